@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace bt6::kitsense {
+
+/// Zeroes memory in a way that the compiler cannot leave out.
+void wipe(void* data, std::size_t bytes) noexcept;
+
+template <class T>
+struct WipingAllocator {
+    using value_type = T;
+
+    WipingAllocator() = default;
+    template <class U>
+    WipingAllocator(const WipingAllocator<U>&) noexcept
+    {}
+
+    T* allocate(std::size_t count) { return std::allocator<T>{}.allocate(count); }
+    void deallocate(T* data, std::size_t count) noexcept
+    {
+        wipe(data, count * sizeof(T));
+        std::allocator<T>{}.deallocate(data, count);
+    }
+    bool operator==(const WipingAllocator&) const = default;
+};
+
+/// Holds model data, keys or decrypted bytes: its memory is zeroed before it is released.
+template <class T>
+using WipedVector = std::vector<T, WipingAllocator<T>>;
+
+using WipedBytes = WipedVector<std::uint8_t>;
+
+} // namespace bt6::kitsense
