@@ -1,0 +1,13 @@
+#include "support/PrivateHome.h"
+
+#include <benchmark/benchmark.h>
+#include <juce_events/juce_events.h>
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    const bt6::test::PrivateHome home;
+    const juce::ScopedJuceInitialiser_GUI gui;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+}

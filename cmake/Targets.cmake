@@ -1,0 +1,70 @@
+# One static library and one test program for each folder.
+
+include(GoogleTest)
+
+# A precompiled header that other targets reuse.
+function(bt6_precompiled_header name)
+    cmake_parse_arguments(arg "" "" "HEADERS;LINK" ${ARGN})
+    file(CONFIGURE OUTPUT "${PROJECT_BINARY_DIR}/empty.cpp" CONTENT "")
+    add_library(${name} OBJECT EXCLUDE_FROM_ALL "${PROJECT_BINARY_DIR}/empty.cpp")
+    target_link_libraries(${name} PRIVATE bt6_options ${arg_LINK})
+    target_precompile_headers(${name} PRIVATE ${arg_HEADERS})
+endfunction()
+
+bt6_precompiled_header(pch_gui HEADERS <juce_audio_utils/juce_audio_utils.h> LINK juce_config)
+bt6_precompiled_header(pch_gui_tests HEADERS <juce_audio_utils/juce_audio_utils.h> <gtest/gtest.h>
+    LINK juce_config GTest::gtest)
+
+# The sources below `folder`, less those of the subfolders named after it.
+function(bt6_glob_sources result folder)
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${folder}/*.cpp")
+    foreach(subfolder IN LISTS ARGN)
+        file(GLOB_RECURSE excluded "${folder}/${subfolder}/*.cpp")
+        list(REMOVE_ITEM sources ${excluded})
+    endforeach()
+    set(${result} ${sources} PARENT_SCOPE)
+endfunction()
+
+# bt6_library(<name> [GUI] [LINK <targets>...] [EXCEPT <subfolders>...])
+# Makes bt6_<name> of the current folder. GUI adds JUCE's GUI modules, precompiled.
+function(bt6_library name)
+    cmake_parse_arguments(arg "GUI" "" "LINK;EXCEPT" ${ARGN})
+    bt6_glob_sources(sources "${CMAKE_CURRENT_SOURCE_DIR}" ${arg_EXCEPT})
+    if(NOT sources)
+        set(sources "${PROJECT_BINARY_DIR}/empty.cpp")
+    endif()
+    add_library(bt6_${name} STATIC ${sources})
+    target_link_libraries(bt6_${name} PUBLIC bt6_options ${arg_LINK})
+    if(arg_GUI)
+        target_link_libraries(bt6_${name} PUBLIC juce_gui)
+        target_precompile_headers(bt6_${name} REUSE_FROM pch_gui)
+    endif()
+endfunction()
+
+# bt6_tests(<folder> [GUI] [SHIPPED] [LINK <targets>...] [EXCEPT <subfolders>...])
+# Makes <folder>_tests of tests/<folder>. GUI tests run with JUCE's message manager and GUI started;
+# SHIPPED tests use the shipped data.
+function(bt6_tests folder)
+    cmake_parse_arguments(arg "GUI;SHIPPED" "" "LINK;EXCEPT" ${ARGN})
+    bt6_glob_sources(sources "${CMAKE_CURRENT_SOURCE_DIR}/${folder}" ${arg_EXCEPT})
+    if(NOT sources)
+        return()
+    endif()
+    string(REPLACE "/" "_" name "${folder}")
+    add_executable(${name}_tests ${sources})
+    if(TARGET bt6_${name})
+        target_link_libraries(${name}_tests PRIVATE bt6_${name})
+    endif()
+    target_link_libraries(${name}_tests PRIVATE ${arg_LINK})
+    if(arg_GUI)
+        target_link_libraries(${name}_tests PRIVATE bt6_gui_test_main)
+        target_precompile_headers(${name}_tests REUSE_FROM pch_gui_tests)
+    else()
+        target_link_libraries(${name}_tests PRIVATE bt6_test_main)
+    endif()
+    if(arg_SHIPPED)
+        add_dependencies(${name}_tests shipped_data)
+    endif()
+    gtest_discover_tests(${name}_tests TEST_PREFIX "${name}." DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+        NO_PRETTY_VALUES)
+endfunction()

@@ -1,0 +1,91 @@
+#include "support/Signals.h"
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <limits>
+#include <numbers>
+#include <random>
+
+namespace bt6::test {
+namespace {
+
+constexpr double twoPi = 2.0 * std::numbers::pi;
+constexpr double silentEnergy = 1e-30;
+
+} // namespace
+
+Signal noise(std::size_t length, std::uint32_t seed, float amplitude)
+{
+    std::mt19937 random(seed);
+    Signal signal(length);
+    for (auto& sample : signal)
+        sample = amplitude * static_cast<float>(static_cast<double>(random()) / 2147483648.0 - 1.0);
+    return signal;
+}
+
+Signal sine(std::size_t length, double hz, double sampleRate, float amplitude)
+{
+    Signal signal(length);
+    for (std::size_t i = 0; i < length; ++i)
+        signal[i] = amplitude * static_cast<float>(std::sin(twoPi * hz * static_cast<double>(i) / sampleRate));
+    return signal;
+}
+
+Signal delayed(std::span<const float> signal, std::size_t samples)
+{
+    Signal result(signal.size());
+    for (std::size_t i = samples; i < signal.size(); ++i)
+        result[i] = signal[i - samples];
+    return result;
+}
+
+float peak(std::span<const float> signal)
+{
+    float largest = 0.0f;
+    for (const float sample : signal)
+        largest = std::max(largest, std::abs(sample));
+    return largest;
+}
+
+double rms(std::span<const float> signal)
+{
+    double energy = 0.0;
+    for (const double sample : signal)
+        energy += sample * sample;
+    return signal.empty() ? 0.0 : std::sqrt(energy / static_cast<double>(signal.size()));
+}
+
+double rmsDb(std::span<const float> signal)
+{
+    const double level = rms(signal);
+    return 10.0 * std::log10(level * level + silentEnergy);
+}
+
+double errorDb(std::span<const float> actual, std::span<const float> expected)
+{
+    if (actual.size() != expected.size())
+        return std::numeric_limits<double>::infinity();
+    Signal difference(actual.size());
+    std::ranges::transform(actual, expected, difference.begin(), std::minus{});
+    return rmsDb(difference) - rmsDb(expected);
+}
+
+double amplitudeAt(std::span<const float> signal, double hz, double sampleRate)
+{
+    const auto length = static_cast<double>(signal.size());
+    std::complex<double> sum;
+    for (std::size_t i = 0; i < signal.size(); ++i) {
+        const auto time = static_cast<double>(i);
+        const double window = 0.5 - 0.5 * std::cos(twoPi * time / length);
+        sum += window * signal[i] * std::polar(1.0, -twoPi * hz * time / sampleRate);
+    }
+    return 4.0 * std::abs(sum) / length;
+}
+
+bool allFinite(std::span<const float> signal)
+{
+    return std::ranges::all_of(signal, [](float sample) { return std::isfinite(sample); });
+}
+
+} // namespace bt6::test

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "support/Signals.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+namespace bt6::test {
+
+/// What a plug-in gave back for a stretch of input.
+struct Rendered {
+    std::vector<Signal> channels; ///< The enabled output buses, in order.
+    juce::MidiBuffer midi;        ///< Timed from the start of the stretch.
+};
+
+/// A small host with a transport. It drives the built VST3 or, given one, any processor directly.
+class PluginHost final : private juce::AudioPlayHead {
+public:
+    /// Loads the VST3 bundle of the build folder; throws when that fails.
+    PluginHost();
+    explicit PluginHost(std::unique_ptr<juce::AudioProcessor> processor);
+    ~PluginHost() override;
+
+    juce::AudioProcessor& plugin() { return *processor; }
+
+    void prepare(double sampleRate, int blockSize, bool offline = false);
+
+    /// Plays `input` into every input channel, moving the transport and running the message loop between blocks.
+    Rendered play(std::span<const float> input, const juce::MidiBuffer& midi = {});
+
+    /// The plug-in's own state bytes, without the envelope that VST3 hosting puts around them.
+    juce::MemoryBlock saveState();
+    void restoreState(const juce::MemoryBlock& state);
+
+    std::int64_t positionSamples = 0;
+    bool playing = true;
+    double bpm = 120.0;
+
+private:
+    juce::Optional<PositionInfo> getPosition() const override;
+    bool isHostedVst3() const;
+
+    std::unique_ptr<juce::AudioProcessor> processor;
+};
+
+} // namespace bt6::test
