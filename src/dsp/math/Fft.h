@@ -1,0 +1,41 @@
+#pragma once
+
+#include <complex>
+#include <cstddef>
+#include <memory>
+#include <span>
+#include <vector>
+
+namespace bt6::dsp {
+
+/// A real FFT of power-of-two size. `forward` is unscaled and `inverse` divides by the size, so one undoes the other.
+///
+/// One thread at a time. Copies share the plan and have work buffers of their own.
+class Fft {
+public:
+    using Bin = std::complex<float>;
+
+    Fft() = default;
+    explicit Fft(unsigned order) { init(order); }
+
+    /// Prepares for 2^order points. Not on the audio thread.
+    void init(unsigned order);
+
+    std::size_t size() const noexcept { return samples.size(); }
+    std::size_t bins() const noexcept { return spectrum.size(); }
+
+    /// `size()` samples to `bins()` bins. Does not allocate.
+    void forward(std::span<const float> in, std::span<Bin> out) noexcept;
+
+    /// `bins()` bins to `size()` samples; the imaginary parts of the first and last bin are ignored. Does not allocate.
+    void inverse(std::span<const Bin> in, std::span<float> out) noexcept;
+
+private:
+    class Plan;
+
+    std::shared_ptr<const Plan> plan;
+    std::vector<float> samples;
+    std::vector<Bin> spectrum;
+};
+
+} // namespace bt6::dsp

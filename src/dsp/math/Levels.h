@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+// How loud a stretch of samples is. Any thread; nothing allocates.
+
+namespace bt6::dsp {
+
+/// The largest magnitude; 0 for no samples. NaN samples are passed over.
+float peakAbs(std::span<const float> samples) noexcept;
+
+/// The largest magnitude in [begin, end), as far as that lies inside the samples.
+float peakAbsIn(std::span<const float> samples, std::int64_t begin, std::int64_t end) noexcept;
+
+/// The largest magnitude from `start` on.
+float peakAbsFrom(std::span<const float> samples, int start) noexcept;
+
+/// Accumulated in double precision.
+double sumOfSquares(std::span<const float> samples) noexcept;
+
+/// The RMS of `length` samples from `start`, cut at the end; 0 when `start` lies outside or `length` is below 1.
+float rmsOfSpan(std::span<const float> samples, int start, int length) noexcept;
+
+/// ln(RMS + 1e-9), so finite for silence and for no samples.
+double logRms(std::span<const float> samples) noexcept;
+
+/// Moves a peak meter on by one block: up at once, down by a fixed factor per call.
+void decayPeak(float& meter, std::span<const float> block) noexcept;
+
+} // namespace bt6::dsp

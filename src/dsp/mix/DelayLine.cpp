@@ -1,0 +1,52 @@
+#include "dsp/mix/DelayLine.h"
+
+#include <algorithm>
+#include <bit>
+
+namespace bt6::dsp {
+
+void DelayLine::setCapacity(std::int64_t samples)
+{
+    ring.assign(std::bit_ceil(static_cast<std::size_t>(std::max<std::int64_t>(samples, 2))), 0.0f);
+    written = 0;
+    setDelay(delaySamples);
+}
+
+void DelayLine::setDelay(std::int64_t samples) noexcept
+{
+    delaySamples = std::clamp<std::int64_t>(samples, 0, maxDelay());
+}
+
+void DelayLine::clear() noexcept
+{
+    std::ranges::fill(ring, 0.0f);
+    written = 0;
+}
+
+void DelayLine::process(std::span<const float> input, std::span<float> output) noexcept
+{
+    const std::int64_t mask = maxDelay();
+    while (!input.empty()) {
+        // A longer chunk would overwrite samples that are still to be read.
+        const std::size_t count = std::min<std::size_t>(input.size(), ring.size() - delaySamples);
+        const std::size_t readSlot = (written - delaySamples) & mask;
+        const std::size_t beforeWrap = std::min(count, ring.size() - readSlot);
+        push(input.first(count));
+        std::copy_n(ring.begin(), count - beforeWrap, std::copy_n(ring.begin() + readSlot, beforeWrap, output.begin()));
+        input = input.subspan(count);
+        output = output.subspan(count);
+    }
+}
+
+void DelayLine::push(std::span<const float> input) noexcept
+{
+    while (!input.empty()) {
+        const std::size_t slot = written & maxDelay();
+        const std::size_t count = std::min(input.size(), ring.size() - slot);
+        std::copy_n(input.begin(), count, ring.begin() + slot);
+        written += static_cast<std::int64_t>(count);
+        input = input.subspan(count);
+    }
+}
+
+} // namespace bt6::dsp

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace bt6::dsp {
+
+/// Delays one channel by a whole number of samples. Only `setCapacity` allocates.
+class DelayLine {
+public:
+    /// Makes room for at least this many samples, which allows delays of up to one less, and clears the line.
+    void setCapacity(std::int64_t samples);
+
+    /// Takes effect at once, without a fade. Limited to 0..maxDelay().
+    void setDelay(std::int64_t samples) noexcept;
+
+    std::int64_t delay() const noexcept { return delaySamples; }
+    std::int64_t maxDelay() const noexcept { return std::ssize(ring) - 1; }
+
+    void clear() noexcept;
+
+    /// `input` and `output` have one length and may be the same buffer.
+    void process(std::span<const float> input, std::span<float> output) noexcept;
+
+    /// Writes without reading, which keeps the line current while it is bypassed.
+    void push(std::span<const float> input) noexcept;
+
+private:
+    std::vector<float> ring = std::vector<float>(2);
+    std::int64_t delaySamples = 0;
+    std::int64_t written = 0;
+};
+
+} // namespace bt6::dsp

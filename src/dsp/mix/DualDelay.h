@@ -1,0 +1,51 @@
+#pragma once
+
+#include "dsp/mix/DelayLine.h"
+
+#include <algorithm>
+
+namespace bt6::dsp {
+
+/// A stereo pair of delay lines with one delay. Only `setCapacity` allocates.
+class DualDelay {
+public:
+    /// Allows delays of up to `largestDelay` samples, sets the delay and clears both lines.
+    void setCapacity(std::int64_t largestDelay, std::int64_t delay)
+    {
+        limit = std::max<std::int64_t>(largestDelay, 0);
+        left.setCapacity(limit + 1);
+        right.setCapacity(limit + 1);
+        setDelay(delay);
+    }
+
+    /// Limited to 0..capacity().
+    void setDelay(std::int64_t delay) noexcept
+    {
+        left.setDelay(std::min(delay, limit));
+        right.setDelay(std::min(delay, limit));
+    }
+
+    std::int64_t delay() const noexcept { return left.delay(); }
+    std::int64_t capacity() const noexcept { return limit; }
+
+    void clear() noexcept
+    {
+        left.clear();
+        right.clear();
+    }
+
+    /// Each output may be its own input.
+    void process(std::span<const float> leftIn, std::span<const float> rightIn, std::span<float> leftOut,
+                 std::span<float> rightOut) noexcept
+    {
+        left.process(leftIn, leftOut);
+        right.process(rightIn, rightOut);
+    }
+
+private:
+    DelayLine left;
+    DelayLine right;
+    std::int64_t limit = 0;
+};
+
+} // namespace bt6::dsp

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <vector>
+
+namespace bt6::dsp {
+
+/// Windowed-sinc coefficients for reading between samples.
+///
+/// Row p serves a position p / 512 after sample n, and its tap t weights sample n - half + 1 + t.
+struct InterpKernelTable {
+    static constexpr int kPhases = 512;
+
+    explicit InterpKernelTable(int tapCount);
+
+    /// `phase` is 0..kPhases inclusive.
+    std::span<const float> row(int phase) const noexcept { return std::span(coefficients).subspan(phase * taps, taps); }
+
+    int taps;
+    int half;
+    std::vector<float> coefficients;
+};
+
+/// The voices' table: 64 taps when `wide`, else 32. The first call builds it, so make that one while preparing.
+const InterpKernelTable& interpKernel(bool wide);
+
+/// The 16-tap table of `interpolateAt`.
+extern const InterpKernelTable kInterpKernel;
+
+/// The band-limited value at a fractional position, which is limited to the samples. The edge samples repeat outside.
+float interpolateAt(std::span<const float> samples, double position) noexcept;
+
+} // namespace bt6::dsp

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "dsp/resample/Decimator.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace bt6::dsp {
+
+/// Makes the mono signal that detection works on: the mean of both channels, each limited to full scale, one sample
+/// late. Every position that the trackers report counts in this signal.
+class AnalysisDownmix {
+public:
+    float push(float left, float right) noexcept { return std::exchange(held, 0.5f * (limit(left) + limit(right))); }
+
+private:
+    /// A NaN would stay in the trackers' filters for good, so it counts as silence.
+    static float limit(float sample) noexcept { return sample == sample ? std::clamp(sample, -1.0f, 1.0f) : 0.0f; }
+
+    float held = 0.0f;
+};
+
+/// Brings a stereo stream down to the analysis rate. One thread at a time; only `configure` and `run` allocate.
+class StereoDecimator {
+public:
+    /// Valid until the next `process`.
+    struct Block {
+        std::span<const float> left;
+        std::span<const float> right;
+        std::int64_t firstIndex = 0; ///< absolute, at the analysis rate
+    };
+
+    struct AnalysisSignal {
+        std::vector<float> samples;
+        std::int64_t firstIndex = 0; ///< absolute, at the analysis rate
+    };
+
+    void configure(float rate, int factor, std::int64_t maxBlock);
+
+    /// See `Decimator`.
+    void reset(std::int64_t position) noexcept;
+    void seek(std::int64_t position) noexcept;
+
+    /// Takes at most `maxBlock` frames. At factor 1 the result is the input itself.
+    Block process(std::span<const float> left, std::span<const float> right) noexcept;
+
+    /// The detection signal (see `AnalysisDownmix`) of interleaved stereo frames that begin at input `startPosition`.
+    static AnalysisSignal run(std::span<const float> interleaved, std::int64_t startPosition, float rate, int factor);
+
+    int factor() const noexcept { return leftChannel.factor(); }
+    int taps() const noexcept { return leftChannel.taps(); }
+    std::int64_t inputPosition() const noexcept { return leftChannel.inputPosition(); }
+    std::int64_t outputPosition() const noexcept
+    {
+        return factor() == 1 ? inputPosition() : leftChannel.outputPosition();
+    }
+
+private:
+    Decimator leftChannel;
+    Decimator rightChannel;
+    std::vector<float> leftOutput;
+    std::vector<float> rightOutput;
+};
+
+} // namespace bt6::dsp
