@@ -1,0 +1,27 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <string>
+#include <string_view>
+
+/// Where the user's files live. Every call asks the environment again. Any thread but the audio thread.
+namespace bt6::paths {
+
+/// "Brontal 6" in `$XDG_DATA_HOME`, created when missing.
+juce::File appDataFolder();
+
+/// "Brontal 6" in `$XDG_CONFIG_HOME`, created when missing.
+juce::File settingsFolder();
+
+std::string libraryIndexFile();
+std::string libraryFavouritesFile();
+
+} // namespace bt6::paths
+
+namespace bt6::fs {
+
+/// `fileName` for display.
+juce::String fileNameOf(std::string_view path);
+
+} // namespace bt6::fs

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+/// The process, its threads and its memory, as the operating system has them.
+namespace bt6::platform {
+
+std::uint32_t processId() noexcept;
+
+/// Names the calling thread for debuggers and profilers; the system keeps 15 characters.
+void setCurrentThreadName(const std::string& name);
+
+/// Address space without access rights and without memory behind it; null on failure.
+void* reserveAddressSpace(std::size_t bytes) noexcept;
+
+/// Makes the start of a reservation readable and writable. It reads as zero until written.
+bool commitAddressSpace(void* reservation, std::size_t bytes) noexcept;
+
+void releaseAddressSpace(void* reservation, std::size_t bytes) noexcept;
+
+} // namespace bt6::platform
