@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/strip/ChannelStripSettings.h"
+#include "dsp/strip/ChannelStrip.h"
 #include "engine/params/DetectSettings.h"
 #include "engine/params/SynthParams.h"
 
