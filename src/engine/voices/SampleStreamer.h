@@ -1,0 +1,90 @@
+#pragma once
+
+#include "engine/voices/stream/Stream.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace bt6::stream {
+class SampleSource;
+}
+
+namespace bt6::engine {
+
+struct StreamerConfig {
+    bool offline = false;
+    std::uint32_t streams = 1536;
+    /// A power of two.
+    std::uint32_t ringFrames = 32768;
+    /// Native frames read from a source at a time.
+    std::uint32_t readBlock = 8192;
+    /// No stream has rings until `provideStreams` is called.
+    bool lazy = false;
+};
+
+/// Running totals, for the diagnostics only.
+struct StreamerCounters {
+    std::atomic<std::uint64_t> streamsRefused, requestsRefused, staleRequests;
+    std::atomic<std::uint64_t> sourceReads, sourceFailures, framesProduced, framesWritten;
+    std::atomic<std::uint64_t> cacheHits, chunksWarmed, framesWarmed;
+    std::atomic<int> activeStreams;
+};
+
+/// Reads what lies beyond the resident heads of the playing samples, converts it to the engine's rate and keeps each
+/// voice's stream ring filled ahead of it. In its spare time it warms a cache of converted tails.
+///
+/// In real time all of that happens on its own thread. Offline the thread is parked and the audio thread fetches
+/// what it needs, so a render never misses a frame.
+class SampleStreamer {
+public:
+    SampleStreamer();
+    ~SampleStreamer();
+
+    /// Stops a running thread, forgets every stream and starts afresh. The audio thread must be held out.
+    void start(const StreamerConfig& config);
+    void stop();
+
+    /// @name Any thread but the audio thread, one at a time, while audio runs
+    /// @{
+
+    /// Makes the first `count` streams usable, allocating their rings. Streams beyond are retired as they come by.
+    void provideStreams(std::uint32_t count);
+    /// Frees the rings of retired streams.
+    void reclaimStreams();
+    /// Names the installed sources by their `generation`; cached chunks of any other are dropped. The `tables` are
+    /// warmed into the cache, and must live until `epoch` has risen by two after a call that no longer lists them.
+    void setSources(std::uint64_t budgetBytes, std::vector<std::uint64_t> sourceIds,
+                    std::vector<const stream::SampleSource*> tables);
+    /// @}
+
+    /// @name Audio thread, or another while the audio thread is held out
+    /// @{
+
+    /// Going offline waits for the thread to finish its pass.
+    void setOffline(bool offline) noexcept;
+    /// Starts streaming the tail of a sample (numbered from 0); no handle when no stream is free. The source must
+    /// live until `epoch` has risen by two after the stream's release.
+    StreamHandle openStream(const stream::SampleSource& source, std::uint32_t sample) noexcept;
+    /// The stream is reused only once the thread can no longer be writing into it. Stale handles are ignored.
+    void releaseStream(StreamHandle handle) noexcept;
+    /// Null for a stale handle.
+    Stream* streamOf(StreamHandle handle) noexcept;
+    /// Offline only: fills the stream until `frames` are written, its ring is full or its source gives no more.
+    void fillNow(StreamHandle handle, std::uint64_t frames);
+    /// Wakes the thread if any stream is playing or waiting to be reused.
+    void wakeIfBusy() noexcept;
+    /// @}
+
+    /// @name Any thread
+    /// @{
+    void wake() noexcept;
+    bool isOffline() const noexcept;
+    /// Rises by one at the start of each pass of the thread, and by two on going offline.
+    std::uint64_t epoch() const noexcept;
+    bool isWarming() const noexcept;
+    const StreamerCounters& counters() const noexcept;
+    /// @}
+};
+
+} // namespace bt6::engine

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "engine/hits/HitRecord.h"
+#include "engine/params/DetectSettings.h"
+#include "engine/voices/VoiceLog.h"
+
+#include <optional>
+#include <span>
+
+namespace bt6 {
+class Instrument;
+}
+
+namespace bt6::engine {
+
+class SampleStreamer;
+
+struct VoiceBankConfig {
+    double sampleRate = 44100.0;
+    int blockSize = 4096;
+    int stretcherCount = 8;
+    float stretchBlockSeconds = 0.12f;
+    float stretchIntervalSeconds = 0.03f;
+    /// Every voice sounds one frame longer.
+    bool extraFrame = false;
+};
+
+/// What the voices borrow from their trigger chain for one block.
+struct VoiceContext {
+    /// Null plays nothing. Call `VoiceBank::cutForInstrument` before rendering with another one.
+    const Instrument* instrument;
+    const DetectParams& params;
+    /// The polarity that the chain detected in its input.
+    bool inputInverted = false;
+};
+
+struct VoiceStatistics {
+    int sounding = 0;
+    /// Of those, the ones that run along with their layer's fader down.
+    int muted = 0;
+    float largestLevel = 0.0f;
+};
+
+/// The 256 sample voices of one trigger chain. Each hit starts a voice for every layer of the sample set at its exact
+/// frame; voices play the resident head of their sample and then a stream, through a stretcher when speed and pitch
+/// differ. Audio thread, or another while that is held out, unless stated. Only `prepare` allocates.
+class VoiceBank {
+public:
+    VoiceBank();
+    ~VoiceBank();
+
+    /// Silences every voice and builds the stretchers.
+    void prepare(const VoiceBankConfig& config);
+    /// Hands back the streams of the previous streamer. Without one, a voice fades out at the end of its head.
+    void setStreamer(SampleStreamer* newStreamer) noexcept;
+
+    /// Overwrites the two outputs with one block. The hits are sorted by `blockOffset`.
+    void render(const VoiceContext& context, std::span<const HitRecord> hits, std::int64_t blockStart,
+                std::span<float> left, std::span<float> right) noexcept;
+
+    /// At `offset` of the next block, fades out the voices whose `hatIndex` is above `zone`. Ignored for a negative
+    /// zone, or when 64 are waiting.
+    void addChoke(int offset, int zone, int fadeFrames) noexcept;
+
+    /// The envelope trigger's later, better estimate of a hit's level: its voices move to it within 5 ms. The event
+    /// waits for the hit at `hitPos` until `expiry`; of more than eight, the oldest is lost.
+    void addChokeEvent(std::int64_t hitPos, std::int64_t expiry, float level) noexcept;
+    /// Forgets those events and the hits that wait for one.
+    void clearChokeEvents() noexcept;
+
+    /// Moves the sounding voices to their layers' faders within 5 ms. Cheap when nothing changed.
+    void applyLayerGains(const LayerGains& layerGain) noexcept;
+
+    /// For a jump of the transport: fades every voice out over 20 ms and forgets all chokes.
+    void reset() noexcept;
+    /// For a change of instrument: stops every voice at once; with `fadeTail`, the last output frame decays over 5 ms.
+    void cutForInstrument(bool fadeTail) noexcept;
+    /// Stops every voice at once and takes back its stretcher and stream.
+    void releaseVoices() noexcept;
+    void releaseAllStreams() noexcept;
+
+    /// @name One other thread, for the hit editor
+    /// @{
+
+    /// Switching on discards the marks that were not taken.
+    void setRecordingPlayed(bool on) noexcept;
+    std::optional<PlayedMark> takePlayed() noexcept;
+    /// The lane position that the voices have rendered up to.
+    std::int64_t renderedUpTo() const noexcept;
+    /// @}
+
+    VoiceLog& log() noexcept;
+    VoiceStatistics statistics() const noexcept;
+};
+
+} // namespace bt6::engine
