@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Lane.h"
 #include "dsp/routing/StackRouting.h"
 
 #include <array>
@@ -8,11 +9,10 @@ namespace bt6::engine {
 
 /// Layers of a sample set: the main one and up to twelve more, such as room microphones.
 inline constexpr int kMaxLayers = 13;
-/// The first layers, which have controls of their own.
-inline constexpr int kMixLayers = 6;
 
 using LayerGains = std::array<float, kMaxLayers>;
-using MixLayerValues = std::array<float, kMixLayers>;
+/// For the first layers, which have controls of their own.
+using MixLayerValues = std::array<float, layerCount>;
 
 /// An array of floats that all hold `value`.
 template <typename Array>

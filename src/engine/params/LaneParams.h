@@ -9,7 +9,6 @@
 
 namespace bt6::engine {
 
-inline constexpr int kStackSlots = 64;
 inline constexpr std::uint8_t kMaxMidiVelocity = 127;
 
 /// Whether a stack slot stands in for some zones of the lane's own instrument.
@@ -56,7 +55,7 @@ struct LaneParams : DetectParams {
     float stealthLevel = 0.030517f;
     float stealthFadeMs = 34.0136f;
     dsp::ChannelStripSettings strip;
-    std::array<SlotParams, kStackSlots> slots;
+    std::array<SlotParams, stackSlotCount> slots;
 };
 
 } // namespace bt6::engine

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/Lanes.h"
+#include "core/Lane.h"
+#include "core/RangeSet.h"
 #include "engine/plan/DedupWindow.h"
 
-#include <array>
 #include <compare>
 #include <cstdint>
 #include <vector>
@@ -13,19 +13,6 @@ class Instrument;
 }
 
 namespace bt6::map {
-
-/// The frames from `start` up to, but not including, `end`.
-struct SampleRange {
-    std::int64_t start = 0;
-    std::int64_t end = 0;
-
-    bool contains(std::int64_t position) const noexcept { return position >= start && position < end; }
-
-    bool operator==(const SampleRange&) const = default;
-};
-
-/// Whether one of `ranges`, which are sorted and do not overlap, holds `position`.
-bool rangesContain(const std::vector<SampleRange>& ranges, std::int64_t position) noexcept;
 
 /// One sample that a plan plays.
 struct PlanTrigger {
@@ -101,13 +88,10 @@ struct EditTolerances {
 /// A hit map compiled for playback. Positions are on the map's timeline and every list is sorted. Built on one
 /// thread; once installed in the engine it is only read.
 struct TriggerPlan {
-    template <typename T>
-    using PerLane = std::array<T, kLaneCount>;
-
     PerLane<std::vector<PlanTrigger>> lanes; ///< by trigger time
     std::int64_t rateNum = 1;                ///< the map's rate
     std::int64_t rateDen = 1;                ///< the engine's rate
-    PerLane<std::vector<SampleRange>> analysedRanges;
+    PerLane<core::RangeSet> analysedRanges;
     std::vector<std::uint32_t> fingerprintBlocks;
     std::int64_t fingerprintOrigin = 0;
     int fingerprintBlockSize = 1024;
