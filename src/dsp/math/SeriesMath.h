@@ -20,4 +20,11 @@ double seriesLog(double x) noexcept;
 /// 0 for x <= 0.
 double seriesSqrt(double x) noexcept;
 
+/// 10^(db / 20).
+inline double seriesDbToGain(double db) noexcept
+{
+    constexpr double kLn10Over20 = 0.11512925464970229;
+    return seriesExp(db * kLn10Over20);
+}
+
 } // namespace bt6::dsp

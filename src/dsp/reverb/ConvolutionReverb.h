@@ -12,7 +12,9 @@ namespace bt6::reverb {
 class ConvolutionReverb {
 public:
     /// The factor that every impulse is scaled by.
-    static constexpr float impulseGain = 0.06688964f;
+    static constexpr float kImpulseGain = 0.06688964f;
+    /// Longer blocks are worked through in pieces of this length.
+    static constexpr std::size_t kChunkSamples = 4096;
 
     /// With no other thread at work. Drops the impulse. `phase` is the convolver's. Throws `std::bad_alloc`.
     void prepare(double rate, double maxSeconds, int phase);
@@ -56,11 +58,13 @@ public:
 private:
     using Pair = std::array<std::vector<float>, 2>;
 
-    std::size_t usedLength() const noexcept;
+    std::size_t usedLength(std::size_t available) const noexcept;
     void rebuild() noexcept;
     void noteFailure() noexcept;
     void updateActive() noexcept;
     void updateGains() noexcept;
+    void mixChunk(std::span<const float> dryLeft, std::span<const float> dryRight, std::span<float> outLeft,
+                  std::span<float> outRight) noexcept;
 
     double sampleRate = 44100.0;
     std::size_t maxLength = 0;
@@ -68,9 +72,9 @@ private:
     std::atomic<bool> failed = false;
     std::atomic<int> failures = 0;
 
-    std::array<ReservedBuffer, 2> raw;
+    std::array<core::CommittedBlock, 2> raw;
     /// The impulse after size and gain.
-    std::array<ReservedBuffer, 2> used;
+    std::array<core::CommittedBlock, 2> used;
     std::size_t impulseLength = 0;
     bool impulseCommitFailed = false;
     float size = 1.0f;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/reverb/ReservedBuffer.h"
+#include "core/CommittedBlock.h"
 
 #include <array>
 #include <atomic>
@@ -12,10 +12,10 @@
 namespace bt6::reverb {
 
 /// The convolver's clock step in samples, and the length of the part of the impulse that is applied directly.
-inline constexpr std::size_t tickSamples = 64;
+inline constexpr std::size_t kTickSamples = 64;
 
 /// One set in use, one fading in, one waiting and one free to build in.
-inline constexpr std::size_t impulseSetCount = 4;
+inline constexpr std::size_t kImpulseSetCount = 4;
 
 /// Convolves a stereo signal with one stretch of the impulse, in equal partitions by overlap-save.
 ///
@@ -46,7 +46,7 @@ public:
 
     /// Takes the input at the clock `position` and adds the stage's share to `out`. Must not run past a tick.
     void exchange(std::size_t channel, std::uint64_t position, std::span<const float> in, float* out) noexcept;
-    /// To be called whenever the clock reaches a multiple of `tickSamples`.
+    /// To be called whenever the clock reaches a multiple of `kTickSamples`.
     void tick(std::uint64_t position) noexcept;
 
 private:
@@ -56,7 +56,7 @@ private:
 
     /// A row of spectra, each stored as its real parts followed by its imaginary parts.
     struct ImpulseSpectra {
-        ReservedBuffer spectra;
+        core::CommittedBlock spectra;
         std::size_t partitions = 0;
     };
 
@@ -66,12 +66,12 @@ private:
     };
 
     struct Channel {
-        std::array<ImpulseSpectra, impulseSetCount> sets;
+        std::array<ImpulseSpectra, kImpulseSetCount> sets;
         /// The previous period's input, then the current one's.
         std::vector<float> input;
         std::vector<float> output;
         /// The frequency-domain delay line: the spectra of past periods, one in each slot.
-        ReservedBuffer delayLine;
+        core::CommittedBlock delayLine;
         std::vector<std::uint8_t> slotSilent;
         std::size_t nextPartition = 1;
         Accumulator current;

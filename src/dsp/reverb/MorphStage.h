@@ -19,7 +19,7 @@ public:
 
     /// Null leaves the stage without an impulse.
     void setBank(std::shared_ptr<const ResampledMorphBank> newBank) noexcept;
-    /// Counted from 0 and taken modulo 8: each item of the bank comes with two filter characters.
+    /// Counted from 0 and taken modulo 8: each item of the bank comes with two filter kCharacters.
     void setVariation(int index) noexcept;
     /// @}
 
@@ -48,7 +48,7 @@ private:
     void selectItem(bool force) noexcept;
     void designToneFilter() noexcept;
     void resetFilters() noexcept;
-    void filter(std::size_t channel, std::span<const float> in) noexcept;
+    void filter(std::span<const float> left, std::span<const float> right) noexcept;
 
     double sampleRate = 44100.0;
     ConvolutionReverb convolver;

@@ -7,10 +7,7 @@ namespace bt6::dsp {
 /// True when every sample is +0 or -0.
 bool isSilent(std::span<const float> block) noexcept;
 
-/// The largest magnitude in a block; a NaN counts as 0.
-float blockPeak(std::span<const float> block) noexcept;
-
-/// The larger of the two channels' `blockPeak`.
+/// The largest magnitude in either channel; a NaN counts as 0.
 float stereoPeak(std::span<const float> left, std::span<const float> right) noexcept;
 
 } // namespace bt6::dsp

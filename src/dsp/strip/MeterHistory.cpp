@@ -1,0 +1,153 @@
+#include "dsp/strip/MeterHistory.h"
+
+#include "dsp/strip/BlockLevel.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace bt6::dsp {
+
+int meterColumnWidth(double rate, int maxBlockSamples) noexcept
+{
+    int width = std::max(1, static_cast<int>(std::lround(rate / 1000.0)));
+    while (maxBlockSamples / width + 2 > ColumnMeter<7>::kMaxColumnsPerBlock)
+        width *= 2;
+    return width;
+}
+
+template <std::size_t N>
+void ColumnMeter<N>::prepare(double rate, int maxBlockSamples) noexcept
+{
+    rateHz = rate > 0.0 ? rate : 44100.0;
+    columnWidth = meterColumnWidth(sampleRate(), maxBlockSamples);
+    carry = {};
+    fill = columnCount = blockSamples = 0;
+}
+
+template <std::size_t N>
+void ColumnMeter<N>::beginBlock(int samples) noexcept
+{
+    blockSamples = std::max(samples, 0);
+    columnCount = samples > 0 ? std::min((fill + samples - 1) / samplesPerColumn() + 1, kMaxColumnsPerBlock) : 1;
+    for (std::size_t channel = 0; channel < N; ++channel) {
+        columns[channel][0] = carry[channel];
+        std::fill_n(columns[channel].begin() + 1, columnCount - 1, 0.0f);
+    }
+}
+
+template <std::size_t N>
+template <class ValueOf>
+void ColumnMeter<N>::feed(std::size_t channel, std::size_t samples, ValueOf valueOf) noexcept
+{
+    const auto width = static_cast<std::size_t>(samplesPerColumn());
+    const auto lastColumn = static_cast<std::size_t>(std::max(columnCount - 1, 0));
+    std::size_t room = width - static_cast<std::size_t>(fill);
+    for (std::size_t first = 0, column = 0; first < samples; ++column, room = width) {
+        const std::size_t count = column == lastColumn ? samples - first : std::min(room, samples - first);
+        float& peak = columns[channel][column];
+        peak = std::max(peak, valueOf(first, count));
+        first += count;
+    }
+}
+
+template <std::size_t N>
+void ColumnMeter<N>::accumulatePeak(std::size_t channel, std::span<const float> left,
+                                    std::span<const float> right) noexcept
+{
+    feed(channel, std::min(left.size(), right.size()), [&](std::size_t first, std::size_t count) {
+        return stereoPeak(left.subspan(first, count), right.subspan(first, count));
+    });
+}
+
+template <std::size_t N>
+void ColumnMeter<N>::raiseTo(std::size_t channel, float value) noexcept
+{
+    feed(channel, static_cast<std::size_t>(blockSamples), [value](std::size_t, std::size_t) { return value; });
+}
+
+template <std::size_t N>
+void ColumnMeter<N>::traceExcess(std::span<const float> gain, float reference) noexcept
+{
+    feed(N - 2, gain.size(), [&](std::size_t first, std::size_t count) {
+        float highest = reference;
+        for (const float value : gain.subspan(first, count))
+            highest = std::max(highest, value);
+        return highest - reference;
+    });
+}
+
+template <std::size_t N>
+void ColumnMeter<N>::traceShortfall(std::span<const float> gain, float reference) noexcept
+{
+    feed(N - 1, gain.size(), [&](std::size_t first, std::size_t count) {
+        float lowest = reference;
+        for (const float value : gain.subspan(first, count))
+            lowest = std::min(lowest, value);
+        return reference - lowest;
+    });
+}
+
+template <std::size_t N>
+void ColumnMeter<N>::commit() noexcept
+{
+    const int filled = blockSamples + fill;
+    const auto finished = static_cast<std::size_t>(std::min(columnCount, filled / samplesPerColumn()));
+    const std::uint64_t start = written.load(std::memory_order_relaxed);
+    for (std::size_t channel = 0; channel < N; ++channel) {
+        for (std::size_t column = 0; column < finished; ++column)
+            history[(start + column) % kHistoryLength][channel].store(columns[channel][column],
+                                                                      std::memory_order_relaxed);
+        carry[channel] = finished < static_cast<std::size_t>(columnCount) ? columns[channel][finished] : 0.0f;
+    }
+    written.store(start + finished, std::memory_order_release);
+    fill = filled % samplesPerColumn();
+}
+
+template <std::size_t N>
+typename ColumnMeter<N>::Entry ColumnMeter<N>::entry(std::uint64_t column) const noexcept
+{
+    Entry values{};
+    for (std::size_t channel = 0; channel < N; ++channel)
+        values[channel] = history[column % kHistoryLength][channel].load(std::memory_order_relaxed);
+    return values;
+}
+
+template class ColumnMeter<6>;
+template class ColumnMeter<7>;
+
+void ScopeRing::push(std::span<const float> left, std::span<const float> right) noexcept
+{
+    const std::uint64_t start = written.load(std::memory_order_relaxed);
+    const std::size_t samples = std::min(left.size(), right.size());
+    for (std::size_t i = 0; i < samples; ++i)
+        ring[(start + i) % kLength].store((left[i] + right[i]) * 0.5f, std::memory_order_relaxed);
+    written.store(start + samples, std::memory_order_release);
+}
+
+void MeterHistory::prepare(double rate, int maxBlockSamples) noexcept
+{
+    first.prepare(rate, maxBlockSamples);
+    second.prepare(rate, maxBlockSamples);
+}
+
+void feedIdleAnalysis(MeterHistory& analysis, std::span<const float> left, std::span<const float> right) noexcept
+{
+    using enum MeterHistory::PreChannel;
+    using enum MeterHistory::PostChannel;
+    const auto samples = static_cast<int>(left.size());
+    analysis.first.beginBlock(samples);
+    analysis.second.beginBlock(samples);
+    analysis.first.raiseTo(PreGateEnvelope, 1.0f);
+    if (!isSilent(left) || !isSilent(right)) {
+        for (const auto channel : {PreInput, PreGated, PreShaped, PreEqualised})
+            analysis.first.accumulatePeak(channel, left, right);
+        for (const auto channel : {PostInput, PostShaped, PostEqualised})
+            analysis.second.accumulatePeak(channel, left, right);
+    }
+    analysis.first.commit();
+    analysis.second.commit();
+    analysis.scopeA.push(left, right);
+    analysis.scopeB.push(left, right);
+}
+
+} // namespace bt6::dsp
