@@ -2,6 +2,8 @@
 
 #include "core/bytes/Bytes.h"
 
+#include <algorithm>
+#include <array>
 #include <string>
 
 namespace bt6::fmt {
@@ -30,6 +32,15 @@ public:
 
     void skip(std::uint64_t count) noexcept { bytes(count); }
     std::string text(std::uint64_t length) { return std::string(asText(bytes(length))); }
+
+    /// A field of fixed width, such as a digest.
+    template <std::size_t size>
+    std::array<std::uint8_t, size> array() noexcept
+    {
+        std::array<std::uint8_t, size> field{};
+        std::ranges::copy(bytes(size), field.begin());
+        return field;
+    }
 
     template <Number T>
     T read() noexcept
