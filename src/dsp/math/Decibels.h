@@ -8,7 +8,7 @@
 namespace bt6::dsp {
 
 /// The level at which a threshold control means "off".
-inline constexpr float kSilenceDb = -96.0f;
+inline constexpr float silenceDb = -96.0f;
 
 template <std::floating_point T>
 T dbToGain(T db) noexcept
@@ -26,7 +26,7 @@ T gainToDb(T gain, std::type_identity_t<T> floorDb) noexcept
 /// A threshold in dB as a gain in 0..1.
 inline float dbToGainClamped(float db) noexcept
 {
-    return db <= kSilenceDb ? 0.0f : static_cast<float>(dbToGain(static_cast<double>(std::min(db, 0.0f))));
+    return db <= silenceDb ? 0.0f : static_cast<float>(dbToGain(static_cast<double>(std::min(db, 0.0f))));
 }
 
 } // namespace bt6::dsp

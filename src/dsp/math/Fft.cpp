@@ -16,8 +16,8 @@ static_assert(__STDCPP_DEFAULT_NEW_ALIGNMENT__ >= 16);
 class Fft::Plan {
 public:
     Plan(std::span<float> real, std::span<Bin> complex)
-        : forwardPlan(fftwf_plan_dft_r2c_1d(static_cast<int>(real.size()), real.data(), raw(complex), kFlags)),
-          inversePlan(fftwf_plan_dft_c2r_1d(static_cast<int>(real.size()), raw(complex), real.data(), kFlags))
+        : forwardPlan(fftwf_plan_dft_r2c_1d(static_cast<int>(real.size()), real.data(), raw(complex), plannerFlags)),
+          inversePlan(fftwf_plan_dft_c2r_1d(static_cast<int>(real.size()), raw(complex), real.data(), plannerFlags))
     {}
 
     Plan(const Plan&) = delete;
@@ -54,7 +54,7 @@ public:
 
 private:
     // Estimated plans are the same on every run; measured ones would make renders differ in their last bits.
-    static constexpr unsigned kFlags = FFTW_ESTIMATE | FFTW_DESTROY_INPUT;
+    static constexpr unsigned plannerFlags = FFTW_ESTIMATE | FFTW_DESTROY_INPUT;
 
     static fftwf_complex* raw(std::span<Bin> complex) noexcept
     {

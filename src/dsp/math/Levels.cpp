@@ -32,6 +32,17 @@ float peakAbsFrom(std::span<const float> samples, int start) noexcept
     return peakAbsIn(samples, start, std::ssize(samples));
 }
 
+int firstReaching(std::span<const float> samples, float level) noexcept
+{
+    const auto found = std::ranges::find_if(samples, [level](float sample) { return std::abs(sample) >= level; });
+    return found == samples.end() ? 0 : static_cast<int>(found - samples.begin());
+}
+
+int peakIndex(std::span<const float> samples) noexcept
+{
+    return firstReaching(samples, peakAbs(samples));
+}
+
 double sumOfSquares(std::span<const float> samples) noexcept
 {
     double sum = 0.0;
@@ -50,15 +61,15 @@ float rmsOfSpan(std::span<const float> samples, int start, int length) noexcept
 
 double logRms(std::span<const float> samples) noexcept
 {
-    constexpr double kFloor = 1e-9;
+    constexpr double rmsFloor = 1e-9;
     const double meanSquare = samples.empty() ? 0.0 : sumOfSquares(samples) / static_cast<double>(samples.size());
-    return std::log(std::sqrt(meanSquare) + kFloor);
+    return std::log(std::sqrt(meanSquare) + rmsFloor);
 }
 
 void decayPeak(float& meter, std::span<const float> block) noexcept
 {
-    constexpr float kFallPerBlock = 0.952f;
-    meter = std::max(peakAbs(block), kFallPerBlock * meter);
+    constexpr float fallPerBlock = 0.952f;
+    meter = std::max(peakAbs(block), fallPerBlock * meter);
 }
 
 } // namespace bt6::dsp

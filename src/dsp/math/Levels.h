@@ -16,6 +16,12 @@ float peakAbsIn(std::span<const float> samples, std::int64_t begin, std::int64_t
 /// The largest magnitude from `start` on.
 float peakAbsFrom(std::span<const float> samples, int start) noexcept;
 
+/// The first index whose magnitude is at least `level`; 0 when there is none.
+int firstReaching(std::span<const float> samples, float level) noexcept;
+
+/// The first index of the largest magnitude.
+int peakIndex(std::span<const float> samples) noexcept;
+
 /// Accumulated in double precision.
 double sumOfSquares(std::span<const float> samples) noexcept;
 

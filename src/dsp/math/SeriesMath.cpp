@@ -13,10 +13,10 @@ using std::numbers::ln2;
 using std::numbers::pi;
 using std::numbers::sqrt2;
 
-constexpr double kInfinity = std::numeric_limits<double>::infinity();
-constexpr double kLogOfZero = -1e308;
-constexpr double kLargestAngle = 1e18;
-constexpr double kLargestExponent = 1000.0;
+constexpr double unbounded = std::numeric_limits<double>::infinity();
+constexpr double logOfZero = -1e308;
+constexpr double largestAngle = 1e18;
+constexpr double largestExponent = 1000.0;
 
 std::int64_t floorToInteger(double x) noexcept
 {
@@ -26,10 +26,10 @@ std::int64_t floorToInteger(double x) noexcept
 
 double powerOfTwo(std::int64_t exponent) noexcept
 {
-    constexpr int kStride = 30;
+    constexpr int stride = 30;
     double factor = 1.0;
-    for (; exponent >= kStride; exponent -= kStride)
-        factor *= 1 << kStride;
+    for (; exponent >= stride; exponent -= stride)
+        factor *= 1 << stride;
     return factor * (1 << exponent);
 }
 
@@ -37,7 +37,7 @@ double powerOfTwo(std::int64_t exponent) noexcept
 
 double seriesSin(double x) noexcept
 {
-    if (!(std::abs(x) < kLargestAngle))
+    if (!(std::abs(x) < largestAngle))
         return std::numeric_limits<double>::quiet_NaN();
 
     x -= static_cast<double>(floorToInteger(x / (2.0 * pi) + 0.5)) * (2.0 * pi);
@@ -65,8 +65,8 @@ double seriesExp(double x) noexcept
 {
     if (std::isnan(x))
         return x;
-    if (std::abs(x) > kLargestExponent)
-        return x > 0.0 ? kInfinity : 0.0;
+    if (std::abs(x) > largestExponent)
+        return x > 0.0 ? unbounded : 0.0;
 
     const auto octaves = floorToInteger(x / ln2 + 0.5);
     const double rest = x - static_cast<double>(octaves) * ln2;
@@ -82,7 +82,7 @@ double seriesExp(double x) noexcept
 double seriesLog(double x) noexcept
 {
     if (x <= 0.0)
-        return kLogOfZero;
+        return logOfZero;
     if (!std::isfinite(x))
         return x;
 

@@ -23,8 +23,8 @@ double seriesSqrt(double x) noexcept;
 /// 10^(db / 20).
 inline double seriesDbToGain(double db) noexcept
 {
-    constexpr double kLn10Over20 = 0.11512925464970229;
-    return seriesExp(db * kLn10Over20);
+    constexpr double ln10Over20 = 0.11512925464970229;
+    return seriesExp(db * ln10Over20);
 }
 
 } // namespace bt6::dsp

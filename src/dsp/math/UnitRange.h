@@ -14,13 +14,13 @@ constexpr std::pair<float, float> clampUnitRange(std::pair<float, float> range) 
 }
 
 /// The zone of a value that could not be measured.
-inline constexpr int kUnmeasuredZone = 2;
+inline constexpr int unmeasuredZone = 2;
 
 /// The zone, 0..3, between three ascending thresholds. A value of 0 or less means "not measured".
 constexpr int zoneOfValue(float value, std::span<const float, 3> thresholds) noexcept
 {
     if (value <= 0.0f)
-        return kUnmeasuredZone;
+        return unmeasuredZone;
     return value < thresholds[0] ? 0 : value < thresholds[1] ? 1 : value < thresholds[2] ? 2 : 3;
 }
 

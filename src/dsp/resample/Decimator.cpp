@@ -57,13 +57,13 @@ Decimator::Output Decimator::push(std::span<const float> block, std::span<float>
 
 int Decimator::drain(std::span<float> output) noexcept
 {
-    constexpr int kBatch = 4;
+    constexpr int batchSize = 4;
     if (step == 1)
         return 0;
 
     int count = 0;
-    for (; count + kBatch <= std::ssize(output) && isComplete(outputPos + kBatch - 1); count += kBatch)
-        render<kBatch>(output.subspan(count));
+    for (; count + batchSize <= std::ssize(output) && isComplete(outputPos + batchSize - 1); count += batchSize)
+        render<batchSize>(output.subspan(count));
     for (; count < std::ssize(output) && isComplete(outputPos); ++count)
         render<1>(output.subspan(count));
     return count;

@@ -6,7 +6,7 @@
 
 namespace bt6::dsp {
 
-/// The factor (1, 2, 4 or 8) that brings a rate down to at most 50 kHz, where all detection runs.
+/// The factor (1, 2, 4 or 8) that brings a rate down to at most 50 hz, where all detection runs.
 constexpr int analysisDecimation(float rate) noexcept
 {
     int factor = 1;

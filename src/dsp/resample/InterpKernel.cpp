@@ -10,9 +10,9 @@ namespace bt6::dsp {
 InterpKernelTable::InterpKernelTable(int tapCount) : taps(tapCount), half(tapCount / 2)
 {
     std::vector<double> precise(taps);
-    coefficients.reserve((kPhases + 1) * precise.size());
-    for (int phase = 0; phase <= kPhases; ++phase) {
-        sincRow(precise, half, 1.0, static_cast<double>(phase) / kPhases);
+    coefficients.reserve((phaseCount + 1) * precise.size());
+    for (int phase = 0; phase <= phaseCount; ++phase) {
+        sincRow(precise, half, 1.0, static_cast<double>(phase) / phaseCount);
         coefficients.insert(coefficients.end(), precise.begin(), precise.end());
     }
 }
@@ -43,7 +43,7 @@ float interpolateAt(std::span<const float> samples, double position) noexcept
 
     double sum = 0.0;
     std::ptrdiff_t index = whole - kInterpKernel.half + 1;
-    for (const double weight : kInterpKernel.row(roundHalfUp(fraction * InterpKernelTable::kPhases)))
+    for (const double weight : kInterpKernel.row(roundHalfUp(fraction * InterpKernelTable::phaseCount)))
         sum += weight * samples[std::clamp<std::ptrdiff_t>(index++, 0, last)];
     return static_cast<float>(sum);
 }

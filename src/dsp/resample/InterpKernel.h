@@ -10,11 +10,11 @@ namespace bt6::dsp {
 ///
 /// Row p serves a position p / 512 after sample n, and its tap t weights sample n - half + 1 + t.
 struct InterpKernelTable {
-    static constexpr int kPhases = 512;
+    static constexpr int phaseCount = 512;
 
     explicit InterpKernelTable(int tapCount);
 
-    /// `phase` is 0..kPhases inclusive.
+    /// `phase` is 0..phaseCount inclusive.
     std::span<const float> row(int phase) const noexcept { return std::span(coefficients).subspan(phase * taps, taps); }
 
     int taps;

@@ -8,8 +8,8 @@ namespace bt6::dsp {
 
 namespace {
 
-constexpr std::int64_t kMaxTabledPhases = 8192;
-constexpr int kReach = 2;
+constexpr std::int64_t maxTabledPhases = 8192;
+constexpr int tapReach = 2;
 
 LagrangeWeights weightsOfPhase(std::int64_t phase, std::int64_t phases) noexcept
 {
@@ -34,7 +34,7 @@ void LagrangeRateConverter::configure(int sourceRate, int targetRate)
     phases = targetRate / divisor;
 
     weights.clear();
-    if (phases <= kMaxTabledPhases)
+    if (phases <= maxTabledPhases)
         for (std::int64_t phase = 0; phase < phases; ++phase)
             weights.push_back(weightsOfPhase(phase, phases));
     seek(0);
@@ -52,7 +52,7 @@ int LagrangeRateConverter::process(std::span<const float> window, std::span<floa
     for (float& sample : output) {
         const std::int64_t position = produced++ * step;
         const std::int64_t phase = position % phases;
-        std::int64_t index = position / phases - kReach - released;
+        std::int64_t index = position / phases - tapReach - released;
 
         double sum = 0.0;
         for (const double weight : weights.empty() ? weightsOfPhase(phase, phases) : weights[phase]) {
@@ -68,7 +68,7 @@ int LagrangeRateConverter::process(std::span<const float> window, std::span<floa
 
 std::int64_t LagrangeRateConverter::firstInputNeeded() const noexcept
 {
-    return std::max<std::int64_t>(produced * step / phases - kReach, 0);
+    return std::max<std::int64_t>(produced * step / phases - tapReach, 0);
 }
 
 } // namespace bt6::dsp

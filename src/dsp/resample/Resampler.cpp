@@ -13,15 +13,15 @@ namespace bt6::dsp {
 
 namespace {
 
-constexpr int kBaseTaps = 64;
-constexpr int kMaxTaps = 512;
-constexpr int kMaxExactPhases = 8192;
-constexpr int kInterpolatedPhases = 1024;
-constexpr int kBatch = 4;
+constexpr int baseTaps = 64;
+constexpr int maxTaps = 512;
+constexpr int maxExactPhases = 8192;
+constexpr int interpolatedPhases = 1024;
+constexpr int batchSize = 4;
 
 KernelTable buildKernelTable(int from, int to, int taps, bool exact)
 {
-    const int phases = exact ? to : kInterpolatedPhases;
+    const int phases = exact ? to : interpolatedPhases;
     const std::size_t rows = exact ? phases : phases + 1;
     const double cutoff = to < from ? static_cast<double>(to) / from : 1.0;
 
@@ -42,9 +42,9 @@ int reduced(int rate, int otherRate) noexcept
 int resampleTapCount(int fromRate, int toRate) noexcept
 {
     if (toRate <= 0 || toRate >= fromRate)
-        return kBaseTaps;
-    const std::int64_t taps = (std::int64_t{kBaseTaps} * fromRate + toRate - 1) / toRate;
-    return static_cast<int>(std::min<std::int64_t>(taps + taps % 2, kMaxTaps));
+        return baseTaps;
+    const std::int64_t taps = (std::int64_t{baseTaps} * fromRate + toRate - 1) / toRate;
+    return static_cast<int>(std::min<std::int64_t>(taps + taps % 2, maxTaps));
 }
 
 std::shared_ptr<const KernelTable> kernelTableFor(int from, int to, int taps, bool exact)
@@ -66,7 +66,7 @@ std::shared_ptr<const KernelTable> kernelTableFor(int from, int to, int taps, bo
 
 Resampler::Resampler(int fromRate, int toRate, int tapCount)
     : taps(tapCount), half(tapCount / 2), from(reduced(fromRate, toRate)), to(reduced(toRate, fromRate)),
-      exact(to <= kMaxExactPhases)
+      exact(to <= maxExactPhases)
 {
     if (!isIdentity())
         table = kernelTableFor(from, to, taps, exact);
@@ -120,14 +120,14 @@ void Resampler::render(std::vector<float>& output, std::int64_t end)
     output.resize(output.size() + (end - outputIndex));
 
     for (auto rest = std::span(output).last(end - outputIndex); !rest.empty();) {
-        const bool batch = exact && rest.size() >= kBatch && windowOffset(outputIndex) >= 0 &&
-                           windowOffset(outputIndex + kBatch - 1) + taps <= std::ssize(history);
+        const bool batch = exact && rest.size() >= batchSize && windowOffset(outputIndex) >= 0 &&
+                           windowOffset(outputIndex + batchSize - 1) + taps <= std::ssize(history);
         if (batch)
             renderFour(rest);
         else
             rest.front() = renderOne(outputIndex);
 
-        const int done = batch ? kBatch : 1;
+        const int done = batch ? batchSize : 1;
         outputIndex += done;
         rest = rest.subspan(done);
     }
@@ -136,17 +136,17 @@ void Resampler::render(std::vector<float>& output, std::int64_t end)
 // Each sum is added up in the same order as in renderOne; running four side by side hides the adder's latency.
 void Resampler::renderFour(std::span<float> output) const noexcept
 {
-    std::array<const float*, kBatch> windows;
-    std::array<const double*, kBatch> rows;
-    for (int i = 0; i < kBatch; ++i) {
+    std::array<const float*, batchSize> windows;
+    std::array<const double*, batchSize> rows;
+    for (int i = 0; i < batchSize; ++i) {
         windows[i] = history.data() + windowOffset(outputIndex + i);
         rows[i] = table->data() + (outputIndex + i) * from % to * taps;
     }
 
-    std::array<double, kBatch> sums{};
+    std::array<double, batchSize> sums{};
     for (int tap = 0; tap < taps; ++tap) {
 #pragma GCC unroll 4
-        for (int i = 0; i < kBatch; ++i)
+        for (int i = 0; i < batchSize; ++i)
             sums[i] += windows[i][tap] * rows[i][tap];
     }
     std::ranges::transform(sums, output.begin(), [](double sum) { return static_cast<float>(sum); });
@@ -165,7 +165,7 @@ float Resampler::renderOne(std::int64_t output) const noexcept
         for (auto tap = firstTap; tap < endTap; ++tap)
             sum += history[offset + tap] * row[tap];
     } else {
-        const double position = static_cast<double>(phase) / to * kInterpolatedPhases;
+        const double position = static_cast<double>(phase) / to * interpolatedPhases;
         const int rowIndex = static_cast<int>(position);
         const double weight = position - rowIndex;
         const double* row = table->data() + rowIndex * taps;

@@ -8,8 +8,8 @@ namespace bt6::dsp {
 
 int wholeRate(double rate) noexcept
 {
-    constexpr double kLargest = std::numeric_limits<int>::max();
-    return rate >= 1.0 ? static_cast<int>(std::round(std::min(rate, kLargest))) : 1;
+    constexpr double largestRate = std::numeric_limits<int>::max();
+    return rate >= 1.0 ? static_cast<int>(std::round(std::min(rate, largestRate))) : 1;
 }
 
 void StereoResampler::configure(double fromRate, double toRate)
@@ -47,7 +47,7 @@ void StereoResampler::feedSilence(int channel, std::int64_t count)
 
 void StereoResampler::take(int channel, std::span<float> output)
 {
-    constexpr std::size_t kCompactAfter = 65536;
+    constexpr std::size_t compactAfter = 65536;
 
     Channel& state = channels[channel];
     const std::size_t ready = std::min(output.size(), state.queue.size() - state.readIndex);
@@ -55,7 +55,7 @@ void StereoResampler::take(int channel, std::span<float> output)
     state.readIndex += ready;
     state.taken += std::ssize(output);
 
-    if (state.readIndex > kCompactAfter && state.queue.size() < 2 * state.readIndex) {
+    if (state.readIndex > compactAfter && state.queue.size() < 2 * state.readIndex) {
         state.queue.erase(state.queue.begin(), state.queue.begin() + state.readIndex);
         state.readIndex = 0;
     }

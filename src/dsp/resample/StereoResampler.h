@@ -13,7 +13,7 @@ int wholeRate(double rate) noexcept;
 /// Two channels of `Resampler` for callers that ask for an exact number of outputs. Not on the audio thread.
 class StereoResampler {
 public:
-    static constexpr int kChannels = 2;
+    static constexpr int channelCount = 2;
 
     /// Starts a stream.
     void configure(double fromRate, double toRate);
@@ -40,7 +40,7 @@ private:
     std::int64_t from = 1;
     std::int64_t to = 1;
     int half = 0;
-    std::array<Channel, kChannels> channels;
+    std::array<Channel, channelCount> channels;
 };
 
 } // namespace bt6::dsp

@@ -10,8 +10,8 @@ namespace bt6::dsp {
 
 namespace {
 
-constexpr int kSliceLength = 65536;
-constexpr int kChannels = StereoResampler::kChannels;
+constexpr int sliceLength = 65536;
+constexpr int channelCount = StereoResampler::channelCount;
 
 bool areSameRate(double fromRate, double toRate) noexcept
 {
@@ -23,16 +23,16 @@ template <typename Convert>
 void convertInSlices(const juce::AudioBuffer<float>& input, double ratio, juce::AudioBuffer<float>& output,
                      const std::atomic<bool>* cancel, Convert convert)
 {
-    const int channels = std::min(input.getNumChannels(), kChannels);
+    const int channels = std::min(input.getNumChannels(), channelCount);
     const int length = std::max(1, static_cast<int>(std::llround(input.getNumSamples() / ratio)));
     output.setSize(channels, length);
 
-    std::array<std::span<const float>, kChannels> unread;
+    std::array<std::span<const float>, channelCount> unread;
     for (int channel = 0; channel < channels; ++channel)
         unread[channel] = std::span(input.getReadPointer(channel), input.getNumSamples());
 
     for (int done = 0; done < length && (cancel == nullptr || !cancel->load());) {
-        const int count = std::min(kSliceLength, length - done);
+        const int count = std::min(sliceLength, length - done);
         for (int channel = 0; channel < channels; ++channel) {
             auto& rest = unread[channel];
             const std::size_t used = convert(channel, rest, std::span(output.getWritePointer(channel, done), count));
@@ -70,7 +70,7 @@ bool lagrangeResampleWholeBuffer(const juce::AudioBuffer<float>& input, double f
     if (areSameRate(fromRate, toRate))
         return false;
 
-    std::array<LagrangeRateConverter, kChannels> converters;
+    std::array<LagrangeRateConverter, channelCount> converters;
     for (auto& converter : converters)
         converter.configure(wholeRate(fromRate), wholeRate(toRate));
     convertInSlices(input, fromRate / toRate, output, cancel,

@@ -7,12 +7,12 @@ namespace bt6::dsp {
 
 namespace {
 
-constexpr double kKaiserBeta = 9.0;
+constexpr double kaiserBeta = 9.0;
 
 double kaiser(double x) noexcept
 {
-    static const double centre = besselI0(kKaiserBeta);
-    return std::abs(x) < 1.0 ? besselI0(kKaiserBeta * std::sqrt(1.0 - x * x)) / centre : 0.0;
+    static const double centre = besselI0(kaiserBeta);
+    return std::abs(x) < 1.0 ? besselI0(kaiserBeta * std::sqrt(1.0 - x * x)) / centre : 0.0;
 }
 
 double sinc(double x) noexcept

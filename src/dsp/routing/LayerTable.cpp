@@ -16,7 +16,7 @@ bool isCell(int band, int articulation, int bandCount) noexcept
 
 std::size_t cellIndex(int band, int articulation) noexcept
 {
-    return static_cast<std::size_t>(band - 1) * kMaxArticulations + (articulation - 1);
+    return static_cast<std::size_t>(band - 1) * maxArticulations + (articulation - 1);
 }
 
 } // namespace
@@ -35,7 +35,7 @@ LayerTable::LayerTable(int bands, std::span<const float> bandImpulses, std::span
 
 bool LayerTable::fillCells(std::span<const Record> records)
 {
-    cellStart.assign(cellIndex(bandCount, kMaxArticulations) + 2, 0);
+    cellStart.assign(cellIndex(bandCount, maxArticulations) + 2, 0);
     for (const Record& record : records) {
         if (!isCell(record.band, record.articulation, bandCount) || record.position < 1 || record.sample < 1)
             return false;
@@ -60,7 +60,7 @@ bool LayerTable::fillCells(std::span<const Record> records)
 
 void LayerTable::buildLadders()
 {
-    for (int articulation = 1; articulation <= kMaxArticulations; ++articulation) {
+    for (int articulation = 1; articulation <= maxArticulations; ++articulation) {
         std::vector<Rung> rungs;
         for (int band = 1; band <= bandCount; ++band)
             if (!cell(band, articulation).empty() && std::isfinite(impulses[band - 1]))
@@ -106,7 +106,7 @@ bool LayerTable::hasSamples(int articulation) const noexcept
 ArticulationMask LayerTable::articulationsWithSamples() const noexcept
 {
     ArticulationMask mask = 0;
-    for (int articulation = 1; articulation <= kMaxArticulations; ++articulation)
+    for (int articulation = 1; articulation <= maxArticulations; ++articulation)
         if (hasSamples(articulation))
             mask |= articulationBit(articulation);
     return mask;

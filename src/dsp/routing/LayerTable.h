@@ -8,7 +8,7 @@
 
 namespace bt6::engine {
 
-inline constexpr int kMaxArticulations = 16;
+inline constexpr int maxArticulations = 16;
 
 /// A set of articulations: bit a - 1 stands for articulation a.
 using ArticulationMask = std::uint16_t;
@@ -16,7 +16,7 @@ using ArticulationMask = std::uint16_t;
 /// Empty for a number outside 1..16.
 constexpr ArticulationMask articulationBit(int articulation) noexcept
 {
-    return articulation >= 1 && articulation <= kMaxArticulations
+    return articulation >= 1 && articulation <= maxArticulations
                ? static_cast<ArticulationMask>(1u << (articulation - 1))
                : ArticulationMask{0};
 }
@@ -73,7 +73,7 @@ struct LayerTable {
     std::vector<int> cellStart;     ///< where each cell begins in `cellSamples`, band by band, and where the last ends
     std::vector<int> cellSamples;
     std::vector<Rung> ladder;
-    std::array<std::size_t, kMaxArticulations + 1> ladderStart{};
+    std::array<std::size_t, maxArticulations + 1> ladderStart{};
 
 private:
     bool fillCells(std::span<const Record> records);

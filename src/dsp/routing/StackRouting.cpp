@@ -8,8 +8,8 @@ namespace bt6::engine {
 
 namespace {
 
-constexpr ArticulationMask kAllArticulations = 0xffff;
-constexpr int kLargestPercentage = 99;
+constexpr ArticulationMask allArticulations = 0xffff;
+constexpr int largestPercentage = 99;
 
 /// The first occurrence of each entry that is in the mask.
 ArticulationList distinctSlots(std::span<const std::uint8_t> order, ArticulationMask wanted) noexcept
@@ -42,10 +42,10 @@ void sortAroundZeros(std::span<std::uint8_t> values) noexcept
 
 StackRouting StackRouting::fromLaneStack(StackRouting routing) noexcept
 {
-    clearAbove(routing.zoneSlots, kMaxArticulations);
-    clearAbove(routing.percentages, kLargestPercentage);
+    clearAbove(routing.zoneSlots, maxArticulations);
+    clearAbove(routing.percentages, largestPercentage);
     sortAroundZeros(routing.percentages);
-    routing.slotList = distinctSlots(routing.slotList, kAllArticulations).slots;
+    routing.slotList = distinctSlots(routing.slotList, allArticulations).slots;
 
     if (routing.mode == Mode::HiHat) {
         const auto [closed, open] = dsp::clampUnitRange({routing.splits[0], routing.splits[1]});
@@ -53,7 +53,7 @@ StackRouting StackRouting::fromLaneStack(StackRouting routing) noexcept
     } else if (routing.mode == Mode::Toms) {
         std::ranges::sort(routing.splits);
         for (float& split : routing.splits)
-            split = std::clamp(split, kLowestTomSplitHz, kHighestTomSplitHz);
+            split = std::clamp(split, lowestTomSplitHz, highestTomSplitHz);
     }
     return routing;
 }
@@ -66,10 +66,10 @@ int StackRouting::zoneCount() const noexcept
 int StackRouting::zoneFor(float value) const noexcept
 {
     if (value < 0.0f)
-        return unpitchedToZone2 && enabled && mode == Mode::Toms ? dsp::kUnmeasuredZone : kNoZone;
+        return unpitchedToZone2 && enabled && mode == Mode::Toms ? dsp::unmeasuredZone : noZone;
     if (mode == Mode::HiHat)
         return value < splits[0] ? 0 : value < splits[1] ? 1 : 2;
-    return mode == Mode::Toms ? dsp::zoneOfValue(value, splits) : kNoZone;
+    return mode == Mode::Toms ? dsp::zoneOfValue(value, splits) : noZone;
 }
 
 int StackRouting::layerForVelocity(int count, float velocity) const noexcept
@@ -77,7 +77,7 @@ int StackRouting::layerForVelocity(int count, float velocity) const noexcept
     int layer = 0;
     for (int i = 0; i < count - 1; ++i) {
         const int percent = i < std::ssize(percentages) ? percentages[i] : 0;
-        const float threshold = percent >= 1 && percent <= kLargestPercentage
+        const float threshold = percent >= 1 && percent <= largestPercentage
                                     ? static_cast<float>(percent) / 100.0f
                                     : (static_cast<float>(i) + 0.5f) / static_cast<float>(count - 1);
         if (velocity >= threshold)
@@ -96,11 +96,11 @@ float StackRouting::splitRange(int zone) const noexcept
 
 ArticulationList StackRouting::inRoutingOrder(ArticulationMask available) const noexcept
 {
-    static constexpr std::array<std::uint8_t, kMaxArticulations> kAscending{1, 2,  3,  4,  5,  6,  7,  8,
-                                                                            9, 10, 11, 12, 13, 14, 15, 16};
+    static constexpr std::array<std::uint8_t, maxArticulations> ascending{1, 2,  3,  4,  5,  6,  7,  8,
+                                                                          9, 10, 11, 12, 13, 14, 15, 16};
     if (slotList.front() != 0)
         return distinctSlots(slotList, available);
-    return distinctSlots(kAscending, allowedMask == 0 ? available : available & allowedMask);
+    return distinctSlots(ascending, allowedMask == 0 ? available : available & allowedMask);
 }
 
 ArticulationList StackRouting::usableColumns(const LayerTable& table, ArticulationMask excluded) const noexcept

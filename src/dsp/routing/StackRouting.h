@@ -6,7 +6,7 @@ namespace bt6::engine {
 
 /// Up to sixteen articulation numbers, each at most once.
 struct ArticulationList {
-    std::array<std::uint8_t, kMaxArticulations> slots{};
+    std::array<std::uint8_t, maxArticulations> slots{};
     int count = 0;
 
     auto begin() const noexcept { return slots.begin(); }
@@ -20,9 +20,9 @@ struct ArticulationList {
 struct StackRouting {
     enum class Mode : std::uint8_t { None, HiHat, Toms };
 
-    static constexpr int kNoZone = -1;
-    static constexpr float kLowestTomSplitHz = 70.0f;
-    static constexpr float kHighestTomSplitHz = 320.0f;
+    static constexpr int noZone = -1;
+    static constexpr float lowestTomSplitHz = 70.0f;
+    static constexpr float highestTomSplitHz = 320.0f;
 
     Mode mode = Mode::None;
     bool enabled = false;
@@ -31,8 +31,8 @@ struct StackRouting {
     std::array<float, 3> splits{};           ///< ascending: two openness values, or three frequencies in Hz
     std::array<std::uint8_t, 4> zoneSlots{}; ///< the slot of each zone, 0 for none
     ArticulationMask allowedMask = 0;        ///< the slots open to automatic matching; 0 allows all
-    std::array<std::uint8_t, kMaxArticulations - 1> percentages{}; ///< custom splits 1..99; 0 splits evenly there
-    std::array<std::uint8_t, kMaxArticulations> slotList{};        ///< a custom order, unless it starts with 0
+    std::array<std::uint8_t, maxArticulations - 1> percentages{}; ///< custom splits 1..99; 0 splits evenly there
+    std::array<std::uint8_t, maxArticulations> slotList{};        ///< a custom order, unless it starts with 0
 
     /// A copy with every field brought into range and order, as the other operations expect.
     static StackRouting fromLaneStack(StackRouting routing) noexcept;
@@ -40,7 +40,7 @@ struct StackRouting {
     /// 3 for the hi-hat, 4 for toms, else 0.
     int zoneCount() const noexcept;
 
-    /// The zone of a measured value (negative: not measured), or `kNoZone`.
+    /// The zone of a measured value (negative: not measured), or `noZone`.
     int zoneFor(float value) const noexcept;
 
     /// Which of `count` layers (from 0) a value in 0..1 selects.

@@ -1,0 +1,218 @@
+#include "dsp/articulation/TomPitch.h"
+
+#include "dsp/math/HannWindow.h"
+#include "dsp/math/Levels.h"
+#include "dsp/math/Rounding.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+namespace bt6::dsp {
+
+namespace {
+
+constexpr int binCount = 127;
+constexpr float lowestHz = 68.0f;
+constexpr float binHz = 2.0f;
+constexpr int shortestStretch = 256;
+constexpr double delaySeconds = 0.012;
+constexpr double settledSeconds = 0.046;
+constexpr double leastEnergy = 1e-6;
+constexpr float clearPitchShare = 0.35f;
+
+using Powers = std::array<float, binCount>;
+
+constexpr float frequencyOf(int bin) noexcept
+{
+    return lowestHz + binHz * static_cast<float>(bin);
+}
+
+/// The frequencies that a measurement ignores; by default none.
+struct DeafBand {
+    float lowHz = 0.0f;
+    float highHz = 0.0f;
+
+    bool holds(int bin) const noexcept { return frequencyOf(bin) >= lowHz && frequencyOf(bin) <= highHz; }
+};
+
+/// Goertzel filters for `Count` bins from `firstBin` on, over the Hann-windowed stretch.
+template <typename T, std::size_t Count>
+std::array<T, Count> goertzelPowers(std::span<const float> stretch, double rate, int firstBin) noexcept
+{
+    std::array<T, Count> coefficient;
+    for (int i = 0; i < std::ssize(coefficient); ++i)
+        coefficient[i] = static_cast<T>(2.0 * std::cos(2.0 * std::numbers::pi * frequencyOf(firstBin + i) / rate));
+
+    std::array<T, Count> s1{};
+    std::array<T, Count> s2{};
+    const auto length = static_cast<int>(stretch.size());
+    for (int n = 0; n < length; ++n) {
+        const T input = stretch[n] * static_cast<T>(hann(n, length - 1));
+        for (std::size_t i = 0; i < Count; ++i) {
+            const T s0 = input + coefficient[i] * s1[i] - s2[i];
+            s2[i] = s1[i];
+            s1[i] = s0;
+        }
+    }
+
+    std::array<T, Count> powers;
+    for (std::size_t i = 0; i < Count; ++i)
+        powers[i] = s1[i] * s1[i] + s2[i] * s2[i] - coefficient[i] * s1[i] * s2[i];
+    return powers;
+}
+
+/// The strongest bin within one of a frequency, if it has at least that power.
+std::optional<int> strongestNear(const Powers& powers, DeafBand deaf, float hz, float leastPower) noexcept
+{
+    if (hz < lowestHz - binHz / 2.0f)
+        return std::nullopt;
+
+    const auto centre = static_cast<int>(std::round((hz - lowestHz) / binHz));
+    std::optional<int> strongest;
+    for (int bin = std::max(centre - 1, 0); bin <= std::min(centre + 1, binCount - 1); ++bin) {
+        if (!deaf.holds(bin) && powers[bin] >= leastPower) {
+            leastPower = powers[bin];
+            strongest = bin;
+        }
+    }
+    return strongest;
+}
+
+/// A high peak may be an overtone of a fundamental that is nearly as strong.
+int fundamentalOf(const Powers& powers, DeafBand deaf, int bin) noexcept
+{
+    constexpr float lowestOvertoneHz = 150.0f;
+    constexpr float shareAtThird = 0.62f;
+    constexpr float shareAtHalf = 0.5f;
+
+    const float hz = frequencyOf(bin);
+    if (hz < lowestOvertoneHz)
+        return bin;
+    if (const auto third = strongestNear(powers, deaf, hz / 3.0f, shareAtThird * powers[bin]))
+        return *third;
+    return strongestNear(powers, deaf, hz / 2.0f, shareAtHalf * powers[bin]).value_or(bin);
+}
+
+/// A tom's pitch falls at first, so the choice among neighbouring bins is made on the later part of the stretch.
+int refined(std::span<const float> stretch, double rate, DeafBand deaf, int bin) noexcept
+{
+    constexpr int binReach = 4;
+
+    const int skipped = roundHalfUp(settledSeconds * rate) - tomPitchDelay(rate);
+    if (std::ssize(stretch) - skipped < shortestStretch)
+        return bin;
+
+    const int first = bin - binReach;
+    const auto powers = goertzelPowers<double, 2 * binReach + 1>(stretch.subspan(skipped), rate, first);
+    double highest = -1.0;
+    for (int near = std::max(first, 0); near <= std::min(first + 2 * binReach, binCount - 1); ++near) {
+        if (!deaf.holds(near) && powers[near - first] > highest) {
+            highest = powers[near - first];
+            bin = near;
+        }
+    }
+    return bin;
+}
+
+bool isLocalMaximum(const Powers& powers, int bin) noexcept
+{
+    return powers[bin] >= powers[std::max(bin - 1, 0)] && powers[bin] >= powers[std::min(bin + 1, binCount - 1)];
+}
+
+float semitonesApart(float a, float b) noexcept
+{
+    return std::abs(12.0f * std::log2(a / b));
+}
+
+} // namespace
+
+int tomPitchDelay(double rate) noexcept
+{
+    return roundHalfUp(delaySeconds * rate);
+}
+
+float measureTomPitch(std::span<const float> samples, std::int64_t position, double rate, int length) noexcept
+{
+    constexpr DeafBand hearsAll;
+    return measureTomPitchOutside(samples, position, rate, length, hearsAll.lowHz, hearsAll.highHz).pitch;
+}
+
+TomPitchOutside measureTomPitchOutside(std::span<const float> samples, std::int64_t position, double rate, int length,
+                                       float lowHz, float highHz) noexcept
+{
+    if (!(rate > 0.0) || position < 0 || length < shortestStretch ||
+        std::ssize(samples) < position + tomPitchDelay(rate) + length)
+        return {};
+    const auto stretch = samples.subspan(position + tomPitchDelay(rate), length);
+    const double energy = sumOfSquares(stretch);
+    if (energy < leastEnergy)
+        return {};
+
+    const DeafBand deaf{lowHz, highHz};
+    const Powers powers = goertzelPowers<float, binCount>(stretch, rate, 0);
+    TomPitchOutside result;
+    int peakBin = 0;
+    for (int bin = 0; bin < binCount; ++bin) {
+        if (deaf.holds(bin)) {
+            result.inBandPower = std::max(result.inBandPower, powers[bin]);
+        } else if (powers[bin] > result.outPeakPower && isLocalMaximum(powers, bin)) {
+            result.outPeakPower = powers[bin];
+            peakBin = bin;
+        }
+    }
+
+    if (result.outPeakPower > clearPitchShare * energy)
+        result.pitch = frequencyOf(refined(stretch, rate, deaf, fundamentalOf(powers, deaf, peakBin)));
+    return result;
+}
+
+void TomPitchHistory::add(float pitch, float companionPitch) noexcept
+{
+    entries[writeIndex] = {pitch, companionPitch};
+    writeIndex = (writeIndex + 1) % capacity;
+    count = std::min(count + 1, capacity);
+}
+
+void TomPitchHistory::update() noexcept
+{
+    constexpr int leastWitnesses = 3;
+    constexpr float companionSemitones = 1.0f;
+
+    // Sorts by a field and leaves out the entries in which it is not above 0.
+    const auto measuredInOrder = [](std::span<Entry> some, float Entry::*field) {
+        std::ranges::sort(some, {}, field);
+        return std::span(std::ranges::upper_bound(some, 0.0f, {}, field), some.end());
+    };
+
+    agreedHz = 0.0f;
+    auto copy = entries;
+    const auto cluster = largestCluster(measuredInOrder(copy, &Entry::pitch));
+    if (std::ssize(cluster) < leastWitnesses || 2 * std::ssize(cluster) < count)
+        return;
+
+    const float pitch = cluster[cluster.size() / 2].pitch;
+    const auto companions = measuredInOrder(cluster, &Entry::companion);
+    if (std::ssize(companions) >= leastWitnesses &&
+        semitonesApart(companions[companions.size() / 2].companion, pitch) <= companionSemitones)
+        agreedHz = pitch;
+}
+
+std::span<TomPitchHistory::Entry> TomPitchHistory::largestCluster(std::span<Entry> sorted) noexcept
+{
+    constexpr float clusterSemitones = 0.75f;
+
+    std::span<Entry> largest;
+    for (const Entry& centre : sorted) {
+        const auto isNear = [&](const Entry& other) {
+            return semitonesApart(other.pitch, centre.pitch) <= clusterSemitones;
+        };
+        const auto begin = std::ranges::find_if(sorted, isNear);
+        const std::span cluster(begin, std::find_if_not(begin, sorted.end(), isNear));
+        if (cluster.size() > largest.size())
+            largest = cluster;
+    }
+    return largest;
+}
+
+} // namespace bt6::dsp

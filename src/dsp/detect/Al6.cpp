@@ -1,0 +1,221 @@
+#include "dsp/detect/Al6.h"
+
+#include "dsp/detect/TrackerRecords.h"
+#include "dsp/resample/Resampler.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace bt6::detect {
+
+namespace {
+
+using dsp::captureLength;
+
+constexpr float leastQualityPercent = 40.0f;
+constexpr float mostQualityPercent = 110.0f;
+constexpr int toleratedFailures = 5;
+constexpr double onsetGuardSeconds = 0.02;
+
+bool isPoor(float qualityPercent) noexcept
+{
+    return qualityPercent < leastQualityPercent || qualityPercent > mostQualityPercent;
+}
+
+/// A match in input samples: decimation turns part of the fraction into whole ones.
+HitMeasure atInputRate(const MatchResult& match, int decimation) noexcept
+{
+    const float fraction = static_cast<float>(decimation) * match.fraction;
+    const float whole = decimation > 1 ? std::round(fraction) : 0.0f;
+    return {decimation * match.lag + static_cast<int>(whole), fraction - whole, match.strength};
+}
+
+/// The hit aligner's lead-in of silence, then the head as mono at the analysis rate.
+std::vector<float> headWithLeadIn(std::span<const float> stereo, int inputRate, int decimation)
+{
+    std::vector<float> left;
+    std::vector<float> right;
+    for (std::size_t i = 0; i + 1 < stereo.size(); i += 2) {
+        left.push_back(stereo[i]);
+        right.push_back(stereo[i + 1]);
+    }
+    if (decimation > 1) {
+        left = dsp::resampleBuffer(left, inputRate, inputRate / decimation);
+        right = dsp::resampleBuffer(right, inputRate, inputRate / decimation);
+    }
+
+    std::vector<float> head(HitAligner::leadIn);
+    for (std::size_t i = 0; i < std::min<std::size_t>(left.size(), Al6::headLength); ++i)
+        head.push_back(0.5f * right[i] + 0.5f * left[i]);
+    return head;
+}
+
+} // namespace
+
+void Al6::configure(const DetectorSettings& newSettings, int referenceCount)
+{
+    config = newSettings;
+    referenceCount = std::max(referenceCount, 0);
+    const auto rate = static_cast<int>(config.sampleRate / static_cast<float>(decimationFactor()));
+
+    analysis.configure(rate);
+    analysis.nearestPeak = config.strictAlign;
+    buffers.configure(referenceCount);
+    buffers.setRate(rate);
+    referenceInfos.assign(referenceCount, {});
+
+    resetHitState();
+    lastMeasure = {};
+    fresh = true;
+}
+
+ReferenceInfo Al6::learnReference(int index, std::span<const float> stereo, bool atAnalysisRate)
+{
+    fresh = false;
+    if (!isReference(index))
+        return {};
+
+    const auto padded =
+        headWithLeadIn(stereo, static_cast<int>(config.sampleRate), atAnalysisRate ? 1 : decimationFactor());
+    const int alignerOnset = buffers.storeReference(index, padded);
+    const auto head = buffers.waveform(index);
+    const int attack = findAttackStart(head);
+
+    ReferenceInfo info{.attackIndex = attack, .length = static_cast<int>(head.size()), .failed = attack < 0};
+    if (config.useStoredAttack)
+        info.attackIndex = alignerOnset;
+    else if (info.failed)
+        info.attackIndex = std::max(analysis.combinedOnset(padded) - HitAligner::leadIn, 0);
+    else
+        buffers.setOnset(index, attack);
+    return referenceInfos[index] = info;
+}
+
+HitMeasure Al6::measureHit(std::span<const float> window, int referenceIndex, std::int64_t windowEnd) noexcept
+{
+    const Search search = searchOnset(window, windowEnd);
+    fresh = false;
+    lastWindowEnd = windowEnd;
+    lastOnsetIndex = search.onset;
+
+    const bool aligns = config.matchMode == MatchMode::Alignment;
+    const bool trusted = aligns && quickAlign();
+    MeasureTrace trace = aligns ? traceAlignment(search, referenceIndex) : traceCorrelation(search, referenceIndex);
+    trace.rejected = !trusted && (trace.rejected || config.forceFallback);
+
+    const bool fallback = (fallbackLatched && !trusted) || countMatch(trace.rejected);
+    if (fallback) {
+        trace.fraction = 0.0f;
+        trace.correction = attackOffset(referenceIndex);
+    } else {
+        trace.onsetOffset = 0;
+        trace.correction = -trace.matchOffset;
+    }
+
+    trace.negCorrection = -trace.correction;
+    trace.latched = fallbackLatched;
+    trace.fallbackRun = fallbackRun;
+    trace.searchOnset = decimationFactor() * search.onset;
+    trace.searchStart = decimationFactor() * search.start;
+    trace.rateClass = buffers.step();
+    lastMeasure = trace;
+    return {trace.onsetOffset - trace.correction, trace.fraction, trace.qualityPercent / 100.0f, fallback};
+}
+
+RefineResult Al6::refineOnset(std::span<const float> window, int referenceIndex, std::int64_t windowEnd) noexcept
+{
+    if (config.matchMode != MatchMode::Alignment || (fallbackLatched && !quickAlign()) || !isReference(referenceIndex))
+        return {.fallback = true};
+
+    const Search search = searchOnset(window, windowEnd);
+    const MatchResult match = matchReference(search, referenceIndex);
+    if (!quickAlign() && (isPoor(100.0f * match.strength) || config.forceFallback))
+        return {decimationFactor() * search.onset - attackOffset(referenceIndex), 0.0f, match.strength, true};
+    return atInputRate(match, decimationFactor());
+}
+
+void Al6::acceptLastHit() noexcept
+{
+    lastOnsetPos = lastWindowEnd + decimationFactor() * (lastOnsetIndex - captureLength);
+    fresh = false;
+}
+
+void Al6::resetHitState() noexcept
+{
+    fallbackLatched = false;
+    fallbackRun = 0;
+    firstMatch = true;
+    lastOnsetPos = noOnset;
+    lastWindowEnd = 0;
+    lastOnsetIndex = 0;
+}
+
+int Al6::attackOffset(int referenceIndex) const noexcept
+{
+    return isReference(referenceIndex) ? decimationFactor() * referenceInfos[referenceIndex].attackIndex : 0;
+}
+
+Al6::Search Al6::searchOnset(std::span<const float> window, std::int64_t windowEnd) const noexcept
+{
+    window = window.first(std::min<std::size_t>(window.size(), captureLength));
+    const int decimation = decimationFactor();
+    const auto guard = static_cast<std::int64_t>(config.sampleRate * onsetGuardSeconds);
+    const std::int64_t windowStart = windowEnd - decimation * captureLength;
+    const auto start =
+        static_cast<int>(std::clamp<std::int64_t>((lastOnsetPos + guard - windowStart) / decimation, 0, captureLength));
+
+    return {.hit = window.first(window.empty() ? 0 : window.size() - 1),
+            .start = start,
+            .onset = dsp::findOnsetPeak(window, start, config.scaleOnsetWindows, analysisRate())};
+}
+
+MatchResult Al6::matchReference(const Search& search, int referenceIndex) noexcept
+{
+    if (!isReference(referenceIndex))
+        return {.method = MatchMethod::NoReference};
+    return analysis.compareWithRow(search.hit, buffers.waveform(referenceIndex),
+                                   referenceInfos[referenceIndex].attackIndex, search.onset);
+}
+
+MeasureTrace Al6::traceAlignment(const Search& search, int referenceIndex) noexcept
+{
+    const int decimation = decimationFactor();
+    const MatchResult match = matchReference(search, referenceIndex);
+    const HitMeasure placed = atInputRate(match, decimation);
+    return {.qualityPercent = 100.0f * match.strength,
+            .matchOffset = placed.offset,
+            .altOffset = placed.offset,
+            .fraction = placed.fraction,
+            .rejected = isPoor(100.0f * match.strength),
+            .onsetOffset = decimation * search.onset,
+            .envelopeOnset = decimation * analysis.envelopeOnset(search.hit),
+            .status = match.method};
+}
+
+MeasureTrace Al6::traceCorrelation(const Search& search, int referenceIndex) noexcept
+{
+    const int decimation = decimationFactor();
+    const AlignResult match = buffers.alignHit(search.hit, referenceIndex, firstMatch, config.searchScale);
+    firstMatch = false;
+
+    const bool matches = 100.0f * std::max(match.positiveCorrelation, match.negativeCorrelation) >= leastQualityPercent;
+    return {.qualityPercent = 100.0f * match.positiveCorrelation,
+            .negativePercent = 100.0f * match.negativeCorrelation,
+            .matchOffset = decimation * match.positiveLag,
+            .altOffset = decimation * match.negativeLag,
+            .rejected = !matches || match.inverted,
+            .onsetOffset = decimation * match.onset,
+            .envelopeOnset = decimation * match.onset,
+            .polarityRejected = matches && match.inverted};
+}
+
+/// Keeps the run of failures, and passes `failed` on.
+bool Al6::countMatch(bool failed) noexcept
+{
+    fallbackRun = failed ? fallbackRun + 1 : 0;
+    if (fallbackRun > toleratedFailures)
+        fallbackLatched = true;
+    return failed;
+}
+
+} // namespace bt6::detect

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "dsp/detect/DetectorSettings.h"
+#include "dsp/detect/HitMeasure.h"
+#include "dsp/detect/align/HitAligner.h"
+#include "dsp/detect/align/OnsetMatcher.h"
+
+namespace bt6::detect {
+
+/// What the detector learned of one sample, in analysis samples.
+struct ReferenceInfo {
+    int attackIndex = 0;
+    int length = 0;
+    bool failed = false; ///< no attack was found: the sample is empty or silent
+};
+
+/// The trigger detector of one lane and one instrument: it puts the replacement in phase with the hit.
+///
+/// It learns the head of every sample (the references). For each hit it is then given the tracker's window and the
+/// sample that will play, and says where that sample's first frame belongs, to a fraction of a sample.
+///
+/// One thread at a time. Measuring allocates nothing, also in a copy of a learned detector.
+class Al6 {
+public:
+    /// Analysis samples kept of each reference.
+    static constexpr int headLength = 6000;
+
+    /// `lastOnsetPos` before any hit was accepted.
+    static constexpr std::int64_t noOnset = -(std::int64_t{1} << 60);
+
+    /// Discards all that was learned and makes room for this many references. Keeps `quickAlign`.
+    void configure(const DetectorSettings& newSettings, int referenceCount);
+
+    /// Learns a sample from its first frames, given as interleaved stereo at the input rate or the analysis rate.
+    /// An index outside the references is ignored.
+    ReferenceInfo learnReference(int index, std::span<const float> stereo, bool atAnalysisRate);
+
+    /// Aligns a reference (or none, for an index out of range) in a window of analysis samples that ends at the input
+    /// position `windowEnd`. After six failed matches in a row it goes by onsets alone, until `resetHitState`.
+    HitMeasure measureHit(std::span<const float> window, int referenceIndex, std::int64_t windowEnd) noexcept;
+
+    /// The same alignment without consequences, for trying another input such as the inverted one.
+    RefineResult refineOnset(std::span<const float> window, int referenceIndex, std::int64_t windowEnd) noexcept;
+
+    /// Takes the last measurement as a hit, so that the next search starts no sooner than 20 ms after its onset.
+    void acceptLastHit() noexcept;
+
+    /// Forgets earlier hits and failed matches.
+    void resetHitState() noexcept;
+
+    /// Lays the sample's attack on the hit's onset without correlating, and trusts the result whatever its quality.
+    void setQuickAlign(bool on) noexcept { analysis.quickMatch = on; }
+    bool quickAlign() const noexcept { return analysis.quickMatch; }
+
+    const DetectorSettings& settings() const noexcept { return config; }
+    float analysisRate() const noexcept { return config.analysisRate(); }
+    int decimationFactor() const noexcept { return config.decimationFactor(); }
+    std::span<const ReferenceInfo> references() const noexcept { return referenceInfos; }
+
+    /// Input samples from a reference's start to its attack; 0 for an index out of range.
+    int attackOffset(int referenceIndex) const noexcept;
+
+    bool fresh = false; ///< configured, and nothing learned or measured since
+    bool fallbackLatched = false;
+    int fallbackRun = 0;
+    bool firstMatch = true;
+    std::int64_t lastOnsetPos = noOnset;
+    std::int64_t lastWindowEnd = 0;
+    int lastOnsetIndex = 0;
+    MeasureTrace lastMeasure;
+
+private:
+    struct Search {
+        std::span<const float> hit; ///< the part of the window that is matched
+        int start = 0;
+        int onset = 0;
+    };
+
+    bool isReference(int index) const noexcept { return index >= 0 && index < std::ssize(referenceInfos); }
+    Search searchOnset(std::span<const float> window, std::int64_t windowEnd) const noexcept;
+    MatchResult matchReference(const Search& search, int referenceIndex) noexcept;
+    MeasureTrace traceAlignment(const Search& search, int referenceIndex) noexcept;
+    MeasureTrace traceCorrelation(const Search& search, int referenceIndex) noexcept;
+    bool countMatch(bool failed) noexcept;
+
+    DetectorSettings config;
+    OnsetMatcher analysis;
+    HitAligner buffers;
+    std::vector<ReferenceInfo> referenceInfos;
+};
+
+} // namespace bt6::detect

@@ -1,0 +1,206 @@
+#include "dsp/detect/EnvelopeTrigger.h"
+
+#include "dsp/math/Levels.h"
+
+namespace bt6::dsp {
+
+namespace {
+
+constexpr int samplesPerListEntry = 64;
+constexpr float leastLevel = 1e-6f;
+
+} // namespace
+
+void EnvelopeTrigger::Measurement::add(float sample) noexcept
+{
+    peak = std::max(peak, std::abs(sample));
+    sumOfSquares += static_cast<double>(sample) * sample;
+    ++count;
+}
+
+float EnvelopeTrigger::Measurement::rms() const noexcept
+{
+    return count > 0 ? static_cast<float>(std::sqrt(sumOfSquares / count)) : 0.0f;
+}
+
+void EnvelopeTrigger::prepare(const EnvelopeTriggerSettings& newSettings, std::int64_t maxBlock)
+{
+    config = newSettings;
+    timing = EnvelopeTriggerTiming(config);
+    rule.prepare(config);
+    stream.prepare(config.sampleRate, config.downsample ? analysisDecimation(config.sampleRate) : 1, maxBlock);
+
+    // A capture is asked for when its hit finishes, and must still be whole then however long that takes.
+    const int reach = timing.onsetReach() + 2 * TriggerBand::slotLength;
+    input.prepare(reach);
+    analysis.prepare((reach + timing.measureLength) / stream.factor() + captureLength);
+
+    hits.reserve(maxBlock / samplesPerListEntry + 2);
+    levels.reserve(maxBlock / samplesPerListEntry + 10);
+    captures.reserve(maxBlock / samplesPerListEntry + 2);
+    hops.reserve((maxBlock / stream.factor() + 2) / hopLength + 2);
+    reset();
+}
+
+void EnvelopeTrigger::reset() noexcept
+{
+    rule.reset();
+    downmix = {};
+    input.clear();
+    stream.reset();
+    analysis.clear();
+    openHit.reset();
+    settling = {};
+    requests = {};
+}
+
+void EnvelopeTrigger::setThreshold(float threshold) noexcept
+{
+    config.threshold = rule.threshold = threshold;
+}
+
+void EnvelopeTrigger::setRetriggerMs(float retriggerMs) noexcept
+{
+    config.retriggerMs = retriggerMs;
+    timing = EnvelopeTriggerTiming(config);
+}
+
+EnvelopeTrigger::Result EnvelopeTrigger::process(std::span<const float> left, std::span<const float> right)
+{
+    hits.clear();
+    levels.clear();
+    hops.clear();
+    captures.clear();
+
+    // The two rates run in step, as they would with blocks of one sample.
+    auto analysed = stream.process(left, right);
+    for (std::size_t i = 0; i < left.size(); ++i) {
+        pushInput(downmix.push(left[i], right[i]));
+        for (; !analysed.empty() && stream.completedAt(analysis.newestIndex() + 1) <= now();
+             analysed = analysed.subspan(1))
+            pushAnalysis(analysed.front());
+    }
+    return {hits.view(), levels.view(), hops.view(), captures.view()};
+}
+
+void EnvelopeTrigger::pushInput(float sample) noexcept
+{
+    input.push(sample);
+    rule.push(sample, now(), openHit.has_value());
+
+    for (auto& level : settling)
+        if (level) {
+            level->add(sample);
+            if (now() >= level->end)
+                settleLevel(*std::exchange(level, std::nullopt));
+        }
+
+    if (openHit)
+        addToHit(sample, now());
+    else if (timing.measureLength > 0 && rule.fires(sample, now()))
+        startHit();
+    if (openHit && now() >= openHit->level.end)
+        finishHit();
+}
+
+void EnvelopeTrigger::startHit() noexcept
+{
+    const auto announced = rule.announcedOnset(now());
+    const std::int64_t onset = announced ? *announced : walkBackToOnset();
+    openHit = OpenHit{.level = {.onset = onset, .end = now() + timing.measureLength - 1}, .triggerTime = now()};
+
+    std::int64_t time = onset;
+    for (const float sample : input.newest(now() + 1 - onset))
+        addToHit(sample, time++);
+}
+
+/// Back to where the signal falls to a fraction of its present level, and on to silence if it gets there unbroken.
+std::int64_t EnvelopeTrigger::walkBackToOnset() const noexcept
+{
+    constexpr int presentSamples = 3;
+    constexpr float lowShare = 0.15f;
+    constexpr float silentShare = 0.02f;
+
+    const float present = peakAbs(input.newest(presentSamples));
+    const std::int64_t earliest = std::max<std::int64_t>(now() - timing.walkBackLimit, 0);
+    std::optional<std::int64_t> endOfLow;
+    for (std::int64_t time = now() - 1; time >= earliest; --time) {
+        const float level = peakAbs(input.endingAt(time, timing.walkStep));
+        if (level <= silentShare * present)
+            return time + 1;
+        const bool isLow = level <= lowShare * present;
+        if (endOfLow && !isLow)
+            break;
+        if (!endOfLow && isLow)
+            endOfLow = time + 1;
+    }
+    return endOfLow.value_or(earliest);
+}
+
+void EnvelopeTrigger::addToHit(float sample, std::int64_t time) noexcept
+{
+    openHit->level.add(sample);
+    if (time - openHit->level.onset < timing.earlyWindow)
+        openHit->earlyPeak = openHit->level.peak;
+}
+
+void EnvelopeTrigger::finishHit() noexcept
+{
+    auto [level, triggerTime, earlyPeak] = *std::exchange(openHit, std::nullopt);
+    level.onset = rule.announcedOnset(now()).value_or(level.onset);
+    rule.endHit(timing.retrigger);
+
+    const auto preset = config.preset();
+    const float weighted = std::max(leastLevel, level.peak * preset.peakWeight + earlyPeak * preset.earlyWeight);
+    const float reported = useRms ? std::max(leastLevel, level.rms()) : weighted;
+    if (hits.add({level.onset, triggerTime, now(), reported, level.peak, earlyPeak, weighted}) == nullptr)
+        return;
+    requestCapture({stream.indexAt(level.onset) + captureTail, weighted});
+
+    const int levelWindow = useRms ? timing.rmsWindow : timing.refWindow;
+    level.wantsRms = useRms;
+    level.end = level.onset + levelWindow - 1;
+    if (timing.measureLength >= levelWindow || now() >= level.end) {
+        settleLevel(level);
+        return;
+    }
+    const auto free = std::ranges::find_if(settling, [](const auto& slot) { return !slot; });
+    (free != settling.end() ? *free : settling.front()) = level;
+}
+
+void EnvelopeTrigger::settleLevel(Measurement level) noexcept
+{
+    levels.add({level.onset, level.wantsRms ? level.rms() : level.peak});
+}
+
+void EnvelopeTrigger::requestCapture(CaptureRequest request) noexcept
+{
+    // A free slot comes before any index, so the oldest request gives way only when there is none.
+    const auto age = [](const auto& slot) { return slot ? std::optional(slot->lastIndex) : std::nullopt; };
+    *std::ranges::min_element(requests, {}, age) = request;
+}
+
+void EnvelopeTrigger::pushAnalysis(float sample) noexcept
+{
+    analysis.push(sample);
+    const std::int64_t index = analysis.newestIndex();
+    if ((index + 1) % hopLength == 0)
+        if (HopRecord* hop = hops.add({.index = index / hopLength, .position = stream.countAfter(index)}))
+            hop->measureLevels(analysis.newest(hopLength));
+
+    for (auto& request : requests)
+        if (request && request->lastIndex <= index)
+            capture(*std::exchange(request, std::nullopt));
+}
+
+void EnvelopeTrigger::capture(const CaptureRequest& request) noexcept
+{
+    captures.add({.position = stream.countAfter(request.lastIndex),
+                  .level = request.level,
+                  .accepted = true,
+                  .window = analysis.endingAt(request.lastIndex, captureLength),
+                  .onsetIndex = captureLength - 1 - captureTail,
+                  .dueIndex = request.lastIndex});
+}
+
+} // namespace bt6::dsp

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <span>
+
+// Where an attack begins. Stateless; any thread.
+
+namespace bt6::dsp {
+
+/// The rate for which the detection windows are stated in samples.
+inline constexpr float referenceRate = 44100.0f;
+
+/// `findOnsetPeak` leaves this many samples at the start and the end of a window unsearched.
+inline constexpr int onsetSearchHead = 378;
+inline constexpr int onsetSearchTail = 64;
+
+/// The foot of the rising edge of the strongest event from `start` on.
+///
+/// With `scaled`, the test windows follow `rate`, and the event must also stand out from the moment just before it.
+/// A window too short to search gives an index outside it, so callers limit the result.
+int findOnsetPeak(std::span<const float> samples, int start, bool scaled, float rate) noexcept;
+
+/// The RMS of the 15 ms from `onset`, which is searched for when it lies outside; `fallback` for silence.
+float levelNearOnset(std::span<const float> samples, float rate, float fallback, bool scaled, int onset) noexcept;
+
+} // namespace bt6::dsp
+
+namespace bt6::detect {
+
+/// The foot of the first rise to a quarter of a sample's peak; -1 for silence.
+int findAttackStart(std::span<const float> samples) noexcept;
+
+} // namespace bt6::detect

@@ -1,0 +1,277 @@
+#include "dsp/detect/OnsetTracker.h"
+
+#include "dsp/math/Rounding.h"
+
+namespace bt6::dsp {
+
+namespace {
+
+constexpr unsigned frameOrder = 10;
+constexpr int frameLength = 1 << frameOrder;
+constexpr int candidateWait = 2 * hopLength;
+constexpr float onsetGuardMs = 20.0f;
+constexpr float strictPeakRatio = 0.5f;
+
+int wholeSamples(float ms, float rate) noexcept
+{
+    return static_cast<int>(static_cast<double>(ms) * rate / 1000.0);
+}
+
+template <typename Candidates>
+bool addTo(Candidates& waiting, const OnsetCandidate& candidate) noexcept
+{
+    // Repriming at the end of a hop finds that hop's peak a second time.
+    return (waiting.empty() || waiting.back().due != candidate.due) && waiting.push(candidate);
+}
+
+template <typename Candidates>
+std::optional<OnsetCandidate> takeDue(Candidates& waiting, std::int64_t now) noexcept
+{
+    if (waiting.empty() || waiting.front().due > now)
+        return std::nullopt;
+    const OnsetCandidate first = waiting.front();
+    waiting.erase(waiting.begin());
+    return first;
+}
+
+void raiseSecond(std::span<OnsetCandidate> waiting, float strength) noexcept
+{
+    for (OnsetCandidate& candidate : waiting)
+        candidate.second = std::max(candidate.second, strength);
+}
+
+} // namespace
+
+void OnsetTracker::prepare(const OnsetTrackerSettings& newSettings, std::int64_t maxBlock)
+{
+    config = newSettings;
+    stream.prepare(config.sampleRate, config.decimationFactor(), maxBlock);
+    history.prepare(captureLength);
+    spectrum.prepare(frameOrder, frameLength);
+    judge.prepare(config, stream.filterDelay() / stream.factor());
+    reserveFor(maxBlock);
+
+    setDetection(config.threshold, config.retriggerMs, config.peakRatio);
+    strictDeadTime = deadTime;
+    onsetGuard = wholeSamples(onsetGuardMs, config.analysisRate());
+    reset();
+}
+
+void OnsetTracker::reset() noexcept
+{
+    stream.reset();
+    history.clear();
+    spectrum.reset();
+    picker.reset();
+    judge.reset();
+    progress = {};
+    gridShift = 0;
+}
+
+void OnsetTracker::setDetection(float threshold, float retriggerMs, float peakRatio) noexcept
+{
+    config.threshold = threshold;
+    config.retriggerMs = retriggerMs;
+    config.peakRatio = peakRatio;
+    judge.setThreshold(threshold);
+    deadTime = wholeSamples(std::max(onsetGuardMs, retriggerMs), config.analysisRate());
+    picker.multiplier = config.strictPeaks ? strictPeakRatio : peakRatio;
+}
+
+void OnsetTracker::advance(std::int64_t streamPosition, std::int64_t hostPosition) noexcept
+{
+    const bool aligns = !stream.isPlaced() && config.alignHops && hostPosition >= 0;
+    const std::int64_t hostLead = hostPosition - streamPosition;
+    if (aligns)
+        gridShift = -floorModulo(hostLead, stream.factor());
+    stream.place(streamPosition - gridShift);
+    if (aligns)
+        alignHopGrid(hostLead);
+}
+
+OnsetTracker::Result OnsetTracker::scan(std::span<const float> left, std::span<const float> right)
+{
+    reserveFor(std::ssize(left));
+    for (const float sample : stream.process(left, right)) {
+        history.push(sample);
+        judge.observe(sample);
+        if (++progress.hopFill == hopLength)
+            analyseHop();
+        if (const auto candidate = takeDue(progress.queue, now()))
+            resolveQueued(*candidate);
+        if (const auto candidate = takeDue(progress.pending, now()))
+            resolvePending(*candidate);
+    }
+    return {hops.view(), captures.view()};
+}
+
+void OnsetTracker::reprime() noexcept
+{
+    progress.origin = now() + 1;
+    progress.hopFill = 0;
+    stream.restartCount();
+    spectrum.reset();
+    picker.reset();
+
+    std::array<float, frameLength - hopLength + captureLength> replay{};
+    std::ranges::copy(history.newest(captureLength), replay.end() - captureLength);
+    SlidingMedian::Result pick;
+    for (int start = 0; start < captureLength; start += hopLength)
+        pick = pickPeak(std::span(replay).subspan(start, frameLength));
+    offerCandidate(pick);
+}
+
+void OnsetTracker::holdOffUntil(std::int64_t index) noexcept
+{
+    for (Path* path : {&progress.normal, &progress.strict, &progress.queued})
+        path->nextAllowed = progress.origin + index;
+}
+
+void OnsetTracker::reserveFor(std::int64_t blockLength)
+{
+    hops.reserve(blockLength / hopLength + 2);
+    captures.reserve(blockLength / hopLength + 8);
+}
+
+void OnsetTracker::alignHopGrid(std::int64_t hostLead) noexcept
+{
+    const std::int64_t hostIndex = stream.nextOutputPosition() + (hostLead + gridShift) / stream.factor();
+    progress.hopFill = static_cast<int>(floorModulo(hostIndex, hopLength));
+}
+
+void OnsetTracker::analyseHop() noexcept
+{
+    progress.hopFill = 0;
+    const auto pick = pickPeak(history.newest(frameLength));
+    const float strength = progress.strengths.back();
+    if (config.keepStrength)
+        raiseSecond(progress.pending, strength);
+    raiseSecond(progress.queue, strength);
+
+    HopRecord hop{.index = progress.hopCount++,
+                  .position = position(),
+                  .strength = strength,
+                  .smoothed = pick.smoothed,
+                  .threshold = pick.threshold,
+                  .isPeak = qualifies(pick),
+                  .becameCandidate = offerCandidate(pick)};
+    if (levelTests().overRecent)
+        hop.flags = HopRecord::LevelTestsArmed;
+    hop.measureLevels(history.newest(hopLength));
+    judge.observeHop(hop.peak);
+    hops.add(hop);
+}
+
+SlidingMedian::Result OnsetTracker::pickPeak(std::span<const float> frame) noexcept
+{
+    const auto change = spectrum.push(frame);
+    auto& strengths = progress.strengths;
+    strengths = {strengths[1], strengths[2], change.flux * change.highFrequencyContent};
+    return picker.push(strengths.back());
+}
+
+bool OnsetTracker::qualifies(const SlidingMedian::Result& pick) const noexcept
+{
+    const bool sifts = config.strictPeaks && config.peakRatio > strictPeakRatio;
+    return pick.isPeak && (!sifts || pick.strength > config.peakRatio);
+}
+
+/// Returns whether the peak became a candidate that will be reported.
+bool OnsetTracker::offerCandidate(const SlidingMedian::Result& pick) noexcept
+{
+    if (!pick.isPeak)
+        return false;
+
+    const float strength = progress.strengths.back();
+    const bool inDeadTime = now() < progress.normal.nextAllowed;
+    const OnsetCandidate candidate{.due = now() + candidateWait,
+                                   .strength = strength,
+                                   .second = config.keepStrength ? strength : CandidateGate::notKept,
+                                   .recent = levelTests().overRecent ? std::ranges::max(progress.strengths)
+                                                                     : CandidateGate::notKept,
+                                   .normal = qualifies(pick) && !inDeadTime,
+                                   .strict = hasStrictPath() && now() >= progress.strict.nextAllowed};
+
+    if (hasQueue() && qualifies(pick) && inDeadTime && now() >= progress.queued.nextAllowed)
+        addTo(progress.queue, candidate);
+    const bool hasRoom = config.dualCandidates || progress.pending.empty();
+    return (candidate.normal || candidate.strict) && hasRoom && addTo(progress.pending, candidate) && candidate.normal;
+}
+
+void OnsetTracker::resolvePending(const OnsetCandidate& candidate) noexcept
+{
+    const auto ruling = examine(candidate, (hasStrictPath() ? progress.strict : progress.normal).lastOnset);
+    if (candidate.normal)
+        captures.add(captureOf(candidate, ruling));
+    if (!ruling.verdict.accepted())
+        return;
+
+    const std::int64_t onset = config.dualCandidates ? windowStart() + ruling.onset : now();
+    if (candidate.normal) {
+        progress.normal = {onset + deadTime, onset};
+        progress.queued.nextAllowed = onset + onsetGuard;
+    }
+    if (candidate.strict)
+        progress.strict = {onset + strictDeadTime, onset};
+    if (candidate.strict || !hasStrictPath())
+        judge.learn(candidate, ruling);
+}
+
+void OnsetTracker::resolveQueued(const OnsetCandidate& candidate) noexcept
+{
+    const auto latestOnset =
+        std::max({progress.normal.lastOnset, progress.strict.lastOnset, progress.queued.lastOnset});
+    const auto ruling = examine(candidate, latestOnset);
+    if (!ruling.verdict.accepted())
+        return;
+
+    const std::int64_t onset = windowStart() + ruling.onset;
+    progress.queued = {onset + onsetGuard, onset};
+
+    CaptureRecord capture = captureOf(candidate, ruling);
+    capture.accepted = false;
+    capture.reason = CandidateClass::Queued;
+    capture.queued = true;
+    captures.add(capture);
+}
+
+CandidateJudge::Ruling OnsetTracker::examine(const OnsetCandidate& candidate,
+                                             std::optional<std::int64_t> lastOnset) noexcept
+{
+    const std::int64_t searchStart = lastOnset ? *lastOnset + onsetGuard - windowStart() : 0;
+    const auto ruling = judge.judge(candidate, history.newest(captureLength), searchStart, levelTests());
+
+    if (HopRecord* hop = hops.newest()) {
+        const bool endsWithWindow = hop->position == position();
+        if (ruling.risesOverRecent)
+            hop->flags |= HopRecord::RisesOverRecent;
+        if (endsWithWindow && ruling.risesOverHistory)
+            hop->flags |= HopRecord::RisesOverHistory;
+        if (endsWithWindow && ruling.start != SilenceTracker::Start::InSound)
+            hop->startsAfterSilence = true;
+    }
+    return ruling;
+}
+
+CaptureRecord OnsetTracker::captureOf(const OnsetCandidate& candidate,
+                                      const CandidateJudge::Ruling& ruling) const noexcept
+{
+    return {.position = position(),
+            .level = ruling.verdict.level,
+            .strength = candidate.strength,
+            .accepted = ruling.verdict.accepted(),
+            .reason = ruling.verdict.reason,
+            .window = history.newest(captureLength),
+            .onsetIndex = ruling.onset,
+            .dueIndex = candidate.due - progress.origin,
+            .forcedAtStreamStart = ruling.forced && ruling.start == SilenceTracker::Start::AfterLeadingSilence,
+            .retested = ruling.verdict.retested};
+}
+
+CandidateJudge::LevelTests OnsetTracker::levelTests() const noexcept
+{
+    const bool on = config.dualCandidates && levelHistoryOn && levelTestsOn;
+    return {.overRecent = on && config.levelCheck && config.keepStrength, .overHistory = on && config.levelCheckLate};
+}
+
+} // namespace bt6::dsp

@@ -1,0 +1,117 @@
+#pragma once
+
+#include "core/FixedList.h"
+#include "dsp/detect/SlidingMedian.h"
+#include "dsp/detect/SpectralFlux.h"
+#include "dsp/detect/spectral/CandidateJudge.h"
+#include "dsp/detect/stream/AnalysisStream.h"
+#include "dsp/detect/stream/BlockList.h"
+#include "dsp/detect/stream/SampleHistory.h"
+
+namespace bt6::dsp {
+
+/// Finds drum hits from the changes in a lane's spectrum: the accurate tracker, for use with look-ahead.
+///
+/// Every hop gets an onset strength. A peak of that curve becomes a candidate, which is judged two hops later on the
+/// window that ends there. The results do not depend on how the input is cut into blocks.
+///
+/// One thread at a time. After `prepare` nothing allocates, unless a block is longer than announced.
+class OnsetTracker {
+public:
+    /// Valid until the next `scan`. Positions count input samples since `reset` or `reprime`.
+    struct Result {
+        std::span<const HopRecord> hops;
+        std::span<const CaptureRecord> captures;
+    };
+
+    static constexpr std::int64_t unknownPosition = -1;
+
+    void prepare(const OnsetTrackerSettings& newSettings, std::int64_t maxBlock);
+    void reset() noexcept;
+
+    /// Changes what the user can adjust, without losing the tracker's state.
+    void setDetection(float threshold, float retriggerMs, float peakRatio) noexcept;
+
+    /// Before each block: where its first sample lies in the lane's own stream and on the host's timeline.
+    void advance(std::int64_t streamPosition, std::int64_t hostPosition = unknownPosition) noexcept;
+
+    Result scan(std::span<const float> left, std::span<const float> right);
+
+    /// Restarts the count of positions and the hop grid at the next block, and catches up on the audio just before.
+    void reprime() noexcept;
+
+    /// Lets no peak before this analysis index become a candidate.
+    void holdOffUntil(std::int64_t index) noexcept;
+
+    const OnsetTrackerSettings& settings() const noexcept { return config; }
+
+    /// The analysis signal of the last block.
+    AnalysisStream::Block analysisBlock() const noexcept { return stream.lastBlock(); }
+
+    /// Analysis sample a lies at stream position a * factor + gridOffset().
+    std::int64_t gridOffset() const noexcept { return gridShift; }
+
+    /// Input samples by which the analysis signal trails the input.
+    int filterDelay() const noexcept { return stream.filterDelay(); }
+
+    /// The level tests run only while their owner sets both.
+    bool levelHistoryOn = false;
+    bool levelTestsOn = false;
+
+private:
+    /// One of the three kinds of hit, with the analysis indices that keep the next one at a distance.
+    struct Path {
+        std::int64_t nextAllowed = 0;
+        std::optional<std::int64_t> lastOnset;
+    };
+
+    /// Everything that `reset` simply forgets.
+    struct Progress {
+        core::FixedList<OnsetCandidate, 2> pending; ///< in the order in which they fall due
+        core::FixedList<OnsetCandidate, 4> queue;
+        Path normal;
+        Path strict;
+        Path queued;
+        std::array<float, 3> strengths{};
+        std::int64_t origin = 0; ///< the analysis index from which positions count
+        std::int64_t hopCount = 0;
+        int hopFill = 0;
+    };
+
+    void reserveFor(std::int64_t blockLength);
+    void alignHopGrid(std::int64_t hostLead) noexcept;
+
+    void analyseHop() noexcept;
+    SlidingMedian::Result pickPeak(std::span<const float> frame) noexcept;
+    bool qualifies(const SlidingMedian::Result& pick) const noexcept;
+    bool offerCandidate(const SlidingMedian::Result& pick) noexcept;
+
+    void resolvePending(const OnsetCandidate& candidate) noexcept;
+    void resolveQueued(const OnsetCandidate& candidate) noexcept;
+    CandidateJudge::Ruling examine(const OnsetCandidate& candidate, std::optional<std::int64_t> lastOnset) noexcept;
+    CaptureRecord captureOf(const OnsetCandidate& candidate, const CandidateJudge::Ruling& ruling) const noexcept;
+
+    CandidateJudge::LevelTests levelTests() const noexcept;
+    bool hasStrictPath() const noexcept { return config.strictPeaks && config.dualCandidates; }
+    bool hasQueue() const noexcept { return config.queueMode && config.dualCandidates; }
+    std::int64_t now() const noexcept { return history.newestIndex(); }
+    std::int64_t windowStart() const noexcept { return now() + 1 - captureLength; }
+    std::int64_t position() const noexcept { return stream.countAfter(now() - progress.origin); }
+
+    OnsetTrackerSettings config;
+    int deadTime = 0;
+    int strictDeadTime = 0;
+    int onsetGuard = 0;
+    std::int64_t gridShift = 0;
+
+    AnalysisStream stream;
+    SampleHistory history;
+    SpectralFlux spectrum;
+    SlidingMedian picker;
+    CandidateJudge judge;
+    Progress progress;
+    BlockList<HopRecord> hops;
+    CaptureList captures;
+};
+
+} // namespace bt6::dsp

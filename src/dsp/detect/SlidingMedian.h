@@ -1,0 +1,38 @@
+#pragma once
+
+#include <array>
+#include <limits>
+
+namespace bt6::dsp {
+
+/// Picks the peaks of an onset-strength curve, against a threshold that follows its last seven values.
+class SlidingMedian {
+public:
+    struct Result {
+        float smoothed = 0.0f; ///< the value before the newest, after smoothing
+        float threshold = 0.0f;
+        bool isPeak = false;   ///< the previous push rose furthest over its threshold
+        float strength = 0.0f; ///< by how many means that peak exceeded the median
+    };
+
+    /// Sets the multiplier and resets.
+    void init(float meanWeight) noexcept { *this = SlidingMedian(meanWeight); }
+    void reset() noexcept { init(multiplier); }
+
+    explicit SlidingMedian(float meanWeight = 0.5f) noexcept : multiplier(meanWeight) {}
+
+    Result push(float value) noexcept;
+
+    /// The threshold is the median plus this many means.
+    float multiplier;
+
+private:
+    static constexpr float noRatio = -std::numeric_limits<float>::infinity();
+
+    std::array<float, 7> window{};
+    float excess = 0.0f;
+    float previousExcess = 0.0f;
+    float heldRatio = noRatio;
+};
+
+} // namespace bt6::dsp

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+
+// What both trackers hand to the engine and the track map.
+
+namespace bt6::dsp {
+
+/// Analysis samples in a hop.
+inline constexpr int hopLength = 256;
+
+/// Analysis samples in the window on which a hit is judged and aligned.
+inline constexpr int captureLength = 2304;
+
+/// The detection threshold of a lane that nobody has adjusted (-14.5 dB).
+inline constexpr float defaultThreshold = 0.187928f;
+
+/// Why a candidate was not accepted. The numbers appear in traces.
+enum class CandidateClass : std::uint8_t {
+    Accepted,
+    BelowFloor,
+    QuietButStrong, ///< a sharp but soft event: most likely another drum
+    TooWeak,
+    Retrigger, ///< bleed, or the tail of a louder hit
+
+    // Given by the engine while a model decides.
+    IgnoredWhileWindowed,
+    BelowKitThreshold,
+    BelowKitDetail,
+    BelowModelFloor,
+    BelowModelConfidence,
+    TooSoon,
+
+    Queued ///< would have been accepted but for the dead time
+};
+inline constexpr int candidateClassCount = static_cast<int>(CandidateClass::Queued) + 1;
+
+/// One hop of the analysis signal, for the editor's detection views.
+struct HopRecord {
+    static constexpr int sliceCount = 16;
+
+    enum Flags : std::uint8_t { LevelTestsArmed = 1, RisesOverRecent = 2, RisesOverHistory = 4 };
+
+    std::int64_t index = 0;    ///< hops since the reset, from 0
+    std::int64_t position = 0; ///< input samples from the tracker's start to the end of the hop
+    float strength = 0.0f;     ///< this and the peak picker's two values stay 0 in the envelope trigger
+    float smoothed = 0.0f;
+    float threshold = 0.0f;
+    bool isPeak = false;
+    bool becameCandidate = false;
+    bool startsAfterSilence = false;
+    std::uint8_t flags = 0;
+    float peak = 0.0f;
+    std::array<float, sliceCount> slicePeaks{};
+    float rms = 0.0f;
+
+    /// Fills in the three level fields.
+    void measureLevels(std::span<const float> hop) noexcept;
+
+    bool operator==(const HopRecord&) const = default;
+};
+
+/// One judged candidate with the audio around it.
+struct CaptureRecord {
+    std::int64_t position = 0; ///< input samples from the tracker's start to the end of the window
+    float level = 0.0f;
+    float strength = 0.0f;
+    bool accepted = false;
+    CandidateClass reason = CandidateClass::Accepted;
+    std::span<const float> window; ///< `captureLength` analysis samples, valid until the tracker's next block
+    int onsetIndex = -1;           ///< in the window; -1 when no onset was searched
+    std::int64_t dueIndex = 0;     ///< the analysis index of the window's last sample
+    bool queued = false;
+    bool forcedAtStreamStart = false;        ///< accepted only because it ends the short silence that opens the stream
+    bool retested = false;                   ///< accepted by the gate's test for quiet hits
+    std::optional<std::uint16_t> confidence; ///< given by the engine's model gate
+};
+
+} // namespace bt6::dsp

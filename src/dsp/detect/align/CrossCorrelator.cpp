@@ -1,0 +1,110 @@
+#include "dsp/detect/align/CrossCorrelator.h"
+
+#include "dsp/detect/OnsetSearch.h"
+#include "dsp/math/Levels.h"
+#include "dsp/math/Rounding.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+namespace bt6::detect {
+
+namespace {
+
+constexpr unsigned fftOrder = 14;
+constexpr double narrowRangeAtReferenceRate = 96.0;
+constexpr double wideRangeSeconds = 0.0125;
+constexpr std::size_t largestLag = 4096;
+
+/// A peak below this share of the best one further out is the wrong cycle.
+constexpr float wrongCycleShare = 0.6f;
+constexpr float asGoodShare = 0.95f;
+constexpr double leastNorm = 1e-6;
+
+} // namespace
+
+void CrossCorrelator::configure(int sampleRate)
+{
+    narrowRange = dsp::roundHalfUp(sampleRate * narrowRangeAtReferenceRate / dsp::referenceRate);
+    wideRange = dsp::roundHalfUp(sampleRate * wideRangeSeconds);
+    fft.init(fftOrder);
+    work.assign(fft.size(), 0.0f);
+    hitSpectrum.assign(fft.bins(), {});
+    referenceSpectrum = hitSpectrum;
+}
+
+CrossCorrelator::Peak CrossCorrelator::crossCorrelate(std::span<const float> hit, std::span<const float> reference,
+                                                      bool nearestPeak) noexcept
+{
+    if (hit.empty() || reference.empty())
+        return {};
+
+    const double norm = std::sqrt(transform(hit, hitSpectrum) * transform(reference, referenceSpectrum));
+    for (std::size_t bin = 0; bin < hitSpectrum.size(); ++bin)
+        hitSpectrum[bin] *= std::conj(referenceSpectrum[bin]);
+    hitSpectrum.back() = {};
+    fft.inverse(hitSpectrum, work);
+
+    const auto reach = static_cast<int>(std::min({hit.size() / 2, reference.size() / 2, largestLag}));
+    const int narrow = std::min(narrowRange, reach);
+    const int wide = std::min(wideRange, reach);
+    int lag = highestLag(narrow);
+    if (nearestPeak && narrow < wide) {
+        const float highest = valueAt(highestLag(wide));
+        if (highest > 0.0f && (std::abs(lag) == narrow || wrongCycleShare * highest > valueAt(lag)))
+            lag = nearestHighLag(wide, highest, lag);
+    }
+
+    const float value = valueAt(lag);
+    if (!(value > 0.0f))
+        return {};
+    return {lag, fractionAt(lag), norm > leastNorm ? static_cast<float>(std::min(value / norm, 1.0)) : 0.0f};
+}
+
+double CrossCorrelator::transform(std::span<const float> signal, std::span<dsp::Fft::Bin> spectrum) noexcept
+{
+    signal = signal.first(std::min(signal.size(), work.size()));
+    const auto mean =
+        static_cast<float>(std::accumulate(signal.begin(), signal.end(), 0.0) / static_cast<double>(signal.size()));
+    const auto end = std::ranges::transform(signal, work.begin(), [mean](float sample) { return sample - mean; }).out;
+    std::fill(end, work.end(), 0.0f);
+    fft.forward(work, spectrum);
+    return dsp::sumOfSquares({work.begin(), end});
+}
+
+/// Lag 0 unless some value is above 0. Positive lags win ties.
+int CrossCorrelator::highestLag(int range) const noexcept
+{
+    int best = 0;
+    float highest = 0.0f;
+    for (int step = 0; step <= 2 * range; ++step) {
+        const int lag = step <= range ? step : step - 2 * range - 1;
+        if (valueAt(lag) > highest) {
+            highest = valueAt(lag);
+            best = lag;
+        }
+    }
+    return best;
+}
+
+int CrossCorrelator::nearestHighLag(int range, float highest, int fallback) const noexcept
+{
+    for (int distance = 0; distance <= range; ++distance)
+        for (const int lag : {distance, -distance})
+            if (valueAt(lag) >= std::max({asGoodShare * highest, valueAt(lag - 1), valueAt(lag + 1)}))
+                return lag;
+    return fallback;
+}
+
+/// The vertex of the parabola through the lag and its neighbours.
+float CrossCorrelator::fractionAt(int lag) const noexcept
+{
+    constexpr float leastCurvature = 1e-12f;
+    const float before = valueAt(lag - 1);
+    const float after = valueAt(lag + 1);
+    const float curvature = before - 2.0f * valueAt(lag) + after;
+    return std::abs(curvature) > leastCurvature ? std::clamp(0.5f * (before - after) / curvature, -0.5f, 0.5f) : 0.0f;
+}
+
+} // namespace bt6::detect

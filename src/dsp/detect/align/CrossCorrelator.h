@@ -1,0 +1,40 @@
+#pragma once
+
+#include "dsp/math/Fft.h"
+
+namespace bt6::detect {
+
+/// Finds the small lag at which two signals, already lined up at their onsets, are most alike.
+/// Only `configure` allocates.
+class CrossCorrelator {
+public:
+    struct Peak {
+        int lag = 0; ///< positive when the hit comes later than the reference
+        float fraction = 0.0f;
+        float strength = 0.0f; ///< 0..1
+    };
+
+    void configure(int sampleRate);
+
+    /// Searches about 2 ms either way. With `nearestPeak` it widens that to 12.5 ms when the best lag lies at the
+    /// limit or is clearly beaten further out. Signals are cut at 16384 samples.
+    Peak crossCorrelate(std::span<const float> hit, std::span<const float> reference, bool nearestPeak) noexcept;
+
+private:
+    /// The spectrum of the signal without its mean. Returns the energy of that.
+    double transform(std::span<const float> signal, std::span<dsp::Fft::Bin> spectrum) noexcept;
+
+    float valueAt(int lag) const noexcept { return work[lag < 0 ? std::ssize(work) + lag : lag]; }
+    int highestLag(int range) const noexcept;
+    int nearestHighLag(int range, float highest, int fallback) const noexcept;
+    float fractionAt(int lag) const noexcept;
+
+    int narrowRange = 0;
+    int wideRange = 0;
+    dsp::Fft fft;
+    std::vector<float> work; ///< each signal in turn, then their correlation
+    std::vector<dsp::Fft::Bin> hitSpectrum;
+    std::vector<dsp::Fft::Bin> referenceSpectrum;
+};
+
+} // namespace bt6::detect

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "dsp/detect/HitMeasure.h"
+#include "dsp/detect/align/CrossCorrelator.h"
+#include "dsp/detect/align/OnsetEstimator.h"
+
+namespace bt6::detect {
+
+struct MatchResult {
+    int lag = 0; ///< where the reference's first sample belongs in the hit's buffer
+    float fraction = 0.0f;
+    float strength = 0.0f;
+    MatchMethod method = MatchMethod::NoMatch;
+};
+
+/// Lines a reference up with a hit at their onsets and refines that by their waveforms.
+/// One thread at a time; only `configure` allocates.
+class OnsetMatcher {
+public:
+    void configure(int sampleRate);
+
+    int combinedOnset(std::span<const float> samples) noexcept { return estimator.combinedOnset(samples); }
+    int envelopeOnset(std::span<const float> samples) noexcept { return estimator.envelopeOnset(samples).onset; }
+
+    /// A `hitOnset` outside the hit is estimated first.
+    MatchResult compareWithRow(std::span<const float> hit, std::span<const float> reference, int referenceOnset,
+                               int hitOnset) noexcept;
+
+    /// How alike the first 512 samples are, 0..1, when either may run ahead by up to 50 samples.
+    static float warpSimilarity(std::span<const float> hit, std::span<const float> reference) noexcept;
+
+    bool nearestPeak = false; ///< see `CrossCorrelator::crossCorrelate`
+    bool quickMatch = false;  ///< go by the onsets alone, and only rate the result
+
+private:
+    /// Both start at their onsets, and the lag counts from there.
+    MatchResult compare(std::span<const float> hit, std::span<const float> reference,
+                        std::size_t wholeReferenceLength) noexcept;
+
+    std::size_t quickMatchLength = 0;
+    OnsetEstimator estimator;
+    CrossCorrelator correlator;
+};
+
+} // namespace bt6::detect

@@ -1,0 +1,135 @@
+#include "dsp/detect/envelope/TriggerRule.h"
+
+#include "dsp/math/Decibels.h"
+
+namespace bt6::dsp {
+
+namespace {
+
+// As multiples of the last hit's dying peak.
+constexpr float riseOverLastHit = 1.3f;
+constexpr float riseThroughDeadTime = 4.0f;
+
+// As multiples of the band's earlier envelope.
+constexpr float riseAfterClick = 1.5f;
+constexpr float riseWithoutClick = 12.0f;
+
+// As multiples of the threshold.
+constexpr float levelAfterFaintClick = 2.0f;
+constexpr float bandLevelUnderLoudSample = 0.5f;
+
+} // namespace
+
+void TriggerRule::prepare(const EnvelopeTriggerSettings& settings)
+{
+    const double rate = settings.sampleRate;
+    preset = settings.preset();
+    timing = EnvelopeTriggerTiming(settings);
+    threshold = settings.threshold;
+    armsBelowThreshold = settings.armWithoutThreshold;
+    floorRatio = static_cast<float>(dbToGain<double>(preset.floorDb));
+    fastDecay = static_cast<float>(decayPerSample(preset.decayMs, rate));
+    slowDecay = static_cast<float>(decayPerSample(preset.secondDecayMs, rate));
+
+    const int past = std::max({timing.exclude + timing.lookback, 2 * timing.refWindow, timing.onsetReach()});
+    body.prepare(rate, preset.highPassHz, preset.lowPassHz, settings.releaseMode, past);
+    if (preset.hasClickBand())
+        click.prepare(rate, preset.highPass2Hz, preset.lowPass2Hz, settings.releaseMode, past);
+    reset();
+}
+
+void TriggerRule::reset() noexcept
+{
+    body.reset();
+    click.reset();
+    arm = {};
+    aftermath = {};
+}
+
+void TriggerRule::push(float sample, std::int64_t time, bool inHit) noexcept
+{
+    const bool hitSounds = inHit || aftermath.holdLeft > 0;
+    body.push(sample, time, !hitSounds);
+    if (preset.hasClickBand()) {
+        click.push(sample, time, !hitSounds);
+        updateArm(time);
+    }
+    updateAftermath(hitSounds);
+}
+
+bool TriggerRule::fires(float sample, std::int64_t time) const noexcept
+{
+    const float level = std::max(body.magnitude(), body.envelope());
+    const float lastHit = std::max(aftermath.fastPeak, aftermath.slowPeak);
+    const bool mayTrigger =
+        aftermath.deadTimeLeft == 0 || (preset.hasClickBand() && level >= riseThroughDeadTime * lastHit);
+    if (!mayTrigger || !isLoudEnough(sample, level) ||
+        level < std::max(riseOverLastHit * lastHit, floorRatio * body.floor()))
+        return false;
+
+    if (!preset.hasClickBand())
+        return risesSuddenly(body, time);
+    if (isAnnounced(time))
+        return body.envelope() >= riseAfterClick * arm.referenceLevel;
+    return body.envelope() >= riseWithoutClick * body.peakBefore(time - timing.refWindow, timing.refWindow);
+}
+
+void TriggerRule::endHit(int deadTime) noexcept
+{
+    aftermath.deadTimeLeft = deadTime;
+    aftermath.holdLeft = timing.hold;
+}
+
+std::optional<std::int64_t> TriggerRule::announcedOnset(std::int64_t time) const noexcept
+{
+    if (!isAnnounced(time))
+        return std::nullopt;
+    return body.startOfRise(time, timing.armValid, timing.backOff);
+}
+
+void TriggerRule::updateArm(std::int64_t time) noexcept
+{
+    const float level = click.envelope();
+    const bool isAbove = level > threshold;
+    const bool clicks =
+        (isAbove || armsBelowThreshold) && level > floorRatio * click.floor() && risesSuddenly(click, time);
+
+    if (clicks && !arm.active)
+        arm = {time, !isAbove, body.peakBefore(time, timing.refWindow)};
+    else if (clicks && isAbove)
+        arm.belowThreshold = false;
+    arm.active = clicks;
+}
+
+void TriggerRule::updateAftermath(bool followsPeaks) noexcept
+{
+    auto& [fastPeak, slowPeak, holdLeft, deadTimeLeft] = aftermath;
+    fastPeak = flushDenormal(fastPeak * fastDecay);
+    slowPeak = flushDenormal(slowPeak * slowDecay);
+    if (followsPeaks && body.magnitude() > fastPeak) {
+        fastPeak = body.magnitude();
+        slowPeak = std::max(slowPeak, fastPeak * preset.peakFraction);
+    }
+    holdLeft = std::max(holdLeft - 1, 0);
+    deadTimeLeft = std::max(deadTimeLeft - 1, 0);
+}
+
+bool TriggerRule::isAnnounced(std::int64_t time) const noexcept
+{
+    return time - arm.time <= timing.armValid &&
+           (!arm.belowThreshold || body.envelope() >= levelAfterFaintClick * threshold);
+}
+
+bool TriggerRule::isLoudEnough(float sample, float level) const noexcept
+{
+    const bool sampleCounts =
+        !preset.hasClickBand() || (armsBelowThreshold && level > bandLevelUnderLoudSample * threshold);
+    return level > threshold || (sampleCounts && std::abs(sample) > threshold);
+}
+
+bool TriggerRule::risesSuddenly(const TriggerBand& band, std::int64_t time) const noexcept
+{
+    return band.envelope() > preset.riseRatio * band.peakBefore(time - timing.exclude, timing.lookback);
+}
+
+} // namespace bt6::dsp

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "dsp/detect/envelope/TriggerBand.h"
+
+#include <optional>
+
+namespace bt6::dsp {
+
+/// Decides, sample by sample, whether a hit begins.
+///
+/// The drum's own band must pass the threshold, the floor and the dying peak of the last hit, and rise suddenly. Low
+/// drums rise too slowly for that last test, so a click in a second band arms the trigger for them; without a click
+/// the rise must be very large. Only `prepare` allocates.
+class TriggerRule {
+public:
+    void prepare(const EnvelopeTriggerSettings& settings);
+    void reset() noexcept;
+
+    /// Takes the sample at `time`, which counts from the reset.
+    void push(float sample, std::int64_t time, bool inHit) noexcept;
+
+    /// Whether the sample just pushed begins a hit.
+    bool fires(float sample, std::int64_t time) const noexcept;
+
+    /// Starts the dead time and the hold.
+    void endHit(int deadTime) noexcept;
+
+    /// The onset that the envelope shows, if a click has announced the hit.
+    std::optional<std::int64_t> announcedOnset(std::int64_t time) const noexcept;
+
+    float threshold = defaultThreshold;
+
+private:
+    struct Arm {
+        std::int64_t time = -(std::int64_t{1} << 40);
+        bool belowThreshold = false;
+        float referenceLevel = 0.0f; ///< of the drum's band, when the click came
+        bool active = false;
+    };
+
+    /// What the last hit left behind.
+    struct Aftermath {
+        float fastPeak = 0.0f;
+        float slowPeak = 0.0f;
+        int holdLeft = 0;
+        int deadTimeLeft = 0;
+    };
+
+    void updateArm(std::int64_t time) noexcept;
+    void updateAftermath(bool followsPeaks) noexcept;
+    bool isAnnounced(std::int64_t time) const noexcept;
+    bool isLoudEnough(float sample, float level) const noexcept;
+    bool risesSuddenly(const TriggerBand& band, std::int64_t time) const noexcept;
+
+    EnvelopeTriggerPreset preset{};
+    EnvelopeTriggerTiming timing;
+    bool armsBelowThreshold = false;
+    float floorRatio = 1.0f;
+    float fastDecay = 0.0f;
+    float slowDecay = 0.0f;
+
+    TriggerBand body;
+    TriggerBand click;
+    Arm arm;
+    Aftermath aftermath;
+};
+
+} // namespace bt6::dsp

@@ -1,0 +1,146 @@
+#include "dsp/detect/spectral/CandidateGate.h"
+
+#include "dsp/math/Levels.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace bt6::dsp {
+
+namespace {
+
+using enum CandidateClass;
+
+constexpr float floorMargin = 1e-10f;
+constexpr float leastStrength = 1000.0f;
+constexpr double memorySeconds = 0.8;
+
+float logRatio(float strength, float level) noexcept
+{
+    return std::log(strength / (level * level));
+}
+
+} // namespace
+
+void CandidateGate::Sharpness::add(float strength, float level) noexcept
+{
+    constexpr int plainMeanCount = 8;
+    constexpr float adaptation = 0.15f;
+
+    const float deviation = logRatio(strength, level) - mean;
+    if (count < plainMeanCount)
+        mean += deviation / static_cast<float>(++count);
+    else
+        mean += adaptation * deviation;
+}
+
+bool CandidateGate::Sharpness::isFarAbove(float strength, float level) const noexcept
+{
+    constexpr float leastShare = 0.15f;
+    return count > 0 && logRatio(strength, level) < std::log(leastShare) + mean;
+}
+
+CandidateGate::Verdict CandidateGate::judgeBlock(std::span<const float> window, float strength,
+                                                 std::int64_t position) const noexcept
+{
+    return judge({.peak = peakAbs(window), .strength = strength, .position = position});
+}
+
+CandidateGate::Verdict CandidateGate::judge(const Evidence& candidate) const noexcept
+{
+    constexpr float asLoudShare = 0.95f;
+
+    const float peak = candidate.peak;
+    if (peak < floor + floorMargin)
+        return {peak, BelowFloor};
+    if (!learning)
+        return {peak, fixedLimitsTest(candidate)};
+
+    const float referenceLevel = levelInMemory(memory.reference, candidate.position);
+    const float recentLevel = std::max(referenceLevel, levelInMemory(memory.last, candidate.position));
+    const bool loud = candidate.second >= 0.0f && peak >= asLoudShare * recentLevel;
+    const bool weaker = !loud && peak < referenceLevel;
+    const CandidateClass reason = ratioTest(candidate, weaker, loud, leastStrength);
+
+    // Strength grows with the square of the level, so a clean hit below the default threshold needs less of it.
+    if (reason != Accepted && candidate.risesOverHistory && peak < defaultThreshold) {
+        const float share = peak / defaultThreshold;
+        if (ratioTest(candidate, weaker, loud, share * share * leastStrength) == Accepted)
+            return {peak, Accepted, true};
+    }
+    return {peak, reason};
+}
+
+void CandidateGate::learn(std::int64_t position, float level, float strength, float recent) noexcept
+{
+    constexpr float loudLevel = 0.3f;
+    constexpr float typicalShareOfMax = 0.25f;
+
+    const Hit hit{level, position};
+    if (level > loudLevel)
+        memory.loud = hit;
+    if (!learning)
+        return;
+
+    memory.last = hit;
+    auto& reference = memory.reference;
+    if (!reference || level >= reference->level ||
+        static_cast<double>(position - reference->position) >= memorySeconds * rate)
+        reference = hit;
+
+    memory.maxLevel = std::max(memory.maxLevel, level);
+    if (level <= 0.0f || level < typicalShareOfMax * memory.maxLevel)
+        return;
+    if (strength > 0.0f)
+        memory.ofStrength.add(strength, level);
+    if (recent > 0.0f)
+        memory.ofRecent.add(recent, level);
+}
+
+bool CandidateGate::isWithin(double seconds, const std::optional<Hit>& hit, std::int64_t position) const noexcept
+{
+    return hit && position > hit->position && static_cast<double>(position - hit->position) < seconds * rate;
+}
+
+float CandidateGate::levelInMemory(const std::optional<Hit>& hit, std::int64_t position) const noexcept
+{
+    return isWithin(memorySeconds, hit, position) ? hit->level : 0.0f;
+}
+
+CandidateClass CandidateGate::fixedLimitsTest(const Evidence& candidate) const noexcept
+{
+    constexpr float quietLevel = 0.1f;
+    constexpr float bleedStrengthFrom = 10000.0f;
+    constexpr float bleedStrengthTo = 500000.0f;
+    constexpr double earlyTailSeconds = 0.1;
+    constexpr float minStrengthInEarlyTail = 100000.0f;
+    constexpr float minStrengthInTail = 50000.0f;
+
+    const float strength = candidate.strength;
+    if (candidate.peak < quietLevel && strength > bleedStrengthFrom && strength < bleedStrengthTo)
+        return QuietButStrong;
+    if (strength < leastStrength)
+        return TooWeak;
+    if (!isWithin(memorySeconds, memory.loud, candidate.position))
+        return Accepted;
+    const bool early = isWithin(earlyTailSeconds, memory.loud, candidate.position);
+    return strength < (early ? minStrengthInEarlyTail : minStrengthInTail) ? Retrigger : Accepted;
+}
+
+CandidateClass CandidateGate::ratioTest(const Evidence& candidate, bool weaker, bool loud,
+                                        float minStrength) const noexcept
+{
+    constexpr float leastSecondShare = 0.01f;
+
+    if ((loud ? candidate.second : candidate.strength) >= minStrength)
+        return weaker && memory.ofStrength.isFarAbove(candidate.strength, candidate.peak) ? Retrigger : Accepted;
+
+    // The strength is read after its peak and may have fallen already; the hops around it can vouch for the hit.
+    const bool vouchedFor = !loud && candidate.risesOverRecent && candidate.recent >= minStrength &&
+                            candidate.second >= std::max(minStrength, leastSecondShare * candidate.recent);
+    if (!vouchedFor)
+        return TooWeak;
+    return weaker && memory.ofRecent.isFarAbove(candidate.recent, candidate.peak) ? Retrigger : Accepted;
+}
+
+} // namespace bt6::dsp

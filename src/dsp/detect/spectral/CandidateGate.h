@@ -1,0 +1,80 @@
+#pragma once
+
+#include "dsp/detect/TrackerRecords.h"
+
+namespace bt6::dsp {
+
+/// Accepts or rejects the candidates of the spectral tracker.
+///
+/// A true hit has about the same onset strength for its squared level as the drum's earlier hits, whereas a ripple on
+/// a tail has much less. With `learning` the gate keeps that ratio; without, it goes by fixed limits.
+class CandidateGate {
+public:
+    /// Stands for a strength that the tracker did not keep.
+    static constexpr float notKept = -1.0f;
+
+    struct Evidence {
+        float peak = 0.0f;
+        float strength = 0.0f;
+        std::int64_t position = 0;
+        float second = notKept; ///< the largest strength while the candidate was pending
+        float recent = notKept; ///< the largest of the three strengths up to the candidate
+        bool risesOverRecent = false;
+        bool risesOverHistory = false;
+    };
+
+    struct Verdict {
+        float level = 0.0f;
+        CandidateClass reason = CandidateClass::Accepted;
+        bool retested = false; ///< accepted only by the test for quiet hits
+
+        bool accepted() const noexcept { return reason == CandidateClass::Accepted; }
+    };
+
+    /// Judges by the peak of the whole window.
+    Verdict judgeBlock(std::span<const float> window, float strength, std::int64_t position) const noexcept;
+    Verdict judge(const Evidence& candidate) const noexcept;
+
+    /// To be called for every hit that the tracker accepts.
+    void learn(std::int64_t position, float level, float strength, float recent) noexcept;
+    void forget() noexcept { memory = {}; }
+
+    float floor = defaultThreshold;
+    float rate = 0.0f; ///< positions count samples at this rate
+    bool learning = false;
+
+private:
+    struct Hit {
+        float level = 0.0f;
+        std::int64_t position = 0;
+    };
+
+    /// The running mean of ln(strength / level^2).
+    class Sharpness {
+    public:
+        void add(float strength, float level) noexcept;
+        bool isFarAbove(float strength, float level) const noexcept;
+
+    private:
+        float mean = 0.0f;
+        int count = 0;
+    };
+
+    struct Memory {
+        std::optional<Hit> loud;
+        std::optional<Hit> reference; ///< the loudest hit of the recent past
+        std::optional<Hit> last;
+        float maxLevel = 0.0f;
+        Sharpness ofStrength;
+        Sharpness ofRecent;
+    };
+
+    bool isWithin(double seconds, const std::optional<Hit>& hit, std::int64_t position) const noexcept;
+    float levelInMemory(const std::optional<Hit>& hit, std::int64_t position) const noexcept;
+    CandidateClass fixedLimitsTest(const Evidence& candidate) const noexcept;
+    CandidateClass ratioTest(const Evidence& candidate, bool weaker, bool loud, float minStrength) const noexcept;
+
+    Memory memory;
+};
+
+} // namespace bt6::dsp

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "dsp/detect/spectral/CandidateGate.h"
+#include "dsp/detect/spectral/OnsetTrackerSettings.h"
+#include "dsp/detect/spectral/SilenceTracker.h"
+
+namespace bt6::dsp {
+
+/// A peak of the onset strength that waits for the rest of its window.
+struct OnsetCandidate {
+    std::int64_t due = 0; ///< the analysis index at which the window is complete
+    float strength = 0.0f;
+    float second = CandidateGate::notKept;
+    float recent = CandidateGate::notKept;
+    bool normal = true; ///< it passed the lane's own ratio and dead time
+    bool strict = true; ///< it passed the default ratio and the strict dead time
+};
+
+/// Examines a candidate's window: finds the onset, compares it with what came before, and asks the gate.
+class CandidateJudge {
+public:
+    struct Ruling {
+        CandidateGate::Verdict verdict;
+        int onset = -1; ///< in the window; -1 when none was searched
+        bool risesOverRecent = false;
+        bool risesOverHistory = false;
+        SilenceTracker::Start start = SilenceTracker::Start::InSound;
+        bool forced = false; ///< the silence before it overruled the gate
+    };
+
+    /// Which of the level tests to make.
+    struct LevelTests {
+        bool overRecent = false;
+        bool overHistory = false;
+    };
+
+    void prepare(const OnsetTrackerSettings& settings, int filterLead) noexcept;
+    void reset() noexcept;
+
+    /// Every analysis sample and every hop passes through these.
+    void observe(float sample) noexcept { silence.push(sample); }
+    void observeHop(float peak) noexcept;
+
+    /// The window ends with the newest sample; the onset is searched from `searchStart` on.
+    Ruling judge(const OnsetCandidate& candidate, std::span<const float> window, std::int64_t searchStart,
+                 LevelTests tests) const noexcept;
+
+    /// Teaches the gate an accepted hit.
+    void learn(const OnsetCandidate& candidate, const Ruling& ruling) noexcept;
+
+    void setThreshold(float threshold) noexcept { gate.floor = threshold; }
+
+private:
+    struct HopPeak {
+        std::int64_t lastSample = 0;
+        float peak = 0.0f;
+    };
+
+    float levelBefore(std::span<const float> window, int onset) const noexcept;
+
+    CandidateGate gate;
+    SilenceTracker silence;
+    std::array<HopPeak, 24> hopPeaks{};
+    std::size_t hopsSeen = 0;
+    float searchRate = 0.0f;
+    int lookback = 0;
+    bool searchesOnset = false;
+    bool checksSilence = false;
+};
+
+} // namespace bt6::dsp

@@ -1,0 +1,57 @@
+#include "dsp/detect/stream/AnalysisStream.h"
+
+#include "dsp/math/Rounding.h"
+
+namespace bt6::dsp {
+
+void AnalysisStream::prepare(float sampleRate, int decimation, std::int64_t maxBlock)
+{
+    sliceLength = std::max<std::int64_t>(maxBlock, 1);
+    decimator.configure(sampleRate, decimation, static_cast<std::int64_t>(sliceLength));
+    mono.assign(sliceLength / factor() + 2, 0.0f);
+    reset();
+}
+
+void AnalysisStream::reset() noexcept
+{
+    decimator.reset(0);
+    downmix = {};
+    monoLength = 0;
+    monoFirstIndex = skew = 0;
+    placed = false;
+    restartCount();
+}
+
+void AnalysisStream::place(std::int64_t position) noexcept
+{
+    if (std::exchange(placed, true))
+        decimator.seek(position);
+    else
+        decimator.reset(position);
+}
+
+std::span<const float> AnalysisStream::process(std::span<const float> left, std::span<const float> right)
+{
+    placed = true;
+    monoLength = 0;
+    monoFirstIndex = decimator.outputPosition();
+    skew = factor() * (monoFirstIndex - analysisCount) - (decimator.inputPosition() - inputCount);
+
+    for (std::size_t done = 0; done < left.size(); done += sliceLength) {
+        const std::size_t length = std::min(sliceLength, left.size() - done);
+        const auto block = decimator.process(left.subspan(done, length), right.subspan(done, length));
+        mono.resize(std::max(mono.size(), monoLength + block.left.size()));
+        for (std::size_t i = 0; i < block.left.size(); ++i)
+            mono[monoLength++] = downmix.push(block.left[i], block.right[i]);
+    }
+    inputCount += std::ssize(left);
+    analysisCount += static_cast<std::int64_t>(monoLength);
+    return lastBlock().samples;
+}
+
+std::int64_t AnalysisStream::indexAt(std::int64_t count) const noexcept
+{
+    return floorDivide(count - skew, factor());
+}
+
+} // namespace bt6::dsp

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "dsp/resample/StereoDecimator.h"
+
+namespace bt6::dsp {
+
+/// Turns a lane's stereo blocks into the mono signal at the analysis rate, and relates the two clocks.
+///
+/// An *index* counts analysis samples and a *count* input samples, both since the stream's start or `restartCount`.
+/// Neither follows jumps of the lane's own position, which only steers the decimator.
+class AnalysisStream {
+public:
+    struct Block {
+        std::span<const float> samples;
+        std::int64_t firstIndex = 0; ///< the decimator's own: the lane position given to `place`, divided by the factor
+    };
+
+    /// Not on the audio thread.
+    void prepare(float sampleRate, int decimation, std::int64_t maxBlock);
+    void reset() noexcept;
+
+    /// Before a block: tells the lane position of its first sample.
+    void place(std::int64_t position) noexcept;
+
+    /// Allocates only for a block longer than announced.
+    std::span<const float> process(std::span<const float> left, std::span<const float> right);
+
+    /// The next block starts at index 0 and count 0; the signal carries on.
+    void restartCount() noexcept { inputCount = analysisCount = 0; }
+
+    /// The count at which an analysis sample ends.
+    std::int64_t countAfter(std::int64_t index) const noexcept { return factor() * (index + 1) + skew; }
+
+    /// The analysis sample that an input sample falls into.
+    std::int64_t indexAt(std::int64_t count) const noexcept;
+
+    /// The input sample that completes an analysis sample.
+    std::int64_t completedAt(std::int64_t index) const noexcept { return countAfter(index - 1) + filterDelay(); }
+
+    bool isPlaced() const noexcept { return placed; }
+    int factor() const noexcept { return decimator.factor(); }
+    /// Input samples by which the analysis signal trails the input.
+    int filterDelay() const noexcept { return decimator.taps() / 2; }
+    std::int64_t nextOutputPosition() const noexcept { return decimator.outputPosition(); }
+    Block lastBlock() const noexcept { return {std::span(mono).first(monoLength), monoFirstIndex}; }
+
+private:
+    StereoDecimator decimator;
+    AnalysisDownmix downmix;
+    std::size_t sliceLength = 1;
+    std::vector<float> mono;
+    std::size_t monoLength = 0;
+    std::int64_t monoFirstIndex = 0;
+    std::int64_t inputCount = 0;
+    std::int64_t analysisCount = 0;
+    std::int64_t skew = 0; ///< the count on which index 0 is centred
+    bool placed = false;
+};
+
+} // namespace bt6::dsp

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace bt6::dsp {
+
+/// The recent past of a signal. Every sample is stored twice, so any stretch can be read as one unbroken span.
+class SampleHistory {
+public:
+    /// Keeps at least `length` samples. Not on the audio thread.
+    void prepare(std::int64_t length)
+    {
+        capacity = static_cast<std::int64_t>(std::bit_ceil(static_cast<std::uint64_t>(length)));
+        samples.resize(2 * capacity);
+        clear();
+    }
+
+    void clear() noexcept
+    {
+        std::ranges::fill(samples, 0.0f);
+        pushed = 0;
+    }
+
+    void push(float sample) noexcept
+    {
+        const std::int64_t slot = pushed++ & (capacity - 1);
+        samples[slot] = samples[slot + capacity] = sample;
+    }
+
+    /// The index of the newest sample, counted from `clear`.
+    std::int64_t newestIndex() const noexcept { return pushed - 1; }
+
+    /// The samples up to and including `lastIndex`, oldest first. Those before index 0 are silence.
+    std::span<const float> endingAt(std::int64_t lastIndex, std::int64_t length) const noexcept
+    {
+        return std::span(samples).subspan((lastIndex + 1 - length) & (capacity - 1), length);
+    }
+
+    std::span<const float> newest(std::int64_t length) const noexcept { return endingAt(newestIndex(), length); }
+
+private:
+    std::vector<float> samples;
+    std::int64_t capacity = 0;
+    std::int64_t pushed = 0;
+};
+
+} // namespace bt6::dsp
