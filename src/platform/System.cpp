@@ -1,5 +1,9 @@
 #include "platform/System.h"
 
+#include <cerrno>
+#include <csignal>
+#include <limits>
+
 #include <pthread.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -9,6 +13,13 @@ namespace bt6::platform {
 std::uint32_t processId() noexcept
 {
     return static_cast<std::uint32_t>(getpid());
+}
+
+bool mayBeRunning(std::int64_t processId) noexcept
+{
+    if (processId <= 0 || processId > std::numeric_limits<pid_t>::max())
+        return true;
+    return ::kill(static_cast<pid_t>(processId), 0) == 0 || errno != ESRCH;
 }
 
 void setCurrentThreadName(const std::string& name)

@@ -9,6 +9,9 @@ namespace bt6::platform {
 
 std::uint32_t processId() noexcept;
 
+/// False only when the system says that there is no such process.
+bool mayBeRunning(std::int64_t processId) noexcept;
+
 /// Names the calling thread for debuggers and profilers; the system keeps 15 characters.
 void setCurrentThreadName(const std::string& name);
 

@@ -1,0 +1,63 @@
+#include "state/block/ChunkFrame.h"
+
+#include "core/bytes/Crc32c.h"
+
+namespace bt6::state {
+namespace {
+
+constexpr std::uint32_t frameVersion = 1;
+constexpr std::size_t reservedBytes = 8;
+
+} // namespace
+
+fmt::Bytes frameChunk(std::uint32_t tag, fmt::ByteSpan payload)
+{
+    const auto paddedSize = (payload.size() + chunkAlignment - 1) / chunkAlignment * chunkAlignment;
+
+    fmt::Bytes out;
+    out.reserve(paddedSize + chunkFrameBytes);
+    fmt::putU32LE(out, tag);
+    fmt::putU32LE(out, frameVersion);
+    fmt::putU64LE(out, paddedSize);
+    fmt::putZeros(out, reservedBytes);
+    fmt::putBytes(out, payload);
+    fmt::putZeros(out, paddedSize - payload.size());
+    fmt::putU32LE(out, fmt::crc32c::of(out));
+    return out;
+}
+
+fmt::ReadStatus readChunk(fmt::ByteSpan bytes, Chunk& chunk)
+{
+    using enum fmt::ReadCode;
+    if (bytes.size() < chunkFrameBytes)
+        return makeReadError(Truncated, "trailing bytes shorter than a chunk header");
+
+    fmt::ByteCursor in(bytes);
+    const auto tag = in.u32();
+    in.skip(sizeof frameVersion);
+    const auto length = in.u64();
+    in.skip(reservedBytes);
+    if (length % chunkAlignment != 0)
+        return makeReadError(OutOfBounds, chunkTagText(tag) + ": payload length is not a multiple of 16");
+    if (length > bytes.size() - chunkFrameBytes)
+        return makeReadError(OutOfBounds, chunkTagText(tag) + ": length exceeds the payload");
+
+    const auto payload = in.bytes(length);
+    if (in.u32() != fmt::crc32c::of(bytes.first(chunkHeaderBytes + length)))
+        return makeReadError(CrcMismatch, chunkTagText(tag) + ": crc32c mismatch");
+
+    chunk = {tag, payload, bytes.first(in.position())};
+    return {};
+}
+
+std::string chunkTagText(std::uint32_t tag)
+{
+    std::string text;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const auto letter = static_cast<char>(tag >> shift);
+        text += letter >= ' ' && letter <= '~' ? letter : '?';
+    }
+    return text;
+}
+
+} // namespace bt6::state

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "core/bytes/ByteCursor.h"
+#include "core/bytes/ReadStatus.h"
+
+/// The frame around every chunk of saved state: tag, version, length, padded payload, CRC-32C.
+namespace bt6::state {
+
+inline constexpr std::size_t chunkAlignment = 16;
+inline constexpr std::size_t chunkHeaderBytes = 24;
+inline constexpr std::size_t chunkFrameBytes = chunkHeaderBytes + sizeof(std::uint32_t);
+
+/// Views into the bytes that a chunk was read from.
+struct Chunk {
+    std::uint32_t tag = 0;
+    fmt::ByteSpan payload; ///< With its padding.
+    fmt::ByteSpan framed;
+};
+
+fmt::Bytes frameChunk(std::uint32_t tag, fmt::ByteSpan payload);
+
+/// Checks the chunk at the start of `bytes`.
+fmt::ReadStatus readChunk(fmt::ByteSpan bytes, Chunk& chunk);
+
+/// The tag's letters, with "?" for what cannot be printed.
+std::string chunkTagText(std::uint32_t tag);
+
+} // namespace bt6::state

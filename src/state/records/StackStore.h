@@ -1,0 +1,47 @@
+#pragma once
+
+#include "params/lane/ParkedLane.h"
+#include "state/records/ChunkExtension.h"
+
+/// Kit mode and the single-drum modes each keep their own sets, stacks and strips. These records hold those of
+/// the side that is not playing: one for each lane of the kit, and one shared by the single-drum modes.
+namespace bt6::state {
+
+using params::ParkingStore;
+
+struct StackQubSet {
+    bool present = false;
+    PerLane<std::string> kitPaths;
+    std::uint8_t singleLane = Lane::Snare;
+    std::string singlePath;
+
+    bool operator==(const StackQubSet&) const = default;
+};
+
+struct StackParamSet {
+    bool present = false;
+    PerLane<params::LaneParamRecord> lanes;
+    params::LaneParamRecord shared;
+    ChunkExtension extension;
+
+    bool operator==(const StackParamSet&) const = default;
+};
+
+struct StackStore {
+    bool present = false;
+    PerLane<params::LaneStackRecord> lanes;
+    params::LaneStackRecord shared;
+    PerLane<params::ArticulationRecord> laneRouting;
+    PerLane<params::ArticulationRecord> sharedRouting;
+    ChunkExtension extension;
+
+    bool operator==(const StackStore&) const = default;
+};
+
+/// A filled, ordinary slot of a parked stack, or null. The shared stack answers only for the current lane.
+StackSlot* readySlot(StackStore& store, ParkingStore kind, int lane, int currentLane, int slot) noexcept;
+
+/// A lane's parked articulation settings, or null when it has none.
+params::ArticulationRecord* storedRouting(StackStore& store, ParkingStore kind, int lane) noexcept;
+
+} // namespace bt6::state
