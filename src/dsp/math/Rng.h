@@ -18,6 +18,14 @@ struct Rng {
     std::uint64_t state = 0;
     std::uint64_t increment = 1;
 
+    /// A PCG on the stream that the odd `increment` selects.
+    static constexpr Rng pcg(std::uint64_t seed, std::uint64_t increment) noexcept
+    {
+        Rng rng{Mode::Pcg, seed + increment, increment};
+        rng.next();
+        return rng;
+    }
+
     /// One step: 32 bits from the PCG, 31 from Park-Miller.
     constexpr std::uint32_t next() noexcept
     {

@@ -19,7 +19,7 @@ public:
 
     /// Null leaves the stage without an impulse.
     void setBank(std::shared_ptr<const ResampledMorphBank> newBank) noexcept;
-    /// Counted from 0 and taken modulo 8: each item of the bank comes with two filter kCharacters.
+    /// Counted from 0 and taken modulo 8: each item of the bank comes with two filter characters.
     void setVariation(int index) noexcept;
     /// @}
 
