@@ -1,6 +1,6 @@
 #include "format/signature/PublisherCertificate.h"
 
-#include "format/signature/SealedMap.h"
+#include "format/cbor/SealedMap.h"
 
 namespace bt6::fmt {
 namespace {

@@ -1,7 +1,7 @@
 #include "format/signature/SignRecord.h"
 
+#include "format/cbor/SealedMap.h"
 #include "format/signature/Coverage.h"
-#include "format/signature/SealedMap.h"
 
 namespace bt6::fmt {
 namespace {

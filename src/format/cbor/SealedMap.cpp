@@ -1,11 +1,11 @@
-#include "format/signature/SealedMap.h"
+#include "format/cbor/SealedMap.h"
 
-namespace bt6::fmt {
+namespace bt6::fmt::cbor {
 
 Result<Unit> readSealedMap(ByteSpan bytes, ErrorCode code, const char* subject,
                            std::initializer_list<SealedField> fields)
 {
-    cbor::Reader reader{bytes};
+    Reader reader{bytes};
     if (const auto entered = reader.enterMap(); !entered)
         return failure(code, subject, ": not a CBOR map (", entered.error().message, ")");
 
@@ -31,4 +31,4 @@ Result<Unit> readSealedMap(ByteSpan bytes, ErrorCode code, const char* subject,
     return Unit{};
 }
 
-} // namespace bt6::fmt
+} // namespace bt6::fmt::cbor
