@@ -20,6 +20,8 @@ Result<Unit> ChunkWriter::write(ChunkType type, std::uint32_t flags, std::uint64
 
 Result<Unit> ChunkWriter::finish(std::uint32_t superblockFlags)
 {
+    // A carried chunk may clash with another. No reader would open that file, so it must not replace a good one.
+    BT6_TRY(Directory::validate(entries, offset + footerBytes));
     BT6_TRY(write(ChunkType::DIRC, defaultChunkFlags(ChunkType::DIRC), 0, encodeDirectory(entries)));
     const DirEntry& directory = entries.back();
     const Superblock superblock{.flags = superblockFlags,
