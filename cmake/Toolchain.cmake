@@ -47,4 +47,7 @@ target_include_directories(bt6_options INTERFACE "${PROJECT_SOURCE_DIR}/src")
 target_compile_definitions(bt6_options INTERFACE BT6_VERSION="${PROJECT_VERSION}")
 # GCC 12 reports overlaps and overflows inside std::string and std::vector that cannot happen.
 target_compile_options(bt6_options INTERFACE -Wall -Wextra -Wno-missing-field-initializers
-    -Wno-restrict -Wno-stringop-overflow -Wno-stringop-overread $<$<NOT:$<BOOL:${BT6_SANITIZE}>>:-Werror>)
+    -Wno-restrict -Wno-stringop-overflow -Wno-stringop-overread)
+if(NOT BT6_SANITIZE)
+    target_compile_options(bt6_options INTERFACE -Werror)
+endif()

@@ -1,0 +1,107 @@
+#include "format/Qub6Head.h"
+#include "format/Qub6SampleSource.h"
+#include "format/Qub6Writer.h"
+#include "format/audio/PackedPcm.h"
+#include "format/audio/PayloadCodec.h"
+#include "support/PrivateHome.h"
+#include "support/Results.h"
+#include "support/Signals.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+
+namespace {
+
+using namespace bt6;
+using namespace bt6::fmt;
+using test::valueOf;
+
+constexpr std::uint32_t sampleCount = 500;
+constexpr std::uint32_t sampleRate = 48000;
+constexpr std::uint32_t framesPerSample = sampleRate;
+constexpr std::uint32_t headFrames = sampleRate / 4;
+constexpr std::uint16_t channels = 2;
+constexpr std::uint16_t bits = 24;
+
+Bytes decayingNoise()
+{
+    const test::Signal noise = test::noise(framesPerSample * channels);
+    Bytes packed;
+    for (std::size_t i = 0; i < noise.size(); ++i) {
+        const double level = std::exp(-5.0 * static_cast<double>(i) / static_cast<double>(noise.size()));
+        const auto value = static_cast<std::int32_t>(std::ldexp(noise[i] * level, bits - 1));
+        appendPacked(packed, std::array{&value}, 1, bits);
+    }
+    return packed;
+}
+
+/// 500 one-second stereo samples in 24-bit FLAC, each split after 250 ms.
+std::string writeLargeSet()
+{
+    const Bytes pcm = decayingNoise();
+    const std::size_t headBytes = packedBytes(headFrames, channels, bits);
+    const Bytes head = valueOf(
+        encodePayload(ByteSpan{pcm}.first(headBytes), {Codec::Flac, bits, channels, sampleRate, PayloadRole::Head}));
+    const Bytes tail = valueOf(encodePayload(ByteSpan{pcm}.subspan(headBytes),
+                                             {Codec::Flac, bits, channels, sampleRate, PayloadRole::Tail, headFrames}));
+
+    Qub6Model model;
+    std::vector<PayloadRef> refs;
+    for (std::uint64_t& uid = model.mtad.next_uid; uid <= sampleCount; ++uid) {
+        model.samples.push_back({.uid = uid, .audi_uid = uid, .audt_uid = uid});
+        refs.push_back({uid, ChunkType::AUDI});
+        refs.push_back({uid, ChunkType::AUDT});
+    }
+    model.summ.tally(model.samples);
+
+    const std::string path = test::scratchPath("large.qub");
+    valueOf(writeQub6File(path, model, refs, [&](std::size_t index, Bytes&) -> Result<ByteSpan> {
+        return ByteSpan{refs[index].type == ChunkType::AUDI ? head : tail};
+    }));
+    return path;
+}
+
+const std::string& largeSet()
+{
+    static const std::string path = writeLargeSet();
+    return path;
+}
+
+void describeLargeSet(benchmark::State& state)
+{
+    const std::string& path = largeSet();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(valueOf(readQub6Head(path)));
+}
+
+void openLargeSet(benchmark::State& state)
+{
+    const std::string& path = largeSet();
+    for (auto _ : state)
+        state.counters["heldMiB"] =
+            static_cast<double>(valueOf(Qub6SampleSource::open(path))->cachedHeadBytes()) / mebibyte;
+    state.counters["audioMiB"] =
+        static_cast<double>(sampleCount * packedBytes(framesPerSample, channels, bits)) / mebibyte;
+}
+
+void streamTails(benchmark::State& state)
+{
+    constexpr std::uint32_t blockFrames = 4096;
+    const auto source = valueOf(Qub6SampleSource::open(largeSet()));
+    std::vector<float> left(blockFrames), right(blockFrames);
+    std::uint32_t sample = 0;
+    for (auto _ : state) {
+        for (std::uint32_t first = headFrames; first < framesPerSample; first += blockFrames)
+            source->read(sample, first, blockFrames, std::array{left.data(), right.data()});
+        sample = (sample + 1) % sampleCount;
+    }
+    state.counters["timesRealTime"] = {static_cast<double>(framesPerSample - headFrames) / sampleRate,
+                                       benchmark::Counter::kIsIterationInvariantRate};
+}
+
+BENCHMARK(describeLargeSet)->Unit(benchmark::kMicrosecond);
+BENCHMARK(openLargeSet)->Unit(benchmark::kMillisecond);
+BENCHMARK(streamTails)->Unit(benchmark::kMicrosecond);
+
+} // namespace
