@@ -26,11 +26,9 @@ std::vector<Mode> headModes(const Head& head, Dice& take)
 {
     const double hz = head.hz * take.around(0.004);
     std::vector<Mode> modes{{hz, 1.0, head.decaySeconds * take.around(0.04)}};
-    for (const double ratio : std::span(membraneRatios).subspan(1)) {
-        const double sign = modes.size() % 2 == 0 ? 1.0 : -1.0;
-        modes.push_back({hz * ratio * take.around(0.003), sign * head.overtoneLevel * take.around(0.35) / ratio,
+    for (const double ratio : std::span(membraneRatios).subspan(1))
+        modes.push_back({hz * ratio * take.around(0.003), head.overtoneLevel * take.around(0.35) / ratio,
                          head.overtoneDecaySeconds / std::sqrt(ratio)});
-    }
     return modes;
 }
 
@@ -68,12 +66,12 @@ std::vector<Mode> plateModes(const Plate& plate, Dice& metal, Dice& take)
 Sound kick(double force, double rate, Dice& take)
 {
     Sound sound(rate, 0.55);
-    auto modes = headModes({52.0, 0.36 + 0.1 * force, 0.35 + 0.4 * force, 0.11}, take);
+    auto modes = headModes({52.0, 0.36 + 0.1 * force, 0.15 + 0.2 * force, 0.11}, take);
     modes.push_back({64.0, 0.22, 0.3}); // the front head
     sound.addHead(modes, 0.6 + 1.1 * force, 0.016);
     sound.addNoise({90.0, 500.0, 0.2, 0.07}, take);                                            // the shell
     sound.addNoise({1200.0, 3000.0 + 3500.0 * force, 0.05 + 0.3 * force * force, 0.03}, take); // the beater
-    sound.saturate(0.7 + 0.7 * force);
+    sound.saturate(0.9 + 0.8 * force);
     return sound;
 }
 
@@ -81,14 +79,14 @@ Sound snare(double force, double rate, Dice& take)
 {
     constexpr double pitchHz = 192.0;
     Sound sound(rate, 0.6);
-    auto modes = headModes({pitchHz, 0.2 + 0.05 * force, 0.45 + 0.3 * force, 0.36}, take);
+    auto modes = headModes({pitchHz, 0.2 + 0.05 * force, 0.45 + 0.3 * force, 0.26}, take);
     modes.push_back({338.0, 0.35, 0.14}); // the two heads moving against each other
     sound.addHead(modes, 0.05 + 0.22 * force, 0.014);
     sound.addNoise({500.0, 3500.0 + 5000.0 * force, 0.2 + 0.55 * force * force, 0.035}, take); // the stick
     sound.addNoise({1400.0, 6000.0 + 4000.0 * force, 0.2 + 0.12 * force, 0.26 + 0.12 * force, 0.0015}, take, pitchHz);
     sound.addNoise({350.0, 2200.0, 0.13, 0.2 + 0.1 * force, 0.003}, take); // the wires, heard through the shell
     sound.addNoise({250.0, 5000.0, 0.012, 0.65, 0.02, 0.008}, take);       // the room
-    sound.saturate(0.8 + 0.9 * force);
+    sound.saturate(1.2 + 1.3 * force);
     return sound;
 }
 
@@ -96,12 +94,12 @@ Sound tom(double force, double pitchHz, double rate, Dice& take)
 {
     const double decaySeconds = 0.85 * std::pow(midTomHz / pitchHz, 0.7);
     Sound sound(rate, 1.25 * decaySeconds);
-    auto modes = headModes({pitchHz, decaySeconds, 0.3 + 0.35 * force, 0.36 * decaySeconds}, take);
+    auto modes = headModes({pitchHz, decaySeconds, 0.2 + 0.25 * force, 0.36 * decaySeconds}, take);
     modes.push_back({pitchHz * 1.02, 0.2, 0.9 * decaySeconds}); // the bottom head, tuned a little higher
     sound.addHead(modes, 0.04 + 0.18 * force, 0.05);
     sound.addNoise({200.0, 1000.0, 0.16, 0.08}, take);                                        // the shell
     sound.addNoise({900.0, 3000.0 + 4000.0 * force, 0.07 + 0.3 * force * force, 0.03}, take); // the stick
-    sound.saturate(0.6 + 0.6 * force);
+    sound.saturate(0.8 + 0.7 * force);
     return sound;
 }
 
@@ -144,8 +142,8 @@ Sound crash(double force, double rate, Dice& metal, Dice& take)
     Sound sound(rate, 3.0);
     sound.addModes(plateModes({160, 300.0, 5000.0, 1400.0, 0.6, 3.4, 1.8}, metal, take), 0.0003);
     // The energy climbs from the low modes to the high ones, so the shimmer blooms just after the blow.
-    sound.addModes(plateModes({384, 2200.0, 17000.0, 4000.0 + 2500.0 * force, 0.5 + 0.5 * force, 3.2, 1.5}, metal, take),
-                   0.012);
+    sound.addModes(
+        plateModes({384, 2200.0, 17000.0, 4000.0 + 2500.0 * force, 0.5 + 0.5 * force, 3.2, 1.5}, metal, take), 0.012);
     sound.addNoise({3000.0, 9000.0 + 5000.0 * force, 0.25 + 0.45 * force, 1.5 + 0.7 * force, 0.015}, take);
     sound.addNoise({600.0, 9000.0, 1.3, 0.12}, take); // the shoulder of the stick
     return sound;
@@ -172,8 +170,8 @@ Sound strike(const Stroke& stroke, double rate)
 
 float peakOf(float force)
 {
-    constexpr float loudestPeak = 0.9f, rangeDb = 30.0f;
-    return loudestPeak * std::pow(10.0f, (std::clamp(force, 0.0f, 1.0f) - 1.0f) * rangeDb / 20.0f);
+    constexpr float loudestPeak = 0.9f;
+    return loudestPeak * std::pow(10.0f, (std::clamp(force, 0.0f, 1.0f) - 1.0f) * forceRangeDb / 20.0f);
 }
 
 std::vector<float> render(const Stroke& stroke, double sampleRate)

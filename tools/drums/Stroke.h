@@ -17,14 +17,16 @@ inline constexpr float floorTomHz = 88.0f;
 /// One blow on one drum. Equal strokes give equal audio; another seed gives another take of the same instrument.
 struct Stroke {
     Drum drum = Drum::Snare;
-    float force = 0.8f;       ///< 0..1; harder is louder, brighter and longer
+    float force = 0.8f; ///< 0..1; harder is louder, brighter and longer
     std::uint32_t seed = 1;
     float openness = 0.0f;    ///< hi-hat: 0 closed, 1 open
     bool pedal = false;       ///< hi-hat: closed with the foot, without a stick
     float pitchHz = midTomHz; ///< tom: the note it settles on
 };
 
-/// The exact peak of a stroke of this force: 0.9 at force 1, and 30 dB less at force 0.
+inline constexpr float forceRangeDb = 30.0f;
+
+/// The exact peak of a stroke of this force: 0.9 at force 1, and `forceRangeDb` less at force 0.
 float peakOf(float force);
 
 /// Mono audio that starts with the attack at frame 0 and ends in silence.

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "import/AutoTrim.h"
+#include "import/ImportFailure.h"
+
+#include <string>
+#include <vector>
+
+namespace bt6::core {
+
+struct DropQubBuild {
+    std::string path;  ///< empty on failure
+    std::string error; ///< empty on success
+    ImportFailureKind status = ImportFailureKind::None;
+    int unreadableCount = 0;
+    std::vector<std::string> sourceFiles; ///< those that went into the set
+};
+
+/// Makes one new set in `folder` of the readable ones among dropped audio files. The order of the files does not
+/// matter, and no set is replaced. Any thread but the audio thread.
+DropQubBuild buildDropQub(std::vector<std::string> files, const std::string& folder,
+                          const lib::trim::AutoTrim& autoTrim);
+
+} // namespace bt6::core

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "core/Clock.h"
+#include "core/Result.h"
+#include "core/threads/TripleBuffer.h"
+#include "sources/preview/PreviewDecoding.h"
+#include "sources/preview/PreviewMixer.h"
+#include "sources/preview/PreviewService.h"
+
+#include <mutex>
+
+namespace bt6::lib {
+
+/// Auditions sample sets, samples and buffers on eight voices; the ninth play cuts the oldest.
+///
+/// `render` and `isSounding` are for the audio thread and take no lock. Everything else runs under one mutex.
+class PreviewPlayer final : public PreviewService {
+public:
+    /// The voice started last.
+    struct Playhead {
+        SharedClip clip; ///< null before the first play
+        bool playing = false;
+        std::optional<std::uint32_t> position; ///< in frames, once the audio thread has taken the voice up
+    };
+
+    explicit PreviewPlayer(const core::Clock& timeSource = core::systemClock()) : clock(timeSource) {}
+
+    bool previewQub(const std::string& path, int articulation) override;
+    bool previewQubSample(const std::string& path, int sampleNumber) override;
+    void stop() override;
+    bool playBuffer(std::span<const float> samples, int channels, int rate) override;
+    bool replayMemory(const std::string& name) override;
+    bool playMemory(const std::string& name, std::span<const float> samples, int channels, int rate) override;
+    void setGain(float gain) override;
+    float gain() const override;
+
+    /// What `previewQubSample` would play, at the playback rate.
+    fmt::Result<SharedClip> clipOfSample(const std::string& path, int sampleNumber);
+
+    Playhead playhead() const;
+
+    /// A new rate stops the voices and empties the cache.
+    void setPlaybackRate(int rate);
+    int playbackRate() const;
+
+    /// Passes every request on to the player of a linked instance, so that it sounds where the host is playing.
+    /// This player itself, or one that has a delegate of its own, counts as none. Clear it before that player goes.
+    void setDelegate(PreviewPlayer* player);
+
+    /// Audio thread, once per block, and not while the host renders offline. Adds the voices to the block.
+    void render(std::span<float> left, std::span<float> right, double sampleRate) noexcept;
+    bool isSounding() const noexcept { return mixer.isSounding(); }
+
+private:
+    fmt::Result<SharedClip> clipOfSet(const std::string& path, const PreviewSelector& selector);
+    SharedClip makeClip(std::span<const float> samples, int channels, int rate) const;
+    std::string memoryKey(const std::string& name) const;
+    bool play(SharedClip clip);
+    void silence();
+
+    const core::Clock& clock;
+
+    mutable std::mutex mutex;
+    int rateHz = 44100;
+    ClipCache cache;
+    PreviewVoices table;
+    std::uint64_t playCount = 0;
+    std::atomic<PreviewPlayer*> delegate{nullptr}; ///< changed under the mutex; other players only look
+
+    core::TripleBuffer<PreviewVoices> published;
+    PreviewMixer mixer;
+};
+
+} // namespace bt6::lib
