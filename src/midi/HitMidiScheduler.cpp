@@ -3,26 +3,27 @@
 #include <algorithm>
 
 namespace bt6::midi {
+namespace {
 
-template <typename Payload, std::size_t Capacity>
-bool HitMidiScheduler::Agenda<Payload, Capacity>::insert(std::int64_t time, const Payload& payload) noexcept
+/// False when the list is full.
+bool schedule(auto& list, std::int64_t time, const auto& payload) noexcept
 {
-    if (isFull())
-        return false;
-    auto at = count++;
-    for (; at > 0 && slots[at - 1].time > time; --at)
-        slots[at] = slots[at - 1];
-    slots[at] = {time, payload};
-    return true;
+    return list.insertSorted({time, payload}, [](const auto& entry) { return entry.time; });
 }
 
-template <typename Payload, std::size_t Capacity>
-auto HitMidiScheduler::Agenda<Payload, Capacity>::take(std::size_t index) noexcept -> Timed<Payload>
+bool hasEntryBefore(const auto& list, std::int64_t time) noexcept
 {
-    const auto taken = slots[index];
-    std::shift_left(slots.begin() + index, slots.begin() + count--, 1);
+    return !list.empty() && list.front().time < time;
+}
+
+auto take(auto& list, const auto* entry) noexcept
+{
+    const auto taken = *entry;
+    list.erase(entry);
     return taken;
 }
+
+} // namespace
 
 /// The caller's buffer, written with running times.
 class HitMidiScheduler::Output {
@@ -64,7 +65,7 @@ std::size_t HitMidiScheduler::writeBlock(std::span<const MidiHit> hits, const No
     collect(hits, numSamples);
 
     Output output(buffer, blockStart);
-    for (const auto& hit : due.entries()) {
+    for (const auto& hit : due) {
         endNotesBefore(hit.time, output);
         play(hit, map, velocityOffset[hit.payload.lane], output);
     }
@@ -76,7 +77,7 @@ std::size_t HitMidiScheduler::writeBlock(std::span<const MidiHit> hits, const No
 /// Makes every note-off overdue, so that it comes first in the next block.
 void HitMidiScheduler::flush() noexcept
 {
-    for (auto& off : pendingOffs.entries())
+    for (auto& off : pendingOffs)
         off.time = blockStart - 1;
     carried.clear();
     flushRequested = false;
@@ -86,8 +87,8 @@ void HitMidiScheduler::collect(std::span<const MidiHit> hits, int numSamples) no
 {
     const auto blockEnd = blockStart + numSamples;
     due.clear();
-    while (carried.hasEntryBefore(blockEnd)) {
-        const auto [time, hit] = carried.take(0);
+    while (hasEntryBefore(carried, blockEnd)) {
+        const auto [time, hit] = take(carried, carried.begin());
         makeDue(time, hit);
     }
 
@@ -97,7 +98,7 @@ void HitMidiScheduler::collect(std::span<const MidiHit> hits, int numSamples) no
         const auto time = blockStart + hit.offset + std::max(hit.delaySamples, 0);
         if (time < blockEnd) {
             makeDue(time, hit);
-        } else if (!carried.insert(time, hit)) {
+        } else if (!schedule(carried, time, hit)) {
             ++overflowCount;
             makeDue(blockEnd - 1, hit);
         }
@@ -106,14 +107,14 @@ void HitMidiScheduler::collect(std::span<const MidiHit> hits, int numSamples) no
 
 void HitMidiScheduler::makeDue(std::int64_t time, const MidiHit& hit) noexcept
 {
-    if (!due.insert(time, hit))
+    if (!schedule(due, time, hit))
         ++droppedCount;
 }
 
 void HitMidiScheduler::endNotesBefore(std::int64_t time, Output& output) noexcept
 {
-    while (pendingOffs.hasEntryBefore(time) && !output.isFull()) {
-        const auto off = pendingOffs.take(0);
+    while (hasEntryBefore(pendingOffs, time) && !output.isFull()) {
+        const auto off = take(pendingOffs, pendingOffs.begin());
         output.write(off.time, off.payload);
     }
 }
@@ -121,12 +122,11 @@ void HitMidiScheduler::endNotesBefore(std::int64_t time, Output& output) noexcep
 /// Ends the same note if it still sounds; otherwise, when no further note-off could be kept, the one that is due first.
 void HitMidiScheduler::endNoteInTheWay(std::int64_t time, ChannelMessage noteOff, Output& output) noexcept
 {
-    const auto sounding = pendingOffs.entries();
-    const auto same = std::ranges::find(sounding, noteOff, &Timed<ChannelMessage>::payload);
-    if (same != sounding.end())
-        output.write(time, pendingOffs.take(static_cast<std::size_t>(same - sounding.begin())).payload);
-    else if (pendingOffs.isFull())
-        output.write(time, pendingOffs.take(0).payload);
+    const auto same = std::ranges::find(pendingOffs, noteOff, &Timed<ChannelMessage>::payload);
+    if (same != pendingOffs.end())
+        output.write(time, take(pendingOffs, same).payload);
+    else if (pendingOffs.full())
+        output.write(time, take(pendingOffs, pendingOffs.begin()).payload);
 }
 
 void HitMidiScheduler::sendOpenness(const Timed<MidiHit>& hit, const NoteMap& map, Output& output) noexcept
@@ -151,7 +151,7 @@ void HitMidiScheduler::play(const Timed<MidiHit>& timed, const NoteMap& map, flo
     if (hit.lane == Lane::Hat)
         sendOpenness(timed, map, output);
     if (output.write(time, ChannelMessage::noteOn(target, hit.velocity, velocityOffset)))
-        pendingOffs.insert(time + (hit.lengthSamples > 0 ? hit.lengthSamples : defaultLength), noteOff);
+        schedule(pendingOffs, time + (hit.lengthSamples > 0 ? hit.lengthSamples : defaultLength), noteOff);
 }
 
 } // namespace bt6::midi

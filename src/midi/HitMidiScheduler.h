@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/FixedList.h"
 #include "midi/ChannelMessage.h"
 
 #include <span>
@@ -57,24 +58,6 @@ private:
         Payload payload;
     };
 
-    /// A list in time order, and among equal times in order of arrival.
-    template <typename Payload, std::size_t Capacity>
-    class Agenda {
-    public:
-        std::span<Timed<Payload>> entries() noexcept { return {slots.data(), count}; }
-        bool isFull() const noexcept { return count == Capacity; }
-        bool hasEntryBefore(std::int64_t time) const noexcept { return count > 0 && slots[0].time < time; }
-        void clear() noexcept { count = 0; }
-
-        /// False when it is full.
-        bool insert(std::int64_t time, const Payload& payload) noexcept;
-        Timed<Payload> take(std::size_t index) noexcept;
-
-    private:
-        std::array<Timed<Payload>, Capacity> slots{};
-        std::size_t count = 0;
-    };
-
     class Output;
 
     void flush() noexcept;
@@ -87,9 +70,12 @@ private:
 
     std::int64_t blockStart = 0;
     std::int64_t defaultLength = 0;
-    Agenda<ChannelMessage, 128> pendingOffs;
-    Agenda<MidiHit, 128> carried;
-    Agenda<MidiHit, 256> due;
+
+    // Each in time order, and among equal times in order of arrival.
+    core::FixedList<Timed<ChannelMessage>, 128> pendingOffs;
+    core::FixedList<Timed<MidiHit>, 128> carried;
+    core::FixedList<Timed<MidiHit>, 256> due;
+
     std::array<std::optional<std::uint8_t>, kChannelCount> lastControllerValue{};
     bool flushRequested = false;
     std::int64_t overflowCount = 0, droppedCount = 0;
