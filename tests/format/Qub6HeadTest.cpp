@@ -130,6 +130,23 @@ TEST(Qub6Head, BrokenMeasurementsFailAnUnsignedSetAndMarkASignedOne)
     }
 }
 
+TEST(Qub6Head, VerifiesTheMeasurementChunkAgainstTheDirectory)
+{
+    const std::string path = measuredSet().write();
+    SetImage image = SetImage::load(path);
+    const DirEntry entry = image.entries().back();
+    Bytes bytes = readFile(path);
+
+    bytes[entry.payloadOffset() + 20] ^= 1;
+    EXPECT_EQ(outcomeOf(readQub6Head(writeFile(path, bytes))),
+              "ChunkCrcMismatch: ancillary metadata checksum mismatch");
+    bytes[entry.offset + 16] ^= 1;
+    EXPECT_EQ(outcomeOf(readQub6Head(writeFile(path, bytes))),
+              "ChunkHeaderDirMismatch: ancillary metadata differs from directory");
+    image.chunks.back().flags = criticalChunkFlag;
+    EXPECT_EQ(outcomeOf(readQub6Head(image.save(path))), "ModelInvalid: metadata range is not plaintext ancillary");
+}
+
 TEST(MeasurementTable, EveryRuleHasItsNumber)
 {
     const Bytes table = hex("4254414d 01000000 02000000"
