@@ -26,7 +26,7 @@ BiquadCoeffs lowShelfCoeffs(double sampleRate, double freqHz, double q, double g
 BiquadCoeffs highShelfCoeffs(double sampleRate, double freqHz, double q, double gainDb) noexcept;
 
 /// The highest frequency that a filter may be tuned to, as a share of the sample rate.
-inline constexpr double kMaxFilterFreqShare = 0.49;
+inline constexpr double maxFilterFreqShare = 0.49;
 
 /// A running section in transposed direct form II.
 struct Tdf2Biquad {

@@ -7,10 +7,10 @@
 namespace bt6::reverb {
 namespace {
 
-constexpr double kLengthLimitSeconds = 12.0;
-constexpr float kShortestSizeSeconds = 0.25f;
-constexpr std::size_t kCutFadeSamples = 256;
-constexpr float kGainRampSeconds = 0.015f;
+constexpr double lengthLimitSeconds = 12.0;
+constexpr float shortestSizeSeconds = 0.25f;
+constexpr std::size_t cutFadeSamples = 256;
+constexpr float gainRampSeconds = 0.015f;
 
 struct Gains {
     float wet, dry;
@@ -49,8 +49,8 @@ void ConvolutionReverb::prepare(double rate, double maxSeconds, int phase)
     for (std::size_t channel = 0; channel < 2; ++channel) {
         raw[channel].allocate(maxLength);
         used[channel].allocate(maxLength);
-        delayed[channel].resize(kChunkSamples);
-        wet[channel].resize(kChunkSamples);
+        delayed[channel].resize(chunkSamples);
+        wet[channel].resize(chunkSamples);
     }
     impulseLength = 0;
     impulseCommitFailed = false;
@@ -60,7 +60,7 @@ void ConvolutionReverb::prepare(double rate, double maxSeconds, int phase)
 
     preDelay.prepare(std::max(0.0, rate));
     for (dsp::LinearRamp* ramp : {&wetGain, &dryGain})
-        ramp->setLength(static_cast<int>(std::lround(rate * kGainRampSeconds)));
+        ramp->setLength(static_cast<int>(std::lround(rate * gainRampSeconds)));
     updateGains();
     reset();
 }
@@ -95,7 +95,7 @@ std::size_t ConvolutionReverb::usedLength(std::size_t available) const noexcept
     if (available == 0)
         return 0;
     const double seconds = static_cast<double>(available) / sampleRate;
-    const double shortestPercent = kShortestSizeSeconds / seconds * 100.0;
+    const double shortestPercent = shortestSizeSeconds / seconds * 100.0;
     const double sizePercent = std::clamp(size, 0.0f, 1.0f) * 100.0f;
     const auto percent = static_cast<std::size_t>(std::min(std::max(shortestPercent, sizePercent), 100.0));
     return available * percent / 100;
@@ -103,7 +103,7 @@ std::size_t ConvolutionReverb::usedLength(std::size_t available) const noexcept
 
 void ConvolutionReverb::rebuild() noexcept
 {
-    const auto limit = static_cast<std::size_t>(std::ceil(kLengthLimitSeconds * sampleRate));
+    const auto limit = static_cast<std::size_t>(std::ceil(lengthLimitSeconds * sampleRate));
     const std::size_t available = std::min(impulseLength, limit);
     const std::size_t length = usedLength(available);
     if (!used[0].commit(length) || !used[1].commit(length)) {
@@ -114,9 +114,9 @@ void ConvolutionReverb::rebuild() noexcept
     for (std::size_t channel = 0; channel < 2; ++channel) {
         const std::span samples(used[channel].data(), length);
         std::transform(raw[channel].data(), raw[channel].data() + length, samples.begin(),
-                       [](float sample) { return sample * kImpulseGain; });
-        if (length < available && length > kCutFadeSamples)
-            fadeOut(samples.last(kCutFadeSamples));
+                       [](float sample) { return sample * impulseGain; });
+        if (length < available && length > cutFadeSamples)
+            fadeOut(samples.last(cutFadeSamples));
     }
 
     if (!engine.load({used[0].data(), length}, {used[1].data(), length}))
@@ -184,8 +184,8 @@ void ConvolutionReverb::renderWet(std::span<const float> inLeft, std::span<const
         updateActive();
     }
 
-    for (std::size_t first = 0; first < inLeft.size(); first += kChunkSamples) {
-        const std::size_t count = std::min(kChunkSamples, inLeft.size() - first);
+    for (std::size_t first = 0; first < inLeft.size(); first += chunkSamples) {
+        const std::size_t count = std::min(chunkSamples, inLeft.size() - first);
         if (active || !isDry()) {
             preDelay.process(inLeft.subspan(first, count), inRight.subspan(first, count), delayed[0].data(),
                              delayed[1].data());

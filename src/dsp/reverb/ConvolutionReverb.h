@@ -12,9 +12,9 @@ namespace bt6::reverb {
 class ConvolutionReverb {
 public:
     /// The factor that every impulse is scaled by.
-    static constexpr float kImpulseGain = 0.06688964f;
+    static constexpr float impulseGain = 0.06688964f;
     /// Longer blocks are worked through in pieces of this length.
-    static constexpr std::size_t kChunkSamples = 4096;
+    static constexpr std::size_t chunkSamples = 4096;
 
     /// With no other thread at work. Drops the impulse. `phase` is the convolver's. Throws `std::bad_alloc`.
     void prepare(double rate, double maxSeconds, int phase);

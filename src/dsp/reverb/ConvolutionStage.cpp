@@ -167,7 +167,7 @@ void ConvolutionStage::tick(std::uint64_t position) noexcept
         finishPeriod();
         return;
     }
-    const std::size_t ticksPerPeriod = period / kTickSamples;
+    const std::size_t ticksPerPeriod = period / tickSamples;
     for (Channel& channel : channels)
         accumulateOlder(channel, (partitionsInUse(channel) + ticksPerPeriod - 2) / ticksPerPeriod);
 }

@@ -12,10 +12,10 @@
 namespace bt6::reverb {
 
 /// The convolver's clock step in samples, and the length of the part of the impulse that is applied directly.
-inline constexpr std::size_t kTickSamples = 64;
+inline constexpr std::size_t tickSamples = 64;
 
 /// One set in use, one fading in, one waiting and one free to build in.
-inline constexpr std::size_t kImpulseSetCount = 4;
+inline constexpr std::size_t impulseSetCount = 4;
 
 /// Convolves a stereo signal with one stretch of the impulse, in equal partitions by overlap-save.
 ///
@@ -46,7 +46,7 @@ public:
 
     /// Takes the input at the clock `position` and adds the stage's share to `out`. Must not run past a tick.
     void exchange(std::size_t channel, std::uint64_t position, std::span<const float> in, float* out) noexcept;
-    /// To be called whenever the clock reaches a multiple of `kTickSamples`.
+    /// To be called whenever the clock reaches a multiple of `tickSamples`.
     void tick(std::uint64_t position) noexcept;
 
 private:
@@ -66,7 +66,7 @@ private:
     };
 
     struct Channel {
-        std::array<ImpulseSpectra, kImpulseSetCount> sets;
+        std::array<ImpulseSpectra, impulseSetCount> sets;
         /// The previous period's input, then the current one's.
         std::vector<float> input;
         std::vector<float> output;

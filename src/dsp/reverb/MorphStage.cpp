@@ -9,12 +9,12 @@
 namespace bt6::reverb {
 namespace {
 
-constexpr double kMaxImpulseSeconds = 1.0;
-constexpr int kVariationCount = 8;
-constexpr double kShelfHz = 2297.0, kShelfQ = 0.82, kShelfLiftDb = 9.0;
-constexpr float kMinCutoffHz = 10.0f, kMaxCutoffHz = 20000.0f;
+constexpr double maxImpulseSeconds = 1.0;
+constexpr int variationCount = 8;
+constexpr double shelfHz = 2297.0, shelfQ = 0.82, shelfLiftDb = 9.0;
+constexpr float minCutoffHz = 10.0f, maxCutoffHz = 20000.0f;
 /// The dampings that make two sections a fourth-order Butterworth low-pass.
-constexpr float kButterworthDamping1 = 0.765367f, kButterworthDamping2 = 1.847759f;
+constexpr float butterworthDamping1 = 0.765367f, butterworthDamping2 = 1.847759f;
 
 struct HueRange {
     float atZero, atOne;
@@ -30,7 +30,7 @@ struct FilterCharacter {
     float cutoffSpan;
 };
 
-constexpr std::array<FilterCharacter, 2> kCharacters{{
+constexpr std::array<FilterCharacter, 2> characters{{
     {{2966.135f, 308.27f}, {1.35f, 1.35f}, {0.707f, 0.707f}, 0.793f, 0.017f, 0.603f, 88245.305f},
     {{2966.135f, 148.85852f},
      {1.344828f, 1.344828f},
@@ -49,8 +49,8 @@ void MorphStage::prepare(double rate, int phase)
     designToneFilter();
     resetFilters();
     for (auto& samples : filtered)
-        samples.resize(ConvolutionReverb::kChunkSamples);
-    convolver.prepare(rate, kMaxImpulseSeconds, phase);
+        samples.resize(ConvolutionReverb::chunkSamples);
+    convolver.prepare(rate, maxImpulseSeconds, phase);
     convolver.setManualMix(mix);
     selectItem(true);
 }
@@ -63,13 +63,13 @@ void MorphStage::setBank(std::shared_ptr<const ResampledMorphBank> newBank) noex
 
 void MorphStage::setVariation(int index) noexcept
 {
-    variation = static_cast<int>(dsp::floorModulo(index, kVariationCount));
+    variation = static_cast<int>(dsp::floorModulo(index, variationCount));
     selectItem(false);
 }
 
 void MorphStage::selectItem(bool force) noexcept
 {
-    const int item = variation / static_cast<int>(kCharacters.size());
+    const int item = variation / static_cast<int>(characters.size());
     if (!convolver.isPrepared() || (!force && item == currentItem))
         return;
     currentItem = item;
@@ -99,7 +99,7 @@ void MorphStage::setTone(float newHue, float newMix) noexcept
 
 void MorphStage::designToneFilter() noexcept
 {
-    const auto coeffs = dsp::highShelfCoeffs(sampleRate, kShelfHz, kShelfQ, (1.0f - hue) * kShelfLiftDb);
+    const auto coeffs = dsp::highShelfCoeffs(sampleRate, shelfHz, shelfQ, (1.0f - hue) * shelfLiftDb);
     for (ChannelFilter& channel : filters)
         channel.tone.coeffs = coeffs;
 }
@@ -107,17 +107,17 @@ void MorphStage::designToneFilter() noexcept
 void MorphStage::trackVelocity(float velocity) noexcept
 {
     const float strength = std::clamp(velocity, 0.0f, 1.0f);
-    const FilterCharacter& character = kCharacters[static_cast<std::size_t>(variation) % kCharacters.size()];
+    const FilterCharacter& character = characters[static_cast<std::size_t>(variation) % characters.size()];
 
-    const float openingHz = character.velocityToCutoff * kMaxCutoffHz * std::pow(character.cutoffSpan, strength - 1.0f);
-    const float cutoffHz = std::min(std::clamp(openingHz + character.cutoffHz.at(hue), kMinCutoffHz, kMaxCutoffHz),
-                                    static_cast<float>(dsp::kMaxFilterFreqShare * sampleRate));
+    const float openingHz = character.velocityToCutoff * maxCutoffHz * std::pow(character.cutoffSpan, strength - 1.0f);
+    const float cutoffHz = std::min(std::clamp(openingHz + character.cutoffHz.at(hue), minCutoffHz, maxCutoffHz),
+                                    static_cast<float>(dsp::maxFilterFreqShare * sampleRate));
     const float q = std::clamp(character.q.at(hue) + character.velocityToQ * 20.0f * strength, 1.0f, 10.0f);
     drive = std::clamp(character.drive.at(hue) + 2.0f * character.velocityToDrive * strength, 0.0f, 1.0f);
 
     const float prewarped = std::tan(cutoffHz * static_cast<float>(std::numbers::pi / sampleRate));
-    low1Coeffs = {prewarped, kButterworthDamping1 / q};
-    low2Coeffs = {prewarped, kButterworthDamping2 / q};
+    low1Coeffs = {prewarped, butterworthDamping1 / q};
+    low2Coeffs = {prewarped, butterworthDamping2 / q};
 }
 
 void MorphStage::reset() noexcept
@@ -155,8 +155,8 @@ void MorphStage::process(std::span<float> left, std::span<float> right) noexcept
         convolver.renderWet(left, right);
         return;
     }
-    for (std::size_t first = 0; first < left.size(); first += ConvolutionReverb::kChunkSamples) {
-        const std::size_t count = std::min(ConvolutionReverb::kChunkSamples, left.size() - first);
+    for (std::size_t first = 0; first < left.size(); first += ConvolutionReverb::chunkSamples) {
+        const std::size_t count = std::min(ConvolutionReverb::chunkSamples, left.size() - first);
         const auto dryLeft = left.subspan(first, count), dryRight = right.subspan(first, count);
         filter(dryLeft, dryRight);
         convolver.renderWet({filtered[0].data(), count}, {filtered[1].data(), count}, dryLeft, dryRight, dryLeft,

@@ -7,14 +7,14 @@
 namespace bt6::reverb {
 namespace {
 
-constexpr std::array<std::size_t, 3> kPartitionSizes{kTickSamples, 512, 4096};
+constexpr std::array<std::size_t, 3> partitionSizes{tickSamples, 512, 4096};
 
 /// Direct convolution. `in` has at least 63 earlier samples before it.
-void convolveHead(const std::array<float, kTickSamples>& taps, const float* in, std::span<float> out) noexcept
+void convolveHead(const std::array<float, tickSamples>& taps, const float* in, std::span<float> out) noexcept
 {
     // Four taps to a pass over the samples: the passes vectorise, and the sums are stored a quarter as often.
     std::ranges::fill(out, 0.0f);
-    for (std::size_t k = 0; k < kTickSamples; k += 4) {
+    for (std::size_t k = 0; k < tickSamples; k += 4) {
         const float* x = in - k - 3;
         const float t0 = taps[k], t1 = taps[k + 1], t2 = taps[k + 2], t3 = taps[k + 3];
         for (std::size_t i = 0; i < out.size(); ++i)
@@ -26,14 +26,14 @@ void convolveHead(const std::array<float, kTickSamples>& taps, const float* in, 
 
 void PartitionedConvolver::init(std::size_t maxLength, int phase)
 {
-    maxImpulseLength = std::max(maxLength, kTickSamples);
+    maxImpulseLength = std::max(maxLength, tickSamples);
     for (std::size_t s = 0; s < stages.size(); ++s) {
-        const std::size_t nextStart = s + 1 < stages.size() ? kPartitionSizes[s + 1] : maxImpulseLength;
-        stages[s].init(kPartitionSizes[s], std::min(nextStart, maxImpulseLength));
+        const std::size_t nextStart = s + 1 < stages.size() ? partitionSizes[s + 1] : maxImpulseLength;
+        stages[s].init(partitionSizes[s], std::min(nextStart, maxImpulseLength));
     }
     heads = {};
     roles = SetRoles{};
-    startPhase = static_cast<std::uint64_t>(phase) % kPartitionSizes.back();
+    startPhase = static_cast<std::uint64_t>(phase) % partitionSizes.back();
     reset();
 }
 
@@ -70,7 +70,7 @@ bool PartitionedConvolver::load(std::span<const float> left, std::span<const flo
     for (std::size_t channel = 0; channel < 2; ++channel) {
         auto impulse = channel == 0 ? left : right;
         impulse = impulse.first(std::min(impulse.size(), length));
-        std::copy_n(impulse.begin(), std::min(impulse.size(), kTickSamples), heads[set].taps[channel].begin());
+        std::copy_n(impulse.begin(), std::min(impulse.size(), tickSamples), heads[set].taps[channel].begin());
         for (ConvolutionStage& stage : stages)
             stage.build(set, channel, impulse);
     }
@@ -91,11 +91,11 @@ void PartitionedConvolver::reset() noexcept
 void PartitionedConvolver::process(std::span<const float> inLeft, std::span<const float> inRight, float* outLeft,
                                    float* outRight) noexcept
 {
-    if (position % kTickSamples == 0)
+    if (position % tickSamples == 0)
         checkSwitch();
 
     for (std::size_t done = 0; done < inLeft.size();) {
-        const std::size_t count = std::min(inLeft.size() - done, kTickSamples - position % kTickSamples);
+        const std::size_t count = std::min(inLeft.size() - done, tickSamples - position % tickSamples);
         for (std::size_t channel = 0; channel < 2; ++channel) {
             const auto in = (channel == 0 ? inLeft : inRight).subspan(done, count);
             float* out = (channel == 0 ? outLeft : outRight) + done;
@@ -105,17 +105,17 @@ void PartitionedConvolver::process(std::span<const float> inLeft, std::span<cons
         }
         done += count;
         position += count;
-        if (position % kTickSamples == 0)
+        if (position % tickSamples == 0)
             tick();
     }
 }
 
 void PartitionedConvolver::renderHead(std::size_t channel, std::span<const float> in, float* out) noexcept
 {
-    const std::size_t offset = position % kTickSamples;
-    float* newest = history[channel].data() + kTickSamples + offset;
+    const std::size_t offset = position % tickSamples;
+    float* newest = history[channel].data() + tickSamples + offset;
     std::ranges::copy(in, newest);
-    if (dsp::isSilent({newest - kTickSamples, kTickSamples + in.size()})) {
+    if (dsp::isSilent({newest - tickSamples, tickSamples + in.size()})) {
         std::fill_n(out, in.size(), 0.0f);
         return;
     }
@@ -123,10 +123,10 @@ void PartitionedConvolver::renderHead(std::size_t channel, std::span<const float
     convolveHead(heads[pendingSet].taps[channel], newest, {out, in.size()});
     if (!headFading)
         return;
-    std::array<float, kTickSamples> old;
+    std::array<float, tickSamples> old;
     convolveHead(heads[activeSet].taps[channel], newest, {old.data(), in.size()});
     for (std::size_t i = 0; i < in.size(); ++i)
-        out[i] = old[i] + static_cast<float>(offset + i) / kTickSamples * (out[i] - old[i]);
+        out[i] = old[i] + static_cast<float>(offset + i) / tickSamples * (out[i] - old[i]);
 }
 
 void PartitionedConvolver::checkSwitch() noexcept
@@ -153,7 +153,7 @@ void PartitionedConvolver::checkSwitch() noexcept
 void PartitionedConvolver::tick() noexcept
 {
     for (auto& samples : history)
-        std::copy_n(samples.begin() + kTickSamples, kTickSamples, samples.begin());
+        std::copy_n(samples.begin() + tickSamples, tickSamples, samples.begin());
     headFading = false;
     checkSwitch();
     for (ConvolutionStage& stage : stages)

@@ -36,7 +36,7 @@ private:
     };
 
     struct ImpulseHead {
-        std::array<std::array<float, kTickSamples>, 2> taps{};
+        std::array<std::array<float, tickSamples>, 2> taps{};
         bool empty = true;
     };
 
@@ -49,12 +49,12 @@ private:
     void tick() noexcept;
 
     std::size_t maxImpulseLength = 0;
-    std::array<ImpulseHead, kImpulseSetCount> heads;
+    std::array<ImpulseHead, impulseSetCount> heads;
     std::array<ConvolutionStage, 3> stages;
     std::atomic<SetRoles> roles;
 
     /// The previous tick's input, then the current one's.
-    std::array<std::array<float, 2 * kTickSamples>, 2> history{};
+    std::array<std::array<float, 2 * tickSamples>, 2> history{};
     std::uint64_t startPhase = 0;
     std::uint64_t position = 0;
     std::uint8_t activeSet = 0;

@@ -7,8 +7,8 @@
 namespace bt6::reverb {
 namespace {
 
-constexpr float kMaxDelayMs = 120.0f;
-constexpr float kFadeSeconds = 0.01f;
+constexpr float maxDelayMs = 120.0f;
+constexpr float fadeSeconds = 0.01f;
 
 std::size_t samplesIn(float ms, double sampleRate) noexcept
 {
@@ -26,9 +26,9 @@ float finiteOrZero(float sample) noexcept
 void PreDelay::prepare(double rate)
 {
     sampleRate = rate;
-    maxDelay = samplesIn(kMaxDelayMs, rate);
+    maxDelay = samplesIn(maxDelayMs, rate);
     targetDelay = std::min(targetDelay, maxDelay);
-    fadeLength = std::max(1, static_cast<int>(std::lround(rate * kFadeSeconds)));
+    fadeLength = std::max(1, static_cast<int>(std::lround(rate * fadeSeconds)));
     mask = std::bit_ceil(maxDelay + 1) - 1;
     for (auto& line : lines)
         line.resize(mask + 1);
@@ -47,7 +47,7 @@ void PreDelay::reset() noexcept
 
 void PreDelay::setDelayMs(float ms) noexcept
 {
-    targetDelay = std::min(maxDelay, samplesIn(std::clamp(ms, 0.0f, kMaxDelayMs), sampleRate));
+    targetDelay = std::min(maxDelay, samplesIn(std::clamp(ms, 0.0f, maxDelayMs), sampleRate));
     if (targetDelay != delay && tapCount < taps.size())
         startFade();
 }

@@ -6,8 +6,8 @@
 namespace bt6::dsp {
 namespace {
 
-constexpr float kNoiseFloor = 1.0e-15f;
-constexpr float kLargestCleanStretch = 2.0f;
+constexpr float noiseFloor = 1.0e-15f;
+constexpr float largestCleanStretch = 2.0f;
 
 /// Interpolates linearly; outside the spectrum lies silence.
 template <class Value>
@@ -26,9 +26,9 @@ template <class Value>
 void setOutput(ChannelSpectra& channel, std::size_t band, Complex phase) noexcept
 {
     float norm = phase.norm();
-    if (norm <= kNoiseFloor) {
+    if (norm <= noiseFloor) {
         phase = channel.predictedInput[band];
-        norm = phase.norm() + kNoiseFloor;
+        norm = phase.norm() + noiseFloor;
     }
     channel.output[band] = phase * std::sqrt(channel.predictedEnergy[band] / norm);
 }
@@ -95,7 +95,7 @@ void PhaseVocoder::process(std::span<ChannelSpectra* const> channels, const Bloc
     }
 
     // Upwards, so that a band sees the final phases below it and the preliminary ones above.
-    const float timeFactor = std::max(block.timeFactor, 1.0f / kLargestCleanStretch);
+    const float timeFactor = std::max(block.timeFactor, 1.0f / largestCleanStretch);
     for (std::size_t band = 0; band < energy.size(); ++band) {
         const std::size_t strongest = strongestAt(channels, band);
         ChannelSpectra& reference = *channels[strongest];
@@ -138,7 +138,7 @@ void PhaseVocoder::predictFromPast(ChannelSpectra& channel) const noexcept
         const float newEnergy = readAt(channel.inputEnergy, inputBin) * std::max(freqGrad, 0.0f);
         const Complex input = readAt(channel.input, inputBin);
         const Complex advance = readAt(channel.prevInput, inputBin).conj() * input;
-        const float scale = 1.0f / (std::max(channel.predictedEnergy[band], newEnergy) + kNoiseFloor);
+        const float scale = 1.0f / (std::max(channel.predictedEnergy[band], newEnergy) + noiseFloor);
         channel.output[band] = channel.output[band] * advance * scale;
         channel.predictedInput[band] = input;
         channel.predictedEnergy[band] = newEnergy;
@@ -171,9 +171,9 @@ Complex PhaseVocoder::predictFromNeighbours(const ChannelSpectra& channel, std::
 
 float PhaseVocoder::drawTimeStep(float timeFactor) noexcept
 {
-    if (timeFactor <= kLargestCleanStretch)
+    if (timeFactor <= largestCleanStretch)
         return timeFactor;
-    const float lowest = 2.0f * kLargestCleanStretch - timeFactor;
+    const float lowest = 2.0f * largestCleanStretch - timeFactor;
     return lowest + static_cast<float>(random()) * 0x1p-32f * (timeFactor - lowest);
 }
 

@@ -10,9 +10,9 @@
 namespace bt6::dsp {
 namespace {
 
-constexpr double kSilentEnergy = 1.0e-15;
+constexpr double silentEnergy = 1.0e-15;
 /// The weight of the blocks that a reset pretends have passed: enough to tame the first block's edge.
-constexpr float kResetProductWeight = 0.1f;
+constexpr float resetProductWeight = 0.1f;
 
 } // namespace
 
@@ -45,7 +45,7 @@ private:
             for (const float* channel : member.input)
                 energy += sumOfSquares({channel, static_cast<std::size_t>(inputSamples)});
 
-        if (!(energy < kSilentEnergy)) {
+        if (!(energy < silentEnergy)) {
             timing.silentInput = 0;
             timing.bypassing = false;
             return false;
@@ -62,7 +62,7 @@ private:
         if (entering)
             timing.untilNextBlock = 0;
         for (const Member& member : group) {
-            for (std::size_t channel = 0; channel < Stft::kChannels; ++channel) {
+            for (std::size_t channel = 0; channel < Stft::channelCount; ++channel) {
                 if (entering)
                     member.stretch->spectra[channel].clear();
                 for (int i = 0; i < outputSamples; ++i)
@@ -100,17 +100,17 @@ private:
             .timeFactor = afterSeek.value_or(static_cast<float>(interval) / static_cast<float>(std::max(1, step))),
             .freqMultiplier = leader.freqMultiplier,
         };
-        std::array<ChannelSpectra*, Stft::kChannels * kMaxGroupSize> channels{};
-        std::size_t channelCount = 0;
+        std::array<ChannelSpectra*, Stft::channelCount * maxGroupSize> channels{};
+        std::size_t listed = 0;
         for (const Member& member : group) {
             // The last block's input serves as the previous one only when it lies one interval back.
             if (block.newSpectrum)
                 member.stretch->analyse(afterSeek || std::abs(step - interval) > 1);
             for (ChannelSpectra& channel : member.stretch->spectra)
-                channels[channelCount++] = &channel;
+                channels[listed++] = &channel;
         }
 
-        leader.vocoder.process({channels.data(), channelCount}, block);
+        leader.vocoder.process({channels.data(), listed}, block);
         for (const Member& member : group)
             member.stretch->stft.synthesise(member.stretch->spectra[0].output, member.stretch->spectra[1].output);
     }
@@ -134,7 +134,7 @@ void SpectralStretch::configureBlocks(std::size_t blockSamples, std::size_t inte
 {
     stft.configure(blockSamples, intervalSamples, intervalSamples + 1);
     vocoder.configure(stft.fftSamples(), intervalSamples);
-    for (std::size_t channel = 0; channel < Stft::kChannels; ++channel) {
+    for (std::size_t channel = 0; channel < Stft::channelCount; ++channel) {
         spectra[channel].resize(stft.bands());
         preRoll[channel].resize(stft.synthesisLatency());
     }
@@ -143,7 +143,7 @@ void SpectralStretch::configureBlocks(std::size_t blockSamples, std::size_t inte
 
 void SpectralStretch::reset() noexcept
 {
-    stft.reset(kResetProductWeight);
+    stft.reset(resetProductWeight);
     for (ChannelSpectra& channel : spectra)
         channel.clear();
     timing = {};
@@ -161,7 +161,7 @@ void SpectralStretch::outputSeekGroup(std::span<const Member> group, int inputLe
     const int seekLength = inputLength - surplus;
     const float rate = static_cast<float>(surplus) / static_cast<float>(leader.outputLatency());
 
-    std::array<Member, kMaxGroupSize> rolling;
+    std::array<Member, maxGroupSize> rolling;
     for (std::size_t i = 0; i < group.size(); ++i) {
         auto& [stretch, input, output] = rolling[i] = group[i];
         stretch->reset();
@@ -182,7 +182,7 @@ void SpectralStretch::copyInput(const std::array<const float*, 2>& input, int fr
 
 void SpectralStretch::analyse(bool alsoPrevious) noexcept
 {
-    for (std::size_t channel = 0; channel < Stft::kChannels; ++channel) {
+    for (std::size_t channel = 0; channel < Stft::channelCount; ++channel) {
         if (alsoPrevious)
             stft.analyse(channel, stft.interval(), spectra[channel].prevInput);
         stft.analyse(channel, 0, spectra[channel].input);
@@ -199,7 +199,7 @@ void SpectralStretch::seek(const std::array<const float*, 2>& input, int inputSa
 void SpectralStretch::foldPreRoll() noexcept
 {
     // What was smeared ahead of the start is mirrored about it, so that the output begins without a step.
-    for (std::size_t channel = 0; channel < Stft::kChannels; ++channel) {
+    for (std::size_t channel = 0; channel < Stft::channelCount; ++channel) {
         std::ranges::reverse(preRoll[channel]);
         std::ranges::transform(preRoll[channel], preRoll[channel].begin(), std::negate{});
         stft.addOutput(channel, preRoll[channel]);

@@ -14,7 +14,7 @@ namespace bt6::dsp {
 /// so that the microphones of one hit stay coherent. Only `configureBlocks` allocates.
 class SpectralStretch {
 public:
-    static constexpr std::size_t kMaxGroupSize = 8;
+    static constexpr std::size_t maxGroupSize = 8;
 
     /// One stretcher of a group with its audio for a call. The first member leads.
     struct Member {

@@ -17,9 +17,9 @@ namespace {
 
 [[gnu::always_inline]] inline std::array<Complex, 3> butterfly(const std::array<Complex, 3>& x) noexcept
 {
-    constexpr float kSin120 = 0.8660254f;
+    constexpr float sin120 = 0.8660254f;
     const Complex sum = x[1] + x[2];
-    const Complex even = x[0] - sum * 0.5f, odd = (x[1] - x[2]).quarterTurnBack() * kSin120;
+    const Complex even = x[0] - sum * 0.5f, odd = (x[1] - x[2]).quarterTurnBack() * sin120;
     return {x[0] + sum, even + odd, even - odd};
 }
 
@@ -32,11 +32,11 @@ namespace {
 
 [[gnu::always_inline]] inline std::array<Complex, 5> butterfly(const std::array<Complex, 5>& x) noexcept
 {
-    constexpr float kCos72 = 0.309017f, kCos36 = 0.809017f, kSin72 = 0.95105654f, kSin36 = 0.58778524f;
+    constexpr float cos72 = 0.309017f, cos36 = 0.809017f, sin72 = 0.95105654f, sin36 = 0.58778524f;
     const Complex sum14 = x[1] + x[4], difference14 = (x[1] - x[4]).quarterTurnBack();
     const Complex sum23 = x[2] + x[3], difference23 = (x[2] - x[3]).quarterTurnBack();
-    const Complex even1 = x[0] + sum14 * kCos72 - sum23 * kCos36, odd1 = difference14 * kSin72 + difference23 * kSin36;
-    const Complex even2 = x[0] - sum14 * kCos36 + sum23 * kCos72, odd2 = difference14 * kSin36 - difference23 * kSin72;
+    const Complex even1 = x[0] + sum14 * cos72 - sum23 * cos36, odd1 = difference14 * sin72 + difference23 * sin36;
+    const Complex even2 = x[0] - sum14 * cos36 + sum23 * cos72, odd2 = difference14 * sin36 - difference23 * sin72;
     return {x[0] + sum14 + sum23, even1 + odd1, even2 + odd2, even2 - odd2, even1 - odd1};
 }
 

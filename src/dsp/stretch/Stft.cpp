@@ -9,7 +9,7 @@ namespace bt6::dsp {
 namespace {
 
 /// Keeps the normalisation from dividing by zero.
-constexpr float kSmallestProduct = 1.0e-30f;
+constexpr float smallestProduct = 1.0e-30f;
 
 /// Calls `visit(i, ringIndex)` for `count` places of a ring from `start` on, in two loops that vectorise.
 template <class Visit>
@@ -50,7 +50,7 @@ void Stft::configure(std::size_t blockSamples, std::size_t intervalSamples, std:
     fft.resize(time.size());
     block.resize(blockSamples);
     windowProducts.resize(blockSamples);
-    for (std::size_t channel = 0; channel < kChannels; ++channel) {
+    for (std::size_t channel = 0; channel < channelCount; ++channel) {
         input[channel].resize(blockSamples + extraHistory);
         output[channel].resize(blockSamples);
     }
@@ -85,7 +85,7 @@ void Stft::designWindow(std::size_t blockSamples)
 
 void Stft::reset(float productWeight) noexcept
 {
-    for (std::size_t channel = 0; channel < kChannels; ++channel) {
+    for (std::size_t channel = 0; channel < channelCount; ++channel) {
         std::ranges::fill(input[channel], 0.0f);
         std::ranges::fill(output[channel], 0.0f);
     }
@@ -97,7 +97,7 @@ void Stft::reset(float productWeight) noexcept
     for (std::size_t i = blockSamples(); i-- > hop;)
         windowProducts[i - hop] += windowProducts[i];
     for (float& product : windowProducts)
-        product = product * productWeight + kSmallestProduct;
+        product = product * productWeight + smallestProduct;
     retireOutput(std::min(hop, blockSamples()));
 }
 
@@ -128,7 +128,7 @@ void Stft::analyse(std::size_t channel, std::size_t samplesInPast, std::span<Com
 void Stft::synthesise(std::span<const Complex> left, std::span<const Complex> right) noexcept
 {
     addWindowProducts();
-    for (std::size_t channel = 0; channel < kChannels; ++channel) {
+    for (std::size_t channel = 0; channel < channelCount; ++channel) {
         fft.inverse(channel == 0 ? left : right, time);
         const auto wrapped = time.end() - static_cast<std::ptrdiff_t>(windowPeak);
         std::copy_n(time.begin(), analysisLatency(), std::transform(wrapped, time.end(), block.begin(), std::negate{}));
@@ -157,7 +157,7 @@ void Stft::retireOutput(std::size_t count) noexcept
 {
     alongRing(blockSamples(), outputPos, count, [&](std::size_t, std::size_t at) {
         output[0][at] = output[1][at] = 0.0f;
-        windowProducts[at] = kSmallestProduct;
+        windowProducts[at] = smallestProduct;
     });
     outputPos = (outputPos + count) % blockSamples();
 }

@@ -11,7 +11,7 @@ namespace bt6::dsp {
 /// that pass unchanged reproduce the input. Only `configure` allocates.
 class Stft {
 public:
-    static constexpr std::size_t kChannels = 2;
+    static constexpr std::size_t channelCount = 2;
 
     /// A block can be analysed up to `extraHistory` samples in the past. Follow with `reset`.
     void configure(std::size_t blockSamples, std::size_t intervalSamples, std::size_t extraHistory);
@@ -50,9 +50,9 @@ private:
     /// The block's time origin.
     std::size_t windowPeak = 0;
 
-    std::array<std::vector<float>, kChannels> input;
+    std::array<std::vector<float>, channelCount> input;
     std::size_t inputPos = 0;
-    std::array<std::vector<float>, kChannels> output;
+    std::array<std::vector<float>, channelCount> output;
     std::vector<float> windowProducts;
     std::size_t outputPos = 0;
 

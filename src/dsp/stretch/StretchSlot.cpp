@@ -5,10 +5,10 @@
 namespace bt6::dsp {
 namespace {
 
-constexpr int kMinBlockSamples = 256, kMinIntervalSamples = 64;
+constexpr int minBlockSamples = 256, minIntervalSamples = 64;
 /// The speed that the input buffers are sized for.
-constexpr int kFastestSpeed = 2;
-constexpr int kSpareSamples = 8;
+constexpr int fastestSpeed = 2;
+constexpr int spareSamples = 8;
 
 } // namespace
 
@@ -17,14 +17,14 @@ StretchSlot::StretchSlot(const StretchConfig& config)
     const auto samplesIn = [&](double seconds, int atLeast) {
         return static_cast<std::size_t>(std::max(atLeast, static_cast<int>(config.sampleRate * seconds)));
     };
-    stretch.configureBlocks(samplesIn(config.blockSeconds, kMinBlockSamples),
-                            samplesIn(config.intervalSeconds, kMinIntervalSamples));
+    stretch.configureBlocks(samplesIn(config.blockSeconds, minBlockSamples),
+                            samplesIn(config.intervalSeconds, minIntervalSamples));
 
     inputCapacity =
-        stretch.inputLatency() + kSpareSamples + kFastestSpeed * (config.maxBlockSamples + stretch.outputLatency());
+        stretch.inputLatency() + spareSamples + fastestSpeed * (config.maxBlockSamples + stretch.outputLatency());
     for (std::size_t channel = 0; channel < 2; ++channel) {
-        inputs[channel].resize(static_cast<std::size_t>(inputCapacity + kSpareSamples));
-        outputs[channel].resize(static_cast<std::size_t>(config.maxBlockSamples + kSpareSamples));
+        inputs[channel].resize(static_cast<std::size_t>(inputCapacity + spareSamples));
+        outputs[channel].resize(static_cast<std::size_t>(config.maxBlockSamples + spareSamples));
         scratch[channel].resize(outputs[channel].size());
     }
 }
@@ -49,10 +49,10 @@ void StretchSlot::processGroup(std::span<StretchSlot* const> slots) noexcept
 {
     if (slots.empty())
         return;
-    slots = slots.first(std::min(slots.size(), SpectralStretch::kMaxGroupSize));
+    slots = slots.first(std::min(slots.size(), SpectralStretch::maxGroupSize));
     const StretchSlot& first = *slots.front();
 
-    std::array<SpectralStretch::Member, SpectralStretch::kMaxGroupSize> members;
+    std::array<SpectralStretch::Member, SpectralStretch::maxGroupSize> members;
     const auto groupFrom = [&](int inputStart) {
         std::ranges::transform(slots, members.begin(), [inputStart](StretchSlot* slot) {
             return SpectralStretch::Member{&slot->stretch,

@@ -9,13 +9,13 @@
 namespace bt6::dsp {
 namespace {
 
-constexpr float kMaxPan = 50.0f;
-constexpr float kSilentLevelDb = -60.0f, kMaxLevelDb = 12.0f;
-constexpr double kOutputRampMs = 5.0;
+constexpr float maxPan = 50.0f;
+constexpr float silentLevelDb = -60.0f, maxLevelDb = 12.0f;
+constexpr double outputRampMs = 5.0;
 
 double levelGain(float levelDb) noexcept
 {
-    if (levelDb <= kSilentLevelDb)
+    if (levelDb <= silentLevelDb)
         return 0.0;
     return levelDb == 0.0f ? 1.0 : seriesDbToGain(levelDb);
 }
@@ -25,9 +25,9 @@ std::array<double, 2> panGains(float pan) noexcept
 {
     if (pan == 0.0f)
         return {1.0, 1.0};
-    constexpr double kCentreGain = 0.7071067811865475;
-    const double angle = (pan / kMaxPan + 1.0) * std::numbers::pi / 4.0;
-    return {seriesCos(angle) / kCentreGain, seriesSin(angle) / kCentreGain};
+    constexpr double centreGain = 0.7071067811865475;
+    const double angle = (pan / maxPan + 1.0) * std::numbers::pi / 4.0;
+    return {seriesCos(angle) / centreGain, seriesSin(angle) / centreGain};
 }
 
 /// The first `samples` of `gains`, or nothing when it is too short.
@@ -53,14 +53,14 @@ void ChannelStrip::setSampleRate(double rate) noexcept
     postEq.setSampleRate(rate);
     postShaper.setSampleRate(rate);
     for (LinearRamp* ramp : {&leftOut, &rightOut})
-        ramp->setLength(static_cast<int>(rate * kOutputRampMs * 0.001));
+        ramp->setLength(static_cast<int>(rate * outputRampMs * 0.001));
     updateOutputGains(true);
 }
 
 void ChannelStrip::configure(ChannelStripSettings& wanted) noexcept
 {
-    wanted.pan = std::clamp(wanted.pan, -kMaxPan, kMaxPan);
-    wanted.levelDb = std::clamp(wanted.levelDb, kSilentLevelDb, kMaxLevelDb);
+    wanted.pan = std::clamp(wanted.pan, -maxPan, maxPan);
+    wanted.levelDb = std::clamp(wanted.levelDb, silentLevelDb, maxLevelDb);
     const bool outputMoved = wanted.pan != current.pan || wanted.levelDb != current.levelDb;
     current = wanted;
 

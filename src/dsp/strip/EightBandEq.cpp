@@ -6,16 +6,16 @@
 namespace bt6::dsp {
 namespace {
 
-constexpr float kMinFreqHz = 20.0f, kMaxFreqHz = 20000.0f;
-constexpr float kMaxGainDb = 12.0f;
-constexpr float kMinQ = 0.1f, kMaxQ = 20.0f;
+constexpr float minFreqHz = 20.0f, maxFreqHz = 20000.0f;
+constexpr float maxGainDb = 12.0f;
+constexpr float minQ = 0.1f, maxQ = 20.0f;
 
 void clampBand(EqBand& band, double sampleRate) noexcept
 {
-    const auto highestHz = static_cast<float>(kMaxFilterFreqShare * sampleRate);
-    band.freqHz = std::min(std::clamp(band.freqHz, kMinFreqHz, kMaxFreqHz), highestHz);
-    band.gainDb = std::clamp(band.gainDb, -kMaxGainDb, kMaxGainDb);
-    band.q = std::clamp(band.q, kMinQ, kMaxQ);
+    const auto highestHz = static_cast<float>(maxFilterFreqShare * sampleRate);
+    band.freqHz = std::min(std::clamp(band.freqHz, minFreqHz, maxFreqHz), highestHz);
+    band.gainDb = std::clamp(band.gainDb, -maxGainDb, maxGainDb);
+    band.q = std::clamp(band.q, minQ, maxQ);
     if (band.type > EqBandType::Notch)
         band.type = EqBandType::Bell;
 }
@@ -73,7 +73,7 @@ void EightBandEq::configure(EqSettings& settings) noexcept
     lastRaw = settings;
     lastRate = sampleRate;
 
-    for (std::size_t k = 0; k < kEqBandCount; ++k) {
+    for (std::size_t k = 0; k < eqBandCount; ++k) {
         EqBand& band = settings.bands[k];
         clampBand(band, sampleRate);
         const bool active = settings.on && changesSignal(band);
@@ -97,7 +97,7 @@ void EightBandEq::reset() noexcept
 
 void EightBandEq::process(std::span<float> left, std::span<float> right) noexcept
 {
-    for (std::size_t k = 0; k < kEqBandCount; ++k)
+    for (std::size_t k = 0; k < eqBandCount; ++k)
         if (bandActive[k])
             filterPair(sections[k], left, right);
 }

@@ -22,10 +22,10 @@ struct EqBand {
     bool operator==(const EqBand&) const = default;
 };
 
-inline constexpr std::size_t kEqBandCount = 8;
+inline constexpr std::size_t eqBandCount = 8;
 
 /// A flat low shelf, bell and high shelf; the other bands are off.
-inline constexpr std::array<EqBand, kEqBandCount> defaultEqBands{{
+inline constexpr std::array<EqBand, eqBandCount> defaultEqBands{{
     {true, EqBandType::LowShelf, 100.0f, 0.0f, 0.70710677f},
     {true, EqBandType::Bell, 800.0f, 0.0f, 0.9f},
     {true, EqBandType::HighShelf, 8000.0f, 0.0f, 0.70710677f},
@@ -33,7 +33,7 @@ inline constexpr std::array<EqBand, kEqBandCount> defaultEqBands{{
 
 struct EqSettings {
     bool on = false;
-    std::array<EqBand, kEqBandCount> bands = defaultEqBands;
+    std::array<EqBand, eqBandCount> bands = defaultEqBands;
 
     bool operator==(const EqSettings&) const = default;
 };
@@ -45,7 +45,7 @@ BiquadCoeffs bandCoeffs(const EqBand& band, double sampleRate) noexcept;
 class EightBandEq {
 public:
     /// The left and the right section of every band.
-    using Sections = std::array<std::array<Tdf2Biquad, 2>, kEqBandCount>;
+    using Sections = std::array<std::array<Tdf2Biquad, 2>, eqBandCount>;
 
     /// Redesigns the bands for the rate and clears their states.
     void setSampleRate(double rate) noexcept;
@@ -70,7 +70,7 @@ private:
     double sampleRate = 44100.0;
     /// The rate that the bands were designed for; 0 before the first `configure`.
     double lastRate = 0.0;
-    std::array<bool, kEqBandCount> bandActive{};
+    std::array<bool, eqBandCount> bandActive{};
     Sections sections{};
 };
 

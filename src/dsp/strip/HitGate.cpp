@@ -38,7 +38,7 @@ bool HitGate::enqueue(int offset, bool handled) noexcept
 {
     const std::int64_t position = blockStart + offset;
     const bool tooClose = lastHit >= 0 && lastHit + fadeLength >= position;
-    if (tooClose || pendingCount == kMaxPendingHits)
+    if (tooClose || pendingCount == maxPendingHits)
         return false;
     pending[pendingCount++] = {position, handled};
     lastHit = position;

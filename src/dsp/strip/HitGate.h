@@ -20,7 +20,7 @@ struct HitGateSettings {
 /// back once the replacement has died away. It belongs to one thread and never allocates.
 class HitGate {
 public:
-    static constexpr std::size_t kMaxPendingHits = 8;
+    static constexpr std::size_t maxPendingHits = 8;
 
     /// Derives the lengths for the rate and resets.
     void prepare(double rate) noexcept;
@@ -78,7 +78,7 @@ private:
 
     std::int64_t blockStart = 0;
     /// Oldest first.
-    std::array<PendingHit, kMaxPendingHits> pending{};
+    std::array<PendingHit, maxPendingHits> pending{};
     std::size_t pendingCount = 0;
     std::int64_t lastHit = -1;
 };

@@ -9,11 +9,11 @@
 namespace bt6::dsp {
 namespace {
 
-constexpr double kSwitchFadeMs = 2.0;
+constexpr double switchFadeMs = 2.0;
 /// An envelope this close to its end counts as having arrived.
-constexpr double kArrivalMargin = 0.0001;
+constexpr double arrivalMargin = 0.0001;
 /// In single precision the smoother would stall just here, short of 1.
-constexpr float kAlmostOpen = 0.99999976f;
+constexpr float almostOpen = 0.99999976f;
 
 double onePoleCoeff(float ms, double sampleRate) noexcept
 {
@@ -30,7 +30,7 @@ float stereoLevel(float left, float right) noexcept
 void LevelGate::setSampleRate(double rate) noexcept
 {
     sampleRate = rate;
-    amountStep = 1.0f / static_cast<float>(std::max(1L, std::lround(kSwitchFadeMs * rate * 0.001)));
+    amountStep = 1.0f / static_cast<float>(std::max(1L, std::lround(switchFadeMs * rate * 0.001)));
     GateSettings again = settings;
     configure(again);
     state = {.amount = targetAmount()};
@@ -103,7 +103,7 @@ void LevelGate::stepEnvelope(bool loud) noexcept
     case Phase::Opening:
         if (!loud) {
             state.phase = Phase::Closing;
-        } else if (const double missing = (1.0 - state.envelope) * attackCoeff; missing > kArrivalMargin) {
+        } else if (const double missing = (1.0 - state.envelope) * attackCoeff; missing > arrivalMargin) {
             state.envelope = 1.0 - missing;
         } else {
             state.envelope = 1.0;
@@ -124,7 +124,7 @@ void LevelGate::stepEnvelope(bool loud) noexcept
     case Phase::Closing:
         if (loud) {
             state.phase = Phase::Opening;
-        } else if ((state.envelope *= releaseCoeff) <= kArrivalMargin) {
+        } else if ((state.envelope *= releaseCoeff) <= arrivalMargin) {
             state.envelope = 0.0;
             state.phase = Phase::Closed;
         }
@@ -135,7 +135,7 @@ void LevelGate::stepEnvelope(bool loud) noexcept
 float LevelGate::nextGain() noexcept
 {
     state.smoothedGain = flushDenormal(0.1f * static_cast<float>(state.envelope) + 0.9f * state.smoothedGain);
-    if (state.envelope == 1.0 && state.smoothedGain >= kAlmostOpen)
+    if (state.envelope == 1.0 && state.smoothedGain >= almostOpen)
         state.smoothedGain = 1.0f;
     if (const float target = targetAmount(); state.amount != target)
         state.amount = std::clamp(target, state.amount - amountStep, state.amount + amountStep);

@@ -10,7 +10,7 @@ namespace bt6::dsp {
 int meterColumnWidth(double rate, int maxBlockSamples) noexcept
 {
     int width = std::max(1, static_cast<int>(std::lround(rate / 1000.0)));
-    while (maxBlockSamples / width + 2 > ColumnMeter<7>::kMaxColumnsPerBlock)
+    while (maxBlockSamples / width + 2 > ColumnMeter<7>::maxColumnsPerBlock)
         width *= 2;
     return width;
 }
@@ -28,7 +28,7 @@ template <std::size_t N>
 void ColumnMeter<N>::beginBlock(int samples) noexcept
 {
     blockSamples = std::max(samples, 0);
-    columnCount = samples > 0 ? std::min((fill + samples - 1) / samplesPerColumn() + 1, kMaxColumnsPerBlock) : 1;
+    columnCount = samples > 0 ? std::min((fill + samples - 1) / samplesPerColumn() + 1, maxColumnsPerBlock) : 1;
     for (std::size_t channel = 0; channel < N; ++channel) {
         columns[channel][0] = carry[channel];
         std::fill_n(columns[channel].begin() + 1, columnCount - 1, 0.0f);
@@ -95,7 +95,7 @@ void ColumnMeter<N>::commit() noexcept
     const std::uint64_t start = written.load(std::memory_order_relaxed);
     for (std::size_t channel = 0; channel < N; ++channel) {
         for (std::size_t column = 0; column < finished; ++column)
-            history[(start + column) % kHistoryLength][channel].store(columns[channel][column],
+            history[(start + column) % historyLength][channel].store(columns[channel][column],
                                                                       std::memory_order_relaxed);
         carry[channel] = finished < static_cast<std::size_t>(columnCount) ? columns[channel][finished] : 0.0f;
     }
@@ -108,7 +108,7 @@ typename ColumnMeter<N>::Entry ColumnMeter<N>::entry(std::uint64_t column) const
 {
     Entry values{};
     for (std::size_t channel = 0; channel < N; ++channel)
-        values[channel] = history[column % kHistoryLength][channel].load(std::memory_order_relaxed);
+        values[channel] = history[column % historyLength][channel].load(std::memory_order_relaxed);
     return values;
 }
 
@@ -120,7 +120,7 @@ void ScopeRing::push(std::span<const float> left, std::span<const float> right) 
     const std::uint64_t start = written.load(std::memory_order_relaxed);
     const std::size_t samples = std::min(left.size(), right.size());
     for (std::size_t i = 0; i < samples; ++i)
-        ring[(start + i) % kLength].store((left[i] + right[i]) * 0.5f, std::memory_order_relaxed);
+        ring[(start + i) % length].store((left[i] + right[i]) * 0.5f, std::memory_order_relaxed);
     written.store(start + samples, std::memory_order_release);
 }
 

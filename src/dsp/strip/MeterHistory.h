@@ -15,8 +15,8 @@ namespace bt6::dsp {
 template <std::size_t N>
 class ColumnMeter {
 public:
-    static constexpr int kMaxColumnsPerBlock = 1024;
-    static constexpr std::size_t kHistoryLength = 4096;
+    static constexpr int maxColumnsPerBlock = 1024;
+    static constexpr std::size_t historyLength = 4096;
     using Entry = std::array<float, N>;
 
     /// Chooses a column width at which the largest block fits, and drops the unfinished column.
@@ -36,7 +36,7 @@ public:
 
     /// The number of columns ever finished.
     std::uint64_t writeCount() const noexcept { return written.load(std::memory_order_acquire); }
-    /// One of the last `kHistoryLength` columns, counted as `writeCount` counts.
+    /// One of the last `historyLength` columns, counted as `writeCount` counts.
     Entry entry(std::uint64_t column) const noexcept;
     double sampleRate() const noexcept { return rateHz.load(std::memory_order_relaxed); }
     int samplesPerColumn() const noexcept { return columnWidth.load(std::memory_order_relaxed); }
@@ -46,13 +46,13 @@ private:
     template <class ValueOf>
     void feed(std::size_t channel, std::size_t samples, ValueOf valueOf) noexcept;
 
-    std::array<std::array<float, kMaxColumnsPerBlock>, N> columns{};
+    std::array<std::array<float, maxColumnsPerBlock>, N> columns{};
     Entry carry{};
     int fill = 0;
     int columnCount = 0;
     int blockSamples = 0;
 
-    std::array<std::array<std::atomic<float>, N>, kHistoryLength> history{};
+    std::array<std::array<std::atomic<float>, N>, historyLength> history{};
     std::atomic<std::uint64_t> written = 0;
     std::atomic<double> rateHz = 44100.0;
     std::atomic<int> columnWidth = 44;
@@ -64,17 +64,17 @@ int meterColumnWidth(double rate, int maxBlockSamples) noexcept;
 /// The latest mono samples of a signal, for a scope or a spectrum. One thread writes, any may read.
 class ScopeRing {
 public:
-    static constexpr std::size_t kLength = 16384;
+    static constexpr std::size_t length = 16384;
 
     void push(std::span<const float> left, std::span<const float> right) noexcept;
 
     /// The number of samples ever pushed.
     std::uint64_t writeCount() const noexcept { return written.load(std::memory_order_acquire); }
-    /// One of the last `kLength` samples, counted as `writeCount` counts.
-    float sample(std::uint64_t index) const noexcept { return ring[index % kLength].load(std::memory_order_relaxed); }
+    /// One of the last `length` samples, counted as `writeCount` counts.
+    float sample(std::uint64_t index) const noexcept { return ring[index % length].load(std::memory_order_relaxed); }
 
 private:
-    std::array<std::atomic<float>, kLength> ring{};
+    std::array<std::atomic<float>, length> ring{};
     std::atomic<std::uint64_t> written = 0;
 };
 

@@ -3,7 +3,7 @@
 namespace bt6::dsp {
 namespace {
 
-constexpr float kMaxAmountPct = 100.0f;
+constexpr float maxAmountPct = 100.0f;
 
 struct Envelopes {
     float fast, slow, body, sustain;
@@ -60,11 +60,11 @@ void TransientShaper::setSampleRate(double rate) noexcept
 
 void TransientShaper::configure(ShaperSettings& wanted) noexcept
 {
-    wanted.attack = std::clamp(wanted.attack, -kMaxAmountPct, kMaxAmountPct);
-    wanted.sustain = std::clamp(wanted.sustain, -kMaxAmountPct, kMaxAmountPct);
+    wanted.attack = std::clamp(wanted.attack, -maxAmountPct, maxAmountPct);
+    wanted.sustain = std::clamp(wanted.sustain, -maxAmountPct, maxAmountPct);
     settings = wanted;
 
-    const auto bipolar = [](float percent) { return (percent + kMaxAmountPct) / (2.0f * kMaxAmountPct) * 2.0f - 1.0f; };
+    const auto bipolar = [](float percent) { return (percent + maxAmountPct) / (2.0f * maxAmountPct) * 2.0f - 1.0f; };
     attackAmount = bipolar(settings.attack);
     sustainAmount = bipolar(settings.sustain);
 

@@ -1,0 +1,106 @@
+#include "dsp/strip/LevelGate.h"
+#include "dsp/strip/TransientShaper.h"
+#include "support/Signals.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace bt6::dsp {
+namespace {
+
+using test::Signal;
+
+TEST(LevelGate, OpensHoldsAndReleasesInTheSetTimes)
+{
+    LevelGate gate;
+    GateSettings settings{.on = true, .thresholdDb = -20.0f, .attackMs = 1.0f, .holdMs = 10.0f, .releaseMs = 20.0f};
+    gate.configure(settings);
+    gate.setSampleRate(48000.0);
+
+    Signal left(20000, 0.05f), envelope(left.size(), -1.0f);
+    std::fill_n(left.begin() + 1000, 1000, 0.5f);
+    Signal right = left;
+    gate.process(left, right, envelope);
+
+    EXPECT_EQ(test::peak(std::span(left).first(1000)), 0.0f);
+    EXPECT_NEAR(envelope[1000 + 48], 1.0 - std::exp(-1.0), 0.005);
+    EXPECT_EQ(left[1999], 0.5f);
+    EXPECT_EQ(left[2000 + 480], 0.05f);
+    EXPECT_NEAR(envelope[2000 + 480 + 960], std::exp(-1.0), 0.005);
+    EXPECT_EQ(left.back(), 0.0f);
+}
+
+TEST(LevelGate, FadesInOverTwoMilliseconds)
+{
+    LevelGate gate;
+    gate.setSampleRate(48000.0);
+    GateSettings settings{.on = true};
+    gate.configure(settings);
+    Signal left(128, 0.001f), right = left;
+    gate.process(left, right, {});
+    EXPECT_NEAR(left[47], 0.0005f, 1e-8f);
+    EXPECT_EQ(left[97], 0.0f);
+}
+
+/// The gains that a shaper gives a decaying tone.
+Signal gainsForHit(TransientShaper& shaper, double rate)
+{
+    Signal left = test::sine(static_cast<std::size_t>(rate / 2), 200.0, rate, 0.5f);
+    for (std::size_t i = 0; i < left.size(); ++i)
+        left[i] *= std::exp(-static_cast<float>(i / rate) / 0.04f);
+    Signal right = left, gains(left.size());
+    shaper.process(left, right, gains);
+    return gains;
+}
+
+TransientShaper shaperAt(double rate, float attack, float sustain)
+{
+    TransientShaper shaper;
+    shaper.setSampleRate(rate);
+    ShaperSettings settings{true, attack, sustain};
+    shaper.configure(settings);
+    return shaper;
+}
+
+TEST(TransientShaper, AttackActsOnTheOnsetAndSustainOnTheTail)
+{
+    const auto gainsAt = [](float attack, float sustain) {
+        auto shaper = shaperAt(44100.0, attack, sustain);
+        const Signal gains = gainsForHit(shaper, 44100.0);
+        return std::pair{gains[44], gains[8820]};
+    };
+    EXPECT_EQ(gainsAt(0, 0), std::pair(1.0f, 1.0f));
+    EXPECT_GT(gainsAt(100, 0).first, 4.0f);
+    EXPECT_LT(gainsAt(-100, 0).first, 0.25f);
+    EXPECT_EQ(gainsAt(100, 0).second, 1.0f);
+    EXPECT_GT(gainsAt(0, 100).second, 2.0f);
+    EXPECT_LT(gainsAt(0, -100).second, 0.5f);
+    EXPECT_EQ(gainsAt(0, 100).first, 1.0f);
+}
+
+TEST(TransientShaper, IsUnchangedByMinutesOfSilence)
+{
+    auto shaper = shaperAt(44100.0, 50, 50);
+    const Signal first = gainsForHit(shaper, 44100.0);
+    Signal left(44100), right(44100);
+    for (int second = 0; second < 600; ++second)
+        shaper.process(left, right);
+    EXPECT_EQ(gainsForHit(shaper, 44100.0), first);
+}
+
+TEST(EnvelopeFollower, StaysStableWithoutARiseAndAtLowRates)
+{
+    EnvelopeFollower follower;
+    follower.setSampleRate(8000.0);
+    follower.configure(0.0f, 0.6f, 1.0f, true);
+    follower.sustain(1.0f);
+    float level = 1.0f;
+    for (int i = 0; i < 20'000'000; ++i)
+        level = follower.sustain(0.0f);
+    EXPECT_EQ(level, 0.0f);
+    EXPECT_EQ(follower.sustain(0.5f), 0.5f);
+}
+
+} // namespace
+} // namespace bt6::dsp
