@@ -22,6 +22,12 @@ constexpr float trackedLevel(float tracking, float level) noexcept
     return (1.0f - tracking) * 0.5f + tracking * level;
 }
 
+/// Samples are inverted to match an inverted input, and once more by the lane's phase switch.
+constexpr float polaritySign(const DetectParams& params, bool inputInverted) noexcept
+{
+    return params.phaseFlip != inputInverted ? -1.0f : 1.0f;
+}
+
 /// The factor that brings a sample (numbered from 1) from its own loudness to the hit's tracked level.
 float trackingGain(const Instrument& instrument, int sample, const HitStrength& hit, float tracking) noexcept;
 

@@ -1,14 +1,11 @@
 #pragma once
 
-#include "engine/voices/stream/Stream.h"
+#include "core/threads/Worker.h"
+#include "engine/voices/stream/CacheWarmer.h"
+#include "engine/voices/stream/FillJob.h"
+#include "engine/voices/stream/StreamTable.h"
 
-#include <cstddef>
-#include <cstdint>
-#include <vector>
-
-namespace bt6::stream {
-class SampleSource;
-}
+#include <chrono>
 
 namespace bt6::engine {
 
@@ -23,14 +20,6 @@ struct StreamerConfig {
     bool lazy = false;
 };
 
-/// Running totals, for the diagnostics only.
-struct StreamerCounters {
-    std::atomic<std::uint64_t> streamsRefused, requestsRefused, staleRequests;
-    std::atomic<std::uint64_t> sourceReads, sourceFailures, framesProduced, framesWritten;
-    std::atomic<std::uint64_t> cacheHits, chunksWarmed, framesWarmed;
-    std::atomic<int> activeStreams;
-};
-
 /// Reads what lies beyond the resident heads of the playing samples, converts it to the engine's rate and keeps each
 /// voice's stream ring filled ahead of it. In its spare time it warms a cache of converted tails.
 ///
@@ -38,20 +27,17 @@ struct StreamerCounters {
 /// what it needs, so a render never misses a frame.
 class SampleStreamer {
 public:
-    SampleStreamer();
-    ~SampleStreamer();
-
     /// Stops a running thread, forgets every stream and starts afresh. The audio thread must be held out.
     void start(const StreamerConfig& config);
-    void stop();
+    void stop() { worker.stop(); }
 
     /// @name Any thread but the audio thread, one at a time, while audio runs
     /// @{
 
     /// Makes the first `count` streams usable, allocating their rings. Streams beyond are retired as they come by.
-    void provideStreams(std::uint32_t count);
+    void provideStreams(std::uint32_t count) { table.provide(count); }
     /// Frees the rings of retired streams.
-    void reclaimStreams();
+    void reclaimStreams() { table.reclaim(); }
     /// Names the installed sources by their `generation`; cached chunks of any other are dropped. The `tables` are
     /// warmed into the cache, and must live until `epoch` has risen by two after a call that no longer lists them.
     void setSources(std::uint64_t budgetBytes, std::vector<std::uint64_t> sourceIds,
@@ -62,29 +48,74 @@ public:
     /// @{
 
     /// Going offline waits for the thread to finish its pass.
-    void setOffline(bool offline) noexcept;
+    void setOffline(bool on) noexcept;
     /// Starts streaming the tail of a sample (numbered from 0); no handle when no stream is free. The source must
     /// live until `epoch` has risen by two after the stream's release.
     StreamHandle openStream(const stream::SampleSource& source, std::uint32_t sample) noexcept;
     /// The stream is reused only once the thread can no longer be writing into it. Stale handles are ignored.
     void releaseStream(StreamHandle handle) noexcept;
     /// Null for a stale handle.
-    Stream* streamOf(StreamHandle handle) noexcept;
+    Stream* streamOf(StreamHandle handle) noexcept { return table.find(handle); }
     /// Offline only: fills the stream until `frames` are written, its ring is full or its source gives no more.
-    void fillNow(StreamHandle handle, std::uint64_t frames);
+    void fillNow(StreamHandle handle, std::uint64_t frames) noexcept;
     /// Wakes the thread if any stream is playing or waiting to be reused.
     void wakeIfBusy() noexcept;
     /// @}
 
     /// @name Any thread
     /// @{
-    void wake() noexcept;
-    bool isOffline() const noexcept;
+    void wake() noexcept { worker.wake(); }
+    bool isOffline() const noexcept { return offline; }
     /// Rises by one at the start of each pass of the thread, and by two on going offline.
-    std::uint64_t epoch() const noexcept;
-    bool isWarming() const noexcept;
-    const StreamerCounters& counters() const noexcept;
+    std::uint64_t epoch() const noexcept { return passCount; }
+    bool isWarming() const noexcept { return warming; }
+    const StreamerCounters& counters() const noexcept { return totals; }
     /// @}
+
+private:
+    using Wait = std::chrono::microseconds;
+
+    struct PendingRelease {
+        std::uint32_t index;
+        std::uint64_t epoch;
+    };
+
+    struct Sources {
+        std::uint64_t budgetBytes = 0;
+        std::vector<std::uint64_t> ids;
+        std::vector<const stream::SampleSource*> tables;
+    };
+
+    void processPendingReleases() noexcept;
+    void run() noexcept;
+    Wait pass() noexcept;
+    void syncSources();
+    void serviceRequests();
+    Wait stepJobs();
+    Wait warmWhenDue();
+
+    std::uint32_t readBlock = 0;
+    StreamerCounters totals;
+    StreamTable table;
+    core::SpscRing<StreamRequest, StreamTable::maxStreams> requests;
+    std::vector<PendingRelease> pendingReleases;
+
+    std::mutex sourceMutex;
+    Sources newSources;
+    std::atomic<bool> sourcesChanged = false;
+    std::atomic<bool> warming = false;
+
+    // The thread's while it is in a pass; the audio thread's while offline.
+    std::vector<FillJob> jobs;
+    ChunkCache cache;
+    CacheWarmer warmer;
+    Wait warmDeadline{};
+
+    std::atomic<std::uint64_t> passCount = 0;
+    std::atomic<bool> pauseRequested = false;
+    std::atomic<bool> inPass = false;
+    std::atomic<bool> offline = false;
+    core::Worker worker;
 };
 
 } // namespace bt6::engine

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "engine/voices/synth/SynthPatch.h"
+#include "core/FixedList.h"
+#include "engine/voices/synth/SynthNote.h"
 
 #include <array>
 #include <cstdint>
@@ -12,7 +13,7 @@ namespace bt6::engine {
 /// serial number, so a bounce repeats exactly. It belongs to one thread and never allocates.
 class SynthVoice {
 public:
-    static constexpr std::size_t kMaxTriggers = 64;
+    static constexpr std::size_t maxTriggers = 64;
 
     /// Resets, and derives the sound anew for the rate.
     void prepare(double sampleRate, std::uint64_t newSeed) noexcept;
@@ -28,6 +29,23 @@ public:
 
     /// Adds one block to the two channels.
     void render(std::span<float> left, std::span<float> right) noexcept;
+
+private:
+    struct Trigger {
+        int offset = 0;
+        float velocity = 0.0f;
+    };
+
+    void noteOn(float velocity) noexcept;
+
+    double rate = 44100.0;
+    std::uint64_t seed = 1;
+    SynthParams params;
+    SynthPatch patch{params, rate};
+    std::array<SynthNote, 8> notes;
+    std::uint32_t serial = 0;
+    /// Sorted by offset.
+    core::FixedList<Trigger, maxTriggers> triggers;
 };
 
 } // namespace bt6::engine

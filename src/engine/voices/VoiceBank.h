@@ -1,19 +1,13 @@
 #pragma once
 
-#include "engine/hits/HitRecord.h"
-#include "engine/params/DetectSettings.h"
-#include "engine/voices/VoiceLog.h"
+#include "core/threads/SpscRing.h"
+#include "engine/voices/sample/LevelCorrections.h"
+#include "engine/voices/sample/VoicePool.h"
 
 #include <optional>
 #include <span>
 
-namespace bt6 {
-class Instrument;
-}
-
 namespace bt6::engine {
-
-class SampleStreamer;
 
 struct VoiceBankConfig {
     double sampleRate = 44100.0;
@@ -46,13 +40,10 @@ struct VoiceStatistics {
 /// differ. Audio thread, or another while that is held out, unless stated. Only `prepare` allocates.
 class VoiceBank {
 public:
-    VoiceBank();
-    ~VoiceBank();
-
     /// Silences every voice and builds the stretchers.
-    void prepare(const VoiceBankConfig& config);
+    void prepare(const VoiceBankConfig& newConfig);
     /// Hands back the streams of the previous streamer. Without one, a voice fades out at the end of its head.
-    void setStreamer(SampleStreamer* newStreamer) noexcept;
+    void setStreamer(SampleStreamer* newStreamer) noexcept { pool.setStreamer(newStreamer); }
 
     /// Overwrites the two outputs with one block. The hits are sorted by `blockOffset`.
     void render(const VoiceContext& context, std::span<const HitRecord> hits, std::int64_t blockStart,
@@ -64,9 +55,9 @@ public:
 
     /// The envelope trigger's later, better estimate of a hit's level: its voices move to it within 5 ms. The event
     /// waits for the hit at `hitPos` until `expiry`; of more than eight, the oldest is lost.
-    void addChokeEvent(std::int64_t hitPos, std::int64_t expiry, float level) noexcept;
+    void addChokeEvent(std::int64_t hitPos, std::int64_t expiry, float level) noexcept { corrections.report(hitPos, expiry, level); }
     /// Forgets those events and the hits that wait for one.
-    void clearChokeEvents() noexcept;
+    void clearChokeEvents() noexcept { corrections.clear(); }
 
     /// Moves the sounding voices to their layers' faders within 5 ms. Cheap when nothing changed.
     void applyLayerGains(const LayerGains& layerGain) noexcept;
@@ -76,21 +67,63 @@ public:
     /// For a change of instrument: stops every voice at once; with `fadeTail`, the last output frame decays over 5 ms.
     void cutForInstrument(bool fadeTail) noexcept;
     /// Stops every voice at once and takes back its stretcher and stream.
-    void releaseVoices() noexcept;
-    void releaseAllStreams() noexcept;
+    void releaseVoices() noexcept { pool.stopAll(); }
+    void releaseAllStreams() noexcept { pool.releaseAllStreams(); }
 
     /// @name One other thread, for the hit editor
     /// @{
 
     /// Switching on discards the marks that were not taken.
     void setRecordingPlayed(bool on) noexcept;
-    std::optional<PlayedMark> takePlayed() noexcept;
+    std::optional<PlayedMark> takePlayed() noexcept { return played.pop(); }
     /// The lane position that the voices have rendered up to.
-    std::int64_t renderedUpTo() const noexcept;
+    std::int64_t renderedUpTo() const noexcept { return renderedEnd; }
     /// @}
 
-    VoiceLog& log() noexcept;
+    VoiceLog& log() noexcept { return diagnostics; }
     VoiceStatistics statistics() const noexcept;
+
+private:
+    struct ZoneChoke {
+        int offset = 0;
+        int zone = 0;
+        int fadeFrames = 0;
+    };
+
+    void renderHits(const VoiceContext& context, std::span<const HitRecord> hits, std::span<float> left,
+                    std::span<float> right) noexcept;
+    void applyChoke(const ZoneChoke& choke) noexcept;
+
+    void startHit(const VoiceContext& context, const HitRecord& hit) noexcept;
+    VoiceCourse courseOf(const DetectParams& params, const HitRecord& hit, const LayerEntries& entries) noexcept;
+    void startVoice(Voice& voice, const VoiceContext& context, const HitRecord& hit, const LayerEntry& entry,
+                    VoiceCourse course) noexcept;
+    std::int64_t lengthOf(const VoiceCourse& course, std::int64_t sampleFrames, int startTrim) const noexcept;
+
+    void renderSpan(const Instrument& instrument, std::span<float> left, std::span<float> right) noexcept;
+    void runStretchers() noexcept;
+    void addTailFade(std::span<float> left, std::span<float> right) noexcept;
+
+    VoiceBankConfig config;
+    VoiceTimes times;
+    /// The most frames that are rendered in one go; 0 until prepared.
+    int spanLimit = 0;
+    VoicePool pool;
+    VoiceScratch scratch;
+    std::uint64_t hitSerial = 0;
+
+    core::FixedList<ZoneChoke, 64> zoneChokes;
+    LevelCorrections corrections;
+
+    std::array<float, 2> lastOut{};
+    std::array<float, 2> tailStart{};
+    int tailFramesLeft = 0;
+
+    core::SpscRing<PlayedMark, 64> played;
+    std::atomic<bool> recordingPlayed = false;
+    std::atomic<std::int64_t> renderedEnd = 0;
+    std::int64_t playedSerial = 0;
+    VoiceLog diagnostics;
 };
 
 } // namespace bt6::engine

@@ -90,6 +90,15 @@ struct VoiceLog {
         outcomeCounts = {};
     }
 
+    void trace(const HitTrace& hit) noexcept
+    {
+        if (!tracing)
+            return;
+        traces.push(hit);
+        for (const HitTrace::Layer& layer : hit.layers)
+            ++outcomeCounts[static_cast<std::size_t>(layer.outcome)];
+    }
+
     RecentRecords<VoiceStart, 64> starts;
     /// Filled only while tracing, as are the counts by `LayerOutcome`.
     RecentRecords<HitTrace, 32> traces;

@@ -13,6 +13,7 @@ struct StreamHandle {
     std::uint32_t generation = 0;
 
     explicit operator bool() const noexcept { return index >= 0; }
+    bool operator==(const StreamHandle&) const = default;
 };
 
 /// The ring through which the frames that follow a sample's head reach one voice. Frames are counted from the

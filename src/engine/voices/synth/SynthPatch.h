@@ -4,10 +4,15 @@
 #include "engine/params/SynthParams.h"
 #include "engine/voices/synth/SynthWaves.h"
 
+#include <numbers>
+
 namespace bt6::engine {
 
 /// `velocity` (0..1) to the power `amount`: 1 is linear and 0 ignores the velocity.
 float velocityPower(float velocity, float amount) noexcept;
+
+/// How far the sweep and the velocity can close the filter, as a natural logarithm.
+inline constexpr float twoOctavesLog = 2.0f * std::numbers::ln2_v<float>;
 
 enum class SynthFilterMode : std::uint8_t { LowPass, BandPass, HighPass };
 
@@ -17,9 +22,13 @@ struct SynthPatch {
     SynthPatch() = default;
     SynthPatch(const SynthParams& params, double sampleRate) noexcept;
 
+    /// From 20 Hz to safely below Nyquist.
+    float limitCutoff(float hz) const noexcept;
+
     float rate = 44100.0f;
 
-    SynthWave wave = SynthWave::Triangle;
+    /// Null for the cluster.
+    const WaveTable* table = nullptr;
     float freqHz = 0.0f;
     float oscLevel = 0.0f;
     float osc2Level = 0.0f;
@@ -43,7 +52,6 @@ struct SynthPatch {
 
     SynthFilterMode filterMode = SynthFilterMode::LowPass;
     float logCutoff = 0.0f;
-    float cutoffCapHz = 0.0f;
     float damping = 1.0f;
     float sweepLog = 0.0f;
     float sweepCoeff = 0.0f;

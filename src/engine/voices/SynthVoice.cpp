@@ -1,0 +1,65 @@
+#include "engine/voices/SynthVoice.h"
+
+namespace bt6::engine {
+
+void SynthVoice::prepare(double sampleRate, std::uint64_t newSeed) noexcept
+{
+    rate = sampleRate;
+    seed = newSeed;
+    patch = SynthPatch(params, rate);
+    reset();
+}
+
+void SynthVoice::configure(const SynthParams& newParams) noexcept
+{
+    if (newParams == params)
+        return;
+    params = newParams;
+    patch = SynthPatch(params, rate);
+}
+
+void SynthVoice::reset() noexcept
+{
+    notes.fill({});
+    serial = 0;
+    triggers.clear();
+}
+
+bool SynthVoice::trigger(int offset, float velocity) noexcept
+{
+    return offset >= 0 && triggers.insertSorted({offset, velocity}, &Trigger::offset);
+}
+
+void SynthVoice::render(std::span<float> left, std::span<float> right) noexcept
+{
+    const auto frames = static_cast<int>(std::min(left.size(), right.size()));
+    int done = 0;
+    const auto renderUpTo = [&](int end) {
+        for (SynthNote& note : notes)
+            note.render(left.subspan(done, end - done), right.subspan(done, end - done));
+        done = end;
+    };
+
+    triggers.eraseIf([&](Trigger& waiting) {
+        if (waiting.offset >= frames) {
+            waiting.offset -= frames;
+            return false;
+        }
+        renderUpTo(waiting.offset);
+        noteOn(waiting.velocity);
+        return true;
+    });
+    renderUpTo(frames);
+}
+
+void SynthVoice::noteOn(float velocity) noexcept
+{
+    if ((patch.velMin > 0.0f && velocity < patch.velMin) || (patch.velMax < 1.0f && velocity > patch.velMax))
+        return;
+    auto note = std::ranges::find_if_not(notes, &SynthNote::isActive);
+    if (note == notes.end())
+        note = std::ranges::min_element(notes, {}, &SynthNote::serial);
+    note->start(patch, velocity, seed, ++serial);
+}
+
+} // namespace bt6::engine

@@ -1,0 +1,53 @@
+#include "engine/voices/sample/LevelCorrections.h"
+
+#include "engine/voices/SampleGain.h"
+
+#include <cmath>
+
+namespace bt6::engine {
+
+void LevelCorrections::expect(const HitRecord& hit, std::uint64_t hitSerial, const DetectParams& params) noexcept
+{
+    Hit expected{hit.hitPos, hitSerial, hit.level, hit.velocity, params.tracking};
+    for (int layer = 0; layer < std::ssize(expected.curveExponents); ++layer)
+        expected.curveExponents[layer] = layerCurveExponent(params, layer);
+    hits.pushDroppingOldest(expected);
+}
+
+void LevelCorrections::report(std::int64_t hitPos, std::int64_t expiry, float level) noexcept
+{
+    reports.pushDroppingOldest({hitPos, expiry, level});
+}
+
+void LevelCorrections::apply(std::span<Voice> voices, std::int64_t blockEnd) noexcept
+{
+    reports.eraseIf([&](const Report& report) {
+        const Hit* hit = std::ranges::find(hits, report.hitPos, &Hit::hitPos);
+        if (hit == hits.end())
+            return blockEnd > report.expiry;
+        correct(voices, *hit, std::max(report.level, 1.0e-6f));
+        hits.erase(hit);
+        return true;
+    });
+}
+
+void LevelCorrections::correct(std::span<Voice> voices, const Hit& hit, float level) noexcept
+{
+    const float ratio = trackedLevel(hit.tracking, level) / trackedLevel(hit.tracking, hit.level);
+    if (!std::isfinite(ratio))
+        return;
+    for (Voice& voice : voices) {
+        if (!voice.isActive() || voice.course.hitSerial != hit.serial)
+            continue;
+        const float exponent = hit.curveExponents[voice.course.layer];
+        voice.amplitude.scaleGain(ratio * layerCurveGain(level, exponent) / layerCurveGain(hit.velocity, exponent));
+    }
+}
+
+void LevelCorrections::clear() noexcept
+{
+    hits.clear();
+    reports.clear();
+}
+
+} // namespace bt6::engine

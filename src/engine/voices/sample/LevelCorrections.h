@@ -1,0 +1,46 @@
+#pragma once
+
+#include "engine/hits/HitRecord.h"
+#include "engine/voices/sample/LayerPlan.h"
+#include "engine/voices/sample/Voice.h"
+
+namespace bt6::engine {
+
+/// The envelope trigger starts a hit before it knows how loud it will get, and reports a better level a little later.
+/// This pairs those reports with the voices of their hits. Of either, it keeps the last eight.
+class LevelCorrections {
+public:
+    /// A hit that may be corrected.
+    void expect(const HitRecord& hit, std::uint64_t hitSerial, const DetectParams& params) noexcept;
+    void report(std::int64_t hitPos, std::int64_t expiry, float level) noexcept;
+
+    /// Re-levels the voices of every reported hit, and forgets reports whose hit has not come in time.
+    void apply(std::span<Voice> voices, std::int64_t blockEnd) noexcept;
+
+    void clear() noexcept;
+
+private:
+    static constexpr std::size_t capacity = 8;
+
+    struct Hit {
+        std::int64_t hitPos = 0;
+        std::uint64_t serial = 0;
+        float level = 0.0f;
+        float velocity = 0.0f;
+        float tracking = 0.0f;
+        MixLayerValues curveExponents{};
+    };
+
+    struct Report {
+        std::int64_t hitPos = 0;
+        std::int64_t expiry = 0;
+        float level = 0.0f;
+    };
+
+    static void correct(std::span<Voice> voices, const Hit& hit, float level) noexcept;
+
+    core::FixedList<Hit, capacity> hits;
+    core::FixedList<Report, capacity> reports;
+};
+
+} // namespace bt6::engine
