@@ -6,6 +6,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <ctime>
+
 namespace bt6 {
 namespace {
 
@@ -21,13 +23,14 @@ void runBlocks(benchmark::State& state, Process process)
     const test::Signal input = test::noise(blockFrames);
     test::Signal left, right;
     std::int64_t block = 0;
+    const std::clock_t started = std::clock();
     for (auto _ : state) {
         left = right = input;
         process(left, right, block++);
         benchmark::DoNotOptimize(left.data());
     }
-    state.counters["core%"] = {blockFrames / rate / 100.0,
-                               benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert};
+    const double cpuSeconds = static_cast<double>(std::clock() - started) / CLOCKS_PER_SEC;
+    state.counters["core%"] = 100.0 * cpuSeconds / (static_cast<double>(block) * blockFrames / rate);
 }
 
 void reverbOfSeconds(benchmark::State& state)

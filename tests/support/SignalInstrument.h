@@ -22,7 +22,8 @@ struct SignalInstrument : stream::TailReader {
         instrument.heads = stream::SampleSource(this, nativeRate, 44100, {}, headFrames);
     }
 
-    ReadStatus read(std::uint32_t sample, std::uint64_t first, std::uint32_t count, stream::ChannelSpan destination) override
+    ReadStatus read(std::uint32_t sample, std::uint64_t first, std::uint32_t count,
+                    stream::ChannelSpan destination) override
     {
         if (first >= numFrames(sample))
             return {Status::OutOfRange};

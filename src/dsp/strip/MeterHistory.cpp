@@ -96,7 +96,7 @@ void ColumnMeter<N>::commit() noexcept
     for (std::size_t channel = 0; channel < N; ++channel) {
         for (std::size_t column = 0; column < finished; ++column)
             history[(start + column) % historyLength][channel].store(columns[channel][column],
-                                                                      std::memory_order_relaxed);
+                                                                     std::memory_order_relaxed);
         carry[channel] = finished < static_cast<std::size_t>(columnCount) ? columns[channel][finished] : 0.0f;
     }
     written.store(start + finished, std::memory_order_release);

@@ -125,7 +125,8 @@ bool AuditionArchive::read(int source, std::int64_t start, std::int64_t frames, 
 
     const std::int64_t stored = std::min(frames, range->end - start);
     out.resize(static_cast<std::size_t>(2 * stored));
-    if (!byPages(start, std::span(out), [&](std::int64_t position, auto piece) { return readPiece(from, position, piece); }))
+    if (!byPages(start, std::span(out),
+                 [&](std::int64_t position, auto piece) { return readPiece(from, position, piece); }))
         out.clear();
     else if (start + stored == from.completeLength)
         out.resize(static_cast<std::size_t>(2 * frames));

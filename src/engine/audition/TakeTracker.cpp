@@ -25,8 +25,9 @@ TakeTracker::Pieces TakeTracker::follow(const TransportSnapshot& transport, int 
 
 bool TakeTracker::runsAtOwnSpeed(const TransportSnapshot& transport, int frames, TransportKind kind) noexcept
 {
-    const HostRateResult result = rateCheck.update(transport.playing, transport.positionValid, transport.position, frames,
-                                                   kind == TransportKind::Continuous, kind == TransportKind::JumpForward, 0);
+    const HostRateResult result =
+        rateCheck.update(transport.playing, transport.positionValid, transport.position, frames,
+                         kind == TransportKind::Continuous, kind == TransportKind::JumpForward, 0);
     return result.state == HostRateState::Steady || result.state == HostRateState::Reset;
 }
 

@@ -132,7 +132,8 @@ void SampleStreamer::fillNow(StreamHandle handle, std::uint64_t frames) noexcept
         syncSources();
         serviceRequests();
         const auto job = std::ranges::find(jobs, handle, &FillJob::handle);
-        while (job != jobs.end() && stream->written < frames && job->step(*stream, cache)) {}
+        while (job != jobs.end() && stream->written < frames && job->step(*stream, cache)) {
+        }
     } catch (const std::bad_alloc&) {
         ++totals.sourceFailures;
     }

@@ -134,7 +134,8 @@ void VoiceBank::startVoice(Voice& voice, const VoiceContext& context, const HitR
     course.sample = entry.sample;
     course.layer = entry.layer;
 
-    const float tracked = trackingGain(*instrument, entry.sample, {hit.level, hit.rawLevel, hit.levelFromRms}, params.tracking);
+    const float tracked =
+        trackingGain(*instrument, entry.sample, {hit.level, hit.rawLevel, hit.levelFromRms}, params.tracking);
     const float curved = layerCurveGain(hit.velocity, layerCurveExponent(params, entry.layer));
     const float gain = entry.sendGain * tracked * polaritySign(params, inputInverted) * curved;
     const auto sampleFrames = static_cast<std::int64_t>(instrument->heads.headInfo[entry.sample - 1].framesOut);
@@ -150,7 +151,8 @@ void VoiceBank::startVoice(Voice& voice, const VoiceContext& context, const HitR
         pool.bindStretcher(voice);
     pool.bindStream(voice, instrument->heads);
 
-    diagnostics.starts.push({hit.playPos, entry.sample, entry.layer, hit.level, entry.sendGain, tracked, curved, entry.layerGain, gain});
+    diagnostics.starts.push(
+        {hit.playPos, entry.sample, entry.layer, hit.level, entry.sendGain, tracked, curved, entry.layerGain, gain});
     if (recordingPlayed && std::isfinite(hit.velocity))
         played.push(PlayedMark{std::clamp(hit.velocity, 0.0f, 1.0f), hit.playPos, ++playedSerial,
                                static_cast<std::uint32_t>(entry.sample)});

@@ -55,7 +55,10 @@ public:
 
     /// The envelope trigger's later, better estimate of a hit's level: its voices move to it within 5 ms. The event
     /// waits for the hit at `hitPos` until `expiry`; of more than eight, the oldest is lost.
-    void addChokeEvent(std::int64_t hitPos, std::int64_t expiry, float level) noexcept { corrections.report(hitPos, expiry, level); }
+    void addChokeEvent(std::int64_t hitPos, std::int64_t expiry, float level) noexcept
+    {
+        corrections.report(hitPos, expiry, level);
+    }
     /// Forgets those events and the hits that wait for one.
     void clearChokeEvents() noexcept { corrections.clear(); }
 

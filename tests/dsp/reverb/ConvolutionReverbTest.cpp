@@ -51,8 +51,8 @@ TEST_F(ReverbTest, FollowsTheMixLawsAndThePreDelay)
     const struct {
         bool manual;
         float mix, wet, dry;
-    } cases[] = {{false, 0, 0, 1}, {false, 0.25f, 0.3f, 1}, {false, 0.75f, 0.6f, 0.5f}, {false, 1, 0.6f, 0},
-                 {true, 0.5f, 0.4f, 0.8f}, {true, 1, 0.6f, 0.6f}};
+    } cases[] = {{false, 0, 0, 1},    {false, 0.25f, 0.3f, 1},  {false, 0.75f, 0.6f, 0.5f},
+                 {false, 1, 0.6f, 0}, {true, 0.5f, 0.4f, 0.8f}, {true, 1, 0.6f, 0.6f}};
     for (const auto& [manual, mix, wet, dry] : cases) {
         manual ? reverb.setManualMix(mix) : reverb.setMix(mix);
         const Signal response = impulseResponse(6000);

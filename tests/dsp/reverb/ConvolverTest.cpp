@@ -70,7 +70,9 @@ TEST(Convolver, KeepsThePastInputWhenALongerImpulseTakesOver)
     const auto out = runInBlocks(convolver, std::span(input).subspan(21000), 100);
 
     const std::size_t afterSwitch = 39000 - 3 * 4096;
-    EXPECT_LT(test::errorDb(std::span(out[0]).last(afterSwitch), std::span<const float>(convolveDirectly(input, longer)).last(afterSwitch)), -120.0);
+    EXPECT_LT(test::errorDb(std::span(out[0]).last(afterSwitch),
+                            std::span<const float>(convolveDirectly(input, longer)).last(afterSwitch)),
+              -120.0);
 }
 
 TEST(Convolver, SwitchesWithoutAClickWhileAnotherThreadLoads)

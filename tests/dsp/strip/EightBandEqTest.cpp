@@ -28,9 +28,9 @@ TEST(EightBandEq, EachBandTypeHasItsTextbookResponse)
         EqBandType type;
         double probeHz, gain;
     } cases[] = {
-        {Bell, 1000, 3.981},    {Bell, 30, 1},           {LowShelf, 30, 3.981},   {LowShelf, 1000, 1.995},
-        {LowShelf, 15000, 1},   {HighShelf, 30, 1},      {HighShelf, 1000, 1.995}, {HighShelf, 15000, 3.981},
-        {LowCut, 1000, 0.7071}, {LowCut, 100, 0.01},     {HighCut, 1000, 0.7071}, {HighCut, 30, 1},
+        {Bell, 1000, 3.981},    {Bell, 30, 1},       {LowShelf, 30, 3.981},    {LowShelf, 1000, 1.995},
+        {LowShelf, 15000, 1},   {HighShelf, 30, 1},  {HighShelf, 1000, 1.995}, {HighShelf, 15000, 3.981},
+        {LowCut, 1000, 0.7071}, {LowCut, 100, 0.01}, {HighCut, 1000, 0.7071},  {HighCut, 30, 1},
         {Notch, 1000, 0},       {Notch, 30, 1},
     };
     for (const auto& [type, probeHz, gain] : cases) {

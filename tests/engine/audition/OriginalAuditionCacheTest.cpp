@@ -37,7 +37,8 @@ struct AuditionCacheTest : testing::Test {
         transport.position = position;
 
         test::AllocationGuard guard;
-        cache.processBlock(OriginalAuditionCache::Feed::MainInput, lefts, rights, 1 << mainInputSource, transport, frames, record);
+        cache.processBlock(OriginalAuditionCache::Feed::MainInput, lefts, rights, 1 << mainInputSource, transport,
+                           frames, record);
         cache.processBlock(OriginalAuditionCache::Feed::Stems, lefts, rights, 1 << 1, transport, frames, record);
     }
 

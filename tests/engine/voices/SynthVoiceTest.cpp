@@ -16,8 +16,17 @@ using test::Signal;
 constexpr double rate = 48000.0;
 
 /// A steady full-scale sine at 1 kHz, with everything else out of the way.
-constexpr SynthParams plainSine{.wave = 4, .freqHz = 1000, .dropPct = 0, .decayMs = 1e7f, .noisePct = 0, .cutoffHz = 20000,
-                                .resoPct = 0, .driveDb = 0, .sweepPct = 0, .mix = 1, .attackMs = 0};
+constexpr SynthParams plainSine{.wave = 4,
+                                .freqHz = 1000,
+                                .dropPct = 0,
+                                .decayMs = 1e7f,
+                                .noisePct = 0,
+                                .cutoffHz = 20000,
+                                .resoPct = 0,
+                                .driveDb = 0,
+                                .sweepPct = 0,
+                                .mix = 1,
+                                .attackMs = 0};
 
 struct Stereo {
     Signal left, right;

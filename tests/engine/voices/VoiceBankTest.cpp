@@ -52,7 +52,8 @@ TEST(VoiceBank, ReadsBetweenFramesAtAnyPitchWithoutAliasing)
 
             Signal expected(3000);
             for (std::size_t i = 0; i < expected.size(); ++i)
-                expected[i] = static_cast<float>(std::sin(2 * std::numbers::pi * 3000 / rate * ((i + 200) * pitch - 0.3)));
+                expected[i] =
+                    static_cast<float>(std::sin(2 * std::numbers::pi * 3000 / rate * ((i + 200) * pitch - 0.3)));
             EXPECT_LT(test::errorDb(std::span(out).subspan(200, 3000), expected), -85.0) << pitch;
             const auto length = static_cast<std::size_t>(std::ceil(8000 / pitch));
             EXPECT_NE(out[length - 1], 0.0f);
@@ -74,7 +75,7 @@ TEST_F(SteadyVoices, GainTracksTheHitAgainstTheSamplesLoudness)
         bool fromRms, flip, inverted;
         float gain;
     } cases[] = {
-        {1.0f, 0.1f, false, false, false, 0.2f}, {0.0f, 0.1f, false, false, false, 0.5f},
+        {1.0f, 0.1f, false, false, false, 0.2f},  {0.0f, 0.1f, false, false, false, 0.5f},
         {0.5f, 0.1f, false, true, false, -0.35f}, {1.0f, 0.1f, true, true, true, 1.0f},
         {1.0f, 0.0f, true, false, true, -0.8f},
     };
@@ -207,7 +208,9 @@ TEST(VoiceBank, StretchesPitchAndSpeedApartWithoutAGapAtTheHandOver)
             const std::span<const float> out = rig.render(62000, {hitAt(0)});
 
             const auto length = static_cast<std::size_t>(882 + (30000 - 882 * pitch) / speed);
-            EXPECT_LT(test::errorDb(out.subspan(100, 700), std::span<const float>(test::sine(800, 441.0 * pitch, rate, 0.5f)).last(700)), -80.0);
+            EXPECT_LT(test::errorDb(out.subspan(100, 700),
+                                    std::span<const float>(test::sine(800, 441.0 * pitch, rate, 0.5f)).last(700)),
+                      -80.0);
             EXPECT_GT(test::rms(out.subspan(882, 600)), 0.15) << pitch << " " << speed;
             EXPECT_NEAR(test::amplitudeAt(out.first(length - 3000).last(6000), 441.0 * pitch, rate), 0.5, 0.06);
             EXPECT_GT(test::rms(out.first(length).last(1000)), 0.1);

@@ -15,7 +15,8 @@ inline HitRecord hitAt(int offset, float level = 1.0f, int sample = 1)
 
 /// A bank of voices at 44.1 kHz, rendered in blocks.
 struct VoiceRig {
-    explicit VoiceRig(const Instrument& played, int blockSize = 128, int stretchers = 8) : instrument(&played), block(blockSize)
+    explicit VoiceRig(const Instrument& played, int blockSize = 128, int stretchers = 8)
+        : instrument(&played), block(blockSize)
     {
         bank.prepare({.blockSize = blockSize, .stretcherCount = stretchers});
     }
@@ -32,7 +33,8 @@ struct VoiceRig {
             const auto first = next;
             for (; next != hits.end() && next->blockOffset < at + block; ++next)
                 next->blockOffset -= at;
-            bank.render({instrument, params, inputInverted}, {first, next}, position, {&left[at], count}, {&right[at], count});
+            bank.render({instrument, params, inputInverted}, {first, next}, position, {&left[at], count},
+                        {&right[at], count});
             position += static_cast<std::int64_t>(count);
         }
         allocations += test::allocatorCalls - callsBefore;

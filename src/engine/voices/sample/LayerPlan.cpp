@@ -9,7 +9,8 @@ namespace bt6::engine {
 namespace {
 
 constexpr int layerCount = 1 + RoomLinkTable::roomChannels;
-static_assert(layerCount <= maxVoicesPerHit && layerCount <= std::tuple_size_v<MixLayerValues>, "every layer has a voice and controls of its own");
+static_assert(layerCount <= maxVoicesPerHit && layerCount <= std::tuple_size_v<MixLayerValues>,
+              "every layer has a voice and controls of its own");
 
 constexpr float steepestCurveExponent = -2.15f;
 constexpr float softestCurveVelocity = 0.02f;
@@ -31,7 +32,8 @@ bool isPlayable(const Instrument& instrument, int sample) noexcept
     return sample >= 1 && sample <= std::ssize(heads) && heads[static_cast<std::size_t>(sample - 1)].channels > 0;
 }
 
-LayerEntries layersOf(const Instrument& instrument, const DetectParams& params, int mainSample, HitTrace& trace) noexcept
+LayerEntries layersOf(const Instrument& instrument, const DetectParams& params, int mainSample,
+                      HitTrace& trace) noexcept
 {
     LayerEntries entries;
     for (int layer = 0; layer < layerCount; ++layer) {
@@ -58,7 +60,9 @@ std::optional<VoiceEnvelope> layerEnvelope(const DetectParams& params, int layer
 {
     if (!(params.layerEnvAttackMs[layer] >= 0.0f))
         return std::nullopt;
-    const auto frames = [sampleRate](float ms) -> std::int64_t { return std::llround(std::max(0.0f, ms) * sampleRate / 1000.0); };
+    const auto frames = [sampleRate](float ms) -> std::int64_t {
+        return std::llround(std::max(0.0f, ms) * sampleRate / 1000.0);
+    };
     return VoiceEnvelope{frames(params.layerEnvAttackMs[layer]), frames(params.layerEnvHoldMs[layer]),
                          std::max<std::int64_t>(1, frames(params.layerEnvReleaseMs[layer]))};
 }

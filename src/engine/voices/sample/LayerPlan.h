@@ -31,7 +31,8 @@ bool isPlayable(const Instrument& instrument, int sample) noexcept;
 
 /// The playable layers of a main sample: the main one, the audible further ones, then the silent ones. Notes in
 /// `trace` why the others were left out.
-LayerEntries layersOf(const Instrument& instrument, const DetectParams& params, int mainSample, HitTrace& trace) noexcept;
+LayerEntries layersOf(const Instrument& instrument, const DetectParams& params, int mainSample,
+                      HitTrace& trace) noexcept;
 
 /// The power of the velocity by which a layer's curve departs from the main layer's.
 float layerCurveExponent(const DetectParams& params, int layer) noexcept;

@@ -10,8 +10,7 @@ SampleReader::SampleReader(const stream::SampleSource& sampleSource, std::uint32
                            SampleStreamer* sampleStreamer, StreamHandle streamHandle) noexcept
     : source(sampleSource), sample(sampleIndex), info(sampleSource.headInfo[sampleIndex]), streamer(sampleStreamer),
       handle(streamHandle), stream(sampleStreamer != nullptr ? sampleStreamer->streamOf(streamHandle) : nullptr)
-{
-}
+{}
 
 SourceFrames SampleReader::view(std::int64_t first, std::int64_t end, ChannelPair& scratch) noexcept
 {
@@ -43,7 +42,8 @@ void SampleReader::copyChannel(int channel, std::int64_t first, std::span<float>
     stream::Continuation tail;
     if (stream != nullptr)
         tail = {stream->rings[channel].get(), stream->mask(), stream->written.load(std::memory_order_acquire)};
-    const std::uint32_t arrived = source.readHead(sample, channel, static_cast<std::uint64_t>(first), destination, &tail);
+    const std::uint32_t arrived =
+        source.readHead(sample, channel, static_cast<std::uint64_t>(first), destination, &tail);
     std::ranges::fill(destination.subspan(arrived), 0.0f);
     underrun |= arrived < std::min(std::ssize(destination), frames() - first);
 }

@@ -24,8 +24,7 @@ VoiceTimes::VoiceTimes(double sampleRate) noexcept
     : direct(static_cast<int>(sampleRate * 0.02)), crossfade(std::max(8, dsp::roundHalfUp(sampleRate * 0.005))),
       fadeIn(std::max(8, dsp::roundHalfUp(sampleRate * 0.0007))),
       ramp(std::max(1, static_cast<int>(sampleRate * 0.005))), release(std::max(1, direct))
-{
-}
+{}
 
 void VoiceScratch::resize(int spanFrames)
 {
@@ -37,7 +36,8 @@ void VoiceScratch::resize(int spanFrames)
     }
 }
 
-void Voice::start(const VoiceCourse& newCourse, const VoiceAmplitude::Shape& shape, const VoiceTimes& voiceTimes) noexcept
+void Voice::start(const VoiceCourse& newCourse, const VoiceAmplitude::Shape& shape,
+                  const VoiceTimes& voiceTimes) noexcept
 {
     course = newCourse;
     amplitude.start(shape, voiceTimes.ramp);

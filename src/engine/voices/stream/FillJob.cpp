@@ -9,10 +9,10 @@ namespace bt6::engine {
 FillJob::FillJob(const StreamRequest& request, std::uint32_t readBlock, StreamerCounters& streamerCounters) noexcept
     : streamHandle(request.handle), counters(&streamerCounters), layout(*request.source, request.sample),
       converter(*request.source, request.sample, readBlock, streamerCounters),
-      worthCaching(request.source->ratioNum != request.source->ratioDen),
-      nextKey{request.source->generation, request.sample, 0}, fetchedLast(layout.tailFrames == 0)
-{
-}
+      worthCaching(request.source->ratioNum != request.source->ratioDen), nextKey{request.source->generation,
+                                                                                  request.sample, 0},
+      fetchedLast(layout.tailFrames == 0)
+{}
 
 bool FillJob::step(Stream& stream, ChunkCache& cache)
 {

@@ -32,8 +32,7 @@ TailConverter::TailConverter(const stream::SampleSource& sampleSource, std::uint
                              std::uint32_t framesPerRead, StreamerCounters& streamerCounters) noexcept
     : source(&sampleSource), sample(sampleIndex), readBlock(framesPerRead), counters(&streamerCounters),
       layout(sampleSource, sampleIndex)
-{
-}
+{}
 
 std::optional<TailChunk> TailConverter::convert(std::uint32_t chunk)
 {
@@ -80,7 +79,8 @@ void TailConverter::seek(std::uint32_t chunk)
 bool TailConverter::readMore(std::uint64_t missingFrames)
 {
     const std::uint64_t missingNative = missingFrames * source->ratioNum / source->ratioDen + source->taps;
-    const auto frames = readNative(readPosition, static_cast<std::uint32_t>(std::min<std::uint64_t>(missingNative, readBlock)));
+    const auto frames =
+        readNative(readPosition, static_cast<std::uint32_t>(std::min<std::uint64_t>(missingNative, readBlock)));
     if (frames == 0u)
         return false;
 

@@ -186,7 +186,9 @@ float SynthNote::filter(float x, Channel& channel, const dsp::SvfCoeffs& tuning)
 {
     for (dsp::SvfSection& section : channel.filters) {
         const auto [low, band, high] = section.tick(x, tuning);
-        x = patch.filterMode == SynthFilterMode::LowPass ? low : patch.filterMode == SynthFilterMode::BandPass ? band : high;
+        x = patch.filterMode == SynthFilterMode::LowPass    ? low
+            : patch.filterMode == SynthFilterMode::BandPass ? band
+                                                            : high;
     }
     return x;
 }

@@ -79,7 +79,6 @@ SynthPatch::SynthPatch(const SynthParams& params, double sampleRate) noexcept : 
     noiseFilter = noiseFilterCoeffs(filterModeOf(params.noiseMode), sampleRate, limitCutoff(params.noiseFilterHz));
     noiseDecayTc = params.noiseDecayMs > 0.0f ? std::max(2.0f, params.noiseDecayMs) / timeConstantsPerDecay : 0.0f;
 
-
     table = params.wave < synthWaveTables().size() ? &synthWaveTables()[params.wave] : nullptr;
     freqHz = params.freqHz;
     oscLevel = 1.0f - 0.65f * noiseLevel;
