@@ -1,0 +1,25 @@
+#pragma once
+
+// The controls, theme and paint helpers that a view is built from.
+
+#include "core/Utf8.h"
+#include "ui/widgets/buttons/B6Button.h"
+#include "ui/widgets/buttons/B6Chip.h"
+#include "ui/widgets/buttons/B6IconButton.h"
+#include "ui/widgets/buttons/B6Toggle.h"
+#include "ui/widgets/buttons/PillButtons.h"
+#include "ui/widgets/choices/B6DropChip.h"
+#include "ui/widgets/choices/B6SegmentGroup.h"
+#include "ui/widgets/choices/B6ViewTabs.h"
+#include "ui/widgets/displays/B6HoverName.h"
+#include "ui/widgets/displays/B6Meter.h"
+#include "ui/widgets/displays/B6StatePill.h"
+#include "ui/widgets/services/B6VizService.h"
+#include "ui/widgets/services/EditorRoot.h"
+#include "ui/widgets/sliders/B6Fader.h"
+#include "ui/widgets/sliders/B6HSlider.h"
+#include "ui/widgets/sliders/B6Knob.h"
+#include "ui/widgets/sliders/B6RangeRibbon.h"
+#include "ui/widgets/sliders/B6ThresholdLine.h"
+#include "ui/widgets/sliders/ValueTextHotspot.h"
+#include "ui/widgets/text/ValueText.h"

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+// Name tips are the short names of controls that show only a symbol. They are separate from tooltips.
+namespace bt6::ui {
+
+/// Gives the component a name tip.
+void setComponentTag(juce::Component&, const juce::String& nameTip);
+
+namespace widgets {
+
+/// A component whose name tip depends on where the pointer rests.
+class NameTipSource {
+public:
+    virtual ~NameTipSource() = default;
+
+    /// Empty for none.
+    virtual juce::String nameTipAt(juce::Point<int>) = 0;
+};
+
+/// Shows the name tip of the component under the pointer, inside its parent.
+class B6NameTipWindow : public juce::TooltipWindow {
+public:
+    explicit B6NameTipWindow(juce::Component* parent);
+
+    juce::String getTipFor(juce::Component&) override;
+};
+
+} // namespace widgets
+} // namespace bt6::ui

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <memory>
+
+namespace bt6::ui {
+
+struct FileRequest {
+    enum class Kind {
+        OpenFile,
+        OpenFiles,
+        OpenFilesOrFolders,
+        OpenFolder,
+        SaveFile, ///< Warns before overwriting.
+    };
+
+    Kind kind = Kind::OpenFile;
+    juce::String title;
+    juce::File start = {};      ///< The folder to start in, or the file to propose.
+    juce::String patterns = {}; ///< As in "*.wav;*.aif"; empty for any file.
+};
+
+/// Every file and folder dialog of the editor goes through here, so that tests can answer in the user's place.
+class FileChoosers {
+public:
+    /// Empty when the user cancelled.
+    using Chosen = juce::Array<juce::File>;
+
+    virtual ~FileChoosers() = default;
+
+    /// Returns at once. `onFinished` runs later on the message thread, unless a newer request replaces this one or
+    /// the choosers are destroyed first.
+    virtual void choose(const FileRequest&, std::function<void(const Chosen&)> onFinished) = 0;
+};
+
+/// Shows the system's dialogs.
+class NativeFileChoosers final : public FileChoosers {
+public:
+    void choose(const FileRequest&, std::function<void(const Chosen&)> onFinished) override;
+
+private:
+    std::unique_ptr<juce::FileChooser> dialog;
+};
+
+} // namespace bt6::ui

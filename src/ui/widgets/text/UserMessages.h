@@ -1,0 +1,76 @@
+#pragma once
+
+#include "import/ImportFailure.h"
+#include "import/ImportProgress.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace bt6::ui {
+
+/// A message for the user, in UTF-8.
+struct UserMessage {
+    std::string title;
+    std::string body; ///< Already ends with the error number, if there is one.
+    int code = 0;     ///< 0 for none.
+};
+
+/// The wording of what can go wrong with folders, imports, saves, loads and shares. Pure functions, for any thread.
+namespace usermsg {
+
+std::string folderWriteFailedMessage(std::string_view folderPath);
+
+/// The path is named only for a folder that the user chose.
+std::string folderMissingMessage(bool chosenByUser, std::string_view folderPath);
+
+struct ImportProgressText {
+    static constexpr float unknownFraction = -1.0f;
+
+    bool visible = false;
+    std::string title;
+    std::string body;
+    std::string actionLabel; ///< Empty when the panel has no button.
+    float fraction = unknownFraction;
+};
+
+ImportProgressText importProgressMessage(bool active, bool scanning, bool stopping, std::uint64_t found,
+                                         const lib::libimport::Progress&);
+UserMessage importFailedMessage(core::ImportFailureKind);
+
+std::string analysisFailedMessage(std::uint64_t failedSamples);
+UserMessage saveFailedMessage(bool hasNoSamples);
+
+/// Empty for no names.
+UserMessage duplicateSamplesMessage(const std::vector<std::string>& fileNames);
+
+enum class LoadTarget { Lane = 0, TomRow = 1, HiHatRow = 2 };
+UserMessage loadFailedMessage(LoadTarget, bool isAudioFile, bool fileMissing, bool openedButEmpty);
+
+std::string installVerifyFailedMessage();
+
+enum class ShareRefusal {
+    None = 0,
+    NotAQub = 1,
+    OlderFormat = 2,
+    StoreContent = 3,
+    TooLarge = 4,
+    NoSamples = 5,
+    HoldsLocalPath = 6,
+    CopyFailed = 7,
+    Incomplete = 8,
+    TakenDown = 9,
+    Rejected = 10,
+    NotAudio = 11,
+    Offline = 12,
+    Unavailable = 13,
+};
+
+std::string shareRefusalText(ShareRefusal);
+
+/// The text with its error number. Being offline, or the service being down, has none.
+std::string shareRefusalMessage(ShareRefusal);
+
+} // namespace usermsg
+} // namespace bt6::ui
