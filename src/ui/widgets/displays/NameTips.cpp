@@ -3,14 +3,13 @@
 namespace bt6::ui {
 namespace {
 
-constexpr const char* nameTipProperty = "bt6NameTip";
 constexpr int nameTipDelayMs = 600;
 
 } // namespace
 
 void setComponentTag(juce::Component& component, const juce::String& nameTip)
 {
-    component.getProperties().set(nameTipProperty, nameTip);
+    component.getProperties().set(kNameTipProperty, nameTip);
 }
 
 namespace widgets {
@@ -29,7 +28,7 @@ juce::String B6NameTipWindow::getTipFor(juce::Component& component)
     if (auto* source = dynamic_cast<NameTipSource*>(&component))
         if (auto tip = source->nameTipAt(component.getMouseXYRelative()); tip.isNotEmpty())
             return tip;
-    return component.getProperties()[nameTipProperty].toString();
+    return component.getProperties()[kNameTipProperty].toString();
 }
 
 } // namespace widgets

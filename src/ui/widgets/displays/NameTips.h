@@ -5,6 +5,9 @@
 // Name tips are the short names of controls that show only a symbol. They are separate from tooltips.
 namespace bt6::ui {
 
+/// The component property that holds a name tip.
+inline constexpr const char* kNameTipProperty = "bt6NameTip";
+
 /// Gives the component a name tip.
 void setComponentTag(juce::Component&, const juce::String& nameTip);
 

@@ -28,7 +28,7 @@ B6ThresholdLine::B6ThresholdLine(const juce::String& name, Variant kind)
 
 void B6ThresholdLine::setValue(double db, juce::NotificationType notification)
 {
-    const double limited = std::clamp(db, double{dsp::kSilenceDb}, 0.0);
+    const double limited = std::clamp(db, double{dsp::silenceDb}, 0.0);
     if (juce::approximatelyEqual(limited, valueDb))
         return;
 
