@@ -18,8 +18,9 @@ juce::Component* findVisible(juce::Component& root, const ComponentTest&);
 template <typename Control = juce::Component>
 Control* findControl(juce::Component& root, const std::string& title)
 {
-    return dynamic_cast<Control*>(findVisible(root, [&](juce::Component& candidate) {
-        return candidate.getTitle().toStdString() == title && dynamic_cast<Control*>(&candidate) != nullptr;
+    const auto asControl = [](juce::Component* component) { return dynamic_cast<Control*>(component); };
+    return asControl(findVisible(root, [&](juce::Component& candidate) {
+        return candidate.getTitle().toStdString() == title && asControl(&candidate) != nullptr;
     }));
 }
 

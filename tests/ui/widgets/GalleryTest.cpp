@@ -11,10 +11,11 @@ namespace {
 /// Every control in each of its looks, flowing in rows.
 class Gallery : public test::Stage {
 public:
-    Gallery() : Stage(1040, 560)
+    Gallery() : Stage(1040, 500)
     {
-        for (const auto addRow : {&Gallery::addButtons, &Gallery::addIcons, &Gallery::addChips, &Gallery::addChoices,
-                                  &Gallery::addLabels, &Gallery::addSliders, &Gallery::addKnobsAndFaders, &Gallery::addLines}) {
+        for (const auto addRow :
+             {&Gallery::addButtons, &Gallery::addIcons, &Gallery::addChips, &Gallery::addChoices, &Gallery::addLabels,
+              &Gallery::addSliders, &Gallery::addKnobsAndFaders, &Gallery::addLines}) {
             (this->*addRow)();
             cursor = {margin, bottom + margin};
         }
@@ -113,7 +114,8 @@ private:
 
     void addKnobsAndFaders()
     {
-        const auto addKnob = [this](const char* label, const char* unit, double low, double high, double value, int size) -> B6Knob& {
+        const auto addKnob = [this](const char* label, const char* unit, double low, double high, double value,
+                                    int size) -> B6Knob& {
             auto& knob = add(new B6Knob(), size, size + 14);
             knob.setLabel(label);
             knob.setUnit(unit);
@@ -185,7 +187,8 @@ TEST(Gallery, TheTypefaceIsInstalledWithEverySignTheEditorWrites)
         EXPECT_EQ(typeface->getName(), "DejaVu Sans");
         EXPECT_EQ(typeface->getStyle(), style);
         for (const auto sign : std::u32string_view(U"−–—…∞⌥›“”’"))
-            EXPECT_TRUE(typeface->getNominalGlyphForCodepoint(static_cast<juce::juce_wchar>(sign))) << std::uint32_t(sign);
+            EXPECT_TRUE(typeface->getNominalGlyphForCodepoint(static_cast<juce::juce_wchar>(sign)))
+                << std::uint32_t(sign);
     }
 }
 

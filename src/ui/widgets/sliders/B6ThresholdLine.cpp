@@ -146,6 +146,10 @@ void B6ThresholdLine::paintLine(juce::Graphics& g) const
 {
     constexpr float thresholdDashes[] = {5.0f, 5.0f}, detailDashes[] = {1.5f, 3.5f};
     const bool detail = variant == Variant::Detail, down = isMouseButtonDown();
+
+    // The label's box is translucent, and a dash behind its text would read as a minus sign.
+    const juce::Graphics::ScopedSaveState saved(g);
+    g.excludeClipRegion(labelBounds().toNearestIntEdges());
     g.setColour(detail ? themeColour(ThemeColour::text).withAlpha(down ? 0.9f : 0.6f)
                        : themeColour(ThemeColour::accent).withAlpha(down ? 1.0f : 0.75f));
     g.drawDashedLine({0.0f, lineLevel(), static_cast<float>(getWidth()), lineLevel()},
@@ -157,7 +161,8 @@ void B6ThresholdLine::paintLabel(juce::Graphics& g) const
     const bool detail = variant == Variant::Detail;
     const auto ink = detail ? ThemeColour::text : ThemeColour::accent;
     const auto box = labelBounds();
-    fillAndStroke(g, box, Theme::smallRadius, themeColour(ThemeColour::plot).withAlpha(isMouseOverOrDragging() ? 0.92f : 0.4f),
+    fillAndStroke(g, box, Theme::smallRadius,
+                  themeColour(ThemeColour::plot).withAlpha(isMouseOverOrDragging() ? 0.92f : 0.4f),
                   themeColour(detail ? ThemeColour::outline : ThemeColour::accent));
 
     if (locked) {
@@ -165,7 +170,8 @@ void B6ThresholdLine::paintLabel(juce::Graphics& g) const
         g.setColour(themeColour(ink));
         g.fillPath(glyphPath(GlyphKind::lock, lockArea, type::caps.size));
     }
-    paintText(g, labelText(), type::caps, ink, box.withTrimmedLeft(lockWidth()).toNearestInt(), juce::Justification::centred);
+    paintText(g, labelText(), type::caps, ink, box.withTrimmedLeft(lockWidth()).toNearestInt(),
+              juce::Justification::centred);
 }
 
 } // namespace bt6::ui::widgets

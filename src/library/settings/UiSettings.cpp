@@ -1,0 +1,140 @@
+#include "library/settings/UiSettings.h"
+
+#include "core/Utf8.h"
+#include "library/folders/LibraryFolders.h"
+#include "library/settings/TrimLevels.h"
+#include "platform/UserFolders.h"
+
+namespace bt6::ui {
+namespace {
+
+constexpr std::string_view knobModeKey = "ui.knobMode";
+constexpr std::string_view autoTrimKey = "ui.library.autoTrimOnImport";
+constexpr std::string_view trimStartKey = "ui.library.autoTrimStartDb";
+constexpr std::string_view trimEndKey = "ui.library.autoTrimEndDb";
+constexpr std::string_view locationsKey = "ui.library.locations";
+
+juce::PropertiesFile::Options fileOptions()
+{
+    juce::PropertiesFile::Options options;
+    options.storageFormat = juce::PropertiesFile::storeAsXML;
+    options.millisecondsBeforeSaving = 3000;
+    return options;
+}
+
+} // namespace
+
+struct UiSettings::Store {
+    juce::PropertiesFile file{settingsFile(), fileOptions()};
+};
+
+UiSettings::UiSettings() = default;
+UiSettings::~UiSettings() = default;
+
+juce::File UiSettings::settingsFile()
+{
+    return juce::File(utf8(platform::userConfigFolder())).getChildFile("CorvaneLabs/Brontal6/Brontal6.settings");
+}
+
+juce::PropertiesFile& UiSettings::values() const
+{
+    return store->file;
+}
+
+bool UiSettings::containsKey(std::string_view key) const
+{
+    return values().containsKey(utf8(key));
+}
+
+bool UiSettings::getBoolValue(std::string_view key, bool fallback) const
+{
+    return values().getBoolValue(utf8(key), fallback);
+}
+
+int UiSettings::getIntValue(std::string_view key, int fallback) const
+{
+    return values().getIntValue(utf8(key), fallback);
+}
+
+double UiSettings::getDoubleValue(std::string_view key, double fallback) const
+{
+    return values().getDoubleValue(utf8(key), fallback);
+}
+
+std::string UiSettings::getString(std::string_view key, std::string_view fallback) const
+{
+    return values().getValue(utf8(key), utf8(fallback)).toStdString();
+}
+
+void UiSettings::setValue(std::string_view key, const juce::var& value)
+{
+    values().setValue(utf8(key), value);
+}
+
+void UiSettings::setString(std::string_view key, std::string_view text)
+{
+    setValue(key, utf8(text));
+}
+
+bool UiSettings::saveNow()
+{
+    return values().saveIfNeeded();
+}
+
+KnobMode UiSettings::knobMode() const
+{
+    return getString(knobModeKey) == "circular" ? KnobMode::Circular : KnobMode::Linear;
+}
+
+void UiSettings::setKnobMode(KnobMode mode)
+{
+    setString(knobModeKey, mode == KnobMode::Circular ? "circular" : "linear");
+}
+
+lib::trim::AutoTrim UiSettings::autoTrim() const
+{
+    const lib::trim::AutoTrim defaults;
+    return {getBoolValue(autoTrimKey, defaults.enabled),
+            {snapTrimStartDb(getIntValue(trimStartKey, defaults.thresholds.startDb)),
+             snapTrimEndDb(getIntValue(trimEndKey, defaults.thresholds.endDb))}};
+}
+
+void UiSettings::setAutoTrim(const lib::trim::AutoTrim& trim)
+{
+    setValue(autoTrimKey, trim.enabled);
+    setValue(trimStartKey, trim.thresholds.startDb);
+    setValue(trimEndKey, trim.thresholds.endDb);
+    saveNow();
+    lib::trim::setAutoTrimSettings(autoTrim());
+}
+
+bool UiSettings::hasLibraryLocations() const
+{
+    return containsKey(locationsKey);
+}
+
+lib::LibraryLocations UiSettings::libraryLocations() const
+{
+    return lib::LibraryLocations::fromText(lib::defaultQubFolder().getFullPathName().toStdString(),
+                                           getString(locationsKey));
+}
+
+void UiSettings::setLibraryLocations(const lib::LibraryLocations& locations)
+{
+    setString(locationsKey, locations.toText());
+}
+
+bool UiSettings::defaultFolderExists()
+{
+    return lib::defaultQubFolder().isDirectory();
+}
+
+std::string UiSettings::primaryLibraryFolder() const
+{
+    for (const auto& row : lib::libraryLocationRows(libraryLocations().folders(defaultFolderExists())))
+        if (!row.missing)
+            return row.path;
+    return {};
+}
+
+} // namespace bt6::ui
