@@ -1,3 +1,4 @@
+#include "drums/Sets.h"
 #include "format/Qub6Head.h"
 #include "format/Qub6SampleSource.h"
 #include "format/Qub6Writer.h"
@@ -46,10 +47,13 @@ std::string writeLargeSet()
     const Bytes tail = valueOf(encodePayload(ByteSpan{pcm}.subspan(headBytes),
                                              {Codec::Flac, bits, channels, sampleRate, PayloadRole::Tail, headFrames}));
 
-    Qub6Model model;
+    SetDraft set;
+    set.defineEvenBands(1);
+    Qub6Model& model = set.model;
     std::vector<PayloadRef> refs;
     for (std::uint64_t& uid = model.mtad.next_uid; uid <= sampleCount; ++uid) {
-        model.samples.push_back({.uid = uid, .audi_uid = uid, .audt_uid = uid});
+        model.samples.push_back(
+            {.uid = uid, .articulation_id = 1, .dynamics_band = 1, .peak = 0.5, .audi_uid = uid, .audt_uid = uid});
         refs.push_back({uid, ChunkType::AUDI});
         refs.push_back({uid, ChunkType::AUDT});
     }
@@ -85,6 +89,19 @@ void openLargeSet(benchmark::State& state)
         static_cast<double>(sampleCount * packedBytes(framesPerSample, channels, bits)) / mebibyte;
 }
 
+/// The argument is the session's rate.
+void loadLargeInstrument(benchmark::State& state)
+{
+    const std::string& path = largeSet();
+    for (auto _ : state) {
+        const auto instrument = drums::loadInstrument(path, static_cast<int>(state.range()));
+        std::size_t heldBytes = instrument->streamSource->cachedHeadBytes();
+        for (const auto& head : instrument->heads.headInfo)
+            heldBytes += head.headFramesOut * head.channels * sizeof(float);
+        state.counters["heldMiB"] = static_cast<double>(heldBytes) / mebibyte;
+    }
+}
+
 void streamTails(benchmark::State& state)
 {
     constexpr std::uint32_t blockFrames = 4096;
@@ -102,6 +119,7 @@ void streamTails(benchmark::State& state)
 
 BENCHMARK(describeLargeSet)->Unit(benchmark::kMicrosecond);
 BENCHMARK(openLargeSet)->Unit(benchmark::kMillisecond);
+BENCHMARK(loadLargeInstrument)->Arg(48000)->Arg(44100)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK(streamTails)->Unit(benchmark::kMicrosecond);
 
 } // namespace

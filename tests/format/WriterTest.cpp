@@ -7,10 +7,10 @@
 
 #include <csignal>
 #include <filesystem>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+using bt6::test::FileSizeLimit;
 using namespace bt6::fmt;
 using namespace bt6::test;
 using testing::ElementsAre;
@@ -27,26 +27,6 @@ std::vector<std::string> draftsIn(const stdfs::path& folder)
             drafts.push_back(entry.path());
     return drafts;
 }
-
-/// Makes writes past a size fail, as a full disk would.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) : previousHandler(std::signal(SIGXFSZ, SIG_IGN))
-    {
-        getrlimit(RLIMIT_FSIZE, &previous);
-        const rlimit lowered{bytes, previous.rlim_max};
-        setrlimit(RLIMIT_FSIZE, &lowered);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &previous);
-        std::signal(SIGXFSZ, previousHandler);
-    }
-
-private:
-    rlimit previous{};
-    void (*previousHandler)(int);
-};
 
 class ReplacingASet : public testing::Test {
 protected:

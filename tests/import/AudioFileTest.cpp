@@ -1,0 +1,138 @@
+#include "drums/Sets.h"
+#include "import/AudioFileReader.h"
+#include "import/WavChunks.h"
+#include "platform/FileReplace.h"
+#include "support/PrivateHome.h"
+#include "support/Results.h"
+#include "support/Signals.h"
+
+#include <gmock/gmock.h>
+#include <juce_audio_formats/juce_audio_formats.h>
+
+namespace bt6::test {
+namespace {
+
+using lib::WavData;
+using testing::EndsWith;
+using testing::HasSubstr;
+
+WavData stereoNoise(int bits)
+{
+    return WavData::fromFloat(noise(20000, 1, 1.0f), 2, 48000, bits);
+}
+
+std::string encodeWith(juce::AudioFormat&& format, const WavData& audio)
+{
+    const std::string path =
+        scratchPath("hit" + std::to_string(audio.bitsPerSample) + format.getFileExtensions()[0].toStdString());
+    std::vector<int> left, right;
+    const int width = audio.bitsPerSample / 8;
+    for (std::size_t at = 0; at < audio.bytes.size(); at += width) {
+        int value = 0;
+        std::memcpy(reinterpret_cast<char*>(&value) + 4 - width, &audio.bytes[at], width);
+        (left.size() == right.size() ? left : right).push_back(value);
+    }
+    const int* channels[]{left.data(), right.data(), nullptr};
+    const std::unique_ptr<juce::AudioFormatWriter> writer(format.createWriterFor(
+        new juce::FileOutputStream(juce::File(path)), audio.sampleRate, 2, audio.bitsPerSample, {}, 5));
+    writer->write(channels, static_cast<int>(left.size()));
+    return path;
+}
+
+std::string fileOf(const std::string& name, fmt::ByteSpan bytes)
+{
+    fs::replaceContent(scratchPath(name), bytes);
+    return scratchPath(name);
+}
+
+std::string cutInHalf(const std::string& path)
+{
+    std::filesystem::resize_file(path, std::filesystem::file_size(path) / 2);
+    return path;
+}
+
+TEST(AudioFile, LosslessFormatsComeBackExact)
+{
+    for (const int bits : {16, 24}) {
+        const WavData audio = stereoNoise(bits);
+        for (const std::string& path :
+             {drums::writeWav(scratchPath("wav named.aif"), audio), encodeWith(juce::AiffAudioFormat(), audio),
+              encodeWith(juce::FlacAudioFormat(), audio)})
+            EXPECT_TRUE(valueOf(core::readAudioFile(path)) == audio) << path;
+    }
+    const Signal floats{0.25f, 1.5f, NAN, -INFINITY};
+    EXPECT_EQ(valueOf(core::readAudioFile(drums::writeWav(scratchPath("f.wav"), floats, 44100, 32))).toFloat(),
+              (Signal{0.25f, 1.5f, 0.0f, 0.0f}));
+}
+
+TEST(AudioFile, DecodesOggAndMp3)
+{
+    const Signal tone = sine(20000, 440.0, 44100.0, 0.5f);
+    const std::string ogg =
+        encodeWith(juce::OggVorbisAudioFormat(), WavData::fromFloat(stream::interleave({tone, tone}), 2, 44100, 16));
+    EXPECT_NEAR(amplitudeAt(stream::deinterleave(valueOf(core::readAudioFile(ogg)).toFloat(), 2)[1], 440.0, 44100.0),
+                0.5, 0.02);
+
+    fmt::Bytes silentFrames; // MPEG-1 layer III, 128 kbit/s, 48 kHz, mono
+    for (int i = 0; i < 40; ++i) {
+        fmt::putText(silentFrames, "\xFF\xFB\x94\xC0");
+        fmt::putZeros(silentFrames, 380);
+    }
+    const WavData mp3 = valueOf(core::readAudioFile(fileOf("hit.mp3", silentFrames)));
+    EXPECT_EQ(mp3.sampleRate, 48000);
+    EXPECT_NEAR(mp3.frames, 40 * 1152, 1152);
+}
+
+TEST(AudioFile, SaysWhyAFileIsNoUse)
+{
+    const auto wav = [](const char* name, std::size_t values, int channels, int rate) {
+        return drums::writeWav(scratchPath(name), WavData::fromFloat(Signal(values), channels, rate, 16));
+    };
+    constexpr const char *unsupported = "unsupported or unreadable audio file: ", *unread = "could not read: ";
+    const std::tuple<std::string, const char*, const char*> cases[]{
+        {scratchPath("missing.wav"), unsupported, ""},
+        {fileOf("text.wav", fmt::asBytes(std::string(999, 'x'))), unsupported, ""},
+        {fileOf("nothing.wav", {}), "empty audio file: ", ""},
+        {wav("no frames.wav", 0, 1, 44100), "empty audio file: ", ""},
+        {cutInHalf(wav("cut.wav", 9000, 1, 44100)), unread, ""},
+        {cutInHalf(encodeWith(juce::AiffAudioFormat(), stereoNoise(16))), unread, ""},
+        {cutInHalf(encodeWith(juce::FlacAudioFormat(), stereoNoise(16))), unread, ""},
+        {wav("long.wav", 120 * 8000 + 1, 1, 8000), unsupported, " (longer than 120 seconds)"},
+        {wav("surround.wav", 600, 6, 48000), unsupported, " (6 channels; only mono and stereo are imported)"},
+        {wav("slow.wav", 600, 1, 4000), unsupported, " (4000 Hz; only 8 kHz to 384 kHz is imported)"},
+    };
+    for (const auto& [path, before, after] : cases)
+        EXPECT_EQ(core::readAudioFile(path).error().message, before + path + after);
+    EXPECT_FALSE(core::readAudioFile(fileOf("text.mp3", fmt::asBytes(std::string(9999, 'x')))));
+    EXPECT_TRUE(core::readAudioFile(wav("just fits.wav", 120 * 8000, 1, 8000)));
+}
+
+TEST(WavChunks, WalksTheChunksWithinALimit)
+{
+    const WavData audio = stereoNoise(24);
+    fmt::Bytes plain;
+    fs::readWholeFile(drums::writeWav(scratchPath("plain.wav"), audio), plain);
+    const auto scanChanged = [&](std::size_t at, std::size_t erased, std::string_view inserted,
+                                 std::uint64_t limit = 9) {
+        const std::string bytes = std::string(fmt::asText(plain)).replace(at, erased, inserted);
+        return lib::scanWavChunks(fileOf("changed.wav", fmt::asBytes(bytes)), limit);
+    };
+    using namespace std::string_view_literals;
+
+    constexpr auto oddChunk = "junk\1\0\0\0x\0"sv;
+    EXPECT_TRUE(valueOf(scanChanged(12, 0, oddChunk, 3)) == audio);
+    EXPECT_THAT(outcomeOf(scanChanged(12, 0, oddChunk, 2)),
+                EndsWith("requires at least 3 headers; the current read-policy limit is 2"));
+    EXPECT_THAT(outcomeOf(scanChanged(11, plain.size(), "")), HasSubstr("ReadIo: read failed on '"));
+    EXPECT_THAT(outcomeOf(scanChanged(8, 4, "AVI ")), EndsWith("' is not a RIFF/WAVE file"));
+    EXPECT_THAT(outcomeOf(scanChanged(100, 1, "")), EndsWith("' carries no fmt/data chunk"));
+    EXPECT_THAT(outcomeOf(scanChanged(22, 1, "\6")), EndsWith("': 6 channels — the importer takes 1 or 2"));
+    EXPECT_THAT(outcomeOf(scanChanged(34, 1, "\x20")),
+                EndsWith("': format 1 / 32-bit — the importer takes PCM 16/24 or float 32"));
+
+    constexpr auto extensibleFloat = "\x28\0\0\0\xFE\xFF\1\0\x80\xBB\0\0......\x20\0........\3\0.............."sv;
+    EXPECT_EQ(valueOf(scanChanged(16, 20, extensibleFloat)).frames, audio.bytes.size() / 4);
+}
+
+} // namespace
+} // namespace bt6::test
