@@ -2,6 +2,7 @@
 #include "format/SampleSet.h"
 #include "format/write/TargetFile.h"
 #include "platform/UserFolders.h"
+#include "support/FileSizeLimit.h"
 
 #include <gmock/gmock.h>
 
@@ -10,7 +11,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-using bt6::test::FileSizeLimit;
 using namespace bt6::fmt;
 using namespace bt6::test;
 using testing::ElementsAre;
