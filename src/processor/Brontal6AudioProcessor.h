@@ -1,0 +1,110 @@
+#pragma once
+
+#include "processor/ProcessorContext.h"
+
+namespace bt6 {
+
+class BlockRenderer;
+class BlockRoad;
+class Diagnostics;
+class HostTimeline;
+class HostTransport;
+class KitDetectionWatch;
+class KitPath;
+class KitSupervisor;
+class LaneClips;
+class LaneOutputs;
+class LatencyReport;
+class PrepareRequest;
+class StandaloneFilePlayer;
+class TomSplitFitter;
+struct AudioProbes;
+
+namespace lib {
+class PreviewPlayer;
+}
+
+/// One plug-in instance. It answers the host and keeps the order in which its units are prepared and polled; the work
+/// is theirs. The editor reaches them through the accessors, and holds `context().stateLock` while it changes state.
+class Brontal6AudioProcessor final : public juce::AudioProcessor, private juce::Timer {
+public:
+    explicit Brontal6AudioProcessor(Extensions extensions = {}, const core::Clock& clock = core::systemClock());
+    ~Brontal6AudioProcessor() override;
+
+    ProcessorContext& context() noexcept { return shared; }
+    LatencyReport& latency() noexcept { return *latencyReport; }
+    HostTransport& transport() noexcept { return *hostTransport; }
+    HostTimeline& timeline() noexcept { return *hostTimeline; }
+    StandaloneFilePlayer& filePlayer() noexcept { return *player; }
+    lib::PreviewPlayer& previewPlayer() noexcept { return *preview; }
+    BlockRenderer& renderer() noexcept { return *blockRenderer; }
+    BlockRoad& road() noexcept { return *blockRoad; }
+    KitSupervisor& kit() noexcept { return *kitSupervisor; }
+    LaneClips& clips() noexcept { return *laneClips; }
+    TomSplitFitter& tomSplits() noexcept { return *tomFitter; }
+    PrepareRequest& prepareRequest() noexcept { return *deferredPrepare; }
+
+    /// The message thread's duties, which JUCE runs every 33 ms.
+    void timerCallback() override;
+
+    void prepareToPlay(double sampleRate, int maximumBlockSize) override;
+    void releaseResources() override;
+    /// The caller holds the callback lock, as JUCE's wrappers do.
+    void processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    void processBlockBypassed(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using AudioProcessor::processBlock;
+    using AudioProcessor::processBlockBypassed;
+    bool isBusesLayoutSupported(const BusesLayout& layout) const override;
+
+    void getStateInformation(juce::MemoryBlock& destination) override;
+    void setStateInformation(const void* data, int size) override;
+
+    const juce::String getName() const override { return "Brontal 6"; }
+    double getTailLengthSeconds() const override { return 0.0; }
+    bool acceptsMidi() const override { return true; }
+    bool producesMidi() const override { return true; }
+    bool hasEditor() const override { return shared.extensions.createEditor != nullptr; }
+    juce::AudioProcessorEditor* createEditor() override;
+
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram(int) override {}
+    const juce::String getProgramName(int) override { return "Default"; }
+    void changeProgramName(int, const juce::String&) override {}
+
+    void addListener(juce::AudioProcessorListener* listener) override { shared.notifier.addHostListener(listener); }
+    void removeListener(juce::AudioProcessorListener* listener) override
+    {
+        shared.notifier.removeHostListener(listener);
+    }
+
+private:
+    void prepareEngine();
+    void prepareLanes();
+    void followInputMode();
+    void pollTrackMap();
+
+    ProcessorContext shared;
+
+    // In the order of construction: a unit refers only to those above it.
+    std::unique_ptr<PrepareRequest> deferredPrepare;
+    std::unique_ptr<LatencyReport> latencyReport;
+    std::unique_ptr<HostTransport> hostTransport;
+    std::unique_ptr<HostTimeline> hostTimeline;
+    std::unique_ptr<StandaloneFilePlayer> player;
+    std::unique_ptr<lib::PreviewPlayer> preview;
+    std::unique_ptr<AudioProbes> probes;
+    std::unique_ptr<LaneOutputs> laneOutputs;
+    std::unique_ptr<KitPath> kitPath;
+    std::unique_ptr<KitSupervisor> kitSupervisor;
+    std::unique_ptr<BlockRenderer> blockRenderer;
+    std::unique_ptr<BlockRoad> blockRoad;
+    std::unique_ptr<LaneClips> laneClips;
+    std::unique_ptr<TomSplitFitter> tomFitter;
+    std::unique_ptr<KitDetectionWatch> kitDetection;
+    std::unique_ptr<Diagnostics> diagnostics;
+
+    mutable std::atomic<int> refusedLayouts{0};
+};
+
+} // namespace bt6

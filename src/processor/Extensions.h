@@ -1,0 +1,82 @@
+#pragma once
+
+#include "engine/StereoSpan.h"
+#include "midi/HitMidiScheduler.h"
+#include "midi/time/HostTimeMap.h"
+#include "state/records/HostedInstrumentState.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+namespace bt6 {
+
+class Brontal6AudioProcessor;
+
+/// An instrument of another maker that the hits play.
+class HostedInstrument {
+public:
+    virtual ~HostedInstrument() = default;
+
+    /// With neither of the processor's locks held.
+    virtual void prepare(double sampleRate, int blockSize) = 0;
+    /// Audio thread. Absent when nothing was rendered.
+    virtual engine::ConstStereoSpan render(std::span<const midi::MidiEvent> events, int frames) noexcept = 0;
+    /// Audio thread, for a block in which it is not heard.
+    virtual void decayMeters() noexcept = 0;
+    /// Message thread. Returns a bit for each way in which its saved state has changed.
+    virtual std::uint32_t poll() = 0;
+
+    virtual state::HostedInstrumentState captureState(bool on) = 0;
+    virtual void restoreState(const state::HostedInstrumentState& saved) = 0;
+};
+
+/// A MIDI output of the system that other programs can listen to.
+class MidiPort {
+public:
+    virtual ~MidiPort() = default;
+
+    virtual void setEnabled(bool on) = 0;
+    /// Audio thread, in real time only.
+    virtual void send(std::span<const midi::MidiEvent> events, double sampleRate) noexcept = 0;
+};
+
+/// The instance's tie to a host's document, which hands over whole tracks.
+class AraBinding {
+public:
+    virtual ~AraBinding() = default;
+
+    /// @name Any thread
+    /// @{
+    virtual bool isBound() const noexcept = 0;
+    /// The instance plays the document's regions, which it reads ahead of time, so it reports no latency.
+    virtual bool hasZeroLatency() const noexcept = 0;
+    /// @}
+
+    virtual void prepare(double sampleRate, int blockSize) = 0;
+    virtual void release() = 0;
+    /// Audio thread. True when it has rendered the block, false when the engine is to.
+    virtual bool renderBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) noexcept = 0;
+    /// Message thread.
+    virtual void poll() = 0;
+    /// Message thread. The tempo map of the track's musical context, or null.
+    virtual midi::HostTimeMap::Ptr timeMap(double sampleRate) = 0;
+};
+
+/// Watches an instance come and go. It is destroyed last, which ends the shutdown.
+class Telemetry {
+public:
+    virtual ~Telemetry() = default;
+
+    virtual void instanceStarted(const juce::String& hostDescription) = 0;
+    virtual void shutdownBegan() = 0;
+};
+
+/// What stands above the processor or may be missing from a build. Each is optional.
+struct Extensions {
+    std::function<juce::AudioProcessorEditor*(Brontal6AudioProcessor&)> createEditor;
+    std::shared_ptr<Telemetry> telemetry;
+    std::shared_ptr<HostedInstrument> hostedInstrument;
+    std::shared_ptr<MidiPort> midiPort;
+    std::shared_ptr<AraBinding> ara;
+};
+
+} // namespace bt6
