@@ -32,6 +32,12 @@ inline bool needsResampling(double sampleRate) noexcept
     return std::abs(sampleRate - modelRate) > 1.0;
 }
 
+/// Rounded up.
+inline int framesAtModelRate(int hostSamples, double hostRate) noexcept
+{
+    return static_cast<int>(std::ceil(hostSamples * modelRate / hostRate));
+}
+
 /// The two hit-detecting networks step in frames of 10 ms, and hear 0.2 s of silence before any audio.
 inline constexpr int frameHop = 441;
 inline constexpr int primingSamples = 8820;

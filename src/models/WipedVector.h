@@ -1,14 +1,13 @@
 #pragma once
 
+#include "core/bytes/Crypto.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 namespace bt6::kitsense {
-
-/// Zeroes memory in a way that the compiler cannot leave out.
-void wipe(void* data, std::size_t bytes) noexcept;
 
 template <class T>
 struct WipingAllocator {
@@ -22,7 +21,7 @@ struct WipingAllocator {
     T* allocate(std::size_t count) { return std::allocator<T>{}.allocate(count); }
     void deallocate(T* data, std::size_t count) noexcept
     {
-        wipe(data, count * sizeof(T));
+        fmt::wipe(data, count * sizeof(T));
         std::allocator<T>{}.deallocate(data, count);
     }
     bool operator==(const WipingAllocator&) const = default;

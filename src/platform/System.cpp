@@ -22,6 +22,11 @@ bool mayBeRunning(std::int64_t processId) noexcept
     return ::kill(static_cast<pid_t>(processId), 0) == 0 || errno != ESRCH;
 }
 
+bool secureRandomBytes(std::span<std::uint8_t> bytes) noexcept
+{
+    return getentropy(bytes.data(), bytes.size()) == 0;
+}
+
 void setCurrentThreadName(const std::string& name)
 {
     constexpr std::size_t longestName = 15;

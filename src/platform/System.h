@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 
 /// The process, its threads and its memory, as the operating system has them.
@@ -11,6 +12,9 @@ std::uint32_t processId() noexcept;
 
 /// False only when the system says that there is no such process.
 bool mayBeRunning(std::int64_t processId) noexcept;
+
+/// Fills up to 256 bytes from the system's secure random source.
+bool secureRandomBytes(std::span<std::uint8_t> bytes) noexcept;
 
 /// Names the calling thread for debuggers and profilers; the system keeps 15 characters.
 void setCurrentThreadName(const std::string& name);

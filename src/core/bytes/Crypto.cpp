@@ -2,6 +2,8 @@
 
 #include <sodium.h>
 
+#include <algorithm>
+
 namespace bt6::fmt {
 namespace {
 
@@ -14,9 +16,8 @@ void initialiseSodium() noexcept
 template <typename Digest>
 Digest blake2b(ByteSpan bytes) noexcept
 {
-    initialiseSodium();
     Digest digest;
-    crypto_generichash_blake2b(digest.data(), digest.size(), bytes.data(), bytes.size(), nullptr, 0);
+    blake2bKeyed(digest, bytes, {});
     return digest;
 }
 
@@ -42,6 +43,12 @@ Digest128 blake2b128(ByteSpan bytes) noexcept
 Digest256 blake2b256(ByteSpan bytes) noexcept
 {
     return blake2b<Digest256>(bytes);
+}
+
+void blake2bKeyed(std::span<std::uint8_t> digest, ByteSpan bytes, ByteSpan key) noexcept
+{
+    initialiseSodium();
+    crypto_generichash_blake2b(digest.data(), digest.size(), bytes.data(), bytes.size(), key.data(), key.size());
 }
 
 struct Blake2b128Stream::State : crypto_generichash_blake2b_state {};
@@ -83,6 +90,52 @@ Signature ed25519Sign(ByteSpan message, const SecretSeed& seed) noexcept
     Signature signature;
     crypto_sign_ed25519_detached(signature.data(), nullptr, message.data(), message.size(), keys.secretKey.data());
     return signature;
+}
+
+RatchetCipher::RatchetCipher(const Key& key, const Nonce& nonce) noexcept
+{
+    initialiseSodium();
+    crypto_core_hchacha20(messageKey.data(), nonce.data(), key.data(), nullptr);
+    std::copy_backward(nonce.begin() + crypto_core_hchacha20_INPUTBYTES, nonce.end(), messageNonce.end());
+}
+
+RatchetCipher::~RatchetCipher()
+{
+    wipe(messageKey.data(), messageKey.size());
+}
+
+RatchetCipher::Tag RatchetCipher::seal(std::span<std::uint8_t> message, ByteSpan additional) noexcept
+{
+    Tag tag;
+    crypto_aead_chacha20poly1305_ietf_encrypt_detached(message.data(), tag.data(), nullptr, message.data(),
+                                                       message.size(), additional.data(), additional.size(), nullptr,
+                                                       messageNonce.data(), messageKey.data());
+    ratchet();
+    return tag;
+}
+
+bool RatchetCipher::open(std::span<std::uint8_t> message, const Tag& tag, ByteSpan additional) noexcept
+{
+    if (crypto_aead_chacha20poly1305_ietf_decrypt_detached(message.data(), nullptr, message.data(), message.size(),
+                                                           tag.data(), additional.data(), additional.size(),
+                                                           messageNonce.data(), messageKey.data()) != 0)
+        return false;
+    ratchet();
+    return true;
+}
+
+// The first half of the keystream's first block keyed the message's tag; the unused second half is the next key.
+void RatchetCipher::ratchet() noexcept
+{
+    std::array<std::uint8_t, 2 * sizeof(Key)> block;
+    crypto_stream_chacha20_ietf(block.data(), block.size(), messageNonce.data(), messageKey.data());
+    std::copy(block.begin() + sizeof(Key), block.end(), messageKey.begin());
+    wipe(block.data(), block.size());
+}
+
+void wipe(void* data, std::size_t bytes) noexcept
+{
+    sodium_memzero(data, bytes);
 }
 
 } // namespace bt6::fmt

@@ -5,7 +5,7 @@
 #include <array>
 #include <memory>
 
-/// Unkeyed BLAKE2b (RFC 7693) and Ed25519 (RFC 8032). Any thread.
+/// BLAKE2b (RFC 7693), Ed25519 (RFC 8032) and ChaCha20-Poly1305 (RFC 8439). Any thread.
 namespace bt6::fmt {
 
 using Digest128 = std::array<std::uint8_t, 16>;
@@ -16,6 +16,9 @@ using Signature = std::array<std::uint8_t, 64>;
 
 Digest128 blake2b128(ByteSpan bytes) noexcept;
 Digest256 blake2b256(ByteSpan bytes) noexcept;
+
+/// A digest of 1 to 64 bytes, as long as `digest`. The key may be empty.
+void blake2bKeyed(std::span<std::uint8_t> digest, ByteSpan bytes, ByteSpan key) noexcept;
 
 /// `blake2b128` of a message that arrives in pieces.
 class Blake2b128Stream {
@@ -38,5 +41,30 @@ bool ed25519Verify(ByteSpan message, const PublicKey& key, const Signature& sign
 /// The publisher's side of a signature.
 PublicKey ed25519PublicKey(const SecretSeed& seed) noexcept;
 Signature ed25519Sign(ByteSpan message, const SecretSeed& seed) noexcept;
+
+/// Authenticated encryption of a series of messages with XChaCha20-Poly1305. The key changes after each message,
+/// so they open only in the order in which they were sealed.
+class RatchetCipher {
+public:
+    using Key = std::array<std::uint8_t, 32>;
+    using Nonce = std::array<std::uint8_t, 24>;
+    using Tag = std::array<std::uint8_t, 16>;
+
+    RatchetCipher(const Key& key, const Nonce& nonce) noexcept;
+    ~RatchetCipher();
+
+    /// Both work in place. `additional` is authenticated, but not part of the message.
+    Tag seal(std::span<std::uint8_t> message, ByteSpan additional) noexcept;
+    bool open(std::span<std::uint8_t> message, const Tag& tag, ByteSpan additional) noexcept;
+
+private:
+    void ratchet() noexcept;
+
+    Key messageKey;
+    std::array<std::uint8_t, 12> messageNonce{};
+};
+
+/// Zeroes memory in a way that the compiler cannot leave out.
+void wipe(void* data, std::size_t bytes) noexcept;
 
 } // namespace bt6::fmt

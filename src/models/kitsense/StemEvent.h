@@ -16,6 +16,14 @@ struct StemEvent {
     float threshold(float laneThreshold) const noexcept { return gate >= 0.0f ? gate : laneThreshold; }
 };
 
+class EventSink {
+public:
+    virtual void pushEvent(int stem, const StemEvent& event) noexcept = 0;
+
+protected:
+    ~EventSink() = default;
+};
+
 /// A stem holds this many unread events; beyond that the oldest is lost.
 inline constexpr int stemQueueCapacity = 32;
 

@@ -1,0 +1,156 @@
+#include "models/kitsense/BlockFeed.h"
+
+#include "models/MonoMix.h"
+#include "models/kitsense/ModelSlot.h"
+#include "models/kitsense/StemQueues.h"
+
+#include <utility>
+
+namespace bt6::kitsense {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr double longestQueuedBlockMs = 6.0;
+
+} // namespace
+
+void BlockFeed::configure(double sampleRate, int blockSize)
+{
+    const bool streaming = isStreaming() || !options.drainOnStop;
+    if (inference)
+        inference->stop();
+    inference.reset();
+
+    const DetectorSetUp setUp{sampleRate > 0.0 ? sampleRate : modelRate, std::max(blockSize, 1),
+                              options.laneModelEnabled};
+    slot.configure(setUp);
+    queues.configure(setUp.sampleRate);
+    maxBlock = sampleRate > 0.0 ? setUp.blockSize : 0;
+    mono.fill(std::vector<float>(maxBlock));
+
+    const int chunkLength = std::min(static_cast<int>(sampleRate * longestQueuedBlockMs / 1000.0), maxBlock);
+    if (options.asyncWanted && chunkLength > 0)
+        inference = std::make_unique<InferenceQueue>(slot, counters, sampleRate, chunkLength);
+
+    queueMode = false;
+    resetStreams();
+    setStreaming(streaming);
+}
+
+void BlockFeed::setStreaming(bool on)
+{
+    if (inference && on)
+        inference->start();
+    else if (inference && options.drainOnStop)
+        inference->stop();
+}
+
+void BlockFeed::processBlock(const Pairs& pairs, int n, std::int64_t position) noexcept
+{
+    const auto detector = slot.borrowDetector();
+    if (!detector || n <= 0 || n > maxBlock)
+        return;
+    if (expectedPosition.value_or(position) != position) {
+        ++counters.timelineJumps;
+        resetStreams();
+    }
+
+    KitBlock block = mixDown(pairs, n, detector->usesSide());
+    block.position = position;
+    const bool forWorker = isStreaming() && !offline && n <= inference->chunkLength();
+    const bool accepted = forWorker ? enqueue(block) : deliver(block, *detector.get());
+    if (queueMode)
+        inference->drainResults(generation, queues);
+
+    if (accepted) {
+        lastBlockStart = position;
+        expectedPosition = position + n;
+        ++counters.acceptedBlocks;
+    }
+}
+
+void BlockFeed::feedSide(Pair side, int n) noexcept
+{
+    const auto detector = slot.borrowDetector();
+    if (!detector || !detector->usesSide() || n <= 0 || n > maxBlock || side.left == nullptr)
+        return;
+    Pairs pairs;
+    pairs[KitBlock::sideChannel] = side;
+    deliver(mixDown(pairs, n, true), *detector.get());
+}
+
+KitBlock BlockFeed::mixDown(const Pairs& pairs, int n, bool withSide) noexcept
+{
+    KitBlock block{.length = n, .sideLead = preRoll};
+    for (int channel = 0; channel < (withSide ? KitBlock::channelCount : KitBlock::sideChannel); ++channel)
+        if (const Pair& pair = pairs[channel]; pair.left != nullptr)
+            block.channels[channel] = mixToMono(pair.left, pair.right, n, mono[channel].data());
+    return block;
+}
+
+/// Runs the block now, unless earlier ones are still queued.
+bool BlockFeed::deliver(const KitBlock& block, KitDetector& detector) noexcept
+{
+    if (queueMode)
+        leaveQueueModeIfDrained(detector);
+    if (queueMode)
+        return enqueue(block);
+
+    counters.audioSideRuns += block.hasStems();
+    detector.runBlock(block, queues);
+    return true;
+}
+
+void BlockFeed::leaveQueueModeIfDrained(KitDetector& detector) noexcept
+{
+    inference->runLeftovers();
+    while (offline && !inference->drained()) {
+        std::this_thread::sleep_for(100us);
+        inference->runLeftovers();
+    }
+    if (!inference->drained())
+        return;
+
+    inference->drainResults(generation, queues);
+    queueMode = false;
+    if (std::exchange(pendingReset, false))
+        detector.resetRunState();
+}
+
+bool BlockFeed::enqueue(const KitBlock& block) noexcept
+{
+    pendingReset = pendingReset && !inference->enqueueReset();
+    if (!pendingReset && inference->enqueueBlock(block, generation)) {
+        queueMode = true;
+        return true;
+    }
+
+    ++counters.enqueueOverruns;
+    if (!pendingReset)
+        resetStreams();
+    return false;
+}
+
+void BlockFeed::resetStreams() noexcept
+{
+    queues.clear();
+    lastBlockStart.reset();
+    expectedPosition.reset();
+    ++generation;
+
+    pendingReset = queueMode && !inference->enqueueReset();
+    if (const auto detector = slot.borrowDetector(); detector && !queueMode)
+        detector->resetRunState();
+}
+
+void BlockFeed::consumeBlock(std::int64_t blockStart, std::int64_t blockEnd) noexcept
+{
+    if (lastBlockStart != blockStart || expectedPosition != blockEnd)
+        return;
+    queues.setHorizon(blockEnd);
+    lastBlockStart.reset();
+}
+
+} // namespace bt6::kitsense

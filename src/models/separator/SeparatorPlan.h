@@ -1,0 +1,55 @@
+#pragma once
+
+#include "models/separator/BandAttention.h"
+#include "models/separator/SpectralFilter.h"
+#include "models/separator/TimeAttention.h"
+
+namespace bt6::kitsense {
+
+/// The separation network, bound to one weight store and ready to stream.
+///
+/// It cuts each spectrum into bands and embeds them; its layers attend across bands and along time; the result
+/// becomes a filter for every bin and source. One thread uses it at a time, and it allocates only when built.
+class SeparatorPlan {
+public:
+    static constexpr int maxBatchFrames = 7;
+
+    /// Throws a model error when the store does not fit the configuration. The store must outlive the plan.
+    SeparatorPlan(const SeparatorConfig& config, WeightStore& store, const ComputeOptions& options);
+
+    /// Forgets all earlier frames.
+    void resetState() noexcept;
+
+    /// One batch. `mixture` is ordered by frame, channel, bin; `separated` by frame, source, channel, bin.
+    /// This call is all that the stream asks of the network: another compute device would take over here.
+    void runNetwork(const Bin* mixture, int frames, Bin* separated);
+
+    CpuExecutor& executor() noexcept { return cpu; }
+
+private:
+    void embedBands(const Bin* mixture, int frames);
+    template <class Attend>
+    void runBlock(const BlockWeights& block, int rows, const Attend& attend);
+    void addToTokens(const DenseLayer& layer, const float* input, int rows);
+    void projectBandOutputs(int frames);
+    template <class Job>
+    void splitBandsByBins(const Job& job);
+
+    SeparatorConfig config;
+    SeparatorWeights weights;
+    CpuExecutor cpu;
+    BandAttention bandAttention;
+    TimeAttention timeAttention;
+    SpectralFilter filter;
+
+    // One row per band and frame, band after band.
+    std::vector<float> tokens;
+    std::vector<float> narrowRows; ///< As wide as a token.
+    std::vector<float> wideRows;   ///< Queries, keys and values, or the feed-forward step's hidden values.
+    std::vector<float> attended;
+
+    std::vector<float> bandInputs;  ///< Band after band, each a row per frame.
+    std::vector<float> binFeatures; ///< A row per frame and bin.
+};
+
+} // namespace bt6::kitsense

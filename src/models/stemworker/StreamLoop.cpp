@@ -1,0 +1,190 @@
+#include "models/stemworker/StreamLoop.h"
+
+#include "core/Clock.h"
+
+namespace bt6::kitsense {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+/// In units of 1024 frames: after 9.3 s of digital silence the model rests, but for one hop every 2 s.
+constexpr int longSilenceUnits = 400;
+constexpr int keepAlivePeriodUnits = 86;
+
+constexpr auto idlePoll = 2ms;
+constexpr int pollsPerKeepWarmCall = 100;
+
+} // namespace
+
+StreamLoop::StreamLoop(const HopGeometry& hopGeometry, StemLink& sharedLink, StemModel& loadedModel,
+                       core::Worker& ownThread)
+    : geometry(hopGeometry), link(sharedLink), model(loadedModel), stream(*model.stream()), thread(ownThread),
+      governor(model.maxCpuThreads()), history(geometry), hop(2 * geometry.frames), silentHop(hop)
+{
+    stream.setMaxBatch(geometry.units);
+}
+
+void StreamLoop::warmUp()
+{
+    for (int run = 0; run < geometry.warmUpRuns && !thread.stopRequested(); ++run)
+        model.process(silentHop.data(), geometry.frames);
+    stream.reset();
+
+    model.setCpuThreads(governor.threads());
+    link.stats.threadsInUse = model.cpuThreads();
+    link.stats.threadLimit = model.maxCpuThreads();
+    link.stats.computePath = static_cast<int>(stream.executor().level());
+    primeStemRings();
+}
+
+void StreamLoop::run()
+{
+    while (!thread.stopRequested()) {
+        const int generation = link.streamGeneration;
+        if (generation != link.servedGeneration)
+            resynchronise(generation);
+        else if (history.replaying())
+            replayHop();
+        else if (link.input.used() >= geometry.frames)
+            takeHop(generation);
+        else
+            idle();
+    }
+}
+
+void StreamLoop::primeStemRings() noexcept
+{
+    writeSilence(link.primingFrames);
+    link.preRollRemaining = link.latencySamples.load();
+}
+
+void StreamLoop::resynchronise(int generation) noexcept
+{
+    if (link.flushHistory.exchange(false)) {
+        history.forget();
+        inputSeen = false;
+        ++link.stats.historyFlushes;
+    }
+    link.clearRings();
+    stream.reset();
+    replayedFramesInModel = silentUnits = keepAliveUnits = 0;
+    link.stats.longSilence = false;
+
+    // The replay may use up half of the time that the primed silence buys.
+    const auto affordableFrames =
+        std::int64_t{link.primingFrames / 2} * 1000 / std::max(link.stats.loadPerMille.load(), 1);
+    history.beginReplay(static_cast<int>(affordableFrames / geometry.frames));
+
+    primeStemRings();
+    ++link.stats.resyncs;
+    link.servedGeneration = generation;
+}
+
+void StreamLoop::replayHop()
+{
+    replayedFramesInModel += geometry.frames - model.process(history.nextReplayHop().data(), geometry.frames);
+    ++link.stats.modelCalls;
+    ++link.stats.replayCalls;
+}
+
+void StreamLoop::takeHop(int generation)
+{
+    idlePolls = 0;
+    inputSeen = true;
+    link.input.peek(&hop[0], &hop[1], 2, geometry.frames);
+    link.input.consume(geometry.frames);
+    history.append(hop);
+
+    const bool skipped = maySkipModel(hop == silentHop) && replayedFramesInModel == 0;
+    const int produced = skipped ? geometry.frames : runModelTimed();
+    if (link.streamGeneration != generation)
+        return;
+
+    if (skipped) {
+        writeSilence(produced);
+        ++link.stats.silentHopsSkipped;
+    } else {
+        writeModelOutput(produced);
+    }
+    ++link.stats.outputHops;
+}
+
+bool StreamLoop::maySkipModel(bool silent) noexcept
+{
+    const bool resting = silent && silentUnits >= longSilenceUnits;
+    silentUnits = silent ? std::min(silentUnits + geometry.units, longSilenceUnits) : 0;
+    link.stats.longSilence = silentUnits >= longSilenceUnits;
+
+    keepAliveUnits = resting ? keepAliveUnits + geometry.units : 0;
+    if (keepAliveUnits >= keepAlivePeriodUnits)
+        keepAliveUnits = 0;
+    return keepAliveUnits != 0;
+}
+
+int StreamLoop::runModelTimed()
+{
+    const auto startMicros = core::monotonicMicros();
+    const int produced = model.process(hop.data(), geometry.frames);
+    ++link.stats.modelCalls;
+    noteLoad(static_cast<double>(core::monotonicMicros() - startMicros) * 1e-6 / geometry.seconds());
+    return produced;
+}
+
+void StreamLoop::noteLoad(double load) noexcept
+{
+    StemWorkerStats& stats = link.stats;
+    model.setCpuThreads(governor.update(load, geometry.seconds()));
+    stats.threadsInUse = model.cpuThreads();
+
+    const auto perMille = static_cast<int>(std::clamp(std::round(load * 1000.0), 1.0, 1e8));
+    const int smoothed = stats.loadPerMille;
+    stats.loadPerMille = smoothed == 0 ? perMille : (3 * perMille + 7 * smoothed) / 10;
+    stats.peakLoadPerMille = std::max(stats.peakLoadPerMille.load(), perMille);
+    ++stats.processedHops;
+}
+
+void StreamLoop::writeModelOutput(int frames) noexcept
+{
+    constexpr int stride = 2 * separatedCount;
+    const int dropped = std::min(frames, replayedFramesInModel);
+    replayedFramesInModel -= dropped;
+    if (frames == dropped)
+        return;
+
+    const float* samples = stream.output().data() + dropped * stride;
+    for (int output = 0; output < separatedCount; ++output) {
+        StemRing& ring = link.stems[stemOfSeparatorOutput(output)];
+        if (frames - dropped <= ring.room())
+            ring.write(samples + 2 * output, samples + 2 * output + 1, stride, frames - dropped);
+    }
+}
+
+void StreamLoop::writeSilence(int frames) noexcept
+{
+    for (StemRing& ring : link.stems)
+        if (frames <= ring.room())
+            ring.write(nullptr, nullptr, 0, frames);
+}
+
+void StreamLoop::idle()
+{
+    if (!link.active) {
+        ++link.stats.idleSleeps;
+        thread.wait();
+        return;
+    }
+
+    // Until the first audio comes the model is kept in the caches, so that the first hop is not the slowest.
+    if (inputSeen || link.input.used() != 0) {
+        idlePolls = 0;
+    } else if (++idlePolls == pollsPerKeepWarmCall) {
+        idlePolls = 0;
+        model.process(silentHop.data(), geometry.frames);
+        ++link.stats.modelCalls;
+        stream.reset();
+    }
+    thread.waitFor(idlePoll);
+}
+
+} // namespace bt6::kitsense
