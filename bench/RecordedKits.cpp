@@ -1,0 +1,123 @@
+#include "RecordedKits.h"
+
+#include "dsp/detect/OnsetSearch.h"
+#include "dsp/math/Decibels.h"
+#include "dsp/math/Levels.h"
+#include "dsp/resample/Resampler.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+namespace bt6::bench {
+
+namespace {
+
+constexpr float fullLevel = 0.9f;
+constexpr float dynamicsDb = 18.0f;
+constexpr float bleedDb = -26.0f;
+constexpr double shortestGapSeconds = 0.07;
+constexpr double longestGapSeconds = 0.6;
+constexpr double longestTakeSeconds = 2.0;
+constexpr int hitsPerTrack = 150;
+
+struct KitFiles {
+    std::string_view folder;
+    PerLane<std::vector<const char*>> patterns;
+};
+
+const std::array<KitFiles, 4> kitFiles{{
+    {"BJA_Pacific", {{{"BD_*"}, {"SN_*"}, {"HH_*"}, {"TM_*", "TM2_*"}}}},
+    {"ForzeeStereo", {{{"Kick-*"}, {"Snare-*"}, {"HiHatClosed-*"}, {"TomHigh-*", "TomMid-*", "TomLow-*"}}}},
+    {"GMRockKit", {{{"Kick-*"}, {"Snare-*"}, {"HatClosed-*"}, {"Tom1-*", "Tom2-*", "TomFloor-*"}}}},
+    {"Millo_MultiLayered3", {{{"bd_*"}, {"sd_*"}, {"hh_0*"}, {"t1_*", "t2_*", "ft_*"}}}},
+}};
+
+std::vector<float> readMono(juce::AudioFormatReader& reader)
+{
+    const auto frames =
+        static_cast<int>(std::min<double>(reader.lengthInSamples, longestTakeSeconds * reader.sampleRate));
+    juce::AudioBuffer<float> stereo(2, frames);
+    reader.read(&stereo, 0, frames, 0, true, true);
+    stereo.addFrom(0, 0, stereo, 1, 0, frames);
+    stereo.applyGainRamp(0, frames - frames / 10, frames / 10, 1.0f, 0.0f);
+    return dsp::resampleBuffer(std::span(stereo.getReadPointer(0), frames), static_cast<int>(reader.sampleRate),
+                               static_cast<int>(recordingRate));
+}
+
+RecordedDrum loadDrum(const juce::File& folder, const char* pattern)
+{
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    auto files = folder.findChildFiles(juce::File::findFiles, false, pattern);
+    files.sort();
+
+    RecordedDrum drum;
+    for (const juce::File& file : files)
+        if (const std::unique_ptr<juce::AudioFormatReader> reader{formats.createReaderFor(file)})
+            drum.push_back({readMono(*reader)});
+
+    std::ranges::stable_sort(drum, {}, [](const Take& take) { return dsp::sumOfSquares(take.audio); });
+    for (Take& take : drum) {
+        juce::FloatVectorOperations::multiply(take.audio.data(), 1.0f / dsp::peakAbs(take.audio), take.audio.size());
+        take.attack = detect::findAttackStart(take.audio);
+    }
+    return drum;
+}
+
+std::vector<RecordedKit> loadKits()
+{
+    std::vector<RecordedKit> kits;
+    for (const KitFiles& files : kitFiles) {
+        const auto folder = juce::File("/usr/share/hydrogen/data/drumkits").getChildFile(files.folder.data());
+        if (!folder.isDirectory())
+            continue;
+        kits.push_back({files.folder});
+        for (int lane = 0; lane < laneCount; ++lane)
+            for (const char* pattern : files.patterns[lane])
+                kits.back().lanes[lane].push_back(loadDrum(folder, pattern));
+    }
+    return kits;
+}
+
+/// Mixes one lane's part into the audio, which grows as needed.
+std::vector<PlayedHit> playPart(std::span<const RecordedDrum> drums, float gain, int seed, std::vector<float>& audio)
+{
+    juce::Random random(seed);
+    std::vector<PlayedHit> hits;
+    double seconds = 0.25;
+    while (!drums.empty() && std::ssize(hits) < hitsPerTrack) {
+        seconds += shortestGapSeconds * std::pow(longestGapSeconds / shortestGapSeconds, random.nextDouble());
+        const RecordedDrum& drum = drums[random.nextInt(static_cast<int>(drums.size()))];
+        const float force = random.nextFloat();
+        const auto layer = static_cast<std::size_t>(force * static_cast<float>(drum.size()));
+        const Take& take = drum[layer];
+
+        const std::int64_t start = std::llround(seconds * recordingRate) - take.attack;
+        audio.resize(std::max(audio.size(), start + take.audio.size()));
+        juce::FloatVectorOperations::addWithMultiply(audio.data() + start, take.audio.data(),
+                                                     gain * dsp::dbToGain(dynamicsDb * (force - 1.0f)),
+                                                     take.audio.size());
+        hits.push_back({start, &take, &drum[layer > 0 ? layer - 1 : 1]});
+    }
+    return hits;
+}
+
+} // namespace
+
+std::span<const RecordedKit> recordedKits()
+{
+    static const auto kits = loadKits();
+    return kits;
+}
+
+RecordedTrack playTrack(const RecordedKit& kit, Lane lane, bool bleed)
+{
+    const auto seedOf = [](int played) { return 1000 * (played + 1); };
+    RecordedTrack track;
+    track.hits = playPart(kit.lanes[lane], fullLevel, seedOf(lane), track.audio);
+    for (int other = 0; other < laneCount; ++other)
+        if (bleed && other != lane)
+            playPart(kit.lanes[other], fullLevel * dsp::dbToGain(bleedDb), seedOf(other), track.audio);
+    return track;
+}
+
+} // namespace bt6::bench

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "core/Lane.h"
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+// Close-microphone tracks played on sampled acoustic kits, which come from Debian's drum-kit packages.
+
+namespace bt6::bench {
+
+inline constexpr double recordingRate = 44100.0;
+
+/// One sample of a drum, at full scale.
+struct Take {
+    std::vector<float> audio;
+    int attack = 0;
+};
+
+/// The takes of one drum from soft to hard.
+using RecordedDrum = std::vector<Take>;
+
+struct RecordedKit {
+    std::string_view name;
+    PerLane<std::vector<RecordedDrum>> lanes; ///< kick, snare, hi-hat and toms
+};
+
+/// The kits that are installed, loaded on first use.
+std::span<const RecordedKit> recordedKits();
+
+struct PlayedHit {
+    std::int64_t start = 0;
+    const Take* take = nullptr;
+    const Take* neighbour = nullptr; ///< the next softer or harder take of the same drum
+
+    std::int64_t onset() const { return start + take->attack; }
+};
+
+struct RecordedTrack {
+    std::vector<float> audio;
+    std::vector<PlayedHit> hits;
+};
+
+/// 150 hits over 18 dB of dynamics, 70 to 600 ms apart. With `bleed`, the kit's other three drums play such
+/// parts too, 26 dB down and out of time with it.
+RecordedTrack playTrack(const RecordedKit& kit, Lane lane, bool bleed);
+
+} // namespace bt6::bench

@@ -1,0 +1,69 @@
+// What detection costs the audio thread. "percentOfCore" is CPU time per second of one stereo lane, in blocks of 128.
+
+#include "core/Lane.h"
+#include "drums/Track.h"
+#include "support/TrackerRuns.h"
+
+#include <benchmark/benchmark.h>
+
+namespace bt6::bench {
+
+namespace {
+
+constexpr int blockLength = 128;
+constexpr double trackSeconds = 4.0;
+constexpr float threshold = 0.05f;
+
+std::vector<float> trackOf(drums::Drum drum, double rate)
+{
+    return drums::renderTrack(drums::pulse({.drum = drum}, 15, 0.25), rate, trackSeconds).mix;
+}
+
+template <typename Process>
+void measureLoad(benchmark::State& state, std::span<const float> track, Process process)
+{
+    for ([[maybe_unused]] auto pass : state)
+        test::forEachBlock(track, blockLength, [&](std::int64_t, std::span<const float> block) {
+            benchmark::DoNotOptimize(process(block));
+        });
+    state.counters["percentOfCore"] = {trackSeconds / 100.0,
+                                       benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert};
+}
+
+void spectralTracker(benchmark::State& state)
+{
+    const auto rate = static_cast<double>(state.range());
+    dsp::OnsetTracker tracker;
+    tracker.prepare(test::fullTracker(rate, threshold), blockLength);
+    tracker.levelHistoryOn = tracker.levelTestsOn = true;
+    measureLoad(state, trackOf(drums::Drum::Snare, rate), [&](auto block) { return tracker.scan(block, block); });
+}
+
+/// The kick's two bands make it the dearest preset.
+void envelopeTrigger(benchmark::State& state)
+{
+    const auto rate = static_cast<double>(state.range());
+    dsp::EnvelopeTrigger trigger;
+    trigger.prepare(test::liveTrigger(rate, Lane::Kick, threshold), blockLength);
+    measureLoad(state, trackOf(drums::Drum::Kick, rate), [&](auto block) { return trigger.process(block, block); });
+}
+
+void alignOneHit(benchmark::State& state)
+{
+    constexpr double rate = 44100.0;
+    detect::Al6 detector;
+    detector.configure(test::fullDetector(rate), 1);
+    test::learnMono(detector, 0, drums::render({.seed = 99}, rate));
+    const auto capture =
+        test::runTracker(test::fullTracker(rate, threshold), trackOf(drums::Drum::Snare, rate)).accepted.at(1);
+    for ([[maybe_unused]] auto pass : state)
+        benchmark::DoNotOptimize(detector.measureHit(capture.samples, 0, capture.position));
+}
+
+BENCHMARK(spectralTracker)->Arg(44100)->Arg(96000)->Arg(192000)->Unit(benchmark::kMillisecond);
+BENCHMARK(envelopeTrigger)->Arg(44100)->Arg(96000)->Arg(192000)->Unit(benchmark::kMillisecond);
+BENCHMARK(alignOneHit)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+} // namespace bt6::bench

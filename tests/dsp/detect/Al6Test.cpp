@@ -1,0 +1,222 @@
+#include "dsp/detect/Al6.h"
+
+#include "drums/Track.h"
+#include "dsp/resample/Resampler.h"
+#include "support/AllocationGuard.h"
+#include "support/Signals.h"
+#include "support/TrackerRuns.h"
+
+#include <gtest/gtest.h>
+
+namespace bt6::detect {
+namespace {
+
+using drums::Drum;
+using test::Signal;
+
+constexpr int preRoll = 37;
+
+Signal sampleOf(Drum drum, double rate = 44100.0)
+{
+    return test::delayed(drums::render({.drum = drum}, rate), preRoll);
+}
+
+Al6 detectorFor(const Signal& sample, const DetectorSettings& settings = test::fullDetector(44100.0))
+{
+    Al6 detector;
+    detector.configure(settings, 1);
+    test::learnMono(detector, 0, sample);
+    return detector;
+}
+
+Signal windowWith(const Signal& sample, int start, float gain = 0.7f, float noiseLevel = 0.002f)
+{
+    auto window = test::noise(dsp::captureLength, 5, noiseLevel);
+    for (int i = start; i < dsp::captureLength; ++i)
+        window[i] += gain * sample[i - start];
+    return window;
+}
+
+TEST(Al6, LocatesItsReferenceToTheSampleEvenInACopyThatMayNotAllocate)
+{
+    for (const Drum drum : {Drum::Kick, Drum::Snare, Drum::HiHat, Drum::Tom, Drum::Ride}) {
+        const auto sample = sampleOf(drum);
+        const Al6 learned = detectorFor(sample);
+        for (const int start : {500, 777, 1279}) {
+            Al6 detector = learned;
+            const auto window = windowWith(sample, start);
+            HitMeasure measure;
+            {
+                const test::AllocationGuard guard;
+                measure = detector.measureHit(window, 0, 50000);
+            }
+            EXPECT_EQ(measure.offset, start) << static_cast<int>(drum);
+            EXPECT_GT(measure.quality, 0.95f);
+            EXPECT_FALSE(measure.fallback);
+        }
+    }
+}
+
+TEST(Al6, InvertedHitMatchesBestOnceTurnedBack)
+{
+    for (const Drum drum : {Drum::Kick, Drum::Snare}) {
+        const auto sample = sampleOf(drum);
+        Al6 detector = detectorFor(sample);
+        auto window = windowWith(sample, 800, -0.7f);
+        const float asItCame = detector.measureHit(window, 0, 50000).quality;
+
+        std::ranges::transform(window, window.begin(), std::negate{});
+        const auto turnedBack = detector.refineOnset(window, 0, 50000);
+        EXPECT_EQ(turnedBack.offset, 800);
+        EXPECT_GT(turnedBack.quality, asItCame + 0.04f);
+    }
+}
+
+TEST(Al6, CorrelationModeLocatesBothPolaritiesAndVotes)
+{
+    const auto sample = sampleOf(Drum::Snare);
+    Al6 detector = detectorFor(sample, {.matchMode = MatchMode::PolarityCorrelation});
+    const auto upright = windowWith(sample, 800, 0.7f, 0.0f), inverted = windowWith(sample, 800, -0.7f, 0.0f);
+
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(detector.measureHit(inverted, 0, 50000).fallback);
+        EXPECT_EQ(detector.lastMeasure.altOffset, 800);
+        EXPECT_GT(detector.lastMeasure.negativePercent, 90.0f);
+    }
+    detector.measureHit(upright, 0, 50000);
+    EXPECT_TRUE(detector.lastMeasure.polarityRejected) << "three votes to one";
+
+    HitMeasure measure;
+    {
+        const test::AllocationGuard guard;
+        measure = detector.measureHit(upright, 0, 50000);
+    }
+    EXPECT_FALSE(measure.fallback);
+    EXPECT_EQ(measure.offset, 800);
+}
+
+TEST(Al6, FractionPlacesAHitBetweenSamples)
+{
+    const auto sample = sampleOf(Drum::Kick);
+    const auto finer = dsp::resampleBuffer(sample, 1, 4);
+    Signal quarterLate(3000);
+    for (int i = 1; i < 3000; ++i)
+        quarterLate[i] = finer[4 * i - 1];
+
+    Al6 detector = detectorFor(sample);
+    const double onTime = detector.measureHit(windowWith(sample, 800), 0, 0).fraction;
+    const auto late = detector.measureHit(windowWith(quarterLate, 800), 0, 0);
+    EXPECT_NEAR(late.offset + late.fraction - onTime, 800.25, 0.1);
+}
+
+TEST(Al6, PlacesTrackedHitsToTheFrameAtEveryRate)
+{
+    for (const double rate : {44100.0, 48000.0, 96000.0, 192000.0}) {
+        const auto sample = sampleOf(Drum::Snare, rate);
+        Al6 detector = detectorFor(sample, test::fullDetector(rate));
+        for (const int start : {20000, 20001, 20003}) {
+            const auto run = test::runTracker(test::fullTracker(rate, 0.2f), test::delayed(sample, start));
+            ASSERT_FALSE(run.accepted.empty());
+            const auto& capture = run.accepted.front();
+            const auto measure = detector.measureHit(capture.samples, 0, capture.position);
+            EXPECT_NEAR(capture.start + measure.offset + static_cast<double>(measure.fraction), start, 0.5) << rate;
+        }
+    }
+}
+
+TEST(Al6, SixFailuresInARowLatchTheFallbackUnlessQuickAlignIsOn)
+{
+    const auto sample = sampleOf(Drum::Snare);
+    const auto hit = windowWith(sample, 800);
+    Al6 detector = detectorFor(sample);
+    const auto fail = [&](int times) {
+        for (; times > 0; --times)
+            EXPECT_TRUE(detector.measureHit(hit, -1, 0).fallback);
+    };
+
+    fail(5);
+    EXPECT_EQ(detector.lastMeasure.status, MatchMethod::NoReference);
+    EXPECT_FALSE(detector.measureHit(hit, 0, 0).fallback);
+    fail(5);
+    EXPECT_FALSE(detector.fallbackLatched);
+    fail(1);
+
+    const auto byOnset = detector.measureHit(hit, 0, 0);
+    EXPECT_TRUE(byOnset.fallback);
+    EXPECT_NEAR(byOnset.offset, 800, 2);
+    EXPECT_EQ(detector.refineOnset(hit, 0, 0).quality, 0.0f);
+
+    detector.setQuickAlign(true);
+    const auto quick = detector.measureHit(hit, 0, 0);
+    EXPECT_FALSE(quick.fallback);
+    EXPECT_EQ(quick.offset, byOnset.offset);
+    EXPECT_EQ(detector.lastMeasure.status, MatchMethod::ShortCorrelation);
+}
+
+TEST(Al6, SearchStarts20MillisecondsAfterTheAcceptedOnset)
+{
+    const auto sample = sampleOf(Drum::Snare);
+    Al6 detector = detectorFor(sample);
+    detector.measureHit(windowWith(sample, 1000), 0, 50000);
+    const int onset = detector.lastOnsetIndex;
+    detector.acceptLastHit();
+
+    detector.measureHit(windowWith(sample, 500), 0, 50500);
+    EXPECT_EQ(detector.lastMeasure.searchStart, onset - 500 + 882);
+    EXPECT_GE(detector.lastOnsetIndex, detector.lastMeasure.searchStart);
+}
+
+TEST(Al6, CopesWithUnusableReferencesAndWindows)
+{
+    Al6 detector;
+    for (const auto mode : {MatchMode::Alignment, MatchMode::PolarityCorrelation}) {
+        detector.configure({.matchMode = mode}, 3);
+        EXPECT_TRUE(test::learnMono(detector, 0, {}).failed);
+        EXPECT_TRUE(test::learnMono(detector, 1, Signal(500)).failed);
+        EXPECT_EQ(detector.learnReference(2, test::noise(20001), true).length, 6000);
+        EXPECT_EQ(test::learnMono(detector, 3, test::noise(100)).length, 0);
+
+        for (const std::size_t length : {0, 1, 400, 9000})
+            for (int reference = 0; reference < 3; ++reference)
+                EXPECT_TRUE(detector.measureHit(test::noise(length, 9), reference, 0).fallback) << length;
+    }
+}
+
+TEST(OnsetMatcher, EveryEstimateFindsAHitAfterSilence)
+{
+    const auto hit = test::delayed(std::span<const float>(drums::render({}, 44100.0)).first(10000), 4000);
+    OnsetEstimator estimator;
+    estimator.configure(44100);
+    EXPECT_NEAR(estimator.envelopeOnset(hit).onset, 4000, 20);
+    EXPECT_NEAR(estimator.bandOnsets(hit).onset, 4000, 60);
+    EXPECT_NEAR(estimator.fluxOnset(hit).onset, 4000, 300);
+    EXPECT_NEAR(estimator.combinedOnset(hit), 4000, 100);
+    EXPECT_EQ(estimator.fluxOnset(std::span(hit).last(2559)).confidence, 0.0f);
+}
+
+TEST(OnsetMatcher, NearestPeakReachesBeyondTheNarrowRange)
+{
+    const auto reference = test::noise(1500);
+    const auto hit = test::delayed(reference, 200);
+    CrossCorrelator correlator;
+    correlator.configure(44100);
+    EXPECT_LT(correlator.crossCorrelate(hit, reference, false).strength, 0.2f);
+    EXPECT_EQ(correlator.crossCorrelate(hit, reference, true).lag, 200);
+    EXPECT_EQ(correlator.crossCorrelate(reference, hit, true).lag, -200);
+}
+
+TEST(OnsetMatcher, WarpingForgivesShiftsInsideItsBand)
+{
+    const auto spikeAt = [](int index) {
+        Signal signal(512);
+        signal[index] = 10.0f;
+        return signal;
+    };
+    EXPECT_EQ(OnsetMatcher::warpSimilarity(spikeAt(200), spikeAt(250)), 1.0f);
+    EXPECT_EQ(OnsetMatcher::warpSimilarity(spikeAt(250), spikeAt(200)), 1.0f);
+    EXPECT_FLOAT_EQ(OnsetMatcher::warpSimilarity(spikeAt(200), spikeAt(251)), 1.0f - 5.0f * 20.0f / 512.0f);
+    EXPECT_FLOAT_EQ(OnsetMatcher::warpSimilarity(spikeAt(251), spikeAt(200)), 1.0f - 5.0f * 20.0f / 512.0f);
+}
+
+} // namespace
+} // namespace bt6::detect

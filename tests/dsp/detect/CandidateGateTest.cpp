@@ -1,0 +1,64 @@
+#include "dsp/detect/spectral/CandidateGate.h"
+
+#include <gtest/gtest.h>
+
+namespace bt6::dsp {
+namespace {
+
+using enum CandidateClass;
+
+struct Case {
+    const char* what;
+    CandidateGate::Evidence evidence;
+    CandidateClass expected;
+};
+
+/// A gate that counts in milliseconds and has accepted a hit of level 0.5 at 0 ms.
+CandidateGate gateAfterOneHit(bool learning)
+{
+    CandidateGate gate;
+    gate.floor = 0.01f;
+    gate.rate = 1000.0f;
+    gate.learning = learning;
+    gate.learn(0, 0.5f, 250000.0f, 2500000.0f);
+    return gate;
+}
+
+TEST(CandidateGate, WithoutLearningGoesByFixedLimits)
+{
+    const Case cases[]{
+        {"under the threshold", {0.005f, 1e6f, 900}, BelowFloor},
+        {"soft and sharp", {0.05f, 20000, 900}, QuietButStrong},
+        {"no onset to speak of", {0.05f, 800, 900}, TooWeak},
+        {"early in the tail", {0.4f, 99000, 50}, Retrigger},
+        {"strong enough later on", {0.4f, 51000, 200}, Accepted},
+        {"weak later on", {0.4f, 49000, 200}, Retrigger},
+        {"after the tail", {0.4f, 2000, 900}, Accepted},
+    };
+    for (const auto& [what, evidence, expected] : cases)
+        EXPECT_EQ(gateAfterOneHit(false).judge(evidence).reason, expected) << what;
+}
+
+TEST(CandidateGate, WithLearningComparesSofterCandidatesWithEarlierHits)
+{
+    // At level 0.2, 15 % of the learned ratios are a strength of 6000 and a recent value of 60000.
+    const Case cases[]{
+        {"as sharp as the drum", {0.2f, 6100, 100, 6100}, Accepted},
+        {"a ripple", {0.2f, 5900, 100, 5900}, Retrigger},
+        {"the same once the hit is forgotten", {0.2f, 5900, 800, 5900}, Accepted},
+        {"nearly as loud, so its later strength counts", {0.48f, 10, 100, 1000}, Accepted},
+        {"nearly as loud but never strong", {0.48f, 10, 100, 999}, TooWeak},
+        {"vouched for by its neighbours", {0.2f, 500, 100, 1000, 61000, true}, Accepted},
+        {"neighbours not sharp enough", {0.2f, 500, 100, 1000, 59000, true}, Retrigger},
+        {"neighbours, but no rise", {0.2f, 500, 100, 1000, 61000, false}, TooWeak},
+        {"quiet", {0.047f, 70, 900, 70}, TooWeak},
+    };
+    for (const auto& [what, evidence, expected] : cases)
+        EXPECT_EQ(gateAfterOneHit(true).judge(evidence).reason, expected) << what;
+
+    const auto quietAndRising = gateAfterOneHit(true).judge({0.047f, 70, 900, 70, -1, false, true});
+    EXPECT_TRUE(quietAndRising.accepted() && quietAndRising.retested);
+}
+
+} // namespace
+} // namespace bt6::dsp

@@ -1,0 +1,131 @@
+#include "dsp/detect/EnvelopeTrigger.h"
+
+#include "core/Lane.h"
+#include "drums/Track.h"
+#include "support/AllocationGuard.h"
+#include "support/Signals.h"
+#include "support/TrackerRuns.h"
+
+#include <gtest/gtest.h>
+
+namespace bt6::dsp {
+namespace {
+
+using drums::Drum;
+using test::liveTrigger;
+using test::runTrigger;
+
+constexpr float threshold = 0.05f;
+
+/// A 1 kHz tone that starts at frame 5000 and goes up from the first level to the second after `stepAfter` frames.
+test::Signal steppedTone(float first, float second, int stepAfter)
+{
+    auto tone = test::delayed(test::sine(20000, 1000.0, 44100.0), 5000);
+    for (int i = 0; i < std::ssize(tone); ++i)
+        tone[i] *= i < 5000 + stepAfter ? first : second;
+    return tone;
+}
+
+TEST(EnvelopeTrigger, FindsEveryHitAtEveryRate)
+{
+    for (const double rate : {44100.0, 48000.0, 96000.0, 192000.0}) {
+        for (const Drum drum : {Drum::Kick, Drum::Snare, Drum::HiHat, Drum::Tom}) {
+            SCOPED_TRACE(testing::Message() << rate << ", drum " << static_cast<int>(drum));
+            const auto track = drums::renderTrack(drums::crescendo({.drum = drum}, 6, 0.31, 0.55f), rate, 2.0);
+            const auto run = runTrigger(liveTrigger(rate, static_cast<int>(drum), threshold), track.mix);
+            ASSERT_EQ(run.hits.size(), 6u);
+            ASSERT_EQ(run.accepted.size(), 6u);
+            for (int i = 0; i < 6; ++i) {
+                EXPECT_NEAR(run.hits[i].onset, track.onsets()[i], 0.003 * rate);
+                EXPECT_LT(run.hits[i].finishTime, track.onsets()[i] + 0.01 * rate);
+                EXPECT_NEAR(run.accepted[i].onset, run.hits[i].onset, 8);
+            }
+        }
+    }
+}
+
+TEST(EnvelopeTrigger, GivesTheSameRecordsAtAnyBlockSize)
+{
+    for (const double rate : {44100.0, 48000.0, 96000.0, 192000.0}) {
+        const auto track = drums::renderTrack(drums::pulse({.drum = Drum::Kick}, 8, 0.11), rate, 1.2);
+        const auto settings = liveTrigger(rate, Lane::Kick, threshold);
+        const auto expected = runTrigger(settings, track.mix);
+        ASSERT_GE(expected.hits.size(), 6u);
+        for (const int block : {1, 77, 1 << 18}) {
+            const auto run = runTrigger(settings, track.mix, block);
+            EXPECT_TRUE(run.hits == expected.hits && run.levels == expected.levels && run.hops == expected.hops)
+                << rate << ", " << block;
+            EXPECT_TRUE(std::ranges::equal(run.accepted, expected.accepted, {}, &test::Capture::samples,
+                                           &test::Capture::samples));
+        }
+    }
+}
+
+TEST(EnvelopeTrigger, TimesFollowThePresetAndTheRate)
+{
+    const EnvelopeTriggerTiming kick({.drumType = Lane::Kick, .retriggerMs = 1.0f});
+    EXPECT_EQ((std::array{kick.exclude, kick.lookback, kick.retrigger, kick.hold}), (std::array{44, 353, 1103, 441}));
+    EXPECT_EQ(EnvelopeTriggerTiming({.sampleRate = 96000.0f, .longWindow = true}).walkStep, 8);
+    EXPECT_EQ(EnvelopeTriggerTiming({.drumType = 9}).hold, 176);
+    EXPECT_EQ(EnvelopeTriggerTiming({.lookbackMs = 500.0f}).lookback, 2046 - 22);
+}
+
+TEST(EnvelopeTrigger, LevelSettlesAfterTheHitIsReported)
+{
+    const auto track = steppedTone(0.4f, 0.5f, 150);
+    const auto byPeak = runTrigger(liveTrigger(44100.0, Lane::Snare, threshold), track);
+    ASSERT_EQ(byPeak.hits.size(), 1u);
+    ASSERT_EQ(byPeak.levels.size(), 1u);
+    EXPECT_EQ(byPeak.hits[0].finishTime, byPeak.hits[0].triggerTime + 87);
+    EXPECT_NEAR(byPeak.hits[0].level, 0.4f, 0.002f);
+    EXPECT_NEAR(byPeak.levels[0].level, 0.5f, 0.002f);
+
+    const auto byRms = runTrigger(liveTrigger(44100.0, Lane::Snare, threshold), track, 512, true);
+    EXPECT_NEAR(byRms.levels.at(0).level, test::rms(std::span(track).subspan(5000, 662)), 0.002);
+}
+
+TEST(EnvelopeTrigger, DeadTimeHoldsBackASecondHit)
+{
+    const auto track = steppedTone(0.1f, 0.9f, 2500);
+    auto settings = liveTrigger(44100.0, Lane::Snare, threshold);
+    EXPECT_EQ(runTrigger(settings, track).hits.size(), 2u);
+    settings.retriggerMs = 100.0f;
+    EXPECT_EQ(runTrigger(settings, track).hits.size(), 1u);
+
+    settings.measureLength = 0;
+    const auto off = runTrigger(settings, track);
+    EXPECT_TRUE(off.hits.empty());
+    EXPECT_EQ(off.hops.size(), 20000u / 256);
+}
+
+TEST(EnvelopeTrigger, CaptureIsWholeEvenAfterALongMeasurement)
+{
+    const auto track = steppedTone(0.5f, 0.5f, 0);
+    auto settings = liveTrigger(44100.0, Lane::Snare, threshold);
+    settings.measureLength = 3528;
+    const auto capture = runTrigger(settings, track).accepted.at(0);
+    EXPECT_NEAR(capture.onset, 5000, 2);
+    EXPECT_TRUE(std::ranges::equal(capture.samples, std::span(track).subspan(capture.start, captureLength)));
+}
+
+TEST(EnvelopeTrigger, SurvivesWildInputWithoutAllocating)
+{
+    auto track = drums::renderTrack(drums::pulse({.drum = Drum::Kick}, 3, 0.25), 96000.0, 1.0).mix;
+    track[100] = std::nanf("");
+    EnvelopeTrigger trigger;
+    trigger.prepare(liveTrigger(96000.0, Lane::Kick, threshold), 128);
+
+    std::size_t hits = 0;
+    {
+        const test::AllocationGuard guard;
+        test::forEachBlock(track, 128, [&](std::int64_t start, std::span<const float> block) {
+            trigger.advance(start + 12345);
+            hits += trigger.process(block, block).captures.size();
+        });
+        trigger.reset();
+    }
+    EXPECT_EQ(hits, 3u);
+}
+
+} // namespace
+} // namespace bt6::dsp

@@ -1,0 +1,81 @@
+#include "dsp/detect/OnsetSearch.h"
+
+#include "dsp/detect/SlidingMedian.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace bt6::dsp {
+namespace {
+
+struct Plateau {
+    int start, length;
+    float level;
+};
+
+std::vector<float> windowWith(std::initializer_list<Plateau> plateaus)
+{
+    std::vector<float> window(2304);
+    for (const auto& [start, length, level] : plateaus)
+        std::fill_n(window.begin() + start, length, level);
+    return window;
+}
+
+TEST(OnsetSearch, WalksBackToTheFootOfTheRise)
+{
+    const auto window = windowWith({{997, 1, 0.01f}, {998, 1, -0.05f}, {999, 1, 0.1f}, {1000, 50, 1.0f}});
+    EXPECT_EQ(findOnsetPeak(window, 0, true, 44100.0f), 998);
+    EXPECT_EQ(findOnsetPeak(window, 999, false, 44100.0f), 999);
+    EXPECT_EQ(detect::findAttackStart(window), 998);
+    EXPECT_EQ(detect::findAttackStart(windowWith({})), -1);
+}
+
+TEST(OnsetSearch, PassesOverCrossingsThatAreNoAttack)
+{
+    const auto blipThenHit = windowWith({{500, 10, 0.3f}, {1200, 50, 1.0f}});
+    EXPECT_EQ(findOnsetPeak(blipThenHit, 0, true, 44100.0f), 1200);
+    EXPECT_EQ(findOnsetPeak(blipThenHit, 0, true, 88200.0f), 500) << "the doubled window reaches the hit";
+    EXPECT_EQ(findOnsetPeak(blipThenHit, 0, false, 88200.0f), 1200);
+
+    const auto tailThenHit = windowWith({{300, 50, 0.7f}, {450, 20, 0.6f}, {1500, 50, 1.0f}});
+    EXPECT_EQ(findOnsetPeak(tailThenHit, 0, false, 44100.0f), 1500);
+
+    const auto softEdge = windowWith({{950, 50, 0.2f}, {1000, 20, 0.3f}, {1200, 50, 1.0f}});
+    EXPECT_EQ(findOnsetPeak(softEdge, 0, false, 44100.0f), 999);
+    EXPECT_EQ(findOnsetPeak(softEdge, 0, true, 44100.0f), 1200);
+}
+
+TEST(OnsetSearch, AnswersWithItsLimitsWhenThereIsNothingToSearch)
+{
+    const std::vector<float> tooShort(400, 1.0f);
+    EXPECT_EQ(findOnsetPeak(tooShort, 0, false, 44100.0f), 378);
+    EXPECT_EQ(findOnsetPeak(tooShort, 500, false, 44100.0f), 336);
+    EXPECT_EQ(findOnsetPeak(windowWith({}), 700, false, 44100.0f), 700);
+}
+
+TEST(OnsetSearch, LevelIsTheRmsOf15Milliseconds)
+{
+    EXPECT_FLOAT_EQ(levelNearOnset(windowWith({{800, 331, 1.0f}}), 44100.0f, 9.0f, false, -1), std::sqrt(0.5f));
+    EXPECT_EQ(levelNearOnset(windowWith({}), 44100.0f, 9.0f, false, 800), 9.0f);
+}
+
+TEST(SlidingMedian, MatchesAnIndependentModelOfItsFilterAndReportsAPeakLate)
+{
+    // From scipy.signal.lfilter with lfiltic for the edges.
+    const std::vector<float> curve{1, 1, 1, 1, 1, 1, 1, 9, 20, 4, 1, 1};
+    SlidingMedian picker;
+    std::vector<SlidingMedian::Result> results;
+    for (const float value : curve)
+        results.push_back(picker.push(value));
+
+    EXPECT_NEAR(results[9].smoothed, 16.6868f, 1e-3f);
+    EXPECT_NEAR(results[9].threshold, 7.7367f, 1e-3f);
+    for (std::size_t i = 6; i < results.size(); ++i)
+        EXPECT_EQ(results[i].isPeak, i == 10) << i;
+    EXPECT_NEAR(results[10].strength, 2.0274f, 1e-3f);
+}
+
+} // namespace
+} // namespace bt6::dsp

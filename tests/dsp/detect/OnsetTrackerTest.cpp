@@ -1,0 +1,178 @@
+#include "dsp/detect/OnsetTracker.h"
+
+#include "drums/Track.h"
+#include "support/AllocationGuard.h"
+#include "support/Signals.h"
+#include "support/TrackerRuns.h"
+
+#include <gtest/gtest.h>
+
+namespace bt6::dsp {
+namespace {
+
+using drums::Drum;
+using test::fullTracker;
+using test::runTracker;
+
+constexpr float threshold = 0.1f;
+
+/// Bursts of noise that die away within 10 ms, over a noise floor unless that is 0.
+test::Signal bursts(std::initializer_list<std::pair<int, float>> startsAndLevels, float noiseFloor = 1e-4f)
+{
+    auto track = test::noise(30000, 1, noiseFloor);
+    for (const auto& [start, level] : startsAndLevels) {
+        const auto burst = test::noise(440, 2, level);
+        for (int i = 0; i < 440; ++i)
+            track[start + i] += burst[i] * std::exp(static_cast<float>(-i) / 100.0f);
+    }
+    return track;
+}
+
+std::vector<std::int64_t> onsetsOf(std::span<const test::Capture> captures)
+{
+    std::vector<std::int64_t> onsets;
+    for (const auto& capture : captures)
+        onsets.push_back(capture.onset);
+    return onsets;
+}
+
+TEST(OnsetTracker, FindsEveryHitAtEveryRate)
+{
+    for (const double rate : {44100.0, 48000.0, 96000.0, 192000.0}) {
+        for (const Drum drum : {Drum::Kick, Drum::Snare, Drum::HiHat, Drum::Tom}) {
+            const auto track = drums::renderTrack(drums::crescendo({.drum = drum}, 6, 0.31, 0.55f), rate, 2.0);
+            const auto onsets = onsetsOf(runTracker(fullTracker(rate, threshold), track.mix).accepted);
+            ASSERT_EQ(onsets.size(), 6u) << rate << ", drum " << static_cast<int>(drum);
+            for (int i = 0; i < 6; ++i)
+                EXPECT_NEAR(onsets[i], track.onsets()[i], 0.0015 * rate) << rate << ", drum " << static_cast<int>(drum);
+        }
+    }
+}
+
+TEST(OnsetTracker, GivesTheSameRecordsAtAnyBlockSize)
+{
+    for (const double rate : {44100.0, 48000.0, 96000.0, 192000.0}) {
+        const auto track = drums::renderTrack(drums::snarePart(1, 200.0), rate, 1.5);
+        const auto expected = runTracker(fullTracker(rate, 0.03f), track.mix);
+        ASSERT_GE(expected.accepted.size(), 2u);
+        for (const int block : {1, 77, 8192}) {
+            const auto run = runTracker(fullTracker(rate, 0.03f), track.mix, block);
+            EXPECT_TRUE(run.hops == expected.hops) << rate << ", " << block;
+            EXPECT_EQ(onsetsOf(run.accepted), onsetsOf(expected.accepted)) << rate << ", " << block;
+        }
+    }
+}
+
+TEST(OnsetTracker, HopsLieOnTheHostTimelineWhereverPlayStarts)
+{
+    const auto track = drums::renderTrack(drums::pulse({}, 3, 0.2), 192000.0, 1.0).mix;
+    const auto whole = runTracker(fullTracker(192000.0, threshold), track).accepted;
+    ASSERT_EQ(whole.size(), 3u);
+    for (const int skipped : {1001, 7778}) {
+        const auto late = runTracker(fullTracker(192000.0, threshold), std::span(track).subspan(skipped), 512, skipped);
+        ASSERT_EQ(late.accepted.size(), 3u);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(late.accepted[i].position + skipped, whole[i].position);
+            EXPECT_TRUE(late.accepted[i].samples == whole[i].samples);
+        }
+    }
+}
+
+TEST(OnsetTracker, PlainModeReportsTheWindowWithoutAnOnset)
+{
+    const auto track = bursts({{10000, 0.9f}});
+    const auto run = runTracker({}, track);
+    ASSERT_EQ(run.accepted.size(), 1u);
+    const auto& hit = run.accepted.front();
+    EXPECT_EQ(hit.onsetIndex, -1);
+    EXPECT_EQ(hit.level, test::peak(track));
+    EXPECT_TRUE(std::ranges::equal(hit.samples, std::span(track).subspan(hit.start, captureLength)));
+}
+
+TEST(OnsetTracker, HitInTheDeadTimeIsQueuedInsteadOfAccepted)
+{
+    const auto track = bursts({{10000, 0.9f}, {13500, 0.9f}});
+    auto settings = fullTracker(44100.0, threshold);
+    EXPECT_EQ(runTracker(settings, track).accepted.size(), 2u);
+
+    settings.retriggerMs = 150.0f;
+    const auto run = runTracker(settings, track);
+    EXPECT_EQ(run.accepted.size(), 1u);
+    const auto queued = std::ranges::find(run.rejected, CandidateClass::Queued, &CaptureRecord::reason);
+    ASSERT_NE(queued, run.rejected.end());
+    EXPECT_NEAR(queued->onset, 13500, 3);
+}
+
+TEST(OnsetTracker, RaisingThePeakRatioDropsTheHitThatStandsOutLeast)
+{
+    auto track = bursts({{6000, 0.9f}, {22000, 0.9f}});
+    const auto din = test::noise(15000, 3, 0.2f);
+    std::transform(din.begin(), din.end(), track.begin() + 15000, track.begin() + 15000, std::plus{});
+
+    auto settings = fullTracker(44100.0, 0.4f);
+    EXPECT_EQ(runTracker(settings, track).accepted.size(), 2u);
+    settings.peakRatio = 1.7f;
+    const auto sifted = runTracker(settings, track).accepted;
+    ASSERT_EQ(sifted.size(), 1u);
+    EXPECT_NEAR(sifted.front().onset, 6000, 3);
+}
+
+TEST(OnsetTracker, FaintAttackCountsOnlyAfterDigitalSilence)
+{
+    auto settings = fullTracker(44100.0, 0.0005f);
+    settings.levelCheckLate = false;
+    EXPECT_TRUE(runTracker(settings, bursts({{10000, 0.002f}}, 1e-6f)).accepted.empty());
+
+    for (const int start : {10000, 2000}) {
+        const auto run = runTracker(settings, bursts({{start, 0.002f}}, 0.0f));
+        ASSERT_EQ(run.accepted.size(), 1u) << start;
+        EXPECT_EQ(run.accepted.front().forcedAtStreamStart, start == 2000);
+        EXPECT_EQ(std::ranges::count_if(run.hops, &HopRecord::startsAfterSilence), 1);
+    }
+
+    settings.levelCheckLate = true;
+    const auto retested = runTracker(settings, bursts({{10000, 0.002f}}, 1e-6f)).accepted;
+    ASSERT_EQ(retested.size(), 1u);
+    EXPECT_TRUE(retested.front().retested);
+}
+
+TEST(OnsetTracker, ReprimingAroundAHitReportsItOnceAndCountsAfresh)
+{
+    const auto track = bursts({{10000, 0.9f}});
+    for (const int cut : {9001, 10300, 11008, 11264}) {
+        OnsetTracker tracker;
+        tracker.prepare(fullTracker(44100.0, threshold), 30000);
+        const auto before = std::span(track).first(cut), after = std::span(track).subspan(cut);
+        test::TrackerRun run;
+        ASSERT_TRUE(std::ranges::none_of(tracker.scan(before, before).captures, &CaptureRecord::accepted));
+        tracker.reprime();
+        run.collect(tracker.scan(after, after), 1);
+        ASSERT_EQ(run.accepted.size(), 1u) << cut;
+        EXPECT_NEAR(run.accepted.front().onset + cut, 10000, 3) << cut;
+    }
+}
+
+TEST(OnsetTracker, SurvivesWildInputWithoutAllocating)
+{
+    auto track = drums::renderTrack(drums::pulse({}, 3, 0.2), 96000.0, 1.0).mix;
+    track[100] = std::nanf("");
+    track[5000] = std::numeric_limits<float>::infinity();
+    OnsetTracker tracker;
+    tracker.prepare(fullTracker(96000.0, threshold), 128);
+
+    std::ptrdiff_t accepted = 0;
+    {
+        const test::AllocationGuard guard;
+        test::forEachBlock(track, 128, [&](std::int64_t start, std::span<const float> block) {
+            tracker.advance(start, start);
+            const auto captures = tracker.scan(block, block).captures;
+            accepted += start > 20000 ? std::ranges::count_if(captures, &CaptureRecord::accepted) : 0;
+        });
+        tracker.reprime();
+        tracker.reset();
+    }
+    EXPECT_EQ(accepted, 3);
+}
+
+} // namespace
+} // namespace bt6::dsp

@@ -1,0 +1,42 @@
+#include "dsp/math/Decibels.h"
+#include "dsp/math/Levels.h"
+#include "dsp/math/UnitRange.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+
+namespace bt6::dsp {
+namespace {
+
+TEST(Scales, KitControlsStayInsideTheUnitRange)
+{
+    EXPECT_EQ(dbToGainClamped(3.0f), 1.0f);
+    EXPECT_EQ(dbToGainClamped(-96.0f), 0.0f);
+    EXPECT_NEAR(dbToGainClamped(-6.0f), 0.501187f, 1e-6f);
+    EXPECT_EQ(percentToUnit(-20.0f), 1.0f);
+    EXPECT_EQ(percentToUnit(25.0f), 0.75f);
+    EXPECT_EQ(percentToUnit(std::nanf("")), 0.0f);
+}
+
+TEST(Levels, RangesAreCutToTheSamples)
+{
+    const std::array samples{9.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, std::nanf(""), 0.0f, -3.0f, 4.0f};
+    EXPECT_EQ(peakAbsIn(samples, -5, 1), 9.0f);
+    EXPECT_EQ(peakAbsIn(samples, 1, 10), 3.0f);
+    EXPECT_EQ(peakAbsFrom(samples, 11), 0.0f);
+    EXPECT_FLOAT_EQ(rmsOfSpan(samples, 9, 100), std::sqrt(12.5f));
+    for (const auto& [start, length] : {std::pair{-1, 2}, {11, 2}, {0, 0}})
+        EXPECT_EQ(rmsOfSpan(samples, start, length), 0.0f);
+}
+
+TEST(Levels, MeterJumpsUpAndFallsByBlocks)
+{
+    float meter = 0.1f;
+    decayPeak(meter, std::array{0.2f, -0.5f});
+    decayPeak(meter, std::array{0.1f});
+    EXPECT_FLOAT_EQ(meter, 0.5f * 0.952f);
+}
+
+} // namespace
+} // namespace bt6::dsp
