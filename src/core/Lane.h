@@ -28,6 +28,11 @@ constexpr bool isLane(int lane) noexcept
     return lane >= 0 && lane < laneCount;
 }
 
+constexpr bool isStackSlot(int slot) noexcept
+{
+    return slot >= 0 && slot < stackSlotCount;
+}
+
 /// The words that begin a lane's parameter ids.
 inline constexpr PerLane<std::string_view> laneWords{"kick", "snare", "hat", "toms", "ride", "crash"};
 

@@ -25,6 +25,14 @@ public:
         right.setDelay(std::min(delay, limit));
     }
 
+    /// Allocates, and clears both lines, only if the delay is beyond the capacity.
+    void setDelayGrowing(std::int64_t delay)
+    {
+        if (delay > limit)
+            setCapacity(delay, delay);
+        setDelay(delay);
+    }
+
     std::int64_t delay() const noexcept { return left.delay(); }
     std::int64_t capacity() const noexcept { return limit; }
 

@@ -112,6 +112,7 @@ typename ColumnMeter<N>::Entry ColumnMeter<N>::entry(std::uint64_t column) const
     return values;
 }
 
+template class ColumnMeter<1>;
 template class ColumnMeter<6>;
 template class ColumnMeter<7>;
 

@@ -36,8 +36,8 @@ struct HitRecord {
     float velocity = 0.0f;       ///< `level`, capped at 1
     SamplePick pick;
     MatchResult match;
-    int alignShift = 0;
-    int sampleOnset = 0;    ///< frames from the start of the chosen sample to its transient
+    int alignShift = 0;     ///< of a measured hit, its onset in the window; 0 when the sample matched
+    int sampleOnset = 0;    ///< frames from the start of the chosen sample to the place that `alignShift` names
     int delayUsed = 0;      ///< the part of the look-ahead that lies between `alignedPos` and `playPos`
     bool noProbe = false;   ///< never used to probe the input's polarity
     bool zoneGiven = false; ///< an edit chose the zone or the sample, so measuring must not re-route it
@@ -46,10 +46,10 @@ struct HitRecord {
     std::uint32_t editId = 0;    ///< of the edit that added the hit; such a hit has no transient to align to
     std::int64_t mapHitPos = -1; ///< with `mapHitTag`, the hit of the track map that this record plays
     std::uint32_t mapHitTag = 0;
-    int mapHint = 0;             ///< the option value that an edit attached
-    float zoneValue = -1.0f;     ///< hi-hat openness 0..1, or tom pitch in Hz
-    float zoneValue2 = -1.0f;    ///< the same, measured for a planned hit only to be reported to the map
-    std::int64_t windowPos = -1; ///< the onset, where articulation is measured from
+    int mapHint = 0;               ///< the option value that an edit attached
+    float zoneValue = -1.0f;       ///< hi-hat openness 0..1, or tom pitch in Hz
+    float zoneValue2 = -1.0f;      ///< the same, measured for a planned hit only to be reported to the map
+    std::int64_t windowPos = -1;   ///< the onset, where articulation is measured from
     std::int16_t articulation = 0; ///< column 1..16 chosen by routing; 0 for the default
     std::int8_t zone = -1;
     std::int8_t hatIndex = -1; ///< rank among the hi-hat's columns; a hit chokes the voices of higher rank
@@ -65,18 +65,18 @@ struct HitRecord {
     bool windowFlag = false;    ///< the model that announced it has judged its bleed already
     bool heldOnce = false;      ///< the bleed check has put it off by a block
     float hatValue = -1.0f;     ///< the hi-hat openness in force when the hit was made
+
+    void setLevel(float newLevel) noexcept
+    {
+        level = newLevel;
+        velocity = newLevel < 1.0f ? newLevel : 1.0f;
+    }
 };
 
 /// A hit with the audio it was found in, for the stack slots to align their own samples against.
 struct HitCandidate {
     HitRecord hit;
     std::span<const float> window;
-};
-
-/// A hit waiting for its start.
-struct TimedHit {
-    std::int64_t time = 0;
-    HitRecord hit;
 };
 
 } // namespace bt6::engine

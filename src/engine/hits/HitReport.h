@@ -6,15 +6,15 @@ namespace bt6::engine {
 
 /// One played hit of a block, as the MIDI output needs it.
 struct HitReport {
-    static constexpr std::uint8_t kNoZone = 255;
+    static constexpr std::uint8_t noZone = 255;
 
     std::uint8_t lane = 0;
-    std::uint8_t givenZone = kNoZone; ///< chosen by an edit
-    std::uint8_t zone = kNoZone;      ///< classified, or named by a MIDI note
-    bool testNote = false;            ///< made up by the editor; the engine never sets it
-    int offset = 0;                   ///< frames into the block
-    float velocity = 0.0f;            ///< 0..1, after dynamic tracking
-    float zoneValue = -1.0f;          ///< hi-hat openness or tom pitch; -1 when not measured
+    std::uint8_t givenZone = noZone; ///< chosen by an edit
+    std::uint8_t zone = noZone;      ///< classified, or named by a MIDI note
+    bool testNote = false;           ///< made up by the editor; the engine never sets it
+    int offset = 0;                  ///< frames into the block
+    float velocity = 0.0f;           ///< 0..1, after dynamic tracking
+    float zoneValue = -1.0f;         ///< hi-hat openness or tom pitch; -1 when not measured
     int mapHint = 0;
     int remaining = 0; ///< frames of the hit's sample still to play; 0 when unknown
 };

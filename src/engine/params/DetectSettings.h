@@ -8,9 +8,9 @@
 namespace bt6::engine {
 
 /// Layers of a sample set: the main one and up to twelve more, such as room microphones.
-inline constexpr int kMaxLayers = 13;
+inline constexpr int maxLayers = 13;
 
-using LayerGains = std::array<float, kMaxLayers>;
+using LayerGains = std::array<float, maxLayers>;
 /// For the first layers, which have controls of their own.
 using MixLayerValues = std::array<float, layerCount>;
 

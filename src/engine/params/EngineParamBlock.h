@@ -14,7 +14,6 @@ namespace bt6::engine {
 struct GlobalParams {
     DuckParams duck;
     float masterGain = 1.0f;
-    bool kitBleedCheck = true;
     bool publishHits = false; ///< to the other instances
     bool receiveDuck = false;
     bool receiveBleed = false;

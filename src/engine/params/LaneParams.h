@@ -9,7 +9,7 @@
 
 namespace bt6::engine {
 
-inline constexpr std::uint8_t kMaxMidiVelocity = 127;
+inline constexpr std::uint8_t maxMidiVelocity = 127;
 
 /// Whether a stack slot stands in for some zones of the lane's own instrument.
 enum class SlotClass : std::uint8_t { None, Toms, HiHat };
@@ -35,13 +35,19 @@ struct SlotSound {
     bool operator==(const SlotSound&) const = default;
 };
 
+/// A zone's bit in a set of zones; none for a hit without a zone.
+constexpr unsigned zoneBit(int zone) noexcept
+{
+    return zone >= 0 && zone < 8 ? 1u << zone : 0u;
+}
+
 /// One stack slot, compiled.
 struct SlotParams : SlotSound {
     double pitchRatio = 1.0;
     double speedRatio = 1.0;
     float level = 1.0f;
     std::uint8_t velLo = 0;
-    std::uint8_t velHi = kMaxMidiVelocity;
+    std::uint8_t velHi = maxMidiVelocity;
     std::uint8_t route = 0; ///< bit z serves zone z; 0 serves every hit
 };
 

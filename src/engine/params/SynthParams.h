@@ -10,6 +10,10 @@ namespace bt6::engine {
 
 /// A lane's drum synth as the audio thread reads it.
 struct SynthParams {
+    static constexpr std::uint8_t lastWave = 6;
+    static constexpr std::uint8_t lastFilterMode = 2; ///< of the noise filter too
+    static constexpr std::uint8_t lastOsc2Ratio = 4;
+
     std::uint8_t wave = 2;
     float freqHz = 174.0f;
     float dropPct = 20.0f;

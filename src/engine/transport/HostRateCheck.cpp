@@ -6,10 +6,10 @@
 namespace bt6::engine {
 namespace {
 
-constexpr double kSlowestRatio = 0.1;
-constexpr double kFastestRatio = 4.0;
-constexpr double kLockToleranceFrames = 2.0;
-constexpr double kCandidateToleranceFrames = 1.5;
+constexpr double slowestRatio = 0.1;
+constexpr double fastestRatio = 4.0;
+constexpr double lockToleranceFrames = 2.0;
+constexpr double candidateToleranceFrames = 1.5;
 
 double ratioOf(std::int64_t advance, std::int64_t length) noexcept
 {
@@ -36,7 +36,7 @@ bool isPlausibleRate(std::int64_t advance, std::int64_t length) noexcept
     if (advance <= 0 || length <= 0 || advance == length)
         return false;
     const double ratio = ratioOf(advance, length);
-    return ratio >= kSlowestRatio && ratio <= kFastestRatio;
+    return ratio >= slowestRatio && ratio <= fastestRatio;
 }
 
 void HostRateCheck::Anchor::refine(std::int64_t nowPosition, std::int64_t nowFrames) noexcept
@@ -68,7 +68,7 @@ HostRateResult HostRateCheck::update(bool playing, bool positionValid, std::int6
 HostRateResult HostRateCheck::followLock(std::int64_t position, bool normalSpeed, std::int64_t holdFrames) noexcept
 {
     const auto advance = position - lastPos;
-    if (deviation(advance, lastLen, lock->ratio) <= kLockToleranceFrames) {
+    if (deviation(advance, lastLen, lock->ratio) <= lockToleranceFrames) {
         lock->refine(position, frameClock + lastLen);
         return resultOf(HostRateState::Locked, lock->ratio);
     }
@@ -91,7 +91,7 @@ HostRateResult HostRateCheck::seekLock(std::int64_t position, bool normalSpeed) 
     const auto advance = position - lastPos;
     const bool plausible = isPlausibleRate(advance, lastLen);
     const auto seen = std::exchange(candidate, std::nullopt);
-    if (seen && plausible && deviation(advance, lastLen, seen->ratio) <= kCandidateToleranceFrames) {
+    if (seen && plausible && deviation(advance, lastLen, seen->ratio) <= candidateToleranceFrames) {
         lock = seen;
         lock->refine(position, frameClock + lastLen);
         return resultOf(HostRateState::Locked, lock->ratio);

@@ -1,0 +1,303 @@
+#include "engine/DrumEngine.h"
+
+#include "sources/instrument/Instrument.h"
+
+#include <chrono>
+#include <utility>
+
+namespace bt6::engine {
+
+DrumEngine::DrumEngine() = default;
+
+DrumEngine::~DrumEngine()
+{
+    // Its thread reads the instruments, which go before it does.
+    streamer.stop();
+}
+
+void DrumEngine::prepare(const EnginePrepareSpec& spec)
+{
+    const std::lock_guard audio(audioLock);
+    const std::lock_guard impulses(impulseMutex);
+    const bool wasLive = bank.usesEnvelopeTrigger();
+    prepared = false;
+    rack.prepare(spec);
+    if (wasLive)
+        bank.prepareAll(liveLookaheadForRate(spec.sampleRate), true);
+    kitSense().setOffline(spec.offline);
+
+    inputGuard.prepare(spec.blockSize);
+    mainOutput.resize(spec.blockSize);
+    for (auto& buffer : directOutputs)
+        buffer.resize(spec.blockSize);
+    directFrames = 0;
+    follower.reset();
+    clock = 0;
+
+    const int rate = static_cast<int>(spec.sampleRate);
+    const int decimation = spec.detectorConfig().decimation();
+    feed.prepare({rate, spec.blockSize, decimation});
+    hitHistory.prepare(rate, decimation);
+    preparedRate = spec.sampleRate;
+    preparedBlockSize = spec.blockSize;
+    prepared = true;
+}
+
+void DrumEngine::prepareAll(std::int64_t lookahead, bool useEnvelopeTrigger)
+{
+    const std::lock_guard audio(audioLock);
+    if (prepared)
+        bank.prepareAll(lookahead, useEnvelopeTrigger);
+}
+
+void DrumEngine::attachBus(EventBus* bus, std::uint32_t instanceId)
+{
+    const std::lock_guard audio(audioLock);
+    bank.link.attach(bus, instanceId);
+}
+
+InstrumentPtr DrumEngine::exchangeLaneInstrument(int lane, InstrumentPtr instrument)
+{
+    return rack.exchange(lane, InstrumentRack::mainSlot, std::move(instrument));
+}
+
+InstrumentPtr DrumEngine::exchangeSlotInstrument(int lane, int slot, InstrumentPtr instrument)
+{
+    return isStackSlot(slot) ? rack.exchange(lane, slot, std::move(instrument)) : instrument;
+}
+
+void DrumEngine::moveSlotInstrument(int fromLane, int fromSlot, int toLane, int toSlot)
+{
+    if (isStackSlot(fromSlot) && isStackSlot(toSlot))
+        rack.move(fromLane, fromSlot, toLane, toSlot);
+}
+
+void DrumEngine::warmDetectorSnapshot(const Instrument& instrument) const
+{
+    const auto settings = preparedSpec().detectorConfig().detectorSettings();
+    if (!prepared || instrument.findDetectorSnapshot(settings))
+        return;
+    detect::Al6 detector;
+    instrument.reconfigureDetector(detector, settings);
+}
+
+void DrumEngine::installCaptureTargets(int lane, std::shared_ptr<const CaptureTargets> targets)
+{
+    if (isLane(lane))
+        captureTargets[lane].install(std::move(targets), retired);
+}
+
+void DrumEngine::loadImpulse(int index, const reverb::ResampledIr* impulse)
+{
+    const std::lock_guard impulses(impulseMutex);
+    if (!prepared || !isLane(index))
+        return;
+    auto& laneReverb = lane(index).effects.reverb;
+    impulse != nullptr ? laneReverb.loadImpulse(impulse->left, impulse->right) : laneReverb.loadImpulse({}, {});
+}
+
+void DrumEngine::setMorphBank(int index, std::shared_ptr<const reverb::ResampledMorphBank> morphBank)
+{
+    const std::lock_guard impulses(impulseMutex);
+    if (prepared && isLane(index))
+        lane(index).effects.morph.setBank(std::move(morphBank));
+}
+
+void DrumEngine::setReverbControls(int index, float size, int morphVariation)
+{
+    const std::lock_guard impulses(impulseMutex);
+    if (!prepared || !isLane(index))
+        return;
+    lane(index).effects.reverb.setSize(size);
+    lane(index).effects.morph.setVariation(morphVariation);
+}
+
+bool DrumEngine::resetTransport()
+{
+    const std::lock_guard audio(audioLock);
+    if (!prepared)
+        return false;
+    feed.reset();
+    return follower.reset();
+}
+
+bool DrumEngine::clearStalePlaying(const std::function<bool()>& isCallbackIdle)
+{
+    const std::lock_guard audio(audioLock);
+    if (!prepared || !hostPlaying() || !isCallbackIdle())
+        return false;
+    ++follower.stallResets;
+    return resetTransport();
+}
+
+void DrumEngine::beginExport()
+{
+    const std::lock_guard audio(audioLock);
+    if (!prepared)
+        return;
+    applyRequests();
+    bank.resetAll();
+    for (Lane& each : bank.lanes)
+        each.beginExport(clock);
+    bank.mixer.settle();
+}
+
+void DrumEngine::endExport()
+{
+    const std::lock_guard audio(audioLock);
+    for (Lane& each : bank.lanes)
+        each.endExport();
+}
+
+void DrumEngine::setHitHistoryEnabled(bool on, double nowMs)
+{
+    hitHistory.enabled = on;
+    if (on)
+        timeline.restart(hitHistory, static_cast<int>(sampleRate()), nowMs);
+}
+
+bool DrumEngine::updateHitTimeline(double nowMs, bool live)
+{
+    return timeline.update(hitHistory, static_cast<int>(sampleRate()), nowMs, live, blockSize());
+}
+
+void DrumEngine::setOffline(bool offline) noexcept
+{
+    if (!prepared)
+        return;
+    streamer.setOffline(offline);
+    kitSense().setOffline(offline);
+}
+
+void DrumEngine::resetPlayback() noexcept
+{
+    if (prepared)
+        std::ranges::for_each(bank.lanes, &Lane::resetPlayback);
+}
+
+void DrumEngine::resetRandomWalks() noexcept
+{
+    for (Lane& each : bank.lanes)
+        each.resetRandomWalk(clock);
+}
+
+void DrumEngine::renderBlock(const LaneInputSet& rawInputs, const TransportSnapshot& transport,
+                             StereoSpan output) noexcept
+{
+    const int frames = rawInputs.frames;
+    const int offsetLimit = std::max(frames, std::exchange(midiOffsetLimit, 0));
+    output = output.slice(0, frames);
+    follower.hostPlaying = transport.playing;
+    reports.clear();
+    feedNanos = directFrames = 0;
+    if (!prepared || frames > preparedBlockSize) {
+        midiTriggers.clear();
+        return rawInputs.mainIn.empty() ? output.clear() : output.copyFrom(rawInputs.mainIn);
+    }
+
+    const auto inputs = inputGuard.clean(rawInputs);
+    applyRequests();
+    Block block{transport, follower.follow(transport, frames, bank.latency())};
+    followTransport(block.verdict, inputs);
+    followMode();
+    if (!livePath && !block.verdict.rate.active)
+        block.plan = mapSnapshot.current();
+    queueMidiTriggers(offsetLimit);
+
+    const auto& step = block.verdict.step;
+    const int firstFrames = step.count > 1 ? step.segments.front().length : frames;
+    directFrames = directOutputsOn ? frames : 0;
+    if (firstFrames > 0)
+        renderSegment(block, 0, inputs.slice(0, firstFrames), 0);
+    if (firstFrames < frames)
+        renderSegment(block, 1, inputs.slice(firstFrames, frames - firstFrames), firstFrames);
+
+    output.copyFrom(mainOutput.first(frames));
+    retired.noteBlockDone();
+}
+
+void DrumEngine::applyRequests() noexcept
+{
+    const bool changed = paramBlocks.refresh();
+    bank.applyParams(paramBlocks.current(), changed);
+
+    const unsigned resets = laneResetMask.exchange(0);
+    for (int index = 0; index < laneCount; ++index)
+        if ((resets >> index & 1u) != 0)
+            bank.resetLane(index);
+}
+
+void DrumEngine::followTransport(const TransportVerdict& verdict, const LaneInputSet& inputs) noexcept
+{
+    if (verdict.rate.anchorStart)
+        feed.trimSpans(*verdict.rate.anchorStart);
+    for (Lane& each : bank.lanes)
+        each.chain.probeBlocked = !verdict.rate.steady;
+
+    // A loop only breaks the capture: what is sounding, and the hits on their way, belong to the music.
+    const auto& step = verdict.step;
+    if (verdict.started || step.kind != TransportKind::Continuous)
+        feed.reset();
+    if (verdict.started || step.kind == TransportKind::JumpForward) {
+        bank.resetAll();
+        feed.seekAndMeasure(step.count > 0 ? std::optional(step.segments.front().position) : std::nullopt, inputs);
+    }
+}
+
+void DrumEngine::followMode() noexcept
+{
+    const InputMode mode = bank.mode;
+    const bool live = mode == InputMode::Live || (mode != InputMode::Kit && bank.usesEnvelopeTrigger());
+    if (std::exchange(livePath, live) == live)
+        return;
+    feed.reset();
+    if (live)
+        hitHistory.clear();
+}
+
+void DrumEngine::queueMidiTriggers(int offsetLimit) noexcept
+{
+    for (const auto& trigger : midiTriggers)
+        if (isLane(trigger.lane) && trigger.offset >= 0 && trigger.offset < offsetLimit)
+            lane(trigger.lane).addMidiTrigger(clock + trigger.offset, trigger.velocity, trigger.zone);
+    midiTriggers.clear();
+}
+
+void DrumEngine::renderSegment(const Block& block, int index, const LaneInputSet& inputs, int offset) noexcept
+{
+    BusSet out{mainOutput.first(offset + inputs.frames).slice(offset, inputs.frames)};
+    for (std::size_t i = 0; i < directOutputs.size(); ++i)
+        out.laneDirect[i] = directOutputs[i].first(directFrames).slice(offset, inputs.frames);
+
+    const SegmentPlan plan(block.plan, hitWindows.current(), block.transport, block.verdict, index, inputs.frames);
+    bank.renderLanes(inputs, clock, plan, out, offset, reports);
+
+    const auto now = [this] {
+        return timingOn ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point{};
+    };
+    const auto feedStart = now();
+    feedAnalysis(block, inputs, plan.trackPos());
+    feedNanos += std::chrono::nanoseconds(now() - feedStart).count();
+    clock += inputs.frames;
+}
+
+void DrumEngine::feedAnalysis(const Block& block, LaneInputSet inputs, std::int64_t trackPos) noexcept
+{
+    PerLane<const LaneAnalysis*> analyses;
+    PerLane<const CaptureTargets*> targets;
+    for (int index = 0; index < laneCount; ++index) {
+        analyses[index] = inputs.laneFed[index] ? lane(index).analysis() : nullptr;
+        targets[index] = captureTargets[index].current();
+    }
+
+    if (livePath) {
+        const auto heard = std::ranges::find_if(analyses, std::identity{});
+        if (heard != analyses.end() && !inputs.rangeMode)
+            hitHistory.record(**heard);
+    } else if (block.verdict.rate.steady) {
+        inputs.captureOff |= captureSuppressed;
+        feed.write(analyses, inputs, trackPos, clock, block.plan, targets);
+    }
+}
+
+} // namespace bt6::engine

@@ -1,0 +1,234 @@
+#pragma once
+
+#include "core/threads/TripleBuffer.h"
+#include "engine/InputGuard.h"
+#include "engine/capture/CaptureFeed.h"
+#include "engine/hits/MidiTrigger.h"
+#include "engine/install/InstrumentRack.h"
+#include "engine/status/HitTimeline.h"
+
+namespace bt6::engine {
+
+/// The real-time drum engine of one plug-in instance: drum audio and MIDI in, replacement drums out.
+///
+/// Its operations fall into three groups. *Audio side* ones belong to the audio thread, or to a thread that holds the
+/// audio lock; they neither allocate nor lock. *Control* ones are for any other thread, and take the locks that they
+/// need. The rest say that any thread may call them. It takes some megabytes: keep it off the stack.
+class DrumEngine {
+public:
+    DrumEngine();
+    ~DrumEngine();
+
+    /// @name Control: set-up
+    /// @{
+
+    /// Before any other thread uses the engine.
+    void setAudioLockHook(AudioLockHook hook) { audioLock = std::move(hook); }
+
+    /// For a new rate or block size. Instruments, parameters and the choice of tracker stay; impulse responses do not.
+    void prepare(const EnginePrepareSpec& spec);
+
+    /// Live mode takes `liveLookaheadForRate` and the envelope trigger; the others `lookaheadForRate` and not.
+    void prepareAll(std::int64_t lookahead, bool useEnvelopeTrigger);
+
+    /// Null leaves the instance on its own. The bus must outlive the engine.
+    void attachBus(EventBus* bus, std::uint32_t instanceId);
+
+    /// The defaults before the first preparation.
+    EnginePrepareSpec preparedSpec() const { return rack.preparedSpec().value_or(EnginePrepareSpec{}); }
+    /// @}
+
+    /// @name Control: instruments
+    /// Null empties a place. Each exchange returns the instrument that was there, which the caller may keep or drop:
+    /// the engine holds on to it for as long as it has to. A lane or slot that does not exist hands the new one back.
+    /// Called without the audio lock, they hold the audio thread out only for the exchange of pointers.
+    /// @{
+    InstrumentPtr exchangeLaneInstrument(int lane, InstrumentPtr instrument);
+    InstrumentPtr exchangeSlotInstrument(int lane, int slot, InstrumentPtr instrument);
+    void moveSlotInstrument(int fromLane, int fromSlot, int toLane, int toSlot);
+    InstrumentPtr laneInstrument(int lane) const { return rack.at(lane, InstrumentRack::mainSlot); }
+    InstrumentPtr slotInstrument(int lane, int slot) const { return isStackSlot(slot) ? rack.at(lane, slot) : nullptr; }
+
+    /// Does the slow part of an exchange ahead of it, for a caller that will then hold the audio lock.
+    void warmDetectorSnapshot(const Instrument& instrument) const;
+
+    /// Call it regularly. Frees what was replaced some blocks ago, and returns how many objects that was.
+    int reclaimRetired() { return rack.reclaimRetired(); }
+    StreamingPlan streamingPlan() const { return rack.streamingPlan(); }
+    /// @}
+
+    /// @name Control: the track map. Null removes.
+    /// @{
+    void installMapSnapshot(std::shared_ptr<const map::TriggerPlan> plan)
+    {
+        mapSnapshot.install(std::move(plan), retired);
+    }
+    std::shared_ptr<const map::TriggerPlan> currentMapSnapshot() const { return mapSnapshot.share(); }
+    /// The only places of the timeline at which planned hits play.
+    void installHitWindows(std::shared_ptr<const core::RangeSet> windows)
+    {
+        hitWindows.install(std::move(windows), retired);
+    }
+    void installCaptureTargets(int lane, std::shared_ptr<const CaptureTargets> targets);
+    /// @}
+
+    /// @name Control: reverb and morph. Ignored before the first preparation.
+    /// @{
+
+    /// At the engine's rate; null for none.
+    void loadImpulse(int lane, const reverb::ResampledIr* impulse);
+    void setMorphBank(int lane, std::shared_ptr<const reverb::ResampledMorphBank> morphBank);
+    /// The share of the impulse in use, 0..1, and the morph's variation from 0. Cheap when nothing changed.
+    void setReverbControls(int lane, float size, int morphVariation);
+    /// @}
+
+    /// @name Control: transport
+    /// @{
+
+    /// As if the host had stopped. True when it had been playing.
+    bool resetTransport();
+    /// The same, but only if the host claims to play and `isCallbackIdle` holds with the audio thread held out.
+    bool clearStalePlaying(const std::function<bool()>& isCallbackIdle);
+
+    /// Between the two the lanes start from silence and choose their samples as if they had never played, so that an
+    /// export is the same each time. Afterwards they go on as they were.
+    void beginExport();
+    void endExport();
+    /// @}
+
+    /// @name Message thread: live mode's history and the kit model
+    /// @{
+    void setHitHistoryEnabled(bool on, double nowMs);
+    /// With `live`, the timeline scrolls on by the clock while no audio comes. True when it changed.
+    bool updateHitTimeline(double nowMs, bool live = false);
+    const HitTimeline& hitTimeline() const noexcept { return timeline; }
+
+    kitsense::KitSenseEngine& kitSense() noexcept { return bank.kit.model; }
+    void setKitInference(bool kitInput) { kitSense().setStreaming(kitInput); }
+    bool kitInferenceActive() const noexcept { return bank.kit.model.isStreaming(); }
+    /// @}
+
+    /// @name Audio side: before a block
+    /// @{
+    void publishParams(const EngineParamBlock& params) noexcept { paramBlocks.publish(params); }
+    void setOffline(bool offline) noexcept;
+
+    /// For the next render; beyond 256 they are dropped.
+    void addMidiTrigger(const MidiTrigger& trigger) noexcept { midiTriggers.push(trigger); }
+    void clearMidiTriggers() noexcept { midiTriggers.clear(); }
+    /// Lets the next render take triggers up to this offset, when it is the first of several for one host block.
+    void setMidiOffsetLimit(int frames) noexcept { midiOffsetLimit = frames; }
+
+    /// While set, nothing is captured for the track map.
+    void setCaptureSuppressed(bool suppressed) noexcept { captureSuppressed = suppressed; }
+    void setDirectOutputsOn(bool on) noexcept { directOutputsOn = on; }
+    /// The monotonic time of the block, for live mode's history.
+    void setBlockTime(std::int64_t micros) noexcept { hitHistory.setBlockTime(micros); }
+    /// Whether `feedTimeNs` is measured.
+    void setTimingOn(bool on) noexcept { timingOn = on; }
+
+    /// The same sound goes on at another place of the timeline: the trackers count afresh, and nothing is cut off.
+    void resetPlayback() noexcept;
+    /// Starts every lane's choice of samples over.
+    void resetRandomWalks() noexcept;
+    /// @}
+
+    /// Audio side. Renders `inputs.frames` frames, no more than the prepared block size. `output` may be an input.
+    /// Before the first preparation it passes the main input through.
+    void renderBlock(const LaneInputSet& inputs, const TransportSnapshot& transport, StereoSpan output) noexcept;
+
+    /// @name Audio side: after a block
+    /// @{
+    std::span<const HitReport> hitReports() const noexcept { return reports; }
+    /// Absent unless the direct outputs are on.
+    ConstStereoSpan laneOutput(int lane) const noexcept { return directOutputs[lane].first(directFrames); }
+    /// A forward jump has cut every voice off.
+    TransportKind transportKind() const noexcept { return follower.kind(); }
+    /// The time that the render spent on the capture feed and the hit history.
+    std::int64_t feedTimeNs() const noexcept { return feedNanos; }
+    /// The lanes' own clock: the frames rendered since the last preparation.
+    std::int64_t renderClock() const noexcept { return clock; }
+    /// @}
+
+    /// @name Any thread
+    /// @{
+    bool isPrepared() const noexcept { return prepared; }
+    float sampleRate() const noexcept { return preparedRate; }
+    int blockSize() const noexcept { return preparedBlockSize; }
+    std::int64_t latency() const noexcept { return bank.latency(); }
+    bool hostPlaying() const noexcept { return follower.hostPlaying; }
+    void setAutoHatParams(float threshold, float chokeSeconds) noexcept
+    {
+        bank.setAutoHatParams(threshold, chokeSeconds);
+    }
+    /// The lane is reset at the start of the next block.
+    void requestLaneReset(int lane) noexcept { laneResetMask |= isLane(lane) ? 1u << lane : 0u; }
+
+    /// The lane that the processor has selected. The engine only keeps it.
+    std::atomic<int> currentLane{0};
+    /// @}
+
+    /// @name The parts, each of which says which threads may use what
+    /// @{
+    LaneBank& laneBank() noexcept { return bank; }
+    const LaneBank& laneBank() const noexcept { return bank; }
+    Lane& lane(int index) noexcept { return bank.lanes[index]; }
+    const Lane& lane(int index) const noexcept { return bank.lanes[index]; }
+    BusMixer& mixer() noexcept { return bank.mixer; }
+    TransportFollower& transport() noexcept { return follower; }
+    CaptureFeed& captureFeed() noexcept { return feed; }
+    const SampleStreamer& sampleStreamer() const noexcept { return streamer; }
+    /// @}
+
+private:
+    /// What holds for all segments of a block.
+    struct Block {
+        const TransportSnapshot& transport;
+        TransportVerdict verdict;
+        const map::TriggerPlan* plan = nullptr;
+    };
+
+    void applyRequests() noexcept;
+    void followTransport(const TransportVerdict& verdict, const LaneInputSet& inputs) noexcept;
+    void followMode() noexcept;
+    void queueMidiTriggers(int offsetLimit) noexcept;
+    void renderSegment(const Block& block, int index, const LaneInputSet& inputs, int offset) noexcept;
+    void feedAnalysis(const Block& block, LaneInputSet inputs, std::int64_t trackPos) noexcept;
+
+    AudioLockHook audioLock;
+    RetireList retired;
+    SampleStreamer streamer;
+    LaneBank bank;
+    InstrumentRack rack{bank, streamer, retired, audioLock};
+    std::mutex impulseMutex;
+    std::atomic<bool> prepared{false};
+    std::atomic<float> preparedRate{44100.0f};
+    std::atomic<int> preparedBlockSize{4096};
+
+    core::TripleBuffer<EngineParamBlock> paramBlocks;
+    std::atomic<unsigned> laneResetMask{0};
+    RetireSlot<map::TriggerPlan> mapSnapshot;
+    RetireSlot<core::RangeSet> hitWindows;
+    PerLane<RetireSlot<CaptureTargets>> captureTargets;
+
+    TransportFollower follower;
+    InputGuard inputGuard;
+    std::int64_t clock = 0;
+    core::FixedList<MidiTrigger, 256> midiTriggers;
+    int midiOffsetLimit = 0;
+    HitReports reports;
+    StereoBuffer mainOutput;
+    PerLane<StereoBuffer> directOutputs;
+    bool directOutputsOn = false;
+    int directFrames = 0;
+
+    CaptureFeed feed;
+    bool captureSuppressed = false;
+    HitHistoryRing hitHistory;
+    HitTimeline timeline;
+    bool livePath = false; ///< the last block went to the hit history, not to the capture feed
+    bool timingOn = false;
+    std::int64_t feedNanos = 0;
+};
+
+} // namespace bt6::engine

@@ -1,0 +1,45 @@
+#include "engine/SignalRing.h"
+
+#include "core/RangeSet.h"
+#include "dsp/math/Rounding.h"
+
+#include <algorithm>
+
+namespace bt6::engine {
+
+void SignalRing::setCapacity(std::int64_t samples)
+{
+    ring.assign(static_cast<std::size_t>(samples), 0.0f);
+    runStart = endIndex = 0;
+}
+
+std::size_t SignalRing::placeOf(std::int64_t index) const noexcept
+{
+    return static_cast<std::size_t>(dsp::floorModulo(index, std::ssize(ring)));
+}
+
+void SignalRing::append(std::int64_t firstIndex, std::span<const float> samples) noexcept
+{
+    if (firstIndex != endIndex)
+        runStart = endIndex = firstIndex;
+    while (!samples.empty()) {
+        const auto room = std::span(ring).subspan(placeOf(endIndex));
+        const auto piece = samples.first(std::min(samples.size(), room.size()));
+        std::ranges::copy(piece, room.begin());
+        endIndex += std::ssize(piece);
+        samples = samples.subspan(piece.size());
+    }
+}
+
+void SignalRing::read(std::int64_t first, std::span<float> out) const noexcept
+{
+    std::ranges::fill(out, 0.0f);
+    for (auto held = core::Range{first, first + std::ssize(out)}.intersection({begin(), end()}); !held.empty();) {
+        const auto stored = std::span(ring).subspan(placeOf(held.start));
+        const auto count = std::min(held.length(), std::ssize(stored));
+        std::copy_n(stored.begin(), count, out.begin() + (held.start - first));
+        held.start += count;
+    }
+}
+
+} // namespace bt6::engine

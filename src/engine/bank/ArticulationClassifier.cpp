@@ -1,0 +1,224 @@
+#include "engine/bank/ArticulationClassifier.h"
+
+#include "dsp/math/Levels.h"
+
+#include <cmath>
+
+namespace bt6::engine {
+namespace {
+
+constexpr std::int64_t longestWindow = 16384;
+constexpr double hatLookbackSeconds = 0.02;
+/// An added hit may lie this much after its attack.
+constexpr double attackSearchSeconds = 0.01;
+
+// A tom pitch this near the kick's ring is sought again outside it, and the other peak taken if it has any weight.
+constexpr float nearReferenceSemitones = 1.5f;
+constexpr float leastExcludedSemitones = 2.0f;
+constexpr float leastOutsidePower = 0.05f;
+
+/// How much louder the toms' stem has to be than the kick's for a kick to count as ringing there.
+constexpr double ringingEnergyRatio = 2.0;
+
+} // namespace
+
+std::int64_t measurePosition(const HitRecord& hit, const AnalysisGrid& grid) noexcept
+{
+    if (hit.windowPos >= 0)
+        return hit.windowPos;
+    return hit.alignShift > 0 ? hit.alignedPos - grid.windowFrames() : hit.hitPos;
+}
+
+void ArticulationClassifier::prepare(const DetectorConfig& config)
+{
+    analyzer.prepare(config.analysisRate());
+    scratch.assign(longestWindow, 0.0f);
+    requests.clear();
+    expectedTrackPos = latestKickAttack = -1;
+    kickAttacks.clear();
+    tomPitches = {};
+    measuredTomReference = 0.0f;
+}
+
+void ArticulationClassifier::beginSegment(bool inKitMode, float hatSensitivity,
+                                          const dsp::ArticulationModel* models) noexcept
+{
+    kitMode = inKitMode;
+    analyzer.setSensitivity(hatSensitivity);
+    analyzer.model = models;
+}
+
+std::int64_t ArticulationClassifier::samplesIn(double seconds) const noexcept
+{
+    return dsp::roundHalfUp(seconds * analyzer.rate());
+}
+
+std::span<const float> ArticulationClassifier::read(int lane, std::int64_t position, std::int64_t before,
+                                                    std::int64_t after) noexcept
+{
+    const auto samples = std::span(scratch).first(static_cast<std::size_t>(std::min(before + after, longestWindow)));
+    historyOf(lane).read(position, before, samples);
+    return samples;
+}
+
+float ArticulationClassifier::measureHitFeature(int lane, std::int64_t position, bool remember) noexcept
+{
+    const auto& history = historyOf(lane);
+    const auto after = std::min(history.samplesFrom(position), windowFor(lane));
+    const auto before =
+        std::min(history.samplesBefore(position), lane == lanes::Hat ? samplesIn(hatLookbackSeconds) : 0);
+    if (after <= 0 || before < 0)
+        return -1.0f;
+
+    const auto samples = read(lane, position, before, after);
+    const float feature = analyzer.analyze(lane, samples, before);
+    if (!(feature >= 0.0f))
+        return -1.0f;
+    if (lane == lanes::Hat && remember)
+        allLanes[lane].noteOpenness(feature, position);
+    return lane == lanes::Toms && kitMode ? refineTomPitch(feature, samples) : feature;
+}
+
+float ArticulationClassifier::refineTomPitch(float pitch, std::span<const float> samples) const noexcept
+{
+    const float reference = measuredTomReference > 0.0f ? measuredTomReference : startingTomReference;
+    if (pitch <= 0.0f || reference <= 0.0f || std::abs(12.0f * std::log2(pitch / reference)) > nearReferenceSemitones)
+        return pitch;
+
+    const double rate = analyzer.rate();
+    const int length = static_cast<int>(samples.size()) - dsp::tomPitchDelay(rate);
+    const auto mainLobeHz = static_cast<float>(2.0 * rate / length);
+    const float leastRatio = std::exp2(leastExcludedSemitones / 12.0f);
+    const auto other =
+        dsp::measureTomPitchOutside(samples, 0, rate, length, std::min(pitch - mainLobeHz, pitch / leastRatio),
+                                    std::max(pitch + mainLobeHz, pitch * leastRatio));
+    return other.pitch > 0.0f && other.outPeakPower >= leastOutsidePower * other.inBandPower ? other.pitch : pitch;
+}
+
+void ArticulationClassifier::notePlannedHit(int lane, HitRecord& hit, std::int64_t windowEnd,
+                                            std::int64_t planPosition) noexcept
+{
+    if (lane == lanes::Kick && kitMode)
+        noteKickAttack(historyOf(lane).findAttack(windowEnd));
+    if (!hasArticulations(lane) || hit.zoneValue >= 0.0f)
+        return;
+
+    hit.windowPos = historyOf(lane).findAttack(windowEnd);
+    const auto isSame = [&](const Request& request) { return request.result.editId == hit.editId; };
+    if (hit.editId != 0 && allLanes[lane].chain.routing().enabled && std::ranges::none_of(requests, isSame))
+        requests.push({{hit.editId, static_cast<std::uint8_t>(lane), planPosition}, windowEnd});
+}
+
+void ArticulationClassifier::classifyArticulations(const ScanBlock& block) noexcept
+{
+    if (kitMode)
+        updateTomReference();
+    for (const int lane : {lanes::Hat, lanes::Toms})
+        if (allLanes[lane].hasInstrument())
+            classifyLane(lane, block);
+    answerRequests(block);
+}
+
+void ArticulationClassifier::classifyLane(int lane, const ScanBlock& block) noexcept
+{
+    using enum HitOrigin;
+    auto& history = historyOf(lane);
+    auto& hits = allLanes[lane].hits;
+
+    hits.routeAwaited(block.start, [&](const HitRecord& hit) -> std::optional<float> {
+        if (history.samplesFrom(hit.windowPos) < windowFor(lane))
+            return std::nullopt;
+        return measureHitFeature(lane, hit.windowPos, true);
+    });
+
+    hits.reroute(block, [&](HitRecord& hit) -> std::optional<float> {
+        if (!allLanes[lane].chain.routesZones() || hit.zoneValue >= 0.0f || hit.origin == Midi)
+            return std::nullopt;
+        if (hit.origin == PreMapped || hit.origin == Map) {
+            if (hit.mapHitPos >= 0 && hit.windowPos >= 0)
+                hit.zoneValue2 = measureHitFeature(lane, hit.windowPos, false);
+            return std::nullopt;
+        }
+        if (hit.windowPos < 0)
+            hit.windowPos = history.findAttack(hit.hitPos);
+        return measureHitFeature(lane, hit.windowPos, true);
+    });
+}
+
+void ArticulationClassifier::answerRequests(const ScanBlock& block) noexcept
+{
+    if (block.trackPos < 0 || block.trackPos != expectedTrackPos)
+        continuousSince = block.start;
+    expectedTrackPos = block.toTrack(block.end());
+    requests.eraseIf([this](Request& request) { return answer(request); });
+}
+
+/// False while the request has to wait.
+bool ArticulationClassifier::answer(Request& request) noexcept
+{
+    const int lane = request.result.lane;
+    const auto& history = historyOf(lane);
+    const auto search = samplesIn(attackSearchSeconds);
+    const auto before = search + (lane == lanes::Hat ? samplesIn(hatLookbackSeconds) : 0);
+    const auto after = dsp::HitAnalyzer::lengthFor(analyzer.rate(), lanes::Toms) - search + dsp::captureLength;
+    if (before + after > longestWindow || history.samplesBefore(request.position) < before ||
+        request.position - before * history.grid().decimation < continuousSince)
+        return true;
+    if (history.samplesFrom(request.position) < after)
+        return false;
+
+    request.result.value = analyzer.alignToAttack(lane, read(lane, request.position, before, after), before);
+    if (request.result.value >= 0.0f)
+        opennessResults.push(request.result);
+    return true;
+}
+
+void ArticulationClassifier::noteKickAttack(std::int64_t position) noexcept
+{
+    if (position > latestKickAttack && allLanes[lanes::Toms].hasInstrument()) {
+        latestKickAttack = position;
+        kickAttacks.push(position);
+    }
+}
+
+void ArticulationClassifier::updateTomReference() noexcept
+{
+    auto& kick = historyOf(lanes::Kick);
+    const auto& toms = historyOf(lanes::Toms);
+    for (const auto& hit : allLanes[lanes::Kick].hits.all())
+        if (hit.origin != HitOrigin::Midi && hit.origin != HitOrigin::PreMapped)
+            noteKickAttack(hit.windowPos >= 0 ? hit.windowPos : kick.findAttack(hit.hitPos));
+
+    kickAttacks.eraseIf([&](std::int64_t position) {
+        if (std::min(kick.samplesBefore(position), toms.samplesBefore(position)) < 0)
+            return true;
+        if (std::min(kick.samplesFrom(position), toms.samplesFrom(position)) < windowFor(lanes::Toms))
+            return false;
+        compareWithKick(position);
+        return true;
+    });
+}
+
+void ArticulationClassifier::compareWithKick(std::int64_t position) noexcept
+{
+    const double rate = analyzer.rate();
+    const auto available =
+        std::min({historyOf(lanes::Kick).samplesFrom(position), historyOf(lanes::Toms).samplesFrom(position),
+                  dsp::HitAnalyzer::lengthFor(rate, lanes::Toms)});
+    const int delay = dsp::tomPitchDelay(rate);
+    const auto energyOf = [&](int lane) {
+        return dsp::sumOfSquares(read(lane, position, 0, available).subspan(delay));
+    };
+    const auto pitchOf = [&](int lane) {
+        return dsp::measureTomPitch(read(lane, position, 0, available), 0, rate, static_cast<int>(available) - delay);
+    };
+
+    const double kickEnergy = energyOf(lanes::Kick);
+    const float tomPitch = energyOf(lanes::Toms) >= ringingEnergyRatio * kickEnergy ? pitchOf(lanes::Toms) : 0.0f;
+    tomPitches.add(tomPitch, tomPitch > 0.0f ? pitchOf(lanes::Kick) : 0.0f);
+    tomPitches.update();
+    if (tomPitches.agreed() > 0.0f)
+        measuredTomReference = tomPitches.agreed();
+}
+
+} // namespace bt6::engine

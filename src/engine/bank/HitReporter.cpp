@@ -1,0 +1,88 @@
+#include "engine/bank/HitReporter.h"
+
+#include "engine/voices/SampleGain.h"
+#include "sources/instrument/Instrument.h"
+
+namespace bt6::engine {
+namespace {
+
+constexpr double hatReportSeconds = 0.065;
+constexpr double tomReportSeconds = 0.094;
+
+std::uint8_t reportedZone(int zone) noexcept
+{
+    return zone >= 0 ? static_cast<std::uint8_t>(zone) : HitReport::noZone;
+}
+
+} // namespace
+
+void HitReporter::streamArticulationAudio() noexcept
+{
+    for (const int lane : {lanes::Hat, lanes::Toms})
+        if (const auto* analysis = allLanes[lane].analysis(); analysis != nullptr && tapOf(lane)->attached)
+            tapOf(lane)->writeAudio(analysis->signal);
+}
+
+void HitReporter::collectHitReports(int lane, int segmentOffset, HitReports& out) noexcept
+{
+    pending[lane].eraseIf([&](PendingReport& waiting) {
+        if (!measure(waiting))
+            return false;
+        emit(waiting.report, segmentOffset, out);
+        return true;
+    });
+
+    for (const auto& hit : allLanes[lane].hits.all()) {
+        PendingReport next{reportOf(lane, hit), measurePosition(hit, allLanes[lane].history().grid()),
+                           hit.origin != HitOrigin::Midi};
+        const bool wantsValue = hasArticulations(lane) && hit.givenZone < 0 && hit.zoneValue < 0.0f;
+        if (wantsValue && !measure(next) && pending[lane].push(next))
+            pending[lane].back().report.offset = pending[lane].back().report.remaining = 0;
+        else
+            emit(next.report, segmentOffset, out);
+    }
+}
+
+HitReport HitReporter::reportOf(int lane, const HitRecord& hit) const noexcept
+{
+    const TriggerChain& chain = allLanes[lane].chain;
+    const auto sampleFrames =
+        chain.hasSample(hit.pick.sampleId) ? chain.instrument()->heads.headInfo[hit.pick.sampleId - 1].framesOut : 0;
+    return {.lane = static_cast<std::uint8_t>(lane),
+            .givenZone = reportedZone(hit.givenZone),
+            .zone = reportedZone(hit.zone),
+            .offset = hit.blockOffset,
+            .velocity = std::clamp(trackedLevel(chain.settings().tracking, hit.velocity), 0.0f, 1.0f),
+            .zoneValue = hit.zoneValue,
+            .mapHint = hit.mapHint,
+            .remaining = std::max(0, static_cast<int>(sampleFrames) - hit.startTrim)};
+}
+
+/// False while the audio for it is still to come.
+bool HitReporter::measure(PendingReport& waiting) noexcept
+{
+    const int lane = waiting.report.lane;
+    const auto needed = std::max(classifier.windowFor(lane),
+                                 classifier.samplesIn(lane == lanes::Hat ? hatReportSeconds : tomReportSeconds));
+    if (allLanes[lane].history().samplesFrom(waiting.position) < needed)
+        return false;
+    waiting.report.zoneValue = classifier.measureHitFeature(lane, waiting.position, waiting.remember);
+    return true;
+}
+
+void HitReporter::emit(HitReport report, int segmentOffset, HitReports& out) noexcept
+{
+    if (auto* tap = tapOf(report.lane); tap != nullptr && tap->attached) {
+        // The tap's audio ends with this segment, and the hit was heard a look-ahead before it played.
+        Lane& lane = allLanes[report.lane];
+        const auto framesAgo = lane.segment().frames - report.offset + lane.chain.scheduler.lookahead;
+        tap->hits.push(ClassVizTap::Hit{.position = tap->position - framesAgo / lane.history().grid().decimation,
+                                        .value = report.zoneValue,
+                                        .mapHint = report.mapHint,
+                                        .strength = report.velocity});
+    }
+    report.offset += segmentOffset;
+    out.push(report);
+}
+
+} // namespace bt6::engine

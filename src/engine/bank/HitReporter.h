@@ -1,0 +1,51 @@
+#pragma once
+
+#include "engine/bank/ArticulationClassifier.h"
+#include "engine/bank/ClassVizTap.h"
+#include "engine/hits/HitReport.h"
+
+namespace bt6::engine {
+
+using HitReports = core::FixedList<HitReport, 128>;
+
+/// Reports the played hits for the MIDI output and the trigger range overlay. A hi-hat or tom hit that has no
+/// articulation yet is held back until that can be measured. Audio thread.
+class HitReporter {
+public:
+    HitReporter(PerLane<Lane>& bankLanes, ArticulationClassifier& bankClassifier) noexcept
+        : allLanes(bankLanes), classifier(bankClassifier)
+    {}
+
+    void forget(int lane) noexcept { pending[lane].clear(); }
+
+    /// Before the segment's reports.
+    void streamArticulationAudio() noexcept;
+
+    /// Appends those of one lane. `segmentOffset` is where the segment starts in its block.
+    void collectHitReports(int lane, int segmentOffset, HitReports& out) noexcept;
+
+    /// Any thread. Null for the lanes without articulations.
+    ClassVizTap* tapOf(int lane) noexcept
+    {
+        return lane == lanes::Hat ? &hatTap : lane == lanes::Toms ? &tomTap : nullptr;
+    }
+
+private:
+    struct PendingReport {
+        HitReport report;
+        std::int64_t position = 0;
+        bool remember = true;
+    };
+
+    HitReport reportOf(int lane, const HitRecord& hit) const noexcept;
+    bool measure(PendingReport& waiting) noexcept;
+    void emit(HitReport report, int segmentOffset, HitReports& out) noexcept;
+
+    PerLane<Lane>& allLanes;
+    ArticulationClassifier& classifier;
+    PerLane<core::FixedList<PendingReport, 16>> pending;
+    ClassVizTap hatTap;
+    ClassVizTap tomTap;
+};
+
+} // namespace bt6::engine

@@ -1,0 +1,47 @@
+#include "engine/bank/KitIntake.h"
+
+namespace bt6::engine {
+
+void KitIntake::feed(const LaneInputSet& inputs, std::int64_t segmentStart, bool kitMode) noexcept
+{
+    hasResults = false;
+    segmentEnd = segmentStart + inputs.frames;
+    if (kitMode && inputs.modelFeed && feedStems(inputs, inputs.laneIn, segmentStart))
+        hasResults = model.hasResultsFor(segmentStart);
+    else if (kitMode && inputs.extraPairs && feedStems(inputs, *inputs.extraPairs, segmentStart))
+        model.consumeBlock(segmentStart, segmentEnd);
+    else if (!inputs.sparePair.empty())
+        model.feedSide(inputs.sparePair.left.data(), inputs.sparePair.right.data(), inputs.frames);
+}
+
+/// False when a signal is missing.
+bool KitIntake::feedStems(const LaneInputSet& inputs, const PerLane<ConstStereoSpan>& stems,
+                          std::int64_t segmentStart) noexcept
+{
+    if (inputs.mainIn.empty() || inputs.kitBus.empty() || std::ranges::any_of(stems, &ConstStereoSpan::empty))
+        return false;
+
+    std::array<const float*, kitsense::separatedCount> left;
+    std::array<const float*, kitsense::separatedCount> right;
+    for (std::size_t stem = 0; stem < left.size(); ++stem) {
+        const auto& pair = stem < stems.size() ? stems[stem] : inputs.kitBus;
+        left[stem] = pair.left.data();
+        right[stem] = pair.right.data();
+    }
+    model.processBlock(inputs.mainIn.left.data(), inputs.mainIn.right.data(), left.data(), right.data(), inputs.frames,
+                       segmentStart, inputs.sparePair.left.data(), inputs.sparePair.right.data());
+    return true;
+}
+
+std::optional<std::span<const ModelCandidate>> KitIntake::takeCandidates(int lane) noexcept
+{
+    if (!hasResults)
+        return std::nullopt;
+    candidates.clear();
+    for (const auto& event : model.takeEvents(lane, segmentEnd))
+        candidates.push({event.position, event.probability, event.threshold(model.laneThreshold(lane)), event.velocity,
+                         event.decided});
+    return candidates;
+}
+
+} // namespace bt6::engine

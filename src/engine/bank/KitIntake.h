@@ -1,0 +1,29 @@
+#pragma once
+
+#include "engine/LaneInputSet.h"
+#include "engine/scan/WindowJudge.h"
+#include "models/kitsense/KitSenseEngine.h"
+
+namespace bt6::engine {
+
+/// Feeds the kit model and turns what it finds into the lanes' candidates. Audio thread.
+class KitIntake {
+public:
+    /// One segment. Outside kit mode the model hears only its side channel.
+    void feed(const LaneInputSet& inputs, std::int64_t segmentStart, bool kitMode) noexcept;
+
+    /// None when the model has not judged this segment. Valid until the next call.
+    std::optional<std::span<const ModelCandidate>> takeCandidates(int lane) noexcept;
+
+    kitsense::KitSenseEngine model;
+
+private:
+    bool feedStems(const LaneInputSet& inputs, const PerLane<ConstStereoSpan>& stems,
+                   std::int64_t segmentStart) noexcept;
+
+    bool hasResults = false;
+    std::int64_t segmentEnd = 0;
+    core::FixedList<ModelCandidate, kitsense::stemQueueCapacity> candidates;
+};
+
+} // namespace bt6::engine

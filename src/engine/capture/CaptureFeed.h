@@ -1,0 +1,48 @@
+#pragma once
+
+#include "engine/LaneInputSet.h"
+#include "engine/capture/LaneCapture.h"
+#include "engine/capture/TrackMatcher.h"
+
+namespace bt6::engine {
+
+/// Tells the track map what the lanes hear while the host plays: the hits and their audio, the overview, which
+/// stretches were heard, and whether the input is still the analysed track.
+///
+/// The audio thread writes; another may reset or seek while that is held out. The map drains the rings.
+class CaptureFeed : public CaptureRings {
+public:
+    /// Neither side may be at work. Drops the snippets and contexts that were not drained.
+    void prepare(const CaptureConfig& newConfig);
+    const CaptureConfig& config() const noexcept { return current; }
+
+    /// For a break in playback: hands over what has been begun and forgets the rest.
+    void reset() noexcept;
+    /// Drops the contexts that are waiting for their end.
+    void clearLaneMarks() noexcept;
+
+    /// Playback goes on from `position`. Unless that is in silence, the hits of the next 0.8 s are not trusted.
+    void seek(std::optional<std::int64_t> position) noexcept { seekAndMeasure(position, {}); }
+    /// The same, judging silence by these inputs and not by the next that are written.
+    void seekAndMeasure(std::optional<std::int64_t> position, const LaneInputSet& inputs) noexcept;
+
+    /// Disowns what the lanes heard from `position` on.
+    void trimSpans(std::int64_t position) noexcept;
+
+    /// One segment, which starts at `position` on the host's timeline and at `renderClock` on the lanes' own.
+    /// A lane that was not listening has no analysis.
+    void write(const PerLane<const LaneAnalysis*>& analyses, const LaneInputSet& inputs, std::int64_t position,
+               std::int64_t renderClock, const map::TriggerPlan* plan,
+               const PerLane<const CaptureTargets*>& targets) noexcept;
+
+private:
+    LaneCapture laneCapture(std::uint8_t lane) noexcept { return {*this, lane, lastRangeId}; }
+
+    CaptureConfig current;
+    std::int64_t lastRangeId = 0;
+    PerLane<LaneCapture> laneCaptures{laneCapture(0), laneCapture(1), laneCapture(2),
+                                      laneCapture(3), laneCapture(4), laneCapture(5)};
+    TrackMatcher matcher{*this};
+};
+
+} // namespace bt6::engine

@@ -1,0 +1,76 @@
+#include "engine/capture/ContextCapture.h"
+
+namespace bt6::engine {
+namespace {
+
+constexpr int beforeMs = 82;
+constexpr int afterMs = 207;
+
+int framesOf(int ms, const CaptureConfig& config) noexcept
+{
+    return (std::clamp(config.sampleRate, 8000, 768000) * ms + 999) / 1000;
+}
+
+} // namespace
+
+int ContextCapture::contextFrames(const CaptureConfig& config) noexcept
+{
+    return framesOf(beforeMs, config) + framesOf(afterMs, config);
+}
+
+void ContextCapture::prepare(const CaptureConfig& config)
+{
+    framesBefore = framesOf(beforeMs, config);
+    length = contextFrames(config);
+    windowFrames = dsp::captureLength * config.decimation;
+    history.setCapacity(length + windowFrames + config.blockSize);
+    mono.resize(static_cast<std::size_t>(config.blockSize));
+    pending.clear();
+}
+
+void ContextCapture::clear() noexcept
+{
+    history.clear();
+    pending.clear();
+}
+
+void ContextCapture::feed(ConstStereoSpan input, std::int64_t position) noexcept
+{
+    if (position != history.end())
+        pending.clear();
+    std::ranges::transform(input.left, input.right, mono.begin(), [](float l, float r) { return (l + r) * 0.5f; });
+    history.append(position, std::span(mono).first(input.size()));
+}
+
+void ContextCapture::schedule(CaptureTargets::Target target, CaptureRings& rings) noexcept
+{
+    const auto [hit, onset] = target;
+    const bool plausible = onset >= 0 && hit >= onset && hit - onset < windowFrames;
+    const bool heard = std::max<std::int64_t>(0, onset - framesBefore) >= history.begin() && hit <= history.end();
+    if (!plausible || !heard || std::ranges::find(pending, target) != pending.end())
+        return;
+    if (!pending.push(target))
+        ++rings.counters.droppedContexts;
+}
+
+void ContextCapture::publish(std::uint8_t lane, CaptureRings& rings) noexcept
+{
+    pending.eraseIf([&](const CaptureTargets::Target& target) {
+        const auto start = target.onsetPosition - framesBefore;
+        if (start + length > history.end())
+            return false;
+        if (auto* context = rings.contexts.beginPush()) {
+            context->lane = lane;
+            context->hitPosition = target.hitPosition;
+            context->onsetPosition = target.onsetPosition;
+            context->onsetOffset = framesBefore;
+            history.read(start, context->samples);
+            rings.contexts.commitPush();
+        } else {
+            ++rings.counters.droppedContexts;
+        }
+        return true;
+    });
+}
+
+} // namespace bt6::engine

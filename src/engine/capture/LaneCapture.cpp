@@ -1,0 +1,241 @@
+#include "engine/capture/LaneCapture.h"
+
+#include "dsp/detect/OnsetSearch.h"
+#include "dsp/strip/BlockLevel.h"
+
+#include <utility>
+
+namespace bt6::engine {
+namespace {
+
+constexpr int framesForSeekLevel = 4;
+constexpr int contextTargetsPerSegment = 8;
+/// Below this share of the detection floor, a seek counts as one into silence.
+constexpr float silentShareOfFloor = 0.01f;
+/// For this long the tracker judges a hit by those before it, which it has not heard after a seek.
+constexpr double warmUpSeconds = 0.8;
+constexpr int rangeReportsPerSecond = 100;
+
+float levelAtStart(ConstStereoSpan input) noexcept
+{
+    const auto first = input.slice(0, std::min(input.frames(), framesForSeekLevel));
+    return dsp::stereoPeak(first.left, first.right);
+}
+
+} // namespace
+
+void LaneCapture::prepare(const CaptureConfig& newConfig)
+{
+    reset();
+    config = newConfig;
+    windows.prepare(config);
+    contexts.prepare(config);
+}
+
+void LaneCapture::reset() noexcept
+{
+    summary.finishColumn();
+    pause();
+    pendingSeek.reset();
+    suppressUntil = -1;
+}
+
+void LaneCapture::pause() noexcept
+{
+    closeSpan();
+    endRun();
+    windows.clear();
+    contexts.clear();
+    onsets.reset();
+}
+
+void LaneCapture::seek(std::optional<std::int64_t> position, ConstStereoSpan firstFrames) noexcept
+{
+    pendingSeek = Seek{position, firstFrames.empty() ? std::nullopt : std::optional(levelAtStart(firstFrames))};
+    suppressUntil = -1;
+}
+
+/// After a seek into the middle of a sound, its edge looks like a hit and the hits that follow are misjudged.
+void LaneCapture::rearm(const LaneSegment& segment) noexcept
+{
+    const Seek seek = *std::exchange(pendingSeek, std::nullopt);
+    const auto from = seek.position.value_or(segment.range.start);
+    const bool fromTheTop = seek.position && from <= 0;
+    const bool intoSilence =
+        seek.level.value_or(levelAtStart(segment.input)) <= std::max(segment.analysis.floor, 0.0f) * silentShareOfFloor;
+    const bool longAgo = segment.range.start >= from + windowFrames();
+    const auto warmUp = std::max(windowFrames(), static_cast<std::int64_t>(warmUpSeconds * config.sampleRate));
+    suppressUntil = fromTheTop || intoSilence || longAgo ? -1 : from + warmUp;
+}
+
+void LaneCapture::writeTrack(const LaneSegment& segment) noexcept
+{
+    if (pendingSeek)
+        rearm(segment);
+    endRun();
+
+    contexts.feed(segment.input, segment.range.start);
+    if (segment.targets != nullptr) {
+        const auto due = segment.targets->between(segment.range.start, segment.range.end);
+        for (const auto& target : due.first(std::min<std::size_t>(due.size(), contextTargetsPerSegment)))
+            contexts.schedule(target, rings);
+    }
+
+    feedSignal(segment, false);
+    writeColumns(segment);
+    for (const auto& onset : segment.analysis.onsets) {
+        const auto position = onset.position + segment.laneToHost;
+        if (position >= 0 && onset.confidence)
+            writeOnsetMark(onset, position);
+        if (position >= 0 && (onset.accepted || onset.queued))
+            writeTrackHit(segment, onset, position);
+    }
+    extendSpan({std::max(segment.range.start, suppressUntil), segment.range.end});
+
+    if (segment.targets != nullptr && !segment.targets->rangeMode)
+        windows.captureTargets(*segment.targets);
+    onsets.publish(windows, config.columnFrames(), lane, rings);
+    windows.publishSnippets();
+    contexts.publish(lane, rings);
+}
+
+void LaneCapture::writeRange(const LaneSegment& segment) noexcept
+{
+    if (segment.range.start != run.range.end) {
+        endRun();
+        run.range.start = segment.range.start;
+        run.id = ++lastRangeId;
+    }
+    run.range.end = segment.range.end;
+    contexts.clear();
+    onsets.reset();
+    feedSignal(segment, true);
+
+    bool allReported = true;
+    for (const auto& onset : segment.analysis.onsets) {
+        const auto position = onset.position + segment.laneToHost;
+        if (position < 0 || !onset.accepted)
+            continue;
+        auto job = captureHit(segment.analysis, onset, position);
+        job.rangeMode = true;
+        job.rangeId = run.id;
+        allReported &= rings.pushJob(job);
+    }
+
+    // A stretch whose hits did not all get through must not pass for one that had none.
+    run.unreported = {run.unreported.empty() ? segment.range.start : run.unreported.start, segment.range.end};
+    if (!allReported)
+        run = {};
+    else if (run.unreported.length() >= std::max(config.columnFrames(), config.sampleRate / rangeReportsPerSecond))
+        reportRun();
+
+    if (segment.targets != nullptr && segment.targets->rangeMode)
+        windows.captureTargets(*segment.targets);
+    windows.publishSnippets();
+}
+
+void LaneCapture::feedSignal(const LaneSegment& segment, bool rangeMode) noexcept
+{
+    const auto& analysis = segment.analysis;
+    windows.feed(analysis.signal, analysis.grid.fromAnalysis(analysis.firstIndex) + segment.laneToHost, rangeMode);
+}
+
+void LaneCapture::writeColumns(const LaneSegment& segment) noexcept
+{
+    const auto& analysis = segment.analysis;
+    for (const auto& hop : analysis.hops) {
+        const auto start = analysis.hopOrigin + hop.position + segment.laneToHost - config.columnFrames();
+        if (start < 0)
+            continue;
+        FeatureEvent mark{start / config.columnFrames(), frameOf(hop), map::quantizeBands(hop.slicePeaks), lane};
+        if (analysis.windowed)
+            mark.frame.marks = map::LaneFrame::Masked;
+        rings.pushMark(mark);
+
+        if (start % config.columnFrames() == 0 && !analysis.windowed)
+            onsets.feed(mark.column, hop.strength);
+        else
+            onsets.reset();
+    }
+}
+
+void LaneCapture::writeOnsetMark(const OnsetRecord& onset, std::int64_t position) noexcept
+{
+    const auto index = position / config.decimation;
+    rings.pushMark({.column = index / dsp::hopLength,
+                    .frame = {.candidateValue = onset.level,
+                              .candidateDetail = *onset.confidence,
+                              .candidateOffset = static_cast<std::uint8_t>(index % dsp::hopLength)},
+                    .lane = lane,
+                    .onsetMark = true});
+}
+
+void LaneCapture::writeTrackHit(const LaneSegment& segment, const OnsetRecord& onset, std::int64_t position) noexcept
+{
+    auto job = captureHit(segment.analysis, onset, position);
+    job.suppressed = position < suppressUntil;
+    if (job.suppressed)
+        suppressUntil = std::max(suppressUntil, position + windowFrames());
+    if (!onset.queued && hasOnset(onset))
+        contexts.schedule({position, segment.analysis.grid.positionInWindow(position, onset.onsetIndex)}, rings);
+    rings.pushJob(job);
+}
+
+CaptureJob LaneCapture::captureHit(const LaneAnalysis& analysis, const OnsetRecord& onset,
+                                   std::int64_t position) noexcept
+{
+    CaptureJob job{.position = position,
+                   .level = onset.level,
+                   .velocity = std::min(onset.level, 1.0f),
+                   .onsetIndex = onset.onsetIndex,
+                   .lane = lane,
+                   .secondary = onset.queued,
+                   .flagged = onset.forcedAtStreamStart};
+    if (onset.window.size() != dsp::captureLength)
+        return job;
+
+    if (!onset.queued)
+        windows.captureSnippet(position, onset.window);
+    job.onsetRms = dsp::levelNearOnset(onset.window, config.analysisRate(), 0.0f, true, onset.onsetIndex);
+    const bool incomplete = analysis.grid.toAnalysis(onset.position) + 1 - dsp::captureLength < analysis.heardSince;
+    job.windowQueued = windows.captureWindow(position, onset.window, incomplete);
+    return job;
+}
+
+void LaneCapture::extendSpan(core::Range heard) noexcept
+{
+    if (heard.empty())
+        return;
+    if (openSpan.empty() || heard.start != openSpan.end) {
+        closeSpan();
+        openSpan.start = heard.start;
+    }
+    openSpan.end = heard.end;
+    if (openSpan.length() >= config.sampleRate)
+        closeSpan();
+}
+
+void LaneCapture::closeSpan() noexcept
+{
+    if (const auto span = std::exchange(openSpan, {}); !span.empty())
+        rings.spans.push(HeardSpan{span.start, span.end, lane});
+}
+
+void LaneCapture::reportRun() noexcept
+{
+    if (const auto stretch = std::exchange(run.unreported, {}); !stretch.empty())
+        rings.pushJob({.position = stretch.start,
+                       .lane = lane,
+                       .rangeMode = true,
+                       .rangeId = run.id,
+                       .end = stretch.end,
+                       .rangeStart = run.range.start});
+}
+
+void LaneCapture::endRun() noexcept
+{
+    reportRun();
+    run = {};
+}
+
+} // namespace bt6::engine

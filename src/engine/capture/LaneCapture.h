@@ -1,0 +1,88 @@
+#pragma once
+
+#include "core/RangeSet.h"
+#include "engine/capture/ColumnSummary.h"
+#include "engine/capture/ContextCapture.h"
+#include "engine/capture/OnsetCapture.h"
+#include "engine/scan/LaneAnalysis.h"
+
+namespace bt6::engine {
+
+/// One segment of one lane, as the capture feed sees it.
+struct LaneSegment {
+    const LaneAnalysis& analysis;
+    ConstStereoSpan input;
+    core::Range range;       ///< on the host's timeline
+    std::int64_t laneToHost; ///< added to a position on the lane's clock
+    const CaptureTargets* targets;
+};
+
+/// One lane's share of the capture feed. Audio thread, but for `prepare`.
+class LaneCapture {
+public:
+    LaneCapture(CaptureRings& out, std::uint8_t laneIndex, std::int64_t& rangeIdCounter) noexcept
+        : rings(out), lane(laneIndex), lastRangeId(rangeIdCounter), windows(out, laneIndex), summary(out, laneIndex)
+    {}
+
+    void prepare(const CaptureConfig& newConfig);
+
+    /// Hands over what has been begun and forgets the rest.
+    void reset() noexcept;
+    /// The same for a segment in which the lane is not listened to.
+    void pause() noexcept;
+    void clearContexts() noexcept { contexts.clear(); }
+
+    /// Playback goes on from `position`, if that is known. `firstFrames` may be absent.
+    void seek(std::optional<std::int64_t> position, ConstStereoSpan firstFrames) noexcept;
+    /// Disowns what was heard from `position` on.
+    void trimSpan(std::int64_t position) noexcept { openSpan.end = std::min(openSpan.end, position); }
+
+    void writeTrack(const LaneSegment& segment) noexcept;
+    void writeRange(const LaneSegment& segment) noexcept;
+    void summarise(ConstStereoSpan input, std::int64_t position) noexcept
+    {
+        summary.feed(input, position, config.columnFrames());
+    }
+
+private:
+    struct Seek {
+        std::optional<std::int64_t> position;
+        std::optional<float> level;
+    };
+
+    /// Unbroken listening in range mode.
+    struct Run {
+        core::Range range{-1, -1};
+        std::int64_t id = 0;
+        core::Range unreported;
+    };
+
+    std::int64_t windowFrames() const noexcept { return dsp::captureLength * config.decimation; }
+    void rearm(const LaneSegment& segment) noexcept;
+    void feedSignal(const LaneSegment& segment, bool rangeMode) noexcept;
+    void writeColumns(const LaneSegment& segment) noexcept;
+    void writeOnsetMark(const OnsetRecord& onset, std::int64_t position) noexcept;
+    void writeTrackHit(const LaneSegment& segment, const OnsetRecord& onset, std::int64_t position) noexcept;
+    CaptureJob captureHit(const LaneAnalysis& analysis, const OnsetRecord& onset, std::int64_t position) noexcept;
+    void extendSpan(core::Range heard) noexcept;
+    void closeSpan() noexcept;
+    void reportRun() noexcept;
+    void endRun() noexcept;
+
+    CaptureRings& rings;
+    std::uint8_t lane;
+    std::int64_t& lastRangeId;
+    CaptureConfig config;
+
+    WindowCapture windows;
+    ContextCapture contexts;
+    OnsetCapture onsets;
+    ColumnSummary summary;
+
+    std::optional<Seek> pendingSeek;
+    std::int64_t suppressUntil = -1;
+    core::Range openSpan;
+    Run run;
+};
+
+} // namespace bt6::engine

@@ -1,0 +1,91 @@
+#include "engine/capture/TrackMatcher.h"
+
+namespace bt6::engine {
+namespace {
+
+/// This many blocks in a row open a mismatch, and close it.
+constexpr int convincingRun = 3;
+
+/// 0 where the plan has none.
+std::uint32_t expectedFingerprint(const map::TriggerPlan& plan, std::int64_t position) noexcept
+{
+    const auto analysed = [position](const core::RangeSet& ranges) { return ranges.contains(position); };
+    if (position < plan.fingerprintOrigin || plan.fingerprintBlockSize <= 0 ||
+        std::ranges::none_of(plan.analysedRanges, analysed))
+        return 0;
+    const auto block = static_cast<std::size_t>((position - plan.fingerprintOrigin) / plan.fingerprintBlockSize);
+    return block < plan.fingerprintBlocks.size() ? plan.fingerprintBlocks[block] : 0;
+}
+
+} // namespace
+
+void TrackMatcher::write(ConstStereoSpan input, std::int64_t position, int sampleRate,
+                         const map::TriggerPlan* plan) noexcept
+{
+    if (position != expectedPosition)
+        blockStart = (position + fingerprintFrames - 1) / fingerprintFrames * fingerprintFrames;
+    const core::Range given{position, position + input.frames()};
+    expectedPosition = given.end;
+
+    while (blockStart < given.end) {
+        const auto piece = given.intersection({blockStart, blockStart + fingerprintFrames});
+        const auto at = piece.start - blockStart;
+        const auto frames = static_cast<int>(piece.length());
+        StereoSpan(left.data() + at, right.data() + at, frames)
+            .copyFrom(input.slice(static_cast<int>(piece.start - position), frames));
+        if (at + frames < fingerprintFrames)
+            return;
+        finishBlock(sampleRate, plan);
+        blockStart += fingerprintFrames;
+    }
+}
+
+void TrackMatcher::reset() noexcept
+{
+    expectedPosition.reset();
+    closeMismatch();
+}
+
+void TrackMatcher::finishBlock(int sampleRate, const map::TriggerPlan* plan) noexcept
+{
+    const auto live = blockFingerprint(left.data(), right.data(), sampleRate);
+    rings.fingerprints.push(SignatureBlock{blockStart / fingerprintFrames, live});
+
+    // At another rate than the map's, the blocks hold other audio than those that it has fingerprints of.
+    const auto expected =
+        plan != nullptr && plan->rateNum == plan->rateDen ? expectedFingerprint(*plan, blockStart) : 0;
+    if (expected == 0)
+        return;
+    if (Fingerprint::unpack(live).differsFrom(Fingerprint::unpack(expected)))
+        noteMismatch({blockStart, expected, live});
+    else
+        noteMatch();
+}
+
+void TrackMatcher::noteMismatch(const MismatchSpan::Sample& sample) noexcept
+{
+    if (span.blocks == 0)
+        span.start = sample.position;
+    span.end = sample.position + fingerprintFrames;
+    span.samples.push(sample);
+    ++span.blocks;
+    ++span.mismatchingBlocks;
+    matchesInARow = 0;
+}
+
+void TrackMatcher::noteMatch() noexcept
+{
+    ++span.blocks;
+    if (span.mismatchingBlocks < convincingRun || ++matchesInARow == convincingRun)
+        closeMismatch();
+}
+
+void TrackMatcher::closeMismatch() noexcept
+{
+    if (span.mismatchingBlocks >= convincingRun && !rings.mismatches.push(span))
+        ++rings.counters.droppedMismatches;
+    span = {};
+    matchesInARow = 0;
+}
+
+} // namespace bt6::engine

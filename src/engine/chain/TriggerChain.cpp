@@ -1,0 +1,281 @@
+#include "engine/chain/TriggerChain.h"
+
+#include "sources/instrument/Instrument.h"
+
+#include <utility>
+
+namespace bt6::engine {
+namespace {
+
+/// By how much the opposite polarity has to match better to be taken.
+constexpr float flipMargin = 0.04f;
+
+} // namespace
+
+void TriggerChain::prepare(const DetectorConfig& config, const PickerState& seededPicker, SampleStreamer* streamer)
+{
+    installed = nullptr;
+    scheduler.lookahead = config.lookahead;
+    scheduler.windowDelay = config.windowDelay();
+    voices.prepare(
+        {.sampleRate = config.sampleRate, .blockSize = config.blockSize, .stretcherCount = config.stretcherCount});
+    voices.setStreamer(streamer);
+    initialPicker = seededPicker;
+    snapshot.reset();
+    reset();
+    resetRandomWalk(0);
+}
+
+void TriggerChain::setInstrument(const Instrument* newInstrument, detect::Al6& learned) noexcept
+{
+    ++installations;
+    polarity.publish(std::nullopt);
+    voices.releaseAllStreams();
+    if (newInstrument != installed) {
+        voices.cutForInstrument(installed != nullptr);
+        scheduler.clear();
+    }
+    installed = newInstrument;
+    group = installed != nullptr && installed->hasSampleData() ? installed->identityHash() : 0;
+
+    std::swap(detector, learned);
+    detector.setQuickAlign(params.alignMode);
+    maxSampleOnset = 0;
+    for (int sample = 1; hasSample(sample); ++sample)
+        maxSampleOnset = std::max(maxSampleOnset, sampleOnset(sample));
+}
+
+void TriggerChain::setLookahead(std::int64_t frames) noexcept
+{
+    if (std::exchange(scheduler.lookahead, frames) != frames)
+        scheduler.clear();
+}
+
+void TriggerChain::applySettings(const DetectParams& newSettings) noexcept
+{
+    if (static_cast<const DetectSettings&>(newSettings) != params || newSettings.phaseFlip != params.phaseFlip)
+        ++settingsGeneration;
+    params = newSettings;
+    detector.setQuickAlign(params.alignMode);
+    voices.applyLayerGains(params.layerGain);
+}
+
+void TriggerChain::reset() noexcept
+{
+    detector.resetHitState();
+    scheduler.clear();
+    voices.reset();
+    lastHitPos.reset();
+}
+
+void TriggerChain::resetRandomWalk(std::int64_t position) noexcept
+{
+    picker = initialPicker;
+    startPosition = position;
+    lastHitPos.reset();
+}
+
+void TriggerChain::saveState(std::int64_t position, bool forgetPolarity) noexcept
+{
+    if (!snapshot)
+        snapshot = Snapshot{picker, startPosition, lastHitPos, polarity.decision()};
+    resetRandomWalk(position);
+    if (forgetPolarity)
+        polarity.publish(std::nullopt);
+    snapshot->polarityRevision = polarity.revision();
+}
+
+void TriggerChain::restoreState() noexcept
+{
+    const auto saved = std::exchange(snapshot, std::nullopt);
+    if (!saved)
+        return;
+    picker = saved->picker;
+    startPosition = saved->startPosition;
+    lastHitPos = saved->lastHitPos;
+    if (polarity.revision() == saved->polarityRevision)
+        polarity.publish(saved->polarity);
+}
+
+const LayerTable& TriggerChain::layers() const noexcept
+{
+    return installed->layers;
+}
+
+bool TriggerChain::hasSample(int sampleId) const noexcept
+{
+    return installed != nullptr && sampleId >= 1 && sampleId <= installed->sampleCount;
+}
+
+int TriggerChain::columnOf(int sampleId) const noexcept
+{
+    return installed->places[static_cast<std::size_t>(sampleId - 1)].articulation;
+}
+
+void TriggerChain::noteHitAt(std::int64_t position) noexcept
+{
+    if (lastHitPos && position < *lastHitPos)
+        return;
+    picker.addElapsed(position - lastHitPos.value_or(startPosition));
+    lastHitPos = position;
+}
+
+int TriggerChain::defaultArticulation() const noexcept
+{
+    return SamplePicker::defaultArticulation(layers(), params);
+}
+
+int TriggerChain::columnForZone(int zone) const noexcept
+{
+    return routing().slotForZone(zone, layers(), defaultArticulation());
+}
+
+int TriggerChain::columnForValue(float zoneValue) const noexcept
+{
+    return routing().columnForValue(zoneValue, layers(), defaultArticulation());
+}
+
+int TriggerChain::columnForHit(const HitRecord& hit) const noexcept
+{
+    if (hit.origin == HitOrigin::Midi && hit.zone >= 0)
+        return columnForZone(hit.zone);
+    return hit.givenZone >= 0 ? columnForZone(hit.givenZone) : columnForValue(hit.zoneValue);
+}
+
+SamplePick TriggerChain::pickSample(float level, int articulation) noexcept
+{
+    return SamplePicker::pickForHit(layers(), params, picker, level, articulation);
+}
+
+int TriggerChain::rerouteHit(HitRecord& hit, float zoneValue, bool noDelay) noexcept
+{
+    hit.zoneValue = zoneValue;
+    hit.zone = static_cast<std::int8_t>(routing().enabled ? routing().zoneFor(zoneValue) : StackRouting::noZone);
+    if (hit.zoneGiven && hit.givenZone >= 0)
+        hit.zone = hit.givenZone;
+    if (hit.zoneGiven || !(zoneValue >= 0.0f) || !routesZones() || !hasSample(hit.pick.sampleId))
+        return 0;
+
+    const int column = columnForValue(zoneValue);
+    hit.articulation = static_cast<std::int16_t>(columnOf(hit.pick.sampleId));
+    if (column == hit.articulation)
+        return 0;
+    const auto pick = SamplePicker::pickInColumn(layers(), params, picker, hit.pick, column);
+    if (!hasSample(pick.sampleId) || pick.sampleId == hit.pick.sampleId)
+        return 0;
+
+    // The new sample's transient is to fall where the old one's would have.
+    int delay = sampleOnset(hit.pick.sampleId) - sampleOnset(pick.sampleId);
+    hit.pick = pick;
+    hit.articulation = static_cast<std::int16_t>(columnOf(pick.sampleId));
+    hit.match.fraction = 0.0f;
+    if (hit.origin == HitOrigin::Envelope || hit.origin == HitOrigin::Windowed) {
+        delay -= hit.startTrim;
+        hit.startTrim = std::max(0, -delay);
+    }
+    if (hit.origin == HitOrigin::Envelope)
+        hit.sampleOnset = sampleOnset(pick.sampleId);
+    if (delay <= 0 || noDelay || hit.origin == HitOrigin::Envelope)
+        return 0;
+    hit.playPos += delay;
+    hit.delayUsed += delay;
+    return delay;
+}
+
+int TriggerChain::hatIndexOf(const HitRecord& hit) const noexcept
+{
+    if (installed == nullptr || !routesHiHat())
+        return -1;
+    const auto columns = routing().autoSlots(layers());
+    const bool measured = hit.givenZone < 0 && hit.zoneValue >= 0.0f;
+    const int zone = hit.givenZone >= 0 ? hit.givenZone : hit.zone;
+    if (!measured && zone < 0)
+        return hatIndexOfSample(hit.pick.sampleId, columns);
+
+    const float openness = std::min(measured ? hit.zoneValue : routing().splitRange(zone), 1.0f);
+    return columns.count < 2 ? routing().zoneFor(openness) : routing().layerForVelocity(columns.count, openness);
+}
+
+int TriggerChain::hatIndexOfSample(int sampleId, const ArticulationList& columns) const noexcept
+{
+    if (!hasSample(sampleId))
+        return -1;
+    const int column = columnOf(sampleId);
+    if (const auto found = std::ranges::find(columns, column); found != columns.end())
+        return static_cast<int>(found - columns.begin());
+    for (int zone = 0; zone < routing().zoneCount(); ++zone)
+        if (routing().zoneSlots[static_cast<std::size_t>(zone)] == column)
+            return columns.count < 2 ? zone : routing().layerForVelocity(columns.count, routing().splitRange(zone));
+    return -1;
+}
+
+std::span<const float> TriggerChain::oriented(std::span<const float> window, bool inverted) noexcept
+{
+    if (inverted == params.phaseFlip)
+        return window;
+    window = window.first(std::min(window.size(), negated.size()));
+    std::ranges::transform(window, negated.begin(), std::negate{});
+    return std::span(negated).first(window.size());
+}
+
+bool TriggerChain::probePending() const noexcept
+{
+    return polarity.probeEnabled && !probeBlocked && !polarity.decision();
+}
+
+/// True when that flips it.
+bool TriggerChain::decidePolarity(float quality, float oppositeQuality) noexcept
+{
+    const bool flips = oppositeQuality > quality + flipMargin;
+    polarity.decide(polarity.isInverted() != flips);
+    return flips;
+}
+
+void TriggerChain::align(HitRecord& hit, std::span<const float> window, detect::Al6& with) noexcept
+{
+    const int reference = hit.pick.sampleId - 1;
+    const bool inverted = polarity.isInverted();
+    auto match = with.measureHit(oriented(window, inverted), reference, hit.hitPos);
+    if (probePending() && !window.empty() && !hit.noProbe) {
+        const auto opposite = oriented(window, !inverted);
+        if (decidePolarity(match.quality, with.refineOnset(opposite, reference, hit.hitPos).quality))
+            match = with.measureHit(opposite, reference, hit.hitPos);
+    }
+
+    hit.match = {match.offset, match.fraction, match.quality, match.fallback};
+    hit.alignShift = with.lastMeasure.onsetOffset;
+    hit.sampleOnset = with.lastMeasure.correction;
+    hit.alignedPos = hit.hitPos + hit.alignShift;
+    hit.delayUsed = scheduler.delayFor(hit.sampleOnset);
+    hit.playPos = hit.alignedPos + hit.delayUsed;
+}
+
+void TriggerChain::probePolarity(std::span<const float> window, int sampleId, std::int64_t position) noexcept
+{
+    if (!hasSample(sampleId))
+        return;
+    const auto qualityWhen = [&](bool inverted) {
+        return detector.refineOnset(oriented(window, inverted), sampleId - 1, position).quality;
+    };
+    const float quality = qualityWhen(polarity.isInverted());
+    decidePolarity(quality, qualityWhen(!polarity.isInverted()));
+}
+
+void TriggerChain::advanceTo(std::int64_t position) noexcept
+{
+    if (scheduler.advance(position))
+        anchorDetector();
+}
+
+HitScheduler::DueHits& TriggerChain::collectDue(std::int64_t blockStart, int frames) noexcept
+{
+    advanceTo(blockStart + frames);
+    return scheduler.collectDue(frames);
+}
+
+void TriggerChain::renderVoices(std::span<const HitRecord> hits, std::int64_t blockStart, StereoSpan out) noexcept
+{
+    voices.render({installed, params, polarity.isInverted()}, hits, blockStart, out.left, out.right);
+}
+
+} // namespace bt6::engine

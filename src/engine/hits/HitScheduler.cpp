@@ -1,0 +1,99 @@
+#include "engine/hits/HitScheduler.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace bt6::engine {
+
+int HitScheduler::delayFor(int sampleOnset) const noexcept
+{
+    return static_cast<int>(std::clamp<std::int64_t>(budgetFor(sampleOnset), 0, lookahead));
+}
+
+void HitScheduler::clear() noexcept
+{
+    pending.reset();
+    waiting.clear();
+    leads.clear();
+    beginBlock(blockStart);
+}
+
+void HitScheduler::beginBlock(std::int64_t start) noexcept
+{
+    blockStart = start;
+    due.clear();
+    dueLeads.clear();
+}
+
+bool HitScheduler::advance(std::int64_t position) noexcept
+{
+    bool accepted = false;
+    for (;;) {
+        const bool armedIsDue = !waiting.empty() && waiting.front().playPos < position;
+        const bool pendingIsFirst =
+            pending && pending->alignedPos < position && !(armedIsDue && waiting.front().playPos < pending->alignedPos);
+        if (pendingIsFirst)
+            accepted |= acceptPending();
+        else if (armedIsDue)
+            releaseArmed();
+        else
+            return accepted;
+    }
+}
+
+bool HitScheduler::acceptPending() noexcept
+{
+    const HitRecord hit = *std::exchange(pending, std::nullopt);
+    if (!waiting.push(hit))
+        return false;
+    if (synthLead > 0) {
+        const SynthLeadEvent event{0,           hit.velocity, SynthLeadKey::of(hit).value_or(SynthLeadKey{}),
+                                   hit.playPos, hit.mapPos,   hit.mapWindowPos,
+                                   hit.origin};
+        leads.push({std::max(hit.playPos - synthLead, hit.alignedPos), hit.hitPos, event});
+    }
+    return true;
+}
+
+void HitScheduler::releaseArmed() noexcept
+{
+    HitRecord hit = waiting.front();
+    waiting.erase(waiting.begin());
+    if (hit.playPos >= blockStart) {
+        hit.blockOffset = static_cast<int>(hit.playPos - blockStart);
+        due.push(hit);
+    }
+    if (!waiting.empty())
+        waiting.front().playPos = std::max(waiting.front().playPos, hit.playPos + 1);
+}
+
+HitScheduler::DueHits& HitScheduler::collectDue(int frames) noexcept
+{
+    const auto blockEnd = blockStart + frames;
+    advance(blockEnd);
+    leads.eraseIf([&](WaitingLead& lead) {
+        if (lead.time >= blockEnd)
+            return false;
+        lead.event.blockOffset = static_cast<int>(std::max<std::int64_t>(0, lead.time - blockStart));
+        dueLeads.push(lead.event);
+        return true;
+    });
+    return due;
+}
+
+void HitScheduler::cancelHit(std::int64_t hitPos, std::int64_t mapPos) noexcept
+{
+    const auto matches = [=](std::int64_t otherHitPos, std::int64_t otherMapPos) {
+        return mapPos >= 0 ? otherMapPos == mapPos : otherHitPos == hitPos;
+    };
+    const auto isCancelled = [&](const HitRecord& hit) { return matches(hit.hitPos, hit.mapPos); };
+
+    if (pending && isCancelled(*pending))
+        pending.reset();
+    waiting.eraseIf(isCancelled);
+    // A stack slot whose sample starts earlier than the main one may have listed the hit already.
+    due.eraseIf(isCancelled);
+    leads.eraseIf([&](const WaitingLead& lead) { return matches(lead.hitPos, lead.event.mapPos); });
+}
+
+} // namespace bt6::engine

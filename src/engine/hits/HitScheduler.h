@@ -1,0 +1,68 @@
+#pragma once
+
+#include "core/FixedList.h"
+#include "engine/hits/HitRecord.h"
+#include "engine/hits/SynthLeadEvent.h"
+
+#include <optional>
+#include <span>
+
+namespace bt6::engine {
+
+/// Holds a chain's measured hits until their start falls into a block, and keeps the starts in strict order.
+/// A hit is pending until the input has passed its aligned position; a newer hit replaces a pending one.
+/// Audio thread.
+class HitScheduler {
+public:
+    using DueHits = core::FixedList<HitRecord, 64>;
+
+    /// The frames that a sample with this onset can still be delayed by; negative when it is bound to be late.
+    std::int64_t budgetFor(int sampleOnset) const noexcept
+    {
+        return lookahead - extraDelay - windowDelay - sampleOnset;
+    }
+    int delayFor(int sampleOnset) const noexcept;
+
+    /// Forgets every hit.
+    void clear() noexcept;
+    void beginBlock(std::int64_t start) noexcept;
+
+    void submit(const HitRecord& hit) noexcept { pending = hit; }
+
+    /// Moves hits on up to `position`. True when a pending hit was taken for good.
+    bool advance(std::int64_t position) noexcept;
+
+    /// The hits that start in the block.
+    DueHits& collectDue(int frames) noexcept;
+    /// The synth leads that start in the block; valid after `collectDue`.
+    std::span<const SynthLeadEvent> emittedLeads() const noexcept { return dueLeads; }
+
+    /// Removes a hit that has not started, by its map position or, lacking one, by its position.
+    void cancelHit(std::int64_t hitPos, std::int64_t mapPos) noexcept;
+
+    std::int64_t lookahead = 0;
+    std::int64_t extraDelay = 0;  ///< spent after the scheduler, by the stealth fade
+    std::int64_t windowDelay = 0; ///< spent before it, on hearing the analysis window
+    int synthLead = 0;            ///< frames by which the synth starts before the sample
+
+private:
+    struct WaitingLead {
+        std::int64_t time = 0;
+        std::int64_t hitPos = 0;
+        SynthLeadEvent event;
+    };
+
+    static constexpr std::size_t queueLength = 8;
+
+    bool acceptPending() noexcept;
+    void releaseArmed() noexcept;
+
+    std::optional<HitRecord> pending;
+    core::FixedList<HitRecord, 1 + queueLength> waiting; ///< the first one is armed
+    std::int64_t blockStart = 0;
+    DueHits due;
+    core::FixedList<WaitingLead, 16> leads;
+    core::FixedList<SynthLeadEvent, 64> dueLeads;
+};
+
+} // namespace bt6::engine

@@ -1,0 +1,126 @@
+#pragma once
+
+#include "engine/capture/LaneHitEvent.h"
+#include "engine/lane/LaneEffects.h"
+#include "engine/lane/LaneHits.h"
+#include "engine/lane/MapHitPlayer.h"
+#include "engine/lane/SynthLayer.h"
+#include "engine/plan/SegmentPlan.h"
+#include "models/lanemodel/LaneModelRunner.h"
+
+namespace bt6::engine {
+
+/// The two detectors of a lane's own instrument, learned away from the audio thread.
+struct LaneDetectors {
+    detect::Al6 live;
+    detect::Al6 planned;
+};
+
+/// One of the six drums, from its input to its finished output. In each segment the bank calls `detectHits`, works on
+/// the hits of all lanes together, and calls `renderPlayback`.
+///
+/// Audio thread, or another while that is held out, unless stated.
+class Lane {
+public:
+    /// How the bank wants a segment to be heard.
+    struct Listening {
+        bool alignToTrack = false;
+        bool useLaneModel = false;
+        std::optional<std::span<const ModelCandidate>> kitCandidates; ///< set while the kit model decides
+        dsp::TapPoint audition = dsp::TapPoint::None;
+    };
+
+    /// @name Not on the audio thread
+    /// @{
+
+    /// Leaves the lane and its stack without instruments.
+    void prepare(const DetectorConfig& newConfig, int laneIndex, std::uint64_t engineSeed, SampleStreamer* streamer);
+    void setLookahead(std::int64_t frames, bool useEnvelopeTrigger);
+    /// The detectors are exchanged for the old ones.
+    void setInstrument(const Instrument* instrument, LaneDetectors& learned);
+    /// A slot that has no chain yet takes `spare`, which must have been prepared for it.
+    void setSlotInstrument(int slot, const Instrument* instrument, detect::Al6& learned,
+                           std::unique_ptr<SlotChain>& spare);
+    static std::uint64_t seedOf(std::uint64_t engineSeed, int laneIndex) noexcept;
+    /// @}
+
+    void applyParams(const LaneParams& newParams, float autoHatChoke) noexcept;
+    /// Falls silent, with a short fade of the sounding voices.
+    void reset() noexcept;
+    /// The same sound goes on at another place of the timeline.
+    void resetPlayback() noexcept;
+    /// Restarts every chain's choice of samples.
+    void resetRandomWalk(std::int64_t position) noexcept;
+
+    /// Between the two, the lane plays as if it had never played before `position`; afterwards it goes on as it was.
+    void beginExport(std::int64_t position) noexcept;
+    void endExport() noexcept;
+
+    void addMidiTrigger(std::int64_t notePosition, float velocity, int zone) noexcept;
+    /// The hi-hat's openness, measured or from the pedal's controller. The latest counts.
+    void noteOpenness(float value, std::int64_t position) noexcept;
+
+    /// @name The stages of a segment
+    /// @{
+    void detectHits(ConstStereoSpan input, const ScanBlock& segment, const Listening& listening) noexcept;
+    /// Leaves to the plan the live hits that it plays itself.
+    void dropCoveredHits(bool kitMode) noexcept;
+    void releaseDueMapHits() noexcept;
+    /// The record of a trigger that is to be played as planned; none when it is not for this lane as it is now.
+    std::optional<HitRecord> plannedHit(const MapHitRef& ref) const noexcept;
+    void addSynthLeads(const SegmentPlan& plan) noexcept;
+    void renderPlayback(ConstStereoSpan input, StereoSpan out) noexcept;
+    /// @}
+
+    bool hasInstrument() const noexcept { return chain.instrument() != nullptr; }
+    const LaneParams& params() const noexcept { return current; }
+    const ScanBlock& segment() const noexcept { return block; }
+    DetectHistory& history() noexcept { return scan.history; }
+    /// Of the present segment; null without an instrument.
+    const LaneAnalysis* analysis() const noexcept { return scanned != nullptr ? &scanned->analysis : nullptr; }
+    /// The largest magnitude in the last 0.2 s that the lane has detected on.
+    float recentInputPeak() const noexcept;
+
+    /// Any thread. Off where the track map decides the polarity.
+    void setLiveProbing(bool on) noexcept { chain.polarity.probeEnabled = on; }
+
+    TriggerChain chain;
+    TriggerScan scan{chain};
+    StackSlots stack{chain, scan.history};
+    LaneEffects effects;
+    LaneHits hits{chain, stack, effects.stealth};
+    /// What the lane has played, for the track map to drain.
+    core::SpscRing<LaneHitEvent, 1024> hitEvents;
+
+private:
+    struct Openness {
+        float value = -1.0f;
+        std::int64_t position = -1;
+    };
+
+    void updateCoefficients() noexcept;
+    void applyFrontEnd();
+    void silenceStack() noexcept;
+    HitSource takeModelCandidates(ConstStereoSpan input, const Listening& listening) noexcept;
+    bool fitsLane(const map::PlanTrigger& trigger) const noexcept;
+    void chokeOpenHats() noexcept;
+    void renderSamples(StereoSpan out) noexcept;
+    void reportHit(const HitRecord& hit, int sample) noexcept;
+
+    DetectorConfig config;
+    int index = 0;
+    bool liveMode = false;
+    LaneParams current;
+
+    kitsense::LaneModelRunner modelRunner;
+    MapHitPlayer mapHits{chain, scan.history};
+    SynthLayer synth;
+    core::FixedList<HitRecord, 64> ownHits; ///< those that the stack does not stand in for
+    StereoBuffer slotBuffer;
+    Openness openness;
+
+    ScanBlock block;
+    const ScanResult* scanned = nullptr;
+};
+
+} // namespace bt6::engine

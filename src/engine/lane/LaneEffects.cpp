@@ -1,0 +1,209 @@
+#include "engine/lane/LaneEffects.h"
+
+#include "dsp/math/Levels.h"
+#include "dsp/strip/BlockLevel.h"
+#include "engine/Ramps.h"
+
+#include <cmath>
+#include <utility>
+
+namespace bt6::engine {
+namespace {
+
+using History = dsp::MeterHistory;
+
+constexpr double longestReverbSeconds = 12.0;
+constexpr float gateOpenFrom = 0.5f;
+
+/// Spreads the long partitions of the twelve convolvers over their cycle, so that no block has to run two.
+int convolverPhase(int convolver) noexcept
+{
+    constexpr int cycle = 8192;
+    constexpr int grain = 64;
+    return convolver * (cycle / 2) / (2 * laneCount) / grain * grain;
+}
+
+} // namespace
+
+void LaneEffects::prepare(const DetectorConfig& config, int laneIndex)
+{
+    sampleRate = config.sampleRate;
+    reverb.prepare(sampleRate, longestReverbSeconds, convolverPhase(2 * laneIndex));
+    morph.prepare(sampleRate, convolverPhase(2 * laneIndex + 1));
+    stealth.prepare(sampleRate);
+    strip.setSampleRate(sampleRate);
+    strip.setAnalysis(&history);
+    history.prepare(sampleRate, config.blockSize);
+
+    for (auto* buffer : {&work, &dry, &audition})
+        buffer->resize(config.blockSize);
+    gateKey.resize(static_cast<std::size_t>(config.blockSize));
+    shaperGains.resize(gateKey.size());
+    dryDelay.setCapacity(config.lookahead, config.lookahead);
+    auditionDelay.setCapacity(config.lookahead, config.lookahead);
+    auditionShare = restingRamp(0.0f, sampleRate);
+    auditionSnaps = true;
+    wake();
+}
+
+void LaneEffects::setLookahead(std::int64_t frames)
+{
+    dryDelay.setDelayGrowing(frames);
+    auditionDelay.setDelayGrowing(frames);
+    wake();
+}
+
+void LaneEffects::configure(const LaneParams& params) noexcept
+{
+    blender.blend = std::clamp(params.blend, 0.0f, 1.0f);
+    morph.setOn(params.synth.morphOn);
+    morph.setTone(params.synth.morphHue, params.synth.morph);
+    reverb.setEnabled(params.reverbOn);
+    reverb.setMix(std::clamp(params.reverbMix, 0.0f, 1.0f));
+    reverb.setPreDelay(params.reverbPredelayMs);
+    reverbHeard = params.reverbOn && params.reverbMix > 0.0f;
+
+    dsp::HitGateSettings stealthSettings{params.stealthOn, params.stealthLevel, params.stealthFadeMs};
+    stealth.configure(stealthSettings);
+    auto stripSettings = params.strip;
+    strip.configure(stripSettings);
+    lastSilentState.reset();
+    atRest = false;
+}
+
+void LaneEffects::reset() noexcept
+{
+    dryDelay.clear();
+    auditionDelay.clear();
+    clearTails();
+    wake();
+}
+
+void LaneEffects::clearTails() noexcept
+{
+    morph.reset();
+    reverb.reset();
+    stealth.reset();
+}
+
+void LaneEffects::wake() noexcept
+{
+    silentFrames = 0;
+    lastSilentState.reset();
+    atRest = false;
+}
+
+ConstStereoSpan LaneEffects::processInput(ConstStereoSpan input, dsp::TapPoint tap) noexcept
+{
+    const auto processed = work.first(input.frames());
+    const auto tapped = audition.first(input.frames());
+    const auto key = std::span(gateKey).first(input.size());
+    processed.copyFrom(input);
+    history.first.beginBlock(input.frames());
+    history.first.accumulatePeak(History::PreInput, input.left, input.right);
+    strip.processPreChain(processed.left, processed.right, key, shaperGains, tap, tapped.left, tapped.right);
+    history.first.accumulatePeak(History::PreGateEnvelope, key, key);
+    history.first.commit();
+
+    const bool auditioning = tap != dsp::TapPoint::None;
+    delayOriginal(processed, auditioning ? tapped : processed);
+    auditionShare.setTarget(auditioning ? 1.0f : 0.0f);
+    if (std::exchange(auditionSnaps, false))
+        auditionShare.snapTo(auditionShare.target());
+
+    measure(meters.input, input);
+    if (meters.detailed) {
+        const auto open = std::ranges::count_if(key, [](float gain) { return gain >= gateOpenFrom; });
+        meters.keyOpen = static_cast<float>(open) / static_cast<float>(key.size());
+    }
+    wake();
+    return processed;
+}
+
+void LaneEffects::delayOriginal(ConstStereoSpan original, ConstStereoSpan auditioned) noexcept
+{
+    const auto delayed = dry.first(original.frames());
+    const auto delayedAudition = audition.first(original.frames());
+    dryDelay.process(original.left, original.right, delayed.left, delayed.right);
+    auditionDelay.process(auditioned.left, auditioned.right, delayedAudition.left, delayedAudition.right);
+    measure(meters.dry, delayed);
+}
+
+void LaneEffects::processOutput(StereoSpan signal, std::span<const HitRecord> hits, bool voicesAlone) noexcept
+{
+    const auto original = dry.first(signal.frames());
+    const auto gated = work.first(signal.frames());
+    stealth.process(original.left, original.right, signal.left, signal.right, gated.left, gated.right);
+    if (!voicesAlone)
+        signal.copyFrom(gated);
+    measure(meters.replace, signal);
+    if (!voicesAlone)
+        blender.mix(original.left, original.right, signal.left, signal.right);
+    measure(meters.blend, signal);
+
+    if (morph.isOn())
+        for (const auto& hit : hits)
+            morph.trackVelocity(hit.velocity);
+    morph.process(signal.left, signal.right);
+
+    history.second.beginBlock(signal.frames());
+    addReverb(signal);
+    measure(meters.strip, signal);
+    history.second.accumulatePeak(History::PostInput, signal.left, signal.right);
+    strip.processPost(signal.left, signal.right, shaperGains);
+    history.second.commit();
+    followLevel(strip.peak());
+
+    crossfade(auditionShare, signal, audition.first(signal.frames()));
+    measure(meters.out, signal);
+}
+
+void LaneEffects::addReverb(StereoSpan signal) noexcept
+{
+    const auto difference = work.first(reverbHeard ? signal.frames() : 0);
+    difference.copyFrom(signal);
+    reverb.renderWet(signal.left, signal.right);
+
+    std::ranges::transform(difference.left, signal.left, difference.left.begin(), std::minus{});
+    std::ranges::transform(difference.right, signal.right, difference.right.begin(), std::minus{});
+    history.second.accumulatePeak(History::PostReverb, difference.left, difference.right);
+    measure(meters.reverbDelta, difference);
+}
+
+void LaneEffects::idle(ConstStereoSpan input) noexcept
+{
+    if (!dsp::isSilent(input.left) || !dsp::isSilent(input.right))
+        wake();
+    followLevel(0.0f);
+    if (atRest)
+        return dsp::feedIdleAnalysis(history, input.left, input.right);
+
+    delayOriginal(input, input);
+    auditionShare.snapTo(0.0f);
+    const auto delayed = dry.first(input.frames());
+    dsp::feedIdleAnalysis(history, delayed.left, delayed.right);
+    strip.processFull(delayed.left, delayed.right);
+    measure(meters.input, input);
+
+    // The first block counted may be the last one with a sound in it.
+    silentFrames += input.frames();
+    if (silentFrames > dryDelay.capacity() + std::ssize(gateKey)) {
+        const auto state = strip.runningState();
+        atRest = std::exchange(lastSilentState, state) == state;
+    }
+}
+
+void LaneEffects::measure(std::atomic<float>& meter, ConstStereoSpan signal) noexcept
+{
+    if (meters.detailed.load(std::memory_order_relaxed))
+        meter.store(dsp::stereoPeak(signal.left, signal.right), std::memory_order_relaxed);
+}
+
+void LaneEffects::followLevel(float peak) noexcept
+{
+    float level = meters.level.load(std::memory_order_relaxed);
+    dsp::decayPeak(level, {&peak, 1});
+    meters.level.store(level, std::memory_order_relaxed);
+}
+
+} // namespace bt6::engine

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "dsp/mix/BlendMixer.h"
+#include "dsp/mix/DualDelay.h"
+#include "dsp/reverb/MorphStage.h"
+#include "dsp/strip/HitGate.h"
+#include "dsp/strip/MeterHistory.h"
+#include "engine/StereoSpan.h"
+#include "engine/chain/DetectorConfig.h"
+#include "engine/hits/HitRecord.h"
+#include "engine/lane/LaneMeters.h"
+#include "engine/params/LaneParams.h"
+
+namespace bt6::engine {
+
+/// The signal path of a lane around its voices: gate, EQ and shaper ahead of detection; then stealth, the blend with
+/// the original, morph, reverb and the rest of the strip. Audio thread, or another while that is held out.
+class LaneEffects {
+public:
+    /// Not on the audio thread.
+    void prepare(const DetectorConfig& config, int laneIndex);
+    /// Not on the audio thread.
+    void setLookahead(std::int64_t frames);
+
+    void configure(const LaneParams& params) noexcept;
+    /// Drops the original that is on its way, and every tail.
+    void reset() noexcept;
+    void clearTails() noexcept;
+    /// Brings the strip to rest, with its gains at their targets.
+    void restartStrip() noexcept { strip.setSampleRate(sampleRate); }
+
+    /// Returns what the lane is to detect on. While `tap` is set, that point of the chain is heard in place of the
+    /// lane.
+    ConstStereoSpan processInput(ConstStereoSpan input, dsp::TapPoint tap) noexcept;
+
+    /// After `processInput`: turns the lane's voices into its output, in place.
+    void processOutput(StereoSpan signal, std::span<const HitRecord> hits, bool voicesAlone) noexcept;
+
+    /// In place of both, for a lane without an instrument. Keeps the path ready, at no cost once it has come to rest.
+    void idle(ConstStereoSpan input) noexcept;
+
+    dsp::HitGate stealth;
+    reverb::MorphStage morph;
+    reverb::ConvolutionReverb reverb;
+    dsp::MeterHistory history;
+    LaneMeters meters;
+
+private:
+    void delayOriginal(ConstStereoSpan original, ConstStereoSpan auditioned) noexcept;
+    void addReverb(StereoSpan signal) noexcept;
+    void measure(std::atomic<float>& meter, ConstStereoSpan signal) noexcept;
+    void followLevel(float peak) noexcept;
+    void wake() noexcept;
+
+    double sampleRate = 44100.0;
+    dsp::ChannelStrip strip;
+    BlendMixer blender;
+    bool reverbHeard = false;
+
+    StereoBuffer work;
+    StereoBuffer dry;
+    StereoBuffer audition;
+    std::vector<float> gateKey;
+    std::vector<float> shaperGains;
+    dsp::DualDelay dryDelay;
+    dsp::DualDelay auditionDelay;
+    dsp::LinearRamp auditionShare{0.0f};
+    bool auditionSnaps = true;
+
+    std::int64_t silentFrames = 0;
+    std::optional<dsp::ChannelStrip::State> lastSilentState;
+    bool atRest = false;
+};
+
+} // namespace bt6::engine

@@ -1,0 +1,210 @@
+#include "engine/mix/BusMixer.h"
+
+#include <cmath>
+
+namespace bt6::engine {
+namespace {
+
+constexpr double duckingHoldSeconds = 0.3;
+
+void scaleDirectOutputs(const BusSet& out, std::span<const float> gains) noexcept
+{
+    for (const auto& direct : out.laneDirect)
+        direct.scale([gains](std::size_t i) { return gains[i]; });
+}
+
+void followPeak(std::atomic<float>& meter, std::span<const float> block) noexcept
+{
+    float level = meter.load(std::memory_order_relaxed);
+    dsp::decayPeak(level, block);
+    meter.store(level, std::memory_order_relaxed);
+}
+
+} // namespace
+
+void BusMixer::prepare(double rate, int blockSize)
+{
+    sampleRate = rate;
+    for (auto& channel : channels)
+        channel.prepare(rate);
+    inputDelay = {};
+    delayedInput.resize(blockSize);
+    scratch.resize(blockSize);
+    frameGains.resize(static_cast<std::size_t>(blockSize));
+    mainDuck.reset();
+    dryFadeLength = framesIn(switchSeconds, rate);
+    dryFadePosition.reset();
+    fallback.prepare(rate);
+    fade = {};
+    masterRamp = dsp::LinearRamp(1.0f);
+    comparison.prepare(rate);
+    history.prepare(rate, blockSize);
+    duckingHold = 0;
+}
+
+void BusMixer::setLatency(std::int64_t frames)
+{
+    inputDelay.setDelayGrowing(frames);
+}
+
+void BusMixer::configure(const GlobalParams& params) noexcept
+{
+    globals = params;
+    for (auto& channel : channels)
+        channel.duck.configure(params.duck, sampleRate);
+    mainDuck.configure(params.duck, sampleRate);
+    masterRamp.setTarget(params.masterGain);
+    retargetMuteRamps();
+    comparison.setOn(params.original);
+}
+
+void BusMixer::setAuditionLane(std::optional<std::size_t> lane) noexcept
+{
+    if (lane == auditionLane)
+        return;
+    auditionLane = lane;
+    retargetMuteRamps();
+}
+
+void BusMixer::retargetMuteRamps() noexcept
+{
+    for (std::size_t lane = 0; lane < channels.size(); ++lane) {
+        const bool heard = auditionLane ? lane == auditionLane : globals.isAudible(lane);
+        channels[lane].muteRamp.setTarget(heard ? 1.0f : 0.0f);
+    }
+}
+
+void BusMixer::duck(int offset, float level) noexcept
+{
+    duckingHold = std::llround(duckingHoldSeconds * sampleRate);
+    if (globals.duck.threshold > level)
+        return;
+    for (auto& channel : channels)
+        channel.duck.arm(offset);
+    mainDuck.arm(offset);
+}
+
+void BusMixer::settle() noexcept
+{
+    for (auto& channel : channels) {
+        channel.duck.reset();
+        channel.muteRamp.snapTo(channel.muteRamp.target());
+        channel.outRamp.snapTo(1.0f);
+    }
+    inputDelay.clear();
+    mainDuck.reset();
+    dryFadePosition.reset();
+    fallback.prepare(sampleRate);
+    fade = {};
+    masterRamp.snapTo(masterRamp.target());
+}
+
+void BusMixer::mix(const PerLane<LaneFeed>& feeds, ConstStereoSpan input, bool kitMode, const BusSet& out) noexcept
+{
+    const int frames = out.mainOut.frames();
+    const bool anyLaneActive =
+        std::ranges::any_of(feeds, [](const auto& feed) { return feed.hasInstrument && feed.fed; });
+    const auto dryShares = kitMode ? std::span<const float>{} : advanceDryFade(anyLaneActive, frames);
+    mixLanes(feeds, dryShares, out);
+
+    const auto dry = delayedInput.first(frames);
+    inputDelay.process(input.left, input.right, dry.left, dry.right);
+    if (!kitMode && (!anyLaneActive || !dryShares.empty()))
+        addDry(dry, dryShares, out.mainOut);
+    else
+        mainDuck.advance(frames);
+
+    if (kitMode)
+        applyKitFallback(feeds, dry, out);
+    if (fade.isActive())
+        applyOutputFade(out);
+    applyRamp(masterRamp, out.mainOut);
+    comparison.process(dry, out.mainOut);
+    meter(out.mainOut);
+    noteDucking(frames);
+}
+
+/// The dry signal's share of each frame while it takes over from the lanes or gives way to them; else empty.
+std::span<const float> BusMixer::advanceDryFade(bool anyLaneActive, int frames) noexcept
+{
+    const int goal = anyLaneActive ? 0 : dryFadeLength;
+    int& position = dryFadePosition ? *dryFadePosition : dryFadePosition.emplace(goal);
+    if (position == goal)
+        return {};
+
+    const auto shares = std::span(frameGains).first(static_cast<std::size_t>(frames));
+    for (float& share : shares) {
+        share = static_cast<float>(position) / static_cast<float>(dryFadeLength);
+        position += std::clamp(goal - position, -1, 1);
+    }
+    return shares;
+}
+
+void BusMixer::mixLanes(const PerLane<LaneFeed>& feeds, std::span<const float> dryShares, const BusSet& out) noexcept
+{
+    out.mainOut.clear();
+    for (std::size_t lane = 0; lane < channels.size(); ++lane) {
+        const auto& feed = feeds[lane];
+        if (channels[lane].process(feed.rendered, feed.hasInstrument, feed.fed, lane == auditionLane, dryShares)) {
+            out.laneDirect[lane].copyFrom(feed.rendered);
+            out.mainOut.add(feed.rendered);
+        } else {
+            out.laneDirect[lane].clear();
+        }
+    }
+}
+
+void BusMixer::addDry(ConstStereoSpan dry, std::span<const float> dryShares, StereoSpan out) noexcept
+{
+    const auto ducked = scratch.first(out.frames());
+    ducked.copyFrom(dry);
+    mainDuck.apply(ducked);
+    if (!dryShares.empty())
+        ducked.scale([dryShares](std::size_t i) { return dryShares[i]; });
+    out.add(ducked);
+}
+
+void BusMixer::applyKitFallback(const PerLane<LaneFeed>& feeds, ConstStereoSpan dry, const BusSet& out) noexcept
+{
+    if (std::ranges::any_of(feeds, &LaneFeed::fed)) {
+        double originalEnergy = 0.0;
+        for (std::size_t lane = 0; lane < channels.size(); ++lane) {
+            const double share = (1.0f - feeds[lane].blend) * channels[lane].muteRamp.current();
+            if (feeds[lane].fed && feeds[lane].hasInstrument && share != 0.0)
+                originalEnergy += meanSquare(feeds[lane].input) * share * share;
+        }
+        fallback.stemsArrived(originalEnergy, dry);
+    } else {
+        fallback.stemsMissing(inputDelay.delay());
+    }
+
+    if (!fallback.isBypassed()) {
+        fallback.process(dry, out.mainOut, frameGains);
+        scaleDirectOutputs(out, frameGains);
+    }
+}
+
+void BusMixer::applyOutputFade(const BusSet& out) noexcept
+{
+    fade.render(std::span(frameGains).first(out.mainOut.size()));
+    out.mainOut.scale([this](std::size_t i) { return frameGains[i]; });
+    scaleDirectOutputs(out, frameGains);
+}
+
+void BusMixer::meter(ConstStereoSpan out) noexcept
+{
+    followPeak(peaks[0], out.left);
+    followPeak(peaks[1], out.right);
+    history.beginBlock(out.frames());
+    history.accumulatePeak(0, out.left, out.right);
+    history.commit();
+}
+
+void BusMixer::noteDucking(int frames) noexcept
+{
+    const bool busy = mainDuck.isBusy() || std::ranges::any_of(channels, &DuckEnvelope::isBusy, &LaneChannel::duck);
+    ducking.store(busy || duckingHold > frames, std::memory_order_relaxed);
+    duckingHold = std::max<std::int64_t>(0, duckingHold - frames);
+}
+
+} // namespace bt6::engine

@@ -1,0 +1,103 @@
+#pragma once
+
+#include "dsp/mix/DualDelay.h"
+#include "dsp/strip/MeterHistory.h"
+#include "engine/mix/KitFallback.h"
+#include "engine/mix/LaneChannel.h"
+#include "engine/mix/OriginalComparison.h"
+#include "engine/mix/OutputFade.h"
+#include "engine/params/EngineParamBlock.h"
+
+#include <atomic>
+#include <optional>
+
+namespace bt6::engine {
+
+/// The engine's outputs for one segment.
+struct BusSet {
+    StereoSpan mainOut;
+    PerLane<StereoSpan> laneDirect; ///< absent where the host has no output for the lane
+};
+
+/// One lane as the mixer gets it.
+struct LaneFeed {
+    StereoSpan rendered; ///< the mixer works on it in place
+    ConstStereoSpan input;
+    bool hasInstrument = false;
+    bool fed = false;
+    float blend = 1.0f;
+};
+
+/// Mixes the six lanes into the main and the direct outputs, stands the delayed input in for them when there is
+/// nothing to play, and ends with the master level and the meters. Audio thread, unless stated.
+class BusMixer {
+public:
+    /// Not on the audio thread.
+    void prepare(double rate, int blockSize);
+    /// Not on the audio thread. Lines the input up with lanes that lag by `frames`.
+    void setLatency(std::int64_t frames);
+
+    void configure(const GlobalParams& params) noexcept;
+    /// The lane that is heard alone, whatever is muted or soloed.
+    void setAuditionLane(std::optional<std::size_t> lane) noexcept;
+    /// Ducks the lanes and the dry signal for another instance's hit.
+    void duck(int offset, float level) noexcept;
+
+    /// Forgets the input and any duck, and puts every gain at its target.
+    void settle() noexcept;
+
+    void mix(const PerLane<LaneFeed>& feeds, ConstStereoSpan input, bool kitMode, const BusSet& out) noexcept;
+
+    /// @name For the kit pipeline, between blocks
+    /// @{
+    dsp::LinearRamp& laneOutRamp(int lane) noexcept { return channels[static_cast<std::size_t>(lane)].outRamp; }
+    OutputFade& outputFade() noexcept { return fade; }
+    KitFallback& kitFallback() noexcept { return fallback; }
+    float masterGain() const noexcept { return masterRamp.current(); }
+    /// @}
+
+    /// @name Any thread
+    /// @{
+
+    /// The main output's falling peak meter; 0 is the left channel.
+    float peak(std::size_t channel) const noexcept { return peaks[channel].load(std::memory_order_relaxed); }
+    const dsp::ColumnMeter<1>& peakHistory() const noexcept { return history; }
+    /// Whether another instance is ducking this one, or has just been.
+    bool isDucking() const noexcept { return ducking.load(std::memory_order_relaxed); }
+    /// @}
+
+private:
+    void retargetMuteRamps() noexcept;
+    std::span<const float> advanceDryFade(bool anyLaneActive, int frames) noexcept;
+    void mixLanes(const PerLane<LaneFeed>& feeds, std::span<const float> dryShares, const BusSet& out) noexcept;
+    void addDry(ConstStereoSpan dry, std::span<const float> dryShares, StereoSpan out) noexcept;
+    void applyKitFallback(const PerLane<LaneFeed>& feeds, ConstStereoSpan dry, const BusSet& out) noexcept;
+    void applyOutputFade(const BusSet& out) noexcept;
+    void meter(ConstStereoSpan out) noexcept;
+    void noteDucking(int frames) noexcept;
+
+    double sampleRate = 44100.0;
+    GlobalParams globals;
+    std::optional<std::size_t> auditionLane;
+    PerLane<LaneChannel> channels;
+
+    dsp::DualDelay inputDelay;
+    StereoBuffer delayedInput;
+    StereoBuffer scratch;
+    std::vector<float> frameGains;
+    DuckEnvelope mainDuck;
+    int dryFadeLength = 1;
+    std::optional<int> dryFadePosition; ///< none until the first segment, which jumps
+
+    KitFallback fallback;
+    OutputFade fade;
+    dsp::LinearRamp masterRamp;
+    OriginalComparison comparison;
+
+    std::array<std::atomic<float>, 2> peaks{};
+    dsp::ColumnMeter<1> history;
+    std::int64_t duckingHold = 0;
+    std::atomic<bool> ducking{false};
+};
+
+} // namespace bt6::engine

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "dsp/strip/LinearRamp.h"
+#include "engine/mix/DuckEnvelope.h"
+
+namespace bt6::engine {
+
+/// What happens to one lane on its way into the mix: ducking, mute, and a short fade where its instrument was
+/// taken away while it sounded. Audio thread.
+class LaneChannel {
+public:
+    void prepare(double sampleRate) noexcept;
+
+    /// Turns a lane's rendered block into its share of the mix. `dryShares` is empty, or for each frame how far the
+    /// dry signal has replaced the lanes. False when the share is silence, and the block was left as it is.
+    bool process(StereoSpan block, bool hasInstrument, bool fed, bool auditioned,
+                 std::span<const float> dryShares) noexcept;
+
+    DuckEnvelope duck;
+    dsp::LinearRamp muteRamp;
+    dsp::LinearRamp outRamp; ///< the processor's own gain for the lane
+
+private:
+    struct Frame {
+        float left = 0.0f;
+        float right = 0.0f;
+    };
+
+    void addTail(StereoSpan block) noexcept;
+
+    bool hadInstrument = false;
+    Frame last;
+    Frame tail;
+    int tailLength = 1;
+    int tailLeft = 0;
+};
+
+} // namespace bt6::engine

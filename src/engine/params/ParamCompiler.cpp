@@ -1,0 +1,142 @@
+#include "engine/params/ParamCompiler.h"
+
+#include "engine/DrumEngine.h"
+
+#include <bit>
+
+namespace bt6::engine {
+
+ParamCompiler::ParamCompiler() : values(currentValues())
+{
+    compile();
+}
+
+void ParamCompiler::bind(const ValueLookup& lookup)
+{
+    std::ranges::transform(params::kParamSpecs, sources.begin(), lookup, &params::ParamSpec::id);
+}
+
+void ParamCompiler::prepare(DrumEngine& target)
+{
+    sampleRate = target.sampleRate();
+    engine = &target;
+    refreshReverbControls();
+    compileAndPublish();
+}
+
+void ParamCompiler::compileAndPublish() noexcept
+{
+    if (!isPrepared())
+        return;
+    pollChanges();
+    compile();
+    engine.load()->publishParams(compiled);
+}
+
+bool ParamCompiler::publishChanges() noexcept
+{
+    if (!isPrepared() || !pollChanges())
+        return false;
+    compile();
+    engine.load()->publishParams(compiled);
+    return true;
+}
+
+bool ParamCompiler::pollChanges() noexcept
+{
+    // Bit patterns, so that a NaN is a change only once.
+    std::uint32_t changedBits = 0;
+    for (std::size_t row = 0; row < values.size(); ++row) {
+        const float value = currentValue(row);
+        changedBits |= std::bit_cast<std::uint32_t>(value) ^ std::bit_cast<std::uint32_t>(values[row]);
+        values[row] = value;
+    }
+    bool changed = changedBits != 0;
+    for (auto& laneTables : publishedTables)
+        changed |= laneTables.refresh();
+    return changed;
+}
+
+void ParamCompiler::compile() noexcept
+{
+    const ParamReading reading(values, index);
+    static_cast<GlobalParams&>(compiled) = reading.globals();
+    for (std::size_t lane = 0; lane < compiled.lanes.size(); ++lane)
+        reading.compileLane(lane, publishedTables[lane].current(), sampleRate, compiled.lanes[lane]);
+}
+
+float ParamCompiler::currentValue(std::size_t row) const noexcept
+{
+    const auto* source = sources[row];
+    return source != nullptr ? source->load(std::memory_order_relaxed) : params::kParamSpecs[row].defaultValue;
+}
+
+ParamValues ParamCompiler::currentValues() const noexcept
+{
+    ParamValues now;
+    for (std::size_t row = 0; row < now.size(); ++row)
+        now[row] = currentValue(row);
+    return now;
+}
+
+void ParamCompiler::updateTables(int lane, const std::function<void(LaneTables&)>& change)
+{
+    if (!isLane(lane))
+        return;
+    const std::scoped_lock lock(tablesMutex);
+    LaneTables& laneTables = tables[lane];
+    const LaneTables before = laneTables;
+    change(laneTables);
+    if (laneTables != before)
+        publishedTables[lane].publish(laneTables);
+}
+
+void ParamCompiler::setSlotWord(int lane, int slot, int routing)
+{
+    if (isStackSlot(slot))
+        updateTables(lane,
+                     [=](LaneTables& edited) { edited.slotWords[slot].route = static_cast<std::uint8_t>(routing); });
+}
+
+void ParamCompiler::setSlotRecord(int lane, int slot, const SlotSound& record)
+{
+    if (!isStackSlot(slot))
+        return;
+    updateTables(lane, [&](LaneTables& edited) {
+        SlotSound& sound = edited.slotRecords[slot];
+        const bool pitchOn = sound.pitchOn;
+        sound = record;
+        sound.pitchOn = pitchOn;
+    });
+}
+
+DetectParams ParamCompiler::detectParams(int lane) const
+{
+    if (!isLane(lane))
+        return {};
+    const std::scoped_lock lock(tablesMutex);
+    return ParamReading(currentValues(), index).detectParams(lane, tables[lane], sampleRate);
+}
+
+dsp::ChannelStripSettings ParamCompiler::captureParameterSnapshot(int lane) const
+{
+    return isLane(lane) ? ParamReading(currentValues(), index).strip(lane) : dsp::ChannelStripSettings{};
+}
+
+state::LaneSynthState ParamCompiler::readLaneSynthState(int lane) const
+{
+    return isLane(lane) ? ParamReading(currentValues(), index).synthState(lane) : state::LaneSynthState{};
+}
+
+void ParamCompiler::refreshReverbControls() const
+{
+    if (!isPrepared())
+        return;
+    const auto now = currentValues();
+    const ParamReading reading(now, index);
+    for (int lane = 0; lane < laneCount; ++lane)
+        engine.load()->setReverbControls(lane, now[index.lanes[lane].verbSize] / 100.0f,
+                                         reading.synthState(lane).morphVariation - 1);
+}
+
+} // namespace bt6::engine

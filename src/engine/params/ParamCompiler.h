@@ -1,0 +1,81 @@
+#pragma once
+
+#include "core/threads/TripleBuffer.h"
+#include "engine/params/ParamReading.h"
+
+#include <atomic>
+#include <functional>
+#include <mutex>
+
+namespace bt6::engine {
+
+class DrumEngine;
+
+/// Turns the plug-in's parameters and the lanes' tables into the block that the engine plays from, whenever one of
+/// them has changed. The engine reads no parameter itself. Large: keep it off the stack.
+class ParamCompiler {
+public:
+    /// Finds the plain value of a parameter by its id. Null makes it read as its default.
+    using ValueLookup = std::function<const std::atomic<float>*(std::string_view id)>;
+
+    ParamCompiler();
+
+    /// @name While the audio thread is held out
+    /// @{
+
+    /// The values must outlive the compiler. Before any other thread reads through it.
+    void bind(const ValueLookup& lookup);
+    /// After each preparation of the engine: takes its rate, sets its reverb controls and publishes a block.
+    void prepare(DrumEngine& target);
+    /// Does nothing before `prepare`.
+    void compileAndPublish() noexcept;
+    /// @}
+
+    /// @name Audio thread
+    /// @{
+
+    /// Before each block: compiles and publishes if anything has changed, and says whether it did.
+    bool publishChanges() noexcept;
+    /// The block compiled last.
+    const EngineParamBlock& block() const noexcept { return compiled; }
+    /// @}
+
+    /// @name Any thread but the audio thread. A lane or slot that does not exist is ignored, or reads as the defaults.
+    /// @{
+    bool isPrepared() const noexcept { return engine != nullptr; }
+
+    /// Lets `change` edit a lane's tables; the audio thread gets all of the changes at once.
+    void updateTables(int lane, const std::function<void(LaneTables&)>& change);
+    void setSlotWord(int lane, int slot, int routing);
+    /// Leaves the slot's own pitch and speed as they are.
+    void setSlotRecord(int lane, int slot, const SlotSound& record);
+
+    /// What a compile would give now.
+    DetectParams detectParams(int lane) const;
+    dsp::ChannelStripSettings captureParameterSnapshot(int lane) const;
+    state::LaneSynthState readLaneSynthState(int lane) const;
+
+    /// Hands "verb.size" and "synth.morphvariation" to the engine; a change rebuilds an impulse. Call it regularly.
+    void refreshReverbControls() const;
+    /// @}
+
+private:
+    float currentValue(std::size_t row) const noexcept;
+    ParamValues currentValues() const noexcept;
+    bool pollChanges() noexcept;
+    void compile() noexcept;
+
+    const params::ParamIndex index = params::ParamIndex::build();
+    std::array<const std::atomic<float>*, params::kParamSpecCount> sources{};
+    std::atomic<DrumEngine*> engine{nullptr};
+    std::atomic<float> sampleRate{44100.0f};
+
+    mutable std::mutex tablesMutex;
+    PerLane<LaneTables> tables;
+    PerLane<core::TripleBuffer<LaneTables>> publishedTables;
+
+    ParamValues values;
+    EngineParamBlock compiled;
+};
+
+} // namespace bt6::engine

@@ -1,0 +1,153 @@
+#include "engine/plan/PlanView.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <limits>
+
+namespace bt6::engine {
+namespace {
+
+using map::EditKind;
+using map::PlanTrigger;
+using map::UnanchoredEdit;
+
+/// The items of a sorted list whose key lies from `start` up to `end`.
+template <typename T, typename Key>
+std::span<const T> between(const std::vector<T>& sorted, std::int64_t start, std::int64_t end, Key key) noexcept
+{
+    const auto first = std::ranges::lower_bound(sorted, start, {}, key);
+    return {first, std::ranges::lower_bound(first, sorted.end(), end, {}, key)};
+}
+
+bool anyWithin(const std::vector<std::int64_t>& sorted, std::int64_t position, std::int64_t tolerance) noexcept
+{
+    return !between(sorted, position - tolerance, position + tolerance + 1, std::identity{}).empty();
+}
+
+bool appliesTo(const UnanchoredEdit& edit, std::int64_t position, std::int64_t onset,
+               const map::EditTolerances& tolerances) noexcept
+{
+    return edit.editPosition == position ||
+           (edit.resolved && onset >= 0 && std::abs(onset - edit.position) <= tolerances.onset) ||
+           (edit.fingerprintPending && std::abs(position - edit.editPosition) <= tolerances.position);
+}
+
+/// The newest edit of each kind that applies to a hit.
+class LatestEdits {
+public:
+    LatestEdits(const std::vector<UnanchoredEdit>& edits, std::int64_t position, std::int64_t onset,
+                const map::EditTolerances& tolerances) noexcept
+    {
+        const auto reach = position - std::max(tolerances.position, tolerances.windowLength);
+        const auto first = std::min(reach, onset >= 0 ? onset : position) - tolerances.onset;
+        const auto last = std::max(tolerances.onset, tolerances.position) + std::max(position, onset);
+        for (const auto& edit : between(edits, first, last + 1, &UnanchoredEdit::position)) {
+            auto& latest = byKind[static_cast<std::size_t>(edit.kind)];
+            if (appliesTo(edit, position, onset, tolerances) && (latest == nullptr || edit.id > latest->id))
+                latest = &edit;
+        }
+    }
+
+    const UnanchoredEdit* of(EditKind kind) const noexcept { return byKind[static_cast<std::size_t>(kind)]; }
+
+private:
+    std::array<const UnanchoredEdit*, static_cast<std::size_t>(EditKind::RemoveExact) + 1> byKind{};
+};
+
+int toCount(std::int64_t value) noexcept
+{
+    return static_cast<int>(std::clamp<std::int64_t>(value, 0, std::numeric_limits<int>::max()));
+}
+
+} // namespace
+
+bool PlanView::wasMadeFor(LaneIdentity identity) const noexcept
+{
+    return plan != nullptr &&
+           identity == LaneIdentity{plan->laneInstrumentIds[lane], plan->laneInstrumentGenerations[lane]};
+}
+
+std::span<const PlanTrigger> PlanView::triggersStartingIn(std::int64_t start, std::int64_t end) const noexcept
+{
+    // Compared at the engine's rate, so that rounding cannot put a trigger outside the block that asks for it.
+    return between(plan->lanes[lane], start, end,
+                   [this](const PlanTrigger& trigger) { return plan->toEngine(trigger.triggerTime()); });
+}
+
+std::span<const PlanTrigger> PlanView::triggersAround(std::int64_t start, std::int64_t end) const noexcept
+{
+    return between(plan->lanes[lane], plan->toPlan(start) - plan->maxPreRoll, plan->toPlan(end) + plan->maxStageDelay,
+                   &PlanTrigger::triggerTime);
+}
+
+std::span<const PlanTrigger> PlanView::secondaryIn(std::int64_t start, std::int64_t end) const noexcept
+{
+    return between(plan->secondary[lane], start, end,
+                   [this](const PlanTrigger& trigger) { return plan->toEngine(trigger.position); });
+}
+
+bool PlanView::hasUnchangedHit(map::HitKey key) const noexcept
+{
+    return plan != nullptr && std::ranges::binary_search(plan->unchangedHits[lane], key);
+}
+
+std::optional<bool> PlanView::matchLiveHit(std::int64_t mapPos, std::int64_t mapWindowPos) const noexcept
+{
+    if (plan == nullptr || !plan->windowValid || mapPos < 0)
+        return std::nullopt;
+
+    const auto& rule = plan->window;
+    const auto position = plan->toPlan(mapPos);
+    const auto onset = mapWindowPos >= 0 ? plan->toPlan(mapWindowPos) : rule.unknownStart(position);
+    const auto radius = rule.lookAheadSpan();
+    const map::PlanCaptureWindow* nearest = nullptr;
+    for (const auto& known : between(plan->captureWindows[lane], position - radius, position + radius + 1,
+                                     &map::PlanCaptureWindow::position))
+        if (rule.isDuplicate(known.position, known.windowStart, position, onset) &&
+            (nearest == nullptr || std::abs(known.windowStart - onset) < std::abs(nearest->windowStart - onset)))
+            nearest = &known;
+    return nearest != nullptr ? std::optional(nearest->inCoverage) : std::nullopt;
+}
+
+bool PlanView::isAnalysed(std::int64_t mapPos, std::int64_t mapWindowPos) const noexcept
+{
+    if (plan == nullptr || mapPos < 0)
+        return false;
+    return plan->analysedRanges[lane].contains(
+        plan->toPlan(plan->fullKitPlan && mapWindowPos >= 0 ? mapWindowPos : mapPos));
+}
+
+bool PlanView::coversLiveHit(std::int64_t mapPos, std::int64_t mapWindowPos, LaneIdentity identity) const noexcept
+{
+    if (mapPos < 0 || !wasMadeFor(identity))
+        return false;
+    return std::ranges::binary_search(plan->editedHitPositions[lane], plan->toPlan(mapPos)) ||
+           (mapWindowPos >= 0 && anyWithin(plan->singleHitPositions[lane], plan->toPlan(mapWindowPos), plan->shortGap));
+}
+
+MapEdits PlanView::editsAt(std::int64_t mapPos, std::int64_t mapWindowPos) const noexcept
+{
+    MapEdits result;
+    if (plan == nullptr || mapPos < 0)
+        return result;
+
+    const auto position = plan->toPlan(mapPos);
+    result.suppress = anyWithin(plan->removedPositions[lane], position, plan->windowConstants.position);
+    if (result.suppress)
+        return result;
+
+    const LatestEdits latest(plan->unanchoredEdits[lane], position, toPlanIfKnown(mapWindowPos), plan->windowConstants);
+    if (const auto* move = latest.of(EditKind::Move))
+        result.shift = plan->toEngine(move->editPosition + move->value) - mapPos;
+    if (const auto* velocity = latest.of(EditKind::Velocity))
+        result.level = std::max(0.0f, velocity->amount);
+    if (const auto* choice = latest.of(EditKind::SampleChoice)) {
+        result.sampleId = toCount(choice->value);
+        result.zone = choice->articulation;
+    }
+    if (const auto* option = latest.of(EditKind::OptionValue))
+        result.hint = toCount(option->value);
+    return result;
+}
+
+} // namespace bt6::engine

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "dsp/detect/EnvelopeTrigger.h"
+#include "dsp/detect/OnsetTracker.h"
+#include "engine/StereoSpan.h"
+#include "engine/chain/DetectorConfig.h"
+#include "engine/scan/LaneAnalysis.h"
+
+#include <atomic>
+
+namespace bt6::engine {
+
+/// Listens to a lane with one of the two trackers, and puts what it finds on the lane's clock.
+/// Audio thread, or another while that is held out, unless stated.
+class FrontEnd {
+public:
+    /// Valid until the next `run`.
+    struct Result {
+        LaneAnalysis analysis;
+        std::span<const dsp::TriggerHit> events;  ///< of the envelope trigger; they count from `analysis.hopOrigin`
+        std::span<const dsp::LevelResult> levels; ///< likewise
+    };
+
+    /// Not on the audio thread. Starts with the spectral tracker.
+    void prepare(const DetectorConfig& newConfig);
+    /// Not on the audio thread. The envelope trigger starts afresh each time that it is chosen.
+    void setPreChainMode(bool useEnvelopeTrigger, std::int64_t lookahead, int drumClass);
+    bool usesEnvelopeTrigger() const noexcept { return envelopeOn; }
+
+    void applySettings(const DetectParams& params) noexcept;
+    void reset() noexcept;
+    /// The same sound goes on at another place of the timeline.
+    void reprime() noexcept;
+
+    /// `gridOrigin` is the block's position on the host's timeline, for laying the hops on it; -1 for none.
+    Result run(ConstStereoSpan input, std::int64_t blockStart, std::int64_t gridOrigin) noexcept;
+
+    /// Any thread. The spectral tracker's settings as they stand.
+    dsp::OnsetTrackerSettings trackerSettings() const noexcept;
+    /// Any thread. Whether the tracker's level tests apply, as they do to a kick.
+    bool testsLevels() const noexcept { return listensToKick; }
+
+private:
+    void applyDetection() noexcept;
+    LaneAnalysis describe(dsp::AnalysisStream::Block block, std::int64_t gridOffset,
+                          std::span<const dsp::HopRecord> hops, std::span<const dsp::CaptureRecord> captures) noexcept;
+
+    DetectorConfig config;
+    dsp::OnsetTracker spectral;
+    dsp::EnvelopeTrigger envelope;
+    bool envelopeOn = false;
+
+    std::atomic<float> sampleRate{44100.0f};
+    std::atomic<float> floorOverride{-1.0f};
+    std::atomic<float> retriggerOverrideMs{-1.0f};
+    std::atomic<float> detailOverride{-1.0f};
+    std::atomic<bool> listensToKick{false};
+
+    std::optional<std::int64_t> originPos;
+    std::optional<std::int64_t> heardSince;
+    std::int64_t nextBlockStart = 0;
+    std::vector<OnsetRecord> onsets;
+};
+
+} // namespace bt6::engine

@@ -1,0 +1,295 @@
+#include "engine/scan/TriggerScan.h"
+
+#include "dsp/detect/OnsetSearch.h"
+
+#include <cmath>
+#include <utility>
+
+namespace bt6::engine {
+namespace {
+
+/// The least quality of a match from which the envelope trigger's timing is corrected.
+constexpr float reliableQuality = 0.5f;
+/// The envelope trigger hears its input this many frames late.
+constexpr int triggerLag = 1;
+
+} // namespace
+
+void TriggerScan::prepare(const DetectorConfig& config)
+{
+    analysisRate = config.analysisRate();
+    frontEnd.prepare(config);
+    history.prepare(config);
+    timing = EventTiming(config.sampleRate);
+    savedTiming.reset();
+    reset();
+}
+
+void TriggerScan::applySettings(const DetectParams& params) noexcept
+{
+    if (params.alignMode != chain.settings().alignMode)
+        resetEventTiming();
+    frontEnd.applySettings(params);
+}
+
+void TriggerScan::reset() noexcept
+{
+    frontEnd.reset();
+    windowJudge.reset();
+    midiHits.clear();
+    timedHits.clear();
+}
+
+void TriggerScan::forgetInstrument() noexcept
+{
+    midiHits.clear();
+    timedHits.clear();
+    resetEventTiming();
+}
+
+void TriggerScan::resetEventTiming() noexcept
+{
+    timing.reset();
+    savedTiming.reset();
+}
+
+void TriggerScan::saveState() noexcept
+{
+    if (!savedTiming)
+        savedTiming = timing;
+    timing.reset();
+}
+
+void TriggerScan::restoreState() noexcept
+{
+    timing = savedTiming.value_or(timing);
+    savedTiming.reset();
+}
+
+const ScanResult& TriggerScan::scanTriggers(ConstStereoSpan input, const Context& segment) noexcept
+{
+    context = segment;
+    result.hits.clear();
+    result.candidates.clear();
+    result.levels.clear();
+    result.envelopeOnsets = {};
+    chain.scheduler.beginBlock(context.block.start);
+
+    const auto found = listen(input);
+    const bool playsAudio = !chain.settings().midiTrigger;
+    for (const auto& onset : result.analysis.onsets) {
+        if (playsAudio && onset.accepted && result.analysis.windowed)
+            scanWindowedOnset(onset);
+        else if (playsAudio && onset.accepted && !frontEnd.usesEnvelopeTrigger())
+            scanLiveOnset(onset);
+    }
+    collectDueHits();
+    if (playsAudio && frontEnd.usesEnvelopeTrigger())
+        scanEnvelopeTrigger(found);
+    timedHits.releaseInto(context.block, result.hits);
+
+    if (playsAudio)
+        midiHits.clear();
+    else
+        midiHits.scan(chain, context.block, context.hatValue, result.hits);
+    return result;
+}
+
+FrontEnd::Result TriggerScan::listen(ConstStereoSpan input) noexcept
+{
+    const auto& block = context.block;
+    const auto found = frontEnd.run(input, block.start, context.alignToTrack ? block.trackPos : -1);
+    result.analysis = found.analysis;
+    result.historyContinues = history.append(found.analysis);
+
+    const auto source = frontEnd.usesEnvelopeTrigger() ? HitSource::Tracker : context.source;
+    const auto decisions = windowJudge.judge(history, block, source, chain.settings(), frontEnd.trackerSettings());
+    result.analysis.windowed = source != HitSource::Tracker;
+    countRejected(found.analysis.onsets, result.analysis.windowed);
+    countRejected(decisions, false);
+    if (result.analysis.windowed)
+        result.analysis.onsets = decisions;
+    return found;
+}
+
+void TriggerScan::countRejected(std::span<const OnsetRecord> onsets, bool leftToModel) noexcept
+{
+    for (const auto& onset : onsets)
+        if (leftToModel || !onset.accepted)
+            ++rejectCounts[static_cast<std::size_t>(leftToModel ? dsp::CandidateClass::IgnoredWhileWindowed
+                                                                : onset.reason)];
+}
+
+HitRecord TriggerScan::beginHit(HitOrigin origin, std::int64_t position) noexcept
+{
+    return {.hitPos = position,
+            .mapPos = context.block.toTrack(position),
+            .origin = origin,
+            .chainTag = static_cast<std::uint64_t>(chain.identity().generation),
+            .hatValue = chain.routesZones() ? context.hatValue : -1.0f};
+}
+
+/// The hit's own articulation cannot be measured yet, so it goes by an edit's zone or by the hits before it.
+bool TriggerScan::chooseSample(HitRecord& hit, const MapEdits& edits) noexcept
+{
+    if (chain.isZone(edits.zone)) {
+        hit.givenZone = static_cast<std::int8_t>(edits.zone);
+        hit.articulation = static_cast<std::int16_t>(chain.columnForZone(edits.zone));
+    } else if (chain.routesZones() && chain.routing().zoneFor(context.hatValue) != StackRouting::noZone) {
+        hit.articulation = static_cast<std::int16_t>(chain.columnForValue(context.hatValue));
+    }
+    hit.pick = chain.pickSample(hit.level, hit.articulation > 0 ? hit.articulation : chain.defaultArticulation());
+    if (chain.hasSample(edits.sampleId))
+        hit.pick.sampleId = edits.sampleId;
+    hit.zoneGiven = hit.givenZone >= 0 || chain.hasSample(edits.sampleId);
+    hit.mapHint = edits.hint.value_or(0);
+    return chain.hasSample(hit.pick.sampleId);
+}
+
+/// None when an edit removes the hit or the instrument has no sample for it. `shift` is how far an edit moves it.
+std::optional<HitRecord> TriggerScan::measureOnset(const OnsetRecord& onset, HitOrigin origin,
+                                                   std::int64_t& shift) noexcept
+{
+    HitRecord hit = beginHit(origin, onset.position);
+    if (hit.mapPos >= 0 && hasOnset(onset))
+        hit.mapWindowPos = history.grid().positionInWindow(hit.mapPos, onset.onsetIndex);
+    const auto edits = context.block.plan.editsAt(hit.mapPos, hit.mapWindowPos);
+    if (edits.suppress)
+        return std::nullopt;
+    shift = edits.shift;
+
+    const float rms = chain.settings().levelMatch && !edits.level
+                          ? dsp::levelNearOnset(onset.window, analysisRate, 0.0f, true, onset.onsetIndex)
+                          : 0.0f;
+    hit.rawLevel = edits.level.value_or(onset.level);
+    hit.levelFromRms = rms > 0.0f;
+    hit.setLevel(hit.levelFromRms ? rms : hit.rawLevel);
+    hit.noProbe = onset.forcedAtStreamStart;
+
+    chain.noteHitAt(hit.hitPos);
+    if (!chooseSample(hit, edits))
+        return std::nullopt;
+    chain.align(hit, onset.window);
+    return hit;
+}
+
+void TriggerScan::scanLiveOnset(const OnsetRecord& onset) noexcept
+{
+    chain.advanceTo(onset.position);
+    std::int64_t shift = 0;
+    auto hit = measureOnset(onset, HitOrigin::Live, shift);
+    if (!hit)
+        return;
+
+    // A move to a later time waits until the hit is due, so that it does not hold up the hits behind it.
+    hit->playPos += std::min<std::int64_t>(shift, 0);
+    startNoEarlierThan(*hit, hit->alignedPos);
+    hit->delayUsed = static_cast<int>(hit->playPos - hit->alignedPos);
+    chain.scheduler.submit(*hit);
+    result.candidates.push({*hit, onset.window});
+}
+
+void TriggerScan::scanWindowedOnset(const OnsetRecord& onset) noexcept
+{
+    std::int64_t shift = 0;
+    auto hit = measureOnset(onset, HitOrigin::Windowed, shift);
+    if (!hit)
+        return;
+    chain.anchorDetector();
+
+    const auto& candidate = windowJudge.candidateOf(onset);
+    hit->modelProb = candidate.probability;
+    hit->modelAux = candidate.aux;
+    hit->windowFlag = candidate.bleedChecked;
+    hit->windowPos = history.grid().positionInWindow(onset.position, onset.onsetIndex);
+    hit->playPos = hit->alignedPos + chain.scheduler.budgetFor(hit->sampleOnset) + shift;
+    startNoEarlierThan(*hit, context.block.start);
+    result.candidates.push({*hit, onset.window});
+    timedHits.add(*hit);
+}
+
+void TriggerScan::collectDueHits() noexcept
+{
+    const auto& block = context.block;
+    for (HitRecord& hit : chain.collectDue(block.start, block.frames)) {
+        if (const auto shift = block.plan.editsAt(hit.mapPos, hit.mapWindowPos).shift; shift > 0) {
+            HitRecord moved = hit;
+            moved.playPos += shift;
+            moved.delayUsed = static_cast<int>(moved.playPos - moved.alignedPos);
+            if (timedHits.add(moved))
+                continue;
+        }
+        result.hits.push(hit);
+    }
+}
+
+void TriggerScan::scanEnvelopeTrigger(const FrontEnd::Result& found) noexcept
+{
+    const auto origin = found.analysis.hopOrigin;
+    for (const auto& level : found.levels)
+        result.levels.push({origin + level.onset, level.level});
+
+    // In order of time, so that a hit is corrected by the same earlier ones however long the blocks are.
+    auto onsets = result.envelopeOnsets = found.analysis.onsets;
+    const auto calibrateUpTo = [&](std::int64_t position) {
+        for (; !onsets.empty() && onsets.front().position <= position; onsets = onsets.subspan(1))
+            calibrateEventTiming(onsets.front());
+    };
+    for (const auto& event : found.events) {
+        calibrateUpTo(origin + event.finishTime);
+        playEvent(event, origin);
+    }
+    calibrateUpTo(std::numeric_limits<std::int64_t>::max());
+}
+
+void TriggerScan::calibrateEventTiming(const OnsetRecord& onset) noexcept
+{
+    const auto& grid = history.grid();
+    const auto* event =
+        timing.findEvent(grid.positionInWindow(onset.position, onset.onsetIndex), grid.onsetTolerance());
+    if (event == nullptr)
+        return;
+
+    HitRecord probe{.hitPos = onset.position, .pick = {.sampleId = event->sampleId}};
+    chain.align(probe, onset.window);
+    chain.anchorDetector();
+    const auto& match = probe.match;
+    if (chain.settings().alignMode || match.uncertain || match.quality < reliableQuality)
+        return;
+    const auto rightStart = onset.position - chain.scheduler.windowDelay + match.shift;
+    const auto plainStart = event->position - triggerLag - event->sampleOnset;
+    timing.addError(event->sampleId, static_cast<double>(rightStart - plainStart) + match.fraction);
+}
+
+/// The hit is already past its transient when it is reported, so its sample starts at once, some way in.
+void TriggerScan::playEvent(const dsp::TriggerHit& event, std::int64_t origin) noexcept
+{
+    const auto& block = context.block;
+    const auto start = origin + event.finishTime;
+    if (start < block.start || start >= block.end())
+        return;
+
+    HitRecord hit = beginHit(HitOrigin::Envelope, origin + event.onset);
+    hit.setLevel(event.level);
+    hit.rawLevel = event.weightedPeak;
+    hit.levelFromRms = chain.settings().levelMatch;
+    chain.noteHitAt(start);
+    if (!chooseSample(hit, {}))
+        return;
+
+    hit.blockOffset = block.offsetOf(start);
+    hit.alignedPos = hit.playPos = start;
+    hit.windowPos = hit.hitPos;
+    hit.sampleOnset = chain.sampleOnset(hit.pick.sampleId);
+
+    const auto passed = start + hit.sampleOnset - chain.scheduler.lookahead - (hit.hitPos - triggerLag);
+    const double trim = static_cast<double>(passed) - timing.nextCorrection(hit.pick.sampleId);
+    if (const auto whole = std::llround(trim); whole >= 0) {
+        hit.startTrim = static_cast<int>(whole);
+        hit.match.fraction = static_cast<float>(static_cast<double>(whole) - trim);
+    }
+    timing.remember({hit.hitPos, hit.pick.sampleId, hit.sampleOnset});
+    result.hits.insertSorted(hit, &HitRecord::blockOffset);
+}
+
+} // namespace bt6::engine

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "engine/scan/EventTiming.h"
+#include "engine/scan/FrontEnd.h"
+#include "engine/scan/MidiHits.h"
+#include "engine/scan/WindowJudge.h"
+
+namespace bt6::engine {
+
+/// What a lane has found in one segment. Valid until its next.
+struct ScanResult {
+    LaneAnalysis analysis;
+    bool historyContinues = true;
+    ScanHits hits;                                ///< those that start in the segment
+    core::FixedList<HitCandidate, 64> candidates; ///< those that were measured in it
+    core::FixedList<dsp::LevelResult, 8> levels;  ///< settled levels of envelope hits, at their lane positions
+    std::span<const OnsetRecord> envelopeOnsets;  ///< the windows of earlier envelope hits
+};
+
+/// Turns a lane's input, its MIDI notes and a drum model's candidates into hits of the lane's own instrument, each
+/// with its sample and its exact start. Audio thread, or another while that is held out, unless stated.
+class TriggerScan {
+public:
+    struct Context {
+        ScanBlock block;
+        HitSource source = HitSource::Tracker;
+        bool alignToTrack = false; ///< the hops are laid on the host's timeline, as the track map's are
+        float hatValue = -1.0f;    ///< the hi-hat's latest openness
+    };
+
+    explicit TriggerScan(TriggerChain& mainChain) noexcept : chain(mainChain) {}
+
+    /// Not on the audio thread.
+    void prepare(const DetectorConfig& config);
+    void applySettings(const DetectParams& params) noexcept;
+    void reset() noexcept;
+    /// Forgets the hits on their way, and what was learned of the samples.
+    void forgetInstrument() noexcept;
+
+    void saveState() noexcept;
+    void restoreState() noexcept;
+
+    /// The chain must have an instrument.
+    const ScanResult& scanTriggers(ConstStereoSpan input, const Context& segment) noexcept;
+
+    /// Any thread. The onsets rejected for this reason since the last call.
+    int takeRejectCount(dsp::CandidateClass reason) noexcept
+    {
+        return rejectCounts[static_cast<std::size_t>(reason)].exchange(0);
+    }
+
+    FrontEnd frontEnd;
+    DetectHistory history;
+    WindowJudge windowJudge;
+    MidiHits midiHits;
+
+private:
+    FrontEnd::Result listen(ConstStereoSpan input) noexcept;
+    void countRejected(std::span<const OnsetRecord> onsets, bool leftToModel) noexcept;
+
+    HitRecord beginHit(HitOrigin origin, std::int64_t position) noexcept;
+    bool chooseSample(HitRecord& hit, const MapEdits& edits) noexcept;
+    std::optional<HitRecord> measureOnset(const OnsetRecord& onset, HitOrigin origin, std::int64_t& shift) noexcept;
+    void scanLiveOnset(const OnsetRecord& onset) noexcept;
+    void scanWindowedOnset(const OnsetRecord& onset) noexcept;
+    void collectDueHits() noexcept;
+
+    void scanEnvelopeTrigger(const FrontEnd::Result& found) noexcept;
+    void calibrateEventTiming(const OnsetRecord& onset) noexcept;
+    void playEvent(const dsp::TriggerHit& event, std::int64_t origin) noexcept;
+    void resetEventTiming() noexcept;
+
+    TriggerChain& chain;
+    float analysisRate = 44100.0f;
+    Context context;
+    ScanResult result;
+    WaitingHits<16> timedHits; ///< those of a drum model, and those that an edit has moved later
+    EventTiming timing;
+    std::optional<EventTiming> savedTiming;
+    std::array<std::atomic<int>, dsp::candidateClassCount> rejectCounts{};
+};
+
+} // namespace bt6::engine

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "dsp/detect/spectral/OnsetTrackerSettings.h"
+#include "engine/scan/DetectHistory.h"
+#include "engine/scan/ScanBlock.h"
+
+namespace bt6::engine {
+
+/// A hit as a drum model announces it.
+struct ModelCandidate {
+    std::int64_t position = 0;
+    float probability = 0.0f;
+    float threshold = 0.0f; ///< the probability at which the model itself accepts
+    float aux = -1.0f;
+    bool bleedChecked = false;
+};
+
+/// Who decides on a lane's hits in a segment.
+enum class HitSource : std::uint8_t {
+    Tracker,
+    KitModel,  ///< under the lane's kit threshold and detail
+    LaneModel, ///< under the tracker's own floor, detail and retrigger time
+};
+
+/// Waits for the audio around each of a drum model's candidates, finds its onset there and accepts or rejects it.
+/// Audio thread.
+class WindowJudge {
+public:
+    void add(const ModelCandidate& candidate) noexcept { waiting.push(candidate); }
+    void reset() noexcept;
+
+    /// Judges the candidates whose audio has arrived. The records are valid until the next call.
+    std::span<const OnsetRecord> judge(const DetectHistory& history, const ScanBlock& block, HitSource source,
+                                       const DetectParams& params, const dsp::OnsetTrackerSettings& tracker) noexcept;
+
+    /// The candidate behind one of those records.
+    const ModelCandidate& candidateOf(const OnsetRecord& onset) const noexcept
+    {
+        return windows[static_cast<std::size_t>(&onset - decisions.data())].candidate;
+    }
+
+private:
+    static constexpr std::size_t windowsPerSegment = 8;
+
+    struct Window {
+        ModelCandidate candidate;
+        HitWindow samples{};
+    };
+
+    dsp::CandidateClass applyModelGate(OnsetRecord& onset, const ModelCandidate& candidate, std::int64_t index,
+                                       const dsp::OnsetTrackerSettings& tracker) noexcept;
+
+    core::FixedList<ModelCandidate, 2 * windowsPerSegment> waiting;
+    std::array<Window, windowsPerSegment> windows;
+    core::FixedList<OnsetRecord, windowsPerSegment> decisions;
+    std::optional<std::int64_t> lastAcceptedIndex;
+};
+
+} // namespace bt6::engine
