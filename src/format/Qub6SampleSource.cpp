@@ -22,9 +22,7 @@ Result<std::unique_ptr<Qub6SampleSource>> Qub6SampleSource::open(Qub6File openFi
         BT6_TRY_VALUE(record, indexSample(source->setFile, entry));
         source->records.push_back(std::move(record));
     }
-    for (const SampleRecord& record : source->records)
-        if (record.frames() > 0)
-            BT6_TRY(source->heads->preload(record));
+    BT6_TRY(source->heads->preload(source->records));
     return source;
 }
 

@@ -1,5 +1,6 @@
 #include "format/source/HeadCache.h"
 
+#include "core/threads/ParallelFor.h"
 #include "format/Failure.h"
 #include "format/audio/PackedPcm.h"
 #include "format/audio/PayloadCodec.h"
@@ -11,9 +12,7 @@ namespace {
 
 constexpr std::size_t headsKeptAfterLoading = 4;
 
-} // namespace
-
-Result<Unit> HeadCache::preload(const SampleRecord& record)
+Result<Bytes> decodeHead(const Qub6File& file, const SampleRecord& record)
 {
     const PayloadHead& head = record.audi.head;
     BT6_TRY_VALUE(payload, file.readChunk(record.audi.chunk));
@@ -21,7 +20,23 @@ Result<Unit> HeadCache::preload(const SampleRecord& record)
     if (blake2b128(packed) != head.plain_hash)
         return failure(ErrorCode::PlainHashMismatch, "sample uid ", record.uid,
                        " AUDI: decoded packed PCM fails the per-chunk plain_hash");
-    entries.push_back({record.uid, std::move(packed)});
+    return std::move(packed);
+}
+
+} // namespace
+
+Result<Unit> HeadCache::preload(std::span<const SampleRecord> records)
+{
+    std::vector<Result<Bytes>> decoded(records.size(), Bytes{});
+    core::parallelFor(records.size(), [&](std::size_t i) {
+        if (records[i].frames() > 0)
+            decoded[i] = decodeHead(file, records[i]);
+    });
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        BT6_TRY_VALUE(packed, std::move(decoded[i]));
+        if (records[i].frames() > 0)
+            entries.push_back({records[i].uid, std::move(packed)});
+    }
     return Unit{};
 }
 
@@ -30,7 +45,7 @@ Result<Unit> HeadCache::read(const SampleRecord& record, std::uint64_t first, st
     if (const auto cached = std::ranges::find(entries, record.uid, &Entry::uid); cached != entries.end()) {
         entries.splice(entries.end(), entries, cached);
     } else {
-        BT6_TRY(preload(record));
+        BT6_TRY(preload({&record, 1}));
         if (entries.size() > headsKeptAfterLoading)
             entries.pop_front();
     }

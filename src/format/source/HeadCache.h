@@ -11,8 +11,8 @@ class HeadCache {
 public:
     explicit HeadCache(const Qub6File& setFile) : file(setFile) {}
 
-    /// Decodes a head and keeps it, however many are kept already.
-    Result<Unit> preload(const SampleRecord& record);
+    /// Decodes the heads, several at a time, and keeps them, however many are kept already.
+    Result<Unit> preload(std::span<const SampleRecord> records);
 
     /// Packed PCM of frames that all lie in the sample's head.
     Result<Unit> read(const SampleRecord& record, std::uint64_t first, std::uint32_t count, Bytes& out);

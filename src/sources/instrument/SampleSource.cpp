@@ -80,11 +80,13 @@ SampleSource::HeadInfo SampleSource::describeHead(std::uint64_t frames, std::uin
 
 SampleSource::AudioTable SampleSource::decodeHeads(std::span<const std::uint64_t> headLengths, std::uint64_t headFrames)
 {
+    // The filter reaches past a head's end. Without one, the streamed part of the file need not be touched.
+    const auto runOut = static_cast<unsigned>(nativeRate == targetRate ? 0 : taps);
     AudioTable decoded;
     for (std::uint32_t sample = 0; reader->numFrames(sample) != 0; ++sample) {
         const std::uint64_t wanted = std::max(headFrames, sample < headLengths.size() ? headLengths[sample] : 0);
         const HeadInfo info = describeHead(reader->numFrames(sample), reader->numChannels(sample), wanted);
-        const std::uint64_t withRunOut = std::min(info.headFrames + static_cast<unsigned>(taps), info.frames);
+        const std::uint64_t withRunOut = std::min(info.headFrames + runOut, info.frames);
         FramesRead head = readFrames(*reader, sample, 0, withRunOut);
         if (head.failed)
             break;
