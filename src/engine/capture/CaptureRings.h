@@ -3,7 +3,7 @@
 #include "core/FixedList.h"
 #include "core/threads/SpscRing.h"
 #include "dsp/detect/TrackerRecords.h"
-#include "engine/capture/LaneFrame.h"
+#include "engine/capture/FeatureColumn.h"
 
 #include <atomic>
 #include <vector>
@@ -18,7 +18,7 @@ using HitWindow = std::array<float, dsp::captureLength>;
 /// One column of a lane's overview, or a drum model's candidate in it.
 struct FeatureEvent {
     std::int64_t column = 0;
-    map::LaneFrame frame;
+    map::FeatureColumn frame;
     map::FinePeaks finePeaks{};
     std::uint8_t lane = 0;
     bool rangeMode = false;

@@ -149,7 +149,7 @@ void LaneCapture::writeColumns(const LaneSegment& segment) noexcept
             continue;
         FeatureEvent mark{start / config.columnFrames(), frameOf(hop), map::quantizeBands(hop.slicePeaks), lane};
         if (analysis.windowed)
-            mark.frame.marks = map::LaneFrame::Masked;
+            mark.frame.marks = map::FeatureColumn::Masked;
         rings.pushMark(mark);
 
         if (start % config.columnFrames() == 0 && !analysis.windowed)

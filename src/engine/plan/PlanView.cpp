@@ -7,7 +7,7 @@
 namespace bt6::engine {
 namespace {
 
-using map::EditKind;
+using map::HitEditKind;
 using map::PlanTrigger;
 using map::UnanchoredEdit;
 
@@ -48,10 +48,10 @@ public:
         }
     }
 
-    const UnanchoredEdit* of(EditKind kind) const noexcept { return byKind[static_cast<std::size_t>(kind)]; }
+    const UnanchoredEdit* of(HitEditKind kind) const noexcept { return byKind[static_cast<std::size_t>(kind)]; }
 
 private:
-    std::array<const UnanchoredEdit*, static_cast<std::size_t>(EditKind::RemoveExact) + 1> byKind{};
+    std::array<const UnanchoredEdit*, static_cast<std::size_t>(HitEditKind::RemoveExact) + 1> byKind{};
 };
 
 int toCount(std::int64_t value) noexcept
@@ -137,15 +137,15 @@ MapEdits PlanView::editsAt(std::int64_t mapPos, std::int64_t mapWindowPos) const
         return result;
 
     const LatestEdits latest(plan->unanchoredEdits[lane], position, toPlanIfKnown(mapWindowPos), plan->windowConstants);
-    if (const auto* move = latest.of(EditKind::Move))
+    if (const auto* move = latest.of(HitEditKind::Move))
         result.shift = plan->toEngine(move->editPosition + move->value) - mapPos;
-    if (const auto* velocity = latest.of(EditKind::Velocity))
+    if (const auto* velocity = latest.of(HitEditKind::Velocity))
         result.level = std::max(0.0f, velocity->amount);
-    if (const auto* choice = latest.of(EditKind::SampleChoice)) {
+    if (const auto* choice = latest.of(HitEditKind::Choice)) {
         result.sampleId = toCount(choice->value);
         result.zone = choice->articulation;
     }
-    if (const auto* option = latest.of(EditKind::OptionValue))
+    if (const auto* option = latest.of(HitEditKind::NoteLength))
         result.hint = toCount(option->value);
     return result;
 }

@@ -61,7 +61,15 @@ struct PlanCaptureWindow {
     bool operator==(const PlanCaptureWindow&) const = default;
 };
 
-enum class EditKind : std::uint8_t { Remove, Add, Move, Velocity, SampleChoice, OptionValue, RemoveExact };
+enum class HitEditKind : std::uint8_t {
+    Remove,     ///< the detected hits within 30 ms, and added ones at exactly the position
+    Add,        ///< `amount` is the velocity and `value` the note length
+    Move,       ///< by `value` frames
+    Velocity,   ///< to `amount`
+    Choice,     ///< plays sample `value`, counted from 1; 0 for the automatic choice
+    NoteLength, ///< `value` frames
+    RemoveExact ///< only the hit at exactly the position
+};
 
 /// An edit whose hit is not in the map; the engine applies it to the live hit that it finds there.
 struct UnanchoredEdit {
@@ -70,7 +78,7 @@ struct UnanchoredEdit {
     std::int64_t value = 0;
     std::uint32_t id = 0; ///< of several edits of a kind, the highest wins
     float amount = 0.0f;
-    EditKind kind = EditKind::Move;
+    HitEditKind kind = HitEditKind::Move;
     std::int8_t articulation = -1;
     bool resolved = false;
     bool fingerprintPending = false;
@@ -96,10 +104,10 @@ struct TriggerPlan {
     std::int64_t fingerprintOrigin = 0;
     int fingerprintBlockSize = 1024;
     int passOption = 0;
-    std::int64_t maxStageDelay = 0;               ///< the latency that the pre-rolls allow for
-    PerLane<const Instrument*> laneInstruments{}; ///< only ever compared
-    PerLane<std::vector<HitKey>> unchangedHits;   ///< detected hits that no edit has touched
-    PerLane<std::vector<PlanTrigger>> secondary;  ///< hits for the lane to align live, by position
+    std::int64_t maxStageDelay = 0;                        ///< the latency that the pre-rolls allow for
+    PerLane<const Instrument*> laneInstruments{};          ///< only ever compared
+    PerLane<std::vector<HitKey>> unchangedHits;            ///< detected hits that no edit has touched
+    PerLane<std::vector<PlanTrigger>> secondary;           ///< hits for the lane to align live, by position
     PerLane<std::vector<std::int64_t>> singleHitPositions; ///< window starts of moved kit hits
     PerLane<std::vector<std::int64_t>> editedHitPositions; ///< where kit hits were moved from
     std::int64_t shortGap = 0;                             ///< the tolerance of `singleHitPositions`

@@ -7,7 +7,7 @@
 namespace bt6::map {
 
 /// One column of a lane's overview: a hop of the analysis signal.
-struct LaneFrame {
+struct FeatureColumn {
     enum Mark : std::uint8_t {
         Candidate = 0x01,       ///< the `candidate...` fields are set
         Masked = 0x02,          ///< a drum model decided on the hits here, not the onset strength
@@ -25,7 +25,7 @@ struct LaneFrame {
     std::uint8_t candidateOffset = 0;  ///< its place in the column
     std::uint8_t marks = 0;
 
-    bool operator==(const LaneFrame&) const = default;
+    bool operator==(const FeatureColumn&) const = default;
 };
 
 /// The peak of each sixteenth of a column, with 65535 for full scale.

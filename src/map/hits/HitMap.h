@@ -1,0 +1,79 @@
+#pragma once
+
+#include "engine/params/EnvelopeSettings.h"
+#include "map/hits/FeatureTrackSet.h"
+#include "map/hits/Hit.h"
+#include "map/hits/HitEdit.h"
+
+#include <map>
+
+namespace bt6::map {
+
+/// The analysed content of a recording: each lane's hits, the user's edits on top of them, and the detection profile
+/// (the base class). Lanes that do not exist give nothing and change nothing. One thread at a time.
+struct HitMap : engine::EnvelopeSettings {
+    struct LaneContent {
+        std::vector<Hit> hits; ///< by position, no two at the same
+
+        /// The onset index of every hit that was ever here, so that an edit keeps its window when its hit is replaced.
+        std::map<std::int64_t, int> onsetMemory;
+
+        bool operator==(const LaneContent&) const = default;
+    };
+
+    int rate = defaultRate;
+    int factor = 1;
+    std::int64_t seed = 1; ///< of the sample picker
+    int passOption = 0;    ///< the tag of the latest pass that added hits
+    std::uint32_t nextEditId = 1;
+    std::int64_t timelineLength = unknownLength;
+    PerLane<LaneContent> lanes;
+    PerLane<bool> laneEnabled{true, true, true, true, true, true};
+    std::vector<HitEdit> edits; ///< in the order in which they were made
+
+    engine::EnvelopeSettings& profile() noexcept { return *this; }
+    const engine::EnvelopeSettings& profile() const noexcept { return *this; }
+
+    bool isEnabled(int lane) const noexcept { return isLane(lane) && laneEnabled[lane]; }
+    std::size_t hitCount() const noexcept;
+
+    std::span<const Hit> hitsIn(int lane, Range range = wholeTimeline) const noexcept;
+    const Hit* findHitAt(int lane, std::int64_t position) const noexcept;
+    Hit* findHitAt(int lane, std::int64_t position) noexcept;
+
+    /// Of two equally near, the earlier.
+    const Hit* findNearestHit(int lane, std::int64_t position, std::int64_t maxDistance) const noexcept;
+
+    /// Of the hit at the position, else the one remembered for it, else `noOnset`.
+    int onsetIndexAt(int lane, std::int64_t position) const noexcept;
+
+    /// Where `onsetIndexAt` puts the onset, or `noPosition`.
+    std::int64_t windowStartAt(int lane, std::int64_t position) const noexcept;
+    std::int64_t editWindowPosition(const HitEdit& edit) const noexcept
+    {
+        return windowStartAt(edit.lane, edit.position);
+    }
+
+    /// The hit at the edit's position, else the one whose onset lies nearest to the edit's, within 10 ms.
+    const Hit* findWindowMatch(const HitEdit& edit) const noexcept;
+
+    void setOnsetIndex(int lane, std::int64_t position, int index);
+
+    /// Clears `range` and inserts all of `newHits`, stamped with lane and tag, except where a hit already is.
+    void replaceHitsInRange(int lane, std::span<const Hit> newHits, std::uint32_t tag, Range range);
+
+    /// Gives the edit its id, its original position and its anchor, and appends it. Returns the id.
+    std::uint32_t appendEdit(HitEdit edit);
+
+    /// Whether the edit lies on an enabled lane, inside the timeline and on audio that is still there.
+    bool isOnTrack(const HitEdit& edit) const noexcept;
+
+    /// Finds every edit's hit again, with the fingerprints of these feature tracks.
+    void reanchorEdits(const PerLane<ColumnView>& laneViews);
+
+    void swapLanes(int a, int b);
+
+    bool operator==(const HitMap&) const = default;
+};
+
+} // namespace bt6::map

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "engine/plan/DedupWindow.h"
+#include "map/hits/HitMap.h"
+#include "map/pass/LaneHit.h"
+
+namespace bt6::map {
+
+/// The rule that follows from the map's minimum gap. With `flam`, only hits within 20 ms are duplicates, and the
+/// others inside the gap are flams.
+DedupWindow makeDedupWindow(const HitMap& map, bool flam) noexcept;
+
+/// The rule of the kit map: onsets within 10 ms are one hit.
+DedupWindow makeFixedDedupWindow(const HitMap& map) noexcept;
+
+/// Takes out of one lane the detected hits that repeat an earlier one or an edited one, and returns their number.
+/// Flams are taken out too, and appended to `flams`. Added, edited and removed hits always stay.
+int suppressDuplicates(std::vector<LaneHit>& laneHits, const DedupWindow& window,
+                       std::vector<LaneHit>* flams = nullptr);
+
+} // namespace bt6::map
