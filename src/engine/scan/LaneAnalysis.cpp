@@ -2,9 +2,9 @@
 
 namespace bt6::engine {
 
-map::LaneFrame frameOf(const dsp::HopRecord& hop) noexcept
+map::FeatureColumn frameOf(const dsp::HopRecord& hop) noexcept
 {
-    using Frame = map::LaneFrame;
+    using Frame = map::FeatureColumn;
     using Hop = dsp::HopRecord;
     const auto markIf = [](bool condition, Frame::Mark mark) { return condition ? int{mark} : 0; };
     const int marks = markIf(hop.startsAfterSilence, Frame::Forced) |

@@ -2,7 +2,7 @@
 
 #include "dsp/detect/TrackerRecords.h"
 #include "dsp/math/Rounding.h"
-#include "engine/capture/LaneFrame.h"
+#include "engine/capture/FeatureColumn.h"
 
 namespace bt6::engine {
 
@@ -53,6 +53,6 @@ struct LaneAnalysis {
 };
 
 /// A hop of the tracker as a column of the overview.
-map::LaneFrame frameOf(const dsp::HopRecord& hop) noexcept;
+map::FeatureColumn frameOf(const dsp::HopRecord& hop) noexcept;
 
 } // namespace bt6::engine

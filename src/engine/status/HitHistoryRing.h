@@ -9,7 +9,7 @@ namespace bt6::engine {
 
 struct HistoryFrame {
     std::int64_t index = 0; ///< counted since the history was cleared
-    map::LaneFrame frame;
+    map::FeatureColumn frame;
     map::FinePeaks finePeaks{};
     std::int64_t blockTimeUs = -1; ///< when its block was rendered
 };

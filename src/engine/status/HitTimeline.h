@@ -23,7 +23,7 @@ public:
     /// Starts afresh from the frame that the ring will record next.
     void restart(HitHistoryRing& ring, int sampleRate, double nowMs);
 
-    const std::vector<map::LaneFrame>& cells() const noexcept { return frames; }
+    const std::vector<map::FeatureColumn>& cells() const noexcept { return frames; }
     const std::vector<map::FinePeaks>& cellValues() const noexcept { return finePeaks; }
     /// Their positions count from the first of `cells`.
     const std::vector<HistoryHit>& events() const noexcept { return hits; }
@@ -51,7 +51,7 @@ private:
     int rate = 44100;
     int cell = 0; ///< 0 until the first reset
     int generation = 0;
-    std::vector<map::LaneFrame> frames;
+    std::vector<map::FeatureColumn> frames;
     std::vector<map::FinePeaks> finePeaks;
     std::vector<HistoryHit> hits;
     std::vector<HitHistoryRecord> pulled;
