@@ -36,6 +36,7 @@ void SampleStreamer::start(const StreamerConfig& config)
     pendingReleases.reserve(config.streams);
     jobs.clear();
     totals.clear();
+    setSources(0, {}, {});
     pauseRequested = offline = config.offline;
     worker.start("bt6 streamer", [this] { run(); });
 }

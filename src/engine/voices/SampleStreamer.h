@@ -27,7 +27,7 @@ struct StreamerConfig {
 /// what it needs, so a render never misses a frame.
 class SampleStreamer {
 public:
-    /// Stops a running thread, forgets every stream and starts afresh. The audio thread must be held out.
+    /// Stops a running thread, forgets every stream and source, and starts afresh. The audio thread must be held out.
     void start(const StreamerConfig& config);
     void stop() { worker.stop(); }
 
