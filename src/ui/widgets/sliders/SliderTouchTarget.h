@@ -12,6 +12,9 @@ public:
     explicit SliderTouchTarget(juce::Component& slider);
     ~SliderTouchTarget() override;
 
+    /// Whether the component is the invisible margin of some slider.
+    static bool isSurface(const juce::Component* component) { return dynamic_cast<const Surface*>(component) != nullptr; }
+
 private:
     class Surface final : public juce::Component {
     public:

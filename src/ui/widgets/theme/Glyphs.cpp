@@ -138,10 +138,7 @@ juce::Path lock(float s)
     shackle.lineTo(shackleRadius, bodyTop + thickness);
 
     auto path = stroked(shackle, thickness, Caps::butt);
-    juce::Path body;
-    body.addRoundedRectangle(-0.28f * s, bodyTop, 0.56f * s, halfHeight - bodyTop, std::max(0.08f * s, 0.8f));
-    // Mirrored to wind like the stroke; otherwise their overlap would be a hole.
-    path.addPath(body, juce::AffineTransform::scale(-1.0f, 1.0f));
+    path.addRoundedRectangle(-0.28f * s, bodyTop, 0.56f * s, halfHeight - bodyTop, std::max(0.08f * s, 0.8f));
     return path;
 }
 

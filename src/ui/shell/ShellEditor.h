@@ -1,0 +1,127 @@
+#pragma once
+
+#include "ui/shell/EngineMirror.h"
+#include "ui/shell/FocusKeeper.h"
+#include "ui/shell/LaneSelection.h"
+#include "ui/shell/frame/B6ResizeGrip.h"
+#include "ui/shell/frame/TitleBar.h"
+#include "ui/shell/frame/ViewBar.h"
+#include "ui/shell/notices/KitPrepareNotice6.h"
+#include "ui/shell/pages/WorkspaceHost.h"
+#include "ui/shell/settings/SettingsPage.h"
+#include "ui/widgets/displays/NameTips.h"
+#include "ui/widgets/overlay/OverlayHost.h"
+#include "ui/widgets/services/B6VizService.h"
+
+namespace bt6::ui::shell {
+
+/// A frame control with this component property counts as bare frame for clicks over an open overlay.
+inline constexpr const char* kInertChromeProperty = "bt6InertChrome";
+
+/// What the editor fills in after building the shell. Any hook may be empty.
+struct ShellHooks : SettingsServices {
+    /// Around each application of the input mode to the pages.
+    std::function<void()> beforeInputMode, afterInputMode;
+
+    /// Whether hits cannot be edited now. It has no side effects.
+    std::function<bool()> isEditLocked;
+
+    /// After a panel was shown or an overlay closed.
+    std::function<void()> onOverlayChanged;
+
+    std::function<void()> onSettingsOpened, onSettingsChanged;
+};
+
+/// The frame of the editor: the bars, the pages, the overlay layer, the undo history and the animation clock. It reaches
+/// the processor only through the parameters and its hooks. Message thread only.
+class ShellEditor : public TitledComponent, public ShellHooks, private Theme::Listener {
+public:
+    ShellEditor(juce::AudioProcessorValueTreeState&, ViewState&);
+    ~ShellEditor() override;
+
+    /// Puts the page into its slot and tells it the current state.
+    void installPage(ViewId, std::unique_ptr<Page>);
+
+    void selectView(ViewId);
+
+    /// Closes the overlay and goes to the library.
+    void showLibrary();
+
+    SettingsPage& openSettings();
+
+    /// Null while it is not open.
+    SettingsPage* settingsPage() const { return dynamic_cast<SettingsPage*>(overlayHost.panel()); }
+
+    /// The close hook for anything that is shown in the overlay host.
+    std::function<void()> deferredOverlayClose() { return overlayHost.deferredClose(); }
+
+    InputMode inputMode() const;
+
+    /// Runs by itself whenever the parameter changes.
+    void applyInputMode();
+
+    /// Asks `isEditLocked` and tells the pages about a change.
+    void syncEditLock();
+
+    void refreshKitNotice(const KitStatus&);
+    void placeKitNotice();
+
+    /// The compact layout, for a host that gives a short, wide room.
+    void setRoomMode(bool compact);
+
+    /// For a host that resizes the window itself.
+    void setGripSuppressed(bool);
+
+    void setTrackName(const juce::String&);
+
+    /// The update notice at the right of the view bar; the compact layout has no room for it.
+    void setViewCaption(const juce::String&);
+
+    /// After a native dialog has closed.
+    void reclaimFocus() { focusKeeper.reclaim(); }
+
+    void paint(juce::Graphics&) override;
+    void resized() override;
+    bool keyPressed(const juce::KeyPress&) override;
+
+    // Overlays go before the pages, and both before the history and the clock that they refer to.
+    juce::AudioProcessorValueTreeState& apvts;
+    ViewState& viewState;
+    UndoHost undoHost;
+    viz::B6VizService viz;
+    LaneSelection laneSelection;
+    EngineMirror engineMirror;
+    TitleBar titleBar;
+    ViewBar viewBar;
+    WorkspaceHost workspace;
+    OverlayHost overlayHost;
+
+private:
+    /// Reports presses that hit no control to the visible page.
+    struct DeselectOnClick final : juce::MouseListener {
+        explicit DeselectOnClick(WorkspaceHost& pages) : workspace(pages) {}
+        void mouseDown(const juce::MouseEvent&) override;
+
+        WorkspaceHost& workspace;
+    };
+
+    void wireFrame();
+    void themeChanged() override { repaint(); }
+    void overlayChanged();
+    OverlayHost::ChromeHit chromeHit(juce::Point<int>);
+    SettingsHooks settingsHooks();
+
+    widgets::B6NameTipWindow nameTips{this};
+    KitPrepareNotice6 kitNotice;
+    B6ResizeGrip grip;
+    ParameterWatcher modeMirror;
+    DeselectOnClick deselectOnClick{workspace};
+    FocusKeeper focusKeeper{*this};
+
+    juce::String viewCaption;
+    bool compactRoom = false;
+    bool gripSuppressed = false;
+    bool editLocked = false;
+};
+
+} // namespace bt6::ui::shell

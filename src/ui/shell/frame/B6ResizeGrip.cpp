@@ -1,0 +1,41 @@
+#include "ui/shell/frame/B6ResizeGrip.h"
+
+#include "ui/shell/frame/FrameMetrics.h"
+#include "ui/widgets/services/EditorRoot.h"
+
+namespace bt6::ui::shell {
+
+B6ResizeGrip::B6ResizeGrip() : TitledComponent("Resize grip", juce::AccessibilityRole::button)
+{
+    setMouseCursor(juce::MouseCursor::BottomRightCornerResizeCursor);
+    setRepaintsOnMouseActivity(true);
+}
+
+bool B6ResizeGrip::hitTest(int x, int y)
+{
+    return getWidth() > 0 && y >= getHeight() - getHeight() / 4 - x * getHeight() / getWidth();
+}
+
+void B6ResizeGrip::mouseDown(const juce::MouseEvent& event)
+{
+    startWidth = findEditorRoot(*this).getWidth();
+    startX = pointerX(event);
+}
+
+void B6ResizeGrip::mouseDrag(const juce::MouseEvent& event)
+{
+    auto& editor = findEditorRoot(*this);
+    if (&editor == this)
+        return;
+
+    const double width = std::clamp(static_cast<double>(startWidth + pointerX(event) - startX),
+                                    smallestScale * designWidth, largestScale * designWidth);
+    editor.setSize(static_cast<int>(width), static_cast<int>(std::lround(width * designHeight / designWidth)));
+}
+
+void B6ResizeGrip::paint(juce::Graphics& g)
+{
+    getLookAndFeel().drawCornerResizer(g, getWidth(), getHeight(), isMouseOverOrDragging(), isMouseButtonDown());
+}
+
+} // namespace bt6::ui::shell

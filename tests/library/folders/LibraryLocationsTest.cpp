@@ -1,0 +1,71 @@
+#include "library/folders/LibraryFolders.h"
+#include "library/folders/LibraryLocations.h"
+#include "support/PrivateHome.h"
+
+#include <gmock/gmock.h>
+
+namespace bt6::lib {
+namespace {
+
+using Code = LocationEdit::Code;
+using testing::ElementsAre;
+
+TEST(LibraryLocations, NoFolderMayOverlapAnother)
+{
+    const std::tuple<const char*, Code, const char*> cases[] = {
+        {"/drums/kits/./", Code::AlreadyListed, "/drums/kits"},
+        {"/drums/kits/snares", Code::InsideListed, "/drums/kits"},
+        {"/drums", Code::HoldsListed, "/drums/kits"},
+        {"/", Code::HoldsListed, "/data/Qub Files"},
+        {"/drums/kits2", Code::Accepted, ""},
+        {"/drums/Kits", Code::Accepted, ""},
+    };
+    for (const auto& [path, code, conflict] : cases) {
+        LibraryLocations locations{"/data/Qub Files", "", {"/drums/kits"}};
+        const auto edit = locations.addFolder(true, {path});
+        EXPECT_EQ(edit.code, code) << path;
+        EXPECT_EQ(edit.conflictingFolder, conflict) << path;
+        EXPECT_EQ(locations.extraFolders.size(), edit.accepted() ? 2u : 1u) << path;
+    }
+}
+
+TEST(LibraryLocations, ALinkCountsAsTheFolderItLeadsTo)
+{
+    const auto real = test::scratchPath("real"), link = test::scratchPath("link");
+    std::filesystem::create_directory(real);
+    std::filesystem::create_directory_symlink(real, link);
+    EXPECT_EQ(LibraryLocations{real}.addFolder(true, FolderChoice::of(link)).code, Code::AlreadyListed);
+    EXPECT_EQ(LibraryLocations{link}.addFolder(true, FolderChoice::of(real)).code, Code::AlreadyListed);
+}
+
+TEST(LibraryLocations, AMissingMainFolderIsRelinkedUntilItReturns)
+{
+    LibraryLocations locations{"/data/Qub Files", "", {"/a", "/b"}};
+    EXPECT_EQ(locations.removeFolder(false, "/data/Qub Files").code, Code::MainFolderStays);
+    EXPECT_EQ(locations.relocateFolder(false, "/unlisted", {"/c"}).code, Code::Unreadable);
+    EXPECT_EQ(locations.relocateFolder(false, "/a", {"/b/x"}).code, Code::InsideListed);
+    EXPECT_TRUE(locations.relocateFolder(false, "/a", {"/a/moved"}).accepted());
+    EXPECT_TRUE(locations.relocateFolder(false, "/data/Qub Files", {"/usb"}).accepted());
+    EXPECT_TRUE(locations.removeFolder(false, "/b/").accepted());
+    EXPECT_FALSE(locations.retireFallbackPath(false));
+    EXPECT_THAT(locations.folders(false), ElementsAre(LibraryFolder{"/usb", true}, LibraryFolder{"/a/moved"}));
+
+    EXPECT_TRUE(locations.retireFallbackPath(true));
+    EXPECT_EQ(locations, (LibraryLocations{"/data/Qub Files", "", {"/a/moved", "/usb"}}));
+}
+
+TEST(LibraryLocations, RowsTellFoldersOfOneNameApart)
+{
+    const auto inHome = (test::homeFolder() / "Music/Kits").string();
+    std::filesystem::create_directories(inHome);
+    const auto rows = libraryLocationRows({{inHome, true}, {"/usb/Kits"}});
+    EXPECT_EQ(std::tie(rows[0].name, rows[0].displayPath, rows[0].missing), std::tuple("Kits (Music)", "~/Music/Kits", false));
+    EXPECT_EQ(std::tie(rows[1].name, rows[1].displayPath, rows[1].missing), std::tuple("Kits (usb)", "/usb/Kits", true));
+
+    EXPECT_EQ(libraryCountText(1, 1200), "1 QUB and 1,200 samples");
+    EXPECT_EQ(libraryCountText(0, 1), "1 sample");
+    EXPECT_EQ(libraryCountText(0, 0), "No QUBs");
+}
+
+} // namespace
+} // namespace bt6::lib

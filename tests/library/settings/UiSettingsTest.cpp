@@ -1,0 +1,71 @@
+#include "library/folders/LibraryFolders.h"
+#include "library/settings/UiSettings.h"
+#include "support/PrivateHome.h"
+
+#include <gmock/gmock.h>
+
+namespace bt6::ui {
+namespace {
+
+class Settings : public testing::Test {
+    void TearDown() override { lib::trim::setAutoTrimSettings({}); }
+
+    juce::ScopedJuceInitialiser_GUI messageLoop;
+};
+
+TEST_F(Settings, TwoEditorsKeepEachOthersChangesAcrossARestart)
+{
+    {
+        shell::ViewState first, second;
+        first.setKnobMode(KnobMode::Circular);
+        second.setBrowsePath("/media/Schläge & <Kits>");
+        second.setLibraryViewMode("browser");
+        EXPECT_EQ(second.knobMode(), KnobMode::Circular);
+        EXPECT_EQ(first.libraryViewMode(), "map");
+    }
+    EXPECT_TRUE(UiSettings::settingsFile().existsAsFile());
+
+    const UiSettings restarted;
+    EXPECT_EQ(restarted.knobMode(), KnobMode::Circular);
+    EXPECT_EQ(restarted.browsePath(), "/media/Schläge & <Kits>");
+}
+
+TEST_F(Settings, WorkInMemoryWhenTheFileIsDamagedOrCannotBeWritten)
+{
+    UiSettings::settingsFile().create();
+    UiSettings::settingsFile().replaceWithText("<PROPERTIES><VALUE name=");
+    EXPECT_TRUE(UiSettings().previewHits());
+
+    const auto folder = UiSettings::settingsFile().getParentDirectory();
+    folder.deleteRecursively();
+    folder.create();
+    UiSettings settings;
+    settings.setPreviewHits(false);
+    EXPECT_FALSE(settings.saveNow());
+    EXPECT_FALSE(settings.previewHits());
+}
+
+TEST_F(Settings, TrimLevelsSnapToTheNearestOnOfferAndReachTheImports)
+{
+    UiSettings settings;
+    settings.setAutoTrim({false, {.startDb = -27, .endDb = -100}});
+    EXPECT_EQ(lib::trim::autoTrimSettings(), (lib::trim::AutoTrim{false, {-24, -102}}));
+}
+
+TEST_F(Settings, ThePrimaryFolderIsTheFirstThatExists)
+{
+    UiSettings settings;
+    auto locations = settings.libraryLocations();
+    locations.extraFolders = {"/no/such/drive", test::scratchPath("Kits \"live\"")};
+    settings.setLibraryLocations(locations);
+    EXPECT_EQ(settings.libraryLocations(), locations);
+    EXPECT_EQ(settings.primaryLibraryFolder(), "");
+
+    std::filesystem::create_directory(locations.extraFolders.back());
+    EXPECT_EQ(settings.primaryLibraryFolder(), locations.extraFolders.back());
+    lib::defaultQubFolder().createDirectory();
+    EXPECT_EQ(settings.primaryLibraryFolder(), locations.mainPath);
+}
+
+} // namespace
+} // namespace bt6::ui
