@@ -3,6 +3,8 @@
 
 #include <gmock/gmock.h>
 #if BT6_GUI_TESTS
+#include "support/gui/BareDisplay.h"
+
 #include <juce_events/juce_events.h>
 #endif
 
@@ -36,6 +38,9 @@ class TestWorld final : public testing::EmptyTestEventListener {
 int main(int argc, char** argv)
 {
     bt6::test::installAllocationHooks();
+#if BT6_GUI_TESTS
+    bt6::test::prepareBareDisplay();
+#endif
     testing::InitGoogleMock(&argc, argv);
     testing::UnitTest::GetInstance()->listeners().Append(new TestWorld);
     return RUN_ALL_TESTS();
