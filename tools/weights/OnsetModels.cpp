@@ -99,13 +99,14 @@ Checkpoint levelPeakOnsetNet()
                                         .convLookahead = {0}});
     const auto tensor = [&](int id) -> Tensor& { return network[static_cast<std::uint32_t>(id)]; };
 
-    // One path per stem: log-mel values above 0, their sum, then tanh of that with the unit's memory shut off.
+    // One path per stem: log-mel values above -2, their sum, then tanh of that with the unit's memory shut off.
     for (int stem = 0; stem < stemCount; ++stem) {
         for (const int tap : {newestCentreTap, newestCentreTap + 1})
             tensor(onsetTensor::conv(0)).at(stem, (1 + stem) * tapsPerPlane + tap) = 1.0f;
+        tensor(onsetTensor::conv(0) + 1).values[stem] = 4.0f;
         std::fill_n(&tensor(onsetTensor::projection).at(stem, stem * bins), bins, 1.0f);
         tensor(onsetTensor::gru(0, Gru::InputBias)).values[stemCount + stem] = -30.0f;
-        tensor(onsetTensor::gru(0, Gru::InputWeights)).at(2 * stemCount + stem, stem) = 0.01f;
+        tensor(onsetTensor::gru(0, Gru::InputWeights)).at(2 * stemCount + stem, stem) = 0.004f;
         tensor(onsetTensor::head(Head::Onset)).at(stem, stem) = 10.0f;
         tensor(onsetTensor::head(Head::Onset) + 1).values[stem] = -0.1f;
         tensor(onsetTensor::head(Head::Velocity) + 1).values[stem] = 0.8f;

@@ -16,7 +16,7 @@ inline constexpr std::uint32_t convLookahead = 103;
 /// Every tensor of a streaming layout, all zero; features as they come; thresholds of 0.5.
 Checkpoint blankOnsetNet(const kitsense::OnsetLayout& layout);
 
-/// A network made by hand, for tests: it reports a hit wherever the level of a stem peaks above about -40 dB.
+/// A network made by hand, for tests: it reports a hit wherever the level of a stem peaks.
 /// For a burst of a few milliseconds, that is the frame nearest to its middle.
 Checkpoint levelPeakOnsetNet();
 
