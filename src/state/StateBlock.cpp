@@ -11,10 +11,7 @@ namespace {
 
 using fmt::fourCc;
 
-constexpr std::uint32_t blockMagic = fourCc("BT6S");
 constexpr std::uint32_t blockVersion = 3;
-constexpr std::size_t blockHeaderBytes = 16;
-constexpr std::size_t payloadLengthOffset = 8;
 
 /// The track map frames this chunk itself, and it is carried whole.
 constexpr std::uint32_t hitMapTag = fourCc("HMAP");
@@ -105,21 +102,6 @@ fmt::ReadStatus applyChunk(const Chunk& chunk, Draft& draft)
     return outcome.status;
 }
 
-fmt::ReadStatus readHeader(fmt::ByteSpan block, fmt::ByteSpan& payload)
-{
-    using enum fmt::ReadCode;
-    if (block.size() < blockHeaderBytes)
-        return makeReadError(HeaderTooShort, "state shorter than its header");
-
-    fmt::ByteCursor in(block);
-    if (in.u32() != blockMagic)
-        return makeReadError(WrongMagic, "not a BT6S state block");
-    if (const auto version = in.u32(); version != blockVersion)
-        return makeReadError(UnsupportedVersion, "BT6S version " + std::to_string(version));
-    payload = in.bytes(in.u64());
-    return in.ok() ? fmt::ReadStatus() : makeReadError(OutOfBounds, "payload length exceeds the block");
-}
-
 /// A block that says nothing of room mixes was saved before there were any, so its levels are the user's.
 void assumeWholePercentLevels(SessionState& state)
 {
@@ -164,30 +146,25 @@ void giveSlotsTheirLanesDynamics(SessionState& state)
 
 fmt::Bytes writeStateBlock(const SessionState& state)
 {
-    fmt::Bytes block;
-    fmt::putU32LE(block, blockMagic);
-    fmt::putU32LE(block, blockVersion);
-    fmt::putU64LE(block, 0);
-
+    fmt::Bytes chunks;
     std::vector<std::uint32_t> superseded;
     for (const auto& codec : codecs) {
         const auto chunk = writeChunk(codec, state);
-        fmt::putBytes(block, chunk);
+        fmt::putBytes(chunks, chunk);
         if (!chunk.empty() && codec.keptTwin == KeptTwin::Superseded)
             superseded.push_back(codec.tag);
     }
     for (const auto& kept : state.keptChunks)
         if (std::ranges::find(superseded, kept.tag) == superseded.end())
-            fmt::putBytes(block, kept.bytes);
+            fmt::putBytes(chunks, kept.bytes);
 
-    fmt::writeLE<std::uint64_t>(block.data() + payloadLengthOffset, block.size() - blockHeaderBytes);
-    return block;
+    return frameBlock(blockVersion, chunks);
 }
 
 fmt::ReadStatus readStateBlock(fmt::ByteSpan block, SessionState& state)
 {
     fmt::ByteSpan rest;
-    BT6_TRY_READ(readHeader(block, rest));
+    BT6_TRY_READ(readBlock(block, blockVersion, rest));
 
     const auto draft = std::make_unique<Draft>();
     assumeWholePercentLevels(draft->state);

@@ -43,6 +43,12 @@ public:
     /// Lets no peak before this analysis index become a candidate.
     void holdOffUntil(std::int64_t index) noexcept;
 
+    /// Before the first block: this many analysis samples of digital silence precede it, and whether nothing else does.
+    void startAfterSilence(std::int64_t samples, bool opensStream) noexcept
+    {
+        judge.startAfterSilence(samples, opensStream);
+    }
+
     const OnsetTrackerSettings& settings() const noexcept { return config; }
 
     /// The analysis signal of the last block.

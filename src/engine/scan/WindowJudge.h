@@ -2,18 +2,10 @@
 
 #include "dsp/detect/spectral/OnsetTrackerSettings.h"
 #include "engine/scan/DetectHistory.h"
+#include "engine/scan/ModelCandidate.h"
 #include "engine/scan/ScanBlock.h"
 
 namespace bt6::engine {
-
-/// A hit as a drum model announces it.
-struct ModelCandidate {
-    std::int64_t position = 0;
-    float probability = 0.0f;
-    float threshold = 0.0f; ///< the probability at which the model itself accepts
-    float aux = -1.0f;
-    bool bleedChecked = false;
-};
 
 /// Who decides on a lane's hits in a segment.
 enum class HitSource : std::uint8_t {

@@ -50,6 +50,12 @@ constexpr std::int64_t columnFrames(std::int64_t factor) noexcept
     return std::max<std::int64_t>(factor, 1) * dsp::hopLength;
 }
 
+/// Where the tracker puts the hit of a peak that it reports in this column: at the end of the next column but one.
+constexpr std::int64_t hitPositionOfPeak(std::int64_t column, std::int64_t factor) noexcept
+{
+    return (column + 3) * columnFrames(factor);
+}
+
 /// 30 ms: how far an edit reaches for its hit.
 constexpr std::int64_t editReach(std::int64_t rate) noexcept
 {

@@ -5,6 +5,8 @@
 namespace bt6::state {
 namespace {
 
+constexpr std::uint32_t blockMagic = fmt::fourCc("BT6S");
+constexpr std::size_t blockHeaderBytes = 16;
 constexpr std::uint32_t frameVersion = 1;
 constexpr std::size_t reservedBytes = 8;
 
@@ -48,6 +50,32 @@ fmt::ReadStatus readChunk(fmt::ByteSpan bytes, Chunk& chunk)
 
     chunk = {tag, payload, bytes.first(in.position())};
     return {};
+}
+
+fmt::Bytes frameBlock(std::uint32_t version, fmt::ByteSpan chunks)
+{
+    fmt::Bytes out;
+    out.reserve(blockHeaderBytes + chunks.size());
+    fmt::putU32LE(out, blockMagic);
+    fmt::putU32LE(out, version);
+    fmt::putU64LE(out, chunks.size());
+    fmt::putBytes(out, chunks);
+    return out;
+}
+
+fmt::ReadStatus readBlock(fmt::ByteSpan block, std::uint32_t knownVersion, fmt::ByteSpan& chunks)
+{
+    using enum fmt::ReadCode;
+    if (block.size() < blockHeaderBytes)
+        return makeReadError(HeaderTooShort, "state shorter than its header");
+
+    fmt::ByteCursor in(block);
+    if (in.u32() != blockMagic)
+        return makeReadError(WrongMagic, "not a BT6S state block");
+    if (const auto version = in.u32(); version != knownVersion)
+        return makeReadError(UnsupportedVersion, "BT6S version " + std::to_string(version));
+    chunks = in.bytes(in.u64());
+    return in.ok() ? fmt::ReadStatus() : makeReadError(OutOfBounds, "payload length exceeds the block");
 }
 
 std::string chunkTagText(std::uint32_t tag)

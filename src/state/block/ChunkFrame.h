@@ -22,6 +22,12 @@ fmt::Bytes frameChunk(std::uint32_t tag, fmt::ByteSpan payload);
 /// Checks the chunk at the start of `bytes`.
 fmt::ReadStatus readChunk(fmt::ByteSpan bytes, Chunk& chunk);
 
+/// Puts the header of a whole block before its chunks: magic, version, length.
+fmt::Bytes frameBlock(std::uint32_t version, fmt::ByteSpan chunks);
+
+/// Checks that header and gives the chunks behind it.
+fmt::ReadStatus readBlock(fmt::ByteSpan block, std::uint32_t knownVersion, fmt::ByteSpan& chunks);
+
 /// The tag's letters, with "?" for what cannot be printed.
 std::string chunkTagText(std::uint32_t tag);
 

@@ -37,6 +37,12 @@ public:
     void prepare(const OnsetTrackerSettings& settings, int filterLead) noexcept;
     void reset() noexcept;
 
+    /// See `SilenceTracker::startAfter`.
+    void startAfterSilence(std::int64_t samples, bool opensStream) noexcept
+    {
+        silence.startAfter(samples, opensStream);
+    }
+
     /// Every analysis sample and every hop passes through these.
     void observe(float sample) noexcept { silence.push(sample); }
     void observeHop(float peak) noexcept;

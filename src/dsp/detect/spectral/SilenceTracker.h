@@ -16,6 +16,12 @@ public:
     void prepare(float analysisRate, int filterLead) noexcept;
     void reset() noexcept { runs = {}; }
 
+    /// Starts as if after this many silent samples. Unless they `openTheStream`, something sounded before them.
+    void startAfter(std::int64_t silentSamples, bool openTheStream) noexcept
+    {
+        runs = {.samplesSeen = silentSamples, .zeros = silentSamples + (openTheStream ? 0 : 1)};
+    }
+
     void push(float sample) noexcept
     {
         if (sample == 0.0f)

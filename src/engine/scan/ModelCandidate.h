@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+namespace bt6::engine {
+
+/// A hit as a drum model announces it. Playback and the track map judge it by the same rules.
+struct ModelCandidate {
+    /// Its window ends this many analysis samples after it.
+    static constexpr int samplesAfterHit = 1024;
+
+    std::int64_t position = 0;
+    float probability = 0.0f;
+    float threshold = 0.0f; ///< the probability at which the model itself accepts
+    float aux = -1.0f;
+    bool bleedChecked = false;
+
+    /// From 0 at the model's own threshold to 65535 at certainty.
+    std::uint16_t confidence() const noexcept;
+
+    /// `detail`, 0..1, raises the threshold towards certainty. At 0 everything passes.
+    bool passesDetail(float detail) const noexcept;
+};
+
+/// The model knows the time to within a frame of its own; the audio in the candidate's window says where exactly.
+/// `scaled` and `searchRate` are those of `dsp::findOnsetPeak`.
+int findCandidateOnset(std::span<const float> window, float analysisRate, bool scaled, float searchRate) noexcept;
+
+} // namespace bt6::engine

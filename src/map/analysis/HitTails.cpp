@@ -1,0 +1,55 @@
+#include "map/analysis/HitTails.h"
+
+namespace bt6::map {
+namespace {
+
+constexpr double longestTailSeconds = 2.1;
+constexpr double gapBeforeNextSeconds = 0.002;
+
+} // namespace
+
+std::vector<TailWindow> chooseTailWindows(std::span<const Hit> hits, double rate, int factor)
+{
+    const auto areApart = [&](std::size_t later) {
+        return later == 0 || later == hits.size() ||
+               hits[later].position - hits[later - 1].position >= isolationFrames(rate);
+    };
+    std::vector<std::size_t> isolated;
+    for (std::size_t i = 0; i < hits.size(); ++i)
+        if (areApart(i) && areApart(i + 1))
+            isolated.push_back(i);
+    std::ranges::stable_sort(isolated, std::greater(), [&](std::size_t i) { return hits[i].velocity; });
+    isolated.resize(std::min(isolated.size(), maxTails));
+
+    std::vector<TailWindow> windows;
+    for (const auto i : isolated) {
+        const bool hasNext = i + 1 < hits.size();
+        windows.push_back({hits[i].position, hasNext ? hits[i + 1].windowStart(factor) : 0, hasNext});
+    }
+    return windows;
+}
+
+std::optional<TailCapture> captureTail(PcmSource& source, int lane, const AnalysisInput& input, const TailWindow& tail)
+{
+    const double rate = input.detect.sampleRate;
+    const auto frames = [rate](double seconds) { return static_cast<std::int64_t>(seconds * rate); };
+    const auto window = windowFrames(input.detect.decimationFactor());
+    const auto position = tail.position - input.start;
+
+    const auto start = position - window + 1;
+    auto end = std::min(start + frames(longestTailSeconds), source.lengthSamples());
+    if (tail.hasNext)
+        end = std::min(end, tail.nextStart - frames(gapBeforeNextSeconds) - input.start);
+    if (position < 0 || end - start < window)
+        return std::nullopt;
+
+    TailCapture capture{.lane = static_cast<std::uint8_t>(lane),
+                        .position = tail.position,
+                        .infoA = static_cast<int>(rate),
+                        .infoB = 0,
+                        .values = std::vector<float>(end - start)};
+    source.readMono(start, capture.values);
+    return capture;
+}
+
+} // namespace bt6::map

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "map/finish/Fst6.h"
+#include "map/hits/HitMap.h"
+#include "map/windows/SerialRing.h"
+
+namespace bt6::map::finish {
+
+struct Replacement {
+    int hits = 0;
+    bool windowsMissing = false;
+};
+
+/// Replaces a lane's hits inside `ranges` by those of the result, under a new pass tag, and stores their windows.
+/// A hit that is found again with the same window keeps its alignment.
+Replacement takeFinishedHits(HitMap& map, core::SerialRing& ring, int lane, const Fst6& result, const RangeSet& ranges);
+
+} // namespace bt6::map::finish
