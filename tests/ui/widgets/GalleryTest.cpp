@@ -58,8 +58,12 @@ private:
 
     void addIcons()
     {
-        for (int icon = 0; icon < static_cast<int>(Icon::Letter); ++icon)
-            add(new B6IconButton(static_cast<Icon>(icon), "Icon " + juce::String(icon)), 28, 28);
+        for (int number = 0; number < static_cast<int>(Icon::Letter); ++number) {
+            const auto icon = static_cast<Icon>(number);
+            auto& button = add(new B6IconButton(icon, "Icon " + juce::String(number)), 28, 28);
+            if (icon == Icon::Expand || icon == Icon::Collapse || icon == Icon::Headphones)
+                button.variant = B6IconButton::Variant::Frameless;
+        }
         add(new B6IconButton('M', "Mute"), 28, 28).setLit(true);
         add(new B6IconButton(Icon::Heart, "Favourite", B6IconButton::Variant::Frameless), 28, 28).setLit(true);
     }

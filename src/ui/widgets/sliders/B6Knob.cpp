@@ -150,7 +150,8 @@ void B6Knob::reportOverflow(const Readout& readout)
     const auto text = valueText(getValue()) + (unit.isEmpty() ? unit : " " + unit);
     log::write("B6Knob " + getName().quoted().toStdString() + ": value run " + text.quoted().toStdString() +
                " overflows the ring at the floor (face " + formatOneDecimal(face().getWidth()) + " px, run " +
-               formatOneDecimal(run) + " px, inner " + formatOneDecimal(room) + " px) - the parent's face is too small");
+               formatOneDecimal(run) + " px, inner " + formatOneDecimal(room) +
+               " px) - the parent's face is too small");
 }
 
 void B6Knob::paintControl(juce::Graphics& g)
@@ -158,8 +159,11 @@ void B6Knob::paintControl(juce::Graphics& g)
     const auto readout = fitReadout();
     reportOverflow(readout);
     paintRing(g);
-    paintReadout(g, readout);
     paintCaption(g);
+
+    // The field for a typed value would cover only part of it.
+    if (!isTypingValue())
+        paintReadout(g, readout);
 }
 
 void B6Knob::paintRing(juce::Graphics& g) const
@@ -192,8 +196,8 @@ void B6Knob::paintReadout(juce::Graphics& g, const Readout& readout) const
     };
 
     auto area = face().withSizeKeepingCentre(readout.width(), readout.height());
-    const auto unitArea = readout.stacked ? area.removeFromBottom(readout.unitFont.getHeight())
-                                          : area.removeFromRight(readout.unitWidth);
+    const auto unitArea =
+        readout.stacked ? area.removeFromBottom(readout.unitFont.getHeight()) : area.removeFromRight(readout.unitWidth);
     paintRun(valueText(getValue()), readout.valueFont, ThemeColour::textStrong, area.withTrimmedRight(readout.gap()));
     paintRun(unit, readout.unitFont, ThemeColour::textMuted, unitArea);
 }

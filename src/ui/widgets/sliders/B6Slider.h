@@ -64,6 +64,8 @@ protected:
     /// The name under which values are typed.
     virtual juce::String entryLabel() const { return getTitle(); }
 
+    bool isTypingValue() const noexcept { return valueEntry.isOpen(); }
+
     /// Where the value lies in the range, from 0 to 1, ignoring any skew.
     float linearProportion() const;
 

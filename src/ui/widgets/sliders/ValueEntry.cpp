@@ -41,6 +41,7 @@ void ValueEntry::open(juce::Slider& target, const juce::String& text, const juce
         return;
 
     slider = &target;
+    slider->repaint();
     initialText = text;
     toValue = std::move(mapping);
 
@@ -85,7 +86,8 @@ bool ValueEntry::commit()
 
 void ValueEntry::close()
 {
-    slider = nullptr;
+    if (auto* edited = std::exchange(slider, nullptr))
+        edited->repaint();
     editor.reset();
 }
 
@@ -106,12 +108,13 @@ void showSliderValueMenu(ValueEntry& entry, juce::Slider& slider, const juce::St
     menu.addItem(resetValue, "Reset to default" + (defaultText.isEmpty() ? defaultText : " (" + defaultText + ")"),
                  slider.isEnabled() && slider.isDoubleClickReturnEnabled());
     menu.setLookAndFeel(&slider.getLookAndFeel());
-    menu.showMenuAsync(menuOptionsFor(slider), [=, &entry, target = juce::Component::SafePointer(&slider)](int item) mutable {
-        if (target != nullptr && item == typeValue)
-            entry.open(*target, currentText, label, unit, toValue);
-        else if (target != nullptr && item == resetValue)
-            setAsOneGesture(*target, target->getDoubleClickReturnValue());
-    });
+    menu.showMenuAsync(menuOptionsFor(slider),
+                       [=, &entry, target = juce::Component::SafePointer(&slider)](int item) mutable {
+                           if (target != nullptr && item == typeValue)
+                               entry.open(*target, currentText, label, unit, toValue);
+                           else if (target != nullptr && item == resetValue)
+                               setAsOneGesture(*target, target->getDoubleClickReturnValue());
+                       });
 }
 
 } // namespace bt6::ui::widgets

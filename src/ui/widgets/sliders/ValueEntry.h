@@ -23,6 +23,8 @@ public:
     /// Sets nothing.
     void close();
 
+    bool isOpen() const noexcept { return editor != nullptr; }
+
 private:
     std::unique_ptr<juce::TextEditor> editor;
     juce::Slider* slider = nullptr;

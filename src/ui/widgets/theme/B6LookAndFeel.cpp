@@ -109,7 +109,8 @@ void B6LookAndFeel::drawTextEditorOutline(juce::Graphics& g, int width, int heig
 
     const auto box = boxOf(width, height);
     const bool typing = editor.hasKeyboardFocus(true) && !editor.isReadOnly();
-    g.setColour(editor.findColour(typing ? juce::TextEditor::focusedOutlineColourId : juce::TextEditor::outlineColourId));
+    g.setColour(
+        editor.findColour(typing ? juce::TextEditor::focusedOutlineColourId : juce::TextEditor::outlineColourId));
     strokeInside(g, box, cornerRadiusFor(box), typing ? 2.0f : 1.0f);
 }
 
@@ -171,6 +172,14 @@ juce::Font B6LookAndFeel::getComboBoxFont(juce::ComboBox& comboBox)
     if (dynamic_cast<B6DropChip*>(&comboBox) != nullptr)
         return makeFont(type::chip);
     return makeFont(type::body).withHeight(std::min(16.0f, 0.85f * static_cast<float>(comboBox.getHeight())));
+}
+
+void B6LookAndFeel::positionComboBoxText(juce::ComboBox& comboBox, juce::Label& label)
+{
+    // Clear of the rounded corner at the left and of the arrow at the right.
+    const int height = comboBox.getHeight();
+    label.setBounds(comboBox.getLocalBounds().withTrimmedLeft(height / 5).withTrimmedRight(height / 2));
+    label.setFont(getComboBoxFont(comboBox));
 }
 
 juce::PopupMenu::Options B6LookAndFeel::getOptionsForComboBoxPopupMenu(juce::ComboBox& comboBox, juce::Label& label)
