@@ -1,0 +1,127 @@
+#pragma once
+
+#include "core/Clock.h"
+#include "core/bytes/ReadStatus.h"
+#include "map/capture/LiveCapture.h"
+#include "map/edits/HitEditor.h"
+#include "map/finish/FinishScheduler.h"
+#include "map/hits/DetectionRun.h"
+#include "map/hits/TomPitchPoints.h"
+#include "map/kit/KitPasses.h"
+#include "map/measure/LaneHandover.h"
+
+namespace bt6::map {
+
+/// The track map of one plug-in instance: where the recording's hits lie, what the user has made of them, and the plan
+/// by which the engine plays them.
+///
+/// It is a front over the parts below, which share one `MapStore`. The operations here are those that concern several
+/// parts. It belongs to the message thread and takes no lock: the audio thread sees only what is published to the
+/// engine, and background jobs work on copies. Lanes that do not exist are ignored.
+class MapSession {
+public:
+    /// Both must outlive the session.
+    explicit MapSession(engine::DrumEngine& drumEngine, const core::Clock& clock = core::systemClock());
+    ~MapSession();
+
+    /// @name Following the processor
+    /// @{
+
+    /// After each preparation of the engine, with `hooks` filled. A new rate converts both maps. `fileBacked` says
+    /// that the whole track can be read, so that polarity is decided by a vote and not on a lane's first hit.
+    void prepare(bool fileBacked);
+
+    /// Every 33 ms or so, once prepared.
+    void tick();
+
+    void ingestLiveHits() { capture.ingestLiveHits(); }
+    void rebuildMap(RebuildOptions options = {}) { plans.rebuildMap(options); }
+
+    /// Gives the engine the look-ahead of live mode or of the others, as soon as the host is not playing.
+    void syncFromProcessor(bool liveInput);
+    void syncFromProcessor() { syncFromProcessor(store.liveInput); }
+
+    /// These three say whether anything changed, and leave the rebuild to the caller.
+    bool setKitMode(bool kitMode);
+    bool setLanesEnabled(const PerLane<bool>& enabled) noexcept;
+    bool setLaneDetectSettings(int lane, const engine::DetectSettings& settings);
+
+    /// Whether the track map follows the input: not when a host document or the kit map stands in for it.
+    void setLiveCaptureEligible(bool eligible) noexcept;
+    /// @}
+
+    /// @name The analysis as a whole
+    /// @{
+
+    /// Of both maps; not positive for unknown. The track counts as not analysed afterwards.
+    void setTimelineLength(std::int64_t length);
+
+    /// Of the track map, with all that belongs to it. The detection settings stay.
+    void swapLanes(int a, int b);
+
+    /// Drops the kit map's hits and edits and all that is known about them.
+    void resetAnalysis();
+
+    /// Replaces the track map's hits in `range` by what the feature columns give with these settings, has their
+    /// windows fetched, and rebuilds.
+    DetectionResult redetectLane(int lane, Range range, const DetectionRunSettings& settings);
+
+    /// Forget the analysis of both maps, or of the kit map, so that the track is detected again. Edits of detected
+    /// hits stay. Refused while the host plays.
+    bool redetectKeepingEdits();
+    bool redetectKitKeepingEdits();
+
+    /// Of the map that is playing.
+    std::vector<TomPitchPoint> tomPitchPoints() const;
+    /// @}
+
+    /// @name Saving and restoring. A block or chunk that is refused changes nothing; none of these rebuilds.
+    /// @{
+    fmt::Bytes buildHmapChunk() const;
+    fmt::ReadStatus applyStateBlock(fmt::ByteSpan chunk);
+
+    /// The chunk in a block of its own.
+    fmt::Bytes writeStateBlock() const;
+    fmt::ReadStatus readStateBlock(fmt::ByteSpan block);
+
+    /// Refuses tracks of another rate than a prepared session's. With `kitOnly` the track map's stay as they are.
+    bool installFeatureTracks(int rate, std::vector<FeatureTrackRecord> records, bool kitOnly);
+
+    /// Drops the track map's restored feature tracks, and says whether any had been restored.
+    bool dropTrackFeatures();
+
+    /// The pitch of a restored state; without one, the last that the engine measured.
+    void restoreReferencePitch(float hz) noexcept;
+    /// @}
+
+    /// @name The parts
+    /// @{
+    SessionHooks hooks;
+    MapStore store;
+    EnginePort port;
+    PlanBuilder plans{store, port, hooks}; ///< batches, the play head; `plans.measuring` is the background job
+    LaneHandover handover{store, plans};   ///< for loading a sample set
+    ReferencePins pins{store};
+    HitStamps stamps{store, hooks};
+    LiveCapture capture{store, port, hooks, pins, stamps};
+    KitPasses kitPasses{store, port, plans, pins};
+    DocumentLayout layout{store};
+    HitEditor edits{store, plans, layout};
+    /// @}
+
+private:
+    void changeRate(int rate);
+    void dropRateBoundState(bool mapsConverted);
+    void followReferencePitch() noexcept;
+    void finishPlayback();
+    void serveRebuildRequests(bool playing);
+    bool applyEngineWindow();
+    bool beginRedetection();
+    std::size_t resetKeepingKitEdits();
+
+    bool engineWindowPending = false;
+    std::int64_t lastMaxStageDelay = 0;
+    float lastEnginePitch = 0.0f;
+};
+
+} // namespace bt6::map

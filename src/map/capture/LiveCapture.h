@@ -1,0 +1,74 @@
+#pragma once
+
+#include "map/capture/TrackCommit.h"
+#include "map/kit/HatPedalJobs.h"
+#include "map/kit/KitReconciler.h"
+#include "map/pass/PassStats.h"
+#include "map/session/EnginePort.h"
+#include "map/stamps/HitStamps.h"
+
+namespace bt6::map {
+
+/// Takes in what the engine hears and plays while the host runs. Message thread.
+class LiveCapture {
+public:
+    LiveCapture(MapStore& mapStore, EnginePort& enginePort, const SessionHooks& hooks, ReferencePins& referencePins,
+                HitStamps& hitStamps)
+        : hatJobs(mapStore, hooks), store(mapStore), port(enginePort), pins(referencePins), stamps(hitStamps)
+    {}
+
+    /// Drains all of the engine's rings.
+    void ingestLiveHits();
+
+    /// Marks as stale where the input was no longer the analysed audio. True when it did, and a rebuild is due.
+    bool applyLiveNotes();
+
+    /// When the host has stopped: closes the kit map's runs, commits the track map's candidates and chooses reference
+    /// hits. True when the track map has gained by it.
+    bool finishPlayback();
+
+    /// After the rebuild that follows a stop.
+    void reportDuplicates(const PassStats& planStats);
+
+    /// For when positions change their meaning.
+    void forgetPositions();
+
+    HatPedalJobs hatJobs;
+
+private:
+    struct OpennessSample {
+        int lane = 0;
+        std::int64_t position = 0;
+        float value = 0.0f;
+    };
+
+    /// They are applied once the hits that they belong to are in.
+    struct OpennessSamples {
+        std::vector<OpennessSample> ofCandidates;
+        std::vector<OpennessSample> ofPlannedHits;
+        std::vector<OpennessSample> ofKitHits;
+    };
+
+    void drainSnippets();
+    void drainContexts();
+    void takeWindow(const engine::CapturedWindow& window);
+    void handleLaneEvent(int lane, const engine::LaneHitEvent& event, OpennessSamples& samples);
+    bool drainConfirmations();
+    void applyOpenness(const OpennessSamples& samples);
+    void applyAddedOpenness(const engine::OpennessResult& result);
+    void applySuppression(const engine::SuppressionMark& mark);
+    void takeSignatureBlock(const engine::SignatureBlock& signature);
+    void pinKitReferences(const PerLane<bool>& flushed);
+    bool finishTrackPlayback();
+
+    MapStore& store;
+    EnginePort& port;
+    ReferencePins& pins;
+    HitStamps& stamps;
+    KitReconciler kit{store};
+    TrackCommit commit{store, pins};
+    std::vector<engine::MismatchSpan> liveNotes;
+    PerLane<int> attachedCaptures{}; ///< since the last stop
+};
+
+} // namespace bt6::map

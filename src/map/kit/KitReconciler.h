@@ -1,0 +1,47 @@
+#pragma once
+
+#include "engine/capture/CaptureRings.h"
+#include "map/session/MapStore.h"
+
+namespace bt6::map {
+
+/// Fills the kit map from playback. The stems sound a little different each time, so a newer playback replaces the
+/// hits of an older one, until a stretch counts as analysed; from then on its hits stay. Lanes must exist.
+/// Message thread.
+class KitReconciler {
+public:
+    explicit KitReconciler(MapStore& mapStore) noexcept : store(mapStore) {}
+
+    /// Gives a window to its hit, or keeps it until the hit comes.
+    void offerWindow(int lane, std::int64_t position, std::uint32_t serial, bool incomplete);
+
+    void addConfirmedKitHit(const engine::CaptureJob& hit);
+
+    /// Takes out the hits that an earlier playback found in the stretch. True when there were any.
+    bool applyCaptureSpan(const engine::CaptureJob& span);
+
+    /// What the lane's present run has heard counts as analysed, but for its unsettled ends.
+    void closeKitCapture(int lane);
+
+    /// The kit hit that a played hit stands for.
+    std::int64_t resolveKitPosition(int lane, const engine::LaneHitEvent& event) const noexcept;
+
+    void recordSampleAnalysis(int lane, SampleAnalysis analysis);
+
+    /// Drops the archived hits that have been played anew or passed by, and files the rest under their successors.
+    void rebuildArchiveIndex(int lane, std::int64_t instrumentId);
+
+private:
+    std::optional<std::int64_t> findUniqueWindowMatch(int lane, std::int64_t windowStart) const noexcept;
+    std::span<const Hit> hitsAround(int lane, std::int64_t windowStart) const noexcept;
+    bool editNearKitPosition(int lane, std::int64_t position) const noexcept;
+    void pairWithAnalysedHit(const engine::CaptureJob& hit, std::int64_t windowStart);
+    bool applySpanPart(const engine::CaptureJob& span, Range part);
+    bool supersedeKitHit(const Hit& hit, const engine::CaptureJob& span, Range part);
+    void archive(const Hit& hit, std::int64_t windowStart, std::int64_t source);
+    std::optional<std::int64_t> indexKeyOf(int lane, const ArchivedKitHit& archived) const;
+
+    MapStore& store;
+};
+
+} // namespace bt6::map
