@@ -9,15 +9,12 @@ class BlockRoad;
 class Diagnostics;
 class HostTimeline;
 class HostTransport;
-class KitDetectionWatch;
 class KitPath;
 class KitSupervisor;
-class LaneClips;
 class LaneOutputs;
 class LatencyReport;
 class PrepareRequest;
 class StandaloneFilePlayer;
-class TomSplitFitter;
 struct AudioProbes;
 
 namespace lib {
@@ -40,8 +37,7 @@ public:
     BlockRenderer& renderer() noexcept { return *blockRenderer; }
     BlockRoad& road() noexcept { return *blockRoad; }
     KitSupervisor& kit() noexcept { return *kitSupervisor; }
-    LaneClips& clips() noexcept { return *laneClips; }
-    TomSplitFitter& tomSplits() noexcept { return *tomFitter; }
+    AudioProbes& probes() noexcept { return *audioProbes; }
     PrepareRequest& prepareRequest() noexcept { return *deferredPrepare; }
 
     /// The message thread's duties, which JUCE runs every 33 ms.
@@ -79,10 +75,14 @@ public:
     }
 
 private:
+    static BusesProperties makeBusesProperties();
+
     void prepareEngine();
     void prepareLanes();
-    void followInputMode();
-    void pollTrackMap();
+    void prepareBlockPath();
+    void followLiveMode();
+    void pollExtensions();
+    void clearStalePlaying();
 
     ProcessorContext shared;
 
@@ -93,17 +93,15 @@ private:
     std::unique_ptr<HostTimeline> hostTimeline;
     std::unique_ptr<StandaloneFilePlayer> player;
     std::unique_ptr<lib::PreviewPlayer> preview;
-    std::unique_ptr<AudioProbes> probes;
+    std::unique_ptr<AudioProbes> audioProbes;
     std::unique_ptr<LaneOutputs> laneOutputs;
     std::unique_ptr<KitPath> kitPath;
     std::unique_ptr<KitSupervisor> kitSupervisor;
     std::unique_ptr<BlockRenderer> blockRenderer;
     std::unique_ptr<BlockRoad> blockRoad;
-    std::unique_ptr<LaneClips> laneClips;
-    std::unique_ptr<TomSplitFitter> tomFitter;
-    std::unique_ptr<KitDetectionWatch> kitDetection;
     std::unique_ptr<Diagnostics> diagnostics;
 
+    bool liveMode = false;
     mutable std::atomic<int> refusedLayouts{0};
 };
 

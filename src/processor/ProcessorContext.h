@@ -7,6 +7,7 @@
 #include "engine/audition/OriginalAuditionCache.h"
 #include "engine/params/ParamCompiler.h"
 #include "library/reverb/LaneReverbSources.h"
+#include "library/settings/UiSettings.h"
 #include "params/InputMode.h"
 #include "processor/Extensions.h"
 #include "processor/LazyThreadPool.h"
@@ -39,7 +40,12 @@ struct ProcessorContext {
     /// The session rate where it divides or sizes.
     double usableSampleRate() const noexcept { return sampleRate > 0.0 ? sampleRate.load() : defaultSampleRate; }
     const juce::CriticalSection& audioLock() const noexcept { return plugin.getCallbackLock(); }
+    /// Tells this instance's lines in the log from the others'.
+    std::uintptr_t instanceNumber() const noexcept { return reinterpret_cast<std::uintptr_t>(&plugin); }
     /// @}
+
+    /// Not on the audio thread, which may read the result. The parameter must exist.
+    const std::atomic<float>& rawValue(std::string_view id) const;
 
     /// Any thread but the audio thread. A lane parameter's plain value.
     float laneValue(int lane, std::string_view suffix) const;
@@ -52,8 +58,10 @@ struct ProcessorContext {
     const HostFacts host;
     const Extensions extensions;
     HostNotifier notifier;
+    ui::UiSettings userSettings;
 
     params::ParameterTree parameters;
+    const std::shared_ptr<engine::EventBus> eventBus = engine::EventBus::shared();
     engine::DrumEngine engine;
     engine::ParamCompiler compiler;
     OriginalAuditionCache auditionCache;
@@ -64,8 +72,8 @@ struct ProcessorContext {
     reverb::LaneReverbSources reverbs; ///< under `stateLock`
 
     std::atomic<double> sampleRate{defaultSampleRate};
-    std::atomic<int> blockSize{0};          ///< 0 until the first preparation, then at least 16
-    std::atomic<int> currentLane{0};        ///< the one lane that is heard outside kit mode
+    std::atomic<int> blockSize{0};   ///< 0 until the first preparation, then at least 16
+    std::atomic<int> currentLane{0}; ///< the one lane that is heard outside kit mode
     std::atomic<double> standaloneBpm{120.0};
     std::atomic<bool> renderingFile{false}; ///< the standalone program renders faster than real time
 

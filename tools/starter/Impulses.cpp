@@ -16,7 +16,7 @@ using drums::Sound;
 std::vector<float> withGain(Sound sound, double gain)
 {
     std::vector<float> response = std::move(sound).finish(1.0f);
-    const double scale = gain / (reverb::ConvolutionReverb::kImpulseGain * std::sqrt(dsp::sumOfSquares(response)));
+    const double scale = gain / (reverb::ConvolutionReverb::impulseGain * std::sqrt(dsp::sumOfSquares(response)));
     for (float& value : response)
         value *= static_cast<float>(scale);
     return response;

@@ -37,7 +37,7 @@ void HitReporter::collectHitReports(int lane, int segmentOffset, HitReports& out
                            hit.origin != HitOrigin::Midi};
         const bool wantsValue = hasArticulations(lane) && hit.givenZone < 0 && hit.zoneValue < 0.0f;
         if (wantsValue && !measure(next) && pending[lane].push(next))
-            pending[lane].back().report.offset = pending[lane].back().report.remaining = 0;
+            pending[lane].back().report.offset = pending[lane].back().report.onsetDelay = 0;
         else
             emit(next.report, segmentOffset, out);
     }
@@ -46,8 +46,7 @@ void HitReporter::collectHitReports(int lane, int segmentOffset, HitReports& out
 HitReport HitReporter::reportOf(int lane, const HitRecord& hit) const noexcept
 {
     const TriggerChain& chain = allLanes[lane].chain;
-    const auto sampleFrames =
-        chain.hasSample(hit.pick.sampleId) ? chain.instrument()->heads.headInfo[hit.pick.sampleId - 1].framesOut : 0;
+    const int onset = chain.hasSample(hit.pick.sampleId) ? chain.sampleOnset(hit.pick.sampleId) : 0;
     return {.lane = static_cast<std::uint8_t>(lane),
             .givenZone = reportedZone(hit.givenZone),
             .zone = reportedZone(hit.zone),
@@ -55,7 +54,7 @@ HitReport HitReporter::reportOf(int lane, const HitRecord& hit) const noexcept
             .velocity = std::clamp(trackedLevel(chain.settings().tracking, hit.velocity), 0.0f, 1.0f),
             .zoneValue = hit.zoneValue,
             .mapHint = hit.mapHint,
-            .remaining = std::max(0, static_cast<int>(sampleFrames) - hit.startTrim)};
+            .onsetDelay = std::max(0, onset - hit.startTrim)};
 }
 
 /// False while the audio for it is still to come.

@@ -2,12 +2,14 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <atomic>
 #include <thread>
 
 namespace bt6 {
 
-/// Stands between the processor and the host's listeners, so that a batch of parameter writes can pass unannounced
-/// instead of being recorded as automation. It also tells the host when state that is no parameter has changed.
+/// Stands between the processor and the host's listeners, so that a batch of parameter writes does not reach the host
+/// as gestures, which it would record as automation. It also tells the host when state that is no parameter has
+/// changed.
 class HostNotifier final : public juce::AudioProcessorListener {
 public:
     /// While it lives, the host does not hear of this thread's parameter changes; the parameters' own listeners do.
@@ -33,7 +35,7 @@ public:
     /// Any thread. The host will be told that the project has changed; the bits only say why, in the log.
     void noteStateChanged(std::uint32_t reasonBits) noexcept { pendingReasons |= reasonBits; }
 
-    /// Message thread. Has the host read the parameters again if changes were muted.
+    /// Message thread. Gives the host the values that changed under a mute, without gestures.
     void announceMutedChanges();
 
     /// Message thread. Passes on the noted changes, at most once a second.
@@ -52,10 +54,9 @@ private:
     juce::Array<juce::AudioProcessorListener*, juce::CriticalSection> listeners;
 
     std::atomic<std::thread::id> muteOwner;
-    std::atomic<bool> changesWereMuted{false};
+    juce::Array<int, juce::CriticalSection> mutedParameters;
 
     std::atomic<std::uint32_t> pendingReasons{0};
-    std::uint32_t untracedReasons = 0;
     int flushCount = 0;
     double lastFlushMs = -1e9;
     double lastTraceMs = -1e9;

@@ -1,0 +1,254 @@
+#include "processor/Brontal6AudioProcessor.h"
+
+#include "core/Utf8.h"
+#include "core/log/Log.h"
+#include "library/folders/StarterSounds.h"
+#include "processor/block/BlockRoad.h"
+#include "processor/diagnostics/Diagnostics.h"
+#include "processor/host/BusLayout.h"
+#include "processor/host/PrepareRequest.h"
+#include "processor/midi/ClipFolder.h"
+#include "processor/settings/StartupSettings.h"
+#include "processor/transport/HostTimeline.h"
+
+namespace bt6 {
+
+namespace {
+
+constexpr int tickPeriodMs = 33;
+constexpr int smallestBlockSize = 16;
+constexpr int tracedLayoutRefusals = 4;
+
+enum TraceCode : std::uint16_t {
+    Prepared = 0x0101,
+    Buses = 0x0103,
+    LiveModeSwitched = 0x0133,
+    StalePlayingCleared = 0x0170,
+};
+
+void tidyUpOncePerProcess()
+{
+    static std::once_flag done;
+    std::call_once(done, [] {
+        log::removeLegacyLogs();
+        midi::removeClipsOfEarlierRuns();
+    });
+}
+
+} // namespace
+
+Brontal6AudioProcessor::BusesProperties Brontal6AudioProcessor::makeBusesProperties()
+{
+    const auto stereo = juce::AudioChannelSet::stereo();
+    const bool laneOutputsOn =
+        HostFacts::detect(juce::PluginHostType::getPluginLoadedAs()).allowsLaneOutputsByDefault();
+
+    auto buses = BusesProperties().withInput("Input", stereo).withOutput("Main Mix", stereo);
+    for (const auto name : laneNames)
+        buses.addBus(false, utf8(name), stereo, laneOutputsOn);
+    return buses;
+}
+
+Brontal6AudioProcessor::Brontal6AudioProcessor(Extensions extensions, const core::Clock& clock)
+    : AudioProcessor(makeBusesProperties()), shared(*this, std::move(extensions), clock)
+{
+    deferredPrepare = std::make_unique<PrepareRequest>();
+    latencyReport = std::make_unique<LatencyReport>(shared);
+    hostTransport = std::make_unique<HostTransport>(shared);
+    hostTimeline = std::make_unique<HostTimeline>(shared, transport());
+    player = std::make_unique<StandaloneFilePlayer>();
+    preview = std::make_unique<lib::PreviewPlayer>(clock);
+    audioProbes = std::make_unique<AudioProbes>(shared);
+    laneOutputs = std::make_unique<LaneOutputs>();
+    kitPath = std::make_unique<KitPath>(shared, *laneOutputs, probes());
+    kitSupervisor = std::make_unique<KitSupervisor>(shared, *kitPath, latency(), filePlayer());
+    blockRenderer = std::make_unique<BlockRenderer>(shared, transport(), *kitPath, previewPlayer(), probes());
+    blockRoad = std::make_unique<BlockRoad>(
+        shared, BlockRoad::Units{latency(), transport(), filePlayer(), *laneOutputs, *kitPath, renderer(), probes()});
+    diagnostics = std::make_unique<Diagnostics>(shared, probes(), transport(), latency(), kit());
+
+    tidyUpOncePerProcess();
+    lib::createDefaultQubFolder();
+    settings::applyUserSettings(shared);
+    latency().report(static_cast<int>(engine::lookaheadForRate(ProcessorContext::defaultSampleRate)),
+                     LatencyReport::Reason::Construction);
+    if (const auto& telemetry = shared.extensions.telemetry)
+        telemetry->instanceStarted(shared.host.description);
+    startTimer(tickPeriodMs);
+}
+
+Brontal6AudioProcessor::~Brontal6AudioProcessor()
+{
+    if (const auto& telemetry = shared.extensions.telemetry)
+        telemetry->shutdownBegan();
+    stopTimer();
+    shared.lifetime.end();
+    shared.loadPool.shutDown();
+    shared.finishPool.shutDown();
+}
+
+void Brontal6AudioProcessor::prepareToPlay(double sampleRate, int maximumBlockSize)
+{
+    if (prepareRequest().defer({PrepareRequest::Kind::Prepare, sampleRate, maximumBlockSize}))
+        return;
+    {
+        const juce::ScopedLock state(shared.stateLock);
+        const juce::ScopedLock audio(getCallbackLock());
+        const bool wasPrepared = shared.engine.isPrepared();
+        const bool rateChanged = shared.sampleRate.exchange(sampleRate) != sampleRate;
+        const int previousLatency = latency().samples();
+        shared.blockSize = std::max(maximumBlockSize, smallestBlockSize);
+
+        shared.auditionCache.isReady();
+        if (!wasPrepared || rateChanged)
+            shared.auditionCache.invalidate();
+
+        prepareEngine();
+        prepareLanes();
+        prepareBlockPath();
+        latency().refresh();
+        log::trace(Prepared,
+                   {sampleRate, shared.blockSize.load(), shared.engine.hostPlaying(), latency().samples(),
+                    previousLatency, shared.engine.transport().stallResets.load(),
+                    shared.engine.laneBank().usesEnvelopeTrigger(), liveMode, wasPrepared ? 1 + rateChanged : 0});
+    }
+    if (const auto& instrument = shared.extensions.hostedInstrument)
+        instrument->prepare(shared.usableSampleRate(), shared.blockSize);
+}
+
+void Brontal6AudioProcessor::prepareEngine()
+{
+    constexpr std::uint64_t bytesPerMebibyte = 1 << 20;
+    auto& drums = shared.engine;
+    drums.prepare(
+        {.sampleRate = static_cast<float>(shared.usableSampleRate()),
+         .blockSize = shared.blockSize,
+         .offline = isNonRealtime(),
+         .memoryBudget = static_cast<std::uint64_t>(juce::SystemStats::getMemorySizeInMegabytes()) * bytesPerMebibyte});
+    drums.setTimingOn(true);
+
+    laneOutputs->refresh(getBusesLayout());
+    drums.setDirectOutputsOn(laneOutputs->enabledCount() > 0);
+    log::trace(Buses,
+               {getMainBusNumInputChannels(), getMainBusNumOutputChannels(), laneOutputs->enabledCount(), wrapperType,
+                shared.host.allowsLaneOutputsByDefault()},
+               shared.host.description);
+
+    shared.reverbs.prepare(static_cast<int>(drums.sampleRate()),
+                           {[&drums](int lane, auto* impulse) { drums.loadImpulse(lane, impulse); },
+                            [&drums](int lane, auto bank) { drums.setMorphBank(lane, std::move(bank)); }});
+}
+
+void Brontal6AudioProcessor::prepareLanes()
+{
+    followLiveMode();
+    for (int lane = 0; lane < laneCount; ++lane)
+        shared.engine.lane(lane).setLiveProbing(shared.isPlainPlugin());
+    shared.compiler.prepare(shared.engine);
+    shared.publishNoteMap();
+}
+
+void Brontal6AudioProcessor::prepareBlockPath()
+{
+    probes().timer.requestFlush();
+    previewPlayer().setPlaybackRate(static_cast<int>(shared.usableSampleRate()));
+    renderer().prepare();
+    road().prepare();
+    kitPath->prepare();
+    kit().prepare();
+    if (shared.isAraBound())
+        shared.extensions.ara->prepare(shared.usableSampleRate(), shared.blockSize);
+}
+
+void Brontal6AudioProcessor::releaseResources()
+{
+    if (!prepareRequest().defer({PrepareRequest::Kind::Release}) && shared.isAraBound())
+        shared.extensions.ara->release();
+}
+
+void Brontal6AudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    road().process(buffer, midi);
+}
+
+void Brontal6AudioProcessor::processBlockBypassed(juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    road().bypass(buffer);
+}
+
+bool Brontal6AudioProcessor::isBusesLayoutSupported(const BusesLayout& layout) const
+{
+    const bool supported = isSupportedLayout(layout);
+    if (!supported && shared.host.isVst3() && refusedLayouts++ < tracedLayoutRefusals)
+        traceRefusedLayout(layout);
+    return supported;
+}
+
+void Brontal6AudioProcessor::timerCallback()
+{
+    // A restore on another thread may take a while, and the next tick will do as well.
+    const juce::ScopedTryLock state(shared.stateLock);
+    if (!state.isLocked())
+        return;
+
+    shared.notifier.announceMutedChanges();
+    filePlayer().pruneRetired();
+    timeline().refreshHostTimeMap();
+    diagnostics->poll();
+    kit().poll([] {});
+    followLiveMode();
+    shared.compiler.refreshReverbControls();
+    shared.engine.reclaimRetired();
+    pollExtensions();
+    shared.notifier.flushStateChanges(shared.clock.nowMillis());
+
+    if (shared.engine.isPrepared()) {
+        clearStalePlaying();
+        latency().refresh();
+    }
+}
+
+void Brontal6AudioProcessor::followLiveMode()
+{
+    const bool live = shared.inputMode() == InputMode::Live;
+    if (!shared.engine.isPrepared() || std::exchange(liveMode, live) == live)
+        return;
+
+    const float rate = shared.engine.sampleRate();
+    shared.engine.prepareAll(live ? engine::liveLookaheadForRate(rate) : engine::lookaheadForRate(rate), live);
+    latency().refresh();
+    log::trace(LiveModeSwitched, {live, !shared.engine.hostPlaying(), latency().samples()});
+}
+
+void Brontal6AudioProcessor::pollExtensions()
+{
+    if (const auto& instrument = shared.extensions.hostedInstrument)
+        shared.notifier.noteStateChanged(instrument->poll());
+    if (shared.isAraBound())
+        shared.extensions.ara->poll();
+}
+
+// Some hosts stop calling for audio without a last block that says that the transport has stopped.
+void Brontal6AudioProcessor::clearStalePlaying()
+{
+    const auto& callbacks = road().callbacks();
+    const auto isIdle = [&] { return callbacks.isIdle() && !isNonRealtime(); };
+    if (!shared.isPlainPlugin() || kitPath->isSeparating() || !shared.engine.hostPlaying() || !isIdle())
+        return;
+
+    const auto idleMs = callbacks.idleMicros() / 1000;
+    const auto& follower = shared.engine.transport();
+    if (shared.engine.clearStalePlaying(isIdle))
+        log::trace(StalePlayingCleared, {idleMs, follower.stallResets.load(), follower.rewinds.load()});
+}
+
+void Brontal6AudioProcessor::getStateInformation(juce::MemoryBlock&) {}
+
+void Brontal6AudioProcessor::setStateInformation(const void*, int) {}
+
+juce::AudioProcessorEditor* Brontal6AudioProcessor::createEditor()
+{
+    return hasEditor() ? shared.extensions.createEditor(*this) : nullptr;
+}
+
+} // namespace bt6

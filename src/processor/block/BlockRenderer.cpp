@@ -1,0 +1,140 @@
+#include "processor/block/BlockRenderer.h"
+
+#include "engine/Ramps.h"
+#include "processor/block/SingleLaneFeed.h"
+#include "processor/diagnostics/AudioProbes.h"
+#include "processor/kit/KitPath.h"
+
+namespace bt6 {
+
+using diag::BlockPhase;
+
+BlockRenderer::BlockRenderer(ProcessorContext& shared, HostTransport& transport, KitPath& kitPath,
+                             lib::PreviewPlayer& previewPlayer, AudioProbes& audioProbes)
+    : midiOutput(shared), context(shared), hostTransport(transport), kit(kitPath), preview(previewPlayer),
+      probes(audioProbes), hostedOn(shared.rawValue("master.plugin.on")), hostedPercent(shared.rawValue("master.xfade"))
+{}
+
+void BlockRenderer::prepare()
+{
+    midiOutput.prepare();
+    hostedFade.snapTo(hostedPercent / 100.0f);
+    primingBuffer.setSize(2, context.blockSize);
+}
+
+bool BlockRenderer::renderBlockMain(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi,
+                                    const engine::TransportSnapshot& transport, BlockPurpose purpose) noexcept
+{
+    Block block{buffer, channelPair(buffer), transport, purpose};
+    block.offline = context.plugin.isNonRealtime() || (block.isFromDocument() && context.host.isAax());
+    if (block.main.empty() || block.frames() > context.blockSize)
+        return false;
+
+    if (purpose == BlockPurpose::Host) {
+        liveCapture.write(block.main);
+        if (block.isBounce() && kit.needsPriming())
+            primePipeline(block);
+    }
+    renderEngine(block, midi);
+
+    midiOutput.render(block, played, kit.isHoldingBack(), midi);
+    mixHostedInstrument(block.main);
+    kit.applyOutputRamp(block.main);
+    if (purpose != BlockPurpose::Job)
+        renderAudition(block.main);
+    return true;
+}
+
+// A bounce begins at once, so the separator gets the silence before it here, out of the host's sight.
+void BlockRenderer::primePipeline(const Block& first) noexcept
+{
+    const engine::TransportSnapshot standing{.positionValid = first.transport.positionValid,
+                                             .position = first.transport.position,
+                                             .rewindIsJump = first.transport.rewindIsJump};
+    const juce::MidiBuffer noMidi;
+    juce::AudioBuffer<float> silence(primingBuffer.getArrayOfWritePointers(), 2, first.frames());
+    const Block block{silence, channelPair(silence), standing, BlockPurpose::Priming, true};
+
+    for (auto left = kit.primingFrames(); left > 0; left -= block.frames()) {
+        block.main.clear();
+        renderEngine(block, noMidi);
+    }
+}
+
+void BlockRenderer::renderEngine(const Block& block, const juce::MidiBuffer& midi) noexcept
+{
+    probes.timer.enterPhase(BlockPhase::Parameters);
+    context.compiler.publishChanges();
+
+    probes.timer.enterPhase(BlockPhase::Transport);
+    hostTransport.publishLoop(block.transport);
+    readMidi(midi);
+
+    probes.timer.enterPhase(BlockPhase::Engine);
+    played.clear();
+    if (kit.isSeparating()) {
+        kit.render(block, played);
+    } else {
+        kit.park(block);
+        renderPlain(block);
+    }
+
+    probes.timer.enterPhase(BlockPhase::Output);
+    probes.timer.noteCaptureTime(played.captureNanos / 1000);
+    probes.noteHits(played.hits);
+}
+
+void BlockRenderer::readMidi(const juce::MidiBuffer& midi) noexcept
+{
+    const auto& params = context.compiler.block();
+    const auto onlyLane = context.isKitInputMode() ? std::nullopt : std::optional(context.currentLane.load());
+    midiInput.read(midi, {params.midiTrigger, params.midiChannel, onlyLane}, context.noteMapMailbox.latest());
+
+    for (const auto& trigger : midiInput.triggers)
+        context.engine.addMidiTrigger(trigger);
+    if (midiInput.hatOpenness)
+        context.engine.laneBank().setHatOpenness(*midiInput.hatOpenness);
+}
+
+void BlockRenderer::renderPlain(const Block& block) noexcept
+{
+    auto transport = block.transport;
+    transport.rateCheckAllowed = !block.isFromDocument() && !transport.rewindIsJump;
+    context.engine.laneBank().mode = singleLaneMode(context);
+    cacheMainInput(context, block.main, transport, true);
+
+    auto inputs = engine::LaneInputSet::forSingleLane(block.main, context.currentLane);
+    inputs.captureOff = block.isFromDocument();
+
+    probes.onsets.noteInput(block.main.left, transport);
+    context.engine.renderBlock(inputs, transport, block.main);
+    probes.onsets.noteOutput(block.main.left);
+    played.collect(context.engine, 0);
+}
+
+void BlockRenderer::mixHostedInstrument(engine::StereoSpan output) noexcept
+{
+    auto* const instrument = context.extensions.hostedInstrument.get();
+    if (!instrument)
+        return;
+
+    // While a lane's input is being monitored, nothing else is heard.
+    const float share = context.engine.laneBank().auditionRequest == 0 ? hostedPercent / 100.0f : 0.0f;
+    const auto hosted =
+        params::isOn(hostedOn) ? instrument->render(midiOutput.events(), output.frames()) : engine::ConstStereoSpan{};
+    if (hosted.empty()) {
+        hostedFade.snapTo(share);
+        instrument->decayMeters();
+        return;
+    }
+    hostedFade.setTarget(share, engine::framesIn(engine::switchSeconds, context.sampleRate));
+    hostedFade.mixInto(output.left, output.right, hosted.left, hosted.right);
+}
+
+void BlockRenderer::renderAudition(engine::StereoSpan output) noexcept
+{
+    if (!output.empty() && !context.plugin.isNonRealtime())
+        preview.render(output.left, output.right, context.sampleRate);
+}
+
+} // namespace bt6

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "engine/OutputCrossfade.h"
+#include "processor/block/LaneOutputs.h"
+#include "processor/block/LiveCaptureRing.h"
+#include "processor/midi/MidiInput.h"
+#include "processor/midi/MidiOutput.h"
+#include "processor/transport/HostTransport.h"
+#include "sources/preview/PreviewPlayer.h"
+
+namespace bt6 {
+
+class KitPath;
+struct AudioProbes;
+
+/// Renders a block: parameters and MIDI into the engine, its sound and its hits out, the hosted instrument and the
+/// previews on top. It neither locks nor allocates, and waits only in an offline render.
+class BlockRenderer {
+public:
+    BlockRenderer(ProcessorContext& shared, HostTransport& hostTransport, KitPath& kitPath,
+                  lib::PreviewPlayer& previewPlayer, AudioProbes& audioProbes);
+
+    /// With the audio thread held out.
+    void prepare();
+
+    /// @name Under the callback lock
+    /// @{
+
+    /// The first two channels are the input and become the output; `midi` is replaced by the hits. A block that is
+    /// empty, not stereo or longer than prepared for is left as it is, and the answer is false.
+    bool renderBlockMain(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi,
+                         const engine::TransportSnapshot& transport, BlockPurpose purpose) noexcept;
+
+    /// Adds the previews, unless the host renders offline.
+    void renderAudition(engine::StereoSpan output) noexcept;
+    /// @}
+
+    MidiOutput midiOutput;
+    LiveCaptureRing liveCapture;
+
+private:
+    void primePipeline(const Block& first) noexcept;
+    void renderEngine(const Block& block, const juce::MidiBuffer& midi) noexcept;
+    void readMidi(const juce::MidiBuffer& midi) noexcept;
+    void renderPlain(const Block& block) noexcept;
+    void mixHostedInstrument(engine::StereoSpan output) noexcept;
+
+    ProcessorContext& context;
+    HostTransport& hostTransport;
+    KitPath& kit;
+    lib::PreviewPlayer& preview;
+    AudioProbes& probes;
+
+    MidiInput midiInput;
+    BlockHits played;
+    juce::AudioBuffer<float> primingBuffer;
+
+    const std::atomic<float>& hostedOn;
+    const std::atomic<float>& hostedPercent;
+    engine::OutputCrossfade hostedFade;
+};
+
+} // namespace bt6

@@ -1,0 +1,124 @@
+#include "processor/block/BlockRoad.h"
+
+#include "processor/diagnostics/AudioProbes.h"
+#include "processor/kit/KitPath.h"
+
+namespace bt6 {
+
+void BlockRoad::prepare()
+{
+    monoInput = context.plugin.getMainBusNumInputChannels() == 1;
+    monoOutput = context.plugin.getMainBusNumOutputChannels() == 1;
+    missingRight.assign(static_cast<std::size_t>(context.blockSize), 0.0f);
+    bypassDelay.setCapacity(static_cast<std::int64_t>(std::ceil(context.usableSampleRate())) + context.blockSize, 0);
+}
+
+/// Hands `work` the block with the input in its first two channels, and folds them back for a mono track.
+void BlockRoad::asStereo(juce::AudioBuffer<float>& buffer, const auto& work) noexcept
+{
+    const int frames = buffer.getNumSamples(), channels = buffer.getNumChannels();
+    if (!monoOutput) {
+        if (monoInput && channels > 1)
+            buffer.copyFrom(1, 0, buffer, 0, 0, frames);
+        return work(buffer);
+    }
+
+    if (frames <= 0 || channels < 1 || channels >= mostChannels || frames > std::ssize(missingRight)) {
+        for (int channel = 1; channel < channels; ++channel)
+            buffer.clear(channel, 0, frames);
+        return;
+    }
+
+    float* const track = buffer.getWritePointer(0);
+    std::array<float*, mostChannels> pointers{track, missingRight.data()};
+    std::copy_n(buffer.getArrayOfWritePointers() + 1, channels - 1, pointers.begin() + 2);
+    std::copy_n(track, frames, missingRight.begin());
+
+    juce::AudioBuffer<float> widened(pointers.data(), channels + 1, frames);
+    work(widened);
+    std::transform(track, track + frames, missingRight.begin(), track, [](float l, float r) { return (l + r) * 0.5f; });
+}
+
+void BlockRoad::timed(juce::AudioBuffer<float>& buffer, const auto& work) noexcept
+{
+    auto& probes = units.probes;
+    const int frames = buffer.getNumSamples();
+    const double sampleRate = context.usableSampleRate();
+
+    probes.timer.beginBlock();
+    watch.beginBlock(frames, sampleRate);
+    const diag::RenderKind kind = work();
+
+    probes.timer.enterPhase(diag::BlockPhase::Tracing);
+    const bool playing = units.transport.isPlaying();
+    probes.tracer.traceOutputBlock(channelPair(buffer),
+                                   {kind, playing, units.transport.position(), units.latency.samples()});
+    units.kit.feed.noteBlockEnd();
+    watch.endBlock();
+    probes.timer.endBlock({probes.tracer.tracedBlocks, frames, sampleRate, playing, context.inputMode()});
+}
+
+void BlockRoad::process(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) noexcept
+{
+    const juce::ScopedNoDenormals noDenormals;
+    asStereo(buffer, [&](auto& stereo) { timed(stereo, [&] { return render(stereo, midi); }); });
+}
+
+void BlockRoad::bypass(juce::AudioBuffer<float>& buffer) noexcept
+{
+    asStereo(buffer, [this](auto& stereo) {
+        timed(stereo, [&] {
+            units.probes.tracer.traceInputBlock(channelPair(stereo));
+            units.laneOutputs.silence(stereo);
+            delayByLatency(channelPair(stereo));
+            return diag::RenderKind::Bypassed;
+        });
+    });
+}
+
+diag::RenderKind BlockRoad::render(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) noexcept
+{
+    const bool offline = context.plugin.isNonRealtime();
+    context.engine.setOffline(offline);
+    context.engine.setBlockTime(context.clock.nowMicros());
+    context.auditionCache.setOfflineWait(offline);
+
+    const auto file = units.filePlayer.render(buffer);
+    if (!file.hasFile)
+        listenForInput(buffer);
+    const auto transport =
+        units.transport.beginBlock(buffer.getNumSamples(), file, units.latency.captureLatencySamples());
+    units.probes.tracer.traceInputBlock(channelPair(buffer));
+
+    units.laneOutputs.silence(buffer);
+
+    if (context.isAraBound() && context.extensions.ara->renderBlock(buffer, midi)) {
+        units.renderer.renderAudition(channelPair(buffer));
+        return diag::RenderKind::Ara;
+    }
+    units.kit.waitForBackgroundWork(buffer.getNumSamples());
+    return units.renderer.renderBlockMain(buffer, midi, transport, BlockPurpose::Host) ? diag::RenderKind::Main
+                                                                                       : diag::RenderKind::Refused;
+}
+
+// The standalone program starts the separator only once there is something to separate.
+void BlockRoad::listenForInput(const juce::AudioBuffer<float>& buffer) noexcept
+{
+    constexpr float silenceLevel = 1e-6f;
+    if (!context.host.isStandalone() || !context.isKitInputMode() || units.kit.inputSeen)
+        return;
+    if (buffer.getMagnitude(0, buffer.getNumSamples()) > silenceLevel)
+        units.kit.inputSeen = true;
+}
+
+void BlockRoad::delayByLatency(engine::StereoSpan main) noexcept
+{
+    const auto delay = std::min<std::int64_t>(units.latency.samples(), bypassDelay.capacity());
+    if (delay != bypassDelay.delay()) {
+        bypassDelay.clear();
+        bypassDelay.setDelay(delay);
+    }
+    bypassDelay.process(main.left, main.right, main.left, main.right);
+}
+
+} // namespace bt6

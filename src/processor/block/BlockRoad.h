@@ -1,0 +1,58 @@
+#pragma once
+
+#include "dsp/mix/DualDelay.h"
+#include "processor/block/BlockRenderer.h"
+#include "processor/block/CallbackWatch.h"
+#include "processor/diagnostics/BlockTracer.h"
+#include "processor/host/LatencyReport.h"
+
+namespace bt6 {
+
+/// The way of every block from the host to the renderer and back: it makes the block stereo, finds its place on the
+/// timeline, and times it.
+class BlockRoad {
+public:
+    struct Units {
+        const LatencyReport& latency;
+        HostTransport& transport;
+        StandaloneFilePlayer& filePlayer;
+        const LaneOutputs& laneOutputs;
+        KitPath& kit;
+        BlockRenderer& renderer;
+        AudioProbes& probes;
+    };
+
+    BlockRoad(ProcessorContext& shared, const Units& given) : context(shared), units(given), watch(shared.clock) {}
+
+    /// With the audio thread held out.
+    void prepare();
+
+    /// @name Audio thread, under the callback lock
+    /// @{
+    void process(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) noexcept;
+    /// Passes the input on as late as the processed sound would be.
+    void bypass(juce::AudioBuffer<float>& buffer) noexcept;
+    /// @}
+
+    const CallbackWatch& callbacks() const noexcept { return watch; }
+
+private:
+    static constexpr int mostChannels = 2 + 2 * laneCount;
+
+    void asStereo(juce::AudioBuffer<float>& buffer, const auto& work) noexcept;
+    void timed(juce::AudioBuffer<float>& buffer, const auto& work) noexcept;
+    diag::RenderKind render(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) noexcept;
+    void listenForInput(const juce::AudioBuffer<float>& buffer) noexcept;
+    void delayByLatency(engine::StereoSpan main) noexcept;
+
+    ProcessorContext& context;
+    const Units units;
+    CallbackWatch watch;
+
+    bool monoInput = false;
+    bool monoOutput = false;
+    std::vector<float> missingRight; ///< the second channel of a mono track
+    dsp::DualDelay bypassDelay;
+};
+
+} // namespace bt6

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "processor/ProcessorContext.h"
+
+namespace bt6 {
+
+/// Audio thread. Files the unsplit input in the audition cache; without `record`, the cache forgets that stretch.
+inline void cacheMainInput(ProcessorContext& context, engine::ConstStereoSpan input,
+                           const engine::TransportSnapshot& transport, bool record) noexcept
+{
+    constexpr std::size_t source = laneCount;
+    OriginalAuditionCache::ChannelPointers left{}, right{};
+    left[source] = input.left.data();
+    right[source] = input.right.data();
+    context.auditionCache.processBlock(OriginalAuditionCache::Feed::MainInput, left, right, 1u << source, transport,
+                                       input.frames(), record);
+}
+
+/// What the lanes are fed while they hear no stems.
+inline InputMode singleLaneMode(const ProcessorContext& context) noexcept
+{
+    return context.inputMode() == InputMode::Live ? InputMode::Live : InputMode::Drum;
+}
+
+} // namespace bt6

@@ -1,0 +1,193 @@
+#include "processor/diagnostics/Diagnostics.h"
+
+#include "core/log/Log.h"
+#include "processor/host/ReaperSettings.h"
+
+namespace bt6 {
+
+namespace {
+
+enum TraceCode : std::uint16_t {
+    InstanceMade = 0x0104,
+    AuditionCacheCounters = 0x0150,
+    BlockLoad = 0x0160,
+    Rewinds = 0x0171,
+    HostRate = 0x0172,
+    LaneStatus = 0x0501,
+    KitStatus = 0x0504,
+    KitEvents = 0x0505,
+    LoadedSets = 0x0508,
+    WorkerCounters = 0x0533,
+    RenderAhead = 0x081D,
+    Version = 0x0A20,
+    Status = 0x0A22,
+};
+
+constexpr int traceFormatVersion = 5;
+constexpr double laneStatusSeconds = 4.0;
+
+} // namespace
+
+bool Diagnostics::Throttle::isDue(double now) noexcept
+{
+    if (now - lastMs < periodMs)
+        return false;
+    lastMs = now;
+    return true;
+}
+
+Diagnostics::Diagnostics(ProcessorContext& shared, AudioProbes& audioProbes, HostTransport& hostTransport,
+                         const LatencyReport& latencyReport, KitSupervisor& kitSupervisor)
+    : context(shared), probes(audioProbes), transport(hostTransport), latency(latencyReport), kit(kitSupervisor),
+      lanes(shared, kitSupervisor)
+{
+    log::trace(InstanceMade, {context.host.wrapper, context.host.allowsLaneOutputsByDefault()},
+               context.host.programPath);
+    traceCounters();
+}
+
+void Diagnostics::poll()
+{
+    nowMs = context.clock.nowMillis();
+    transport.playStarts().drain([this](const TransportCapture& start) { tracePlayStart(start); });
+
+    probes.tracer.enabled = log::isEnabled();
+    if (probes.tracer.enabled) {
+        drainBlockTraces();
+        traceStatus();
+        lanes.traceDigests();
+    }
+    drainLoadReports();
+    lanes.traceBlendSettled();
+    traceCounters();
+
+    if (transport.isPlaying())
+        context.isKitInputMode() ? traceKitStatus() : traceLaneStatus();
+    probes.kit.traceJumpBlocks();
+    probes.hitLog.trace();
+}
+
+/// The first values are only remembered.
+void Diagnostics::traceOnChange(std::uint16_t code, const diag::TraceArgs& values)
+{
+    const auto line = core::formatTraceLine(code, values);
+    if (auto& last = lastLines.try_emplace(code, line).first->second; last != line)
+        log::write(last = line);
+}
+
+void Diagnostics::tracePlayStart(const TransportCapture& start)
+{
+    if (context.host.isReaper)
+        renderAheadMs = readReaperRenderAhead(juce::File(context.host.programPath));
+
+    const auto wallMs = context.clock.wallMillis() - (context.clock.nowMicros() - start.startTime) / 1000;
+    log::write(formatTransportCapture(start, context.host.description.toStdString()));
+    log::trace(RenderAhead, {context.host.isReaper, 0, renderAheadMs, latency.hostRenderAhead(), 0,
+                             latency.captureLatencySamples(), wallMs});
+}
+
+void Diagnostics::drainBlockTraces()
+{
+    if (!std::exchange(versionTraced, true))
+        log::trace(Version, {context.instanceNumber(), traceFormatVersion, context.host.wrapper, 0},
+                   BT6_VERSION " " + context.host.description);
+
+    probes.tracer.records.drain([this](const diag::BlockTraceRecord& record) {
+        diag::TraceArgs values{context.instanceNumber()};
+        for (const auto value : record.values.values())
+            values.add(value);
+        log::trace(record.code, values, record.note.data());
+    });
+}
+
+void Diagnostics::traceStatus()
+{
+    const auto& tracer = probes.tracer;
+    if (std::exchange(seenTracedBlocks, tracer.tracedBlocks.load()) != seenTracedBlocks)
+        tracedBlocksChangedMs = nowMs;
+    if (statusLine.isDue(nowMs))
+        log::trace(Status, {context.instanceNumber(), seenTracedBlocks, tracer.lastFinishedBlock.load(),
+                            tracedBlocksChangedMs ? nowMs - *tracedBlocksChangedMs : -1.0, tracer.droppedRecords.load(),
+                            tracer.lostEvents.load(), context.auditionCache.generation()});
+}
+
+void Diagnostics::drainLoadReports()
+{
+    probes.timer.windows.drain([this](const diag::BlockWindowStats& window) {
+        if (!probes.tracer.enabled && window.blocksOverFull == 0)
+            return;
+        diag::TraceArgs values{context.instanceNumber(), window.blocks,         window.blocksOverHalf,
+                               window.blocksOverFull,    window.overruns,       window.worstBlockNumber,
+                               window.largestBlockSize,  window.worstBlockSize, window.inputMode,
+                               window.playing,           window.sampleRate,     window.averageLoad,
+                               window.worstLoad,         window.largestInterval};
+        for (const double micros : window.worstPhaseMicros)
+            values.add(micros);
+        const std::int64_t dropped = probes.timer.droppedWindows;
+        values.add(dropped - std::exchange(seenDroppedWindows, dropped));
+        log::trace(BlockLoad, values);
+    });
+}
+
+void Diagnostics::traceCounters()
+{
+    const auto cache = context.auditionCache.counters();
+    traceOnChange(AuditionCacheCounters, {cache.overflows, cache.offlineWaits, cache.lostWrites});
+
+    const auto& follower = context.engine.transport();
+    traceOnChange(Rewinds, {follower.rewinds.load()});
+    traceOnChange(HostRate, {std::lround(follower.currentRatio * 1000.0), follower.rateLockEvents.load()});
+
+    if (const auto* worker = kit.feed().worker()) {
+        const auto& stats = worker->stats();
+        traceOnChange(WorkerCounters, {stats.threadsInUse.load(), stats.threadLimit.load(), stats.computePath.load(),
+                                       stats.struggleEvents.load()});
+    }
+}
+
+/// For the first seconds of a run, in which a lane that stays silent is noticed.
+void Diagnostics::traceLaneStatus()
+{
+    const auto& onsets = probes.onsets;
+    const std::int64_t played = onsets.framesPlayed;
+    const double seconds = static_cast<double>(played) / context.usableSampleRate();
+    if (played == seenFramesPlayed || seconds >= laneStatusSeconds || !laneStatusLine.isDue(nowMs))
+        return;
+
+    seenFramesPlayed = played;
+    const int lane = context.currentLane;
+    log::trace(LaneStatus, {context.inputMode() == InputMode::Live, latency.samples(), lane,
+                            context.engine.laneInstrument(lane) != nullptr, context.laneValue(lane, "blend"),
+                            transport.position().load(), onsets.startPosition.load(), onsets.firstInput.load(),
+                            onsets.firstOutput.load(), context.engine.mixer().peak(0), kit.stemsReady(), seconds});
+}
+
+void Diagnostics::traceKitStatus()
+{
+    const auto& pipeline = kit.pipelineStatus();
+    const auto* worker = kit.feed().worker();
+    if (!worker || pipeline.blocksWithStems + pipeline.blocksWithoutStems == 0 || !kitStatusLines.isDue(nowMs))
+        return;
+
+    diag::TraceArgs status;
+    for (int lane = 0; const auto& hits : probes.kit.hitCounts) {
+        status.add(hits.load());
+        status.add(context.engine.laneInstrument(lane++) != nullptr);
+    }
+    for (const auto value : std::initializer_list<diag::TraceValue>{
+             context.engine.kitSense().status(), pipeline.state.load(), pipeline.blocksWithStems.load(),
+             pipeline.blocksWithoutStems.load(), pipeline.fallbacks.load(), pipeline.offlineTimeouts.load(),
+             worker->state(), worker->loadRatio(), worker->peakLoadRatio(), worker->stats().dropoutTotal.load(),
+             worker->stats().resyncs.load()})
+        status.add(value);
+    log::trace(KitStatus, status);
+
+    const auto& events = context.engine.kitSense().counters();
+    log::trace(KitEvents, {events.eventsPushed.load(), events.lateDrops.load(), events.lateClamps.load(),
+                           events.staleDrops.load(), events.queueOverflows.load(), events.suppressedCandidates.load()});
+    probes.kit.traceHitPlaces();
+    if (traceLoadedSets)
+        traceLoadedSets(LoadedSets);
+}
+
+} // namespace bt6

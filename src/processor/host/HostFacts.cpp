@@ -1,0 +1,24 @@
+#include "processor/host/HostFacts.h"
+
+#include <algorithm>
+
+namespace bt6 {
+
+HostFacts HostFacts::detect(juce::AudioProcessor::WrapperType wrapper)
+{
+    const juce::PluginHostType type;
+    HostFacts facts{wrapper, juce::PluginHostType::getHostPath(), type.getHostDescription(), type.isReaper()};
+    if (facts.isStandalone())
+        facts.description = "Brontal 6 (standalone)";
+    return facts;
+}
+
+bool HostFacts::allowsLaneOutputsByDefault() const
+{
+    constexpr std::array refusingHosts{"acid", "vegas", "audio_plugin_scan_server", "audio_plugin_server"};
+    const auto program = programPath.fromLastOccurrenceOf("/", false, false);
+    return !isVst3() ||
+           std::ranges::none_of(refusingHosts, [&](auto name) { return program.startsWithIgnoreCase(name); });
+}
+
+} // namespace bt6

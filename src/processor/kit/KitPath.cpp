@@ -1,0 +1,223 @@
+#include "processor/kit/KitPath.h"
+
+#include "dsp/strip/BlockLevel.h"
+#include "processor/block/OfflineWait.h"
+#include "processor/block/SingleLaneFeed.h"
+#include "processor/diagnostics/AudioProbes.h"
+
+namespace bt6 {
+
+using engine::PipelineState;
+using engine::PipelineStep;
+
+void KitPath::prepare()
+{
+    const bool rebuilt = feed.prepare(context.usableSampleRate(), context.blockSize, context.host.isAax());
+    pipeline.timing = engine::KitTiming::forRate(context.sampleRate);
+    router.prepare(pipeline.timing);
+    modelsLoaded = modelsLoaded && !rebuilt;
+    gaveUpWaiting = false;
+
+    if (!separating)
+        pipeline.outputRamp.snapTo(1.0f);
+    if (!separating || context.isKitInputMode())
+        restartPipeline();
+    publishStatus(false);
+}
+
+void KitPath::restartPipeline() noexcept
+{
+    pipeline.state = PipelineState::SingleLane;
+    pipeline.framesInState = pipeline.framesWithStems = 0;
+    pipeline.fallback = engine::StemFallback::None;
+    pipeline.settled = pipeline.primed = pipeline.stemsMissing = false;
+}
+
+bool KitPath::wantsStems() const noexcept
+{
+    return context.isKitInputMode() && feed.worker() && !feed.worker()->isFailed();
+}
+
+void KitPath::waitForBackgroundWork(int frames) noexcept
+{
+    const auto isReady = [this] { return separating && modelsLoaded; };
+    const auto mustWait = [&] { return !isReady() && wantsStems() && !feed.onHold; };
+
+    const bool offline = context.plugin.isNonRealtime();
+    gaveUpWaiting = gaveUpWaiting && offline && !isReady();
+    if (!offline || gaveUpWaiting || frames <= 0 || frames > context.blockSize || !mustWait() ||
+        !mayWaitForMessageThread())
+        return;
+
+    mirror.waitingOffline = true;
+    {
+        const juce::ScopedUnlock letTheTimerIn(context.audioLock());
+        gaveUpWaiting = !waitOffline(context.clock, mustWait);
+    }
+    mirror.waitingOffline = false;
+    mirror.offlineTimeouts += gaveUpWaiting;
+}
+
+bool KitPath::needsPriming() const noexcept
+{
+    return separating && context.isKitInputMode() && feed.isAvailable() && feed.worker()->isRunning() &&
+           pipeline.state != PipelineState::Running && pipeline.state != PipelineState::HandingBack;
+}
+
+std::int64_t KitPath::primingFrames() const noexcept
+{
+    return pipeline.timing.span35840 + feed.latency() + pipeline.timing.span3528;
+}
+
+bool KitPath::isHoldingBack() const noexcept
+{
+    const bool comingIn = pipeline.state == PipelineState::FadingOut || pipeline.state == PipelineState::WarmingUp ||
+                          (pipeline.state == PipelineState::SingleLane && pipeline.outputRamp.target == 0.0f);
+    return comingIn && !pipeline.settled && wantsStems();
+}
+
+void KitPath::park(const Block& block) noexcept
+{
+    const auto* worker = feed.worker();
+    const bool stemsAreComing = context.isKitInputMode() && worker && (worker->isRunning() || worker->isStarting());
+    if (pipeline.state != PipelineState::SingleLane)
+        instructEngine({.restoreLanes = true});
+
+    restartPipeline();
+    pipeline.outputRamp.retarget(stemsAreComing && !block.offline ? 0.0f : 1.0f, pipeline.timing.window5ms);
+    instructEngine({.finishEngineCrossfade = true});
+    publishStatus(block.offline || pipeline.outputRamp.restsAt(0.0f));
+
+    if (block.offline && context.isKitInputMode())
+        feed.discardOffline(block.main);
+    else
+        feed.skip(0);
+}
+
+void KitPath::render(const Block& block, BlockHits& played) noexcept
+{
+    const float inputPeak = dsp::stereoPeak(block.main.left, block.main.right);
+    const auto jump = jumps.follow(block.transport, block.frames(), inputPeak == 0.0f);
+    if (jump.jumped)
+        feed.noteTransportJump();
+    if (jump.backward)
+        context.engine.resetPlayback();
+
+    auto step = stepPipeline(block);
+    const bool stemsOk = separate(block, step);
+    step.holdStems &= stemsOk;
+    fallBackIfStemsStopped(step, stemsOk, block.offline);
+    instructEngine(step);
+
+    const auto segments = transportDelay.recordAndLookup({0, block.transport, jump.pending, jump.pendingBackward},
+                                                         block.frames(), feed.latency());
+    router.render(block, step, stemsOk, segments, played);
+
+    countFrames(block, stemsOk);
+    publishStatus(false);
+    probes.kit.noteHits(played.hits, segments.front().transport);
+    probes.kit.noteBlock({block, segments.front(), feed, inputPeak, stemsOk, step.stemRouting, jump.jumped});
+}
+
+PipelineStep KitPath::stepPipeline(const Block& block) noexcept
+{
+    auto& mixer = context.engine.mixer();
+    return pipeline.step({.kitMode = context.isKitInputMode(),
+                          .playing = block.transport.playing,
+                          .quiet = feed.isQuiet(),
+                          .offline = block.offline,
+                          .frames = block.frames(),
+                          .holdOn = mixer.outputFade().isDone(),
+                          .subDone = mixer.kitFallback().hasTakenOver(),
+                          .restart = block.isBounce()});
+}
+
+bool KitPath::separate(const Block& block, const PipelineStep& step) noexcept
+{
+    const bool restart = step.resetSeparator && feed.isAvailable();
+    if (restart)
+        feed.worker()->requestResync(true);
+    else if (step.nudgeSeparator && feed.isAvailable() && !feed.worker()->isResyncing())
+        feed.worker()->requestResync(false);
+
+    router.takeInput(block.main, restart);
+    if (step.runSeparator)
+        return feed.separate(block.main, block.offline, step.stemRouting);
+    feed.skip(block.frames());
+    return false;
+}
+
+/// The first block that the worker misses fades the lanes out, and the engine plays the input in their place.
+void KitPath::fallBackIfStemsStopped(PipelineStep& step, bool stemsOk, bool offline) noexcept
+{
+    const bool live = !offline && step.state == PipelineState::Running;
+    const bool stopped = std::exchange(hadStems, stemsOk || !live) && !hadStems;
+    if (!stopped || !pipeline.settled || pipeline.fallback != engine::StemFallback::None)
+        return;
+
+    pipeline.fallback = engine::StemFallback::FadingOut;
+    step.startEngineCrossfade = step.clearStems = step.forceCaptureOff = true;
+    step.finishEngineCrossfade = step.feedModel = false;
+    ++mirror.fallbacks;
+}
+
+void KitPath::instructEngine(const PipelineStep& step) noexcept
+{
+    auto& drums = context.engine;
+    auto& mixer = drums.mixer();
+
+    drums.setCaptureSuppressed(!step.stemRouting && isHoldingBack());
+    drums.laneBank().mode = step.stemRouting ? InputMode::Kit : singleLaneMode(context);
+    mixer.kitFallback().setKitActive(step.engineKitActive);
+    if (step.finishEngineCrossfade)
+        mixer.outputFade().fadeIn();
+    if (step.startEngineCrossfade)
+        mixer.outputFade().fadeOut(drums.latency(), pipeline.timing.window5ms);
+
+    if (step.resetLanes) {
+        drums.laneBank().resetAll();
+        drums.captureFeed().reset();
+        drums.captureFeed().seek(std::nullopt);
+    }
+    if (step.flushLanes)
+        drums.resetPlayback();
+
+    for (int lane = 0; lane < laneCount; ++lane) {
+        auto& ramp = mixer.laneOutRamp(lane);
+        if (step.fadeOtherLanes && lane != context.currentLane) {
+            ramp.setLength(pipeline.timing.window25ms);
+            ramp.setTarget(0.0f);
+        }
+        if (step.restoreLanes)
+            ramp.snapTo(1.0f);
+    }
+}
+
+void KitPath::countFrames(const Block& block, bool stemsOk) noexcept
+{
+    const auto frames = static_cast<std::uint64_t>(block.frames());
+    pipeline.framesInState += block.frames();
+    ++(stemsOk ? mirror.blocksWithStems : mirror.blocksWithoutStems);
+
+    if (pipeline.state == PipelineState::WarmingUp && stemsOk)
+        pipeline.framesWithStems += block.frames();
+    if (pipeline.state != PipelineState::Running)
+        return;
+
+    if (pipeline.settled && !block.offline && !feed.onHold) {
+        pipeline.stemsMissing = !stemsOk;
+        mirror.settledFrames += frames;
+        mirror.settledFramesWithoutStems += stemsOk ? 0 : frames;
+    }
+    pipeline.settled |= context.engine.mixer().kitFallback().stemsEngaged() && pipeline.outputRamp.target == 1.0f;
+}
+
+void KitPath::publishStatus(bool outputSilent) noexcept
+{
+    mirror.state = pipeline.state;
+    mirror.settled = pipeline.settled;
+    mirror.outputSilent = outputSilent;
+    mirror.stemsMissing = pipeline.stemsMissing || pipeline.fallback != engine::StemFallback::None;
+}
+
+} // namespace bt6

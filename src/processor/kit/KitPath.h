@@ -1,0 +1,89 @@
+#pragma once
+
+#include "processor/kit/JumpDetector.h"
+#include "processor/kit/StemRouter.h"
+
+namespace bt6 {
+
+struct AudioProbes;
+
+/// Kit mode on the audio thread: it steps the kit pipeline and carries out each step. Whether the stems are in the
+/// signal path at all, and so in the latency, is for `KitSupervisor` to say; until then the pipeline is parked.
+class KitPath {
+public:
+    /// How the last block left the pipeline. Any thread.
+    struct Status {
+        std::atomic<engine::PipelineState> state{engine::PipelineState::SingleLane};
+        std::atomic<bool> settled{false};
+        std::atomic<bool> outputSilent{false}; ///< parked where a change of latency cannot be heard
+        std::atomic<bool> stemsMissing{false};
+        std::atomic<bool> waitingOffline{false};
+
+        std::atomic<std::int64_t> blocksWithStems{0};
+        std::atomic<std::int64_t> blocksWithoutStems{0};
+        std::atomic<std::uint64_t> settledFrames{0}; ///< in real time only
+        std::atomic<std::uint64_t> settledFramesWithoutStems{0};
+        std::atomic<std::int64_t> fallbacks{0};
+        std::atomic<std::int64_t> offlineTimeouts{0};
+    };
+
+    KitPath(ProcessorContext& shared, const LaneOutputs& laneOutputs, AudioProbes& audioProbes)
+        : feed(shared.clock), context(shared), probes(audioProbes), router(shared, feed, laneOutputs)
+    {}
+
+    /// With the audio thread held out.
+    void prepare();
+
+    /// @name Audio thread
+    /// @{
+
+    /// Holds a bounce in kit mode up until the models are there, for ten seconds at most. It lets go of the callback
+    /// lock meanwhile.
+    void waitForBackgroundWork(int frames) noexcept;
+
+    bool needsPriming() const noexcept;
+    std::int64_t primingFrames() const noexcept;
+
+    void render(const Block& block, BlockHits& played) noexcept;
+    /// In place of `render`, before the engine gets the block as it is.
+    void park(const Block& block) noexcept;
+
+    /// The output is silent, or about to be, while the stems come in.
+    bool isHoldingBack() const noexcept;
+    void applyOutputRamp(engine::StereoSpan output) noexcept { pipeline.outputRamp.apply(output.left, output.right); }
+    /// @}
+
+    /// @name Any thread
+    /// @{
+    bool isSeparating() const noexcept { return separating; }
+    const Status& status() const noexcept { return mirror; }
+
+    std::atomic<bool> separating{false};
+    std::atomic<bool> modelsLoaded{false};
+    std::atomic<bool> inputSeen{false}; ///< the standalone program's audio input has carried sound
+    /// @}
+
+    StemFeed feed;
+
+private:
+    bool wantsStems() const noexcept;
+    void restartPipeline() noexcept;
+    engine::PipelineStep stepPipeline(const Block& block) noexcept;
+    bool separate(const Block& block, const engine::PipelineStep& step) noexcept;
+    void fallBackIfStemsStopped(engine::PipelineStep& step, bool stemsOk, bool offline) noexcept;
+    void instructEngine(const engine::PipelineStep& step) noexcept;
+    void countFrames(const Block& block, bool stemsOk) noexcept;
+    void publishStatus(bool outputSilent) noexcept;
+
+    ProcessorContext& context;
+    AudioProbes& probes;
+    StemRouter router;
+    engine::PipelineMachine pipeline;
+    JumpDetector jumps;
+    diag::TransportDelayLine transportDelay;
+    bool hadStems = true;
+    bool gaveUpWaiting = false;
+    Status mirror;
+};
+
+} // namespace bt6

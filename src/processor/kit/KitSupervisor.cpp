@@ -1,0 +1,165 @@
+#include "processor/kit/KitSupervisor.h"
+
+#include "core/log/Log.h"
+
+namespace bt6 {
+
+using engine::PipelineState;
+using kitsense::LoadState;
+
+namespace {
+
+constexpr double dropoutPollIntervalMs = 2000.0;
+constexpr std::uint16_t kitSenseLoadedTrace = 0x0532;
+
+} // namespace
+
+void KitSupervisor::prepare()
+{
+    auto& worker = *path.feed.worker();
+    worker.setActive(context.isKitInputMode() || path.feed.onHold);
+    if (const auto status = kitMapStatus(); status.kitMode && !status.standaloneIdle)
+        worker.ensureRunning();
+
+    updateStemLatencyClaim();
+    context.engine.setKitInference(ready && context.isKitInputMode());
+}
+
+void KitSupervisor::poll(const std::function<void()>& onStemsSwitched)
+{
+    auto* const worker = path.feed.worker();
+    if (!worker)
+        return;
+
+    handOverKitSense(*worker);
+    tendWorker(*worker);
+    watchForOverload(*worker);
+
+    updateStemLatencyClaim();
+    if (const bool wanted = stemsReadyForKit(); wanted != ready)
+        switchStems(wanted, onStemsSwitched);
+    if (const bool inference = ready && context.isKitInputMode(); inference != context.engine.kitInferenceActive())
+        context.engine.setKitInference(inference);
+    path.modelsLoaded = payloadHanded && !awaitingKitSense;
+}
+
+// The hit detector's model travels inside the separator's weights.
+void KitSupervisor::handOverKitSense(kitsense::Rsc6& worker)
+{
+    auto& kitSense = context.engine.kitSense();
+    if (!worker.isRunning()) {
+        payloadHanded = false;
+    } else if (!payloadHanded && kitSense.status() != LoadState::Loading) {
+        payloadHanded = awaitingKitSense = true;
+        if (auto payload = worker.takeKitSensePayload(); !payload.empty())
+            kitSense.startLoader(std::move(payload), "mem-" + std::to_string(worker.loadIdentity()));
+    }
+
+    if (awaitingKitSense && kitSense.status() != LoadState::Loading) {
+        awaitingKitSense = false;
+        log::trace(kitSenseLoadedTrace, {kitSense.modelKind(), kitSense.errorCode()});
+    }
+}
+
+void KitSupervisor::tendWorker(kitsense::Rsc6& worker)
+{
+    if (const double now = context.clock.nowMillis(); now - lastDropoutPollMs > dropoutPollIntervalMs) {
+        lastDropoutPollMs = now;
+        worker.pollDropouts();
+    }
+    if (kitMapStatus().needsStems() && worker.state() == kitsense::StemWorkerState::Idle)
+        worker.ensureRunning();
+    worker.setActive(context.isKitInputMode() || path.feed.onHold || path.status().state == PipelineState::HandingBack);
+}
+
+void KitSupervisor::watchForOverload(const kitsense::Rsc6& worker)
+{
+    const auto& status = path.status();
+    const double now = context.clock.nowMillis();
+    const double elapsedMs = now - std::exchange(lastWatchMs, now);
+    const bool underran = std::exchange(seenUnderruns, path.feed.underruns.load()) != seenUnderruns;
+
+    if (!context.isKitInputMode() || context.isRenderingOffline()) {
+        behindLatch = {};
+        behind = false;
+        warmUpUnderrunMs = 0.0;
+        return;
+    }
+
+    if (status.state != PipelineState::WarmingUp || path.feed.onHold)
+        warmUpUnderrunMs = 0.0;
+    else if (underran)
+        warmUpUnderrunMs += elapsedMs;
+
+    missingStems.push(now, status.settledFramesWithoutStems, status.settledFrames);
+    behind = behindLatch.update(now, engine::isOverloaded(path.feed.onHold ? 0.0 : worker.loadRatio(),
+                                                          missingStems.ratio(context.usableSampleRate()),
+                                                          warmUpUnderrunMs / 1000.0));
+}
+
+// The latency changes with the answer, so it turns only where that is not heard: on while the output is silent, and
+// off once the lanes have been handed back and the host has stopped.
+bool KitSupervisor::stemsReadyForKit() const
+{
+    const auto& status = path.status();
+    if (!path.feed.worker()->isRunning())
+        return false;
+    if (!ready)
+        return context.isKitInputMode() && (status.outputSilent || status.waitingOffline);
+    return context.isKitInputMode() || status.state == PipelineState::HandingBack || context.engine.hostPlaying();
+}
+
+void KitSupervisor::switchStems(bool on, const std::function<void()>& onSwitched)
+{
+    ready = on;
+    if (on)
+        context.engine.setKitInference(true);
+    updateStemLatencyClaim();
+    onSwitched();
+
+    // A host may answer the new latency by waiting for its audio thread, which must then not be waiting for us.
+    if (on && path.status().waitingOffline)
+        path.separating = true;
+    latency.refresh();
+    path.separating = on;
+}
+
+bool KitSupervisor::updateStemLatencyClaim()
+{
+    const bool mayClaim = !context.engine.hostPlaying() && !path.status().waitingOffline;
+    latencyClaimed = kitMapStatus().needsStems() && (latencyClaimed || mayClaim);
+
+    const int before = latency.stemLatency();
+    latency.setStemLatency(ready || latencyClaimed ? path.feed.latency() : 0);
+    return latency.stemLatency() != before;
+}
+
+engine::KitMapStatus KitSupervisor::kitMapStatus() const
+{
+    const auto* const worker = path.feed.worker();
+    if (!worker)
+        return {.kitMode = context.isKitInputMode()};
+
+    return {.workerPresent = true,
+            .kitMode = context.isKitInputMode(),
+            .standaloneIdle =
+                context.host.isStandalone() && !filePlayer.status().hasFile && !path.inputSeen && !path.feed.onHold,
+            .workerFailed = worker->isFailed(),
+            .workerRunning = worker->isRunning(),
+            .workerStarting = worker->isStarting(),
+            .stemsReady = ready,
+            .pipelineSettled = path.status().settled,
+            .behindWhileLive = behind && !context.isRenderingOffline()};
+}
+
+bool KitSupervisor::isKitPreparing() const
+{
+    const auto status = kitMapStatus();
+    if (!status.needsStems())
+        return false;
+    if (!status.workerRunning)
+        return status.workerStarting;
+    return !status.behindWhileLive && !(status.stemsReady && status.pipelineSettled);
+}
+
+} // namespace bt6

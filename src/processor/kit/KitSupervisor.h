@@ -1,0 +1,84 @@
+#pragma once
+
+#include "engine/status/DebouncedFlag.h"
+#include "engine/status/LoadWindow.h"
+#include "processor/host/LatencyReport.h"
+#include "processor/kit/KitPath.h"
+#include "processor/standalone/StandaloneFilePlayer.h"
+
+namespace bt6 {
+
+namespace engine {
+
+/// How far kit mode has come. Without a worker, everything after `kitMode` is false.
+struct KitMapStatus {
+    bool workerPresent = false;
+    bool kitMode = false;
+    bool standaloneIdle = false; ///< the standalone program has nothing to separate yet
+    bool workerFailed = false;
+    bool workerRunning = false;
+    bool workerStarting = false;
+    bool stemsReady = false;
+    bool pipelineSettled = false;
+    bool behindWhileLive = false;
+
+    bool needsStems() const noexcept { return workerPresent && kitMode && !standaloneIdle && !workerFailed; }
+};
+
+} // namespace engine
+
+/// Kit mode on the message thread: it starts the stem worker, hands its hit detector to the engine, puts the stems
+/// into the signal path once that cannot be heard, and notices when the machine cannot keep up. Under the state lock.
+class KitSupervisor {
+public:
+    KitSupervisor(ProcessorContext& shared, KitPath& kitPath, LatencyReport& latencyReport,
+                  const StandaloneFilePlayer& player)
+        : context(shared), path(kitPath), latency(latencyReport), filePlayer(player)
+    {}
+
+    /// With the audio thread held out as well, after the engine and the path.
+    void prepare();
+
+    /// Every tick. `onStemsSwitched` is called when `stemsReady` changes, before the audio thread learns of it.
+    void poll(const std::function<void()>& onStemsSwitched);
+
+    /// Reports the stems' latency ahead of their use, while the host is stopped and a change does no harm.
+    /// True when the latency has to be refreshed.
+    bool updateStemLatencyClaim();
+
+    engine::KitMapStatus kitMapStatus() const;
+    bool isKitPreparing() const;
+    bool stemsReady() const noexcept { return ready; }
+    bool stemsBehind() const noexcept { return behind; }
+
+    /// For a job that separates a file: the worker is the job's while `onHold` is set.
+    StemFeed& feed() noexcept { return path.feed; }
+    const KitPath::Status& pipelineStatus() const noexcept { return path.status(); }
+
+private:
+    void handOverKitSense(kitsense::Rsc6& worker);
+    void tendWorker(kitsense::Rsc6& worker);
+    void watchForOverload(const kitsense::Rsc6& worker);
+    bool stemsReadyForKit() const;
+    void switchStems(bool on, const std::function<void()>& onSwitched);
+
+    ProcessorContext& context;
+    KitPath& path;
+    LatencyReport& latency;
+    const StandaloneFilePlayer& filePlayer;
+
+    bool ready = false;
+    bool latencyClaimed = false;
+    bool payloadHanded = false;
+    bool awaitingKitSense = false;
+
+    double lastDropoutPollMs = 0.0;
+    engine::LoadWindow missingStems;
+    engine::DebouncedFlag behindLatch;
+    bool behind = false;
+    double warmUpUnderrunMs = 0.0;
+    double lastWatchMs = 0.0;
+    std::int64_t seenUnderruns = 0;
+};
+
+} // namespace bt6

@@ -1,0 +1,168 @@
+#include "processor/kit/StemFeed.h"
+
+#include "core/log/Log.h"
+#include "sources/preview/AuditionWindow.h"
+
+#include <thread>
+
+namespace bt6 {
+
+namespace {
+
+constexpr int workerTimeoutMs = 10000;
+constexpr int stopTimeoutMs = 250;
+constexpr std::int64_t longestSleepMicros = 200;
+constexpr std::int64_t largestDeficit = 96000; ///< beyond it, starting afresh is quicker than catching up
+constexpr std::uint16_t handOffTrace = 0x0B05;
+
+} // namespace
+
+bool StemFeed::prepare(double sampleRate, int blockSize, bool shortHop)
+{
+    if (!separator)
+        separator = std::make_unique<kitsense::Rsc6>(shortHop);
+    const bool rebuilt = separator->configure(sampleRate, blockSize);
+
+    staleFrames = latencyFrames = std::max(separator->latencySamples(), 0);
+    pacer.setMaxWaitSeconds(separator->hopSeconds());
+    capacity = blockSize;
+    blockFrames = 0;
+    for (auto& buffer : stems)
+        buffer.resize(blockSize);
+    return rebuilt;
+}
+
+void StemFeed::retireWorker()
+{
+    auto leaving = std::move(separator);
+    latencyFrames = 0;
+    if (!leaving || leaving->stopWorker(stopTimeoutMs, false))
+        return;
+    const auto stops = leaving->stopCount();
+    kitsense::stoplaw::handOff(std::move(leaving));
+    log::trace(handOffTrace, {stops, kitsense::stoplaw::handOffCount()});
+}
+
+bool StemFeed::separate(engine::ConstStereoSpan input, bool offline, bool heard) noexcept
+{
+    if (!isAvailable() || !separator->isRunning() || (offline && !heard)) {
+        skip(input.frames());
+        return false;
+    }
+    blockFrames = input.frames();
+    clearStems();
+    return offline ? stepOffline(input) : stepRealtime(input, heard);
+}
+
+void StemFeed::skip(int frames) noexcept
+{
+    blockFrames = frames;
+    staleFrames = latencyFrames;
+    clearStems();
+}
+
+void StemFeed::discardOffline(engine::ConstStereoSpan input) noexcept
+{
+    separate(input, true, true);
+}
+
+void StemFeed::noteBlockEnd() noexcept
+{
+    pacer.noteBlockEnd(steadyNowNs(clock));
+}
+
+bool StemFeed::stepOffline(engine::ConstStereoSpan input) noexcept
+{
+    if (!separator->pushInputWaiting(input.left.data(), input.right.data(), blockFrames, workerTimeoutMs) ||
+        !separator->waitForOutput(blockFrames, workerTimeoutMs)) {
+        staleFrames = latencyFrames;
+        return false;
+    }
+    staleFrames = std::max(staleFrames - blockFrames, 0);
+    return takeStems();
+}
+
+bool StemFeed::stepRealtime(engine::ConstStereoSpan input, bool heard) noexcept
+{
+    const int budgetMicros =
+        pacer.waitAllowanceMicros(heard, blockFrames, separator->hostRate(), deficit, steadyNowNs(clock));
+    if (std::exchange(seenStopCount, separator->stopCount()) != seenStopCount)
+        deficit = 0;
+
+    separator->pushInput(input.left.data(), input.right.data(), blockFrames, true);
+    waitForFrames(deficit + 2 * blockFrames, budgetMicros);
+    if (separator->isResyncing()) {
+        deficit = 0;
+        return false;
+    }
+
+    const int available = catchUp(blockFrames);
+    if (deficit == 0 && available >= blockFrames)
+        return takeStems();
+
+    clearStems();
+    ++underruns;
+    if (available < blockFrames)
+        separator->countDropout();
+    if ((deficit += blockFrames) > largestDeficit) {
+        separator->requestResync(false);
+        deficit = 0;
+    }
+    return false;
+}
+
+void StemFeed::waitForFrames(std::int64_t wanted, int budgetMicros) noexcept
+{
+    const auto isShort = [&] {
+        return separator->isRunning() && !separator->isResyncing() && separator->availableOutput() < wanted;
+    };
+    if (budgetMicros < 1 || !isShort())
+        return;
+
+    ++waits;
+    const auto deadline = core::monotonicMicros() + budgetMicros;
+    for (std::int64_t left = budgetMicros; left > 0 && isShort(); left = deadline - core::monotonicMicros())
+        std::this_thread::sleep_for(std::chrono::microseconds(std::min(left, longestSleepMicros)));
+}
+
+/// Throws late stems away while more than a block is there. Returns how many frames are left.
+int StemFeed::catchUp(int frames) noexcept
+{
+    int available = separator->availableOutput();
+    while (true) {
+        const int late = static_cast<int>(std::min<std::int64_t>({deficit, available - frames, capacity}));
+        if (late < 1 || !readStems(late))
+            return available;
+        deficit -= late;
+        available -= late;
+    }
+}
+
+bool StemFeed::readStems(int frames) noexcept
+{
+    std::array<kitsense::StemTarget, kitsense::separatedCount> targets;
+    std::ranges::transform(stems, targets.begin(), [frames](engine::StereoBuffer& buffer) {
+        return kitsense::StemTarget{buffer.first(frames).left.data(), buffer.first(frames).right.data()};
+    });
+    return separator->readAllStems(targets, frames) == kitsense::separatedCount;
+}
+
+bool StemFeed::takeStems() noexcept
+{
+    if (readStems(blockFrames))
+        return separator->takePreRoll(blockFrames) == 0;
+
+    // Some stems have been read and others not, so they no longer line up.
+    clearStems();
+    if (!separator->isResyncing())
+        separator->requestResync(false);
+    return false;
+}
+
+void StemFeed::clearStems() noexcept
+{
+    for (int index = 0; index < kitsense::separatedCount; ++index)
+        stem(index).clear();
+}
+
+} // namespace bt6

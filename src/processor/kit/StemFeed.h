@@ -1,0 +1,79 @@
+#pragma once
+
+#include "core/Clock.h"
+#include "engine/StereoSpan.h"
+#include "models/stemworker/LivePacer.h"
+#include "models/stemworker/Rsc6.h"
+
+namespace bt6 {
+
+/// Takes blocks through the stem worker. In real time it never waits longer than the pacer allows: stems that come
+/// too late are missing from their block and skipped when they arrive. Offline it waits for them.
+///
+/// Audio thread, unless stated.
+class StemFeed {
+public:
+    explicit StemFeed(const core::Clock& timeSource) : clock(timeSource) {}
+    ~StemFeed() { retireWorker(); }
+
+    /// @name With the audio thread held out
+    /// @{
+
+    /// Makes the worker if there is none, without starting it. True when it had to be stopped.
+    bool prepare(double sampleRate, int blockSize, bool shortHop);
+    /// A worker that is slow to stop is left to end on a thread of its own.
+    void retireWorker();
+    /// @}
+
+    /// Under either of the processor's locks. Null before `prepare`.
+    kitsense::Rsc6* worker() const noexcept { return separator.get(); }
+    /// It exists, and no analysis job has borrowed it.
+    bool isAvailable() const noexcept { return separator && !onHold; }
+
+    /// True when the stems are those of the input `latency()` frames ago. Otherwise they are silent or stale.
+    /// `heard` says that the lanes listen to them.
+    bool separate(engine::ConstStereoSpan input, bool offline, bool heard) noexcept;
+    /// For a block that the worker does not get.
+    void skip(int frames) noexcept;
+    /// Keeps the worker in step with a bounce whose stems nobody needs yet.
+    void discardOffline(engine::ConstStereoSpan input) noexcept;
+
+    /// Of the last block: the six lanes', then the rest of the kit.
+    engine::StereoSpan stem(int index) noexcept { return stems[static_cast<std::size_t>(index)].first(blockFrames); }
+    int latency() const noexcept { return latencyFrames; }
+    /// The worker holds nothing from before the last gap.
+    bool isQuiet() const noexcept { return staleFrames == 0; }
+
+    /// The host is likely to render ahead now, which leaves time to wait.
+    void noteTransportJump() noexcept { pacer.arm(); }
+    void noteBlockEnd() noexcept;
+
+    /// @name Any thread
+    /// @{
+    std::atomic<bool> onHold{false};
+    std::atomic<std::int64_t> deficit{0}; ///< frames that the worker owes
+    std::atomic<std::int64_t> underruns{0};
+    std::atomic<std::int64_t> waits{0};
+    /// @}
+
+private:
+    bool stepRealtime(engine::ConstStereoSpan input, bool heard) noexcept;
+    bool stepOffline(engine::ConstStereoSpan input) noexcept;
+    void waitForFrames(std::int64_t wanted, int budgetMicros) noexcept;
+    int catchUp(int frames) noexcept;
+    bool readStems(int frames) noexcept;
+    bool takeStems() noexcept;
+    void clearStems() noexcept;
+
+    const core::Clock& clock;
+    std::unique_ptr<kitsense::Rsc6> separator;
+    kitsense::LivePacer pacer;
+    std::array<engine::StereoBuffer, kitsense::separatedCount> stems;
+    int capacity = 0;
+    int blockFrames = 0;
+    int latencyFrames = 0;
+    int staleFrames = 0;
+    std::uint64_t seenStopCount = 0;
+};
+
+} // namespace bt6

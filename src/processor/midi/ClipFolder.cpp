@@ -1,0 +1,56 @@
+#include "processor/midi/ClipFolder.h"
+
+#include "core/Utf8.h"
+#include "core/bytes/Crc32c.h"
+#include "midi/clip/ClipFile.h"
+#include "platform/FileReplace.h"
+#include "platform/System.h"
+#include "platform/UserFolders.h"
+
+#include <algorithm>
+
+namespace bt6::midi {
+
+namespace {
+
+/// A process's folder is named with this and its id.
+constexpr auto folderPrefix = "Brontal6 MIDI ";
+
+juce::File temporaryFolder()
+{
+    return juce::File(utf8(platform::temporaryFolder()));
+}
+
+bool hasNotes(const ClipRequest& request)
+{
+    if (request.allLanes)
+        return !std::ranges::all_of(request.notes, &std::vector<ClipNote>::empty);
+    return !request.notes[static_cast<std::size_t>(isLane(request.lane) ? request.lane : Lane::Kick)].empty();
+}
+
+} // namespace
+
+juce::File storeClip(const ClipRequest& request, const juce::String& fileName)
+{
+    if (!hasNotes(request))
+        return {};
+
+    const auto bytes = writeClipFile(request);
+    const auto folder = temporaryFolder()
+                            .getChildFile(folderPrefix + juce::String(platform::processId()))
+                            .getChildFile(juce::String::toHexString(fmt::crc32c::of(bytes)));
+    const auto file = folder.getChildFile(fileName);
+    return folder.createDirectory() && fs::replaceContent(file.getFullPathName().toStdString(), bytes) ? file
+                                                                                                       : juce::File();
+}
+
+void removeClipsOfEarlierRuns()
+{
+    const juce::String prefix = folderPrefix;
+    for (const auto& folder : temporaryFolder().findChildFiles(juce::File::findDirectories, false, prefix + "*"))
+        if (!folder.isSymbolicLink() &&
+            !platform::mayBeRunning(folder.getFileName().substring(prefix.length()).getLargeIntValue()))
+            folder.deleteRecursively();
+}
+
+} // namespace bt6::midi

@@ -1,0 +1,51 @@
+#include "processor/transport/TransportDelayLine.h"
+
+namespace bt6::diag {
+
+bool TransportDelayLine::continues(const Entry& previous, const Entry& next) noexcept
+{
+    const auto &before = previous.state.transport, &after = next.state.transport;
+    if (previous.state.jumpPending != next.state.jumpPending || previous.state.backward != next.state.backward ||
+        before.playing != after.playing)
+        return false;
+    if (!after.playing || (!before.positionValid && !after.positionValid))
+        return true;
+
+    const auto expected = before.position + previous.length;
+    const bool wrapped = before.hasLoop() && expected == before.loopEnd && after.position == before.loopStart;
+    return before.positionValid && after.positionValid && (after.position == expected || wrapped);
+}
+
+DelayedTransport TransportDelayLine::recordAndLookup(const TransportSegment& now, int frames, int delay) noexcept
+{
+    entry(entryCount++) = {now, totalFrames, frames};
+    const auto windowStart = totalFrames - delay;
+    totalFrames += frames;
+
+    const auto oldest = std::max<std::int64_t>(entryCount - capacity, 0);
+    auto base = entryCount - 1;
+    while (base >= oldest && entry(base).start > windowStart)
+        --base;
+
+    DelayedTransport segments;
+    const bool hasBase = base >= oldest;
+    Entry previous = hasBase ? entry(base) : Entry{};
+    segments.push(previous.state);
+    if (previous.state.transport.positionValid)
+        segments.front().transport.position += windowStart - previous.start;
+    if (!hasBase && entryCount >= capacity)
+        return segments;
+
+    for (auto number = base + 1; number < entryCount && entry(number).start < windowStart + frames; ++number) {
+        const Entry& next = entry(number);
+        if (!continues(previous, next)) {
+            auto change = next.state;
+            change.offset = static_cast<int>(next.start - windowStart);
+            segments.push(change);
+        }
+        previous = next;
+    }
+    return segments;
+}
+
+} // namespace bt6::diag
