@@ -66,6 +66,13 @@ FlushResult syncFile(const std::string& path);
 
 FileStatus stat(const std::string& path) noexcept;
 
+/// There is something at the path, and it is not a folder.
+inline bool isFile(const std::string& path) noexcept
+{
+    const auto status = stat(path);
+    return status.exists && !status.isDirectory;
+}
+
 /// In the system's order, without "." and ".."; empty when the folder cannot be read.
 std::vector<DirEntry> listDirectory(const std::string& path);
 

@@ -8,6 +8,7 @@
 #include "processor/host/BusLayout.h"
 #include "processor/host/PrepareRequest.h"
 #include "processor/midi/ClipFolder.h"
+#include "processor/session/StateKeeper.h"
 #include "processor/settings/StartupSettings.h"
 #include "processor/transport/HostTimeline.h"
 
@@ -66,6 +67,9 @@ Brontal6AudioProcessor::Brontal6AudioProcessor(Extensions extensions, const core
     blockRoad = std::make_unique<BlockRoad>(
         shared, BlockRoad::Units{latency(), transport(), filePlayer(), *laneOutputs, *kitPath, renderer(), probes()});
     diagnostics = std::make_unique<Diagnostics>(shared, probes(), transport(), latency(), kit());
+    laneLoadout = std::make_unique<Loadout>(shared, latency(), probes().hitLog);
+    keeper = std::make_unique<StateKeeper>(shared, loadout());
+    diagnostics->traceLoadedSets = [this](std::uint16_t code) { loadout().modeSwitch.traceLoadedSets(code); };
 
     tidyUpOncePerProcess();
     lib::createDefaultQubFolder();
@@ -144,6 +148,7 @@ void Brontal6AudioProcessor::prepareLanes()
     followLiveMode();
     for (int lane = 0; lane < laneCount; ++lane)
         shared.engine.lane(lane).setLiveProbing(shared.isPlainPlugin());
+    loadout().prepare();
     shared.compiler.prepare(shared.engine);
     shared.publishNoteMap();
 }
@@ -191,11 +196,13 @@ void Brontal6AudioProcessor::timerCallback()
     if (!state.isLocked())
         return;
 
+    stateKeeper().applyPendingRestore();
     shared.notifier.announceMutedChanges();
+    loadout().poll();
     filePlayer().pruneRetired();
     timeline().refreshHostTimeMap();
     diagnostics->poll();
-    kit().poll([] {});
+    kit().poll([this] { loadout().currentLane.updateActiveLanes(); });
     followLiveMode();
     shared.compiler.refreshReverbControls();
     shared.engine.reclaimRetired();
@@ -242,9 +249,17 @@ void Brontal6AudioProcessor::clearStalePlaying()
         log::trace(StalePlayingCleared, {idleMs, follower.stallResets.load(), follower.rewinds.load()});
 }
 
-void Brontal6AudioProcessor::getStateInformation(juce::MemoryBlock&) {}
+void Brontal6AudioProcessor::getStateInformation(juce::MemoryBlock& destination)
+{
+    const auto block = stateKeeper().save();
+    destination.append(block.data(), block.size());
+}
 
-void Brontal6AudioProcessor::setStateInformation(const void*, int) {}
+void Brontal6AudioProcessor::setStateInformation(const void* data, int size)
+{
+    const auto length = data != nullptr && size > 0 ? static_cast<std::size_t>(size) : 0;
+    stateKeeper().restore({static_cast<const std::uint8_t*>(data), length});
+}
 
 juce::AudioProcessorEditor* Brontal6AudioProcessor::createEditor()
 {

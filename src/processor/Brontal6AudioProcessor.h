@@ -15,7 +15,9 @@ class LaneOutputs;
 class LatencyReport;
 class PrepareRequest;
 class StandaloneFilePlayer;
+class StateKeeper;
 struct AudioProbes;
+struct Loadout;
 
 namespace lib {
 class PreviewPlayer;
@@ -38,6 +40,8 @@ public:
     BlockRoad& road() noexcept { return *blockRoad; }
     KitSupervisor& kit() noexcept { return *kitSupervisor; }
     AudioProbes& probes() noexcept { return *audioProbes; }
+    Loadout& loadout() noexcept { return *laneLoadout; }
+    StateKeeper& stateKeeper() noexcept { return *keeper; }
     PrepareRequest& prepareRequest() noexcept { return *deferredPrepare; }
 
     /// The message thread's duties, which JUCE runs every 33 ms.
@@ -100,6 +104,8 @@ private:
     std::unique_ptr<BlockRenderer> blockRenderer;
     std::unique_ptr<BlockRoad> blockRoad;
     std::unique_ptr<Diagnostics> diagnostics;
+    std::unique_ptr<Loadout> laneLoadout;
+    std::unique_ptr<StateKeeper> keeper;
 
     bool liveMode = false;
     mutable std::atomic<int> refusedLayouts{0};

@@ -55,15 +55,18 @@ std::string LaneReverbSources::selectUserIrFile(int lane, const std::string& pat
     return isLane(lane) ? loadIrFile(lane, path, {IrSelection::byPath, path}) : laneOutOfRange;
 }
 
-void LaneReverbSources::restoreSelections(const PerLane<IrSelection>& restored)
+void LaneReverbSources::restoreSelection(int lane, const IrSelection& selection)
 {
     refreshIrCatalog();
-    for (int lane = 0; const IrSelection& selection : restored) {
-        irs[static_cast<std::size_t>(lane)].selection = selection;
-        if (prepared)
-            loadSelectedIr(lane, selection);
-        ++lane;
-    }
+    irs[static_cast<std::size_t>(lane)].selection = selection;
+    if (prepared)
+        loadSelectedIr(lane, selection);
+}
+
+void LaneReverbSources::restoreSelections(const PerLane<IrSelection>& restored)
+{
+    for (int lane = 0; const IrSelection& selection : restored)
+        restoreSelection(lane++, selection);
 }
 
 PerLane<IrSelection> LaneReverbSources::selections() const

@@ -50,6 +50,8 @@ public:
     /// `id` is an entry of the catalogue or `IrSelection::laneDefault`.
     std::string selectFactoryIr(int lane, int id);
     std::string selectUserIrFile(int lane, const std::string& path);
+    /// The lane must be valid.
+    void restoreSelection(int lane, const state::IrSelection& selection);
     void restoreSelections(const PerLane<state::IrSelection>& selections);
     PerLane<state::IrSelection> selections() const;
 

@@ -14,6 +14,8 @@ EngineSettings::SendMode parseSendMode(std::string_view text)
     return text == "send" ? EngineSettings::Send : text == "receive" ? EngineSettings::Receive : EngineSettings::Off;
 }
 
+} // namespace
+
 params::ParamValueList globalParamValues(const EngineSettings& settings)
 {
     return {{"global.handtiming", settings.handTimingMs},
@@ -27,8 +29,6 @@ params::ParamValueList globalParamValues(const EngineSettings& settings)
             {"duck.level", settings.duckLevelDb},
             {"bleed.mode", static_cast<float>(settings.bleedMode)}};
 }
-
-} // namespace
 
 void applyUserSettings(ProcessorContext& context)
 {

@@ -9,6 +9,9 @@ namespace bt6::settings {
 /// Seeds the global parameters, the import's trim and the virtual MIDI port.
 void applyUserSettings(ProcessorContext& context);
 
+/// The ten global parameters that mirror the settings.
+params::ParamValueList globalParamValues(const EngineSettings& settings);
+
 /// The defaults for whatever the file lacks.
 EngineSettings readEngineSettingsFile(const ui::UiSettings& file);
 

@@ -6,7 +6,7 @@ StackSlot* readySlot(StackStore& store, ParkingStore kind, int lane, int current
 {
     if (!isLane(lane) || slot < 0 || slot >= stackSlotCount || (kind == ParkingStore::Shared && lane != currentLane))
         return nullptr;
-    auto& stack = kind == ParkingStore::Kit ? store.lanes[lane] : store.shared;
+    auto& stack = store.stack(kind, lane);
     return stack.present && stack.slots[slot].isSaved() ? &stack.slots[slot] : nullptr;
 }
 
@@ -14,7 +14,7 @@ params::ArticulationRecord* storedRouting(StackStore& store, ParkingStore kind, 
 {
     if (!isLane(lane))
         return nullptr;
-    auto& routing = (kind == ParkingStore::Kit ? store.laneRouting : store.sharedRouting)[lane];
+    auto& routing = store.routing(kind, lane);
     return routing.present ? &routing : nullptr;
 }
 

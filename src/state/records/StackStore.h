@@ -24,6 +24,11 @@ struct StackParamSet {
     params::LaneParamRecord shared;
     ChunkExtension extension;
 
+    params::LaneParamRecord& strip(ParkingStore store, int lane) noexcept
+    {
+        return store == ParkingStore::Kit ? lanes[lane] : shared;
+    }
+
     bool operator==(const StackParamSet&) const = default;
 };
 
@@ -34,6 +39,16 @@ struct StackStore {
     PerLane<params::ArticulationRecord> laneRouting;
     PerLane<params::ArticulationRecord> sharedRouting;
     ChunkExtension extension;
+
+    params::LaneStackRecord& stack(ParkingStore store, int lane) noexcept
+    {
+        return store == ParkingStore::Kit ? lanes[lane] : shared;
+    }
+
+    params::ArticulationRecord& routing(ParkingStore store, int lane) noexcept
+    {
+        return (store == ParkingStore::Kit ? laneRouting : sharedRouting)[lane];
+    }
 
     bool operator==(const StackStore&) const = default;
 };

@@ -1,0 +1,72 @@
+#include "processor/lanes/PanelValues.h"
+
+namespace bt6::state {
+
+std::string layerSuffix(int layer, std::string_view name)
+{
+    return ("layer" + std::to_string(layer + 1) + '.').append(name);
+}
+
+std::string layerParamId(int lane, int layer, std::string_view name)
+{
+    return params::laneParamId(lane, layerSuffix(layer, name));
+}
+
+bool isLanePanelSuffix(std::string_view suffix)
+{
+    return suffix == "art.sel" || suffix == "curvelink" || suffix.starts_with("layer") || suffix.starts_with("dyn.") ||
+           suffix.starts_with("env.");
+}
+
+params::SuffixValues lanePanelValues(const LanePanel& panel)
+{
+    params::SuffixValues values;
+    const auto add = [&](std::string suffix, auto value) {
+        values.push_back({std::move(suffix), static_cast<float>(value)});
+    };
+    const auto addLayers = [&](std::string_view name, auto field) {
+        for (int layer = 0; layer < layerCount; ++layer)
+            add(layerSuffix(layer, name), panel[layer].*field);
+    };
+
+    add("art.sel", articulationFromValue(panel.articulation));
+    addLayers("level", &LayerSettings::level);
+    addLayers("mute", &LayerSettings::mute);
+    addLayers("solo", &LayerSettings::solo);
+    addLayers("trim", &LayerSettings::trimDb);
+    addLayers("vcurve", &LayerSettings::velocityCurve);
+    add("curvelink", panel.curveLink);
+    add("dyn.lo", panel.dynamics.low);
+    add("dyn.hi", panel.dynamics.high);
+    add("dyn.inputlo", panel.dynamics.inputLow);
+    add("dyn.inputhi", panel.dynamics.inputHigh);
+    add("env.on", panel.envelope.isSet());
+    if (panel.envelope.isSet()) {
+        add("env.attack", panel.envelope.attackMs);
+        add("env.hold", panel.envelope.holdMs);
+        add("env.release", panel.envelope.releaseMs);
+    }
+    return values;
+}
+
+std::uint8_t articulationFromValue(float value) noexcept
+{
+    return static_cast<std::uint8_t>(std::fmin(std::fmax(std::nearbyint(value), 1.0f), kArticulationCount));
+}
+
+void readLanePanel(LanePanel& panel, int lane, const params::ParamAccess& parameters)
+{
+    params::panelEntryFromRecord(panel, {.values = params::changedValues(lane, parameters, isLanePanelSuffix)}, lane);
+    panel.articulation = articulationFromValue(parameters.valueOf(params::laneParamId(lane, "art.sel")));
+}
+
+params::SuffixValues diffLanePanel(const LanePanel& before, const LanePanel& after)
+{
+    auto changed = lanePanelValues(after);
+    std::erase_if(changed, [old = lanePanelValues(before)](const params::SuffixValue& entry) {
+        return params::findValue(old, entry.suffix) == entry.value;
+    });
+    return changed;
+}
+
+} // namespace bt6::state

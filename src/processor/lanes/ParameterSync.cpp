@@ -1,0 +1,207 @@
+#include "processor/lanes/ParameterSync.h"
+
+#include "core/log/Log.h"
+#include "processor/lanes/PanelValues.h"
+#include "processor/settings/StartupSettings.h"
+
+namespace bt6 {
+namespace {
+
+/// A split that comes back from its parameter has been rounded by less than this share of itself.
+constexpr float parameterRounding = 1e-5f;
+
+template <std::size_t Count>
+bool areSameSplits(const std::array<float, Count>& a, const std::array<float, Count>& b)
+{
+    return std::ranges::equal(a, b, [](float x, float y) { return std::abs(x - y) <= parameterRounding * x; });
+}
+
+std::string splitSuffix(std::size_t index)
+{
+    return "split" + std::to_string(index + 1);
+}
+
+std::string stackSuffix(int slot, std::string_view name)
+{
+    return ("stack" + std::to_string(slot + 1) + '.').append(name);
+}
+
+std::uint8_t roundedWithin(float value, int highest)
+{
+    return static_cast<std::uint8_t>(std::fmin(std::fmax(std::nearbyint(value), 0.0f), highest));
+}
+
+} // namespace
+
+void ParameterSync::syncFromParameters(bool force)
+{
+    const auto changes = watch.takeChanges();
+    for (int lane = 0; lane < laneCount; ++lane) {
+        if (force || changes.lanePanel[lane])
+            syncLanePanel(lane);
+        if (changes.stackSlots[lane])
+            syncStackSlots(lane);
+    }
+    if (changes.articulation)
+        syncArticulations();
+    if (changes.autoHat)
+        applyAutoHat();
+}
+
+void ParameterSync::syncLanePanel(int lane)
+{
+    auto& panel = context.retainedState.editPanel.lanes[lane];
+    const auto before = panel;
+    state::readLanePanel(panel, lane, parameters);
+    if (panel == before)
+        return;
+    publisher.refreshLaneLayerGains(lane);
+}
+
+void ParameterSync::syncStackSlots(int lane)
+{
+    for (int index = 0; index < params::kStackParamCount; ++index) {
+        auto& slot = context.retainedState.stacks.lanes[lane][index];
+        slot.level = roundedWithin(context.laneValue(lane, stackSuffix(index, "level")), 100);
+        slot.velocityHigh = roundedWithin(context.laneValue(lane, stackSuffix(index, "hi")), engine::maxMidiVelocity);
+        slot.velocityLow = roundedWithin(context.laneValue(lane, stackSuffix(index, "lo")), slot.velocityHigh);
+    }
+}
+
+void ParameterSync::syncArticulations()
+{
+    auto& notes = context.retainedState.noteMap.map;
+    const auto before = notes;
+    notes.hatAuto = params::isOn(parameters.valueOf("hat.art.auto"));
+    notes.tomAuto = params::isOn(parameters.valueOf("toms.art.auto"));
+
+    std::array hatSplits{parameters.valueOf("hat.split1"), parameters.valueOf("hat.split2")};
+    std::ranges::sort(hatSplits);
+    if (!areSameSplits(hatSplits, notes.hatSplits))
+        notes.hatSplits = hatSplits;
+    if (notes != before)
+        notes.preset = midi::NoteMapPreset::Custom;
+
+    notes.hatCcOn = params::isOn(parameters.valueOf("midi.hatcc.on"));
+    followTomSplits();
+    applyNoteMap();
+}
+
+void ParameterSync::followTomSplits()
+{
+    const auto splits = tomSplitParams();
+    knownTomSplits = splits;
+    if (auto& notes = context.retainedState.noteMap.map; !areSameSplits(splits, notes.tomSplits))
+        notes.setTomSplits(splits);
+}
+
+void ParameterSync::applyNoteMap()
+{
+    context.publishNoteMap();
+    publisher.applyAllLaneStacks();
+}
+
+std::array<float, 3> ParameterSync::tomSplitParams() const
+{
+    return {parameters.valueOf("toms.split1"), parameters.valueOf("toms.split2"), parameters.valueOf("toms.split3")};
+}
+
+void ParameterSync::readTomSplits()
+{
+    knownTomSplits = tomSplitParams();
+}
+
+void ParameterSync::applyAutoHat()
+{
+    settings::applyAutoHat(context.engine, readEngineSettings());
+}
+
+void ParameterSync::writeLaneValue(int lane, std::string_view suffix, float value)
+{
+    parameters.write(params::laneParamId(lane, suffix), value);
+}
+
+void ParameterSync::publishLanePanelParams(int lane)
+{
+    if (isLane(lane))
+        for (const auto& [suffix, value] : state::lanePanelValues(context.retainedState.editPanel.lanes[lane]))
+            writeLaneValue(lane, suffix, value);
+}
+
+void ParameterSync::publishNoteMapParams()
+{
+    const auto notes = context.retainedState.noteMap.map;
+    params::setBoolIfChanged(context.parameters, "hat.art.auto", notes.hatAuto);
+    params::setBoolIfChanged(context.parameters, "toms.art.auto", notes.tomAuto);
+    params::setBoolIfChanged(context.parameters, "midi.hatcc.on", notes.hatCcOn);
+    for (std::size_t i = 0; i < notes.hatSplits.size(); ++i)
+        writeLaneValue(Lane::Hat, splitSuffix(i), notes.hatSplits[i]);
+    for (std::size_t i = 0; i < notes.tomSplits.size(); ++i)
+        writeLaneValue(Lane::Toms, splitSuffix(i), notes.tomSplits[i]);
+    readTomSplits();
+}
+
+void ParameterSync::setStackParams(int lane, int index)
+{
+    if (!isLane(lane) || index < 0 || index >= params::kStackParamCount)
+        return;
+    const auto slot = context.retainedState.stacks.lanes[lane][index];
+    writeLaneValue(lane, stackSuffix(index, "level"), slot.level);
+    writeLaneValue(lane, stackSuffix(index, "lo"), slot.velocityLow);
+    writeLaneValue(lane, stackSuffix(index, "hi"), slot.velocityHigh);
+}
+
+void ParameterSync::setStackParams(int lane)
+{
+    for (int slot = 0; slot < params::kStackParamCount; ++slot)
+        setStackParams(lane, slot);
+}
+
+void ParameterSync::writeLaneSynthState(int lane)
+{
+    if (!isLane(lane))
+        return;
+    const auto synth = context.retainedState.synths.lanes[lane];
+    state::LaneSynthState::forEachField(
+        synth, [&](std::string_view suffix, auto value) { writeLaneValue(lane, suffix, static_cast<float>(value)); });
+}
+
+void ParameterSync::setNoteMap(const midi::NoteMapState& noteMap)
+{
+    context.retainedState.noteMap = noteMap;
+    publishNoteMapParams();
+    applyNoteMap();
+}
+
+void ParameterSync::setLaneSynthState(int lane, const state::LaneSynthState& synth)
+{
+    if (!isLane(lane))
+        return;
+    context.retainedState.synths.lanes[lane] = synth;
+    writeLaneSynthState(lane);
+}
+
+settings::EngineSettings ParameterSync::readEngineSettings() const
+{
+    const auto choice = [this](std::string_view id) { return juce::roundToInt(parameters.valueOf(id)); };
+    return settings::EngineSettings{.duckMode = choice("duck.mode"),
+                                    .duckGroup = choice("duck.group"),
+                                    .duckLevelDb = parameters.valueOf("duck.level"),
+                                    .bleedMode = choice("bleed.mode"),
+                                    .handTimingMs = parameters.valueOf("global.handtiming"),
+                                    .stealthLevel = parameters.valueOf("global.stealth.level"),
+                                    .stealthFadeMs = parameters.valueOf("global.stealth.fade"),
+                                    .autoHhThreshold = parameters.valueOf("global.autohh.threshold"),
+                                    .autoHhChoke = parameters.valueOf("global.autohh.choke"),
+                                    .resamplerQuality = choice("global.resamplerquality")}
+        .sanitized();
+}
+
+void ParameterSync::writeEngineSettings(const settings::EngineSettings& settings)
+{
+    for (const auto& [id, value] : settings::globalParamValues(settings.sanitized()))
+        parameters.write(id, value);
+    syncFromParameters();
+}
+
+} // namespace bt6

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "params/EngineSettings.h"
+#include "processor/lanes/LanePublisher.h"
+#include "processor/lanes/ParameterWatch.h"
+
+namespace bt6 {
+
+/// Many settings exist twice: as parameters that the host sees, and in the session state that the editor and the engine
+/// tables are made of. This keeps the two in step, in both directions. Under the state lock.
+/// A lane or slot that does not exist is ignored.
+class ParameterSync {
+public:
+    ParameterSync(ProcessorContext& shared, LanePublisher& lanePublisher) : context(shared), publisher(lanePublisher) {}
+
+    /// Follows the parameters that have moved. With `force`, every lane's panel is read again whether they have or not.
+    void syncFromParameters(bool force = false);
+
+    /// @name From the session state to the parameters
+    /// @{
+    void publishLanePanelParams(int lane);
+    void publishNoteMapParams();
+    /// Only the first two slots have parameters.
+    void setStackParams(int lane, int slot);
+    void setStackParams(int lane);
+    void writeLaneSynthState(int lane);
+    /// @}
+
+    /// @name The editor's changes
+    /// @{
+    void setNoteMap(const midi::NoteMapState& noteMap);
+    void setLaneSynthState(int lane, const state::LaneSynthState& synth);
+    settings::EngineSettings readEngineSettings() const;
+    void writeEngineSettings(const settings::EngineSettings& settings);
+    /// @}
+
+    /// Gives the engine the automatic hi-hat's parameters.
+    void applyAutoHat();
+
+    /// Says that the program has set the tom splits, so that they are not taken for the user's.
+    void readTomSplits();
+
+private:
+    void syncLanePanel(int lane);
+    void syncStackSlots(int lane);
+    void syncArticulations();
+    void followTomSplits();
+    void applyNoteMap();
+    std::array<float, 3> tomSplitParams() const;
+    void writeLaneValue(int lane, std::string_view suffix, float value);
+
+    ProcessorContext& context;
+    LanePublisher& publisher;
+    params::TreeParamAccess parameters{context.parameters};
+    ParameterWatch watch{context.parameters};
+    std::array<float, 3> knownTomSplits = midi::NoteMap().tomSplits;
+};
+
+} // namespace bt6

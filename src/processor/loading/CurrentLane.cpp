@@ -1,0 +1,83 @@
+#include "processor/loading/CurrentLane.h"
+
+#include "core/log/Log.h"
+#include "platform/PathText.h"
+
+namespace bt6 {
+namespace {
+
+constexpr std::uint16_t traceLaneEmptied = 272, traceRecordDropped = 275;
+
+} // namespace
+
+CurrentLane::CurrentLane(ProcessorContext& shared, const InputModeState& modeState, LanePublisher& lanePublisher,
+                         ParameterSync& parameterSync, LaneSets& laneSets, Stacks& laneStacks)
+    : context(shared), modes(modeState), publisher(lanePublisher), sync(parameterSync), sets(laneSets),
+      stacks(laneStacks)
+{
+    context.currentLane = context.retainedState.instanceLane.lane;
+}
+
+void CurrentLane::setCurrentLane(int lane)
+{
+    if (!isLane(lane) || context.isKitInputMode())
+        return;
+    if (lane != context.currentLane)
+        moveLaneLoadout(context.currentLane, lane);
+    context.currentLane = lane;
+    context.retainedState.instanceLane.chosen = true;
+    unloadInactiveLanes();
+    updateActiveLanes();
+}
+
+void CurrentLane::moveLaneLoadout(int fromLane, int toLane)
+{
+    context.engine.requestLaneReset(fromLane);
+    stacks.moveStack(fromLane, toLane);
+}
+
+void CurrentLane::adoptCurrentLaneSettings(int lane)
+{
+    const int current = context.currentLane;
+    if (!isLane(lane) || lane == current || context.isKitInputMode())
+        return;
+
+    auto& session = context.retainedState;
+    auto& panel = session.editPanel.lanes[lane];
+    auto adopted = session.editPanel.lanes[current];
+    adopted.articulation = panel.articulation;
+    adopted.routing = panel.routing;
+    panel = adopted;
+    session.synths.lanes[lane] = session.synths.lanes[current];
+    session.synths.morphPaths[lane] = session.synths.morphPaths[current];
+    context.reverbs.copyLane(current, lane);
+
+    params::TreeParamAccess parameters(context.parameters);
+    params::copyLaneParams(current, lane, parameters, parameters);
+    sync.syncFromParameters();
+}
+
+void CurrentLane::unloadInactiveLanes()
+{
+    if (modes.isKitByRestoreHint() || modes.applied == InputMode::Kit)
+        return;
+    const int current = context.currentLane;
+    for (int lane = 0; lane < laneCount; ++lane) {
+        if (lane == current)
+            continue;
+        if (context.engine.laneInstrument(lane))
+            log::trace(traceLaneEmptied, {current, lane});
+        else if (sets.record(lane).present)
+            log::trace(traceRecordDropped, {current, lane}, fs::fileName(sets.path(lane)));
+        else
+            continue;
+        sets.unloadLane(lane);
+    }
+}
+
+void CurrentLane::updateActiveLanes()
+{
+    context.engine.currentLane = context.currentLane.load();
+}
+
+} // namespace bt6

@@ -1,0 +1,161 @@
+#include "processor/loading/LaneInstaller.h"
+
+#include "processor/host/LatencyReport.h"
+#include "processor/lanes/LayerLevels.h"
+#include "processor/lanes/PanelValues.h"
+#include "processor/loading/LoadThread.h"
+#include "sources/instrument/Instrument.h"
+
+namespace bt6 {
+namespace {
+
+using state::RoomMixMode;
+
+/// A level or trim further than this from its default is the user's.
+constexpr float movedByUser = 0.001f;
+
+} // namespace
+
+int LaneInstaller::articulationFor(const LaneLoad& load, const Instrument& instrument)
+{
+    if (load.origin == QubLoadOrigin::Restore && load.articulation <= 0)
+        return 0;
+    return instrument.layers.pickBand(load.articulation, load.lane == Lane::Hat);
+}
+
+QubLoadOutcome LaneInstaller::handOverQub(const LaneLoad& load, QubBuild build)
+{
+    // Only the user's own loads are gestures that the host may record.
+    std::optional<HostNotifier::MuteScope> mute;
+    if (load.origin != QubLoadOrigin::User)
+        mute.emplace(context.notifier);
+
+    prepareBuildForSession(build, sessionRate(context));
+    if (!build.instrument) {
+        noteFailure(load);
+        return std::move(build.outcome);
+    }
+
+    context.engine.warmDetectorSnapshot(*build.instrument);
+    if (load.origin == QubLoadOrigin::User)
+        with.currentLane.adoptCurrentLaneSettings(load.lane);
+    with.publisher.syncPhaseFlags();
+    {
+        const juce::ScopedLock audio(context.audioLock());
+        context.engine.exchangeLaneInstrument(load.lane, build.instrument);
+        adoptSettings(load, articulationFor(load, *build.instrument));
+        with.publisher.refreshLaneLayerGains(load.lane);
+        with.publisher.syncPhaseFlags();
+    }
+    record(load, std::move(build.provenance));
+    return {};
+}
+
+bool LaneInstaller::installParkedSet(int lane, HeldSet set)
+{
+    context.engine.warmDetectorSnapshot(*set.instrument);
+    const juce::ScopedLock audio(context.audioLock());
+    with.sets.exchange(lane, std::move(set));
+    return mergeLayerDefaults(lane);
+}
+
+void LaneInstaller::noteFailure(const LaneLoad& load)
+{
+    if (load.origin != QubLoadOrigin::User)
+        return;
+    with.sets.details(load.lane).changed = true;
+    if (!context.isKitInputMode())
+        with.sets.details(context.currentLane).changed = true;
+}
+
+void LaneInstaller::adoptSettings(const LaneLoad& load, int articulation)
+{
+    const int lane = load.lane;
+    const bool byUser = load.origin == QubLoadOrigin::User;
+    if (byUser)
+        with.currentLane.setCurrentLane(lane);
+    if (byUser || with.strips.panelLane(lane).roomMixMode == RoomMixMode::TakeFromSet)
+        applyLayerDefaults(lane);
+    if (articulation > 0)
+        with.strips.parameters().write(params::laneParamId(lane, "art.sel"), static_cast<float>(articulation));
+    if (byUser)
+        startLaneAfresh(load, articulation);
+    with.sync.syncFromParameters();
+}
+
+void LaneInstaller::startLaneAfresh(const LaneLoad& load, int articulation)
+{
+    if (load.laneSettings)
+        params::applyLaneSnapshot(load.lane, *load.laneSettings, articulation, with.strips);
+    else
+        params::resetLaneForLoad(load.lane, articulation, with.strips);
+    with.sync.readTomSplits();
+    with.sync.syncFromParameters();
+    with.publisher.applyLaneStack(load.lane);
+}
+
+void LaneInstaller::record(const LaneLoad& load, fmt::Provenance provenance)
+{
+    if (load.isPreview) {
+        with.sets.details(load.lane).previewPath = load.path;
+        return;
+    }
+    with.sets.commit(load.lane, load.path, std::move(provenance));
+    if (load.origin == QubLoadOrigin::User)
+        with.unsaved.forgetSnapshotUnless(load.lane, load.path);
+
+    auto& paths = context.retainedState.parkedSets;
+    paths.present = true;
+    if (with.modes.isKitByRestoreHint()) {
+        paths.kitPaths[load.lane] = load.path;
+    } else {
+        paths.singlePath = load.path;
+        paths.singleLane = static_cast<std::uint8_t>(load.lane);
+    }
+}
+
+void LaneInstaller::applyLayerDefaults(int lane)
+{
+    const auto instrument = context.engine.laneInstrument(lane);
+    if (!instrument)
+        return;
+    auto& panel = with.strips.panelLane(lane);
+    engine::takeLayerLevels(panel, *instrument);
+    for (auto& layer : panel.layers)
+        layer.trimDb = 0.0f;
+    writeLevelsAndTrims(lane);
+}
+
+bool LaneInstaller::mergeLayerDefaults(int lane)
+{
+    const auto instrument = context.engine.laneInstrument(lane);
+    if (!instrument || with.strips.panelLane(lane).roomMixMode != RoomMixMode::TakeFromSet)
+        return false;
+
+    const auto userValueOr = [&](int layer, std::string_view name, float fallback) {
+        const auto id = state::layerParamId(lane, layer, name);
+        const float value = with.strips.parameters().valueOf(id);
+        return std::abs(value - params::defaultValueOf(id)) > movedByUser ? value : fallback;
+    };
+    auto& panel = with.strips.panelLane(lane);
+    engine::takeLayerLevels(panel, *instrument);
+    for (int layer = 0; layer < layerCount; ++layer) {
+        panel[layer].level = userValueOr(layer, "level", panel[layer].level);
+        panel[layer].trimDb = userValueOr(layer, "trim", 0.0f);
+    }
+    writeLevelsAndTrims(lane);
+    return true;
+}
+
+void LaneInstaller::writeLevelsAndTrims(int lane)
+{
+    const auto panel = with.strips.panelLane(lane);
+    for (int layer = 0; layer < layerCount; ++layer) {
+        with.strips.parameters().write(state::layerParamId(lane, layer, "level"), panel[layer].level);
+        with.strips.parameters().write(state::layerParamId(lane, layer, "trim"), panel[layer].trimDb);
+    }
+    with.sync.syncFromParameters();
+    with.publisher.refreshLaneLayerGains(lane);
+}
+
+} // namespace bt6

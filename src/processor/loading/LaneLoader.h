@@ -1,0 +1,57 @@
+#pragma once
+
+#include "processor/diagnostics/HitLog.h"
+#include "processor/loading/LaneInstaller.h"
+
+namespace bt6 {
+
+namespace core {
+struct DropQubBuild;
+}
+
+/// The road of a set into a lane: the request, the build on the load thread, and the install on the message thread if
+/// the load is still wanted by then. Under the state lock.
+class LaneLoader {
+public:
+    using Callback = std::function<void(const QubLoadOutcome&)>;
+
+    LaneLoader(ProcessorContext& shared, LaneSets& laneSets, CurrentLane& current, UnsavedSets& unsavedSets,
+               LaneInstaller& laneInstaller, diag::HitLog& log);
+
+    /// The callback runs on the message thread, under the state lock: later, or at once for a lane that does not exist.
+    /// It never runs for a load that a newer one, a restore or a change to or from kit mode has overtaken.
+    void loadQubAsync(LaneLoad load, Callback callback = {});
+
+    /// Builds and installs on the calling thread. With `asPreview` the lane goes on naming its own set.
+    QubLoadOutcome loadQubNow(int lane, const std::string& path, bool asPreview = false);
+
+    /// Makes a lane's set again from the audio files that were once dropped on it, and loads it.
+    void selfHealDropQub(int lane, std::vector<std::string> sources);
+
+private:
+    struct Job {
+        LaneLoad load;
+        LoadRequests::Ticket ticket;
+        bool kit = false;
+        Callback callback;
+        QubBuild build;
+        double requestedAtMs = 0.0;
+        double buildMs = 0.0;
+        double prepareMs = 0.0;
+    };
+
+    Job begin(LaneLoad load, Callback callback);
+    bool isWanted(const Job& job);
+    void prepareQubHandover(Job job);
+    void install(Job job);
+    void installHealed(Job job, const core::DropQubBuild& drop, std::size_t sourceCount);
+
+    ProcessorContext& context;
+    LoadRequests& requests;
+    CurrentLane& currentLane;
+    UnsavedSets& unsaved;
+    LaneInstaller& installer;
+    diag::HitLog& hitLog;
+};
+
+} // namespace bt6

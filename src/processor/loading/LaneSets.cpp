@@ -1,0 +1,98 @@
+#include "processor/loading/LaneSets.h"
+
+#include "core/log/Log.h"
+#include "platform/PathText.h"
+#include "processor/loading/LoadThread.h"
+#include "sources/legacy/LegacyImporter.h"
+#include "sources/preview/PreviewDecoding.h"
+
+namespace bt6 {
+namespace {
+
+constexpr std::uint16_t traceRequestCount = 1344;
+
+} // namespace
+
+std::shared_ptr<const fmt::Qub6Model> LaneSets::laneSetModel(int lane)
+{
+    const auto file = path(lane);
+    if (!legacyModels[lane] && !file.empty() && !fs::isAudioFileExtension(file) && !lib::isQub6File(file))
+        if (auto imported = fmt::importLegacyQub(file, {.withPayloads = false}))
+            legacyModels[lane] = std::make_shared<const fmt::Qub6Model>(std::move(imported->model));
+    return legacyModels[lane];
+}
+
+void LaneSets::commit(int lane, const std::string& setPath, fmt::Provenance provenance)
+{
+    context.retainedState.laneSets[lane] = {!setPath.empty(), setPath};
+    lanes[lane] = {.provenance = std::move(provenance), .changed = !setPath.empty()};
+    legacyModels[lane].reset();
+}
+
+HeldSet LaneSets::exchange(int lane, HeldSet incoming)
+{
+    HeldSet outgoing{context.engine.exchangeLaneInstrument(lane, std::move(incoming.instrument)), path(lane),
+                     lanes[lane].provenance, legacyModels[lane]};
+    commit(lane, incoming.path, std::move(incoming.provenance));
+    legacyModels[lane] = std::move(incoming.legacyModel);
+    publisher.refreshLaneLayerGains(lane);
+    return outgoing;
+}
+
+void LaneSets::silence(int lane)
+{
+    if (context.engine.laneInstrument(lane)) {
+        context.engine.requestLaneReset(lane);
+        context.engine.exchangeLaneInstrument(lane, nullptr);
+        publisher.refreshLaneLayerGains(lane);
+    }
+}
+
+void LaneSets::unloadLane(int lane)
+{
+    silence(lane);
+    clearLaneRecord(lane);
+}
+
+void LaneSets::unloadKeepingRecord(int lane)
+{
+    silence(lane);
+    lanes[lane] = {.changed = lanes[lane].changed};
+    legacyModels[lane].reset();
+}
+
+void LaneSets::clearLaneRecord(int lane)
+{
+    commit(lane, {}, {});
+}
+
+void LaneSets::prepareForSessionRate()
+{
+    auto& engine = context.engine;
+    const auto refitted = [this](const engine::InstrumentPtr& playing) {
+        auto instrument = playing;
+        refitInstrument(context, instrument);
+        return instrument != playing ? instrument : nullptr;
+    };
+    for (int lane = 0; lane < laneCount; ++lane) {
+        if (auto instrument = refitted(engine.laneInstrument(lane)))
+            engine.exchangeLaneInstrument(lane, std::move(instrument));
+        for (int slot = 0; slot < stackSlotCount; ++slot)
+            if (auto instrument = refitted(engine.slotInstrument(lane, slot)))
+                engine.exchangeSlotInstrument(lane, slot, std::move(instrument));
+    }
+}
+
+void LaneSets::traceLaneCounters()
+{
+    std::uint32_t total = 0, loading = 0, loaded = 0;
+    for (int lane = 0; lane < laneCount; ++lane) {
+        total += requests.latest(lane).generation;
+        loading |= unsigned{requests.isInFlight(lane)} << lane;
+        loaded |= unsigned{record(lane).present} << lane;
+    }
+    if (std::exchange(tracedRequests, total) != total)
+        log::trace(traceRequestCount, {total, loading, loaded});
+}
+
+} // namespace bt6

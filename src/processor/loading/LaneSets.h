@@ -1,0 +1,67 @@
+#pragma once
+
+#include "format/model/Qub6Model.h"
+#include "processor/lanes/LanePublisher.h"
+#include "processor/loading/LoadRequests.h"
+#include "processor/loading/QubBuild.h"
+
+namespace bt6 {
+
+/// A lane's main set, as it travels between the lane and the mode store.
+struct HeldSet {
+    engine::InstrumentPtr instrument;
+    std::string path; ///< may name a set that did not load
+    fmt::Provenance provenance;
+    std::shared_ptr<const fmt::Qub6Model> legacyModel;
+};
+
+/// What is known of the main set of each lane. Under the state lock; lanes must exist.
+class LaneSets {
+public:
+    struct Details {
+        fmt::Provenance provenance;
+        std::string previewPath; ///< the editor's working copy, while it plays in place of the lane's set
+        bool changed = false;    ///< a load has been aimed at the lane, so the editor does not choose a set for it
+    };
+
+    LaneSets(ProcessorContext& shared, LanePublisher& lanePublisher) : context(shared), publisher(lanePublisher) {}
+
+    /// The set that is saved with the lane.
+    const state::LaneQubRecord& record(int lane) const { return context.retainedState.laneSets[lane]; }
+    /// Empty without a set.
+    std::string path(int lane) const { return record(lane).present ? record(lane).path : std::string(); }
+    Details& details(int lane) { return lanes[lane]; }
+
+    /// The lane's set converted from the legacy format; null for any other kind of set.
+    std::shared_ptr<const fmt::Qub6Model> laneSetModel(int lane);
+
+    /// Makes a set that the engine now plays the lane's own.
+    void commit(int lane, const std::string& setPath, fmt::Provenance provenance);
+
+    /// Plays `incoming`, which may be empty, and returns what the lane had.
+    HeldSet exchange(int lane, HeldSet incoming);
+
+    void unloadLane(int lane);
+    /// Falls silent but goes on naming its set, so that a session outlives a disk that is not connected.
+    void unloadKeepingRecord(int lane);
+    void clearLaneRecord(int lane);
+
+    /// Brings the instruments of all lanes and stacks to the session's rate.
+    void prepareForSessionRate();
+
+    /// Writes a line to the log when a load has been asked for since the last.
+    void traceLaneCounters();
+
+    LoadRequests requests;
+
+private:
+    void silence(int lane);
+
+    ProcessorContext& context;
+    LanePublisher& publisher;
+    PerLane<Details> lanes;
+    PerLane<std::shared_ptr<const fmt::Qub6Model>> legacyModels;
+    std::uint32_t tracedRequests = 0;
+};
+
+} // namespace bt6

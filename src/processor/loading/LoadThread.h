@@ -1,0 +1,37 @@
+#pragma once
+
+#include "processor/ProcessorContext.h"
+#include "processor/loading/QubBuild.h"
+
+namespace bt6 {
+
+inline int sessionRate(const ProcessorContext& context) noexcept
+{
+    return static_cast<int>(context.sampleRate);
+}
+
+/// Runs `work` on the load thread, behind the jobs that are waiting there, and gives its result to `finish` on the
+/// message thread, under the state lock. When the processor goes, whichever has not run yet never does.
+template <typename Work, typename Finish>
+void runOnLoadThread(ProcessorContext& context, Work work, Finish finish)
+{
+    context.loadPool.addJob([&context, work = std::move(work), finish = std::move(finish)]() mutable {
+        context.lifetime.post([&context, finish = std::move(finish), result = work()]() mutable {
+            const juce::ScopedLock lock(context.stateLock);
+            finish(std::move(result));
+        });
+    });
+}
+
+/// Builds a set at the session's rate and has it learn its detector, so that the engine can take it in an instant.
+/// Any thread but the audio thread.
+QubBuild buildForEngine(const ProcessorContext& context, const std::string& path);
+
+/// `buildForEngine` on the load thread. The build that `finish` gets has the rate that the session has by then.
+void buildInBackground(ProcessorContext& context, std::string path, std::function<void(QubBuild)> finish);
+
+/// Brings an instrument that has waited outside the engine to the session's rate. False leaves it as it was, with a
+/// line in the log.
+bool refitInstrument(const ProcessorContext& context, engine::InstrumentPtr& instrument);
+
+} // namespace bt6

@@ -1,0 +1,183 @@
+#include "processor/session/SessionRestorer.h"
+
+#include "core/log/Log.h"
+#include "platform/Files.h"
+#include "platform/PathText.h"
+#include "processor/session/LayerStateTrace.h"
+#include "processor/session/StateRepair.h"
+#include "state/StateBlock.h"
+#include "state/UnsavedFolder.h"
+
+namespace bt6 {
+namespace {
+
+enum TraceCode : std::uint16_t {
+    InactiveRecordDropped = 0x0111,
+    LaneUnloaded = 0x0112,
+    SnapshotGone = 0x0230,
+    SnapshotWithoutSource = 0x0231,
+    SetNotLoaded = 0x0232,
+    WorkingCopyLoaded = 0x0C06,
+};
+
+} // namespace
+
+bool SessionRestorer::applyState(fmt::ByteSpan block)
+{
+    const auto saved = std::make_unique<state::SessionState>();
+    if (block.empty() || !state::readStateBlock(block, *saved).ok)
+        return false;
+
+    state::repairRetiredCachePaths(*saved);
+    for (int lane = 0; lane < laneCount; ++lane)
+        saved->editPanel.lanes[lane].roomMixMode = state::resolveRoomMixMode(*saved, lane);
+    traceLayerState(context.instanceNumber(), LayerTraceStage::Read, *saved);
+    state::addMissingTomFit(*saved);
+
+    const juce::ScopedLock lock(context.stateLock);
+    apply(*saved);
+    traceLayerState(context.instanceNumber(), LayerTraceStage::Applied, retained);
+    return true;
+}
+
+void SessionRestorer::apply(const state::SessionState& saved)
+{
+    auto& modes = loadout.modes;
+    const auto mode = state::savedInputMode(saved).value_or(context.inputMode());
+    const juce::ScopedValueSetter<std::optional<InputMode>> restoring(modes.restoring, mode);
+    const int formerSingleLane = retained.parkedSets.singleLane;
+    modes.applied.reset();
+    modes.parkedSetsUnchecked = true;
+    loadout.sets.requests.cancelAll();
+
+    forgetPlayback();
+    adoptRecords(saved);
+    adoptParameters(saved);
+    if (const auto& instrument = context.extensions.hostedInstrument)
+        instrument->restoreState(retained.hostedInstrument);
+    for (int lane = 0; lane < laneCount; ++lane)
+        restoreLane(lane);
+    restoreReverbs();
+    restoreParkedFamily(formerSingleLane);
+    modes.applied = mode;
+
+    loadout.publisher.syncPhaseFlags();
+    const juce::ScopedLock audio(context.audioLock());
+    context.compiler.compileAndPublish();
+}
+
+void SessionRestorer::forgetPlayback()
+{
+    const juce::ScopedLock audio(context.audioLock());
+    context.engine.captureFeed().clearLaneMarks();
+    context.auditionCache.invalidate();
+}
+
+void SessionRestorer::adoptRecords(const state::SessionState& saved)
+{
+    retained = saved;
+    retained.parameters.clear();
+    context.standaloneBpm = context.host.isStandalone() ? saved.tempo.bpm : state::TempoRecord().bpm;
+    loadout.unsaved.leaveFolderTo(saved.unsaved.tag);
+    context.currentLane = std::min<int>(saved.instanceLane.lane, laneCount - 1);
+    loadout.currentLane.updateActiveLanes();
+}
+
+void SessionRestorer::adoptParameters(const state::SessionState& saved)
+{
+    params::applyParamValues(context.parameters, saved.parameters);
+    loadout.sync.readTomSplits();
+    loadout.sync.syncFromParameters(true);
+    loadout.sync.applyAutoHat();
+    context.publishNoteMap();
+}
+
+void SessionRestorer::restoreLane(int lane)
+{
+    auto& sets = loadout.sets;
+    const auto playing = context.engine.laneInstrument(lane);
+    const auto path = sets.path(lane);
+    const bool isActive = loadout.modes.isKitByRestoreHint() || lane == context.currentLane;
+    const bool keepsRecord = isActive && !path.empty();
+    if (!isActive && !path.empty())
+        log::trace(InactiveRecordDropped, {lane, comesFrom(playing, path)}, fs::fileName(path));
+
+    if (!keepsRecord || !restoreLaneSet(lane)) {
+        if (playing)
+            log::trace(LaneUnloaded, {lane, keepsRecord, loadout.modes.isKitByRestoreHint()},
+                       fs::fileName(originPath(*playing)));
+        keepsRecord ? sets.unloadKeepingRecord(lane) : sets.unloadLane(lane);
+    }
+    sets.details(lane).changed = keepsRecord;
+
+    loadout.publisher.refreshLaneLayerGains(lane);
+    loadout.publisher.applyLaneStack(lane);
+    loadout.stacks.reloadLaneStack(lane);
+}
+
+bool SessionRestorer::restoreLaneSet(int lane)
+{
+    if (const auto copy = workingCopyFor(lane); !copy.empty() && loadUnlessPlaying(lane, copy, true).error.empty()) {
+        log::trace(WorkingCopyLoaded, {lane, retained.unsaved.editorStamp}, fs::fileName(copy));
+        return true;
+    }
+
+    const auto path = loadout.sets.path(lane);
+    const auto outcome = loadUnlessPlaying(lane, path, false);
+    if (outcome.error.empty())
+        return true;
+    log::trace(SetNotLoaded, {lane, outcome.errorKind, outcome.errorDetail}, fs::fileName(path));
+    if (outcome.fileMissing)
+        healFromDroppedFiles(lane);
+    return false;
+}
+
+std::string SessionRestorer::workingCopyFor(int lane) const
+{
+    const auto& record = retained.unsaved;
+    if (!record.present || !loadout.unsaved.hasSnapshotFor(lane))
+        return {};
+    const bool isGone = !isUnsavedQubPath(record.editorSnapshot);
+    if (!isGone && !record.editorSource.empty())
+        return loadout.unsaved.unsavedQubPathForLane(lane);
+    log::trace(isGone ? SnapshotGone : SnapshotWithoutSource, {lane}, fs::fileName(loadout.sets.path(lane)));
+    return {};
+}
+
+QubLoadOutcome SessionRestorer::loadUnlessPlaying(int lane, const std::string& path, bool asPreview)
+{
+    if (!comesFrom(context.engine.laneInstrument(lane), path))
+        return loadout.loader.loadQubNow(lane, path, asPreview);
+
+    loadout.sets.details(lane).previewPath = asPreview ? path : std::string();
+    if (retained.editPanel.lanes[lane].roomMixMode == state::RoomMixMode::TakeFromSet) {
+        const HostNotifier::MuteScope mute(context.notifier);
+        loadout.installer.applyLayerDefaults(lane);
+    }
+    return {};
+}
+
+void SessionRestorer::healFromDroppedFiles(int lane)
+{
+    const auto& sources = retained.unsaved.dropSources[lane];
+    if (retained.unsaved.present && std::ranges::all_of(sources, fs::isFile))
+        loadout.loader.selfHealDropQub(lane, sources);
+}
+
+void SessionRestorer::restoreReverbs()
+{
+    context.reverbs.restoreSelections(retained.irSelections);
+    for (int lane = 0; lane < laneCount; ++lane)
+        context.reverbs.loadMorphFile(lane, retained.synths.morphPaths[lane]);
+    context.compiler.refreshReverbControls();
+}
+
+void SessionRestorer::restoreParkedFamily(int formerSingleLane)
+{
+    loadout.modeStrips.seedModeStrips(true);
+    loadout.warmStacks.clear();
+    loadout.modeStrips.seedParkedStacks();
+    loadout.parkedSets.dropStaleParkedLoads(formerSingleLane);
+}
+
+} // namespace bt6

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "processor/Loadout.h"
+
+namespace bt6 {
+
+/// Turns a state block into the running instance.
+class SessionRestorer {
+public:
+    SessionRestorer(ProcessorContext& shared, Loadout& laneLoadout) : context(shared), loadout(laneLoadout) {}
+
+    /// Any thread but the audio thread. It takes the state lock and returns with the lanes' sets loaded; the audio
+    /// goes on meanwhile. A block that cannot be read changes nothing, and gives false.
+    bool applyState(fmt::ByteSpan block);
+
+private:
+    void apply(const state::SessionState& saved);
+    void forgetPlayback();
+    void adoptRecords(const state::SessionState& saved);
+    void adoptParameters(const state::SessionState& saved);
+    void restoreLane(int lane);
+    bool restoreLaneSet(int lane);
+    std::string workingCopyFor(int lane) const;
+    QubLoadOutcome loadUnlessPlaying(int lane, const std::string& path, bool asPreview);
+    void healFromDroppedFiles(int lane);
+    void restoreReverbs();
+    void restoreParkedFamily(int formerSingleLane);
+
+    ProcessorContext& context;
+    Loadout& loadout;
+    state::SessionState& retained = context.retainedState;
+};
+
+} // namespace bt6

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "processor/session/RenderGate.h"
+#include "processor/session/SessionRestorer.h"
+#include "processor/session/SessionSaver.h"
+
+namespace bt6 {
+
+/// Answers the host's requests to save and restore, on whichever thread they come but the audio thread.
+///
+/// A restore is complete when it returns. Only under AAX, whose hosts cannot have parameters set from another thread,
+/// does it wait for the message thread; a save meanwhile gives back the bytes that are waiting.
+class StateKeeper final : public core::offthreadrestore::RenderGate {
+public:
+    StateKeeper(ProcessorContext& shared, Loadout& loadout)
+        : context(shared), saver(shared, loadout), restorer(shared, loadout)
+    {}
+
+    fmt::Bytes save(SavePurpose purpose = SavePurpose::Host);
+    void restore(fmt::ByteSpan block);
+
+    /// Message thread, every tick. False when no restore was waiting.
+    bool applyPendingRestore();
+
+    bool isRenderHeld() const noexcept override { return isPending && !context.plugin.isNonRealtime(); }
+    int countHeldBlock() noexcept override { return heldBlocks++; }
+
+private:
+    struct PendingRestore {
+        fmt::Bytes block;
+        double queuedAtMs = 0.0;
+    };
+
+    using Pending = std::shared_ptr<const PendingRestore>;
+
+    void defer(fmt::ByteSpan block);
+    Pending currentPending();
+    Pending exchangePending(Pending next);
+    void announceAllParameters();
+
+    ProcessorContext& context;
+    SessionSaver saver;
+    SessionRestorer restorer;
+
+    std::mutex pendingMutex; ///< no other lock is taken under it
+    Pending pending;
+    std::atomic<bool> isPending{false};
+    std::atomic<int> heldBlocks{0};
+};
+
+} // namespace bt6
