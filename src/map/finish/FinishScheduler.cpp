@@ -233,8 +233,6 @@ void FinishScheduler::applyFinishResult(const JobPtr& job, const finish::Fst6& r
     const auto ranges = job->pending.clipped(trusted).intersection(pending).intersection(
         track.coverage.rangesInState(lane, CoverageState::Analysed));
     pending.remove(result.window.range());
-    if (ranges.empty())
-        return;
 
     const auto replaced = finish::takeFinishedHits(track.map, track.ring, lane, result, ranges);
     track.map.reanchorEdits(track.features.columnViews());

@@ -18,6 +18,8 @@ void inherit(Hit& hit, std::span<const float> window, const Hit& old, const core
 Replacement takeFinishedHits(HitMap& map, core::SerialRing& ring, int lane, const Fst6& result, const RangeSet& ranges)
 {
     Replacement replacement;
+    if (ranges.empty())
+        return replacement;
     const auto tag = static_cast<std::uint32_t>(++map.passOption);
     for (const Range range : ranges) {
         std::vector<Hit> hits;

@@ -1,0 +1,52 @@
+#include "drums/Track.h"
+#include "map/analysis/AnalyzeLane.h"
+#include "support/TrackerRuns.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+using namespace bt6;
+
+constexpr int rate = 48000;
+
+/// Eight bars of a snare part, over and over, so that an hour needs no memory.
+class LoopedSnare final : public map::PcmSource {
+public:
+    explicit LoopedSnare(std::int64_t seconds) : length(seconds * rate) {}
+
+    std::int64_t lengthSamples() const override { return length; }
+    int numChannels() const override { return 2; }
+
+private:
+    void readInside(int, std::int64_t start, std::span<float> dest) override
+    {
+        for (float& sample : dest)
+            sample = loop[start++ % std::ssize(loop)];
+    }
+
+    std::int64_t length;
+    std::vector<float> loop = drums::renderTrack(drums::snarePart(8, 120.0), rate).mix;
+};
+
+/// The arguments are the track's length in minutes, and whether gate, EQ and shaper are on.
+void analyseLane(benchmark::State& state)
+{
+    const auto seconds = 60 * state.range(0);
+    LoopedSnare source(seconds);
+    map::AnalysisInput input{.detect = test::fullTracker(rate, 0.1f), .collectTails = true, .streamPreChain = true};
+    input.preChain.gate.on = input.preChain.preEq.on = input.preChain.preShaper.on = state.range(1) != 0;
+    input.preChain.preEq.bands[0].gainDb = 6.0f;
+    input.preChain.preShaper.attack = 30.0f;
+
+    for (auto _ : state) {
+        core::SerialRing ring;
+        state.counters["hits"] =
+            static_cast<double>(map::analyzeLaneSource(source, Lane::Snare, input, &ring).hits.size());
+    }
+    state.counters["timesRealTime"] = {static_cast<double>(seconds), benchmark::Counter::kIsIterationInvariantRate};
+}
+
+BENCHMARK(analyseLane)->ArgsProduct({{5, 20, 60}, {0, 1}})->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,246 @@
+#include "drums/Track.h"
+#include "map/analysis/CandidateConfirmer.h"
+#include "map/analysis/HitTails.h"
+#include "map/analysis/LaneRender.h"
+#include "map/hits/Maps.h"
+#include "map/windows/WindowBlocks.h"
+#include "support/Signals.h"
+#include "support/TrackerRuns.h"
+
+#include <gtest/gtest.h>
+
+namespace bt6::map {
+namespace {
+
+using core::SerialRing;
+
+drums::Track snareTrack(double rate = 44100.0, int count = 8)
+{
+    return drums::renderTrack(drums::crescendo({.force = 1.0f}, count, 0.5, 0.7f), rate);
+}
+
+AnalysisInput inputAt(double rate = 44100.0)
+{
+    return {.detect = test::fullTracker(rate, 0.1f), .alignToStart = true};
+}
+
+LaneResults analyze(std::span<const float> audio, const AnalysisInput& input, SerialRing* ring = nullptr,
+                    int lane = Lane::Snare)
+{
+    BufferPcmSource source(audio);
+    return analyzeLaneSource(source, lane, input, ring);
+}
+
+void expectOnsets(std::span<const Hit> hits, const std::vector<std::int64_t>& onsets, const AnalysisInput& input)
+{
+    ASSERT_EQ(hits.size(), onsets.size());
+    for (std::size_t i = 0; i < hits.size(); ++i)
+        EXPECT_NEAR(hits[i].windowStart(input.detect.decimationFactor()), input.start + onsets[i],
+                    0.001 * input.detect.sampleRate);
+}
+
+TEST(AnalyzeLane, FindsEachStrokeWhereAPlayingLaneDoes)
+{
+    for (const auto& [rate, start, blockSize] :
+         {std::tuple{44100.0, 0, 0}, {48000.0, 100'077, 1024}, {96000.0, 333, 100}, {192000.0, 1023, 4096}}) {
+        SCOPED_TRACE(rate);
+        const auto track = snareTrack(rate);
+        auto input = inputAt(rate);
+        input.start = start;
+        input.blockSize = blockSize;
+        input.capturePeaks = true;
+        SerialRing ring;
+        const auto results = analyze(track.mix, input, &ring);
+        expectOnsets(results.hits, track.onsets(), input);
+
+        const int factor = input.detect.decimationFactor();
+        const auto live = test::runTracker(input.detect, track.mix, 512, start).accepted;
+        ASSERT_EQ(live.size(), results.hits.size());
+        const WindowBlock peaks{.positions = results.peakPositions, .windows = results.peakWindows};
+        for (std::size_t i = 0; i < live.size(); ++i) {
+            const Hit& hit = results.hits[i];
+            EXPECT_EQ(hit.position, start + live[i].position);
+            EXPECT_TRUE(
+                std::ranges::equal(ring.matchingWindow(hit.captureSerial, Lane::Snare, hit.position), live[i].samples));
+            EXPECT_EQ(hit.position % columnFrames(factor), 0);
+
+            const auto peak = std::ranges::find(peaks.positions, hit.position) - peaks.positions.begin();
+            ASSERT_LT(peak, std::ssize(peaks.positions));
+            EXPECT_TRUE(std::ranges::equal(peaks.window(peak), live[i].samples));
+
+            const auto column = (start + track.onsets()[i]) / columnFrames(factor);
+            EXPECT_LT(results.columns[column - 2].level, 0.05f);
+            EXPECT_GT(results.columns[column + 1].level, 0.1f);
+        }
+    }
+}
+
+TEST(AnalyzeLane, ReachesAHitInTheLastFrames)
+{
+    const auto track = snareTrack();
+    EXPECT_EQ(analyze(std::span(track.mix).first(track.onsets().back() + 200), inputAt()).hits.size(), 8u);
+    EXPECT_TRUE(analyze({}, inputAt()).hits.empty());
+}
+
+TEST(AnalyzeLane, UsesTheTrackerWhenThereIsNoLaneModel)
+{
+    const auto track = snareTrack();
+    auto input = inputAt();
+    input.modelIndex = 3;
+    expectOnsets(analyze(track.mix, input).hits, track.onsets(), input);
+}
+
+TEST(AnalyzeLane, KnowsOfSilenceBeforeTheSource)
+{
+    // Too dull for the onset strength to pass the gate; only the silence before it makes it a hit.
+    auto thud = test::sine(4000, 200.0, 44100.0, 0.02f);
+    for (std::size_t i = 0; i < thud.size(); ++i)
+        thud[i] *= std::exp(-static_cast<float>(i) / 300.0f);
+    auto input = inputAt();
+    input.detect.threshold = 0.005f;
+    EXPECT_EQ(analyze(thud, input).hits.size(), 0u);
+
+    input.guardSet = true;
+    for (const auto& [silence, opensTrack, hits] : {std::tuple{44100, false, 1u}, {100, false, 0u}, {100, true, 1u}}) {
+        input.guardPosition = silence;
+        input.guardInclusive = opensTrack;
+        EXPECT_EQ(analyze(thud, input).hits.size(), hits) << silence;
+    }
+}
+
+TEST(AnalyzeLane, ListensBehindThePreChain)
+{
+    const auto track = snareTrack();
+    auto input = inputAt();
+    input.preChain.gate = {.on = true, .thresholdDb = -6.0f};
+    const auto gated = analyze(track.mix, input);
+    const auto loudEnough =
+        std::ranges::count_if(track.notes, [](auto& note) { return drums::peakOf(note.stroke.force) > 0.5f; });
+    EXPECT_EQ(std::ssize(gated.hits), loudEnough);
+    input.streamPreChain = true;
+    EXPECT_EQ(analyze(track.mix, input).hits, gated.hits);
+}
+
+TEST(AnalyzeLane, MeasuresTomPitchAndHatOpenness)
+{
+    const auto valueOf = [](drums::Stroke stroke, int lane) {
+        return analyze(drums::renderTrack(drums::pulse(stroke, 1, 1.0), 44100.0).mix, inputAt(), nullptr, lane)
+            .hits.at(0)
+            .openness;
+    };
+    for (const float hz : {drums::floorTomHz, drums::highTomHz})
+        EXPECT_NEAR(valueOf({.drum = drums::Drum::Tom, .pitchHz = hz}, Lane::Toms), hz, 0.08f * hz);
+    const float closed = valueOf({.drum = drums::Drum::HiHat}, Lane::Hat);
+    EXPECT_GE(closed, 0.0f);
+    EXPECT_GT(valueOf({.drum = drums::Drum::HiHat, .openness = 1.0f}, Lane::Hat), closed + 0.3f);
+    EXPECT_EQ(valueOf({}, Lane::Snare), Hit::notMeasured);
+}
+
+TEST(AnalyzeLane, ConfirmsSeedsAndKeepsARowForEach)
+{
+    const auto track = snareTrack(96000.0, 4);
+    const auto onsets = track.onsets();
+    auto input = inputAt(96000.0);
+    input.start = 5000;
+    input.seeds =
+        std::make_shared<const std::vector<SeedCandidate>>(std::vector<SeedCandidate>{{onsets[3] + 400, 0.99f, 0.5f},
+                                                                                      {onsets[3] + 401, 0.1f, 0.5f},
+                                                                                      {onsets[0] - 400, 0.99f, 0.5f},
+                                                                                      {onsets[1], 0.9f, 0.5f},
+                                                                                      {onsets[2] - 9000, 0.99f, 0.5f}});
+    input.seedMinStrength = 0.1f;
+    input.seedSensitivity = 0.5f; // needs a probability of 0.969
+    const auto results = analyze(track.mix, input);
+
+    expectOnsets(results.hits, {onsets[0], onsets[3]}, input);
+    ASSERT_EQ(results.candidates.size(), 4u);
+    EXPECT_EQ(results.candidates[1].probability, 0.9f);
+    EXPECT_LT(results.candidates[2].hit.strength, 0.1f);
+}
+
+TEST(CandidateConfirmer, HoldsALaneModelToTheTrackersLimits)
+{
+    auto input = inputAt();
+    input.detect.peakRatio = 0.5f + 1.86f * 0.2f;
+    auto audio = test::noise(16000);
+    std::fill(audio.begin() + 12000, audio.end(), 0.01f);
+    BufferPcmSource source(audio);
+    DetectionSignal signal(1, 0, 256);
+    HitBuilder builder(source, Lane::Snare, input, nullptr);
+    LaneResults results;
+    CandidateConfirmer confirmer(input, signal, builder, results);
+    for (const SeedCandidate& detection : {SeedCandidate{3000, 0.999f, 0.5f},
+                                           {4851, 0.999f, 0.5f},
+                                           {5200, 0.999f, 0.5f},
+                                           {9000, 0.6f, 0.5f},
+                                           {14000, 0.999f, 0.5f},
+                                           {15500, 0.999f, 0.5f}})
+        confirmer.add(detection);
+    signal.append({audio, 0});
+    confirmer.confirmDue();
+
+    EXPECT_EQ(positionsOf(results.hits), (std::vector<std::int64_t>{4024, 6224}));
+    EXPECT_EQ(std::ranges::count(results.columns, FeatureColumn::Candidate, &FeatureColumn::marks), 5);
+    EXPECT_EQ(results.columns[4024 / 256].candidateDetail, 65535);
+    EXPECT_EQ(results.columns[4024 / 256].candidateOffset, 4024 % 256);
+}
+
+TEST(HitTails, ComeFromTheLoudestIsolatedHits)
+{
+    const std::vector<Hit> hits{{0, 0.2f}, {6615, 0.5f}, {20000, 0.9f}, {26614, 0.9f}};
+    EXPECT_EQ(positionsOf(chooseTailWindows(hits, 44100.0, 1)), (std::vector<std::int64_t>{6615, 0}));
+
+    const auto track = snareTrack(44100.0, 17);
+    auto input = inputAt();
+    input.collectTails = true;
+    const auto results = analyze(track.mix, input);
+    ASSERT_EQ(results.tails.size(), 16u);
+    const auto& tail = results.tails[1];
+    EXPECT_EQ(tail.position, results.hits[15].position);
+    EXPECT_TRUE(
+        std::ranges::equal(tail.values, std::ranges::subrange(&track.mix[tail.position - 2303],
+                                                              &track.mix[results.hits[16].windowStart(1) - 88])));
+}
+
+TEST(LaneResults, MergeOnlyTheColumnsThatWereWalked)
+{
+    FeatureTrackSet set;
+    set.storeColumn(0, 9, {.level = 1.0f});
+    set.storeColumn(0, 12, {.level = 1.0f});
+    mergeLaneFeatures(set, 0,
+                      {.columns = std::vector<FeatureColumn>(12, {.level = 0.5f}),
+                       .bands = std::vector<std::uint16_t>(12 * 16, 7),
+                       .firstColumn = 10});
+    for (const auto& [column, level] : {std::pair{9, 1.0f}, {10, 0.5f}, {11, 0.5f}, {12, 1.0f}})
+        EXPECT_EQ(set.columns[0][column].level, level);
+    EXPECT_EQ(std::ranges::count(set.bands[0], 7), 32);
+}
+
+TEST(LaneRender, FetchesListedWindowsFromABufferAndStopsWhenCancelled)
+{
+    const auto track = snareTrack(48000.0);
+    juce::AudioBuffer<float> buffer(1, static_cast<int>(track.mix.size()));
+    buffer.copyFrom(0, 0, track.mix.data(), buffer.getNumSamples());
+    auto input = inputAt();
+
+    PreChainResult whole, listed;
+    ASSERT_TRUE(renderLanePreChainFromBuffer(buffer, 48000.0, 44100.0, Lane::Snare, input, {}, whole));
+    expectOnsets(whole.lanes.hits, snareTrack().onsets(), input);
+
+    const Hit& hit = whole.lanes.hits[1];
+    input.captureAt = {-5, hit.position, hit.position};
+    ASSERT_TRUE(renderLanePreChainFromBuffer(buffer, 48000.0, 44100.0, Lane::Snare, input, {.useList = true}, listed));
+    ASSERT_EQ(listed.lanes.windowRefs.size(), 1u);
+    EXPECT_TRUE(std::ranges::equal(
+        listed.windowRing->matchingWindow(listed.lanes.windowRefs[0].serial, Lane::Snare, hit.position),
+        whole.windowRing->windowOf(hit.captureSerial)));
+
+    std::atomic<bool> cancel{false};
+    const RenderOptions stopHalfway{.cancel = &cancel, .progress = [&](double fraction) { cancel = fraction > 0.5; }};
+    EXPECT_FALSE(renderLanePreChainFromBuffer(buffer, 48000.0, 48000.0, Lane::Snare, input, stopHalfway, whole));
+    EXPECT_TRUE(whole.failed && !whole.windowRing);
+    EXPECT_LT(whole.lanes.hits.size(), 8u);
+}
+
+} // namespace
+} // namespace bt6::map

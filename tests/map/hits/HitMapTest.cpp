@@ -1,0 +1,157 @@
+#include "map/hits/KitAnchors.h"
+#include "map/hits/LaneFingerprint.h"
+#include "map/hits/Maps.h"
+
+#include <gtest/gtest.h>
+
+namespace bt6::map {
+namespace {
+
+using Positions = std::vector<std::int64_t>;
+using enum HitEditKind;
+
+constexpr std::uint8_t snare = Lane::Snare;
+
+/// A stroke in the column of `position` that falls by `decay` in each column after it.
+FeatureTrackSet strokeAt(std::int64_t position, float level = 0.5f, float decay = 0.7f)
+{
+    FeatureTrackSet set;
+    for (int i = 0; i < 8; ++i, level *= decay)
+        set.storeColumn(snare, position / 256 + i, {.novelty = i == 0 ? 5000.0f : 10.0f, .level = level});
+    return set;
+}
+
+std::uint64_t fingerprintAt(const FeatureTrackSet& set, std::int64_t position)
+{
+    return laneFingerprint(set.columnView(snare), position, 44100, 1);
+}
+
+TEST(HitMap, FindsTheNearestHitAndPrefersTheEarlier)
+{
+    const auto map = snareMap({{.position = 95}, {.position = 105}});
+    EXPECT_EQ(map.findNearestHit(snare, 100, 5)->position, 95);
+    EXPECT_EQ(map.findNearestHit(snare, 101, 5)->position, 105);
+    EXPECT_EQ(map.findNearestHit(snare, 100, 4), nullptr);
+    EXPECT_EQ(map.findNearestHit(snare, wholeTimeline.start, 1000), nullptr);
+    EXPECT_EQ(map.findNearestHit(6, 95, 5), nullptr);
+}
+
+TEST(HitMap, ReplacesARangeWithoutOverwritingOtherHits)
+{
+    auto map = snareMap({{.position = 100, .onsetIndex = 700}, {.position = 200}, {.position = 300, .velocity = 0.3f}});
+    const std::vector<Hit> found{{.position = 300, .velocity = 0.9f},
+                                 {.position = 150, .velocity = 0.1f},
+                                 {.position = 150, .velocity = 0.2f},
+                                 {.position = 400},
+                                 {.position = 100}};
+    map.replaceHitsInRange(snare, found, 7, {100, 300});
+
+    EXPECT_EQ(positionsOf(map.hitsIn(snare)), (Positions{100, 150, 300, 400}));
+    EXPECT_EQ(*map.findHitAt(snare, 150), (Hit{.position = 150, .velocity = 0.1f, .tag = 7, .lane = snare}));
+    EXPECT_EQ(map.findHitAt(snare, 300)->velocity, 0.3f);
+    EXPECT_EQ(map.onsetIndexAt(snare, 100), 700) << "remembered from the hit that was replaced";
+}
+
+TEST(HitMap, AnchorsNewEditsByTheirKind)
+{
+    auto map = snareMap({{.position = 10000}});
+    map.timelineLength = 90000;
+    const struct {
+        HitEditKind kind;
+        std::int64_t position, anchor;
+        bool missing;
+    } cases[] = {{Velocity, 11323, 10000, false}, {Velocity, 11324, -1, true},        {Remove, 11324, -1, false},
+                 {RemoveExact, 10001, -1, true},  {RemoveExact, 10000, 10000, false}, {RemoveExact, 50000, -1, true},
+                 {Add, 50000, -1, false},         {RemoveExact, 50000, -1, false},    {Add, 90000, -1, true}};
+    for (const auto& [kind, position, anchor, missing] : cases) {
+        const auto id =
+            map.appendEdit({.kind = kind, .lane = snare, .position = position, .flags = HitEdit::FingerprintPending});
+        EXPECT_EQ(id, map.edits.size());
+        EXPECT_EQ(std::pair(map.edits.back().anchor, map.edits.back().anchorMissing), std::pair(anchor, missing)) << id;
+    }
+
+    const auto made = map.edits;
+    map.reanchorEdits({});
+    EXPECT_EQ(map.edits, made);
+}
+
+TEST(LaneFingerprint, KnowsAShapeAtAnyGainButNotSilence)
+{
+    const auto print = fingerprintAt(strokeAt(10000), 10000);
+    EXPECT_NE(print, 0u);
+    EXPECT_EQ(fingerprintAt(strokeAt(20000, 0.05f), 20000), print);
+    EXPECT_NE(fingerprintAt(strokeAt(10000, 0.5f, 0.3f), 10000), print);
+    EXPECT_EQ(fingerprintAt(strokeAt(10000, 2.0e-5f), 10000), 0u);
+    EXPECT_EQ(fingerprintAt({}, -10000), 0u);
+}
+
+TEST(HitMap, KeepsAnEditOnlyOnAHitThatSoundsTheSame)
+{
+    auto map = snareMap({{.position = 10000}});
+    map.appendEdit(
+        {.kind = Move, .lane = snare, .position = 10000, .fingerprint = fingerprintAt(strokeAt(10000), 10000)});
+    map.replaceHitsInRange(snare, std::vector{Hit{.position = 10512}}, 2, wholeTimeline);
+
+    map.reanchorEdits(strokeAt(10512).columnViews());
+    EXPECT_EQ(map.edits[0].anchor, 10512);
+
+    const auto otherDrum = strokeAt(10512, 0.5f, 0.3f);
+    map.reanchorEdits(otherDrum.columnViews());
+    EXPECT_TRUE(map.edits[0].anchorMissing);
+
+    map.edits[0].set(HitEdit::FingerprintPending);
+    map.reanchorEdits(otherDrum.columnViews());
+    EXPECT_EQ(map.edits[0].anchor, 10512);
+    EXPECT_EQ(map.edits[0].fingerprint, fingerprintAt(otherDrum, 10512));
+    EXPECT_EQ(map.edits[0].flags, 0);
+}
+
+/// An edit whose hit had its onset at 8697. A new detection has one hit next to it, and an earlier one with that onset.
+HitMap editOnShiftedWindow(std::uint8_t flags)
+{
+    auto map = snareMap({{.position = 10000, .onsetIndex = 1000}});
+    map.appendEdit({.kind = Velocity, .lane = snare, .position = 10000, .flags = flags});
+    const std::vector<Hit> found{{.position = 8900, .onsetIndex = 2150}, {.position = 10010, .onsetIndex = 2000}};
+    map.replaceHitsInRange(snare, found, 2, wholeTimeline);
+    return map;
+}
+
+TEST(HitMap, MatchesByOnsetWhenAskedTo)
+{
+    auto map = editOnShiftedWindow(HitEdit::WindowMatch);
+    map.reanchorEdits({});
+    EXPECT_EQ(map.edits[0].anchor, 8900);
+    EXPECT_EQ(map.edits[0].flags, 0);
+}
+
+TEST(KitAnchors, FallBackOnTheOnlyHitWithTheOnsetAndTraceEachOutcomeOnce)
+{
+    auto map = editOnShiftedWindow(0);
+    AnchorTrace traced;
+    std::vector<std::string> lines;
+    for (int i = 0; i < 2; ++i)
+        refineKitAnchors(map, {}, traced, [&](const std::string& line) { lines.push_back(line); });
+    EXPECT_EQ(map.edits[0].anchor, 8900);
+    EXPECT_EQ(lines, std::vector<std::string>{"D 0x0343 1 1 3 10000 8697 0 -1 1 8900 0 1 0 50 441 2"});
+
+    map.edits.clear();
+    refineKitAnchors(map, {}, traced, {});
+    EXPECT_TRUE(traced.empty());
+}
+
+TEST(HitMap, SwapsLanesWithTheirEdits)
+{
+    auto map = snareMap({{.position = 10000, .onsetIndex = 5}});
+    map.appendEdit({.kind = Move, .lane = snare, .position = 10000});
+    map.laneEnabled[Lane::Ride] = false;
+    map.swapLanes(snare, Lane::Ride);
+
+    EXPECT_TRUE(map.hitsIn(snare).empty());
+    EXPECT_FALSE(map.laneEnabled[snare]);
+    EXPECT_EQ(map.findHitAt(Lane::Ride, 10000)->lane, Lane::Ride);
+    EXPECT_EQ(map.edits[0].lane, Lane::Ride);
+    EXPECT_EQ(map.edits[0].anchor, 10000);
+}
+
+} // namespace
+} // namespace bt6::map

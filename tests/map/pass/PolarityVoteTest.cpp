@@ -1,0 +1,56 @@
+#include "map/pass/PolarityVote.h"
+#include "drums/Sets.h"
+#include "drums/Track.h"
+#include "support/TrackerRuns.h"
+
+#include <gtest/gtest.h>
+
+namespace bt6::map {
+namespace {
+
+TEST(PolarityVote, NeedsFourHitsAndHalfOfThem)
+{
+    const MeasureResult good{.quality = 0.9f}, close{.quality = 0.85f}, poor{.quality = 0.5f}, none{.fallback = true};
+    const PolarityProbe flip{poor, good}, forced{none, poor}, keep{good, none}, even{close, good}, neither{none, none};
+    const std::pair<std::vector<PolarityProbe>, std::optional<bool>> cases[] = {
+        {{flip, flip, flip, neither}, std::nullopt},
+        {{flip, forced, flip, keep}, true},
+        {{flip, flip, keep, keep}, false},
+        {{flip, flip, even, even}, true},
+        {{flip, flip, keep, even, even}, false}};
+    for (int row = 0; const auto& [probes, decision] : cases) {
+        PolarityTally tally;
+        for (const auto& probe : probes)
+            tally.voteOnHit(probe);
+        EXPECT_EQ(tally.decide(), decision) << row++;
+    }
+}
+
+TEST(PolarityVote, FlipsALaneAfterFourInvertedHitsButNotThree)
+{
+    constexpr int rate = 44100;
+    const drums::Stroke kick{.drum = drums::Drum::Kick};
+    const auto instrument = drums::makeInstrument(drums::makeSetOf({drums::render(kick, rate)}));
+
+    for (const float gain : {-1.0f, 1.0f}) {
+        std::vector<drums::Note> notes;
+        for (int i = 0; i < 4; ++i)
+            notes.push_back({0.25 + i, kick, gain});
+        const auto hits = test::runTracker(test::fullTracker(rate, 0.1f), drums::renderTrack(notes, rate).mix).accepted;
+        ASSERT_EQ(hits.size(), 4u);
+
+        for (const bool laneInverts : {false, true}) {
+            PolarityVote vote(test::fullDetector(rate), *instrument, laneInverts, false);
+            const bool flip = (gain < 0.0f) != laneInverts;
+            for (int i = 0; const auto& hit : hits) {
+                EXPECT_EQ(vote.tally().decide(), std::nullopt);
+                const auto probe = vote.measure(hit.samples, 1, hit.position);
+                EXPECT_NEAR(hit.start + probe.resultFor(flip).offset, notes[i++].seconds * rate, 1);
+            }
+            EXPECT_EQ(vote.tally().decide(), flip) << gain << ' ' << laneInverts;
+        }
+    }
+}
+
+} // namespace
+} // namespace bt6::map
