@@ -1,0 +1,73 @@
+#include "processor/LoadoutFixture.h"
+
+namespace bt6::test {
+
+using LaneSync = LoadoutFixture;
+
+TEST_F(LaneSync, AutomationReachesTheSessionWithinItsLimits)
+{
+    const auto untouched = session.editPanel.lanes[Lane::Ride];
+    set("kick.layer2.mute", 1.0f);
+    set("kick.dyn.inputhi", 2.0f);
+    set("kick.dyn.inputlo", 3.0f);
+    set("hat.stack2.hi", 90.0f);
+    set("hat.stack2.lo", 100.0f);
+
+    const auto& kick = session.editPanel.lanes[Lane::Kick];
+    EXPECT_TRUE(kick[1].mute);
+    EXPECT_EQ(kick.dynamics, (state::DynamicsWindow{.inputLow = 0, .inputHigh = 4}));
+    EXPECT_EQ(session.stacks.lanes[Lane::Hat][1].velocityLow, 90);
+    EXPECT_EQ(session.editPanel.lanes[Lane::Ride], untouched);
+}
+
+TEST_F(LaneSync, SplitsReachTheNotesAndTheRoutingAndAPresetSurvivesItsOwnEcho)
+{
+    midi::NoteMapState preset;
+    preset.map.applyPreset(midi::NoteMapPreset::Sd3);
+    preset.map.hatSplits = {0.3f, 0.7f};
+    preset.map.tomSplits = {101.3f, 150.7f, 222.2f};
+    loadout.sync.setNoteMap(preset);
+    processor.timerCallback();
+    EXPECT_EQ(session.noteMap, preset);
+
+    set("hat.split1", 0.9f);
+    EXPECT_EQ(context.noteMapMailbox.latest().preset, midi::NoteMapPreset::Custom);
+    const auto splits = context.compiler.detectParams(Lane::Hat).splitRecord.splits;
+    EXPECT_NEAR(splits[0], 0.7f, 1e-5f);
+    EXPECT_NEAR(splits[1], 0.9f, 1e-5f);
+}
+
+TEST_F(LaneSync, TheEditorsRecordsBecomeParameters)
+{
+    loadout.sync.setLaneSynthState(Lane::Kick, {.wave = 9, .morphOn = true, .offsetMs = 2.0f});
+    EXPECT_EQ(value("kick.synth.wave"), 6.0f);
+    EXPECT_EQ(value("kick.synth.morphon"), 1.0f);
+    EXPECT_NEAR(value("kick.synth.offset"), 2.0f, 1e-4f);
+
+    loadout.sync.writeEngineSettings({.duckGroup = 7, .autoHhThreshold = 0.5f});
+    EXPECT_EQ(loadout.sync.readEngineSettings().duckGroup, 3);
+    EXPECT_NEAR(context.engine.laneBank().autoHatThreshold(), 0.5f, 1e-5f);
+
+    auto& panel = session.editPanel.lanes[Lane::Crash];
+    panel.envelope = {5.0f, 10.0f, 300.0f};
+    loadout.sync.publishLanePanelParams(Lane::Crash);
+    EXPECT_NEAR(context.compiler.detectParams(Lane::Crash).envReleaseMs, 300.0f, 0.01f);
+}
+
+TEST_F(LaneSync, ASetsPolarityIsDecidedOnlyOnce)
+{
+    const auto path = setNamed("Set");
+    auto& polarity = context.engine.lane(Lane::Snare).chain.polarity;
+    load(Lane::Snare, path);
+    polarity.decide(true);
+    const auto saved = host.saveState();
+
+    load(Lane::Snare, setNamed("Other"));
+    EXPECT_EQ(polarity.decision(), std::nullopt);
+    host.restoreState(saved);
+    EXPECT_EQ(polarity.decision(), true);
+    host.prepare(48000.0, 256);
+    EXPECT_EQ(polarity.decision(), true);
+}
+
+} // namespace bt6::test

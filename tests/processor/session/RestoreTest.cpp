@@ -1,0 +1,139 @@
+#include "drums/Track.h"
+#include "library/cache/AudioFileCache.h"
+#include "processor/LoadoutFixture.h"
+#include "processor/session/StateKeeper.h"
+#include "processor/session/StateRepair.h"
+#include "support/gui/StateBytes.h"
+
+#include <thread>
+
+namespace bt6::test {
+
+using Restore = LoadoutFixture;
+
+TEST_F(Restore, OutsideKitModeOnlyTheCurrentLaneLoadsAndASetThatPlaysIsKept)
+{
+    const auto kick = setNamed("Kick"), snare = setNamed("Snare");
+    const auto names = laneSetsChunk({{Lane::Kick, kick}, {Lane::Snare, snare}});
+    host.restoreState(stateOf({parametersChunk({{"input.mode", 1.5f}}), names}));
+    EXPECT_EQ(playing(Lane::Kick), kick);
+    const auto instrument = context.engine.laneInstrument(Lane::Snare);
+
+    loadout.loader.loadQubAsync({Lane::Snare, kick, QubLoadOrigin::User});
+    host.restoreState(stateOf({parametersChunk({{"input.mode", 1.49f}}), names}));
+    settle();
+    EXPECT_EQ(playing(Lane::Kick), "");
+    EXPECT_FALSE(session.laneSets[Lane::Kick].present);
+    EXPECT_EQ(context.engine.laneInstrument(Lane::Snare), instrument);
+}
+
+TEST_F(Restore, ARetiredCacheEntryLeadsBackToItsAudioFile)
+{
+    const auto wav = drums::writeWav(scratchPath("Hit.wav"), noise(3000), 44100);
+    const auto entry = core::AudioFileCache::acquireSource(wav)->cachePath;
+    drums::writeWav(wav, noise(4000), 44100);
+    ASSERT_TRUE(core::AudioFileCache::acquireSource(wav));
+
+    host.restoreState(stateOf({laneSetsChunk({{Lane::Snare, entry}})}));
+    EXPECT_EQ(playing(Lane::Snare), wav);
+    EXPECT_EQ(loadout.sets.path(Lane::Snare), wav);
+}
+
+TEST(OlderStates, KeepTheirOwnLayerLevelsAndTomSplits)
+{
+    using state::RoomMixMode;
+    const auto old = std::make_unique<state::SessionState>();
+    old->laneSets[Lane::Kick] = {true, "Kick.qub"};
+    EXPECT_EQ(state::resolveRoomMixMode(*old, Lane::Kick), RoomMixMode::TakeFromSet);
+    for (const auto& [level, mode] : {std::pair{99.6f, RoomMixMode::WholePercent}, {37.5f, RoomMixMode::Measured}}) {
+        old->parameters = {{"kick.layer2.level", level}};
+        EXPECT_EQ(state::resolveRoomMixMode(*old, Lane::Kick), mode);
+    }
+
+    old->noteMap.map.tomSplits = {115.2f, 155.0f, 300.0f};
+    for (const auto& [split3, fit] : {std::pair{209.8f, 1.0f}, {211.0f, 0.0f}, {NAN, 0.0f}}) {
+        old->parameters = {{"toms.split3", split3}};
+        state::addMissingTomFit(*old);
+        EXPECT_EQ(old->parameters.back(), (params::ParamValue{"toms.art.fit", fit})) << split3;
+    }
+}
+
+TEST(DeferredRestore, UnderAaxTheLastStateWaitsForTheMessageThread)
+{
+    juce::AudioProcessor::setTypeOfNextNewPlugin(juce::AudioProcessor::wrapperType_AAX);
+    PluginHost host(std::make_unique<Brontal6AudioProcessor>());
+    juce::AudioProcessor::setTypeOfNextNewPlugin(juce::AudioProcessor::wrapperType_Undefined);
+    auto& processor = static_cast<Brontal6AudioProcessor&>(host.plugin());
+    const auto pan = [&] { return processor.context().laneValue(Lane::Kick, "pan"); };
+    const auto panned = [](float value) { return stateOf({parametersChunk({{"kick.pan", value}})}); };
+    const auto restoreFromAnotherThread = [&](float value) {
+        std::jthread([&] {
+            host.restoreState(panned(value));
+            EXPECT_TRUE(core::offthreadrestore::restoreWasDeferred);
+        });
+    };
+
+    restoreFromAnotherThread(-1.0f);
+    restoreFromAnotherThread(1.0f);
+    EXPECT_EQ(pan(), 0.0f);
+    EXPECT_TRUE(processor.stateKeeper().isRenderHeld());
+    EXPECT_EQ(host.saveState(), panned(1.0f));
+    pumpPending();
+    EXPECT_NEAR(pan(), 1.0f, 1e-4f);
+    EXPECT_FALSE(processor.stateKeeper().isRenderHeld());
+
+    restoreFromAnotherThread(-1.0f);
+    host.restoreState(panned(0.0f));
+    pumpPending();
+    EXPECT_EQ(pan(), 0.0f);
+}
+
+TEST(DuringPlayback, LoadingSavingRestoringAndClosingGoOnAtOnce)
+{
+    const std::array sets{drums::writeSet(scratchPath("A.qub")), drums::writeSet(scratchPath("B.qub"), {.takes = 1})};
+    const auto input = drums::renderTrack(drums::pulse({}, 4, 0.1, 0.01), 44100.0, 0.5).mix;
+    const auto instance = std::make_unique<Brontal6AudioProcessor>();
+    auto& processor = *instance;
+    auto& context = processor.context();
+    processor.setRateAndBufferSizeDetails(44100.0, 256);
+    processor.prepareToPlay(44100.0, 256);
+
+    std::atomic<int> blocks{0}, restores{0};
+    std::jthread audio([&](std::stop_token stop) {
+        juce::AudioBuffer<float> buffer(processor.getTotalNumOutputChannels(), 256);
+        juce::MidiBuffer midi;
+        while (!stop.stop_requested()) {
+            for (const int channel : {0, 1})
+                buffer.copyFrom(channel, 0, &input[blocks * 256 % (input.size() - 256)], 256);
+            {
+                const juce::ScopedLock lock(processor.getCallbackLock());
+                processor.processBlock(buffer, midi);
+            }
+            EXPECT_TRUE(allFinite({buffer.getReadPointer(0), 256}));
+            ++blocks;
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    });
+    std::jthread hostThread([&](std::stop_token stop) {
+        for (; !stop.stop_requested(); ++restores) {
+            juce::MemoryBlock saved;
+            processor.getStateInformation(saved);
+            if (restores % 2 == 0)
+                saved = stateOf({laneSetsChunk({{Lane::Snare, sets[restores / 2 % 2]}})});
+            processor.setStateInformation(saved.getData(), static_cast<int>(saved.getSize()));
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    });
+
+    for (int round = 0; round < 8; ++round) {
+        const int blocksBefore = blocks, restoresBefore = restores;
+        ASSERT_TRUE(pumpUntil([&] { return blocks > blocksBefore + 40 && restores > restoresBefore; }));
+        const juce::ScopedLock lock(context.stateLock);
+        processor.loadout().stacks.addToLaneStack(context.currentLane, sets[0]);
+        params::setValueNotifying(context.parameters, "input.mode", static_cast<float>(round % 3));
+        processor.timerCallback();
+        processor.loadout().loader.loadQubAsync({round % laneCount, sets[round % 2], QubLoadOrigin::User});
+    }
+}
+
+} // namespace bt6::test
