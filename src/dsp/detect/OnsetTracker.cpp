@@ -121,12 +121,6 @@ void OnsetTracker::reprime() noexcept
     offerCandidate(pick);
 }
 
-void OnsetTracker::holdOffUntil(std::int64_t index) noexcept
-{
-    for (Path* path : {&progress.normal, &progress.strict, &progress.queued})
-        path->nextAllowed = progress.origin + index;
-}
-
 void OnsetTracker::reserveFor(std::int64_t blockLength)
 {
     hops.reserve(blockLength / hopLength + 2);

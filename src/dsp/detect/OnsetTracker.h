@@ -40,9 +40,6 @@ public:
     /// Restarts the count of positions and the hop grid at the next block, and catches up on the audio just before.
     void reprime() noexcept;
 
-    /// Lets no peak before this analysis index become a candidate.
-    void holdOffUntil(std::int64_t index) noexcept;
-
     /// Before the first block: this many analysis samples of digital silence precede it, and whether nothing else does.
     void startAfterSilence(std::int64_t samples, bool opensStream) noexcept
     {

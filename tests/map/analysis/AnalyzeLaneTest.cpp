@@ -4,6 +4,8 @@
 #include "map/analysis/LaneRender.h"
 #include "map/hits/Maps.h"
 #include "map/windows/WindowBlocks.h"
+#include "models/ModelFixtures.h"
+#include "models/lanemodel/LaneModelRunner.h"
 #include "support/Signals.h"
 #include "support/TrackerRuns.h"
 
@@ -88,6 +90,27 @@ TEST(AnalyzeLane, UsesTheTrackerWhenThereIsNoLaneModel)
     auto input = inputAt();
     input.modelIndex = 3;
     expectOnsets(analyze(track.mix, input).hits, track.onsets(), input);
+}
+
+TEST(AnalyzeLane, TakesTheLaneModelsHitsWhenThereIsOne)
+{
+    test::Signal audio(48000);
+    for (const int centre : {9600, 47500})
+        test::addBurst(audio, centre, 1000.0, 48000.0);
+    auto input = inputAt(48000.0);
+    input.modelIndex = 2;
+    input.start = 2560;
+
+    static const auto network = test::levelModelSet(0.9).network;
+    kitsense::ModelProviderHook = [](kitsense::LaneModelRunner&, double, int) { return &network; };
+    const auto results = analyze(audio, input);
+    kitsense::ModelProviderHook = nullptr;
+
+    ASSERT_EQ(results.hits.size(), 2u);
+    EXPECT_NEAR(results.hits[1].position, 2560 + 47500 + 1024, 300);
+    EXPECT_EQ(results.columns[9].marks, 0);
+    EXPECT_EQ(results.columns[10].marks & FeatureColumn::Masked, FeatureColumn::Masked);
+    EXPECT_EQ(results.columns[results.hits[0].position / 256].candidateValue, results.hits[0].strength);
 }
 
 TEST(AnalyzeLane, KnowsOfSilenceBeforeTheSource)
