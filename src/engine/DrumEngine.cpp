@@ -50,6 +50,15 @@ void DrumEngine::prepareAll(std::int64_t lookahead, bool useEnvelopeTrigger)
         bank.prepareAll(lookahead, useEnvelopeTrigger);
 }
 
+bool DrumEngine::prepareAllIfStopped(std::int64_t lookahead, bool useEnvelopeTrigger)
+{
+    const std::lock_guard audio(audioLock);
+    if (hostPlaying())
+        return false;
+    prepareAll(lookahead, useEnvelopeTrigger);
+    return true;
+}
+
 void DrumEngine::attachBus(EventBus* bus, std::uint32_t instanceId)
 {
     const std::lock_guard audio(audioLock);

@@ -30,6 +30,8 @@ public:
 
     /// Live mode takes `liveLookaheadForRate` and the envelope trigger; the others `lookaheadForRate` and not.
     void prepareAll(std::int64_t lookahead, bool useEnvelopeTrigger);
+    /// The same unless the host plays, which it would interrupt; false then.
+    bool prepareAllIfStopped(std::int64_t lookahead, bool useEnvelopeTrigger);
 
     /// Null leaves the instance on its own. The bus must outlive the engine.
     void attachBus(EventBus* bus, std::uint32_t instanceId);

@@ -7,6 +7,8 @@
 
 namespace bt6::map {
 
+struct PolarityTally;
+
 /// What one detection pass did with the hits of a map.
 struct PassStats {
     PerLane<int> triggers{};
@@ -38,6 +40,9 @@ struct PassStats {
     PerLane<int> flamCount{};
     PerLane<std::vector<std::int64_t>> flamPositions; ///< ascending
     PerLane<int> suppressed{};
+
+    /// An undecided vote leaves the lane upright.
+    void noteVote(int lane, const PolarityTally& tally) noexcept;
 
     bool operator==(const PassStats&) const = default;
 };

@@ -34,7 +34,6 @@ public:
 
     LaneInstruments instruments() const;
     std::int64_t instrumentId(int lane) const noexcept;
-    bool isMidiTriggered(int lane) const noexcept;
 
     /// None while undecided.
     std::optional<bool> polarity(int lane) const noexcept;

@@ -73,6 +73,9 @@ struct MapStore {
 
     MapKind playingKind() const noexcept { return kitMode ? MapKind::Kit : MapKind::Track; }
 
+    /// Whether the lanes can align the track map's hits against their input, and find out its polarity.
+    bool alignsLive() const noexcept { return !fileBacked && !kitMode && !liveInput; }
+
     HitMap& map(MapKind kind) noexcept { return kind == MapKind::Kit ? kitMap : trackMap; }
     const HitMap& map(MapKind kind) const noexcept { return kind == MapKind::Kit ? kitMap : trackMap; }
 
