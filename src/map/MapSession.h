@@ -9,6 +9,7 @@
 #include "map/hits/TomPitchPoints.h"
 #include "map/kit/KitPasses.h"
 #include "map/measure/LaneHandover.h"
+#include "map/session/EngineWindow.h"
 
 namespace bt6::map {
 
@@ -18,11 +19,10 @@ namespace bt6::map {
 /// It is a front over the parts below, which share one `MapStore`. The operations here are those that concern several
 /// parts. It belongs to the message thread and takes no lock: the audio thread sees only what is published to the
 /// engine, and background jobs work on copies. Lanes that do not exist are ignored.
-class MapSession {
+class MapSession : private FinishHost {
 public:
     /// Both must outlive the session.
     explicit MapSession(engine::DrumEngine& drumEngine, const core::Clock& clock = core::systemClock());
-    ~MapSession();
 
     /// @name Following the processor
     /// @{
@@ -71,6 +71,9 @@ public:
     bool redetectKeepingEdits();
     bool redetectKitKeepingEdits();
 
+    /// A lane's input in mono, from where its finish jobs get it. `mono` is empty unless all of it was delivered.
+    finish::PullStatus readLaneAudio(int lane, std::int64_t start, std::int64_t count, std::vector<float>& mono) const;
+
     /// Of the map that is playing.
     std::vector<TomPitchPoint> tomPitchPoints() const;
     /// @}
@@ -107,20 +110,25 @@ public:
     KitPasses kitPasses{store, port, plans, pins};
     DocumentLayout layout{store};
     HitEditor edits{store, plans, layout};
+    FinishScheduler finishing; ///< needs its `provider`
     /// @}
 
 private:
-    void changeRate(int rate);
+    Conditions finishConditions() const override;
+    std::optional<dsp::OnsetTrackerSettings> laneTrackerSettings(int lane) const override;
+    void hitsFinished() override { ++store.liveGeneration; }
+    void rebuildAfterFinish() override { rebuildMap(); }
+
     void dropRateBoundState(bool mapsConverted);
+    void dropFinishWork();
+    void dropDerivedState();
     void followReferencePitch() noexcept;
     void finishPlayback();
     void serveRebuildRequests(bool playing);
-    bool applyEngineWindow();
     bool beginRedetection();
     std::size_t resetKeepingKitEdits();
 
-    bool engineWindowPending = false;
-    std::int64_t lastMaxStageDelay = 0;
+    EngineWindow engineWindow{port};
     float lastEnginePitch = 0.0f;
 };
 

@@ -153,6 +153,8 @@ struct CaptureTargets {
         return {std::ranges::lower_bound(targets, start, {}, &Target::hitPosition),
                 std::ranges::lower_bound(targets, end, {}, &Target::hitPosition)};
     }
+
+    bool operator==(const CaptureTargets&) const = default;
 };
 
 } // namespace bt6::engine

@@ -2,6 +2,8 @@
 
 #include "map/spectra/ReferencePins.h"
 
+#include <utility>
+
 namespace bt6::map {
 
 /// Turns what playback has heard into the track map's content. Message thread.

@@ -18,8 +18,8 @@ enum class Relocation { Unchanged, Moved, Lost, Reattached };
 /// Takes a bound edit to where its source material now lies, or detaches it when that is gone.
 Relocation relocate(HitEdit& edit, const engine::SegmentTimes& times) noexcept;
 
-/// For an edit that has moved: its hit will be detected anew, and is then found by its window start.
-void awaitMovedHit(HitEdit& edit, MapKind kind) noexcept;
+/// The hit that the edit changes is going to be detected anew, and will then be found by its window start.
+void awaitRedetectedHit(HitEdit& edit, MapKind kind) noexcept;
 
 /// Of the hit that the edit changes; `noPosition` when it changes none or the onset is not known.
 std::int64_t editedWindowStart(const HitMap& map, const HitEdit& edit) noexcept;

@@ -87,7 +87,9 @@ struct KitLedger {
     void forgetPlayedHits();
     void forgetLivePositions();
     void resetKitPassState();
-    void resetCaptureCounters() noexcept;
+
+    /// Forgets everything about the lanes.
+    void reset();
 };
 
 /// Takes the keys in `range` out of an ordered map or set of positions.

@@ -92,7 +92,7 @@ void LaneHandover::adoptLanePreparation(Ga6& preparation)
 
 fmt::Bytes LaneHandover::writeTrackMapDigest() const
 {
-    return writeHmapChunk({.trackMap = store.trackMap});
+    return writeHmapChunk(store.trackMap);
 }
 
 } // namespace bt6::map

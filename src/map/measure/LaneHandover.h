@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/bytes/Bytes.h"
 #include "map/session/PlanBuilder.h"
 
 namespace bt6::map {

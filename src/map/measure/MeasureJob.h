@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Fn.h"
 #include "map/pass/DetectionPass.h"
 #include "map/pass/PolarityVote.h"
 

@@ -306,7 +306,7 @@ void describePlan(TriggerPlan& plan, const HitMap& map, const PassContext& conte
     if (const auto* fingerprint = context.fingerprint) {
         plan.fingerprintBlocks = fingerprint->blocks;
         plan.fingerprintOrigin = fingerprint->origin;
-        plan.fingerprintBlockSize = fingerprint->blockSize;
+        plan.fingerprintBlockSize = static_cast<int>(fingerprint->blockSize);
     }
     plan.passOption = map.passOption;
     plan.maxStageDelay = context.stageDelay;

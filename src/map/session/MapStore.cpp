@@ -50,7 +50,7 @@ void MapStore::excludeColumns(MapKind kind, int lane, const RangeSet& frames)
     if (set.columnView(lane).empty())
         return;
     for (const Range range : frames)
-        set.addExcluded(lane, columnsOf(range, decimation));
+        set.addExcluded(lane, columnsOf(range, map(kind).factor));
 }
 
 void MapStore::excludeAnalysedColumns(MapKind kind)

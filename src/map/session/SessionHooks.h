@@ -1,19 +1,13 @@
 #pragma once
 
-#include "map/TraceSink.h"
+#include "map/JobRunners.h"
 #include "map/kit/HatOpennessProbe.h"
 
 namespace bt6::map {
 
 /// What a session needs of its owner. Any of them may be empty; the work that depends on it is then left undone, or
 /// done at once where that is possible.
-struct SessionHooks {
-    using Runner = fn::Fn<void(fn::Fn<void()> job)>;
-
-    Runner analysisRunner; ///< on a pool thread
-    Runner finishRunner;   ///< on another pool's
-    Runner jobHook;        ///< on the message thread; called from any
-
+struct SessionHooks : JobRunners {
     /// The probe for the next job that measures the kit map's hi-hats; an empty one without a hi-hat model.
     fn::Fn<HatProbe()> pedalJobHook;
 

@@ -1,0 +1,281 @@
+#include "map/capture/LiveCapture.h"
+
+#include "map/capture/Mismatches.h"
+#include "map/hits/FeatureEvents.h"
+
+#include <utility>
+
+namespace bt6::map {
+namespace {
+
+using engine::HitOrigin;
+
+constexpr std::uint16_t traceDuplicates = 0x0305;
+constexpr std::uint16_t traceAttachedCaptures = 0x0322;
+constexpr std::uint16_t traceKitRepeats = 0x0344;
+
+CapturedCandidate candidateOf(const engine::CaptureJob& job) noexcept
+{
+    return {.position = job.position,
+            .strength = job.level,
+            .velocity = job.velocity,
+            .altVelocity = job.onsetRms,
+            .onsetIndex = job.onsetIndex,
+            .hasCapture = job.windowQueued,
+            .secondary = job.secondary,
+            .skip = job.suppressed,
+            .passFlag = job.flagged};
+}
+
+/// The first measurement stands. `holder` may be null.
+bool giveOpenness(auto* holder, float value) noexcept
+{
+    if (holder == nullptr || holder->openness >= 0.0f)
+        return false;
+    holder->openness = value;
+    return true;
+}
+
+} // namespace
+
+void LiveCapture::ingestLiveHits()
+{
+    auto& rings = port.captureRings();
+    drainSnippets();
+    drainContexts();
+
+    // A stamp is made of the columns around it, and a hit refers to its window: each needs the other to be in first.
+    if (drainFeatureEvents(rings, store.trackFeatures, store.kitFeatures, &store.kit.rejectedFeatureEvents) > 0)
+        ++store.liveGeneration;
+    rings.onsets.drain([this](const auto& peak) { stamps.recordLiveStamp(peak); });
+    rings.windows.drain([this](const auto& window) { takeWindow(window); });
+
+    OpennessSamples openness;
+    for (int lane = 0; lane < laneCount; ++lane)
+        port.hitEvents(lane).drain([&](const auto& event) { handleLaneEvent(lane, event, openness); });
+    const bool kitChanged = drainConfirmations();
+    applyOpenness(openness);
+    port.opennessResults().drain([this](const auto& result) { applyAddedOpenness(result); });
+    if (kitChanged && !store.kitMap.edits.empty())
+        store.reanchorEdits(MapKind::Kit);
+    port.suppressionMarks().drain([this](const auto& mark) { applySuppression(mark); });
+    for (int lane = 0; lane < laneCount; ++lane)
+        kit.rebuildArchiveIndex(lane, port.instrumentId(lane));
+
+    if (!store.liveCaptureEligible) {
+        rings.fingerprints.clear();
+        rings.mismatches.clear();
+    }
+    rings.fingerprints.drain([this](const auto& signature) { takeSignatureBlock(signature); });
+    rings.spans.drain([this](const auto& span) { store.trackCoverage.addPending(span.lane, {span.start, span.end}); });
+    rings.mismatches.drain([this](const auto& mismatch) { liveNotes.push_back(mismatch); });
+}
+
+void LiveCapture::drainSnippets()
+{
+    const auto rate = static_cast<int>(port.captureConfig().analysisRate());
+    port.captureRings().snippets.drain([&](const engine::HitSnippet& snippet) {
+        store.spectrumCache.insert({.lane = snippet.lane,
+                                    .position = snippet.position,
+                                    .map = snippet.rangeMode ? MapKind::Kit : MapKind::Track,
+                                    .infoA = rate,
+                                    .values = snippet.samples});
+    });
+}
+
+void LiveCapture::drainContexts()
+{
+    const int rate = port.captureConfig().sampleRate;
+    port.captureRings().contexts.drain([&](const engine::HitContext& context) {
+        const HitSpectrumKey key{context.lane, MapKind::Track, context.hitPosition, context.onsetPosition, rate};
+        store.spectrumWorker.request({key, context.onsetOffset, context.samples});
+    });
+}
+
+void LiveCapture::takeWindow(const engine::CapturedWindow& window)
+{
+    if (!isLane(window.lane))
+        return;
+    const auto serial = store.captureRing.push(window.lane, window.position, window.samples);
+    if (window.rangeMode)
+        return kit.offerWindow(window.lane, window.position, serial, window.incomplete);
+
+    commit.noteWindow(window.lane, window.position, serial);
+    if (!window.incomplete && store.refiner.attachCapture(window.lane, window.position, serial)) {
+        ++attachedCaptures[window.lane];
+        store.requests.rebuildRequested = true;
+    }
+}
+
+void LiveCapture::handleLaneEvent(int lane, const engine::LaneHitEvent& event, OpennessSamples& samples)
+{
+    const bool fromMap = event.origin == HitOrigin::PreMapped || event.origin == HitOrigin::Map;
+    if (fromMap && event.opennessValue >= 0.0f && event.opennessPosition >= 0)
+        samples.ofPlannedHits.push_back({lane, event.opennessPosition, event.opennessValue});
+
+    if (!store.kitMode) {
+        if (!fromMap && event.origin != HitOrigin::Midi && event.openness >= 0.0f && event.hitPosition >= 0)
+            samples.ofCandidates.push_back({lane, event.hitPosition, event.openness});
+        return;
+    }
+
+    const auto position = kit.resolveKitPosition(lane, event);
+    const float openness = event.openness >= 0.0f ? event.openness : event.fallbackOpenness;
+    if (event.origin != HitOrigin::PreMapped && openness >= 0.0f) {
+        samples.ofKitHits.push_back({lane, position, openness});
+        if (lane == lanes::Hat)
+            hatJobs.addSample(position, event.windowStart);
+    }
+    if (event.sample != 0)
+        kit.recordSampleAnalysis(
+            lane, {event, position, ++store.kit.sampleAnalysisSequence, port.stageDelay(), store.sessionRate});
+}
+
+/// True when the kit map's hits may have changed.
+bool LiveCapture::drainConfirmations()
+{
+    bool kitChanged = false;
+    port.captureRings().jobs.drain([&](const engine::CaptureJob& job) {
+        if (!isLane(job.lane))
+            return;
+        if (!job.isHit()) {
+            kitChanged |= kit.applyCaptureSpan(job);
+        } else if (job.rangeMode) {
+            kit.addConfirmedKitHit(job);
+            kitChanged = true;
+        } else {
+            store.candidates[job.lane].push_back(candidateOf(job));
+            ++store.candidateRevision;
+        }
+    });
+    return kitChanged;
+}
+
+void LiveCapture::applyOpenness(const OpennessSamples& samples)
+{
+    for (const auto& [lane, position, value] : samples.ofCandidates) {
+        auto& candidates = store.candidates[lane];
+        const auto newest =
+            std::ranges::find(candidates.rbegin(), candidates.rend(), position, &CapturedCandidate::position);
+        if (newest != candidates.rend())
+            giveOpenness(&*newest, value);
+    }
+    for (const auto& [lane, position, value] : samples.ofPlannedHits)
+        store.requests.rebuildAfterStop |= giveOpenness(store.map(store.playingKind()).findHitAt(lane, position), value);
+    for (const auto& [lane, position, value] : samples.ofKitHits)
+        giveOpenness(store.kitMap.findHitAt(lane, position), value);
+}
+
+void LiveCapture::applyAddedOpenness(const engine::OpennessResult& result)
+{
+    auto& edits = store.map(store.playingKind()).edits;
+    const auto edit = std::ranges::find(edits, result.editId, &HitEdit::id);
+    if (edit != edits.end() && edit->kind == HitEditKind::Add && edit->lane == result.lane &&
+        edit->position == result.position && HitEdit::isOpenness(result.value))
+        store.requests.rebuildAfterStop |= giveOpenness(&*edit, result.value);
+}
+
+void LiveCapture::applySuppression(const engine::SuppressionMark& mark)
+{
+    Hit* hit = store.kitMode ? store.kitMap.findHitAt(mark.lane, mark.position) : nullptr;
+    if (hit != nullptr && !hit->has(Hit::Suppressed)) {
+        hit->set(Hit::Suppressed);
+        store.requests.kitRebuildRequested = true;
+    }
+}
+
+void LiveCapture::takeSignatureBlock(const engine::SignatureBlock& signature)
+{
+    auto& [blockSize, origin, blocks] = store.fingerprint;
+    const auto start = signature.block * blockSize;
+    if (signature.block < 0 || start < origin)
+        return;
+
+    const auto index = static_cast<std::size_t>((start - origin) / blockSize);
+    if (index >= blocks.size())
+        blocks.resize(index + 1);
+
+    // The signature of analysed audio is what later playback is checked against.
+    const auto& coverage = store.trackCoverage;
+    for (int lane = 0; lane < laneCount && blocks[index] != 0; ++lane)
+        if (coverage.laneEnabled[lane] && coverage.stateAt(lane, start) == CoverageState::Analysed)
+            return;
+    blocks[index] = signature.fingerprint;
+}
+
+bool LiveCapture::applyLiveNotes()
+{
+    bool touched = false;
+    for (const auto& mismatch : std::exchange(liveNotes, {}))
+        touched |= applyMismatch(store, mismatch);
+    if (touched)
+        store.spectrumWorker.invalidate();
+    return touched;
+}
+
+bool LiveCapture::finishPlayback()
+{
+    PerLane<bool> flushed{};
+    for (int lane = 0; lane < laneCount; ++lane) {
+        flushed[lane] = store.kit.lanes[lane].pendingCaptureId != 0;
+        if (flushed[lane])
+            kit.closeKitCapture(lane);
+
+        const int confirmations = std::exchange(store.kit.lanes[lane].analysedConfirmations, 0);
+        const int rejected = std::exchange(store.kit.rejectedFeatureEvents[lane], 0);
+        if (confirmations != 0 || rejected != 0)
+            store.trace(traceKitRepeats, {lane, confirmations, rejected});
+    }
+    store.kit.excludedRanges.clear();
+
+    if (store.kitMode)
+        store.resetLiveHitState();
+    pinKitReferences(flushed);
+    const bool committed = commit.commitPendingTrackRanges();
+    return store.kitMode ? committed : finishTrackPlayback() || committed;
+}
+
+void LiveCapture::pinKitReferences(const PerLane<bool>& flushed)
+{
+    for (int lane = 0; lane < laneCount; ++lane)
+        if ((store.kitMode || flushed[lane]) && pins.pickReferenceHit(lane, MapKind::Kit, store.kitMap.passOption))
+            pins.traceLaneMarker(lane, MapKind::Kit, MarkerChange::Captured);
+    store.kit.forgetLivePositions();
+    store.spectrumCache.pinned = {};
+}
+
+/// True when hits have got their windows during this playback.
+bool LiveCapture::finishTrackPlayback()
+{
+    const auto& map = store.trackMap;
+    for (int lane = 0; lane < laneCount && store.liveCaptureEligible; ++lane)
+        if (map.laneEnabled[lane] && !store.spectrumCache.markerSlot(lane, MapKind::Track).set &&
+            pins.pickReferenceHit(lane, MapKind::Track, map.passOption))
+            pins.traceLaneMarker(lane, MapKind::Track, MarkerChange::Captured);
+
+    bool attached = false;
+    for (int lane = 0; lane < laneCount; ++lane) {
+        if (const int count = std::exchange(attachedCaptures[lane], 0); count != 0) {
+            store.trace(traceAttachedCaptures, {lane, count});
+            attached = true;
+        }
+    }
+    return attached;
+}
+
+void LiveCapture::reportDuplicates(const PassStats& planStats)
+{
+    for (int lane = 0; lane < laneCount; ++lane) {
+        const auto dropped = commit.takeDuplicateCount(lane);
+        if (dropped != 0 || planStats.duplicates[lane] != 0 || planStats.outsideCoverage[lane] != 0)
+            store.trace(traceDuplicates, {lane, dropped, planStats.duplicates[lane], planStats.outsideCoverage[lane]});
+    }
+}
+
+void LiveCapture::forgetPositions()
+{
+    commit.forgetWindows();
+    liveNotes.clear();
+}
+
+} // namespace bt6::map

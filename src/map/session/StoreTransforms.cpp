@@ -1,0 +1,145 @@
+#include "map/session/StoreTransforms.h"
+
+namespace bt6::map {
+namespace {
+
+void convertMaps(MapStore& store, int rate)
+{
+    store.rateTranslation =
+        convertMapsToRate(store.trackMap, store.kitMap, rate, true, store.spectrumWorker, store.traceSink);
+    store.kit.resetKitPassState();
+    store.fingerprint = {};
+}
+
+void clearContent(HitMap& map)
+{
+    map.lanes = {};
+    map.edits.clear();
+}
+
+void clearCandidates(MapStore& store)
+{
+    store.candidates = {};
+    ++store.candidateRevision;
+}
+
+void forgetKitHistory(MapStore& store)
+{
+    store.resetLiveHitState();
+    store.kit.reset();
+    store.anchorTrace.clear();
+    store.kitPlanCopy.reset();
+}
+
+} // namespace
+
+void changeRate(MapStore& store, int rate)
+{
+    const auto change = GridChange::between(store.trackMap.rate, rate, true);
+    store.trackCoverage.changeRate(change.ratio);
+    store.kitCoverage.changeRate(RateRatio::between(store.kitMap.rate, rate));
+    convertMaps(store, rate);
+
+    for (auto& lane : store.candidates)
+        for (CapturedCandidate& candidate : lane)
+            candidate.position = change.convert(candidate.position, candidate.onsetIndex);
+    store.kit.forgetPlayedHits();
+    store.anchorTrace.clear();
+}
+
+void installMapState(MapStore& store, MapState state)
+{
+    store.trackMap = std::move(state.trackMap);
+    store.kitMap = std::move(state.kitMap);
+    for (HitMap* map : {&store.trackMap, &store.kitMap})
+        map->factor = decimationFor(static_cast<float>(map->rate));
+    store.fingerprint = {.origin = state.fingerprint.origin, .blocks = std::move(state.fingerprint.blocks)};
+    store.playbackSeen = false;
+
+    forgetKitHistory(store);
+    clearCandidates(store);
+    store.spectrumCache.reset();
+    store.spectrumWorker.invalidate();
+    store.rateTranslation = {};
+
+    if (store.prepared && (store.trackMap.rate != store.sessionRate || store.kitMap.rate != store.sessionRate)) {
+        rescaleCoverageLanes(state.trackCoverage, RateRatio::between(store.trackMap.rate, store.sessionRate));
+        rescaleCoverageLanes(state.kitCoverage, RateRatio::between(store.kitMap.rate, store.sessionRate));
+        convertMaps(store, store.sessionRate);
+    }
+
+    store.trackCoverage.reset(store.trackMap.timelineLength);
+    store.trackCoverage.laneEnabled = store.trackMap.laneEnabled;
+    store.trackCoverage.restoreSpans(state.trackCoverage);
+    store.kitCoverage = {};
+    store.kitCoverage.restoreSpans(state.kitCoverage);
+    store.excludeAnalysedColumns(MapKind::Kit);
+}
+
+void swapTrackLanes(MapStore& store, int a, int b)
+{
+    for (const auto& [from, to] : {std::pair(a, b), std::pair(b, a)})
+        for (const Hit& hit : store.trackMap.hitsIn(from))
+            if (store.captureRing.holdsWindowOf(hit))
+                store.captureRing.relabel(hit.captureSerial, to);
+
+    store.trackMap.swapLanes(a, b);
+    store.trackCoverage.swapLanes(a, b);
+    store.trackFeatures.swapLanes(a, b);
+    store.windowBlocks.swapLanes(a, b);
+    store.spectrumCache.swapLanes(a, b);
+    store.spectrumWorker.swapLanes(a, b);
+    std::swap(store.candidates[a], store.candidates[b]);
+    ++store.liveGeneration;
+}
+
+void clearTrackSide(MapStore& store)
+{
+    clearContent(store.trackMap);
+    store.trackFeatures.clearAll();
+    store.trackCoverage.reset(store.trackMap.timelineLength);
+    store.fingerprint = {};
+    store.lastFlamPositions = {};
+    store.windowBlocks.clear();
+    store.spectrumCache.reset();
+    store.spectrumWorker.invalidate();
+    clearCandidates(store);
+    ++store.liveGeneration;
+}
+
+void clearKitSide(MapStore& store)
+{
+    clearContent(store.kitMap);
+    store.kitMap.passOption = 0;
+    store.kitFeatures.clearAll();
+    store.kitCoverage = {};
+    for (int lane = 0; lane < laneCount; ++lane)
+        store.spectrumCache.removeIf(lane, MapKind::Kit, wholeTimeline);
+    store.spectrumCache.pinned = {};
+    forgetKitHistory(store);
+    ++store.liveGeneration;
+}
+
+int installFeatureRecords(MapStore& store, std::vector<FeatureTrackRecord> records, bool kitOnly)
+{
+    std::erase_if(records, [kitOnly](const FeatureTrackRecord& record) {
+        return !isLane(record.lane) || record.columns.empty() || (kitOnly && record.set == MapKind::Track);
+    });
+
+    if (!kitOnly)
+        store.trackFeatures.clearAll();
+    store.kitFeatures.clearAll();
+    for (FeatureTrackRecord& record : records) {
+        auto& set = record.set == MapKind::Track ? store.trackFeatures : store.kitFeatures;
+        set.columns[record.lane] = std::move(record.columns);
+        set.bands[record.lane] = std::move(record.bands);
+    }
+
+    if (!kitOnly)
+        store.excludeAnalysedColumns(MapKind::Track);
+    store.excludeAnalysedColumns(MapKind::Kit);
+    ++store.liveGeneration;
+    return static_cast<int>(records.size());
+}
+
+} // namespace bt6::map
