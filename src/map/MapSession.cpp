@@ -425,6 +425,8 @@ FinishHost::Conditions MapSession::finishConditions() const
 
 std::optional<dsp::OnsetTrackerSettings> MapSession::laneTrackerSettings(int lane) const
 {
+    if (port.hasLiveWindow())
+        return std::nullopt;
     auto settings = port.detectorConfig().trackerSettings();
     settings.levelCheck = settings.levelCheckLate = lane == lanes::Kick;
     return settings;

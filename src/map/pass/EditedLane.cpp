@@ -2,6 +2,8 @@
 
 #include "map/pass/Duplicates.h"
 
+#include <utility>
+
 namespace bt6::map {
 namespace {
 

@@ -29,9 +29,14 @@ engine::DetectorConfig EnginePort::detectorConfig() const
     return drums.preparedSpec().detectorConfig();
 }
 
+bool EnginePort::hasLiveWindow() const noexcept
+{
+    return drums.laneBank().usesEnvelopeTrigger();
+}
+
 bool EnginePort::setLiveWindow(bool live)
 {
-    if (drums.laneBank().usesEnvelopeTrigger() == live)
+    if (hasLiveWindow() == live)
         return true;
     const float rate = drums.sampleRate();
     return drums.prepareAllIfStopped(live ? engine::liveLookaheadForRate(rate) : engine::lookaheadForRate(rate), live);

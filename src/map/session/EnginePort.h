@@ -31,6 +31,7 @@ public:
 
     /// Gives the lanes the look-ahead of live mode, or the full one. False when the host plays, and nothing was done.
     bool setLiveWindow(bool live);
+    bool hasLiveWindow() const noexcept;
 
     LaneInstruments instruments() const;
     std::int64_t instrumentId(int lane) const noexcept;
