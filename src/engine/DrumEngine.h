@@ -114,6 +114,8 @@ public:
     /// @{
     void publishParams(const EngineParamBlock& params) noexcept { paramBlocks.publish(params); }
     void setOffline(bool offline) noexcept;
+    /// Null for none. It stays valid until the next render has ended.
+    const map::TriggerPlan* playingPlan() const noexcept { return mapSnapshot.current(); }
 
     /// For the next render; beyond 256 they are dropped.
     void addMidiTrigger(const MidiTrigger& trigger) noexcept { midiTriggers.push(trigger); }

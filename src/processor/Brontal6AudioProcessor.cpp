@@ -7,9 +7,13 @@
 #include "processor/diagnostics/Diagnostics.h"
 #include "processor/host/BusLayout.h"
 #include "processor/host/PrepareRequest.h"
+#include "processor/kit/KitDetectionWatch.h"
 #include "processor/midi/ClipFolder.h"
 #include "processor/session/StateKeeper.h"
+#include "processor/midi/LaneClips.h"
 #include "processor/settings/StartupSettings.h"
+#include "processor/toms/TomSplitFitter.h"
+#include "processor/trackmap/TrackMapDriver.h"
 #include "processor/transport/HostTimeline.h"
 
 namespace bt6 {
@@ -23,7 +27,6 @@ constexpr int tracedLayoutRefusals = 4;
 enum TraceCode : std::uint16_t {
     Prepared = 0x0101,
     Buses = 0x0103,
-    LiveModeSwitched = 0x0133,
     StalePlayingCleared = 0x0170,
 };
 
@@ -66,8 +69,12 @@ Brontal6AudioProcessor::Brontal6AudioProcessor(Extensions extensions, const core
     blockRenderer = std::make_unique<BlockRenderer>(shared, transport(), *kitPath, previewPlayer(), probes());
     blockRoad = std::make_unique<BlockRoad>(
         shared, BlockRoad::Units{latency(), transport(), filePlayer(), *laneOutputs, *kitPath, renderer(), probes()});
+    mapDriver = std::make_unique<TrackMapDriver>(shared, transport(), latency());
+    laneClips = std::make_unique<LaneClips>(shared, transport(), timeline(), kit());
+    tomFitter = std::make_unique<TomSplitFitter>(shared);
+    kitDetectionWatch = std::make_unique<KitDetectionWatch>(shared);
     diagnostics = std::make_unique<Diagnostics>(shared, probes(), transport(), latency(), kit());
-    laneLoadout = std::make_unique<Loadout>(shared, latency(), probes().hitLog);
+    laneLoadout = std::make_unique<Loadout>(shared, latency(), probes().hitLog, clips(), tomSplits(), kitDetection());
     keeper = std::make_unique<StateKeeper>(shared, loadout());
     diagnostics->traceLoadedSets = [this](std::uint16_t code) { loadout().modeSwitch.traceLoadedSets(code); };
 
@@ -87,6 +94,7 @@ Brontal6AudioProcessor::~Brontal6AudioProcessor()
         telemetry->shutdownBegan();
     stopTimer();
     shared.lifetime.end();
+    shared.map.cancelJobs();
     shared.loadPool.shutDown();
     shared.finishPool.shutDown();
 }
@@ -107,14 +115,16 @@ void Brontal6AudioProcessor::prepareToPlay(double sampleRate, int maximumBlockSi
         if (!wasPrepared || rateChanged)
             shared.auditionCache.invalidate();
 
+        trackMap().collectCapture();
         prepareEngine();
         prepareLanes();
+        trackMap().prepare();
         prepareBlockPath();
         latency().refresh();
         log::trace(Prepared,
                    {sampleRate, shared.blockSize.load(), shared.engine.hostPlaying(), latency().samples(),
                     previousLatency, shared.engine.transport().stallResets.load(),
-                    shared.engine.laneBank().usesEnvelopeTrigger(), liveMode, wasPrepared ? 1 + rateChanged : 0});
+                    shared.engine.laneBank().usesEnvelopeTrigger(), shared.map.store.liveInput, wasPrepared ? 1 + rateChanged : 0});
     }
     if (const auto& instrument = shared.extensions.hostedInstrument)
         instrument->prepare(shared.usableSampleRate(), shared.blockSize);
@@ -145,9 +155,6 @@ void Brontal6AudioProcessor::prepareEngine()
 
 void Brontal6AudioProcessor::prepareLanes()
 {
-    followLiveMode();
-    for (int lane = 0; lane < laneCount; ++lane)
-        shared.engine.lane(lane).setLiveProbing(shared.isPlainPlugin());
     loadout().prepare();
     shared.compiler.prepare(shared.engine);
     shared.publishNoteMap();
@@ -202,8 +209,9 @@ void Brontal6AudioProcessor::timerCallback()
     filePlayer().pruneRetired();
     timeline().refreshHostTimeMap();
     diagnostics->poll();
+    kitDetection().pollKitDetection();
     kit().poll([this] { loadout().currentLane.updateActiveLanes(); });
-    followLiveMode();
+    trackMap().followLiveMode();
     shared.compiler.refreshReverbControls();
     shared.engine.reclaimRetired();
     pollExtensions();
@@ -211,20 +219,10 @@ void Brontal6AudioProcessor::timerCallback()
 
     if (shared.engine.isPrepared()) {
         clearStalePlaying();
+        trackMap().poll();
+        tomSplits().poll();
         latency().refresh();
     }
-}
-
-void Brontal6AudioProcessor::followLiveMode()
-{
-    const bool live = shared.inputMode() == InputMode::Live;
-    if (!shared.engine.isPrepared() || std::exchange(liveMode, live) == live)
-        return;
-
-    const float rate = shared.engine.sampleRate();
-    shared.engine.prepareAll(live ? engine::liveLookaheadForRate(rate) : engine::lookaheadForRate(rate), live);
-    latency().refresh();
-    log::trace(LiveModeSwitched, {live, !shared.engine.hostPlaying(), latency().samples()});
 }
 
 void Brontal6AudioProcessor::pollExtensions()

@@ -9,13 +9,17 @@ class BlockRoad;
 class Diagnostics;
 class HostTimeline;
 class HostTransport;
+class KitDetectionWatch;
 class KitPath;
 class KitSupervisor;
+class LaneClips;
 class LaneOutputs;
 class LatencyReport;
 class PrepareRequest;
 class StandaloneFilePlayer;
 class StateKeeper;
+class TomSplitFitter;
+class TrackMapDriver;
 struct AudioProbes;
 struct Loadout;
 
@@ -39,6 +43,10 @@ public:
     BlockRenderer& renderer() noexcept { return *blockRenderer; }
     BlockRoad& road() noexcept { return *blockRoad; }
     KitSupervisor& kit() noexcept { return *kitSupervisor; }
+    TrackMapDriver& trackMap() noexcept { return *mapDriver; }
+    LaneClips& clips() noexcept { return *laneClips; }
+    TomSplitFitter& tomSplits() noexcept { return *tomFitter; }
+    KitDetectionWatch& kitDetection() noexcept { return *kitDetectionWatch; }
     AudioProbes& probes() noexcept { return *audioProbes; }
     Loadout& loadout() noexcept { return *laneLoadout; }
     StateKeeper& stateKeeper() noexcept { return *keeper; }
@@ -84,7 +92,6 @@ private:
     void prepareEngine();
     void prepareLanes();
     void prepareBlockPath();
-    void followLiveMode();
     void pollExtensions();
     void clearStalePlaying();
 
@@ -103,11 +110,14 @@ private:
     std::unique_ptr<KitSupervisor> kitSupervisor;
     std::unique_ptr<BlockRenderer> blockRenderer;
     std::unique_ptr<BlockRoad> blockRoad;
+    std::unique_ptr<TrackMapDriver> mapDriver;
+    std::unique_ptr<LaneClips> laneClips;
+    std::unique_ptr<TomSplitFitter> tomFitter;
+    std::unique_ptr<KitDetectionWatch> kitDetectionWatch;
     std::unique_ptr<Diagnostics> diagnostics;
     std::unique_ptr<Loadout> laneLoadout;
     std::unique_ptr<StateKeeper> keeper;
 
-    bool liveMode = false;
     mutable std::atomic<int> refusedLayouts{0};
 };
 

@@ -2,8 +2,9 @@
 
 namespace bt6 {
 
-Loadout::Loadout(ProcessorContext& shared, LatencyReport& latencyReport, diag::HitLog& log)
-    : context(shared), latency(latencyReport), hitLog(log)
+Loadout::Loadout(ProcessorContext& shared, LatencyReport& latencyReport, diag::HitLog& log, LaneClips& laneClips,
+ TomSplitFitter& fitter, KitDetectionWatch& watch)
+    : context(shared), latency(latencyReport), hitLog(log), clips(laneClips), tomFitter(fitter), kitDetection(watch)
 {
     sync.syncFromParameters(true);
     modeStrips.seedModeStrips(false);

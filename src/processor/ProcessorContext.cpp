@@ -20,6 +20,14 @@ const std::atomic<float>& ProcessorContext::rawValue(std::string_view id) const
     return *parameters.getRawParameterValue(utf8(id));
 }
 
+void ProcessorContext::postLocked(std::function<void()> call)
+{
+    lifetime.post([this, call = std::move(call)] {
+        const juce::ScopedLock lock(stateLock);
+        call();
+    });
+}
+
 float ProcessorContext::laneValue(int lane, std::string_view suffix) const
 {
     return params::valueOr(parameters, params::laneParamId(lane, suffix), 0.0f);

@@ -8,6 +8,7 @@
 #include "engine/params/ParamCompiler.h"
 #include "library/reverb/LaneReverbSources.h"
 #include "library/settings/UiSettings.h"
+#include "map/MapSession.h"
 #include "params/InputMode.h"
 #include "processor/Extensions.h"
 #include "processor/LazyThreadPool.h"
@@ -50,6 +51,9 @@ struct ProcessorContext {
     /// Any thread but the audio thread. A lane parameter's plain value.
     float laneValue(int lane, std::string_view suffix) const;
 
+    /// Any thread but the audio thread. Runs `call` on the message thread, under `stateLock`, unless the instance has gone.
+    void postLocked(std::function<void()> call);
+
     /// Under `stateLock`. Hands the retained note map to the audio thread.
     void publishNoteMap() { noteMapMailbox.publish(retainedState.noteMap.map); }
 
@@ -70,6 +74,7 @@ struct ProcessorContext {
     juce::CriticalSection stateLock;
     state::SessionState retainedState; ///< under `stateLock`
     reverb::LaneReverbSources reverbs; ///< under `stateLock`
+    map::MapSession map{engine, clock}; ///< under `stateLock`
 
     std::atomic<double> sampleRate{defaultSampleRate};
     std::atomic<int> blockSize{0};   ///< 0 until the first preparation, then at least 16

@@ -97,6 +97,8 @@ diag::RenderKind BlockRoad::render(juce::AudioBuffer<float>& buffer, juce::MidiB
         return diag::RenderKind::Ara;
     }
     units.kit.waitForBackgroundWork(buffer.getNumSamples());
+    if (!units.kit.isSeparating())
+        mapWaiter.waitForBlock(transport, buffer.getNumSamples());
     return units.renderer.renderBlockMain(buffer, midi, transport, BlockPurpose::Host) ? diag::RenderKind::Main
                                                                                        : diag::RenderKind::Refused;
 }

@@ -5,6 +5,7 @@
 #include "processor/block/CallbackWatch.h"
 #include "processor/diagnostics/BlockTracer.h"
 #include "processor/host/LatencyReport.h"
+#include "processor/trackmap/MapBlockWaiter.h"
 
 namespace bt6 {
 
@@ -22,7 +23,7 @@ public:
         AudioProbes& probes;
     };
 
-    BlockRoad(ProcessorContext& shared, const Units& given) : context(shared), units(given), watch(shared.clock) {}
+    BlockRoad(ProcessorContext& shared, const Units& given) : context(shared), units(given), watch(shared.clock), mapWaiter(shared) {}
 
     /// With the audio thread held out.
     void prepare();
@@ -48,6 +49,7 @@ private:
     ProcessorContext& context;
     const Units units;
     CallbackWatch watch;
+    MapBlockWaiter mapWaiter;
 
     bool monoInput = false;
     bool monoOutput = false;

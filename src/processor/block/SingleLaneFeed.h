@@ -8,7 +8,7 @@ namespace bt6 {
 inline void cacheMainInput(ProcessorContext& context, engine::ConstStereoSpan input,
                            const engine::TransportSnapshot& transport, bool record) noexcept
 {
-    constexpr std::size_t source = laneCount;
+    constexpr std::size_t source = engine::mainInputSource;
     OriginalAuditionCache::ChannelPointers left{}, right{};
     left[source] = input.left.data();
     right[source] = input.right.data();

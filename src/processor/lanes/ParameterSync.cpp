@@ -33,6 +33,16 @@ std::uint8_t roundedWithin(float value, int highest)
 
 } // namespace
 
+ParameterSync::ParameterSync(ProcessorContext& shared, LanePublisher& lanePublisher, LaneClips& laneClips,
+                             TomSplitFitter& fitter)
+    : context(shared), publisher(lanePublisher), clips(laneClips), tomFitter(fitter)
+{
+    tomFitter.onSplitsChanged = [this] {
+        readTomSplits();
+        applyNoteMap();
+    };
+}
+
 void ParameterSync::syncFromParameters(bool force)
 {
     const auto changes = watch.takeChanges();
@@ -90,7 +100,10 @@ void ParameterSync::syncArticulations()
 void ParameterSync::followTomSplits()
 {
     const auto splits = tomSplitParams();
-    knownTomSplits = splits;
+    if (!areSameSplits(splits, knownTomSplits)) {
+        tomFitter.yieldToUser(splits);
+        knownTomSplits = splits;
+    }
     if (auto& notes = context.retainedState.noteMap.map; !areSameSplits(splits, notes.tomSplits))
         notes.setTomSplits(splits);
 }
@@ -98,6 +111,7 @@ void ParameterSync::followTomSplits()
 void ParameterSync::applyNoteMap()
 {
     context.publishNoteMap();
+    clips.forget();
     publisher.applyAllLaneStacks();
 }
 

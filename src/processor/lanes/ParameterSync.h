@@ -3,6 +3,8 @@
 #include "params/EngineSettings.h"
 #include "processor/lanes/LanePublisher.h"
 #include "processor/lanes/ParameterWatch.h"
+#include "processor/midi/LaneClips.h"
+#include "processor/toms/TomSplitFitter.h"
 
 namespace bt6 {
 
@@ -11,7 +13,7 @@ namespace bt6 {
 /// A lane or slot that does not exist is ignored.
 class ParameterSync {
 public:
-    ParameterSync(ProcessorContext& shared, LanePublisher& lanePublisher) : context(shared), publisher(lanePublisher) {}
+    ParameterSync(ProcessorContext& shared, LanePublisher& lanePublisher, LaneClips& laneClips, TomSplitFitter& fitter);
 
     /// Follows the parameters that have moved. With `force`, every lane's panel is read again whether they have or not.
     void syncFromParameters(bool force = false);
@@ -51,6 +53,8 @@ private:
 
     ProcessorContext& context;
     LanePublisher& publisher;
+    LaneClips& clips;
+    TomSplitFitter& tomFitter;
     params::TreeParamAccess parameters{context.parameters};
     ParameterWatch watch{context.parameters};
     std::array<float, 3> knownTomSplits = midi::NoteMap().tomSplits;

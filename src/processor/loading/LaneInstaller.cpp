@@ -92,6 +92,8 @@ void LaneInstaller::startLaneAfresh(const LaneLoad& load, int articulation)
     with.sync.readTomSplits();
     with.sync.syncFromParameters();
     with.publisher.applyLaneStack(load.lane);
+    if (load.lane == Lane::Toms)
+        with.tomFitter.refitAfterLoad();
 }
 
 void LaneInstaller::record(const LaneLoad& load, fmt::Provenance provenance)

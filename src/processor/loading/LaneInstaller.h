@@ -31,6 +31,7 @@ public:
         UnsavedSets& unsaved;
         StripEnvironment& strips;
         LatencyReport& latency;
+        TomSplitFitter& tomFitter;
     };
 
     LaneInstaller(ProcessorContext& shared, Collaborators collaborators) : context(shared), with(collaborators) {}

@@ -49,6 +49,7 @@ void ModeSwitch::switchModeFamily(bool enteringKit)
     with.strips.swapModeStrips(enteringKit, singleLane);
     with.strips.swapRoutingRecords(enteringKit);
     with.sync.readTomSplits();
+    with.tomFitter.invalidate(TomFitReason::InputMode);
     with.sync.syncFromParameters();
     with.publisher.applyAllLaneStacks();
 

@@ -19,6 +19,7 @@ public:
         ParkedSets& parkedSets;
         WarmStacks& warm;
         ModeStrips& strips;
+        TomSplitFitter& tomFitter;
     };
 
     ModeSwitch(ProcessorContext& shared, Collaborators collaborators) : context(shared), with(collaborators) {}

@@ -87,6 +87,9 @@ void SessionRestorer::adoptParameters(const state::SessionState& saved)
 {
     params::applyParamValues(context.parameters, saved.parameters);
     loadout.sync.readTomSplits();
+    loadout.tomFitter.invalidate(TomFitReason::Restore);
+    loadout.kitDetection.requestSnapshot();
+    loadout.clips.forget();
     loadout.sync.syncFromParameters(true);
     loadout.sync.applyAutoHat();
     context.publishNoteMap();

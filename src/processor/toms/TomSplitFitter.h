@@ -38,6 +38,9 @@ public:
     /// Fits at once, even during playback. True when the splits moved.
     bool refitAfterLoad() { return mayFit() && refit(TomFitReason::LaneLoad); }
 
+    /// A split that is moved by hand switches the fit off.
+    void yieldToUser(const std::array<float, 3>& splitsHz);
+
     TomSong tomRangesForEditor() const;
 
 private:
