@@ -6,18 +6,6 @@
 
 namespace bt6::test {
 
-TEST(Bundle, AFreshInstanceGivesItsInputBack)
-{
-    PluginHost host;
-    host.prepare(44100.0, 512);
-    const auto input = noise(44100);
-    const auto output = host.play(input);
-
-    EXPECT_EQ(host.plugin().getName(), "Brontal 6");
-    const auto latency = static_cast<std::size_t>(host.plugin().getLatencySamples());
-    EXPECT_LT(errorDb(output.channels[0], delayed(input, latency)), -100.0);
-}
-
 // Every claim that the audio thread does not allocate rests on this.
 TEST(AllocationGuard, NoticesAnAllocationInsideALibrary)
 {

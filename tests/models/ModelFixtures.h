@@ -20,9 +20,6 @@ weights::Tensor runReference(const std::string& network, const weights::Checkpoi
 /// Noise whose level jumps about, so that a network's state matters.
 Signal restlessNoise(std::size_t length, std::uint32_t seed);
 
-/// Adds a smooth burst of 8 ms whose middle is at `centre`.
-void addBurst(Signal& signal, std::int64_t centre, double hz, double sampleRate);
-
 /// A small model set. Its frame network's class values all follow the level of its input, and its judges rate
 /// everything as `rating`, with a pass threshold of 0.5.
 weights::ModelSetDraft levelModelSet(double rating);

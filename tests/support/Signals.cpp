@@ -32,6 +32,15 @@ Signal sine(std::size_t length, double hz, double sampleRate, float amplitude)
     return signal;
 }
 
+void addBurst(Signal& signal, std::int64_t centre, double hz, double sampleRate)
+{
+    const auto half = static_cast<std::int64_t>(0.004 * sampleRate);
+    for (std::int64_t i = -half; i <= half; ++i) {
+        const double envelope = 0.25 + 0.25 * std::cos(std::numbers::pi * static_cast<double>(i) / half);
+        signal.at(centre + i) += static_cast<float>(envelope * std::cos(2.0 * std::numbers::pi * hz * i / sampleRate));
+    }
+}
+
 Signal delayed(std::span<const float> signal, std::size_t samples)
 {
     Signal result(signal.size());

@@ -14,6 +14,9 @@ Signal noise(std::size_t length, std::uint32_t seed = 1, float amplitude = 0.5f)
 
 Signal sine(std::size_t length, double hz, double sampleRate, float amplitude = 1.0f);
 
+/// Adds a smooth burst of 8 ms whose middle is at `centre`.
+void addBurst(Signal& signal, std::int64_t centre, double hz, double sampleRate);
+
 /// `signal` moved later by `samples`, at its old length.
 Signal delayed(std::span<const float> signal, std::size_t samples);
 

@@ -100,7 +100,8 @@ void ParameterSync::syncArticulations()
 void ParameterSync::followTomSplits()
 {
     const auto splits = tomSplitParams();
-    if (!areSameSplits(splits, knownTomSplits)) {
+    constexpr float nudgeHz = 0.25f;
+    if (!std::ranges::equal(splits, knownTomSplits, [](float a, float b) { return std::abs(a - b) <= nudgeHz; })) {
         tomFitter.yieldToUser(splits);
         knownTomSplits = splits;
     }

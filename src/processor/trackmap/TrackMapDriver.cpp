@@ -79,7 +79,7 @@ void TrackMapDriver::poll()
     session.tick();
 
     if (std::exchange(tracedPlan, session.plans.planGeneration()) != tracedPlan)
-        log::trace(planTrace, {tracedPlan, session.store.liveGeneration, session.store.trackMap.revision, session.store.kitMode});
+        log::trace(planTrace, {tracedPlan, session.store.liveGeneration, session.store.candidateRevision, session.store.kitMode});
 }
 
 TrackMapDriver::FinishSource TrackMapDriver::makeFinishSource(int lane)

@@ -51,8 +51,9 @@ TEST(StandaloneFilePlayer, FilesMayBeReplacedWhileItPlays)
     std::jthread audio([&](std::stop_token stop) {
         juce::AudioBuffer<float> block(2, 64);
         while (!stop.stop_requested())
-            if (const auto status = player.render(block); status.playing && block.getSample(1, 0) != 0.0f)
+            if (const auto status = player.render(block); status.playing && block.getSample(1, 0) != 0.0f) {
                 EXPECT_EQ(block.getSample(1, 0), static_cast<float>(status.position + 1));
+            }
     });
 
     std::weak_ptr<const juce::AudioBuffer<float>> replaced;

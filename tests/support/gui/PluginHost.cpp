@@ -70,7 +70,7 @@ Rendered PluginHost::play(std::span<const float> input, const juce::MidiBuffer& 
     blockMidi.ensureSize(midiBufferBytes);
 
     for (int start = 0, nextMessages = 0; start < length; start += processor->getBlockSize()) {
-        if (start >= nextMessages) {
+        if (start >= nextMessages && juce::MessageManager::existsAndIsCurrentThread()) {
             pumpPending();
             nextMessages = start + messageInterval;
         }

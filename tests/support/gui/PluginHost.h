@@ -24,7 +24,8 @@ public:
 
     void prepare(double sampleRate, int blockSize, bool offline = false);
 
-    /// Plays `input` into every input channel, moving the transport and running the message loop between blocks.
+    /// Plays `input` into every input channel, moving the transport. On the message thread it runs the message loop
+    /// between blocks.
     Rendered play(std::span<const float> input, const juce::MidiBuffer& midi = {});
 
     /// The plug-in's own state bytes, without the envelope that VST3 hosting puts around them.

@@ -1,0 +1,144 @@
+#include "core/log/Log.h"
+#include "drums/Sets.h"
+#include "drums/Track.h"
+#include "processor/RunningInstance.h"
+#include "processor/midi/ClipFolder.h"
+#include "processor/midi/LaneClips.h"
+#include "processor/toms/TomSplitFitter.h"
+#include "processor/transport/HostTimeline.h"
+#include "support/MessageLoop.h"
+#include "support/PrivateHome.h"
+#include "support/gui/NoteOns.h"
+#include "support/gui/StateBytes.h"
+
+#include <gmock/gmock.h>
+
+namespace bt6::test {
+
+namespace {
+
+struct TrackMapTest : testing::Test, RunningInstance {
+    TrackMapTest()
+    {
+        host.restoreState(stateOf({laneSetsChunk({{Lane::Snare, drums::writeSet(scratchPath("snare.qub"))}})}));
+        host.prepare(rate, blockSize);
+    }
+
+    Rendered playFromStart(const Signal& input)
+    {
+        host.positionSamples = 0;
+        Rendered all{{{}}};
+        for (std::size_t at = 0; at + tickFrames <= input.size(); at += tickFrames) {
+            const auto part = host.play(std::span(input).subspan(at, tickFrames));
+            all.midi.addEvents(part.midi, 0, -1, static_cast<int>(at));
+            processor.timerCallback();
+        }
+        stop();
+        pumpUntil([&] { return !context.map.plans.measuring.laneJobRunning() && context.finishPool.isIdle(); });
+        return all;
+    }
+
+    static constexpr std::size_t tickFrames = 3 * blockSize;
+    const drums::Track track = drums::renderTrack(drums::pulse({}, 6, 0.5, 1.0), rate, 5.0);
+};
+
+} // namespace
+
+TEST_F(TrackMapTest, WhatWasPlayedOnceIsPlayedFromTheMapAndCanBeDraggedOut)
+{
+    EXPECT_FALSE(processor.clips().hasHits());
+    EXPECT_EQ(processor.clips().exportLaneMidiClip(Lane::Snare), juce::File());
+
+    const auto first = noteOnsOf(playFromStart(track.mix).midi);
+    const auto second = noteOnsOf(playFromStart(track.mix).midi);
+    ASSERT_EQ(first.size(), 6u);
+    ASSERT_EQ(second.size(), 6u) << "no hit is played both live and from the map";
+    for (std::size_t i = 0; i < first.size(); ++i)
+        EXPECT_NEAR(second[i].time, first[i].time, 0.001 * rate);
+
+    const auto clip = processor.clips().exportLaneMidiClip(Lane::Snare);
+    EXPECT_EQ(clip.getFileName(), "Snare.mid");
+    juce::MidiFile file;
+    ASSERT_TRUE(file.readFrom(*clip.createInputStream()));
+    file.convertTimestampTicksToSeconds();
+    std::vector<double> seconds;
+    for (const auto* event : *file.getTrack(1))
+        if (event->message.isNoteOn())
+            seconds.push_back(event->message.getTimeStamp());
+    EXPECT_THAT(seconds, testing::Pointwise(testing::DoubleNear(0.005), {1.0, 1.5, 2.0, 2.5, 3.0, 3.5}));
+
+    const auto deadProcess = clip.getParentDirectory().getParentDirectory().getSiblingFile("Brontal6 MIDI 99999999");
+    deadProcess.createDirectory();
+    midi::removeClipsOfEarlierRuns();
+    EXPECT_FALSE(deadProcess.exists());
+    EXPECT_TRUE(clip.exists());
+}
+
+TEST_F(TrackMapTest, TheTomSplitsFollowTheSongUntilOneIsMovedByHand)
+{
+    auto& toms = context.map.store.trackMap;
+    std::vector<map::Hit> hits;
+    for (const float hz : {100.0f, 150.0f, 100.0f, 150.0f})
+        hits.push_back({.position = std::ssize(hits) * rate + rate, .velocity = 0.5f, .strength = 0.5f, .lane = Lane::Toms, .openness = hz});
+    toms.replaceHitsInRange(Lane::Toms, hits, 1, map::wholeTimeline);
+    context.map.rebuildMap();
+
+    processor.timerCallback();
+    processor.timerCallback();
+    EXPECT_NEAR(context.rawValue("toms.split2"), 122.47f, 0.1f);
+    EXPECT_NEAR(context.noteMapMailbox.latest().tomSplits[1], 122.47f, 0.1f);
+    EXPECT_TRUE(processor.tomSplits().isOn());
+
+    set("toms.split2", 130.0f);
+    processor.timerCallback();
+    EXPECT_FALSE(processor.tomSplits().isOn());
+    EXPECT_NEAR(context.rawValue("toms.split2"), 130.0f, 0.01f);
+
+    set("toms.art.fit", 1.0f);
+    processor.timerCallback();
+    EXPECT_NEAR(context.rawValue("toms.split2"), 122.47f, 0.1f);
+}
+
+TEST_F(TrackMapTest, OnlyATimelineThatSaysMoreThanTheTempoIsKept)
+{
+    playFromStart(Signal(rate));
+    EXPECT_EQ(processor.timeline().timeMap(), nullptr);
+
+    host.bpm = 90.0;
+    host.play(Signal(rate));
+    processor.timerCallback();
+    EXPECT_NE(processor.timeline().timeMap(), nullptr);
+}
+
+TEST_F(TrackMapTest, ANewKitThresholdMakesTheLanesAnalysisStale)
+{
+    auto& coverage = context.map.store.kitCoverage;
+    for (const int lane : {Lane::Kick, Lane::Snare}) {
+        coverage.markQueued(lane, {0, 1000});
+        coverage.markAnalysed(lane, {0, 1000}, 1);
+    }
+    processor.timerCallback();
+    set("kick.kit.threshold", -24.0f);
+    processor.timerCallback();
+
+    EXPECT_EQ(coverage.stateAt(Lane::Kick, 500), map::CoverageState::Stale);
+    EXPECT_EQ(coverage.stateAt(Lane::Snare, 500), map::CoverageState::Analysed);
+}
+
+TEST_F(TrackMapTest, TheLogSaysWhyALaneIsNotHeardOnceItsBlendHasSettled)
+{
+    processor.timerCallback();
+    set("snare.mute", 1.0f);
+    for (const float blend : {10.0f, 20.0f, 37.0f}) {
+        set("snare.blend", blend);
+        processor.timerCallback();
+        clock.advanceMs(200.0);
+    }
+    clock.advanceMs(50.0);
+    processor.timerCallback();
+
+    EXPECT_THAT(log::recentText(), testing::HasSubstr("D 0x0530 1 37 7 1 1 1 1 0 0 0 0 0"));
+    EXPECT_THAT(log::recentText(), testing::Not(testing::HasSubstr("D 0x0530 1 20")));
+}
+
+} // namespace bt6::test

@@ -1,0 +1,205 @@
+#include "drums/Sets.h"
+#include "processor/RunningInstance.h"
+#include "processor/kit/KitSupervisor.h"
+#include "processor/midi/LaneClips.h"
+#include "support/AllocationGuard.h"
+#include "support/MessageLoop.h"
+#include "support/PrivateHome.h"
+#include "support/gui/NoteOns.h"
+#include "support/gui/StateBytes.h"
+#include "weights/ContainerWriter.h"
+#include "weights/OnsetModels.h"
+#include "weights/SeparatorModels.h"
+
+#include <gtest/gtest.h>
+
+#include <future>
+
+namespace bt6::test {
+
+using engine::PipelineState;
+
+namespace {
+
+/// The test model gives each of these frequencies to its lane.
+constexpr PerLane<double> laneHz{60.0, 1200.0, 11000.0, 260.0, 4000.0, 6200.0};
+constexpr double firstHitSeconds = 0.05, hitGapSeconds = 0.25;
+
+struct KitModeTest : testing::Test, RunningInstance {
+    KitModeTest()
+    {
+        weights::writeWeights(modelFolder, weights::fixedSplitSeparator(),
+                              weights::onsetSection(weights::levelPeakOnsetNet()));
+    }
+
+    void enterKitMode(const std::map<int, std::string>& sets = {})
+    {
+        host.restoreState(stateOf({parametersChunk({{"input.mode", 2.0f}}), laneSetsChunk(sets)}));
+    }
+
+    static std::map<int, std::string> setForEachLane()
+    {
+        std::map<int, std::string> sets;
+        for (int lane = 0; lane < laneCount; ++lane)
+            sets[lane] = drums::writeSet(scratchPath(std::to_string(lane) + ".qub"), {.drum = static_cast<drums::Drum>(lane)});
+        return sets;
+    }
+
+    /// One hit for each lane in turn.
+    static Signal roundOfHits(double sampleRate)
+    {
+        Signal mix(static_cast<std::size_t>(2.5 * sampleRate));
+        for (int lane = 0; lane < laneCount; ++lane)
+            addBurst(mix, std::llround((firstHitSeconds + lane * hitGapSeconds) * sampleRate), laneHz[lane], sampleRate);
+        return mix;
+    }
+
+    /// As a host does it: the audio on a thread of its own, while the message thread runs.
+    Rendered bounce(const Signal& input)
+    {
+        auto rendered = std::async(std::launch::async, [&] { return host.play(input); });
+        pumpUntil([&] { return rendered.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
+        return rendered.get();
+    }
+
+    /// Real time as far as the processor can tell, but never faster than the worker, however busy the machine is.
+    Signal playLive(const Signal& input)
+    {
+        const auto& worker = *processor.kit().feed().worker();
+        const auto hasKeptUp = [&] {
+            return state() == PipelineState::SingleLane || state() == PipelineState::HandingBack ||
+                   (!worker.isResyncing() && worker.availableOutput() >= 2 * blockSize);
+        };
+        Signal output;
+        for (std::size_t at = 0; at + blockSize <= input.size(); at += blockSize) {
+            EXPECT_TRUE(pumpUntil(hasKeptUp));
+            const auto block = host.play(std::span(input).subspan(at, blockSize)).channels[0];
+            output.insert(output.end(), block.begin(), block.end());
+            processor.timerCallback();
+        }
+        return output;
+    }
+
+    void waitForWorker()
+    {
+        processor.timerCallback();
+        ASSERT_TRUE(pumpUntil([&] { return !processor.kit().kitMapStatus().workerStarting; }));
+    }
+
+    PipelineState state() { return processor.kit().pipelineStatus().state; }
+
+    /// How far `output` is from `input` delayed by the reported latency, over its last tenth of a second.
+    double residualDb(const Signal& output, const Signal& input)
+    {
+        const auto expected = delayed(input, static_cast<std::size_t>(processor.getLatencySamples()));
+        return errorDb(std::span(output).last(rate / 10), std::span(expected).last(rate / 10));
+    }
+
+    const std::string modelFolder = kitsense::modelFolderCandidates().front();
+};
+
+} // namespace
+
+TEST_F(KitModeTest, ABounceWaitsForTheModelsAndPlaysEachLaneOnTimeFromItsFirstHit)
+{
+    constexpr PerLane<int> notes{36, 38, 42, 45, 51, 49};
+    enterKitMode(setForEachLane());
+    set("hat.art.auto", 0.0f);
+    set("toms.art.auto", 0.0f);
+
+    for (const auto& [sampleRate, frames] : {std::pair{44100.0, 64}, {48000.0, 512}, {96000.0, 8192}}) {
+        SCOPED_TRACE(sampleRate);
+        host.prepare(sampleRate, frames, true);
+        const int latency = processor.getLatencySamples();
+        const auto rendered = bounce(roundOfHits(sampleRate));
+        EXPECT_EQ(processor.getLatencySamples(), latency) << "the host had been told before it began";
+
+        const auto played = noteOnsOf(rendered.midi);
+        for (int lane = 0; lane < laneCount; ++lane) {
+            const double expected = (firstHitSeconds + lane * hitGapSeconds) * sampleRate + latency;
+            const auto isOnTime = [&](NoteOn on) { return on.note == notes[lane] && std::abs(on.time - expected) < 0.01 * sampleRate; };
+            EXPECT_EQ(std::ranges::count_if(played, isOnTime), 1) << lane;
+
+            const auto laneOutput = std::span(rendered.channels[2 + 2 * lane]).subspan(static_cast<std::size_t>(expected));
+            EXPECT_GT(peak(laneOutput.first(static_cast<std::size_t>(0.05 * sampleRate))), 0.01f) << lane;
+        }
+        stop();
+        host.positionSamples += 1'000'000;
+    }
+
+    const auto clip = processor.clips().exportLaneMidiClip(Lane::Toms);
+    EXPECT_EQ(clip.getFileName(), "Kit.mid");
+    EXPECT_TRUE(processor.clips().isLaneMidiClipCurrent());
+    context.map.rebuildMap();
+    EXPECT_FALSE(processor.clips().isLaneMidiClipCurrent());
+}
+
+TEST_F(KitModeTest, TheStemsComeInAndGoDuringPlaybackAtTheReportedLatency)
+{
+    const auto input = noise(200 * blockSize);
+    host.prepare(rate, blockSize);
+    playLive(input);
+
+    set("input.mode", 2.0f);
+    waitForWorker();
+    EXPECT_TRUE(processor.kit().isKitPreparing());
+    EXPECT_EQ(processor.getLatencySamples(), lookahead) << "not while it can be heard";
+
+    EXPECT_LT(residualDb(playLive(input), input), -100.0);
+    EXPECT_EQ(state(), PipelineState::Running);
+    EXPECT_FALSE(processor.kit().isKitPreparing());
+    const int kitLatency = lookahead + processor.kit().feed().worker()->latencySamples();
+    EXPECT_EQ(processor.getLatencySamples(), kitLatency);
+
+    set("input.mode", 1.0f);
+    EXPECT_LT(residualDb(playLive(input), input), -100.0);
+    EXPECT_EQ(state(), PipelineState::SingleLane);
+    EXPECT_EQ(processor.getLatencySamples(), kitLatency);
+
+    stop();
+    EXPECT_EQ(processor.getLatencySamples(), lookahead);
+}
+
+TEST_F(KitModeTest, TheInputStandsInWhileTheStemsAreMissing)
+{
+    const auto input = noise(200 * blockSize);
+    enterKitMode(setForEachLane());
+    for (int lane = 0; lane < laneCount; ++lane)
+        set(params::laneParamId(lane, "blend"), 0.0f);
+    host.prepare(rate, blockSize);
+    waitForWorker();
+    playLive(input);
+
+    juce::AudioBuffer<float> block(14, blockSize);
+    juce::MidiBuffer midi;
+    midi.ensureSize(4096);
+    block.clear();
+    {
+        const AllocationGuard guard;
+        processor.processBlock(block, midi);
+    }
+    host.positionSamples += blockSize;
+
+    processor.kit().feed().onHold = true;
+    const auto output = host.play(input).channels[0];
+    EXPECT_EQ(processor.kit().pipelineStatus().fallbacks, 1);
+    EXPECT_LT(residualDb(output, input), -6.0);
+}
+
+TEST_F(KitModeTest, AModelThatCannotBeLoadedHoldsNothingUp)
+{
+    juce::File(modelFolder + "/weights.rsk").replaceWithText("not a model");
+    enterKitMode();
+    host.prepare(rate, blockSize, true);
+
+    const auto input = noise(rate);
+    const auto output = bounce(input).channels[0];
+    processor.timerCallback();
+
+    EXPECT_TRUE(processor.kit().kitMapStatus().workerFailed);
+    EXPECT_FALSE(processor.kit().isKitPreparing());
+    EXPECT_EQ(processor.getLatencySamples(), lookahead);
+    EXPECT_LT(errorDb(output, delayed(input, lookahead)), -100.0);
+}
+
+} // namespace bt6::test

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <vector>
+
+namespace bt6::test {
+
+struct NoteOn {
+    int time = 0;
+    int channel = 0;
+    int note = 0;
+    int velocity = 0;
+};
+
+inline std::vector<NoteOn> noteOnsOf(const juce::MidiBuffer& midi)
+{
+    std::vector<NoteOn> notes;
+    for (const auto event : midi)
+        if (const auto message = event.getMessage(); message.isNoteOn())
+            notes.push_back({event.samplePosition, message.getChannel(), message.getNoteNumber(), message.getVelocity()});
+    return notes;
+}
+
+} // namespace bt6::test
