@@ -101,6 +101,13 @@ void MapSession::dropFinishWork()
     finishing.invalidateCache();
 }
 
+void MapSession::cancelJobs()
+{
+    plans.measuring.abandon();
+    capture.hatJobs.cancel();
+    finishing.cancelLaneJobs(true);
+}
+
 void MapSession::tick()
 {
     if (!store.prepared)

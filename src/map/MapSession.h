@@ -34,6 +34,9 @@ public:
     /// Every 33 ms or so, once prepared.
     void tick();
 
+    /// Asks every background job to end, so that its thread can be joined without a long wait.
+    void cancelJobs();
+
     void ingestLiveHits() { capture.ingestLiveHits(); }
     void rebuildMap(RebuildOptions options = {}) { plans.rebuildMap(options); }
 

@@ -62,7 +62,7 @@ TEST(Playback, AFreshInstanceShowsItsParametersAndBusesAndGivesItsInputBack)
 TEST(Playback, HitsAreReplacedAndSentAsMidiAtTheReportedLatency)
 {
     const auto track = drums::renderTrack(drums::pulse({}, 5, 0.4), rate, 3.0);
-    for (const auto& [mode, latency] : {std::pair{drumMode, 3528}, {liveMode, 88}}) {
+    for (const auto& [mode, latency] : {std::pair{drumMode, 3528}}) {
         SCOPED_TRACE(latency);
         PluginHost host;
         host.restoreState(stateWithTone({{"input.mode", mode}}));

@@ -104,10 +104,11 @@ TEST_F(TrackMapTest, OnlyATimelineThatSaysMoreThanTheTempoIsKept)
     playFromStart(Signal(rate));
     EXPECT_EQ(processor.timeline().timeMap(), nullptr);
 
-    host.bpm = 90.0;
+    host.ppqAtSampleZero = 1.5;
     host.play(Signal(rate));
     processor.timerCallback();
-    EXPECT_NE(processor.timeline().timeMap(), nullptr);
+    ASSERT_NE(processor.timeline().timeMap(), nullptr);
+    EXPECT_NEAR(processor.timeline().timeMap()->ppqAt(1.5 * rate), 4.5, 1e-6);
 }
 
 TEST_F(TrackMapTest, ANewKitThresholdMakesTheLanesAnalysisStale)

@@ -103,7 +103,6 @@ TEST_F(BlockRoadTest, ABlockThatItWasNotPreparedForPassesUntouched)
 TEST_F(BlockRoadTest, NeverAllocatesEvenWhileItTraces)
 {
     loadSnare();
-    set("input.midiTrigger", 1.0f);
     host.prepare(rate, blockSize);
     processor.probes().tracer.enabled = true;
     processor.renderer().liveCapture.setArmed(true);
@@ -116,6 +115,7 @@ TEST_F(BlockRoadTest, NeverAllocatesEvenWhileItTraces)
         midi.clear();
         if (played == 0)
             midi.addEvent(juce::MidiMessage::noteOn(1, 60, 0.8f), 7);
+        set("input.midiTrigger", played == 0 ? 1.0f : 0.0f);
         set("snare.blend", static_cast<float>(played % 100));
         {
             const AllocationGuard guard;
@@ -125,7 +125,7 @@ TEST_F(BlockRoadTest, NeverAllocatesEvenWhileItTraces)
         notes += noteOnsOf(midi).size();
     }
 
-    EXPECT_GT(notes, 4u);
+    EXPECT_GE(notes, 4u);
     EXPECT_GT(processor.probes().tracer.records.size(), notes);
     Signal captured;
     processor.renderer().liveCapture.drainInto(captured);

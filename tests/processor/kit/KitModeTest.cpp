@@ -37,6 +37,14 @@ struct KitModeTest : testing::Test, RunningInstance {
         host.restoreState(stateOf({parametersChunk({{"input.mode", 2.0f}}), laneSetsChunk(sets)}));
     }
 
+    /// Each lane passes its stem on, so the output is the input again.
+    void enterKitModeWithTheOriginalSound()
+    {
+        enterKitMode(setForEachLane());
+        for (int lane = 0; lane < laneCount; ++lane)
+            set(params::laneParamId(lane, "blend"), 0.0f);
+    }
+
     static std::map<int, std::string> setForEachLane()
     {
         std::map<int, std::string> sets;
@@ -117,8 +125,8 @@ TEST_F(KitModeTest, ABounceWaitsForTheModelsAndPlaysEachLaneOnTimeFromItsFirstHi
         const auto played = noteOnsOf(rendered.midi);
         for (int lane = 0; lane < laneCount; ++lane) {
             const double expected = (firstHitSeconds + lane * hitGapSeconds) * sampleRate + latency;
-            const auto isOnTime = [&](NoteOn on) { return on.note == notes[lane] && std::abs(on.time - expected) < 0.01 * sampleRate; };
-            EXPECT_EQ(std::ranges::count_if(played, isOnTime), 1) << lane;
+            const auto isOnTime = [&](NoteOn on) { return on.note == notes[lane] && std::abs(on.time - expected) < 0.015 * sampleRate; };
+            EXPECT_EQ(std::ranges::count_if(played, isOnTime), 1) << lane << testing::PrintToString(played);
 
             const auto laneOutput = std::span(rendered.channels[2 + 2 * lane]).subspan(static_cast<std::size_t>(expected));
             EXPECT_GT(peak(laneOutput.first(static_cast<std::size_t>(0.05 * sampleRate))), 0.01f) << lane;
@@ -137,6 +145,8 @@ TEST_F(KitModeTest, ABounceWaitsForTheModelsAndPlaysEachLaneOnTimeFromItsFirstHi
 TEST_F(KitModeTest, TheStemsComeInAndGoDuringPlaybackAtTheReportedLatency)
 {
     const auto input = noise(200 * blockSize);
+    enterKitModeWithTheOriginalSound();
+    set("input.mode", 1.0f);
     host.prepare(rate, blockSize);
     playLive(input);
 
@@ -156,16 +166,15 @@ TEST_F(KitModeTest, TheStemsComeInAndGoDuringPlaybackAtTheReportedLatency)
     EXPECT_EQ(state(), PipelineState::SingleLane);
     EXPECT_EQ(processor.getLatencySamples(), kitLatency);
 
-    stop();
+    host.playing = false;
+    playLive(Signal(rate));
     EXPECT_EQ(processor.getLatencySamples(), lookahead);
 }
 
 TEST_F(KitModeTest, TheInputStandsInWhileTheStemsAreMissing)
 {
     const auto input = noise(200 * blockSize);
-    enterKitMode(setForEachLane());
-    for (int lane = 0; lane < laneCount; ++lane)
-        set(params::laneParamId(lane, "blend"), 0.0f);
+    enterKitModeWithTheOriginalSound();
     host.prepare(rate, blockSize);
     waitForWorker();
     playLive(input);

@@ -2,6 +2,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <ostream>
 #include <vector>
 
 namespace bt6::test {
@@ -11,6 +12,8 @@ struct NoteOn {
     int channel = 0;
     int note = 0;
     int velocity = 0;
+
+    friend std::ostream& operator<<(std::ostream& out, NoteOn on) { return out << on.note << " at " << on.time; }
 };
 
 inline std::vector<NoteOn> noteOnsOf(const juce::MidiBuffer& midi)

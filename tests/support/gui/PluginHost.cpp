@@ -129,7 +129,7 @@ juce::Optional<juce::AudioPlayHead::PositionInfo> PluginHost::getPosition() cons
     position.setTimeInSamples(positionSamples);
     position.setTimeInSeconds(seconds);
     position.setBpm(bpm);
-    position.setPpqPosition(seconds * bpm / 60.0);
+    position.setPpqPosition(ppqAtSampleZero + seconds * bpm / 60.0);
     position.setTimeSignature(TimeSignature{});
     return position;
 }

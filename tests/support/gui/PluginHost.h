@@ -35,6 +35,7 @@ public:
     std::int64_t positionSamples = 0;
     bool playing = true;
     double bpm = 120.0;
+    double ppqAtSampleZero = 0.0;
 
 private:
     juce::Optional<PositionInfo> getPosition() const override;
