@@ -221,6 +221,7 @@ void Brontal6AudioProcessor::timerCallback()
         clearStalePlaying();
         trackMap().poll();
         tomSplits().poll();
+        shared.engine.updateHitTimeline(shared.clock.nowMillis());
         latency().refresh();
     }
 }

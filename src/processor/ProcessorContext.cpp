@@ -12,6 +12,7 @@ ProcessorContext::ProcessorContext(juce::AudioProcessor& owner, Extensions given
 {
     engine.setAudioLockHook({[this] { audioLock().enter(); }, [this] { audioLock().exit(); }});
     engine.attachBus(eventBus.get(), eventBus->newInstanceId());
+    auditionCache.enableRateCheck();
     compiler.bind([this](std::string_view id) { return &rawValue(id); });
 }
 

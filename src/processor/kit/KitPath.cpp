@@ -20,7 +20,7 @@ void KitPath::prepare()
 
     if (!separating)
         pipeline.outputRamp.snapTo(1.0f);
-    if (!separating || context.isKitInputMode())
+    if (!separating || (context.isKitInputMode() && (rebuilt || context.plugin.isNonRealtime())))
         restartPipeline();
     publishStatus(false);
 }
@@ -121,6 +121,10 @@ void KitPath::render(const Block& block, BlockHits& played) noexcept
 
 PipelineStep KitPath::stepPipeline(const Block& block) noexcept
 {
+    // Kit mode may have been left again between the fade-out while parked and this block.
+    if (pipeline.state == PipelineState::SingleLane && !context.isKitInputMode())
+        pipeline.outputRamp.retarget(1.0f, pipeline.timing.window5ms);
+
     auto& mixer = context.engine.mixer();
     return pipeline.step({.kitMode = context.isKitInputMode(),
                           .playing = block.transport.playing,

@@ -86,7 +86,7 @@ bool StemFeed::stepRealtime(engine::ConstStereoSpan input, bool heard) noexcept
 {
     const int budgetMicros =
         pacer.waitAllowanceMicros(heard, blockFrames, separator->hostRate(), deficit, steadyNowNs(clock));
-    if (std::exchange(seenStopCount, separator->stopCount()) != seenStopCount)
+    if (std::exchange(stream, separator->stopCount() + separator->stats().resyncs) != stream)
         deficit = 0;
 
     separator->pushInput(input.left.data(), input.right.data(), blockFrames, true);

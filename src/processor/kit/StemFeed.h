@@ -73,7 +73,7 @@ private:
     int blockFrames = 0;
     int latencyFrames = 0;
     int staleFrames = 0;
-    std::uint64_t seenStopCount = 0;
+    std::uint64_t stream = 0; ///< changes whenever the worker starts afresh, which cancels its debt
 };
 
 } // namespace bt6
