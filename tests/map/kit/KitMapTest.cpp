@@ -1,0 +1,268 @@
+#include "engine/audition/OriginalAuditionCache.h"
+#include "map/session/SnareTrack.h"
+
+namespace bt6::test {
+namespace {
+
+using core::RangeSet;
+using map::CoverageState;
+using map::Hit;
+using map::MapKind;
+
+struct KitSessionRig : SessionRig {
+    explicit KitSessionRig(int kitLane = Lane::Snare) : SessionRig(Source::Playback, 48000)
+    {
+        lane = kitLane;
+        engine->laneBank().mode = InputMode::Kit;
+        set("input.mode", 2.0f);
+        session.setKitMode(true);
+        session.setLiveCaptureEligible(false);
+    }
+
+    Signal playStem(const Signal& stem)
+    {
+        Signal output;
+        transport = {.playing = true, .positionValid = true};
+        for (std::int64_t frame = 0; frame + blockSize <= std::ssize(stem); frame += blockSize) {
+            const auto block = part(stem, frame, blockSize);
+            auto inputs = engine::LaneInputSet::forSingleLane({block, block}, lane);
+            inputs.rangeMode = true;
+            std::ranges::copy(renderBlock(inputs), std::back_inserter(output));
+            tickAt(frame);
+        }
+        stop();
+        return output;
+    }
+
+    /// As the engine reports a hit, with its onset 1000 samples before, and a stretch of a run.
+    void hear(std::int64_t position, std::int64_t run, int onsetIndex = 1303)
+    {
+        engine->captureFeed().pushJob({position, 0.5f, 0.5f, 0.1f, onsetIndex, std::uint8_t(lane), false, true, run});
+        session.ingestLiveHits();
+    }
+
+    void pass(core::Range stretch, std::int64_t run, std::int64_t runStart)
+    {
+        engine->captureFeed().pushJob({.position = stretch.start,
+                                       .lane = std::uint8_t(lane),
+                                       .rangeMode = true,
+                                       .rangeId = run,
+                                       .end = stretch.end,
+                                       .rangeStart = runStart});
+        session.ingestLiveHits();
+    }
+
+    void addSound(std::int64_t position)
+    {
+        store.spectrumCache.insert({std::uint8_t(lane), position, MapKind::Kit, 48000, 1, 0, Signal(2304, 0.1f)});
+    }
+
+    Positions positions() const { return each(hits(), &Hit::position); }
+    RangeSet analysed() const { return store.kitCoverage.rangesInState(lane, CoverageState::Analysed); }
+};
+
+TEST(KitMap, PlaybackFillsItAndTheNextPlaysItWithItsEdits)
+{
+    KitSessionRig rig;
+    rig.load(snare);
+    rig.playStem(snareTrack);
+    EXPECT_EQ(rig.analysed(), (RangeSet{{480, std::ssize(snareTrack) - 4800}}));
+    EXPECT_EQ(sampleStarts(rig), snareOnsets);
+    EXPECT_EQ(each(rig.store.kit.lanes[rig.lane].sampleAnalyses, &map::SampleAnalysis::resolvedPosition),
+              rig.positions());
+    EXPECT_TRUE(rig.store.spectrumCache.markerSlot(rig.lane, MapKind::Kit).set);
+    EXPECT_EQ(rig.store.trackMap.hitCount(), 0u);
+
+    rig.session.edits.moveHitEdit(rig.lane, rig.positions()[2], -3000);
+    const auto wanted = trackOf(snare, {10000, 30011, 49345, 70007, 91003}, std::ssize(snareTrack));
+    EXPECT_LT(errorDb(rig.playStem(snareTrack), rig.delayedByLatency(wanted)), -30.0);
+    EXPECT_TRUE(rig.traced("D 0x0344 1 5"));
+
+    ASSERT_TRUE(rig.session.redetectKitKeepingEdits());
+    EXPECT_TRUE(rig.hits().empty() && rig.analysed().empty());
+    rig.playStem(snareTrack);
+    EXPECT_EQ(sampleStarts(rig).at(2), 49345);
+}
+
+TEST(KitMap, ANewerRunReplacesOnlyWhatItCouldHaveHeardAndIsNotAnalysed)
+{
+    KitSessionRig rig;
+    for (const auto position : {10000, 20000, 30000})
+        rig.hear(position, 1);
+    rig.engine->lane(rig.lane).hitEvents.push(engine::LaneHitEvent{.sample = 3, .hitPosition = 20000,
+                                                                  .instrumentId = rig.session.port.instrumentId(rig.lane)});
+    rig.session.ingestLiveHits();
+
+    rig.pass({9500, 20050}, 2, 9500);
+    EXPECT_EQ(rig.positions(), (Positions{10000, 30000})) << "the first began before the run";
+    EXPECT_TRUE(rig.store.isSuperseded(rig.lane, 20000));
+
+    const auto& ledger = rig.store.kit.lanes[rig.lane];
+    rig.hear(20100, 2, 1203);
+    rig.pass({20050, 40000}, 2, 9500);
+    EXPECT_EQ(rig.positions(), (Positions{10000, 20100}));
+    ASSERT_EQ(ledger.archiveIndex.size(), 1u);
+    EXPECT_EQ(ledger.archiveIndex.at(20100).sample, 3) << "what was played goes to the successor";
+
+    rig.hear(20200, 3, 1103);
+    rig.pass({15000, 16000}, 3, 15000);
+    EXPECT_EQ(rig.analysed(), (RangeSet{{9980, 35200}})) << "a new run closes the last";
+    rig.hear(20050, 3, 1353);
+    rig.pass({16000, 40000}, 3, 15000);
+    EXPECT_EQ(rig.positions(), (Positions{10000, 20100, 20200}));
+    EXPECT_TRUE(ledger.archiveIndex.empty());
+}
+
+map::LaneResults seededResults(core::SerialRing& ring, int lane)
+{
+    map::LaneResults results;
+    results.seeded = true;
+    for (const auto& [position, level, probability] :
+         {std::tuple(30000, 0.1f, 0.9995f), {10000, 0.5f, 0.6f}, {20000, 0.5f, 0.9995f}}) {
+        Hit hit = plainHits({position}, level)[0];
+        hit.captureSerial = position == 30000 ? 0 : ring.push(lane, position, Signal(2304, level));
+        results.candidates.push_back({hit, probability, 0.5f});
+        if (level > 0.2f)
+            results.hits.push_back(hit);
+    }
+    results.tails.push_back({.position = 20000, .values = Signal(3000, 0.1f)});
+    return results;
+}
+
+TEST(KitMap, AnAnalysisKeepsItsCandidatesForOtherThresholds)
+{
+    using enum map::KitPasses::Refiltered;
+    KitSessionRig rig;
+    auto& passes = rig.session.kitPasses;
+    EXPECT_EQ(passes.refilterKitLane(rig.lane, 0.0f, 0.0f), NoCandidates);
+    rig.hear(15000, 1);
+
+    core::SerialRing ring;
+    passes.applyKitLaneResult(rig.lane, seededResults(ring, rig.lane), {0, 40000}, 7, &ring);
+    EXPECT_EQ(rig.positions(), (Positions{10000, 20000}));
+    EXPECT_TRUE(rig.store.captureRing.holdsWindowOf(rig.hits()[1]));
+    EXPECT_EQ(rig.analysed(), (RangeSet{{0, 40000}}));
+    EXPECT_EQ(rig.store.spectrumCache.markerSlot(rig.lane, MapKind::Kit), (map::MarkerSlot{true, 20000, 7, 0.5f}));
+
+    EXPECT_EQ(passes.refilterKitLane(rig.lane, 0.2f, 0.0f), Unchanged);
+    EXPECT_EQ(passes.refilterKitLane(rig.lane, 0.0f, 1.0f), Changed);
+    EXPECT_EQ(rig.positions(), (Positions{20000, 30000}));
+    EXPECT_TRUE(rig.hits()[1].has(Hit::WindowAwaited));
+    EXPECT_TRUE(rig.store.isSuperseded(rig.lane, 10000));
+
+    passes.invalidateHostRanges({{25000, 35000}});
+    EXPECT_EQ(passes.refilterKitLane(rig.lane, 0.0f, 0.0f), Changed);
+    EXPECT_EQ(rig.positions(), (Positions{10000, 20000})) << "nothing comes back from audio that is gone";
+}
+
+TEST(KitMap, WhatTheHostChangesIsForgottenAndARunningPlaybackKeptOutOfIt)
+{
+    KitSessionRig rig;
+    auto& passes = rig.session.kitPasses;
+    core::SerialRing ring;
+    passes.applyKitLaneResult(rig.lane, seededResults(ring, rig.lane), {0, 40000}, 7, &ring);
+    rig.session.edits.velocityHitEdit(rig.lane, 20000, 0.9f);
+
+    EXPECT_EQ(passes.applyHostSpans({{0, 15000, 1}, {15000, 40000, 2}}, true), RangeSet{});
+    EXPECT_EQ(passes.applyHostSpans({{0, 15000, 1}, {15000, 40000, 2}, {50000, 60000, 3}}, true), RangeSet{});
+    rig.start(Signal(2048));
+    EXPECT_EQ(passes.applyHostSpans({{0, 15000, 1}, {15000, 40000, 9}, {70000, 80000, 4}}, true),
+              (RangeSet{{15000, 40000}, {50000, 60000}, {70000, 80000}}));
+
+    EXPECT_EQ(each(rig.triggers(), &map::PlanTrigger::position), Positions{10000});
+    EXPECT_EQ(rig.analysed(), (RangeSet{{0, 15000}}));
+    EXPECT_TRUE(rig.traced("D 0x0350 1 1 -1 -1 3"));
+    EXPECT_EQ(rig.store.kitMap.editWindowPosition(rig.store.kitMap.edits[0]), 19000) << "the edit keeps its onset";
+
+    rig.hear(20000, 1);
+    rig.pass({10000, 45000}, 1, 10000);
+    EXPECT_EQ(rig.positions(), Positions{10000});
+    EXPECT_EQ(rig.store.kitCoverage.pending[rig.lane], (RangeSet{{10000, 15000}, {40000, 45000}}));
+}
+
+TEST(KitMap, TheReferenceIsTheLoudestHitThatIsHeardAloneAndIsNotTheKicksRing)
+{
+    KitSessionRig rig(Lane::Toms);
+    rig.session.restoreReferencePitch(60.0f);
+    auto hits = plainHits({10000, 12000, 30000, 50000, 70000, 90000});
+    const std::array velocities{1.0f, 0.9f, 0.8f, 0.3f, 0.4f, 1.0f};
+    for (std::size_t i = 0; i < hits.size(); ++i)
+        hits[i].velocity = velocities[i];
+    hits[2].openness = 62.0f;
+    rig.store.kitMap.replaceHitsInRange(rig.lane, hits, 1, {});
+
+    auto& pins = rig.session.pins;
+    const auto referenceWith = [&](std::int64_t sound) {
+        rig.addSound(sound);
+        pins.choosePinnedSpectra();
+        const auto kept = each(rig.store.spectrumCache.pinned[rig.lane], std::identity());
+        const bool replaced = pins.pickReferenceHit(rig.lane, MapKind::Kit, 1);
+        EXPECT_EQ(kept, replaced ? Positions{sound} : Positions{}) << "only a better hit is kept from eviction";
+        return rig.store.spectrumCache.markerSlot(rig.lane, MapKind::Kit).position;
+    };
+    EXPECT_EQ(each(Positions{12000, 10000, 30000, 70000, 50000}, referenceWith),
+              (Positions{12000, 10000, 30000, 70000, 70000}));
+
+    rig.store.kitCoverage.markQueued(rig.lane, {0, 100000});
+    rig.store.kitCoverage.markAnalysed(rig.lane, {0, 100000}, 1);
+    rig.hear(90100, 1, 1203);
+    EXPECT_EQ(referenceWith(90100), 90000) << "an analysed hit borrows the sound of its live twin";
+}
+
+TEST(HatPedalJobs, MeasureInChunksAndDeliverNothingAfterAReset)
+{
+    for (const bool reset : {false, true}) {
+        KitSessionRig rig(Lane::Hat);
+        std::vector<std::size_t> chunks;
+        rig.session.hooks.pedalJobHook = [&] {
+            return [&](std::span<const std::int64_t> onsets, const auto&) {
+                chunks.push_back(onsets.size());
+                return each(onsets, [](auto onset) { return onset == 0 ? -1.0f : static_cast<float>(onset) / 1e6f; });
+            };
+        };
+        auto& jobs = rig.session.capture.hatJobs;
+        Positions positions;
+        for (std::int64_t i = 0; i < 600; ++i)
+            jobs.addSample(positions.emplace_back(1000 * i + 1000), 1000 * i);
+        jobs.startHatJob();
+        rig.runAll(rig.jobs);
+        if (reset)
+            rig.session.resetAnalysis();
+        rig.store.kitMap.replaceHitsInRange(rig.lane, plainHits(positions), 1, {});
+        ASSERT_TRUE(rig.runJobs());
+
+        EXPECT_EQ(chunks, reset ? std::vector<std::size_t>{256} : (std::vector<std::size_t>{256, 256, 88}));
+        EXPECT_EQ(jobs.hatUpdateCount(), reset ? 0u : 599u);
+        EXPECT_EQ(rig.hits()[500].openness, reset ? -1.0f : 0.5f);
+        EXPECT_EQ(rig.store.requests.rebuildAfterStop, !reset);
+        EXPECT_FALSE(jobs.isRunning());
+    }
+}
+
+TEST(HatOpennessProbe, TellsAnOpenHiHatFromAClosedOneInTheCachedStem)
+{
+    for (const int rate : {44100, 96000}) {
+        const auto articulations = drums::hiHatArticulations();
+        const std::vector<drums::Note> notes{{0.25, articulations[0].stroke}, {1.0, articulations[2].stroke}};
+        const auto track = drums::renderTrack(notes, rate, 2.0);
+        OriginalAuditionCache cache;
+        ASSERT_TRUE(cache.isReady());
+        cache.setOfflineWait(true);
+        for (std::int64_t frame = 0; frame + 1024 <= std::ssize(track.mix); frame += 1024) {
+            OriginalAuditionCache::ChannelPointers channels{};
+            channels[Lane::Hat] = track.mix.data() + frame;
+            cache.processBlock(OriginalAuditionCache::Feed::Stems, channels, channels, 1u << Lane::Hat,
+                               {true, true, frame}, 1024, true);
+        }
+
+        const map::HatOpennessProbe probe{cache, nullptr, 0.15f, static_cast<float>(rate), rate / 44100};
+        const auto values = probe(Positions{rate / 4, rate, 19 * rate / 10, -1}, false);
+        EXPECT_GE(values[0], 0.0f);
+        EXPECT_GT(values[1], values[0] + 0.3f);
+        EXPECT_EQ(values[2], -1.0f) << "its decay is not in the cache";
+        EXPECT_EQ(values[3], -1.0f);
+    }
+}
+
+} // namespace
+} // namespace bt6::test

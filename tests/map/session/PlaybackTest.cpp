@@ -1,0 +1,209 @@
+#include "map/session/PlanWait.h"
+#include "map/session/SnareTrack.h"
+
+#include <thread>
+
+namespace bt6::test {
+namespace {
+
+using map::Hit;
+using Source = SessionRig::Source;
+
+TEST(MapPlayback, EachHitOfAnAnalysedTrackGetsOneTriggerThatSoundsInPhaseWithIt)
+{
+    for (const int rate : {44100, 96000}) {
+        const auto sample = shortStroke(drums::Drum::Snare, rate);
+        const auto onsets = each(snareOnsets, [&](std::int64_t onset) { return onset * rate / 44100; });
+        const auto track = trackOf(sample, onsets, 3 * rate);
+
+        SessionRig rig(Source::File, rate);
+        rig.load(sample);
+        rig.analyse(track);
+        rig.session.rebuildMap();
+        EXPECT_TRUE(rig.triggers().empty()) << "they wait for the job";
+        ASSERT_TRUE(rig.runJobs());
+
+        ASSERT_EQ(rig.triggers().size(), onsets.size());
+        for (std::size_t i = 0; i < onsets.size(); ++i)
+            EXPECT_NEAR(sampleStarts(rig)[i] + rig.triggers()[i].fraction, onsets[i], 0.5) << rate;
+        EXPECT_LT(errorDb(rig.play(track), rig.delayedByLatency(track)), -20.0) << rate;
+        EXPECT_EQ(rig.played.size(), onsets.size()) << "no hit plays live as well";
+        EXPECT_EQ(rig.allocations, 0u);
+    }
+}
+
+TEST(MapPlayback, PlaybackCapturesTheSameMapAsAnAnalysis)
+{
+    const auto track = drums::renderTrack(drums::snarePart(4, 120.0), 44100.0).mix;
+    SessionRig heard, analysed(Source::File);
+    for (auto* rig : {&heard, &analysed})
+        rig->load(snare);
+    heard.play(track);
+    analysed.analyse(track);
+    analysed.session.rebuildMap();
+    analysed.runJobs();
+
+    ASSERT_GT(heard.hits().size(), 10u);
+    EXPECT_EQ(each(heard.hits(), &Hit::position), each(analysed.hits(), &Hit::position));
+    EXPECT_EQ(each(heard.hits(), &Hit::strength), each(analysed.hits(), &Hit::strength));
+    EXPECT_EQ(sampleStarts(heard), sampleStarts(analysed));
+}
+
+TEST(MapPlayback, TheSecondPlaybackPlaysTheMapWithItsEdits)
+{
+    SessionRig rig;
+    rig.load(snare);
+    rig.start(snareTrack);
+    EXPECT_TRUE(rig.hits().empty()) << "until the host stops";
+    rig.stop();
+    ASSERT_EQ(rig.hits().size(), 5u);
+    EXPECT_EQ(sampleStarts(rig), snareOnsets);
+    EXPECT_TRUE(rig.store.spectrumCache.markerSlot(rig.lane, map::MapKind::Track).set);
+
+    rig.session.edits.removeHitEdit(rig.lane, rig.hits()[1].position);
+    rig.session.edits.moveHitEdit(rig.lane, rig.hits()[3].position, 4000);
+    const auto wanted = trackOf(snare, {10000, 52345, 74007, 91003}, std::ssize(snareTrack));
+    EXPECT_LT(errorDb(rig.play(snareTrack), rig.delayedByLatency(wanted)), -30.0);
+    EXPECT_EQ(rig.hits().size(), 5u);
+}
+
+TEST(MapPlayback, ALoopCommitsEachHitOnce)
+{
+    SessionRig rig;
+    rig.load(snare);
+    const auto length = std::ssize(snareTrack);
+    rig.transport = {.playing = true, .positionValid = true, .loopActive = true, .loopEnd = length};
+    for (int round = 0; round < 3; ++round)
+        rig.render(snareTrack, [&](std::int64_t frame) { rig.tickAt(frame); });
+    rig.stop();
+
+    EXPECT_EQ(sampleStarts(rig), snareOnsets);
+    EXPECT_TRUE(rig.traced("D 0x0305 1 10 0 0"));
+}
+
+TEST(MapPlayback, AudioThatHasChangedGoesStaleAndIsCapturedAgain)
+{
+    SessionRig rig;
+    rig.load(snare);
+    const auto before = drums::renderTrack(drums::pulse({drums::Drum::Snare}, 12, 0.25), 44100.0, 4.0).mix;
+    const auto after = drums::renderTrack(drums::pulse({drums::Drum::Kick}, 6, 0.5, 0.37), 44100.0, 4.0).mix;
+    rig.play(before);
+    ASSERT_EQ(rig.hits().size(), 12u);
+
+    rig.play(after);
+    EXPECT_TRUE(rig.traced("D 0x0304"));
+    rig.play(after);
+    const auto middle = rig.store.trackMap.hitsIn(rig.lane, {44100, 3 * 44100});
+    ASSERT_EQ(middle.size(), 4u);
+    for (std::size_t i = 0; i < middle.size(); ++i)
+        EXPECT_NEAR(middle[i].windowStart(1), (1.37 + 0.5 * static_cast<double>(i)) * 44100, 200);
+}
+
+TEST(MapPlayback, FourInvertedHitsFlipTheLaneAndThreeDoNot)
+{
+    for (const bool inBackground : {true, false}) {
+        for (const int count : {3, 4}) {
+            const Positions onsets(snareOnsets.begin(), snareOnsets.begin() + count);
+            SessionRig rig(Source::File);
+            if (!inBackground)
+                rig.session.hooks.analysisRunner = nullptr;
+            rig.load(snare);
+            rig.analyse(trackOf(snare, onsets, 100000, -1.0f));
+            rig.session.rebuildMap();
+            ASSERT_TRUE(rig.runJobs());
+
+            EXPECT_EQ(rig.engine->lane(rig.lane).chain.polarity.decision(), count == 4) << inBackground;
+            EXPECT_EQ(rig.triggers().size(), onsets.size());
+            EXPECT_EQ(sampleStarts(rig) == onsets, count == 4);
+        }
+    }
+}
+
+TEST(MapPlayback, TheLookAheadChangesOnlyWhileTheHostStands)
+{
+    SessionRig rig(Source::Playback, 48000);
+    rig.start(Signal(2048));
+    rig.session.syncFromProcessor(true);
+    EXPECT_EQ(rig.engine->latency(), 3840);
+    rig.stop();
+    EXPECT_EQ(rig.engine->latency(), 95);
+    EXPECT_EQ(rig.engine->currentMapSnapshot()->maxStageDelay, 95);
+}
+
+TEST(MapPlayback, RunsBesideTheAudioThreadAndAPool)
+{
+    SessionRig rig;
+    rig.load(snare);
+    rig.play(snareTrack);
+
+    std::mutex mutex;
+    std::vector<std::jthread> pool;
+    rig.session.hooks.analysisRunner = [&](auto job) { pool.emplace_back(job); };
+    rig.session.hooks.jobHook = [&](auto message) {
+        const std::lock_guard lock(mutex);
+        rig.messages.push_back(message);
+    };
+    const auto deliver = [&] {
+        std::unique_lock lock(mutex);
+        auto due = std::exchange(rig.messages, {});
+        lock.unlock();
+        rig.runAll(due);
+    };
+
+    std::atomic<bool> done = false;
+    std::jthread audio([&] {
+        for (int round = 0; round < 5; ++round) {
+            rig.transport = {.playing = true, .positionValid = true};
+            rig.render(snareTrack);
+        }
+        done = true;
+    });
+    engine::DetectSettings settings;
+    for (int change = 0; !done || change % 2 == 1; ++change) {
+        settings.alignMode = change % 2 == 0;
+        rig.session.setLaneDetectSettings(rig.lane, settings);
+        rig.session.plans.rebuildAround({20000});
+        rig.session.tick();
+        deliver();
+    }
+    while (rig.session.plans.measuring.laneJobRunning())
+        deliver();
+    EXPECT_EQ(sampleStarts(rig), snareOnsets);
+}
+
+TEST(FocusWindows, ReachTenSecondsAheadAndAroundTheLoop)
+{
+    constexpr std::int64_t second = 48000;
+    using map::FocusWindows;
+    EXPECT_EQ(FocusWindows::around({0}, second, 1), (FocusWindows{{0, 10 * second + 2304}, {}}));
+    EXPECT_EQ(FocusWindows::around({9 * second, {10 * second, 12 * second}}, second, 2),
+              (FocusWindows{{9 * second - 9216, 19 * second + 4608}, {10 * second - 9216, 12 * second + 4608}}));
+    EXPECT_TRUE(FocusWindows::around({13 * second, {10 * second, 12 * second}}, second, 1).afterWrap.empty());
+    EXPECT_EQ(FocusWindows::around({map::unknownLength}, second, 1).ahead.end, map::unknownLength);
+}
+
+TEST(PlanWait, AnOfflineRenderWaitsOnlyNearWhatIsUnfinished)
+{
+    map::TriggerPlan plan;
+    plan.maxPreRoll = 100;
+    const auto waits = [&](engine::TransportSnapshot block, PerLane<bool> inverted = {}) {
+        return map::planNeedsWait(&plan, block, 50, &inverted);
+    };
+    const auto at = [](std::int64_t position) { return engine::TransportSnapshot{true, true, position}; };
+    EXPECT_FALSE(waits({}));
+
+    plan.awaiting[2] = {1000};
+    EXPECT_TRUE(waits({}));
+    EXPECT_EQ(each(Positions{850, 851, 1100, 1101}, [&](auto position) { return waits(at(position)); }),
+              (std::vector{false, true, true, false}));
+    EXPECT_TRUE(waits({true, true, 9000, true, 990, 9010}));
+
+    plan.lanes[0] = {{.position = 5000}};
+    EXPECT_FALSE(waits(at(5000), {true}));
+    plan.refineOn = true;
+    EXPECT_TRUE(waits(at(5000), {true}));
+    EXPECT_FALSE(waits(at(5000), {false, true}));
+}
+
+} // namespace
+} // namespace bt6::test
