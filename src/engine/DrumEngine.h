@@ -87,6 +87,9 @@ public:
     /// @name Control: transport
     /// @{
 
+    /// Returns once the block that is being rendered, if any, is done.
+    void awaitBlockEnd() const { const std::lock_guard audio(audioLock); }
+
     /// As if the host had stopped. True when it had been playing.
     bool resetTransport();
     /// The same, but only if the host claims to play and `isCallbackIdle` holds with the audio thread held out.

@@ -117,6 +117,9 @@ void MapSession::tick()
     if (const auto playhead = store.liveWindows.pendingUpdate)
         plans.rebuildAround(*playhead);
 
+    // The block in which the engine notices a stop also hands over the last stretch that it heard.
+    if (store.wasPlaying && !playing)
+        port.awaitBlockEnd();
     capture.ingestLiveHits();
     if (store.kitMode && playing)
         pins.choosePinnedSpectra();

@@ -9,6 +9,11 @@ bool EnginePort::hostPlaying() const noexcept
     return drums.hostPlaying();
 }
 
+void EnginePort::awaitBlockEnd() const
+{
+    drums.awaitBlockEnd();
+}
+
 int EnginePort::sampleRate() const noexcept
 {
     return static_cast<int>(drums.sampleRate());

@@ -18,12 +18,13 @@ namespace bt6::map {
 using LaneInstruments = PerLane<std::shared_ptr<const Instrument>>;
 
 /// All that a session asks of the engine and hands to it. None of it waits for the audio thread, except
-/// `setLiveWindow`. Message thread.
+/// `awaitBlockEnd` and `setLiveWindow`. Message thread.
 class EnginePort {
 public:
     explicit EnginePort(engine::DrumEngine& drumEngine) noexcept : drums(drumEngine) {}
 
     bool hostPlaying() const noexcept;
+    void awaitBlockEnd() const;
     int sampleRate() const noexcept;
     std::uint64_t seed() const;
     std::int64_t stageDelay() const noexcept;

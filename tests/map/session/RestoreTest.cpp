@@ -1,3 +1,4 @@
+#include "core/bytes/Crc32c.h"
 #include "map/session/SnareTrack.h"
 
 #include <random>
@@ -91,6 +92,31 @@ TEST(MapRestore, ADamagedBlockChangesNothing)
     EXPECT_EQ(status.message, "crc32c mismatch");
 }
 
+TEST(MapRestore, NonsenseUnderAValidChecksumIsRefusedOrPlaysWithoutHarm)
+{
+    EditedRig rig;
+    const auto chunk = rig.session.buildHmapChunk();
+    const auto sealed = chunk.size() - sizeof(std::uint32_t);
+    std::mt19937 random(11);
+    int taken = 0;
+    for (int round = 0; round < 3000; ++round) {
+        auto forged = chunk;
+        forged[random() % sealed] = static_cast<std::uint8_t>(round % 2 == 0 ? random() : 0x7F + random() % 2);
+        fmt::writeLE<std::uint32_t>(&forged[sealed], fmt::crc32c::of(std::span(forged).first(sealed)));
+
+        const auto before = rig.session.buildHmapChunk();
+        if (!rig.session.applyStateBlock(forged)) {
+            ASSERT_EQ(rig.session.buildHmapChunk(), before) << round;
+            continue;
+        }
+        ++taken;
+        rig.session.rebuildMap();
+        rig.play(part(snareTrack, 9000, 512));
+    }
+    EXPECT_GT(taken, 1000);
+    EXPECT_LT(taken, 3000);
+}
+
 TEST(MapRestore, AfterAChangeOfSetAnIdleSessionComesToRestAndPlaybackFetchesTheWindows)
 {
     SessionRig saved;
@@ -140,6 +166,7 @@ TEST(MapRestore, FeatureTracksAreTakenAtTheirOwnRateAndShieldedWhereAnalysed)
     const std::vector<map::FeatureColumn> columns(40, {.level = 0.5f});
     const std::vector<map::FeatureTrackRecord> records{{map::MapKind::Track, 1, columns}, {map::MapKind::Kit, 7, columns}};
 
+    rig.traces.clear();
     EXPECT_FALSE(rig.session.installFeatureTracks(48000, records, false));
     EXPECT_FALSE(rig.session.dropTrackFeatures());
     ASSERT_TRUE(rig.session.installFeatureTracks(96000, records, false));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "drums/Track.h"
 #include "support/SessionRig.h"
 
 #include <gtest/gtest.h>
