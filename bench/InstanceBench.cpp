@@ -31,31 +31,41 @@ void instanceCreation(benchmark::State& state)
 }
 BENCHMARK(instanceCreation)->Unit(benchmark::kMillisecond);
 
-/// The aim: under 100 MB for each prepared instance without a set.
+/// What each instance without a set adds, when made and once it has played. The aim: under 100 MB.
 void instanceMemory(benchmark::State& state)
 {
-    std::list<test::PluginHost> hosts;
-    const double before = residentMegabytes();
+    constexpr int instances = 8, blockSize = 512, blocks = 100;
+    const auto block = test::noise(blockSize);
     for (auto _ : state) {
-        auto& host = hosts.emplace_back(std::make_unique<Brontal6AudioProcessor>());
-        host.prepare(rate, 512);
-        host.play(test::noise(static_cast<std::size_t>(rate)));
+        std::list<test::PluginHost> hosts;
+        const double before = residentMegabytes();
+        for (int i = 0; i < instances; ++i)
+            hosts.emplace_back(std::make_unique<Brontal6AudioProcessor>());
+        state.counters["madeMB"] = (residentMegabytes() - before) / instances;
+
+        for (auto& host : hosts) {
+            host.prepare(rate, blockSize);
+            for (int i = 0; i < blocks; ++i)
+                host.play(block);
+        }
+        state.counters["playingMB"] = (residentMegabytes() - before) / instances;
     }
-    state.counters["MB"] = (residentMegabytes() - before) / static_cast<double>(hosts.size());
 }
-BENCHMARK(instanceMemory)->Iterations(8)->Unit(benchmark::kMillisecond);
+BENCHMARK(instanceMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 /// A snare track replaced, by block size.
 void instancePlayback(benchmark::State& state)
 {
     const auto track = drums::renderTrack(drums::snarePart(4, 120.0), rate);
     test::PluginHost host(std::make_unique<Brontal6AudioProcessor>());
-    host.restoreState(test::stateOf({test::laneSetsChunk({{Lane::Snare, drums::writeSet(test::scratchPath("snare.qub"))}})}));
+    host.restoreState(
+        test::stateOf({test::laneSetsChunk({{Lane::Snare, drums::writeSet(test::scratchPath("snare.qub"))}})}));
     host.prepare(rate, static_cast<int>(state.range(0)));
 
     for (auto _ : state)
         benchmark::DoNotOptimize(host.play(track.mix));
-    state.counters["timesRealTime"] = {static_cast<double>(track.mix.size()) / rate, benchmark::Counter::kIsIterationInvariantRate};
+    state.counters["timesRealTime"] = {static_cast<double>(track.mix.size()) / rate,
+                                       benchmark::Counter::kIsIterationInvariantRate};
 }
 BENCHMARK(instancePlayback)->Arg(64)->Arg(512)->Unit(benchmark::kMillisecond);
 

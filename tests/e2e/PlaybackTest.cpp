@@ -14,7 +14,6 @@ namespace bt6::test {
 namespace {
 
 constexpr int rate = 44100;
-constexpr float liveMode = 0.0f, drumMode = 1.0f;
 
 /// A snare set whose one sample is a tone that no drum has, so that the replacement can be told from the input.
 constexpr double toneHz = 9000.0;
@@ -43,7 +42,9 @@ TEST(Playback, AFreshInstanceShowsItsParametersAndBusesAndGivesItsInputBack)
     auto& plugin = host.plugin();
 
     // The wrapper adds a bypass switch, and stand-ins for MIDI controllers that cannot be automated.
-    const auto isOurs = [&](auto* parameter) { return parameter->isAutomatable() && parameter != plugin.getBypassParameter(); };
+    const auto isOurs = [&](auto* parameter) {
+        return parameter->isAutomatable() && parameter != plugin.getBypassParameter();
+    };
     EXPECT_EQ(std::ranges::count_if(plugin.getParameters(), isOurs), 1254);
     EXPECT_EQ(plugin.getName(), "Brontal 6");
 
@@ -62,24 +63,22 @@ TEST(Playback, AFreshInstanceShowsItsParametersAndBusesAndGivesItsInputBack)
 TEST(Playback, HitsAreReplacedAndSentAsMidiAtTheReportedLatency)
 {
     const auto track = drums::renderTrack(drums::pulse({}, 5, 0.4), rate, 3.0);
-    for (const auto& [mode, latency] : {std::pair{drumMode, 3528}}) {
-        SCOPED_TRACE(latency);
-        PluginHost host;
-        host.restoreState(stateWithTone({{"input.mode", mode}}));
-        host.prepare(rate, 256);
-        const auto output = host.play(track.mix);
-        EXPECT_EQ(host.plugin().getLatencySamples(), latency);
+    constexpr int latency = 3528;
+    PluginHost host;
+    host.restoreState(stateWithTone({}));
+    host.prepare(rate, 256);
+    const auto output = host.play(track.mix);
+    EXPECT_EQ(host.plugin().getLatencySamples(), latency);
 
-        const auto notes = noteOnsOf(output.midi);
-        ASSERT_EQ(notes.size(), track.onsets().size());
-        for (auto note = notes.begin(); const auto onset : track.onsets()) {
-            EXPECT_EQ(note->note, 38);
-            EXPECT_EQ(note->channel, 10);
-            EXPECT_NEAR(note->time, onset + latency, 0.005 * rate);
-            EXPECT_GT(toneAt(output.channels[0], onset + latency), 0.05);
-            EXPECT_LT(toneAt(output.channels[0], onset + latency - 1500), 0.001);
-            ++note;
-        }
+    const auto notes = noteOnsOf(output.midi);
+    ASSERT_EQ(notes.size(), track.onsets().size());
+    for (auto note = notes.begin(); const auto onset : track.onsets()) {
+        EXPECT_EQ(note->note, 38);
+        EXPECT_EQ(note->channel, 10);
+        EXPECT_NEAR(note->time, onset + latency, 0.005 * rate);
+        EXPECT_GT(toneAt(output.channels[0], onset + latency), 0.05);
+        EXPECT_LT(toneAt(output.channels[0], onset + latency - 1500), 0.001);
+        ++note;
     }
 }
 
