@@ -3,6 +3,22 @@
 namespace bt6::map {
 namespace {
 
+/// Decades at any rate, yet far enough from the limits that sums of positions cannot overflow.
+constexpr Range reachableFrames{-(std::int64_t{1} << 52), std::int64_t{1} << 52};
+
+/// Only a forged state has such things.
+void dropUnreachable(HitMap& map)
+{
+    for (auto& [hits, onsetMemory] : map.lanes) {
+        std::erase_if(hits, [](const Hit& hit) { return !reachableFrames.contains(hit.position); });
+        std::erase_if(onsetMemory, [](const auto& onset) { return !reachableFrames.contains(onset.first); });
+    }
+    std::erase_if(map.edits, [](const HitEdit& edit) {
+        return !reachableFrames.contains(edit.position) || !reachableFrames.contains(edit.anchor) ||
+               !reachableFrames.contains(edit.value);
+    });
+}
+
 void convertMaps(MapStore& store, int rate)
 {
     store.rateTranslation =
@@ -51,9 +67,15 @@ void installMapState(MapStore& store, MapState state)
 {
     store.trackMap = std::move(state.trackMap);
     store.kitMap = std::move(state.kitMap);
-    for (HitMap* map : {&store.trackMap, &store.kitMap})
+    for (HitMap* map : {&store.trackMap, &store.kitMap}) {
         map->factor = decimationFor(static_cast<float>(map->rate));
-    store.fingerprint = {.origin = state.fingerprint.origin, .blocks = std::move(state.fingerprint.blocks)};
+        dropUnreachable(*map);
+    }
+
+    // Playback extends the fingerprint from its origin on, so one before the track would take any amount of memory.
+    store.fingerprint = {};
+    if (state.fingerprint.origin >= 0 && reachableFrames.contains(state.fingerprint.origin))
+        store.fingerprint = {.origin = state.fingerprint.origin, .blocks = std::move(state.fingerprint.blocks)};
     store.playbackSeen = false;
 
     forgetKitHistory(store);

@@ -28,7 +28,8 @@ TEST(MapRestore, AtAnotherRateOnsetsScaleAndEditsStayAttached)
 {
     const EditedRig saved;
     const auto block = saved.session.writeStateBlock();
-    const auto wanted = each(onsetsOf(saved), [](auto onset) -> std::int64_t { return std::llround(onset * 160.0 / 147.0); });
+    const auto wanted =
+        each(onsetsOf(saved), [](auto onset) -> std::int64_t { return std::llround(onset * 160.0 / 147.0); });
 
     for (const bool preparedFirst : {true, false}) {
         SessionRig rig(SessionRig::Source::Playback, preparedFirst ? 48000 : 44100);
@@ -111,7 +112,7 @@ TEST(MapRestore, NonsenseUnderAValidChecksumIsRefusedOrPlaysWithoutHarm)
         }
         ++taken;
         rig.session.rebuildMap();
-        rig.play(part(snareTrack, 9000, 512));
+        rig.play(part(snareTrack, 9000, 2048));
     }
     EXPECT_GT(taken, 1000);
     EXPECT_LT(taken, 3000);
@@ -164,7 +165,8 @@ TEST(MapRestore, FeatureTracksAreTakenAtTheirOwnRateAndShieldedWhereAnalysed)
     rig.store.trackCoverage.markQueued(1, {0, 5120});
     rig.store.trackCoverage.markAnalysed(1, {0, 5120}, 1);
     const std::vector<map::FeatureColumn> columns(40, {.level = 0.5f});
-    const std::vector<map::FeatureTrackRecord> records{{map::MapKind::Track, 1, columns}, {map::MapKind::Kit, 7, columns}};
+    const std::vector<map::FeatureTrackRecord> records{{map::MapKind::Track, 1, columns},
+                                                       {map::MapKind::Kit, 7, columns}};
 
     rig.traces.clear();
     EXPECT_FALSE(rig.session.installFeatureTracks(48000, records, false));
