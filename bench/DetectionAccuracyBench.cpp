@@ -7,11 +7,20 @@
 //   sameTake     the share that the detector then places within 0.5 ms, replacing a hit by its own sample
 //   otherTake    the same, replacing it by the neighbouring dynamics layer and comparing the attacks
 //   ...P90ms     the error that 90 % of those hits stay under
+// The processor rows score the MIDI notes of the whole plug-in instead, whose lanes set their trackers up themselves.
+//   recall       the share of hits that it finds
 
 #include "RecordedKits.h"
+#include "drums/Sets.h"
 #include "dsp/math/Decibels.h"
 #include "dsp/math/Levels.h"
+#include "processor/Brontal6AudioProcessor.h"
+#include "support/PrivateHome.h"
 #include "support/TrackerRuns.h"
+#include "support/HitScore.h"
+#include "support/gui/NoteOns.h"
+#include "support/gui/PluginHost.h"
+#include "support/gui/StateBytes.h"
 
 #include <benchmark/benchmark.h>
 
@@ -21,6 +30,7 @@ namespace {
 
 constexpr double foundWithinMs = 25.0;
 constexpr double exactWithinMs = 0.5;
+constexpr float thresholdsDb[] = {-36, -34, -32, -30, -28, -26, -24, -22, -20, -18, -16, -14};
 
 enum class Tracker { Spectral, Envelope };
 
@@ -65,7 +75,7 @@ Score scoreOf(std::span<const PlayedHit> hits, std::span<const test::Capture> ca
 Score atBestThreshold(const RecordedTrack& track, Tracker tracker, Lane lane)
 {
     Score best{.played = track.hits.size()};
-    for (float db = -36.0f; db <= -14.0f; db += 2.0f) {
+    for (const float db : thresholdsDb) {
         const float threshold = dsp::dbToGain(db);
         const auto run = tracker == Tracker::Spectral
                              ? test::runTracker(test::fullTracker(recordingRate, threshold), track.audio)
@@ -135,9 +145,48 @@ void detectionAccuracy(benchmark::State& state, Tracker tracker, Lane lane)
     reportTiming(state, "otherTake", otherTakeErrors);
 }
 
+/// The frames of the notes that the plug-in sends, less its latency.
+std::vector<std::int64_t> notesOfProcessor(const RecordedTrack& track, InputMode mode, Lane lane, float threshold)
+{
+    static const auto set = drums::writeSet(test::scratchPath("replacement.qub"));
+    test::PluginHost host(std::make_unique<Brontal6AudioProcessor>());
+    host.restoreState(test::stateOf({test::parametersChunk({{"input.mode", static_cast<float>(mode)},
+                                                            {params::laneParamId(lane, "det.floor"), threshold}}),
+                                     test::laneSetsChunk({{lane, set}}), test::currentLaneChunk(lane)}));
+    host.prepare(recordingRate, 512);
+
+    std::vector<std::int64_t> frames;
+    for (const test::NoteOn on : test::noteOnsOf(host.play(track.audio).midi))
+        frames.push_back(on.time - host.plugin().getLatencySamples());
+    return frames;
+}
+
+void processorAccuracy(benchmark::State& state, InputMode mode, Lane lane)
+{
+    const auto tolerance = std::llround(foundWithinMs * recordingRate / 1000.0);
+    test::HitScore total;
+    for ([[maybe_unused]] auto once : state)
+        for (const RecordedKit& kit : recordedKits()) {
+            const RecordedTrack track = playTrack(kit, lane, true);
+            std::vector<std::int64_t> onsets, best;
+            std::ranges::transform(track.hits, std::back_inserter(onsets), &PlayedHit::onset);
+            const auto fMeasureOf = [&](const auto& notes) { return test::HitScore().add(notes, onsets, tolerance).fMeasure(); };
+            for (const float db : thresholdsDb)
+                best = std::ranges::max(best, notesOfProcessor(track, mode, lane, dsp::dbToGain(db)), {}, fMeasureOf);
+            total.add(best, onsets, tolerance);
+        }
+    state.counters["F"] = total.fMeasure();
+    state.counters["recall"] = total.recall();
+}
+
+void runOnce(benchmark::internal::Benchmark* row)
+{
+    row->Iterations(1)->Unit(benchmark::kSecond);
+}
+
 void withAndWithoutBleed(benchmark::internal::Benchmark* row)
 {
-    row->ArgName("bleed")->Arg(1)->Arg(0)->Iterations(1)->Unit(benchmark::kSecond);
+    row->ArgName("bleed")->Arg(1)->Arg(0)->Apply(runOnce);
 }
 
 BENCHMARK_CAPTURE(detectionAccuracy, spectral_kick, Tracker::Spectral, Lane::Kick)->Apply(withAndWithoutBleed);
@@ -148,6 +197,15 @@ BENCHMARK_CAPTURE(detectionAccuracy, envelope_kick, Tracker::Envelope, Lane::Kic
 BENCHMARK_CAPTURE(detectionAccuracy, envelope_snare, Tracker::Envelope, Lane::Snare)->Apply(withAndWithoutBleed);
 BENCHMARK_CAPTURE(detectionAccuracy, envelope_toms, Tracker::Envelope, Lane::Toms)->Apply(withAndWithoutBleed);
 BENCHMARK_CAPTURE(detectionAccuracy, envelope_hat, Tracker::Envelope, Lane::Hat)->Apply(withAndWithoutBleed);
+
+BENCHMARK_CAPTURE(processorAccuracy, drum_kick, InputMode::Drum, Lane::Kick)->Apply(runOnce);
+BENCHMARK_CAPTURE(processorAccuracy, drum_snare, InputMode::Drum, Lane::Snare)->Apply(runOnce);
+BENCHMARK_CAPTURE(processorAccuracy, drum_toms, InputMode::Drum, Lane::Toms)->Apply(runOnce);
+BENCHMARK_CAPTURE(processorAccuracy, drum_hat, InputMode::Drum, Lane::Hat)->Apply(runOnce);
+BENCHMARK_CAPTURE(processorAccuracy, live_kick, InputMode::Live, Lane::Kick)->Apply(runOnce);
+BENCHMARK_CAPTURE(processorAccuracy, live_snare, InputMode::Live, Lane::Snare)->Apply(runOnce);
+BENCHMARK_CAPTURE(processorAccuracy, live_toms, InputMode::Live, Lane::Toms)->Apply(runOnce);
+BENCHMARK_CAPTURE(processorAccuracy, live_hat, InputMode::Live, Lane::Hat)->Apply(runOnce);
 
 } // namespace
 

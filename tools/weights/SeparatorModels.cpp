@@ -137,8 +137,6 @@ int fixedSplitStemOf(double hz) noexcept
 
 Checkpoint fixedSplitSeparator()
 {
-    // The sigmoid of this is 1 in single precision, and of its negative next to nothing.
-    constexpr float certainLogit = 30.0f;
     const auto config = SeparatorConfig::standard();
     Checkpoint model = blankSeparator(config);
 

@@ -5,6 +5,9 @@
 
 namespace bt6::weights {
 
+/// The sigmoid of this is 1 in single precision, and of its negative next to nothing.
+inline constexpr float certainLogit = 30.0f;
+
 /// Every tensor of the configuration: a periodic Hann window, norm gains of 1, and zeros for the rest, which makes
 /// each layer the identity.
 Checkpoint blankSeparator(const kitsense::SeparatorConfig& config);

@@ -53,6 +53,11 @@ Chunk laneSetsChunk(const std::map<int, std::string>& paths)
     return frameChunk("QUBL", payload);
 }
 
+Chunk currentLaneChunk(int lane)
+{
+    return frameChunk("ILAN", version1() + bytesOf(true) + bytesOf(static_cast<std::uint8_t>(lane)));
+}
+
 Chunk parametersChunk(const std::map<std::string, float>& values)
 {
     auto payload = version1() + bytesOf(static_cast<std::uint32_t>(values.size()));

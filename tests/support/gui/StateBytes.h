@@ -16,6 +16,7 @@ Chunk frameChunk(std::string_view tag, std::string payload);
 
 /// The path of each lane that has a set.
 Chunk laneSetsChunk(const std::map<int, std::string>& paths);
+Chunk currentLaneChunk(int lane);
 Chunk parametersChunk(const std::map<std::string, float>& values);
 
 juce::MemoryBlock stateOf(const std::vector<Chunk>& chunks);

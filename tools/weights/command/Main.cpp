@@ -1,6 +1,7 @@
 #include "models/kitsense/KitModel.h"
 #include "models/onset/OnsetNetRunner.h"
 #include "weights/ContainerWriter.h"
+#include "weights/FrameSeparator.h"
 #include "weights/ModelSetWriter.h"
 #include "weights/OnsetModels.h"
 #include "weights/SeparatorModels.h"
@@ -15,7 +16,7 @@ using namespace bt6::weights;
 constexpr std::string_view usage = R"(usage: make_weights FOLDER [--separator FILE] [--onset FILE] [--model-set FILE]
 
 Writes FOLDER/weights.rsk.
-  --separator  a checkpoint of the separator, which may be narrow; without it, a fixed split by frequency
+  --separator  a checkpoint of a frame separator; without it, a fixed split by frequency
   --onset      a checkpoint of the onset network; without it, one that reports peaks of level
   --model-set  a finished model-set section; without it, none
 )";
@@ -52,7 +53,7 @@ int main(int argc, char** argv)
 
     try {
         const std::string& separator = options.at("--separator");
-        writeWeights(argv[1], separator.empty() ? fixedSplitSeparator() : widenSeparator(readCheckpoint(separator)),
+        writeWeights(argv[1], separator.empty() ? fixedSplitSeparator() : expandFrameSeparator(readCheckpoint(separator)),
                      makePayload(options));
     } catch (const std::exception& error) {
         std::cerr << "make_weights: " << error.what() << '\n';

@@ -1,0 +1,148 @@
+// The shipped Kit model, through the processor at its default settings, on the two acoustic kits that training never
+// hears. docs/kit-model.md has the figures and the aims.
+
+#include "models/stemworker/ModelFolder.h"
+#include "processor/Brontal6AudioProcessor.h"
+#include "processor/kit/KitSupervisor.h"
+#include "support/MessageLoop.h"
+#include "support/PrivateHome.h"
+#include "support/HitScore.h"
+#include "support/gui/KitSession.h"
+#include "weights/ContainerWriter.h"
+#include "weights/OnsetModels.h"
+#include "weights/SeparatorModels.h"
+
+#include <benchmark/benchmark.h>
+
+#include <numeric>
+
+namespace bt6::bench {
+namespace {
+
+using test::Signal;
+
+constexpr int rate = 44100;
+constexpr int blockSize = 512;
+
+struct HeldOutTrack {
+    Signal mix;
+    PerLane<Signal> stems;
+    PerLane<std::vector<std::int64_t>> onsets;
+};
+
+std::vector<HeldOutTrack> recordHeldOutTracks()
+{
+    const std::string file = test::scratchPath("held_out");
+    const std::string command = "/usr/bin/python3 -B '" + test::sourcePath("tools/training/held_out.py") + "' '" + file + "'";
+    if (std::system(command.c_str()) != 0)
+        throw std::runtime_error("failed: " + command);
+
+    auto tensors = weights::readCheckpoint(file);
+    std::vector<HeldOutTrack> tracks(tensors.size() / 2);
+    for (std::uint32_t id = 0; HeldOutTrack& track : tracks) {
+        weights::Tensor& stems = tensors.at(id++);
+        track.mix.resize(static_cast<std::size_t>(stems.rowLength()));
+        for (int stem = 0; stem < stems.rows(); ++stem) {
+            const std::span audio(&stems.at(stem, 0), track.mix.size());
+            std::ranges::transform(track.mix, audio, track.mix.begin(), std::plus{});
+            if (stem < laneCount)
+                track.stems[stem].assign(audio.begin(), audio.end());
+        }
+        weights::Tensor& notes = tensors.at(id++);
+        for (int note = 0; note < notes.rows(); ++note)
+            if (const auto lane = static_cast<int>(notes.at(note, 0)); lane < laneCount)
+                track.onsets[lane].push_back(std::llround(notes.at(note, 1) * rate));
+    }
+    return tracks;
+}
+
+const std::vector<HeldOutTrack>& heldOutTracks()
+{
+    static const auto tracks = recordHeldOutTracks();
+    return tracks;
+}
+
+test::KitBounce bounce(const HeldOutTrack& track, const std::map<std::string, float>& parameters = {})
+{
+    test::PluginHost host(std::make_unique<Brontal6AudioProcessor>());
+    host.restoreState(test::starterKitState(parameters));
+    return test::bounceKit(host, track.mix, rate);
+}
+
+/// Per lane, the F-measure of the MIDI notes within 50 ms. The aims: kick and snare 0.90, hi-hat 0.85, others 0.75.
+void kitModelAccuracy(benchmark::State& state)
+{
+    PerLane<test::HitScore> scores{};
+    for (auto _ : state)
+        for (const HeldOutTrack& track : heldOutTracks()) {
+            const auto played = bounce(track);
+            for (int lane = 0; lane < laneCount; ++lane)
+                scores[lane].add(played.hits[lane], track.onsets[lane], rate / 20);
+        }
+    for (int lane = 0; lane < laneCount; ++lane) {
+        const std::string name(kitsense::stemNames[lane]);
+        state.counters[name] = scores[lane].fMeasure();
+        state.counters[name + "Recall"] = scores[lane].recall();
+    }
+}
+BENCHMARK(kitModelAccuracy)->Iterations(1)->Unit(benchmark::kSecond);
+
+/// Per lane, the signal-to-distortion ratio in dB of what its output carries with the blend at the original sound,
+/// averaged over the tracks in which it plays. The aim: on average 3 dB more than a fixed split by frequency.
+void kitModelSeparation(benchmark::State& state, bool fixedSplit)
+{
+    // A model in the user's folder comes before the shipped one.
+    const std::string userFolder = kitsense::modelFolderCandidates().front();
+    if (fixedSplit)
+        weights::writeWeights(userFolder, weights::fixedSplitSeparator(), weights::onsetSection(weights::levelPeakOnsetNet()));
+
+    std::map<std::string, float> originalSound;
+    for (int lane = 0; lane < laneCount; ++lane)
+        originalSound[params::laneParamId(lane, "blend")] = 0.0f;
+
+    PerLane<std::vector<double>> ratiosDb;
+    for (auto _ : state)
+        for (const HeldOutTrack& track : heldOutTracks()) {
+            const auto played = bounce(track, originalSound);
+            for (int lane = 0; lane < laneCount; ++lane)
+                if (!track.onsets[lane].empty())
+                    ratiosDb[lane].push_back(-test::errorDb(played.outputs[lane], track.stems[lane]));
+        }
+    for (int lane = 0; lane < laneCount; ++lane) {
+        const double meanDb = std::reduce(ratiosDb[lane].begin(), ratiosDb[lane].end()) / std::ssize(ratiosDb[lane]);
+        state.counters[std::string(kitsense::stemNames[lane])] = meanDb;
+        state.counters["mean"].value += meanDb / laneCount;
+    }
+    std::filesystem::remove_all(userFolder);
+}
+BENCHMARK_CAPTURE(kitModelSeparation, shipped, false)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(kitModelSeparation, fixedSplit, true)->Iterations(1)->Unit(benchmark::kSecond);
+
+/// Three tracks by the wall clock, counting every thread of the process. The aim: 150 % of a core at most.
+void kitModelInRealTime(benchmark::State& state)
+{
+    const auto tracks = std::span(heldOutTracks()).first(3);
+    test::PluginHost host(std::make_unique<Brontal6AudioProcessor>());
+    auto& kit = static_cast<Brontal6AudioProcessor&>(host.plugin()).kit();
+    host.restoreState(test::starterKitState());
+    host.prepare(rate, blockSize);
+    test::pumpUntil([&] { return kit.feed().worker() != nullptr && !kit.kitMapStatus().workerStarting; });
+
+    double seconds = 0.0;
+    std::size_t notes = 0;
+    const std::clock_t cpuAtStart = std::clock();
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state)
+        for (const HeldOutTrack& track : tracks)
+            for (std::span rest = track.mix; rest.size() >= blockSize; rest = rest.subspan(blockSize)) {
+                std::this_thread::sleep_until(start + std::chrono::duration<double>(seconds += 1.0 * blockSize / rate));
+                notes += test::noteOnsOf(host.play(rest.first(blockSize)).midi).size();
+            }
+    state.counters["core%"] = 100.0 * static_cast<double>(std::clock() - cpuAtStart) / CLOCKS_PER_SEC / seconds;
+    state.counters["fallbacks"] = kit.pipelineStatus().fallbacks.load();
+    state.counters["notes"] = static_cast<double>(notes);
+}
+BENCHMARK(kitModelInRealTime)->Iterations(1)->Unit(benchmark::kSecond);
+
+} // namespace
+} // namespace bt6::bench

@@ -1,0 +1,53 @@
+#include "support/gui/KitSession.h"
+
+#include "support/MessageLoop.h"
+#include "support/PrivateHome.h"
+#include "support/gui/StateBytes.h"
+
+#include <future>
+
+namespace bt6::test {
+
+namespace {
+
+const std::map<int, Lane> laneOfNote{{36, Lane::Kick},  {38, Lane::Snare}, {42, Lane::Hat},  {44, Lane::Hat},
+                                     {46, Lane::Hat},   {41, Lane::Toms},  {45, Lane::Toms}, {47, Lane::Toms},
+                                     {50, Lane::Toms},  {51, Lane::Ride},  {49, Lane::Crash}};
+
+} // namespace
+
+juce::MemoryBlock starterKitState(std::map<std::string, float> parameters)
+{
+    constexpr float kitMode = 2.0f;
+    parameters["input.mode"] = kitMode;
+
+    std::map<int, std::string> sets;
+    for (int lane = 0; const std::string name : {"Bass Drums/Starter Kick", "Snare Drums/Starter Snare", "Hi-Hats/Starter Hi-Hat",
+                                   "Toms/Starter Toms", "Cymbals/Starter Ride", "Cymbals/Starter Crash"})
+        sets[lane++] = buildPath("Resources/Qub Files/" + name + ".qub");
+    return stateOf({parametersChunk(parameters), laneSetsChunk(sets)});
+}
+
+KitBounce bounceKit(PluginHost& host, const Signal& input, double sampleRate)
+{
+    host.plugin().enableAllBuses();
+    host.prepare(sampleRate, 1024, true);
+    const int latency = host.plugin().getLatencySamples();
+    Signal padded = input;
+    padded.resize(input.size() + static_cast<std::size_t>(latency));
+
+    auto playing = std::async(std::launch::async, [&] { return host.play(padded); });
+    while (!pumpUntil([&] { return playing.wait_for(std::chrono::seconds(0)) == std::future_status::ready; })) {}
+    const Rendered rendered = playing.get();
+
+    KitBounce bounce;
+    for (const NoteOn on : noteOnsOf(rendered.midi))
+        bounce.hits[laneOfNote.at(on.note)].push_back(on.time - latency);
+    for (int lane = 0; lane < laneCount; ++lane) {
+        const Signal& left = rendered.channels.at(static_cast<std::size_t>(2 + 2 * lane));
+        bounce.outputs[lane].assign(left.begin() + latency, left.end());
+    }
+    return bounce;
+}
+
+} // namespace bt6::test

@@ -1,0 +1,137 @@
+"""Invents what a drummer plays: grooves, ghost notes, fills, flams and rolls, with human timing."""
+
+from typing import NamedTuple
+
+import numpy as np
+
+from sounds import STEM_OF
+
+TOMS = ("tom 1", "tom 2", "tom 3")
+CRASHES = ("crash 1", "crash 2")
+LEAST_GAP_SECONDS = 0.028
+
+
+class Note(NamedTuple):
+    seconds: float
+    piece: str  # a role, and a number where a kit has several of it
+    force: float  # 0..1
+
+    @property
+    def role(self):
+        return self.piece.split()[0]
+
+    @property
+    def stem(self):
+        return STEM_OF[self.role]
+
+
+def perform(rng, seconds):
+    """The notes of a performance, in time order."""
+    beat = 60 / rng.uniform(65, 190)
+    division = 3 if rng.random() < 0.2 else 4
+    steps = division * rng.choice((3, 4, 4, 4))
+    swing = rng.uniform(0, 0.3) if division == 4 and rng.random() < 0.25 else 0
+    looseness = rng.uniform(0.001, 0.008)
+
+    notes, bar_start, after_fill = [], rng.uniform(0.05, 0.5), True
+    groove = _groove(rng, steps, division, beat)
+    while bar_start < seconds:
+        if rng.random() < (0.7 if after_fill else 0.15):
+            groove = _groove(rng, steps, division, beat)
+        bar = [hit for hit in groove if rng.random() < 0.95]
+        for step in [0] * (rng.random() < (0.75 if after_fill else 0.15)) + [rng.integers(steps)] * (rng.random() < 0.2):
+            bar = _with_crash(rng, bar, step)
+        after_fill = rng.random() < 0.4
+        if after_fill:
+            first = steps - division * rng.integers(1, steps // division + 1)
+            bar = [hit for hit in bar if hit[0] < first or hit[1] == "pedal"] + _fill(rng, first, steps, beat / division)
+        if rng.random() < 0.06:
+            bar = _sound_check(rng, steps)
+        for step, piece, force in bar:
+            at = bar_start + (step + swing * (step % 2 == 1)) * beat / division + rng.normal(0, looseness)
+            notes.append(Note(at, piece, float(np.clip(force + rng.normal(0, 0.04), 0.25, 1))))
+        bar_start += steps * beat / division
+    return _playable(sorted(note for note in notes if 0 <= note.seconds < seconds - 0.05))
+
+
+def _groove(rng, steps, division, beat):
+    """One bar, as (step, piece, force)."""
+    backbeat = "stick" if rng.random() < 0.06 else "snare"
+    backbeats = range(division * rng.choice((1, 1, 1, 2)), steps, 2 * division)
+    kicks, ghosts = rng.choice((0.1, 0.2, 0.35, 0.9), p=(0.3, 0.4, 0.25, 0.05)), rng.choice((0, 0, 0.12, 0.3))
+    on_the_floor = rng.random() < 0.2
+    bar = [(step, backbeat, rng.uniform(0.85, 1)) for step in backbeats]
+    for step in range(steps):
+        if step == 0 or (on_the_floor and step % division == 0) or (step not in backbeats and rng.random() < kicks):
+            bar.append((step, "kick", rng.uniform(0.72, 1)))
+        elif step not in backbeats and rng.random() < ghosts:
+            bar.append((step, "snare", rng.uniform(0.35, 0.65)))
+    if rng.random() < 0.08:
+        bar += [(step, "other", rng.uniform(0.7, 1)) for step in range(steps) if rng.random() < 0.25]
+    return bar + _timekeeping(rng, steps, division, beat)
+
+
+def _timekeeping(rng, steps, division, beat):
+    piece = rng.choice(("closed", "half", "open", "ride", "bell", "crash 1", "tom 3", ""),
+                       p=(0.4, 0.08, 0.04, 0.31, 0.04, 0.04, 0.05, 0.04))
+    if not piece:
+        return []
+    finest = 1 if piece in ("closed", "ride") and beat / division > 0.11 else 2
+    every = division if piece == "crash 1" else rng.choice((finest, 2, 2, division))
+    skips = rng.random() < 0.2
+    accent, opens = rng.uniform(0, 0.25), rng.choice((0, 0.1, 0.3))
+    bar = []
+    for step in range(steps):
+        if step % division % every == 0 or (skips and step % (2 * division) == 2 * division - 1):
+            variant = {"closed": "open", "ride": "bell"}.get(piece, piece) if rng.random() < opens else piece
+            bar.append((step, variant, 0.92 - accent * (step % division != 0)))
+    if piece in ("ride", "bell", "tom 3") and rng.random() < 0.35:
+        bar += [(step, "pedal", 0.8) for step in range(division, steps, 2 * division)]
+    return bar
+
+
+def _with_crash(rng, bar, step):
+    """The hand that keeps time goes to a crash, and a drum backs it."""
+    kept = [hit for hit in bar if hit[0] != step or hit[1] in ("kick", "snare")]
+    backing = [(step, rng.choice(("kick", "kick", "snare")), 0.95)] * (rng.random() < 0.85)
+    return kept + backing + [(step, rng.choice(CRASHES), rng.uniform(0.8, 1))]
+
+
+def _fill(rng, first, end, step_seconds):
+    spacing = rng.choice([each for each in (0.5, 2 / 3, 1, 1, 1, 2) if each * step_seconds > 0.05])
+    times = np.arange(first, end, spacing)
+    drums = ("snare", *TOMS)
+    shape = rng.choice(("descent", "wander", "roll"), p=(0.45, 0.4, 0.15))
+    swell = np.linspace(rng.uniform(0.4 if shape == "roll" else 0.75, 0.95), 0.95, len(times))
+    fill, piece = [], rng.choice(drums)
+    for index, (step, force) in enumerate(zip(times, swell)):
+        if shape == "descent":
+            piece = drums[index * len(drums) // len(times)]
+        elif shape == "roll":
+            piece = "snare"
+        elif rng.random() < 0.5:
+            piece = rng.choice((*drums, "kick"))
+        if shape != "roll" and rng.random() < 0.1:
+            continue
+        fill.append((step, piece, force - rng.uniform(0, 0.12)))
+        if spacing * step_seconds > 0.12 and piece != "kick" and rng.random() < 0.12:
+            fill.append((step - rng.uniform(0.03, 0.045) / step_seconds, piece, force - 0.3))
+        if rng.random() < 0.15:
+            fill.append((step, rng.choice(("kick", "kick", "tom 3")), 0.85))
+    return fill
+
+
+def _sound_check(rng, steps):
+    """A few lone strokes, so that the networks cannot lean on what usually goes together."""
+    pieces = ("kick", "snare", "closed", "open", "ride", *TOMS, *CRASHES)
+    return [(rng.uniform(0, steps), rng.choice(pieces), rng.uniform(0.6, 1)) for _ in range(rng.integers(5))]
+
+
+def _playable(notes):
+    """Strokes that fall together on one lane's drums count as one; only the first is kept."""
+    last, kept = {}, []
+    for note in notes:
+        if note.seconds - last.get(note.stem, -1) >= LEAST_GAP_SECONDS:
+            last[note.stem] = note.seconds
+            kept.append(note)
+    return kept

@@ -1,0 +1,189 @@
+"""Makes up a recording session: a kit, its tuning, a room, a mix and a performance, with the truth about each."""
+
+from dataclasses import dataclass
+
+import numpy as np
+import scipy.fft as fft
+from scipy.ndimage import maximum_filter1d
+from scipy.signal import lfilter
+
+from groove import perform
+from sounds import OPENNESS_OF, OTHER, RATE, STEM_OF
+
+FORCE_RANGE_DB = 30
+HAT = STEM_OF["closed"]
+LEVEL_DB = dict(kick=0, snare=-1, stick=-8, tom=-2, closed=-14, pedal=-18, half=-12, open=-11, ride=-16, bell=-13,
+                crash=-8, other=-10)
+STAND_IN = dict(half="open", bell="ride", stick="snare", pedal="closed", other="stick", ride="bell")
+EQ_POINTS_HZ = np.geomspace(30, RATE / 2, 12)
+
+
+@dataclass
+class Recording:
+    stems: np.ndarray  # [stem, channel, frame]: the six lanes, then everything else
+    notes: list
+
+
+def record(instruments, rng, seconds, variety=1.0, channels=1):
+    """`variety` scales how far tuning, decay, tone and balance stray from the instruments as they were sampled.
+
+    Both networks listen to the sum of the channels only, so training asks for one channel.
+    """
+    notes = perform(rng, seconds)
+    kit = _Kit(instruments, rng, variety, channels)
+    stems = _play(kit, notes, rng, int(seconds * RATE), channels)
+    stems = _in_room(stems, rng, variety)
+    if rng.random() < 0.5:
+        stems *= _compressor_gain(stems.sum((0, 1)), rng)
+    stems *= _gain(rng.uniform(-30 if rng.random() < 0.3 else -14, 0)) / (np.abs(stems.sum(0)).max() + 1e-9)
+    if rng.random() < 0.7:
+        hiss = lfilter([1], [1, -rng.uniform(0, 0.99)], rng.standard_normal(stems.shape[1:], np.float32))
+        stems[OTHER] += hiss / hiss.std() * np.abs(stems).max() * _gain(rng.uniform(-90, -52))
+    return Recording(stems, notes)
+
+
+class _Kit:
+    """Chooses and alters each piece when it is first struck."""
+
+    def __init__(self, instruments, rng, variety, channels):
+        self.instruments, self.rng, self.variety, self.channels = instruments, rng, variety, channels
+        self.balance_db = rng.normal(0, 1, OTHER + 1) * (3, 3, 4.5, 3, 4.5, 4, 4) * max(variety, 0.5)
+        self.semitones = np.clip(rng.normal(0, 2.4, OTHER + 1), -6, 6) * variety
+        self.tone_db = [_random_tone(rng, 4 * variety) for _ in range(OTHER + 1)]
+        self.families, self.pieces = {}, {}
+
+    def strike(self, note):
+        if note.piece not in self.pieces:
+            self.pieces[note.piece] = self._make_piece(note.role, note.stem)
+        layers = self.pieces[note.piece]
+        position = (note.force - 0.3) / 0.7 + self.rng.normal(0, 0.12)
+        layer = layers[int(np.clip(position * len(layers), 0, len(layers) - 1))]
+        return layer() * np.float32(_gain(FORCE_RANGE_DB * (note.force - 1)))
+
+    def _choose(self, role, stem, keep_family):
+        while not (candidates := [each for each in self.instruments if each.role == role]):
+            role = STAND_IN[role]
+        families = sorted({each.family for each in candidates})
+        family = self.families.setdefault(stem, self.rng.choice(families))
+        if family not in families or not keep_family:
+            family = self.rng.choice(families)
+        candidates = [each for each in candidates if each.family == family]
+        return candidates[self.rng.integers(len(candidates))]
+
+    def _make_piece(self, role, stem):
+        """Its layers, softest first; each is worked out on its first call."""
+        rng, variety = self.rng, self.variety
+        # Two instruments sounding as one make a third that no sample set has.
+        sources = [self._choose(role, stem, keep_family=i == 0) for i in range(1 + (rng.random() < 0.35 * variety))]
+        speeds = 2 ** ((self.semitones[stem] + rng.normal(0, 0.8 * variety, len(sources))) / 12)
+        shares = (1, rng.uniform(0.3, 1))
+        tone_db = self.tone_db[stem] + _random_tone(rng, 2 * variety)
+        if stem >= HAT and role != "tom" and rng.random() < 0.5 * variety:
+            tone_db += np.minimum(12 * np.log2(EQ_POINTS_HZ / rng.uniform(200, 1500)), 0)
+        damping = rng.uniform(-1, 2) * variety * (rng.random() < 0.6)
+        microphones = _microphones(rng, self.channels)
+        gain = _gain(LEVEL_DB[role] + self.balance_db[stem] + rng.normal(0, 1.5))
+
+        def layer(position):
+            made = []
+
+            def sound():
+                if not made:
+                    takes = [each.layers[round(position * (len(each.layers) - 1))] for each in sources]
+                    takes = [_altered(microphones @ take[[0, -1]], speed, tone_db, damping) * np.float32(share * gain)
+                             for take, speed, share in zip(takes, speeds, shares)]
+                    made.append(max(takes, key=np.size).copy())
+                    for take in sorted(takes, key=np.size, reverse=True)[1:]:
+                        made[0][:, : take.shape[1]] += take
+                return made[0]
+
+            return sound
+
+        return [layer(position) for position in np.linspace(1, 0, min(len(sources[0].layers), 4))[::-1]]
+
+
+def _microphones(rng, channels):
+    """[output channel, sampled channel]: a place in the stereo field and a width."""
+    pan, width = rng.uniform(-0.6, 0.6), rng.uniform(0, 1)
+    stereo = np.array([[1 + width, 1 - width], [1 - width, 1 + width]]) * [[1 - pan], [1 + pan]]
+    return (stereo if channels == 2 else stereo.mean(0, keepdims=True)).astype(np.float32)
+
+
+def _altered(audio, speed, tone_db, damping):
+    """Retuned, filtered, damped (or, below 0, sustained) and brought to a loudness of 1."""
+    size = fft.next_fast_len(audio.shape[1] + 1024, real=True)
+    new_size = fft.next_fast_len(int(size / speed), real=True)
+    spectrum = fft.rfft(audio, size)[:, : new_size // 2 + 1]
+    audio = fft.irfft(spectrum * _response(tone_db, new_size)[: spectrum.shape[1]], new_size)[:, : int((size - 1024) / speed)]
+    energy = np.cumsum(audio[0] ** 2)
+    body = max(np.searchsorted(energy, 0.9 * energy[-1]), RATE // 50)
+    audio *= np.exp(np.minimum(np.arange(audio.shape[1], dtype=np.float32) * np.float32(-0.6 * damping / body), 1.5))
+    return audio / np.sqrt(np.mean(audio[:, : RATE // 16] ** 2))
+
+
+def _play(kit, notes, rng, frames, channels):
+    stems = np.zeros((OTHER + 1, channels, frames), np.float32)
+    closings = [int(note.seconds * RATE) for note in notes if note.stem == HAT and note.role not in OPENNESS_OF]
+    for note in notes:
+        start = int(note.seconds * RATE)
+        sound = kit.strike(note)[:, : frames - start]
+        if note.stem == HAT:
+            ring = next((closing - start for closing in closings if closing > start), frames)
+            sound = sound[:, : ring + RATE // 20]
+            sound[:, ring:] *= np.exp(np.arange(sound[:, ring:].shape[1]) / (-0.01 * RATE))
+        # No two strokes on a real drum are alike, and equal ones would cancel and reinforce each other.
+        sound[:, 1:] += np.float32(rng.uniform(-0.25, 0.25)) * sound[:, :-1]
+        stems[note.stem, :, start : start + sound.shape[1]] += sound
+    return stems
+
+
+def _in_room(stems, rng, variety):
+    """Reverberation, which belongs to the stem that caused it, and the tone of the whole recording."""
+    frames = stems.shape[-1]
+    size = fft.next_fast_len(frames + RATE, real=True)
+    tone_db = _random_tone(rng, 2.5 * variety)
+    if rng.random() < 0.2 * variety:
+        tone_db += np.minimum(rng.uniform(12, 60) * np.log2(rng.uniform(6000, 16000) / EQ_POINTS_HZ), 0)
+    if rng.random() < 0.15 * variety:
+        tone_db += np.minimum(12 * np.log2(EQ_POINTS_HZ / rng.uniform(50, 130)), 0)
+
+    seconds = np.arange(RATE, dtype=np.float32) / RATE
+    decay = _gain(-60 * seconds / np.exp(rng.uniform(np.log(0.2), np.log(1.6)))) * (seconds > rng.uniform(0.002, 0.02))
+    impulse = rng.standard_normal((stems.shape[1], RATE), np.float32)
+    impulse[:, rng.integers(100, 1800, 8)] *= 12  # early reflections
+    impulse = lfilter([1], [1, -rng.uniform(0, 0.7)], impulse * decay).astype(np.float32)
+    room = fft.rfft(impulse / np.sqrt((impulse**2).sum(-1, keepdims=True)), size)
+
+    wet_db = rng.uniform(-24, -3) if rng.random() < 0.8 else -60
+    tone = _response(tone_db, size)
+    for stem in stems:
+        if stem.any():
+            wet = np.float32(_gain(wet_db + rng.normal(0, 2.5)))
+            stem[:] = fft.irfft(fft.rfft(stem, size) * (tone * (1 + wet * room)), size)[:, :frames]
+    return stems
+
+
+def _compressor_gain(mix, rng, block=128):
+    peaks = maximum_filter1d(np.abs(mix), block)[::block]
+    over_db = np.maximum(20 * np.log10(peaks / (peaks.max() + 1e-9) + 1e-9) + rng.uniform(6, 24), 0)
+    release, attack = np.exp(-block / RATE / np.array([rng.uniform(0.04, 0.3), rng.uniform(0.001, 0.02)]))
+    for i in range(1, len(over_db)):
+        over_db[i] = max(over_db[i], over_db[i - 1] * release)
+    gains = _gain(-rng.uniform(0.4, 0.85) * lfilter([1 - attack], [1, -attack], over_db))
+    return np.interp(np.arange(len(mix)) / block, np.arange(len(gains)), gains).astype(np.float32)
+
+
+def _random_tone(rng, spread_db):
+    """Decibels at EQ_POINTS_HZ: bumps and a tilt."""
+    return rng.normal(0, spread_db, len(EQ_POINTS_HZ)) + rng.normal(0, spread_db) * np.linspace(-1, 1, len(EQ_POINTS_HZ))
+
+
+def _response(tone_db, size, step=32):
+    """The gain of each bin of a transform of that size."""
+    hz = np.maximum(np.arange(0, size // 2 + 1, step) * RATE / size, 1)
+    gains = _gain(np.interp(np.log(hz), np.log(EQ_POINTS_HZ), tone_db)).astype(np.float32)
+    return np.repeat(gains, step)[: size // 2 + 1]
+
+
+def _gain(decibels):
+    return 10 ** (decibels / 20)

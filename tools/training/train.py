@@ -1,0 +1,137 @@
+"""Trains Kit mode's networks; docs/kit-model.md has the recipe.
+
+    train.py separator FOLDER --steps N
+    train.py onset FOLDER --steps N --separator FOLDER/separator.pt
+
+A run keeps its state in FOLDER/NETWORK.pt, resumes from it when started again, and ends by writing the checkpoint
+FOLDER/NETWORK.ckpt for data/kit-model.
+"""
+
+import argparse
+import itertools
+import os
+import sys
+import time
+from collections import Counter, deque
+from pathlib import Path
+
+os.environ["OPENBLAS_NUM_THREADS"] = os.environ["OMP_NUM_THREADS"] = "1"
+sys.path.append(str(Path(__file__).parents[1] / "weights" / "python"))
+
+import numpy as np
+import torch
+
+import checkpoint
+import onset
+import separator
+import sounds
+from optimizer import Optimizer
+from recording import record
+
+CLIP_SECONDS = 10
+BATCH = 16
+SAVE_EVERY = 100
+TUNING_SEED = 1 << 20
+
+
+class Examples(torch.utils.data.Dataset):
+    """Example n depends on the seed and on n alone."""
+
+    def __init__(self, instruments, seed, make_example):
+        self.instruments, self.seed, self.make_example = instruments, seed, make_example
+
+    def __getitem__(self, number):
+        return self.make_example(record(self.instruments, np.random.default_rng((self.seed, number)), CLIP_SECONDS))
+
+
+def batches(examples, options, first_step, frames):
+    """Random excerpts of the most recent examples: rendering one takes much longer than learning from it."""
+    head_start = 96
+    numbers = range(int(first_step * options.fresh), 1 << 30)
+    source = iter(torch.utils.data.DataLoader(examples, None, sampler=numbers, num_workers=options.workers))
+    pool, taken = deque(maxlen=options.pool), 0
+    for step in itertools.count(first_step):
+        while taken < head_start + (step - first_step) * options.fresh:
+            pool.append([each.clone() for each in next(source)])
+            taken += 1
+        rng = np.random.default_rng((options.seed, step, 0))
+        chosen = [pool[index] for index in rng.integers(len(pool), size=BATCH)]
+        starts = rng.integers(len(chosen[0][0]) - frames, size=BATCH)
+        yield [torch.stack([rows[start : start + frames] for rows, start in zip(column, starts)]).float()
+               for column in zip(*chosen)]
+
+
+def train(network, loss, examples, frames, options):
+    optimizer, first_step = Optimizer(network), 0
+    state_file = options.folder / f"{options.network}.pt"
+    if state_file.exists():
+        state = torch.load(state_file)
+        network.load_state_dict(state["network"])
+        optimizer.load_state_dict(state["optimizer"])
+        first_step = state["step"]
+
+    totals, started = Counter(), time.monotonic()
+    for step, batch in zip(range(first_step + 1, options.steps + 1), batches(examples, options, first_step, frames)):
+        network.zero_grad(set_to_none=True)
+        terms = loss(network, *batch)
+        sum(terms.values()).backward()
+        torch.nn.utils.clip_grad_norm_(network.parameters(), 1)
+        warming, cooling = (step - first_step) / 40, (options.steps + 1 - step) / options.cooling_steps
+        optimizer.step(options.rate * min(warming, 1, cooling))
+
+        totals.update({name: value.item() / SAVE_EVERY for name, value in terms.items()})
+        if step % SAVE_EVERY == 0 or step == options.steps:
+            draft = state_file.with_suffix(".draft")
+            torch.save(dict(network=network.state_dict(), optimizer=optimizer.state_dict(), step=step), draft)
+            draft.replace(state_file)
+            print(f"step {step}, {time.monotonic() - started:.0f} s:", *(f"{n} {v:.4f}" for n, v in totals.items()), flush=True)
+            totals.clear()
+
+
+def choose_thresholds(network, stem_source, instruments):
+    """On fresh recordings of the training kits."""
+    thresholds = np.arange(0.3, 0.8, 0.05)
+    recordings = (record(instruments, np.random.default_rng((TUNING_SEED, n)), CLIP_SECONDS) for n in range(100))
+    scores = onset.f_measures(network, stem_source, recordings, thresholds)
+    network.thresholds[:] = torch.tensor(thresholds[scores.argmax(0)])
+    for lane, threshold, score in zip(sounds.LANES, network.thresholds, scores.max(0)):
+        print(f"{lane}: threshold {threshold:.2f}, F-measure {score:.3f}")
+
+
+def parse_options():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("network", choices=("separator", "onset"))
+    parser.add_argument("folder", type=Path)
+    parser.add_argument("--steps", type=int, required=True, help="in all, those of earlier runs included")
+    parser.add_argument("--cooling-steps", type=int, default=1000, help="the last steps, over which the rate falls to 0")
+    parser.add_argument("--rate", type=float, default=3e-3)
+    parser.add_argument("--fresh", type=float, default=1, help="recordings rendered per step")
+    parser.add_argument("--pool", type=int, default=1000, help="recordings kept in memory, about 1.4 MB each")
+    parser.add_argument("--workers", type=int, default=2, help="processes that render")
+    parser.add_argument("--seed", type=int, default=1)
+    parser.add_argument("--separator", type=Path, help="the state of the separator whose stems the onset network hears")
+    parser.add_argument("--render-stroke", default="build/release/bin/render_stroke")
+    return parser.parse_args()
+
+
+def main():
+    options = parse_options()
+    options.folder.mkdir(parents=True, exist_ok=True)
+    torch.manual_seed(options.seed)
+    torch.set_flush_denormal(True)
+    instruments = sounds.training_instruments(options.render_stroke)
+
+    if options.network == "separator":
+        network = separator.Separator()
+        train(network, separator.loss, Examples(instruments, options.seed, separator.example), 96, options)
+    else:
+        network, stem_source = onset.OnsetNetwork(), separator.Separator()
+        stem_source.load_state_dict(torch.load(options.separator)["network"])
+        examples = Examples(instruments, options.seed, lambda recording: onset.example(recording, stem_source))
+        train(network, onset.loss, examples, 150, options)
+        choose_thresholds(network, stem_source, instruments)
+    checkpoint.write(options.folder / f"{options.network}.ckpt", network.tensors())
+
+
+if __name__ == "__main__":
+    main()
