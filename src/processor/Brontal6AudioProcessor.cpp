@@ -9,8 +9,8 @@
 #include "processor/host/PrepareRequest.h"
 #include "processor/kit/KitDetectionWatch.h"
 #include "processor/midi/ClipFolder.h"
-#include "processor/session/StateKeeper.h"
 #include "processor/midi/LaneClips.h"
+#include "processor/session/StateKeeper.h"
 #include "processor/settings/StartupSettings.h"
 #include "processor/toms/TomSplitFitter.h"
 #include "processor/trackmap/TrackMapDriver.h"
@@ -74,7 +74,8 @@ Brontal6AudioProcessor::Brontal6AudioProcessor(Extensions extensions, const core
     tomFitter = std::make_unique<TomSplitFitter>(shared);
     kitDetectionWatch = std::make_unique<KitDetectionWatch>(shared);
     diagnostics = std::make_unique<Diagnostics>(shared, probes(), transport(), latency(), kit());
-    laneLoadout = std::make_unique<Loadout>(shared, latency(), probes().hitLog, clips(), tomSplits(), kitDetection());
+    laneLoadout = std::make_unique<Loadout>(shared, LoadoutNeighbours{transport(), latency(), kit(), kitDetection(),
+                                                                      tomSplits(), clips(), probes().hitLog});
     keeper = std::make_unique<StateKeeper>(shared, loadout());
     diagnostics->traceLoadedSets = [this](std::uint16_t code) { loadout().modeSwitch.traceLoadedSets(code); };
 
@@ -119,12 +120,13 @@ void Brontal6AudioProcessor::prepareToPlay(double sampleRate, int maximumBlockSi
         prepareEngine();
         prepareLanes();
         trackMap().prepare();
+        loadout().mapLink.applyEnvelopeSettings();
         prepareBlockPath();
         latency().refresh();
-        log::trace(Prepared,
-                   {sampleRate, shared.blockSize.load(), shared.engine.hostPlaying(), latency().samples(),
-                    previousLatency, shared.engine.transport().stallResets.load(),
-                    shared.engine.laneBank().usesEnvelopeTrigger(), shared.map.store.liveInput, wasPrepared ? 1 + rateChanged : 0});
+        log::trace(Prepared, {sampleRate, shared.blockSize.load(), shared.engine.hostPlaying(), latency().samples(),
+                              previousLatency, shared.engine.transport().stallResets.load(),
+                              shared.engine.laneBank().usesEnvelopeTrigger(), shared.map.store.liveInput,
+                              wasPrepared ? 1 + rateChanged : 0});
     }
     if (const auto& instrument = shared.extensions.hostedInstrument)
         instrument->prepare(shared.usableSampleRate(), shared.blockSize);

@@ -22,6 +22,8 @@ public:
     virtual engine::ConstStereoSpan render(std::span<const midi::MidiEvent> events, int frames) noexcept = 0;
     /// Audio thread, for a block in which it is not heard.
     virtual void decayMeters() noexcept = 0;
+    /// The fader of one of its outputs. Nothing happens without such an output.
+    virtual void setChannelGainDb(int channel, float gainDb) = 0;
     /// Message thread. Returns a bit for each way in which its saved state has changed.
     virtual std::uint32_t poll() = 0;
 
@@ -57,6 +59,8 @@ public:
     virtual bool renderBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) noexcept = 0;
     /// Message thread.
     virtual void poll() = 0;
+    /// Under the state lock. The track map came with the host's state, which goes before what the document has.
+    virtual void mapWasRestored() = 0;
     /// Message thread. The tempo map of the track's musical context, or null.
     virtual midi::HostTimeMap::Ptr timeMap(double sampleRate) = 0;
 };

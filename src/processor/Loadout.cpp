@@ -2,9 +2,8 @@
 
 namespace bt6 {
 
-Loadout::Loadout(ProcessorContext& shared, LatencyReport& latencyReport, diag::HitLog& log, LaneClips& laneClips,
- TomSplitFitter& fitter, KitDetectionWatch& watch)
-    : context(shared), latency(latencyReport), hitLog(log), clips(laneClips), tomFitter(fitter), kitDetection(watch)
+Loadout::Loadout(ProcessorContext& shared, const LoadoutNeighbours& neighbours)
+    : LoadoutNeighbours(neighbours), context(shared)
 {
     sync.syncFromParameters(true);
     modeStrips.seedModeStrips(false);
@@ -20,6 +19,7 @@ void Loadout::prepare()
     sync.syncFromParameters();
     publisher.prepare();
     currentLane.updateActiveLanes();
+    mapLink.pushLaneSettings();
 }
 
 void Loadout::poll()
@@ -28,6 +28,10 @@ void Loadout::poll()
     publisher.syncPhaseFlags();
     sets.traceLaneCounters();
     sync.syncFromParameters();
+    detectionWatch.pollDetectionChanges();
+    mapLink.applyEnvelopeSettings();
+    mapLink.refreshLaneDetection();
+    loader.noticeEndedLoads();
 }
 
 } // namespace bt6

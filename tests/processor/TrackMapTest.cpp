@@ -1,6 +1,7 @@
 #include "core/log/Log.h"
 #include "drums/Sets.h"
 #include "drums/Track.h"
+#include "processor/Loadout.h"
 #include "processor/RunningInstance.h"
 #include "processor/midi/ClipFolder.h"
 #include "processor/midi/LaneClips.h"
@@ -76,10 +77,15 @@ TEST_F(TrackMapTest, WhatWasPlayedOnceIsPlayedFromTheMapAndCanBeDraggedOut)
 
 TEST_F(TrackMapTest, TheTomSplitsFollowTheSongUntilOneIsMovedByHand)
 {
+    processor.loadout().currentLane.setCurrentLane(Lane::Toms);
     auto& toms = context.map.store.trackMap;
     std::vector<map::Hit> hits;
     for (const float hz : {100.0f, 150.0f, 100.0f, 150.0f})
-        hits.push_back({.position = std::ssize(hits) * rate + rate, .velocity = 0.5f, .strength = 0.5f, .lane = Lane::Toms, .openness = hz});
+        hits.push_back({.position = std::ssize(hits) * rate + rate,
+                        .velocity = 0.5f,
+                        .strength = 0.5f,
+                        .lane = Lane::Toms,
+                        .openness = hz});
     toms.replaceHitsInRange(Lane::Toms, hits, 1, map::wholeTimeline);
     context.map.rebuildMap();
 

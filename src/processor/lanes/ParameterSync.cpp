@@ -56,6 +56,8 @@ void ParameterSync::syncFromParameters(bool force)
         syncArticulations();
     if (changes.autoHat)
         applyAutoHat();
+    if (changes.pluginMix)
+        syncPluginMix();
 }
 
 void ParameterSync::syncLanePanel(int lane)
@@ -63,9 +65,8 @@ void ParameterSync::syncLanePanel(int lane)
     auto& panel = context.retainedState.editPanel.lanes[lane];
     const auto before = panel;
     state::readLanePanel(panel, lane, parameters);
-    if (panel == before)
-        return;
-    publisher.refreshLaneLayerGains(lane);
+    if (panel != before)
+        publisher.refreshLaneLayerGains(lane);
 }
 
 void ParameterSync::syncStackSlots(int lane)
@@ -95,6 +96,17 @@ void ParameterSync::syncArticulations()
     notes.hatCcOn = params::isOn(parameters.valueOf("midi.hatcc.on"));
     followTomSplits();
     applyNoteMap();
+}
+
+void ParameterSync::syncPluginMix()
+{
+    constexpr float unityStep = 64.0f, dbPerStep = 0.125f;
+    if (const auto& instrument = context.extensions.hostedInstrument) {
+        for (int channel = 0; channel < params::kPluginMixChannelCount; ++channel) {
+            const float step = parameters.valueOf("pmix.ch" + std::to_string(channel + 1) + ".gain");
+            instrument->setChannelGainDb(channel, (step - unityStep) * dbPerStep);
+        }
+    }
 }
 
 void ParameterSync::followTomSplits()

@@ -46,6 +46,7 @@ private:
     void syncLanePanel(int lane);
     void syncStackSlots(int lane);
     void syncArticulations();
+    void syncPluginMix();
     void followTomSplits();
     void applyNoteMap();
     std::array<float, 3> tomSplitParams() const;

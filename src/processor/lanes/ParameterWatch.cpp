@@ -25,7 +25,7 @@ bool* ParameterWatch::markFor(const params::ParamSpec& spec)
         return &changes.articulation;
     if (spec.id.starts_with("global.autohh."))
         return &changes.autoHat;
-    return spec.id == "global.handtiming" ? &changes.handTiming : nullptr;
+    return spec.id.starts_with("pmix.") && spec.id.ends_with(".gain") ? &changes.pluginMix : nullptr;
 }
 
 ParameterWatch::Changes ParameterWatch::takeChanges()

@@ -12,7 +12,7 @@ public:
         PerLane<bool> stackSlots{};
         bool articulation = false;
         bool autoHat = false;
-        bool handTiming = false;
+        bool pluginMix = false;
     };
 
     /// The tree must outlive it.

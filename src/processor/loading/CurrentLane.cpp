@@ -10,10 +10,7 @@ constexpr std::uint16_t traceLaneEmptied = 272, traceRecordDropped = 275;
 
 } // namespace
 
-CurrentLane::CurrentLane(ProcessorContext& shared, const InputModeState& modeState, LanePublisher& lanePublisher,
-                         ParameterSync& parameterSync, LaneSets& laneSets, Stacks& laneStacks)
-    : context(shared), modes(modeState), publisher(lanePublisher), sync(parameterSync), sets(laneSets),
-      stacks(laneStacks)
+CurrentLane::CurrentLane(ProcessorContext& shared, Collaborators collaborators) : context(shared), with(collaborators)
 {
     context.currentLane = context.retainedState.instanceLane.lane;
 }
@@ -33,7 +30,11 @@ void CurrentLane::setCurrentLane(int lane)
 void CurrentLane::moveLaneLoadout(int fromLane, int toLane)
 {
     context.engine.requestLaneReset(fromLane);
-    stacks.moveStack(fromLane, toLane);
+    with.stacks.moveStack(fromLane, toLane);
+    context.map.swapLanes(fromLane, toLane);
+    with.mapLink.rebuildWhenQuiet();
+    if (onLaneMoved)
+        onLaneMoved(fromLane, toLane);
 }
 
 void CurrentLane::adoptCurrentLaneSettings(int lane)
@@ -54,12 +55,13 @@ void CurrentLane::adoptCurrentLaneSettings(int lane)
 
     params::TreeParamAccess parameters(context.parameters);
     params::copyLaneParams(current, lane, parameters, parameters);
-    sync.syncFromParameters();
+    with.sync.syncFromParameters();
+    with.mapLink.pushLaneSettings();
 }
 
 void CurrentLane::unloadInactiveLanes()
 {
-    if (modes.isKitByRestoreHint() || modes.applied == InputMode::Kit)
+    if (with.modes.isKitByRestoreHint() || with.modes.applied == InputMode::Kit)
         return;
     const int current = context.currentLane;
     for (int lane = 0; lane < laneCount; ++lane) {
@@ -67,17 +69,30 @@ void CurrentLane::unloadInactiveLanes()
             continue;
         if (context.engine.laneInstrument(lane))
             log::trace(traceLaneEmptied, {current, lane});
-        else if (sets.record(lane).present)
-            log::trace(traceRecordDropped, {current, lane}, fs::fileName(sets.path(lane)));
+        else if (with.sets.record(lane).present)
+            log::trace(traceRecordDropped, {current, lane}, fs::fileName(with.sets.path(lane)));
         else
             continue;
-        sets.unloadLane(lane);
+        with.sets.unloadLane(lane);
     }
 }
 
 void CurrentLane::updateActiveLanes()
 {
-    context.engine.currentLane = context.currentLane.load();
+    const int current = context.currentLane;
+    context.engine.currentLane = current;
+
+    const bool kit = with.modes.inputModeIsAllLanes();
+    PerLane<bool> active;
+    active.fill(kit && with.kit.stemsReady());
+    active[current] = true;
+
+    const bool familyChanged = context.map.setKitMode(kit);
+    const bool lanesChanged = context.map.setLanesEnabled(active);
+    if (familyChanged && kit)
+        with.mapLink.rebuild();
+    else if (familyChanged || lanesChanged)
+        with.mapLink.rebuildWhenQuiet();
 }
 
 } // namespace bt6

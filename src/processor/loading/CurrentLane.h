@@ -1,5 +1,7 @@
 #pragma once
 
+#include "processor/kit/KitSupervisor.h"
+#include "processor/lanes/MapLink.h"
 #include "processor/loading/LaneSets.h"
 #include "processor/loading/Stacks.h"
 #include "processor/modes/InputModeState.h"
@@ -10,8 +12,19 @@ namespace bt6 {
 /// Its number is `context.currentLane`. Under the state lock; in Kit mode only `updateActiveLanes` does anything.
 class CurrentLane {
 public:
-    CurrentLane(ProcessorContext& shared, const InputModeState& modeState, LanePublisher& lanePublisher,
-                ParameterSync& parameterSync, LaneSets& laneSets, Stacks& laneStacks);
+    struct Collaborators {
+        const InputModeState& modes;
+        MapLink& mapLink;
+        ParameterSync& sync;
+        LaneSets& sets;
+        Stacks& stacks;
+        const KitSupervisor& kit;
+    };
+
+    CurrentLane(ProcessorContext& shared, Collaborators collaborators);
+
+    /// For whoever keeps analyses by lane, outside the track map.
+    std::function<void(int fromLane, int toLane)> onLaneMoved;
 
     /// Takes the stack and the track's analysis along, and empties every other lane.
     void setCurrentLane(int lane);
@@ -20,17 +33,15 @@ public:
     void adoptCurrentLaneSettings(int lane);
 
     void unloadInactiveLanes();
+
+    /// Tells the engine and the track map which lanes are heard, and the map whether they are a kit.
     void updateActiveLanes();
 
 private:
     void moveLaneLoadout(int fromLane, int toLane);
 
     ProcessorContext& context;
-    const InputModeState& modes;
-    LanePublisher& publisher;
-    ParameterSync& sync;
-    LaneSets& sets;
-    Stacks& stacks;
+    const Collaborators with;
 };
 
 } // namespace bt6

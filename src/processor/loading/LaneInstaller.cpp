@@ -1,6 +1,5 @@
 #include "processor/loading/LaneInstaller.h"
 
-#include "processor/host/LatencyReport.h"
 #include "processor/lanes/LayerLevels.h"
 #include "processor/lanes/PanelValues.h"
 #include "processor/loading/LoadThread.h"
@@ -23,7 +22,7 @@ int LaneInstaller::articulationFor(const LaneLoad& load, const Instrument& instr
     return instrument.layers.pickBand(load.articulation, load.lane == Lane::Hat);
 }
 
-QubLoadOutcome LaneInstaller::handOverQub(const LaneLoad& load, QubBuild build)
+QubLoadOutcome LaneInstaller::handOverQub(const LaneLoad& load, QubBuild build, map::Ga6* measured)
 {
     // Only the user's own loads are gestures that the host may record.
     std::optional<HostNotifier::MuteScope> mute;
@@ -31,8 +30,11 @@ QubLoadOutcome LaneInstaller::handOverQub(const LaneLoad& load, QubBuild build)
         mute.emplace(context.notifier);
 
     prepareBuildForSession(build, sessionRate(context));
+    if (!with.sets.requests.isAnyInFlight())
+        with.mapLink.endLoads();
     if (!build.instrument) {
         noteFailure(load);
+        with.mapLink.rebuild();
         return std::move(build.outcome);
     }
 
@@ -42,11 +44,16 @@ QubLoadOutcome LaneInstaller::handOverQub(const LaneLoad& load, QubBuild build)
     with.publisher.syncPhaseFlags();
     {
         const juce::ScopedLock audio(context.audioLock());
+        const auto batch = with.mapLink.batch();
         context.engine.exchangeLaneInstrument(load.lane, build.instrument);
         adoptSettings(load, articulationFor(load, *build.instrument));
         with.publisher.refreshLaneLayerGains(load.lane);
         with.publisher.syncPhaseFlags();
+        if (measured != nullptr)
+            context.map.handover.adoptLanePreparation(*measured);
+        with.mapLink.planForNewSets();
     }
+    with.mapLink.startMeasuring();
     record(load, std::move(build.provenance));
     return {};
 }
@@ -54,9 +61,15 @@ QubLoadOutcome LaneInstaller::handOverQub(const LaneLoad& load, QubBuild build)
 bool LaneInstaller::installParkedSet(int lane, HeldSet set)
 {
     context.engine.warmDetectorSnapshot(*set.instrument);
-    const juce::ScopedLock audio(context.audioLock());
-    with.sets.exchange(lane, std::move(set));
-    return mergeLayerDefaults(lane);
+    bool merged = false;
+    {
+        const juce::ScopedLock audio(context.audioLock());
+        with.sets.exchange(lane, std::move(set));
+        merged = mergeLayerDefaults(lane);
+        with.mapLink.planForNewSets();
+    }
+    with.mapLink.startMeasuring();
+    return merged;
 }
 
 void LaneInstaller::noteFailure(const LaneLoad& load)

@@ -6,8 +6,6 @@
 
 namespace bt6 {
 
-class LatencyReport;
-
 /// One set on its way into a lane.
 struct LaneLoad {
     int lane = 0;
@@ -25,19 +23,20 @@ public:
     struct Collaborators {
         const InputModeState& modes;
         LanePublisher& publisher;
+        MapLink& mapLink;
         ParameterSync& sync;
         LaneSets& sets;
         CurrentLane& currentLane;
         UnsavedSets& unsaved;
         StripEnvironment& strips;
-        LatencyReport& latency;
         TomSplitFitter& tomFitter;
     };
 
     LaneInstaller(ProcessorContext& shared, Collaborators collaborators) : context(shared), with(collaborators) {}
 
     /// The lane must exist. A failed build leaves it playing what it did.
-    QubLoadOutcome handOverQub(const LaneLoad& load, QubBuild build);
+    /// `measured` has the track's hits aligned with this very instrument, or is null.
+    QubLoadOutcome handOverQub(const LaneLoad& load, QubBuild build, map::Ga6* measured = nullptr);
 
     /// For a set that was loaded into the store, and whose lane has become live meanwhile. Says whether it has set the
     /// lane's layer levels.

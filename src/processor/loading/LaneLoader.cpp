@@ -4,13 +4,18 @@
 #include "import/DropImport.h"
 #include "platform/PathText.h"
 #include "processor/loading/LoadThread.h"
+#include "sources/instrument/Instrument.h"
 #include "state/UnsavedFolder.h"
 
 namespace bt6 {
 namespace {
 
-constexpr std::uint16_t traceRefused = 276, traceTiming = 514;
+constexpr std::uint16_t traceRefused = 276, traceMeasured = 513, traceTiming = 514, traceRestarted = 516,
+                        traceGaveUpMeasuring = 517;
 constexpr std::uint16_t traceHealBegan = 544, traceHealNotBuilt = 545, traceHealNotLoaded = 546, traceHealed = 547;
+
+/// How often the hits are aligned again because the track changed meanwhile, before the set goes in without.
+constexpr int mostRetries = 3;
 
 QubLoadOutcome noSuchLane(const std::string& path)
 {
@@ -19,26 +24,22 @@ QubLoadOutcome noSuchLane(const std::string& path)
 
 } // namespace
 
-LaneLoader::LaneLoader(ProcessorContext& shared, LaneSets& laneSets, CurrentLane& current, UnsavedSets& unsavedSets,
-                       LaneInstaller& laneInstaller, diag::HitLog& log)
-    : context(shared), requests(laneSets.requests), currentLane(current), unsaved(unsavedSets),
-      installer(laneInstaller), hitLog(log)
-{}
-
 LaneLoader::Job LaneLoader::begin(LaneLoad load, Callback callback)
 {
     const bool kit = context.isKitInputMode();
     if (!kit && load.origin == QubLoadOrigin::User)
-        requests.cancelAll();
-    const auto ticket = requests.begin(load.lane, load.origin);
+        with.requests.cancelAll();
+    if (!kit)
+        with.mapLink.beginLoad();
+    const auto ticket = with.requests.begin(load.lane, load.origin);
     return {std::move(load), ticket, kit, std::move(callback), {}, context.clock.nowMillis()};
 }
 
 bool LaneLoader::isWanted(const Job& job)
 {
-    if (job.kit == context.isKitInputMode() && requests.isCurrent(job.ticket))
+    if (job.kit == context.isKitInputMode() && with.requests.isCurrent(job.ticket))
         return true;
-    requests.finish(job.ticket);
+    with.requests.finish(job.ticket);
     return false;
 }
 
@@ -62,8 +63,47 @@ void LaneLoader::loadQubAsync(LaneLoad load, Callback callback)
 
 void LaneLoader::prepareQubHandover(Job job)
 {
-    if (isWanted(job))
-        install(std::move(job));
+    if (!isWanted(job))
+        return;
+    prepareBuildForSession(job.build, sessionRate(context));
+    if (const auto& load = job.load; job.build.instrument && !job.kit) {
+        const bool byUser = load.origin == QubLoadOrigin::User;
+        if (byUser)
+            with.currentLane.adoptCurrentLaneSettings(load.lane);
+        job.measured = context.map.handover.makeHandoverContext(
+            job.build.instrument, byUser ? context.currentLane.load() : load.lane, load.lane, with.mapLink.playhead(),
+            LaneInstaller::articulationFor(load, *job.build.instrument));
+    }
+    if (!job.measured)
+        return install(std::move(job));
+
+    runOnLoadThread(
+        context,
+        [this, job = std::move(job)]() mutable {
+            const double startMs = context.clock.nowMillis();
+            job.measured->measure();
+            return std::pair(std::move(job), context.clock.nowMillis() - startMs);
+        },
+        [this](std::pair<Job, double> done) { checkMeasurement(std::move(done.first), done.second); });
+}
+
+void LaneLoader::checkMeasurement(Job job, double measuredMs)
+{
+    if (!isWanted(job))
+        return;
+    const int lane = job.load.lane;
+    const bool rateChanged = job.build.instrument->rate != sessionRate(context);
+    job.prepareMs += measuredMs;
+    if (rateChanged || !context.map.handover.isCurrent(*job.measured, with.mapLink.playhead())) {
+        job.measured.reset();
+        if (rateChanged || job.retries < mostRetries) {
+            log::trace(traceRestarted, {lane, ++job.retries, rateChanged});
+            return prepareQubHandover(std::move(job));
+        }
+        log::trace(traceGaveUpMeasuring, {lane, job.retries});
+    }
+    log::trace(traceMeasured, {lane, job.measured ? job.measured->hitCount() : 0, measuredMs});
+    install(std::move(job));
 }
 
 void LaneLoader::install(Job job)
@@ -71,27 +111,35 @@ void LaneLoader::install(Job job)
     const auto& load = job.load;
     const int current = context.currentLane;
     if (job.build.instrument && !job.kit && load.origin != QubLoadOrigin::User && load.lane != current) {
-        requests.cancel(load.lane);
+        with.requests.cancel(load.lane);
         return log::trace(traceRefused, {load.lane, current, load.origin}, fs::fileName(load.path));
     }
 
     const double startMs = context.clock.nowMillis();
-    requests.finish(job.ticket);
-    const auto outcome = installer.handOverQub(load, std::move(job.build));
+    with.requests.finish(job.ticket);
+    const auto outcome = with.installer.handOverQub(load, std::move(job.build), job.measured.get());
     if (const double nowMs = context.clock.nowMillis(); outcome.error.empty()) {
-        hitLog.awaitFirstHit(load.lane, job.requestedAtMs, nowMs);
-        log::trace(traceTiming, {load.lane, nowMs - job.requestedAtMs, job.buildMs, job.prepareMs, nowMs - startMs});
+        with.hitLog.awaitFirstHit(load.lane, job.requestedAtMs, nowMs);
+        log::trace(traceTiming, {load.lane, nowMs - job.requestedAtMs, job.buildMs, job.prepareMs, nowMs - startMs,
+                                 context.map.plans.planGeneration()});
     }
     if (job.callback)
         job.callback(outcome);
+}
+
+void LaneLoader::noticeEndedLoads()
+{
+    if (!with.requests.isAnyInFlight() && with.mapLink.endLoads())
+        with.mapLink.rebuild();
 }
 
 QubLoadOutcome LaneLoader::loadQubNow(int lane, const std::string& path, bool asPreview)
 {
     if (!isLane(lane))
         return noSuchLane(path);
-    requests.cancel(lane);
-    return installer.handOverQub({.lane = lane, .path = path, .isPreview = asPreview}, buildForEngine(context, path));
+    with.requests.cancel(lane);
+    return with.installer.handOverQub({.lane = lane, .path = path, .isPreview = asPreview},
+                                      buildForEngine(context, path));
 }
 
 void LaneLoader::selfHealDropQub(int lane, std::vector<std::string> sources)
@@ -102,7 +150,8 @@ void LaneLoader::selfHealDropQub(int lane, std::vector<std::string> sources)
     log::trace(traceHealBegan, {lane, sourceCount});
     runOnLoadThread(
         context,
-        [this, job = begin({.lane = lane}, {}), sources = std::move(sources), id = unsaved.instanceId()]() mutable {
+        [this, job = begin({.lane = lane}, {}), sources = std::move(sources),
+         id = with.unsaved.instanceId()]() mutable {
             const auto folder = unsavedSubfolder(id).getFullPathName().toStdString();
             auto drop = core::buildDropQub(std::move(sources), folder, lib::trim::autoTrimSettings());
             job.load.path = drop.path;
@@ -120,7 +169,7 @@ void LaneLoader::installHealed(Job job, const core::DropQubBuild& drop, std::siz
 {
     const int lane = job.load.lane;
     if (drop.path.empty()) {
-        requests.finish(job.ticket);
+        with.requests.finish(job.ticket);
         return log::trace(traceHealNotBuilt, {lane, drop.status, sourceCount});
     }
     job.callback = [&](const QubLoadOutcome& outcome) {

@@ -9,14 +9,22 @@ namespace core {
 struct DropQubBuild;
 }
 
-/// The road of a set into a lane: the request, the build on the load thread, and the install on the message thread if
-/// the load is still wanted by then. Under the state lock.
+/// The road of a set into a lane: the request, the build on the load thread, the alignment of the track's hits with
+/// it, there too, and the install on the message thread if the load is still wanted by then. Under the state lock.
 class LaneLoader {
 public:
     using Callback = std::function<void(const QubLoadOutcome&)>;
 
-    LaneLoader(ProcessorContext& shared, LaneSets& laneSets, CurrentLane& current, UnsavedSets& unsavedSets,
-               LaneInstaller& laneInstaller, diag::HitLog& log);
+    struct Collaborators {
+        LoadRequests& requests;
+        MapLink& mapLink;
+        CurrentLane& currentLane;
+        UnsavedSets& unsaved;
+        LaneInstaller& installer;
+        diag::HitLog& hitLog;
+    };
+
+    LaneLoader(ProcessorContext& shared, Collaborators collaborators) : context(shared), with(collaborators) {}
 
     /// The callback runs on the message thread, under the state lock: later, or at once for a lane that does not exist.
     /// It never runs for a load that a newer one, a restore or a change to or from kit mode has overtaken.
@@ -28,6 +36,9 @@ public:
     /// Makes a lane's set again from the audio files that were once dropped on it, and loads it.
     void selfHealDropQub(int lane, std::vector<std::string> sources);
 
+    /// Every tick. Lets the track map measure again after loads that have ended without an install.
+    void noticeEndedLoads();
+
 private:
     struct Job {
         LaneLoad load;
@@ -38,20 +49,19 @@ private:
         double requestedAtMs = 0.0;
         double buildMs = 0.0;
         double prepareMs = 0.0;
+        std::shared_ptr<map::Ga6> measured;
+        int retries = 0;
     };
 
     Job begin(LaneLoad load, Callback callback);
     bool isWanted(const Job& job);
     void prepareQubHandover(Job job);
+    void checkMeasurement(Job job, double measuredMs);
     void install(Job job);
     void installHealed(Job job, const core::DropQubBuild& drop, std::size_t sourceCount);
 
     ProcessorContext& context;
-    LoadRequests& requests;
-    CurrentLane& currentLane;
-    UnsavedSets& unsaved;
-    LaneInstaller& installer;
-    diag::HitLog& hitLog;
+    const Collaborators with;
 };
 
 } // namespace bt6

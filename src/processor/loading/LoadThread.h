@@ -16,10 +16,7 @@ template <typename Work, typename Finish>
 void runOnLoadThread(ProcessorContext& context, Work work, Finish finish)
 {
     context.loadPool.addJob([&context, work = std::move(work), finish = std::move(finish)]() mutable {
-        context.lifetime.post([&context, finish = std::move(finish), result = work()]() mutable {
-            const juce::ScopedLock lock(context.stateLock);
-            finish(std::move(result));
-        });
+        context.postLocked([finish = std::move(finish), result = work()]() mutable { finish(std::move(result)); });
     });
 }
 

@@ -38,6 +38,7 @@ void ModeSwitch::applyInputModeChange()
 
 void ModeSwitch::switchModeFamily(bool enteringKit)
 {
+    const auto batch = with.mapLink.batch();
     with.sync.syncFromParameters();
     with.publisher.syncPhaseFlags();
     with.parkedSets.swapWithLanes(enteringKit);
@@ -52,6 +53,8 @@ void ModeSwitch::switchModeFamily(bool enteringKit)
     with.tomFitter.invalidate(TomFitReason::InputMode);
     with.sync.syncFromParameters();
     with.publisher.applyAllLaneStacks();
+    with.currentLane.updateActiveLanes();
+    with.mapLink.rebuild();
 
     ++switches;
     log::trace(traceFamilySwitched, {!enteringKit, enteringKit, laneCount});

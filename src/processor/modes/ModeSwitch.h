@@ -13,6 +13,7 @@ public:
     struct Collaborators {
         InputModeState& modes;
         LanePublisher& publisher;
+        MapLink& mapLink;
         ParameterSync& sync;
         CurrentLane& currentLane;
         EditorPreview& preview;

@@ -27,6 +27,9 @@ bool SessionRestorer::applyState(fmt::ByteSpan block)
     const auto saved = std::make_unique<state::SessionState>();
     if (block.empty() || !state::readStateBlock(block, *saved).ok)
         return false;
+    const auto mapVerdict = SavedTrackMap::check(*saved);
+    if (mapVerdict == SavedTrackMap::Verdict::Damaged)
+        return false;
 
     state::repairRetiredCachePaths(*saved);
     for (int lane = 0; lane < laneCount; ++lane)
@@ -35,12 +38,23 @@ bool SessionRestorer::applyState(fmt::ByteSpan block)
     state::addMissingTomFit(*saved);
 
     const juce::ScopedLock lock(context.stateLock);
-    apply(*saved);
+    {
+        const auto batch = loadout.mapLink.batch();
+        restoreLoadout(*saved);
+        restoreTrackMap(*saved, mapVerdict);
+    }
+    {
+        const juce::ScopedLock audio(context.audioLock());
+        context.compiler.compileAndPublish();
+    }
+    if (juce::MessageManager::existsAndIsCurrentThread() && context.map.store.prepared &&
+        loadout.kit.updateStemLatencyClaim())
+        loadout.latency.refresh();
     traceLayerState(context.instanceNumber(), LayerTraceStage::Applied, retained);
     return true;
 }
 
-void SessionRestorer::apply(const state::SessionState& saved)
+void SessionRestorer::restoreLoadout(const state::SessionState& saved)
 {
     auto& modes = loadout.modes;
     const auto mode = state::savedInputMode(saved).value_or(context.inputMode());
@@ -49,6 +63,7 @@ void SessionRestorer::apply(const state::SessionState& saved)
     modes.applied.reset();
     modes.parkedSetsUnchecked = true;
     loadout.sets.requests.cancelAll();
+    loadout.mapLink.endLoads();
 
     forgetPlayback();
     adoptRecords(saved);
@@ -60,10 +75,17 @@ void SessionRestorer::apply(const state::SessionState& saved)
     restoreReverbs();
     restoreParkedFamily(formerSingleLane);
     modes.applied = mode;
-
     loadout.publisher.syncPhaseFlags();
-    const juce::ScopedLock audio(context.audioLock());
-    context.compiler.compileAndPublish();
+    loadout.mapLink.pushLaneSettings();
+}
+
+void SessionRestorer::restoreTrackMap(const state::SessionState& saved, SavedTrackMap::Verdict verdict)
+{
+    if (trackMap.restore(saved, verdict) && context.extensions.ara)
+        context.extensions.ara->mapWasRestored();
+    loadout.currentLane.updateActiveLanes();
+    loadout.mapLink.applyEnvelopeSettings();
+    loadout.mapLink.rebuild();
 }
 
 void SessionRestorer::forgetPlayback()
@@ -77,6 +99,7 @@ void SessionRestorer::adoptRecords(const state::SessionState& saved)
 {
     retained = saved;
     retained.parameters.clear();
+    SavedTrackMap::strip(retained);
     context.standaloneBpm = context.host.isStandalone() ? saved.tempo.bpm : state::TempoRecord().bpm;
     loadout.unsaved.leaveFolderTo(saved.unsaved.tag);
     context.currentLane = std::min<int>(saved.instanceLane.lane, laneCount - 1);
@@ -89,6 +112,7 @@ void SessionRestorer::adoptParameters(const state::SessionState& saved)
     loadout.sync.readTomSplits();
     loadout.tomFitter.invalidate(TomFitReason::Restore);
     loadout.kitDetection.requestSnapshot();
+    loadout.detectionWatch.reset();
     loadout.clips.forget();
     loadout.sync.syncFromParameters(true);
     loadout.sync.applyAutoHat();

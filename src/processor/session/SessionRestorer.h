@@ -1,20 +1,24 @@
 #pragma once
 
 #include "processor/Loadout.h"
+#include "processor/session/SavedTrackMap.h"
 
 namespace bt6 {
 
 /// Turns a state block into the running instance.
 class SessionRestorer {
 public:
-    SessionRestorer(ProcessorContext& shared, Loadout& laneLoadout) : context(shared), loadout(laneLoadout) {}
+    SessionRestorer(ProcessorContext& shared, Loadout& laneLoadout, SavedTrackMap& savedMap)
+        : context(shared), loadout(laneLoadout), trackMap(savedMap)
+    {}
 
     /// Any thread but the audio thread. It takes the state lock and returns with the lanes' sets loaded; the audio
     /// goes on meanwhile. A block that cannot be read changes nothing, and gives false.
     bool applyState(fmt::ByteSpan block);
 
 private:
-    void apply(const state::SessionState& saved);
+    void restoreLoadout(const state::SessionState& saved);
+    void restoreTrackMap(const state::SessionState& saved, SavedTrackMap::Verdict verdict);
     void forgetPlayback();
     void adoptRecords(const state::SessionState& saved);
     void adoptParameters(const state::SessionState& saved);
@@ -28,6 +32,7 @@ private:
 
     ProcessorContext& context;
     Loadout& loadout;
+    SavedTrackMap& trackMap;
     state::SessionState& retained = context.retainedState;
 };
 

@@ -18,6 +18,7 @@ fmt::Bytes SessionSaver::save(SavePurpose purpose)
         refreshRetainedState();
         saved = std::make_unique<state::SessionState>(context.retainedState);
         saved->parameters = params::snapshotAllParams(context.parameters);
+        trackMap.save(*saved, purpose);
     }
     saved->tempo = context.host.isStandalone() ? state::TempoRecord{true, context.standaloneBpm} : state::TempoRecord{};
 

@@ -1,18 +1,16 @@
 #pragma once
 
 #include "processor/Loadout.h"
+#include "processor/session/SavedTrackMap.h"
 
 namespace bt6 {
-
-enum class SavePurpose {
-    Host,
-    AraDocument, ///< the document keeps the analysis curves itself
-};
 
 /// Gathers everything that an instance remembers into one state block.
 class SessionSaver {
 public:
-    SessionSaver(ProcessorContext& shared, Loadout& laneLoadout) : context(shared), loadout(laneLoadout) {}
+    SessionSaver(ProcessorContext& shared, Loadout& laneLoadout, SavedTrackMap& savedMap)
+        : context(shared), loadout(laneLoadout), trackMap(savedMap)
+    {}
 
     /// Any thread but the audio thread. It takes the state lock.
     fmt::Bytes save(SavePurpose purpose);
@@ -23,6 +21,7 @@ private:
 
     ProcessorContext& context;
     Loadout& loadout;
+    SavedTrackMap& trackMap;
 };
 
 } // namespace bt6

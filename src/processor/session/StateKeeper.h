@@ -13,7 +13,7 @@ namespace bt6 {
 class StateKeeper final : public core::offthreadrestore::RenderGate {
 public:
     StateKeeper(ProcessorContext& shared, Loadout& loadout)
-        : context(shared), saver(shared, loadout), restorer(shared, loadout)
+        : context(shared), trackMap(shared), saver(shared, loadout, trackMap), restorer(shared, loadout, trackMap)
     {}
 
     fmt::Bytes save(SavePurpose purpose = SavePurpose::Host);
@@ -39,6 +39,7 @@ private:
     void announceAllParameters();
 
     ProcessorContext& context;
+    SavedTrackMap trackMap;
     SessionSaver saver;
     SessionRestorer restorer;
 

@@ -44,6 +44,7 @@ struct ConstantInstrument final : HostedInstrument, MidiPort {
         return {level.data(), level.data(), frames};
     }
     void decayMeters() noexcept override {}
+    void setChannelGainDb(int, float) override {}
     std::uint32_t poll() override { return 0; }
     state::HostedInstrumentState captureState(bool) override { return {}; }
     void restoreState(const state::HostedInstrumentState&) override {}
@@ -190,7 +191,8 @@ TEST_F(BlockRoadTest, AnExportPutsTheDevicesCallsOff)
     processor.prepareToPlay(96000.0, 64);
 
     EXPECT_EQ(context.engine.sampleRate(), rate);
-    EXPECT_EQ(processor.prepareRequest().endExport(), (PrepareRequest::Call{PrepareRequest::Kind::Prepare, 96000.0, 64}));
+    EXPECT_EQ(processor.prepareRequest().endExport(),
+              (PrepareRequest::Call{PrepareRequest::Kind::Prepare, 96000.0, 64}));
 }
 
 TEST(HostedInstrument, IsPlayedByTheHitsAndBlendedInAtEqualPower)

@@ -49,7 +49,8 @@ struct KitModeTest : testing::Test, RunningInstance {
     {
         std::map<int, std::string> sets;
         for (int lane = 0; lane < laneCount; ++lane)
-            sets[lane] = drums::writeSet(scratchPath(std::to_string(lane) + ".qub"), {.drum = static_cast<drums::Drum>(lane)});
+            sets[lane] =
+                drums::writeSet(scratchPath(std::to_string(lane) + ".qub"), {.drum = static_cast<drums::Drum>(lane)});
         return sets;
     }
 
@@ -58,7 +59,8 @@ struct KitModeTest : testing::Test, RunningInstance {
     {
         Signal mix(static_cast<std::size_t>(2.5 * sampleRate));
         for (int lane = 0; lane < laneCount; ++lane)
-            addBurst(mix, std::llround((firstHitSeconds + lane * hitGapSeconds) * sampleRate), laneHz[lane], sampleRate);
+            addBurst(mix, std::llround((firstHitSeconds + lane * hitGapSeconds) * sampleRate), laneHz[lane],
+                     sampleRate);
         return mix;
     }
 
@@ -125,14 +127,17 @@ TEST_F(KitModeTest, ABounceWaitsForTheModelsAndPlaysEachLaneOnTimeFromItsFirstHi
         const auto played = noteOnsOf(rendered.midi);
         for (int lane = 0; lane < laneCount; ++lane) {
             const double expected = (firstHitSeconds + lane * hitGapSeconds) * sampleRate + latency;
-            const auto isOnTime = [&](NoteOn on) { return on.note == notes[lane] && std::abs(on.time - expected) < 0.015 * sampleRate; };
+            const auto isOnTime = [&](NoteOn on) {
+                return on.note == notes[lane] && std::abs(on.time - expected) < 0.015 * sampleRate;
+            };
             EXPECT_EQ(std::ranges::count_if(played, isOnTime), 1) << lane << testing::PrintToString(played);
 
-            const auto laneOutput = std::span(rendered.channels[2 + 2 * lane]).subspan(static_cast<std::size_t>(expected));
+            const auto laneOutput =
+                std::span(rendered.channels[2 + 2 * lane]).subspan(static_cast<std::size_t>(expected));
             EXPECT_GT(peak(laneOutput.first(static_cast<std::size_t>(0.05 * sampleRate))), 0.01f) << lane;
         }
         stop();
-        host.positionSamples += 1'000'000;
+        host.positionSamples *= 10; // to a part of the song that the map does not know at the next rate either
     }
 
     const auto clip = processor.clips().exportLaneMidiClip(Lane::Toms);

@@ -1,0 +1,101 @@
+#include "processor/session/SavedTrackMap.h"
+
+#include "core/log/Log.h"
+#include "map/format/MapBlock.h"
+#include "map/spectra/SpectraRecord.h"
+
+namespace bt6 {
+namespace {
+
+using map::MapKind;
+
+constexpr std::uint16_t traceCurvesSkipped = 0x0602, traceMapSkipped = 0x0610;
+
+} // namespace
+
+SavedTrackMap::Verdict SavedTrackMap::check(const state::SessionState& saved)
+{
+    if (saved.hitMapChunk.empty())
+        return Verdict::Absent;
+    map::MapState scratch;
+    const auto status = map::readHmapChunk(saved.hitMapChunk, scratch);
+    if (status.code != map::readCode::unsupportedMajor)
+        return status.ok ? Verdict::Usable : Verdict::Damaged;
+    log::trace(traceMapSkipped, {1, status.code});
+    return Verdict::Absent;
+}
+
+void SavedTrackMap::strip(state::SessionState& session)
+{
+    session.hitMapChunk = session.hitSpectra = session.hitStamps = fmt::Bytes();
+    session.kitReferences = session.drumReferences = {};
+    session.curves = {};
+    session.pitch = {};
+}
+
+void SavedTrackMap::save(state::SessionState& session, SavePurpose purpose)
+{
+    const auto& store = map.store;
+    session.hitMapChunk = map.buildHmapChunk();
+    session.pitch = state::PitchRecord::of(store.referencePitch);
+    session.kitReferences = map.pins.exportReferencePins(MapKind::Kit);
+    if (purpose == SavePurpose::Host && !context.host.isStandalone())
+        session.curves = packCurveSet();
+    if (context.isPlainPlugin()) {
+        session.drumReferences = map.pins.exportReferencePins(MapKind::Track);
+        session.hitSpectra = map::writeSpectraPayload(store.spectrumWorker, store.trackMap, store.kitMap);
+        session.hitStamps = map.stamps.buildStampChunk();
+    }
+}
+
+state::CurveSet SavedTrackMap::packCurveSet()
+{
+    const auto& store = map.store;
+    const int rate = store.prepared || store.restoredRate == 0 ? store.sessionRate : store.restoredRate;
+    return packer.pack(store.trackFeatures, store.kitFeatures, context.isAraBound(), store.liveGeneration, rate);
+}
+
+bool SavedTrackMap::restore(const state::SessionState& saved, Verdict verdict)
+{
+    auto& store = map.store;
+    store.spectrumWorker.invalidate();
+    map.restoreReferencePitch(saved.pitch.present ? saved.pitch.hz : 0.0f);
+    if (verdict != Verdict::Usable) {
+        restoreCurveSet(saved.curves);
+        return false;
+    }
+    if (!map.applyStateBlock(saved.hitMapChunk).ok)
+        return false;
+
+    restoreCurveSet(saved.curves);
+    if (context.isPlainPlugin() && !saved.hitStamps.empty())
+        map.stamps.applyStampChunk(saved.hitStamps);
+    if (context.isPlainPlugin() && !saved.hitSpectra.empty())
+        map::restoreHitSpectra(store.spectrumWorker, saved.hitSpectra, store.trackMap, store.kitMap,
+                               store.rateTranslation);
+    map.pins.importReferencePins(saved.kitReferences, MapKind::Kit);
+    if (context.isPlainPlugin())
+        map.pins.importReferencePins(saved.drumReferences, MapKind::Track);
+    return true;
+}
+
+void SavedTrackMap::restoreCurveSet(const state::CurveSet& curves)
+{
+    if (curves.records.empty())
+        return;
+    if (context.host.isStandalone())
+        return log::trace(traceCurvesSkipped, {true, curves.records.size()});
+
+    const bool kitOnly = context.isAraBound();
+    const auto ofTrackMap =
+        std::ranges::count(curves.records, static_cast<std::uint8_t>(MapKind::Track), &state::CurveRecord::kind);
+    if (kitOnly && ofTrackMap > 0)
+        log::trace(traceCurvesSkipped, {false, ofTrackMap});
+
+    if (auto records = state::unpackCurveSet(curves, kitOnly)) {
+        map.installFeatureTracks(static_cast<int>(curves.sampleRate), std::move(*records), kitOnly);
+        packer.invalidate();
+    }
+}
+
+} // namespace bt6
