@@ -1,6 +1,7 @@
 #pragma once
 
-#include <optional>
+#include <algorithm>
+#include <limits>
 
 namespace bt6::engine {
 
@@ -9,11 +10,10 @@ class DebouncedFlag {
 public:
     bool update(double nowMs, bool wanted) noexcept
     {
-        if (wanted != flag && (!differsSinceMs || nowMs < *differsSinceMs))
-            differsSinceMs = nowMs;
-        if (wanted == flag || nowMs - *differsSinceMs >= (wanted ? raiseMs : clearMs)) {
+        differsSinceMs = std::min(differsSinceMs, nowMs);
+        if (wanted == flag || nowMs - differsSinceMs >= (wanted ? raiseMs : clearMs)) {
             flag = wanted;
-            differsSinceMs.reset();
+            differsSinceMs = never;
         }
         return flag;
     }
@@ -21,9 +21,10 @@ public:
 private:
     static constexpr double raiseMs = 1000.0;
     static constexpr double clearMs = 2000.0;
+    static constexpr double never = std::numeric_limits<double>::infinity();
 
     bool flag = false;
-    std::optional<double> differsSinceMs;
+    double differsSinceMs = never;
 };
 
 } // namespace bt6::engine

@@ -1,0 +1,299 @@
+#include "drums/Track.h"
+#include "support/EngineRig.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <thread>
+
+namespace bt6::test {
+namespace {
+
+using drums::Drum;
+
+/// Uneven, so that the hits fall everywhere in the tracker's hops and in the blocks.
+std::vector<std::int64_t> spreadOnsets(int count, int rate, double intervalSeconds = 0.3)
+{
+    std::vector<std::int64_t> onsets;
+    for (int i = 0; i < count; ++i)
+        onsets.push_back(std::llround((0.2 + intervalSeconds * i) * rate) + 37 * i * i % 301);
+    return onsets;
+}
+
+std::int64_t lastSound(std::span<const float> signal, float threshold)
+{
+    return signal.rend() -
+           std::find_if(signal.rbegin(), signal.rend(), [=](float x) { return std::abs(x) > threshold; });
+}
+
+/// A tone with a click in front, so that it has a transient to be aligned by.
+Signal struckTone(double hz, double seconds, int rate = 44100)
+{
+    auto tone = sine(static_cast<std::size_t>(seconds * rate), hz, rate, 0.4f);
+    mixInto(tone, noise(64), 0);
+    return tone;
+}
+
+const Signal snare = shortStroke(Drum::Snare);
+const Signal oneHit = trackOf(snare, {8000}, 88200);
+constexpr std::int64_t oneHitSounds = 8000 + 3528;
+
+class ReplacementAt : public testing::TestWithParam<std::tuple<int, int>> {};
+
+TEST_P(ReplacementAt, LoudHitsAreReplacedOnTimeAndSoftOnesAreNot)
+{
+    const auto [rate, blockSize] = GetParam();
+    EngineRig rig(rate, blockSize);
+    rig.load(shortStroke(Drum::Snare, rate, 0.1, 99));
+
+    const auto onsets = spreadOnsets(20, rate);
+    Signal input(static_cast<std::size_t>(onsets.back() + rate / 2));
+    for (std::uint32_t i = 0; i < onsets.size(); ++i) {
+        mixInto(input, shortStroke(Drum::Snare, rate, 0.12, i + 1), onsets[i], 0.35f + 0.03f * static_cast<float>(i));
+        mixInto(input, shortStroke(Drum::Snare, rate, 0.1, i + 50), onsets[i] + rate / 7, 0.12f);
+    }
+    const auto output = rig.render(input);
+
+    EXPECT_EQ(rig.engine->latency(), rate * 80 / 1000);
+    ASSERT_EQ(rig.played.size(), onsets.size());
+    for (const auto onset : onsets) {
+        const auto searchFrom = onset + rig.engine->latency() - rate / 20;
+        EXPECT_NEAR(firstSound(part(output, searchFrom, rate / 10)), rate / 20, rate / 1000) << "hit at " << onset;
+    }
+}
+
+TEST_P(ReplacementAt, TheTracksOwnSampleCancelsTheInput)
+{
+    const auto [rate, blockSize] = GetParam();
+    for (const Drum drum : {Drum::Kick, Drum::Snare}) {
+        EngineRig rig(rate, blockSize);
+        const auto sample = shortStroke(drum, rate);
+        rig.load(sample);
+        const auto input = trackOf(sample, spreadOnsets(8, rate), 3 * rate, 0.7f);
+        EXPECT_LT(errorDb(rig.render(input), rig.delayedByLatency(input)), -20.0) << static_cast<int>(drum);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(RatesAndBlocks, ReplacementAt,
+                         testing::Combine(testing::Values(44100, 48000, 96000), testing::Values(16, 441, 4096)));
+
+TEST(Replacement, AnInvertedInputIsFollowed)
+{
+    const auto input = trackOf(snare, spreadOnsets(4, 44100), 66150, -0.8f);
+    EngineRig rig;
+    rig.load(snare);
+    EXPECT_LT(errorDb(rig.render(input), rig.delayedByLatency(input)), -20.0);
+    EXPECT_EQ(rig.engine->lane(rig.lane).chain.polarity.decision(), true);
+}
+
+TEST(Replacement, RendersRepeatBitForBitAndAnExportLeavesNoTrace)
+{
+    const auto input = drums::renderTrack(drums::snarePart(1, 140.0), 44100, 2.5).mix;
+    const auto makeRig = [] {
+        auto rig = std::make_unique<EngineRig>();
+        rig->engine->exchangeLaneInstrument(rig->lane, drums::makeInstrument({.takes = 4, .withRoom = true}));
+        rig->set("snare.synth.on", 1.0f);
+        rig->set("snare.synth.humanize", 80.0f);
+        rig->set("snare.speed", 3.0f);
+        return rig;
+    };
+    const auto restart = [&](EngineRig& rig) {
+        rig.engine->resetTransport();
+        rig.transport.position = 0;
+        return rig.render(input);
+    };
+    const auto exported = [&](EngineRig& rig) {
+        rig.engine->beginExport();
+        auto output = restart(rig);
+        rig.engine->endExport();
+        return output;
+    };
+
+    const auto first = makeRig(), second = makeRig();
+    const auto live = restart(*first);
+    EXPECT_GT(peak(live), 0.1f);
+    EXPECT_EQ(restart(*second), live);
+
+    second->set("snare.speed", 0.0f);
+    second->set("snare.synth.on", 0.0f);
+    second->compiler->compileAndPublish();
+    const auto bounce = exported(*second);
+    restart(*second);
+    EXPECT_EQ(exported(*second), bounce);
+}
+
+TEST(Replacement, BlendZeroAndAnEmptyLaneGiveTheDelayedInput)
+{
+    EngineRig empty, blended;
+    blended.load(shortStroke(Drum::Kick));
+    blended.set("snare.blend", 0.0f);
+    EXPECT_EQ(empty.render(oneHit), delayed(oneHit, 3528));
+    EXPECT_EQ(blended.render(oneHit), delayed(oneHit, 3528));
+    EXPECT_EQ(blended.played.size(), 1u);
+}
+
+TEST(Replacement, TrackingSetsHowFarTheLevelFollowsTheHit)
+{
+    for (const float tracking : {1.0f, 0.5f, 0.0f}) {
+        for (const float level : {0.3f, 0.9f}) {
+            EngineRig rig;
+            rig.load(snare);
+            rig.set("snare.tracking", 100.0f * tracking);
+            const float expected = (1.0f - tracking) * 0.5f + tracking * level;
+            EXPECT_NEAR(peak(rig.render(trackOf(snare, {8000}, 22050, level / peak(snare)))), expected, 0.02f);
+            ASSERT_EQ(rig.played.size(), 1u);
+            EXPECT_NEAR(rig.played[0].velocity, expected, 0.02f);
+        }
+    }
+}
+
+TEST(Replacement, AnOctaveUpKeepsTheLengthUnlessPitchIsLocked)
+{
+    for (const auto& [locked, seconds] : {std::pair(0.0f, 1.0), std::pair(1.0f, 0.5)}) {
+        EngineRig rig;
+        rig.load(struckTone(220.0, 1.0));
+        rig.set("snare.pitch", 12.0f);
+        rig.set("snare.pitchlock", locked);
+        const auto output = rig.render(oneHit);
+        const auto body = part(output, oneHitSounds + 6000, 11025);
+        EXPECT_GT(amplitudeAt(body, 440.0, 44100), 10.0 * amplitudeAt(body, 220.0, 44100));
+        EXPECT_NEAR((lastSound(output, 0.05f) - oneHitSounds) / 44100.0, seconds, 0.05);
+    }
+}
+
+TEST(Replacement, TheSynthSoundsOnceForAHitAtItsOffset)
+{
+    for (const float offsetMs : {0.0f, 20.0f, -20.0f}) {
+        EngineRig rig;
+        rig.load(snare);
+        for (const auto& [id, value] : {std::pair("on", 1.0f),
+                                        {"solo", 1.0f},
+                                        {"offset", offsetMs},
+                                        {"noise", 0.0f},
+                                        {"drop", 0.0f},
+                                        {"freq", 300.0f},
+                                        {"wave", 4.0f}})
+            rig.set(std::string("snare.synth.") + id, value);
+        const auto output = rig.render(oneHit);
+
+        const auto start = oneHitSounds + std::lround(44.1 * offsetMs);
+        EXPECT_NEAR(firstSound(output, 0.001f), start, 20) << offsetMs;
+        EXPECT_GT(amplitudeAt(part(output, start, 4410), 300.0, 44100), 0.05);
+        EXPECT_LT(peak(part(output, start + 900, 900)), peak(part(output, start, 900))) << "played twice";
+    }
+}
+
+TEST(Replacement, StealthLeavesTheOriginalBetweenHitsAndTheReplacementOnTime)
+{
+    EngineRig rig;
+    rig.load(snare);
+    rig.set("snare.stealth", 1.0f);
+    auto input = oneHit;
+    mixInto(input, sine(input.size(), 5000.0, 44100, 0.01f), 0);
+    const auto output = rig.render(input);
+
+    EXPECT_LT(errorDb(part(output, oneHitSounds, 2000), part(snare, 0, 2000)), -20.0);
+    EXPECT_LT(errorDb(part(output, 44100, 4410), part(rig.delayedByLatency(input), 44100, 4410)), -100.0);
+    EXPECT_LT(peak(part(output, oneHitSounds - 100, 80)), 0.002f) << "the original has not faded";
+}
+
+TEST(Replacement, AMidiNotePutsTheSamplesTransientOnItsTime)
+{
+    Signal lateSnare(300);
+    lateSnare.insert(lateSnare.end(), snare.begin(), snare.end());
+    EngineRig rig;
+    rig.load(lateSnare);
+    rig.set("input.midiTrigger", 1.0f);
+    const auto output = rig.render(oneHit, [&](std::int64_t frame) {
+        if (frame == 25600) {
+            rig.engine->addMidiTrigger({.lane = Lane::Snare, .offset = 100, .velocity = 0.5f});
+            rig.engine->addMidiTrigger({.lane = Lane::Snare, .offset = 256, .velocity = 1.0f});
+        }
+    });
+
+    EXPECT_EQ(rig.played.size(), 1u) << "neither the audio nor a note beyond the block plays";
+    EXPECT_NEAR(firstSound(output), 25700 + 3528, 8);
+    EXPECT_NEAR(peak(output), 0.5f, 0.01f);
+}
+
+TEST(Replacement, LiveModePlaysWithinTwoMillisecondsAndLearnsItsTiming)
+{
+    for (const int rate : {44100, 96000}) {
+        EngineRig rig(rate, 64);
+        const auto sample = shortStroke(Drum::Snare, rate);
+        rig.goLive();
+        rig.load(sample);
+        const auto onsets = spreadOnsets(10, rate);
+        const auto input = trackOf(sample, onsets, onsets.back() + rate / 3);
+        const auto output = rig.render(input);
+
+        EXPECT_EQ(rig.engine->latency(), rate * 88 / 44100);
+        ASSERT_EQ(rig.played.size(), onsets.size());
+        for (std::size_t i = 0; i < onsets.size(); ++i)
+            EXPECT_NEAR(rig.played[i].frame, onsets[i] + rig.engine->latency(), rate / 1000);
+        const auto body = [&](std::span<const float> signal) {
+            return part(signal, onsets.back() + rate / 50, rate / 10);
+        };
+        EXPECT_LT(errorDb(body(output), body(rig.delayedByLatency(input))), -15.0) << rate;
+
+        rig.engine->updateHitTimeline(0.0);
+        EXPECT_EQ(rig.engine->hitTimeline().events().size(), onsets.size());
+        EXPECT_TRUE(rig.engine->captureFeed().jobs.empty());
+    }
+}
+
+TEST(Replacement, ALongSampleAtAnotherRatePlaysToItsLastFrame)
+{
+    for (const bool offline : {true, false}) {
+        EngineRig rig(44100, 1024, offline);
+        rig.engine->exchangeLaneInstrument(
+            rig.lane, drums::makeInstrument(drums::makeSetOf({struckTone(220.0, 10.0, 48000)}, 48000)));
+        const auto& streamer = rig.engine->sampleStreamer();
+        const auto output = rig.render(trackOf(snare, {8000}, 11 * 44100), [&](std::int64_t frame) {
+            // Far faster than real time, but the streamer gets a pass or two for every eight blocks.
+            for (const auto seen = streamer.epoch(); !offline && frame % 8192 == 0 && streamer.epoch() < seen + 2;)
+                std::this_thread::yield();
+        });
+
+        const auto start = firstSound(output, 1e-4f);
+        EXPECT_NEAR(lastSound(output, 1e-4f) - start, 441000, 4) << offline;
+        EXPECT_NEAR(rms(part(output, start + 440000, 802)), rms(part(output, start + 1000, 802)), 0.005);
+        EXPECT_EQ(rig.engine->lane(rig.lane).chain.voices.log().underruns, 0u);
+    }
+}
+
+TEST(Replacement, InputThatIsNotFiniteDoesNotPoisonLaterBlocks)
+{
+    const auto renderWith = [](float spoiler) {
+        EngineRig rig;
+        rig.load(snare);
+        for (const char* id : {"gate.on", "eq.on", "preeq.on", "shaper.on", "preshaper.on"})
+            rig.set(std::string("snare.") + id, 1.0f);
+        rig.set("snare.blend", 50.0f);
+        rig.set("snare.eq.low", 6.0f);
+        auto input = oneHit;
+        input[1000] = spoiler;
+        return rig.render(input);
+    };
+    const auto clean = renderWith(0.0f);
+    EXPECT_GT(peak(clean), 0.1f);
+    EXPECT_EQ(renderWith(NAN), clean);
+    EXPECT_EQ(renderWith(-INFINITY), clean);
+}
+
+TEST(Replacement, AJumpCutsWhatSoundsAndALoopDoesNot)
+{
+    for (const bool loops : {true, false}) {
+        EngineRig rig;
+        rig.load(struckTone(220.0, 1.0));
+        rig.transport = {.playing = true, .positionValid = true, .loopActive = loops, .loopEnd = 20000};
+        const auto output = rig.render(part(oneHit, 0, 30000), [&](std::int64_t frame) {
+            if (!loops && frame == 20224)
+                rig.transport.position = 100000;
+        });
+        EXPECT_EQ(peak(part(output, 22000, 8000)) > 0.1f, loops);
+    }
+}
+
+} // namespace
+} // namespace bt6::test

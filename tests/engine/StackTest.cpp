@@ -1,0 +1,201 @@
+#include "drums/Track.h"
+#include "support/EngineRig.h"
+
+#include <gtest/gtest.h>
+
+namespace bt6::test {
+namespace {
+
+using drums::Drum;
+using engine::StackRouting;
+
+const Signal snare = shortStroke(Drum::Snare);
+
+/// Told apart in the output by its pitch.
+Signal ping(double hz, double seconds = 0.2)
+{
+    auto tone = sine(static_cast<std::size_t>(seconds * 44100), hz, 44100, 0.4f);
+    mixInto(tone, noise(64), 0);
+    return tone;
+}
+
+bool sounds(const Signal& output, std::int64_t onset, double hz)
+{
+    return amplitudeAt(part(output, onset + 3528 + 1500, 4410), hz, 44100) > 0.03;
+}
+
+/// A set with one ping for each articulation.
+engine::InstrumentPtr articulatedPings(const EngineRig& rig, const std::vector<Signal>& pings)
+{
+    auto instrument = rig.instrumentOf(pings);
+    std::vector<engine::LayerTable::Record> records;
+    for (int sample = 1; sample <= std::ssize(pings); ++sample) {
+        records.push_back({.band = 1, .position = 1, .articulation = sample, .sample = sample});
+        instrument->places[sample - 1] = {1, static_cast<std::uint8_t>(sample)};
+    }
+    instrument->layers = engine::LayerTable(1, std::array{0.5f}, records);
+    return instrument;
+}
+
+void route(EngineRig& rig, const StackRouting& routing)
+{
+    rig.compiler->updateTables(rig.lane, [&](engine::LaneTables& tables) { tables.routing = routing; });
+}
+
+const StackRouting tomRouting{
+    .mode = StackRouting::Mode::Toms, .enabled = true, .splits = {105.0f, 150.0f, 210.0f}, .zoneSlots = {1, 2, 3, 0}};
+const StackRouting hatRouting{.mode = StackRouting::Mode::HiHat, .enabled = true, .splits = {0.465f, 0.798f}};
+
+drums::Track threeToms()
+{
+    std::vector<drums::Note> notes;
+    for (const float hz : {drums::highTomHz, drums::floorTomHz, drums::midTomHz})
+        notes.push_back({0.25 + 1.5 * static_cast<double>(notes.size()), {.drum = Drum::Tom, .pitchHz = hz}});
+    return drums::renderTrack(notes, 44100, 4.0);
+}
+
+TEST(Stack, SlotsStandInForTheLaneWithinTheirVelocityWindows)
+{
+    for (const bool live : {false, true}) {
+        EngineRig rig;
+        if (live)
+            rig.goLive();
+        rig.load(ping(500.0));
+        rig.engine->exchangeSlotInstrument(rig.lane, 0, rig.instrumentOf({ping(900.0)}));
+        rig.engine->exchangeSlotInstrument(rig.lane, 1, rig.instrumentOf({ping(1400.0)}));
+        rig.set("snare.stack2.lo", 64.0f);
+        auto input = trackOf(snare, {8000}, 66150, 0.35f);
+        mixInto(input, snare, 44100);
+        const auto output = rig.render(input);
+
+        const auto early = 3528 - rig.engine->latency();
+        EXPECT_FALSE(sounds(output, 44100 - early, 500.0));
+        EXPECT_TRUE(sounds(output, 8000 - early, 900.0));
+        EXPECT_TRUE(sounds(output, 44100 - early, 900.0));
+        EXPECT_FALSE(sounds(output, 8000 - early, 1400.0));
+        EXPECT_TRUE(sounds(output, 44100 - early, 1400.0));
+    }
+}
+
+TEST(Stack, EachSlotAlignsItsOwnSampleAtItsOwnLevel)
+{
+    Signal lateSnare(200);
+    lateSnare.insert(lateSnare.end(), snare.begin(), snare.end());
+    EngineRig rig;
+    rig.load(ping(500.0));
+    rig.engine->exchangeSlotInstrument(rig.lane, 0, rig.instrumentOf({snare}));
+    rig.engine->exchangeSlotInstrument(rig.lane, 1, rig.instrumentOf({lateSnare}));
+    rig.set("snare.stack1.level", 75.0f);
+    rig.set("snare.stack2.level", 25.0f);
+    const auto input = trackOf(snare, {8000, 20011, 33333}, 50000);
+    EXPECT_LT(errorDb(rig.render(input), rig.delayedByLatency(input)), -20.0);
+}
+
+TEST(Stack, CopiesOfOneSetPlayTheSameTakes)
+{
+    const auto input = drums::renderTrack(drums::pulse({}, 8, 0.3), 44100, 3.0).mix;
+    const engine::InstrumentPtr set = drums::makeInstrument({.bands = 1, .takes = 6});
+    EngineRig alone, stacked;
+    alone.engine->exchangeLaneInstrument(alone.lane, set);
+    stacked.engine->exchangeLaneInstrument(stacked.lane, set);
+    for (const int slot : {0, 1}) {
+        stacked.engine->exchangeSlotInstrument(stacked.lane, slot, set);
+        stacked.set("snare.stack" + std::to_string(slot + 1) + ".level", 50.0f);
+    }
+    EXPECT_LT(errorDb(stacked.render(input), alone.render(input)), -60.0);
+}
+
+TEST(Zones, EachTomPlaysTheArticulationOfItsPitch)
+{
+    EngineRig rig;
+    rig.lane = Lane::Toms;
+    rig.engine->exchangeLaneInstrument(rig.lane, articulatedPings(rig, {ping(500.0), ping(900.0), ping(1400.0)}));
+    route(rig, tomRouting);
+    const auto track = threeToms();
+    const auto output = rig.render(track.mix);
+
+    ASSERT_EQ(rig.played.size(), 3u);
+    const std::array zones{2, 0, 1};
+    const std::array pings{500.0, 900.0, 1400.0};
+    for (std::size_t hit = 0; hit < zones.size(); ++hit) {
+        EXPECT_EQ(rig.played[hit].zone, zones[hit]);
+        EXPECT_NEAR(rig.played[hit].zoneValue, track.notes[hit].stroke.pitchHz, 12.0f);
+        for (int zone = 0; zone < 3; ++zone)
+            EXPECT_EQ(sounds(output, track.onsets()[hit], pings[zone]), zone == zones[hit]) << hit << ' ' << zone;
+    }
+}
+
+TEST(Zones, AClassSlotTakesItsZoneAndLeavesTheRest)
+{
+    EngineRig rig;
+    rig.lane = Lane::Toms;
+    rig.load(ping(500.0));
+    route(rig, tomRouting);
+    rig.engine->exchangeSlotInstrument(rig.lane, 60, rig.instrumentOf({ping(900.0)}));
+    rig.compiler->setSlotRecord(rig.lane, 60, {.classKind = engine::SlotClass::Toms, .classIndex = 1});
+    rig.compiler->setSlotWord(rig.lane, 60, engine::zoneBit(0));
+    const auto track = threeToms();
+    const auto output = rig.render(track.mix);
+
+    for (std::size_t hit = 0; hit < track.notes.size(); ++hit) {
+        const bool isFloorTom = track.notes[hit].stroke.pitchHz == drums::floorTomHz;
+        EXPECT_EQ(sounds(output, track.onsets()[hit], 900.0), isFloorTom);
+        EXPECT_EQ(sounds(output, track.onsets()[hit], 500.0), !isFloorTom);
+    }
+}
+
+TEST(Zones, AClosedHiHatChokesAnOpenOne)
+{
+    EngineRig rig;
+    rig.lane = Lane::Hat;
+    rig.engine->exchangeLaneInstrument(rig.lane, articulatedPings(rig, {ping(500.0), ping(1400.0, 2.0)}));
+    route(rig, hatRouting);
+    auto* tap = rig.engine->laneBank().reporter.tapOf(Lane::Hat);
+    tap->attached = true;
+    const std::array notes{drums::Note{0.25, {.drum = Drum::HiHat, .force = 1.0f, .openness = 1.0f}},
+                           drums::Note{1.25, {.drum = Drum::HiHat, .force = 1.0f}}};
+    const auto output = rig.render(drums::renderTrack(notes, 44100, 2.0).mix);
+
+    ASSERT_EQ(rig.played.size(), 2u);
+    EXPECT_GT(rig.played[0].zoneValue, rig.played[1].zoneValue);
+    EXPECT_TRUE(sounds(output, 11025, 1400.0));
+    EXPECT_TRUE(sounds(output, 45000, 1400.0));
+    EXPECT_TRUE(sounds(output, 55125, 500.0));
+    EXPECT_FALSE(sounds(output, 55125 + 4410, 1400.0));
+    EXPECT_NEAR(tap->hits.pop()->position, 11025, 100);
+}
+
+TEST(Zones, MidiNotesGoByTheirZoneOrElseByThePedal)
+{
+    EngineRig rig;
+    rig.lane = Lane::Hat;
+    rig.engine->exchangeLaneInstrument(rig.lane, articulatedPings(rig, {ping(500.0), ping(900.0), ping(1400.0)}));
+    route(rig, hatRouting);
+    rig.set("input.midiTrigger", 1.0f);
+    const auto output = rig.render(Signal(44100), [&](std::int64_t frame) {
+        if (frame == 256)
+            rig.engine->laneBank().setHatOpenness(0.5f);
+        if (frame == 2560 || frame == 25600)
+            rig.engine->addMidiTrigger(
+                {.lane = Lane::Hat, .velocity = 1.0f, .zone = std::int8_t(frame == 2560 ? 2 : -1)});
+    });
+    EXPECT_TRUE(sounds(output, 2560, 1400.0));
+    EXPECT_TRUE(sounds(output, 25600, 900.0));
+}
+
+TEST(Zones, LiveModeReportsATomOnceItsPitchIsKnown)
+{
+    EngineRig rig;
+    rig.lane = Lane::Toms;
+    rig.goLive();
+    rig.engine->exchangeLaneInstrument(rig.lane, drums::makeInstrument({.drum = Drum::Tom, .bands = 1, .takes = 1}));
+    const auto track = threeToms();
+    rig.render(track.mix);
+
+    ASSERT_EQ(rig.played.size(), 3u);
+    EXPECT_NEAR(rig.played[1].zoneValue, drums::floorTomHz, 8.0f);
+    EXPECT_NEAR(rig.played[1].frame, track.onsets()[1] + 0.094 * 44100, 512);
+}
+
+} // namespace
+} // namespace bt6::test

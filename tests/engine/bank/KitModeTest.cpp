@@ -1,0 +1,177 @@
+#include "support/EngineRig.h"
+
+#include <gtest/gtest.h>
+
+namespace bt6::test {
+namespace {
+
+using drums::Drum;
+
+const Signal snare = shortStroke(Drum::Snare);
+const Signal kick = shortStroke(Drum::Kick);
+constexpr std::int64_t length = 256 * 200;
+
+/// The lanes hear stems, and no model has judged them.
+struct KitRig : EngineRig {
+    KitRig()
+    {
+        engine->laneBank().mode = InputMode::Kit;
+        engine->setDirectOutputsOn(true);
+        set("input.mode", 2.0f);
+        stems.fill(Signal(length));
+    }
+
+    void add(int toLane, const Signal& sample, const std::vector<std::int64_t>& onsets, float gain = 1.0f)
+    {
+        engine->exchangeLaneInstrument(toLane, instrumentOf({sample}));
+        stems[toLane] = trackOf(sample, onsets, length, gain);
+        mixInto(mix, stems[toLane], 0);
+    }
+
+    Signal renderStems(std::int64_t stemsUntil = length)
+    {
+        Signal output;
+        for (std::int64_t frame = 0; frame < length; frame += blockSize) {
+            const auto pairOf = [&](const Signal& signal) {
+                return engine::ConstStereoSpan(part(signal, frame, blockSize), part(signal, frame, blockSize));
+            };
+            engine::LaneInputSet inputs{.mainIn = pairOf(mix), .frames = blockSize, .rangeMode = true};
+            std::ranges::transform(stems, inputs.laneIn.begin(), pairOf);
+            inputs.laneFed.fill(frame < stemsUntil);
+            std::ranges::copy(renderBlock(inputs), std::back_inserter(output));
+            for (int each = 0; each < laneCount; ++each)
+                std::ranges::copy(engine->laneOutput(each).left, std::back_inserter(direct[each]));
+            for (const auto& report : engine->hitReports())
+                played.push_back({report, frame + report.offset});
+        }
+        return output;
+    }
+
+    Signal mix = Signal(length);
+    PerLane<Signal> stems, direct;
+};
+
+TEST(KitMode, LanesMixAndGoToTheirOwnOutputsUnlessAnotherIsSoloed)
+{
+    for (const bool soloed : {false, true}) {
+        KitRig rig;
+        rig.add(Lane::Kick, kick, {8000});
+        rig.add(Lane::Snare, snare, {25000});
+        rig.set("snare.solo", soloed);
+        rig.set("master.level", -6.0206f);
+        const auto output = rig.renderStems();
+
+        Signal halved(length);
+        mixInto(halved, soloed ? rig.stems[Lane::Snare] : rig.mix, 3528, 0.5f);
+        EXPECT_LT(errorDb(output, halved), -30.0);
+        EXPECT_LT(errorDb(rig.direct[Lane::Snare], rig.delayedByLatency(rig.stems[Lane::Snare])), -30.0);
+        EXPECT_EQ(peak(rig.direct[Lane::Kick]) == 0.0f, soloed);
+        EXPECT_EQ(rig.played.size(), soloed ? 1u : 2u);
+    }
+}
+
+TEST(KitMode, AQuietKickUnderALoudTomIsBleed)
+{
+    KitRig rig;
+    rig.add(Lane::Kick, kick, {8000, 35000}, 0.25f);
+    rig.add(Lane::Toms, shortStroke(Drum::Tom), {8000});
+    // As in any real session, the sets do not hold the very strokes that were recorded.
+    for (const int lane : {Lane::Kick, Lane::Toms})
+        rig.engine->exchangeLaneInstrument(lane, rig.instrumentOf({snare}));
+    rig.renderStems();
+
+    EXPECT_EQ(std::ranges::count(rig.played, Lane::Kick, &EngineRig::Played::lane), 1);
+    EXPECT_EQ(peak(part(rig.direct[Lane::Kick], 0, 35000)), 0.0f);
+    const auto mark = rig.engine->laneBank().kitBleed.suppressed.pop();
+    ASSERT_TRUE(mark);
+    EXPECT_NEAR(mark->position, 8000 + 1152, 1152);
+}
+
+TEST(KitMode, WithoutStemsTheInputStandsInAtTheLevelThatTheBlendLeftIt)
+{
+    KitRig rig;
+    rig.add(Lane::Snare, snare, {});
+    rig.mix = rig.stems[Lane::Snare] = Signal(length, 0.1f);
+    rig.set("snare.blend", 75.0f);
+    const auto output = rig.renderStems(length / 2);
+    EXPECT_NEAR(output[length / 2 - 1], 0.025f, 1e-6f);
+    EXPECT_NEAR(output.back(), 0.025f, 0.003f);
+    EXPECT_TRUE(rig.engine->mixer().kitFallback().hasTakenOver());
+}
+
+TEST(KitMode, AModelsCandidatesPlayAlignedIfTheyPassThresholdAndDetail)
+{
+    for (const int blockSize : {64, 4096}) {
+        EngineRig rig(44100, blockSize);
+        rig.load(snare);
+        rig.set("snare.kit.threshold", -12.0f);
+        rig.set("snare.kit.detail", 50.0f);
+        rig.renderBlock(Signal(blockSize));
+
+        // The last is too soft. With a threshold of 0.5, half detail asks for a probability of 0.969.
+        const std::vector<engine::ModelCandidate> candidates{
+            {8200 - 200, 0.98f, 0.5f}, {20000, 0.95f, 0.5f}, {32000 + 300, 0.99f, 0.5f}, {44000, 0.99f, 0.5f}};
+        auto input = trackOf(snare, {8200, 20000, 32000}, 14 * 4096);
+        mixInto(input, snare, 44000, 0.2f);
+
+        auto& lane = rig.engine->lane(rig.lane);
+        Signal output(input.size()), right(input.size());
+        for (std::int64_t frame = blockSize; frame < std::ssize(input); frame += blockSize) {
+            const auto at = [&](std::int64_t position) {
+                return std::ranges::lower_bound(candidates, position, {}, &engine::ModelCandidate::position);
+            };
+            const engine::ConstStereoSpan block(&input[frame], &input[frame], blockSize);
+            lane.detectHits(block, {frame, blockSize}, {.kitCandidates = std::span(at(frame), at(frame + blockSize))});
+            lane.renderPlayback(block, {&output[frame], &right[frame], blockSize});
+        }
+
+        EXPECT_LT(errorDb(output, rig.delayedByLatency(trackOf(snare, {8200, 32000}, std::ssize(input)))), -30.0)
+            << blockSize;
+        EXPECT_EQ(lane.scan.takeRejectCount(dsp::CandidateClass::BelowKitDetail), 1);
+        EXPECT_EQ(lane.scan.takeRejectCount(dsp::CandidateClass::BelowKitThreshold), 1);
+    }
+}
+
+TEST(Mix, OriginalPlaysTheInputAtTheOutputsLoudness)
+{
+    for (const auto& [levelDb, gain] : {std::pair(-6.0206f, 0.5f), std::pair(-40.0f, 0.2512f)}) {
+        EngineRig rig;
+        rig.set("master.level", levelDb);
+        rig.render(Signal(44100, 0.1f));
+        rig.set("original", 1.0f);
+        EXPECT_NEAR(rig.render(Signal(1000, 0.1f)).back(), 0.1f * gain, 1e-4f);
+    }
+}
+
+TEST(Mix, AnAuditionIsHeardInPlaceOfTheLaneEvenWhenThatIsMuted)
+{
+    EngineRig rig;
+    rig.load(kick);
+    rig.set("snare.mute", 1.0f);
+    rig.engine->laneBank().auditionRequest = engine::LaneBank::auditionWord(Lane::Snare, dsp::TapPoint::AfterGate);
+    const auto input = trackOf(snare, {8000}, 22050);
+    EXPECT_EQ(rig.render(input), rig.delayedByLatency(input));
+}
+
+TEST(Mix, TheOutputFadeReachesSilenceAtItsEndAndComesBack)
+{
+    EngineRig rig;
+    const Signal ones(4096, 1.0f);
+    auto& fade = rig.engine->mixer().outputFade();
+    rig.render(ones);
+    fade.fadeOut(1000, 200);
+    const auto out = rig.render(ones);
+    EXPECT_TRUE(fade.isDone());
+    fade.fadeIn();
+    const auto in = rig.render(ones);
+
+    EXPECT_EQ(out[799], 1.0f);
+    EXPECT_NEAR(out[899], 0.5f, 1e-6f);
+    EXPECT_EQ(peak(part(out, 999, 3000)), 0.0f);
+    EXPECT_NEAR(in[99], 0.5f, 1e-6f);
+    EXPECT_EQ(in[199], 1.0f);
+    EXPECT_FALSE(fade.isActive());
+}
+
+} // namespace
+} // namespace bt6::test
