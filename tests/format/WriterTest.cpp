@@ -1,7 +1,7 @@
+#include "format/Qub6File.h"
 #include "format/SampleSet.h"
 #include "format/write/TargetFile.h"
 #include "platform/UserFolders.h"
-#include "support/FileSizeLimit.h"
 #include "support/FileSizeLimit.h"
 
 #include <gmock/gmock.h>

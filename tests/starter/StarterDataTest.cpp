@@ -28,7 +28,7 @@ double decaySeconds(const Signal& response, double rate)
 double gainDb(const Signal& response)
 {
     return rmsDb(response) + 10.0 * std::log10(response.size()) +
-           20.0 * std::log10(reverb::ConvolutionReverb::kImpulseGain);
+           20.0 * std::log10(reverb::ConvolutionReverb::impulseGain);
 }
 
 TEST(StarterData, TheFirstStartGivesEveryLaneAPlayableSet)
