@@ -51,7 +51,7 @@ void engineRender(benchmark::State& state, int lanes, bool playing)
     rig.set("input.mode", isKit ? 2.0f : 1.0f);
 
     PerLane<test::Signal> stems;
-    const auto set = drums::makeInstrument(drums::SetRecipe{}, rate);
+    const engine::InstrumentPtr set = drums::makeInstrument(drums::SetRecipe{}, rate);
     for (int lane = 0; lane < laneCount; ++lane) {
         stems[lane] = playing ? strokesOf(lane) : test::Signal(loopFrames);
         if (isKit || lane == rig.lane)

@@ -1,6 +1,7 @@
 #include "drums/Sets.h"
 #include "drums/Track.h"
 #include "params/Catalogue.h"
+#include "params/InputMode.h"
 #include "support/MessageLoop.h"
 #include "support/PrivateHome.h"
 #include "support/gui/NoteOns.h"
@@ -63,22 +64,24 @@ TEST(Playback, AFreshInstanceShowsItsParametersAndBusesAndGivesItsInputBack)
 TEST(Playback, HitsAreReplacedAndSentAsMidiAtTheReportedLatency)
 {
     const auto track = drums::renderTrack(drums::pulse({}, 5, 0.4), rate, 3.0);
-    constexpr int latency = 3528;
-    PluginHost host;
-    host.restoreState(stateWithTone({}));
-    host.prepare(rate, 256);
-    const auto output = host.play(track.mix);
-    EXPECT_EQ(host.plugin().getLatencySamples(), latency);
+    for (const auto& [mode, latency] : {std::pair{InputMode::Drum, 3528}, std::pair{InputMode::Live, 88}}) {
+        SCOPED_TRACE(latency);
+        PluginHost host;
+        host.restoreState(stateWithTone({{"input.mode", static_cast<float>(mode)}}));
+        host.prepare(rate, 256);
+        const auto output = host.play(track.mix);
+        EXPECT_EQ(host.plugin().getLatencySamples(), latency);
 
-    const auto notes = noteOnsOf(output.midi);
-    ASSERT_EQ(notes.size(), track.onsets().size());
-    for (auto note = notes.begin(); const auto onset : track.onsets()) {
-        EXPECT_EQ(note->note, 38);
-        EXPECT_EQ(note->channel, 10);
-        EXPECT_NEAR(note->time, onset + latency, 0.005 * rate);
-        EXPECT_GT(toneAt(output.channels[0], onset + latency), 0.05);
-        EXPECT_LT(toneAt(output.channels[0], onset + latency - 1500), 0.001);
-        ++note;
+        const auto notes = noteOnsOf(output.midi);
+        ASSERT_EQ(notes.size(), track.onsets().size());
+        for (auto note = notes.begin(); const auto onset : track.onsets()) {
+            EXPECT_EQ(note->note, 38);
+            EXPECT_EQ(note->channel, 10);
+            EXPECT_NEAR(note->time, onset + latency, 0.005 * rate);
+            EXPECT_GT(toneAt(output.channels[0], onset + latency), 0.05);
+            EXPECT_LT(toneAt(output.channels[0], onset + latency - 1500), 0.001);
+            ++note;
+        }
     }
 }
 
