@@ -7,7 +7,7 @@
 //   sameTake     the share that the detector then places within 0.5 ms, replacing a hit by its own sample
 //   otherTake    the same, replacing it by the neighbouring dynamics layer and comparing the attacks
 //   ...P90ms     the error that 90 % of those hits stay under
-// The processor rows score the MIDI notes of the whole plug-in instead, whose lanes set their trackers up themselves.
+// The processor rows score the MIDI notes of the whole plug-in instead, with bleed, at those thresholds.
 //   recall       the share of hits that it finds
 
 #include "RecordedKits.h"
@@ -30,7 +30,6 @@ namespace {
 
 constexpr double foundWithinMs = 25.0;
 constexpr double exactWithinMs = 0.5;
-constexpr float thresholdsDb[] = {-36, -34, -32, -30, -28, -26, -24, -22, -20, -18, -16, -14};
 
 enum class Tracker { Spectral, Envelope };
 
@@ -54,6 +53,7 @@ struct Score {
     std::vector<Found> found;
     std::size_t played = 0;
     std::size_t reported = 0;
+    float threshold = 0.0f;
 
     double fMeasure() const { return 2.0 * static_cast<double>(found.size()) / static_cast<double>(played + reported); }
 };
@@ -75,13 +75,15 @@ Score scoreOf(std::span<const PlayedHit> hits, std::span<const test::Capture> ca
 Score atBestThreshold(const RecordedTrack& track, Tracker tracker, Lane lane)
 {
     Score best{.played = track.hits.size()};
-    for (const float db : thresholdsDb) {
+    for (float db = -36.0f; db <= -14.0f; db += 2.0f) {
         const float threshold = dsp::dbToGain(db);
         const auto run = tracker == Tracker::Spectral
                              ? test::runTracker(test::fullTracker(recordingRate, threshold), track.audio)
                              : test::runTrigger(test::liveTrigger(recordingRate, lane, threshold), track.audio);
-        if (Score score = scoreOf(track.hits, run.accepted); score.fMeasure() > best.fMeasure())
+        if (Score score = scoreOf(track.hits, run.accepted); score.fMeasure() > best.fMeasure()) {
             best = std::move(score);
+            best.threshold = threshold;
+        }
     }
     return best;
 }
@@ -168,12 +170,10 @@ void processorAccuracy(benchmark::State& state, InputMode mode, Lane lane)
     for ([[maybe_unused]] auto once : state)
         for (const RecordedKit& kit : recordedKits()) {
             const RecordedTrack track = playTrack(kit, lane, true);
-            std::vector<std::int64_t> onsets, best;
+            const auto tracker = mode == InputMode::Live ? Tracker::Envelope : Tracker::Spectral;
+            std::vector<std::int64_t> onsets;
             std::ranges::transform(track.hits, std::back_inserter(onsets), &PlayedHit::onset);
-            const auto fMeasureOf = [&](const auto& notes) { return test::HitScore().add(notes, onsets, tolerance).fMeasure(); };
-            for (const float db : thresholdsDb)
-                best = std::ranges::max(best, notesOfProcessor(track, mode, lane, dsp::dbToGain(db)), {}, fMeasureOf);
-            total.add(best, onsets, tolerance);
+            total.add(notesOfProcessor(track, mode, lane, atBestThreshold(track, tracker, lane).threshold), onsets, tolerance);
         }
     state.counters["F"] = total.fMeasure();
     state.counters["recall"] = total.recall();

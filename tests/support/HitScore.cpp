@@ -4,7 +4,7 @@
 
 namespace bt6::test {
 
-HitScore& HitScore::add(std::span<const std::int64_t> reported, std::span<const std::int64_t> played, std::int64_t tolerance)
+void HitScore::add(std::span<const std::int64_t> reported, std::span<const std::int64_t> played, std::int64_t tolerance)
 {
     reportedCount += static_cast<double>(reported.size());
     playedCount += static_cast<double>(played.size());
@@ -15,7 +15,6 @@ HitScore& HitScore::add(std::span<const std::int64_t> reported, std::span<const 
         played = played.subspan(matches || lateness > 0 ? 1 : 0);
         reported = reported.subspan(matches || lateness < 0 ? 1 : 0);
     }
-    return *this;
 }
 
 } // namespace bt6::test

@@ -8,7 +8,7 @@ namespace bt6::test {
 /// How well reported hits agree with those that were played, over one track or several.
 struct HitScore {
     /// Both lists ascend. Each entry is matched at most once.
-    HitScore& add(std::span<const std::int64_t> reported, std::span<const std::int64_t> played, std::int64_t tolerance);
+    void add(std::span<const std::int64_t> reported, std::span<const std::int64_t> played, std::int64_t tolerance);
 
     double recall() const { return matchCount / playedCount; }
     double fMeasure() const { return 2.0 * matchCount / (playedCount + reportedCount); }
