@@ -150,10 +150,11 @@ void detectionAccuracy(benchmark::State& state, Tracker tracker, Lane lane)
 /// The frames of the notes that the plug-in sends, less its latency.
 std::vector<std::int64_t> notesOfProcessor(const RecordedTrack& track, InputMode mode, Lane lane, float threshold)
 {
-    static const auto set = drums::writeSet(test::scratchPath("replacement.qub"));
+    // The set's drum type tunes the live trigger. Without automatic articulations, no note waits to be classified.
+    const auto set = drums::writeSet(test::scratchPath("replacement.qub"), {.drum = static_cast<drums::Drum>(lane)});
     test::PluginHost host(std::make_unique<Brontal6AudioProcessor>());
     host.restoreState(test::stateOf({test::parametersChunk({{"input.mode", static_cast<float>(mode)},
-                                                            {params::laneParamId(lane, "det.floor"), threshold}}),
+                                                            {"hat.art.auto", 0.0f}, {"toms.art.auto", 0.0f}, {params::laneParamId(lane, "det.floor"), threshold}}),
                                      test::laneSetsChunk({{lane, set}}), test::currentLaneChunk(lane)}));
     host.prepare(recordingRate, 512);
 
