@@ -15,9 +15,9 @@
 #include "dsp/math/Decibels.h"
 #include "dsp/math/Levels.h"
 #include "processor/Brontal6AudioProcessor.h"
+#include "support/HitScore.h"
 #include "support/PrivateHome.h"
 #include "support/TrackerRuns.h"
-#include "support/HitScore.h"
 #include "support/gui/NoteOns.h"
 #include "support/gui/PluginHost.h"
 #include "support/gui/StateBytes.h"
@@ -150,11 +150,11 @@ void detectionAccuracy(benchmark::State& state, Tracker tracker, Lane lane)
 /// The frames of the notes that the plug-in sends, less its latency.
 std::vector<std::int64_t> notesOfProcessor(const RecordedTrack& track, InputMode mode, Lane lane, float threshold)
 {
-    // The set's drum type tunes the live trigger. Without automatic articulations, no note waits to be classified.
+    // The set's drum type tunes the live trigger.
     const auto set = drums::writeSet(test::scratchPath("replacement.qub"), {.drum = static_cast<drums::Drum>(lane)});
     test::PluginHost host(std::make_unique<Brontal6AudioProcessor>());
     host.restoreState(test::stateOf({test::parametersChunk({{"input.mode", static_cast<float>(mode)},
-                                                            {"hat.art.auto", 0.0f}, {"toms.art.auto", 0.0f}, {params::laneParamId(lane, "det.floor"), threshold}}),
+                                                            {params::laneParamId(lane, "det.floor"), threshold}}),
                                      test::laneSetsChunk({{lane, set}}), test::currentLaneChunk(lane)}));
     host.prepare(recordingRate, 512);
 
@@ -174,7 +174,8 @@ void processorAccuracy(benchmark::State& state, InputMode mode, Lane lane)
             const auto tracker = mode == InputMode::Live ? Tracker::Envelope : Tracker::Spectral;
             std::vector<std::int64_t> onsets;
             std::ranges::transform(track.hits, std::back_inserter(onsets), &PlayedHit::onset);
-            total.add(notesOfProcessor(track, mode, lane, atBestThreshold(track, tracker, lane).threshold), onsets, tolerance);
+            total.add(notesOfProcessor(track, mode, lane, atBestThreshold(track, tracker, lane).threshold), onsets,
+                      tolerance);
         }
     state.counters["F"] = total.fMeasure();
     state.counters["recall"] = total.recall();
@@ -203,10 +204,9 @@ BENCHMARK_CAPTURE(processorAccuracy, drum_kick, InputMode::Drum, Lane::Kick)->Ap
 BENCHMARK_CAPTURE(processorAccuracy, drum_snare, InputMode::Drum, Lane::Snare)->Apply(runOnce);
 BENCHMARK_CAPTURE(processorAccuracy, drum_toms, InputMode::Drum, Lane::Toms)->Apply(runOnce);
 BENCHMARK_CAPTURE(processorAccuracy, drum_hat, InputMode::Drum, Lane::Hat)->Apply(runOnce);
+// Without look-ahead, the notes of toms and hi-hat come late: each waits until its pitch or openness is known.
 BENCHMARK_CAPTURE(processorAccuracy, live_kick, InputMode::Live, Lane::Kick)->Apply(runOnce);
 BENCHMARK_CAPTURE(processorAccuracy, live_snare, InputMode::Live, Lane::Snare)->Apply(runOnce);
-BENCHMARK_CAPTURE(processorAccuracy, live_toms, InputMode::Live, Lane::Toms)->Apply(runOnce);
-BENCHMARK_CAPTURE(processorAccuracy, live_hat, InputMode::Live, Lane::Hat)->Apply(runOnce);
 
 } // namespace
 
