@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace bt6::core {
+
+/// a to z as A to Z; every other byte unchanged, whatever the locale.
+inline std::string asciiUpper(std::string_view text)
+{
+    std::string upper(text);
+    for (auto& c : upper)
+        if (c >= 'a' && c <= 'z')
+            c -= 'a' - 'A';
+    return upper;
+}
+
+} // namespace bt6::core
