@@ -51,7 +51,8 @@ struct ProcessorContext {
     /// Any thread but the audio thread. A lane parameter's plain value.
     float laneValue(int lane, std::string_view suffix) const;
 
-    /// Any thread but the audio thread. Runs `call` on the message thread, under `stateLock`, unless the instance has gone.
+    /// Any thread but the audio thread. Runs `call` on the message thread, under `stateLock`, unless the instance has
+    /// gone.
     void postLocked(std::function<void()> call);
 
     /// Under `stateLock`. Hands the retained note map to the audio thread.
@@ -72,9 +73,10 @@ struct ProcessorContext {
     core::TripleBuffer<midi::NoteMap> noteMapMailbox;
 
     juce::CriticalSection stateLock;
-    state::SessionState retainedState; ///< under `stateLock`
-    reverb::LaneReverbSources reverbs; ///< under `stateLock`
+    state::SessionState retainedState;  ///< under `stateLock`
+    reverb::LaneReverbSources reverbs;  ///< under `stateLock`
     map::MapSession map{engine, clock}; ///< under `stateLock`
+    std::uint32_t restoreCount = 0;     ///< under `stateLock`; how often the whole state has been replaced
 
     std::atomic<double> sampleRate{defaultSampleRate};
     std::atomic<int> blockSize{0};   ///< 0 until the first preparation, then at least 16

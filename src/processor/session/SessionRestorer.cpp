@@ -97,6 +97,7 @@ void SessionRestorer::forgetPlayback()
 
 void SessionRestorer::adoptRecords(const state::SessionState& saved)
 {
+    ++context.restoreCount;
     retained = saved;
     retained.parameters.clear();
     SavedTrackMap::strip(retained);

@@ -11,6 +11,12 @@ void WorkspaceHost::setPage(ViewId id, std::unique_ptr<Page> newPage)
     view.setVisible(id == current);
 }
 
+void WorkspaceHost::removePages()
+{
+    for (auto slot = pages.rbegin(); slot != pages.rend(); ++slot)
+        slot->reset();
+}
+
 void WorkspaceHost::showPage(ViewId id)
 {
     const auto previous = std::exchange(current, id);

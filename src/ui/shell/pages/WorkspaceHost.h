@@ -16,6 +16,8 @@ public:
     /// Pages are destroyed from the last to the first, so a page may refer to those before it.
     void setPage(ViewId, std::unique_ptr<Page>);
 
+    void removePages();
+
     /// Null for an empty slot.
     template <typename PageType = Page>
     PageType* page(ViewId id) const

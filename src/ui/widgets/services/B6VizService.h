@@ -30,6 +30,8 @@ public:
     /// One tick. The owner starts the timer.
     void timerCallback() override;
 
+    double seconds() const noexcept { return clockSeconds; }
+
     /// While this answers false the clock stands still.
     std::function<bool()> gate;
 

@@ -1,0 +1,95 @@
+#include "ui/editor/Brontal6AudioProcessorEditor.h"
+
+#include "processor/Loadout.h"
+#include "ui/widgets/sliders/B6Knob.h"
+
+namespace bt6 {
+namespace {
+
+using namespace ui::editor;
+
+constexpr int tickPeriodMs = 250;
+
+} // namespace
+
+Brontal6AudioProcessorEditor::Brontal6AudioProcessorEditor(Brontal6AudioProcessor& owner,
+                                                           std::unique_ptr<ui::FileChoosers> fileChoosers)
+    : AudioProcessorEditor(owner), choosers(std::move(fileChoosers)),
+      shell(owner.context().parameters, settings), shared{owner, shell, *choosers, views}
+{
+    const auto lock = shared.lockState();
+    seenRestoreCount = owner.context().restoreCount;
+    applyPreferences();
+    setLookAndFeel(&lookAndFeel);
+    addAndMakeVisible(shell);
+    wireViews();
+    wireInputMode();
+    sizer.restoreWindowSize();
+    startTimer(tickPeriodMs);
+    timerCallback();
+}
+
+Brontal6AudioProcessorEditor::~Brontal6AudioProcessorEditor()
+{
+    // An open menu uses the look-and-feel.
+    juce::PopupMenu::dismissAllActiveMenus();
+    stopTimer();
+    shared.lifetime.end();
+    static_cast<ui::shell::ShellHooks&>(shell) = {};
+    {
+        const auto lock = shared.lockState();
+        shell.overlayHost.closeOverlay();
+        shared.tellViews(&ViewWiring::editorClosing);
+    }
+    // The views go before the backends that they call.
+    shell.workspace.removePages();
+    while (!views.empty())
+        views.pop_back();
+    setLookAndFeel(nullptr);
+}
+
+void Brontal6AudioProcessorEditor::applyPreferences()
+{
+    ui::Theme::instance().setColourSafe(settings.colourSafe());
+    ui::widgets::B6Knob::setKnobMode(settings.knobMode());
+    lib::trim::setAutoTrimSettings(settings.autoTrim());
+}
+
+void Brontal6AudioProcessorEditor::wireViews()
+{
+    // In the order of their tabs.
+}
+
+void Brontal6AudioProcessorEditor::wireInputMode()
+{
+    shell.beforeInputMode = [this] {
+        const auto lock = shared.lockState();
+        shared.processor.loadout().modeSwitch.applyInputModeChange();
+    };
+    shell.afterInputMode = [this] { timerCallback(); };
+}
+
+void Brontal6AudioProcessorEditor::timerCallback()
+{
+    // A restore on another thread may take a while, and the next tick will do as well.
+    auto& state = shared.processor.context();
+    const juce::ScopedTryLock lock(state.stateLock);
+    if (!lock.isLocked())
+        return;
+
+    renderStats.reportRenderStats();
+    const auto timing = renderStats.timeTick();
+    const bool sessionRestored = std::exchange(seenRestoreCount, state.restoreCount) != state.restoreCount;
+    sizer.fitToDisplayOnce();
+    shellWiring.tick(false);
+    shared.tellViews(&ViewWiring::tick, sessionRestored);
+    laneFollower.tick(sessionRestored);
+}
+
+void Brontal6AudioProcessorEditor::paint(juce::Graphics& g)
+{
+    renderStats.paintBegan();
+    g.fillAll(ui::themeColour(ui::ThemeColour::background));
+}
+
+} // namespace bt6

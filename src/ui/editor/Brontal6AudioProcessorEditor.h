@@ -1,0 +1,50 @@
+#pragma once
+
+#include "ui/editor/EditorContext.h"
+#include "ui/editor/frame/LaneFollower.h"
+#include "ui/editor/frame/ShellWiring.h"
+#include "ui/editor/window/RenderStats.h"
+#include "ui/editor/window/WindowSizer.h"
+#include "ui/widgets/theme/B6LookAndFeel.h"
+
+namespace bt6 {
+
+/// The plug-in's window. It owns the shell and what ties each view to the processor, and keeps the order in which they
+/// are built, polled and taken down; the work is theirs. Message thread only.
+class Brontal6AudioProcessorEditor final : public juce::AudioProcessorEditor, private juce::Timer {
+public:
+    explicit Brontal6AudioProcessorEditor(
+        Brontal6AudioProcessor&, std::unique_ptr<ui::FileChoosers> = std::make_unique<ui::NativeFileChoosers>());
+    ~Brontal6AudioProcessorEditor() override;
+
+    ui::editor::EditorContext& context() noexcept { return shared; }
+    ui::shell::HostRoomTarget& hostRoom() noexcept { return sizer; }
+
+    /// Polls the processor. JUCE runs it every 250 ms.
+    void timerCallback() override;
+
+    void paint(juce::Graphics&) override;
+    void paintOverChildren(juce::Graphics& g) override { renderStats.paintEnded(g); }
+    void resized() override { sizer.windowResized(); }
+
+private:
+    void applyPreferences();
+    void wireViews();
+    void wireInputMode();
+
+    ui::shell::ViewState settings;
+    ui::widgets::B6LookAndFeel lookAndFeel;
+    const std::unique_ptr<ui::FileChoosers> choosers;
+    std::vector<std::unique_ptr<ui::editor::ViewWiring>> views;
+    ui::shell::ShellEditor shell;
+
+    ui::editor::EditorContext shared;
+    ui::editor::WindowSizer sizer{*this, shell};
+    ui::editor::RenderStats renderStats{shared.processor, shell};
+    ui::editor::ShellWiring shellWiring{shared};
+    ui::editor::LaneFollower laneFollower{shared.processor, shell.laneSelection};
+
+    std::uint32_t seenRestoreCount = 0;
+};
+
+} // namespace bt6

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "processor/Brontal6AudioProcessor.h"
+#include "ui/editor/ViewWiring.h"
+#include "ui/editor/frame/EditorNotices.h"
+#include "ui/editor/loading/LaneLoading.h"
+#include "ui/shell/ShellEditor.h"
+#include "ui/widgets/services/FileChoosers.h"
+
+namespace bt6::ui::editor {
+
+/// What the parts of one editor share. The undo history, the overlays, the selected lane and the user's settings are
+/// the shell's. Message thread only.
+struct EditorContext {
+    /// A hook that reads or changes the processor's state holds this meanwhile.
+    [[nodiscard]] juce::ScopedLock lockState() const { return juce::ScopedLock(processor.context().stateLock); }
+
+    template <typename... Arguments>
+    void tellViews(void (ViewWiring::*event)(Arguments...), Arguments... arguments) const
+    {
+        for (const auto& view : views)
+            (*view.*event)(arguments...);
+    }
+
+    Brontal6AudioProcessor& processor;
+    shell::ShellEditor& shell;
+    FileChoosers& choosers;
+    const std::vector<std::unique_ptr<ViewWiring>>& views;
+
+    EditorNotices notices{shell};
+    LaneLoading laneLoading{*this};
+
+    /// Set by the view that shows the lanes.
+    DropSurface* dropSurface = nullptr;
+
+    /// Moves the play head, in samples. Empty where the host owns the transport. Set before any view is wired.
+    std::function<void(std::int64_t position)> seek = {};
+
+    /// Ends first as the editor closes. For completions and posted calls.
+    core::Lifetime lifetime = {};
+};
+
+} // namespace bt6::ui::editor

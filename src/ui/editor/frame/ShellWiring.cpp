@@ -1,0 +1,106 @@
+#include "ui/editor/frame/ShellWiring.h"
+
+#include "core/log/Log.h"
+#include "processor/Loadout.h"
+
+namespace bt6::ui::editor {
+namespace {
+
+constexpr std::uint16_t traceNotice = 1888;
+constexpr int kitOverloadNotice = 7;
+constexpr std::uint32_t changedByUndoStep = 4;
+
+/// Lets an undo step reach the lanes of the input mode that it was made in.
+class Records final : public shell::ParkedRecords {
+public:
+    explicit Records(Brontal6AudioProcessor& processor)
+        : loadout(processor.loadout()), stateLock(processor.context().stateLock)
+    {}
+
+    bool inputModeIsAllLanes() const override
+    {
+        const juce::ScopedLock lock(stateLock);
+        return loadout.modes.inputModeIsAllLanes();
+    }
+
+    Outcome setParkedParameter(int modeKey, const std::string& parameterId, float value) override
+    {
+        const juce::ScopedLock lock(stateLock);
+        switch (loadout.parkedSettings.setParkedParam(storeOf(modeKey), parameterId, value)) {
+        case ParkedSettings::WriteResult::Done: return Outcome::Stored;
+        case ParkedSettings::WriteResult::NotApplicable: return Outcome::NotApplicable;
+        case ParkedSettings::WriteResult::Failed: break;
+        }
+        return Outcome::Refused;
+    }
+
+    bool setParkedChoice(int modeKey, int lane, int choice, const std::string& text) override
+    {
+        const juce::ScopedLock lock(stateLock);
+        return loadout.parkedSettings.setParkedImpulseResponse(storeOf(modeKey), lane, {choice, text});
+    }
+
+    bool setParkedText(int modeKey, int lane, const std::string& text) override
+    {
+        const juce::ScopedLock lock(stateLock);
+        return loadout.parkedSettings.setParkedMorphPath(storeOf(modeKey), lane, text);
+    }
+
+private:
+    static params::ParkingStore storeOf(int modeKey)
+    {
+        return modeKey == kitKey ? params::ParkingStore::Kit : params::ParkingStore::Shared;
+    }
+
+    Loadout& loadout;
+    const juce::CriticalSection& stateLock;
+};
+
+} // namespace
+
+ShellWiring::ShellWiring(EditorContext& shared) : editor(shared)
+{
+    shell.undoHost.history.note = [&notifier = processor.context().notifier] {
+        notifier.noteStateChanged(changedByUndoStep);
+    };
+    shell.undoHost.modeContext = std::make_unique<Records>(processor);
+    shell.isEditLocked = [this] { return isEditLocked(); };
+    wireSettingsHooks();
+}
+
+void ShellWiring::wireSettingsHooks()
+{
+    shell.engineSettings = [this] { return processor.loadout().sync.readEngineSettings(); };
+    shell.setEngineSettings = [this](const settings::EngineSettings& settings) {
+        const auto lock = editor.lockState();
+        processor.loadout().sync.writeEngineSettings(settings);
+    };
+}
+
+// The hits of a kit exist only as long as the model that finds them works.
+bool ShellWiring::isEditLocked() const
+{
+    const auto lock = editor.lockState();
+    return processor.context().isKitInputMode() && processor.kit().kitMapStatus().workerFailed;
+}
+
+void ShellWiring::tick(bool fileBusy)
+{
+    const double latencySeconds = std::max(0, processor.getLatencySamples()) / processor.context().usableSampleRate();
+    shell.titleBar.setLatencyMs(juce::roundToInt(latencySeconds * 1000.0));
+    showKitStatus(fileBusy);
+    shell.syncEditLock();
+    if (auto* page = shell.settingsPage())
+        page->refresh();
+}
+
+void ShellWiring::showKitStatus(bool fileBusy)
+{
+    const bool overloaded = processor.kit().kitMapStatus().behindWhileLive;
+    shell.refreshKitNotice(
+        {.kitPreparing = processor.kit().isKitPreparing(), .kitOverloaded = overloaded, .fileBusy = fileBusy});
+    if (!std::exchange(kitOverloadLogged, overloaded) && overloaded)
+        log::trace(traceNotice, {kitOverloadNotice, 0});
+}
+
+} // namespace bt6::ui::editor

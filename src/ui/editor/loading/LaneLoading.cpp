@@ -1,0 +1,164 @@
+#include "ui/editor/loading/LaneLoading.h"
+
+#include "core/Utf8.h"
+#include "core/log/Log.h"
+#include "library/cache/AudioFileCache.h"
+#include "library/cache/KeepFiles.h"
+#include "platform/PathText.h"
+#include "processor/Loadout.h"
+#include "state/UnsavedFolder.h"
+#include "ui/editor/EditorContext.h"
+
+namespace bt6::ui::editor {
+namespace {
+
+using shell::unsavedload::Answer;
+using shell::unsavedload::UnsavedLoadGate;
+
+enum TraceCode : std::uint16_t {
+    SnapshotForgotten = 529,
+    LoadEnded = 1800,
+    PromptShown = 3090,
+    SaveFailed = 3095,
+    Saved = 3096,
+};
+
+bool hasNoSamples(const QubLoadOutcome& outcome)
+{
+    return (outcome.errorKind == QubErrorKind::Legacy || outcome.errorKind == QubErrorKind::Instrument) &&
+           outcome.errorDetail == 1;
+}
+
+} // namespace
+
+LaneLoading::LaneLoading(EditorContext& shared) : editor(shared), unsavedLoadGate(gateHooks()) {}
+
+void LaneLoading::load(UserLoad request)
+{
+    gateLoad(request.lane, [this, request] { performUserLoad(request); });
+}
+
+void LaneLoading::gateLoad(int lane, std::function<void()> proceed)
+{
+    unsavedLoadGate.requestLoad(lane, std::move(proceed));
+}
+
+void LaneLoading::performUserLoad(const UserLoad& request)
+{
+    if (request.articulation > engine::maxArticulations)
+        return editor.notices.showEditorNotice("Articulation could not be selected",
+                                               "This articulation is outside the supported range.");
+
+    const auto lock = editor.lockState();
+    editor.processor.loadout().loader.loadQubAsync(
+        {request.lane, request.path, QubLoadOrigin::User, static_cast<int>(request.articulation), request.laneSettings},
+        editor.lifetime.guard([this, request](const QubLoadOutcome& outcome) { finishUserLoad(request, outcome); }));
+}
+
+void LaneLoading::finishUserLoad(const UserLoad& request, const QubLoadOutcome& outcome)
+{
+    const bool failed = !outcome.error.empty();
+    log::trace(LoadEnded, {request.lane, failed, static_cast<int>(outcome.errorKind), outcome.errorDetail},
+               fs::fileName(request.path));
+    if (failed)
+        return showLoadFailure(usermsg::LoadTarget::Lane, request.path, outcome);
+
+    editor.tellViews(&ViewWiring::laneLoaded, request.lane);
+    editor.shell.undoHost.history.noteChange();
+    editor.shell.laneSelection.select(request.lane);
+    juce::NullCheckedInvocation::invoke(request.onLoaded);
+}
+
+void LaneLoading::showLoadFailure(usermsg::LoadTarget target, const std::string& path, const QubLoadOutcome& outcome)
+{
+    editor.notices.showEditorNotice(
+        usermsg::loadFailedMessage(target, fs::isAudioFileExtension(path), outcome.fileMissing, hasNoSamples(outcome)));
+}
+
+UnsavedLoadGate::Hooks LaneLoading::gateHooks()
+{
+    return {
+        .laneHasUnsaved = [this](int lane) { return workingCopyOf(lane).has_value(); },
+        .qubEditorOpen = [this] { return editor.shell.overlayHost.overlayKind() == shell::OverlayKind::QubEditor; },
+        // The load may have been asked for by the very overlay that the prompt replaces.
+        .showPrompt = [this](unsigned id,
+                             int lane) { editor.lifetime.post([=, this] { showUnsavedLoadPrompt(id, lane); }); },
+        .saveLane = [this](int lane, const std::string& name) { return saveUnsavedLane(lane, name); },
+        .discardLane = [this](int lane) { discardLane(lane); },
+    };
+}
+
+std::optional<WorkingCopy> LaneLoading::workingCopyOf(int lane) const
+{
+    const auto lock = editor.lockState();
+    const auto& record = editor.processor.context().retainedState.unsaved;
+    if (!record.present || record.editorLane != lane || !isUnsavedQubPath(record.editorSnapshot))
+        return {};
+    return WorkingCopy(record, editor.shell.viewState.getString("ui.qubedit.saveDir"));
+}
+
+void LaneLoading::showUnsavedLoadPrompt(unsigned requestId, int lane)
+{
+    if (!unsavedLoadGate.isPending(requestId))
+        return;
+
+    const auto copy = workingCopyOf(lane);
+    if (!copy)
+        return takeAnswer(requestId, lane, Answer::Discard, {});
+
+    constexpr auto kind = shell::OverlayKind::UnsavedLoad;
+    auto& overlays = editor.shell.overlayHost;
+    const auto facts = copy->promptFacts();
+    const auto answer = [=, this](Answer given, const std::string& name) { takeAnswer(requestId, lane, given, name); };
+    log::trace(PromptShown, {lane, facts.needsName, requestId});
+    overlays.showCard(
+        std::make_unique<shell::UnsavedLoadPrompt>(shell::UnsavedLoadPrompt::Hooks{
+            utf8(facts.question), facts.needsName, utf8(facts.suggestedName), overlays.deferredAnswer(kind, answer),
+            editor.lifetime.guard([answer] { answer(Answer::Cancel, {}); })}),
+        kind);
+}
+
+void LaneLoading::takeAnswer(unsigned requestId, int lane, Answer given, const std::string& name)
+{
+    const auto pass = [=, this] { unsavedLoadGate.answer(requestId, given, name); };
+    const auto copy = workingCopyOf(lane);
+    if (given == Answer::Save && copy && copy->needsName() && copy->saveTarget(name).exists())
+        editor.notices.askBeforeReplacing(copy->saveTarget(name), pass);
+    else
+        pass();
+}
+
+bool LaneLoading::saveUnsavedLane(int lane, const std::string& name)
+{
+    const auto copy = workingCopyOf(lane);
+    const auto target = copy ? copy->saveTarget(name).getFullPathName().toStdString() : std::string();
+    const auto result = copy ? copy->save(name) : WorkingCopy::SaveResult::Failed;
+    if (result != WorkingCopy::SaveResult::Saved) {
+        log::trace(SaveFailed, {lane, static_cast<int>(result)});
+        editor.notices.showEditorNotice(usermsg::saveFailedMessage(result == WorkingCopy::SaveResult::NoSamples));
+        return false;
+    }
+
+    log::trace(Saved, {lane}, fs::fileName(target));
+    core::keepfiles::write(core::AudioFileCache::folder(), target);
+    discardLane(lane);
+    return true;
+}
+
+void LaneLoading::discardLane(int lane)
+{
+    const auto lock = editor.lockState();
+    const auto copy = workingCopyOf(lane);
+    if (!copy)
+        return;
+
+    if (const auto tag = copy->ownerTag(); !tag.empty()) {
+        editor.processor.loadout().unsaved.discardUnsavedQubs(lane, tag);
+    } else {
+        auto& record = editor.processor.context().retainedState.unsaved;
+        log::trace(SnapshotForgotten, {}, fs::fileName(record.editorSnapshot));
+        record.clearEditor();
+    }
+}
+
+} // namespace bt6::ui::editor

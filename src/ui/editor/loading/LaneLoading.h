@@ -1,0 +1,57 @@
+#pragma once
+
+#include "ui/editor/loading/UnsavedLoadGate.h"
+#include "ui/editor/loading/WorkingCopy.h"
+#include "ui/widgets/text/UserMessages.h"
+
+namespace bt6 {
+struct LaneLoad;
+struct QubLoadOutcome;
+} // namespace bt6
+
+namespace bt6::params {
+struct LaneSnapshot;
+}
+
+namespace bt6::ui::editor {
+
+struct EditorContext;
+
+/// A set or an audio file that the user wants in a lane.
+struct UserLoad {
+    int lane = 0;
+    std::string path;
+    std::uint64_t articulation = 0;                                ///< 0 leaves the choice to the set
+    std::shared_ptr<const params::LaneSnapshot> laneSettings = {}; ///< a favourite's; null starts afresh
+    std::function<void()> onLoaded = {};
+};
+
+/// The one road of the user's loads: past the question about unsaved edits, to the processor, and back to the views or
+/// to a notice. Message thread only; it takes the state lock itself.
+class LaneLoading {
+public:
+    explicit LaneLoading(EditorContext& shared);
+
+    void load(UserLoad);
+
+    /// For work that ends in a load. `proceed` runs at once, after the user's answer, or never.
+    void gateLoad(int lane, std::function<void()> proceed);
+
+    void showLoadFailure(usermsg::LoadTarget, const std::string& path, const QubLoadOutcome&);
+
+private:
+    void performUserLoad(const UserLoad&);
+    void finishUserLoad(const UserLoad&, const QubLoadOutcome&);
+
+    shell::unsavedload::UnsavedLoadGate::Hooks gateHooks();
+    std::optional<WorkingCopy> workingCopyOf(int lane) const;
+    void showUnsavedLoadPrompt(unsigned requestId, int lane);
+    void takeAnswer(unsigned requestId, int lane, shell::unsavedload::Answer, const std::string& name);
+    bool saveUnsavedLane(int lane, const std::string& name);
+    void discardLane(int lane);
+
+    EditorContext& editor;
+    shell::unsavedload::UnsavedLoadGate unsavedLoadGate;
+};
+
+} // namespace bt6::ui::editor
