@@ -33,7 +33,6 @@ public:
     void drawRow(juce::Graphics&, const View&, int row, std::int64_t validEnd, float opacity);
 
     void peaksChangedFrom(int row, std::int64_t sample);
-    void invalidate(int row) { images[row].stale = true; }
     void setMirrorStats(MirrorStats*);
 
     /// How many whole pictures have been drawn.
@@ -45,7 +44,6 @@ private:
         StripMirror mirror;
         std::int64_t start = 0; ///< The sample at its left edge.
         View madeFor;
-        bool stale = false;
         std::optional<std::int64_t> pendingFrom;
     };
 

@@ -6,6 +6,12 @@
 
 namespace bt6::ui::edit {
 
+/// The rows of the other lanes are a little fainter than the current one.
+constexpr float rowOpacity(bool isCurrent) noexcept
+{
+    return isCurrent ? 1.0f : 0.85f;
+}
+
 /// The peaks of one row of the overview, drawn mirrored about the row's centre line.
 class RowWave {
 public:

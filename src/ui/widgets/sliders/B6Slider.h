@@ -31,6 +31,9 @@ public:
     void enableAllLanesDrag();
     bool isAllLanesGesture() const noexcept { return allLanesEnabled && allLanesKey.isHeld(); }
 
+    /// For a slider that is rebound between a lane and data that other lanes do not have.
+    void setAllLanesCapable(bool capable) noexcept { allLanesEnabled = capable; }
+
     /// Ends a drag or a typed entry that is under way. For owners that are about to rebind the slider to other data.
     void cancelInteraction();
 

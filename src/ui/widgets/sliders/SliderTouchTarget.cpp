@@ -37,7 +37,8 @@ int SliderTouchTarget::Surface::squaredDistanceTo(juce::Point<int> inParent) con
     return inParent.getDistanceSquaredFrom(slider.getBounds().getConstrainedPoint(inParent));
 }
 
-bool SliderTouchTarget::Surface::yieldsTo(juce::Component& sibling, bool siblingIsEarlier, juce::Point<int> inParent) const
+bool SliderTouchTarget::Surface::yieldsTo(juce::Component& sibling, bool siblingIsEarlier,
+                                          juce::Point<int> inParent) const
 {
     if (!sibling.isVisible() || !sibling.getBounds().contains(inParent))
         return false;
@@ -53,7 +54,9 @@ bool SliderTouchTarget::Surface::yieldsTo(juce::Component& sibling, bool sibling
 bool SliderTouchTarget::Surface::hitTest(int x, int y)
 {
     const auto inParent = getPosition().translated(x, y);
-    if (getParentComponent() == nullptr || !isActive() || slider.getBounds().contains(inParent))
+    bool takesClicks = false, childrenTakeClicks = false;
+    slider.getInterceptsMouseClicks(takesClicks, childrenTakeClicks);
+    if (getParentComponent() == nullptr || !isActive() || !takesClicks || slider.getBounds().contains(inParent))
         return false;
 
     bool isEarlier = true;
