@@ -39,12 +39,15 @@ def perform(rng, seconds):
         if rng.random() < (0.7 if after_fill else 0.15):
             groove = _groove(rng, steps, division, beat)
         bar = [hit for hit in groove if rng.random() < 0.95]
-        for step in [0] * (rng.random() < (0.75 if after_fill else 0.15)) + [rng.integers(steps)] * (rng.random() < 0.2):
+        crashes = [0] * (rng.random() < (0.75 if after_fill else 0.15))
+        crashes += [rng.integers(steps)] * (rng.random() < 0.2)
+        for step in crashes:
             bar = _with_crash(rng, bar, step)
         after_fill = rng.random() < 0.4
         if after_fill:
             first = steps - division * rng.integers(1, steps // division + 1)
-            bar = [hit for hit in bar if hit[0] < first or hit[1] == "pedal"] + _fill(rng, first, steps, beat / division)
+            bar = [hit for hit in bar if hit[0] < first or hit[1] == "pedal"]
+            bar += _fill(rng, first, steps, beat / division)
         if rng.random() < 0.06:
             bar = _sound_check(rng, steps)
         for step, piece, force in bar:

@@ -29,6 +29,6 @@ def recordings():
 
 
 if __name__ == "__main__":
-    tensors = ((each.stems[:, 0], np.array([(note.stem, note.seconds, note.force) for note in each.notes]))
+    tensors = ((each.stems, np.array([(note.stem, note.seconds, note.force) for note in each.notes]))
                for each in recordings())
     checkpoint.write(sys.argv[1], dict(enumerate(itertools.chain.from_iterable(tensors))))

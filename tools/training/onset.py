@@ -24,7 +24,8 @@ class OnsetNetwork(nn.Module):
                                    for inputs, outputs in zip((8, *CHANNELS), CHANNELS))
         self.projection = nn.Linear(11 * CHANNELS[-1], PROJECTED)
         self.gru = nn.GRU(PROJECTED, HIDDEN, batch_first=True)
-        self.onset_head, self.velocity_head, self.hat_head, self.offset_head = (nn.Linear(HIDDEN, n) for n in (6, 6, 1, 6))
+        self.onset_head, self.velocity_head = nn.Linear(HIDDEN, OTHER), nn.Linear(HIDDEN, OTHER)
+        self.hat_head, self.offset_head = nn.Linear(HIDDEN, 1), nn.Linear(HIDDEN, OTHER)
         self.register_buffer("thresholds", torch.full((OTHER,), 0.5))
         for layer in (*self.convs, self.projection):
             nn.init.kaiming_normal_(layer.weight)
@@ -43,8 +44,8 @@ class OnsetNetwork(nn.Module):
 
     def tensors(self):
         """The checkpoint that OnsetModels.h describes."""
-        layers = {2 * i: conv for i, conv in enumerate(self.convs)}
-        layers |= {16: self.projection, 82: self.onset_head, 84: self.velocity_head, 86: self.hat_head, 88: self.offset_head}
+        layers = {2 * i: conv for i, conv in enumerate(self.convs)} | {16: self.projection}
+        layers |= {82: self.onset_head, 84: self.velocity_head, 86: self.hat_head, 88: self.offset_head}
         tensors = dict(enumerate(self.gru.all_weights[0], 18))
         for first_id, layer in layers.items():
             tensors |= {first_id: layer.weight, first_id + 1: layer.bias}
@@ -56,7 +57,7 @@ class OnsetNetwork(nn.Module):
 
 def example(recording, separator):
     """What `loss` needs of a recording, a row per frame."""
-    mix = recording.stems[:, 0].sum(0)
+    mix = recording.stems.sum(0)
     bins = spectra(np.vstack([mix, separator.separate(mix)]), WINDOW, HOP)
     power = bins.real**2 + bins.imag**2
     log_mel = np.log10(power.reshape(-1, power.shape[-1]) @ MEL_FILTERS + 1e-8).reshape(*power.shape[:2], -1)
@@ -91,7 +92,8 @@ def peaks(network, log_mel):
     """Per lane, the times and probabilities of the peaks among which the plug-in's threshold chooses."""
     p = network(log_mel[None].float())[0][0].sigmoid().numpy().T
     is_peak = (p[:, 1:-1] > p[:, :-2]) & (p[:, 1:-1] >= p[:, 2:])
-    return [(frames * HOP / RATE, lane[frames]) for lane, frames in zip(p, (np.flatnonzero(row) + 1 for row in is_peak))]
+    frames = [np.flatnonzero(row) + 1 for row in is_peak]
+    return [(at * HOP / RATE, lane[at]) for lane, at in zip(p, frames)]
 
 
 def count_matches(found, played, tolerance_seconds=0.05):

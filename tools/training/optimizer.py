@@ -1,4 +1,4 @@
-"""Orthogonalised momentum for the inner matrices and Adam for the rest; in few steps it gets further than Adam alone."""
+"""Orthogonalised momentum for the inner matrices and Adam for the rest."""
 
 import torch
 

@@ -20,21 +20,21 @@ EQ_POINTS_HZ = np.geomspace(30, RATE / 2, 12)
 
 @dataclass
 class Recording:
-    stems: np.ndarray  # [stem, channel, frame]: the six lanes, then everything else
+    stems: np.ndarray  # [stem, frame]: the six lanes, then everything else
     notes: list
 
 
-def record(instruments, rng, seconds, variety=1.0, channels=1):
+def record(instruments, rng, seconds, variety=1.0):
     """`variety` scales how far tuning, decay, tone and balance stray from the instruments as they were sampled.
 
-    Both networks listen to the sum of the channels only, so training asks for one channel.
+    Both networks listen to the sum of the channels only, so the recording is mono: each piece is panned and
+    widened, then folded down.
     """
     notes = perform(rng, seconds)
-    kit = _Kit(instruments, rng, variety, channels)
-    stems = _play(kit, notes, rng, int(seconds * RATE), channels)
+    stems = _play(_Kit(instruments, rng, variety), notes, rng, int(seconds * RATE))
     stems = _in_room(stems, rng, variety)
     if rng.random() < 0.5:
-        stems *= _compressor_gain(stems.sum((0, 1)), rng)
+        stems *= _compressor_gain(stems.sum(0), rng)
     stems *= _gain(rng.uniform(-30 if rng.random() < 0.3 else -14, 0)) / (np.abs(stems.sum(0)).max() + 1e-9)
     if rng.random() < 0.7:
         hiss = lfilter([1], [1, -rng.uniform(0, 0.99)], rng.standard_normal(stems.shape[1:], np.float32))
@@ -45,8 +45,8 @@ def record(instruments, rng, seconds, variety=1.0, channels=1):
 class _Kit:
     """Chooses and alters each piece when it is first struck."""
 
-    def __init__(self, instruments, rng, variety, channels):
-        self.instruments, self.rng, self.variety, self.channels = instruments, rng, variety, channels
+    def __init__(self, instruments, rng, variety):
+        self.instruments, self.rng, self.variety = instruments, rng, variety
         self.balance_db = rng.normal(0, 1, OTHER + 1) * (3, 3, 4.5, 3, 4.5, 4, 4) * max(variety, 0.5)
         self.semitones = np.clip(rng.normal(0, 2.4, OTHER + 1), -6, 6) * variety
         self.tone_db = [_random_tone(rng, 4 * variety) for _ in range(OTHER + 1)]
@@ -81,7 +81,7 @@ class _Kit:
         if stem >= HAT and role != "tom" and rng.random() < 0.5 * variety:
             tone_db += np.minimum(12 * np.log2(EQ_POINTS_HZ / rng.uniform(200, 1500)), 0)
         damping = rng.uniform(-1, 2) * variety * (rng.random() < 0.6)
-        microphones = _microphones(rng, self.channels)
+        microphones = _microphones(rng)
         gain = _gain(LEVEL_DB[role] + self.balance_db[stem] + rng.normal(0, 1.5))
 
         def layer(position):
@@ -92,9 +92,9 @@ class _Kit:
                     takes = [each.layers[round(position * (len(each.layers) - 1))] for each in sources]
                     takes = [_altered(microphones @ take[[0, -1]], speed, tone_db, damping) * np.float32(share * gain)
                              for take, speed, share in zip(takes, speeds, shares)]
-                    made.append(max(takes, key=np.size).copy())
-                    for take in sorted(takes, key=np.size, reverse=True)[1:]:
-                        made[0][:, : take.shape[1]] += take
+                    made.append(max(takes, key=len).copy())
+                    for take in sorted(takes, key=len, reverse=True)[1:]:
+                        made[0][: len(take)] += take
                 return made[0]
 
             return sound
@@ -102,38 +102,39 @@ class _Kit:
         return [layer(position) for position in np.linspace(1, 0, min(len(sources[0].layers), 4))[::-1]]
 
 
-def _microphones(rng, channels):
-    """[output channel, sampled channel]: a place in the stereo field and a width."""
+def _microphones(rng):
+    """What each sampled channel gives to the fold-down, for some place in the stereo field and some width."""
     pan, width = rng.uniform(-0.6, 0.6), rng.uniform(0, 1)
     stereo = np.array([[1 + width, 1 - width], [1 - width, 1 + width]]) * [[1 - pan], [1 + pan]]
-    return (stereo if channels == 2 else stereo.mean(0, keepdims=True)).astype(np.float32)
+    return stereo.mean(0).astype(np.float32)
 
 
 def _altered(audio, speed, tone_db, damping):
     """Retuned, filtered, damped (or, below 0, sustained) and brought to a loudness of 1."""
-    size = fft.next_fast_len(audio.shape[1] + 1024, real=True)
+    size = fft.next_fast_len(len(audio) + 1024, real=True)
     new_size = fft.next_fast_len(int(size / speed), real=True)
-    spectrum = fft.rfft(audio, size)[:, : new_size // 2 + 1]
-    audio = fft.irfft(spectrum * _response(tone_db, new_size)[: spectrum.shape[1]], new_size)[:, : int((size - 1024) / speed)]
-    energy = np.cumsum(audio[0] ** 2)
+    spectrum = fft.rfft(audio, size)[: new_size // 2 + 1]
+    audio = fft.irfft(spectrum * _response(tone_db, new_size)[: len(spectrum)], new_size)
+    audio = audio[: int((size - 1024) / speed)]
+    energy = np.cumsum(audio**2)
     body = max(np.searchsorted(energy, 0.9 * energy[-1]), RATE // 50)
-    audio *= np.exp(np.minimum(np.arange(audio.shape[1], dtype=np.float32) * np.float32(-0.6 * damping / body), 1.5))
-    return audio / np.sqrt(np.mean(audio[:, : RATE // 16] ** 2))
+    audio *= np.exp(np.minimum(np.arange(len(audio), dtype=np.float32) * np.float32(-0.6 * damping / body), 1.5))
+    return audio / np.sqrt(np.mean(audio[: RATE // 16] ** 2))
 
 
-def _play(kit, notes, rng, frames, channels):
-    stems = np.zeros((OTHER + 1, channels, frames), np.float32)
+def _play(kit, notes, rng, frames):
+    stems = np.zeros((OTHER + 1, frames), np.float32)
     closings = [int(note.seconds * RATE) for note in notes if note.stem == HAT and note.role not in OPENNESS_OF]
     for note in notes:
         start = int(note.seconds * RATE)
-        sound = kit.strike(note)[:, : frames - start]
+        sound = kit.strike(note)[: frames - start]
         if note.stem == HAT:
             ring = next((closing - start for closing in closings if closing > start), frames)
-            sound = sound[:, : ring + RATE // 20]
-            sound[:, ring:] *= np.exp(np.arange(sound[:, ring:].shape[1]) / (-0.01 * RATE))
+            sound = sound[: ring + RATE // 20]
+            sound[ring:] *= np.exp(np.arange(len(sound[ring:])) / (-0.01 * RATE))
         # No two strokes on a real drum are alike, and equal ones would cancel and reinforce each other.
-        sound[:, 1:] += np.float32(rng.uniform(-0.25, 0.25)) * sound[:, :-1]
-        stems[note.stem, :, start : start + sound.shape[1]] += sound
+        sound[1:] += np.float32(rng.uniform(-0.25, 0.25)) * sound[:-1]
+        stems[note.stem, start : start + len(sound)] += sound
     return stems
 
 
@@ -149,17 +150,17 @@ def _in_room(stems, rng, variety):
 
     seconds = np.arange(RATE, dtype=np.float32) / RATE
     decay = _gain(-60 * seconds / np.exp(rng.uniform(np.log(0.2), np.log(1.6)))) * (seconds > rng.uniform(0.002, 0.02))
-    impulse = rng.standard_normal((stems.shape[1], RATE), np.float32)
-    impulse[:, rng.integers(100, 1800, 8)] *= 12  # early reflections
+    impulse = rng.standard_normal(RATE, np.float32)
+    impulse[rng.integers(100, 1800, 8)] *= 12  # early reflections
     impulse = lfilter([1], [1, -rng.uniform(0, 0.7)], impulse * decay).astype(np.float32)
-    room = fft.rfft(impulse / np.sqrt((impulse**2).sum(-1, keepdims=True)), size)
+    room = fft.rfft(impulse / np.sqrt((impulse**2).sum()), size)
 
     wet_db = rng.uniform(-24, -3) if rng.random() < 0.8 else -60
     tone = _response(tone_db, size)
     for stem in stems:
         if stem.any():
             wet = np.float32(_gain(wet_db + rng.normal(0, 2.5)))
-            stem[:] = fft.irfft(fft.rfft(stem, size) * (tone * (1 + wet * room)), size)[:, :frames]
+            stem[:] = fft.irfft(fft.rfft(stem, size) * (tone * (1 + wet * room)), size)[:frames]
     return stems
 
 
@@ -175,7 +176,8 @@ def _compressor_gain(mix, rng, block=128):
 
 def _random_tone(rng, spread_db):
     """Decibels at EQ_POINTS_HZ: bumps and a tilt."""
-    return rng.normal(0, spread_db, len(EQ_POINTS_HZ)) + rng.normal(0, spread_db) * np.linspace(-1, 1, len(EQ_POINTS_HZ))
+    bumps = rng.normal(0, spread_db, len(EQ_POINTS_HZ))
+    return bumps + rng.normal(0, spread_db) * np.linspace(-1, 1, len(EQ_POINTS_HZ))
 
 
 def _response(tone_db, size, step=32):

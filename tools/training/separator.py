@@ -13,7 +13,8 @@ from torch.nn import functional
 from sounds import OTHER, RATE
 
 FFT_SIZE, HOP, DELAY, CONTEXT = 4096, 1024, 4, 32
-WIDTH, HEADS, HIDDEN, LAYERS = 256, 8, 512, 4
+WIDTH, HEADS, HIDDEN = 256, 8, 512
+FIRST_LAGS = ((4, 4, 4, 3, 5, 2, 6, 1), (0, 1, 1, 2, 2, 3, 4, 6), (1, 1, 2, 3, 4, 5, 8, 12), (0, 1, 2, 3, 4, 4, 7, 16))
 EMBEDDED = WIDTH - 2
 CELLS = 6
 WINDOW = np.hanning(FFT_SIZE + 1)[:-1].astype(np.float32)
@@ -66,7 +67,8 @@ def describe(mix_spectra):
 
 def mask_of(logits):
     """A sigmoid made of GELUs, to within 0.011. Unlike true sigmoids, the plug-in can take their sum from 1."""
-    return sum(weight / (2 * reach) * (functional.gelu(slope * logits + reach) - functional.gelu(slope * logits - reach))
+    gelu = functional.gelu
+    return sum(weight / (2 * reach) * (gelu(slope * logits + reach) - gelu(slope * logits - reach))
                for weight, slope, reach in MASK_RAMPS)
 
 
@@ -92,15 +94,15 @@ class TimeAttention(nn.Module):
         self.query, self.key, self.value, self.output = (nn.Linear(WIDTH, WIDTH) for _ in range(4))
         sharpness = torch.tensor([5.0, 3.5, 2.5, 2] + [0] * 12)
         with torch.no_grad():
-            for layer, angles in ((self.query, -torch.tensor(lags)[:, None] * self.SPEEDS), (self.key, torch.zeros(HEADS, 16))):
+            for layer, positions in ((self.query, -torch.tensor(lags)), (self.key, torch.zeros(HEADS))):
+                angles = positions[:, None] * self.SPEEDS
                 layer.bias.copy_(torch.cat([sharpness * angles.cos(), sharpness * angles.sin()], -1).flatten())
                 layer.weight *= 0.3
 
     def forward(self, x):
-        clips, frames, _ = x.shape
         y = self.norm(x)
-        q, k, v = (layer(y).view(clips, frames, HEADS, -1).transpose(1, 2) for layer in (self.query, self.key, self.value))
-        positions = torch.arange(frames)
+        q, k, v = (layer(y).unflatten(-1, (HEADS, -1)).transpose(1, 2) for layer in (self.query, self.key, self.value))
+        positions = torch.arange(x.shape[1])
         angles = positions[:, None] * self.SPEEDS
         cos, sin = angles.cos().repeat(1, 2).to(q.dtype), torch.cat([-angles.sin(), angles.sin()], -1).to(q.dtype)
         q, k = (each * cos + each.roll(16, -1) * sin for each in (q * 32**-0.5, k))
@@ -110,7 +112,7 @@ class TimeAttention(nn.Module):
         return x + self.output((shares @ v).transpose(1, 2).reshape(x.shape))
 
     def layers(self, base):
-        return {base + 2 * i: layer for i, layer in enumerate((self.norm, self.query, self.key, self.value, self.output))}
+        return dict(zip(range(base, base + 10, 2), (self.norm, self.query, self.key, self.value, self.output)))
 
 
 class Separator(nn.Module):
@@ -124,9 +126,8 @@ class Separator(nn.Module):
 
         self.embed = nn.Linear(FEATURES, EMBEDDED)
         self.first = FeedForward()
-        lags = ([4.0, 4, 4, 3, 5, 2, 6, 1], [0.0, 1, 1, 2, 2, 3, 4, 6], [1.0, 1, 2, 3, 4, 5, 8, 12], [0.0, 1, 2, 3, 4, 4, 7, 16])
-        self.attention = nn.ModuleList(TimeAttention(lags[layer]) for layer in range(LAYERS))
-        self.feed_forward = nn.ModuleList(FeedForward() for _ in range(LAYERS))
+        self.attention = nn.ModuleList(TimeAttention(lags) for lags in FIRST_LAGS)
+        self.feed_forward = nn.ModuleList(FeedForward() for _ in FIRST_LAGS)
         self.norm = nn.LayerNorm(WIDTH)
         self.mask_head = nn.Linear(WIDTH, OTHER * len(MASK_STARTS))
         self.onset_head = nn.Linear(WIDTH, OTHER)  # Only for training: it teaches the layers to tell the drums apart.
@@ -171,7 +172,7 @@ class Separator(nn.Module):
 
 def example(recording):
     """What `loss` needs of a recording, a row per frame."""
-    stems = spectra(recording.stems[:, 0])
+    stems = spectra(recording.stems)
     power = np.add.reduceat(stems.real**2 + stems.imag**2, MASK_STARTS, -1).swapaxes(0, 1)
     onsets = np.zeros((len(power), OTHER + 1), np.float32)
     for note in recording.notes:

@@ -84,7 +84,8 @@ def train(network, loss, examples, frames, options):
             draft = state_file.with_suffix(".draft")
             torch.save(dict(network=network.state_dict(), optimizer=optimizer.state_dict(), step=step), draft)
             draft.replace(state_file)
-            print(f"step {step}, {time.monotonic() - started:.0f} s:", *(f"{n} {v:.4f}" for n, v in totals.items()), flush=True)
+            report = " ".join(f"{name} {value:.4f}" for name, value in totals.items())
+            print(f"step {step}, {time.monotonic() - started:.0f} s: {report}", flush=True)
             totals.clear()
 
 
@@ -103,7 +104,7 @@ def parse_options():
     parser.add_argument("network", choices=("separator", "onset"))
     parser.add_argument("folder", type=Path)
     parser.add_argument("--steps", type=int, required=True, help="in all, those of earlier runs included")
-    parser.add_argument("--cooling-steps", type=int, default=1000, help="the last steps, over which the rate falls to 0")
+    parser.add_argument("--cooling-steps", type=int, default=1000, help="the last steps, where the rate falls to 0")
     parser.add_argument("--rate", type=float, default=3e-3)
     parser.add_argument("--fresh", type=float, default=1, help="recordings rendered per step")
     parser.add_argument("--pool", type=int, default=1000, help="recordings kept in memory, about 1.4 MB each")
