@@ -15,6 +15,10 @@ bt6_precompiled_header(pch_gui HEADERS <juce_audio_utils/juce_audio_utils.h> LIN
 bt6_precompiled_header(pch_gui_tests HEADERS <juce_audio_utils/juce_audio_utils.h> <gtest/gtest.h>
     LINK juce_config GTest::gtest)
 
+# The processor's context reaches the engine, the track map and the state, and takes longer to parse than JUCE does.
+bt6_precompiled_header(pch_processor HEADERS <juce_audio_utils/juce_audio_utils.h> <processor/ProcessorContext.h>
+    LINK juce_config)
+
 # The sources below `folder`, less those of the subfolders named after it.
 function(bt6_glob_sources result folder)
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${folder}/*.cpp")
@@ -25,10 +29,13 @@ function(bt6_glob_sources result folder)
     set(${result} ${sources} PARENT_SCOPE)
 endfunction()
 
-# bt6_library(<name> [GUI] [LINK <targets>...] [EXCEPT <subfolders>...])
+# bt6_library(<name> [GUI [PCH <target>]] [LINK <targets>...] [EXCEPT <subfolders>...])
 # Makes bt6_<name> of the current folder. GUI adds JUCE's GUI modules, precompiled.
 function(bt6_library name)
-    cmake_parse_arguments(arg "GUI" "" "LINK;EXCEPT" ${ARGN})
+    cmake_parse_arguments(arg "GUI" "PCH" "LINK;EXCEPT" ${ARGN})
+    if(NOT arg_PCH)
+        set(arg_PCH pch_gui)
+    endif()
     bt6_glob_sources(sources "${CMAKE_CURRENT_SOURCE_DIR}" ${arg_EXCEPT})
     if(NOT sources)
         set(sources "${PROJECT_BINARY_DIR}/empty.cpp")
@@ -37,15 +44,18 @@ function(bt6_library name)
     target_link_libraries(bt6_${name} PUBLIC bt6_options ${arg_LINK})
     if(arg_GUI)
         target_link_libraries(bt6_${name} PUBLIC juce_gui)
-        target_precompile_headers(bt6_${name} REUSE_FROM pch_gui)
+        target_precompile_headers(bt6_${name} REUSE_FROM ${arg_PCH})
     endif()
 endfunction()
 
-# bt6_tests(<folder> [GUI] [SHIPPED] [LINK <targets>...] [EXCEPT <subfolders>...])
+# bt6_tests(<folder> [GUI [PCH <target>]] [SHIPPED] [LINK <targets>...] [EXCEPT <subfolders>...])
 # Makes <folder>_tests of tests/<folder>. GUI tests run with JUCE's message manager and GUI started;
 # SHIPPED tests use the shipped data.
 function(bt6_tests folder)
-    cmake_parse_arguments(arg "GUI;SHIPPED" "" "LINK;EXCEPT" ${ARGN})
+    cmake_parse_arguments(arg "GUI;SHIPPED" "PCH" "LINK;EXCEPT" ${ARGN})
+    if(NOT arg_PCH)
+        set(arg_PCH pch_gui_tests)
+    endif()
     bt6_glob_sources(sources "${CMAKE_CURRENT_SOURCE_DIR}/${folder}" ${arg_EXCEPT})
     if(NOT sources)
         return()
@@ -58,7 +68,7 @@ function(bt6_tests folder)
     target_link_libraries(${name}_tests PRIVATE ${arg_LINK})
     if(arg_GUI)
         target_link_libraries(${name}_tests PRIVATE bt6_gui_test_main)
-        target_precompile_headers(${name}_tests REUSE_FROM pch_gui_tests)
+        target_precompile_headers(${name}_tests REUSE_FROM ${arg_PCH})
     else()
         target_link_libraries(${name}_tests PRIVATE bt6_test_main)
     endif()
