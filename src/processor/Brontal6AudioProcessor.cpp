@@ -12,6 +12,7 @@
 #include "processor/midi/LaneClips.h"
 #include "processor/session/StateKeeper.h"
 #include "processor/settings/StartupSettings.h"
+#include "processor/standalone/StandaloneWorkflow.h"
 #include "processor/toms/TomSplitFitter.h"
 #include "processor/trackmap/TrackMapDriver.h"
 #include "processor/transport/HostTimeline.h"
@@ -77,6 +78,8 @@ Brontal6AudioProcessor::Brontal6AudioProcessor(Extensions extensions, const core
     laneLoadout = std::make_unique<Loadout>(shared, LoadoutNeighbours{transport(), latency(), kit(), kitDetection(),
                                                                       tomSplits(), clips(), probes().hitLog});
     keeper = std::make_unique<StateKeeper>(shared, loadout());
+    fileWorkflow = std::make_unique<StandaloneWorkflow>(
+        StandaloneWorkflow::Units{loadout(), filePlayer(), *kitPath, trackMap(), prepareRequest()});
     diagnostics->traceLoadedSets = [this](std::uint16_t code) { loadout().modeSwitch.traceLoadedSets(code); };
 
     tidyUpOncePerProcess();
@@ -96,6 +99,7 @@ Brontal6AudioProcessor::~Brontal6AudioProcessor()
     stopTimer();
     shared.lifetime.end();
     shared.map.cancelJobs();
+    standalone().shutDown();
     shared.loadPool.shutDown();
     shared.finishPool.shutDown();
 }
@@ -106,6 +110,7 @@ void Brontal6AudioProcessor::prepareToPlay(double sampleRate, int maximumBlockSi
         return;
     {
         const juce::ScopedLock state(shared.stateLock);
+        standalone().deviceStarting(sampleRate, maximumBlockSize);
         const juce::ScopedLock audio(getCallbackLock());
         const bool wasPrepared = shared.engine.isPrepared();
         const bool rateChanged = shared.sampleRate.exchange(sampleRate) != sampleRate;
@@ -176,7 +181,10 @@ void Brontal6AudioProcessor::prepareBlockPath()
 
 void Brontal6AudioProcessor::releaseResources()
 {
-    if (!prepareRequest().defer({PrepareRequest::Kind::Release}) && shared.isAraBound())
+    if (prepareRequest().defer({PrepareRequest::Kind::Release}))
+        return;
+    standalone().deviceStopped();
+    if (shared.isAraBound())
         shared.extensions.ara->release();
 }
 
@@ -213,6 +221,7 @@ void Brontal6AudioProcessor::timerCallback()
     diagnostics->poll();
     kitDetection().pollKitDetection();
     kit().poll([this] { loadout().currentLane.updateActiveLanes(); });
+    standalone().poll();
     trackMap().followLiveMode();
     shared.compiler.refreshReverbControls();
     shared.engine.reclaimRetired();

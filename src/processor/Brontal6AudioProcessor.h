@@ -17,6 +17,7 @@ class LaneOutputs;
 class LatencyReport;
 class PrepareRequest;
 class StandaloneFilePlayer;
+class StandaloneWorkflow;
 class StateKeeper;
 class TomSplitFitter;
 class TrackMapDriver;
@@ -50,6 +51,7 @@ public:
     AudioProbes& probes() noexcept { return *audioProbes; }
     Loadout& loadout() noexcept { return *laneLoadout; }
     StateKeeper& stateKeeper() noexcept { return *keeper; }
+    StandaloneWorkflow& standalone() noexcept { return *fileWorkflow; }
     PrepareRequest& prepareRequest() noexcept { return *deferredPrepare; }
 
     /// The message thread's duties, which JUCE runs every 33 ms.
@@ -117,6 +119,7 @@ private:
     std::unique_ptr<Diagnostics> diagnostics;
     std::unique_ptr<Loadout> laneLoadout;
     std::unique_ptr<StateKeeper> keeper;
+    std::unique_ptr<StandaloneWorkflow> fileWorkflow;
 
     mutable std::atomic<int> refusedLayouts{0};
 };

@@ -17,7 +17,8 @@ void BlockRoad::prepare()
 void BlockRoad::asStereo(juce::AudioBuffer<float>& buffer, const auto& work) noexcept
 {
     const int frames = buffer.getNumSamples(), channels = buffer.getNumChannels();
-    if (!monoOutput) {
+    // An export is in stereo whatever the audio device has.
+    if (!monoOutput || context.renderingFile) {
         if (monoInput && channels > 1)
             buffer.copyFrom(1, 0, buffer, 0, 0, frames);
         return work(buffer);

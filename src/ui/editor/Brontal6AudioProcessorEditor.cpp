@@ -1,6 +1,7 @@
 #include "ui/editor/Brontal6AudioProcessorEditor.h"
 
 #include "processor/Loadout.h"
+#include "processor/standalone/StandaloneWorkflow.h"
 #include "ui/widgets/sliders/B6Knob.h"
 
 namespace bt6 {
@@ -39,6 +40,7 @@ Brontal6AudioProcessorEditor::~Brontal6AudioProcessorEditor()
     {
         const auto lock = shared.lockState();
         shell.overlayHost.closeOverlay();
+        shell.overlayHost.setProgressBox(nullptr);
         shared.tellViews(&ViewWiring::editorClosing);
     }
     // The views go before the backends that they call.
@@ -65,6 +67,7 @@ void Brontal6AudioProcessorEditor::wireInputMode()
     shell.beforeInputMode = [this] {
         const auto lock = shared.lockState();
         shared.processor.loadout().modeSwitch.applyInputModeChange();
+        shared.processor.standalone().poll();
     };
     shell.afterInputMode = [this] { timerCallback(); };
 }
@@ -81,7 +84,8 @@ void Brontal6AudioProcessorEditor::timerCallback()
     const auto timing = renderStats.timeTick();
     const bool sessionRestored = std::exchange(seenRestoreCount, state.restoreCount) != state.restoreCount;
     sizer.fitToDisplayOnce();
-    shellWiring.tick(false);
+    shellWiring.tick(shared.processor.standalone().standaloneFileStatus().busy);
+    standaloneFiles.syncFileChrome();
     shared.tellViews(&ViewWiring::tick, sessionRestored);
     laneFollower.tick(sessionRestored);
 }

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "ui/editor/EditorContext.h"
+#include "ui/editor/drops/FileDrops.h"
 #include "ui/editor/frame/LaneFollower.h"
 #include "ui/editor/frame/ShellWiring.h"
+#include "ui/editor/standalone/StandaloneFiles.h"
 #include "ui/editor/window/RenderStats.h"
 #include "ui/editor/window/WindowSizer.h"
 #include "ui/widgets/theme/B6LookAndFeel.h"
@@ -11,7 +13,9 @@ namespace bt6 {
 
 /// The plug-in's window. It owns the shell and what ties each view to the processor, and keeps the order in which they
 /// are built, polled and taken down; the work is theirs. Message thread only.
-class Brontal6AudioProcessorEditor final : public juce::AudioProcessorEditor, private juce::Timer {
+class Brontal6AudioProcessorEditor final : public juce::AudioProcessorEditor,
+                                           public juce::FileDragAndDropTarget,
+                                           private juce::Timer {
 public:
     explicit Brontal6AudioProcessorEditor(
         Brontal6AudioProcessor&, std::unique_ptr<ui::FileChoosers> = std::make_unique<ui::NativeFileChoosers>());
@@ -27,7 +31,14 @@ public:
     void paintOverChildren(juce::Graphics& g) override { renderStats.paintEnded(g); }
     void resized() override { sizer.windowResized(); }
 
+    bool isInterestedInFileDrag(const juce::StringArray& paths) override { return drops.isInterestedIn(paths); }
+    void fileDragEnter(const juce::StringArray& paths, int x, int y) override { fileDragMove(paths, x, y); }
+    void fileDragMove(const juce::StringArray& paths, int x, int y) override { drops.dragMoved(paths, inShell(x, y)); }
+    void fileDragExit(const juce::StringArray&) override { drops.dragEnded(); }
+    void filesDropped(const juce::StringArray& paths, int x, int y) override { drops.drop(paths, inShell(x, y)); }
+
 private:
+    juce::Point<int> inShell(int x, int y) const { return shell.getLocalPoint(this, juce::Point(x, y)); }
     void applyPreferences();
     void wireViews();
     void wireInputMode();
@@ -43,6 +54,8 @@ private:
     ui::editor::RenderStats renderStats{shared.processor, shell};
     ui::editor::ShellWiring shellWiring{shared};
     ui::editor::LaneFollower laneFollower{shared.processor, shell.laneSelection};
+    ui::editor::FileDrops drops{shared};
+    ui::editor::StandaloneFiles standaloneFiles{shared};
 
     std::uint32_t seenRestoreCount = 0;
 };

@@ -65,12 +65,14 @@ ShellWiring::ShellWiring(EditorContext& shared) : editor(shared)
     };
     shell.undoHost.modeContext = std::make_unique<Records>(processor);
     shell.isEditLocked = [this] { return isEditLocked(); };
+    processor.context().eventBus->skipToEnd(busCursor);
     wireSettingsHooks();
 }
 
 void ShellWiring::wireSettingsHooks()
 {
     shell.engineSettings = [this] { return processor.loadout().sync.readEngineSettings(); };
+    shell.isDuckReceiving = [this] { return processor.context().clock.nowMillis() < duckedUntilMs; };
     shell.setEngineSettings = [this](const settings::EngineSettings& settings) {
         const auto lock = editor.lockState();
         processor.loadout().sync.writeEngineSettings(settings);
@@ -90,8 +92,24 @@ void ShellWiring::tick(bool fileBusy)
     shell.titleBar.setLatencyMs(juce::roundToInt(latencySeconds * 1000.0));
     showKitStatus(fileBusy);
     shell.syncEditLock();
+    watchForDucking();
     if (auto* page = shell.settingsPage())
         page->refresh();
+}
+
+// The lamp listens to the other instances just as the engine does.
+void ShellWiring::watchForDucking()
+{
+    constexpr double lampMs = 300.0;
+    auto& context = processor.context();
+    engine::EventBus::Events hits;
+    context.eventBus->read(busCursor, 0, hits);
+    context.eventBus->skipToEnd(busCursor);
+
+    const auto settings = processor.loadout().sync.readEngineSettings();
+    if (settings.duckMode == settings::EngineSettings::Receive &&
+        std::ranges::any_of(hits, [&](const auto& hit) { return hit.group == settings.duckGroup; }))
+        duckedUntilMs = context.clock.nowMillis() + lampMs;
 }
 
 void ShellWiring::showKitStatus(bool fileBusy)

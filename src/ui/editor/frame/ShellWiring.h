@@ -15,12 +15,15 @@ public:
 private:
     void wireSettingsHooks();
     bool isEditLocked() const;
+    void watchForDucking();
     void showKitStatus(bool fileBusy);
 
     EditorContext& editor;
     Brontal6AudioProcessor& processor = editor.processor;
     shell::ShellEditor& shell = editor.shell;
     bool kitOverloadLogged = false;
+    engine::EventBus::Cursor busCursor;
+    double duckedUntilMs = 0.0;
 };
 
 } // namespace bt6::ui::editor

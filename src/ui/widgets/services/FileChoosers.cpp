@@ -20,12 +20,21 @@ int browserFlags(FileRequest::Kind kind)
     return openFile;
 }
 
+/// Without a compositor, the picture of a dialog stays on the window that it covered.
+void repaintAllWindows()
+{
+    const auto& desktop = juce::Desktop::getInstance();
+    for (int index = 0; index < desktop.getNumComponents(); ++index)
+        desktop.getComponent(index)->repaint();
+}
+
 } // namespace
 
 void NativeFileChoosers::choose(const FileRequest& request, std::function<void(const Chosen&)> onFinished)
 {
     dialog = std::make_unique<juce::FileChooser>(request.title, request.start, request.patterns);
     dialog->launchAsync(browserFlags(request.kind), [finish = std::move(onFinished)](const juce::FileChooser& closed) {
+        repaintAllWindows();
         finish(closed.getResults());
     });
 }

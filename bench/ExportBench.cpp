@@ -1,0 +1,37 @@
+#include "drums/Track.h"
+#include "processor/standalone/StandaloneWorkflow.h"
+#include "support/MessageLoop.h"
+#include "support/PrivateHome.h"
+#include "support/gui/StandaloneInstance.h"
+
+#include <benchmark/benchmark.h>
+
+namespace bt6 {
+namespace {
+
+/// Five minutes of stereo snare, replaced. The aim: 50 times real time.
+void standaloneExport(benchmark::State& state)
+{
+    constexpr int rate = 44100, bars = 150;
+    constexpr double bpm = 120.0, seconds = 300.0;
+    const auto track = drums::renderTrack(drums::snarePart(bars, bpm), rate, seconds);
+
+    const auto processor = test::makeStandaloneInstance();
+    auto& workflow = processor->standalone();
+    workflow.standaloneLoadFile(test::writeRecording(test::scratchPath("take.wav"), track.mix, rate, 2));
+    test::pumpUntil([&] { return workflow.standaloneFileStatus().exportReady; });
+    processor->loadout().loader.loadQubNow(Lane::Snare, drums::writeSet(test::scratchPath("snare.qub")));
+
+    for (auto _ : state) {
+        std::optional<ExportOutcome> outcome;
+        workflow.standaloneExport(juce::File(test::scratchPath("out.wav")), [&](auto ended, auto) { outcome = ended; });
+        test::pumpUntil([&] { return outcome.has_value(); });
+        if (outcome != ExportOutcome::Done)
+            return state.SkipWithError("the export did not finish");
+    }
+    state.counters["timesRealTime"] = {seconds, benchmark::Counter::kIsIterationInvariantRate};
+}
+BENCHMARK(standaloneExport)->MeasureProcessCPUTime()->Iterations(1)->Unit(benchmark::kSecond);
+
+} // namespace
+} // namespace bt6

@@ -1,0 +1,21 @@
+#include "processor/midi/MidiProbe.h"
+
+#include <juce_audio_devices/juce_audio_devices.h>
+
+#include <algorithm>
+#include <cstring>
+
+juce::JUCEApplicationBase* juce_CreateApplication();
+
+int main(int argc, char* argv[])
+{
+    if (std::any_of(argv + 1, argv + argc, [](const char* word) { return std::strstr(word, bt6::midiProbeSwitch); })) {
+        juce::MidiInput::getAvailableDevices();
+        juce::MidiOutput::getAvailableDevices();
+        return 0;
+    }
+
+    bt6::midiProbeHook = &bt6::runMidiProbe;
+    juce::JUCEApplicationBase::createInstance = &juce_CreateApplication;
+    return juce::JUCEApplicationBase::main(argc, const_cast<const char**>(argv));
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "map/analysis/LaneRender.h"
+#include "processor/standalone/FileSession.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+namespace bt6::standalone {
+
+/// The most float audio that is held in memory at once.
+inline constexpr std::int64_t audioLimitMegabytes = 1536;
+
+/// Whether the audio is too much to hold, as it is or once it has been converted.
+bool isTooLongToLoad(std::int64_t frames, int channels, double fileRate, double sessionRate) noexcept;
+
+/// Reads an audio file into memory at the session's rate, analyses one lane of it and makes it the track. Until that
+/// has succeeded the previous file stays. Under the state lock.
+class FileLoader {
+public:
+    enum class Result { Installed, Cancelled, Unreadable };
+
+    explicit FileLoader(FileSession& shared) : session(shared) {}
+
+    /// Empty when the load has begun; otherwise the reason, for the user, and nothing has changed.
+    juce::String load(const juce::File&);
+
+    /// Not for a load that another has overtaken.
+    std::function<void(Result)> onLoadEnded;
+
+private:
+    struct Load {
+        LoadedFile facts;
+        std::unique_ptr<juce::AudioFormatReader> reader;
+        int lane = 0;
+        map::AnalysisInput input;
+        JobHandle job;
+
+        std::shared_ptr<juce::AudioBuffer<float>> audio = {}; ///< null unless it was read whole
+        map::PreChainResult analysis = {};
+    };
+
+    static void readAndAnalyse(Load&);
+    void apply(Load&);
+    void install(Load&);
+    void commitAnalysis(const map::PreChainResult&);
+
+    FileSession& session;
+    ProcessorContext& context = session.context;
+    juce::AudioFormatManager formats;
+};
+
+} // namespace bt6::standalone

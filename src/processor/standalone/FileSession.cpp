@@ -1,0 +1,112 @@
+#include "processor/standalone/FileSession.h"
+
+#include "processor/settings/StartupSettings.h"
+#include "sources/instrument/Instrument.h"
+
+namespace bt6::standalone {
+namespace {
+
+/// The lane model's number for a kind of drum.
+int modelClassOf(const engine::InstrumentPtr& instrument)
+{
+    switch (instrument ? instrument->drumType : lib::DrumType::Unknown) {
+    case lib::DrumType::Cymbal: return 0;
+    case lib::DrumType::HiHat: return 1;
+    case lib::DrumType::Kick: return 2;
+    case lib::DrumType::Snare: return 3;
+    case lib::DrumType::Tom: return 4;
+    default: return -1;
+    }
+}
+
+} // namespace
+
+JobHandle FileSession::beginJob(JobStage first, const juce::String& label)
+{
+    if (!isBusy())
+        busyStartMs = context.clock.nowMillis();
+    cancelJob();
+    jobCount += first < JobStage::Exporting;
+    busyLabel = label;
+    return current = std::make_shared<JobSignals>(first);
+}
+
+bool FileSession::endJob(const JobHandle& job)
+{
+    if (job != current)
+        return false;
+    current.reset();
+    return true;
+}
+
+void FileSession::cancelJob() noexcept
+{
+    if (current)
+        current->cancel = true;
+}
+
+StandaloneFileStatus FileSession::status() const
+{
+    StandaloneFileStatus now{.filePresent = length() > 0,
+                             .exportReady = standaloneResultCurrent(),
+                             .busy = isBusy() && !isExporting(),
+                             .exporting = isExporting(),
+                             .playing = player.status().playing,
+                             .fileName = loaded.file.getFileName(),
+                             .rateMismatch = sourceRateDiffers(),
+                             .kitResultPresent = loaded.kitResultPresent};
+    if (current) {
+        now.state = current->stage;
+        now.progress = current->progress;
+        now.busyLabel = busyLabel;
+        now.elapsedMs = static_cast<int>(context.clock.nowMillis() - busyStartMs);
+        now.stopping = current->cancel;
+    }
+    return now;
+}
+
+bool FileSession::sourceRateDiffers() const noexcept
+{
+    constexpr double toleranceHz = 1e-6;
+    return length() > 0 && std::abs(context.usableSampleRate() - loaded.sessionRate) > toleranceHz;
+}
+
+bool FileSession::standaloneResultCurrent() const noexcept
+{
+    return !sourceRateDiffers() && (context.isKitInputMode() ? loaded.kitResultPresent : loaded.analysed);
+}
+
+int FileSession::editLane() const noexcept
+{
+    return loadout.modes.inputModeIsAllLanes() ? loadout.modes.singleLane() : context.currentLane.load();
+}
+
+map::AnalysisInput FileSession::laneAnalysisInput(int lane) const
+{
+    const auto config = context.map.port.detectorConfig();
+    const auto& profile = context.map.store.trackMap.profile();
+
+    map::AnalysisInput input{.detect = config.trackerSettings(),
+                             .hatThreshold =
+                                 settings::clampAutoHatThreshold(loadout.sync.readEngineSettings().autoHhThreshold),
+                             .preChain = context.compiler.captureParameterSnapshot(lane),
+                             .collectTails = true,
+                             .keepSoftTriggers = true,
+                             .modelIndex = modelClassOf(context.engine.laneInstrument(lane)),
+                             .onsetScaled = config.detectorSettings().scaleOnsetWindows,
+                             .onsetRate = config.analysisRate()};
+    input.detect.threshold = profile.threshold;
+    input.detect.retriggerMs = profile.minGapMs;
+    input.detect.peakRatio = engine::scaledDetail(profile.auxLevel);
+    input.detect.levelCheck = input.detect.levelCheckLate = lane == Lane::Kick;
+    return input;
+}
+
+void FileSession::publishTrackMap()
+{
+    context.map.rebuildMap();
+    context.map.syncFromProcessor();
+    loadout.latency.refresh();
+}
+
+} // namespace bt6::standalone

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "map/analysis/AnalysisInput.h"
+#include "processor/Loadout.h"
+#include "processor/standalone/StandaloneFileStatus.h"
+
+namespace bt6::standalone {
+
+/// What a background job and the message thread tell each other.
+struct JobSignals {
+    explicit JobSignals(JobStage first) : stage(first) {}
+
+    void enter(JobStage next) noexcept
+    {
+        progress = 0.0;
+        stage = next;
+    }
+
+    std::atomic<bool> cancel{false};
+    std::atomic<JobStage> stage;
+    std::atomic<double> progress{0.0};
+};
+
+using JobHandle = std::shared_ptr<JobSignals>;
+
+/// The file that the player holds.
+struct LoadedFile {
+    juce::File file;
+    double fileRate = 0.0;
+    int channels = 0;
+    double sessionRate = 0.0; ///< that it was converted to
+    bool analysed = false;
+    bool kitResultPresent = false;
+};
+
+/// What the parts of the standalone workflow share: the loaded file, their one thread, and the one job at a time that
+/// the user waits for. Under the state lock.
+class FileSession {
+public:
+    FileSession(Loadout& lanes, StandaloneFilePlayer& filePlayer) : loadout(lanes), player(filePlayer) {}
+
+    /// Overtakes the job that is running, whose waiting time goes on.
+    JobHandle beginJob(JobStage first, const juce::String& label);
+
+    /// False, and nothing happens, for a job that has been overtaken.
+    bool endJob(const JobHandle& job);
+
+    void cancelJob() noexcept;
+    bool isBusy() const noexcept { return current != nullptr; }
+    bool isExporting() const noexcept { return current && current->stage >= JobStage::Exporting; }
+
+    /// Grows with every job that changes the analysis.
+    std::uint64_t generation() const noexcept { return jobCount; }
+
+    /// Fills in what concerns the job and the file.
+    StandaloneFileStatus status() const;
+
+    /// 0 without a file.
+    std::int64_t length() const noexcept { return player.audio() ? player.audio()->getNumSamples() : 0; }
+    bool sourceRateDiffers() const noexcept;
+
+    /// Whether the analysis that the present input mode plays from is there.
+    bool standaloneResultCurrent() const noexcept;
+
+    /// The lane that the track map is of.
+    int editLane() const noexcept;
+
+    /// The settings with which the lane itself would detect.
+    map::AnalysisInput laneAnalysisInput(int lane) const;
+
+    /// Makes the engine play what the track map now holds.
+    void publishTrackMap();
+
+    Loadout& loadout;
+    ProcessorContext& context = loadout.context;
+    StandaloneFilePlayer& player;
+    LoadedFile loaded;
+    LazyThreadPool pool{"Brontal6 Standalone"};
+
+private:
+    JobHandle current;
+    juce::String busyLabel;
+    double busyStartMs = 0.0;
+    std::uint64_t jobCount = 0;
+};
+
+} // namespace bt6::standalone

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "map/analysis/LaneCommit.h"
+#include "map/analysis/LaneRender.h"
+#include "processor/standalone/FileSession.h"
+
+namespace bt6::standalone {
+
+/// The later analyses of the loaded file's one lane. Only the first of the three makes the user wait.
+/// Under the state lock.
+class LanePasses {
+public:
+    explicit LanePasses(FileSession& shared) : session(shared) {}
+
+    DetectionWatch::Analyser readiness() const;
+
+    /// Analyses the whole lane again, because what it detects on has changed.
+    void runPreRepass(int lane);
+
+    /// Every tick. Fetches the capture windows that hits lack, once for each lane and pass.
+    void pollWindowFill();
+
+    /// Where the track map's finish jobs get the file. Null while it is not the map's source.
+    std::shared_ptr<const map::finish::Fsa6> makeFinishSource(int lane);
+
+    /// The analysis has moved along with the user's work.
+    void followLane(int fromLane, int toLane) noexcept;
+
+    /// Stops the window fill, and gives back what a pass has reserved.
+    void cancel();
+
+private:
+    /// Runs on the pool; `onResult` follows on the message thread, under the state lock.
+    void analyse(int lane, map::AnalysisInput, map::RenderOptions, std::function<void(map::PreChainResult&)> onResult);
+
+    void finishRepass(const JobHandle&, const map::PreChainResult&);
+    map::finish::FinishWindow wholeFile() const;
+    bool startFinishTask(map::AnalysisTask);
+    bool hasAnalysedFile() const noexcept;
+
+    FileSession& session;
+    ProcessorContext& context = session.context;
+
+    std::optional<map::LaneRangeRequest> repassRange;
+    std::shared_ptr<std::atomic<bool>> fillCancel; ///< null while no fill runs
+    std::pair<int, int> lastFill{-1, -1};          ///< lane and pass
+};
+
+} // namespace bt6::standalone

@@ -1,0 +1,128 @@
+#include "processor/standalone/StandaloneWorkflow.h"
+
+#include "core/log/Log.h"
+#include "processor/trackmap/TrackMapDriver.h"
+
+namespace bt6 {
+namespace {
+
+constexpr std::uint16_t traceDeviceRun = 0x0A08;
+constexpr int blockSizeWithoutDevice = 512;
+
+} // namespace
+
+StandaloneWorkflow::StandaloneWorkflow(const Units& units)
+    : session(units.loadout, units.player), kitPass(session, units.kitPath),
+      exporter(session, units.kitPath, units.deviceCalls)
+{
+    if (!context.host.isStandalone())
+        return;
+
+    auto& loadout = units.loadout;
+    loadout.detectionWatch.analyser = [this] { return lanePasses.readiness(); };
+    loadout.detectionWatch.analyseAgain = [this](int lane) { lanePasses.runPreRepass(lane); };
+    loadout.currentLane.onLaneMoved = [this](int from, int to) { lanePasses.followLane(from, to); };
+    loadout.kitDetection.areCandidatesCurrent = [this](int lane) { return kitPass.areCandidatesCurrent(lane); };
+    units.trackMap.wholeTrackSource = [this](int lane) { return lanePasses.makeFinishSource(lane); };
+
+    loader.onLoadEnded = [this](standalone::FileLoader::Result result) {
+        if (result == standalone::FileLoader::Result::Installed)
+            kitPass.fileInstalled();
+        else if (result == standalone::FileLoader::Result::Cancelled)
+            kitPass.suppress();
+    };
+}
+
+juce::String StandaloneWorkflow::standaloneLoadFile(const juce::File& file)
+{
+    const juce::ScopedLock lock(context.stateLock);
+    if (!context.host.isStandalone())
+        return "The file workflow belongs to the standalone app.";
+    if (session.isExporting())
+        return "An export is running. Wait for it to finish, then load.";
+
+    prepareWithoutDevice();
+    const auto refusal = loader.load(file);
+    if (refusal.isEmpty())
+        lanePasses.cancel();
+    return refusal;
+}
+
+void StandaloneWorkflow::standaloneExport(const juce::File& destination, standalone::Exporter::Callback done)
+{
+    const juce::ScopedLock lock(context.stateLock);
+    exporter.start(destination, std::move(done));
+}
+
+void StandaloneWorkflow::cancelStandaloneJobs()
+{
+    const juce::ScopedLock lock(context.stateLock);
+    session.cancelJob();
+    lanePasses.cancel();
+}
+
+StandaloneFileStatus StandaloneWorkflow::standaloneFileStatus() const
+{
+    const juce::ScopedLock lock(context.stateLock);
+    auto status = session.status();
+    status.kitReport = kitPass.report();
+    return status;
+}
+
+void StandaloneWorkflow::togglePlayback()
+{
+    if (session.isExporting())
+        return;
+    if (session.player.status().playing)
+        session.player.pause();
+    else
+        session.player.rewindAtEnd();
+}
+
+void StandaloneWorkflow::seek(std::int64_t position)
+{
+    if (!session.isExporting())
+        session.player.seek(position);
+}
+
+void StandaloneWorkflow::poll()
+{
+    if (!context.host.isStandalone())
+        return;
+
+    const juce::ScopedLock lock(context.stateLock);
+    prepareWithoutDevice();
+    kitPass.standaloneKitPassIfWanted();
+    lanePasses.pollWindowFill();
+}
+
+// Only an audio device prepares the processor, and loading and exporting need none.
+void StandaloneWorkflow::prepareWithoutDevice()
+{
+    if (context.engine.isPrepared())
+        return;
+    context.plugin.setRateAndBufferSizeDetails(ProcessorContext::defaultSampleRate, blockSizeWithoutDevice);
+    context.plugin.prepareToPlay(ProcessorContext::defaultSampleRate, blockSizeWithoutDevice);
+}
+
+void StandaloneWorkflow::deviceStarting(double sampleRate, int blockSize)
+{
+    if (!context.host.isStandalone())
+        return;
+    log::trace(traceDeviceRun, {true, ++deviceStarts, deviceStops.load(), sampleRate, blockSize, session.isBusy()});
+    kitPass.yieldWorker();
+}
+
+void StandaloneWorkflow::deviceStopped()
+{
+    if (context.host.isStandalone())
+        log::trace(traceDeviceRun, {false, deviceStarts.load(), ++deviceStops});
+}
+
+void StandaloneWorkflow::shutDown()
+{
+    cancelStandaloneJobs();
+    session.pool.shutDown();
+}
+
+} // namespace bt6

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "processor/standalone/Exporter.h"
+#include "processor/standalone/FileLoader.h"
+#include "processor/standalone/KitPass.h"
+#include "processor/standalone/LanePasses.h"
+
+namespace bt6 {
+
+class TrackMapDriver;
+
+/// The standalone program's work on one audio file: load it, analyse it, play it, export the result. In a plug-in it
+/// refuses or does nothing. Message thread unless stated; it takes the state lock itself.
+class StandaloneWorkflow {
+public:
+    struct Units {
+        Loadout& loadout;
+        StandaloneFilePlayer& player;
+        KitPath& kitPath;
+        TrackMapDriver& trackMap;
+        PrepareRequest& deviceCalls;
+    };
+
+    explicit StandaloneWorkflow(const Units&);
+
+    /// Empty when the load has begun; otherwise the reason, for the user.
+    juce::String standaloneLoadFile(const juce::File&);
+    void standaloneExport(const juce::File& destination, standalone::Exporter::Callback done);
+
+    /// Stops the load, analysis or export that the user is waiting for.
+    void cancelStandaloneJobs();
+
+    StandaloneFileStatus standaloneFileStatus() const;
+
+    /// @name The transport, which an export has to itself. Positions are in samples.
+    /// @{
+    void togglePlayback();
+    void seek(std::int64_t position);
+    /// @}
+
+    /// Every tick.
+    void poll();
+
+    /// Any thread, under the state lock, ahead of the engine's preparation.
+    void deviceStarting(double sampleRate, int blockSize);
+    /// Any thread.
+    void deviceStopped();
+
+    /// Stops all jobs and waits for them.
+    void shutDown();
+
+private:
+    void prepareWithoutDevice();
+
+    standalone::FileSession session;
+    ProcessorContext& context = session.context;
+    standalone::FileLoader loader{session};
+    standalone::LanePasses lanePasses{session};
+    standalone::KitPass kitPass;
+    standalone::Exporter exporter;
+
+    std::atomic<int> deviceStarts{0}, deviceStops{0};
+};
+
+} // namespace bt6

@@ -1,0 +1,176 @@
+#include "library/folders/LibraryFolders.h"
+#include "state/UnsavedFolder.h"
+#include "ui/editor/EditorRig.h"
+#include "ui/widgets/services/WebAddress.h"
+
+namespace bt6::test {
+namespace {
+
+using namespace ui::editor;
+
+class Editor : public EditorRig {
+protected:
+    static std::string setNamed(const std::string& name)
+    {
+        return drums::writeSet(scratchPath(name + ".qub"), drums::makeSetOf({noise(3000)}));
+    }
+
+    /// As a restored session leaves it: the snare has a working copy that was never saved.
+    juce::File leaveUnsavedWork()
+    {
+        const auto copy = unsavedSubfolder("0123456789abcdef").getChildFile("fedcba9876543210-7.qub");
+        auto& record = processor->context().retainedState.unsaved;
+        record = {.present = true, .editorLane = Lane::Snare};
+        record.editorSnapshot =
+            drums::writeSet(copy.getFullPathName().toStdString(), {.bands = 1, .takes = 1, .name = "Mine"});
+        return copy;
+    }
+};
+
+TEST_F(Editor, ADamagedSetIsReportedAndTheLaneKeepsItsSound)
+{
+    const auto good = setNamed("good"), damaged = setNamed("damaged");
+    juce::File(damaged).replaceWithText("nothing like a set");
+    drop({good});
+    ASSERT_TRUE(comesToPlay(good));
+
+    drop({damaged});
+    EXPECT_TRUE(awaitNotice().starts_with("Cannot load that QUB"));
+    EXPECT_EQ(errorCodeInText(notice()), 454);
+    EXPECT_EQ(originPath(*processor->context().engine.laneInstrument(Lane::Snare)), good);
+    press("OK");
+    EXPECT_EQ(notice(), "");
+}
+
+TEST_F(Editor, AFolderOfRecordingsBecomesOneSet)
+{
+    const auto folder = juce::File(scratchPath("hits"));
+    folder.createDirectory();
+    const auto inFolder = [&](const char* name) { return folder.getChildFile(name).getFullPathName().toStdString(); };
+    std::uint32_t seed = 0;
+    for (const auto name : {"snare 10.wav", "snare 2.wav", "Snare 1.wav", ".hidden.wav"})
+        drums::writeWav(inFolder(name), noise(3000, ++seed), 44100);
+    const juce::StringArray dropped(folder.getFullPathName());
+    EXPECT_EQ(expandDroppedPaths(dropped),
+              std::vector({inFolder("Snare 1.wav"), inFolder("snare 2.wav"), inFolder("snare 10.wav")}));
+
+    EXPECT_FALSE(editor.isInterestedInFileDrag({"/notes.txt"}));
+    editor.fileDragEnter(dropped, 0, 0);
+    EXPECT_EQ(control<DropAffordance>(editor, "Drop hint").getLabel().toStdString(), "DROP 3 FILES — NEW QUB");
+    drop(dropped);
+    EXPECT_EQ(findControl(editor, "Drop hint"), nullptr);
+
+    ASSERT_TRUE(pumpUntil([this] { return isUnsavedQubPath(loadout.sets.path(Lane::Snare)); }));
+    EXPECT_EQ(processor->context().retainedState.unsaved.dropSources[Lane::Snare].size(), 3u);
+}
+
+TEST_F(Editor, TheProcessorFollowsTheSelectedLaneAndKitRemembersItsOwn)
+{
+    const auto set = setNamed("a");
+    drop({set});
+    ASSERT_TRUE(comesToPlay(set));
+    shell.laneSelection.select(Lane::Kick);
+    editor.timerCallback();
+    EXPECT_EQ(processor->context().currentLane, Lane::Kick);
+
+    setMode(InputMode::Kit);
+    shell.laneSelection.select(Lane::Ride);
+    setMode(InputMode::Drum);
+    EXPECT_EQ(shell.laneSelection.current(), Lane::Kick);
+    setMode(InputMode::Kit);
+    EXPECT_EQ(shell.laneSelection.current(), Lane::Ride);
+}
+
+TEST_F(Editor, UnsavedWorkIsNotReplacedUnasked)
+{
+    const auto copy = leaveUnsavedWork();
+    const auto set = setNamed("next");
+    const auto dropAndAnswer = [&](const std::string& answer) {
+        drop({set});
+        pumpPending();
+        press(answer);
+    };
+
+    dropAndAnswer("CANCEL");
+    EXPECT_FALSE(loadout.sets.requests.isAnyInFlight());
+    EXPECT_TRUE(copy.exists());
+
+    const auto older = lib::userQubsFolder().getChildFile("Mine.qub");
+    older.create();
+    dropAndAnswer("SAVE");
+    auto* field =
+        findVisible(*shell.overlayHost.card(), [](auto& c) { return dynamic_cast<juce::TextEditor*>(&c) != nullptr; });
+    auto& name = dynamic_cast<juce::TextEditor&>(*field);
+    EXPECT_EQ(name.getText(), "Mine_1");
+    typeInto(name, "Mine");
+    EXPECT_TRUE(awaitNotice().starts_with("Replace that file?"));
+    EXPECT_EQ(older.getSize(), 0);
+
+    const auto size = copy.getSize();
+    press("REPLACE");
+    ASSERT_TRUE(comesToPlay(set));
+    EXPECT_EQ(older.getSize(), size);
+    EXPECT_FALSE(copy.exists());
+}
+
+TEST_F(Editor, RemembersOnlySizesThatTheUserCanHaveChosen)
+{
+    auto& settings = shell.viewState;
+    EXPECT_FALSE(settings.containsKey("ui.window.w"));
+    editor.setSize(1500, 935);
+    EXPECT_FALSE(settings.containsKey("ui.window.w"));
+    editor.setSize(1500, 933);
+    EXPECT_EQ(settings.getIntValue("ui.scale", 0), 101);
+
+    editor.hostRoom().setHostRoom(1200, 600, true);
+    EXPECT_EQ(shell.getWidth(), 1480);
+    editor.hostRoom().setHostRoom(3800, 700, true);
+    EXPECT_EQ(shell.getLocalBounds(), juce::Rectangle(3257, 600));
+    EXPECT_EQ(settings.getIntValue("ui.window.w", 0), 1500);
+}
+
+TEST(EditorLife, MayEndWhileItsLoadsAreUnderWay)
+{
+    const auto processor = makeStandaloneInstance();
+    const juce::StringArray hits{drums::writeWav(scratchPath("a.wav"), noise(3000, 1), 44100),
+                                 drums::writeWav(scratchPath("b.wav"), noise(3000, 2), 44100)};
+    for (int round = 0; round < 4; ++round) {
+        Brontal6AudioProcessorEditor editor(*processor, std::make_unique<ScriptedChoosers>());
+        processor->standalone().standaloneLoadFile(juce::File(hits[0]));
+        editor.filesDropped(hits, 0, 0);
+        editor.filesDropped(juce::StringArray(hits[1]), 0, 0);
+        editor.timerCallback();
+    }
+    EXPECT_TRUE(pumpUntil([&] { return processor->loadout().sets.path(Lane::Snare) == hits[1].toStdString(); }));
+}
+
+TEST(WebAddress, ReachesTheOpenerAsOneArgumentOrNotAtAll)
+{
+    const juce::File opener(scratchPath("opener")), record(scratchPath("opener.txt"));
+    opener.replaceWithText("#!/bin/sh\nprintf '%s|' \"$@\" >>\"$0.txt\"\n", false, false, "\n");
+    opener.setExecutePermission(true);
+
+    for (const auto refused : {"file:///etc/passwd", "http://example.org", "--help"})
+        EXPECT_FALSE(ui::openWebAddress(refused, opener.getFullPathName())) << refused;
+    ASSERT_TRUE(ui::openWebAddress("https://example.org/a b;$(id)", opener.getFullPathName()));
+    ASSERT_TRUE(pumpUntil([&] { return record.getSize() > 0; }));
+    EXPECT_EQ(record.loadFileAsString(), "https://example.org/a b;$(id)|");
+}
+
+TEST(EditorTexts, AreReadForErrorCodesAndOwnerTags)
+{
+    const std::pair<const char*, int> codes[] = {{"Load failed (Error: 42)", 42},
+                                                 {"error #1000 then error 7", 7},
+                                                 {"ERROR:: 0012", 12},
+                                                 {"errors", 0},
+                                                 {"error error error error error error error error error 5", 0}};
+    for (const auto& [text, code] : codes)
+        EXPECT_EQ(errorCodeInText(text), code) << text;
+
+    EXPECT_EQ(unsavedOwnerTag("0123456789abcdef-12.qub"), "0123456789abcdef");
+    for (const auto name : {"0123456789ABCDEF-12.qub", "0123456789abcdef-1a.qub", "0123456789abcdef-.qub", "x-12.qub"})
+        EXPECT_EQ(unsavedOwnerTag(name), "") << name;
+}
+
+} // namespace
+} // namespace bt6::test

@@ -1,0 +1,243 @@
+#include "drums/Track.h"
+#include "import/AudioFileReader.h"
+#include "library/folders/LibraryFolders.h"
+#include "platform/ShippedData.h"
+#include "processor/midi/MidiProbe.h"
+#include "ui/editor/EditorRig.h"
+
+namespace bt6::test {
+namespace {
+
+/// The replacement is a tone that a snare hardly has, so it can be told in the result.
+constexpr double toneHz = 9000.0;
+
+std::string writeTone(const std::string& name)
+{
+    auto tone = sine(6000, toneHz, 44100.0, 0.8f);
+    for (std::size_t i = 0; i < tone.size(); ++i)
+        tone[i] *= 1.0f - static_cast<float>(i) / static_cast<float>(tone.size());
+    return drums::writeWav(scratchPath(name), tone, 44100);
+}
+
+/// The recording is cut 60 ms after its last stroke, which is less than the latency.
+drums::Track snareTrack(int rate, int strokes = 6)
+{
+    return drums::renderTrack(drums::pulse({.drum = drums::Drum::Snare}, strokes, 0.5), rate, 0.5 * strokes - 0.19);
+}
+
+std::string bytesOf(const juce::File& file)
+{
+    juce::MemoryBlock bytes;
+    file.loadFileAsData(bytes);
+    return {static_cast<const char*>(bytes.getData()), bytes.getSize()};
+}
+
+class Standalone : public EditorRig {
+protected:
+    StandaloneFileStatus status() const { return workflow.standaloneFileStatus(); }
+    static juce::File scratch(const std::string& name) { return juce::File(scratchPath(name)); }
+
+    void awaitIdle()
+    {
+        ASSERT_TRUE(pumpUntil([this] { return !status().busy && !status().exporting; }));
+    }
+
+    void load(const juce::File& file)
+    {
+        press("Load audio file");
+        choosers.answer({file});
+        awaitIdle();
+    }
+
+    void exportTo(const juce::File& file)
+    {
+        press("Export");
+        choosers.answer({file});
+        awaitIdle();
+    }
+
+    std::size_t hitCount() const { return processor->context().map.store.trackMap.hitCount(); }
+
+    static void expectToneOnEveryHit(const juce::File& file, const drums::Track& track, int channels)
+    {
+        const auto wav = core::readAudioFile(file.getFullPathName().toStdString());
+        ASSERT_TRUE(wav);
+        EXPECT_EQ(std::tuple(wav->bitsPerSample, wav->sampleRate, wav->channels),
+                  std::tuple(24, int(track.sampleRate), channels));
+
+        Signal left;
+        const auto interleaved = wav->toFloat();
+        for (std::size_t i = 0; i < interleaved.size(); i += channels)
+            left.push_back(interleaved[i]);
+        left.resize(left.size() + 4096);
+
+        const auto toneAt = [&](std::int64_t start) {
+            return amplitudeAt(std::span(left).subspan(start, 256), toneHz, track.sampleRate);
+        };
+        for (const auto onset : track.onsets()) {
+            EXPECT_GT(toneAt(onset + 200), 0.1) << onset;
+            EXPECT_LT(toneAt(onset - 456), 0.01) << onset;
+        }
+    }
+};
+
+TEST_F(Standalone, ExportsTheDroppedSoundOnEveryHitInTheSourcesFormat)
+{
+    const auto tone = writeTone("tone.wav");
+    for (const auto& [rate, channels] : {std::pair(44100, 1), std::pair(48000, 2)}) {
+        const auto track = snareTrack(rate);
+        load(writeRecording(scratchPath("take.wav"), track.mix, rate, channels));
+        EXPECT_EQ(hitCount(), track.notes.size());
+        drop({tone});
+        ASSERT_TRUE(comesToPlay(tone));
+
+        exportTo(scratch("first.wav"));
+        exportTo(scratch("second.wav"));
+        EXPECT_EQ(notice(), "");
+        expectToneOnEveryHit(scratch("first.wav"), track, channels);
+        EXPECT_TRUE(bytesOf(scratch("first.wav")) == bytesOf(scratch("second.wav")));
+    }
+}
+
+TEST_F(Standalone, ExportsTheStarterTrackWithAStarterSetTheSameEveryTime)
+{
+    const auto set =
+        lib::defaultQubFolder().findChildFiles(juce::File::findFiles, true, "Starter Snare.qub").getFirst();
+    load(juce::File(paths::shippedDataFolder() + "/Demo Tracks/Snare Track.wav"));
+    exportTo(scratch("dry.wav"));
+    drop({set.getFullPathName()});
+    ASSERT_TRUE(comesToPlay(set.getFullPathName().toStdString()));
+
+    press("Export");
+    EXPECT_EQ(choosers.request->start.getFileName(), "Snare Track (Brontal).wav");
+    exportTo(scratch("first.wav"));
+    exportTo(scratch("second.wav"));
+    EXPECT_TRUE(bytesOf(scratch("first.wav")) == bytesOf(scratch("second.wav")));
+    EXPECT_FALSE(bytesOf(scratch("first.wav")) == bytesOf(scratch("dry.wav")));
+}
+
+TEST_F(Standalone, CancellingKeepsThePreviousFileAndTheDestination)
+{
+    load(writeRecording(scratchPath("short.wav"), snareTrack(44100).mix, 44100, 1));
+    const auto longTake = writeRecording(scratchPath("long.wav"), snareTrack(44100, 120).mix, 44100, 2);
+
+    workflow.standaloneLoadFile(longTake);
+    press("Cancel");
+    awaitIdle();
+    EXPECT_EQ(status().fileName, "short.wav");
+    EXPECT_EQ(hitCount(), 6u);
+
+    load(longTake);
+    const auto destination = scratch("out.wav");
+    destination.replaceWithText("precious");
+    std::optional<ExportOutcome> outcome;
+    workflow.seek(1234);
+    workflow.standaloneExport(destination, [&](auto ended, auto) { outcome = ended; });
+    EXPECT_EQ(workflow.standaloneLoadFile(longTake), "An export is running. Wait for it to finish, then load.");
+    workflow.cancelStandaloneJobs();
+    awaitIdle();
+
+    EXPECT_EQ(outcome, ExportOutcome::Cancelled);
+    EXPECT_EQ(bytesOf(destination), "precious");
+    EXPECT_EQ(processor->filePlayer().status().position, 1234);
+    EXPECT_FALSE(processor->isSuspended());
+}
+
+TEST_F(Standalone, AsksBeforeAnAddedExtensionReplacesAFile)
+{
+    const auto source = writeRecording(scratchPath("take1.wav"), snareTrack(44100).mix, 44100, 1);
+    const auto original = bytesOf(source);
+    load(source);
+
+    exportTo(scratch("take1"));
+    press("CANCEL");
+    awaitIdle();
+    EXPECT_TRUE(bytesOf(source) == original);
+
+    exportTo(scratch("take1"));
+    press("REPLACE");
+    awaitIdle();
+    EXPECT_FALSE(bytesOf(source) == original);
+}
+
+TEST_F(Standalone, WordsWhatItRefuses)
+{
+    scratch("song.m4a").replaceWithText("not audio");
+    load(scratch("song.m4a"));
+    EXPECT_EQ(notice(), "Cannot load that file: Brontal cannot read song.m4a.");
+    EXPECT_EQ(workflow.standaloneLoadFile(scratch("lost.wav")).toStdString(),
+              "That file is gone: " + scratchPath("lost.wav"));
+
+    EXPECT_FALSE(standalone::isTooLongToLoad(201'326'592, 2, 44100.0, 44100.0));
+    EXPECT_TRUE(standalone::isTooLongToLoad(201'326'593, 2, 96000.0, 44100.0));
+    EXPECT_TRUE(standalone::isTooLongToLoad(100'000'000, 1, 8000.0, 192000.0));
+
+    // A device that starts during an export is heeded afterwards, and the file is then at the wrong rate.
+    juce::String refusal;
+    const auto noteText = [&](auto, auto text) { refusal = text; };
+    load(writeRecording(scratchPath("take.wav"), snareTrack(44100).mix, 44100, 1));
+    workflow.standaloneExport(scratch("out.wav"), noteText);
+    processor->prepareToPlay(48000.0, 256);
+    awaitIdle();
+    EXPECT_EQ(refusal, "");
+    workflow.standaloneExport(scratch("out.wav"), noteText);
+    EXPECT_EQ(refusal, "The audio device is running at 48000 Hz now, and take.wav was loaded at 44100 Hz. "
+                       "Load it again, then export.");
+}
+
+TEST_F(Standalone, AnalysesAgainWhenTheGateChangesAndFinishesRedetectedHits)
+{
+    auto& context = processor->context();
+    auto& store = context.map.store;
+    load(writeRecording(scratchPath("take.wav"), snareTrack(44100).mix, 44100, 1));
+    processor->timerCallback();
+
+    const int firstPass = store.trackMap.passOption;
+    params::setValueNotifying(context.parameters, "snare.gate.on", 1.0f);
+    ASSERT_TRUE(pumpUntil([&] { return store.trackMap.passOption > firstPass; }));
+    EXPECT_TRUE(store.trackCoverage.isLaneComplete(Lane::Snare));
+
+    context.map.redetectLane(Lane::Snare, {0, store.trackMap.timelineLength}, {});
+    ASSERT_TRUE(pumpUntil([&] { return context.map.finishing.counters(Lane::Snare).windowsApplied > 0; }));
+    EXPECT_EQ(hitCount(), 6u);
+    EXPECT_FALSE(store.refiner.hasUncapturedHits(Lane::Snare, map::wholeTimeline));
+}
+
+TEST_F(Standalone, SplitsAKitAndExportsTheSoundOnItsSnare)
+{
+    const auto notes = drums::rockBeat(1, 100.0);
+    const auto kit = drums::renderTrack(notes, 44100, 3.0);
+    const auto tone = writeTone("tone.wav");
+    setMode(InputMode::Kit);
+    shell.laneSelection.select(Lane::Snare);
+    drop({tone});
+    ASSERT_TRUE(comesToPlay(tone));
+    load(writeRecording(scratchPath("kit.wav"), kit.mix, 44100, 1));
+    ASSERT_TRUE(status().exportReady) << int(status().kitReport.problem) << status().kitReport.detail;
+
+    const auto& kitMap = processor->context().map.store.kitMap;
+    EXPECT_EQ(kitMap.hitsIn(Lane::Kick).size(), kit.onsets(drums::Drum::Kick).size());
+
+    exportTo(scratch("out.wav"));
+    const auto output = core::readAudioFile(scratchPath("out.wav"))->toFloat();
+    for (const auto onset : kit.onsets(drums::Drum::Snare)) {
+        EXPECT_GT(amplitudeAt(std::span(output).subspan(onset + 400, 256), toneHz, 44100.0), 0.1) << onset;
+        EXPECT_LT(amplitudeAt(std::span(output).subspan(onset - 700, 256), toneHz, 44100.0), 0.03) << onset;
+    }
+}
+
+TEST(MidiProbe, PassesOnlyForAChildThatEndsWellInTime)
+{
+    const auto passes = [](const juce::String& script, int timeoutMs) {
+        const juce::File program(scratchPath("probe"));
+        program.replaceWithText("#!/bin/sh\n" + script + "\n", false, false, "\n");
+        program.setExecutePermission(true);
+        return passesMidiProbe(program, timeoutMs);
+    };
+    EXPECT_TRUE(passes("test \"$1\" = --bt6-midi-probe", 60'000));
+    EXPECT_FALSE(passes("exit 3", 60'000));
+    EXPECT_FALSE(passes("exec sleep 60", 50));
+}
+
+} // namespace
+} // namespace bt6::test
