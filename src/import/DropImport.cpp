@@ -42,6 +42,11 @@ fmt::Result<std::string> writeUnderFreeName(std::span<const lib::ImportItem> ite
 DropQubBuild buildDropQub(std::vector<std::string> files, const std::string& folder,
                           const lib::trim::AutoTrim& autoTrim)
 {
+    return buildNamedQub(std::move(files), folder, {.autoTrim = autoTrim});
+}
+
+DropQubBuild buildNamedQub(std::vector<std::string> files, const std::string& folder, lib::ImportOptions options)
+{
     DropQubBuild build;
     std::vector<lib::ImportItem> items;
     std::ranges::sort(files);
@@ -59,10 +64,11 @@ DropQubBuild buildDropQub(std::vector<std::string> files, const std::string& fol
         return build;
     }
 
-    const auto written = writeUnderFreeName(items, folder,
-                                            {.name = commonName(items),
-                                             .drumType = lib::guessDrumTypeFromPath(build.sourceFiles.front()),
-                                             .autoTrim = autoTrim});
+    if (options.name.empty())
+        options.name = commonName(items);
+    if (options.drumType == lib::DrumType::Unknown)
+        options.drumType = lib::guessDrumTypeFromPath(build.sourceFiles.front());
+    const auto written = writeUnderFreeName(items, folder, std::move(options));
     if (written) {
         build.path = *written;
     } else {

@@ -2,6 +2,7 @@
 
 #include "import/AutoTrim.h"
 #include "import/ImportFailure.h"
+#include "import/QubImport.h"
 
 #include <string>
 #include <vector>
@@ -20,5 +21,8 @@ struct DropQubBuild {
 /// matter, and no set is replaced. Any thread but the audio thread.
 DropQubBuild buildDropQub(std::vector<std::string> files, const std::string& folder,
                           const lib::trim::AutoTrim& autoTrim);
+
+/// The same with all options. The files give the name and the drum type unless the options do.
+DropQubBuild buildNamedQub(std::vector<std::string> files, const std::string& folder, lib::ImportOptions options);
 
 } // namespace bt6::core

@@ -77,10 +77,11 @@ class Instrument:
 def training_instruments(render_stroke):
     """`render_stroke` is the path of the program of that name."""
     recorded = [each for kit, family in TRAINING_KITS.items() for each in hydrogen_kit(kit, family)]
-    return recorded + list(_sound_font_instruments()) + list(_synthesized_instruments(render_stroke))
+    return recorded + list(_sound_font_instruments()) + list(synthesized_instruments(render_stroke))
 
 
-def hydrogen_kit(kit, family=None):
+def hydrogen_kit(kit, family=None, shaped=None):
+    """`shaped(audio, rate)` makes a layer of a recording; by default it is trimmed and faded."""
     text = (HYDROGEN / kit / "drumkit.xml").read_text(errors="replace")
     for entry in ElementTree.fromstring(re.sub(r'xmlns="[^"]*"', "", text)).iter("instrument"):
         name = entry.findtext("name")
@@ -89,7 +90,8 @@ def hydrogen_kit(kit, family=None):
         files = [layer.findtext("filename") for layer in layers]
         if role and all(file and (HYDROGEN / kit / file).exists() for file in files):
             recordings = (soundfile.read(HYDROGEN / kit / file, always_2d=True) for file in files)
-            yield Instrument(family or kit, name, role, [_trimmed(audio.T, rate) for audio, rate in recordings])
+            layers = [(shaped or _trimmed)(audio.T, rate) for audio, rate in recordings]
+            yield Instrument(family or kit, name, role, layers)
 
 
 def _sound_font_instruments():
@@ -110,7 +112,7 @@ def _sound_font_instruments():
         yield Instrument("Marching", f"{kit} {key}", role, layers)
 
 
-def _synthesized_instruments(render_stroke):
+def synthesized_instruments(render_stroke):
     def stroke(role, force, seed, pitch_hz):
         settings = (STEM_OF[role], force, seed, OPENNESS_OF.get(role, 0), int(role == "pedal"), pitch_hz)
         output = subprocess.run([render_stroke, *map(str, settings)], check=True, capture_output=True).stdout

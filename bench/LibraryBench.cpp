@@ -1,0 +1,57 @@
+// What a large library costs when nothing in it has changed.
+
+#include "drums/Sets.h"
+#include "library/hub/LibraryHubEnv.h"
+#include "library/ranking/Ranking.h"
+#include "support/PrivateHome.h"
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+
+namespace bt6::bench {
+namespace {
+
+/// That many audio files, which are links to one that has been measured.
+struct LargeLibrary {
+    explicit LargeLibrary(std::int64_t fileCount)
+    {
+        const auto env = core::juceLibraryHubEnv(test::scratchPath(""));
+        const auto original = drums::writeWav(test::scratchPath("snare.wav"), stroke, lib::analysisRate);
+        lib::IndexRecord record = *lib::indexSampleFile(original, nullptr, env.measureAudio);
+        for (std::int64_t i = 0; i < fileCount; ++i) {
+            record.path = test::scratchPath("library/" + std::to_string(i / 100) + "/" + std::to_string(i) + ".wav");
+            record.articulations[0].features[0] = static_cast<double>(i * 7919 % 1000) / 1000.0;
+            std::filesystem::create_hard_link(original, record.path);
+            store.upsert(record);
+        }
+    }
+
+    const test::PrivateHome home;
+    const std::vector<float> stroke = drums::render({}, lib::analysisRate);
+    lib::IndexStore store;
+};
+
+void rescanUnchangedLibrary(benchmark::State& state)
+{
+    LargeLibrary library(state.range(0));
+    for (auto _ : state)
+        if (lib::scanFolder(test::scratchPath("library"), library.store, {}).unchanged != std::uint64_t(state.range(0)))
+            state.SkipWithError("files were taken for changed");
+}
+BENCHMARK(rescanUnchangedLibrary)->Arg(10'000)->Unit(benchmark::kMillisecond);
+
+void rankLibraryAgainstEightHits(benchmark::State& state)
+{
+    const LargeLibrary library(state.range(0));
+    const lib::IndexSnapshot index{std::make_shared<const std::vector<lib::IndexRecord>>(library.store.records())};
+    lib::Pa6 hit{library.stroke};
+    hit.samples.resize(12288);
+    const auto hits = std::make_shared<const std::vector<lib::Pa6>>(8, hit);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(lib::rankLibrary(index, 1, hits));
+}
+BENCHMARK(rankLibraryAgainstEightHits)->Arg(10'000)->Unit(benchmark::kMillisecond);
+
+} // namespace
+} // namespace bt6::bench

@@ -1,0 +1,57 @@
+#include "library/importing/ImportOutcome.h"
+
+#include "core/text/MessageText.h"
+#include "platform/PathText.h"
+
+namespace bt6::core {
+
+namespace {
+
+void addCount(std::vector<std::string>& lines, std::string_view label, std::uint64_t count)
+{
+    if (count > 0)
+        lines.push_back(std::string(label) + ": " + groupedCount(count));
+}
+
+} // namespace
+
+void ImportOutcome::add(const lib::libimport::PlannedSet& planned, const lib::libimport::SetOutcome& set)
+{
+    unreadableAudioCount += set.unreadableAudioCount;
+    if (set.wasEmpty) {
+        ++emptySetCount;
+    } else if (set.path.empty()) {
+        failures.push_back({planned.files.front(), set.failure, set.error, fs::threadFileError()});
+    } else {
+        writtenSets.push_back(set.path);
+        if (!set.error.empty())
+            unmeasuredSets.push_back(set.path);
+    }
+}
+
+void ImportOutcome::word()
+{
+    for (const Failure& failure : failures)
+        details.push_back(fs::fileName(failure.source) + ": " + std::string(importFailureText(failure.kind)));
+    addCount(details, "Audio files that could not be read", unreadableAudioCount);
+    addCount(details, "Files that are not audio", notAudioCount);
+    addCount(details, "Qubs without samples", emptySetCount);
+    addCount(details, "Qubs that could not be measured", unmeasuredSets.size());
+
+    if (!failures.empty())
+        messageCode = failures.front().kind;
+    else if (writtenSets.empty() && !stopped)
+        messageCode = ImportFailureKind::NothingImportable;
+
+    if (writtenSets.empty() && !stopped) {
+        title = "Cannot import samples";
+        text = importFailureText(messageCode);
+    } else if (stopped || !details.empty()) {
+        title = stopped ? "Import stopped" : "Import finished";
+        text = "Imported " + qubCountText(writtenSets.size()) + ".";
+        if (!failures.empty())
+            text += " " + qubCountText(failures.size()) + " could not be imported.";
+    }
+}
+
+} // namespace bt6::core

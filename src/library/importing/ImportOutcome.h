@@ -1,0 +1,38 @@
+#pragma once
+
+#include "library/importing/SetImport.h"
+#include "platform/FileError.h"
+
+namespace bt6::core {
+
+/// How an import job ended.
+struct ImportOutcome {
+    struct Failure {
+        std::string source; ///< The set's first file.
+        ImportFailureKind kind = ImportFailureKind::None;
+        std::string error;
+        fs::ThreadFileError fileError;
+    };
+
+    std::vector<std::string> writtenSets;
+    std::vector<std::string> unmeasuredSets; ///< Those of them that the index has to measure itself.
+    std::vector<Failure> failures;
+    std::uint64_t unreadableAudioCount = 0;
+    std::uint64_t notAudioCount = 0;
+    std::uint64_t emptySetCount = 0;
+    bool stopped = false;
+
+    // For the user. The title is empty when all went as asked.
+    ImportFailureKind messageCode = ImportFailureKind::None;
+    std::string title;
+    std::string text;
+    std::vector<std::string> details;
+
+    /// On the thread that imported the set, whose file error it takes.
+    void add(const lib::libimport::PlannedSet& planned, const lib::libimport::SetOutcome& set);
+
+    /// After the last set.
+    void word();
+};
+
+} // namespace bt6::core

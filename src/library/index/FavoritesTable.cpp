@@ -1,0 +1,86 @@
+#include "library/index/FavoritesTable.h"
+
+#include "library/index/SealedList.h"
+#include "platform/FileReplace.h"
+
+namespace bt6::lib {
+
+namespace {
+
+constexpr SealedList favoritesFile{"BTFV\r\n\x1A\n", 1, "favourites file"};
+
+} // namespace
+
+FavoritesTable::FavoritesTable(std::string file) : path(std::move(file))
+{
+    if (fs::stat(path).exists && !load()) {
+        entries.clear();
+        isBlocked = !setDamagedFileAside();
+    }
+    listIds();
+}
+
+FavEntry FavoritesTable::find(const Fingerprint& id) const
+{
+    const std::scoped_lock lock(mutex);
+    const auto found = entries.find(id);
+    return found == entries.end() ? FavEntry{} : found->second;
+}
+
+void FavoritesTable::put(const Fingerprint& id, const FavEntry& entry)
+{
+    const std::scoped_lock lock(mutex);
+    if (entry.favorite)
+        entries[id] = entry;
+    else
+        entries.erase(id);
+    listIds();
+}
+
+std::shared_ptr<const std::vector<Fingerprint>> FavoritesTable::ids() const
+{
+    const std::scoped_lock lock(mutex);
+    return sortedIds;
+}
+
+bool FavoritesTable::save()
+{
+    const std::scoped_lock lock(mutex);
+    isBlocked = isBlocked && fs::stat(path).exists && !setDamagedFileAside();
+
+    fmt::Bytes bytes = favoritesFile.begin(entries.size());
+    for (const auto& [id, entry] : entries) {
+        fmt::putBytes(bytes, id);
+        fmt::putI64LE(bytes, entry.markedAt);
+    }
+    SealedList::seal(bytes);
+    return !isBlocked && fs::replaceContent(path, bytes);
+}
+
+bool FavoritesTable::load()
+{
+    const auto readEntry = [this](fmt::ByteCursor& in) {
+        const Fingerprint id = in.array<sizeof(Fingerprint)>();
+        return entries.emplace(id, FavEntry{true, in.i64()}).second;
+    };
+    fmt::Bytes bytes;
+    return fs::readWholeFile(path, bytes) && favoritesFile.read(bytes, readEntry);
+}
+
+bool FavoritesTable::setDamagedFileAside() const
+{
+    std::string aside = path + ".damaged";
+    for (int number = 2; fs::stat(aside).exists; ++number)
+        aside = path + ".damaged-" + std::to_string(number);
+    return fs::renameDurable(path, aside);
+}
+
+void FavoritesTable::listIds()
+{
+    auto list = std::make_shared<std::vector<Fingerprint>>();
+    for (const auto& [id, entry] : entries)
+        list->push_back(id);
+    sortedIds = std::move(list);
+}
+
+} // namespace bt6::lib

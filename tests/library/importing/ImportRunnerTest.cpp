@@ -1,0 +1,93 @@
+#include "library/importing/ImportRunner.h"
+
+#include "library/LibraryFixture.h"
+#include "platform/FileReplace.h"
+#include "support/LegacySets.h"
+
+namespace bt6::core {
+namespace {
+
+struct Importing : test::LibraryFixture {
+    ImportOutcome awaitOutcome()
+    {
+        EXPECT_TRUE(test::pumpUntil([&] { return !runner.state().active; }));
+        return runner.takeOutcome().value();
+    }
+
+    ImportOutcome run(Names paths, const std::string& folder)
+    {
+        runner.enqueue({std::move(paths), folder});
+        return awaitOutcome();
+    }
+
+    const std::string destination = pathOf("new/");
+    ImportRunner runner;
+};
+
+TEST_F(Importing, AFolderBecomesOneMeasuredSetForEachSoundAndReachesTheIndex)
+{
+    using drums::Drum;
+    for (const std::string take : {"soft", "hard"}) {
+        const float force = take == "soft" ? 0.2f : 1.0f;
+        addWav("kit/Kick_" + take + "_01.wav", {Drum::Kick, force});
+        addWav("kit/Tom 1 " + take + ".wav", {Drum::Tom, force});
+    }
+    addWav("kit/Tom 2 hard.wav", {Drum::Tom});
+    const auto audio = lib::WavData::fromFloat(drums::render({}, 44100), 1, 44100, 16);
+    ASSERT_TRUE(fs::replaceContent(pathOf("kit/Old Snare.qub"), test::LegacyFile({.samples = {{audio}}}).bytes));
+    const std::string existing = drums::writeSet(pathOf("new/Kick.qub"));
+    const auto before = fs::stat(existing);
+
+    const auto client = openHub();
+    runner.link(*client);
+    const ImportOutcome outcome = run({pathOf("kit"), drums::writeSet(pathOf("Copied.qub"))}, destination);
+    runner.unlink(*client);
+    settle(*client);
+
+    EXPECT_EQ(outcome.title, "");
+    EXPECT_EQ(fs::stat(existing), before);
+    const auto index = client->snapshot();
+    ASSERT_EQ(namesOf(index.records()), (Names{"new/Copied.qub", "new/Kick 2.qub", "new/Old Snare.qub",
+                                               "new/Tom 1.qub", "new/Tom 2 hard.qub"}));
+    EXPECT_EQ(index.records()[1].dynamicsCount, 2);
+    for (const lib::IndexRecord& record : index.records())
+        EXPECT_TRUE(record.hasFeatures && record.articulations.size() == 1) << record.path;
+}
+
+TEST_F(Importing, WordsWhatWentWrong)
+{
+    using Kind = ImportFailureKind;
+    const std::string good = addWav("snare.wav");
+    for (const auto& [path, folder, kind] : {std::tuple{addText("a.txt"), destination, Kind::NothingImportable},
+                                             {addText("a.wav"), destination, Kind::NoReadableAudio},
+                                             {addText("a.qub"), destination, Kind::UnreadableQub},
+                                             {good, pathOf("missing"), Kind::WriteFailed}}) {
+        const ImportOutcome outcome = run({path}, folder);
+        EXPECT_EQ(outcome.title, "Cannot import samples") << path;
+        EXPECT_EQ(outcome.text, importFailureText(kind)) << path;
+    }
+    EXPECT_EQ(run({pathOf("a.qub"), good}, destination).text, "Imported 1 qub. 1 qub could not be imported.");
+}
+
+TEST_F(Importing, StopsBetweenSetsAndTakesTheNextJob)
+{
+    constexpr std::size_t setCount = 300;
+    const std::string source = addWav("snare.wav");
+    for (std::size_t i = 0; i < setCount; ++i)
+        std::filesystem::create_hard_link(source, pathOf("many/" + std::to_string(i) + "/snare.wav"));
+
+    runner.enqueue({{pathOf("many")}, destination});
+    runner.enqueue({{source}, destination});
+    ASSERT_TRUE(test::pumpUntil([&] { return runner.state().progress.imported > 0; }));
+    EXPECT_EQ(runner.state().progress.total, setCount);
+    runner.stop();
+
+    const ImportOutcome outcome = awaitOutcome();
+    EXPECT_TRUE(outcome.stopped);
+    EXPECT_EQ(fs::listDirectory(destination).size(), outcome.writtenSets.size());
+    EXPECT_FALSE(runner.takeOutcome());
+    EXPECT_EQ(run({source}, destination).writtenSets.size(), 1u);
+}
+
+} // namespace
+} // namespace bt6::core
