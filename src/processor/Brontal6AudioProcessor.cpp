@@ -2,7 +2,9 @@
 
 #include "core/Utf8.h"
 #include "core/log/Log.h"
+#include "core/Paths.h"
 #include "library/folders/StarterSounds.h"
+#include "library/importing/ImportRunner.h"
 #include "processor/block/BlockRoad.h"
 #include "processor/diagnostics/Diagnostics.h"
 #include "processor/host/BusLayout.h"
@@ -57,6 +59,8 @@ Brontal6AudioProcessor::BusesProperties Brontal6AudioProcessor::makeBusesPropert
 Brontal6AudioProcessor::Brontal6AudioProcessor(Extensions extensions, const core::Clock& clock)
     : AudioProcessor(makeBusesProperties()), shared(*this, std::move(extensions), clock)
 {
+    importer = core::ImportRunner::shared();
+    hub = core::acquireLibraryIndexHub(paths::libraryIndexFile(), paths::libraryFavouritesFile());
     deferredPrepare = std::make_unique<PrepareRequest>();
     latencyReport = std::make_unique<LatencyReport>(shared);
     hostTransport = std::make_unique<HostTransport>(shared);

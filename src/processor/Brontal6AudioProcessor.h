@@ -24,6 +24,11 @@ class TrackMapDriver;
 struct AudioProbes;
 struct Loadout;
 
+namespace core {
+class ImportRunner;
+class LibraryIndexHub;
+}
+
 namespace lib {
 class PreviewPlayer;
 }
@@ -53,6 +58,8 @@ public:
     StateKeeper& stateKeeper() noexcept { return *keeper; }
     StandaloneWorkflow& standalone() noexcept { return *fileWorkflow; }
     PrepareRequest& prepareRequest() noexcept { return *deferredPrepare; }
+    const std::shared_ptr<core::LibraryIndexHub>& libraryHub() const noexcept { return hub; }
+    core::ImportRunner& importRunner() noexcept { return *importer; }
 
     /// The message thread's duties, which JUCE runs every 33 ms.
     void timerCallback() override;
@@ -98,6 +105,10 @@ private:
     void clearStalePlaying();
 
     ProcessorContext shared;
+
+    // Shared by all instances. They are held here so that a scan or an import goes on when the editor closes.
+    std::shared_ptr<core::ImportRunner> importer;
+    std::shared_ptr<core::LibraryIndexHub> hub;
 
     // In the order of construction: a unit refers only to those above it.
     std::unique_ptr<PrepareRequest> deferredPrepare;

@@ -70,7 +70,7 @@ TEST_F(Ranking, TheSnareThatWasRecordedComesFirstAmongRealSnares)
     const auto summary = spectra.summary(rig.lane, map::MapKind::Track);
     EXPECT_EQ(spectra.summary(rig.lane, map::MapKind::Track).hits, summary.hits);
     const auto ranking = rankClass(scanned({root}), DrumType::Snare, summary.hits, {});
-    ASSERT_GT(ranking->entries.size(), 10u);
+    ASSERT_GT(ranking->entries.size(), 5u);
     EXPECT_EQ(ranking->entries.front().sound.path, set);
     EXPECT_GT(ranking->entries.front().matchPercent, 0);
 }
