@@ -130,6 +130,10 @@ void FileDrops::highlight(int lane, int row)
 
 void FileDrops::dragMoved(const juce::StringArray& paths, juce::Point<int> point)
 {
+    // Under a dialog JUCE reports neither the drop nor the end of the drag, so the hint would stay for good.
+    if (editor.shell.isCurrentlyBlockedByAnotherModalComponent())
+        return;
+
     if (const auto onRow = rowDropAt(paths, point)) {
         const int lane = editor.shell.laneSelection.current();
         highlight(onRow->fits ? lane : nowhere, onRow->row);
