@@ -1,0 +1,108 @@
+#include "ui/edit/commands/HitEditCmd.h"
+
+#include "ui/edit/EditViewModel.h"
+
+#include <unordered_map>
+
+namespace bt6::ui::edit::cmds {
+namespace {
+
+using map::HitEdit;
+
+EditId write(EditBackend& backend, const HitEdit& edit)
+{
+    using enum map::HitEditKind;
+    switch (edit.kind) {
+    case Remove: return backend.removeHit(edit.lane, edit.position);
+    case RemoveExact: return backend.removeHitAt(edit.lane, edit.position);
+    case Add: return backend.addHit(edit.lane, edit.position, edit.amount, edit.value, edit.openness, edit.articulation);
+    case Move: return backend.moveHit(edit.lane, edit.position, edit.value);
+    case Velocity: return backend.setHitVelocity(edit.lane, edit.position, edit.amount);
+    case Choice: return backend.setHitDrum(edit.lane, edit.position, static_cast<int>(edit.value), edit.articulation);
+    case NoteLength: return backend.setHitLength(edit.lane, edit.position, edit.value);
+    }
+    return 0;
+}
+
+/// Notes where each edit is by now: the host may have moved its audio, and the user its lane.
+void takeOut(EditBackend& backend, std::span<HitEdit> edits)
+{
+    std::unordered_map<EditId, HitEdit*> byId;
+    std::vector<EditId> ids;
+    for (auto& edit : edits)
+        byId[ids.emplace_back(edit.id)] = &edit;
+    for (const auto& current : backend.hitMap().edits)
+        if (const auto found = byId.find(current.id); found != byId.end())
+            *found->second = current;
+    backend.revertEdits(ids);
+}
+
+/// All or none.
+bool putBack(EditBackend& backend, std::span<HitEdit> edits)
+{
+    for (std::size_t i = 0; i < edits.size(); ++i) {
+        const auto id = write(backend, edits[i]);
+        if (id == 0) {
+            takeOut(backend, edits.first(i));
+            return false;
+        }
+        if (edits[i].id == 0)
+            edits[i].id = id;
+        else
+            backend.restoreEditId(id, edits[i].id);
+    }
+    return true;
+}
+
+bool exchange(EditViewModel& model, std::span<HitEdit> leaving, std::span<HitEdit> coming)
+{
+    auto& backend = model.backend();
+    backend.beginBatch();
+    takeOut(backend, leaving);
+    const bool done = putBack(backend, coming);
+    if (!done)
+        putBack(backend, leaving);
+    backend.endBatch();
+    model.flushChanges();
+    return done;
+}
+
+} // namespace
+
+bool HitEditCmd::apply(EditViewModel& model)
+{
+    if (!exchange(model, takenOut, putIn))
+        return false;
+    if (!selectionAfter.empty())
+        model.setSelectionKeys(selectionAfter);
+    return true;
+}
+
+bool HitEditCmd::revert(EditViewModel& model)
+{
+    if (!exchange(model, putIn, takenOut))
+        return false;
+    if (selectionAfter.size() > 1)
+        model.setSelectionKeys(selectionAfter);
+    else
+        model.selectNearestHit(selectionBefore);
+    return true;
+}
+
+std::unique_ptr<EditCmdBase> HitEditCmd::mergeWith(const EditCmdBase& later) const
+{
+    const auto* next = dynamic_cast<const HitEditCmd*>(&later);
+    if (next == nullptr)
+        return nullptr;
+
+    // What this one made and the next took out again was never there.
+    auto merged = std::make_unique<HitEditCmd>(*this);
+    for (const auto& edit : next->takenOut)
+        if (std::erase_if(merged->putIn, [&edit](const HitEdit& made) { return made.id == edit.id; }) == 0)
+            merged->takenOut.push_back(edit);
+    merged->putIn.insert(merged->putIn.end(), next->putIn.begin(), next->putIn.end());
+    merged->selectionAfter = next->selectionAfter;
+    return merged;
+}
+
+} // namespace bt6::ui::edit::cmds

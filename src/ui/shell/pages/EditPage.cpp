@@ -1,0 +1,88 @@
+#include "ui/shell/pages/EditPage.h"
+
+#include "ui/edit/detail/DetailLane.h"
+#include "ui/shell/ShellEditor.h"
+
+namespace bt6::ui::shell {
+
+EditPage::EditPage(ShellEditor& owner, const core::Clock& clock)
+    : editView(owner.apvts, owner.undoHost, owner.viz, owner.viewState, clock), shell(owner),
+      redetect(editView, owner.overlayHost, owner.undoHost)
+{
+    auto& model = editView.model;
+    model.selectLane(shell.laneSelection.current());
+    model.engineWriteHook = std::bind_front(&EngineMirror::write, &shell.engineMirror);
+    model.engineReadHook = std::bind_front(&EngineMirror::read, &shell.engineMirror);
+    editView.requestRedetect = [this] { redetect.request(); };
+    editView.afterSync = [this] {
+        redetect.refreshControl();
+        shell.laneSelection.select(editView.model.currentLane());
+    };
+}
+
+EditPage::~EditPage()
+{
+    // The view commits its open gestures as it goes, and the other pages have gone before.
+    editView.afterSync = nullptr;
+}
+
+void EditPage::engineFieldsChanged()
+{
+    auto& model = editView.model;
+    model.beginBatch();
+    shell.engineMirror.forEachValue([&model](EngineField field, int lane, float value) { model.updateEngineCache(field, lane, value); });
+    model.endBatch();
+}
+
+void EditPage::inputModeChanged(InputMode mode)
+{
+    using edit::ViewMode;
+    editView.model.setMode(mode == InputMode::Kit ? ViewMode::Kit : mode == InputMode::Drum ? ViewMode::Drum : ViewMode::Live);
+}
+
+void EditPage::setEditLocked(bool locked)
+{
+    if (locked)
+        editView.finishGestures();
+    editView.model.setCaptureView(locked);
+    editView.detailLane().setEditable(canEditHits());
+}
+
+bool EditPage::handleShortcut(const juce::KeyPress& key)
+{
+    if (!canEditHits())
+        return false;
+    if (key.isKeyCode(juce::KeyPress::tabKey)) {
+        editView.stepSelectedHit(key.getModifiers().isShiftDown() ? -1 : +1);
+        return true;
+    }
+
+    // A lane that has the focus has already turned the key down.
+    auto& lane = editView.detailLane();
+    if (!edit::LaneKeys::wantsKey(key) || lane.hasKeyboardFocus(false))
+        return false;
+    if (lane.isShowing())
+        lane.grabKeyboardFocus();
+    return lane.keyPressed(key);
+}
+
+void EditPage::backgroundPressed(juce::Component& pressed)
+{
+    auto& model = editView.model;
+    if (editView.isLaneSurface(pressed) || !model.selection())
+        return;
+    model.setSelection(std::nullopt);
+    model.notifyChanged();
+}
+
+juce::Component* EditPage::kitNoticeAnchor()
+{
+    return &editView.detailLane();
+}
+
+bool EditPage::canEditHits() const
+{
+    return !editView.model.editsBlocked() && !editView.model.captureView();
+}
+
+} // namespace bt6::ui::shell

@@ -1,0 +1,99 @@
+#include "ui/shell/pages/RedetectFlow.h"
+
+#include "core/Utf8.h"
+#include "ui/widgets/overlay/RedetectConfirmPrompt.h"
+
+namespace bt6::ui::shell {
+namespace {
+
+constexpr std::uint16_t runTrace = 0x0830, promptTrace = 0x0832;
+
+enum class RunPath { Undoable, HistoryCleared, NoTrack };
+enum class PromptStep { Shown, Confirmed, Declined, Dismissed };
+
+/// Empty when nothing would be lost.
+juce::String describe(const map::RedetectLoss& loss)
+{
+    const juce::String rest = " The sounds you picked and your other changes to hits stay.";
+    if (loss.changesCleared > 0)
+        return "Every change you made to the hits will be cleared.";
+    if (loss.addedCleared > 0 && loss.similarRestored > 0)
+        return "The hits you added by hand will be cleared and hits you took out with Remove Similar or Keep Similar "
+               "will come back." + rest;
+    if (loss.addedCleared > 0)
+        return "The hits you added by hand will be cleared." + rest;
+    if (loss.similarRestored > 0)
+        return "Hits you took out with Remove Similar or Keep Similar will come back." + rest;
+    return {};
+}
+
+} // namespace
+
+RedetectFlow::RedetectFlow(edit::EditView& editView, OverlayHost& overlayHost, UndoHost& history)
+    : view(editView), overlays(overlayHost), undoHost(history)
+{}
+
+void RedetectFlow::request()
+{
+    if (const auto lost = loss(); describe(lost).isNotEmpty())
+        confirm(lost);
+    else
+        run();
+}
+
+void RedetectFlow::refreshControl()
+{
+    auto& model = view.model;
+    const bool clearsCapture = model.backend().lacksTrackSource();
+    view.setRedetectEnabled(!model.captureView() && model.mode() != edit::ViewMode::Live &&
+                            !(clearsCapture && model.backend().isPlaying()));
+    view.setRedetectTooltip(
+        utf8(clearsCapture ? "Re-detect — clears every trigger and the captured waveform; play to capture again"
+                           : "Re-detect hits — manual edits are preserved"));
+}
+
+map::RedetectLoss RedetectFlow::loss() const
+{
+    const auto& backend = view.model.backend();
+    return !view.model.captureView() && backend.lacksTrackSource() ? backend.editCounts(false) : map::RedetectLoss();
+}
+
+void RedetectFlow::confirm(const map::RedetectLoss& lost)
+{
+    const auto traceStep = lifetime.guard([this, lost](PromptStep step) {
+        trace(promptTrace, {step, lost.addedCleared, lost.similarRestored, lost.changesCleared, lost.changesKept});
+    });
+    const auto onAnswer = lifetime.guard([this, traceStep](bool confirmed) {
+        traceStep(confirmed ? PromptStep::Confirmed : PromptStep::Declined);
+        if (confirmed)
+            run();
+    });
+    overlays.showCard(std::make_unique<RedetectConfirmPrompt>(RedetectConfirmPrompt::Hooks{
+                          .body = describe(lost),
+                          .onAnswer = overlays.deferredAnswer(OverlayKind::Redetect, onAnswer),
+                          .onDismissed = [traceStep] { traceStep(PromptStep::Dismissed); }}),
+                      OverlayKind::Redetect);
+    traceStep(PromptStep::Shown);
+}
+
+void RedetectFlow::run()
+{
+    auto& model = view.model;
+    const bool hadNoTrack = model.backend().lacksTrackSource();
+
+    // Steps from before would refer to hits that are gone.
+    const bool ranInPlace = model.redetect();
+    if (ranInPlace) {
+        undoHost.history.noteChange();
+        undoHost.history.clearUndoHistory();
+    }
+    trace(runTrace, {ranInPlace ? RunPath::HistoryCleared : hadNoTrack ? RunPath::NoTrack : RunPath::Undoable});
+    refreshControl();
+}
+
+void RedetectFlow::trace(std::uint16_t code, const diag::TraceArgs& args) const
+{
+    juce::NullCheckedInvocation::invoke(view.log, utf8(core::formatTraceLine(code, args)));
+}
+
+} // namespace bt6::ui::shell
