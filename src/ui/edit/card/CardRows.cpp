@@ -8,8 +8,6 @@ CardRows CardRows::of(const Shape& shape)
     int y = 8;
     const auto take = [&y](int height) { return std::exchange(y, y + height); };
 
-    if (shape.hasStatusLine)
-        rows.statusTop = take(26);
     rows.blendTop = take(28);
     rows.blendLine = take(20);
     rows.originalSampleTop = take(31 + shape.insertAbove);

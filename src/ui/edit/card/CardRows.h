@@ -20,7 +20,6 @@ struct CardRows {
 
     struct Shape {
         RouteMode routeMode = RouteMode::None;
-        bool hasStatusLine = false;
         bool speedShown = false;
         int insertAbove = 0; ///< Kept free above the articulation section.
         int insertBelow = 0;
@@ -34,7 +33,6 @@ struct CardRows {
         return {0, routeRowsTop + row * routeRowHeight, cardWidth, routeRowHeight};
     }
 
-    int statusTop = absent;
     int blendTop = 0, blendLine = 0;
     int originalSampleTop = 0;
     int articulationTop = 0, articulationHeight = 0, articulationLine = absent;

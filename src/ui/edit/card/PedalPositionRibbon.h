@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/edit/settings/ArticulationSettings.h"
 #include "ui/widgets/services/Accessibility.h"
 
 #include <functional>
@@ -15,13 +16,8 @@ struct PedalLadder {
         juce::String name;
     };
 
-    struct Cut {
-        float openness = 0.0f;
-        bool isSet = false; ///< False at its equal-step position.
-    };
-
     std::vector<Rung> rungs;
-    std::vector<Cut> cuts;     ///< One fewer than the rungs, rising.
+    std::vector<LadderCut> cuts;     ///< One fewer than the rungs, rising.
     std::vector<Rung> choices; ///< What may become a rung.
 };
 

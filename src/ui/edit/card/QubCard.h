@@ -52,14 +52,12 @@ public:
     void mouseDown(const juce::MouseEvent&) override;
 
 private:
-    void addAmountSliders();
     void addEngineControls();
     void paintBoxes(juce::Graphics&, const Rows&) const;
 
     EditViewModel& model;
     int lane = -1;
     bool loaded = false;
-    juce::String statusLine;
     int insertAbove = 0, insertBelow = 0;
     int dropRow = -1;
     bool dropWhole = false;

@@ -1,12 +1,11 @@
 #pragma once
 
+#include "ui/edit/model/ViewMode.h"
 #include "ui/widgets/Widgets.h"
 
 #include <optional>
 
 namespace bt6::ui::edit {
-
-enum class ViewMode : std::uint8_t;
 
 /// The row of actions on the selected hit, with the retrigger window at its right end. It only fires its hooks.
 class HitBar : public TitledComponent {

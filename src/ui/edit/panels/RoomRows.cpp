@@ -22,7 +22,7 @@ std::vector<RoomRow> buildRoomRows(int channelCount, std::span<const bool> prese
         rows.push_back({channel, names[channel].empty() ? letteredName(channel) : names[channel], present[channel]});
     rows.push_back({0, "Direct", true});
     for (int channel = lastRoom + 1; channel < fewestRoomRows; ++channel)
-        rows.push_back({channel, letteredName(channel), false, true});
+        rows.push_back({channel, letteredName(channel), false});
     return rows;
 }
 

@@ -11,7 +11,6 @@ struct RoomRow {
     int channel = 0;
     std::string name;
     bool enabled = false;
-    bool isPlaceholder = false; ///< Stands for a room that the set does not have.
 
     bool operator==(const RoomRow&) const = default;
 };

@@ -19,7 +19,6 @@ struct LaneTexts {
     std::string articulationName = "—";
     std::vector<std::string> articulationList;
     int selectedArticulation = 1;
-    std::string samplelessNotice; ///< Empty unless the lane's instrument has no sample list.
 };
 
 struct ArticulationNames {
@@ -32,6 +31,12 @@ struct ArticulationNames {
     {
         return articulation >= 1 && articulation <= std::ssize(names) ? names[articulation - 1] : "";
     }
+};
+
+/// The openness at which one rung of the hi-hat's ladder hands over to the next.
+struct LadderCut {
+    float openness = 0.0f;
+    bool isSet = false; ///< False at its equal-step position.
 };
 
 /// 3 for the hi-hat, 4 for the toms, else 0.
@@ -83,6 +88,7 @@ public:
     /// The lane's routing as its panel has it, as a hi-hat's.
     engine::StackRouting ladderRouting(int lane) const;
     std::vector<int> ladderRungs(int lane) const;
+    std::vector<LadderCut> ladderCuts(int lane) const;
 
     /// The nearest position that keeps four percent from the neighbouring cuts; 0 for a cut that the ladder lacks.
     int clampLadderCut(int lane, int cut, int percent) const;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "params/lane/EditPanelState.h"
+#include "ui/edit/backend/LaneInstruments.h"
 
 namespace bt6::ui::edit {
 
@@ -31,13 +32,10 @@ enum class PanelField : std::uint8_t {
 
 inline constexpr float lowestTrimDb = -40.0f, highestTrimDb = 6.0f;
 
-/// The slot number of a lane's own sample set.
-inline constexpr int ownSet = -1;
-
 /// Whose layers are meant: a lane's own set, or one that is stacked on it.
 struct LayerRef {
     int lane = 0;
-    int slot = ownSet;
+    int slot = laneItself;
     std::uint64_t key = 0; ///< Finds a stacked set again after it has moved; 0 trusts `lane` and `slot`.
 
     bool operator==(const LayerRef&) const = default;

@@ -33,7 +33,8 @@ public:
 
     state::EditPanelState panelSnapshot() const;
 
-    /// Changes the panels in one go, and tells the hooks and the listeners.
+    /// Both change the panels in one go and tell the hooks; the second also tells the listeners.
+    void writePanelState(const std::function<void(state::EditPanelState&)>& edit);
     void editPanelState(const std::function<void(state::EditPanelState&)>& edit);
 
     /// Of the edit target: the selected stacked set, else the current lane's own.

@@ -83,7 +83,7 @@ private:
     void record(const LayerRef&, const StackValue& before, const StackValue& after, bool alreadyApplied);
 
     EditViewModel& model;
-    int slot = ownSet;
+    int slot = laneItself;
     std::uint64_t slotKey = 0;
     int layer = 0;
     std::optional<Gesture> gesture;
