@@ -171,7 +171,7 @@ const std::vector<WindowedHit>& HitFacts::unmatchedInputView() const
         for (const auto& peak : model.backend().unmatchedInputHits(model.currentLane()))
             if (!isNear(known, peak.position, model.peakBlockSamples())) {
                 const auto shift = model.windowShift(model.currentLane(), peak.position);
-                hits.push_back({peak.position + shift, peak.velocity, shift});
+                hits.push_back({peak.position + shift, peak.level, shift});
             }
         std::ranges::stable_sort(hits, {}, &WindowedHit::origin);
         return hits;
