@@ -91,7 +91,6 @@ EditView::EditView(juce::AudioProcessorValueTreeState& parameters, shell::UndoHo
 
 EditView::~EditView()
 {
-    finishGestures();
     parts->rail.shapes.releaseBackend();
     model.viewListener = model.rootListener = nullptr;
     model.endDetectionPreview();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Clock.h"
 #include "library/settings/UiSettings.h"
 #include "ui/edit/EditViewHooks.h"
 #include "ui/edit/EditViewModel.h"

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/edit/model/LaneHit.h"
+#include "ui/edit/model/ViewMode.h"
 
 #include <optional>
 #include <vector>

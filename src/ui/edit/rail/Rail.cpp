@@ -89,8 +89,7 @@ void Rail::tick()
 
 void Rail::finishGestures()
 {
-    trims.finishGestures();
-    card.abandonGestures();
+    shapes.endGestures();
 }
 
 void Rail::resized()

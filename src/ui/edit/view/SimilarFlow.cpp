@@ -4,7 +4,6 @@ namespace bt6::ui::edit {
 namespace {
 
 constexpr double budgetPerTickMs = 12.0;
-constexpr std::uint16_t refusalTrace = 0x842;
 
 struct Notice {
     const char *title = "", *body = "";
@@ -79,7 +78,7 @@ void SimilarFlow::finish()
 
 void SimilarFlow::showNotice(Reason reason, const SimilarInfo& info)
 {
-    context.trace(refusalTrace, {keepSimilar, reason, info.candidateCount, info.analysedCount, info.unavailableHits.size()});
+    context.model.recordSimilarRefusal(keepSimilar, reason, info);
     const auto [title, body] = noticeFor(reason);
     openBox().showNotice(title, body, "OK");
 }

@@ -60,10 +60,10 @@ map::RedetectLoss RedetectFlow::loss() const
 
 void RedetectFlow::confirm(const map::RedetectLoss& lost)
 {
-    const auto traceStep = lifetime.guard([this, lost](PromptStep step) {
+    const std::function<void(PromptStep)> traceStep = lifetime.guard([this, lost](PromptStep step) {
         trace(promptTrace, {step, lost.addedCleared, lost.similarRestored, lost.changesCleared, lost.changesKept});
     });
-    const auto onAnswer = lifetime.guard([this, traceStep](bool confirmed) {
+    const std::function<void(bool)> onAnswer = lifetime.guard([this, traceStep](bool confirmed) {
         traceStep(confirmed ? PromptStep::Confirmed : PromptStep::Declined);
         if (confirmed)
             run();
