@@ -1,5 +1,6 @@
 #include "library/reverb/LaneReverbSources.h"
 
+#include "library/reverb/IrMessages.h"
 #include "core/text/MessageText.h"
 #include "library/reverb/IrFile.h"
 #include "library/reverb/MorphBankFile.h"
@@ -43,7 +44,7 @@ std::string LaneReverbSources::selectFactoryIr(int lane, int id)
     if (!isLane(lane))
         return laneOutOfRange;
     if (refreshIrCatalog().entries.empty())
-        return "IR select: no factory IR directory (installed IR Files / Media/IR Files not found)";
+        return noFactoryIrsMessage;
     const IrCatalog::Entry* entry = catalog.find(id == IrSelection::laneDefault ? defaultIrForLane(lane, catalog) : id);
     if (entry == nullptr)
         return "IR select: unknown factory id " + std::to_string(id);

@@ -60,14 +60,6 @@ void strokeHalo(juce::Graphics& g, const juce::Path& path, juce::Colour colour, 
     g.strokePath(path, roundStroke(4.0f), juce::AffineTransform::translation(shifted ? 2.0f : 0.0f, 0.0f));
 }
 
-void fillSnappedSpan(juce::Graphics& g, float x, float width, float top, float bottom, float scale)
-{
-    scale = std::max(scale, 0.01f);
-    const float left = std::round(x * scale) / scale, right = std::round((x + width) * scale) / scale;
-    if (bottom > top && right > left)
-        g.fillRect(left, top, right - left, bottom - top);
-}
-
 juce::Rectangle<int> copyImageRegion(const juce::Image& source, juce::Image& destination, juce::Rectangle<int> area)
 {
     area = area.getIntersection(source.getBounds()).getIntersection(destination.getBounds());

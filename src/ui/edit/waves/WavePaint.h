@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/widgets/theme/SnappedSpan.h"
 #include "ui/edit/waves/Columns.h"
 
 #include <juce_graphics/juce_graphics.h>
@@ -30,9 +31,6 @@ void strokeWithHalo(juce::Graphics&, const juce::Path&, juce::Colour, HaloOption
 
 /// The faint four-pixel glow of a line, moved two pixels to the right when `shifted`.
 void strokeHalo(juce::Graphics&, const juce::Path&, juce::Colour, bool shifted);
-
-/// Fills in the current colour, with the left and right edges on device pixels.
-void fillSnappedSpan(juce::Graphics&, float x, float width, float top, float bottom, float scale);
 
 /// Copies between two ARGB images. Returns the part of `area` that lies in both.
 juce::Rectangle<int> copyImageRegion(const juce::Image& source, juce::Image& destination, juce::Rectangle<int> area);

@@ -1,0 +1,46 @@
+#include "ui/editor/mix/MixWiring.h"
+
+#include "ui/shell/pages/MixPage.h"
+
+namespace bt6::ui::editor {
+namespace {
+
+mix::MixView& installMixPage(shell::ShellEditor& shell)
+{
+    auto page = std::make_unique<shell::MixPage>(shell);
+    auto& view = page->view();
+    shell.installPage(shell::ViewId::Mix, std::move(page));
+    return view;
+}
+
+} // namespace
+
+MixWiring::MixWiring(EditorContext& context)
+    : editor(context), backend(editor.processor.context(), editor.shell.undoHost), view(installMixPage(editor.shell))
+{
+    backend.onIrApplied = [this](int lane) { view.model.setIrStatus(lane, {}); };
+    view.model.chooseIrFile = [this](int lane) { chooseIrFile(lane); };
+    view.setBackend(&backend);
+}
+
+void MixWiring::tick(bool)
+{
+    if (backend.araMode())
+        view.model.stopAudition();
+
+    const bool araModeChanged = std::exchange(wasAraMode, backend.araMode()) != backend.araMode();
+    if (backend.followIrs() || araModeChanged)
+        view.refresh();
+}
+
+void MixWiring::chooseIrFile(int lane)
+{
+    const auto load = [this, lane](const FileChoosers::Chosen& files) {
+        editor.shell.reclaimFocus();
+        if (!files.isEmpty())
+            view.model.setIrStatus(lane, backend.selectUserIr(lane, files.getFirst().getFullPathName().toStdString()));
+    };
+    editor.choosers.choose({.title = "Load IR file", .patterns = "*.wav;*.aif;*.aiff"}, editor.lifetime.guard(load));
+}
+
+} // namespace bt6::ui::editor

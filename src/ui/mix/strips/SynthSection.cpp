@@ -1,0 +1,79 @@
+#include "ui/mix/strips/SynthSection.h"
+
+#include "ui/widgets/theme/Paint.h"
+
+namespace bt6::ui::mix {
+namespace {
+
+/// SVG paths in a box of 24 by 14.
+constexpr std::array waveGlyphs{
+    "M1 13 Q7 13 9 2 Q11 13 23 13",
+    "M1 13 L4 2 L11 2 L14 13 L23 13",
+    "M1 13 L9 1 L17 13 L23 13",
+    "M1 13 L9 1 L9 13 L17 1 L17 13 L23 13",
+    "M1 7 C3 1 5 1 7 7 C9 13 11 13 13 7 C15 1 17 1 19 7 C20.5 4 22 4 23 7",
+    "M1 13 L1 1 L9 1 L9 13 L17 13 L17 1 L23 1",
+    "M1 13 L1 7 L5 7 L5 13 L8 13 L8 2 L12 2 L12 13 L15 13 L15 5 L19 5 L19 13 L23 13",
+};
+constexpr float glyphWidth = 24.0f, glyphHeight = 14.0f;
+
+constexpr KnobStyle mixStyle{
+    "MIX", "%", true, formatWhole,
+    "MIX: the crossfade between this lane's SAMPLE layer and its SYNTH layer. 0 % = the sample alone (the synth is "
+    "silent) · 50 % = both at half · 100 % = the synth alone (the sample layer is silent). Linear, so the two legs sum "
+    "flat; double-click returns to 50 %. The same knob as the strip's MIX."};
+
+constexpr KnobStyle morphStyle{
+    "MORPH MIX", "%", false, formatWhole,
+    "MORPH MIX: how far the sample is morphed toward the original drum’s tone. This is the same control as MIX on the "
+    "morph pad in the synth editor — not the MIX beside it, which crossfades the sample and synth layers."};
+
+} // namespace
+
+SynthSection::GlyphChip::GlyphChip(StripHost& stripHost, int laneIndex)
+    : Button("Wave glyph"), host(stripHost), lane(laneIndex), wave(host.synthWave(lane))
+{
+    setTitle(host.laneName(lane) + " wave glyph");
+    setTooltip("Open the synth editor");
+    setMouseCursor(juce::MouseCursor::PointingHandCursor);
+    onClick = [this] { host.openSynthEditor(lane); };
+}
+
+void SynthSection::GlyphChip::refresh()
+{
+    if (std::exchange(wave, host.synthWave(lane)) != host.synthWave(lane))
+        repaint();
+}
+
+void SynthSection::GlyphChip::paintButton(juce::Graphics& g, bool, bool)
+{
+    const auto chip = getLocalBounds().toFloat();
+    fillAndStrokeThemed(g, chip, cornerRadiusFor(chip), ThemeColour::well, ThemeColour::outline);
+
+    const auto room = chip.reduced(5.0f);
+    const float scale = std::min(room.getWidth() / glyphWidth, room.getHeight() / glyphHeight);
+    const auto placement =
+        juce::AffineTransform::translation(-glyphWidth / 2.0f, -glyphHeight / 2.0f).scaled(scale).translated(chip.getCentre());
+    const auto* outline = waveGlyphs[std::clamp<int>(wave, 0, waveGlyphs.size() - 1)];
+    g.setColour(accentColour(lane));
+    g.strokePath(juce::Drawable::parseSVGPath(outline), roundStroke(1.8f * scale), placement);
+}
+
+SynthSection::SynthSection(StripHost& host, int lane)
+    : TitledComponent(host.laneName(lane) + " synth"), glyph(host, lane),
+      mix(host, lane, mixStyle, "synth.level", "Synth mix"), morph(host, lane, morphStyle, "synth.morph", "Synth morph")
+{
+    addAndMakeVisible(glyph);
+    addAndMakeVisible(mix);
+    addAndMakeVisible(morph);
+}
+
+void SynthSection::resized()
+{
+    auto area = getLocalBounds();
+    glyph.setBounds(area.removeFromLeft(34).withSizeKeepingCentre(34, 24));
+    mix.setBounds(area.removeFromLeft(area.getWidth() / 2));
+    morph.setBounds(area);
+}
+
+} // namespace bt6::ui::mix

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "ui/mix/MixView.h"
+#include "ui/shell/ShellEditor.h"
+
+namespace bt6::ui::shell {
+
+/// The mix console in the shell: it shares the undo history and the selected lane, and remembers its stage tab.
+class MixPage final : public Page {
+public:
+    explicit MixPage(ShellEditor& shell) : mixView(shell.apvts, shell.viz)
+    {
+        mixView.undo.host = &shell.undoHost;
+        mixView.model.setPreStage(shell.viewState.mixStagePre());
+        mixView.onStageChanged = [&shell](bool pre) { shell.viewState.setMixStagePre(pre); };
+        mixView.model.onSelectLane = [&shell](int lane) { shell.laneSelection.select(lane); };
+    }
+
+    mix::MixView& view() override { return mixView; }
+    void setCompact(bool compact) override { mixView.setCompact(compact); }
+    void laneSelected(int lane) override { mixView.model.setLane(lane); }
+    void inputModeChanged(InputMode mode) override { mixView.model.setViewMode(mode); }
+    void setCoveredByPanel(bool covered) override { mixView.coveredByOverlay = covered; }
+
+private:
+    mix::MixView mixView;
+};
+
+} // namespace bt6::ui::shell
