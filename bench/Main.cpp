@@ -1,4 +1,5 @@
 #include "support/PrivateHome.h"
+#include "support/gui/BareDisplay.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_events/juce_events.h>
@@ -7,6 +8,7 @@ int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
     const bt6::test::PrivateHome home;
+    bt6::test::prepareBareDisplay();
     const juce::ScopedJuceInitialiser_GUI gui;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -2,6 +2,7 @@
 
 #include "processor/Loadout.h"
 #include "processor/standalone/StandaloneWorkflow.h"
+#include "ui/editor/mix/MixWiring.h"
 #include "ui/widgets/sliders/B6Knob.h"
 
 namespace bt6 {
@@ -60,6 +61,7 @@ void Brontal6AudioProcessorEditor::applyPreferences()
 void Brontal6AudioProcessorEditor::wireViews()
 {
     // In the order of their tabs.
+    views.push_back(std::make_unique<MixWiring>(shared));
 }
 
 void Brontal6AudioProcessorEditor::wireInputMode()

@@ -3,7 +3,6 @@
 #include "dsp/math/Decibels.h"
 #include "params/Catalogue.h"
 #include "ui/widgets/text/ValueText.h"
-#include "ui/widgets/theme/RoundedClip.h"
 #include "ui/widgets/theme/SnappedSpan.h"
 
 namespace bt6::ui::mix {
@@ -91,32 +90,27 @@ void GateView::mouseDoubleClick(const juce::MouseEvent& event)
 void GateView::paint(juce::Graphics& g)
 {
     fillViewPanel(g, getLocalBounds());
+    if (isLive())
+        paintBars(g);
+    paintLine(g);
     strokeViewPanel(g, getLocalBounds());
-
-    const auto bounds = getLocalBounds().toFloat();
-    const auto levels = isLive() ? raw(Trace::PreGated) : Columns();
-    const auto gains = isLive() ? raw(Trace::GateGain) : Columns();
-    paint::paintInsideRounded(g, bounds.reduced(1.0f), std::max(cornerRadiusFor(bounds) - 1.0f, 0.0f), [&] {
-        paintBars(g, levels, gains);
-        paintLine(g);
-        if (getHeight() >= leastHeightForLabel)
-            paintLabel(g);
-    });
+    if (getHeight() >= leastHeightForLabel)
+        paintLabel(g);
 }
 
-void GateView::paintBars(juce::Graphics& g, const Columns& levels, const Columns& gains) const
+void GateView::paintBars(juce::Graphics& g) const
 {
-    const auto closed = themeColour(ThemeColour::danger), open = themeColour(ThemeColour::positive);
-    const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
-    const float width = static_cast<float>(getWidth()) / static_cast<float>(columnCountFor(getWidth()));
-    const auto clip = g.getClipBounds().toFloat().expanded(width + 1.0f);
+    const juce::Graphics::ScopedSaveState saved(g);
+    g.reduceClipRegion(getLocalBounds().reduced(1));
+    const float scale = alignToDevicePixels(g, *this);
 
+    const auto levels = raw(Trace::PreGated), gains = raw(Trace::GateGain);
+    const auto closed = themeColour(ThemeColour::danger), open = themeColour(ThemeColour::positive);
+    const float width = static_cast<float>(getWidth()) / static_cast<float>(levels.size());
     for (std::size_t i = 0; i < levels.size(); ++i) {
-        const float x = static_cast<float>(i) * width;
-        if (!clip.getHorizontalRange().contains(x))
-            continue;
         g.setColour(closed.interpolatedWith(open, gains[i]).withAlpha(juce::uint8{230}));
-        fillSnappedSpan(g, x, width, yOf(dsp::gainToDb(levels[i], floorDb)), yOf(floorDb), scale);
+        fillSnappedSpan(g, static_cast<float>(i) * width, width, yOf(dsp::gainToDb(levels[i], floorDb)), yOf(floorDb),
+                        scale);
     }
 }
 
@@ -141,10 +135,8 @@ void GateView::paintLabel(juce::Graphics& g) const
     if (box.getY() < 0.0f)
         box.setY(lineY + 2.0f);
 
-    if (g.clipRegionIntersects(box.getSmallestIntegerContainer())) {
-        fillAndStrokeThemed(g, box, Theme::smallRadius, ThemeColour::plot, ThemeColour::accent);
-        paintText(g, text, type::caps, ThemeColour::accent, box.toNearestInt(), juce::Justification::centred);
-    }
+    fillAndStrokeThemed(g, box, Theme::smallRadius, ThemeColour::plot, ThemeColour::accent);
+    paintText(g, text, type::caps, ThemeColour::accent, box.toNearestInt(), juce::Justification::centred);
 }
 
 } // namespace bt6::ui::mix

@@ -21,7 +21,7 @@ private:
     float yOf(float db) const;
     bool isOnLine(juce::Point<float>) const;
     void finishDrag();
-    void paintBars(juce::Graphics&, const Columns& levels, const Columns& gains) const;
+    void paintBars(juce::Graphics&) const;
     void paintLine(juce::Graphics&) const;
     void paintLabel(juce::Graphics&) const;
 

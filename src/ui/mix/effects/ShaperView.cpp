@@ -44,7 +44,7 @@ void ShaperView::paint(juce::Graphics& g)
 void ShaperView::paintBars(juce::Graphics& g) const
 {
     const auto levels = smoothed(traces.level), boosts = raw(traces.boost), cuts = raw(traces.cut);
-    const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const float scale = alignToDevicePixels(g, *this);
     const float width = static_cast<float>(getWidth()) / static_cast<float>(levels.size());
     const float middle = static_cast<float>(getHeight()) / 2.0f;
 

@@ -60,7 +60,8 @@ void MasterStrip::resized()
                           : panels.removeFromBottom(faderBlockHeight);
     compact ? panels.removeFromRight(panelGap) : panels.removeFromBottom(panelGap);
 
-    outputBox = panels.withHeight(std::max(panels.getHeight() - HostingBlock::height - panelGap, compact ? 0 : leastOutputHeight));
+    outputBox = panels.withHeight(
+        std::max(panels.getHeight() - HostingBlock::height - panelGap, compact ? 0 : leastOutputHeight));
     hosting.setBounds(outputBox.withY(outputBox.getBottom() + panelGap).withHeight(HostingBlock::height));
 
     outputLabel = column.removeFromBottom(25).withHeight(24);
@@ -93,13 +94,14 @@ void MasterStrip::paintTrace(juce::Graphics& g) const
     {
         const juce::Graphics::ScopedSaveState saved(g);
         g.reduceClipRegion(area.reduced(1));
-        const auto band = envelopePath(smoothedColumns(feed.masterTrace(), feed.scopeWindow(), area.getWidth()), area.toFloat());
+        const auto band =
+            envelopePath(smoothedColumns(feed.masterTrace(), feed.scopeWindow(), area.getWidth()), area.toFloat());
         g.setColour(themeColour(ThemeColour::accent, 0x6B));
         g.fillPath(band);
         g.setColour(themeColour(ThemeColour::accent, 0xE6));
         g.strokePath(band, juce::PathStrokeType(1.0f));
     }
-    strokeViewPanel(g, area);
+    strokeViewPanel(g, area, ThemeColour::backgroundAlt);
 }
 
 } // namespace bt6::ui::mix

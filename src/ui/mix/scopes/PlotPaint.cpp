@@ -11,7 +11,9 @@ Points outlinePoints(const Columns& columns, juce::Rectangle<float> plot, float 
     if (columns.empty() || plot.isEmpty())
         return {};
 
-    const auto yOf = [&](float value) { return plot.getBottom() - std::clamp(value, 0.0f, 1.0f) * fill * plot.getHeight(); };
+    const auto yOf = [&](float value) {
+        return plot.getBottom() - std::clamp(value, 0.0f, 1.0f) * fill * plot.getHeight();
+    };
     const float columnWidth = plot.getWidth() / static_cast<float>(columns.size());
 
     Points points{{plot.getX(), yOf(columns.front())}};
@@ -47,10 +49,27 @@ void fillViewPanel(juce::Graphics& g, juce::Rectangle<int> bounds)
     g.fillRoundedRectangle(bounds.toFloat(), cornerRadiusFor(bounds.toFloat()));
 }
 
-void strokeViewPanel(juce::Graphics& g, juce::Rectangle<int> bounds)
+void strokeViewPanel(juce::Graphics& g, juce::Rectangle<int> bounds, ThemeColour behind)
 {
+    const auto panel = bounds.toFloat();
+    juce::Path corners;
+    corners.addRectangle(panel.expanded(1.0f));
+    corners.addRoundedRectangle(panel, cornerRadiusFor(panel));
+    corners.setUsingNonZeroWinding(false);
+    g.setColour(themeColour(behind));
+    g.fillPath(corners);
+
     g.setColour(themeColour(ThemeColour::divider));
-    strokeInside(g, bounds.toFloat(), cornerRadiusFor(bounds.toFloat()));
+    strokeInside(g, panel, cornerRadiusFor(panel));
+}
+
+float alignToDevicePixels(juce::Graphics& g, const juce::Component& view)
+{
+    const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const auto inWindow = view.getTopLevelComponent()->getLocalArea(&view, view.getLocalBounds().toFloat());
+    const float originPixels = inWindow.getX() * scale * static_cast<float>(view.getWidth()) / inWindow.getWidth();
+    g.addTransform(juce::AffineTransform::translation((std::round(originPixels) - originPixels) / scale, 0.0f));
+    return scale;
 }
 
 juce::Path curvePath(const Columns& columns, juce::Rectangle<float> plot, float fill)

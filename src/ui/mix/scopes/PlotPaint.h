@@ -19,7 +19,12 @@ inline juce::Colour laneTint(int lane, std::uint8_t alpha) noexcept
 void paintCardShadow(juce::Graphics&, juce::Rectangle<int> card);
 
 void fillViewPanel(juce::Graphics&, juce::Rectangle<int> bounds);
-void strokeViewPanel(juce::Graphics&, juce::Rectangle<int> bounds);
+/// Also paints over the corners in the colour of what lies `behind`, which is far cheaper than a rounded clip.
+void strokeViewPanel(juce::Graphics&, juce::Rectangle<int> bounds, ThemeColour behind = ThemeColour::raised);
+
+/// Shifts the origin sideways onto a device pixel, so that bars drawn side by side leave no seams in a scaled console.
+/// Returns the device pixels in one unit of the view.
+float alignToDevicePixels(juce::Graphics&, const juce::Component& view);
 
 /// @name From columns between 0 and 1, of which `fill` of the height is the top
 /// @{

@@ -23,6 +23,8 @@ StripSection::StripSection(StripHost& stripHost, int laneIndex, juce::String hea
     addAndMakeVisible(toggle);
     addChildComponent(previewButton);
     addChildComponent(expandButton);
+    shield.setAlwaysOnTop(true);
+    addChildComponent(shield);
 }
 
 void StripSection::addItem(Component& component, int height, bool grow)
@@ -72,16 +74,15 @@ void StripSection::setExpandable(std::function<void()> onExpand)
 
 void StripSection::mouseDoubleClick(const juce::MouseEvent&)
 {
-    if (!isBlocked())
-        juce::NullCheckedInvocation::invoke(expandButton.onClick);
+    juce::NullCheckedInvocation::invoke(expandButton.onClick);
 }
 
 void StripSection::setBlockedReason(const juce::String& reason)
 {
     if (std::exchange(blockedReason, reason) == reason)
         return;
-    setInterceptsMouseClicks(true, !isBlocked());
-    setTooltip(reason);
+    shield.setTooltip(reason);
+    shield.setVisible(isBlocked());
     applyDimming();
 }
 
@@ -112,13 +113,15 @@ void StripSection::resized()
 {
     layOutHeader();
     layOutItems();
+    shield.setBounds(getLocalBounds());
 }
 
 void StripSection::layOutHeader()
 {
     const int side = metrics.buttonSize;
     auto area = headerArea();
-    toggle.setBounds(area.removeFromLeft(metrics.toggleWidth).withSizeKeepingCentre(metrics.toggleWidth, metrics.toggleHeight));
+    toggle.setBounds(
+        area.removeFromLeft(metrics.toggleWidth).withSizeKeepingCentre(metrics.toggleWidth, metrics.toggleHeight));
     area.removeFromLeft(6);
     if (previewButton.isVisible()) {
         previewButton.setBounds(area.removeFromLeft(side).withSizeKeepingCentre(side, side));
@@ -156,7 +159,8 @@ void StripSection::paintHeading(juce::Graphics& g) const
     constexpr float badgeGap = 8.0f, narrowestText = 0.72f;
 
     // Where both do not fit, the title and the badge are squeezed alike.
-    const auto titleFont = makeFont(type::section).withHeight(metrics.titleSize), badgeFont = makeFont(metrics.badgeType);
+    const auto titleFont = makeFont(type::section).withHeight(metrics.titleSize),
+               badgeFont = makeFont(metrics.badgeType);
     const float titleWidth = textWidth(title, titleFont), badgeWidth = textWidth(badge, badgeFont);
     const float wanted = titleWidth + (badge.isEmpty() ? 0.0f : badgeWidth + badgeGap);
     const float squeeze = std::min(static_cast<float>(headingArea.getWidth()) / wanted, 1.0f);

@@ -7,7 +7,7 @@
 namespace bt6::ui::mix {
 
 /// The frame of one effect: a header with its switch, and its owner's components stacked underneath.
-class StripSection : public TitledComponent, public juce::SettableTooltipClient {
+class StripSection : public TitledComponent {
 public:
     struct Metrics {
         int headerTop = 7, sidePad = 8, bottomPad = 6, headerHeight = 16;
@@ -55,6 +55,9 @@ private:
         bool grow;
     };
 
+    /// Lies over everything while the section is blocked. A parent cannot keep clicks from its children otherwise.
+    struct Shield final : Component, juce::SettableTooltipClient {};
+
     bool isBlocked() const { return blockedReason.isNotEmpty(); }
     juce::Rectangle<int> headerArea() const;
     juce::Rectangle<int> contentArea() const;
@@ -68,6 +71,7 @@ private:
     AuditionMode previewMode = AuditionMode::Off;
     UndoableToggle toggle;
     widgets::B6IconButton previewButton, expandButton;
+    Shield shield;
     juce::Rectangle<int> headingArea;
     std::vector<Item> items;
 };
