@@ -1,19 +1,13 @@
 #include "processor/midi/MidiProbe.h"
 
+#include "platform/RunProgram.h"
+
 namespace bt6 {
 
 bool passesMidiProbe(const juce::File& program, int timeoutMs)
 {
-    constexpr int noOutputWanted = 0;
-    juce::ChildProcess child;
-    if (!program.existsAsFile() || !child.start({program.getFullPathName(), midiProbeSwitch}, noOutputWanted))
-        return true;
-    if (child.waitForProcessToFinish(timeoutMs))
-        return child.getExitCode() == 0;
-
-    child.kill();
-    child.waitForProcessToFinish(timeoutMs);
-    return false;
+    const auto end = platform::runProgram(program.getFullPathName().toStdString(), midiProbeSwitch, timeoutMs);
+    return end == platform::ProgramEnd::Succeeded || end == platform::ProgramEnd::NotStarted;
 }
 
 bool runMidiProbe()

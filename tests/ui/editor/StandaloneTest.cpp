@@ -235,6 +235,7 @@ TEST(MidiProbe, PassesOnlyForAChildThatEndsWellInTime)
         return passesMidiProbe(program, timeoutMs);
     };
     EXPECT_TRUE(passes("test \"$1\" = --bt6-midi-probe", 60'000));
+    EXPECT_FALSE(passes("kill -KILL $$", 60'000));
     EXPECT_FALSE(passes("exit 3", 60'000));
     EXPECT_FALSE(passes("exec sleep 60", 50));
 }
