@@ -30,25 +30,30 @@ int triangleX()
 
 } // namespace
 
-PitchSection::PitchSection(juce::Component& owner, juce::AudioProcessorValueTreeState& parameters, EditViewModel& edited,
-                           shell::ParamUndo* paramUndo)
+PitchSection::PitchSection(juce::Component& owner, juce::AudioProcessorValueTreeState& parameters,
+                           EditViewModel& edited, shell::ParamUndo* paramUndo)
     : card(owner), apvts(parameters), model(edited), undo(paramUndo),
       pitch(card, apvts, undo,
             {"Pitch", "pitch", FillStyle::bipolar,
              "±12 semitones — the sample keeps its length. Double-click to reset; the triangle reveals SPEED"}),
       speed(card, apvts, undo,
             {"Speed", "speed", FillStyle::bipolar,
-             "How fast the sample plays — 50 % to 200 % of the original speed, the pitch unchanged. Double-click to reset"})
+             "How fast the sample plays — 50 % to 200 % of the original speed, the pitch unchanged. Double-click to "
+             "reset"})
 {
     pitch.slider.setUnit("st");
     pitch.followerIds = [this] { return isLocked() ? juce::StringArray(parameterId("speed")) : juce::StringArray(); };
     pitch.onGestureChange = [this] { followPitchWhenLocked(); };
-    pitch.onUnboundChange = [this] { editStackPitch([this](StackPitch& own) { own.pitch = static_cast<float>(pitch.slider.getValue()); }); };
+    pitch.onUnboundChange = [this] {
+        editStackPitch([this](StackPitch& own) { own.pitch = static_cast<float>(pitch.slider.getValue()); });
+    };
 
     speed.slider.setUnit("%");
     speed.slider.setValueFormatter(speedPercentText);
     speed.slider.toValue = [](double percent) { return octave * std::log2(std::clamp(percent, 50.0, 200.0) / 100.0); };
-    speed.onUnboundChange = [this] { editStackPitch([this](StackPitch& own) { own.speed = static_cast<float>(speed.slider.getValue()); }); };
+    speed.onUnboundChange = [this] {
+        editStackPitch([this](StackPitch& own) { own.speed = static_cast<float>(speed.slider.getValue()); });
+    };
 
     for (auto* control : {&pitch, &speed}) {
         control->onUnboundDragStart = [this] { model.beginStackGesture(target->slot); };
@@ -89,7 +94,7 @@ void PitchSection::bindTo(Target wanted)
         control->bind(editsStack() ? std::nullopt : std::optional(wanted.lane));
         if (editsStack())
             control->slider.setNormalisableRange({-octave, octave});
-        control->slider.setDefaultValue(0.0);
+        control->slider.setDoubleClickReturnValue(true, 0.0, juce::ModifierKeys::noModifiers);
     }
 
     if (auto* parameter = editsStack() ? nullptr : apvts.getParameter(parameterId("pitchlock"))) {
@@ -177,7 +182,8 @@ void PitchSection::layOut(const CardRows& rows)
     const int width = card.getWidth();
     pitch.setBounds(width, rows.pitchLine, CardPainter::row(width, rows.pitchTop, pitchRowHeight));
     lock.setBounds(width - textWidthCeil("200 %", type::bodyStrong) - 57, rows.speedTop + 3, 33, 18);
-    speed.setBounds(width, rows.speedLine, CardPainter::row(width, rows.speedTop, speedRowHeight).withLeft(lock.getX() + 43));
+    speed.setBounds(width, rows.speedLine,
+                    CardPainter::row(width, rows.speedTop, speedRowHeight).withLeft(lock.getX() + 43));
 }
 
 void PitchSection::paint(const CardPainter& painter, const CardRows& rows) const
@@ -186,7 +192,8 @@ void PitchSection::paint(const CardPainter& painter, const CardRows& rows) const
     painter.label("PITCH", pitchRow);
     painter.readout(pitchText(pitch.slider.getValue()), pitchRow);
 
-    const auto triangle = speedShown ? polyline({{0, 4}, {8, 4}, {4, 10}}) : polyline({{1, 3}, {1, 11}, {7, 7}});
+    auto triangle = speedShown ? polyline({{0, 4}, {8, 4}, {4, 10}}) : polyline({{1, 3}, {1, 11}, {7, 7}});
+    triangle.closeSubPath();
     painter.g.setColour(themeColour(ThemeColour::textMuted).withMultipliedAlpha(painter.alpha));
     painter.g.fillPath(triangle, juce::AffineTransform::translation(juce::Point(triangleX(), rows.pitchTop)));
     if (!speedShown)

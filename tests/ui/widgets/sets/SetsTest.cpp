@@ -1,6 +1,7 @@
 #include "support/gui/Controls.h"
 #include "ui/widgets/sets/QubDrag.h"
 #include "ui/widgets/sets/RouteChoices.h"
+#include "ui/widgets/sets/SetChoices.h"
 
 #include <gtest/gtest.h>
 
@@ -81,6 +82,23 @@ TEST(RouteChoices, WordTitlesAndHints)
     EXPECT_EQ(dropHint(0, false), "DROP FOR THE FLOOR TOM");
     EXPECT_EQ(rankHint(true, 2, false), "Play the hi-hat and stop to rank these.");
     EXPECT_EQ(pathLeaf("C:\\Kits\\Snare 1.qub"), "Snare 1");
+}
+
+TEST(SetChoices, ListOneDrumsSoundsByNameAndMatchEveryWord)
+{
+    const auto records = std::make_shared<std::vector<lib::IndexRecord>>();
+    records->push_back({.path = "/a.qub", .name = "Zinc", .drumType = lib::DrumType::HiHat});
+    records->push_back({.path = "/b.qub", .name = "Birch", .drumType = lib::DrumType::Tom});
+    records->push_back({.path = "/c.qub", .name = "brass", .drumType = lib::DrumType::HiHat});
+    records->back().articulations = {{.id = 3, .name = "Open"}, {.id = 1, .name = "Closed"}};
+
+    const auto choices = buildChoices({records}, true);
+    ASSERT_EQ(choices.size(), 3u);
+    EXPECT_EQ(std::tie(choices[0].label, choices[0].sound, choices[0].subtitle),
+              std::tuple("brass · Open", 3, "2 sounds"));
+    EXPECT_EQ(std::tie(choices[2].label, choices[2].sound, choices[2].subtitle), std::tuple("Zinc", 0, ""));
+    EXPECT_EQ(filterChoices(choices, "  closed BRA "), std::vector{1});
+    EXPECT_EQ(filterChoices(choices, " ").size(), 3u);
 }
 
 } // namespace

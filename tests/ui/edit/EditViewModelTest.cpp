@@ -1,0 +1,105 @@
+#include "ui/edit/EditViewModel.h"
+
+#include <gtest/gtest.h>
+
+namespace bt6::ui::edit {
+namespace {
+
+using Kind = decltype(map::HitEdit::kind);
+
+struct MapBackend : EmptyBackend {
+    const map::HitMap& hitMap() const override { return shown; }
+    std::uint64_t mapGeneration() const override { return shown.edits.size(); }
+    FrameSpan trackPeaks(int) const override { return columns; }
+
+    map::HitMap shown;
+    std::vector<map::FeatureColumn> columns;
+};
+
+/// Snare hits at 44100 Hz, of which the second and third lie 20 ms apart.
+struct EditViewModelTest : testing::Test {
+    EditViewModelTest()
+    {
+        for (const std::int64_t position : {10000, 20000, 20882, 30000})
+            backend.shown.lanes[Lane::Snare].hits.push_back(
+                {.position = position, .velocity = 0.5f, .lane = Lane::Snare});
+        model.attachBackend(&backend);
+    }
+
+    void edit(Kind kind, std::int64_t position, std::int64_t value = 0)
+    {
+        backend.shown.appendEdit(
+            {.kind = kind, .lane = Lane::Snare, .position = position, .value = value, .amount = 0.9f});
+    }
+
+    std::vector<std::int64_t> selected() const
+    {
+        std::vector<std::int64_t> positions;
+        for (const auto key : model.selectedKeys())
+            positions.push_back(key.position);
+        return positions;
+    }
+
+    static HitKey snare(std::int64_t position) { return {Lane::Snare, position}; }
+
+    MapBackend backend;
+    EditViewModel model;
+};
+
+TEST_F(EditViewModelTest, ListsHitsAsTheyPlayAfterTheEdits)
+{
+    using Positions = std::vector<std::int64_t>;
+    EXPECT_EQ(model.playingPositions(), (Positions{10000, 20000, 20882, 30000}));
+
+    edit(Kind::Remove, 20000);
+    edit(Kind::Move, 10000, 25000);
+    edit(Kind::Add, 500);
+    edit(Kind::Velocity, 30000);
+    EXPECT_EQ(model.playingPositions(), (Positions{500, 30000, 35000}));
+    EXPECT_TRUE(model.hitAt(snare(20882))->removed) << "the removal silences its neighbour too";
+    EXPECT_EQ(model.hitAt(snare(30000))->velocity, 0.9f);
+    EXPECT_EQ(model.laneHits(Lane::Snare).back().key, snare(10000));
+
+    model.setMode(ViewMode::Live);
+    EXPECT_TRUE(model.laneHits(Lane::Snare).empty());
+}
+
+TEST_F(EditViewModelTest, TheNewestToggledHitIsPrimaryAndTheOneBeforeTakesOver)
+{
+    for (const std::int64_t position : {10000, 20000, 77, 30000})
+        model.toggleSelection(snare(position));
+    EXPECT_EQ(selected(), (std::vector<std::int64_t>{30000, 10000, 20000}));
+    model.toggleSelection(snare(30000));
+    EXPECT_EQ(selected(), (std::vector<std::int64_t>{20000, 10000}));
+    model.selectLane(Lane::Kick);
+    EXPECT_FALSE(model.selection());
+}
+
+TEST_F(EditViewModelTest, ABatchSendsOneNoticeAndSelectsAmongTheFinalHits)
+{
+    int notices = 0;
+    model.viewListener = [&] { ++notices; };
+    model.beginBatch();
+    model.selectNearestHit(snare(14000));
+    model.beginBatch();
+    edit(Kind::Add, 13000);
+    model.flushChanges();
+    model.endBatch();
+    EXPECT_EQ(notices, 0);
+    model.endBatch();
+    EXPECT_EQ(notices, 1);
+    EXPECT_EQ(model.selection(), snare(13000));
+}
+
+TEST_F(EditViewModelTest, KnowsWhereTheLaneHasAudio)
+{
+    for (const float level : {0.0f, 0.2f, 0.1f, 0.0f, 0.5f})
+        backend.columns.push_back({.level = level});
+    EXPECT_EQ(model.laneAudioRanges(Lane::Snare), (std::vector<map::Range>{{256, 768}, {1024, 1280}}));
+    EXPECT_FALSE(model.hasAudioIn(Lane::Snare, 768, 1024));
+    EXPECT_TRUE(model.hasAudioIn(Lane::Snare, 768, 1025));
+    EXPECT_EQ(model.timelineSamples(), 1280);
+}
+
+} // namespace
+} // namespace bt6::ui::edit
