@@ -38,6 +38,7 @@ void MidiOutput::render(const Block& block, const BlockHits& played, bool holdBa
     if (!holdBack)
         for (const auto& hit : played.hits)
             hits.push(midiHitOf(hit));
+    publishLastHits();
     addTestNote(block.frames());
 
     generatedCount = scheduler.writeBlock(hits, context.noteMapMailbox.latest(), context.compiler.block().midiVelOffset,
@@ -48,6 +49,12 @@ void MidiOutput::render(const Block& block, const BlockHits& played, bool holdBa
 
     if (context.extensions.midiPort && !block.offline && !block.isFromDocument())
         context.extensions.midiPort->send(events(), context.sampleRate);
+}
+
+void MidiOutput::publishLastHits() noexcept
+{
+    for (const auto& hit : hits)
+        lastHits[hit.lane] = LastHit{lastHit(hit.lane).serial + 1u, hit.articulation, hit.articulationValue};
 }
 
 void MidiOutput::addTestNote(int frames) noexcept

@@ -9,6 +9,13 @@ namespace bt6 {
 /// Sends the engine's hits as MIDI: to the host and, in real time, to the virtual port.
 class MidiOutput {
 public:
+    /// A lane's latest hit, for the editor to light up its zone.
+    struct LastHit {
+        std::uint32_t serial : 24 = 0; ///< 0 before the first
+        std::uint32_t articulation : 8 = midi::kNoArticulation;
+        float articulationValue = midi::kNotMeasured;
+    };
+
     explicit MidiOutput(ProcessorContext& shared) : context(shared) {}
 
     /// With the audio thread held out.
@@ -21,6 +28,8 @@ public:
     void requestReset() noexcept { resetRequested = true; }
     /// Sends one note at the next block, unless audio is standing still. `articulation` is -1 for none.
     void postTestNote(int lane, float velocity, int articulation) noexcept;
+    /// The lane must exist.
+    LastHit lastHit(int lane) const noexcept { return lastHits[lane]; }
     /// @}
 
     /// @name Audio thread
@@ -41,6 +50,7 @@ private:
     };
 
     void addTestNote(int frames) noexcept;
+    void publishLastHits() noexcept;
 
     ProcessorContext& context;
     midi::HitMidiScheduler scheduler;
@@ -50,6 +60,9 @@ private:
     bool wasPlaying = false;
     bool wasHoldingBack = false;
     std::atomic<bool> resetRequested{false};
+
+    PerLane<std::atomic<LastHit>> lastHits;
+    static_assert(std::atomic<LastHit>::is_always_lock_free);
 
     std::atomic<TestNote> testNote;
     std::atomic<std::int64_t> testNotePostedNs{0};

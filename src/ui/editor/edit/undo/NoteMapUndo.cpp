@@ -3,6 +3,7 @@
 #include "midi/time/Tempo.h"
 #include "processor/Loadout.h"
 #include "processor/toms/TomSplitFitter.h"
+#include "ui/editor/edit/undo/ChangedFields.h"
 
 namespace bt6::ui::midiview {
 namespace {
@@ -29,32 +30,14 @@ private:
     const std::function<void(double)> apply;
 };
 
-template <typename Field>
-void takeIfChanged(Field& current, const Field& from, const Field& to)
-{
-    if (from != to)
-        current = to;
-}
-
-template <typename Field, std::size_t count>
-void takeIfChanged(std::array<Field, count>& current, const std::array<Field, count>& from,
-                   const std::array<Field, count>& to)
-{
-    for (std::size_t i = 0; i < count; ++i)
-        takeIfChanged(current[i], from[i], to[i]);
-}
-
 /// The fields that all input modes share.
 void takeChangedNotes(midi::NoteMap& current, const midi::NoteMap& from, const midi::NoteMap& to)
 {
-    using midi::NoteMap;
-    const auto take = [&](auto... fields) { (takeIfChanged(current.*fields, from.*fields, to.*fields), ...); };
-    take(&NoteMap::preset, &NoteMap::hatCcOn, &NoteMap::hatCc, &NoteMap::hatCcInverted, &NoteMap::tomNotes,
-         &NoteMap::hatNotes);
-    for (int lane = 0; lane < laneCount; ++lane) {
-        takeIfChanged(current.lanes[lane].note, from.lanes[lane].note, to.lanes[lane].note);
-        takeIfChanged(current.lanes[lane].channel, from.lanes[lane].channel, to.lanes[lane].channel);
-    }
+    using midi::LaneNote, midi::NoteMap;
+    takeChangedFields(current, from, to, &NoteMap::preset, &NoteMap::hatCcOn, &NoteMap::hatCc, &NoteMap::hatCcInverted,
+                      &NoteMap::tomNotes, &NoteMap::hatNotes);
+    for (int lane = 0; lane < laneCount; ++lane)
+        takeChangedFields(current.lanes[lane], from.lanes[lane], to.lanes[lane], &LaneNote::note, &LaneNote::channel);
 }
 
 /// Calls `visit(parameterId, fields...)` for what each input mode has of its own.

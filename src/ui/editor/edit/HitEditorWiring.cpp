@@ -1,0 +1,253 @@
+#include "ui/editor/edit/HitEditorWiring.h"
+
+#include "core/log/Log.h"
+#include "processor/block/BlockRenderer.h"
+#include "processor/host/LatencyReport.h"
+#include "processor/kit/KitSupervisor.h"
+#include "processor/standalone/StandaloneWorkflow.h"
+#include "processor/transport/HostTransport.h"
+#include "ui/editor/edit/ZoneSets.h"
+#include "ui/editor/edit/backend/LanePanels.h"
+#include "ui/shell/pages/EditPage.h"
+
+namespace bt6::ui::editor {
+namespace {
+
+using Place = edit::DropTarget::Kind;
+
+constexpr std::uint32_t thresholdLockChanged = 2;
+
+edit::EditView& installPage(shell::ShellEditor& shell)
+{
+    auto page = std::make_unique<shell::EditPage>(shell);
+    auto& view = page->editView;
+    shell.installPage(shell::ViewId::Edit, std::move(page));
+    return view;
+}
+
+edit::AnalysisStatus analysisStatusOf(const engine::KitMapStatus& kit, bool isStandalone)
+{
+    using enum edit::AnalysisStatus;
+    if (!kit.kitMode)
+        return None;
+    if (kit.workerFailed)
+        return Failed;
+    if (kit.standaloneIdle)
+        return NeedsFile;
+    if (kit.workerStarting)
+        return Starting;
+    return isStandalone ? None : NeedsPlayback;
+}
+
+midiview::LastArticulationInfo lastArticulationOf(const BlockRenderer& renderer, const midi::NoteMap& notes, int lane)
+{
+    if (lane != Lane::Hat && lane != Lane::Toms)
+        return {};
+    const auto hit = renderer.midiOutput.lastHit(lane);
+    const auto zone = notes.zoneFor(lane, hit.articulationValue, hit.articulation);
+    return {.serial = static_cast<int>(hit.serial),
+            .hatClass = lane == Lane::Hat ? zone.value_or(0) : 0,
+            .classified = zone.has_value(),
+            .value = hit.articulationValue,
+            .tomClass = lane == Lane::Toms ? zone.value_or(-1) : -1};
+}
+
+/// The kit's threshold and detail belong to no input mode.
+bool isParkedWithItsMode(EngineField field)
+{
+    return field >= EngineField::HandSwitching && field <= EngineField::AlignMode;
+}
+
+} // namespace
+
+HitEditorWiring::HitEditorWiring(EditorContext& shared)
+    : editor(shared), view(installPage(shared.shell)), audition(shared.processor.previewPlayer(), backend)
+{
+    wirePanels();
+    wireEngineFields();
+    wireTransport();
+    wireSets();
+    view.log = [](const juce::String& line) { log::write(line); };
+    view.model.traceHook = [](const std::string& line) { log::write(line); };
+    editor.dropSurface = this;
+    view.model.flushChanges();
+}
+
+HitEditorWiring::~HitEditorWiring()
+{
+    editor.dropSurface = nullptr;
+}
+
+edit::SessionBackend& HitEditorWiring::attachBackend()
+{
+    edit::SessionStacks::Hooks hooks{
+        .refused = [this](const juce::String& title,
+                          const juce::String& reason) { editor.notices.showEditorNotice(title, reason); },
+        .slotsChanged =
+            [this] {
+                view.model.flushChanges();
+                view.refreshLaneWidgets();
+            }};
+    auto made = std::make_unique<edit::SessionBackend>(access, editor.shell.undoHost, std::move(hooks));
+    auto& attached = *made;
+    view.attachBackend(std::move(made));
+    return attached;
+}
+
+void HitEditorWiring::wirePanels()
+{
+    auto& model = view.model;
+    model.panelSource = [this] { return edit::readPanelState(access.loadout, access.parkedTarget); };
+    model.panelStateHook = [this](const state::EditPanelState& before, const state::EditPanelState& after) {
+        edit::applyPanelStateChange(access.loadout, access.parkedTarget, before, after);
+    };
+    model.lockMaskHook = [this] {
+        const auto lock = access.lock();
+        return access.context.retainedState.lock.lock;
+    };
+    model.lockMaskChangedHook = [this](std::uint8_t mask) {
+        const auto lock = access.lock();
+        access.context.retainedState.lock.lock = mask;
+        access.context.notifier.noteStateChanged(thresholdLockChanged);
+    };
+    view.noteMapState = [this] { return noteMapUndo.read(); };
+    view.setNoteMapState = [this](const midi::NoteMapState& state) { noteMapUndo.set(state); };
+    noteMapUndo.afterApply = [this] { view.model.flushChanges(); };
+}
+
+// An undo step that was made in the other input mode must reach that mode's parked values, not the live parameters.
+void HitEditorWiring::wireEngineFields()
+{
+    auto& model = view.model;
+    auto& parked = access.loadout.parkedSettings;
+    const auto idOf = [](EngineField field, int lane) {
+        return shell::EngineMirror::parameterId(field, lane).toStdString();
+    };
+
+    model.engineWriteHook = [=, this, &parked, live = model.engineWriteHook](EngineField field, int lane, float value) {
+        if (!access.parkedTarget || !isParkedWithItsMode(field))
+            return live(field, lane, value);
+        const auto lock = access.lock();
+        parked.setParkedParam(*access.parkedTarget, idOf(field, lane), value != 0.0f ? 1.0f : 0.0f);
+        return true;
+    };
+    model.engineReadHook = [=, this, &parked, live = model.engineReadHook](EngineField field, int lane) {
+        const auto lock = access.lock();
+        const auto stored = access.parkedTarget && isParkedWithItsMode(field)
+                                ? parked.getParkedParam(*access.parkedTarget, idOf(field, lane))
+                                : std::nullopt;
+        return stored ? stored : live(field, lane);
+    };
+}
+
+void HitEditorWiring::wireTransport()
+{
+    auto& processor = editor.processor;
+    view.setSeekHandler(editor.seek);
+    view.captureStartPending = [&processor] { return processor.transport().playhead().startWindowOpen; };
+    view.transportStamp = [&processor] { return processor.transport().playhead().stampMicros; };
+    view.playheadAgeMicros = [&processor](std::int64_t position) -> std::int64_t {
+        const auto playhead = processor.transport().playhead();
+        if (!playhead.playing || position < 0 ||
+            position != playhead.heardPosition(processor.latency().captureLatencySamples()))
+            return 0;
+        return std::max<std::int64_t>(0, processor.context().clock.nowMicros() - playhead.stampMicros);
+    };
+
+    const bool isStandalone = access.context.host.isStandalone();
+    view.analysisStatus = [this, isStandalone] {
+        const auto lock = access.lock();
+        return analysisStatusOf(editor.processor.kit().kitMapStatus(), isStandalone);
+    };
+    if (isStandalone)
+        view.standaloneCaptureState = [this] {
+            const auto lock = access.lock();
+            const auto file = editor.processor.standalone().standaloneFileStatus();
+            return edit::StandaloneCaptureState{file.filePresent, file.busy, file.filePresent && !file.rateMismatch};
+        };
+}
+
+void HitEditorWiring::wireSets()
+{
+    view.previewHitsEnabled = [this] { return access.context.userSettings.previewHits(); };
+    view.auditionHit = [this](const edit::HitAuditionFacts& facts) { audition.auditionHit(facts); };
+    view.lastArticulation = [this](int lane) {
+        return lastArticulationOf(editor.processor.renderer(), noteMapUndo.read().map, lane);
+    };
+    view.pickRowQub = [this](int lane, int row, const std::string& path, int articulation) {
+        pickRowQub(editor, backend, lane, row, path, articulation);
+    };
+    view.loadDragOnLane = [this](int lane, const library::logic::QubDrag& drag) {
+        editor.laneLoading.load({lane, drag.path, static_cast<std::uint64_t>(std::max(drag.art, 0))});
+    };
+}
+
+void HitEditorWiring::tick(bool sessionRestored)
+{
+    if (sessionRestored) {
+        fillZones(Lane::Toms, edit::FillTrigger::SessionRestored);
+        fillZones(Lane::Hat, edit::FillTrigger::SessionRestored);
+        view.model.flushChanges();
+    }
+    view.flushHitChanges();
+    view.setStatusText({});
+}
+
+void HitEditorWiring::laneLoaded(int lane)
+{
+    fillZones(lane, edit::FillTrigger::SetLoaded);
+    view.model.flushChanges();
+}
+
+void HitEditorWiring::fillZones(int lane, edit::FillTrigger trigger)
+{
+    const auto notes = noteMapUndo.read().map;
+    if (lane == Lane::Toms)
+        view.model.setTomRoutes({.trigger = trigger, .enabled = notes.tomAuto, .asCommand = false}, notes.tomSplits);
+    else if (lane == Lane::Hat)
+        view.model.editHatLadder({.trigger = trigger, .enabled = notes.hatAuto, .asCommand = false});
+}
+
+void HitEditorWiring::returnToStart()
+{
+    view.resetToStart(true);
+}
+
+bool HitEditorWiring::isEditGestureInProgress() const
+{
+    return view.isMouseButtonDown(true);
+}
+
+int HitEditorWiring::laneAt(juce::Point<int> point) const
+{
+    const auto target = view.dropTargetAt(view.getLocalPoint(&editor.shell, point));
+    return view.isVisible() && target.kind == Place::LaneRow ? target.lane : nowhere;
+}
+
+int HitEditorWiring::rowAt(juce::Point<int> point) const
+{
+    const auto target = view.dropTargetAt(view.getLocalPoint(&editor.shell, point));
+    return view.isVisible() && target.kind == Place::CardRow ? target.row : nowhere;
+}
+
+void HitEditorWiring::highlightLane(int lane)
+{
+    view.showDropHighlight({Place::LaneRow, lane});
+}
+
+void HitEditorWiring::highlightRow(int lane, int row)
+{
+    view.showDropHighlight({Place::CardRow, lane, row});
+}
+
+void HitEditorWiring::clearDropHighlight()
+{
+    view.clearDropHighlight();
+}
+
+void HitEditorWiring::dropOnRow(int lane, int row, const std::string& setPath)
+{
+    pickRowQub(editor, backend, lane, row, setPath, -1);
+}
+
+} // namespace bt6::ui::editor

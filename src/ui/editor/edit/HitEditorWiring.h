@@ -1,0 +1,50 @@
+#pragma once
+
+#include "ui/editor/EditorContext.h"
+#include "ui/editor/edit/audition/HitAudition.h"
+#include "ui/editor/edit/backend/SessionAccess.h"
+#include "ui/editor/edit/undo/NoteMapUndo.h"
+
+namespace bt6::ui::edit {
+class EditView;
+class SessionBackend;
+enum class FillTrigger : std::uint8_t;
+} // namespace bt6::ui::edit
+
+namespace bt6::ui::editor {
+
+/// Ties the hit editor to the processor.
+class HitEditorWiring final : public ViewWiring, private DropSurface {
+public:
+    explicit HitEditorWiring(EditorContext& shared);
+    ~HitEditorWiring() override;
+
+    void tick(bool sessionRestored) override;
+    void laneLoaded(int lane) override;
+    void returnToStart() override;
+    bool isEditGestureInProgress() const override;
+
+private:
+    edit::SessionBackend& attachBackend();
+    void wirePanels();
+    void wireEngineFields();
+    void wireTransport();
+    void wireSets();
+    void fillZones(int lane, edit::FillTrigger trigger);
+
+    int laneAt(juce::Point<int> point) const override;
+    int rowAt(juce::Point<int> point) const override;
+    void highlightLane(int lane) override;
+    void highlightRow(int lane, int row) override;
+    void clearDropHighlight() override;
+    void dropOnRow(int lane, int row, const std::string& setPath) override;
+
+    EditorContext& editor;
+    edit::SessionAccess access{editor.processor};
+    midiview::NoteMapUndo noteMapUndo{editor.shell.undoHost, access.loadout};
+    edit::EditView& view;
+    edit::SessionBackend& backend = attachBackend();
+    edit::HitAudition audition;
+};
+
+} // namespace bt6::ui::editor

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "sources/preview/PreviewPlayer.h"
+#include "ui/edit/backend/EditBackend.h"
+
+namespace bt6::ui::edit {
+
+/// Plays one hit as its lane would: the chosen sample, blended with the recording around it. Message thread.
+class HitAudition {
+public:
+    HitAudition(lib::PreviewPlayer& previewPlayer, const EditBackend& source) noexcept
+        : player(previewPlayer), backend(source)
+    {}
+
+    /// Silent when the sample cannot be decoded.
+    void auditionHit(const HitAuditionFacts& facts);
+
+private:
+    OriginalAudio recordedTake(const HitAuditionFacts& facts, std::int64_t sampleFrames, int rate) const;
+
+    lib::PreviewPlayer& player;
+    const EditBackend& backend;
+    bool rangeNoteLogged = false;
+};
+
+} // namespace bt6::ui::edit

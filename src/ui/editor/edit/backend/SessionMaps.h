@@ -1,0 +1,80 @@
+#pragma once
+
+#include "ui/edit/backend/HitEditing.h"
+#include "ui/edit/backend/TrackDetection.h"
+#include "ui/editor/edit/backend/SessionAccess.h"
+
+namespace bt6::ui::edit {
+
+/// The user's edits, served by the instance's map session.
+class SessionEdits : public virtual HitEditing {
+public:
+    explicit SessionEdits(SessionAccess& shared) noexcept : access(shared) {}
+
+    const map::HitMap& hitMap() const override;
+    std::uint64_t mapGeneration() const override;
+    int sampleRate() const override { return access.store.sessionRate; }
+    int decimation() const override { return access.store.decimation; }
+    map::MapKind activeBank() const override { return editor.activeBank(); }
+    std::optional<map::MapKind> setActiveBank(std::optional<map::MapKind> bank) override;
+    void setCaptureView(bool capture, map::MapKind standingFor) override;
+
+    EditId removeHit(int lane, std::int64_t position) override;
+    EditId removeHitAt(int lane, std::int64_t position) override;
+    EditId addHit(int lane, std::int64_t position, float velocity, std::int64_t noteLength, float estimate,
+                  int choice) override;
+    EditId moveHit(int lane, std::int64_t position, std::int64_t shift) override;
+    EditId setHitVelocity(int lane, std::int64_t position, float velocity) override;
+    EditId setHitDrum(int lane, std::int64_t position, int sample, int choice) override;
+    EditId setHitLength(int lane, std::int64_t position, std::int64_t noteLength) override;
+    bool revertEdits(std::span<const EditId> ids) override;
+    void restoreEditId(EditId current, EditId former) override;
+    void beginBatch() override;
+    void endBatch() override;
+
+private:
+    bool showsCapture() const noexcept { return access.captureStandsFor && !editor.editorMapChoice; }
+
+    template <typename Result, typename... Parameters>
+    Result edit(Result (map::HitEditor::*operation)(Parameters...), std::type_identity_t<Parameters>... arguments)
+    {
+        const auto lock = access.lock();
+        return showsCapture() ? Result{} : (editor.*operation)(arguments...);
+    }
+
+    SessionAccess& access;
+    map::HitEditor& editor = access.session.edits;
+    mutable map::HitMap captureMap;
+};
+
+/// Detection, served by the same.
+class SessionDetection : public virtual TrackDetection {
+public:
+    explicit SessionDetection(SessionAccess& shared) noexcept : access(shared) {}
+    ~SessionDetection() override;
+
+    const map::HitMap& detectionMap() const override { return access.store.trackMap; }
+    void setDetectionProfile(const DetectionProfile& profile) override;
+    void previewDetectionProfile(const DetectionProfile& profile) override;
+    map::DetectionOptions detectionOptions() const override;
+    void redetectLane(int lane, map::Range range, const map::DetectionRunSettings& settings) override;
+    void setFrozen(bool frozen) override;
+    bool showAnalysisProgress() override;
+    std::vector<std::int64_t> inputHitPositions(int lane) const override;
+    std::vector<SuppressedHit> unmatchedInputHits(int lane) const override;
+    std::vector<SuppressedHit> previewDetection(int lane) const override;
+    bool allLanesAnalysed() const override;
+    bool lacksTrackSource() const override { return !access.context.host.isStandalone(); }
+    bool redetectWithoutTrack() override { return redetect(&map::MapSession::redetectKeepingEdits); }
+    bool redetectHostTrack() override { return redetect(&map::MapSession::redetectKitKeepingEdits); }
+    map::RedetectLoss editCounts(bool kitMapOnly) const override;
+
+private:
+    void storeProfile(const DetectionProfile& profile);
+    bool redetect(bool (map::MapSession::*forget)());
+
+    SessionAccess& access;
+    bool isFrozen = false;
+};
+
+} // namespace bt6::ui::edit

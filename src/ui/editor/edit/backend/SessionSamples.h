@@ -1,0 +1,36 @@
+#pragma once
+
+#include "ui/edit/backend/PlayedSamples.h"
+#include "ui/editor/edit/backend/PeakDecoder.h"
+#include "ui/editor/edit/backend/SessionAccess.h"
+
+namespace bt6::ui::edit {
+
+/// The samples that the instance plays for its hits.
+class SessionSamples : public virtual PlayedSamples {
+public:
+    SessionSamples(SessionAccess& shared, std::function<void()> onPeaksDecoded)
+        : access(shared), decoder(shared.context.engine, std::move(onPeaksDecoded))
+    {}
+    ~SessionSamples() override { recordTarget(false); }
+
+    std::vector<ReplacementHit> replacementHits(int lane) const override;
+    std::vector<PlayedHit> playedHits(int lane) const override;
+    HitSample hitSample(HitKey key, std::int64_t playPosition) const override;
+    HitAuditionFacts hitAuditionFacts(HitKey key, std::int64_t playPosition) const override;
+    std::shared_ptr<const ReplacementPeaks> samplePeaks(int lane, int sampleIndex) override;
+    void setAuditionTarget(int lane, int slot) override;
+    AuditionState auditionState() override;
+
+private:
+    /// Calls `visit(slot, voices)`, with -1 for the lane's own.
+    void forEachTargetVoiceBank(const std::function<void(int, engine::VoiceBank&)>& visit);
+    void recordTarget(bool on);
+
+    SessionAccess& access;
+    PeakDecoder decoder;
+    int targetLane = -1;
+    int targetSlot = -1;
+};
+
+} // namespace bt6::ui::edit
