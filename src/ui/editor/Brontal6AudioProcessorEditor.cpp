@@ -1,5 +1,6 @@
 #include "ui/editor/Brontal6AudioProcessorEditor.h"
 
+#include "ui/editor/edit/HitEditorWiring.h"
 #include "processor/Loadout.h"
 #include "processor/standalone/StandaloneWorkflow.h"
 #include "ui/editor/mix/MixWiring.h"
