@@ -1,8 +1,8 @@
 #include "ui/editor/Brontal6AudioProcessorEditor.h"
 
-#include "ui/editor/edit/HitEditorWiring.h"
 #include "processor/Loadout.h"
 #include "processor/standalone/StandaloneWorkflow.h"
+#include "ui/editor/edit/HitEditorWiring.h"
 #include "ui/editor/mix/MixWiring.h"
 #include "ui/widgets/sliders/B6Knob.h"
 
@@ -62,6 +62,7 @@ void Brontal6AudioProcessorEditor::applyPreferences()
 void Brontal6AudioProcessorEditor::wireViews()
 {
     // In the order of their tabs.
+    views.push_back(std::make_unique<HitEditorWiring>(shared));
     views.push_back(std::make_unique<MixWiring>(shared));
 }
 
