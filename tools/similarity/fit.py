@@ -29,6 +29,18 @@ TYPICAL_CLOSENESS = 0.35
 # The standard deviations of the shared map, which shows 16 units to each side and 8 up and down.
 MAP_SPREAD = (6.0, 3.0)
 
+# The tag rules compare standardised features with fixed thresholds. Where a class's plain mean and deviation would give
+# a tag to all of its sounds or to none, they are moved so that the thresholds fall where the tag means something.
+DECAY_TIME = 4
+DECAY_SECONDS_AT_THRESHOLD = {
+    "hi-hat": {-0.981: 0.34, -0.649: 0.47},  # closed below, open above
+    "tom": {0.224: 0.45, 0.843: 0.58},  # dead below, boomy above
+    "cymbal": {-1.167: 0.8, 0.447: 1.15},  # fast below, washy above
+}
+SHARE_BELOW_THRESHOLD = {  # feature: (threshold, share of the class's drums)
+    "hi-hat": {1: (-0.803, 0.3), 6: (-0.957, 0.5), 7: (-2.689, 0.3), 8: (1.593, 0.25), 14: (2.859, 0.65), 24: (1.746, 0.55)},
+}
+
 
 @dataclass
 class Drum:
@@ -91,6 +103,18 @@ def fit_space(drums, spread):
                 distance_scale=np.median(apart) / -np.log(TYPICAL_CLOSENESS))
 
 
+def aligned_with_tags(table, name, drums):
+    """The same distances and axes, in terms of the moved means and scales."""
+    old_mean, old_scale, *axes = table["space"]
+    mean, scale = old_mean.copy(), old_scale.copy()
+    if anchors := DECAY_SECONDS_AT_THRESHOLD.get(name):
+        scale[DECAY_TIME], mean[DECAY_TIME] = np.polyfit(list(anchors), list(anchors.values()), 1)
+    for feature, (threshold, share) in SHARE_BELOW_THRESHOLD.get(name, {}).items():
+        mean[feature] = np.quantile([drum.hits[:, feature].mean() for drum in drums], share) - threshold * scale[feature]
+    stretch = scale / old_scale
+    return dict(table, space=(mean, scale, *(axis * stretch for axis in axes)), weights=table["weights"] * stretch)
+
+
 def score(drums, tables):
     """How often the sound nearest to a hit, among all other hits of its class, comes from the same drum."""
     whole, cut = [], []
@@ -124,7 +148,7 @@ def main(render_stroke, target):
     drums = list(measured([*recorded_kits([*sounds.TRAINING_KITS, *ELECTRONIC_KITS]), *synthesized(render_stroke)]))
     by_class = [[drum for drum in drums if drum.drum_class == each] for each in range(len(CLASSES))]
     print("drums:", dict(zip(CLASSES, map(len, by_class))))
-    tables = [fit_space(members, (1, 1)) for members in by_class]
+    tables = [aligned_with_tags(fit_space(each, (1, 1)), name, each) for name, each in zip(CLASSES, by_class)]
     Path(target).write_text(source(tables, fit_space(drums, MAP_SPREAD)))
     score(list(measured(recorded_kits(sounds.HELD_OUT_KITS))), tables)
 

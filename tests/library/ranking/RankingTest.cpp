@@ -1,9 +1,9 @@
+#include "import/AudioFileReader.h"
 #include "library/LibraryFixture.h"
 #include "library/measure/MeasurementPass.h"
 #include "library/ranking/LaneMatchWorker.h"
 #include "library/ranking/LaneSpectra.h"
 #include "library/ranking/RankingWorker.h"
-#include "import/AudioFileReader.h"
 #include "support/SessionRig.h"
 
 #include <set>
@@ -37,7 +37,8 @@ struct Ranking : LibraryFixture {
 
     static RecordedHits tomHit(float pitchHz)
     {
-        const auto audio = drums::render({.drum = drums::Drum::Tom, .force = 0.6f, .seed = 9, .pitchHz = pitchHz}, 48000);
+        const auto audio =
+            drums::render({.drum = drums::Drum::Tom, .force = 0.6f, .seed = 9, .pitchHz = pitchHz}, 48000);
         return std::make_shared<const std::vector<Pa6>>(1, Pa6{audio, 48000});
     }
 
@@ -75,7 +76,7 @@ TEST_F(Ranking, TheSnareThatWasRecordedComesFirstAmongRealSnares)
     EXPECT_GT(ranking->entries.front().matchPercent, 0);
 }
 
-TEST_F(Ranking, TagsVaryWithinEachClassOfARealKit)
+TEST_F(Ranking, TagsVaryWithinEachClassOfARealKitAndTellOpenHiHatsFromClosed)
 {
     std::map<DrumType, std::set<std::uint32_t>> tags;
     const IndexSnapshot index = scanned({colombo});
@@ -83,6 +84,15 @@ TEST_F(Ranking, TagsVaryWithinEachClassOfARealKit)
         tags[record.drumType].insert(record.articulationMask);
     for (const DrumType type : {DrumType::Snare, DrumType::HiHat, DrumType::Tom, DrumType::Cymbal})
         EXPECT_GE(tags[type].size(), 2u) << drumTypeName(type);
+
+    constexpr std::uint32_t closed = 1, open = 2;
+    for (const auto& [start, tag] : {std::pair{"hihat-closed", closed}, {"hihat-open", open}}) {
+        std::set<std::uint32_t> given;
+        for (const IndexRecord& record : index.records())
+            if (record.name.starts_with(start))
+                given.insert(record.articulationMask & (closed | open));
+        EXPECT_EQ(given, std::set{tag}) << start;
+    }
 }
 
 TEST_F(Ranking, TheWorkerPlacesEverySoundAndAnswersOnlyTheLastKey)
