@@ -74,7 +74,7 @@ void VelocityEntry::commitText()
 
 void VelocityEntry::applyTheme()
 {
-    styleTextField(field);
+    widgets::styleTextField(field);
     field.applyColourToAllText(themeColour(ThemeColour::textStrong));
 }
 
@@ -114,7 +114,8 @@ void VelocityEntry::nudge(int step)
     lastStep = step;
     lastStepMs = nowMs;
 
-    model.changeHitVelocity(hit->key, unitVelocity(std::clamp(midiVelocityOf(*hit) + step, 1, topVelocity)), gestureNumber());
+    model.changeHitVelocity(hit->key, unitVelocity(std::clamp(midiVelocityOf(*hit) + step, 1, topVelocity)),
+                            gestureNumber());
 }
 
 /// The top bit keeps these apart from the gestures of the lane's keys.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Clock.h"
+#include "core/Utf8.h"
 #include "core/log/Trace.h"
 #include "ui/edit/EditViewHooks.h"
 #include "ui/edit/EditViewModel.h"
