@@ -69,6 +69,8 @@ void ShellEditor::wireFrame()
 {
     titleBar.onSettings = [this] { openSettings(); };
     titleBar.onInputModePicked = [this] { workspace.forEachPage(&Page::finishGestures); };
+    for (int index = 0; index < viewCount; ++index)
+        viewBar.tabs.setTabShown(index, false);
     viewBar.tabs.onSelect = [this](int index) { selectView(static_cast<ViewId>(index)); };
     viewBar.caption.onClick = [this] { NullCheckedInvocation::invoke(openUpdatePage); };
     overlayHost.overlayChanged = [this] { overlayChanged(); };
@@ -80,6 +82,7 @@ void ShellEditor::installPage(ViewId id, std::unique_ptr<Page> newPage)
 {
     auto& page = *newPage;
     workspace.setPage(id, std::move(newPage));
+    viewBar.tabs.setTabShown(static_cast<int>(id), true);
     page.setCompact(compactRoom);
     page.laneSelected(laneSelection.current());
     page.engineFieldsChanged();

@@ -63,6 +63,9 @@ TEST_F(Shell, TabsShowOnePageAndRememberIt)
     EXPECT_TRUE(shows("Edit page") && !shows("Library page"));
     library.take();
 
+    click(control("View tabs"), {220, 20});
+    EXPECT_TRUE(shows("Edit page")) << "a tab without a page takes no click";
+
     click(control("View tabs"), {320, 20});
     EXPECT_TRUE(!shows("Edit page") && shows("Library page"));
     EXPECT_EQ(library.content.getBoundsInParent() + shell.workspace.getPosition(), juce::Rectangle(0, 116, 1480, 804));

@@ -18,6 +18,12 @@ void B6ViewTabs::setSelected(int index, bool notify)
         onSelect(index);
 }
 
+void B6ViewTabs::setTabShown(int index, bool shown)
+{
+    hiddenMask = shown ? hiddenMask & ~(1u << index) : hiddenMask | (1u << index);
+    repaint();
+}
+
 void B6ViewTabs::setDot(int index, bool shown)
 {
     const auto mask = shown ? dotMask | (1u << index) : dotMask & ~(1u << index);
@@ -41,7 +47,7 @@ juce::Rectangle<int> B6ViewTabs::labelArea(int index) const
 int B6ViewTabs::tabAt(juce::Point<int> point) const
 {
     for (int i = 0; i < labels.size(); ++i)
-        if (tabBounds(i).contains(point))
+        if (isTabShown(i) && tabBounds(i).contains(point))
             return i;
     return -1;
 }
@@ -78,6 +84,8 @@ void B6ViewTabs::paint(juce::Graphics& g)
 {
     const ScopedDisabledLayer layer(g, *this);
     for (int i = 0; i < labels.size(); ++i) {
+        if (!isTabShown(i))
+            continue;
         const bool strong = i == selected || (i == hovered && isEnabled());
         paintText(g, labels[i], type::tab, strong ? ThemeColour::textStrong : ThemeColour::textMuted, labelArea(i),
                   juce::Justification::centred);

@@ -18,6 +18,9 @@ public:
     /// Ignores an index that is out of range or already selected.
     void setSelected(int index, bool notify);
 
+    /// A hidden tab keeps its place, but is neither drawn nor clicked.
+    void setTabShown(int index, bool shown);
+
     /// Shows or hides the dot that calls attention to a tab.
     void setDot(int index, bool shown);
 
@@ -38,12 +41,14 @@ public:
     std::function<void(int index)> onSelect;
 
 private:
+    bool isTabShown(int index) const noexcept { return (hiddenMask & (1u << index)) == 0; }
     juce::Rectangle<int> labelArea(int index) const;
     void paintUnderline(juce::Graphics&) const;
 
     int selected;
     int hovered = -1;
     std::uint32_t dotMask = 0;
+    std::uint32_t hiddenMask = 0;
 };
 
 } // namespace bt6::ui::widgets
