@@ -1,6 +1,5 @@
 #pragma once
 
-#include "ui/widgets/theme/SnappedSpan.h"
 #include "ui/edit/waves/Columns.h"
 
 #include <juce_graphics/juce_graphics.h>
