@@ -1,29 +1,11 @@
-#include "drums/Track.h"
 #include "import/AudioFileReader.h"
 #include "library/folders/LibraryFolders.h"
 #include "platform/ShippedData.h"
 #include "processor/midi/MidiProbe.h"
-#include "ui/editor/EditorRig.h"
+#include "ui/editor/StandaloneRig.h"
 
 namespace bt6::test {
 namespace {
-
-/// The replacement is a tone that a snare hardly has, so it can be told in the result.
-constexpr double toneHz = 9000.0;
-
-std::string writeTone(const std::string& name)
-{
-    auto tone = sine(6000, toneHz, 44100.0, 0.8f);
-    for (std::size_t i = 0; i < tone.size(); ++i)
-        tone[i] *= 1.0f - static_cast<float>(i) / static_cast<float>(tone.size());
-    return drums::writeWav(scratchPath(name), tone, 44100);
-}
-
-/// The recording is cut 60 ms after its last stroke, which is less than the latency.
-drums::Track snareTrack(int rate, int strokes = 6)
-{
-    return drums::renderTrack(drums::pulse({.drum = drums::Drum::Snare}, strokes, 0.5), rate, 0.5 * strokes - 0.19);
-}
 
 std::string bytesOf(const juce::File& file)
 {
@@ -32,30 +14,8 @@ std::string bytesOf(const juce::File& file)
     return {static_cast<const char*>(bytes.getData()), bytes.getSize()};
 }
 
-class Standalone : public EditorRig {
+class Standalone : public StandaloneRig {
 protected:
-    StandaloneFileStatus status() const { return workflow.standaloneFileStatus(); }
-    static juce::File scratch(const std::string& name) { return juce::File(scratchPath(name)); }
-
-    void awaitIdle()
-    {
-        ASSERT_TRUE(pumpUntil([this] { return !status().busy && !status().exporting; }));
-    }
-
-    void load(const juce::File& file)
-    {
-        press("Load audio file");
-        choosers.answer({file});
-        awaitIdle();
-    }
-
-    void exportTo(const juce::File& file)
-    {
-        press("Export");
-        choosers.answer({file});
-        awaitIdle();
-    }
-
     std::size_t hitCount() const { return processor->context().map.store.trackMap.hitCount(); }
 
     static void expectToneOnEveryHit(const juce::File& file, const drums::Track& track, int channels)

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "drums/Track.h"
+#include "processor/midi/MidiProbe.h"
+#include "ui/editor/EditorRig.h"
+
+namespace bt6::test {
+
+/// The replacement is a tone that a snare hardly has, so it can be told in the result.
+inline constexpr double toneHz = 9000.0;
+
+inline std::string writeTone(const std::string& name)
+{
+    auto tone = sine(6000, toneHz, 44100.0, 0.8f);
+    for (std::size_t i = 0; i < tone.size(); ++i)
+        tone[i] *= 1.0f - static_cast<float>(i) / static_cast<float>(tone.size());
+    return drums::writeWav(scratchPath(name), tone, 44100);
+}
+
+/// The recording is cut 60 ms after its last stroke, which is less than the latency.
+inline drums::Track snareTrack(int rate, int strokes = 6)
+{
+    return drums::renderTrack(drums::pulse({.drum = drums::Drum::Snare}, strokes, 0.5), rate, 0.5 * strokes - 0.19);
+}
+
+/// Loads recordings and exports them, as the user does.
+class StandaloneRig : public EditorRig {
+protected:
+    StandaloneFileStatus status() const { return workflow.standaloneFileStatus(); }
+    static juce::File scratch(const std::string& name) { return juce::File(scratchPath(name)); }
+
+    void awaitIdle()
+    {
+        ASSERT_TRUE(pumpUntil([this] { return !status().busy && !status().exporting; }));
+    }
+
+    void load(const juce::File& file)
+    {
+        press("Load audio file");
+        choosers.answer({file});
+        awaitIdle();
+    }
+
+    void exportTo(const juce::File& file)
+    {
+        press("Export");
+        choosers.answer({file});
+        awaitIdle();
+    }
+};
+
+} // namespace bt6::test

@@ -1,0 +1,194 @@
+#include "import/AudioFileReader.h"
+#include "ui/edit/similar/SimilarScan.h"
+#include "ui/editor/StandaloneRig.h"
+#include "ui/shell/pages/EditPage.h"
+
+namespace bt6::test {
+namespace {
+
+using namespace ui::edit;
+
+constexpr int rate = 44100;
+
+/// The hit editor on a loaded recording whose snare is replaced by the tone.
+class HitEditor : public StandaloneRig {
+protected:
+    void open(const drums::Track& track)
+    {
+        onsets = track.onsets(drums::Drum::Snare);
+        load(writeRecording(scratchPath("take.wav"), track.mix, rate, 1));
+        drop({tone});
+        ASSERT_TRUE(comesToPlay(tone));
+        editor.timerCallback();
+    }
+
+    Signal render()
+    {
+        processor->timerCallback();
+        const auto file = scratch("export" + std::to_string(++exports) + ".wav");
+        exportTo(file);
+        const auto wav = core::readAudioFile(file.getFullPathName().toStdString());
+        return wav ? wav->toFloat() : Signal();
+    }
+
+    /// Of a sample that starts at the position.
+    static double toneAt(const Signal& signal, std::int64_t position, double hz = toneHz)
+    {
+        return amplitudeAt(std::span(signal).subspan(position + 200, 256), hz, rate);
+    }
+
+    void undoAll()
+    {
+        while (shell.undoHost.undoOrRedo(false)) {}
+    }
+
+    HitKey keyOf(std::size_t hit) const { return model.laneHits(Lane::Snare).at(hit).key; }
+    auto playingHits() const { return std::ranges::count(model.laneHits(Lane::Snare), false, &LaneHit::removed); }
+
+    /// Takes out the second hit, moves the third by 100 ms and adds one after the fourth.
+    void editHits()
+    {
+        model.setSelection(keyOf(1));
+        model.removeSelectedHits();
+        model.dragHit(keyOf(2), rate / 10, std::nullopt);
+        model.addHit(onsets[3] + rate / 4);
+    }
+
+    const std::string tone = writeTone("tone.wav");
+    EditViewModel& model = shell.workspace.page<ui::shell::EditPage>(ui::shell::ViewId::Edit)->editView.model;
+    std::vector<std::int64_t> onsets;
+    int exports = 0;
+};
+
+TEST_F(HitEditor, EditsChangeTheExportWhereTheyAreAndUndoRestoresIt)
+{
+    open(snareTrack(rate));
+    const auto first = render();
+    ASSERT_EQ(playingHits(), 6);
+
+    editHits();
+    const auto edited = render();
+    ASSERT_EQ(edited.size(), first.size());
+    for (const auto silent : {onsets[1], onsets[2]}) {
+        EXPECT_GT(toneAt(first, silent), 0.1);
+        EXPECT_LT(toneAt(edited, silent), 0.01);
+    }
+    EXPECT_NEAR(toneAt(edited, onsets[2] + rate / 10), toneAt(first, onsets[2]), 0.02);
+    EXPECT_GT(toneAt(edited, onsets[3] + rate / 4), 0.02);
+    EXPECT_LT(toneAt(first, onsets[3] + rate / 4), 0.002);
+    for (const auto untouched : {onsets[0], onsets[3], onsets[4]})
+        EXPECT_LT(errorDb(std::span(edited).subspan(untouched, 8000), std::span(first).subspan(untouched, 8000)), -60.0);
+
+    undoAll();
+    EXPECT_TRUE(render() == first);
+    while (shell.undoHost.undoOrRedo(true)) {}
+    EXPECT_TRUE(render() == edited);
+}
+
+TEST_F(HitEditor, EditsComeBackWithTheSavedState)
+{
+    open(snareTrack(rate));
+    editHits();
+    const auto hits = model.laneHits(Lane::Snare);
+    const auto edited = render();
+    juce::MemoryBlock saved;
+    processor->getStateInformation(saved);
+
+    undoAll();
+    ASSERT_NE(model.laneHits(Lane::Snare), hits);
+    processor->setStateInformation(saved.getData(), static_cast<int>(saved.getSize()));
+    ASSERT_TRUE(comesToPlay(tone));
+    editor.timerCallback();
+    EXPECT_EQ(model.laneHits(Lane::Snare), hits);
+    EXPECT_LT(errorDb(render(), edited), -60.0);
+}
+
+TEST_F(HitEditor, AHigherThresholdDropsTheGhostNotesInOneStep)
+{
+    auto notes = drums::pulse({.drum = drums::Drum::Snare}, 8, 0.4);
+    for (std::size_t ghost = 1; ghost < notes.size(); ghost += 2)
+        notes[ghost].gain = 0.45f;
+    open(drums::renderTrack(notes, rate));
+    ASSERT_EQ(playingHits(), 8);
+
+    const auto& hits = model.laneHits(Lane::Snare);
+    model.setDetection(DetectionControl::Threshold, 0.5f * (hits[0].velocity + hits[1].velocity));
+    EXPECT_EQ(playingHits(), 4);
+    const auto result = render();
+    EXPECT_GT(toneAt(result, onsets[2]), 0.1);
+    EXPECT_LT(toneAt(result, onsets[3]), 0.01);
+
+    shell.undoHost.undoOrRedo(false);
+    EXPECT_EQ(playingHits(), 8);
+    EXPECT_FALSE(shell.undoHost.history.canUndo());
+}
+
+TEST_F(HitEditor, KeepSimilarKeepsTheSnaresAmongKickBleed)
+{
+    auto notes = drums::pulse({.drum = drums::Drum::Snare}, 12, 0.4);
+    for (std::size_t bleed = 1; bleed < notes.size(); bleed += 2)
+        notes[bleed].stroke.drum = drums::Drum::Kick;
+    open(drums::renderTrack(notes, rate));
+    ASSERT_EQ(playingHits(), 12);
+
+    SimilarScan scan;
+    ASSERT_TRUE(scan.start(model, keyOf(2)));
+    ASSERT_TRUE(pumpUntil([&] { return !scan.step(model); }));
+    SimilarInfo info;
+    const auto similar = scan.finish(&info);
+    model.applySimilar(true, similar, info);
+
+    EXPECT_EQ(info.analysedCount, 12u);
+    for (int index = 0; const auto& hit : model.laneHits(Lane::Snare))
+        EXPECT_EQ(hit.removed, index++ % 2 == 1) << hit.position;
+    EXPECT_FALSE(scan.start(model, keyOf(1))) << "a removed hit is no reference";
+
+    ASSERT_TRUE(scan.start(model, keyOf(2)));
+    undoAll();
+    EXPECT_FALSE(scan.step(model));
+    EXPECT_TRUE(scan.finish().empty());
+    EXPECT_EQ(scan.refusal(), logic::similarrefusal::Reason::HitsChanged);
+    EXPECT_EQ(playingHits(), 12);
+}
+
+TEST_F(HitEditor, TheEnvelopeTheTrimAndTheStackAreHeardAndUndone)
+{
+    open(snareTrack(rate, 3));
+    const auto first = render();
+    const double level = toneAt(first, onsets[1]);
+
+    model.setEnvelope({0.0f, 20.0f, 10.0f}, false);
+    EXPECT_GT(toneAt(first, onsets[1] + 3000), 0.05);
+    EXPECT_LT(toneAt(render(), onsets[1] + 3000), 0.005);
+    undoAll();
+
+    model.setPanelField(PanelField::Trim, 0, -6.0f);
+    EXPECT_NEAR(toneAt(render(), onsets[1]) / level, 0.5, 0.02);
+    undoAll();
+
+    model.backend().addStackedSample(Lane::Snare);
+    model.setStackValue(0, StackPitch{.pitchOverride = true, .pitch = -12.0f, .speed = -12.0f});
+    const auto lowered = render();
+    EXPECT_GT(toneAt(lowered, onsets[1] + 500, toneHz / 2), 0.5 * level);
+    EXPECT_LT(toneAt(lowered, onsets[1] + 500), 0.01);
+    undoAll();
+    EXPECT_LT(errorDb(render(), first), -60.0);
+}
+
+TEST_F(HitEditor, DrawsEachReplacementOnItsHitOnceItIsDecoded)
+{
+    open(snareTrack(rate));
+    auto& backend = model.backend();
+    ASSERT_TRUE(pumpUntil([&] { return backend.replacementHits(Lane::Snare).size() == onsets.size(); }));
+    for (std::size_t hit = 0; const auto& replacement : backend.replacementHits(Lane::Snare))
+        EXPECT_NEAR(static_cast<double>(replacement.position), static_cast<double>(onsets[hit++]), 0.003 * rate);
+
+    ASSERT_TRUE(pumpUntil([&] { return backend.samplePeaks(Lane::Snare, 1) != nullptr; }));
+    const auto peaks = backend.samplePeaks(Lane::Snare, 1);
+    EXPECT_NEAR(peak(peaks->magnitudes), 0.8f, 0.02f);
+    EXPECT_EQ(peaks->blockPeaks.size(), (peaks->magnitudes.size() + 15) / 16);
+    EXPECT_EQ(backend.samplePeaks(Lane::Snare, 2), nullptr);
+}
+
+} // namespace
+} // namespace bt6::test
