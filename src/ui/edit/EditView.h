@@ -63,7 +63,7 @@ public:
     void setRedetectEnabled(bool);
     void setRedetectTooltip(const juce::String&);
 
-    /// Ends the drags on the rail.
+    /// Commits a drag on the envelope or the velocity map.
     void finishGestures();
 
     /// Scrolls to the start and follows the playhead from there. With `alsoResync` the other pages scroll too.

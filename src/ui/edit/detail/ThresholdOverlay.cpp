@@ -22,6 +22,18 @@ double levelToDb(double level) noexcept
 
 } // namespace
 
+void ThresholdOverlay::LineWidget::mouseDown(const juce::MouseEvent& event)
+{
+    B6ThresholdLine::mouseDown(event);
+    onPress(event.getNumberOfClicks() > 1);
+}
+
+void ThresholdOverlay::LineWidget::mouseUp(const juce::MouseEvent& event)
+{
+    B6ThresholdLine::mouseUp(event);
+    onRelease(event.getNumberOfClicks() > 1);
+}
+
 float ThresholdOverlay::Line::shownValue() const
 {
     const auto level = static_cast<float>(dsp::dbToGain(widget.getValue()));
@@ -37,8 +49,10 @@ void ThresholdOverlay::Line::report(bool continuesClick) const
 }
 
 ThresholdOverlay::ThresholdOverlay(const juce::String& name)
-    : TitledComponent(name),
-      threshold{{"THRESHOLD line", B6ThresholdLine::Variant::Threshold}, thresholdHooks, 0.0f, thresholdAfterReset},
+    : TitledComponent(name), threshold{{"THRESHOLD line", B6ThresholdLine::Variant::Threshold},
+                                       thresholdHooks,
+                                       0.0f,
+                                       thresholdAfterReset},
       detail{{"DETAIL line", B6ThresholdLine::Variant::Detail}, detailHooks, faintestDetail, 0.0f}
 {
     setComponentID(name);
@@ -54,7 +68,17 @@ ThresholdOverlay::ThresholdOverlay(const juce::String& name)
 void ThresholdOverlay::wire(Line& line)
 {
     addAndMakeVisible(line.widget);
-    line.widget.addMouseListener(this, false);
+    line.widget.onPress = [this, &line](bool continuesClick) {
+        gestureActive = line.widget.isDragging();
+        if (!continuesClick)
+            line.valueAtPress = line.value;
+    };
+    line.widget.onRelease = [this, &line](bool continuesClick) {
+        if (std::exchange(gestureActive, false)) {
+            line.value = line.shownValue();
+            line.report(continuesClick);
+        }
+    };
     line.widget.valueFromPosition = [this](double proportion) { return proportionToDb(proportion); };
     line.widget.onValueChange = [this, &line](double) {
         layoutLines();
@@ -120,28 +144,8 @@ void ThresholdOverlay::setLocked(bool locked)
     layoutLines();
 }
 
-void ThresholdOverlay::mouseDown(const juce::MouseEvent& event)
-{
-    gestureActive = threshold.widget.isDragging() || detail.widget.isDragging();
-    if (event.getNumberOfClicks() == 1)
-        for (auto* line : {&threshold, &detail})
-            line->valueAtPress = line->value;
-}
-
-void ThresholdOverlay::mouseUp(const juce::MouseEvent& event)
-{
-    if (!std::exchange(gestureActive, false))
-        return;
-    auto& line = event.eventComponent == &detail.widget ? detail : threshold;
-    line.value = line.shownValue();
-    line.report(event.getNumberOfClicks() > 1);
-}
-
 void ThresholdOverlay::mouseWheelMove(const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel)
 {
-    // A line's wheel arrives twice: passed up by the line, and as its listener.
-    if (event.eventComponent != this)
-        return;
     if (onWheel)
         onWheel(event, wheel);
     else
@@ -172,8 +176,11 @@ void ThresholdOverlay::layoutLines()
     place(threshold.widget);
     place(detail.widget);
 
-    const auto labelOf = [](const Line& line) { return line.widget.labelBounds(0.0f) + line.widget.getPosition().toFloat(); };
-    const float shift = labelOf(threshold).intersects(labelOf(detail)) ? labelOf(threshold).getWidth() + labelGap : 0.0f;
+    const auto labelOf = [](const Line& line) {
+        return line.widget.labelBounds(0.0f) + line.widget.getPosition().toFloat();
+    };
+    const float shift =
+        labelOf(threshold).intersects(labelOf(detail)) ? labelOf(threshold).getWidth() + labelGap : 0.0f;
     if (std::exchange(detail.widget.labelOffset, shift) != shift)
         detail.widget.repaint();
 }

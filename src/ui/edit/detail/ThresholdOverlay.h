@@ -41,8 +41,6 @@ public:
     bool isGestureActive() const noexcept { return gestureActive; }
 
     void resized() override { layoutLines(); }
-    void mouseDown(const juce::MouseEvent&) override;
-    void mouseUp(const juce::MouseEvent&) override;
     void mouseWheelMove(const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
 
     LineHooks thresholdHooks, detailHooks;
@@ -50,8 +48,18 @@ public:
     std::function<void(const juce::MouseEvent&, const juce::MouseWheelDetails&)> onWheel;
 
 private:
+    /// Tells of a press or a release once the line itself has dealt with it.
+    struct LineWidget final : widgets::B6ThresholdLine {
+        using B6ThresholdLine::B6ThresholdLine;
+
+        void mouseDown(const juce::MouseEvent&) override;
+        void mouseUp(const juce::MouseEvent&) override;
+
+        std::function<void(bool continuesClick)> onPress, onRelease;
+    };
+
     struct Line {
-        widgets::B6ThresholdLine widget;
+        LineWidget widget;
         const LineHooks& hooks;
         const float offBelow; ///< Lower levels are reported as 0.
         float resetValue;

@@ -27,6 +27,7 @@ void SampleChip::refresh()
     setLit(sample.choiceSet);
 
     const bool canChoose = context.hooks.openSampleChooser != nullptr;
+    setInterceptsMouseClicks(canChoose, false);
     setTooltip(canChoose ? tooltipFor(label, sample.sampleIndex > 0, sample.choiceSet) : juce::String());
 }
 
@@ -34,7 +35,8 @@ void SampleChip::mouseEnter(const juce::MouseEvent& event)
 {
     B6Button::mouseEnter(event);
     if (bestWidth() > getWidth())
-        widgets::showHoverNameFor(*this, getLocalBounds(), getButtonText(), textFont(), themeColour(ThemeColour::textStrong));
+        widgets::showHoverNameFor(*this, getLocalBounds(), getButtonText(), textFont(),
+                                  themeColour(ThemeColour::textStrong));
 }
 
 void SampleChip::mouseExit(const juce::MouseEvent& event)
