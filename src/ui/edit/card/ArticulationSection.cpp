@@ -19,7 +19,8 @@ ArticulationSection::GearButton::GearButton() : Button("Trigger ranges")
 
 void ArticulationSection::GearButton::paintButton(juce::Graphics& g, bool highlighted, bool down)
 {
-    paintGearGlyph(g, getLocalBounds().toFloat(), themeColour(highlighted || down ? ThemeColour::textStrong : ThemeColour::textMuted));
+    paintGearGlyph(g, getLocalBounds().toFloat(),
+                   themeColour(highlighted || down ? ThemeColour::textStrong : ThemeColour::textMuted));
 }
 
 ArticulationSection::ArticulationSection(juce::Component& owner, const CardHooks& cardHooks, EditViewModel& edited)
@@ -78,8 +79,8 @@ void ArticulationSection::refresh(int newLane, const LaneTexts& newTexts)
 
 void ArticulationSection::refreshAutoControls(bool autoOn)
 {
-    for (auto* control : std::initializer_list<juce::Component*>{&autoToggle, &gear})
-        control->setVisible(mode != RouteMode::None);
+    autoToggle.setVisible(mode != RouteMode::None);
+    gear.setVisible(mode != RouteMode::None && hooks.hasRangesEditor && hooks.hasRangesEditor());
     if (mode == RouteMode::None)
         return;
 
@@ -87,7 +88,8 @@ void ArticulationSection::refreshAutoControls(bool autoOn)
     autoToggle.setEnabled(model.hasArticulationChoices(lane));
     autoToggle.setInterceptsMouseClicks(!texts.noQub, !texts.noQub);
     if (!texts.noQub && model.selectableArticulations(lane).size() < 2)
-        autoToggle.setTooltip("AUTO follows the detected articulation for STACK and MIDI; this qub has one articulation");
+        autoToggle.setTooltip(
+            "AUTO follows the detected articulation for STACK and MIDI; this qub has one articulation");
     else
         autoToggle.setTooltip(utf8(std::string("AUTO: every hit is classified from the audio ") +
                                    (isHat() ? "(closed · half · open) and plays the rung its pedal position lands in"
@@ -96,7 +98,8 @@ void ArticulationSection::refreshAutoControls(bool autoOn)
 
     setUsable(gear, !texts.noQub, disabledOpacity);
     setNameAndTitle(gear, isHat() ? "Hi-hat trigger ranges" : "Tom trigger ranges");
-    gear.setTooltip(juce::String("Trigger ranges: set where hits split into ") + (isHat() ? "closed, half and open" : "floor, low, mid and high"));
+    gear.setTooltip(juce::String("Trigger ranges: set where hits split into ") +
+                    (isHat() ? "closed, half and open" : "floor, low, mid and high"));
 }
 
 tomqub::RouteState ArticulationSection::routeStateOf(int zone) const
@@ -106,7 +109,10 @@ tomqub::RouteState ArticulationSection::routeStateOf(int zone) const
     const auto rungs = model.ladderRungs(lane);
     const auto own = model.hasArticulationChoices(lane) ? model.backend().classSlot(lane, zone) : ClassSlotInfo();
     return {.hiHat = isHat(),
-            .autoSound = rungs.empty() ? 0 : rungs[routing.layerForVelocity(static_cast<int>(rungs.size()), routing.splitRange(zone))],
+            .autoSound =
+                rungs.empty()
+                    ? 0
+                    : rungs[routing.layerForVelocity(static_cast<int>(rungs.size()), routing.splitRange(zone))],
             .defaultSound = texts.selectedArticulation,
             .available = model.selectableArticulations(lane),
             .soundNames = texts.articulationList,
@@ -124,7 +130,9 @@ void ArticulationSection::refreshChip(int zone)
     if (!box.isVisible())
         return;
 
-    const auto choices = tomqub::choiceText(routeStateOf(zone));
+    auto choices = tomqub::choiceText(routeStateOf(zone));
+    if (!hooks.hasSetChooser || !hooks.hasSetChooser())
+        std::erase_if(choices.items, [](const auto& item) { return item.id == tomqub::routeId::chooseQub; });
     if (std::exchange(items, choices.items) != choices.items) {
         box.clear(juce::dontSendNotification);
         for (const auto& item : items) {
@@ -173,8 +181,9 @@ void ArticulationSection::flashTick(juce::uint32 nowMs, const CardRows& rows)
 
     if (const auto hit = hooks.lastArticulation ? std::optional(hooks.lastArticulation()) : std::nullopt;
         hit && flash.take(*hit, isHat(), nowMs) && hooks.logLine)
-        hooks.logLine(core::formatTraceLine(isHat() ? hatTraceCode : tomTraceCode,
-                                            {hit->classified ? hit->value : 0.0f, hit->classified ? hit->hatClass : -1, hit->classified}));
+        hooks.logLine(core::formatTraceLine(
+            isHat() ? hatTraceCode : tomTraceCode,
+            {hit->classified ? hit->value : 0.0f, hit->classified ? hit->hatClass : -1, hit->classified}));
 
     const float level = flash.levelAt(nowMs);
     if (std::exchange(flashLevel, level) > 0.0f || level > 0.0f)
@@ -187,9 +196,11 @@ void ArticulationSection::layOut(const CardRows& rows)
 {
     const int width = card.getWidth();
     auto header = CardPainter::row(width, rows.articulationTop, rows.articulationHeight);
-    gear.setBounds(header.removeFromRight(20).withSizeKeepingCentre(18, 18));
-    autoToggle.setBounds(header.withTrimmedRight(gap).removeFromRight(44));
-    slider.setBounds(sliderBounds(width, rows.articulationLine).withTrimmedRight(mode == RouteMode::Manual ? nameWidth + gap : 0));
+    if (gear.isVisible())
+        gear.setBounds(header.removeFromRight(20 + gap).withTrimmedLeft(gap).withSizeKeepingCentre(18, 18));
+    autoToggle.setBounds(header.removeFromRight(44));
+    slider.setBounds(
+        sliderBounds(width, rows.articulationLine).withTrimmedRight(mode == RouteMode::Manual ? nameWidth + gap : 0));
     ladder.ribbon.setBounds(CardPainter::row(width, rows.ribbonTop, PedalPositionRibbon::preferredHeight));
     for (int zone = 0; zone < rows.routeRowCount; ++zone)
         chips[zone].box.setBounds(rows.routeRow(zone, width).reduced(CardRows::margin, 1).removeFromRight(chipWidth));
@@ -205,13 +216,15 @@ void ArticulationSection::paint(const CardPainter& painter, const CardRows& rows
     const auto header = painter.row(rows.articulationTop, rows.articulationHeight);
     painter.label("ARTICULATION", header);
     if (mode == RouteMode::None)
-        return painter.readout(utf8(texts.articulationName), header.withTrimmedLeft(textWidthCeil("ARTICULATION", type::caps) + gap));
+        return painter.readout(utf8(texts.articulationName),
+                               header.withTrimmedLeft(textWidthCeil("ARTICULATION", type::caps) + gap));
 
     fillDot(painter.g, {textWidth("ARTICULATION", type::caps) + 23.5f, header.toFloat().getCentreY()},
             accent().withMultipliedAlpha(painter.alpha));
     painter.label("AUTO", header.withRight(autoToggle.getX() - 6), juce::Justification::centredRight);
     if (mode == RouteMode::Manual)
-        painter.readout(utf8(texts.articulationName), painter.row(rows.articulationLine - 3, 18).removeFromRight(nameWidth));
+        painter.readout(utf8(texts.articulationName),
+                        painter.row(rows.articulationLine - 3, 18).removeFromRight(nameWidth));
     for (int zone = 0; zone < rows.routeRowCount; ++zone)
         paintRouteRow(painter, rows.routeRow(zone, painter.cardWidth), zone);
 }
@@ -226,7 +239,8 @@ void ArticulationSection::paintRouteRow(const CardPainter& painter, juce::Rectan
     const auto colour = themeColour(ThemeColour::text).interpolatedWith(accent(), glow);
     const auto firstGlyph = isHat() ? DrumClassGlyph::ClosedHat : DrumClassGlyph::FloorTom;
     auto area = row.reduced(CardRows::margin, 0).withTrimmedRight(chipWidth + gap);
-    paintDrumClassGlyph(painter.g, area.removeFromLeft(24).toFloat(), static_cast<DrumClassGlyph>(static_cast<int>(firstGlyph) + zone), colour);
+    paintDrumClassGlyph(painter.g, area.removeFromLeft(24).toFloat(),
+                        static_cast<DrumClassGlyph>(static_cast<int>(firstGlyph) + zone), colour);
     painter.text(utf8(zoneName(lane, zone)), type::caps, colour, area.withTrimmedLeft(gap));
     if (!isHat() && glow > 0.0f && flash.value > 0.0f)
         painter.text(juce::String(juce::roundToInt(flash.value)) + " Hz", type::tiny, accent().withAlpha(glow), area,

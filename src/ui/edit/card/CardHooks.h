@@ -18,7 +18,9 @@ struct CardHooks {
     std::function<void(const juce::String&)> logLine;
     std::function<bool()> speedRevealed;
     std::function<void(bool)> setSpeedRevealed;
-    std::function<void()> layoutChanged; ///< The card's height has changed.
+    std::function<bool()> hasRangesEditor; ///< Unless it says so, the gear is hidden.
+    std::function<bool()> hasSetChooser;   ///< Unless it says so, a class row offers no set of its own.
+    std::function<void()> layoutChanged;   ///< The card's height has changed.
 };
 
 } // namespace bt6::ui::edit

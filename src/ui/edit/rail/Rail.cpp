@@ -51,6 +51,7 @@ void Rail::wireCard(UiSettings& settings)
         Hook::invoke(hooks.noteMapChanged);
         model.notifyChanged();
     };
+    card.hasRangesEditor = [&hooks] { return hooks.openTriggerRanges != nullptr; };
     card.openTriggerRanges = [&hooks, &model] { Hook::invoke(hooks.openTriggerRanges, model.currentLane()); };
     card.lastArticulation = [&hooks, &model] {
         return hooks.lastArticulation ? hooks.lastArticulation(model.currentLane()) : midiview::LastArticulationInfo();

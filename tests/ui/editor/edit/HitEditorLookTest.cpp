@@ -1,0 +1,57 @@
+#include "drums/Sets.h"
+#include "support/gui/Snapshot.h"
+#include "ui/edit/detail/DetailLane.h"
+#include "ui/editor/StandaloneRig.h"
+#include "ui/shell/pages/EditPage.h"
+
+namespace bt6::test {
+namespace {
+
+class HitEditorLook : public StandaloneRig {
+protected:
+    /// Saves the picture, and counts the pixels of the lane that are clearly lit.
+    int look(const juce::String& name)
+    {
+        pumpPending();
+        processor->timerCallback();
+        editor.timerCallback();
+        view.vizTick(seconds += 0.033);
+        const auto picture = saveSnapshot(editor, "hit-editor-" + name);
+
+        auto* lane = findVisible(view, [](auto& c) { return dynamic_cast<ui::edit::DetailLane*>(&c) != nullptr; });
+        const auto area = editor.getLocalArea(lane, lane->getLocalBounds()).getIntersection(picture.getBounds());
+        int lit = 0;
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                lit += picture.getPixelAt(x, y).getBrightness() > 0.6f;
+        return lit;
+    }
+
+    ui::edit::EditView& view = shell.workspace.page<ui::shell::EditPage>(ui::shell::ViewId::Edit)->editView;
+    double seconds = 0.0;
+};
+
+TEST_F(HitEditorLook, ARecordingAppearsInEachModeThatAnalysesIt)
+{
+    editor.setVisible(true);
+    const int empty = look("empty");
+
+    const auto set = drums::writeSet(scratchPath("Snare.qub"));
+    drop({set});
+    ASSERT_TRUE(comesToPlay(set));
+    load(writeRecording(scratchPath("kit.wav"), drums::renderTrack(drums::rockBeat(1, 100.0), 44100, 3.0).mix, 44100,
+                        1));
+    look("drum");
+    click(control(view, "▸"));
+    EXPECT_GT(look("drum"), empty + 1000);
+
+    setMode(InputMode::Kit);
+    awaitIdle();
+    EXPECT_GT(look("kit"), empty + 1000);
+
+    setMode(InputMode::Live);
+    look("live");
+}
+
+} // namespace
+} // namespace bt6::test
