@@ -70,12 +70,14 @@ HitEditorWiring::HitEditorWiring(EditorContext& shared)
     view.log = [](const juce::String& line) { log::write(line); };
     view.model.traceHook = [](const std::string& line) { log::write(line); };
     editor.dropSurface = this;
+    access.context.engine.setHitHistoryEnabled(true, access.context.clock.nowMillis());
     view.model.flushChanges();
 }
 
 HitEditorWiring::~HitEditorWiring()
 {
     editor.dropSurface = nullptr;
+    access.context.engine.setHitHistoryEnabled(false, access.context.clock.nowMillis());
 }
 
 edit::SessionBackend& HitEditorWiring::attachBackend()
@@ -112,6 +114,16 @@ void HitEditorWiring::wirePanels()
     };
     view.noteMapState = [this] { return noteMapUndo.read(); };
     view.setNoteMapState = [this](const midi::NoteMapState& state) { noteMapUndo.set(state); };
+    noteMapUndo.onMapEdited = [&model](const midi::NoteMapState& before, const midi::NoteMapState& after) {
+        const auto switchOf = [&](bool midi::NoteMap::*option) {
+            return edit::FillRequest{.trigger = edit::FillTrigger::OptionChanged,
+                                     .wasEnabled = before.map.*option,
+                                     .enabled = after.map.*option,
+                                     .newStep = false};
+        };
+        model.setTomRoutes(switchOf(&midi::NoteMap::tomAuto), after.map.tomSplits);
+        model.editHatLadder(switchOf(&midi::NoteMap::hatAuto));
+    };
     noteMapUndo.afterApply = [this] { view.model.flushChanges(); };
 }
 
