@@ -119,6 +119,7 @@ TEST_F(Shell, EngineFieldsReachTheirParametersAndABurstIsReportedOnce)
 
 TEST_F(Shell, TheFrameStaysUsableUnderAnOverlay)
 {
+    install(ViewId::Mix, "Mix page");
     auto& gear = control("Settings");
     clickOnScreen(gear);
     ASSERT_NE(shell.settingsPage(), nullptr);
@@ -207,16 +208,19 @@ TEST_F(Shell, InAWindowItTakesTheKeyboardBackFromButtonsAndReportsBackgroundPres
     page.take();
     shell.titleBar.armFileChrome();
     stage.addToDesktop(0);
-    ASSERT_TRUE(pumpUntil([&] {
-        stage.getPeer()->grabFocus();
-        return shell.hasKeyboardFocus(false);
-    }, 10'000));
+    ASSERT_TRUE(pumpUntil(
+        [&] {
+            stage.getPeer()->grabFocus();
+            return shell.hasKeyboardFocus(false);
+        },
+        10'000));
 
     auto now = juce::Time::currentTimeMillis();
     const auto clickWindow = [&](juce::Component& target) {
         const auto point = stage.getLocalArea(&target, target.getLocalBounds()).getCentre().toFloat();
         for (const int buttons : {0, int{juce::ModifierKeys::leftButtonModifier}, 0})
-            stage.getPeer()->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, point, buttons, 0.0f, 0.0f, now += 1000);
+            stage.getPeer()->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, point, buttons, 0.0f,
+                                              0.0f, now += 1000);
     };
 
     bool buttonHadFocus = false;
@@ -254,8 +258,9 @@ TEST_F(Shell, TheBarsKeepTheirPlacesInBothLayouts)
     saveAtScale("shell-smallest", smallestScale);
     saveAtScale("shell-largest", largestScale);
 
-    const std::pair<const char*, int> lefts[] = {{"Analyzing", 412},   {"Export", 549}, {"Return to zero", 686}, {"Play", 722},
-                                                 {"Input mode", 1128}, {"Undo", 1358},  {"Redo", 1396},          {"Settings", 1434}};
+    const std::pair<const char*, int> lefts[] = {{"Analyzing", 412}, {"Export", 549},      {"Return to zero", 686},
+                                                 {"Play", 722},      {"Input mode", 1128}, {"Undo", 1358},
+                                                 {"Redo", 1396},     {"Settings", 1434}};
     for (const auto& [title, x] : lefts)
         EXPECT_EQ(control(title).getX(), x) << title;
     click(control("Update available"), rightButton);
