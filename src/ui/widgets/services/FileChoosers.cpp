@@ -1,5 +1,7 @@
 #include "ui/widgets/services/FileChoosers.h"
 
+#include <juce_audio_processors/juce_audio_processors.h>
+
 namespace bt6::ui {
 namespace {
 
@@ -20,6 +22,15 @@ int browserFlags(FileRequest::Kind kind)
     return openFile;
 }
 
+/// Where the desktop has no file dialog, JUCE's own is shown inside this. As a window it can fall behind ours.
+juce::Component* editorInUse()
+{
+    auto* used = juce::Desktop::getInstance().getMainMouseSource().getComponentUnderMouse();
+    if (used == nullptr)
+        used = juce::Component::getCurrentlyFocusedComponent();
+    return used != nullptr ? used->findParentComponentOfClass<juce::AudioProcessorEditor>() : nullptr;
+}
+
 /// Without a compositor, the picture of a dialog stays on the window that it covered.
 void repaintAllWindows()
 {
@@ -32,7 +43,8 @@ void repaintAllWindows()
 
 void NativeFileChoosers::choose(const FileRequest& request, std::function<void(const Chosen&)> onFinished)
 {
-    dialog = std::make_unique<juce::FileChooser>(request.title, request.start, request.patterns);
+    dialog =
+        std::make_unique<juce::FileChooser>(request.title, request.start, request.patterns, true, false, editorInUse());
     dialog->launchAsync(browserFlags(request.kind), [finish = std::move(onFinished)](const juce::FileChooser& closed) {
         repaintAllWindows();
         finish(closed.getResults());
