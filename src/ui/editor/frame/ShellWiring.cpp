@@ -2,6 +2,7 @@
 
 #include "core/log/Log.h"
 #include "processor/Loadout.h"
+#include "processor/block/BlockRoad.h"
 
 namespace bt6::ui::editor {
 namespace {
@@ -114,9 +115,14 @@ void ShellWiring::watchForDucking()
 
 void ShellWiring::showKitStatus(bool fileBusy)
 {
-    const bool overloaded = processor.kit().kitMapStatus().behindWhileLive;
-    shell.refreshKitNotice(
-        {.kitPreparing = processor.kit().isKitPreparing(), .kitOverloaded = overloaded, .fileBusy = fileBusy});
+    const auto status = processor.kit().kitMapStatus();
+    const bool overloaded = status.behindWhileLive;
+    // Without audio callbacks the stems never settle in, and nobody is waiting to hear them.
+    const auto& callbacks = processor.road().callbacks();
+    const bool isAwaited = status.workerStarting || (callbacks.lastBlockMicros() != 0 && !callbacks.isIdle());
+    shell.refreshKitNotice({.kitPreparing = isAwaited && processor.kit().isKitPreparing(),
+                            .kitOverloaded = overloaded,
+                            .fileBusy = fileBusy});
     if (!std::exchange(kitOverloadLogged, overloaded) && overloaded)
         log::trace(traceNotice, {kitOverloadNotice, 0});
 }

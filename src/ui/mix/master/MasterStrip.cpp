@@ -60,8 +60,9 @@ void MasterStrip::resized()
                           : panels.removeFromBottom(faderBlockHeight);
     compact ? panels.removeFromRight(panelGap) : panels.removeFromBottom(panelGap);
 
-    outputBox = panels.withHeight(
-        std::max(panels.getHeight() - HostingBlock::height - panelGap, compact ? 0 : leastOutputHeight));
+    hosting.setVisible(hosting.onPickPlugin != nullptr);
+    const int hostingRoom = hosting.isVisible() ? HostingBlock::height + panelGap : 0;
+    outputBox = panels.withHeight(std::max(panels.getHeight() - hostingRoom, compact ? 0 : leastOutputHeight));
     hosting.setBounds(outputBox.withY(outputBox.getBottom() + panelGap).withHeight(HostingBlock::height));
 
     outputLabel = column.removeFromBottom(25).withHeight(24);
