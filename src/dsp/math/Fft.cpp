@@ -33,7 +33,8 @@ public:
     static std::shared_ptr<const Plan> shared(std::span<float> real, std::span<Bin> complex)
     {
         static std::mutex plannerMutex;
-        static std::map<std::size_t, std::shared_ptr<const Plan>> plansBySize;
+        // Never destroyed: a model worker that was left to finish may still be planning while the process exits.
+        static auto& plansBySize = *new std::map<std::size_t, std::shared_ptr<const Plan>>;
 
         const std::scoped_lock lock(plannerMutex);
         auto& entry = plansBySize[real.size()];
