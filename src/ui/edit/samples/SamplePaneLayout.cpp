@@ -44,8 +44,8 @@ int SamplePaneLayout::mapHeightFor(PaneMode mode, int bodyHeight, bool mapOpen, 
 {
     if (!mapOpen)
         return 0;
-    const int slack = mode == PaneMode::Roomy ? (rankedSearchRow ? roomyMapSlack : roomyPlainMapSlack)
-                                              : standardMapSlack;
+    const int slack =
+        mode == PaneMode::Roomy ? (rankedSearchRow ? roomyMapSlack : roomyPlainMapSlack) : standardMapSlack;
     return std::clamp(bodyHeight - slack, 0, mostMapHeight);
 }
 

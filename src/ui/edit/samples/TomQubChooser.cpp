@@ -1,8 +1,8 @@
 #include "ui/edit/samples/TomQubChooser.h"
 
 #include "core/Utf8.h"
-#include "ui/widgets/sets/RouteChoices.h"
 #include "ui/widgets/services/Accessibility.h"
+#include "ui/widgets/sets/RouteChoices.h"
 #include "ui/widgets/theme/Paint.h"
 
 namespace bt6::ui::edit {

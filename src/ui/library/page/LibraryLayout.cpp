@@ -22,8 +22,14 @@ Rect takeStacked(Rect& area, int height)
     return item;
 }
 
-Rect takeRight(Rect& row, int width) { return row.removeFromRight(std::clamp(width, 0, row.getWidth())); }
-Rect takeLeft(Rect& row, int width) { return row.removeFromLeft(std::clamp(width, 0, row.getWidth())); }
+Rect takeRight(Rect& row, int width)
+{
+    return row.removeFromRight(std::clamp(width, 0, row.getWidth()));
+}
+Rect takeLeft(Rect& row, int width)
+{
+    return row.removeFromLeft(std::clamp(width, 0, row.getWidth()));
+}
 
 /// NEW QUB and EDIT QUB go together or not at all.
 void placeButtons(LibraryLayout& layout, const LibraryLayout::Request& request, Rect& row, int leftMinimum)
@@ -105,7 +111,10 @@ void layOutPanes(LibraryLayout& layout, const LibraryLayout::Request& request, R
     layout.rankedList = right;
 }
 
-Rect grownForCommunity(Rect area) { return {area.getX() - 6, area.getY(), area.getWidth() + 12, area.getHeight() + 6}; }
+Rect grownForCommunity(Rect area)
+{
+    return {area.getX() - 6, area.getY(), area.getWidth() + 12, area.getHeight() + 6};
+}
 
 } // namespace
 

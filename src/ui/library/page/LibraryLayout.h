@@ -10,14 +10,14 @@ struct LibraryLayout {
     struct Request {
         juce::Rectangle<int> bounds;
         bool compact = false;
-        bool liveNote = false;   ///< The live note card has a note to show.
-        bool fullPage = false;   ///< The community pane shows a page of its own, or the terms card shows.
-        bool browser = false;    ///< The mode is "browser".
-        bool community = false;  ///< The community pane or the terms card takes the panes' room.
+        bool liveNote = false;  ///< The live note card has a note to show.
+        bool fullPage = false;  ///< The community pane shows a page of its own, or the terms card shows.
+        bool browser = false;   ///< The mode is "browser".
+        bool community = false; ///< The community pane or the terms card takes the panes' room.
         bool stemChips = true;
-        int stemChipsWidth = 0;  ///< Preferred.
+        int stemChipsWidth = 0; ///< Preferred.
         int editQubWidth = 0, newQubWidth = 0;
-        int sampleLabelWidth = 0; ///< Of "SAMPLE:".
+        int sampleLabelWidth = 0;  ///< Of "SAMPLE:".
         bool loadedSample = false; ///< The loaded line shows a sample.
         int loadedNaturalWidth = 0;
         int searchRowMinWidth = 0;

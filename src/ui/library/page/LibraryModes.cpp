@@ -42,7 +42,10 @@ int categoryOfLane(int lane)
     }
 }
 
-int chipGroupOfLane(int lane) { return std::clamp(lane, kick, ride); }
+int chipGroupOfLane(int lane)
+{
+    return std::clamp(lane, kick, ride);
+}
 
 std::string chipGroupName(int group)
 {

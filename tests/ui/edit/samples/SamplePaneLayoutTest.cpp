@@ -19,9 +19,11 @@ SamplePaneLayout::Request pane(PaneMode mode, int width, int height, bool mapOpe
 
 TEST(SamplePaneLayout, MapHeightFollowsTheBodyUpToItsCap)
 {
-    for (const auto& [mode, body, searchRow, expected] :
-         {std::tuple(PaneMode::Roomy, 300, true, 56), {PaneMode::Roomy, 500, true, 172},
-          {PaneMode::Roomy, 300, false, 126}, {PaneMode::Standard, 150, true, 46}, {PaneMode::Standard, 90, true, 0}})
+    for (const auto& [mode, body, searchRow, expected] : {std::tuple(PaneMode::Roomy, 300, true, 56),
+                                                          {PaneMode::Roomy, 500, true, 172},
+                                                          {PaneMode::Roomy, 300, false, 126},
+                                                          {PaneMode::Standard, 150, true, 46},
+                                                          {PaneMode::Standard, 90, true, 0}})
         EXPECT_EQ(SamplePaneLayout::mapHeightFor(mode, body, true, searchRow), expected) << body;
     EXPECT_EQ(SamplePaneLayout::mapHeightFor(PaneMode::Roomy, 500, false, true), 0);
 }

@@ -137,9 +137,12 @@ TEST(LibraryModes, CommunityNeedsTheSideAndTheTermsBeforeItShows)
 
 TEST(LibraryModes, CymbalLanesShareTheCymbalGroupAndCategory)
 {
-    for (const auto& [lane, category, group, name] :
-         {std::tuple(0, 0, 0, "kick"), {1, 1, 1, "snare"}, {2, 3, 2, "hh"}, {3, 2, 3, "tom"}, {4, 3, 4, "cymbal"},
-          {5, 3, 4, "cymbal"}}) {
+    for (const auto& [lane, category, group, name] : {std::tuple(0, 0, 0, "kick"),
+                                                      {1, 1, 1, "snare"},
+                                                      {2, 3, 2, "hh"},
+                                                      {3, 2, 3, "tom"},
+                                                      {4, 3, 4, "cymbal"},
+                                                      {5, 3, 4, "cymbal"}}) {
         EXPECT_EQ(categoryOfLane(lane), category) << lane;
         EXPECT_EQ(chipGroupOfLane(lane), group) << lane;
         EXPECT_EQ(chipGroupName(group), name) << lane;
