@@ -17,7 +17,6 @@ constexpr int pagerItemHeight = 26;
 constexpr int pagerLeastItemWidth = 28;
 constexpr int pagerItemPadding = 24;
 constexpr int pagerWindow = 2;
-constexpr TypeSpec pagerType{12.0f, 700, 1.0f};
 
 } // namespace
 
@@ -157,7 +156,7 @@ std::vector<PagerItem> layOutPager(const Paging& paging, int current, int paneWi
         widths.clear();
         total = -pagerGap;
         for (const auto& item : items) {
-            widths.push_back(std::max(pagerLeastItemWidth, textWidthCeil(item.text, pagerType) + pagerItemPadding));
+            widths.push_back(std::max(pagerLeastItemWidth, textWidthCeil(item.text, type::buttonSmall) + pagerItemPadding));
             total += widths.back() + pagerGap;
         }
         if (total <= paneWidth - 2 * sideMargin)
@@ -170,11 +169,6 @@ std::vector<PagerItem> layOutPager(const Paging& paging, int current, int paneWi
         x += widths[i] + pagerGap;
     }
     return items;
-}
-
-TypeSpec pagerTypeSpec()
-{
-    return pagerType;
 }
 
 } // namespace bt6::ui::library::ranked

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "ui/widgets/theme/TypeSpec.h"
-
 #include <juce_graphics/juce_graphics.h>
 
 #include <vector>
@@ -87,7 +85,5 @@ struct PagerItem {
 /// are dropped, farthest first, until the pager fits.
 std::vector<PagerItem> layOutPager(const Paging&, int currentPage, int paneWidth, int paneHeight);
 
-/// The pager's text style.
-TypeSpec pagerTypeSpec();
 
 } // namespace bt6::ui::library::ranked
