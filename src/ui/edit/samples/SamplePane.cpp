@@ -2,7 +2,6 @@
 
 #include "ui/edit/samples/SamplePaneLayout.h"
 #include "ui/library/map/MapColours.h"
-#include "ui/library/page/LibraryModes.h"
 #include "ui/widgets/displays/NameTips.h"
 #include "ui/widgets/services/Accessibility.h"
 
@@ -237,7 +236,7 @@ void SamplePane::wireModels()
         refreshPanes();
     };
     matchModel.onChipMaskChanged = [this](int group, int mask) {
-        viewState.setLibraryChip(library::chipGroupName(group), mask);
+        viewState.setLibraryChip(lib::drumTypeName(static_cast<lib::DrumType>(group)), mask);
         viewState.saveNow();
     };
     browseModel.onChanged = [this] {
@@ -352,7 +351,7 @@ void SamplePane::refreshPanes()
     searchBox.setTextIfDifferent(juce::String::fromUTF8(browseModel.searchText.c_str()));
     fileBrowser.setQuery(browseModel.searchText);
     favouritesChip->setToggleState(matchModel.favouritesOnly, juce::dontSendNotification);
-    const int shownCategory = matchModel.groupHeld ? matchModel.heldGroup : library::categoryOfLane(matchModel.lane);
+    const int shownCategory = matchModel.mapGroup();
     if (shownCategory != category->selectedIndex()) {
         category->setSelectedIndex(shownCategory, false);
         category->repaint();

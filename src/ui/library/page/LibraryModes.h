@@ -1,7 +1,5 @@
 #pragma once
 
-#include <array>
-#include <string>
 #include <string_view>
 
 namespace bt6::ui::library {
@@ -23,14 +21,5 @@ ModeVisibility modeVisibility(std::string_view mode, bool communityAvailable, bo
 
 /// The mode radio's segment of a mode: "browser" 1, "community" 2, anything else 0.
 int modeRadioIndex(std::string_view mode, int itemCount);
-
-/// The map group of a lane: kick 0, snare 1, toms 2, hi-hat, ride and crash 3.
-int categoryOfLane(int lane);
-
-/// The filter-chip group of a lane: lanes 0..3 give 0..3, ride and crash 4.
-int chipGroupOfLane(int lane);
-
-/// The setting name of a chip group 0..5: "kick", "snare", "hh", "tom", "cymbal", "unknown".
-std::string chipGroupName(int group);
 
 } // namespace bt6::ui::library

@@ -1,6 +1,7 @@
 #include "ui/shell/pages/EditPage.h"
 
 #include "ui/edit/detail/DetailLane.h"
+#include "ui/edit/samples/SamplePane.h"
 #include "ui/shell/ShellEditor.h"
 
 namespace bt6::ui::shell {
@@ -18,6 +19,25 @@ EditPage::EditPage(ShellEditor& owner, const core::Clock& clock)
         redetect.refreshControl();
         shell.laneSelection.select(editView.model.currentLane());
     };
+    installSamplePane();
+}
+
+void EditPage::installSamplePane()
+{
+    auto pane = std::make_unique<edit::SamplePane>(shell.viewState);
+    pane->onMapExpandedChanged = [this] {
+        editView.resized();
+        editView.repaint();
+    };
+    editView.setSamplePane(std::move(pane));
+}
+
+edit::SamplePane* EditPage::samplePane() const { return dynamic_cast<edit::SamplePane*>(editView.samplePane()); }
+
+void EditPage::shown(ViewId)
+{
+    if (auto* pane = samplePane())
+        pane->refreshLoaded(editView.model.currentLane());
 }
 
 EditPage::~EditPage()

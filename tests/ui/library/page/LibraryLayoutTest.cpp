@@ -135,19 +135,8 @@ TEST(LibraryModes, CommunityNeedsTheSideAndTheTermsBeforeItShows)
     }
 }
 
-TEST(LibraryModes, CymbalLanesShareTheCymbalGroupAndCategory)
+TEST(LibraryModes, ModeRadioFallsBackToMatchWithoutTheSegment)
 {
-    for (const auto& [lane, category, group, name] : {std::tuple(0, 0, 0, "kick"),
-                                                      {1, 1, 1, "snare"},
-                                                      {2, 3, 2, "hh"},
-                                                      {3, 2, 3, "tom"},
-                                                      {4, 3, 4, "cymbal"},
-                                                      {5, 3, 4, "cymbal"}}) {
-        EXPECT_EQ(categoryOfLane(lane), category) << lane;
-        EXPECT_EQ(chipGroupOfLane(lane), group) << lane;
-        EXPECT_EQ(chipGroupName(group), name) << lane;
-    }
-    EXPECT_EQ(chipGroupName(5), "unknown");
     EXPECT_EQ(modeRadioIndex("community", 2), 0);
     EXPECT_EQ(modeRadioIndex("community", 3), 2);
     EXPECT_EQ(modeRadioIndex("browser", 2), 1);
