@@ -6,6 +6,8 @@
 #include "ui/editor/EditorContext.h"
 #include "ui/editor/library/LibraryLink.h"
 #include "ui/editor/library/LibraryMatching.h"
+#include "ui/library/feed/CymbalFit.h"
+#include "ui/library/feed/LibrarySessionFeed.h"
 
 namespace bt6::ui::editor {
 namespace {
@@ -15,28 +17,19 @@ enum TraceCode : std::uint16_t { StoreStocked = 1872, LoadStarted = 1873, LoadEn
 /// Passes that a lane waits for its match before it takes the library's order as it stands.
 constexpr int patienceTicks = 8;
 
-bool isSet(lib::IndexKind kind)
+bool isSetRecord(const lib::IndexSnapshot& index, const std::string& path)
 {
-    return kind != lib::IndexKind::Audio;
+    const auto* record = index.find(path);
+    return record != nullptr && record->kind != lib::IndexKind::Audio;
 }
 
-/// Ride and crash share a class; their names tell them apart. 0 for a name that says neither.
-int cymbalKindOf(const std::string& name)
+/// The row's own articulation, where the set has one to offer; 0 lets the set choose.
+int articulationOf(const library::QubEntry& row)
 {
-    const auto lower = juce::String(name).toLowerCase();
-    if (lower.contains("ride"))
-        return Lane::Ride;
-    return lower.contains("crash") ? Lane::Crash : 0;
-}
-
-bool isCymbalLane(int lane)
-{
-    return lane == Lane::Ride || lane == Lane::Crash;
-}
-
-bool contains(const std::vector<std::string>& paths, const std::string& path)
-{
-    return std::ranges::find(paths, path) != paths.end();
+    return row.articulation && *row.articulation >= 0 && *row.articulation <= engine::maxArticulations &&
+                   !row.isArticulationRow
+               ? static_cast<int>(*row.articulation)
+               : 0;
 }
 
 } // namespace
@@ -94,7 +87,7 @@ void LoadScout::stockStores(bool kit, bool busy)
 {
     auto& loadout = editor.processor.loadout();
     const auto store = kit ? params::ParkingStore::Shared : params::ParkingStore::Kit;
-    std::vector<std::string> used;
+    std::set<std::string> used;
     for (int lane = 0; lane < laneCount; ++lane) {
         if (kit && lane != loadout.modes.singleLane())
             continue;
@@ -105,7 +98,7 @@ void LoadScout::stockStores(bool kit, bool busy)
         if (laneStocked)
             continue;
 
-        const Candidate* chosen = nullptr;
+        std::optional<Candidate> chosen;
         const auto choice = choose(lane, busy, used, chosen);
         if (choice == Choice::None) {
             laneStocked = std::ranges::any_of(laneCandidates(lane), [](const auto& c) { return !c.path.empty(); });
@@ -114,7 +107,7 @@ void LoadScout::stockStores(bool kit, bool busy)
         if (choice == Choice::Wait)
             continue;
         laneStocked = true;
-        used.push_back(chosen->path);
+        used.insert(chosen->path);
         log::trace(StoreStocked, {!kit, lane}, fs::fileName(chosen->path));
         loadout.parkedSets.loadQubIntoStore(store, lane, chosen->path, true);
     }
@@ -130,7 +123,7 @@ bool LoadScout::isOccupied(int lane, bool kit) const
 void LoadScout::loadLanes(bool kit, bool busy)
 {
     auto& loadout = editor.processor.loadout();
-    std::vector<std::string> loaded;
+    std::set<std::string> loaded;
     for (int lane = 0; lane < laneCount; ++lane) {
         auto& laneSettled = settled[static_cast<std::size_t>(lane)];
         if (laneSettled)
@@ -149,7 +142,7 @@ void LoadScout::loadLanes(bool kit, bool busy)
         if (laneCandidates(lane).empty())
             continue;
 
-        const Candidate* chosen = nullptr;
+        std::optional<Candidate> chosen;
         const auto choice = choose(lane, busy, loaded, chosen);
         if (choice == Choice::Wait)
             continue;
@@ -158,9 +151,9 @@ void LoadScout::loadLanes(bool kit, bool busy)
             continue;
 
         const auto path = chosen->path;
-        const int articulation = chosen->articulation <= engine::maxArticulations ? static_cast<int>(chosen->articulation) : 0;
-        loaded.push_back(path);
-        log::trace(LoadStarted, {lane, chosen->drumType != lib::DrumType::Unknown, articulation}, fs::fileName(path));
+        const int articulation = articulationOf(*chosen);
+        loaded.insert(path);
+        log::trace(LoadStarted, {lane, !chosen->isArticulationRow, articulation}, fs::fileName(path));
         matching.forgetLaneKey(lane);
         loadout.loader.loadQubAsync({lane, path, QubLoadOrigin::Auto, articulation},
                                     editor.lifetime.guard([this, lane, path](const QubLoadOutcome& outcome) {
@@ -169,18 +162,15 @@ void LoadScout::loadLanes(bool kit, bool busy)
     }
 }
 
-LoadScout::Choice LoadScout::choose(int lane, bool busy, const std::vector<std::string>& used,
-                                    const Candidate*& chosen)
+LoadScout::Choice LoadScout::choose(int lane, bool busy, const std::set<std::string>& used,
+                                    std::optional<Candidate>& chosen)
 {
-    for (const auto& candidate : laneCandidates(lane)) {
-        if (candidate.path.empty() || contains(used, candidate.path))
-            continue;
-        if (isCymbalLane(lane) && !candidate.measured && busy)
-            return Choice::Wait;
-        chosen = &candidate;
-        return Choice::Take;
-    }
-    return Choice::None;
+    const auto snapshot = passSnapshot ? *passSnapshot : link.client().snapshot();
+    chosen = library::chooseEntryForLane(laneCandidates(lane), lane, snapshot, used);
+    if (!chosen)
+        return Choice::None;
+    // Until the scan has measured them, a ride may still turn out to be a crash.
+    return library::isPoorCymbalFit(*chosen, lane, snapshot, busy) ? Choice::Wait : Choice::Take;
 }
 
 const std::vector<LoadScout::Candidate>& LoadScout::laneCandidates(int lane)
@@ -195,39 +185,12 @@ const std::vector<LoadScout::Candidate>& LoadScout::laneCandidates(int lane)
     if (entry.valid && entry.generation == snapshot.generation && entry.match == match)
         return entry.candidates;
 
-    // The lane's match orders the sets it knows; the others follow in the index's order.
-    std::map<std::string, std::pair<std::size_t, std::uint64_t>> rankOf;
+    library::FeedLaneContext context{.index = snapshot, .ranked = match != nullptr, .ranking = match};
     if (match)
-        for (std::size_t rank = 0; rank < match->entries.size(); ++rank)
-            rankOf.try_emplace(match->entries[rank].sound.path, rank, match->entries[rank].sound.articulation);
-
-    const auto type = lib::drumTypeOfLane(lane);
-    struct Ranked {
-        std::size_t rank;
-        int otherCymbal;
-        std::size_t order;
-        Candidate candidate;
-    };
-    std::vector<Ranked> ranked;
-    std::size_t order = 0;
-    for (const auto& record : snapshot.records()) {
-        ++order;
-        if (!isSet(record.kind) || record.drumType != type)
-            continue;
-        const auto found = rankOf.find(record.path);
-        const int cymbal = isCymbalLane(lane) ? cymbalKindOf(record.name.empty() ? record.path : record.name) : 0;
-        ranked.push_back({found != rankOf.end() ? found->second.first : rankOf.size(),
-                          cymbal != 0 && cymbal != lane, order,
-                          {record.path, record.name, record.drumType, record.hasFeatures,
-                           found != rankOf.end() ? found->second.second : 0}});
-    }
-    std::ranges::sort(ranked, [](const Ranked& a, const Ranked& b) {
-        return std::tie(a.otherCymbal, a.rank, a.order) < std::tie(b.otherCymbal, b.rank, b.order);
-    });
-
-    entry = {true, snapshot.generation, match, {}};
-    for (auto& item : ranked)
-        entry.candidates.push_back(std::move(item.candidate));
+        context.reference = match->reference;
+    auto rows = library::LibrarySessionFeed::buildLaneClassRows(context, lane);
+    std::erase_if(rows, [&](const Candidate& row) { return !isSetRecord(snapshot, row.path); });
+    entry = {true, snapshot.generation, match, std::move(rows)};
     return entry.candidates;
 }
 

@@ -1,8 +1,11 @@
 #pragma once
 
 #include "core/Lane.h"
+
+#include <set>
 #include "library/index/IndexRecord.h"
 #include "library/ranking/Ranking.h"
+#include "ui/widgets/sets/QubEntry.h"
 
 namespace bt6::ui::editor {
 
@@ -15,19 +18,13 @@ class LibraryMatching;
 /// be decided yet is looked at again on the next. Message thread.
 class LoadScout {
 public:
-    struct Candidate {
-        std::string path;
-        std::string name;
-        lib::DrumType drumType = lib::DrumType::Unknown;
-        bool measured = false;
-        std::uint64_t articulation = 0; ///< The one the lane's match named; 0 for none.
-    };
+    using Candidate = library::QubEntry;
 
     LoadScout(EditorContext&, LibraryLink&, LibraryMatching&);
 
     void scoutAutoLoad();
 
-    /// The sets of the library that fit the lane, the best first.
+    /// The sets of the library that fit the lane, in the order of the lane's list.
     const std::vector<Candidate>& laneCandidates(int lane);
 
     /// The user chose a set for the lane, so the scout leaves it, and outside kit mode every lane, alone.
@@ -56,7 +53,7 @@ private:
     void stockStores(bool kit, bool busy);
     void loadLanes(bool kit, bool busy);
     bool isOccupied(int lane, bool kit) const;
-    Choice choose(int lane, bool busy, const std::vector<std::string>& used, const Candidate*& chosen);
+    Choice choose(int lane, bool busy, const std::set<std::string>& used, std::optional<Candidate>& chosen);
     void finishScoutLoad(int lane, const std::string& path, const std::string& error);
 
     EditorContext& editor;
