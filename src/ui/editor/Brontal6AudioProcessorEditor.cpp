@@ -25,6 +25,7 @@ Brontal6AudioProcessorEditor::Brontal6AudioProcessorEditor(Brontal6AudioProcesso
     applyPreferences();
     setLookAndFeel(&lookAndFeel);
     addAndMakeVisible(shell);
+    library = std::make_unique<LibraryServices>(shared);
     wireViews();
     wireInputMode();
     sizer.restoreWindowSize();
@@ -44,6 +45,7 @@ Brontal6AudioProcessorEditor::~Brontal6AudioProcessorEditor()
         shell.overlayHost.closeOverlay();
         shell.overlayHost.setProgressBox(nullptr);
         shared.tellViews(&ViewWiring::editorClosing);
+        library->editorClosing();
     }
     // The views go before the backends that they call.
     shell.workspace.removePages();
@@ -92,6 +94,12 @@ void Brontal6AudioProcessorEditor::timerCallback()
     standaloneFiles.syncFileChrome();
     shared.tellViews(&ViewWiring::tick, sessionRestored);
     laneFollower.tick(sessionRestored);
+    library->tick(sessionRestored, isEditGestureInProgress());
+}
+
+bool Brontal6AudioProcessorEditor::isEditGestureInProgress() const
+{
+    return std::ranges::any_of(views, [](const auto& view) { return view->isEditGestureInProgress(); });
 }
 
 void Brontal6AudioProcessorEditor::paint(juce::Graphics& g)

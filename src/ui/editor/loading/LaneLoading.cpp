@@ -50,6 +50,7 @@ void LaneLoading::performUserLoad(const UserLoad& request)
                                                "This articulation is outside the supported range.");
 
     const auto lock = editor.lockState();
+    juce::NullCheckedInvocation::invoke(userLoadStarted, request.lane);
     editor.processor.loadout().loader.loadQubAsync(
         {request.lane, request.path, QubLoadOrigin::User, static_cast<int>(request.articulation), request.laneSettings},
         editor.lifetime.guard([this, request](const QubLoadOutcome& outcome) { finishUserLoad(request, outcome); }));

@@ -39,6 +39,9 @@ public:
 
     void showLoadFailure(usermsg::LoadTarget, const std::string& path, const QubLoadOutcome&);
 
+    /// Told of each user load as it goes to the processor.
+    std::function<void(int lane)> userLoadStarted;
+
 private:
     void performUserLoad(const UserLoad&);
     void finishUserLoad(const UserLoad&, const QubLoadOutcome&);
