@@ -2,6 +2,7 @@
 
 #include "format/model/DrumType.h"
 #include "ui/library/map/MapColours.h"
+#include "ui/library/page/BrowserFavourites.h"
 #include "ui/library/page/LibraryLayout.h"
 #include "ui/library/page/LibraryModes.h"
 #include "ui/widgets/services/Accessibility.h"
@@ -235,9 +236,9 @@ void LibraryView::wireMaps()
 
 void LibraryView::wireFileBrowser()
 {
-    fileBrowser.markLibraryPage();
+    fileBrowser.enableImport();
     const auto primary = viewState.primaryLibraryFolder();
-    fileBrowser.setLibraryFolder(primary);
+    fileBrowser.setLibraryFolder(juce::String::fromUTF8(primary.c_str()));
     fileBrowser.onImport = [this] { NullCheckedInvocation::invoke(importSamples); };
     fileBrowser.onActivateFile = [this](const juce::File& file, logic::ListPreviewGesture gesture) {
         previewBrowserFile(file, gesture);
@@ -263,7 +264,7 @@ void LibraryView::wireFileBrowser()
         syncFromModel();
     };
     const auto stored = viewState.browsePath();
-    fileBrowser.navigateTo(isExistingFolder(stored) ? stored : primary, false);
+    fileBrowser.navigateTo(juce::String::fromUTF8((isExistingFolder(stored) ? stored : primary).c_str()), false);
 }
 
 void LibraryView::wireModels()
@@ -283,7 +284,7 @@ void LibraryView::wireModels()
     matchModel.onStoreRowOpened = [this] { showStoreModal(); };
     matchModel.onChanged = [this] { syncFromModel(); };
     browseModel.onChanged = [this] {
-        fileBrowser.followModel(browseModel);
+        fileBrowser.refreshMatches(browseModel);
         fileBrowser.repaint();
         syncFromModel();
     };
@@ -405,16 +406,6 @@ void LibraryView::setMapCommunity(bool on)
 
 // Entry actions.
 
-void LibraryView::leaveBrowserFavourites()
-{
-    if (!fileBrowser.favoritesMode)
-        return;
-    fileBrowser.setFavoritesMode(false);
-    if (fileBrowser.hasPendingSearch())
-        fileBrowser.startWalk();
-    fileBrowser.rescan();
-}
-
 void LibraryView::onBrowseMapPick(const QubEntry& entry)
 {
     if (entry.path.empty() || juce::File(entry.path).isDirectory())
@@ -423,9 +414,9 @@ void LibraryView::onBrowseMapPick(const QubEntry& entry)
         matchModel.favouritesOnly = false;
         matchModel.rebuild(false, false);
     }
-    leaveBrowserFavourites();
+    followFavourites(fileBrowser, false);
     browseModel.select(entry.path, entry.articulation, true);
-    fileBrowser.selectFile(entry.path);
+    fileBrowser.selectFile(juce::String::fromUTF8(entry.path.c_str()));
 }
 
 void LibraryView::previewBrowserFile(const juce::File& file, logic::ListPreviewGesture gesture)
@@ -524,14 +515,8 @@ void LibraryView::applyModeVisibility()
 
 void LibraryView::syncFileBrowser()
 {
-    if (fileBrowser.favoritesMode != matchModel.favouritesOnly) {
-        const bool turningOff = !matchModel.favouritesOnly;
-        fileBrowser.setFavoritesMode(matchModel.favouritesOnly);
-        if (turningOff && fileBrowser.hasPendingSearch())
-            fileBrowser.startWalk();
-        fileBrowser.rescan();
-    }
-    fileBrowser.setQuery(browseModel.searchText);
+    followFavourites(fileBrowser, matchModel.favouritesOnly);
+    fileBrowser.setQuery(juce::String::fromUTF8(browseModel.searchText.c_str()));
 }
 
 void LibraryView::syncFromModel()

@@ -117,7 +117,6 @@ private:
     void setMapCommunity(bool on);
     void onBrowseMapPick(const QubEntry&);
     void previewBrowserFile(const juce::File&, logic::ListPreviewGesture);
-    void leaveBrowserFavourites();
     bool fullPage() const;
 
     std::unique_ptr<CommunitySide> community;

@@ -2,6 +2,7 @@
 
 #include "ui/edit/samples/SamplePaneLayout.h"
 #include "ui/library/map/MapColours.h"
+#include "ui/library/page/BrowserFavourites.h"
 #include "ui/widgets/displays/NameTips.h"
 #include "ui/widgets/services/Accessibility.h"
 
@@ -122,9 +123,9 @@ void SamplePane::setUpPanes()
     fileBrowser.compact = true;
     fileBrowser.frameless = true;
     const auto primary = viewState.primaryLibraryFolder();
-    fileBrowser.setLibraryFolder(primary);
+    fileBrowser.setLibraryFolder(juce::String::fromUTF8(primary.c_str()));
     const auto stored = viewState.browsePath();
-    fileBrowser.navigateTo(isExistingFolder(stored) ? stored : primary, false);
+    fileBrowser.navigateTo(juce::String::fromUTF8((isExistingFolder(stored) ? stored : primary).c_str()), false);
 
     searchBox.setName("Sample browse search");
     searchBox.setTitle("Search this folder");
@@ -174,7 +175,7 @@ void SamplePane::wireControls()
     };
     searchBox.onTextChanged = [this](const juce::String& text) {
         browseModel.setSearchText(text.toStdString());
-        fileBrowser.setQuery(text.toStdString());
+        fileBrowser.setQuery(text);
     };
 }
 
@@ -203,11 +204,6 @@ void SamplePane::wirePanes()
             matchModel.rebuild(false, false);
         }
         refreshPanes();
-    };
-    fileBrowser.dragStarter.startDrag = [this](library::logic::QubDrag drag, juce::Component& source) {
-        drag.type = drumTypeOf ? drumTypeOf(drag.path)
-                               : static_cast<lib::DrumType>(matchModel.laneGroupOfPath(drag.path));
-        library::logic::startQubDrag(drag, source);
     };
     rankedList.dragGesture.startDrag = [](library::logic::QubDrag drag, juce::Component& source) {
         library::logic::startQubDrag(drag, source);
@@ -240,7 +236,7 @@ void SamplePane::wireModels()
         viewState.saveNow();
     };
     browseModel.onChanged = [this] {
-        fileBrowser.followModel(browseModel);
+        fileBrowser.refreshMatches(browseModel);
         fileBrowser.repaint();
     };
 }
@@ -285,16 +281,6 @@ void SamplePane::selectLoaded(int boundLane, const LoadedQub& loaded)
                           loaded.hasFingerprint ? std::optional(loaded.fingerprint) : std::nullopt);
 }
 
-void SamplePane::leaveFavourites()
-{
-    if (!fileBrowser.favoritesMode)
-        return;
-    fileBrowser.setFavoritesMode(false);
-    if (fileBrowser.hasPendingSearch())
-        fileBrowser.startWalk();
-    fileBrowser.rescan();
-}
-
 void SamplePane::showInBrowser(const std::string& path, std::optional<std::int64_t> articulation)
 {
     if (matchModel.favouritesOnly) {
@@ -305,11 +291,11 @@ void SamplePane::showInBrowser(const std::string& path, std::optional<std::int64
         if (!isFavourite) {
             matchModel.favouritesOnly = false;
             matchModel.rebuild(false, false);
-            leaveFavourites();
+            library::followFavourites(fileBrowser, false);
         }
     }
     browseModel.select(path, articulation, true);
-    fileBrowser.selectFile(path);
+    fileBrowser.selectFile(juce::String::fromUTF8(path.c_str()));
 }
 
 void SamplePane::chooseFromBrowser(const juce::File& file, library::logic::ListPreviewGesture gesture)
@@ -330,9 +316,9 @@ void SamplePane::pickFromBrowseMap(const library::QubEntry& entry)
             matchModel.favouritesOnly = false;
             matchModel.rebuild(false, false);
         }
-        leaveFavourites();
+        library::followFavourites(fileBrowser, false);
         browseModel.select(entry.path, entry.articulation, true);
-        fileBrowser.selectFile(entry.path);
+        fileBrowser.selectFile(juce::String::fromUTF8(entry.path.c_str()));
     }
     refreshPanes();
 }
@@ -342,14 +328,9 @@ void SamplePane::refreshPanes()
     tabs->setSelectedIndex(matchModel.mode == "browser" ? browseTab : 0, false);
     updatePaneVisibility();
     rankedList.syncFromModel();
-    if (matchModel.favouritesOnly != fileBrowser.favoritesMode) {
-        fileBrowser.setFavoritesMode(matchModel.favouritesOnly);
-        if (!matchModel.favouritesOnly && fileBrowser.hasPendingSearch())
-            fileBrowser.startWalk();
-        fileBrowser.rescan();
-    }
+    library::followFavourites(fileBrowser, matchModel.favouritesOnly);
     searchBox.setTextIfDifferent(juce::String::fromUTF8(browseModel.searchText.c_str()));
-    fileBrowser.setQuery(browseModel.searchText);
+    fileBrowser.setQuery(juce::String::fromUTF8(browseModel.searchText.c_str()));
     favouritesChip->setToggleState(matchModel.favouritesOnly, juce::dontSendNotification);
     const int shownCategory = matchModel.mapGroup();
     if (shownCategory != category->selectedIndex()) {
@@ -371,7 +352,6 @@ void SamplePane::updatePaneVisibility()
     matchMap.setVisible(!browse && open);
     heatmap->setVisible(!browse && open);
     browseMap.setVisible(browse && open);
-    fileBrowser.setMapAbove(browse && open);
     rankedList.setVisible(!browse);
     category->setVisible(!browse);
     if (browse && !fileBrowser.isVisible()) {

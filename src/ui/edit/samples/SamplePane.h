@@ -102,7 +102,6 @@ private:
     void selectLoaded(int boundLane, const LoadedQub&);
     void showLoaded(const LoadedQub&);
     void showInBrowser(const std::string& path, std::optional<std::int64_t> articulation);
-    void leaveFavourites();
     void chooseFromBrowser(const juce::File&, library::logic::ListPreviewGesture);
     void pickFromBrowseMap(const library::QubEntry&);
     void updatePaneVisibility();

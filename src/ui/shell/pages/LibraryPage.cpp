@@ -63,7 +63,7 @@ void LibraryPage::linkSamplePane()
     libraryView.matchMap.linkPeer(pane->matchMap);
     libraryView.browseMap.linkPeer(pane->browseMap);
     library::RankedPane::link(libraryView.rankedList, pane->rankedList);
-    libraryView.fileBrowser.linkTwin(pane->fileBrowser);
+    libraryView.fileBrowser.setTwin(&pane->fileBrowser);
 
     pane->onAutoPreviewChanged = [this](bool) { libraryView.syncFromModel(); };
     pane->onHeatmapChanged = [this](bool) { libraryView.matchMap.setHeatmap(shell.viewState.mapHeatmap()); };
