@@ -139,6 +139,17 @@ TEST(LibraryActivation, FavouriteMarksEveryCopyHereAndInThePeer)
             EXPECT_TRUE(model->laneList(lane)[0].favourite);
 }
 
+TEST(LibraryActivation, FavouriteOfARowOutsideTheListMarksNothing)
+{
+    LibraryViewModel model;
+    model.setLaneList(Lane::Snare, {row("A"), row("B"), row("C")});
+    model.setLaneList(Lane::Kick, {row("K")});
+    model.setMapGroup(0); // the kick's map, on the snare lane
+    model.toggleFavourite(2);
+    for (const QubEntry& entry : model.laneList(Lane::Snare))
+        EXPECT_FALSE(entry.favourite) << entry.name;
+}
+
 TEST(LibraryStoreRow, PurchaseRunsThroughItsStates)
 {
     Rig rig;
