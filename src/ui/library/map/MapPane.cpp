@@ -586,6 +586,9 @@ void MapPane::clickAt(juce::Point<float> p, int clickCount, bool firstClickHandl
     if (clickCount >= 2 && firstClickHandled) {
         clickHandled = true;
     } else if (hit.community >= 0) {
+        // The pair's double click follows this release and acts on the ring instead.
+        if (clickCount >= 2)
+            return notifyMapAction();
         const auto dots = model.communityDots();
         const auto* entry = hit.community < static_cast<int>(dots.size())
                                 ? model.communityEntryAt(dots[static_cast<std::size_t>(hit.community)])
@@ -604,6 +607,11 @@ void MapPane::clickAt(juce::Point<float> p, int clickCount, bool firstClickHandl
         if (onEntryClicked)
             onEntryClicked(hit.lane, copy);
     }
+    notifyMapAction();
+}
+
+void MapPane::notifyMapAction()
+{
     repaint();
     if (onMapAction)
         onMapAction();

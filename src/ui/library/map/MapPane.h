@@ -124,6 +124,7 @@ private:
     void syncPeerView();
     void updateHoverName();
     void clickAt(juce::Point<float>, int clickCount, bool firstClickHandled);
+    void notifyMapAction();
     const QubEntry* libraryEntry(int lane, int index) const;
     std::size_t entryCount() const;
 

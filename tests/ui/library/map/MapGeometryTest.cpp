@@ -67,6 +67,8 @@ TEST(MapGeometry, RecordedLabelStaysInsideThePane)
     EXPECT_EQ(recordedLabelBox({-5.0f, 100.0f}, 400, 300, 60), juce::Rectangle<float>(9, 9, 78, 18));
     // Room on the right.
     EXPECT_EQ(recordedLabelBox({100.0f, 100.0f}, 400, 300, 60), juce::Rectangle<float>(116, 91, 78, 18));
+    // Room on both sides keeps it on the right.
+    EXPECT_EQ(recordedLabelBox({200.0f, 100.0f}, 400, 300, 60).getX(), 216.0f);
     // Near the right edge it moves to the left of the point; near the top it is pushed down.
     EXPECT_EQ(recordedLabelBox({380.0f, 2.0f}, 400, 300, 60), juce::Rectangle<float>(286, 9, 78, 18));
     // Too small a pane for the box: both at 9.
