@@ -47,6 +47,7 @@ struct QubEntry {
     std::string communityText;
     bool communityFlag = false;
     std::string previewUrl; ///< Preview clip of a community set or store offer.
+    bool skip = false;      ///< Left out by the automatic choice of a set for a lane.
 
     /// An entry for a file: named after the text between the last backslash and the last dot.
     static QubEntry fromFile(const juce::String& path);
@@ -59,6 +60,8 @@ struct QubEntry {
 
     /// Its path is known but the index has counted nothing in it to audition.
     bool isPending() const { return !path.empty() && previewCountKnown && previewCount <= 0; }
+
+    bool operator==(const QubEntry&) const = default;
 };
 
 } // namespace bt6::ui::library

@@ -1,0 +1,310 @@
+#pragma once
+
+#include "ui/library/model/LibraryLanes.h"
+#include "ui/library/model/LibrarySelection.h"
+#include "ui/library/model/ListPreview.h"
+#include "ui/widgets/sets/QubEntry.h"
+
+#include <array>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace bt6::ui::library {
+
+/// A point of the similarity map, whose space is 1000 by 520 around (500, 260).
+struct MapPoint {
+    double x = 500.0;
+    double y = 260.0;
+
+    bool operator==(const MapPoint&) const = default;
+};
+
+/// The state behind the library panes (map, ranked list, detail card, store modal, community dots) on the library page
+/// and in the hit editor's sample pane. It holds each lane's list as the feed delivered it, the lane and map group
+/// shown, the view mode, search and filter chips, the selection (which stays on the same set while lists are
+/// replaced), the current list that the panes iterate, and the activation, preview and store-row state. It reaches the
+/// rest of the system only through its hooks; an empty hook is skipped.
+///
+/// Two models of two owners can be linked as peers: a selection, lane, mode or search change in one is copied into the
+/// other. Lanes passed in are clamped to 0..5. Message thread only; the model holds no lock.
+class LibraryViewModel {
+public:
+    using EntryList = std::vector<QubEntry>;
+
+    // The hooks, filled by the owners, the editor root and the store wiring.
+    std::function<void()> onRebuilt;                                       ///< At the end of every `rebuild`.
+    std::function<void(int chipGroup, int mask)> onChipMaskChanged;        ///< A reveal cleared the chips of a group.
+    std::function<void()> onActivate;            ///< Replaces the default load-and-preview of an activation.
+    std::function<double()> randomUnit;          ///< In [0, 1); a missing hook counts as 0.
+    std::function<void(int lane, const QubEntry&)> previewCommunityEntry; ///< The map's community dot with a preview.
+    std::function<void(int lane, const QubEntry&)> openCommunityEntry;    ///< The map's community dot with an id.
+    std::function<void(const std::string& path)> updateCommunityFile;    ///< The ranked list's update badge.
+    std::function<void(int lane, const QubEntry&)> loadEntry;
+    std::function<bool(const std::string&, const std::string&)> isSameFile; ///< Confirms identity matches of non-v6 sets.
+    std::function<void(int lane, const QubEntry&, int articulation)> previewEntry; ///< Articulation -1 when none.
+    std::function<void()> stopPreview;
+    std::function<logic::ListPreviewTransport()> previewTransport;
+    std::function<std::uint32_t()> nowMs; ///< Without it automatic previews are not debounced.
+    std::function<bool()> autoPreviewEnabled;
+    std::function<bool(int lane, int index, const QubEntry&)> startPurchase; ///< True when the purchase started.
+    std::function<void(LibraryViewModel&)> pumpPurchase; ///< The store modal's timer, while a purchase runs.
+    std::function<void(int lane, int index)> purchaseCancelled;
+    std::function<void()> onChanged; ///< At the end of every commit, or once when a batch ends.
+    std::function<void()> onStoreRowOpened;
+    std::function<void(const std::string& mode)> onModeChanged;
+    std::function<void(int lane, int index)> onFavouriteToggled;
+
+    // Preview of the last activation, and the debounce of automatic previews.
+    std::uint8_t activationGesture = 0;
+    bool lastPreviewValid = false;
+    std::uint32_t lastPreviewAt = 0;
+    std::uint64_t lastPreviewKey = ~std::uint64_t{0};
+
+    LibraryViewModel* peer = nullptr; ///< The linked model of the other owner.
+    bool mapReady = true;             ///< The feed has measured data for the map.
+
+    // The selection and its reveal after a load or a pick.
+    std::optional<LibrarySelection> selection;
+    bool selectionPinned = false; ///< Set by `select`, never cleared; makes finding the selection strict.
+    std::optional<LibrarySelection> lastLoadNotice;
+    std::optional<std::vector<LibrarySelection>> lassoCapture; ///< The lasso as records, to survive list changes.
+    std::string loadedPath; ///< The set whose loading the user asked for.
+    bool revealPending = false;
+    std::uint64_t revealCount = 0;
+    bool scrollOnReveal = false; ///< The owner wants the list scrolled at the next reveal.
+    std::uint64_t scrollRevealCount = 0; ///< `revealCount` of the last reveal that asked for scrolling.
+    std::optional<LibrarySelection> loadedSelection; ///< What the current lane holds, as last noticed.
+    bool listsReceived = false;
+    bool rankHintDone = false; ///< The ranked list's cached hint is current.
+    std::string rankHint;
+
+    // The lists.
+    std::array<EntryList, laneCount> laneLists;      ///< As displayed.
+    std::array<EntryList, laneCount> communityLists; ///< Community entries (map dots).
+    std::map<std::string, CommunityUpdate> communityUpdates;
+    int lane = Lane::Snare;
+    bool singleLaneMode = false; ///< Whole-kit input: hat and tom rows merge per file, loads go to `lane`.
+    bool baseTaken = false;
+    bool rowsMerged = false;
+    std::array<EntryList, laneCount> baseLists; ///< Unmerged copies of the lane lists.
+    int rankLane = -1;     ///< The lane of the feed's ranking reference; -1 without one.
+    bool rankFlag = false; ///< The feed's ranking has a valid reference.
+    int heldGroup = 0;
+    bool groupHeld = false; ///< `heldGroup` stays on the map while the lane is in another group.
+
+    // The current list: the entries of the shown group's lanes.
+    EntryList rowEntries;
+    int holdDepth = 0;
+    bool notifyPending = false;
+    std::vector<LibraryRowRef> rows;
+    bool rowsDirty = true;
+    int rowsGroup = -1, rowsLane = -1;
+    std::uint64_t mapGeneration = 0; ///< Counts resets of the map.
+    int cursor = 0;                  ///< Index into `rows`; -1 for none.
+    std::optional<std::set<int>> lasso;
+
+    // View and filters.
+    std::string mode = "map"; ///< "map", "browser" or "community".
+    std::string searchText;
+    std::array<int, chipGroupCount> chipMasks{};
+    int allChipsMask = 63;
+    bool favouritesOnly = false;
+    std::array<bool, laneCount> mapAvailable{true, true, true, true, true, true}; ///< Per lane, the map has data.
+    std::optional<int> recordedLane; ///< Named by the "RECORDED" marker.
+    std::array<MapPoint, laneCount> recordedMapPoints{}; ///< Of each lane's recorded hits.
+    std::string feedText; ///< A note of the feed, shown by the panes.
+
+    // The store detail modal.
+    std::string storeError; ///< Of the last failed purchase.
+    bool storeOpen = false;
+    int storeLane = Lane::Snare;
+    int storeIndex = -1;
+    std::uint8_t storeState = 0; ///< 0 offer, 1 purchasing, 2 downloading, 3 installed.
+    int storePercent = 0;
+    bool storeOnline = true; ///< The store can be reached; the modal dims its button otherwise.
+
+    static constexpr std::uint8_t storeOffer = 0, storePurchasing = 1, storeDownloading = 2, storeInstalled = 3;
+
+    LibraryViewModel() = default;
+    ~LibraryViewModel();
+    LibraryViewModel(const LibraryViewModel&) = delete;
+    LibraryViewModel& operator=(const LibraryViewModel&) = delete;
+
+    // --- Links -------------------------------------------------------------------------------------------------
+
+    /// Links the page's model with the pane's (nothing when they are one object) and pushes the page's state over.
+    static void linkPeers(LibraryViewModel& pageModel, LibraryViewModel& paneModel);
+
+    /// Once, by each owner on its first model: keeps unmerged copies of the lists for the merge rule.
+    void takeBaseSnapshot();
+
+    /// Merges hat and tom rows per file in single-lane mode, or undoes it. True when the lists changed.
+    bool applyMerge();
+
+    // --- Lists from the feed -----------------------------------------------------------------------------------
+
+    /// Keeps the cursor on the same entry (name, path, articulation) when the lane is shown.
+    void setLaneList(int lane, EntryList&& list);
+
+    /// Marks the entries as community ones and replaces the lane's unless equal. True when replaced; notifies or
+    /// defers like a commit.
+    bool setCommunityList(int lane, EntryList&& list);
+
+    /// Here and in the peer; each model whose flag changed commits.
+    void setMapReady(bool ready);
+
+    /// Between these, commits defer `onChanged` to one call at the end.
+    void holdNotifications();
+    void releaseNotifications();
+
+    // --- Navigation and selection ------------------------------------------------------------------------------
+
+    /// With `keepMap` (or a pinned selection) a lane in another map group keeps the old group on the map.
+    void setLane(int lane, bool keepMap);
+    /// The page's lane tabs: a new map, cursor and lasso reset.
+    void setLaneResetMap(int lane);
+    /// The map's group switch; clamped to 0..3.
+    void setMapGroup(int group);
+    /// Holds the lane's group on the map without a commit.
+    void holdGroupOfLane(int lane);
+    /// "map", "browser" or "community"; anything else is ignored.
+    void setMode(std::string newMode);
+    void setSearchText(std::string&& text);
+    /// A pane or the page picks a set by path; an empty path clears the selection.
+    void select(const std::string& path, std::optional<std::int64_t> articulation, bool keepArticulation);
+    /// The editor root reports which set a lane holds; reveals it in the lists.
+    void noteLoaded(int lane, const std::string& path, std::optional<std::int64_t> articulation,
+                    std::optional<SetIdentity> id);
+    /// Here and in the peer; no commit.
+    void setLoadedPath(const std::string& path);
+
+    void rebuild(bool resetSelection, bool captureLasso);
+    void commit();
+    void notifyOrDefer();
+
+    // --- Accessors ---------------------------------------------------------------------------------------------
+
+    const EntryList& laneList(int lane) const;
+    /// The shown map group.
+    int mapGroup() const;
+    bool isLaneInShownGroup(int lane) const;
+    /// The current lane when its group is shown, else the shown group's own lane.
+    int primaryLane() const;
+    /// The chip mask of the current lane's chip group.
+    int chipMask() const;
+
+    // --- The current list (every reader brings it up to date first) ---------------------------------------------
+
+    /// Whole-set rows of the shown group's lanes in lane order, then the articulation rows of the primary lane.
+    void ensureRows();
+    /// For a row outside the list, {current lane, row}.
+    LibraryRowRef rowAt(int row);
+    /// -1 when the lane is not shown or the entry has no row.
+    int rowIndexOf(int lane, int index);
+    /// Null when the cursor names no entry. Valid until the lists change.
+    const QubEntry* currentEntry();
+    std::optional<LibrarySelection> selectionOfRow(int row);
+
+    /// Whether the query occurs in the text, ASCII letters compared without case; an empty query matches.
+    static bool matchesQuery(const std::string& text, const std::string& query);
+    /// Search, favourites and chips.
+    bool passesFilters(const QubEntry& entry, int entryLane) const;
+    /// Rows that pass the filters and, while a lasso is engaged, lie in it.
+    std::vector<int> visibleRows();
+
+    /// The packed row of the nearest shown dot strictly within the distance, or `LibraryRowRef::none`. At equal
+    /// distance the shown group wins, and in it the cursor's row.
+    std::uint64_t nearestMapRow(double x, double y, double maxDistanceSquared);
+    /// Sets the lasso to the dots in the rectangle, or drops it when there are none; then rebuilds.
+    void lassoSelect(double x0, double y0, double x1, double y1);
+    /// Packed rows into `communityLists`; none while a lasso is engaged.
+    std::vector<std::uint64_t> communityDots();
+    const QubEntry* communityEntryAt(std::uint64_t packed) const;
+
+    /// Index in the list, or -1. By path (strict: articulations must agree) or by identity.
+    int findEntry(const EntryList& list, const LibrarySelection& record, bool strict, bool byIdentity) const;
+    /// The first lane from `lane` on that lists the set, by path and then by identity.
+    std::optional<int> findLaneOf(int lane, const std::string& path, std::optional<std::int64_t> articulation,
+                                  const std::optional<SetIdentity>& id) const;
+    /// Row of the record, or -1.
+    int findRow(const LibrarySelection& record, bool strict);
+    /// The chip group of the first lane that lists the file; 5 when none.
+    int laneGroupOfPath(const std::string& path) const;
+    /// Changes when the shown rows, their names or their percentages do.
+    std::uint64_t listSignature();
+
+    // --- Activation and preview --------------------------------------------------------------------------------
+
+    /// The ranked list's activation; an uninstalled offer opens the store modal instead.
+    void activateRow(int row, std::uint8_t gesture);
+    /// Moves the cursor without loading (also the ranked list's menu selection).
+    void setCursor(int row);
+    /// The map's click on a dot of the current list: selects, loads and may audition.
+    void clickMapRow(int row);
+    /// Moves the cursor to a random row that can load; loads nothing.
+    void pickRandomRow();
+    void loadCurrent();
+    /// The default action of an activation: load, then maybe audition.
+    void afterActivate();
+    /// Articulation -1 for the entry's own.
+    void previewRow(int row, int articulation);
+    /// The file browser's activation of a listed file.
+    void previewEntryByPath(const QubEntry& entry, std::uint8_t gesture);
+    /// Gate and debounce of automatic previews; records an allowed one.
+    bool shouldAutoPreview(const QubEntry& entry, std::uint8_t gesture, std::uint64_t key);
+    /// The audition hook is set and the entry has something to audition.
+    bool canPreview(const QubEntry& entry) const;
+
+    // --- Favourites ----------------------------------------------------------------------------------------------
+
+    void toggleFavourite(int row);
+    /// On every copy of the entry in this model's lists.
+    void setFavouriteForPath(const std::string& path, bool favourite);
+
+    // --- Store row -----------------------------------------------------------------------------------------------
+
+    void openStoreRow(int lane, int index);
+    /// Reports a purchase still being made as cancelled.
+    void closeStoreModal();
+    /// Null unless the modal is open on a valid entry.
+    const QubEntry* storeEntry() const;
+    QubEntry* storeEntry();
+    std::string storeButtonText() const;
+    /// The modal's buy button: starts the purchase when the offer can be bought. True when it started.
+    bool buyStoreOffer();
+    void purchaseStarted();
+    /// Never goes down; capped at 100.
+    void purchaseProgress(int percent);
+    /// The download ended and the offer is installed.
+    void purchaseInstalled();
+    /// The purchase or download failed with the text shown by the modal.
+    void purchaseFailed(std::string text);
+
+    // --- Community updates and texts ---------------------------------------------------------------------------
+
+    /// False, and the map discarded, when it equals the current one. No commit.
+    bool setCommunityUpdates(std::map<std::string, CommunityUpdate>&& updates);
+    /// By the path, else by the path made absolute and normalised.
+    const CommunityUpdate* communityUpdateFor(const std::string& path) const;
+    std::string searchPlaceholder() const;
+    /// "RECORDED " and the recorded (else current) lane's name in capitals.
+    std::string recordedLabel() const;
+    /// "Play the snare and stop to rank these." while the current lane has no ranking reference yet; else empty.
+    std::string rankPrompt();
+    /// The name of the set the current lane holds when no list has it; empty under a lasso or without a map.
+    std::string outsideLibraryName() const;
+
+private:
+    void refind();
+    bool reveal();
+    void pushToPeer();
+    void rebuildLassoFromCapture();
+    std::optional<LibrarySelection> recordOfEntry(int entryLane, const QubEntry& entry) const;
+    void setStoreClosed();
+};
+
+} // namespace bt6::ui::library
