@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/log/Trace.h"
 #include "ui/library/browse/ListScroll.h"
 #include "ui/library/model/LibraryViewModel.h"
 #include "ui/library/ranked/ClickLoadFence.h"

@@ -4,7 +4,9 @@
 #include "ui/library/ranked/RankedPane.h"
 #include "ui/library/ranked/RankedRowTag.h"
 
+#include "core/Utf8.h"
 #include "ui/widgets/displays/B6HoverName.h"
+#include "ui/widgets/theme/Paint.h"
 
 namespace bt6::ui::library {
 

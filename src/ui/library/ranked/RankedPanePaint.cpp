@@ -5,6 +5,7 @@
 
 #include "core/Utf8.h"
 #include "ui/widgets/theme/Glyphs.h"
+#include "ui/widgets/theme/Paint.h"
 #include "ui/widgets/theme/RoundedClip.h"
 
 namespace bt6::ui::library {

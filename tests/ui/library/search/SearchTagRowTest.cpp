@@ -1,6 +1,7 @@
 #include "core/Utf8.h"
 #include "support/MessageLoop.h"
 #include "support/gui/Controls.h"
+#include "support/gui/Snapshot.h"
 #include "support/gui/Stage.h"
 #include "ui/library/search/SearchTagRow.h"
 
@@ -161,6 +162,16 @@ TEST(LibViewRadio, ReportsTheModeOfTheChosenSegment)
     EXPECT_EQ(modes, (std::vector<juce::String>{"browser", "community", "map"}));
     EXPECT_EQ(radio.getName(), "Library view radio");
     EXPECT_EQ(radio.getTitle(), "Library view");
+}
+
+TEST(SearchTagRow, LooksRight)
+{
+    test::Stage stage(1000, 40);
+    SearchTagRow row;
+    stage.show(row, {12, 6, 976, 28});
+    row.searchBox.setPlaceholder(juce::String::fromUTF8("Search 128 qubs…"));
+    row.tagChip(1).setToggleState(true, juce::dontSendNotification);
+    test::saveSnapshot(stage, "library-search-row");
 }
 
 } // namespace
