@@ -1,7 +1,7 @@
+#include "ui/library/detail/DetailCard.h"
 #include "support/gui/Controls.h"
 #include "support/gui/Snapshot.h"
 #include "support/gui/Stage.h"
-#include "ui/library/detail/DetailCard.h"
 
 #include <gtest/gtest.h>
 

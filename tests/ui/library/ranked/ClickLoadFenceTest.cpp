@@ -1,5 +1,5 @@
-#include "support/MessageLoop.h"
 #include "ui/library/ranked/ClickLoadFence.h"
+#include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
 

@@ -18,8 +18,8 @@ TEST(RankedLayout, HitsRowsOnTheirPitchInsideTheListBand)
 {
     const Geometry plain{336, 300, false}, embedded{336, 300, true};
     const std::tuple<Geometry, int, int, int> cases[] = {
-        {plain, 27, 0, -1}, {plain, 28, 0, 0},     {plain, 61, 0, 0},       {plain, 62, 0, 1},
-        {plain, 28, 34, 1}, {plain, 299, 0, 7},    {plain, 300, 0, -1},     {embedded, 61, 0, -1},
+        {plain, 27, 0, -1},   {plain, 28, 0, 0},     {plain, 61, 0, 0},      {plain, 62, 0, 1},
+        {plain, 28, 34, 1},   {plain, 299, 0, 7},    {plain, 300, 0, -1},    {embedded, 61, 0, -1},
         {embedded, 62, 0, 0}, {embedded, 263, 0, 5}, {embedded, 264, 0, -1},
     };
     for (const auto& [geometry, y, offset, row] : cases)
@@ -54,8 +54,8 @@ TEST(RankedLayout, KeepsFortyPixelsOfTheOutsideNameAndGivesTheRestToTheSuffix)
 {
     const std::tuple<int, int, int, int, int> cases[] = {
         // name, suffix, available -> name, suffix
-        {200, 150, 180, 40, 140}, {30, 150, 100, 30, 70}, {100, 50, 300, 100, 50},
-        {200, 150, 300, 150, 150}, {100, 50, 0, 0, 0},    {0, 50, 300, 0, 0},
+        {200, 150, 180, 40, 140},  {30, 150, 100, 30, 70}, {100, 50, 300, 100, 50},
+        {200, 150, 300, 150, 150}, {100, 50, 0, 0, 0},     {0, 50, 300, 0, 0},
     };
     for (const auto& [name, suffix, available, nameWidth, suffixWidth] : cases) {
         const auto widths = outsideNoticeWidths(name, suffix, available);

@@ -1,10 +1,10 @@
+#include "ui/library/ranked/RankedPane.h"
 #include "core/Utf8.h"
 #include "support/MessageLoop.h"
 #include "support/PrivateHome.h"
 #include "support/gui/Controls.h"
 #include "support/gui/Snapshot.h"
 #include "support/gui/Stage.h"
-#include "ui/library/ranked/RankedPane.h"
 #include "ui/library/ranked/RankedRowTag.h"
 
 #include <gtest/gtest.h>
@@ -60,10 +60,7 @@ struct RankedList {
     ~RankedList() { stage.removeFromDesktop(); }
 
     /// The middle of the name column of the row at that position.
-    juce::Point<int> rowPoint(int position) const
-    {
-        return {100, 28 + 34 * position - pane.scrollOffset() + 15};
-    }
+    juce::Point<int> rowPoint(int position) const { return {100, 28 + 34 * position - pane.scrollOffset() + 15}; }
 
     std::string selectedName()
     {
@@ -351,7 +348,9 @@ TEST(RankedPane, LooksRightEmptyAndFull)
 
     std::vector<QubEntry> entries;
     for (int i = 0; i < 14; ++i)
-        entries.push_back(set(i == 3 ? "A very long name of a snare that was recorded in a church hall" : "Snare " + std::to_string(i), 97 - 6 * i));
+        entries.push_back(set(i == 3 ? "A very long name of a snare that was recorded in a church hall"
+                                     : "Snare " + std::to_string(i),
+                              97 - 6 * i));
     entries[2].favourite = true;
     entries[5].similarityPercent = -1;
     RankedList full(entries);
