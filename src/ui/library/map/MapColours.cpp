@@ -1,6 +1,7 @@
 #include "ui/library/map/MapColours.h"
 
 #include "core/Lane.h"
+#include "ui/library/browse/RelativeLuminance.h"
 #include "ui/widgets/theme/Theme.h"
 
 #include <algorithm>
@@ -29,21 +30,9 @@ juce::uint8 channel(double value)
     return static_cast<juce::uint8>(std::lround(std::clamp(value, 0.0, 255.0)));
 }
 
-double linearChannel(juce::uint8 c)
-{
-    const double v = c / 255.0;
-    return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-}
-
-double relativeLuminance(juce::uint32 argb)
-{
-    const juce::Colour c(argb);
-    return 0.2126 * linearChannel(c.getRed()) + 0.7152 * linearChannel(c.getGreen()) + 0.0722 * linearChannel(c.getBlue());
-}
-
 double luminance(juce::Colour c)
 {
-    return relativeLuminance(c.getARGB());
+    return browse::relativeLuminance(c.getARGB());
 }
 
 } // namespace

@@ -107,7 +107,7 @@ juce::Rectangle<float> recordedLabelBox(juce::Point<float> point, int width, int
     const float rightLimit = width - labelInset - boxWidth;
     float x = point.x + 16.0f;
     const float left = point.x - 16.0f - boxWidth;
-    if (x - rightLimit > labelInset - left)
+    if (std::max(x - rightLimit, 0.0f) > std::max(labelInset - left, 0.0f))
         x = left;
     const float y = point.y - labelHeight / 2.0f;
     const auto clampTo = [](float v, float upper) { return upper < labelInset ? labelInset : std::clamp(v, labelInset, upper); };

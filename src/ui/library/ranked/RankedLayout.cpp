@@ -156,7 +156,8 @@ std::vector<PagerItem> layOutPager(const Paging& paging, int current, int paneWi
         widths.clear();
         total = -pagerGap;
         for (const auto& item : items) {
-            widths.push_back(std::max(pagerLeastItemWidth, textWidthCeil(item.text, type::buttonSmall) + pagerItemPadding));
+            widths.push_back(
+                std::max(pagerLeastItemWidth, textWidthCeil(item.text, type::buttonSmall) + pagerItemPadding));
             total += widths.back() + pagerGap;
         }
         if (total <= paneWidth - 2 * sideMargin)

@@ -85,5 +85,4 @@ struct PagerItem {
 /// are dropped, farthest first, until the pager fits.
 std::vector<PagerItem> layOutPager(const Paging&, int currentPage, int paneWidth, int paneHeight);
 
-
 } // namespace bt6::ui::library::ranked

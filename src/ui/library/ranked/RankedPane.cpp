@@ -79,15 +79,17 @@ const QubEntry* RankedPane::entryOfRow(int row)
     if (!isLane(ref.lane))
         return nullptr;
     const auto& list = model.laneList(ref.lane);
-    return juce::isPositiveAndBelow(ref.index, static_cast<int>(list.size())) ? &list[static_cast<std::size_t>(ref.index)]
-                                                                              : nullptr;
+    return juce::isPositiveAndBelow(ref.index, static_cast<int>(list.size()))
+               ? &list[static_cast<std::size_t>(ref.index)]
+               : nullptr;
 }
 
 int RankedPane::laneOfRow(int row)
 {
     model.ensureRows();
-    return juce::isPositiveAndBelow(row, static_cast<int>(model.rows.size())) ? model.rows[static_cast<std::size_t>(row)].lane
-                                                                             : model.lane;
+    return juce::isPositiveAndBelow(row, static_cast<int>(model.rows.size()))
+               ? model.rows[static_cast<std::size_t>(row)].lane
+               : model.lane;
 }
 
 RankedRowKey RankedPane::keyOfRow(int row)
@@ -179,7 +181,8 @@ bool RankedPane::scrollToSelection(bool propagate, bool alignTop)
         } else {
             anchored = false;
             const int rowTop = ranked::rowPitch * position;
-            const bool inWindow = rowTop < scroll.scrollY + g.listHeight() && rowTop + ranked::rowPitch > scroll.scrollY;
+            const bool inWindow =
+                rowTop < scroll.scrollY + g.listHeight() && rowTop + ranked::rowPitch > scroll.scrollY;
             if (!embedded || inWindow) {
                 scroll.scrollY = ranked::revealOffset(position, scroll.scrollY, g.listHeight(), most);
             } else {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/log/Trace.h"
 #include "ui/library/browse/ListScroll.h"
 #include "ui/library/model/LibraryViewModel.h"
 #include "ui/library/ranked/ClickLoadFence.h"
@@ -41,7 +42,7 @@ public:
     /// Starts sample-set drags out of the list; the owner fills its `startDrag`.
     logic::QubDragStarter dragGesture;
 
-    int traceSource = 0; ///< 1 for the library page's list, 0 for the sample pane's; first value of every trace.
+    int traceSource = 0;     ///< 1 for the library page's list, 0 for the sample pane's; first value of every trace.
     bool editAllowed = true; ///< Offers "Edit QUB".
     /// Where deleted files go; the user's Trash when empty.
     std::string trashFolder;

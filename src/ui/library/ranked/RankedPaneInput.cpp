@@ -4,7 +4,9 @@
 #include "ui/library/ranked/RankedPane.h"
 #include "ui/library/ranked/RankedRowTag.h"
 
+#include "core/Utf8.h"
 #include "ui/widgets/displays/B6HoverName.h"
+#include "ui/widgets/theme/Paint.h"
 
 namespace bt6::ui::library {
 
@@ -46,10 +48,12 @@ void RankedPane::updateHoverName()
             const auto columns = g.rowAt(hoverRow, scroll.scrollY);
             const auto name = rowNameAndTag(model, *entry, columns.name).name;
             const auto text = utf8(entry->name);
-            const bool inBand = columns.row.getY() >= g.listTop() && columns.row.getBottom() <= g.listTop() + g.listHeight();
+            const bool inBand =
+                columns.row.getY() >= g.listTop() && columns.row.getBottom() <= g.listTop() + g.listHeight();
             if (textWidth(text, type::body) > static_cast<float>(name.getWidth()) + 0.5f &&
                 getLocalBounds().contains(columns.row) && inBand) {
-                widgets::showHoverNameFor(*this, name, text, makeFont(type::body), themeColour(ThemeColour::textStrong));
+                widgets::showHoverNameFor(*this, name, text, makeFont(type::body),
+                                          themeColour(ThemeColour::textStrong));
                 return;
             }
         }

@@ -5,6 +5,7 @@
 
 #include "core/Utf8.h"
 #include "ui/widgets/theme/Glyphs.h"
+#include "ui/widgets/theme/Paint.h"
 #include "ui/widgets/theme/RoundedClip.h"
 
 namespace bt6::ui::library {
@@ -106,7 +107,8 @@ void RankedPane::paintRow(juce::Graphics& g, const ranked::RowColumns& columns, 
     g.fillPath(glyphPath(GlyphKind::heart, columns.favourite.toFloat(), type::bodySmall.size));
 
     const auto percent = entry.similarityPercent < 0 ? utf8("—") : juce::String(entry.similarityPercent) + "%";
-    paintText(g, percent, type::noteStrong, ThemeColour::textStrong, columns.percent, juce::Justification::centredRight);
+    paintText(g, percent, type::noteStrong, ThemeColour::textStrong, columns.percent,
+              juce::Justification::centredRight);
 
     const auto tagged = rowNameAndTag(model, entry, columns.name);
     if (!tagged.tag.isEmpty()) {

@@ -1,8 +1,9 @@
+#include "ui/library/search/SearchTagRow.h"
 #include "core/Utf8.h"
 #include "support/MessageLoop.h"
 #include "support/gui/Controls.h"
+#include "support/gui/Snapshot.h"
 #include "support/gui/Stage.h"
-#include "ui/library/search/SearchTagRow.h"
 
 #include <gtest/gtest.h>
 
@@ -48,7 +49,7 @@ TEST(SearchTagRow, KeepsItemWidthsInARowTooNarrowForThem)
 
     EXPECT_EQ(layout.store, juce::Rectangle(120, 6, 80, 28));
     EXPECT_EQ(layout.radio.getWidth(), 150);
-    EXPECT_EQ(layout.radio.getCentreX(), 56);  // centred on the 113 px that were left
+    EXPECT_EQ(layout.radio.getCentreX(), 56); // centred on the 113 px that were left
     EXPECT_EQ(layout.favourites.getWidth(), 28);
     EXPECT_EQ(layout.tags[0].getWidth(), 50);
     EXPECT_EQ(layout.search.getWidth(), 0);
@@ -161,6 +162,16 @@ TEST(LibViewRadio, ReportsTheModeOfTheChosenSegment)
     EXPECT_EQ(modes, (std::vector<juce::String>{"browser", "community", "map"}));
     EXPECT_EQ(radio.getName(), "Library view radio");
     EXPECT_EQ(radio.getTitle(), "Library view");
+}
+
+TEST(SearchTagRow, LooksRight)
+{
+    test::Stage stage(1000, 40);
+    SearchTagRow row;
+    stage.show(row, {12, 6, 976, 28});
+    row.searchBox.setPlaceholder(juce::String::fromUTF8("Search 128 qubs…"));
+    row.tagChip(1).setToggleState(true, juce::dontSendNotification);
+    test::saveSnapshot(stage, "library-search-row");
 }
 
 } // namespace
