@@ -78,7 +78,7 @@ void SamplePane::setUpControls()
     favouritesChip->shape = widgets::B6Chip::Shape::Rounded;
     setNameAndTitle(*favouritesChip, "Favorites filter");
     favouritesChip->setTooltip("Show favorites only");
-    widgets::setComponentTag(*favouritesChip, "Favorites");
+    setComponentTag(*favouritesChip, "Favorites");
 
     autoPreview = std::make_unique<library::SpeakerToggle>("Auto preview", viewState.autoPreview());
     autoPreview->setTooltip(autoPreviewTip);

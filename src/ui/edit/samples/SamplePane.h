@@ -32,7 +32,7 @@ public:
     };
 
     /// The "SIMILARITY MAP" switch that opens and closes both maps.
-    class MapDisclosure final : public juce::Button, public juce::SettableTooltipClient {
+    class MapDisclosure final : public juce::Button {
     public:
         MapDisclosure();
         juce::MouseCursor getMouseCursor() override { return juce::MouseCursor::PointingHandCursor; }
