@@ -40,6 +40,7 @@ public:
 private:
     bool canEditHits() const;
     void installSamplePane();
+    bool stepSamplePane(const juce::KeyPress&);
 
     ShellEditor& shell;
     RedetectFlow redetect;

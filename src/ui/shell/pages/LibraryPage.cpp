@@ -26,8 +26,7 @@ LibraryPage::LibraryPage(ShellEditor& owner) : libraryView(owner.viewState, owne
                 shell.laneSelection.select(model.lane);
         };
     };
-    libraryView.matchModel.onRebuilt = followLane(libraryView.matchModel);
-    libraryView.browseModel.onRebuilt = followLane(libraryView.browseModel);
+    forEachModel([&followLane](library::LibraryViewModel& model) { model.onRebuilt = followLane(model); });
 
     if (editView != nullptr) {
         editViewAfterSync = std::move(editView->afterSync);
@@ -45,6 +44,7 @@ LibraryPage::~LibraryPage()
     if (editView != nullptr)
         editView->afterSync = std::move(editViewAfterSync);
     if (pane != nullptr) {
+        pane->matchModel.onRebuilt = pane->browseModel.onRebuilt = nullptr;
         pane->onAutoPreviewChanged = nullptr;
         pane->onHeatmapChanged = nullptr;
         pane->matchModel.peer = pane->browseModel.peer = nullptr;
@@ -119,6 +119,24 @@ void LibraryPage::inputModeChanged(InputMode mode)
 }
 
 void LibraryPage::shown(ViewId) { libraryView.syncFromModel(); }
+
+bool LibraryPage::handleShortcut(const juce::KeyPress& key)
+{
+    const int step = arrowStep(key);
+    if (step == 0)
+        return false;
+    const auto& mode = libraryView.matchModel.mode;
+    if (mode == "browser")
+        return libraryView.fileBrowser.keyPressed(key);
+    return mode == "community" || libraryView.rankedList.stepSelection(step);
+}
+
+int arrowStep(const juce::KeyPress& key)
+{
+    if (key.isKeyCode(juce::KeyPress::upKey))
+        return -1;
+    return key.isKeyCode(juce::KeyPress::downKey) ? 1 : 0;
+}
 
 void LibraryPage::hitEditorChanged()
 {

@@ -12,6 +12,9 @@ namespace bt6::ui::shell {
 
 class ShellEditor;
 
+/// -1 for Up, 1 for Down, 0 for any other key.
+int arrowStep(const juce::KeyPress&);
+
 /// The library in the shell. Its models, maps, ranked list and file browser are linked with those of the hit editor's
 /// sample pane, so that both show one selection on one lane; it shows what the hit editor's lane holds, and follows the
 /// input mode. The hit editor's page must be installed first.
@@ -25,6 +28,7 @@ public:
     void laneSelected(int lane) override;
     void inputModeChanged(InputMode) override;
     void shown(ViewId previous) override;
+    bool handleShortcut(const juce::KeyPress&) override;
 
     /// After every sync of the hit editor: what its lane holds, and whether that can be edited.
     void hitEditorChanged();
