@@ -250,8 +250,9 @@ void SamplePane::setLane(int asked)
     const bool changed = asked != lane;
     lane = asked;
     const auto loaded = loadedQub ? loadedQub(asked) : LoadedQub();
-    matchModel.setLane(bound, changed);
-    browseModel.setLane(bound, changed);
+    // The map follows the lane's group, so the category shows the lane's.
+    matchModel.setLane(bound, false);
+    browseModel.setLane(bound, false);
     if (changed)
         showLoaded(loaded);
     refreshPanes();

@@ -80,7 +80,7 @@ TEST_F(LibraryViewTest, RideLaneUsesTheCymbalWordsAndCategory)
 {
     view.matchModel.setLane(Lane::Ride, false);
     view.syncFromModel();
-    EXPECT_EQ(view.searchRow.tagChip(0).getButtonText(), "PINGY");
+    EXPECT_EQ(view.searchRow.getTagWords()[0], "PINGY");
     EXPECT_EQ(view.categoryRadio->selectedIndex(), 3);
 
     view.matchModel.chipMasks[4] = 0;
@@ -140,7 +140,9 @@ TEST_F(LibraryViewTest, CommunityAskedForBeforeItIsAvailableOpensOnceItIs)
     gui::typeInto(view.searchRow.searchBox.field(), "snare");
     EXPECT_EQ(community.searches, juce::StringArray("snare"));
     EXPECT_TRUE(view.matchModel.searchText.empty());
+    view.syncFromModel();
     EXPECT_EQ(view.searchRow.searchBox.getText(), "community query");
+    EXPECT_EQ(view.searchRow.searchBox.getPlaceholder(), "Search the community");
 
     view.setCommunityAvailable(false);
     EXPECT_EQ(view.matchModel.mode, "map");
