@@ -43,6 +43,8 @@ private:
     void wireModel(library::LibraryViewModel&, bool pageModel);
     void wirePanes();
     void rebuildLists();
+    /// Selects what the current lane holds whenever that changes, also when nothing but a load changed it.
+    void followLoadedSet();
     void previewEntry(const library::QubEntry&, int articulation);
     std::string lanePath(int lane) const;
     int laneArticulation(int lane) const;
@@ -54,6 +56,8 @@ private:
     std::shared_ptr<library::LibraryFeedBuilder> builder;
     library::LibrarySessionFeed libraryFeed, paneFeed, libraryBrowseFeed, paneBrowseFeed;
     PerLane<CachedFingerprint> fingerprints{};
+    int shownLane = -1;
+    std::string shownPath;
 };
 
 } // namespace bt6::ui::editor

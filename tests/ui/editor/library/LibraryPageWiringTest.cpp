@@ -1,0 +1,79 @@
+#include "ui/edit/samples/SamplePane.h"
+#include "ui/editor/StandaloneRig.h"
+#include "ui/shell/pages/EditPage.h"
+#include "ui/shell/pages/LibraryPage.h"
+
+namespace bt6::test {
+namespace {
+
+using namespace ui::editor;
+using ui::library::LibraryViewModel;
+
+class LibraryPageWiringTest : public StandaloneRig {
+protected:
+    LibraryServices& library = editor.libraryServices();
+    ui::library::LibraryView& page = shell.workspace.page<ui::shell::LibraryPage>(ui::shell::ViewId::Library)->libraryView;
+    ui::edit::SamplePane& pane = *shell.workspace.page<ui::shell::EditPage>(ui::shell::ViewId::Edit)->samplePane();
+
+    bool tickUntil(const std::function<bool()>& done)
+    {
+        return pumpUntil([&] {
+            processor->timerCallback();
+            editor.timerCallback();
+            return done();
+        });
+    }
+
+    static std::vector<std::string> names(const LibraryViewModel::EntryList& list)
+    {
+        std::vector<std::string> shown;
+        for (const auto& entry : list)
+            shown.push_back(entry.name);
+        return shown;
+    }
+
+    std::string listedPath(const LibraryViewModel& model, int lane)
+    {
+        const auto& list = model.laneList(lane);
+        return list.empty() ? std::string() : list.front().path;
+    }
+};
+
+TEST_F(LibraryPageWiringTest, StarterSetsAreListedInBothPlacesAndTheLoadedOneIsSelected)
+{
+    const int lane = processor->context().currentLane;
+    ASSERT_TRUE(tickUntil([&] {
+        return !loadout.sets.path(lane).empty() && !page.matchModel.laneList(Lane::Crash).empty() &&
+               !pane.matchModel.laneList(Lane::Kick).empty();
+    }));
+    EXPECT_EQ(names(page.matchModel.laneList(Lane::Kick)), std::vector<std::string>{"Starter Kick"});
+    EXPECT_EQ(names(pane.matchModel.laneList(Lane::Toms)), std::vector<std::string>{"Starter Toms"});
+
+    ASSERT_TRUE(tickUntil([&] { return pane.matchModel.selection.has_value(); }));
+    EXPECT_EQ(pane.matchModel.selection->path, loadout.sets.path(lane));
+    ASSERT_TRUE(page.matchModel.selection.has_value());
+    EXPECT_EQ(page.matchModel.selection->path, loadout.sets.path(lane));
+}
+
+TEST_F(LibraryPageWiringTest, ALoadFromTheBrowsersModelPlaysInTheLaneAndMarksTheListsLoadedPath)
+{
+    ASSERT_TRUE(tickUntil([&] { return !listedPath(page.matchModel, Lane::Kick).empty(); }));
+    const auto kick = page.matchModel.laneList(Lane::Kick).front();
+    ASSERT_TRUE(pane.browseModel.loadEntry);
+    pane.browseModel.loadEntry(Lane::Ride, kick);
+    EXPECT_EQ(page.matchModel.loadedPath, kick.path);
+    EXPECT_EQ(pane.matchModel.loadedPath, kick.path);
+    EXPECT_TRUE(tickUntil([&] { return loadout.sets.path(Lane::Ride) == kick.path; }));
+}
+
+TEST_F(LibraryPageWiringTest, AutomaticPreviewIsOffUntilTheUserTurnsItOn)
+{
+    ASSERT_TRUE(page.matchModel.autoPreviewEnabled);
+    EXPECT_FALSE(page.matchModel.autoPreviewEnabled());
+    click(*page.autoPreview);
+    EXPECT_TRUE(pane.browseModel.autoPreviewEnabled());
+    EXPECT_TRUE(pane.autoPreview->getToggleState());
+}
+
+} // namespace
+} // namespace bt6::test
