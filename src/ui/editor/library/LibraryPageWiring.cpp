@@ -1,6 +1,8 @@
 #include "ui/editor/library/LibraryPageWiring.h"
 
+#include "core/Utf8.h"
 #include "core/log/Log.h"
+#include "library/folders/LibraryFolders.h"
 #include "library/cache/AudioFileCache.h"
 #include "library/importing/ImportRunner.h"
 #include "library/index/Fingerprint.h"
@@ -14,6 +16,8 @@
 
 namespace bt6::ui::editor {
 namespace {
+
+constexpr std::uint16_t importSummaryTrace = 1813;
 
 using library::LibraryViewModel;
 using library::QubEntry;
@@ -82,6 +86,7 @@ void LibraryPageWiring::editorClosing()
 {
     services.onListsChanged = services.onIndexChanged = {};
     services.onFocusChanged = {};
+    services.places.onBrowsePath = {};
 }
 
 library::LibrarySessionFeed::Hooks LibraryPageWiring::laneFeedHooks()
@@ -110,14 +115,46 @@ library::LibrarySessionFeed::Hooks LibraryPageWiring::rankingFeedHooks()
 
 void LibraryPageWiring::wireServices()
 {
+    auto& places = services.places;
+    places.onBrowsePath = [this](const std::string& folder) {
+        const auto path = utf8(folder);
+        for (auto* browser : browsers())
+            if (browser->currentFolder() != path)
+                browser->navigateTo(path, true);
+    };
+    for (auto* browser : browsers())
+        browser->onFolderChanged = [&places](const juce::String& folder) {
+            places.setBrowsePath(folder.toStdString(), false);
+        };
+    places.setBrowsePath(page.libraryView.fileBrowser.currentFolder().toStdString(), false);
+    refreshLibraryPlaces();
     services.onListsChanged = [this] { rebuildLists(); };
     services.onFocusChanged = [this](bool) { rebuildLists(); };
     services.onIndexChanged = [this] {
         libraryFeed.rebuild(page.libraryView.matchModel);
         if (pane != nullptr)
             paneFeed.rebuild(pane->matchModel);
+        refreshLibraryPlaces();
         page.libraryView.fileBrowser.rescan();
     };
+}
+
+std::vector<library::FileBrowserPane*> LibraryPageWiring::browsers()
+{
+    std::vector<library::FileBrowserPane*> panes{&page.libraryView.fileBrowser};
+    if (pane != nullptr)
+        panes.push_back(&pane->fileBrowser);
+    return panes;
+}
+
+void LibraryPageWiring::refreshLibraryPlaces()
+{
+    std::vector<library::LibraryFolderEntry> folders;
+    for (const auto& place : services.places.buildLibraryPlaces())
+        if (place.present)
+            folders.push_back({utf8(place.name), utf8(place.path), true});
+    for (auto* browser : browsers())
+        browser->setLibraryFolders(folders);
 }
 
 void LibraryPageWiring::rebuildLists()
@@ -281,6 +318,24 @@ void LibraryPageWiring::syncImportStatus()
                                             .primaryText = juce::String::fromUTF8(text.actionLabel.c_str())});
     if (changed)
         page.libraryView.resized();
+    if (auto outcome = services.link.importRunner().takeOutcome())
+        finishImport(*outcome);
+}
+
+void LibraryPageWiring::finishImport(const core::ImportRunner::Outcome& outcome)
+{
+    log::trace(importSummaryTrace,
+               {static_cast<std::int64_t>(outcome.writtenSets.size()), static_cast<std::int64_t>(outcome.failures.size()),
+                static_cast<std::int64_t>(outcome.unreadableAudioCount), static_cast<std::int64_t>(outcome.notAudioCount),
+                outcome.stopped, static_cast<std::int64_t>(outcome.messageCode)});
+    if (!outcome.writtenSets.empty())
+        services.places.setBrowsePath(lib::libraryRootFolder().getFullPathName().toStdString(), true);
+    if (outcome.title.empty())
+        return;
+    auto body = outcome.text;
+    for (const auto& detail : outcome.details)
+        body += "\n" + detail;
+    editor.notices.showEditorNotice(utf8(outcome.title), utf8(body));
 }
 
 } // namespace bt6::ui::editor

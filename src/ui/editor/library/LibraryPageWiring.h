@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/edit/samples/SamplePane.h"
+#include "library/importing/ImportRunner.h"
 #include "ui/editor/EditorContext.h"
 #include "ui/library/feed/LibrarySessionFeed.h"
 
@@ -43,6 +44,9 @@ private:
     void wireModel(library::LibraryViewModel&, bool pageModel);
     void wirePanes();
     void rebuildLists();
+    void refreshLibraryPlaces();
+    void finishImport(const core::ImportRunner::Outcome&);
+    std::vector<library::FileBrowserPane*> browsers();
     /// Selects what the current lane holds whenever that changes, also when nothing but a load changed it.
     void followLoadedSet();
     void previewEntry(const library::QubEntry&, int articulation);

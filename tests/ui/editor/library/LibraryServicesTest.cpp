@@ -169,24 +169,28 @@ TEST_F(LibraryServicesTest, AnAddedLocationIsListedAndAFolderOfRealSamplesBecome
     EXPECT_EQ(errorCodeInText(notice()), 416);
     press("OK");
 
-    std::optional<core::ImportRunner::Outcome> outcome;
+    // The editor takes the outcome as it shows the progress; the sets are in the library then.
     ASSERT_TRUE(tickUntil([&] {
-        sawProgress = sawProgress || library.link.importRunner().state().progress.done > 0;
-        outcome = library.link.importRunner().takeOutcome();
-        return outcome.has_value();
+        const auto state = library.link.importRunner().state();
+        sawProgress = sawProgress || state.progress.done > 0;
+        return sawProgress && !state.active;
     }));
     EXPECT_TRUE(sawProgress);
-    EXPECT_GE(outcome->writtenSets.size(), 10u) << outcome->text;
-
     ASSERT_TRUE(scanned());
-    for (const auto& path : outcome->writtenSets) {
+    std::vector<std::string> writtenSets;
+    for (const auto& record : index.snapshot().records())
+        if (juce::File(record.path).isAChildOf(lib::userQubsFolder()))
+            writtenSets.push_back(record.path);
+    EXPECT_GE(writtenSets.size(), 10u);
+
+    for (const auto& path : writtenSets) {
         ASSERT_TRUE(juce::File(path).isAChildOf(lib::userQubsFolder())) << path;
         const auto* record = index.snapshot().find(path);
         ASSERT_NE(record, nullptr) << path;
         // The kit's silent placeholder has nothing to measure.
         EXPECT_EQ(record->hasFeatures, !path.ends_with("emptySample.qub")) << path;
     }
-    const auto made = outcome->writtenSets.front();
+    const auto made = writtenSets.front();
     shell.laneSelection.select(Lane::Kick);
     editor.context().laneLoading.load({Lane::Kick, made});
     EXPECT_TRUE(comesToPlay(made, Lane::Kick));
