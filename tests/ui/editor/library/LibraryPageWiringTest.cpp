@@ -75,5 +75,23 @@ TEST_F(LibraryPageWiringTest, AutomaticPreviewIsOffUntilTheUserTurnsItOn)
     EXPECT_TRUE(pane.autoPreview->getToggleState());
 }
 
+TEST_F(LibraryPageWiringTest, AnImportShowsItsProgressAndStopsAfterTheCurrentSet)
+{
+    const juce::File kit("/usr/share/hydrogen/data/drumkits/GMRockKit");
+    if (!kit.isDirectory())
+        GTEST_SKIP() << "needs the drum kits of the test packages";
+    auto& banner = page.importBanner;
+    ASSERT_TRUE(page.importSamples);
+    page.importSamples();
+    choosers.answer({kit});
+    ASSERT_TRUE(tickUntil([&] { return banner.isVisible() && banner.getContent().primaryText == "STOP"; }));
+    EXPECT_EQ(banner.getContent().title, "Importing qubs");
+
+    click(banner.primaryButton);
+    EXPECT_EQ(banner.getContent().note, "Stopping after the current qub.");
+    EXPECT_TRUE(banner.getContent().primaryText.isEmpty());
+    EXPECT_TRUE(tickUntil([&] { return !banner.isVisible(); }));
+}
+
 } // namespace
 } // namespace bt6::test
