@@ -1,4 +1,5 @@
 #include "ui/edit/samples/SamplePane.h"
+#include "ui/edit/samples/TomQubChooser.h"
 #include "ui/editor/StandaloneRig.h"
 #include "ui/shell/pages/EditPage.h"
 #include "ui/shell/pages/LibraryPage.h"
@@ -91,6 +92,28 @@ TEST_F(LibraryPageWiringTest, AnImportShowsItsProgressAndStopsAfterTheCurrentSet
     EXPECT_EQ(banner.getContent().note, "Stopping after the current qub.");
     EXPECT_TRUE(banner.getContent().primaryText.isEmpty());
     EXPECT_TRUE(tickUntil([&] { return !banner.isVisible(); }));
+}
+
+TEST_F(LibraryPageWiringTest, AClassRowChoosesATomSetOfItsOwnFromTheLibrary)
+{
+    auto& backend = shell.workspace.page<ui::shell::EditPage>(ui::shell::ViewId::Edit)->editView.model.backend();
+    ASSERT_TRUE(backend.canChooseClassSlotQub());
+    ASSERT_TRUE(tickUntil([&] { return !listedPath(page.matchModel, Lane::Toms).empty(); }));
+    const auto toms = listedPath(page.matchModel, Lane::Toms);
+    shell.laneSelection.select(Lane::Toms);
+    editor.context().laneLoading.load({Lane::Toms, toms});
+    ASSERT_TRUE(comesToPlay(toms, Lane::Toms));
+
+    backend.chooseClassSlotQub(Lane::Toms, 1);
+    auto* chooser = dynamic_cast<ui::edit::TomQubChooser*>(shell.overlayHost.card());
+    ASSERT_NE(chooser, nullptr);
+    EXPECT_EQ(chooser->getTitle(), "Tom QUB chooser");
+    ASSERT_EQ(chooser->rowCount(), 1);
+    EXPECT_EQ(chooser->rowAt(0).label, "Starter Toms");
+
+    click(chooser->rowAt(0));
+    EXPECT_TRUE(tickUntil([&] { return backend.classSlot(Lane::Toms, 1).present; }));
+    EXPECT_EQ(shell.overlayHost.card(), nullptr);
 }
 
 } // namespace
