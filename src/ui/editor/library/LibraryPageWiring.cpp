@@ -2,8 +2,8 @@
 
 #include "core/Utf8.h"
 #include "core/log/Log.h"
-#include "library/folders/LibraryFolders.h"
 #include "library/cache/AudioFileCache.h"
+#include "library/folders/LibraryFolders.h"
 #include "library/importing/ImportRunner.h"
 #include "library/index/Fingerprint.h"
 #include "platform/PathText.h"
@@ -80,7 +80,10 @@ LibraryPageWiring::LibraryPageWiring(EditorContext& shared, LibraryServices& lib
     rebuildLists();
 }
 
-LibraryPageWiring::~LibraryPageWiring() { editor.librarySnapshot = {}; }
+LibraryPageWiring::~LibraryPageWiring()
+{
+    editor.librarySnapshot = {};
+}
 
 void LibraryPageWiring::editorClosing()
 {
@@ -208,7 +211,8 @@ void LibraryPageWiring::wireModel(LibraryViewModel& model, bool firstModel)
     model.loadEntry = [this, firstModel, libraryFirst](int lane, const QubEntry& entry) {
         if (!firstModel)
             libraryFirst->setLoadedPath(entry.path);
-        editor.laneLoading.load({lane, entry.path, static_cast<std::uint64_t>(std::max(entry.articulationNumber(), 0))});
+        editor.laneLoading.load(
+            {lane, entry.path, static_cast<std::uint64_t>(std::max(entry.articulationNumber(), 0))});
     };
     model.isSameFile = isSameContent;
     model.previewEntry = [this](int, const QubEntry& entry, int articulation) { previewEntry(entry, articulation); };
@@ -324,10 +328,11 @@ void LibraryPageWiring::syncImportStatus()
 
 void LibraryPageWiring::finishImport(const core::ImportRunner::Outcome& outcome)
 {
-    log::trace(importSummaryTrace,
-               {static_cast<std::int64_t>(outcome.writtenSets.size()), static_cast<std::int64_t>(outcome.failures.size()),
-                static_cast<std::int64_t>(outcome.unreadableAudioCount), static_cast<std::int64_t>(outcome.notAudioCount),
-                outcome.stopped, static_cast<std::int64_t>(outcome.messageCode)});
+    log::trace(importSummaryTrace, {static_cast<std::int64_t>(outcome.writtenSets.size()),
+                                    static_cast<std::int64_t>(outcome.failures.size()),
+                                    static_cast<std::int64_t>(outcome.unreadableAudioCount),
+                                    static_cast<std::int64_t>(outcome.notAudioCount), outcome.stopped,
+                                    static_cast<std::int64_t>(outcome.messageCode)});
     if (!outcome.writtenSets.empty())
         services.places.setBrowsePath(lib::libraryRootFolder().getFullPathName().toStdString(), true);
     if (outcome.title.empty())

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/edit/samples/SamplePane.h"
 #include "library/importing/ImportRunner.h"
+#include "ui/edit/samples/SamplePane.h"
 #include "ui/editor/EditorContext.h"
 #include "ui/library/feed/LibrarySessionFeed.h"
 

@@ -13,7 +13,8 @@ using ui::library::LibraryViewModel;
 class LibraryPageWiringTest : public StandaloneRig {
 protected:
     LibraryServices& library = editor.libraryServices();
-    ui::library::LibraryView& page = shell.workspace.page<ui::shell::LibraryPage>(ui::shell::ViewId::Library)->libraryView;
+    ui::library::LibraryView& page =
+        shell.workspace.page<ui::shell::LibraryPage>(ui::shell::ViewId::Library)->libraryView;
     ui::edit::SamplePane& pane = *shell.workspace.page<ui::shell::EditPage>(ui::shell::ViewId::Edit)->samplePane();
 
     bool tickUntil(const std::function<bool()>& done)
