@@ -146,6 +146,12 @@ void FileBrowserPane::refreshMatches(LibraryViewModel& model)
     matchScores[current->path] = own;
 }
 
+std::optional<int> FileBrowserPane::matchScoreFor(const std::string& path) const
+{
+    const auto found = matchScores.find(path);
+    return found == matchScores.end() ? std::nullopt : std::optional<int>(found->second);
+}
+
 void FileBrowserPane::followModel(LibraryViewModel& model)
 {
     const auto* current = model.currentEntry();

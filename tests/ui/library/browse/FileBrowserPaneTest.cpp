@@ -5,6 +5,9 @@
 #include "support/gui/Snapshot.h"
 #include "ui/library/browse/FileBrowserPane.h"
 #include "ui/library/browse/PaneLayout.h"
+#include "ui/library/browse/RowPainter.h"
+#include "ui/library/model/LibraryViewModel.h"
+#include "ui/widgets/displays/B6HoverName.h"
 
 #include <gmock/gmock.h>
 
@@ -46,6 +49,13 @@ std::vector<MenuLine> linesOf(const juce::PopupMenu& menu)
     for (juce::PopupMenu::MenuItemIterator items(menu); items.next();)
         lines.push_back({items.getItem().itemID, items.getItem().text.toStdString(), items.getItem().isEnabled});
     return lines;
+}
+
+juce::MouseEvent eventAt(juce::Component& target, juce::Point<int> at, int modifiers = 0)
+{
+    const auto now = juce::Time::getCurrentTime();
+    return {juce::Desktop::getInstance().getMainMouseSource(), at.toFloat(), juce::ModifierKeys(modifiers), 0, 0, 0, 0,
+            0, &target, &target, now, at.toFloat(), now, 1, false};
 }
 
 juce::AlertWindow* openBox()
@@ -198,10 +208,7 @@ TEST_F(FileBrowser, TheMenuOffersWhatTheSelectionAllows)
     pane.onShareFile = [](const juce::File&) {};
     pane.onShareFolder = [](const juce::File&) {};
 
-    pane.mouseDown(juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), rowPoint(0).toFloat(),
-                                    juce::ModifierKeys::rightButtonModifier, 0, 0, 0, 0, 0, &pane, &pane,
-                                    juce::Time::getCurrentTime(), rowPoint(0).toFloat(), juce::Time::getCurrentTime(),
-                                    1, false));
+    pane.mouseDown(eventAt(pane, rowPoint(0), juce::ModifierKeys::rightButtonModifier));
     juce::PopupMenu::dismissAllActiveMenus();
     EXPECT_THAT(linesOf(pane.buildContextMenu()), ElementsAre(MenuLine{6, "Share folder to Community…", true}));
 
@@ -353,6 +360,71 @@ TEST_F(FileBrowser, ARevealWaitsUntilThePaneCanShowIt)
     pane.setVisible(true);
     EXPECT_GT(pane.listScroll.scrollY, 0);
     EXPECT_EQ(pane.scrollOffset(), pane.listScroll.scrollY - 22);
+}
+
+TEST_F(FileBrowser, AnUpdateTagTakesItsOwnClick)
+{
+    const auto qub = (top / "snare.qub").string();
+    std::vector<std::string> clicked;
+    pane.onUpdateClicked = [&](const std::string& path) { clicked.push_back(path); };
+    EXPECT_TRUE(pane.setUpdatePaths({{qub, {"UPDATE", false}}, {(top / "Take 2.wav").string(), {"UPDATE", false}}}));
+    EXPECT_FALSE(pane.setUpdatePaths({{qub, {"UPDATE", false}}, {(top / "Take 2.wav").string(), {"UPDATE", false}}}));
+
+    const int listWidth = 800 - 12 - 174, rowTop = 22 + 28;
+    const auto& row = pane.rows()[1];
+    const auto columns = browse::rowColumns(row, rowTop, listWidth, {});
+    const auto tag = browse::nameAndTag(row, columns.name, browse::UpdateTag{"UPDATE"}).tag;
+    ASSERT_FALSE(tag.isEmpty());
+    test::click(pane, tag.getCentre() + juce::Point<int>(6 + 174, browse::listTop));
+    EXPECT_THAT(clicked, ElementsAre(qub));
+    EXPECT_TRUE(activated.empty());
+
+    test::click(pane, rowPoint(2) .withX(tag.getCentreX() + 6 + 174));
+    EXPECT_EQ(activated.size(), 1u) << "audio files carry no tag";
+}
+
+TEST_F(FileBrowser, ACutNameShowsWholeOnHover)
+{
+    widgets::B6HoverName tag;
+    tag.installOn(root);
+    const std::string longName = "A very long name of a kick drum recorded far too close to the head.wav";
+    make(top / longName);
+    pane.rescan();
+    const int longRow = browse::indexOfPath(pane.rows(), (top / longName).string());
+    ASSERT_GE(longRow, 0);
+
+    pane.mouseEnter(eventAt(pane, rowPoint(longRow)));
+    test::hover(pane, rowPoint(longRow));
+    EXPECT_EQ(tag.shownText().toStdString(), longName);
+    EXPECT_TRUE(tag.isVisible());
+    test::hover(pane, rowPoint(browse::indexOfPath(pane.rows(), (top / "snare.qub").string())));
+    EXPECT_FALSE(tag.isVisible()) << "a name that fits needs none";
+    test::hover(pane, rowPoint(longRow));
+    pane.mouseExit(eventAt(pane, {900, 10}));
+    EXPECT_FALSE(tag.isVisible());
+}
+
+TEST_F(FileBrowser, MatchScoresTakeTheBestRankedValueOfAPath)
+{
+    LibraryViewModel model;
+    const auto entry = [](std::string path, int percent, bool onMap = true) {
+        QubEntry e;
+        e.path = std::move(path);
+        e.matchPercent = percent;
+        e.hasMapPoint = onMap;
+        return e;
+    };
+    model.laneLists[0] = {entry("/a.qub", 40), entry("/b.qub", 90, false), entry("/c.qub", 101)};
+    model.laneLists[3] = {entry("/a.qub", 75), entry("/d.qub", 0)};
+    pane.refreshMatches(model);
+    EXPECT_EQ(pane.matchScoreFor("/a.qub"), 75);
+    EXPECT_EQ(pane.matchScoreFor("/d.qub"), 0);
+    EXPECT_FALSE(pane.matchScoreFor("/b.qub")) << "not on the map";
+    EXPECT_FALSE(pane.matchScoreFor("/c.qub"));
+
+    model.mapReady = false;
+    pane.refreshMatches(model);
+    EXPECT_FALSE(pane.matchScoreFor("/a.qub"));
 }
 
 TEST_F(FileBrowser, Pictures)
