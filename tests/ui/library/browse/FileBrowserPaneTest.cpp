@@ -3,6 +3,7 @@
 #include "support/PrivateHome.h"
 #include "support/gui/Controls.h"
 #include "support/gui/Snapshot.h"
+#include "ui/library/browse/ChromePainter.h"
 #include "ui/library/browse/FileBrowserPane.h"
 #include "ui/library/browse/PaneLayout.h"
 #include "ui/library/browse/RowPainter.h"
@@ -425,6 +426,37 @@ TEST_F(FileBrowser, MatchScoresTakeTheBestRankedValueOfAPath)
     model.mapReady = false;
     pane.refreshMatches(model);
     EXPECT_FALSE(pane.matchScoreFor("/a.qub"));
+}
+
+TEST_F(FileBrowser, MenusOfTheChromeOpenWhatTheyName)
+{
+    const auto deep = top / "one" / "two" / "three" / "four" / "five";
+    disk::create_directories(deep);
+    pane.setSize(420, 420);
+    pane.navigateTo(deep.string(), true);
+    juce::Image picture(juce::Image::ARGB, 420, 420, true);
+    juce::Graphics g(picture);
+    pane.paint(g);
+    const auto& boxes = pane.crumbs();
+    const auto collapsed = std::ranges::find_if(boxes, &browse::CrumbBox::isCollapsed);
+    ASSERT_NE(collapsed, boxes.end());
+    EXPECT_EQ(collapsed->hidden.front().second, "/" + std::next(top.begin())->string()) << "the folders in between, outermost first";
+    const auto chosen = collapsed->hidden.back();
+
+    test::click(pane, collapsed->bounds.getCentre());
+    test::chooseMenuItem(root, chosen.first);
+    EXPECT_EQ(pane.currentFolder().toStdString(), chosen.second);
+
+    test::click(pane, browse::sortPillBounds(420 - 12, false, true).getCentre());
+    test::chooseMenuItem(root, "Size");
+    EXPECT_EQ(pane.sortKey(), SortKey::size);
+
+    pane.compact = true;
+    test::click(pane, browse::navButtonBounds(3).getCentre());
+    test::chooseMenuItem(root, "Favorites");
+    EXPECT_TRUE(pane.favoritesMode);
+    test::click(pane, browse::navButtonBounds(3).getCentre());
+    EXPECT_THROW(test::chooseMenuItem(root, "Desktop"), std::runtime_error) << "a place that is not there is disabled";
 }
 
 TEST_F(FileBrowser, Pictures)
