@@ -142,6 +142,8 @@ TEST_F(FileBrowser, ListsFoldersFirstAndNamesInNaturalOrder)
 
 TEST_F(FileBrowser, AClickPlaysAFileAndADoubleClickOpensAFolder)
 {
+    std::vector<std::string> announced;
+    pane.onSelectionChanged = [&](const juce::File& file) { announced.push_back(file.getFileName().toStdString()); };
     test::click(pane, rowPoint(2));
     EXPECT_THAT(activated, ElementsAre(std::pair{std::string("Take 2.wav"), Gesture::Click}));
     EXPECT_EQ(pane.selection().paths, (std::set<std::string>{(top / "Take 2.wav").string()}));
@@ -156,6 +158,11 @@ TEST_F(FileBrowser, AClickPlaysAFileAndADoubleClickOpensAFolder)
     EXPECT_EQ(pane.currentFolder(), topText());
     test::click(pane, rowPoint(6));
     EXPECT_TRUE(pane.selection().paths.empty()) << "below the rows";
+    EXPECT_THAT(announced, ElementsAre("Take 2.wav", ""));
+
+    test::click(pane, rowPoint(3));
+    test::pressKey(pane, juce::KeyPress::returnKey);
+    EXPECT_EQ(activated.back(), (std::pair{std::string("Take 10.wav"), Gesture::Return}));
 }
 
 TEST_F(FileBrowser, APressThatArmsADragPlaysOnReleaseOrDragsInstead)
