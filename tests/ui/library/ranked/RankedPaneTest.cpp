@@ -44,6 +44,14 @@ std::vector<QubEntry> sets(std::initializer_list<const char*> names)
     return list;
 }
 
+std::vector<QubEntry> takes(int count)
+{
+    std::vector<QubEntry> entries;
+    for (int i = 0; i < count; ++i)
+        entries.push_back(set("Take " + std::to_string(i), 99 - i));
+    return entries;
+}
+
 /// A ranked list on the library page's stage, over a model whose snare lane holds the entries.
 struct RankedList {
     explicit RankedList(std::vector<QubEntry> entries, int height = 400)
@@ -58,6 +66,14 @@ struct RankedList {
     }
 
     ~RankedList() { stage.removeFromDesktop(); }
+
+    /// Gives the list a window, which stays hidden so that only the test paints it.
+    void giveWindow()
+    {
+        stage.addToDesktop(0);
+        stage.setVisible(false);
+        ASSERT_NE(pane.getPeer(), nullptr);
+    }
 
     /// The middle of the name column of the row at that position.
     juce::Point<int> rowPoint(int position) const { return {100, 28 + 34 * position - pane.scrollOffset() + 15}; }
@@ -149,7 +165,7 @@ TEST(RankedPane, AClickSelectsAtOnceAndLoadsOnlyAfterTheRelease)
 TEST(RankedPane, OnScreenTheLoadWaitsForThePaintOfTheNewSelection)
 {
     RankedList list(sets({"A", "B", "C"}));
-    list.stage.addToDesktop(0);
+    list.giveWindow();
     test::click(list.pane, list.rowPoint(1));
     test::pumpPending();
     EXPECT_TRUE(list.loaded.empty());
@@ -166,7 +182,7 @@ TEST(RankedPane, OnScreenTheLoadWaitsForThePaintOfTheNewSelection)
 TEST(RankedPane, DraggingARowOutKeepsTheSelectionAndTheLoadThatWaited)
 {
     RankedList list(sets({"A", "B", "C", "D"}));
-    list.stage.addToDesktop(0);
+    list.giveWindow();
     test::pressKey(list.pane, juce::KeyPress::downKey);
     ASSERT_EQ(list.selectedName(), "B");
     ASSERT_TRUE(list.pane.loadFence().isArmed()) << "waiting for a paint";
@@ -289,9 +305,7 @@ TEST(RankedPane, DeleteMovesTheFileToTheTrashOnlyWhenConfirmed)
 
 TEST(RankedPane, ScrollingOneListBringsItsPeerToTheSameEntry)
 {
-    std::vector<QubEntry> entries;
-    for (int i = 0; i < 60; ++i)
-        entries.push_back(set("Take " + std::to_string(i), 99 - i));
+    auto entries = takes(60);
     RankedList page(entries);
     std::reverse(entries.begin(), entries.end());
     RankedList sample(entries);
@@ -304,6 +318,39 @@ TEST(RankedPane, ScrollingOneListBringsItsPeerToTheSameEntry)
     page.pane.unlink();
     test::pressKey(page.pane, juce::KeyPress::homeKey);
     EXPECT_EQ(sample.pane.scrollOffset(), 34 * (59 - top)) << "unlinked";
+}
+
+TEST(RankedPane, RevealsASelectionMadeElsewhere)
+{
+    RankedList list(takes(60));
+    list.model.select(list.entryNamed("Take 50").path, std::nullopt, false);
+    list.pane.syncFromModel();
+    EXPECT_EQ(list.pane.scrollOffset(), 34 * 51 - (400 - 28)) << "the least scroll that shows the row";
+
+    list.model.select(list.entryNamed("Take 2").path, std::nullopt, false);
+    list.pane.syncFromModel();
+    EXPECT_EQ(list.pane.scrollOffset(), 34 * 2);
+}
+
+TEST(RankedPane, TheWheelAndTheScrollbarMoveTheList)
+{
+    RankedList list(takes(60));
+    const int most = 28 + 60 * 34 + 6 - 400;
+
+    test::turnWheel(list.pane, {100, 200}, -0.5f);
+    EXPECT_EQ(list.pane.scrollOffset(), 238) << "half a notch is seven rows";
+
+    test::click(list.pane, {list.pane.getWidth() - 6, 395});
+    EXPECT_EQ(list.lastOutcome(), 8);
+    EXPECT_EQ(list.pane.scrollOffset(), std::min(238 + 400 - 34, most)) << "below the thumb pages down";
+    test::pumpPending();
+    EXPECT_TRUE(list.loaded.empty());
+
+    test::pressKey(list.pane, juce::KeyPress::endKey);
+    EXPECT_EQ(list.pane.scrollOffset(), most);
+    test::pressKey(list.pane, juce::KeyPress::pageUpKey);
+    EXPECT_EQ(list.pane.scrollOffset(), most - (400 - 34));
+    EXPECT_EQ(list.selectedName(), "Take 0") << "scroll keys never select";
 }
 
 TEST(RankedPane, TheEmbeddedSearchBoxFiltersAndThePagerTurnsPages)
