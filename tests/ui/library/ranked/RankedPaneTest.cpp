@@ -1,11 +1,13 @@
 #include "ui/library/ranked/RankedPane.h"
 #include "core/Utf8.h"
+#include "platform/Trash.h"
 #include "support/MessageLoop.h"
 #include "support/PrivateHome.h"
 #include "support/gui/Controls.h"
 #include "support/gui/Snapshot.h"
 #include "support/gui/Stage.h"
 #include "ui/library/ranked/RankedRowTag.h"
+#include "ui/widgets/displays/B6HoverName.h"
 
 #include <gtest/gtest.h>
 
@@ -155,6 +157,8 @@ TEST(RankedPane, AClickSelectsAtOnceAndLoadsOnlyAfterTheRelease)
     EXPECT_EQ(list.loaded, std::vector<std::string>{"C"});
     EXPECT_EQ(list.lastOutcome(), 0);
     EXPECT_EQ(list.pane.loadFence().lastReason(), ClickLoadFence::Reason::NotOnScreen);
+    EXPECT_EQ(list.traces.back().rfind("D 0x0779 0 2 ", 0), 0u) << list.traces.back();
+    EXPECT_EQ(list.traces.back().substr(list.traces.back().rfind(' ')), " 2") << "C's row is selected";
 
     test::doubleClick(list.pane, list.rowPoint(1));
     test::pumpPending();
@@ -290,9 +294,7 @@ TEST(RankedPane, DeleteMovesTheFileToTheTrashOnlyWhenConfirmed)
     test::chooseMenuItem(list.stage, "Delete...");
     answerBox("Delete");
     EXPECT_FALSE(std::filesystem::exists(aPath));
-    EXPECT_TRUE(std::filesystem::exists(test::homeFolder() / ".local/share/Trash/files/A.qub") ||
-                !std::filesystem::is_empty(test::homeFolder()))
-        << "the file went to the private home's Trash";
+    EXPECT_TRUE(std::filesystem::exists(platform::userTrashFolder() + "/files/A.qub")) << "it went to the Trash";
     ASSERT_EQ(deleted.size(), 1u);
     EXPECT_EQ(deleted[0].getFullPathName().toStdString(), aPath);
 
@@ -375,6 +377,41 @@ TEST(RankedPane, TheEmbeddedSearchBoxFiltersAndThePagerTurnsPages)
     test::click(list.pane, items.back().area.getCentre());
     EXPECT_EQ(list.pane.currentPage(), 1);
     EXPECT_EQ(list.pane.scrollOffset(), 170);
+}
+
+/// The pointer comes over the pane at that point.
+void enter(juce::Component& target, juce::Point<int> at)
+{
+    target.mouseEnter({juce::Desktop::getInstance().getMainMouseSource(),
+                       at.toFloat(),
+                       {},
+                       0.0f,
+                       0.0f,
+                       0.0f,
+                       0.0f,
+                       0.0f,
+                       &target,
+                       &target,
+                       juce::Time::getCurrentTime(),
+                       at.toFloat(),
+                       juce::Time::getCurrentTime(),
+                       0,
+                       false});
+}
+
+TEST(RankedPane, ShowsTheWholeNameOfARowThatCutsIt)
+{
+    const std::string longName = "A very long name of a snare that was recorded in a church hall";
+    RankedList list({set("Short", 90), set(longName, 80)});
+    widgets::B6HoverName tag;
+    tag.installOn(list.stage);
+
+    enter(list.pane, list.rowPoint(1));
+    EXPECT_TRUE(tag.isVisible());
+    EXPECT_EQ(tag.shownText(), utf8(longName));
+
+    test::hover(list.pane, list.rowPoint(0));
+    EXPECT_FALSE(tag.isVisible()) << "a name that fits needs no tag";
 }
 
 TEST(RankedPane, ClearsTheLassoFromTheHeader)
