@@ -444,6 +444,14 @@ TEST(RankedPane, LooksRightEmptyAndFull)
     test::click(full.pane, full.rowPoint(1));
     const auto image = test::saveSnapshot(full.stage, "library-ranked-full");
     EXPECT_EQ(image.getWidth(), 336);
+
+    RankedList embedded(takes(100), 5 * 34 + 98);
+    embedded.pane.setEmbedded(true, true);
+    embedded.pane.setTopPad(0);
+    test::pressKey(embedded.pane, juce::KeyPress::pageDownKey);
+    test::pressKey(embedded.pane, juce::KeyPress::pageDownKey);
+    EXPECT_EQ(embedded.pane.currentPage(), 2);
+    test::saveSnapshot(embedded.stage, "library-ranked-embedded");
 }
 
 } // namespace
