@@ -23,46 +23,70 @@ const ContrastPair& lanePairOf(const MapDotScene& scene, int lane)
     return scene.lanePairs[static_cast<std::size_t>(std::clamp(lane, 0, laneCount - 1))];
 }
 
+/// A circle of the radius stroked with the width, around the origin, as two ellipses filled even-odd; made once
+/// and filled at every dot.
+juce::Path ringPath(float radius, float width)
+{
+    juce::Path ring;
+    const float outer = radius + width / 2.0f, inner = radius - width / 2.0f;
+    ring.addEllipse(-outer, -outer, 2 * outer, 2 * outer);
+    ring.addEllipse(-inner, -inner, 2 * inner, 2 * inner);
+    ring.setUsingNonZeroWinding(false);
+    return ring;
+}
+
+juce::Path discPath(float radius)
+{
+    juce::Path disc;
+    disc.addEllipse(-radius, -radius, 2 * radius, 2 * radius);
+    return disc;
+}
+
 struct DotPainter {
     juce::Graphics& g;
     const MapDotScene& scene;
     MapView view = scene.view();
     float radius = dotRadius(scene.compact);
-    juce::Path halo = makeHalo(radius);
-
-    static juce::Path makeHalo(float r)
-    {
-        juce::Path circle, ring;
-        circle.addCentredArc(0, 0, r + 1.0f, r + 1.0f, 0.0f, 0.0f, juce::MathConstants<float>::twoPi, true);
-        circle.closeSubPath();
-        juce::PathStrokeType(haloWidth).createStrokedPath(ring, circle);
-        return ring;
-    }
+    juce::Path halo = ringPath(radius + 1.0f, haloWidth);
+    juce::Path disc = discPath(radius);
+    juce::Path outline = ringPath(radius, outlineWidth);
+    juce::Path communityBase = ringPath(radius + 0.75f, 3.5f);
+    juce::Path communityRing = ringPath(radius + 0.75f, outlineWidth);
 
     juce::Point<float> at(double x, double y) const { return view.toPane(x, y).toFloat(); }
 
+    void fillAt(const juce::Path& shape, juce::Point<float> p, juce::Colour colour)
+    {
+        g.setColour(colour);
+        g.fillPath(shape, juce::AffineTransform::translation(p));
+    }
+
+    /// The renderer builds its edge table over the whole clip, so each dot clips to its own few pixels first.
+    juce::Rectangle<int> reach(juce::Point<float> p) const
+    {
+        return juce::Rectangle<float>(2 * (radius + 3.0f), 2 * (radius + 3.0f)).withCentre(p).getSmallestIntegerContainer();
+    }
+
     void dot(juce::Point<float> p, juce::Colour colour)
     {
+        const juce::Graphics::ScopedSaveState saved(g);
+        if (!g.reduceClipRegion(reach(p)))
+            return;
         if (scene.darkPalette) {
             const auto alpha = static_cast<juce::uint8>(std::min(255L, std::lround(colour.getAlpha() / 4.0)));
-            g.setColour(colour.withAlpha(alpha));
-            g.fillPath(halo, juce::AffineTransform::translation(p));
+            fillAt(halo, p, colour.withAlpha(alpha));
         }
-        const auto box = juce::Rectangle<float>(2 * radius, 2 * radius).withCentre(p);
-        g.setColour(colour);
-        g.fillEllipse(box);
-        g.setColour(scene.background);
-        g.drawEllipse(box, outlineWidth);
+        fillAt(disc, p, colour);
+        fillAt(outline, p, scene.background);
     }
 
     void ring(juce::Point<float> p, juce::Colour colour)
     {
-        const float r = radius + 0.75f;
-        const auto box = juce::Rectangle<float>(2 * r, 2 * r).withCentre(p);
-        g.setColour(scene.background);
-        g.drawEllipse(box, 3.5f);
-        g.setColour(colour);
-        g.drawEllipse(box, outlineWidth);
+        const juce::Graphics::ScopedSaveState saved(g);
+        if (!g.reduceClipRegion(reach(p)))
+            return;
+        fillAt(communityBase, p, scene.background);
+        fillAt(communityRing, p, colour);
     }
 };
 
