@@ -64,7 +64,9 @@ struct DotPainter {
     /// The renderer builds its edge table over the whole clip, so each dot clips to its own few pixels first.
     juce::Rectangle<int> reach(juce::Point<float> p) const
     {
-        return juce::Rectangle<float>(2 * (radius + 3.0f), 2 * (radius + 3.0f)).withCentre(p).getSmallestIntegerContainer();
+        return juce::Rectangle<float>(2 * (radius + 3.0f), 2 * (radius + 3.0f))
+            .withCentre(p)
+            .getSmallestIntegerContainer();
     }
 
     void dot(juce::Point<float> p, juce::Colour colour)
@@ -106,9 +108,8 @@ void MapDotScene::takePalette(int lane, bool groupColouring)
     lanePair = contrastPair(laneAccent, muted, background, colourSafe);
     for (int i = 0; i < laneCount; ++i)
         lanePairs[static_cast<std::size_t>(i)] =
-            groupColours && colourSafe
-                ? contrastPair(laneColours[static_cast<std::size_t>(i)], muted, background, true)
-                : ContrastPair{juce::Colours::white, juce::Colour(0xFF808080u), 0.0};
+            groupColours && colourSafe ? contrastPair(laneColours[static_cast<std::size_t>(i)], muted, background, true)
+                                       : ContrastPair{juce::Colours::white, juce::Colour(0xFF808080u), 0.0};
 }
 
 std::vector<double> rankFractions(const MapDotScene& scene)

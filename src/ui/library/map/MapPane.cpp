@@ -177,9 +177,9 @@ void MapPane::setCommunityButtonShown(bool shown)
 
 void MapPane::layoutButtons()
 {
-    const auto layout = layoutMapButtons(
-        getWidth(), {speakerToggle && speakerToggle->isVisible(), stopButton->isVisible(), heatmapToggle != nullptr,
-                     communityToggle != nullptr});
+    const auto layout =
+        layoutMapButtons(getWidth(), {speakerToggle && speakerToggle->isVisible(), stopButton->isVisible(),
+                                      heatmapToggle != nullptr, communityToggle != nullptr});
     if (speakerToggle)
         speakerToggle->setBounds(layout.speaker);
     stopButton->setBounds(layout.stop);
@@ -473,8 +473,7 @@ void MapPane::updateHoverName()
 {
     const auto card = hoverCard();
     if (card.nameIsCut())
-        widgets::showHoverNameFor(*this, card.nameArea, card.name, card.nameFont,
-                                  themeColour(ThemeColour::textStrong));
+        widgets::showHoverNameFor(*this, card.nameArea, card.name, card.nameFont, themeColour(ThemeColour::textStrong));
     else
         widgets::hideHoverNameFor(*this);
 }
