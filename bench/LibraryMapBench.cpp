@@ -62,6 +62,18 @@ void libraryMapFrame(benchmark::State& state)
 }
 BENCHMARK(libraryMapFrame)->ArgName("sets")->Arg(3000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
+/// A frame after the selection moved, which paints every dot again on the message thread up to 4000 sets.
+void libraryMapSelectionFrame(benchmark::State& state)
+{
+    LargeMap map(state.range(0));
+    int row = 0;
+    for (auto _ : state) {
+        map.model.setCursor(++row % 100);
+        map.paint();
+    }
+}
+BENCHMARK(libraryMapSelectionFrame)->ArgName("sets")->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond);
+
 /// The worker's share of a changed picture: every dot drawn again.
 void libraryMapDots(benchmark::State& state)
 {
