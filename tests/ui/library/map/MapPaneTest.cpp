@@ -385,6 +385,8 @@ TEST(MapPane, SnapshotsOfAnEmptyAndAFullMap)
 
     full.pane.setHeatmap(true);
     saveSnapshot(full.stage, "library-map-heatmap");
+    const auto sharp = saveSnapshot(full.pane, "library-map-heatmap-2x", 2.0f);
+    EXPECT_EQ(sharp.getWidth(), 2000);
 
     // The full map shows its dots where the empty one shows only the background.
     EXPECT_EQ(emptyImage.getPixelAt(500, 260), emptyImage.getPixelAt(300, 200));
