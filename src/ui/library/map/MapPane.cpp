@@ -92,7 +92,6 @@ void MapPane::syncWithModel()
     const bool shown = mapShown();
     if (speakerToggle)
         speakerToggle->setVisible(shown && previewsAvailable);
-    stopButton->setVisible(shown && previewsAvailable);
     if (heatmapToggle)
         heatmapToggle->setVisible(shown);
     if (communityToggle)
@@ -177,6 +176,7 @@ void MapPane::setCommunityButtonShown(bool shown)
 
 void MapPane::layoutButtons()
 {
+    stopButton->setVisible(mapShown() && previewsAvailable);
     const auto layout =
         layoutMapButtons(getWidth(), {speakerToggle && speakerToggle->isVisible(), stopButton->isVisible(),
                                       heatmapToggle != nullptr, communityToggle != nullptr});

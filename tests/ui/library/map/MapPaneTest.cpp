@@ -300,6 +300,8 @@ TEST(MapPane, TogglesReportTheirStates)
     EXPECT_FALSE(rig.pane.heatmap()->getToggleState());
     rig.pane.disablePreviews();
     EXPECT_EQ(rig.pane.speaker(), nullptr);
+    EXPECT_FALSE(rig.pane.stop().isVisible());
+    EXPECT_EQ(rig.pane.community()->getBounds().getX(), 1000 - 126 - 40);
 }
 
 std::vector<QubEntry> manyDots(int count)
