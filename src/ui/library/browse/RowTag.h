@@ -4,6 +4,14 @@
 
 namespace bt6::ui::library::browse {
 
+/// The tag of a sample set that has a community update: "UPDATE", or the download's percentage while it runs.
+struct UpdateTag {
+    juce::String text;
+    bool inProgress = false;
+
+    bool operator==(const UpdateTag&) const = default;
+};
+
 /// A row's name column and the tag that shares it.
 struct NameAndTag {
     juce::Rectangle<int> name;
