@@ -468,8 +468,22 @@ TEST_F(FileBrowser, MenusOfTheChromeOpenWhatTheyName)
 
 TEST_F(FileBrowser, Pictures)
 {
+    pane.setUpdatePaths({{(top / "snare.qub").string(), {"UPDATE", false}}});
     test::click(pane, rowPoint(2));
     auto full = test::saveSnapshot(pane, "file-browser-full");
+
+    pane.setQuery("kick");
+    ASSERT_TRUE(test::pumpUntil([&] { return pane.walk()->isFinished() && pane.rows().size() == 2; }));
+    test::saveSnapshot(pane, "file-browser-search");
+    pane.setQuery("");
+
+    FileBrowserPane compact;
+    compact.compact = true;
+    compact.listScroll.topInset = 0;
+    compact.setBounds(0, 0, 360, 300);
+    compact.navigateTo(topText(), true);
+    compact.stepFocus(1, false);
+    test::saveSnapshot(compact, "file-browser-compact");
     pane.navigateTo((top / "Effect.vst3").string(), true); // a bundle opens as an empty folder
     disk::create_directories(top / "Empty");
     pane.navigateTo((top / "Empty").string(), true);
