@@ -283,7 +283,15 @@ TEST_F(FileBrowser, ASearchWalksTheSubtreeAndEndingItRestoresTheFolderView)
     EXPECT_EQ(pane.selection().paths, (std::set<std::string>{(top / "Take 2.wav").string()}));
     EXPECT_EQ(pane.selection().focusIndex, 2);
 
-    pane.setQuery("take");
+    pane.setQuery("kick");
+    ASSERT_TRUE(test::pumpUntil([&] { return pane.walk() && pane.walk()->isFinished() && pane.rows().size() == 2; }));
+    test::click(pane, rowPoint(1));
+    pane.runContextCommand(2);
+    test::pumpPending();
+    answerBox("Delete");
+    EXPECT_THAT(namesOf(pane.rows()), ElementsAre("Kicks")) << "a deleted hit leaves the search";
+    EXPECT_EQ(pane.query(), "kick");
+
     events.clear();
     pane.navigateTo((top / "Kicks").string(), true);
     EXPECT_TRUE(pane.query().empty());
