@@ -6,7 +6,8 @@ namespace bt6::ui::editor {
 
 LibraryServices::LibraryServices(EditorContext& shared)
     : link(shared.processor), matching(shared.processor, link), places(shared, link, [this] { locationsApplied(); }),
-      scout(shared, link, matching), import(shared, link), editor(shared)
+      scout(shared, link, matching), import(shared, link), favourites(shared, link),
+      editor(shared)
 {
     places.fillSettingsHooks(shared.shell);
     shared.laneLoading.userLoadStarted = [this](int lane) { scout.userLoadStarted(lane); };
@@ -18,6 +19,8 @@ void LibraryServices::editorClosing()
 {
     link.client().setOnChange({});
     editor.laneLoading.userLoadStarted = {};
+    editor.laneLoading.userLoadFinished = {};
+    favourites.saveIfChanged();
 }
 
 void LibraryServices::locationsApplied()
@@ -29,6 +32,7 @@ void LibraryServices::locationsApplied()
 
 void LibraryServices::tick(bool sessionRestored, bool gestureInProgress)
 {
+    favourites.syncFavouriteLaneSettings();
     if (sessionRestored) {
         matching.forgetLaneKeys();
         scout.rearm();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/editor/library/FavouriteSets.h"
 #include "ui/editor/library/LibraryImport.h"
 #include "ui/editor/library/LibraryLink.h"
 #include "ui/editor/library/LibraryMatching.h"
@@ -36,6 +37,7 @@ public:
     LibraryPlaces places;
     LoadScout scout;
     LibraryImport import;
+    FavouriteSets favourites;
 
 private:
     void locationsApplied();
