@@ -22,10 +22,7 @@ std::string absolutePath(const std::string& path)
 
 } // namespace
 
-FavouriteSets::FavouriteSets(EditorContext& shared, LibraryLink& libraryLink) : editor(shared), link(libraryLink)
-{
-    editor.laneLoading.userLoadFinished = [this](const UserLoad& load) { userLoadFinished(load); };
-}
+FavouriteSets::FavouriteSets(EditorContext& shared, LibraryLink& libraryLink) : editor(shared), link(libraryLink) {}
 
 bool FavouriteSets::isFavourite(const lib::Fingerprint& id) const
 {

@@ -40,6 +40,9 @@ public:
 
     bool isFavourite(const lib::Fingerprint& id) const;
 
+    /// After a user load: the lane's remembered settings now belong to the favourite that came with it, if any.
+    void userLoadFinished(const UserLoad&);
+
 private:
     struct Remembered {
         lib::Fingerprint id{};
@@ -48,7 +51,6 @@ private:
         bool present = false;
     };
 
-    void userLoadFinished(const UserLoad&);
     std::optional<int> laneThatPlays(const std::string& path) const;
     fmt::Bytes laneSettingsBytes(int lane) const;
     const lib::IndexRecord* browsed(const std::string& path, const lib::IndexSnapshot& snapshot) const;

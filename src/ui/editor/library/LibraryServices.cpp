@@ -7,10 +7,19 @@ namespace bt6::ui::editor {
 LibraryServices::LibraryServices(EditorContext& shared)
     : link(shared.processor), matching(shared.processor, link), places(shared, link, [this] { locationsApplied(); }),
       scout(shared, link, matching), import(shared, link), favourites(shared, link),
-      editor(shared)
+      feeds(shared, link, matching, favourites), editor(shared)
 {
     places.fillSettingsHooks(shared.shell);
     shared.laneLoading.userLoadStarted = [this](int lane) { scout.userLoadStarted(lane); };
+    shared.laneLoading.userLoadFinished = [this](const UserLoad& load) { userLoadFinished(load); };
+    scout.onLoaded = [this](int lane) {
+        if (lane == editor.shell.laneSelection.current())
+            feeds.syncLibraryToLane(feeds.lanePath(lane));
+    };
+    favourites.onChanged = [this] {
+        feeds.rebuildLists();
+        feeds.refreshLibraryPanes();
+    };
     link.client().setOnChange([this](const lib::IndexSnapshot&) { juce::NullCheckedInvocation::invoke(onIndexChanged); });
     places.start();
 }
@@ -20,6 +29,7 @@ void LibraryServices::editorClosing()
     link.client().setOnChange({});
     editor.laneLoading.userLoadStarted = {};
     editor.laneLoading.userLoadFinished = {};
+    feeds.setModels({});
     favourites.saveIfChanged();
 }
 
@@ -27,7 +37,16 @@ void LibraryServices::locationsApplied()
 {
     matching.resetAll();
     scout.dropCandidates();
-    juce::NullCheckedInvocation::invoke(onListsChanged);
+    feeds.rebuildLists();
+}
+
+void LibraryServices::userLoadFinished(const UserLoad& load)
+{
+    favourites.userLoadFinished(load);
+    editor.lifetime.post([this, path = load.path] {
+        feeds.rebuildLists();
+        feeds.syncLibraryToLane(path);
+    });
 }
 
 void LibraryServices::tick(bool sessionRestored, bool gestureInProgress)
@@ -39,11 +58,16 @@ void LibraryServices::tick(bool sessionRestored, bool gestureInProgress)
     }
     const LibraryMatching::Inputs inputs{editor.shell.laneSelection.current(), gestureInProgress};
     if (matching.syncLanes(inputs, juce::Time::getMillisecondCounter()))
-        juce::NullCheckedInvocation::invoke(onListsChanged);
+        feeds.rebuildLists();
     scout.scoutAutoLoad();
+    feeds.syncLibraryToLane({});
+    feeds.primeOnce(inputs.paneLane);
     bool resetView = false;
-    if (matching.syncLibraryFocus(inputs, resetView))
-        juce::NullCheckedInvocation::invoke(onFocusChanged, resetView);
+    if (matching.syncLibraryFocus(inputs, resetView)) {
+        if (resetView)
+            juce::NullCheckedInvocation::invoke(onMapViewReset);
+        feeds.refreshLibraryPanes();
+    }
 }
 
 } // namespace bt6::ui::editor

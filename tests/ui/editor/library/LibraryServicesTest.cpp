@@ -6,6 +6,7 @@
 #include "support/EngineRig.h"
 #include "support/Results.h"
 #include "ui/editor/StandaloneRig.h"
+#include "ui/library/model/LibraryViewModel.h"
 
 #include <filesystem>
 #include <set>
@@ -19,8 +20,21 @@ const std::string drumkits = "/usr/share/hydrogen/data/drumkits/";
 
 class LibraryServicesTest : public StandaloneRig {
 protected:
+    LibraryServicesTest() { library.feeds.setModels({&page, &pageBrowse, &pane, &paneBrowse}); }
+    ~LibraryServicesTest() override { library.feeds.setModels({}); }
+
+    /// The names in the page's list of the lane, first to last.
+    std::vector<std::string> listed(int lane) const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : page.laneList(lane))
+            names.push_back(juce::File(entry.path).getFileName().toStdString());
+        return names;
+    }
+
     LibraryServices& library = editor.libraryServices();
     core::LibraryIndexHub::Client& index = library.link.client();
+    ui::library::LibraryViewModel page, pageBrowse, pane, paneBrowse;
 
     /// Ticks as the editor's timer does, until `done` holds.
     bool tickUntil(const std::function<bool()>& done)
@@ -67,6 +81,11 @@ TEST_F(LibraryServicesTest, AtFirstStartTheStarterSetsAreIndexedAndTheEmptyLaneG
     EXPECT_EQ(indexedNames(), starters);
     for (const auto& record : index.snapshot().records())
         EXPECT_TRUE(record.hasFeatures) << record.path;
+
+    ASSERT_TRUE(tickUntil([&] { return library.feeds.primed() && listed(Lane::Kick).size() == 1; }));
+    EXPECT_EQ(listed(Lane::Kick), std::vector<std::string>{"Starter Kick.qub"});
+    EXPECT_EQ(listed(Lane::Toms), std::vector<std::string>{"Starter Toms.qub"});
+    EXPECT_EQ(listed(Lane::Ride).size(), 2u);
 
     const int lane = processor->context().currentLane;
     ASSERT_TRUE(tickUntil([&] { return !loadout.sets.path(lane).empty() && !loadout.sets.requests.isAnyInFlight(); }));
@@ -134,6 +153,9 @@ TEST_F(LibraryServicesTest, AfterASnareRecordingIsLoadedTheSetMadeFromThatSnareR
     };
     ASSERT_TRUE(tickUntil([&] { return !first().empty(); }));
     EXPECT_EQ(first(), wanted);
+    // The page's list follows: ranked rows first, the best at the top.
+    ASSERT_TRUE(tickUntil([&] { return !page.laneList(Lane::Snare).empty() && page.laneList(Lane::Snare).front().matchPercent >= 0; }));
+    EXPECT_EQ(listed(Lane::Snare).front(), "Wanted Snare.qub");
     ASSERT_TRUE(tickUntil([&] { return library.matching.matchReady() && library.matching.matchResult()->reference; }));
     EXPECT_EQ(library.matching.matchResult()->lanes[Lane::Snare]->entries.front().sound.path, wanted);
     ASSERT_TRUE(tickUntil([&] {
