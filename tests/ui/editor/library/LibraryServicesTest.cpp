@@ -173,8 +173,14 @@ TEST_F(LibraryServicesTest, AnAddedLocationIsListedAndAFolderOfRealSamplesBecome
 
     const auto kit = juce::File(scratchPath("Millo"));
     ASSERT_TRUE(juce::File(drumkits + "Millo-Drums_v.1").copyDirectoryTo(kit));
-    addLocation(kit);
+    shell.openSettings();
+    press("Add a sample library location");
+    ASSERT_TRUE(choosers.request);
+    EXPECT_EQ(choosers.request->title, "Choose a folder to add to your sample library");
+    choosers.answer({kit});
     ASSERT_TRUE(scanned());
+    pumpPending();
+    EXPECT_NE(findControl(editor, "Remove Millo"), nullptr);
     EXPECT_EQ(settingsRows(), std::vector<std::string>({"Qub Files | 6 QUBs | fixed", "Millo | 17 samples"}));
     addLocation(kit.getChildFile("nowhere"));
     EXPECT_EQ(shell.libraryLocations().note, "Brontal can't read that folder.");
