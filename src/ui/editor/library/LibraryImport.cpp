@@ -27,11 +27,12 @@ juce::String choosablePatterns()
 /// One level only; says in the log which parent was in the way.
 bool makeFolderChecked(const juce::File& folder)
 {
-    if (folder.isDirectory() || folder.createDirectory().wasOk())
-        return true;
+    const auto parent = folder.getParentDirectory();
+    // JUCE would make the missing parents too, and bring back a library folder that the user has moved.
+    if (!folder.isDirectory() && parent.isDirectory())
+        folder.createDirectory();
     if (!folder.isDirectory())
-        log::trace(folderNotMadeTrace, {folder.getParentDirectory().isDirectory()},
-                   folder.getParentDirectory().getFullPathName().toStdString());
+        log::trace(folderNotMadeTrace, {parent.isDirectory()}, parent.getFullPathName().toStdString());
     return folder.isDirectory();
 }
 

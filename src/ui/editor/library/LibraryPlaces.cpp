@@ -198,8 +198,7 @@ shell::SettingsServices::LibraryLocationsView LibraryPlaces::libraryLocationsVie
         const bool missing = status != nullptr ? !status->present : !juce::File(utf8(row.path)).isDirectory();
         const auto counted =
             status != nullptr ? lib::libraryCountText(status->setCount, status->sampleCount) : lib::libraryCountText(0, 0);
-        view.rows.push_back({utf8(row.name), utf8(row.path),
-                             utf8(status == nullptr && missing ? std::string("Not found") : counted),
+        view.rows.push_back({utf8(row.name), utf8(row.path), utf8(missing ? std::string("Not found") : counted),
                              std::exchange(first, false), missing});
     }
     view.note = message;

@@ -1,4 +1,5 @@
 #include "library/folders/LibraryFolders.h"
+#include "library/importing/ImportRunner.h"
 #include "ui/editor/EditorRig.h"
 
 namespace bt6::test {
@@ -55,7 +56,7 @@ TEST_F(LibraryPlacesTest, AMissingFolderIsNotFoundUntilItIsRelinked)
     places.addLibraryLocation(moved);
     ASSERT_TRUE(moved.deleteRecursively());
     editor.libraryServices().link.client().requestFolderScan(moved.getFullPathName().toStdString());
-    ASSERT_TRUE(pumpUntil([&] { return rows().size() == 2 && rows()[1] == "Old | Not found | missing"; }));
+    ASSERT_TRUE(pumpUntil([&] { return rows().size() == 2 && rows()[1] == "Old | Not found | missing"; })) << rows().back();
 
     places.relocateLibraryLocation(moved.getFullPathName().toStdString(), moved);
     EXPECT_EQ(note(), "Brontal can't read that folder.");
@@ -72,6 +73,66 @@ TEST_F(LibraryPlacesTest, TheBrowseFolderIsStoredOnlyWhenItExists)
     EXPECT_EQ(shell.viewState.browsePath(), "");
     EXPECT_TRUE(places.setBrowsePath(here.getFullPathName().toStdString(), true));
     EXPECT_EQ(shell.viewState.browsePath(), here.getFullPathName().toStdString());
+}
+
+} // namespace
+} // namespace bt6::test
+
+namespace bt6::test {
+namespace {
+
+TEST_F(LibraryPlacesTest, ImportsGoToTheStandInWhileTheDefaultFolderIsMissing)
+{
+    auto& library = editor.libraryServices();
+    const auto standIn = folder("Stand-in"), source = folder("Hits");
+    drums::writeWav(source.getChildFile("snare 1.wav").getFullPathName().toStdString(), noise(3000), 44100);
+    ASSERT_TRUE(lib::defaultQubFolder().deleteRecursively());
+
+    library.import.importChosen({source});
+    EXPECT_TRUE(awaitNotice().starts_with("Cannot import samples: Your Qub Files folder is missing."));
+    press("OK");
+
+    auto locations = shell.viewState.libraryLocations();
+    locations.fallbackPath = standIn.getFullPathName().toStdString();
+    shell.viewState.setLibraryLocations(locations);
+    library.import.importChosen({source});
+    std::optional<core::ImportRunner::Outcome> outcome;
+    ASSERT_TRUE(pumpUntil([&] { return (outcome = library.link.importRunner().takeOutcome()).has_value(); }));
+    ASSERT_EQ(outcome->writtenSets.size(), 1u) << outcome->text;
+    EXPECT_TRUE(juce::File(outcome->writtenSets.front()).isAChildOf(standIn.getChildFile("User Qubs")));
+    EXPECT_EQ(lib::libraryRootFolder(), standIn);
+}
+
+TEST_F(LibraryPlacesTest, AnotherLibraryResetsTheMapsButANewScanOfTheSameOneDoesNot)
+{
+    auto& library = editor.libraryServices();
+    int resets = 0;
+    library.onMapViewReset = [&] { ++resets; };
+    const auto tick = [&] {
+        processor->timerCallback();
+        editor.timerCallback();
+    };
+    ASSERT_TRUE(pumpUntil([&] {
+        tick();
+        return !library.link.client().isBusy();
+    }));
+    resets = 0;
+
+    const auto more = folder("More");
+    places.addLibraryLocation(more);
+    ASSERT_TRUE(pumpUntil([&] {
+        tick();
+        return resets == 1 && !library.link.client().isBusy();
+    }));
+    const auto before = library.link.client().snapshot().generation;
+    drums::writeSet(more.getChildFile("new.qub").getFullPathName().toStdString(), drums::makeSetOf({noise(3000)}));
+    library.link.client().requestFolderScan(more.getFullPathName().toStdString());
+    ASSERT_TRUE(pumpUntil([&] {
+        tick();
+        return library.link.client().snapshot().generation != before && !library.link.client().isBusy();
+    }));
+    tick();
+    EXPECT_EQ(resets, 1);
 }
 
 } // namespace
