@@ -74,6 +74,16 @@ std::string documentsFolder()
     return wellKnownFolder("XDG_DOCUMENTS_DIR", "Documents");
 }
 
+std::string musicFolder()
+{
+    return wellKnownFolder("XDG_MUSIC_DIR", "Music");
+}
+
+std::string downloadsFolder()
+{
+    return wellKnownFolder("XDG_DOWNLOAD_DIR", "Downloads");
+}
+
 std::string temporaryFolder()
 {
     return absoluteFromEnvironment("TMPDIR").value_or("/tmp");

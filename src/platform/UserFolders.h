@@ -12,6 +12,8 @@ std::string userDataFolder();
 std::string userConfigFolder();
 std::string desktopFolder();
 std::string documentsFolder();
+std::string musicFolder();
+std::string downloadsFolder();
 std::string temporaryFolder();
 
 } // namespace bt6::platform

@@ -3,6 +3,7 @@
 #include "processor/Loadout.h"
 #include "processor/standalone/StandaloneWorkflow.h"
 #include "ui/editor/edit/HitEditorWiring.h"
+#include "ui/editor/library/LibraryPageWiring.h"
 #include "ui/editor/mix/MixWiring.h"
 #include "ui/widgets/sliders/B6Knob.h"
 
@@ -66,6 +67,7 @@ void Brontal6AudioProcessorEditor::wireViews()
     // In the order of their tabs.
     views.push_back(std::make_unique<HitEditorWiring>(shared));
     views.push_back(std::make_unique<MixWiring>(shared));
+    views.push_back(std::make_unique<LibraryPageWiring>(shared, *library));
 }
 
 void Brontal6AudioProcessorEditor::wireInputMode()

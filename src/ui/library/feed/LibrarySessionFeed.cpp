@@ -347,9 +347,8 @@ void computeLane(const FeedCapture& capture, int lane, FeedResult& result)
 
 lib::DrumType feedClassOfLane(int lane)
 {
-    constexpr DrumType classes[laneCount]{DrumType::Kick, DrumType::Snare,  DrumType::HiHat,
-                                          DrumType::Tom,  DrumType::Cymbal, DrumType::Cymbal};
-    return isLane(lane) ? classes[lane] : DrumType::Unknown;
+    // The chip groups are the drum classes.
+    return static_cast<DrumType>(chipGroupOf(lane));
 }
 
 // --- The computation -----------------------------------------------------------------------------------------------

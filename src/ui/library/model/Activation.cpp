@@ -200,9 +200,11 @@ bool LibraryViewModel::canPreview(const QubEntry& entry) const
 
 void LibraryViewModel::toggleFavourite(int row)
 {
-    const LibraryRowRef ref = rowAt(row);
-    if (!isLane(ref.lane) || ref.index < 0 || ref.index >= static_cast<int>(laneLists[ref.lane].size()))
+    // A row outside the current list names no entry: taken as an index into the lane, it would mark another set.
+    ensureRows();
+    if (row < 0 || row >= static_cast<int>(rows.size()))
         return;
+    const LibraryRowRef ref = rows[row];
     QubEntry& entry = laneLists[ref.lane][ref.index];
     entry.favourite = !entry.favourite;
     const QubEntry copy = entry;

@@ -1,5 +1,6 @@
 #include "ui/widgets/sets/QubDrag.h"
 
+#include "core/Lane.h"
 #include "core/Utf8.h"
 #include "platform/PathText.h"
 #include "ui/widgets/theme/Paint.h"
@@ -18,6 +19,9 @@ namespace library::logic {
 namespace {
 
 constexpr auto dragKind = "bt6.qubDrag";
+
+/// Articulations travel as 1..16; 0 drags the whole set.
+constexpr std::int64_t highestDragArticulation = 16;
 
 } // namespace
 
@@ -43,6 +47,20 @@ juce::var QubDrag::toVar() const
     object->setProperty("type", static_cast<int>(type));
     object->setProperty("name", utf8(name));
     return object.get();
+}
+
+QubDrag QubDrag::fromEntry(const QubEntry& entry, int lane)
+{
+    if (entry.path.empty() || entry.isUninstalledOffer())
+        return {};
+    const bool isWholeSetArticulation = !entry.articulation || *entry.articulation < 1 || *entry.articulation > highestDragArticulation;
+    // Ride and crash share the cymbal type.
+    const auto laneType = isLane(lane) ? static_cast<lib::DrumType>(std::min(lane, static_cast<int>(lib::DrumType::Cymbal)))
+                                       : lib::DrumType::Unknown;
+    return QubDrag{.path = entry.path,
+                   .art = isWholeSetArticulation ? 0 : static_cast<int>(*entry.articulation),
+                   .type = entry.isArticulationRow ? lib::DrumType::Unknown : laneType,
+                   .name = entry.name};
 }
 
 bool QubDrag::isValid() const

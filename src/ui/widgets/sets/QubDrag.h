@@ -1,6 +1,7 @@
 #pragma once
 
 #include "format/model/DrumType.h"
+#include "ui/widgets/sets/QubEntry.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -26,6 +27,10 @@ struct QubDrag {
     /// Nothing when the description is that of some other drag.
     static std::optional<QubDrag> read(const juce::var& description);
     juce::var toVar() const;
+
+    /// The drag of a list row on a lane: empty (and not valid) for a row without a file or an offer not installed.
+    /// An articulation row's type is none, for it may stand for any lane's sound.
+    static QubDrag fromEntry(const QubEntry& entry, int lane);
 
     /// Whether the path names a kind of file that a lane can load.
     bool isValid() const;

@@ -1,0 +1,1201 @@
+#include "ui/library/browse/FileBrowserPane.h"
+
+#include "core/Utf8.h"
+#include "platform/PathText.h"
+#include "platform/Trash.h"
+#include "ui/library/browse/ChromePainter.h"
+#include "ui/library/browse/DeletePrompt.h"
+#include "ui/library/browse/PaneLayout.h"
+#include "ui/library/browse/RowPainter.h"
+#include "ui/library/model/LibraryViewModel.h"
+#include "ui/widgets/displays/B6HoverName.h"
+#include "ui/widgets/services/EditorRoot.h"
+#include "ui/widgets/theme/Paint.h"
+
+namespace bt6::ui::library {
+namespace {
+
+using browse::Entry;
+using browse::SortKey;
+using Gesture = logic::ListPreviewGesture;
+
+constexpr int walkPeriodMs = 15, scrollBarFadePeriodMs = 120;
+constexpr double walkSliceMs = 6.0, walkRefreshMs = 120.0, scrollBarShowMs = 900.0;
+
+enum MenuItem { previewItem = 1, deleteItem, editItem, favouritesItem, shareFileItem, shareFolderItem };
+enum SortMenuItem { sortAscendingItem = 100, sortDescendingItem = 101 };
+
+double nowMs()
+{
+    return juce::Time::getMillisecondCounterHiRes();
+}
+
+juce::File fileOf(const std::string& path)
+{
+    return path.empty() ? juce::File() : juce::File(utf8(path));
+}
+
+/// The dates start with the newest; the rest with the smallest.
+bool startsAscending(SortKey key)
+{
+    return key != SortKey::modified && key != SortKey::added;
+}
+
+std::string nameAfterLastSlash(const std::string& path)
+{
+    return path.substr(path.rfind('/') + 1);
+}
+
+} // namespace
+
+FileBrowserPane::FileBrowserPane()
+    : trashFolder(platform::userTrashFolder()), userPlaces(browse::UserPlaces::fromSystem())
+{
+    setName("File browser");
+    setTitle("File browser");
+    setWantsKeyboardFocus(true);
+    folder = utf8(userPlaces.home);
+    placeList = browse::buildPlaces(libraryFolders, userPlaces);
+}
+
+FileBrowserPane::~FileBrowserPane()
+{
+    stopTimer();
+    walkTimer.stopTimer();
+    searchWalk.reset();
+}
+
+// --- Library folders, tags --------------------------------------------------------------------------------------------
+
+void FileBrowserPane::setLibraryFolders(std::vector<LibraryFolderEntry> entries)
+{
+    libraryFolders = std::move(entries);
+    libraryFolder = libraryFolders.empty() ? juce::String() : libraryFolders.front().path;
+    placeList = browse::buildPlaces(libraryFolders, userPlaces);
+    repaint();
+    if (auto* other = twin.getComponent(); other != nullptr && other != this) {
+        other->libraryFolders = libraryFolders;
+        other->libraryFolder = libraryFolder;
+        other->placeList = browse::buildPlaces(other->libraryFolders, other->userPlaces);
+        other->repaint();
+    }
+}
+
+void FileBrowserPane::setLibraryFolder(const juce::String& path)
+{
+    if (path.isEmpty()) {
+        setLibraryFolders({});
+        return;
+    }
+    const auto label = path.fromLastOccurrenceOf("/", false, false);
+    setLibraryFolders({{label.isEmpty() ? path : label, path, true}});
+}
+
+void FileBrowserPane::enableImport()
+{
+    importEnabled = true;
+    repaint();
+}
+
+bool FileBrowserPane::setUpdatePaths(std::map<std::string, browse::UpdateTag> tags)
+{
+    if (tags == updatePaths)
+        return false;
+    updatePaths = std::move(tags);
+    repaint();
+    return true;
+}
+
+std::optional<browse::UpdateTag> FileBrowserPane::updateTagFor(const Entry& entry) const
+{
+    if (entry.kind != browse::EntryKind::qub)
+        return std::nullopt;
+    auto found = updatePaths.find(entry.path);
+    if (found == updatePaths.end())
+        found = updatePaths.find(fs::absolutePath(entry.path));
+    if (found == updatePaths.end() || found->second.text.isEmpty())
+        return std::nullopt;
+    return found->second;
+}
+
+void FileBrowserPane::refreshMatches(LibraryViewModel& model)
+{
+    matchScores.clear();
+    if (!model.mapReady || !model.mapAvailable[static_cast<std::size_t>(std::clamp(model.lane, 0, 5))])
+        return;
+    const auto ranked = [](const QubEntry& entry) {
+        return !entry.storeOnly && !entry.path.empty() && entry.hasMapPoint && entry.matchPercent >= 0 &&
+               entry.matchPercent <= 100;
+    };
+    for (const auto& list : model.laneLists)
+        for (const auto& entry : list)
+            if (ranked(entry)) {
+                auto [slot, added] = matchScores.try_emplace(entry.path, entry.matchPercent);
+                if (!added)
+                    slot->second = std::max(slot->second, static_cast<int>(entry.matchPercent));
+            }
+    const auto* current = model.currentEntry();
+    if (current == nullptr || current->storeOnly || current->path.empty())
+        return;
+    int own = -1;
+    for (const auto& list : model.laneLists)
+        for (const auto& entry : list)
+            if (entry.path == current->path && entry.articulation == current->articulation && entry.matchPercent >= 0 &&
+                entry.matchPercent <= 100)
+                own = entry.matchPercent;
+    matchScores[current->path] = own;
+}
+
+void FileBrowserPane::followModel(LibraryViewModel& model)
+{
+    const auto* current = model.currentEntry();
+    if (current == nullptr || current->storeOnly || current->path.empty() || current->path == selectedFilePath())
+        return;
+    if (const auto file = fileOf(current->path); file.existsAsFile())
+        selectFile(file.getFullPathName());
+}
+
+// --- Navigation -------------------------------------------------------------------------------------------------------
+
+void FileBrowserPane::navigateTo(const juce::String& path, bool recordHistory)
+{
+    const bool searching = !searchText.empty();
+    if (searching)
+        stopWalk();
+    revealPath.clear();
+
+    juce::File target = path.isNotEmpty() ? juce::File(path) : juce::File();
+    if (path.isEmpty() || !target.isDirectory())
+        target = userPlaces.home.empty() ? juce::File() : juce::File(utf8(userPlaces.home));
+    folder = target == juce::File() ? juce::String() : target.getFullPathName();
+    if (recordHistory)
+        folders.visit(folder.toStdString());
+
+    relist();
+    selected.clear();
+    storedOffset = 0;
+    clampScroll();
+    syncTwin(true);
+
+    if (onFolderChanged)
+        onFolderChanged(folder);
+    repaint();
+    if (searching && onQueryCleared)
+        onQueryCleared();
+}
+
+void FileBrowserPane::rescan()
+{
+    relist();
+    afterListChange(true);
+}
+
+void FileBrowserPane::afterListChange(bool copyRows)
+{
+    clampScroll();
+    revealPending();
+    syncTwin(copyRows);
+    repaint();
+}
+
+void FileBrowserPane::selectFile(const juce::String& path)
+{
+    const bool wasSuppressed = std::exchange(announceSuppressed, true);
+    const juce::File file(path);
+    const auto parent = file.getParentDirectory().getFullPathName();
+    if (!favoritesMode && searchText.empty() && !parent.equalsIgnoreCase(folder))
+        navigateTo(parent, true);
+
+    const auto key = file.getFullPathName().toStdString();
+    if (const int index = browse::indexOfPath(listed, key); index >= 0)
+        selected.selectOnly(listed, index);
+    revealPath = key;
+    ++revealRequest;
+    revealPending();
+
+    syncTwin(false);
+    announceSuppressed = wasSuppressed;
+    notifySelectedFile();
+    repaint();
+}
+
+void FileBrowserPane::goUp()
+{
+    if (favoritesMode)
+        return;
+    auto path = folder.toStdString();
+    if (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    const auto slash = path.rfind('/');
+    const auto parent = slash == std::string::npos || slash == 0 ? std::string("/") : path.substr(0, slash);
+    if (utf8(parent) != folder)
+        navigateTo(utf8(parent), true);
+}
+
+void FileBrowserPane::goBack()
+{
+    if (favoritesMode) {
+        leaveFavoritesMode();
+        return;
+    }
+    if (const auto previous = folders.back())
+        navigateTo(utf8(*previous), false);
+}
+
+void FileBrowserPane::goForward()
+{
+    if (favoritesMode)
+        return;
+    if (const auto next = folders.forward())
+        navigateTo(utf8(*next), false);
+}
+
+void FileBrowserPane::leaveFavoritesMode()
+{
+    if (onFavoritesModeRequested) {
+        onFavoritesModeRequested(false);
+        return;
+    }
+    favoritesMode = false;
+    if (!searchText.empty() && !searchWalk)
+        startWalk();
+    rescan();
+}
+
+void FileBrowserPane::requestFavoritesMode()
+{
+    if (onFavoritesModeRequested) {
+        onFavoritesModeRequested(true);
+        return;
+    }
+    if (!favoritesMode) {
+        favoritesMode = true;
+        rescan();
+    }
+}
+
+void FileBrowserPane::openPlace(const juce::String& path)
+{
+    if (favoritesMode)
+        leaveFavoritesMode();
+    navigateTo(path, true);
+}
+
+void FileBrowserPane::placesMenuResult(int id)
+{
+    if (id < 1 || id > static_cast<int>(placeList.size()))
+        return;
+    const auto place = placeList[static_cast<std::size_t>(id - 1)];
+    if (place.isHeader)
+        return;
+    if (place.isFavorites)
+        requestFavoritesMode();
+    else
+        openPlace(place.path);
+}
+
+// --- Listing ----------------------------------------------------------------------------------------------------------
+
+void FileBrowserPane::relist()
+{
+    const auto focusPath = browse::pathAt(listed, selected.focusIndex);
+    const auto anchorPath = browse::pathAt(listed, selected.anchorIndex);
+    widgets::hideHoverNameFor(*this);
+    listed.clear();
+    selected.focusIndex = selected.anchorIndex = -1;
+
+    if (!searchText.empty() && !favoritesMode) {
+        if (searchWalk)
+            listed = browse::filterAndSort(searchWalk->results, searchText, sortingKey, ascending);
+        walkShownCount = searchWalk ? searchWalk->added : 0;
+        selected.restore(listed, focusPath, anchorPath);
+        return;
+    }
+
+    std::vector<Entry> gathered;
+    if (favoritesMode) {
+        gathered = gatherFavorites();
+    } else {
+        const juce::File current(folder);
+        if (folder.isEmpty() || !current.isDirectory()) {
+            selected.paths.clear();
+            return;
+        }
+        for (const auto& child : current.findChildFiles(juce::File::findFilesAndDirectories, false, "*",
+                                                        juce::File::FollowSymlinks::yes))
+            if (auto entry = browse::entryForPath(child))
+                gathered.push_back(std::move(*entry));
+    }
+
+    if (favoritesMode && !searchText.empty())
+        listed = browse::filterAndSort(gathered, searchText, sortingKey, ascending);
+    else {
+        listed = std::move(gathered);
+        browse::sortEntries(listed, sortingKey, ascending);
+    }
+    selected.restore(listed, focusPath, anchorPath);
+}
+
+std::vector<Entry> FileBrowserPane::gatherFavorites() const
+{
+    std::vector<Entry> gathered;
+    if (!listFavorites)
+        return gathered;
+    for (const auto& file : listFavorites()) {
+        const auto path = file.getFullPathName().toStdString();
+        if (!path.empty() && file.exists()) {
+            if (auto entry = browse::entryForPath(file))
+                gathered.push_back(std::move(*entry));
+        } else if (auto entry = browse::missingEntry(path, nameAfterLastSlash(path))) {
+            gathered.push_back(std::move(*entry));
+        }
+    }
+    return gathered;
+}
+
+void FileBrowserPane::sortBy(SortKey key, bool ascendingOrder)
+{
+    const auto focusPath = browse::pathAt(listed, selected.focusIndex);
+    const auto anchorPath = browse::pathAt(listed, selected.anchorIndex);
+    sortingKey = key;
+    ascending = ascendingOrder;
+    browse::sortEntries(listed, sortingKey, ascending);
+    selected.restore(listed, focusPath, anchorPath);
+    clampScroll();
+    syncTwin(true);
+    repaint();
+}
+
+void FileBrowserPane::sortMenuResult(int item)
+{
+    if (item >= 1 && item <= 5) {
+        const auto key = static_cast<SortKey>(item - 1);
+        sortBy(key, key == sortingKey ? !ascending : startsAscending(key));
+    } else if (item == sortAscendingItem || item == sortDescendingItem) {
+        sortBy(sortingKey, item == sortAscendingItem);
+    }
+}
+
+void FileBrowserPane::headerClick(int listX)
+{
+    const auto cells = browse::headerCells(0, browse::paneZones(getWidth(), getHeight(), compact).list.getWidth());
+    const auto within = [&](juce::Rectangle<int> cell) { return listX >= cell.getX() && listX < cell.getRight(); };
+    SortKey key = SortKey::name;
+    if (within(cells.size))
+        key = SortKey::size;
+    else if (within(cells.modified))
+        key = SortKey::modified;
+    else if (within(cells.fourth)) {
+        if (matchColumn)
+            return;
+        key = SortKey::type;
+    }
+    sortBy(key, key == sortingKey ? !ascending : key != SortKey::modified);
+}
+
+// --- Search -----------------------------------------------------------------------------------------------------------
+
+void FileBrowserPane::setQuery(const juce::String& text)
+{
+    const auto query = text.toStdString();
+    if (query == searchText)
+        return;
+    if (query.empty()) {
+        clearQuery();
+        return;
+    }
+    if (searchText.empty()) {
+        savedBrowse = SavedBrowseState{folder.toStdString(), storedOffset, selected.paths,
+                                       browse::pathAt(listed, selected.focusIndex),
+                                       browse::pathAt(listed, selected.anchorIndex)};
+        if (!favoritesMode)
+            startWalk();
+    }
+    searchText = query;
+    storedOffset = 0;
+    relist();
+    clampScroll();
+    syncTwin(true);
+    repaint();
+}
+
+void FileBrowserPane::clearQuery()
+{
+    const auto saved = savedBrowse;
+    stopWalk();
+    relist();
+    if (saved && !saved->folder.empty() && saved->folder == folder.toStdString()) {
+        selected.paths = saved->selectedPaths;
+        selected.restore(listed, saved->focusPath, saved->anchorPath);
+        storedOffset = saved->scrollOffset;
+    }
+    clampScroll();
+    syncTwin(true);
+    repaint();
+}
+
+void FileBrowserPane::stopWalk()
+{
+    walkTimer.stopTimer();
+    walkTarget.reset();
+    searchWalk.reset();
+    searchText.clear();
+    savedBrowse.reset();
+    walkShownCount = 0;
+}
+
+void FileBrowserPane::startWalk()
+{
+    searchWalk = std::make_shared<browse::SubtreeWalk>(folder.toStdString());
+    walkTarget = searchWalk;
+    walkShownCount = 0;
+    lastWalkRefreshMs = 0.0;
+    walkTimer.onTick = [this] { walkTick(); };
+    walkTimer.startTimer(walkPeriodMs);
+    walkTick();
+}
+
+void FileBrowserPane::walkTick()
+{
+    const auto served = walkTarget.lock();
+    if (!searchWalk || !served || served != searchWalk) {
+        walkTarget.reset();
+        walkTimer.stopTimer();
+        return;
+    }
+    const double deadline = nowMs() + walkSliceMs;
+    searchWalk->step([deadline] { return nowMs() < deadline; });
+
+    const bool active = searchWalk->isActive();
+    if (!active)
+        walkTimer.stopTimer();
+    if (searchText.empty() || favoritesMode)
+        return;
+    const double now = nowMs();
+    if (searchWalk->added == walkShownCount ? active : active && now - lastWalkRefreshMs < walkRefreshMs)
+        return;
+    lastWalkRefreshMs = now;
+    relist();
+    afterListChange(true);
+}
+
+// --- Selection and twins ----------------------------------------------------------------------------------------------
+
+void FileBrowserPane::selectRowWithModifiers(int index, bool shift, bool ctrl)
+{
+    selected.selectWithModifiers(listed, index, shift, ctrl);
+}
+
+bool FileBrowserPane::revealPending()
+{
+    if (revealRequest == revealDone || revealPath.empty() || !isVisible() || getWidth() <= 0 || visibleListHeight() <= 0)
+        return false;
+    const int index = browse::indexOfPath(listed, revealPath);
+    if (index < 0)
+        return false;
+    selected.selectOnly(listed, index);
+    listScroll.ensureVisible(index, static_cast<int>(listed.size()), visibleListHeight());
+    revealDone = revealRequest;
+    storeScrollOffset();
+    return true;
+}
+
+std::string FileBrowserPane::selectedFilePath() const
+{
+    const int focus = selected.focusIndex;
+    if (focus < 0 || focus >= static_cast<int>(listed.size()))
+        return {};
+    const auto& row = listed[static_cast<std::size_t>(focus)];
+    return !row.isFolder() && selected.contains(row.path) ? row.path : std::string();
+}
+
+void FileBrowserPane::notifySelectedFile()
+{
+    if (announceSuppressed)
+        return;
+    const auto path = selectedFilePath();
+    if (path == announcedSelection)
+        return;
+    announcedSelection = path;
+    if (onSelectionChanged)
+        onSelectionChanged(fileOf(path));
+}
+
+void FileBrowserPane::setTwin(FileBrowserPane* other)
+{
+    twin = other;
+    if (other != nullptr && other != this)
+        other->twin = this;
+}
+
+void FileBrowserPane::syncTwin(bool copyRows)
+{
+    notifySelectedFile();
+    auto* other = twin.getComponent();
+    if (other == nullptr)
+        return;
+    const bool foldersDiffered = other->libraryFolders != libraryFolders;
+    other->folder = folder;
+    other->libraryFolders = libraryFolders;
+    other->libraryFolder = libraryFolder;
+    if (other != this) {
+        other->folders = folders;
+        if (copyRows)
+            other->listed = listed;
+    }
+    other->favoritesMode = favoritesMode;
+    other->selected = selected;
+    other->sortingKey = sortingKey;
+    other->ascending = ascending;
+    other->revealPath = revealPath;
+    other->revealRequest = revealRequest;
+    other->storedOffset = storedOffset;
+    other->searchText = searchText;
+    other->searchWalk = searchWalk;
+    other->walkShownCount = walkShownCount;
+    other->savedBrowse = savedBrowse;
+    other->announcedSelection = selectedFilePath();
+
+    other->clampScroll();
+    other->revealPending();
+    other->hoverCrumb = other->hoverRow = -1;
+    if (foldersDiffered)
+        other->placeList = browse::buildPlaces(other->libraryFolders, other->userPlaces);
+    other->repaint();
+}
+
+void FileBrowserPane::stepFocus(int delta, bool extend)
+{
+    const int count = static_cast<int>(listed.size());
+    if (count == 0)
+        return;
+    revealPath.clear();
+    const int before = selected.focusIndex;
+    const int target = std::clamp(before < 0 ? 0 : before + delta, 0, count - 1);
+    selectRowWithModifiers(target, extend, false);
+    listScroll.ensureVisible(target, count, visibleListHeight());
+    storeScrollOffset();
+    syncTwin(false);
+    repaint();
+    if (!extend && selected.paths.size() == 1 && !listed[static_cast<std::size_t>(target)].isFolder())
+        activate(target, target == before ? Gesture::None : Gesture::Step);
+}
+
+void FileBrowserPane::activate(int index, Gesture gesture)
+{
+    pendingClick = {};
+    dragStarter.finish();
+    if (index < 0 || index >= static_cast<int>(listed.size()))
+        return;
+    const auto row = listed[static_cast<std::size_t>(index)];
+    if (row.isFolder())
+        navigateTo(utf8(row.path), true);
+    else if (!row.missing && onActivateFile)
+        onActivateFile(fileOf(row.path), gesture);
+}
+
+bool FileBrowserPane::beginQubDrag(int index, SelectionSnapshot snapshot)
+{
+    const auto& row = listed[static_cast<std::size_t>(index)];
+    logic::QubDrag payload{.path = row.path, .name = fileOf(row.path).getFileNameWithoutExtension().toStdString()};
+    const bool armed = dragStarter.arm(std::move(payload), [this, snapshot = std::move(snapshot)] {
+        pendingClick = {};
+        selected = snapshot.selection;
+        revealPath = snapshot.revealPath;
+        syncTwin(false);
+        repaint();
+    });
+    if (!armed)
+        return false;
+    pendingClick = {index, row.path, true};
+    return true;
+}
+
+void FileBrowserPane::firePendingClick()
+{
+    if (!pendingClick.armed)
+        return;
+    const auto click = std::exchange(pendingClick, {});
+    if (onActivateFile)
+        onActivateFile(fileOf(click.path), Gesture::Click);
+}
+
+// --- Context menu and deletion ----------------------------------------------------------------------------------------
+
+std::vector<juce::File> FileBrowserPane::selectedFiles() const
+{
+    std::vector<juce::File> files;
+    for (const auto& row : listed)
+        if (selected.contains(row.path)) {
+            if (row.isFolder())
+                return {};
+            files.push_back(fileOf(row.path));
+        }
+    return files;
+}
+
+juce::File FileBrowserPane::selectedFolder() const
+{
+    if (selected.paths.size() != 1)
+        return {};
+    const int index = browse::indexOfPath(listed, *selected.paths.begin());
+    return index >= 0 && listed[static_cast<std::size_t>(index)].isFolder() ? fileOf(*selected.paths.begin())
+                                                                             : juce::File();
+}
+
+juce::PopupMenu FileBrowserPane::buildContextMenu() const
+{
+    juce::PopupMenu menu;
+    const auto files = selectedFiles();
+    if (!files.empty()) {
+        const bool anyMissing = std::ranges::any_of(listed, [&](const Entry& row) {
+            return row.missing && selected.contains(row.path);
+        });
+        const bool one = files.size() == 1;
+        const bool oneQub = one && fs::lowerExtension(files.front().getFileName().toStdString()) == "qub";
+        const auto favourites = favoritesMode ? files.size() : (countFavorites ? countFavorites(files) : 0);
+        const bool adds = favourites < files.size();
+
+        menu.addItem(previewItem, "Preview", one && !anyMissing && onPreview != nullptr);
+        menu.addItem(deleteItem, "Delete...", !anyMissing);
+        menu.addItem(editItem, "Edit QUB", oneQub && !anyMissing && onEditQub != nullptr);
+        menu.addItem(favouritesItem, adds ? "Add to favorites" : "Remove from favorites",
+                     adds ? onAddFavorites != nullptr : onRemoveFavorites != nullptr);
+        if (oneQub && !anyMissing && onShareFile)
+            menu.addItem(shareFileItem, utf8("Share to Community…"));
+    } else if (selectedFolder() != juce::File() && onShareFolder) {
+        menu.addItem(shareFolderItem, utf8("Share folder to Community…"));
+    }
+    return menu;
+}
+
+void FileBrowserPane::showContextMenu(juce::Point<int> screenPoint)
+{
+    auto menu = buildContextMenu();
+    if (!menu.containsAnyActiveItems() && menu.getNumItems() == 0)
+        return;
+    menu.showMenuAsync(menuOptionsFor(*this).withTargetScreenArea({screenPoint.x, screenPoint.y, 1, 1}),
+                       [self = SafePointer(this)](int id) {
+                           if (self != nullptr)
+                               self->runContextCommand(id);
+                       });
+}
+
+void FileBrowserPane::runContextCommand(int id)
+{
+    const auto files = selectedFiles();
+    bool offered = false;
+    for (juce::PopupMenu::MenuItemIterator items(buildContextMenu()); items.next();)
+        offered = offered || (items.getItem().itemID == id && items.getItem().isEnabled);
+    if (!offered)
+        return;
+    switch (id) {
+    case shareFolderItem: onShareFolder(selectedFolder()); break;
+    case shareFileItem: onShareFile(files.front()); break;
+    case previewItem: onPreview(files.front()); break;
+    case editItem: onEditQub(files.front()); break;
+    case favouritesItem: {
+        const auto favourites = favoritesMode ? files.size() : (countFavorites ? countFavorites(files) : 0);
+        if (favourites < files.size()) {
+            if (onAddFavorites)
+                onAddFavorites(files);
+        } else if (onRemoveFavorites) {
+            onRemoveFavorites(files);
+        }
+        break;
+    }
+    case deleteItem: confirmDelete(files); break;
+    default: break;
+    }
+}
+
+void FileBrowserPane::confirmDelete(const std::vector<juce::File>& files)
+{
+    // The prompt answers only while this pane exists.
+    browse::confirmDelete(*this, files, [this](const std::vector<juce::File>& confirmed) { finishDelete(confirmed); });
+}
+
+void FileBrowserPane::finishDelete(const std::vector<juce::File>& files)
+{
+    const auto failed = browse::trashFiles(files, trashFolder);
+    selected.clear();
+    rescan();
+    if (onFilesTrashed)
+        onFilesTrashed(files);
+    browse::showDeleteFailures(*this, failed);
+}
+
+// --- Scrolling --------------------------------------------------------------------------------------------------------
+
+int FileBrowserPane::visibleListHeight() const
+{
+    return std::max(0, getHeight() - 78);
+}
+
+void FileBrowserPane::clampScroll()
+{
+    listScroll.scrollY = storedOffset == 0 ? 0 : storedOffset + browse::headerInset(compact);
+    listScroll.clamp(static_cast<int>(listed.size()), visibleListHeight());
+}
+
+void FileBrowserPane::storeScrollOffset()
+{
+    storedOffset = std::max(0, listScroll.scrollY - browse::headerInset(compact));
+}
+
+void FileBrowserPane::touchScrollBar()
+{
+    storeScrollOffset();
+    syncTwin(false);
+    scrollBarHideAtMs = nowMs() + scrollBarShowMs;
+    startTimer(scrollBarFadePeriodMs);
+    repaint();
+}
+
+void FileBrowserPane::timerCallback()
+{
+    repaint();
+    if (nowMs() >= scrollBarHideAtMs)
+        stopTimer();
+}
+
+void FileBrowserPane::updateHoverName()
+{
+    const auto zones = browse::paneZones(getWidth(), getHeight(), compact);
+    if (!hovered || hoverRow < 0 || hoverRow >= static_cast<int>(listed.size())) {
+        widgets::hideHoverNameFor(*this);
+        return;
+    }
+    const auto& row = listed[static_cast<std::size_t>(hoverRow)];
+    const int rowTop = listScroll.topInset + hoverRow * listScroll.rowHeight - listScroll.scrollY;
+    const auto columns = browse::rowColumns(row, rowTop, zones.list.getWidth(), {compact, matchColumn});
+    const auto nameArea = browse::nameAndTag(row, columns.name, updateTagFor(row)).name +
+                          juce::Point<int>(zones.list.getX(), browse::listTop);
+    const auto name = utf8(row.name);
+    const bool cut = textWidth(name, type::body) > static_cast<float>(nameArea.getWidth()) + 0.5f;
+    if (!cut || !nameArea.intersects(zones.list)) {
+        widgets::hideHoverNameFor(*this);
+        return;
+    }
+    const juce::Rectangle<int> anchor{zones.list.getX() + 4, rowTop + browse::listTop, zones.list.getWidth() - 8,
+                                      browse::rowHeight};
+    widgets::showHoverNameFor(*this, nameArea, name, makeFont(type::body),
+                              browse::nameColour(row, selected.contains(row.path)), anchor);
+}
+
+// --- Input ------------------------------------------------------------------------------------------------------------
+
+int FileBrowserPane::crumbAt(juce::Point<int> point) const
+{
+    for (std::size_t i = 0; i < crumbBoxes.size(); ++i)
+        if (crumbBoxes[i].bounds.contains(point))
+            return static_cast<int>(i);
+    return -1;
+}
+
+void FileBrowserPane::mouseDown(const juce::MouseEvent& event)
+{
+    grabKeyboardFocus();
+    const auto point = event.getPosition();
+    const auto zones = browse::paneZones(getWidth(), getHeight(), compact);
+    const int x = point.x, y = point.y, w = zones.innerWidth;
+    if (x >= 6 && y >= 4 && x < 6 + w && y < 36) {
+        toolbarClick(point);
+        return;
+    }
+    if (x >= 6 && y >= 36 && x < 6 + w && y < 66) {
+        crumbClick(point);
+        return;
+    }
+    if (!compact && x >= 6 && x < 174 && y >= browse::listTop && y < browse::listTop + zones.listHeight) {
+        sidebarClick(y);
+        return;
+    }
+    if (zones.list.contains(point))
+        listClick(event);
+}
+
+void FileBrowserPane::listClick(const juce::MouseEvent& event)
+{
+    const auto zones = browse::paneZones(getWidth(), getHeight(), compact);
+    const int listX = event.x - zones.list.getX(), listY = event.y - browse::listTop;
+    const int count = static_cast<int>(listed.size()), visible = visibleListHeight();
+    if (listScroll.hitsScrollBar(listX, zones.list.getWidth(), count, visible)) {
+        listScroll.scrollBarMouseDown(static_cast<float>(listY), count, visible);
+        touchScrollBar();
+        return;
+    }
+    const int contentY = listY + listScroll.scrollY;
+    if (!compact && contentY <= browse::headerStripHeight - 1) {
+        headerClick(listX);
+        return;
+    }
+
+    SelectionSnapshot snapshot{selected, revealPath};
+    revealPath.clear();
+    const int index = contentY < listScroll.topInset ? -1 : (contentY - listScroll.topInset) / listScroll.rowHeight;
+    if (index < 0 || index >= count) {
+        selected.clear();
+        syncTwin(false);
+        repaint();
+        return;
+    }
+    const auto row = listed[static_cast<std::size_t>(index)];
+
+    if (event.mods.isPopupMenu()) {
+        if (!selected.contains(row.path))
+            selected.selectOnly(listed, index);
+        syncTwin(false);
+        showContextMenu(event.getScreenPosition());
+        repaint();
+        return;
+    }
+
+    if (!row.isFolder()) {
+        const int rowTop = listScroll.topInset + index * listScroll.rowHeight - listScroll.scrollY;
+        const auto columns = browse::rowColumns(row, rowTop, zones.list.getWidth(), {compact, matchColumn});
+        if (browse::nameAndTag(row, columns.name, updateTagFor(row)).tag.contains(listX, listY)) {
+            if (onUpdateClicked)
+                onUpdateClicked(row.path);
+            return;
+        }
+    }
+
+    const bool shift = event.mods.isShiftDown(), ctrl = event.mods.isCtrlDown();
+    selectRowWithModifiers(index, shift, ctrl);
+    syncTwin(false);
+    repaint();
+    if (shift || ctrl || selected.paths.size() != 1 || row.missing)
+        return;
+    if (row.isFolder()) {
+        if (event.getNumberOfClicks() > 1)
+            activate(index, Gesture::Click);
+    } else if (event.getNumberOfClicks() == 1 && !beginQubDrag(index, std::move(snapshot))) {
+        activate(index, Gesture::Click);
+    }
+}
+
+void FileBrowserPane::toolbarClick(juce::Point<int> point)
+{
+    const int buttons = compact ? browse::navButtonCount + 1 : browse::navButtonCount;
+    for (int i = 0; i < buttons; ++i)
+        if (browse::navButtonBounds(i).contains(point)) {
+            switch (i) {
+            case 0: goBack(); break;
+            case 1: goForward(); break;
+            case 2: goUp(); break;
+            default: showPlacesMenu(); break;
+            }
+            return;
+        }
+    const int w = browse::paneZones(getWidth(), getHeight(), compact).innerWidth;
+    const bool importShown = importEnabled && onImport != nullptr;
+    if (importShown && browse::importPillBounds(w).contains(point)) {
+        onImport();
+        return;
+    }
+    if (const auto pill = browse::sortPillBounds(w, importShown, ascending); pill.contains(point))
+        showSortMenu(pill);
+}
+
+void FileBrowserPane::crumbClick(juce::Point<int> point)
+{
+    layoutCrumbs();
+    const int index = crumbAt(point);
+    if (index < 0 || index == static_cast<int>(crumbBoxes.size()) - 1)
+        return;
+    const auto box = crumbBoxes[static_cast<std::size_t>(index)];
+    if (!box.path.empty()) {
+        navigateTo(utf8(box.path), true);
+        return;
+    }
+    if (!box.isCollapsed())
+        return;
+    juce::PopupMenu menu;
+    for (int k = static_cast<int>(box.hidden.size()); k >= 1; --k)
+        menu.addItem(k, utf8(box.hidden[static_cast<std::size_t>(k - 1)].first));
+    menu.showMenuAsync(menuOptionsFor(*this).withTargetScreenArea(localAreaToGlobal(box.bounds)),
+                       [self = SafePointer(this), hidden = box.hidden](int k) {
+                           if (self != nullptr && k >= 1 && k <= static_cast<int>(hidden.size()))
+                               self->navigateTo(utf8(hidden[static_cast<std::size_t>(k - 1)].second), true);
+                       });
+}
+
+void FileBrowserPane::sidebarClick(int y)
+{
+    const int row = (y - 76) / 26;
+    if (row < 0 || row >= static_cast<int>(placeList.size()))
+        return;
+    const auto place = placeList[static_cast<std::size_t>(row)];
+    if (place.isHeader)
+        return;
+    if (place.isFavorites)
+        requestFavoritesMode();
+    else if (place.path.isNotEmpty() && juce::File(place.path).isDirectory())
+        openPlace(place.path);
+}
+
+void FileBrowserPane::showSortMenu(juce::Rectangle<int> pill)
+{
+    juce::PopupMenu menu;
+    const char* names[] = {"Name", "Date Modified", "Date Added", "Size", "Type"};
+    for (int k = 0; k < 5; ++k)
+        menu.addItem(k + 1, names[k], true, static_cast<int>(sortingKey) == k);
+    menu.addSeparator();
+    menu.addItem(sortAscendingItem, "Ascending", true, ascending);
+    menu.addItem(sortDescendingItem, "Descending", true, !ascending);
+    menu.showMenuAsync(menuOptionsFor(*this).withTargetScreenArea(localAreaToGlobal(pill)),
+                       [self = SafePointer(this)](int item) {
+                           if (self != nullptr)
+                               self->sortMenuResult(item);
+                       });
+}
+
+void FileBrowserPane::showPlacesMenu()
+{
+    juce::PopupMenu menu;
+    for (std::size_t i = 0; i < placeList.size(); ++i) {
+        const auto& place = placeList[i];
+        const int id = static_cast<int>(i) + 1;
+        if (place.isHeader)
+            menu.addSectionHeader(place.label);
+        else if (place.isFavorites)
+            menu.addItem(id, place.label, true, favoritesMode);
+        else
+            menu.addItem(id, place.label, place.path.isNotEmpty() && juce::File(place.path).isDirectory(), false);
+    }
+    menu.showMenuAsync(menuOptionsFor(*this).withTargetScreenArea(localAreaToGlobal(browse::navButtonBounds(3))),
+                       [self = SafePointer(this)](int id) {
+                           if (self != nullptr)
+                               self->placesMenuResult(id);
+                       });
+}
+
+void FileBrowserPane::mouseMove(const juce::MouseEvent& event)
+{
+    const auto point = event.getPosition();
+    const auto zones = browse::paneZones(getWidth(), getHeight(), compact);
+    const int w = zones.innerWidth;
+    int crumb = -1, button = -1, row = -1;
+    if (point.x >= 6 && point.y >= 36 && point.x < 6 + w && point.y < 66)
+        crumb = crumbAt(point);
+    const int buttons = compact ? browse::navButtonCount + 1 : browse::navButtonCount;
+    for (int i = 0; i < buttons; ++i)
+        if (browse::navButtonBounds(i).contains(point))
+            button = i;
+    if (zones.list.contains(point)) {
+        const int contentY = point.y - browse::listTop + listScroll.scrollY;
+        const bool onHeader = !compact && contentY <= browse::headerStripHeight - 1;
+        const int index = contentY < listScroll.topInset ? -1 : (contentY - listScroll.topInset) / listScroll.rowHeight;
+        if (!onHeader && index >= 0 && index < static_cast<int>(listed.size()))
+            row = index;
+    }
+    if (crumb != hoverCrumb || button != hoverNavButton || row != hoverRow) {
+        hoverCrumb = crumb;
+        hoverNavButton = button;
+        hoverRow = row;
+        repaint();
+    }
+
+    juce::String tip;
+    if (crumb >= 0) {
+        const auto& box = crumbBoxes[static_cast<std::size_t>(crumb)];
+        tip = box.isCollapsed() ? juce::String("Folders between") : utf8(box.path);
+    } else if (button >= 0) {
+        const char* names[] = {"Back", "Forward", "Up one folder", "Places"};
+        tip = names[button];
+    } else if (row >= 0) {
+        const auto& entry = listed[static_cast<std::size_t>(row)];
+        tip = !entry.subtitle.empty() ? utf8(entry.subtitle) : entry.missing ? utf8(entry.path) : juce::String();
+    }
+    setTooltip(tip);
+    updateHoverName();
+}
+
+void FileBrowserPane::mouseEnter(const juce::MouseEvent&)
+{
+    hovered = true;
+    repaint();
+}
+
+void FileBrowserPane::mouseExit(const juce::MouseEvent&)
+{
+    hovered = false;
+    hoverCrumb = hoverRow = hoverNavButton = -1;
+    repaint();
+    widgets::hideHoverNameFor(*this);
+}
+
+void FileBrowserPane::mouseWheelMove(const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel)
+{
+    const auto zones = browse::paneZones(getWidth(), getHeight(), compact);
+    if (!zones.list.contains(event.getPosition()))
+        return;
+    listScroll.wheel(wheel.deltaY, false, static_cast<int>(listed.size()), visibleListHeight());
+    touchScrollBar();
+    mouseMove(event);
+}
+
+void FileBrowserPane::mouseDrag(const juce::MouseEvent& event)
+{
+    if (dragStarter.mouseDrag(*this, event))
+        return;
+    if (listScroll.isDragging() &&
+        listScroll.scrollBarDrag(static_cast<float>(event.y - browse::listTop), static_cast<int>(listed.size()),
+                                 visibleListHeight()))
+        touchScrollBar();
+}
+
+void FileBrowserPane::mouseUp(const juce::MouseEvent&)
+{
+    listScroll.dragAnchor = -1.0f;
+    dragStarter.finish();
+    firePendingClick();
+}
+
+bool FileBrowserPane::keyPressed(const juce::KeyPress& key)
+{
+    const int code = key.getKeyCode();
+    const auto mods = key.getModifiers();
+    const int count = static_cast<int>(listed.size()), visible = visibleListHeight();
+    const auto page = [&](browse::PageMove move) {
+        listScroll.page(move, count, visible);
+        touchScrollBar();
+        return true;
+    };
+    if (code == juce::KeyPress::returnKey) {
+        revealPath.clear();
+        syncTwin(false);
+        if (selected.focusIndex >= 0 && selected.focusIndex < count)
+            activate(selected.focusIndex, Gesture::Return);
+        return true;
+    }
+    if (code == juce::KeyPress::backspaceKey) {
+        goUp();
+        return true;
+    }
+    if (code == juce::KeyPress::upKey || code == juce::KeyPress::downKey) {
+        stepFocus(code == juce::KeyPress::upKey ? -1 : 1, mods.isShiftDown());
+        return true;
+    }
+    if (code == juce::KeyPress::pageUpKey)
+        return page(browse::PageMove::up);
+    if (code == juce::KeyPress::pageDownKey)
+        return page(browse::PageMove::down);
+    if (code == juce::KeyPress::homeKey)
+        return page(browse::PageMove::top);
+    if (code == juce::KeyPress::endKey)
+        return page(browse::PageMove::bottom);
+    if (mods.isCtrlDown() && (code == 'A' || code == 'a')) {
+        revealPath.clear();
+        selected.selectAllFiles(listed);
+        syncTwin(false);
+        repaint();
+        return true;
+    }
+    if (mods.isCtrlDown() && code == juce::KeyPress::leftKey) {
+        goBack();
+        return true;
+    }
+    if (mods.isCtrlDown() && code == juce::KeyPress::rightKey) {
+        goForward();
+        return true;
+    }
+    return false;
+}
+
+void FileBrowserPane::visibilityChanged()
+{
+    revealPending();
+}
+
+void FileBrowserPane::resized()
+{
+    clampScroll();
+    revealPending();
+}
+
+// --- Painting ---------------------------------------------------------------------------------------------------------
+
+void FileBrowserPane::layoutCrumbs()
+{
+    const auto trail = browse::buildCrumbs(favoritesMode, folder.toStdString(), userPlaces.home,
+                                           browse::rootLabel(juce::File("/")));
+    crumbBoxes = browse::layoutCrumbs(trail, getWidth());
+}
+
+void FileBrowserPane::paint(juce::Graphics& g)
+{
+    revealPending();
+    const auto zones = browse::paneZones(getWidth(), getHeight(), compact);
+    if (!frameless)
+        fillAndStrokeThemed(g, getLocalBounds().toFloat(), Theme::cardRadius, ThemeColour::backgroundAlt,
+                            ThemeColour::outline);
+    browse::paintToolbar(g, {.innerWidth = zones.innerWidth,
+                             .compact = compact,
+                             .backEnabled = favoritesMode || !folders.backStack.empty(),
+                             .forwardEnabled = !favoritesMode && !folders.forwardStack.empty(),
+                             .upEnabled = !favoritesMode && folder != "/",
+                             .hoverButton = hoverNavButton,
+                             .importShown = importEnabled && onImport != nullptr,
+                             .ascending = ascending});
+    layoutCrumbs();
+    browse::paintCrumbBar(g, zones.crumbBar, crumbBoxes, hoverCrumb);
+    if (!compact)
+        browse::paintPlaces(g, placeList, favoritesMode, folder, zones.listHeight);
+    paintList(g);
+}
+
+void FileBrowserPane::paintList(juce::Graphics& g)
+{
+    const auto zones = browse::paneZones(getWidth(), getHeight(), compact);
+    const int width = zones.list.getWidth(), height = zones.list.getHeight(), scrollY = listScroll.scrollY;
+    const juce::Graphics::ScopedSaveState saved(g);
+    g.reduceClipRegion(zones.list);
+    if (!frameless) {
+        juce::Path outline;
+        outline.addRoundedRectangle(getLocalBounds().toFloat().reduced(1.0f), Theme::cardRadius - 1.0f);
+        g.reduceClipRegion(outline);
+    }
+    g.setOrigin(zones.list.getPosition());
+
+    if (!compact) {
+        browse::paintHeaderStrip(g, 1 - scrollY, width, sortingKey, ascending, matchColumn);
+        g.setColour(themeColour(ThemeColour::divider));
+        g.fillRect(6, 21 - scrollY, width - 12, 1);
+    }
+
+    const int count = static_cast<int>(listed.size());
+    if (count == 0) {
+        juce::String message;
+        if (!searchText.empty())
+            message = !searchWalk || searchWalk->isFinished() ? juce::String("No matches") : utf8("Searching…");
+        else if (favoritesMode)
+            message = "No favorites yet";
+        else
+            message = folder.isNotEmpty() && juce::File(folder).isDirectory() ? "No folders or audio files here"
+                                                                              : "Folder not readable";
+        paintText(g, message, type::bodySmall, ThemeColour::textMuted,
+                  {0, browse::headerInset(compact) + 10 - scrollY, width, 20}, juce::Justification::centred);
+    }
+
+    const int first = std::clamp((scrollY - listScroll.topInset) / listScroll.rowHeight, 0, count);
+    const int last = std::min(count, first + height / listScroll.rowHeight + 2);
+    for (int i = first; i < last; ++i) {
+        const auto& row = listed[static_cast<std::size_t>(i)];
+        browse::RowLook look{.selected = selected.contains(row.path),
+                             .hovered = i == hoverRow,
+                             .layout = {compact, matchColumn},
+                             .tag = updateTagFor(row)};
+        if (matchColumn)
+            if (const auto found = matchScores.find(row.path); found != matchScores.end())
+                look.matchPercent = found->second;
+        browse::paintRow(g, row, listScroll.topInset + i * listScroll.rowHeight - scrollY, width, look);
+    }
+
+    const auto thumb = listScroll.thumb(browse::leastThumbHeight, count, height);
+    if (hovered || listScroll.isDragging() || nowMs() < scrollBarHideAtMs)
+        browse::paintScrollBar(g, width, height, thumb);
+}
+
+} // namespace bt6::ui::library

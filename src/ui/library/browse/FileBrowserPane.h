@@ -1,0 +1,243 @@
+#pragma once
+
+#include "ui/library/browse/Crumbs.h"
+#include "ui/library/browse/Entry.h"
+#include "ui/library/browse/FolderHistory.h"
+#include "ui/library/browse/ListScroll.h"
+#include "ui/library/browse/Places.h"
+#include "ui/library/browse/RowSelection.h"
+#include "ui/library/browse/RowTag.h"
+#include "ui/library/browse/SubtreeWalk.h"
+#include "ui/library/model/ListPreview.h"
+#include "ui/widgets/sets/QubDrag.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <unordered_map>
+
+namespace bt6::ui::library {
+
+class LibraryViewModel;
+
+/// The folder and file browser of the library page and of the hit editor's sample pane: one folder as a sortable list
+/// of folders, sample sets and audio files, with toolbar, breadcrumbs and, in the full layout, the places. It can
+/// show the favourites instead, and search the subtree below the folder a slice at a time. It owns no files and no
+/// settings: everything that leaves it goes through its hooks. Two panes can be twins that mirror each other.
+/// Message thread only.
+class FileBrowserPane : public juce::Component, public juce::SettableTooltipClient, private juce::Timer {
+public:
+    /// A selection as it was before a press changed it.
+    struct SelectionSnapshot {
+        browse::RowSelection selection;
+        std::string revealPath;
+    };
+
+    /// A press on a file row that armed a drag; the release activates it.
+    struct PendingClick {
+        int index = -1;
+        std::string path;
+        bool armed = false;
+    };
+
+    /// What a search began from, so that ending it goes back there.
+    struct SavedBrowseState {
+        std::string folder;
+        int scrollOffset = 0;
+        std::set<std::string> selectedPaths;
+        std::string focusPath, anchorPath;
+    };
+
+    /// Calls `onTick` every period.
+    class WalkTimer : public juce::Timer {
+    public:
+        std::function<void()> onTick;
+        void timerCallback() override
+        {
+            if (onTick)
+                onTick();
+        }
+    };
+
+    FileBrowserPane();
+    ~FileBrowserPane() override;
+
+    // Hooks, filled by the owner; an empty one disables what depends on it.
+    std::function<void(const juce::File&, logic::ListPreviewGesture)> onActivateFile;
+    std::function<void(const juce::File&)> onPreview;
+    std::function<void(const juce::String&)> onFolderChanged;
+    std::function<void(const juce::File&)> onSelectionChanged; ///< An empty file when no single file is selected.
+    std::function<void()> onImport;
+    std::function<void(const juce::File&)> onEditQub;
+    std::function<void(const std::vector<juce::File>&)> onAddFavorites;
+    std::function<void(const std::vector<juce::File>&)> onRemoveFavorites;
+    std::function<std::uint64_t(const std::vector<juce::File>&)> countFavorites;
+    std::function<void(const std::vector<juce::File>&)> onFilesTrashed; ///< Every file of the prompt, moved or not.
+    std::function<void(const juce::File&)> onShareFile;
+    std::function<void(const juce::File&)> onShareFolder;
+    std::function<std::vector<juce::File>()> listFavorites;
+    std::function<void(bool)> onFavoritesModeRequested;
+    std::function<void()> onQueryCleared;
+    std::function<void(const std::string&)> onUpdateClicked;
+
+    // Set by the owner, which then repaints.
+    bool compact = false;     ///< No sidebar, no header strip, and a "Places" button.
+    bool frameless = false;   ///< No background of its own.
+    bool matchColumn = false; ///< "MATCH" in place of "TYPE".
+    bool favoritesMode = false;
+    browse::ListScroll listScroll;
+    std::string trashFolder; ///< Where deleted files go; the user's trash unless the owner says otherwise.
+    browse::UserPlaces userPlaces;
+
+    void setLibraryFolders(std::vector<LibraryFolderEntry>);
+    void setLibraryFolder(const juce::String& path);
+    void enableImport();
+    /// False when nothing changed.
+    bool setUpdatePaths(std::map<std::string, browse::UpdateTag>);
+
+    juce::String currentFolder() const { return folder; }
+    void navigateTo(const juce::String& path, bool recordHistory);
+    void rescan();
+    void selectFile(const juce::String& path);
+
+    void setQuery(const juce::String& text);
+    void clearQuery();
+    void startWalk();
+    void stopWalk();
+    void walkTick();
+    void sortBy(browse::SortKey, bool ascending);
+
+    /// The MATCH column's values, from the model's ranked lists.
+    void refreshMatches(LibraryViewModel&);
+
+    /// Selects the file of the model's current entry, when it is one on disk that is not selected already.
+    void followModel(LibraryViewModel&);
+
+    /// The owner fills its `startDrag`.
+    logic::QubDragStarter& qubDragStarter() noexcept { return dragStarter; }
+
+    /// Links a pane whose state mirrors this one's; each change of one is copied into the other.
+    void setTwin(FileBrowserPane*);
+    void syncTwin(bool copyRows);
+
+    void goUp();
+    void goBack();
+    void goForward();
+    void activate(int index, logic::ListPreviewGesture);
+    void stepFocus(int delta, bool extend);
+
+    // What tests and owners read.
+    const std::vector<browse::Entry>& rows() const noexcept { return listed; }
+    const browse::RowSelection& selection() const noexcept { return selected; }
+    const browse::FolderHistory& history() const noexcept { return folders; }
+    const std::vector<PlaceEntry>& places() const noexcept { return placeList; }
+    const std::string& query() const noexcept { return searchText; }
+    const std::shared_ptr<browse::SubtreeWalk>& walk() const noexcept { return searchWalk; }
+    browse::SortKey sortKey() const noexcept { return sortingKey; }
+    bool sortAscending() const noexcept { return ascending; }
+    int scrollOffset() const noexcept { return storedOffset; }
+    std::vector<juce::File> selectedFiles() const;
+    juce::File selectedFolder() const;
+    std::string selectedFilePath() const;
+    juce::PopupMenu buildContextMenu() const;
+    void runContextCommand(int id);
+    void placesMenuResult(int id);
+    /// The crumbs as last laid out.
+    const std::vector<browse::CrumbBox>& crumbs() const noexcept { return crumbBoxes; }
+
+    /// The sort menu's answer, as its items number: 1..5 keys, 100 ascending, 101 descending.
+    void sortMenuResult(int item);
+
+    // juce::Component
+    void mouseMove(const juce::MouseEvent&) override;
+    void mouseEnter(const juce::MouseEvent&) override;
+    void mouseExit(const juce::MouseEvent&) override;
+    void mouseDown(const juce::MouseEvent&) override;
+    void mouseDrag(const juce::MouseEvent&) override;
+    void mouseUp(const juce::MouseEvent&) override;
+    void mouseWheelMove(const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
+    void visibilityChanged() override;
+    void paint(juce::Graphics&) override;
+    bool keyPressed(const juce::KeyPress&) override;
+    void resized() override;
+
+private:
+    void timerCallback() override;
+
+    // Listing
+    void relist();
+    std::vector<browse::Entry> gatherFavorites() const;
+    void afterListChange(bool copyRows);
+
+    // Selection
+    void selectRowWithModifiers(int index, bool shift, bool ctrl);
+    bool revealPending();
+    void notifySelectedFile();
+    void leaveFavoritesMode();
+    void requestFavoritesMode();
+    void openPlace(const juce::String& path);
+
+    // Scrolling
+    int visibleListHeight() const;
+    void clampScroll();
+    void storeScrollOffset();
+    void touchScrollBar();
+    void updateHoverName();
+
+    // Input
+    void toolbarClick(juce::Point<int>);
+    void crumbClick(juce::Point<int>);
+    void sidebarClick(int y);
+    void listClick(const juce::MouseEvent&);
+    void headerClick(int listX);
+    void showContextMenu(juce::Point<int> screenPoint);
+    void showSortMenu(juce::Rectangle<int> pill);
+    void showPlacesMenu();
+    void confirmDelete(const std::vector<juce::File>&);
+    void finishDelete(const std::vector<juce::File>&);
+    bool beginQubDrag(int index, SelectionSnapshot);
+    void firePendingClick();
+    int crumbAt(juce::Point<int>) const;
+    std::optional<browse::UpdateTag> updateTagFor(const browse::Entry&) const;
+
+    // Painting
+    void paintList(juce::Graphics&);
+    void layoutCrumbs();
+
+    juce::String folder;
+    juce::String libraryFolder;
+    std::vector<LibraryFolderEntry> libraryFolders;
+    std::vector<PlaceEntry> placeList;
+    std::vector<browse::CrumbBox> crumbBoxes;
+    browse::FolderHistory folders;
+    std::vector<browse::Entry> listed;
+    browse::RowSelection selected;
+    std::string announcedSelection;
+    bool announceSuppressed = false;
+    std::string revealPath;
+    std::uint64_t revealRequest = 0, revealDone = 0;
+    int storedOffset = 0;
+    browse::SortKey sortingKey = browse::SortKey::name;
+    bool ascending = true;
+    int hoverCrumb = -1, hoverRow = -1, hoverNavButton = -1;
+    std::map<std::string, browse::UpdateTag> updatePaths;
+    std::unordered_map<std::string, int> matchScores;
+    double scrollBarHideAtMs = 0.0;
+    PendingClick pendingClick;
+    bool importEnabled = false;
+    bool hovered = false;
+    std::string searchText;
+    std::shared_ptr<browse::SubtreeWalk> searchWalk;
+    std::optional<SavedBrowseState> savedBrowse;
+    WalkTimer walkTimer;
+    std::weak_ptr<browse::SubtreeWalk> walkTarget;
+    std::uint64_t walkShownCount = 0;
+    double lastWalkRefreshMs = 0.0;
+    juce::Component::SafePointer<FileBrowserPane> twin;
+    logic::QubDragStarter dragStarter;
+};
+
+} // namespace bt6::ui::library

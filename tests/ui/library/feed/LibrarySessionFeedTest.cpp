@@ -1,0 +1,351 @@
+#include "ui/library/feed/LibrarySessionFeed.h"
+
+#include "library/similarity/Similarity.h"
+#include "ui/library/feed/MapPointRule.h"
+#include "ui/library/support/LibraryRows.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <future>
+
+namespace bt6::ui::library {
+namespace {
+
+using lib::DrumType;
+using lib::IndexRecord;
+using test::namesOf;
+
+lib::FeatureVector featuresAt(double shift)
+{
+    lib::FeatureVector features{};
+    for (std::size_t i = 0; i < features.size(); ++i)
+        features[i] = lib::mapSpace.mean[i] + shift * lib::mapSpace.scale[i] * (i % 3 == 0 ? 1.0 : -0.5);
+    return features;
+}
+
+IndexRecord record(std::string name, DrumType type, std::vector<std::string> articulations = {})
+{
+    IndexRecord made;
+    made.path = "/lib/" + name + ".qub";
+    made.name = std::move(name);
+    made.drumType = type;
+    made.fileBytes = 2'000'000;
+    made.fingerprint[0] = static_cast<std::uint8_t>(made.name.size());
+    made.fingerprint[1] = static_cast<std::uint8_t>(made.name[0]);
+    made.hasFeatures = true;
+    made.features = featuresAt(0.1 * static_cast<double>(made.name.size()));
+    std::uint64_t id = 1;
+    for (auto& articulation : articulations) {
+        lib::ArticulationMeasurement measured;
+        measured.id = id++;
+        measured.name = std::move(articulation);
+        measured.features = featuresAt(0.3 * static_cast<double>(measured.id));
+        made.articulations.push_back(std::move(measured));
+    }
+    made.articulationCount = static_cast<std::uint16_t>(made.articulations.size());
+    return made;
+}
+
+lib::IndexSnapshot snapshotOf(std::vector<IndexRecord> records, std::uint64_t generation = 1)
+{
+    std::ranges::sort(records, {}, &IndexRecord::path);
+    return {std::make_shared<const std::vector<IndexRecord>>(std::move(records)), generation};
+}
+
+LibrarySessionFeed::Hooks hooksOver(const lib::IndexSnapshot& index)
+{
+    LibrarySessionFeed::Hooks hooks;
+    hooks.snapshot = [index] { return index; };
+    return hooks;
+}
+
+TEST(LibrarySessionFeed, FactsLineNamesOnlyWhatSetsApart)
+{
+    const struct {
+        std::uint16_t dynamics, roundRobins, articulations;
+        lib::IndexKind kind;
+        std::uint64_t bytes;
+        const char* expected;
+    } cases[]{
+        {1, 1, 1, lib::IndexKind::Set, 0, "1 dynamics \xC2\xB7 Qub 6 \xC2\xB7 0 MB"},
+        {0, 0, 0, lib::IndexKind::Audio, 400'000, "Audio \xC2\xB7 1 MB"},
+        {3, 2, 4, lib::IndexKind::Legacy3, 1'500'000,
+         "3 dynamics \xC2\xB7 2 RR \xC2\xB7 4 articulations \xC2\xB7 Legacy v3 \xC2\xB7 2 MB"},
+        {0, 0, 0, lib::IndexKind::Legacy4, 12'400'000, "Legacy v4 \xC2\xB7 12 MB"},
+    };
+    for (const auto& c : cases) {
+        IndexRecord facts;
+        facts.dynamicsCount = c.dynamics;
+        facts.roundRobinCount = c.roundRobins;
+        facts.articulationCount = c.articulations;
+        facts.kind = c.kind;
+        facts.fileBytes = c.bytes;
+        EXPECT_EQ(LibrarySessionFeed::feedFactsLine(facts), c.expected);
+    }
+}
+
+TEST(LibrarySessionFeed, WithoutASnapshotHookNothingHappens)
+{
+    LibraryViewModel model;
+    test::Notifications seen;
+    seen.watch(model);
+    LibrarySessionFeed feed({});
+    feed.rebuild(model);
+    EXPECT_EQ(seen.changed, 0);
+    EXPECT_FALSE(model.listsReceived);
+}
+
+TEST(LibrarySessionFeed, AnEmptyIndexGivesEmptyListsAndNoCentres)
+{
+    LibraryViewModel model;
+    test::Notifications seen;
+    seen.watch(model);
+    LibrarySessionFeed feed(hooksOver(snapshotOf({})));
+    feed.rebuild(model);
+    EXPECT_EQ(seen.changed, 1) << "one batch";
+    for (int lane = 0; lane < laneCount; ++lane) {
+        EXPECT_TRUE(model.laneList(lane).empty());
+        EXPECT_FALSE(model.mapAvailable[lane]);
+        EXPECT_EQ(model.recordedMapPoints[lane], (MapPoint{500.0, 260.0}));
+    }
+    EXPECT_TRUE(model.listsReceived);
+}
+
+TEST(LibrarySessionFeed, ArticulationsBecomeRowsNamedAfterThem)
+{
+    LibraryViewModel model;
+    LibrarySessionFeed feed(hooksOver(snapshotOf({record("Snare", DrumType::Snare, {"Center", "Rim"}),
+                                                  record("One", DrumType::Snare, {"Only"}),
+                                                  record("Boom", DrumType::Kick)})));
+    feed.rebuild(model);
+    EXPECT_EQ(namesOf(model.laneList(Lane::Snare)), (std::vector<std::string>{"One", "Snare (Center)", "Snare (Rim)"}));
+    const QubEntry& rim = model.laneList(Lane::Snare)[2];
+    EXPECT_EQ(rim.articulation, 2);
+    EXPECT_EQ(rim.setName, "Snare");
+    EXPECT_EQ(rim.matchPercent, -1);
+    EXPECT_TRUE(rim.hasMapPoint);
+    EXPECT_EQ(rim.summary, "2 articulations \xC2\xB7 Qub 6 \xC2\xB7 2 MB");
+    EXPECT_EQ(namesOf(model.laneList(Lane::Kick)), std::vector<std::string>{"Boom"});
+}
+
+TEST(LibrarySessionFeed, RideAndCrashShareTheCymbalsButOnlyTheRideMapsThem)
+{
+    LibraryViewModel model;
+    LibrarySessionFeed feed(hooksOver(snapshotOf({record("Zildjian", DrumType::Cymbal),
+                                                  record("Thing", DrumType::Unknown)})));
+    feed.rebuild(model);
+    for (int lane : {Lane::Ride, Lane::Crash})
+        EXPECT_EQ(namesOf(model.laneList(lane)), (std::vector<std::string>{"Zildjian", "Thing (Unclassified)"}));
+    EXPECT_TRUE(model.laneList(Lane::Ride)[0].hasMapPoint);
+    EXPECT_FALSE(model.laneList(Lane::Crash)[0].hasMapPoint);
+    const QubEntry& unclassified = model.laneList(Lane::Crash)[1];
+    EXPECT_TRUE(unclassified.hasMapPoint);
+    EXPECT_TRUE(unclassified.isArticulationRow);
+    EXPECT_EQ(unclassified.summary, LibrarySessionFeed::feedFactsLine(record("Thing", DrumType::Unknown)) +
+                                        " \xC2\xB7 Unclassified");
+}
+
+TEST(LibrarySessionFeed, SimilarityIsToTheSetTheLaneHolds)
+{
+    const auto index = snapshotOf({record("Near", DrumType::Snare), record("Far snare", DrumType::Snare)});
+    auto hooks = hooksOver(index);
+    hooks.lanePath = [](int lane) { return lane == Lane::Snare ? std::string("/lib/Near.qub") : std::string(); };
+    LibraryViewModel model;
+    LibrarySessionFeed feed(hooks);
+    feed.rebuild(model);
+    const auto& rows = model.laneList(Lane::Snare);
+    ASSERT_EQ(namesOf(rows), (std::vector<std::string>{"Far snare", "Near"}));
+    EXPECT_EQ(rows[1].similarityPercent, 100);
+    const auto& far = index.records()[0].name == "Far snare" ? index.records()[0] : index.records()[1];
+    EXPECT_EQ(rows[0].similarityPercent,
+              lib::similarityPercent(
+                  lib::descriptorDistance(index.find("/lib/Near.qub")->features, far.features, DrumType::Snare),
+                  DrumType::Snare));
+}
+
+TEST(LibrarySessionFeed, ABatchRankingOrdersPlacesAndMarksTheLanes)
+{
+    const auto index = snapshotOf({record("Aa", DrumType::Snare), record("Bbb", DrumType::Snare),
+                                   record("Cccc", DrumType::Snare), record("Dd", DrumType::Unknown)});
+    auto batch = std::make_shared<lib::Bpsr6>();
+    batch->lane = Lane::Snare;
+    batch->reference = featuresAt(0.0);
+    batch->centre = lib::PlanePoint{1.0, -1.0};
+    auto snareRanking = std::make_shared<lib::Psr6>();
+    snareRanking->reference = batch->reference;
+    snareRanking->entries = {{{"/lib/Bbb.qub", 0}, 0.5f, 80, 80}, {{"/lib/Aa.qub", 0}, 0.9f, 60, 60}};
+    batch->lanes[Lane::Snare] = snareRanking;
+    batch->placements[{"/lib/Aa.qub", 0}] = {{2.0, 3.0}, 0.6, 60};
+    batch->placements[{"/lib/Bbb.qub", 0}] = {{2.0, 3.0}, 0.5, 80}; // closeness and percent disagree
+    batch->placements[{"/lib/Dd.qub", 0}] = {{0.0, 0.0}, 0.7, 70};
+
+    auto hooks = hooksOver(index);
+    hooks.batchRanking = [batch] { return batch; };
+    LibraryViewModel model;
+    LibrarySessionFeed feed(hooks);
+    feed.rebuild(model);
+
+    const auto& rows = model.laneList(Lane::Snare);
+    ASSERT_EQ(namesOf(rows), (std::vector<std::string>{"Bbb", "Aa", "Cccc", "Dd (Unclassified)"}));
+    EXPECT_EQ(rows[0].matchPercent, 80);
+    EXPECT_FALSE(rows[0].hasMapPoint) << "a placement that does not add up is no placement";
+    EXPECT_EQ(rows[1].matchPercent, 60);
+    EXPECT_DOUBLE_EQ(rows[1].closeness, 0.6);
+    EXPECT_EQ((MapPoint{rows[1].mapX, rows[1].mapY}), mapPointFor(2.0, 3.0));
+    EXPECT_EQ(rows[2].matchPercent, -1);
+    EXPECT_EQ(rows[3].matchPercent, 70);
+
+    EXPECT_EQ(model.recordedLane, Lane::Snare);
+    EXPECT_EQ(model.rankLane, Lane::Snare);
+    EXPECT_TRUE(model.rankFlag);
+    EXPECT_TRUE(model.mapAvailable[Lane::Kick]);
+    EXPECT_EQ(model.recordedMapPoints[Lane::Kick], mapPointFor(1.0, -1.0));
+}
+
+TEST(LibrarySessionFeed, FavouritesComeFromTheLookupOrTheSortedIds)
+{
+    const auto index = snapshotOf({record("Fave", DrumType::Kick), record("Plain", DrumType::Kick)});
+    const SetIdentity faveId = index.find("/lib/Fave.qub")->fingerprint;
+    auto hooks = hooksOver(index);
+    hooks.favouriteLookup = [faveId](const SetIdentity& id) { return lib::FavEntry{.favorite = id == faveId}; };
+    LibraryViewModel model;
+    LibrarySessionFeed(hooks).rebuild(model);
+    EXPECT_TRUE(model.laneList(Lane::Kick)[0].favourite);
+    EXPECT_FALSE(model.laneList(Lane::Kick)[1].favourite);
+
+    FeedCapture capture;
+    capture.index = index;
+    capture.favourites = std::make_shared<const std::vector<SetIdentity>>(std::vector{faveId});
+    const FeedResult result = LibrarySessionFeed::compute(capture, {});
+    EXPECT_TRUE(result.rows[Lane::Kick][0].favourite);
+    EXPECT_FALSE(result.rows[Lane::Kick][1].favourite);
+}
+
+TEST(LibrarySessionFeed, CommunityRowsAreMarkedAndEqualOnesDropped)
+{
+    auto hooks = hooksOver(snapshotOf({}));
+    hooks.communityRows = [](int lane) {
+        return lane == Lane::Kick ? std::vector{test::row("Shared kick")} : std::vector<QubEntry>{};
+    };
+    LibraryViewModel model;
+    test::Notifications seen;
+    LibrarySessionFeed feed(hooks);
+    feed.rebuild(model);
+    ASSERT_EQ(model.communityLists[Lane::Kick].size(), 1u);
+    EXPECT_TRUE(model.communityLists[Lane::Kick][0].isCommunity);
+    seen.watch(model);
+    feed.refreshCommunityRows(model);
+    EXPECT_EQ(seen.changed, 0) << "nothing changed";
+}
+
+/// The builder's posts, run when the test says so, as the message thread would.
+struct MessageQueue {
+    std::mutex mutex;
+    std::condition_variable arrived;
+    std::vector<std::function<void()>> calls;
+    int posted = 0;
+
+    std::shared_ptr<LibraryFeedBuilder> builder()
+    {
+        return std::make_shared<LibraryFeedBuilder>([this](std::function<void()> call) {
+            const std::lock_guard lock(mutex);
+            calls.push_back(std::move(call));
+            ++posted;
+            arrived.notify_all();
+        });
+    }
+
+    void runWhenPosted(int count)
+    {
+        std::vector<std::function<void()>> taken;
+        {
+            std::unique_lock lock(mutex);
+            arrived.wait(lock, [&] { return posted >= count; });
+            taken.swap(calls);
+        }
+        for (auto& call : taken)
+            call();
+    }
+};
+
+/// Keeps the builder's thread busy on a key below every model's, so that rebuilds wait in its queue.
+struct BusyBuilder {
+    std::promise<void> entered, opened;
+
+    explicit BusyBuilder(LibraryFeedBuilder& builder)
+    {
+        builder.submit(0, [this, open = opened.get_future().share()] {
+            entered.set_value();
+            open.wait();
+            return LibraryFeedBuilder::Installer{};
+        });
+        entered.get_future().wait();
+    }
+    void release() { opened.set_value(); }
+};
+
+TEST(LibrarySessionFeed, OnTheBuilderOnlyTheNewestRebuildInstalls)
+{
+    MessageQueue messages;
+    auto builder = messages.builder();
+    std::uint64_t generation = 0;
+    auto hooks = hooksOver({});
+    hooks.snapshot = [&] {
+        ++generation;
+        return snapshotOf({record(generation == 1 ? "First" : "Second", DrumType::Snare)}, generation);
+    };
+    LibrarySessionFeed feed(hooks);
+    feed.setBuilder(builder);
+    int installs = 0;
+    feed.onInstalled = [&](LibraryViewModel&) { ++installs; };
+
+    LibraryViewModel model;
+    BusyBuilder busy(*builder);
+    feed.rebuild(model);
+    feed.rebuild(model);
+    EXPECT_EQ(builder.use_count(), 2) << "waiting jobs do not hold the builder";
+    busy.release();
+    messages.runWhenPosted(1);
+    EXPECT_EQ(installs, 1);
+    EXPECT_EQ(namesOf(model.laneList(Lane::Snare)), std::vector<std::string>{"Second"});
+}
+
+TEST(LibrarySessionFeed, AFeedThatGoesInstallsNothing)
+{
+    MessageQueue messages;
+    auto builder = messages.builder();
+    LibraryViewModel waiting, posted;
+    std::optional<LibrarySessionFeed> feed(std::in_place, hooksOver(snapshotOf({record("Kick", DrumType::Kick)})));
+    feed->setBuilder(builder);
+    feed->rebuild(posted);
+    messages.runWhenPosted(1);
+    ASSERT_EQ(posted.laneList(Lane::Kick).size(), 1u);
+    posted.setLaneList(Lane::Kick, {});
+
+    feed->rebuild(posted);
+    {
+        std::unique_lock lock(messages.mutex);
+        messages.arrived.wait(lock, [&] { return messages.posted >= 2; });
+    }
+    BusyBuilder busy(*builder);
+    feed->rebuild(waiting);
+    feed.reset();
+    busy.release();
+    builder.reset(); // joins, after the dropped job would have run
+    messages.runWhenPosted(2);
+    EXPECT_TRUE(posted.laneList(Lane::Kick).empty()) << "a result posted before the feed went";
+    EXPECT_FALSE(waiting.listsReceived) << "a job still waiting when the feed went";
+}
+
+TEST(MapPointRule, ScalesAroundTheMiddleAndRefusesGarbage)
+{
+    EXPECT_EQ(mapPointFor(0.0, 0.0), (MapPoint{500.0, 260.0}));
+    EXPECT_EQ(mapPointFor(1.0, -1.0), (MapPoint{500.0 + 30.01961508830487, 260.0 - 30.01961508830487}));
+    EXPECT_EQ(mapPointFor(std::nan(""), 1.0), (MapPoint{500.0, 260.0}));
+    EXPECT_EQ(mapPointFor(1e35, 1.0), (MapPoint{500.0, 260.0}));
+}
+
+} // namespace
+} // namespace bt6::ui::library

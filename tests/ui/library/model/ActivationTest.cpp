@@ -1,0 +1,255 @@
+#include "ui/library/model/LibraryViewModel.h"
+
+#include "ui/library/support/LibraryRows.h"
+
+#include <gtest/gtest.h>
+
+namespace bt6::ui::library {
+namespace {
+
+using logic::ListPreviewGesture;
+using test::offer;
+using test::row;
+
+constexpr auto click = static_cast<std::uint8_t>(ListPreviewGesture::Click);
+constexpr auto step = static_cast<std::uint8_t>(ListPreviewGesture::Step);
+
+/// A model with hooks that record loads and previews, on a clock the test moves.
+struct Rig {
+    LibraryViewModel model;
+    std::uint32_t now = 1000;
+    bool autoPreview = true;
+    logic::ListPreviewTransport transport{.valid = true};
+    std::vector<std::pair<int, std::string>> loads, previews;
+
+    Rig()
+    {
+        model.setLaneList(Lane::Snare, {row("A"), row("B"), row("C"), offer("Deluxe", "Kit \xC2\xB7  $49 ")});
+        model.loadEntry = [this](int lane, const QubEntry& entry) { loads.emplace_back(lane, entry.name); };
+        model.previewEntry = [this](int lane, const QubEntry& entry, int) { previews.emplace_back(lane, entry.name); };
+        model.nowMs = [this] { return now; };
+        model.autoPreviewEnabled = [this] { return autoPreview; };
+        model.previewTransport = [this] { return transport; };
+    }
+};
+
+TEST(LibraryActivation, StepsAndClicksAreDebounced)
+{
+    Rig rig;
+    rig.model.activateRow(0, step);
+    rig.now += 100;
+    rig.model.activateRow(1, step);
+    rig.now += 150;
+    rig.model.activateRow(2, step);
+    rig.now += 300;
+    rig.model.activateRow(2, click);
+    EXPECT_EQ(rig.loads.size(), 4u);
+    EXPECT_EQ(rig.previews, (std::vector<std::pair<int, std::string>>{{1, "A"}, {1, "C"}}));
+    rig.now += 100;
+    rig.model.activateRow(2, click);
+    EXPECT_EQ(rig.previews.size(), 3u) << "400 ms after the last preview of the same row";
+}
+
+TEST(LibraryActivation, AutomaticPreviewNeedsTheSettingAndSilence)
+{
+    const struct {
+        const char* what;
+        bool autoPreview;
+        logic::ListPreviewTransport transport;
+        bool previews;
+    } cases[]{
+        {"setting off", false, {.valid = true}, false},
+        {"no transport answer", true, {.valid = false}, false},
+        {"host plays", true, {.valid = true, .hostPlaying = true}, false},
+        {"standalone ignores the host", true, {.valid = true, .standalone = true, .hostPlaying = true}, true},
+        {"standalone player plays", true, {.valid = true, .standalone = true, .playerPlaying = true}, false},
+    };
+    for (const auto& c : cases) {
+        Rig rig;
+        rig.autoPreview = c.autoPreview;
+        rig.transport = c.transport;
+        rig.model.activateRow(0, click);
+        EXPECT_EQ(rig.loads.size(), 1u) << c.what;
+        EXPECT_EQ(rig.previews.size(), c.previews ? 1u : 0u) << c.what;
+    }
+}
+
+TEST(LibraryActivation, NothingToAuditionIsNeverAuditioned)
+{
+    Rig rig;
+    rig.model.laneLists[Lane::Snare][0].previewCountKnown = true;
+    rig.model.laneLists[Lane::Snare][0].previewCount = 0;
+    rig.model.activateRow(0, click);
+    rig.model.previewRow(0, -1);
+    EXPECT_EQ(rig.loads.size(), 1u);
+    EXPECT_TRUE(rig.previews.empty());
+}
+
+TEST(LibraryActivation, SingleLaneModeLoadsIntoTheCurrentLane)
+{
+    Rig rig;
+    rig.model.setLaneList(Lane::Ride, {row("Ride")});
+    rig.model.setLane(Lane::Hat, false);
+    rig.model.activateRow(0, 0);
+    rig.model.singleLaneMode = true;
+    rig.model.activateRow(0, 0);
+    EXPECT_EQ(rig.loads, (std::vector<std::pair<int, std::string>>{{Lane::Ride, "Ride"}, {Lane::Hat, "Ride"}}));
+}
+
+TEST(LibraryActivation, AnOfferOpensTheStoreInsteadOfLoading)
+{
+    Rig rig;
+    int opened = 0;
+    rig.model.onStoreRowOpened = [&] { ++opened; };
+    rig.model.activateRow(3, click);
+    rig.model.clickMapRow(3);
+    EXPECT_TRUE(rig.loads.empty());
+    EXPECT_EQ(opened, 2);
+    EXPECT_TRUE(rig.model.storeOpen);
+    EXPECT_EQ(rig.model.storeIndex, 3);
+}
+
+TEST(LibraryActivation, RandomPickSkipsOffersAndLoadsNothing)
+{
+    Rig rig;
+    rig.model.randomUnit = [] { return 0.999; };
+    rig.model.setLaneList(Lane::Snare, {row("A"), offer("Deluxe", ""), row("B"), row("C"), row("D")});
+    rig.model.pickRandomRow();
+    EXPECT_EQ(rig.model.currentEntry()->name, "D");
+    rig.model.randomUnit = nullptr;
+    rig.model.pickRandomRow();
+    EXPECT_EQ(rig.model.currentEntry()->name, "A");
+    EXPECT_TRUE(rig.loads.empty());
+}
+
+TEST(LibraryActivation, FavouriteMarksEveryCopyHereAndInThePeer)
+{
+    LibraryViewModel page, pane;
+    for (auto* model : {&page, &pane}) {
+        model->setLaneList(Lane::Snare, {row("A")});
+        model->setLaneList(Lane::Kick, {row("A")});
+    }
+    LibraryViewModel::linkPeers(page, pane);
+    std::vector<std::pair<int, int>> toggled;
+    page.onFavouriteToggled = [&](int lane, int index) { toggled.emplace_back(lane, index); };
+    page.toggleFavourite(0);
+    EXPECT_EQ(toggled, (std::vector<std::pair<int, int>>{{Lane::Snare, 0}}));
+    for (auto* model : {&page, &pane})
+        for (int lane : {Lane::Kick, Lane::Snare})
+            EXPECT_TRUE(model->laneList(lane)[0].favourite);
+}
+
+TEST(LibraryActivation, FavouriteOfARowOutsideTheListMarksNothing)
+{
+    LibraryViewModel model;
+    model.setLaneList(Lane::Snare, {row("A"), row("B"), row("C")});
+    model.setLaneList(Lane::Kick, {row("K")});
+    model.setMapGroup(0); // the kick's map, on the snare lane
+    model.toggleFavourite(2);
+    for (const QubEntry& entry : model.laneList(Lane::Snare))
+        EXPECT_FALSE(entry.favourite) << entry.name;
+}
+
+TEST(LibraryStoreRow, PurchaseRunsThroughItsStates)
+{
+    Rig rig;
+    std::vector<int> cancelled;
+    rig.model.startPurchase = [](int, int, const QubEntry&) { return true; };
+    rig.model.purchaseCancelled = [&](int, int index) { cancelled.push_back(index); };
+    rig.model.openStoreRow(Lane::Snare, 3);
+    EXPECT_EQ(rig.model.storeButtonText(), "BUY \xC2\xB7 $49");
+    ASSERT_TRUE(rig.model.buyStoreOffer());
+    EXPECT_EQ(rig.model.storeButtonText(), "PURCHASING\xE2\x80\xA6");
+    rig.model.purchaseStarted();
+    rig.model.purchaseProgress(70);
+    rig.model.purchaseProgress(50);
+    EXPECT_EQ(rig.model.storeButtonText(), "DOWNLOADING 70%");
+    rig.model.purchaseProgress(250);
+    EXPECT_EQ(rig.model.storePercent, 100);
+    EXPECT_EQ(rig.model.storeEntry()->percent, 100);
+    rig.model.closeStoreModal();
+    EXPECT_TRUE(cancelled.empty()) << "a download is not cancelled by closing";
+
+    rig.model.openStoreRow(Lane::Snare, 3);
+    EXPECT_EQ(rig.model.storeState, LibraryViewModel::storeDownloading) << "the entry remembers its download";
+    rig.model.purchaseInstalled();
+    EXPECT_EQ(rig.model.storeButtonText(), "INSTALLED \xE2\x9C\x93");
+    EXPECT_FALSE(rig.model.buyStoreOffer());
+}
+
+TEST(LibraryStoreRow, ClosingWhilePurchasingCancels)
+{
+    Rig rig;
+    std::vector<int> cancelled;
+    rig.model.startPurchase = [](int, int, const QubEntry&) { return true; };
+    rig.model.purchaseCancelled = [&](int, int index) { cancelled.push_back(index); };
+    rig.model.openStoreRow(Lane::Snare, 3);
+    rig.model.buyStoreOffer();
+    rig.model.closeStoreModal();
+    EXPECT_EQ(cancelled, std::vector<int>{3});
+    EXPECT_FALSE(rig.model.laneList(Lane::Snare)[3].purchasing);
+    EXPECT_FALSE(rig.model.storeOpen);
+}
+
+TEST(LibraryStoreRow, FailureLeavesItsTextAndTheOfferBuyable)
+{
+    Rig rig;
+    rig.model.startPurchase = [](int, int, const QubEntry&) { return true; };
+    rig.model.openStoreRow(Lane::Snare, 3);
+    rig.model.buyStoreOffer();
+    rig.model.purchaseStarted();
+    rig.model.purchaseFailed("The download broke off.");
+    EXPECT_EQ(rig.model.storeState, LibraryViewModel::storeOffer);
+    EXPECT_EQ(rig.model.storeError, "The download broke off.");
+    EXPECT_FALSE(rig.model.storeEntry()->purchasing);
+}
+
+TEST(LibraryStoreRow, AnOfferWithoutAPriceShowsNoPrice)
+{
+    for (const char* detail : {"Kit", "Kit \xC2\xB7   "}) {
+        Rig rig;
+        rig.model.laneLists[Lane::Snare][3].detail = detail;
+        rig.model.openStoreRow(Lane::Snare, 3);
+        EXPECT_EQ(rig.model.storeButtonText(), "BUY") << detail;
+    }
+    LibraryViewModel closed;
+    EXPECT_EQ(closed.storeButtonText(), "BUY");
+}
+
+TEST(LibraryTexts, PlaceholderMarkerAndPrompt)
+{
+    Rig rig;
+    EXPECT_EQ(rig.model.searchPlaceholder(), "Search 4 qubs\xE2\x80\xA6");
+    EXPECT_EQ(rig.model.recordedLabel(), "RECORDED SNARE");
+    rig.model.recordedLane = Lane::Hat;
+    EXPECT_EQ(rig.model.recordedLabel(), "RECORDED HI-HAT");
+
+    EXPECT_EQ(rig.model.rankPrompt(), "Play the snare and stop to rank these.");
+    rig.model.rankLane = Lane::Snare;
+    rig.model.rankFlag = true;
+    rig.model.commit();
+    EXPECT_EQ(rig.model.rankPrompt(), "");
+}
+
+TEST(LibraryTexts, OutsideLibraryNameOfASetNoListHolds)
+{
+    Rig rig;
+    rig.model.noteLoaded(Lane::Snare, "/elsewhere/Odd Snare.qub", std::nullopt, std::nullopt);
+    EXPECT_EQ(rig.model.outsideLibraryName(), "Odd Snare");
+    rig.model.noteLoaded(Lane::Snare, "/lib/A.qub", std::nullopt, std::nullopt);
+    EXPECT_EQ(rig.model.outsideLibraryName(), "");
+}
+
+TEST(LibraryTexts, CommunityUpdatesAreFoundByNormalisedPath)
+{
+    LibraryViewModel model;
+    EXPECT_TRUE(model.setCommunityUpdates({{"/lib/kits/A.qub", CommunityUpdate{}}}));
+    EXPECT_FALSE(model.setCommunityUpdates({{"/lib/kits/A.qub", CommunityUpdate{}}}));
+    EXPECT_NE(model.communityUpdateFor("/lib/kits/A.qub"), nullptr);
+    EXPECT_NE(model.communityUpdateFor("/lib/other/../kits/A.qub"), nullptr);
+    EXPECT_EQ(model.communityUpdateFor("/lib/kits/B.qub"), nullptr);
+    EXPECT_EQ(model.communityUpdateFor(""), nullptr);
+}
+
+} // namespace
+} // namespace bt6::ui::library

@@ -1,0 +1,177 @@
+#include "ui/library/model/LibraryViewModel.h"
+
+#include "ui/library/support/LibraryRows.h"
+
+#include <gtest/gtest.h>
+
+namespace bt6::ui::library {
+namespace {
+
+using test::articulationRow;
+using test::dot;
+using test::namesOf;
+using test::row;
+
+void fillWithCymbals(LibraryViewModel& model)
+{
+    model.setLaneList(Lane::Hat, {row("Hat"), articulationRow("Hat (Open)", "/lib/hat.qub", 2)});
+    model.setLaneList(Lane::Ride, {row("Ride"), articulationRow("Ride (Bell)", "/lib/ride.qub", 3)});
+    model.setLaneList(Lane::Crash, {row("Crash")});
+    model.setLaneList(Lane::Kick, {row("Kick"), articulationRow("Kick (Sub)", "/lib/kick.qub", 1)});
+}
+
+TEST(LibraryCurrentList, HoldsTheGroupsWholeSetsThenThePrimaryLanesArticulations)
+{
+    LibraryViewModel model;
+    fillWithCymbals(model);
+    model.setLane(Lane::Hat, false);
+    model.ensureRows();
+    EXPECT_EQ(namesOf(model.rowEntries), (std::vector<std::string>{"Hat", "Ride", "Crash", "Hat (Open)"}));
+    EXPECT_EQ(model.rowIndexOf(Lane::Ride, 1), -1) << "the ride's articulation row has no place";
+    EXPECT_EQ(model.rowIndexOf(Lane::Hat, 1), 3);
+    EXPECT_EQ(model.rowIndexOf(Lane::Kick, 0), -1);
+
+    model.setLane(Lane::Kick, true); // keeps the cymbal map
+    model.ensureRows();
+    EXPECT_EQ(namesOf(model.rowEntries), (std::vector<std::string>{"Hat", "Ride", "Crash", "Hat (Open)"}))
+        << "a held group shows its own primary lane's articulations";
+}
+
+TEST(LibraryCurrentList, QueryFoldsOnlyAsciiLetters)
+{
+    EXPECT_TRUE(LibraryViewModel::matchesQuery("tight snare", "TIGHT"));
+    EXPECT_TRUE(LibraryViewModel::matchesQuery("anything", ""));
+    EXPECT_FALSE(LibraryViewModel::matchesQuery("\xC3\xA9tude", "\xC3\x89TUDE")) << "É is not folded";
+    EXPECT_FALSE(LibraryViewModel::matchesQuery("snare", "kick"));
+}
+
+TEST(LibraryCurrentList, ChipsFilterByTagAndByChipGroup)
+{
+    LibraryViewModel model;
+    model.setLane(Lane::Hat, false);
+    QubEntry tagged = row("Tagged");
+    tagged.tags = 0b100;
+    const int hatChips = chipGroupOf(Lane::Hat);
+
+    EXPECT_TRUE(model.passesFilters(tagged, Lane::Ride));
+    model.chipMasks[hatChips] = 63;
+    EXPECT_TRUE(model.passesFilters(tagged, Lane::Ride)) << "all chips are as good as none";
+
+    model.chipMasks[hatChips] = 0b100;
+    EXPECT_TRUE(model.passesFilters(tagged, Lane::Hat));
+    EXPECT_FALSE(model.passesFilters(tagged, Lane::Ride)) << "one chip hides the other chip groups";
+    model.chipMasks[hatChips] = 0b010;
+    EXPECT_FALSE(model.passesFilters(tagged, Lane::Hat));
+}
+
+TEST(LibraryCurrentList, NearestDotPrefersTheShownGroupThenTheCursor)
+{
+    LibraryViewModel model;
+    model.setLaneList(Lane::Kick, {dot("Kick", 110, 100)});
+    model.setLaneList(Lane::Snare, {dot("Snare A", 90, 100), dot("Snare B", 100, 110)});
+    const auto unpack = [](std::uint64_t packed) { return LibraryRowRef::unpack(packed); };
+
+    EXPECT_EQ(unpack(model.nearestMapRow(100, 100, 200)), (LibraryRowRef{Lane::Snare, 0}));
+    model.setCursor(1);
+    EXPECT_EQ(unpack(model.nearestMapRow(100, 100, 200)), (LibraryRowRef{Lane::Snare, 1}));
+    EXPECT_EQ(model.nearestMapRow(100, 100, 100), LibraryRowRef::none) << "a dot at the limit is not found";
+    EXPECT_EQ(unpack(model.nearestMapRow(115, 100, 200)), (LibraryRowRef{Lane::Kick, 0}));
+}
+
+TEST(LibraryCurrentList, EmptyLassoRemovesTheLasso)
+{
+    LibraryViewModel model;
+    model.setLaneList(Lane::Snare, {dot("A", 10, 10), dot("B", 50, 50), dot("C", 90, 90)});
+    model.lassoSelect(40, 40, 100, 100);
+    ASSERT_TRUE(model.lasso);
+    EXPECT_EQ(model.visibleRows(), (std::vector<int>{1, 2}));
+    EXPECT_TRUE(model.communityDots().empty());
+    model.lassoSelect(200, 200, 300, 300);
+    EXPECT_FALSE(model.lasso);
+    EXPECT_EQ(model.visibleRows().size(), 3u);
+}
+
+TEST(LibraryCurrentList, StrictFindRefusesAnAmbiguousPath)
+{
+    LibraryViewModel model;
+    const LibrarySelection byPath{.path = "/lib/s.qub"};
+    const std::vector<QubEntry> twoArticulations{row("S (1)", "/lib/s.qub", 1), row("S (2)", "/lib/s.qub", 2)};
+    EXPECT_EQ(model.findEntry(twoArticulations, byPath, true, false), -1);
+    EXPECT_EQ(model.findEntry(twoArticulations, byPath, false, false), 0);
+    const std::vector<QubEntry> twoWhole{row("S", "/lib/s.qub"), row("S again", "/lib/s.qub")};
+    EXPECT_EQ(model.findEntry(twoWhole, byPath, true, false), 1);
+
+    LibrarySelection second = byPath;
+    second.articulation = 2;
+    EXPECT_EQ(model.findEntry(twoArticulations, second, true, false), 1);
+    second.articulation = 7;
+    const std::vector<QubEntry> withWhole{row("S (1)", "/lib/s.qub", 1), row("S", "/lib/s.qub")};
+    EXPECT_EQ(model.findEntry(withWhole, second, true, false), 1) << "the whole set stands in";
+}
+
+TEST(LibraryCurrentList, MovedSetIsFoundByIdentityAskingAtMostFourTimes)
+{
+    LibraryViewModel model;
+    const SetIdentity id{1, 2, 3};
+    LibrarySelection moved{.path = "/old/Kits/Snare.qub", .id = id};
+
+    QubEntry v6 = row("Snare", "/new/Kits/Snare.qub");
+    v6.id = id;
+    EXPECT_EQ(model.findEntry({row("Other"), v6}, moved, false, true), 1);
+
+    auto legacySets = [&](std::initializer_list<const char*> paths) {
+        std::vector<QubEntry> sets;
+        for (const char* path : paths) {
+            QubEntry entry = row("Legacy", path);
+            entry.id = id;
+            entry.isVersion6 = false;
+            sets.push_back(entry);
+        }
+        return sets;
+    };
+    std::vector<std::string> asked;
+    model.isSameFile = [&](const std::string&, const std::string& candidate) {
+        asked.push_back(candidate);
+        return true;
+    };
+    const auto confirmed = legacySets({"/a/x/Snare.qub", "/z/1", "/q/y/Snare.qub", "/b/Kits/Snare.qub"});
+    EXPECT_EQ(model.findEntry(confirmed, moved, false, true), 3);
+    EXPECT_EQ(asked, (std::vector<std::string>{"/a/x/Snare.qub", "/b/Kits/Snare.qub"}))
+        << "a count no higher than the best taken is not asked about";
+
+    int questions = 0;
+    model.isSameFile = [&](const std::string&, const std::string&) {
+        ++questions;
+        return false;
+    };
+    EXPECT_EQ(model.findEntry(legacySets({"/1/Snare.qub", "/2/Snare.qub", "/3/Snare.qub", "/4/Snare.qub",
+                                          "/5/Snare.qub", "/6/Snare.qub"}),
+                              moved, false, true),
+              -1);
+    EXPECT_EQ(questions, 4);
+}
+
+TEST(LibraryCurrentList, SignatureFollowsNamesAndPercentages)
+{
+    LibraryViewModel model;
+    model.setLaneList(Lane::Snare, {row("A")});
+    const auto before = model.listSignature();
+    model.laneLists[Lane::Snare][0].matchPercent = 50;
+    model.rowsDirty = true;
+    EXPECT_NE(model.listSignature(), before);
+    model.laneLists[Lane::Snare][0].matchPercent = 0;
+    model.rowsDirty = true;
+    EXPECT_EQ(model.listSignature(), before);
+}
+
+TEST(LibraryCurrentList, LaneGroupOfPathSkipsArticulationsAndOffers)
+{
+    LibraryViewModel model;
+    fillWithCymbals(model);
+    EXPECT_EQ(model.laneGroupOfPath("/lib/Ride.qub"), chipGroupOf(Lane::Ride));
+    EXPECT_EQ(model.laneGroupOfPath("/lib/kick.qub"), otherChipGroup) << "listed as an articulation only";
+    EXPECT_EQ(model.laneGroupOfPath(""), otherChipGroup);
+}
+
+} // namespace
+} // namespace bt6::ui::library

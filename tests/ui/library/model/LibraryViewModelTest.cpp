@@ -1,0 +1,248 @@
+#include "ui/library/model/LibraryViewModel.h"
+
+#include "ui/library/support/LibraryRows.h"
+
+#include <gtest/gtest.h>
+
+namespace bt6::ui::library {
+namespace {
+
+using test::articulationRow;
+using test::namesOf;
+using test::row;
+
+TEST(LibraryViewModel, StartsOnTheSnareMapWithNothingChosen)
+{
+    LibraryViewModel model;
+    EXPECT_EQ(model.lane, Lane::Snare);
+    EXPECT_EQ(model.mode, "map");
+    EXPECT_EQ(model.mapGroup(), 1);
+    EXPECT_FALSE(model.groupHeld);
+    EXPECT_FALSE(model.favouritesOnly);
+    EXPECT_EQ(model.allChipsMask, 63);
+    for (int lane = 0; lane < laneCount; ++lane) {
+        EXPECT_EQ(model.chipMasks[lane], 0);
+        EXPECT_EQ(model.recordedMapPoints[lane], (MapPoint{500.0, 260.0}));
+    }
+    EXPECT_EQ(model.storeLane, 1);
+    EXPECT_EQ(model.storeIndex, -1);
+    EXPECT_EQ(model.storeState, 0);
+    EXPECT_EQ(model.currentEntry(), nullptr);
+}
+
+TEST(LibraryViewModel, LaneGroupingsFollowTheirTables)
+{
+    const int mapGroups[]{0, 1, 3, 2, 3, 3, 3};
+    const int chipGroups[]{0, 1, 2, 3, 4, 4, 5};
+    for (int lane = 0; lane <= 6; ++lane) {
+        EXPECT_EQ(mapGroupOf(lane), mapGroups[lane]) << lane;
+        EXPECT_EQ(chipGroupOf(lane), chipGroups[lane]) << lane;
+    }
+    EXPECT_EQ(mapGroupOf(-1), 3);
+    EXPECT_EQ(chipGroupOf(-1), 5);
+    EXPECT_EQ(primaryLaneOf(2), Lane::Toms);
+    EXPECT_EQ(primaryLaneOf(3), Lane::Hat);
+}
+
+TEST(LibraryViewModel, LaneChangeResetsTheMapOnlyAcrossGroups)
+{
+    LibraryViewModel model;
+    model.setLane(Lane::Kick, false);
+    EXPECT_EQ(model.mapGeneration, 1u);
+    model.cursor = 4;
+    model.setLane(Lane::Snare, false);
+    EXPECT_EQ(model.mapGeneration, 2u);
+    EXPECT_EQ(model.cursor, 0);
+
+    model.setLane(Lane::Hat, false);
+    EXPECT_EQ(model.mapGeneration, 3u);
+    model.setLane(Lane::Crash, false);
+    EXPECT_EQ(model.mapGeneration, 3u) << "hat and crash share a map";
+    EXPECT_EQ(model.mapGroup(), 3);
+
+    model.setLane(99, false);
+    EXPECT_EQ(model.lane, Lane::Crash) << "clamped to the crash, which it already is";
+}
+
+TEST(LibraryViewModel, AfterAPickALaneChangeKeepsTheOldMap)
+{
+    LibraryViewModel model;
+    model.setLaneList(Lane::Snare, {row("Tight"), row("Fat")});
+    model.select("/lib/Fat.qub", std::nullopt, false);
+    ASSERT_EQ(model.cursor, 1);
+
+    model.setLane(Lane::Kick, false);
+    EXPECT_TRUE(model.groupHeld);
+    EXPECT_EQ(model.mapGroup(), 1);
+    EXPECT_EQ(model.selection->path, "/lib/Fat.qub") << "rebuilt without a selection reset";
+    EXPECT_EQ(model.cursor, 1);
+}
+
+TEST(LibraryViewModel, OnlyTheThreeModesAreTaken)
+{
+    LibraryViewModel model;
+    test::Notifications seen;
+    seen.watch(model);
+    model.setMode("grid");
+    model.setMode("browser");
+    model.setMode("browser");
+    EXPECT_EQ(model.mode, "browser");
+    EXPECT_EQ(seen.modes, std::vector<std::string>{"browser"});
+}
+
+TEST(LibraryViewModel, LoadNoticeRevealsTheSetOnceAListHoldsIt)
+{
+    LibraryViewModel model;
+    model.setLaneList(Lane::Snare, {row("Tight")});
+    model.noteLoaded(Lane::Kick, "/lib/Boom.qub", std::nullopt, std::nullopt);
+    EXPECT_TRUE(model.revealPending);
+    EXPECT_EQ(model.mapGroup(), 0) << "the kick's group is held on the map";
+    EXPECT_EQ(model.revealCount, 0u);
+
+    model.setLaneList(Lane::Kick, {row("Other"), row("Boom")});
+    EXPECT_FALSE(model.revealPending);
+    EXPECT_EQ(model.revealCount, 1u);
+    ASSERT_NE(model.currentEntry(), nullptr);
+    EXPECT_EQ(model.currentEntry()->name, "Boom");
+}
+
+TEST(LibraryViewModel, RevealWaitsWhileTheBrowserShows)
+{
+    LibraryViewModel model;
+    model.setLaneList(Lane::Snare, {row("Tight")});
+    model.setMode("browser");
+    model.select("/lib/Tight.qub", std::nullopt, false);
+    model.commit();
+    EXPECT_TRUE(model.revealPending);
+    model.setMode("map");
+    EXPECT_FALSE(model.revealPending);
+    EXPECT_EQ(model.revealCount, 1u);
+}
+
+TEST(LibraryViewModel, RevealClearsTheFiltersThatHideTheSet)
+{
+    LibraryViewModel model;
+    QubEntry fat = row("Fat");
+    fat.tags = 0b10;
+    model.setLaneList(Lane::Snare, {row("Tight"), fat});
+    std::vector<std::pair<int, int>> chipReports;
+    model.onChipMaskChanged = [&](int group, int mask) { chipReports.emplace_back(group, mask); };
+    model.searchText = "tig";
+    model.favouritesOnly = true;
+    model.chipMasks[chipGroupOf(Lane::Snare)] = 0b01;
+
+    model.select("/lib/Fat.qub", std::nullopt, false);
+    EXPECT_EQ(model.searchText, "");
+    EXPECT_FALSE(model.favouritesOnly);
+    EXPECT_EQ(model.chipMask(), 0);
+    EXPECT_EQ(chipReports, (std::vector<std::pair<int, int>>{{1, 0}}));
+}
+
+TEST(LibraryViewModel, ABatchOfListsNotifiesOnce)
+{
+    LibraryViewModel model;
+    test::Notifications seen;
+    seen.watch(model);
+    model.holdNotifications();
+    for (int lane = 0; lane < laneCount; ++lane) {
+        model.setLaneList(lane, {row("Set " + std::to_string(lane))});
+        model.setCommunityList(lane, {row("Shared " + std::to_string(lane))});
+    }
+    EXPECT_EQ(seen.changed, 0);
+    model.releaseNotifications();
+    EXPECT_EQ(seen.changed, 1);
+    EXPECT_TRUE(model.communityLists[Lane::Ride][0].isCommunity);
+    EXPECT_FALSE(model.setCommunityList(Lane::Ride, {row("Shared 4")})) << "an equal list is dropped";
+}
+
+TEST(LibraryViewModel, NewListKeepsTheCursorOnTheSameEntry)
+{
+    LibraryViewModel model;
+    model.setLaneList(Lane::Snare, {row("A"), row("B"), row("C")});
+    model.setCursor(2);
+    model.setLaneList(Lane::Snare, {row("C"), row("A")});
+    EXPECT_EQ(model.currentEntry()->name, "C");
+    EXPECT_EQ(model.cursor, 0);
+
+    model.setLaneList(Lane::Snare, {row("X"), row("Y")});
+    EXPECT_EQ(model.currentEntry()->name, "X") << "the entry is gone: the lane's first row";
+}
+
+struct LinkedOwners {
+    LibraryViewModel pageFirst, pageSecond, paneFirst, paneSecond;
+    LinkedOwners()
+    {
+        for (auto* model : {&pageFirst, &pageSecond, &paneFirst, &paneSecond})
+            model->setLaneList(Lane::Snare, {row("Tight"), row("Fat")});
+        pageFirst.setLane(paneFirst.lane, false);
+        LibraryViewModel::linkPeers(pageFirst, paneFirst);
+        LibraryViewModel::linkPeers(pageSecond, paneSecond);
+    }
+};
+
+TEST(LibraryViewModel, APickCrossesToThePeerOnly)
+{
+    LinkedOwners owners;
+    owners.pageFirst.setMode("community");
+    owners.pageFirst.setSearchText("fa");
+    owners.pageFirst.select("/lib/Fat.qub", std::nullopt, false);
+
+    const auto& pane = owners.paneFirst;
+    ASSERT_TRUE(pane.selection);
+    EXPECT_EQ(pane.selection->path, "/lib/Fat.qub");
+    EXPECT_EQ(pane.mode, "community");
+    EXPECT_EQ(pane.searchText, "fa");
+    EXPECT_EQ(owners.paneFirst.cursor, 1);
+    EXPECT_FALSE(owners.pageSecond.selection && owners.pageSecond.selection->path == "/lib/Fat.qub");
+    EXPECT_EQ(owners.paneSecond.mode, "map");
+    EXPECT_EQ(owners.paneSecond.searchText, "");
+}
+
+TEST(LibraryViewModel, DestroyingAModelUnlinksItsPeer)
+{
+    LibraryViewModel page;
+    {
+        LibraryViewModel pane;
+        LibraryViewModel::linkPeers(page, pane);
+        EXPECT_EQ(page.peer, &pane);
+    }
+    EXPECT_EQ(page.peer, nullptr);
+}
+
+TEST(LibraryViewModel, SingleLaneModeMergesHatRowsOfModelsWithABase)
+{
+    const std::vector<QubEntry> hats{row("Hat A", "/lib/ha.qub", 1), row("Hat A", "/lib/ha.qub", 2),
+                                     row("Hat B", "/lib/hb.qub", 1)};
+    LibraryViewModel first, second;
+    for (auto* model : {&first, &second}) {
+        model->setLaneList(Lane::Hat, std::vector(hats));
+        model->singleLaneMode = true;
+    }
+    first.takeBaseSnapshot();
+    first.setLane(Lane::Hat, false);
+    second.setLane(Lane::Hat, false);
+    EXPECT_EQ(first.laneList(Lane::Hat).size(), 2u);
+    EXPECT_EQ(second.laneList(Lane::Hat).size(), 3u) << "no base snapshot, no merge";
+
+    first.setLaneList(Lane::Hat, std::vector(hats));
+    EXPECT_EQ(first.laneList(Lane::Hat).size(), 2u) << "new lists are merged too";
+    first.setLane(Lane::Snare, false);
+    EXPECT_EQ(first.laneList(Lane::Hat).size(), 3u) << "leaving the hat restores the rows";
+}
+
+TEST(LibraryViewModel, MergeKeepsAnOffersPurchaseProgress)
+{
+    LibraryViewModel model;
+    model.setLaneList(Lane::Toms, {row("Tom", "/lib/t.qub", 1), row("Tom", "/lib/t.qub", 2), test::offer("Deluxe", "")});
+    model.takeBaseSnapshot();
+    model.laneLists[Lane::Toms][2].purchasing = true;
+    model.laneLists[Lane::Toms][2].percent = 40;
+    model.singleLaneMode = true;
+    model.setLane(Lane::Toms, false);
+    ASSERT_EQ(model.laneList(Lane::Toms).size(), 2u);
+    EXPECT_TRUE(model.laneList(Lane::Toms)[1].purchasing);
+    EXPECT_EQ(model.laneList(Lane::Toms)[1].percent, 40);
+}
+
+} // namespace
+} // namespace bt6::ui::library

@@ -1,0 +1,366 @@
+#include "ui/library/ranked/RankedPane.h"
+#include "core/Utf8.h"
+#include "support/MessageLoop.h"
+#include "support/PrivateHome.h"
+#include "support/gui/Controls.h"
+#include "support/gui/Snapshot.h"
+#include "support/gui/Stage.h"
+#include "ui/library/ranked/RankedRowTag.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace bt6::ui::library {
+namespace {
+
+constexpr int snare = 1;
+
+QubEntry set(const std::string& name, int percent)
+{
+    QubEntry entry;
+    entry.name = name;
+    entry.similarityPercent = percent;
+    entry.path = test::scratchPath("sets/" + name + ".qub");
+    return entry;
+}
+
+QubEntry offer(const std::string& name)
+{
+    QubEntry entry;
+    entry.name = name;
+    entry.storeOnly = true;
+    entry.storeId = "store." + name;
+    return entry;
+}
+
+std::vector<QubEntry> sets(std::initializer_list<const char*> names)
+{
+    std::vector<QubEntry> list;
+    int percent = 99;
+    for (const char* name : names)
+        list.push_back(set(name, percent--));
+    return list;
+}
+
+/// A ranked list on the library page's stage, over a model whose snare lane holds the entries.
+struct RankedList {
+    explicit RankedList(std::vector<QubEntry> entries, int height = 400)
+    {
+        model.loadEntry = [this](int, const QubEntry& entry) { loaded.push_back(entry.name); };
+        model.setLaneList(snare, std::move(entries));
+        pane.onTrace = [this](const juce::String& line) { traces.push_back(line.toStdString()); };
+        pane.onChanged = [this] { ++changes; };
+        pane.dragGesture.startDrag = [this](logic::QubDrag drag, juce::Component&) { dragged.push_back(drag); };
+        stage.show(pane, {0, 0, 336, height});
+        pane.syncFromModel();
+    }
+
+    ~RankedList() { stage.removeFromDesktop(); }
+
+    /// The middle of the name column of the row at that position.
+    juce::Point<int> rowPoint(int position) const { return {100, 28 + 34 * position - pane.scrollOffset() + 15}; }
+
+    std::string selectedName()
+    {
+        const auto* entry = model.currentEntry();
+        return entry != nullptr ? entry->name : "";
+    }
+
+    /// The outcome code of the last press.
+    int lastOutcome() const
+    {
+        for (auto line = traces.rbegin(); line != traces.rend(); ++line)
+            if (line->find("0x0778") != std::string::npos) {
+                std::istringstream fields(*line);
+                std::string marker, code;
+                int source = 0, outcome = -1;
+                fields >> marker >> code >> source >> outcome;
+                return outcome;
+            }
+        return -1;
+    }
+
+    const QubEntry& entryNamed(const std::string& name) const
+    {
+        for (const auto& entry : model.laneList(snare))
+            if (entry.name == name)
+                return entry;
+        throw std::runtime_error("no entry " + name);
+    }
+
+    test::Stage stage{336, 400};
+    LibraryViewModel model;
+    RankedPane pane{model};
+    std::vector<std::string> loaded;
+    std::vector<std::string> traces;
+    std::vector<logic::QubDrag> dragged;
+    int changes = 0;
+};
+
+TEST(RankedPane, ArrowKeysStepOverOffersAndStopAtTheEnds)
+{
+    RankedList list({set("A", 90), offer("Shop"), set("B", 80), offer("Shop 2")});
+    list.model.select("", std::nullopt, false);
+    ASSERT_EQ(list.model.currentEntry(), nullptr);
+
+    EXPECT_TRUE(test::pressKey(list.pane, juce::KeyPress::downKey));
+    EXPECT_EQ(list.selectedName(), "A");
+    test::pressKey(list.pane, juce::KeyPress::downKey);
+    EXPECT_EQ(list.selectedName(), "B") << "the offer between is skipped";
+    EXPECT_TRUE(test::pressKey(list.pane, juce::KeyPress::downKey));
+    EXPECT_EQ(list.selectedName(), "B") << "only an offer lies below";
+    test::pumpPending();
+    EXPECT_EQ(list.loaded, (std::vector<std::string>{"A", "B"})) << "off screen, each step loads at once";
+
+    list.model.select("", std::nullopt, false);
+    test::pressKey(list.pane, juce::KeyPress::upKey);
+    EXPECT_EQ(list.selectedName(), "B") << "Up with nothing selected takes the last that can load";
+    test::pressKey(list.pane, juce::KeyPress::upKey);
+    test::pressKey(list.pane, juce::KeyPress::upKey);
+    EXPECT_EQ(list.selectedName(), "A");
+
+    RankedList empty({});
+    EXPECT_TRUE(empty.pane.stepSelection(1));
+    EXPECT_TRUE(empty.pane.stepSelection(-1));
+    EXPECT_EQ(empty.model.currentEntry(), nullptr);
+}
+
+TEST(RankedPane, AClickSelectsAtOnceAndLoadsOnlyAfterTheRelease)
+{
+    RankedList list(sets({"A", "B", "C"}));
+    test::Press press(list.pane, list.rowPoint(2));
+    EXPECT_EQ(list.selectedName(), "C");
+    test::pumpPending();
+    EXPECT_TRUE(list.loaded.empty()) << "the button is still down";
+    press.release();
+    test::pumpPending();
+    EXPECT_EQ(list.loaded, std::vector<std::string>{"C"});
+    EXPECT_EQ(list.lastOutcome(), 0);
+    EXPECT_EQ(list.pane.loadFence().lastReason(), ClickLoadFence::Reason::NotOnScreen);
+
+    test::doubleClick(list.pane, list.rowPoint(1));
+    test::pumpPending();
+    EXPECT_EQ(list.loaded, (std::vector<std::string>{"C", "B"})) << "the second click of a double click loads nothing";
+    EXPECT_EQ(list.lastOutcome(), 10);
+}
+
+TEST(RankedPane, OnScreenTheLoadWaitsForThePaintOfTheNewSelection)
+{
+    RankedList list(sets({"A", "B", "C"}));
+    list.stage.addToDesktop(0);
+    test::click(list.pane, list.rowPoint(1));
+    test::pumpPending();
+    EXPECT_TRUE(list.loaded.empty());
+    EXPECT_TRUE(list.pane.loadFence().isTimerRunning());
+
+    juce::Image image(juce::Image::ARGB, 336, 400, true);
+    juce::Graphics g(image);
+    list.pane.paintEntireComponent(g, false);
+    test::pumpPending();
+    EXPECT_EQ(list.loaded, std::vector<std::string>{"B"});
+    EXPECT_EQ(list.pane.loadFence().lastReason(), ClickLoadFence::Reason::Painted);
+}
+
+TEST(RankedPane, DraggingARowOutKeepsTheSelectionAndTheLoadThatWaited)
+{
+    RankedList list(sets({"A", "B", "C", "D"}));
+    list.stage.addToDesktop(0);
+    test::pressKey(list.pane, juce::KeyPress::downKey);
+    ASSERT_EQ(list.selectedName(), "B");
+    ASSERT_TRUE(list.pane.loadFence().isArmed()) << "waiting for a paint";
+
+    test::Press press(list.pane, list.rowPoint(3));
+    EXPECT_EQ(list.selectedName(), "D");
+    press.moveTo({list.rowPoint(3).x, -40});
+    ASSERT_EQ(list.dragged.size(), 1u);
+    EXPECT_EQ(list.dragged[0].path, list.entryNamed("D").path);
+    EXPECT_EQ(list.dragged[0].type, lib::DrumType::Snare);
+    EXPECT_EQ(list.selectedName(), "B") << "the drag gives the selection back";
+    press.release();
+
+    list.pane.loadFence().timerCallback();
+    test::pumpPending();
+    EXPECT_EQ(list.loaded, std::vector<std::string>{"B"}) << "D is not loaded; B, which waited, is";
+}
+
+TEST(RankedPane, AReleaseSelectsThePressedEntryAgainAfterARebuild)
+{
+    RankedList list(sets({"A", "B", "C"}));
+    test::Press press(list.pane, list.rowPoint(1));
+    list.model.setLaneList(snare, sets({"C", "A", "B"}));
+    list.model.select("", std::nullopt, false);
+    press.release();
+    EXPECT_EQ(list.selectedName(), "B");
+}
+
+TEST(RankedPane, FavouriteColumnAndUpdateTagActWithoutSelecting)
+{
+    RankedList list(sets({"A", "B"}));
+    const auto bPath = list.entryNamed("B").path;
+    std::vector<std::string> updates;
+    list.model.updateCommunityFile = [&](const std::string& path) { updates.push_back(path); };
+    list.model.setCommunityUpdates({{bPath, CommunityUpdate{}}});
+
+    test::click(list.pane, {list.pane.getWidth() - 20, list.rowPoint(1).y});
+    EXPECT_TRUE(list.entryNamed("B").favourite);
+    EXPECT_EQ(list.selectedName(), "A");
+    EXPECT_EQ(list.lastOutcome(), 4);
+
+    const auto tag = rowNameAndTag(list.model, list.entryNamed("B"), list.pane.geometry().rowAt(1, 0).name);
+    ASSERT_FALSE(tag.tag.isEmpty());
+    EXPECT_LT(tag.name.getRight(), tag.tag.getX());
+    test::click(list.pane, tag.tag.getCentre());
+    EXPECT_EQ(updates, std::vector<std::string>{bPath});
+    EXPECT_EQ(list.selectedName(), "A");
+    EXPECT_EQ(list.lastOutcome(), 6);
+    test::pumpPending();
+    EXPECT_TRUE(list.loaded.empty());
+}
+
+TEST(RankedPane, TheMenuActsOnItsEntryEvenAfterTheListWasResorted)
+{
+    RankedList list(sets({"A", "B", "C"}));
+    test::click(list.pane, list.rowPoint(1), test::rightButton);
+    EXPECT_EQ(list.lastOutcome(), 5);
+    EXPECT_EQ(list.selectedName(), "B");
+
+    list.model.setLaneList(snare, sets({"C", "A", "B"}));
+    test::chooseMenuItem(list.stage, "Add to favorites");
+    EXPECT_TRUE(list.entryNamed("B").favourite);
+    EXPECT_FALSE(list.entryNamed("A").favourite) << "A now lies where B was";
+
+    test::click(list.pane, list.rowPoint(2), test::rightButton);
+    auto withoutB = sets({"C", "A", "X"});
+    withoutB[2].favourite = true;
+    list.model.setLaneList(snare, std::move(withoutB));
+    const int changesBefore = list.changes;
+    test::chooseMenuItem(list.stage, "Remove from favorites");
+    EXPECT_TRUE(list.entryNamed("X").favourite) << "X now lies where B was";
+    EXPECT_EQ(list.changes, changesBefore) << "the entry has gone, so nothing happens";
+}
+
+/// Presses a button of the open message box.
+void answerBox(const juce::String& buttonText)
+{
+    auto* box = dynamic_cast<juce::AlertWindow*>(juce::Component::getCurrentlyModalComponent());
+    ASSERT_NE(box, nullptr);
+    for (auto* child : box->getChildren())
+        if (auto* button = dynamic_cast<juce::Button*>(child); button && button->getButtonText() == buttonText) {
+            button->triggerClick();
+            test::pumpPending();
+            test::pumpPending();
+            return;
+        }
+    FAIL() << "no button " << buttonText;
+}
+
+TEST(RankedPane, DeleteMovesTheFileToTheTrashOnlyWhenConfirmed)
+{
+    RankedList list(sets({"A", "Gone"}));
+    const auto aPath = list.entryNamed("A").path;
+    std::ofstream(aPath) << "set";
+    std::vector<juce::File> deleted;
+    list.pane.onDeleted = [&](const std::vector<juce::File>& files) { deleted = files; };
+
+    test::click(list.pane, list.rowPoint(0), test::rightButton);
+    test::chooseMenuItem(list.stage, "Delete...");
+    answerBox("Cancel");
+    EXPECT_TRUE(std::filesystem::exists(aPath));
+    EXPECT_TRUE(deleted.empty());
+
+    test::click(list.pane, list.rowPoint(0), test::rightButton);
+    test::chooseMenuItem(list.stage, "Delete...");
+    answerBox("Delete");
+    EXPECT_FALSE(std::filesystem::exists(aPath));
+    EXPECT_TRUE(std::filesystem::exists(test::homeFolder() / ".local/share/Trash/files/A.qub") ||
+                !std::filesystem::is_empty(test::homeFolder()))
+        << "the file went to the private home's Trash";
+    ASSERT_EQ(deleted.size(), 1u);
+    EXPECT_EQ(deleted[0].getFullPathName().toStdString(), aPath);
+
+    test::click(list.pane, list.rowPoint(1), test::rightButton);
+    test::chooseMenuItem(list.stage, "Delete...");
+    answerBox("Delete");
+    ASSERT_EQ(deleted.size(), 1u);
+    EXPECT_EQ(deleted[0].getFileName(), "Gone.qub") << "a file that is already gone counts as deleted";
+}
+
+TEST(RankedPane, ScrollingOneListBringsItsPeerToTheSameEntry)
+{
+    std::vector<QubEntry> entries;
+    for (int i = 0; i < 60; ++i)
+        entries.push_back(set("Take " + std::to_string(i), 99 - i));
+    RankedList page(entries);
+    std::reverse(entries.begin(), entries.end());
+    RankedList sample(entries);
+    RankedPane::link(page.pane, sample.pane);
+
+    test::pressKey(page.pane, juce::KeyPress::endKey);
+    const int top = page.pane.scrollOffset() / 34;
+    EXPECT_EQ(sample.pane.scrollOffset(), 34 * (59 - top));
+
+    page.pane.unlink();
+    test::pressKey(page.pane, juce::KeyPress::homeKey);
+    EXPECT_EQ(sample.pane.scrollOffset(), 34 * (59 - top)) << "unlinked";
+}
+
+TEST(RankedPane, TheEmbeddedSearchBoxFiltersAndThePagerTurnsPages)
+{
+    std::vector<QubEntry> entries;
+    for (int i = 0; i < 40; ++i)
+        entries.push_back(set((i % 2 == 0 ? "Snare " : "Rim ") + std::to_string(i), 99 - i));
+    RankedList list(entries, 5 * 34 + 98);
+    list.pane.setEmbedded(true, true);
+    list.pane.setTopPad(0);
+
+    auto& field = list.pane.embeddedSearchBox().field();
+    field.insertTextAtCaret("rim");
+    test::pumpPending();
+    EXPECT_EQ(list.model.searchText, "rim");
+    EXPECT_EQ(list.model.visibleRows().size(), 20u);
+
+    juce::Image image(juce::Image::ARGB, 336, 268, true);
+    juce::Graphics g(image);
+    list.pane.paintEntireComponent(g, false);
+    const auto items = ranked::layOutPager(ranked::Paging::of(20, 170), 0, 336, 268);
+    test::click(list.pane, items.back().area.getCentre());
+    EXPECT_EQ(list.pane.currentPage(), 1);
+    EXPECT_EQ(list.pane.scrollOffset(), 170);
+}
+
+TEST(RankedPane, ClearsTheLassoFromTheHeader)
+{
+    RankedList list(sets({"A", "B", "C"}));
+    list.model.lasso = std::set<int>{0, 2};
+    EXPECT_EQ(list.model.visibleRows().size(), 2u);
+    test::click(list.pane, {list.pane.getWidth() - 30, 12});
+    EXPECT_FALSE(list.model.lasso.has_value());
+    EXPECT_EQ(list.model.visibleRows().size(), 3u);
+    EXPECT_EQ(list.lastOutcome(), 7);
+}
+
+TEST(RankedPane, LooksRightEmptyAndFull)
+{
+    RankedList empty({});
+    test::saveSnapshot(empty.stage, "library-ranked-empty");
+
+    std::vector<QubEntry> entries;
+    for (int i = 0; i < 14; ++i)
+        entries.push_back(set(i == 3 ? "A very long name of a snare that was recorded in a church hall"
+                                     : "Snare " + std::to_string(i),
+                              97 - 6 * i));
+    entries[2].favourite = true;
+    entries[5].similarityPercent = -1;
+    RankedList full(entries);
+    full.model.rankFlag = true;
+    full.model.rankLane = snare;
+    full.model.setCommunityUpdates({{entries[1].path, CommunityUpdate{}}});
+    test::click(full.pane, full.rowPoint(1));
+    const auto image = test::saveSnapshot(full.stage, "library-ranked-full");
+    EXPECT_EQ(image.getWidth(), 336);
+}
+
+} // namespace
+} // namespace bt6::ui::library

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "ui/library/model/LibraryViewModel.h"
+
+#include <string>
+#include <vector>
+
+// Small library rows for the model's and the feed's tests.
+namespace bt6::ui::library::test {
+
+inline QubEntry row(std::string name, std::string path = {}, std::optional<std::int64_t> articulation = {})
+{
+    QubEntry entry;
+    entry.name = std::move(name);
+    entry.path = path.empty() ? "/lib/" + entry.name + ".qub" : std::move(path);
+    entry.articulation = articulation;
+    return entry;
+}
+
+inline QubEntry articulationRow(std::string name, std::string path, std::int64_t articulation)
+{
+    QubEntry entry = row(std::move(name), std::move(path), articulation);
+    entry.isArticulationRow = true;
+    return entry;
+}
+
+inline QubEntry dot(std::string name, double x, double y)
+{
+    QubEntry entry = row(std::move(name));
+    entry.mapX = x;
+    entry.mapY = y;
+    entry.hasMapPoint = true;
+    return entry;
+}
+
+inline QubEntry offer(std::string name, std::string detail)
+{
+    QubEntry entry;
+    entry.name = std::move(name);
+    entry.detail = std::move(detail);
+    entry.storeId = "store-" + entry.name;
+    entry.storeOnly = true;
+    return entry;
+}
+
+inline std::vector<std::string> namesOf(const std::vector<QubEntry>& rows)
+{
+    std::vector<std::string> names;
+    for (const QubEntry& entry : rows)
+        names.push_back(entry.name);
+    return names;
+}
+
+/// Counts the model's change notifications.
+struct Notifications {
+    int changed = 0, rebuilt = 0;
+    std::vector<std::string> modes;
+
+    void watch(LibraryViewModel& model)
+    {
+        model.onChanged = [this] { ++changed; };
+        model.onRebuilt = [this] { ++rebuilt; };
+        model.onModeChanged = [this](const std::string& mode) { modes.push_back(mode); };
+    }
+};
+
+} // namespace bt6::ui::library::test
