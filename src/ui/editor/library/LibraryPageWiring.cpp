@@ -1,13 +1,13 @@
 #include "ui/editor/library/LibraryPageWiring.h"
 
 #include "core/log/Log.h"
-#include "library/cache/AudioFileCache.h"
 #include "library/importing/ImportRunner.h"
 #include "library/index/Fingerprint.h"
 #include "platform/PathText.h"
 #include "processor/Loadout.h"
 #include "processor/transport/HostTransport.h"
 #include "sources/preview/PreviewPlayer.h"
+#include "ui/editor/library/AudioFilePreview.h"
 #include "ui/editor/library/LibraryServices.h"
 #include "ui/shell/pages/EditPage.h"
 #include "ui/shell/pages/LibraryPage.h"
@@ -32,18 +32,6 @@ edit::SamplePane* samplePaneOf(shell::ShellEditor& shell)
     return editPage != nullptr ? editPage->samplePane() : nullptr;
 }
 
-/// Plays a plain audio file through its entry in the audio cache, which the player keeps decoded.
-bool previewAudioFile(lib::PreviewService& player, const std::string& path)
-{
-    const auto cachePath = core::AudioFileCache::cachePathFor(path);
-    if (cachePath.empty())
-        return false;
-    if (player.replayMemory(cachePath))
-        return true;
-    const auto source = core::AudioFileCache::acquireSource(path);
-    return source && player.previewQub(source->cachePath, -1);
-}
-
 /// Both files have a fingerprint of their content, and it is the same.
 bool isSameContent(const std::string& a, const std::string& b)
 {
@@ -54,97 +42,105 @@ bool isSameContent(const std::string& a, const std::string& b)
 } // namespace
 
 LibraryPageWiring::LibraryPageWiring(EditorContext& shared, LibraryServices& library)
-    : editor(shared), services(library), page(installPage(shared.shell)), pane(samplePaneOf(shared.shell)),
-      builder(std::make_shared<library::LibraryFeedBuilder>(
-          [](std::function<void()> call) { juce::MessageManager::callAsync(std::move(call)); })),
-      libraryFeed(laneFeedHooks()), paneFeed(laneFeedHooks()), libraryBrowseFeed(rankingFeedHooks()),
-      paneBrowseFeed(rankingFeedHooks())
+    : editor(shared), services(library), page(installPage(shared.shell)), pane(samplePaneOf(shared.shell))
 {
-    for (auto* feed : {&libraryFeed, &paneFeed, &libraryBrowseFeed, &paneBrowseFeed})
-        feed->setBuilder(builder);
     editor.librarySnapshot = [this] { return services.link.client().snapshot(); };
 
     auto& view = page.libraryView;
     wireModel(view.matchModel, true);
     wireModel(view.browseModel, false);
+    wireFileBrowser(view.fileBrowser);
     if (pane != nullptr) {
         wireModel(pane->matchModel, true);
         wireModel(pane->browseModel, false);
+        wireFileBrowser(pane->fileBrowser);
     }
     wirePanes();
     wireServices();
-    rebuildLists();
+    services.feeds.setModels({&view.matchModel, &view.browseModel, pane != nullptr ? &pane->matchModel : nullptr,
+                              pane != nullptr ? &pane->browseModel : nullptr});
+    services.places.setBrowsePath(view.fileBrowser.currentFolder().toStdString(), false);
 }
 
 LibraryPageWiring::~LibraryPageWiring() { editor.librarySnapshot = {}; }
 
 void LibraryPageWiring::editorClosing()
 {
-    services.onListsChanged = services.onIndexChanged = {};
-    services.onFocusChanged = {};
-}
-
-library::LibrarySessionFeed::Hooks LibraryPageWiring::laneFeedHooks()
-{
-    auto& client = services.link.client();
-    return {.snapshot = [&client] { return client.snapshot(); },
-            .rankingsSettled = {},
-            .favouriteLookup = [&client](const library::SetIdentity& id) { return client.favorites().find(id); },
-            .favouriteIds = [&client] { return client.favorites().ids(); },
-            .lanePath = [this](int lane) { return lanePath(lane); },
-            .laneArticulation = [this](int lane) { return static_cast<std::uint64_t>(laneArticulation(lane)); },
-            .batchRanking = [this] { return services.matching.matchTarget(); },
-            .laneRanking = [this](int lane) { return services.matching.laneMatch(lane).ranking; },
-            .communityRows = {}};
-}
-
-library::LibrarySessionFeed::Hooks LibraryPageWiring::rankingFeedHooks()
-{
-    auto& client = services.link.client();
-    return {.snapshot = [this] { return services.matching.matchData(); },
-            .rankingsSettled = [this] { return services.matching.matchReady(); },
-            .favouriteLookup = [&client](const library::SetIdentity& id) { return client.favorites().find(id); },
-            .favouriteIds = [&client] { return client.favorites().ids(); },
-            .batchRanking = [this] { return services.matching.matchResult(); }};
+    services.onIndexChanged = services.onMapViewReset = {};
+    services.feeds.onPanesFed = {};
+    services.places.onBrowsePath = {};
+    services.favourites.onChanged = {};
+    services.feeds.setModels({});
 }
 
 void LibraryPageWiring::wireServices()
 {
-    services.onListsChanged = [this] { rebuildLists(); };
-    services.onFocusChanged = [this](bool) { rebuildLists(); };
     services.onIndexChanged = [this] {
-        libraryFeed.rebuild(page.libraryView.matchModel);
+        services.feeds.rebuildLists();
+        for (auto* browser : fileBrowsers()) {
+            browser->setLibraryFolders(services.places.buildLibraryPlaces());
+            browser->rescan();
+        }
+    };
+    services.onMapViewReset = [this] {
+        page.libraryView.matchModel.setLaneResetMap(page.libraryView.matchModel.lane);
         if (pane != nullptr)
-            paneFeed.rebuild(pane->matchModel);
-        page.libraryView.fileBrowser.rescan();
+            pane->matchModel.setLaneResetMap(pane->matchModel.lane);
+    };
+    services.feeds.onPanesFed = [this] { syncViews(); };
+    services.places.onBrowsePath = [this](const std::string& folder) {
+        const auto wanted = juce::String::fromUTF8(folder.c_str());
+        for (auto* browser : fileBrowsers())
+            if (browser->currentFolder() != wanted)
+                browser->navigateTo(wanted, true);
+    };
+    services.favourites.onChanged = [this] {
+        for (auto* browser : fileBrowsers())
+            browser->rescan();
+        services.feeds.rebuildLists();
+        services.feeds.refreshLibraryPanes();
     };
 }
 
-void LibraryPageWiring::rebuildLists()
+std::vector<library::FileBrowserPane*> LibraryPageWiring::fileBrowsers()
 {
-    auto& view = page.libraryView;
-    libraryFeed.rebuild(view.matchModel);
-    libraryBrowseFeed.rebuild(view.browseModel);
-    if (pane != nullptr) {
-        paneFeed.rebuild(pane->matchModel);
-        paneBrowseFeed.rebuild(pane->browseModel);
-    }
+    if (pane == nullptr)
+        return {&page.libraryView.fileBrowser};
+    return {&page.libraryView.fileBrowser, &pane->fileBrowser};
 }
 
-std::string LibraryPageWiring::lanePath(int lane) const
+void LibraryPageWiring::syncViews()
 {
-    if (!isLane(lane))
-        return {};
-    const auto lock = editor.lockState();
-    return editor.processor.loadout().sets.path(lane);
+    page.libraryView.matchMap.syncWithModel();
+    page.libraryView.browseMap.syncWithModel();
+    page.libraryView.syncFromModel();
+    if (pane != nullptr)
+        pane->refreshPanes();
 }
 
-int LibraryPageWiring::laneArticulation(int lane) const
+void LibraryPageWiring::wireFileBrowser(library::FileBrowserPane& browser)
 {
-    if (!isLane(lane))
-        return 1;
-    const auto lock = editor.lockState();
-    return editor.processor.context().retainedState.editPanel.lanes[lane].articulation;
+    auto& favourites = services.favourites;
+    const auto asArray = [](const std::vector<juce::File>& files) {
+        return juce::Array<juce::File>(files.data(), static_cast<int>(files.size()));
+    };
+    browser.listFavorites = [&favourites] {
+        const auto files = favourites.favouritePaths();
+        return std::vector<juce::File>(files.begin(), files.end());
+    };
+    browser.countFavorites = [&favourites, asArray](const std::vector<juce::File>& files) {
+        return favourites.countFavourites(asArray(files));
+    };
+    browser.onAddFavorites = [&favourites, asArray](const std::vector<juce::File>& files) {
+        favourites.setFavourites(asArray(files), true);
+    };
+    browser.onRemoveFavorites = [&favourites, asArray](const std::vector<juce::File>& files) {
+        favourites.setFavourites(asArray(files), false);
+    };
+    browser.onFolderChanged = [this](const juce::String& folder) {
+        services.places.setBrowsePath(folder.toStdString(), false);
+    };
+    browser.setLibraryFolders(services.places.buildLibraryPlaces());
 }
 
 void LibraryPageWiring::previewEntry(const QubEntry& entry, int articulation)
@@ -171,7 +167,7 @@ void LibraryPageWiring::wireModel(LibraryViewModel& model, bool firstModel)
     model.loadEntry = [this, firstModel, libraryFirst](int lane, const QubEntry& entry) {
         if (!firstModel)
             libraryFirst->setLoadedPath(entry.path);
-        editor.laneLoading.load({lane, entry.path, static_cast<std::uint64_t>(std::max(entry.articulationNumber(), 0))});
+        services.favourites.loadListRow(lane, entry, true);
     };
     model.isSameFile = isSameContent;
     model.previewEntry = [this](int, const QubEntry& entry, int articulation) { previewEntry(entry, articulation); };
@@ -222,19 +218,12 @@ void LibraryPageWiring::wirePanes()
 
 edit::SamplePane::LoadedQub LibraryPageWiring::loadedQub(int lane)
 {
-    edit::SamplePane::LoadedQub loaded{.path = lanePath(lane)};
-    const int articulation = laneArticulation(lane);
-    if (articulation > 0)
-        loaded.articulation = articulation;
-    if (loaded.path.empty() || !isLane(lane))
-        return loaded;
-    auto& cached = fingerprints[static_cast<std::size_t>(lane)];
-    if (!cached.valid || cached.path != loaded.path) {
-        const auto read = lib::fileFingerprint(loaded.path);
-        cached = {loaded.path, read ? std::optional(*read) : std::nullopt, true};
-    }
-    if (cached.fingerprint) {
-        loaded.fingerprint = *cached.fingerprint;
+    auto& feeds = services.feeds;
+    edit::SamplePane::LoadedQub loaded{.path = feeds.lanePath(lane)};
+    if (const auto articulation = feeds.laneArticulation(lane); articulation > 0)
+        loaded.articulation = static_cast<std::int64_t>(articulation);
+    if (const auto fingerprint = feeds.laneFingerprint(lane)) {
+        loaded.fingerprint = *fingerprint;
         loaded.hasFingerprint = true;
     }
     return loaded;
@@ -242,12 +231,10 @@ edit::SamplePane::LoadedQub LibraryPageWiring::loadedQub(int lane)
 
 void LibraryPageWiring::tick(bool) { syncImportStatus(); }
 
-void LibraryPageWiring::laneLoaded(int)
+void LibraryPageWiring::laneLoaded(int lane)
 {
-    juce::MessageManager::callAsync(editor.lifetime.guard([this] {
-        libraryFeed.rebuild(page.libraryView.matchModel);
-        page.libraryView.syncFromModel();
-    }));
+    if (pane != nullptr)
+        pane->refreshLoaded(lane);
 }
 
 void LibraryPageWiring::syncImportStatus()

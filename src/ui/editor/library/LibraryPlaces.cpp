@@ -177,13 +177,13 @@ void LibraryPlaces::applyLibraryLocations(bool rescan)
     refreshSettingsPage();
 }
 
-std::vector<LibraryPlace> LibraryPlaces::buildLibraryPlaces() const
+std::vector<library::LibraryFolderEntry> LibraryPlaces::buildLibraryPlaces() const
 {
     const auto statuses = link.client().folderStatuses();
-    std::vector<LibraryPlace> places;
+    std::vector<library::LibraryFolderEntry> places;
     for (const auto& row : lib::libraryLocationRows(currentFolders())) {
         const auto* status = statusOf(statuses, row.path);
-        places.push_back({row.name, row.path, status == nullptr || status->present});
+        places.push_back({utf8(row.name), utf8(row.path), status == nullptr || status->present});
     }
     return places;
 }

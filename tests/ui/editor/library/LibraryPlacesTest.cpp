@@ -63,16 +63,20 @@ TEST_F(LibraryPlacesTest, AMissingFolderIsNotFoundUntilItIsRelinked)
     places.relocateLibraryLocation(moved.getFullPathName().toStdString(), now);
     EXPECT_EQ(note(), "");
     ASSERT_TRUE(pumpUntil([&] { return rows().size() == 2 && rows()[1] == "New | No QUBs"; }));
-    EXPECT_EQ(editor.libraryServices().places.buildLibraryPlaces().back().path, now.getFullPathName().toStdString());
+    EXPECT_EQ(editor.libraryServices().places.buildLibraryPlaces().back().path, now.getFullPathName());
 }
 
 TEST_F(LibraryPlacesTest, TheBrowseFolderIsStoredOnlyWhenItExists)
 {
+    // The library page's browser starts in the library's main folder.
+    EXPECT_EQ(shell.viewState.browsePath(), lib::defaultQubFolder().getFullPathName().toStdString());
     const auto here = folder("Browse");
     EXPECT_FALSE(places.setBrowsePath(here.getChildFile("gone").getFullPathName().toStdString(), false));
-    EXPECT_EQ(shell.viewState.browsePath(), "");
+    EXPECT_EQ(shell.viewState.browsePath(), lib::defaultQubFolder().getFullPathName().toStdString());
     EXPECT_TRUE(places.setBrowsePath(here.getFullPathName().toStdString(), true));
     EXPECT_EQ(shell.viewState.browsePath(), here.getFullPathName().toStdString());
+    ASSERT_TRUE(pumpUntil([&] { return editor.libraryServices().link.client().browseState().ready; }));
+    EXPECT_EQ(editor.libraryServices().link.client().browseState().folder, here.getFullPathName().toStdString());
 }
 
 } // namespace
