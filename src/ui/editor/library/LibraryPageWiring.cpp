@@ -208,6 +208,7 @@ void LibraryPageWiring::wirePanes()
     pane->rankedList.traceSource = 0;
     pane->rankedList.onDeleted = filesChanged;
     pane->loadedQub = [this](int lane) { return loadedQub(lane); };
+    pane->onLaneShown = [this](int lane) { services.feeds.paneLaneChanged(lane); };
     pane->drumTypeOf = [this](const std::string& path) {
         const auto snapshot = services.link.client().snapshot();
         const auto* record = snapshot.find(path);
