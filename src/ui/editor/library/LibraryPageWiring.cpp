@@ -70,6 +70,7 @@ void LibraryPageWiring::editorClosing()
     services.feeds.onPanesFed = {};
     services.places.onBrowsePath = {};
     services.favourites.onChanged = {};
+    services.import.onQueued = {};
     services.feeds.setModels({});
 }
 
@@ -187,6 +188,7 @@ void LibraryPageWiring::wirePanes()
 {
     auto& view = page.libraryView;
     view.importSamples = [this] { services.import.importSamples(); };
+    services.import.onQueued = [this] { syncImportStatus(); };
     view.onImportBannerAction = [this] {
         services.link.importRunner().stop();
         syncImportStatus();

@@ -6,7 +6,7 @@
 #include "support/EngineRig.h"
 #include "support/Results.h"
 #include "ui/editor/StandaloneRig.h"
-#include "ui/library/model/LibraryViewModel.h"
+#include "ui/shell/pages/LibraryPage.h"
 
 #include <filesystem>
 #include <set>
@@ -20,9 +20,6 @@ const std::string drumkits = "/usr/share/hydrogen/data/drumkits/";
 
 class LibraryServicesTest : public StandaloneRig {
 protected:
-    LibraryServicesTest() { library.feeds.setModels({&page, &pageBrowse, &pane, &paneBrowse}); }
-    ~LibraryServicesTest() override { library.feeds.setModels({}); }
-
     /// The names in the page's list of the lane, first to last.
     std::vector<std::string> listed(int lane) const
     {
@@ -34,7 +31,9 @@ protected:
 
     LibraryServices& library = editor.libraryServices();
     core::LibraryIndexHub::Client& index = library.link.client();
-    ui::library::LibraryViewModel page, pageBrowse, pane, paneBrowse;
+    /// The library page's list of sets.
+    ui::library::LibraryViewModel& page =
+        shell.workspace.page<ui::shell::LibraryPage>(ui::shell::ViewId::Library)->libraryView.matchModel;
 
     /// Ticks as the editor's timer does, until `done` holds.
     bool tickUntil(const std::function<bool()>& done)
