@@ -82,6 +82,12 @@ void LibraryFeeds::refreshLibraryPanes()
     juce::NullCheckedInvocation::invoke(onPanesFed);
 }
 
+void LibraryFeeds::forgetLoadedPath()
+{
+    if (models.page != nullptr)
+        models.page->setLoadedPath({});
+}
+
 void LibraryFeeds::logLibraryCount(library::LibraryViewModel& model)
 {
     model.ensureRows();

@@ -45,6 +45,9 @@ public:
     void refreshLibraryPanes();
     std::function<void()> onPanesFed;
 
+    /// The library's folders changed: no set of the lists counts as the one the user asked for.
+    void forgetLoadedPath();
+
     /// Once the index has settled and the current lane's first match is in, the lists are built as ranked.
     void primeOnce(int paneLane);
     bool primed() const noexcept { return feedsPrimed; }

@@ -37,7 +37,10 @@ void LibraryServices::locationsApplied()
 {
     matching.resetAll();
     scout.dropCandidates();
+    feeds.forgetLoadedPath();
     feeds.rebuildLists();
+    // The browsers' places follow, as after a scan.
+    juce::NullCheckedInvocation::invoke(onIndexChanged);
 }
 
 void LibraryServices::userLoadFinished(const UserLoad& load)
