@@ -44,8 +44,8 @@ void FavouriteSets::setFavourites(const juce::Array<juce::File>& files, bool on)
         std::vector<lib::Fingerprint> ids;
         if (fingerprint)
             ids.push_back(*fingerprint);
-        if (const auto* record = browsed(path, snapshot); !on && record != nullptr &&
-                                                          (!fingerprint || record->fingerprint != *fingerprint))
+        if (const auto* record = browsed(path, snapshot);
+            !on && record != nullptr && (!fingerprint || record->fingerprint != *fingerprint))
             ids.push_back(record->fingerprint);
 
         for (const auto& id : ids)
@@ -94,7 +94,8 @@ void FavouriteSets::rememberLaneSettings(const lib::Fingerprint& id, const std::
         entry.data.clear();
     else if (const auto lane = path.empty() ? std::nullopt : laneThatPlays(path)) {
         entry.data = laneSettingsBytes(*lane);
-        remembered[static_cast<std::size_t>(*lane)] = {id, editor.processor.loadout().sets.path(*lane), entry.data, true};
+        remembered[static_cast<std::size_t>(*lane)] = {id, editor.processor.loadout().sets.path(*lane), entry.data,
+                                                       true};
     }
     favourites.put(id, entry);
 }

@@ -43,7 +43,9 @@ LibraryImport::LibraryImport(EditorContext& shared, LibraryLink& libraryLink) : 
 void LibraryImport::importSamples()
 {
     const FileRequest request{FileRequest::Kind::OpenFilesOrFolders,
-                              "Import samples (audio files, folders or .qub files)", {}, choosablePatterns()};
+                              "Import samples (audio files, folders or .qub files)",
+                              {},
+                              choosablePatterns()};
     editor.choosers.choose(request,
                            editor.lifetime.guard([this](const FileChoosers::Chosen& chosen) { importChosen(chosen); }));
 }
@@ -67,7 +69,8 @@ void LibraryImport::importChosen(const juce::Array<juce::File>& chosen)
 
     if (!root.isDirectory()) {
         makeFolderChecked(root.getChildFile("User Qubs"));
-        return editor.notices.showEditorNotice(noticeTitle, utf8(usermsg::folderMissingMessage(usingFallback, shownPath)));
+        return editor.notices.showEditorNotice(noticeTitle,
+                                               utf8(usermsg::folderMissingMessage(usingFallback, shownPath)));
     }
     const auto userQubs = lib::userQubsFolder();
     if (!userQubs.createDirectory().wasOk() && !makeFolderChecked(userQubs)) {

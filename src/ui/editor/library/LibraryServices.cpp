@@ -20,7 +20,8 @@ LibraryServices::LibraryServices(EditorContext& shared)
         feeds.rebuildLists();
         feeds.refreshLibraryPanes();
     };
-    link.client().setOnChange([this](const lib::IndexSnapshot&) { juce::NullCheckedInvocation::invoke(onIndexChanged); });
+    link.client().setOnChange(
+        [this](const lib::IndexSnapshot&) { juce::NullCheckedInvocation::invoke(onIndexChanged); });
     places.start();
 }
 

@@ -56,7 +56,8 @@ TEST_F(LibraryPlacesTest, AMissingFolderIsNotFoundUntilItIsRelinked)
     places.addLibraryLocation(moved);
     ASSERT_TRUE(moved.deleteRecursively());
     editor.libraryServices().link.client().requestFolderScan(moved.getFullPathName().toStdString());
-    ASSERT_TRUE(pumpUntil([&] { return rows().size() == 2 && rows()[1] == "Old | Not found | missing"; })) << rows().back();
+    ASSERT_TRUE(pumpUntil([&] { return rows().size() == 2 && rows()[1] == "Old | Not found | missing"; }))
+        << rows().back();
 
     places.relocateLibraryLocation(moved.getFullPathName().toStdString(), moved);
     EXPECT_EQ(note(), "Brontal can't read that folder.");

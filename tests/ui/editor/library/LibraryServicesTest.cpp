@@ -45,7 +45,10 @@ protected:
         });
     }
 
-    bool scanned() { return tickUntil([&] { return index.isReady() && !index.isBusy(); }); }
+    bool scanned()
+    {
+        return tickUntil([&] { return index.isReady() && !index.isBusy(); });
+    }
 
     std::set<std::string> indexedNames()
     {
@@ -76,7 +79,7 @@ TEST_F(LibraryServicesTest, AtFirstStartTheStarterSetsAreIndexedAndTheEmptyLaneG
 {
     ASSERT_TRUE(scanned());
     const std::set<std::string> starters{"Starter Kick.qub", "Starter Snare.qub", "Starter Hi-Hat.qub",
-                                         "Starter Toms.qub", "Starter Ride.qub", "Starter Crash.qub"};
+                                         "Starter Toms.qub", "Starter Ride.qub",  "Starter Crash.qub"};
     EXPECT_EQ(indexedNames(), starters);
     for (const auto& record : index.snapshot().records())
         EXPECT_TRUE(record.hasFeatures) << record.path;
@@ -126,10 +129,12 @@ TEST_F(LibraryServicesTest, AfterASnareRecordingIsLoadedTheSetMadeFromThatSnareR
     folder.createDirectory();
     for (const auto& entry : std::filesystem::directory_iterator(drumkits + "ColomboAcousticDrumkit"))
         if (entry.path().filename().string().starts_with("snare"))
-            std::filesystem::copy(entry, folder.getChildFile(entry.path().filename().string()).getFullPathName().toStdString());
+            std::filesystem::copy(
+                entry, folder.getChildFile(entry.path().filename().string()).getFullPathName().toStdString());
 
     std::vector<std::vector<float>> takes;
-    for (const auto& entry : std::set<std::filesystem::path>{std::filesystem::directory_iterator(drumkits + "BJA_Pacific"), {}}) {
+    for (const auto& entry :
+         std::set<std::filesystem::path>{std::filesystem::directory_iterator(drumkits + "BJA_Pacific"), {}}) {
         if (entry.filename().string().starts_with("SN4_")) {
             const auto audio = valueOf(core::readAudioFile(entry));
             takes.push_back(lib::decodeToMono(audio.bytes, audio.bitsPerSample, audio.channels));
@@ -153,7 +158,8 @@ TEST_F(LibraryServicesTest, AfterASnareRecordingIsLoadedTheSetMadeFromThatSnareR
     ASSERT_TRUE(tickUntil([&] { return !first().empty(); }));
     EXPECT_EQ(first(), wanted);
     // The page's list follows: ranked rows first, the best at the top.
-    ASSERT_TRUE(tickUntil([&] { return !page.laneList(Lane::Snare).empty() && page.laneList(Lane::Snare).front().matchPercent >= 0; }));
+    ASSERT_TRUE(tickUntil(
+        [&] { return !page.laneList(Lane::Snare).empty() && page.laneList(Lane::Snare).front().matchPercent >= 0; }));
     EXPECT_EQ(listed(Lane::Snare).front(), "Wanted Snare.qub");
     ASSERT_TRUE(tickUntil([&] { return library.matching.matchReady() && library.matching.matchResult()->reference; }));
     EXPECT_EQ(library.matching.matchResult()->lanes[Lane::Snare]->entries.front().sound.path, wanted);
