@@ -196,6 +196,9 @@ TEST_F(LibraryServicesTest, AnAddedLocationIsListedAndAFolderOfRealSamplesBecome
     ASSERT_TRUE(choosers.request);
     EXPECT_EQ(choosers.request->kind, ui::FileRequest::Kind::OpenFilesOrFolders);
     choosers.answer({kit});
+    const auto& banner =
+        shell.workspace.page<ui::shell::LibraryPage>(ui::shell::ViewId::Library)->libraryView.importBanner;
+    EXPECT_TRUE(banner.getContent().visible);
     bool sawProgress = library.link.importRunner().state().active;
     library.import.importChosen({kit});
     EXPECT_TRUE(awaitNotice().starts_with("Cannot import samples: An import is already running."));
@@ -204,7 +207,7 @@ TEST_F(LibraryServicesTest, AnAddedLocationIsListedAndAFolderOfRealSamplesBecome
 
     std::optional<core::ImportRunner::Outcome> outcome;
     ASSERT_TRUE(tickUntil([&] {
-        sawProgress = sawProgress || library.link.importRunner().state().progress.done > 0;
+        sawProgress = sawProgress || (banner.getContent().visible && banner.getContent().progress > 0.0f);
         outcome = library.link.importRunner().takeOutcome();
         return outcome.has_value();
     }));
