@@ -27,11 +27,12 @@ juce::String choosablePatterns()
 /// One level only; says in the log which parent was in the way.
 bool makeFolderChecked(const juce::File& folder)
 {
-    if (folder.isDirectory() || folder.createDirectory().wasOk())
-        return true;
+    const auto parent = folder.getParentDirectory();
+    // JUCE would make the missing parents too, and bring back a library folder that the user has moved.
+    if (!folder.isDirectory() && parent.isDirectory())
+        folder.createDirectory();
     if (!folder.isDirectory())
-        log::trace(folderNotMadeTrace, {folder.getParentDirectory().isDirectory()},
-                   folder.getParentDirectory().getFullPathName().toStdString());
+        log::trace(folderNotMadeTrace, {parent.isDirectory()}, parent.getFullPathName().toStdString());
     return folder.isDirectory();
 }
 
@@ -42,7 +43,9 @@ LibraryImport::LibraryImport(EditorContext& shared, LibraryLink& libraryLink) : 
 void LibraryImport::importSamples()
 {
     const FileRequest request{FileRequest::Kind::OpenFilesOrFolders,
-                              "Import samples (audio files, folders or .qub files)", {}, choosablePatterns()};
+                              "Import samples (audio files, folders or .qub files)",
+                              {},
+                              choosablePatterns()};
     editor.choosers.choose(request,
                            editor.lifetime.guard([this](const FileChoosers::Chosen& chosen) { importChosen(chosen); }));
 }
@@ -66,7 +69,8 @@ void LibraryImport::importChosen(const juce::Array<juce::File>& chosen)
 
     if (!root.isDirectory()) {
         makeFolderChecked(root.getChildFile("User Qubs"));
-        return editor.notices.showEditorNotice(noticeTitle, utf8(usermsg::folderMissingMessage(usingFallback, shownPath)));
+        return editor.notices.showEditorNotice(noticeTitle,
+                                               utf8(usermsg::folderMissingMessage(usingFallback, shownPath)));
     }
     const auto userQubs = lib::userQubsFolder();
     if (!userQubs.createDirectory().wasOk() && !makeFolderChecked(userQubs)) {

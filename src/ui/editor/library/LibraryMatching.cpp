@@ -40,8 +40,7 @@ std::uint64_t articulationOf(Brontal6AudioProcessor& processor, int lane)
 
 LibraryMatching::LibraryMatching(Brontal6AudioProcessor& owner, LibraryLink& libraryLink)
     : processor(owner), link(libraryLink), laneSpectra(owner.context().map.store)
-{
-}
+{}
 
 lib::LaneSpectra::Summary LibraryMatching::summaryOf(int lane, bool kit)
 {
@@ -102,8 +101,7 @@ void LibraryMatching::requestLaneMatches(std::uint64_t accepted, const lib::Inde
         const auto summary = summaryOf(kit ? lane : processor.context().currentLane.load(), kit);
         const auto path = sets.path(lane);
         const auto articulation = articulationOf(processor, lane);
-        const auto key =
-            mix(mixBytes(mix(mix(fnvOffset, accepted), summary.hash), path), articulation);
+        const auto key = mix(mixBytes(mix(mix(fnvOffset, accepted), summary.hash), path), articulation);
         laneKeys[static_cast<std::size_t>(lane)] = key;
         laneMatchWorker.request(lane, key, snapshot, summary.hits, {path, path.empty() ? 0 : articulation});
     }

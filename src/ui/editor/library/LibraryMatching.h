@@ -19,7 +19,7 @@ class LibraryMatching {
 public:
     /// What the tick needs to know of the views.
     struct Inputs {
-        int paneLane = 0;         ///< the sample pane's, and the hit editor's, current lane
+        int paneLane = 0; ///< the sample pane's, and the hit editor's, current lane
         bool gestureInProgress = false;
     };
 

@@ -1,23 +1,19 @@
 #include "ui/editor/library/LibraryPageWiring.h"
 
-#include "core/Utf8.h"
 #include "core/log/Log.h"
-#include "library/cache/AudioFileCache.h"
-#include "library/folders/LibraryFolders.h"
 #include "library/importing/ImportRunner.h"
 #include "library/index/Fingerprint.h"
 #include "platform/PathText.h"
 #include "processor/Loadout.h"
 #include "processor/transport/HostTransport.h"
 #include "sources/preview/PreviewPlayer.h"
+#include "ui/editor/library/AudioFilePreview.h"
 #include "ui/editor/library/LibraryServices.h"
 #include "ui/shell/pages/EditPage.h"
 #include "ui/shell/pages/LibraryPage.h"
 
 namespace bt6::ui::editor {
 namespace {
-
-constexpr std::uint16_t importSummaryTrace = 1813;
 
 using library::LibraryViewModel;
 using library::QubEntry;
@@ -36,18 +32,6 @@ edit::SamplePane* samplePaneOf(shell::ShellEditor& shell)
     return editPage != nullptr ? editPage->samplePane() : nullptr;
 }
 
-/// Plays a plain audio file through its entry in the audio cache, which the player keeps decoded.
-bool previewAudioFile(lib::PreviewService& player, const std::string& path)
-{
-    const auto cachePath = core::AudioFileCache::cachePathFor(path);
-    if (cachePath.empty())
-        return false;
-    if (player.replayMemory(cachePath))
-        return true;
-    const auto source = core::AudioFileCache::acquireSource(path);
-    return source && player.previewQub(source->cachePath, -1);
-}
-
 /// Both files have a fingerprint of their content, and it is the same.
 bool isSameContent(const std::string& a, const std::string& b)
 {
@@ -58,133 +42,106 @@ bool isSameContent(const std::string& a, const std::string& b)
 } // namespace
 
 LibraryPageWiring::LibraryPageWiring(EditorContext& shared, LibraryServices& library)
-    : editor(shared), services(library), page(installPage(shared.shell)), pane(samplePaneOf(shared.shell)),
-      builder(std::make_shared<library::LibraryFeedBuilder>(
-          [](std::function<void()> call) { juce::MessageManager::callAsync(std::move(call)); })),
-      libraryFeed(laneFeedHooks()), paneFeed(laneFeedHooks()), libraryBrowseFeed(rankingFeedHooks()),
-      paneBrowseFeed(rankingFeedHooks())
+    : editor(shared), services(library), page(installPage(shared.shell)), pane(samplePaneOf(shared.shell))
 {
-    for (auto* feed : {&libraryFeed, &paneFeed, &libraryBrowseFeed, &paneBrowseFeed})
-        feed->setBuilder(builder);
     editor.librarySnapshot = [this] { return services.link.client().snapshot(); };
 
     auto& view = page.libraryView;
     wireModel(view.matchModel, true);
     wireModel(view.browseModel, false);
+    wireFileBrowser(view.fileBrowser);
     if (pane != nullptr) {
         wireModel(pane->matchModel, true);
         wireModel(pane->browseModel, false);
+        wireFileBrowser(pane->fileBrowser);
     }
     wirePanes();
     wireServices();
-    rebuildLists();
+    services.feeds.setModels({&view.matchModel, &view.browseModel, pane != nullptr ? &pane->matchModel : nullptr,
+                              pane != nullptr ? &pane->browseModel : nullptr});
+    services.places.setBrowsePath(view.fileBrowser.currentFolder().toStdString(), false);
 }
 
-LibraryPageWiring::~LibraryPageWiring()
-{
-    editor.librarySnapshot = {};
-}
+LibraryPageWiring::~LibraryPageWiring() { editor.librarySnapshot = {}; }
 
 void LibraryPageWiring::editorClosing()
 {
-    services.onListsChanged = services.onIndexChanged = {};
-    services.onFocusChanged = {};
+    services.onIndexChanged = services.onMapViewReset = {};
+    services.feeds.onPanesFed = {};
     services.places.onBrowsePath = {};
-}
-
-library::LibrarySessionFeed::Hooks LibraryPageWiring::laneFeedHooks()
-{
-    auto& client = services.link.client();
-    return {.snapshot = [&client] { return client.snapshot(); },
-            .rankingsSettled = {},
-            .favouriteLookup = [&client](const library::SetIdentity& id) { return client.favorites().find(id); },
-            .favouriteIds = [&client] { return client.favorites().ids(); },
-            .lanePath = [this](int lane) { return lanePath(lane); },
-            .laneArticulation = [this](int lane) { return static_cast<std::uint64_t>(laneArticulation(lane)); },
-            .batchRanking = [this] { return services.matching.matchTarget(); },
-            .laneRanking = [this](int lane) { return services.matching.laneMatch(lane).ranking; },
-            .communityRows = {}};
-}
-
-library::LibrarySessionFeed::Hooks LibraryPageWiring::rankingFeedHooks()
-{
-    auto& client = services.link.client();
-    return {.snapshot = [this] { return services.matching.matchData(); },
-            .rankingsSettled = [this] { return services.matching.matchReady(); },
-            .favouriteLookup = [&client](const library::SetIdentity& id) { return client.favorites().find(id); },
-            .favouriteIds = [&client] { return client.favorites().ids(); },
-            .batchRanking = [this] { return services.matching.matchResult(); }};
+    services.favourites.onChanged = {};
+    services.import.onQueued = {};
+    services.feeds.setModels({});
 }
 
 void LibraryPageWiring::wireServices()
 {
-    auto& places = services.places;
-    places.onBrowsePath = [this](const std::string& folder) {
-        const auto path = utf8(folder);
-        for (auto* browser : browsers())
-            if (browser->currentFolder() != path)
-                browser->navigateTo(path, true);
-    };
-    for (auto* browser : browsers())
-        browser->onFolderChanged = [&places](const juce::String& folder) {
-            places.setBrowsePath(folder.toStdString(), false);
-        };
-    places.setBrowsePath(page.libraryView.fileBrowser.currentFolder().toStdString(), false);
-    refreshLibraryPlaces();
-    services.onListsChanged = [this] { rebuildLists(); };
-    services.onFocusChanged = [this](bool) { rebuildLists(); };
     services.onIndexChanged = [this] {
-        libraryFeed.rebuild(page.libraryView.matchModel);
+        services.feeds.rebuildLists();
+        for (auto* browser : fileBrowsers()) {
+            browser->setLibraryFolders(services.places.buildLibraryPlaces());
+            browser->rescan();
+        }
+    };
+    services.onMapViewReset = [this] {
+        page.libraryView.matchModel.setLaneResetMap(page.libraryView.matchModel.lane);
         if (pane != nullptr)
-            paneFeed.rebuild(pane->matchModel);
-        refreshLibraryPlaces();
-        page.libraryView.fileBrowser.rescan();
+            pane->matchModel.setLaneResetMap(pane->matchModel.lane);
+    };
+    services.feeds.onPanesFed = [this] { syncViews(); };
+    services.places.onBrowsePath = [this](const std::string& folder) {
+        const auto wanted = juce::String::fromUTF8(folder.c_str());
+        for (auto* browser : fileBrowsers())
+            if (browser->currentFolder() != wanted)
+                browser->navigateTo(wanted, true);
+    };
+    services.favourites.onChanged = [this] {
+        for (auto* browser : fileBrowsers())
+            browser->rescan();
+        services.feeds.rebuildLists();
+        services.feeds.refreshLibraryPanes();
     };
 }
 
-std::vector<library::FileBrowserPane*> LibraryPageWiring::browsers()
+std::vector<library::FileBrowserPane*> LibraryPageWiring::fileBrowsers()
 {
-    std::vector<library::FileBrowserPane*> panes{&page.libraryView.fileBrowser};
+    if (pane == nullptr)
+        return {&page.libraryView.fileBrowser};
+    return {&page.libraryView.fileBrowser, &pane->fileBrowser};
+}
+
+void LibraryPageWiring::syncViews()
+{
+    page.libraryView.matchMap.syncWithModel();
+    page.libraryView.browseMap.syncWithModel();
+    page.libraryView.syncFromModel();
     if (pane != nullptr)
-        panes.push_back(&pane->fileBrowser);
-    return panes;
+        pane->refreshPanes();
 }
 
-void LibraryPageWiring::refreshLibraryPlaces()
+void LibraryPageWiring::wireFileBrowser(library::FileBrowserPane& browser)
 {
-    std::vector<library::LibraryFolderEntry> folders;
-    for (const auto& place : services.places.buildLibraryPlaces())
-        if (place.present)
-            folders.push_back({utf8(place.name), utf8(place.path), true});
-    for (auto* browser : browsers())
-        browser->setLibraryFolders(folders);
-}
-
-void LibraryPageWiring::rebuildLists()
-{
-    auto& view = page.libraryView;
-    libraryFeed.rebuild(view.matchModel);
-    libraryBrowseFeed.rebuild(view.browseModel);
-    if (pane != nullptr) {
-        paneFeed.rebuild(pane->matchModel);
-        paneBrowseFeed.rebuild(pane->browseModel);
-    }
-}
-
-std::string LibraryPageWiring::lanePath(int lane) const
-{
-    if (!isLane(lane))
-        return {};
-    const auto lock = editor.lockState();
-    return editor.processor.loadout().sets.path(lane);
-}
-
-int LibraryPageWiring::laneArticulation(int lane) const
-{
-    if (!isLane(lane))
-        return 1;
-    const auto lock = editor.lockState();
-    return editor.processor.context().retainedState.editPanel.lanes[lane].articulation;
+    auto& favourites = services.favourites;
+    const auto asArray = [](const std::vector<juce::File>& files) {
+        return juce::Array<juce::File>(files.data(), static_cast<int>(files.size()));
+    };
+    browser.listFavorites = [&favourites] {
+        const auto files = favourites.favouritePaths();
+        return std::vector<juce::File>(files.begin(), files.end());
+    };
+    browser.countFavorites = [&favourites, asArray](const std::vector<juce::File>& files) {
+        return favourites.countFavourites(asArray(files));
+    };
+    browser.onAddFavorites = [&favourites, asArray](const std::vector<juce::File>& files) {
+        favourites.setFavourites(asArray(files), true);
+    };
+    browser.onRemoveFavorites = [&favourites, asArray](const std::vector<juce::File>& files) {
+        favourites.setFavourites(asArray(files), false);
+    };
+    browser.onFolderChanged = [this](const juce::String& folder) {
+        services.places.setBrowsePath(folder.toStdString(), false);
+    };
+    browser.setLibraryFolders(services.places.buildLibraryPlaces());
 }
 
 void LibraryPageWiring::previewEntry(const QubEntry& entry, int articulation)
@@ -211,8 +168,7 @@ void LibraryPageWiring::wireModel(LibraryViewModel& model, bool firstModel)
     model.loadEntry = [this, firstModel, libraryFirst](int lane, const QubEntry& entry) {
         if (!firstModel)
             libraryFirst->setLoadedPath(entry.path);
-        editor.laneLoading.load(
-            {lane, entry.path, static_cast<std::uint64_t>(std::max(entry.articulationNumber(), 0))});
+        services.favourites.loadListRow(lane, entry, true);
     };
     model.isSameFile = isSameContent;
     model.previewEntry = [this](int, const QubEntry& entry, int articulation) { previewEntry(entry, articulation); };
@@ -232,6 +188,7 @@ void LibraryPageWiring::wirePanes()
 {
     auto& view = page.libraryView;
     view.importSamples = [this] { services.import.importSamples(); };
+    services.import.onQueued = [this] { syncImportStatus(); };
     view.onImportBannerAction = [this] {
         services.link.importRunner().stop();
         syncImportStatus();
@@ -253,6 +210,7 @@ void LibraryPageWiring::wirePanes()
     pane->rankedList.traceSource = 0;
     pane->rankedList.onDeleted = filesChanged;
     pane->loadedQub = [this](int lane) { return loadedQub(lane); };
+    pane->onLaneShown = [this](int lane) { services.feeds.paneLaneChanged(lane); };
     pane->drumTypeOf = [this](const std::string& path) {
         const auto snapshot = services.link.client().snapshot();
         const auto* record = snapshot.find(path);
@@ -263,19 +221,12 @@ void LibraryPageWiring::wirePanes()
 
 edit::SamplePane::LoadedQub LibraryPageWiring::loadedQub(int lane)
 {
-    edit::SamplePane::LoadedQub loaded{.path = lanePath(lane)};
-    const int articulation = laneArticulation(lane);
-    if (articulation > 0)
-        loaded.articulation = articulation;
-    if (loaded.path.empty() || !isLane(lane))
-        return loaded;
-    auto& cached = fingerprints[static_cast<std::size_t>(lane)];
-    if (!cached.valid || cached.path != loaded.path) {
-        const auto read = lib::fileFingerprint(loaded.path);
-        cached = {loaded.path, read ? std::optional(*read) : std::nullopt, true};
-    }
-    if (cached.fingerprint) {
-        loaded.fingerprint = *cached.fingerprint;
+    auto& feeds = services.feeds;
+    edit::SamplePane::LoadedQub loaded{.path = feeds.lanePath(lane)};
+    if (const auto articulation = feeds.laneArticulation(lane); articulation > 0)
+        loaded.articulation = static_cast<std::int64_t>(articulation);
+    if (const auto fingerprint = feeds.laneFingerprint(lane)) {
+        loaded.fingerprint = *fingerprint;
         loaded.hasFingerprint = true;
     }
     return loaded;
@@ -292,7 +243,7 @@ void LibraryPageWiring::followLoadedSet()
     if (pane == nullptr)
         return;
     const int lane = editor.shell.laneSelection.current();
-    auto path = lanePath(lane);
+    auto path = services.feeds.lanePath(lane);
     if (lane == shownLane && path == shownPath)
         return;
     shownLane = lane;
@@ -300,12 +251,10 @@ void LibraryPageWiring::followLoadedSet()
     pane->refreshLoaded(lane);
 }
 
-void LibraryPageWiring::laneLoaded(int)
+void LibraryPageWiring::laneLoaded(int lane)
 {
-    juce::MessageManager::callAsync(editor.lifetime.guard([this] {
-        libraryFeed.rebuild(page.libraryView.matchModel);
-        page.libraryView.syncFromModel();
-    }));
+    if (pane != nullptr)
+        pane->refreshLoaded(lane);
 }
 
 void LibraryPageWiring::syncImportStatus()
@@ -322,25 +271,6 @@ void LibraryPageWiring::syncImportStatus()
                                             .primaryText = juce::String::fromUTF8(text.actionLabel.c_str())});
     if (changed)
         page.libraryView.resized();
-    if (auto outcome = services.link.importRunner().takeOutcome())
-        finishImport(*outcome);
-}
-
-void LibraryPageWiring::finishImport(const core::ImportRunner::Outcome& outcome)
-{
-    log::trace(importSummaryTrace, {static_cast<std::int64_t>(outcome.writtenSets.size()),
-                                    static_cast<std::int64_t>(outcome.failures.size()),
-                                    static_cast<std::int64_t>(outcome.unreadableAudioCount),
-                                    static_cast<std::int64_t>(outcome.notAudioCount), outcome.stopped,
-                                    static_cast<std::int64_t>(outcome.messageCode)});
-    if (!outcome.writtenSets.empty())
-        services.places.setBrowsePath(lib::libraryRootFolder().getFullPathName().toStdString(), true);
-    if (outcome.title.empty())
-        return;
-    auto body = outcome.text;
-    for (const auto& detail : outcome.details)
-        body += "\n" + detail;
-    editor.notices.showEditorNotice(utf8(outcome.title), utf8(body));
 }
 
 } // namespace bt6::ui::editor

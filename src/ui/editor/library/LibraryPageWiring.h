@@ -1,9 +1,7 @@
 #pragma once
 
-#include "library/importing/ImportRunner.h"
 #include "ui/edit/samples/SamplePane.h"
 #include "ui/editor/EditorContext.h"
-#include "ui/library/feed/LibrarySessionFeed.h"
 
 namespace bt6::ui::shell {
 class LibraryPage;
@@ -13,9 +11,9 @@ namespace bt6::ui::editor {
 
 class LibraryServices;
 
-/// Ties the library page and the hit editor's sample pane to the processor and the library: installs the page, feeds
-/// the four list models from the index on one builder thread, and fills the hooks through which they load, preview,
-/// compare and import. Message thread only.
+/// Ties the library page and the hit editor's sample pane to the processor and the library: installs the page, hands
+/// the four list models to the library's feeds, and fills the hooks through which they load, preview, compare, mark
+/// favourites, browse and import. Message thread only.
 class LibraryPageWiring final : public ViewWiring {
 public:
     LibraryPageWiring(EditorContext&, LibraryServices&);
@@ -32,34 +30,20 @@ public:
     void syncImportStatus();
 
 private:
-    struct CachedFingerprint {
-        std::string path;
-        std::optional<lib::Fingerprint> fingerprint;
-        bool valid = false;
-    };
-
-    library::LibrarySessionFeed::Hooks laneFeedHooks();
-    library::LibrarySessionFeed::Hooks rankingFeedHooks();
     void wireServices();
+    void wireFileBrowser(library::FileBrowserPane&);
+    std::vector<library::FileBrowserPane*> fileBrowsers();
+    void syncViews();
     void wireModel(library::LibraryViewModel&, bool pageModel);
     void wirePanes();
-    void rebuildLists();
-    void refreshLibraryPlaces();
-    void finishImport(const core::ImportRunner::Outcome&);
-    std::vector<library::FileBrowserPane*> browsers();
-    /// Selects what the current lane holds whenever that changes, also when nothing but a load changed it.
-    void followLoadedSet();
     void previewEntry(const library::QubEntry&, int articulation);
-    std::string lanePath(int lane) const;
-    int laneArticulation(int lane) const;
+    /// Selects what the current lane holds whenever that changes, also when an automatic load changed it.
+    void followLoadedSet();
 
     EditorContext& editor;
     LibraryServices& services;
     shell::LibraryPage& page;
     edit::SamplePane* pane = nullptr;
-    std::shared_ptr<library::LibraryFeedBuilder> builder;
-    library::LibrarySessionFeed libraryFeed, paneFeed, libraryBrowseFeed, paneBrowseFeed;
-    PerLane<CachedFingerprint> fingerprints{};
     int shownLane = -1;
     std::string shownPath;
 };

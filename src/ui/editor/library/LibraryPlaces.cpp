@@ -30,8 +30,7 @@ const core::FolderStatus* statusOf(const std::vector<core::FolderStatus>& status
 
 LibraryPlaces::LibraryPlaces(EditorContext& shared, LibraryLink& libraryLink, std::function<void()> onApplied)
     : editor(shared), link(libraryLink), applied(std::move(onApplied))
-{
-}
+{}
 
 void LibraryPlaces::start()
 {
@@ -42,9 +41,8 @@ void LibraryPlaces::start()
     const bool retired = locations.retireFallbackPath(defaultExists);
     if (!hadKey || retired)
         storeLibraryLocations(locations, retired ? EditKind::FallbackRetired : EditKind::FirstStore, {});
-    log::trace(locationsTrace,
-               {static_cast<int>(EditKind::StartUp), static_cast<int>(locations.extraFolders.size()),
-                !locations.fallbackPath.empty(), defaultExists, 0});
+    log::trace(locationsTrace, {static_cast<int>(EditKind::StartUp), static_cast<int>(locations.extraFolders.size()),
+                                !locations.fallbackPath.empty(), defaultExists, 0});
     applyLibraryLocations(false);
 }
 
@@ -59,10 +57,9 @@ void LibraryPlaces::fillSettingsHooks(shell::SettingsServices& hooks)
     hooks.removeLibraryLocation = [this](const juce::String& path) { removeLibraryLocation(path.toStdString()); };
     hooks.relocateLibraryLocation = [this](const juce::String& path) {
         message = {};
-        chooseLibraryLocation("Choose where this folder is now", [this, old = path.toStdString()](
-                                                                     const juce::File& chosen) {
-            relocateLibraryLocation(old, chosen);
-        });
+        chooseLibraryLocation(
+            "Choose where this folder is now",
+            [this, old = path.toStdString()](const juce::File& chosen) { relocateLibraryLocation(old, chosen); });
     };
 }
 
@@ -70,10 +67,11 @@ void LibraryPlaces::chooseLibraryLocation(const juce::String& title, std::functi
 {
     const FileRequest request{FileRequest::Kind::OpenFolder, title,
                               juce::File(utf8(editor.shell.viewState.primaryLibraryFolder()))};
-    editor.choosers.choose(request, editor.lifetime.guard([chosen = std::move(chosen)](const FileChoosers::Chosen& files) {
-        if (!files.isEmpty() && files.getFirst() != juce::File())
-            chosen(files.getFirst());
-    }));
+    editor.choosers.choose(request,
+                           editor.lifetime.guard([chosen = std::move(chosen)](const FileChoosers::Chosen& files) {
+                               if (!files.isEmpty() && files.getFirst() != juce::File())
+                                   chosen(files.getFirst());
+                           }));
 }
 
 std::vector<lib::LibraryFolder> LibraryPlaces::currentFolders() const
@@ -123,8 +121,8 @@ void LibraryPlaces::finishEdit(const lib::LibraryLocations& edited, const lib::L
     if (kind != EditKind::Remove) {
         const auto stored = editor.shell.viewState.libraryLocations();
         log::trace(locationsTrace,
-                   {static_cast<int>(kind), static_cast<int>(stored.extraFolders.size()),
-                    !stored.fallbackPath.empty(), UiSettings::defaultFolderExists(), static_cast<int>(outcome.code)},
+                   {static_cast<int>(kind), static_cast<int>(stored.extraFolders.size()), !stored.fallbackPath.empty(),
+                    UiSettings::defaultFolderExists(), static_cast<int>(outcome.code)},
                    path);
     }
     showLibraryLocationProblem(outcome);
@@ -177,13 +175,13 @@ void LibraryPlaces::applyLibraryLocations(bool rescan)
     refreshSettingsPage();
 }
 
-std::vector<LibraryPlace> LibraryPlaces::buildLibraryPlaces() const
+std::vector<library::LibraryFolderEntry> LibraryPlaces::buildLibraryPlaces() const
 {
     const auto statuses = link.client().folderStatuses();
-    std::vector<LibraryPlace> places;
+    std::vector<library::LibraryFolderEntry> places;
     for (const auto& row : lib::libraryLocationRows(currentFolders())) {
         const auto* status = statusOf(statuses, row.path);
-        places.push_back({row.name, row.path, status == nullptr || status->present});
+        places.push_back({utf8(row.name), utf8(row.path), status == nullptr || status->present});
     }
     return places;
 }
@@ -196,10 +194,9 @@ shell::SettingsServices::LibraryLocationsView LibraryPlaces::libraryLocationsVie
     for (const auto& row : lib::libraryLocationRows(currentFolders())) {
         const auto* status = statusOf(statuses, row.path);
         const bool missing = status != nullptr ? !status->present : !juce::File(utf8(row.path)).isDirectory();
-        const auto counted =
-            status != nullptr ? lib::libraryCountText(status->setCount, status->sampleCount) : lib::libraryCountText(0, 0);
-        view.rows.push_back({utf8(row.name), utf8(row.path),
-                             utf8(status == nullptr && missing ? std::string("Not found") : counted),
+        const auto counted = status != nullptr ? lib::libraryCountText(status->setCount, status->sampleCount)
+                                               : lib::libraryCountText(0, 0);
+        view.rows.push_back({utf8(row.name), utf8(row.path), utf8(missing ? std::string("Not found") : counted),
                              std::exchange(first, false), missing});
     }
     view.note = message;

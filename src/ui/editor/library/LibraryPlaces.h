@@ -1,6 +1,7 @@
 #pragma once
 
 #include "library/folders/LibraryLocations.h"
+#include "ui/library/browse/Places.h"
 #include "ui/shell/settings/SettingsHooks.h"
 
 #include <juce_core/juce_core.h>
@@ -13,15 +14,6 @@ namespace bt6::ui::editor {
 
 struct EditorContext;
 class LibraryLink;
-
-/// A library folder as the file browsers offer it.
-struct LibraryPlace {
-    std::string name;
-    std::string path;
-    bool present = true;
-
-    bool operator==(const LibraryPlace&) const = default;
-};
 
 /// The folders of the user's sample library: the settings page's list of them, the edits made there, and what follows
 /// when they change: the library root, the folders that the index holds, and the browse folder. Message thread.
@@ -39,7 +31,8 @@ public:
     void fillSettingsHooks(shell::SettingsServices&);
 
     shell::SettingsServices::LibraryLocationsView libraryLocationsView() const;
-    std::vector<LibraryPlace> buildLibraryPlaces() const;
+    /// As the file browsers offer them: a folder that the index finds missing is no place to go.
+    std::vector<library::LibraryFolderEntry> buildLibraryPlaces() const;
 
     void addLibraryLocation(const juce::File& chosen);
     void removeLibraryLocation(const std::string& path);

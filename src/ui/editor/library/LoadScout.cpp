@@ -36,8 +36,7 @@ int articulationOf(const library::QubEntry& row)
 
 LoadScout::LoadScout(EditorContext& shared, LibraryLink& libraryLink, LibraryMatching& libraryMatching)
     : editor(shared), link(libraryLink), matching(libraryMatching)
-{
-}
+{}
 
 void LoadScout::userLoadStarted(int lane)
 {

@@ -2,10 +2,10 @@
 
 #include "core/Lane.h"
 
-#include <set>
 #include "library/index/IndexRecord.h"
 #include "library/ranking/Ranking.h"
 #include "ui/widgets/sets/QubEntry.h"
+#include <set>
 
 namespace bt6::ui::editor {
 

@@ -64,6 +64,7 @@ void LaneLoading::finishUserLoad(const UserLoad& request, const QubLoadOutcome& 
     if (failed)
         return showLoadFailure(usermsg::LoadTarget::Lane, request.path, outcome);
 
+    juce::NullCheckedInvocation::invoke(userLoadFinished, request);
     editor.tellViews(&ViewWiring::laneLoaded, request.lane);
     editor.shell.undoHost.history.noteChange();
     editor.shell.laneSelection.select(request.lane);

@@ -6,6 +6,7 @@
 #include "support/EngineRig.h"
 #include "support/Results.h"
 #include "ui/editor/StandaloneRig.h"
+#include "ui/shell/pages/LibraryPage.h"
 
 #include <filesystem>
 #include <set>
@@ -19,8 +20,20 @@ const std::string drumkits = "/usr/share/hydrogen/data/drumkits/";
 
 class LibraryServicesTest : public StandaloneRig {
 protected:
+    /// The names in the page's list of the lane, first to last.
+    std::vector<std::string> listed(int lane) const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : page.laneList(lane))
+            names.push_back(juce::File(entry.path).getFileName().toStdString());
+        return names;
+    }
+
     LibraryServices& library = editor.libraryServices();
     core::LibraryIndexHub::Client& index = library.link.client();
+    /// The library page's list of sets.
+    ui::library::LibraryViewModel& page =
+        shell.workspace.page<ui::shell::LibraryPage>(ui::shell::ViewId::Library)->libraryView.matchModel;
 
     /// Ticks as the editor's timer does, until `done` holds.
     bool tickUntil(const std::function<bool()>& done)
@@ -32,7 +45,10 @@ protected:
         });
     }
 
-    bool scanned() { return tickUntil([&] { return index.isReady() && !index.isBusy(); }); }
+    bool scanned()
+    {
+        return tickUntil([&] { return index.isReady() && !index.isBusy(); });
+    }
 
     std::set<std::string> indexedNames()
     {
@@ -63,10 +79,15 @@ TEST_F(LibraryServicesTest, AtFirstStartTheStarterSetsAreIndexedAndTheEmptyLaneG
 {
     ASSERT_TRUE(scanned());
     const std::set<std::string> starters{"Starter Kick.qub", "Starter Snare.qub", "Starter Hi-Hat.qub",
-                                         "Starter Toms.qub", "Starter Ride.qub", "Starter Crash.qub"};
+                                         "Starter Toms.qub", "Starter Ride.qub",  "Starter Crash.qub"};
     EXPECT_EQ(indexedNames(), starters);
     for (const auto& record : index.snapshot().records())
         EXPECT_TRUE(record.hasFeatures) << record.path;
+
+    ASSERT_TRUE(tickUntil([&] { return library.feeds.primed() && listed(Lane::Kick).size() == 1; }));
+    EXPECT_EQ(listed(Lane::Kick), std::vector<std::string>{"Starter Kick.qub"});
+    EXPECT_EQ(listed(Lane::Toms), std::vector<std::string>{"Starter Toms.qub"});
+    EXPECT_EQ(listed(Lane::Ride).size(), 2u);
 
     const int lane = processor->context().currentLane;
     ASSERT_TRUE(tickUntil([&] { return !loadout.sets.path(lane).empty() && !loadout.sets.requests.isAnyInFlight(); }));
@@ -108,10 +129,12 @@ TEST_F(LibraryServicesTest, AfterASnareRecordingIsLoadedTheSetMadeFromThatSnareR
     folder.createDirectory();
     for (const auto& entry : std::filesystem::directory_iterator(drumkits + "ColomboAcousticDrumkit"))
         if (entry.path().filename().string().starts_with("snare"))
-            std::filesystem::copy(entry, folder.getChildFile(entry.path().filename().string()).getFullPathName().toStdString());
+            std::filesystem::copy(
+                entry, folder.getChildFile(entry.path().filename().string()).getFullPathName().toStdString());
 
     std::vector<std::vector<float>> takes;
-    for (const auto& entry : std::set<std::filesystem::path>{std::filesystem::directory_iterator(drumkits + "BJA_Pacific"), {}}) {
+    for (const auto& entry :
+         std::set<std::filesystem::path>{std::filesystem::directory_iterator(drumkits + "BJA_Pacific"), {}}) {
         if (entry.filename().string().starts_with("SN4_")) {
             const auto audio = valueOf(core::readAudioFile(entry));
             takes.push_back(lib::decodeToMono(audio.bytes, audio.bitsPerSample, audio.channels));
@@ -134,6 +157,10 @@ TEST_F(LibraryServicesTest, AfterASnareRecordingIsLoadedTheSetMadeFromThatSnareR
     };
     ASSERT_TRUE(tickUntil([&] { return !first().empty(); }));
     EXPECT_EQ(first(), wanted);
+    // The page's list follows: ranked rows first, the best at the top.
+    ASSERT_TRUE(tickUntil(
+        [&] { return !page.laneList(Lane::Snare).empty() && page.laneList(Lane::Snare).front().matchPercent >= 0; }));
+    EXPECT_EQ(listed(Lane::Snare).front(), "Wanted Snare.qub");
     ASSERT_TRUE(tickUntil([&] { return library.matching.matchReady() && library.matching.matchResult()->reference; }));
     EXPECT_EQ(library.matching.matchResult()->lanes[Lane::Snare]->entries.front().sound.path, wanted);
     ASSERT_TRUE(tickUntil([&] {
@@ -151,8 +178,14 @@ TEST_F(LibraryServicesTest, AnAddedLocationIsListedAndAFolderOfRealSamplesBecome
 
     const auto kit = juce::File(scratchPath("Millo"));
     ASSERT_TRUE(juce::File(drumkits + "Millo-Drums_v.1").copyDirectoryTo(kit));
-    addLocation(kit);
+    shell.openSettings();
+    press("Add a sample library location");
+    ASSERT_TRUE(choosers.request);
+    EXPECT_EQ(choosers.request->title, "Choose a folder to add to your sample library");
+    choosers.answer({kit});
     ASSERT_TRUE(scanned());
+    pumpPending();
+    EXPECT_NE(findControl(editor, "Remove Millo"), nullptr);
     EXPECT_EQ(settingsRows(), std::vector<std::string>({"Qub Files | 6 QUBs | fixed", "Millo | 17 samples"}));
     addLocation(kit.getChildFile("nowhere"));
     EXPECT_EQ(shell.libraryLocations().note, "Brontal can't read that folder.");
@@ -163,34 +196,33 @@ TEST_F(LibraryServicesTest, AnAddedLocationIsListedAndAFolderOfRealSamplesBecome
     ASSERT_TRUE(choosers.request);
     EXPECT_EQ(choosers.request->kind, ui::FileRequest::Kind::OpenFilesOrFolders);
     choosers.answer({kit});
+    const auto& banner =
+        shell.workspace.page<ui::shell::LibraryPage>(ui::shell::ViewId::Library)->libraryView.importBanner;
+    EXPECT_TRUE(banner.getContent().visible);
     bool sawProgress = library.link.importRunner().state().active;
     library.import.importChosen({kit});
     EXPECT_TRUE(awaitNotice().starts_with("Cannot import samples: An import is already running."));
     EXPECT_EQ(errorCodeInText(notice()), 416);
     press("OK");
 
-    // The editor takes the outcome as it shows the progress; the sets are in the library then.
+    std::optional<core::ImportRunner::Outcome> outcome;
     ASSERT_TRUE(tickUntil([&] {
-        const auto state = library.link.importRunner().state();
-        sawProgress = sawProgress || state.progress.done > 0;
-        return sawProgress && !state.active;
+        sawProgress = sawProgress || (banner.getContent().visible && banner.getContent().progress > 0.0f);
+        outcome = library.link.importRunner().takeOutcome();
+        return outcome.has_value();
     }));
     EXPECT_TRUE(sawProgress);
-    ASSERT_TRUE(scanned());
-    std::vector<std::string> writtenSets;
-    for (const auto& record : index.snapshot().records())
-        if (juce::File(record.path).isAChildOf(lib::userQubsFolder()))
-            writtenSets.push_back(record.path);
-    EXPECT_GE(writtenSets.size(), 10u);
+    EXPECT_GE(outcome->writtenSets.size(), 10u) << outcome->text;
 
-    for (const auto& path : writtenSets) {
+    ASSERT_TRUE(scanned());
+    for (const auto& path : outcome->writtenSets) {
         ASSERT_TRUE(juce::File(path).isAChildOf(lib::userQubsFolder())) << path;
         const auto* record = index.snapshot().find(path);
         ASSERT_NE(record, nullptr) << path;
         // The kit's silent placeholder has nothing to measure.
         EXPECT_EQ(record->hasFeatures, !path.ends_with("emptySample.qub")) << path;
     }
-    const auto made = writtenSets.front();
+    const auto made = outcome->writtenSets.front();
     shell.laneSelection.select(Lane::Kick);
     editor.context().laneLoading.load({Lane::Kick, made});
     EXPECT_TRUE(comesToPlay(made, Lane::Kick));
