@@ -1,6 +1,8 @@
 #include "ui/editor/library/LibraryPageWiring.h"
 
+#include "core/Utf8.h"
 #include "core/log/Log.h"
+#include "library/folders/LibraryFolders.h"
 #include "library/importing/ImportRunner.h"
 #include "library/index/Fingerprint.h"
 #include "platform/PathText.h"
@@ -14,6 +16,8 @@
 
 namespace bt6::ui::editor {
 namespace {
+
+constexpr std::uint16_t importSummaryTrace = 1813;
 
 using library::LibraryViewModel;
 using library::QubEntry;
@@ -62,7 +66,10 @@ LibraryPageWiring::LibraryPageWiring(EditorContext& shared, LibraryServices& lib
     services.places.setBrowsePath(view.fileBrowser.currentFolder().toStdString(), false);
 }
 
-LibraryPageWiring::~LibraryPageWiring() { editor.librarySnapshot = {}; }
+LibraryPageWiring::~LibraryPageWiring()
+{
+    editor.librarySnapshot = {};
+}
 
 void LibraryPageWiring::editorClosing()
 {
@@ -271,6 +278,25 @@ void LibraryPageWiring::syncImportStatus()
                                             .primaryText = juce::String::fromUTF8(text.actionLabel.c_str())});
     if (changed)
         page.libraryView.resized();
+    if (auto outcome = services.link.importRunner().takeOutcome())
+        finishImport(*outcome);
+}
+
+void LibraryPageWiring::finishImport(const core::ImportRunner::Outcome& outcome)
+{
+    log::trace(importSummaryTrace, {static_cast<std::int64_t>(outcome.writtenSets.size()),
+                                    static_cast<std::int64_t>(outcome.failures.size()),
+                                    static_cast<std::int64_t>(outcome.unreadableAudioCount),
+                                    static_cast<std::int64_t>(outcome.notAudioCount), outcome.stopped,
+                                    static_cast<std::int64_t>(outcome.messageCode)});
+    if (!outcome.writtenSets.empty())
+        services.places.setBrowsePath(lib::libraryRootFolder().getFullPathName().toStdString(), true);
+    if (outcome.title.empty())
+        return;
+    auto body = outcome.text;
+    for (const auto& detail : outcome.details)
+        body += "\n" + detail;
+    editor.notices.showEditorNotice(utf8(outcome.title), utf8(body));
 }
 
 } // namespace bt6::ui::editor

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "library/importing/ImportRunner.h"
 #include "ui/edit/samples/SamplePane.h"
 #include "ui/editor/EditorContext.h"
 
@@ -39,6 +40,8 @@ private:
     void previewEntry(const library::QubEntry&, int articulation);
     /// Selects what the current lane holds whenever that changes, also when an automatic load changed it.
     void followLoadedSet();
+    /// Tells of what a finished import did and opens the library's folder when it wrote sets.
+    void finishImport(const core::ImportRunner::Outcome&);
 
     EditorContext& editor;
     LibraryServices& services;

@@ -95,6 +95,16 @@ TEST_F(LibraryPageWiringTest, AnImportShowsItsProgressAndStopsAfterTheCurrentSet
     EXPECT_TRUE(tickUntil([&] { return !banner.isVisible(); }));
 }
 
+TEST_F(LibraryPageWiringTest, AnImportThatFindsNoAudioSaysSo)
+{
+    const auto folder = scratch("Notes");
+    ASSERT_TRUE(folder.createDirectory());
+    ASSERT_TRUE(folder.getChildFile("readme.txt").replaceWithText("no drums here"));
+    library.import.importChosen({folder});
+    EXPECT_TRUE(awaitNotice().starts_with("Cannot import samples: Nothing in that selection can be imported."))
+        << notice();
+}
+
 TEST_F(LibraryPageWiringTest, AClassRowChoosesATomSetOfItsOwnFromTheLibrary)
 {
     auto& backend = shell.workspace.page<ui::shell::EditPage>(ui::shell::ViewId::Edit)->editView.model.backend();

@@ -101,10 +101,13 @@ TEST_F(LibraryPlacesTest, ImportsGoToTheStandInWhileTheDefaultFolderIsMissing)
     locations.fallbackPath = standIn.getFullPathName().toStdString();
     shell.viewState.setLibraryLocations(locations);
     library.import.importChosen({source});
-    std::optional<core::ImportRunner::Outcome> outcome;
-    ASSERT_TRUE(pumpUntil([&] { return (outcome = library.link.importRunner().takeOutcome()).has_value(); }));
-    ASSERT_EQ(outcome->writtenSets.size(), 1u) << outcome->text;
-    EXPECT_TRUE(juce::File(outcome->writtenSets.front()).isAChildOf(standIn.getChildFile("User Qubs")));
+    // The editor takes the outcome; what it wrote is in the stand-in's own folder.
+    const auto userQubs = standIn.getChildFile("User Qubs");
+    ASSERT_TRUE(pumpUntil([&] {
+        editor.timerCallback();
+        return !library.link.importRunner().state().active && userQubs.getNumberOfChildFiles(juce::File::findFiles) > 0;
+    }));
+    EXPECT_EQ(userQubs.getNumberOfChildFiles(juce::File::findFiles, "*.qub"), 1);
     EXPECT_EQ(lib::libraryRootFolder(), standIn);
 }
 

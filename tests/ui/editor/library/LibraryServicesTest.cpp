@@ -205,24 +205,27 @@ TEST_F(LibraryServicesTest, AnAddedLocationIsListedAndAFolderOfRealSamplesBecome
     EXPECT_EQ(errorCodeInText(notice()), 416);
     press("OK");
 
-    std::optional<core::ImportRunner::Outcome> outcome;
+    // The editor takes the outcome as it shows the progress; the banner goes once the sets are written.
     ASSERT_TRUE(tickUntil([&] {
         sawProgress = sawProgress || (banner.getContent().visible && banner.getContent().progress > 0.0f);
-        outcome = library.link.importRunner().takeOutcome();
-        return outcome.has_value();
+        return sawProgress && !banner.isVisible() && !library.link.importRunner().state().active;
     }));
     EXPECT_TRUE(sawProgress);
-    EXPECT_GE(outcome->writtenSets.size(), 10u) << outcome->text;
-
     ASSERT_TRUE(scanned());
-    for (const auto& path : outcome->writtenSets) {
+    std::vector<std::string> writtenSets;
+    for (const auto& record : index.snapshot().records())
+        if (juce::File(record.path).isAChildOf(lib::userQubsFolder()))
+            writtenSets.push_back(record.path);
+    EXPECT_GE(writtenSets.size(), 10u);
+
+    for (const auto& path : writtenSets) {
         ASSERT_TRUE(juce::File(path).isAChildOf(lib::userQubsFolder())) << path;
         const auto* record = index.snapshot().find(path);
         ASSERT_NE(record, nullptr) << path;
         // The kit's silent placeholder has nothing to measure.
         EXPECT_EQ(record->hasFeatures, !path.ends_with("emptySample.qub")) << path;
     }
-    const auto made = outcome->writtenSets.front();
+    const auto made = writtenSets.front();
     shell.laneSelection.select(Lane::Kick);
     editor.context().laneLoading.load({Lane::Kick, made});
     EXPECT_TRUE(comesToPlay(made, Lane::Kick));
