@@ -204,6 +204,11 @@ void SamplePane::wirePanes()
         }
         refreshPanes();
     };
+    fileBrowser.qubDragStarter().startDrag = [this](library::logic::QubDrag drag, juce::Component& source) {
+        drag.type = drumTypeOf ? drumTypeOf(drag.path)
+                               : static_cast<lib::DrumType>(matchModel.laneGroupOfPath(drag.path));
+        library::logic::startQubDrag(drag, source);
+    };
     rankedList.dragGesture.startDrag = [](library::logic::QubDrag drag, juce::Component& source) {
         library::logic::startQubDrag(drag, source);
     };
