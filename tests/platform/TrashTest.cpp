@@ -4,6 +4,7 @@
 
 #include <gmock/gmock.h>
 
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
@@ -51,6 +52,26 @@ TEST(Trash, MovesTheFileAndRecordsWhereItCameFrom)
     struct stat info{};
     ASSERT_EQ(::stat((trash / "files").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u);
+}
+
+/// What the desktop's own trash tools list, one "date time original-path" a line.
+std::string listedByTrashCli()
+{
+    std::string listed;
+    if (auto* pipe = ::popen("trash-list 2>&1", "r")) {
+        char buffer[512];
+        while (std::fgets(buffer, sizeof buffer, pipe))
+            listed += buffer;
+        ::pclose(pipe);
+    }
+    return listed;
+}
+
+TEST(Trash, TheDesktopsToolsSeeWhereTheFileCameFrom)
+{
+    const auto path = make("Grüne snare 1.wav");
+    ASSERT_EQ(moveToTrash(path, userTrashFolder()), TrashResult::Moved);
+    EXPECT_THAT(listedByTrashCli(), testing::MatchesRegex("[0-9-]+ [0-9:]+ " + path + "\n"));
 }
 
 TEST(Trash, NamesThatClashGetANumber)

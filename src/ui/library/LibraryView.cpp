@@ -17,7 +17,10 @@ constexpr const char* termsAgreedKey = "ui.community.termsAgreed";
 constexpr const char* autoPreviewTip = "Play each sample you select while playback is stopped";
 constexpr int agreedTermsVersion = 1;
 
-std::string chipSettingName(int group) { return lib::drumTypeName(static_cast<lib::DrumType>(group)); }
+std::string chipSettingName(int group)
+{
+    return lib::drumTypeName(static_cast<lib::DrumType>(group));
+}
 
 bool isExistingFolder(const std::string& path)
 {
@@ -53,9 +56,9 @@ void LibraryView::setUpControls()
     importBanner.setTitle("Import progress");
     importBanner.onPrimary = [this] { NullCheckedInvocation::invoke(onImportBannerAction); };
 
-    categoryRadio = std::make_unique<widgets::B6SegmentGroup>(juce::StringArray{"KICK", "SNARE", "TOMS", "CYMBALS"},
-                                                              widgets::B6SegmentGroup::Style::Standard,
-                                                              "Library category");
+    categoryRadio =
+        std::make_unique<widgets::B6SegmentGroup>(juce::StringArray{"KICK", "SNARE", "TOMS", "CYMBALS"},
+                                                  widgets::B6SegmentGroup::Style::Standard, "Library category");
     categoryRadio->setFitToText(true);
     lightInGroupColors(*categoryRadio, [this] { return matchMap.colourMode != MapPane::ColourMode::Heatmap; });
     categoryRadio->onSelect = [this](int index) {
@@ -166,7 +169,8 @@ void LibraryView::wireSearchRow()
         if (openStorePage)
             return openStorePage();
         const auto& list = matchModel.laneList(matchModel.lane);
-        const auto offer = std::find_if(list.begin(), list.end(), [](const QubEntry& entry) { return entry.storeOnly; });
+        const auto offer =
+            std::find_if(list.begin(), list.end(), [](const QubEntry& entry) { return entry.storeOnly; });
         if (offer != list.end())
             matchModel.openStoreRow(matchModel.lane, static_cast<int>(offer - list.begin()));
     };
@@ -312,7 +316,10 @@ void LibraryView::setCommunitySide(std::unique_ptr<CommunitySide> side)
     syncFromModel();
 }
 
-bool LibraryView::communityTermsAgreed() const { return viewState.getIntValue(termsAgreedKey, 0) > 0; }
+bool LibraryView::communityTermsAgreed() const
+{
+    return viewState.getIntValue(termsAgreedKey, 0) > 0;
+}
 
 bool LibraryView::communityActive() const
 {
@@ -459,7 +466,10 @@ void LibraryView::setLoadedSample(const LoadedSampleLine::Content& content)
         resized();
 }
 
-void LibraryView::setEditQubEnabled(bool enabled) { editQubButton.setEnabled(enabled); }
+void LibraryView::setEditQubEnabled(bool enabled)
+{
+    editQubButton.setEnabled(enabled);
+}
 
 void LibraryView::setStemChipsShown(bool shown)
 {
@@ -478,8 +488,8 @@ void LibraryView::setCompactHeader(bool compact)
 
 void LibraryView::applyModeVisibility()
 {
-    const auto shown = modeVisibility(matchModel.mode, communityAvailable && community != nullptr,
-                                      communityTermsAgreed());
+    const auto shown =
+        modeVisibility(matchModel.mode, communityAvailable && community != nullptr, communityTermsAgreed());
     for (juce::Component* part : {static_cast<juce::Component*>(&matchMap), static_cast<juce::Component*>(&rankedList),
                                   static_cast<juce::Component*>(categoryRadio.get())})
         part->setVisible(shown.matchPanes);
@@ -567,26 +577,25 @@ void LibraryView::resized()
 {
     const bool whole = fullPage();
     const bool liveNote = community != nullptr && community->hasLiveNote();
-    const auto layout = LibraryLayout::of({.bounds = getLocalBounds(),
-                                           .compact = compactHeader,
-                                           .liveNote = liveNote,
-                                           .fullPage = whole,
-                                           .browser = matchModel.mode == "browser",
-                                           .community = community != nullptr && (community->pane().isVisible() ||
-                                                                                  community->termsCard().isVisible()),
-                                           .stemChips = stemChipsShown,
-                                           .stemChipsWidth = stemChips.preferredWidth(),
-                                           .editQubWidth = editQubButton.bestWidth(),
-                                           .newQubWidth = newQubButton.bestWidth(),
-                                           .sampleLabelWidth = LoadedSampleLine::labelWidth(),
-                                           .loadedSample = !loadedLine.content().name.empty(),
-                                           .loadedNaturalWidth = LoadedSampleLine::labelWidth() + 8 +
-                                                                 loadedLine.nameWidth() + loadedLine.detailWidth(),
-                                           .searchRowMinWidth = searchRow.preferredWidth(),
-                                           .includedBanner = includedBanner.isVisible(),
-                                           .includedBannerHeight = includedBanner.preferredHeight(),
-                                           .importBanner = importBanner.isVisible(),
-                                           .categoryWidth = categoryRadio->contentWidth()});
+    const auto layout = LibraryLayout::of(
+        {.bounds = getLocalBounds(),
+         .compact = compactHeader,
+         .liveNote = liveNote,
+         .fullPage = whole,
+         .browser = matchModel.mode == "browser",
+         .community = community != nullptr && (community->pane().isVisible() || community->termsCard().isVisible()),
+         .stemChips = stemChipsShown,
+         .stemChipsWidth = stemChips.preferredWidth(),
+         .editQubWidth = editQubButton.bestWidth(),
+         .newQubWidth = newQubButton.bestWidth(),
+         .sampleLabelWidth = LoadedSampleLine::labelWidth(),
+         .loadedSample = !loadedLine.content().name.empty(),
+         .loadedNaturalWidth = LoadedSampleLine::labelWidth() + 8 + loadedLine.nameWidth() + loadedLine.detailWidth(),
+         .searchRowMinWidth = searchRow.preferredWidth(),
+         .includedBanner = includedBanner.isVisible(),
+         .includedBannerHeight = includedBanner.preferredHeight(),
+         .importBanner = importBanner.isVisible(),
+         .categoryWidth = categoryRadio->contentWidth()});
     if (community != nullptr) {
         community->liveNote().setVisible(layout.showsLiveNote);
         community->liveNote().setBounds(layout.liveNote);
@@ -620,12 +629,10 @@ void LibraryView::paint(juce::Graphics& g)
         if (part.isVisible())
             paintSoftShadow(g, part.getBounds().toFloat(), Theme::cardRadius);
     };
-    for (const juce::Component* part : {static_cast<const juce::Component*>(&importBanner),
-                                        static_cast<const juce::Component*>(&includedBanner),
-                                        static_cast<const juce::Component*>(&matchMap),
-                                        static_cast<const juce::Component*>(&browseMap),
-                                        static_cast<const juce::Component*>(&fileBrowser),
-                                        static_cast<const juce::Component*>(&rankedList)})
+    for (const juce::Component* part :
+         {static_cast<const juce::Component*>(&importBanner), static_cast<const juce::Component*>(&includedBanner),
+          static_cast<const juce::Component*>(&matchMap), static_cast<const juce::Component*>(&browseMap),
+          static_cast<const juce::Component*>(&fileBrowser), static_cast<const juce::Component*>(&rankedList)})
         shadowAround(*part);
     if (community == nullptr)
         return;

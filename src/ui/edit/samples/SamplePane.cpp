@@ -96,9 +96,9 @@ void SamplePane::setUpControls()
 
     mapDisclosure.setToggleState(viewState.getBoolValue(mapExpandedKey, true), juce::dontSendNotification);
 
-    for (juce::Component* child : std::initializer_list<juce::Component*>{
-             &mapDisclosure, tabs.get(), favouritesChip.get(), autoPreview.get(), heatmap.get(), category.get(),
-             editQub.get()})
+    for (juce::Component* child :
+         std::initializer_list<juce::Component*>{&mapDisclosure, tabs.get(), favouritesChip.get(), autoPreview.get(),
+                                                 heatmap.get(), category.get(), editQub.get()})
         addAndMakeVisible(child);
 }
 
@@ -170,8 +170,7 @@ void SamplePane::wireControls()
         viewState.setMapHeatmap(heatmap->getToggleState());
         viewState.saveNow();
         syncHeatmap();
-        NullCheckedInvocation::invoke(onHeatmapChanged,
-                                      matchMap.colourMode == library::MapPane::ColourMode::Heatmap);
+        NullCheckedInvocation::invoke(onHeatmapChanged, matchMap.colourMode == library::MapPane::ColourMode::Heatmap);
     };
     searchBox.onTextChanged = [this](const juce::String& text) {
         browseModel.setSearchText(text.toStdString());
@@ -387,8 +386,7 @@ void SamplePane::resized()
                                               .rankedSearchRow = rankedList.isEmbedded(),
                                               .editQubWidth = editQub->bestWidth(),
                                               .tabsWidth = tabs->contentWidth(),
-                                              .disclosureTextWidth =
-                                                  textWidthCeil(MapDisclosure::text, type::caps),
+                                              .disclosureTextWidth = textWidthCeil(MapDisclosure::text, type::caps),
                                               .categoryWidth = category->contentWidth()});
     editQub->setBounds(layout.editQub);
     tabs->setBounds(layout.tabs);

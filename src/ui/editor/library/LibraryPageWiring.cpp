@@ -232,7 +232,24 @@ edit::SamplePane::LoadedQub LibraryPageWiring::loadedQub(int lane)
     return loaded;
 }
 
-void LibraryPageWiring::tick(bool) { syncImportStatus(); }
+void LibraryPageWiring::tick(bool)
+{
+    syncImportStatus();
+    followLoadedSet();
+}
+
+void LibraryPageWiring::followLoadedSet()
+{
+    if (pane == nullptr)
+        return;
+    const int lane = editor.shell.laneSelection.current();
+    auto path = services.feeds.lanePath(lane);
+    if (lane == shownLane && path == shownPath)
+        return;
+    shownLane = lane;
+    shownPath = std::move(path);
+    pane->refreshLoaded(lane);
+}
 
 void LibraryPageWiring::laneLoaded(int lane)
 {

@@ -37,11 +37,15 @@ private:
     void wireModel(library::LibraryViewModel&, bool pageModel);
     void wirePanes();
     void previewEntry(const library::QubEntry&, int articulation);
+    /// Selects what the current lane holds whenever that changes, also when an automatic load changed it.
+    void followLoadedSet();
 
     EditorContext& editor;
     LibraryServices& services;
     shell::LibraryPage& page;
     edit::SamplePane* pane = nullptr;
+    int shownLane = -1;
+    std::string shownPath;
 };
 
 } // namespace bt6::ui::editor

@@ -146,6 +146,12 @@ void FileBrowserPane::refreshMatches(LibraryViewModel& model)
     matchScores[current->path] = own;
 }
 
+std::optional<int> FileBrowserPane::matchScoreFor(const std::string& path) const
+{
+    const auto found = matchScores.find(path);
+    return found == matchScores.end() ? std::nullopt : std::optional<int>(found->second);
+}
+
 void FileBrowserPane::followModel(LibraryViewModel& model)
 {
     const auto* current = model.currentEntry();
@@ -672,7 +678,7 @@ juce::PopupMenu FileBrowserPane::buildContextMenu() const
 void FileBrowserPane::showContextMenu(juce::Point<int> screenPoint)
 {
     auto menu = buildContextMenu();
-    if (!menu.containsAnyActiveItems() && menu.getNumItems() == 0)
+    if (menu.getNumItems() == 0)
         return;
     menu.showMenuAsync(menuOptionsFor(*this).withTargetScreenArea({screenPoint.x, screenPoint.y, 1, 1}),
                        [self = SafePointer(this)](int id) {
@@ -718,6 +724,14 @@ void FileBrowserPane::confirmDelete(const std::vector<juce::File>& files)
 void FileBrowserPane::finishDelete(const std::vector<juce::File>& files)
 {
     const auto failed = browse::trashFiles(files, trashFolder);
+    // A search lists what its walk found earlier, so the files that went must leave its results too.
+    if (searchWalk)
+        std::erase_if(searchWalk->results, [&](const Entry& entry) {
+            return !entry.isFolder() && !juce::File(utf8(entry.path)).exists() &&
+                   std::ranges::any_of(files, [&](const juce::File& file) {
+                       return file.getFullPathName().toStdString() == entry.path;
+                   });
+        });
     selected.clear();
     rescan();
     if (onFilesTrashed)

@@ -113,6 +113,9 @@ public:
     /// The MATCH column's values, from the model's ranked lists.
     void refreshMatches(LibraryViewModel&);
 
+    /// The MATCH column's value for a path: -1 for "—", none when the path has none.
+    std::optional<int> matchScoreFor(const std::string& path) const;
+
     /// Selects the file of the model's current entry, when it is one on disk that is not selected already.
     void followModel(LibraryViewModel&);
 

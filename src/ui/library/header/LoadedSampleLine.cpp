@@ -25,8 +25,7 @@ float capitalBaseline(const juce::Font& font, int height)
     return height / 2.0f - box.getCentreY();
 }
 
-void drawOnBaseline(juce::Graphics& g, const juce::String& text, const juce::Font& font, int x, int width,
-                    int height)
+void drawOnBaseline(juce::Graphics& g, const juce::String& text, const juce::Font& font, int x, int width, int height)
 {
     if (width <= 0)
         return;
@@ -119,8 +118,8 @@ void LoadedSampleLine::mouseMove(const juce::MouseEvent& event)
     const int left = labelWidth() + labelGap;
     const int x = event.getPosition().x;
     if (shown.showsText && shown.cut && x >= left && x < left + shown.nameWidth + shown.detailWidth) {
-        widgets::showHoverNameFor(*this, textArea(), utf8(current.name) + utf8(current.detail),
-                                  makeFont(textType), themeColour(ThemeColour::textStrong));
+        widgets::showHoverNameFor(*this, textArea(), utf8(current.name) + utf8(current.detail), makeFont(textType),
+                                  themeColour(ThemeColour::textStrong));
         return;
     }
     widgets::hideHoverNameFor(*this);

@@ -23,47 +23,96 @@ const ContrastPair& lanePairOf(const MapDotScene& scene, int lane)
     return scene.lanePairs[static_cast<std::size_t>(std::clamp(lane, 0, laneCount - 1))];
 }
 
-struct DotPainter {
-    juce::Graphics& g;
-    const MapDotScene& scene;
-    MapView view = scene.view();
-    float radius = dotRadius(scene.compact);
-    juce::Path halo = makeHalo(radius);
+/// How much of a pixel whose centre lies `distance` from a circle's centre the circle's disc covers.
+float discCoverage(float radius, float distance)
+{
+    return std::clamp(radius - distance + 0.5f, 0.0f, 1.0f);
+}
 
-    static juce::Path makeHalo(float r)
-    {
-        juce::Path circle, ring;
-        circle.addCentredArc(0, 0, r + 1.0f, r + 1.0f, 0.0f, 0.0f, juce::MathConstants<float>::twoPi, true);
-        circle.closeSubPath();
-        juce::PathStrokeType(haloWidth).createStrokedPath(ring, circle);
-        return ring;
-    }
+float ringCoverage(float inner, float outer, float distance)
+{
+    return discCoverage(outer, distance) - discCoverage(inner, distance);
+}
 
-    juce::Point<float> at(double x, double y) const { return view.toPane(x, y).toFloat(); }
+/// Draws the dots straight into an image of device pixels. A path fill costs an edge table over the whole clip,
+/// which on ten thousand dots takes far longer than a frame; each dot here touches only its own pixels.
+class DotRaster {
+public:
+    DotRaster(const MapDotScene& scene, float pixelScale)
+        : scene(scene), scale(pixelScale),
+          image(juce::Image::ARGB, std::max(1, static_cast<int>(std::ceil(scene.width * pixelScale))),
+                std::max(1, static_cast<int>(std::ceil(scene.height * pixelScale))), true, juce::SoftwareImageType()),
+          pixels(image, juce::Image::BitmapData::readWrite), radius(dotRadius(scene.compact) * pixelScale)
+    {}
 
+    const juce::Image& picture() const { return image; }
+
+    juce::Point<float> at(double x, double y) const { return (view.toPane(x, y) * scale).toFloat(); }
+
+    /// Halo (dark palettes only), the filled dot, then its outline in the background colour.
     void dot(juce::Point<float> p, juce::Colour colour)
     {
-        if (scene.darkPalette) {
-            const auto alpha = static_cast<juce::uint8>(std::min(255L, std::lround(colour.getAlpha() / 4.0)));
-            g.setColour(colour.withAlpha(alpha));
-            g.fillPath(halo, juce::AffineTransform::translation(p));
-        }
-        const auto box = juce::Rectangle<float>(2 * radius, 2 * radius).withCentre(p);
-        g.setColour(colour);
-        g.fillEllipse(box);
-        g.setColour(scene.background);
-        g.drawEllipse(box, outlineWidth);
+        const auto fill = colour.getPixelARGB();
+        const auto halo =
+            colour.withAlpha(static_cast<juce::uint8>(std::min(255L, std::lround(colour.getAlpha() / 4.0))))
+                .getPixelARGB();
+        const auto edge = scene.background.getPixelARGB();
+        const float haloInner = radius + scale * (1.0f - haloWidth / 2.0f), haloOuter = haloInner + scale * haloWidth;
+        const float edgeInner = radius - scale * outlineWidth / 2.0f, edgeOuter = edgeInner + scale * outlineWidth;
+        forEachPixel(p, haloOuter, [&](juce::PixelARGB& pixel, float d) {
+            if (scene.darkPalette)
+                blend(pixel, halo, ringCoverage(haloInner, haloOuter, d));
+            blend(pixel, fill, discCoverage(radius, d));
+            blend(pixel, edge, ringCoverage(edgeInner, edgeOuter, d));
+        });
     }
 
+    /// A hollow ring: a wide one in the background colour under a thin one in the colour.
     void ring(juce::Point<float> p, juce::Colour colour)
     {
-        const float r = radius + 0.75f;
-        const auto box = juce::Rectangle<float>(2 * r, 2 * r).withCentre(p);
-        g.setColour(scene.background);
-        g.drawEllipse(box, 3.5f);
-        g.setColour(colour);
-        g.drawEllipse(box, outlineWidth);
+        const auto base = scene.background.getPixelARGB(), line = colour.getPixelARGB();
+        const float r = radius + 0.75f * scale;
+        const float baseHalf = 1.75f * scale, lineHalf = outlineWidth / 2.0f * scale;
+        forEachPixel(p, r + baseHalf, [&](juce::PixelARGB& pixel, float d) {
+            blend(pixel, base, ringCoverage(r - baseHalf, r + baseHalf, d));
+            blend(pixel, line, ringCoverage(r - lineHalf, r + lineHalf, d));
+        });
     }
+
+private:
+    template <typename Shade>
+    void forEachPixel(juce::Point<float> centre, float reach, Shade&& shade)
+    {
+        const int x0 = std::max(0, static_cast<int>(std::floor(centre.x - reach - 1.0f)));
+        const int y0 = std::max(0, static_cast<int>(std::floor(centre.y - reach - 1.0f)));
+        const int x1 = std::min(pixels.width - 1, static_cast<int>(std::ceil(centre.x + reach + 1.0f)));
+        const int y1 = std::min(pixels.height - 1, static_cast<int>(std::ceil(centre.y + reach + 1.0f)));
+        for (int y = y0; y <= y1; ++y) {
+            auto* row = reinterpret_cast<juce::PixelARGB*>(pixels.getLinePointer(y));
+            const float dy = static_cast<float>(y) + 0.5f - centre.y;
+            for (int x = x0; x <= x1; ++x) {
+                const float dx = static_cast<float>(x) + 0.5f - centre.x;
+                const float d = std::sqrt(dx * dx + dy * dy);
+                if (d < reach + 0.5f)
+                    shade(row[x], d);
+            }
+        }
+    }
+
+    static void blend(juce::PixelARGB& pixel, juce::PixelARGB colour, float coverage)
+    {
+        if (coverage <= 0.0f)
+            return;
+        colour.multiplyAlpha(static_cast<int>(coverage * 255.0f + 0.5f));
+        pixel.blend(colour);
+    }
+
+    const MapDotScene& scene;
+    const float scale;
+    const MapView view = scene.view();
+    juce::Image image;
+    juce::Image::BitmapData pixels;
+    const float radius;
 };
 
 } // namespace
@@ -82,9 +131,8 @@ void MapDotScene::takePalette(int lane, bool groupColouring)
     lanePair = contrastPair(laneAccent, muted, background, colourSafe);
     for (int i = 0; i < laneCount; ++i)
         lanePairs[static_cast<std::size_t>(i)] =
-            groupColours && colourSafe
-                ? contrastPair(laneColours[static_cast<std::size_t>(i)], muted, background, true)
-                : ContrastPair{juce::Colours::white, juce::Colour(0xFF808080u), 0.0};
+            groupColours && colourSafe ? contrastPair(laneColours[static_cast<std::size_t>(i)], muted, background, true)
+                                       : ContrastPair{juce::Colours::white, juce::Colour(0xFF808080u), 0.0};
 }
 
 std::vector<double> rankFractions(const MapDotScene& scene)
@@ -139,18 +187,21 @@ juce::Colour dotColour(const MapDotScene& scene, const MapDotScene::Dot& dot, do
 
 void paintDots(juce::Graphics& g, const MapDotScene& scene)
 {
-    DotPainter painter{g, scene};
+    const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    DotRaster raster(scene, scale);
     for (const auto& other : scene.otherDots)
-        painter.dot(painter.at(other.x, other.y), otherDotColour(scene, other.lane).withAlpha(otherDotAlpha));
+        raster.dot(raster.at(other.x, other.y), otherDotColour(scene, other.lane).withAlpha(otherDotAlpha));
 
     const auto fractions = rankFractions(scene);
     for (std::size_t i = 0; i < scene.dots.size(); ++i) {
         const auto& dot = scene.dots[i];
-        painter.dot(painter.at(dot.x, dot.y), dotColour(scene, dot, fractions[i]));
+        raster.dot(raster.at(dot.x, dot.y), dotColour(scene, dot, fractions[i]));
     }
 
     for (const auto& community : scene.communityDots)
-        painter.ring(painter.at(community.x, community.y), otherDotColour(scene, community.lane));
+        raster.ring(raster.at(community.x, community.y), otherDotColour(scene, community.lane));
+
+    g.drawImageTransformed(raster.picture(), juce::AffineTransform::scale(1.0f / scale));
 }
 
 } // namespace bt6::ui::library

@@ -34,8 +34,8 @@ struct MapDotScene {
     ContrastPair lanePair;
     std::array<ContrastPair, 6> lanePairs{};
     double focusX = mapMiddleX, focusY = mapMiddleY; ///< Ranks by distance are measured from here.
-    std::vector<Dot> dots;           ///< Rows of the current group.
-    std::vector<PlainDot> otherDots; ///< Visible entries of the other groups.
+    std::vector<Dot> dots;                           ///< Rows of the current group.
+    std::vector<PlainDot> otherDots;                 ///< Visible entries of the other groups.
     std::vector<PlainDot> communityDots;
 
     MapView view() const noexcept { return {width, height, zoom, centreX, centreY}; }

@@ -83,8 +83,8 @@ MapButtonLayout layoutMapButtons(int width, MapButtonsPresent present) noexcept
     layout.speaker = at(width - 46);
     layout.stop = at(width - 86);
     layout.heatmap = at(width - 126);
-    const int leftEdge = present.heatmap ? layout.heatmap.getX()
-                         : present.stop  ? layout.stop.getX()
+    const int leftEdge = present.heatmap   ? layout.heatmap.getX()
+                         : present.stop    ? layout.stop.getX()
                          : present.speaker ? layout.speaker.getX()
                                            : width - 6;
     layout.community = at(leftEdge - 40);
@@ -110,7 +110,9 @@ juce::Rectangle<float> recordedLabelBox(juce::Point<float> point, int width, int
     if (std::max(x - rightLimit, 0.0f) > std::max(labelInset - left, 0.0f))
         x = left;
     const float y = point.y - labelHeight / 2.0f;
-    const auto clampTo = [](float v, float upper) { return upper < labelInset ? labelInset : std::clamp(v, labelInset, upper); };
+    const auto clampTo = [](float v, float upper) {
+        return upper < labelInset ? labelInset : std::clamp(v, labelInset, upper);
+    };
     return {clampTo(x, rightLimit), clampTo(y, height - labelInset - labelHeight), boxWidth, labelHeight};
 }
 

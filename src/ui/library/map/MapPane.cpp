@@ -92,7 +92,6 @@ void MapPane::syncWithModel()
     const bool shown = mapShown();
     if (speakerToggle)
         speakerToggle->setVisible(shown && previewsAvailable);
-    stopButton->setVisible(shown && previewsAvailable);
     if (heatmapToggle)
         heatmapToggle->setVisible(shown);
     if (communityToggle)
@@ -177,9 +176,10 @@ void MapPane::setCommunityButtonShown(bool shown)
 
 void MapPane::layoutButtons()
 {
-    const auto layout = layoutMapButtons(
-        getWidth(), {speakerToggle && speakerToggle->isVisible(), stopButton->isVisible(), heatmapToggle != nullptr,
-                     communityToggle != nullptr});
+    stopButton->setVisible(mapShown() && previewsAvailable);
+    const auto layout =
+        layoutMapButtons(getWidth(), {speakerToggle && speakerToggle->isVisible(), stopButton->isVisible(),
+                                      heatmapToggle != nullptr, communityToggle != nullptr});
     if (speakerToggle)
         speakerToggle->setBounds(layout.speaker);
     stopButton->setBounds(layout.stop);
@@ -473,8 +473,7 @@ void MapPane::updateHoverName()
 {
     const auto card = hoverCard();
     if (card.nameIsCut())
-        widgets::showHoverNameFor(*this, card.nameArea, card.name, card.nameFont,
-                                  themeColour(ThemeColour::textStrong));
+        widgets::showHoverNameFor(*this, card.nameArea, card.name, card.nameFont, themeColour(ThemeColour::textStrong));
     else
         widgets::hideHoverNameFor(*this);
 }

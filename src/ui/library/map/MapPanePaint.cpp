@@ -113,34 +113,33 @@ void MapPane::requestDots(std::uint64_t key, float scale, int pw, int ph)
     auto scene = std::make_shared<const MapDotScene>(buildScene());
     requestedKey = key;
     const auto shown = view();
-    feedBuilder->submit(
-        reinterpret_cast<LibraryFeedBuilder::Key>(this),
-        [scene, shown, scale, key, pw, ph, alive = alive,
-         self = juce::Component::SafePointer<MapPane>(this)]() -> LibraryFeedBuilder::Installer {
-            juce::Image image(juce::Image::ARGB, pw, ph, true, juce::SoftwareImageType());
-            {
-                juce::Graphics layer(image);
-                layer.addTransform(juce::AffineTransform::scale(scale));
-                paintDots(layer, *scene);
-            }
-            return [image, shown, scale, key, alive, self]() mutable {
-                if (!*alive || self == nullptr)
-                    return;
-                auto& pane = *self;
-                pane.dotsImage = std::move(image);
-                pane.dotsWidth = shown.width;
-                pane.dotsHeight = shown.height;
-                pane.dotsZoom = shown.zoom;
-                pane.dotsCentreX = shown.centreX;
-                pane.dotsCentreY = shown.centreY;
-                pane.dotsScale = scale;
-                pane.installedKey = key;
-                if (pane.requestedKey == key)
-                    pane.requestedKey = 0;
-                ++pane.imageBuilds;
-                pane.repaint();
-            };
-        });
+    feedBuilder->submit(reinterpret_cast<LibraryFeedBuilder::Key>(this),
+                        [scene, shown, scale, key, pw, ph, alive = alive,
+                         self = juce::Component::SafePointer<MapPane>(this)]() -> LibraryFeedBuilder::Installer {
+                            juce::Image image(juce::Image::ARGB, pw, ph, true, juce::SoftwareImageType());
+                            {
+                                juce::Graphics layer(image);
+                                layer.addTransform(juce::AffineTransform::scale(scale));
+                                paintDots(layer, *scene);
+                            }
+                            return [image, shown, scale, key, alive, self]() mutable {
+                                if (!*alive || self == nullptr)
+                                    return;
+                                auto& pane = *self;
+                                pane.dotsImage = std::move(image);
+                                pane.dotsWidth = shown.width;
+                                pane.dotsHeight = shown.height;
+                                pane.dotsZoom = shown.zoom;
+                                pane.dotsCentreX = shown.centreX;
+                                pane.dotsCentreY = shown.centreY;
+                                pane.dotsScale = scale;
+                                pane.installedKey = key;
+                                if (pane.requestedKey == key)
+                                    pane.requestedKey = 0;
+                                ++pane.imageBuilds;
+                                pane.repaint();
+                            };
+                        });
 }
 
 void MapPane::paintBackground(juce::Graphics& g)

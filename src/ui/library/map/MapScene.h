@@ -19,8 +19,8 @@ struct MapSceneSettings {
 /// Everything of the pane and the palette that its picture depends on, hashed into the scene key.
 struct MapSceneView {
     std::int32_t width = 0, height = 0;
-    float scale = 1.0f;         ///< Physical pixels per pane unit.
-    std::int32_t palette = 0;   ///< 2 when colour-safe, else the theme's mode.
+    float scale = 1.0f;       ///< Physical pixels per pane unit.
+    std::int32_t palette = 0; ///< 2 when colour-safe, else the theme's mode.
     bool compact = false;
     bool insetBackground = false;
     double zoom = 1.0, centreX = mapMiddleX, centreY = mapMiddleY;

@@ -154,7 +154,8 @@ public:
     /// defers like a commit.
     bool setCommunityList(int lane, EntryList&& list);
 
-    /// Here and in the peer; each model whose flag changed commits.
+    /// Whether the rankings have settled and the map can show. Here and in the peer; each model whose flag changed
+    /// commits.
     void setMapReady(bool ready);
 
     /// Between these, commits defer `onChanged` to one call at the end.
@@ -167,7 +168,7 @@ public:
     void setLane(int lane, bool keepMap);
     /// The page's lane tabs: a new map, cursor and lasso reset.
     void setLaneResetMap(int lane);
-    /// The map's group switch; clamped to 0..3.
+    /// The map's group switch (the category radio); clamped to 0..3.
     void setMapGroup(int group);
     /// Holds the lane's group on the map without a commit.
     void holdGroupOfLane(int lane);
@@ -213,7 +214,7 @@ public:
     static bool matchesQuery(const std::string& text, const std::string& query);
     /// Search, favourites and chips.
     bool passesFilters(const QubEntry& entry, int entryLane) const;
-    /// Rows that pass the filters and, while a lasso is engaged, lie in it.
+    /// The rows that the ranked list shows: those that pass the filters and, while a lasso is engaged, lie in it.
     std::vector<int> visibleRows();
 
     /// The packed row of the nearest shown dot strictly within the distance, or `LibraryRowRef::none`. At equal
@@ -245,10 +246,11 @@ public:
     void setCursor(int row);
     /// The map's click on a dot of the current list: selects, loads and may audition.
     void clickMapRow(int row);
-    /// Moves the cursor to a random row that can load; loads nothing.
+    /// The map's random pick: moves the cursor to a row that can load; loads nothing.
     void pickRandomRow();
     void loadCurrent();
-    /// The default action of an activation: load, then maybe audition.
+    /// The default action of an activation: load, then maybe audition. A list that installed `onActivate` calls it
+    /// when it loads later.
     void afterActivate();
     /// Articulation -1 for the entry's own.
     void previewRow(int row, int articulation);

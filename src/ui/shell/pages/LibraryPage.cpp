@@ -95,7 +95,10 @@ void LibraryPage::forEachModel(const std::function<void(library::LibraryViewMode
     }
 }
 
-void LibraryPage::setCompact(bool compact) { libraryView.setCompactHeader(compact); }
+void LibraryPage::setCompact(bool compact)
+{
+    libraryView.setCompactHeader(compact);
+}
 
 void LibraryPage::laneSelected(int lane)
 {
@@ -118,7 +121,10 @@ void LibraryPage::inputModeChanged(InputMode mode)
     libraryView.syncFromModel();
 }
 
-void LibraryPage::shown(ViewId) { libraryView.syncFromModel(); }
+void LibraryPage::shown(ViewId)
+{
+    libraryView.syncFromModel();
+}
 
 bool LibraryPage::handleShortcut(const juce::KeyPress& key)
 {

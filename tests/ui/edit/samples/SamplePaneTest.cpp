@@ -47,8 +47,12 @@ TEST_F(SamplePaneTest, BindsAClampedLaneAndRebindsOnlyWhenAskedForAnother)
 
 TEST_F(SamplePaneTest, CategoryFollowsTheLaneGroup)
 {
-    for (const auto& [lane, category] : {std::pair(Lane::Kick, 0), {Lane::Snare, 1}, {Lane::Hat, 3}, {Lane::Toms, 2},
-                                         {Lane::Ride, 3}, {Lane::Crash, 3}}) {
+    for (const auto& [lane, category] : {std::pair(Lane::Kick, 0),
+                                         {Lane::Snare, 1},
+                                         {Lane::Hat, 3},
+                                         {Lane::Toms, 2},
+                                         {Lane::Ride, 3},
+                                         {Lane::Crash, 3}}) {
         pane.setLane(lane);
         EXPECT_EQ(pane.category->selectedIndex(), category) << lane;
     }

@@ -58,8 +58,8 @@ TEST(LoadedSampleLine, ShareOfRoomGoesToTheDetailFirst)
     for (const auto& [width, label, name, detail, hasText, expected] : {
              Case{120, 50, 100, 40, true, {true, 22, 40, true}},
              Case{300, 50, 100, 40, true, {true, 100, 40, false}},
-             Case{70, 50, 100, 80, true, {}},       // 12 px of room
-             Case{97, 50, 100, 80, true, {}},       // 39 px
+             Case{70, 50, 100, 80, true, {}}, // 12 px of room
+             Case{97, 50, 100, 80, true, {}}, // 39 px
              Case{98, 50, 100, 80, true, {true, 0, 40, true}},
              Case{300, 50, 0, 0, false, {}},
          }) {
@@ -83,8 +83,8 @@ TEST(LoadedSampleLine, ChangesOnlyWithNameDetailOrNumber)
 
 TEST(LoadedSampleLine, PaintsNothingWithoutRoomOrName)
 {
-    for (const auto& [width, name] : {std::pair(LoadedSampleLine::labelWidth() + 8 + 39, "Snare"),
-                                      std::pair(400, "")}) {
+    for (const auto& [width, name] :
+         {std::pair(LoadedSampleLine::labelWidth() + 8 + 39, "Snare"), std::pair(400, "")}) {
         LoadedSampleLine line;
         line.setSize(width, 24);
         line.setContent({name, name[0] ? "" : " (3)", "", 0});

@@ -10,8 +10,8 @@ namespace {
 
 juce::Colour rgb(int r, int g, int b, int a = 255)
 {
-    return juce::Colour::fromRGBA(static_cast<juce::uint8>(r), static_cast<juce::uint8>(g),
-                                  static_cast<juce::uint8>(b), static_cast<juce::uint8>(a));
+    return juce::Colour::fromRGBA(static_cast<juce::uint8>(r), static_cast<juce::uint8>(g), static_cast<juce::uint8>(b),
+                                  static_cast<juce::uint8>(a));
 }
 
 TEST(MapColours, RampsInterpolateBetweenTheirStopsAndClampOutside)

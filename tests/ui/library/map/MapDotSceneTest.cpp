@@ -1,5 +1,5 @@
-#include "ui/library/map/HoverCard.h"
 #include "ui/library/map/MapDotScene.h"
+#include "ui/library/map/HoverCard.h"
 #include "ui/widgets/sets/QubEntry.h"
 
 #include <gmock/gmock.h>
@@ -22,8 +22,9 @@ MapDotScene sceneOf(std::vector<MapDotScene::Dot> dots, bool groupColours = fals
 TEST(MapDotScene, RanksBySimilarityOrElseByNearnessToTheFocus)
 {
     // Percentages rank where there are any; negative ones and unclassified dots stay unranked.
-    EXPECT_THAT(rankFractions(sceneOf({{0, 0, 1, 40}, {0, 0, 1, -1}, {0, 0, 1, 90}, {0, 0, 1, 10}, {0, 0, 1, 70, true}})),
-                ElementsAre(0.5, -1.0, 1.0, 0.0, -1.0));
+    EXPECT_THAT(
+        rankFractions(sceneOf({{0, 0, 1, 40}, {0, 0, 1, -1}, {0, 0, 1, 90}, {0, 0, 1, 10}, {0, 0, 1, 70, true}})),
+        ElementsAre(0.5, -1.0, 1.0, 0.0, -1.0));
     EXPECT_THAT(rankFractions(sceneOf({{0, 0, 1, 5}, {0, 0, 1, 3}})), ElementsAre(1.0, 0.0));
     EXPECT_THAT(rankFractions(sceneOf({{0, 0, 1, 5}})), ElementsAre(1.0));
 

@@ -1,5 +1,5 @@
-#include "ui/library/map/DrumIcons.h"
 #include "ui/library/map/MapGeometry.h"
+#include "ui/library/map/DrumIcons.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
+#include "ui/library/map/MapPane.h"
 #include "support/MessageLoop.h"
 #include "support/gui/Controls.h"
 #include "support/gui/Snapshot.h"
 #include "support/gui/Stage.h"
-#include "ui/library/map/MapPane.h"
 #include "ui/library/model/LibraryViewModel.h"
 
 #include <gmock/gmock.h>
@@ -29,7 +29,9 @@ struct MapRig {
     explicit MapRig(std::vector<QubEntry> snares = {dotAt("Tight", 300, 200), dotAt("Fat", 700, 300)})
     {
         model.setLaneList(Lane::Snare, std::move(snares));
-        model.loadEntry = [this](int lane, const QubEntry& entry) { loads.push_back(std::to_string(lane) + entry.name); };
+        model.loadEntry = [this](int lane, const QubEntry& entry) {
+            loads.push_back(std::to_string(lane) + entry.name);
+        };
         model.previewEntry = [this](int lane, const QubEntry& entry, int articulation) {
             previews.push_back(std::to_string(lane) + entry.name + std::to_string(articulation));
         };
@@ -203,7 +205,9 @@ TEST(MapPane, ADotOfAnotherGroupSwitchesTheMapToItsGroup)
     rig.pane.syncWithModel();
     rig.paintOnce();
     std::vector<std::string> clicked;
-    rig.pane.onEntryClicked = [&](int lane, const QubEntry& entry) { clicked.push_back(std::to_string(lane) + entry.name); };
+    rig.pane.onEntryClicked = [&](int lane, const QubEntry& entry) {
+        clicked.push_back(std::to_string(lane) + entry.name);
+    };
     click(rig.pane, rig.whereIs(Lane::Kick, 0));
     EXPECT_EQ(rig.model.mapGroup(), 0);
     EXPECT_THAT(rig.loads, ElementsAre("0Boom"));
@@ -296,6 +300,8 @@ TEST(MapPane, TogglesReportTheirStates)
     EXPECT_FALSE(rig.pane.heatmap()->getToggleState());
     rig.pane.disablePreviews();
     EXPECT_EQ(rig.pane.speaker(), nullptr);
+    EXPECT_FALSE(rig.pane.stop().isVisible());
+    EXPECT_EQ(rig.pane.community()->getBounds().getX(), 1000 - 126 - 40);
 }
 
 std::vector<QubEntry> manyDots(int count)
@@ -338,6 +344,24 @@ TEST(MapPane, LargeLibrariesAreRenderedOffTheMessageThread)
     EXPECT_EQ(rig.pane.installedDotsKey(), waiting);
 }
 
+TEST(MapPane, ADotsImageThatArrivesAfterThePaneIsGoneIsDropped)
+{
+    std::uint64_t gone = 0;
+    {
+        MapRig rig(manyDots(4500));
+        gone = rig.pane.waitingDotsKey();
+        ASSERT_NE(gone, 0u);
+    }
+    // A new pane may take the old one's place in memory: it must get only its own picture.
+    MapRig next(manyDots(4600));
+    const auto wanted = next.pane.waitingDotsKey();
+    ASSERT_NE(wanted, gone);
+    ASSERT_TRUE(pumpUntil([&] { return next.pane.installedDotsKey() != 0; }));
+    pumpPending();
+    EXPECT_EQ(next.pane.installedDotsKey(), wanted);
+    EXPECT_EQ(next.pane.imageBuildCount(), 1u);
+}
+
 TEST(MapPane, SnapshotsOfAnEmptyAndAFullMap)
 {
     MapRig empty(std::vector<QubEntry>{});
@@ -363,6 +387,8 @@ TEST(MapPane, SnapshotsOfAnEmptyAndAFullMap)
 
     full.pane.setHeatmap(true);
     saveSnapshot(full.stage, "library-map-heatmap");
+    const auto sharp = saveSnapshot(full.pane, "library-map-heatmap-2x", 2.0f);
+    EXPECT_EQ(sharp.getWidth(), 2000);
 
     // The full map shows its dots where the empty one shows only the background.
     EXPECT_EQ(emptyImage.getPixelAt(500, 260), emptyImage.getPixelAt(300, 200));

@@ -85,6 +85,25 @@ TEST(LibraryActivation, NothingToAuditionIsNeverAuditioned)
     EXPECT_TRUE(rig.previews.empty());
 }
 
+TEST(LibraryActivation, FileBrowserPreviewAuditionsTheListedEntryOnTheCurrentLane)
+{
+    Rig rig;
+    QubEntry listed = row("Ride", "/lib/ride.qub", 3);
+    rig.model.setLaneList(Lane::Ride, {listed});
+    std::vector<int> articulations;
+    rig.model.previewEntry = [&](int lane, const QubEntry& entry, int articulation) {
+        rig.previews.emplace_back(lane, entry.name);
+        articulations.push_back(articulation);
+    };
+    rig.model.previewEntryByPath(QubEntry::fromFile("/lib/ride.qub"), click);
+    rig.model.previewEntryByPath(QubEntry::fromFile("/lib/ride.qub"), click);
+    rig.now += 500;
+    rig.model.previewEntryByPath(QubEntry::fromFile("/lib/ride.qub"), static_cast<std::uint8_t>(ListPreviewGesture::Return));
+    rig.model.previewEntryByPath(QubEntry::fromFile("/elsewhere/x.wav"), click);
+    EXPECT_EQ(rig.previews, (std::vector<std::pair<int, std::string>>{{Lane::Snare, "Ride"}, {Lane::Snare, "/elsewhere/x"}}));
+    EXPECT_EQ(articulations, (std::vector<int>{3, -1}));
+}
+
 TEST(LibraryActivation, SingleLaneModeLoadsIntoTheCurrentLane)
 {
     Rig rig;

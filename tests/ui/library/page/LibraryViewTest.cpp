@@ -111,7 +111,8 @@ TEST_F(LibraryViewTest, ABrowseMapPickSelectsInTheBrowserAndLiftsTheFavouritesFi
     ASSERT_TRUE(view.matchModel.selection.has_value());
     EXPECT_EQ(view.matchModel.selection->path, "/lib/Other.qub");
 
-    view.browseMap.onEntryClicked(Lane::Snare, row("Folder", file.getParentDirectory().getFullPathName().toStdString()));
+    view.browseMap.onEntryClicked(Lane::Snare,
+                                  row("Folder", file.getParentDirectory().getFullPathName().toStdString()));
     EXPECT_EQ(view.browseModel.selection->path, file.getFullPathName().toStdString());
 }
 

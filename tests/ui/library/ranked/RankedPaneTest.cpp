@@ -1,11 +1,13 @@
 #include "ui/library/ranked/RankedPane.h"
 #include "core/Utf8.h"
+#include "platform/Trash.h"
 #include "support/MessageLoop.h"
 #include "support/PrivateHome.h"
 #include "support/gui/Controls.h"
 #include "support/gui/Snapshot.h"
 #include "support/gui/Stage.h"
 #include "ui/library/ranked/RankedRowTag.h"
+#include "ui/widgets/displays/B6HoverName.h"
 
 #include <gtest/gtest.h>
 
@@ -44,6 +46,14 @@ std::vector<QubEntry> sets(std::initializer_list<const char*> names)
     return list;
 }
 
+std::vector<QubEntry> takes(int count)
+{
+    std::vector<QubEntry> entries;
+    for (int i = 0; i < count; ++i)
+        entries.push_back(set("Take " + std::to_string(i), 99 - i));
+    return entries;
+}
+
 /// A ranked list on the library page's stage, over a model whose snare lane holds the entries.
 struct RankedList {
     explicit RankedList(std::vector<QubEntry> entries, int height = 400)
@@ -58,6 +68,14 @@ struct RankedList {
     }
 
     ~RankedList() { stage.removeFromDesktop(); }
+
+    /// Gives the list a window, which stays hidden so that only the test paints it.
+    void giveWindow()
+    {
+        stage.addToDesktop(0);
+        stage.setVisible(false);
+        ASSERT_NE(pane.getPeer(), nullptr);
+    }
 
     /// The middle of the name column of the row at that position.
     juce::Point<int> rowPoint(int position) const { return {100, 28 + 34 * position - pane.scrollOffset() + 15}; }
@@ -139,6 +157,8 @@ TEST(RankedPane, AClickSelectsAtOnceAndLoadsOnlyAfterTheRelease)
     EXPECT_EQ(list.loaded, std::vector<std::string>{"C"});
     EXPECT_EQ(list.lastOutcome(), 0);
     EXPECT_EQ(list.pane.loadFence().lastReason(), ClickLoadFence::Reason::NotOnScreen);
+    EXPECT_EQ(list.traces.back().rfind("D 0x0779 0 2 ", 0), 0u) << list.traces.back();
+    EXPECT_EQ(list.traces.back().substr(list.traces.back().rfind(' ')), " 2") << "C's row is selected";
 
     test::doubleClick(list.pane, list.rowPoint(1));
     test::pumpPending();
@@ -149,7 +169,7 @@ TEST(RankedPane, AClickSelectsAtOnceAndLoadsOnlyAfterTheRelease)
 TEST(RankedPane, OnScreenTheLoadWaitsForThePaintOfTheNewSelection)
 {
     RankedList list(sets({"A", "B", "C"}));
-    list.stage.addToDesktop(0);
+    list.giveWindow();
     test::click(list.pane, list.rowPoint(1));
     test::pumpPending();
     EXPECT_TRUE(list.loaded.empty());
@@ -166,7 +186,7 @@ TEST(RankedPane, OnScreenTheLoadWaitsForThePaintOfTheNewSelection)
 TEST(RankedPane, DraggingARowOutKeepsTheSelectionAndTheLoadThatWaited)
 {
     RankedList list(sets({"A", "B", "C", "D"}));
-    list.stage.addToDesktop(0);
+    list.giveWindow();
     test::pressKey(list.pane, juce::KeyPress::downKey);
     ASSERT_EQ(list.selectedName(), "B");
     ASSERT_TRUE(list.pane.loadFence().isArmed()) << "waiting for a paint";
@@ -274,9 +294,7 @@ TEST(RankedPane, DeleteMovesTheFileToTheTrashOnlyWhenConfirmed)
     test::chooseMenuItem(list.stage, "Delete...");
     answerBox("Delete");
     EXPECT_FALSE(std::filesystem::exists(aPath));
-    EXPECT_TRUE(std::filesystem::exists(test::homeFolder() / ".local/share/Trash/files/A.qub") ||
-                !std::filesystem::is_empty(test::homeFolder()))
-        << "the file went to the private home's Trash";
+    EXPECT_TRUE(std::filesystem::exists(platform::userTrashFolder() + "/files/A.qub")) << "it went to the Trash";
     ASSERT_EQ(deleted.size(), 1u);
     EXPECT_EQ(deleted[0].getFullPathName().toStdString(), aPath);
 
@@ -289,9 +307,7 @@ TEST(RankedPane, DeleteMovesTheFileToTheTrashOnlyWhenConfirmed)
 
 TEST(RankedPane, ScrollingOneListBringsItsPeerToTheSameEntry)
 {
-    std::vector<QubEntry> entries;
-    for (int i = 0; i < 60; ++i)
-        entries.push_back(set("Take " + std::to_string(i), 99 - i));
+    auto entries = takes(60);
     RankedList page(entries);
     std::reverse(entries.begin(), entries.end());
     RankedList sample(entries);
@@ -304,6 +320,39 @@ TEST(RankedPane, ScrollingOneListBringsItsPeerToTheSameEntry)
     page.pane.unlink();
     test::pressKey(page.pane, juce::KeyPress::homeKey);
     EXPECT_EQ(sample.pane.scrollOffset(), 34 * (59 - top)) << "unlinked";
+}
+
+TEST(RankedPane, RevealsASelectionMadeElsewhere)
+{
+    RankedList list(takes(60));
+    list.model.select(list.entryNamed("Take 50").path, std::nullopt, false);
+    list.pane.syncFromModel();
+    EXPECT_EQ(list.pane.scrollOffset(), 34 * 51 - (400 - 28)) << "the least scroll that shows the row";
+
+    list.model.select(list.entryNamed("Take 2").path, std::nullopt, false);
+    list.pane.syncFromModel();
+    EXPECT_EQ(list.pane.scrollOffset(), 34 * 2);
+}
+
+TEST(RankedPane, TheWheelAndTheScrollbarMoveTheList)
+{
+    RankedList list(takes(60));
+    const int most = 28 + 60 * 34 + 6 - 400;
+
+    test::turnWheel(list.pane, {100, 200}, -0.5f);
+    EXPECT_EQ(list.pane.scrollOffset(), 238) << "half a notch is seven rows";
+
+    test::click(list.pane, {list.pane.getWidth() - 6, 395});
+    EXPECT_EQ(list.lastOutcome(), 8);
+    EXPECT_EQ(list.pane.scrollOffset(), std::min(238 + 400 - 34, most)) << "below the thumb pages down";
+    test::pumpPending();
+    EXPECT_TRUE(list.loaded.empty());
+
+    test::pressKey(list.pane, juce::KeyPress::endKey);
+    EXPECT_EQ(list.pane.scrollOffset(), most);
+    test::pressKey(list.pane, juce::KeyPress::pageUpKey);
+    EXPECT_EQ(list.pane.scrollOffset(), most - (400 - 34));
+    EXPECT_EQ(list.selectedName(), "Take 0") << "scroll keys never select";
 }
 
 TEST(RankedPane, TheEmbeddedSearchBoxFiltersAndThePagerTurnsPages)
@@ -328,6 +377,41 @@ TEST(RankedPane, TheEmbeddedSearchBoxFiltersAndThePagerTurnsPages)
     test::click(list.pane, items.back().area.getCentre());
     EXPECT_EQ(list.pane.currentPage(), 1);
     EXPECT_EQ(list.pane.scrollOffset(), 170);
+}
+
+/// The pointer comes over the pane at that point.
+void enter(juce::Component& target, juce::Point<int> at)
+{
+    target.mouseEnter({juce::Desktop::getInstance().getMainMouseSource(),
+                       at.toFloat(),
+                       {},
+                       0.0f,
+                       0.0f,
+                       0.0f,
+                       0.0f,
+                       0.0f,
+                       &target,
+                       &target,
+                       juce::Time::getCurrentTime(),
+                       at.toFloat(),
+                       juce::Time::getCurrentTime(),
+                       0,
+                       false});
+}
+
+TEST(RankedPane, ShowsTheWholeNameOfARowThatCutsIt)
+{
+    const std::string longName = "A very long name of a snare that was recorded in a church hall";
+    RankedList list({set("Short", 90), set(longName, 80)});
+    widgets::B6HoverName tag;
+    tag.installOn(list.stage);
+
+    enter(list.pane, list.rowPoint(1));
+    EXPECT_TRUE(tag.isVisible());
+    EXPECT_EQ(tag.shownText(), utf8(longName));
+
+    test::hover(list.pane, list.rowPoint(0));
+    EXPECT_FALSE(tag.isVisible()) << "a name that fits needs no tag";
 }
 
 TEST(RankedPane, ClearsTheLassoFromTheHeader)
@@ -360,6 +444,14 @@ TEST(RankedPane, LooksRightEmptyAndFull)
     test::click(full.pane, full.rowPoint(1));
     const auto image = test::saveSnapshot(full.stage, "library-ranked-full");
     EXPECT_EQ(image.getWidth(), 336);
+
+    RankedList embedded(takes(100), 5 * 34 + 98);
+    embedded.pane.setEmbedded(true, true);
+    embedded.pane.setTopPad(0);
+    test::pressKey(embedded.pane, juce::KeyPress::pageDownKey);
+    test::pressKey(embedded.pane, juce::KeyPress::pageDownKey);
+    EXPECT_EQ(embedded.pane.currentPage(), 2);
+    test::saveSnapshot(embedded.stage, "library-ranked-embedded");
 }
 
 } // namespace
