@@ -40,6 +40,8 @@ void LaneLoading::load(UserLoad request)
 
 void LaneLoading::gateLoad(int lane, std::function<void()> proceed)
 {
+    // Also for a drop whose set is still being made: nothing should be chosen for the lane meanwhile.
+    juce::NullCheckedInvocation::invoke(userLoadStarted, lane);
     unsavedLoadGate.requestLoad(lane, std::move(proceed));
 }
 
@@ -50,7 +52,6 @@ void LaneLoading::performUserLoad(const UserLoad& request)
                                                "This articulation is outside the supported range.");
 
     const auto lock = editor.lockState();
-    juce::NullCheckedInvocation::invoke(userLoadStarted, request.lane);
     editor.processor.loadout().loader.loadQubAsync(
         {request.lane, request.path, QubLoadOrigin::User, static_cast<int>(request.articulation), request.laneSettings},
         editor.lifetime.guard([this, request](const QubLoadOutcome& outcome) { finishUserLoad(request, outcome); }));

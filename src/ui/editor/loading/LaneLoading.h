@@ -41,7 +41,7 @@ public:
 
     void showLoadFailure(usermsg::LoadTarget, const std::string& path, const QubLoadOutcome&);
 
-    /// Told of each user load as it goes to the processor, and of each that has reached its lane.
+    /// Told of each user load as it is asked for, and of each that has reached its lane.
     std::function<void(int lane)> userLoadStarted;
     std::function<void(const UserLoad&)> userLoadFinished;
 

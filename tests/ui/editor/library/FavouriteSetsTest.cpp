@@ -1,3 +1,5 @@
+#include "core/Paths.h"
+#include "support/ManualClock.h"
 #include "support/Results.h"
 #include "ui/editor/EditorRig.h"
 #include "ui/editor/library/LaneSettingsBytes.h"
@@ -70,6 +72,54 @@ TEST_F(FavouriteSetsTest, AFavouriteRemembersTheLaneThatPlaysItAndBringsItBack)
     favourites.setFavourites({mine}, false);
     EXPECT_EQ(favourites.countFavourites({mine}), 0u);
     EXPECT_FALSE(table.find(id).favorite);
+}
+
+/// The favourites file of a processor whose clock the test moves.
+class FavouriteSaves : public testing::Test {
+protected:
+    std::optional<float> pitchOnDisk(const lib::Fingerprint& id) const
+    {
+        const lib::FavoritesTable stored(paths::libraryFavouritesFile());
+        if (const auto settings = ui::editor::decodeLaneSettings(stored.find(id).data))
+            for (const auto& [suffix, value] : settings->values)
+                if (suffix == "pitch")
+                    return value;
+        return std::nullopt;
+    }
+
+    void setPitchAndTick(float semitones)
+    {
+        params::setValueNotifying(processor->context().parameters, "snare.pitch", semitones);
+        processor->timerCallback();
+        editor.timerCallback();
+    }
+
+    ManualClock clock;
+    const std::unique_ptr<Brontal6AudioProcessor> processor =
+        std::make_unique<Brontal6AudioProcessor>(Extensions{}, clock);
+    Brontal6AudioProcessorEditor editor{*processor, std::make_unique<ScriptedChoosers>()};
+};
+
+TEST_F(FavouriteSaves, TheFileIsWrittenASecondAfterTheLastChangeOfARememberedLane)
+{
+    const auto set = drums::writeSet(scratchPath("mine.qub"), drums::makeSetOf({noise(3000)}));
+    editor.filesDropped({juce::String(set)}, 0, 0);
+    auto& sets = processor->loadout().sets;
+    ASSERT_TRUE(pumpUntil([&] { return sets.path(Lane::Snare) == set && !sets.requests.isAnyInFlight(); }));
+    const auto id = valueOf(lib::fileFingerprint(set));
+    setPitchAndTick(1.0f);
+    editor.libraryServices().favourites.setFavourites({juce::File(set)}, true);
+    EXPECT_EQ(pitchOnDisk(id), 1.0f);
+
+    setPitchAndTick(2.0f);
+    clock.advanceMs(600);
+    setPitchAndTick(3.0f);
+    clock.advanceMs(999);
+    editor.timerCallback();
+    EXPECT_EQ(pitchOnDisk(id), 1.0f);
+    clock.advanceMs(1);
+    editor.timerCallback();
+    EXPECT_EQ(pitchOnDisk(id), 3.0f);
 }
 
 } // namespace
