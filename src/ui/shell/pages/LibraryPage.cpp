@@ -59,7 +59,9 @@ void LibraryPage::linkSamplePane()
     if (pane == nullptr)
         return;
     library::LibraryViewModel::linkPeers(libraryView.matchModel, pane->matchModel);
+    libraryView.matchModel.rebuild(true, false);
     library::LibraryViewModel::linkPeers(libraryView.browseModel, pane->browseModel);
+    libraryView.browseModel.rebuild(true, false);
     libraryView.matchMap.linkPeer(pane->matchMap);
     libraryView.browseMap.linkPeer(pane->browseMap);
     library::RankedPane::link(libraryView.rankedList, pane->rankedList);
