@@ -82,5 +82,26 @@ TEST_F(LibraryPageTest, TogglesOfPageAndPaneFollowEachOther)
     EXPECT_EQ(view.matchMap.colourMode, library::MapPane::ColourMode::Groups);
 }
 
+TEST_F(LibraryPageTest, ArrowKeysStepTheRankedListAndTheCommunityKeepsThem)
+{
+    auto& page = installLibrary();
+    auto& model = page.libraryView.matchModel;
+    library::QubEntry first, second;
+    first.name = "First";
+    first.path = "/lib/First.qub";
+    second.name = "Second";
+    second.path = "/lib/Second.qub";
+    model.setLaneList(model.lane, {first, second});
+    model.setCursor(0);
+    shell.selectView(ViewId::Library);
+
+    EXPECT_TRUE(page.handleShortcut(juce::KeyPress(juce::KeyPress::downKey)));
+    EXPECT_EQ(model.cursor, 1);
+    EXPECT_FALSE(page.handleShortcut(juce::KeyPress('a')));
+    model.setMode("community");
+    EXPECT_TRUE(page.handleShortcut(juce::KeyPress(juce::KeyPress::upKey)));
+    EXPECT_EQ(model.cursor, 1);
+}
+
 } // namespace
 } // namespace bt6::ui::shell
