@@ -3,6 +3,8 @@
 #include "ui/editor/StandaloneRig.h"
 #include "ui/shell/pages/EditPage.h"
 
+#include <thread>
+
 namespace bt6::test {
 namespace {
 
@@ -101,6 +103,37 @@ TEST_F(HitEditor, EditsComeBackWithTheSavedState)
     editor.timerCallback();
     EXPECT_EQ(model.laneHits(Lane::Snare), hits);
     EXPECT_LT(errorDb(render(), edited), -60.0);
+}
+
+// Hosts may restore on a thread of their own while the editor is drawn and followed.
+TEST_F(HitEditor, AHostRestoreOnAnotherThreadWaitsForWhatTheViewReads)
+{
+    open(snareTrack(rate));
+    editHits();
+    const auto hits = model.laneHits(Lane::Snare);
+    juce::MemoryBlock saved;
+    processor->getStateInformation(saved);
+    undoAll();
+
+    auto& view = shell.workspace.page<ui::shell::EditPage>(ui::shell::ViewId::Edit)->editView;
+    editor.setBounds(0, 0, 1200, 800);
+    std::atomic<bool> restoring = true;
+    std::thread host([&] {
+        for (int restore = 0; restore < 12; ++restore)
+            processor->setStateInformation(saved.getData(), static_cast<int>(saved.getSize()));
+        restoring = false;
+    });
+    for (double seconds = 0.0; restoring; seconds += 0.016) {
+        view.vizTick(seconds);
+        model.flushChanges();
+        (void)editor.createComponentSnapshot(editor.getLocalBounds());
+        pumpPending();
+    }
+    host.join();
+
+    ASSERT_TRUE(comesToPlay(tone));
+    editor.timerCallback();
+    EXPECT_EQ(model.laneHits(Lane::Snare), hits);
 }
 
 TEST_F(HitEditor, AHigherThresholdDropsTheGhostNotesInOneStep)
