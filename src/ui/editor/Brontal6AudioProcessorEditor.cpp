@@ -25,6 +25,7 @@ Brontal6AudioProcessorEditor::Brontal6AudioProcessorEditor(Brontal6AudioProcesso
     applyPreferences();
     setLookAndFeel(&lookAndFeel);
     addAndMakeVisible(shell);
+    shared.takeMessageLoad = [this] { return renderStats.takeMessageLoad(); };
     wireViews();
     wireInputMode();
     sizer.restoreWindowSize();
