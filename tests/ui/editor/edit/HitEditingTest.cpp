@@ -327,6 +327,30 @@ TEST_F(HitEditor, TheRoomTrimsAreHeard)
     EXPECT_LT(errorDb(render(), both), -60.0);
 }
 
+TEST_F(HitEditor, KitModeEditsItsOwnMapAndAreHeard)
+{
+    open(snareTrack(rate));
+    setMode(InputMode::Kit);
+    awaitIdle();
+    if (loadout.sets.path(Lane::Snare) != tone)
+        playSet(tone);
+    ASSERT_EQ(model.mode(), ViewMode::Kit);
+    const auto first = render();
+    ASSERT_EQ(playingHits(), 6);
+    const auto drumMapEdits = processor->context().map.store.trackMap.edits.size();
+
+    model.setSelection(keyOf(1));
+    model.removeSelectedHits();
+    const auto edited = render();
+    EXPECT_GT(toneAt(first, onsets[1]), 0.1);
+    EXPECT_LT(toneAt(edited, onsets[1]), 0.01);
+    EXPECT_LT(errorDb(std::span(edited).subspan(onsets[3], 8000), std::span(first).subspan(onsets[3], 8000)), -60.0);
+    EXPECT_EQ(processor->context().map.store.trackMap.edits.size(), drumMapEdits);
+
+    undoAll();
+    EXPECT_LT(errorDb(render(), first), -60.0);
+}
+
 TEST_F(HitEditor, DrawsEachReplacementOnItsHitOnceItIsDecoded)
 {
     open(snareTrack(rate));
