@@ -1,9 +1,12 @@
+#include "processor/host/StageWindow.h"
 #include "support/MessageLoop.h"
 #include "support/gui/PluginHost.h"
 #include "support/gui/ScriptedChoosers.h"
+#include "support/gui/Snapshot.h"
 #include "ui/edit/detail/DetailLane.h"
 #include "ui/editor/Brontal6AudioProcessorEditor.h"
 #include "ui/editor/StandaloneRig.h"
+#include "ui/shell/frame/FrameMetrics.h"
 #include "ui/shell/pages/EditPage.h"
 
 namespace bt6::test {
@@ -60,6 +63,35 @@ TEST_F(LiveHitEditor, ShowsTheHitsThatItPlaysAsTheyArrive)
     EXPECT_GE(start, 0);
     EXPECT_LT(marks.back().origin, model.timelineSamples());
     EXPECT_FALSE(model.addHit(track.onsets()[1] + rate / 4)) << "the live input is not edited";
+}
+
+// The pictures are saved for people to look at.
+TEST_F(LiveHitEditor, DrawsTheLiveInputAtTheSmallestAndLargestSize)
+{
+    const auto track = snareTrack(rate, 5);
+    editor.setVisible(true);
+    std::map<int, int> before;
+    for (const bool playing : {false, true}) {
+        if (playing)
+            host.play(track.mix);
+        processor.timerCallback();
+        editor.timerCallback();
+        for (const int width : {StageWindow::narrowest, StageWindow::widest}) {
+            editor.setSize(width, width * ui::shell::designHeight / ui::shell::designWidth);
+            view.vizTick(playing ? 2.0 : 1.0);
+            const auto picture = saveSnapshot(editor, "hit-editor-" + juce::String(width) + (playing ? "-live" : "-live-empty"));
+            auto& lane = view.detailLane();
+            const auto area = editor.getLocalArea(&lane, lane.getLocalBounds());
+            int lit = 0;
+            for (int y = area.getY(); y < area.getBottom(); ++y)
+                for (int x = area.getX(); x < area.getRight(); ++x)
+                    lit += picture.getPixelAt(x, y).getBrightness() > 0.6f;
+            if (!playing)
+                before[width] = lit;
+            else
+                EXPECT_GT(lit, before[width] + 1000) << width;
+        }
+    }
 }
 
 } // namespace
