@@ -327,6 +327,81 @@ TEST_F(HitEditor, TheRoomTrimsAreHeard)
     EXPECT_LT(errorDb(render(), both), -60.0);
 }
 
+// The routes send each tom hit, by its pitch, to one of the set's toms.
+TEST_F(HitEditor, TheTomRoutesAreHeard)
+{
+    shell.laneSelection.select(Lane::Toms);
+    editor.timerCallback();
+    // Far apart, so that a hit is not heard under the next.
+    auto notes = drums::pulse({.drum = drums::Drum::Tom, .pitchHz = drums::highTomHz}, 6, 2.0);
+    for (std::size_t floor = 1; floor < notes.size(); floor += 2)
+        notes[floor].stroke.pitchHz = drums::floorTomHz;
+    const auto track = drums::renderTrack(notes, rate);
+    load(writeRecording(scratchPath("toms.wav"), track.mix, rate, 1));
+    // One take, so that no round robin tells the hits apart.
+    const auto toms = drums::writeSet(scratchPath("Toms.qub"),
+                                      {.drum = drums::Drum::Tom, .takes = 1, .articulations = drums::tomArticulations()});
+    drop({toms});
+    ASSERT_TRUE(comesToPlay(toms, Lane::Toms));
+    editor.timerCallback();
+    ASSERT_EQ(model.currentLane(), Lane::Toms);
+    const auto first = render();
+
+    for (int zone = 0; zone < 4; ++zone)
+        model.setPanelField(PanelField::TomSlot, zone, 1.0f);
+    const auto allHigh = render();
+    const auto onsetsOfToms = track.onsets(drums::Drum::Tom);
+    const auto near = [&](std::size_t hit) {
+        const auto at = static_cast<std::size_t>(onsetsOfToms[hit]);
+        return errorDb(std::span(allHigh).subspan(at, 8000), std::span(first).subspan(at, 8000));
+    };
+    for (std::size_t hit = 0; hit < onsetsOfToms.size(); ++hit)
+        if (hit % 2 == 0)
+            EXPECT_LT(near(hit), -60.0) << "a high tom stays " << hit;
+        else
+            EXPECT_GT(near(hit), -20.0) << "a floor tom now plays the high one " << hit;
+
+    undoAll();
+    EXPECT_LT(errorDb(render(), first), -60.0);
+}
+
+// The ladder sends each hi-hat hit, by how open it sounds, to one of the set's articulations.
+TEST_F(HitEditor, TheHiHatLadderIsHeard)
+{
+    shell.laneSelection.select(Lane::Hat);
+    editor.timerCallback();
+    auto notes = drums::pulse({.drum = drums::Drum::HiHat}, 6, 2.0);
+    for (std::size_t open = 1; open < notes.size(); open += 2)
+        notes[open].stroke.openness = 1.0f;
+    const auto track = drums::renderTrack(notes, rate);
+    load(writeRecording(scratchPath("hats.wav"), track.mix, rate, 1));
+    const auto hats = drums::writeSet(scratchPath("Hats.qub"),
+                                      {.drum = drums::Drum::HiHat, .takes = 1, .articulations = drums::hiHatArticulations()});
+    drop({hats});
+    ASSERT_TRUE(comesToPlay(hats, Lane::Hat));
+    editor.timerCallback();
+    ASSERT_EQ(model.currentLane(), Lane::Hat);
+    const auto first = render();
+    const auto rungs = model.ladderRungs(Lane::Hat);
+    ASSERT_GE(rungs.size(), 2u);
+
+    model.toggleLadderRung(rungs.back());
+    const auto without = render();
+    const auto onsetsOfHats = track.onsets(drums::Drum::HiHat);
+    const auto near = [&](std::size_t hit) {
+        const auto at = static_cast<std::size_t>(onsetsOfHats[hit]);
+        return errorDb(std::span(without).subspan(at, 8000), std::span(first).subspan(at, 8000));
+    };
+    for (std::size_t hit = 0; hit < onsetsOfHats.size(); ++hit)
+        if (hit % 2 == 0)
+            EXPECT_LT(near(hit), -60.0) << "a closed hit stays " << hit;
+        else
+            EXPECT_GT(near(hit), -20.0) << "an open hit plays another rung " << hit;
+
+    undoAll();
+    EXPECT_LT(errorDb(render(), first), -60.0);
+}
+
 TEST_F(HitEditor, KitModeEditsItsOwnMapAndAreHeard)
 {
     open(snareTrack(rate));
