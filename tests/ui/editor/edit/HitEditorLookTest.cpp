@@ -71,6 +71,10 @@ TEST_F(HitEditorLook, EachModeFromTheWholeTrackToItsSamplesAtTheSmallestAndLarge
     std::map<int, int> empty;
     for (const int width : widths)
         empty[width] = look(sized(width) + "empty");
+    setMode(InputMode::Kit);
+    for (const int width : widths)
+        look(sized(width) + "kit-empty");
+    setMode(InputMode::Drum);
 
     const auto set = drums::writeSet(scratchPath("Snare.qub"));
     drop({set});
