@@ -164,14 +164,17 @@ void sessionSimilarScan(benchmark::State& state)
     LoadedSession session;
     auto& model = session.view.model;
     double longestMs = 0.0;
+    float longestAtProgress = 0.0f;
     int slices = 0;
     for (auto _ : state) {
         ui::edit::SimilarScan scan;
         scan.start(model, model.laneHits(Lane::Snare).at(10).key);
         for (bool more = true; more;) {
+            const float progress = scan.progress();
             const double startMs = juce::Time::getMillisecondCounterHiRes();
             more = scan.step(model);
-            longestMs = std::max(longestMs, juce::Time::getMillisecondCounterHiRes() - startMs);
+            if (const double ms = juce::Time::getMillisecondCounterHiRes() - startMs; ms > longestMs)
+                std::tie(longestMs, longestAtProgress) = std::pair(ms, progress);
             ++slices;
             test::pumpPending();
         }
@@ -184,6 +187,8 @@ void sessionSimilarScan(benchmark::State& state)
         state.counters["analysed"] = static_cast<double>(info.analysedCount);
     }
     state.counters["longestSliceMs"] = longestMs;
+    // Below 0.7 while the features are fetched, then the clustering's.
+    state.counters["longestAtProgress"] = longestAtProgress;
     state.counters["slices"] = slices;
 }
 BENCHMARK(sessionSimilarScan)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -11,11 +11,14 @@ constexpr double otherClassFactor = 1.5;
 /// Bins below this share of the strongest are not raised further.
 constexpr double whiteningFloor = 0.05;
 
+/// A row's pass over its spectrum costs about as much as this many distances.
+constexpr std::uint64_t rowPassCost = 16;
+
 } // namespace
 
 bool HitMetric::prepare(std::uint64_t& budget)
 {
-    for (; stage != Stage::Ready && budget > 0; --budget) {
+    for (; stage != Stage::Ready && budget > 0; budget -= std::min(budget, rowPassCost)) {
         if (stage == Stage::Reading && items.size() < source.size()) {
             read(source[items.size()]);
         } else if (stage == Stage::Reading) {

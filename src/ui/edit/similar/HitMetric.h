@@ -12,8 +12,8 @@ public:
     /// The rows are read by `prepare`, and must outlive it.
     explicit HitMetric(std::span<const map::HitSpectrum> rows) : source(rows) {}
 
-    /// Takes in the rows in slices, as thousands of them would hold the message thread too long: a unit of the budget
-    /// pays for one row's pass. Returns whether work remains; the distances may be asked for once it is done.
+    /// Takes in the rows in slices, as thousands of them would hold the message thread too long; a unit of the budget
+    /// pays for about one distance. Returns whether work remains; the distances may be asked for once it is done.
     bool prepare(std::uint64_t& budget);
 
     /// 0..2.
