@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 // The installed plug-in in Ardour, as a user meets it: scanned, inserted on a track that plays a drum recording,
 // rendered by the host's own exporter, and saved and opened again. Ardour runs headless on its dummy back-end.
@@ -76,7 +77,8 @@ int countRings(const Signal& output, std::int64_t lagSamples)
     const auto window = static_cast<std::size_t>(0.1 * rate);
     return static_cast<int>(std::ranges::count_if(snareHits().onsets(), [&](std::int64_t onset) {
         const auto start = static_cast<std::size_t>(onset + lagSamples) + window;
-        return start + window <= output.size() && amplitudeAt(std::span(output).subspan(start, window), ringHz, rate) > 0.03;
+        return start + window <= output.size() &&
+               amplitudeAt(std::span(output).subspan(start, window), ringHz, rate) > 0.03;
     }));
 }
 
@@ -111,14 +113,16 @@ public:
             const auto* entry = data + listAt + listHeaderBytes + static_cast<std::size_t>(i) * entryBytes;
             const auto offset = juce::ByteOrder::littleEndianInt64(entry + tagBytes);
             const auto size = juce::ByteOrder::littleEndianInt64(entry + tagBytes + sizeof(std::int64_t));
-            chunks.emplace_back(std::string(entry, tagBytes), std::string(data + offset, static_cast<std::size_t>(size)));
+            chunks.emplace_back(std::string(entry, tagBytes),
+                                std::string(data + offset, static_cast<std::size_t>(size)));
         }
     }
 
     void setComponentState(const juce::MemoryBlock& state)
     {
         std::erase_if(chunks, [](const auto& chunk) { return chunk.first == componentTag; });
-        chunks.emplace(chunks.begin(), componentTag, std::string(static_cast<const char*>(state.getData()), state.getSize()));
+        chunks.emplace(chunks.begin(), componentTag,
+                       std::string(static_cast<const char*>(state.getData()), state.getSize()));
     }
 
     std::string componentState() const
@@ -172,7 +176,7 @@ public:
     bool open()
     {
         xml = juce::parseXML(juce::File(sessionFile().string()));
-        return xml != nullptr && plugin() != nullptr;
+        return xml != nullptr && plugin() != nullptr && stateNode() != nullptr;
     }
 
     void save() const { xml->writeTo(juce::File(sessionFile().string())); }
@@ -187,18 +191,30 @@ public:
 
         auto* sources = replaceChild("Sources");
         auto* node = sources->createNewChildElement("Source");
-        for (const auto& [key, value] : std::initializer_list<std::pair<const char*, juce::String>>{
-                 {"name", wavName}, {"type", "audio"}, {"flags", ""}, {"id", source}, {"captured-for", ""},
-                 {"channel", "0"}, {"origin", ""}, {"gain", "1"}})
+        for (const auto& [key, value] :
+             std::initializer_list<std::pair<const char*, juce::String>>{{"name", wavName},
+                                                                         {"type", "audio"},
+                                                                         {"flags", ""},
+                                                                         {"id", source},
+                                                                         {"captured-for", ""},
+                                                                         {"channel", "0"},
+                                                                         {"origin", ""},
+                                                                         {"gain", "1"}})
             node->setAttribute(key, value);
 
         replaceChild("Regions")->addChildElement(region(wavName, wholeFile, source, length, true));
         trackPlaylist()->addChildElement(region(wavName, placed, source, length, false));
 
         auto* location = replaceChild("Locations")->createNewChildElement("Location");
-        for (const auto& [key, value] : std::initializer_list<std::pair<const char*, juce::String>>{
-                 {"id", range}, {"name", "session"}, {"start", "a0"}, {"end", length}, {"flags", "IsSessionRange"},
-                 {"locked", "0"}, {"timestamp", "0"}, {"cue", "0"}})
+        for (const auto& [key, value] :
+             std::initializer_list<std::pair<const char*, juce::String>>{{"id", range},
+                                                                         {"name", "session"},
+                                                                         {"start", "a0"},
+                                                                         {"end", length},
+                                                                         {"flags", "IsSessionRange"},
+                                                                         {"locked", "0"},
+                                                                         {"timestamp", "0"},
+                                                                         {"cue", "0"}})
             location->setAttribute(key, value);
     }
 
@@ -224,12 +240,18 @@ private:
     {
         for (auto* route : xml->getChildByName("Routes")->getChildIterator())
             for (auto* processor : route->getChildWithTagNameIterator("Processor"))
-                if (processor->getStringAttribute("type") == "vst3" && processor->getStringAttribute("name") == "Brontal 6")
+                if (processor->getStringAttribute("type") == "vst3" &&
+                    processor->getStringAttribute("name") == "Brontal 6")
                     return processor;
         return nullptr;
     }
 
-    juce::XmlElement* stateNode() const { return plugin()->getChildByName("vst3")->getChildByName("chunk"); }
+    /// The plug-in's state as the host keeps it, in base64.
+    juce::XmlElement* stateNode() const
+    {
+        const auto* vst3 = plugin()->getChildByName("vst3");
+        return vst3 == nullptr ? nullptr : vst3->getChildByName("chunk");
+    }
 
     juce::XmlElement* trackPlaylist() const
     {
@@ -263,11 +285,10 @@ private:
         node->setAttribute("name", files::path(wavName).stem().string());
         for (const char* off : {"muted", "locked", "video-locked", "automatic", "import", "external", "sync-marked",
                                 "left-of-split", "right-of-split", "hidden", "position-locked", "valid-transients",
-                                "layering-index", "contents", "envelope-active", "default-fade-in",
-                                "default-fade-out"})
+                                "layering-index", "contents", "envelope-active", "default-fade-in", "default-fade-out"})
             node->setAttribute(off, "0");
-        for (const char* on : {"opaque", "stretch", "shift", "fade-in-active", "fade-out-active", "scale-amplitude",
-                               "channels"})
+        for (const char* on :
+             {"opaque", "stretch", "shift", "fade-in-active", "fade-out-active", "scale-amplitude", "channels"})
             node->setAttribute(on, "1");
         node->setAttribute("whole-file", wholeFile ? "1" : "0");
         node->setAttribute("start", "a0");
@@ -291,10 +312,7 @@ private:
 /// Ardour for the test's private user, with the plug-in installed and scanned.
 class Ardour : public ::testing::Test {
 protected:
-    static bool installed()
-    {
-        return files::exists(luaSession) && files::exists(exporter) && files::exists(scanner());
-    }
+    static bool installed() { return files::exists(luaSession) && files::exists(exporter) && files::exists(scanner()); }
 
     static files::path scanner() { return files::path(ardourLibraries) / "ardour-vst3-scanner"; }
     static files::path bundle() { return homeFolder() / ".vst3" / "Brontal 6.vst3"; }
@@ -336,18 +354,21 @@ protected:
         return firstChannelOf(wav);
     }
 
-    /// A session whose track plays the snare recording into the plug-in, which holds `state`.
-    ArdourSession sessionPlaying(const juce::MemoryBlock& state)
+    /// A session whose track plays the snare recording into the plug-in, which holds `state`. Empty when Ardour
+    /// did not make one.
+    std::optional<ArdourSession> sessionPlaying(const juce::MemoryBlock& state)
     {
         ArdourSession session(homeFolder() / "Sessions" / sessionName);
         const auto made = lua({"create", session.path().string(), sessionName, juce::String(static_cast<int>(rate))});
-        EXPECT_TRUE(succeeded(made, "saved"));
         latencyInArdour = latencyReported(made.output);
+        if (!succeeded(made, "saved") || !session.open()) {
+            ADD_FAILURE() << made.output;
+            return std::nullopt;
+        }
 
         const std::string wavName = "Snare Take.wav";
-        drums::writeWav((session.path() / "interchange" / sessionName / "audiofiles" / wavName).string(), snareHits().mix,
-                        static_cast<int>(rate));
-        EXPECT_TRUE(session.open());
+        drums::writeWav((session.path() / "interchange" / sessionName / "audiofiles" / wavName).string(),
+                        snareHits().mix, static_cast<int>(rate));
         session.placeRecording(wavName, static_cast<std::int64_t>(snareHits().mix.size()));
         auto preset = session.pluginState();
         preset.setComponentState(state);
@@ -368,7 +389,8 @@ protected:
 
 TEST_F(Ardour, ReplacesTheTrackInTimeAndComesBackTheSameFromTheSavedSession)
 {
-    const auto set = drums::writeSet(scratchPath("Ring.qub"), drums::makeSetOf({ringingSnare()}, static_cast<int>(rate)));
+    const auto set =
+        drums::writeSet(scratchPath("Ring.qub"), drums::makeSetOf({ringingSnare()}, static_cast<int>(rate)));
     const auto state = stateOf({laneSetsChunk({{1, set}})});
 
     PluginHost reference;
@@ -379,18 +401,19 @@ TEST_F(Ardour, ReplacesTheTrackInTimeAndComesBackTheSameFromTheSavedSession)
     ASSERT_EQ(countRings(expected, latency), hitCount);
 
     auto session = sessionPlaying(state);
+    ASSERT_TRUE(session);
     EXPECT_EQ(latencyInArdour, latency);
-    const auto rendered = exportMaster(session, "First.wav");
+    const auto rendered = exportMaster(*session, "First.wav");
     ASSERT_FALSE(rendered.empty());
 
     // The host has taken the latency back out: the replacement stands where the hits were.
     EXPECT_EQ(countRings(rendered, 0), hitCount);
     EXPECT_EQ(firstSound(rendered), firstSound(expected) - latency);
 
-    ASSERT_TRUE(succeeded(lua({"resave", session.path().string(), sessionName}), "saved"));
-    ASSERT_TRUE(session.open());
-    EXPECT_NE(session.pluginState().componentState().find(set), std::string::npos);
-    EXPECT_EQ(exportMaster(session, "Again.wav"), rendered);
+    ASSERT_TRUE(succeeded(lua({"resave", session->path().string(), sessionName}), "saved"));
+    ASSERT_TRUE(session->open());
+    EXPECT_NE(session->pluginState().componentState().find(set), std::string::npos);
+    EXPECT_EQ(exportMaster(*session, "Again.wav"), rendered);
 }
 
 } // namespace
