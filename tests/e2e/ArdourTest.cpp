@@ -23,6 +23,7 @@ constexpr double rate = 48000.0;
 constexpr int hitCount = 5;
 constexpr double ringHz = 1000.0;
 constexpr int toolTimeoutMs = 60'000;
+constexpr double inaudibleDb = -120.0;
 constexpr const char* luaSession = "/usr/bin/ardour7-lua";
 constexpr const char* exporter = "/usr/bin/ardour7-export";
 constexpr const char* ardourLibraries = "/usr/lib/ardour7";
@@ -414,6 +415,12 @@ TEST_F(Ardour, ReplacesTheTrackInTimeAndComesBackTheSameFromTheSavedSession)
     ASSERT_TRUE(session->open());
     EXPECT_NE(session->pluginState().componentState().find(set), std::string::npos);
     EXPECT_EQ(exportMaster(*session, "Again.wav"), rendered);
+
+    // Saved from another thread while the audio runs. What the plug-in has learnt of the track by then may round
+    // the render differently, far below hearing.
+    ASSERT_TRUE(succeeded(lua({"play", session->path().string(), sessionName}), "saved"));
+    ASSERT_TRUE(session->open());
+    EXPECT_LT(errorDb(exportMaster(*session, "Played.wav"), rendered), inaudibleDb);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 --
 --   session.lua create FOLDER NAME RATE   a session with a stereo track "Drums" that runs the plug-in, saved
 --   session.lua resave FOLDER NAME        opens a saved session and saves it again
+--   session.lua play FOLDER NAME          opens it and saves it again and again while the track plays
 --
 -- Prints "plug-in latency N" after inserting and "saved" at the end; an error stops it before either.
 
@@ -31,18 +32,37 @@ local function insertOnNewTrack(session)
     print("plug-in latency " .. plugin:to_insert():signal_latency())
 end
 
+-- Ardour's headless session cannot change the engine's block size or restart it while a session is open: both crash
+-- it, with no plug-in in the session too. So this plays at one block size.
+local function playWhileSaving(session)
+    session:request_roll(ARDOUR.TransportRequestSource.TRS_UI)
+    for _ = 1, 12 do
+        ARDOUR.LuaAPI.usleep(100000)
+        session:save_state("", false, false, false, false, false)
+    end
+    assert(session:transport_rolling(), "the transport stopped")
+    session:request_stop(false, false, ARDOUR.TransportRequestSource.TRS_UI)
+    ARDOUR.LuaAPI.usleep(100000)
+end
+
 local session
 if action == "create" then
     session = create_session(folder, name, tonumber(arg[4]))
     assert(session, "no session made")
     insertOnNewTrack(session)
-elseif action == "resave" then
+elseif action == "resave" or action == "play" then
     session = load_session(folder, name)
     assert(session, "the session did not open")
+    if action == "play" then
+        playWhileSaving(session)
+    end
 else
     error("no such action: " .. tostring(action))
 end
 
-session:save_state("", false, false, false, false, false)
+-- What "play" leaves on disk is its last save while the audio ran.
+if action ~= "play" then
+    session:save_state("", false, false, false, false, false)
+end
 close_session()
 print("saved")
