@@ -22,7 +22,7 @@ namespace files = std::filesystem;
 constexpr double rate = 48000.0;
 constexpr int hitCount = 5;
 constexpr double ringHz = 1000.0;
-constexpr int toolTimeoutMs = 60'000;
+constexpr int toolTimeoutSeconds = 60;
 constexpr double inaudibleDb = -120.0;
 constexpr const char* luaSession = "/usr/bin/ardour7-lua";
 constexpr const char* exporter = "/usr/bin/ardour7-export";
@@ -35,14 +35,17 @@ struct ToolRun {
     std::string output;
 };
 
+/// Runs `command` for at most a minute. Reading its output waits for it to end, so `timeout` ends one that hangs.
 ToolRun runTool(const juce::StringArray& command)
 {
+    juce::StringArray bounded{"/usr/bin/timeout", "--kill-after=5", juce::String(toolTimeoutSeconds)};
+    bounded.addArray(command);
     juce::ChildProcess tool;
-    if (!tool.start(command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+    if (!tool.start(bounded, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
         return {};
     ToolRun run;
     run.output = tool.readAllProcessOutput().toStdString();
-    run.finished = tool.waitForProcessToFinish(toolTimeoutMs);
+    run.finished = tool.waitForProcessToFinish(1000);
     run.exitCode = tool.getExitCode();
     return run;
 }
@@ -107,15 +110,21 @@ public:
     explicit Vst3Preset(const juce::MemoryBlock& bytes)
     {
         const auto* data = static_cast<const char*>(bytes.getData());
+        const auto total = bytes.getSize();
+        if (total < headerBytes)
+            return;
         classId.assign(data + classIdOffset, classIdBytes);
         const auto listAt = static_cast<std::size_t>(juce::ByteOrder::littleEndianInt64(data + listOffsetAt));
-        const auto count = static_cast<int>(juce::ByteOrder::littleEndianInt(data + listAt + tagBytes));
-        for (int i = 0; i < count; ++i) {
-            const auto* entry = data + listAt + listHeaderBytes + static_cast<std::size_t>(i) * entryBytes;
-            const auto offset = juce::ByteOrder::littleEndianInt64(entry + tagBytes);
-            const auto size = juce::ByteOrder::littleEndianInt64(entry + tagBytes + sizeof(std::int64_t));
-            chunks.emplace_back(std::string(entry, tagBytes),
-                                std::string(data + offset, static_cast<std::size_t>(size)));
+        if (listAt > total - listHeaderBytes)
+            return;
+        const auto count = static_cast<std::size_t>(juce::ByteOrder::littleEndianInt(data + listAt + tagBytes));
+        for (std::size_t i = 0; i < count && listAt + listHeaderBytes + (i + 1) * entryBytes <= total; ++i) {
+            const auto* entry = data + listAt + listHeaderBytes + i * entryBytes;
+            const auto offset = static_cast<std::size_t>(juce::ByteOrder::littleEndianInt64(entry + tagBytes));
+            const auto size =
+                static_cast<std::size_t>(juce::ByteOrder::littleEndianInt64(entry + tagBytes + sizeof(std::int64_t)));
+            if (offset <= total && size <= total - offset)
+                chunks.emplace_back(std::string(entry, tagBytes), std::string(data + offset, size));
         }
     }
 
