@@ -26,6 +26,9 @@ constexpr int toolTimeoutSeconds = 60;
 constexpr double inaudibleDb = -120.0;
 constexpr const char* luaSession = "/usr/bin/ardour7-lua";
 constexpr const char* exporter = "/usr/bin/ardour7-export";
+constexpr const char* ardourWindow = "/usr/bin/ardour";
+constexpr const char* windowDriver = "/usr/bin/xdotool";
+constexpr int windowSeconds = 90;
 constexpr const char* ardourLibraries = "/usr/lib/ardour7";
 constexpr const char* sessionName = "Replaced";
 
@@ -35,10 +38,10 @@ struct ToolRun {
     std::string output;
 };
 
-/// Runs `command` for at most a minute. Reading its output waits for it to end, so `timeout` ends one that hangs.
-ToolRun runTool(const juce::StringArray& command)
+/// Runs `command` for at most `seconds`. Reading its output waits for it to end, so `timeout` ends one that hangs.
+ToolRun runTool(const juce::StringArray& command, int seconds = toolTimeoutSeconds)
 {
-    juce::StringArray bounded{"/usr/bin/timeout", "--kill-after=5", juce::String(toolTimeoutSeconds)};
+    juce::StringArray bounded{"/usr/bin/timeout", "--kill-after=5", juce::String(seconds)};
     bounded.addArray(command);
     juce::ChildProcess tool;
     if (!tool.start(bounded, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
@@ -430,6 +433,24 @@ TEST_F(Ardour, ReplacesTheTrackInTimeAndComesBackTheSameFromTheSavedSession)
     ASSERT_TRUE(succeeded(lua({"play", session->path().string(), sessionName}), "saved"));
     ASSERT_TRUE(session->open());
     EXPECT_LT(errorDb(exportMaster(*session, "Played.wav"), rendered), inaudibleDb);
+}
+
+TEST_F(Ardour, OpensTheEditorFromTheMixerStrip)
+{
+    if (!files::exists(ardourWindow) || !files::exists(windowDriver))
+        GTEST_SKIP() << "Ardour's window or xdotool is not installed; the editor was not opened in Ardour";
+    const auto set =
+        drums::writeSet(scratchPath("Ring.qub"), drums::makeSetOf({ringingSnare()}, static_cast<int>(rate)));
+    const auto session = sessionPlaying(stateOf({laneSetsChunk({{1, set}})}));
+    ASSERT_TRUE(session);
+    // Ardour has been started before, so it skips its first-run wizard.
+    std::ofstream(homeFolder() / ".config" / "ardour7" / ".a7");
+
+    const auto run = runTool({"/usr/bin/xvfb-run", "-a", "-s", "-screen 0 1920x1080x24",
+                              sourcePath("tests/e2e/ardour/open-editor.sh"),
+                              (session->path() / (std::string(sessionName) + ".ardour")).string()},
+                             windowSeconds);
+    EXPECT_TRUE(succeeded(run, "editor: Drums: Brontal 6"));
 }
 
 } // namespace
