@@ -240,9 +240,10 @@ namespace {
 TEST(LibraryServicesClosing, AnEditorClosesCleanlyWhileItsLibraryIsBusy)
 {
     const auto processor = makeStandaloneInstance();
-    const auto kit = juce::File(scratchPath("Pacific"));
-    ASSERT_TRUE(juce::File(drumkits + "BJA_Pacific").copyDirectoryTo(kit));
     for (int round = 0; round < 3; ++round) {
+        // A folder the index has not seen yet, so that each editor goes while the scan runs.
+        const auto kit = juce::File(scratchPath("Pacific " + std::to_string(round)));
+        ASSERT_TRUE(juce::File(drumkits + "BJA_Pacific").copyDirectoryTo(kit));
         auto editor = std::make_unique<Brontal6AudioProcessorEditor>(*processor, std::make_unique<ScriptedChoosers>());
         auto& library = editor->libraryServices();
         library.places.addLibraryLocation(kit);
@@ -252,7 +253,7 @@ TEST(LibraryServicesClosing, AnEditorClosesCleanlyWhileItsLibraryIsBusy)
             editor->timerCallback();
             pumpPending();
         }
-        EXPECT_TRUE(library.link.client().isBusy() || library.link.importRunner().state().active) << round;
+        EXPECT_TRUE(library.link.client().isBusy()) << round;
         editor.reset();
     }
     // The runner belongs to the process and outlives the editors; it is not to write into the next test's home.
