@@ -21,6 +21,7 @@ protected:
 
     LibraryFixture()
     {
+        startMessageThread();
         std::filesystem::create_directories(root);
         std::filesystem::create_directories(env.measurementFolder);
         env.measureAudio = [this, measure = env.measureAudio](const auto& path, const auto& fingerprint) {
