@@ -22,8 +22,7 @@ protected:
 
     LibraryFixture()
     {
-        // The hub's thread posts to it, so it has to exist before the first hub: JUCE makes it unguarded.
-        juce::MessageManager::getInstance();
+        startMessageThread();
         std::filesystem::create_directories(root);
         std::filesystem::create_directories(env.measurementFolder);
         env.measureAudio = [this, measure = env.measureAudio](const auto& path, const auto& fingerprint) {
