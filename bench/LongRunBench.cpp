@@ -13,15 +13,15 @@ namespace {
 /// The shorter run is a quick look, for the same figures in a few minutes.
 void longRun(benchmark::State& state)
 {
-    const test::LongRunPlan plan{.cycles = static_cast<int>(state.range(0)),
-                                 .cycleSeconds = static_cast<double>(state.range(1))};
+    const auto cycleCount = static_cast<int>(state.range(0));
+    const test::LongRunPlan plan{.cycleSeconds = static_cast<double>(state.range(1))};
     for (auto _ : state) {
         const auto before = test::processResources();
         test::LongRun run(plan);
         std::vector<test::CycleReport> cycles;
         int blocksNotFinite = 0, failedLoads = 0;
         float quietest = 1.0f;
-        for (int cycle = 0; cycle < plan.cycles; ++cycle) {
+        for (int cycle = 0; cycle < cycleCount; ++cycle) {
             const auto& report = cycles.emplace_back(run.runCycle());
             std::fprintf(stderr, "cycle %2d: %7.1f MB, %3d threads, %3d descriptors\n", cycle,
                          report.resources.residentMb, report.resources.threads, report.resources.descriptors);

@@ -7,9 +7,8 @@
 
 namespace bt6::test {
 
-/// How much song time to play, cut into cycles that each go through every kind of change once.
+/// How a session is cut into cycles, each of which goes through every kind of change once.
 struct LongRunPlan {
-    int cycles = 60;
     double cycleSeconds = 60.0; ///< of song time
     int blockSize = 512;
     int editorEvery = 2; ///< the editor is open for the first half of every such cycle

@@ -1,7 +1,9 @@
 #include "support/soak/LongRun.h"
 
 #include <gtest/gtest.h>
+#include <juce_core/juce_core.h>
 
+#include <string>
 #include <vector>
 
 namespace bt6::test {
@@ -12,20 +14,23 @@ namespace {
 TEST(LongRun, EachCycleOfLoopsLoadsModesAndEditorsLeavesThreadsAndDescriptorsAsTheyWere)
 {
     constexpr int warmCycles = 4, measuredCycles = 8;
-    LongRun run({.cycles = warmCycles + measuredCycles, .cycleSeconds = 10.0});
+    LongRun run({.cycleSeconds = 10.0});
     std::vector<CycleReport> cycles;
+    std::string table;
     for (int cycle = 0; cycle < warmCycles + measuredCycles; ++cycle) {
         const auto& report = cycles.emplace_back(run.runCycle());
         EXPECT_EQ(report.blocksNotFinite, 0) << cycle;
         EXPECT_EQ(report.failedLoads, 0) << cycle;
         EXPECT_GT(report.loudest, 0.05f) << cycle;
-        std::printf("cycle %2d: %7.1f MB, %3d threads, %3d descriptors\n", cycle, report.resources.residentMb,
-                    report.resources.threads, report.resources.descriptors);
+        table += juce::String::formatted("cycle %2d: %7.1f MB, %3d threads, %3d descriptors\n", cycle,
+                                         report.resources.residentMb, report.resources.threads,
+                                         report.resources.descriptors)
+                     .toStdString();
     }
 
     const auto trend = trendOf(std::span(cycles).subspan(warmCycles));
-    EXPECT_LT(trend.threads, 0.5);
-    EXPECT_LT(trend.descriptors, 0.5);
+    EXPECT_LT(trend.threads, 0.5) << table;
+    EXPECT_LT(trend.descriptors, 0.5) << table;
 }
 
 } // namespace
