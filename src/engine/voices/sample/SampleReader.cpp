@@ -41,7 +41,7 @@ void SampleReader::copyChannel(int channel, std::int64_t first, std::span<float>
 {
     stream::Continuation tail;
     if (stream != nullptr)
-        tail = {stream->rings[channel].get(), stream->mask(), stream->written.load(std::memory_order_acquire)};
+        tail = {stream->rings[channel].data(), stream->mask(), stream->written.load(std::memory_order_acquire)};
     const std::uint32_t arrived =
         source.readHead(sample, channel, static_cast<std::uint64_t>(first), destination, &tail);
     std::ranges::fill(destination.subspan(arrived), 0.0f);

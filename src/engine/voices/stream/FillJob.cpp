@@ -51,7 +51,7 @@ void FillJob::copyOut(Stream& stream) noexcept
     const std::uint64_t written = stream.written.load(std::memory_order_relaxed);
     for (std::size_t channel = 0; channel < pending->size(); ++channel)
         for (std::size_t i = 0; i < frames; ++i)
-            stream.rings[channel][(written + i) & stream.mask()] = (*pending)[channel][pendingCopied + i];
+            stream.rings[channel].data()[(written + i) & stream.mask()] = (*pending)[channel][pendingCopied + i];
     stream.written.store(written + frames, std::memory_order_release);
     counters->framesWritten += frames;
 

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "core/CommittedBlock.h"
+
 #include <array>
 #include <atomic>
 #include <cstdint>
-#include <memory>
 
 namespace bt6::engine {
 
@@ -19,7 +20,9 @@ struct StreamHandle {
 /// The ring through which the frames that follow a sample's head reach one voice. Frames are counted from the
 /// head's end. The streamer writes and the voice reads.
 struct Stream {
-    std::array<std::unique_ptr<float[]>, 2> rings;
+    /// Straight from the system's pages, which go back to it with the ring, since tables are built afresh at every
+    /// preparation and shrink with the lanes in use.
+    std::array<core::CommittedBlock, 2> rings;
     /// A power of two.
     std::uint64_t capacity = 0;
     std::atomic<std::uint32_t> generation = 0;

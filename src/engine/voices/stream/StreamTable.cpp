@@ -1,6 +1,7 @@
 #include "engine/voices/stream/StreamTable.h"
 
 #include <algorithm>
+#include <new>
 
 namespace bt6::engine {
 
@@ -24,11 +25,14 @@ void StreamTable::provide(std::uint32_t count)
     // Downwards, so that stream 0 ends up on top of the free list.
     for (std::uint32_t index = count; index-- > 0;) {
         Stream& stream = streams[index];
-        if (stream.rings[0])
+        if (stream.rings[0].data())
             continue;
-        // Only written frames are ever read. Left untouched, the rings of streams that never play cost no memory.
-        stream.rings = {std::make_unique_for_overwrite<float[]>(ringFrames),
-                        std::make_unique_for_overwrite<float[]>(ringFrames)};
+        // Left untouched, the rings of streams that never play cost no memory.
+        for (auto& ring : stream.rings) {
+            ring.allocate(ringFrames);
+            if (!ring.commit(ringFrames))
+                throw std::bad_alloc();
+        }
         stream.capacity = ringFrames;
         readyRing.push(index);
     }
@@ -41,7 +45,7 @@ void StreamTable::reclaim()
         if (index < usableCount)
             readyRing.push(index);
         else
-            streams[index].rings = {};
+            std::ranges::for_each(streams[index].rings, &core::CommittedBlock::release);
     });
 }
 

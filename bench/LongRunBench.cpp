@@ -1,0 +1,52 @@
+#include "support/soak/LongRun.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <vector>
+
+namespace bt6 {
+namespace {
+
+/// An hour of song time in minute-long cycles. What an instance holds must stay flat: the slopes are fitted over the
+/// cycles after the first third, once every cache and pool has reached its size. The aim: no growth.
+/// The shorter run is a quick look, for the same figures in a few minutes.
+void longRun(benchmark::State& state)
+{
+    const auto cycleCount = static_cast<int>(state.range(0));
+    const test::LongRunPlan plan{.cycleSeconds = static_cast<double>(state.range(1))};
+    for (auto _ : state) {
+        const auto before = test::processResources();
+        test::LongRun run(plan);
+        std::vector<test::CycleReport> cycles;
+        int blocksNotFinite = 0, failedLoads = 0;
+        float quietest = 1.0f;
+        for (int cycle = 0; cycle < cycleCount; ++cycle) {
+            const auto& report = cycles.emplace_back(run.runCycle());
+            std::fprintf(stderr, "cycle %2d: %7.1f MB, %3d threads, %3d descriptors\n", cycle,
+                         report.resources.residentMb, report.resources.threads, report.resources.descriptors);
+            blocksNotFinite += report.blocksNotFinite;
+            failedLoads += report.failedLoads;
+            quietest = std::min(quietest, report.loudest);
+        }
+
+        const auto later = std::span(cycles).subspan(cycles.size() / 3);
+        const auto trend = test::trendOf(later);
+        const auto& last = cycles.back().resources;
+        state.counters["startMB"] = before.residentMb;
+        state.counters["firstCycleMB"] = cycles.front().resources.residentMb;
+        state.counters["endMB"] = last.residentMb;
+        state.counters["MBPerCycle"] = trend.residentMb;
+        state.counters["threads"] = last.threads;
+        state.counters["threadsPerCycle"] = trend.threads;
+        state.counters["descriptors"] = last.descriptors;
+        state.counters["descriptorsPerCycle"] = trend.descriptors;
+        state.counters["blocksNotFinite"] = blocksNotFinite;
+        state.counters["failedLoads"] = failedLoads;
+        state.counters["quietestCyclePeak"] = quietest;
+    }
+}
+BENCHMARK(longRun)->Args({60, 60})->Args({12, 10})->Iterations(1)->Unit(benchmark::kSecond);
+
+} // namespace
+} // namespace bt6

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <span>
+
+namespace bt6::test {
+
+/// What the running process holds, as the kernel counts it.
+struct ProcessResources {
+    double residentMb = 0.0; ///< resident memory, in megabytes of 2^20 bytes
+    int threads = 0;
+    int descriptors = 0; ///< open file descriptors
+};
+
+/// Reads /proc/self.
+ProcessResources processResources();
+
+/// The Theil-Sen slope of the points (i, values[i]): the median of the slopes between every two of them. Unlike a
+/// least-squares line it ignores a minority of outliers, such as a pool that happens to be running at one sample.
+/// Zero for fewer than two points.
+double fittedSlope(std::span<const double> values);
+
+} // namespace bt6::test

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "support/ProcessResources.h"
+
+#include <memory>
+#include <span>
+
+namespace bt6::test {
+
+/// How a session is cut into cycles, each of which goes through every kind of change once.
+struct LongRunPlan {
+    double cycleSeconds = 60.0; ///< of song time
+    int blockSize = 512;
+    int editorEvery = 2; ///< the editor is open for the first half of every such cycle
+};
+
+/// What one cycle left behind.
+struct CycleReport {
+    ProcessResources resources; ///< once the cycle's loads have settled
+    std::int64_t blocks = 0;
+    int blocksNotFinite = 0;
+    float loudest = 0.0f; ///< of the main output
+    int failedLoads = 0;  ///< loads that answered with an error
+};
+
+/// One instance through a long session, driven as a host and its user would: the transport loops, jumps and stops;
+/// sets and plain audio files go into lanes; the input mode goes round Live, Drum and Kit; the state is saved on a
+/// thread of its own and restored while the audio plays; the editor opens and closes. Each cycle is prepared afresh and
+/// ends in Drum mode with the transport stopped. Blocks come as fast as the machine renders them, on an audio thread;
+/// the caller's thread is the message thread and runs the message loop meanwhile.
+class LongRun {
+public:
+    explicit LongRun(const LongRunPlan& plan);
+    ~LongRun();
+
+    CycleReport runCycle();
+
+private:
+    struct Session;
+    std::unique_ptr<Session> session;
+};
+
+/// Per cycle, by the fitted slope over the cycles given.
+struct ResourceTrend {
+    double residentMb = 0.0;
+    double threads = 0.0;
+    double descriptors = 0.0;
+};
+
+ResourceTrend trendOf(std::span<const CycleReport> cycles);
+
+} // namespace bt6::test
