@@ -26,11 +26,8 @@ Brontal6AudioProcessorEditor::Brontal6AudioProcessorEditor(Brontal6AudioProcesso
     applyPreferences();
     setLookAndFeel(&lookAndFeel);
     addAndMakeVisible(shell);
-<<<<<<< HEAD
     library = std::make_unique<LibraryServices>(shared);
-=======
     shared.takeMessageLoad = [this] { return renderStats.takeMessageLoad(); };
->>>>>>> hiteditor
     wireViews();
     wireInputMode();
     sizer.restoreWindowSize();
