@@ -59,8 +59,8 @@ void SynthSection::GlyphChip::paintButton(juce::Graphics& g, bool, bool)
     g.strokePath(juce::Drawable::parseSVGPath(outline), roundStroke(1.8f * scale), placement);
 }
 
-SynthSection::SynthSection(StripHost& host, int lane)
-    : TitledComponent(host.laneName(lane) + " synth"), glyph(host, lane),
+SynthSection::SynthSection(StripHost& stripHost, int lane)
+    : TitledComponent(stripHost.laneName(lane) + " synth"), host(stripHost), glyph(host, lane),
       mix(host, lane, mixStyle, "synth.level", "Synth mix"), morph(host, lane, morphStyle, "synth.morph", "Synth morph")
 {
     addChildComponent(glyph);
@@ -71,7 +71,7 @@ SynthSection::SynthSection(StripHost& host, int lane)
 
 void SynthSection::refresh()
 {
-    if (const bool shown = glyph.stripHost().hasSynthEditor(); shown != glyph.isVisible()) {
+    if (const bool shown = host.hasSynthEditor(); shown != glyph.isVisible()) {
         glyph.setVisible(shown);
         resized();
     }

@@ -21,7 +21,6 @@ private:
         GlyphChip(StripHost&, int lane);
 
         void refresh();
-        StripHost& stripHost() const { return host; }
         void paintButton(juce::Graphics&, bool highlighted, bool down) override;
 
     private:
@@ -30,6 +29,7 @@ private:
         int wave;
     };
 
+    StripHost& host;
     GlyphChip glyph;
     ParameterKnob mix, morph;
 };
