@@ -576,6 +576,7 @@ bool LibraryView::fullPage() const
 void LibraryView::resized()
 {
     const bool whole = fullPage();
+    searchRow.setStoreShown(openStorePage != nullptr || makeStoreModal != nullptr);
     const bool liveNote = community != nullptr && community->hasLiveNote();
     const auto layout = LibraryLayout::of(
         {.bounds = getLocalBounds(),
@@ -586,8 +587,8 @@ void LibraryView::resized()
          .community = community != nullptr && (community->pane().isVisible() || community->termsCard().isVisible()),
          .stemChips = stemChipsShown,
          .stemChipsWidth = stemChips.preferredWidth(),
-         .editQubWidth = editQubButton.bestWidth(),
-         .newQubWidth = newQubButton.bestWidth(),
+         .editQubWidth = editQub ? editQubButton.bestWidth() : 0,
+         .newQubWidth = newQub ? newQubButton.bestWidth() : 0,
          .sampleLabelWidth = LoadedSampleLine::labelWidth(),
          .loadedSample = !loadedLine.content().name.empty(),
          .loadedNaturalWidth = LoadedSampleLine::labelWidth() + 8 + loadedLine.nameWidth() + loadedLine.detailWidth(),

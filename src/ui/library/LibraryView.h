@@ -24,7 +24,8 @@ namespace bt6::ui::library {
 /// fill. Message thread only.
 class LibraryView : public juce::Component {
 public:
-    // Filled by the shell and the editor after construction. Any may be empty.
+    // Filled by the shell and the editor after construction. Any may be empty. EDIT QUB and NEW QUB show only
+    // once both of theirs are set, the store chip once `openStorePage` or `makeStoreModal` is, from the next layout.
     std::function<void(bool on)> onMapCommunityChanged;
     std::function<void(std::function<void()> onAgreed)> askCommunityTerms;
     std::function<void(int version)> onTermsAgreed;

@@ -25,6 +25,7 @@ public:
     int pollCount() override { return view.feed.pollCount(); }
 
     void selectLane(int lane) override;
+    bool hasSynthEditor() override { return view.model.onOpenSynth != nullptr; }
     void openSynthEditor(int lane) override;
     void openZoom(int lane, SectionKind kind) override { view.openZoom(lane, kind); }
 

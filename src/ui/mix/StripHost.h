@@ -35,6 +35,8 @@ public:
     /// @name Requests to the page and the editor
     /// @{
     virtual void selectLane(int lane) = 0;
+    /// Whether anyone takes `openSynthEditor`; until then nothing offers it.
+    virtual bool hasSynthEditor() = 0;
     virtual void openSynthEditor(int lane) = 0;
     virtual void openZoom(int lane, SectionKind) = 0;
     /// @}

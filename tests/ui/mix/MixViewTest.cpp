@@ -148,9 +148,26 @@ TEST_F(MixPage, OnlyThePreTriggerSectionsAreBlockedUnderAra)
     EXPECT_EQ(lastStep(), "REVERB on/off");
 }
 
+TEST_F(MixPage, TheSynthEditorsControlsShowOnlyOnceThereIsAnEditor)
+{
+    showPostStage();
+    auto& strip = control(view, "Snare channel strip");
+    for (const char* title : {"SYNTH expand", "Snare wave glyph"})
+        EXPECT_EQ(findControl(strip, title), nullptr) << title;
+
+    std::vector<int> opened;
+    view.model.onOpenSynth = [&](int lane) { opened.push_back(lane); };
+    view.refresh();
+    for (const char* title : {"SYNTH expand", "Snare wave glyph"})
+        click(onSnare(title));
+    EXPECT_EQ(opened, (std::vector<int>{1, 1}));
+}
+
 TEST_F(MixPage, TheWaveGlyphFollowsAutomation)
 {
     showPostStage();
+    view.model.onOpenSynth = [](int) {};
+    view.refresh();
     repaints.take();
     parameters.automate("snare.synth.wave", 5.0f);
     auto& glyph = onSnare("Snare wave glyph");

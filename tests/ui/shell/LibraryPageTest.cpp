@@ -30,9 +30,9 @@ TEST_F(LibraryPageTest, TheLibraryTabAppearsWithItsPage)
 {
     constexpr int libraryTab = static_cast<int>(ViewId::Library);
     auto& tabs = shell.viewBar.tabs;
-    const auto centre = tabs.tabBounds(libraryTab).getCentre();
-    EXPECT_EQ(tabs.tabAt(centre), -1);
+    EXPECT_TRUE(tabs.tabBounds(libraryTab).isEmpty());
     installLibrary();
+    const auto centre = tabs.tabBounds(libraryTab).getCentre();
     ASSERT_EQ(tabs.tabAt(centre), libraryTab);
     EXPECT_FALSE(shows("Library"));
     test::click(tabs, centre);

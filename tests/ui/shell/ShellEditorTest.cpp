@@ -64,9 +64,9 @@ TEST_F(Shell, TabsShowOnePageAndRememberIt)
     library.take();
 
     click(control("View tabs"), {220, 20});
-    EXPECT_TRUE(shows("Edit page")) << "a tab without a page takes no click";
+    EXPECT_TRUE(shows("Edit page")) << "the room of the tabs without a page takes no click";
 
-    click(control("View tabs"), {320, 20});
+    click(control("View tabs"), {160, 20});
     EXPECT_TRUE(!shows("Edit page") && shows("Library page"));
     EXPECT_EQ(library.content.getBoundsInParent() + shell.workspace.getPosition(), juce::Rectangle(0, 116, 1480, 804));
     EXPECT_EQ(viewState.getString("ui.view"), "library");
@@ -75,6 +75,35 @@ TEST_F(Shell, TabsShowOnePageAndRememberIt)
     shell.laneSelection.select(5);
     EXPECT_THAT(library.take(), ElementsAre("shown after 0", "lane 5"));
     EXPECT_THAT(edit.take(), ElementsAre("lane 5"));
+}
+
+TEST_F(Shell, TheShownTabsCloseUpFromTheLeft)
+{
+    auto& tabs = shell.viewBar.tabs;
+    const auto left = [&](ViewId id) { return tabs.tabBounds(static_cast<int>(id)).getX(); };
+    constexpr int step = (420 - 3 * 4) / 4 + 4; // four equal shares of the strip, 4 px apart
+    struct Case {
+        std::vector<ViewId> installed;
+        std::vector<int> lefts;
+    };
+    const std::vector<Case> cases{
+        {{ViewId::Edit, ViewId::Mix, ViewId::Library}, {0, step, 2 * step}},
+        {{ViewId::Library}, {0}},
+        {{ViewId::Mix, ViewId::Library}, {0, step}},
+    };
+    for (const auto& [installed, lefts] : cases) {
+        for (int index = 0; index < viewCount; ++index)
+            tabs.setTabShown(index, false);
+        for (const auto id : installed)
+            install(id, "Page " + juce::String(static_cast<int>(id)));
+        std::vector<int> measured;
+        for (const auto id : installed)
+            measured.push_back(left(id));
+        EXPECT_EQ(measured, lefts) << installed.size();
+        EXPECT_TRUE(tabs.tabBounds(static_cast<int>(ViewId::Midi)).isEmpty());
+        EXPECT_EQ(tabs.tabAt(tabs.tabBounds(static_cast<int>(installed.back())).getCentre()),
+                  static_cast<int>(installed.back()));
+    }
 }
 
 TEST_F(Shell, TheInputModeFollowsAutomationAndAPickIsOneUndoStep)
@@ -129,12 +158,12 @@ TEST_F(Shell, TheFrameStaysUsableUnderAnOverlay)
     EXPECT_FALSE(shell.overlayHost.isOpen());
 
     showBlankCard();
-    click(shell.overlayHost, {18 + 150, 96}, rightButton);
+    click(shell.overlayHost, {18 + 50, 96}, rightButton);
     EXPECT_FALSE(shell.overlayHost.isOpen());
     EXPECT_EQ(shell.workspace.currentView(), ViewId::Edit);
 
     showBlankCard();
-    click(shell.overlayHost, {18 + 150, 96});
+    click(shell.overlayHost, {18 + 50, 96});
     EXPECT_FALSE(shell.overlayHost.isOpen());
     EXPECT_EQ(shell.workspace.currentView(), ViewId::Mix);
 

@@ -389,10 +389,11 @@ void SamplePane::resized()
                                               .mode = layoutMode,
                                               .mapOpen = mapDisclosure.getToggleState(),
                                               .rankedSearchRow = rankedList.isEmbedded(),
-                                              .editQubWidth = editQub->bestWidth(),
+                                              .editQubWidth = onEditQub ? editQub->bestWidth() : 0,
                                               .tabsWidth = tabs->contentWidth(),
                                               .disclosureTextWidth = textWidthCeil(MapDisclosure::text, type::caps),
                                               .categoryWidth = category->contentWidth()});
+    editQub->setVisible(!layout.editQub.isEmpty());
     editQub->setBounds(layout.editQub);
     tabs->setBounds(layout.tabs);
     favouritesChip->setBounds(layout.favourites);

@@ -46,7 +46,7 @@ public:
     std::function<void()> onMapExpandedChanged;
     std::function<void(bool on)> onAutoPreviewChanged;
     std::function<void(bool on)> onHeatmapChanged;
-    std::function<void()> onEditQub;
+    std::function<void()> onEditQub; ///< EDIT QUB shows, from the next layout, only while this is set.
     std::function<LoadedQub(int lane)> loadedQub;
     std::function<void(int lane)> onLaneShown;
 

@@ -68,8 +68,10 @@ SamplePaneLayout SamplePaneLayout::of(const Request& request)
     {
         int rest = width;
         const int editWidth = take(rest, request.editQubWidth);
-        layout.editQub = {left + width - editWidth, y, editWidth, header};
-        take(rest, gap);
+        if (editWidth > 0) {
+            layout.editQub = {left + width - editWidth, y, editWidth, header};
+            take(rest, gap);
+        }
         const int tabsWidth = take(rest, std::min(request.tabsWidth, std::max(0, rest - header - gap)));
         layout.tabs = {left, y, tabsWidth, header};
         take(rest, gap);

@@ -11,7 +11,7 @@ struct SamplePaneLayout {
         PaneMode mode = PaneMode::Standard;
         bool mapOpen = true;
         bool rankedSearchRow = true; ///< The ranked list shows its own search row.
-        int editQubWidth = 0;        ///< Best.
+        int editQubWidth = 0;        ///< Best; 0 leaves EDIT QUB out.
         int tabsWidth = 0;           ///< Content.
         int disclosureTextWidth = 0; ///< Of "SIMILARITY MAP", rounded up.
         int categoryWidth = 0;       ///< Content.

@@ -664,7 +664,8 @@ juce::PopupMenu FileBrowserPane::buildContextMenu() const
 
         menu.addItem(previewItem, "Preview", one && !anyMissing && onPreview != nullptr);
         menu.addItem(deleteItem, "Delete...", !anyMissing);
-        menu.addItem(editItem, "Edit QUB", oneQub && !anyMissing && onEditQub != nullptr);
+        if (onEditQub)
+            menu.addItem(editItem, "Edit QUB", oneQub && !anyMissing);
         menu.addItem(favouritesItem, adds ? "Add to favorites" : "Remove from favorites",
                      adds ? onAddFavorites != nullptr : onRemoveFavorites != nullptr);
         if (oneQub && !anyMissing && onShareFile)

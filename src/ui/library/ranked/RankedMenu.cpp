@@ -21,8 +21,8 @@ std::vector<RankedMenuLine> rankedMenuLines(const QubEntry& entry, const RankedM
         {RankedMenuItem::Preview, "Preview", facts.canPreview},
         {RankedMenuItem::Delete, "Delete...", hasFile},
     };
-    if (facts.editAllowed)
-        lines.push_back({RankedMenuItem::EditQub, "Edit QUB", isSet && facts.canEdit});
+    if (facts.editAllowed && facts.canEdit)
+        lines.push_back({RankedMenuItem::EditQub, "Edit QUB", isSet});
     lines.push_back(
         {RankedMenuItem::Favourite, entry.favourite ? "Remove from favorites" : "Add to favorites", hasFile});
     // A set whose preview count the index still has to settle is not shared yet, whatever that count reads now.

@@ -15,7 +15,7 @@ enum class RankedMenuItem { Preview = 1, Delete = 2, EditQub = 3, Favourite = 4,
 struct RankedMenuFacts {
     bool canPreview = false; ///< The model can audition the entry.
     bool editAllowed = true;
-    bool canEdit = false;  ///< Someone takes "Edit QUB".
+    bool canEdit = false;  ///< Someone takes "Edit QUB"; without it the item is left out.
     bool canShare = false; ///< Someone takes "Share to Community…".
 };
 

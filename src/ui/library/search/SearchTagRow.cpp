@@ -53,7 +53,8 @@ SearchRowLayout layOutSearchRow(juce::Rectangle<int> row, int storeWidth, int ra
     };
 
     SearchRowLayout layout;
-    layout.store = take(storeWidth);
+    if (storeWidth > 0)
+        layout.store = take(storeWidth);
     layout.radio = take(radioWidth);
     layout.favourites = take(favouritesWidth);
     for (int i = tagChipCount - 1; i >= 0; --i)
@@ -98,7 +99,7 @@ SearchTagRow::SearchTagRow() : tagWords(tagWordsForLane(1))
         if (onStore)
             onStore();
     };
-    addAndMakeVisible(*storeChip);
+    addChildComponent(*storeChip);
 
     addAndMakeVisible(radio);
 }
@@ -106,6 +107,19 @@ SearchTagRow::SearchTagRow() : tagWords(tagWordsForLane(1))
 SearchTagRow::~SearchTagRow()
 {
     stopTimer();
+}
+
+void SearchTagRow::setStoreShown(bool shown)
+{
+    if (storeChip->isVisible() == shown)
+        return;
+    storeChip->setVisible(shown);
+    resized();
+}
+
+int SearchTagRow::storeWidth() const
+{
+    return storeChip->isVisible() ? storeChip->bestWidth() : 0;
 }
 
 void SearchTagRow::setTagWords(const TagWords& words)
@@ -121,7 +135,9 @@ void SearchTagRow::setTagWords(const TagWords& words)
 
 int SearchTagRow::preferredWidth() const
 {
-    int width = storeChip->bestWidth() + radio.contentWidth() + favouritesWidth + 3 * itemGap;
+    int width = radio.contentWidth() + favouritesWidth + 2 * itemGap;
+    if (storeWidth() > 0)
+        width += storeWidth() + itemGap;
     for (const auto& chip : tagChips)
         width += chip->bestWidth() + itemGap;
     return width;
@@ -133,7 +149,7 @@ void SearchTagRow::resized()
     for (std::size_t i = 0; i < tagChips.size(); ++i)
         tagWidths[i] = tagChips[i]->bestWidth();
 
-    const auto layout = layOutSearchRow(getLocalBounds(), storeChip->bestWidth(), radio.contentWidth(), tagWidths);
+    const auto layout = layOutSearchRow(getLocalBounds(), storeWidth(), radio.contentWidth(), tagWidths);
     storeChip->setBounds(layout.store);
     radio.setBounds(layout.radio);
     favouritesChip->setBounds(layout.favourites);

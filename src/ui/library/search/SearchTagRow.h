@@ -23,12 +23,14 @@ struct SearchRowLayout {
 };
 
 /// Items are taken from the right of `row`, each followed by a 7 px gap; one that does not fit keeps its width and is
-/// centred on what was left. The search box takes what remains at the left.
+/// centred on what was left. A store width of 0 leaves no room for the store chip. The search box takes what remains
+/// at the left.
 SearchRowLayout layOutSearchRow(juce::Rectangle<int> row, int storeWidth, int radioWidth,
                                 const std::array<int, tagChipCount>& tagWidths);
 
 /// The library page's search row: the search box, six tag chips whose words follow the lane, the favourites chip, the
-/// mode radio and the store chip. It holds no library state; the page wires it to its models. Message thread only.
+/// mode radio and, once there is a store, the store chip. It holds no library state; the page wires it to its models.
+/// Message thread only.
 class SearchTagRow : public juce::Component, private juce::Timer {
 public:
     SearchTagRow();
@@ -44,6 +46,9 @@ public:
     widgets::B6Chip& tagChip(int index) { return *tagChips[static_cast<std::size_t>(index)]; }
     widgets::B6Chip& favourites() { return *favouritesChip; }
     widgets::B6Chip& store() { return *storeChip; }
+
+    /// The store chip is hidden, and takes no room, until the page has a store to open.
+    void setStoreShown(bool);
 
     void resized() override;
 
@@ -65,6 +70,7 @@ public:
 
 private:
     void setChipOpacity(float opacity);
+    int storeWidth() const; ///< 0 while the chip is hidden.
     void takeNewWords();
 
     std::array<std::unique_ptr<widgets::B6Chip>, tagChipCount> tagChips;

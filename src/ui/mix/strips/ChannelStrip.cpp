@@ -38,6 +38,7 @@ ChannelStrip::ChannelStrip(StripHost& host, int laneIndex, bool showsPreStage)
 {
     synthFrame.addItem(synth, 50);
     synthFrame.setExpandable([&host, laneIndex] { host.openSynthEditor(laneIndex); });
+    synthFrame.setExpandShown(host.hasSynthEditor());
 
     addAndMakeVisible(header);
     for (auto* child :
@@ -81,6 +82,7 @@ void ChannelStrip::refresh()
     for (auto* section : {&gate, &preEq, &preShaper, &eq, &shaper, &reverb})
         section->refresh();
     synth.refresh();
+    synthFrame.setExpandShown(synth.hasEditor());
     panFader.refresh();
 }
 

@@ -72,9 +72,19 @@ void StripSection::setExpandable(std::function<void()> onExpand)
     resized();
 }
 
+void StripSection::setExpandShown(bool shown)
+{
+    shown = shown && expandButton.onClick != nullptr;
+    if (expandButton.isVisible() == shown)
+        return;
+    expandButton.setVisible(shown);
+    resized();
+}
+
 void StripSection::mouseDoubleClick(const juce::MouseEvent&)
 {
-    juce::NullCheckedInvocation::invoke(expandButton.onClick);
+    if (expandButton.isVisible())
+        juce::NullCheckedInvocation::invoke(expandButton.onClick);
 }
 
 void StripSection::setBlockedReason(const juce::String& reason)

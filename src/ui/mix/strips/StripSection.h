@@ -31,6 +31,9 @@ public:
 
     /// Adds the expand button. A double-click on the panel does the same.
     void setExpandable(std::function<void()> onExpand);
+    /// Hides the expand button, and gives its room to the title, while there is nothing to expand into; a double-click
+    /// then does nothing either.
+    void setExpandShown(bool);
 
     /// With a reason, it is shown over the dimmed content and nothing inside can be clicked.
     void setBlockedReason(const juce::String&);

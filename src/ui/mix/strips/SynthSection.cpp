@@ -59,19 +59,30 @@ void SynthSection::GlyphChip::paintButton(juce::Graphics& g, bool, bool)
     g.strokePath(juce::Drawable::parseSVGPath(outline), roundStroke(1.8f * scale), placement);
 }
 
-SynthSection::SynthSection(StripHost& host, int lane)
-    : TitledComponent(host.laneName(lane) + " synth"), glyph(host, lane),
+SynthSection::SynthSection(StripHost& stripHost, int lane)
+    : TitledComponent(stripHost.laneName(lane) + " synth"), host(stripHost), glyph(host, lane),
       mix(host, lane, mixStyle, "synth.level", "Synth mix"), morph(host, lane, morphStyle, "synth.morph", "Synth morph")
 {
-    addAndMakeVisible(glyph);
+    addChildComponent(glyph);
+    glyph.setVisible(host.hasSynthEditor());
     addAndMakeVisible(mix);
     addAndMakeVisible(morph);
+}
+
+void SynthSection::refresh()
+{
+    if (const bool shown = host.hasSynthEditor(); shown != glyph.isVisible()) {
+        glyph.setVisible(shown);
+        resized();
+    }
+    glyph.refresh();
 }
 
 void SynthSection::resized()
 {
     auto area = getLocalBounds();
-    glyph.setBounds(area.removeFromLeft(34).withSizeKeepingCentre(34, 24));
+    if (glyph.isVisible())
+        glyph.setBounds(area.removeFromLeft(34).withSizeKeepingCentre(34, 24));
     mix.setBounds(area.removeFromLeft(area.getWidth() / 2));
     morph.setBounds(area);
 }

@@ -5,12 +5,14 @@
 
 namespace bt6::ui::mix {
 
-/// A picture of the lane's synth wave, which opens the synth editor, and the two knobs that mix the synth in.
+/// A picture of the lane's synth wave, which opens the synth editor, and the two knobs that mix the synth in. The
+/// picture shows only while there is a synth editor; the knobs take its room until then.
 class SynthSection final : public TitledComponent {
 public:
     SynthSection(StripHost&, int lane);
 
-    void refresh() { glyph.refresh(); }
+    void refresh();
+    bool hasEditor() const { return glyph.isVisible(); }
     void resized() override;
 
 private:
@@ -27,6 +29,7 @@ private:
         int wave;
     };
 
+    StripHost& host;
     GlyphChip glyph;
     ParameterKnob mix, morph;
 };

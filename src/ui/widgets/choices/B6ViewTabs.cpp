@@ -20,7 +20,10 @@ void B6ViewTabs::setSelected(int index, bool notify)
 
 void B6ViewTabs::setTabShown(int index, bool shown)
 {
-    hiddenMask = shown ? hiddenMask & ~(1u << index) : hiddenMask | (1u << index);
+    const auto mask = shown ? hiddenMask & ~(1u << index) : hiddenMask | (1u << index);
+    if (std::exchange(hiddenMask, mask) == mask)
+        return;
+    hovered = -1;
     repaint();
 }
 
@@ -34,9 +37,15 @@ void B6ViewTabs::setDot(int index, bool shown)
 juce::Rectangle<int> B6ViewTabs::tabBounds(int index) const
 {
     constexpr int gap = 4;
+    if (!juce::isPositiveAndBelow(index, labels.size()) || !isTabShown(index))
+        return {};
+    // Every tab has the width of one share of the strip; the shown ones follow each other from the left.
     const int count = std::max(labels.size(), 1);
     const int width = (getWidth() - gap * (count - 1)) / count;
-    return {index * (width + gap), 0, width, getHeight()};
+    int place = 0;
+    for (int i = 0; i < index; ++i)
+        place += isTabShown(i) ? 1 : 0;
+    return {place * (width + gap), 0, width, getHeight()};
 }
 
 juce::Rectangle<int> B6ViewTabs::labelArea(int index) const

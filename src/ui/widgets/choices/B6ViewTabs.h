@@ -18,12 +18,13 @@ public:
     /// Ignores an index that is out of range or already selected.
     void setSelected(int index, bool notify);
 
-    /// A hidden tab keeps its place, but is neither drawn nor clicked.
+    /// A hidden tab takes no room: the shown tabs close up from the left. It is neither drawn nor clicked.
     void setTabShown(int index, bool shown);
 
     /// Shows or hides the dot that calls attention to a tab.
     void setDot(int index, bool shown);
 
+    /// Empty for a hidden tab.
     juce::Rectangle<int> tabBounds(int index) const;
 
     /// -1 when the point is in no tab.

@@ -38,6 +38,13 @@ TEST(SamplePaneLayout, HeaderAndDisclosureRowSitAboveTheBody)
     EXPECT_EQ(layout.autoPreview, juce::Rectangle(16 + 246, 46, 24, 24));
     EXPECT_EQ(layout.heatmap, juce::Rectangle(16 + 216, 46, 24, 24));
     EXPECT_EQ(layout.disclosure, juce::Rectangle(16, 46, 130, 24));
+
+    auto withoutEdit = pane(PaneMode::Standard, 296, 600);
+    withoutEdit.editQubWidth = 0;
+    withoutEdit.tabsWidth = 300;
+    const auto bare = SamplePaneLayout::of(withoutEdit);
+    EXPECT_TRUE(bare.editQub.isEmpty());
+    EXPECT_EQ(bare.tabs, juce::Rectangle(16, 12, 270 - 28 - 6, 28)) << "the tabs take the room of EDIT QUB";
     // The body starts at 76 and is 518 high: a map of 172, a gap of 8, then the list column.
     EXPECT_EQ(layout.maps, juce::Rectangle(16, 76, 270, 172));
     EXPECT_EQ(layout.category, juce::Rectangle(16, 256, 250, 28));

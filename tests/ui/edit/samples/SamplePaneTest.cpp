@@ -121,6 +121,16 @@ TEST_F(SamplePaneTest, MatchKeepsACommunityMode)
     EXPECT_EQ(pane.matchModel.mode, "community");
 }
 
+TEST_F(SamplePaneTest, EditQubShowsOnlyOnceSomeoneTakesIt)
+{
+    EXPECT_EQ(test::findControl(stage, "EDIT QUB"), nullptr);
+    int edits = 0;
+    pane.onEditQub = [&] { ++edits; };
+    pane.resized();
+    test::click(test::control(stage, "EDIT QUB"));
+    EXPECT_EQ(edits, 1);
+}
+
 TEST_F(SamplePaneTest, TogglesStoreTheirSettingsAndTellTheShell)
 {
     std::vector<bool> heat, preview;

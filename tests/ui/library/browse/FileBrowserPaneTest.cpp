@@ -224,6 +224,13 @@ TEST_F(FileBrowser, TheMenuOffersWhatTheSelectionAllows)
     EXPECT_THAT(linesOf(pane.buildContextMenu()),
                 ElementsAre(MenuLine{1, "Preview", true}, MenuLine{2, "Delete...", true}, MenuLine{3, "Edit QUB", true},
                             MenuLine{4, "Add to favorites", true}, MenuLine{5, "Share to Community…", true}));
+    pane.onEditQub = nullptr;
+    pane.onShareFile = nullptr;
+    EXPECT_THAT(linesOf(pane.buildContextMenu()),
+                ElementsAre(MenuLine{1, "Preview", true}, MenuLine{2, "Delete...", true},
+                            MenuLine{4, "Add to favorites", true}))
+        << "no set editor and no community: their items are left out";
+    pane.onEditQub = [](const juce::File&) {};
     pane.stepFocus(1, true); // and Take 2.wav
     EXPECT_THAT(linesOf(pane.buildContextMenu()),
                 ElementsAre(MenuLine{1, "Preview", false}, MenuLine{2, "Delete...", true}, MenuLine{3, "Edit QUB", false},
@@ -331,7 +338,7 @@ TEST_F(FileBrowser, FavouritesListGoneFilesAsMissingAndBackLeaves)
     EXPECT_TRUE(activated.empty()) << "a missing favourite never plays";
     EXPECT_THAT(linesOf(pane.buildContextMenu()),
                 ElementsAre(MenuLine{1, "Preview", false}, MenuLine{2, "Delete...", false},
-                            MenuLine{3, "Edit QUB", false}, MenuLine{4, "Remove from favorites", false}));
+                            MenuLine{4, "Remove from favorites", false}));
 
     pane.goBack();
     EXPECT_FALSE(pane.favoritesMode);

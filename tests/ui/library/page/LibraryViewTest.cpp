@@ -33,8 +33,8 @@ struct FakeCommunity final : CommunitySide {
     juce::StringArray searches;
 };
 
-struct LibraryViewTest : testing::Test {
-    LibraryViewTest() { stage.show(view); }
+struct LibraryPage {
+    LibraryPage() { stage.show(view); }
 
     FakeCommunity& installCommunity()
     {
@@ -49,6 +49,8 @@ struct LibraryViewTest : testing::Test {
     gui::Stage stage{1200, 800};
     LibraryView view{state, ticker};
 };
+
+struct LibraryViewTest : testing::Test, LibraryPage {};
 
 TEST_F(LibraryViewTest, AChipClickedTwiceRestoresAndStoresItsMask)
 {
@@ -114,6 +116,46 @@ TEST_F(LibraryViewTest, ABrowseMapPickSelectsInTheBrowserAndLiftsTheFavouritesFi
     view.browseMap.onEntryClicked(Lane::Snare,
                                   row("Folder", file.getParentDirectory().getFullPathName().toStdString()));
     EXPECT_EQ(view.browseModel.selection->path, file.getFullPathName().toStdString());
+}
+
+TEST_F(LibraryViewTest, ControlsOfViewsStillToComeShowOnlyOnceTheirHooksAreSet)
+{
+    struct Case {
+        const char* title;
+        std::function<void(LibraryPage&)> fill;
+    };
+    const auto bothQubHooks = [](LibraryPage& t) {
+        t.view.editQub = [] {};
+        t.view.newQub = [] {};
+    };
+    const std::vector<Case> cases{
+        {"Library edit QUB", bothQubHooks},
+        {"Library new QUB", bothQubHooks},
+        {"Store", [](LibraryPage& t) { t.view.openStorePage = [] {}; }},
+        {"Store",
+         [](LibraryPage& t) {
+             t.view.makeStoreModal = [](LibraryViewModel&, std::function<void()>, std::function<void(float)>) {
+                 return std::unique_ptr<juce::Component>();
+             };
+         }},
+        {"Community",
+         [](LibraryPage& t) {
+             t.installCommunity();
+             t.view.setCommunityAvailable(true);
+         }},
+    };
+    for (const auto& [title, fill] : cases) {
+        LibraryPage fresh;
+        fresh.view.resized();
+        EXPECT_EQ(gui::findControl(fresh.stage, title), nullptr) << title;
+        const int searchWidth = fresh.view.searchRow.searchBox.getWidth();
+        fill(fresh);
+        fresh.view.resized();
+        EXPECT_NE(gui::findControl(fresh.stage, title), nullptr) << title;
+        if (std::string_view(title) == "Store") {
+            EXPECT_LT(fresh.view.searchRow.searchBox.getWidth(), searchWidth) << "the hidden chip's room went to the search";
+        }
+    }
 }
 
 TEST_F(LibraryViewTest, CommunityAskedForBeforeItIsAvailableOpensOnceItIs)

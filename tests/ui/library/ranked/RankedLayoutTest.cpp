@@ -124,6 +124,8 @@ TEST(RankedMenu, OffersOnlyWhatTheRowCanDo)
     EXPECT_EQ(describe(rankedMenuLines(offer, {false, true, true, true})),
               "Preview (off); Delete... (off); Edit QUB (off); Add to favorites (off); ");
     EXPECT_EQ(describe(rankedMenuLines(indexing, noEdit)), "Preview; Delete...; Add to favorites; ");
+    EXPECT_EQ(describe(rankedMenuLines(set, {true, true, false, false})), "Preview; Delete...; Add to favorites; ")
+        << "without a set editor or a community their items are left out";
     EXPECT_FALSE(isRankedMenuItemEnabled(RankedMenuItem::EditQub, set, noEdit));
     EXPECT_TRUE(isRankedMenuItemEnabled(RankedMenuItem::Favourite, set, noEdit));
 }

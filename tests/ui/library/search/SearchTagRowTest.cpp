@@ -13,7 +13,11 @@ namespace {
 constexpr int rowHeight = 28;
 
 struct Row {
-    Row(int width = 1100) : stage(width, 40) { stage.show(row, {0, 6, width, rowHeight}); }
+    Row(int width = 1100) : stage(width, 40)
+    {
+        row.setStoreShown(true);
+        stage.show(row, {0, 6, width, rowHeight});
+    }
 
     test::Stage stage;
     SearchTagRow row;
@@ -40,6 +44,13 @@ TEST(SearchTagRow, LaysItsItemsOutFromTheRightAndGivesTheSearchBoxTheRest)
         }
     }
     EXPECT_EQ(row.tagChip(0).getX(), 107);
+
+    const int storeRoom = row.store().getWidth() + 7;
+    row.setStoreShown(false);
+    EXPECT_EQ(test::findControl(fixture.stage, "Store"), nullptr);
+    EXPECT_EQ(row.radio.getRight(), row.getWidth()) << "a hidden store chip takes no room";
+    EXPECT_EQ(row.searchBox.getWidth(), 100 + storeRoom);
+    EXPECT_EQ(row.preferredWidth() + storeRoom + 100, row.getWidth());
 }
 
 TEST(SearchTagRow, KeepsItemWidthsInARowTooNarrowForThem)
@@ -53,6 +64,7 @@ TEST(SearchTagRow, KeepsItemWidthsInARowTooNarrowForThem)
     EXPECT_EQ(layout.favourites.getWidth(), 28);
     EXPECT_EQ(layout.tags[0].getWidth(), 50);
     EXPECT_EQ(layout.search.getWidth(), 0);
+    EXPECT_TRUE(layOutSearchRow({0, 0, 200, 40}, 0, 150, tags).store.isEmpty());
 }
 
 TEST(SearchTagRow, ReportsEachChipsBitAndTheFavouritesAndStoreChips)
@@ -168,6 +180,7 @@ TEST(SearchTagRow, LooksRight)
 {
     test::Stage stage(1000, 40);
     SearchTagRow row;
+    row.setStoreShown(true);
     stage.show(row, {12, 6, 976, 28});
     row.searchBox.setPlaceholder(juce::String::fromUTF8("Search 128 qubs…"));
     row.tagChip(1).setToggleState(true, juce::dontSendNotification);
