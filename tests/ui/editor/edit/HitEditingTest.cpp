@@ -310,7 +310,10 @@ TEST_F(HitEditor, TheRoomTrimsAreHeard)
     open(snareTrack(rate, 3), drums::writeSet(scratchPath("Room.qub"), {.withRoom = true}));
     const auto both = render();
     model.setPanelField(PanelField::Mute, 1, 1.0f);
-    const auto directOnly = render();
+    auto directOnly = render();
+    // The room rings longest, so the export ends sooner without it: the rest is silence.
+    ASSERT_LE(directOnly.size(), both.size());
+    directOnly.resize(both.size(), 0.0f);
     undoAll();
     model.setPanelField(PanelField::Trim, 1, -6.0206f);
     const auto trimmed = render();
