@@ -410,8 +410,13 @@ TEST_F(HitEditor, KitModeEditsItsOwnMapAndAreHeard)
     open(snareTrack(rate));
     setMode(InputMode::Kit);
     awaitIdle();
-    if (loadout.sets.path(Lane::Snare) != tone)
-        playSet(tone);
+    // Kit mode plays sets of its own, which the library may have given a starter snare. A drop would land on the lane
+    // under the pointer, so the tone takes the user's road straight to the snare lane.
+    if (loadout.sets.path(Lane::Snare) != tone) {
+        editor.context().laneLoading.load({Lane::Snare, tone});
+        ASSERT_TRUE(comesToPlay(tone));
+        editor.timerCallback();
+    }
     ASSERT_EQ(model.mode(), ViewMode::Kit);
     const auto first = render();
     ASSERT_EQ(playingHits(), 6);
