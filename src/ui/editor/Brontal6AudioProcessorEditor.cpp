@@ -25,6 +25,7 @@ Brontal6AudioProcessorEditor::Brontal6AudioProcessorEditor(Brontal6AudioProcesso
     seenRestoreCount = owner.context().restoreCount;
     applyPreferences();
     setLookAndFeel(&lookAndFeel);
+    addAndMakeVisible(renderStats.paintStampLayer());
     addAndMakeVisible(shell);
     library = std::make_unique<LibraryServices>(shared);
     shared.takeMessageLoad = [this] { return renderStats.takeMessageLoad(); };
@@ -103,6 +104,12 @@ void Brontal6AudioProcessorEditor::timerCallback()
 bool Brontal6AudioProcessorEditor::isEditGestureInProgress() const
 {
     return std::ranges::any_of(views, [](const auto& view) { return view->isEditGestureInProgress(); });
+}
+
+void Brontal6AudioProcessorEditor::resized()
+{
+    renderStats.paintStampLayer().setBounds(getLocalBounds());
+    sizer.windowResized();
 }
 
 void Brontal6AudioProcessorEditor::paint(juce::Graphics& g)

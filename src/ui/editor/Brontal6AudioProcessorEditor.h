@@ -31,7 +31,7 @@ public:
 
     void paint(juce::Graphics&) override;
     void paintOverChildren(juce::Graphics& g) override { renderStats.paintEnded(g); }
-    void resized() override { sizer.windowResized(); }
+    void resized() override;
 
     bool isInterestedInFileDrag(const juce::StringArray& paths) override { return drops.isInterestedIn(paths); }
     void fileDragEnter(const juce::StringArray& paths, int x, int y) override { fileDragMove(paths, x, y); }

@@ -2,6 +2,7 @@
 
 #include "core/Utf8.h"
 #include "support/MessageLoop.h"
+#include "support/gui/BareDisplay.h"
 
 namespace bt6::test {
 namespace {
@@ -25,6 +26,14 @@ juce::MouseEvent mouseEvent(juce::Component& target, juce::Point<int> at, int mo
 int withButton(int modifiers)
 {
     return (modifiers & rightButton) != 0 ? modifiers : modifiers | juce::ModifierKeys::leftButtonModifier;
+}
+
+/// Delivers the queued messages, after keeping open a menu that the action opened.
+void settle()
+{
+    if (juce::Component::getCurrentlyModalComponent() != nullptr)
+        takeForeground();
+    pumpPending();
 }
 
 juce::Point<int> centreOf(const juce::Component& component)
@@ -59,7 +68,7 @@ Press::Press(juce::Component& component, juce::Point<int> at, int modifiers, int
 {
     require(!component.getBounds().isEmpty(), component.getTitle().quoted() + " has no area to press");
     component.mouseDown(event());
-    pumpPending();
+    settle();
 }
 
 juce::MouseEvent Press::event() const
@@ -91,7 +100,7 @@ void Press::release()
         target->mouseUp(event());
     if (target != nullptr && clicks > 1)
         target->mouseDoubleClick(event());
-    pumpPending();
+    settle();
 }
 
 void hover(juce::Component& target, juce::Point<int> at, int modifiers)
@@ -157,7 +166,7 @@ bool pressKey(juce::Component& focused, int keyCode, int modifiers)
     auto* offered = &focused;
     while (offered != nullptr && !offered->keyPressed(key))
         offered = offered->getParentComponent();
-    pumpPending();
+    settle();
     return offered != nullptr;
 }
 

@@ -11,8 +11,18 @@ class RenderStats {
 public:
     RenderStats(Brontal6AudioProcessor& owner, const shell::ShellEditor& content) : processor(owner), shell(content) {}
 
-    void paintBegan() { paintStartMs = clock.nowMillis(); }
+    /// The first stamp of a paint holds until `paintEnded`.
+    void paintBegan()
+    {
+        if (!paintStartMs)
+            paintStartMs = clock.nowMillis();
+    }
     void paintEnded(juce::Graphics&);
+
+    /// For the editor to keep behind the shell, over its whole area. JUCE skips the editor's own `paint` where the
+    /// opaque shell hides it, which is everywhere when the shell is not scaled, but never skips this layer, so every
+    /// paint of the editor is stamped before its children draw.
+    juce::Component& paintStampLayer() noexcept { return stampLayer; }
 
     /// The tick lasts as long as the result.
     [[nodiscard]] auto timeTick()
@@ -31,6 +41,21 @@ public:
     void reportRenderStats();
 
 private:
+    /// Draws nothing and takes no input.
+    class StampLayer final : public juce::Component {
+    public:
+        explicit StampLayer(RenderStats& owner) : stats(owner)
+        {
+            setPaintingIsUnclipped(true);
+            setInterceptsMouseClicks(false, false);
+            setAccessible(false);
+        }
+        void paint(juce::Graphics&) override { stats.paintBegan(); }
+
+    private:
+        RenderStats& stats;
+    };
+
     struct Period {
         double startMs = 0.0;
         double startAnimationSeconds = 0.0;
@@ -52,6 +77,7 @@ private:
     float pixelScale = 1.0f;
     bool hadPaints = false;
     edit::logic::MessageLoad load;
+    StampLayer stampLayer{*this};
 };
 
 } // namespace bt6::ui::editor

@@ -310,7 +310,10 @@ TEST_F(HitEditor, TheRoomTrimsAreHeard)
     open(snareTrack(rate, 3), drums::writeSet(scratchPath("Room.qub"), {.withRoom = true}));
     const auto both = render();
     model.setPanelField(PanelField::Mute, 1, 1.0f);
-    const auto directOnly = render();
+    auto directOnly = render();
+    // The room rings longest, so the export ends sooner without it: the rest is silence.
+    ASSERT_LE(directOnly.size(), both.size());
+    directOnly.resize(both.size(), 0.0f);
     undoAll();
     model.setPanelField(PanelField::Trim, 1, -6.0206f);
     const auto trimmed = render();
@@ -407,8 +410,13 @@ TEST_F(HitEditor, KitModeEditsItsOwnMapAndAreHeard)
     open(snareTrack(rate));
     setMode(InputMode::Kit);
     awaitIdle();
-    if (loadout.sets.path(Lane::Snare) != tone)
-        playSet(tone);
+    // Kit mode plays sets of its own, which the library may have given a starter snare. A drop would land on the lane
+    // under the pointer, so the tone takes the user's road straight to the snare lane.
+    if (loadout.sets.path(Lane::Snare) != tone) {
+        editor.context().laneLoading.load({Lane::Snare, tone});
+        ASSERT_TRUE(comesToPlay(tone));
+        editor.timerCallback();
+    }
     ASSERT_EQ(model.mode(), ViewMode::Kit);
     const auto first = render();
     ASSERT_EQ(playingHits(), 6);

@@ -69,11 +69,12 @@ struct RankedList {
 
     ~RankedList() { stage.removeFromDesktop(); }
 
-    /// Gives the list a window, which stays hidden so that only the test paints it.
+    /// Gives the list a window, which stays hidden so that only the test paints it. Hidden first: a window that is
+    /// shown even for a moment is painted when the server exposes it.
     void giveWindow()
     {
-        stage.addToDesktop(0);
         stage.setVisible(false);
+        stage.addToDesktop(0);
         ASSERT_NE(pane.getPeer(), nullptr);
     }
 
