@@ -1,3 +1,4 @@
+#include "FigureTable.h"
 #include "support/gui/DrawnTrack.h"
 #include "support/gui/ParameterProcessor.h"
 #include "ui/edit/EditView.h"
@@ -47,6 +48,12 @@ void hitEditorNudge(benchmark::State& state)
         editor.view.model.nudgeHit({Lane::Snare, test::DrawnTrack::hitSpacing}, 1, 0.0f, ++gesture);
 }
 BENCHMARK(hitEditorNudge)->Unit(benchmark::kMillisecond);
+
+using bench::Aim;
+using bench::cpuMs;
+BT6_FIGURE({"Hit editor, scrolled frame, 5000 hits, 8 s shown", "hitEditorScrolledFrame/seconds:8", cpuMs, Aim::Below, 16.0, "ms"});
+BT6_FIGURE({"Hit editor, scrolled frame, 5000 hits, 10 min shown", "hitEditorScrolledFrame/seconds:600", cpuMs, Aim::Below, 16.0, "ms"});
+BT6_FIGURE({"Hit editor, one nudge", "hitEditorNudge", cpuMs, Aim::Below, 50.0, "ms", "without the map's rebuild"});
 
 } // namespace
 } // namespace bt6

@@ -1,3 +1,4 @@
+#include "FigureTable.h"
 #include "drums/Sets.h"
 #include "drums/Track.h"
 #include "processor/Brontal6AudioProcessor.h"
@@ -68,6 +69,13 @@ void instancePlayback(benchmark::State& state)
                                        benchmark::Counter::kIsIterationInvariantRate};
 }
 BENCHMARK(instancePlayback)->Arg(64)->Arg(512)->Unit(benchmark::kMillisecond);
+
+using bench::Aim;
+using bench::wallMs;
+BT6_FIGURE({"Instance creation", "instanceCreation", wallMs, Aim::Below, 150.0, "ms"});
+BT6_FIGURE({"Instance memory, made, no set", "instanceMemory", "madeMB", Aim::Below, 100.0, "MB"});
+BT6_FIGURE({"Instance memory, prepared at 48 kHz and playing, no set", "instanceMemory", "playingMB", Aim::Below, 100.0, "MB"});
+BT6_FIGURE({"One snare lane through the plug-in, 64 frames", "instancePlayback/64", "timesRealTime", Aim::None, 0.0, "x real time"});
 
 } // namespace
 } // namespace bt6

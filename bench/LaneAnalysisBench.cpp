@@ -1,3 +1,4 @@
+#include "FigureTable.h"
 #include "drums/Track.h"
 #include "map/analysis/AnalyzeLane.h"
 #include "support/TrackerRuns.h"
@@ -48,5 +49,11 @@ void analyseLane(benchmark::State& state)
 }
 
 BENCHMARK(analyseLane)->ArgsProduct({{5, 20, 60}, {0, 1}})->Unit(benchmark::kMillisecond);
+
+using bt6::bench::Aim;
+BT6_FIGURE({"Lane analysis, 5 min track", "analyseLane/5/0", "timesRealTime", Aim::AtLeast, 100.0, "x real time"});
+BT6_FIGURE({"Lane analysis, 20 min track", "analyseLane/20/0", "timesRealTime", Aim::AtLeast, 100.0, "x real time", "linear: the same rate"});
+BT6_FIGURE({"Lane analysis, 60 min track", "analyseLane/60/0", "timesRealTime", Aim::AtLeast, 100.0, "x real time", "linear: the same rate"});
+BT6_FIGURE({"Lane analysis, 5 min, gate, EQ and shaper on", "analyseLane/5/1", "timesRealTime", Aim::None, 0.0, "x real time"});
 
 } // namespace

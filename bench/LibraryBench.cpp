@@ -1,5 +1,6 @@
 // What a large library costs when nothing in it has changed.
 
+#include "FigureTable.h"
 #include "drums/Sets.h"
 #include "library/hub/LibraryHubEnv.h"
 #include "library/ranking/Ranking.h"
@@ -52,6 +53,9 @@ void rankLibraryAgainstEightHits(benchmark::State& state)
         benchmark::DoNotOptimize(lib::rankLibrary(index, 1, hits));
 }
 BENCHMARK(rankLibraryAgainstEightHits)->Arg(10'000)->Unit(benchmark::kMillisecond);
+
+BT6_FIGURE({"Library rescan, 10,000 unchanged files", "rescanUnchangedLibrary/10000", wallMs, Aim::Below, 1000.0, "ms"});
+BT6_FIGURE({"Library ranking, 10,000 files against 8 hits", "rankLibraryAgainstEightHits/10000", cpuMs, Aim::Below, 100.0, "ms"});
 
 } // namespace
 } // namespace bt6::bench
