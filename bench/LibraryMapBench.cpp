@@ -63,7 +63,8 @@ void libraryMapFrame(benchmark::State& state)
 }
 BENCHMARK(libraryMapFrame)->ArgName("sets")->Arg(3000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
-/// A frame after the selection moved, which paints every dot again on the message thread up to 4000 sets.
+/// A frame after the selection moved: up to 4000 sets the message thread paints the overlay again over its cached
+/// dots.
 void libraryMapSelectionFrame(benchmark::State& state)
 {
     LargeMap map(state.range(0));
