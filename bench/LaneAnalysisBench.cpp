@@ -20,10 +20,14 @@ public:
     int numChannels() const override { return 2; }
 
 private:
+    /// In runs, so that the source costs little beside the analysis that it feeds.
     void readInside(int, std::int64_t start, std::span<float> dest) override
     {
-        for (float& sample : dest)
-            sample = loop[start++ % std::ssize(loop)];
+        for (auto from = static_cast<std::size_t>(start % std::ssize(loop)); !dest.empty(); from = 0) {
+            const std::size_t run = std::min(dest.size(), loop.size() - from);
+            std::copy_n(loop.begin() + static_cast<std::ptrdiff_t>(from), run, dest.begin());
+            dest = dest.subspan(run);
+        }
     }
 
     std::int64_t length;
