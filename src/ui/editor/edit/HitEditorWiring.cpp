@@ -6,6 +6,7 @@
 #include "processor/kit/KitSupervisor.h"
 #include "processor/standalone/StandaloneWorkflow.h"
 #include "processor/transport/HostTransport.h"
+#include "ui/editor/edit/ZoneSetChooser.h"
 #include "ui/editor/edit/ZoneSets.h"
 #include "ui/editor/edit/backend/LanePanels.h"
 #include "ui/shell/pages/EditPage.h"
@@ -89,7 +90,8 @@ edit::SessionBackend& HitEditorWiring::attachBackend()
             [this] {
                 view.model.flushChanges();
                 view.refreshLaneWidgets();
-            }};
+            },
+        .chooseQub = [this](int lane, int zone) { openZoneSetChooser(editor, backend, lane, zone); }};
     auto made = std::make_unique<edit::SessionBackend>(access, editor.shell.undoHost, std::move(hooks));
     auto& attached = *made;
     view.attachBackend(std::move(made));
