@@ -3,22 +3,9 @@
 #include "dsp/strip/BlockLevel.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 
 namespace bt6::dsp {
-namespace {
-
-/// Every sample is +0, whose mid is +0 too.
-bool isPositiveZero(std::span<const float> block) noexcept
-{
-    std::uint32_t anyBits = 0;
-    for (const float sample : block)
-        anyBits |= std::bit_cast<std::uint32_t>(sample);
-    return anyBits == 0;
-}
-
-} // namespace
 
 int meterColumnWidth(double rate, int maxBlockSamples) noexcept
 {
@@ -133,12 +120,8 @@ void ScopeRing::push(std::span<const float> left, std::span<const float> right) 
 {
     const std::uint64_t start = written.load(std::memory_order_relaxed);
     const std::size_t samples = std::min(left.size(), right.size());
-    if (zeroRun < length || !isPositiveZero(left.first(samples)) || !isPositiveZero(right.first(samples)))
-        for (std::size_t i = 0; i < samples; ++i) {
-            const float mid = (left[i] + right[i]) * 0.5f;
-            ring[(start + i) % length].store(mid, std::memory_order_relaxed);
-            zeroRun = std::bit_cast<std::uint32_t>(mid) == 0 ? std::min(zeroRun + 1, length) : 0;
-        }
+    for (std::size_t i = 0; i < samples; ++i)
+        ring[(start + i) % length].store((left[i] + right[i]) * 0.5f, std::memory_order_relaxed);
     written.store(start + samples, std::memory_order_release);
 }
 

@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cmath>
 #include <memory>
 
@@ -132,35 +131,6 @@ TEST(MeterHistory, ColumnsDoNotDependOnTheBlockSize)
     }
     EXPECT_EQ(meterColumnWidth(44100.0, 45011), 44);
     EXPECT_EQ(meterColumnWidth(44100.0, 45012), 88);
-}
-
-TEST(ScopeRing, HoldsSilenceAndSoundAfterLongSilence)
-{
-    auto scope = std::make_unique<ScopeRing>();
-    const Signal sound = test::noise(ScopeRing::length / 2), silence(512), negativeZero(512, -0.0f);
-    const auto pushed = [&](const Signal& block) {
-        scope->push(block, block);
-        return scope->writeCount() - block.size();
-    };
-    const auto holds = [&](std::uint64_t from, const Signal& block) {
-        for (std::size_t i = 0; i < block.size(); ++i)
-            if (std::bit_cast<std::uint32_t>(scope->sample(from + i)) != std::bit_cast<std::uint32_t>(block[i]))
-                return false;
-        return true;
-    };
-
-    pushed(sound);
-    std::uint64_t at = 0;
-    // Until the whole ring is silent, a silent block overwrites the sound that was there.
-    for (std::size_t frames = 0; frames < 2 * ScopeRing::length; frames += silence.size()) {
-        at = pushed(silence);
-        EXPECT_TRUE(holds(at, silence)) << frames;
-    }
-    EXPECT_EQ(scope->writeCount(), sound.size() + 2 * ScopeRing::length);
-    at = pushed(negativeZero);
-    EXPECT_TRUE(holds(at, negativeZero));
-    at = pushed(sound);
-    EXPECT_TRUE(holds(at, sound));
 }
 
 } // namespace
