@@ -43,6 +43,9 @@ bool fullForm();
 /// The console's report, and then the table of the figures whose benchmarks ran, and how many did not.
 class FigureTable final : public benchmark::ConsoleReporter {
 public:
+    /// Without colours, so that a saved report reads as plain text.
+    FigureTable() : ConsoleReporter(OO_None) {}
+
     void ReportRuns(const std::vector<Run>& runs) override;
     void Finalize() override;
 
