@@ -128,6 +128,8 @@ void FigureTable::Finalize()
             widths[i] = std::max(widths[i], cell->size()), ++i;
 
     std::ostream& out = GetOutputStream();
+    if (rows.size() == 1)
+        return;
     out << "\nFigures (" << (fullForm() ? "full" : "short") << " form)\n\n";
     for (std::size_t r = 0; r < rows.size(); ++r) {
         const Row& row = rows[r];
