@@ -6,6 +6,8 @@
 #   make bench      measure speed, memory and accuracy, then print the table of figures
 #                   (ONLY=<regex> picks some; FULL=1 runs the long ones in full)
 #   make sanitize   the tests under ASan and UBSan, then under TSan
+#   make fuzz       fuzz every file reader under ASan and UBSan, built with clang (ONLY=<regex> picks readers,
+#                   FUZZ_SECONDS=<n> sets each one's time, 600 by default); findings land in build/fuzz/findings
 #   make install    install for the current user
 #   make format     format the sources
 #
@@ -18,7 +20,9 @@ ONLY ?= .
 BUILD := build/$(PRESET)
 HEADLESS := xvfb-run --auto-servernum --server-args="-screen 0 2560x1600x24 -noreset"
 
-.PHONY: build run test bench sanitize install format clean
+FUZZ_SECONDS ?= 600
+
+.PHONY: build run test bench sanitize fuzz install format clean
 MAKEFLAGS += --no-print-directory
 
 build:
@@ -43,6 +47,20 @@ bench:
 sanitize:
 	@$(MAKE) test PRESET=asan
 	@$(MAKE) test PRESET=tsan
+
+# Each reader starts from the inputs that fuzz_seeds makes and keeps what it learns in build/fuzz/corpus.
+fuzz:
+	@scripts/install-packages build fuzz
+	@$(MAKE) build PRESET=fuzz TARGET=fuzz_targets
+	@rm -rf build/fuzz/seeds && build/fuzz/bin/fuzz_seeds build/fuzz/seeds
+	@mkdir -p build/fuzz/findings
+	@for target in $$(ls build/fuzz/seeds | grep -E '$(ONLY)'); do \
+	    echo "fuzzing $$target for $(FUZZ_SECONDS) s"; \
+	    mkdir -p build/fuzz/corpus/$$target; \
+	    UBSAN_OPTIONS=print_stacktrace=1 build/fuzz/bin/fuzz_$$target build/fuzz/corpus/$$target build/fuzz/seeds/$$target \
+	        -max_total_time=$(FUZZ_SECONDS) -timeout=30 -rss_limit_mb=4096 -print_final_stats=1 \
+	        -artifact_prefix=build/fuzz/findings/$$target- || exit 1; \
+	done
 
 install: build
 	@scripts/install $(BUILD)

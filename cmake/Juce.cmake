@@ -32,6 +32,10 @@ function(bt6_juce_library name)
     list(TRANSFORM ARGN REPLACE "(.+)" "${JUCE_MODULES}/juce_\\1/juce_\\1.cpp" OUTPUT_VARIABLE sources)
     add_library(${name} STATIC ${sources})
     target_compile_options(${name} PRIVATE -w)
+    if(BT6_SANITIZE MATCHES "undefined")
+        # JUCE numbers a file's unnamed channels upwards from discreteChannel0, past the end of its ChannelType.
+        target_compile_options(${name} PRIVATE -fno-sanitize=enum)
+    endif()
     target_link_libraries(${name} PUBLIC juce_config)
 endfunction()
 

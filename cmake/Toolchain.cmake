@@ -1,6 +1,7 @@
 # Compiler and linker settings for everything in the build, JUCE included.
 
 set(BT6_SANITIZE "" CACHE STRING "Value for -fsanitize=, or empty")
+option(BT6_FUZZ "Build the fuzz targets of tests/fuzz (needs clang and BT6_SANITIZE to hold fuzzer-no-link)" OFF)
 
 set(CMAKE_CXX_STANDARD 20)
 set(CMAKE_CXX_STANDARD_REQUIRED ON)
@@ -18,7 +19,10 @@ set(CMAKE_VISIBILITY_INLINES_HIDDEN ON)
 # Without fused multiply-adds a render is the same, bit for bit, on every processor.
 set(CMAKE_C_FLAGS_RELEASE "-O2 -DNDEBUG")
 set(CMAKE_CXX_FLAGS_RELEASE "-O2 -DNDEBUG")
-add_compile_options(-fPIC -ffp-contract=off -fno-math-errno -fvect-cost-model=dynamic -pipe)
+add_compile_options(-fPIC -ffp-contract=off -fno-math-errno -pipe)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    add_compile_options(-fvect-cost-model=dynamic)
+endif()
 
 if(BT6_SANITIZE)
     add_compile_options(-O1 -g1 -fno-omit-frame-pointer -fsanitize=${BT6_SANITIZE} -fno-sanitize-recover=all)
@@ -45,9 +49,11 @@ endif()
 add_library(bt6_options INTERFACE)
 target_include_directories(bt6_options INTERFACE "${PROJECT_SOURCE_DIR}/src")
 target_compile_definitions(bt6_options INTERFACE BT6_VERSION="${PROJECT_VERSION}")
+target_compile_options(bt6_options INTERFACE -Wall -Wextra -Wno-missing-field-initializers)
 # GCC 12 reports overlaps and overflows inside std::string and std::vector that cannot happen.
-target_compile_options(bt6_options INTERFACE -Wall -Wextra -Wno-missing-field-initializers
-    -Wno-restrict -Wno-stringop-overflow -Wno-stringop-overread)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(bt6_options INTERFACE -Wno-restrict -Wno-stringop-overflow -Wno-stringop-overread)
+endif()
 if(NOT BT6_SANITIZE)
     target_compile_options(bt6_options INTERFACE -Werror)
 endif()

@@ -15,6 +15,7 @@ namespace {
 using lib::WavData;
 using testing::EndsWith;
 using testing::HasSubstr;
+using namespace std::string_view_literals;
 
 WavData stereoNoise(int bits)
 {
@@ -100,6 +101,11 @@ TEST(AudioFile, SaysWhyAFileIsNoUse)
         {wav("long.wav", 120 * 8000 + 1, 1, 8000), unsupported, " (longer than 120 seconds)"},
         {wav("surround.wav", 600, 6, 48000), unsupported, " (6 channels; only mono and stereo are imported)"},
         {wav("slow.wav", 600, 1, 4000), unsupported, " (4000 Hz; only 8 kHz to 384 kHz is imported)"},
+        // Extensible, with more channels than JUCE has names for.
+        {fileOf("unnamed channels.wav",
+                fmt::asBytes("RIFF\x94\x06\0\0WAVEfmt \xF0\xFF\xFF\xFF\xFE\xFF\xAD\0\xB6\x46\x46\0d\x06\0WAVEf\0\0\0\0\0\0\0"
+                             "\0\0\0\0\x01\0\x40\x1F\0\0\0\x7D\0\0\x04\0\x20\0data\0\xFF\0\0\0\xFF\0t\0\xFF\xD4\0\0"sv)),
+         unsupported, ""},
     };
     for (const auto& [path, before, after] : cases)
         EXPECT_EQ(core::readAudioFile(path).error().message, before + path + after);
@@ -117,7 +123,6 @@ TEST(WavChunks, WalksTheChunksWithinALimit)
         const std::string bytes = std::string(fmt::asText(plain)).replace(at, erased, inserted);
         return lib::scanWavChunks(fileOf("changed.wav", fmt::asBytes(bytes)), limit);
     };
-    using namespace std::string_view_literals;
 
     constexpr auto oddChunk = "junk\1\0\0\0x\0"sv;
     EXPECT_TRUE(valueOf(scanChanged(12, 0, oddChunk, 3)) == audio);

@@ -7,6 +7,7 @@
 #include "support/Results.h"
 
 #include <gtest/gtest.h>
+#include <juce_events/juce_events.h>
 
 #include <filesystem>
 #include <fstream>
@@ -21,6 +22,7 @@ protected:
 
     LibraryFixture()
     {
+        startMessageThread();
         std::filesystem::create_directories(root);
         std::filesystem::create_directories(env.measurementFolder);
         env.measureAudio = [this, measure = env.measureAudio](const auto& path, const auto& fingerprint) {

@@ -4,6 +4,11 @@
 
 namespace bt6::test {
 
+void startMessageThread()
+{
+    (void)juce::MessageManager::getInstance();
+}
+
 bool pumpUntil(const std::function<bool()>& done, int limitMs)
 {
     const double deadlineMs = juce::Time::getMillisecondCounterHiRes() + limitMs;

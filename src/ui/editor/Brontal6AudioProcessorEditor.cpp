@@ -27,6 +27,7 @@ Brontal6AudioProcessorEditor::Brontal6AudioProcessorEditor(Brontal6AudioProcesso
     setLookAndFeel(&lookAndFeel);
     addAndMakeVisible(shell);
     library = std::make_unique<LibraryServices>(shared);
+    shared.takeMessageLoad = [this] { return renderStats.takeMessageLoad(); };
     wireViews();
     wireInputMode();
     sizer.restoreWindowSize();

@@ -69,6 +69,8 @@ TEST_F(LibraryPlacesTest, AMissingFolderIsNotFoundUntilItIsRelinked)
 
 TEST_F(LibraryPlacesTest, TheBrowseFolderIsStoredOnlyWhenItExists)
 {
+    // The pane shows where a lane's set lies: no set of the scout's is to take the browser elsewhere meanwhile.
+    editor.libraryServices().scout.userLoadStarted(Lane::Snare);
     // The library page's browser starts in the library's main folder.
     EXPECT_EQ(shell.viewState.browsePath(), lib::defaultQubFolder().getFullPathName().toStdString());
     const auto here = folder("Browse");

@@ -233,3 +233,33 @@ TEST_F(LibraryServicesTest, AnAddedLocationIsListedAndAFolderOfRealSamplesBecome
 
 } // namespace
 } // namespace bt6::test
+
+namespace bt6::test {
+namespace {
+
+TEST(LibraryServicesClosing, AnEditorClosesCleanlyWhileItsLibraryIsBusy)
+{
+    const auto processor = makeStandaloneInstance();
+    for (int round = 0; round < 3; ++round) {
+        // A folder the index has not seen yet, so that each editor goes while the scan runs.
+        const auto kit = juce::File(scratchPath("Pacific " + std::to_string(round)));
+        ASSERT_TRUE(juce::File(drumkits + "BJA_Pacific").copyDirectoryTo(kit));
+        auto editor = std::make_unique<Brontal6AudioProcessorEditor>(*processor, std::make_unique<ScriptedChoosers>());
+        auto& library = editor->libraryServices();
+        library.places.addLibraryLocation(kit);
+        library.import.importChosen({kit});
+        for (int tick = 0; tick < 3; ++tick) {
+            processor->timerCallback();
+            editor->timerCallback();
+            pumpPending();
+        }
+        EXPECT_TRUE(library.link.client().isBusy()) << round;
+        editor.reset();
+    }
+    // The runner belongs to the process and outlives the editors; it is not to write into the next test's home.
+    processor->importRunner().stop();
+    EXPECT_TRUE(pumpUntil([&] { return !processor->importRunner().state().active; }));
+}
+
+} // namespace
+} // namespace bt6::test

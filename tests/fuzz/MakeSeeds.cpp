@@ -1,0 +1,207 @@
+// fuzz_seeds FOLDER: writes the first inputs of every fuzz target into FOLDER/<target>/, from the fixtures that the
+// tests use. Where a target has several ways in, each input begins with the byte that picks one.
+
+#include "drums/Sets.h"
+#include "format/SampleSet.h"
+#include "library/hub/LibraryHubEnv.h"
+#include "library/index/FavoritesTable.h"
+#include "library/index/FileIndexing.h"
+#include "library/index/IndexFile.h"
+#include "library/reverb/MorphBankFile.h"
+#include "map/format/FullMapState.h"
+#include "models/ModelFixtures.h"
+#include "state/BusySession.h"
+#include "state/StateBlock.h"
+#include "state/block/ChunkFrame.h"
+#include "support/LegacySets.h"
+#include "support/Results.h"
+#include "weights/ContainerWriter.h"
+#include "weights/ModelSetWriter.h"
+#include "weights/OnsetModels.h"
+#include "weights/SeparatorModels.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+
+using namespace bt6;
+namespace files = std::filesystem;
+
+namespace {
+
+class SeedFolder {
+public:
+    SeedFolder(const files::path& root, const std::string& target) : folder(root / target)
+    {
+        files::create_directories(folder);
+    }
+
+    /// For a target with a single way in.
+    void add(fmt::ByteSpan bytes)
+    {
+        std::ofstream(folder / std::to_string(++count), std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+
+    void add(std::uint8_t mode, fmt::ByteSpan bytes)
+    {
+        fmt::Bytes chosen{mode};
+        fmt::putBytes(chosen, bytes);
+        add(chosen);
+    }
+
+    void add(std::uint8_t mode, std::uint8_t choice, fmt::ByteSpan bytes)
+    {
+        fmt::Bytes chosen{mode, choice};
+        fmt::putBytes(chosen, bytes);
+        add(chosen);
+    }
+
+private:
+    files::path folder;
+    int count = 0;
+};
+
+void sampleSets(const files::path& root)
+{
+    SeedFolder seeds(root, "sample_set");
+    const std::string path = test::SampleSet::everything(40).write("seed.qub");
+    seeds.add(0, test::readFile(path));
+    const test::SetImage image = test::SetImage::load(path);
+    for (std::size_t chunk = 0; chunk < image.chunks.size(); ++chunk)
+        seeds.add(1, static_cast<std::uint8_t>(chunk), image.chunks[chunk].payload);
+}
+
+void legacySets(const files::path& root)
+{
+    SeedFolder seeds(root, "legacy_set");
+    const auto audio = [](std::size_t frames, int bits, int channels) {
+        return lib::WavData::fromFloat(test::noise(frames * channels, static_cast<std::uint32_t>(frames)), channels,
+                                       44100, bits);
+    };
+    for (const std::string magic : {"Qub_v3.0", "Qub_v3.1", "Qub_v3.2", "Qub_v3.3", "Qub_v3.4", "Qub_v3.5", "Qub_v4.0"}) {
+        const test::LegacySetSpec set{magic,
+                                      {{.audio = audio(300, 16, 1), .roomPartner = 4, .flac = true},
+                                       {.audio = audio(75, 32, 1)},
+                                       {.audio = audio(301, 24, 2), .group = 2, .flac = true},
+                                       {.audio = audio(150, 16, 2), .group = 0, .roomSlot = 1}},
+                                      {0.1f, 0.8f}};
+        seeds.add(test::LegacyFile(set).bytes);
+    }
+}
+
+void stateBlocks(const files::path& root)
+{
+    SeedFolder seeds(root, "state_block");
+    const fmt::Bytes busy = state::writeStateBlock(*state::busySession());
+    seeds.add(0, busy);
+    seeds.add(0, state::writeStateBlock(state::SessionState{}));
+    fmt::ByteSpan rest;
+    (void)state::readBlock(busy, 3, rest);
+    for (std::uint8_t chunk = 0; !rest.empty(); ++chunk) {
+        state::Chunk read;
+        if (!state::readChunk(rest, read))
+            break;
+        seeds.add(1, chunk, read.payload);
+        rest = rest.subspan(read.framed.size());
+    }
+}
+
+void mapBlocks(const files::path& root)
+{
+    SeedFolder seeds(root, "map_block");
+    const map::MapState full = map::fullState();
+    seeds.add(0, map::writeMapBlock(map::writeHmapChunk(full.trackMap, full.trackCoverage, full.fingerprint,
+                                                        full.kitMap, full.kitCoverage)));
+    seeds.add(1, map::writeMapPayload(full.trackMap, full.trackCoverage, full.fingerprint, full.kitMap,
+                                      full.kitCoverage));
+    seeds.add(1, map::writeMapPayload({}));
+}
+
+void wavFiles(const files::path& root)
+{
+    SeedFolder seeds(root, "wav");
+    const auto hit = drums::render({}, 8000);
+    const std::span<const float> start = std::span(hit).first(std::min<std::size_t>(hit.size(), 400));
+    for (const int bits : {16, 24, 32})
+        for (const std::uint8_t mode : {0, 1})
+            seeds.add(mode, test::readFile(drums::writeWav(test::scratchPath("seed.wav"), start, 8000, bits)));
+}
+
+void morphBanks(const files::path& root)
+{
+    SeedFolder seeds(root, "morph_bank");
+    const std::string path = test::scratchPath("seed.morph");
+    test::valueOf(reverb::writeMorphBank(
+        path, {48000, {{test::noise(50, 1), test::noise(50, 2)}, {test::noise(70), test::noise(70)}}}));
+    seeds.add(0, test::readFile(path));
+    seeds.add(1, test::readFile(path));
+}
+
+void libraryIndex(const files::path& root)
+{
+    SeedFolder seeds(root, "library_index");
+    const core::LibraryHubEnv env = core::juceLibraryHubEnv(test::scratchPath("measurements"));
+    files::create_directories(env.measurementFolder);
+    const std::vector records{
+        test::valueOf(lib::indexSampleFile(drums::writeWav(test::scratchPath("snare.wav"), drums::render({}, 44100), 44100),
+                                           nullptr, env.measureAudio)),
+        test::valueOf(lib::indexSampleFile(drums::writeSet(test::scratchPath("set.qub")), nullptr, env.measureAudio))};
+    const fmt::Bytes index = lib::writeIndexFile(records);
+    seeds.add(0, index);
+    seeds.add(1, index);
+
+    const std::string favourites = test::scratchPath("library.btfav");
+    lib::FavoritesTable table(favourites);
+    table.put(records[0].fingerprint, {true, 1700000000});
+    table.put(records[1].fingerprint, {true, 1800000000});
+    table.save();
+    seeds.add(2, test::readFile(favourites));
+    seeds.add(3, test::readFile(favourites));
+}
+
+void weightFiles(const files::path& root)
+{
+    SeedFolder seeds(root, "weights");
+    const kitsense::WeightKeys keys = kitsense::WeightKeys::fromSettings();
+    weights::Checkpoint model{{2, weights::Tensor({64, 16})},
+                              {3, weights::Tensor({64})},
+                              {4, weights::Tensor({15, 16})},
+                              {9, weights::Tensor({64})}};
+    weights::perturb(model, 1);
+    const fmt::Bytes payload = weights::kitSensePayload(weights::onsetSection(weights::levelPeakOnsetNet()),
+                                                        weights::modelSetSection(test::levelModelSet(0.9)));
+    for (const fmt::Bytes& extra : {fmt::Bytes{}, payload}) {
+        const weights::ContainerBody body = weights::layOutContainer(model, extra, keys);
+        seeds.add(0, weights::sealContainer(body, keys));
+        fmt::Bytes clear;
+        fmt::putU32LE(clear, static_cast<std::uint32_t>(body.weights.size()));
+        fmt::putBytes(clear, body.weights);
+        fmt::putU32LE(clear, static_cast<std::uint32_t>(body.manifest.size()));
+        fmt::putText(clear, body.manifest);
+        fmt::putBytes(clear, body.extra);
+        seeds.add(1, clear);
+    }
+    seeds.add(2, payload);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::cerr << "usage: fuzz_seeds FOLDER\n";
+        return 2;
+    }
+    const files::path root = files::absolute(argv[1]);
+    const test::PrivateHome home;
+    sampleSets(root);
+    legacySets(root);
+    stateBlocks(root);
+    mapBlocks(root);
+    wavFiles(root);
+    morphBanks(root);
+    libraryIndex(root);
+    weightFiles(root);
+    return 0;
+}
