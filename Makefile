@@ -3,7 +3,8 @@
 #   make            build the plug-in and the standalone program
 #   make run        build, then start the standalone program
 #   make test       build, then run the tests          (ONLY=<regex> picks some)
-#   make bench      measure speed, memory and accuracy (ONLY=<regex> picks some)
+#   make bench      measure speed, memory and accuracy, then print the table of figures
+#                   (ONLY=<regex> picks some; FULL=1 runs the long ones in full)
 #   make sanitize   the tests under ASan and UBSan, then under TSan
 #   make fuzz       fuzz every file reader under ASan and UBSan, built with clang (ONLY=<regex> picks readers,
 #                   FUZZ_SECONDS=<n> sets each one's time, 600 by default); findings land in build/fuzz/findings
@@ -41,7 +42,7 @@ test:
 bench:
 	@scripts/install-packages build test bench
 	@$(MAKE) build TARGET="product benchmarks"
-	@$(HEADLESS) $(BUILD)/bin/benchmarks --benchmark_filter='$(ONLY)'
+	@BT6_BENCH_FULL='$(FULL)' $(HEADLESS) $(BUILD)/bin/benchmarks --benchmark_filter='$(ONLY)'
 
 sanitize:
 	@$(MAKE) test PRESET=asan

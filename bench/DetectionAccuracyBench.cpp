@@ -10,6 +10,7 @@
 // The processor rows score the MIDI notes of the whole plug-in instead, with bleed, at those thresholds.
 //   recall       the share of hits that it finds
 
+#include "FigureTable.h"
 #include "RecordedKits.h"
 #include "drums/Sets.h"
 #include "dsp/math/Decibels.h"
@@ -207,6 +208,27 @@ BENCHMARK_CAPTURE(processorAccuracy, drum_hat, InputMode::Drum, Lane::Hat)->Appl
 // Without look-ahead, the notes of toms and hi-hat come late: each waits until its pitch or openness is known.
 BENCHMARK_CAPTURE(processorAccuracy, live_kick, InputMode::Live, Lane::Kick)->Apply(runOnce);
 BENCHMARK_CAPTURE(processorAccuracy, live_snare, InputMode::Live, Lane::Snare)->Apply(runOnce);
+
+BT6_FIGURE({"Spectral tracker, kick: F with bleed", "detectionAccuracy/spectral_kick/bleed:1", "F", Aim::AtLeast, 0.97});
+BT6_FIGURE({"Spectral tracker, snare: F with bleed", "detectionAccuracy/spectral_snare/bleed:1", "F", Aim::AtLeast, 0.97});
+BT6_FIGURE({"Spectral tracker, toms: F with bleed", "detectionAccuracy/spectral_toms/bleed:1", "F", Aim::AtLeast, 0.97});
+BT6_FIGURE({"Spectral tracker, hat: F with bleed", "detectionAccuracy/spectral_hat/bleed:1", "F", Aim::None, 0.0});
+BT6_FIGURE({"Envelope trigger, kick: F with bleed", "detectionAccuracy/envelope_kick/bleed:1", "F", Aim::AtLeast, 0.97});
+BT6_FIGURE({"Envelope trigger, snare: F with bleed", "detectionAccuracy/envelope_snare/bleed:1", "F", Aim::AtLeast, 0.97});
+BT6_FIGURE({"Envelope trigger, toms: F with bleed", "detectionAccuracy/envelope_toms/bleed:1", "F", Aim::AtLeast, 0.97});
+BT6_FIGURE({"Envelope trigger, hat: F with bleed", "detectionAccuracy/envelope_hat/bleed:1", "F", Aim::None, 0.0});
+BT6_FIGURE({"Placed within 0.5 ms, kick, own sample", "detectionAccuracy/spectral_kick/bleed:1", "sameTake", Aim::AtLeast, 0.90});
+BT6_FIGURE({"Placed within 0.5 ms, kick, other layer", "detectionAccuracy/spectral_kick/bleed:1", "otherTake", Aim::AtLeast, 0.90});
+BT6_FIGURE({"Placed within 0.5 ms, snare, own sample", "detectionAccuracy/spectral_snare/bleed:1", "sameTake", Aim::AtLeast, 0.90});
+BT6_FIGURE({"Placed within 0.5 ms, snare, other layer", "detectionAccuracy/spectral_snare/bleed:1", "otherTake", Aim::AtLeast, 0.90});
+BT6_FIGURE({"Placed within 0.5 ms, toms, own sample", "detectionAccuracy/spectral_toms/bleed:1", "sameTake", Aim::AtLeast, 0.90});
+BT6_FIGURE({"Placed within 0.5 ms, toms, other layer", "detectionAccuracy/spectral_toms/bleed:1", "otherTake", Aim::AtLeast, 0.90});
+BT6_FIGURE({"Plug-in's MIDI, Drum mode, kick: F with bleed", "processorAccuracy/drum_kick", "F", Aim::AtLeast, 0.97});
+BT6_FIGURE({"Plug-in's MIDI, Drum mode, snare: F with bleed", "processorAccuracy/drum_snare", "F", Aim::AtLeast, 0.97});
+BT6_FIGURE({"Plug-in's MIDI, Drum mode, toms: F with bleed", "processorAccuracy/drum_toms", "F", Aim::AtLeast, 0.97});
+BT6_FIGURE({"Plug-in's MIDI, Drum mode, hat: F with bleed", "processorAccuracy/drum_hat", "F", Aim::None, 0.0});
+BT6_FIGURE({"Plug-in's MIDI, Live mode, kick: F with bleed", "processorAccuracy/live_kick", "F", Aim::AtLeast, 0.97});
+BT6_FIGURE({"Plug-in's MIDI, Live mode, snare: F with bleed", "processorAccuracy/live_snare", "F", Aim::AtLeast, 0.97});
 
 } // namespace
 

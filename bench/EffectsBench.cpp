@@ -1,3 +1,4 @@
+#include "FigureTable.h"
 #include "dsp/reverb/ConvolutionReverb.h"
 #include "dsp/strip/ChannelStrip.h"
 #include "engine/voices/SynthVoice.h"
@@ -94,6 +95,11 @@ void drumSynth(benchmark::State& state)
     });
 }
 BENCHMARK(drumSynth);
+
+using bench::Aim;
+BT6_FIGURE({"Stereo reverb of 12 s, 44.1 kHz, 128 frames", "reverbOfSeconds/12", "core%", Aim::Below, 3.0, "% of a core"});
+BT6_FIGURE({"Four stretched voices, eight hits a second", "sampleVoices/stretched", "core%", Aim::None, 0.0, "% of a core"});
+BT6_FIGURE({"Drum synth, eight hits a second", "drumSynth", "core%", Aim::None, 0.0, "% of a core"});
 
 } // namespace
 } // namespace bt6

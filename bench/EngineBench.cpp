@@ -1,3 +1,4 @@
+#include "FigureTable.h"
 #include "support/EngineRig.h"
 
 #include <benchmark/benchmark.h>
@@ -92,6 +93,12 @@ constexpr int blocksMeasured = 20000;
 BENCHMARK_CAPTURE(engineRender, oneLane, 1, true)->Iterations(blocksMeasured);
 BENCHMARK_CAPTURE(engineRender, sixLanesWithStripsAndReverbs, laneCount, true)->Iterations(blocksMeasured);
 BENCHMARK_CAPTURE(engineRender, sixIdleLanes, laneCount, false)->Iterations(blocksMeasured);
+
+using bench::Aim;
+BT6_FIGURE({"Engine, one lane, 44.1 kHz, 128 frames, 8 hits/s", "engineRender/oneLane", "core%", Aim::Below, 1.0, "% of a core", "render and streamer thread"});
+BT6_FIGURE({"Engine, six lanes with strips and 2 s reverbs", "engineRender/sixLanesWithStripsAndReverbs", "core%", Aim::Below, 10.0, "% of a core"});
+BT6_FIGURE({"Engine, six lanes: the 99.9th percentile block", "engineRender/sixLanesWithStripsAndReverbs", "p99.9 block%", Aim::Below, 25.0, "% of its duration"});
+BT6_FIGURE({"Engine, six idle lanes with strips and reverbs", "engineRender/sixIdleLanes", "core%", Aim::None, 0.0, "% of a core", "aim: next to nothing"});
 
 } // namespace
 } // namespace bt6

@@ -1,3 +1,4 @@
+#include "FigureTable.h"
 #include "drums/Sets.h"
 #include "drums/Track.h"
 #include "processor/standalone/StandaloneWorkflow.h"
@@ -192,6 +193,18 @@ void sessionSimilarScan(benchmark::State& state)
     state.counters["slices"] = slices;
 }
 BENCHMARK(sessionSimilarScan)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+using bench::Aim;
+using bench::cpuMs;
+BT6_FIGURE({"Hit editor, scrolled frame, 5000 hits, 8 s shown", "hitEditorScrolledFrame/seconds:8", cpuMs, Aim::Below, 16.0, "ms"});
+BT6_FIGURE({"Hit editor, scrolled frame, 5000 hits, 10 min shown", "hitEditorScrolledFrame/seconds:600", cpuMs, Aim::Below, 16.0, "ms"});
+BT6_FIGURE({"Hit editor, one nudge", "hitEditorNudge", cpuMs, Aim::Below, 50.0, "ms", "without the map's rebuild"});
+BT6_FIGURE({"Session, scrolled frame with tick, 10 min track, 8 s shown", "sessionScrolledFrame/seconds:8", cpuMs, Aim::Below, 16.0, "ms", "the real editor and session"});
+BT6_FIGURE({"Session, scrolled frame with tick, 10 min track, 5 min shown", "sessionScrolledFrame/seconds:300", cpuMs, Aim::Below, 16.0, "ms", "the real editor and session"});
+BT6_FIGURE({"Session, nudge with the map's rebuild: longest", "sessionEdit/nudge0_removeUndo1:0", "longestMs", Aim::Below, 50.0, "ms"});
+BT6_FIGURE({"Session, remove and undo: longest", "sessionEdit/nudge0_removeUndo1:1", "longestMs", Aim::Below, 50.0, "ms"});
+BT6_FIGURE({"Session, keep similar: longest slice", "sessionSimilarScan", "longestSliceMs", Aim::Below, 50.0, "ms"});
+BT6_FIGURE({"Session, keep similar: applying the result", "sessionSimilarScan", "applyMs", Aim::Below, 50.0, "ms"});
 
 } // namespace
 } // namespace bt6

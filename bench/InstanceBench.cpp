@@ -1,3 +1,4 @@
+#include "FigureTable.h"
 #include "drums/Sets.h"
 #include "drums/Track.h"
 #include "processor/Brontal6AudioProcessor.h"
@@ -202,6 +203,15 @@ void sixteenInstances(benchmark::State& state)
     }
 }
 BENCHMARK(sixteenInstances)->Arg(1)->Arg(4)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+using bench::Aim;
+using bench::wallMs;
+BT6_FIGURE({"Instance creation", "instanceCreation", wallMs, Aim::Below, 150.0, "ms"});
+BT6_FIGURE({"Instance memory, made, no set", "instanceMemory", "madeMB", Aim::Below, 100.0, "MB"});
+BT6_FIGURE({"Instance memory, prepared at 48 kHz and playing, no set", "instanceMemory", "playingMB", Aim::Below, 100.0, "MB"});
+BT6_FIGURE({"One snare lane through the plug-in, 64 frames", "instancePlayback/64", "timesRealTime", Aim::None, 0.0, "x real time"});
+BT6_FIGURE({"Sixteen instances on one host thread, blocks late", "sixteenInstances/1", "lateBlocks", Aim::None, 0.0, "blocks"});
+BT6_FIGURE({"Sixteen instances on four host threads, blocks late", "sixteenInstances/4", "lateBlocks", Aim::None, 0.0, "blocks"});
 
 } // namespace
 } // namespace bt6

@@ -1,6 +1,7 @@
 // The shipped Kit model, through the processor at its default settings, on the two acoustic kits that training never
 // hears. docs/kit-model.md has the figures and the aims.
 
+#include "FigureTable.h"
 #include "models/stemworker/ModelFolder.h"
 #include "processor/Brontal6AudioProcessor.h"
 #include "processor/kit/KitSupervisor.h"
@@ -62,6 +63,18 @@ const std::vector<HeldOutTrack>& heldOutTracks()
     return tracks;
 }
 
+/// The tracks that the accuracy and separation rows play: all twelve in the full form, else the first two of each
+/// kit (the file holds six tracks of one kit, then six of the other).
+std::vector<const HeldOutTrack*> scoredTracks()
+{
+    constexpr std::size_t tracksPerKit = 6, shortPerKit = 2;
+    std::vector<const HeldOutTrack*> chosen;
+    for (std::size_t i = 0; i < heldOutTracks().size(); ++i)
+        if (fullForm() || i % tracksPerKit < shortPerKit)
+            chosen.push_back(&heldOutTracks()[i]);
+    return chosen;
+}
+
 test::KitBounce bounce(const HeldOutTrack& track, const std::map<std::string, float>& parameters = {})
 {
     test::PluginHost host(std::make_unique<Brontal6AudioProcessor>());
@@ -74,10 +87,10 @@ void kitModelAccuracy(benchmark::State& state)
 {
     PerLane<test::HitScore> scores{};
     for (auto _ : state)
-        for (const HeldOutTrack& track : heldOutTracks()) {
-            const auto played = bounce(track);
+        for (const HeldOutTrack* track : scoredTracks()) {
+            const auto played = bounce(*track);
             for (int lane = 0; lane < laneCount; ++lane)
-                scores[lane].add(played.hits[lane], track.onsets[lane], rate / 20);
+                scores[lane].add(played.hits[lane], track->onsets[lane], rate / 20);
         }
     for (int lane = 0; lane < laneCount; ++lane) {
         const std::string name(kitsense::stemNames[lane]);
@@ -88,8 +101,9 @@ void kitModelAccuracy(benchmark::State& state)
 BENCHMARK(kitModelAccuracy)->Iterations(1)->Unit(benchmark::kSecond);
 
 /// Per lane, the signal-to-distortion ratio in dB of what its output carries with the blend at the original sound,
-/// averaged over the tracks in which it plays. The aim: on average 3 dB more than a fixed split by frequency.
-void kitModelSeparation(benchmark::State& state, bool fixedSplit)
+/// averaged over the tracks in which it plays. Both separations, the shipped model's and a fixed split by frequency;
+/// "gain" is how many dB the first is better on average. The aim: 3 dB.
+PerLane<double> separationDb(bool fixedSplit)
 {
     // A model in the user's folder comes before the shipped one.
     const std::string userFolder = kitsense::modelFolderCandidates().front();
@@ -101,22 +115,37 @@ void kitModelSeparation(benchmark::State& state, bool fixedSplit)
         originalSound[params::laneParamId(lane, "blend")] = 0.0f;
 
     PerLane<std::vector<double>> ratiosDb;
-    for (auto _ : state)
-        for (const HeldOutTrack& track : heldOutTracks()) {
-            const auto played = bounce(track, originalSound);
-            for (int lane = 0; lane < laneCount; ++lane)
-                if (!track.onsets[lane].empty())
-                    ratiosDb[lane].push_back(-test::errorDb(played.outputs[lane], track.stems[lane]));
-        }
-    for (int lane = 0; lane < laneCount; ++lane) {
-        const double meanDb = std::reduce(ratiosDb[lane].begin(), ratiosDb[lane].end()) / std::ssize(ratiosDb[lane]);
-        state.counters[std::string(kitsense::stemNames[lane])] = meanDb;
-        state.counters["mean"].value += meanDb / laneCount;
+    for (const HeldOutTrack* track : scoredTracks()) {
+        const auto played = bounce(*track, originalSound);
+        for (int lane = 0; lane < laneCount; ++lane)
+            if (!track->onsets[lane].empty())
+                ratiosDb[lane].push_back(-test::errorDb(played.outputs[lane], track->stems[lane]));
     }
     std::filesystem::remove_all(userFolder);
+
+    PerLane<double> meansDb{};
+    for (int lane = 0; lane < laneCount; ++lane)
+        meansDb[lane] = std::reduce(ratiosDb[lane].begin(), ratiosDb[lane].end()) / std::ssize(ratiosDb[lane]);
+    return meansDb;
 }
-BENCHMARK_CAPTURE(kitModelSeparation, shipped, false)->Iterations(1)->Unit(benchmark::kSecond);
-BENCHMARK_CAPTURE(kitModelSeparation, fixedSplit, true)->Iterations(1)->Unit(benchmark::kSecond);
+
+void kitModelSeparation(benchmark::State& state)
+{
+    for (auto _ : state) {
+        const auto shipped = separationDb(false), fixedSplit = separationDb(true);
+        for (int lane = 0; lane < laneCount; ++lane) {
+            const std::string name(kitsense::stemNames[lane]);
+            state.counters[name] = shipped[lane];
+            state.counters[name + "FixedSplit"] = fixedSplit[lane];
+        }
+        const double shippedMean = std::reduce(shipped.begin(), shipped.end()) / laneCount;
+        const double fixedMean = std::reduce(fixedSplit.begin(), fixedSplit.end()) / laneCount;
+        state.counters["mean"] = shippedMean;
+        state.counters["fixedSplitMean"] = fixedMean;
+        state.counters["gain"] = shippedMean - fixedMean;
+    }
+}
+BENCHMARK(kitModelSeparation)->Iterations(1)->Unit(benchmark::kSecond);
 
 /// Three tracks by the wall clock, counting every thread of the process. The aim: 150 % of a core at most.
 void kitModelInRealTime(benchmark::State& state)
@@ -143,6 +172,17 @@ void kitModelInRealTime(benchmark::State& state)
     state.counters["notes"] = static_cast<double>(notes);
 }
 BENCHMARK(kitModelInRealTime)->Iterations(1)->Unit(benchmark::kSecond);
+
+constexpr std::string_view shortForm = "4 of 12 tracks; FULL=1 for all";
+BT6_FIGURE({"Kit model, kick: F within 50 ms", "kitModelAccuracy", "kick", Aim::AtLeast, 0.90, "", shortForm});
+BT6_FIGURE({"Kit model, snare: F within 50 ms", "kitModelAccuracy", "snare", Aim::AtLeast, 0.90, "", shortForm});
+BT6_FIGURE({"Kit model, hi-hat: F within 50 ms", "kitModelAccuracy", "hh", Aim::AtLeast, 0.85, "", shortForm});
+BT6_FIGURE({"Kit model, toms: F within 50 ms", "kitModelAccuracy", "toms", Aim::AtLeast, 0.75, "", shortForm});
+BT6_FIGURE({"Kit model, ride: F within 50 ms", "kitModelAccuracy", "ride", Aim::AtLeast, 0.75, "", shortForm});
+BT6_FIGURE({"Kit model, crash: F within 50 ms", "kitModelAccuracy", "crash", Aim::AtLeast, 0.75, "", shortForm});
+BT6_FIGURE({"Kit model, stems: SDR over a fixed split", "kitModelSeparation", "gain", Aim::AtLeast, 3.0, "dB", shortForm});
+BT6_FIGURE({"Kit model in real time, whole plug-in", "kitModelInRealTime", "core%", Aim::AtMost, 150.0, "% of a core", "60 s"});
+BT6_FIGURE({"Kit model in real time: fallbacks", "kitModelInRealTime", "fallbacks", Aim::AtMost, 0.0});
 
 } // namespace
 } // namespace bt6::bench

@@ -1,3 +1,4 @@
+#include "FigureTable.h"
 #include "drums/Track.h"
 #include "map/analysis/AnalyzeLane.h"
 #include "support/TrackerRuns.h"
@@ -19,10 +20,14 @@ public:
     int numChannels() const override { return 2; }
 
 private:
+    /// In runs, so that the source costs little beside the analysis that it feeds.
     void readInside(int, std::int64_t start, std::span<float> dest) override
     {
-        for (float& sample : dest)
-            sample = loop[start++ % std::ssize(loop)];
+        for (auto from = static_cast<std::size_t>(start % std::ssize(loop)); !dest.empty(); from = 0) {
+            const std::size_t run = std::min(dest.size(), loop.size() - from);
+            std::copy_n(loop.begin() + static_cast<std::ptrdiff_t>(from), run, dest.begin());
+            dest = dest.subspan(run);
+        }
     }
 
     std::int64_t length;
@@ -48,5 +53,11 @@ void analyseLane(benchmark::State& state)
 }
 
 BENCHMARK(analyseLane)->ArgsProduct({{5, 20, 60}, {0, 1}})->Unit(benchmark::kMillisecond);
+
+using bt6::bench::Aim;
+BT6_FIGURE({"Lane analysis, 5 min track", "analyseLane/5/0", "timesRealTime", Aim::AtLeast, 100.0, "x real time"});
+BT6_FIGURE({"Lane analysis, 20 min track", "analyseLane/20/0", "timesRealTime", Aim::AtLeast, 100.0, "x real time", "linear: the same rate"});
+BT6_FIGURE({"Lane analysis, 60 min track", "analyseLane/60/0", "timesRealTime", Aim::AtLeast, 100.0, "x real time", "linear: the same rate"});
+BT6_FIGURE({"Lane analysis, 5 min, gate, EQ and shaper on", "analyseLane/5/1", "timesRealTime", Aim::None, 0.0, "x real time"});
 
 } // namespace

@@ -1,5 +1,6 @@
 // The library's ranked list over a large library: filtering on a keystroke and painting a frame.
 
+#include "FigureTable.h"
 #include "ui/library/ranked/RankedPane.h"
 
 #include <benchmark/benchmark.h>
@@ -59,6 +60,9 @@ void libraryListFrame(benchmark::State& state)
     }
 }
 BENCHMARK(libraryListFrame)->Arg(10'000)->Unit(benchmark::kMillisecond);
+
+BT6_FIGURE({"Library list, keystroke, 10,000 entries", "libraryListKeystroke/10000", cpuMs, Aim::Below, 50.0, "ms"});
+BT6_FIGURE({"Library list, scrolled frame, 10,000 entries", "libraryListFrame/10000", cpuMs, Aim::Below, 16.0, "ms"});
 
 } // namespace
 } // namespace bt6::bench

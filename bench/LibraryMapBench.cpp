@@ -1,5 +1,6 @@
 // What the similarity map costs a frame on a large library.
 
+#include "FigureTable.h"
 #include "ui/library/map/MapPane.h"
 #include "ui/library/model/LibraryViewModel.h"
 
@@ -62,7 +63,8 @@ void libraryMapFrame(benchmark::State& state)
 }
 BENCHMARK(libraryMapFrame)->ArgName("sets")->Arg(3000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
-/// A frame after the selection moved, which paints every dot again on the message thread up to 4000 sets.
+/// A frame after the selection moved: up to 4000 sets the message thread paints the overlay again over its cached
+/// dots.
 void libraryMapSelectionFrame(benchmark::State& state)
 {
     LargeMap map(state.range(0));
@@ -86,6 +88,12 @@ void libraryMapDots(benchmark::State& state)
     }
 }
 BENCHMARK(libraryMapDots)->ArgName("sets")->Arg(10000)->Unit(benchmark::kMillisecond);
+
+BT6_FIGURE({"Library map, hover frame, 3000 sets", "libraryMapFrame/sets:3000", cpuMs, Aim::Below, 16.0, "ms"});
+BT6_FIGURE({"Library map, hover frame, 10,000 sets", "libraryMapFrame/sets:10000", cpuMs, Aim::Below, 16.0, "ms"});
+BT6_FIGURE({"Library map, selection moved, 1000 sets", "libraryMapSelectionFrame/sets:1000", cpuMs, Aim::Below, 16.0, "ms"});
+BT6_FIGURE({"Library map, selection moved, 4000 sets", "libraryMapSelectionFrame/sets:4000", cpuMs, Aim::Below, 16.0, "ms"});
+BT6_FIGURE({"Library map, worker's dots, 10,000 sets", "libraryMapDots/sets:10000", cpuMs, Aim::None, 0.0, "ms", "off the message thread"});
 
 } // namespace
 } // namespace bt6::bench

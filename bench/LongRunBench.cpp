@@ -1,3 +1,4 @@
+#include "FigureTable.h"
 #include "support/soak/LongRun.h"
 
 #include <benchmark/benchmark.h>
@@ -47,6 +48,11 @@ void longRun(benchmark::State& state)
     }
 }
 BENCHMARK(longRun)->Args({60, 60})->Args({12, 10})->Iterations(1)->Unit(benchmark::kSecond);
+
+using bench::Aim;
+BT6_FIGURE({"An hour of loops, loads, modes and editors: memory growth", "longRun/60/60", "MBPerCycle", Aim::None, 0.0, "MB a cycle"});
+BT6_FIGURE({"An hour of loops, loads, modes and editors: thread growth", "longRun/60/60", "threadsPerCycle", Aim::AtMost, 0.0, "a cycle"});
+BT6_FIGURE({"An hour of loops, loads, modes and editors: descriptor growth", "longRun/60/60", "descriptorsPerCycle", Aim::AtMost, 0.0, "a cycle"});
 
 } // namespace
 } // namespace bt6

@@ -1,3 +1,4 @@
+#include "FigureTable.h"
 #include "support/PrivateHome.h"
 #include "support/gui/BareDisplay.h"
 
@@ -10,6 +11,7 @@ int main(int argc, char** argv)
     const bt6::test::PrivateHome home;
     bt6::test::prepareBareDisplay();
     const juce::ScopedJuceInitialiser_GUI gui;
-    benchmark::RunSpecifiedBenchmarks();
+    bt6::bench::FigureTable table;
+    benchmark::RunSpecifiedBenchmarks(&table);
     benchmark::Shutdown();
 }

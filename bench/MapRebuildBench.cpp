@@ -1,5 +1,6 @@
 // What the track map costs the message thread, whose timer runs every 33 ms.
 
+#include "FigureTable.h"
 #include "map/redetect/FrameDetection.h"
 #include "support/SessionRig.h"
 
@@ -67,6 +68,9 @@ void previewDetection(benchmark::State& state)
         benchmark::DoNotOptimize(map::detectFromFrames(columns, map::wholeTimeline, settings));
 }
 BENCHMARK(previewDetection)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+BT6_FIGURE({"Map rebuild, 5000 measured hits, 500 edits", "rebuildMap/5000", cpuMs, Aim::Below, 33.0, "ms"});
+BT6_FIGURE({"Idle map tick, 5000 hits", "idleMapTick/5000", cpuMs, Aim::None, 0.0, "ms"});
 
 } // namespace
 } // namespace bt6::bench

@@ -1,3 +1,4 @@
+#include "FigureTable.h"
 #include "support/gui/MixStage.h"
 
 #include <benchmark/benchmark.h>
@@ -23,5 +24,10 @@ void mixConsoleFrame(benchmark::State& state)
     }
 }
 BENCHMARK(mixConsoleFrame)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+using bt6::bench::Aim;
+using bt6::bench::cpuMs;
+BT6_FIGURE({"Mix console frame, six strips, pre-trigger", "mixConsoleFrame/1", cpuMs, Aim::Below, 16.0, "ms", "tick and dirty areas"});
+BT6_FIGURE({"Mix console frame, six strips, post-trigger", "mixConsoleFrame/0", cpuMs, Aim::Below, 16.0, "ms", "tick and dirty areas"});
 
 } // namespace

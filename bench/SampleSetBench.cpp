@@ -1,3 +1,4 @@
+#include "FigureTable.h"
 #include "drums/Sets.h"
 #include "format/Qub6Head.h"
 #include "format/Qub6SampleSource.h"
@@ -121,5 +122,12 @@ BENCHMARK(describeLargeSet)->Unit(benchmark::kMicrosecond);
 BENCHMARK(openLargeSet)->Unit(benchmark::kMillisecond);
 BENCHMARK(loadLargeInstrument)->Arg(48000)->Arg(44100)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK(streamTails)->Unit(benchmark::kMicrosecond);
+
+using bt6::bench::Aim;
+using bt6::bench::wallMs;
+BT6_FIGURE({"500-sample set, open (heads only)", "openLargeSet", wallMs, Aim::None, 0.0, "ms"});
+BT6_FIGURE({"500-sample set, load at its own rate", "loadLargeInstrument/48000", wallMs, Aim::Below, 500.0, "ms"});
+BT6_FIGURE({"500-sample set, load converted to 44.1 kHz", "loadLargeInstrument/44100", wallMs, Aim::Below, 500.0, "ms"});
+BT6_FIGURE({"500-sample set, memory held once loaded", "loadLargeInstrument/48000", "heldMiB", Aim::None, 0.0, "MiB", "of 137 MiB of audio"});
 
 } // namespace

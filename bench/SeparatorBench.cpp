@@ -1,3 +1,4 @@
+#include "FigureTable.h"
 #include "models/kernels/Blas.h"
 #include "models/kernels/PackedGemm.h"
 #include "models/separator/StemModel.h"
@@ -102,6 +103,13 @@ void denseSeparatorInRealTime(benchmark::State& state)
     state.counters["core%"] = 100.0 * static_cast<double>(std::clock() - started) / CLOCKS_PER_SEC / seconds;
 }
 BENCHMARK(denseSeparatorInRealTime)->Iterations(1)->Unit(benchmark::kSecond);
+
+using bench::Aim;
+BT6_FIGURE({"Packed product 320x256x1024, of OpenBLAS", "packedProduct/320/256/1024", "ofOpenBLAS%", Aim::AtLeast, 80.0, "%"});
+BT6_FIGURE({"Packed product 320x1024x256, of OpenBLAS", "packedProduct/320/1024/256", "ofOpenBLAS%", Aim::AtLeast, 80.0, "%"});
+BT6_FIGURE({"Packed product 64x256x1024, of OpenBLAS", "packedProduct/64/256/1024", "ofOpenBLAS%", Aim::AtLeast, 80.0, "%"});
+BT6_FIGURE({"Dense separator in real time: dropouts", "denseSeparatorInRealTime", "dropouts", Aim::AtMost, 0.0, "", "60 s"});
+BT6_FIGURE({"Dense separator in real time: CPU", "denseSeparatorInRealTime", "core%", Aim::None, 0.0, "% of a core"});
 
 } // namespace
 } // namespace bt6::kitsense

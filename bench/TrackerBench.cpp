@@ -1,5 +1,6 @@
 // What detection costs the audio thread. "percentOfCore" is CPU time per second of one stereo lane, in blocks of 128.
 
+#include "FigureTable.h"
 #include "core/Lane.h"
 #include "drums/Track.h"
 #include "support/TrackerRuns.h"
@@ -63,6 +64,9 @@ void alignOneHit(benchmark::State& state)
 BENCHMARK(spectralTracker)->Arg(44100)->Arg(96000)->Arg(192000)->Unit(benchmark::kMillisecond);
 BENCHMARK(envelopeTrigger)->Arg(44100)->Arg(96000)->Arg(192000)->Unit(benchmark::kMillisecond);
 BENCHMARK(alignOneHit)->Unit(benchmark::kMicrosecond);
+
+BT6_FIGURE({"Spectral tracker, 44.1 kHz, 128 frames", "spectralTracker/44100", "percentOfCore", Aim::Below, 0.3, "% of a core"});
+BT6_FIGURE({"Envelope trigger, 44.1 kHz, 128 frames", "envelopeTrigger/44100", "percentOfCore", Aim::Below, 0.3, "% of a core"});
 
 } // namespace
 

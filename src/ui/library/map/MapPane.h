@@ -133,7 +133,7 @@ private:
     void paintOverlay(juce::Graphics&);
     void paintLegend(juce::Graphics&, juce::Colour);
     void paintControls(juce::Graphics&);
-    void paintDirect(juce::Graphics&, std::uint64_t key, float scale, int pw, int ph);
+    void paintDirect(juce::Graphics&, std::uint64_t key, const MapSceneView&, int pw, int ph);
     void paintInBackground(juce::Graphics&, std::uint64_t key, float scale, int pw, int ph);
     void requestDots(std::uint64_t key, float scale, int pw, int ph);
 
@@ -142,6 +142,9 @@ private:
     juce::Image cacheImage;
     std::uint64_t cacheKey = 0;
     std::uint64_t imageBuilds = 0;
+    // The direct cache without its overlay, so that moving the selection does not paint every dot again.
+    juce::Image dotLayer;
+    std::uint64_t dotLayerImageKey = 0;
 
     std::unique_ptr<LibraryFeedBuilder> feedBuilder;
     std::shared_ptr<bool> alive = std::make_shared<bool>(true);

@@ -60,22 +60,32 @@ void MapPane::paint(juce::Graphics& g)
     if (mapShown() && entryCount() > directPaintLimit)
         paintInBackground(g, key, scale, pw, ph);
     else
-        paintDirect(g, key, scale, pw, ph);
+        paintDirect(g, key, record, pw, ph);
     if (mapShown())
         paintControls(g);
 }
 
-void MapPane::paintDirect(juce::Graphics& g, std::uint64_t key, float scale, int pw, int ph)
+void MapPane::paintDirect(juce::Graphics& g, std::uint64_t key, const MapSceneView& record, int pw, int ph)
 {
     dotsImage = {};
     installedKey = requestedKey = 0;
     if (!cacheImage.isValid() || key != cacheKey || cacheImage.getWidth() != pw || cacheImage.getHeight() != ph) {
-        cacheImage = juce::Image(juce::Image::ARGB, pw, ph, true);
-        juce::Graphics layer(cacheImage);
-        layer.addTransform(juce::AffineTransform::scale(scale));
-        paintBackground(layer);
-        if (mapShown()) {
-            paintDots(layer, buildScene());
+        const auto scene = mapShown() ? std::optional(buildScene()) : std::nullopt;
+        const auto layerKey = dotLayerKey(record, scene ? &*scene : nullptr);
+        if (!dotLayer.isValid() || layerKey != dotLayerImageKey || dotLayer.getWidth() != pw ||
+            dotLayer.getHeight() != ph) {
+            dotLayer = juce::Image(juce::Image::ARGB, pw, ph, true);
+            juce::Graphics layer(dotLayer);
+            layer.addTransform(juce::AffineTransform::scale(record.scale));
+            paintBackground(layer);
+            if (scene)
+                paintDots(layer, *scene);
+            dotLayerImageKey = layerKey;
+        }
+        cacheImage = dotLayer.createCopy();
+        if (scene) {
+            juce::Graphics layer(cacheImage);
+            layer.addTransform(juce::AffineTransform::scale(record.scale));
             paintOverlay(layer);
         }
         cacheKey = key;
@@ -86,8 +96,8 @@ void MapPane::paintDirect(juce::Graphics& g, std::uint64_t key, float scale, int
 
 void MapPane::paintInBackground(juce::Graphics& g, std::uint64_t key, float scale, int pw, int ph)
 {
-    cacheImage = {};
-    cacheKey = 0;
+    cacheImage = dotLayer = {};
+    cacheKey = dotLayerImageKey = 0;
     if (key != installedKey && key != requestedKey)
         requestDots(key, scale, pw, ph);
     paintBackground(g);

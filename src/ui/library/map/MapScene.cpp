@@ -60,7 +60,55 @@ void hashView(SceneHash& hash, const MapSceneView& view)
         hash.integer(colour);
 }
 
+void hashColour(SceneHash& hash, juce::Colour colour)
+{
+    hash.integer(colour.getARGB());
+}
+
+void hashDots(SceneHash& hash, const std::vector<MapDotScene::PlainDot>& dots)
+{
+    hash.count(dots.size());
+    for (const auto& dot : dots) {
+        hash.real(dot.x);
+        hash.real(dot.y);
+        hash.integer(static_cast<std::int32_t>(dot.lane));
+    }
+}
+
 } // namespace
+
+std::uint64_t dotLayerKey(const MapSceneView& view, const MapDotScene* scene)
+{
+    SceneHash hash;
+    hashView(hash, view);
+    hash.flag(scene != nullptr);
+    if (scene == nullptr)
+        return hash.value();
+
+    hash.flag(scene->groupColours);
+    hash.flag(scene->colourSafe);
+    hash.flag(scene->hasSimilarity);
+    for (const auto colour : {scene->background, scene->muted, scene->laneAccent})
+        hashColour(hash, colour);
+    bool anyRanked = false;
+    hash.count(scene->dots.size());
+    for (const auto& dot : scene->dots) {
+        hash.real(dot.x);
+        hash.real(dot.y);
+        hash.integer(static_cast<std::int32_t>(dot.lane));
+        hash.integer(static_cast<std::int32_t>(dot.rankKey));
+        hash.flag(dot.unclassified);
+        anyRanked = anyRanked || (!dot.unclassified && dot.rankKey >= 0);
+    }
+    // Without ranks, the dots are shaded by their distance from the focus, which is the selected dot.
+    if (!anyRanked) {
+        hash.real(scene->focusX);
+        hash.real(scene->focusY);
+    }
+    hashDots(hash, scene->otherDots);
+    hashDots(hash, scene->communityDots);
+    return hash.value();
+}
 
 std::optional<MapPoint> recordedPointOf(const LibraryViewModel& model)
 {

@@ -41,6 +41,11 @@ MapDotScene buildMapScene(LibraryViewModel&, const MapSceneSettings&);
 /// A 64-bit digest of everything the picture depends on: the view record and the model's state. Message thread.
 std::uint64_t mapSceneKey(LibraryViewModel&, const MapSceneView&, const std::string& caption);
 
+/// A 64-bit digest of what the background and the dot layer under the overlay show: the view record and the scene.
+/// Unlike the scene key it ignores the selection, the recorded point and the caption, unless the dots' colours
+/// follow the selection. Message thread.
+std::uint64_t dotLayerKey(const MapSceneView&, const MapDotScene*);
+
 /// The view record of the active palette for a pane.
 MapSceneView currentSceneView(const MapView&, float scale, bool compact, bool insetBackground, int colourMode);
 

@@ -344,6 +344,46 @@ TEST(MapPane, LargeLibrariesAreRenderedOffTheMessageThread)
     EXPECT_EQ(rig.pane.installedDotsKey(), waiting);
 }
 
+/// The picture of a pane that has only ever been painted with the given row selected.
+juce::Image freshPicture(const std::vector<QubEntry>& dots, int cursor)
+{
+    Stage stage{1000, 520};
+    LibraryViewModel model;
+    model.setLaneList(Lane::Snare, std::vector(dots));
+    model.setCursor(cursor);
+    MapPane pane{model};
+    stage.show(pane);
+    pane.syncWithModel();
+    return pane.createComponentSnapshot(pane.getLocalBounds(), false);
+}
+
+bool samePixels(const juce::Image& a, const juce::Image& b)
+{
+    if (a.getBounds() != b.getBounds())
+        return false;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt(x, y) != b.getPixelAt(x, y))
+                return false;
+    return true;
+}
+
+TEST(MapPane, MovingTheSelectionPaintsWhatAFreshPaneWould)
+{
+    auto unranked = manyDots(300);
+    for (auto& dot : unranked)
+        dot.similarityPercent = -1;
+    // Ranked dots keep their colours; unranked ones are shaded by their distance from the selected dot.
+    for (const auto& dots : {manyDots(300), unranked}) {
+        MapRig rig(dots);
+        const auto before = rig.pane.createComponentSnapshot(rig.pane.getLocalBounds(), false);
+        rig.model.setCursor(5);
+        const auto after = rig.pane.createComponentSnapshot(rig.pane.getLocalBounds(), false);
+        EXPECT_FALSE(samePixels(before, after));
+        EXPECT_TRUE(samePixels(after, freshPicture(dots, 5)));
+    }
+}
+
 TEST(MapPane, ADotsImageThatArrivesAfterThePaneIsGoneIsDropped)
 {
     std::uint64_t gone = 0;

@@ -1,0 +1,150 @@
+#include "FigureTable.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <iomanip>
+#include <sstream>
+
+namespace bt6::bench {
+namespace {
+
+std::vector<Figure>& figures()
+{
+    static std::vector<Figure> all;
+    return all;
+}
+
+/// The name that figures use: the function and its arguments, without the run's iteration or timing settings.
+std::string runKey(const benchmark::BenchmarkReporter::Run& run)
+{
+    const auto& name = run.run_name;
+    return name.args.empty() ? name.function_name : name.function_name + "/" + name.args;
+}
+
+double toMs(double value, benchmark::TimeUnit unit)
+{
+    return 1000.0 * value / benchmark::GetTimeUnitMultiplier(unit);
+}
+
+/// Three significant digits, and no exponent for the values that the table holds.
+std::string formatted(double value)
+{
+    std::ostringstream text;
+    const double size = std::abs(value);
+    const bool whole = value == std::round(value);
+    const int decimals = whole || size >= 100.0 ? 0 : size >= 10.0 ? 1 : size >= 1.0 ? 2 : 3;
+    text << std::fixed << std::setprecision(decimals) << value;
+    return text.str();
+}
+
+std::string aimText(const Figure& figure)
+{
+    const auto withUnit = [&](std::string text) {
+        return figure.unit.empty() ? text : text + " " + std::string(figure.unit);
+    };
+    switch (figure.aim) {
+    case Aim::Below: return withUnit("< " + formatted(figure.target));
+    case Aim::AtMost: return withUnit("<= " + formatted(figure.target));
+    case Aim::AtLeast: return withUnit(">= " + formatted(figure.target));
+    case Aim::None: break;
+    }
+    return "-";
+}
+
+const char* verdictOf(const Figure& figure, double value)
+{
+    switch (figure.aim) {
+    case Aim::Below: return value < figure.target ? "pass" : "MISS";
+    case Aim::AtMost: return value <= figure.target ? "pass" : "MISS";
+    case Aim::AtLeast: return value >= figure.target ? "pass" : "MISS";
+    case Aim::None: break;
+    }
+    return "-";
+}
+
+} // namespace
+
+int declareFigure(const Figure& figure)
+{
+    figures().push_back(figure);
+    return 0;
+}
+
+bool fullForm()
+{
+    const char* full = std::getenv("BT6_BENCH_FULL");
+    return full != nullptr && *full != '\0' && std::string_view(full) != "0";
+}
+
+void FigureTable::ReportRuns(const std::vector<Run>& runs)
+{
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs)
+        if (run.run_type == Run::RT_Iteration)
+            measured.push_back({runKey(run), run.counters, toMs(run.GetAdjustedCPUTime(), run.time_unit),
+                                toMs(run.GetAdjustedRealTime(), run.time_unit),
+                                run.error_occurred ? run.error_message : std::string()});
+}
+
+void FigureTable::Finalize()
+{
+    ConsoleReporter::Finalize();
+    struct Row {
+        std::string figure, aim, value, verdict, notes;
+    };
+    std::vector<Row> rows{{"figure", "aim", "measured", "verdict", "notes"}};
+    std::size_t notRun = 0;
+    for (const Figure& figure : figures()) {
+        const auto found = std::ranges::find(measured, figure.run, &Measured::run);
+        if (found == measured.end()) {
+            ++notRun;
+            continue;
+        }
+        Row& row = rows.emplace_back(Row{std::string(figure.title), aimText(figure), "", "-", std::string(figure.notes)});
+        if (!found->error.empty()) {
+            row.value = "failed: " + found->error;
+            continue;
+        }
+        double value = 0.0;
+        if (figure.measure == cpuMs)
+            value = found->cpuMs;
+        else if (figure.measure == wallMs)
+            value = found->wallMs;
+        else if (const auto counter = found->counters.find(std::string(figure.measure));
+                 counter != found->counters.end())
+            value = counter->second.value;
+        else {
+            row.value = "no " + std::string(figure.measure);
+            continue;
+        }
+        row.value = figure.unit.empty() ? formatted(value) : formatted(value) + " " + std::string(figure.unit);
+        row.verdict = verdictOf(figure, value);
+    }
+
+    std::array<std::size_t, 5> widths{};
+    for (const Row& row : rows)
+        for (std::size_t i = 0; const std::string* cell : {&row.figure, &row.aim, &row.value, &row.verdict, &row.notes})
+            widths[i] = std::max(widths[i], cell->size()), ++i;
+
+    std::ostream& out = GetOutputStream();
+    if (rows.size() == 1)
+        return;
+    out << "\nFigures (" << (fullForm() ? "full" : "short") << " form)\n\n";
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        const Row& row = rows[r];
+        out << "| " << std::left << std::setw(static_cast<int>(widths[0])) << row.figure << " | "
+            << std::setw(static_cast<int>(widths[1])) << row.aim << " | " << std::setw(static_cast<int>(widths[2]))
+            << row.value << " | " << std::setw(static_cast<int>(widths[3])) << row.verdict << " | "
+            << std::setw(static_cast<int>(widths[4])) << row.notes << " |\n";
+        if (r == 0)
+            out << "|" << std::string(widths[0] + 2, '-') << "|" << std::string(widths[1] + 2, '-') << "|"
+                << std::string(widths[2] + 2, '-') << "|" << std::string(widths[3] + 2, '-') << "|"
+                << std::string(widths[4] + 2, '-') << "|\n";
+    }
+    if (notRun > 0)
+        out << "\n" << notRun << " of " << figures().size() << " figures not run.\n";
+    out << std::flush;
+}
+
+} // namespace bt6::bench
