@@ -95,6 +95,35 @@ private:
     bool playing = true;
 };
 
+/// A rate and the buses that a host chose for it: a stereo or mono track, with every lane output or none.
+struct HostSetup {
+    double sampleRate;
+    juce::AudioChannelSet track;
+    bool mainPairOnly;
+    bool laneOutputs;
+};
+
+const std::array hostSetups{
+    HostSetup{44100.0, juce::AudioChannelSet::stereo(), false, false},
+    HostSetup{96000.0, juce::AudioChannelSet::stereo(), false, true},
+    HostSetup{22050.0, juce::AudioChannelSet::mono(), false, true},
+    HostSetup{48000.0, juce::AudioChannelSet::mono(), true, false},
+};
+
+void prepareFor(juce::AudioProcessor& plugin, const HostSetup& setup)
+{
+    plugin.releaseResources();
+    auto layout = plugin.getBusesLayout();
+    layout.inputBuses.getReference(0) = setup.track;
+    layout.outputBuses.getReference(0) = setup.mainPairOnly ? setup.track : juce::AudioChannelSet::stereo();
+    for (int bus = 1; bus < layout.outputBuses.size(); ++bus)
+        layout.outputBuses.getReference(bus) =
+            setup.laneOutputs ? juce::AudioChannelSet::stereo() : juce::AudioChannelSet::disabled();
+    ASSERT_TRUE(plugin.setBusesLayout(layout));
+    plugin.setRateAndBufferSizeDetails(setup.sampleRate, largestBlock);
+    plugin.prepareToPlay(setup.sampleRate, largestBlock);
+}
+
 class UnrulyHost : public testing::TestWithParam<InputMode> {};
 
 TEST_P(UnrulyHost, GetsFiniteAudioFromAnAudioThreadThatNeverAllocates)
@@ -104,11 +133,8 @@ TEST_P(UnrulyHost, GetsFiniteAudioFromAnAudioThreadThatNeverAllocates)
     plugin->setStateInformation(start.getData(), static_cast<int>(start.getSize()));
     UnrulyCallback callback(*plugin, static_cast<unsigned>(GetParam()));
 
-    for (const double rate : {44100.0, 96000.0, 22050.0}) {
-        plugin->releaseResources();
-        rate > 48000.0 ? plugin->enableAllBuses() : plugin->disableNonMainBuses();
-        plugin->setRateAndBufferSizeDetails(rate, largestBlock);
-        plugin->prepareToPlay(rate, largestBlock);
+    for (const auto& setup : hostSetups) {
+        ASSERT_NO_FATAL_FAILURE(prepareFor(*plugin, setup));
 
         for (int round = 0; round < 3; ++round) {
             std::atomic<int> running = 2;

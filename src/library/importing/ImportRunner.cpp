@@ -31,6 +31,20 @@ ImportRunner::~ImportRunner()
 void ImportRunner::enqueue(Request request)
 {
     const std::scoped_lock lock(mutex);
+    queue(std::move(request));
+}
+
+bool ImportRunner::enqueueIfIdle(Request request)
+{
+    const std::scoped_lock lock(mutex);
+    if (current.active || !requests.empty())
+        return false;
+    queue(std::move(request));
+    return true;
+}
+
+void ImportRunner::queue(Request request)
+{
     requests.push_back(std::move(request));
     if (!current.active)
         current = aboutToScan;

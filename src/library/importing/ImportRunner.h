@@ -38,6 +38,9 @@ public:
 
     void enqueue(Request request);
 
+    /// Queues the request only when no job runs or waits. False when it was refused.
+    bool enqueueIfIdle(Request request);
+
     /// Ends the running job after its present set, and drops the waiting ones.
     void stop();
 
@@ -51,6 +54,8 @@ public:
     void unlink(LibraryIndexHub::Client& client);
 
 private:
+    /// With the mutex held.
+    void queue(Request request);
     std::optional<Request> nextRequest();
     Outcome runJob(const Request& request);
     void noteProgress(const Outcome& soFar, const std::string& newSet);

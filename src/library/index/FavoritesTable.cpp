@@ -7,7 +7,12 @@ namespace bt6::lib {
 
 namespace {
 
-constexpr SealedList favoritesFile{"BTFV\r\n\x1A\n", 1, "favourites file"};
+constexpr SealedList favoritesFile{"BTFV\r\n\x1A\n", 2, "favourites file"};
+/// Without the data.
+constexpr SealedList firstFavoritesFile{"BTFV\r\n\x1A\n", 1, "favourites file"};
+
+/// More than the editor ever stores.
+constexpr std::uint32_t maxDataBytes = 4096;
 
 } // namespace
 
@@ -52,6 +57,8 @@ bool FavoritesTable::save()
     for (const auto& [id, entry] : entries) {
         fmt::putBytes(bytes, id);
         fmt::putI64LE(bytes, entry.markedAt);
+        fmt::putU32LE(bytes, static_cast<std::uint32_t>(entry.data.size()));
+        fmt::putBytes(bytes, entry.data);
     }
     SealedList::seal(bytes);
     return !isBlocked && fs::replaceContent(path, bytes);
@@ -59,12 +66,27 @@ bool FavoritesTable::save()
 
 bool FavoritesTable::load()
 {
-    const auto readEntry = [this](fmt::ByteCursor& in) {
+    const auto readFirst = [this](fmt::ByteCursor& in) {
         const Fingerprint id = in.array<sizeof(Fingerprint)>();
         return entries.emplace(id, FavEntry{true, in.i64()}).second;
     };
+    const auto readEntry = [this](fmt::ByteCursor& in) {
+        const Fingerprint id = in.array<sizeof(Fingerprint)>();
+        FavEntry entry{true, in.i64()};
+        const auto length = in.u32();
+        if (length > maxDataBytes)
+            return false;
+        const auto data = in.bytes(length);
+        entry.data.assign(data.begin(), data.end());
+        return in.ok() && entries.emplace(id, std::move(entry)).second;
+    };
     fmt::Bytes bytes;
-    return fs::readWholeFile(path, bytes) && favoritesFile.read(bytes, readEntry);
+    if (!fs::readWholeFile(path, bytes))
+        return false;
+    if (favoritesFile.read(bytes, readEntry))
+        return true;
+    entries.clear();
+    return static_cast<bool>(firstFavoritesFile.read(bytes, readFirst));
 }
 
 bool FavoritesTable::setDamagedFileAside() const

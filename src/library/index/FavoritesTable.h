@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/bytes/Bytes.h"
 #include "library/index/Fingerprint.h"
 
 #include <map>
@@ -11,6 +12,7 @@ namespace bt6::lib {
 struct FavEntry {
     bool favorite = false;
     std::int64_t markedAt = 0; ///< Seconds since 1970.
+    fmt::Bytes data = {};      ///< How the lane was set up that played it; the editor's to read.
 
     bool operator==(const FavEntry&) const = default;
 };

@@ -149,6 +149,7 @@ void EditView::syncFromModel()
 {
     if (syncing)
         return;
+    const auto reading = model.backend().lockReads();
     {
         const juce::ScopedValueSetter busy(syncing, true);
         model.syncSelectedSlot();
@@ -265,6 +266,7 @@ bool EditView::isLaneSurface(const juce::Component& pressed) const noexcept
 
 void EditView::vizTick(double clockSeconds)
 {
+    const auto reading = model.backend().lockReads();
     parts->header.stems.refresh(model.currentLane());
     refreshAudibleLanes();
     model.addPendingHits(parts->context.clock.nowMillis());
@@ -285,6 +287,7 @@ bool EditView::vizActive() const
 /// Reading the new hits may make the model announce a change; that is taken up afterwards.
 void EditView::followNewAudio()
 {
+    const auto reading = model.backend().lockReads();
     const auto generation = model.changeGeneration();
     {
         const juce::ScopedValueSetter busy(syncing, true);

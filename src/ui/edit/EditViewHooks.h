@@ -2,6 +2,7 @@
 
 #include "midi/NoteMap.h"
 #include "ui/edit/backend/EditBackend.h"
+#include "ui/edit/view/MessageLoad.h"
 #include "ui/edit/view/WaveStatus.h"
 #include "ui/widgets/services/LastArticulationInfo.h"
 #include "ui/widgets/sets/QubDrag.h"
@@ -31,6 +32,9 @@ struct EditViewHooks {
 
     /// When the transport's clock was last set, in monotonic microseconds.
     std::function<std::int64_t()> transportStamp;
+
+    /// What the editor's ticks and paints have cost since the last call, which starts the count again.
+    std::function<logic::MessageLoad()> takeMessages;
 
     std::function<void(const juce::String& line)> log;
     std::function<bool()> previewHitsEnabled;

@@ -68,6 +68,7 @@ const EditViewModel::LaneList& EditViewModel::listOf(int listed) const
 {
     listed = isLane(listed) ? listed : 0;
     auto& list = lists[listed];
+    const auto reading = backend().lockReads();
     if (const auto now = changeGeneration(); std::exchange(list.builtAt, now) != now) {
         list.hits.clear();
         list.indexOfKey.clear();
@@ -96,6 +97,7 @@ const LaneHit* EditViewModel::hitAt(HitKey key) const
 
 const map::HitEdit* EditViewModel::findHitEdit(decltype(map::HitEdit::kind) kind, HitKey key) const
 {
+    const auto reading = backend().lockReads();
     const auto& edits = backend().hitMap().edits;
     const auto found = std::find_if(edits.rbegin(), edits.rend(), [&](const map::HitEdit& edit) {
         return edit.kind == kind && HitKey{edit.lane, edit.position} == key;
@@ -105,11 +107,13 @@ const map::HitEdit* EditViewModel::findHitEdit(decltype(map::HitEdit::kind) kind
 
 std::int64_t EditViewModel::windowShift(int onLane, std::int64_t position) const
 {
+    const auto reading = backend().lockReads();
     return logic::windowShiftOf(backend().hitMap(), onLane, position, backend().decimation());
 }
 
 std::int64_t EditViewModel::sessionSpanSamples() const
 {
+    const auto reading = backend().lockReads();
     if (const auto length = backend().hitMap().timelineLength; length != map::unknownLength)
         return length;
 
@@ -123,12 +127,14 @@ std::int64_t EditViewModel::timelineSamples() const
 {
     if (viewMode != ViewMode::Live)
         return sessionSpanSamples();
+    const auto reading = backend().lockReads();
     const auto columns = std::ssize(backend().capturePeaks());
     return columns > 0 ? columns * peakBlockSamples() : backend().sampleRate();
 }
 
 bool EditViewModel::timelineOpenEnded() const
 {
+    const auto reading = backend().lockReads();
     return viewMode == ViewMode::Live || backend().hitMap().timelineLength == map::unknownLength;
 }
 
@@ -149,6 +155,7 @@ bool EditViewModel::perform(std::unique_ptr<EditCmdBase> command, bool newStep, 
         return false;
 
     ++performed;
+    const auto reading = backend().lockReads();
     command = bindToContext(std::move(command), *this);
     return historySink != nullptr ? historySink->perform(std::move(command), *this, newStep, stepName) : command->apply(*this);
 }

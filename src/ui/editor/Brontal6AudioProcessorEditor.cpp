@@ -3,6 +3,7 @@
 #include "processor/Loadout.h"
 #include "processor/standalone/StandaloneWorkflow.h"
 #include "ui/editor/edit/HitEditorWiring.h"
+#include "ui/editor/library/LibraryPageWiring.h"
 #include "ui/editor/mix/MixWiring.h"
 #include "ui/widgets/sliders/B6Knob.h"
 
@@ -25,6 +26,8 @@ Brontal6AudioProcessorEditor::Brontal6AudioProcessorEditor(Brontal6AudioProcesso
     applyPreferences();
     setLookAndFeel(&lookAndFeel);
     addAndMakeVisible(shell);
+    library = std::make_unique<LibraryServices>(shared);
+    shared.takeMessageLoad = [this] { return renderStats.takeMessageLoad(); };
     wireViews();
     wireInputMode();
     sizer.restoreWindowSize();
@@ -44,6 +47,7 @@ Brontal6AudioProcessorEditor::~Brontal6AudioProcessorEditor()
         shell.overlayHost.closeOverlay();
         shell.overlayHost.setProgressBox(nullptr);
         shared.tellViews(&ViewWiring::editorClosing);
+        library->editorClosing();
     }
     // The views go before the backends that they call.
     shell.workspace.removePages();
@@ -64,6 +68,7 @@ void Brontal6AudioProcessorEditor::wireViews()
     // In the order of their tabs.
     views.push_back(std::make_unique<HitEditorWiring>(shared));
     views.push_back(std::make_unique<MixWiring>(shared));
+    views.push_back(std::make_unique<LibraryPageWiring>(shared, *library));
 }
 
 void Brontal6AudioProcessorEditor::wireInputMode()
@@ -92,6 +97,12 @@ void Brontal6AudioProcessorEditor::timerCallback()
     standaloneFiles.syncFileChrome();
     shared.tellViews(&ViewWiring::tick, sessionRestored);
     laneFollower.tick(sessionRestored);
+    library->tick(sessionRestored, isEditGestureInProgress());
+}
+
+bool Brontal6AudioProcessorEditor::isEditGestureInProgress() const
+{
+    return std::ranges::any_of(views, [](const auto& view) { return view->isEditGestureInProgress(); });
 }
 
 void Brontal6AudioProcessorEditor::paint(juce::Graphics& g)

@@ -4,6 +4,7 @@
 #include "ui/editor/drops/FileDrops.h"
 #include "ui/editor/frame/LaneFollower.h"
 #include "ui/editor/frame/ShellWiring.h"
+#include "ui/editor/library/LibraryServices.h"
 #include "ui/editor/standalone/StandaloneFiles.h"
 #include "ui/editor/window/RenderStats.h"
 #include "ui/editor/window/WindowSizer.h"
@@ -22,6 +23,7 @@ public:
     ~Brontal6AudioProcessorEditor() override;
 
     ui::editor::EditorContext& context() noexcept { return shared; }
+    ui::editor::LibraryServices& libraryServices() noexcept { return *library; }
     ui::shell::HostRoomTarget& hostRoom() noexcept { return sizer; }
 
     /// Polls the processor. JUCE runs it every 250 ms.
@@ -42,6 +44,7 @@ private:
     void applyPreferences();
     void wireViews();
     void wireInputMode();
+    bool isEditGestureInProgress() const;
 
     ui::shell::ViewState settings;
     ui::widgets::B6LookAndFeel lookAndFeel;
@@ -56,6 +59,7 @@ private:
     ui::editor::LaneFollower laneFollower{shared.processor, shell.laneSelection};
     ui::editor::FileDrops drops{shared};
     ui::editor::StandaloneFiles standaloneFiles{shared};
+    std::unique_ptr<ui::editor::LibraryServices> library;
 
     std::uint32_t seenRestoreCount = 0;
 };

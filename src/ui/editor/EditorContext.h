@@ -1,6 +1,8 @@
 #pragma once
 
+#include "library/index/IndexRecord.h"
 #include "processor/Brontal6AudioProcessor.h"
+#include "ui/edit/view/MessageLoad.h"
 #include "ui/editor/ViewWiring.h"
 #include "ui/editor/frame/EditorNotices.h"
 #include "ui/editor/loading/LaneLoading.h"
@@ -32,6 +34,12 @@ struct EditorContext {
 
     /// Set by the view that shows the lanes.
     DropSurface* dropSurface = nullptr;
+
+    /// The library's index as this editor sees it. Set by the library's wiring; empty before.
+    std::function<lib::IndexSnapshot()> librarySnapshot = {};
+
+    /// What the editor's ticks and paints have cost since the last call. Set before any view is wired.
+    std::function<edit::logic::MessageLoad()> takeMessageLoad = {};
 
     /// Moves the play head, in samples. Empty where the host owns the transport. Set before any view is wired.
     std::function<void(std::int64_t position)> seek = {};

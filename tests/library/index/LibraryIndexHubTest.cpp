@@ -1,4 +1,6 @@
 #include "library/LibraryFixture.h"
+#include "core/bytes/Crc32c.h"
+#include "platform/FileReplace.h"
 #include "platform/Files.h"
 #include "support/ManualClock.h"
 
@@ -102,14 +104,23 @@ TEST_F(LibraryHub, FavouritesSurviveARestartAndADamagedFileIsSetAside)
 {
     const lib::Fingerprint kept{1}, dropped{2};
     auto client = openHub();
-    client->favorites().put(kept, {true, 77});
+    client->favorites().put(kept, {true, 77, {1, 2, 3}});
     client->favorites().put(dropped, {true, 78});
     client->favorites().put(dropped, {});
     ASSERT_TRUE(client->saveFavorites());
 
     client = openHub();
-    EXPECT_EQ(client->favorites().find(kept), (lib::FavEntry{true, 77}));
+    EXPECT_EQ(client->favorites().find(kept), (lib::FavEntry{true, 77, {1, 2, 3}}));
     EXPECT_EQ(*client->favorites().ids(), std::vector{kept});
+
+    // A file of the first version, which remembered no settings, is still read.
+    fmt::Bytes first = {'B', 'T', 'F', 'V', '\r', '\n', 0x1A, '\n', 1, 0, 0, 0, 1, 0, 0, 0};
+    fmt::putBytes(first, kept);
+    fmt::putI64LE(first, 77);
+    fmt::putU32LE(first, fmt::crc32c::of(first));
+    ASSERT_TRUE(fs::replaceContent(favoritesFile, first));
+    client = openHub();
+    EXPECT_EQ(client->favorites().find(kept), (lib::FavEntry{true, 77}));
 
     std::filesystem::resize_file(favoritesFile, 30);
     client = openHub();

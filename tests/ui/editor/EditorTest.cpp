@@ -92,7 +92,7 @@ TEST_F(Editor, UnsavedWorkIsNotReplacedUnasked)
     };
 
     dropAndAnswer("CANCEL");
-    EXPECT_FALSE(loadout.sets.requests.isAnyInFlight());
+    EXPECT_FALSE(loadout.sets.requests.isUserLoadInFlight(Lane::Snare));
     EXPECT_TRUE(copy.exists());
 
     const auto older = lib::userQubsFolder().getChildFile("Mine.qub");

@@ -64,7 +64,11 @@ TEST_F(Standalone, ExportsTheStarterTrackWithAStarterSetTheSameEveryTime)
     const auto set =
         lib::defaultQubFolder().findChildFiles(juce::File::findFiles, true, "Starter Snare.qub").getFirst();
     load(juce::File(paths::shippedDataFolder() + "/Demo Tracks/Snare Track.wav"));
-    exportTo(scratch("dry.wav"));
+    // Another sound first: the empty lane may already have been given the starter set.
+    const auto tone = writeTone("tone.wav");
+    drop({tone});
+    ASSERT_TRUE(comesToPlay(tone));
+    exportTo(scratch("other.wav"));
     drop({set.getFullPathName()});
     ASSERT_TRUE(comesToPlay(set.getFullPathName().toStdString()));
 
@@ -73,7 +77,7 @@ TEST_F(Standalone, ExportsTheStarterTrackWithAStarterSetTheSameEveryTime)
     exportTo(scratch("first.wav"));
     exportTo(scratch("second.wav"));
     EXPECT_TRUE(bytesOf(scratch("first.wav")) == bytesOf(scratch("second.wav")));
-    EXPECT_FALSE(bytesOf(scratch("first.wav")) == bytesOf(scratch("dry.wav")));
+    EXPECT_FALSE(bytesOf(scratch("first.wav")) == bytesOf(scratch("other.wav")));
 }
 
 TEST_F(Standalone, CancellingKeepsThePreviousFileAndTheDestination)

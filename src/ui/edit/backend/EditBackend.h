@@ -8,6 +8,8 @@
 #include "ui/edit/backend/TrackDetection.h"
 #include "ui/edit/backend/TrackSignal.h"
 
+#include <juce_core/juce_core.h>
+
 #include <functional>
 
 namespace bt6::ui::edit {
@@ -16,7 +18,7 @@ namespace bt6::ui::edit {
 ///
 /// Each operation's default is its answer when nothing is known, and also that for a lane or slot that does not exist.
 /// Positions are frames on the session's timeline. A generation is only compared for equality, and references and
-/// spans hold until the one that covers them moves. Message thread.
+/// spans hold until the one that covers them moves, and while a `ReadLock` is held. Message thread.
 class EditBackend : public virtual HitEditing,
                     public virtual TrackDetection,
                     public virtual TrackSignal,
@@ -25,8 +27,36 @@ class EditBackend : public virtual HitEditing,
                     public virtual LaneStacks,
                     public virtual PlayedSamples {
 public:
+    /// Keeps other threads from replacing what the references and spans point at, as a host's restore of the session
+    /// would, for as long as it lives. Its holder may take it again.
+    class [[nodiscard]] ReadLock {
+    public:
+        explicit ReadLock(const juce::CriticalSection* guarding) noexcept : mutex(guarding)
+        {
+            if (mutex != nullptr)
+                mutex->enter();
+        }
+        ~ReadLock()
+        {
+            if (mutex != nullptr)
+                mutex->exit();
+        }
+        ReadLock(const ReadLock&) = delete;
+        ReadLock& operator=(const ReadLock&) = delete;
+
+    private:
+        const juce::CriticalSection* mutex;
+    };
+
+    /// Held around every read of a reference or a span, and around whatever the view does in one go.
+    ReadLock lockReads() const noexcept { return ReadLock(readMutex()); }
+
     /// Called when something that was prepared in the background has arrived.
     std::function<void()> onAsyncData;
+
+protected:
+    /// Null where no other thread changes the data.
+    virtual const juce::CriticalSection* readMutex() const noexcept { return nullptr; }
 };
 
 /// Knows nothing and refuses every edit.

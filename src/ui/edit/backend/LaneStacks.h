@@ -72,8 +72,9 @@ public:
 
     virtual ClassSlotInfo classSlot(int /*lane*/, int /*drumClass*/) const { return {}; }
 
-    /// Lets the user choose one.
+    /// Lets the user choose one, where `canChooseClassSlotQub` says that the backend can.
     virtual void chooseClassSlotQub(int /*lane*/, int /*drumClass*/) {}
+    virtual bool canChooseClassSlotQub() const { return false; }
 
     /// As an undo step.
     virtual void clearClassSlot(int /*lane*/, int /*drumClass*/) {}

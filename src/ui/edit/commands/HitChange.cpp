@@ -22,7 +22,7 @@ bool addresses(const HitEdit& edit, HitKey key) noexcept
 } // namespace
 
 HitChange::HitChange(EditViewModel& viewModel, const char* stepName)
-    : model(viewModel), command(std::make_unique<cmds::HitEditCmd>(stepName))
+    : model(viewModel), reading(viewModel.backend().lockReads()), command(std::make_unique<cmds::HitEditCmd>(stepName))
 {}
 
 void HitChange::add(HitKey key, float velocity)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/edit/backend/EditBackend.h"
 #include "ui/edit/commands/HitEditCmd.h"
 #include "ui/edit/model/LaneHit.h"
 
@@ -34,6 +35,8 @@ private:
     HitKey firstFreeKey(HitKey own, std::int64_t position) const;
 
     EditViewModel& model;
+    /// The plan points into the map's edits.
+    const EditBackend::ReadLock reading;
     std::unique_ptr<cmds::HitEditCmd> command;
 };
 

@@ -45,6 +45,7 @@ bool HitEdits::addHit(std::int64_t position)
 
 float HitEdits::estimateHitVelocity(std::int64_t position) const
 {
+    const auto reading = model.backend().lockReads();
     const auto peaks = currentPeaks(model);
     if (position < 0 || position / model.peakBlockSamples() >= std::ssize(peaks))
         return unmeasuredVelocity;
@@ -63,6 +64,7 @@ void HitEdits::queueHit(std::int64_t position, double deadlineMs)
 
 void HitEdits::addPendingHits(double nowMs)
 {
+    const auto reading = model.backend().lockReads();
     for (const auto& hit : std::exchange(pending, {}))
         if (nowMs >= hit.deadlineMs || hitPeakBlocks(hit.position).second < std::ssize(currentPeaks(model)))
             addHit(hit.position);
@@ -151,6 +153,7 @@ void HitEdits::applySimilar(bool keep, std::span<const HitKey> similar, const Si
 int HitEdits::resettableEditCount() const
 {
     const auto onLane = [lane = model.currentLane()](const auto& edit) { return isResettable(edit, lane); };
+    const auto reading = model.backend().lockReads();
     return static_cast<int>(std::ranges::count_if(model.backend().hitMap().edits, onLane));
 }
 

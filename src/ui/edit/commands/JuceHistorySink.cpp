@@ -29,6 +29,7 @@ public:
 private:
     bool inOneBatch(bool (EditCmdBase::*operation)(EditViewModel&))
     {
+        const auto reading = model.backend().lockReads();
         model.beginBatch();
         const juce::ScopeGuard close{[this] { model.endBatch(); }};
         return (*command.*operation)(model);

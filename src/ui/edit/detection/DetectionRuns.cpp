@@ -70,6 +70,7 @@ void DetectionRuns::redetectLanes(const DetectionProfile& profile, std::optional
 {
     auto& backend = model.backend();
     const auto settings = settingsFor(profile);
+    const auto reading = backend.lockReads();
     backend.beginBatch();
     for (int lane = 0; lane < laneCount; ++lane) {
         const map::Range heard{0, std::min(std::ssize(backend.inputPeaks(lane)) * model.peakBlockSamples(), model.sessionSpanSamples())};

@@ -54,6 +54,7 @@ float DetectionTuning::detectionValue(DetectionControl control) const
 {
     if (model.mode() == ViewMode::Kit)
         return fromKitValue(control, model.engineValue(kitFieldOf(control), model.currentLane()));
+    const auto reading = model.backend().lockReads();
     return model.backend().detectionMap().profile().*fieldOf(control);
 }
 
@@ -77,6 +78,7 @@ void DetectionTuning::previewRetrigger(float ms, double nowMs)
 
 void DetectionTuning::refreshDetectionPreview(double nowMs)
 {
+    const auto reading = model.backend().lockReads();
     if (savedProfile)
         runs.preview(*savedProfile, DetectionProfile(model.backend().detectionMap().profile()), nowMs);
 }
@@ -126,6 +128,7 @@ void DetectionTuning::setRetriggerWindow(float ms)
 bool DetectionTuning::redetect()
 {
     auto& backend = model.backend();
+    const auto reading = backend.lockReads();
     if (model.captureView() || model.mode() == ViewMode::Live)
         return false;
 
@@ -177,6 +180,7 @@ float DetectionTuning::valueBeforeDrag(DetectionControl control) const
 void DetectionTuning::previewProfile(float DetectionProfile::*field, float value, double nowMs)
 {
     if (!savedProfile) {
+        const auto reading = model.backend().lockReads();
         savedProfile = model.backend().detectionMap().profile();
         model.backend().setFrozen(true);
     }
@@ -185,6 +189,7 @@ void DetectionTuning::previewProfile(float DetectionProfile::*field, float value
 
 void DetectionTuning::setProfile(float DetectionProfile::*field, float value, const char* stepName, bool newStep)
 {
+    const auto reading = model.backend().lockReads();
     const auto before = savedProfile.value_or(model.backend().detectionMap().profile());
     const auto after = withValue(before, field, value);
     if (after == before)

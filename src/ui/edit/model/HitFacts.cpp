@@ -124,6 +124,7 @@ FrameSpan HitFacts::peaksOf(int lane) const
 const std::vector<map::Range>& HitFacts::laneAudioRanges(int lane) const
 {
     lane = std::clamp(lane, 0, laneCount - 1);
+    const auto reading = model.backend().lockReads();
     const auto columns = peaksOf(lane);
     return audioRanges[lane].at({model.backend().peakGeneration(), reinterpret_cast<std::uintptr_t>(columns.data()), columns.size()}, [&] {
         const auto width = model.peakBlockSamples();
@@ -147,6 +148,7 @@ bool HitFacts::hasAudioIn(int lane, std::int64_t start, std::int64_t end) const
         return true;
 
     // Silence counts too, where it has been analysed.
+    const auto reading = model.backend().lockReads();
     const auto outlineEnd = std::ssize(peaksOf(lane)) * model.peakBlockSamples();
     return model.mode() != ViewMode::Live && model.backend().laneCoverage(lane, model.shownMap()).overlaps({start, std::min(end, outlineEnd)});
 }
@@ -199,6 +201,7 @@ std::vector<std::int64_t> HitFacts::playingPositions() const
         if (!hit.removed)
             positions.insert(hit.position);
 
+    const auto reading = model.backend().lockReads();
     const auto& hitMap = model.backend().hitMap();
     for (const auto& hit : unmatchedInputView())
         if (map::Range{0, hitMap.timelineLength}.contains(recordedPosition(hit)) && !isSilenced(hitMap, model.currentLane(), recordedPosition(hit)))

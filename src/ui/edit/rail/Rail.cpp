@@ -52,6 +52,7 @@ void Rail::wireCard(UiSettings& settings)
         model.notifyChanged();
     };
     card.hasRangesEditor = [&hooks] { return hooks.openTriggerRanges != nullptr; };
+    card.hasSetChooser = [&model] { return model.backend().canChooseClassSlotQub(); };
     card.openTriggerRanges = [&hooks, &model] { Hook::invoke(hooks.openTriggerRanges, model.currentLane()); };
     card.lastArticulation = [&hooks, &model] {
         return hooks.lastArticulation ? hooks.lastArticulation(model.currentLane()) : midiview::LastArticulationInfo();

@@ -278,6 +278,7 @@ void ArticulationSettings::fillRouting(int lane, const Routing& filled, const ch
 std::array<int, 4> ArticulationSettings::tomHitsPerZone(const std::array<float, 3>& splitsHz) const
 {
     const auto fromInput = model.backend().inputHitPositions(Lane::Toms);
+    const auto reading = model.backend().lockReads();
     std::array<int, 4> counts{};
     for (const auto& hit : model.backend().hitMap().hitsIn(Lane::Toms))
         if (hit.openness > 0.0f && !std::ranges::binary_search(fromInput, hit.position))

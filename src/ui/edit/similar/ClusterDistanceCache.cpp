@@ -27,13 +27,25 @@ ClusterDistanceCache::ClusterDistanceCache(std::size_t clusterCount, std::size_t
     // A merge needs two rows at once.
     if (!holdsAll && capacity / count >= 2)
         rows.resize(capacity / count);
-    cells.assign(holdsAll ? pairsAmong(count) : rows.size() * count, unknown);
+    cells.reset(new double[holdsAll ? pairsAmong(count) : rows.size() * count]);
+    if (holdsAll)
+        triangleLineReady.assign(count, false);
+}
+
+double& ClusterDistanceCache::triangleCell(std::size_t a, std::size_t b) const noexcept
+{
+    const auto line = std::max(a, b);
+    if (!triangleLineReady[line]) {
+        std::fill_n(cells.get() + pairsAmong(line), line, unknown);
+        triangleLineReady[line] = true;
+    }
+    return cells[triangleIndex(a, b)];
 }
 
 double ClusterDistanceCache::lookUp(std::size_t a, std::size_t b) const noexcept
 {
     if (holdsAll)
-        return cells[triangleIndex(a, b)];
+        return triangleCell(a, b);
     if (rowOf[a] != none && !std::isnan(cells[rowOf[a] * count + b]))
         return cells[rowOf[a] * count + b];
     return rowOf[b] != none ? cells[rowOf[b] * count + a] : unknown;
@@ -48,7 +60,7 @@ std::optional<double> ClusterDistanceCache::find(std::size_t a, std::size_t b) c
 void ClusterDistanceCache::store(std::size_t a, std::size_t b, double distance) noexcept
 {
     if (holdsAll)
-        cells[triangleIndex(a, b)] = distance;
+        triangleCell(a, b) = distance;
     if (rowOf[a] != none)
         cellsOf(rowOf[a])[b] = distance;
     if (rowOf[b] != none)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -36,12 +37,17 @@ private:
     };
 
     double lookUp(std::size_t a, std::size_t b) const noexcept;
-    std::span<double> cellsOf(std::size_t row) noexcept { return std::span(cells).subspan(row * count, count); }
+    double& triangleCell(std::size_t a, std::size_t b) const noexcept;
+    std::span<double> cellsOf(std::size_t row) noexcept { return {cells.get() + row * count, count}; }
     void loadRow(std::size_t cluster, std::size_t spared);
 
     std::size_t count;
     bool holdsAll;
-    std::vector<double> cells; ///< the lower triangle, or the rows; NaN where unknown
+    /// The lower triangle, or the rows; NaN where unknown. Neither is written before it is used, as filling all of it
+    /// at once would hold the message thread: a row is written whole when it is loaded, and a line of the triangle
+    /// when it is first touched.
+    std::unique_ptr<double[]> cells;
+    mutable std::vector<bool> triangleLineReady;
     std::vector<Row> rows;
     std::vector<std::size_t> rowOf;
     std::uint64_t uses = 0;

@@ -40,6 +40,8 @@ HitClusterer HitClusterer::around(std::size_t reference, std::span<const map::Hi
 
 bool HitClusterer::run(std::uint64_t budget)
 {
+    if (metric.prepare(budget))
+        return true;
     while (!finished && (!chain.empty() || startChain()) && scanNeighbours(budget)) {
         const auto result = std::exchange(scan, {});
         if (!result.nearest || result.distance > (spectrumOnly() ? spectralCut : combinedCut))

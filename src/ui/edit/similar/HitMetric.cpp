@@ -11,36 +11,49 @@ constexpr double otherClassFactor = 1.5;
 /// Bins below this share of the strongest are not raised further.
 constexpr double whiteningFloor = 0.05;
 
+/// A row's pass over its spectrum costs about as much as this many distances.
+constexpr std::uint64_t rowPassCost = 16;
+
 } // namespace
 
-HitMetric::HitMetric(std::span<const map::HitSpectrum> rows) : items(rows.size())
+bool HitMetric::prepare(std::uint64_t& budget)
 {
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        auto& item = items[i];
-        std::copy_n(rows[i].begin(), item.spectrum.size(), item.spectrum.begin());
-        std::ranges::copy(features::embedding(rows[i]), item.embedding.begin());
-        features::scaleToUnitLength(item.spectrum);
-        features::scaleToUnitLength(item.embedding);
-        item.hitClass = features::confidentClass(features::classes(rows[i]));
+    for (; stage != Stage::Ready && budget > 0; budget -= std::min(budget, rowPassCost)) {
+        if (stage == Stage::Reading && items.size() < source.size()) {
+            read(source[items.size()]);
+        } else if (stage == Stage::Reading) {
+            startWhitening();
+        } else if (whitened < items.size()) {
+            auto& spectrum = items[whitened++].spectrum;
+            std::ranges::transform(spectrum, mean, spectrum.begin(), std::divides{});
+            features::scaleToUnitLength(spectrum);
+        } else {
+            stage = Stage::Ready;
+        }
     }
-    whitenSpectra();
+    return stage != Stage::Ready;
 }
 
-void HitMetric::whitenSpectra() noexcept
+void HitMetric::read(const map::HitSpectrum& row)
 {
-    decltype(Item::spectrum) mean{};
-    for (const auto& item : items)
-        for (std::size_t bin = 0; bin < mean.size(); ++bin)
-            mean[bin] += std::max(item.spectrum[bin], 0.0) / static_cast<double>(items.size());
+    if (items.empty())
+        items.reserve(source.size());
+    auto& item = items.emplace_back();
+    std::copy_n(row.begin(), item.spectrum.size(), item.spectrum.begin());
+    std::ranges::copy(features::embedding(row), item.embedding.begin());
+    features::scaleToUnitLength(item.spectrum);
+    features::scaleToUnitLength(item.embedding);
+    item.hitClass = features::confidentClass(features::classes(row));
+    for (std::size_t bin = 0; bin < mean.size(); ++bin)
+        mean[bin] += std::max(item.spectrum[bin], 0.0) / static_cast<double>(source.size());
+}
 
+void HitMetric::startWhitening() noexcept
+{
     const double floor = std::max(whiteningFloor * std::ranges::max(mean), 1.0e-20);
     for (auto& value : mean)
         value = std::sqrt(std::max(value, floor));
-
-    for (auto& item : items) {
-        std::ranges::transform(item.spectrum, mean, item.spectrum.begin(), std::divides{});
-        features::scaleToUnitLength(item.spectrum);
-    }
+    stage = Stage::Whitening;
 }
 
 double HitMetric::spectral(std::size_t a, std::size_t b) const noexcept

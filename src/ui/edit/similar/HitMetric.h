@@ -8,7 +8,13 @@ namespace bt6::ui::edit {
 class HitMetric {
 public:
     HitMetric() = default;
-    explicit HitMetric(std::span<const map::HitSpectrum> rows);
+
+    /// The rows are read by `prepare`, and must outlive it.
+    explicit HitMetric(std::span<const map::HitSpectrum> rows) : source(rows) {}
+
+    /// Takes in the rows in slices, as thousands of them would hold the message thread too long; a unit of the budget
+    /// pays for about one distance. Returns whether work remains; the distances may be asked for once it is done.
+    bool prepare(std::uint64_t& budget);
 
     /// 0..2.
     double spectral(std::size_t a, std::size_t b) const noexcept;
@@ -27,8 +33,15 @@ private:
         std::optional<std::size_t> hitClass;
     };
 
-    void whitenSpectra() noexcept;
+    enum class Stage { Reading, Whitening, Ready };
 
+    void read(const map::HitSpectrum& row);
+    void startWhitening() noexcept;
+
+    std::span<const map::HitSpectrum> source;
+    Stage stage = Stage::Reading;
+    std::size_t whitened = 0;
+    decltype(Item::spectrum) mean{}; ///< of the spectra's positive bins, then what each bin is divided by
     std::vector<Item> items;
 };
 

@@ -33,6 +33,7 @@ SimilarScan::Circumstances SimilarScan::circumstancesOf(EditViewModel& model)
 bool SimilarScan::start(EditViewModel& model, HitKey referenceHit)
 {
     *this = {};
+    const auto reading = model.backend().lockReads();
     referenceKey = referenceHit;
     circumstances = circumstancesOf(model);
     hearingExpected = model.mode() != ViewMode::Kit || model.backend().trackReady();
@@ -71,6 +72,7 @@ void SimilarScan::listCandidates(EditViewModel& model)
 
 bool SimilarScan::step(EditViewModel& model)
 {
+    const auto reading = model.backend().lockReads();
     invalidated = invalidated || circumstancesOf(model) != circumstances || !followReference(model);
     if (invalidated)
         finished = true;

@@ -56,6 +56,7 @@ void PlaybackTraces::traceProgress()
 void PlaybackTraces::reportFrameStats()
 {
     auto& frames = lane.playback.frames;
+    const auto& takeLoad = context.hooks.takeMessages;
     const double nowMs = context.clock.nowMillis();
     if (frames.isRunning() && statsSinceMs) {
         if (nowMs - *statsSinceMs < frameReportMs)
@@ -63,14 +64,19 @@ void PlaybackTraces::reportFrameStats()
 
         const auto& stats = frames.stats;
         const auto [afterOne, afterTwo, afterMore] = stats.repaintsAfterPeriods;
+        const auto load = takeLoad ? takeLoad() : logic::MessageLoad();
         context.trace(framesTrace, {nowMs - *statsSinceMs, stats.callback.count, stats.movedFrames, stats.lateFrames,
-                                    stats.beyondCoverageFrames, afterOne, afterTwo, afterMore});
+                                    stats.beyondCoverageFrames, afterOne, afterTwo, afterMore, load.ticks, load.tickMs,
+                                    load.longestTickMs, load.paints, load.paintMs, load.longestPaintMs});
         diag::TraceArgs details{mirrorStats.uploads, mirrorStats.uploadBytes, mirrorStats.copiedBytes};
         for (const auto& timing : {stats.reportLatency, stats.lateness, stats.callback, stats.paint, stats.requestToPaint})
             for (const auto value : std::initializer_list<diag::TraceValue>{timing.count, timing.sumMs, timing.maxMs})
                 details.add(value);
         context.trace(frameDetailsTrace, details);
     }
+    // A window that starts afresh counts only its own load.
+    if (frames.isRunning() && !statsSinceMs && takeLoad)
+        takeLoad();
     frames.stats = {};
     mirrorStats = {};
     statsSinceMs = frames.isRunning() ? std::optional(nowMs) : std::nullopt;

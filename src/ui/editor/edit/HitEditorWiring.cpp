@@ -6,6 +6,7 @@
 #include "processor/kit/KitSupervisor.h"
 #include "processor/standalone/StandaloneWorkflow.h"
 #include "processor/transport/HostTransport.h"
+#include "ui/editor/edit/ZoneSetChooser.h"
 #include "ui/editor/edit/ZoneSets.h"
 #include "ui/editor/edit/backend/LanePanels.h"
 #include "ui/shell/pages/EditPage.h"
@@ -89,7 +90,8 @@ edit::SessionBackend& HitEditorWiring::attachBackend()
             [this] {
                 view.model.flushChanges();
                 view.refreshLaneWidgets();
-            }};
+            },
+        .chooseQub = [this](int lane, int zone) { openZoneSetChooser(editor, backend, lane, zone); }};
     auto made = std::make_unique<edit::SessionBackend>(access, editor.shell.undoHost, std::move(hooks));
     auto& attached = *made;
     view.attachBackend(std::move(made));
@@ -158,6 +160,7 @@ void HitEditorWiring::wireTransport()
     view.setSeekHandler(editor.seek);
     view.captureStartPending = [&processor] { return processor.transport().playhead().startWindowOpen; };
     view.transportStamp = [&processor] { return processor.transport().playhead().stampMicros; };
+    view.takeMessages = editor.takeMessageLoad;
     view.playheadAgeMicros = [&processor](std::int64_t position) -> std::int64_t {
         const auto playhead = processor.transport().playhead();
         if (!playhead.playing || position < 0 ||
@@ -201,8 +204,31 @@ void HitEditorWiring::tick(bool sessionRestored)
         fillZones(Lane::Hat, edit::FillTrigger::SessionRestored);
         view.model.flushChanges();
     }
-    view.flushHitChanges();
+    followBackendRevisions();
+    followPanelState(sessionRestored);
     view.setStatusText({});
+}
+
+/// The model hears of what changed behind its back; during playback only the hits and the peaks are read again.
+void HitEditorWiring::followBackendRevisions()
+{
+    const std::array revisions{backend.mapGeneration(), backend.peakGeneration()};
+    const auto laneSum = backend.laneRevisionSum();
+    const bool lanesMoved = std::exchange(laneRevisions, laneSum) != laneSum;
+    // The replacements drawn over the hits are what the lanes' sets play.
+    if (std::exchange(sessionRevisions, revisions) != revisions || (lanesMoved && view.model.showReplacements()))
+        view.flushHitChanges();
+}
+
+/// The panels change with the host's automation and the other pages, too.
+void HitEditorWiring::followPanelState(bool sessionRestored)
+{
+    auto panels = view.model.panelSnapshot();
+    if (!sessionRestored && shownPanels == panels)
+        return;
+    shownPanels = std::move(panels);
+    view.model.flushChanges();
+    view.refreshLaneWidgets();
 }
 
 void HitEditorWiring::laneLoaded(int lane)

@@ -31,6 +31,8 @@ private:
     void wireTransport();
     void wireSets();
     void fillZones(int lane, edit::FillTrigger trigger);
+    void followBackendRevisions();
+    void followPanelState(bool sessionRestored);
 
     int laneAt(juce::Point<int> point) const override;
     int rowAt(juce::Point<int> point) const override;
@@ -45,6 +47,11 @@ private:
     edit::EditView& view;
     edit::SessionBackend& backend = attachBackend();
     edit::HitAudition audition;
+
+    /// The map's and the peaks' generations, and the lanes' revision sum, as the model last heard of them.
+    std::optional<std::array<std::uint64_t, 2>> sessionRevisions;
+    std::optional<std::uint64_t> laneRevisions;
+    std::optional<state::EditPanelState> shownPanels;
 };
 
 } // namespace bt6::ui::editor

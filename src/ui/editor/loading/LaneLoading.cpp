@@ -40,6 +40,8 @@ void LaneLoading::load(UserLoad request)
 
 void LaneLoading::gateLoad(int lane, std::function<void()> proceed)
 {
+    // Also for a drop whose set is still being made: nothing should be chosen for the lane meanwhile.
+    juce::NullCheckedInvocation::invoke(userLoadStarted, lane);
     unsavedLoadGate.requestLoad(lane, std::move(proceed));
 }
 
@@ -63,6 +65,7 @@ void LaneLoading::finishUserLoad(const UserLoad& request, const QubLoadOutcome& 
     if (failed)
         return showLoadFailure(usermsg::LoadTarget::Lane, request.path, outcome);
 
+    juce::NullCheckedInvocation::invoke(userLoadFinished, request);
     editor.tellViews(&ViewWiring::laneLoaded, request.lane);
     editor.shell.undoHost.history.noteChange();
     editor.shell.laneSelection.select(request.lane);

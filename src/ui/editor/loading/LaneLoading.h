@@ -1,5 +1,6 @@
 #pragma once
 
+#include "library/index/Fingerprint.h"
 #include "ui/editor/loading/UnsavedLoadGate.h"
 #include "ui/editor/loading/WorkingCopy.h"
 #include "ui/widgets/text/UserMessages.h"
@@ -24,6 +25,7 @@ struct UserLoad {
     std::uint64_t articulation = 0;                                ///< 0 leaves the choice to the set
     std::shared_ptr<const params::LaneSnapshot> laneSettings = {}; ///< a favourite's; null starts afresh
     std::function<void()> onLoaded = {};
+    std::optional<lib::Fingerprint> favouriteId = {}; ///< The favourite whose settings came with it
 };
 
 /// The one road of the user's loads: past the question about unsaved edits, to the processor, and back to the views or
@@ -38,6 +40,10 @@ public:
     void gateLoad(int lane, std::function<void()> proceed);
 
     void showLoadFailure(usermsg::LoadTarget, const std::string& path, const QubLoadOutcome&);
+
+    /// Told of each user load as it is asked for, and of each that has reached its lane.
+    std::function<void(int lane)> userLoadStarted;
+    std::function<void(const UserLoad&)> userLoadFinished;
 
 private:
     void performUserLoad(const UserLoad&);

@@ -20,6 +20,7 @@ void RenderStats::paintEnded(juce::Graphics& g)
     ++period.paints;
     period.paintMs += elapsedMs;
     period.longestPaintMs = std::max(period.longestPaintMs, elapsedMs);
+    load.addPaint(elapsedMs);
     period.paintedPixels += static_cast<double>(g.getClipBounds().getWidth()) * g.getClipBounds().getHeight();
     pixelScale = g.getInternalContext().getPhysicalPixelScaleFactor();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "processor/Brontal6AudioProcessor.h"
+#include "ui/edit/view/MessageLoad.h"
 #include "ui/shell/ShellEditor.h"
 
 namespace bt6::ui::editor {
@@ -16,8 +17,15 @@ public:
     /// The tick lasts as long as the result.
     [[nodiscard]] auto timeTick()
     {
-        return juce::ScopeGuard{[this, startMs = clock.nowMillis()] { period.tickMs += clock.nowMillis() - startMs; }};
+        return juce::ScopeGuard{[this, startMs = clock.nowMillis()] {
+            const double elapsedMs = clock.nowMillis() - startMs;
+            period.tickMs += elapsedMs;
+            load.addTick(elapsedMs);
+        }};
     }
+
+    /// Since the last call.
+    edit::logic::MessageLoad takeMessageLoad() noexcept { return std::exchange(load, {}); }
 
     /// Every tick. An editor that is not painted falls silent.
     void reportRenderStats();
@@ -43,6 +51,7 @@ private:
     std::optional<double> paintStartMs;
     float pixelScale = 1.0f;
     bool hadPaints = false;
+    edit::logic::MessageLoad load;
 };
 
 } // namespace bt6::ui::editor

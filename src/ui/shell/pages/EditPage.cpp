@@ -1,7 +1,9 @@
 #include "ui/shell/pages/EditPage.h"
 
 #include "ui/edit/detail/DetailLane.h"
+#include "ui/edit/samples/SamplePane.h"
 #include "ui/shell/ShellEditor.h"
+#include "ui/shell/pages/LibraryPage.h"
 
 namespace bt6::ui::shell {
 
@@ -18,6 +20,25 @@ EditPage::EditPage(ShellEditor& owner, const core::Clock& clock)
         redetect.refreshControl();
         shell.laneSelection.select(editView.model.currentLane());
     };
+    installSamplePane();
+}
+
+void EditPage::installSamplePane()
+{
+    auto pane = std::make_unique<edit::SamplePane>(shell.viewState);
+    pane->onMapExpandedChanged = [this] {
+        editView.resized();
+        editView.repaint();
+    };
+    editView.setSamplePane(std::move(pane));
+}
+
+edit::SamplePane* EditPage::samplePane() const { return dynamic_cast<edit::SamplePane*>(editView.samplePane()); }
+
+void EditPage::shown(ViewId)
+{
+    if (auto* pane = samplePane())
+        pane->refreshLoaded(editView.model.currentLane());
 }
 
 EditPage::~EditPage()
@@ -51,7 +72,7 @@ void EditPage::setEditLocked(bool locked)
 bool EditPage::handleShortcut(const juce::KeyPress& key)
 {
     if (!canEditHits())
-        return false;
+        return stepSamplePane(key);
     if (key.isKeyCode(juce::KeyPress::tabKey)) {
         editView.stepSelectedHit(key.getModifiers().isShiftDown() ? -1 : +1);
         return true;
@@ -60,10 +81,21 @@ bool EditPage::handleShortcut(const juce::KeyPress& key)
     // A lane that has the focus has already turned the key down.
     auto& lane = editView.detailLane();
     if (!edit::LaneKeys::wantsKey(key) || lane.hasKeyboardFocus(false))
-        return false;
+        return stepSamplePane(key);
     if (lane.isShowing())
         lane.grabKeyboardFocus();
     return lane.keyPressed(key);
+}
+
+bool EditPage::stepSamplePane(const juce::KeyPress& key)
+{
+    auto* pane = samplePane();
+    const int step = arrowStep(key);
+    if (pane == nullptr || step == 0)
+        return false;
+    if (pane->matchModel.mode == "browser")
+        return pane->fileBrowser.keyPressed(key);
+    return pane->rankedList.stepSelection(step);
 }
 
 void EditPage::backgroundPressed(juce::Component& pressed)

@@ -4,6 +4,10 @@
 #include "ui/shell/pages/Page.h"
 #include "ui/shell/pages/RedetectFlow.h"
 
+namespace bt6::ui::edit {
+class SamplePane;
+}
+
 namespace bt6::ui::shell {
 
 class ShellEditor;
@@ -25,10 +29,18 @@ public:
     void backgroundPressed(juce::Component&) override;
     juce::Component* kitNoticeAnchor() override;
 
+    /// Asks the sample pane again what the lane holds.
+    void shown(ViewId previous) override;
+
+    /// Null until it is installed.
+    edit::SamplePane* samplePane() const;
+
     edit::EditView editView;
 
 private:
     bool canEditHits() const;
+    void installSamplePane();
+    bool stepSamplePane(const juce::KeyPress&);
 
     ShellEditor& shell;
     RedetectFlow redetect;

@@ -43,8 +43,10 @@ void repaintAllWindows()
 
 void NativeFileChoosers::choose(const FileRequest& request, std::function<void(const Chosen&)> onFinished)
 {
-    dialog =
-        std::make_unique<juce::FileChooser>(request.title, request.start, request.patterns, true, false, editorInUse());
+    // The desktop's dialogs pick files or folders, never both at once; JUCE's own can.
+    const bool native = request.kind != FileRequest::Kind::OpenFilesOrFolders;
+    dialog = std::make_unique<juce::FileChooser>(request.title, request.start, request.patterns, native, false,
+                                                 editorInUse());
     dialog->launchAsync(browserFlags(request.kind), [finish = std::move(onFinished)](const juce::FileChooser& closed) {
         repaintAllWindows();
         finish(closed.getResults());

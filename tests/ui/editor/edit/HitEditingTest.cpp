@@ -1,7 +1,10 @@
+#include "drums/Sets.h"
 #include "import/AudioFileReader.h"
 #include "ui/edit/similar/SimilarScan.h"
 #include "ui/editor/StandaloneRig.h"
 #include "ui/shell/pages/EditPage.h"
+
+#include <thread>
 
 namespace bt6::test {
 namespace {
@@ -13,13 +16,28 @@ constexpr int rate = 44100;
 /// The hit editor on a loaded recording whose snare is replaced by the tone.
 class HitEditor : public StandaloneRig {
 protected:
-    void open(const drums::Track& track)
+    void open(const drums::Track& track, const std::string& set = {})
     {
         onsets = track.onsets(drums::Drum::Snare);
         load(writeRecording(scratchPath("take.wav"), track.mix, rate, 1));
-        drop({tone});
-        ASSERT_TRUE(comesToPlay(tone));
+        playSet(set.empty() ? tone : set);
+    }
+
+    void playSet(const std::string& set)
+    {
+        drop({set});
+        ASSERT_TRUE(comesToPlay(set));
         editor.timerCallback();
+    }
+
+    /// One of the sample-set card's sliders, as the user moves it.
+    void moveCardSlider(const juce::String& name, double value)
+    {
+        auto* found = findVisible(editor, [&](juce::Component& c) {
+            return c.getName() == name && dynamic_cast<juce::Slider*>(&c) != nullptr;
+        });
+        ASSERT_NE(found, nullptr) << name;
+        static_cast<juce::Slider*>(found)->setValue(value, juce::sendNotificationSync);
     }
 
     Signal render()
@@ -103,6 +121,39 @@ TEST_F(HitEditor, EditsComeBackWithTheSavedState)
     EXPECT_LT(errorDb(render(), edited), -60.0);
 }
 
+// Hosts may restore on a thread of their own while the editor is drawn and followed.
+TEST_F(HitEditor, AHostRestoreOnAnotherThreadWaitsForWhatTheViewReads)
+{
+    open(snareTrack(rate, 40));
+    editHits();
+    const auto hits = model.laneHits(Lane::Snare);
+    juce::MemoryBlock saved;
+    processor->getStateInformation(saved);
+    undoAll();
+
+    auto& view = shell.workspace.page<ui::shell::EditPage>(ui::shell::ViewId::Edit)->editView;
+    editor.setBounds(0, 0, 1200, 800);
+    std::atomic<bool> restoring = true;
+    std::thread host([&] {
+        for (int restore = 0; restore < 12; ++restore)
+            processor->setStateInformation(saved.getData(), static_cast<int>(saved.getSize()));
+        restoring = false;
+    });
+    for (int frame = 0; restoring; ++frame) {
+        model.flushChanges();
+        if (frame % 16 == 0) {
+            view.vizTick(frame / 60.0);
+            (void)editor.createComponentSnapshot(editor.getLocalBounds());
+            pumpPending();
+        }
+    }
+    host.join();
+
+    ASSERT_TRUE(comesToPlay(tone));
+    editor.timerCallback();
+    EXPECT_EQ(model.laneHits(Lane::Snare), hits);
+}
+
 TEST_F(HitEditor, AHigherThresholdDropsTheGhostNotesInOneStep)
 {
     auto notes = drums::pulse({.drum = drums::Drum::Snare}, 8, 0.4);
@@ -171,6 +222,206 @@ TEST_F(HitEditor, TheEnvelopeTheTrimAndTheStackAreHeardAndUndone)
     const auto lowered = render();
     EXPECT_GT(toneAt(lowered, onsets[1] + 500, toneHz / 2), 0.5 * level);
     EXPECT_LT(toneAt(lowered, onsets[1] + 500), 0.01);
+    undoAll();
+    EXPECT_LT(errorDb(render(), first), -60.0);
+}
+
+TEST_F(HitEditor, ReDetectionKeepsMovesVelocitiesAndRemovals)
+{
+    open(snareTrack(rate));
+    editHits();
+    model.setSelection(keyOf(4));
+    model.changeHitVelocity(keyOf(4), 0.3f, 1);
+    const auto hits = model.laneHits(Lane::Snare);
+    const auto edited = render();
+
+    model.redetect();
+    ASSERT_TRUE(shell.undoHost.history.canUndo());
+    editor.timerCallback();
+    EXPECT_EQ(model.laneHits(Lane::Snare), hits);
+    EXPECT_LT(errorDb(render(), edited), -60.0);
+}
+
+// As the standalone program opens with its last state, and the user opens the recording again.
+TEST_F(HitEditor, EditsReopenInANewInstance)
+{
+    open(snareTrack(rate));
+    editHits();
+    const auto hits = model.laneHits(Lane::Snare);
+    const auto edited = render();
+    juce::MemoryBlock saved;
+    processor->getStateInformation(saved);
+
+    const auto reopened = makeStandaloneInstance();
+    reopened->setStateInformation(saved.getData(), static_cast<int>(saved.getSize()));
+    Brontal6AudioProcessorEditor other{*reopened, std::make_unique<ScriptedChoosers>()};
+    auto& otherChoosers = static_cast<ScriptedChoosers&>(other.context().choosers);
+    auto& otherModel = other.context().shell.workspace.page<ui::shell::EditPage>(ui::shell::ViewId::Edit)->editView.model;
+    const auto settled = [&] {
+        const auto file = reopened->standalone().standaloneFileStatus();
+        return !file.busy && !file.exporting && reopened->loadout().sets.path(Lane::Snare) == tone &&
+               !reopened->loadout().sets.requests.isAnyInFlight();
+    };
+    const auto pressInOther = [&](const std::string& button, const juce::File& file) {
+        other.timerCallback();
+        click(control<juce::Button>(other, button));
+        otherChoosers.answer({file});
+        ASSERT_TRUE(pumpUntil(settled));
+        reopened->timerCallback();
+        other.timerCallback();
+    };
+    ASSERT_TRUE(pumpUntil(settled));
+    other.timerCallback();
+    EXPECT_EQ(otherModel.laneHits(Lane::Snare), hits);
+
+    pressInOther("Load audio file", scratch("take.wav"));
+    EXPECT_EQ(otherModel.laneHits(Lane::Snare), hits);
+    pressInOther("Export", scratch("reopened.wav"));
+    const auto wav = core::readAudioFile(scratch("reopened.wav").getFullPathName().toStdString());
+    ASSERT_TRUE(wav);
+    EXPECT_LT(errorDb(wav->toFloat(), edited), -60.0);
+}
+
+TEST_F(HitEditor, TheCardsBlendAndPitchAreHeard)
+{
+    const auto track = snareTrack(rate, 3);
+    open(track);
+    const auto first = render();
+    const double level = toneAt(first, onsets[1]);
+
+    moveCardSlider("Blend", 50.0);
+    const auto blended = render();
+    EXPECT_NEAR(toneAt(blended, onsets[1]) / level, 0.5, 0.05);
+    moveCardSlider("Blend", 0.0);
+    EXPECT_NEAR(toneAt(render(), onsets[1]), toneAt(track.mix, onsets[1]), 0.01 * level);
+    moveCardSlider("Blend", 100.0);
+
+    moveCardSlider("Pitch", -12.0);
+    const auto lowered = render();
+    EXPECT_GT(toneAt(lowered, onsets[1] + 500, toneHz / 2), 0.5 * level);
+    EXPECT_LT(toneAt(lowered, onsets[1] + 500), 0.01);
+    moveCardSlider("Pitch", 0.0);
+    EXPECT_LT(errorDb(render(), first), -60.0);
+}
+
+// The room sample plays beside the direct one, so its trim scales what it adds to the lane.
+TEST_F(HitEditor, TheRoomTrimsAreHeard)
+{
+    open(snareTrack(rate, 3), drums::writeSet(scratchPath("Room.qub"), {.withRoom = true}));
+    const auto both = render();
+    model.setPanelField(PanelField::Mute, 1, 1.0f);
+    const auto directOnly = render();
+    undoAll();
+    model.setPanelField(PanelField::Trim, 1, -6.0206f);
+    const auto trimmed = render();
+    ASSERT_EQ(trimmed.size(), both.size());
+
+    Signal room(both.size()), trimmedRoom(both.size());
+    for (std::size_t i = 0; i < both.size(); ++i) {
+        room[i] = 0.5f * (both[i] - directOnly[i]);
+        trimmedRoom[i] = trimmed[i] - directOnly[i];
+    }
+    EXPECT_GT(peak(room), 0.01f);
+    EXPECT_LT(errorDb(trimmedRoom, room), -40.0);
+    undoAll();
+    EXPECT_LT(errorDb(render(), both), -60.0);
+}
+
+// The routes send each tom hit, by its pitch, to one of the set's toms.
+TEST_F(HitEditor, TheTomRoutesAreHeard)
+{
+    shell.laneSelection.select(Lane::Toms);
+    editor.timerCallback();
+    // Far apart, so that a hit is not heard under the next.
+    auto notes = drums::pulse({.drum = drums::Drum::Tom, .pitchHz = drums::highTomHz}, 6, 2.0);
+    for (std::size_t floor = 1; floor < notes.size(); floor += 2)
+        notes[floor].stroke.pitchHz = drums::floorTomHz;
+    const auto track = drums::renderTrack(notes, rate);
+    load(writeRecording(scratchPath("toms.wav"), track.mix, rate, 1));
+    // One take, so that no round robin tells the hits apart.
+    const auto toms = drums::writeSet(scratchPath("Toms.qub"),
+                                      {.drum = drums::Drum::Tom, .takes = 1, .articulations = drums::tomArticulations()});
+    drop({toms});
+    ASSERT_TRUE(comesToPlay(toms, Lane::Toms));
+    editor.timerCallback();
+    ASSERT_EQ(model.currentLane(), Lane::Toms);
+    const auto first = render();
+
+    for (int zone = 0; zone < 4; ++zone)
+        model.setPanelField(PanelField::TomSlot, zone, 1.0f);
+    const auto allHigh = render();
+    const auto onsetsOfToms = track.onsets(drums::Drum::Tom);
+    const auto near = [&](std::size_t hit) {
+        const auto at = static_cast<std::size_t>(onsetsOfToms[hit]);
+        return errorDb(std::span(allHigh).subspan(at, 8000), std::span(first).subspan(at, 8000));
+    };
+    for (std::size_t hit = 0; hit < onsetsOfToms.size(); ++hit)
+        if (hit % 2 == 0)
+            EXPECT_LT(near(hit), -60.0) << "a high tom stays " << hit;
+        else
+            EXPECT_GT(near(hit), -20.0) << "a floor tom now plays the high one " << hit;
+
+    undoAll();
+    EXPECT_LT(errorDb(render(), first), -60.0);
+}
+
+// The ladder sends each hi-hat hit, by how open it sounds, to one of the set's articulations.
+TEST_F(HitEditor, TheHiHatLadderIsHeard)
+{
+    shell.laneSelection.select(Lane::Hat);
+    editor.timerCallback();
+    auto notes = drums::pulse({.drum = drums::Drum::HiHat}, 6, 2.0);
+    for (std::size_t open = 1; open < notes.size(); open += 2)
+        notes[open].stroke.openness = 1.0f;
+    const auto track = drums::renderTrack(notes, rate);
+    load(writeRecording(scratchPath("hats.wav"), track.mix, rate, 1));
+    const auto hats = drums::writeSet(scratchPath("Hats.qub"),
+                                      {.drum = drums::Drum::HiHat, .takes = 1, .articulations = drums::hiHatArticulations()});
+    drop({hats});
+    ASSERT_TRUE(comesToPlay(hats, Lane::Hat));
+    editor.timerCallback();
+    ASSERT_EQ(model.currentLane(), Lane::Hat);
+    const auto first = render();
+    const auto rungs = model.ladderRungs(Lane::Hat);
+    ASSERT_GE(rungs.size(), 2u);
+
+    model.toggleLadderRung(rungs.back());
+    const auto without = render();
+    const auto onsetsOfHats = track.onsets(drums::Drum::HiHat);
+    const auto near = [&](std::size_t hit) {
+        const auto at = static_cast<std::size_t>(onsetsOfHats[hit]);
+        return errorDb(std::span(without).subspan(at, 8000), std::span(first).subspan(at, 8000));
+    };
+    for (std::size_t hit = 0; hit < onsetsOfHats.size(); ++hit)
+        if (hit % 2 == 0)
+            EXPECT_LT(near(hit), -60.0) << "a closed hit stays " << hit;
+        else
+            EXPECT_GT(near(hit), -20.0) << "an open hit plays another rung " << hit;
+
+    undoAll();
+    EXPECT_LT(errorDb(render(), first), -60.0);
+}
+
+TEST_F(HitEditor, KitModeEditsItsOwnMapAndAreHeard)
+{
+    open(snareTrack(rate));
+    setMode(InputMode::Kit);
+    awaitIdle();
+    if (loadout.sets.path(Lane::Snare) != tone)
+        playSet(tone);
+    ASSERT_EQ(model.mode(), ViewMode::Kit);
+    const auto first = render();
+    ASSERT_EQ(playingHits(), 6);
+    const auto drumMapEdits = processor->context().map.store.trackMap.edits.size();
+
+    model.setSelection(keyOf(1));
+    model.removeSelectedHits();
+    const auto edited = render();
+    EXPECT_GT(toneAt(first, onsets[1]), 0.1);
+    EXPECT_LT(toneAt(edited, onsets[1]), 0.01);
+    EXPECT_LT(errorDb(std::span(edited).subspan(onsets[3], 8000), std::span(first).subspan(onsets[3], 8000)), -60.0);
+    EXPECT_EQ(processor->context().map.store.trackMap.edits.size(), drumMapEdits);
+
     undoAll();
     EXPECT_LT(errorDb(render(), first), -60.0);
 }

@@ -1,4 +1,6 @@
 #include "drums/Sets.h"
+#include "processor/host/StageWindow.h"
+#include "ui/shell/frame/FrameMetrics.h"
 #include "support/gui/Snapshot.h"
 #include "ui/edit/detail/DetailLane.h"
 #include "ui/editor/StandaloneRig.h"
@@ -51,6 +53,50 @@ TEST_F(HitEditorLook, ARecordingAppearsInEachModeThatAnalysesIt)
 
     setMode(InputMode::Live);
     look("live");
+}
+
+// The pictures are saved for people to look at; what is asserted is that the lane shows the recording at both sizes.
+TEST_F(HitEditorLook, EachModeFromTheWholeTrackToItsSamplesAtTheSmallestAndLargestSize)
+{
+    constexpr std::array widths{StageWindow::narrowest, StageWindow::widest};
+    const auto sized = [this](int width) {
+        editor.setSize(width, width * ui::shell::designHeight / ui::shell::designWidth);
+        return juce::String(width) + "-";
+    };
+    const auto atZoom = [this](double spanSamples, double start) {
+        view.detailLane().setView(spanSamples, start);
+        view.vizTick(seconds += 0.033);
+    };
+    editor.setVisible(true);
+    std::map<int, int> empty;
+    for (const int width : widths)
+        empty[width] = look(sized(width) + "empty");
+    setMode(InputMode::Kit);
+    for (const int width : widths)
+        look(sized(width) + "kit-empty");
+    setMode(InputMode::Drum);
+
+    const auto set = drums::writeSet(scratchPath("Snare.qub"));
+    drop({set});
+    ASSERT_TRUE(comesToPlay(set));
+    const auto track = drums::renderTrack(drums::rockBeat(2, 100.0), 44100, 6.0);
+    load(writeRecording(scratchPath("kit.wav"), track.mix, 44100, 1));
+    const auto snare = track.onsets(drums::Drum::Snare).at(1);
+
+    for (const auto mode : {InputMode::Drum, InputMode::Kit}) {
+        setMode(mode);
+        awaitIdle();
+        const juce::String name = mode == InputMode::Drum ? "drum-" : "kit-";
+        for (const int width : widths) {
+            const auto prefix = sized(width) + name;
+            atZoom(static_cast<double>(track.mix.size()), 0.0);
+            EXPECT_GT(look(prefix + "whole"), empty[width] + 1000) << prefix;
+            atZoom(44100.0, static_cast<double>(snare) - 22050.0);
+            look(prefix + "second");
+            atZoom(400.0, static_cast<double>(snare) - 100.0);
+            look(prefix + "samples");
+        }
+    }
 }
 
 } // namespace

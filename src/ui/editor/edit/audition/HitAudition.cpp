@@ -10,7 +10,8 @@ enum TraceCode : std::uint16_t { OriginalMissing = 1840, HitAuditioned = 1841 };
 
 } // namespace
 
-OriginalAudio HitAudition::recordedTake(const HitAuditionFacts& facts, std::int64_t sampleFrames, int rate) const
+HitAudition::RecordedTake HitAudition::recordedTake(const HitAuditionFacts& facts, std::int64_t sampleFrames,
+                                                    int rate) const
 {
     const int trackRate = backend.sampleRate();
     if (trackRate <= 0 || rate <= 0)
@@ -24,12 +25,12 @@ OriginalAudio HitAudition::recordedTake(const HitAuditionFacts& facts, std::int6
     const auto beforeTrack = std::max<std::int64_t>(0, -facts.originalStart);
     auto take = backend.originalAudio(facts.lane, facts.originalStart + beforeTrack, wanted - beforeTrack);
     if (take.samples.empty())
-        return take;
+        return {std::move(take), wanted};
 
     take.samples.insert(take.samples.begin(), static_cast<std::size_t>(beforeTrack * take.channels), 0.0f);
     take.samples = lib::resampleClip(take.samples, take.channels, trackRate, rate);
     fadeOutTail(take.samples, auditionFadeFrames(rate), take.channels);
-    return take;
+    return {std::move(take), wanted};
 }
 
 void HitAudition::auditionHit(const HitAuditionFacts& facts)
@@ -44,14 +45,15 @@ void HitAudition::auditionHit(const HitAuditionFacts& facts)
         shiftTake(clip.samples, clip.channels, rate, facts.sampleStart, facts.startShift, facts.sampleRate);
     const std::int64_t sampleFrames = std::ssize(sample) / clip.channels;
 
-    const auto recorded = facts.blend < 1.0f ? recordedTake(facts, sampleFrames, rate) : OriginalAudio();
+    const auto [recorded, wanted] = facts.blend < 1.0f ? recordedTake(facts, sampleFrames, rate) : RecordedTake();
     if (facts.blend < 1.0f && recorded.samples.empty() && !std::exchange(rangeNoteLogged, true))
         log::trace(OriginalMissing, {facts.blend, facts.lane});
 
     auto mixed = mixAuditionTakes(recorded.samples, sample, clip.channels, facts.blend, facts.gain, recorded.channels);
     trimTrailingSilence(mixed, rate);
-    log::trace(HitAuditioned, {facts.lane, facts.originalStart, facts.originalEnd, recorded.frames(), recorded.channels,
-                               sampleFrames, facts.sampleStart, rate, std::ssize(mixed) / 2, facts.blend});
+    log::trace(HitAuditioned, {backend.decimation(), facts.lane, facts.originalStart, facts.originalEnd, wanted,
+                               recorded.frames(), recorded.channels, sampleFrames, facts.sampleStart, rate,
+                               std::ssize(mixed) / 2, facts.blend});
     if (mixed.empty())
         player.stop();
     else

@@ -16,7 +16,12 @@ public:
     void auditionHit(const HitAuditionFacts& facts);
 
 private:
-    OriginalAudio recordedTake(const HitAuditionFacts& facts, std::int64_t sampleFrames, int rate) const;
+    struct RecordedTake {
+        OriginalAudio audio;
+        std::int64_t wantedFrames = 0; ///< at the track's rate
+    };
+
+    RecordedTake recordedTake(const HitAuditionFacts& facts, std::int64_t sampleFrames, int rate) const;
 
     lib::PreviewPlayer& player;
     const EditBackend& backend;

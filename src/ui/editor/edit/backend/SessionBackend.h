@@ -23,8 +23,16 @@ public:
     SessionBackend(SessionAccess& shared, shell::UndoHost& history, SessionStacks::Hooks stackHooks)
         : SessionEdits(shared), SessionDetection(shared), SessionSignal(shared), SessionTransport(shared),
           SessionInstruments(shared), SessionStacks(shared, history, std::move(stackHooks)),
-          SessionSamples(shared, [this] { juce::NullCheckedInvocation::invoke(onAsyncData); })
+          SessionSamples(shared, [this] { juce::NullCheckedInvocation::invoke(onAsyncData); }),
+          stateLock(shared.context.stateLock)
     {}
+
+protected:
+    /// The host may restore the whole state on a thread of its own.
+    const juce::CriticalSection* readMutex() const noexcept override { return &stateLock; }
+
+private:
+    const juce::CriticalSection& stateLock;
 };
 
 } // namespace bt6::ui::edit

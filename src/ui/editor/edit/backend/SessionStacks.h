@@ -9,10 +9,11 @@ namespace bt6::ui::edit {
 /// The instance's stacks, live or parked.
 class SessionStacks : public virtual LaneStacks {
 public:
-    /// Both are required.
+    /// The first two are required.
     struct Hooks {
         std::function<void(const juce::String& title, const juce::String& reason)> refused;
         std::function<void()> slotsChanged;
+        std::function<void(int lane, int drumClass)> chooseQub = {}; ///< Without it no class row offers a set.
     };
 
     SessionStacks(SessionAccess& shared, shell::UndoHost& history, Hooks given)
@@ -33,6 +34,11 @@ public:
     void setLayerBlock(int lane, int slot, const state::LayerBlock& layers) override;
     ClassSlotInfo classSlot(int lane, int drumClass) const override;
     void clearClassSlot(int lane, int drumClass) override { setClassSlot(lane, drumClass, {}); }
+    void chooseClassSlotQub(int lane, int drumClass) override
+    {
+        juce::NullCheckedInvocation::invoke(hooks.chooseQub, lane, drumClass);
+    }
+    bool canChooseClassSlotQub() const override { return hooks.chooseQub != nullptr; }
 
     /// As an undo step.
     void setClassSlot(int lane, int drumClass, RetainedStackSlot slot);

@@ -1,0 +1,158 @@
+#include "ui/shell/pages/LibraryPage.h"
+
+#include "ui/edit/samples/SamplePane.h"
+#include "ui/shell/ShellEditor.h"
+#include "ui/shell/pages/EditPage.h"
+
+namespace bt6::ui::shell {
+
+using juce::NullCheckedInvocation;
+
+LibraryPage::LibraryPage(ShellEditor& owner) : libraryView(owner.viewState, owner.viz), shell(owner)
+{
+    if (auto* editPage = shell.workspace.page<EditPage>(ViewId::Edit)) {
+        editView = &editPage->editView;
+        pane = dynamic_cast<edit::SamplePane*>(editView->samplePane());
+    }
+    const int lane = shell.laneSelection.current();
+    libraryView.matchModel.setLane(lane, false);
+    libraryView.browseModel.setLane(lane, false);
+    linkSamplePane();
+    wireShellHooks();
+
+    const auto followLane = [this](library::LibraryViewModel& model) {
+        return [this, &model] {
+            if (model.lane != shell.laneSelection.current())
+                shell.laneSelection.select(model.lane);
+        };
+    };
+    forEachModel([&followLane](library::LibraryViewModel& model) { model.onRebuilt = followLane(model); });
+
+    if (editView != nullptr) {
+        editViewAfterSync = std::move(editView->afterSync);
+        editView->afterSync = [this] {
+            NullCheckedInvocation::invoke(editViewAfterSync);
+            hitEditorChanged();
+        };
+    }
+    hitEditorChanged();
+    libraryView.syncFromModel();
+}
+
+LibraryPage::~LibraryPage()
+{
+    if (editView != nullptr)
+        editView->afterSync = std::move(editViewAfterSync);
+    if (pane != nullptr) {
+        pane->matchModel.onRebuilt = pane->browseModel.onRebuilt = nullptr;
+        pane->onAutoPreviewChanged = nullptr;
+        pane->onHeatmapChanged = nullptr;
+        pane->matchModel.peer = pane->browseModel.peer = nullptr;
+        pane->rankedList.unlink();
+        pane->matchMap.unlinkPeer();
+        pane->browseMap.unlinkPeer();
+    }
+}
+
+void LibraryPage::linkSamplePane()
+{
+    if (pane == nullptr)
+        return;
+    library::LibraryViewModel::linkPeers(libraryView.matchModel, pane->matchModel);
+    libraryView.matchModel.rebuild(true, false);
+    library::LibraryViewModel::linkPeers(libraryView.browseModel, pane->browseModel);
+    libraryView.browseModel.rebuild(true, false);
+    libraryView.matchMap.linkPeer(pane->matchMap);
+    libraryView.browseMap.linkPeer(pane->browseMap);
+    library::RankedPane::link(libraryView.rankedList, pane->rankedList);
+    libraryView.fileBrowser.setTwin(&pane->fileBrowser);
+
+    pane->onAutoPreviewChanged = [this](bool) { libraryView.syncFromModel(); };
+    pane->onHeatmapChanged = [this](bool) { libraryView.matchMap.setHeatmap(shell.viewState.mapHeatmap()); };
+}
+
+void LibraryPage::wireShellHooks()
+{
+    libraryView.showModal = [this](std::unique_ptr<juce::Component> modal) {
+        shell.overlayHost.showCard(std::move(modal), OverlayKind::Library);
+    };
+    libraryView.onStoreModalClosed = shell.deferredOverlayClose();
+    libraryView.onAutoPreviewChanged = [this](bool on) {
+        if (pane != nullptr)
+            pane->autoPreview->setToggleState(on, juce::dontSendNotification);
+    };
+    libraryView.onHeatmapChanged = [this](bool) {
+        if (pane != nullptr)
+            pane->syncHeatmap();
+    };
+}
+
+void LibraryPage::forEachModel(const std::function<void(library::LibraryViewModel&)>& visit)
+{
+    visit(libraryView.matchModel);
+    visit(libraryView.browseModel);
+    if (pane != nullptr) {
+        visit(pane->matchModel);
+        visit(pane->browseModel);
+    }
+}
+
+void LibraryPage::setCompact(bool compact)
+{
+    libraryView.setCompactHeader(compact);
+}
+
+void LibraryPage::laneSelected(int lane)
+{
+    if (libraryView.matchModel.lane == lane)
+        return;
+    libraryView.matchModel.setLane(lane, false);
+    libraryView.browseModel.setLane(lane, false);
+    libraryView.syncFromModel();
+}
+
+void LibraryPage::inputModeChanged(InputMode mode)
+{
+    const bool wholeKit = mode == InputMode::Kit;
+    forEachModel([wholeKit](library::LibraryViewModel& model) {
+        model.singleLaneMode = wholeKit;
+        if (model.applyMerge())
+            model.commit();
+    });
+    libraryView.setStemChipsShown(wholeKit);
+    libraryView.syncFromModel();
+}
+
+void LibraryPage::shown(ViewId)
+{
+    libraryView.syncFromModel();
+}
+
+bool LibraryPage::handleShortcut(const juce::KeyPress& key)
+{
+    const int step = arrowStep(key);
+    if (step == 0)
+        return false;
+    const auto& mode = libraryView.matchModel.mode;
+    if (mode == "browser")
+        return libraryView.fileBrowser.keyPressed(key);
+    return mode == "community" || libraryView.rankedList.stepSelection(step);
+}
+
+int arrowStep(const juce::KeyPress& key)
+{
+    if (key.isKeyCode(juce::KeyPress::upKey))
+        return -1;
+    return key.isKeyCode(juce::KeyPress::downKey) ? 1 : 0;
+}
+
+void LibraryPage::hitEditorChanged()
+{
+    if (editView == nullptr)
+        return;
+    const auto heading = editView->sampleReadoutTexts();
+    libraryView.setLoadedSample({.name = heading.title, .detail = heading.detail, .extra = heading.line});
+    libraryView.setEditQubEnabled(editView->laneHasQub());
+}
+
+} // namespace bt6::ui::shell

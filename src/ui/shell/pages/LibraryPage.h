@@ -1,0 +1,49 @@
+#pragma once
+
+#include "ui/library/LibraryView.h"
+#include "ui/shell/pages/Page.h"
+
+namespace bt6::ui::edit {
+class EditView;
+class SamplePane;
+} // namespace bt6::ui::edit
+
+namespace bt6::ui::shell {
+
+class ShellEditor;
+
+/// -1 for Up, 1 for Down, 0 for any other key.
+int arrowStep(const juce::KeyPress&);
+
+/// The library in the shell. Its models, maps, ranked list and file browser are linked with those of the hit editor's
+/// sample pane, so that both show one selection on one lane; it shows what the hit editor's lane holds, and follows the
+/// input mode. The hit editor's page must be installed first.
+class LibraryPage final : public Page {
+public:
+    explicit LibraryPage(ShellEditor&);
+    ~LibraryPage() override;
+
+    library::LibraryView& view() override { return libraryView; }
+    void setCompact(bool) override;
+    void laneSelected(int lane) override;
+    void inputModeChanged(InputMode) override;
+    void shown(ViewId previous) override;
+    bool handleShortcut(const juce::KeyPress&) override;
+
+    /// After every sync of the hit editor: what its lane holds, and whether that can be edited.
+    void hitEditorChanged();
+
+    library::LibraryView libraryView;
+
+private:
+    void linkSamplePane();
+    void wireShellHooks();
+    void forEachModel(const std::function<void(library::LibraryViewModel&)>&);
+
+    ShellEditor& shell;
+    edit::EditView* editView = nullptr;
+    edit::SamplePane* pane = nullptr;
+    std::function<void()> editViewAfterSync;
+};
+
+} // namespace bt6::ui::shell

@@ -1,0 +1,457 @@
+#include "drums/Sets.h"
+#include "drums/Track.h"
+#include "support/PrivateHome.h"
+#include "support/gui/PluginHost.h"
+#include "support/gui/StateBytes.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+
+// The installed plug-in in Ardour, as a user meets it: scanned, inserted on a track that plays a drum recording,
+// rendered by the host's own exporter, and saved and opened again. Ardour runs headless on its dummy back-end.
+
+namespace bt6::test {
+namespace {
+
+namespace files = std::filesystem;
+
+// The exporter starts its dummy engine at this rate whatever the session's, and refuses a session at another.
+constexpr double rate = 48000.0;
+constexpr int hitCount = 5;
+constexpr double ringHz = 1000.0;
+constexpr int toolTimeoutSeconds = 60;
+constexpr double inaudibleDb = -120.0;
+constexpr const char* luaSession = "/usr/bin/ardour7-lua";
+constexpr const char* exporter = "/usr/bin/ardour7-export";
+constexpr const char* ardourWindow = "/usr/bin/ardour";
+constexpr const char* windowDriver = "/usr/bin/xdotool";
+constexpr int windowSeconds = 90;
+constexpr const char* ardourLibraries = "/usr/lib/ardour7";
+constexpr const char* sessionName = "Replaced";
+
+struct ToolRun {
+    bool finished = false;
+    juce::uint32 exitCode = 0;
+    std::string output;
+};
+
+/// Runs `command` for at most `seconds`. Reading its output waits for it to end, so `timeout` ends one that hangs.
+ToolRun runTool(const juce::StringArray& command, int seconds = toolTimeoutSeconds)
+{
+    juce::StringArray bounded{"/usr/bin/timeout", "--kill-after=5", juce::String(seconds)};
+    bounded.addArray(command);
+    juce::ChildProcess tool;
+    if (!tool.start(bounded, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+        return {};
+    ToolRun run;
+    run.output = tool.readAllProcessOutput().toStdString();
+    run.finished = tool.waitForProcessToFinish(1000);
+    run.exitCode = tool.getExitCode();
+    return run;
+}
+
+::testing::AssertionResult succeeded(const ToolRun& run, const std::string& expected)
+{
+    if (run.finished && run.exitCode == 0 && run.output.find(expected) != std::string::npos)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "exit " << run.exitCode << ", no \"" << expected << "\" in:\n"
+                                         << run.output;
+}
+
+/// A snare that rings on at a pitch, by which it is known in the output.
+Signal ringingSnare()
+{
+    auto sound = drums::render({}, rate);
+    sound.resize(static_cast<std::size_t>(0.3 * rate));
+    const auto ring = sine(sound.size(), ringHz, rate, 0.2f);
+    for (std::size_t i = 0; i < sound.size(); ++i)
+        sound[i] += ring[i] * (1.0f - static_cast<float>(i) / static_cast<float>(sound.size()));
+    return sound;
+}
+
+const drums::Track& snareHits()
+{
+    static const auto track = drums::renderTrack(drums::pulse({.seed = 7}, hitCount, 0.5), rate, 3.0);
+    return track;
+}
+
+/// How many hits are followed, `lagSamples` later, by the set's ring.
+int countRings(const Signal& output, std::int64_t lagSamples)
+{
+    const auto window = static_cast<std::size_t>(0.1 * rate);
+    return static_cast<int>(std::ranges::count_if(snareHits().onsets(), [&](std::int64_t onset) {
+        const auto start = static_cast<std::size_t>(onset + lagSamples) + window;
+        return start + window <= output.size() &&
+               amplitudeAt(std::span(output).subspan(start, window), ringHz, rate) > 0.03;
+    }));
+}
+
+std::int64_t firstSound(const Signal& signal)
+{
+    const auto loud = std::ranges::find_if(signal, [](float sample) { return std::abs(sample) > 0.01f; });
+    return loud - signal.begin();
+}
+
+Signal firstChannelOf(const files::path& wav)
+{
+    juce::WavAudioFormat format;
+    const std::unique_ptr<juce::AudioFormatReader> reader(
+        format.createReaderFor(new juce::FileInputStream(juce::File(wav.string())), true));
+    if (reader == nullptr)
+        return {};
+    juce::AudioBuffer<float> buffer(static_cast<int>(reader->numChannels), static_cast<int>(reader->lengthInSamples));
+    reader->read(&buffer, 0, buffer.getNumSamples(), 0, true, true);
+    return {buffer.getReadPointer(0), buffer.getReadPointer(0) + buffer.getNumSamples()};
+}
+
+/// A VST3 preset as hosts keep it: a header, the chunks' bytes, then a list of where each chunk lies.
+class Vst3Preset {
+public:
+    explicit Vst3Preset(const juce::MemoryBlock& bytes)
+    {
+        const auto* data = static_cast<const char*>(bytes.getData());
+        const auto total = bytes.getSize();
+        if (total < headerBytes)
+            return;
+        classId.assign(data + classIdOffset, classIdBytes);
+        const auto listAt = static_cast<std::size_t>(juce::ByteOrder::littleEndianInt64(data + listOffsetAt));
+        if (listAt > total - listHeaderBytes)
+            return;
+        const auto count = static_cast<std::size_t>(juce::ByteOrder::littleEndianInt(data + listAt + tagBytes));
+        for (std::size_t i = 0; i < count && listAt + listHeaderBytes + (i + 1) * entryBytes <= total; ++i) {
+            const auto* entry = data + listAt + listHeaderBytes + i * entryBytes;
+            const auto offset = static_cast<std::size_t>(juce::ByteOrder::littleEndianInt64(entry + tagBytes));
+            const auto size =
+                static_cast<std::size_t>(juce::ByteOrder::littleEndianInt64(entry + tagBytes + sizeof(std::int64_t)));
+            if (offset <= total && size <= total - offset)
+                chunks.emplace_back(std::string(entry, tagBytes), std::string(data + offset, size));
+        }
+    }
+
+    void setComponentState(const juce::MemoryBlock& state)
+    {
+        std::erase_if(chunks, [](const auto& chunk) { return chunk.first == componentTag; });
+        chunks.emplace(chunks.begin(), componentTag,
+                       std::string(static_cast<const char*>(state.getData()), state.getSize()));
+    }
+
+    std::string componentState() const
+    {
+        const auto found = std::ranges::find(chunks, std::string(componentTag), &Chunk::first);
+        return found == chunks.end() ? std::string() : found->second;
+    }
+
+    juce::MemoryBlock bytes() const
+    {
+        juce::MemoryOutputStream out;
+        out.write("VST3", tagBytes);
+        out.writeInt(formatVersion);
+        out.write(classId.data(), classId.size());
+        std::int64_t listAt = headerBytes;
+        for (const auto& chunk : chunks)
+            listAt += static_cast<std::int64_t>(chunk.second.size());
+        out.writeInt64(listAt);
+        for (const auto& chunk : chunks)
+            out.write(chunk.second.data(), chunk.second.size());
+        out.write("List", tagBytes);
+        out.writeInt(static_cast<int>(chunks.size()));
+        std::int64_t offset = headerBytes;
+        for (const auto& chunk : chunks) {
+            out.write(chunk.first.data(), tagBytes);
+            out.writeInt64(offset);
+            out.writeInt64(static_cast<std::int64_t>(chunk.second.size()));
+            offset += static_cast<std::int64_t>(chunk.second.size());
+        }
+        return out.getMemoryBlock();
+    }
+
+private:
+    using Chunk = std::pair<std::string, std::string>;
+    static constexpr std::size_t tagBytes = 4, classIdOffset = 8, classIdBytes = 32, listOffsetAt = 40,
+                                 headerBytes = 48, listHeaderBytes = 8, entryBytes = 20;
+    static constexpr int formatVersion = 1;
+    static constexpr const char* componentTag = "Comp";
+
+    std::string classId;
+    std::vector<Chunk> chunks;
+};
+
+/// An Ardour session on disk, changed the way its editor would change it.
+class ArdourSession {
+public:
+    explicit ArdourSession(files::path folderToUse) : folder(std::move(folderToUse)) {}
+
+    const files::path& path() const { return folder; }
+
+    bool open()
+    {
+        xml = juce::parseXML(juce::File(sessionFile().string()));
+        return xml != nullptr && plugin() != nullptr && stateNode() != nullptr;
+    }
+
+    void save() const { xml->writeTo(juce::File(sessionFile().string())); }
+
+    /// Places a mono recording at the start of the track's playlist, and makes the session as long.
+    void placeRecording(const std::string& wavName, std::int64_t lengthSamples)
+    {
+        const auto superclocksPerSecond = xml->getChildByName("TempoMap")->getStringAttribute("superclocks-per-second");
+        const auto length = "a" + juce::String(lengthSamples * superclocksPerSecond.getLargeIntValue() /
+                                               static_cast<std::int64_t>(rate));
+        const auto source = nextId(), wholeFile = nextId(), placed = nextId(), range = nextId();
+
+        auto* sources = replaceChild("Sources");
+        auto* node = sources->createNewChildElement("Source");
+        for (const auto& [key, value] :
+             std::initializer_list<std::pair<const char*, juce::String>>{{"name", wavName},
+                                                                         {"type", "audio"},
+                                                                         {"flags", ""},
+                                                                         {"id", source},
+                                                                         {"captured-for", ""},
+                                                                         {"channel", "0"},
+                                                                         {"origin", ""},
+                                                                         {"gain", "1"}})
+            node->setAttribute(key, value);
+
+        replaceChild("Regions")->addChildElement(region(wavName, wholeFile, source, length, true));
+        trackPlaylist()->addChildElement(region(wavName, placed, source, length, false));
+
+        auto* location = replaceChild("Locations")->createNewChildElement("Location");
+        for (const auto& [key, value] :
+             std::initializer_list<std::pair<const char*, juce::String>>{{"id", range},
+                                                                         {"name", "session"},
+                                                                         {"start", "a0"},
+                                                                         {"end", length},
+                                                                         {"flags", "IsSessionRange"},
+                                                                         {"locked", "0"},
+                                                                         {"timestamp", "0"},
+                                                                         {"cue", "0"}})
+            location->setAttribute(key, value);
+    }
+
+    Vst3Preset pluginState() const
+    {
+        juce::MemoryOutputStream decoded;
+        juce::Base64::convertFromBase64(decoded, stateNode()->getAllSubText().trim());
+        return Vst3Preset(decoded.getMemoryBlock());
+    }
+
+    void setPluginState(const Vst3Preset& preset)
+    {
+        const auto bytes = preset.bytes();
+        auto* node = stateNode();
+        node->deleteAllTextElements();
+        node->addTextElement(juce::Base64::toBase64(bytes.getData(), bytes.getSize()));
+    }
+
+private:
+    files::path sessionFile() const { return folder / (std::string(sessionName) + ".ardour"); }
+
+    juce::XmlElement* plugin() const
+    {
+        for (auto* route : xml->getChildByName("Routes")->getChildIterator())
+            for (auto* processor : route->getChildWithTagNameIterator("Processor"))
+                if (processor->getStringAttribute("type") == "vst3" &&
+                    processor->getStringAttribute("name") == "Brontal 6")
+                    return processor;
+        return nullptr;
+    }
+
+    /// The plug-in's state as the host keeps it, in base64.
+    juce::XmlElement* stateNode() const
+    {
+        const auto* vst3 = plugin()->getChildByName("vst3");
+        return vst3 == nullptr ? nullptr : vst3->getChildByName("chunk");
+    }
+
+    juce::XmlElement* trackPlaylist() const
+    {
+        for (auto* playlist : xml->getChildByName("Playlists")->getChildIterator())
+            if (playlist->getStringAttribute("name") == "Drums")
+                return playlist;
+        return nullptr;
+    }
+
+    juce::XmlElement* replaceChild(const char* name)
+    {
+        if (auto* old = xml->getChildByName(name)) {
+            auto* fresh = new juce::XmlElement(name);
+            xml->replaceChildElement(old, fresh);
+            return fresh;
+        }
+        return xml->createNewChildElement(name);
+    }
+
+    juce::String nextId()
+    {
+        const auto id = xml->getIntAttribute("id-counter");
+        xml->setAttribute("id-counter", id + 1);
+        return juce::String(id);
+    }
+
+    static juce::XmlElement* region(const std::string& wavName, const juce::String& id, const juce::String& source,
+                                    const juce::String& length, bool wholeFile)
+    {
+        auto* node = new juce::XmlElement("Region");
+        node->setAttribute("name", files::path(wavName).stem().string());
+        for (const char* off : {"muted", "locked", "video-locked", "automatic", "import", "external", "sync-marked",
+                                "left-of-split", "right-of-split", "hidden", "position-locked", "valid-transients",
+                                "layering-index", "contents", "envelope-active", "default-fade-in", "default-fade-out"})
+            node->setAttribute(off, "0");
+        for (const char* on :
+             {"opaque", "stretch", "shift", "fade-in-active", "fade-out-active", "scale-amplitude", "channels"})
+            node->setAttribute(on, "1");
+        node->setAttribute("whole-file", wholeFile ? "1" : "0");
+        node->setAttribute("start", "a0");
+        node->setAttribute("length", length + "@a0");
+        node->setAttribute("sync-position", "a0");
+        node->setAttribute("ancestral-start", "a0");
+        node->setAttribute("ancestral-length", "a0@a0");
+        node->setAttribute("tags", "");
+        node->setAttribute("id", id);
+        node->setAttribute("type", "audio");
+        node->setAttribute("first-edit", "nothing");
+        node->setAttribute("source-0", source);
+        node->setAttribute("master-source-0", source);
+        return node;
+    }
+
+    files::path folder;
+    std::unique_ptr<juce::XmlElement> xml;
+};
+
+/// Ardour for the test's private user, with the plug-in installed and scanned.
+class Ardour : public ::testing::Test {
+protected:
+    static bool installed() { return files::exists(luaSession) && files::exists(exporter) && files::exists(scanner()); }
+
+    static files::path scanner() { return files::path(ardourLibraries) / "ardour-vst3-scanner"; }
+    static files::path bundle() { return homeFolder() / ".vst3" / "Brontal 6.vst3"; }
+
+    void SetUp() override
+    {
+        if (!installed())
+            GTEST_SKIP() << "Ardour 7 is not installed (Debian's package ardour); the real-host test did not run";
+        ASSERT_TRUE(succeeded(runTool({sourcePath("scripts/install"), buildPath("")}), "Installed"));
+        showDummyBackend();
+        // Ardour trusts a scan only when its cache is newer than the module, to the second.
+        const auto module = bundle() / "Contents" / "x86_64-linux" / "Brontal 6.so";
+        files::last_write_time(module, files::last_write_time(module) - std::chrono::minutes(1));
+        ASSERT_TRUE(succeeded(runTool({"/usr/bin/env", "LD_LIBRARY_PATH=" + juce::String(ardourLibraries),
+                                       scanner().string(), "-f", bundle().string()}),
+                              "Found Plugin: Brontal 6"));
+    }
+
+    static void showDummyBackend()
+    {
+        const auto config = homeFolder() / ".config" / "ardour7" / "config";
+        files::create_directories(config.parent_path());
+        std::ofstream(config) << R"(<?xml version="1.0" encoding="UTF-8"?>)"
+                                 R"(<Ardour><Config><Option name="hide-dummy-backend" value="0"/></Config></Ardour>)";
+    }
+
+    static ToolRun lua(const juce::StringArray& arguments)
+    {
+        juce::StringArray command{luaSession, sourcePath("tests/e2e/ardour/session.lua")};
+        command.addArray(arguments);
+        return runTool(command);
+    }
+
+    static Signal exportMaster(const ArdourSession& session, const std::string& wavName)
+    {
+        const auto wav = files::path(scratchPath(wavName));
+        const auto run = runTool({exporter, "-b", "float", "-o", wav.string(), session.path().string(), sessionName});
+        EXPECT_TRUE(succeeded(run, "Done"));
+        return firstChannelOf(wav);
+    }
+
+    /// A session whose track plays the snare recording into the plug-in, which holds `state`. Empty when Ardour
+    /// did not make one.
+    std::optional<ArdourSession> sessionPlaying(const juce::MemoryBlock& state)
+    {
+        ArdourSession session(homeFolder() / "Sessions" / sessionName);
+        const auto made = lua({"create", session.path().string(), sessionName, juce::String(static_cast<int>(rate))});
+        latencyInArdour = latencyReported(made.output);
+        if (!succeeded(made, "saved") || !session.open()) {
+            ADD_FAILURE() << made.output;
+            return std::nullopt;
+        }
+
+        const std::string wavName = "Snare Take.wav";
+        drums::writeWav((session.path() / "interchange" / sessionName / "audiofiles" / wavName).string(),
+                        snareHits().mix, static_cast<int>(rate));
+        session.placeRecording(wavName, static_cast<std::int64_t>(snareHits().mix.size()));
+        auto preset = session.pluginState();
+        preset.setComponentState(state);
+        session.setPluginState(preset);
+        session.save();
+        return session;
+    }
+
+    static std::int64_t latencyReported(const std::string& output)
+    {
+        const std::string marker = "plug-in latency ";
+        const auto at = output.find(marker);
+        return at == std::string::npos ? -1 : std::stoll(output.substr(at + marker.size()));
+    }
+
+    std::int64_t latencyInArdour = -1;
+};
+
+TEST_F(Ardour, ReplacesTheTrackInTimeAndComesBackTheSameFromTheSavedSession)
+{
+    const auto set =
+        drums::writeSet(scratchPath("Ring.qub"), drums::makeSetOf({ringingSnare()}, static_cast<int>(rate)));
+    const auto state = stateOf({laneSetsChunk({{1, set}})});
+
+    PluginHost reference;
+    reference.restoreState(state);
+    reference.prepare(rate, 512, true);
+    const auto latency = reference.plugin().getLatencySamples();
+    const auto expected = reference.play(snareHits().mix).channels[0];
+    ASSERT_EQ(countRings(expected, latency), hitCount);
+
+    auto session = sessionPlaying(state);
+    ASSERT_TRUE(session);
+    EXPECT_EQ(latencyInArdour, latency);
+    const auto rendered = exportMaster(*session, "First.wav");
+    ASSERT_FALSE(rendered.empty());
+
+    // The host has taken the latency back out: the replacement stands where the hits were.
+    EXPECT_EQ(countRings(rendered, 0), hitCount);
+    EXPECT_EQ(firstSound(rendered), firstSound(expected) - latency);
+
+    ASSERT_TRUE(succeeded(lua({"resave", session->path().string(), sessionName}), "saved"));
+    ASSERT_TRUE(session->open());
+    EXPECT_NE(session->pluginState().componentState().find(set), std::string::npos);
+    EXPECT_EQ(exportMaster(*session, "Again.wav"), rendered);
+
+    // Saved from another thread while the audio runs. What the plug-in has learnt of the track by then may round
+    // the render differently, far below hearing.
+    ASSERT_TRUE(succeeded(lua({"play", session->path().string(), sessionName}), "saved"));
+    ASSERT_TRUE(session->open());
+    EXPECT_LT(errorDb(exportMaster(*session, "Played.wav"), rendered), inaudibleDb);
+}
+
+TEST_F(Ardour, OpensTheEditorFromTheMixerStrip)
+{
+    if (!files::exists(ardourWindow) || !files::exists(windowDriver))
+        GTEST_SKIP() << "Ardour's window or xdotool is not installed; the editor was not opened in Ardour";
+    const auto set =
+        drums::writeSet(scratchPath("Ring.qub"), drums::makeSetOf({ringingSnare()}, static_cast<int>(rate)));
+    const auto session = sessionPlaying(stateOf({laneSetsChunk({{1, set}})}));
+    ASSERT_TRUE(session);
+    // Ardour has been started before, so it skips its first-run wizard.
+    std::ofstream(homeFolder() / ".config" / "ardour7" / ".a7");
+
+    const auto run = runTool({"/usr/bin/xvfb-run", "-a", "-s", "-screen 0 1920x1080x24",
+                              sourcePath("tests/e2e/ardour/open-editor.sh"),
+                              (session->path() / (std::string(sessionName) + ".ardour")).string()},
+                             windowSeconds);
+    EXPECT_TRUE(succeeded(run, "editor: Drums: Brontal 6"));
+}
+
+} // namespace
+} // namespace bt6::test

@@ -1,0 +1,138 @@
+#include "ui/edit/samples/SamplePane.h"
+
+#include "support/gui/Controls.h"
+#include "support/gui/Stage.h"
+
+#include <gtest/gtest.h>
+
+namespace bt6::ui::edit {
+namespace {
+
+library::QubEntry entry(const std::string& name, const std::string& path)
+{
+    library::QubEntry made;
+    made.name = name;
+    made.path = path;
+    return made;
+}
+
+struct SamplePaneTest : testing::Test {
+    SamplePaneTest()
+    {
+        stage.show(pane, {0, 0, 296, 700});
+        pane.loadedQub = [this](int lane) {
+            asked.push_back(lane);
+            return loaded;
+        };
+    }
+
+    shell::ViewState state;
+    test::Stage stage{400, 800};
+    SamplePane pane{state};
+    SamplePane::LoadedQub loaded;
+    std::vector<int> asked;
+};
+
+TEST_F(SamplePaneTest, BindsAClampedLaneAndRebindsOnlyWhenAskedForAnother)
+{
+    pane.setLane(7);
+    EXPECT_EQ(pane.matchModel.lane, 5);
+    EXPECT_EQ(pane.browseModel.lane, 5);
+    EXPECT_EQ(asked, std::vector<int>{7});
+    pane.setLane(7);
+    EXPECT_EQ(asked, std::vector<int>{7});
+    pane.setLane(5);
+    EXPECT_EQ(asked, (std::vector<int>{7, 5}));
+}
+
+TEST_F(SamplePaneTest, CategoryFollowsTheLaneGroup)
+{
+    for (const auto& [lane, category] : {std::pair(Lane::Kick, 0),
+                                         {Lane::Snare, 1},
+                                         {Lane::Hat, 3},
+                                         {Lane::Toms, 2},
+                                         {Lane::Ride, 3},
+                                         {Lane::Crash, 3}}) {
+        pane.setLane(lane);
+        EXPECT_EQ(pane.category->selectedIndex(), category) << lane;
+    }
+}
+
+TEST_F(SamplePaneTest, LoadedSetIsSelectedInTheListThatHoldsIt)
+{
+    pane.matchModel.setLaneList(Lane::Snare, {entry("Snare A", "/lib/Snare A.qub")});
+    loaded.path = "/lib/Snare A.qub";
+    pane.setLane(Lane::Toms);
+    ASSERT_TRUE(pane.matchModel.selection.has_value());
+    EXPECT_EQ(pane.matchModel.selection->lane, Lane::Snare);
+    EXPECT_EQ(pane.matchModel.selection->path, loaded.path);
+}
+
+TEST_F(SamplePaneTest, ALoadedSetThatIsNoFavouriteLiftsTheFavouritesFilter)
+{
+    const auto file = juce::File::getSpecialLocation(juce::File::tempDirectory).getChildFile("Loaded.qub");
+    ASSERT_TRUE(file.replaceWithText("x"));
+    pane.setLane(Lane::Kick);
+    test::click(*pane.favouritesChip);
+    ASSERT_TRUE(pane.matchModel.favouritesOnly);
+    ASSERT_TRUE(pane.fileBrowser.favoritesMode);
+
+    loaded.path = file.getFullPathName().toStdString();
+    pane.setLane(Lane::Snare);
+    EXPECT_FALSE(pane.matchModel.favouritesOnly);
+    EXPECT_FALSE(pane.fileBrowser.favoritesMode);
+    EXPECT_FALSE(pane.favouritesChip->getToggleState());
+    ASSERT_TRUE(pane.browseModel.selection.has_value());
+    EXPECT_EQ(pane.browseModel.selection->path, loaded.path);
+}
+
+TEST_F(SamplePaneTest, TabsAndTheDisclosureDecideWhatShows)
+{
+    struct Case {
+        bool browse, open;
+        bool matchMap, browseMap, ranked, category, browser, search;
+    };
+    for (const auto& c : {Case{false, true, true, false, true, true, false, false},
+                          Case{false, false, false, false, true, true, false, false},
+                          Case{true, true, false, true, false, false, true, true},
+                          Case{true, false, false, false, false, false, true, true}}) {
+        if (pane.isMapOpen() != c.open)
+            test::click(pane.mapDisclosure);
+        pane.tabs->setSelectedIndex(c.browse ? 1 : 0, true);
+        EXPECT_EQ(pane.matchMap.isVisible(), c.matchMap) << c.browse << c.open;
+        EXPECT_EQ(pane.browseMap.isVisible(), c.browseMap) << c.browse << c.open;
+        EXPECT_EQ(pane.rankedList.isVisible(), c.ranked) << c.browse << c.open;
+        EXPECT_EQ(pane.category->isVisible(), c.category) << c.browse << c.open;
+        EXPECT_EQ(pane.fileBrowser.isVisible(), c.browser) << c.browse << c.open;
+        EXPECT_EQ(pane.searchBox.isVisible(), c.search) << c.browse << c.open;
+        EXPECT_EQ(state.getBoolValue("ui.edit.sampleMapExpanded", true), c.open);
+    }
+    EXPECT_EQ(state.libraryViewMode(), "browser");
+}
+
+TEST_F(SamplePaneTest, MatchKeepsACommunityMode)
+{
+    pane.matchModel.setMode("community");
+    pane.tabs->setSelectedIndex(1, true);
+    pane.tabs->setSelectedIndex(0, true);
+    EXPECT_EQ(pane.matchModel.mode, "map");
+    pane.matchModel.setMode("community");
+    pane.tabs->onSelect(0);
+    EXPECT_EQ(pane.matchModel.mode, "community");
+}
+
+TEST_F(SamplePaneTest, TogglesStoreTheirSettingsAndTellTheShell)
+{
+    std::vector<bool> heat, preview;
+    pane.onHeatmapChanged = [&](bool on) { heat.push_back(on); };
+    pane.onAutoPreviewChanged = [&](bool on) { preview.push_back(on); };
+    test::click(*pane.heatmap);
+    test::click(*pane.autoPreview);
+    EXPECT_FALSE(state.mapHeatmap());
+    EXPECT_TRUE(state.autoPreview());
+    EXPECT_EQ(heat, std::vector<bool>{false});
+    EXPECT_EQ(preview, std::vector<bool>{true});
+}
+
+} // namespace
+} // namespace bt6::ui::edit

@@ -1,0 +1,235 @@
+#include "import/AudioFileReader.h"
+#include "library/folders/LibraryFolders.h"
+#include "library/importing/ImportRunner.h"
+#include "library/measure/MeasurementPass.h"
+#include "library/measure/SampleAudio.h"
+#include "support/EngineRig.h"
+#include "support/Results.h"
+#include "ui/editor/StandaloneRig.h"
+#include "ui/shell/pages/LibraryPage.h"
+
+#include <filesystem>
+#include <set>
+
+namespace bt6::test {
+namespace {
+
+using namespace ui::editor;
+
+const std::string drumkits = "/usr/share/hydrogen/data/drumkits/";
+
+class LibraryServicesTest : public StandaloneRig {
+protected:
+    /// The names in the page's list of the lane, first to last.
+    std::vector<std::string> listed(int lane) const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : page.laneList(lane))
+            names.push_back(juce::File(entry.path).getFileName().toStdString());
+        return names;
+    }
+
+    LibraryServices& library = editor.libraryServices();
+    core::LibraryIndexHub::Client& index = library.link.client();
+    /// The library page's list of sets.
+    ui::library::LibraryViewModel& page =
+        shell.workspace.page<ui::shell::LibraryPage>(ui::shell::ViewId::Library)->libraryView.matchModel;
+
+    /// Ticks as the editor's timer does, until `done` holds.
+    bool tickUntil(const std::function<bool()>& done)
+    {
+        return pumpUntil([&] {
+            processor->timerCallback();
+            editor.timerCallback();
+            return done();
+        });
+    }
+
+    bool scanned()
+    {
+        return tickUntil([&] { return index.isReady() && !index.isBusy(); });
+    }
+
+    std::set<std::string> indexedNames()
+    {
+        std::set<std::string> names;
+        for (const auto& record : index.snapshot().records())
+            names.insert(juce::File(record.path).getFileName().toStdString());
+        return names;
+    }
+
+    std::vector<std::string> settingsRows()
+    {
+        std::vector<std::string> rows;
+        for (const auto& row : shell.libraryLocations().rows)
+            rows.push_back((row.name + " | " + row.status + (row.fixed ? " | fixed" : "")).toStdString());
+        return rows;
+    }
+
+    void addLocation(const juce::File& folder)
+    {
+        shell.addLibraryLocation();
+        ASSERT_TRUE(choosers.request);
+        EXPECT_EQ(choosers.request->kind, ui::FileRequest::Kind::OpenFolder);
+        choosers.answer({folder});
+    }
+};
+
+TEST_F(LibraryServicesTest, AtFirstStartTheStarterSetsAreIndexedAndTheEmptyLaneGetsItsOwn)
+{
+    ASSERT_TRUE(scanned());
+    const std::set<std::string> starters{"Starter Kick.qub", "Starter Snare.qub", "Starter Hi-Hat.qub",
+                                         "Starter Toms.qub", "Starter Ride.qub",  "Starter Crash.qub"};
+    EXPECT_EQ(indexedNames(), starters);
+    for (const auto& record : index.snapshot().records())
+        EXPECT_TRUE(record.hasFeatures) << record.path;
+
+    ASSERT_TRUE(tickUntil([&] { return library.feeds.primed() && listed(Lane::Kick).size() == 1; }));
+    EXPECT_EQ(listed(Lane::Kick), std::vector<std::string>{"Starter Kick.qub"});
+    EXPECT_EQ(listed(Lane::Toms), std::vector<std::string>{"Starter Toms.qub"});
+    EXPECT_EQ(listed(Lane::Ride).size(), 2u);
+
+    const int lane = processor->context().currentLane;
+    ASSERT_TRUE(tickUntil([&] { return !loadout.sets.path(lane).empty() && !loadout.sets.requests.isAnyInFlight(); }));
+    EXPECT_EQ(lib::drumTypeOfLane(lane), index.snapshot().find(loadout.sets.path(lane))->drumType);
+    for (int other = 0; other < laneCount; ++other)
+        EXPECT_TRUE(other == lane || loadout.sets.path(other).empty()) << other;
+
+    // Every lane of the kit gets a set of its own class, and no file twice.
+    setMode(InputMode::Kit);
+    ASSERT_TRUE(tickUntil([&] {
+        for (int each = 0; each < laneCount; ++each)
+            if (loadout.sets.path(each).empty())
+                return false;
+        return !loadout.sets.requests.isAnyInFlight();
+    }));
+    std::set<std::string> loaded;
+    for (int each = 0; each < laneCount; ++each) {
+        loaded.insert(juce::File(loadout.sets.path(each)).getFileName().toStdString());
+        EXPECT_EQ(index.snapshot().find(loadout.sets.path(each))->drumType, lib::drumTypeOfLane(each)) << each;
+    }
+    EXPECT_EQ(loaded, starters);
+}
+
+TEST_F(LibraryServicesTest, ASetThatTheUserLoadedIsNeverReplaced)
+{
+    const auto mine = drums::writeSet(scratchPath("mine.qub"), drums::makeSetOf({noise(3000)}));
+    drop({mine});
+    ASSERT_TRUE(comesToPlay(mine));
+    ASSERT_TRUE(scanned());
+    for (int tick = 0; tick < 12; ++tick)
+        editor.timerCallback();
+    EXPECT_FALSE(loadout.sets.requests.isAnyInFlight());
+    EXPECT_EQ(loadout.sets.path(Lane::Snare), mine);
+}
+
+TEST_F(LibraryServicesTest, AfterASnareRecordingIsLoadedTheSetMadeFromThatSnareRanksFirst)
+{
+    const auto folder = juce::File(scratchPath("Snares"));
+    folder.createDirectory();
+    for (const auto& entry : std::filesystem::directory_iterator(drumkits + "ColomboAcousticDrumkit"))
+        if (entry.path().filename().string().starts_with("snare"))
+            std::filesystem::copy(
+                entry, folder.getChildFile(entry.path().filename().string()).getFullPathName().toStdString());
+
+    std::vector<std::vector<float>> takes;
+    for (const auto& entry :
+         std::set<std::filesystem::path>{std::filesystem::directory_iterator(drumkits + "BJA_Pacific"), {}}) {
+        if (entry.filename().string().starts_with("SN4_")) {
+            const auto audio = valueOf(core::readAudioFile(entry));
+            takes.push_back(lib::decodeToMono(audio.bytes, audio.bitsPerSample, audio.channels));
+        }
+    }
+    const auto wanted = drums::writeSet(folder.getChildFile("Wanted Snare.qub").getFullPathName().toStdString(),
+                                        drums::makeSetOf(takes));
+    ASSERT_EQ(outcomeOf(lib::rewriteWithMeasurements(wanted, lib::DrumType::Snare)), "ok");
+    addLocation(folder);
+    ASSERT_TRUE(scanned());
+    ASSERT_NE(index.snapshot().find(wanted), nullptr);
+
+    shell.laneSelection.select(Lane::Snare);
+    load(writeRecording(scratchPath("take.wav"), trackOf(takes.back(), {10000, 35000, 60000}, 90000), 44100, 1));
+    const auto first = [&] {
+        const auto ranking = library.matching.matchTarget();
+        return ranking && ranking->reference && !ranking->lanes[Lane::Snare]->entries.empty()
+                   ? ranking->lanes[Lane::Snare]->entries.front().sound.path
+                   : std::string();
+    };
+    ASSERT_TRUE(tickUntil([&] { return !first().empty(); }));
+    EXPECT_EQ(first(), wanted);
+    // The page's list follows: ranked rows first, the best at the top.
+    ASSERT_TRUE(tickUntil(
+        [&] { return !page.laneList(Lane::Snare).empty() && page.laneList(Lane::Snare).front().matchPercent >= 0; }));
+    EXPECT_EQ(listed(Lane::Snare).front(), "Wanted Snare.qub");
+    ASSERT_TRUE(tickUntil([&] { return library.matching.matchReady() && library.matching.matchResult()->reference; }));
+    EXPECT_EQ(library.matching.matchResult()->lanes[Lane::Snare]->entries.front().sound.path, wanted);
+    ASSERT_TRUE(tickUntil([&] {
+        const auto match = library.matching.laneMatch(Lane::Snare).ranking;
+        return library.matching.isLaneMatchCurrent(Lane::Snare) && !match->entries.empty() &&
+               match->entries.front().matchPercent >= 0;
+    }));
+    EXPECT_EQ(library.matching.laneMatch(Lane::Snare).ranking->entries.front().sound.path, wanted);
+}
+
+TEST_F(LibraryServicesTest, AnAddedLocationIsListedAndAFolderOfRealSamplesBecomesUsableSets)
+{
+    ASSERT_TRUE(scanned());
+    EXPECT_EQ(settingsRows(), std::vector<std::string>({"Qub Files | 6 QUBs | fixed"}));
+
+    const auto kit = juce::File(scratchPath("Millo"));
+    ASSERT_TRUE(juce::File(drumkits + "Millo-Drums_v.1").copyDirectoryTo(kit));
+    shell.openSettings();
+    press("Add a sample library location");
+    ASSERT_TRUE(choosers.request);
+    EXPECT_EQ(choosers.request->title, "Choose a folder to add to your sample library");
+    choosers.answer({kit});
+    ASSERT_TRUE(scanned());
+    pumpPending();
+    EXPECT_NE(findControl(editor, "Remove Millo"), nullptr);
+    EXPECT_EQ(settingsRows(), std::vector<std::string>({"Qub Files | 6 QUBs | fixed", "Millo | 17 samples"}));
+    addLocation(kit.getChildFile("nowhere"));
+    EXPECT_EQ(shell.libraryLocations().note, "Brontal can't read that folder.");
+    addLocation(kit);
+    EXPECT_EQ(shell.libraryLocations().note, "That folder is already in your sample library.");
+
+    library.import.importSamples();
+    ASSERT_TRUE(choosers.request);
+    EXPECT_EQ(choosers.request->kind, ui::FileRequest::Kind::OpenFilesOrFolders);
+    choosers.answer({kit});
+    const auto& banner =
+        shell.workspace.page<ui::shell::LibraryPage>(ui::shell::ViewId::Library)->libraryView.importBanner;
+    EXPECT_TRUE(banner.getContent().visible);
+    bool sawProgress = library.link.importRunner().state().active;
+    library.import.importChosen({kit});
+    EXPECT_TRUE(awaitNotice().starts_with("Cannot import samples: An import is already running."));
+    EXPECT_EQ(errorCodeInText(notice()), 416);
+    press("OK");
+
+    // The editor takes the outcome as it shows the progress; the banner goes once the sets are written.
+    ASSERT_TRUE(tickUntil([&] {
+        sawProgress = sawProgress || (banner.getContent().visible && banner.getContent().progress > 0.0f);
+        return sawProgress && !banner.isVisible() && !library.link.importRunner().state().active;
+    }));
+    EXPECT_TRUE(sawProgress);
+    ASSERT_TRUE(scanned());
+    std::vector<std::string> writtenSets;
+    for (const auto& record : index.snapshot().records())
+        if (juce::File(record.path).isAChildOf(lib::userQubsFolder()))
+            writtenSets.push_back(record.path);
+    EXPECT_GE(writtenSets.size(), 10u);
+
+    for (const auto& path : writtenSets) {
+        ASSERT_TRUE(juce::File(path).isAChildOf(lib::userQubsFolder())) << path;
+        const auto* record = index.snapshot().find(path);
+        ASSERT_NE(record, nullptr) << path;
+        // The kit's silent placeholder has nothing to measure.
+        EXPECT_EQ(record->hasFeatures, !path.ends_with("emptySample.qub")) << path;
+    }
+    const auto made = writtenSets.front();
+    shell.laneSelection.select(Lane::Kick);
+    editor.context().laneLoading.load({Lane::Kick, made});
+    EXPECT_TRUE(comesToPlay(made, Lane::Kick));
+}
+
+} // namespace
+} // namespace bt6::test

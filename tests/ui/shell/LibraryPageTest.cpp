@@ -1,0 +1,107 @@
+#include "ui/shell/pages/LibraryPage.h"
+
+#include "ShellFixture.h"
+#include "ui/edit/samples/SamplePane.h"
+#include "ui/shell/pages/EditPage.h"
+
+namespace bt6::ui::shell {
+namespace {
+
+class LibraryPageTest : public ShellFixture {
+protected:
+    LibraryPageTest()
+    {
+        shell.installPage(ViewId::Edit, std::make_unique<EditPage>(shell));
+        pane = shell.workspace.page<EditPage>(ViewId::Edit)->samplePane();
+    }
+
+    LibraryPage& installLibrary()
+    {
+        shell.installPage(ViewId::Library, std::make_unique<LibraryPage>(shell));
+        return *shell.workspace.page<LibraryPage>(ViewId::Library);
+    }
+
+    void setMode(InputMode mode) { processor.automate("input.mode", static_cast<float>(mode)); }
+
+    edit::SamplePane* pane = nullptr;
+};
+
+TEST_F(LibraryPageTest, TheLibraryTabAppearsWithItsPage)
+{
+    constexpr int libraryTab = static_cast<int>(ViewId::Library);
+    auto& tabs = shell.viewBar.tabs;
+    const auto centre = tabs.tabBounds(libraryTab).getCentre();
+    EXPECT_EQ(tabs.tabAt(centre), -1);
+    installLibrary();
+    ASSERT_EQ(tabs.tabAt(centre), libraryTab);
+    EXPECT_FALSE(shows("Library"));
+    test::click(tabs, centre);
+    EXPECT_TRUE(shows("Library"));
+    EXPECT_EQ(viewState.getString("ui.view"), "library");
+}
+
+TEST_F(LibraryPageTest, PageAndSamplePaneShareTheirModelsAndTheLane)
+{
+    ASSERT_NE(pane, nullptr);
+    auto& page = installLibrary();
+    auto& view = page.libraryView;
+    EXPECT_EQ(view.matchModel.peer, &pane->matchModel);
+    EXPECT_EQ(view.browseModel.peer, &pane->browseModel);
+
+    view.stemChips.onLane(Lane::Toms);
+    EXPECT_EQ(shell.laneSelection.current(), Lane::Toms);
+    EXPECT_EQ(pane->matchModel.lane, Lane::Toms);
+
+    shell.laneSelection.select(Lane::Kick);
+    EXPECT_EQ(view.matchModel.lane, Lane::Kick);
+    EXPECT_EQ(pane->matchModel.lane, Lane::Kick);
+}
+
+TEST_F(LibraryPageTest, WholeKitInputShowsTheStemChipsAndKeepsLoadsOnTheLane)
+{
+    auto& view = installLibrary().libraryView;
+    EXPECT_FALSE(view.stemChips.isVisible());
+    setMode(InputMode::Kit);
+    EXPECT_TRUE(view.stemChips.isVisible());
+    for (const auto* model : {&view.matchModel, &view.browseModel, &pane->matchModel, &pane->browseModel})
+        EXPECT_TRUE(model->singleLaneMode);
+    setMode(InputMode::Drum);
+    EXPECT_FALSE(view.stemChips.isVisible());
+    EXPECT_FALSE(pane->matchModel.singleLaneMode);
+}
+
+TEST_F(LibraryPageTest, TogglesOfPageAndPaneFollowEachOther)
+{
+    auto& view = installLibrary().libraryView;
+    test::click(*view.autoPreview);
+    EXPECT_TRUE(viewState.autoPreview());
+    EXPECT_TRUE(pane->autoPreview->getToggleState());
+
+    test::click(*pane->heatmap);
+    EXPECT_FALSE(viewState.mapHeatmap());
+    EXPECT_EQ(view.matchMap.colourMode, library::MapPane::ColourMode::Groups);
+}
+
+TEST_F(LibraryPageTest, ArrowKeysStepTheRankedListAndTheCommunityKeepsThem)
+{
+    auto& page = installLibrary();
+    auto& model = page.libraryView.matchModel;
+    library::QubEntry first, second;
+    first.name = "First";
+    first.path = "/lib/First.qub";
+    second.name = "Second";
+    second.path = "/lib/Second.qub";
+    model.setLaneList(model.lane, {first, second});
+    model.setCursor(0);
+    shell.selectView(ViewId::Library);
+
+    EXPECT_TRUE(page.handleShortcut(juce::KeyPress(juce::KeyPress::downKey)));
+    EXPECT_EQ(model.cursor, 1);
+    EXPECT_FALSE(page.handleShortcut(juce::KeyPress('a')));
+    model.setMode("community");
+    EXPECT_TRUE(page.handleShortcut(juce::KeyPress(juce::KeyPress::upKey)));
+    EXPECT_EQ(model.cursor, 1);
+}
+
+} // namespace
+} // namespace bt6::ui::shell
