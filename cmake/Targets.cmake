@@ -49,7 +49,7 @@ endfunction()
 # Makes <folder>_tests of tests/<folder>. GUI tests run with JUCE's message manager and GUI started;
 # SHIPPED tests use the shipped data.
 function(bt6_tests folder)
-    cmake_parse_arguments(arg "GUI;SHIPPED" "PCH" "LINK;EXCEPT" ${ARGN})
+    cmake_parse_arguments(arg "GUI;SHIPPED" "PCH;TSAN_OPTIONS" "LINK;EXCEPT" ${ARGN})
     if(NOT arg_PCH)
         set(arg_PCH pch_gui_tests)
     endif()
@@ -69,6 +69,11 @@ function(bt6_tests folder)
     if(arg_SHIPPED)
         add_dependencies(${name}_tests shipped_data)
     endif()
+    # Options added to the test preset's own, for these tests only.
+    set(properties)
+    if(arg_TSAN_OPTIONS AND BT6_SANITIZE MATCHES "thread")
+        set(properties PROPERTIES ENVIRONMENT_MODIFICATION "TSAN_OPTIONS=string_append: ${arg_TSAN_OPTIONS}")
+    endif()
     gtest_discover_tests(${name}_tests TEST_PREFIX "${name}." DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-        NO_PRETTY_VALUES)
+        NO_PRETTY_VALUES ${properties})
 endfunction()

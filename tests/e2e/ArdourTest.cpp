@@ -332,6 +332,9 @@ protected:
 
     void SetUp() override
     {
+#if BT6_SANITIZED
+        GTEST_SKIP() << "a sanitized plug-in loads only into a host built with the same sanitizer; Ardour is not";
+#endif
         if (!installed())
             GTEST_SKIP() << "Ardour 7 is not installed (Debian's package ardour); the real-host test did not run";
         ASSERT_TRUE(succeeded(runTool({sourcePath("scripts/install"), buildPath("")}), "Installed"));

@@ -691,8 +691,10 @@ void FileBrowserPane::showContextMenu(juce::Point<int> screenPoint)
 void FileBrowserPane::runContextCommand(int id)
 {
     const auto files = selectedFiles();
+    // The iterator only refers to the menu, so the menu must outlive it.
+    const auto menu = buildContextMenu();
     bool offered = false;
-    for (juce::PopupMenu::MenuItemIterator items(buildContextMenu()); items.next();)
+    for (juce::PopupMenu::MenuItemIterator items(menu); items.next();)
         offered = offered || (items.getItem().itemID == id && items.getItem().isEnabled);
     if (!offered)
         return;

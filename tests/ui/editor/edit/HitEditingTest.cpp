@@ -311,13 +311,13 @@ TEST_F(HitEditor, TheRoomTrimsAreHeard)
     const auto both = render();
     model.setPanelField(PanelField::Mute, 1, 1.0f);
     auto directOnly = render();
-    // The room rings longest, so the export ends sooner without it: the rest is silence.
-    ASSERT_LE(directOnly.size(), both.size());
-    directOnly.resize(both.size(), 0.0f);
     undoAll();
     model.setPanelField(PanelField::Trim, 1, -6.0206f);
     const auto trimmed = render();
     ASSERT_EQ(trimmed.size(), both.size());
+    // Without the room's tail the export ends sooner; past its end it is silent.
+    ASSERT_LE(directOnly.size(), both.size());
+    directOnly.resize(both.size(), 0.0f);
 
     Signal room(both.size()), trimmedRoom(both.size());
     for (std::size_t i = 0; i < both.size(); ++i) {
