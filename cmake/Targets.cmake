@@ -45,11 +45,12 @@ function(bt6_library name)
     endif()
 endfunction()
 
-# bt6_tests(<folder> [GUI [PCH <target>]] [SHIPPED] [LINK <targets>...] [EXCEPT <subfolders>...])
+# bt6_tests(<folder> [GUI [PCH <target>]] [SHIPPED] [ALONE] [TSAN_OPTIONS <options>] [LINK <targets>...]
+#           [EXCEPT <subfolders>...])
 # Makes <folder>_tests of tests/<folder>. GUI tests run with JUCE's message manager and GUI started;
-# SHIPPED tests use the shipped data.
+# SHIPPED tests use the shipped data; ALONE tests run while no other test does.
 function(bt6_tests folder)
-    cmake_parse_arguments(arg "GUI;SHIPPED" "PCH;TSAN_OPTIONS" "LINK;EXCEPT" ${ARGN})
+    cmake_parse_arguments(arg "GUI;SHIPPED;ALONE" "PCH;TSAN_OPTIONS" "LINK;EXCEPT" ${ARGN})
     if(NOT arg_PCH)
         set(arg_PCH pch_gui_tests)
     endif()
@@ -72,7 +73,13 @@ function(bt6_tests folder)
     # Options added to the test preset's own, for these tests only.
     set(properties)
     if(arg_TSAN_OPTIONS AND BT6_SANITIZE MATCHES "thread")
-        set(properties PROPERTIES ENVIRONMENT_MODIFICATION "TSAN_OPTIONS=string_append: ${arg_TSAN_OPTIONS}")
+        list(APPEND properties ENVIRONMENT_MODIFICATION "TSAN_OPTIONS=string_append: ${arg_TSAN_OPTIONS}")
+    endif()
+    if(arg_ALONE)
+        list(APPEND properties RUN_SERIAL TRUE)
+    endif()
+    if(properties)
+        list(PREPEND properties PROPERTIES)
     endif()
     gtest_discover_tests(${name}_tests TEST_PREFIX "${name}." DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
         NO_PRETTY_VALUES ${properties})

@@ -19,6 +19,14 @@ int ignoreError(Display*, XErrorEvent*)
     return 0;
 }
 
+/// Tests share one display, and a window of another test program can go between two requests that name it (JUCE asks
+/// which window has the keyboard, then for that window's parents). Such an error is no fault of this program, and
+/// Xlib's own handler would end it.
+void outliveOtherProgramsWindows()
+{
+    XSetErrorHandler(ignoreError);
+}
+
 /// Hands the keyboard back, unless another program has taken it since. A window that has gone is no error.
 void giveFocusBack(Display* display, ::Window previous, int previousRevert)
 {
@@ -40,6 +48,8 @@ void prepareBareDisplay()
     auto* display = bareDisplay();
     if (display == nullptr)
         return;
+
+    outliveOtherProgramsWindows();
 
     // JUCE counts on a window manager to have made these, and Xlib ends a process that uses a missing one.
     for (const auto* atom : {"WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "WM_CHANGE_STATE", "WM_STATE",
@@ -67,6 +77,7 @@ void takeForeground()
     // Removing the window waits until the server has handled the request for the keyboard.
     window.removeFromDesktop();
     giveFocusBack(display, previous, previousRevert);
+    outliveOtherProgramsWindows();
 
     if (!juce::Process::isForegroundProcess())
         throw std::runtime_error("The test program could not come to the front, so its menus would close at once");
