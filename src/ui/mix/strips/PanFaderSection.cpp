@@ -27,9 +27,9 @@ MeterView::MeterView(StripHost& stripHost, int laneIndex) : TickedView(stripHost
 
 void MeterView::vizTick(double)
 {
-    constexpr float stubShare = 0.08f, travelShare = 0.88f;
+    constexpr float restingShare = 0.08f, travelShare = 0.88f;
 
-    const float shown = stubShare + travelShare * host.laneMeter(lane);
+    const float shown = restingShare + travelShare * host.laneMeter(lane);
     if (std::exchange(meter.level, shown) != shown)
         meter.repaint();
 }

@@ -8,7 +8,7 @@
 
 namespace bt6::ui::mix {
 
-/// A lane's output meter. A stub stays lit in silence.
+/// A lane's output meter. In silence its bar rests at a low floor rather than going dark.
 class MeterView final : public TickedView {
 public:
     MeterView(StripHost&, int lane);
