@@ -82,7 +82,7 @@ void Diagnostics::readRenderAhead()
         renderAheadMs = readReaperRenderAhead(juce::File(context.host.programPath));
 }
 
-// The line shows the setting as it stood when the run began; the user may have changed it since.
+// The render-ahead shown is the one read before the run; it is read again for the next.
 void Diagnostics::tracePlayStart(const TransportCapture& start)
 {
     const auto wallMs = context.clock.wallMillis() - (context.clock.nowMicros() - start.startTime) / 1000;
