@@ -141,6 +141,9 @@ TEST_F(Standalone, WordsWhatItRefuses)
     const auto noteText = [&](auto, auto text) { refusal = text; };
     load(writeRecording(scratchPath("take.wav"), snareTrack(44100).mix, 44100, 1));
     workflow.standaloneExport(scratch("out.wav"), noteText);
+    juce::String second;
+    workflow.standaloneExport(scratch("other.wav"), [&](auto, auto text) { second = text; });
+    EXPECT_EQ(second, "An export is already running.");
     processor->prepareToPlay(48000.0, 256);
     awaitIdle();
     EXPECT_EQ(refusal, "");
