@@ -207,5 +207,18 @@ TEST(MidiProbe, PassesOnlyForAChildThatEndsWellInTime)
     EXPECT_FALSE(passes("exec sleep 60", 50));
 }
 
+TEST(MidiProbe, EveryListingAsksTheHookAndARefusalIsCounted)
+{
+    const juce::ScopeGuard unhook{[] { midiProbeHook = nullptr; }};
+    const int skippedBefore = midiEnumerationsSkipped;
+    EXPECT_TRUE(mayListMidiDevices()) << "without a hook, as in a plug-in";
+    midiProbeHook = +[] { return false; };
+    EXPECT_FALSE(mayListMidiDevices());
+    EXPECT_FALSE(mayListMidiDevices());
+    midiProbeHook = +[] { return true; };
+    EXPECT_TRUE(mayListMidiDevices());
+    EXPECT_EQ(midiEnumerationsSkipped - skippedBefore, 2);
+}
+
 } // namespace
 } // namespace bt6::test
