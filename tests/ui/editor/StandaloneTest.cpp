@@ -141,6 +141,9 @@ TEST_F(Standalone, WordsWhatItRefuses)
     const auto noteText = [&](auto, auto text) { refusal = text; };
     load(writeRecording(scratchPath("take.wav"), snareTrack(44100).mix, 44100, 1));
     workflow.standaloneExport(scratch("out.wav"), noteText);
+    juce::String second;
+    workflow.standaloneExport(scratch("other.wav"), [&](auto, auto text) { second = text; });
+    EXPECT_EQ(second, "An export is already running.");
     processor->prepareToPlay(48000.0, 256);
     awaitIdle();
     EXPECT_EQ(refusal, "");
@@ -209,6 +212,19 @@ TEST(MidiProbe, PassesOnlyForAChildThatEndsWellInTime)
     EXPECT_FALSE(passes("kill -KILL $$", 60'000));
     EXPECT_FALSE(passes("exit 3", 60'000));
     EXPECT_FALSE(passes("exec sleep 60", 50));
+}
+
+TEST(MidiProbe, EveryListingAsksTheHookAndARefusalIsCounted)
+{
+    const juce::ScopeGuard unhook{[] { midiProbeHook = nullptr; }};
+    const int skippedBefore = midiEnumerationsSkipped;
+    EXPECT_TRUE(mayListMidiDevices()) << "without a hook, as in a plug-in";
+    midiProbeHook = +[] { return false; };
+    EXPECT_FALSE(mayListMidiDevices());
+    EXPECT_FALSE(mayListMidiDevices());
+    midiProbeHook = +[] { return true; };
+    EXPECT_TRUE(mayListMidiDevices());
+    EXPECT_EQ(midiEnumerationsSkipped - skippedBefore, 2);
 }
 
 } // namespace
