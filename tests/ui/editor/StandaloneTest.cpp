@@ -167,7 +167,7 @@ TEST_F(Standalone, AnalysesAgainWhenTheGateChangesAndFinishesRedetectedHits)
     EXPECT_FALSE(store.refiner.hasUncapturedHits(Lane::Snare, map::wholeTimeline));
 }
 
-TEST_F(Standalone, SplitsAKitAndExportsTheSoundOnItsSnare)
+TEST_F(Standalone, SplitsAKitOnceForItsExportAndForANewThreshold)
 {
     const auto notes = drums::rockBeat(1, 100.0);
     const auto kit = drums::renderTrack(notes, 44100, 3.0);
@@ -188,6 +188,13 @@ TEST_F(Standalone, SplitsAKitAndExportsTheSoundOnItsSnare)
         EXPECT_GT(amplitudeAt(std::span(output).subspan(onset + 400, 256), toneHz, 44100.0), 0.1) << onset;
         EXPECT_LT(amplitudeAt(std::span(output).subspan(onset - 700, 256), toneHz, 44100.0), 0.03) << onset;
     }
+
+    // The pass's findings are filtered again; the lane is not sent back to be analysed.
+    const auto& coverage = processor->context().map.store.kitCoverage;
+    ASSERT_EQ(coverage.stateAt(Lane::Kick, 1000), map::CoverageState::Analysed);
+    params::setValueNotifying(processor->context().parameters, "kick.kit.threshold", -24.0f);
+    processor->timerCallback();
+    EXPECT_EQ(coverage.stateAt(Lane::Kick, 1000), map::CoverageState::Analysed);
 }
 
 TEST(MidiProbe, PassesOnlyForAChildThatEndsWellInTime)
