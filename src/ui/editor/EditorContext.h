@@ -38,6 +38,9 @@ struct EditorContext {
     /// The library's index as this editor sees it. Set by the library's wiring; empty before.
     std::function<lib::IndexSnapshot()> librarySnapshot = {};
 
+    /// Tells the library's index of a set file that the editor has written. Set by the library's services.
+    std::function<void(const std::string& path)> rescanLibraryFile = {};
+
     /// What the editor's ticks and paints have cost since the last call. Set before any view is wired.
     std::function<edit::logic::MessageLoad()> takeMessageLoad = {};
 

@@ -1,6 +1,7 @@
 #include "library/folders/LibraryFolders.h"
 #include "state/UnsavedFolder.h"
 #include "ui/editor/EditorRig.h"
+#include "ui/shell/pages/LibraryPage.h"
 #include "ui/widgets/services/WebAddress.h"
 
 namespace bt6::test {
@@ -111,6 +112,12 @@ TEST_F(Editor, UnsavedWorkIsNotReplacedUnasked)
     ASSERT_TRUE(comesToPlay(set));
     EXPECT_EQ(older.getSize(), size);
     EXPECT_FALSE(copy.exists());
+    // The library lists the saved set as it now is.
+    EXPECT_TRUE(pumpUntil([&] {
+        const auto index = editor.libraryServices().link.client().snapshot();
+        const auto* saved = index.find(older.getFullPathName().toStdString());
+        return saved != nullptr && saved->fileBytes == static_cast<std::uint64_t>(size);
+    }));
 }
 
 TEST_F(Editor, RemembersOnlySizesThatTheUserCanHaveChosen)
@@ -142,6 +149,27 @@ TEST(EditorLife, MayEndWhileItsLoadsAreUnderWay)
         editor.timerCallback();
     }
     EXPECT_TRUE(pumpUntil([&] { return processor->loadout().sets.path(Lane::Snare) == hits[1].toStdString(); }));
+}
+
+TEST(EditorLife, TheNextEditorOpensTheLibraryAsTheLastOneLeftIt)
+{
+    const auto processor = makeStandaloneInstance();
+    const auto libraryOf = [](Brontal6AudioProcessorEditor& editor) -> ui::library::LibraryView& {
+        return editor.context().shell.workspace.page<ui::shell::LibraryPage>(ui::shell::ViewId::Library)->libraryView;
+    };
+    for (const auto& [left, shownNext] : {std::pair{"browser", "browser"}, {"map", "map"}}) {
+        {
+            Brontal6AudioProcessorEditor first(*processor, std::make_unique<ScriptedChoosers>());
+            libraryOf(first).matchModel.setMode(left);
+        }
+        Brontal6AudioProcessorEditor next(*processor, std::make_unique<ScriptedChoosers>());
+        EXPECT_EQ(libraryOf(next).modeName(), shownNext) << left;
+    }
+
+    // Without a community to show, the next editor starts on the map.
+    processor->context().libraryViewModeText = "community";
+    Brontal6AudioProcessorEditor next(*processor, std::make_unique<ScriptedChoosers>());
+    EXPECT_EQ(libraryOf(next).modeName(), "map");
 }
 
 TEST(WebAddress, ReachesTheOpenerAsOneArgumentOrNotAtAll)

@@ -12,6 +12,7 @@ LibraryServices::LibraryServices(EditorContext& shared)
     places.fillSettingsHooks(shared.shell);
     shared.laneLoading.userLoadStarted = [this](int lane) { scout.userLoadStarted(lane); };
     shared.laneLoading.userLoadFinished = [this](const UserLoad& load) { userLoadFinished(load); };
+    shared.rescanLibraryFile = [this](const std::string& path) { link.client().requestRescan(path); };
     scout.onLoaded = [this](int lane) {
         if (lane == editor.shell.laneSelection.current())
             feeds.syncLibraryToLane(feeds.lanePath(lane));
@@ -30,6 +31,7 @@ void LibraryServices::editorClosing()
     link.client().setOnChange({});
     editor.laneLoading.userLoadStarted = {};
     editor.laneLoading.userLoadFinished = {};
+    editor.rescanLibraryFile = {};
     feeds.setModels({});
     favourites.saveIfChanged();
 }

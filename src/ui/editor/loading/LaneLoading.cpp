@@ -144,6 +144,7 @@ bool LaneLoading::saveUnsavedLane(int lane, const std::string& name)
 
     log::trace(Saved, {lane}, fs::fileName(target));
     core::keepfiles::write(core::AudioFileCache::folder(), target);
+    juce::NullCheckedInvocation::invoke(editor.rescanLibraryFile, target);
     discardLane(lane);
     return true;
 }
