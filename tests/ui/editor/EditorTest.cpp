@@ -129,6 +129,16 @@ TEST_F(Editor, RemembersOnlySizesThatTheUserCanHaveChosen)
     EXPECT_EQ(settings.getIntValue("ui.window.w", 0), 1500);
 }
 
+TEST_F(Editor, ShowsTheLatencyInWholeMillisecondsWithHalvesRoundedUp)
+{
+    processor->prepareToPlay(48000.0, 512);
+    for (const auto& [samples, shown] : {std::pair{24, "Latency: 1ms"}, {120, "Latency: 3ms"}, {23, "Latency: 0ms"}}) {
+        processor->setLatencySamples(samples);
+        editor.timerCallback();
+        EXPECT_EQ(shell.titleBar.latencyText().toStdString(), shown) << samples;
+    }
+}
+
 TEST(EditorLife, MayEndWhileItsLoadsAreUnderWay)
 {
     const auto processor = makeStandaloneInstance();
