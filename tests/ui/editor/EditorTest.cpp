@@ -113,6 +113,20 @@ TEST_F(Editor, UnsavedWorkIsNotReplacedUnasked)
     EXPECT_FALSE(copy.exists());
 }
 
+TEST_F(Editor, AnAnswerAboutUnsavedWorkCountsAlsoWhenItsCardHasGoneMeanwhile)
+{
+    leaveUnsavedWork();
+    const auto set = setNamed("next");
+    drop({set});
+    pumpPending();
+    control<juce::Button>(*shell.overlayHost.card(), "DON'T SAVE").onClick();
+    auto* newer = new juce::Component();
+    shell.overlayHost.showCard(std::unique_ptr<juce::Component>(newer), ui::shell::OverlayKind::Library);
+
+    ASSERT_TRUE(comesToPlay(set));
+    EXPECT_EQ(shell.overlayHost.card(), newer);
+}
+
 TEST_F(Editor, RemembersOnlySizesThatTheUserCanHaveChosen)
 {
     auto& settings = shell.viewState;
