@@ -120,6 +120,20 @@ TEST_F(Editor, UnsavedWorkIsNotReplacedUnasked)
     }));
 }
 
+TEST_F(Editor, AnAnswerAboutUnsavedWorkCountsAlsoWhenItsCardHasGoneMeanwhile)
+{
+    leaveUnsavedWork();
+    const auto set = setNamed("next");
+    drop({set});
+    pumpPending();
+    control<juce::Button>(*shell.overlayHost.card(), "DON'T SAVE").onClick();
+    auto* newer = new juce::Component();
+    shell.overlayHost.showCard(std::unique_ptr<juce::Component>(newer), ui::shell::OverlayKind::Library);
+
+    ASSERT_TRUE(comesToPlay(set));
+    EXPECT_EQ(shell.overlayHost.card(), newer);
+}
+
 TEST_F(Editor, RemembersOnlySizesThatTheUserCanHaveChosen)
 {
     auto& settings = shell.viewState;
@@ -134,6 +148,16 @@ TEST_F(Editor, RemembersOnlySizesThatTheUserCanHaveChosen)
     editor.hostRoom().setHostRoom(3800, 700, true);
     EXPECT_EQ(shell.getLocalBounds(), juce::Rectangle(3257, 600));
     EXPECT_EQ(settings.getIntValue("ui.window.w", 0), 1500);
+}
+
+TEST_F(Editor, ShowsTheLatencyInWholeMillisecondsWithHalvesRoundedUp)
+{
+    processor->prepareToPlay(48000.0, 512);
+    for (const auto& [samples, shown] : {std::pair{24, "Latency: 1ms"}, {120, "Latency: 3ms"}, {23, "Latency: 0ms"}}) {
+        processor->setLatencySamples(samples);
+        editor.timerCallback();
+        EXPECT_EQ(shell.titleBar.latencyText().toStdString(), shown) << samples;
+    }
 }
 
 TEST(EditorLife, MayEndWhileItsLoadsAreUnderWay)

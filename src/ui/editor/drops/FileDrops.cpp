@@ -44,9 +44,14 @@ bool fitsRow(lib::DrumType type, int lane, int row)
 
 juce::String labelFor(const shell::FileDropPlan& plan)
 {
-    if (plan.kind == FileDropKind::NewQub)
-        return "DROP " + juce::String(plan.paths.size()) + utf8(" FILES — NEW QUB");
-    return plan.kind == FileDropKind::LoadQub || plan.kind == FileDropKind::LoadAudio ? "DROP TO LOAD SAMPLE" : "";
+    switch (plan.kind) {
+    case FileDropKind::Nothing: break;
+    case FileDropKind::AddToEditor: return "DROP TO ADD TO QUB";
+    case FileDropKind::LoadQub:
+    case FileDropKind::LoadAudio: return "DROP TO LOAD SAMPLE";
+    case FileDropKind::NewQub: return "DROP " + juce::String(plan.paths.size()) + utf8(" FILES — NEW QUB");
+    }
+    return {};
 }
 
 } // namespace
