@@ -7,6 +7,7 @@
 #include "library/index/Fingerprint.h"
 #include "platform/PathText.h"
 #include "processor/Loadout.h"
+#include "processor/standalone/StandaloneWorkflow.h"
 #include "processor/transport/HostTransport.h"
 #include "sources/preview/PreviewPlayer.h"
 #include "ui/editor/library/AudioFilePreview.h"
@@ -182,13 +183,29 @@ void LibraryPageWiring::wireModel(LibraryViewModel& model, bool firstModel)
     model.stopPreview = [this] { editor.processor.previewPlayer().stop(); };
     model.previewTransport = [this] {
         const bool standalone = editor.processor.wrapperType == juce::AudioProcessor::wrapperType_Standalone;
-        return library::logic::ListPreviewTransport{.valid = true,
-                                                    .standalone = standalone,
-                                                    .hostPlaying = editor.processor.transport().isPlaying(),
-                                                    .playerPlaying = false};
+        return library::logic::ListPreviewTransport{
+            .valid = true,
+            .standalone = standalone,
+            .hostPlaying = editor.processor.transport().isPlaying(),
+            .playerPlaying = standalone && editor.processor.standalone().standaloneFileStatus().playing};
     };
     model.nowMs = [] { return juce::Time::getMillisecondCounter(); };
     model.autoPreviewEnabled = [this] { return editor.shell.viewState.autoPreview(); };
+    model.onFavouriteToggled = [this, &model](int lane, int row) { favouriteToggled(model, lane, row); };
+}
+
+void LibraryPageWiring::favouriteToggled(const LibraryViewModel& model, int lane, int row)
+{
+    const auto& list = model.laneList(library::clampLane(lane));
+    if (row < 0 || row >= static_cast<int>(list.size()) || list[static_cast<std::size_t>(row)].path.empty())
+        return;
+    const auto& entry = list[static_cast<std::size_t>(row)];
+    const auto fingerprint = lib::fileFingerprint(entry.path);
+    if (!fingerprint)
+        return;
+    services.favourites.rememberLaneSettings(*fingerprint, entry.path, entry.favourite);
+    services.link.client().saveFavorites();
+    page.libraryView.fileBrowser.rescan();
 }
 
 void LibraryPageWiring::wirePanes()
