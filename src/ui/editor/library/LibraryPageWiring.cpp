@@ -18,7 +18,21 @@
 namespace bt6::ui::editor {
 namespace {
 
-constexpr std::uint16_t importSummaryTrace = 1813;
+enum ImportTrace : std::uint16_t {
+    SetWritten = 1808,
+    ImportProblem = 1809,
+    SetLeftToMeasure = 1810,
+    NotAudio = 1811,
+    ImportSummary = 1813,
+    FileFailure = 1817,
+    SetsWithoutSamples = 1818,
+};
+
+/// The last value of a file failure's trace: errors here are always `errno` values.
+constexpr int notWin32Error = 0;
+
+/// The log shows this many of a long import's sets.
+constexpr std::size_t mostTracedSets = 50;
 
 using library::LibraryViewModel;
 using library::QubEntry;
@@ -42,6 +56,32 @@ bool isSameContent(const std::string& a, const std::string& b)
 {
     const auto first = lib::cachedFingerprint(a), second = lib::cachedFingerprint(b);
     return first && second && *first == *second;
+}
+
+/// What a finished import did, for the diagnostic log.
+void traceImportOutcome(const core::ImportRunner::Outcome& outcome)
+{
+    const auto& written = outcome.writtenSets;
+    const auto& unmeasured = outcome.unmeasuredSets;
+    const auto failed = outcome.failures.size();
+    for (std::size_t i = 0; i < std::min(written.size(), mostTracedSets); ++i)
+        log::trace(SetWritten, {unmeasured.size()}, fs::fileName(written[i]));
+    log::trace(ImportSummary, {written.size(), failed, outcome.unreadableAudioCount, outcome.notAudioCount,
+                               outcome.stopped, written.size(), outcome.messageCode});
+    if (outcome.messageCode != core::ImportFailureKind::None)
+        log::trace(ImportProblem, {outcome.messageCode, failed, outcome.unreadableAudioCount, 0});
+    if (outcome.notAudioCount > 0)
+        log::trace(NotAudio, {outcome.notAudioCount});
+    if (outcome.emptySetCount > 0)
+        log::trace(SetsWithoutSamples, {outcome.emptySetCount});
+    for (std::size_t i = 0; i < failed; ++i) {
+        const auto& failure = outcome.failures[i];
+        log::trace(ImportProblem, {outcome.messageCode, i, failed, failure.kind});
+        if (const auto& error = failure.fileError; error.code != 0 || error.osError != 0)
+            log::trace(FileFailure, {i, error.code, fs::classifyOsError(error.osError), error.osError, notWin32Error});
+    }
+    for (std::size_t i = 0; i < std::min(unmeasured.size(), mostTracedSets); ++i)
+        log::trace(SetLeftToMeasure, {i, unmeasured.size()});
 }
 
 } // namespace
@@ -301,11 +341,7 @@ void LibraryPageWiring::syncImportStatus()
 
 void LibraryPageWiring::finishImport(const core::ImportRunner::Outcome& outcome)
 {
-    log::trace(importSummaryTrace, {static_cast<std::int64_t>(outcome.writtenSets.size()),
-                                    static_cast<std::int64_t>(outcome.failures.size()),
-                                    static_cast<std::int64_t>(outcome.unreadableAudioCount),
-                                    static_cast<std::int64_t>(outcome.notAudioCount), outcome.stopped,
-                                    static_cast<std::int64_t>(outcome.messageCode)});
+    traceImportOutcome(outcome);
     if (!outcome.writtenSets.empty())
         services.places.setBrowsePath(lib::libraryRootFolder().getFullPathName().toStdString(), true);
     if (outcome.title.empty())
