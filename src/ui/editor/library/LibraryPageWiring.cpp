@@ -105,6 +105,7 @@ LibraryPageWiring::LibraryPageWiring(EditorContext& shared, LibraryServices& lib
     services.feeds.setModels({&view.matchModel, &view.browseModel, pane != nullptr ? &pane->matchModel : nullptr,
                               pane != nullptr ? &pane->browseModel : nullptr});
     services.places.setBrowsePath(view.fileBrowser.currentFolder().toStdString(), false);
+    services.places.rescanOnOpening();
 }
 
 LibraryPageWiring::~LibraryPageWiring()
