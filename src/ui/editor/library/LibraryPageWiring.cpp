@@ -10,6 +10,7 @@
 #include "processor/standalone/StandaloneWorkflow.h"
 #include "processor/transport/HostTransport.h"
 #include "sources/preview/PreviewPlayer.h"
+#include "ui/editor/drops/FileDrops.h"
 #include "ui/editor/library/AudioFilePreview.h"
 #include "ui/editor/library/LibraryServices.h"
 #include "ui/shell/pages/EditPage.h"
@@ -277,9 +278,7 @@ void LibraryPageWiring::wirePanes()
     pane->loadedQub = [this](int lane) { return loadedQub(lane); };
     pane->onLaneShown = [this](int lane) { services.feeds.paneLaneChanged(lane); };
     pane->drumTypeOf = [this](const std::string& path) {
-        const auto snapshot = services.link.client().snapshot();
-        const auto* record = snapshot.find(path);
-        return record != nullptr ? record->drumType : lib::DrumType::Unknown;
+        return drumTypeOfPath(path, services.link.client().snapshot());
     };
     pane->refreshPanes();
 }

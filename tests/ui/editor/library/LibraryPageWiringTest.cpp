@@ -168,5 +168,13 @@ TEST_F(LibraryPageWiringTest, AutomaticPreviewsKnowWhenTheFilePlays)
     EXPECT_TRUE(pane.matchModel.previewTransport().playerPlaying);
 }
 
+TEST_F(LibraryPageWiringTest, ASetDraggedFromThePaneIsOfTheDrumThatTheLibraryOrItsNameSays)
+{
+    ASSERT_TRUE(tickUntil([&] { return !listedPath(page.matchModel, Lane::Toms).empty(); }));
+    ASSERT_TRUE(pane.drumTypeOf);
+    EXPECT_EQ(pane.drumTypeOf(listedPath(page.matchModel, Lane::Toms)), lib::DrumType::Tom);
+    EXPECT_EQ(pane.drumTypeOf(scratchPath("Dry Snare.qub")), lib::DrumType::Snare);
+}
+
 } // namespace
 } // namespace bt6::test
