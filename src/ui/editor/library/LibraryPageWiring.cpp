@@ -191,6 +191,7 @@ void LibraryPageWiring::wireFileBrowser(library::FileBrowserPane& browser)
     browser.onFolderChanged = [this](const juce::String& folder) {
         services.places.setBrowsePath(folder.toStdString(), false);
     };
+    browser.onFilesTrashed = [this](const std::vector<juce::File>& files) { filesDeleted(files); };
     browser.setLibraryFolders(services.places.buildLibraryPlaces());
 }
 
@@ -262,13 +263,7 @@ void LibraryPageWiring::wirePanes()
     view.setPreviewLevel = [this](float level) { editor.processor.previewPlayer().setGain(level); };
     view.rankedList.onTrace = [](const juce::String& line) { log::write(line); };
     view.rankedList.traceSource = 1;
-    const auto filesChanged = [this](const std::vector<juce::File>& files) {
-        page.libraryView.fileBrowser.rescan();
-        if (pane != nullptr)
-            pane->fileBrowser.rescan();
-        for (const auto& file : files)
-            services.link.client().requestRescan(file.getFullPathName().toStdString());
-    };
+    const auto filesChanged = [this](const std::vector<juce::File>& files) { filesDeleted(files); };
     view.rankedList.onDeleted = filesChanged;
     if (pane == nullptr)
         return;
@@ -281,6 +276,14 @@ void LibraryPageWiring::wirePanes()
         return drumTypeOfPath(path, services.link.client().snapshot());
     };
     pane->refreshPanes();
+}
+
+void LibraryPageWiring::filesDeleted(const std::vector<juce::File>& files)
+{
+    for (auto* browser : fileBrowsers())
+        browser->rescan();
+    for (const auto& file : files)
+        services.link.client().requestRescan(file.getFullPathName().toStdString());
 }
 
 edit::SamplePane::LoadedQub LibraryPageWiring::loadedQub(int lane)

@@ -176,5 +176,15 @@ TEST_F(LibraryPageWiringTest, ASetDraggedFromThePaneIsOfTheDrumThatTheLibraryOrI
     EXPECT_EQ(pane.drumTypeOf(scratchPath("Dry Snare.qub")), lib::DrumType::Snare);
 }
 
+TEST_F(LibraryPageWiringTest, ASetDeletedInTheFileBrowserLeavesTheLists)
+{
+    ASSERT_TRUE(tickUntil([&] { return !listedPath(page.matchModel, Lane::Kick).empty(); }));
+    const juce::File kick(listedPath(page.matchModel, Lane::Kick));
+    ASSERT_TRUE(kick.moveFileTo(scratch("elsewhere.qub")));
+    ASSERT_TRUE(page.fileBrowser.onFilesTrashed);
+    page.fileBrowser.onFilesTrashed({kick});
+    EXPECT_TRUE(tickUntil([&] { return page.matchModel.laneList(Lane::Kick).empty(); }));
+}
+
 } // namespace
 } // namespace bt6::test
