@@ -1,8 +1,8 @@
 #include "processor/Brontal6AudioProcessor.h"
 
+#include "core/Paths.h"
 #include "core/Utf8.h"
 #include "core/log/Log.h"
-#include "core/Paths.h"
 #include "library/folders/StarterSounds.h"
 #include "library/importing/ImportRunner.h"
 #include "processor/block/BlockRoad.h"
@@ -12,6 +12,7 @@
 #include "processor/kit/KitDetectionWatch.h"
 #include "processor/midi/ClipFolder.h"
 #include "processor/midi/LaneClips.h"
+#include "processor/midi/MidiProbe.h"
 #include "processor/session/StateKeeper.h"
 #include "processor/settings/StartupSettings.h"
 #include "processor/standalone/StandaloneWorkflow.h"
@@ -31,6 +32,7 @@ enum TraceCode : std::uint16_t {
     Prepared = 0x0101,
     Buses = 0x0103,
     StalePlayingCleared = 0x0170,
+    MidiListingsSkipped = 3586,
 };
 
 void tidyUpOncePerProcess()
@@ -93,6 +95,8 @@ Brontal6AudioProcessor::Brontal6AudioProcessor(Extensions extensions, const core
                      LatencyReport::Reason::Construction);
     if (const auto& telemetry = shared.extensions.telemetry)
         telemetry->instanceStarted(shared.host.description);
+    if (const int skipped = midiEnumerationsSkipped; shared.host.isStandalone() && skipped > 0)
+        log::trace(MidiListingsSkipped, {skipped, midiProbeTimeoutMs});
     startTimer(tickPeriodMs);
 }
 

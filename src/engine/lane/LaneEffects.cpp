@@ -56,8 +56,8 @@ void LaneEffects::setLookahead(std::int64_t frames)
 void LaneEffects::configure(const LaneParams& params) noexcept
 {
     blender.blend = std::clamp(params.blend, 0.0f, 1.0f);
-    morph.setOn(params.synth.morphOn);
-    morph.setTone(params.synth.morphHue, params.synth.morph);
+    morph.setOn(params.synth.sound.morphOn);
+    morph.setTone(params.synth.sound.morphHue, params.synth.morph);
     reverb.setEnabled(params.reverbOn);
     reverb.setMix(std::clamp(params.reverbMix, 0.0f, 1.0f));
     reverb.setPreDelay(params.reverbPredelayMs);

@@ -20,7 +20,7 @@ void SynthLayer::configure(const SynthParams& params, bool canLead) noexcept
     voice.configure(params);
     on = params.on;
     solo = params.solo;
-    const auto offset = static_cast<int>(std::lround(params.offsetMs * 0.001 * sampleRate));
+    const auto offset = static_cast<int>(std::lround(params.sound.offsetMs * 0.001 * sampleRate));
     delayFrames = std::max(0, offset);
     leadFrames = canLead ? std::max(0, -offset) : 0;
     sampleLevel.setTarget(on ? 1.0f - std::clamp(params.mix, 0.0f, 1.0f) : 1.0f);

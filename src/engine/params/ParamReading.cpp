@@ -244,15 +244,11 @@ state::LaneSynthState ParamReading::synthState(std::size_t lane) const noexcept
 SynthParams ParamReading::synth(std::size_t lane) const noexcept
 {
     const Rows& rows = index.lanes[lane];
-    const auto state = synthState(lane);
-    auto out = SynthParams::fromState(state);
-    out.on = on(rows.synthOn);
-    out.solo = on(rows.synthSolo);
-    out.mix = fraction(rows.synthLevel);
-    out.morphOn = state.morphOn;
-    out.morphHue = state.morphHue;
-    out.morph = fraction(rows.synthMorph);
-    return out;
+    return {.sound = synthState(lane),
+            .mix = fraction(rows.synthLevel),
+            .solo = on(rows.synthSolo),
+            .on = on(rows.synthOn),
+            .morph = fraction(rows.synthMorph)};
 }
 
 SlotWord ParamReading::slotWord(const Rows& rows, const LaneTables& tables, std::size_t slot) const noexcept

@@ -44,6 +44,7 @@ Diagnostics::Diagnostics(ProcessorContext& shared, AudioProbes& audioProbes, Hos
     log::trace(InstanceMade, {context.host.wrapper, context.host.allowsLaneOutputsByDefault()},
                context.host.programPath);
     traceCounters();
+    readRenderAhead();
 }
 
 void Diagnostics::poll()
@@ -75,15 +76,20 @@ void Diagnostics::traceOnChange(std::uint16_t code, const diag::TraceArgs& value
         log::write(last = line);
 }
 
-void Diagnostics::tracePlayStart(const TransportCapture& start)
+void Diagnostics::readRenderAhead()
 {
     if (context.host.isReaper)
         renderAheadMs = readReaperRenderAhead(juce::File(context.host.programPath));
+}
 
+// The render-ahead shown is the one read before the run; it is read again for the next.
+void Diagnostics::tracePlayStart(const TransportCapture& start)
+{
     const auto wallMs = context.clock.wallMillis() - (context.clock.nowMicros() - start.startTime) / 1000;
     log::write(formatTransportCapture(start, context.host.description.toStdString()));
     log::trace(RenderAhead, {context.host.isReaper, 0, renderAheadMs, latency.hostRenderAhead(), 0,
                              latency.captureLatencySamples(), wallMs});
+    readRenderAhead();
 }
 
 void Diagnostics::drainBlockTraces()
@@ -105,10 +111,15 @@ void Diagnostics::traceStatus()
     const auto& tracer = probes.tracer;
     if (std::exchange(seenTracedBlocks, tracer.tracedBlocks.load()) != seenTracedBlocks)
         tracedBlocksChangedMs = nowMs;
-    if (statusLine.isDue(nowMs))
-        log::trace(Status, {context.instanceNumber(), seenTracedBlocks, tracer.lastFinishedBlock.load(),
-                            tracedBlocksChangedMs ? nowMs - *tracedBlocksChangedMs : -1.0, tracer.droppedRecords.load(),
-                            tracer.lostEvents.load(), context.auditionCache.generation()});
+    if (!statusLine.isDue(nowMs))
+        return;
+
+    const auto& session = context.map;
+    log::trace(Status, {context.instanceNumber(), seenTracedBlocks, tracer.lastFinishedBlock.load(),
+                        tracedBlocksChangedMs ? nowMs - *tracedBlocksChangedMs : -1.0, tracer.droppedRecords.load(),
+                        tracer.lostEvents.load(), session.store.prepared, session.store.liveGeneration,
+                        session.plans.planGeneration(), session.plans.measuring.laneJobRunning(),
+                        context.auditionCache.generation()});
 }
 
 void Diagnostics::drainLoadReports()

@@ -29,6 +29,8 @@ private:
     };
 
     void traceOnChange(std::uint16_t code, const diag::TraceArgs& values);
+    /// REAPER's, read once at the start and again after every run that is traced.
+    void readRenderAhead();
     void tracePlayStart(const TransportCapture& start);
     void drainBlockTraces();
     void traceStatus();

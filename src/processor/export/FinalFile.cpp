@@ -93,12 +93,13 @@ bool writeMapped(juce::AudioFormatWriter& writer, juce::AudioBuffer<float>& ster
     return writer.writeFromFloatArrays(channels.data(), writer.getNumChannels(), frames);
 }
 
-FinalWriteResult writeTemporaryFile(const juce::File& file, ConvertedStream& source, std::int64_t frames,
-                                    const ExportSpec& spec, const ConvertOptions& options)
+/// The user chose `destination`, so a failure names it rather than the temporary file beside it.
+FinalWriteResult writeTemporaryFile(const juce::File& file, const juce::File& destination, ConvertedStream& source,
+                                    std::int64_t frames, const ExportSpec& spec, const ConvertOptions& options)
 {
     auto stream = file.createOutputStream(outputBufferBytes);
     if (stream == nullptr)
-        return failure("Could not write to " + file.getParentDirectory().getFullPathName().toStdString() +
+        return failure("Could not write to " + destination.getFullPathName().toStdString() +
                        " (permission denied, or the disk is full).");
     auto writer = makeWavWriter(std::move(stream), spec.sourceRate, spec.channels, spec.bitsPerSample);
     if (writer == nullptr)
@@ -151,7 +152,7 @@ FinalWriteResult writeFinalFile(const juce::File& destination, const juce::File&
     fs::openForOverwriteLinked(temporaryPath);
 
     ConvertedStream source(*reader, frames, spec);
-    auto result = writeTemporaryFile(juce::File(utf8(temporaryPath)), source, outputFrames, spec, options);
+    auto result = writeTemporaryFile(juce::File(utf8(temporaryPath)), destination, source, outputFrames, spec, options);
 
     const auto destinationPath = destination.getFullPathName().toStdString();
     if (result.ok && !fs::renameReplacing(temporaryPath, destinationPath))

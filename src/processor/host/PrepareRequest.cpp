@@ -27,7 +27,9 @@ bool PrepareRequest::defer(const Call& call)
         const std::lock_guard lock(mutex);
         if (!exportRunning)
             return false;
+        const int earlier = last ? last->deferredCalls : 0;
         last = call;
+        last->deferredCalls = earlier + 1;
     }
     log::trace(deferredTrace, {call.kind, call.sampleRate, call.blockSize});
     return true;

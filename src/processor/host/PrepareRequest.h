@@ -14,6 +14,7 @@ public:
         Kind kind = Kind::Prepare;
         double sampleRate = 0.0;
         int blockSize = 0;
+        int deferredCalls = 0; ///< how many were put off during the export, this last one included
 
         bool operator==(const Call&) const = default;
     };

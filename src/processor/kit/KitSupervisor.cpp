@@ -142,8 +142,8 @@ engine::KitMapStatus KitSupervisor::kitMapStatus() const
 
     return {.workerPresent = true,
             .kitMode = context.isKitInputMode(),
-            .standaloneIdle =
-                context.host.isStandalone() && !filePlayer.status().hasFile && !path.inputSeen && !path.feed.onHold,
+            .standaloneIdle = context.host.isStandalone() && !filePlayer.status().hasFile &&
+                              !(isFileLoading && isFileLoading()) && !path.inputSeen && !path.feed.onHold,
             .workerFailed = worker->isFailed(),
             .workerRunning = worker->isRunning(),
             .workerStarting = worker->isStarting(),

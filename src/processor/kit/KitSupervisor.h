@@ -39,6 +39,9 @@ public:
     /// With the audio thread held out as well, after the engine and the path.
     void prepare();
 
+    /// Whether the standalone program is reading a file, whose stems will be wanted. Empty in a plug-in.
+    std::function<bool()> isFileLoading;
+
     /// Every tick. `onStemsSwitched` is called when `stemsReady` changes, before the audio thread learns of it.
     void poll(const std::function<void()>& onStemsSwitched);
 

@@ -10,6 +10,15 @@ bool passesMidiProbe(const juce::File& program, int timeoutMs)
     return end == platform::ProgramEnd::Succeeded || end == platform::ProgramEnd::NotStarted;
 }
 
+bool mayListMidiDevices()
+{
+    const auto probe = midiProbeHook.load();
+    if (probe == nullptr || probe())
+        return true;
+    ++midiEnumerationsSkipped;
+    return false;
+}
+
 bool runMidiProbe()
 {
     return passesMidiProbe(juce::File::getSpecialLocation(juce::File::currentExecutableFile));

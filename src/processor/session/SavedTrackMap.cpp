@@ -70,7 +70,7 @@ bool SavedTrackMap::restore(const state::SessionState& saved, Verdict verdict)
     restoreCurveSet(saved.curves);
     if (context.isPlainPlugin() && !saved.hitStamps.empty())
         map.stamps.applyStampChunk(saved.hitStamps);
-    if (context.isPlainPlugin() && !saved.hitSpectra.empty())
+    if (!context.isAraBound() && !saved.hitSpectra.empty())
         map::restoreHitSpectra(store.spectrumWorker, saved.hitSpectra, store.trackMap, store.kitMap,
                                store.rateTranslation);
     map.pins.importReferencePins(saved.kitReferences, MapKind::Kit);

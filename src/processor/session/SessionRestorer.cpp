@@ -24,6 +24,8 @@ enum TraceCode : std::uint16_t {
 
 bool SessionRestorer::applyState(fmt::ByteSpan block)
 {
+    // Even a block that is refused leaves the kit thresholds as they now are, not as a change to act on.
+    loadout.kitDetection.requestSnapshot();
     const auto saved = std::make_unique<state::SessionState>();
     if (block.empty() || !state::readStateBlock(block, *saved).ok)
         return false;
@@ -43,6 +45,7 @@ bool SessionRestorer::applyState(fmt::ByteSpan block)
         restoreLoadout(*saved);
         restoreTrackMap(*saved, mapVerdict);
     }
+    loadout.kitDetection.requestSnapshot();
     {
         const juce::ScopedLock audio(context.audioLock());
         context.compiler.compileAndPublish();
@@ -112,7 +115,6 @@ void SessionRestorer::adoptParameters(const state::SessionState& saved)
     params::applyParamValues(context.parameters, saved.parameters);
     loadout.sync.readTomSplits();
     loadout.tomFitter.invalidate(TomFitReason::Restore);
-    loadout.kitDetection.requestSnapshot();
     loadout.detectionWatch.reset();
     loadout.clips.forget();
     loadout.sync.syncFromParameters(true);

@@ -94,7 +94,8 @@ void Exporter::returnProcessor(const Job& job, ExportOutcome outcome)
     session.player.seek(job.resume.position);
 
     if (const auto call = deferredCalls.endExport()) {
-        log::trace(traceDeviceCallReplayed, {static_cast<int>(call->kind), call->sampleRate, call->blockSize});
+        log::trace(traceDeviceCallReplayed,
+                   {static_cast<int>(call->kind), call->sampleRate, call->blockSize, call->deferredCalls});
         if (call->kind == PrepareRequest::Kind::Prepare)
             context.plugin.prepareToPlay(call->sampleRate, call->blockSize);
         else

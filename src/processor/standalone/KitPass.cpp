@@ -179,8 +179,9 @@ PerLane<KitPass::LaneSettings> KitPass::laneSettings() const
 
 bool KitPass::areCandidatesCurrent(int lane) const
 {
-    return session.loaded.kitResultPresent && !session.sourceRateDiffers() &&
-           laneSettings()[lane].analysis == passSettings[lane].analysis;
+    const auto* worker = path.feed.worker();
+    return session.loaded.kitResultPresent && !session.isBusy() && !session.sourceRateDiffers() && worker &&
+           worker->isRunning() && laneSettings()[lane].analysis == passSettings[lane].analysis;
 }
 
 void KitPass::setKitStatus(KitProblem problem, const juce::String& detail)

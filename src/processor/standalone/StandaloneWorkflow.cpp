@@ -23,6 +23,7 @@ StandaloneWorkflow::StandaloneWorkflow(const Units& units)
     loadout.detectionWatch.analyseAgain = [this](int lane) { lanePasses.runPreRepass(lane); };
     loadout.currentLane.onLaneMoved = [this](int from, int to) { lanePasses.followLane(from, to); };
     loadout.kitDetection.areCandidatesCurrent = [this](int lane) { return kitPass.areCandidatesCurrent(lane); };
+    loadout.kit.isFileLoading = [this] { return session.isBusy(); };
     units.trackMap.wholeTrackSource = [this](int lane) { return lanePasses.makeFinishSource(lane); };
 
     loader.onLoadEnded = [this](standalone::FileLoader::Result result) {

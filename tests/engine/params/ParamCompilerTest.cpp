@@ -57,8 +57,8 @@ TEST_F(ParamCompiler, ConvertsUnits)
         {"hat.det.detail", 0.5f, [&] { return hat().detectDetail; }, 1.43},
         {"hat.kit.detail", 25.0f, [&] { return hat().kitDetail; }, 0.75},
         {"hat.eq.freq", 1234.0f, [&] { return hat().strip.postEq.bands[1].freqHz; }, 1234.0},
-        {"hat.synth.veldecay", 150.0f, [&] { return hat().synth.velToDecay; }, 1.5},
-        {"hat.synth.wave", 9.0f, [&] { return hat().synth.wave; }, 6.0},
+        {"hat.synth.veldecay", 150.0f, [&] { return hat().synth.sound.velDecayPct; }, 150.0},
+        {"hat.synth.wave", 9.0f, [&] { return hat().synth.sound.wave; }, 6.0},
         {"hat.stack2.level", 49.5f, [&] { return hat().slots[1].level; }, 0.5},
     };
     for (const auto& [id, value, read, expected] : cases) {

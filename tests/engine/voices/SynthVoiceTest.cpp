@@ -16,17 +16,17 @@ using test::Signal;
 constexpr double rate = 48000.0;
 
 /// A steady full-scale sine at 1 kHz, with everything else out of the way.
-constexpr SynthParams plainSine{.wave = 4,
-                                .freqHz = 1000,
-                                .dropPct = 0,
-                                .decayMs = 1e7f,
-                                .noisePct = 0,
-                                .cutoffHz = 20000,
-                                .resoPct = 0,
-                                .driveDb = 0,
-                                .sweepPct = 0,
-                                .mix = 1,
-                                .attackMs = 0};
+constexpr SynthParams plainSine{.sound = {.wave = 4,
+                                          .freqHz = 1000,
+                                          .dropPct = 0,
+                                          .decayMs = 1e7f,
+                                          .noisePct = 0,
+                                          .cutoffHz = 20000,
+                                          .resoPct = 0,
+                                          .driveDb = 0,
+                                          .sweepPct = 0,
+                                          .attackMs = 0},
+                                .mix = 1};
 
 struct Stereo {
     Signal left, right;
@@ -56,24 +56,24 @@ TEST(SynthVoice, ControlsGiveTheSpectrumThatTheoryPredicts)
         double hz, amplitude;
     } cases[] = {
         {"sine", [](auto&) {}, 0.5f, 1000, 0.5},
-        {"triangle", [](auto& p) { p.wave = 2; }, 1, 1000, 0.8106},
-        {"saw", [](auto& p) { p.wave = 3; }, 1, 2000, 0.3183},
-        {"square", [](auto& p) { p.wave = 5; }, 1, 1000, 1.1459},
-        {"trapezoid", [](auto& p) { p.wave = 1; }, 1, 1000, 1.2524},
-        {"exponential", [](auto& p) { p.wave = 0, p.freqHz = 101; }, 1, 101, 0.2910},
-        {"cluster", [](auto& p) { p.wave = 6, p.freqHz = 101; }, 1, 101 * 4.16, 0.1910},
-        {"fifth", [](auto& p) { p.osc2LevelPct = 100, p.osc2Ratio = 2; }, 1, 1500, 0.5},
-        {"squared velocity", [](auto& p) { p.velToLevel = 2; }, 0.5f, 1000, 0.25},
-        {"no velocity", [](auto& p) { p.velToLevel = 0; }, 0.1f, 1000, 1},
-        {"below the range", [](auto& p) { p.velRangeMinPct = 50; }, 0.49f, 1000, 0},
-        {"above the range", [](auto& p) { p.velRangeMaxPct = 50; }, 0.51f, 1000, 0},
-        {"at the cutoff", [](auto& p) { p.cutoffHz = 1000; }, 1, 1000, 0.5},
-        {"resonance", [](auto& p) { p.cutoffHz = 1000, p.resoPct = 100, p.mix = 0.04f; }, 1, 1000, 1},
-        {"high-pass", [](auto& p) { p.cutoffHz = 20, p.filterMode = 2; }, 1, 1000, 1},
-        {"velocity closes", [](auto& p) { p.cutoffHz = 2000, p.velToCutoff = 1; }, 0.5f, 1000, 0.25},
-        {"pitch envelope", [](auto& p) { p.pitchEnvSt = 12, p.pitchEnvMs = 1e9f; }, 1, 2000, 1},
-        {"drop", [](auto& p) { p.dropPct = 40, p.decayMs = 1e9f; }, 1, 2000, 1},
-        {"drive", [](auto& p) { p.freqHz = 100, p.driveDb = 40; }, 1, 300, 0.4244},
+        {"triangle", [](auto& p) { p.sound.wave = 2; }, 1, 1000, 0.8106},
+        {"saw", [](auto& p) { p.sound.wave = 3; }, 1, 2000, 0.3183},
+        {"square", [](auto& p) { p.sound.wave = 5; }, 1, 1000, 1.1459},
+        {"trapezoid", [](auto& p) { p.sound.wave = 1; }, 1, 1000, 1.2524},
+        {"exponential", [](auto& p) { p.sound.wave = 0, p.sound.freqHz = 101; }, 1, 101, 0.2910},
+        {"cluster", [](auto& p) { p.sound.wave = 6, p.sound.freqHz = 101; }, 1, 101 * 4.16, 0.1910},
+        {"fifth", [](auto& p) { p.sound.osc2LevelPct = 100, p.sound.osc2Ratio = 2; }, 1, 1500, 0.5},
+        {"squared velocity", [](auto& p) { p.sound.velLevelPct = 200; }, 0.5f, 1000, 0.25},
+        {"no velocity", [](auto& p) { p.sound.velLevelPct = 0; }, 0.1f, 1000, 1},
+        {"below the range", [](auto& p) { p.sound.velRangeMinPct = 50; }, 0.49f, 1000, 0},
+        {"above the range", [](auto& p) { p.sound.velRangeMaxPct = 50; }, 0.51f, 1000, 0},
+        {"at the cutoff", [](auto& p) { p.sound.cutoffHz = 1000; }, 1, 1000, 0.5},
+        {"resonance", [](auto& p) { p.sound.cutoffHz = 1000, p.sound.resoPct = 100, p.mix = 0.04f; }, 1, 1000, 1},
+        {"high-pass", [](auto& p) { p.sound.cutoffHz = 20, p.sound.filterMode = 2; }, 1, 1000, 1},
+        {"velocity closes", [](auto& p) { p.sound.cutoffHz = 2000, p.sound.velCutoffPct = 100; }, 0.5f, 1000, 0.25},
+        {"pitch envelope", [](auto& p) { p.sound.pitchEnvSt = 12, p.sound.pitchEnvMs = 1e9f; }, 1, 2000, 1},
+        {"drop", [](auto& p) { p.sound.dropPct = 40, p.sound.decayMs = 1e9f; }, 1, 2000, 1},
+        {"drive", [](auto& p) { p.sound.freqHz = 100, p.sound.driveDb = 40; }, 1, 300, 0.4244},
     };
     for (const auto& c : cases) {
         SynthParams params = plainSine;
@@ -85,8 +85,8 @@ TEST(SynthVoice, ControlsGiveTheSpectrumThatTheoryPredicts)
 TEST(SynthVoice, StartsOnItsFrameAndFallsByThreeTimeConstantsInTheDecayTime)
 {
     SynthParams params = plainSine;
-    params.decayMs = 60;
-    params.polarityFlip = true;
+    params.sound.decayMs = 60;
+    params.sound.polarityFlip = true;
     const Signal out = play(params, {{1000, 1.0f}}).left;
     EXPECT_EQ(test::peak(std::span(out).first(1001)), 0.0f);
     EXPECT_LT(out[1001], 0.0f);
@@ -99,29 +99,29 @@ TEST(SynthVoice, ClickDuckAndNoiseHaveTimesOfTheirOwn)
     SynthParams params = plainSine;
     const Signal tone = play(params, {{0, 1.0f}}).left;
 
-    params.clickPct = 50;
+    params.sound.clickPct = 50;
     const Signal clicked = play(params, {{0, 1.0f}}).left;
     EXPECT_FLOAT_EQ(clicked[0], 0.45f);
     EXPECT_NE(clicked[287], tone[287]);
     EXPECT_EQ(clicked[288], tone[288]);
 
-    params.clickPct = 0;
-    params.attackDuckMs = 10.5f;
+    params.sound.clickPct = 0;
+    params.sound.attackDuckMs = 10.5f;
     EXPECT_NEAR(play(params, {{0, 1.0f}}).left[252], tone[252] / 2, 1e-5f);
 
-    params.noisePct = 100;
-    params.noiseDecayMs = 30;
+    params.sound.noisePct = 100;
+    params.sound.noiseDecayMs = 30;
     const auto [left, right] = play(params, {{0, 1.0f}});
     EXPECT_GT(std::abs(left[600] - right[600]), 1e-3f);
     EXPECT_NEAR(left[20000], 0.35f * tone[20000], 1e-5f);
-    params.noiseWidthPct = 0;
+    params.sound.noiseWidthPct = 0;
     const auto narrow = play(params, {{0, 1.0f}});
     EXPECT_EQ(narrow.left, narrow.right);
 }
 
 TEST(SynthVoice, RepeatsExactlyForASeedAtAnyBlockSize)
 {
-    const SynthParams params{.clickPct = 30, .humanize = 1};
+    const SynthParams params{.sound = {.clickPct = 30, .humanizePct = 100}};
     const std::vector<std::pair<int, float>> hits{{7000, 0.4f}, {100, 1.0f}};
     const Signal first = play(params, hits, 24000).left;
     EXPECT_EQ(play(params, hits, 16).left, first);

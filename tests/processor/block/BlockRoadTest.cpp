@@ -192,7 +192,7 @@ TEST_F(BlockRoadTest, AnExportPutsTheDevicesCallsOff)
 
     EXPECT_EQ(context.engine.sampleRate(), rate);
     EXPECT_EQ(processor.prepareRequest().endExport(),
-              (PrepareRequest::Call{PrepareRequest::Kind::Prepare, 96000.0, 64}));
+              (PrepareRequest::Call{PrepareRequest::Kind::Prepare, 96000.0, 64, 2}));
 }
 
 TEST(HostedInstrument, IsPlayedByTheHitsAndBlendedInAtEqualPower)

@@ -66,6 +66,10 @@ TEST_F(ExportFiles, CancellingOrFailingLeavesTheDestinationAndNothingElse)
     EXPECT_FALSE(tempFileFor(folder).exists());
     EXPECT_EQ(folder.getNumberOfChildFiles(juce::File::findFiles), 1);
 
+    const auto unwritable = folder.getChildFile("gone/Take.wav");
+    EXPECT_EQ(writeFinalFile(unwritable, working, frames, mono44k).message,
+              "Could not write to " + unwritable.getFullPathName() + " (permission denied, or the disk is full).");
+
     cancel = true;
     EXPECT_TRUE(render().cancelled);
     EXPECT_FALSE(working.exists());

@@ -2,10 +2,12 @@
 #include "processor/RunningInstance.h"
 #include "processor/kit/KitSupervisor.h"
 #include "processor/midi/LaneClips.h"
+#include "processor/standalone/StandaloneWorkflow.h"
 #include "support/AllocationGuard.h"
 #include "support/MessageLoop.h"
 #include "support/PrivateHome.h"
 #include "support/gui/NoteOns.h"
+#include "support/gui/StandaloneInstance.h"
 #include "support/gui/StateBytes.h"
 #include "weights/ContainerWriter.h"
 #include "weights/OnsetModels.h"
@@ -214,6 +216,24 @@ TEST_F(KitModeTest, AModelThatCannotBeLoadedHoldsNothingUp)
     EXPECT_FALSE(processor.kit().isKitPreparing());
     EXPECT_EQ(processor.getLatencySamples(), lookahead);
     EXPECT_LT(errorDb(output, delayed(input, lookahead)), -100.0);
+}
+
+// The worker starts while the file is read, so that its stems are there when the file is.
+TEST(StandaloneKitMode, ReadingAFileIsNoLongerIdle)
+{
+    const auto processor = makeStandaloneInstance();
+    params::setValueNotifying(processor->context().parameters, "input.mode", 2.0f);
+    processor->timerCallback();
+    const auto& kit = processor->kit();
+    ASSERT_TRUE(kit.kitMapStatus().workerPresent);
+    EXPECT_TRUE(kit.kitMapStatus().standaloneIdle);
+
+    const auto take = writeRecording(scratchPath("take.wav"), noise(44100), 44100, 1);
+    ASSERT_EQ(processor->standalone().standaloneLoadFile(take), "");
+    EXPECT_FALSE(kit.kitMapStatus().standaloneIdle);
+
+    ASSERT_TRUE(pumpUntil([&] { return processor->filePlayer().status().hasFile; }));
+    EXPECT_FALSE(kit.kitMapStatus().standaloneIdle);
 }
 
 } // namespace bt6::test

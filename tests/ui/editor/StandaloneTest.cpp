@@ -141,6 +141,9 @@ TEST_F(Standalone, WordsWhatItRefuses)
     const auto noteText = [&](auto, auto text) { refusal = text; };
     load(writeRecording(scratchPath("take.wav"), snareTrack(44100).mix, 44100, 1));
     workflow.standaloneExport(scratch("out.wav"), noteText);
+    juce::String second;
+    workflow.standaloneExport(scratch("other.wav"), [&](auto, auto text) { second = text; });
+    EXPECT_EQ(second, "An export is already running.");
     processor->prepareToPlay(48000.0, 256);
     awaitIdle();
     EXPECT_EQ(refusal, "");
@@ -167,7 +170,7 @@ TEST_F(Standalone, AnalysesAgainWhenTheGateChangesAndFinishesRedetectedHits)
     EXPECT_FALSE(store.refiner.hasUncapturedHits(Lane::Snare, map::wholeTimeline));
 }
 
-TEST_F(Standalone, SplitsAKitAndExportsTheSoundOnItsSnare)
+TEST_F(Standalone, SplitsAKitOnceForItsExportAndForANewThreshold)
 {
     const auto notes = drums::rockBeat(1, 100.0);
     const auto kit = drums::renderTrack(notes, 44100, 3.0);
@@ -188,6 +191,13 @@ TEST_F(Standalone, SplitsAKitAndExportsTheSoundOnItsSnare)
         EXPECT_GT(amplitudeAt(std::span(output).subspan(onset + 400, 256), toneHz, 44100.0), 0.1) << onset;
         EXPECT_LT(amplitudeAt(std::span(output).subspan(onset - 700, 256), toneHz, 44100.0), 0.03) << onset;
     }
+
+    // The pass's findings are filtered again; the lane is not sent back to be analysed.
+    const auto& coverage = processor->context().map.store.kitCoverage;
+    ASSERT_EQ(coverage.stateAt(Lane::Kick, 1000), map::CoverageState::Analysed);
+    params::setValueNotifying(processor->context().parameters, "kick.kit.threshold", -24.0f);
+    processor->timerCallback();
+    EXPECT_EQ(coverage.stateAt(Lane::Kick, 1000), map::CoverageState::Analysed);
 }
 
 TEST(MidiProbe, PassesOnlyForAChildThatEndsWellInTime)
@@ -202,6 +212,19 @@ TEST(MidiProbe, PassesOnlyForAChildThatEndsWellInTime)
     EXPECT_FALSE(passes("kill -KILL $$", 60'000));
     EXPECT_FALSE(passes("exit 3", 60'000));
     EXPECT_FALSE(passes("exec sleep 60", 50));
+}
+
+TEST(MidiProbe, EveryListingAsksTheHookAndARefusalIsCounted)
+{
+    const juce::ScopeGuard unhook{[] { midiProbeHook = nullptr; }};
+    const int skippedBefore = midiEnumerationsSkipped;
+    EXPECT_TRUE(mayListMidiDevices()) << "without a hook, as in a plug-in";
+    midiProbeHook = +[] { return false; };
+    EXPECT_FALSE(mayListMidiDevices());
+    EXPECT_FALSE(mayListMidiDevices());
+    midiProbeHook = +[] { return true; };
+    EXPECT_TRUE(mayListMidiDevices());
+    EXPECT_EQ(midiEnumerationsSkipped - skippedBefore, 2);
 }
 
 } // namespace

@@ -67,54 +67,55 @@ float SynthPatch::limitCutoff(float hz) const noexcept
 
 SynthPatch::SynthPatch(const SynthParams& params, double sampleRate) noexcept : rate(static_cast<float>(sampleRate))
 {
-    const float decayMs = std::max(0.01f, params.decayMs);
+    const auto& sound = params.sound;
+    const float decayMs = std::max(0.01f, sound.decayMs);
     level = std::max(0.0f, params.mix);
-    attackMs = std::max(0.0f, params.attackMs);
+    attackMs = std::max(0.0f, sound.attackMs);
     decayTc = decayMs / timeConstantsPerDecay;
-    duckFrames = static_cast<int>(std::lround(std::max(0.0f, params.attackDuckMs) * 0.001 * sampleRate));
-    inverted = params.polarityFlip;
+    duckFrames = static_cast<int>(std::lround(std::max(0.0f, sound.attackDuckMs) * 0.001 * sampleRate));
+    inverted = sound.polarityFlip;
 
-    noiseLevel = share(params.noisePct);
-    noiseWidth = share(params.noiseWidthPct);
-    noiseFilter = noiseFilterCoeffs(filterModeOf(params.noiseMode), sampleRate, limitCutoff(params.noiseFilterHz));
-    noiseDecayTc = params.noiseDecayMs > 0.0f ? std::max(2.0f, params.noiseDecayMs) / timeConstantsPerDecay : 0.0f;
+    noiseLevel = share(sound.noisePct);
+    noiseWidth = share(sound.noiseWidthPct);
+    noiseFilter = noiseFilterCoeffs(filterModeOf(sound.noiseMode), sampleRate, limitCutoff(sound.noiseFilterHz));
+    noiseDecayTc = sound.noiseDecayMs > 0.0f ? std::max(2.0f, sound.noiseDecayMs) / timeConstantsPerDecay : 0.0f;
 
-    table = params.wave < synthWaveTables().size() ? &synthWaveTables()[params.wave] : nullptr;
-    freqHz = params.freqHz;
+    table = sound.wave < synthWaveTables().size() ? &synthWaveTables()[sound.wave] : nullptr;
+    freqHz = sound.freqHz;
     oscLevel = 1.0f - 0.65f * noiseLevel;
-    osc2Level = share(params.osc2LevelPct);
-    osc2Ratio = osc2Ratios[std::min<std::size_t>(params.osc2Ratio, osc2Ratios.size() - 1)];
+    osc2Level = share(sound.osc2LevelPct);
+    osc2Ratio = osc2Ratios[std::min<std::size_t>(sound.osc2Ratio, osc2Ratios.size() - 1)];
     oscNorm = 1.0f / (1.0f + osc2Level);
 
-    dropAmount = share(params.dropPct) * 2.5f;
+    dropAmount = share(sound.dropPct) * 2.5f;
     dropCoeff = decayCoeffFor(decayMs * dropShareOfDecay, rate);
-    pitchEnvSt = std::clamp(params.pitchEnvSt, -48.0f, 48.0f);
-    pitchEnvCoeff = decayCoeffFor(std::max(1.0f, params.pitchEnvMs) / timeConstantsPerDecay, rate);
+    pitchEnvSt = std::clamp(sound.pitchEnvSt, -48.0f, 48.0f);
+    pitchEnvCoeff = decayCoeffFor(std::max(1.0f, sound.pitchEnvMs) / timeConstantsPerDecay, rate);
 
-    driveOn = params.driveDb > 0.0f;
-    driveGain = static_cast<float>(dsp::seriesDbToGain(std::max(0.0f, params.driveDb)));
+    driveOn = sound.driveDb > 0.0f;
+    driveGain = static_cast<float>(dsp::seriesDbToGain(std::max(0.0f, sound.driveDb)));
     driveNorm = driveOn ? 1.0f / std::tanh(driveGain) : 1.0f;
 
-    filterMode = filterModeOf(params.filterMode);
-    logCutoff = std::log(limitCutoff(params.cutoffHz));
-    const auto resonance = static_cast<float>(dsp::seriesExp(dsp::seriesLog(resonanceSpan) * share(params.resoPct)));
+    filterMode = filterModeOf(sound.filterMode);
+    logCutoff = std::log(limitCutoff(sound.cutoffHz));
+    const auto resonance = static_cast<float>(dsp::seriesExp(dsp::seriesLog(resonanceSpan) * share(sound.resoPct)));
     damping = 1.0f / (resonance * butterworthQ);
-    sweepLog = -share(params.sweepPct) * twoOctavesLog;
+    sweepLog = -share(sound.sweepPct) * twoOctavesLog;
     sweepCoeff = decayCoeffFor(decayTc, rate);
 
-    click = share(params.clickPct);
-    clickTone = std::clamp(params.clickTone / 100.0f, -1.0f, 1.0f);
+    click = share(sound.clickPct);
+    clickTone = std::clamp(sound.clickTone / 100.0f, -1.0f, 1.0f);
     clickFrames = click > 0.0f ? static_cast<int>(std::lround(sampleRate * clickSeconds)) : 0;
     clickCoeff = decayCoeffFor(clickDecayMs, rate);
     clickLowPass = 1.0f - std::exp(-clickToneRadians / rate);
 
-    velToLevel = velocityAmount(params.velToLevel);
-    velToCutoff = velocityAmount(params.velToCutoff);
-    velToPitchEnv = velocityAmount(params.velToPitchEnv);
-    velToDecay = velocityAmount(params.velToDecay);
-    velMin = share(params.velRangeMinPct);
-    velMax = share(params.velRangeMaxPct);
-    humanize = std::clamp(params.humanize, 0.0f, 1.0f);
+    velToLevel = velocityAmount(sound.velLevelPct / 100.0f);
+    velToCutoff = velocityAmount(sound.velCutoffPct / 100.0f);
+    velToPitchEnv = velocityAmount(sound.velPitchPct / 100.0f);
+    velToDecay = velocityAmount(sound.velDecayPct / 100.0f);
+    velMin = share(sound.velRangeMinPct);
+    velMax = share(sound.velRangeMaxPct);
+    humanize = share(sound.humanizePct);
 }
 
 } // namespace bt6::engine
