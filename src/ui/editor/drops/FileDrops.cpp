@@ -76,8 +76,10 @@ std::vector<std::string> expandDroppedPaths(const juce::StringArray& paths)
     return files;
 }
 
-lib::DrumType drumTypeOfPath(const std::string& path)
+lib::DrumType drumTypeOfPath(const std::string& path, const lib::IndexSnapshot& library)
 {
+    if (const auto* listed = library.find(path); listed != nullptr && listed->drumType != lib::DrumType::Unknown)
+        return listed->drumType;
     const auto head = fmt::readQub6Head(path);
     const auto stated = lib::parseDrumType(head ? head->mtad.drum_type.value_or("") : "");
     return stated != lib::DrumType::Unknown ? stated : lib::guessDrumTypeFromPath(path);
@@ -103,7 +105,8 @@ std::optional<FileDrops::RowDrop> FileDrops::rowDropAt(const juce::StringArray& 
         return {};
 
     if (!draggedDrumType)
-        draggedDrumType = drumTypeOfPath(set->toStdString());
+        draggedDrumType = drumTypeOfPath(set->toStdString(),
+                                         editor.librarySnapshot ? editor.librarySnapshot() : lib::IndexSnapshot());
     return RowDrop{row, set->toStdString(), fitsRow(*draggedDrumType, editor.shell.laneSelection.current(), row)};
 }
 

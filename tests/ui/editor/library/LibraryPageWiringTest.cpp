@@ -1,3 +1,4 @@
+#include "library/index/Fingerprint.h"
 #include "ui/edit/samples/SamplePane.h"
 #include "ui/edit/samples/TomQubChooser.h"
 #include "ui/editor/StandaloneRig.h"
@@ -125,6 +126,64 @@ TEST_F(LibraryPageWiringTest, AClassRowChoosesATomSetOfItsOwnFromTheLibrary)
     click(chooser->rowAt(0));
     EXPECT_TRUE(tickUntil([&] { return backend.classSlot(Lane::Toms, 1).present; }));
     EXPECT_EQ(shell.overlayHost.card(), nullptr);
+}
+
+TEST_F(LibraryPageWiringTest, ThePagesSearchFiltersTheSamplePaneToo)
+{
+    ASSERT_TRUE(tickUntil([&] { return !listedPath(page.matchModel, Lane::Kick).empty(); }));
+    page.matchModel.setLaneResetMap(Lane::Kick);
+    page.searchRow.searchBox.onTextChanged("nothing like it");
+    EXPECT_EQ(pane.matchModel.searchText, "nothing like it");
+    EXPECT_TRUE(pane.matchModel.visibleRows().empty());
+
+    page.matchModel.setMode("browser");
+    page.searchRow.searchBox.onTextChanged("kick");
+    pane.refreshPanes();
+    EXPECT_EQ(pane.browseModel.searchText, "kick");
+    EXPECT_EQ(pane.searchBox.getText(), "kick");
+}
+
+TEST_F(LibraryPageWiringTest, AStarGivenInAListIsKeptInTheFavourites)
+{
+    ASSERT_TRUE(tickUntil([&] { return !listedPath(page.matchModel, Lane::Kick).empty(); }));
+    page.matchModel.setLaneResetMap(Lane::Kick);
+    const auto kick = listedPath(page.matchModel, Lane::Kick);
+    const auto id = lib::fileFingerprint(kick);
+    ASSERT_TRUE(id);
+    auto& favourites = library.link.client().favorites();
+
+    page.matchModel.toggleFavourite(0);
+    EXPECT_TRUE(favourites.find(*id).favorite);
+    page.matchModel.toggleFavourite(0);
+    EXPECT_FALSE(favourites.find(*id).favorite);
+}
+
+TEST_F(LibraryPageWiringTest, AutomaticPreviewsKnowWhenTheFilePlays)
+{
+    ASSERT_TRUE(page.matchModel.previewTransport);
+    load(writeRecording(scratchPath("take.wav"), snareTrack(44100).mix, 44100, 1));
+    EXPECT_TRUE(page.matchModel.previewTransport().standalone);
+    EXPECT_FALSE(pane.matchModel.previewTransport().playerPlaying);
+    press("Play");
+    EXPECT_TRUE(pane.matchModel.previewTransport().playerPlaying);
+}
+
+TEST_F(LibraryPageWiringTest, ASetDraggedFromThePaneIsOfTheDrumThatTheLibraryOrItsNameSays)
+{
+    ASSERT_TRUE(tickUntil([&] { return !listedPath(page.matchModel, Lane::Toms).empty(); }));
+    ASSERT_TRUE(pane.drumTypeOf);
+    EXPECT_EQ(pane.drumTypeOf(listedPath(page.matchModel, Lane::Toms)), lib::DrumType::Tom);
+    EXPECT_EQ(pane.drumTypeOf(scratchPath("Dry Snare.qub")), lib::DrumType::Snare);
+}
+
+TEST_F(LibraryPageWiringTest, ASetDeletedInTheFileBrowserLeavesTheLists)
+{
+    ASSERT_TRUE(tickUntil([&] { return !listedPath(page.matchModel, Lane::Kick).empty(); }));
+    const juce::File kick(listedPath(page.matchModel, Lane::Kick));
+    ASSERT_TRUE(kick.moveFileTo(scratch("elsewhere.qub")));
+    ASSERT_TRUE(page.fileBrowser.onFilesTrashed);
+    page.fileBrowser.onFilesTrashed({kick});
+    EXPECT_TRUE(tickUntil([&] { return page.matchModel.laneList(Lane::Kick).empty(); }));
 }
 
 } // namespace
