@@ -61,6 +61,13 @@ public:
     const std::shared_ptr<core::LibraryIndexHub>& libraryHub() const noexcept { return hub; }
     core::ImportRunner& importRunner() noexcept { return *importer; }
 
+    /// @name Message thread. The library view mode of the last editor ("map", "browser" or "community"), which the
+    /// next one opens with.
+    /// @{
+    const std::string& libraryViewMode() const noexcept { return lastLibraryViewMode; }
+    void setLibraryViewMode(std::string mode) { lastLibraryViewMode = std::move(mode); }
+    /// @}
+
     /// The message thread's duties, which JUCE runs every 33 ms.
     void timerCallback() override;
 
@@ -133,6 +140,7 @@ private:
     std::unique_ptr<StandaloneWorkflow> fileWorkflow;
 
     mutable std::atomic<int> refusedLayouts{0};
+    std::string lastLibraryViewMode = "map";
 };
 
 } // namespace bt6

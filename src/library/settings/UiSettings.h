@@ -90,6 +90,9 @@ namespace shell {
 /// What one editor's views remember: the shared settings, and a library view mode of its own.
 class ViewState : public UiSettings {
 public:
+    /// Opens with the library view mode that an earlier editor of the instance left.
+    explicit ViewState(std::string_view mode = defaultViewMode) { setLibraryViewMode(mode); }
+
     const std::string& libraryViewMode() const noexcept { return viewMode; }
     void setLibraryViewMode(std::string_view mode) { viewMode = mode.empty() ? defaultViewMode : mode; }
 

@@ -18,7 +18,7 @@ constexpr int tickPeriodMs = 250;
 
 Brontal6AudioProcessorEditor::Brontal6AudioProcessorEditor(Brontal6AudioProcessor& owner,
                                                            std::unique_ptr<ui::FileChoosers> fileChoosers)
-    : AudioProcessorEditor(owner), choosers(std::move(fileChoosers)),
+    : AudioProcessorEditor(owner), settings(owner.libraryViewMode()), choosers(std::move(fileChoosers)),
       shell(owner.context().parameters, settings), shared{owner, shell, *choosers, views}
 {
     const auto lock = shared.lockState();
@@ -42,6 +42,7 @@ Brontal6AudioProcessorEditor::~Brontal6AudioProcessorEditor()
     juce::PopupMenu::dismissAllActiveMenus();
     stopTimer();
     shared.lifetime.end();
+    shared.processor.setLibraryViewMode(settings.libraryViewMode());
     static_cast<ui::shell::ShellHooks&>(shell) = {};
     {
         const auto lock = shared.lockState();

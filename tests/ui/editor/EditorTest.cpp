@@ -1,6 +1,9 @@
 #include "library/folders/LibraryFolders.h"
 #include "state/UnsavedFolder.h"
+#include "ui/edit/samples/SamplePane.h"
 #include "ui/editor/EditorRig.h"
+#include "ui/shell/pages/EditPage.h"
+#include "ui/shell/pages/LibraryPage.h"
 #include "ui/widgets/services/WebAddress.h"
 
 namespace bt6::test {
@@ -142,6 +145,25 @@ TEST(EditorLife, MayEndWhileItsLoadsAreUnderWay)
         editor.timerCallback();
     }
     EXPECT_TRUE(pumpUntil([&] { return processor->loadout().sets.path(Lane::Snare) == hits[1].toStdString(); }));
+}
+
+TEST(EditorLife, TheNextEditorShowsTheLibraryAsTheLastOneLeftIt)
+{
+    const auto processor = makeStandaloneInstance();
+    const auto open = [&] { return std::make_unique<Brontal6AudioProcessorEditor>(*processor, std::make_unique<ScriptedChoosers>()); };
+    const auto libraryOf = [](Brontal6AudioProcessorEditor& editor) -> ui::library::LibraryView& {
+        return editor.context().shell.workspace.page<ui::shell::LibraryPage>(ui::shell::ViewId::Library)->libraryView;
+    };
+
+    auto editor = open();
+    EXPECT_EQ(libraryOf(*editor).modeName(), "map");
+    libraryOf(*editor).matchModel.setMode("browser");
+    editor = nullptr;
+
+    editor = open();
+    EXPECT_EQ(libraryOf(*editor).modeName(), "browser");
+    const auto& pane = *editor->context().shell.workspace.page<ui::shell::EditPage>(ui::shell::ViewId::Edit)->samplePane();
+    EXPECT_EQ(pane.matchModel.mode, "browser");
 }
 
 TEST(WebAddress, ReachesTheOpenerAsOneArgumentOrNotAtAll)
