@@ -89,8 +89,10 @@ Playhead HostTransport::playhead()
 
 HostTransport::Moment HostTransport::heard(std::int64_t captureLatency)
 {
-    if (const auto seconds = reaper.heardSeconds())
-        return {std::max<std::int64_t>(std::llround(*seconds * context.usableSampleRate()), 0), context.clock.nowMicros()};
+    if (const auto seconds = reaper.heardSeconds()) {
+        const auto position = std::llround(*seconds * context.usableSampleRate());
+        return {std::max<std::int64_t>(position, 0), context.clock.nowMicros()};
+    }
     const auto last = playhead();
     return {last.heardPosition(captureLatency), last.stampMicros};
 }

@@ -94,7 +94,8 @@ TEST(ReaperFunctions, WhileReaperPlaysItSaysWhatIsHeardAndOtherwiseTheBlocksDo)
     extensions->setIHostApplication(&reaper);
     EXPECT_EQ(reaper.refs, 0);
     instance.clock.advanceMs(5);
-    EXPECT_EQ(transport.heard(captureLatency), (HostTransport::Moment{2 * RunningInstance::rate, instance.clock.nowMicros()}));
+    const HostTransport::Moment fromReaper{2 * RunningInstance::rate, instance.clock.nowMicros()};
+    EXPECT_EQ(transport.heard(captureLatency), fromReaper);
 
     // A host that later offers only one of them leaves both as they were.
     extensions->setIHostApplication(&onlyPosition);

@@ -150,7 +150,9 @@ TEST(EditorLife, MayEndWhileItsLoadsAreUnderWay)
 TEST(EditorLife, TheNextEditorShowsTheLibraryAsTheLastOneLeftIt)
 {
     const auto processor = makeStandaloneInstance();
-    const auto open = [&] { return std::make_unique<Brontal6AudioProcessorEditor>(*processor, std::make_unique<ScriptedChoosers>()); };
+    const auto open = [&] {
+        return std::make_unique<Brontal6AudioProcessorEditor>(*processor, std::make_unique<ScriptedChoosers>());
+    };
     const auto libraryOf = [](Brontal6AudioProcessorEditor& editor) -> ui::library::LibraryView& {
         return editor.context().shell.workspace.page<ui::shell::LibraryPage>(ui::shell::ViewId::Library)->libraryView;
     };
@@ -162,8 +164,8 @@ TEST(EditorLife, TheNextEditorShowsTheLibraryAsTheLastOneLeftIt)
 
     editor = open();
     EXPECT_EQ(libraryOf(*editor).modeName(), "browser");
-    const auto& pane = *editor->context().shell.workspace.page<ui::shell::EditPage>(ui::shell::ViewId::Edit)->samplePane();
-    EXPECT_EQ(pane.matchModel.mode, "browser");
+    auto& workspace = editor->context().shell.workspace;
+    EXPECT_EQ(workspace.page<ui::shell::EditPage>(ui::shell::ViewId::Edit)->samplePane()->matchModel.mode, "browser");
 }
 
 TEST(WebAddress, ReachesTheOpenerAsOneArgumentOrNotAtAll)
