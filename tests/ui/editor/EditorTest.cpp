@@ -1,6 +1,8 @@
 #include "library/folders/LibraryFolders.h"
 #include "state/UnsavedFolder.h"
+#include "ui/edit/samples/SamplePane.h"
 #include "ui/editor/EditorRig.h"
+#include "ui/shell/pages/EditPage.h"
 #include "ui/shell/pages/LibraryPage.h"
 #include "ui/widgets/services/WebAddress.h"
 
@@ -188,6 +190,8 @@ TEST(EditorLife, TheNextEditorOpensTheLibraryAsTheLastOneLeftIt)
         }
         Brontal6AudioProcessorEditor next(*processor, std::make_unique<ScriptedChoosers>());
         EXPECT_EQ(libraryOf(next).modeName(), shownNext) << left;
+        auto& workspace = next.context().shell.workspace;
+        EXPECT_EQ(workspace.page<ui::shell::EditPage>(ui::shell::ViewId::Edit)->samplePane()->matchModel.mode, shownNext);
     }
 
     // Without a community to show, the next editor starts on the map.
