@@ -6,7 +6,7 @@ namespace bt6::ui::library::browse {
 namespace {
 
 constexpr int chromeLeft = 6, toolbarTop = 4, crumbBarTop = 36, crumbBarBottom = 66;
-constexpr int sidebarRight = 174, placesTop = 76, placePitch = 26;
+constexpr int sidebarRight = 174;
 
 int navButtonsShown(bool compact)
 {
@@ -93,7 +93,7 @@ PaneTarget pressTarget(juce::Point<int> point, const PaneView& view)
         return crumb < 0 ? PaneTarget{} : PaneTarget{.part = PaneTarget::Part::crumb, .index = crumb};
     }
     if (!view.compact && x >= chromeLeft && x < sidebarRight && y >= listTop && y < listTop + view.zones.listHeight) {
-        const int place = (y - placesTop) / placePitch;
+        const int place = placeRowAt(y);
         if (place < 0 || place >= view.placeCount)
             return {};
         return {.part = PaneTarget::Part::place, .index = place};
