@@ -17,8 +17,8 @@ using browse::Entry;
 using browse::SortKey;
 using Gesture = logic::ListPreviewGesture;
 
-constexpr int walkPeriodMs = 15, scrollBarFadePeriodMs = 120;
-constexpr double walkSliceMs = 6.0, walkRefreshMs = 120.0, scrollBarShowMs = 900.0;
+constexpr int scrollBarFadePeriodMs = 120;
+constexpr double scrollBarShowMs = 900.0;
 
 
 double nowMs()
@@ -57,7 +57,7 @@ FileBrowserPane::FileBrowserPane()
 FileBrowserPane::~FileBrowserPane()
 {
     stopTimer();
-    walkTimer.stopTimer();
+    walkPacer.stop();
     searchWalk.reset();
 }
 
@@ -116,36 +116,12 @@ std::optional<browse::UpdateTag> FileBrowserPane::updateTagFor(const Entry& entr
 
 void FileBrowserPane::refreshMatches(LibraryViewModel& model)
 {
-    matchScores.clear();
-    if (!model.mapReady || !model.mapAvailable[static_cast<std::size_t>(std::clamp(model.lane, 0, 5))])
-        return;
-    const auto ranked = [](const QubEntry& entry) {
-        return !entry.storeOnly && !entry.path.empty() && entry.hasMapPoint && entry.matchPercent >= 0 &&
-               entry.matchPercent <= 100;
-    };
-    for (const auto& list : model.laneLists)
-        for (const auto& entry : list)
-            if (ranked(entry)) {
-                auto [slot, added] = matchScores.try_emplace(entry.path, entry.matchPercent);
-                if (!added)
-                    slot->second = std::max(slot->second, static_cast<int>(entry.matchPercent));
-            }
-    const auto* current = model.currentEntry();
-    if (current == nullptr || current->storeOnly || current->path.empty())
-        return;
-    int own = -1;
-    for (const auto& list : model.laneLists)
-        for (const auto& entry : list)
-            if (entry.path == current->path && entry.articulation == current->articulation && entry.matchPercent >= 0 &&
-                entry.matchPercent <= 100)
-                own = entry.matchPercent;
-    matchScores[current->path] = own;
+    matches.refresh(model);
 }
 
 std::optional<int> FileBrowserPane::matchScoreFor(const std::string& path) const
 {
-    const auto found = matchScores.find(path);
-    return found == matchScores.end() ? std::nullopt : std::optional<int>(found->second);
+    return matches.scoreFor(path);
 }
 
 void FileBrowserPane::followModel(LibraryViewModel& model)
@@ -438,8 +414,7 @@ void FileBrowserPane::clearQuery()
 
 void FileBrowserPane::stopWalk()
 {
-    walkTimer.stopTimer();
-    walkTarget.reset();
+    walkPacer.stop();
     searchWalk.reset();
     searchText.clear();
     savedBrowse.reset();
@@ -449,34 +424,16 @@ void FileBrowserPane::stopWalk()
 void FileBrowserPane::startWalk()
 {
     searchWalk = std::make_shared<browse::SubtreeWalk>(folder.toStdString());
-    walkTarget = searchWalk;
     walkShownCount = 0;
-    lastWalkRefreshMs = 0.0;
-    walkTimer.onTick = [this] { walkTick(); };
-    walkTimer.startTimer(walkPeriodMs);
+    walkPacer.onTick = [this] { walkTick(); };
+    walkPacer.start(searchWalk);
     walkTick();
 }
 
 void FileBrowserPane::walkTick()
 {
-    const auto served = walkTarget.lock();
-    if (!searchWalk || !served || served != searchWalk) {
-        walkTarget.reset();
-        walkTimer.stopTimer();
+    if (!walkPacer.step(searchWalk, !searchText.empty() && !favoritesMode, walkShownCount))
         return;
-    }
-    const double deadline = nowMs() + walkSliceMs;
-    searchWalk->step([deadline] { return nowMs() < deadline; });
-
-    const bool active = searchWalk->isActive();
-    if (!active)
-        walkTimer.stopTimer();
-    if (searchText.empty() || favoritesMode)
-        return;
-    const double now = nowMs();
-    if (searchWalk->added == walkShownCount ? active : active && now - lastWalkRefreshMs < walkRefreshMs)
-        return;
-    lastWalkRefreshMs = now;
     relist();
     afterListChange(true);
 }
@@ -1029,8 +986,7 @@ void FileBrowserPane::paintList(juce::Graphics& g)
                              .layout = {compact, matchColumn},
                              .tag = updateTagFor(row)};
         if (matchColumn)
-            if (const auto found = matchScores.find(row.path); found != matchScores.end())
-                look.matchPercent = found->second;
+            look.matchPercent = matches.scoreFor(row.path);
         browse::paintRow(g, row, listScroll.topInset + i * listScroll.rowHeight - scrollY, width, look);
     }
 

@@ -5,11 +5,13 @@
 #include "ui/library/browse/Entry.h"
 #include "ui/library/browse/FolderHistory.h"
 #include "ui/library/browse/ListScroll.h"
+#include "ui/library/browse/MatchScores.h"
 #include "ui/library/browse/PaneInput.h"
 #include "ui/library/browse/Places.h"
 #include "ui/library/browse/RowSelection.h"
 #include "ui/library/browse/RowTag.h"
 #include "ui/library/browse/SubtreeWalk.h"
+#include "ui/library/browse/WalkPacer.h"
 #include "ui/library/model/ListPreview.h"
 #include "ui/widgets/sets/QubDrag.h"
 
@@ -19,7 +21,6 @@
 #include <map>
 #include <memory>
 #include <set>
-#include <unordered_map>
 
 namespace bt6::ui::library {
 
@@ -51,17 +52,6 @@ public:
         int scrollOffset = 0;
         std::set<std::string> selectedPaths;
         std::string focusPath, anchorPath;
-    };
-
-    /// Calls `onTick` every period.
-    class WalkTimer : public juce::Timer {
-    public:
-        std::function<void()> onTick;
-        void timerCallback() override
-        {
-            if (onTick)
-                onTick();
-        }
     };
 
     FileBrowserPane();
@@ -228,7 +218,7 @@ private:
     bool ascending = true;
     browse::PaneHover hovering;
     std::map<std::string, browse::UpdateTag> updatePaths;
-    std::unordered_map<std::string, int> matchScores;
+    browse::MatchScores matches;
     double scrollBarHideAtMs = 0.0;
     PendingClick pendingClick;
     bool importEnabled = false;
@@ -236,10 +226,8 @@ private:
     std::string searchText;
     std::shared_ptr<browse::SubtreeWalk> searchWalk;
     std::optional<SavedBrowseState> savedBrowse;
-    WalkTimer walkTimer;
-    std::weak_ptr<browse::SubtreeWalk> walkTarget;
+    browse::WalkPacer walkPacer;
     std::uint64_t walkShownCount = 0;
-    double lastWalkRefreshMs = 0.0;
     juce::Component::SafePointer<FileBrowserPane> twin;
     logic::QubDragStarter dragStarter;
     browse::BrowserMenus menus{*this};
