@@ -73,6 +73,21 @@ protected:
         model.addHit(onsets[3] + rate / 4);
     }
 
+    /// The snare's hits after `editHits`, the export they give, and the state that holds them.
+    struct Edited {
+        std::vector<LaneHit> hits;
+        Signal rendered;
+        juce::MemoryBlock saved;
+    };
+
+    Edited editAndSave()
+    {
+        editHits();
+        Edited edited{model.laneHits(Lane::Snare), render(), {}};
+        processor->getStateInformation(edited.saved);
+        return edited;
+    }
+
     const std::string tone = writeTone("tone.wav");
     EditViewModel& model = shell.workspace.page<ui::shell::EditPage>(ui::shell::ViewId::Edit)->editView.model;
     std::vector<std::int64_t> onsets;
@@ -107,11 +122,7 @@ TEST_F(HitEditor, EditsChangeTheExportWhereTheyAreAndUndoRestoresIt)
 TEST_F(HitEditor, EditsComeBackWithTheSavedState)
 {
     open(snareTrack(rate));
-    editHits();
-    const auto hits = model.laneHits(Lane::Snare);
-    const auto edited = render();
-    juce::MemoryBlock saved;
-    processor->getStateInformation(saved);
+    const auto [hits, edited, saved] = editAndSave();
 
     undoAll();
     ASSERT_NE(model.laneHits(Lane::Snare), hits);
@@ -247,11 +258,7 @@ TEST_F(HitEditor, ReDetectionKeepsMovesVelocitiesAndRemovals)
 TEST_F(HitEditor, EditsReopenInANewInstance)
 {
     open(snareTrack(rate));
-    editHits();
-    const auto hits = model.laneHits(Lane::Snare);
-    const auto edited = render();
-    juce::MemoryBlock saved;
-    processor->getStateInformation(saved);
+    const auto [hits, edited, saved] = editAndSave();
 
     const auto reopened = makeStandaloneInstance();
     reopened->setStateInformation(saved.getData(), static_cast<int>(saved.getSize()));
