@@ -26,11 +26,6 @@ juce::File appDataFolder()
     return productFolderIn(platform::userDataFolder());
 }
 
-juce::File settingsFolder()
-{
-    return productFolderIn(platform::userConfigFolder());
-}
-
 std::string libraryIndexFile()
 {
     return dataFile("library.btidx");

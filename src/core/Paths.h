@@ -11,9 +11,6 @@ namespace bt6::paths {
 /// "Brontal 6" in `$XDG_DATA_HOME`, created when missing.
 juce::File appDataFolder();
 
-/// "Brontal 6" in `$XDG_CONFIG_HOME`, created when missing.
-juce::File settingsFolder();
-
 std::string libraryIndexFile();
 std::string libraryFavouritesFile();
 

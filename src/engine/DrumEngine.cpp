@@ -184,12 +184,6 @@ void DrumEngine::resetPlayback() noexcept
         std::ranges::for_each(bank.lanes, &Lane::resetPlayback);
 }
 
-void DrumEngine::resetRandomWalks() noexcept
-{
-    for (Lane& each : bank.lanes)
-        each.resetRandomWalk(clock);
-}
-
 void DrumEngine::renderBlock(const LaneInputSet& rawInputs, const TransportSnapshot& transport,
                              StereoSpan output) noexcept
 {

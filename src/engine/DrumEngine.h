@@ -135,8 +135,6 @@ public:
 
     /// The same sound goes on at another place of the timeline: the trackers count afresh, and nothing is cut off.
     void resetPlayback() noexcept;
-    /// Starts every lane's choice of samples over.
-    void resetRandomWalks() noexcept;
     /// @}
 
     /// Audio side. Renders `inputs.frames` frames, no more than the prepared block size. `output` may be an input.

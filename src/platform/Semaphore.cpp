@@ -44,9 +44,4 @@ bool Semaphore::waitFor(std::chrono::microseconds timeout) noexcept
     return true;
 }
 
-bool Semaphore::tryWait() noexcept
-{
-    return sem_trywait(&handle->native) == 0;
-}
-
 } // namespace bt6::platform

@@ -19,8 +19,6 @@ public:
     /// False when the time ran out.
     bool waitFor(std::chrono::microseconds timeout) noexcept;
 
-    bool tryWait() noexcept;
-
 private:
     struct Handle;
     std::unique_ptr<Handle> handle;

@@ -146,12 +146,6 @@ void Lane::resetPlayback() noexcept
     modelRunner.reset();
 }
 
-void Lane::resetRandomWalk(std::int64_t position) noexcept
-{
-    chain.resetRandomWalk(position);
-    stack.forEachChain([position](int, SlotChain& slot) { slot.chain.resetRandomWalk(position); });
-}
-
 void Lane::beginExport(std::int64_t position) noexcept
 {
     chain.saveState(position, false);

@@ -49,8 +49,6 @@ public:
     void reset() noexcept;
     /// The same sound goes on at another place of the timeline.
     void resetPlayback() noexcept;
-    /// Restarts every chain's choice of samples.
-    void resetRandomWalk(std::int64_t position) noexcept;
 
     /// Between the two, the lane plays as if it had never played before `position`; afterwards it goes on as it was.
     void beginExport(std::int64_t position) noexcept;

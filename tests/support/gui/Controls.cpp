@@ -218,4 +218,30 @@ void chooseMenuItem(juce::Component& root, const std::string& itemText)
     pumpPending();
 }
 
+juce::AlertWindow* openMessageBox()
+{
+    return dynamic_cast<juce::AlertWindow*>(juce::Component::getCurrentlyModalComponent());
+}
+
+void answerMessageBox(const std::string& buttonText)
+{
+    auto* box = openMessageBox();
+    require(box != nullptr, "No message box is open");
+    for (auto* child : box->getChildren())
+        if (auto* button = dynamic_cast<juce::Button*>(child); button && button->getButtonText() == utf8(buttonText)) {
+            button->triggerClick();
+            pumpPending();
+            pumpPending();
+            return;
+        }
+    throw std::runtime_error("The message box has no button " + buttonText);
+}
+
+void closeMessageBoxes()
+{
+    while (auto* box = openMessageBox())
+        box->exitModalState(0);
+    pumpPending();
+}
+
 } // namespace bt6::test

@@ -97,4 +97,13 @@ void choose(juce::ComboBox&, const std::string& itemText);
 /// Picks an item of the menu that is open inside `root`.
 void chooseMenuItem(juce::Component& root, const std::string& itemText);
 
+/// The message box that is open, or null.
+juce::AlertWindow* openMessageBox();
+
+/// Presses the button with that text (UTF-8) of the open message box.
+void answerMessageBox(const std::string& buttonText);
+
+/// Closes every open message box unanswered, as a fixture does when it ends.
+void closeMessageBoxes();
+
 } // namespace bt6::test

@@ -5,11 +5,9 @@
 #include "platform/Trash.h"
 #include "ui/library/browse/ChromePainter.h"
 #include "ui/library/browse/DeletePrompt.h"
-#include "ui/library/browse/PaneLayout.h"
 #include "ui/library/browse/RowPainter.h"
 #include "ui/library/model/LibraryViewModel.h"
 #include "ui/widgets/displays/B6HoverName.h"
-#include "ui/widgets/services/EditorRoot.h"
 #include "ui/widgets/theme/Paint.h"
 
 namespace bt6::ui::library {
@@ -19,11 +17,9 @@ using browse::Entry;
 using browse::SortKey;
 using Gesture = logic::ListPreviewGesture;
 
-constexpr int walkPeriodMs = 15, scrollBarFadePeriodMs = 120;
-constexpr double walkSliceMs = 6.0, walkRefreshMs = 120.0, scrollBarShowMs = 900.0;
+constexpr int scrollBarFadePeriodMs = 120;
+constexpr double scrollBarShowMs = 900.0;
 
-enum MenuItem { previewItem = 1, deleteItem, editItem, favouritesItem, shareFileItem, shareFolderItem };
-enum SortMenuItem { sortAscendingItem = 100, sortDescendingItem = 101 };
 
 double nowMs()
 {
@@ -61,7 +57,7 @@ FileBrowserPane::FileBrowserPane()
 FileBrowserPane::~FileBrowserPane()
 {
     stopTimer();
-    walkTimer.stopTimer();
+    walkPacer.stop();
     searchWalk.reset();
 }
 
@@ -120,36 +116,12 @@ std::optional<browse::UpdateTag> FileBrowserPane::updateTagFor(const Entry& entr
 
 void FileBrowserPane::refreshMatches(LibraryViewModel& model)
 {
-    matchScores.clear();
-    if (!model.mapReady || !model.mapAvailable[static_cast<std::size_t>(std::clamp(model.lane, 0, 5))])
-        return;
-    const auto ranked = [](const QubEntry& entry) {
-        return !entry.storeOnly && !entry.path.empty() && entry.hasMapPoint && entry.matchPercent >= 0 &&
-               entry.matchPercent <= 100;
-    };
-    for (const auto& list : model.laneLists)
-        for (const auto& entry : list)
-            if (ranked(entry)) {
-                auto [slot, added] = matchScores.try_emplace(entry.path, entry.matchPercent);
-                if (!added)
-                    slot->second = std::max(slot->second, static_cast<int>(entry.matchPercent));
-            }
-    const auto* current = model.currentEntry();
-    if (current == nullptr || current->storeOnly || current->path.empty())
-        return;
-    int own = -1;
-    for (const auto& list : model.laneLists)
-        for (const auto& entry : list)
-            if (entry.path == current->path && entry.articulation == current->articulation && entry.matchPercent >= 0 &&
-                entry.matchPercent <= 100)
-                own = entry.matchPercent;
-    matchScores[current->path] = own;
+    matches.refresh(model);
 }
 
 std::optional<int> FileBrowserPane::matchScoreFor(const std::string& path) const
 {
-    const auto found = matchScores.find(path);
-    return found == matchScores.end() ? std::nullopt : std::optional<int>(found->second);
+    return matches.scoreFor(path);
 }
 
 void FileBrowserPane::followModel(LibraryViewModel& model)
@@ -442,8 +414,7 @@ void FileBrowserPane::clearQuery()
 
 void FileBrowserPane::stopWalk()
 {
-    walkTimer.stopTimer();
-    walkTarget.reset();
+    walkPacer.stop();
     searchWalk.reset();
     searchText.clear();
     savedBrowse.reset();
@@ -453,34 +424,16 @@ void FileBrowserPane::stopWalk()
 void FileBrowserPane::startWalk()
 {
     searchWalk = std::make_shared<browse::SubtreeWalk>(folder.toStdString());
-    walkTarget = searchWalk;
     walkShownCount = 0;
-    lastWalkRefreshMs = 0.0;
-    walkTimer.onTick = [this] { walkTick(); };
-    walkTimer.startTimer(walkPeriodMs);
+    walkPacer.onTick = [this] { walkTick(); };
+    walkPacer.start(searchWalk);
     walkTick();
 }
 
 void FileBrowserPane::walkTick()
 {
-    const auto served = walkTarget.lock();
-    if (!searchWalk || !served || served != searchWalk) {
-        walkTarget.reset();
-        walkTimer.stopTimer();
+    if (!walkPacer.step(searchWalk, !searchText.empty() && !favoritesMode, walkShownCount))
         return;
-    }
-    const double deadline = nowMs() + walkSliceMs;
-    searchWalk->step([deadline] { return nowMs() < deadline; });
-
-    const bool active = searchWalk->isActive();
-    if (!active)
-        walkTimer.stopTimer();
-    if (searchText.empty() || favoritesMode)
-        return;
-    const double now = nowMs();
-    if (searchWalk->added == walkShownCount ? active : active && now - lastWalkRefreshMs < walkRefreshMs)
-        return;
-    lastWalkRefreshMs = now;
     relist();
     afterListChange(true);
 }
@@ -564,7 +517,7 @@ void FileBrowserPane::syncTwin(bool copyRows)
 
     other->clampScroll();
     other->revealPending();
-    other->hoverCrumb = other->hoverRow = -1;
+    other->hovering.crumb = other->hovering.row = -1;
     if (foldersDiffered)
         other->placeList = browse::buildPlaces(other->libraryFolders, other->userPlaces);
     other->repaint();
@@ -626,7 +579,7 @@ void FileBrowserPane::firePendingClick()
         onActivateFile(fileOf(click.path), Gesture::Click);
 }
 
-// --- Context menu and deletion ----------------------------------------------------------------------------------------
+// --- Selected files and deletion ----------------------------------------------------------------------------------------
 
 std::vector<juce::File> FileBrowserPane::selectedFiles() const
 {
@@ -651,80 +604,15 @@ juce::File FileBrowserPane::selectedFolder() const
 
 juce::PopupMenu FileBrowserPane::buildContextMenu() const
 {
-    juce::PopupMenu menu;
-    const auto files = selectedFiles();
-    if (!files.empty()) {
-        const bool anyMissing = std::ranges::any_of(listed, [&](const Entry& row) {
-            return row.missing && selected.contains(row.path);
-        });
-        const bool one = files.size() == 1;
-        const bool oneQub = one && fs::lowerExtension(files.front().getFileName().toStdString()) == "qub";
-        const auto favourites = favoritesMode ? files.size() : (countFavorites ? countFavorites(files) : 0);
-        const bool adds = favourites < files.size();
-
-        menu.addItem(previewItem, "Preview", one && !anyMissing && onPreview != nullptr);
-        menu.addItem(deleteItem, "Delete...", !anyMissing);
-        if (onEditQub)
-            menu.addItem(editItem, "Edit QUB", oneQub && !anyMissing);
-        menu.addItem(favouritesItem, adds ? "Add to favorites" : "Remove from favorites",
-                     adds ? onAddFavorites != nullptr : onRemoveFavorites != nullptr);
-        if (oneQub && !anyMissing && onShareFile)
-            menu.addItem(shareFileItem, utf8("Share to Community…"));
-    } else if (selectedFolder() != juce::File() && onShareFolder) {
-        menu.addItem(shareFolderItem, utf8("Share folder to Community…"));
-    }
-    return menu;
-}
-
-void FileBrowserPane::showContextMenu(juce::Point<int> screenPoint)
-{
-    auto menu = buildContextMenu();
-    if (menu.getNumItems() == 0)
-        return;
-    menu.showMenuAsync(menuOptionsFor(*this).withTargetScreenArea({screenPoint.x, screenPoint.y, 1, 1}),
-                       [self = SafePointer(this)](int id) {
-                           if (self != nullptr)
-                               self->runContextCommand(id);
-                       });
+    return menus.buildContextMenu();
 }
 
 void FileBrowserPane::runContextCommand(int id)
 {
-    const auto files = selectedFiles();
-    // The iterator only refers to the menu, so the menu must outlive it.
-    const auto menu = buildContextMenu();
-    bool offered = false;
-    for (juce::PopupMenu::MenuItemIterator items(menu); items.next();)
-        offered = offered || (items.getItem().itemID == id && items.getItem().isEnabled);
-    if (!offered)
-        return;
-    switch (id) {
-    case shareFolderItem: onShareFolder(selectedFolder()); break;
-    case shareFileItem: onShareFile(files.front()); break;
-    case previewItem: onPreview(files.front()); break;
-    case editItem: onEditQub(files.front()); break;
-    case favouritesItem: {
-        const auto favourites = favoritesMode ? files.size() : (countFavorites ? countFavorites(files) : 0);
-        if (favourites < files.size()) {
-            if (onAddFavorites)
-                onAddFavorites(files);
-        } else if (onRemoveFavorites) {
-            onRemoveFavorites(files);
-        }
-        break;
-    }
-    case deleteItem: confirmDelete(files); break;
-    default: break;
-    }
+    menus.runContextCommand(id);
 }
 
-void FileBrowserPane::confirmDelete(const std::vector<juce::File>& files)
-{
-    // The prompt answers only while this pane exists.
-    browse::confirmDelete(*this, files, [this](const std::vector<juce::File>& confirmed) { finishDelete(confirmed); });
-}
-
-void FileBrowserPane::finishDelete(const std::vector<juce::File>& files)
+void FileBrowserPane::trashFiles(const std::vector<juce::File>& files)
 {
     const auto failed = browse::trashFiles(files, trashFolder);
     // A search lists what its walk found earlier, so the files that went must leave its results too.
@@ -779,12 +667,12 @@ void FileBrowserPane::timerCallback()
 void FileBrowserPane::updateHoverName()
 {
     const auto zones = browse::paneZones(getWidth(), getHeight(), compact);
-    if (!hovered || hoverRow < 0 || hoverRow >= static_cast<int>(listed.size())) {
+    if (!hovered || hovering.row < 0 || hovering.row >= static_cast<int>(listed.size())) {
         widgets::hideHoverNameFor(*this);
         return;
     }
-    const auto& row = listed[static_cast<std::size_t>(hoverRow)];
-    const int rowTop = listScroll.topInset + hoverRow * listScroll.rowHeight - listScroll.scrollY;
+    const auto& row = listed[static_cast<std::size_t>(hovering.row)];
+    const int rowTop = listScroll.topInset + hovering.row * listScroll.rowHeight - listScroll.scrollY;
     const auto columns = browse::rowColumns(row, rowTop, zones.list.getWidth(), {compact, matchColumn});
     const auto nameArea = browse::nameAndTag(row, columns.name, updateTagFor(row)).name +
                           juce::Point<int>(zones.list.getX(), browse::listTop);
@@ -802,76 +690,69 @@ void FileBrowserPane::updateHoverName()
 
 // --- Input ------------------------------------------------------------------------------------------------------------
 
-int FileBrowserPane::crumbAt(juce::Point<int> point) const
+browse::PaneView FileBrowserPane::paneView() const
 {
-    for (std::size_t i = 0; i < crumbBoxes.size(); ++i)
-        if (crumbBoxes[i].bounds.contains(point))
-            return static_cast<int>(i);
-    return -1;
+    return {.zones = browse::paneZones(getWidth(), getHeight(), compact),
+            .compact = compact,
+            .importShown = importEnabled && onImport != nullptr,
+            .ascending = ascending,
+            .crumbs = &crumbBoxes,
+            .placeCount = static_cast<int>(placeList.size()),
+            .rowCount = static_cast<int>(listed.size()),
+            .scroll = &listScroll,
+            .visibleListHeight = visibleListHeight()};
 }
 
 void FileBrowserPane::mouseDown(const juce::MouseEvent& event)
 {
+    using Part = browse::PaneTarget::Part;
     grabKeyboardFocus();
-    const auto point = event.getPosition();
-    const auto zones = browse::paneZones(getWidth(), getHeight(), compact);
-    const int x = point.x, y = point.y, w = zones.innerWidth;
-    if (x >= 6 && y >= 4 && x < 6 + w && y < 36) {
-        toolbarClick(point);
-        return;
-    }
-    if (x >= 6 && y >= 36 && x < 6 + w && y < 66) {
-        crumbClick(point);
-        return;
-    }
-    if (!compact && x >= 6 && x < 174 && y >= browse::listTop && y < browse::listTop + zones.listHeight) {
-        sidebarClick(y);
-        return;
-    }
-    if (zones.list.contains(point))
-        listClick(event);
-}
-
-void FileBrowserPane::listClick(const juce::MouseEvent& event)
-{
-    const auto zones = browse::paneZones(getWidth(), getHeight(), compact);
-    const int listX = event.x - zones.list.getX(), listY = event.y - browse::listTop;
-    const int count = static_cast<int>(listed.size()), visible = visibleListHeight();
-    if (listScroll.hitsScrollBar(listX, zones.list.getWidth(), count, visible)) {
-        listScroll.scrollBarMouseDown(static_cast<float>(listY), count, visible);
+    layoutCrumbs();
+    const auto target = browse::pressTarget(event.getPosition(), paneView());
+    switch (target.part) {
+    case Part::navButton: navButtonClick(target.index); break;
+    case Part::importPill: onImport(); break;
+    case Part::sortPill: menus.showSortMenu(target.pill); break;
+    case Part::crumb: crumbClick(target.index); break;
+    case Part::place: placeClick(target.index); break;
+    case Part::header: headerClick(target.listX); break;
+    case Part::scrollBar:
+        listScroll.scrollBarMouseDown(static_cast<float>(target.listY), static_cast<int>(listed.size()),
+                                      visibleListHeight());
         touchScrollBar();
-        return;
-    }
-    const int contentY = listY + listScroll.scrollY;
-    if (!compact && contentY <= browse::headerStripHeight - 1) {
-        headerClick(listX);
-        return;
-    }
-
-    SelectionSnapshot snapshot{selected, revealPath};
-    revealPath.clear();
-    const int index = contentY < listScroll.topInset ? -1 : (contentY - listScroll.topInset) / listScroll.rowHeight;
-    if (index < 0 || index >= count) {
+        break;
+    case Part::belowRows:
+        revealPath.clear();
         selected.clear();
         syncTwin(false);
         repaint();
-        return;
+        break;
+    case Part::row: rowClick(event, target); break;
+    case Part::none: break;
     }
+}
+
+void FileBrowserPane::rowClick(const juce::MouseEvent& event, const browse::PaneTarget& target)
+{
+    SelectionSnapshot snapshot{selected, revealPath};
+    revealPath.clear();
+    const int index = target.index;
     const auto row = listed[static_cast<std::size_t>(index)];
 
     if (event.mods.isPopupMenu()) {
         if (!selected.contains(row.path))
             selected.selectOnly(listed, index);
         syncTwin(false);
-        showContextMenu(event.getScreenPosition());
+        menus.showContextMenu(event.getScreenPosition());
         repaint();
         return;
     }
 
     if (!row.isFolder()) {
         const int rowTop = listScroll.topInset + index * listScroll.rowHeight - listScroll.scrollY;
-        const auto columns = browse::rowColumns(row, rowTop, zones.list.getWidth(), {compact, matchColumn});
-        if (browse::nameAndTag(row, columns.name, updateTagFor(row)).tag.contains(listX, listY)) {
+        const int listWidth = browse::paneZones(getWidth(), getHeight(), compact).list.getWidth();
+        const auto columns = browse::rowColumns(row, rowTop, listWidth, {compact, matchColumn});
+        if (browse::nameAndTag(row, columns.name, updateTagFor(row)).tag.contains(target.listX, target.listY)) {
             if (onUpdateClicked)
                 onUpdateClicked(row.path);
             return;
@@ -892,58 +773,30 @@ void FileBrowserPane::listClick(const juce::MouseEvent& event)
     }
 }
 
-void FileBrowserPane::toolbarClick(juce::Point<int> point)
+void FileBrowserPane::navButtonClick(int button)
 {
-    const int buttons = compact ? browse::navButtonCount + 1 : browse::navButtonCount;
-    for (int i = 0; i < buttons; ++i)
-        if (browse::navButtonBounds(i).contains(point)) {
-            switch (i) {
-            case 0: goBack(); break;
-            case 1: goForward(); break;
-            case 2: goUp(); break;
-            default: showPlacesMenu(); break;
-            }
-            return;
-        }
-    const int w = browse::paneZones(getWidth(), getHeight(), compact).innerWidth;
-    const bool importShown = importEnabled && onImport != nullptr;
-    if (importShown && browse::importPillBounds(w).contains(point)) {
-        onImport();
-        return;
+    switch (button) {
+    case 0: goBack(); break;
+    case 1: goForward(); break;
+    case 2: goUp(); break;
+    default: menus.showPlacesMenu(); break;
     }
-    if (const auto pill = browse::sortPillBounds(w, importShown, ascending); pill.contains(point))
-        showSortMenu(pill);
 }
 
-void FileBrowserPane::crumbClick(juce::Point<int> point)
+void FileBrowserPane::crumbClick(int index)
 {
-    layoutCrumbs();
-    const int index = crumbAt(point);
-    if (index < 0 || index == static_cast<int>(crumbBoxes.size()) - 1)
+    if (index == static_cast<int>(crumbBoxes.size()) - 1)
         return;
     const auto box = crumbBoxes[static_cast<std::size_t>(index)];
-    if (!box.path.empty()) {
+    if (!box.path.empty())
         navigateTo(utf8(box.path), true);
-        return;
-    }
-    if (!box.isCollapsed())
-        return;
-    juce::PopupMenu menu;
-    for (int k = static_cast<int>(box.hidden.size()); k >= 1; --k)
-        menu.addItem(k, utf8(box.hidden[static_cast<std::size_t>(k - 1)].first));
-    menu.showMenuAsync(menuOptionsFor(*this).withTargetScreenArea(localAreaToGlobal(box.bounds)),
-                       [self = SafePointer(this), hidden = box.hidden](int k) {
-                           if (self != nullptr && k >= 1 && k <= static_cast<int>(hidden.size()))
-                               self->navigateTo(utf8(hidden[static_cast<std::size_t>(k - 1)].second), true);
-                       });
+    else if (box.isCollapsed())
+        menus.showHiddenCrumbs(box);
 }
 
-void FileBrowserPane::sidebarClick(int y)
+void FileBrowserPane::placeClick(int index)
 {
-    const int row = (y - 76) / 26;
-    if (row < 0 || row >= static_cast<int>(placeList.size()))
-        return;
-    const auto place = placeList[static_cast<std::size_t>(row)];
+    const auto place = placeList[static_cast<std::size_t>(index)];
     if (place.isHeader)
         return;
     if (place.isFavorites)
@@ -952,77 +805,23 @@ void FileBrowserPane::sidebarClick(int y)
         openPlace(place.path);
 }
 
-void FileBrowserPane::showSortMenu(juce::Rectangle<int> pill)
-{
-    juce::PopupMenu menu;
-    const char* names[] = {"Name", "Date Modified", "Date Added", "Size", "Type"};
-    for (int k = 0; k < 5; ++k)
-        menu.addItem(k + 1, names[k], true, static_cast<int>(sortingKey) == k);
-    menu.addSeparator();
-    menu.addItem(sortAscendingItem, "Ascending", true, ascending);
-    menu.addItem(sortDescendingItem, "Descending", true, !ascending);
-    menu.showMenuAsync(menuOptionsFor(*this).withTargetScreenArea(localAreaToGlobal(pill)),
-                       [self = SafePointer(this)](int item) {
-                           if (self != nullptr)
-                               self->sortMenuResult(item);
-                       });
-}
-
-void FileBrowserPane::showPlacesMenu()
-{
-    juce::PopupMenu menu;
-    for (std::size_t i = 0; i < placeList.size(); ++i) {
-        const auto& place = placeList[i];
-        const int id = static_cast<int>(i) + 1;
-        if (place.isHeader)
-            menu.addSectionHeader(place.label);
-        else if (place.isFavorites)
-            menu.addItem(id, place.label, true, favoritesMode);
-        else
-            menu.addItem(id, place.label, place.path.isNotEmpty() && juce::File(place.path).isDirectory(), false);
-    }
-    menu.showMenuAsync(menuOptionsFor(*this).withTargetScreenArea(localAreaToGlobal(browse::navButtonBounds(3))),
-                       [self = SafePointer(this)](int id) {
-                           if (self != nullptr)
-                               self->placesMenuResult(id);
-                       });
-}
-
 void FileBrowserPane::mouseMove(const juce::MouseEvent& event)
 {
-    const auto point = event.getPosition();
-    const auto zones = browse::paneZones(getWidth(), getHeight(), compact);
-    const int w = zones.innerWidth;
-    int crumb = -1, button = -1, row = -1;
-    if (point.x >= 6 && point.y >= 36 && point.x < 6 + w && point.y < 66)
-        crumb = crumbAt(point);
-    const int buttons = compact ? browse::navButtonCount + 1 : browse::navButtonCount;
-    for (int i = 0; i < buttons; ++i)
-        if (browse::navButtonBounds(i).contains(point))
-            button = i;
-    if (zones.list.contains(point)) {
-        const int contentY = point.y - browse::listTop + listScroll.scrollY;
-        const bool onHeader = !compact && contentY <= browse::headerStripHeight - 1;
-        const int index = contentY < listScroll.topInset ? -1 : (contentY - listScroll.topInset) / listScroll.rowHeight;
-        if (!onHeader && index >= 0 && index < static_cast<int>(listed.size()))
-            row = index;
-    }
-    if (crumb != hoverCrumb || button != hoverNavButton || row != hoverRow) {
-        hoverCrumb = crumb;
-        hoverNavButton = button;
-        hoverRow = row;
+    const auto hover = browse::hoverAt(event.getPosition(), paneView());
+    if (hover != hovering) {
+        hovering = hover;
         repaint();
     }
 
     juce::String tip;
-    if (crumb >= 0) {
-        const auto& box = crumbBoxes[static_cast<std::size_t>(crumb)];
+    if (hover.crumb >= 0) {
+        const auto& box = crumbBoxes[static_cast<std::size_t>(hover.crumb)];
         tip = box.isCollapsed() ? juce::String("Folders between") : utf8(box.path);
-    } else if (button >= 0) {
+    } else if (hover.navButton >= 0) {
         const char* names[] = {"Back", "Forward", "Up one folder", "Places"};
-        tip = names[button];
-    } else if (row >= 0) {
-        const auto& entry = listed[static_cast<std::size_t>(row)];
+        tip = names[hover.navButton];
+    } else if (hover.row >= 0) {
+        const auto& entry = listed[static_cast<std::size_t>(hover.row)];
         tip = !entry.subtitle.empty() ? utf8(entry.subtitle) : entry.missing ? utf8(entry.path) : juce::String();
     }
     setTooltip(tip);
@@ -1038,7 +837,7 @@ void FileBrowserPane::mouseEnter(const juce::MouseEvent&)
 void FileBrowserPane::mouseExit(const juce::MouseEvent&)
 {
     hovered = false;
-    hoverCrumb = hoverRow = hoverNavButton = -1;
+    hovering = {};
     repaint();
     widgets::hideHoverNameFor(*this);
 }
@@ -1072,53 +871,35 @@ void FileBrowserPane::mouseUp(const juce::MouseEvent&)
 
 bool FileBrowserPane::keyPressed(const juce::KeyPress& key)
 {
-    const int code = key.getKeyCode();
-    const auto mods = key.getModifiers();
-    const int count = static_cast<int>(listed.size()), visible = visibleListHeight();
-    const auto page = [&](browse::PageMove move) {
-        listScroll.page(move, count, visible);
-        touchScrollBar();
-        return true;
-    };
-    if (code == juce::KeyPress::returnKey) {
+    using browse::KeyCommand;
+    const auto route = browse::routeKey(key);
+    if (!route)
+        return false;
+    const int count = static_cast<int>(listed.size());
+    switch (route->command) {
+    case KeyCommand::activateFocus:
         revealPath.clear();
         syncTwin(false);
         if (selected.focusIndex >= 0 && selected.focusIndex < count)
             activate(selected.focusIndex, Gesture::Return);
-        return true;
-    }
-    if (code == juce::KeyPress::backspaceKey) {
-        goUp();
-        return true;
-    }
-    if (code == juce::KeyPress::upKey || code == juce::KeyPress::downKey) {
-        stepFocus(code == juce::KeyPress::upKey ? -1 : 1, mods.isShiftDown());
-        return true;
-    }
-    if (code == juce::KeyPress::pageUpKey)
-        return page(browse::PageMove::up);
-    if (code == juce::KeyPress::pageDownKey)
-        return page(browse::PageMove::down);
-    if (code == juce::KeyPress::homeKey)
-        return page(browse::PageMove::top);
-    if (code == juce::KeyPress::endKey)
-        return page(browse::PageMove::bottom);
-    if (mods.isCtrlDown() && (code == 'A' || code == 'a')) {
+        break;
+    case KeyCommand::upOneFolder: goUp(); break;
+    case KeyCommand::focusUp: stepFocus(-1, route->extend); break;
+    case KeyCommand::focusDown: stepFocus(1, route->extend); break;
+    case KeyCommand::page:
+        listScroll.page(route->move, count, visibleListHeight());
+        touchScrollBar();
+        break;
+    case KeyCommand::selectAll:
         revealPath.clear();
         selected.selectAllFiles(listed);
         syncTwin(false);
         repaint();
-        return true;
+        break;
+    case KeyCommand::back: goBack(); break;
+    case KeyCommand::forward: goForward(); break;
     }
-    if (mods.isCtrlDown() && code == juce::KeyPress::leftKey) {
-        goBack();
-        return true;
-    }
-    if (mods.isCtrlDown() && code == juce::KeyPress::rightKey) {
-        goForward();
-        return true;
-    }
-    return false;
+    return true;
 }
 
 void FileBrowserPane::visibilityChanged()
@@ -1153,11 +934,11 @@ void FileBrowserPane::paint(juce::Graphics& g)
                              .backEnabled = favoritesMode || !folders.backStack.empty(),
                              .forwardEnabled = !favoritesMode && !folders.forwardStack.empty(),
                              .upEnabled = !favoritesMode && folder != "/",
-                             .hoverButton = hoverNavButton,
+                             .hoverButton = hovering.navButton,
                              .importShown = importEnabled && onImport != nullptr,
                              .ascending = ascending});
     layoutCrumbs();
-    browse::paintCrumbBar(g, zones.crumbBar, crumbBoxes, hoverCrumb);
+    browse::paintCrumbBar(g, zones.crumbBar, crumbBoxes, hovering.crumb);
     if (!compact)
         browse::paintPlaces(g, placeList, favoritesMode, folder, zones.listHeight);
     paintList(g);
@@ -1201,12 +982,11 @@ void FileBrowserPane::paintList(juce::Graphics& g)
     for (int i = first; i < last; ++i) {
         const auto& row = listed[static_cast<std::size_t>(i)];
         browse::RowLook look{.selected = selected.contains(row.path),
-                             .hovered = i == hoverRow,
+                             .hovered = i == hovering.row,
                              .layout = {compact, matchColumn},
                              .tag = updateTagFor(row)};
         if (matchColumn)
-            if (const auto found = matchScores.find(row.path); found != matchScores.end())
-                look.matchPercent = found->second;
+            look.matchPercent = matches.scoreFor(row.path);
         browse::paintRow(g, row, listScroll.topInset + i * listScroll.rowHeight - scrollY, width, look);
     }
 

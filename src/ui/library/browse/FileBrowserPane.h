@@ -1,13 +1,17 @@
 #pragma once
 
+#include "ui/library/browse/BrowserMenus.h"
 #include "ui/library/browse/Crumbs.h"
 #include "ui/library/browse/Entry.h"
 #include "ui/library/browse/FolderHistory.h"
 #include "ui/library/browse/ListScroll.h"
+#include "ui/library/browse/MatchScores.h"
+#include "ui/library/browse/PaneInput.h"
 #include "ui/library/browse/Places.h"
 #include "ui/library/browse/RowSelection.h"
 #include "ui/library/browse/RowTag.h"
 #include "ui/library/browse/SubtreeWalk.h"
+#include "ui/library/browse/WalkPacer.h"
 #include "ui/library/model/ListPreview.h"
 #include "ui/widgets/sets/QubDrag.h"
 
@@ -17,7 +21,6 @@
 #include <map>
 #include <memory>
 #include <set>
-#include <unordered_map>
 
 namespace bt6::ui::library {
 
@@ -49,17 +52,6 @@ public:
         int scrollOffset = 0;
         std::set<std::string> selectedPaths;
         std::string focusPath, anchorPath;
-    };
-
-    /// Calls `onTick` every period.
-    class WalkTimer : public juce::Timer {
-    public:
-        std::function<void()> onTick;
-        void timerCallback() override
-        {
-            if (onTick)
-                onTick();
-        }
     };
 
     FileBrowserPane();
@@ -151,8 +143,12 @@ public:
     /// The crumbs as last laid out.
     const std::vector<browse::CrumbBox>& crumbs() const noexcept { return crumbBoxes; }
 
-    /// The sort menu's answer, as its items number: 1..5 keys, 100 ascending, 101 descending.
+    /// The sort menu's answer, as its items number: 1..5 keys, then these two.
+    static constexpr int sortAscendingItem = 100, sortDescendingItem = 101;
     void sortMenuResult(int item);
+
+    /// Moves files the user has agreed to delete into `trashFolder`, lists again, and says which could not go.
+    void trashFiles(const std::vector<juce::File>&);
 
     // juce::Component
     void mouseMove(const juce::MouseEvent&) override;
@@ -191,19 +187,14 @@ private:
     void updateHoverName();
 
     // Input
-    void toolbarClick(juce::Point<int>);
-    void crumbClick(juce::Point<int>);
-    void sidebarClick(int y);
-    void listClick(const juce::MouseEvent&);
+    browse::PaneView paneView() const;
+    void navButtonClick(int button);
+    void crumbClick(int index);
+    void placeClick(int index);
+    void rowClick(const juce::MouseEvent&, const browse::PaneTarget&);
     void headerClick(int listX);
-    void showContextMenu(juce::Point<int> screenPoint);
-    void showSortMenu(juce::Rectangle<int> pill);
-    void showPlacesMenu();
-    void confirmDelete(const std::vector<juce::File>&);
-    void finishDelete(const std::vector<juce::File>&);
     bool beginQubDrag(int index, SelectionSnapshot);
     void firePendingClick();
-    int crumbAt(juce::Point<int>) const;
     std::optional<browse::UpdateTag> updateTagFor(const browse::Entry&) const;
 
     // Painting
@@ -225,9 +216,9 @@ private:
     int storedOffset = 0;
     browse::SortKey sortingKey = browse::SortKey::name;
     bool ascending = true;
-    int hoverCrumb = -1, hoverRow = -1, hoverNavButton = -1;
+    browse::PaneHover hovering;
     std::map<std::string, browse::UpdateTag> updatePaths;
-    std::unordered_map<std::string, int> matchScores;
+    browse::MatchScores matches;
     double scrollBarHideAtMs = 0.0;
     PendingClick pendingClick;
     bool importEnabled = false;
@@ -235,12 +226,11 @@ private:
     std::string searchText;
     std::shared_ptr<browse::SubtreeWalk> searchWalk;
     std::optional<SavedBrowseState> savedBrowse;
-    WalkTimer walkTimer;
-    std::weak_ptr<browse::SubtreeWalk> walkTarget;
+    browse::WalkPacer walkPacer;
     std::uint64_t walkShownCount = 0;
-    double lastWalkRefreshMs = 0.0;
     juce::Component::SafePointer<FileBrowserPane> twin;
     logic::QubDragStarter dragStarter;
+    browse::BrowserMenus menus{*this};
 };
 
 } // namespace bt6::ui::library

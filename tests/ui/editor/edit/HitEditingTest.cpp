@@ -4,6 +4,7 @@
 #include "ui/editor/StandaloneRig.h"
 #include "ui/shell/pages/EditPage.h"
 
+#include <functional>
 #include <thread>
 
 namespace bt6::test {
@@ -72,6 +73,21 @@ protected:
         model.addHit(onsets[3] + rate / 4);
     }
 
+    /// The snare's hits after `editHits`, the export they give, and the state that holds them.
+    struct Edited {
+        std::vector<LaneHit> hits;
+        Signal rendered;
+        juce::MemoryBlock saved;
+    };
+
+    Edited editAndSave()
+    {
+        editHits();
+        Edited edited{model.laneHits(Lane::Snare), render(), {}};
+        processor->getStateInformation(edited.saved);
+        return edited;
+    }
+
     const std::string tone = writeTone("tone.wav");
     EditViewModel& model = shell.workspace.page<ui::shell::EditPage>(ui::shell::ViewId::Edit)->editView.model;
     std::vector<std::int64_t> onsets;
@@ -106,11 +122,7 @@ TEST_F(HitEditor, EditsChangeTheExportWhereTheyAreAndUndoRestoresIt)
 TEST_F(HitEditor, EditsComeBackWithTheSavedState)
 {
     open(snareTrack(rate));
-    editHits();
-    const auto hits = model.laneHits(Lane::Snare);
-    const auto edited = render();
-    juce::MemoryBlock saved;
-    processor->getStateInformation(saved);
+    const auto [hits, edited, saved] = editAndSave();
 
     undoAll();
     ASSERT_NE(model.laneHits(Lane::Snare), hits);
@@ -246,11 +258,7 @@ TEST_F(HitEditor, ReDetectionKeepsMovesVelocitiesAndRemovals)
 TEST_F(HitEditor, EditsReopenInANewInstance)
 {
     open(snareTrack(rate));
-    editHits();
-    const auto hits = model.laneHits(Lane::Snare);
-    const auto edited = render();
-    juce::MemoryBlock saved;
-    processor->getStateInformation(saved);
+    const auto [hits, edited, saved] = editAndSave();
 
     const auto reopened = makeStandaloneInstance();
     reopened->setStateInformation(saved.getData(), static_cast<int>(saved.getSize()));
@@ -330,80 +338,88 @@ TEST_F(HitEditor, TheRoomTrimsAreHeard)
     EXPECT_LT(errorDb(render(), both), -60.0);
 }
 
-// The routes send each tom hit, by its pitch, to one of the set's toms.
-TEST_F(HitEditor, TheTomRoutesAreHeard)
+/// A lane whose every other hit is of a second kind, and an edit that should send only those hits elsewhere.
+struct AlternateHitsCase {
+    const char* name;
+    Lane lane;
+    drums::Stroke stroke;
+    std::function<void(drums::Stroke&)> makeOther; ///< Turns a hit into one of the second kind.
+    std::function<std::vector<drums::Articulation>()> articulations;
+    std::function<void(EditViewModel&)> edit;
+    const char* kept;  ///< What the hits of the first kind are.
+    const char* moved; ///< What the edit does to the others.
+};
+
+class AlternateHits : public HitEditor, public testing::WithParamInterface<AlternateHitsCase> {};
+
+TEST_P(AlternateHits, TheEditIsHeardOnTheOtherHitsAlone)
 {
-    shell.laneSelection.select(Lane::Toms);
+    const auto& param = GetParam();
+    shell.laneSelection.select(param.lane);
     editor.timerCallback();
     // Far apart, so that a hit is not heard under the next.
-    auto notes = drums::pulse({.drum = drums::Drum::Tom, .pitchHz = drums::highTomHz}, 6, 2.0);
-    for (std::size_t floor = 1; floor < notes.size(); floor += 2)
-        notes[floor].stroke.pitchHz = drums::floorTomHz;
+    auto notes = drums::pulse(param.stroke, 6, 2.0);
+    for (std::size_t other = 1; other < notes.size(); other += 2)
+        param.makeOther(notes[other].stroke);
     const auto track = drums::renderTrack(notes, rate);
-    load(writeRecording(scratchPath("toms.wav"), track.mix, rate, 1));
+    load(writeRecording(scratchPath(std::string(param.name) + ".wav"), track.mix, rate, 1));
     // One take, so that no round robin tells the hits apart.
-    const auto toms = drums::writeSet(scratchPath("Toms.qub"),
-                                      {.drum = drums::Drum::Tom, .takes = 1, .articulations = drums::tomArticulations()});
-    drop({toms});
-    ASSERT_TRUE(comesToPlay(toms, Lane::Toms));
+    const auto set = drums::writeSet(scratchPath(std::string(param.name) + ".qub"),
+                                     {.drum = param.stroke.drum, .takes = 1, .articulations = param.articulations()});
+    drop({set});
+    ASSERT_TRUE(comesToPlay(set, param.lane));
     editor.timerCallback();
-    ASSERT_EQ(model.currentLane(), Lane::Toms);
+    ASSERT_EQ(model.currentLane(), param.lane);
     const auto first = render();
 
-    for (int zone = 0; zone < 4; ++zone)
-        model.setPanelField(PanelField::TomSlot, zone, 1.0f);
-    const auto allHigh = render();
-    const auto onsetsOfToms = track.onsets(drums::Drum::Tom);
+    param.edit(model);
+    const auto edited = render();
+    const auto hitOnsets = track.onsets(param.stroke.drum);
     const auto near = [&](std::size_t hit) {
-        const auto at = static_cast<std::size_t>(onsetsOfToms[hit]);
-        return errorDb(std::span(allHigh).subspan(at, 8000), std::span(first).subspan(at, 8000));
+        const auto at = static_cast<std::size_t>(hitOnsets[hit]);
+        return errorDb(std::span(edited).subspan(at, 8000), std::span(first).subspan(at, 8000));
     };
-    for (std::size_t hit = 0; hit < onsetsOfToms.size(); ++hit)
+    for (std::size_t hit = 0; hit < hitOnsets.size(); ++hit)
         if (hit % 2 == 0)
-            EXPECT_LT(near(hit), -60.0) << "a high tom stays " << hit;
+            EXPECT_LT(near(hit), -60.0) << param.kept << " stays " << hit;
         else
-            EXPECT_GT(near(hit), -20.0) << "a floor tom now plays the high one " << hit;
+            EXPECT_GT(near(hit), -20.0) << param.moved << " " << hit;
 
     undoAll();
     EXPECT_LT(errorDb(render(), first), -60.0);
 }
 
-// The ladder sends each hi-hat hit, by how open it sounds, to one of the set's articulations.
-TEST_F(HitEditor, TheHiHatLadderIsHeard)
-{
-    shell.laneSelection.select(Lane::Hat);
-    editor.timerCallback();
-    auto notes = drums::pulse({.drum = drums::Drum::HiHat}, 6, 2.0);
-    for (std::size_t open = 1; open < notes.size(); open += 2)
-        notes[open].stroke.openness = 1.0f;
-    const auto track = drums::renderTrack(notes, rate);
-    load(writeRecording(scratchPath("hats.wav"), track.mix, rate, 1));
-    const auto hats = drums::writeSet(scratchPath("Hats.qub"),
-                                      {.drum = drums::Drum::HiHat, .takes = 1, .articulations = drums::hiHatArticulations()});
-    drop({hats});
-    ASSERT_TRUE(comesToPlay(hats, Lane::Hat));
-    editor.timerCallback();
-    ASSERT_EQ(model.currentLane(), Lane::Hat);
-    const auto first = render();
-    const auto rungs = model.ladderRungs(Lane::Hat);
-    ASSERT_GE(rungs.size(), 2u);
-
-    model.toggleLadderRung(rungs.back());
-    const auto without = render();
-    const auto onsetsOfHats = track.onsets(drums::Drum::HiHat);
-    const auto near = [&](std::size_t hit) {
-        const auto at = static_cast<std::size_t>(onsetsOfHats[hit]);
-        return errorDb(std::span(without).subspan(at, 8000), std::span(first).subspan(at, 8000));
-    };
-    for (std::size_t hit = 0; hit < onsetsOfHats.size(); ++hit)
-        if (hit % 2 == 0)
-            EXPECT_LT(near(hit), -60.0) << "a closed hit stays " << hit;
-        else
-            EXPECT_GT(near(hit), -20.0) << "an open hit plays another rung " << hit;
-
-    undoAll();
-    EXPECT_LT(errorDb(render(), first), -60.0);
-}
+INSTANTIATE_TEST_SUITE_P(
+    HitEditor, AlternateHits,
+    testing::Values(
+        // The routes send each tom hit, by its pitch, to one of the set's toms.
+        AlternateHitsCase{.name = "toms",
+                          .lane = Lane::Toms,
+                          .stroke = {.drum = drums::Drum::Tom, .pitchHz = drums::highTomHz},
+                          .makeOther = [](drums::Stroke& stroke) { stroke.pitchHz = drums::floorTomHz; },
+                          .articulations = drums::tomArticulations,
+                          .edit =
+                              [](EditViewModel& model) {
+                                  for (int zone = 0; zone < 4; ++zone)
+                                      model.setPanelField(PanelField::TomSlot, zone, 1.0f);
+                              },
+                          .kept = "a high tom",
+                          .moved = "a floor tom now plays the high one"},
+        // The ladder sends each hi-hat hit, by how open it sounds, to one of the set's articulations.
+        AlternateHitsCase{.name = "hats",
+                          .lane = Lane::Hat,
+                          .stroke = {.drum = drums::Drum::HiHat},
+                          .makeOther = [](drums::Stroke& stroke) { stroke.openness = 1.0f; },
+                          .articulations = drums::hiHatArticulations,
+                          .edit =
+                              [](EditViewModel& model) {
+                                  const auto rungs = model.ladderRungs(Lane::Hat);
+                                  ASSERT_GE(rungs.size(), 2u);
+                                  model.toggleLadderRung(rungs.back());
+                              },
+                          .kept = "a closed hit",
+                          .moved = "an open hit plays another rung"}),
+    [](const testing::TestParamInfo<AlternateHitsCase>& info) { return std::string(info.param.name); });
 
 TEST_F(HitEditor, KitModeEditsItsOwnMapAndAreHeard)
 {

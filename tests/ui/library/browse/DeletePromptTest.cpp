@@ -1,6 +1,7 @@
 #include "platform/Trash.h"
 #include "support/MessageLoop.h"
 #include "support/PrivateHome.h"
+#include "support/gui/Controls.h"
 #include "ui/library/browse/DeletePrompt.h"
 
 #include <gmock/gmock.h>
@@ -17,26 +18,6 @@ juce::File make(const std::string& name)
     return juce::File(path);
 }
 
-/// The box that is open over the root, or null.
-juce::AlertWindow* openBox()
-{
-    return dynamic_cast<juce::AlertWindow*>(juce::Component::getCurrentlyModalComponent());
-}
-
-void press(const juce::String& buttonText)
-{
-    auto* box = openBox();
-    ASSERT_NE(box, nullptr);
-    for (auto* child : box->getChildren())
-        if (auto* button = dynamic_cast<juce::Button*>(child); button && button->getButtonText() == buttonText) {
-            button->triggerClick();
-            test::pumpPending();
-            test::pumpPending();
-            return;
-        }
-    FAIL() << "the box has no button " << buttonText;
-}
-
 class DeletePrompt : public testing::Test {
 protected:
     DeletePrompt()
@@ -48,9 +29,7 @@ protected:
 
     ~DeletePrompt() override
     {
-        while (auto* box = openBox())
-            box->exitModalState(0);
-        test::pumpPending();
+        test::closeMessageBoxes();
     }
 
     juce::Component root;
@@ -71,18 +50,18 @@ TEST_F(DeletePrompt, AsksInsideTheWindowAndActsOnlyOnDelete)
     const std::vector files{make("a.wav"), make("b.wav")};
     confirmDelete(*owner, files, record);
     test::pumpPending();
-    auto* box = openBox();
+    auto* box = test::openMessageBox();
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->getParentComponent(), &root);
     EXPECT_EQ(box->getName(), "Delete samples?");
     EXPECT_EQ(box->getAlertType(), juce::MessageBoxIconType::WarningIcon);
-    press("Cancel");
+    test::answerMessageBox("Cancel");
     EXPECT_TRUE(confirmed.empty());
-    EXPECT_EQ(openBox(), nullptr);
+    EXPECT_EQ(test::openMessageBox(), nullptr);
 
     confirmDelete(*owner, files, record);
     test::pumpPending();
-    press("Delete");
+    test::answerMessageBox("Delete");
     ASSERT_EQ(confirmed.size(), 1u);
     EXPECT_EQ(confirmed.front(), files);
 }
@@ -92,7 +71,7 @@ TEST_F(DeletePrompt, AnAnswerAfterTheOwnerHasGoneDoesNothing)
     confirmDelete(*owner, {make("a.wav")}, record);
     test::pumpPending();
     owner.reset();
-    press("Delete");
+    test::answerMessageBox("Delete");
     EXPECT_TRUE(confirmed.empty());
 }
 
@@ -121,16 +100,16 @@ TEST_F(DeletePrompt, FailuresAreListedOneALine)
 {
     showDeleteFailures(*owner, {});
     test::pumpPending();
-    EXPECT_EQ(openBox(), nullptr);
+    EXPECT_EQ(test::openMessageBox(), nullptr);
 
     showDeleteFailures(*owner, {"a.wav", "b.qub"});
     test::pumpPending();
-    auto* box = openBox();
+    auto* box = test::openMessageBox();
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->getName(), "Could not delete samples");
     EXPECT_EQ(box->getDescription(), "Could not delete samples. a.wav\nb.qub");
-    press("OK");
-    EXPECT_EQ(openBox(), nullptr);
+    test::answerMessageBox("OK");
+    EXPECT_EQ(test::openMessageBox(), nullptr);
 }
 
 } // namespace

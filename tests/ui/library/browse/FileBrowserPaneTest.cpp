@@ -59,25 +59,6 @@ juce::MouseEvent eventAt(juce::Component& target, juce::Point<int> at, int modif
             0, &target, &target, now, at.toFloat(), now, 1, false};
 }
 
-juce::AlertWindow* openBox()
-{
-    return dynamic_cast<juce::AlertWindow*>(juce::Component::getCurrentlyModalComponent());
-}
-
-void answerBox(const juce::String& buttonText)
-{
-    auto* box = openBox();
-    ASSERT_NE(box, nullptr);
-    for (auto* child : box->getChildren())
-        if (auto* button = dynamic_cast<juce::Button*>(child); button && button->getButtonText() == buttonText) {
-            button->triggerClick();
-            test::pumpPending();
-            test::pumpPending();
-            return;
-        }
-    FAIL() << "no button " << buttonText;
-}
-
 /// A folder of samples with things that are not listed among them, in a pane of the full layout.
 class FileBrowser : public testing::Test {
 protected:
@@ -104,8 +85,7 @@ protected:
 
     ~FileBrowser() override
     {
-        while (auto* box = openBox())
-            box->exitModalState(0);
+        test::closeMessageBoxes();
         juce::PopupMenu::dismissAllActiveMenus();
         test::pumpPending();
     }
@@ -254,22 +234,22 @@ TEST_F(FileBrowser, DeletingMovesToTheTrashOnlyWhenConfirmed)
 
     pane.runContextCommand(2);
     test::pumpPending();
-    ASSERT_NE(openBox(), nullptr);
-    EXPECT_EQ(openBox()->getDescription(), "Delete samples?. Move 2 selected files to the Trash?");
-    answerBox("Cancel");
+    ASSERT_NE(test::openMessageBox(), nullptr);
+    EXPECT_EQ(test::openMessageBox()->getDescription(), "Delete samples?. Move 2 selected files to the Trash?");
+    test::answerMessageBox("Cancel");
     EXPECT_EQ(pane.rows().size(), 4u);
     EXPECT_TRUE(told.empty());
 
     pane.runContextCommand(2);
     test::pumpPending();
-    answerBox("Delete");
+    test::answerMessageBox("Delete");
     EXPECT_THAT(namesOf(pane.rows()), ElementsAre("Kicks", "snare.qub"));
     EXPECT_TRUE(pane.selection().paths.empty());
     EXPECT_THAT(told, ElementsAre("Take 2.wav", "Take 10.wav"));
     const disk::path trash = platform::userTrashFolder();
     EXPECT_TRUE(disk::exists(trash / "files" / "Take 10.wav"));
     EXPECT_TRUE(disk::exists(trash / "info" / "Take 2.wav.trashinfo"));
-    EXPECT_EQ(openBox(), nullptr) << "nothing failed";
+    EXPECT_EQ(test::openMessageBox(), nullptr) << "nothing failed";
 }
 
 TEST_F(FileBrowser, ASearchWalksTheSubtreeAndEndingItRestoresTheFolderView)
@@ -295,7 +275,7 @@ TEST_F(FileBrowser, ASearchWalksTheSubtreeAndEndingItRestoresTheFolderView)
     test::click(pane, rowPoint(1));
     pane.runContextCommand(2);
     test::pumpPending();
-    answerBox("Delete");
+    test::answerMessageBox("Delete");
     EXPECT_THAT(namesOf(pane.rows()), ElementsAre("Kicks")) << "a deleted hit leaves the search";
     EXPECT_EQ(pane.query(), "kick");
 

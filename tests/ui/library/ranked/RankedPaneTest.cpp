@@ -262,21 +262,6 @@ TEST(RankedPane, TheMenuActsOnItsEntryEvenAfterTheListWasResorted)
     EXPECT_EQ(list.changes, changesBefore) << "the entry has gone, so nothing happens";
 }
 
-/// Presses a button of the open message box.
-void answerBox(const juce::String& buttonText)
-{
-    auto* box = dynamic_cast<juce::AlertWindow*>(juce::Component::getCurrentlyModalComponent());
-    ASSERT_NE(box, nullptr);
-    for (auto* child : box->getChildren())
-        if (auto* button = dynamic_cast<juce::Button*>(child); button && button->getButtonText() == buttonText) {
-            button->triggerClick();
-            test::pumpPending();
-            test::pumpPending();
-            return;
-        }
-    FAIL() << "no button " << buttonText;
-}
-
 TEST(RankedPane, DeleteMovesTheFileToTheTrashOnlyWhenConfirmed)
 {
     RankedList list(sets({"A", "Gone"}));
@@ -287,13 +272,13 @@ TEST(RankedPane, DeleteMovesTheFileToTheTrashOnlyWhenConfirmed)
 
     test::click(list.pane, list.rowPoint(0), test::rightButton);
     test::chooseMenuItem(list.stage, "Delete...");
-    answerBox("Cancel");
+    test::answerMessageBox("Cancel");
     EXPECT_TRUE(std::filesystem::exists(aPath));
     EXPECT_TRUE(deleted.empty());
 
     test::click(list.pane, list.rowPoint(0), test::rightButton);
     test::chooseMenuItem(list.stage, "Delete...");
-    answerBox("Delete");
+    test::answerMessageBox("Delete");
     EXPECT_FALSE(std::filesystem::exists(aPath));
     EXPECT_TRUE(std::filesystem::exists(platform::userTrashFolder() + "/files/A.qub")) << "it went to the Trash";
     ASSERT_EQ(deleted.size(), 1u);
@@ -301,7 +286,7 @@ TEST(RankedPane, DeleteMovesTheFileToTheTrashOnlyWhenConfirmed)
 
     test::click(list.pane, list.rowPoint(1), test::rightButton);
     test::chooseMenuItem(list.stage, "Delete...");
-    answerBox("Delete");
+    test::answerMessageBox("Delete");
     ASSERT_EQ(deleted.size(), 1u);
     EXPECT_EQ(deleted[0].getFileName(), "Gone.qub") << "a file that is already gone counts as deleted";
 }
