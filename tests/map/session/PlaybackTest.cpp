@@ -119,6 +119,39 @@ TEST(MapPlayback, FourInvertedHitsFlipTheLaneAndThreeDoNot)
     }
 }
 
+TEST(MapPlayback, AStopFinishesHitsWithoutOnsetsFromTheLanesAudio)
+{
+    SessionRig rig(Source::File);
+    rig.load(snare);
+    rig.session.setTimelineLength(std::ssize(snareTrack));
+    auto bare = plainHits(each(snareOnsets, [](std::int64_t onset) { return onset + 1000; }));
+    for (Hit& hit : bare)
+        hit.onsetIndex = map::noOnset;
+    rig.setHits(bare);
+
+    auto audio = std::make_shared<map::finish::Fsa6>();
+    audio->planner = [](map::Range, std::vector<map::finish::FinishWindow>& windows, auto) {
+        windows.push_back({0, std::ssize(snareTrack), 1});
+        return true;
+    };
+    audio->pull = [](std::int64_t start, std::int64_t count, std::vector<float>& frames, auto) {
+        for (const float sample : std::span(snareTrack).subspan(start, count))
+            frames.insert(frames.end(), 2, sample);
+        return map::finish::PullStatus::Delivered;
+    };
+    rig.session.finishing.provider = [audio](int) { return audio; };
+
+    // Long enough for the engine to see the host play, too short to capture any of the hits.
+    rig.start(Signal(static_cast<std::size_t>(7 * rig.blockSize)));
+    rig.stop();
+    ASSERT_TRUE(rig.runJobs());
+
+    ASSERT_EQ(rig.hits().size(), snareOnsets.size());
+    for (const Hit& hit : rig.hits())
+        EXPECT_NE(hit.onsetIndex, map::noOnset) << hit.position;
+    EXPECT_EQ(sampleStarts(rig), snareOnsets);
+}
+
 TEST(MapPlayback, TheLookAheadChangesOnlyWhileTheHostStands)
 {
     SessionRig rig(Source::Playback, 48000);
