@@ -178,6 +178,14 @@ void LibraryPageWiring::wireModel(LibraryViewModel& model, bool firstModel)
         services.favourites.loadListRow(lane, entry, true);
     };
     model.isSameFile = isSameContent;
+    // The model has marked every copy of the entry; the favourites table keeps the mark for the next feed.
+    model.onFavouriteToggled = [this, &model](int lane, int index) {
+        const auto& list = model.laneList(lane);
+        if (index < 0 || index >= std::ssize(list) || list[static_cast<std::size_t>(index)].path.empty())
+            return;
+        const auto& entry = list[static_cast<std::size_t>(index)];
+        services.favourites.setFavourites({juce::File(juce::String::fromUTF8(entry.path.c_str()))}, entry.favourite);
+    };
     model.previewEntry = [this](int, const QubEntry& entry, int articulation) { previewEntry(entry, articulation); };
     model.stopPreview = [this] { editor.processor.previewPlayer().stop(); };
     model.previewTransport = [this] {
@@ -185,7 +193,7 @@ void LibraryPageWiring::wireModel(LibraryViewModel& model, bool firstModel)
         return library::logic::ListPreviewTransport{.valid = true,
                                                     .standalone = standalone,
                                                     .hostPlaying = editor.processor.transport().isPlaying(),
-                                                    .playerPlaying = false};
+                                                    .playerPlaying = editor.processor.filePlayer().status().playing};
     };
     model.nowMs = [] { return juce::Time::getMillisecondCounter(); };
     model.autoPreviewEnabled = [this] { return editor.shell.viewState.autoPreview(); };
