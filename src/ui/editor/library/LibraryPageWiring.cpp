@@ -219,6 +219,8 @@ void LibraryPageWiring::wirePanes()
             services.link.client().requestRescan(file.getFullPathName().toStdString());
     };
     view.rankedList.onDeleted = filesChanged;
+    for (auto* browser : fileBrowsers())
+        browser->onFilesTrashed = filesChanged;
     if (pane == nullptr)
         return;
     pane->rankedList.onTrace = view.rankedList.onTrace;

@@ -20,7 +20,7 @@ std::vector<Choice> buildChoices(const lib::IndexSnapshot& index, bool hiHat)
                       .sound = sounds.empty() ? 0 : static_cast<int>(sounds.front().id),
                       .name = record.name,
                       .label = record.name,
-                      .previewCountKnown = record.kind == lib::IndexKind::Set,
+                      .previewCountKnown = knowsPreviewCount(record),
                       .previewCount = record.previewCount};
         if (sounds.size() < 2) {
             choices.push_back(choice);

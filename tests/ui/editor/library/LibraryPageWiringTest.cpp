@@ -1,3 +1,4 @@
+#include "library/index/Fingerprint.h"
 #include "ui/edit/samples/SamplePane.h"
 #include "ui/edit/samples/TomQubChooser.h"
 #include "ui/editor/StandaloneRig.h"
@@ -77,6 +78,55 @@ TEST_F(LibraryPageWiringTest, AutomaticPreviewIsOffUntilTheUserTurnsItOn)
     EXPECT_TRUE(pane.autoPreview->getToggleState());
 }
 
+TEST_F(LibraryPageWiringTest, NoRowIsAuditionedWhileTheProgramPlaysItsFile)
+{
+    ASSERT_TRUE(page.matchModel.previewTransport);
+    auto& player = processor->filePlayer();
+    player.install(std::make_shared<juce::AudioBuffer<float>>(1, 44100));
+    EXPECT_FALSE(page.matchModel.previewTransport().playing());
+    player.rewindAtEnd();
+    EXPECT_TRUE(page.matchModel.previewTransport().playing());
+    EXPECT_TRUE(pane.matchModel.previewTransport().playing());
+    player.pause();
+    EXPECT_FALSE(pane.browseModel.previewTransport().playing());
+}
+
+TEST_F(LibraryPageWiringTest, AHeartGivenInTheListOutlivesTheNextFeed)
+{
+    ASSERT_TRUE(tickUntil([&] { return !listedPath(page.matchModel, Lane::Kick).empty(); }));
+    page.matchModel.setLane(Lane::Kick, false);
+    const auto kick = listedPath(page.matchModel, Lane::Kick);
+    const auto id = lib::fileFingerprint(kick);
+    ASSERT_TRUE(id);
+    const auto heartShown = [&](bool on) {
+        const auto& list = pane.matchModel.laneList(Lane::Kick);
+        return !list.empty() && list.front().favourite == on;
+    };
+
+    page.matchModel.toggleFavourite(page.matchModel.rowIndexOf(Lane::Kick, 0));
+    EXPECT_TRUE(library.favourites.isFavourite(*id));
+    library.feeds.rebuildLists();
+    EXPECT_TRUE(tickUntil([&] { return heartShown(true); }));
+
+    pane.matchModel.toggleFavourite(pane.matchModel.rowIndexOf(Lane::Kick, 0));
+    EXPECT_FALSE(library.favourites.isFavourite(*id));
+    library.feeds.rebuildLists();
+    EXPECT_TRUE(tickUntil([&] { return heartShown(false); }));
+}
+
+TEST_F(LibraryPageWiringTest, ASetTrashedInEitherFileBrowserLeavesTheLists)
+{
+    ASSERT_TRUE(tickUntil([&] { return !listedPath(pane.matchModel, Lane::Snare).empty(); }));
+    const auto snare = juce::File(juce::String::fromUTF8(listedPath(pane.matchModel, Lane::Snare).c_str()));
+    ASSERT_TRUE(pane.fileBrowser.onFilesTrashed);
+    ASSERT_TRUE(snare.deleteFile());
+    pane.fileBrowser.onFilesTrashed({snare});
+    EXPECT_TRUE(tickUntil([&] {
+        return page.matchModel.laneList(Lane::Snare).empty() && pane.matchModel.laneList(Lane::Snare).empty();
+    }));
+    EXPECT_TRUE(page.fileBrowser.onFilesTrashed);
+}
+
 TEST_F(LibraryPageWiringTest, AnImportShowsItsProgressAndStopsAfterTheCurrentSet)
 {
     const juce::File kit("/usr/share/hydrogen/data/drumkits/GMRockKit");
@@ -121,6 +171,8 @@ TEST_F(LibraryPageWiringTest, AClassRowChoosesATomSetOfItsOwnFromTheLibrary)
     EXPECT_EQ(chooser->getTitle(), "Tom QUB chooser");
     ASSERT_EQ(chooser->rowCount(), 1);
     EXPECT_EQ(chooser->rowAt(0).label, "Starter Toms");
+    // The starter sets carry no preview clips; the player decodes their samples instead.
+    EXPECT_NE(chooser->previewButtonAt(0), nullptr);
 
     click(chooser->rowAt(0));
     EXPECT_TRUE(tickUntil([&] { return backend.classSlot(Lane::Toms, 1).present; }));
