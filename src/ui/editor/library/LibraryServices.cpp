@@ -12,6 +12,9 @@ LibraryServices::LibraryServices(EditorContext& shared)
     places.fillSettingsHooks(shared.shell);
     shared.laneLoading.userLoadStarted = [this](int lane) { scout.userLoadStarted(lane); };
     shared.laneLoading.userLoadFinished = [this](const UserLoad& load) { userLoadFinished(load); };
+    shared.loadListRow = [this](int lane, const library::QubEntry& entry) {
+        favourites.loadListRow(lane, entry, true);
+    };
     scout.onLoaded = [this](int lane) {
         if (lane == editor.shell.laneSelection.current())
             feeds.syncLibraryToLane(feeds.lanePath(lane));
@@ -30,6 +33,7 @@ void LibraryServices::editorClosing()
     link.client().setOnChange({});
     editor.laneLoading.userLoadStarted = {};
     editor.laneLoading.userLoadFinished = {};
+    editor.loadListRow = {};
     feeds.setModels({});
     favourites.saveIfChanged();
 }
