@@ -18,6 +18,9 @@ bt6_precompiled_header(pch_gui_tests HEADERS <juce_audio_utils/juce_audio_utils.
 # The processor's context reaches the engine, the track map and the state, and takes longer to parse than JUCE does.
 bt6_precompiled_header(pch_processor HEADERS <juce_audio_utils/juce_audio_utils.h> <processor/ProcessorContext.h>
     LINK juce_config)
+# It holds our own headers, which a header precompiled in another checkout names by that checkout's paths: a copy
+# from the compiler cache would then fail on a second definition of each of them. So it is always compiled here.
+set_target_properties(pch_processor PROPERTIES CXX_COMPILER_LAUNCHER "")
 
 # The sources below `folder`, less those of the subfolders named after it.
 function(bt6_glob_sources result folder)

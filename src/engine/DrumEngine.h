@@ -122,7 +122,6 @@ public:
 
     /// For the next render; beyond 256 they are dropped.
     void addMidiTrigger(const MidiTrigger& trigger) noexcept { midiTriggers.push(trigger); }
-    void clearMidiTriggers() noexcept { midiTriggers.clear(); }
     /// Lets the next render take triggers up to this offset, when it is the first of several for one host block.
     void setMidiOffsetLimit(int frames) noexcept { midiOffsetLimit = frames; }
 

@@ -9,6 +9,7 @@
 #include "processor/diagnostics/Diagnostics.h"
 #include "processor/host/BusLayout.h"
 #include "processor/host/PrepareRequest.h"
+#include "processor/host/ReaperFunctions.h"
 #include "processor/kit/KitDetectionWatch.h"
 #include "processor/midi/ClipFolder.h"
 #include "processor/midi/LaneClips.h"
@@ -87,6 +88,7 @@ Brontal6AudioProcessor::Brontal6AudioProcessor(Extensions extensions, const core
     fileWorkflow = std::make_unique<StandaloneWorkflow>(
         StandaloneWorkflow::Units{loadout(), filePlayer(), *kitPath, trackMap(), prepareRequest()});
     diagnostics->traceLoadedSets = [this](std::uint16_t code) { loadout().modeSwitch.traceLoadedSets(code); };
+    vst3Extensions = std::make_unique<ReaperVst3Extensions>(transport().reaper);
 
     tidyUpOncePerProcess();
     lib::createDefaultQubFolder();
@@ -277,6 +279,11 @@ void Brontal6AudioProcessor::setStateInformation(const void* data, int size)
 {
     const auto length = data != nullptr && size > 0 ? static_cast<std::size_t>(size) : 0;
     stateKeeper().restore({static_cast<const std::uint8_t*>(data), length});
+}
+
+juce::VST3ClientExtensions* Brontal6AudioProcessor::getVST3ClientExtensions()
+{
+    return vst3Extensions.get();
 }
 
 juce::AudioProcessorEditor* Brontal6AudioProcessor::createEditor()

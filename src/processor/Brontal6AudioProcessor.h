@@ -16,6 +16,7 @@ class LaneClips;
 class LaneOutputs;
 class LatencyReport;
 class PrepareRequest;
+class ReaperVst3Extensions;
 class StandaloneFilePlayer;
 class StandaloneWorkflow;
 class StateKeeper;
@@ -89,6 +90,8 @@ public:
     const juce::String getProgramName(int) override { return "Default"; }
     void changeProgramName(int, const juce::String&) override {}
 
+    juce::VST3ClientExtensions* getVST3ClientExtensions() override;
+
     void addListener(juce::AudioProcessorListener* listener) override { shared.notifier.addHostListener(listener); }
     void removeListener(juce::AudioProcessorListener* listener) override
     {
@@ -132,6 +135,7 @@ private:
     std::unique_ptr<StateKeeper> keeper;
     std::unique_ptr<StandaloneWorkflow> fileWorkflow;
 
+    std::unique_ptr<ReaperVst3Extensions> vst3Extensions;
     mutable std::atomic<int> refusedLayouts{0};
 };
 

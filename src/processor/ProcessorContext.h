@@ -77,6 +77,7 @@ struct ProcessorContext {
     reverb::LaneReverbSources reverbs;  ///< under `stateLock`
     map::MapSession map{engine, clock}; ///< under `stateLock`
     std::uint32_t restoreCount = 0;     ///< under `stateLock`; how often the whole state has been replaced
+    std::string libraryViewModeText;    ///< message thread; the library view mode that the last editor left
 
     std::atomic<double> sampleRate{defaultSampleRate};
     std::atomic<int> blockSize{0};   ///< 0 until the first preparation, then at least 16

@@ -1,19 +1,13 @@
 #include "engine/bank/EventBus.h"
 
-#include <mutex>
+#include "core/threads/SharedSlot.h"
 
 namespace bt6::engine {
 
 std::shared_ptr<EventBus> EventBus::shared()
 {
-    static std::mutex mutex;
-    static std::weak_ptr<EventBus> current;
-
-    const std::scoped_lock lock(mutex);
-    auto bus = current.lock();
-    if (bus == nullptr)
-        current = bus = std::make_shared<EventBus>();
-    return bus;
+    static core::SharedSlot<EventBus> slot;
+    return slot.acquire([] { return std::make_shared<EventBus>(); });
 }
 
 void EventBus::publish(const BusEvent& event) noexcept

@@ -37,8 +37,6 @@ public:
 
     /// Any thread. The spectral tracker's settings as they stand.
     dsp::OnsetTrackerSettings trackerSettings() const noexcept;
-    /// Any thread. Whether the tracker's level tests apply, as they do to a kick.
-    bool testsLevels() const noexcept { return listensToKick; }
 
 private:
     void applyDetection() noexcept;
@@ -54,7 +52,6 @@ private:
     std::atomic<float> floorOverride{-1.0f};
     std::atomic<float> retriggerOverrideMs{-1.0f};
     std::atomic<float> detailOverride{-1.0f};
-    std::atomic<bool> listensToKick{false};
 
     std::optional<std::int64_t> originPos;
     std::optional<std::int64_t> heardSince;

@@ -48,7 +48,6 @@ void VoiceBank::render(const VoiceContext& context, std::span<const HitRecord> h
     if (SampleStreamer* streamer = pool.streamer())
         streamer->wakeIfBusy();
     addTailFade(left, right);
-    renderedEnd.store(blockEnd, std::memory_order_relaxed);
 }
 
 void VoiceBank::renderHits(const VoiceContext& context, std::span<const HitRecord> hits, std::span<float> left,

@@ -79,8 +79,6 @@ public:
     /// Switching on discards the marks that were not taken.
     void setRecordingPlayed(bool on) noexcept;
     std::optional<PlayedMark> takePlayed() noexcept { return played.pop(); }
-    /// The lane position that the voices have rendered up to.
-    std::int64_t renderedUpTo() const noexcept { return renderedEnd; }
     /// @}
 
     VoiceLog& log() noexcept { return diagnostics; }
@@ -124,7 +122,6 @@ private:
 
     core::SpscRing<PlayedMark, 64> played;
     std::atomic<bool> recordingPlayed = false;
-    std::atomic<std::int64_t> renderedEnd = 0;
     std::int64_t playedSerial = 0;
     VoiceLog diagnostics;
 };

@@ -14,15 +14,16 @@ Indexer::Indexer(std::string indexFile, const LibraryHubEnv& environment) : file
     if (!env.measurementFolder.empty())
         fs::createDirectory(env.measurementFolder);
 
-    if (fmt::Bytes bytes; fs::readWholeFile(file, bytes)) {
-        if (auto records = lib::readIndexFile(bytes)) {
-            for (IndexRecord& record : *records)
-                store.upsert(std::move(record));
-        } else {
-            report(std::array{lib::ScanFailure{file, records.error().message}});
-        }
+    // A damaged file is replaced by the rebuilt index at the first save, even when the library turns out empty.
+    if (fmt::Bytes bytes; !fs::readWholeFile(file, bytes)) {
+        savedRevision = store.revision();
+    } else if (auto records = lib::readIndexFile(bytes)) {
+        for (IndexRecord& record : *records)
+            store.upsert(std::move(record));
+        savedRevision = store.revision();
+    } else {
+        report(std::array{lib::ScanFailure{file, records.error().message}});
     }
-    savedRevision = store.revision();
 }
 
 void Indexer::setRoots(std::vector<std::string> folders)

@@ -59,7 +59,7 @@ private:
     lib::IndexStore store;
     std::optional<std::vector<std::string>> roots;
 
-    std::uint64_t savedRevision = 0;
+    std::optional<std::uint64_t> savedRevision; ///< None while the file on disk is not a readable index.
     std::optional<std::uint64_t> viewedRevision;
     std::vector<FolderStatus> viewedRoots; ///< Without their counts.
     std::uint64_t views = 0;

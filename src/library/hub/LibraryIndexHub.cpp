@@ -1,5 +1,6 @@
 #include "library/hub/LibraryIndexHub.h"
 
+#include "core/threads/SharedSlot.h"
 #include "platform/Files.h"
 #include "platform/PathText.h"
 
@@ -214,16 +215,13 @@ BrowseState LibraryIndexHub::Client::browseState() const
 std::shared_ptr<LibraryIndexHub> acquireLibraryIndexHub(const std::string& indexFile, const std::string& favoritesFile)
 {
     static std::mutex mutex;
-    static std::map<std::pair<std::string, std::string>, std::weak_ptr<LibraryIndexHub>> hubs;
+    static std::map<std::pair<std::string, std::string>, SharedSlot<LibraryIndexHub>> hubs;
 
     const std::scoped_lock lock(mutex);
-    auto& known = hubs[{indexFile, favoritesFile}];
-    auto hub = known.lock();
-    if (!hub) {
+    return hubs[{indexFile, favoritesFile}].acquire([&] {
         const std::string measurements = fs::joinPath(fs::parentPath(indexFile), "Measurements");
-        known = hub = std::make_shared<LibraryIndexHub>(indexFile, favoritesFile, juceLibraryHubEnv(measurements));
-    }
-    return hub;
+        return std::make_shared<LibraryIndexHub>(indexFile, favoritesFile, juceLibraryHubEnv(measurements));
+    });
 }
 
 } // namespace bt6::core

@@ -25,7 +25,7 @@ void ImportOutcome::add(const lib::libimport::PlannedSet& planned, const lib::li
     } else {
         writtenSets.push_back(set.path);
         if (!set.error.empty())
-            unmeasuredSets.push_back(set.path);
+            unmeasuredSets.push_back({set.path, set.error});
     }
 }
 
@@ -36,7 +36,8 @@ void ImportOutcome::word()
     addCount(details, "Audio files that could not be read", unreadableAudioCount);
     addCount(details, "Files that are not audio", notAudioCount);
     addCount(details, "Qubs without samples", emptySetCount);
-    addCount(details, "Qubs that could not be measured", unmeasuredSets.size());
+    for (const Unmeasured& set : unmeasuredSets)
+        details.push_back(fs::fileName(set.path) + " could not be measured: " + set.error);
 
     if (!failures.empty())
         messageCode = failures.front().kind;

@@ -14,8 +14,14 @@ struct ImportOutcome {
         fs::ThreadFileError fileError;
     };
 
+    /// A written set that the index has to measure itself.
+    struct Unmeasured {
+        std::string path;
+        std::string error;
+    };
+
     std::vector<std::string> writtenSets;
-    std::vector<std::string> unmeasuredSets; ///< Those of them that the index has to measure itself.
+    std::vector<Unmeasured> unmeasuredSets;
     std::vector<Failure> failures;
     std::uint64_t unreadableAudioCount = 0;
     std::uint64_t notAudioCount = 0;

@@ -1,5 +1,7 @@
 #include "library/importing/ImportRunner.h"
 
+#include "core/threads/SharedSlot.h"
+
 namespace bt6::core {
 
 using namespace lib::libimport;
@@ -12,14 +14,8 @@ constexpr ImportState aboutToScan{.active = true, .scanning = true};
 
 std::shared_ptr<ImportRunner> ImportRunner::shared()
 {
-    static std::mutex mutex;
-    static std::weak_ptr<ImportRunner> known;
-
-    const std::scoped_lock lock(mutex);
-    auto runner = known.lock();
-    if (!runner)
-        known = runner = std::make_shared<ImportRunner>();
-    return runner;
+    static SharedSlot<ImportRunner> slot;
+    return slot.acquire([] { return std::make_shared<ImportRunner>(); });
 }
 
 ImportRunner::~ImportRunner()

@@ -87,6 +87,16 @@ Playhead HostTransport::playhead()
     return playheads.latest();
 }
 
+HostTransport::Moment HostTransport::heard(std::int64_t captureLatency)
+{
+    if (const auto seconds = reaper.heardSeconds()) {
+        const auto position = std::llround(*seconds * context.usableSampleRate());
+        return {std::max<std::int64_t>(position, 0), context.clock.nowMicros()};
+    }
+    const auto last = playhead();
+    return {last.heardPosition(captureLatency), last.stampMicros};
+}
+
 core::Range HostTransport::readLoopRange()
 {
     const std::lock_guard lock(readerMutex);

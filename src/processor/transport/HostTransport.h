@@ -3,6 +3,7 @@
 #include "core/RangeSet.h"
 #include "midi/time/HostTempoTracker.h"
 #include "processor/ProcessorContext.h"
+#include "processor/host/ReaperFunctions.h"
 #include "processor/standalone/StandaloneFilePlayer.h"
 #include "processor/transport/TransportClock.h"
 
@@ -14,6 +15,14 @@ public:
     struct Meter {
         int numerator = 4;
         int denominator = 4;
+    };
+
+    /// A position on the timeline, and when it was so.
+    struct Moment {
+        std::int64_t position = 0;
+        std::int64_t stampMicros = 0;
+
+        bool operator==(const Moment&) const = default;
     };
 
     explicit HostTransport(ProcessorContext& shared) : context(shared) {}
@@ -40,9 +49,15 @@ public:
     /// @name Any thread but the audio thread
     /// @{
     Playhead playhead();
+    /// What is being heard. While REAPER plays it says so itself; otherwise it is the last block's position less
+    /// `captureLatency`.
+    Moment heard(std::int64_t captureLatency);
     /// Empty unless the host loops.
     core::Range readLoopRange();
     /// @}
+
+    /// Filled by the VST3 wrapper, when the host is REAPER.
+    ReaperFunctions reaper;
 
     /// @name For the message thread to drain
     /// @{

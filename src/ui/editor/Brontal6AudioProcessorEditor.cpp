@@ -14,12 +14,20 @@ using namespace ui::editor;
 
 constexpr int tickPeriodMs = 250;
 
+/// The views open on the library view mode that the processor's last editor left. There is no community to show here.
+ui::shell::ViewState& withLastLibraryMode(ui::shell::ViewState& settings, const ProcessorContext& context)
+{
+    const auto& kept = context.libraryViewModeText;
+    settings.setLibraryViewMode(kept == "community" ? std::string() : kept);
+    return settings;
+}
+
 } // namespace
 
 Brontal6AudioProcessorEditor::Brontal6AudioProcessorEditor(Brontal6AudioProcessor& owner,
                                                            std::unique_ptr<ui::FileChoosers> fileChoosers)
     : AudioProcessorEditor(owner), choosers(std::move(fileChoosers)),
-      shell(owner.context().parameters, settings), shared{owner, shell, *choosers, views}
+      shell(owner.context().parameters, withLastLibraryMode(settings, owner.context())), shared{owner, shell, *choosers, views}
 {
     const auto lock = shared.lockState();
     seenRestoreCount = owner.context().restoreCount;
@@ -50,6 +58,7 @@ Brontal6AudioProcessorEditor::~Brontal6AudioProcessorEditor()
         shared.tellViews(&ViewWiring::editorClosing);
         library->editorClosing();
     }
+    shared.processor.context().libraryViewModeText = settings.libraryViewMode();
     // The views go before the backends that they call.
     shell.workspace.removePages();
     while (!views.empty())

@@ -39,6 +39,9 @@ struct EditorContext {
     /// The library's index as this editor sees it. Set by the library's wiring; empty before.
     std::function<lib::IndexSnapshot()> librarySnapshot = {};
 
+    /// Tells the library's index of a set file that the editor has written. Set by the library's services.
+    std::function<void(const std::string& path)> rescanLibraryFile = {};
+
     /// Loads a row of a library list into a lane, with a favourite's remembered settings; dropped sets come this way
     /// too. Set by the library's services; empty before and after.
     std::function<void(int lane, const library::QubEntry&)> loadListRow = {};

@@ -148,5 +148,19 @@ TEST_F(Timeline, ScrollsByTheClockWhileNoAudioComesAndResumesThere)
     EXPECT_EQ(timeline.cells().back().level, 0.5f);
 }
 
+TEST_F(Timeline, PreparingAgainKeepsTheHistoryUnlessItsRateOrCellChanges)
+{
+    record();
+    const int generation = ring->generation();
+    ring->prepare(44100, 1);
+    EXPECT_EQ(ring->generation(), generation);
+    EXPECT_EQ(ring->frameCount(), 1);
+    ring->prepare(48000, 1);
+    EXPECT_EQ(ring->generation(), generation + 1);
+    EXPECT_EQ(ring->frameCount(), 0);
+    ring->prepare(48000, 2);
+    EXPECT_EQ(ring->generation(), generation + 2);
+}
+
 } // namespace
 } // namespace bt6::engine

@@ -67,6 +67,13 @@ TEST_F(Importing, WordsWhatWentWrong)
         EXPECT_EQ(outcome.text, importFailureText(kind)) << path;
     }
     EXPECT_EQ(run({pathOf("a.qub"), good}, destination).text, "Imported 1 qub. 1 qub could not be imported.");
+
+    // The set stays, unmeasured, and the reason reaches the user.
+    std::filesystem::create_directories(pathOf("kept/snare.qub.physical"));
+    const ImportOutcome unmeasured = run({good}, pathOf("kept"));
+    EXPECT_EQ(unmeasured.writtenSets, Names{pathOf("kept/snare.qub")});
+    EXPECT_EQ(unmeasured.title, "Import finished");
+    EXPECT_EQ(unmeasured.details, Names{"snare.qub could not be measured: E8253"});
 }
 
 TEST_F(Importing, StopsBetweenSetsAndTakesTheNextJob)

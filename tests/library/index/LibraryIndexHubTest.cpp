@@ -1,5 +1,6 @@
 #include "library/LibraryFixture.h"
 #include "core/bytes/Crc32c.h"
+#include "library/index/IndexFile.h"
 #include "platform/FileReplace.h"
 #include "platform/Files.h"
 #include "support/ManualClock.h"
@@ -32,6 +33,18 @@ TEST_F(LibraryHub, KeepsTheIndexAcrossRestartsAndRebuildsADamagedOne)
         EXPECT_EQ(namesOf(client->snapshot().records()), both);
         EXPECT_EQ(measured, measuredInAll);
     }
+
+    // With nothing to index, the damaged file still gives way to a readable one.
+    client.reset();
+    std::filesystem::resize_file(indexFile, 100);
+    std::filesystem::create_directories(pathOf("empty"));
+    client = openHub();
+    client->setRootFolders({pathOf("empty")});
+    settle(*client);
+    client.reset();
+    fmt::Bytes bytes;
+    ASSERT_TRUE(fs::readWholeFile(indexFile, bytes));
+    EXPECT_TRUE(lib::readIndexFile(bytes));
 }
 
 TEST_F(LibraryHub, FollowsFilesAndRootsThatComeAndGo)

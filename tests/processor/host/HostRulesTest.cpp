@@ -1,3 +1,4 @@
+#include "processor/Brontal6AudioProcessor.h"
 #include "processor/LazyThreadPool.h"
 #include "processor/host/BusLayout.h"
 #include "processor/host/HostFacts.h"
@@ -11,6 +12,24 @@
 namespace bt6::test {
 
 using Processor = juce::AudioProcessor;
+
+TEST(SharedServices, AreOnePerProcessAndGoWithTheLastInstanceThatHoldsThem)
+{
+    auto first = std::make_unique<Brontal6AudioProcessor>(), second = std::make_unique<Brontal6AudioProcessor>();
+    EXPECT_EQ(first->libraryHub(), second->libraryHub());
+    EXPECT_EQ(first->context().eventBus, second->context().eventBus);
+    EXPECT_EQ(&first->importRunner(), &second->importRunner());
+
+    const std::weak_ptr hub = first->libraryHub();
+    const std::weak_ptr bus = first->context().eventBus;
+    first = nullptr;
+    EXPECT_FALSE(hub.expired() || bus.expired());
+    second = nullptr;
+    EXPECT_TRUE(hub.expired() && bus.expired());
+
+    const auto third = std::make_unique<Brontal6AudioProcessor>();
+    EXPECT_NE(third->libraryHub(), nullptr);
+}
 
 TEST(HostFacts, LaneOutputsStartOffOnlyInTheVst3HostsThatRefuseThem)
 {

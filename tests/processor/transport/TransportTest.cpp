@@ -1,8 +1,12 @@
+#include "processor/RunningInstance.h"
 #include "processor/kit/JumpDetector.h"
 #include "processor/transport/HostTransport.h"
 #include "processor/transport/TransportDelayLine.h"
 
 #include <gtest/gtest.h>
+#include <pluginterfaces/base/funknown.h>
+
+#include <map>
 
 namespace bt6::test {
 
@@ -16,7 +20,91 @@ engine::TransportSnapshot playingAt(std::int64_t position)
     return {.playing = true, .positionValid = true, .position = position};
 }
 
+/// A host application object as REAPER's VST3 host gives it, with the two play functions that it lends.
+class ReaperHost : public Steinberg::FUnknown {
+public:
+    static inline int playState = 0;
+    static inline double playSeconds = 0.0;
+    static int statePlayed(void*) { return playState; }
+    static double positionPlayed(void*) { return playSeconds; }
+
+    explicit ReaperHost(std::map<std::string, void*> api) : functions(std::move(api)) {}
+
+    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** object) override
+    {
+        static const Steinberg::TUID reaperIid = INLINE_UID(0x79655E36, 0x77EE4267, 0xA573FEF7, 0x4912C27C);
+        *object = std::equal(iid, iid + 16, reaperIid) ? this : nullptr;
+        refs += *object != nullptr;
+        return *object ? Steinberg::kResultOk : Steinberg::kNoInterface;
+    }
+    Steinberg::uint32 PLUGIN_API addRef() override { return static_cast<Steinberg::uint32>(++refs); }
+    Steinberg::uint32 PLUGIN_API release() override { return static_cast<Steinberg::uint32>(--refs); }
+
+    /// The first function of REAPER's own interface: its API by name.
+    virtual void* PLUGIN_API getReaperApi(Steinberg::FIDString name)
+    {
+        const auto found = functions.find(name);
+        return found != functions.end() ? found->second : nullptr;
+    }
+
+    int refs = 0;
+
+private:
+    std::map<std::string, void*> functions;
+};
+
+/// An application object of another host, which knows no such interface.
+class OtherHost : public Steinberg::FUnknown {
+public:
+    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID, void** object) override
+    {
+        *object = nullptr;
+        return Steinberg::kNoInterface;
+    }
+    Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
+    Steinberg::uint32 PLUGIN_API release() override { return 1; }
+};
+
 } // namespace
+
+TEST(ReaperFunctions, WhileReaperPlaysItSaysWhatIsHeardAndOtherwiseTheBlocksDo)
+{
+    RunningInstance instance;
+    auto& transport = instance.processor.transport();
+    auto* const extensions = instance.processor.getVST3ClientExtensions();
+    ASSERT_NE(extensions, nullptr);
+    instance.host.prepare(RunningInstance::rate, RunningInstance::blockSize);
+    instance.host.positionSamples = 100000;
+    instance.host.playing = false;
+    instance.host.play(Signal(RunningInstance::blockSize));
+    const HostTransport::Moment fromBlocks{100000 - captureLatency, transport.playhead().stampMicros};
+    ASSERT_EQ(transport.heard(captureLatency), fromBlocks);
+
+    ReaperHost::playState = 1;
+    ReaperHost::playSeconds = 2.0;
+    OtherHost other;
+    ReaperHost onlyPosition({{"GetPlayPositionEx", reinterpret_cast<void*>(&ReaperHost::positionPlayed)}});
+    for (Steinberg::FUnknown* host : std::initializer_list<Steinberg::FUnknown*>{nullptr, &other, &onlyPosition})
+        extensions->setIHostApplication(host);
+    EXPECT_EQ(transport.heard(captureLatency), fromBlocks);
+    EXPECT_EQ(onlyPosition.refs, 0);
+
+    ReaperHost reaper({{"GetPlayStateEx", reinterpret_cast<void*>(&ReaperHost::statePlayed)},
+                       {"GetPlayPositionEx", reinterpret_cast<void*>(&ReaperHost::positionPlayed)}});
+    extensions->setIHostApplication(&reaper);
+    EXPECT_EQ(reaper.refs, 0);
+    instance.clock.advanceMs(5);
+    const HostTransport::Moment fromReaper{2 * RunningInstance::rate, instance.clock.nowMicros()};
+    EXPECT_EQ(transport.heard(captureLatency), fromReaper);
+
+    // A host that later offers only one of them leaves both as they were.
+    extensions->setIHostApplication(&onlyPosition);
+    ReaperHost::playSeconds = 3.0;
+    EXPECT_EQ(transport.heard(captureLatency).position, 3 * RunningInstance::rate);
+
+    ReaperHost::playState = 2;
+    EXPECT_EQ(transport.heard(captureLatency), fromBlocks);
+}
 
 TEST(TransportClock, ARunStartsWhereTheTransportStoodIfThatWasJustNowAndNearby)
 {

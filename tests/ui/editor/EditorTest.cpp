@@ -1,6 +1,9 @@
 #include "library/folders/LibraryFolders.h"
 #include "state/UnsavedFolder.h"
+#include "ui/edit/samples/SamplePane.h"
 #include "ui/editor/EditorRig.h"
+#include "ui/shell/pages/EditPage.h"
+#include "ui/shell/pages/LibraryPage.h"
 #include "ui/widgets/services/WebAddress.h"
 
 namespace bt6::test {
@@ -111,6 +114,26 @@ TEST_F(Editor, UnsavedWorkIsNotReplacedUnasked)
     ASSERT_TRUE(comesToPlay(set));
     EXPECT_EQ(older.getSize(), size);
     EXPECT_FALSE(copy.exists());
+    // The library lists the saved set as it now is.
+    EXPECT_TRUE(pumpUntil([&] {
+        const auto index = editor.libraryServices().link.client().snapshot();
+        const auto* saved = index.find(older.getFullPathName().toStdString());
+        return saved != nullptr && saved->fileBytes == static_cast<std::uint64_t>(size);
+    }));
+}
+
+TEST_F(Editor, AnAnswerAboutUnsavedWorkCountsAlsoWhenItsCardHasGoneMeanwhile)
+{
+    leaveUnsavedWork();
+    const auto set = setNamed("next");
+    drop({set});
+    pumpPending();
+    control<juce::Button>(*shell.overlayHost.card(), "DON'T SAVE").onClick();
+    auto* newer = new juce::Component();
+    shell.overlayHost.showCard(std::unique_ptr<juce::Component>(newer), ui::shell::OverlayKind::Library);
+
+    ASSERT_TRUE(comesToPlay(set));
+    EXPECT_EQ(shell.overlayHost.card(), newer);
 }
 
 TEST_F(Editor, RemembersOnlySizesThatTheUserCanHaveChosen)
@@ -129,6 +152,16 @@ TEST_F(Editor, RemembersOnlySizesThatTheUserCanHaveChosen)
     EXPECT_EQ(settings.getIntValue("ui.window.w", 0), 1500);
 }
 
+TEST_F(Editor, ShowsTheLatencyInWholeMillisecondsWithHalvesRoundedUp)
+{
+    processor->prepareToPlay(48000.0, 512);
+    for (const auto& [samples, shown] : {std::pair{24, "Latency: 1ms"}, {120, "Latency: 3ms"}, {23, "Latency: 0ms"}}) {
+        processor->setLatencySamples(samples);
+        editor.timerCallback();
+        EXPECT_EQ(shell.titleBar.latencyText().toStdString(), shown) << samples;
+    }
+}
+
 TEST(EditorLife, MayEndWhileItsLoadsAreUnderWay)
 {
     const auto processor = makeStandaloneInstance();
@@ -142,6 +175,29 @@ TEST(EditorLife, MayEndWhileItsLoadsAreUnderWay)
         editor.timerCallback();
     }
     EXPECT_TRUE(pumpUntil([&] { return processor->loadout().sets.path(Lane::Snare) == hits[1].toStdString(); }));
+}
+
+TEST(EditorLife, TheNextEditorOpensTheLibraryAsTheLastOneLeftIt)
+{
+    const auto processor = makeStandaloneInstance();
+    const auto libraryOf = [](Brontal6AudioProcessorEditor& editor) -> ui::library::LibraryView& {
+        return editor.context().shell.workspace.page<ui::shell::LibraryPage>(ui::shell::ViewId::Library)->libraryView;
+    };
+    for (const auto& [left, shownNext] : {std::pair{"browser", "browser"}, {"map", "map"}}) {
+        {
+            Brontal6AudioProcessorEditor first(*processor, std::make_unique<ScriptedChoosers>());
+            libraryOf(first).matchModel.setMode(left);
+        }
+        Brontal6AudioProcessorEditor next(*processor, std::make_unique<ScriptedChoosers>());
+        EXPECT_EQ(libraryOf(next).modeName(), shownNext) << left;
+        auto& workspace = next.context().shell.workspace;
+        EXPECT_EQ(workspace.page<ui::shell::EditPage>(ui::shell::ViewId::Edit)->samplePane()->matchModel.mode, shownNext);
+    }
+
+    // Without a community to show, the next editor starts on the map.
+    processor->context().libraryViewModeText = "community";
+    Brontal6AudioProcessorEditor next(*processor, std::make_unique<ScriptedChoosers>());
+    EXPECT_EQ(libraryOf(next).modeName(), "map");
 }
 
 TEST(WebAddress, ReachesTheOpenerAsOneArgumentOrNotAtAll)

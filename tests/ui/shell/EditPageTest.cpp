@@ -245,15 +245,31 @@ TEST_F(EditPageTest, AsksBeforeARedetectionLosesEditsAndExplainsARefusedScan)
     test::click(control("OK"));
     EXPECT_FALSE(shows("Similar notice"));
 
+    std::vector<std::string> steps;
+    view.log = [&steps](const juce::String& line) {
+        if (const auto prefix = core::formatTraceLine(0x0832, {}); line.startsWith(prefix))
+            steps.push_back(line.substring(static_cast<int>(prefix.size())).trimStart().upToFirstOccurrenceOf(" ", false, false).toStdString());
+    };
     track.playedIn = true;
     model.addHit(100);
     test::click(control("RE-DETECT"));
     test::click(control("CANCEL"));
     EXPECT_EQ(track.track.edits.size(), 1u);
+
+    // An answer that arrives after its card was replaced re-detects nothing, but is in the log.
+    test::click(control("RE-DETECT"));
+    test::control<juce::Button>(shell.overlayHost, "RE-DETECT").onClick();
+    shell.overlayHost.showCard(std::make_unique<juce::Component>(), OverlayKind::Library);
+    test::pumpPending();
+    EXPECT_EQ(track.track.edits.size(), 1u);
+
+    test::click(control("RE-DETECT"));
+    shell.overlayHost.closeOverlay();
     test::click(control("RE-DETECT"));
     test::click(test::control(shell.overlayHost, "RE-DETECT"));
     EXPECT_TRUE(track.track.edits.empty());
     EXPECT_EQ(undoAll(), 0);
+    EXPECT_THAT(steps, testing::ElementsAre("0", "2", "0", "1", "0", "3", "0", "1"));
 }
 
 TEST_F(EditPageTest, AKitShowsItsLanesTakesDropsAndKeepsItsZoom)

@@ -44,9 +44,14 @@ bool fitsRow(lib::DrumType type, int lane, int row)
 
 juce::String labelFor(const shell::FileDropPlan& plan)
 {
-    if (plan.kind == FileDropKind::NewQub)
-        return "DROP " + juce::String(plan.paths.size()) + utf8(" FILES — NEW QUB");
-    return plan.kind == FileDropKind::LoadQub || plan.kind == FileDropKind::LoadAudio ? "DROP TO LOAD SAMPLE" : "";
+    switch (plan.kind) {
+    case FileDropKind::Nothing: break;
+    case FileDropKind::AddToEditor: return "DROP TO ADD TO QUB";
+    case FileDropKind::LoadQub:
+    case FileDropKind::LoadAudio: return "DROP TO LOAD SAMPLE";
+    case FileDropKind::NewQub: return "DROP " + juce::String(plan.paths.size()) + utf8(" FILES — NEW QUB");
+    }
+    return {};
 }
 
 } // namespace
@@ -71,8 +76,10 @@ std::vector<std::string> expandDroppedPaths(const juce::StringArray& paths)
     return files;
 }
 
-lib::DrumType drumTypeOfPath(const std::string& path)
+lib::DrumType drumTypeOfPath(const std::string& path, const lib::IndexSnapshot& library)
 {
+    if (const auto* listed = library.find(path); listed != nullptr && listed->drumType != lib::DrumType::Unknown)
+        return listed->drumType;
     const auto head = fmt::readQub6Head(path);
     const auto stated = lib::parseDrumType(head ? head->mtad.drum_type.value_or("") : "");
     return stated != lib::DrumType::Unknown ? stated : lib::guessDrumTypeFromPath(path);
@@ -98,7 +105,8 @@ std::optional<FileDrops::RowDrop> FileDrops::rowDropAt(const juce::StringArray& 
         return {};
 
     if (!draggedDrumType)
-        draggedDrumType = drumTypeOfPath(set->toStdString());
+        draggedDrumType = drumTypeOfPath(set->toStdString(),
+                                         editor.librarySnapshot ? editor.librarySnapshot() : lib::IndexSnapshot());
     return RowDrop{row, set->toStdString(), fitsRow(*draggedDrumType, editor.shell.laneSelection.current(), row)};
 }
 

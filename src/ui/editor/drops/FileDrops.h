@@ -11,8 +11,9 @@ namespace bt6::ui::editor {
 /// The paths, with each folder replaced by its visible files in natural order.
 std::vector<std::string> expandDroppedPaths(const juce::StringArray& paths);
 
-/// What the set says of itself, else what its path suggests. It may read the file.
-lib::DrumType drumTypeOfPath(const std::string& path);
+/// The drum that the library lists the set under, else what the set says of itself, else what its path suggests. It
+/// may read the file.
+lib::DrumType drumTypeOfPath(const std::string& path, const lib::IndexSnapshot& library);
 
 /// Files from the desktop: a set or one audio file goes into a lane, several become a new set first, and a hi-hat or
 /// tom set may go into one row of its lane. Points are the shell's.

@@ -174,11 +174,11 @@ void HitEditorWiring::wireTransport()
     view.transportStamp = [&processor] { return processor.transport().playhead().stampMicros; };
     view.takeMessages = editor.takeMessageLoad;
     view.playheadAgeMicros = [&processor](std::int64_t position) -> std::int64_t {
-        const auto playhead = processor.transport().playhead();
-        if (!playhead.playing || position < 0 ||
-            position != playhead.heardPosition(processor.latency().captureLatencySamples()))
+        auto& transport = processor.transport();
+        const auto heard = transport.heard(processor.latency().captureLatencySamples());
+        if (!transport.playhead().playing || position < 0 || position != heard.position)
             return 0;
-        return std::max<std::int64_t>(0, processor.context().clock.nowMicros() - playhead.stampMicros);
+        return std::max<std::int64_t>(0, processor.context().clock.nowMicros() - heard.stampMicros);
     };
 
     const bool isStandalone = access.context.host.isStandalone();

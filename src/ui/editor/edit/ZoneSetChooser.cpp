@@ -15,10 +15,9 @@ void openZoneSetChooser(EditorContext& editor, edit::SessionBackend& backend, in
         row, edit::tomqub::buildChoices(editor.librarySnapshot(), hiHat), hiHat ? edit::TomQubChooser::hiHat : 2);
     auto& overlays = editor.shell.overlayHost;
     chooser->onClose = overlays.deferredClose();
-    chooser->onChoose = overlays.deferredAnswer(
-        shell::OverlayKind::RowChooser, [&editor, &backend, lane, row](const edit::tomqub::Choice& choice) {
-            pickRowQub(editor, backend, lane, row, choice.path, choice.soundName.empty() ? -1 : choice.sound);
-        });
+    chooser->onChoose = overlays.deferredFollowUp([&editor, &backend, lane, row](const edit::tomqub::Choice& choice) {
+        pickRowQub(editor, backend, lane, row, choice.path, choice.soundName.empty() ? -1 : choice.sound);
+    });
     chooser->onPreview = [&editor](const edit::tomqub::Choice& choice) {
         editor.processor.previewPlayer().previewQub(choice.path, choice.sound > 0 ? choice.sound : -1);
     };

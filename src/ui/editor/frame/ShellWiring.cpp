@@ -4,6 +4,8 @@
 #include "processor/Loadout.h"
 #include "processor/block/BlockRoad.h"
 
+#include <cmath>
+
 namespace bt6::ui::editor {
 namespace {
 
@@ -89,8 +91,8 @@ bool ShellWiring::isEditLocked() const
 
 void ShellWiring::tick(bool fileBusy)
 {
-    const double latencySeconds = std::max(0, processor.getLatencySamples()) / processor.context().usableSampleRate();
-    shell.titleBar.setLatencyMs(juce::roundToInt(latencySeconds * 1000.0));
+    const double latencyMs = std::max(0, processor.getLatencySamples()) * 1000.0 / processor.context().usableSampleRate();
+    shell.titleBar.setLatencyMs(static_cast<int>(std::llround(latencyMs)));
     showKitStatus(fileBusy);
     shell.syncEditLock();
     watchForDucking();

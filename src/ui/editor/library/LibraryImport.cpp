@@ -9,6 +9,8 @@
 #include "ui/editor/EditorContext.h"
 #include "ui/editor/library/LibraryLink.h"
 
+#include <cerrno>
+
 namespace bt6::ui::editor {
 namespace {
 
@@ -28,11 +30,17 @@ juce::String choosablePatterns()
 bool makeFolderChecked(const juce::File& folder)
 {
     const auto parent = folder.getParentDirectory();
+    int error = 0;
     // JUCE would make the missing parents too, and bring back a library folder that the user has moved.
-    if (!folder.isDirectory() && parent.isDirectory())
-        folder.createDirectory();
+    if (!folder.isDirectory() && parent.isDirectory()) {
+        errno = 0;
+        if (folder.createDirectory().failed())
+            error = errno;
+    }
     if (!folder.isDirectory())
-        log::trace(folderNotMadeTrace, {parent.isDirectory()}, parent.getFullPathName().toStdString());
+        log::trace(folderNotMadeTrace,
+                   {parent.exists(), parent.isDirectory(), parent.isSymbolicLink(), parent.hasWriteAccess(), error},
+                   parent.getFullPathName().toStdString());
     return folder.isDirectory();
 }
 

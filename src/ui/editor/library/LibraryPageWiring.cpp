@@ -7,8 +7,10 @@
 #include "library/index/Fingerprint.h"
 #include "platform/PathText.h"
 #include "processor/Loadout.h"
+#include "processor/standalone/StandaloneWorkflow.h"
 #include "processor/transport/HostTransport.h"
 #include "sources/preview/PreviewPlayer.h"
+#include "ui/editor/drops/FileDrops.h"
 #include "ui/editor/library/AudioFilePreview.h"
 #include "ui/editor/library/LibraryServices.h"
 #include "ui/shell/pages/EditPage.h"
@@ -17,7 +19,21 @@
 namespace bt6::ui::editor {
 namespace {
 
-constexpr std::uint16_t importSummaryTrace = 1813;
+enum ImportTrace : std::uint16_t {
+    SetWritten = 1808,
+    ImportProblem = 1809,
+    SetLeftToMeasure = 1810,
+    NotAudio = 1811,
+    ImportSummary = 1813,
+    FileFailure = 1817,
+    SetsWithoutSamples = 1818,
+};
+
+/// The last value of a file failure's trace: errors here are always `errno` values.
+constexpr int notWin32Error = 0;
+
+/// The log shows this many of a long import's sets.
+constexpr std::size_t mostTracedSets = 50;
 
 using library::LibraryViewModel;
 using library::QubEntry;
@@ -43,6 +59,32 @@ bool isSameContent(const std::string& a, const std::string& b)
     return first && second && *first == *second;
 }
 
+/// What a finished import did, for the diagnostic log.
+void traceImportOutcome(const core::ImportRunner::Outcome& outcome)
+{
+    const auto& written = outcome.writtenSets;
+    const auto& unmeasured = outcome.unmeasuredSets;
+    const auto failed = outcome.failures.size();
+    for (std::size_t i = 0; i < std::min(written.size(), mostTracedSets); ++i)
+        log::trace(SetWritten, {unmeasured.size()}, fs::fileName(written[i]));
+    log::trace(ImportSummary, {written.size(), failed, outcome.unreadableAudioCount, outcome.notAudioCount,
+                               outcome.stopped, written.size(), outcome.messageCode});
+    if (outcome.messageCode != core::ImportFailureKind::None)
+        log::trace(ImportProblem, {outcome.messageCode, failed, outcome.unreadableAudioCount, 0});
+    if (outcome.notAudioCount > 0)
+        log::trace(NotAudio, {outcome.notAudioCount});
+    if (outcome.emptySetCount > 0)
+        log::trace(SetsWithoutSamples, {outcome.emptySetCount});
+    for (std::size_t i = 0; i < failed; ++i) {
+        const auto& failure = outcome.failures[i];
+        log::trace(ImportProblem, {outcome.messageCode, i, failed, failure.kind});
+        if (const auto& error = failure.fileError; error.code != 0 || error.osError != 0)
+            log::trace(FileFailure, {i, error.code, fs::classifyOsError(error.osError), error.osError, notWin32Error});
+    }
+    for (std::size_t i = 0; i < std::min(unmeasured.size(), mostTracedSets); ++i)
+        log::trace(SetLeftToMeasure, {i, unmeasured.size()});
+}
+
 } // namespace
 
 LibraryPageWiring::LibraryPageWiring(EditorContext& shared, LibraryServices& library)
@@ -64,6 +106,7 @@ LibraryPageWiring::LibraryPageWiring(EditorContext& shared, LibraryServices& lib
     services.feeds.setModels({&view.matchModel, &view.browseModel, pane != nullptr ? &pane->matchModel : nullptr,
                               pane != nullptr ? &pane->browseModel : nullptr});
     services.places.setBrowsePath(view.fileBrowser.currentFolder().toStdString(), false);
+    services.places.rescanOnOpening();
 }
 
 LibraryPageWiring::~LibraryPageWiring()
@@ -148,6 +191,7 @@ void LibraryPageWiring::wireFileBrowser(library::FileBrowserPane& browser)
     browser.onFolderChanged = [this](const juce::String& folder) {
         services.places.setBrowsePath(folder.toStdString(), false);
     };
+    browser.onFilesTrashed = [this](const std::vector<juce::File>& files) { filesDeleted(files); };
     browser.setLibraryFolders(services.places.buildLibraryPlaces());
 }
 
@@ -178,25 +222,33 @@ void LibraryPageWiring::wireModel(LibraryViewModel& model, bool firstModel)
         services.favourites.loadListRow(lane, entry, true);
     };
     model.isSameFile = isSameContent;
-    // The model has marked every copy of the entry; the favourites table keeps the mark for the next feed.
-    model.onFavouriteToggled = [this, &model](int lane, int index) {
-        const auto& list = model.laneList(lane);
-        if (index < 0 || index >= std::ssize(list) || list[static_cast<std::size_t>(index)].path.empty())
-            return;
-        const auto& entry = list[static_cast<std::size_t>(index)];
-        services.favourites.setFavourites({juce::File(juce::String::fromUTF8(entry.path.c_str()))}, entry.favourite);
-    };
     model.previewEntry = [this](int, const QubEntry& entry, int articulation) { previewEntry(entry, articulation); };
     model.stopPreview = [this] { editor.processor.previewPlayer().stop(); };
     model.previewTransport = [this] {
         const bool standalone = editor.processor.wrapperType == juce::AudioProcessor::wrapperType_Standalone;
-        return library::logic::ListPreviewTransport{.valid = true,
-                                                    .standalone = standalone,
-                                                    .hostPlaying = editor.processor.transport().isPlaying(),
-                                                    .playerPlaying = editor.processor.filePlayer().status().playing};
+        return library::logic::ListPreviewTransport{
+            .valid = true,
+            .standalone = standalone,
+            .hostPlaying = editor.processor.transport().isPlaying(),
+            .playerPlaying = standalone && editor.processor.standalone().standaloneFileStatus().playing};
     };
     model.nowMs = [] { return juce::Time::getMillisecondCounter(); };
     model.autoPreviewEnabled = [this] { return editor.shell.viewState.autoPreview(); };
+    model.onFavouriteToggled = [this, &model](int lane, int row) { favouriteToggled(model, lane, row); };
+}
+
+void LibraryPageWiring::favouriteToggled(const LibraryViewModel& model, int lane, int row)
+{
+    const auto& list = model.laneList(library::clampLane(lane));
+    if (row < 0 || row >= static_cast<int>(list.size()) || list[static_cast<std::size_t>(row)].path.empty())
+        return;
+    const auto& entry = list[static_cast<std::size_t>(row)];
+    const auto fingerprint = lib::fileFingerprint(entry.path);
+    if (!fingerprint)
+        return;
+    services.favourites.rememberLaneSettings(*fingerprint, entry.path, entry.favourite);
+    services.link.client().saveFavorites();
+    page.libraryView.fileBrowser.rescan();
 }
 
 void LibraryPageWiring::wirePanes()
@@ -211,16 +263,8 @@ void LibraryPageWiring::wirePanes()
     view.setPreviewLevel = [this](float level) { editor.processor.previewPlayer().setGain(level); };
     view.rankedList.onTrace = [](const juce::String& line) { log::write(line); };
     view.rankedList.traceSource = 1;
-    const auto filesChanged = [this](const std::vector<juce::File>& files) {
-        page.libraryView.fileBrowser.rescan();
-        if (pane != nullptr)
-            pane->fileBrowser.rescan();
-        for (const auto& file : files)
-            services.link.client().requestRescan(file.getFullPathName().toStdString());
-    };
+    const auto filesChanged = [this](const std::vector<juce::File>& files) { filesDeleted(files); };
     view.rankedList.onDeleted = filesChanged;
-    for (auto* browser : fileBrowsers())
-        browser->onFilesTrashed = filesChanged;
     if (pane == nullptr)
         return;
     pane->rankedList.onTrace = view.rankedList.onTrace;
@@ -229,11 +273,17 @@ void LibraryPageWiring::wirePanes()
     pane->loadedQub = [this](int lane) { return loadedQub(lane); };
     pane->onLaneShown = [this](int lane) { services.feeds.paneLaneChanged(lane); };
     pane->drumTypeOf = [this](const std::string& path) {
-        const auto snapshot = services.link.client().snapshot();
-        const auto* record = snapshot.find(path);
-        return record != nullptr ? record->drumType : lib::DrumType::Unknown;
+        return drumTypeOfPath(path, services.link.client().snapshot());
     };
     pane->refreshPanes();
+}
+
+void LibraryPageWiring::filesDeleted(const std::vector<juce::File>& files)
+{
+    for (auto* browser : fileBrowsers())
+        browser->rescan();
+    for (const auto& file : files)
+        services.link.client().requestRescan(file.getFullPathName().toStdString());
 }
 
 edit::SamplePane::LoadedQub LibraryPageWiring::loadedQub(int lane)
@@ -294,11 +344,7 @@ void LibraryPageWiring::syncImportStatus()
 
 void LibraryPageWiring::finishImport(const core::ImportRunner::Outcome& outcome)
 {
-    log::trace(importSummaryTrace, {static_cast<std::int64_t>(outcome.writtenSets.size()),
-                                    static_cast<std::int64_t>(outcome.failures.size()),
-                                    static_cast<std::int64_t>(outcome.unreadableAudioCount),
-                                    static_cast<std::int64_t>(outcome.notAudioCount), outcome.stopped,
-                                    static_cast<std::int64_t>(outcome.messageCode)});
+    traceImportOutcome(outcome);
     if (!outcome.writtenSets.empty())
         services.places.setBrowsePath(lib::libraryRootFolder().getFullPathName().toStdString(), true);
     if (outcome.title.empty())

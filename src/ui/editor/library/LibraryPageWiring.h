@@ -37,7 +37,11 @@ private:
     void syncViews();
     void wireModel(library::LibraryViewModel&, bool pageModel);
     void wirePanes();
+    /// The browsers and the index learn of files that the user moved to the Trash, or tried to.
+    void filesDeleted(const std::vector<juce::File>&);
     void previewEntry(const library::QubEntry&, int articulation);
+    /// Keeps the row's new favourite mark, with the settings of the lane that plays the set.
+    void favouriteToggled(const library::LibraryViewModel&, int lane, int row);
     /// Selects what the current lane holds whenever that changes, also when an automatic load changed it.
     void followLoadedSet();
     /// Tells of what a finished import did and opens the library's folder when it wrote sets.

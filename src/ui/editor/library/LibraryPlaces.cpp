@@ -9,7 +9,7 @@
 namespace bt6::ui::editor {
 namespace {
 
-constexpr std::uint16_t locationsTrace = 1814;
+constexpr std::uint16_t locationsTrace = 1814, openingTrace = 1794;
 
 using Code = lib::LocationEdit::Code;
 
@@ -173,6 +173,16 @@ void LibraryPlaces::applyLibraryLocations(bool rescan)
 
     juce::NullCheckedInvocation::invoke(applied);
     refreshSettingsPage();
+}
+
+void LibraryPlaces::rescanOnOpening()
+{
+    const auto& settings = editor.shell.viewState;
+    const auto primary = settings.primaryLibraryFolder();
+    log::trace(openingTrace, {!settings.getString("ui.library.path").empty(), juce::File(utf8(primary)).isDirectory()},
+               primary);
+    for (const auto& folder : currentFolders())
+        link.client().requestFolderScan(folder.path, true);
 }
 
 std::vector<library::LibraryFolderEntry> LibraryPlaces::buildLibraryPlaces() const

@@ -40,6 +40,9 @@ public:
 
     void applyLibraryLocations(bool rescan);
 
+    /// As an editor opens: what changed in the folders while none was open is found, unless they were just scanned.
+    void rescanOnOpening();
+
     /// The folder that both file browsers show. Returns false when it was ignored.
     bool setBrowsePath(const std::string& folder, bool rescanMatching);
     /// Told of each browse folder that `setBrowsePath` takes, for the panes to navigate.

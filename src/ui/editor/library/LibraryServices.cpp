@@ -12,6 +12,7 @@ LibraryServices::LibraryServices(EditorContext& shared)
     places.fillSettingsHooks(shared.shell);
     shared.laneLoading.userLoadStarted = [this](int lane) { scout.userLoadStarted(lane); };
     shared.laneLoading.userLoadFinished = [this](const UserLoad& load) { userLoadFinished(load); };
+    shared.rescanLibraryFile = [this](const std::string& path) { link.client().requestRescan(path); };
     shared.loadListRow = [this](int lane, const library::QubEntry& entry) {
         favourites.loadListRow(lane, entry, true);
     };
@@ -33,6 +34,7 @@ void LibraryServices::editorClosing()
     link.client().setOnChange({});
     editor.laneLoading.userLoadStarted = {};
     editor.laneLoading.userLoadFinished = {};
+    editor.rescanLibraryFile = {};
     editor.loadListRow = {};
     feeds.setModels({});
     favourites.saveIfChanged();

@@ -116,7 +116,7 @@ void LaneLoading::showUnsavedLoadPrompt(unsigned requestId, int lane)
     log::trace(PromptShown, {lane, facts.needsName, requestId});
     overlays.showCard(
         std::make_unique<shell::UnsavedLoadPrompt>(shell::UnsavedLoadPrompt::Hooks{
-            utf8(facts.question), facts.needsName, utf8(facts.suggestedName), overlays.deferredAnswer(kind, answer),
+            utf8(facts.question), facts.needsName, utf8(facts.suggestedName), overlays.deferredFollowUp(answer),
             editor.lifetime.guard([answer] { answer(Answer::Cancel, {}); })}),
         kind);
 }
@@ -144,6 +144,7 @@ bool LaneLoading::saveUnsavedLane(int lane, const std::string& name)
 
     log::trace(Saved, {lane}, fs::fileName(target));
     core::keepfiles::write(core::AudioFileCache::folder(), target);
+    juce::NullCheckedInvocation::invoke(editor.rescanLibraryFile, target);
     discardLane(lane);
     return true;
 }

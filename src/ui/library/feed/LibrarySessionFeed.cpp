@@ -3,7 +3,6 @@
 #include "format/head/Phdm.h"
 #include "library/similarity/Similarity.h"
 #include "ui/library/feed/MapPointRule.h"
-#include "ui/widgets/sets/SetChoices.h"
 
 #include <algorithm>
 #include <cmath>
@@ -51,7 +50,8 @@ QubEntry rowOfRecord(const FeedLaneContext& context, const IndexRecord& record)
     row.indexByte = static_cast<std::uint32_t>(record.publisherKind);
     row.tags = static_cast<std::int32_t>(record.articulationMask);
     row.path = record.path;
-    row.previewCountKnown = edit::tomqub::knowsPreviewCount(record);
+    // The index counts a set's previews without saying whether the count is known, so only a count says so.
+    row.previewCountKnown = record.previewCount > 0;
     row.previewCount = record.previewCount;
     row.setName = record.name;
     row.id = record.fingerprint;

@@ -5,6 +5,8 @@
 
 #include "core/bytes/Fnv1a.h"
 
+#include <tuple>
+
 namespace bt6::ui::library {
 namespace {
 
@@ -132,9 +134,27 @@ bool LibraryViewModel::passesFilters(const QubEntry& entry, int entryLane) const
 std::vector<int> LibraryViewModel::visibleRows()
 {
     ensureRows();
+    // Ride and crash share one drum class, so both lanes list the same sets; a list shows each of them once, as the
+    // current lane's where that is one of the two.
+    const int keptCymbalLane = lane == Lane::Crash ? Lane::Crash : Lane::Ride;
+    const auto key = [this](int row) {
+        const QubEntry& entry = rowEntries[row];
+        return std::tuple(entry.path, entry.articulation, entry.isArticulationRow);
+    };
+    std::set<std::tuple<std::string, std::optional<std::int64_t>, bool>> keptCymbals;
+    for (int row = 0; row < static_cast<int>(rows.size()); ++row)
+        if (rows[row].lane == keptCymbalLane && !rowEntries[row].path.empty())
+            keptCymbals.insert(key(row));
+    const auto isOtherCymbalCopy = [&](int row) {
+        const int rowLane = rows[row].lane;
+        return (rowLane == Lane::Ride || rowLane == Lane::Crash) && rowLane != keptCymbalLane &&
+               keptCymbals.contains(key(row));
+    };
+
     std::vector<int> visible;
     for (int row = 0; row < static_cast<int>(rows.size()); ++row)
-        if (passesFilters(rowEntries[row], rows[row].lane) && (!lasso || lasso->contains(row)))
+        if (passesFilters(rowEntries[row], rows[row].lane) && (!lasso || lasso->contains(row)) &&
+            !isOtherCymbalCopy(row))
             visible.push_back(row);
     return visible;
 }

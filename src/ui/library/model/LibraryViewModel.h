@@ -214,7 +214,8 @@ public:
     static bool matchesQuery(const std::string& text, const std::string& query);
     /// Search, favourites and chips.
     bool passesFilters(const QubEntry& entry, int entryLane) const;
-    /// The rows that the ranked list shows: those that pass the filters and, while a lasso is engaged, lie in it.
+    /// The rows that the ranked list shows: those that pass the filters and, while a lasso is engaged, lie in it. A set
+    /// that both the ride and the crash list is shown once: as the crash's on the crash lane, else as the ride's.
     std::vector<int> visibleRows();
 
     /// The packed row of the nearest shown dot strictly within the distance, or `LibraryRowRef::none`. At equal

@@ -63,15 +63,20 @@ void RedetectFlow::confirm(const map::RedetectLoss& lost)
     const std::function<void(PromptStep)> traceStep = lifetime.guard([this, lost](PromptStep step) {
         trace(promptTrace, {step, lost.addedCleared, lost.similarRestored, lost.changesCleared, lost.changesKept});
     });
-    const std::function<void(bool)> onAnswer = lifetime.guard([this, traceStep](bool confirmed) {
-        traceStep(confirmed ? PromptStep::Confirmed : PromptStep::Declined);
+    const std::function<void(bool)> runIfConfirmed = lifetime.guard([this](bool confirmed) {
         if (confirmed)
             run();
     });
-    overlays.showCard(std::make_unique<RedetectConfirmPrompt>(RedetectConfirmPrompt::Hooks{
-                          .body = describe(lost),
-                          .onAnswer = overlays.deferredAnswer(OverlayKind::Redetect, onAnswer),
-                          .onDismissed = [traceStep] { traceStep(PromptStep::Dismissed); }}),
+    const std::function<void(bool)> answerLater = overlays.deferredAnswer(OverlayKind::Redetect, runIfConfirmed);
+    // The log tells what the user answered, also when the answer comes too late to count.
+    const auto onAnswer = [traceStep, answerLater](bool confirmed) {
+        traceStep(confirmed ? PromptStep::Confirmed : PromptStep::Declined);
+        answerLater(confirmed);
+    };
+    overlays.showCard(std::make_unique<RedetectConfirmPrompt>(
+                          RedetectConfirmPrompt::Hooks{.body = describe(lost),
+                                                       .onAnswer = onAnswer,
+                                                       .onDismissed = [traceStep] { traceStep(PromptStep::Dismissed); }}),
                       OverlayKind::Redetect);
     traceStep(PromptStep::Shown);
 }

@@ -70,6 +70,20 @@ public:
         });
     }
 
+    /// As `deferredAnswer`, for an answer that must not be lost, because a held-back action waits for it: once its card
+    /// has been closed or replaced, only the closing is skipped.
+    template <typename Callback>
+    auto deferredFollowUp(Callback onAnswer)
+    {
+        return lifetime.guard([this, onAnswer](auto... answer) {
+            lifetime.post([=, this, asked = showCount] {
+                if (showCount == asked)
+                    closeOverlay();
+                onAnswer(answer...);
+            });
+        });
+    }
+
     /// The box keeps its size. Null empties the slot.
     void setProgressBox(std::unique_ptr<juce::Component>);
 

@@ -20,7 +20,8 @@ std::vector<Choice> buildChoices(const lib::IndexSnapshot& index, bool hiHat)
                       .sound = sounds.empty() ? 0 : static_cast<int>(sounds.front().id),
                       .name = record.name,
                       .label = record.name,
-                      .previewCountKnown = knowsPreviewCount(record),
+                      // A count of 0 may only mean that the set's directory was not read; its samples still play.
+                      .previewCountKnown = record.kind == lib::IndexKind::Set && record.previewCount > 0,
                       .previewCount = record.previewCount};
         if (sounds.size() < 2) {
             choices.push_back(choice);

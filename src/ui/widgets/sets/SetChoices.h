@@ -16,13 +16,6 @@ struct Choice {
     int previewCount = 0;
 };
 
-/// The index counts a set's previews without saying whether the count is known, so only a count says so. Sets
-/// without preview clips are still heard: the player decodes their samples.
-inline bool knowsPreviewCount(const lib::IndexRecord& record)
-{
-    return record.previewCount > 0;
-}
-
 /// The library's hi-hats or toms by name, the sounds of one file together.
 std::vector<Choice> buildChoices(const lib::IndexSnapshot&, bool hiHat);
 

@@ -78,55 +78,6 @@ TEST_F(LibraryPageWiringTest, AutomaticPreviewIsOffUntilTheUserTurnsItOn)
     EXPECT_TRUE(pane.autoPreview->getToggleState());
 }
 
-TEST_F(LibraryPageWiringTest, NoRowIsAuditionedWhileTheProgramPlaysItsFile)
-{
-    ASSERT_TRUE(page.matchModel.previewTransport);
-    auto& player = processor->filePlayer();
-    player.install(std::make_shared<juce::AudioBuffer<float>>(1, 44100));
-    EXPECT_FALSE(page.matchModel.previewTransport().playing());
-    player.rewindAtEnd();
-    EXPECT_TRUE(page.matchModel.previewTransport().playing());
-    EXPECT_TRUE(pane.matchModel.previewTransport().playing());
-    player.pause();
-    EXPECT_FALSE(pane.browseModel.previewTransport().playing());
-}
-
-TEST_F(LibraryPageWiringTest, AHeartGivenInTheListOutlivesTheNextFeed)
-{
-    ASSERT_TRUE(tickUntil([&] { return !listedPath(page.matchModel, Lane::Kick).empty(); }));
-    page.matchModel.setLane(Lane::Kick, false);
-    const auto kick = listedPath(page.matchModel, Lane::Kick);
-    const auto id = lib::fileFingerprint(kick);
-    ASSERT_TRUE(id);
-    const auto heartShown = [&](bool on) {
-        const auto& list = pane.matchModel.laneList(Lane::Kick);
-        return !list.empty() && list.front().favourite == on;
-    };
-
-    page.matchModel.toggleFavourite(page.matchModel.rowIndexOf(Lane::Kick, 0));
-    EXPECT_TRUE(library.favourites.isFavourite(*id));
-    library.feeds.rebuildLists();
-    EXPECT_TRUE(tickUntil([&] { return heartShown(true); }));
-
-    pane.matchModel.toggleFavourite(pane.matchModel.rowIndexOf(Lane::Kick, 0));
-    EXPECT_FALSE(library.favourites.isFavourite(*id));
-    library.feeds.rebuildLists();
-    EXPECT_TRUE(tickUntil([&] { return heartShown(false); }));
-}
-
-TEST_F(LibraryPageWiringTest, ASetTrashedInEitherFileBrowserLeavesTheLists)
-{
-    ASSERT_TRUE(tickUntil([&] { return !listedPath(pane.matchModel, Lane::Snare).empty(); }));
-    const auto snare = juce::File(juce::String::fromUTF8(listedPath(pane.matchModel, Lane::Snare).c_str()));
-    ASSERT_TRUE(pane.fileBrowser.onFilesTrashed);
-    ASSERT_TRUE(snare.deleteFile());
-    pane.fileBrowser.onFilesTrashed({snare});
-    EXPECT_TRUE(tickUntil([&] {
-        return page.matchModel.laneList(Lane::Snare).empty() && pane.matchModel.laneList(Lane::Snare).empty();
-    }));
-    EXPECT_TRUE(page.fileBrowser.onFilesTrashed);
-}
-
 TEST_F(LibraryPageWiringTest, AnImportShowsItsProgressAndStopsAfterTheCurrentSet)
 {
     const juce::File kit("/usr/share/hydrogen/data/drumkits/GMRockKit");
@@ -177,6 +128,64 @@ TEST_F(LibraryPageWiringTest, AClassRowChoosesATomSetOfItsOwnFromTheLibrary)
     click(chooser->rowAt(0));
     EXPECT_TRUE(tickUntil([&] { return backend.classSlot(Lane::Toms, 1).present; }));
     EXPECT_EQ(shell.overlayHost.card(), nullptr);
+}
+
+TEST_F(LibraryPageWiringTest, ThePagesSearchFiltersTheSamplePaneToo)
+{
+    ASSERT_TRUE(tickUntil([&] { return !listedPath(page.matchModel, Lane::Kick).empty(); }));
+    page.matchModel.setLaneResetMap(Lane::Kick);
+    page.searchRow.searchBox.onTextChanged("nothing like it");
+    EXPECT_EQ(pane.matchModel.searchText, "nothing like it");
+    EXPECT_TRUE(pane.matchModel.visibleRows().empty());
+
+    page.matchModel.setMode("browser");
+    page.searchRow.searchBox.onTextChanged("kick");
+    pane.refreshPanes();
+    EXPECT_EQ(pane.browseModel.searchText, "kick");
+    EXPECT_EQ(pane.searchBox.getText(), "kick");
+}
+
+TEST_F(LibraryPageWiringTest, AStarGivenInAListIsKeptInTheFavourites)
+{
+    ASSERT_TRUE(tickUntil([&] { return !listedPath(page.matchModel, Lane::Kick).empty(); }));
+    page.matchModel.setLaneResetMap(Lane::Kick);
+    const auto kick = listedPath(page.matchModel, Lane::Kick);
+    const auto id = lib::fileFingerprint(kick);
+    ASSERT_TRUE(id);
+    auto& favourites = library.link.client().favorites();
+
+    page.matchModel.toggleFavourite(0);
+    EXPECT_TRUE(favourites.find(*id).favorite);
+    page.matchModel.toggleFavourite(0);
+    EXPECT_FALSE(favourites.find(*id).favorite);
+}
+
+TEST_F(LibraryPageWiringTest, AutomaticPreviewsKnowWhenTheFilePlays)
+{
+    ASSERT_TRUE(page.matchModel.previewTransport);
+    load(writeRecording(scratchPath("take.wav"), snareTrack(44100).mix, 44100, 1));
+    EXPECT_TRUE(page.matchModel.previewTransport().standalone);
+    EXPECT_FALSE(pane.matchModel.previewTransport().playerPlaying);
+    press("Play");
+    EXPECT_TRUE(pane.matchModel.previewTransport().playerPlaying);
+}
+
+TEST_F(LibraryPageWiringTest, ASetDraggedFromThePaneIsOfTheDrumThatTheLibraryOrItsNameSays)
+{
+    ASSERT_TRUE(tickUntil([&] { return !listedPath(page.matchModel, Lane::Toms).empty(); }));
+    ASSERT_TRUE(pane.drumTypeOf);
+    EXPECT_EQ(pane.drumTypeOf(listedPath(page.matchModel, Lane::Toms)), lib::DrumType::Tom);
+    EXPECT_EQ(pane.drumTypeOf(scratchPath("Dry Snare.qub")), lib::DrumType::Snare);
+}
+
+TEST_F(LibraryPageWiringTest, ASetDeletedInTheFileBrowserLeavesTheLists)
+{
+    ASSERT_TRUE(tickUntil([&] { return !listedPath(page.matchModel, Lane::Kick).empty(); }));
+    const juce::File kick(listedPath(page.matchModel, Lane::Kick));
+    ASSERT_TRUE(kick.moveFileTo(scratch("elsewhere.qub")));
+    ASSERT_TRUE(page.fileBrowser.onFilesTrashed);
+    page.fileBrowser.onFilesTrashed({kick});
+    EXPECT_TRUE(tickUntil([&] { return page.matchModel.laneList(Lane::Kick).empty(); }));
 }
 
 } // namespace

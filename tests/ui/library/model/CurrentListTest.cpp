@@ -37,6 +37,29 @@ TEST(LibraryCurrentList, HoldsTheGroupsWholeSetsThenThePrimaryLanesArticulations
         << "a held group shows its own primary lane's articulations";
 }
 
+TEST(LibraryCurrentList, ACymbalThatRideAndCrashBothListIsShownOnceAsTheCurrentLanes)
+{
+    LibraryViewModel model;
+    const std::vector<QubEntry> cymbals{row("Crash"), row("Ride"), row("Ride", "/lib/Ride.qub", 2)};
+    model.setLaneList(Lane::Hat, {row("Hat")});
+    model.setLaneList(Lane::Ride, std::vector(cymbals));
+    model.setLaneList(Lane::Crash, std::vector(cymbals));
+    const auto shown = [&model] {
+        std::vector<LibraryRowRef> refs;
+        for (const int visible : model.visibleRows())
+            refs.push_back(model.rows[visible]);
+        return refs;
+    };
+
+    model.setLane(Lane::Crash, false);
+    EXPECT_EQ(shown(), (std::vector<LibraryRowRef>{{Lane::Hat, 0}, {Lane::Crash, 0}, {Lane::Crash, 1}, {Lane::Crash, 2}}));
+    model.setLane(Lane::Hat, false);
+    EXPECT_EQ(shown(), (std::vector<LibraryRowRef>{{Lane::Hat, 0}, {Lane::Ride, 0}, {Lane::Ride, 1}, {Lane::Ride, 2}}));
+
+    model.setLaneList(Lane::Crash, {row("Only Crash")});
+    EXPECT_EQ(shown().size(), 5u) << "a set that one of the two lists alone stays";
+}
+
 TEST(LibraryCurrentList, QueryFoldsOnlyAsciiLetters)
 {
     EXPECT_TRUE(LibraryViewModel::matchesQuery("tight snare", "TIGHT"));

@@ -101,5 +101,18 @@ TEST(SetChoices, ListOneDrumsSoundsByNameAndMatchEveryWord)
     EXPECT_EQ(filterChoices(choices, " ").size(), 3u);
 }
 
+TEST(SetChoices, ASetWithoutPreviewClipsCanStillBeAuditioned)
+{
+    const auto records = std::make_shared<std::vector<lib::IndexRecord>>();
+    records->push_back({.path = "/starter.qub", .name = "Starter Toms", .drumType = lib::DrumType::Tom});
+    records->push_back({.path = "/clips.qub", .name = "With Clips", .drumType = lib::DrumType::Tom});
+    records->back().previewCount = 2;
+
+    const auto choices = buildChoices({records}, false);
+    ASSERT_EQ(choices.size(), 2u);
+    EXPECT_FALSE(choices[0].previewCountKnown);
+    EXPECT_EQ(std::tie(choices[1].previewCountKnown, choices[1].previewCount), std::tuple(true, 2));
+}
+
 } // namespace
 } // namespace bt6::ui

@@ -181,7 +181,7 @@ std::int64_t SessionTransport::playheadSamples() const
 
 std::int64_t SessionTransport::audiblePlayhead() const
 {
-    return access.processor.transport().playhead().heardPosition(access.processor.latency().captureLatencySamples());
+    return access.processor.transport().heard(access.processor.latency().captureLatencySamples()).position;
 }
 
 map::Range SessionTransport::transportSpan() const

@@ -1,0 +1,49 @@
+#include "processor/host/ReaperFunctions.h"
+
+#include <pluginterfaces/base/funknown.h>
+
+namespace bt6 {
+
+/// REAPER's extension of the host's application object. Of its functions only the first is needed, which looks up
+/// the rest of REAPER's API by name. REAPER makes the objects, so the type may not lie in an unnamed namespace, where
+/// the compiler would take it to have no implementation.
+class ReaperHostApplication : public Steinberg::FUnknown {
+public:
+    virtual void* PLUGIN_API getReaperApi(Steinberg::FIDString name) = 0;
+};
+
+namespace {
+
+constexpr int playingBit = 1;
+
+const Steinberg::TUID reaperHostApplicationIid = INLINE_UID(0x79655E36, 0x77EE4267, 0xA573FEF7, 0x4912C27C);
+
+} // namespace
+
+void ReaperFunctions::takeFrom(Steinberg::FUnknown* hostApplication)
+{
+    void* found = nullptr;
+    if (hostApplication == nullptr ||
+        hostApplication->queryInterface(reaperHostApplicationIid, &found) != Steinberg::kResultOk || found == nullptr)
+        return;
+
+    auto* const reaper = static_cast<ReaperHostApplication*>(found);
+    const auto state = reinterpret_cast<PlayState>(reaper->getReaperApi("GetPlayStateEx"));
+    const auto position = reinterpret_cast<PlayPosition>(reaper->getReaperApi("GetPlayPositionEx"));
+    if (state != nullptr && position != nullptr) {
+        playState = state;
+        playPosition = position;
+    }
+    reaper->release();
+}
+
+std::optional<double> ReaperFunctions::heardSeconds() const
+{
+    const auto state = playState.load();
+    const auto position = playPosition.load();
+    if (state == nullptr || position == nullptr || (state(nullptr) & playingBit) == 0)
+        return std::nullopt;
+    return position(nullptr);
+}
+
+} // namespace bt6

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+#include <optional>
+
+namespace bt6 {
+
+/// Two functions of its own that REAPER lends a VST3 plug-in: whether it plays, and where the sound lies that is
+/// being heard. Other hosts have neither.
+class ReaperFunctions {
+public:
+    /// Takes both from the host's application object when it offers both, and otherwise keeps what it has.
+    /// Null does nothing.
+    void takeFrom(Steinberg::FUnknown* hostApplication);
+
+    /// Message thread. The position in seconds of what is being heard, while REAPER plays.
+    std::optional<double> heardSeconds() const;
+
+private:
+    using PlayState = int (*)(void* project);
+    using PlayPosition = double (*)(void* project);
+
+    std::atomic<PlayState> playState{nullptr};
+    std::atomic<PlayPosition> playPosition{nullptr};
+};
+
+/// How the VST3 wrapper hands the host's application object to the instance.
+class ReaperVst3Extensions final : public juce::VST3ClientExtensions {
+public:
+    explicit ReaperVst3Extensions(ReaperFunctions& destination) : functions(destination) {}
+
+    void setIHostApplication(Steinberg::FUnknown* hostApplication) override { functions.takeFrom(hostApplication); }
+
+private:
+    ReaperFunctions& functions;
+};
+
+} // namespace bt6
