@@ -1,6 +1,7 @@
 #include "ui/editor/edit/HitEditorWiring.h"
 
 #include "core/log/Log.h"
+#include "platform/PathText.h"
 #include "processor/block/BlockRenderer.h"
 #include "processor/host/LatencyReport.h"
 #include "processor/kit/KitSupervisor.h"
@@ -17,6 +18,17 @@ namespace {
 using Place = edit::DropTarget::Kind;
 
 constexpr std::uint32_t thresholdLockChanged = 2;
+
+/// A set dragged onto a lane, as the library's lists hand their rows over.
+library::QubEntry droppedEntry(const library::logic::QubDrag& drag)
+{
+    library::QubEntry entry;
+    entry.path = drag.path;
+    entry.name = drag.name.empty() ? fs::fileStem(drag.path) : drag.name;
+    if (drag.art > 0)
+        entry.articulation = drag.art;
+    return entry;
+}
 
 edit::EditView& installPage(shell::ShellEditor& shell)
 {
@@ -193,7 +205,7 @@ void HitEditorWiring::wireSets()
         pickRowQub(editor, backend, lane, row, path, articulation);
     };
     view.loadDragOnLane = [this](int lane, const library::logic::QubDrag& drag) {
-        editor.laneLoading.load({lane, drag.path, static_cast<std::uint64_t>(std::max(drag.art, 0))});
+        juce::NullCheckedInvocation::invoke(editor.loadListRow, lane, droppedEntry(drag));
     };
 }
 

@@ -13,6 +13,9 @@ LibraryServices::LibraryServices(EditorContext& shared)
     shared.laneLoading.userLoadStarted = [this](int lane) { scout.userLoadStarted(lane); };
     shared.laneLoading.userLoadFinished = [this](const UserLoad& load) { userLoadFinished(load); };
     shared.rescanLibraryFile = [this](const std::string& path) { link.client().requestRescan(path); };
+    shared.loadListRow = [this](int lane, const library::QubEntry& entry) {
+        favourites.loadListRow(lane, entry, true);
+    };
     scout.onLoaded = [this](int lane) {
         if (lane == editor.shell.laneSelection.current())
             feeds.syncLibraryToLane(feeds.lanePath(lane));
@@ -32,6 +35,7 @@ void LibraryServices::editorClosing()
     editor.laneLoading.userLoadStarted = {};
     editor.laneLoading.userLoadFinished = {};
     editor.rescanLibraryFile = {};
+    editor.loadListRow = {};
     feeds.setModels({});
     favourites.saveIfChanged();
 }

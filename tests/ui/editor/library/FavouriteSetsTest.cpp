@@ -3,6 +3,7 @@
 #include "support/Results.h"
 #include "ui/editor/EditorRig.h"
 #include "ui/editor/library/LaneSettingsBytes.h"
+#include "ui/shell/pages/EditPage.h"
 
 namespace bt6::test {
 namespace {
@@ -68,6 +69,15 @@ TEST_F(FavouriteSetsTest, AFavouriteRemembersTheLaneThatPlaysItAndBringsItBack)
     ASSERT_TRUE(comesToPlay(other.getFullPathName().toStdString()));
     EXPECT_EQ(params::valueOr(processor->context().parameters, "snare.pitch", 99.0f), 0.0f);
     favourites.loadListRow(Lane::Snare, ui::library::QubEntry::fromFile(mine.getFullPathName()), true);
+    ASSERT_TRUE(comesToPlay(mine.getFullPathName().toStdString()));
+    EXPECT_EQ(params::valueOr(processor->context().parameters, "snare.pitch", 99.0f), -4.0f);
+
+    // Dragged onto the lane, it comes as its list row does.
+    drop({other.getFullPathName()});
+    ASSERT_TRUE(comesToPlay(other.getFullPathName().toStdString()));
+    auto& editView = shell.workspace.page<ui::shell::EditPage>(ui::shell::ViewId::Edit)->editView;
+    ASSERT_TRUE(editView.loadDragOnLane);
+    editView.loadDragOnLane(Lane::Snare, {.path = mine.getFullPathName().toStdString(), .name = "mine"});
     ASSERT_TRUE(comesToPlay(mine.getFullPathName().toStdString()));
     EXPECT_EQ(params::valueOr(processor->context().parameters, "snare.pitch", 99.0f), -4.0f);
 

@@ -122,6 +122,8 @@ TEST_F(LibraryPageWiringTest, AClassRowChoosesATomSetOfItsOwnFromTheLibrary)
     EXPECT_EQ(chooser->getTitle(), "Tom QUB chooser");
     ASSERT_EQ(chooser->rowCount(), 1);
     EXPECT_EQ(chooser->rowAt(0).label, "Starter Toms");
+    // The starter sets carry no preview clips; the player decodes their samples instead.
+    EXPECT_NE(chooser->previewButtonAt(0), nullptr);
 
     click(chooser->rowAt(0));
     EXPECT_TRUE(tickUntil([&] { return backend.classSlot(Lane::Toms, 1).present; }));
