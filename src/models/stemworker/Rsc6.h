@@ -50,6 +50,11 @@ public:
     bool isResyncing() const noexcept { return link.resyncing(); }
     /// A stop timed out, and no start has followed.
     bool stopIncomplete() const noexcept { return stopTimedOut; }
+    /// Starting, or idle after a stop that timed out: the owner's next start is still to come.
+    bool isStartPending() const noexcept
+    {
+        return isStarting() || (state() == StemWorkerState::Idle && stopIncomplete());
+    }
     /// Starts at 1 and rises with every stop, so with every restart.
     std::uint64_t stopCount() const noexcept { return stops; }
     /// Names the weights for the hand-over to kit-sense. A worker only ever has one set.

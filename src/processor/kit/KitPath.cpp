@@ -79,7 +79,7 @@ bool KitPath::isHoldingBack() const noexcept
 void KitPath::park(const Block& block) noexcept
 {
     const auto* worker = feed.worker();
-    const bool stemsAreComing = context.isKitInputMode() && worker && (worker->isRunning() || worker->isStarting());
+    const bool stemsAreComing = context.isKitInputMode() && worker && (worker->isRunning() || worker->isStartPending());
     if (pipeline.state != PipelineState::SingleLane)
         instructEngine({.restoreLanes = true});
 

@@ -146,7 +146,7 @@ engine::KitMapStatus KitSupervisor::kitMapStatus() const
                               !(isFileLoading && isFileLoading()) && !path.inputSeen && !path.feed.onHold,
             .workerFailed = worker->isFailed(),
             .workerRunning = worker->isRunning(),
-            .workerStarting = worker->isStarting(),
+            .workerStarting = worker->isStartPending(),
             .stemsReady = ready,
             .pipelineSettled = path.status().settled,
             .behindWhileLive = behind && !context.isRenderingOffline()};

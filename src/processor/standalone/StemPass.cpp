@@ -167,9 +167,7 @@ bool StemPass::finishListening()
     for (std::int64_t position = length; position < end; position += setup.blockSize)
         listen(position, silence, silence, 0);
 
-    const auto& lost = setup.kitSense->counters();
-    return lost.staleDrops + lost.queueOverflows + lost.runnerOverflows + lost.enqueueOverruns + lost.resultOverflows ==
-               0 ||
+    return !setup.kitSense->counters().analysisIncomplete() ||
            fail(KitProblem::StoppedPartWay, "Part of the track was not analyzed.");
 }
 

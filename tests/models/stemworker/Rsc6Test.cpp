@@ -199,6 +199,7 @@ TEST(Rsc6, AStopThatTimesOutEndsLaterOrOnAnotherThread)
         EXPECT_FALSE(worker->stopWorker(0, true));
         EXPECT_TRUE(worker->stopIncomplete());
         EXPECT_EQ(worker->state(), StemWorkerState::Idle);
+        EXPECT_TRUE(worker->isStartPending());
     };
 
     interruptTheLoad();

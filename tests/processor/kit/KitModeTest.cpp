@@ -218,6 +218,19 @@ TEST_F(KitModeTest, AModelThatCannotBeLoadedHoldsNothingUp)
     EXPECT_LT(errorDb(output, delayed(input, lookahead)), -100.0);
 }
 
+// A host that prepares again while the weights load can leave the old thread to finish on its own.
+TEST_F(KitModeTest, AWorkerThatIsSlowToStopIsStillBeingPrepared)
+{
+    enterKitMode();
+    host.prepare(rate, blockSize);
+    auto& worker = *processor.kit().feed().worker();
+    ASSERT_TRUE(worker.ensureRunning());
+    ASSERT_FALSE(worker.stopWorker(0, false));
+
+    EXPECT_TRUE(processor.kit().kitMapStatus().workerStarting);
+    EXPECT_TRUE(processor.kit().isKitPreparing());
+}
+
 // The worker starts while the file is read, so that its stems are there when the file is.
 TEST(StandaloneKitMode, ReadingAFileIsNoLongerIdle)
 {
