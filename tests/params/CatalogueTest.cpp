@@ -1,10 +1,13 @@
 #include "params/Catalogue.h"
 
+#include "core/bytes/Fnv1a.h"
 #include "params/EngineSettings.h"
 #include "params/ParamIndex.h"
 #include "params/lane/LaneSynthState.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 namespace bt6::params {
 
@@ -34,6 +37,25 @@ TEST(Catalogue, RowsKeepTheirPlacesNamesAndRanges)
         EXPECT_EQ(std::tie(spec.id, spec.name, spec.lane, spec.minValue, spec.maxValue, spec.defaultValue),
                   std::tie(c.id, c.name, c.lane, c.min, c.max, c.initial));
     }
+}
+
+// Hosts automate and sessions restore by id, row and range, so no row may move or change. The fingerprint is of
+// the whole table as checked row by row; any change to a row, its item count or the order of rows alters it.
+TEST(Catalogue, EveryRowStaysAsPublished)
+{
+    core::Fnv1a64 fingerprint;
+    for (int row = 0; row < kParamSpecCount; ++row) {
+        const auto& spec = kParamSpecs[row];
+        char line[256];
+        const int length = std::snprintf(
+            line, sizeof line, "%d|%.*s|%.*s|%d|%.9g|%.9g|%.9g|%.*s|%d|%d|%zu\n", row, static_cast<int>(spec.id.size()),
+            spec.id.data(), static_cast<int>(spec.name.size()), spec.name.data(), spec.lane, spec.minValue,
+            spec.maxValue, spec.defaultValue, static_cast<int>(spec.unit.size()), spec.unit.data(),
+            static_cast<int>(spec.kind), spec.versionHint, choiceItemsFor(spec.id).size());
+        ASSERT_LT(length, static_cast<int>(sizeof line)) << spec.id;
+        fingerprint.addText({line, static_cast<std::size_t>(length)});
+    }
+    EXPECT_EQ(fingerprint.value(), 0x385043c00415a45eull);
 }
 
 TEST(Catalogue, FindsEveryIdAndNoOther)
