@@ -1,5 +1,6 @@
 #include "dsp/mix/BlendMixer.h"
 #include "dsp/mix/DualDelay.h"
+#include "dsp/strip/StageDelays.h"
 #include "support/AllocationGuard.h"
 #include "support/Signals.h"
 
@@ -7,6 +8,7 @@
 
 #include <array>
 #include <cmath>
+#include <vector>
 
 namespace bt6::dsp {
 namespace {
@@ -42,6 +44,29 @@ TEST(BlendMixer, EndsIgnoreTheOtherSignalEntirely)
     EXPECT_EQ(mixed(0.0f, 0.3f, std::nanf("")), 0.3f);
     EXPECT_EQ(mixed(1.0f, std::nanf(""), 0.7f), 0.7f);
     EXPECT_EQ(mixed(0.25f, 4.0f, 8.0f), 5.0f);
+}
+
+TEST(StageDelays, LinesUpToTheLongestPathInUseAndNeverAhead)
+{
+    struct Path {
+        std::size_t index;
+        std::int64_t delay;
+        bool enabled;
+    };
+    const std::vector<std::pair<std::vector<Path>, std::int64_t>> cases{
+        {{}, 0},
+        {{{0, -5, true}}, 0},
+        {{{3, 512, true}, {11, 300, true}, {7, 9000, false}}, 512},
+        {{{11, 700, true}, {0, 20, true}}, 700},
+    };
+    for (const auto& [paths, expected] : cases) {
+        engine::StageDelays stages;
+        for (const Path& path : paths) {
+            stages.delays[path.index] = path.delay;
+            stages.enabled[path.index] = path.enabled;
+        }
+        EXPECT_EQ(stages.maxEnabled(), expected) << paths.size() << " paths";
+    }
 }
 
 } // namespace

@@ -191,10 +191,10 @@ int HitAligner::timesCandidate(std::span<const float> hit, int index) const noex
 {
     if (index < stride || index % stride != 0 || index + stride >= std::ssize(hit))
         return 0;
-    const float before = hit[index - stride];
-    const float after = hit[index + stride];
-    const bool crosses = before < 0.0f && after > 0.0f;
-    const bool peaks = std::abs(hit[index]) > std::max(std::abs(before), std::abs(after));
+    const bool crosses = hit[index - stride] < 0.0f && hit[index + stride] > 0.0f;
+    // Peaks are read from the levels as the onset search left them, with any earlier ring faded down.
+    const auto levels = contour.levels();
+    const bool peaks = levels[index] > std::max(levels[index - stride], levels[index + stride]);
     return int{crosses} + int{peaks};
 }
 
