@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace bt6::test {
 
 TEST(KitModel, TheStarterTrackPlaysKickSnareAndHiHatOnTheirOwnLanesAndOutputs)
@@ -14,6 +16,18 @@ TEST(KitModel, TheStarterTrackPlaysKickSnareAndHiHatOnTheirOwnLanesAndOutputs)
     const auto track = drums::renderTrack(notes, rate, 7.2);
     PluginHost host;
     host.restoreState(starterKitState());
+
+    // The kit's models load in the background, and an offline render waits for them for ten seconds at most: a slow
+    // machine can take longer. Each render prepares afresh, so the first bar is rendered until its first kick sounds.
+    const Signal firstBar(track.mix.begin(), track.mix.begin() + rate * 5 / 2);
+    const auto firstKick = track.onsets(drums::Drum::Kick).front();
+    const auto kickHeard = [&](const KitBounce& warmUp) {
+        return std::ranges::any_of(warmUp.hits[Lane::Kick],
+                                   [&](auto hit) { return std::abs(hit - firstKick) < twentyMs; });
+    };
+    for (int attempt = 0; !kickHeard(bounceKit(host, firstBar, rate)); ++attempt)
+        ASSERT_LT(attempt, 30) << "the models never loaded";
+    host.positionSamples = 0;
     const auto bounce = bounceKit(host, track.mix, rate);
 
     for (const auto drum : {drums::Drum::Kick, drums::Drum::Snare, drums::Drum::HiHat}) {

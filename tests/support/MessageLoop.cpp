@@ -20,6 +20,14 @@ bool pumpUntil(const std::function<bool()>& done, int limitMs)
     return true;
 }
 
+bool pumpWhileAdvancing(const std::function<bool()>& done, const std::function<double()>& progress, int stillLimitMs)
+{
+    for (double seen = progress(); !done(); seen = progress())
+        if (!pumpUntil([&] { return done() || progress() != seen; }, stillLimitMs))
+            return false;
+    return true;
+}
+
 void pumpPending()
 {
     const auto reached = std::make_shared<bool>(false);

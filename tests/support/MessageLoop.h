@@ -13,6 +13,11 @@ void startMessageThread();
 /// The limit only ends a test that has already failed, so it is far beyond any honest wait.
 bool pumpUntil(const std::function<bool()>& done, int limitMs = 120'000);
 
+/// As `pumpUntil`, for work that shows how far it has come: the wait goes on while `progress` keeps moving, however
+/// slow the machine, and gives up once the work has stood still for `stillLimitMs`.
+bool pumpWhileAdvancing(const std::function<bool()>& done, const std::function<double()>& progress,
+                        int stillLimitMs = 120'000);
+
 /// Delivers the messages that are queued now.
 void pumpPending();
 

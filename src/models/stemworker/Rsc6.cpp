@@ -233,7 +233,7 @@ void Rsc6::threadMain()
 void Rsc6::stream()
 {
     phase = StemWorkerPhase::WarmUp;
-    StreamLoop loop(geometry, link, *model, thread);
+    StreamLoop loop(geometry, link, *model, thread, clock);
     loop.warmUp();
 
     // A stop may have come in meanwhile.

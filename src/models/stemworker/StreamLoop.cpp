@@ -18,9 +18,9 @@ constexpr int pollsPerKeepWarmCall = 100;
 } // namespace
 
 StreamLoop::StreamLoop(const HopGeometry& hopGeometry, StemLink& sharedLink, StemModel& loadedModel,
-                       core::Worker& ownThread)
+                       core::Worker& ownThread, const core::Clock& timeSource)
     : geometry(hopGeometry), link(sharedLink), model(loadedModel), stream(*model.stream()), thread(ownThread),
-      governor(model.maxCpuThreads()), history(geometry), hop(2 * geometry.frames), silentHop(hop)
+      clock(timeSource), governor(model.maxCpuThreads()), history(geometry), hop(2 * geometry.frames), silentHop(hop)
 {
     stream.setMaxBatch(geometry.units);
 }
@@ -124,10 +124,10 @@ bool StreamLoop::maySkipModel(bool silent) noexcept
 
 int StreamLoop::runModelTimed()
 {
-    const auto startMicros = core::monotonicMicros();
+    const auto startMicros = clock.nowMicros();
     const int produced = model.process(hop.data(), geometry.frames);
     ++link.stats.modelCalls;
-    noteLoad(static_cast<double>(core::monotonicMicros() - startMicros) * 1e-6 / geometry.seconds());
+    noteLoad(static_cast<double>(clock.nowMicros() - startMicros) * 1e-6 / geometry.seconds());
     return produced;
 }
 

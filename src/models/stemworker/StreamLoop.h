@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Clock.h"
 #include "core/threads/Worker.h"
 #include "models/separator/StemModel.h"
 #include "models/stemworker/InputHistory.h"
@@ -8,10 +9,11 @@
 namespace bt6::kitsense {
 
 /// The worker thread's work once a model is loaded: hops from the input ring, through the separator, into the stem
-/// rings. It lives on that thread.
+/// rings. It lives on that thread. The model's load is timed by `timeSource`.
 class StreamLoop {
 public:
-    StreamLoop(const HopGeometry& hopGeometry, StemLink& sharedLink, StemModel& loadedModel, core::Worker& ownThread);
+    StreamLoop(const HopGeometry& hopGeometry, StemLink& sharedLink, StemModel& loadedModel, core::Worker& ownThread,
+               const core::Clock& timeSource);
 
     /// Runs the model on silence until its memory and its threads are awake, then primes the stem rings.
     void warmUp();
@@ -36,6 +38,7 @@ private:
     StemModel& model;
     SeparatorStream& stream;
     core::Worker& thread;
+    const core::Clock& clock;
 
     ThreadGovernor governor;
     InputHistory history;

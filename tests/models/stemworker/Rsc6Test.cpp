@@ -2,6 +2,7 @@
 #include "models/ModelFixtures.h"
 #include "models/kitsense/KitSenseEngine.h"
 #include "support/AllocationGuard.h"
+#include "support/ManualClock.h"
 #include "support/PrivateHome.h"
 #include "weights/ContainerWriter.h"
 #include "weights/OnsetModels.h"
@@ -26,10 +27,12 @@ void installFixedSplit()
                           weights::onsetSection(weights::levelPeakOnsetNet()));
 }
 
+/// A start waits while the thread that the new settings stopped is still finishing its hop.
 bool start(Rsc6& worker, double rate, int block)
 {
     worker.configure(rate, block);
-    return worker.ensureRunning() && eventually([&] { return !worker.isStarting(); }) && worker.isRunning();
+    return eventually([&] { return worker.ensureRunning(); }) && eventually([&] { return !worker.isStarting(); }) &&
+           worker.isRunning();
 }
 
 struct Stems {
@@ -137,7 +140,9 @@ TEST(Rsc6, StemsSumToTheInputAtTheStatedLatencyAndKitEventsLieOnTheOnsets)
 TEST(Rsc6, KeepsItsAlignmentThroughResyncsAndLongSilence)
 {
     installFixedSplit();
-    Rsc6 worker(true);
+    // By a clock that stands still the model takes no time, so every resync can afford to replay its history.
+    const ManualClock clock;
+    Rsc6 worker(true, modelFolderCandidates(), clock);
     ASSERT_TRUE(start(worker, modelRate, 512));
     EXPECT_FALSE(worker.configure(modelRate, 256)) << "nothing that matters has changed";
     const int latency = worker.latencySamples();

@@ -29,9 +29,12 @@ protected:
     StandaloneFileStatus status() const { return workflow.standaloneFileStatus(); }
     static juce::File scratch(const std::string& name) { return juce::File(scratchPath(name)); }
 
+    /// Each stage of a job counts as one step of its progress.
     void awaitIdle()
     {
-        ASSERT_TRUE(pumpUntil([this] { return !status().busy && !status().exporting; }));
+        const auto reached = [this] { return static_cast<double>(status().state) + status().progress; };
+        ASSERT_TRUE(pumpWhileAdvancing([this] { return !status().busy && !status().exporting; }, reached))
+            << "stood still at " << reached();
     }
 
     void load(const juce::File& file)
