@@ -10,6 +10,12 @@ namespace bt6::reverb {
 namespace {
 
 /// acc += x * h, for spectra stored as `bins` real parts followed by `bins` imaginary parts.
+///
+/// The reverb's inner loop, so it is also built for wider vectors. Without fused multiply-adds each lane of a vector
+/// rounds as the scalar code does, so the result is the same on every processor.
+#if defined(__x86_64__) && !defined(BT6_SANITIZED)
+__attribute__((target_clones("avx2", "default")))
+#endif
 void complexMultiplyAccumulate(float* __restrict accRe, float* __restrict accIm, const float* __restrict x,
                                const float* __restrict h, std::size_t bins) noexcept
 {

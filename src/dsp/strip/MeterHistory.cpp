@@ -3,6 +3,7 @@
 #include "dsp/strip/BlockLevel.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace bt6::dsp {
@@ -120,8 +121,23 @@ void ScopeRing::push(std::span<const float> left, std::span<const float> right) 
 {
     const std::uint64_t start = written.load(std::memory_order_relaxed);
     const std::size_t samples = std::min(left.size(), right.size());
-    for (std::size_t i = 0; i < samples; ++i)
-        ring[(start + i) % length].store((left[i] + right[i]) * 0.5f, std::memory_order_relaxed);
+    const auto midOf = [&](std::size_t i) { return (left[i] + right[i]) * 0.5f; };
+
+    // An idle lane pushes silence every block: when the ring holds nothing else, only the count moves.
+    if (zeroRun >= length) {
+        std::uint32_t bits = 0;
+        for (std::size_t i = 0; i < samples; ++i)
+            bits |= std::bit_cast<std::uint32_t>(midOf(i));
+        if (bits == 0) {
+            written.store(start + samples, std::memory_order_release);
+            return;
+        }
+    }
+    for (std::size_t i = 0; i < samples; ++i) {
+        const float mid = midOf(i);
+        zeroRun = std::bit_cast<std::uint32_t>(mid) == 0 ? zeroRun + 1 : 0;
+        ring[(start + i) % length].store(mid, std::memory_order_relaxed);
+    }
     written.store(start + samples, std::memory_order_release);
 }
 

@@ -76,6 +76,8 @@ public:
 private:
     std::array<std::atomic<float>, length> ring{};
     std::atomic<std::uint64_t> written = 0;
+    /// How many of the latest samples are +0: once it reaches `length`, silence need not be stored again.
+    std::size_t zeroRun = length;
 };
 
 /// What a lane leaves behind for the mix console's displays. Large: keep it off the stack.
