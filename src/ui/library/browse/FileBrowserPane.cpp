@@ -50,29 +50,29 @@ FileBrowserPane::FileBrowserPane()
     setName("File browser");
     setTitle("File browser");
     setWantsKeyboardFocus(true);
-    folder = utf8(userPlaces.home);
-    placeList = browse::buildPlaces(libraryFolders, userPlaces);
+    shared.folder = utf8(userPlaces.home);
+    placeList = browse::buildPlaces(shared.libraryFolders, userPlaces);
 }
 
 FileBrowserPane::~FileBrowserPane()
 {
     stopTimer();
     walkPacer.stop();
-    searchWalk.reset();
+    shared.searchWalk.reset();
 }
 
 // --- Library folders, tags --------------------------------------------------------------------------------------------
 
 void FileBrowserPane::setLibraryFolders(std::vector<LibraryFolderEntry> entries)
 {
-    libraryFolders = std::move(entries);
-    libraryFolder = libraryFolders.empty() ? juce::String() : libraryFolders.front().path;
-    placeList = browse::buildPlaces(libraryFolders, userPlaces);
+    shared.libraryFolders = std::move(entries);
+    shared.libraryFolder = shared.libraryFolders.empty() ? juce::String() : shared.libraryFolders.front().path;
+    placeList = browse::buildPlaces(shared.libraryFolders, userPlaces);
     repaint();
     if (auto* other = twin.getComponent(); other != nullptr && other != this) {
-        other->libraryFolders = libraryFolders;
-        other->libraryFolder = libraryFolder;
-        other->placeList = browse::buildPlaces(other->libraryFolders, other->userPlaces);
+        other->shared.libraryFolders = shared.libraryFolders;
+        other->shared.libraryFolder = shared.libraryFolder;
+        other->placeList = browse::buildPlaces(other->shared.libraryFolders, other->userPlaces);
         other->repaint();
     }
 }
@@ -137,26 +137,26 @@ void FileBrowserPane::followModel(LibraryViewModel& model)
 
 void FileBrowserPane::navigateTo(const juce::String& path, bool recordHistory)
 {
-    const bool searching = !searchText.empty();
+    const bool searching = !shared.searchText.empty();
     if (searching)
         stopWalk();
-    revealPath.clear();
+    shared.revealPath.clear();
 
     juce::File target = path.isNotEmpty() ? juce::File(path) : juce::File();
     if (path.isEmpty() || !target.isDirectory())
         target = userPlaces.home.empty() ? juce::File() : juce::File(utf8(userPlaces.home));
-    folder = target == juce::File() ? juce::String() : target.getFullPathName();
+    shared.folder = target == juce::File() ? juce::String() : target.getFullPathName();
     if (recordHistory)
-        folders.visit(folder.toStdString());
+        shared.folders.visit(shared.folder.toStdString());
 
     relist();
-    selected.clear();
-    storedOffset = 0;
+    shared.selected.clear();
+    shared.storedOffset = 0;
     clampScroll();
     syncTwin(true);
 
     if (onFolderChanged)
-        onFolderChanged(folder);
+        onFolderChanged(shared.folder);
     repaint();
     if (searching && onQueryCleared)
         onQueryCleared();
@@ -181,14 +181,14 @@ void FileBrowserPane::selectFile(const juce::String& path)
     const bool wasSuppressed = std::exchange(announceSuppressed, true);
     const juce::File file(path);
     const auto parent = file.getParentDirectory().getFullPathName();
-    if (!favoritesMode && searchText.empty() && !parent.equalsIgnoreCase(folder))
+    if (!favoritesMode && shared.searchText.empty() && !parent.equalsIgnoreCase(shared.folder))
         navigateTo(parent, true);
 
     const auto key = file.getFullPathName().toStdString();
     if (const int index = browse::indexOfPath(listed, key); index >= 0)
-        selected.selectOnly(listed, index);
-    revealPath = key;
-    ++revealRequest;
+        shared.selected.selectOnly(listed, index);
+    shared.revealPath = key;
+    ++shared.revealRequest;
     revealPending();
 
     syncTwin(false);
@@ -201,12 +201,12 @@ void FileBrowserPane::goUp()
 {
     if (favoritesMode)
         return;
-    auto path = folder.toStdString();
+    auto path = shared.folder.toStdString();
     if (path.size() > 1 && path.back() == '/')
         path.pop_back();
     const auto slash = path.rfind('/');
     const auto parent = slash == std::string::npos || slash == 0 ? std::string("/") : path.substr(0, slash);
-    if (utf8(parent) != folder)
+    if (utf8(parent) != shared.folder)
         navigateTo(utf8(parent), true);
 }
 
@@ -216,7 +216,7 @@ void FileBrowserPane::goBack()
         leaveFavoritesMode();
         return;
     }
-    if (const auto previous = folders.back())
+    if (const auto previous = shared.folders.back())
         navigateTo(utf8(*previous), false);
 }
 
@@ -224,7 +224,7 @@ void FileBrowserPane::goForward()
 {
     if (favoritesMode)
         return;
-    if (const auto next = folders.forward())
+    if (const auto next = shared.folders.forward())
         navigateTo(utf8(*next), false);
 }
 
@@ -235,7 +235,7 @@ void FileBrowserPane::leaveFavoritesMode()
         return;
     }
     favoritesMode = false;
-    if (!searchText.empty() && !searchWalk)
+    if (!shared.searchText.empty() && !shared.searchWalk)
         startWalk();
     rescan();
 }
@@ -276,17 +276,18 @@ void FileBrowserPane::placesMenuResult(int id)
 
 void FileBrowserPane::relist()
 {
-    const auto focusPath = browse::pathAt(listed, selected.focusIndex);
-    const auto anchorPath = browse::pathAt(listed, selected.anchorIndex);
+    const auto focusPath = browse::pathAt(listed, shared.selected.focusIndex);
+    const auto anchorPath = browse::pathAt(listed, shared.selected.anchorIndex);
     widgets::hideHoverNameFor(*this);
     listed.clear();
-    selected.focusIndex = selected.anchorIndex = -1;
+    shared.selected.focusIndex = shared.selected.anchorIndex = -1;
 
-    if (!searchText.empty() && !favoritesMode) {
-        if (searchWalk)
-            listed = browse::filterAndSort(searchWalk->results, searchText, sortingKey, ascending);
-        walkShownCount = searchWalk ? searchWalk->added : 0;
-        selected.restore(listed, focusPath, anchorPath);
+    if (!shared.searchText.empty() && !favoritesMode) {
+        if (shared.searchWalk)
+            listed = browse::filterAndSort(shared.searchWalk->results, shared.searchText, shared.sortingKey,
+                                           shared.ascending);
+        shared.walkShownCount = shared.searchWalk ? shared.searchWalk->added : 0;
+        shared.selected.restore(listed, focusPath, anchorPath);
         return;
     }
 
@@ -294,9 +295,9 @@ void FileBrowserPane::relist()
     if (favoritesMode) {
         gathered = gatherFavorites();
     } else {
-        const juce::File current(folder);
-        if (folder.isEmpty() || !current.isDirectory()) {
-            selected.paths.clear();
+        const juce::File current(shared.folder);
+        if (shared.folder.isEmpty() || !current.isDirectory()) {
+            shared.selected.paths.clear();
             return;
         }
         for (const auto& child : current.findChildFiles(juce::File::findFilesAndDirectories, false, "*",
@@ -305,13 +306,13 @@ void FileBrowserPane::relist()
                 gathered.push_back(std::move(*entry));
     }
 
-    if (favoritesMode && !searchText.empty())
-        listed = browse::filterAndSort(gathered, searchText, sortingKey, ascending);
+    if (favoritesMode && !shared.searchText.empty())
+        listed = browse::filterAndSort(gathered, shared.searchText, shared.sortingKey, shared.ascending);
     else {
         listed = std::move(gathered);
-        browse::sortEntries(listed, sortingKey, ascending);
+        browse::sortEntries(listed, shared.sortingKey, shared.ascending);
     }
-    selected.restore(listed, focusPath, anchorPath);
+    shared.selected.restore(listed, focusPath, anchorPath);
 }
 
 std::vector<Entry> FileBrowserPane::gatherFavorites() const
@@ -333,12 +334,12 @@ std::vector<Entry> FileBrowserPane::gatherFavorites() const
 
 void FileBrowserPane::sortBy(SortKey key, bool ascendingOrder)
 {
-    const auto focusPath = browse::pathAt(listed, selected.focusIndex);
-    const auto anchorPath = browse::pathAt(listed, selected.anchorIndex);
-    sortingKey = key;
-    ascending = ascendingOrder;
-    browse::sortEntries(listed, sortingKey, ascending);
-    selected.restore(listed, focusPath, anchorPath);
+    const auto focusPath = browse::pathAt(listed, shared.selected.focusIndex);
+    const auto anchorPath = browse::pathAt(listed, shared.selected.anchorIndex);
+    shared.sortingKey = key;
+    shared.ascending = ascendingOrder;
+    browse::sortEntries(listed, shared.sortingKey, shared.ascending);
+    shared.selected.restore(listed, focusPath, anchorPath);
     clampScroll();
     syncTwin(true);
     repaint();
@@ -348,9 +349,9 @@ void FileBrowserPane::sortMenuResult(int item)
 {
     if (item >= 1 && item <= 5) {
         const auto key = static_cast<SortKey>(item - 1);
-        sortBy(key, key == sortingKey ? !ascending : startsAscending(key));
+        sortBy(key, key == shared.sortingKey ? !shared.ascending : startsAscending(key));
     } else if (item == sortAscendingItem || item == sortDescendingItem) {
-        sortBy(sortingKey, item == sortAscendingItem);
+        sortBy(shared.sortingKey, item == sortAscendingItem);
     }
 }
 
@@ -368,7 +369,7 @@ void FileBrowserPane::headerClick(int listX)
             return;
         key = SortKey::type;
     }
-    sortBy(key, key == sortingKey ? !ascending : key != SortKey::modified);
+    sortBy(key, key == shared.sortingKey ? !shared.ascending : key != SortKey::modified);
 }
 
 // --- Search -----------------------------------------------------------------------------------------------------------
@@ -376,21 +377,21 @@ void FileBrowserPane::headerClick(int listX)
 void FileBrowserPane::setQuery(const juce::String& text)
 {
     const auto query = text.toStdString();
-    if (query == searchText)
+    if (query == shared.searchText)
         return;
     if (query.empty()) {
         clearQuery();
         return;
     }
-    if (searchText.empty()) {
-        savedBrowse = SavedBrowseState{folder.toStdString(), storedOffset, selected.paths,
-                                       browse::pathAt(listed, selected.focusIndex),
-                                       browse::pathAt(listed, selected.anchorIndex)};
+    if (shared.searchText.empty()) {
+        shared.savedBrowse = SavedBrowseState{shared.folder.toStdString(), shared.storedOffset, shared.selected.paths,
+                                              browse::pathAt(listed, shared.selected.focusIndex),
+                                              browse::pathAt(listed, shared.selected.anchorIndex)};
         if (!favoritesMode)
             startWalk();
     }
-    searchText = query;
-    storedOffset = 0;
+    shared.searchText = query;
+    shared.storedOffset = 0;
     relist();
     clampScroll();
     syncTwin(true);
@@ -399,13 +400,13 @@ void FileBrowserPane::setQuery(const juce::String& text)
 
 void FileBrowserPane::clearQuery()
 {
-    const auto saved = savedBrowse;
+    const auto saved = shared.savedBrowse;
     stopWalk();
     relist();
-    if (saved && !saved->folder.empty() && saved->folder == folder.toStdString()) {
-        selected.paths = saved->selectedPaths;
-        selected.restore(listed, saved->focusPath, saved->anchorPath);
-        storedOffset = saved->scrollOffset;
+    if (saved && !saved->folder.empty() && saved->folder == shared.folder.toStdString()) {
+        shared.selected.paths = saved->selectedPaths;
+        shared.selected.restore(listed, saved->focusPath, saved->anchorPath);
+        shared.storedOffset = saved->scrollOffset;
     }
     clampScroll();
     syncTwin(true);
@@ -415,24 +416,24 @@ void FileBrowserPane::clearQuery()
 void FileBrowserPane::stopWalk()
 {
     walkPacer.stop();
-    searchWalk.reset();
-    searchText.clear();
-    savedBrowse.reset();
-    walkShownCount = 0;
+    shared.searchWalk.reset();
+    shared.searchText.clear();
+    shared.savedBrowse.reset();
+    shared.walkShownCount = 0;
 }
 
 void FileBrowserPane::startWalk()
 {
-    searchWalk = std::make_shared<browse::SubtreeWalk>(folder.toStdString());
-    walkShownCount = 0;
+    shared.searchWalk = std::make_shared<browse::SubtreeWalk>(shared.folder.toStdString());
+    shared.walkShownCount = 0;
     walkPacer.onTick = [this] { walkTick(); };
-    walkPacer.start(searchWalk);
+    walkPacer.start(shared.searchWalk);
     walkTick();
 }
 
 void FileBrowserPane::walkTick()
 {
-    if (!walkPacer.step(searchWalk, !searchText.empty() && !favoritesMode, walkShownCount))
+    if (!walkPacer.step(shared.searchWalk, !shared.searchText.empty() && !favoritesMode, shared.walkShownCount))
         return;
     relist();
     afterListChange(true);
@@ -442,30 +443,31 @@ void FileBrowserPane::walkTick()
 
 void FileBrowserPane::selectRowWithModifiers(int index, bool shift, bool ctrl)
 {
-    selected.selectWithModifiers(listed, index, shift, ctrl);
+    shared.selected.selectWithModifiers(listed, index, shift, ctrl);
 }
 
 bool FileBrowserPane::revealPending()
 {
-    if (revealRequest == revealDone || revealPath.empty() || !isVisible() || getWidth() <= 0 || visibleListHeight() <= 0)
+    if (shared.revealRequest == revealDone || shared.revealPath.empty() || !isVisible() || getWidth() <= 0 ||
+        visibleListHeight() <= 0)
         return false;
-    const int index = browse::indexOfPath(listed, revealPath);
+    const int index = browse::indexOfPath(listed, shared.revealPath);
     if (index < 0)
         return false;
-    selected.selectOnly(listed, index);
+    shared.selected.selectOnly(listed, index);
     listScroll.ensureVisible(index, static_cast<int>(listed.size()), visibleListHeight());
-    revealDone = revealRequest;
+    revealDone = shared.revealRequest;
     storeScrollOffset();
     return true;
 }
 
 std::string FileBrowserPane::selectedFilePath() const
 {
-    const int focus = selected.focusIndex;
+    const int focus = shared.selected.focusIndex;
     if (focus < 0 || focus >= static_cast<int>(listed.size()))
         return {};
     const auto& row = listed[static_cast<std::size_t>(focus)];
-    return !row.isFolder() && selected.contains(row.path) ? row.path : std::string();
+    return !row.isFolder() && shared.selected.contains(row.path) ? row.path : std::string();
 }
 
 void FileBrowserPane::notifySelectedFile()
@@ -493,34 +495,23 @@ void FileBrowserPane::syncTwin(bool copyRows)
     auto* other = twin.getComponent();
     if (other == nullptr)
         return;
-    const bool foldersDiffered = other->libraryFolders != libraryFolders;
-    other->folder = folder;
-    other->libraryFolders = libraryFolders;
-    other->libraryFolder = libraryFolder;
-    if (other != this) {
-        other->folders = folders;
-        if (copyRows)
-            other->listed = listed;
-    }
+    const bool placesStale = other->shared.libraryFolders != shared.libraryFolders;
+    other->shared = shared;
     other->favoritesMode = favoritesMode;
-    other->selected = selected;
-    other->sortingKey = sortingKey;
-    other->ascending = ascending;
-    other->revealPath = revealPath;
-    other->revealRequest = revealRequest;
-    other->storedOffset = storedOffset;
-    other->searchText = searchText;
-    other->searchWalk = searchWalk;
-    other->walkShownCount = walkShownCount;
-    other->savedBrowse = savedBrowse;
-    other->announcedSelection = selectedFilePath();
+    if (copyRows && other != this)
+        other->listed = listed;
+    other->adoptTwinState(selectedFilePath(), placesStale);
+}
 
-    other->clampScroll();
-    other->revealPending();
-    other->hovering.crumb = other->hovering.row = -1;
-    if (foldersDiffered)
-        other->placeList = browse::buildPlaces(other->libraryFolders, other->userPlaces);
-    other->repaint();
+void FileBrowserPane::adoptTwinState(std::string twinSelection, bool placesStale)
+{
+    announcedSelection = std::move(twinSelection);
+    clampScroll();
+    revealPending();
+    hovering.crumb = hovering.row = -1;
+    if (placesStale)
+        placeList = browse::buildPlaces(shared.libraryFolders, userPlaces);
+    repaint();
 }
 
 void FileBrowserPane::stepFocus(int delta, bool extend)
@@ -528,15 +519,15 @@ void FileBrowserPane::stepFocus(int delta, bool extend)
     const int count = static_cast<int>(listed.size());
     if (count == 0)
         return;
-    revealPath.clear();
-    const int before = selected.focusIndex;
+    shared.revealPath.clear();
+    const int before = shared.selected.focusIndex;
     const int target = std::clamp(before < 0 ? 0 : before + delta, 0, count - 1);
     selectRowWithModifiers(target, extend, false);
     listScroll.ensureVisible(target, count, visibleListHeight());
     storeScrollOffset();
     syncTwin(false);
     repaint();
-    if (!extend && selected.paths.size() == 1 && !listed[static_cast<std::size_t>(target)].isFolder())
+    if (!extend && shared.selected.paths.size() == 1 && !listed[static_cast<std::size_t>(target)].isFolder())
         activate(target, target == before ? Gesture::None : Gesture::Step);
 }
 
@@ -559,8 +550,8 @@ bool FileBrowserPane::beginQubDrag(int index, SelectionSnapshot snapshot)
     logic::QubDrag payload{.path = row.path, .name = fileOf(row.path).getFileNameWithoutExtension().toStdString()};
     const bool armed = dragStarter.arm(std::move(payload), [this, snapshot = std::move(snapshot)] {
         pendingClick = {};
-        selected = snapshot.selection;
-        revealPath = snapshot.revealPath;
+        shared.selected = snapshot.selection;
+        shared.revealPath = snapshot.revealPath;
         syncTwin(false);
         repaint();
     });
@@ -585,7 +576,7 @@ std::vector<juce::File> FileBrowserPane::selectedFiles() const
 {
     std::vector<juce::File> files;
     for (const auto& row : listed)
-        if (selected.contains(row.path)) {
+        if (shared.selected.contains(row.path)) {
             if (row.isFolder())
                 return {};
             files.push_back(fileOf(row.path));
@@ -595,11 +586,11 @@ std::vector<juce::File> FileBrowserPane::selectedFiles() const
 
 juce::File FileBrowserPane::selectedFolder() const
 {
-    if (selected.paths.size() != 1)
+    if (shared.selected.paths.size() != 1)
         return {};
-    const int index = browse::indexOfPath(listed, *selected.paths.begin());
-    return index >= 0 && listed[static_cast<std::size_t>(index)].isFolder() ? fileOf(*selected.paths.begin())
-                                                                             : juce::File();
+    const int index = browse::indexOfPath(listed, *shared.selected.paths.begin());
+    return index >= 0 && listed[static_cast<std::size_t>(index)].isFolder() ? fileOf(*shared.selected.paths.begin())
+                                                                            : juce::File();
 }
 
 juce::PopupMenu FileBrowserPane::buildContextMenu() const
@@ -616,14 +607,14 @@ void FileBrowserPane::trashFiles(const std::vector<juce::File>& files)
 {
     const auto failed = browse::trashFiles(files, trashFolder);
     // A search lists what its walk found earlier, so the files that went must leave its results too.
-    if (searchWalk)
-        std::erase_if(searchWalk->results, [&](const Entry& entry) {
+    if (shared.searchWalk)
+        std::erase_if(shared.searchWalk->results, [&](const Entry& entry) {
             return !entry.isFolder() && !juce::File(utf8(entry.path)).exists() &&
                    std::ranges::any_of(files, [&](const juce::File& file) {
                        return file.getFullPathName().toStdString() == entry.path;
                    });
         });
-    selected.clear();
+    shared.selected.clear();
     rescan();
     if (onFilesTrashed)
         onFilesTrashed(files);
@@ -639,13 +630,13 @@ int FileBrowserPane::visibleListHeight() const
 
 void FileBrowserPane::clampScroll()
 {
-    listScroll.scrollY = storedOffset == 0 ? 0 : storedOffset + browse::headerInset(compact);
+    listScroll.scrollY = shared.storedOffset == 0 ? 0 : shared.storedOffset + browse::headerInset(compact);
     listScroll.clamp(static_cast<int>(listed.size()), visibleListHeight());
 }
 
 void FileBrowserPane::storeScrollOffset()
 {
-    storedOffset = std::max(0, listScroll.scrollY - browse::headerInset(compact));
+    shared.storedOffset = std::max(0, listScroll.scrollY - browse::headerInset(compact));
 }
 
 void FileBrowserPane::touchScrollBar()
@@ -685,7 +676,7 @@ void FileBrowserPane::updateHoverName()
     const juce::Rectangle<int> anchor{zones.list.getX() + 4, rowTop + browse::listTop, zones.list.getWidth() - 8,
                                       browse::rowHeight};
     widgets::showHoverNameFor(*this, nameArea, name, makeFont(type::body),
-                              browse::nameColour(row, selected.contains(row.path)), anchor);
+                              browse::nameColour(row, shared.selected.contains(row.path)), anchor);
 }
 
 // --- Input ------------------------------------------------------------------------------------------------------------
@@ -695,7 +686,7 @@ browse::PaneView FileBrowserPane::paneView() const
     return {.zones = browse::paneZones(getWidth(), getHeight(), compact),
             .compact = compact,
             .importShown = importEnabled && onImport != nullptr,
-            .ascending = ascending,
+            .ascending = shared.ascending,
             .crumbs = &crumbBoxes,
             .placeCount = static_cast<int>(placeList.size()),
             .rowCount = static_cast<int>(listed.size()),
@@ -722,8 +713,8 @@ void FileBrowserPane::mouseDown(const juce::MouseEvent& event)
         touchScrollBar();
         break;
     case Part::belowRows:
-        revealPath.clear();
-        selected.clear();
+        shared.revealPath.clear();
+        shared.selected.clear();
         syncTwin(false);
         repaint();
         break;
@@ -734,14 +725,14 @@ void FileBrowserPane::mouseDown(const juce::MouseEvent& event)
 
 void FileBrowserPane::rowClick(const juce::MouseEvent& event, const browse::PaneTarget& target)
 {
-    SelectionSnapshot snapshot{selected, revealPath};
-    revealPath.clear();
+    SelectionSnapshot snapshot{shared.selected, shared.revealPath};
+    shared.revealPath.clear();
     const int index = target.index;
     const auto row = listed[static_cast<std::size_t>(index)];
 
     if (event.mods.isPopupMenu()) {
-        if (!selected.contains(row.path))
-            selected.selectOnly(listed, index);
+        if (!shared.selected.contains(row.path))
+            shared.selected.selectOnly(listed, index);
         syncTwin(false);
         menus.showContextMenu(event.getScreenPosition());
         repaint();
@@ -763,7 +754,7 @@ void FileBrowserPane::rowClick(const juce::MouseEvent& event, const browse::Pane
     selectRowWithModifiers(index, shift, ctrl);
     syncTwin(false);
     repaint();
-    if (shift || ctrl || selected.paths.size() != 1 || row.missing)
+    if (shift || ctrl || shared.selected.paths.size() != 1 || row.missing)
         return;
     if (row.isFolder()) {
         if (event.getNumberOfClicks() > 1)
@@ -878,10 +869,10 @@ bool FileBrowserPane::keyPressed(const juce::KeyPress& key)
     const int count = static_cast<int>(listed.size());
     switch (route->command) {
     case KeyCommand::activateFocus:
-        revealPath.clear();
+        shared.revealPath.clear();
         syncTwin(false);
-        if (selected.focusIndex >= 0 && selected.focusIndex < count)
-            activate(selected.focusIndex, Gesture::Return);
+        if (shared.selected.focusIndex >= 0 && shared.selected.focusIndex < count)
+            activate(shared.selected.focusIndex, Gesture::Return);
         break;
     case KeyCommand::upOneFolder: goUp(); break;
     case KeyCommand::focusUp: stepFocus(-1, route->extend); break;
@@ -891,8 +882,8 @@ bool FileBrowserPane::keyPressed(const juce::KeyPress& key)
         touchScrollBar();
         break;
     case KeyCommand::selectAll:
-        revealPath.clear();
-        selected.selectAllFiles(listed);
+        shared.revealPath.clear();
+        shared.selected.selectAllFiles(listed);
         syncTwin(false);
         repaint();
         break;
@@ -917,7 +908,7 @@ void FileBrowserPane::resized()
 
 void FileBrowserPane::layoutCrumbs()
 {
-    const auto trail = browse::buildCrumbs(favoritesMode, folder.toStdString(), userPlaces.home,
+    const auto trail = browse::buildCrumbs(favoritesMode, shared.folder.toStdString(), userPlaces.home,
                                            browse::rootLabel(juce::File("/")));
     crumbBoxes = browse::layoutCrumbs(trail, getWidth());
 }
@@ -931,16 +922,16 @@ void FileBrowserPane::paint(juce::Graphics& g)
                             ThemeColour::outline);
     browse::paintToolbar(g, {.innerWidth = zones.innerWidth,
                              .compact = compact,
-                             .backEnabled = favoritesMode || !folders.backStack.empty(),
-                             .forwardEnabled = !favoritesMode && !folders.forwardStack.empty(),
-                             .upEnabled = !favoritesMode && folder != "/",
+                             .backEnabled = favoritesMode || !shared.folders.backStack.empty(),
+                             .forwardEnabled = !favoritesMode && !shared.folders.forwardStack.empty(),
+                             .upEnabled = !favoritesMode && shared.folder != "/",
                              .hoverButton = hovering.navButton,
                              .importShown = importEnabled && onImport != nullptr,
-                             .ascending = ascending});
+                             .ascending = shared.ascending});
     layoutCrumbs();
     browse::paintCrumbBar(g, zones.crumbBar, crumbBoxes, hovering.crumb);
     if (!compact)
-        browse::paintPlaces(g, placeList, favoritesMode, folder, zones.listHeight);
+        browse::paintPlaces(g, placeList, favoritesMode, shared.folder, zones.listHeight);
     paintList(g);
 }
 
@@ -958,7 +949,7 @@ void FileBrowserPane::paintList(juce::Graphics& g)
     g.setOrigin(zones.list.getPosition());
 
     if (!compact) {
-        browse::paintHeaderStrip(g, 1 - scrollY, width, sortingKey, ascending, matchColumn);
+        browse::paintHeaderStrip(g, 1 - scrollY, width, shared.sortingKey, shared.ascending, matchColumn);
         g.setColour(themeColour(ThemeColour::divider));
         g.fillRect(6, 21 - scrollY, width - 12, 1);
     }
@@ -966,13 +957,15 @@ void FileBrowserPane::paintList(juce::Graphics& g)
     const int count = static_cast<int>(listed.size());
     if (count == 0) {
         juce::String message;
-        if (!searchText.empty())
-            message = !searchWalk || searchWalk->isFinished() ? juce::String("No matches") : utf8("Searching…");
+        if (!shared.searchText.empty())
+            message =
+                !shared.searchWalk || shared.searchWalk->isFinished() ? juce::String("No matches") : utf8("Searching…");
         else if (favoritesMode)
             message = "No favorites yet";
         else
-            message = folder.isNotEmpty() && juce::File(folder).isDirectory() ? "No folders or audio files here"
-                                                                              : "Folder not readable";
+            message = shared.folder.isNotEmpty() && juce::File(shared.folder).isDirectory()
+                          ? "No folders or audio files here"
+                          : "Folder not readable";
         paintText(g, message, type::bodySmall, ThemeColour::textMuted,
                   {0, browse::headerInset(compact) + 10 - scrollY, width, 20}, juce::Justification::centred);
     }
@@ -981,7 +974,7 @@ void FileBrowserPane::paintList(juce::Graphics& g)
     const int last = std::min(count, first + height / listScroll.rowHeight + 2);
     for (int i = first; i < last; ++i) {
         const auto& row = listed[static_cast<std::size_t>(i)];
-        browse::RowLook look{.selected = selected.contains(row.path),
+        browse::RowLook look{.selected = shared.selected.contains(row.path),
                              .hovered = i == hovering.row,
                              .layout = {compact, matchColumn},
                              .tag = updateTagFor(row)};

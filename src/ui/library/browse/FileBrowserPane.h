@@ -90,7 +90,7 @@ public:
     /// False when nothing changed.
     bool setUpdatePaths(std::map<std::string, browse::UpdateTag>);
 
-    juce::String currentFolder() const { return folder; }
+    juce::String currentFolder() const { return shared.folder; }
     void navigateTo(const juce::String& path, bool recordHistory);
     void rescan();
     void selectFile(const juce::String& path);
@@ -114,7 +114,8 @@ public:
     /// The owner fills its `startDrag`.
     logic::QubDragStarter& qubDragStarter() noexcept { return dragStarter; }
 
-    /// Links a pane whose state mirrors this one's; each change of one is copied into the other.
+    /// Links a pane whose state mirrors this one's; each change of one is copied into the other. What goes across
+    /// is `TwinState` whole, `favoritesMode`, and the rows when `copyRows` says the listing changed.
     void setTwin(FileBrowserPane*);
     void syncTwin(bool copyRows);
 
@@ -126,14 +127,14 @@ public:
 
     // What tests and owners read.
     const std::vector<browse::Entry>& rows() const noexcept { return listed; }
-    const browse::RowSelection& selection() const noexcept { return selected; }
-    const browse::FolderHistory& history() const noexcept { return folders; }
+    const browse::RowSelection& selection() const noexcept { return shared.selected; }
+    const browse::FolderHistory& history() const noexcept { return shared.folders; }
     const std::vector<PlaceEntry>& places() const noexcept { return placeList; }
-    const std::string& query() const noexcept { return searchText; }
-    const std::shared_ptr<browse::SubtreeWalk>& walk() const noexcept { return searchWalk; }
-    browse::SortKey sortKey() const noexcept { return sortingKey; }
-    bool sortAscending() const noexcept { return ascending; }
-    int scrollOffset() const noexcept { return storedOffset; }
+    const std::string& query() const noexcept { return shared.searchText; }
+    const std::shared_ptr<browse::SubtreeWalk>& walk() const noexcept { return shared.searchWalk; }
+    browse::SortKey sortKey() const noexcept { return shared.sortingKey; }
+    bool sortAscending() const noexcept { return shared.ascending; }
+    int scrollOffset() const noexcept { return shared.storedOffset; }
     std::vector<juce::File> selectedFiles() const;
     juce::File selectedFolder() const;
     std::string selectedFilePath() const;
@@ -164,7 +165,29 @@ public:
     void resized() override;
 
 private:
+    /// What the twin mirrors: where the pane is, what is selected and how the rows are ordered and filtered. The
+    /// rows themselves stay out, since most changes leave them as they are.
+    struct TwinState {
+        juce::String folder;
+        juce::String libraryFolder;
+        std::vector<LibraryFolderEntry> libraryFolders;
+        browse::FolderHistory folders;
+        browse::RowSelection selected;
+        std::string revealPath; ///< The row to select and scroll to once the pane can show it.
+        std::uint64_t revealRequest = 0;
+        int storedOffset = 0; ///< Scroll position less the header strip, so that a compact twin shows the same rows.
+        browse::SortKey sortingKey = browse::SortKey::name;
+        bool ascending = true;
+        std::string searchText;
+        std::shared_ptr<browse::SubtreeWalk> searchWalk; ///< One walk serves both twins.
+        std::uint64_t walkShownCount = 0;
+        std::optional<SavedBrowseState> savedBrowse;
+    };
+
     void timerCallback() override;
+
+    /// Settles this pane after its twin copied its state in; `twinSelection` is the file the twin has announced.
+    void adoptTwinState(std::string twinSelection, bool placesStale);
 
     // Listing
     void relist();
@@ -201,21 +224,16 @@ private:
     void paintList(juce::Graphics&);
     void layoutCrumbs();
 
-    juce::String folder;
-    juce::String libraryFolder;
-    std::vector<LibraryFolderEntry> libraryFolders;
+    // Shared with the twin.
+    TwinState shared;
+    std::vector<browse::Entry> listed; ///< Sent to the twin only when the listing changed.
+
+    // The pane's own: what it shows and lays out, and what it alone has announced or is doing.
     std::vector<PlaceEntry> placeList;
     std::vector<browse::CrumbBox> crumbBoxes;
-    browse::FolderHistory folders;
-    std::vector<browse::Entry> listed;
-    browse::RowSelection selected;
     std::string announcedSelection;
     bool announceSuppressed = false;
-    std::string revealPath;
-    std::uint64_t revealRequest = 0, revealDone = 0;
-    int storedOffset = 0;
-    browse::SortKey sortingKey = browse::SortKey::name;
-    bool ascending = true;
+    std::uint64_t revealDone = 0;
     browse::PaneHover hovering;
     std::map<std::string, browse::UpdateTag> updatePaths;
     browse::MatchScores matches;
@@ -223,11 +241,7 @@ private:
     PendingClick pendingClick;
     bool importEnabled = false;
     bool hovered = false;
-    std::string searchText;
-    std::shared_ptr<browse::SubtreeWalk> searchWalk;
-    std::optional<SavedBrowseState> savedBrowse;
     browse::WalkPacer walkPacer;
-    std::uint64_t walkShownCount = 0;
     juce::Component::SafePointer<FileBrowserPane> twin;
     logic::QubDragStarter dragStarter;
     browse::BrowserMenus menus{*this};

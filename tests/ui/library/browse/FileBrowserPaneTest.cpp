@@ -302,6 +302,37 @@ TEST_F(FileBrowser, TwinsShowTheSameFolderSelectionAndSort)
     EXPECT_EQ(pane.currentFolder().toStdString(), top.parent_path().string());
 }
 
+TEST_F(FileBrowser, TwinsShareHistorySearchAndLibraryFolders)
+{
+    const auto paths = [](const std::vector<PlaceEntry>& places) {
+        std::vector<std::string> found;
+        for (const auto& place : places)
+            found.push_back(place.path.toStdString());
+        return found;
+    };
+    pane.setLibraryFolder(topText());
+    FileBrowserPane other;
+    other.setBounds(0, 0, 300, 400);
+    pane.setTwin(&other);
+    pane.navigateTo((top / "Kicks").string(), true);
+    EXPECT_EQ(paths(other.places()), paths(pane.places())) << "folders set before the link reach the twin";
+    EXPECT_THAT(paths(other.places()), testing::Contains(top.string()));
+    EXPECT_EQ(other.history(), pane.history());
+
+    other.goBack();
+    EXPECT_EQ(pane.currentFolder(), topText());
+    pane.setQuery("kick");
+    ASSERT_TRUE(test::pumpUntil([&] { return pane.walk() && pane.walk()->isFinished() && pane.rows().size() == 2; }));
+    EXPECT_EQ(other.query(), "kick");
+    EXPECT_EQ(other.walk(), pane.walk()) << "one walk serves both";
+    EXPECT_EQ(namesOf(other.rows()), namesOf(pane.rows()));
+
+    other.clearQuery();
+    EXPECT_TRUE(pane.query().empty());
+    EXPECT_EQ(pane.walk(), nullptr);
+    EXPECT_EQ(pane.rows().size(), 4u);
+}
+
 TEST_F(FileBrowser, FavouritesListGoneFilesAsMissingAndBackLeaves)
 {
     pane.listFavorites = [this] {
