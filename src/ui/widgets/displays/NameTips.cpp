@@ -31,5 +31,20 @@ juce::String B6NameTipWindow::getTipFor(juce::Component& component)
     return component.getProperties()[kNameTipProperty].toString();
 }
 
+B6TooltipWindow::B6TooltipWindow(juce::Component* parent, B6NameTipWindow& names)
+    : TooltipWindow(parent), nameTips(names)
+{
+    setName("Tooltips");
+    // The box has rounded corners.
+    setOpaque(false);
+}
+
+juce::String B6TooltipWindow::getTipFor(juce::Component& component)
+{
+    if (nameTips.getTipFor(component).isNotEmpty())
+        return {};
+    return TooltipWindow::getTipFor(component);
+}
+
 } // namespace widgets
 } // namespace bt6::ui
