@@ -4,6 +4,8 @@ namespace bt6::ui {
 namespace {
 
 constexpr int nameTipDelayMs = 600;
+/// The usual wait before a tooltip.
+constexpr int tooltipDelayMs = 700;
 
 } // namespace
 
@@ -32,7 +34,7 @@ juce::String B6NameTipWindow::getTipFor(juce::Component& component)
 }
 
 B6TooltipWindow::B6TooltipWindow(juce::Component* parent, B6NameTipWindow& names)
-    : TooltipWindow(parent), nameTips(names)
+    : TooltipWindow(parent, tooltipDelayMs), nameTips(names)
 {
     setName("Tooltips");
     // The box has rounded corners.
