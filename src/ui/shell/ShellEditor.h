@@ -112,6 +112,7 @@ private:
     SettingsHooks settingsHooks();
 
     widgets::B6NameTipWindow nameTips{this};
+    widgets::B6TooltipWindow tooltips{this, nameTips};
     KitPrepareNotice6 kitNotice;
     B6ResizeGrip grip;
     ParameterWatcher modeMirror;

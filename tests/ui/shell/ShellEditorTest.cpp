@@ -6,6 +6,7 @@ namespace bt6::ui::shell {
 namespace {
 
 using namespace test;
+using testing::Contains;
 using testing::ElementsAre;
 using widgets::B6SegmentGroup;
 
@@ -261,6 +262,74 @@ TEST_F(Shell, InAWindowItTakesTheKeyboardBackFromButtonsAndReportsBackgroundPres
 
     clickWindow(page.content);
     EXPECT_THAT(page.take(), ElementsAre("background"));
+}
+
+/// Keeps the text of every tooltip box that is painted.
+struct TipLog : widgets::B6LookAndFeel {
+    void drawTooltip(juce::Graphics& g, const juce::String& tip, int width, int height) override
+    {
+        drawn.push_back(tip.toStdString());
+        B6LookAndFeel::drawTooltip(g, tip, width, height);
+    }
+
+    std::vector<std::string> drawn;
+};
+
+TEST_F(Shell, APointerAtRestShowsTheTooltipOrElseTheNameTipButNeverBoth)
+{
+    TipLog look;
+    shell.setLookAndFeel(&look);
+    shell.titleBar.armFileChrome();
+    shell.titleBar.setTransport({.shown = true});
+    auto& modes = control<B6SegmentGroup>("Input mode");
+    modes.setSegmentNameTip(0, "Live input");
+    modes.setSegmentTooltip(0, "Follows the drums as they are played");
+    modes.setSegmentTooltip(1, "Replaces the drums of a recorded track");
+    stage.addToDesktop(0);
+    ASSERT_TRUE(pumpUntil(
+        [&] {
+            stage.getPeer()->grabFocus();
+            return shell.hasKeyboardFocus(false);
+        },
+        10'000));
+
+    const auto box = [&](const char* name) {
+        for (auto* child : shell.getChildren())
+            if (child->getName() == name)
+                return child;
+        throw std::runtime_error(name);
+    };
+    auto* tooltips = box("Tooltips");
+    auto* nameTips = box("Name tips");
+    auto now = juce::Time::currentTimeMillis();
+    const auto restOn = [&](juce::Component& target, juce::Point<int> at) {
+        // The tip windows ask the system where the pointer is, and the window which component it is over.
+        juce::Desktop::getInstance().getMainMouseSource().setScreenPosition(target.localPointToGlobal(at).toFloat());
+        stage.getPeer()->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse,
+                                          stage.getLocalPoint(&target, at).toFloat(), {}, 0.0f, 0.0f, now += 1000);
+    };
+
+    restOn(control("Load audio file"), {20, 16});
+    ASSERT_TRUE(pumpUntil([&] { return tooltips->isVisible(); }, 10'000));
+    saveSnapshot(stage, "tooltip over the load button");
+    EXPECT_THAT(look.drawn, Contains("Load audio file"));
+    EXPECT_FALSE(nameTips->isVisible());
+    EXPECT_TRUE(stage.getLocalBounds().contains(tooltips->getBoundsInParent()));
+
+    restOn(modes, modes.segmentBounds(0).getCentre());
+    ASSERT_TRUE(pumpUntil([&] { return nameTips->isVisible(); }, 10'000));
+    // Well past the tooltip's own delay, which is longer than the name tip's.
+    const auto settled = juce::Time::getMillisecondCounter() + 1500;
+    pumpUntil([&] { return juce::Time::getMillisecondCounter() > settled; });
+    EXPECT_FALSE(tooltips->isVisible());
+    EXPECT_TRUE(nameTips->isVisible());
+
+    look.drawn.clear();
+    restOn(modes, modes.segmentBounds(1).getCentre());
+    ASSERT_TRUE(pumpUntil([&] { return tooltips->isVisible() && !nameTips->isVisible(); }, 10'000));
+    saveSnapshot(stage, "tooltip over an input mode");
+    EXPECT_THAT(look.drawn, Contains("Replaces the drums of a recorded track"));
+    shell.setLookAndFeel(nullptr);
 }
 
 TEST_F(Shell, TheGripScalesTheEditorInProportionWithinItsLimits)

@@ -4,6 +4,8 @@ namespace bt6::ui {
 namespace {
 
 constexpr int nameTipDelayMs = 600;
+/// The usual wait before a tooltip.
+constexpr int tooltipDelayMs = 700;
 
 } // namespace
 
@@ -29,6 +31,21 @@ juce::String B6NameTipWindow::getTipFor(juce::Component& component)
         if (auto tip = source->nameTipAt(component.getMouseXYRelative()); tip.isNotEmpty())
             return tip;
     return component.getProperties()[kNameTipProperty].toString();
+}
+
+B6TooltipWindow::B6TooltipWindow(juce::Component* parent, B6NameTipWindow& names)
+    : TooltipWindow(parent, tooltipDelayMs), nameTips(names)
+{
+    setName("Tooltips");
+    // The box has rounded corners.
+    setOpaque(false);
+}
+
+juce::String B6TooltipWindow::getTipFor(juce::Component& component)
+{
+    if (nameTips.getTipFor(component).isNotEmpty())
+        return {};
+    return TooltipWindow::getTipFor(component);
 }
 
 } // namespace widgets

@@ -30,5 +30,17 @@ public:
     juce::String getTipFor(juce::Component&) override;
 };
 
+/// Shows the tooltips of the controls inside its parent, except where a name tip is shown instead, so that no two
+/// boxes open at one spot.
+class B6TooltipWindow : public juce::TooltipWindow {
+public:
+    B6TooltipWindow(juce::Component* parent, B6NameTipWindow& nameTips);
+
+    juce::String getTipFor(juce::Component&) override;
+
+private:
+    B6NameTipWindow& nameTips;
+};
+
 } // namespace widgets
 } // namespace bt6::ui
