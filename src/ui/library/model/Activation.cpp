@@ -12,11 +12,6 @@
 namespace bt6::ui::library {
 namespace {
 
-/// A keyboard step this soon after an automatic preview does not start another.
-constexpr std::uint32_t stepDebounceMs = 140;
-/// Nor does anything on the same entry this soon.
-constexpr std::uint32_t sameEntryDebounceMs = 400;
-
 bool mayStartAutoPreview(std::uint8_t gesture)
 {
     using logic::ListPreviewGesture;
@@ -164,21 +159,7 @@ bool LibraryViewModel::shouldAutoPreview(const QubEntry& entry, std::uint8_t ges
         return false;
     if (!previewEntry || entry.isUninstalledOffer() || entry.isPending() || !mayStartAutoPreview(gesture))
         return false;
-    if (!nowMs)
-        return true;
-
-    const std::uint32_t now = nowMs();
-    if (lastPreviewValid) {
-        const std::uint32_t elapsed = now - lastPreviewAt;
-        if (gesture == static_cast<std::uint8_t>(logic::ListPreviewGesture::Step) && elapsed < stepDebounceMs)
-            return false;
-        if (key == lastPreviewKey && elapsed < sameEntryDebounceMs)
-            return false;
-    }
-    lastPreviewValid = true;
-    lastPreviewAt = now;
-    lastPreviewKey = key;
-    return true;
+    return !nowMs || previewDebounce.admit(gesture, key, nowMs());
 }
 
 bool LibraryViewModel::canPreview(const QubEntry& entry) const

@@ -3,6 +3,7 @@
 #include "ui/library/model/LibraryLanes.h"
 #include "ui/library/model/LibrarySelection.h"
 #include "ui/library/model/ListPreview.h"
+#include "ui/library/model/PreviewDebounce.h"
 #include "ui/library/model/StorePurchase.h"
 #include "ui/widgets/sets/QubEntry.h"
 
@@ -61,9 +62,7 @@ public:
 
     // Preview of the last activation, and the debounce of automatic previews.
     std::uint8_t activationGesture = 0;
-    bool lastPreviewValid = false;
-    std::uint32_t lastPreviewAt = 0;
-    std::uint64_t lastPreviewKey = ~std::uint64_t{0};
+    PreviewDebounce previewDebounce;
 
     LibraryViewModel* peer = nullptr; ///< The linked model of the other owner.
     bool mapReady = true;             ///< The feed has measured data for the map.
