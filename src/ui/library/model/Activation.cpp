@@ -12,27 +12,12 @@
 namespace bt6::ui::library {
 namespace {
 
-/// A keyboard step this soon after an automatic preview does not start another.
-constexpr std::uint32_t stepDebounceMs = 140;
-/// Nor does anything on the same entry this soon.
-constexpr std::uint32_t sameEntryDebounceMs = 400;
-
-constexpr std::string_view middleDot = "\xC2\xB7";
-
 bool mayStartAutoPreview(std::uint8_t gesture)
 {
     using logic::ListPreviewGesture;
     return gesture == static_cast<std::uint8_t>(ListPreviewGesture::Click) ||
            gesture == static_cast<std::uint8_t>(ListPreviewGesture::Step) ||
            gesture == static_cast<std::uint8_t>(ListPreviewGesture::Map);
-}
-
-std::string_view trimBlanks(std::string_view text)
-{
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
 std::string upperAscii(std::string_view text)
@@ -174,21 +159,7 @@ bool LibraryViewModel::shouldAutoPreview(const QubEntry& entry, std::uint8_t ges
         return false;
     if (!previewEntry || entry.isUninstalledOffer() || entry.isPending() || !mayStartAutoPreview(gesture))
         return false;
-    if (!nowMs)
-        return true;
-
-    const std::uint32_t now = nowMs();
-    if (lastPreviewValid) {
-        const std::uint32_t elapsed = now - lastPreviewAt;
-        if (gesture == static_cast<std::uint8_t>(logic::ListPreviewGesture::Step) && elapsed < stepDebounceMs)
-            return false;
-        if (key == lastPreviewKey && elapsed < sameEntryDebounceMs)
-            return false;
-    }
-    lastPreviewValid = true;
-    lastPreviewAt = now;
-    lastPreviewKey = key;
-    return true;
+    return !nowMs || previewDebounce.admit(gesture, key, nowMs());
 }
 
 bool LibraryViewModel::canPreview(const QubEntry& entry) const
@@ -232,20 +203,8 @@ void LibraryViewModel::setFavouriteForPath(const std::string& path, bool favouri
 
 void LibraryViewModel::openStoreRow(int offerLane, int index)
 {
-    offerLane = clampLane(offerLane);
-    if (index < 0 || index >= static_cast<int>(laneLists[offerLane].size()))
+    if (!store.openOn(offerLane, index))
         return;
-    const QubEntry& entry = laneLists[offerLane][index];
-    if (entry.storeId.empty())
-        return;
-    storeOpen = true;
-    storeLane = offerLane;
-    storeIndex = index;
-    storeState = entry.installed                        ? storeInstalled
-                 : entry.purchasing && entry.percent < 1 ? storePurchasing
-                 : entry.purchasing                      ? storeDownloading
-                                                         : storeOffer;
-    storePercent = entry.purchasing ? entry.percent : 0;
     if (onStoreRowOpened)
         onStoreRowOpened();
     commit();
@@ -253,119 +212,57 @@ void LibraryViewModel::openStoreRow(int offerLane, int index)
 
 void LibraryViewModel::closeStoreModal()
 {
-    if (storeState == storePurchasing) {
-        if (QubEntry* entry = storeEntry()) {
-            entry->purchasing = false;
-            entry->percent = 0;
-        }
-        if (purchaseCancelled)
-            purchaseCancelled(storeLane, storeIndex);
-    }
-    setStoreClosed();
+    if (const auto cancelled = store.cancelUnconfirmed(); cancelled && purchaseCancelled)
+        purchaseCancelled(cancelled->lane, cancelled->index);
+    store.reset();
     commit();
-}
-
-void LibraryViewModel::setStoreClosed()
-{
-    storeOpen = false;
-    storeLane = Lane::Snare;
-    storeIndex = -1;
-    storeState = storeOffer;
-    storePercent = 0;
 }
 
 const QubEntry* LibraryViewModel::storeEntry() const
 {
-    if (!storeOpen || !isLane(storeLane) || storeIndex < 0 ||
-        storeIndex >= static_cast<int>(laneLists[storeLane].size()))
-        return nullptr;
-    return &laneLists[storeLane][storeIndex];
+    return store.entry();
 }
 
 QubEntry* LibraryViewModel::storeEntry()
 {
-    return const_cast<QubEntry*>(std::as_const(*this).storeEntry());
+    return store.entry();
 }
 
 std::string LibraryViewModel::storeButtonText() const
 {
-    switch (storeState) {
-    case storePurchasing:
-        return "PURCHASING\xE2\x80\xA6";
-    case storeDownloading:
-        return "DOWNLOADING " + std::to_string(storePercent) + "%";
-    case storeInstalled:
-        return "INSTALLED \xE2\x9C\x93";
-    default:
-        break;
-    }
-    // An offer whose price is unknown shows no made-up price.
-    std::string_view price;
-    if (const QubEntry* entry = storeEntry())
-        if (const auto dot = entry->detail.find(middleDot); dot != std::string::npos)
-            price = trimBlanks(std::string_view(entry->detail).substr(dot + middleDot.size()));
-    return price.empty() ? std::string("BUY") : "BUY \xC2\xB7 " + std::string(price);
+    return store.buttonText();
 }
 
 bool LibraryViewModel::buyStoreOffer()
 {
-    QubEntry* entry = storeEntry();
-    if (entry == nullptr || entry->installed || entry->purchasing || storeState != storeOffer || !startPurchase)
+    if (!store.canBuy() || !startPurchase || !startPurchase(store.lane, store.index, *store.entry()))
         return false;
-    if (!startPurchase(storeLane, storeIndex, *entry))
-        return false;
-    if (QubEntry* offer = storeEntry()) { // the hook may have changed the lists
-        offer->purchasing = true;
-        offer->percent = 0;
-    }
-    storeState = storePurchasing;
+    store.markPurchasing(); // on the entry found again: the hook may have changed the lists
     commit();
     return true;
 }
 
 void LibraryViewModel::purchaseStarted()
 {
-    if (storeState != storePurchasing)
-        return;
-    storeState = storeDownloading;
-    storePercent = 0;
-    if (QubEntry* entry = storeEntry())
-        entry->percent = 0;
-    commit();
+    if (store.markDownloading())
+        commit();
 }
 
 void LibraryViewModel::purchaseProgress(int percent)
 {
-    if (storeState != storeDownloading)
-        return;
-    storePercent = percent > 100 ? 100 : std::max(percent, storePercent);
-    if (QubEntry* entry = storeEntry())
-        entry->percent = storePercent;
-    commit();
+    if (store.markProgress(percent))
+        commit();
 }
 
 void LibraryViewModel::purchaseInstalled()
 {
-    storePercent = 100;
-    if (QubEntry* entry = storeEntry()) {
-        entry->purchasing = false;
-        entry->installed = true;
-        entry->percent = 100;
-    }
-    storeState = storeInstalled;
+    store.markInstalled();
     commit();
 }
 
 void LibraryViewModel::purchaseFailed(std::string text)
 {
-    if (QubEntry* entry = storeEntry()) {
-        entry->purchasing = false;
-        entry->percent = 0;
-    }
-    if (storeState == storePurchasing || storeState == storeDownloading)
-        storeState = storeOffer;
-    storePercent = 0;
-    storeError = std::move(text);
+    store.markFailed(std::move(text));
     commit();
 }
 

@@ -73,14 +73,14 @@ bool LibraryViewModel::applyMerge()
             if (next[i].path.empty())
                 newOffers.push_back(i);
         if (oldOffers.size() == newOffers.size()) {
-            int movedStoreIndex = storeIndex;
+            std::optional<int> movedStoreIndex;
             for (std::size_t n = 0; n < oldOffers.size(); ++n) {
                 next[newOffers[n]] = laneLists[k][oldOffers[n]];
-                if (storeOpen && storeLane == k && storeIndex == oldOffers[n])
+                if (store.shows(k, oldOffers[n]))
                     movedStoreIndex = newOffers[n];
             }
-            if (storeOpen && storeLane == k)
-                storeIndex = movedStoreIndex;
+            if (movedStoreIndex)
+                store.index = *movedStoreIndex;
         }
         laneLists[k] = std::move(next);
     }

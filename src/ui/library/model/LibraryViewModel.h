@@ -3,6 +3,8 @@
 #include "ui/library/model/LibraryLanes.h"
 #include "ui/library/model/LibrarySelection.h"
 #include "ui/library/model/ListPreview.h"
+#include "ui/library/model/PreviewDebounce.h"
+#include "ui/library/model/StorePurchase.h"
 #include "ui/widgets/sets/QubEntry.h"
 
 #include <array>
@@ -60,9 +62,7 @@ public:
 
     // Preview of the last activation, and the debounce of automatic previews.
     std::uint8_t activationGesture = 0;
-    bool lastPreviewValid = false;
-    std::uint32_t lastPreviewAt = 0;
-    std::uint64_t lastPreviewKey = ~std::uint64_t{0};
+    PreviewDebounce previewDebounce;
 
     LibraryViewModel* peer = nullptr; ///< The linked model of the other owner.
     bool mapReady = true;             ///< The feed has measured data for the map.
@@ -119,15 +119,11 @@ public:
     std::string feedText; ///< A note of the feed, shown by the panes.
 
     // The store detail modal.
-    std::string storeError; ///< Of the last failed purchase.
-    bool storeOpen = false;
-    int storeLane = Lane::Snare;
-    int storeIndex = -1;
-    std::uint8_t storeState = 0; ///< 0 offer, 1 purchasing, 2 downloading, 3 installed.
-    int storePercent = 0;
-    bool storeOnline = true; ///< The store can be reached; the modal dims its button otherwise.
+    StorePurchase store{laneLists};
 
-    static constexpr std::uint8_t storeOffer = 0, storePurchasing = 1, storeDownloading = 2, storeInstalled = 3;
+    static constexpr std::uint8_t storeOffer = StorePurchase::offer, storePurchasing = StorePurchase::purchasing,
+                                  storeDownloading = StorePurchase::downloading,
+                                  storeInstalled = StorePurchase::installed;
 
     LibraryViewModel() = default;
     ~LibraryViewModel();
@@ -307,7 +303,6 @@ private:
     void pushToPeer();
     void rebuildLassoFromCapture();
     std::optional<LibrarySelection> recordOfEntry(int entryLane, const QubEntry& entry) const;
-    void setStoreClosed();
 };
 
 } // namespace bt6::ui::library

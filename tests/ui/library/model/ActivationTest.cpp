@@ -124,8 +124,8 @@ TEST(LibraryActivation, AnOfferOpensTheStoreInsteadOfLoading)
     rig.model.clickMapRow(3);
     EXPECT_TRUE(rig.loads.empty());
     EXPECT_EQ(opened, 2);
-    EXPECT_TRUE(rig.model.storeOpen);
-    EXPECT_EQ(rig.model.storeIndex, 3);
+    EXPECT_TRUE(rig.model.store.open);
+    EXPECT_EQ(rig.model.store.index, 3);
 }
 
 TEST(LibraryActivation, RandomPickSkipsOffersAndLoadsNothing)
@@ -184,13 +184,13 @@ TEST(LibraryStoreRow, PurchaseRunsThroughItsStates)
     rig.model.purchaseProgress(50);
     EXPECT_EQ(rig.model.storeButtonText(), "DOWNLOADING 70%");
     rig.model.purchaseProgress(250);
-    EXPECT_EQ(rig.model.storePercent, 100);
+    EXPECT_EQ(rig.model.store.percent, 100);
     EXPECT_EQ(rig.model.storeEntry()->percent, 100);
     rig.model.closeStoreModal();
     EXPECT_TRUE(cancelled.empty()) << "a download is not cancelled by closing";
 
     rig.model.openStoreRow(Lane::Snare, 3);
-    EXPECT_EQ(rig.model.storeState, LibraryViewModel::storeDownloading) << "the entry remembers its download";
+    EXPECT_EQ(rig.model.store.state, LibraryViewModel::storeDownloading) << "the entry remembers its download";
     rig.model.purchaseInstalled();
     EXPECT_EQ(rig.model.storeButtonText(), "INSTALLED \xE2\x9C\x93");
     EXPECT_FALSE(rig.model.buyStoreOffer());
@@ -207,7 +207,7 @@ TEST(LibraryStoreRow, ClosingWhilePurchasingCancels)
     rig.model.closeStoreModal();
     EXPECT_EQ(cancelled, std::vector<int>{3});
     EXPECT_FALSE(rig.model.laneList(Lane::Snare)[3].purchasing);
-    EXPECT_FALSE(rig.model.storeOpen);
+    EXPECT_FALSE(rig.model.store.open);
 }
 
 TEST(LibraryStoreRow, FailureLeavesItsTextAndTheOfferBuyable)
@@ -218,8 +218,8 @@ TEST(LibraryStoreRow, FailureLeavesItsTextAndTheOfferBuyable)
     rig.model.buyStoreOffer();
     rig.model.purchaseStarted();
     rig.model.purchaseFailed("The download broke off.");
-    EXPECT_EQ(rig.model.storeState, LibraryViewModel::storeOffer);
-    EXPECT_EQ(rig.model.storeError, "The download broke off.");
+    EXPECT_EQ(rig.model.store.state, LibraryViewModel::storeOffer);
+    EXPECT_EQ(rig.model.store.error, "The download broke off.");
     EXPECT_FALSE(rig.model.storeEntry()->purchasing);
 }
 

@@ -24,9 +24,9 @@ TEST(LibraryViewModel, StartsOnTheSnareMapWithNothingChosen)
         EXPECT_EQ(model.chipMasks[lane], 0);
         EXPECT_EQ(model.recordedMapPoints[lane], (MapPoint{500.0, 260.0}));
     }
-    EXPECT_EQ(model.storeLane, 1);
-    EXPECT_EQ(model.storeIndex, -1);
-    EXPECT_EQ(model.storeState, 0);
+    EXPECT_EQ(model.store.lane, 1);
+    EXPECT_EQ(model.store.index, -1);
+    EXPECT_EQ(model.store.state, 0);
     EXPECT_EQ(model.currentEntry(), nullptr);
 }
 
