@@ -8,6 +8,7 @@
 #include "ui/widgets/sets/RouteChoices.h"
 
 #include <filesystem>
+#include <set>
 
 namespace bt6::ui::library {
 namespace {
@@ -292,9 +293,18 @@ const CommunityUpdate* LibraryViewModel::communityUpdateFor(const std::string& p
 
 std::string LibraryViewModel::searchPlaceholder() const
 {
-    std::size_t total = 0;
+    // A ride or crash set sits in both cymbal lanes and an articulation row shares its set's file, so files are
+    // counted once; rows without a file (store offers) each count.
+    std::set<std::string> files;
+    std::size_t withoutFile = 0;
     for (const EntryList& list : laneLists)
-        total += list.size();
+        for (const QubEntry& entry : list) {
+            if (entry.path.empty())
+                ++withoutFile;
+            else
+                files.insert(entry.path);
+        }
+    const std::size_t total = files.size() + withoutFile;
     return "Search " + std::to_string(total) + " qubs\xE2\x80\xA6";
 }
 

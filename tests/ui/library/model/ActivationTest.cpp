@@ -8,6 +8,7 @@ namespace bt6::ui::library {
 namespace {
 
 using logic::ListPreviewGesture;
+using test::articulationRow;
 using test::offer;
 using test::row;
 
@@ -239,6 +240,9 @@ TEST(LibraryTexts, PlaceholderMarkerAndPrompt)
 {
     Rig rig;
     EXPECT_EQ(rig.model.searchPlaceholder(), "Search 4 qubs\xE2\x80\xA6");
+    rig.model.setLaneList(Lane::Ride, {row("Ride"), articulationRow("Ride Bell", "/lib/Ride.qub", 2)});
+    rig.model.setLaneList(Lane::Crash, {row("Ride")});
+    EXPECT_EQ(rig.model.searchPlaceholder(), "Search 5 qubs\xE2\x80\xA6") << "one file in both cymbal lanes";
     EXPECT_EQ(rig.model.recordedLabel(), "RECORDED SNARE");
     rig.model.recordedLane = Lane::Hat;
     EXPECT_EQ(rig.model.recordedLabel(), "RECORDED HI-HAT");
