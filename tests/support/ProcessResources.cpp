@@ -38,6 +38,20 @@ ProcessResources processResources()
     return {residentMegabytes(), entriesOf("/proc/self/task"), entriesOf("/proc/self/fd") - 1};
 }
 
+std::vector<ProcessThread> processThreads()
+{
+    std::vector<ProcessThread> threads;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+        ProcessThread thread{.id = std::stoi(entry.path().filename().string())};
+        // A thread that ended since the listing has no name left to read.
+        std::ifstream comm(entry.path() / "comm");
+        std::getline(comm, thread.name);
+        threads.push_back(std::move(thread));
+    }
+    std::ranges::sort(threads, {}, &ProcessThread::id);
+    return threads;
+}
+
 double fittedSlope(std::span<const double> values)
 {
     std::vector<double> slopes;

@@ -12,6 +12,8 @@
 #include "support/gui/ScriptedChoosers.h"
 #include "ui/editor/Brontal6AudioProcessorEditor.h"
 
+#include <algorithm>
+#include <iterator>
 #include <map>
 #include <random>
 #include <thread>
@@ -260,6 +262,20 @@ struct LongRun::Session {
         }
     }
 
+    /// The threads that were there at the end of the previous cycle as well. Some come and go with the work that
+    /// needs them, such as the threads that a maths library starts for a worker thread and ends with it, and any of
+    /// them may or may not be there at the moment of counting; a thread that is never let go is there every time.
+    int lastingThreads()
+    {
+        std::vector<int> ids;
+        for (const auto& thread : processThreads())
+            ids.push_back(thread.id);
+        std::vector<int> lasting;
+        std::ranges::set_intersection(ids, threadsAtLastCount, std::back_inserter(lasting));
+        threadsAtLastCount = std::move(ids);
+        return static_cast<int>(lasting.size());
+    }
+
     CycleReport run()
     {
         prepareForCycle();
@@ -298,7 +314,8 @@ struct LongRun::Session {
         settle();
         ++cycle;
 
-        CycleReport report{processResources(), player.blocks, player.blocksNotFinite, player.loudest, failedLoads};
+        CycleReport report{processResources(), lastingThreads(), player.blocks, player.blocksNotFinite, player.loudest,
+                           failedLoads};
         player.blocks = 0;
         player.blocksNotFinite = 0;
         player.loudest = 0.0f;
@@ -317,6 +334,7 @@ struct LongRun::Session {
     std::unique_ptr<juce::AudioProcessorEditor> editor;
 
     int cycle = 0;
+    std::vector<int> threadsAtLastCount;
     int soundsLoaded = 0;
     int failedLoads = 0;
 };
@@ -338,7 +356,10 @@ ResourceTrend trendOf(std::span<const CycleReport> cycles)
             values.push_back(static_cast<double>(measure(cycle.resources)));
         return fittedSlope(values);
     };
-    return {slopeOf([](const auto& r) { return r.residentMb; }), slopeOf([](const auto& r) { return r.threads; }),
+    std::vector<double> lasting;
+    for (const auto& cycle : cycles)
+        lasting.push_back(cycle.lastingThreads);
+    return {slopeOf([](const auto& r) { return r.residentMb; }), fittedSlope(lasting),
             slopeOf([](const auto& r) { return r.descriptors; })};
 }
 

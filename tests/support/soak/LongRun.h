@@ -17,6 +17,7 @@ struct LongRunPlan {
 /// What one cycle left behind.
 struct CycleReport {
     ProcessResources resources; ///< once the cycle's loads have settled
+    int lastingThreads = 0;     ///< of `resources.threads`, those that were there when the previous cycle ended
     std::int64_t blocks = 0;
     int blocksNotFinite = 0;
     float loudest = 0.0f; ///< of the main output
@@ -43,7 +44,7 @@ private:
 /// Per cycle, by the fitted slope over the cycles given.
 struct ResourceTrend {
     double residentMb = 0.0;
-    double threads = 0.0;
+    double threads = 0.0; ///< of the lasting threads
     double descriptors = 0.0;
 };
 

@@ -28,6 +28,16 @@ protected:
         return pumpUntil([&] { return loadout.sets.path(lane) == path && !loadout.sets.requests.isAnyInFlight(); });
     }
 
+    /// Leaves the lane's sets to the test. The editor's first tick may already have begun an automatic load, if the
+    /// library was indexed by then: that one lands, and the pane follows it, before the test goes on.
+    void keepScoutOff(int lane)
+    {
+        editor.libraryServices().scout.userLoadStarted(lane);
+        ASSERT_TRUE(pumpUntil([&] { return !loadout.sets.requests.isAnyInFlight(); }));
+        pumpPending();
+        editor.timerCallback();
+    }
+
     /// What a screen reader would say of the notice; empty without one.
     std::string notice()
     {

@@ -320,7 +320,8 @@ void LibraryPageWiring::followLoadedSet()
 
 void LibraryPageWiring::laneLoaded(int lane)
 {
-    if (pane != nullptr)
+    // A set that arrives in another lane leaves the pane, and with it the user's lane selection, where it is.
+    if (pane != nullptr && lane == editor.shell.laneSelection.current())
         pane->refreshLoaded(lane);
 }
 

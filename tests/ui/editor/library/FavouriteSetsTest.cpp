@@ -35,7 +35,7 @@ protected:
 TEST_F(FavouriteSetsTest, AFavouriteRemembersTheLaneThatPlaysItAndBringsItBack)
 {
     // The pane shows where a lane's set lies: no set of the scout's is to take the browser elsewhere meanwhile.
-    editor.libraryServices().scout.userLoadStarted(Lane::Snare);
+    keepScoutOff(Lane::Snare);
     folder.createDirectory();
     const auto mine = folder.getChildFile("mine.qub"), other = folder.getChildFile("other.qub");
     for (const auto& file : {mine, other})

@@ -69,13 +69,14 @@ TEST_F(LibraryPlacesTest, AMissingFolderIsNotFoundUntilItIsRelinked)
 
 TEST_F(LibraryPlacesTest, TheBrowseFolderIsStoredOnlyWhenItExists)
 {
-    // The pane shows where a lane's set lies: no set of the scout's is to take the browser elsewhere meanwhile.
-    editor.libraryServices().scout.userLoadStarted(Lane::Snare);
     // The library page's browser starts in the library's main folder.
     EXPECT_EQ(shell.viewState.browsePath(), lib::defaultQubFolder().getFullPathName().toStdString());
+    // The pane shows where a lane's set lies: no set of the scout's is to take the browser elsewhere meanwhile.
+    keepScoutOff(Lane::Snare);
+    const auto shown = shell.viewState.browsePath();
     const auto here = folder("Browse");
     EXPECT_FALSE(places.setBrowsePath(here.getChildFile("gone").getFullPathName().toStdString(), false));
-    EXPECT_EQ(shell.viewState.browsePath(), lib::defaultQubFolder().getFullPathName().toStdString());
+    EXPECT_EQ(shell.viewState.browsePath(), shown);
     EXPECT_TRUE(places.setBrowsePath(here.getFullPathName().toStdString(), true));
     EXPECT_EQ(shell.viewState.browsePath(), here.getFullPathName().toStdString());
     ASSERT_TRUE(pumpUntil([&] { return editor.libraryServices().link.client().browseState().ready; }));
