@@ -25,8 +25,8 @@ juce::StringArray watchedIds()
 
 } // namespace
 
-MixView::MixView(juce::AudioProcessorValueTreeState& parameters, viz::B6VizService& ticker)
-    : TitledComponent("MIX view"), undo(parameters), apvts(parameters), viz(ticker),
+MixView::MixView(juce::AudioProcessorValueTreeState& parameters, viz::B6VizService& ticker, const core::Clock& time)
+    : TitledComponent("MIX view"), undo(parameters), apvts(parameters), viz(ticker), clock(time),
       stageTabs({stageTitle(true), stageTitle(false)}, widgets::B6SegmentGroup::Style::Standard, "Stage tabs"),
       host(std::make_unique<HostAdapter>(*this)), console(std::make_unique<Console>(*host, model, feed)),
       watcher(parameters, watchedIds(), [this] { refresh(); })
@@ -79,7 +79,7 @@ void MixView::refresh()
 
 void MixView::vizTick(double)
 {
-    feed.poll(model.backend(), juce::Time::getMillisecondCounterHiRes());
+    feed.poll(model.backend(), clock.nowMillis());
     masterStrip().followFeed();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Clock.h"
 #include "core/threads/Lifetime.h"
 #include "ui/mix/model/MixViewModel.h"
 #include "ui/mix/scopes/MixVizFeed.h"
@@ -18,7 +19,8 @@ class SectionZoom;
 /// feeds their meters and traces on every tick. Message thread only.
 class MixView final : public TitledComponent, private viz::B6VizService::Client {
 public:
-    MixView(juce::AudioProcessorValueTreeState&, viz::B6VizService&);
+    /// The clock times the pauses between ticks, after which the traces start afresh.
+    MixView(juce::AudioProcessorValueTreeState&, viz::B6VizService&, const core::Clock&);
     ~MixView() override;
 
     /// The backend must outlive the view or be replaced first. With null the page is mute.
@@ -49,6 +51,7 @@ private:
 
     juce::AudioProcessorValueTreeState& apvts;
     viz::B6VizService& viz;
+    const core::Clock& clock;
     MixVizFeed feed;
     widgets::B6SegmentGroup stageTabs;
     std::unique_ptr<HostAdapter> host;

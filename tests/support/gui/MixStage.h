@@ -1,6 +1,7 @@
 #pragma once
 
 #include "params/Catalogue.h"
+#include "support/ManualClock.h"
 #include "support/gui/ParameterProcessor.h"
 #include "support/gui/PlayingMixBackend.h"
 #include "support/gui/RepaintLog.h"
@@ -9,7 +10,8 @@
 
 namespace bt6::test {
 
-/// The mix page at its design size in a window, over the real parameters and a clock that is ticked by hand.
+/// The mix page at its design size in a window, over the real parameters. Its animation clock is ticked by hand, and
+/// its time stands still.
 struct MixStage {
     MixStage()
     {
@@ -39,9 +41,10 @@ struct MixStage {
     PlayingMixBackend backend;
     ui::shell::UndoHost undoHost;
     ui::viz::B6VizService viz;
+    ManualClock clock;
     Stage stage{1480, 800};
     RepaintLog& repaints = RepaintLog::attachTo(stage);
-    ui::mix::MixView view{parameters.apvts, viz};
+    ui::mix::MixView view{parameters.apvts, viz, clock};
 };
 
 } // namespace bt6::test

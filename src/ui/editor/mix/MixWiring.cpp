@@ -5,9 +5,9 @@
 namespace bt6::ui::editor {
 namespace {
 
-mix::MixView& installMixPage(shell::ShellEditor& shell)
+mix::MixView& installMixPage(shell::ShellEditor& shell, const core::Clock& clock)
 {
-    auto page = std::make_unique<shell::MixPage>(shell);
+    auto page = std::make_unique<shell::MixPage>(shell, clock);
     auto& view = page->view();
     shell.installPage(shell::ViewId::Mix, std::move(page));
     return view;
@@ -16,7 +16,8 @@ mix::MixView& installMixPage(shell::ShellEditor& shell)
 } // namespace
 
 MixWiring::MixWiring(EditorContext& context)
-    : editor(context), backend(editor.processor.context(), editor.shell.undoHost), view(installMixPage(editor.shell))
+    : editor(context), backend(editor.processor.context(), editor.shell.undoHost),
+      view(installMixPage(editor.shell, editor.processor.context().clock))
 {
     backend.onIrApplied = [this](int lane) { view.model.setIrStatus(lane, {}); };
     view.model.chooseIrFile = [this](int lane) { chooseIrFile(lane); };

@@ -8,7 +8,7 @@ namespace bt6::ui::shell {
 /// The mix console in the shell: it shares the undo history and the selected lane, and remembers its stage tab.
 class MixPage final : public Page {
 public:
-    explicit MixPage(ShellEditor& shell) : mixView(shell.apvts, shell.viz)
+    MixPage(ShellEditor& shell, const core::Clock& clock) : mixView(shell.apvts, shell.viz, clock)
     {
         mixView.undo.host = &shell.undoHost;
         mixView.model.setPreStage(shell.viewState.mixStagePre());
