@@ -4,14 +4,6 @@
 
 namespace bt6 {
 
-/// REAPER's extension of the host's application object. Of its functions only the first is needed, which looks up
-/// the rest of REAPER's API by name. REAPER makes the objects, so the type may not lie in an unnamed namespace, where
-/// the compiler would take it to have no implementation.
-class ReaperHostApplication : public Steinberg::FUnknown {
-public:
-    virtual void* PLUGIN_API getReaperApi(Steinberg::FIDString name) = 0;
-};
-
 namespace {
 
 constexpr int playingBit = 1;

@@ -1,11 +1,20 @@
 #pragma once
 
 #include <juce_audio_processors/juce_audio_processors.h>
+#include <pluginterfaces/base/funknown.h>
 
 #include <atomic>
 #include <optional>
 
 namespace bt6 {
+
+/// REAPER's extension of the host's application object. Of its functions only the first is needed, which looks up
+/// the rest of REAPER's API by name. REAPER makes the objects, so the type may not lie in an unnamed namespace, where
+/// the compiler would take it to have no implementation.
+class ReaperHostApplication : public Steinberg::FUnknown {
+public:
+    virtual void* PLUGIN_API getReaperApi(Steinberg::FIDString name) = 0;
+};
 
 /// Two functions of its own that REAPER lends a VST3 plug-in: whether it plays, and where the sound lies that is
 /// being heard. Other hosts have neither.

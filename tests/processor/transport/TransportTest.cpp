@@ -1,4 +1,5 @@
 #include "processor/RunningInstance.h"
+#include "processor/host/ReaperFunctions.h"
 #include "processor/kit/JumpDetector.h"
 #include "processor/transport/HostTransport.h"
 #include "processor/transport/TransportDelayLine.h"
@@ -21,7 +22,7 @@ engine::TransportSnapshot playingAt(std::int64_t position)
 }
 
 /// A host application object as REAPER's VST3 host gives it, with the two play functions that it lends.
-class ReaperHost : public Steinberg::FUnknown {
+class ReaperHost : public ReaperHostApplication {
 public:
     static inline int playState = 0;
     static inline double playSeconds = 0.0;
@@ -40,8 +41,7 @@ public:
     Steinberg::uint32 PLUGIN_API addRef() override { return static_cast<Steinberg::uint32>(++refs); }
     Steinberg::uint32 PLUGIN_API release() override { return static_cast<Steinberg::uint32>(--refs); }
 
-    /// The first function of REAPER's own interface: its API by name.
-    virtual void* PLUGIN_API getReaperApi(Steinberg::FIDString name)
+    void* PLUGIN_API getReaperApi(Steinberg::FIDString name) override
     {
         const auto found = functions.find(name);
         return found != functions.end() ? found->second : nullptr;
