@@ -5,9 +5,11 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <initializer_list>
 #include <limits>
 #include <numeric>
+#include <numbers>
 
 namespace bt6::dsp {
 
@@ -115,15 +117,27 @@ void ArticulationFeatures::prepare(double sampleRate)
     envelope.configure(rate);
     minLength = static_cast<int>(rate * shortSeconds);
     maxLength = static_cast<int>(rate * fullSeconds);
-    fft.init(std::countr_zero(window.size()));
-    for (int i = 0; i < frameLength; ++i)
+    for (int i = 0; i < frameLength; ++i) {
         window[i] = hann(i, frameLength - 1);
+        int reversed = 0;
+        for (int bit = 1, mirror = frameLength / 2; bit < frameLength; bit *= 2, mirror /= 2)
+            reversed |= (i & bit) != 0 ? mirror : 0;
+        bitReverse[i] = static_cast<std::int16_t>(reversed);
+    }
+    for (int i = 0; i < frameLength / 2; ++i) {
+        const double angle = -2.0 * std::numbers::pi * i / frameLength;
+        cosine[i] = std::cos(angle);
+        sine[i] = std::sin(angle);
+    }
+    for (int bin = 0; bin < binCount; ++bin)
+        binFrequency[bin] = rate * bin / frameLength;
+    prepared = true;
 }
 
 int ArticulationFeatures::extract(std::span<const float> samples, std::int64_t position, Vector& out) noexcept
 {
     const std::int64_t available = std::ssize(samples) - position;
-    if (fft.size() == 0 || position < 0 || available < minLength)
+    if (!prepared || position < 0 || available < minLength)
         return 0;
 
     std::array<double, maxHops> storage;
@@ -148,33 +162,28 @@ int ArticulationFeatures::extract(std::span<const float> samples, std::int64_t p
 }
 
 std::optional<ArticulationFeatures::Spectrum> ArticulationFeatures::spectrumAt(std::span<const float> samples,
-                                                                               std::int64_t centre) noexcept
+                                                                               std::int64_t centre) const noexcept
 {
     const std::int64_t start = centre - frameLength / 2;
     if (start < 0 || start + frameLength > std::ssize(samples))
         return std::nullopt;
 
-    std::array<float, frameLength> frame;
-    for (int i = 0; i < frameLength; ++i)
-        frame[i] = static_cast<float>(samples[start + i] * window[i]);
-    std::array<Fft::Bin, frameLength / 2 + 1> bins;
-    fft.forward(frame, bins);
+    const std::array<double, binCount> power = powerSpectrum(samples.subspan(start, frameLength));
 
     Spectrum spectrum;
     double totalPower = 0.0;
     double moment = 0.0;
     double logSum = 0.0;
     int binsInBands = 0;
-    for (int bin = 0; bin < std::ssize(bins); ++bin) {
-        const double hz = envelope.rate * bin / frameLength;
+    for (int bin = 0; bin < binCount; ++bin) {
+        const double hz = binFrequency[bin];
         if (hz < bandEdgesHz.front())
             continue;
-        const double power = std::norm(std::complex<double>(bins[bin]));
-        totalPower += power;
-        moment += power * hz;
+        totalPower += power[bin];
+        moment += power[bin] * hz;
         if (hz < bandEdgesHz.back()) {
-            spectrum.bands[std::ranges::upper_bound(bandEdgesHz, hz) - bandEdgesHz.begin() - 1] += power;
-            logSum += std::log(power + powerFloor);
+            spectrum.bands[std::ranges::upper_bound(bandEdgesHz, hz) - bandEdgesHz.begin() - 1] += power[bin];
+            logSum += std::log(power[bin] + powerFloor);
             ++binsInBands;
         }
     }
@@ -187,6 +196,36 @@ std::optional<ArticulationFeatures::Spectrum> ArticulationFeatures::spectrumAt(s
     for (double& band : spectrum.bands)
         band = std::log(band + powerFloor);
     return spectrum;
+}
+
+std::array<double, ArticulationFeatures::binCount>
+ArticulationFeatures::powerSpectrum(std::span<const float> frame) const noexcept
+{
+    std::array<double, frameLength> re{};
+    std::array<double, frameLength> im{};
+    for (int i = 0; i < frameLength; ++i)
+        re[bitReverse[i]] = frame[i] * window[i];
+
+    // Radix 2, in place, from pairs up to the whole frame.
+    for (int span = 2; span <= frameLength; span *= 2) {
+        const int half = span / 2, twiddleStep = frameLength / span;
+        for (int first = 0; first < frameLength; first += span) {
+            for (int k = 0; k < half; ++k) {
+                const double c = cosine[k * twiddleStep], s = sine[k * twiddleStep];
+                const int even = first + k, odd = even + half;
+                const double oddRe = c * re[odd] - s * im[odd], oddIm = c * im[odd] + s * re[odd];
+                re[odd] = re[even] - oddRe;
+                im[odd] = im[even] - oddIm;
+                re[even] += oddRe;
+                im[even] += oddIm;
+            }
+        }
+    }
+
+    std::array<double, binCount> power;
+    for (int bin = 0; bin < binCount; ++bin)
+        power[bin] = re[bin] * re[bin] + im[bin] * im[bin];
+    return power;
 }
 
 } // namespace bt6::dsp

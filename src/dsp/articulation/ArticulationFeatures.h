@@ -1,9 +1,9 @@
 #pragma once
 
 #include "dsp/articulation/HopEnvelope.h"
-#include "dsp/math/Fft.h"
 
 #include <array>
+#include <cstdint>
 #include <optional>
 
 namespace bt6::dsp {
@@ -37,18 +37,27 @@ public:
     int extract(std::span<const float> samples, std::int64_t position, Vector& out) noexcept;
 
     /// Nothing when the frame reaches outside the samples.
-    std::optional<Spectrum> spectrumAt(std::span<const float> samples, std::int64_t centre) noexcept;
+    std::optional<Spectrum> spectrumAt(std::span<const float> samples, std::int64_t centre) const noexcept;
 
 private:
     static constexpr int frameLength = 256;
+    static constexpr int binCount = frameLength / 2 + 1;
 
     class Extraction;
 
+    /// The power of each bin up to half the rate, from a 256-point transform in double precision.
+    std::array<double, binCount> powerSpectrum(std::span<const float> frame) const noexcept;
+
+    bool prepared = false;
     HopEnvelope envelope;
     int minLength = 0;
     int maxLength = 0;
-    Fft fft;
     std::array<double, frameLength> window{};
+    /// Twiddles: cos and sin of -2 pi i / 256.
+    std::array<double, frameLength / 2> cosine{};
+    std::array<double, frameLength / 2> sine{};
+    std::array<double, binCount> binFrequency{};
+    std::array<std::int16_t, frameLength> bitReverse{};
 };
 
 } // namespace bt6::dsp

@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <complex>
+#include <numbers>
 
 namespace bt6::dsp {
 namespace {
@@ -145,6 +148,62 @@ TEST(ArticulationFeatures, DescribeADecayingToneInTheirFixedOrder)
     const auto cutShort = decayingTone(fall, hit + 5000);
     ASSERT_EQ(features.extract(std::span(cutShort).subspan(hit - 100), 100, v), 70);
     EXPECT_TRUE(std::isnan(v[64]) && std::isnan(v[69]));
+}
+
+/// A frame's spectrum straight from the definitions: a Hann-windowed 256-point DFT summed in double precision.
+ArticulationFeatures::Spectrum spectrumByDefinition(std::span<const float> frame, double sampleRate)
+{
+    constexpr std::array edgesHz{300.0, 2000.0, 4000.0, 6000.0, 9000.0, 13000.0, 20000.0};
+    constexpr double floor = 1e-12;
+    ArticulationFeatures::Spectrum expected;
+    double total = 0.0, moment = 0.0, logSum = 0.0, inBands = 0.0;
+    int bandBins = 0;
+    for (int bin = 0; bin <= 128; ++bin) {
+        std::complex<double> sum;
+        for (int n = 0; n < 256; ++n)
+            sum += frame[n] * (0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * n / 255.0)) *
+                   std::polar(1.0, -2.0 * std::numbers::pi * bin * n / 256.0);
+        const double power = std::norm(sum), hz = sampleRate * bin / 256.0;
+        if (hz < edgesHz.front())
+            continue;
+        total += power;
+        moment += power * hz;
+        if (hz < edgesHz.back()) {
+            expected.bands[std::ranges::upper_bound(edgesHz, hz) - edgesHz.begin() - 1] += power;
+            inBands += power;
+            logSum += std::log(power + floor);
+            ++bandBins;
+        }
+    }
+    for (double& band : expected.bands)
+        band = std::log(band + floor);
+    expected.total = std::log(total + floor);
+    expected.centroid = std::log(moment / (total + floor) + 1.0);
+    expected.flatness = std::exp(logSum / bandBins) / (inBands / bandBins + floor);
+    return expected;
+}
+
+TEST(ArticulationFeatures, SpectralFramesKeepDoublePrecision)
+{
+    // The trees split on thresholds learnt from these values, so a transform in single precision would move hits
+    // from one side of a threshold to the other.
+    ArticulationFeatures features;
+    features.prepare(rate);
+    const auto signal = test::noise(1000, 7);
+    const auto frame = features.spectrumAt(signal, 500);
+    ASSERT_TRUE(frame.has_value());
+
+    const auto expected = spectrumByDefinition(std::span(signal).subspan(500 - 128, 256), rate);
+    for (std::size_t band = 0; band < expected.bands.size(); ++band)
+        EXPECT_NEAR(frame->bands[band], expected.bands[band], 1e-10) << band;
+    EXPECT_NEAR(frame->total, expected.total, 1e-10);
+    EXPECT_NEAR(frame->centroid, expected.centroid, 1e-10);
+    EXPECT_NEAR(frame->flatness, expected.flatness, 1e-10);
+
+    EXPECT_FALSE(features.spectrumAt(signal, 127).has_value());
+    EXPECT_TRUE(features.spectrumAt(signal, 128).has_value());
+    EXPECT_TRUE(features.spectrumAt(signal, 1000 - 128).has_value());
+    EXPECT_FALSE(features.spectrumAt(signal, 1000 - 127).has_value());
 }
 
 } // namespace
