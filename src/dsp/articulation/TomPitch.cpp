@@ -1,7 +1,6 @@
 #include "dsp/articulation/TomPitch.h"
 
 #include "dsp/math/HannWindow.h"
-#include "dsp/math/Levels.h"
 #include "dsp/math/Rounding.h"
 
 #include <algorithm>
@@ -18,7 +17,7 @@ constexpr float binHz = 2.0f;
 constexpr int shortestStretch = 256;
 constexpr double delaySeconds = 0.012;
 constexpr double settledSeconds = 0.046;
-constexpr double leastEnergy = 1e-6;
+constexpr float leastEnergy = 1e-6f;
 constexpr float clearPitchShare = 0.35f;
 
 using Powers = std::array<float, binCount>;
@@ -145,7 +144,10 @@ TomPitchOutside measureTomPitchOutside(std::span<const float> samples, std::int6
         std::ssize(samples) < position + tomPitchDelay(rate) + length)
         return {};
     const auto stretch = samples.subspan(position + tomPitchDelay(rate), length);
-    const double energy = sumOfSquares(stretch);
+    // Summed in single precision like the filter bank, so that the share test compares like with like.
+    float energy = 0.0f;
+    for (const float sample : stretch)
+        energy += sample * sample;
     if (energy < leastEnergy)
         return {};
 
