@@ -7,23 +7,35 @@
 
 namespace bt6::dsp {
 
-InterpKernelTable::InterpKernelTable(int tapCount) : taps(tapCount), half(tapCount / 2)
+InterpKernelTable::InterpKernelTable(int tapCount, Normalisation normalisation) : taps(tapCount), half(tapCount / 2)
 {
     std::vector<double> precise(taps);
     coefficients.reserve((phaseCount + 1) * precise.size());
     for (int phase = 0; phase <= phaseCount; ++phase) {
-        sincRow(precise, half, 1.0, static_cast<double>(phase) / phaseCount);
-        coefficients.insert(coefficients.end(), precise.begin(), precise.end());
+        const double fraction = static_cast<double>(phase) / phaseCount;
+        if (normalisation == Normalisation::BeforeRounding) {
+            sincRow(precise, half, 1.0, fraction);
+            coefficients.insert(coefficients.end(), precise.begin(), precise.end());
+            continue;
+        }
+        double sum = 0.0;
+        for (int tap = 0; tap < taps; ++tap) {
+            const auto coefficient = static_cast<float>(windowedSinc(tap - half + 1 - fraction, half, 1.0));
+            coefficients.push_back(coefficient);
+            sum += coefficient;
+        }
+        const auto rowSum = static_cast<float>(sum);
+        std::for_each(coefficients.end() - taps, coefficients.end(), [rowSum](float& value) { value /= rowSum; });
     }
 }
 
 const InterpKernelTable& interpKernel(bool wide)
 {
     if (wide) {
-        static const InterpKernelTable wideTable(64);
+        static const InterpKernelTable wideTable(64, InterpKernelTable::Normalisation::AfterRounding);
         return wideTable;
     }
-    static const InterpKernelTable narrowTable(32);
+    static const InterpKernelTable narrowTable(32, InterpKernelTable::Normalisation::AfterRounding);
     return narrowTable;
 }
 

@@ -12,7 +12,11 @@ namespace bt6::dsp {
 struct InterpKernelTable {
     static constexpr int phaseCount = 512;
 
-    explicit InterpKernelTable(int tapCount);
+    /// When a row is brought to unity gain: before its coefficients are stored as floats, or after, by the sum of the
+    /// stored values.
+    enum class Normalisation { BeforeRounding, AfterRounding };
+
+    explicit InterpKernelTable(int tapCount, Normalisation normalisation = Normalisation::BeforeRounding);
 
     /// `phase` is 0..phaseCount inclusive.
     std::span<const float> row(int phase) const noexcept { return std::span(coefficients).subspan(phase * taps, taps); }

@@ -36,12 +36,16 @@ double besselI0(double x) noexcept
     return sum;
 }
 
+double windowedSinc(double distance, int half, double cutoff) noexcept
+{
+    return sinc(distance * cutoff) * cutoff * kaiser(distance / half);
+}
+
 void sincRow(std::span<double> row, int half, double cutoff, double fraction) noexcept
 {
     double sum = 0.0;
     for (int tap = 0; tap < std::ssize(row); ++tap) {
-        const double distance = tap - half + 1 - fraction;
-        row[tap] = sinc(distance * cutoff) * cutoff * kaiser(distance / half);
+        row[tap] = windowedSinc(tap - half + 1 - fraction, half, cutoff);
         sum += row[tap];
     }
     for (double& coefficient : row)
