@@ -46,6 +46,8 @@ void FrequencyMap::smooth(std::span<const float> energy, float smoothingBins) no
 
 void FrequencyMap::findPeaks(std::span<const float> energy, float freqMultiplier) noexcept
 {
+    // Through the frequency in cycles per sample, which the multiplier scales.
+    const auto fftSize = static_cast<float>(2 * energy.size());
     peaks.clear();
     for (std::size_t band = 0; band < energy.size(); ++band) {
         float weightedBands = 0.0f, total = 0.0f;
@@ -54,7 +56,7 @@ void FrequencyMap::findPeaks(std::span<const float> energy, float freqMultiplier
             total += energy[band];
         }
         if (const float centre = weightedBands / total; total > 0.0f && std::isfinite(centre))
-            peaks.push_back({centre, (centre + 0.5f) * freqMultiplier - 0.5f});
+            peaks.push_back({centre, (centre + 0.5f) / fftSize * freqMultiplier * fftSize - 0.5f});
     }
 }
 

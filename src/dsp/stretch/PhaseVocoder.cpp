@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace bt6::dsp {
 namespace {
@@ -75,10 +76,19 @@ void ChannelSpectra::clear() noexcept
 void PhaseVocoder::configure(std::size_t fftSamples, std::size_t intervalSamples)
 {
     const std::size_t bands = fftSamples / 2;
-    const double intervalShare = static_cast<double>(intervalSamples) / static_cast<double>(fftSamples);
+    // In one interval band b's centre frequency turns by 2 pi (b + 0.5) H / N: the first band's turn, then one step
+    // of 2 pi H / N for each band above it, multiplied up in single precision.
+    const auto size = static_cast<float>(fftSamples);
+    const auto turnOver = [&](float cyclesPerSample) {
+        const float angle = 2.0f * std::numbers::pi_v<float> * cyclesPerSample * static_cast<float>(intervalSamples);
+        return Complex{std::cos(angle), std::sin(angle)};
+    };
+    const Complex step = turnOver(1.5f / size - 0.5f / size);
     rotations.resize(bands);
-    for (std::size_t band = 0; band < bands; ++band)
-        rotations[band] = unitPhasor((static_cast<double>(band) + 0.5) * intervalShare);
+    for (Complex rotation = turnOver(0.5f / size); Complex& band : rotations) {
+        band = rotation;
+        rotation = rotation * step;
+    }
     energy.resize(bands);
     map.resize(bands);
     smoothingBins = static_cast<float>(fftSamples) / static_cast<float>(intervalSamples);
