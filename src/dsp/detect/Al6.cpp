@@ -100,11 +100,15 @@ HitMeasure Al6::measureHit(std::span<const float> window, int referenceIndex, st
 
     const bool aligns = config.matchMode == MatchMode::Alignment;
     const bool trusted = aligns && quickAlign();
-    MeasureTrace trace = aligns ? traceAlignment(search, referenceIndex) : traceCorrelation(search, referenceIndex);
+    const Traced traced = aligns ? traceAlignment(search, referenceIndex) : traceCorrelation(search, referenceIndex);
+    MeasureTrace trace = traced.trace;
     trace.rejected = !trusted && (trace.rejected || config.forceFallback);
 
     const bool fallback = (fallbackLatched && !trusted) || countMatch(trace.rejected);
     if (fallback) {
+        // The fraction is dropped before it is split, so no whole sample of it reaches the traced match.
+        trace.matchOffset -= traced.carriedSamples;
+        trace.altOffset -= traced.carriedSamples;
         trace.fraction = 0.0f;
         trace.correction = attackOffset(referenceIndex);
     } else {
@@ -177,36 +181,37 @@ MatchResult Al6::matchReference(const Search& search, int referenceIndex) noexce
                                    referenceInfos[referenceIndex].attackIndex, search.onset);
 }
 
-MeasureTrace Al6::traceAlignment(const Search& search, int referenceIndex) noexcept
+Al6::Traced Al6::traceAlignment(const Search& search, int referenceIndex) noexcept
 {
     const int decimation = decimationFactor();
     const MatchResult match = matchReference(search, referenceIndex);
     const HitMeasure placed = atInputRate(match, decimation);
-    return {.qualityPercent = 100.0f * match.strength,
-            .matchOffset = placed.offset,
-            .altOffset = placed.offset,
-            .fraction = placed.fraction,
-            .rejected = isPoor(100.0f * match.strength),
-            .onsetOffset = decimation * search.onset,
-            .envelopeOnset = decimation * analysis.envelopeOnset(search.hit),
-            .status = match.method};
+    return {{.qualityPercent = 100.0f * match.strength,
+             .matchOffset = placed.offset,
+             .altOffset = placed.offset,
+             .fraction = placed.fraction,
+             .rejected = isPoor(100.0f * match.strength),
+             .onsetOffset = decimation * search.onset,
+             .envelopeOnset = decimation * analysis.envelopeOnset(search.hit),
+             .status = match.method},
+            placed.offset - decimation * match.lag};
 }
 
-MeasureTrace Al6::traceCorrelation(const Search& search, int referenceIndex) noexcept
+Al6::Traced Al6::traceCorrelation(const Search& search, int referenceIndex) noexcept
 {
     const int decimation = decimationFactor();
     const AlignResult match = buffers.alignHit(search.hit, referenceIndex, firstMatch, config.searchScale);
     firstMatch = false;
 
     const bool matches = 100.0f * std::max(match.positiveCorrelation, match.negativeCorrelation) >= leastQualityPercent;
-    return {.qualityPercent = 100.0f * match.positiveCorrelation,
-            .negativePercent = 100.0f * match.negativeCorrelation,
-            .matchOffset = decimation * match.positiveLag,
-            .altOffset = decimation * match.negativeLag,
-            .rejected = !matches || match.inverted,
-            .onsetOffset = decimation * match.onset,
-            .envelopeOnset = decimation * match.onset,
-            .polarityRejected = matches && match.inverted};
+    return {{.qualityPercent = 100.0f * match.positiveCorrelation,
+             .negativePercent = 100.0f * match.negativeCorrelation,
+             .matchOffset = decimation * match.positiveLag,
+             .altOffset = decimation * match.negativeLag,
+             .rejected = !matches || match.inverted,
+             .onsetOffset = decimation * match.onset,
+             .envelopeOnset = decimation * match.onset,
+             .polarityRejected = matches && match.inverted}};
 }
 
 /// Keeps the run of failures, and passes `failed` on.

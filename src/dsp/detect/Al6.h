@@ -76,11 +76,17 @@ private:
         int onset = 0;
     };
 
+    struct Traced {
+        MeasureTrace trace;
+        /// Whole input samples that the split of the alignment's fraction added to the traced offsets.
+        int carriedSamples = 0;
+    };
+
     bool isReference(int index) const noexcept { return index >= 0 && index < std::ssize(referenceInfos); }
     Search searchOnset(std::span<const float> window, std::int64_t windowEnd) const noexcept;
     MatchResult matchReference(const Search& search, int referenceIndex) noexcept;
-    MeasureTrace traceAlignment(const Search& search, int referenceIndex) noexcept;
-    MeasureTrace traceCorrelation(const Search& search, int referenceIndex) noexcept;
+    Traced traceAlignment(const Search& search, int referenceIndex) noexcept;
+    Traced traceCorrelation(const Search& search, int referenceIndex) noexcept;
     bool countMatch(bool failed) noexcept;
 
     DetectorSettings config;

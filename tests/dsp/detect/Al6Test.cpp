@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace bt6::detect {
 namespace {
 
@@ -107,6 +109,35 @@ TEST(Al6, FractionPlacesAHitBetweenSamples)
     const double onTime = detector.measureHit(windowWith(sample, 800), 0, 0).fraction;
     const auto late = detector.measureHit(windowWith(quarterLate, 800), 0, 0);
     EXPECT_NEAR(late.offset + late.fraction - onTime, 800.25, 0.1);
+}
+
+TEST(Al6, AFallbackTracesItsMatchWithoutTheFractionsWholeSample)
+{
+    // At 96 kHz the analysis runs at 48 kHz, so a hit 0.375 analysis samples late lies 0.75 input samples late: one
+    // whole sample is carried out of the fraction, and a fallback, which drops the fraction, drops that sample too.
+    constexpr double rate = 96000.0;
+    const auto sample = sampleOf(Drum::Kick, rate);
+    const auto atAnalysisRate = dsp::resampleBuffer(sample, 96000, 48000);
+    const auto finer = dsp::resampleBuffer(atAnalysisRate, 1, 8);
+    Signal late(3000);
+    for (int i = 1; i < 3000; ++i)
+        late[i] = finer[8 * i - 3];
+    const auto window = windowWith(late, 800);
+
+    auto settings = test::fullDetector(rate);
+    Al6 aligned = detectorFor(sample, settings);
+    const auto measure = aligned.measureHit(window, 0, 0);
+    ASSERT_FALSE(measure.fallback);
+    ASSERT_EQ(aligned.lastMeasure.matchOffset, measure.offset);
+    ASSERT_NE(measure.offset % 2, 0) << "the split carried a whole sample";
+
+    settings.forceFallback = true;
+    Al6 forced = detectorFor(sample, settings);
+    ASSERT_TRUE(forced.measureHit(window, 0, 0).fallback);
+    const int wholeLag = static_cast<int>(std::lround(measure.offset + measure.fraction - 0.75f));
+    EXPECT_EQ(forced.lastMeasure.matchOffset, wholeLag);
+    EXPECT_EQ(forced.lastMeasure.altOffset, wholeLag);
+    EXPECT_EQ(forced.lastMeasure.fraction, 0.0f);
 }
 
 TEST(Al6, PlacesTrackedHitsToTheFrameAtEveryRate)
