@@ -111,7 +111,7 @@ private:
     int count = 0;
 };
 
-void ArticulationFeatures::prepare(double sampleRate)
+void ArticulationFeatures::prepare(double sampleRate) noexcept
 {
     const double rate = sampleRate > 0.0 ? sampleRate : referenceRate;
     envelope.configure(rate);

@@ -10,7 +10,7 @@ namespace bt6::dsp {
 
 /// Describes a hi-hat hit for the articulation model: its decay, and its spectrum at fixed times.
 ///
-/// The order of the features is what the trees were trained on. One thread at a time; only `prepare` allocates.
+/// The order of the features is what the trees were trained on. One thread at a time; nothing allocates.
 class ArticulationFeatures {
 public:
     /// The first 60 ms give the short set; 270 ms give the full one, which begins with it.
@@ -30,7 +30,7 @@ public:
     };
 
     /// A rate of 0 or less counts as 44100.
-    void prepare(double sampleRate);
+    void prepare(double sampleRate) noexcept;
 
     /// Returns how many features were written: none when too little audio follows or it is silent. A feature that
     /// the audio cannot give is NaN.

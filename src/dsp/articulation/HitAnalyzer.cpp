@@ -24,7 +24,7 @@ std::int64_t tomLength(double rate, double seconds) noexcept
 
 } // namespace
 
-void HitAnalyzer::prepare(double sampleRate)
+void HitAnalyzer::prepare(double sampleRate) noexcept
 {
     analysisRate = sampleRate > 0.0 ? sampleRate : referenceRate;
     envelope.configure(analysisRate);

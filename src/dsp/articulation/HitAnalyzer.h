@@ -8,13 +8,13 @@ namespace bt6::dsp {
 /// Measures the one number by which a hit's articulation is chosen: a hi-hat's openness (0..1) or a tom's pitch in Hz
 /// (0 for no clear pitch). Other lanes have none.
 ///
-/// One thread at a time; only `prepare` allocates.
+/// One thread at a time; nothing allocates.
 class HitAnalyzer {
 public:
     static constexpr float notMeasurable = HopEnvelope::notMeasurable;
 
     /// A rate of 0 or less counts as 44100.
-    void prepare(double sampleRate);
+    void prepare(double sampleRate) noexcept;
     double rate() const noexcept { return analysisRate; }
 
     /// Higher values make hi-hats count as more open. Limited to 0.01..0.99.
