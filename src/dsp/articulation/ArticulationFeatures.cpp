@@ -8,8 +8,8 @@
 #include <cmath>
 #include <initializer_list>
 #include <limits>
-#include <numeric>
 #include <numbers>
+#include <numeric>
 
 namespace bt6::dsp {
 

@@ -85,7 +85,7 @@ void PhaseVocoder::configure(std::size_t fftSamples, std::size_t intervalSamples
     };
     const Complex step = turnOver(1.5f / size - 0.5f / size);
     rotations.resize(bands);
-    for (Complex rotation = turnOver(0.5f / size); Complex& band : rotations) {
+    for (Complex rotation = turnOver(0.5f / size); Complex & band : rotations) {
         band = rotation;
         rotation = rotation * step;
     }
