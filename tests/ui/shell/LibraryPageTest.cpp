@@ -50,11 +50,11 @@ TEST_F(LibraryPageTest, PageAndSamplePaneShareTheirModelsAndTheLane)
 
     view.stemChips.onLane(Lane::Toms);
     EXPECT_EQ(shell.laneSelection.current(), Lane::Toms);
-    EXPECT_EQ(pane->matchModel.lane, Lane::Toms);
+    EXPECT_EQ(pane->matchModel.shared.lane, Lane::Toms);
 
     shell.laneSelection.select(Lane::Kick);
-    EXPECT_EQ(view.matchModel.lane, Lane::Kick);
-    EXPECT_EQ(pane->matchModel.lane, Lane::Kick);
+    EXPECT_EQ(view.matchModel.shared.lane, Lane::Kick);
+    EXPECT_EQ(pane->matchModel.shared.lane, Lane::Kick);
 }
 
 TEST_F(LibraryPageTest, WholeKitInputShowsTheStemChipsAndKeepsLoadsOnTheLane)
@@ -91,7 +91,7 @@ TEST_F(LibraryPageTest, ArrowKeysStepTheRankedListAndTheCommunityKeepsThem)
     first.path = "/lib/First.qub";
     second.name = "Second";
     second.path = "/lib/Second.qub";
-    model.setLaneList(model.lane, {first, second});
+    model.setLaneList(model.shared.lane, {first, second});
     model.setCursor(0);
     shell.selectView(ViewId::Library);
 

@@ -68,7 +68,7 @@ std::unique_ptr<juce::AccessibilityHandler> MapPane::createAccessibilityHandler(
 
 bool MapPane::mapShown() const noexcept
 {
-    return model.mapReady;
+    return model.shared.mapReady;
 }
 
 // --- Buttons ---------------------------------------------------------------------------------------------------

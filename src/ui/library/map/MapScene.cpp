@@ -112,7 +112,7 @@ std::uint64_t dotLayerKey(const MapSceneView& view, const MapDotScene* scene)
 
 std::optional<MapPoint> recordedPointOf(const LibraryViewModel& model)
 {
-    const int lane = clampLane(model.lane);
+    const int lane = clampLane(model.shared.lane);
     if (!model.mapAvailable[static_cast<std::size_t>(lane)])
         return std::nullopt;
     return model.recordedMapPoints[static_cast<std::size_t>(lane)];
@@ -154,7 +154,7 @@ MapDotScene buildMapScene(LibraryViewModel& model, const MapSceneSettings& setti
     scene.centreX = settings.view.centreX;
     scene.centreY = settings.view.centreY;
     scene.compact = settings.compact;
-    scene.takePalette(model.lane, settings.groupColours);
+    scene.takePalette(model.shared.lane, settings.groupColours);
 
     const auto recorded = recordedPointOf(model);
     scene.hasSimilarity = recorded.has_value();
@@ -194,12 +194,12 @@ std::uint64_t mapSceneKey(LibraryViewModel& model, const MapSceneView& view, con
 {
     SceneHash hash;
     hashView(hash, view);
-    hash.flag(model.mapReady);
-    if (!model.mapReady)
+    hash.flag(model.shared.mapReady);
+    if (!model.shared.mapReady)
         return hash.value();
 
     model.ensureRows();
-    hash.integer(static_cast<std::int32_t>(model.lane));
+    hash.integer(static_cast<std::int32_t>(model.shared.lane));
     hash.integer(static_cast<std::int32_t>(model.cursor));
     const auto recorded = recordedPointOf(model);
     hash.flag(recorded.has_value());

@@ -85,7 +85,7 @@ void LibraryViewModel::loadCurrent()
     if (entry == nullptr || !loadEntry)
         return;
     const QubEntry copy = *entry; // the hook may change the lists
-    loadEntry(singleLaneMode ? lane : rows[cursor].lane, copy);
+    loadEntry(singleLaneMode ? shared.lane : rows[cursor].lane, copy);
 }
 
 void LibraryViewModel::clickMapRow(int row)
@@ -104,7 +104,7 @@ void LibraryViewModel::clickMapRow(int row)
     const bool preview = shouldAutoPreview(entry, static_cast<std::uint8_t>(logic::ListPreviewGesture::Map),
                                            static_cast<std::uint64_t>(row));
     if (loadEntry)
-        loadEntry(singleLaneMode ? lane : ref.lane, entry);
+        loadEntry(singleLaneMode ? shared.lane : ref.lane, entry);
     if (preview && previewEntry)
         previewEntry(ref.lane, entry, entry.articulationNumber());
 }
@@ -149,7 +149,7 @@ void LibraryViewModel::previewEntryByPath(const QubEntry& given, std::uint8_t ge
             }
     const QubEntry entry = listed != nullptr ? *listed : given;
     if (shouldAutoPreview(entry, gesture, pathKey(given.path)) && previewEntry)
-        previewEntry(lane, entry, entry.articulationNumber());
+        previewEntry(shared.lane, entry, entry.articulationNumber());
 }
 
 bool LibraryViewModel::shouldAutoPreview(const QubEntry& entry, std::uint8_t gesture, std::uint64_t key)
@@ -310,14 +310,14 @@ std::string LibraryViewModel::searchPlaceholder() const
 
 std::string LibraryViewModel::recordedLabel() const
 {
-    return "RECORDED " + upperAscii(laneNames[clampLane(recordedLane.value_or(lane))]);
+    return "RECORDED " + upperAscii(laneNames[clampLane(recordedLane.value_or(shared.lane))]);
 }
 
 std::string LibraryViewModel::rankPrompt()
 {
     if (!rankHintDone) {
-        const bool hasReference = rankFlag && rankLane == lane;
-        rankHint = edit::tomqub::rankHint(listsReceived, lane, hasReference);
+        const bool hasReference = rankFlag && rankLane == shared.lane;
+        rankHint = edit::tomqub::rankHint(listsReceived, shared.lane, hasReference);
         rankHintDone = true;
     }
     return rankHint;
@@ -325,10 +325,11 @@ std::string LibraryViewModel::rankPrompt()
 
 std::string LibraryViewModel::outsideLibraryName() const
 {
-    if (lasso || !mapReady || !loadedSelection || loadedSelection->lane != lane || loadedSelection->path.empty())
+    if (lasso || !shared.mapReady || !shared.loadedSelection || shared.loadedSelection->lane != shared.lane ||
+        shared.loadedSelection->path.empty())
         return {};
-    const auto& loaded = *loadedSelection;
-    if (findLaneOf(lane, loaded.path, std::nullopt, loaded.id))
+    const auto& loaded = *shared.loadedSelection;
+    if (findLaneOf(shared.lane, loaded.path, std::nullopt, loaded.id))
         return {};
     return fs::fileStem(loaded.path);
 }

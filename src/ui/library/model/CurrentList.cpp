@@ -15,13 +15,6 @@ constexpr std::uint64_t listSignatureStart = 0x14650fb0739d0383;
 /// Asked of sets that are not version-6 sets, whose identity alone does not prove them the same file.
 constexpr int maxSameFileQuestions = 4;
 
-void lowerAscii(std::string& text)
-{
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-}
-
 /// How many path components, counted from the end, two paths share.
 int trailingComponentsInCommon(std::string_view a, std::string_view b)
 {
@@ -45,7 +38,7 @@ int trailingComponentsInCommon(std::string_view a, std::string_view b)
 void LibraryViewModel::ensureRows()
 {
     const int group = mapGroup();
-    if (!rowsDirty && rowsGroup == group && rowsLane == lane)
+    if (!rowsDirty && rowsGroup == group && rowsLane == shared.lane)
         return;
     rowEntries.clear();
     rows.clear();
@@ -64,7 +57,7 @@ void LibraryViewModel::ensureRows()
             rows.push_back({primary, i});
             rowEntries.push_back(laneLists[primary][i]);
         }
-    rowsLane = lane;
+    rowsLane = shared.lane;
     rowsGroup = group;
     rowsDirty = false;
 }
@@ -74,7 +67,7 @@ LibraryRowRef LibraryViewModel::rowAt(int row)
     ensureRows();
     if (row >= 0 && row < static_cast<int>(rows.size()))
         return rows[row];
-    return {lane, row};
+    return {shared.lane, row};
 }
 
 int LibraryViewModel::rowIndexOf(int ofLane, int index)
@@ -106,29 +99,9 @@ std::optional<LibrarySelection> LibraryViewModel::selectionOfRow(int row)
                             .storeId = entry.storeId};
 }
 
-bool LibraryViewModel::matchesQuery(const std::string& text, const std::string& query)
-{
-    if (query.empty())
-        return true;
-    std::string lowText = text, lowQuery = query;
-    lowerAscii(lowText);
-    lowerAscii(lowQuery);
-    return lowText.find(lowQuery) != std::string::npos;
-}
-
 bool LibraryViewModel::passesFilters(const QubEntry& entry, int entryLane) const
 {
-    if (entry.isArticulationRow && entryLane != primaryLane())
-        return false;
-    if (!matchesQuery(entry.name, searchText))
-        return false;
-    if (favouritesOnly && !entry.favourite)
-        return false;
-    const int all = allChipsMask, selected = chipMask();
-    if ((all & selected) != 0 && (selected & all) != all && chipGroupOf(entryLane) != chipGroupOf(lane))
-        return false;
-    const int chips = all & selected;
-    return chips == 0 || chips == all || (chips & entry.tags) != 0;
+    return shared.filters.passes(entry, entryLane, shared.lane, primaryLane());
 }
 
 std::vector<int> LibraryViewModel::visibleRows()
@@ -136,7 +109,7 @@ std::vector<int> LibraryViewModel::visibleRows()
     ensureRows();
     // Ride and crash share one drum class, so both lanes list the same sets; a list shows each of them once, as the
     // current lane's where that is one of the two.
-    const int keptCymbalLane = lane == Lane::Crash ? Lane::Crash : Lane::Ride;
+    const int keptCymbalLane = shared.lane == Lane::Crash ? Lane::Crash : Lane::Ride;
     const auto key = [this](int row) {
         const QubEntry& entry = rowEntries[row];
         return std::tuple(entry.path, entry.articulation, entry.isArticulationRow);
@@ -332,7 +305,7 @@ std::uint64_t LibraryViewModel::listSignature()
 {
     ensureRows();
     core::Fnv1a64 hash(listSignatureStart);
-    hash.add(mapGeneration).add(static_cast<std::int32_t>(mapGroup()));
+    hash.add(shared.mapGeneration).add(static_cast<std::int32_t>(mapGroup()));
     for (const QubEntry& entry : rowEntries)
         hash.addText(entry.name).add(entry.matchPercent);
     return hash.value();

@@ -10,12 +10,6 @@ bool isValidMode(const std::string& mode)
     return mode == "map" || mode == "browser" || mode == "community";
 }
 
-std::string fileNameOf(const std::string& path)
-{
-    const auto separator = path.find_last_of("/\\");
-    return separator == std::string::npos ? path : path.substr(separator + 1);
-}
-
 } // namespace
 
 LibraryViewModel::~LibraryViewModel()
@@ -51,7 +45,7 @@ void LibraryViewModel::takeBaseSnapshot()
 
 bool LibraryViewModel::applyMerge()
 {
-    const bool wanted = baseTaken && singleLaneMode && (lane == Lane::Hat || lane == Lane::Toms);
+    const bool wanted = baseTaken && singleLaneMode && (shared.lane == Lane::Hat || shared.lane == Lane::Toms);
     if (wanted == rowsMerged)
         return false;
 
@@ -165,11 +159,11 @@ bool LibraryViewModel::setCommunityList(int listLane, EntryList&& list)
 
 void LibraryViewModel::setMapReady(bool ready)
 {
-    const bool changedHere = mapReady != ready;
-    mapReady = ready;
-    const bool changedInPeer = peer != nullptr && peer->mapReady != ready;
+    const bool changedHere = shared.mapReady != ready;
+    shared.mapReady = ready;
+    const bool changedInPeer = peer != nullptr && peer->shared.mapReady != ready;
     if (peer != nullptr)
-        peer->mapReady = ready;
+        peer->shared.mapReady = ready;
     if (changedHere)
         commit();
     if (changedInPeer)
@@ -197,33 +191,33 @@ void LibraryViewModel::releaseNotifications()
 void LibraryViewModel::setLane(int newLane, bool keepMap)
 {
     newLane = clampLane(newLane);
-    if (newLane == lane)
+    if (newLane == shared.lane)
         return;
-    const int oldGroup = groupHeld ? heldGroup : mapGroupOf(lane);
-    const int newGroup = groupHeld ? heldGroup : mapGroupOf(newLane);
-    lane = newLane;
+    const int oldGroup = shared.groupHeld ? shared.heldGroup : mapGroupOf(shared.lane);
+    const int newGroup = shared.groupHeld ? shared.heldGroup : mapGroupOf(newLane);
+    shared.lane = newLane;
     if (oldGroup != newGroup) {
         if (!keepMap)
-            ++mapGeneration;
-        if (keepMap || selectionPinned) {
-            heldGroup = oldGroup;
-            groupHeld = true;
+            ++shared.mapGeneration;
+        if (keepMap || shared.selectionPinned) {
+            shared.heldGroup = oldGroup;
+            shared.groupHeld = true;
         } else {
             cursor = 0;
             lasso.reset();
         }
     }
-    const bool reset = !keepMap && !selectionPinned;
+    const bool reset = !keepMap && !shared.selectionPinned;
     rebuild(reset, reset);
 }
 
 void LibraryViewModel::setLaneResetMap(int newLane)
 {
     newLane = clampLane(newLane);
-    if (newLane == lane)
+    if (newLane == shared.lane)
         return;
-    ++mapGeneration;
-    lane = newLane;
+    ++shared.mapGeneration;
+    shared.lane = newLane;
     cursor = 0;
     lasso.reset();
     rebuild(true, true);
@@ -232,11 +226,11 @@ void LibraryViewModel::setLaneResetMap(int newLane)
 void LibraryViewModel::setMapGroup(int group)
 {
     group = std::clamp(group, 0, mapGroupCount - 1);
-    const bool wasHeld = groupHeld;
-    groupHeld = true;
-    if (wasHeld && group == heldGroup && group == rowsGroup)
+    const bool wasHeld = shared.groupHeld;
+    shared.groupHeld = true;
+    if (wasHeld && group == shared.heldGroup && group == rowsGroup)
         return;
-    heldGroup = group;
+    shared.heldGroup = group;
     cursor = 0;
     lasso.reset();
     rebuild(true, true);
@@ -247,51 +241,50 @@ void LibraryViewModel::holdGroupOfLane(int ofLane)
     const int target = ofLane >= laneCount ? cymbalMapGroup : ofLane < 1 ? 0 : mapGroupOf(ofLane);
     if (target == mapGroup())
         return;
-    heldGroup = target;
-    groupHeld = true;
+    shared.heldGroup = target;
+    shared.groupHeld = true;
     rowsDirty = true;
     lasso.reset();
-    lassoCapture.reset();
+    shared.lassoCapture.reset();
 }
 
 void LibraryViewModel::setMode(std::string newMode)
 {
-    if (!isValidMode(newMode) || newMode == mode)
+    if (!isValidMode(newMode) || newMode == shared.mode)
         return;
-    mode = std::move(newMode);
+    shared.mode = std::move(newMode);
     if (onModeChanged)
-        onModeChanged(mode);
+        onModeChanged(shared.mode);
     rebuild(false, false);
 }
 
 void LibraryViewModel::setSearchText(std::string&& text)
 {
-    if (text == searchText)
+    if (text == shared.filters.searchText)
         return;
-    searchText = std::move(text);
+    shared.filters.searchText = std::move(text);
     rebuild(false, false);
 }
 
-void LibraryViewModel::select(const std::string& path, std::optional<std::int64_t> articulation,
-                              bool keepArticulation)
+void LibraryViewModel::select(const std::string& path, std::optional<std::int64_t> articulation, bool keepArticulation)
 {
-    selectionPinned = true;
-    scrollOnReveal = false;
+    shared.selectionPinned = true;
+    shared.scrollOnReveal = false;
     if (path.empty()) {
-        selection.reset();
-        revealPending = false;
+        shared.selection.reset();
+        shared.revealPending = false;
         cursor = -1;
     } else {
-        const bool samePath = selection && selection->path == path;
-        const int selectionLane = samePath ? selection->lane : lane;
+        const bool samePath = shared.selection && shared.selection->path == path;
+        const int selectionLane = samePath ? shared.selection->lane : shared.lane;
         if (samePath && !articulation && keepArticulation)
-            articulation = selection->articulation;
-        selection = LibrarySelection{.lane = selectionLane, .path = path, .articulation = articulation};
-        revealPending = true;
+            articulation = shared.selection->articulation;
+        shared.selection = LibrarySelection{.lane = selectionLane, .path = path, .articulation = articulation};
+        shared.revealPending = true;
         refind();
     }
     lasso.reset();
-    lassoCapture.reset();
+    shared.lassoCapture.reset();
     pushToPeer();
     commit();
 }
@@ -306,17 +299,18 @@ void LibraryViewModel::noteLoaded(int loadedLane, const std::string& path, std::
     const LibrarySelection notice{
         .lane = foundLane.value_or(clamped), .path = path, .articulation = articulation, .id = id};
 
-    const bool repeats = lastLoadNotice && *lastLoadNotice == notice;
-    const bool reveals = !repeats || loadedPath == path || (revealPending && selection && selection->path == path);
+    const bool repeats = shared.lastLoadNotice && *shared.lastLoadNotice == notice;
+    const bool reveals = !repeats || shared.loadedPath == path ||
+                         (shared.revealPending && shared.selection && shared.selection->path == path);
 
-    loadedPath.clear();
-    lastLoadNotice = notice;
-    selection = notice;
-    loadedSelection = LibrarySelection{.lane = clamped, .path = path, .articulation = articulation, .id = id};
+    shared.loadedPath.clear();
+    shared.lastLoadNotice = notice;
+    shared.selection = notice;
+    shared.loadedSelection = LibrarySelection{.lane = clamped, .path = path, .articulation = articulation, .id = id};
     if (reveals && !foundLane)
         holdGroupOfLane(clamped);
-    revealPending = reveals;
-    scrollOnReveal = false;
+    shared.revealPending = reveals;
+    shared.scrollOnReveal = false;
     refind();
     pushToPeer();
     commit();
@@ -324,26 +318,26 @@ void LibraryViewModel::noteLoaded(int loadedLane, const std::string& path, std::
 
 void LibraryViewModel::setLoadedPath(const std::string& path)
 {
-    loadedPath = path;
+    shared.loadedPath = path;
     if (peer != nullptr)
-        peer->loadedPath = path;
+        peer->shared.loadedPath = path;
 }
 
 void LibraryViewModel::refind()
 {
-    if (selection)
-        cursor = findRow(*selection, selectionPinned);
-    else if (selectionPinned)
+    if (shared.selection)
+        cursor = findRow(*shared.selection, shared.selectionPinned);
+    else if (shared.selectionPinned)
         cursor = -1;
     rebuildLassoFromCapture();
 }
 
 void LibraryViewModel::rebuildLassoFromCapture()
 {
-    if (!lassoCapture)
+    if (!shared.lassoCapture)
         return;
     std::set<int> found;
-    for (const auto& record : *lassoCapture)
+    for (const auto& record : *shared.lassoCapture)
         if (const int row = findRow(record, false); row >= 0)
             found.insert(row);
     lasso = std::move(found);
@@ -352,19 +346,19 @@ void LibraryViewModel::rebuildLassoFromCapture()
 void LibraryViewModel::rebuild(bool resetSelection, bool captureLasso)
 {
     if (resetSelection) {
-        revealPending = false;
-        scrollOnReveal = false;
+        shared.revealPending = false;
+        shared.scrollOnReveal = false;
     }
-    if (resetSelection || (!selection && !selectionPinned))
-        selection = selectionOfRow(cursor);
+    if (resetSelection || (!shared.selection && !shared.selectionPinned))
+        shared.selection = selectionOfRow(cursor);
     if (captureLasso) {
-        lassoCapture.reset();
+        shared.lassoCapture.reset();
         if (lasso) {
             std::vector<LibrarySelection> records;
             for (const int row : *lasso)
                 if (auto record = selectionOfRow(row))
                     records.push_back(std::move(*record));
-            lassoCapture = std::move(records);
+            shared.lassoCapture = std::move(records);
         }
     }
     pushToPeer();
@@ -378,7 +372,7 @@ void LibraryViewModel::commit()
     applyMerge();
     rowsDirty = true;
     rankHintDone = false;
-    if (peer != nullptr || revealPending || lastLoadNotice || selectionPinned)
+    if (peer != nullptr || shared.revealPending || shared.lastLoadNotice || shared.selectionPinned)
         refind();
     if (reveal() && peer != nullptr)
         pushToPeer();
@@ -397,26 +391,26 @@ void LibraryViewModel::notifyOrDefer()
 
 bool LibraryViewModel::reveal()
 {
-    if (!revealPending || mode == "browser" || !selection)
+    if (!shared.revealPending || shared.mode == "browser" || !shared.selection)
         return false;
 
-    const bool strict = selectionPinned;
-    const bool byIdentityToo = !selection->path.empty() && selection->id.has_value();
+    const bool strict = shared.selectionPinned;
+    const bool byIdentityToo = !shared.selection->path.empty() && shared.selection->id.has_value();
     auto findIn = [&](int inLane) {
-        int index = findEntry(laneLists[inLane], *selection, strict, false);
+        int index = findEntry(laneLists[inLane], *shared.selection, strict, false);
         if (index < 0 && byIdentityToo)
-            index = findEntry(laneLists[inLane], *selection, strict, true);
+            index = findEntry(laneLists[inLane], *shared.selection, strict, true);
         return index;
     };
 
     int foundLane = -1, foundIndex = -1;
-    const int start = clampLane(selection->lane);
+    const int start = clampLane(shared.selection->lane);
     for (int pass = 0; pass < 2 && foundLane < 0; ++pass) {
         if (pass == 1 && !byIdentityToo)
             break;
         for (int k = 0; k < laneCount; ++k) {
             const int tried = (start + k) % laneCount;
-            if (const int index = findEntry(laneLists[tried], *selection, strict, pass == 1); index >= 0) {
+            if (const int index = findEntry(laneLists[tried], *shared.selection, strict, pass == 1); index >= 0) {
                 foundLane = tried;
                 foundIndex = index;
                 break;
@@ -434,39 +428,28 @@ bool LibraryViewModel::reveal()
         }
     }
 
-    selection->lane = foundLane;
+    shared.selection->lane = foundLane;
     const bool groupChanged = mapGroup() != mapGroupOf(foundLane);
     if (groupChanged) {
-        heldGroup = mapGroupOf(foundLane);
-        groupHeld = true;
+        shared.heldGroup = mapGroupOf(foundLane);
+        shared.groupHeld = true;
         rowsDirty = true;
     }
     refind();
 
-    const QubEntry& entry = laneLists[foundLane][foundIndex];
-    if (!matchesQuery(entry.name, searchText) && !matchesQuery(fileNameOf(entry.path), searchText))
-        searchText.clear();
-    if (favouritesOnly && !entry.favourite)
-        favouritesOnly = false;
-
-    const int currentChips = chipGroupOf(lane);
-    const int selected = chipMasks[currentChips] & allChipsMask;
-    const bool someChips = selected != 0 && selected != allChipsMask;
-    if (someChips && (chipGroupOf(foundLane) != currentChips || (entry.tags & selected) == 0)) {
-        chipMasks[currentChips] = 0;
-        if (onChipMaskChanged)
-            onChipMaskChanged(currentChips, 0);
-    }
+    if (const auto clearedChips = shared.filters.uncover(laneLists[foundLane][foundIndex], foundLane, shared.lane);
+        clearedChips && onChipMaskChanged)
+        onChipMaskChanged(*clearedChips, 0);
 
     if (groupChanged || (lasso && !lasso->contains(cursor))) {
         lasso.reset();
-        lassoCapture.reset();
+        shared.lassoCapture.reset();
     }
-    revealPending = false;
-    ++revealCount;
-    if (scrollOnReveal)
-        scrollRevealCount = revealCount;
-    scrollOnReveal = false;
+    shared.revealPending = false;
+    ++shared.revealCount;
+    if (shared.scrollOnReveal)
+        shared.scrollRevealCount = shared.revealCount;
+    shared.scrollOnReveal = false;
     return true;
 }
 
@@ -475,35 +458,17 @@ void LibraryViewModel::pushToPeer()
     if (peer == nullptr)
         return;
     LibraryViewModel& other = *peer;
-    const bool modeDiffered = other.mode != mode;
-    other.lane = lane;
-    other.heldGroup = heldGroup;
-    other.groupHeld = groupHeld;
-    other.mapGeneration = mapGeneration;
-    other.searchText = searchText;
-    other.favouritesOnly = favouritesOnly;
-    other.chipMasks = chipMasks;
-    other.mode = mode;
-    other.mapReady = mapReady;
-    other.selection = selection;
-    other.selectionPinned = selectionPinned;
-    other.lastLoadNotice = lastLoadNotice;
-    other.loadedSelection = loadedSelection;
-    other.lassoCapture = lassoCapture;
-    other.loadedPath = loadedPath;
-    other.revealPending = revealPending;
-    other.revealCount = revealCount;
-    other.scrollOnReveal = scrollOnReveal;
-    other.scrollRevealCount = scrollRevealCount;
+    const bool modeDiffered = other.shared.mode != shared.mode;
+    other.shared = shared;
 
     other.lasso.reset();
     other.cursor = -1;
     other.rowsDirty = true;
-    if (other.selection)
-        other.cursor = other.findRow(*other.selection, other.selectionPinned);
+    if (other.shared.selection)
+        other.cursor = other.findRow(*other.shared.selection, other.shared.selectionPinned);
     other.rebuildLassoFromCapture();
     if (modeDiffered && other.onModeChanged)
-        other.onModeChanged(other.mode);
+        other.onModeChanged(other.shared.mode);
     other.commit();
 }
 
@@ -516,22 +481,22 @@ const LibraryViewModel::EntryList& LibraryViewModel::laneList(int ofLane) const
 
 int LibraryViewModel::mapGroup() const
 {
-    return groupHeld ? heldGroup : mapGroupOf(lane);
+    return shared.mapGroup();
 }
 
 bool LibraryViewModel::isLaneInShownGroup(int ofLane) const
 {
-    return mapGroupOf(ofLane) == mapGroup();
+    return shared.isLaneInShownGroup(ofLane);
 }
 
 int LibraryViewModel::primaryLane() const
 {
-    return mapGroupOf(lane) == mapGroup() ? lane : primaryLaneOf(mapGroup());
+    return shared.primaryLane();
 }
 
 int LibraryViewModel::chipMask() const
 {
-    return chipMasks[chipGroupOf(lane)];
+    return shared.filters.chipMask(shared.lane);
 }
 
 } // namespace bt6::ui::library

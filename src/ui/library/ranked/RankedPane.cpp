@@ -89,7 +89,7 @@ int RankedPane::laneOfRow(int row)
     model.ensureRows();
     return juce::isPositiveAndBelow(row, static_cast<int>(model.rows.size()))
                ? model.rows[static_cast<std::size_t>(row)].lane
-               : model.lane;
+               : model.shared.lane;
 }
 
 RankedRowKey RankedPane::keyOfRow(int row)
@@ -133,7 +133,7 @@ int RankedPane::selectedPosition(const std::vector<int>& rows)
 
 void RankedPane::syncFromModel()
 {
-    searchBox.setTextIfDifferent(utf8(model.searchText));
+    searchBox.setTextIfDifferent(utf8(model.shared.filters.searchText));
     const auto key = selectedKey();
     const auto signature = model.listSignature();
     if (key != shownKey || signature != shownSignature) {
@@ -148,13 +148,13 @@ void RankedPane::syncFromModel()
 
 void RankedPane::revealSelectionIfNeeded()
 {
-    const auto count = model.revealCount;
+    const auto count = model.shared.revealCount;
     if (!revealPending && count == revealCountSeen)
         return;
-    if (model.mode == "browser" || !isVisible())
+    if (model.shared.mode == "browser" || !isVisible())
         return;
     const bool alignTop =
-        (count != revealCountSeen && count == model.scrollRevealCount) || (revealPending && realignAnchor);
+        (count != revealCountSeen && count == model.shared.scrollRevealCount) || (revealPending && realignAnchor);
     if (scrollToSelection(false, alignTop)) {
         revealPending = false;
         realignAnchor = false;

@@ -72,7 +72,7 @@ void RankedPane::mouseDown(const juce::MouseEvent& event)
 
     if (model.lasso.has_value() && g.lassoClearArea().contains(x, y)) {
         model.lasso.reset();
-        model.lassoCapture.reset();
+        model.shared.lassoCapture.reset();
         model.rebuild(false, false);
         changed();
         outcome = PressOutcome::LassoCleared;

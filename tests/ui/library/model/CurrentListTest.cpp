@@ -52,7 +52,8 @@ TEST(LibraryCurrentList, ACymbalThatRideAndCrashBothListIsShownOnceAsTheCurrentL
     };
 
     model.setLane(Lane::Crash, false);
-    EXPECT_EQ(shown(), (std::vector<LibraryRowRef>{{Lane::Hat, 0}, {Lane::Crash, 0}, {Lane::Crash, 1}, {Lane::Crash, 2}}));
+    EXPECT_EQ(shown(),
+              (std::vector<LibraryRowRef>{{Lane::Hat, 0}, {Lane::Crash, 0}, {Lane::Crash, 1}, {Lane::Crash, 2}}));
     model.setLane(Lane::Hat, false);
     EXPECT_EQ(shown(), (std::vector<LibraryRowRef>{{Lane::Hat, 0}, {Lane::Ride, 0}, {Lane::Ride, 1}, {Lane::Ride, 2}}));
 
@@ -60,12 +61,12 @@ TEST(LibraryCurrentList, ACymbalThatRideAndCrashBothListIsShownOnceAsTheCurrentL
     EXPECT_EQ(shown().size(), 5u) << "a set that one of the two lists alone stays";
 }
 
-TEST(LibraryCurrentList, QueryFoldsOnlyAsciiLetters)
+TEST(LibraryFilters, QueryFoldsOnlyAsciiLetters)
 {
-    EXPECT_TRUE(LibraryViewModel::matchesQuery("tight snare", "TIGHT"));
-    EXPECT_TRUE(LibraryViewModel::matchesQuery("anything", ""));
-    EXPECT_FALSE(LibraryViewModel::matchesQuery("\xC3\xA9tude", "\xC3\x89TUDE")) << "É is not folded";
-    EXPECT_FALSE(LibraryViewModel::matchesQuery("snare", "kick"));
+    EXPECT_TRUE(LibraryFilters::matchesQuery("tight snare", "TIGHT"));
+    EXPECT_TRUE(LibraryFilters::matchesQuery("anything", ""));
+    EXPECT_FALSE(LibraryFilters::matchesQuery("\xC3\xA9tude", "\xC3\x89TUDE")) << "É is not folded";
+    EXPECT_FALSE(LibraryFilters::matchesQuery("snare", "kick"));
 }
 
 TEST(LibraryCurrentList, ChipsFilterByTagAndByChipGroup)
@@ -77,13 +78,13 @@ TEST(LibraryCurrentList, ChipsFilterByTagAndByChipGroup)
     const int hatChips = chipGroupOf(Lane::Hat);
 
     EXPECT_TRUE(model.passesFilters(tagged, Lane::Ride));
-    model.chipMasks[hatChips] = 63;
+    model.shared.filters.chipMasks[hatChips] = 63;
     EXPECT_TRUE(model.passesFilters(tagged, Lane::Ride)) << "all chips are as good as none";
 
-    model.chipMasks[hatChips] = 0b100;
+    model.shared.filters.chipMasks[hatChips] = 0b100;
     EXPECT_TRUE(model.passesFilters(tagged, Lane::Hat));
     EXPECT_FALSE(model.passesFilters(tagged, Lane::Ride)) << "one chip hides the other chip groups";
-    model.chipMasks[hatChips] = 0b010;
+    model.shared.filters.chipMasks[hatChips] = 0b010;
     EXPECT_FALSE(model.passesFilters(tagged, Lane::Hat));
 }
 

@@ -353,7 +353,7 @@ TEST(RankedPane, TheEmbeddedSearchBoxFiltersAndThePagerTurnsPages)
     auto& field = list.pane.embeddedSearchBox().field();
     field.insertTextAtCaret("rim");
     test::pumpPending();
-    EXPECT_EQ(list.model.searchText, "rim");
+    EXPECT_EQ(list.model.shared.filters.searchText, "rim");
     EXPECT_EQ(list.model.visibleRows().size(), 20u);
 
     juce::Image image(juce::Image::ARGB, 336, 268, true);
