@@ -20,7 +20,7 @@ void MatchScores::refresh(LibraryViewModel& model)
     const auto ranked = [](const QubEntry& entry) {
         return !entry.storeOnly && !entry.path.empty() && entry.hasMapPoint && isPercent(entry.matchPercent);
     };
-    for (const auto& list : model.laneLists)
+    for (const auto& list : model.lanes.shown)
         for (const auto& entry : list)
             if (ranked(entry)) {
                 auto [slot, added] = scores.try_emplace(entry.path, entry.matchPercent);
@@ -31,7 +31,7 @@ void MatchScores::refresh(LibraryViewModel& model)
     if (current == nullptr || current->storeOnly || current->path.empty())
         return;
     int own = -1;
-    for (const auto& list : model.laneLists)
+    for (const auto& list : model.lanes.shown)
         for (const auto& entry : list)
             if (entry.path == current->path && entry.articulation == current->articulation &&
                 isPercent(entry.matchPercent))

@@ -180,7 +180,7 @@ MapDotScene buildMapScene(LibraryViewModel& model, const MapSceneSettings& setti
     for (int lane = 0; lane < laneCount; ++lane) {
         if (model.isLaneInShownGroup(lane))
             continue;
-        for (const auto& entry : model.laneLists[static_cast<std::size_t>(lane)])
+        for (const auto& entry : model.lanes.shown[static_cast<std::size_t>(lane)])
             if (entry.hasMapPoint && model.passesFilters(entry, lane))
                 scene.otherDots.push_back({entry.mapX, entry.mapY, lane});
     }
@@ -227,7 +227,7 @@ std::uint64_t mapSceneKey(LibraryViewModel& model, const MapSceneView& view, con
         hash.flag(shown);
         if (shown)
             continue;
-        const auto& list = model.laneLists[static_cast<std::size_t>(lane)];
+        const auto& list = model.lanes.shown[static_cast<std::size_t>(lane)];
         hash.count(list.size());
         for (const auto& entry : list) {
             hash.flag(entry.hasMapPoint);

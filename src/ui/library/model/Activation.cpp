@@ -8,7 +8,6 @@
 #include "ui/widgets/sets/RouteChoices.h"
 
 #include <filesystem>
-#include <set>
 
 namespace bt6::ui::library {
 namespace {
@@ -140,13 +139,7 @@ void LibraryViewModel::previewEntryByPath(const QubEntry& given, std::uint8_t ge
 {
     if (given.path.empty())
         return;
-    const QubEntry* listed = nullptr;
-    for (int k = 0; k < laneCount && listed == nullptr; ++k)
-        for (const QubEntry& entry : laneLists[k])
-            if (entry.path == given.path) {
-                listed = &entry;
-                break;
-            }
+    const QubEntry* listed = lanes.findByPath(given.path);
     const QubEntry entry = listed != nullptr ? *listed : given;
     if (shouldAutoPreview(entry, gesture, pathKey(given.path)) && previewEntry)
         previewEntry(shared.lane, entry, entry.articulationNumber());
@@ -177,7 +170,7 @@ void LibraryViewModel::toggleFavourite(int row)
     if (row < 0 || row >= static_cast<int>(rows.size()))
         return;
     const LibraryRowRef ref = rows[row];
-    QubEntry& entry = laneLists[ref.lane][ref.index];
+    QubEntry& entry = lanes.shown[ref.lane][ref.index];
     entry.favourite = !entry.favourite;
     const QubEntry copy = entry;
     if (onFavouriteToggled)
@@ -192,11 +185,7 @@ void LibraryViewModel::setFavouriteForPath(const std::string& path, bool favouri
 {
     if (path.empty())
         return;
-    for (auto* lists : {&laneLists, &baseLists})
-        for (EntryList& list : *lists)
-            for (QubEntry& entry : list)
-                if (entry.path == path)
-                    entry.favourite = favourite;
+    lanes.setFavourite(path, favourite);
     commit();
 }
 
@@ -293,19 +282,7 @@ const CommunityUpdate* LibraryViewModel::communityUpdateFor(const std::string& p
 
 std::string LibraryViewModel::searchPlaceholder() const
 {
-    // A ride or crash set sits in both cymbal lanes and an articulation row shares its set's file, so files are
-    // counted once; rows without a file (store offers) each count.
-    std::set<std::string> files;
-    std::size_t withoutFile = 0;
-    for (const EntryList& list : laneLists)
-        for (const QubEntry& entry : list) {
-            if (entry.path.empty())
-                ++withoutFile;
-            else
-                files.insert(entry.path);
-        }
-    const std::size_t total = files.size() + withoutFile;
-    return "Search " + std::to_string(total) + " qubs\xE2\x80\xA6";
+    return "Search " + std::to_string(lanes.setCount()) + " qubs\xE2\x80\xA6";
 }
 
 std::string LibraryViewModel::recordedLabel() const

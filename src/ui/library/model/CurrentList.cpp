@@ -12,27 +12,6 @@ namespace {
 
 constexpr std::uint64_t listSignatureStart = 0x14650fb0739d0383;
 
-/// Asked of sets that are not version-6 sets, whose identity alone does not prove them the same file.
-constexpr int maxSameFileQuestions = 4;
-
-/// How many path components, counted from the end, two paths share.
-int trailingComponentsInCommon(std::string_view a, std::string_view b)
-{
-    auto lastComponent = [](std::string_view& path) {
-        const auto separator = path.find_last_of("/\\");
-        const auto component = separator == std::string_view::npos ? path : path.substr(separator + 1);
-        path = separator == std::string_view::npos ? std::string_view{} : path.substr(0, separator);
-        return component;
-    };
-    int count = 0;
-    while (!a.empty() && !b.empty()) {
-        if (lastComponent(a) != lastComponent(b))
-            break;
-        ++count;
-    }
-    return count;
-}
-
 } // namespace
 
 void LibraryViewModel::ensureRows()
@@ -45,17 +24,17 @@ void LibraryViewModel::ensureRows()
     for (int k = 0; k < laneCount; ++k) {
         if (mapGroupOf(k) != group)
             continue;
-        for (int i = 0; i < static_cast<int>(laneLists[k].size()); ++i)
-            if (!laneLists[k][i].isArticulationRow) {
+        for (int i = 0; i < static_cast<int>(lanes.shown[k].size()); ++i)
+            if (!lanes.shown[k][i].isArticulationRow) {
                 rows.push_back({k, i});
-                rowEntries.push_back(laneLists[k][i]);
+                rowEntries.push_back(lanes.shown[k][i]);
             }
     }
     const int primary = primaryLane();
-    for (int i = 0; i < static_cast<int>(laneLists[primary].size()); ++i)
-        if (laneLists[primary][i].isArticulationRow) {
+    for (int i = 0; i < static_cast<int>(lanes.shown[primary].size()); ++i)
+        if (lanes.shown[primary][i].isArticulationRow) {
             rows.push_back({primary, i});
-            rowEntries.push_back(laneLists[primary][i]);
+            rowEntries.push_back(lanes.shown[primary][i]);
         }
     rowsLane = shared.lane;
     rowsGroup = group;
@@ -73,7 +52,7 @@ LibraryRowRef LibraryViewModel::rowAt(int row)
 int LibraryViewModel::rowIndexOf(int ofLane, int index)
 {
     if (!isLane(ofLane) || mapGroupOf(ofLane) != mapGroup() || index < 0 ||
-        index >= static_cast<int>(laneLists[ofLane].size()))
+        index >= static_cast<int>(lanes.shown[ofLane].size()))
         return -1;
     ensureRows();
     const auto found = std::find(rows.begin(), rows.end(), LibraryRowRef{ofLane, index});
@@ -143,8 +122,8 @@ std::uint64_t LibraryViewModel::nearestMapRow(double x, double y, double maxDist
     int bestPriority = -1;
     for (int k = 0; k < laneCount; ++k) {
         const bool shown = isLaneInShownGroup(k);
-        for (int i = 0; i < static_cast<int>(laneLists[k].size()); ++i) {
-            const QubEntry& entry = laneLists[k][i];
+        for (int i = 0; i < static_cast<int>(lanes.shown[k].size()); ++i) {
+            const QubEntry& entry = lanes.shown[k][i];
             if (!entry.hasMapPoint || !passesFilters(entry, k))
                 continue;
             const double dx = entry.mapX - x, dy = entry.mapY - y;
@@ -188,8 +167,8 @@ std::vector<std::uint64_t> LibraryViewModel::communityDots()
     for (int k = 0; k < laneCount; ++k) {
         if (!isLaneInShownGroup(k))
             continue;
-        for (int i = 0; i < static_cast<int>(communityLists[k].size()); ++i)
-            if (passesFilters(communityLists[k][i], k))
+        for (int i = 0; i < static_cast<int>(lanes.community[k].size()); ++i)
+            if (passesFilters(lanes.community[k][i], k))
                 dots.push_back(LibraryRowRef{k, i}.packed());
     }
     return dots;
@@ -197,108 +176,34 @@ std::vector<std::uint64_t> LibraryViewModel::communityDots()
 
 const QubEntry* LibraryViewModel::communityEntryAt(std::uint64_t packed) const
 {
-    const auto ref = LibraryRowRef::unpack(packed);
-    if (!isLane(ref.lane) || ref.index < 0 || ref.index >= static_cast<int>(communityLists[ref.lane].size()))
-        return nullptr;
-    return &communityLists[ref.lane][ref.index];
+    return lanes.communityEntryAt(LibraryRowRef::unpack(packed));
 }
 
 int LibraryViewModel::findEntry(const EntryList& list, const LibrarySelection& record, bool strict,
                                 bool byIdentity) const
 {
-    if (byIdentity) {
-        if (!record.id)
-            return -1;
-        int bestCount = -1, questions = 0;
-        const std::string* taken = nullptr;
-        for (const QubEntry& entry : list) {
-            if (entry.path.empty() || entry.id != record.id)
-                continue;
-            const int count = trailingComponentsInCommon(record.path, entry.path);
-            if (count <= bestCount)
-                continue;
-            bool same = entry.isVersion6;
-            if (!same && isSameFile && questions < maxSameFileQuestions) {
-                ++questions;
-                same = isSameFile(record.path, entry.path);
-            }
-            if (same) {
-                bestCount = count;
-                taken = &entry.path;
-            }
-        }
-        if (taken == nullptr)
-            return -1;
-        LibrarySelection moved = record;
-        moved.path = *taken;
-        return findEntry(list, moved, strict, false);
-    }
-
-    int first = -1, last = -1, fallback = -1;
-    bool ambiguous = false;
-    std::optional<std::int64_t> agreed;
-    for (int i = 0; i < static_cast<int>(list.size()); ++i) {
-        const QubEntry& entry = list[i];
-        const bool candidate = !record.path.empty()
-                                   ? entry.path == record.path
-                                   : entry.path.empty() && entry.name == record.name && entry.storeId == record.storeId;
-        if (!candidate)
-            continue;
-        if (record.articulation && entry.articulation != record.articulation) {
-            if (!entry.articulation)
-                fallback = i;
-            continue;
-        }
-        if (first < 0)
-            agreed = entry.articulation;
-        else if (entry.articulation != agreed)
-            ambiguous = true;
-        if (first < 0)
-            first = i;
-        last = i;
-    }
-    if (first >= 0) {
-        if (!strict || record.articulation)
-            return first;
-        return ambiguous ? -1 : last;
-    }
-    return fallback;
+    return LibraryLaneLists::findEntry(list, record, strict, byIdentity, isSameFile);
 }
 
 std::optional<int> LibraryViewModel::findLaneOf(int fromLane, const std::string& path,
                                                 std::optional<std::int64_t> articulation,
                                                 const std::optional<SetIdentity>& id) const
 {
-    const LibrarySelection record{.lane = fromLane, .path = path, .articulation = articulation, .id = id};
-    const int start = clampLane(fromLane);
-    for (int k = 0; k < laneCount; ++k)
-        if (findEntry(laneLists[(start + k) % laneCount], record, false, false) >= 0)
-            return (start + k) % laneCount;
-    if (!path.empty() && id)
-        for (int k = 0; k < laneCount; ++k)
-            if (findEntry(laneLists[(start + k) % laneCount], record, false, true) >= 0)
-                return (start + k) % laneCount;
-    return std::nullopt;
+    return lanes.findLaneOf(fromLane, path, articulation, id, isSameFile);
 }
 
 int LibraryViewModel::findRow(const LibrarySelection& record, bool strict)
 {
     const int recordLane = clampLane(record.lane);
-    int index = findEntry(laneLists[recordLane], record, strict, false);
+    int index = findEntry(lanes.shown[recordLane], record, strict, false);
     if (index < 0 && !record.path.empty() && record.id)
-        index = findEntry(laneLists[recordLane], record, strict, true);
+        index = findEntry(lanes.shown[recordLane], record, strict, true);
     return rowIndexOf(recordLane, index);
 }
 
 int LibraryViewModel::laneGroupOfPath(const std::string& path) const
 {
-    if (path.empty())
-        return otherChipGroup;
-    for (int k = 0; k < laneCount; ++k)
-        for (const QubEntry& entry : laneLists[k])
-            if (entry.path == path && !entry.isArticulationRow && !entry.isUninstalledOffer())
-                return chipGroupOf(k);
-    return otherChipGroup;
+    return lanes.chipGroupOfPath(path);
 }
 
 std::uint64_t LibraryViewModel::listSignature()

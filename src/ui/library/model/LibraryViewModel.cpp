@@ -1,7 +1,5 @@
 #include "ui/library/model/LibraryViewModel.h"
 
-#include "ui/library/model/ArticulationRows.h"
-
 namespace bt6::ui::library {
 namespace {
 
@@ -35,18 +33,14 @@ void LibraryViewModel::linkPeers(LibraryViewModel& pageModel, LibraryViewModel& 
 
 void LibraryViewModel::takeBaseSnapshot()
 {
-    if (baseTaken)
-        return;
-    baseLists = laneLists;
-    baseTaken = true;
-    if (applyMerge())
+    if (lanes.takeBase() && applyMerge())
         commit();
 }
 
 bool LibraryViewModel::applyMerge()
 {
-    const bool wanted = baseTaken && singleLaneMode && (shared.lane == Lane::Hat || shared.lane == Lane::Toms);
-    if (wanted == rowsMerged)
+    const bool wanted = lanes.mergeWanted(singleLaneMode, shared.lane);
+    if (wanted == lanes.merged)
         return false;
 
     const auto cursorRecord = selectionOfRow(cursor);
@@ -56,29 +50,9 @@ bool LibraryViewModel::applyMerge()
             if (auto record = selectionOfRow(row))
                 lassoRecords.push_back(std::move(*record));
 
-    for (int k = 0; k < laneCount; ++k) {
-        EntryList next = wanted ? collapseArticulationRows(baseLists[k]) : baseLists[k];
-        // Offers carry their purchase progress over, so that a download survives the change.
-        std::vector<int> oldOffers, newOffers;
-        for (int i = 0; i < static_cast<int>(laneLists[k].size()); ++i)
-            if (laneLists[k][i].path.empty())
-                oldOffers.push_back(i);
-        for (int i = 0; i < static_cast<int>(next.size()); ++i)
-            if (next[i].path.empty())
-                newOffers.push_back(i);
-        if (oldOffers.size() == newOffers.size()) {
-            std::optional<int> movedStoreIndex;
-            for (std::size_t n = 0; n < oldOffers.size(); ++n) {
-                next[newOffers[n]] = laneLists[k][oldOffers[n]];
-                if (store.shows(k, oldOffers[n]))
-                    movedStoreIndex = newOffers[n];
-            }
-            if (movedStoreIndex)
-                store.index = *movedStoreIndex;
-        }
-        laneLists[k] = std::move(next);
-    }
-    rowsMerged = wanted;
+    const auto storeRow = store.open ? std::optional(LibraryRowRef{store.lane, store.index}) : std::nullopt;
+    if (const auto movedStoreIndex = lanes.remerge(wanted, storeRow))
+        store.index = *movedStoreIndex;
     rowsDirty = true;
 
     if (cursorRecord) {
@@ -104,13 +78,8 @@ void LibraryViewModel::setLaneList(int listLane, EntryList&& list)
 {
     listLane = clampLane(listLane);
     listsReceived = true;
-    if (baseTaken) {
-        baseLists[listLane] = list;
-        if (rowsMerged)
-            list = collapseArticulationRows(list);
-    }
     if (mapGroupOf(listLane) != mapGroup()) {
-        laneLists[listLane] = std::move(list);
+        lanes.replace(listLane, std::move(list));
         commit();
         return;
     }
@@ -125,12 +94,12 @@ void LibraryViewModel::setLaneList(int listLane, EntryList&& list)
         path = entry.path;
         articulation = entry.articulation;
     }
-    laneLists[listLane] = std::move(list);
+    lanes.replace(listLane, std::move(list));
     rowsDirty = true;
 
     int index = cursorRow.index;
     if (cursorHadEntry && cursorRow.lane == listLane) {
-        const auto& entries = laneLists[listLane];
+        const auto& entries = lanes.shown[listLane];
         const auto same = std::find_if(entries.begin(), entries.end(), [&](const QubEntry& entry) {
             return entry.name == name && entry.path == path && entry.articulation == articulation;
         });
@@ -147,12 +116,8 @@ void LibraryViewModel::setLaneList(int listLane, EntryList&& list)
 
 bool LibraryViewModel::setCommunityList(int listLane, EntryList&& list)
 {
-    listLane = clampLane(listLane);
-    for (QubEntry& entry : list)
-        entry.isCommunity = true;
-    if (list == communityLists[listLane])
+    if (!lanes.replaceCommunity(clampLane(listLane), std::move(list)))
         return false;
-    communityLists[listLane] = std::move(list);
     notifyOrDefer();
     return true;
 }
@@ -397,9 +362,9 @@ bool LibraryViewModel::reveal()
     const bool strict = shared.selectionPinned;
     const bool byIdentityToo = !shared.selection->path.empty() && shared.selection->id.has_value();
     auto findIn = [&](int inLane) {
-        int index = findEntry(laneLists[inLane], *shared.selection, strict, false);
+        int index = findEntry(lanes.shown[inLane], *shared.selection, strict, false);
         if (index < 0 && byIdentityToo)
-            index = findEntry(laneLists[inLane], *shared.selection, strict, true);
+            index = findEntry(lanes.shown[inLane], *shared.selection, strict, true);
         return index;
     };
 
@@ -410,7 +375,7 @@ bool LibraryViewModel::reveal()
             break;
         for (int k = 0; k < laneCount; ++k) {
             const int tried = (start + k) % laneCount;
-            if (const int index = findEntry(laneLists[tried], *shared.selection, strict, pass == 1); index >= 0) {
+            if (const int index = findEntry(lanes.shown[tried], *shared.selection, strict, pass == 1); index >= 0) {
                 foundLane = tried;
                 foundIndex = index;
                 break;
@@ -420,9 +385,9 @@ bool LibraryViewModel::reveal()
     if (foundLane < 0)
         return false;
 
-    if (laneLists[foundLane][foundIndex].isArticulationRow) {
+    if (lanes.shown[foundLane][foundIndex].isArticulationRow) {
         const int primary = primaryLane();
-        if (const int index = findIn(primary); index >= 0 && laneLists[primary][index].isArticulationRow) {
+        if (const int index = findIn(primary); index >= 0 && lanes.shown[primary][index].isArticulationRow) {
             foundLane = primary;
             foundIndex = index;
         }
@@ -437,7 +402,7 @@ bool LibraryViewModel::reveal()
     }
     refind();
 
-    if (const auto clearedChips = shared.filters.uncover(laneLists[foundLane][foundIndex], foundLane, shared.lane);
+    if (const auto clearedChips = shared.filters.uncover(lanes.shown[foundLane][foundIndex], foundLane, shared.lane);
         clearedChips && onChipMaskChanged)
         onChipMaskChanged(*clearedChips, 0);
 
@@ -476,7 +441,7 @@ void LibraryViewModel::pushToPeer()
 
 const LibraryViewModel::EntryList& LibraryViewModel::laneList(int ofLane) const
 {
-    return laneLists[clampLane(ofLane)];
+    return lanes.shown[clampLane(ofLane)];
 }
 
 int LibraryViewModel::mapGroup() const

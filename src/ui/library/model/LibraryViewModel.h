@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/library/model/LibraryLaneLists.h"
 #include "ui/library/model/LibraryLanes.h"
 #include "ui/library/model/LibraryPeerState.h"
 #include "ui/library/model/LibrarySelection.h"
@@ -75,15 +76,11 @@ public:
     std::string rankHint;
 
     // The lists.
-    std::array<EntryList, laneCount> laneLists;      ///< As displayed.
-    std::array<EntryList, laneCount> communityLists; ///< Community entries (map dots).
+    LibraryLaneLists lanes;
     std::map<std::string, CommunityUpdate> communityUpdates;
     bool singleLaneMode = false; ///< Whole-kit input: hat and tom rows merge per file, loads go to the current lane.
-    bool baseTaken = false;
-    bool rowsMerged = false;
-    std::array<EntryList, laneCount> baseLists; ///< Unmerged copies of the lane lists.
-    int rankLane = -1;                          ///< The lane of the feed's ranking reference; -1 without one.
-    bool rankFlag = false;                      ///< The feed's ranking has a valid reference.
+    int rankLane = -1;           ///< The lane of the feed's ranking reference; -1 without one.
+    bool rankFlag = false;       ///< The feed's ranking has a valid reference.
 
     // The current list: the entries of the shown group's lanes.
     EntryList rowEntries;
@@ -102,7 +99,7 @@ public:
     std::string feedText; ///< A note of the feed, shown by the panes.
 
     // The store detail modal.
-    StorePurchase store{laneLists};
+    StorePurchase store{lanes.shown};
 
     static constexpr std::uint8_t storeOffer = StorePurchase::offer, storePurchasing = StorePurchase::purchasing,
                                   storeDownloading = StorePurchase::downloading,
@@ -200,7 +197,7 @@ public:
     std::uint64_t nearestMapRow(double x, double y, double maxDistanceSquared);
     /// Sets the lasso to the dots in the rectangle, or drops it when there are none; then rebuilds.
     void lassoSelect(double x0, double y0, double x1, double y1);
-    /// Packed rows into `communityLists`; none while a lasso is engaged.
+    /// Packed rows into `lanes.community`; none while a lasso is engaged.
     std::vector<std::uint64_t> communityDots();
     const QubEntry* communityEntryAt(std::uint64_t packed) const;
 

@@ -463,8 +463,8 @@ TEST_F(FileBrowser, MatchScoresTakeTheBestRankedValueOfAPath)
         e.hasMapPoint = onMap;
         return e;
     };
-    model.laneLists[0] = {entry("/a.qub", 40), entry("/b.qub", 90, false), entry("/c.qub", 101)};
-    model.laneLists[3] = {entry("/a.qub", 75), entry("/d.qub", 0)};
+    model.lanes.shown[0] = {entry("/a.qub", 40), entry("/b.qub", 90, false), entry("/c.qub", 101)};
+    model.lanes.shown[3] = {entry("/a.qub", 75), entry("/d.qub", 0)};
     pane.refreshMatches(model);
     EXPECT_EQ(pane.matchScoreFor("/a.qub"), 75);
     EXPECT_EQ(pane.matchScoreFor("/d.qub"), 0);

@@ -116,9 +116,9 @@ TEST(LibrarySessionFeed, AnEmptyIndexGivesEmptyListsAndNoCentres)
 TEST(LibrarySessionFeed, ArticulationsBecomeRowsNamedAfterThem)
 {
     LibraryViewModel model;
-    LibrarySessionFeed feed(hooksOver(snapshotOf({record("Snare", DrumType::Snare, {"Center", "Rim"}),
-                                                  record("One", DrumType::Snare, {"Only"}),
-                                                  record("Boom", DrumType::Kick)})));
+    LibrarySessionFeed feed(
+        hooksOver(snapshotOf({record("Snare", DrumType::Snare, {"Center", "Rim"}),
+                              record("One", DrumType::Snare, {"Only"}), record("Boom", DrumType::Kick)})));
     feed.rebuild(model);
     EXPECT_EQ(namesOf(model.laneList(Lane::Snare)), (std::vector<std::string>{"One", "Snare (Center)", "Snare (Rim)"}));
     const QubEntry& rim = model.laneList(Lane::Snare)[2];
@@ -133,8 +133,8 @@ TEST(LibrarySessionFeed, ArticulationsBecomeRowsNamedAfterThem)
 TEST(LibrarySessionFeed, RideAndCrashShareTheCymbalsButOnlyTheRideMapsThem)
 {
     LibraryViewModel model;
-    LibrarySessionFeed feed(hooksOver(snapshotOf({record("Zildjian", DrumType::Cymbal),
-                                                  record("Thing", DrumType::Unknown)})));
+    LibrarySessionFeed feed(
+        hooksOver(snapshotOf({record("Zildjian", DrumType::Cymbal), record("Thing", DrumType::Unknown)})));
     feed.rebuild(model);
     for (int lane : {Lane::Ride, Lane::Crash})
         EXPECT_EQ(namesOf(model.laneList(lane)), (std::vector<std::string>{"Zildjian", "Thing (Unclassified)"}));
@@ -143,8 +143,8 @@ TEST(LibrarySessionFeed, RideAndCrashShareTheCymbalsButOnlyTheRideMapsThem)
     const QubEntry& unclassified = model.laneList(Lane::Crash)[1];
     EXPECT_TRUE(unclassified.hasMapPoint);
     EXPECT_TRUE(unclassified.isArticulationRow);
-    EXPECT_EQ(unclassified.summary, LibrarySessionFeed::feedFactsLine(record("Thing", DrumType::Unknown)) +
-                                        " \xC2\xB7 Unclassified");
+    EXPECT_EQ(unclassified.summary,
+              LibrarySessionFeed::feedFactsLine(record("Thing", DrumType::Unknown)) + " \xC2\xB7 Unclassified");
 }
 
 TEST(LibrarySessionFeed, SimilarityIsToTheSetTheLaneHolds)
@@ -233,8 +233,8 @@ TEST(LibrarySessionFeed, CommunityRowsAreMarkedAndEqualOnesDropped)
     test::Notifications seen;
     LibrarySessionFeed feed(hooks);
     feed.rebuild(model);
-    ASSERT_EQ(model.communityLists[Lane::Kick].size(), 1u);
-    EXPECT_TRUE(model.communityLists[Lane::Kick][0].isCommunity);
+    ASSERT_EQ(model.lanes.community[Lane::Kick].size(), 1u);
+    EXPECT_TRUE(model.lanes.community[Lane::Kick][0].isCommunity);
     seen.watch(model);
     feed.refreshCommunityRows(model);
     EXPECT_EQ(seen.changed, 0) << "nothing changed";

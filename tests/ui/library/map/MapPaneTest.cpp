@@ -45,7 +45,7 @@ struct MapRig {
     juce::Point<int> where(double x, double y) const { return pane.view().toPane(x, y).toInt(); }
     juce::Point<int> whereIs(int lane, int index) const
     {
-        const auto& entry = model.laneLists[static_cast<std::size_t>(lane)][static_cast<std::size_t>(index)];
+        const auto& entry = model.lanes.shown[static_cast<std::size_t>(lane)][static_cast<std::size_t>(index)];
         return where(entry.mapX, entry.mapY);
     }
 

@@ -180,10 +180,10 @@ TEST(LibraryCurrentList, SignatureFollowsNamesAndPercentages)
     LibraryViewModel model;
     model.setLaneList(Lane::Snare, {row("A")});
     const auto before = model.listSignature();
-    model.laneLists[Lane::Snare][0].matchPercent = 50;
+    model.lanes.shown[Lane::Snare][0].matchPercent = 50;
     model.rowsDirty = true;
     EXPECT_NE(model.listSignature(), before);
-    model.laneLists[Lane::Snare][0].matchPercent = 0;
+    model.lanes.shown[Lane::Snare][0].matchPercent = 0;
     model.rowsDirty = true;
     EXPECT_EQ(model.listSignature(), before);
 }

@@ -151,7 +151,7 @@ TEST(LibraryViewModel, ABatchOfListsNotifiesOnce)
     EXPECT_EQ(seen.changed, 0);
     model.releaseNotifications();
     EXPECT_EQ(seen.changed, 1);
-    EXPECT_TRUE(model.communityLists[Lane::Ride][0].isCommunity);
+    EXPECT_TRUE(model.lanes.community[Lane::Ride][0].isCommunity);
     EXPECT_FALSE(model.setCommunityList(Lane::Ride, {row("Shared 4")})) << "an equal list is dropped";
 }
 
@@ -236,8 +236,8 @@ TEST(LibraryViewModel, MergeKeepsAnOffersPurchaseProgress)
     model.setLaneList(Lane::Toms,
                       {row("Tom", "/lib/t.qub", 1), row("Tom", "/lib/t.qub", 2), test::offer("Deluxe", "")});
     model.takeBaseSnapshot();
-    model.laneLists[Lane::Toms][2].purchasing = true;
-    model.laneLists[Lane::Toms][2].percent = 40;
+    model.lanes.shown[Lane::Toms][2].purchasing = true;
+    model.lanes.shown[Lane::Toms][2].percent = 40;
     model.singleLaneMode = true;
     model.setLane(Lane::Toms, false);
     ASSERT_EQ(model.laneList(Lane::Toms).size(), 2u);
