@@ -96,11 +96,11 @@ TEST_F(LibraryPageTest, ArrowKeysStepTheRankedListAndTheCommunityKeepsThem)
     shell.selectView(ViewId::Library);
 
     EXPECT_TRUE(page.handleShortcut(juce::KeyPress(juce::KeyPress::downKey)));
-    EXPECT_EQ(model.cursor, 1);
+    EXPECT_EQ(model.current.cursor, 1);
     EXPECT_FALSE(page.handleShortcut(juce::KeyPress('a')));
     model.setMode("community");
     EXPECT_TRUE(page.handleShortcut(juce::KeyPress(juce::KeyPress::upKey)));
-    EXPECT_EQ(model.cursor, 1);
+    EXPECT_EQ(model.current.cursor, 1);
 }
 
 } // namespace

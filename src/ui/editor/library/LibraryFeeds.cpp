@@ -91,7 +91,7 @@ void LibraryFeeds::forgetLoadedPath()
 void LibraryFeeds::logLibraryCount(library::LibraryViewModel& model)
 {
     model.ensureRows();
-    const auto count = model.rows.size();
+    const auto count = model.current.rows.size();
     if (loggedCount) {
         if (*loggedCount != count)
             log::trace(CountChanged, {static_cast<std::int64_t>(*(loggedCount = count))});

@@ -158,7 +158,7 @@ MapDotScene buildMapScene(LibraryViewModel& model, const MapSceneSettings& setti
 
     const auto recorded = recordedPointOf(model);
     scene.hasSimilarity = recorded.has_value();
-    for (const auto& entry : model.rowEntries)
+    for (const auto& entry : model.current.entries)
         scene.hasSimilarity = scene.hasSimilarity || (entry.hasMapPoint && entry.similarityPercent > 0);
 
     const auto focus = recorded.value_or(MapPoint{});
@@ -169,9 +169,9 @@ MapDotScene buildMapScene(LibraryViewModel& model, const MapSceneSettings& setti
         scene.focusY = selected->mapY;
     }
 
-    for (std::size_t row = 0; row < model.rows.size(); ++row) {
-        const auto& entry = model.rowEntries[row];
-        const int lane = model.rows[row].lane;
+    for (std::size_t row = 0; row < model.current.rows.size(); ++row) {
+        const auto& entry = model.current.entries[row];
+        const int lane = model.current.rows[row].lane;
         if (entry.hasMapPoint && model.passesFilters(entry, lane))
             scene.dots.push_back({entry.mapX, entry.mapY, lane,
                                   scene.hasSimilarity ? entry.similarityPercent : entry.matchPercent,
@@ -200,7 +200,7 @@ std::uint64_t mapSceneKey(LibraryViewModel& model, const MapSceneView& view, con
 
     model.ensureRows();
     hash.integer(static_cast<std::int32_t>(model.shared.lane));
-    hash.integer(static_cast<std::int32_t>(model.cursor));
+    hash.integer(static_cast<std::int32_t>(model.current.cursor));
     const auto recorded = recordedPointOf(model);
     hash.flag(recorded.has_value());
     if (recorded) {
@@ -211,10 +211,10 @@ std::uint64_t mapSceneKey(LibraryViewModel& model, const MapSceneView& view, con
     if (!view.compact)
         hash.text(caption);
 
-    hash.count(model.rows.size());
-    for (std::size_t row = 0; row < model.rows.size(); ++row) {
-        const auto& entry = model.rowEntries[row];
-        hash.flag(model.passesFilters(entry, model.rows[row].lane));
+    hash.count(model.current.rows.size());
+    for (std::size_t row = 0; row < model.current.rows.size(); ++row) {
+        const auto& entry = model.current.entries[row];
+        hash.flag(model.passesFilters(entry, model.current.rows[row].lane));
         hash.flag(entry.hasMapPoint);
         hash.flag(entry.isArticulationRow);
         hash.real(entry.mapX);

@@ -42,13 +42,13 @@ std::uint64_t pathKey(const std::string& path)
 void LibraryViewModel::activateRow(int row, std::uint8_t gesture)
 {
     ensureRows();
-    if (row < 0 || row >= static_cast<int>(rows.size()))
+    if (!current.contains(row))
         return;
-    if (rowEntries[row].isUninstalledOffer()) {
-        openStoreRow(rows[row].lane, rows[row].index);
+    if (current.entries[row].isUninstalledOffer()) {
+        openStoreRow(current.rows[row].lane, current.rows[row].index);
         return;
     }
-    cursor = row;
+    current.cursor = row;
     rebuild(true, true);
     activationGesture = gesture;
     if (onActivate)
@@ -65,16 +65,16 @@ void LibraryViewModel::afterActivate()
     if (gesture == 0)
         return;
     if (const QubEntry* entry = currentEntry();
-        entry != nullptr && shouldAutoPreview(*entry, gesture, static_cast<std::uint64_t>(cursor)))
-        previewRow(cursor, -1);
+        entry != nullptr && shouldAutoPreview(*entry, gesture, static_cast<std::uint64_t>(current.cursor)))
+        previewRow(current.cursor, -1);
 }
 
 void LibraryViewModel::setCursor(int row)
 {
     ensureRows();
-    if (row < 0 || row >= static_cast<int>(rows.size()) || rowEntries[row].isUninstalledOffer())
+    if (!current.contains(row) || current.entries[row].isUninstalledOffer())
         return;
-    cursor = row;
+    current.cursor = row;
     rebuild(true, true);
 }
 
@@ -84,21 +84,21 @@ void LibraryViewModel::loadCurrent()
     if (entry == nullptr || !loadEntry)
         return;
     const QubEntry copy = *entry; // the hook may change the lists
-    loadEntry(singleLaneMode ? shared.lane : rows[cursor].lane, copy);
+    loadEntry(singleLaneMode ? shared.lane : current.rows[current.cursor].lane, copy);
 }
 
 void LibraryViewModel::clickMapRow(int row)
 {
     ensureRows();
-    if (row < 0 || row >= static_cast<int>(rows.size()))
+    if (!current.contains(row))
         return;
-    if (rowEntries[row].isUninstalledOffer()) {
-        openStoreRow(rows[row].lane, rows[row].index);
+    if (current.entries[row].isUninstalledOffer()) {
+        openStoreRow(current.rows[row].lane, current.rows[row].index);
         return;
     }
-    const LibraryRowRef ref = rows[row];
-    const QubEntry entry = rowEntries[row];
-    cursor = row;
+    const LibraryRowRef ref = current.rows[row];
+    const QubEntry entry = current.entries[row];
+    current.cursor = row;
     rebuild(true, true);
     const bool preview = shouldAutoPreview(entry, static_cast<std::uint8_t>(logic::ListPreviewGesture::Map),
                                            static_cast<std::uint64_t>(row));
@@ -112,27 +112,27 @@ void LibraryViewModel::pickRandomRow()
 {
     ensureRows();
     std::vector<int> candidates;
-    for (int row = 0; row < static_cast<int>(rows.size()); ++row)
-        if (!rowEntries[row].isUninstalledOffer())
+    for (int row = 0; row < static_cast<int>(current.rows.size()); ++row)
+        if (!current.entries[row].isUninstalledOffer())
             candidates.push_back(row);
     if (candidates.empty())
         return;
     const double unit = randomUnit ? randomUnit() : 0.0;
     const auto count = static_cast<double>(candidates.size());
     const int k = std::clamp(static_cast<int>(count * unit), 0, static_cast<int>(candidates.size()) - 1);
-    cursor = candidates[k];
+    current.cursor = candidates[k];
     rebuild(true, true);
 }
 
 void LibraryViewModel::previewRow(int row, int articulation)
 {
     ensureRows();
-    if (row < 0 || row >= static_cast<int>(rows.size()) || !previewEntry)
+    if (!current.contains(row) || !previewEntry)
         return;
-    const QubEntry entry = rowEntries[row];
+    const QubEntry entry = current.entries[row];
     if (entry.isPending())
         return;
-    previewEntry(rows[row].lane, entry, articulation < 0 ? entry.articulationNumber() : articulation);
+    previewEntry(current.rows[row].lane, entry, articulation < 0 ? entry.articulationNumber() : articulation);
 }
 
 void LibraryViewModel::previewEntryByPath(const QubEntry& given, std::uint8_t gesture)
@@ -167,9 +167,9 @@ void LibraryViewModel::toggleFavourite(int row)
 {
     // A row outside the current list names no entry: taken as an index into the lane, it would mark another set.
     ensureRows();
-    if (row < 0 || row >= static_cast<int>(rows.size()))
+    if (!current.contains(row))
         return;
-    const LibraryRowRef ref = rows[row];
+    const LibraryRowRef ref = current.rows[row];
     QubEntry& entry = lanes.shown[ref.lane][ref.index];
     entry.favourite = !entry.favourite;
     const QubEntry copy = entry;
@@ -302,7 +302,7 @@ std::string LibraryViewModel::rankPrompt()
 
 std::string LibraryViewModel::outsideLibraryName() const
 {
-    if (lasso || !shared.mapReady || !shared.loadedSelection || shared.loadedSelection->lane != shared.lane ||
+    if (current.lasso || !shared.mapReady || !shared.loadedSelection || shared.loadedSelection->lane != shared.lane ||
         shared.loadedSelection->path.empty())
         return {};
     const auto& loaded = *shared.loadedSelection;

@@ -1,4 +1,4 @@
-// The current list of the library model: building and addressing it, its filters, the map's queries, and finding a
+// The library model's queries over its current list: addressing its rows, the filters, the map's queries, and finding a
 // selected set again after the lists changed.
 
 #include "ui/library/model/LibraryViewModel.h"
@@ -16,37 +16,13 @@ constexpr std::uint64_t listSignatureStart = 0x14650fb0739d0383;
 
 void LibraryViewModel::ensureRows()
 {
-    const int group = mapGroup();
-    if (!rowsDirty && rowsGroup == group && rowsLane == shared.lane)
-        return;
-    rowEntries.clear();
-    rows.clear();
-    for (int k = 0; k < laneCount; ++k) {
-        if (mapGroupOf(k) != group)
-            continue;
-        for (int i = 0; i < static_cast<int>(lanes.shown[k].size()); ++i)
-            if (!lanes.shown[k][i].isArticulationRow) {
-                rows.push_back({k, i});
-                rowEntries.push_back(lanes.shown[k][i]);
-            }
-    }
-    const int primary = primaryLane();
-    for (int i = 0; i < static_cast<int>(lanes.shown[primary].size()); ++i)
-        if (lanes.shown[primary][i].isArticulationRow) {
-            rows.push_back({primary, i});
-            rowEntries.push_back(lanes.shown[primary][i]);
-        }
-    rowsLane = shared.lane;
-    rowsGroup = group;
-    rowsDirty = false;
+    current.ensure(lanes.shown, mapGroup(), shared.lane, primaryLane());
 }
 
 LibraryRowRef LibraryViewModel::rowAt(int row)
 {
     ensureRows();
-    if (row >= 0 && row < static_cast<int>(rows.size()))
-        return rows[row];
-    return {shared.lane, row};
+    return current.contains(row) ? current.rows[row] : LibraryRowRef{shared.lane, row};
 }
 
 int LibraryViewModel::rowIndexOf(int ofLane, int index)
@@ -55,27 +31,19 @@ int LibraryViewModel::rowIndexOf(int ofLane, int index)
         index >= static_cast<int>(lanes.shown[ofLane].size()))
         return -1;
     ensureRows();
-    const auto found = std::find(rows.begin(), rows.end(), LibraryRowRef{ofLane, index});
-    return found == rows.end() ? -1 : static_cast<int>(found - rows.begin());
+    return current.rowOf({ofLane, index});
 }
 
 const QubEntry* LibraryViewModel::currentEntry()
 {
     ensureRows();
-    return cursor >= 0 && cursor < static_cast<int>(rowEntries.size()) ? &rowEntries[cursor] : nullptr;
+    return current.contains(current.cursor) ? &current.entries[current.cursor] : nullptr;
 }
 
 std::optional<LibrarySelection> LibraryViewModel::selectionOfRow(int row)
 {
     ensureRows();
-    if (row < 0 || row >= static_cast<int>(rows.size()))
-        return std::nullopt;
-    const QubEntry& entry = rowEntries[row];
-    return LibrarySelection{.lane = rows[row].lane,
-                            .path = entry.path,
-                            .articulation = entry.articulation,
-                            .name = entry.name,
-                            .storeId = entry.storeId};
+    return current.selectionOf(row);
 }
 
 bool LibraryViewModel::passesFilters(const QubEntry& entry, int entryLane) const
@@ -90,23 +58,23 @@ std::vector<int> LibraryViewModel::visibleRows()
     // current lane's where that is one of the two.
     const int keptCymbalLane = shared.lane == Lane::Crash ? Lane::Crash : Lane::Ride;
     const auto key = [this](int row) {
-        const QubEntry& entry = rowEntries[row];
+        const QubEntry& entry = current.entries[row];
         return std::tuple(entry.path, entry.articulation, entry.isArticulationRow);
     };
     std::set<std::tuple<std::string, std::optional<std::int64_t>, bool>> keptCymbals;
-    for (int row = 0; row < static_cast<int>(rows.size()); ++row)
-        if (rows[row].lane == keptCymbalLane && !rowEntries[row].path.empty())
+    for (int row = 0; row < static_cast<int>(current.rows.size()); ++row)
+        if (current.rows[row].lane == keptCymbalLane && !current.entries[row].path.empty())
             keptCymbals.insert(key(row));
     const auto isOtherCymbalCopy = [&](int row) {
-        const int rowLane = rows[row].lane;
+        const int rowLane = current.rows[row].lane;
         return (rowLane == Lane::Ride || rowLane == Lane::Crash) && rowLane != keptCymbalLane &&
                keptCymbals.contains(key(row));
     };
 
     std::vector<int> visible;
-    for (int row = 0; row < static_cast<int>(rows.size()); ++row)
-        if (passesFilters(rowEntries[row], rows[row].lane) && (!lasso || lasso->contains(row)) &&
-            !isOtherCymbalCopy(row))
+    for (int row = 0; row < static_cast<int>(current.rows.size()); ++row)
+        if (passesFilters(current.entries[row], current.rows[row].lane) &&
+            (!current.lasso || current.lasso->contains(row)) && !isOtherCymbalCopy(row))
             visible.push_back(row);
     return visible;
 }
@@ -115,7 +83,7 @@ std::uint64_t LibraryViewModel::nearestMapRow(double x, double y, double maxDist
 {
     ensureRows();
     const LibraryRowRef cursorRow =
-        cursor >= 0 && cursor < static_cast<int>(rows.size()) ? rows[cursor] : LibraryRowRef{-1, -1};
+        current.contains(current.cursor) ? current.rows[current.cursor] : LibraryRowRef{-1, -1};
 
     std::uint64_t best = LibraryRowRef::none;
     double bestDistance = maxDistanceSquared;
@@ -146,23 +114,23 @@ void LibraryViewModel::lassoSelect(double x0, double y0, double x1, double y1)
 {
     ensureRows();
     std::set<int> inside;
-    for (int row = 0; row < static_cast<int>(rows.size()); ++row) {
-        const QubEntry& entry = rowEntries[row];
+    for (int row = 0; row < static_cast<int>(current.rows.size()); ++row) {
+        const QubEntry& entry = current.entries[row];
         if (entry.hasMapPoint && entry.mapX >= x0 && entry.mapX <= x1 && entry.mapY >= y0 && entry.mapY <= y1 &&
-            passesFilters(entry, rows[row].lane))
+            passesFilters(entry, current.rows[row].lane))
             inside.insert(row);
     }
     if (inside.empty())
-        lasso.reset();
+        current.lasso.reset();
     else
-        lasso = std::move(inside);
+        current.lasso = std::move(inside);
     rebuild(false, true);
 }
 
 std::vector<std::uint64_t> LibraryViewModel::communityDots()
 {
     std::vector<std::uint64_t> dots;
-    if (lasso)
+    if (current.lasso)
         return dots;
     for (int k = 0; k < laneCount; ++k) {
         if (!isLaneInShownGroup(k))
@@ -211,7 +179,7 @@ std::uint64_t LibraryViewModel::listSignature()
     ensureRows();
     core::Fnv1a64 hash(listSignatureStart);
     hash.add(shared.mapGeneration).add(static_cast<std::int32_t>(mapGroup()));
-    for (const QubEntry& entry : rowEntries)
+    for (const QubEntry& entry : current.entries)
         hash.addText(entry.name).add(entry.matchPercent);
     return hash.value();
 }

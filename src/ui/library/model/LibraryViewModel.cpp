@@ -43,21 +43,17 @@ bool LibraryViewModel::applyMerge()
     if (wanted == lanes.merged)
         return false;
 
-    const auto cursorRecord = selectionOfRow(cursor);
-    std::vector<LibrarySelection> lassoRecords;
-    if (lasso)
-        for (const int row : *lasso)
-            if (auto record = selectionOfRow(row))
-                lassoRecords.push_back(std::move(*record));
+    const auto cursorRecord = selectionOfRow(current.cursor);
+    const auto lassoRecords = current.lassoRecords();
 
     const auto storeRow = store.open ? std::optional(LibraryRowRef{store.lane, store.index}) : std::nullopt;
     if (const auto movedStoreIndex = lanes.remerge(wanted, storeRow))
         store.index = *movedStoreIndex;
-    rowsDirty = true;
+    current.dirty = true;
 
     if (cursorRecord) {
         const int row = findRow(*cursorRecord, false);
-        cursor = row < 0 ? 0 : row;
+        current.cursor = row < 0 ? 0 : row;
     }
     if (!lassoRecords.empty()) {
         std::set<int> found;
@@ -65,9 +61,9 @@ bool LibraryViewModel::applyMerge()
             if (const int row = findRow(record, false); row >= 0)
                 found.insert(row);
         if (found.empty())
-            lasso.reset();
+            current.lasso.reset();
         else
-            lasso = std::move(found);
+            current.lasso = std::move(found);
     }
     return true;
 }
@@ -84,18 +80,18 @@ void LibraryViewModel::setLaneList(int listLane, EntryList&& list)
         return;
     }
 
-    const LibraryRowRef cursorRow = rowAt(cursor);
-    const bool cursorHadEntry = cursor >= 0 && cursor < static_cast<int>(rows.size());
+    const LibraryRowRef cursorRow = rowAt(current.cursor);
+    const bool cursorHadEntry = current.contains(current.cursor);
     std::string name, path;
     std::optional<std::int64_t> articulation;
     if (cursorHadEntry) {
-        const QubEntry& entry = rowEntries[cursor];
+        const QubEntry& entry = current.entries[current.cursor];
         name = entry.name;
         path = entry.path;
         articulation = entry.articulation;
     }
     lanes.replace(listLane, std::move(list));
-    rowsDirty = true;
+    current.dirty = true;
 
     int index = cursorRow.index;
     if (cursorHadEntry && cursorRow.lane == listLane) {
@@ -108,9 +104,9 @@ void LibraryViewModel::setLaneList(int listLane, EntryList&& list)
         else
             index = entries.empty() ? -1 : 0;
     }
-    lasso.reset();
+    current.lasso.reset();
     const int row = rowIndexOf(cursorRow.lane, index);
-    cursor = row < 0 ? 0 : row;
+    current.cursor = row < 0 ? 0 : row;
     commit();
 }
 
@@ -168,8 +164,8 @@ void LibraryViewModel::setLane(int newLane, bool keepMap)
             shared.heldGroup = oldGroup;
             shared.groupHeld = true;
         } else {
-            cursor = 0;
-            lasso.reset();
+            current.cursor = 0;
+            current.lasso.reset();
         }
     }
     const bool reset = !keepMap && !shared.selectionPinned;
@@ -183,8 +179,8 @@ void LibraryViewModel::setLaneResetMap(int newLane)
         return;
     ++shared.mapGeneration;
     shared.lane = newLane;
-    cursor = 0;
-    lasso.reset();
+    current.cursor = 0;
+    current.lasso.reset();
     rebuild(true, true);
 }
 
@@ -193,11 +189,11 @@ void LibraryViewModel::setMapGroup(int group)
     group = std::clamp(group, 0, mapGroupCount - 1);
     const bool wasHeld = shared.groupHeld;
     shared.groupHeld = true;
-    if (wasHeld && group == shared.heldGroup && group == rowsGroup)
+    if (wasHeld && group == shared.heldGroup && group == current.builtGroup)
         return;
     shared.heldGroup = group;
-    cursor = 0;
-    lasso.reset();
+    current.cursor = 0;
+    current.lasso.reset();
     rebuild(true, true);
 }
 
@@ -208,8 +204,8 @@ void LibraryViewModel::holdGroupOfLane(int ofLane)
         return;
     shared.heldGroup = target;
     shared.groupHeld = true;
-    rowsDirty = true;
-    lasso.reset();
+    current.dirty = true;
+    current.lasso.reset();
     shared.lassoCapture.reset();
 }
 
@@ -238,7 +234,7 @@ void LibraryViewModel::select(const std::string& path, std::optional<std::int64_
     if (path.empty()) {
         shared.selection.reset();
         shared.revealPending = false;
-        cursor = -1;
+        current.cursor = -1;
     } else {
         const bool samePath = shared.selection && shared.selection->path == path;
         const int selectionLane = samePath ? shared.selection->lane : shared.lane;
@@ -248,7 +244,7 @@ void LibraryViewModel::select(const std::string& path, std::optional<std::int64_
         shared.revealPending = true;
         refind();
     }
-    lasso.reset();
+    current.lasso.reset();
     shared.lassoCapture.reset();
     pushToPeer();
     commit();
@@ -291,9 +287,9 @@ void LibraryViewModel::setLoadedPath(const std::string& path)
 void LibraryViewModel::refind()
 {
     if (shared.selection)
-        cursor = findRow(*shared.selection, shared.selectionPinned);
+        current.cursor = findRow(*shared.selection, shared.selectionPinned);
     else if (shared.selectionPinned)
-        cursor = -1;
+        current.cursor = -1;
     rebuildLassoFromCapture();
 }
 
@@ -305,7 +301,7 @@ void LibraryViewModel::rebuildLassoFromCapture()
     for (const auto& record : *shared.lassoCapture)
         if (const int row = findRow(record, false); row >= 0)
             found.insert(row);
-    lasso = std::move(found);
+    current.lasso = std::move(found);
 }
 
 void LibraryViewModel::rebuild(bool resetSelection, bool captureLasso)
@@ -315,16 +311,11 @@ void LibraryViewModel::rebuild(bool resetSelection, bool captureLasso)
         shared.scrollOnReveal = false;
     }
     if (resetSelection || (!shared.selection && !shared.selectionPinned))
-        shared.selection = selectionOfRow(cursor);
+        shared.selection = selectionOfRow(current.cursor);
     if (captureLasso) {
         shared.lassoCapture.reset();
-        if (lasso) {
-            std::vector<LibrarySelection> records;
-            for (const int row : *lasso)
-                if (auto record = selectionOfRow(row))
-                    records.push_back(std::move(*record));
-            shared.lassoCapture = std::move(records);
-        }
+        if (current.lasso)
+            shared.lassoCapture = current.lassoRecords();
     }
     pushToPeer();
     commit();
@@ -335,7 +326,7 @@ void LibraryViewModel::rebuild(bool resetSelection, bool captureLasso)
 void LibraryViewModel::commit()
 {
     applyMerge();
-    rowsDirty = true;
+    current.dirty = true;
     rankHintDone = false;
     if (peer != nullptr || shared.revealPending || shared.lastLoadNotice || shared.selectionPinned)
         refind();
@@ -398,7 +389,7 @@ bool LibraryViewModel::reveal()
     if (groupChanged) {
         shared.heldGroup = mapGroupOf(foundLane);
         shared.groupHeld = true;
-        rowsDirty = true;
+        current.dirty = true;
     }
     refind();
 
@@ -406,8 +397,8 @@ bool LibraryViewModel::reveal()
         clearedChips && onChipMaskChanged)
         onChipMaskChanged(*clearedChips, 0);
 
-    if (groupChanged || (lasso && !lasso->contains(cursor))) {
-        lasso.reset();
+    if (groupChanged || (current.lasso && !current.lasso->contains(current.cursor))) {
+        current.lasso.reset();
         shared.lassoCapture.reset();
     }
     shared.revealPending = false;
@@ -426,11 +417,11 @@ void LibraryViewModel::pushToPeer()
     const bool modeDiffered = other.shared.mode != shared.mode;
     other.shared = shared;
 
-    other.lasso.reset();
-    other.cursor = -1;
-    other.rowsDirty = true;
+    other.current.lasso.reset();
+    other.current.cursor = -1;
+    other.current.dirty = true;
     if (other.shared.selection)
-        other.cursor = other.findRow(*other.shared.selection, other.shared.selectionPinned);
+        other.current.cursor = other.findRow(*other.shared.selection, other.shared.selectionPinned);
     other.rebuildLassoFromCapture();
     if (modeDiffered && other.onModeChanged)
         other.onModeChanged(other.shared.mode);

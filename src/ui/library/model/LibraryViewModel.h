@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/library/model/LibraryCurrentList.h"
 #include "ui/library/model/LibraryLaneLists.h"
 #include "ui/library/model/LibraryLanes.h"
 #include "ui/library/model/LibraryPeerState.h"
@@ -82,15 +83,9 @@ public:
     int rankLane = -1;           ///< The lane of the feed's ranking reference; -1 without one.
     bool rankFlag = false;       ///< The feed's ranking has a valid reference.
 
-    // The current list: the entries of the shown group's lanes.
-    EntryList rowEntries;
+    LibraryCurrentList current; ///< Every reader brings it up to date first (`ensureRows`).
     int holdDepth = 0;
     bool notifyPending = false;
-    std::vector<LibraryRowRef> rows;
-    bool rowsDirty = true;
-    int rowsGroup = -1, rowsLane = -1;
-    int cursor = 0; ///< Index into `rows`; -1 for none.
-    std::optional<std::set<int>> lasso;
 
     // View and filters.
     std::array<bool, laneCount> mapAvailable{true, true, true, true, true, true}; ///< Per lane, the map has data.

@@ -105,8 +105,8 @@ TEST(MapPane, ShiftDragKeepsOnlyTheDotsInsideTheLasso)
     rig.pane.onMapAction = [&] { ++actions; };
     const auto fat = rig.whereIs(Lane::Snare, 1);
     drag(rig.pane, fat - juce::Point(20, 20), fat + juce::Point(20, 20), shiftKey);
-    ASSERT_TRUE(rig.model.lasso.has_value());
-    EXPECT_THAT(*rig.model.lasso, ElementsAre(1));
+    ASSERT_TRUE(rig.model.current.lasso.has_value());
+    EXPECT_THAT(*rig.model.current.lasso, ElementsAre(1));
     EXPECT_EQ(actions, 1);
     EXPECT_TRUE(rig.loads.empty());
 }

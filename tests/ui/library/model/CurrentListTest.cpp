@@ -26,14 +26,14 @@ TEST(LibraryCurrentList, HoldsTheGroupsWholeSetsThenThePrimaryLanesArticulations
     fillWithCymbals(model);
     model.setLane(Lane::Hat, false);
     model.ensureRows();
-    EXPECT_EQ(namesOf(model.rowEntries), (std::vector<std::string>{"Hat", "Ride", "Crash", "Hat (Open)"}));
+    EXPECT_EQ(namesOf(model.current.entries), (std::vector<std::string>{"Hat", "Ride", "Crash", "Hat (Open)"}));
     EXPECT_EQ(model.rowIndexOf(Lane::Ride, 1), -1) << "the ride's articulation row has no place";
     EXPECT_EQ(model.rowIndexOf(Lane::Hat, 1), 3);
     EXPECT_EQ(model.rowIndexOf(Lane::Kick, 0), -1);
 
     model.setLane(Lane::Kick, true); // keeps the cymbal map
     model.ensureRows();
-    EXPECT_EQ(namesOf(model.rowEntries), (std::vector<std::string>{"Hat", "Ride", "Crash", "Hat (Open)"}))
+    EXPECT_EQ(namesOf(model.current.entries), (std::vector<std::string>{"Hat", "Ride", "Crash", "Hat (Open)"}))
         << "a held group shows its own primary lane's articulations";
 }
 
@@ -47,7 +47,7 @@ TEST(LibraryCurrentList, ACymbalThatRideAndCrashBothListIsShownOnceAsTheCurrentL
     const auto shown = [&model] {
         std::vector<LibraryRowRef> refs;
         for (const int visible : model.visibleRows())
-            refs.push_back(model.rows[visible]);
+            refs.push_back(model.current.rows[visible]);
         return refs;
     };
 
@@ -107,11 +107,11 @@ TEST(LibraryCurrentList, EmptyLassoRemovesTheLasso)
     LibraryViewModel model;
     model.setLaneList(Lane::Snare, {dot("A", 10, 10), dot("B", 50, 50), dot("C", 90, 90)});
     model.lassoSelect(40, 40, 100, 100);
-    ASSERT_TRUE(model.lasso);
+    ASSERT_TRUE(model.current.lasso);
     EXPECT_EQ(model.visibleRows(), (std::vector<int>{1, 2}));
     EXPECT_TRUE(model.communityDots().empty());
     model.lassoSelect(200, 200, 300, 300);
-    EXPECT_FALSE(model.lasso);
+    EXPECT_FALSE(model.current.lasso);
     EXPECT_EQ(model.visibleRows().size(), 3u);
 }
 
@@ -181,10 +181,10 @@ TEST(LibraryCurrentList, SignatureFollowsNamesAndPercentages)
     model.setLaneList(Lane::Snare, {row("A")});
     const auto before = model.listSignature();
     model.lanes.shown[Lane::Snare][0].matchPercent = 50;
-    model.rowsDirty = true;
+    model.current.dirty = true;
     EXPECT_NE(model.listSignature(), before);
     model.lanes.shown[Lane::Snare][0].matchPercent = 0;
-    model.rowsDirty = true;
+    model.current.dirty = true;
     EXPECT_EQ(model.listSignature(), before);
 }
 

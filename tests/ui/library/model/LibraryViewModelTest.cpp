@@ -49,10 +49,10 @@ TEST(LibraryViewModel, LaneChangeResetsTheMapOnlyAcrossGroups)
     LibraryViewModel model;
     model.setLane(Lane::Kick, false);
     EXPECT_EQ(model.shared.mapGeneration, 1u);
-    model.cursor = 4;
+    model.current.cursor = 4;
     model.setLane(Lane::Snare, false);
     EXPECT_EQ(model.shared.mapGeneration, 2u);
-    EXPECT_EQ(model.cursor, 0);
+    EXPECT_EQ(model.current.cursor, 0);
 
     model.setLane(Lane::Hat, false);
     EXPECT_EQ(model.shared.mapGeneration, 3u);
@@ -69,13 +69,13 @@ TEST(LibraryViewModel, AfterAPickALaneChangeKeepsTheOldMap)
     LibraryViewModel model;
     model.setLaneList(Lane::Snare, {row("Tight"), row("Fat")});
     model.select("/lib/Fat.qub", std::nullopt, false);
-    ASSERT_EQ(model.cursor, 1);
+    ASSERT_EQ(model.current.cursor, 1);
 
     model.setLane(Lane::Kick, false);
     EXPECT_TRUE(model.shared.groupHeld);
     EXPECT_EQ(model.mapGroup(), 1);
     EXPECT_EQ(model.shared.selection->path, "/lib/Fat.qub") << "rebuilt without a selection reset";
-    EXPECT_EQ(model.cursor, 1);
+    EXPECT_EQ(model.current.cursor, 1);
 }
 
 TEST(LibraryViewModel, OnlyTheThreeModesAreTaken)
@@ -162,7 +162,7 @@ TEST(LibraryViewModel, NewListKeepsTheCursorOnTheSameEntry)
     model.setCursor(2);
     model.setLaneList(Lane::Snare, {row("C"), row("A")});
     EXPECT_EQ(model.currentEntry()->name, "C");
-    EXPECT_EQ(model.cursor, 0);
+    EXPECT_EQ(model.current.cursor, 0);
 
     model.setLaneList(Lane::Snare, {row("X"), row("Y")});
     EXPECT_EQ(model.currentEntry()->name, "X") << "the entry is gone: the lane's first row";
@@ -192,7 +192,7 @@ TEST(LibraryViewModel, APickCrossesToThePeerOnly)
     EXPECT_EQ(pane.shared.selection->path, "/lib/Fat.qub");
     EXPECT_EQ(pane.shared.mode, "community");
     EXPECT_EQ(pane.shared.filters.searchText, "fa");
-    EXPECT_EQ(owners.paneFirst.cursor, 1);
+    EXPECT_EQ(owners.paneFirst.current.cursor, 1);
     EXPECT_FALSE(owners.pageSecond.shared.selection && owners.pageSecond.shared.selection->path == "/lib/Fat.qub");
     EXPECT_EQ(owners.paneSecond.shared.mode, "map");
     EXPECT_EQ(owners.paneSecond.shared.filters.searchText, "");

@@ -403,10 +403,10 @@ TEST(RankedPane, ShowsTheWholeNameOfARowThatCutsIt)
 TEST(RankedPane, ClearsTheLassoFromTheHeader)
 {
     RankedList list(sets({"A", "B", "C"}));
-    list.model.lasso = std::set<int>{0, 2};
+    list.model.current.lasso = std::set<int>{0, 2};
     EXPECT_EQ(list.model.visibleRows().size(), 2u);
     test::click(list.pane, {list.pane.getWidth() - 30, 12});
-    EXPECT_FALSE(list.model.lasso.has_value());
+    EXPECT_FALSE(list.model.current.lasso.has_value());
     EXPECT_EQ(list.model.visibleRows().size(), 3u);
     EXPECT_EQ(list.lastOutcome(), 7);
 }
