@@ -29,10 +29,11 @@ struct MapPoint {
 };
 
 /// The state behind the library panes (map, ranked list, detail card, store modal, community dots) on the library page
-/// and in the hit editor's sample pane. It holds each lane's list as the feed delivered it, the lane and map group
-/// shown, the view mode, search and filter chips, the selection (which stays on the same set while lists are
-/// replaced), the current list that the panes iterate, and the activation, preview and store-row state. It reaches the
-/// rest of the system only through its hooks; an empty hook is skipped.
+/// and in the hit editor's sample pane, and the operations that the panes call. It keeps its state in collaborators
+/// and ties them together: each lane's list as the feed delivered it (`lanes`), the lane, map group, view mode,
+/// filters and selection (`shared`; the selection stays on the same set while lists are replaced), the current list
+/// that the panes iterate (`current`), the store modal (`store`) and the debounce of automatic previews. It reaches
+/// the rest of the system only through its hooks; an empty hook is skipped.
 ///
 /// Two models of two owners can be linked as peers: after a selection, lane, mode or filter change in one, its `shared`
 /// record is copied whole into the other. Lanes passed in are clamped to 0..5. Message thread only; the model holds no
@@ -72,26 +73,27 @@ public:
     LibraryViewModel* peer = nullptr; ///< The linked model of the other owner.
     LibraryPeerState shared;          ///< Copied whole into the peer.
 
-    bool listsReceived = false;
-    bool rankHintDone = false; ///< The ranked list's cached hint is current.
-    std::string rankHint;
-
-    // The lists.
+    // The lists, and the current list that the panes iterate; every reader of it brings it up to date first.
     LibraryLaneLists lanes;
-    std::map<std::string, CommunityUpdate> communityUpdates;
+    LibraryCurrentList current;
     bool singleLaneMode = false; ///< Whole-kit input: hat and tom rows merge per file, loads go to the current lane.
-    int rankLane = -1;           ///< The lane of the feed's ranking reference; -1 without one.
-    bool rankFlag = false;       ///< The feed's ranking has a valid reference.
+    std::map<std::string, CommunityUpdate> communityUpdates;
 
-    LibraryCurrentList current; ///< Every reader brings it up to date first (`ensureRows`).
-    int holdDepth = 0;
-    bool notifyPending = false;
-
-    // View and filters.
+    // What the feed reports besides the lists.
+    bool listsReceived = false;
+    int rankLane = -1;     ///< The lane of the feed's ranking reference; -1 without one.
+    bool rankFlag = false; ///< The feed's ranking has a valid reference.
     std::array<bool, laneCount> mapAvailable{true, true, true, true, true, true}; ///< Per lane, the map has data.
     std::optional<int> recordedLane;                                              ///< Named by the "RECORDED" marker.
     std::array<MapPoint, laneCount> recordedMapPoints{};                          ///< Of each lane's recorded hits.
     std::string feedText; ///< A note of the feed, shown by the panes.
+
+    bool rankHintDone = false; ///< The ranked list's cached hint is current.
+    std::string rankHint;
+
+    // Commits between `holdNotifications` and `releaseNotifications`.
+    int holdDepth = 0;
+    bool notifyPending = false;
 
     // The store detail modal.
     StorePurchase store{lanes.shown};
