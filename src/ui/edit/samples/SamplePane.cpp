@@ -207,8 +207,8 @@ void SamplePane::wirePanes()
         refreshPanes();
     };
     fileBrowser.qubDragStarter().startDrag = [this](library::logic::QubDrag drag, juce::Component& source) {
-        drag.type =
-            drumTypeOf ? drumTypeOf(drag.path) : static_cast<lib::DrumType>(matchModel.laneGroupOfPath(drag.path));
+        drag.type = drumTypeOf ? drumTypeOf(drag.path)
+                               : static_cast<lib::DrumType>(matchModel.laneGroupOfPath(drag.path));
         library::logic::startQubDrag(drag, source);
     };
     rankedList.dragGesture.startDrag = [](library::logic::QubDrag drag, juce::Component& source) {
