@@ -163,10 +163,7 @@ std::optional<int> LibraryViewModel::findLaneOf(int fromLane, const std::string&
 int LibraryViewModel::findRow(const LibrarySelection& record, bool strict)
 {
     const int recordLane = clampLane(record.lane);
-    int index = findEntry(lanes.shown[recordLane], record, strict, false);
-    if (index < 0 && !record.path.empty() && record.id)
-        index = findEntry(lanes.shown[recordLane], record, strict, true);
-    return rowIndexOf(recordLane, index);
+    return rowIndexOf(recordLane, lanes.findInLane(recordLane, record, strict, isSameFile));
 }
 
 int LibraryViewModel::laneGroupOfPath(const std::string& path) const

@@ -206,6 +206,36 @@ int LibraryLaneLists::findEntry(const EntryList& list, const LibrarySelection& r
     return fallback;
 }
 
+int LibraryLaneLists::findInLane(int lane, const LibrarySelection& record, bool strict, const SameFile& sameFile) const
+{
+    const auto& list = shown[clampLane(lane)];
+    const int index = findEntry(list, record, strict, false, sameFile);
+    if (index >= 0 || record.path.empty() || !record.id)
+        return index;
+    return findEntry(list, record, strict, true, sameFile);
+}
+
+std::optional<LibraryRowRef> LibraryLaneLists::locate(const LibrarySelection& record, bool strict, int primaryLane,
+                                                      const SameFile& sameFile) const
+{
+    const bool byIdentityToo = !record.path.empty() && record.id.has_value();
+    const int start = clampLane(record.lane);
+    std::optional<LibraryRowRef> found;
+    for (int pass = 0; pass < (byIdentityToo ? 2 : 1) && !found; ++pass)
+        for (int k = 0; k < laneCount; ++k) {
+            const int tried = (start + k) % laneCount;
+            if (const int index = findEntry(shown[tried], record, strict, pass == 1, sameFile); index >= 0) {
+                found = LibraryRowRef{tried, index};
+                break;
+            }
+        }
+    if (found && shown[found->lane][found->index].isArticulationRow)
+        if (const int index = findInLane(primaryLane, record, strict, sameFile);
+            index >= 0 && shown[primaryLane][index].isArticulationRow)
+            found = LibraryRowRef{primaryLane, index};
+    return found;
+}
+
 std::optional<int> LibraryLaneLists::findLaneOf(int fromLane, const std::string& path,
                                                 std::optional<std::int64_t> articulation,
                                                 const std::optional<SetIdentity>& id, const SameFile& sameFile) const

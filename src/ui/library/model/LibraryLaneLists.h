@@ -54,6 +54,12 @@ public:
     /// Index in the list, or -1. By path (strict: articulations must agree) or by identity.
     static int findEntry(const EntryList& list, const LibrarySelection& record, bool strict, bool byIdentity,
                          const SameFile& sameFile);
+    /// The record's entry in the lane's list, by path and then by identity; -1 when none.
+    int findInLane(int lane, const LibrarySelection& record, bool strict, const SameFile& sameFile) const;
+    /// Where the record's set is listed: in the first lane from the record's own on, by path in any lane before by
+    /// identity. An articulation row is taken from `primaryLane` instead when that lane lists it as one too.
+    std::optional<LibraryRowRef> locate(const LibrarySelection& record, bool strict, int primaryLane,
+                                        const SameFile& sameFile) const;
     /// The first lane from `lane` on that lists the set, by path and then by identity.
     std::optional<int> findLaneOf(int lane, const std::string& path, std::optional<std::int64_t> articulation,
                                   const std::optional<SetIdentity>& id, const SameFile& sameFile) const;

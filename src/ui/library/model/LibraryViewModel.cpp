@@ -350,39 +350,10 @@ bool LibraryViewModel::reveal()
     if (!shared.revealPending || shared.mode == "browser" || !shared.selection)
         return false;
 
-    const bool strict = shared.selectionPinned;
-    const bool byIdentityToo = !shared.selection->path.empty() && shared.selection->id.has_value();
-    auto findIn = [&](int inLane) {
-        int index = findEntry(lanes.shown[inLane], *shared.selection, strict, false);
-        if (index < 0 && byIdentityToo)
-            index = findEntry(lanes.shown[inLane], *shared.selection, strict, true);
-        return index;
-    };
-
-    int foundLane = -1, foundIndex = -1;
-    const int start = clampLane(shared.selection->lane);
-    for (int pass = 0; pass < 2 && foundLane < 0; ++pass) {
-        if (pass == 1 && !byIdentityToo)
-            break;
-        for (int k = 0; k < laneCount; ++k) {
-            const int tried = (start + k) % laneCount;
-            if (const int index = findEntry(lanes.shown[tried], *shared.selection, strict, pass == 1); index >= 0) {
-                foundLane = tried;
-                foundIndex = index;
-                break;
-            }
-        }
-    }
-    if (foundLane < 0)
+    const auto found = lanes.locate(*shared.selection, shared.selectionPinned, primaryLane(), isSameFile);
+    if (!found)
         return false;
-
-    if (lanes.shown[foundLane][foundIndex].isArticulationRow) {
-        const int primary = primaryLane();
-        if (const int index = findIn(primary); index >= 0 && lanes.shown[primary][index].isArticulationRow) {
-            foundLane = primary;
-            foundIndex = index;
-        }
-    }
+    const auto [foundLane, foundIndex] = *found;
 
     shared.selection->lane = foundLane;
     const bool groupChanged = mapGroup() != mapGroupOf(foundLane);
