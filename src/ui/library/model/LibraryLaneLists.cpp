@@ -215,20 +215,24 @@ int LibraryLaneLists::findInLane(int lane, const LibrarySelection& record, bool 
     return findEntry(list, record, strict, true, sameFile);
 }
 
-std::optional<LibraryRowRef> LibraryLaneLists::locate(const LibrarySelection& record, bool strict, int primaryLane,
-                                                      const SameFile& sameFile) const
+std::optional<LibraryRowRef> LibraryLaneLists::firstListing(const LibrarySelection& record, bool strict,
+                                                            const SameFile& sameFile) const
 {
     const bool byIdentityToo = !record.path.empty() && record.id.has_value();
     const int start = clampLane(record.lane);
-    std::optional<LibraryRowRef> found;
-    for (int pass = 0; pass < (byIdentityToo ? 2 : 1) && !found; ++pass)
+    for (int pass = 0; pass < (byIdentityToo ? 2 : 1); ++pass)
         for (int k = 0; k < laneCount; ++k) {
             const int tried = (start + k) % laneCount;
-            if (const int index = findEntry(shown[tried], record, strict, pass == 1, sameFile); index >= 0) {
-                found = LibraryRowRef{tried, index};
-                break;
-            }
+            if (const int index = findEntry(shown[tried], record, strict, pass == 1, sameFile); index >= 0)
+                return LibraryRowRef{tried, index};
         }
+    return std::nullopt;
+}
+
+std::optional<LibraryRowRef> LibraryLaneLists::locate(const LibrarySelection& record, bool strict, int primaryLane,
+                                                      const SameFile& sameFile) const
+{
+    auto found = firstListing(record, strict, sameFile);
     if (found && shown[found->lane][found->index].isArticulationRow)
         if (const int index = findInLane(primaryLane, record, strict, sameFile);
             index >= 0 && shown[primaryLane][index].isArticulationRow)
@@ -241,14 +245,8 @@ std::optional<int> LibraryLaneLists::findLaneOf(int fromLane, const std::string&
                                                 const std::optional<SetIdentity>& id, const SameFile& sameFile) const
 {
     const LibrarySelection record{.lane = fromLane, .path = path, .articulation = articulation, .id = id};
-    const int start = clampLane(fromLane);
-    for (int k = 0; k < laneCount; ++k)
-        if (findEntry(shown[(start + k) % laneCount], record, false, false, sameFile) >= 0)
-            return (start + k) % laneCount;
-    if (!path.empty() && id)
-        for (int k = 0; k < laneCount; ++k)
-            if (findEntry(shown[(start + k) % laneCount], record, false, true, sameFile) >= 0)
-                return (start + k) % laneCount;
+    if (const auto found = firstListing(record, false, sameFile))
+        return found->lane;
     return std::nullopt;
 }
 

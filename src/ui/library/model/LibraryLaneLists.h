@@ -63,6 +63,11 @@ public:
     /// The first lane from `lane` on that lists the set, by path and then by identity.
     std::optional<int> findLaneOf(int lane, const std::string& path, std::optional<std::int64_t> articulation,
                                   const std::optional<SetIdentity>& id, const SameFile& sameFile) const;
+
+private:
+    /// In the first lane from the record's own on, by path in any lane before by identity.
+    std::optional<LibraryRowRef> firstListing(const LibrarySelection& record, bool strict,
+                                              const SameFile& sameFile) const;
 };
 
 } // namespace bt6::ui::library
