@@ -131,7 +131,7 @@ void FileBrowserPane::followModel(LibraryViewModel& model)
 
 void FileBrowserPane::navigateTo(const juce::String& path, bool recordHistory)
 {
-    const bool searching = !shared.listing.searchText.empty();
+    const bool searching = shared.listing.searching();
     if (searching)
         stopWalk();
     shared.revealPath.clear();
@@ -175,7 +175,7 @@ void FileBrowserPane::selectFile(const juce::String& path)
     const bool wasSuppressed = std::exchange(announceSuppressed, true);
     const juce::File file(path);
     const auto parent = file.getParentDirectory().getFullPathName();
-    if (!favoritesMode && shared.listing.searchText.empty() && !parent.equalsIgnoreCase(shared.folder))
+    if (!favoritesMode && !shared.listing.searching() && !parent.equalsIgnoreCase(shared.folder))
         navigateTo(parent, true);
 
     const auto key = file.getFullPathName().toStdString();
@@ -229,7 +229,7 @@ void FileBrowserPane::leaveFavoritesMode()
         return;
     }
     favoritesMode = false;
-    if (!shared.listing.searchText.empty() && !shared.listing.walk)
+    if (shared.listing.searching() && !shared.listing.walk)
         startWalk();
     rescan();
 }
@@ -328,7 +328,7 @@ void FileBrowserPane::setQuery(const juce::String& text)
         clearQuery();
         return;
     }
-    if (shared.listing.searchText.empty()) {
+    if (!shared.listing.searching()) {
         shared.listing.savedBrowse = browse::SavedBrowseState{
             shared.folder.toStdString(), shared.storedOffset, shared.selected.paths,
             browse::pathAt(listed, shared.selected.focusIndex), browse::pathAt(listed, shared.selected.anchorIndex)};
@@ -374,8 +374,8 @@ void FileBrowserPane::startWalk()
 
 void FileBrowserPane::walkTick()
 {
-    if (!walkPacer.step(shared.listing.walk, !shared.listing.searchText.empty() && !favoritesMode,
-                        shared.listing.walkShownCount))
+    const bool shown = shared.listing.searching() && !favoritesMode;
+    if (!walkPacer.step(shared.listing.walk, shown, shared.listing.walkShownCount))
         return;
     relist();
     afterListChange(true);
@@ -892,7 +892,7 @@ void FileBrowserPane::paintList(juce::Graphics& g)
     const int count = static_cast<int>(listed.size());
     if (count == 0) {
         juce::String message;
-        if (!shared.listing.searchText.empty())
+        if (shared.listing.searching())
             message = !shared.listing.walk || shared.listing.walk->isFinished() ? juce::String("No matches")
                                                                                 : utf8("Searching…");
         else if (favoritesMode)
