@@ -15,7 +15,8 @@ bool isPercent(int value)
 void MatchScores::refresh(LibraryViewModel& model)
 {
     scores.clear();
-    if (!model.shared.mapReady || !model.mapAvailable[static_cast<std::size_t>(std::clamp(model.shared.lane, 0, 5))])
+    if (!model.shared.mapReady ||
+        !model.feed.mapAvailable[static_cast<std::size_t>(std::clamp(model.shared.lane, 0, 5))])
         return;
     const auto ranked = [](const QubEntry& entry) {
         return !entry.storeOnly && !entry.path.empty() && entry.hasMapPoint && isPercent(entry.matchPercent);

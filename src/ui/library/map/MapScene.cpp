@@ -113,15 +113,15 @@ std::uint64_t dotLayerKey(const MapSceneView& view, const MapDotScene* scene)
 std::optional<MapPoint> recordedPointOf(const LibraryViewModel& model)
 {
     const int lane = clampLane(model.shared.lane);
-    if (!model.mapAvailable[static_cast<std::size_t>(lane)])
+    if (!model.feed.mapAvailable[static_cast<std::size_t>(lane)])
         return std::nullopt;
-    return model.recordedMapPoints[static_cast<std::size_t>(lane)];
+    return model.feed.recordedMapPoints[static_cast<std::size_t>(lane)];
 }
 
 std::string mapCaption(const LibraryViewModel& model)
 {
-    return model.recordedLane ? "SIMILARITY MAP \xc2\xb7 CLOSER = MORE SIMILAR"
-                              : "SIMILARITY MAP \xc2\xb7 AUDIO CHARACTERISTICS";
+    return model.feed.recordedLane ? "SIMILARITY MAP \xc2\xb7 CLOSER = MORE SIMILAR"
+                                   : "SIMILARITY MAP \xc2\xb7 AUDIO CHARACTERISTICS";
 }
 
 MapSceneView currentSceneView(const MapView& view, float scale, bool compact, bool insetBackground, int colourMode)

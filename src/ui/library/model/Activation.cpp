@@ -287,14 +287,14 @@ std::string LibraryViewModel::searchPlaceholder() const
 
 std::string LibraryViewModel::recordedLabel() const
 {
-    return "RECORDED " + upperAscii(laneNames[clampLane(recordedLane.value_or(shared.lane))]);
+    return "RECORDED " + upperAscii(laneNames[clampLane(feed.recordedLane.value_or(shared.lane))]);
 }
 
 std::string LibraryViewModel::rankPrompt()
 {
     if (!rankHintDone) {
-        const bool hasReference = rankFlag && rankLane == shared.lane;
-        rankHint = edit::tomqub::rankHint(listsReceived, shared.lane, hasReference);
+        const bool hasReference = feed.rankFlag && feed.rankLane == shared.lane;
+        rankHint = edit::tomqub::rankHint(feed.listsReceived, shared.lane, hasReference);
         rankHintDone = true;
     }
     return rankHint;

@@ -73,7 +73,7 @@ bool LibraryViewModel::applyMerge()
 void LibraryViewModel::setLaneList(int listLane, EntryList&& list)
 {
     listLane = clampLane(listLane);
-    listsReceived = true;
+    feed.listsReceived = true;
     if (mapGroupOf(listLane) != mapGroup()) {
         lanes.replace(listLane, std::move(list));
         commit();

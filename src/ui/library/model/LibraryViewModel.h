@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/library/model/LibraryCurrentList.h"
+#include "ui/library/model/LibraryFeedReport.h"
 #include "ui/library/model/LibraryLaneLists.h"
 #include "ui/library/model/LibraryLanes.h"
 #include "ui/library/model/LibraryPeerState.h"
@@ -19,14 +20,6 @@
 #include <vector>
 
 namespace bt6::ui::library {
-
-/// A point of the similarity map, whose space is 1000 by 520 around (500, 260).
-struct MapPoint {
-    double x = 500.0;
-    double y = 260.0;
-
-    bool operator==(const MapPoint&) const = default;
-};
 
 /// The state behind the library panes (map, ranked list, detail card, store modal, community dots) on the library page
 /// and in the hit editor's sample pane, and the operations that the panes call. It keeps its state in collaborators
@@ -79,14 +72,7 @@ public:
     bool singleLaneMode = false; ///< Whole-kit input: hat and tom rows merge per file, loads go to the current lane.
     std::map<std::string, CommunityUpdate> communityUpdates;
 
-    // What the feed reports besides the lists.
-    bool listsReceived = false;
-    int rankLane = -1;     ///< The lane of the feed's ranking reference; -1 without one.
-    bool rankFlag = false; ///< The feed's ranking has a valid reference.
-    std::array<bool, laneCount> mapAvailable{true, true, true, true, true, true}; ///< Per lane, the map has data.
-    std::optional<int> recordedLane;                                              ///< Named by the "RECORDED" marker.
-    std::array<MapPoint, laneCount> recordedMapPoints{};                          ///< Of each lane's recorded hits.
-    std::string feedText; ///< A note of the feed, shown by the panes.
+    LibraryFeedReport feed; ///< Set by the library session feed.
 
     bool rankHintDone = false; ///< The ranked list's cached hint is current.
     std::string rankHint;

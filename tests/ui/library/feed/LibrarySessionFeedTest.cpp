@@ -94,7 +94,7 @@ TEST(LibrarySessionFeed, WithoutASnapshotHookNothingHappens)
     LibrarySessionFeed feed({});
     feed.rebuild(model);
     EXPECT_EQ(seen.changed, 0);
-    EXPECT_FALSE(model.listsReceived);
+    EXPECT_FALSE(model.feed.listsReceived);
 }
 
 TEST(LibrarySessionFeed, AnEmptyIndexGivesEmptyListsAndNoCentres)
@@ -107,10 +107,10 @@ TEST(LibrarySessionFeed, AnEmptyIndexGivesEmptyListsAndNoCentres)
     EXPECT_EQ(seen.changed, 1) << "one batch";
     for (int lane = 0; lane < laneCount; ++lane) {
         EXPECT_TRUE(model.laneList(lane).empty());
-        EXPECT_FALSE(model.mapAvailable[lane]);
-        EXPECT_EQ(model.recordedMapPoints[lane], (MapPoint{500.0, 260.0}));
+        EXPECT_FALSE(model.feed.mapAvailable[lane]);
+        EXPECT_EQ(model.feed.recordedMapPoints[lane], (MapPoint{500.0, 260.0}));
     }
-    EXPECT_TRUE(model.listsReceived);
+    EXPECT_TRUE(model.feed.listsReceived);
 }
 
 TEST(LibrarySessionFeed, ArticulationsBecomeRowsNamedAfterThem)
@@ -197,11 +197,11 @@ TEST(LibrarySessionFeed, ABatchRankingOrdersPlacesAndMarksTheLanes)
     EXPECT_EQ(rows[2].matchPercent, -1);
     EXPECT_EQ(rows[3].matchPercent, 70);
 
-    EXPECT_EQ(model.recordedLane, Lane::Snare);
-    EXPECT_EQ(model.rankLane, Lane::Snare);
-    EXPECT_TRUE(model.rankFlag);
-    EXPECT_TRUE(model.mapAvailable[Lane::Kick]);
-    EXPECT_EQ(model.recordedMapPoints[Lane::Kick], mapPointFor(1.0, -1.0));
+    EXPECT_EQ(model.feed.recordedLane, Lane::Snare);
+    EXPECT_EQ(model.feed.rankLane, Lane::Snare);
+    EXPECT_TRUE(model.feed.rankFlag);
+    EXPECT_TRUE(model.feed.mapAvailable[Lane::Kick]);
+    EXPECT_EQ(model.feed.recordedMapPoints[Lane::Kick], mapPointFor(1.0, -1.0));
 }
 
 TEST(LibrarySessionFeed, FavouritesComeFromTheLookupOrTheSortedIds)
@@ -336,7 +336,7 @@ TEST(LibrarySessionFeed, AFeedThatGoesInstallsNothing)
     builder.reset(); // joins, after the dropped job would have run
     messages.runWhenPosted(2);
     EXPECT_TRUE(posted.laneList(Lane::Kick).empty()) << "a result posted before the feed went";
-    EXPECT_FALSE(waiting.listsReceived) << "a job still waiting when the feed went";
+    EXPECT_FALSE(waiting.feed.listsReceived) << "a job still waiting when the feed went";
 }
 
 TEST(MapPointRule, ScalesAroundTheMiddleAndRefusesGarbage)

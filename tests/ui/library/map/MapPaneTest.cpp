@@ -405,7 +405,7 @@ TEST(MapPane, ADotsImageThatArrivesAfterThePaneIsGoneIsDropped)
 TEST(MapPane, SnapshotsOfAnEmptyAndAFullMap)
 {
     MapRig empty(std::vector<QubEntry>{});
-    empty.model.mapAvailable.fill(false); // as the feed leaves an index without records
+    empty.model.feed.mapAvailable.fill(false); // as the feed leaves an index without records
     empty.pane.syncWithModel();
     const auto emptyImage = saveSnapshot(empty.stage, "library-map-empty");
 
@@ -416,8 +416,8 @@ TEST(MapPane, SnapshotsOfAnEmptyAndAFullMap)
     full.model.setLaneList(Lane::Kick, manyDots(200));
     auto ring = dotAt("Shared", 480, 250);
     full.model.setCommunityList(Lane::Snare, {ring});
-    full.model.recordedLane = Lane::Snare;
-    full.model.recordedMapPoints[Lane::Snare] = {520, 240};
+    full.model.feed.recordedLane = Lane::Snare;
+    full.model.feed.recordedMapPoints[Lane::Snare] = {520, 240};
     full.model.setCursor(4);
     full.pane.setHeatmapButtonShown(true);
     full.pane.setCommunityButtonShown(true);

@@ -246,12 +246,12 @@ TEST(LibraryTexts, PlaceholderMarkerAndPrompt)
     rig.model.setLaneList(Lane::Crash, {row("Ride")});
     EXPECT_EQ(rig.model.searchPlaceholder(), "Search 5 qubs\xE2\x80\xA6") << "one file in both cymbal lanes";
     EXPECT_EQ(rig.model.recordedLabel(), "RECORDED SNARE");
-    rig.model.recordedLane = Lane::Hat;
+    rig.model.feed.recordedLane = Lane::Hat;
     EXPECT_EQ(rig.model.recordedLabel(), "RECORDED HI-HAT");
 
     EXPECT_EQ(rig.model.rankPrompt(), "Play the snare and stop to rank these.");
-    rig.model.rankLane = Lane::Snare;
-    rig.model.rankFlag = true;
+    rig.model.feed.rankLane = Lane::Snare;
+    rig.model.feed.rankFlag = true;
     rig.model.commit();
     EXPECT_EQ(rig.model.rankPrompt(), "");
 }

@@ -22,7 +22,7 @@ TEST(LibraryViewModel, StartsOnTheSnareMapWithNothingChosen)
     EXPECT_EQ(model.shared.filters.allChipsMask, 63);
     for (int lane = 0; lane < laneCount; ++lane) {
         EXPECT_EQ(model.shared.filters.chipMasks[lane], 0);
-        EXPECT_EQ(model.recordedMapPoints[lane], (MapPoint{500.0, 260.0}));
+        EXPECT_EQ(model.feed.recordedMapPoints[lane], (MapPoint{500.0, 260.0}));
     }
     EXPECT_EQ(model.store.lane, 1);
     EXPECT_EQ(model.store.index, -1);

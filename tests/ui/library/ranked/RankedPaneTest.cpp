@@ -424,8 +424,8 @@ TEST(RankedPane, LooksRightEmptyAndFull)
     entries[2].favourite = true;
     entries[5].similarityPercent = -1;
     RankedList full(entries);
-    full.model.rankFlag = true;
-    full.model.rankLane = snare;
+    full.model.feed.rankFlag = true;
+    full.model.feed.rankLane = snare;
     full.model.setCommunityUpdates({{entries[1].path, CommunityUpdate{}}});
     test::click(full.pane, full.rowPoint(1));
     const auto image = test::saveSnapshot(full.stage, "library-ranked-full");
