@@ -5,6 +5,7 @@
 
 #include "core/bytes/Fnv1a.h"
 
+#include <set>
 #include <tuple>
 
 namespace bt6::ui::library {

@@ -1,5 +1,7 @@
 #include "ui/library/model/LibraryViewModel.h"
 
+#include <set>
+
 namespace bt6::ui::library {
 namespace {
 

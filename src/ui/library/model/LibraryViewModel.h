@@ -11,11 +11,9 @@
 #include "ui/library/model/StorePurchase.h"
 #include "ui/widgets/sets/QubEntry.h"
 
-#include <array>
 #include <functional>
 #include <map>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -263,7 +261,6 @@ private:
     bool reveal();
     void pushToPeer();
     void rebuildLassoFromCapture();
-    std::optional<LibrarySelection> recordOfEntry(int entryLane, const QubEntry& entry) const;
 };
 
 } // namespace bt6::ui::library
