@@ -152,15 +152,15 @@ void LibraryView::wireSearchRow()
         syncFromModel();
     };
     searchRow.onTagToggled = [this](unsigned int bit) {
-        const int group = chipGroupOf(matchModel.lane);
-        auto& mask = matchModel.chipMasks[static_cast<std::size_t>(group)];
+        const int group = chipGroupOf(matchModel.shared.lane);
+        auto& mask = matchModel.shared.filters.chipMasks[static_cast<std::size_t>(group)];
         mask ^= static_cast<int>(bit);
         NullCheckedInvocation::invoke(matchModel.onChipMaskChanged, group, mask);
         matchModel.rebuild(false, false);
         syncFromModel();
     };
     searchRow.onFavouritesToggled = [this] {
-        matchModel.favouritesOnly = !matchModel.favouritesOnly;
+        matchModel.shared.filters.favouritesOnly = !matchModel.shared.filters.favouritesOnly;
         matchModel.rebuild(false, false);
         syncFromModel();
     };
@@ -168,11 +168,11 @@ void LibraryView::wireSearchRow()
         NullCheckedInvocation::invoke(refreshStore);
         if (openStorePage)
             return openStorePage();
-        const auto& list = matchModel.laneList(matchModel.lane);
+        const auto& list = matchModel.laneList(matchModel.shared.lane);
         const auto offer =
             std::find_if(list.begin(), list.end(), [](const QubEntry& entry) { return entry.storeOnly; });
         if (offer != list.end())
-            matchModel.openStoreRow(matchModel.lane, static_cast<int>(offer - list.begin()));
+            matchModel.openStoreRow(matchModel.shared.lane, static_cast<int>(offer - list.begin()));
     };
     searchRow.radio.onModeChosen = [this](const juce::String& mode) {
         communityPending = false;
@@ -183,8 +183,8 @@ void LibraryView::wireSearchRow()
 void LibraryView::restoreChipMasks()
 {
     for (int group = 0; group < chipGroupCount; ++group)
-        matchModel.chipMasks[static_cast<std::size_t>(group)] =
-            viewState.libraryChip(chipSettingName(group)) & matchModel.allChipsMask;
+        matchModel.shared.filters.chipMasks[static_cast<std::size_t>(group)] =
+            viewState.libraryChip(chipSettingName(group)) & matchModel.shared.filters.allChipsMask;
 }
 
 void LibraryView::wireMaps()
@@ -248,7 +248,7 @@ void LibraryView::wireFileBrowser()
         previewBrowserFile(file, gesture);
     };
     fileBrowser.onPreview = [this](const juce::File& file) {
-        NullCheckedInvocation::invoke(matchModel.previewEntry, matchModel.lane,
+        NullCheckedInvocation::invoke(matchModel.previewEntry, matchModel.shared.lane,
                                       QubEntry::fromFile(file.getFullPathName()), -1);
     };
     fileBrowser.onFolderChanged = [this](const juce::String& folder) { viewState.setBrowsePath(folder.toStdString()); };
@@ -261,8 +261,8 @@ void LibraryView::wireFileBrowser()
         syncFromModel();
     };
     fileBrowser.onFavoritesModeRequested = [this](bool on) {
-        if (on != matchModel.favouritesOnly) {
-            matchModel.favouritesOnly = on;
+        if (on != matchModel.shared.filters.favouritesOnly) {
+            matchModel.shared.filters.favouritesOnly = on;
             matchModel.rebuild(false, false);
         }
         syncFromModel();
@@ -323,7 +323,8 @@ bool LibraryView::communityTermsAgreed() const
 
 bool LibraryView::communityActive() const
 {
-    return community != nullptr && matchModel.mode == "community" && communityAvailable && communityTermsAgreed();
+    return community != nullptr && matchModel.shared.mode == "community" && communityAvailable &&
+           communityTermsAgreed();
 }
 
 void LibraryView::setCommunityAvailable(bool on)
@@ -339,7 +340,7 @@ void LibraryView::setCommunityAvailable(bool on)
         if (on && communityPending) {
             communityPending = false;
             plannedMode = "community";
-        } else if (!on && matchModel.mode == "community") {
+        } else if (!on && matchModel.shared.mode == "community") {
             communityPending = true;
             plannedMode = "map";
         }
@@ -390,7 +391,7 @@ std::string LibraryView::modeName() const
 {
     if (communityPending)
         return "community";
-    return matchModel.mode.empty() ? "map" : matchModel.mode;
+    return matchModel.shared.mode.empty() ? "map" : matchModel.shared.mode;
 }
 
 void LibraryView::agreeToCommunityTerms()
@@ -417,8 +418,8 @@ void LibraryView::onBrowseMapPick(const QubEntry& entry)
 {
     if (entry.path.empty() || juce::File(entry.path).isDirectory())
         return;
-    if (matchModel.favouritesOnly) {
-        matchModel.favouritesOnly = false;
+    if (matchModel.shared.filters.favouritesOnly) {
+        matchModel.shared.filters.favouritesOnly = false;
         matchModel.rebuild(false, false);
     }
     followFavourites(fileBrowser, false);
@@ -432,7 +433,7 @@ void LibraryView::previewBrowserFile(const juce::File& file, logic::ListPreviewG
     if (matchModel.loadEntry) {
         browseModel.select(entry.path, std::nullopt, false);
         matchModel.setLoadedPath(entry.path);
-        matchModel.loadEntry(matchModel.lane, entry);
+        matchModel.loadEntry(matchModel.shared.lane, entry);
     }
     matchModel.previewEntryByPath(entry, static_cast<std::uint8_t>(gesture));
 }
@@ -489,7 +490,7 @@ void LibraryView::setCompactHeader(bool compact)
 void LibraryView::applyModeVisibility()
 {
     const auto shown =
-        modeVisibility(matchModel.mode, communityAvailable && community != nullptr, communityTermsAgreed());
+        modeVisibility(matchModel.shared.mode, communityAvailable && community != nullptr, communityTermsAgreed());
     for (juce::Component* part : {static_cast<juce::Component*>(&matchMap), static_cast<juce::Component*>(&rankedList),
                                   static_cast<juce::Component*>(categoryRadio.get())})
         part->setVisible(shown.matchPanes);
@@ -525,8 +526,8 @@ void LibraryView::applyModeVisibility()
 
 void LibraryView::syncFileBrowser()
 {
-    followFavourites(fileBrowser, matchModel.favouritesOnly);
-    fileBrowser.setQuery(juce::String::fromUTF8(browseModel.searchText.c_str()));
+    followFavourites(fileBrowser, matchModel.shared.filters.favouritesOnly);
+    fileBrowser.setQuery(juce::String::fromUTF8(browseModel.shared.filters.searchText.c_str()));
 }
 
 void LibraryView::syncFromModel()
@@ -534,11 +535,11 @@ void LibraryView::syncFromModel()
     applyModeVisibility();
     autoPreview->setToggleState(viewState.autoPreview(), juce::dontSendNotification);
     const bool active = communityActive();
-    searchRow.searchBox.setTextIfDifferent(active ? community->query()
-                                                  : juce::String::fromUTF8(currentModel().searchText.c_str()));
+    searchRow.searchBox.setTextIfDifferent(
+        active ? community->query() : juce::String::fromUTF8(currentModel().shared.filters.searchText.c_str()));
     rankedList.syncFromModel();
     syncFileBrowser();
-    stemChips.showLane(matchModel.lane);
+    stemChips.showLane(matchModel.shared.lane);
 
     const int category = matchModel.mapGroup();
     if (category >= 0 && category < categoryRadio->segmentCount() && category != categoryRadio->selectedIndex()) {
@@ -547,13 +548,13 @@ void LibraryView::syncFromModel()
     }
     searchRow.searchBox.setPlaceholder(active ? community->placeholder()
                                               : juce::String::fromUTF8(currentModel().searchPlaceholder().c_str()));
-    searchRow.setTagWords(tagWordsForLane(matchModel.lane));
+    searchRow.setTagWords(tagWordsForLane(matchModel.shared.lane));
     const int mask = matchModel.chipMask();
     for (int chip = 0; chip < tagChipCount; ++chip)
         searchRow.tagChip(chip).setToggleState((mask & (1 << chip)) != 0, juce::dontSendNotification);
-    searchRow.favourites().setToggleState(matchModel.favouritesOnly, juce::dontSendNotification);
+    searchRow.favourites().setToggleState(matchModel.shared.filters.favouritesOnly, juce::dontSendNotification);
 
-    const int radioIndex = modeRadioIndex(matchModel.mode, searchRow.radio.segmentCount());
+    const int radioIndex = modeRadioIndex(matchModel.shared.mode, searchRow.radio.segmentCount());
     if (radioIndex != searchRow.radio.selectedIndex()) {
         searchRow.radio.setSelectedIndex(radioIndex, false);
         searchRow.radio.repaint();
@@ -583,7 +584,7 @@ void LibraryView::resized()
          .compact = compactHeader,
          .liveNote = liveNote,
          .fullPage = whole,
-         .browser = matchModel.mode == "browser",
+         .browser = matchModel.shared.mode == "browser",
          .community = community != nullptr && (community->pane().isVisible() || community->termsCard().isVisible()),
          .stemChips = stemChipsShown,
          .stemChipsWidth = stemChips.preferredWidth(),

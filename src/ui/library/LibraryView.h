@@ -110,7 +110,7 @@ private:
     void restoreChipMasks();
     void restoreMode();
 
-    LibraryViewModel& currentModel() { return matchModel.mode == "browser" ? browseModel : matchModel; }
+    LibraryViewModel& currentModel() { return matchModel.shared.mode == "browser" ? browseModel : matchModel; }
     void setModeFromView(const std::string& mode);
     void applyModeVisibility();
     void syncFileBrowser();

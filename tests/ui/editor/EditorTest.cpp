@@ -191,7 +191,8 @@ TEST(EditorLife, TheNextEditorOpensTheLibraryAsTheLastOneLeftIt)
         Brontal6AudioProcessorEditor next(*processor, std::make_unique<ScriptedChoosers>());
         EXPECT_EQ(libraryOf(next).modeName(), shownNext) << left;
         auto& workspace = next.context().shell.workspace;
-        EXPECT_EQ(workspace.page<ui::shell::EditPage>(ui::shell::ViewId::Edit)->samplePane()->matchModel.mode, shownNext);
+        EXPECT_EQ(workspace.page<ui::shell::EditPage>(ui::shell::ViewId::Edit)->samplePane()->matchModel.shared.mode,
+                  shownNext);
     }
 
     // Without a community to show, the next editor starts on the map.

@@ -50,11 +50,11 @@ TEST_F(LibraryPageTest, PageAndSamplePaneShareTheirModelsAndTheLane)
 
     view.stemChips.onLane(Lane::Toms);
     EXPECT_EQ(shell.laneSelection.current(), Lane::Toms);
-    EXPECT_EQ(pane->matchModel.lane, Lane::Toms);
+    EXPECT_EQ(pane->matchModel.shared.lane, Lane::Toms);
 
     shell.laneSelection.select(Lane::Kick);
-    EXPECT_EQ(view.matchModel.lane, Lane::Kick);
-    EXPECT_EQ(pane->matchModel.lane, Lane::Kick);
+    EXPECT_EQ(view.matchModel.shared.lane, Lane::Kick);
+    EXPECT_EQ(pane->matchModel.shared.lane, Lane::Kick);
 }
 
 TEST_F(LibraryPageTest, WholeKitInputShowsTheStemChipsAndKeepsLoadsOnTheLane)
@@ -91,16 +91,16 @@ TEST_F(LibraryPageTest, ArrowKeysStepTheRankedListAndTheCommunityKeepsThem)
     first.path = "/lib/First.qub";
     second.name = "Second";
     second.path = "/lib/Second.qub";
-    model.setLaneList(model.lane, {first, second});
+    model.setLaneList(model.shared.lane, {first, second});
     model.setCursor(0);
     shell.selectView(ViewId::Library);
 
     EXPECT_TRUE(page.handleShortcut(juce::KeyPress(juce::KeyPress::downKey)));
-    EXPECT_EQ(model.cursor, 1);
+    EXPECT_EQ(model.current.cursor, 1);
     EXPECT_FALSE(page.handleShortcut(juce::KeyPress('a')));
     model.setMode("community");
     EXPECT_TRUE(page.handleShortcut(juce::KeyPress(juce::KeyPress::upKey)));
-    EXPECT_EQ(model.cursor, 1);
+    EXPECT_EQ(model.current.cursor, 1);
 }
 
 } // namespace

@@ -141,12 +141,14 @@ void SamplePane::setUpPanes()
 void SamplePane::wireControls()
 {
     tabs->onSelect = [this](int index) {
-        matchModel.setMode(index == browseTab ? "browser" : matchModel.mode == "community" ? "community" : "map");
+        matchModel.setMode(index == browseTab                      ? "browser"
+                           : matchModel.shared.mode == "community" ? "community"
+                                                                   : "map");
     };
     favouritesChip->onClick = [this] {
-        matchModel.favouritesOnly = !matchModel.favouritesOnly;
+        matchModel.shared.filters.favouritesOnly = !matchModel.shared.filters.favouritesOnly;
         matchModel.rebuild(false, false);
-        favouritesChip->setToggleState(matchModel.favouritesOnly, juce::dontSendNotification);
+        favouritesChip->setToggleState(matchModel.shared.filters.favouritesOnly, juce::dontSendNotification);
         refreshPanes();
     };
     category->onSelect = [this](int index) {
@@ -184,7 +186,7 @@ void SamplePane::wirePanes()
         chooseFromBrowser(file, gesture);
     };
     fileBrowser.onPreview = [this](const juce::File& file) {
-        NullCheckedInvocation::invoke(matchModel.previewEntry, matchModel.lane,
+        NullCheckedInvocation::invoke(matchModel.previewEntry, matchModel.shared.lane,
                                       library::QubEntry::fromFile(file.getFullPathName()), -1);
     };
     fileBrowser.onSelectionChanged = [this](const juce::File& file) {
@@ -193,13 +195,13 @@ void SamplePane::wirePanes()
     };
     fileBrowser.onFolderChanged = [this](const juce::String& folder) { viewState.setBrowsePath(folder.toStdString()); };
     fileBrowser.onQueryCleared = [this] {
-        browseModel.searchText.clear();
+        browseModel.shared.filters.searchText.clear();
         if (searchBox.getText().isNotEmpty())
             searchBox.setTextIfDifferent({});
     };
     fileBrowser.onFavoritesModeRequested = [this](bool on) {
-        if (on != matchModel.favouritesOnly) {
-            matchModel.favouritesOnly = on;
+        if (on != matchModel.shared.filters.favouritesOnly) {
+            matchModel.shared.filters.favouritesOnly = on;
             matchModel.rebuild(false, false);
         }
         refreshPanes();
@@ -248,7 +250,7 @@ void SamplePane::wireModels()
 void SamplePane::setLane(int asked)
 {
     const int bound = std::clamp(asked, 0, 5);
-    if (asked == lane && matchModel.lane == bound && browseModel.lane == bound)
+    if (asked == lane && matchModel.shared.lane == bound && browseModel.shared.lane == bound)
         return;
 
     const bool changed = asked != lane;
@@ -288,13 +290,13 @@ void SamplePane::selectLoaded(int boundLane, const LoadedQub& loaded)
 
 void SamplePane::showInBrowser(const std::string& path, std::optional<std::int64_t> articulation)
 {
-    if (matchModel.favouritesOnly) {
+    if (matchModel.shared.filters.favouritesOnly) {
         const auto favourites = fileBrowser.listFavorites ? fileBrowser.listFavorites() : std::vector<juce::File>();
         const bool isFavourite = std::any_of(favourites.begin(), favourites.end(), [&](const juce::File& file) {
             return file.getFullPathName().toStdString() == path;
         });
         if (!isFavourite) {
-            matchModel.favouritesOnly = false;
+            matchModel.shared.filters.favouritesOnly = false;
             matchModel.rebuild(false, false);
             library::followFavourites(fileBrowser, false);
         }
@@ -309,7 +311,7 @@ void SamplePane::chooseFromBrowser(const juce::File& file, library::logic::ListP
     if (matchModel.loadEntry) {
         browseModel.select(entry.path, std::nullopt, false);
         matchModel.setLoadedPath(entry.path);
-        matchModel.loadEntry(matchModel.lane, entry);
+        matchModel.loadEntry(matchModel.shared.lane, entry);
     }
     matchModel.previewEntryByPath(entry, static_cast<std::uint8_t>(gesture));
 }
@@ -317,8 +319,8 @@ void SamplePane::chooseFromBrowser(const juce::File& file, library::logic::ListP
 void SamplePane::pickFromBrowseMap(const library::QubEntry& entry)
 {
     if (isExistingFile(entry.path)) {
-        if (matchModel.favouritesOnly) {
-            matchModel.favouritesOnly = false;
+        if (matchModel.shared.filters.favouritesOnly) {
+            matchModel.shared.filters.favouritesOnly = false;
             matchModel.rebuild(false, false);
         }
         library::followFavourites(fileBrowser, false);
@@ -330,13 +332,13 @@ void SamplePane::pickFromBrowseMap(const library::QubEntry& entry)
 
 void SamplePane::refreshPanes()
 {
-    tabs->setSelectedIndex(matchModel.mode == "browser" ? browseTab : 0, false);
+    tabs->setSelectedIndex(matchModel.shared.mode == "browser" ? browseTab : 0, false);
     updatePaneVisibility();
     rankedList.syncFromModel();
-    library::followFavourites(fileBrowser, matchModel.favouritesOnly);
-    searchBox.setTextIfDifferent(juce::String::fromUTF8(browseModel.searchText.c_str()));
-    fileBrowser.setQuery(juce::String::fromUTF8(browseModel.searchText.c_str()));
-    favouritesChip->setToggleState(matchModel.favouritesOnly, juce::dontSendNotification);
+    library::followFavourites(fileBrowser, matchModel.shared.filters.favouritesOnly);
+    searchBox.setTextIfDifferent(juce::String::fromUTF8(browseModel.shared.filters.searchText.c_str()));
+    fileBrowser.setQuery(juce::String::fromUTF8(browseModel.shared.filters.searchText.c_str()));
+    favouritesChip->setToggleState(matchModel.shared.filters.favouritesOnly, juce::dontSendNotification);
     const int shownCategory = matchModel.mapGroup();
     if (shownCategory != category->selectedIndex()) {
         category->setSelectedIndex(shownCategory, false);

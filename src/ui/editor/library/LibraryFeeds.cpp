@@ -91,7 +91,7 @@ void LibraryFeeds::forgetLoadedPath()
 void LibraryFeeds::logLibraryCount(library::LibraryViewModel& model)
 {
     model.ensureRows();
-    const auto count = model.rows.size();
+    const auto count = model.current.rows.size();
     if (loggedCount) {
         if (*loggedCount != count)
             log::trace(CountChanged, {static_cast<std::int64_t>(*(loggedCount = count))});
@@ -165,8 +165,8 @@ void LibraryFeeds::syncLibraryToLane(const std::string& path)
     const auto id = laneFingerprint(lane);
     model.noteLoaded(lane, loaded, articulation != 0 ? std::optional<std::int64_t>(articulation) : std::nullopt, id);
     const juce::File file(juce::String::fromUTF8(loaded.c_str()));
-    if (file.existsAsFile() && model.favouritesOnly && !favourites.favouritePaths().contains(file)) {
-        model.favouritesOnly = false;
+    if (file.existsAsFile() && model.shared.filters.favouritesOnly && !favourites.favouritePaths().contains(file)) {
+        model.shared.filters.favouritesOnly = false;
         model.rebuild(false, false);
     }
     model.select(loaded, articulation != 0 ? std::optional<std::int64_t>(articulation) : std::nullopt, false);

@@ -134,9 +134,9 @@ void LibraryPageWiring::wireServices()
         }
     };
     services.onMapViewReset = [this] {
-        page.libraryView.matchModel.setLaneResetMap(page.libraryView.matchModel.lane);
+        page.libraryView.matchModel.setLaneResetMap(page.libraryView.matchModel.shared.lane);
         if (pane != nullptr)
-            pane->matchModel.setLaneResetMap(pane->matchModel.lane);
+            pane->matchModel.setLaneResetMap(pane->matchModel.shared.lane);
     };
     services.feeds.onPanesFed = [this] { syncViews(); };
     services.places.onBrowsePath = [this](const std::string& folder) {

@@ -20,7 +20,6 @@ using Gesture = logic::ListPreviewGesture;
 constexpr int scrollBarFadePeriodMs = 120;
 constexpr double scrollBarShowMs = 900.0;
 
-
 double nowMs()
 {
     return juce::Time::getMillisecondCounterHiRes();
@@ -35,11 +34,6 @@ juce::File fileOf(const std::string& path)
 bool startsAscending(SortKey key)
 {
     return key != SortKey::modified && key != SortKey::added;
-}
-
-std::string nameAfterLastSlash(const std::string& path)
-{
-    return path.substr(path.rfind('/') + 1);
 }
 
 } // namespace
@@ -58,7 +52,7 @@ FileBrowserPane::~FileBrowserPane()
 {
     stopTimer();
     walkPacer.stop();
-    shared.searchWalk.reset();
+    shared.listing.walk.reset();
 }
 
 // --- Library folders, tags --------------------------------------------------------------------------------------------
@@ -137,7 +131,7 @@ void FileBrowserPane::followModel(LibraryViewModel& model)
 
 void FileBrowserPane::navigateTo(const juce::String& path, bool recordHistory)
 {
-    const bool searching = !shared.searchText.empty();
+    const bool searching = shared.listing.searching();
     if (searching)
         stopWalk();
     shared.revealPath.clear();
@@ -181,7 +175,7 @@ void FileBrowserPane::selectFile(const juce::String& path)
     const bool wasSuppressed = std::exchange(announceSuppressed, true);
     const juce::File file(path);
     const auto parent = file.getParentDirectory().getFullPathName();
-    if (!favoritesMode && shared.searchText.empty() && !parent.equalsIgnoreCase(shared.folder))
+    if (!favoritesMode && !shared.listing.searching() && !parent.equalsIgnoreCase(shared.folder))
         navigateTo(parent, true);
 
     const auto key = file.getFullPathName().toStdString();
@@ -235,7 +229,7 @@ void FileBrowserPane::leaveFavoritesMode()
         return;
     }
     favoritesMode = false;
-    if (!shared.searchText.empty() && !shared.searchWalk)
+    if (shared.listing.searching() && !shared.listing.walk)
         startWalk();
     rescan();
 }
@@ -279,66 +273,17 @@ void FileBrowserPane::relist()
     const auto focusPath = browse::pathAt(listed, shared.selected.focusIndex);
     const auto anchorPath = browse::pathAt(listed, shared.selected.anchorIndex);
     widgets::hideHoverNameFor(*this);
-    listed.clear();
-    shared.selected.focusIndex = shared.selected.anchorIndex = -1;
-
-    if (!shared.searchText.empty() && !favoritesMode) {
-        if (shared.searchWalk)
-            listed = browse::filterAndSort(shared.searchWalk->results, shared.searchText, shared.sortingKey,
-                                           shared.ascending);
-        shared.walkShownCount = shared.searchWalk ? shared.searchWalk->added : 0;
-        shared.selected.restore(listed, focusPath, anchorPath);
-        return;
-    }
-
-    std::vector<Entry> gathered;
-    if (favoritesMode) {
-        gathered = gatherFavorites();
-    } else {
-        const juce::File current(shared.folder);
-        if (shared.folder.isEmpty() || !current.isDirectory()) {
-            shared.selected.paths.clear();
-            return;
-        }
-        for (const auto& child : current.findChildFiles(juce::File::findFilesAndDirectories, false, "*",
-                                                        juce::File::FollowSymlinks::yes))
-            if (auto entry = browse::entryForPath(child))
-                gathered.push_back(std::move(*entry));
-    }
-
-    if (favoritesMode && !shared.searchText.empty())
-        listed = browse::filterAndSort(gathered, shared.searchText, shared.sortingKey, shared.ascending);
-    else {
-        listed = std::move(gathered);
-        browse::sortEntries(listed, shared.sortingKey, shared.ascending);
-    }
+    listed = shared.listing.list(shared.folder, favoritesMode, listFavorites);
     shared.selected.restore(listed, focusPath, anchorPath);
-}
-
-std::vector<Entry> FileBrowserPane::gatherFavorites() const
-{
-    std::vector<Entry> gathered;
-    if (!listFavorites)
-        return gathered;
-    for (const auto& file : listFavorites()) {
-        const auto path = file.getFullPathName().toStdString();
-        if (!path.empty() && file.exists()) {
-            if (auto entry = browse::entryForPath(file))
-                gathered.push_back(std::move(*entry));
-        } else if (auto entry = browse::missingEntry(path, nameAfterLastSlash(path))) {
-            gathered.push_back(std::move(*entry));
-        }
-    }
-    return gathered;
 }
 
 void FileBrowserPane::sortBy(SortKey key, bool ascendingOrder)
 {
     const auto focusPath = browse::pathAt(listed, shared.selected.focusIndex);
     const auto anchorPath = browse::pathAt(listed, shared.selected.anchorIndex);
-    shared.sortingKey = key;
-    shared.ascending = ascendingOrder;
-    browse::sortEntries(listed, shared.sortingKey, shared.ascending);
+    shared.listing.sortKey = key;
+    shared.listing.ascending = ascendingOrder;
+    shared.listing.sort(listed);
     shared.selected.restore(listed, focusPath, anchorPath);
     clampScroll();
     syncTwin(true);
@@ -349,9 +294,9 @@ void FileBrowserPane::sortMenuResult(int item)
 {
     if (item >= 1 && item <= 5) {
         const auto key = static_cast<SortKey>(item - 1);
-        sortBy(key, key == shared.sortingKey ? !shared.ascending : startsAscending(key));
+        sortBy(key, key == shared.listing.sortKey ? !shared.listing.ascending : startsAscending(key));
     } else if (item == sortAscendingItem || item == sortDescendingItem) {
-        sortBy(shared.sortingKey, item == sortAscendingItem);
+        sortBy(shared.listing.sortKey, item == sortAscendingItem);
     }
 }
 
@@ -369,7 +314,7 @@ void FileBrowserPane::headerClick(int listX)
             return;
         key = SortKey::type;
     }
-    sortBy(key, key == shared.sortingKey ? !shared.ascending : key != SortKey::modified);
+    sortBy(key, key == shared.listing.sortKey ? !shared.listing.ascending : key != SortKey::modified);
 }
 
 // --- Search -----------------------------------------------------------------------------------------------------------
@@ -377,20 +322,20 @@ void FileBrowserPane::headerClick(int listX)
 void FileBrowserPane::setQuery(const juce::String& text)
 {
     const auto query = text.toStdString();
-    if (query == shared.searchText)
+    if (query == shared.listing.searchText)
         return;
     if (query.empty()) {
         clearQuery();
         return;
     }
-    if (shared.searchText.empty()) {
-        shared.savedBrowse = SavedBrowseState{shared.folder.toStdString(), shared.storedOffset, shared.selected.paths,
-                                              browse::pathAt(listed, shared.selected.focusIndex),
-                                              browse::pathAt(listed, shared.selected.anchorIndex)};
+    if (!shared.listing.searching()) {
+        shared.listing.savedBrowse = browse::SavedBrowseState{
+            shared.folder.toStdString(), shared.storedOffset, shared.selected.paths,
+            browse::pathAt(listed, shared.selected.focusIndex), browse::pathAt(listed, shared.selected.anchorIndex)};
         if (!favoritesMode)
             startWalk();
     }
-    shared.searchText = query;
+    shared.listing.searchText = query;
     shared.storedOffset = 0;
     relist();
     clampScroll();
@@ -400,7 +345,7 @@ void FileBrowserPane::setQuery(const juce::String& text)
 
 void FileBrowserPane::clearQuery()
 {
-    const auto saved = shared.savedBrowse;
+    const auto saved = shared.listing.savedBrowse;
     stopWalk();
     relist();
     if (saved && !saved->folder.empty() && saved->folder == shared.folder.toStdString()) {
@@ -416,24 +361,21 @@ void FileBrowserPane::clearQuery()
 void FileBrowserPane::stopWalk()
 {
     walkPacer.stop();
-    shared.searchWalk.reset();
-    shared.searchText.clear();
-    shared.savedBrowse.reset();
-    shared.walkShownCount = 0;
+    shared.listing.endSearch();
 }
 
 void FileBrowserPane::startWalk()
 {
-    shared.searchWalk = std::make_shared<browse::SubtreeWalk>(shared.folder.toStdString());
-    shared.walkShownCount = 0;
+    shared.listing.startWalk(shared.folder.toStdString());
     walkPacer.onTick = [this] { walkTick(); };
-    walkPacer.start(shared.searchWalk);
+    walkPacer.start(shared.listing.walk);
     walkTick();
 }
 
 void FileBrowserPane::walkTick()
 {
-    if (!walkPacer.step(shared.searchWalk, !shared.searchText.empty() && !favoritesMode, shared.walkShownCount))
+    const bool shown = shared.listing.searching() && !favoritesMode;
+    if (!walkPacer.step(shared.listing.walk, shown, shared.listing.walkShownCount))
         return;
     relist();
     afterListChange(true);
@@ -606,14 +548,7 @@ void FileBrowserPane::runContextCommand(int id)
 void FileBrowserPane::trashFiles(const std::vector<juce::File>& files)
 {
     const auto failed = browse::trashFiles(files, trashFolder);
-    // A search lists what its walk found earlier, so the files that went must leave its results too.
-    if (shared.searchWalk)
-        std::erase_if(shared.searchWalk->results, [&](const Entry& entry) {
-            return !entry.isFolder() && !juce::File(utf8(entry.path)).exists() &&
-                   std::ranges::any_of(files, [&](const juce::File& file) {
-                       return file.getFullPathName().toStdString() == entry.path;
-                   });
-        });
+    shared.listing.forgetTrashed(files);
     shared.selected.clear();
     rescan();
     if (onFilesTrashed)
@@ -686,7 +621,7 @@ browse::PaneView FileBrowserPane::paneView() const
     return {.zones = browse::paneZones(getWidth(), getHeight(), compact),
             .compact = compact,
             .importShown = importEnabled && onImport != nullptr,
-            .ascending = shared.ascending,
+            .ascending = shared.listing.ascending,
             .crumbs = &crumbBoxes,
             .placeCount = static_cast<int>(placeList.size()),
             .rowCount = static_cast<int>(listed.size()),
@@ -927,7 +862,7 @@ void FileBrowserPane::paint(juce::Graphics& g)
                              .upEnabled = !favoritesMode && shared.folder != "/",
                              .hoverButton = hovering.navButton,
                              .importShown = importEnabled && onImport != nullptr,
-                             .ascending = shared.ascending});
+                             .ascending = shared.listing.ascending});
     layoutCrumbs();
     browse::paintCrumbBar(g, zones.crumbBar, crumbBoxes, hovering.crumb);
     if (!compact)
@@ -949,7 +884,7 @@ void FileBrowserPane::paintList(juce::Graphics& g)
     g.setOrigin(zones.list.getPosition());
 
     if (!compact) {
-        browse::paintHeaderStrip(g, 1 - scrollY, width, shared.sortingKey, shared.ascending, matchColumn);
+        browse::paintHeaderStrip(g, 1 - scrollY, width, shared.listing.sortKey, shared.listing.ascending, matchColumn);
         g.setColour(themeColour(ThemeColour::divider));
         g.fillRect(6, 21 - scrollY, width - 12, 1);
     }
@@ -957,9 +892,9 @@ void FileBrowserPane::paintList(juce::Graphics& g)
     const int count = static_cast<int>(listed.size());
     if (count == 0) {
         juce::String message;
-        if (!shared.searchText.empty())
-            message =
-                !shared.searchWalk || shared.searchWalk->isFinished() ? juce::String("No matches") : utf8("Searching…");
+        if (shared.listing.searching())
+            message = !shared.listing.walk || shared.listing.walk->isFinished() ? juce::String("No matches")
+                                                                                : utf8("Searching…");
         else if (favoritesMode)
             message = "No favorites yet";
         else

@@ -4,6 +4,7 @@
 #include "ui/library/browse/Crumbs.h"
 #include "ui/library/browse/Entry.h"
 #include "ui/library/browse/FolderHistory.h"
+#include "ui/library/browse/FolderListing.h"
 #include "ui/library/browse/ListScroll.h"
 #include "ui/library/browse/MatchScores.h"
 #include "ui/library/browse/PaneInput.h"
@@ -20,7 +21,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <set>
 
 namespace bt6::ui::library {
 
@@ -44,14 +44,6 @@ public:
         int index = -1;
         std::string path;
         bool armed = false;
-    };
-
-    /// What a search began from, so that ending it goes back there.
-    struct SavedBrowseState {
-        std::string folder;
-        int scrollOffset = 0;
-        std::set<std::string> selectedPaths;
-        std::string focusPath, anchorPath;
     };
 
     FileBrowserPane();
@@ -130,10 +122,10 @@ public:
     const browse::RowSelection& selection() const noexcept { return shared.selected; }
     const browse::FolderHistory& history() const noexcept { return shared.folders; }
     const std::vector<PlaceEntry>& places() const noexcept { return placeList; }
-    const std::string& query() const noexcept { return shared.searchText; }
-    const std::shared_ptr<browse::SubtreeWalk>& walk() const noexcept { return shared.searchWalk; }
-    browse::SortKey sortKey() const noexcept { return shared.sortingKey; }
-    bool sortAscending() const noexcept { return shared.ascending; }
+    const std::string& query() const noexcept { return shared.listing.searchText; }
+    const std::shared_ptr<browse::SubtreeWalk>& walk() const noexcept { return shared.listing.walk; }
+    browse::SortKey sortKey() const noexcept { return shared.listing.sortKey; }
+    bool sortAscending() const noexcept { return shared.listing.ascending; }
     int scrollOffset() const noexcept { return shared.storedOffset; }
     std::vector<juce::File> selectedFiles() const;
     juce::File selectedFolder() const;
@@ -176,12 +168,7 @@ private:
         std::string revealPath; ///< The row to select and scroll to once the pane can show it.
         std::uint64_t revealRequest = 0;
         int storedOffset = 0; ///< Scroll position less the header strip, so that a compact twin shows the same rows.
-        browse::SortKey sortingKey = browse::SortKey::name;
-        bool ascending = true;
-        std::string searchText;
-        std::shared_ptr<browse::SubtreeWalk> searchWalk; ///< One walk serves both twins.
-        std::uint64_t walkShownCount = 0;
-        std::optional<SavedBrowseState> savedBrowse;
+        browse::FolderListing listing; ///< Sort order and search; one walk serves both twins.
     };
 
     void timerCallback() override;
@@ -191,7 +178,6 @@ private:
 
     // Listing
     void relist();
-    std::vector<browse::Entry> gatherFavorites() const;
     void afterListChange(bool copyRows);
 
     // Selection

@@ -15,12 +15,13 @@ bool isPercent(int value)
 void MatchScores::refresh(LibraryViewModel& model)
 {
     scores.clear();
-    if (!model.mapReady || !model.mapAvailable[static_cast<std::size_t>(std::clamp(model.lane, 0, 5))])
+    if (!model.shared.mapReady ||
+        !model.feed.mapAvailable[static_cast<std::size_t>(std::clamp(model.shared.lane, 0, 5))])
         return;
     const auto ranked = [](const QubEntry& entry) {
         return !entry.storeOnly && !entry.path.empty() && entry.hasMapPoint && isPercent(entry.matchPercent);
     };
-    for (const auto& list : model.laneLists)
+    for (const auto& list : model.lanes.shown)
         for (const auto& entry : list)
             if (ranked(entry)) {
                 auto [slot, added] = scores.try_emplace(entry.path, entry.matchPercent);
@@ -31,7 +32,7 @@ void MatchScores::refresh(LibraryViewModel& model)
     if (current == nullptr || current->storeOnly || current->path.empty())
         return;
     int own = -1;
-    for (const auto& list : model.laneLists)
+    for (const auto& list : model.lanes.shown)
         for (const auto& entry : list)
             if (entry.path == current->path && entry.articulation == current->articulation &&
                 isPercent(entry.matchPercent))

@@ -24,7 +24,7 @@ DetailCard::DetailCard(LibraryViewModel& viewModel) : model(viewModel)
     setNameAndTitle(favouriteButton, "Favorite");
     favouriteButton.setGlyph(GlyphKind::heart);
     favouriteButton.onClick = [this] {
-        model.toggleFavourite(model.cursor);
+        model.toggleFavourite(model.current.cursor);
         repaint();
     };
 

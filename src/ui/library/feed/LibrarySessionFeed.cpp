@@ -508,15 +508,15 @@ void LibrarySessionFeed::install(LibraryViewModel& model, FeedResult&& result)
         model.setMapReady(false);
 
     if (result.reference)
-        model.recordedLane = clampLane(result.batch->lane);
+        model.feed.recordedLane = clampLane(result.batch->lane);
     else
-        model.recordedLane.reset();
-    model.rankLane = result.batch ? result.batch->lane : -1;
-    model.rankFlag = result.reference.has_value();
+        model.feed.recordedLane.reset();
+    model.feed.rankLane = result.batch ? result.batch->lane : -1;
+    model.feed.rankFlag = result.reference.has_value();
 
     for (int lane = 0; lane < laneCount; ++lane) {
-        model.mapAvailable[lane] = result.centreValid[lane];
-        model.recordedMapPoints[lane] = result.centre[lane];
+        model.feed.mapAvailable[lane] = result.centreValid[lane];
+        model.feed.recordedMapPoints[lane] = result.centre[lane];
         model.setLaneList(lane, std::move(result.rows[lane]));
         if (result.hasCommunityRows)
             model.setCommunityList(lane, std::move(result.communityRows[lane]));

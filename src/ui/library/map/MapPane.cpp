@@ -68,7 +68,7 @@ std::unique_ptr<juce::AccessibilityHandler> MapPane::createAccessibilityHandler(
 
 bool MapPane::mapShown() const noexcept
 {
-    return model.mapReady;
+    return model.shared.mapReady;
 }
 
 // --- Buttons ---------------------------------------------------------------------------------------------------
@@ -252,7 +252,7 @@ std::optional<MapRect> MapPane::dataBounds()
         maxY = std::max(maxY, y);
     };
     for (int lane = 0; lane < laneCount; ++lane)
-        for (const auto& entry : model.laneLists[static_cast<std::size_t>(lane)])
+        for (const auto& entry : model.lanes.shown[static_cast<std::size_t>(lane)])
             if (entry.hasMapPoint && std::isfinite(entry.mapX) && std::isfinite(entry.mapY) &&
                 model.passesFilters(entry, lane))
                 include(entry.mapX, entry.mapY);
@@ -320,7 +320,7 @@ const QubEntry* MapPane::libraryEntry(int lane, int index) const
 {
     if (!isLane(lane))
         return nullptr;
-    const auto& list = model.laneLists[static_cast<std::size_t>(lane)];
+    const auto& list = model.lanes.shown[static_cast<std::size_t>(lane)];
     return index >= 0 && index < static_cast<int>(list.size()) ? &list[static_cast<std::size_t>(index)] : nullptr;
 }
 
@@ -328,8 +328,8 @@ std::size_t MapPane::entryCount() const
 {
     std::size_t count = 0;
     for (int lane = 0; lane < laneCount; ++lane)
-        count += model.laneLists[static_cast<std::size_t>(lane)].size() +
-                 model.communityLists[static_cast<std::size_t>(lane)].size();
+        count += model.lanes.shown[static_cast<std::size_t>(lane)].size() +
+                 model.lanes.community[static_cast<std::size_t>(lane)].size();
     return count;
 }
 

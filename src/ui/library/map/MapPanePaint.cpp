@@ -176,7 +176,7 @@ void MapPane::paintOverlay(juce::Graphics& g)
     }
 
     if (const auto* selected = model.currentEntry();
-        selected && selected->hasMapPoint && model.passesFilters(*selected, model.rowAt(model.cursor).lane)) {
+        selected && selected->hasMapPoint && model.passesFilters(*selected, model.rowAt(model.current.cursor).lane)) {
         const auto at = current.toPane(selected->mapX, selected->mapY).toFloat();
         g.setColour(themeColour(ThemeColour::plot));
         strokeCircle(g, at, 2 * radius, 4.0f);

@@ -112,16 +112,16 @@ std::uint64_t dotLayerKey(const MapSceneView& view, const MapDotScene* scene)
 
 std::optional<MapPoint> recordedPointOf(const LibraryViewModel& model)
 {
-    const int lane = clampLane(model.lane);
-    if (!model.mapAvailable[static_cast<std::size_t>(lane)])
+    const int lane = clampLane(model.shared.lane);
+    if (!model.feed.mapAvailable[static_cast<std::size_t>(lane)])
         return std::nullopt;
-    return model.recordedMapPoints[static_cast<std::size_t>(lane)];
+    return model.feed.recordedMapPoints[static_cast<std::size_t>(lane)];
 }
 
 std::string mapCaption(const LibraryViewModel& model)
 {
-    return model.recordedLane ? "SIMILARITY MAP \xc2\xb7 CLOSER = MORE SIMILAR"
-                              : "SIMILARITY MAP \xc2\xb7 AUDIO CHARACTERISTICS";
+    return model.feed.recordedLane ? "SIMILARITY MAP \xc2\xb7 CLOSER = MORE SIMILAR"
+                                   : "SIMILARITY MAP \xc2\xb7 AUDIO CHARACTERISTICS";
 }
 
 MapSceneView currentSceneView(const MapView& view, float scale, bool compact, bool insetBackground, int colourMode)
@@ -154,11 +154,11 @@ MapDotScene buildMapScene(LibraryViewModel& model, const MapSceneSettings& setti
     scene.centreX = settings.view.centreX;
     scene.centreY = settings.view.centreY;
     scene.compact = settings.compact;
-    scene.takePalette(model.lane, settings.groupColours);
+    scene.takePalette(model.shared.lane, settings.groupColours);
 
     const auto recorded = recordedPointOf(model);
     scene.hasSimilarity = recorded.has_value();
-    for (const auto& entry : model.rowEntries)
+    for (const auto& entry : model.current.entries)
         scene.hasSimilarity = scene.hasSimilarity || (entry.hasMapPoint && entry.similarityPercent > 0);
 
     const auto focus = recorded.value_or(MapPoint{});
@@ -169,9 +169,9 @@ MapDotScene buildMapScene(LibraryViewModel& model, const MapSceneSettings& setti
         scene.focusY = selected->mapY;
     }
 
-    for (std::size_t row = 0; row < model.rows.size(); ++row) {
-        const auto& entry = model.rowEntries[row];
-        const int lane = model.rows[row].lane;
+    for (std::size_t row = 0; row < model.current.rows.size(); ++row) {
+        const auto& entry = model.current.entries[row];
+        const int lane = model.current.rows[row].lane;
         if (entry.hasMapPoint && model.passesFilters(entry, lane))
             scene.dots.push_back({entry.mapX, entry.mapY, lane,
                                   scene.hasSimilarity ? entry.similarityPercent : entry.matchPercent,
@@ -180,7 +180,7 @@ MapDotScene buildMapScene(LibraryViewModel& model, const MapSceneSettings& setti
     for (int lane = 0; lane < laneCount; ++lane) {
         if (model.isLaneInShownGroup(lane))
             continue;
-        for (const auto& entry : model.laneLists[static_cast<std::size_t>(lane)])
+        for (const auto& entry : model.lanes.shown[static_cast<std::size_t>(lane)])
             if (entry.hasMapPoint && model.passesFilters(entry, lane))
                 scene.otherDots.push_back({entry.mapX, entry.mapY, lane});
     }
@@ -194,13 +194,13 @@ std::uint64_t mapSceneKey(LibraryViewModel& model, const MapSceneView& view, con
 {
     SceneHash hash;
     hashView(hash, view);
-    hash.flag(model.mapReady);
-    if (!model.mapReady)
+    hash.flag(model.shared.mapReady);
+    if (!model.shared.mapReady)
         return hash.value();
 
     model.ensureRows();
-    hash.integer(static_cast<std::int32_t>(model.lane));
-    hash.integer(static_cast<std::int32_t>(model.cursor));
+    hash.integer(static_cast<std::int32_t>(model.shared.lane));
+    hash.integer(static_cast<std::int32_t>(model.current.cursor));
     const auto recorded = recordedPointOf(model);
     hash.flag(recorded.has_value());
     if (recorded) {
@@ -211,10 +211,10 @@ std::uint64_t mapSceneKey(LibraryViewModel& model, const MapSceneView& view, con
     if (!view.compact)
         hash.text(caption);
 
-    hash.count(model.rows.size());
-    for (std::size_t row = 0; row < model.rows.size(); ++row) {
-        const auto& entry = model.rowEntries[row];
-        hash.flag(model.passesFilters(entry, model.rows[row].lane));
+    hash.count(model.current.rows.size());
+    for (std::size_t row = 0; row < model.current.rows.size(); ++row) {
+        const auto& entry = model.current.entries[row];
+        hash.flag(model.passesFilters(entry, model.current.rows[row].lane));
         hash.flag(entry.hasMapPoint);
         hash.flag(entry.isArticulationRow);
         hash.real(entry.mapX);
@@ -227,7 +227,7 @@ std::uint64_t mapSceneKey(LibraryViewModel& model, const MapSceneView& view, con
         hash.flag(shown);
         if (shown)
             continue;
-        const auto& list = model.laneLists[static_cast<std::size_t>(lane)];
+        const auto& list = model.lanes.shown[static_cast<std::size_t>(lane)];
         hash.count(list.size());
         for (const auto& entry : list) {
             hash.flag(entry.hasMapPoint);

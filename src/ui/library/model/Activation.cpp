@@ -8,7 +8,6 @@
 #include "ui/widgets/sets/RouteChoices.h"
 
 #include <filesystem>
-#include <set>
 
 namespace bt6::ui::library {
 namespace {
@@ -43,13 +42,13 @@ std::uint64_t pathKey(const std::string& path)
 void LibraryViewModel::activateRow(int row, std::uint8_t gesture)
 {
     ensureRows();
-    if (row < 0 || row >= static_cast<int>(rows.size()))
+    if (!current.contains(row))
         return;
-    if (rowEntries[row].isUninstalledOffer()) {
-        openStoreRow(rows[row].lane, rows[row].index);
+    if (current.entries[row].isUninstalledOffer()) {
+        openStoreRow(current.rows[row].lane, current.rows[row].index);
         return;
     }
-    cursor = row;
+    current.cursor = row;
     rebuild(true, true);
     activationGesture = gesture;
     if (onActivate)
@@ -66,16 +65,16 @@ void LibraryViewModel::afterActivate()
     if (gesture == 0)
         return;
     if (const QubEntry* entry = currentEntry();
-        entry != nullptr && shouldAutoPreview(*entry, gesture, static_cast<std::uint64_t>(cursor)))
-        previewRow(cursor, -1);
+        entry != nullptr && shouldAutoPreview(*entry, gesture, static_cast<std::uint64_t>(current.cursor)))
+        previewRow(current.cursor, -1);
 }
 
 void LibraryViewModel::setCursor(int row)
 {
     ensureRows();
-    if (row < 0 || row >= static_cast<int>(rows.size()) || rowEntries[row].isUninstalledOffer())
+    if (!current.contains(row) || current.entries[row].isUninstalledOffer())
         return;
-    cursor = row;
+    current.cursor = row;
     rebuild(true, true);
 }
 
@@ -85,26 +84,26 @@ void LibraryViewModel::loadCurrent()
     if (entry == nullptr || !loadEntry)
         return;
     const QubEntry copy = *entry; // the hook may change the lists
-    loadEntry(singleLaneMode ? lane : rows[cursor].lane, copy);
+    loadEntry(singleLaneMode ? shared.lane : current.rows[current.cursor].lane, copy);
 }
 
 void LibraryViewModel::clickMapRow(int row)
 {
     ensureRows();
-    if (row < 0 || row >= static_cast<int>(rows.size()))
+    if (!current.contains(row))
         return;
-    if (rowEntries[row].isUninstalledOffer()) {
-        openStoreRow(rows[row].lane, rows[row].index);
+    if (current.entries[row].isUninstalledOffer()) {
+        openStoreRow(current.rows[row].lane, current.rows[row].index);
         return;
     }
-    const LibraryRowRef ref = rows[row];
-    const QubEntry entry = rowEntries[row];
-    cursor = row;
+    const LibraryRowRef ref = current.rows[row];
+    const QubEntry entry = current.entries[row];
+    current.cursor = row;
     rebuild(true, true);
     const bool preview = shouldAutoPreview(entry, static_cast<std::uint8_t>(logic::ListPreviewGesture::Map),
                                            static_cast<std::uint64_t>(row));
     if (loadEntry)
-        loadEntry(singleLaneMode ? lane : ref.lane, entry);
+        loadEntry(singleLaneMode ? shared.lane : ref.lane, entry);
     if (preview && previewEntry)
         previewEntry(ref.lane, entry, entry.articulationNumber());
 }
@@ -113,43 +112,37 @@ void LibraryViewModel::pickRandomRow()
 {
     ensureRows();
     std::vector<int> candidates;
-    for (int row = 0; row < static_cast<int>(rows.size()); ++row)
-        if (!rowEntries[row].isUninstalledOffer())
+    for (int row = 0; row < static_cast<int>(current.rows.size()); ++row)
+        if (!current.entries[row].isUninstalledOffer())
             candidates.push_back(row);
     if (candidates.empty())
         return;
     const double unit = randomUnit ? randomUnit() : 0.0;
     const auto count = static_cast<double>(candidates.size());
     const int k = std::clamp(static_cast<int>(count * unit), 0, static_cast<int>(candidates.size()) - 1);
-    cursor = candidates[k];
+    current.cursor = candidates[k];
     rebuild(true, true);
 }
 
 void LibraryViewModel::previewRow(int row, int articulation)
 {
     ensureRows();
-    if (row < 0 || row >= static_cast<int>(rows.size()) || !previewEntry)
+    if (!current.contains(row) || !previewEntry)
         return;
-    const QubEntry entry = rowEntries[row];
+    const QubEntry entry = current.entries[row];
     if (entry.isPending())
         return;
-    previewEntry(rows[row].lane, entry, articulation < 0 ? entry.articulationNumber() : articulation);
+    previewEntry(current.rows[row].lane, entry, articulation < 0 ? entry.articulationNumber() : articulation);
 }
 
 void LibraryViewModel::previewEntryByPath(const QubEntry& given, std::uint8_t gesture)
 {
     if (given.path.empty())
         return;
-    const QubEntry* listed = nullptr;
-    for (int k = 0; k < laneCount && listed == nullptr; ++k)
-        for (const QubEntry& entry : laneLists[k])
-            if (entry.path == given.path) {
-                listed = &entry;
-                break;
-            }
+    const QubEntry* listed = lanes.findByPath(given.path);
     const QubEntry entry = listed != nullptr ? *listed : given;
     if (shouldAutoPreview(entry, gesture, pathKey(given.path)) && previewEntry)
-        previewEntry(lane, entry, entry.articulationNumber());
+        previewEntry(shared.lane, entry, entry.articulationNumber());
 }
 
 bool LibraryViewModel::shouldAutoPreview(const QubEntry& entry, std::uint8_t gesture, std::uint64_t key)
@@ -174,10 +167,10 @@ void LibraryViewModel::toggleFavourite(int row)
 {
     // A row outside the current list names no entry: taken as an index into the lane, it would mark another set.
     ensureRows();
-    if (row < 0 || row >= static_cast<int>(rows.size()))
+    if (!current.contains(row))
         return;
-    const LibraryRowRef ref = rows[row];
-    QubEntry& entry = laneLists[ref.lane][ref.index];
+    const LibraryRowRef ref = current.rows[row];
+    QubEntry& entry = lanes.shown[ref.lane][ref.index];
     entry.favourite = !entry.favourite;
     const QubEntry copy = entry;
     if (onFavouriteToggled)
@@ -192,11 +185,7 @@ void LibraryViewModel::setFavouriteForPath(const std::string& path, bool favouri
 {
     if (path.empty())
         return;
-    for (auto* lists : {&laneLists, &baseLists})
-        for (EntryList& list : *lists)
-            for (QubEntry& entry : list)
-                if (entry.path == path)
-                    entry.favourite = favourite;
+    lanes.setFavourite(path, favourite);
     commit();
 }
 
@@ -293,31 +282,19 @@ const CommunityUpdate* LibraryViewModel::communityUpdateFor(const std::string& p
 
 std::string LibraryViewModel::searchPlaceholder() const
 {
-    // A ride or crash set sits in both cymbal lanes and an articulation row shares its set's file, so files are
-    // counted once; rows without a file (store offers) each count.
-    std::set<std::string> files;
-    std::size_t withoutFile = 0;
-    for (const EntryList& list : laneLists)
-        for (const QubEntry& entry : list) {
-            if (entry.path.empty())
-                ++withoutFile;
-            else
-                files.insert(entry.path);
-        }
-    const std::size_t total = files.size() + withoutFile;
-    return "Search " + std::to_string(total) + " qubs\xE2\x80\xA6";
+    return "Search " + std::to_string(lanes.setCount()) + " qubs\xE2\x80\xA6";
 }
 
 std::string LibraryViewModel::recordedLabel() const
 {
-    return "RECORDED " + upperAscii(laneNames[clampLane(recordedLane.value_or(lane))]);
+    return "RECORDED " + upperAscii(laneNames[clampLane(feed.recordedLane.value_or(shared.lane))]);
 }
 
 std::string LibraryViewModel::rankPrompt()
 {
     if (!rankHintDone) {
-        const bool hasReference = rankFlag && rankLane == lane;
-        rankHint = edit::tomqub::rankHint(listsReceived, lane, hasReference);
+        const bool hasReference = feed.rankFlag && feed.rankLane == shared.lane;
+        rankHint = edit::tomqub::rankHint(feed.listsReceived, shared.lane, hasReference);
         rankHintDone = true;
     }
     return rankHint;
@@ -325,10 +302,11 @@ std::string LibraryViewModel::rankPrompt()
 
 std::string LibraryViewModel::outsideLibraryName() const
 {
-    if (lasso || !mapReady || !loadedSelection || loadedSelection->lane != lane || loadedSelection->path.empty())
+    if (current.lasso || !shared.mapReady || !shared.loadedSelection || shared.loadedSelection->lane != shared.lane ||
+        shared.loadedSelection->path.empty())
         return {};
-    const auto& loaded = *loadedSelection;
-    if (findLaneOf(lane, loaded.path, std::nullopt, loaded.id))
+    const auto& loaded = *shared.loadedSelection;
+    if (findLaneOf(shared.lane, loaded.path, std::nullopt, loaded.id))
         return {};
     return fs::fileStem(loaded.path);
 }

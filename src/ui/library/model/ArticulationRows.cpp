@@ -73,10 +73,9 @@ std::vector<QubEntry> collapseArticulationRows(const std::vector<QubEntry>& rows
     const auto firstUnranked = collapsed.size();
     for (const Group* group : unranked)
         collapsed.push_back(collapsedRow(rows[group->best], group->tags));
-    std::stable_sort(collapsed.begin() + static_cast<std::ptrdiff_t>(firstUnranked), collapsed.end(),
-                     [](const QubEntry& a, const QubEntry& b) {
-                         return std::tie(a.name, a.path) < std::tie(b.name, b.path);
-                     });
+    std::stable_sort(
+        collapsed.begin() + static_cast<std::ptrdiff_t>(firstUnranked), collapsed.end(),
+        [](const QubEntry& a, const QubEntry& b) { return std::tie(a.name, a.path) < std::tie(b.name, b.path); });
     for (const std::size_t i : withoutPath)
         collapsed.push_back(rows[i]);
     return collapsed;

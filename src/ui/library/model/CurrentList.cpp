@@ -1,10 +1,11 @@
-// The current list of the library model: building and addressing it, its filters, the map's queries, and finding a
+// The library model's queries over its current list: addressing its rows, the filters, the map's queries, and finding a
 // selected set again after the lists changed.
 
 #include "ui/library/model/LibraryViewModel.h"
 
 #include "core/bytes/Fnv1a.h"
 
+#include <set>
 #include <tuple>
 
 namespace bt6::ui::library {
@@ -12,123 +13,43 @@ namespace {
 
 constexpr std::uint64_t listSignatureStart = 0x14650fb0739d0383;
 
-/// Asked of sets that are not version-6 sets, whose identity alone does not prove them the same file.
-constexpr int maxSameFileQuestions = 4;
-
-void lowerAscii(std::string& text)
-{
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-}
-
-/// How many path components, counted from the end, two paths share.
-int trailingComponentsInCommon(std::string_view a, std::string_view b)
-{
-    auto lastComponent = [](std::string_view& path) {
-        const auto separator = path.find_last_of("/\\");
-        const auto component = separator == std::string_view::npos ? path : path.substr(separator + 1);
-        path = separator == std::string_view::npos ? std::string_view{} : path.substr(0, separator);
-        return component;
-    };
-    int count = 0;
-    while (!a.empty() && !b.empty()) {
-        if (lastComponent(a) != lastComponent(b))
-            break;
-        ++count;
-    }
-    return count;
-}
-
 } // namespace
 
 void LibraryViewModel::ensureRows()
 {
-    const int group = mapGroup();
-    if (!rowsDirty && rowsGroup == group && rowsLane == lane)
-        return;
-    rowEntries.clear();
-    rows.clear();
-    for (int k = 0; k < laneCount; ++k) {
-        if (mapGroupOf(k) != group)
-            continue;
-        for (int i = 0; i < static_cast<int>(laneLists[k].size()); ++i)
-            if (!laneLists[k][i].isArticulationRow) {
-                rows.push_back({k, i});
-                rowEntries.push_back(laneLists[k][i]);
-            }
-    }
-    const int primary = primaryLane();
-    for (int i = 0; i < static_cast<int>(laneLists[primary].size()); ++i)
-        if (laneLists[primary][i].isArticulationRow) {
-            rows.push_back({primary, i});
-            rowEntries.push_back(laneLists[primary][i]);
-        }
-    rowsLane = lane;
-    rowsGroup = group;
-    rowsDirty = false;
+    current.ensure(lanes.shown, mapGroup(), shared.lane, primaryLane());
 }
 
 LibraryRowRef LibraryViewModel::rowAt(int row)
 {
     ensureRows();
-    if (row >= 0 && row < static_cast<int>(rows.size()))
-        return rows[row];
-    return {lane, row};
+    return current.contains(row) ? current.rows[row] : LibraryRowRef{shared.lane, row};
 }
 
 int LibraryViewModel::rowIndexOf(int ofLane, int index)
 {
     if (!isLane(ofLane) || mapGroupOf(ofLane) != mapGroup() || index < 0 ||
-        index >= static_cast<int>(laneLists[ofLane].size()))
+        index >= static_cast<int>(lanes.shown[ofLane].size()))
         return -1;
     ensureRows();
-    const auto found = std::find(rows.begin(), rows.end(), LibraryRowRef{ofLane, index});
-    return found == rows.end() ? -1 : static_cast<int>(found - rows.begin());
+    return current.rowOf({ofLane, index});
 }
 
 const QubEntry* LibraryViewModel::currentEntry()
 {
     ensureRows();
-    return cursor >= 0 && cursor < static_cast<int>(rowEntries.size()) ? &rowEntries[cursor] : nullptr;
+    return current.contains(current.cursor) ? &current.entries[current.cursor] : nullptr;
 }
 
 std::optional<LibrarySelection> LibraryViewModel::selectionOfRow(int row)
 {
     ensureRows();
-    if (row < 0 || row >= static_cast<int>(rows.size()))
-        return std::nullopt;
-    const QubEntry& entry = rowEntries[row];
-    return LibrarySelection{.lane = rows[row].lane,
-                            .path = entry.path,
-                            .articulation = entry.articulation,
-                            .name = entry.name,
-                            .storeId = entry.storeId};
-}
-
-bool LibraryViewModel::matchesQuery(const std::string& text, const std::string& query)
-{
-    if (query.empty())
-        return true;
-    std::string lowText = text, lowQuery = query;
-    lowerAscii(lowText);
-    lowerAscii(lowQuery);
-    return lowText.find(lowQuery) != std::string::npos;
+    return current.selectionOf(row);
 }
 
 bool LibraryViewModel::passesFilters(const QubEntry& entry, int entryLane) const
 {
-    if (entry.isArticulationRow && entryLane != primaryLane())
-        return false;
-    if (!matchesQuery(entry.name, searchText))
-        return false;
-    if (favouritesOnly && !entry.favourite)
-        return false;
-    const int all = allChipsMask, selected = chipMask();
-    if ((all & selected) != 0 && (selected & all) != all && chipGroupOf(entryLane) != chipGroupOf(lane))
-        return false;
-    const int chips = all & selected;
-    return chips == 0 || chips == all || (chips & entry.tags) != 0;
+    return shared.filters.passes(entry, entryLane, shared.lane, primaryLane());
 }
 
 std::vector<int> LibraryViewModel::visibleRows()
@@ -136,25 +57,25 @@ std::vector<int> LibraryViewModel::visibleRows()
     ensureRows();
     // Ride and crash share one drum class, so both lanes list the same sets; a list shows each of them once, as the
     // current lane's where that is one of the two.
-    const int keptCymbalLane = lane == Lane::Crash ? Lane::Crash : Lane::Ride;
+    const int keptCymbalLane = shared.lane == Lane::Crash ? Lane::Crash : Lane::Ride;
     const auto key = [this](int row) {
-        const QubEntry& entry = rowEntries[row];
+        const QubEntry& entry = current.entries[row];
         return std::tuple(entry.path, entry.articulation, entry.isArticulationRow);
     };
     std::set<std::tuple<std::string, std::optional<std::int64_t>, bool>> keptCymbals;
-    for (int row = 0; row < static_cast<int>(rows.size()); ++row)
-        if (rows[row].lane == keptCymbalLane && !rowEntries[row].path.empty())
+    for (int row = 0; row < static_cast<int>(current.rows.size()); ++row)
+        if (current.rows[row].lane == keptCymbalLane && !current.entries[row].path.empty())
             keptCymbals.insert(key(row));
     const auto isOtherCymbalCopy = [&](int row) {
-        const int rowLane = rows[row].lane;
+        const int rowLane = current.rows[row].lane;
         return (rowLane == Lane::Ride || rowLane == Lane::Crash) && rowLane != keptCymbalLane &&
                keptCymbals.contains(key(row));
     };
 
     std::vector<int> visible;
-    for (int row = 0; row < static_cast<int>(rows.size()); ++row)
-        if (passesFilters(rowEntries[row], rows[row].lane) && (!lasso || lasso->contains(row)) &&
-            !isOtherCymbalCopy(row))
+    for (int row = 0; row < static_cast<int>(current.rows.size()); ++row)
+        if (passesFilters(current.entries[row], current.rows[row].lane) &&
+            (!current.lasso || current.lasso->contains(row)) && !isOtherCymbalCopy(row))
             visible.push_back(row);
     return visible;
 }
@@ -163,15 +84,15 @@ std::uint64_t LibraryViewModel::nearestMapRow(double x, double y, double maxDist
 {
     ensureRows();
     const LibraryRowRef cursorRow =
-        cursor >= 0 && cursor < static_cast<int>(rows.size()) ? rows[cursor] : LibraryRowRef{-1, -1};
+        current.contains(current.cursor) ? current.rows[current.cursor] : LibraryRowRef{-1, -1};
 
     std::uint64_t best = LibraryRowRef::none;
     double bestDistance = maxDistanceSquared;
     int bestPriority = -1;
     for (int k = 0; k < laneCount; ++k) {
         const bool shown = isLaneInShownGroup(k);
-        for (int i = 0; i < static_cast<int>(laneLists[k].size()); ++i) {
-            const QubEntry& entry = laneLists[k][i];
+        for (int i = 0; i < static_cast<int>(lanes.shown[k].size()); ++i) {
+            const QubEntry& entry = lanes.shown[k][i];
             if (!entry.hasMapPoint || !passesFilters(entry, k))
                 continue;
             const double dx = entry.mapX - x, dy = entry.mapY - y;
@@ -194,29 +115,29 @@ void LibraryViewModel::lassoSelect(double x0, double y0, double x1, double y1)
 {
     ensureRows();
     std::set<int> inside;
-    for (int row = 0; row < static_cast<int>(rows.size()); ++row) {
-        const QubEntry& entry = rowEntries[row];
+    for (int row = 0; row < static_cast<int>(current.rows.size()); ++row) {
+        const QubEntry& entry = current.entries[row];
         if (entry.hasMapPoint && entry.mapX >= x0 && entry.mapX <= x1 && entry.mapY >= y0 && entry.mapY <= y1 &&
-            passesFilters(entry, rows[row].lane))
+            passesFilters(entry, current.rows[row].lane))
             inside.insert(row);
     }
     if (inside.empty())
-        lasso.reset();
+        current.lasso.reset();
     else
-        lasso = std::move(inside);
+        current.lasso = std::move(inside);
     rebuild(false, true);
 }
 
 std::vector<std::uint64_t> LibraryViewModel::communityDots()
 {
     std::vector<std::uint64_t> dots;
-    if (lasso)
+    if (current.lasso)
         return dots;
     for (int k = 0; k < laneCount; ++k) {
         if (!isLaneInShownGroup(k))
             continue;
-        for (int i = 0; i < static_cast<int>(communityLists[k].size()); ++i)
-            if (passesFilters(communityLists[k][i], k))
+        for (int i = 0; i < static_cast<int>(lanes.community[k].size()); ++i)
+            if (passesFilters(lanes.community[k][i], k))
                 dots.push_back(LibraryRowRef{k, i}.packed());
     }
     return dots;
@@ -224,116 +145,39 @@ std::vector<std::uint64_t> LibraryViewModel::communityDots()
 
 const QubEntry* LibraryViewModel::communityEntryAt(std::uint64_t packed) const
 {
-    const auto ref = LibraryRowRef::unpack(packed);
-    if (!isLane(ref.lane) || ref.index < 0 || ref.index >= static_cast<int>(communityLists[ref.lane].size()))
-        return nullptr;
-    return &communityLists[ref.lane][ref.index];
+    return lanes.communityEntryAt(LibraryRowRef::unpack(packed));
 }
 
 int LibraryViewModel::findEntry(const EntryList& list, const LibrarySelection& record, bool strict,
                                 bool byIdentity) const
 {
-    if (byIdentity) {
-        if (!record.id)
-            return -1;
-        int bestCount = -1, questions = 0;
-        const std::string* taken = nullptr;
-        for (const QubEntry& entry : list) {
-            if (entry.path.empty() || entry.id != record.id)
-                continue;
-            const int count = trailingComponentsInCommon(record.path, entry.path);
-            if (count <= bestCount)
-                continue;
-            bool same = entry.isVersion6;
-            if (!same && isSameFile && questions < maxSameFileQuestions) {
-                ++questions;
-                same = isSameFile(record.path, entry.path);
-            }
-            if (same) {
-                bestCount = count;
-                taken = &entry.path;
-            }
-        }
-        if (taken == nullptr)
-            return -1;
-        LibrarySelection moved = record;
-        moved.path = *taken;
-        return findEntry(list, moved, strict, false);
-    }
-
-    int first = -1, last = -1, fallback = -1;
-    bool ambiguous = false;
-    std::optional<std::int64_t> agreed;
-    for (int i = 0; i < static_cast<int>(list.size()); ++i) {
-        const QubEntry& entry = list[i];
-        const bool candidate = !record.path.empty()
-                                   ? entry.path == record.path
-                                   : entry.path.empty() && entry.name == record.name && entry.storeId == record.storeId;
-        if (!candidate)
-            continue;
-        if (record.articulation && entry.articulation != record.articulation) {
-            if (!entry.articulation)
-                fallback = i;
-            continue;
-        }
-        if (first < 0)
-            agreed = entry.articulation;
-        else if (entry.articulation != agreed)
-            ambiguous = true;
-        if (first < 0)
-            first = i;
-        last = i;
-    }
-    if (first >= 0) {
-        if (!strict || record.articulation)
-            return first;
-        return ambiguous ? -1 : last;
-    }
-    return fallback;
+    return LibraryLaneLists::findEntry(list, record, strict, byIdentity, isSameFile);
 }
 
 std::optional<int> LibraryViewModel::findLaneOf(int fromLane, const std::string& path,
                                                 std::optional<std::int64_t> articulation,
                                                 const std::optional<SetIdentity>& id) const
 {
-    const LibrarySelection record{.lane = fromLane, .path = path, .articulation = articulation, .id = id};
-    const int start = clampLane(fromLane);
-    for (int k = 0; k < laneCount; ++k)
-        if (findEntry(laneLists[(start + k) % laneCount], record, false, false) >= 0)
-            return (start + k) % laneCount;
-    if (!path.empty() && id)
-        for (int k = 0; k < laneCount; ++k)
-            if (findEntry(laneLists[(start + k) % laneCount], record, false, true) >= 0)
-                return (start + k) % laneCount;
-    return std::nullopt;
+    return lanes.findLaneOf(fromLane, path, articulation, id, isSameFile);
 }
 
 int LibraryViewModel::findRow(const LibrarySelection& record, bool strict)
 {
     const int recordLane = clampLane(record.lane);
-    int index = findEntry(laneLists[recordLane], record, strict, false);
-    if (index < 0 && !record.path.empty() && record.id)
-        index = findEntry(laneLists[recordLane], record, strict, true);
-    return rowIndexOf(recordLane, index);
+    return rowIndexOf(recordLane, lanes.findInLane(recordLane, record, strict, isSameFile));
 }
 
 int LibraryViewModel::laneGroupOfPath(const std::string& path) const
 {
-    if (path.empty())
-        return otherChipGroup;
-    for (int k = 0; k < laneCount; ++k)
-        for (const QubEntry& entry : laneLists[k])
-            if (entry.path == path && !entry.isArticulationRow && !entry.isUninstalledOffer())
-                return chipGroupOf(k);
-    return otherChipGroup;
+    return lanes.chipGroupOfPath(path);
 }
 
 std::uint64_t LibraryViewModel::listSignature()
 {
     ensureRows();
     core::Fnv1a64 hash(listSignatureStart);
-    hash.add(mapGeneration).add(static_cast<std::int32_t>(mapGroup()));
-    for (const QubEntry& entry : rowEntries)
+    hash.add(shared.mapGeneration).add(static_cast<std::int32_t>(mapGroup()));
+    for (const QubEntry& entry : current.entries)
         hash.addText(entry.name).add(entry.matchPercent);
     return hash.value();
 }

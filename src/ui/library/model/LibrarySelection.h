@@ -12,11 +12,11 @@ using SetIdentity = std::array<std::uint8_t, 16>;
 
 /// A sample set that the user picked or that a lane holds, kept as a record so that it survives list changes.
 struct LibrarySelection {
-    int lane = 0;                         ///< In whose list the entry is looked for.
-    std::string path;                     ///< Empty for a store offer without a file.
+    int lane = 0;                             ///< In whose list the entry is looked for.
+    std::string path;                         ///< Empty for a store offer without a file.
     std::optional<std::int64_t> articulation; ///< When one articulation of the set is meant.
-    std::string name;                     ///< Used only when `path` is empty.
-    std::string storeId;                  ///< Used only when `path` is empty.
+    std::string name;                         ///< Used only when `path` is empty.
+    std::string storeId;                      ///< Used only when `path` is empty.
     std::optional<SetIdentity> id;
 
     bool operator==(const LibrarySelection&) const = default;

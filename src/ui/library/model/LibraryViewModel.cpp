@@ -1,6 +1,6 @@
 #include "ui/library/model/LibraryViewModel.h"
 
-#include "ui/library/model/ArticulationRows.h"
+#include <set>
 
 namespace bt6::ui::library {
 namespace {
@@ -8,12 +8,6 @@ namespace {
 bool isValidMode(const std::string& mode)
 {
     return mode == "map" || mode == "browser" || mode == "community";
-}
-
-std::string fileNameOf(const std::string& path)
-{
-    const auto separator = path.find_last_of("/\\");
-    return separator == std::string::npos ? path : path.substr(separator + 1);
 }
 
 } // namespace
@@ -41,55 +35,27 @@ void LibraryViewModel::linkPeers(LibraryViewModel& pageModel, LibraryViewModel& 
 
 void LibraryViewModel::takeBaseSnapshot()
 {
-    if (baseTaken)
-        return;
-    baseLists = laneLists;
-    baseTaken = true;
-    if (applyMerge())
+    if (lanes.takeBase() && applyMerge())
         commit();
 }
 
 bool LibraryViewModel::applyMerge()
 {
-    const bool wanted = baseTaken && singleLaneMode && (lane == Lane::Hat || lane == Lane::Toms);
-    if (wanted == rowsMerged)
+    const bool wanted = lanes.mergeWanted(singleLaneMode, shared.lane);
+    if (wanted == lanes.merged)
         return false;
 
-    const auto cursorRecord = selectionOfRow(cursor);
-    std::vector<LibrarySelection> lassoRecords;
-    if (lasso)
-        for (const int row : *lasso)
-            if (auto record = selectionOfRow(row))
-                lassoRecords.push_back(std::move(*record));
+    const auto cursorRecord = selectionOfRow(current.cursor);
+    const auto lassoRecords = current.lassoRecords();
 
-    for (int k = 0; k < laneCount; ++k) {
-        EntryList next = wanted ? collapseArticulationRows(baseLists[k]) : baseLists[k];
-        // Offers carry their purchase progress over, so that a download survives the change.
-        std::vector<int> oldOffers, newOffers;
-        for (int i = 0; i < static_cast<int>(laneLists[k].size()); ++i)
-            if (laneLists[k][i].path.empty())
-                oldOffers.push_back(i);
-        for (int i = 0; i < static_cast<int>(next.size()); ++i)
-            if (next[i].path.empty())
-                newOffers.push_back(i);
-        if (oldOffers.size() == newOffers.size()) {
-            std::optional<int> movedStoreIndex;
-            for (std::size_t n = 0; n < oldOffers.size(); ++n) {
-                next[newOffers[n]] = laneLists[k][oldOffers[n]];
-                if (store.shows(k, oldOffers[n]))
-                    movedStoreIndex = newOffers[n];
-            }
-            if (movedStoreIndex)
-                store.index = *movedStoreIndex;
-        }
-        laneLists[k] = std::move(next);
-    }
-    rowsMerged = wanted;
-    rowsDirty = true;
+    const auto storeRow = store.open ? std::optional(LibraryRowRef{store.lane, store.index}) : std::nullopt;
+    if (const auto movedStoreIndex = lanes.remerge(wanted, storeRow))
+        store.index = *movedStoreIndex;
+    current.dirty = true;
 
     if (cursorRecord) {
         const int row = findRow(*cursorRecord, false);
-        cursor = row < 0 ? 0 : row;
+        current.cursor = row < 0 ? 0 : row;
     }
     if (!lassoRecords.empty()) {
         std::set<int> found;
@@ -97,9 +63,9 @@ bool LibraryViewModel::applyMerge()
             if (const int row = findRow(record, false); row >= 0)
                 found.insert(row);
         if (found.empty())
-            lasso.reset();
+            current.lasso.reset();
         else
-            lasso = std::move(found);
+            current.lasso = std::move(found);
     }
     return true;
 }
@@ -109,34 +75,29 @@ bool LibraryViewModel::applyMerge()
 void LibraryViewModel::setLaneList(int listLane, EntryList&& list)
 {
     listLane = clampLane(listLane);
-    listsReceived = true;
-    if (baseTaken) {
-        baseLists[listLane] = list;
-        if (rowsMerged)
-            list = collapseArticulationRows(list);
-    }
+    feed.listsReceived = true;
     if (mapGroupOf(listLane) != mapGroup()) {
-        laneLists[listLane] = std::move(list);
+        lanes.replace(listLane, std::move(list));
         commit();
         return;
     }
 
-    const LibraryRowRef cursorRow = rowAt(cursor);
-    const bool cursorHadEntry = cursor >= 0 && cursor < static_cast<int>(rows.size());
+    const LibraryRowRef cursorRow = rowAt(current.cursor);
+    const bool cursorHadEntry = current.contains(current.cursor);
     std::string name, path;
     std::optional<std::int64_t> articulation;
     if (cursorHadEntry) {
-        const QubEntry& entry = rowEntries[cursor];
+        const QubEntry& entry = current.entries[current.cursor];
         name = entry.name;
         path = entry.path;
         articulation = entry.articulation;
     }
-    laneLists[listLane] = std::move(list);
-    rowsDirty = true;
+    lanes.replace(listLane, std::move(list));
+    current.dirty = true;
 
     int index = cursorRow.index;
     if (cursorHadEntry && cursorRow.lane == listLane) {
-        const auto& entries = laneLists[listLane];
+        const auto& entries = lanes.shown[listLane];
         const auto same = std::find_if(entries.begin(), entries.end(), [&](const QubEntry& entry) {
             return entry.name == name && entry.path == path && entry.articulation == articulation;
         });
@@ -145,31 +106,27 @@ void LibraryViewModel::setLaneList(int listLane, EntryList&& list)
         else
             index = entries.empty() ? -1 : 0;
     }
-    lasso.reset();
+    current.lasso.reset();
     const int row = rowIndexOf(cursorRow.lane, index);
-    cursor = row < 0 ? 0 : row;
+    current.cursor = row < 0 ? 0 : row;
     commit();
 }
 
 bool LibraryViewModel::setCommunityList(int listLane, EntryList&& list)
 {
-    listLane = clampLane(listLane);
-    for (QubEntry& entry : list)
-        entry.isCommunity = true;
-    if (list == communityLists[listLane])
+    if (!lanes.replaceCommunity(clampLane(listLane), std::move(list)))
         return false;
-    communityLists[listLane] = std::move(list);
     notifyOrDefer();
     return true;
 }
 
 void LibraryViewModel::setMapReady(bool ready)
 {
-    const bool changedHere = mapReady != ready;
-    mapReady = ready;
-    const bool changedInPeer = peer != nullptr && peer->mapReady != ready;
+    const bool changedHere = shared.mapReady != ready;
+    shared.mapReady = ready;
+    const bool changedInPeer = peer != nullptr && peer->shared.mapReady != ready;
     if (peer != nullptr)
-        peer->mapReady = ready;
+        peer->shared.mapReady = ready;
     if (changedHere)
         commit();
     if (changedInPeer)
@@ -197,48 +154,48 @@ void LibraryViewModel::releaseNotifications()
 void LibraryViewModel::setLane(int newLane, bool keepMap)
 {
     newLane = clampLane(newLane);
-    if (newLane == lane)
+    if (newLane == shared.lane)
         return;
-    const int oldGroup = groupHeld ? heldGroup : mapGroupOf(lane);
-    const int newGroup = groupHeld ? heldGroup : mapGroupOf(newLane);
-    lane = newLane;
+    const int oldGroup = shared.groupHeld ? shared.heldGroup : mapGroupOf(shared.lane);
+    const int newGroup = shared.groupHeld ? shared.heldGroup : mapGroupOf(newLane);
+    shared.lane = newLane;
     if (oldGroup != newGroup) {
         if (!keepMap)
-            ++mapGeneration;
-        if (keepMap || selectionPinned) {
-            heldGroup = oldGroup;
-            groupHeld = true;
+            ++shared.mapGeneration;
+        if (keepMap || shared.selectionPinned) {
+            shared.heldGroup = oldGroup;
+            shared.groupHeld = true;
         } else {
-            cursor = 0;
-            lasso.reset();
+            current.cursor = 0;
+            current.lasso.reset();
         }
     }
-    const bool reset = !keepMap && !selectionPinned;
+    const bool reset = !keepMap && !shared.selectionPinned;
     rebuild(reset, reset);
 }
 
 void LibraryViewModel::setLaneResetMap(int newLane)
 {
     newLane = clampLane(newLane);
-    if (newLane == lane)
+    if (newLane == shared.lane)
         return;
-    ++mapGeneration;
-    lane = newLane;
-    cursor = 0;
-    lasso.reset();
+    ++shared.mapGeneration;
+    shared.lane = newLane;
+    current.cursor = 0;
+    current.lasso.reset();
     rebuild(true, true);
 }
 
 void LibraryViewModel::setMapGroup(int group)
 {
     group = std::clamp(group, 0, mapGroupCount - 1);
-    const bool wasHeld = groupHeld;
-    groupHeld = true;
-    if (wasHeld && group == heldGroup && group == rowsGroup)
+    const bool wasHeld = shared.groupHeld;
+    shared.groupHeld = true;
+    if (wasHeld && group == shared.heldGroup && group == current.builtGroup)
         return;
-    heldGroup = group;
-    cursor = 0;
-    lasso.reset();
+    shared.heldGroup = group;
+    current.cursor = 0;
+    current.lasso.reset();
     rebuild(true, true);
 }
 
@@ -247,51 +204,50 @@ void LibraryViewModel::holdGroupOfLane(int ofLane)
     const int target = ofLane >= laneCount ? cymbalMapGroup : ofLane < 1 ? 0 : mapGroupOf(ofLane);
     if (target == mapGroup())
         return;
-    heldGroup = target;
-    groupHeld = true;
-    rowsDirty = true;
-    lasso.reset();
-    lassoCapture.reset();
+    shared.heldGroup = target;
+    shared.groupHeld = true;
+    current.dirty = true;
+    current.lasso.reset();
+    shared.lassoCapture.reset();
 }
 
 void LibraryViewModel::setMode(std::string newMode)
 {
-    if (!isValidMode(newMode) || newMode == mode)
+    if (!isValidMode(newMode) || newMode == shared.mode)
         return;
-    mode = std::move(newMode);
+    shared.mode = std::move(newMode);
     if (onModeChanged)
-        onModeChanged(mode);
+        onModeChanged(shared.mode);
     rebuild(false, false);
 }
 
 void LibraryViewModel::setSearchText(std::string&& text)
 {
-    if (text == searchText)
+    if (text == shared.filters.searchText)
         return;
-    searchText = std::move(text);
+    shared.filters.searchText = std::move(text);
     rebuild(false, false);
 }
 
-void LibraryViewModel::select(const std::string& path, std::optional<std::int64_t> articulation,
-                              bool keepArticulation)
+void LibraryViewModel::select(const std::string& path, std::optional<std::int64_t> articulation, bool keepArticulation)
 {
-    selectionPinned = true;
-    scrollOnReveal = false;
+    shared.selectionPinned = true;
+    shared.scrollOnReveal = false;
     if (path.empty()) {
-        selection.reset();
-        revealPending = false;
-        cursor = -1;
+        shared.selection.reset();
+        shared.revealPending = false;
+        current.cursor = -1;
     } else {
-        const bool samePath = selection && selection->path == path;
-        const int selectionLane = samePath ? selection->lane : lane;
+        const bool samePath = shared.selection && shared.selection->path == path;
+        const int selectionLane = samePath ? shared.selection->lane : shared.lane;
         if (samePath && !articulation && keepArticulation)
-            articulation = selection->articulation;
-        selection = LibrarySelection{.lane = selectionLane, .path = path, .articulation = articulation};
-        revealPending = true;
+            articulation = shared.selection->articulation;
+        shared.selection = LibrarySelection{.lane = selectionLane, .path = path, .articulation = articulation};
+        shared.revealPending = true;
         refind();
     }
-    lasso.reset();
-    lassoCapture.reset();
+    current.lasso.reset();
+    shared.lassoCapture.reset();
     pushToPeer();
     commit();
 }
@@ -306,17 +262,18 @@ void LibraryViewModel::noteLoaded(int loadedLane, const std::string& path, std::
     const LibrarySelection notice{
         .lane = foundLane.value_or(clamped), .path = path, .articulation = articulation, .id = id};
 
-    const bool repeats = lastLoadNotice && *lastLoadNotice == notice;
-    const bool reveals = !repeats || loadedPath == path || (revealPending && selection && selection->path == path);
+    const bool repeats = shared.lastLoadNotice && *shared.lastLoadNotice == notice;
+    const bool reveals = !repeats || shared.loadedPath == path ||
+                         (shared.revealPending && shared.selection && shared.selection->path == path);
 
-    loadedPath.clear();
-    lastLoadNotice = notice;
-    selection = notice;
-    loadedSelection = LibrarySelection{.lane = clamped, .path = path, .articulation = articulation, .id = id};
+    shared.loadedPath.clear();
+    shared.lastLoadNotice = notice;
+    shared.selection = notice;
+    shared.loadedSelection = LibrarySelection{.lane = clamped, .path = path, .articulation = articulation, .id = id};
     if (reveals && !foundLane)
         holdGroupOfLane(clamped);
-    revealPending = reveals;
-    scrollOnReveal = false;
+    shared.revealPending = reveals;
+    shared.scrollOnReveal = false;
     refind();
     pushToPeer();
     commit();
@@ -324,48 +281,43 @@ void LibraryViewModel::noteLoaded(int loadedLane, const std::string& path, std::
 
 void LibraryViewModel::setLoadedPath(const std::string& path)
 {
-    loadedPath = path;
+    shared.loadedPath = path;
     if (peer != nullptr)
-        peer->loadedPath = path;
+        peer->shared.loadedPath = path;
 }
 
 void LibraryViewModel::refind()
 {
-    if (selection)
-        cursor = findRow(*selection, selectionPinned);
-    else if (selectionPinned)
-        cursor = -1;
+    if (shared.selection)
+        current.cursor = findRow(*shared.selection, shared.selectionPinned);
+    else if (shared.selectionPinned)
+        current.cursor = -1;
     rebuildLassoFromCapture();
 }
 
 void LibraryViewModel::rebuildLassoFromCapture()
 {
-    if (!lassoCapture)
+    if (!shared.lassoCapture)
         return;
     std::set<int> found;
-    for (const auto& record : *lassoCapture)
+    for (const auto& record : *shared.lassoCapture)
         if (const int row = findRow(record, false); row >= 0)
             found.insert(row);
-    lasso = std::move(found);
+    current.lasso = std::move(found);
 }
 
 void LibraryViewModel::rebuild(bool resetSelection, bool captureLasso)
 {
     if (resetSelection) {
-        revealPending = false;
-        scrollOnReveal = false;
+        shared.revealPending = false;
+        shared.scrollOnReveal = false;
     }
-    if (resetSelection || (!selection && !selectionPinned))
-        selection = selectionOfRow(cursor);
+    if (resetSelection || (!shared.selection && !shared.selectionPinned))
+        shared.selection = selectionOfRow(current.cursor);
     if (captureLasso) {
-        lassoCapture.reset();
-        if (lasso) {
-            std::vector<LibrarySelection> records;
-            for (const int row : *lasso)
-                if (auto record = selectionOfRow(row))
-                    records.push_back(std::move(*record));
-            lassoCapture = std::move(records);
-        }
+        shared.lassoCapture.reset();
+        if (current.lasso)
+            shared.lassoCapture = current.lassoRecords();
     }
     pushToPeer();
     commit();
@@ -376,9 +328,9 @@ void LibraryViewModel::rebuild(bool resetSelection, bool captureLasso)
 void LibraryViewModel::commit()
 {
     applyMerge();
-    rowsDirty = true;
+    current.dirty = true;
     rankHintDone = false;
-    if (peer != nullptr || revealPending || lastLoadNotice || selectionPinned)
+    if (peer != nullptr || shared.revealPending || shared.lastLoadNotice || shared.selectionPinned)
         refind();
     if (reveal() && peer != nullptr)
         pushToPeer();
@@ -397,76 +349,36 @@ void LibraryViewModel::notifyOrDefer()
 
 bool LibraryViewModel::reveal()
 {
-    if (!revealPending || mode == "browser" || !selection)
+    if (!shared.revealPending || shared.mode == "browser" || !shared.selection)
         return false;
 
-    const bool strict = selectionPinned;
-    const bool byIdentityToo = !selection->path.empty() && selection->id.has_value();
-    auto findIn = [&](int inLane) {
-        int index = findEntry(laneLists[inLane], *selection, strict, false);
-        if (index < 0 && byIdentityToo)
-            index = findEntry(laneLists[inLane], *selection, strict, true);
-        return index;
-    };
-
-    int foundLane = -1, foundIndex = -1;
-    const int start = clampLane(selection->lane);
-    for (int pass = 0; pass < 2 && foundLane < 0; ++pass) {
-        if (pass == 1 && !byIdentityToo)
-            break;
-        for (int k = 0; k < laneCount; ++k) {
-            const int tried = (start + k) % laneCount;
-            if (const int index = findEntry(laneLists[tried], *selection, strict, pass == 1); index >= 0) {
-                foundLane = tried;
-                foundIndex = index;
-                break;
-            }
-        }
-    }
-    if (foundLane < 0)
+    const auto found = lanes.locate(*shared.selection, shared.selectionPinned, primaryLane(), isSameFile);
+    if (!found)
         return false;
+    const auto [foundLane, foundIndex] = *found;
 
-    if (laneLists[foundLane][foundIndex].isArticulationRow) {
-        const int primary = primaryLane();
-        if (const int index = findIn(primary); index >= 0 && laneLists[primary][index].isArticulationRow) {
-            foundLane = primary;
-            foundIndex = index;
-        }
-    }
-
-    selection->lane = foundLane;
+    shared.selection->lane = foundLane;
     const bool groupChanged = mapGroup() != mapGroupOf(foundLane);
     if (groupChanged) {
-        heldGroup = mapGroupOf(foundLane);
-        groupHeld = true;
-        rowsDirty = true;
+        shared.heldGroup = mapGroupOf(foundLane);
+        shared.groupHeld = true;
+        current.dirty = true;
     }
     refind();
 
-    const QubEntry& entry = laneLists[foundLane][foundIndex];
-    if (!matchesQuery(entry.name, searchText) && !matchesQuery(fileNameOf(entry.path), searchText))
-        searchText.clear();
-    if (favouritesOnly && !entry.favourite)
-        favouritesOnly = false;
+    if (const auto clearedChips = shared.filters.uncover(lanes.shown[foundLane][foundIndex], foundLane, shared.lane);
+        clearedChips && onChipMaskChanged)
+        onChipMaskChanged(*clearedChips, 0);
 
-    const int currentChips = chipGroupOf(lane);
-    const int selected = chipMasks[currentChips] & allChipsMask;
-    const bool someChips = selected != 0 && selected != allChipsMask;
-    if (someChips && (chipGroupOf(foundLane) != currentChips || (entry.tags & selected) == 0)) {
-        chipMasks[currentChips] = 0;
-        if (onChipMaskChanged)
-            onChipMaskChanged(currentChips, 0);
+    if (groupChanged || (current.lasso && !current.lasso->contains(current.cursor))) {
+        current.lasso.reset();
+        shared.lassoCapture.reset();
     }
-
-    if (groupChanged || (lasso && !lasso->contains(cursor))) {
-        lasso.reset();
-        lassoCapture.reset();
-    }
-    revealPending = false;
-    ++revealCount;
-    if (scrollOnReveal)
-        scrollRevealCount = revealCount;
-    scrollOnReveal = false;
+    shared.revealPending = false;
+    ++shared.revealCount;
+    if (shared.scrollOnReveal)
+        shared.scrollRevealCount = shared.revealCount;
+    shared.scrollOnReveal = false;
     return true;
 }
 
@@ -475,35 +387,17 @@ void LibraryViewModel::pushToPeer()
     if (peer == nullptr)
         return;
     LibraryViewModel& other = *peer;
-    const bool modeDiffered = other.mode != mode;
-    other.lane = lane;
-    other.heldGroup = heldGroup;
-    other.groupHeld = groupHeld;
-    other.mapGeneration = mapGeneration;
-    other.searchText = searchText;
-    other.favouritesOnly = favouritesOnly;
-    other.chipMasks = chipMasks;
-    other.mode = mode;
-    other.mapReady = mapReady;
-    other.selection = selection;
-    other.selectionPinned = selectionPinned;
-    other.lastLoadNotice = lastLoadNotice;
-    other.loadedSelection = loadedSelection;
-    other.lassoCapture = lassoCapture;
-    other.loadedPath = loadedPath;
-    other.revealPending = revealPending;
-    other.revealCount = revealCount;
-    other.scrollOnReveal = scrollOnReveal;
-    other.scrollRevealCount = scrollRevealCount;
+    const bool modeDiffered = other.shared.mode != shared.mode;
+    other.shared = shared;
 
-    other.lasso.reset();
-    other.cursor = -1;
-    other.rowsDirty = true;
-    if (other.selection)
-        other.cursor = other.findRow(*other.selection, other.selectionPinned);
+    other.current.lasso.reset();
+    other.current.cursor = -1;
+    other.current.dirty = true;
+    if (other.shared.selection)
+        other.current.cursor = other.findRow(*other.shared.selection, other.shared.selectionPinned);
     other.rebuildLassoFromCapture();
     if (modeDiffered && other.onModeChanged)
-        other.onModeChanged(other.mode);
+        other.onModeChanged(other.shared.mode);
     other.commit();
 }
 
@@ -511,27 +405,27 @@ void LibraryViewModel::pushToPeer()
 
 const LibraryViewModel::EntryList& LibraryViewModel::laneList(int ofLane) const
 {
-    return laneLists[clampLane(ofLane)];
+    return lanes.shown[clampLane(ofLane)];
 }
 
 int LibraryViewModel::mapGroup() const
 {
-    return groupHeld ? heldGroup : mapGroupOf(lane);
+    return shared.mapGroup();
 }
 
 bool LibraryViewModel::isLaneInShownGroup(int ofLane) const
 {
-    return mapGroupOf(ofLane) == mapGroup();
+    return shared.isLaneInShownGroup(ofLane);
 }
 
 int LibraryViewModel::primaryLane() const
 {
-    return mapGroupOf(lane) == mapGroup() ? lane : primaryLaneOf(mapGroup());
+    return shared.primaryLane();
 }
 
 int LibraryViewModel::chipMask() const
 {
-    return chipMasks[chipGroupOf(lane)];
+    return shared.filters.chipMask(shared.lane);
 }
 
 } // namespace bt6::ui::library

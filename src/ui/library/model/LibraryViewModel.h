@@ -1,52 +1,49 @@
 #pragma once
 
+#include "ui/library/model/LibraryCurrentList.h"
+#include "ui/library/model/LibraryFeedReport.h"
+#include "ui/library/model/LibraryLaneLists.h"
 #include "ui/library/model/LibraryLanes.h"
+#include "ui/library/model/LibraryPeerState.h"
 #include "ui/library/model/LibrarySelection.h"
 #include "ui/library/model/ListPreview.h"
 #include "ui/library/model/PreviewDebounce.h"
 #include "ui/library/model/StorePurchase.h"
 #include "ui/widgets/sets/QubEntry.h"
 
-#include <array>
 #include <functional>
 #include <map>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
 namespace bt6::ui::library {
 
-/// A point of the similarity map, whose space is 1000 by 520 around (500, 260).
-struct MapPoint {
-    double x = 500.0;
-    double y = 260.0;
-
-    bool operator==(const MapPoint&) const = default;
-};
-
 /// The state behind the library panes (map, ranked list, detail card, store modal, community dots) on the library page
-/// and in the hit editor's sample pane. It holds each lane's list as the feed delivered it, the lane and map group
-/// shown, the view mode, search and filter chips, the selection (which stays on the same set while lists are
-/// replaced), the current list that the panes iterate, and the activation, preview and store-row state. It reaches the
-/// rest of the system only through its hooks; an empty hook is skipped.
+/// and in the hit editor's sample pane, and the operations that the panes call. It keeps its state in collaborators
+/// and ties them together: each lane's list as the feed delivered it (`lanes`), the lane, map group, view mode,
+/// filters and selection (`shared`; the selection stays on the same set while lists are replaced), the current list
+/// that the panes iterate (`current`), the store modal (`store`) and the debounce of automatic previews. It reaches
+/// the rest of the system only through its hooks; an empty hook is skipped.
 ///
-/// Two models of two owners can be linked as peers: a selection, lane, mode or search change in one is copied into the
-/// other. Lanes passed in are clamped to 0..5. Message thread only; the model holds no lock.
+/// Two models of two owners can be linked as peers: after a selection, lane, mode or filter change in one, its `shared`
+/// record is copied whole into the other. Lanes passed in are clamped to 0..5. Message thread only; the model holds no
+/// lock.
 class LibraryViewModel {
 public:
     using EntryList = std::vector<QubEntry>;
 
     // The hooks, filled by the owners, the editor root and the store wiring.
-    std::function<void()> onRebuilt;                                       ///< At the end of every `rebuild`.
-    std::function<void(int chipGroup, int mask)> onChipMaskChanged;        ///< A reveal cleared the chips of a group.
-    std::function<void()> onActivate;            ///< Replaces the default load-and-preview of an activation.
-    std::function<double()> randomUnit;          ///< In [0, 1); a missing hook counts as 0.
+    std::function<void()> onRebuilt;                                ///< At the end of every `rebuild`.
+    std::function<void(int chipGroup, int mask)> onChipMaskChanged; ///< A reveal cleared the chips of a group.
+    std::function<void()> onActivate;   ///< Replaces the default load-and-preview of an activation.
+    std::function<double()> randomUnit; ///< In [0, 1); a missing hook counts as 0.
     std::function<void(int lane, const QubEntry&)> previewCommunityEntry; ///< The map's community dot with a preview.
     std::function<void(int lane, const QubEntry&)> openCommunityEntry;    ///< The map's community dot with an id.
-    std::function<void(const std::string& path)> updateCommunityFile;    ///< The ranked list's update badge.
+    std::function<void(const std::string& path)> updateCommunityFile;     ///< The ranked list's update badge.
     std::function<void(int lane, const QubEntry&)> loadEntry;
-    std::function<bool(const std::string&, const std::string&)> isSameFile; ///< Confirms identity matches of non-v6 sets.
+    std::function<bool(const std::string&, const std::string&)>
+        isSameFile; ///< Confirms identity matches of non-v6 sets.
     std::function<void(int lane, const QubEntry&, int articulation)> previewEntry; ///< Articulation -1 when none.
     std::function<void()> stopPreview;
     std::function<logic::ListPreviewTransport()> previewTransport;
@@ -65,61 +62,25 @@ public:
     PreviewDebounce previewDebounce;
 
     LibraryViewModel* peer = nullptr; ///< The linked model of the other owner.
-    bool mapReady = true;             ///< The feed has measured data for the map.
+    LibraryPeerState shared;          ///< Copied whole into the peer.
 
-    // The selection and its reveal after a load or a pick.
-    std::optional<LibrarySelection> selection;
-    bool selectionPinned = false; ///< Set by `select`, never cleared; makes finding the selection strict.
-    std::optional<LibrarySelection> lastLoadNotice;
-    std::optional<std::vector<LibrarySelection>> lassoCapture; ///< The lasso as records, to survive list changes.
-    std::string loadedPath; ///< The set whose loading the user asked for.
-    bool revealPending = false;
-    std::uint64_t revealCount = 0;
-    bool scrollOnReveal = false; ///< The owner wants the list scrolled at the next reveal.
-    std::uint64_t scrollRevealCount = 0; ///< `revealCount` of the last reveal that asked for scrolling.
-    std::optional<LibrarySelection> loadedSelection; ///< What the current lane holds, as last noticed.
-    bool listsReceived = false;
+    // The lists, and the current list that the panes iterate; every reader of it brings it up to date first.
+    LibraryLaneLists lanes;
+    LibraryCurrentList current;
+    bool singleLaneMode = false; ///< Whole-kit input: hat and tom rows merge per file, loads go to the current lane.
+    std::map<std::string, CommunityUpdate> communityUpdates;
+
+    LibraryFeedReport feed; ///< Set by the library session feed.
+
     bool rankHintDone = false; ///< The ranked list's cached hint is current.
     std::string rankHint;
 
-    // The lists.
-    std::array<EntryList, laneCount> laneLists;      ///< As displayed.
-    std::array<EntryList, laneCount> communityLists; ///< Community entries (map dots).
-    std::map<std::string, CommunityUpdate> communityUpdates;
-    int lane = Lane::Snare;
-    bool singleLaneMode = false; ///< Whole-kit input: hat and tom rows merge per file, loads go to `lane`.
-    bool baseTaken = false;
-    bool rowsMerged = false;
-    std::array<EntryList, laneCount> baseLists; ///< Unmerged copies of the lane lists.
-    int rankLane = -1;     ///< The lane of the feed's ranking reference; -1 without one.
-    bool rankFlag = false; ///< The feed's ranking has a valid reference.
-    int heldGroup = 0;
-    bool groupHeld = false; ///< `heldGroup` stays on the map while the lane is in another group.
-
-    // The current list: the entries of the shown group's lanes.
-    EntryList rowEntries;
+    // Commits between `holdNotifications` and `releaseNotifications`.
     int holdDepth = 0;
     bool notifyPending = false;
-    std::vector<LibraryRowRef> rows;
-    bool rowsDirty = true;
-    int rowsGroup = -1, rowsLane = -1;
-    std::uint64_t mapGeneration = 0; ///< Counts resets of the map.
-    int cursor = 0;                  ///< Index into `rows`; -1 for none.
-    std::optional<std::set<int>> lasso;
-
-    // View and filters.
-    std::string mode = "map"; ///< "map", "browser" or "community".
-    std::string searchText;
-    std::array<int, chipGroupCount> chipMasks{};
-    int allChipsMask = 63;
-    bool favouritesOnly = false;
-    std::array<bool, laneCount> mapAvailable{true, true, true, true, true, true}; ///< Per lane, the map has data.
-    std::optional<int> recordedLane; ///< Named by the "RECORDED" marker.
-    std::array<MapPoint, laneCount> recordedMapPoints{}; ///< Of each lane's recorded hits.
-    std::string feedText; ///< A note of the feed, shown by the panes.
 
     // The store detail modal.
-    StorePurchase store{laneLists};
+    StorePurchase store{lanes.shown};
 
     static constexpr std::uint8_t storeOffer = StorePurchase::offer, storePurchasing = StorePurchase::purchasing,
                                   storeDownloading = StorePurchase::downloading,
@@ -206,8 +167,6 @@ public:
     const QubEntry* currentEntry();
     std::optional<LibrarySelection> selectionOfRow(int row);
 
-    /// Whether the query occurs in the text, ASCII letters compared without case; an empty query matches.
-    static bool matchesQuery(const std::string& text, const std::string& query);
     /// Search, favourites and chips.
     bool passesFilters(const QubEntry& entry, int entryLane) const;
     /// The rows that the ranked list shows: those that pass the filters and, while a lasso is engaged, lie in it. A set
@@ -219,7 +178,7 @@ public:
     std::uint64_t nearestMapRow(double x, double y, double maxDistanceSquared);
     /// Sets the lasso to the dots in the rectangle, or drops it when there are none; then rebuilds.
     void lassoSelect(double x0, double y0, double x1, double y1);
-    /// Packed rows into `communityLists`; none while a lasso is engaged.
+    /// Packed rows into `lanes.community`; none while a lasso is engaged.
     std::vector<std::uint64_t> communityDots();
     const QubEntry* communityEntryAt(std::uint64_t packed) const;
 
@@ -302,7 +261,6 @@ private:
     bool reveal();
     void pushToPeer();
     void rebuildLassoFromCapture();
-    std::optional<LibrarySelection> recordOfEntry(int entryLane, const QubEntry& entry) const;
 };
 
 } // namespace bt6::ui::library

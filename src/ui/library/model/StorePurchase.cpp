@@ -30,7 +30,7 @@ bool StorePurchase::openOn(int offerLane, int offerIndex)
     open = true;
     lane = offerLane;
     index = offerIndex;
-    state = shown.installed                        ? installed
+    state = shown.installed                         ? installed
             : shown.purchasing && shown.percent < 1 ? purchasing
             : shown.purchasing                      ? downloading
                                                     : offer;
@@ -79,14 +79,10 @@ bool StorePurchase::canBuy() const
 std::string StorePurchase::buttonText() const
 {
     switch (state) {
-    case purchasing:
-        return "PURCHASING\xE2\x80\xA6";
-    case downloading:
-        return "DOWNLOADING " + std::to_string(percent) + "%";
-    case installed:
-        return "INSTALLED \xE2\x9C\x93";
-    default:
-        break;
+    case purchasing: return "PURCHASING\xE2\x80\xA6";
+    case downloading: return "DOWNLOADING " + std::to_string(percent) + "%";
+    case installed: return "INSTALLED \xE2\x9C\x93";
+    default: break;
     }
     // An offer whose price is unknown shows no made-up price.
     std::string_view price;

@@ -73,9 +73,9 @@ std::vector<int> RankedPane::rankedRows()
 const QubEntry* RankedPane::entryOfRow(int row)
 {
     model.ensureRows();
-    if (!juce::isPositiveAndBelow(row, static_cast<int>(model.rows.size())))
+    if (!juce::isPositiveAndBelow(row, static_cast<int>(model.current.rows.size())))
         return nullptr;
-    const auto ref = model.rows[static_cast<std::size_t>(row)];
+    const auto ref = model.current.rows[static_cast<std::size_t>(row)];
     if (!isLane(ref.lane))
         return nullptr;
     const auto& list = model.laneList(ref.lane);
@@ -87,9 +87,9 @@ const QubEntry* RankedPane::entryOfRow(int row)
 int RankedPane::laneOfRow(int row)
 {
     model.ensureRows();
-    return juce::isPositiveAndBelow(row, static_cast<int>(model.rows.size()))
-               ? model.rows[static_cast<std::size_t>(row)].lane
-               : model.lane;
+    return juce::isPositiveAndBelow(row, static_cast<int>(model.current.rows.size()))
+               ? model.current.rows[static_cast<std::size_t>(row)].lane
+               : model.shared.lane;
 }
 
 RankedRowKey RankedPane::keyOfRow(int row)
@@ -101,7 +101,7 @@ RankedRowKey RankedPane::keyOfRow(int row)
 RankedRowKey RankedPane::selectedKey()
 {
     model.ensureRows();
-    return keyOfRow(model.cursor);
+    return keyOfRow(model.current.cursor);
 }
 
 int RankedPane::positionOfKey(const std::vector<int>& rows, const RankedRowKey& key)
@@ -117,7 +117,7 @@ int RankedPane::rowOfKey(const RankedRowKey& key)
     if (key.isEmpty())
         return -1;
     model.ensureRows();
-    for (int row = 0; row < static_cast<int>(model.rows.size()); ++row)
+    for (int row = 0; row < static_cast<int>(model.current.rows.size()); ++row)
         if (keyOfRow(row) == key)
             return row;
     return -1;
@@ -125,15 +125,15 @@ int RankedPane::rowOfKey(const RankedRowKey& key)
 
 int RankedPane::selectedPosition(const std::vector<int>& rows)
 {
-    const auto found = std::find(rows.begin(), rows.end(), model.cursor);
-    return model.cursor >= 0 && found != rows.end() ? static_cast<int>(found - rows.begin()) : -1;
+    const auto found = std::find(rows.begin(), rows.end(), model.current.cursor);
+    return model.current.cursor >= 0 && found != rows.end() ? static_cast<int>(found - rows.begin()) : -1;
 }
 
 // --- Syncing, revealing and the peer ---------------------------------------------------------------------------
 
 void RankedPane::syncFromModel()
 {
-    searchBox.setTextIfDifferent(utf8(model.searchText));
+    searchBox.setTextIfDifferent(utf8(model.shared.filters.searchText));
     const auto key = selectedKey();
     const auto signature = model.listSignature();
     if (key != shownKey || signature != shownSignature) {
@@ -148,13 +148,13 @@ void RankedPane::syncFromModel()
 
 void RankedPane::revealSelectionIfNeeded()
 {
-    const auto count = model.revealCount;
+    const auto count = model.shared.revealCount;
     if (!revealPending && count == revealCountSeen)
         return;
-    if (model.mode == "browser" || !isVisible())
+    if (model.shared.mode == "browser" || !isVisible())
         return;
     const bool alignTop =
-        (count != revealCountSeen && count == model.scrollRevealCount) || (revealPending && realignAnchor);
+        (count != revealCountSeen && count == model.shared.scrollRevealCount) || (revealPending && realignAnchor);
     if (scrollToSelection(false, alignTop)) {
         revealPending = false;
         realignAnchor = false;
@@ -324,7 +324,7 @@ void RankedPane::activate(int entryIndex, logic::ListPreviewGesture gesture)
 
 void RankedPane::loadAfterFence()
 {
-    traceLine(0x779, {traceSource, static_cast<int>(fence.lastReason()), fence.lastElapsedMs(), model.cursor});
+    traceLine(0x779, {traceSource, static_cast<int>(fence.lastReason()), fence.lastElapsedMs(), model.current.cursor});
     model.afterActivate();
 }
 

@@ -62,7 +62,7 @@ void RankedPane::updateHoverName()
 
 void RankedPane::mouseDown(const juce::MouseEvent& event)
 {
-    const int prevSelected = model.cursor;
+    const int prevSelected = model.current.cursor;
     const bool fenceWasArmed = fence.isArmed();
     anchored = false;
     int position = -1, entryIndex = -1;
@@ -70,9 +70,9 @@ void RankedPane::mouseDown(const juce::MouseEvent& event)
     const auto g = geometry();
     const int x = event.x, y = event.y;
 
-    if (model.lasso.has_value() && g.lassoClearArea().contains(x, y)) {
-        model.lasso.reset();
-        model.lassoCapture.reset();
+    if (model.current.lasso.has_value() && g.lassoClearArea().contains(x, y)) {
+        model.current.lasso.reset();
+        model.shared.lassoCapture.reset();
         model.rebuild(false, false);
         changed();
         outcome = PressOutcome::LassoCleared;
@@ -108,7 +108,7 @@ void RankedPane::mouseDown(const juce::MouseEvent& event)
 
     lastPressSelected = outcome == PressOutcome::Selected || outcome == PressOutcome::DoubleClickIgnored;
     traceLine(0x778, {traceSource, static_cast<int>(outcome), position, entryIndex,
-                      embedded ? currentPage() : scroll.scrollY, prevSelected, model.cursor,
+                      embedded ? currentPage() : scroll.scrollY, prevSelected, model.current.cursor,
                       hasKeyboardFocus(false) ? 1 : 0, focusGains - focusGainsTraced, fenceWasArmed ? 1 : 0});
     focusGainsTraced = focusGains;
 }
@@ -209,7 +209,7 @@ void RankedPane::finishPress()
 {
     const int row = rowOfKey(pendingKey);
     pendingKey = {};
-    if (row >= 0 && row != model.cursor) {
+    if (row >= 0 && row != model.current.cursor) {
         model.setCursor(row);
         changed();
     }

@@ -37,21 +37,22 @@ void RankedPane::paint(juce::Graphics& g)
 void RankedPane::paintHeader(juce::Graphics& g)
 {
     const int w = getWidth();
-    const auto prompt = model.lasso.has_value() ? std::string{} : model.rankPrompt();
+    const auto prompt = model.current.lasso.has_value() ? std::string{} : model.rankPrompt();
     if (!prompt.empty()) {
         paintText(g, utf8(prompt), type::note, ThemeColour::textMuted, {18, 0, w - 36, ranked::headerHeight},
                   juce::Justification::centredLeft, Overflow::Ellipsis);
         return;
     }
-    if (const auto outside = model.outsideLibraryName(); !outside.empty() && !model.lasso.has_value()) {
+    if (const auto outside = model.outsideLibraryName(); !outside.empty() && !model.current.lasso.has_value()) {
         paintOutsideNotice(g, utf8(outside));
         return;
     }
 
-    const auto title = model.lasso.has_value() ? utf8("LASSO · ") + juce::String(static_cast<int>(model.lasso->size()))
-                                               : juce::String("RANKED BY SIMILARITY");
+    const auto title = model.current.lasso.has_value()
+                           ? utf8("LASSO · ") + juce::String(static_cast<int>(model.current.lasso->size()))
+                           : juce::String("RANKED BY SIMILARITY");
     paintText(g, title, type::section, ThemeColour::textMuted, {18, 0, w - 60, ranked::headerHeight});
-    if (model.lasso.has_value()) {
+    if (model.current.lasso.has_value()) {
         g.setColour(themeColour(ThemeColour::accent));
         g.fillPath(glyphPath(GlyphKind::cross, geometry().lassoClearArea().toFloat(), type::body.size));
     }
@@ -81,7 +82,8 @@ void RankedPane::paintRows(juce::Graphics& g, const std::vector<int>& rows)
         for (int i = span.getStart(); i < span.getEnd(); ++i) {
             const int row = rows[static_cast<std::size_t>(i)];
             if (const auto* entry = entryOfRow(row))
-                paintRow(g, geo.rowAt(i, scroll.scrollY), *entry, row == model.cursor, i == hoverRow && mouseInside);
+                paintRow(g, geo.rowAt(i, scroll.scrollY), *entry, row == model.current.cursor,
+                         i == hoverRow && mouseInside);
         }
     };
     if (bare)

@@ -33,7 +33,10 @@ void EditPage::installSamplePane()
     editView.setSamplePane(std::move(pane));
 }
 
-edit::SamplePane* EditPage::samplePane() const { return dynamic_cast<edit::SamplePane*>(editView.samplePane()); }
+edit::SamplePane* EditPage::samplePane() const
+{
+    return dynamic_cast<edit::SamplePane*>(editView.samplePane());
+}
 
 void EditPage::shown(ViewId)
 {
@@ -51,14 +54,17 @@ void EditPage::engineFieldsChanged()
 {
     auto& model = editView.model;
     model.beginBatch();
-    shell.engineMirror.forEachValue([&model](EngineField field, int lane, float value) { model.updateEngineCache(field, lane, value); });
+    shell.engineMirror.forEachValue(
+        [&model](EngineField field, int lane, float value) { model.updateEngineCache(field, lane, value); });
     model.endBatch();
 }
 
 void EditPage::inputModeChanged(InputMode mode)
 {
     using edit::ViewMode;
-    editView.model.setMode(mode == InputMode::Kit ? ViewMode::Kit : mode == InputMode::Drum ? ViewMode::Drum : ViewMode::Live);
+    editView.model.setMode(mode == InputMode::Kit    ? ViewMode::Kit
+                           : mode == InputMode::Drum ? ViewMode::Drum
+                                                     : ViewMode::Live);
 }
 
 void EditPage::setEditLocked(bool locked)
@@ -93,7 +99,7 @@ bool EditPage::stepSamplePane(const juce::KeyPress& key)
     const int step = arrowStep(key);
     if (pane == nullptr || step == 0)
         return false;
-    if (pane->matchModel.mode == "browser")
+    if (pane->matchModel.shared.mode == "browser")
         return pane->fileBrowser.keyPressed(key);
     return pane->rankedList.stepSelection(step);
 }

@@ -22,8 +22,8 @@ LibraryPage::LibraryPage(ShellEditor& owner) : libraryView(owner.viewState, owne
 
     const auto followLane = [this](library::LibraryViewModel& model) {
         return [this, &model] {
-            if (model.lane != shell.laneSelection.current())
-                shell.laneSelection.select(model.lane);
+            if (model.shared.lane != shell.laneSelection.current())
+                shell.laneSelection.select(model.shared.lane);
         };
     };
     forEachModel([&followLane](library::LibraryViewModel& model) { model.onRebuilt = followLane(model); });
@@ -104,7 +104,7 @@ void LibraryPage::setCompact(bool compact)
 
 void LibraryPage::laneSelected(int lane)
 {
-    if (libraryView.matchModel.lane == lane)
+    if (libraryView.matchModel.shared.lane == lane)
         return;
     libraryView.matchModel.setLane(lane, false);
     libraryView.browseModel.setLane(lane, false);
@@ -133,7 +133,7 @@ bool LibraryPage::handleShortcut(const juce::KeyPress& key)
     const int step = arrowStep(key);
     if (step == 0)
         return false;
-    const auto& mode = libraryView.matchModel.mode;
+    const auto& mode = libraryView.matchModel.shared.mode;
     if (mode == "browser")
         return libraryView.fileBrowser.keyPressed(key);
     return mode == "community" || libraryView.rankedList.stepSelection(step);

@@ -36,8 +36,8 @@ struct SamplePaneTest : testing::Test {
 TEST_F(SamplePaneTest, BindsAClampedLaneAndRebindsOnlyWhenAskedForAnother)
 {
     pane.setLane(7);
-    EXPECT_EQ(pane.matchModel.lane, 5);
-    EXPECT_EQ(pane.browseModel.lane, 5);
+    EXPECT_EQ(pane.matchModel.shared.lane, 5);
+    EXPECT_EQ(pane.browseModel.shared.lane, 5);
     EXPECT_EQ(asked, std::vector<int>{7});
     pane.setLane(7);
     EXPECT_EQ(asked, std::vector<int>{7});
@@ -63,9 +63,9 @@ TEST_F(SamplePaneTest, LoadedSetIsSelectedInTheListThatHoldsIt)
     pane.matchModel.setLaneList(Lane::Snare, {entry("Snare A", "/lib/Snare A.qub")});
     loaded.path = "/lib/Snare A.qub";
     pane.setLane(Lane::Toms);
-    ASSERT_TRUE(pane.matchModel.selection.has_value());
-    EXPECT_EQ(pane.matchModel.selection->lane, Lane::Snare);
-    EXPECT_EQ(pane.matchModel.selection->path, loaded.path);
+    ASSERT_TRUE(pane.matchModel.shared.selection.has_value());
+    EXPECT_EQ(pane.matchModel.shared.selection->lane, Lane::Snare);
+    EXPECT_EQ(pane.matchModel.shared.selection->path, loaded.path);
 }
 
 TEST_F(SamplePaneTest, ALoadedSetThatIsNoFavouriteLiftsTheFavouritesFilter)
@@ -74,16 +74,16 @@ TEST_F(SamplePaneTest, ALoadedSetThatIsNoFavouriteLiftsTheFavouritesFilter)
     ASSERT_TRUE(file.replaceWithText("x"));
     pane.setLane(Lane::Kick);
     test::click(*pane.favouritesChip);
-    ASSERT_TRUE(pane.matchModel.favouritesOnly);
+    ASSERT_TRUE(pane.matchModel.shared.filters.favouritesOnly);
     ASSERT_TRUE(pane.fileBrowser.favoritesMode);
 
     loaded.path = file.getFullPathName().toStdString();
     pane.setLane(Lane::Snare);
-    EXPECT_FALSE(pane.matchModel.favouritesOnly);
+    EXPECT_FALSE(pane.matchModel.shared.filters.favouritesOnly);
     EXPECT_FALSE(pane.fileBrowser.favoritesMode);
     EXPECT_FALSE(pane.favouritesChip->getToggleState());
-    ASSERT_TRUE(pane.browseModel.selection.has_value());
-    EXPECT_EQ(pane.browseModel.selection->path, loaded.path);
+    ASSERT_TRUE(pane.browseModel.shared.selection.has_value());
+    EXPECT_EQ(pane.browseModel.shared.selection->path, loaded.path);
 }
 
 TEST_F(SamplePaneTest, TabsAndTheDisclosureDecideWhatShows)
@@ -115,10 +115,10 @@ TEST_F(SamplePaneTest, MatchKeepsACommunityMode)
     pane.matchModel.setMode("community");
     pane.tabs->setSelectedIndex(1, true);
     pane.tabs->setSelectedIndex(0, true);
-    EXPECT_EQ(pane.matchModel.mode, "map");
+    EXPECT_EQ(pane.matchModel.shared.mode, "map");
     pane.matchModel.setMode("community");
     pane.tabs->onSelect(0);
-    EXPECT_EQ(pane.matchModel.mode, "community");
+    EXPECT_EQ(pane.matchModel.shared.mode, "community");
 }
 
 TEST_F(SamplePaneTest, EditQubShowsOnlyOnceSomeoneTakesIt)

@@ -52,10 +52,10 @@ TEST_F(LibraryPageWiringTest, StarterSetsAreListedInBothPlacesAndTheLoadedOneIsS
     EXPECT_EQ(names(page.matchModel.laneList(Lane::Kick)), std::vector<std::string>{"Starter Kick"});
     EXPECT_EQ(names(pane.matchModel.laneList(Lane::Toms)), std::vector<std::string>{"Starter Toms"});
 
-    ASSERT_TRUE(tickUntil([&] { return pane.matchModel.selection.has_value(); }));
-    EXPECT_EQ(pane.matchModel.selection->path, loadout.sets.path(lane));
-    ASSERT_TRUE(page.matchModel.selection.has_value());
-    EXPECT_EQ(page.matchModel.selection->path, loadout.sets.path(lane));
+    ASSERT_TRUE(tickUntil([&] { return pane.matchModel.shared.selection.has_value(); }));
+    EXPECT_EQ(pane.matchModel.shared.selection->path, loadout.sets.path(lane));
+    ASSERT_TRUE(page.matchModel.shared.selection.has_value());
+    EXPECT_EQ(page.matchModel.shared.selection->path, loadout.sets.path(lane));
 }
 
 TEST_F(LibraryPageWiringTest, ALoadFromTheBrowsersModelPlaysInTheLaneAndMarksTheListsLoadedPath)
@@ -64,8 +64,8 @@ TEST_F(LibraryPageWiringTest, ALoadFromTheBrowsersModelPlaysInTheLaneAndMarksThe
     const auto kick = page.matchModel.laneList(Lane::Kick).front();
     ASSERT_TRUE(pane.browseModel.loadEntry);
     pane.browseModel.loadEntry(Lane::Ride, kick);
-    EXPECT_EQ(page.matchModel.loadedPath, kick.path);
-    EXPECT_EQ(pane.matchModel.loadedPath, kick.path);
+    EXPECT_EQ(page.matchModel.shared.loadedPath, kick.path);
+    EXPECT_EQ(pane.matchModel.shared.loadedPath, kick.path);
     EXPECT_TRUE(tickUntil([&] { return loadout.sets.path(Lane::Ride) == kick.path; }));
 }
 
@@ -135,13 +135,13 @@ TEST_F(LibraryPageWiringTest, ThePagesSearchFiltersTheSamplePaneToo)
     ASSERT_TRUE(tickUntil([&] { return !listedPath(page.matchModel, Lane::Kick).empty(); }));
     page.matchModel.setLaneResetMap(Lane::Kick);
     page.searchRow.searchBox.onTextChanged("nothing like it");
-    EXPECT_EQ(pane.matchModel.searchText, "nothing like it");
+    EXPECT_EQ(pane.matchModel.shared.filters.searchText, "nothing like it");
     EXPECT_TRUE(pane.matchModel.visibleRows().empty());
 
     page.matchModel.setMode("browser");
     page.searchRow.searchBox.onTextChanged("kick");
     pane.refreshPanes();
-    EXPECT_EQ(pane.browseModel.searchText, "kick");
+    EXPECT_EQ(pane.browseModel.shared.filters.searchText, "kick");
     EXPECT_EQ(pane.searchBox.getText(), "kick");
 }
 

@@ -1,10 +1,10 @@
+#include "ui/library/browse/FileBrowserPane.h"
 #include "platform/Trash.h"
 #include "support/MessageLoop.h"
 #include "support/PrivateHome.h"
 #include "support/gui/Controls.h"
 #include "support/gui/Snapshot.h"
 #include "ui/library/browse/ChromePainter.h"
-#include "ui/library/browse/FileBrowserPane.h"
 #include "ui/library/browse/PaneLayout.h"
 #include "ui/library/browse/RowPainter.h"
 #include "ui/library/model/LibraryViewModel.h"
@@ -55,8 +55,21 @@ std::vector<MenuLine> linesOf(const juce::PopupMenu& menu)
 juce::MouseEvent eventAt(juce::Component& target, juce::Point<int> at, int modifiers = 0)
 {
     const auto now = juce::Time::getCurrentTime();
-    return {juce::Desktop::getInstance().getMainMouseSource(), at.toFloat(), juce::ModifierKeys(modifiers), 0, 0, 0, 0,
-            0, &target, &target, now, at.toFloat(), now, 1, false};
+    return {juce::Desktop::getInstance().getMainMouseSource(),
+            at.toFloat(),
+            juce::ModifierKeys(modifiers),
+            0,
+            0,
+            0,
+            0,
+            0,
+            &target,
+            &target,
+            now,
+            at.toFloat(),
+            now,
+            1,
+            false};
 }
 
 /// A folder of samples with things that are not listed among them, in a pane of the full layout.
@@ -78,7 +91,9 @@ protected:
         pane.onActivateFile = [this](const juce::File& file, Gesture gesture) {
             activated.emplace_back(file.getFileName().toStdString(), gesture);
         };
-        pane.onFolderChanged = [this](const juce::String& folder) { events.push_back("folder " + folder.toStdString()); };
+        pane.onFolderChanged = [this](const juce::String& folder) {
+            events.push_back("folder " + folder.toStdString());
+        };
         pane.onQueryCleared = [this] { events.push_back("query cleared"); };
         pane.navigateTo(topText(), true);
     }
@@ -213,8 +228,8 @@ TEST_F(FileBrowser, TheMenuOffersWhatTheSelectionAllows)
     pane.onEditQub = [](const juce::File&) {};
     pane.stepFocus(1, true); // and Take 2.wav
     EXPECT_THAT(linesOf(pane.buildContextMenu()),
-                ElementsAre(MenuLine{1, "Preview", false}, MenuLine{2, "Delete...", true}, MenuLine{3, "Edit QUB", false},
-                            MenuLine{4, "Add to favorites", true}));
+                ElementsAre(MenuLine{1, "Preview", false}, MenuLine{2, "Delete...", true},
+                            MenuLine{3, "Edit QUB", false}, MenuLine{4, "Add to favorites", true}));
     pane.countFavorites = [](const std::vector<juce::File>& files) { return files.size(); };
     EXPECT_EQ(linesOf(pane.buildContextMenu())[3], (MenuLine{4, "Remove from favorites", false}));
 
@@ -413,7 +428,7 @@ TEST_F(FileBrowser, AnUpdateTagTakesItsOwnClick)
     EXPECT_THAT(clicked, ElementsAre(qub));
     EXPECT_TRUE(activated.empty());
 
-    test::click(pane, rowPoint(2) .withX(tag.getCentreX() + 6 + 174));
+    test::click(pane, rowPoint(2).withX(tag.getCentreX() + 6 + 174));
     EXPECT_EQ(activated.size(), 1u) << "audio files carry no tag";
 }
 
@@ -448,15 +463,15 @@ TEST_F(FileBrowser, MatchScoresTakeTheBestRankedValueOfAPath)
         e.hasMapPoint = onMap;
         return e;
     };
-    model.laneLists[0] = {entry("/a.qub", 40), entry("/b.qub", 90, false), entry("/c.qub", 101)};
-    model.laneLists[3] = {entry("/a.qub", 75), entry("/d.qub", 0)};
+    model.lanes.shown[0] = {entry("/a.qub", 40), entry("/b.qub", 90, false), entry("/c.qub", 101)};
+    model.lanes.shown[3] = {entry("/a.qub", 75), entry("/d.qub", 0)};
     pane.refreshMatches(model);
     EXPECT_EQ(pane.matchScoreFor("/a.qub"), 75);
     EXPECT_EQ(pane.matchScoreFor("/d.qub"), 0);
     EXPECT_FALSE(pane.matchScoreFor("/b.qub")) << "not on the map";
     EXPECT_FALSE(pane.matchScoreFor("/c.qub"));
 
-    model.mapReady = false;
+    model.shared.mapReady = false;
     pane.refreshMatches(model);
     EXPECT_FALSE(pane.matchScoreFor("/a.qub"));
 }
@@ -473,7 +488,8 @@ TEST_F(FileBrowser, MenusOfTheChromeOpenWhatTheyName)
     const auto& boxes = pane.crumbs();
     const auto collapsed = std::ranges::find_if(boxes, &browse::CrumbBox::isCollapsed);
     ASSERT_NE(collapsed, boxes.end());
-    EXPECT_EQ(collapsed->hidden.front().second, "/" + std::next(top.begin())->string()) << "the folders in between, outermost first";
+    EXPECT_EQ(collapsed->hidden.front().second, "/" + std::next(top.begin())->string())
+        << "the folders in between, outermost first";
     const auto chosen = collapsed->hidden.back();
 
     test::click(pane, collapsed->bounds.getCentre());

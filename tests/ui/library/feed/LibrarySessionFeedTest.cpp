@@ -94,7 +94,7 @@ TEST(LibrarySessionFeed, WithoutASnapshotHookNothingHappens)
     LibrarySessionFeed feed({});
     feed.rebuild(model);
     EXPECT_EQ(seen.changed, 0);
-    EXPECT_FALSE(model.listsReceived);
+    EXPECT_FALSE(model.feed.listsReceived);
 }
 
 TEST(LibrarySessionFeed, AnEmptyIndexGivesEmptyListsAndNoCentres)
@@ -107,18 +107,18 @@ TEST(LibrarySessionFeed, AnEmptyIndexGivesEmptyListsAndNoCentres)
     EXPECT_EQ(seen.changed, 1) << "one batch";
     for (int lane = 0; lane < laneCount; ++lane) {
         EXPECT_TRUE(model.laneList(lane).empty());
-        EXPECT_FALSE(model.mapAvailable[lane]);
-        EXPECT_EQ(model.recordedMapPoints[lane], (MapPoint{500.0, 260.0}));
+        EXPECT_FALSE(model.feed.mapAvailable[lane]);
+        EXPECT_EQ(model.feed.recordedMapPoints[lane], (MapPoint{500.0, 260.0}));
     }
-    EXPECT_TRUE(model.listsReceived);
+    EXPECT_TRUE(model.feed.listsReceived);
 }
 
 TEST(LibrarySessionFeed, ArticulationsBecomeRowsNamedAfterThem)
 {
     LibraryViewModel model;
-    LibrarySessionFeed feed(hooksOver(snapshotOf({record("Snare", DrumType::Snare, {"Center", "Rim"}),
-                                                  record("One", DrumType::Snare, {"Only"}),
-                                                  record("Boom", DrumType::Kick)})));
+    LibrarySessionFeed feed(
+        hooksOver(snapshotOf({record("Snare", DrumType::Snare, {"Center", "Rim"}),
+                              record("One", DrumType::Snare, {"Only"}), record("Boom", DrumType::Kick)})));
     feed.rebuild(model);
     EXPECT_EQ(namesOf(model.laneList(Lane::Snare)), (std::vector<std::string>{"One", "Snare (Center)", "Snare (Rim)"}));
     const QubEntry& rim = model.laneList(Lane::Snare)[2];
@@ -133,8 +133,8 @@ TEST(LibrarySessionFeed, ArticulationsBecomeRowsNamedAfterThem)
 TEST(LibrarySessionFeed, RideAndCrashShareTheCymbalsButOnlyTheRideMapsThem)
 {
     LibraryViewModel model;
-    LibrarySessionFeed feed(hooksOver(snapshotOf({record("Zildjian", DrumType::Cymbal),
-                                                  record("Thing", DrumType::Unknown)})));
+    LibrarySessionFeed feed(
+        hooksOver(snapshotOf({record("Zildjian", DrumType::Cymbal), record("Thing", DrumType::Unknown)})));
     feed.rebuild(model);
     for (int lane : {Lane::Ride, Lane::Crash})
         EXPECT_EQ(namesOf(model.laneList(lane)), (std::vector<std::string>{"Zildjian", "Thing (Unclassified)"}));
@@ -143,8 +143,8 @@ TEST(LibrarySessionFeed, RideAndCrashShareTheCymbalsButOnlyTheRideMapsThem)
     const QubEntry& unclassified = model.laneList(Lane::Crash)[1];
     EXPECT_TRUE(unclassified.hasMapPoint);
     EXPECT_TRUE(unclassified.isArticulationRow);
-    EXPECT_EQ(unclassified.summary, LibrarySessionFeed::feedFactsLine(record("Thing", DrumType::Unknown)) +
-                                        " \xC2\xB7 Unclassified");
+    EXPECT_EQ(unclassified.summary,
+              LibrarySessionFeed::feedFactsLine(record("Thing", DrumType::Unknown)) + " \xC2\xB7 Unclassified");
 }
 
 TEST(LibrarySessionFeed, SimilarityIsToTheSetTheLaneHolds)
@@ -197,11 +197,11 @@ TEST(LibrarySessionFeed, ABatchRankingOrdersPlacesAndMarksTheLanes)
     EXPECT_EQ(rows[2].matchPercent, -1);
     EXPECT_EQ(rows[3].matchPercent, 70);
 
-    EXPECT_EQ(model.recordedLane, Lane::Snare);
-    EXPECT_EQ(model.rankLane, Lane::Snare);
-    EXPECT_TRUE(model.rankFlag);
-    EXPECT_TRUE(model.mapAvailable[Lane::Kick]);
-    EXPECT_EQ(model.recordedMapPoints[Lane::Kick], mapPointFor(1.0, -1.0));
+    EXPECT_EQ(model.feed.recordedLane, Lane::Snare);
+    EXPECT_EQ(model.feed.rankLane, Lane::Snare);
+    EXPECT_TRUE(model.feed.rankFlag);
+    EXPECT_TRUE(model.feed.mapAvailable[Lane::Kick]);
+    EXPECT_EQ(model.feed.recordedMapPoints[Lane::Kick], mapPointFor(1.0, -1.0));
 }
 
 TEST(LibrarySessionFeed, FavouritesComeFromTheLookupOrTheSortedIds)
@@ -233,8 +233,8 @@ TEST(LibrarySessionFeed, CommunityRowsAreMarkedAndEqualOnesDropped)
     test::Notifications seen;
     LibrarySessionFeed feed(hooks);
     feed.rebuild(model);
-    ASSERT_EQ(model.communityLists[Lane::Kick].size(), 1u);
-    EXPECT_TRUE(model.communityLists[Lane::Kick][0].isCommunity);
+    ASSERT_EQ(model.lanes.community[Lane::Kick].size(), 1u);
+    EXPECT_TRUE(model.lanes.community[Lane::Kick][0].isCommunity);
     seen.watch(model);
     feed.refreshCommunityRows(model);
     EXPECT_EQ(seen.changed, 0) << "nothing changed";
@@ -336,7 +336,7 @@ TEST(LibrarySessionFeed, AFeedThatGoesInstallsNothing)
     builder.reset(); // joins, after the dropped job would have run
     messages.runWhenPosted(2);
     EXPECT_TRUE(posted.laneList(Lane::Kick).empty()) << "a result posted before the feed went";
-    EXPECT_FALSE(waiting.listsReceived) << "a job still waiting when the feed went";
+    EXPECT_FALSE(waiting.feed.listsReceived) << "a job still waiting when the feed went";
 }
 
 TEST(MapPointRule, ScalesAroundTheMiddleAndRefusesGarbage)

@@ -45,7 +45,7 @@ struct MapRig {
     juce::Point<int> where(double x, double y) const { return pane.view().toPane(x, y).toInt(); }
     juce::Point<int> whereIs(int lane, int index) const
     {
-        const auto& entry = model.laneLists[static_cast<std::size_t>(lane)][static_cast<std::size_t>(index)];
+        const auto& entry = model.lanes.shown[static_cast<std::size_t>(lane)][static_cast<std::size_t>(index)];
         return where(entry.mapX, entry.mapY);
     }
 
@@ -105,8 +105,8 @@ TEST(MapPane, ShiftDragKeepsOnlyTheDotsInsideTheLasso)
     rig.pane.onMapAction = [&] { ++actions; };
     const auto fat = rig.whereIs(Lane::Snare, 1);
     drag(rig.pane, fat - juce::Point(20, 20), fat + juce::Point(20, 20), shiftKey);
-    ASSERT_TRUE(rig.model.lasso.has_value());
-    EXPECT_THAT(*rig.model.lasso, ElementsAre(1));
+    ASSERT_TRUE(rig.model.current.lasso.has_value());
+    EXPECT_THAT(*rig.model.current.lasso, ElementsAre(1));
     EXPECT_EQ(actions, 1);
     EXPECT_TRUE(rig.loads.empty());
 }
@@ -405,7 +405,7 @@ TEST(MapPane, ADotsImageThatArrivesAfterThePaneIsGoneIsDropped)
 TEST(MapPane, SnapshotsOfAnEmptyAndAFullMap)
 {
     MapRig empty(std::vector<QubEntry>{});
-    empty.model.mapAvailable.fill(false); // as the feed leaves an index without records
+    empty.model.feed.mapAvailable.fill(false); // as the feed leaves an index without records
     empty.pane.syncWithModel();
     const auto emptyImage = saveSnapshot(empty.stage, "library-map-empty");
 
@@ -416,8 +416,8 @@ TEST(MapPane, SnapshotsOfAnEmptyAndAFullMap)
     full.model.setLaneList(Lane::Kick, manyDots(200));
     auto ring = dotAt("Shared", 480, 250);
     full.model.setCommunityList(Lane::Snare, {ring});
-    full.model.recordedLane = Lane::Snare;
-    full.model.recordedMapPoints[Lane::Snare] = {520, 240};
+    full.model.feed.recordedLane = Lane::Snare;
+    full.model.feed.recordedMapPoints[Lane::Snare] = {520, 240};
     full.model.setCursor(4);
     full.pane.setHeatmapButtonShown(true);
     full.pane.setCommunityButtonShown(true);

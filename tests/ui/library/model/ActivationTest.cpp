@@ -78,8 +78,8 @@ TEST(LibraryActivation, AutomaticPreviewNeedsTheSettingAndSilence)
 TEST(LibraryActivation, NothingToAuditionIsNeverAuditioned)
 {
     Rig rig;
-    rig.model.laneLists[Lane::Snare][0].previewCountKnown = true;
-    rig.model.laneLists[Lane::Snare][0].previewCount = 0;
+    rig.model.lanes.shown[Lane::Snare][0].previewCountKnown = true;
+    rig.model.lanes.shown[Lane::Snare][0].previewCount = 0;
     rig.model.activateRow(0, click);
     rig.model.previewRow(0, -1);
     EXPECT_EQ(rig.loads.size(), 1u);
@@ -99,9 +99,11 @@ TEST(LibraryActivation, FileBrowserPreviewAuditionsTheListedEntryOnTheCurrentLan
     rig.model.previewEntryByPath(QubEntry::fromFile("/lib/ride.qub"), click);
     rig.model.previewEntryByPath(QubEntry::fromFile("/lib/ride.qub"), click);
     rig.now += 500;
-    rig.model.previewEntryByPath(QubEntry::fromFile("/lib/ride.qub"), static_cast<std::uint8_t>(ListPreviewGesture::Return));
+    rig.model.previewEntryByPath(QubEntry::fromFile("/lib/ride.qub"),
+                                 static_cast<std::uint8_t>(ListPreviewGesture::Return));
     rig.model.previewEntryByPath(QubEntry::fromFile("/elsewhere/x.wav"), click);
-    EXPECT_EQ(rig.previews, (std::vector<std::pair<int, std::string>>{{Lane::Snare, "Ride"}, {Lane::Snare, "/elsewhere/x"}}));
+    EXPECT_EQ(rig.previews,
+              (std::vector<std::pair<int, std::string>>{{Lane::Snare, "Ride"}, {Lane::Snare, "/elsewhere/x"}}));
     EXPECT_EQ(articulations, (std::vector<int>{3, -1}));
 }
 
@@ -228,7 +230,7 @@ TEST(LibraryStoreRow, AnOfferWithoutAPriceShowsNoPrice)
 {
     for (const char* detail : {"Kit", "Kit \xC2\xB7   "}) {
         Rig rig;
-        rig.model.laneLists[Lane::Snare][3].detail = detail;
+        rig.model.lanes.shown[Lane::Snare][3].detail = detail;
         rig.model.openStoreRow(Lane::Snare, 3);
         EXPECT_EQ(rig.model.storeButtonText(), "BUY") << detail;
     }
@@ -244,12 +246,12 @@ TEST(LibraryTexts, PlaceholderMarkerAndPrompt)
     rig.model.setLaneList(Lane::Crash, {row("Ride")});
     EXPECT_EQ(rig.model.searchPlaceholder(), "Search 5 qubs\xE2\x80\xA6") << "one file in both cymbal lanes";
     EXPECT_EQ(rig.model.recordedLabel(), "RECORDED SNARE");
-    rig.model.recordedLane = Lane::Hat;
+    rig.model.feed.recordedLane = Lane::Hat;
     EXPECT_EQ(rig.model.recordedLabel(), "RECORDED HI-HAT");
 
     EXPECT_EQ(rig.model.rankPrompt(), "Play the snare and stop to rank these.");
-    rig.model.rankLane = Lane::Snare;
-    rig.model.rankFlag = true;
+    rig.model.feed.rankLane = Lane::Snare;
+    rig.model.feed.rankFlag = true;
     rig.model.commit();
     EXPECT_EQ(rig.model.rankPrompt(), "");
 }

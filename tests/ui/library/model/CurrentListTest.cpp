@@ -26,14 +26,14 @@ TEST(LibraryCurrentList, HoldsTheGroupsWholeSetsThenThePrimaryLanesArticulations
     fillWithCymbals(model);
     model.setLane(Lane::Hat, false);
     model.ensureRows();
-    EXPECT_EQ(namesOf(model.rowEntries), (std::vector<std::string>{"Hat", "Ride", "Crash", "Hat (Open)"}));
+    EXPECT_EQ(namesOf(model.current.entries), (std::vector<std::string>{"Hat", "Ride", "Crash", "Hat (Open)"}));
     EXPECT_EQ(model.rowIndexOf(Lane::Ride, 1), -1) << "the ride's articulation row has no place";
     EXPECT_EQ(model.rowIndexOf(Lane::Hat, 1), 3);
     EXPECT_EQ(model.rowIndexOf(Lane::Kick, 0), -1);
 
     model.setLane(Lane::Kick, true); // keeps the cymbal map
     model.ensureRows();
-    EXPECT_EQ(namesOf(model.rowEntries), (std::vector<std::string>{"Hat", "Ride", "Crash", "Hat (Open)"}))
+    EXPECT_EQ(namesOf(model.current.entries), (std::vector<std::string>{"Hat", "Ride", "Crash", "Hat (Open)"}))
         << "a held group shows its own primary lane's articulations";
 }
 
@@ -47,12 +47,13 @@ TEST(LibraryCurrentList, ACymbalThatRideAndCrashBothListIsShownOnceAsTheCurrentL
     const auto shown = [&model] {
         std::vector<LibraryRowRef> refs;
         for (const int visible : model.visibleRows())
-            refs.push_back(model.rows[visible]);
+            refs.push_back(model.current.rows[visible]);
         return refs;
     };
 
     model.setLane(Lane::Crash, false);
-    EXPECT_EQ(shown(), (std::vector<LibraryRowRef>{{Lane::Hat, 0}, {Lane::Crash, 0}, {Lane::Crash, 1}, {Lane::Crash, 2}}));
+    EXPECT_EQ(shown(),
+              (std::vector<LibraryRowRef>{{Lane::Hat, 0}, {Lane::Crash, 0}, {Lane::Crash, 1}, {Lane::Crash, 2}}));
     model.setLane(Lane::Hat, false);
     EXPECT_EQ(shown(), (std::vector<LibraryRowRef>{{Lane::Hat, 0}, {Lane::Ride, 0}, {Lane::Ride, 1}, {Lane::Ride, 2}}));
 
@@ -60,12 +61,12 @@ TEST(LibraryCurrentList, ACymbalThatRideAndCrashBothListIsShownOnceAsTheCurrentL
     EXPECT_EQ(shown().size(), 5u) << "a set that one of the two lists alone stays";
 }
 
-TEST(LibraryCurrentList, QueryFoldsOnlyAsciiLetters)
+TEST(LibraryFilters, QueryFoldsOnlyAsciiLetters)
 {
-    EXPECT_TRUE(LibraryViewModel::matchesQuery("tight snare", "TIGHT"));
-    EXPECT_TRUE(LibraryViewModel::matchesQuery("anything", ""));
-    EXPECT_FALSE(LibraryViewModel::matchesQuery("\xC3\xA9tude", "\xC3\x89TUDE")) << "É is not folded";
-    EXPECT_FALSE(LibraryViewModel::matchesQuery("snare", "kick"));
+    EXPECT_TRUE(LibraryFilters::matchesQuery("tight snare", "TIGHT"));
+    EXPECT_TRUE(LibraryFilters::matchesQuery("anything", ""));
+    EXPECT_FALSE(LibraryFilters::matchesQuery("\xC3\xA9tude", "\xC3\x89TUDE")) << "É is not folded";
+    EXPECT_FALSE(LibraryFilters::matchesQuery("snare", "kick"));
 }
 
 TEST(LibraryCurrentList, ChipsFilterByTagAndByChipGroup)
@@ -77,13 +78,13 @@ TEST(LibraryCurrentList, ChipsFilterByTagAndByChipGroup)
     const int hatChips = chipGroupOf(Lane::Hat);
 
     EXPECT_TRUE(model.passesFilters(tagged, Lane::Ride));
-    model.chipMasks[hatChips] = 63;
+    model.shared.filters.chipMasks[hatChips] = 63;
     EXPECT_TRUE(model.passesFilters(tagged, Lane::Ride)) << "all chips are as good as none";
 
-    model.chipMasks[hatChips] = 0b100;
+    model.shared.filters.chipMasks[hatChips] = 0b100;
     EXPECT_TRUE(model.passesFilters(tagged, Lane::Hat));
     EXPECT_FALSE(model.passesFilters(tagged, Lane::Ride)) << "one chip hides the other chip groups";
-    model.chipMasks[hatChips] = 0b010;
+    model.shared.filters.chipMasks[hatChips] = 0b010;
     EXPECT_FALSE(model.passesFilters(tagged, Lane::Hat));
 }
 
@@ -106,11 +107,11 @@ TEST(LibraryCurrentList, EmptyLassoRemovesTheLasso)
     LibraryViewModel model;
     model.setLaneList(Lane::Snare, {dot("A", 10, 10), dot("B", 50, 50), dot("C", 90, 90)});
     model.lassoSelect(40, 40, 100, 100);
-    ASSERT_TRUE(model.lasso);
+    ASSERT_TRUE(model.current.lasso);
     EXPECT_EQ(model.visibleRows(), (std::vector<int>{1, 2}));
     EXPECT_TRUE(model.communityDots().empty());
     model.lassoSelect(200, 200, 300, 300);
-    EXPECT_FALSE(model.lasso);
+    EXPECT_FALSE(model.current.lasso);
     EXPECT_EQ(model.visibleRows().size(), 3u);
 }
 
@@ -179,11 +180,11 @@ TEST(LibraryCurrentList, SignatureFollowsNamesAndPercentages)
     LibraryViewModel model;
     model.setLaneList(Lane::Snare, {row("A")});
     const auto before = model.listSignature();
-    model.laneLists[Lane::Snare][0].matchPercent = 50;
-    model.rowsDirty = true;
+    model.lanes.shown[Lane::Snare][0].matchPercent = 50;
+    model.current.dirty = true;
     EXPECT_NE(model.listSignature(), before);
-    model.laneLists[Lane::Snare][0].matchPercent = 0;
-    model.rowsDirty = true;
+    model.lanes.shown[Lane::Snare][0].matchPercent = 0;
+    model.current.dirty = true;
     EXPECT_EQ(model.listSignature(), before);
 }
 

@@ -14,15 +14,15 @@ using test::row;
 TEST(LibraryViewModel, StartsOnTheSnareMapWithNothingChosen)
 {
     LibraryViewModel model;
-    EXPECT_EQ(model.lane, Lane::Snare);
-    EXPECT_EQ(model.mode, "map");
+    EXPECT_EQ(model.shared.lane, Lane::Snare);
+    EXPECT_EQ(model.shared.mode, "map");
     EXPECT_EQ(model.mapGroup(), 1);
-    EXPECT_FALSE(model.groupHeld);
-    EXPECT_FALSE(model.favouritesOnly);
-    EXPECT_EQ(model.allChipsMask, 63);
+    EXPECT_FALSE(model.shared.groupHeld);
+    EXPECT_FALSE(model.shared.filters.favouritesOnly);
+    EXPECT_EQ(model.shared.filters.allChipsMask, 63);
     for (int lane = 0; lane < laneCount; ++lane) {
-        EXPECT_EQ(model.chipMasks[lane], 0);
-        EXPECT_EQ(model.recordedMapPoints[lane], (MapPoint{500.0, 260.0}));
+        EXPECT_EQ(model.shared.filters.chipMasks[lane], 0);
+        EXPECT_EQ(model.feed.recordedMapPoints[lane], (MapPoint{500.0, 260.0}));
     }
     EXPECT_EQ(model.store.lane, 1);
     EXPECT_EQ(model.store.index, -1);
@@ -48,20 +48,20 @@ TEST(LibraryViewModel, LaneChangeResetsTheMapOnlyAcrossGroups)
 {
     LibraryViewModel model;
     model.setLane(Lane::Kick, false);
-    EXPECT_EQ(model.mapGeneration, 1u);
-    model.cursor = 4;
+    EXPECT_EQ(model.shared.mapGeneration, 1u);
+    model.current.cursor = 4;
     model.setLane(Lane::Snare, false);
-    EXPECT_EQ(model.mapGeneration, 2u);
-    EXPECT_EQ(model.cursor, 0);
+    EXPECT_EQ(model.shared.mapGeneration, 2u);
+    EXPECT_EQ(model.current.cursor, 0);
 
     model.setLane(Lane::Hat, false);
-    EXPECT_EQ(model.mapGeneration, 3u);
+    EXPECT_EQ(model.shared.mapGeneration, 3u);
     model.setLane(Lane::Crash, false);
-    EXPECT_EQ(model.mapGeneration, 3u) << "hat and crash share a map";
+    EXPECT_EQ(model.shared.mapGeneration, 3u) << "hat and crash share a map";
     EXPECT_EQ(model.mapGroup(), 3);
 
     model.setLane(99, false);
-    EXPECT_EQ(model.lane, Lane::Crash) << "clamped to the crash, which it already is";
+    EXPECT_EQ(model.shared.lane, Lane::Crash) << "clamped to the crash, which it already is";
 }
 
 TEST(LibraryViewModel, AfterAPickALaneChangeKeepsTheOldMap)
@@ -69,13 +69,13 @@ TEST(LibraryViewModel, AfterAPickALaneChangeKeepsTheOldMap)
     LibraryViewModel model;
     model.setLaneList(Lane::Snare, {row("Tight"), row("Fat")});
     model.select("/lib/Fat.qub", std::nullopt, false);
-    ASSERT_EQ(model.cursor, 1);
+    ASSERT_EQ(model.current.cursor, 1);
 
     model.setLane(Lane::Kick, false);
-    EXPECT_TRUE(model.groupHeld);
+    EXPECT_TRUE(model.shared.groupHeld);
     EXPECT_EQ(model.mapGroup(), 1);
-    EXPECT_EQ(model.selection->path, "/lib/Fat.qub") << "rebuilt without a selection reset";
-    EXPECT_EQ(model.cursor, 1);
+    EXPECT_EQ(model.shared.selection->path, "/lib/Fat.qub") << "rebuilt without a selection reset";
+    EXPECT_EQ(model.current.cursor, 1);
 }
 
 TEST(LibraryViewModel, OnlyTheThreeModesAreTaken)
@@ -86,7 +86,7 @@ TEST(LibraryViewModel, OnlyTheThreeModesAreTaken)
     model.setMode("grid");
     model.setMode("browser");
     model.setMode("browser");
-    EXPECT_EQ(model.mode, "browser");
+    EXPECT_EQ(model.shared.mode, "browser");
     EXPECT_EQ(seen.modes, std::vector<std::string>{"browser"});
 }
 
@@ -95,13 +95,13 @@ TEST(LibraryViewModel, LoadNoticeRevealsTheSetOnceAListHoldsIt)
     LibraryViewModel model;
     model.setLaneList(Lane::Snare, {row("Tight")});
     model.noteLoaded(Lane::Kick, "/lib/Boom.qub", std::nullopt, std::nullopt);
-    EXPECT_TRUE(model.revealPending);
+    EXPECT_TRUE(model.shared.revealPending);
     EXPECT_EQ(model.mapGroup(), 0) << "the kick's group is held on the map";
-    EXPECT_EQ(model.revealCount, 0u);
+    EXPECT_EQ(model.shared.revealCount, 0u);
 
     model.setLaneList(Lane::Kick, {row("Other"), row("Boom")});
-    EXPECT_FALSE(model.revealPending);
-    EXPECT_EQ(model.revealCount, 1u);
+    EXPECT_FALSE(model.shared.revealPending);
+    EXPECT_EQ(model.shared.revealCount, 1u);
     ASSERT_NE(model.currentEntry(), nullptr);
     EXPECT_EQ(model.currentEntry()->name, "Boom");
 }
@@ -113,10 +113,10 @@ TEST(LibraryViewModel, RevealWaitsWhileTheBrowserShows)
     model.setMode("browser");
     model.select("/lib/Tight.qub", std::nullopt, false);
     model.commit();
-    EXPECT_TRUE(model.revealPending);
+    EXPECT_TRUE(model.shared.revealPending);
     model.setMode("map");
-    EXPECT_FALSE(model.revealPending);
-    EXPECT_EQ(model.revealCount, 1u);
+    EXPECT_FALSE(model.shared.revealPending);
+    EXPECT_EQ(model.shared.revealCount, 1u);
 }
 
 TEST(LibraryViewModel, RevealClearsTheFiltersThatHideTheSet)
@@ -127,13 +127,13 @@ TEST(LibraryViewModel, RevealClearsTheFiltersThatHideTheSet)
     model.setLaneList(Lane::Snare, {row("Tight"), fat});
     std::vector<std::pair<int, int>> chipReports;
     model.onChipMaskChanged = [&](int group, int mask) { chipReports.emplace_back(group, mask); };
-    model.searchText = "tig";
-    model.favouritesOnly = true;
-    model.chipMasks[chipGroupOf(Lane::Snare)] = 0b01;
+    model.shared.filters.searchText = "tig";
+    model.shared.filters.favouritesOnly = true;
+    model.shared.filters.chipMasks[chipGroupOf(Lane::Snare)] = 0b01;
 
     model.select("/lib/Fat.qub", std::nullopt, false);
-    EXPECT_EQ(model.searchText, "");
-    EXPECT_FALSE(model.favouritesOnly);
+    EXPECT_EQ(model.shared.filters.searchText, "");
+    EXPECT_FALSE(model.shared.filters.favouritesOnly);
     EXPECT_EQ(model.chipMask(), 0);
     EXPECT_EQ(chipReports, (std::vector<std::pair<int, int>>{{1, 0}}));
 }
@@ -151,7 +151,7 @@ TEST(LibraryViewModel, ABatchOfListsNotifiesOnce)
     EXPECT_EQ(seen.changed, 0);
     model.releaseNotifications();
     EXPECT_EQ(seen.changed, 1);
-    EXPECT_TRUE(model.communityLists[Lane::Ride][0].isCommunity);
+    EXPECT_TRUE(model.lanes.community[Lane::Ride][0].isCommunity);
     EXPECT_FALSE(model.setCommunityList(Lane::Ride, {row("Shared 4")})) << "an equal list is dropped";
 }
 
@@ -162,7 +162,7 @@ TEST(LibraryViewModel, NewListKeepsTheCursorOnTheSameEntry)
     model.setCursor(2);
     model.setLaneList(Lane::Snare, {row("C"), row("A")});
     EXPECT_EQ(model.currentEntry()->name, "C");
-    EXPECT_EQ(model.cursor, 0);
+    EXPECT_EQ(model.current.cursor, 0);
 
     model.setLaneList(Lane::Snare, {row("X"), row("Y")});
     EXPECT_EQ(model.currentEntry()->name, "X") << "the entry is gone: the lane's first row";
@@ -174,7 +174,7 @@ struct LinkedOwners {
     {
         for (auto* model : {&pageFirst, &pageSecond, &paneFirst, &paneSecond})
             model->setLaneList(Lane::Snare, {row("Tight"), row("Fat")});
-        pageFirst.setLane(paneFirst.lane, false);
+        pageFirst.setLane(paneFirst.shared.lane, false);
         LibraryViewModel::linkPeers(pageFirst, paneFirst);
         LibraryViewModel::linkPeers(pageSecond, paneSecond);
     }
@@ -188,14 +188,14 @@ TEST(LibraryViewModel, APickCrossesToThePeerOnly)
     owners.pageFirst.select("/lib/Fat.qub", std::nullopt, false);
 
     const auto& pane = owners.paneFirst;
-    ASSERT_TRUE(pane.selection);
-    EXPECT_EQ(pane.selection->path, "/lib/Fat.qub");
-    EXPECT_EQ(pane.mode, "community");
-    EXPECT_EQ(pane.searchText, "fa");
-    EXPECT_EQ(owners.paneFirst.cursor, 1);
-    EXPECT_FALSE(owners.pageSecond.selection && owners.pageSecond.selection->path == "/lib/Fat.qub");
-    EXPECT_EQ(owners.paneSecond.mode, "map");
-    EXPECT_EQ(owners.paneSecond.searchText, "");
+    ASSERT_TRUE(pane.shared.selection);
+    EXPECT_EQ(pane.shared.selection->path, "/lib/Fat.qub");
+    EXPECT_EQ(pane.shared.mode, "community");
+    EXPECT_EQ(pane.shared.filters.searchText, "fa");
+    EXPECT_EQ(owners.paneFirst.current.cursor, 1);
+    EXPECT_FALSE(owners.pageSecond.shared.selection && owners.pageSecond.shared.selection->path == "/lib/Fat.qub");
+    EXPECT_EQ(owners.paneSecond.shared.mode, "map");
+    EXPECT_EQ(owners.paneSecond.shared.filters.searchText, "");
 }
 
 TEST(LibraryViewModel, DestroyingAModelUnlinksItsPeer)
@@ -233,10 +233,11 @@ TEST(LibraryViewModel, SingleLaneModeMergesHatRowsOfModelsWithABase)
 TEST(LibraryViewModel, MergeKeepsAnOffersPurchaseProgress)
 {
     LibraryViewModel model;
-    model.setLaneList(Lane::Toms, {row("Tom", "/lib/t.qub", 1), row("Tom", "/lib/t.qub", 2), test::offer("Deluxe", "")});
+    model.setLaneList(Lane::Toms,
+                      {row("Tom", "/lib/t.qub", 1), row("Tom", "/lib/t.qub", 2), test::offer("Deluxe", "")});
     model.takeBaseSnapshot();
-    model.laneLists[Lane::Toms][2].purchasing = true;
-    model.laneLists[Lane::Toms][2].percent = 40;
+    model.lanes.shown[Lane::Toms][2].purchasing = true;
+    model.lanes.shown[Lane::Toms][2].percent = 40;
     model.singleLaneMode = true;
     model.setLane(Lane::Toms, false);
     ASSERT_EQ(model.laneList(Lane::Toms).size(), 2u);

@@ -85,7 +85,7 @@ TEST_F(LibraryViewTest, RideLaneUsesTheCymbalWordsAndCategory)
     EXPECT_EQ(view.searchRow.getTagWords()[0], "PINGY");
     EXPECT_EQ(view.categoryRadio->selectedIndex(), 3);
 
-    view.matchModel.chipMasks[4] = 0;
+    view.matchModel.shared.filters.chipMasks[4] = 0;
     gui::click(view.searchRow.tagChip(2));
     EXPECT_EQ(state.libraryChip("cymbal"), 4);
 }
@@ -104,18 +104,18 @@ TEST_F(LibraryViewTest, ABrowseMapPickSelectsInTheBrowserAndLiftsTheFavouritesFi
     ASSERT_TRUE(file.replaceWithText("x"));
     view.matchModel.setLaneList(Lane::Snare, {row("Other")});
     view.matchModel.select("/lib/Other.qub", std::nullopt, false);
-    view.matchModel.favouritesOnly = true;
+    view.matchModel.shared.filters.favouritesOnly = true;
 
     view.browseMap.onEntryClicked(Lane::Snare, row("Picked", file.getFullPathName().toStdString()));
-    ASSERT_TRUE(view.browseModel.selection.has_value());
-    EXPECT_EQ(view.browseModel.selection->path, file.getFullPathName().toStdString());
-    EXPECT_FALSE(view.matchModel.favouritesOnly);
-    ASSERT_TRUE(view.matchModel.selection.has_value());
-    EXPECT_EQ(view.matchModel.selection->path, "/lib/Other.qub");
+    ASSERT_TRUE(view.browseModel.shared.selection.has_value());
+    EXPECT_EQ(view.browseModel.shared.selection->path, file.getFullPathName().toStdString());
+    EXPECT_FALSE(view.matchModel.shared.filters.favouritesOnly);
+    ASSERT_TRUE(view.matchModel.shared.selection.has_value());
+    EXPECT_EQ(view.matchModel.shared.selection->path, "/lib/Other.qub");
 
     view.browseMap.onEntryClicked(Lane::Snare,
                                   row("Folder", file.getParentDirectory().getFullPathName().toStdString()));
-    EXPECT_EQ(view.browseModel.selection->path, file.getFullPathName().toStdString());
+    EXPECT_EQ(view.browseModel.shared.selection->path, file.getFullPathName().toStdString());
 }
 
 TEST_F(LibraryViewTest, ControlsOfViewsStillToComeShowOnlyOnceTheirHooksAreSet)
@@ -153,7 +153,8 @@ TEST_F(LibraryViewTest, ControlsOfViewsStillToComeShowOnlyOnceTheirHooksAreSet)
         fresh.view.resized();
         EXPECT_NE(gui::findControl(fresh.stage, title), nullptr) << title;
         if (std::string_view(title) == "Store") {
-            EXPECT_LT(fresh.view.searchRow.searchBox.getWidth(), searchWidth) << "the hidden chip's room went to the search";
+            EXPECT_LT(fresh.view.searchRow.searchBox.getWidth(), searchWidth)
+                << "the hidden chip's room went to the search";
         }
     }
 }
@@ -161,12 +162,12 @@ TEST_F(LibraryViewTest, ControlsOfViewsStillToComeShowOnlyOnceTheirHooksAreSet)
 TEST_F(LibraryViewTest, CommunityAskedForBeforeItIsAvailableOpensOnceItIs)
 {
     view.setCommunityMode(true);
-    EXPECT_EQ(view.matchModel.mode, "map");
+    EXPECT_EQ(view.matchModel.shared.mode, "map");
     EXPECT_EQ(view.modeName(), "community");
 
     auto& community = installCommunity();
     view.setCommunityAvailable(true);
-    EXPECT_EQ(view.matchModel.mode, "community");
+    EXPECT_EQ(view.matchModel.shared.mode, "community");
     EXPECT_EQ(view.searchRow.radio.segmentCount(), 3);
     // Without agreed terms the card takes the pane's place, and the search row goes.
     EXPECT_TRUE(community.terms.isVisible());
@@ -182,13 +183,13 @@ TEST_F(LibraryViewTest, CommunityAskedForBeforeItIsAvailableOpensOnceItIs)
 
     gui::typeInto(view.searchRow.searchBox.field(), "snare");
     EXPECT_EQ(community.searches, juce::StringArray("snare"));
-    EXPECT_TRUE(view.matchModel.searchText.empty());
+    EXPECT_TRUE(view.matchModel.shared.filters.searchText.empty());
     view.syncFromModel();
     EXPECT_EQ(view.searchRow.searchBox.getText(), "community query");
     EXPECT_EQ(view.searchRow.searchBox.getPlaceholder(), "Search the community");
 
     view.setCommunityAvailable(false);
-    EXPECT_EQ(view.matchModel.mode, "map");
+    EXPECT_EQ(view.matchModel.shared.mode, "map");
     EXPECT_EQ(view.modeName(), "community");
     EXPECT_EQ(community.deactivations, 1);
 }
@@ -219,7 +220,7 @@ TEST_F(LibraryViewTest, CommunityDotsWaitForTheTerms)
 TEST_F(LibraryViewTest, ModeFollowsTheRadioAndIsRemembered)
 {
     view.searchRow.radio.onModeChosen("browser");
-    EXPECT_EQ(view.matchModel.mode, "browser");
+    EXPECT_EQ(view.matchModel.shared.mode, "browser");
     EXPECT_EQ(state.libraryViewMode(), "browser");
     EXPECT_TRUE(view.fileBrowser.isVisible());
     EXPECT_TRUE(view.browseMap.isVisible());
@@ -227,7 +228,7 @@ TEST_F(LibraryViewTest, ModeFollowsTheRadioAndIsRemembered)
     EXPECT_FALSE(view.matchMap.isVisible());
 
     LibraryView another(state, ticker);
-    EXPECT_EQ(another.matchModel.mode, "browser");
+    EXPECT_EQ(another.matchModel.shared.mode, "browser");
 }
 
 } // namespace

@@ -353,7 +353,7 @@ TEST(RankedPane, TheEmbeddedSearchBoxFiltersAndThePagerTurnsPages)
     auto& field = list.pane.embeddedSearchBox().field();
     field.insertTextAtCaret("rim");
     test::pumpPending();
-    EXPECT_EQ(list.model.searchText, "rim");
+    EXPECT_EQ(list.model.shared.filters.searchText, "rim");
     EXPECT_EQ(list.model.visibleRows().size(), 20u);
 
     juce::Image image(juce::Image::ARGB, 336, 268, true);
@@ -403,10 +403,10 @@ TEST(RankedPane, ShowsTheWholeNameOfARowThatCutsIt)
 TEST(RankedPane, ClearsTheLassoFromTheHeader)
 {
     RankedList list(sets({"A", "B", "C"}));
-    list.model.lasso = std::set<int>{0, 2};
+    list.model.current.lasso = std::set<int>{0, 2};
     EXPECT_EQ(list.model.visibleRows().size(), 2u);
     test::click(list.pane, {list.pane.getWidth() - 30, 12});
-    EXPECT_FALSE(list.model.lasso.has_value());
+    EXPECT_FALSE(list.model.current.lasso.has_value());
     EXPECT_EQ(list.model.visibleRows().size(), 3u);
     EXPECT_EQ(list.lastOutcome(), 7);
 }
@@ -424,8 +424,8 @@ TEST(RankedPane, LooksRightEmptyAndFull)
     entries[2].favourite = true;
     entries[5].similarityPercent = -1;
     RankedList full(entries);
-    full.model.rankFlag = true;
-    full.model.rankLane = snare;
+    full.model.feed.rankFlag = true;
+    full.model.feed.rankLane = snare;
     full.model.setCommunityUpdates({{entries[1].path, CommunityUpdate{}}});
     test::click(full.pane, full.rowPoint(1));
     const auto image = test::saveSnapshot(full.stage, "library-ranked-full");
