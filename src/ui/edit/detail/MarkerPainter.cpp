@@ -43,6 +43,41 @@ void paintCross(juce::Graphics& g, juce::Rectangle<float> head, bool selected)
     g.drawLine({head.getTopRight(), head.getBottomLeft()}, 1.6f);
 }
 
+/// The renderer sweeps the whole clip for every path it fills, so a head is drawn inside a clip of its own size.
+/// Only where that clip keeps all of the head, with room to spare, so that the head's pixels stay the same.
+class ScopedHeadClip {
+public:
+    ScopedHeadClip(juce::Graphics& g, juce::Rectangle<float> head, float xScale, float yScale) : context(g)
+    {
+        // The selection ring, the lane's shape and the strokes' joints reach this far.
+        constexpr float spare = 6.0f;
+        const auto area = head.expanded(3.0f * xScale + spare, 4.5f * yScale + spare)
+                              .withRight(head.getRight() + 3.0f * xScale + 8.0f + spare)
+                              .getSmallestIntegerContainer();
+        if (!g.getClipBounds().contains(area))
+            return;
+        g.saveState();
+        saved = true;
+        if (!g.reduceClipRegion(area) || g.getClipBounds() != area) {
+            g.restoreState();
+            saved = false;
+        }
+    }
+
+    ~ScopedHeadClip()
+    {
+        if (saved)
+            context.restoreState();
+    }
+
+    ScopedHeadClip(const ScopedHeadClip&) = delete;
+    ScopedHeadClip& operator=(const ScopedHeadClip&) = delete;
+
+private:
+    juce::Graphics& context;
+    bool saved = false;
+};
+
 } // namespace
 
 float stemAlphaFor(std::size_t markerCount, int width) noexcept
@@ -67,6 +102,7 @@ void MarkerPainter::paint(juce::Graphics& g, const logic::MarkerView& marker) co
     const auto halfWidth = static_cast<float>(metrics.headHalfWidth(marker.velocity));
     const auto headHeight = static_cast<float>(metrics.headHeight(marker.velocity));
     const juce::Rectangle head(x - halfWidth, tipY - headHeight, 2.0f * halfWidth, headHeight);
+    const ScopedHeadClip clip(g, head, xScale, yScale);
     if (marker.crossed)
         return paintCross(g, head, marker.selected);
 
