@@ -8,7 +8,8 @@
 namespace bt6::ui::paint {
 namespace {
 
-/// Something like a waveform strip: clear above a ragged filled body, with soft edges and scattered pixels.
+/// Something like a waveform strip: clear above a ragged body, opaque at the bottom, with soft edges and scattered
+/// pixels.
 juce::Image stripLike(int width, int height, std::uint32_t seed)
 {
     juce::Image image(juce::Image::ARGB, width, height, true, juce::SoftwareImageType());
@@ -25,6 +26,8 @@ juce::Image stripLike(int width, int height, std::uint32_t seed)
     g.fillPath(body);
     g.setColour(juce::Colour(0xFF4EA0F2));
     g.strokePath(body, juce::PathStrokeType(1.0f));
+    g.setColour(juce::Colour(0xFF2E5A8C));
+    g.fillRect(0, height * 3 / 4, width, height / 4);
     for (int i = 0; i < width; ++i)
         image.setPixelAt(static_cast<int>(unit(random) * static_cast<float>(width)),
                          static_cast<int>(unit(random) * static_cast<float>(height)),

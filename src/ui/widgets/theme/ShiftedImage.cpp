@@ -1,22 +1,13 @@
 #include "ui/widgets/theme/ShiftedImage.h"
 
+#include "ui/widgets/theme/SoftwareTarget.h"
+
+#include <cstring>
+
 namespace bt6::ui::paint {
 namespace {
 
-namespace rh = juce::RenderingHelpers;
-using SoftwareState = rh::SoftwareRendererSavedState;
-using SoftwareContext = rh::StackBasedLowLevelGraphicsContext<SoftwareState>;
-using EdgeTableClip = rh::ClipRegions::EdgeTableRegion<SoftwareState>;
-
-/// The software renderer keeps its transform, clip, fill and target in the state on top of its stack, which it does
-/// not show; a member pointer formed through a derived class reaches it.
-struct StateOf : SoftwareContext {
-    static SoftwareState& in(juce::LowLevelGraphicsSoftwareRenderer& renderer)
-    {
-        constexpr auto stack = &StateOf::stack;
-        return *(renderer.*stack).operator->();
-    }
-};
+using EdgeTableClip = juce::RenderingHelpers::ClipRegions::EdgeTableRegion<SoftwareState>;
 
 /// The renderer's stepping through a span's source positions, in 1/256 pixel: the same integers, so that every pixel
 /// samples the source where the renderer's would.
@@ -162,6 +153,14 @@ private:
             const auto left = pixels[column], right = pixels[column + 1];
             if ((left | right) == 0)
                 continue;
+            if (left == right) {
+                // Averaging a pixel with itself gives it back, and an opaque one covers what lies below.
+                if (withAlpha || (left >> 24) != 0xff)
+                    blend(out, left);
+                else
+                    std::memcpy(out, &left, sizeof left);
+                continue;
+            }
             // Two channels at a time: no sum reaches the next channel's bits.
             const auto even = (((left & 0x00ff00ffu) * rest + (right & 0x00ff00ffu) * fraction + 0x00800080u) >> 8) &
                               0x00ff00ffu;
@@ -247,10 +246,10 @@ private:
 /// position it rounds to whole pixels anyway.
 bool drawShifted(juce::Graphics& g, const juce::Image& image, const juce::AffineTransform& placement)
 {
-    auto* renderer = dynamic_cast<juce::LowLevelGraphicsSoftwareRenderer*>(&g.getInternalContext());
-    if (renderer == nullptr || image.getFormat() != juce::Image::ARGB)
+    auto* software = softwareStateOf(g);
+    if (software == nullptr || image.getFormat() != juce::Image::ARGB)
         return false;
-    auto& state = StateOf::in(*renderer);
+    auto& state = *software;
     if (state.clip == nullptr || state.fillType.colour.isTransparent())
         return true;
     if (state.image.getFormat() != juce::Image::ARGB)
