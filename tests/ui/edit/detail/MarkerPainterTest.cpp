@@ -75,25 +75,38 @@ TEST(MarkerPainter, PaintsWhatTheRenderersOwnCallsPaint)
 {
     constexpr int width = 300, height = 170;
     const auto markers = crowd(width, 11);
+    StemRows stems;
     for (const bool kit : {true, false})
-        for (const float radius : {0.0f, 6.0f}) {
-            SCOPED_TRACE(testing::Message() << "kit " << kit << ", corner radius " << radius);
-            const MarkerPainter painter{logic::MarkerMetrics::of(width, height, kit, false, {}), kit ? 1 : -1, 0.4f};
-            const auto picture = [&](auto paintOne) {
-                juce::Image image(juce::Image::ARGB, width, height, true, juce::SoftwareImageType());
-                juce::Graphics g(image);
-                g.fillAll(themeColour(ThemeColour::plot));
-                const juce::Rectangle<float> lane(0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height));
-                paint::paintInsideRounded(g, radius > 0.0f ? lane : juce::Rectangle<float>(), radius, [&] {
+        for (const float radius : {0.0f, 6.0f})
+            for (const float scale : {1.0f, 2.0f}) {
+                SCOPED_TRACE(testing::Message() << "kit " << kit << ", corner radius " << radius << ", scale " << scale);
+                const MarkerPainter painter{logic::MarkerMetrics::of(width, height, kit, false, {}), kit ? 1 : -1, 0.4f};
+                const auto picture = [&](auto paintAll) {
+                    juce::Image image(juce::Image::ARGB, static_cast<int>(width * scale),
+                                      static_cast<int>(height * scale), true, juce::SoftwareImageType());
+                    juce::Graphics g(image);
+                    g.addTransform(juce::AffineTransform::scale(scale));
+                    g.fillAll(themeColour(ThemeColour::plot));
+                    const juce::Rectangle<float> lane(0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height));
+                    paint::paintInsideRounded(g, radius > 0.0f ? lane : juce::Rectangle<float>(), radius,
+                                              [&] { paintAll(g); });
+                    return image;
+                };
+                const auto plain = picture([&](juce::Graphics& g) {
                     for (const auto& marker : markers)
-                        paintOne(g, marker);
+                        paintPlainly(g, painter, marker);
                 });
-                return image;
-            };
-            const auto plain = picture([&](juce::Graphics& g, const auto& marker) { paintPlainly(g, painter, marker); });
-            const auto painted = picture([&](juce::Graphics& g, const auto& marker) { painter.paint(g, marker); });
-            EXPECT_TRUE(samePixels(painted, plain));
-        }
+                // As the lane paints them: the stems where only stems fall are filled row by row at the end.
+                const auto painted = picture([&](juce::Graphics& g) {
+                    stems.begin(g);
+                    for (const auto& marker : markers)
+                        stems.reserve(g, painter.headArea(marker).toFloat());
+                    for (const auto& marker : markers)
+                        painter.paint(g, marker, &stems);
+                    stems.finish();
+                });
+                EXPECT_TRUE(samePixels(painted, plain));
+            }
 }
 
 } // namespace
