@@ -33,7 +33,7 @@ struct NativePixel {
     juce::uint32 getNativeARGB() const noexcept { return argb; }
 };
 
-void blendInto(juce::uint8* pixel, juce::uint32 colour, juce::uint32 alpha) noexcept
+forcedinline void blendInto(juce::uint8* pixel, juce::uint32 colour, juce::uint32 alpha) noexcept
 {
     juce::PixelARGB source;
     source.set(NativePixel{colour});
