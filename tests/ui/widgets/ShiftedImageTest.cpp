@@ -36,9 +36,9 @@ juce::Image stripLike(int width, int height, std::uint32_t seed)
 }
 
 /// A background that is neither flat nor opaque everywhere, so that every blend shows.
-juce::Image background(int width, int height)
+juce::Image background(int width, int height, juce::Image::PixelFormat format)
 {
-    juce::Image image(juce::Image::ARGB, width, height, true, juce::SoftwareImageType());
+    juce::Image image(format, width, height, true, juce::SoftwareImageType());
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
             image.setPixelAt(x, y, juce::Colour(static_cast<juce::uint8>(x * 7), static_cast<juce::uint8>(y * 11),
@@ -65,6 +65,7 @@ struct Case {
     float scale;
     float opacity;
     Clip clip;
+    juce::Image::PixelFormat target = juce::Image::ARGB;
     bool resampledHere = true; ///< Else the renderer rounds the position to whole pixels and blits.
 };
 
@@ -74,22 +75,24 @@ TEST(ShiftedImage, PaintsWhatTheRendererPaints)
     const Case cases[] = {
         {0.3f, 1.0f, 1.0f, Clip::None},         {17.55f, 1.0f, 1.0f, Clip::None},
         {0.125f, 1.0f, 1.0f, Clip::None},       {0.1f, 1.0f, 1.0f, Clip::None},
-        {59.999f, 1.0f, 1.0f, Clip::None, false},      {0.5f, 1.0f, 0.62f, Clip::None},
+        {59.999f, 1.0f, 1.0f, Clip::None, juce::Image::ARGB, false},      {0.5f, 1.0f, 0.62f, Clip::None},
         {33.7f, 1.0f, 0.35f, Clip::CornersCut}, {12.25f, 1.0f, 1.0f, Clip::CornersCut},
         {8.61f, 1.0f, 0.62f, Clip::Rounded},    {8.61f, 1.0f, 1.0f, Clip::Layer},
         {3.3f, 2.0f, 1.0f, Clip::None},         {44.4f, 2.0f, 0.62f, Clip::CornersCut},
-        {5.2f, 1.5f, 1.0f, Clip::None},         {2.0f, 1.0f, 1.0f, Clip::None, false},
-        {-0.4f, 1.0f, 1.0f, Clip::None},
+        {5.2f, 1.5f, 1.0f, Clip::None},         {2.0f, 1.0f, 1.0f, Clip::None, juce::Image::ARGB, false},
+        {-0.4f, 1.0f, 1.0f, Clip::None},        {0.3f, 1.0f, 1.0f, Clip::None, juce::Image::RGB},
+        {21.7f, 1.0f, 0.62f, Clip::CornersCut, juce::Image::RGB}, {4.4f, 2.0f, 1.0f, Clip::Rounded, juce::Image::RGB},
     };
-    for (const auto& [offset, scale, opacity, clip, resampledHere] : cases) {
+    for (const auto& [offset, scale, opacity, clip, format, resampledHere] : cases) {
         SCOPED_TRACE(testing::Message() << "offset " << offset << ", scale " << scale << ", opacity " << opacity
-                                        << ", clip " << static_cast<int>(clip));
+                                        << ", clip " << static_cast<int>(clip) << ", format " << format);
         const int physicalWidth = static_cast<int>(std::ceil(2.0f * width * scale));
         const auto strip = stripLike(physicalWidth, static_cast<int>(std::ceil(height * scale)), 7);
         const juce::Rectangle destination(-offset, 0.0f, 2.0f * width, static_cast<float>(height));
 
         const auto paint = [&](auto draw) {
-            auto target = background(static_cast<int>(width * scale) + 6, static_cast<int>(height * scale) + 2);
+            auto target =
+                background(static_cast<int>(width * scale) + 6, static_cast<int>(height * scale) + 2, format);
             juce::Graphics g(target);
             g.setOrigin(3, 1);
             g.addTransform(juce::AffineTransform::scale(scale));

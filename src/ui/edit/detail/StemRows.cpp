@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <type_traits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -33,11 +34,12 @@ struct NativePixel {
     juce::uint32 getNativeARGB() const noexcept { return argb; }
 };
 
+template <class Target>
 forcedinline void blendInto(juce::uint8* pixel, juce::uint32 colour, juce::uint32 alpha) noexcept
 {
     juce::PixelARGB source;
     source.set(NativePixel{colour});
-    reinterpret_cast<juce::PixelARGB*>(pixel)->blend(source, alpha);
+    reinterpret_cast<Target*>(pixel)->blend(source, alpha);
 }
 
 #if defined(__SSE2__)
@@ -168,9 +170,10 @@ void StemRows::begin(juce::Graphics& g)
     waiting.clear();
     const auto* state = paint::softwareStateOf(g);
     if (state == nullptr || rectangleClipOf(*state) == nullptr || state->transform.isRotated ||
-        state->image.getFormat() != juce::Image::ARGB)
+        (state->image.getFormat() != juce::Image::ARGB && state->image.getFormat() != juce::Image::RGB))
         return;
     takingOver = true;
+    opaqueTarget = state->image.getFormat() == juce::Image::RGB;
     target = state->image;
     pixels = std::make_unique<juce::Image::BitmapData>(target, juce::Image::BitmapData::readWrite);
     freeFrom.assign(static_cast<std::size_t>(target.getWidth()), INT_MIN);
@@ -206,12 +209,21 @@ void StemRows::fill(juce::Graphics& g, juce::Rectangle<float> rectangle)
 
 void StemRows::take(const Run& run)
 {
+    if (opaqueTarget)
+        takeInto<juce::PixelRGB>(run);
+    else
+        takeInto<juce::PixelARGB>(run);
+}
+
+template <class Target>
+void StemRows::takeInto(const Run& run)
+{
     const auto colour = run.colour.getNativeARGB();
     for (int column = run.x; column < run.x + run.width; ++column) {
         const int split = std::clamp(freeFrom[static_cast<std::size_t>(column)], run.y, run.y + run.height);
         auto* pixel = pixels->getPixelPointer(column, run.y);
         for (int row = run.y; row < split; ++row, pixel += pixels->lineStride)
-            blendInto(pixel, colour, run.alpha);
+            blendInto<Target>(pixel, colour, run.alpha);
         if (split < run.y + run.height)
             waiting.push_back({column, split, run.y + run.height, colour, run.alpha});
     }
@@ -226,6 +238,15 @@ void StemRows::finish()
 }
 
 void StemRows::fillWaiting()
+{
+    if (opaqueTarget)
+        fillWaitingInto<juce::PixelRGB>();
+    else
+        fillWaitingInto<juce::PixelARGB>();
+}
+
+template <class Target>
+void StemRows::fillWaitingInto()
 {
     if (waiting.empty())
         return;
@@ -260,7 +281,8 @@ void StemRows::fillWaiting()
             int column = 0;
 #if defined(__SSE2__)
             const auto here = _mm_set1_epi32(row);
-            for (; pixels->pixelStride == 4 && column + 4 <= columns; column += 4) {
+            for (; std::is_same_v<Target, juce::PixelARGB> && pixels->pixelStride == 4 && column + 4 <= columns;
+                 column += 4) {
                 const auto cell = at + static_cast<std::size_t>(column);
                 const auto within = _mm_andnot_si128(
                     _mm_cmpgt_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(&layerTop[cell])), here),
@@ -277,7 +299,7 @@ void StemRows::fillWaiting()
             for (; column < columns; ++column) {
                 const auto cell = at + static_cast<std::size_t>(column);
                 if (layerAlpha[cell] != 0 && layerTop[cell] <= row && row < layerBottom[cell])
-                    blendInto(line + column * pixels->pixelStride, layerColour[cell], layerAlpha[cell]);
+                    blendInto<Target>(line + column * pixels->pixelStride, layerColour[cell], layerAlpha[cell]);
             }
         }
     }

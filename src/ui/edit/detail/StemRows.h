@@ -44,8 +44,13 @@ private:
     friend struct StemRecorder;
     void take(const Run&);
     void fillWaiting();
+    template <class Target>
+    void takeInto(const Run&);
+    template <class Target>
+    void fillWaitingInto();
 
     bool takingOver = false;
+    bool opaqueTarget = false; ///< The target has no alpha channel.
     juce::Image target;
     std::unique_ptr<juce::Image::BitmapData> pixels;
     std::vector<int> freeFrom; ///< For each column of the target, the first row that only stems reach.

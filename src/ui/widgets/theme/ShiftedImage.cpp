@@ -2,8 +2,6 @@
 
 #include "ui/widgets/theme/SoftwareTarget.h"
 
-#include <cstring>
-
 namespace bt6::ui::paint {
 namespace {
 
@@ -48,7 +46,8 @@ struct NativePixel {
 
 /// What the renderer's filler for a transformed ARGB image onto an ARGB target does, for the one transform it gets
 /// here (a translation), in the same integer arithmetic. A pixel whose source pixels are both transparent is left
-/// alone: blending nothing changes nothing.
+/// alone: blending nothing changes nothing. `Target` is the target's pixel type.
+template <class Target>
 class ShiftedFill {
 public:
     ShiftedFill(const juce::Image::BitmapData& target, const juce::Image::BitmapData& image,
@@ -118,7 +117,7 @@ private:
             juce::PixelARGB pixel;
             if (!sample(pixel, sourceX, sourceY))
                 continue;
-            auto& target = *reinterpret_cast<juce::PixelARGB*>(out);
+            auto& target = *reinterpret_cast<Target*>(out);
             if constexpr (withAlpha)
                 target.blend(pixel, alpha);
             else
@@ -134,7 +133,7 @@ private:
         const auto fraction = static_cast<juce::uint32>(sourceX & 255), rest = 256 - fraction;
         const auto* pixels = reinterpret_cast<const juce::uint32*>(at(0, row));
         const auto blend = [&](juce::uint8* to, juce::uint32 argb) {
-            auto& target = *reinterpret_cast<juce::PixelARGB*>(to);
+            auto& target = *reinterpret_cast<Target*>(to);
             juce::PixelARGB pixel;
             pixel.set(NativePixel{argb});
             if constexpr (withAlpha)
@@ -155,10 +154,13 @@ private:
                 continue;
             if (left == right) {
                 // Averaging a pixel with itself gives it back, and an opaque one covers what lies below.
-                if (withAlpha || (left >> 24) != 0xff)
+                if (withAlpha || (left >> 24) != 0xff) {
                     blend(out, left);
-                else
-                    std::memcpy(out, &left, sizeof left);
+                } else {
+                    juce::PixelARGB pixel;
+                    pixel.set(NativePixel{left});
+                    reinterpret_cast<Target*>(out)->set(pixel);
+                }
                 continue;
             }
             // Two channels at a time: no sum reaches the next channel's bits.
@@ -252,7 +254,8 @@ bool drawShifted(juce::Graphics& g, const juce::Image& image, const juce::Affine
     auto& state = *software;
     if (state.clip == nullptr || state.fillType.colour.isTransparent())
         return true;
-    if (state.image.getFormat() != juce::Image::ARGB)
+    const auto format = state.image.getFormat();
+    if (format != juce::Image::ARGB && format != juce::Image::RGB)
         return false;
 
     const auto transform = state.transform.getTransformWith(placement);
@@ -276,8 +279,13 @@ bool drawShifted(juce::Graphics& g, const juce::Image& image, const juce::Affine
     }
     const juce::Image::BitmapData target(state.image, juce::Image::BitmapData::readWrite);
     const juce::Image::BitmapData source(image, juce::Image::BitmapData::readOnly);
-    ShiftedFill fill(target, source, transform, alpha);
-    table->edgeTable.iterate(fill);
+    if (format == juce::Image::ARGB) {
+        ShiftedFill<juce::PixelARGB> fill(target, source, transform, alpha);
+        table->edgeTable.iterate(fill);
+    } else {
+        ShiftedFill<juce::PixelRGB> fill(target, source, transform, alpha);
+        table->edgeTable.iterate(fill);
+    }
     return true;
 }
 

@@ -79,10 +79,12 @@ TEST(MarkerPainter, PaintsWhatTheRenderersOwnCallsPaint)
     for (const bool kit : {true, false})
         for (const float radius : {0.0f, 6.0f})
             for (const float scale : {1.0f, 2.0f}) {
+                // Windows are painted without an alpha channel.
+                const auto format = scale > 1.0f ? juce::Image::RGB : juce::Image::ARGB;
                 SCOPED_TRACE(testing::Message() << "kit " << kit << ", corner radius " << radius << ", scale " << scale);
                 const MarkerPainter painter{logic::MarkerMetrics::of(width, height, kit, false, {}), kit ? 1 : -1, 0.4f};
                 const auto picture = [&](auto paintAll) {
-                    juce::Image image(juce::Image::ARGB, static_cast<int>(width * scale),
+                    juce::Image image(format, static_cast<int>(width * scale),
                                       static_cast<int>(height * scale), true, juce::SoftwareImageType());
                     juce::Graphics g(image);
                     g.addTransform(juce::AffineTransform::scale(scale));
