@@ -1,5 +1,5 @@
-#include "ui/widgets/theme/RoundedClip.h"
 #include "ui/widgets/theme/ShiftedImage.h"
+#include "ui/widgets/theme/RoundedClip.h"
 
 #include <gtest/gtest.h>
 
@@ -41,9 +41,10 @@ juce::Image background(int width, int height, juce::Image::PixelFormat format)
     juce::Image image(format, width, height, true, juce::SoftwareImageType());
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
-            image.setPixelAt(x, y, juce::Colour(static_cast<juce::uint8>(x * 7), static_cast<juce::uint8>(y * 11),
-                                                static_cast<juce::uint8>((x + y) * 3),
-                                                static_cast<juce::uint8>(x % 5 == 0 ? 140 : 255)));
+            image.setPixelAt(x, y,
+                             juce::Colour(static_cast<juce::uint8>(x * 7), static_cast<juce::uint8>(y * 11),
+                                          static_cast<juce::uint8>((x + y) * 3),
+                                          static_cast<juce::uint8>(x % 5 == 0 ? 140 : 255)));
     return image;
 }
 
@@ -73,15 +74,24 @@ TEST(ShiftedImage, PaintsWhatTheRendererPaints)
 {
     constexpr int width = 120, height = 40;
     const Case cases[] = {
-        {0.3f, 1.0f, 1.0f, Clip::None},         {17.55f, 1.0f, 1.0f, Clip::None},
-        {0.125f, 1.0f, 1.0f, Clip::None},       {0.1f, 1.0f, 1.0f, Clip::None},
-        {59.999f, 1.0f, 1.0f, Clip::None, juce::Image::ARGB, false},      {0.5f, 1.0f, 0.62f, Clip::None},
-        {33.7f, 1.0f, 0.35f, Clip::CornersCut}, {12.25f, 1.0f, 1.0f, Clip::CornersCut},
-        {8.61f, 1.0f, 0.62f, Clip::Rounded},    {8.61f, 1.0f, 1.0f, Clip::Layer},
-        {3.3f, 2.0f, 1.0f, Clip::None},         {44.4f, 2.0f, 0.62f, Clip::CornersCut},
-        {5.2f, 1.5f, 1.0f, Clip::None},         {2.0f, 1.0f, 1.0f, Clip::None, juce::Image::ARGB, false},
-        {-0.4f, 1.0f, 1.0f, Clip::None},        {0.3f, 1.0f, 1.0f, Clip::None, juce::Image::RGB},
-        {21.7f, 1.0f, 0.62f, Clip::CornersCut, juce::Image::RGB}, {4.4f, 2.0f, 1.0f, Clip::Rounded, juce::Image::RGB},
+        {0.3f, 1.0f, 1.0f, Clip::None},
+        {17.55f, 1.0f, 1.0f, Clip::None},
+        {0.125f, 1.0f, 1.0f, Clip::None},
+        {0.1f, 1.0f, 1.0f, Clip::None},
+        {59.999f, 1.0f, 1.0f, Clip::None, juce::Image::ARGB, false},
+        {0.5f, 1.0f, 0.62f, Clip::None},
+        {33.7f, 1.0f, 0.35f, Clip::CornersCut},
+        {12.25f, 1.0f, 1.0f, Clip::CornersCut},
+        {8.61f, 1.0f, 0.62f, Clip::Rounded},
+        {8.61f, 1.0f, 1.0f, Clip::Layer},
+        {3.3f, 2.0f, 1.0f, Clip::None},
+        {44.4f, 2.0f, 0.62f, Clip::CornersCut},
+        {5.2f, 1.5f, 1.0f, Clip::None},
+        {2.0f, 1.0f, 1.0f, Clip::None, juce::Image::ARGB, false},
+        {-0.4f, 1.0f, 1.0f, Clip::None},
+        {0.3f, 1.0f, 1.0f, Clip::None, juce::Image::RGB},
+        {21.7f, 1.0f, 0.62f, Clip::CornersCut, juce::Image::RGB},
+        {4.4f, 2.0f, 1.0f, Clip::Rounded, juce::Image::RGB},
     };
     for (const auto& [offset, scale, opacity, clip, format, resampledHere] : cases) {
         SCOPED_TRACE(testing::Message() << "offset " << offset << ", scale " << scale << ", opacity " << opacity
@@ -91,8 +101,7 @@ TEST(ShiftedImage, PaintsWhatTheRendererPaints)
         const juce::Rectangle destination(-offset, 0.0f, 2.0f * width, static_cast<float>(height));
 
         const auto paint = [&](auto draw) {
-            auto target =
-                background(static_cast<int>(width * scale) + 6, static_cast<int>(height * scale) + 2, format);
+            auto target = background(static_cast<int>(width * scale) + 6, static_cast<int>(height * scale) + 2, format);
             juce::Graphics g(target);
             g.setOrigin(3, 1);
             g.addTransform(juce::AffineTransform::scale(scale));

@@ -54,8 +54,7 @@ public:
                 const juce::AffineTransform& transform, int alpha) noexcept
         : destination(target), source(image), inverse(transform.inverted()), extraAlpha(alpha + 1),
           maxX(image.width - 1), maxY(image.height - 1)
-    {
-    }
+    {}
 
     void setEdgeTableYPos(int y) noexcept
     {
@@ -164,10 +163,11 @@ private:
                 continue;
             }
             // Two channels at a time: no sum reaches the next channel's bits.
-            const auto even = (((left & 0x00ff00ffu) * rest + (right & 0x00ff00ffu) * fraction + 0x00800080u) >> 8) &
-                              0x00ff00ffu;
-            const auto odd = ((((left >> 8) & 0x00ff00ffu) * rest + ((right >> 8) & 0x00ff00ffu) * fraction +
-                               0x00800080u) >> 8) & 0x00ff00ffu;
+            const auto even =
+                (((left & 0x00ff00ffu) * rest + (right & 0x00ff00ffu) * fraction + 0x00800080u) >> 8) & 0x00ff00ffu;
+            const auto odd =
+                ((((left >> 8) & 0x00ff00ffu) * rest + ((right >> 8) & 0x00ff00ffu) * fraction + 0x00800080u) >> 8) &
+                0x00ff00ffu;
             blend(out, even | (odd << 8));
         }
     }

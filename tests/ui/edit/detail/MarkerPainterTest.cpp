@@ -55,8 +55,8 @@ std::vector<logic::MarkerView> crowd(int width, std::uint32_t seed)
     std::uniform_real_distribution<float> loudness(0.05f, 1.0f);
     std::vector<logic::MarkerView> markers;
     for (int i = 0; i < 400; ++i)
-        markers.push_back({.x = across(random), .velocity = loudness(random), .crossed = i % 17 == 0,
-                           .selected = i % 29 == 0});
+        markers.push_back(
+            {.x = across(random), .velocity = loudness(random), .crossed = i % 17 == 0, .selected = i % 29 == 0});
     for (const double x : {0.3, 2.5, width - 0.7, width - 3.2})
         markers.push_back({.x = x, .velocity = 1.0f, .selected = x < 1.0});
     return markers;
@@ -81,15 +81,18 @@ TEST(MarkerPainter, PaintsWhatTheRenderersOwnCallsPaint)
             for (const float scale : {1.0f, 2.0f}) {
                 // Windows are painted without an alpha channel.
                 const auto format = scale > 1.0f ? juce::Image::RGB : juce::Image::ARGB;
-                SCOPED_TRACE(testing::Message() << "kit " << kit << ", corner radius " << radius << ", scale " << scale);
-                const MarkerPainter painter{logic::MarkerMetrics::of(width, height, kit, false, {}), kit ? 1 : -1, 0.4f};
+                SCOPED_TRACE(testing::Message()
+                             << "kit " << kit << ", corner radius " << radius << ", scale " << scale);
+                const MarkerPainter painter{logic::MarkerMetrics::of(width, height, kit, false, {}), kit ? 1 : -1,
+                                            0.4f};
                 const auto picture = [&](auto paintAll) {
-                    juce::Image image(format, static_cast<int>(width * scale),
-                                      static_cast<int>(height * scale), true, juce::SoftwareImageType());
+                    juce::Image image(format, static_cast<int>(width * scale), static_cast<int>(height * scale), true,
+                                      juce::SoftwareImageType());
                     juce::Graphics g(image);
                     g.addTransform(juce::AffineTransform::scale(scale));
                     g.fillAll(themeColour(ThemeColour::plot));
-                    const juce::Rectangle<float> lane(0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height));
+                    const juce::Rectangle<float> lane(0.0f, 0.0f, static_cast<float>(width),
+                                                      static_cast<float>(height));
                     paint::paintInsideRounded(g, radius > 0.0f ? lane : juce::Rectangle<float>(), radius,
                                               [&] { paintAll(g); });
                     return image;
