@@ -74,8 +74,7 @@ void DetailLane::zoomStep(int direction)
 
 void DetailLane::wheelAt(std::int64_t sample, double fraction, float deltaX, float deltaY)
 {
-    applyWheel(deltaX, deltaY,
-               [&](double factor) { logic.window.zoomAt(static_cast<double>(sample), fraction, factor); });
+    applyWheel(deltaX, deltaY, [&](double factor) { logic.window.zoomAt(static_cast<double>(sample), fraction, factor); });
 }
 
 void DetailLane::setViewMode(ViewMode mode)
@@ -144,8 +143,8 @@ void DetailLane::setMarkers(std::span<const logic::LaneMarker> markers)
         return repaint();
 
     constexpr double roomForLaneShape = 8.0;
-    const auto columns = columnsOfDifference(pendingBefore, logic.layout().pending,
-                                             logic.metrics().headHalfWidth(1.0f) + roomForLaneShape);
+    const auto columns =
+        columnsOfDifference(pendingBefore, logic.layout().pending, logic.metrics().headHalfWidth(1.0f) + roomForLaneShape);
     repaint(columns.getStart(), 0, columns.getLength(), getHeight());
 }
 
@@ -303,8 +302,7 @@ void DetailLane::paintContent(juce::Graphics& g, std::optional<OverlayPaintStats
     {
         const juce::Graphics::ScopedSaveState waveLayer(g);
         g.reduceClipRegion(getLocalBounds().withWidth(playback.columns().extent.value_or(getWidth())));
-        g.setOpacity((overlays.empty() ? 1.0f : waveOpacityUnderOverlays) *
-                     (waveformActive ? 1.0f : inactiveWaveOpacity));
+        g.setOpacity((overlays.empty() ? 1.0f : waveOpacityUnderOverlays) * (waveformActive ? 1.0f : inactiveWaveOpacity));
         strip.draw(g, offset);
     }
     if (!overlays.empty()) {

@@ -29,8 +29,7 @@ void paintLaneShape(juce::Graphics& g, int lane, juce::Point<float> centre)
     case Lane::Hat: return g.fillPath(polyline({at(0, -r), at(r, r), at(-r, r)}));
     case Lane::Toms: return g.fillPath(polyline({at(0, -r), at(r, 0), at(0, r), at(-r, 0)}));
     case Lane::Ride:
-        return g.strokePath(polyline({at(-r, -0.6f * r), at(0, 0.6f * r), at(r, -0.6f * r)}),
-                            juce::PathStrokeType(line));
+        return g.strokePath(polyline({at(-r, -0.6f * r), at(0, 0.6f * r), at(r, -0.6f * r)}), juce::PathStrokeType(line));
     default:
         g.fillRect(box.withSizeKeepingCentre(2.0f * r, line));
         g.fillRect(box.withSizeKeepingCentre(line, 2.0f * r));
