@@ -40,6 +40,11 @@ void paintPlainly(juce::Graphics& g, const MarkerPainter& painter, const logic::
     }
     g.setColour(accentColour(painter.accentLane).withAlpha(static_cast<std::uint8_t>(marker.selected ? 255 : 217)));
     g.fillPath(triangleIn(head));
+    if (Theme::instance().isColourSafe() && painter.accentLane == 1) {
+        // Lane 1's shape is a square.
+        g.setColour(accentColour(painter.accentLane));
+        g.fillRect(squareAround({head.getRight() + 4.0f, head.getCentreY()}, 6.0f));
+    }
     if (marker.selected) {
         const auto ring = head.expanded(3.0f * xScale, 3.0f * yScale).withTrimmedTop(-1.5f * yScale);
         g.setColour(themeColour(ThemeColour::textStrong).withAlpha(0.75f));
@@ -76,9 +81,12 @@ TEST(MarkerPainter, PaintsWhatTheRenderersOwnCallsPaint)
     constexpr int width = 300, height = 170;
     const auto markers = crowd(width, 11);
     StemRows stems;
-    for (const bool kit : {true, false})
+    int pass = 0;
+    for (const bool kit : {true, false, true})
         for (const float radius : {0.0f, 6.0f})
             for (const float scale : {1.0f, 2.0f}) {
+                // The last pass draws the lanes' shapes beside the heads, as the colour-safe palette does.
+                Theme::instance().setColourSafe(pass++ >= 8);
                 // Windows are painted without an alpha channel.
                 const auto format = scale > 1.0f ? juce::Image::RGB : juce::Image::ARGB;
                 SCOPED_TRACE(testing::Message()
@@ -112,6 +120,7 @@ TEST(MarkerPainter, PaintsWhatTheRenderersOwnCallsPaint)
                 });
                 EXPECT_TRUE(samePixels(painted, plain));
             }
+    Theme::instance().setColourSafe(false);
 }
 
 } // namespace
