@@ -323,12 +323,18 @@ void DetailLane::paintMarkers(juce::Graphics& g)
     const auto drag = logic.drag();
     const MarkerPainter painter{logic.metrics(), accentLane(), stemAlphaFor(layout.size(), window().width())};
 
-    for (const auto* markers : {&layout.hits, &layout.crosses, &layout.pending})
-        for (const auto& marker : *markers)
-            if (dirty.contains(static_cast<int>(marker.x)) && !(drag && marker.hit == drag->preview.hit))
-                painter.paint(g, marker);
-    if (drag)
-        painter.paint(g, drag->preview);
+    const auto eachShown = [&](const auto& paintOne) {
+        for (const auto* markers : {&layout.hits, &layout.crosses, &layout.pending})
+            for (const auto& marker : *markers)
+                if (dirty.contains(static_cast<int>(marker.x)) && !(drag && marker.hit == drag->preview.hit))
+                    paintOne(marker);
+        if (drag)
+            paintOne(drag->preview);
+    };
+    stems.begin(g);
+    eachShown([&](const logic::MarkerView& marker) { stems.reserve(g, painter.headArea(marker).toFloat()); });
+    eachShown([&](const logic::MarkerView& marker) { painter.paint(g, marker, &stems); });
+    stems.finish();
 }
 
 void DetailLane::paintRangeBand(juce::Graphics& g) const

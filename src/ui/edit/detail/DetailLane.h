@@ -3,6 +3,7 @@
 #include "ui/edit/detail/LaneKeys.h"
 #include "ui/edit/detail/LanePlayback.h"
 #include "ui/edit/detail/ReplacementOverlays.h"
+#include "ui/edit/detail/StemRows.h"
 #include "ui/edit/detail/WindowPreview.h"
 #include "ui/edit/waves/WaveStrip.h"
 #include "ui/widgets/services/Accessibility.h"
@@ -108,6 +109,7 @@ private:
     bool waveformActive = true;
     juce::Rectangle<float> clipShape;
     float clipRadius = 0.0f;
+    StemRows stems;
 };
 
 } // namespace bt6::ui::edit

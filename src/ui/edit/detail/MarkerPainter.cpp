@@ -43,6 +43,36 @@ void paintCross(juce::Graphics& g, juce::Rectangle<float> head, bool selected)
     g.drawLine({head.getTopRight(), head.getBottomLeft()}, 1.6f);
 }
 
+/// The renderer sweeps the whole clip for every path it fills, so a head is drawn inside a clip of its own size.
+/// Only where that clip keeps all of the head, with room to spare, so that the head's pixels stay the same.
+class ScopedHeadClip {
+public:
+    ScopedHeadClip(juce::Graphics& g, juce::Rectangle<int> area) : context(g)
+    {
+        if (!g.getClipBounds().contains(area))
+            return;
+        g.saveState();
+        saved = true;
+        if (!g.reduceClipRegion(area) || g.getClipBounds() != area) {
+            g.restoreState();
+            saved = false;
+        }
+    }
+
+    ~ScopedHeadClip()
+    {
+        if (saved)
+            context.restoreState();
+    }
+
+    ScopedHeadClip(const ScopedHeadClip&) = delete;
+    ScopedHeadClip& operator=(const ScopedHeadClip&) = delete;
+
+private:
+    juce::Graphics& context;
+    bool saved = false;
+};
+
 } // namespace
 
 float stemAlphaFor(std::size_t markerCount, int width) noexcept
@@ -51,22 +81,46 @@ float stemAlphaFor(std::size_t markerCount, int width) noexcept
     return perHundredPixels > 2.0f ? fullStemAlpha * 2.0f / perHundredPixels : fullStemAlpha;
 }
 
-void MarkerPainter::paint(juce::Graphics& g, const logic::MarkerView& marker) const
+juce::Rectangle<float> MarkerPainter::headOf(const logic::MarkerView& marker) const noexcept
+{
+    const auto x = static_cast<float>(marker.x), tipY = static_cast<float>(metrics.headY(marker.velocity));
+    const auto halfWidth = static_cast<float>(metrics.headHalfWidth(marker.velocity));
+    const auto headHeight = static_cast<float>(metrics.headHeight(marker.velocity));
+    return {x - halfWidth, tipY - headHeight, 2.0f * halfWidth, headHeight};
+}
+
+juce::Rectangle<int> MarkerPainter::headArea(const logic::MarkerView& marker) const noexcept
+{
+    // The selection ring, the lane's shape and the strokes' joints reach this far.
+    constexpr float spare = 6.0f;
+    const auto xScale = static_cast<float>(metrics.xScale), yScale = static_cast<float>(metrics.yScale);
+    const auto head = headOf(marker);
+    return head.expanded(3.0f * xScale + spare, 4.5f * yScale + spare)
+        .withRight(head.getRight() + 3.0f * xScale + 8.0f + spare)
+        .getSmallestIntegerContainer();
+}
+
+void MarkerPainter::paint(juce::Graphics& g, const logic::MarkerView& marker, StemRows* stems) const
 {
     const auto x = static_cast<float>(marker.x), tipY = static_cast<float>(metrics.headY(marker.velocity));
     const auto xScale = static_cast<float>(metrics.xScale), yScale = static_cast<float>(metrics.yScale);
+    const auto fillStem = [&](juce::Rectangle<float> part) {
+        if (stems != nullptr)
+            stems->fill(g, part);
+        else
+            g.fillRect(part);
+    };
 
     const float stemWidth = marker.selected ? 1.6f : 1.0f;
     juce::Rectangle stem(x - stemWidth / 2.0f, tipY, stemWidth, static_cast<float>(metrics.height) - tipY);
     const auto stemColour = themeColour(marker.crossed ? ThemeColour::danger : ThemeColour::positive);
     g.setColour(stemColour.withAlpha(marker.selected ? selectedStemAlpha : fullStemAlpha));
-    g.fillRect(stem.removeFromTop(7.0f * yScale));
+    fillStem(stem.removeFromTop(7.0f * yScale));
     g.setColour(stemColour.withAlpha(marker.selected ? selectedStemAlpha : stemAlpha));
-    g.fillRect(stem);
+    fillStem(stem);
 
-    const auto halfWidth = static_cast<float>(metrics.headHalfWidth(marker.velocity));
-    const auto headHeight = static_cast<float>(metrics.headHeight(marker.velocity));
-    const juce::Rectangle head(x - halfWidth, tipY - headHeight, 2.0f * halfWidth, headHeight);
+    const auto head = headOf(marker);
+    const ScopedHeadClip clip(g, headArea(marker));
     if (marker.crossed)
         return paintCross(g, head, marker.selected);
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/edit/detail/MarkerLayout.h"
+#include "ui/edit/detail/StemRows.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -15,7 +16,14 @@ struct MarkerPainter {
     int accentLane = -1; ///< Negative for the theme's accent.
     float stemAlpha = 1.0f;
 
-    void paint(juce::Graphics&, const logic::MarkerView&) const;
+    /// Hands the stems to `stems` when given.
+    void paint(juce::Graphics&, const logic::MarkerView&, StemRows* stems = nullptr) const;
+
+    /// Where anything but the stem is drawn, with room to spare.
+    juce::Rectangle<int> headArea(const logic::MarkerView&) const noexcept;
+
+private:
+    juce::Rectangle<float> headOf(const logic::MarkerView&) const noexcept;
 };
 
 } // namespace bt6::ui::edit

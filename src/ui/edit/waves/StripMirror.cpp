@@ -1,6 +1,7 @@
 #include "ui/edit/waves/StripMirror.h"
 
 #include "ui/edit/waves/WavePaint.h"
+#include "ui/widgets/theme/ShiftedImage.h"
 
 namespace bt6::ui::edit {
 namespace {
@@ -33,7 +34,7 @@ void StripMirror::drawMirror(juce::Graphics& g, juce::Rectangle<float> destinati
 {
     if (!image.isValid() || g.isClipEmpty())
         return;
-    g.drawImage(image, destination, juce::RectanglePlacement::stretchToFit);
+    paint::drawImageStretched(g, image, destination);
     if (std::exchange(changedSinceDrawn, false) && stats != nullptr) {
         ++stats->uploads;
         stats->uploadBytes += bytesOf(image.getBounds());
