@@ -58,7 +58,7 @@ RecordedDrum loadDrum(const juce::File& folder, const char* pattern)
     std::ranges::stable_sort(drum, {}, [](const Take& take) { return dsp::sumOfSquares(take.audio); });
     for (Take& take : drum) {
         juce::FloatVectorOperations::multiply(take.audio.data(), 1.0f / dsp::peakAbs(take.audio), take.audio.size());
-        take.attack = detect::findAttackStart(take.audio);
+        take.attack = detect::findOnsetStart(take.audio);
     }
     return drum;
 }

@@ -73,7 +73,7 @@ Analysis measureAttack(std::span<const float> interleaved, int channels, int sam
 
     // Interleaved, so that channels in opposite phase do not cancel.
     const auto values = interleaved.subspan(region.first * stride, (region.end - region.first) * stride);
-    const int attack = detect::findAttackStart(values);
+    const int attack = detect::findOnsetStart(values);
     if (attack < 0)
         return {.measured = true};
 

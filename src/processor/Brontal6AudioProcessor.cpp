@@ -216,6 +216,12 @@ bool Brontal6AudioProcessor::isBusesLayoutSupported(const BusesLayout& layout) c
     return supported;
 }
 
+void Brontal6AudioProcessor::noteHostAtEditorOpen()
+{
+    const juce::ScopedLock state(shared.stateLock);
+    diagnostics->noteHostAtEditorOpen();
+}
+
 void Brontal6AudioProcessor::timerCallback()
 {
     // A restore on another thread may take a while, and the next tick will do as well.

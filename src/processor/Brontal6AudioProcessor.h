@@ -28,7 +28,7 @@ struct Loadout;
 namespace core {
 class ImportRunner;
 class LibraryIndexHub;
-}
+} // namespace core
 
 namespace lib {
 class PreviewPlayer;
@@ -64,6 +64,9 @@ public:
 
     /// The message thread's duties, which JUCE runs every 33 ms.
     void timerCallback() override;
+
+    /// The editor's, once it is made.
+    void noteHostAtEditorOpen();
 
     void prepareToPlay(double sampleRate, int maximumBlockSize) override;
     void releaseResources() override;

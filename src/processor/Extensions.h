@@ -74,10 +74,21 @@ public:
     virtual void shutdownBegan() = 0;
 };
 
+/// The standalone program's crash reports, which carry tags that say what the program was doing.
+class CrashReporter {
+public:
+    virtual ~CrashReporter() = default;
+
+    /// Any thread. Tags go nowhere while its client does not run.
+    virtual bool isActive() const noexcept = 0;
+    virtual void setTag(const std::string& key, const std::string& value) = 0;
+};
+
 /// What stands above the processor or may be missing from a build. Each is optional.
 struct Extensions {
     std::function<juce::AudioProcessorEditor*(Brontal6AudioProcessor&)> createEditor;
     std::shared_ptr<Telemetry> telemetry;
+    std::shared_ptr<CrashReporter> crashReporter;
     std::shared_ptr<HostedInstrument> hostedInstrument;
     std::shared_ptr<MidiPort> midiPort;
     std::shared_ptr<AraBinding> ara;

@@ -7,6 +7,8 @@
 
 #include <gmock/gmock.h>
 
+#include <fstream>
+
 using namespace bt6::fmt;
 using namespace bt6::test;
 using testing::StartsWith;
@@ -165,4 +167,21 @@ TEST(SignatureSlot, HoldsExactlyOneWellFormedRecord)
     EXPECT_EQ(parse(hex("a1 04 41 00")), "SignPayloadInvalid: SIGN payload: signature must be 64 bytes (got 1)");
     EXPECT_EQ(parse(encodeSignPayload({.publisher_id = "p", .records = Bytes(81)})),
               "SignPayloadInvalid: SIGN payload: records length 81 is not a positive multiple of 40");
+}
+
+TEST(SignatureScheme, KeepsNoReadableCopyOfItsLabels)
+{
+    // Written backwards here, so that only the library could bring them into this program. A constant may be split
+    // into pieces of eight bytes, so its pieces are looked for as well.
+    const auto forwards = [](std::string text) { return std::string(text.rbegin(), text.rend()); };
+    const std::string labels[]{forwards("1v/trec-bup/6latnorb"), forwards("1v/ngis-tes/6latnorb")};
+    std::ifstream self("/proc/self/exe", std::ios::binary);
+    const std::string image{std::istreambuf_iterator<char>(self), {}};
+    ASSERT_GT(image.size(), 100000u);
+    for (const std::string& label : labels)
+        for (const std::string& piece : {label, label.substr(8, 8), label.substr(12)})
+            EXPECT_EQ(image.find(piece), std::string::npos) << piece;
+
+    const Bytes message = signedMessage(Bytes(40), 7);
+    EXPECT_EQ(std::string(message.begin(), message.begin() + 20), labels[1]);
 }

@@ -157,6 +157,57 @@ TEST(Instrument, PlaysAndMeasuresOnlyThePlaybackRegion)
     EXPECT_LE(instrument->overviewBins[109], 0.2f);
 }
 
+/// One sample, of a given length and channel count, that reads as a single spike of 1.5.
+class SpikeReader : public stream::TailReader {
+public:
+    SpikeReader(std::uint64_t length, std::uint32_t channelCount, std::uint64_t spikeAt)
+        : frames(length), channels(channelCount), spike(spikeAt)
+    {}
+
+    ReadStatus read(std::uint32_t sample, std::uint64_t first, std::uint32_t count,
+                    stream::ChannelSpan destination) override
+    {
+        if (sample != 0 || first >= frames)
+            return {Status::OutOfRange};
+        count = static_cast<std::uint32_t>(std::min<std::uint64_t>(count, frames - first));
+        for (float* channel : destination.first(std::min<std::size_t>(destination.size(), channels)))
+            for (std::uint32_t i = 0; i < count; ++i)
+                channel[i] = first + i == spike ? 1.5f : 0.0f;
+        return {Status::Delivered, count};
+    }
+
+    std::uint64_t numFrames(std::uint32_t sample) const override { return sample == 0 ? frames : 0; }
+    std::uint32_t numChannels(std::uint32_t sample) const override { return sample == 0 ? channels : 0; }
+
+private:
+    std::uint64_t frames;
+    std::uint32_t channels;
+    std::uint64_t spike;
+};
+
+TEST(Instrument, OutlinesItsLoudestSampleWhenThereIsAudioToRead)
+{
+    struct Case {
+        std::uint32_t channels;
+        std::vector<float> peaks;
+        std::size_t bins;
+    };
+    for (const auto& [channels, peaks, bins] : {Case{1, {0.5f}, 220}, Case{2, {}, 220}, Case{0, {0.5f}, 0}}) {
+        SpikeReader reader(100, channels, 50);
+        Instrument instrument;
+        instrument.sampleCount = 1;
+        instrument.peaks = peaks;
+        instrument.heads = stream::SampleSource(&reader, 44100, 44100);
+        instrument.computeOverview();
+
+        ASSERT_EQ(instrument.overviewBins.size(), bins) << channels;
+        if (bins == 0)
+            continue;
+        EXPECT_EQ(instrument.overviewBins[50 * 220 / 100], 1.0f) << "counted as full scale";
+        EXPECT_EQ(std::ranges::count(instrument.overviewBins, 0.0f), 219);
+    }
+}
+
 TEST(Instrument, BringsMixedRatesToTheMostCommonOne)
 {
     SetDraft set = drums::makeSetOf({sine(4410, 500.0, 44100.0, 0.5f)});

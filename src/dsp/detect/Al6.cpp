@@ -79,7 +79,7 @@ ReferenceInfo Al6::learnReference(int index, std::span<const float> stereo, bool
         headWithLeadIn(stereo, static_cast<int>(config.sampleRate), atAnalysisRate ? 1 : decimationFactor());
     const int alignerOnset = buffers.storeReference(index, padded);
     const auto head = buffers.waveform(index);
-    const int attack = findAttackStart(head);
+    const int attack = findOnsetStart(head);
 
     ReferenceInfo info{.attackIndex = attack, .length = static_cast<int>(head.size()), .failed = attack < 0};
     if (config.useStoredAttack)

@@ -92,7 +92,7 @@ float levelNearOnset(std::span<const float> samples, float rate, float fallback,
 
 } // namespace bt6::dsp
 
-int bt6::detect::findAttackStart(std::span<const float> samples) noexcept
+int bt6::detect::findOnsetStart(std::span<const float> samples) noexcept
 {
     const float peak = dsp::peakAbs(samples);
     if (peak <= 0.0f)

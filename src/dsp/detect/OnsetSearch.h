@@ -27,6 +27,6 @@ float levelNearOnset(std::span<const float> samples, float rate, float fallback,
 namespace bt6::detect {
 
 /// The foot of the first rise to a quarter of a sample's peak; -1 for silence.
-int findAttackStart(std::span<const float> samples) noexcept;
+int findOnsetStart(std::span<const float> samples) noexcept;
 
 } // namespace bt6::detect

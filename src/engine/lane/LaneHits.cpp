@@ -7,6 +7,7 @@ void LaneHits::reset() noexcept
     hits.clear();
     awaitingFade.clear();
     delayed.clear();
+    lateInSegment.clear();
     awaitingZone.clear();
 }
 
@@ -60,7 +61,15 @@ bool LaneHits::rerouteHit(HitRecord& hit, float zoneValue, const ScanBlock& bloc
     stack.takeZoned(hit, block.start);
     if (hit.zone < 0 && stack.waitsForZones())
         awaitingZone.push(hit);
-    return delay > 0 && delayed.add(hit);
+    if (delay <= 0 || delayed.add(hit))
+        return delay > 0;
+
+    // With no room to wait, it starts in this segment after all, on its last frame at the latest.
+    hit.playPos = std::min(hit.playPos, block.end() - 1);
+    hit.delayUsed = static_cast<int>(hit.playPos - hit.alignedPos);
+    hit.blockOffset = block.offsetOf(hit.playPos);
+    lateInSegment.push(hit);
+    return true;
 }
 
 } // namespace bt6::engine

@@ -56,6 +56,9 @@ public:
             return value && rerouteHit(hit, *value, block);
         });
         delayed.releaseInto(block, hits);
+        for (const HitRecord& hit : lateInSegment)
+            insertHit(hit);
+        lateInSegment.clear();
     }
 
     /// Gives the stack the hits that could not be sorted when they started, once `measure(hit)` gives a value.
@@ -82,7 +85,8 @@ private:
 
     core::FixedList<HitRecord, 64> hits;
     core::FixedList<HitRecord, dsp::HitGate::maxPendingHits> awaitingFade;
-    WaitingHits<16> delayed; ///< their new sample starts later than the one first chosen
+    WaitingHits<16> delayed;                      ///< their new sample starts later than the one first chosen
+    core::FixedList<HitRecord, 64> lateInSegment; ///< put off while `delayed` was full: they start in this segment
     core::FixedList<HitRecord, 16> awaitingZone;
 };
 

@@ -1,14 +1,15 @@
 #include "format/signature/PublisherCertificate.h"
 
 #include "format/cbor/SealedMap.h"
+#include "format/signature/SchemeLabel.h"
 
 namespace bt6::fmt {
 namespace {
 
 using namespace cbor;
 
-constexpr std::string_view rootLabel = "brontal6/pub-cert/v1";
-static_assert(rootLabel.size() == 20);
+constexpr SchemeLabel rootLabel{"brontal6/pub-cert/v1"};
+static_assert(sizeof(rootLabel) == 20);
 
 constexpr std::size_t maxTextBytes = 160;
 
@@ -46,7 +47,10 @@ Result<std::optional<PublisherCertificate>> readPublisherCertificate(const Mtad&
 Result<Unit> checkCertificate(const PublisherCertificate& certificate, const PublicKey& rootKey, std::uint64_t time)
 {
     BT6_TRY(checkCertificateFields(certificate));
-    if (!ed25519Verify(rootSignedMessage(certificate), rootKey, certificate.root_sig))
+    Bytes message = rootSignedMessage(certificate);
+    const bool trusted = ed25519Verify(message, rootKey, certificate.root_sig);
+    wipe(message.data(), message.size());
+    if (!trusted)
         return failure(ErrorCode::CertificateUntrusted, "publisher cert '", certificate.publisher_id,
                        "' is not signed by the trusted root");
     if (time < certificate.valid_from || time > certificate.valid_until)
@@ -67,9 +71,11 @@ MetaEntries certificateBody(const PublisherCertificate& certificate)
 
 Bytes rootSignedMessage(const PublisherCertificate& certificate)
 {
+    const Digest256 body = blake2b256(encodeMap(certificateBody(certificate)));
     Bytes message;
-    putText(message, rootLabel);
-    putBytes(message, blake2b256(encodeMap(certificateBody(certificate))));
+    message.reserve(sizeof(rootLabel) + body.size());
+    rootLabel.appendTo(message);
+    putBytes(message, body);
     return message;
 }
 

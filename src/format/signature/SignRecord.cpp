@@ -2,11 +2,12 @@
 
 #include "format/cbor/SealedMap.h"
 #include "format/signature/Coverage.h"
+#include "format/signature/SchemeLabel.h"
 
 namespace bt6::fmt {
 namespace {
 
-constexpr std::string_view signatureLabel = "brontal6/set-sign/v1";
+constexpr SchemeLabel signatureLabel{"brontal6/set-sign/v1"};
 
 Result<FramedChunk> frameSignChunk(ByteSpan slot)
 {
@@ -63,10 +64,12 @@ Result<SignRecord> parseSignPayload(ByteSpan payload)
 
 Bytes signedMessage(ByteSpan coverage, std::uint64_t signedAt)
 {
+    const Digest256 covered = blake2b256(coverage);
     Bytes message;
-    putText(message, signatureLabel);
+    message.reserve(sizeof(signatureLabel) + sizeof(signedAt) + covered.size());
+    signatureLabel.appendTo(message);
     putU64LE(message, signedAt);
-    putBytes(message, blake2b256(coverage));
+    putBytes(message, covered);
     return message;
 }
 

@@ -30,7 +30,10 @@ Result<Provenance> verifyChain(const ChainInputs& inputs)
 
     const SignRecord& sign = inputs.sign;
     const bool unchanged = std::ranges::equal(inputs.coverage, sign.records);
-    if (!ed25519Verify(signedMessage(sign.records, sign.signed_at), certificate.pubkey, sign.signature))
+    Bytes message = signedMessage(sign.records, sign.signed_at);
+    const bool verifies = ed25519Verify(message, certificate.pubkey, sign.signature);
+    wipe(message.data(), message.size());
+    if (!verifies)
         return failure(ErrorCode::SignatureInvalid, "file signature by '", certificate.publisher_id,
                        unchanged ? "' does not verify over the transcript (wrong key or forged signature)"
                                  : "' verifies neither over the live directory nor over its own stored transcript");

@@ -19,6 +19,7 @@ enum TraceCode : std::uint16_t {
     LoadedSets = 0x0508,
     WorkerCounters = 0x0533,
     RenderAhead = 0x081D,
+    UnboundHost = 0x0420,
     Version = 0x0A20,
     Status = 0x0A22,
 };
@@ -27,6 +28,16 @@ constexpr int traceFormatVersion = 5;
 constexpr double laneStatusSeconds = 4.0;
 
 } // namespace
+
+void Diagnostics::noteHostAtEditorOpen()
+{
+    if (context.isAraBound() || hostNoted)
+        return;
+    if (const auto note = context.host.noteAtEditorOpen(transport.reaper.appVersion())) {
+        hostNoted = true;
+        log::trace(UnboundHost, {context.instanceNumber(), note->majorVersion}, note->text);
+    }
+}
 
 bool Diagnostics::Throttle::isDue(double now) noexcept
 {

@@ -16,6 +16,9 @@ public:
     /// Every tick.
     void poll();
 
+    /// Notes once for each instance a host that could have bound it to its document but has not.
+    void noteHostAtEditorOpen();
+
     /// Writes the line that says which sample sets are loaded, under the given code.
     std::function<void(std::uint16_t code)> traceLoadedSets;
 
@@ -49,6 +52,7 @@ private:
     double nowMs = 0.0;
     int renderAheadMs = kDefaultRenderAheadMs;
     bool versionTraced = false;
+    bool hostNoted = false;
     std::int64_t seenTracedBlocks = 0;
     std::optional<double> tracedBlocksChangedMs;
     std::int64_t seenDroppedWindows = 0;

@@ -26,6 +26,8 @@ void ReaperFunctions::takeFrom(Steinberg::FUnknown* hostApplication)
         playState = state;
         playPosition = position;
     }
+    if (const auto named = reinterpret_cast<AppVersion>(reaper->getReaperApi("GetAppVersion")))
+        version = named;
     reaper->release();
 }
 
@@ -36,6 +38,13 @@ std::optional<double> ReaperFunctions::heardSeconds() const
     if (state == nullptr || position == nullptr || (state(nullptr) & playingBit) == 0)
         return std::nullopt;
     return position(nullptr);
+}
+
+juce::String ReaperFunctions::appVersion() const
+{
+    const auto named = version.load();
+    const char* text = named != nullptr ? named() : nullptr;
+    return text != nullptr ? juce::String::fromUTF8(text) : juce::String();
 }
 
 } // namespace bt6

@@ -16,8 +16,8 @@ public:
     virtual void* PLUGIN_API getReaperApi(Steinberg::FIDString name) = 0;
 };
 
-/// Two functions of its own that REAPER lends a VST3 plug-in: whether it plays, and where the sound lies that is
-/// being heard. Other hosts have neither.
+/// Functions of its own that REAPER lends a VST3 plug-in: whether it plays, where the sound lies that is being heard,
+/// and which version it is. Other hosts have none.
 class ReaperFunctions {
 public:
     /// Takes both from the host's application object when it offers both, and otherwise keeps what it has.
@@ -27,12 +27,17 @@ public:
     /// Message thread. The position in seconds of what is being heard, while REAPER plays.
     std::optional<double> heardSeconds() const;
 
+    /// Any thread. Such as "7.09/linux-x86_64"; empty from another host.
+    juce::String appVersion() const;
+
 private:
     using PlayState = int (*)(void* project);
     using PlayPosition = double (*)(void* project);
+    using AppVersion = const char* (*)();
 
     std::atomic<PlayState> playState{nullptr};
     std::atomic<PlayPosition> playPosition{nullptr};
+    std::atomic<AppVersion> version{nullptr};
 };
 
 /// How the VST3 wrapper hands the host's application object to the instance.

@@ -6,7 +6,7 @@
 namespace bt6 {
 namespace {
 
-constexpr std::uint16_t traceDeviceRun = 0x0A08;
+constexpr std::uint16_t deviceRunCode = 0x0A08;
 constexpr int blockSizeWithoutDevice = 512;
 
 } // namespace
@@ -52,7 +52,15 @@ juce::String StandaloneWorkflow::standaloneLoadFile(const juce::File& file)
 void StandaloneWorkflow::standaloneExport(const juce::File& destination, standalone::Exporter::Callback done)
 {
     const juce::ScopedLock lock(context.stateLock);
-    exporter.start(destination, std::move(done));
+    exporter.start(destination,
+                   [this, done = std::move(done), alive = context.lifetime.token()](auto outcome, const auto& text) {
+                       if (!alive.expired()) {
+                           const juce::ScopedLock lock(context.stateLock);
+                           publishStandaloneStateTags();
+                       }
+                       done(outcome, text);
+                   });
+    publishStandaloneStateTags();
 }
 
 void StandaloneWorkflow::cancelStandaloneJobs()
@@ -95,6 +103,7 @@ void StandaloneWorkflow::poll()
     prepareWithoutDevice();
     kitPass.standaloneKitPassIfWanted();
     lanePasses.pollWindowFill();
+    publishStandaloneStateTags();
 }
 
 // Only an audio device prepares the processor, and loading and exporting need none.
@@ -110,14 +119,50 @@ void StandaloneWorkflow::deviceStarting(double sampleRate, int blockSize)
 {
     if (!context.host.isStandalone())
         return;
-    log::trace(traceDeviceRun, {true, ++deviceStarts, deviceStops.load(), sampleRate, blockSize, session.isBusy()});
+    ++deviceStarts;
+    deviceRate = sampleRate;
+    deviceBlockSize = blockSize;
+    traceDeviceRun(true, sampleRate, blockSize);
     kitPass.yieldWorker();
+    publishStandaloneStateTags();
 }
 
 void StandaloneWorkflow::deviceStopped()
 {
-    if (context.host.isStandalone())
-        log::trace(traceDeviceRun, {false, deviceStarts.load(), ++deviceStops});
+    if (!context.host.isStandalone())
+        return;
+    const juce::ScopedLock lock(context.stateLock);
+    ++deviceStops;
+    traceDeviceRun(false, 0.0, 0);
+    publishStandaloneStateTags();
+}
+
+void StandaloneWorkflow::traceDeviceRun(bool started, double sampleRate, int blockSize)
+{
+    const bool exporting = session.isExporting();
+    log::trace(deviceRunCode, {started, deviceStarts.load(), deviceStops.load(), sampleRate, blockSize, exporting,
+                               session.isBusy() && !exporting});
+}
+
+void StandaloneWorkflow::publishStandaloneStateTags()
+{
+    const auto& reporter = context.extensions.crashReporter;
+    if (!context.host.isStandalone() || !reporter || !reporter->isActive())
+        return;
+
+    const bool exporting = session.isExporting();
+    const standalone::StateTagSnapshot now{.inputMode = static_cast<int>(context.inputMode()),
+                                           .exportRunning = exporting,
+                                           .analysisRunning = session.isBusy() && !exporting,
+                                           .transportPlaying = session.player.status().playing,
+                                           .deviceStarts = deviceStarts,
+                                           .deviceRate = deviceRate,
+                                           .deviceBlockSize = deviceBlockSize};
+    const std::scoped_lock lock(tagMutex);
+    for (const auto& [key, value] : stateTagChanges(publishedTags.value_or(now), now, !publishedTags))
+        if (reporter->isActive())
+            reporter->setTag(key, value);
+    publishedTags = now;
 }
 
 void StandaloneWorkflow::shutDown()

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "processor/export/StateTags.h"
 #include "processor/standalone/Exporter.h"
 #include "processor/standalone/FileLoader.h"
 #include "processor/standalone/KitPass.h"
 #include "processor/standalone/LanePasses.h"
+
+#include <mutex>
 
 namespace bt6 {
 
@@ -46,6 +49,10 @@ public:
     /// Any thread.
     void deviceStopped();
 
+    /// Tells the crash reporter what has changed of what the program is doing. Every tick, and when an export or an
+    /// audio device starts or stops. Under the state lock.
+    void publishStandaloneStateTags();
+
     /// Stops all jobs and waits for them.
     void shutDown();
 
@@ -59,7 +66,13 @@ private:
     standalone::KitPass kitPass;
     standalone::Exporter exporter;
 
-    std::atomic<int> deviceStarts{0}, deviceStops{0};
+    void traceDeviceRun(bool started, double sampleRate, int blockSize);
+
+    std::atomic<int> deviceStarts{0}, deviceStops{0}, deviceBlockSize{0};
+    std::atomic<double> deviceRate{0.0};
+
+    std::mutex tagMutex;
+    std::optional<standalone::StateTagSnapshot> publishedTags; ///< under `tagMutex`; none before the first publish
 };
 
 } // namespace bt6

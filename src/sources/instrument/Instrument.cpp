@@ -22,7 +22,7 @@ float attackRms(const stream::Channels& head, int rate)
     for (std::size_t i = 0; i < mono.size(); ++i)
         mono[i] = 0.5f * left[i] + 0.5f * right[i];
     const int window = std::max(1, static_cast<int>(rate * windowSeconds + 0.5));
-    return dsp::rmsOfSpan(mono, detect::findAttackStart(mono), window);
+    return dsp::rmsOfSpan(mono, detect::findOnsetStart(mono), window);
 }
 
 } // namespace
@@ -52,12 +52,14 @@ std::uint32_t Instrument::identityHash() const noexcept
 void Instrument::computeOverview()
 {
     overviewBins.clear();
-    if (peaks.empty() || heads.reader == nullptr)
+    if (sampleCount <= 0 || heads.reader == nullptr)
         return;
+    const auto measured = std::span(peaks).first(std::min(peaks.size(), static_cast<std::size_t>(sampleCount)));
+    const auto loudest =
+        measured.empty() ? 0u : static_cast<std::uint32_t>(std::ranges::max_element(measured) - measured.begin());
     const stream::Retained retained(heads.reader);
-    const auto loudest = static_cast<std::uint32_t>(std::ranges::max_element(peaks) - peaks.begin());
     const std::uint64_t frames = heads.reader->numFrames(loudest);
-    if (frames == 0)
+    if (frames == 0 || heads.reader->numChannels(loudest) == 0)
         return;
 
     overviewSample = loudest;

@@ -27,7 +27,8 @@ ui::shell::ViewState& withLastLibraryMode(ui::shell::ViewState& settings, const 
 Brontal6AudioProcessorEditor::Brontal6AudioProcessorEditor(Brontal6AudioProcessor& owner,
                                                            std::unique_ptr<ui::FileChoosers> fileChoosers)
     : AudioProcessorEditor(owner), choosers(std::move(fileChoosers)),
-      shell(owner.context().parameters, withLastLibraryMode(settings, owner.context())), shared{owner, shell, *choosers, views}
+      shell(owner.context().parameters, withLastLibraryMode(settings, owner.context())), shared{owner, shell, *choosers,
+                                                                                                views}
 {
     const auto lock = shared.lockState();
     seenRestoreCount = owner.context().restoreCount;
@@ -42,6 +43,7 @@ Brontal6AudioProcessorEditor::Brontal6AudioProcessorEditor(Brontal6AudioProcesso
     sizer.restoreWindowSize();
     startTimer(tickPeriodMs);
     timerCallback();
+    owner.noteHostAtEditorOpen();
 }
 
 Brontal6AudioProcessorEditor::~Brontal6AudioProcessorEditor()

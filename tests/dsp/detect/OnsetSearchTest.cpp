@@ -28,8 +28,8 @@ TEST(OnsetSearch, WalksBackToTheFootOfTheRise)
     const auto window = windowWith({{997, 1, 0.01f}, {998, 1, -0.05f}, {999, 1, 0.1f}, {1000, 50, 1.0f}});
     EXPECT_EQ(findOnsetPeak(window, 0, true, 44100.0f), 998);
     EXPECT_EQ(findOnsetPeak(window, 999, false, 44100.0f), 999);
-    EXPECT_EQ(detect::findAttackStart(window), 998);
-    EXPECT_EQ(detect::findAttackStart(windowWith({})), -1);
+    EXPECT_EQ(detect::findOnsetStart(window), 998);
+    EXPECT_EQ(detect::findOnsetStart(windowWith({})), -1);
 }
 
 TEST(OnsetSearch, PassesOverCrossingsThatAreNoAttack)

@@ -1,10 +1,10 @@
+#include "platform/UserFolders.h"
 #include "processor/Brontal6AudioProcessor.h"
 #include "processor/LazyThreadPool.h"
 #include "processor/host/BusLayout.h"
 #include "processor/host/HostFacts.h"
 #include "processor/host/ReaperSettings.h"
 #include "processor/host/StageWindow.h"
-#include "platform/UserFolders.h"
 #include "support/PrivateHome.h"
 
 #include <gtest/gtest.h>
@@ -42,6 +42,20 @@ TEST(HostFacts, LaneOutputsStartOffOnlyInTheVst3HostsThatRefuseThem)
     }
     EXPECT_TRUE(allows(Processor::wrapperType_VST3, "/opt/aci"));
     EXPECT_TRUE(allows(Processor::wrapperType_VST3, "/opt/vegas/other"));
+}
+
+TEST(HostFacts, AHostThatCouldBindTracksIsNotedWithItsMajorVersion)
+{
+    const HostFacts reaper{.description = "REAPER", .offersTrackBinding = true};
+    const std::tuple<const char*, int, const char*> versions[]{
+        {"7.09/linux-x86_64", 7, "REAPER 7.09/linux-x86_64"}, {"", -1, "REAPER"}, {"0.9", -1, "REAPER"}};
+    for (const auto& [version, major, text] : versions) {
+        const auto note = reaper.noteAtEditorOpen(version);
+        ASSERT_TRUE(note) << version;
+        EXPECT_EQ(note->majorVersion, major);
+        EXPECT_EQ(note->text, text);
+    }
+    EXPECT_FALSE((HostFacts{.description = "Bitwig Studio"}).noteAtEditorOpen("5.1"));
 }
 
 TEST(BusLayout, AcceptsStereoOrMonoTracksWithSixOptionalStereoOutputs)
