@@ -91,6 +91,37 @@ TEST_F(EditViewModelTest, ABatchSendsOneNoticeAndSelectsAmongTheFinalHits)
     EXPECT_EQ(model.selection(), snare(13000));
 }
 
+TEST_F(EditViewModelTest, ABatchCountsOneChangeHoweverOftenItIsMarked)
+{
+    int notices = 0;
+    model.viewListener = [&] { ++notices; };
+    const auto before = model.changeGeneration();
+    model.beginBatch();
+    model.flushChanges();
+    model.flushChanges();
+    edit(Kind::Add, 13000);
+    EXPECT_NE(model.hitAt(snare(13000)), nullptr) << "the lists follow the map inside the batch";
+    model.flushChanges();
+    model.endBatch();
+    EXPECT_EQ(model.changeGeneration(), before + 1);
+    EXPECT_EQ(notices, 1);
+
+    model.flushChanges();
+    model.flushChanges();
+    EXPECT_EQ(model.changeGeneration(), before + 3);
+    EXPECT_EQ(notices, 3);
+}
+
+TEST_F(EditViewModelTest, AMapChangedInsideABatchCountsOnceAtItsEnd)
+{
+    const auto before = model.changeGeneration();
+    model.beginBatch();
+    edit(Kind::Remove, 30000);
+    model.endBatch();
+    EXPECT_TRUE(model.hitAt(snare(30000))->removed);
+    EXPECT_EQ(model.changeGeneration(), before + 1);
+}
+
 TEST_F(EditViewModelTest, KnowsWhereTheLaneHasAudio)
 {
     for (const float level : {0.0f, 0.2f, 0.1f, 0.0f, 0.5f})

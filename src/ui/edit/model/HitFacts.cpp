@@ -164,7 +164,7 @@ std::vector<std::int64_t> HitFacts::anchors() const
 
 const std::vector<WindowedHit>& HitFacts::unmatchedInputView() const
 {
-    return unmatched.at({model.changeGeneration(), model.backend().mapGeneration()}, [this] {
+    return unmatched.at({model.staleGeneration(), model.backend().mapGeneration()}, [this] {
         std::vector<WindowedHit> hits;
         if (model.mode() != ViewMode::Drum || model.captureView())
             return hits;
@@ -183,7 +183,7 @@ const std::vector<WindowedHit>& HitFacts::unmatchedInputView() const
 const std::vector<WindowedHit>& HitFacts::liveMarks() const
 {
     const auto& backend = model.backend();
-    return marks.at({model.changeGeneration(), backend.mapGeneration(), backend.captureGeneration(), backend.peakGeneration(),
+    return marks.at({model.staleGeneration(), backend.mapGeneration(), backend.captureGeneration(), backend.peakGeneration(),
                      backend.coverageGeneration()},
                     [&]() -> std::vector<WindowedHit> {
                         if (model.mode() == ViewMode::Kit || model.captureView())
@@ -218,7 +218,7 @@ void HitFacts::setShowReplacements(bool shown)
 const std::vector<ReplacementHit>& HitFacts::replacementHitsView(int lane) const
 {
     const auto& backend = model.backend();
-    return replacements.at({static_cast<std::uint64_t>(lane), model.changeGeneration(), backend.mapGeneration(), backend.peakGeneration(),
+    return replacements.at({static_cast<std::uint64_t>(lane), model.staleGeneration(), backend.mapGeneration(), backend.peakGeneration(),
                             backend.laneRevisionSum(), backend.laneInstrumentWord(lane)},
                            [&] { return replacementsShown && model.showsHits() ? backend.replacementHits(lane) : std::vector<ReplacementHit>(); });
 }
