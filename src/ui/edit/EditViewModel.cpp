@@ -204,10 +204,12 @@ void EditViewModel::endBatch()
 
     closingBatch = true;
     backend().endBatch();
+    // The rebuild counts as the batch's change unless the batch has counted one; the listeners hear of it either way.
     if (const auto now = backend().mapGeneration(); std::exchange(lastMapGeneration, now) != now) {
         ++staleSerial;
         if (!std::exchange(batchCounted, false))
-            flushChanges();
+            ++generation;
+        notifyChanged();
     }
     applyPendingSelection();
     batchCounted = false;

@@ -112,14 +112,19 @@ TEST_F(EditViewModelTest, ABatchCountsOneChangeHoweverOftenItIsMarked)
     EXPECT_EQ(notices, 3);
 }
 
-TEST_F(EditViewModelTest, AMapChangedInsideABatchCountsOnceAtItsEnd)
+TEST_F(EditViewModelTest, AMapChangedInsideABatchCountsOnceAndIsHeardAtItsEnd)
 {
+    int notices = 0;
+    model.viewListener = [&] { ++notices; };
     const auto before = model.changeGeneration();
     model.beginBatch();
     edit(Kind::Remove, 30000);
-    model.endBatch();
     EXPECT_TRUE(model.hitAt(snare(30000))->removed);
+    edit(Kind::Velocity, 30000);
+    model.endBatch();
+    EXPECT_EQ(model.hitAt(snare(30000))->velocity, 0.9f);
     EXPECT_EQ(model.changeGeneration(), before + 1);
+    EXPECT_EQ(notices, 1);
 }
 
 /// A plug-in that a host's document hands the track to.
