@@ -11,8 +11,10 @@ struct MapBackend : EmptyBackend {
     const map::HitMap& hitMap() const override { return shown; }
     std::uint64_t mapGeneration() const override { return shown.edits.size(); }
     FrameSpan trackPeaks(int) const override { return columns; }
+    std::vector<SuppressedHit> unmatchedInputHits(int) const override { return unmatched; }
 
     map::HitMap shown;
+    std::vector<SuppressedHit> unmatched;
     std::vector<map::FeatureColumn> columns;
 };
 
@@ -188,6 +190,19 @@ TEST(EditViewModelChooser, TheChoiceFollowsThePrimaryHitOnly)
     model.setSelectionKeys({hat(1000), hat(2000)});
     model.chooseArticulation(1);
     EXPECT_EQ(backend.chosen, (std::vector<std::pair<std::int64_t, int>>{{1000, 1}, {2000, 1}}));
+}
+
+TEST_F(EditViewModelTest, OnlyRemovalsOnTheTrackSilenceAPeakTheWindowSwallowed)
+{
+    backend.shown.timelineLength = 40000;
+    backend.unmatched = {{.position = 39500, .level = 0.5f}};
+    model.setMode(ViewMode::Drum);
+    ASSERT_EQ(model.playingPositions().back(), 39500);
+
+    edit(Kind::Remove, 40500);
+    EXPECT_EQ(model.playingPositions().back(), 39500) << "a removal beyond the track's end";
+    edit(Kind::Remove, 39000);
+    EXPECT_EQ(model.playingPositions().back(), 30000);
 }
 
 TEST_F(EditViewModelTest, KnowsWhereTheLaneHasAudio)

@@ -31,13 +31,14 @@ std::string withDetail(std::string_view text, const std::string& detail)
     return std::string(text) + (detail.empty() ? "" : " · " + detail);
 }
 
+/// Only removals that lie on the track count, as only those silence anything there.
 bool isSilenced(const map::HitMap& hitMap, int lane, std::int64_t position)
 {
-    return hitMap.isEnabled(lane) && std::ranges::any_of(hitMap.edits, [&](const map::HitEdit& edit) {
-               const auto distance = std::abs(edit.position - position);
-               return edit.lane == lane && ((edit.kind == Kind::Remove && distance <= logic::removalReach(hitMap)) ||
-                                            (edit.kind == Kind::RemoveExact && distance == 0));
-           });
+    return std::ranges::any_of(hitMap.edits, [&](const map::HitEdit& edit) {
+        const auto distance = std::abs(edit.position - position);
+        return edit.lane == lane && hitMap.isOnTrack(edit) &&
+               ((edit.kind == Kind::Remove && distance <= logic::removalReach(hitMap)) || (edit.kind == Kind::RemoveExact && distance == 0));
+    });
 }
 
 } // namespace
