@@ -57,11 +57,25 @@ void EditViewModel::selectLane(int chosen)
     flushChanges();
 }
 
+void EditViewModel::markStale() const
+{
+    ++staleSerial;
+    if (!isBatching() || !batchCounted)
+        ++generation;
+    batchCounted = isBatching();
+}
+
 std::uint64_t EditViewModel::changeGeneration() const
 {
     if (const auto now = backend().mapGeneration(); std::exchange(lastMapGeneration, now) != now)
-        ++generation;
+        markStale();
     return generation;
+}
+
+std::uint64_t EditViewModel::staleGeneration() const
+{
+    changeGeneration();
+    return staleSerial;
 }
 
 const EditViewModel::LaneList& EditViewModel::listOf(int listed) const
@@ -69,7 +83,7 @@ const EditViewModel::LaneList& EditViewModel::listOf(int listed) const
     listed = isLane(listed) ? listed : 0;
     auto& list = lists[listed];
     const auto reading = backend().lockReads();
-    if (const auto now = changeGeneration(); std::exchange(list.builtAt, now) != now) {
+    if (const auto now = staleGeneration(); std::exchange(list.builtAt, now) != now) {
         list.hits.clear();
         list.indexOfKey.clear();
         if (showsHits())
@@ -173,7 +187,7 @@ void EditViewModel::notifyChanged()
 
 void EditViewModel::flushChanges()
 {
-    ++generation;
+    markStale();
     notifyChanged();
 }
 
@@ -190,9 +204,15 @@ void EditViewModel::endBatch()
 
     closingBatch = true;
     backend().endBatch();
-    if (backend().mapGeneration() != lastMapGeneration)
-        flushChanges();
+    // The rebuild counts as the batch's change unless the batch has counted one; the listeners hear of it either way.
+    if (const auto now = backend().mapGeneration(); std::exchange(lastMapGeneration, now) != now) {
+        ++staleSerial;
+        if (!std::exchange(batchCounted, false))
+            ++generation;
+        notifyChanged();
+    }
     applyPendingSelection();
+    batchCounted = false;
     closingBatch = false;
     if (heldNotice)
         notifyChanged();

@@ -81,8 +81,11 @@ public:
     /// Also has the hit lists built again.
     void flushChanges();
 
-    /// Moves with every `flushChanges`, and when the backend's map has changed.
+    /// Moves with every `flushChanges`, and when the backend's map has changed; an open batch moves it once.
     std::uint64_t changeGeneration() const;
+
+    /// Moves whenever what the model has worked out from the backend may be out of date, inside a batch too.
+    std::uint64_t staleGeneration() const;
 
     /// A batch sends at most one notice, after the backend has rebuilt its map. Batches nest.
     void beginBatch();
@@ -100,6 +103,7 @@ private:
 
     const LaneList& listOf(int lane) const;
     void startOver();
+    void markStale() const;
 
     EmptyBackend emptyBackend;
     EditBackend* attached = &emptyBackend;
@@ -114,8 +118,10 @@ private:
     int batchDepth = 0;
     bool closingBatch = false;
     bool heldNotice = false;
+    mutable bool batchCounted = false; ///< The open batch has counted its change.
 
     mutable std::uint64_t generation = 1;
+    mutable std::uint64_t staleSerial = 1;
     mutable std::uint64_t lastMapGeneration = 0;
     mutable PerLane<LaneList> lists;
 };

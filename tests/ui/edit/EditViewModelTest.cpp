@@ -11,8 +11,10 @@ struct MapBackend : EmptyBackend {
     const map::HitMap& hitMap() const override { return shown; }
     std::uint64_t mapGeneration() const override { return shown.edits.size(); }
     FrameSpan trackPeaks(int) const override { return columns; }
+    std::vector<SuppressedHit> unmatchedInputHits(int) const override { return unmatched; }
 
     map::HitMap shown;
+    std::vector<SuppressedHit> unmatched;
     std::vector<map::FeatureColumn> columns;
 };
 
@@ -89,6 +91,118 @@ TEST_F(EditViewModelTest, ABatchSendsOneNoticeAndSelectsAmongTheFinalHits)
     model.endBatch();
     EXPECT_EQ(notices, 1);
     EXPECT_EQ(model.selection(), snare(13000));
+}
+
+TEST_F(EditViewModelTest, ABatchCountsOneChangeHoweverOftenItIsMarked)
+{
+    int notices = 0;
+    model.viewListener = [&] { ++notices; };
+    const auto before = model.changeGeneration();
+    model.beginBatch();
+    model.flushChanges();
+    model.flushChanges();
+    edit(Kind::Add, 13000);
+    EXPECT_NE(model.hitAt(snare(13000)), nullptr) << "the lists follow the map inside the batch";
+    model.flushChanges();
+    model.endBatch();
+    EXPECT_EQ(model.changeGeneration(), before + 1);
+    EXPECT_EQ(notices, 1);
+
+    model.flushChanges();
+    model.flushChanges();
+    EXPECT_EQ(model.changeGeneration(), before + 3);
+    EXPECT_EQ(notices, 3);
+}
+
+TEST_F(EditViewModelTest, AMapChangedInsideABatchCountsOnceAndIsHeardAtItsEnd)
+{
+    int notices = 0;
+    model.viewListener = [&] { ++notices; };
+    const auto before = model.changeGeneration();
+    model.beginBatch();
+    edit(Kind::Remove, 30000);
+    EXPECT_TRUE(model.hitAt(snare(30000))->removed);
+    edit(Kind::Velocity, 30000);
+    model.endBatch();
+    EXPECT_EQ(model.hitAt(snare(30000))->velocity, 0.9f);
+    EXPECT_EQ(model.changeGeneration(), before + 1);
+    EXPECT_EQ(notices, 1);
+}
+
+/// A plug-in that a host's document hands the track to.
+struct HostTrackBackend : EmptyBackend {
+    bool isHostTrackMode() const override { return true; }
+    bool redetectHostTrack() override { return ++hostRedetections, true; }
+    bool requestAnalysis() override { return analysesHost; }
+    void redetectLane(int lane, map::Range, const map::DetectionRunSettings&) override { redetectedLanes.push_back(lane); }
+
+    int hostRedetections = 0;
+    bool analysesHost = false;
+    std::vector<int> redetectedLanes;
+};
+
+TEST(EditViewModelRedetect, TheKitIsAnalysedAfreshFromTheHostsTrack)
+{
+    HostTrackBackend backend;
+    EditViewModel model;
+    model.attachBackend(&backend);
+    const auto epoch = model.modeEpoch();
+    EXPECT_TRUE(model.redetect());
+    EXPECT_EQ(backend.hostRedetections, 1);
+    EXPECT_EQ(model.modeEpoch(), epoch + 1);
+    EXPECT_TRUE(backend.redetectedLanes.empty());
+
+    model.setMode(ViewMode::Drum);
+    EXPECT_FALSE(model.redetect());
+    EXPECT_EQ(backend.redetectedLanes, std::vector<int>{Lane::Snare}) << "outside the kit the lane is detected again";
+
+    backend.analysesHost = true;
+    EXPECT_FALSE(model.redetect());
+    EXPECT_EQ(backend.redetectedLanes.size(), 1u) << "the host's new analysis stands in for it";
+}
+
+/// A hi-hat whose hits are played by their openness, and that takes a chosen class.
+struct HatBackend : MapBackend {
+    std::vector<std::string> laneArticulations(int) const override { return {"Closed", "Half", "Open"}; }
+    engine::StackRouting laneDetectSettings(int) const override { return {.mode = engine::StackRouting::Mode::HiHat, .enabled = true}; }
+    EditId setHitDrum(int, std::int64_t position, int, int choice) override
+    {
+        chosen.emplace_back(position, choice);
+        return static_cast<EditId>(chosen.size());
+    }
+
+    std::vector<std::pair<std::int64_t, int>> chosen;
+};
+
+TEST(EditViewModelChooser, TheChoiceFollowsThePrimaryHitOnly)
+{
+    HatBackend backend;
+    for (const std::int64_t position : {1000, 2000})
+        backend.shown.lanes[Lane::Hat].hits.push_back({.position = position, .velocity = 0.5f, .lane = Lane::Hat});
+    EditViewModel model;
+    model.attachBackend(&backend);
+    const auto hat = [](std::int64_t position) { return HitKey{Lane::Hat, position}; };
+
+    model.setSelectionKeys({hat(1500), hat(2000)});
+    model.chooseArticulation(1);
+    EXPECT_TRUE(backend.chosen.empty()) << "without the primary hit there is no chooser";
+
+    model.setSelectionKeys({hat(1000), hat(2000)});
+    model.chooseArticulation(1);
+    EXPECT_EQ(backend.chosen, (std::vector<std::pair<std::int64_t, int>>{{1000, 1}, {2000, 1}}));
+}
+
+TEST_F(EditViewModelTest, OnlyRemovalsOnTheTrackSilenceAPeakTheWindowSwallowed)
+{
+    backend.shown.timelineLength = 40000;
+    backend.unmatched = {{.position = 39500, .level = 0.5f}};
+    model.setMode(ViewMode::Drum);
+    ASSERT_EQ(model.playingPositions().back(), 39500);
+
+    edit(Kind::Remove, 40500);
+    EXPECT_EQ(model.playingPositions().back(), 39500) << "a removal beyond the track's end";
+    edit(Kind::Remove, 39000);
+    EXPECT_EQ(model.playingPositions().back(), 30000);
 }
 
 TEST_F(EditViewModelTest, KnowsWhereTheLaneHasAudio)

@@ -52,6 +52,12 @@ public:
     virtual bool redetectWithoutTrack() { return false; }
     virtual bool redetectHostTrack() { return false; }
 
+    /// A host's document is attached and hands the track over, outside the standalone program.
+    virtual bool isHostTrackMode() const { return false; }
+
+    /// Has the host's track analysed afresh. False when nobody took the request.
+    virtual bool requestAnalysis() { return false; }
+
     /// What those two would discard. Nothing while the transport plays.
     virtual map::RedetectLoss editCounts(bool /*kitMapOnly*/) const { return {}; }
 };

@@ -120,13 +120,15 @@ void HitEdits::changeHitVelocity(HitKey key, float velocity, std::uint32_t gestu
 
 void HitEdits::chooseArticulation(int choice)
 {
-    const auto keys = model.selectedKeys();
-    if (keys.empty())
+    // The chooser belongs to the primary hit; the others of its lane follow it.
+    const auto* primary = model.selectedHit();
+    if (primary == nullptr)
         return;
-    const int lane = keys.front().lane;
+    const int lane = primary->key.lane;
     if (!model.routesByZone(lane) || choice < -1 || choice >= zoneCountOf(lane))
         return;
 
+    const auto keys = model.selectedKeys();
     HitChange change(model, lane == Lane::Hat ? "Choose hi-hat" : "Choose tom");
     for (const auto key : keys)
         if (key.lane == lane)

@@ -132,21 +132,27 @@ bool DetectionTuning::redetect()
     if (model.captureView() || model.mode() == ViewMode::Live)
         return false;
 
-    if (backend.lacksTrackSource()) {
-        if (!backend.redetectWithoutTrack())
-            return false;
-        model.startTimelineAfresh();
-        return true;
-    }
+    if (backend.lacksTrackSource())
+        return startAfresh(backend.redetectWithoutTrack());
+    if (model.mode() == ViewMode::Kit && backend.isHostTrackMode())
+        return startAfresh(backend.redetectHostTrack());
 
     // There is no way back to the hits from before, so undoing it detects again.
     const auto run = [this, lane = model.currentLane(), range = map::Range{0, model.timelineSamples()},
                       settings = runs.settingsFor(backend.detectionMap().profile())] {
-        model.backend().redetectLane(lane, range, settings);
+        if (!model.backend().requestAnalysis())
+            model.backend().redetectLane(lane, range, settings);
         model.flushChanges();
     };
     cmds::SettingCmd::perform(model, {.name = "Re-detect", .writeAfter = run, .writeBefore = run, .bindsToMode = false});
     return false;
+}
+
+bool DetectionTuning::startAfresh(bool analysisDropped)
+{
+    if (analysisDropped)
+        model.startTimelineAfresh();
+    return analysisDropped;
 }
 
 std::uint8_t DetectionTuning::lockBit() const

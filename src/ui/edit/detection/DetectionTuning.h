@@ -55,6 +55,7 @@ private:
         bool operator==(const Change&) const = default;
     };
 
+    bool startAfresh(bool analysisDropped);
     std::uint8_t lockBit() const;
     std::uint8_t lockMask() const { return lockMaskHook ? lockMaskHook() : ownLockMask; }
     bool isBarred(DetectionControl) const;

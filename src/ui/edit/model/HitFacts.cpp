@@ -31,13 +31,14 @@ std::string withDetail(std::string_view text, const std::string& detail)
     return std::string(text) + (detail.empty() ? "" : " · " + detail);
 }
 
+/// Only removals that lie on the track count, as only those silence anything there.
 bool isSilenced(const map::HitMap& hitMap, int lane, std::int64_t position)
 {
-    return hitMap.isEnabled(lane) && std::ranges::any_of(hitMap.edits, [&](const map::HitEdit& edit) {
-               const auto distance = std::abs(edit.position - position);
-               return edit.lane == lane && ((edit.kind == Kind::Remove && distance <= logic::removalReach(hitMap)) ||
-                                            (edit.kind == Kind::RemoveExact && distance == 0));
-           });
+    return std::ranges::any_of(hitMap.edits, [&](const map::HitEdit& edit) {
+        const auto distance = std::abs(edit.position - position);
+        return edit.lane == lane && hitMap.isOnTrack(edit) &&
+               ((edit.kind == Kind::Remove && distance <= logic::removalReach(hitMap)) || (edit.kind == Kind::RemoveExact && distance == 0));
+    });
 }
 
 } // namespace
@@ -164,7 +165,7 @@ std::vector<std::int64_t> HitFacts::anchors() const
 
 const std::vector<WindowedHit>& HitFacts::unmatchedInputView() const
 {
-    return unmatched.at({model.changeGeneration(), model.backend().mapGeneration()}, [this] {
+    return unmatched.at({model.staleGeneration(), model.backend().mapGeneration()}, [this] {
         std::vector<WindowedHit> hits;
         if (model.mode() != ViewMode::Drum || model.captureView())
             return hits;
@@ -183,7 +184,7 @@ const std::vector<WindowedHit>& HitFacts::unmatchedInputView() const
 const std::vector<WindowedHit>& HitFacts::liveMarks() const
 {
     const auto& backend = model.backend();
-    return marks.at({model.changeGeneration(), backend.mapGeneration(), backend.captureGeneration(), backend.peakGeneration(),
+    return marks.at({model.staleGeneration(), backend.mapGeneration(), backend.captureGeneration(), backend.peakGeneration(),
                      backend.coverageGeneration()},
                     [&]() -> std::vector<WindowedHit> {
                         if (model.mode() == ViewMode::Kit || model.captureView())
@@ -218,7 +219,7 @@ void HitFacts::setShowReplacements(bool shown)
 const std::vector<ReplacementHit>& HitFacts::replacementHitsView(int lane) const
 {
     const auto& backend = model.backend();
-    return replacements.at({static_cast<std::uint64_t>(lane), model.changeGeneration(), backend.mapGeneration(), backend.peakGeneration(),
+    return replacements.at({static_cast<std::uint64_t>(lane), model.staleGeneration(), backend.mapGeneration(), backend.peakGeneration(),
                             backend.laneRevisionSum(), backend.laneInstrumentWord(lane)},
                            [&] { return replacementsShown && model.showsHits() ? backend.replacementHits(lane) : std::vector<ReplacementHit>(); });
 }

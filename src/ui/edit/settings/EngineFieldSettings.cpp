@@ -2,6 +2,8 @@
 
 #include "ui/edit/settings/SettingCmd.h"
 
+#include <cmath>
+
 namespace bt6::ui::edit {
 namespace {
 
@@ -36,9 +38,15 @@ float EngineFieldSettings::engineValue(EngineField field, int lane) const
 
 void EngineFieldSettings::updateEngineCache(EngineField field, int lane, float value)
 {
-    values[nearestLane(lane)][static_cast<std::size_t>(field)] = value;
-    if (field == EngineField::Articulation)
-        model.backend().selectArticulation(lane, static_cast<int>(value));
+    auto& kept = values[nearestLane(lane)][static_cast<std::size_t>(field)];
+    if (field == EngineField::Articulation) {
+        kept = std::isfinite(value) ? std::trunc(value) : 0.0f;
+        model.backend().selectArticulation(lane, static_cast<int>(kept));
+    } else if (field == EngineField::KitThreshold || field == EngineField::KitDetail) {
+        kept = value;
+    } else {
+        kept = value != 0.0f ? 1.0f : 0.0f;
+    }
     model.notifyChanged();
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <random>
 
 namespace bt6::ui::edit {
@@ -84,6 +85,20 @@ TEST_F(LaneSettingsTest, UndoFollowsAStackedSetThatHasMoved)
     EXPECT_FALSE(panel()[1].mute);
     undoAll();
     EXPECT_FALSE(backend.layerBlock(Lane::Snare, 7)[1].mute);
+}
+
+TEST_F(LaneSettingsTest, EngineSwitchesAreKeptAsOnOrOffAndTheSoundAsAWholeNumber)
+{
+    const std::pair<float, float> switches[] = {{0.4f, 1}, {0, 0}, {-2, 1}, {std::numeric_limits<float>::quiet_NaN(), 1}};
+    for (const auto& [written, kept] : switches) {
+        model.pushEngineValue(EngineField::RoundRobin, Lane::Snare, written);
+        EXPECT_EQ(model.engineValue(EngineField::RoundRobin, Lane::Snare), kept) << written;
+    }
+    model.pushEngineValue(EngineField::Articulation, Lane::Snare, 2.7f);
+    EXPECT_EQ(model.engineValue(EngineField::Articulation, Lane::Snare), 2.0f);
+    EXPECT_EQ(backend.articulation, 2);
+    model.pushEngineValue(EngineField::KitThreshold, Lane::Snare, -12.5f);
+    EXPECT_EQ(model.engineValue(EngineField::KitThreshold, Lane::Snare), -12.5f);
 }
 
 TEST_F(LaneSettingsTest, OnlyEmptyRoutesAreFilled)

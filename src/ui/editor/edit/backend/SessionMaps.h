@@ -64,9 +64,10 @@ public:
     std::vector<SuppressedHit> unmatchedInputHits(int lane) const override;
     std::vector<SuppressedHit> previewDetection(int lane) const override;
     bool allLanesAnalysed() const override;
-    bool lacksTrackSource() const override { return !access.context.host.isStandalone(); }
+    bool lacksTrackSource() const override { return access.context.isPlainPlugin(); }
     bool redetectWithoutTrack() override { return redetect(&map::MapSession::redetectKeepingEdits); }
     bool redetectHostTrack() override { return redetect(&map::MapSession::redetectKitKeepingEdits); }
+    bool isHostTrackMode() const override { return access.context.isAraBound() && !access.context.host.isStandalone(); }
     map::RedetectLoss editCounts(bool kitMapOnly) const override;
 
 private:
