@@ -23,6 +23,7 @@ constexpr double rate = 48000.0;
 constexpr int hitCount = 5;
 constexpr double ringHz = 1000.0;
 constexpr int toolTimeoutSeconds = 60;
+constexpr juce::uint32 timedOutExit = 124, killedAfterTimeoutExit = 137; ///< what `timeout` returns
 constexpr double inaudibleDb = -120.0;
 constexpr const char* luaSession = "/usr/bin/ardour7-lua";
 constexpr const char* exporter = "/usr/bin/ardour7-export";
@@ -51,6 +52,11 @@ ToolRun runTool(const juce::StringArray& command, int seconds = toolTimeoutSecon
     run.finished = tool.waitForProcessToFinish(1000);
     run.exitCode = tool.getExitCode();
     return run;
+}
+
+bool timedOut(const ToolRun& run)
+{
+    return run.finished && (run.exitCode == timedOutExit || run.exitCode == killedAfterTimeoutExit);
 }
 
 ::testing::AssertionResult succeeded(const ToolRun& run, const std::string& expected)
@@ -365,7 +371,14 @@ protected:
     static Signal exportMaster(const ArdourSession& session, const std::string& wavName)
     {
         const auto wav = files::path(scratchPath(wavName));
-        const auto run = runTool({exporter, "-b", "float", "-o", wav.string(), session.path().string(), sessionName});
+        const auto exportOnce = [&] {
+            return runTool({exporter, "-b", "float", "-o", wav.string(), session.path().string(), sessionName});
+        };
+        auto run = exportOnce();
+        // Now and then Ardour's exporter waits for ever on its own disk thread before it renders a frame, also with no
+        // plug-in in the session. Such a run is tried once more; a plug-in that held up every export would still fail.
+        if (timedOut(run))
+            run = exportOnce();
         EXPECT_TRUE(succeeded(run, "Done"));
         return firstChannelOf(wav);
     }

@@ -122,6 +122,27 @@ TEST(Replacement, RendersRepeatBitForBitAndAnExportLeavesNoTrace)
     EXPECT_EQ(exported(*second), bounce);
 }
 
+// Some hosts start to play with the timeline held still, to fill the plug-in's latency, in blocks of any length.
+TEST(Replacement, PlaysTheSameHoweverLongTheHostHeldItsTimelineStillBeforeIt)
+{
+    constexpr int rate = 48000, blockSize = 1024;
+    const auto input = trackOf(shortStroke(Drum::Snare, rate), spreadOnsets(5, rate), 2 * rate);
+    const auto playAfter = [&](const std::vector<int>& heldBlocks) {
+        EngineRig rig(rate, blockSize);
+        rig.engine->exchangeLaneInstrument(rig.lane, rig.instrumentOf({shortStroke(Drum::Snare, rate, 0.2, 2)}));
+        for (const int frames : heldBlocks) {
+            rig.transport.position = 0;
+            rig.renderBlock(Signal(static_cast<std::size_t>(frames)));
+        }
+        rig.transport.position = 0;
+        return rig.render(input);
+    };
+    const auto straight = playAfter({});
+    ASSERT_GT(peak(straight), 0.1f);
+    for (const auto& held : std::vector<std::vector<int>>{{1024, 1024, 1024, 768, 256}, {1008, 1024, 1024, 1024}, {16}})
+        EXPECT_EQ(playAfter(held), straight) << "held first for " << held.front();
+}
+
 TEST(Replacement, BlendZeroAndAnEmptyLaneGiveTheDelayedInput)
 {
     EngineRig empty, blended;

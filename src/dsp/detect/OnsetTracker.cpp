@@ -66,6 +66,7 @@ void OnsetTracker::reset() noexcept
     judge.reset();
     progress = {};
     gridShift = 0;
+    alignedLead.reset();
 }
 
 void OnsetTracker::setDetection(float threshold, float retriggerMs, float peakRatio) noexcept
@@ -80,13 +81,18 @@ void OnsetTracker::setDetection(float threshold, float retriggerMs, float peakRa
 
 void OnsetTracker::advance(std::int64_t streamPosition, std::int64_t hostPosition) noexcept
 {
-    const bool aligns = !stream.isPlaced() && config.alignHops && hostPosition >= 0;
+    // A host may hold its timeline still for a while as it starts to play, or jump on it. The hops are then laid on
+    // the timeline afresh from where it stands, so that what is found at a place does not depend on how the host got
+    // there.
     const std::int64_t hostLead = hostPosition - streamPosition;
-    if (aligns)
+    const bool aligns = config.alignHops && hostPosition >= 0 && alignedLead != hostLead;
+    if (aligns && !stream.isPlaced())
         gridShift = -floorModulo(hostLead, stream.factor());
     stream.place(streamPosition - gridShift);
-    if (aligns)
+    if (aligns) {
         alignHopGrid(hostLead);
+        alignedLead = hostLead;
+    }
 }
 
 OnsetTracker::Result OnsetTracker::scan(std::span<const float> left, std::span<const float> right)
@@ -129,7 +135,9 @@ void OnsetTracker::reserveFor(std::int64_t blockLength)
 
 void OnsetTracker::alignHopGrid(std::int64_t hostLead) noexcept
 {
-    const std::int64_t hostIndex = stream.nextOutputPosition() + (hostLead + gridShift) / stream.factor();
+    const std::int64_t lead = hostLead + gridShift;
+    const std::int64_t hostIndex =
+        stream.nextOutputPosition() + (lead - floorModulo(lead, stream.factor())) / stream.factor();
     progress.hopFill = static_cast<int>(floorModulo(hostIndex, hopLength));
 }
 

@@ -106,6 +106,7 @@ private:
     int strictDeadTime = 0;
     int onsetGuard = 0;
     std::int64_t gridShift = 0;
+    std::optional<std::int64_t> alignedLead; ///< the host's position less the stream's, where the hops were last laid
 
     AnalysisStream stream;
     SampleHistory history;
