@@ -80,6 +80,10 @@ private:
             prepareMeasuringDetector(*detector, job.detectorSettings, *job.instruments[key.lane], quickAlign);
         }
         detector->setQuickAlign(quickAlign);
+
+        // The detector seeks each onset after the one before, so it starts afresh unless the hits are in order.
+        if (!lastHit || key.sourcePosition <= lastHit->sourcePosition)
+            detector->resetHitState();
         lastHit = key;
         return *detector;
     }

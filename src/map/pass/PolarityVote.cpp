@@ -38,7 +38,6 @@ MeasureResult measureWindow(detect::Al6& detector, std::span<const float> window
         std::ranges::transform(window, upsideDown.begin(), std::negate());
         window = std::span(upsideDown).first(window.size());
     }
-    detector.resetHitState();
     const auto result = detector.measureHit(window, sample - 1, position);
     detector.acceptLastHit();
     return result;

@@ -20,8 +20,6 @@ void prepareMeasuringDetector(detect::Al6& detector, const detect::DetectorSetti
                               const Instrument& instrument, bool detectorFlag);
 
 /// Aligns `sample` (from 1) in the window of the hit at `position`, and takes the hit as the detector's latest.
-/// The detector starts as if it had measured no hit before: which hits it measured earlier depends on when their
-/// windows came and which job took them, and a hit must align the same whatever route brings it to the plan.
 MeasureResult measureWindow(detect::Al6& detector, std::span<const float> window, int sample, std::int64_t position,
                             bool negated = false) noexcept;
 

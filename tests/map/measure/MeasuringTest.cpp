@@ -130,53 +130,6 @@ TEST(Measuring, AJobMayOutliveItsSession)
     SessionRig::runAll(messages);
 }
 
-/// The hits of a snare track with a run of kicks in it, which the snare matches badly: more failed matches in a row
-/// than a detector forgives.
-const Signal& snareTrackWithKicks()
-{
-    static const Signal track = [] {
-        const auto kick = shortStroke(drums::Drum::Kick);
-        Signal mixed(26 * LongTrackRig::spacing);
-        for (int stroke = 1; stroke <= 24; ++stroke)
-            mixInto(mixed, stroke >= 4 && stroke <= 11 ? kick : snare, stroke * LongTrackRig::spacing);
-        return mixed;
-    }();
-    return track;
-}
-
-TEST(Measuring, AHitAlignsTheSameWhicheverJobOrPassMeasuresIt)
-{
-    using Alignment = std::tuple<int, float, int, std::uint32_t>;
-    enum class Timing { AllInOneJob, InTwoJobs, InThePass };
-    const auto alignments = [](Timing timing) {
-        SessionRig rig(SessionRig::Source::File);
-        rig.load(snare);
-        rig.analyse(snareTrackWithKicks());
-        const std::vector<map::Hit> hits(rig.hits().begin(), rig.hits().end());
-        const map::Range later{hits[14].position, map::wholeTimeline.end};
-        if (timing == Timing::InThePass)
-            rig.session.hooks.analysisRunner = {};
-        if (timing == Timing::InTwoJobs) {
-            // As when the rest of the track reaches the map only after the first job has measured what it had.
-            rig.store.trackMap.replaceHitsInRange(rig.lane, {}, 1, later);
-            rig.session.rebuildMap();
-            rig.runJobs();
-            rig.store.trackMap.replaceHitsInRange(rig.lane, std::span(hits).subspan(14), 1, later);
-        }
-        rig.session.rebuildMap();
-        rig.runJobs();
-        return each(rig.hits(), [](const map::Hit& hit) {
-            return Alignment{hit.cachedOffset, hit.cachedFraction, hit.cachedLayer, hit.cachedSignature};
-        });
-    };
-
-    const auto once = alignments(Timing::AllInOneJob);
-    ASSERT_EQ(once.size(), 24u);
-    EXPECT_EQ(std::ranges::count(once, 1, [](const Alignment& alignment) { return std::get<2>(alignment); }), 24);
-    EXPECT_EQ(alignments(Timing::InTwoJobs), once);
-    EXPECT_EQ(alignments(Timing::InThePass), once);
-}
-
 TEST(LaneHandover, MeasuresTheHitsForAnotherLaneAwayFromTheSession)
 {
     SessionRig rig(SessionRig::Source::File);
