@@ -122,6 +122,23 @@ TEST_F(EditPageTest, EditsHitsByMouseAndKeyAndUndoesEachGesture)
     EXPECT_EQ(hits(), original);
 }
 
+TEST_F(EditPageTest, ATypedVelocityIsTheShownHitsAndANudgeTheWholeSelections)
+{
+    load();
+    const auto before = hitOn(3).velocity;
+    model.setSelection(HitKey{model.currentLane(), beat(2)});
+    model.addToSelection({HitKey{model.currentLane(), beat(3)}});
+    model.notifyChanged();
+
+    test::typeInto(control<juce::TextEditor>("Hit velocity"), "64");
+    EXPECT_FLOAT_EQ(hitOn(2).velocity, 64.0f / 127.0f);
+    EXPECT_FLOAT_EQ(hitOn(3).velocity, before);
+
+    test::click(control("Velocity up"));
+    EXPECT_FLOAT_EQ(hitOn(2).velocity, 65.0f / 127.0f);
+    EXPECT_FLOAT_EQ(hitOn(3).velocity, 65.0f / 127.0f);
+}
+
 TEST_F(EditPageTest, RandomEditsUndoAndRedoCompletely)
 {
     load();

@@ -110,12 +110,25 @@ void HitEdits::nudgeHit(HitKey key, std::int64_t shift, float velocityChange, st
 
 void HitEdits::changeHitVelocity(HitKey key, float velocity, std::uint32_t gesture)
 {
-    const auto keys = key == model.selection() ? model.selectedKeys() : std::vector{key};
+    changeVelocities({key}, velocity, gesture);
+}
+
+void HitEdits::changeSelectionVelocity(float velocity, std::uint32_t gesture)
+{
+    changeVelocities(model.selectedKeys(), velocity, gesture);
+}
+
+void HitEdits::changeVelocities(const std::vector<HitKey>& keys, float velocity, std::uint32_t gesture)
+{
     HitChange change(model, keys.size() > 1 ? "Hit velocity" : "Nudge velocity");
     for (const auto each : keys)
         if (const auto* hit = model.hitAt(each); hit != nullptr && std::abs(clampVelocity(velocity) - hit->velocity) >= smallestVelocityChange)
             change.alter(*hit, 0, clampVelocity(velocity));
-    noteGesture(change.perform(keys, startsStep(gesture)), gesture);
+    // A hit of the selection keeps the rest of the selection beside it.
+    auto selectedAfter = model.selectedKeys();
+    if (!std::ranges::all_of(keys, [&](HitKey key) { return std::ranges::find(selectedAfter, key) != selectedAfter.end(); }))
+        selectedAfter = keys;
+    noteGesture(change.perform(std::move(selectedAfter), startsStep(gesture)), gesture);
 }
 
 void HitEdits::chooseArticulation(int choice)

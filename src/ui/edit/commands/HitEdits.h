@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <span>
+#include <vector>
 
 namespace bt6::ui::edit {
 
@@ -29,8 +30,11 @@ public:
     void dragHit(HitKey, std::int64_t shift, std::optional<float> velocity);
     void nudgeHit(HitKey, std::int64_t shift, float velocityChange, std::uint32_t gesture);
 
-    /// For the selected hit, the whole selection gets the velocity.
+    /// One hit only, whatever else is selected.
     void changeHitVelocity(HitKey, float velocity, std::uint32_t gesture);
+
+    /// Every selected hit gets the same velocity.
+    void changeSelectionVelocity(float velocity, std::uint32_t gesture);
 
     /// Gives the selected hi-hat or tom hits a class, or -1 for the automatic one.
     void chooseArticulation(int choice);
@@ -52,6 +56,7 @@ private:
     std::pair<std::int64_t, std::int64_t> hitPeakBlocks(std::int64_t position) const;
     bool startsStep(std::uint32_t gesture) const noexcept;
     void noteGesture(bool performed, std::uint32_t gesture) noexcept;
+    void changeVelocities(const std::vector<HitKey>&, float velocity, std::uint32_t gesture);
 
     EditViewModel& model;
     std::vector<PendingHit> pending;

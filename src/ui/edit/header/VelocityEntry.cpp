@@ -114,8 +114,7 @@ void VelocityEntry::nudge(int step)
     lastStep = step;
     lastStepMs = nowMs;
 
-    model.changeHitVelocity(hit->key, unitVelocity(std::clamp(midiVelocityOf(*hit) + step, 1, topVelocity)),
-                            gestureNumber());
+    model.changeSelectionVelocity(unitVelocity(std::clamp(midiVelocityOf(*hit) + step, 1, topVelocity)), gestureNumber());
 }
 
 /// The top bit keeps these apart from the gestures of the lane's keys.

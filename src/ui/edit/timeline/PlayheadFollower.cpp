@@ -57,8 +57,8 @@ bool PlayheadFollower::engages(const Tick& tick, const logic::TimelineWindow& wi
 ScrollWindow PlayheadFollower::firstFrame(const Tick& tick, const logic::TimelineWindow& window) const
 {
     const auto width = window.spanSamples(), anchor = anchorOf(tick);
-    const auto frame = tick.live ? anchoredWindow(tick.playhead - followLead(width), width, window.length(), true)
-                                 : centredWindow(anchor, width, window.length(), true);
+    const auto frame = tick.live ? anchoredWindow(tick.playhead - followLead(width), width, window.length(), tick.openEnded)
+                                 : centredWindow(anchor, width, window.length(), tick.openEnded);
     hooks.trace(firstFrameTrace, {tick.playing, tick.playhead, anchor, window.start(), frame.start, window.span(),
                                   window.length(), frame.timelineLength});
     return frame;
@@ -70,7 +70,8 @@ std::optional<ScrollWindow> PlayheadFollower::keepInSight(const Tick& tick, cons
     if (samplesOf(window).contains(tick.playhead) || alreadyCentred)
         return std::nullopt;
     if (!tick.playing)
-        return centredWindow(anchorOf(tick), window.spanSamples(), window.length(), true);
+        return window.length() > 0 ? std::optional(centredWindow(anchorOf(tick), window.spanSamples(), window.length(), tick.openEnded))
+                                   : std::nullopt;
     return ScrollWindow{followScrollStart(tick.playhead, window.startSample(), window.spanSamples(), window.length()),
                         window.length()};
 }

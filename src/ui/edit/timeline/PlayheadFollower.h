@@ -18,6 +18,7 @@ public:
         std::int64_t playhead = 0; ///< Not negative.
         bool playing = false;
         bool live = false; ///< The newest audio belongs at the right edge.
+        bool openEnded = false; ///< The timeline may grow past its content so that the view can start there.
         double seconds = 0.0;
     };
 

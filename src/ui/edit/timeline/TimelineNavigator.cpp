@@ -79,7 +79,7 @@ void TimelineNavigator::tick(double seconds)
     showPlayhead(position);
 
     if (position >= 0)
-        if (const auto target = follower.update({position, playing, context.isLive(), seconds}, lane.window())) {
+        if (const auto target = follower.update({position, playing, context.isLive(), context.model.timelineOpenEnded(), seconds}, lane.window())) {
             lane.setTimeline(target->timelineLength, context.sampleRate());
             lane.scrollTo(target->start);
             windowChanged();

@@ -108,5 +108,16 @@ TEST_F(Follower, CentresAStoppedPlayheadOnceAndNotBeyondTheAudio)
     EXPECT_EQ(tick(90'000, false), (ScrollWindow{57'999, 100'000}));
 }
 
+TEST_F(Follower, GrowsTheTimelineOnlyWhenItIsOpenEnded)
+{
+    PlayheadFollower withoutAudio{{[] { return core::Range{}; }, [](auto, const auto&) {}}};
+    for (const bool openEnded : {false, true}) {
+        withoutAudio.reset();
+        withoutAudio.state.following = true;
+        const auto frame = withoutAudio.update({.playhead = 99'000, .openEnded = openEnded, .seconds = 1.0}, window);
+        EXPECT_EQ(frame, openEnded ? ScrollWindow(97'000, 101'000) : ScrollWindow(96'000, 100'000)) << openEnded;
+    }
+}
+
 } // namespace
 } // namespace bt6::ui::edit
