@@ -4,6 +4,7 @@
 #include <csignal>
 #include <limits>
 
+#include <malloc.h>
 #include <pthread.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -47,6 +48,12 @@ bool commitAddressSpace(void* reservation, std::size_t bytes) noexcept
 void releaseAddressSpace(void* reservation, std::size_t bytes) noexcept
 {
     munmap(reservation, bytes);
+}
+
+void returnFreedMemory() noexcept
+{
+    constexpr std::size_t keepAtTop = 0;
+    malloc_trim(keepAtTop);
 }
 
 } // namespace bt6::platform

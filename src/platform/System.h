@@ -27,4 +27,9 @@ bool commitAddressSpace(void* reservation, std::size_t bytes) noexcept;
 
 void releaseAddressSpace(void* reservation, std::size_t bytes) noexcept;
 
+/// Hands the pages of freed heap memory back to the system, whichever thread freed them. The heap keeps freed memory
+/// for reuse, and memory freed on threads that have ended is seldom reused. Takes the heap's locks in turn: not on the
+/// audio thread.
+void returnFreedMemory() noexcept;
+
 } // namespace bt6::platform

@@ -1,5 +1,7 @@
 #include "processor/LazyThreadPool.h"
 
+#include "platform/System.h"
+
 namespace bt6 {
 
 LazyThreadPool::LazyThreadPool(const char* name, juce::Thread::Priority priority)
@@ -13,7 +15,11 @@ void LazyThreadPool::addJob(std::function<void()> job)
         return;
     if (!pool)
         pool = std::make_unique<juce::ThreadPool>(options);
-    pool->addJob(std::move(job));
+    // A job frees its working buffers on this thread, where the heap would keep them for this thread alone.
+    pool->addJob([job = std::move(job)] {
+        job();
+        platform::returnFreedMemory();
+    });
 }
 
 void LazyThreadPool::shutDown()

@@ -3,6 +3,7 @@
 #include "core/log/Log.h"
 #include "core/threads/DetachableWorker.h"
 #include "models/stemworker/StreamLoop.h"
+#include "platform/System.h"
 #include "platform/ThreadTuning.h"
 
 #include <utility>
@@ -213,6 +214,8 @@ bool Rsc6::fail(Failure failure, const std::string& detail)
     return false;
 }
 
+// Loading and unloading the model free hundreds of megabytes of buffers, and each start is on a new thread. Kept by
+// the heap for reuse, they would add to the process's memory at every restart; so both give them back.
 void Rsc6::threadMain()
 {
     platform::flushDenormalsToZero();
@@ -226,8 +229,11 @@ void Rsc6::threadMain()
     }
 
     phase = StemWorkerPhase::Unloading;
-    const std::scoped_lock lock(modelLock);
-    model->unload();
+    {
+        const std::scoped_lock lock(modelLock);
+        model->unload();
+    }
+    platform::returnFreedMemory();
 }
 
 void Rsc6::stream()
@@ -235,6 +241,7 @@ void Rsc6::stream()
     phase = StemWorkerPhase::WarmUp;
     StreamLoop loop(geometry, link, *model, thread, clock);
     loop.warmUp();
+    platform::returnFreedMemory();
 
     // A stop may have come in meanwhile.
     auto starting = StemWorkerState::Starting;
