@@ -129,6 +129,9 @@ void ConvolutionStage::reset(std::size_t set) noexcept
         for (auto* buffer : {&channel.input, &channel.output, &channel.current.spectrum, &channel.incoming.spectrum})
             std::ranges::fill(*buffer, 0.0f);
         std::ranges::fill(channel.slotSilent, true);
+        channel.outputSilent = true;
+        channel.silentInput = 0;
+        channel.soundingSlots = 0;
         channel.current.hasContent = channel.incoming.hasContent = false;
         channel.nextPartition = 1;
     }
@@ -157,14 +160,27 @@ void ConvolutionStage::growDelayLine() noexcept
         slotsByAge.push_back(slotsByAge.size());
 }
 
-void ConvolutionStage::exchange(std::size_t channel, std::uint64_t position, std::span<const float> in,
+void ConvolutionStage::exchange(std::size_t channel, std::uint64_t position, std::span<const float> in, bool inSilent,
                                 float* out) noexcept
 {
+    Channel& state = channels[channel];
     const std::size_t offset = position % period;
-    std::ranges::copy(in, channels[channel].input.data() + period + offset);
-    const float* ready = channels[channel].output.data() + offset;
+    std::ranges::copy(in, state.input.data() + period + offset);
+    state.silentInput = inSilent ? state.silentInput + in.size() : 0;
+    // Zeros leave every sum as it was, since none of them is -0.
+    if (state.outputSilent)
+        return;
+    const float* ready = state.output.data() + offset;
     for (std::size_t i = 0; i < in.size(); ++i)
         out[i] += ready[i];
+}
+
+bool ConvolutionStage::isAtRest() const noexcept
+{
+    return fade == Fade::None && std::ranges::all_of(channels, [this](const Channel& channel) {
+               return channel.outputSilent && channel.soundingSlots == 0 && !channel.current.hasContent &&
+                      !channel.incoming.hasContent && channel.silentInput >= channel.input.size();
+           });
 }
 
 void ConvolutionStage::tick(std::uint64_t position) noexcept
@@ -222,7 +238,9 @@ void ConvolutionStage::finishPeriod() noexcept
         }
     }
     for (Channel& channel : channels) {
-        std::copy_n(channel.input.data() + period, period, channel.input.data());
+        // Once both halves hold only silence, so does the copy.
+        if (channel.silentInput < channel.input.size())
+            std::copy_n(channel.input.data() + period, period, channel.input.data());
         channel.nextPartition = 1;
     }
 
@@ -234,7 +252,10 @@ void ConvolutionStage::finishPeriod() noexcept
 void ConvolutionStage::pushInput(Channel& channel) noexcept
 {
     const std::size_t slot = slotsByAge.front();
-    channel.slotSilent[slot] = dsp::isSilent(channel.input);
+    const bool silent = channel.silentInput >= channel.input.size() || dsp::isSilent(channel.input);
+    if (silent != static_cast<bool>(channel.slotSilent[slot]))
+        silent ? --channel.soundingSlots : ++channel.soundingSlots;
+    channel.slotSilent[slot] = silent;
     if (!channel.slotSilent[slot])
         audioTransform->forward(channel.input, channel.delayLine.data() + slot * spectrumFloats());
     accumulate(channel, 0, slot);
@@ -242,9 +263,14 @@ void ConvolutionStage::pushInput(Channel& channel) noexcept
 
 void ConvolutionStage::renderPeriod(Channel& channel) noexcept
 {
-    drain(channel.current, channel.output);
+    const bool wasSilent = channel.outputSilent;
+    channel.outputSilent = !channel.current.hasContent;
+    // A silent output is all +0, which draining nothing would write again.
+    if (!(wasSilent && channel.outputSilent && fade != Fade::Running))
+        drain(channel.current, channel.output);
     if (fade != Fade::Running)
         return;
+    channel.outputSilent = channel.outputSilent && !channel.incoming.hasContent;
     drain(channel.incoming, incomingOutput);
     for (std::size_t i = 0; i < period; ++i) {
         const float progress = static_cast<float>(i + 1) / static_cast<float>(period);
