@@ -27,35 +27,40 @@ void complexMultiplyAccumulate(float* __restrict accRe, float* __restrict accIm,
 
 } // namespace
 
-/// A real FFT to and from split spectra, with a frame of its own to work in.
+/// A real FFT to and from split spectra, with a frame of its own to work in. It works in the transform's own
+/// buffers, so that no more is copied than the split and its undoing.
 class ConvolutionStage::Transform {
 public:
-    explicit Transform(std::size_t size)
-        : frame(size), fft(static_cast<unsigned>(std::countr_zero(size))), bins(fft.bins())
-    {}
+    explicit Transform(std::size_t size) : frame(size), fft(static_cast<unsigned>(std::countr_zero(size))) {}
 
     void forward(std::span<const float> samples, float* spectrum) noexcept
     {
-        fft.forward(samples, bins);
+        std::ranges::copy(samples.first(fft.size()), fft.timeBuffer().begin());
+        fft.forwardInPlace();
+        const auto bins = fft.frequencyBuffer();
         for (std::size_t k = 0; k < bins.size(); ++k) {
             spectrum[k] = bins[k].real();
             spectrum[bins.size() + k] = bins[k].imag();
         }
     }
 
-    /// Into `frame`.
-    void inverse(const float* spectrum) noexcept
+    /// The second half of the inverse transform, which is all that overlap-save keeps.
+    void inverseSecondHalf(const float* spectrum, std::span<float> out) noexcept
     {
+        const auto bins = fft.frequencyBuffer();
         for (std::size_t k = 0; k < bins.size(); ++k)
             bins[k] = {spectrum[k], spectrum[bins.size() + k]};
-        fft.inverse(bins, frame);
+        fft.inverseInPlace();
+        const float scale = fft.inverseScale();
+        std::ranges::transform(fft.timeBuffer().last(out.size()), out.begin(),
+                               [scale](float sample) { return sample * scale; });
     }
 
+    /// Scratch for the building thread.
     std::vector<float> frame;
 
 private:
     dsp::Fft fft;
-    std::vector<dsp::Fft::Bin> bins;
 };
 
 ConvolutionStage::ConvolutionStage() = default;
@@ -285,8 +290,7 @@ void ConvolutionStage::drain(Accumulator& accumulator, std::span<float> out) noe
         return;
     }
     // The first half of the frame is spoilt by the wrap-around of circular convolution.
-    audioTransform->inverse(accumulator.spectrum.data());
-    std::copy_n(audioTransform->frame.data() + period, period, out.begin());
+    audioTransform->inverseSecondHalf(accumulator.spectrum.data(), out.first(period));
     std::ranges::fill(accumulator.spectrum, 0.0f);
     accumulator.hasContent = false;
 }
