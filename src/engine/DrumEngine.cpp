@@ -216,6 +216,7 @@ void DrumEngine::renderBlock(const LaneInputSet& rawInputs, const TransportSnaps
         renderSegment(block, 1, inputs.slice(firstFrames, frames - firstFrames), firstFrames);
 
     output.copyFrom(mainOutput.first(frames));
+    streamer.wakeIfAsked();
     retired.noteBlockDone();
 }
 

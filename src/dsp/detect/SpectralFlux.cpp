@@ -1,9 +1,11 @@
 #include "dsp/detect/SpectralFlux.h"
 
 #include "dsp/math/HannWindow.h"
+#include "dsp/strip/BlockLevel.h"
 
 #include <algorithm>
 #include <functional>
+#include <utility>
 
 namespace bt6::dsp {
 
@@ -16,15 +18,25 @@ void SpectralFlux::prepare(unsigned order, int windowPeriod)
     windowed.resize(fft.size());
     spectrum.resize(fft.bins());
     magnitudes.assign(fft.bins(), 0.0f);
+    magnitudesZero = true;
 }
 
 void SpectralFlux::reset() noexcept
 {
     std::ranges::fill(magnitudes, 0.0f);
+    magnitudesZero = true;
 }
 
 SpectralFlux::Change SpectralFlux::push(std::span<const float> frame) noexcept
 {
+    // The spectrum of silence is zero in every bin, which neither rises nor weighs anything.
+    if (isSilent(frame.first(window.size()))) {
+        if (!std::exchange(magnitudesZero, true))
+            std::ranges::fill(magnitudes, 0.0f);
+        return {};
+    }
+    magnitudesZero = false;
+
     std::transform(window.begin(), window.end(), frame.begin(), windowed.begin(), std::multiplies{});
     fft.forward(windowed, spectrum);
 

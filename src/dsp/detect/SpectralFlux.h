@@ -26,6 +26,7 @@ private:
     std::vector<float> windowed;
     std::vector<Fft::Bin> spectrum;
     std::vector<float> magnitudes;
+    bool magnitudesZero = true;
 };
 
 } // namespace bt6::dsp

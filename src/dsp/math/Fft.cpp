@@ -78,7 +78,7 @@ void Fft::forward(std::span<const float> in, std::span<Bin> out) noexcept
 {
     assert(in.size() >= size() && out.size() >= bins());
     std::copy_n(in.begin(), size(), samples.begin());
-    plan->forward(samples, spectrum);
+    forwardInPlace();
     std::ranges::copy(spectrum, out.begin());
 }
 
@@ -86,11 +86,21 @@ void Fft::inverse(std::span<const Bin> in, std::span<float> out) noexcept
 {
     assert(in.size() >= bins() && out.size() >= size());
     std::copy_n(in.begin(), bins(), spectrum.begin());
+    inverseInPlace();
+    const float scale = inverseScale();
+    std::ranges::transform(samples, out.begin(), [scale](float sample) { return sample * scale; });
+}
+
+void Fft::forwardInPlace() noexcept
+{
+    plan->forward(samples, spectrum);
+}
+
+void Fft::inverseInPlace() noexcept
+{
     spectrum.front().imag(0.0f);
     spectrum.back().imag(0.0f);
     plan->inverse(spectrum, samples);
-    const float scale = 1.0f / static_cast<float>(size());
-    std::ranges::transform(samples, out.begin(), [scale](float sample) { return sample * scale; });
 }
 
 } // namespace bt6::dsp

@@ -30,6 +30,19 @@ public:
     /// `bins()` bins to `size()` samples; the imaginary parts of the first and last bin are ignored. Does not allocate.
     void inverse(std::span<const Bin> in, std::span<float> out) noexcept;
 
+    /// @name The work buffers, for callers that would otherwise copy into and out of them
+    /// Fill `timeBuffer()`, `forwardInPlace()`, read `frequencyBuffer()`; or fill `frequencyBuffer()`,
+    /// `inverseInPlace()`, read `timeBuffer()` times `inverseScale()`. Each transform destroys its input. The results
+    /// are those of `forward` and `inverse` to the bit.
+    /// @{
+    std::span<float> timeBuffer() noexcept { return samples; }
+    std::span<const float> timeBuffer() const noexcept { return samples; }
+    std::span<Bin> frequencyBuffer() noexcept { return spectrum; }
+    void forwardInPlace() noexcept;
+    void inverseInPlace() noexcept;
+    float inverseScale() const noexcept { return 1.0f / static_cast<float>(size()); }
+    /// @}
+
 private:
     class Plan;
 

@@ -27,35 +27,40 @@ void complexMultiplyAccumulate(float* __restrict accRe, float* __restrict accIm,
 
 } // namespace
 
-/// A real FFT to and from split spectra, with a frame of its own to work in.
+/// A real FFT to and from split spectra, with a frame of its own to work in. It works in the transform's own
+/// buffers, so that no more is copied than the split and its undoing.
 class ConvolutionStage::Transform {
 public:
-    explicit Transform(std::size_t size)
-        : frame(size), fft(static_cast<unsigned>(std::countr_zero(size))), bins(fft.bins())
-    {}
+    explicit Transform(std::size_t size) : frame(size), fft(static_cast<unsigned>(std::countr_zero(size))) {}
 
     void forward(std::span<const float> samples, float* spectrum) noexcept
     {
-        fft.forward(samples, bins);
+        std::ranges::copy(samples.first(fft.size()), fft.timeBuffer().begin());
+        fft.forwardInPlace();
+        const auto bins = fft.frequencyBuffer();
         for (std::size_t k = 0; k < bins.size(); ++k) {
             spectrum[k] = bins[k].real();
             spectrum[bins.size() + k] = bins[k].imag();
         }
     }
 
-    /// Into `frame`.
-    void inverse(const float* spectrum) noexcept
+    /// The second half of the inverse transform, which is all that overlap-save keeps.
+    void inverseSecondHalf(const float* spectrum, std::span<float> out) noexcept
     {
+        const auto bins = fft.frequencyBuffer();
         for (std::size_t k = 0; k < bins.size(); ++k)
             bins[k] = {spectrum[k], spectrum[bins.size() + k]};
-        fft.inverse(bins, frame);
+        fft.inverseInPlace();
+        const float scale = fft.inverseScale();
+        std::ranges::transform(fft.timeBuffer().last(out.size()), out.begin(),
+                               [scale](float sample) { return sample * scale; });
     }
 
+    /// Scratch for the building thread.
     std::vector<float> frame;
 
 private:
     dsp::Fft fft;
-    std::vector<dsp::Fft::Bin> bins;
 };
 
 ConvolutionStage::ConvolutionStage() = default;
@@ -129,6 +134,9 @@ void ConvolutionStage::reset(std::size_t set) noexcept
         for (auto* buffer : {&channel.input, &channel.output, &channel.current.spectrum, &channel.incoming.spectrum})
             std::ranges::fill(*buffer, 0.0f);
         std::ranges::fill(channel.slotSilent, true);
+        channel.outputSilent = true;
+        channel.silentInput = 0;
+        channel.soundingSlots = 0;
         channel.current.hasContent = channel.incoming.hasContent = false;
         channel.nextPartition = 1;
     }
@@ -157,14 +165,27 @@ void ConvolutionStage::growDelayLine() noexcept
         slotsByAge.push_back(slotsByAge.size());
 }
 
-void ConvolutionStage::exchange(std::size_t channel, std::uint64_t position, std::span<const float> in,
+void ConvolutionStage::exchange(std::size_t channel, std::uint64_t position, std::span<const float> in, bool inSilent,
                                 float* out) noexcept
 {
+    Channel& state = channels[channel];
     const std::size_t offset = position % period;
-    std::ranges::copy(in, channels[channel].input.data() + period + offset);
-    const float* ready = channels[channel].output.data() + offset;
+    std::ranges::copy(in, state.input.data() + period + offset);
+    state.silentInput = inSilent ? state.silentInput + in.size() : 0;
+    // Zeros leave every sum as it was, since none of them is -0.
+    if (state.outputSilent)
+        return;
+    const float* ready = state.output.data() + offset;
     for (std::size_t i = 0; i < in.size(); ++i)
         out[i] += ready[i];
+}
+
+bool ConvolutionStage::isAtRest() const noexcept
+{
+    return fade == Fade::None && std::ranges::all_of(channels, [this](const Channel& channel) {
+               return channel.outputSilent && channel.soundingSlots == 0 && !channel.current.hasContent &&
+                      !channel.incoming.hasContent && channel.silentInput >= channel.input.size();
+           });
 }
 
 void ConvolutionStage::tick(std::uint64_t position) noexcept
@@ -222,7 +243,9 @@ void ConvolutionStage::finishPeriod() noexcept
         }
     }
     for (Channel& channel : channels) {
-        std::copy_n(channel.input.data() + period, period, channel.input.data());
+        // Once both halves hold only silence, so does the copy.
+        if (channel.silentInput < channel.input.size())
+            std::copy_n(channel.input.data() + period, period, channel.input.data());
         channel.nextPartition = 1;
     }
 
@@ -234,7 +257,10 @@ void ConvolutionStage::finishPeriod() noexcept
 void ConvolutionStage::pushInput(Channel& channel) noexcept
 {
     const std::size_t slot = slotsByAge.front();
-    channel.slotSilent[slot] = dsp::isSilent(channel.input);
+    const bool silent = channel.silentInput >= channel.input.size() || dsp::isSilent(channel.input);
+    if (silent != static_cast<bool>(channel.slotSilent[slot]))
+        silent ? --channel.soundingSlots : ++channel.soundingSlots;
+    channel.slotSilent[slot] = silent;
     if (!channel.slotSilent[slot])
         audioTransform->forward(channel.input, channel.delayLine.data() + slot * spectrumFloats());
     accumulate(channel, 0, slot);
@@ -242,9 +268,14 @@ void ConvolutionStage::pushInput(Channel& channel) noexcept
 
 void ConvolutionStage::renderPeriod(Channel& channel) noexcept
 {
-    drain(channel.current, channel.output);
+    const bool wasSilent = channel.outputSilent;
+    channel.outputSilent = !channel.current.hasContent;
+    // A silent output is all +0, which draining nothing would write again.
+    if (!(wasSilent && channel.outputSilent && fade != Fade::Running))
+        drain(channel.current, channel.output);
     if (fade != Fade::Running)
         return;
+    channel.outputSilent = channel.outputSilent && !channel.incoming.hasContent;
     drain(channel.incoming, incomingOutput);
     for (std::size_t i = 0; i < period; ++i) {
         const float progress = static_cast<float>(i + 1) / static_cast<float>(period);
@@ -259,8 +290,7 @@ void ConvolutionStage::drain(Accumulator& accumulator, std::span<float> out) noe
         return;
     }
     // The first half of the frame is spoilt by the wrap-around of circular convolution.
-    audioTransform->inverse(accumulator.spectrum.data());
-    std::copy_n(audioTransform->frame.data() + period, period, out.begin());
+    audioTransform->inverseSecondHalf(accumulator.spectrum.data(), out.first(period));
     std::ranges::fill(accumulator.spectrum, 0.0f);
     accumulator.hasContent = false;
 }

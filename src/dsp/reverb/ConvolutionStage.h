@@ -43,9 +43,15 @@ public:
     /// Crossfades to `set` over the first whole period from now.
     void fadeTo(std::size_t set) noexcept;
     bool isFading() const noexcept { return fade != Fade::None; }
+    /// Holds nothing but zeros and will add nothing until it hears a sound.
+    bool isAtRest() const noexcept;
+    /// At rest: the stage hears `count` samples of silence.
+    void passSilence(std::size_t channel, std::size_t count) noexcept { channels[channel].silentInput += count; }
 
-    /// Takes the input at the clock `position` and adds the stage's share to `out`. Must not run past a tick.
-    void exchange(std::size_t channel, std::uint64_t position, std::span<const float> in, float* out) noexcept;
+    /// Takes the input at the clock `position` and adds the stage's share to `out`, which is never -0. Must not run
+    /// past a tick. `inSilent`: every sample of `in` is +0 or -0.
+    void exchange(std::size_t channel, std::uint64_t position, std::span<const float> in, bool inSilent,
+                  float* out) noexcept;
     /// To be called whenever the clock reaches a multiple of `tickSamples`.
     void tick(std::uint64_t position) noexcept;
 
@@ -70,9 +76,15 @@ private:
         /// The previous period's input, then the current one's.
         std::vector<float> input;
         std::vector<float> output;
+        /// The output holds only zeros, which add nothing.
+        bool outputSilent = true;
+        /// How many of the latest input samples are +0 or -0.
+        std::size_t silentInput = 0;
         /// The frequency-domain delay line: the spectra of past periods, one in each slot.
         core::CommittedBlock delayLine;
         std::vector<std::uint8_t> slotSilent;
+        /// Slots of the delay line in use that hold a sound.
+        std::size_t soundingSlots = 0;
         std::size_t nextPartition = 1;
         Accumulator current;
         Accumulator incoming;

@@ -84,6 +84,7 @@ void PartitionedConvolver::reset() noexcept
     for (ConvolutionStage& stage : stages)
         stage.reset(activeSet);
     history = {};
+    silentInput = {};
     position = startPhase;
     headFading = false;
 }
@@ -96,12 +97,17 @@ void PartitionedConvolver::process(std::span<const float> inLeft, std::span<cons
 
     for (std::size_t done = 0; done < inLeft.size();) {
         const std::size_t count = std::min(inLeft.size() - done, tickSamples - position % tickSamples);
-        for (std::size_t channel = 0; channel < 2; ++channel) {
-            const auto in = (channel == 0 ? inLeft : inRight).subspan(done, count);
-            float* out = (channel == 0 ? outLeft : outRight) + done;
-            renderHead(channel, in, out);
-            for (ConvolutionStage& stage : stages)
-                stage.exchange(channel, position, in, out);
+        const std::array<std::span<const float>, 2> in{inLeft.subspan(done, count), inRight.subspan(done, count)};
+        const std::array<float*, 2> out{outLeft + done, outRight + done};
+        const std::array<bool, 2> inSilent{dsp::isSilent(in[0]), dsp::isSilent(in[1])};
+        if (inSilent[0] && inSilent[1] && isAtRest()) {
+            passSilence(count, out);
+        } else {
+            for (std::size_t channel = 0; channel < 2; ++channel) {
+                renderHead(channel, in[channel], inSilent[channel], out[channel]);
+                for (ConvolutionStage& stage : stages)
+                    stage.exchange(channel, position, in[channel], inSilent[channel], out[channel]);
+            }
         }
         done += count;
         position += count;
@@ -110,12 +116,34 @@ void PartitionedConvolver::process(std::span<const float> inLeft, std::span<cons
     }
 }
 
-void PartitionedConvolver::renderHead(std::size_t channel, std::span<const float> in, float* out) noexcept
+bool PartitionedConvolver::isAtRest() const noexcept
+{
+    const auto heardNothing = [](std::size_t silent) { return silent >= 2 * tickSamples; };
+    return !headFading && pendingSet == activeSet && std::ranges::all_of(silentInput, heardNothing) &&
+           std::ranges::all_of(stages, &ConvolutionStage::isAtRest);
+}
+
+void PartitionedConvolver::passSilence(std::size_t count, const std::array<float*, 2>& out) noexcept
+{
+    // Only zeros of either sign are held, which weigh nothing in any sum that has a sound in it, so the silence
+    // need not be stored. The clock runs on, and a tick still looks for a new impulse.
+    for (std::size_t channel = 0; channel < 2; ++channel) {
+        std::fill_n(out[channel], count, 0.0f);
+        silentInput[channel] += count;
+        for (ConvolutionStage& stage : stages)
+            stage.passSilence(channel, count);
+    }
+}
+
+void PartitionedConvolver::renderHead(std::size_t channel, std::span<const float> in, bool inSilent,
+                                      float* out) noexcept
 {
     const std::size_t offset = position % tickSamples;
     float* newest = history[channel].data() + tickSamples + offset;
     std::ranges::copy(in, newest);
-    if (dsp::isSilent({newest - tickSamples, tickSamples + in.size()})) {
+    const bool reachesSound = silentInput[channel] < tickSamples;
+    silentInput[channel] = inSilent ? silentInput[channel] + in.size() : 0;
+    if (inSilent && (!reachesSound || dsp::isSilent({newest - tickSamples, tickSamples}))) {
         std::fill_n(out, in.size(), 0.0f);
         return;
     }
@@ -152,8 +180,9 @@ void PartitionedConvolver::checkSwitch() noexcept
 
 void PartitionedConvolver::tick() noexcept
 {
-    for (auto& samples : history)
-        std::copy_n(samples.begin() + tickSamples, tickSamples, samples.begin());
+    for (std::size_t channel = 0; channel < history.size(); ++channel)
+        if (silentInput[channel] < 2 * tickSamples)
+            std::copy_n(history[channel].begin() + tickSamples, tickSamples, history[channel].begin());
     headFading = false;
     checkSwitch();
     for (ConvolutionStage& stage : stages)

@@ -44,7 +44,11 @@ private:
     SetRoles changeRoles(Change change) noexcept;
     std::uint8_t freeSet() const noexcept;
 
-    void renderHead(std::size_t channel, std::span<const float> in, float* out) noexcept;
+    /// Nothing is sounding, nor about to: silence in gives silence out.
+    bool isAtRest() const noexcept;
+    /// At rest: silence in, in less time than it takes to convolve it.
+    void passSilence(std::size_t count, const std::array<float*, 2>& out) noexcept;
+    void renderHead(std::size_t channel, std::span<const float> in, bool inSilent, float* out) noexcept;
     void checkSwitch() noexcept;
     void tick() noexcept;
 
@@ -55,6 +59,8 @@ private:
 
     /// The previous tick's input, then the current one's.
     std::array<std::array<float, 2 * tickSamples>, 2> history{};
+    /// How many of the latest input samples of each channel are +0 or -0.
+    std::array<std::size_t, 2> silentInput{};
     std::uint64_t startPhase = 0;
     std::uint64_t position = 0;
     std::uint8_t activeSet = 0;

@@ -78,16 +78,55 @@ float PreDelay::read(const std::vector<float>& line) const noexcept
 void PreDelay::process(std::span<const float> inLeft, std::span<const float> inRight, float* outLeft,
                        float* outRight) noexcept
 {
-    for (std::size_t i = 0; i < inLeft.size(); ++i, ++writePosition) {
-        if (fadeLeft == 0 && delay != targetDelay)
-            startFade();
-        lines[0][writePosition & mask] = finiteOrZero(inLeft[i]);
-        lines[1][writePosition & mask] = finiteOrZero(inRight[i]);
-        outLeft[i] = read(lines[0]);
-        outRight[i] = read(lines[1]);
-        if (fadeLeft > 0 && --fadeLeft == 0)
-            tapCount = 0;
+    for (std::size_t i = 0; i < inLeft.size();) {
+        if (fadeLeft == 0 && delay == targetDelay) {
+            i += steadyRun(inLeft.subspan(i), inRight.subspan(i), outLeft + i, outRight + i);
+        } else {
+            fadeStep(inLeft[i], inRight[i], outLeft[i], outRight[i]);
+            ++i;
+        }
     }
+}
+
+std::size_t PreDelay::steadyRun(std::span<const float> inLeft, std::span<const float> inRight, float* outLeft,
+                                float* outRight) noexcept
+{
+    // Written whole before it is read: a sample of the run is read back only after the delay, and no later sample of
+    // the run reaches its place in the line again, as the run is no longer than the line less the delay.
+    const std::size_t lineLength = mask + 1;
+    const std::size_t count = std::min(inLeft.size(), lineLength - delay);
+    for (std::size_t channel = 0; channel < 2; ++channel) {
+        const float* in = (channel == 0 ? inLeft : inRight).data();
+        float* out = channel == 0 ? outLeft : outRight;
+        float* line = lines[channel].data();
+        for (std::size_t done = 0; done < count;) {
+            const std::size_t at = (writePosition + done) & mask;
+            const std::size_t n = std::min(count - done, lineLength - at);
+            std::transform(in + done, in + done + n, line + at, finiteOrZero);
+            done += n;
+        }
+        for (std::size_t done = 0; done < count;) {
+            const std::size_t from = (writePosition + done - delay) & mask;
+            const std::size_t n = std::min(count - done, lineLength - from);
+            std::copy_n(line + from, n, out + done);
+            done += n;
+        }
+    }
+    writePosition += count;
+    return count;
+}
+
+void PreDelay::fadeStep(float inLeft, float inRight, float& outLeft, float& outRight) noexcept
+{
+    if (fadeLeft == 0 && delay != targetDelay)
+        startFade();
+    lines[0][writePosition & mask] = finiteOrZero(inLeft);
+    lines[1][writePosition & mask] = finiteOrZero(inRight);
+    outLeft = read(lines[0]);
+    outRight = read(lines[1]);
+    if (fadeLeft > 0 && --fadeLeft == 0)
+        tapCount = 0;
+    ++writePosition;
 }
 
 } // namespace bt6::reverb

@@ -29,6 +29,11 @@ private:
     };
 
     void startFade() noexcept;
+    /// While no fade runs: as many samples as can be moved in whole runs, and how many that were.
+    std::size_t steadyRun(std::span<const float> inLeft, std::span<const float> inRight, float* outLeft,
+                          float* outRight) noexcept;
+    /// One sample of a fade, or the sample at which one starts.
+    void fadeStep(float inLeft, float inRight, float& outLeft, float& outRight) noexcept;
     float read(const std::vector<float>& line) const noexcept;
 
     double sampleRate = 44100.0;

@@ -55,6 +55,9 @@ template <std::size_t N>
 void ColumnMeter<N>::accumulatePeak(std::size_t channel, std::span<const float> left,
                                     std::span<const float> right) noexcept
 {
+    // Silence raises no column, and idle lanes feed it to every channel.
+    if (isSilent(left) && isSilent(right))
+        return;
     feed(channel, std::min(left.size(), right.size()), [&](std::size_t first, std::size_t count) {
         return stereoPeak(left.subspan(first, count), right.subspan(first, count));
     });

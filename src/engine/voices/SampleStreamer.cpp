@@ -3,6 +3,7 @@
 #include "core/Clock.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace bt6::engine {
 namespace {
@@ -89,8 +90,7 @@ StreamHandle SampleStreamer::openStream(const stream::SampleSource& source, std:
         return {};
     }
     ++totals.activeStreams;
-    if (!offline)
-        wake();
+    wakeAsked = true;
     return handle;
 }
 
@@ -117,10 +117,16 @@ void SampleStreamer::processPendingReleases() noexcept
     });
 }
 
-void SampleStreamer::wakeIfBusy() noexcept
+void SampleStreamer::askForWakeIfBusy() noexcept
 {
     processPendingReleases();
-    if (!offline && (totals.activeStreams > 0 || !pendingReleases.empty()))
+    if (totals.activeStreams > 0 || !pendingReleases.empty())
+        wakeAsked = true;
+}
+
+void SampleStreamer::wakeIfAsked() noexcept
+{
+    if (std::exchange(wakeAsked, false) && !offline)
         wake();
 }
 

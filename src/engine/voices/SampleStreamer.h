@@ -58,8 +58,10 @@ public:
     Stream* streamOf(StreamHandle handle) noexcept { return table.find(handle); }
     /// Offline only: fills the stream until `frames` are written, its ring is full or its source gives no more.
     void fillNow(StreamHandle handle, std::uint64_t frames) noexcept;
-    /// Wakes the thread if any stream is playing or waiting to be reused.
-    void wakeIfBusy() noexcept;
+    /// Asks for a wake at the end of the block if any stream is playing or waiting to be reused.
+    void askForWakeIfBusy() noexcept;
+    /// At the end of the engine's block: wakes the thread once if a voice asked for it during the block.
+    void wakeIfAsked() noexcept;
     /// @}
 
     /// @name Any thread
@@ -115,6 +117,9 @@ private:
     std::atomic<bool> pauseRequested = false;
     std::atomic<bool> inPass = false;
     std::atomic<bool> offline = false;
+    // The voices of all lanes ask during a block and the thread is woken once at its end, so that it does not run
+    // a pass for each lane that plays.
+    bool wakeAsked = false;
     core::Worker worker;
 };
 

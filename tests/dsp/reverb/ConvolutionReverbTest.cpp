@@ -61,6 +61,27 @@ TEST_F(ReverbTest, FollowsTheMixLawsAndThePreDelay)
     }
 }
 
+TEST_F(ReverbTest, DelaysByThePreDelayAtAnyBlockSize)
+{
+    reverb.loadImpulse(Signal{unit}, Signal{unit});
+    reverb.setMix(1.0f);
+    const Signal input = test::noise(20000);
+    for (const float ms : {0.0f, 35.0f, 120.0f}) {
+        const Signal expected = test::delayed(input, static_cast<std::size_t>(std::lround(ms * rate / 1000.0)));
+        for (const std::size_t block : {1, 100, 3000, 10000}) {
+            reverb.setPreDelay(ms);
+            reverb.reset();
+            Signal out;
+            for (std::size_t at = 0; at < input.size(); at += block)
+                std::ranges::copy(run({&input[at], &input[at] + std::min(block, input.size() - at)}),
+                                  std::back_inserter(out));
+            for (float& sample : out)
+                sample /= 0.6f;
+            EXPECT_LT(test::errorDb(out, expected), -100.0) << ms << " ms in blocks of " << block;
+        }
+    }
+}
+
 TEST_F(ReverbTest, SizeCutsTheImpulseInWholePercentWithAFade)
 {
     reverb.loadImpulse(Signal(192000, unit), {});

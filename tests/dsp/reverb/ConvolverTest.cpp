@@ -59,6 +59,34 @@ TEST(Convolver, EndsInExactSilence)
     EXPECT_EQ(test::peak(std::span(runInBlocks(convolver, Signal(24000), 128)[0]).last(4000)), 0.0f);
 }
 
+TEST(Convolver, WakesFromALongSilenceAsIfItHadWorkedThroughIt)
+{
+    constexpr std::size_t gapStart = 8000, gapEnd = 40037;
+    Signal input = noise(60000, 1);
+    std::fill(input.begin() + gapStart, input.begin() + gapEnd, 0.0f);
+    const Signal first = noise(9000, 2), second = noise(7000, 3);
+    const Signal expected = convolveDirectly(input, first);
+    const Signal afterSwitch = convolveDirectly(input, second);
+    for (const std::size_t block : {1, 100, 5000}) {
+        PartitionedConvolver convolver;
+        convolver.init(20000, 640);
+        ASSERT_TRUE(convolver.load(first, first));
+        const auto out = runInBlocks(convolver, input, block);
+        EXPECT_LT(test::errorDb(out[0], expected), -120.0) << block;
+        EXPECT_EQ(test::peak(std::span(out[1]).subspan(gapEnd - 4000, 4000)), 0.0f) << block;
+
+        // A new impulse that arrives while nothing sounds is the one heard after the silence.
+        convolver.reset();
+        runInBlocks(convolver, std::span(input).first(20000), block);
+        ASSERT_TRUE(convolver.load(second, second));
+        const auto later = runInBlocks(convolver, std::span(input).subspan(20000), block);
+        EXPECT_LT(test::errorDb(std::span(later[1]).subspan(gapEnd - 20000),
+                                std::span<const float>(afterSwitch).subspan(gapEnd)),
+                  -120.0)
+            << block;
+    }
+}
+
 TEST(Convolver, KeepsThePastInputWhenALongerImpulseTakesOver)
 {
     const Signal input = noise(60000, 1), longer = noise(21000, 3);

@@ -29,7 +29,6 @@ void CrossCorrelator::configure(int sampleRate)
     narrowRange = dsp::roundHalfUp(sampleRate * narrowRangeAtReferenceRate / dsp::referenceRate);
     wideRange = dsp::roundHalfUp(sampleRate * wideRangeSeconds);
     fft.init(fftOrder);
-    work.assign(fft.size(), 0.0f);
     hitSpectrum.assign(fft.bins(), {});
     referenceSpectrum = hitSpectrum;
 }
@@ -41,10 +40,11 @@ CrossCorrelator::Peak CrossCorrelator::crossCorrelate(std::span<const float> hit
         return {};
 
     const double norm = std::sqrt(transform(hit, hitSpectrum) * transform(reference, referenceSpectrum));
+    const auto product = fft.frequencyBuffer();
     for (std::size_t bin = 0; bin < hitSpectrum.size(); ++bin)
-        hitSpectrum[bin] *= std::conj(referenceSpectrum[bin]);
-    hitSpectrum.back() = {};
-    fft.inverse(hitSpectrum, work);
+        product[bin] = hitSpectrum[bin] * std::conj(referenceSpectrum[bin]);
+    product.back() = {};
+    fft.inverseInPlace();
 
     const auto reach = static_cast<int>(std::min({hit.size() / 2, reference.size() / 2, largestLag}));
     const int narrow = std::min(narrowRange, reach);
@@ -64,13 +64,16 @@ CrossCorrelator::Peak CrossCorrelator::crossCorrelate(std::span<const float> hit
 
 double CrossCorrelator::transform(std::span<const float> signal, std::span<dsp::Fft::Bin> spectrum) noexcept
 {
-    signal = signal.first(std::min(signal.size(), work.size()));
+    const auto frame = fft.timeBuffer();
+    signal = signal.first(std::min(signal.size(), frame.size()));
     const auto mean =
         static_cast<float>(std::accumulate(signal.begin(), signal.end(), 0.0) / static_cast<double>(signal.size()));
-    const auto end = std::ranges::transform(signal, work.begin(), [mean](float sample) { return sample - mean; }).out;
-    std::fill(end, work.end(), 0.0f);
-    fft.forward(work, spectrum);
-    return dsp::sumOfSquares({work.begin(), end});
+    const auto end = std::ranges::transform(signal, frame.begin(), [mean](float sample) { return sample - mean; }).out;
+    std::fill(end, frame.end(), 0.0f);
+    const double energy = dsp::sumOfSquares({frame.begin(), end});
+    fft.forwardInPlace();
+    std::ranges::copy(fft.frequencyBuffer(), spectrum.begin());
+    return energy;
 }
 
 /// Lag 0 unless some value is above 0. Positive lags win ties.

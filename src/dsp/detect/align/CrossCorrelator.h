@@ -24,15 +24,20 @@ private:
     /// The spectrum of the signal without its mean. Returns the energy of that.
     double transform(std::span<const float> signal, std::span<dsp::Fft::Bin> spectrum) noexcept;
 
-    float valueAt(int lag) const noexcept { return work[lag < 0 ? std::ssize(work) + lag : lag]; }
+    /// The correlation at a lag, scaled as the inverse transform would scale it.
+    float valueAt(int lag) const noexcept
+    {
+        const auto unscaled = fft.timeBuffer();
+        return unscaled[lag < 0 ? std::ssize(unscaled) + lag : lag] * fft.inverseScale();
+    }
     int highestLag(int range) const noexcept;
     int nearestHighLag(int range, float highest, int fallback) const noexcept;
     float fractionAt(int lag) const noexcept;
 
     int narrowRange = 0;
     int wideRange = 0;
+    /// Works in its own buffers: each signal in turn, then their correlation.
     dsp::Fft fft;
-    std::vector<float> work; ///< each signal in turn, then their correlation
     std::vector<dsp::Fft::Bin> hitSpectrum;
     std::vector<dsp::Fft::Bin> referenceSpectrum;
 };
