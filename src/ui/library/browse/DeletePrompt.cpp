@@ -6,14 +6,14 @@
 namespace bt6::ui::library::browse {
 namespace {
 
-/// Keeps the box inside the editor's window, where it cannot fall behind.
+/// Keeps the box inside the editor's window, where it cannot fall behind. A box inside the window is centred in it:
+/// JUCE places a box around its associated component before it has a parent, in screen coordinates, and then keeps
+/// that place inside the parent, which can put the buttons beyond the window's edge.
 juce::MessageBoxOptions optionsOver(juce::Component& owner)
 {
     auto& root = findEditorRoot(owner);
-    return juce::MessageBoxOptions()
-        .withIconType(juce::MessageBoxIconType::WarningIcon)
-        .withAssociatedComponent(&owner)
-        .withParentComponent(&root == &owner ? nullptr : &root);
+    const auto options = juce::MessageBoxOptions().withIconType(juce::MessageBoxIconType::WarningIcon);
+    return &root == &owner ? options.withAssociatedComponent(&owner) : options.withParentComponent(&root);
 }
 
 } // namespace

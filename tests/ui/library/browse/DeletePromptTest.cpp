@@ -66,6 +66,21 @@ TEST_F(DeletePrompt, AsksInsideTheWindowAndActsOnlyOnDelete)
     EXPECT_EQ(confirmed.front(), files);
 }
 
+TEST_F(DeletePrompt, TheBoxAndItsButtonsLieInsideTheWindowWhereverTheOwnerIs)
+{
+    for (const auto& place : {juce::Rectangle<int>(10, 10, 300, 300), juce::Rectangle<int>(10, 340, 200, 60),
+                              juce::Rectangle<int>(560, 360, 40, 40)}) {
+        owner->setBounds(place);
+        confirmDelete(*owner, {make("a.wav")}, record);
+        test::pumpPending();
+        auto* box = test::openMessageBox();
+        ASSERT_NE(box, nullptr);
+        EXPECT_TRUE(root.getLocalBounds().contains(box->getBounds()))
+            << place.toString() << " " << box->getBounds().toString();
+        test::answerMessageBox("Cancel");
+    }
+}
+
 TEST_F(DeletePrompt, AnAnswerAfterTheOwnerHasGoneDoesNothing)
 {
     confirmDelete(*owner, {make("a.wav")}, record);
