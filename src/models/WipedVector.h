@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/bytes/Crypto.h"
+#include "platform/Pages.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -18,16 +19,17 @@ struct WipingAllocator {
     WipingAllocator(const WipingAllocator<U>&) noexcept
     {}
 
-    T* allocate(std::size_t count) { return std::allocator<T>{}.allocate(count); }
+    T* allocate(std::size_t count) { return platform::PageAllocator<T>{}.allocate(count); }
     void deallocate(T* data, std::size_t count) noexcept
     {
         fmt::wipe(data, count * sizeof(T));
-        std::allocator<T>{}.deallocate(data, count);
+        platform::PageAllocator<T>{}.deallocate(data, count);
     }
     bool operator==(const WipingAllocator&) const = default;
 };
 
-/// Holds model data, keys or decrypted bytes: its memory is zeroed before it is released.
+/// Holds model data, keys or decrypted bytes: its memory is zeroed before it is released, and a large block goes back
+/// to the system when it is freed.
 template <class T>
 using WipedVector = std::vector<T, WipingAllocator<T>>;
 

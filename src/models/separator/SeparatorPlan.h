@@ -3,6 +3,7 @@
 #include "models/separator/BandAttention.h"
 #include "models/separator/SpectralFilter.h"
 #include "models/separator/TimeAttention.h"
+#include "platform/Pages.h"
 
 namespace bt6::kitsense {
 
@@ -43,13 +44,13 @@ private:
     SpectralFilter filter;
 
     // One row per band and frame, band after band.
-    std::vector<float> tokens;
-    std::vector<float> narrowRows; ///< As wide as a token.
-    std::vector<float> wideRows;   ///< Queries, keys and values, or the feed-forward step's hidden values.
-    std::vector<float> attended;
+    platform::PagedVector<float> tokens;
+    platform::PagedVector<float> narrowRows; ///< As wide as a token.
+    platform::PagedVector<float> wideRows;   ///< Queries, keys and values, or the feed-forward step's hidden values.
+    platform::PagedVector<float> attended;
 
-    std::vector<float> bandInputs;  ///< Band after band, each a row per frame.
-    std::vector<float> binFeatures; ///< A row per frame and bin.
+    platform::PagedVector<float> bandInputs;  ///< Band after band, each a row per frame.
+    platform::PagedVector<float> binFeatures; ///< A row per frame and bin.
 };
 
 } // namespace bt6::kitsense

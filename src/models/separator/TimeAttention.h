@@ -2,6 +2,7 @@
 
 #include "models/separator/CpuExecutor.h"
 #include "models/separator/SeparatorConfig.h"
+#include "platform/Pages.h"
 
 namespace bt6::kitsense {
 
@@ -23,7 +24,7 @@ public:
 
 private:
     /// Per band, a ring of `capacity` entries: a rotated key, then its value.
-    using Cache = std::vector<float>;
+    using Cache = platform::PagedVector<float>;
 
     struct Scratch {
         std::vector<const float*> entries;
@@ -43,8 +44,8 @@ private:
     int headWidth;
     int capacity;
     float scale;
-    std::vector<float> rotCos; ///< Half a head per position.
-    std::vector<float> rotSin;
+    platform::PagedVector<float> rotCos; ///< Half a head per position.
+    platform::PagedVector<float> rotSin;
     std::vector<Cache> caches;
     std::vector<Scratch> scratches;
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,7 @@ TEST(LongRun, EachCycleOfLoopsLoadsModesAndEditorsLeavesThreadsAndDescriptorsAsT
     }
 
     const auto trend = trendOf(std::span(cycles).subspan(warmCycles));
+    std::printf("%sresident memory per cycle: %+.2f MB\n", table.c_str(), trend.residentMb);
     EXPECT_LT(trend.threads, 0.5) << table;
     EXPECT_LT(trend.descriptors, 0.5) << table;
 }
