@@ -48,12 +48,13 @@ function(bt6_library name)
     endif()
 endfunction()
 
-# bt6_tests(<folder> [GUI [PCH <target>]] [SHIPPED] [ALONE] [TSAN_OPTIONS <options>] [LINK <targets>...]
-#           [EXCEPT <subfolders>...])
+# bt6_tests(<folder> [GUI [PCH <target>]] [SHIPPED] [ALONE] [ALONE_TESTS <gtest filter>] [TSAN_OPTIONS <options>]
+#           [LINK <targets>...] [EXCEPT <subfolders>...])
 # Makes <folder>_tests of tests/<folder>. GUI tests run with JUCE's message manager and GUI started;
-# SHIPPED tests use the shipped data; ALONE tests run while no other test does.
+# SHIPPED tests use the shipped data; ALONE tests, or those of them that ALONE_TESTS picks, run while no other test
+# does.
 function(bt6_tests folder)
-    cmake_parse_arguments(arg "GUI;SHIPPED;ALONE" "PCH;TSAN_OPTIONS" "LINK;EXCEPT" ${ARGN})
+    cmake_parse_arguments(arg "GUI;SHIPPED;ALONE" "PCH;TSAN_OPTIONS;ALONE_TESTS" "LINK;EXCEPT" ${ARGN})
     if(NOT arg_PCH)
         set(arg_PCH pch_gui_tests)
     endif()
@@ -81,9 +82,14 @@ function(bt6_tests folder)
     if(arg_ALONE)
         list(APPEND properties RUN_SERIAL TRUE)
     endif()
+    set(discovery ${name}_tests TEST_PREFIX "${name}." DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES)
+    if(arg_ALONE_TESTS)
+        gtest_discover_tests(${discovery} TEST_FILTER "${arg_ALONE_TESTS}" TEST_LIST ${name}_alone_tests
+            PROPERTIES ${properties} RUN_SERIAL TRUE)
+        list(APPEND discovery TEST_FILTER "-${arg_ALONE_TESTS}")
+    endif()
     if(properties)
         list(PREPEND properties PROPERTIES)
     endif()
-    gtest_discover_tests(${name}_tests TEST_PREFIX "${name}." DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-        NO_PRETTY_VALUES ${properties})
+    gtest_discover_tests(${discovery} ${properties})
 endfunction()

@@ -9,7 +9,6 @@ namespace bt6 {
 
 namespace {
 
-constexpr int workerTimeoutMs = 10000;
 constexpr int stopTimeoutMs = 250;
 constexpr std::int64_t longestSleepMicros = 200;
 constexpr std::int64_t largestDeficit = 96000; ///< beyond it, starting afresh is quicker than catching up
@@ -73,11 +72,29 @@ void StemFeed::noteBlockEnd() noexcept
 
 bool StemFeed::stepOffline(engine::ConstStereoSpan input) noexcept
 {
-    if (!separator->pushInputWaiting(input.left.data(), input.right.data(), blockFrames, workerTimeoutMs) ||
-        !separator->waitForOutput(blockFrames, workerTimeoutMs)) {
+    if (std::exchange(stream, separator->stopCount() + separator->stats().resyncs) != stream)
+        deficit = 0;
+
+    // A block that the worker never took would leave every later stem a block early.
+    if (!separator->pushInputWaiting(input.left.data(), input.right.data(), blockFrames, offlinePatienceMs)) {
+        if (!separator->isResyncing())
+            separator->requestResync(false);
+        deficit = 0;
         staleFrames = latencyFrames;
         return false;
     }
+
+    // The stems of a block that waited in vain are still to come, and are skipped when they do, so that every later
+    // block gets its own. Owing more than the latency, starting afresh loses no more.
+    if (!separator->waitForOutput(static_cast<int>(deficit + blockFrames), offlinePatienceMs)) {
+        if ((deficit += blockFrames) > latencyFrames) {
+            separator->requestResync(false);
+            deficit = 0;
+        }
+        staleFrames = latencyFrames;
+        return false;
+    }
+    catchUp(blockFrames);
     staleFrames = std::max(staleFrames - blockFrames, 0);
     return takeStems();
 }

@@ -8,12 +8,17 @@
 namespace bt6 {
 
 /// Takes blocks through the stem worker. In real time it never waits longer than the pacer allows: stems that come
-/// too late are missing from their block and skipped when they arrive. Offline it waits for them.
+/// too late are missing from their block and skipped when they arrive. Offline it waits for them, for ten seconds
+/// a block by default; stems that come later still are skipped in the same way.
 ///
 /// Audio thread, unless stated.
 class StemFeed {
 public:
-    explicit StemFeed(const core::Clock& timeSource) : clock(timeSource) {}
+    static constexpr int defaultOfflinePatienceMs = 10000;
+
+    explicit StemFeed(const core::Clock& timeSource, int offlinePatience = defaultOfflinePatienceMs)
+        : clock(timeSource), offlinePatienceMs(offlinePatience)
+    {}
     ~StemFeed() { retireWorker(); }
 
     /// @name With the audio thread held out
@@ -66,6 +71,7 @@ private:
     void clearStems() noexcept;
 
     const core::Clock& clock;
+    const int offlinePatienceMs;
     std::unique_ptr<kitsense::Rsc6> separator;
     kitsense::LivePacer pacer;
     std::array<engine::StereoBuffer, kitsense::separatedCount> stems;
