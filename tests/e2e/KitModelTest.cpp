@@ -19,16 +19,20 @@ TEST(KitModel, TheStarterTrackPlaysKickSnareAndHiHatOnTheirOwnLanesAndOutputs)
 
     // The kit's models load in the background, and an offline render waits for them for ten seconds at most: a slow
     // machine can take longer. Each render prepares afresh, so the first bar is rendered until its first kick sounds.
+    // The kit map keeps what each render heard where, so every one of them starts at the start of the song.
     const Signal firstBar(track.mix.begin(), track.mix.begin() + rate * 5 / 2);
     const auto firstKick = track.onsets(drums::Drum::Kick).front();
+    const auto bounceFromStart = [&](const Signal& input) {
+        host.positionSamples = 0;
+        return bounceKit(host, input, rate);
+    };
     const auto kickHeard = [&](const KitBounce& warmUp) {
         return std::ranges::any_of(warmUp.hits[Lane::Kick],
                                    [&](auto hit) { return std::abs(hit - firstKick) < twentyMs; });
     };
-    for (int attempt = 0; !kickHeard(bounceKit(host, firstBar, rate)); ++attempt)
+    for (int attempt = 0; !kickHeard(bounceFromStart(firstBar)); ++attempt)
         ASSERT_LT(attempt, 30) << "the models never loaded";
-    host.positionSamples = 0;
-    const auto bounce = bounceKit(host, track.mix, rate);
+    const auto bounce = bounceFromStart(track.mix);
 
     for (const auto drum : {drums::Drum::Kick, drums::Drum::Snare, drums::Drum::HiHat}) {
         const auto lane = static_cast<int>(drum);
