@@ -39,7 +39,8 @@ void SerialRing::growTo(std::size_t slotCount)
 {
     if (windows.capacity() == 0)
         windows.allocate(slotLimit * dsp::captureLength);
-    const auto committedSlots = std::min(slotLimit, (slotCount + windowsPerCommit - 1) / windowsPerCommit * windowsPerCommit);
+    const auto committedSlots =
+        std::min(slotLimit, (slotCount + windowsPerCommit - 1) / windowsPerCommit * windowsPerCommit);
     if (!windows.commit(committedSlots * dsp::captureLength))
         throw std::bad_alloc();
     slots.resize(slotCount);

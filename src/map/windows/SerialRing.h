@@ -44,6 +44,8 @@ public:
 
     std::size_t capacity() const noexcept { return slotLimit; }
     std::uint64_t pushCount() const noexcept { return pushes; }
+    /// The slots that have held a window, at most the capacity: what the ring costs is this many windows.
+    std::size_t filledSlots() const noexcept { return slots.size(); }
 
 private:
     struct Slot {
