@@ -10,7 +10,9 @@ namespace bt6 {
 namespace {
 
 /// An hour of song time in minute-long cycles. What an instance holds must stay flat: the slopes are fitted over the
-/// cycles after the first third, once every cache and pool has reached its size. The aim: no growth.
+/// cycles after the first third, once every cache and pool has reached its size. The aim: no growth. The capture ring
+/// is the exception: it keeps the windows of the hits heard until it holds its capacity, hours of playing later, so
+/// its share is given apart.
 /// The shorter run is a quick look, for the same figures in a few minutes.
 void longRun(benchmark::State& state)
 {
@@ -38,6 +40,8 @@ void longRun(benchmark::State& state)
         state.counters["firstCycleMB"] = cycles.front().resources.residentMb;
         state.counters["endMB"] = last.residentMb;
         state.counters["MBPerCycle"] = trend.residentMb;
+        state.counters["captureWindowsMB"] = cycles.back().captureWindowsMb;
+        state.counters["MBPerCycleBesidesCaptureWindows"] = trend.residentBesidesCaptureWindowsMb;
         state.counters["threads"] = last.threads;
         state.counters["threadsPerCycle"] = trend.threads;
         state.counters["descriptors"] = last.descriptors;
@@ -51,6 +55,7 @@ BENCHMARK(longRun)->Args({60, 60})->Args({12, 10})->Iterations(1)->Unit(benchmar
 
 using bench::Aim;
 BT6_FIGURE({"An hour of loops, loads, modes and editors: memory growth", "longRun/60/60", "MBPerCycle", Aim::None, 0.0, "MB a cycle"});
+BT6_FIGURE({"An hour of loops, loads, modes and editors: memory growth besides the captured hits' windows", "longRun/60/60", "MBPerCycleBesidesCaptureWindows", Aim::None, 0.0, "MB a cycle"});
 BT6_FIGURE({"An hour of loops, loads, modes and editors: thread growth", "longRun/60/60", "threadsPerCycle", Aim::AtMost, 0.0, "a cycle"});
 BT6_FIGURE({"An hour of loops, loads, modes and editors: descriptor growth", "longRun/60/60", "descriptorsPerCycle", Aim::AtMost, 0.0, "a cycle"});
 

@@ -6,6 +6,8 @@
 #include "map/analysis/LaneResults.h"
 #include "map/windows/SerialRing.h"
 
+#include <deque>
+
 namespace bt6::map {
 
 /// Cuts the windows that a run is asked for besides those of its hits: at listed positions, and at onset peaks.

@@ -2,9 +2,17 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <limits>
+#include <new>
 
 namespace bt6::core {
+namespace {
+
+/// Windows are made usable this many at a time; the system only gives them memory once they are written.
+constexpr std::size_t windowsPerCommit = 128;
+
+} // namespace
 
 std::uint32_t SerialRing::push(int lane, std::int64_t position, Window window)
 {
@@ -13,14 +21,39 @@ std::uint32_t SerialRing::push(int lane, std::int64_t position, Window window)
     const auto serial = nextSerial;
     const auto index = indexOf(serial);
     if (index >= slots.size())
-        slots.resize(index + 1);
+        growTo(index + 1);
 
-    Slot pushed{serial, lane, position, nextStamp++};
-    std::copy_n(window.begin(), std::min(window.size(), pushed.samples.size()), pushed.samples.begin());
-    slots[index] = pushed;
+    // The window may be the slot's own, or another slot's.
+    const auto samples = samplesAt(index);
+    const auto copied = std::min(window.size(), samples.size());
+    if (copied > 0)
+        std::memmove(samples.data(), window.data(), copied * sizeof(float));
+    std::fill(samples.begin() + static_cast<std::ptrdiff_t>(copied), samples.end(), 0.0f);
+    slots[index] = {serial, lane, position, nextStamp++};
     nextSerial = serial == std::numeric_limits<std::uint32_t>::max() ? 1 : serial + 1;
     ++pushes;
     return serial;
+}
+
+void SerialRing::growTo(std::size_t slotCount)
+{
+    if (windows.capacity() == 0)
+        windows.allocate(slotLimit * dsp::captureLength);
+    const auto committedSlots =
+        std::min(slotLimit, (slotCount + windowsPerCommit - 1) / windowsPerCommit * windowsPerCommit);
+    if (!windows.commit(committedSlots * dsp::captureLength))
+        throw std::bad_alloc();
+    slots.resize(slotCount);
+}
+
+std::span<float> SerialRing::samplesAt(std::size_t index) noexcept
+{
+    return std::span(windows.data() + index * dsp::captureLength, dsp::captureLength);
+}
+
+std::span<const float> SerialRing::samplesAt(std::size_t index) const noexcept
+{
+    return std::span(windows.data() + index * dsp::captureLength, dsp::captureLength);
 }
 
 const SerialRing::Slot* SerialRing::find(std::uint32_t serial) const noexcept
@@ -32,7 +65,7 @@ const SerialRing::Slot* SerialRing::find(std::uint32_t serial) const noexcept
 SerialRing::Window SerialRing::windowOf(std::uint32_t serial) const noexcept
 {
     const Slot* slot = find(serial);
-    return slot ? Window(slot->samples) : Window();
+    return slot ? Window(samplesAt(static_cast<std::size_t>(slot - slots.data()))) : Window();
 }
 
 SerialRing::Window SerialRing::matchingWindow(std::uint32_t serial, int lane, std::int64_t position) const noexcept

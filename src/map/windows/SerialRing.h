@@ -1,13 +1,15 @@
 #pragma once
 
+#include "core/CommittedBlock.h"
 #include "dsp/detect/TrackerRecords.h"
-
-#include <deque>
+#include "platform/Pages.h"
 
 namespace bt6::core {
 
 /// The latest capture windows, each under a serial number by which a hit refers to its audio without owning it.
-/// It takes memory only as it fills. One thread at a time.
+/// It takes memory only as it fills. The windows live in an address range of their own, so that a ring that fills
+/// over hours leaves no trail of small blocks through the heap that would keep the memory freed around them. One
+/// thread at a time.
 class SerialRing {
 public:
     /// `dsp::captureLength` samples, valid until their slot is used again; empty for none.
@@ -42,6 +44,8 @@ public:
 
     std::size_t capacity() const noexcept { return slotLimit; }
     std::uint64_t pushCount() const noexcept { return pushes; }
+    /// The slots that have held a window, at most the capacity: what the ring costs is this many windows.
+    std::size_t filledSlots() const noexcept { return slots.size(); }
 
 private:
     struct Slot {
@@ -49,14 +53,17 @@ private:
         int lane = 0;
         std::int64_t position = 0;
         std::uint64_t stamp = 0;
-        std::array<float, dsp::captureLength> samples{};
     };
 
     std::size_t indexOf(std::uint32_t serial) const noexcept { return (serial - 1) % slotLimit; }
     const Slot* find(std::uint32_t serial) const noexcept;
+    std::span<float> samplesAt(std::size_t index) noexcept;
+    std::span<const float> samplesAt(std::size_t index) const noexcept;
+    void growTo(std::size_t slotCount);
 
     std::size_t slotLimit = defaultCapacity;
-    std::deque<Slot> slots; ///< growing it moves no window
+    platform::PagedVector<Slot> slots;
+    core::CommittedBlock windows; ///< reserved for every slot at the first push; growing it moves no window
     std::uint32_t nextSerial = 1;
     std::uint64_t pushes = 0;
 };

@@ -48,6 +48,26 @@ TEST(SerialRing, NeverGivesAnotherHitsWindow)
     EXPECT_EQ(SerialRing().capacity(), 29127u);
 }
 
+TEST(SerialRing, KeepsEveryWindowWhileItGrowsFarAndWraps)
+{
+    // Far past the first few hundred windows, and once round a ring of that size.
+    for (const std::size_t capacity : {std::size_t{300}, SerialRing::defaultCapacity}) {
+        SerialRing ring(capacity);
+        const auto windowFor = [](std::uint32_t serial) {
+            return test::Signal(dsp::captureLength, static_cast<float>(serial));
+        };
+        const std::uint32_t pushes = capacity == 300 ? 700 : 1000;
+        for (std::uint32_t serial = 1; serial <= pushes; ++serial)
+            ASSERT_EQ(ring.push(2, serial * 10, windowFor(serial)), serial);
+
+        const std::uint32_t oldest = pushes > capacity ? pushes - static_cast<std::uint32_t>(capacity) + 1 : 1;
+        for (std::uint32_t serial = oldest; serial <= pushes; ++serial)
+            ASSERT_TRUE(std::ranges::equal(ring.matchingWindow(serial, 2, serial * 10), windowFor(serial)))
+                << capacity << " " << serial;
+        EXPECT_FALSE(ring.contains(oldest - 1)) << capacity;
+    }
+}
+
 TEST(WindowBlocks, KeepOrderedWindowsWithinTheirRangeAndBudget)
 {
     WindowBlocks blocks;

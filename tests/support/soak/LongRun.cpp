@@ -262,6 +262,12 @@ struct LongRun::Session {
         }
     }
 
+    double captureWindowsMb() const
+    {
+        const auto& ring = processor->context().map.store.captureRing;
+        return static_cast<double>(ring.filledSlots() * core::SerialRing::windowBytes) / double(1 << 20);
+    }
+
     /// The threads that were there at the end of the previous cycle as well. Some come and go with the work that
     /// needs them, such as the threads that a maths library starts for a worker thread and ends with it, and any of
     /// them may or may not be there at the moment of counting; a thread that is never let go is there every time.
@@ -315,7 +321,7 @@ struct LongRun::Session {
         ++cycle;
 
         CycleReport report{processResources(), lastingThreads(), player.blocks, player.blocksNotFinite, player.loudest,
-                           failedLoads};
+                           failedLoads, captureWindowsMb()};
         player.blocks = 0;
         player.blocksNotFinite = 0;
         player.loudest = 0.0f;
@@ -359,7 +365,10 @@ ResourceTrend trendOf(std::span<const CycleReport> cycles)
     std::vector<double> lasting;
     for (const auto& cycle : cycles)
         lasting.push_back(cycle.lastingThreads);
-    return {slopeOf([](const auto& r) { return r.residentMb; }), fittedSlope(lasting),
+    std::vector<double> besidesWindows;
+    for (const auto& cycle : cycles)
+        besidesWindows.push_back(cycle.resources.residentMb - cycle.captureWindowsMb);
+    return {slopeOf([](const auto& r) { return r.residentMb; }), fittedSlope(besidesWindows), fittedSlope(lasting),
             slopeOf([](const auto& r) { return r.descriptors; })};
 }
 

@@ -22,6 +22,9 @@ struct CycleReport {
     int blocksNotFinite = 0;
     float loudest = 0.0f; ///< of the main output
     int failedLoads = 0;  ///< loads that answered with an error
+    /// Of `resources.residentMb`, the windows of the hits heard so far that the capture ring keeps. It takes them in
+    /// until it holds its capacity, and is only then full.
+    double captureWindowsMb = 0.0;
 };
 
 /// One instance through a long session, driven as a host and its user would: the transport loops, jumps and stops;
@@ -44,6 +47,7 @@ private:
 /// Per cycle, by the fitted slope over the cycles given.
 struct ResourceTrend {
     double residentMb = 0.0;
+    double residentBesidesCaptureWindowsMb = 0.0;
     double threads = 0.0; ///< of the lasting threads
     double descriptors = 0.0;
 };
