@@ -78,13 +78,19 @@ constexpr Codec codecs[] = {
     codec<&SessionState::unsaved, writeUnsavedChunk, readUnsavedChunk>("UNSV"),
 };
 
-fmt::Bytes writeChunk(const Codec& codec, const SessionState& state)
+/// Appends the codec's chunk; false when the state has nothing for it.
+bool writeChunk(PagedBytes& block, const Codec& codec, const SessionState& state)
 {
-    if (codec.tag == hitMapTag)
-        return state.hitMapChunk;
+    if (codec.tag == hitMapTag) {
+        block.insert(block.end(), state.hitMapChunk.begin(), state.hitMapChunk.end());
+        return !state.hitMapChunk.empty();
+    }
     PayloadWriter out;
     codec.write(out, state);
-    return out.payload().empty() ? fmt::Bytes() : frameChunk(codec.tag, out.payload());
+    if (out.payload().empty())
+        return false;
+    appendChunk(block, codec.tag, out.payload());
+    return true;
 }
 
 fmt::ReadStatus applyChunk(const Chunk& chunk, Draft& draft)
@@ -144,21 +150,24 @@ void giveSlotsTheirLanesDynamics(SessionState& state)
 
 } // namespace
 
-fmt::Bytes writeStateBlock(const SessionState& state)
+PagedBytes writePagedStateBlock(const SessionState& state)
 {
-    fmt::Bytes chunks;
+    auto block = openBlock(blockVersion);
     std::vector<std::uint32_t> superseded;
-    for (const auto& codec : codecs) {
-        const auto chunk = writeChunk(codec, state);
-        fmt::putBytes(chunks, chunk);
-        if (!chunk.empty() && codec.keptTwin == KeptTwin::Superseded)
+    for (const auto& codec : codecs)
+        if (writeChunk(block, codec, state) && codec.keptTwin == KeptTwin::Superseded)
             superseded.push_back(codec.tag);
-    }
     for (const auto& kept : state.keptChunks)
         if (std::ranges::find(superseded, kept.tag) == superseded.end())
-            fmt::putBytes(chunks, kept.bytes);
+            block.insert(block.end(), kept.bytes.begin(), kept.bytes.end());
+    closeBlock(block);
+    return block;
+}
 
-    return frameBlock(blockVersion, chunks);
+fmt::Bytes writeStateBlock(const SessionState& state)
+{
+    const auto block = writePagedStateBlock(state);
+    return {block.begin(), block.end()};
 }
 
 fmt::ReadStatus readStateBlock(fmt::ByteSpan block, SessionState& state)

@@ -292,7 +292,7 @@ fmt::Bytes writeMapPayload(const HitMap& trackMap, const CoverageLanes& trackCov
     writeOnsetMemory(out, kitMap);
     writeCoverageLanes(out, kitCoverage);
     out.u32(endSentinel);
-    return out.payload();
+    return {out.payload().begin(), out.payload().end()};
 }
 
 ReadStatus readMapPayload(fmt::ByteSpan payload, MapState& state)

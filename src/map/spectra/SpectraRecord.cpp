@@ -86,8 +86,13 @@ fmt::Bytes writeSpectraPayload(const HitSpectrumWorker& worker, const HitMap& tr
                 newest.contains(key));
     };
 
-    fmt::Bytes out;
+    // Taken whole, since a host may save from a thread of its own whose heap would keep each step of a growing buffer.
     std::uint32_t count = 0;
+    worker.forEachSpectrum([&](const HitSpectrumKey& key, const HitSpectrum&) { count += isWorthSaving(key); });
+    fmt::Bytes out;
+    out.reserve(countOffset + sizeof count + count * entryBytes);
+
+    count = 0;
     fmt::putU32LE(out, version);
     fmt::putU32LE(out, hitSpectrumLength);
     fmt::putU32LE(out, count);

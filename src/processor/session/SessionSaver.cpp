@@ -5,7 +5,7 @@
 
 namespace bt6 {
 
-fmt::Bytes SessionSaver::save(SavePurpose purpose)
+state::PagedBytes SessionSaver::save(SavePurpose purpose)
 {
     // Outside the lock, since it may wait for the message thread.
     auto hosted = captureHostedInstrument();
@@ -24,7 +24,7 @@ fmt::Bytes SessionSaver::save(SavePurpose purpose)
 
     if (purpose == SavePurpose::Host)
         traceLayerState(context.instanceNumber(), LayerTraceStage::Saved, *saved);
-    return state::writeStateBlock(*saved);
+    return state::writePagedStateBlock(*saved);
 }
 
 std::optional<state::HostedInstrumentState> SessionSaver::captureHostedInstrument() const

@@ -2,6 +2,7 @@
 
 #include "processor/Loadout.h"
 #include "processor/session/SavedTrackMap.h"
+#include "state/block/PagedBytes.h"
 
 namespace bt6 {
 
@@ -13,7 +14,7 @@ public:
     {}
 
     /// Any thread but the audio thread. It takes the state lock.
-    fmt::Bytes save(SavePurpose purpose);
+    state::PagedBytes save(SavePurpose purpose);
 
 private:
     std::optional<state::HostedInstrumentState> captureHostedInstrument() const;

@@ -11,10 +11,11 @@ constexpr std::uint16_t traceDeferred = 0x0174, traceDeferredApplied = 0x0175;
 
 } // namespace
 
-fmt::Bytes StateKeeper::save(SavePurpose purpose)
+state::PagedBytes StateKeeper::save(SavePurpose purpose)
 {
-    const auto waiting = currentPending();
-    return waiting ? waiting->block : saver.save(purpose);
+    if (const auto waiting = currentPending())
+        return {waiting->block.begin(), waiting->block.end()};
+    return saver.save(purpose);
 }
 
 void StateKeeper::restore(fmt::ByteSpan block)

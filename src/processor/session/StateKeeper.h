@@ -16,7 +16,7 @@ public:
         : context(shared), trackMap(shared), saver(shared, loadout, trackMap), restorer(shared, loadout, trackMap)
     {}
 
-    fmt::Bytes save(SavePurpose purpose = SavePurpose::Host);
+    state::PagedBytes save(SavePurpose purpose = SavePurpose::Host);
     void restore(fmt::ByteSpan block);
 
     /// Message thread, every tick. False when no restore was waiting.

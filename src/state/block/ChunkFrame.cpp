@@ -10,22 +10,40 @@ constexpr std::size_t blockHeaderBytes = 16;
 constexpr std::uint32_t frameVersion = 1;
 constexpr std::size_t reservedBytes = 8;
 
+// Where the numbers lie in a chunk's header and in a block's: both start with a tag or magic.
+constexpr std::size_t versionOffset = 4;
+constexpr std::size_t lengthOffset = 8;
+
+template <class Out>
+void putChunk(Out& out, std::uint32_t tag, fmt::ByteSpan payload)
+{
+    const auto paddedSize = (payload.size() + chunkAlignment - 1) / chunkAlignment * chunkAlignment;
+    const auto start = out.size();
+    const auto coveredBytes = chunkHeaderBytes + paddedSize;
+
+    // Resizing zeroes the reserved bytes and the padding.
+    out.resize(start + coveredBytes + sizeof(std::uint32_t));
+    const auto at = out.data() + start;
+    fmt::writeLE<std::uint32_t>(at, tag);
+    fmt::writeLE<std::uint32_t>(at + versionOffset, frameVersion);
+    fmt::writeLE<std::uint64_t>(at + lengthOffset, paddedSize);
+    if (!payload.empty())
+        std::memcpy(at + chunkHeaderBytes, payload.data(), payload.size());
+    fmt::writeLE<std::uint32_t>(at + coveredBytes, fmt::crc32c::of({at, coveredBytes}));
+}
+
 } // namespace
 
 fmt::Bytes frameChunk(std::uint32_t tag, fmt::ByteSpan payload)
 {
-    const auto paddedSize = (payload.size() + chunkAlignment - 1) / chunkAlignment * chunkAlignment;
-
     fmt::Bytes out;
-    out.reserve(paddedSize + chunkFrameBytes);
-    fmt::putU32LE(out, tag);
-    fmt::putU32LE(out, frameVersion);
-    fmt::putU64LE(out, paddedSize);
-    fmt::putZeros(out, reservedBytes);
-    fmt::putBytes(out, payload);
-    fmt::putZeros(out, paddedSize - payload.size());
-    fmt::putU32LE(out, fmt::crc32c::of(out));
+    putChunk(out, tag, payload);
     return out;
+}
+
+void appendChunk(PagedBytes& out, std::uint32_t tag, fmt::ByteSpan payload)
+{
+    putChunk(out, tag, payload);
 }
 
 fmt::ReadStatus readChunk(fmt::ByteSpan bytes, Chunk& chunk)
@@ -61,6 +79,19 @@ fmt::Bytes frameBlock(std::uint32_t version, fmt::ByteSpan chunks)
     fmt::putU64LE(out, chunks.size());
     fmt::putBytes(out, chunks);
     return out;
+}
+
+PagedBytes openBlock(std::uint32_t version)
+{
+    PagedBytes block(blockHeaderBytes);
+    fmt::writeLE<std::uint32_t>(block.data(), blockMagic);
+    fmt::writeLE<std::uint32_t>(block.data() + versionOffset, version);
+    return block;
+}
+
+void closeBlock(PagedBytes& block)
+{
+    fmt::writeLE<std::uint64_t>(block.data() + lengthOffset, block.size() - blockHeaderBytes);
 }
 
 fmt::ReadStatus readBlock(fmt::ByteSpan block, std::uint32_t knownVersion, fmt::ByteSpan& chunks)
