@@ -136,6 +136,28 @@ TEST_F(Editor, AnAnswerAboutUnsavedWorkCountsAlsoWhenItsCardHasGoneMeanwhile)
     EXPECT_EQ(shell.overlayHost.card(), newer);
 }
 
+TEST_F(Editor, DroppedRecordingsAskAboutUnsavedWorkOnce)
+{
+    leaveUnsavedWork();
+    const auto folder = juce::File(scratchPath("hits"));
+    folder.createDirectory();
+    for (std::uint32_t seed : {1u, 2u})
+        drums::writeWav(folder.getChildFile("hit " + std::to_string(seed) + ".wav").getFullPathName().toStdString(),
+                        noise(3000, seed), 44100);
+    drop({folder.getFullPathName()});
+    pumpPending();
+    ASSERT_EQ(shell.overlayHost.overlayKind(), ui::shell::OverlayKind::UnsavedLoad);
+    press("DON'T SAVE");
+    pumpPending();
+
+    // The answer covers the set that the recordings become, even if the lane has new work by the time it is made.
+    leaveUnsavedWork();
+    const auto asked = [this] { return shell.overlayHost.overlayKind() == ui::shell::OverlayKind::UnsavedLoad; };
+    ASSERT_TRUE(pumpUntil([&] { return asked() || isUnsavedQubPath(loadout.sets.path(Lane::Snare)); }));
+    EXPECT_FALSE(asked());
+    EXPECT_TRUE(comesToPlay(loadout.sets.path(Lane::Snare)));
+}
+
 TEST_F(Editor, RemembersOnlySizesThatTheUserCanHaveChosen)
 {
     auto& settings = shell.viewState;
