@@ -141,18 +141,18 @@ TEST_F(Editor, DroppedRecordingsAskAboutUnsavedWorkOnce)
     leaveUnsavedWork();
     const auto folder = juce::File(scratchPath("hits"));
     folder.createDirectory();
-    for (std::uint32_t seed : {1u, 2u})
+    for (std::uint32_t seed = 1; seed <= 8; ++seed)
         drums::writeWav(folder.getChildFile("hit " + std::to_string(seed) + ".wav").getFullPathName().toStdString(),
-                        noise(3000, seed), 44100);
+                        noise(44100, seed), 44100);
+    const auto asked = [this] { return shell.overlayHost.overlayKind() == ui::shell::OverlayKind::UnsavedLoad; };
     drop({folder.getFullPathName()});
     pumpPending();
-    ASSERT_EQ(shell.overlayHost.overlayKind(), ui::shell::OverlayKind::UnsavedLoad);
+    ASSERT_TRUE(asked());
     press("DON'T SAVE");
-    pumpPending();
+    ASSERT_TRUE(pumpUntil([&] { return !asked(); }));
 
     // The answer covers the set that the recordings become, even if the lane has new work by the time it is made.
     leaveUnsavedWork();
-    const auto asked = [this] { return shell.overlayHost.overlayKind() == ui::shell::OverlayKind::UnsavedLoad; };
     ASSERT_TRUE(pumpUntil([&] { return asked() || isUnsavedQubPath(loadout.sets.path(Lane::Snare)); }));
     EXPECT_FALSE(asked());
     EXPECT_TRUE(comesToPlay(loadout.sets.path(Lane::Snare)));
