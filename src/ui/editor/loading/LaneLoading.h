@@ -49,7 +49,7 @@ public:
     void loadListRow(int lane, const library::QubEntry&);
 
     /// For work that ends in a load, as of dropped recordings that become a set first. `proceed` runs at once, after
-    /// the user's answer, or never; the load that it ends in goes through `loadPastGate`, so that nobody is asked twice.
+    /// the user's answer, or never; the load that it ends in goes through `loadPastGate`, so the user is asked once.
     void gateLoad(int lane, std::function<void()> proceed);
     void loadPastGate(const UserLoad&);
 
