@@ -52,7 +52,7 @@ void RankedPane::setTopPad(int pixels)
     repaint();
 }
 
-ranked::Geometry RankedPane::geometry() const noexcept
+Geometry RankedPane::geometry() const noexcept
 {
     return {getWidth(), getHeight(), embedded};
 }
@@ -175,20 +175,20 @@ bool RankedPane::scrollToSelection(bool propagate, bool alignTop)
     if (position >= 0) {
         const int most = maxOffset(count);
         if (alignTop) {
-            scroll.scrollY = std::clamp(ranked::rowPitch * position, 0, most);
+            scroll.scrollY = std::clamp(rowPitch * position, 0, most);
             anchored = true;
             anchorKey = selectedKey();
         } else {
             anchored = false;
-            const int rowTop = ranked::rowPitch * position;
+            const int rowTop = rowPitch * position;
             const bool inWindow =
-                rowTop < scroll.scrollY + g.listHeight() && rowTop + ranked::rowPitch > scroll.scrollY;
+                rowTop < scroll.scrollY + g.listHeight() && rowTop + rowPitch > scroll.scrollY;
             if (!embedded || inWindow) {
-                scroll.scrollY = ranked::revealOffset(position, scroll.scrollY, g.listHeight(), most);
+                scroll.scrollY = revealOffset(position, scroll.scrollY, g.listHeight(), most);
             } else {
-                const auto paging = ranked::Paging::of(count, g.listHeight());
+                const auto paging = Paging::of(count, g.listHeight());
                 const int page = std::min(paging.lastPage(), position / paging.rowsPerPage);
-                scroll.scrollY = std::clamp(ranked::rowPitch * paging.rowsPerPage * page, 0, most);
+                scroll.scrollY = std::clamp(rowPitch * paging.rowsPerPage * page, 0, most);
             }
         }
         repaint();
@@ -223,7 +223,7 @@ void RankedPane::syncPeerScroll()
         return;
     const int count = static_cast<int>(rows.size());
     clampScroll(count);
-    const int start = std::min(count - 1, scroll.scrollY / ranked::rowPitch);
+    const int start = std::min(count - 1, scroll.scrollY / rowPitch);
     for (int i = start; i < count; ++i)
         if (other->showKeyAt(keyOfRow(rows[static_cast<std::size_t>(i)])))
             return;
@@ -243,7 +243,7 @@ bool RankedPane::showKeyAt(const RankedRowKey& key)
     const int count = static_cast<int>(rows.size());
     anchored = false;
     clampScroll(count);
-    scroll.scrollY = std::clamp(ranked::rowPitch * position, 0, maxOffset(count));
+    scroll.scrollY = std::clamp(rowPitch * position, 0, maxOffset(count));
     repaint();
     return true;
 }
@@ -277,12 +277,12 @@ int RankedPane::currentPage()
     if (!embedded)
         return 0;
     const int count = static_cast<int>(rankedRows().size());
-    return ranked::Paging::of(count, geometry().listHeight()).currentPage(scroll.scrollY, maxOffset(count));
+    return Paging::of(count, geometry().listHeight()).currentPage(scroll.scrollY, maxOffset(count));
 }
 
 void RankedPane::goToPage(int target, int rowCount)
 {
-    const auto paging = ranked::Paging::of(rowCount, geometry().listHeight());
+    const auto paging = Paging::of(rowCount, geometry().listHeight());
     scroll.scrollY = paging.offsetForTarget(target, scroll.scrollY, maxOffset(rowCount));
     flashScrollbar();
 }

@@ -72,7 +72,7 @@ public:
     // What tests and the owners read.
     int scrollOffset() const noexcept { return scroll.scrollY; }
     void setScrollOffset(int offset);
-    ranked::Geometry geometry() const noexcept;
+    Geometry geometry() const noexcept;
     int currentPage();
     const ClickLoadFence& loadFence() const noexcept { return fence; }
     ClickLoadFence& loadFence() noexcept { return fence; }
@@ -158,7 +158,7 @@ private:
     void paintHeader(juce::Graphics&);
     void paintOutsideNotice(juce::Graphics&, const juce::String& name);
     void paintRows(juce::Graphics&, const std::vector<int>& rows);
-    void paintRow(juce::Graphics&, const ranked::RowColumns&, const QubEntry&, bool selected, bool hovered);
+    void paintRow(juce::Graphics&, const RowColumns&, const QubEntry&, bool selected, bool hovered);
     void paintPager(juce::Graphics&, int rowCount);
     void paintScrollbar(juce::Graphics&, int rowCount);
 
@@ -177,7 +177,7 @@ private:
     bool anchored = false;
     RankedRowKey anchorKey;
     bool realignAnchor = false;
-    browse::ListScroll scroll{ranked::rowPitch, ranked::headerHeight, 6};
+    browse::ListScroll scroll{rowPitch, headerHeight, 6};
     bool embedded = false;
     bool bare = false;
     int lastMouseY = -1;

@@ -10,8 +10,6 @@
 
 namespace bt6::ui::library {
 
-using ranked::rowPitch;
-
 void RankedPane::mouseEnter(const juce::MouseEvent& event)
 {
     mouseInside = true;
@@ -89,7 +87,7 @@ void RankedPane::mouseDown(const juce::MouseEvent& event)
             goToPage(pagerHit->target, count);
             syncPeerScroll();
             outcome = PressOutcome::Pager;
-        } else if (inScrollBand && x >= g.width - ranked::scrollbarBand &&
+        } else if (inScrollBand && x >= g.width - scrollbarBand &&
                    scroll.thumb(browse::leastThumbHeight, count, g.scrollViewport()).needed) {
             outcome = PressOutcome::Scrollbar;
             scroll.scrollBarMouseDown(static_cast<float>(y - g.scrollOrigin()), count, g.scrollViewport());
@@ -132,7 +130,7 @@ RankedPane::PressOutcome RankedPane::pressRow(const juce::MouseEvent& event, int
             return PressOutcome::UpdateTag;
         }
     }
-    if (event.x >= getWidth() - ranked::favouriteBand) {
+    if (event.x >= getWidth() - favouriteBand) {
         model.toggleFavourite(entryIndex);
         changed();
         return PressOutcome::Favourite;
@@ -249,7 +247,7 @@ bool RankedPane::keyPressed(const juce::KeyPress& key)
     else if (code == juce::KeyPress::endKey)
         scroll.scrollY = maxOffset(count);
     else if (embedded)
-        goToPage(code == juce::KeyPress::pageUpKey ? ranked::previousPage : ranked::nextPage, count);
+        goToPage(code == juce::KeyPress::pageUpKey ? previousPage : nextPage, count);
     else
         scroll.page(code == juce::KeyPress::pageUpKey ? browse::PageMove::up : browse::PageMove::down, count, viewport);
     afterScrollKey();
@@ -283,7 +281,7 @@ bool RankedPane::stepSelection(int step)
         return true;
 
     clampScroll(count);
-    scroll.scrollY = ranked::revealOffset(target, scroll.scrollY, geometry().listHeight(), maxOffset(count));
+    scroll.scrollY = revealOffset(target, scroll.scrollY, geometry().listHeight(), maxOffset(count));
     hoverRow = mouseInside ? geometry().positionAt(lastMouseY, scroll.scrollY) : -1;
     lastPressSelected = false;
     if (dragGesture.finish()) {

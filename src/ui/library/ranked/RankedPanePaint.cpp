@@ -39,7 +39,7 @@ void RankedPane::paintHeader(juce::Graphics& g)
     const int w = getWidth();
     const auto prompt = model.current.lasso.has_value() ? std::string{} : model.rankPrompt();
     if (!prompt.empty()) {
-        paintText(g, utf8(prompt), type::note, ThemeColour::textMuted, {18, 0, w - 36, ranked::headerHeight},
+        paintText(g, utf8(prompt), type::note, ThemeColour::textMuted, {18, 0, w - 36, headerHeight},
                   juce::Justification::centredLeft, Overflow::Ellipsis);
         return;
     }
@@ -51,7 +51,7 @@ void RankedPane::paintHeader(juce::Graphics& g)
     const auto title = model.current.lasso.has_value()
                            ? utf8("LASSO · ") + juce::String(static_cast<int>(model.current.lasso->size()))
                            : juce::String("RANKED BY SIMILARITY");
-    paintText(g, title, type::section, ThemeColour::textMuted, {18, 0, w - 60, ranked::headerHeight});
+    paintText(g, title, type::section, ThemeColour::textMuted, {18, 0, w - 60, headerHeight});
     if (model.current.lasso.has_value()) {
         g.setColour(themeColour(ThemeColour::accent));
         g.fillPath(glyphPath(GlyphKind::cross, geometry().lassoClearArea().toFloat(), type::body.size));
@@ -61,11 +61,11 @@ void RankedPane::paintHeader(juce::Graphics& g)
 void RankedPane::paintOutsideNotice(juce::Graphics& g, const juce::String& name)
 {
     const juce::String suffix(outsideSuffix);
-    const auto widths = ranked::outsideNoticeWidths(textWidthCeil(name, type::note), textWidthCeil(suffix, type::note),
+    const auto widths = outsideNoticeWidths(textWidthCeil(name, type::note), textWidthCeil(suffix, type::note),
                                                     getWidth() - 36);
-    paintText(g, name, type::note, ThemeColour::textStrong, {18, 0, widths.name, ranked::headerHeight},
+    paintText(g, name, type::note, ThemeColour::textStrong, {18, 0, widths.name, headerHeight},
               juce::Justification::centredLeft, Overflow::Ellipsis);
-    paintText(g, suffix, type::note, ThemeColour::textMuted, {18 + widths.name, 0, widths.suffix, ranked::headerHeight},
+    paintText(g, suffix, type::note, ThemeColour::textMuted, {18 + widths.name, 0, widths.suffix, headerHeight},
               juce::Justification::centredLeft, Overflow::Ellipsis);
 }
 
@@ -93,7 +93,7 @@ void RankedPane::paintRows(juce::Graphics& g, const std::vector<int>& rows)
                                   paintVisibleRows);
 }
 
-void RankedPane::paintRow(juce::Graphics& g, const ranked::RowColumns& columns, const QubEntry& entry, bool selected,
+void RankedPane::paintRow(juce::Graphics& g, const RowColumns& columns, const QubEntry& entry, bool selected,
                           bool hovered)
 {
     const auto row = columns.row.toFloat();
@@ -126,17 +126,17 @@ void RankedPane::paintRow(juce::Graphics& g, const ranked::RowColumns& columns, 
 
 void RankedPane::paintPager(juce::Graphics& g, int rowCount)
 {
-    const auto paging = ranked::Paging::of(rowCount, geometry().listHeight());
-    const auto items = ranked::layOutPager(paging, currentPage(), getWidth(), getHeight());
+    const auto paging = Paging::of(rowCount, geometry().listHeight());
+    const auto items = layOutPager(paging, currentPage(), getWidth(), getHeight());
     pagerHits.clear();
     for (const auto& item : items) {
-        if (item.target != ranked::noPage)
+        if (item.target != noPage)
             pagerHits.push_back({item.area, item.target});
         if (item.active)
             fillAndStrokeThemed(g, item.area.toFloat(), std::min(13.0f, Theme::smallRadius), ThemeColour::accentWash,
                                 ThemeColour::accent);
         const auto colour = item.active                     ? ThemeColour::accent
-                            : item.target == ranked::noPage ? ThemeColour::textMuted
+                            : item.target == noPage ? ThemeColour::textMuted
                                                             : ThemeColour::text;
         paintText(g, item.text, type::buttonSmall, colour, item.area, juce::Justification::centred);
     }
