@@ -1,6 +1,6 @@
 #include "sources/instrument/DetectorSnapshotCache.h"
 
-#include "dsp/detect/Al6.h"
+#include "dsp/detect/TriggerDetector.h"
 
 namespace bt6::detect {
 
