@@ -149,7 +149,7 @@ void detectionAccuracy(benchmark::State& state, Tracker tracker, Lane lane)
 }
 
 /// The frames of the notes that the plug-in sends, less its latency.
-std::vector<std::int64_t> notesOfProcessor(const RecordedTrack& track, InputMode mode, Lane lane, float threshold)
+std::vector<std::int64_t> notesOfProcessor(const RecordedTrack& track, params::InputMode mode, Lane lane, float threshold)
 {
     // The set's drum type tunes the live trigger.
     const auto set = drums::writeSet(test::scratchPath("replacement.qub"), {.drum = static_cast<drums::Drum>(lane)});
@@ -165,14 +165,14 @@ std::vector<std::int64_t> notesOfProcessor(const RecordedTrack& track, InputMode
     return frames;
 }
 
-void processorAccuracy(benchmark::State& state, InputMode mode, Lane lane)
+void processorAccuracy(benchmark::State& state, params::InputMode mode, Lane lane)
 {
     const auto tolerance = std::llround(foundWithinMs * recordingRate / 1000.0);
     test::HitScore total;
     for ([[maybe_unused]] auto once : state)
         for (const RecordedKit& kit : recordedKits()) {
             const RecordedTrack track = playTrack(kit, lane, true);
-            const auto tracker = mode == InputMode::Live ? Tracker::Envelope : Tracker::Spectral;
+            const auto tracker = mode == params::InputMode::Live ? Tracker::Envelope : Tracker::Spectral;
             std::vector<std::int64_t> onsets;
             std::ranges::transform(track.hits, std::back_inserter(onsets), &PlayedHit::onset);
             total.add(notesOfProcessor(track, mode, lane, atBestThreshold(track, tracker, lane).threshold), onsets,
@@ -201,13 +201,13 @@ BENCHMARK_CAPTURE(detectionAccuracy, envelope_snare, Tracker::Envelope, Lane::Sn
 BENCHMARK_CAPTURE(detectionAccuracy, envelope_toms, Tracker::Envelope, Lane::Toms)->Apply(withAndWithoutBleed);
 BENCHMARK_CAPTURE(detectionAccuracy, envelope_hat, Tracker::Envelope, Lane::Hat)->Apply(withAndWithoutBleed);
 
-BENCHMARK_CAPTURE(processorAccuracy, drum_kick, InputMode::Drum, Lane::Kick)->Apply(runOnce);
-BENCHMARK_CAPTURE(processorAccuracy, drum_snare, InputMode::Drum, Lane::Snare)->Apply(runOnce);
-BENCHMARK_CAPTURE(processorAccuracy, drum_toms, InputMode::Drum, Lane::Toms)->Apply(runOnce);
-BENCHMARK_CAPTURE(processorAccuracy, drum_hat, InputMode::Drum, Lane::Hat)->Apply(runOnce);
+BENCHMARK_CAPTURE(processorAccuracy, drum_kick, params::InputMode::Drum, Lane::Kick)->Apply(runOnce);
+BENCHMARK_CAPTURE(processorAccuracy, drum_snare, params::InputMode::Drum, Lane::Snare)->Apply(runOnce);
+BENCHMARK_CAPTURE(processorAccuracy, drum_toms, params::InputMode::Drum, Lane::Toms)->Apply(runOnce);
+BENCHMARK_CAPTURE(processorAccuracy, drum_hat, params::InputMode::Drum, Lane::Hat)->Apply(runOnce);
 // Without look-ahead, the notes of toms and hi-hat come late: each waits until its pitch or openness is known.
-BENCHMARK_CAPTURE(processorAccuracy, live_kick, InputMode::Live, Lane::Kick)->Apply(runOnce);
-BENCHMARK_CAPTURE(processorAccuracy, live_snare, InputMode::Live, Lane::Snare)->Apply(runOnce);
+BENCHMARK_CAPTURE(processorAccuracy, live_kick, params::InputMode::Live, Lane::Kick)->Apply(runOnce);
+BENCHMARK_CAPTURE(processorAccuracy, live_snare, params::InputMode::Live, Lane::Snare)->Apply(runOnce);
 
 BT6_FIGURE({"Spectral tracker, kick: F with bleed", "detectionAccuracy/spectral_kick/bleed:1", "F", Aim::AtLeast, 0.97});
 BT6_FIGURE({"Spectral tracker, snare: F with bleed", "detectionAccuracy/spectral_snare/bleed:1", "F", Aim::AtLeast, 0.97});

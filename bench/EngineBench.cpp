@@ -48,7 +48,7 @@ void engineRender(benchmark::State& state, int lanes, bool playing)
 {
     test::EngineRig rig(rate, blockFrames, false);
     const bool isKit = lanes > 1;
-    rig.engine->laneBank().mode = isKit ? InputMode::Kit : InputMode::Drum;
+    rig.engine->laneBank().mode = isKit ? params::InputMode::Kit : params::InputMode::Drum;
     rig.set("input.mode", isKit ? 2.0f : 1.0f);
 
     PerLane<test::Signal> stems;

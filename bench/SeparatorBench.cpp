@@ -2,7 +2,7 @@
 #include "models/kernels/Blas.h"
 #include "models/kernels/PackedGemm.h"
 #include "models/separator/StemModel.h"
-#include "models/stemworker/Rsc6.h"
+#include "models/stemworker/StemWorker.h"
 #include "platform/ThreadTuning.h"
 #include "support/PrivateHome.h"
 #include "support/Signals.h"

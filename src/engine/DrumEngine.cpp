@@ -250,8 +250,8 @@ void DrumEngine::followTransport(const TransportVerdict& verdict, const LaneInpu
 
 void DrumEngine::followMode() noexcept
 {
-    const InputMode mode = bank.mode;
-    const bool live = mode == InputMode::Live || (mode != InputMode::Kit && bank.usesEnvelopeTrigger());
+    const params::InputMode mode = bank.mode;
+    const bool live = mode == params::InputMode::Live || (mode != params::InputMode::Kit && bank.usesEnvelopeTrigger());
     if (std::exchange(livePath, live) == live)
         return;
     feed.reset();

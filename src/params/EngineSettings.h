@@ -29,11 +29,7 @@ struct EngineSettings {
     bool operator==(const EngineSettings&) const = default;
 };
 
-} // namespace bt6::settings
-
-namespace bt6::ui {
-
 /// The settings page stores exactly this value as exactly the default, which so survives the trip through decibels.
-inline const float kStealthResponseDefaultDb = 20.0f * std::log10(settings::kStealthResponseDefault);
+inline const float kStealthResponseDefaultDb = 20.0f * std::log10(kStealthResponseDefault);
 
-} // namespace bt6::ui
+} // namespace bt6::settings

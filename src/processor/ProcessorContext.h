@@ -31,8 +31,8 @@ struct ProcessorContext {
 
     /// @name Any thread
     /// @{
-    InputMode inputMode() const noexcept { return inputModeFromValue(inputModeValue); }
-    bool isKitInputMode() const noexcept { return inputMode() == InputMode::Kit; }
+    params::InputMode inputMode() const noexcept { return params::inputModeFromValue(inputModeValue); }
+    bool isKitInputMode() const noexcept { return inputMode() == params::InputMode::Kit; }
     bool isAraBound() const noexcept { return extensions.ara && extensions.ara->isBound(); }
     /// Neither the standalone program nor bound to a host's document: the track is known only as it is played.
     bool isPlainPlugin() const noexcept { return !host.isStandalone() && !isAraBound(); }

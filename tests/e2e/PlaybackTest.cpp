@@ -64,7 +64,7 @@ TEST(Playback, AFreshInstanceShowsItsParametersAndBusesAndGivesItsInputBack)
 TEST(Playback, HitsAreReplacedAndSentAsMidiAtTheReportedLatency)
 {
     const auto track = drums::renderTrack(drums::pulse({}, 5, 0.4), rate, 3.0);
-    for (const auto& [mode, latency] : {std::pair{InputMode::Drum, 3528}, std::pair{InputMode::Live, 88}}) {
+    for (const auto& [mode, latency] : {std::pair{params::InputMode::Drum, 3528}, std::pair{params::InputMode::Live, 88}}) {
         SCOPED_TRACE(latency);
         PluginHost host;
         host.restoreState(stateWithTone({{"input.mode", static_cast<float>(mode)}}));

@@ -45,7 +45,7 @@ protected:
         processor.timerCallback();
     }
 
-    void setMode(InputMode mode) { set("input.mode", static_cast<float>(mode)); }
+    void setMode(params::InputMode mode) { set("input.mode", static_cast<float>(mode)); }
     float value(std::string_view id) const { return params::valueOr(context.parameters, id, NAN); }
 
     static std::string pathOf(const engine::InstrumentPtr& instrument)

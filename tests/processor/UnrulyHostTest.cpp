@@ -124,7 +124,7 @@ void prepareFor(juce::AudioProcessor& plugin, const HostSetup& setup)
     plugin.prepareToPlay(setup.sampleRate, largestBlock);
 }
 
-class UnrulyHost : public testing::TestWithParam<InputMode> {};
+class UnrulyHost : public testing::TestWithParam<params::InputMode> {};
 
 TEST_P(UnrulyHost, GetsFiniteAudioFromAnAudioThreadThatNeverAllocates)
 {
@@ -158,7 +158,7 @@ TEST_P(UnrulyHost, GetsFiniteAudioFromAnAudioThreadThatNeverAllocates)
     EXPECT_GT(callback.loudest, 0.1f);
 }
 
-INSTANTIATE_TEST_SUITE_P(StartingIn, UnrulyHost, testing::Values(InputMode::Live, InputMode::Drum, InputMode::Kit));
+INSTANTIATE_TEST_SUITE_P(StartingIn, UnrulyHost, testing::Values(params::InputMode::Live, params::InputMode::Drum, params::InputMode::Kit));
 
 } // namespace
 } // namespace bt6::test

@@ -1,5 +1,5 @@
 #include "drums/Sets.h"
-#include "dsp/detect/Al6.h"
+#include "dsp/detect/TriggerDetector.h"
 #include "dsp/resample/Resampler.h"
 #include "format/Qub6SampleSource.h"
 #include "sources/readers/ResidentAudioSource.h"

@@ -36,9 +36,9 @@ TEST(Names, GiveTheDrumTypeByFileAndThenByFolder)
 TEST(Names, MarkPedalArticulations)
 {
     const std::string names[]{"Foot Splash", "Art 2", "", "Open", "Art", ""};
-    const NamedSample samples[]{{2, "HatFoot 1"}, {2, "hat-pedal 2"}, {3, "chick"},
-                                {3, "closed"},    {4, "pedal"},       {6, "Stomp"}};
-    EXPECT_EQ(pedalMaskOf(names, samples), 0b100011);
+    const sources::NamedSample samples[]{{2, "HatFoot 1"}, {2, "hat-pedal 2"}, {3, "chick"},
+                                         {3, "closed"},    {4, "pedal"},       {6, "Stomp"}};
+    EXPECT_EQ(sources::pedalMaskOf(names, samples), 0b100011);
 }
 
 } // namespace

@@ -43,7 +43,7 @@ public:
 
     void goLive()
     {
-        engine->laneBank().mode = InputMode::Live;
+        engine->laneBank().mode = params::InputMode::Live;
         engine->prepareAll(engine::liveLookaheadForRate(static_cast<float>(rate)), true);
     }
 

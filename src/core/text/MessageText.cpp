@@ -2,14 +2,18 @@
 
 #include <vector>
 
-namespace bt6 {
+namespace bt6::ui {
 
-std::string ui::withErrorNumber(std::string_view text, int code)
+std::string withErrorNumber(std::string_view text, int code)
 {
     return std::string(text) + " (Error " + std::to_string(code) + ")";
 }
 
-std::string core::groupedCount(std::uint64_t count)
+} // namespace bt6::ui
+
+namespace bt6::core {
+
+std::string groupedCount(std::uint64_t count)
 {
     auto digits = std::to_string(count);
     for (auto groupEnd = digits.size(); groupEnd > 3; groupEnd -= 3)
@@ -17,12 +21,12 @@ std::string core::groupedCount(std::uint64_t count)
     return digits;
 }
 
-std::string core::qubCountText(std::uint64_t count)
+std::string qubCountText(std::uint64_t count)
 {
     return groupedCount(count) + (count == 1 ? " qub" : " qubs");
 }
 
-std::string core::elideMiddle(const std::string& text, const std::function<bool(const std::string&)>& fits)
+std::string elideMiddle(const std::string& text, const std::function<bool(const std::string&)>& fits)
 {
     if (fits(text))
         return text;
@@ -46,4 +50,4 @@ std::string core::elideMiddle(const std::string& text, const std::function<bool(
     return keeping(fitting);
 }
 
-} // namespace bt6
+} // namespace bt6::core

@@ -96,8 +96,8 @@ void LaneBank::resetAll() noexcept
 void LaneBank::renderLanes(const LaneInputSet& inputs, std::int64_t segmentStart, const SegmentPlan& plan,
                            const BusSet& out, int segmentOffset, HitReports& reports) noexcept
 {
-    const InputMode inputMode = mode;
-    const bool kitMode = inputMode == InputMode::Kit;
+    const params::InputMode inputMode = mode;
+    const bool kitMode = inputMode == params::InputMode::Kit;
     const ScanBlock block{segmentStart, inputs.frames, plan.trackPos()};
     const auto hatModels =
         kitMode ? kit.model.borrowArticulationModels() : kitsense::KitSenseEngine::ArticulationLoan{};
@@ -124,13 +124,13 @@ void LaneBank::renderLanes(const LaneInputSet& inputs, std::int64_t segmentStart
 }
 
 void LaneBank::detect(const LaneInputSet& inputs, ScanBlock block, const SegmentPlan& plan,
-                      InputMode inputMode) noexcept
+                      params::InputMode inputMode) noexcept
 {
     const int request = auditionRequest;
     std::optional<std::size_t> auditioned;
     for (int lane = 0; lane < laneCount; ++lane) {
-        const Lane::Listening listening{.alignToTrack = inputMode != InputMode::Kit && !inputs.captureOff,
-                                        .useLaneModel = inputMode == InputMode::Drum && inputs.laneFed[lane],
+        const Lane::Listening listening{.alignToTrack = inputMode != params::InputMode::Kit && !inputs.captureOff,
+                                        .useLaneModel = inputMode == params::InputMode::Drum && inputs.laneFed[lane],
                                         .kitCandidates = kit.takeCandidates(lane),
                                         .audition = auditionTapOf(request, lane)};
         block.plan = plan.view(lane);

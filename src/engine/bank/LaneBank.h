@@ -42,7 +42,7 @@ public:
     void setHatOpenness(float openness) noexcept { pedalOpenness = openness; }
 
     /// What the lanes are being fed; kit only while they hear stems.
-    std::atomic<InputMode> mode{InputMode::Drum};
+    std::atomic<params::InputMode> mode{params::InputMode::Drum};
     /// 0, or `auditionWord`.
     std::atomic<int> auditionRequest{0};
     /// @}
@@ -66,7 +66,7 @@ private:
     static constexpr float defaultHatChokeSeconds = 0.1f;
 
     void alignDelays();
-    void detect(const LaneInputSet& inputs, ScanBlock block, const SegmentPlan& plan, InputMode inputMode) noexcept;
+    void detect(const LaneInputSet& inputs, ScanBlock block, const SegmentPlan& plan, params::InputMode inputMode) noexcept;
     void playPlan(const SegmentPlan& plan, bool kitMode) noexcept;
     void exchangeEvents(const LaneInputSet& inputs, const ScanBlock& block, bool kitMode) noexcept;
     void playAndMix(const LaneInputSet& inputs, bool kitMode, const BusSet& out) noexcept;

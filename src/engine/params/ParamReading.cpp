@@ -68,7 +68,7 @@ GlobalParams ParamReading::globals() const noexcept
     const auto duckMode = choice(rows.duckMode, Off, Receive);
     const auto bleedMode = choice(rows.bleedMode, Off, Receive);
     const float masterDb = snappedToUnity(value(rows.masterLevel));
-    const bool kitMode = inputModeFromValue(value(rows.inputMode)) == InputMode::Kit;
+    const bool kitMode = params::inputModeFromValue(value(rows.inputMode)) == params::InputMode::Kit;
 
     GlobalParams out;
     out.duck.gain = dsp::dbToGain(value(rows.duckLevel));

@@ -117,7 +117,7 @@ std::string AudioFileCache::cachePathFor(const std::string& audioPath, const Aut
 fmt::Result<AudioFileCache::Source> AudioFileCache::acquireSource(const std::string& audioPath,
                                                                   const AutoTrim& autoTrim)
 {
-    auto& registry = fmt::ResidentSourceRegistry::shared();
+    auto& registry = sources::ResidentSourceRegistry::shared();
     const std::string path = fs::absolutePath(audioPath), cachePath = cachePathFor(path, autoTrim);
     Source source{registry.findResidentSource(cachePath), cachePath};
     if (!source.audio) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/detect/Al6.h"
+#include "dsp/detect/TriggerDetector.h"
 
 #include <optional>
 

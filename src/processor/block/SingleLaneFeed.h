@@ -17,9 +17,9 @@ inline void cacheMainInput(ProcessorContext& context, engine::ConstStereoSpan in
 }
 
 /// What the lanes are fed while they hear no stems.
-inline InputMode singleLaneMode(const ProcessorContext& context) noexcept
+inline params::InputMode singleLaneMode(const ProcessorContext& context) noexcept
 {
-    return context.inputMode() == InputMode::Live ? InputMode::Live : InputMode::Drum;
+    return context.inputMode() == params::InputMode::Live ? params::InputMode::Live : params::InputMode::Drum;
 }
 
 } // namespace bt6

@@ -21,7 +21,7 @@ struct BlockWindowStats {
     std::int64_t worstBlockNumber = 0;
     int largestBlockSize = 0;
     int worstBlockSize = 0;
-    InputMode inputMode = InputMode::Live;
+    params::InputMode inputMode = params::InputMode::Live;
     bool playing = false;
     double sampleRate = 0.0;
     double averageLoad = 0.0;
@@ -38,7 +38,7 @@ public:
         int frames = 0;
         double sampleRate = 0.0;
         bool playing = false;
-        InputMode inputMode = InputMode::Live;
+        params::InputMode inputMode = params::InputMode::Live;
     };
 
     explicit BlockTimer(const core::Clock& timeSource) : clock(timeSource) {}

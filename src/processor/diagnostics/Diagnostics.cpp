@@ -178,7 +178,7 @@ void Diagnostics::traceLaneStatus()
 
     seenFramesPlayed = played;
     const int lane = context.currentLane;
-    log::trace(LaneStatus, {context.inputMode() == InputMode::Live, latency.samples(), lane,
+    log::trace(LaneStatus, {context.inputMode() == params::InputMode::Live, latency.samples(), lane,
                             context.engine.laneInstrument(lane) != nullptr, context.laneValue(lane, "blend"),
                             transport.position().load(), onsets.startPosition.load(), onsets.firstInput.load(),
                             onsets.firstOutput.load(), context.engine.mixer().peak(0), kit.stemsReady(), seconds});

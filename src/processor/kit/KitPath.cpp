@@ -171,7 +171,7 @@ void KitPath::instructEngine(const PipelineStep& step) noexcept
     auto& mixer = drums.mixer();
 
     drums.setCaptureSuppressed(!step.stemRouting && isHoldingBack());
-    drums.laneBank().mode = step.stemRouting ? InputMode::Kit : singleLaneMode(context);
+    drums.laneBank().mode = step.stemRouting ? params::InputMode::Kit : singleLaneMode(context);
     mixer.kitFallback().setKitActive(step.engineKitActive);
     if (step.finishEngineCrossfade)
         mixer.outputFade().fadeIn();

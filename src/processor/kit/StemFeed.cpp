@@ -67,7 +67,7 @@ void StemFeed::discardOffline(engine::ConstStereoSpan input) noexcept
 
 void StemFeed::noteBlockEnd() noexcept
 {
-    pacer.noteBlockEnd(steadyNowNs(clock));
+    pacer.noteBlockEnd(sources::steadyNowNs(clock));
 }
 
 bool StemFeed::stepOffline(engine::ConstStereoSpan input) noexcept
@@ -102,7 +102,7 @@ bool StemFeed::stepOffline(engine::ConstStereoSpan input) noexcept
 bool StemFeed::stepRealtime(engine::ConstStereoSpan input, bool heard) noexcept
 {
     const int budgetMicros =
-        pacer.waitAllowanceMicros(heard, blockFrames, separator->hostRate(), deficit, steadyNowNs(clock));
+        pacer.waitAllowanceMicros(heard, blockFrames, separator->hostRate(), deficit, sources::steadyNowNs(clock));
     if (std::exchange(stream, separator->stopCount() + separator->stats().resyncs) != stream)
         deficit = 0;
 

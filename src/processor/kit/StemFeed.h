@@ -3,7 +3,7 @@
 #include "core/Clock.h"
 #include "engine/StereoSpan.h"
 #include "models/stemworker/LivePacer.h"
-#include "models/stemworker/Rsc6.h"
+#include "models/stemworker/StemWorker.h"
 
 namespace bt6 {
 

@@ -61,7 +61,7 @@ void CurrentLane::adoptCurrentLaneSettings(int lane)
 
 void CurrentLane::unloadInactiveLanes()
 {
-    if (with.modes.isKitByRestoreHint() || with.modes.applied == InputMode::Kit)
+    if (with.modes.isKitByRestoreHint() || with.modes.applied == params::InputMode::Kit)
         return;
     const int current = context.currentLane;
     for (int lane = 0; lane < laneCount; ++lane) {

@@ -28,7 +28,7 @@ midi::ClipRequest LaneClips::buildMidiClipRequest(int lane) const
         tracking[each] = context.laneValue(each, "tracking") / 100.0f;
     }
 
-    if (context.inputMode() != InputMode::Live && !(request.allLanes && kit.kitMapStatus().workerFailed))
+    if (context.inputMode() != params::InputMode::Live && !(request.allLanes && kit.kitMapStatus().workerFailed))
         midi::collectMappedNotes(request, tracking, context.map.store, context.engine.currentMapSnapshot().get());
     return request;
 }

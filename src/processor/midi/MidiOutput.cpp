@@ -21,7 +21,7 @@ midi::MidiHit midiHitOf(const engine::HitReport& hit) noexcept
 
 void MidiOutput::postTestNote(int lane, float velocity, int articulation) noexcept
 {
-    testNotePostedNs = steadyNowNs(context.clock);
+    testNotePostedNs = sources::steadyNowNs(context.clock);
     testNote = TestNote{true, static_cast<std::uint8_t>(std::clamp(lane, 0, laneCount - 1)),
                         midi::dataByte(std::round(velocity * midi::kLargestDataByte), 1.0f),
                         articulation < 0 ? midi::kNoArticulation : static_cast<std::uint8_t>(articulation)};
@@ -63,9 +63,9 @@ void MidiOutput::addTestNote(int frames) noexcept
     if (context.plugin.isNonRealtime())
         return;
 
-    const auto now = steadyNowNs(context.clock);
-    if (note.posted &&
-        isFreshRequest(testNotePostedNs, lastRenderNs, now, auditionWindowNs(frames, context.sampleRate)))
+    const auto now = sources::steadyNowNs(context.clock);
+    if (note.posted && sources::isFreshRequest(testNotePostedNs, lastRenderNs, now,
+                                               sources::auditionWindowNs(frames, context.sampleRate)))
         hits.push({.lane = note.lane,
                    .articulation = note.articulation,
                    .velocity = static_cast<float>(note.velocity) / midi::kLargestDataByte});

@@ -11,10 +11,10 @@ public:
     explicit InputModeState(const ProcessorContext& shared) : context(shared) {}
 
     /// By what the lanes hold.
-    bool inputModeIsAllLanes() const noexcept { return applied ? applied == InputMode::Kit : isKitByRestoreHint(); }
+    bool inputModeIsAllLanes() const noexcept { return applied ? applied == params::InputMode::Kit : isKitByRestoreHint(); }
 
     /// By the state that is being restored, else by the parameter.
-    bool isKitByRestoreHint() const noexcept { return restoring.value_or(context.inputMode()) == InputMode::Kit; }
+    bool isKitByRestoreHint() const noexcept { return restoring.value_or(context.inputMode()) == params::InputMode::Kit; }
 
     /// The lane that Live and Drum mode use, whether they are active or parked.
     int singleLane() const noexcept
@@ -31,8 +31,8 @@ public:
         return kit ? params::ParkingStore::Shared : params::ParkingStore::Kit;
     }
 
-    std::optional<InputMode> applied;   ///< what the lanes are set up for; none during a restore
-    std::optional<InputMode> restoring; ///< only during a restore
+    std::optional<params::InputMode> applied;   ///< what the lanes are set up for; none during a restore
+    std::optional<params::InputMode> restoring; ///< only during a restore
     bool parkedSetsUnchecked = true;    ///< the store may name sets that nobody has begun to load
 
 private:

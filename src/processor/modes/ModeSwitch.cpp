@@ -23,8 +23,8 @@ void ModeSwitch::applyInputModeChange()
         return;
 
     const double startMs = context.clock.nowMillis();
-    const bool isKit = mode == InputMode::Kit;
-    const bool wasKit = std::exchange(modes.applied, mode).value_or(mode) == InputMode::Kit;
+    const bool isKit = mode == params::InputMode::Kit;
+    const bool wasKit = std::exchange(modes.applied, mode).value_or(mode) == params::InputMode::Kit;
     if (wasKit != isKit) {
         // Once a set is on its way, its lane waits for it.
         if (unchecked)

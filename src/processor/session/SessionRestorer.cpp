@@ -61,7 +61,7 @@ void SessionRestorer::restoreLoadout(const state::SessionState& saved)
 {
     auto& modes = loadout.modes;
     const auto mode = state::savedInputMode(saved).value_or(context.inputMode());
-    const juce::ScopedValueSetter<std::optional<InputMode>> restoring(modes.restoring, mode);
+    const juce::ScopedValueSetter<std::optional<params::InputMode>> restoring(modes.restoring, mode);
     const int formerSingleLane = retained.parkedSets.singleLane;
     modes.applied.reset();
     modes.parkedSetsUnchecked = true;

@@ -98,10 +98,10 @@ void addMissingTomFit(SessionState& state)
     state.parameters.push_back({"toms.art.fit", untouched ? 1.0f : 0.0f});
 }
 
-std::optional<InputMode> savedInputMode(const SessionState& state)
+std::optional<params::InputMode> savedInputMode(const SessionState& state)
 {
     const auto value = lastFiniteValue(state, "input.mode");
-    return value ? std::optional(inputModeFromValue(*value)) : std::nullopt;
+    return value ? std::optional(params::inputModeFromValue(*value)) : std::nullopt;
 }
 
 } // namespace bt6::state

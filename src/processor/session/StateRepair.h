@@ -17,6 +17,6 @@ RoomMixMode resolveRoomMixMode(const SessionState& state, int lane);
 void addMissingTomFit(SessionState& state);
 
 /// None when the state does not say.
-std::optional<InputMode> savedInputMode(const SessionState& state);
+std::optional<params::InputMode> savedInputMode(const SessionState& state);
 
 } // namespace bt6::state

@@ -37,7 +37,7 @@ void KitPass::standaloneKitPassIfWanted()
 
 bool KitPass::isWanted() const
 {
-    return context.isKitInputMode() && session.loadout.modes.applied == InputMode::Kit && session.length() > 0 &&
+    return context.isKitInputMode() && session.loadout.modes.applied == params::InputMode::Kit && session.length() > 0 &&
            !session.loaded.kitResultPresent && !session.sourceRateDiffers() && !session.isBusy() && !job &&
            lastReport.problem == KitProblem::None && !suppressed;
 }

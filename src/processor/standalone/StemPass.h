@@ -3,7 +3,7 @@
 #include "engine/audition/AuditionArchive.h"
 #include "map/analysis/LaneRender.h"
 #include "models/kitsense/KitSenseEngine.h"
-#include "models/stemworker/Rsc6.h"
+#include "models/stemworker/StemWorker.h"
 #include "processor/standalone/FileSession.h"
 
 namespace bt6::standalone {

@@ -42,12 +42,12 @@ void TomSplitFitter::yieldToUser(const std::array<float, 3>& splitsHz)
 
 bool TomSplitFitter::mayFit() const noexcept
 {
-    return context.map.store.prepared && isOn() && context.inputMode() != InputMode::Live;
+    return context.map.store.prepared && isOn() && context.inputMode() != params::InputMode::Live;
 }
 
 TomSong TomSplitFitter::tomRangesForEditor() const
 {
-    TomSong song{.mapActive = context.map.store.prepared, .fitOn = isOn(), .liveMode = context.inputMode() == InputMode::Live};
+    TomSong song{.mapActive = context.map.store.prepared, .fitOn = isOn(), .liveMode = context.inputMode() == params::InputMode::Live};
     if (!song.mapActive || song.liveMode)
         return song;
 

@@ -15,7 +15,7 @@ public:
     /// Lets go of the callback lock while it waits.
     void waitForBlock(const engine::TransportSnapshot& transport, int frames) noexcept
     {
-        if (!context.plugin.isNonRealtime() || !transport.playing || context.inputMode() == InputMode::Live)
+        if (!context.plugin.isNonRealtime() || !transport.playing || context.inputMode() == params::InputMode::Live)
             return;
 
         PerLane<bool> inverted;

@@ -63,7 +63,7 @@ void TrackMapDriver::prepare()
 
 void TrackMapDriver::followLiveMode()
 {
-    const bool live = context.inputMode() == InputMode::Live;
+    const bool live = context.inputMode() == params::InputMode::Live;
     if (!context.map.store.prepared || live == context.map.store.liveInput)
         return;
     context.map.syncFromProcessor(live);

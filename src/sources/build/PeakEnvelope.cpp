@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace bt6::fmt {
+namespace bt6::sources {
 
 void PeakEnvelope::add(std::span<const float> values, int channelCount)
 {
@@ -17,15 +17,15 @@ void PeakEnvelope::add(std::span<const float> values, int channelCount)
     }
 }
 
-Bytes PeakEnvelope::row() const
+fmt::Bytes PeakEnvelope::row() const
 {
-    Bytes bytes;
+    fmt::Bytes bytes;
     for (const auto [low, high] : points)
         for (const float value : {low, high})
-            putLE<std::int8_t>(
+            fmt::putLE<std::int8_t>(
                 bytes,
                 low > high ? 0 : static_cast<std::int8_t>(std::lround(std::clamp(value * fullScale, -128.0f, 127.0f))));
     return bytes;
 }
 
-} // namespace bt6::fmt
+} // namespace bt6::sources

@@ -6,7 +6,7 @@
 #include <span>
 #include <vector>
 
-namespace bt6::fmt {
+namespace bt6::sources {
 
 /// Reduces audio to the row of (minimum, maximum) points that a set stores for drawing it.
 class PeakEnvelope {
@@ -19,7 +19,7 @@ public:
     void add(std::span<const float> values, int channelCount);
 
     /// Two signed bytes for each point; zeros where no frame fell.
-    Bytes row() const;
+    fmt::Bytes row() const;
 
 private:
     struct Point {
@@ -32,4 +32,4 @@ private:
     std::uint64_t framesAdded = 0;
 };
 
-} // namespace bt6::fmt
+} // namespace bt6::sources

@@ -61,7 +61,7 @@ Result<Unit> SetDraft::addSample(SmplEntry entry, const lib::WavData& audio, con
     const std::vector<float> values = audio.toFloat();
     if (!entry.peak)
         entry.peak = dsp::peakAbs(values);
-    PeakEnvelope envelope(model.points_per_sample, audio.frames);
+    sources::PeakEnvelope envelope(model.points_per_sample, audio.frames);
     envelope.add(values, audio.channels);
     putBytes(model.peaks, envelope.row());
     model.samples.push_back(std::move(entry));
@@ -88,8 +88,8 @@ void SetDraft::summarise()
     const auto row = ByteSpan(model.peaks).subspan(static_cast<std::size_t>(loudest) * model.peakRowBytes());
     std::vector<float> extremes;
     for (const std::uint8_t byte : row.first(model.peakRowBytes()))
-        extremes.push_back(static_cast<std::int8_t>(byte) / PeakEnvelope::fullScale);
-    PeakEnvelope thumbnail(thumbnailBytes / bytesPerPeakPoint, extremes.size());
+        extremes.push_back(static_cast<std::int8_t>(byte) / sources::PeakEnvelope::fullScale);
+    sources::PeakEnvelope thumbnail(thumbnailBytes / bytesPerPeakPoint, extremes.size());
     thumbnail.add(extremes, 1);
     model.summ.thumbnail = thumbnail.row();
 }

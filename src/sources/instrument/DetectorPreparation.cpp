@@ -1,4 +1,4 @@
-#include "dsp/detect/Al6.h"
+#include "dsp/detect/TriggerDetector.h"
 #include "dsp/resample/Resampler.h"
 #include "sources/instrument/Instrument.h"
 
@@ -57,7 +57,7 @@ int analyseForDetector(const Instrument& instrument, Al6& detector)
 }
 
 /// Quick alignment is the lane's choice and no part of what was learned.
-int restore(Al6& detector, const detect::DetectorSnapshotCache::Snapshot& snapshot)
+int restore(Al6& detector, const DetectorSnapshotCache::Snapshot& snapshot)
 {
     const bool quickAlign = detector.quickAlign();
     detector = *snapshot.detector;

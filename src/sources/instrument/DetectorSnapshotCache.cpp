@@ -1,19 +1,20 @@
 #include "sources/instrument/DetectorSnapshotCache.h"
 
-#include "dsp/detect/Al6.h"
+#include "dsp/detect/TriggerDetector.h"
 
-namespace bt6::detect {
+namespace bt6 {
 
-DetectorSnapshotCache::Snapshot DetectorSnapshotCache::find(const DetectorSettings& settings, int sampleCount) const
+DetectorSnapshotCache::Snapshot DetectorSnapshotCache::find(const detect::DetectorSettings& settings,
+                                                            int sampleCount) const
 {
     const std::scoped_lock lock(mutex);
     return findLocked(settings, sampleCount);
 }
 
-void DetectorSnapshotCache::store(const Al6& detector, int sampleCount, int measured)
+void DetectorSnapshotCache::store(const detect::Al6& detector, int sampleCount, int measured)
 {
     constexpr std::size_t mostSnapshots = 4;
-    auto copy = std::make_shared<const Al6>(detector);
+    auto copy = std::make_shared<const detect::Al6>(detector);
 
     const std::scoped_lock lock(mutex);
     if (findLocked(detector.settings(), sampleCount))
@@ -23,7 +24,7 @@ void DetectorSnapshotCache::store(const Al6& detector, int sampleCount, int meas
     entries.push_back({std::move(copy), sampleCount, measured});
 }
 
-DetectorSnapshotCache::Snapshot DetectorSnapshotCache::findLocked(const DetectorSettings& settings,
+DetectorSnapshotCache::Snapshot DetectorSnapshotCache::findLocked(const detect::DetectorSettings& settings,
                                                                   int sampleCount) const
 {
     for (const Snapshot& entry : entries)
@@ -32,4 +33,4 @@ DetectorSnapshotCache::Snapshot DetectorSnapshotCache::findLocked(const Detector
     return {};
 }
 
-} // namespace bt6::detect
+} // namespace bt6

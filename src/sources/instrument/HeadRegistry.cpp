@@ -4,10 +4,10 @@
 #include <map>
 #include <mutex>
 
-namespace bt6::stream {
+namespace bt6::sources {
 namespace {
 
-bool haveSameBits(const Channels& a, const Channels& b)
+bool haveSameBits(const stream::Channels& a, const stream::Channels& b)
 {
     return std::ranges::equal(a, b, [](std::span<const float> x, std::span<const float> y) {
         return std::ranges::equal(std::as_bytes(x), std::as_bytes(y));
@@ -32,4 +32,4 @@ SharedHeads shareHeadAudio(const std::string& key, SharedHeads candidate)
     return candidate;
 }
 
-} // namespace bt6::stream
+} // namespace bt6::sources

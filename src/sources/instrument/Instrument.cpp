@@ -83,8 +83,8 @@ bool Instrument::shareHeads()
 {
     if (!residentSource || path.empty() || !heads.headAudio)
         return false;
-    const stream::SharedHeads own = heads.headAudio;
-    heads.headAudio = stream::shareHeadAudio(path + '@' + std::to_string(heads.targetRate), own);
+    const sources::SharedHeads own = heads.headAudio;
+    heads.headAudio = sources::shareHeadAudio(path + '@' + std::to_string(heads.targetRate), own);
     return heads.headAudio != own;
 }
 

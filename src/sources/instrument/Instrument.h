@@ -31,7 +31,7 @@ namespace bt6 {
 class Instrument {
 public:
     using SamplePlace = bt6::SamplePlace;
-    using DetectorSnapshotCache = detect::DetectorSnapshotCache;
+    using DetectorSnapshotCache = bt6::DetectorSnapshotCache;
 
     static constexpr std::size_t roomChannelLimit = 12;
     static constexpr std::size_t overviewBinCount = 220;

@@ -2,7 +2,7 @@
 
 #include "dsp/resample/Decimator.h"
 
-namespace bt6 {
+namespace bt6::sources {
 
 InstrumentLoad::InstrumentLoad(const std::string& path, int sampleRate, std::size_t sampleCount,
                                std::vector<std::string> warnings)
@@ -42,4 +42,4 @@ Instrument::LoadResult InstrumentLoad::conclude(Step outcome)
     return {std::move(instrument), {}, std::move(notes), LoadCode::Loaded};
 }
 
-} // namespace bt6
+} // namespace bt6::sources

@@ -5,7 +5,7 @@
 
 #include <optional>
 
-namespace bt6 {
+namespace bt6::sources {
 
 /// What the loaders of both file formats share: an instrument in the making, its notes, and the last steps.
 class InstrumentLoad {
@@ -34,4 +34,4 @@ protected:
     std::vector<std::string> notes;
 };
 
-} // namespace bt6
+} // namespace bt6::sources

@@ -5,10 +5,10 @@
 namespace bt6 {
 namespace {
 
-class LegacyLoad : InstrumentLoad {
+class LegacyLoad : sources::InstrumentLoad {
 public:
     LegacyLoad(const fmt::LegacyQub& record, const std::string& path, int sampleRate)
-        : InstrumentLoad(path, sampleRate, record.samples.size(), record.notes), legacy(record)
+        : sources::InstrumentLoad(path, sampleRate, record.samples.size(), record.notes), legacy(record)
     {}
 
     Instrument::LoadResult run()
@@ -31,7 +31,7 @@ private:
     void copySamples()
     {
         std::vector<std::int32_t> links;
-        std::vector<lib::NamedSample> names;
+        std::vector<sources::NamedSample> names;
         for (std::size_t i = 0; i < legacy.samples.size(); ++i) {
             const fmt::LegacySample& sample = legacy.samples[i];
             instrument->places.push_back(sample.place());
@@ -42,7 +42,7 @@ private:
         }
         instrument->roomLinks = {instrument->sampleCount, std::move(links)};
         instrument->layers = legacy.selection;
-        instrument->layers.pedalMask = lib::pedalMaskOf(instrument->articulationNames, names);
+        instrument->layers.pedalMask = sources::pedalMaskOf(instrument->articulationNames, names);
     }
 
     Step loadAudio()

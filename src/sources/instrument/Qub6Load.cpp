@@ -21,10 +21,10 @@ int numberWithin(std::optional<std::uint64_t> value, int highest)
     return std::cmp_less_equal(value.value_or(0), highest) ? static_cast<int>(value.value_or(0)) : 0;
 }
 
-class Qub6Load : InstrumentLoad {
+class Qub6Load : sources::InstrumentLoad {
 public:
     Qub6Load(const fmt::Qub6Model& setModel, std::vector<std::string> warnings, const std::string& path, int sampleRate)
-        : InstrumentLoad(path, sampleRate, setModel.samples.size(), std::move(warnings)), model(setModel)
+        : sources::InstrumentLoad(path, sampleRate, setModel.samples.size(), std::move(warnings)), model(setModel)
     {}
 
     Instrument::LoadResult streamFromFile(const fmt::Qub6ReaderPolicy& policy)
@@ -131,11 +131,11 @@ private:
         const auto bandCount = static_cast<int>(impulses.size());
         std::vector<engine::LayerTable::Record> records;
         std::map<std::pair<int, int>, int> cellSizes;
-        std::vector<lib::NamedSample> names;
+        std::vector<sources::NamedSample> names;
         for (const fmt::SmplEntry& entry : model.samples) {
             const int band = numberWithin(entry.dynamics_band, bandCount);
             const int articulation = numberWithin(entry.articulation_id, engine::maxArticulations);
-            const int room = fmt::roomChannelOf(model, entry);
+            const int room = sources::roomChannelOf(model, entry);
             instrument->places.push_back({band, static_cast<std::uint8_t>(articulation)});
             instrument->peaks.push_back(static_cast<float>(entry.peak.value_or(0.0)));
             instrument->roomChannelOf.push_back(static_cast<std::uint8_t>(room));
@@ -144,7 +144,7 @@ private:
                 records.push_back({band, ++cellSizes[{band, articulation}], articulation, numberOfUid.at(entry.uid)});
         }
         instrument->layers = {bandCount, impulses, records};
-        instrument->layers.pedalMask = lib::pedalMaskOf(instrument->articulationNames, names);
+        instrument->layers.pedalMask = sources::pedalMaskOf(instrument->articulationNames, names);
     }
 
     void linkRooms()

@@ -198,7 +198,7 @@ private:
         std::uint64_t totalFrames = 0;
         for (const LegacySample& sample : legacy.samples)
             totalFrames += sample.frames();
-        PeakEnvelope thumbnail(thumbnailBytes / bytesPerPeakPoint, totalFrames);
+        sources::PeakEnvelope thumbnail(thumbnailBytes / bytesPerPeakPoint, totalFrames);
 
         for (std::size_t i = 0; i < entries.size(); ++i) {
             BT6_TRY_VALUE(audio, decode(i));

@@ -4,14 +4,14 @@
 
 #include <algorithm>
 
-namespace bt6::lib {
+namespace bt6::sources {
 namespace {
 
 constexpr std::string_view pedalWords[]{"stomp", "stomps", "foot", "feet", "pedal", "pedals", "chick", "chicks"};
 
 bool isPlaceholder(std::string_view name)
 {
-    const auto words = nameWords(name, true);
+    const auto words = lib::nameWords(name, true);
     return words.empty() || (words.size() == 1 && words.front() == "art");
 }
 
@@ -32,7 +32,7 @@ bool allSamplesSayPedal(int articulation, std::span<const NamedSample> samples)
 
 bool hasPedalWord(std::string_view name)
 {
-    const auto words = nameWords(name, true);
+    const auto words = lib::nameWords(name, true);
     return std::ranges::find_first_of(words, pedalWords) != words.end();
 }
 
@@ -47,4 +47,4 @@ std::uint16_t pedalMaskOf(std::span<const std::string> articulationNames, std::s
     return static_cast<std::uint16_t>(mask);
 }
 
-} // namespace bt6::lib
+} // namespace bt6::sources

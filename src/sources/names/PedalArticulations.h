@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace bt6::lib {
+namespace bt6::sources {
 
 /// Whether a name holds a word such as "foot" or "pedal".
 bool hasPedalWord(std::string_view name);
@@ -19,4 +19,4 @@ struct NamedSample {
 /// and the names of all its samples say so.
 std::uint16_t pedalMaskOf(std::span<const std::string> articulationNames, std::span<const NamedSample> samples);
 
-} // namespace bt6::lib
+} // namespace bt6::sources

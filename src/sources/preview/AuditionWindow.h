@@ -8,7 +8,7 @@
 // A sound asked for while the host's audio stands still is dropped, so that it does not burst out later.
 // Any thread, the audio thread too.
 
-namespace bt6 {
+namespace bt6::sources {
 
 inline std::int64_t steadyNowNs(const core::Clock& clock = core::systemClock()) noexcept
 {
@@ -31,4 +31,4 @@ constexpr bool isFreshRequest(std::int64_t requestNs, std::int64_t lastRenderNs,
     return lastRenderNs != 0 && requestNs - lastRenderNs <= windowNs && nowNs - requestNs <= windowNs;
 }
 
-} // namespace bt6
+} // namespace bt6::sources

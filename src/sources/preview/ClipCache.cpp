@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace bt6::lib {
+namespace bt6::sources {
 
 SharedClip ClipCache::find(const std::string& key)
 {
@@ -30,4 +30,4 @@ std::size_t ClipCache::bytes() const
     return total;
 }
 
-} // namespace bt6::lib
+} // namespace bt6::sources

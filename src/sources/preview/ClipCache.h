@@ -6,9 +6,9 @@
 #include <memory>
 #include <string>
 
-namespace bt6::lib {
+namespace bt6::sources {
 
-using SharedClip = std::shared_ptr<const PreviewClip>;
+using SharedClip = std::shared_ptr<const lib::PreviewClip>;
 
 /// The clips played most recently: at most 16 and 64 MiB, though one larger clip is kept alone. Takes no lock.
 class ClipCache {
@@ -32,4 +32,4 @@ private:
     std::list<Entry> entries; ///< least recently used first
 };
 
-} // namespace bt6::lib
+} // namespace bt6::sources

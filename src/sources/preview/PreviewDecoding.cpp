@@ -159,7 +159,7 @@ Result<PreviewAudio> decodeVersion6(const std::string& path, const PreviewSelect
     BT6_TRY_VALUE(sample, chooseSample(file.model().samples, selector.sampleNumber, [&](const SmplEntry& entry) {
                       return !entry.muted.value_or(false) &&
                              (selector.articulation < 0
-                                  ? roomChannelOf(file.model(), entry) == 0
+                                  ? sources::roomChannelOf(file.model(), entry) == 0
                                   : std::cmp_equal(entry.articulation_id.value_or(0), selector.articulation));
                   }));
 

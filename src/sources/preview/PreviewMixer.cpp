@@ -34,7 +34,7 @@ void PreviewMixer::mix(const PreviewVoices& table, std::span<float> left, std::s
         const auto playId = static_cast<std::uint32_t>(voice.playId);
         const Progress before = progress[slot].load(std::memory_order_relaxed);
         const bool isNew = before.playId != playId;
-        const bool isFresh = isFreshRequest(isNew ? voice.startNs : nowNs, lastRenderNs, nowNs, windowNs);
+        const bool isFresh = sources::isFreshRequest(isNew ? voice.startNs : nowNs, lastRenderNs, nowNs, windowNs);
 
         std::uint32_t position = voice.clip->frames();
         if (isFresh)

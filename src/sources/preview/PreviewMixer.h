@@ -13,7 +13,7 @@ inline constexpr std::size_t previewVoiceCount = 8;
 /// What the player has been asked to play. The audio thread reads it and never copies or frees a clip.
 struct PreviewVoices {
     struct Voice {
-        SharedClip clip;
+        sources::SharedClip clip;
         std::uint64_t playId = 0; ///< 0 while the voice is silent
         std::int64_t startNs = 0;
     };

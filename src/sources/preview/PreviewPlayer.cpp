@@ -21,7 +21,7 @@ std::size_t slotOfPlay(std::uint64_t playId)
 
 fmt::Result<PreviewAudio> decodeForPreview(const std::string& path, const PreviewSelector& selector)
 {
-    if (const auto resident = fmt::ResidentSourceRegistry::shared().findResidentSource(path))
+    if (const auto resident = sources::ResidentSourceRegistry::shared().findResidentSource(path))
         if (const auto audio = resident->acquire())
             return decodeMemoryPreview(**audio);
 
@@ -55,7 +55,7 @@ bool PreviewPlayer::previewQubSample(const std::string& path, int sampleNumber)
     return clip && play(*clip);
 }
 
-fmt::Result<SharedClip> PreviewPlayer::clipOfSample(const std::string& path, int sampleNumber)
+fmt::Result<sources::SharedClip> PreviewPlayer::clipOfSample(const std::string& path, int sampleNumber)
 {
     if (sampleNumber < 1)
         return fmt::Error{fmt::ErrorCode::ModelInvalid, "preview uid must be >= 1"};
@@ -94,7 +94,7 @@ bool PreviewPlayer::playMemory(const std::string& name, std::span<const float> s
         return other->playMemory(name, samples, channels, rate);
     if (!isPlayable(samples, channels, rate))
         return false;
-    const SharedClip clip = makeClip(samples, channels, rate);
+    const sources::SharedClip clip = makeClip(samples, channels, rate);
     cache.store(memoryKey(name), clip);
     return play(clip);
 }
@@ -157,11 +157,11 @@ void PreviewPlayer::setDelegate(PreviewPlayer* player)
 
 void PreviewPlayer::render(std::span<float> left, std::span<float> right, double sampleRate) noexcept
 {
-    mixer.mix(published.latest(), left, right, steadyNowNs(clock),
-              auditionWindowNs(static_cast<int>(left.size()), sampleRate));
+    mixer.mix(published.latest(), left, right, sources::steadyNowNs(clock),
+              sources::auditionWindowNs(static_cast<int>(left.size()), sampleRate));
 }
 
-fmt::Result<SharedClip> PreviewPlayer::clipOfSet(const std::string& path, const PreviewSelector& selector)
+fmt::Result<sources::SharedClip> PreviewPlayer::clipOfSet(const std::string& path, const PreviewSelector& selector)
 {
     // With the size and time in the key, a changed file is decoded anew.
     const fs::FileStatus file = fs::stat(path);
@@ -169,16 +169,16 @@ fmt::Result<SharedClip> PreviewPlayer::clipOfSet(const std::string& path, const 
         selector.sampleNumber >= 1 ? "uid" + to_string(selector.sampleNumber) : to_string(selector.articulation);
     const std::string key = path + '|' + choice + '|' + to_string(rateHz) + '|' + to_string(file.size) + '|' +
                             to_string(file.lastWriteTime);
-    if (SharedClip cached = cache.find(key))
+    if (sources::SharedClip cached = cache.find(key))
         return cached;
 
     BT6_TRY_VALUE(audio, decodeForPreview(path, selector));
-    SharedClip clip = makeClip(audio.samples, audio.channels, audio.rate);
+    sources::SharedClip clip = makeClip(audio.samples, audio.channels, audio.rate);
     cache.store(key, clip);
     return clip;
 }
 
-SharedClip PreviewPlayer::makeClip(std::span<const float> samples, int channels, int rate) const
+sources::SharedClip PreviewPlayer::makeClip(std::span<const float> samples, int channels, int rate) const
 {
     // What the length cap would cut off is not converted, so an absurdly low rate cannot fill the memory.
     const double keptValues = 2.0 * mostClipValues * rate / rateHz;
@@ -194,12 +194,12 @@ std::string PreviewPlayer::memoryKey(const std::string& name) const
     return name + "|-1|" + to_string(rateHz) + "|mem";
 }
 
-bool PreviewPlayer::play(SharedClip clip)
+bool PreviewPlayer::play(sources::SharedClip clip)
 {
     if (!clip || clip->frames() == 0)
         return false;
     const std::uint64_t playId = ++playCount;
-    table.voices[slotOfPlay(playId)] = {std::move(clip), playId, steadyNowNs(clock)};
+    table.voices[slotOfPlay(playId)] = {std::move(clip), playId, sources::steadyNowNs(clock)};
     table.playing = true;
     published.publish(table);
     return true;

@@ -18,7 +18,7 @@ class PreviewPlayer final : public PreviewService {
 public:
     /// The voice started last.
     struct Playhead {
-        SharedClip clip; ///< null before the first play
+        sources::SharedClip clip; ///< null before the first play
         bool playing = false;
         std::optional<std::uint32_t> position; ///< in frames, once the audio thread has taken the voice up
     };
@@ -35,7 +35,7 @@ public:
     float gain() const override;
 
     /// What `previewQubSample` would play, at the playback rate.
-    fmt::Result<SharedClip> clipOfSample(const std::string& path, int sampleNumber);
+    fmt::Result<sources::SharedClip> clipOfSample(const std::string& path, int sampleNumber);
 
     Playhead playhead() const;
 
@@ -52,17 +52,17 @@ public:
     bool isSounding() const noexcept { return mixer.isSounding(); }
 
 private:
-    fmt::Result<SharedClip> clipOfSet(const std::string& path, const PreviewSelector& selector);
-    SharedClip makeClip(std::span<const float> samples, int channels, int rate) const;
+    fmt::Result<sources::SharedClip> clipOfSet(const std::string& path, const PreviewSelector& selector);
+    sources::SharedClip makeClip(std::span<const float> samples, int channels, int rate) const;
     std::string memoryKey(const std::string& name) const;
-    bool play(SharedClip clip);
+    bool play(sources::SharedClip clip);
     void silence();
 
     const core::Clock& clock;
 
     mutable std::mutex mutex;
     int rateHz = 44100;
-    ClipCache cache;
+    sources::ClipCache cache;
     PreviewVoices table;
     std::uint64_t playCount = 0;
     std::atomic<PreviewPlayer*> delegate{nullptr}; ///< changed under the mutex; other players only look

@@ -1,6 +1,6 @@
 #include "sources/readers/ResidentSourceRegistry.h"
 
-namespace bt6::fmt {
+namespace bt6::sources {
 
 ResidentSourceRegistry& ResidentSourceRegistry::shared()
 {
@@ -8,15 +8,15 @@ ResidentSourceRegistry& ResidentSourceRegistry::shared()
     return registry;
 }
 
-std::shared_ptr<ResidentAudioSource> ResidentSourceRegistry::findResidentSource(const std::string& setPath) const
+std::shared_ptr<fmt::ResidentAudioSource> ResidentSourceRegistry::findResidentSource(const std::string& setPath) const
 {
     const std::scoped_lock lock(mutex);
     const auto found = sources.find(setPath);
     return found == sources.end() ? nullptr : found->second.lock();
 }
 
-std::shared_ptr<ResidentAudioSource> ResidentSourceRegistry::add(const std::string& setPath,
-                                                                 std::shared_ptr<ResidentAudioSource> source)
+std::shared_ptr<fmt::ResidentAudioSource> ResidentSourceRegistry::add(const std::string& setPath,
+                                                                      std::shared_ptr<fmt::ResidentAudioSource> source)
 {
     const std::scoped_lock lock(mutex);
     std::erase_if(sources, [](const auto& entry) { return entry.second.expired(); });
@@ -27,4 +27,4 @@ std::shared_ptr<ResidentAudioSource> ResidentSourceRegistry::add(const std::stri
     return source;
 }
 
-} // namespace bt6::fmt
+} // namespace bt6::sources

@@ -149,9 +149,9 @@ OverlayHost::ChromeHit ShellEditor::chromeHit(juce::Point<int> point)
     return {target, Kind::Control, target == &titleBar.settingsButton ? OverlayKind::Settings : OverlayKind::None};
 }
 
-InputMode ShellEditor::inputMode() const
+params::InputMode ShellEditor::inputMode() const
 {
-    return inputModeFromValue(params::valueOr(apvts, inputModeParameterId, static_cast<float>(InputMode::Drum)));
+    return params::inputModeFromValue(params::valueOr(apvts, inputModeParameterId, static_cast<float>(params::InputMode::Drum)));
 }
 
 void ShellEditor::applyInputMode()

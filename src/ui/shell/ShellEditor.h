@@ -55,7 +55,7 @@ public:
     /// The close hook for anything that is shown in the overlay host.
     std::function<void()> deferredOverlayClose() { return overlayHost.deferredClose(); }
 
-    InputMode inputMode() const;
+    params::InputMode inputMode() const;
 
     /// Runs by itself whenever the parameter changes.
     void applyInputMode();

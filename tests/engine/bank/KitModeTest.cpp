@@ -15,7 +15,7 @@ constexpr std::int64_t length = 256 * 200;
 struct KitRig : EngineRig {
     KitRig()
     {
-        engine->laneBank().mode = InputMode::Kit;
+        engine->laneBank().mode = params::InputMode::Kit;
         engine->setDirectOutputsOn(true);
         set("input.mode", 2.0f);
         stems.fill(Signal(length));

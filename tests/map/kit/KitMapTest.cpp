@@ -13,7 +13,7 @@ struct KitSessionRig : SessionRig {
     explicit KitSessionRig(int kitLane = Lane::Snare) : SessionRig(Source::Playback, 48000)
     {
         lane = kitLane;
-        engine->laneBank().mode = InputMode::Kit;
+        engine->laneBank().mode = params::InputMode::Kit;
         set("input.mode", 2.0f);
         session.setKitMode(true);
         session.setLiveCaptureEligible(false);

@@ -150,8 +150,8 @@ TEST_F(Previews, UnsavedWorkComesBackWithTheSessionAndFromTheOtherMode)
     host.restoreState(host.saveState());
     EXPECT_EQ(playing(Lane::Snare), copy);
 
-    setMode(InputMode::Kit);
-    setMode(InputMode::Drum);
+    setMode(params::InputMode::Kit);
+    setMode(params::InputMode::Drum);
     settle();
     EXPECT_EQ(playing(Lane::Snare), copy);
     EXPECT_EQ(loadout.sets.path(Lane::Snare), own);

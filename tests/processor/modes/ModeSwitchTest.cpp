@@ -19,7 +19,7 @@ TEST_F(Modes, EachFamilyKeepsItsOwnLoadoutAlsoThroughASave)
     set("hat.split1", 0.25f);
     const auto instrument = context.engine.laneInstrument(Lane::Kick);
 
-    setMode(InputMode::Kit);
+    setMode(params::InputMode::Kit);
     EXPECT_EQ(playing(Lane::Kick), "");
     EXPECT_TRUE(stackOf(Lane::Kick).empty());
     EXPECT_EQ(value("kick.pan"), 0.0f);
@@ -36,14 +36,14 @@ TEST_F(Modes, EachFamilyKeepsItsOwnLoadoutAlsoThroughASave)
         EXPECT_NEAR(session.noteMap.map.hatSplits[0], 0.25f, 1e-5f);
     };
     const auto savedInKit = host.saveState();
-    setMode(InputMode::Live);
+    setMode(params::InputMode::Live);
     expectDrumLoadout();
     EXPECT_EQ(context.engine.laneInstrument(Lane::Kick), instrument) << "it had stayed loaded";
 
     host.restoreState(savedInKit);
     EXPECT_EQ(playing(Lane::Ride), kit);
     EXPECT_EQ(stackOf(Lane::Ride), std::vector{kit});
-    setMode(InputMode::Drum);
+    setMode(params::InputMode::Drum);
     settle();
     expectDrumLoadout();
 }
@@ -52,7 +52,7 @@ TEST_F(Modes, ALaneThatGoesLiveWaitsForItsParkedLoad)
 {
     parked.loadQubIntoStore(ParkingStore::Kit, Lane::Toms, kit, true);
     loadout.loader.loadQubAsync({Lane::Snare, drum, QubLoadOrigin::User});
-    setMode(InputMode::Kit);
+    setMode(params::InputMode::Kit);
     EXPECT_EQ(playing(Lane::Toms), "");
 
     settle();
@@ -65,13 +65,13 @@ TEST_F(Modes, ALaneThatGoesLiveWaitsForItsParkedLoad)
 TEST_F(Modes, AFailedParkedLoadLeavesTheOldSetUnderItsOwnName)
 {
     for (const bool switchesMeanwhile : {false, true}) {
-        setMode(InputMode::Drum);
+        setMode(params::InputMode::Drum);
         parked.loadQubIntoStore(ParkingStore::Kit, Lane::Kick, kit);
         settle();
         parked.loadQubIntoStore(ParkingStore::Kit, Lane::Kick, scratchPath("Nowhere.qub"));
         if (!switchesMeanwhile)
             settle();
-        setMode(InputMode::Kit);
+        setMode(params::InputMode::Kit);
         settle();
 
         EXPECT_EQ(playing(Lane::Kick), kit);
@@ -82,10 +82,10 @@ TEST_F(Modes, AFailedParkedLoadLeavesTheOldSetUnderItsOwnName)
 
 TEST_F(Modes, ARestoreReplacesParkedSetsAndWarmsParkedStacks)
 {
-    setMode(InputMode::Kit);
+    setMode(params::InputMode::Kit);
     load(Lane::Hat, kit);
     loadout.stacks.addToLaneStack(Lane::Hat, layer);
-    setMode(InputMode::Drum);
+    setMode(params::InputMode::Drum);
     const auto saved = host.saveState();
     parked.loadQubIntoStore(ParkingStore::Kit, Lane::Hat, drum);
     settle();
@@ -99,7 +99,7 @@ TEST_F(Modes, ARestoreReplacesParkedSetsAndWarmsParkedStacks)
     EXPECT_EQ(pathOf(entries[1].instrument), layer);
 
     loadout.slotControls.setLevel({Lane::Hat, 1, ParkingStore::Kit}, 25);
-    setMode(InputMode::Kit);
+    setMode(params::InputMode::Kit);
     EXPECT_EQ(context.engine.slotInstrument(Lane::Hat, 1), entries[1].instrument);
     EXPECT_NEAR(value("hat.stack2.level"), 25.0f, 1e-3f);
 }
@@ -124,7 +124,7 @@ TEST_F(Modes, ParkedSettingsAreEditedWithoutTouchingTheLiveOnes)
     EXPECT_EQ(session.editPanel, before);
     EXPECT_EQ(value("ride.pan"), 0.0f);
 
-    setMode(InputMode::Kit);
+    setMode(params::InputMode::Kit);
     EXPECT_EQ(session.editPanel, after);
     EXPECT_GT(parkedPan, 0.0f);
     EXPECT_NEAR(value("ride.pan"), *parkedPan, 1e-4f);

@@ -187,7 +187,7 @@ struct LongRun::Session {
     {
         processor->enableAllBuses();
         restore(starterKitState());
-        switchMode(InputMode::Drum);
+        switchMode(params::InputMode::Drum);
     }
 
     ~Session()
@@ -244,7 +244,7 @@ struct LongRun::Session {
         });
     }
 
-    void switchMode(InputMode mode)
+    void switchMode(params::InputMode mode)
     {
         params::setValueNotifying(processor->context().parameters, "input.mode", static_cast<float>(mode));
     }
@@ -297,7 +297,7 @@ struct LongRun::Session {
             at(0.1);
             loadNextSound();
             at(0.25);
-            switchMode(InputMode::Kit);
+            switchMode(params::InputMode::Kit);
             at(0.35);
             std::jthread saver([&] { processor->getStateInformation(saved); });
             at(0.45);
@@ -308,13 +308,13 @@ struct LongRun::Session {
             at(0.55);
             loadNextSound();
             at(0.6);
-            switchMode(InputMode::Live);
+            switchMode(params::InputMode::Live);
             at(0.7);
             restore(saved);
             at(0.8);
             loadNextSound();
             at(0.9);
-            switchMode(InputMode::Drum);
+            switchMode(params::InputMode::Drum);
             at(1.0);
         }
         settle();

@@ -54,7 +54,7 @@ protected:
         return notice();
     }
 
-    void setMode(InputMode mode)
+    void setMode(params::InputMode mode)
     {
         params::setValueNotifying(processor->context().parameters, "input.mode", static_cast<float>(mode));
         processor->timerCallback();

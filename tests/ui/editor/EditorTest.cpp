@@ -76,11 +76,11 @@ TEST_F(Editor, TheProcessorFollowsTheSelectedLaneAndKitRemembersItsOwn)
     editor.timerCallback();
     EXPECT_EQ(processor->context().currentLane, Lane::Kick);
 
-    setMode(InputMode::Kit);
+    setMode(params::InputMode::Kit);
     shell.laneSelection.select(Lane::Ride);
-    setMode(InputMode::Drum);
+    setMode(params::InputMode::Drum);
     EXPECT_EQ(shell.laneSelection.current(), Lane::Kick);
-    setMode(InputMode::Kit);
+    setMode(params::InputMode::Kit);
     EXPECT_EQ(shell.laneSelection.current(), Lane::Ride);
 }
 

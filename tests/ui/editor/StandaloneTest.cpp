@@ -175,7 +175,7 @@ TEST_F(Standalone, SplitsAKitOnceForItsExportAndForANewThreshold)
     const auto notes = drums::rockBeat(1, 100.0);
     const auto kit = drums::renderTrack(notes, 44100, 3.0);
     const auto tone = writeTone("tone.wav");
-    setMode(InputMode::Kit);
+    setMode(params::InputMode::Kit);
     shell.laneSelection.select(Lane::Snare);
     drop({tone});
     ASSERT_TRUE(comesToPlay(tone));

@@ -125,7 +125,7 @@ TEST_F(MixPage, APreviewEndsWhenItsButtonLeavesThePage)
         [&] { view.setVisible(false); },
         [&] { view.model.setLane(Lane::Kick); },
     };
-    view.model.setViewMode(InputMode::Drum);
+    view.model.setViewMode(params::InputMode::Drum);
     for (const auto& leave : departures) {
         view.setVisible(true);
         view.model.setPreStage(true);
@@ -213,7 +213,7 @@ TEST_F(MixPage, EveryArrangementPaintsItsTraces)
     shoot("mix-kit-post");
     view.openZoom(Lane::Snare, SectionKind::Eq);
     shoot("mix-zoom-eq");
-    view.model.setViewMode(InputMode::Drum);
+    view.model.setViewMode(params::InputMode::Drum);
     shoot("mix-drum-post");
     stage.setSize(1480, 480);
     stage.show(view);

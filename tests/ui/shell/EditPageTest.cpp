@@ -26,7 +26,7 @@ struct WithClock {
 
 class EditPageTest : public WithClock, public ShellFixture {
 protected:
-    EditPageTest() : view(install()), model(view.model), lane(view.detailLane()) { setMode(InputMode::Drum); }
+    EditPageTest() : view(install()), model(view.model), lane(view.detailLane()) { setMode(params::InputMode::Drum); }
 
     edit::EditView& install()
     {
@@ -40,7 +40,7 @@ protected:
         return dynamic_cast<DrawnTrack&>(model.backend());
     }
 
-    void setMode(InputMode mode) { processor.automate("input.mode", static_cast<float>(mode)); }
+    void setMode(params::InputMode mode) { processor.automate("input.mode", static_cast<float>(mode)); }
     void tick(double ms = 33.0)
     {
         clock.advanceMs(ms);
@@ -77,11 +77,11 @@ TEST_F(EditPageTest, SaysWhyThereIsNoWaveform)
 {
     EXPECT_EQ(message(), "Play to capture waveform");
     saveAtScale("edit-drum-empty", 1.0);
-    setMode(InputMode::Live);
+    setMode(params::InputMode::Live);
     EXPECT_EQ(message(), "Waiting for audio");
     saveAtScale("edit-live-empty", 1.0);
     view.analysisStatus = [] { return edit::AnalysisStatus::Failed; };
-    setMode(InputMode::Kit);
+    setMode(params::InputMode::Kit);
     EXPECT_EQ(message(), "Kit unavailable");
     view.standaloneCaptureState = [] { return edit::StandaloneCaptureState(); };
     view.setStatusText({});
@@ -211,7 +211,7 @@ TEST_F(EditPageTest, AnAbandonedPreviewGivesItsHitsBackAndALockedLineStays)
     model.setDetection(edit::DetectionControl::Threshold, 0.5f);
     EXPECT_EQ(hits(), original);
 
-    setMode(InputMode::Kit);
+    setMode(params::InputMode::Kit);
     model.setDetection(edit::DetectionControl::Detail, 0.25f);
     model.setDetection(edit::DetectionControl::Detail, 0.5f, 0.0f);
     EXPECT_EQ(shell.engineMirror.read(EngineField::KitDetail, Lane::Snare), 50.0f);
@@ -292,7 +292,7 @@ TEST_F(EditPageTest, AsksBeforeARedetectionLosesEditsAndExplainsARefusedScan)
 TEST_F(EditPageTest, AKitShowsItsLanesTakesDropsAndKeepsItsZoom)
 {
     load();
-    setMode(InputMode::Kit);
+    setMode(params::InputMode::Kit);
     auto& overview = control("LaneOverview");
     test::click(overview, {300, overview.getHeight() / 12});
     EXPECT_EQ(shell.laneSelection.current(), Lane::Kick);

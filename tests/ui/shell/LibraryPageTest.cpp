@@ -21,7 +21,7 @@ protected:
         return *shell.workspace.page<LibraryPage>(ViewId::Library);
     }
 
-    void setMode(InputMode mode) { processor.automate("input.mode", static_cast<float>(mode)); }
+    void setMode(params::InputMode mode) { processor.automate("input.mode", static_cast<float>(mode)); }
 
     edit::SamplePane* pane = nullptr;
 };
@@ -61,11 +61,11 @@ TEST_F(LibraryPageTest, WholeKitInputShowsTheStemChipsAndKeepsLoadsOnTheLane)
 {
     auto& view = installLibrary().libraryView;
     EXPECT_FALSE(view.stemChips.isVisible());
-    setMode(InputMode::Kit);
+    setMode(params::InputMode::Kit);
     EXPECT_TRUE(view.stemChips.isVisible());
     for (const auto* model : {&view.matchModel, &view.browseModel, &pane->matchModel, &pane->browseModel})
         EXPECT_TRUE(model->singleLaneMode);
-    setMode(InputMode::Drum);
+    setMode(params::InputMode::Drum);
     EXPECT_FALSE(view.stemChips.isVisible());
     EXPECT_FALSE(pane->matchModel.singleLaneMode);
 }

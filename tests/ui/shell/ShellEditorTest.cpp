@@ -17,7 +17,7 @@ struct RecordingPage : Page {
     juce::Component& view() override { return content; }
     void laneSelected(int lane) override { note("lane ", lane); }
     void engineFieldsChanged() override { heard.push_back("fields"); }
-    void inputModeChanged(InputMode mode) override { note("mode ", static_cast<int>(mode)); }
+    void inputModeChanged(params::InputMode mode) override { note("mode ", static_cast<int>(mode)); }
     void setEditLocked(bool locked) override { note("locked ", locked); }
     void setCoveredByPanel(bool covered) override { note("covered ", covered); }
     void shown(ViewId previous) override { note("shown after ", static_cast<int>(previous)); }
@@ -113,7 +113,7 @@ TEST_F(Shell, TheInputModeFollowsAutomationAndAPickIsOneUndoStep)
     page.take();
     shell.beforeInputMode = [&] { page.heard.push_back("before"); };
     shell.afterInputMode = [&] { page.heard.push_back("after"); };
-    shell.isEditLocked = [&] { return shell.inputMode() == InputMode::Kit; };
+    shell.isEditLocked = [&] { return shell.inputMode() == params::InputMode::Kit; };
 
     processor.automate("input.mode", 0.0f);
     EXPECT_EQ(shownMode(), 0);

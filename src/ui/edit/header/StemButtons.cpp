@@ -55,7 +55,7 @@ void StemButtons::refresh(int lane)
 unsigned StemButtons::audibleLanes() const noexcept
 {
     return audibleLaneMask(mute.states(), solo.states(),
-                           inputMode != nullptr && inputModeFromValue(*inputMode) == InputMode::Kit);
+                           inputMode != nullptr && params::inputModeFromValue(*inputMode) == params::InputMode::Kit);
 }
 
 void StemButtons::resized()

@@ -107,7 +107,7 @@ SoundOrder orderToms(Choices choices)
 SoundOrder orderHatRungs(Choices choices, bool excludePedals, engine::ArticulationMask excludeMask)
 {
     const auto isPedal = [excludeMask](const SlotChoice& choice) {
-        return lib::hasPedalWord(choice.name) || (excludeMask & engine::articulationBit(choice.slot)) != 0;
+        return sources::hasPedalWord(choice.name) || (excludeMask & engine::articulationBit(choice.slot)) != 0;
     };
     if (excludePedals && !std::ranges::all_of(choices, isPedal))
         std::erase_if(choices, isPedal);

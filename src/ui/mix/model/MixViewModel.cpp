@@ -31,7 +31,7 @@ void MixViewModel::setLane(int lane)
     show(selectedLane, nearestLane(lane));
 }
 
-void MixViewModel::setViewMode(InputMode mode)
+void MixViewModel::setViewMode(params::InputMode mode)
 {
     show(viewMode, mode);
 }

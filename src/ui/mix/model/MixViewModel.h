@@ -19,13 +19,13 @@ public:
     int lane() const noexcept { return selectedLane; }
     bool preStage() const noexcept { return showsPreStage; }
     /// Kit mode shows all lanes, the others only the selected one.
-    bool showsAllLanes() const noexcept { return viewMode == InputMode::Kit; }
+    bool showsAllLanes() const noexcept { return viewMode == params::InputMode::Kit; }
     std::vector<int> visibleLanes() const;
 
     /// @name Each ends an audition whose button it takes off the page
     /// @{
     void setLane(int);
-    void setViewMode(InputMode);
+    void setViewMode(params::InputMode);
     void setPreStage(bool);
     /// @}
 
@@ -66,7 +66,7 @@ private:
 
     EmptyMixBackend emptyBackend;
     MixBackend* installedBackend = nullptr;
-    InputMode viewMode = InputMode::Kit;
+    params::InputMode viewMode = params::InputMode::Kit;
     bool showsPreStage = true;
     int selectedLane = Lane::Snare;
     Audition audition;

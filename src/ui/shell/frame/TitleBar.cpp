@@ -38,7 +38,7 @@ TitleBar::~TitleBar()
     undoHost.onChanged = nullptr;
 }
 
-void TitleBar::showInputMode(InputMode mode)
+void TitleBar::showInputMode(params::InputMode mode)
 {
     inputModeGroup.setSelectedIndex(static_cast<int>(mode), false);
 }

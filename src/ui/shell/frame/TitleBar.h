@@ -19,7 +19,7 @@ public:
     ~TitleBar() override;
 
     /// Moves the switch without touching the parameter.
-    void showInputMode(InputMode);
+    void showInputMode(params::InputMode);
 
     void setLatencyMs(int);
     const juce::String& latencyText() const noexcept { return latency; }

@@ -59,11 +59,11 @@ void EditPage::engineFieldsChanged()
     model.endBatch();
 }
 
-void EditPage::inputModeChanged(InputMode mode)
+void EditPage::inputModeChanged(params::InputMode mode)
 {
     using edit::ViewMode;
-    editView.model.setMode(mode == InputMode::Kit    ? ViewMode::Kit
-                           : mode == InputMode::Drum ? ViewMode::Drum
+    editView.model.setMode(mode == params::InputMode::Kit    ? ViewMode::Kit
+                           : mode == params::InputMode::Drum ? ViewMode::Drum
                                                      : ViewMode::Live);
 }
 

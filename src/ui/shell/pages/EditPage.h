@@ -22,7 +22,7 @@ public:
     void setCompact(bool compact) override { editView.setCompact(compact); }
     void laneSelected(int lane) override { editView.model.selectLane(lane); }
     void engineFieldsChanged() override;
-    void inputModeChanged(InputMode) override;
+    void inputModeChanged(params::InputMode) override;
     void setEditLocked(bool) override;
     void finishGestures() override { editView.finishGestures(); }
     bool handleShortcut(const juce::KeyPress&) override;

@@ -111,9 +111,9 @@ void LibraryPage::laneSelected(int lane)
     libraryView.syncFromModel();
 }
 
-void LibraryPage::inputModeChanged(InputMode mode)
+void LibraryPage::inputModeChanged(params::InputMode mode)
 {
-    const bool wholeKit = mode == InputMode::Kit;
+    const bool wholeKit = mode == params::InputMode::Kit;
     forEachModel([wholeKit](library::LibraryViewModel& model) {
         model.singleLaneMode = wholeKit;
         if (model.applyMerge())

@@ -26,7 +26,7 @@ public:
     library::LibraryView& view() override { return libraryView; }
     void setCompact(bool) override;
     void laneSelected(int lane) override;
-    void inputModeChanged(InputMode) override;
+    void inputModeChanged(params::InputMode) override;
     void shown(ViewId previous) override;
     bool handleShortcut(const juce::KeyPress&) override;
 

@@ -19,7 +19,7 @@ public:
     mix::MixView& view() override { return mixView; }
     void setCompact(bool compact) override { mixView.setCompact(compact); }
     void laneSelected(int lane) override { mixView.model.setLane(lane); }
-    void inputModeChanged(InputMode mode) override { mixView.model.setViewMode(mode); }
+    void inputModeChanged(params::InputMode mode) override { mixView.model.setViewMode(mode); }
     void setCoveredByPanel(bool covered) override { mixView.coveredByOverlay = covered; }
 
 private:

@@ -25,7 +25,7 @@ public:
 
     /// The values are in the shell's `EngineMirror`.
     virtual void engineFieldsChanged() {}
-    virtual void inputModeChanged(InputMode) {}
+    virtual void inputModeChanged(params::InputMode) {}
 
     /// Hits cannot be edited while Kit mode is not ready.
     virtual void setEditLocked(bool) {}

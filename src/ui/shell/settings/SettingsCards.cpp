@@ -28,7 +28,7 @@ std::vector<SettingsRow> triggeringRows()
     return {
         {handSwitchingRow, choice, "Hand switching", "Alternate hands on the selected drum when hits arrive quickly", "", {"OFF", "ON"}},
         {handTimingRow, slider, "Hand timing", "Switch hands when hits arrive faster than this", "global.handtiming", {}, 0.0f, 1000.0f, defaults.handTimingMs, "ms", 0},
-        {stealthResponseRow, slider, "Stealth response", "Level the replacement must fall to before the track returns", "global.stealth.level", {}, -60.0f, 0.0f, kStealthResponseDefaultDb, "dB", 1},
+        {stealthResponseRow, slider, "Stealth response", "Level the replacement must fall to before the track returns", "global.stealth.level", {}, -60.0f, 0.0f, settings::kStealthResponseDefaultDb, "dB", 1},
         {stealthCrossfadeRow, slider, "Stealth crossfade", "Fade between the replacement and the track", "global.stealth.fade", {}, 0.1f, 45.0f, defaults.stealthFadeMs, "ms", 1},
     };
 }

@@ -424,7 +424,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(HitEditor, KitModeEditsItsOwnMapAndAreHeard)
 {
     open(snareTrack(rate));
-    setMode(InputMode::Kit);
+    setMode(params::InputMode::Kit);
     awaitIdle();
     // Kit mode plays sets of its own, which the library may have given a starter snare. A drop would land on the lane
     // under the pointer, so the tone takes the user's road straight to the snare lane.

@@ -47,11 +47,11 @@ TEST_F(HitEditorLook, ARecordingAppearsInEachModeThatAnalysesIt)
     click(control(view, "▸"));
     EXPECT_GT(look("drum"), empty + 1000);
 
-    setMode(InputMode::Kit);
+    setMode(params::InputMode::Kit);
     awaitIdle();
     EXPECT_GT(look("kit"), empty + 1000);
 
-    setMode(InputMode::Live);
+    setMode(params::InputMode::Live);
     look("live");
 }
 
@@ -71,10 +71,10 @@ TEST_F(HitEditorLook, EachModeFromTheWholeTrackToItsSamplesAtTheSmallestAndLarge
     std::map<int, int> empty;
     for (const int width : widths)
         empty[width] = look(sized(width) + "empty");
-    setMode(InputMode::Kit);
+    setMode(params::InputMode::Kit);
     for (const int width : widths)
         look(sized(width) + "kit-empty");
-    setMode(InputMode::Drum);
+    setMode(params::InputMode::Drum);
 
     const auto set = drums::writeSet(scratchPath("Snare.qub"));
     drop({set});
@@ -83,10 +83,10 @@ TEST_F(HitEditorLook, EachModeFromTheWholeTrackToItsSamplesAtTheSmallestAndLarge
     load(writeRecording(scratchPath("kit.wav"), track.mix, 44100, 1));
     const auto snare = track.onsets(drums::Drum::Snare).at(1);
 
-    for (const auto mode : {InputMode::Drum, InputMode::Kit}) {
+    for (const auto mode : {params::InputMode::Drum, params::InputMode::Kit}) {
         setMode(mode);
         awaitIdle();
-        const juce::String name = mode == InputMode::Drum ? "drum-" : "kit-";
+        const juce::String name = mode == params::InputMode::Drum ? "drum-" : "kit-";
         for (const int width : widths) {
             const auto prefix = sized(width) + name;
             atZoom(static_cast<double>(track.mix.size()), 0.0);

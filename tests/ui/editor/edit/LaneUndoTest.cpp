@@ -26,7 +26,7 @@ protected:
 
 TEST_F(LaneUndo, StackStepsFindTheirSlotsAfterOtherChanges)
 {
-    setMode(InputMode::Drum);
+    setMode(params::InputMode::Drum);
     core::addStackedSample(loadout, undo, Lane::Snare, report);
     EXPECT_EQ(refusals, juce::StringArray("stack add: no qub loaded"));
     EXPECT_FALSE(undo.history.canUndo());
@@ -54,7 +54,7 @@ TEST_F(LaneUndo, StackStepsFindTheirSlotsAfterOtherChanges)
 
 TEST_F(LaneUndo, AZoneGetsItsSetBackUnlessAnotherHasTakenItsPlace)
 {
-    setMode(InputMode::Drum);
+    setMode(params::InputMode::Drum);
     const auto low = setNamed("low"), newer = setNamed("newer");
     load(Lane::Toms, setNamed("toms"));
     EXPECT_FALSE(core::performClassSlotEdit(loadout, undo, Lane::Toms, 1, {}, report)) << "nothing to clear";

@@ -19,7 +19,7 @@ class LiveHitEditor : public testing::Test {
 protected:
     LiveHitEditor()
     {
-        params::setValueNotifying(processor.context().parameters, "input.mode", static_cast<float>(InputMode::Live));
+        params::setValueNotifying(processor.context().parameters, "input.mode", static_cast<float>(params::InputMode::Live));
         host.prepare(rate, blockSize);
         processor.timerCallback();
         editor.filesDropped({tone}, 0, 0);

@@ -96,7 +96,7 @@ TEST_F(LibraryServicesTest, AtFirstStartTheStarterSetsAreIndexedAndTheEmptyLaneG
         EXPECT_TRUE(other == lane || loadout.sets.path(other).empty()) << other;
 
     // Every lane of the kit gets a set of its own class, and no file twice.
-    setMode(InputMode::Kit);
+    setMode(params::InputMode::Kit);
     ASSERT_TRUE(tickUntil([&] {
         for (int each = 0; each < laneCount; ++each)
             if (loadout.sets.path(each).empty())

@@ -1,4 +1,4 @@
-#include "dsp/detect/Al6.h"
+#include "dsp/detect/TriggerDetector.h"
 
 #include "dsp/detect/TrackerRecords.h"
 #include "dsp/resample/Resampler.h"

@@ -14,8 +14,8 @@ namespace bt6::kitsense {
 
 class StemModel;
 
-/// The stem-separation worker: it splits a mixed kit into the six lanes' stems and a seventh output, on a thread of
-/// its own. What is pushed comes out exactly `latencySamples()` later.
+/// `Rsc6` is the stem-separation worker: it splits a mixed kit into the six lanes' stems and a seventh output, on a
+/// thread of its own. What is pushed comes out exactly `latencySamples()` later.
 ///
 /// The message thread controls it. The "host side" feeds and reads it: the audio thread, or a render or analysis
 /// thread, one at a time and never during `configure`. The host side neither locks nor allocates.

@@ -1,4 +1,4 @@
-#include "models/stemworker/Rsc6.h"
+#include "models/stemworker/StemWorker.h"
 
 #include "core/log/Log.h"
 #include "core/threads/DetachableWorker.h"

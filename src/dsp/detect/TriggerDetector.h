@@ -14,7 +14,7 @@ struct ReferenceInfo {
     bool failed = false; ///< no attack was found: the sample is empty or silent
 };
 
-/// The trigger detector of one lane and one instrument: it puts the replacement in phase with the hit.
+/// `Al6` is the trigger detector of one lane and one instrument: it puts the replacement in phase with the hit.
 ///
 /// It learns the head of every sample (the references). For each hit it is then given the tracker's window and the
 /// sample that will play, and says where that sample's first frame belongs, to a fraction of a sample.

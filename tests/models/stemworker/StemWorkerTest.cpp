@@ -1,4 +1,4 @@
-#include "models/stemworker/Rsc6.h"
+#include "models/stemworker/StemWorker.h"
 #include "models/ModelFixtures.h"
 #include "models/kitsense/KitSenseEngine.h"
 #include "support/AllocationGuard.h"

@@ -1,4 +1,4 @@
-#include "dsp/detect/Al6.h"
+#include "dsp/detect/TriggerDetector.h"
 
 #include "drums/Track.h"
 #include "dsp/resample/Resampler.h"
