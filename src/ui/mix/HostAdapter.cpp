@@ -14,7 +14,7 @@ std::vector<int> sameSlotOnOtherLanes(int key)
     std::vector<int> keys;
     for (int lane = 0; lane < laneCount; ++lane)
         if (lane != key / mixSlotCount)
-            keys.push_back(shell::mixStateKey(lane, key % mixSlotCount));
+            keys.push_back(widgets::mixStateKey(lane, key % mixSlotCount));
     return keys;
 }
 
@@ -24,7 +24,7 @@ MixView::HostAdapter::HostAdapter(MixView& owner) : view(owner)
 {
     for (int lane = 0; lane < laneCount; ++lane)
         for (int slot = 0; slot < mixSlotCount; ++slot)
-            slotParameters[lane][slot] = view.apvts.getParameter(params::laneParamId(lane, shell::mixSlotParamName(slot)));
+            slotParameters[lane][slot] = view.apvts.getParameter(params::laneParamId(lane, widgets::mixSlotParamName(slot)));
 }
 
 double MixView::HostAdapter::sampleRate()
@@ -100,7 +100,7 @@ void MixView::HostAdapter::beginPreFxGesture(int lane, const std::vector<int>& s
             ids.add(parameter->paramID);
             inGesture.emplace_back(parameter)->beginChangeGesture();
         } else {
-            keys.push_back(shell::mixStateKey(lane, slot));
+            keys.push_back(widgets::mixStateKey(lane, slot));
         }
     }
     view.undo.begin(ids);

@@ -95,7 +95,7 @@ HitEditorWiring::~HitEditorWiring()
 
 edit::SessionBackend& HitEditorWiring::attachBackend()
 {
-    edit::SessionStacks::Hooks hooks{
+    editor::SessionStacks::Hooks hooks{
         .refused = [this](const juce::String& title,
                           const juce::String& reason) { editor.notices.showEditorNotice(title, reason); },
         .slotsChanged =

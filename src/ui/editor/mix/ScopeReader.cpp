@@ -1,6 +1,6 @@
 #include "ui/editor/mix/ScopeReader.h"
 
-namespace bt6::ui::mix {
+namespace bt6::ui::editor {
 namespace {
 
 template <std::size_t channels, typename Deliver>
@@ -57,4 +57,4 @@ void ScopeReader::skipToNow()
     master = engine.mixer().peakHistory().writeCount();
 }
 
-} // namespace bt6::ui::mix
+} // namespace bt6::ui::editor

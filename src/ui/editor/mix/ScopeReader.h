@@ -3,7 +3,7 @@
 #include "engine/DrumEngine.h"
 #include "ui/mix/model/MixBackend.h"
 
-namespace bt6::ui::mix {
+namespace bt6::ui::editor {
 
 /// Follows the rings that the audio thread writes for the console's displays, without a lock. When it has fallen a
 /// whole ring behind, it skips to the oldest entry that is still there. One thread at a time.
@@ -25,4 +25,4 @@ private:
     std::uint64_t master = 0;
 };
 
-} // namespace bt6::ui::mix
+} // namespace bt6::ui::editor

@@ -34,7 +34,7 @@ public:
         if (slot < firstPreBandSlot || slot >= mixSlotCount)
             return 0.0f;
         const int index = (slot - firstPreBandSlot) % (firstPostBandSlot - firstPreBandSlot);
-        return mixBandDefault(index / bandFieldCount, static_cast<BandField>(index % bandFieldCount));
+        return widgets::mixBandDefault(index / bandFieldCount, static_cast<widgets::BandField>(index % bandFieldCount));
     }
 
     void setLaneValue(int, int, float) override {}

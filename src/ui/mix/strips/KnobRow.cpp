@@ -8,7 +8,7 @@ namespace {
 
 juce::String formatHold(double ms)
 {
-    return ms < 10.0 ? juce::String(formatOneDecimal(ms)) : formatWhole(ms);
+    return ms < 10.0 ? juce::String(edit::formatOneDecimal(ms)) : formatWhole(ms);
 }
 
 juce::String formatSigned(double value)

@@ -3,7 +3,7 @@
 #include "core/log/Log.h"
 #include "ui/editor/edit/audition/AuditionTakes.h"
 
-namespace bt6::ui::edit {
+namespace bt6::ui::editor {
 namespace {
 
 enum TraceCode : std::uint16_t { OriginalMissing = 1840, HitAuditioned = 1841 };
@@ -60,4 +60,4 @@ void HitAudition::auditionHit(const HitAuditionFacts& facts)
         player.playBuffer(mixed, 2, rate);
 }
 
-} // namespace bt6::ui::edit
+} // namespace bt6::ui::editor

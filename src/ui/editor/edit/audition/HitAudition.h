@@ -3,7 +3,7 @@
 #include "sources/preview/PreviewPlayer.h"
 #include "ui/edit/backend/EditBackend.h"
 
-namespace bt6::ui::edit {
+namespace bt6::ui::editor {
 
 /// Plays one hit as its lane would: the chosen sample, blended with the recording around it. Message thread.
 class HitAudition {
@@ -28,4 +28,4 @@ private:
     bool rangeNoteLogged = false;
 };
 
-} // namespace bt6::ui::edit
+} // namespace bt6::ui::editor

@@ -1,6 +1,6 @@
 #include "ui/editor/edit/backend/PeakCache.h"
 
-namespace bt6::ui::edit {
+namespace bt6::ui::editor {
 namespace {
 
 std::size_t costOf(const ReplacementPeaks& peaks) noexcept
@@ -43,4 +43,4 @@ void PeakCache::erase(Key key)
     }
 }
 
-} // namespace bt6::ui::edit
+} // namespace bt6::ui::editor

@@ -5,7 +5,7 @@
 #include <list>
 #include <map>
 
-namespace bt6::ui::edit {
+namespace bt6::ui::editor {
 
 /// Sample outlines within a budget of bytes. The one used least lately goes first, but the newest always stays.
 class PeakCache {
@@ -40,4 +40,4 @@ private:
     std::map<Key, std::list<Entry>::iterator> index;
 };
 
-} // namespace bt6::ui::edit
+} // namespace bt6::ui::editor

@@ -3,7 +3,7 @@
 #include "dsp/math/Levels.h"
 #include "sources/instrument/Instrument.h"
 
-namespace bt6::ui::edit {
+namespace bt6::ui::editor {
 namespace {
 
 constexpr int decodedSeconds = 3;
@@ -109,4 +109,4 @@ void PeakDecoder::decode(const Request& request)
     results.push_back({request.key, std::move(peaks)});
 }
 
-} // namespace bt6::ui::edit
+} // namespace bt6::ui::editor

@@ -9,7 +9,7 @@
 #include <deque>
 #include <set>
 
-namespace bt6::ui::edit {
+namespace bt6::ui::editor {
 
 /// The largest magnitude over the channels of each frame, and of each block of frames.
 ReplacementPeaks makeReplacementPeaks(const stream::Channels& channels, int sampleRate);
@@ -61,4 +61,4 @@ private:
     core::Worker worker;
 };
 
-} // namespace bt6::ui::edit
+} // namespace bt6::ui::editor

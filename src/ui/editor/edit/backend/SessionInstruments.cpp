@@ -3,7 +3,7 @@
 #include "platform/PathText.h"
 #include "ui/editor/edit/backend/ArticulationMeasures.h"
 
-namespace bt6::ui::edit {
+namespace bt6::ui::editor {
 namespace {
 
 int roomChannelCount(const Instrument& instrument)
@@ -166,4 +166,4 @@ engine::StackRouting SessionInstruments::laneDetectSettings(int lane) const
     return isLane(lane) ? access.store.laneDetectSettings[lane].splitRecord : engine::StackRouting();
 }
 
-} // namespace bt6::ui::edit
+} // namespace bt6::ui::editor

@@ -3,7 +3,7 @@
 #include "ui/edit/backend/LaneInstruments.h"
 #include "ui/editor/edit/backend/SessionAccess.h"
 
-namespace bt6::ui::edit {
+namespace bt6::ui::editor {
 
 /// What the instance's lanes and stack slots have loaded.
 class SessionInstruments : public virtual LaneInstruments {
@@ -41,4 +41,4 @@ private:
 /// The name that a set goes by.
 std::string displayNameOf(const Instrument& instrument);
 
-} // namespace bt6::ui::edit
+} // namespace bt6::ui::editor

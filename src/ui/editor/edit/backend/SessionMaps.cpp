@@ -3,7 +3,7 @@
 #include "map/edits/EditSurvival.h"
 #include "map/redetect/FrameDetection.h"
 
-namespace bt6::ui::edit {
+namespace bt6::ui::editor {
 
 const map::HitMap& SessionEdits::hitMap() const
 {
@@ -224,4 +224,4 @@ map::RedetectLoss SessionDetection::editCounts(bool kitMapOnly) const
             kit.changesCleared + track.changesCleared, kit.changesKept + track.changesKept};
 }
 
-} // namespace bt6::ui::edit
+} // namespace bt6::ui::editor

@@ -4,7 +4,7 @@
 #include "ui/edit/backend/TrackDetection.h"
 #include "ui/editor/edit/backend/SessionAccess.h"
 
-namespace bt6::ui::edit {
+namespace bt6::ui::editor {
 
 /// The user's edits, served by the instance's map session.
 class SessionEdits : public virtual HitEditing {
@@ -78,4 +78,4 @@ private:
     bool isFrozen = false;
 };
 
-} // namespace bt6::ui::edit
+} // namespace bt6::ui::editor

@@ -3,7 +3,7 @@
 #include "engine/voices/SampleGain.h"
 #include "ui/editor/edit/backend/Placements.h"
 
-namespace bt6::ui::edit {
+namespace bt6::ui::editor {
 namespace {
 
 /// The gains at which a lane plays its placements with its present settings.
@@ -183,4 +183,4 @@ AuditionState SessionSamples::auditionState()
     return state;
 }
 
-} // namespace bt6::ui::edit
+} // namespace bt6::ui::editor

@@ -4,7 +4,7 @@
 #include "ui/editor/edit/backend/PeakDecoder.h"
 #include "ui/editor/edit/backend/SessionAccess.h"
 
-namespace bt6::ui::edit {
+namespace bt6::ui::editor {
 
 /// The samples that the instance plays for its hits.
 class SessionSamples : public virtual PlayedSamples {
@@ -33,4 +33,4 @@ private:
     int targetSlot = -1;
 };
 
-} // namespace bt6::ui::edit
+} // namespace bt6::ui::editor

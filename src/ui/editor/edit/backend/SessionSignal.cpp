@@ -3,7 +3,7 @@
 #include "processor/host/LatencyReport.h"
 #include "processor/transport/HostTransport.h"
 
-namespace bt6::ui::edit {
+namespace bt6::ui::editor {
 namespace {
 
 using map::HitSpectrumStatus;
@@ -225,4 +225,4 @@ std::int64_t SessionTransport::captureAgeMicros(std::int64_t readySamples) const
     return std::max<std::int64_t>(0, std::llround(ageMs * 1000.0));
 }
 
-} // namespace bt6::ui::edit
+} // namespace bt6::ui::editor

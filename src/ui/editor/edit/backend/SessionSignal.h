@@ -4,7 +4,7 @@
 #include "ui/editor/edit/backend/SessionAccess.h"
 #include "ui/editor/edit/backend/TrackAudio.h"
 
-namespace bt6::ui::edit {
+namespace bt6::ui::editor {
 
 /// The recording, as the instance knows it.
 class SessionSignal : public virtual TrackSignal {
@@ -62,4 +62,4 @@ private:
     const engine::HitTimeline& timeline = access.context.engine.hitTimeline();
 };
 
-} // namespace bt6::ui::edit
+} // namespace bt6::ui::editor

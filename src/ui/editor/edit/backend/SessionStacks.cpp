@@ -8,7 +8,7 @@
 
 #include <bit>
 
-namespace bt6::ui::edit {
+namespace bt6::ui::editor {
 namespace {
 
 int keyOf(params::ParkingStore store)
@@ -64,7 +64,7 @@ std::vector<StackSlotInfo> SessionStacks::stackSlots(int lane) const
     return slots;
 }
 
-core::SlotEditReport SessionStacks::reportUnder(const juce::String& title) const
+ui::editor::SlotEditReport SessionStacks::reportUnder(const juce::String& title) const
 {
     return {[refused = hooks.refused, title](const juce::String& reason) { refused(title, reason); },
             hooks.slotsChanged};
@@ -72,12 +72,12 @@ core::SlotEditReport SessionStacks::reportUnder(const juce::String& title) const
 
 void SessionStacks::addStackedSample(int lane)
 {
-    core::addStackedSample(access.loadout, undoHost, lane, reportUnder("Stack"));
+    ui::editor::addStackedSample(access.loadout, undoHost, lane, reportUnder("Stack"));
 }
 
 void SessionStacks::removeStackedSample(int lane, int slot)
 {
-    core::removeStackedSample(access.loadout, undoHost, lane, slot, reportUnder("Stack"));
+    ui::editor::removeStackedSample(access.loadout, undoHost, lane, slot, reportUnder("Stack"));
 }
 
 void SessionStacks::setClassSlot(int lane, int drumClass, RetainedStackSlot slot)
@@ -157,4 +157,4 @@ ClassSlotInfo SessionStacks::classSlot(int lane, int drumClass) const
     return info;
 }
 
-} // namespace bt6::ui::edit
+} // namespace bt6::ui::editor

@@ -4,7 +4,7 @@
 #include "ui/editor/edit/backend/SessionAccess.h"
 #include "ui/editor/edit/undo/StackHistoryAction.h"
 
-namespace bt6::ui::edit {
+namespace bt6::ui::editor {
 
 /// The instance's stacks, live or parked.
 class SessionStacks : public virtual LaneStacks {
@@ -44,7 +44,7 @@ public:
     void setClassSlot(int lane, int drumClass, RetainedStackSlot slot);
 
 private:
-    core::SlotEditReport reportUnder(const juce::String& title) const;
+    ui::editor::SlotEditReport reportUnder(const juce::String& title) const;
     SlotAddress addressOf(int lane, int slot) const { return {lane, slot, access.parkedTarget}; }
 
     SessionAccess& access;
@@ -52,4 +52,4 @@ private:
     const Hooks hooks;
 };
 
-} // namespace bt6::ui::edit
+} // namespace bt6::ui::editor
