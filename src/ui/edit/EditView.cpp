@@ -173,7 +173,7 @@ void EditView::syncHitBar()
     auto& hitBar = parts->hitBar;
     hitBar.setModelState(model.mode());
     hitBar.setResetCount(model.resettableEditCount());
-    hitBar.alignToTransient = model.engineValue(EngineField::AlignMode, model.currentLane()) != 0.0f;
+    hitBar.alignToTransient = model.engineValue(widgets::EngineField::AlignMode, model.currentLane()) != 0.0f;
 }
 
 void EditView::syncRail()
@@ -281,7 +281,7 @@ void EditView::vizTick(double clockSeconds)
 
 bool EditView::vizActive() const
 {
-    return isVisibleWithParents(*this);
+    return widgets::isVisibleWithParents(*this);
 }
 
 /// Reading the new hits may make the model announce a change; that is taken up afterwards.

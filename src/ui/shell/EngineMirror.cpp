@@ -7,22 +7,22 @@ namespace bt6::ui::shell {
 namespace {
 
 struct MirroredField {
-    EngineField field;
+    widgets::EngineField field;
     const char* name;
     bool isSwitch;
 };
 
 constexpr MirroredField mirroredFields[] = {
-    {EngineField::HandSwitching, "hand", true},
-    {EngineField::RoundRobin, "rr", true},
-    {EngineField::Stealth, "stealth", true},
-    {EngineField::DetectGauge, "det.gauge", true},
-    {EngineField::AlignMode, "align.mode", true},
-    {EngineField::KitThreshold, "kit.threshold", false},
-    {EngineField::KitDetail, "kit.detail", false},
+    {widgets::EngineField::HandSwitching, "hand", true},
+    {widgets::EngineField::RoundRobin, "rr", true},
+    {widgets::EngineField::Stealth, "stealth", true},
+    {widgets::EngineField::DetectGauge, "det.gauge", true},
+    {widgets::EngineField::AlignMode, "align.mode", true},
+    {widgets::EngineField::KitThreshold, "kit.threshold", false},
+    {widgets::EngineField::KitDetail, "kit.detail", false},
 };
 
-const MirroredField* findMirrored(EngineField field)
+const MirroredField* findMirrored(widgets::EngineField field)
 {
     const auto found = std::ranges::find(mirroredFields, field, &MirroredField::field);
     return found == std::end(mirroredFields) ? nullptr : found;
@@ -43,20 +43,20 @@ EngineMirror::EngineMirror(juce::AudioProcessorValueTreeState& parameters, std::
     : apvts(parameters), watcher(parameters, allMirroredIds(), std::move(onChange))
 {}
 
-juce::String EngineMirror::parameterId(EngineField field, int lane)
+juce::String EngineMirror::parameterId(widgets::EngineField field, int lane)
 {
     const auto* mirrored = findMirrored(field);
     return mirrored == nullptr ? "" : params::laneParamId(std::clamp(lane, 0, laneCount - 1), mirrored->name);
 }
 
-std::optional<float> EngineMirror::read(EngineField field, int lane) const
+std::optional<float> EngineMirror::read(widgets::EngineField field, int lane) const
 {
     if (const auto* value = apvts.getRawParameterValue(parameterId(field, lane)))
         return value->load();
     return std::nullopt;
 }
 
-bool EngineMirror::write(EngineField field, int lane, float value)
+bool EngineMirror::write(widgets::EngineField field, int lane, float value)
 {
     const auto* mirrored = findMirrored(field);
     if (mirrored == nullptr)
@@ -67,7 +67,7 @@ bool EngineMirror::write(EngineField field, int lane, float value)
     return true;
 }
 
-void EngineMirror::forEachValue(const std::function<void(EngineField, int, float)>& visit) const
+void EngineMirror::forEachValue(const std::function<void(widgets::EngineField, int, float)>& visit) const
 {
     for (int lane = 0; lane < laneCount; ++lane)
         for (const auto& mirrored : mirroredFields)

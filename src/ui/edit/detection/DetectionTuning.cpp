@@ -10,7 +10,7 @@ namespace {
 
 using enum DetectionControl;
 
-EngineField kitFieldOf(DetectionControl control) noexcept
+widgets::EngineField kitFieldOf(DetectionControl control) noexcept
 {
     return control == Threshold ? EngineField::KitThreshold : EngineField::KitDetail;
 }
@@ -166,7 +166,7 @@ bool DetectionTuning::isBarred(DetectionControl control) const
 {
     if (control == Detail)
         return model.mode() == ViewMode::Live;
-    return thresholdLocked() && !savedProfile && !model.engineGestureStart(EngineField::KitThreshold);
+    return thresholdLocked() && !savedProfile && !model.engineGestureStart(widgets::EngineField::KitThreshold);
 }
 
 float DetectionProfile::*DetectionTuning::fieldOf(DetectionControl control) const
