@@ -13,7 +13,7 @@ std::vector<int> sameSlotOnOtherLanes(int key)
 {
     std::vector<int> keys;
     for (int lane = 0; lane < laneCount; ++lane)
-        if (lane != key / mixSlotCount)
+        if (lane != key / widgets::mixSlotCount)
             keys.push_back(widgets::mixStateKey(lane, key % mixSlotCount));
     return keys;
 }
@@ -23,7 +23,7 @@ std::vector<int> sameSlotOnOtherLanes(int key)
 MixView::HostAdapter::HostAdapter(MixView& owner) : view(owner)
 {
     for (int lane = 0; lane < laneCount; ++lane)
-        for (int slot = 0; slot < mixSlotCount; ++slot)
+        for (int slot = 0; slot < widgets::mixSlotCount; ++slot)
             slotParameters[lane][slot] = view.apvts.getParameter(params::laneParamId(lane, widgets::mixSlotParamName(slot)));
 }
 
@@ -112,11 +112,11 @@ void MixView::HostAdapter::beginStateGesture(const std::vector<int>& keys)
     // The undo step may outlive the view.
     const SafePointer page(&view);
     const auto get = [page](int key) {
-        return page != nullptr ? page->model.backend().laneValue(key / mixSlotCount, key % mixSlotCount) : 0.0f;
+        return page != nullptr ? page->model.backend().laneValue(key / widgets::mixSlotCount, key % mixSlotCount) : 0.0f;
     };
     const auto set = [page](int key, float value) {
         if (page != nullptr)
-            page->model.setLaneValue(key / mixSlotCount, key % mixSlotCount, value);
+            page->model.setLaneValue(key / widgets::mixSlotCount, key % mixSlotCount, value);
     };
     view.undo.beginState(get, set, keys, sameSlotOnOtherLanes);
 }

@@ -34,7 +34,7 @@ LaneScopeSink::Event withoutInput(const std::array<float, 7>& column)
 
 } // namespace
 
-void ScopeReader::drainInto(LaneScopeSink& sink)
+void ScopeReader::drainInto(mix::LaneScopeSink& sink)
 {
     for (int lane = 0; lane < laneCount; ++lane) {
         const auto& history = engine.lane(lane).effects.history;

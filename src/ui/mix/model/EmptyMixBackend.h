@@ -31,10 +31,10 @@ public:
     float laneValue(int, int slot) const override
     {
         using namespace shell;
-        if (slot < firstPreBandSlot || slot >= mixSlotCount)
+        if (slot < widgets::firstPreBandSlot || slot >= widgets::mixSlotCount)
             return 0.0f;
-        const int index = (slot - firstPreBandSlot) % (firstPostBandSlot - firstPreBandSlot);
-        return widgets::mixBandDefault(index / bandFieldCount, static_cast<widgets::BandField>(index % bandFieldCount));
+        const int index = (slot - widgets::firstPreBandSlot) % (widgets::firstPostBandSlot - firstPreBandSlot);
+        return widgets::mixBandDefault(index / widgets::bandFieldCount, static_cast<widgets::BandField>(index % bandFieldCount));
     }
 
     void setLaneValue(int, int, float) override {}

@@ -10,7 +10,7 @@ enum TraceCode : std::uint16_t { OriginalMissing = 1840, HitAuditioned = 1841 };
 
 } // namespace
 
-HitAudition::RecordedTake HitAudition::recordedTake(const HitAuditionFacts& facts, std::int64_t sampleFrames,
+HitAudition::RecordedTake HitAudition::recordedTake(const edit::HitAuditionFacts& facts, std::int64_t sampleFrames,
                                                     int rate) const
 {
     const int trackRate = backend.sampleRate();
@@ -33,7 +33,7 @@ HitAudition::RecordedTake HitAudition::recordedTake(const HitAuditionFacts& fact
     return {std::move(take), wanted};
 }
 
-void HitAudition::auditionHit(const HitAuditionFacts& facts)
+void HitAudition::auditionHit(const edit::HitAuditionFacts& facts)
 {
     const auto decoded = player.clipOfSample(facts.qubPath, facts.sampleIndex);
     if (!decoded)

@@ -3,7 +3,7 @@
 namespace bt6::ui::editor {
 namespace {
 
-std::size_t costOf(const ReplacementPeaks& peaks) noexcept
+std::size_t costOf(const edit::ReplacementPeaks& peaks) noexcept
 {
     return sizeof(peaks) + sizeof(float) * (peaks.blockPeaks.size() + peaks.magnitudes.size());
 }
@@ -19,7 +19,7 @@ PeakCache::Peaks PeakCache::find(Key key)
     return found->second->peaks;
 }
 
-void PeakCache::insert(Key key, Peaks peaks)
+void PeakCache::insert(Key key, edit::Peaks peaks)
 {
     erase(key);
     used += costOf(*peaks);

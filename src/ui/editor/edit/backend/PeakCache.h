@@ -22,14 +22,14 @@ public:
     explicit PeakCache(std::size_t budgetBytes = 64 << 20) noexcept : budget(budgetBytes) {}
 
     /// Null when it is not there.
-    Peaks find(Key key);
-    void insert(Key key, Peaks peaks);
+    edit::Peaks find(Key key);
+    void insert(Key key, edit::Peaks peaks);
     void purge(std::uint64_t instrumentId);
 
 private:
     struct Entry {
         Key key;
-        Peaks peaks;
+        edit::Peaks peaks;
     };
 
     void erase(Key key);

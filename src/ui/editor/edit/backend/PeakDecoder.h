@@ -12,7 +12,7 @@
 namespace bt6::ui::editor {
 
 /// The largest magnitude over the channels of each frame, and of each block of frames.
-ReplacementPeaks makeReplacementPeaks(const stream::Channels& channels, int sampleRate);
+edit::ReplacementPeaks makeReplacementPeaks(const stream::Channels& channels, int sampleRate);
 
 /// Serves the outlines of the lanes' samples, which it decodes on a thread that the first request starts.
 /// Message thread.

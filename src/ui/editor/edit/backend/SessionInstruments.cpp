@@ -47,7 +47,7 @@ std::uint64_t SessionInstruments::laneInstrumentWord(int lane) const
     return instrument ? instrument->id : 0;
 }
 
-LaneQubInfo SessionInstruments::laneQubInfo(int lane) const
+edit::LaneQubInfo SessionInstruments::laneQubInfo(int lane) const
 {
     const auto instrument = access.instrument(lane);
     if (!instrument)
@@ -82,7 +82,7 @@ std::vector<bool> SessionInstruments::slotLayerMask(int lane, int slot) const
     return mask;
 }
 
-std::vector<LayerLevel> SessionInstruments::layerLevels(int lane, int slot) const
+std::vector<edit::LayerLevel> SessionInstruments::layerLevels(int lane, int slot) const
 {
     std::vector<LayerLevel> levels;
     if (const auto instrument = access.instrument(lane, slot))
@@ -92,7 +92,7 @@ std::vector<LayerLevel> SessionInstruments::layerLevels(int lane, int slot) cons
     return levels;
 }
 
-EnvelopePreview SessionInstruments::envelopePreview(int lane, int slot) const
+edit::EnvelopePreview SessionInstruments::envelopePreview(int lane, int slot) const
 {
     const auto instrument = access.instrument(lane, slot);
     if (!instrument || instrument->overviewBins.empty())

@@ -26,7 +26,7 @@ private:
 };
 
 /// The key's own placement there, else any.
-const Placement* findPlacement(std::span<const Placement> placements, HitKey key, std::int64_t playPosition)
+const Placement* findPlacement(std::span<const Placement> placements, edit::HitKey key, std::int64_t playPosition)
 {
     const Placement* found = nullptr;
     for (const auto& placed : placements)
@@ -43,7 +43,7 @@ void keepEarliestAfter(std::int64_t limit, std::int64_t candidate, std::int64_t&
 
 } // namespace
 
-std::vector<ReplacementHit> SessionSamples::replacementHits(int lane) const
+std::vector<edit::ReplacementHit> SessionSamples::replacementHits(int lane) const
 {
     const auto lock = access.lock();
     if (!access.instrument(lane))
@@ -61,7 +61,7 @@ std::vector<ReplacementHit> SessionSamples::replacementHits(int lane) const
     return hits;
 }
 
-std::vector<PlayedHit> SessionSamples::playedHits(int lane) const
+std::vector<edit::PlayedHit> SessionSamples::playedHits(int lane) const
 {
     const auto lock = access.lock();
     const auto plan = access.session.port.publishedPlan();
@@ -85,7 +85,7 @@ std::vector<PlayedHit> SessionSamples::playedHits(int lane) const
     return hits;
 }
 
-HitSample SessionSamples::hitSample(HitKey key, std::int64_t playPosition) const
+edit::HitSample SessionSamples::hitSample(HitKey key, std::int64_t playPosition) const
 {
     const auto lock = access.lock();
     const auto instrument = access.instrument(key.lane);
@@ -98,7 +98,7 @@ HitSample SessionSamples::hitSample(HitKey key, std::int64_t playPosition) const
                              : HitSample{instrument->path};
 }
 
-HitAuditionFacts SessionSamples::hitAuditionFacts(HitKey key, std::int64_t playPosition) const
+edit::HitAuditionFacts SessionSamples::hitAuditionFacts(HitKey key, std::int64_t playPosition) const
 {
     const auto lock = access.lock();
     const auto instrument = access.instrument(key.lane);
@@ -161,7 +161,7 @@ void SessionSamples::setAuditionTarget(int lane, int slot)
     recordTarget(true);
 }
 
-AuditionState SessionSamples::auditionState()
+edit::AuditionState SessionSamples::auditionState()
 {
     const auto& drums = access.context.engine;
     AuditionState state;

@@ -14,13 +14,13 @@ public:
     {}
     ~SessionSamples() override { recordTarget(false); }
 
-    std::vector<ReplacementHit> replacementHits(int lane) const override;
-    std::vector<PlayedHit> playedHits(int lane) const override;
-    HitSample hitSample(HitKey key, std::int64_t playPosition) const override;
-    HitAuditionFacts hitAuditionFacts(HitKey key, std::int64_t playPosition) const override;
+    std::vector<edit::ReplacementHit> replacementHits(int lane) const override;
+    std::vector<edit::PlayedHit> playedHits(int lane) const override;
+    edit::HitSample hitSample(HitKey key, std::int64_t playPosition) const override;
+    edit::HitAuditionFacts hitAuditionFacts(HitKey key, std::int64_t playPosition) const override;
     std::shared_ptr<const ReplacementPeaks> samplePeaks(int lane, int sampleIndex) override;
     void setAuditionTarget(int lane, int slot) override;
-    AuditionState auditionState() override;
+    edit::AuditionState auditionState() override;
 
 private:
     /// Calls `visit(slot, voices)`, with -1 for the lane's own.

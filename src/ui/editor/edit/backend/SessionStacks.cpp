@@ -16,7 +16,7 @@ int keyOf(params::ParkingStore store)
     return store == params::ParkingStore::Kit ? shell::ParkedRecords::kitKey : shell::ParkedRecords::singleLaneKey;
 }
 
-StackSlotInfo infoOf(int index, const state::StackSlot& slot, const Instrument* instrument)
+edit::StackSlotInfo infoOf(int index, const state::StackSlot& slot, const Instrument* instrument)
 {
     return {.slot = index,
             .name = instrument != nullptr ? displayNameOf(*instrument) : fs::fileStem(slot.path),
@@ -48,7 +48,7 @@ std::optional<int> SessionStacks::setModeKey(std::optional<int> key)
     return before ? std::optional(keyOf(*before)) : std::nullopt;
 }
 
-std::vector<StackSlotInfo> SessionStacks::stackSlots(int lane) const
+std::vector<edit::StackSlotInfo> SessionStacks::stackSlots(int lane) const
 {
     const auto lock = access.lock();
     std::vector<StackSlotInfo> slots;
@@ -104,14 +104,14 @@ void SessionStacks::setSlotRouting(int lane, int slot, int zones)
     access.loadout.slotControls.setZones(addressOf(lane, slot), static_cast<unsigned>(zones));
 }
 
-void SessionStacks::setSlotPitch(int lane, int slot, bool pitchOverride, LanePitch pitch)
+void SessionStacks::setSlotPitch(int lane, int slot, bool pitchOverride, edit::LanePitch pitch)
 {
     const auto lock = access.lock();
     access.loadout.slotControls.setPitch(addressOf(lane, slot), pitchOverride, pitch.pitch, pitch.speed,
                                          pitch.pitchLock);
 }
 
-LanePitch SessionStacks::lanePitch(int lane) const
+edit::LanePitch SessionStacks::lanePitch(int lane) const
 {
     if (!isLane(lane))
         return {};
@@ -140,7 +140,7 @@ void SessionStacks::setLayerBlock(int lane, int slot, const state::LayerBlock& l
     access.loadout.slotControls.setLayers(addressOf(lane, slot), layers);
 }
 
-ClassSlotInfo SessionStacks::classSlot(int lane, int drumClass) const
+edit::ClassSlotInfo SessionStacks::classSlot(int lane, int drumClass) const
 {
     const auto lock = access.lock();
     if (!isLane(lane))

@@ -22,17 +22,17 @@ public:
 
     std::optional<int> modeKey() const override;
     std::optional<int> setModeKey(std::optional<int> key) override;
-    std::vector<StackSlotInfo> stackSlots(int lane) const override;
+    std::vector<edit::StackSlotInfo> stackSlots(int lane) const override;
     void addStackedSample(int lane) override;
     void removeStackedSample(int lane, int slot) override;
     void setSlotLevel(int lane, int slot, int percent) override;
     void setSlotVelocityRange(int lane, int slot, int low, int high) override;
     void setSlotRouting(int lane, int slot, int zones) override;
-    void setSlotPitch(int lane, int slot, bool pitchOverride, LanePitch pitch) override;
-    LanePitch lanePitch(int lane) const override;
+    void setSlotPitch(int lane, int slot, bool pitchOverride, edit::LanePitch pitch) override;
+    edit::LanePitch lanePitch(int lane) const override;
     state::LayerBlock layerBlock(int lane, int slot) const override;
     void setLayerBlock(int lane, int slot, const state::LayerBlock& layers) override;
-    ClassSlotInfo classSlot(int lane, int drumClass) const override;
+    edit::ClassSlotInfo classSlot(int lane, int drumClass) const override;
     void clearClassSlot(int lane, int drumClass) override { setClassSlot(lane, drumClass, {}); }
     void chooseClassSlotQub(int lane, int drumClass) override
     {
