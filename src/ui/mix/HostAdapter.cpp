@@ -7,7 +7,7 @@
 namespace bt6::ui::mix {
 namespace {
 
-using shell::mixSlotCount;
+using widgets::mixSlotCount;
 
 std::vector<int> sameSlotOnOtherLanes(int key)
 {

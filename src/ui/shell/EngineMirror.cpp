@@ -60,7 +60,7 @@ bool EngineMirror::write(widgets::EngineField field, int lane, float value)
 {
     const auto* mirrored = findMirrored(field);
     if (mirrored == nullptr)
-        return field == EngineField::Articulation;
+        return field == widgets::EngineField::Articulation;
 
     if (auto* parameter = apvts.getParameter(parameterId(field, lane)))
         setAsGesture(*parameter, mirrored->isSwitch ? static_cast<float>(value != 0.0f) : parameter->convertTo0to1(value));

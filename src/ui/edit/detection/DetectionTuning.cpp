@@ -12,7 +12,7 @@ using enum DetectionControl;
 
 widgets::EngineField kitFieldOf(DetectionControl control) noexcept
 {
-    return control == Threshold ? EngineField::KitThreshold : EngineField::KitDetail;
+    return control == Threshold ? widgets::EngineField::KitThreshold : widgets::EngineField::KitDetail;
 }
 
 float toKitValue(DetectionControl control, float level) noexcept

@@ -9,7 +9,7 @@ namespace {
 
 const char* stepNameOf(widgets::EngineField field)
 {
-    return field == EngineField::KitThreshold ? "Kit threshold" : field == EngineField::KitDetail ? "Kit detail" : "Qub setting";
+    return field == widgets::EngineField::KitThreshold ? "Kit threshold" : field == widgets::EngineField::KitDetail ? "Kit detail" : "Qub setting";
 }
 
 int nearestLane(int lane)
@@ -30,7 +30,7 @@ float EngineFieldSettings::engineValue(widgets::EngineField field, int lane) con
     if (engineReadHook) {
         if (const auto value = engineReadHook(field, lane))
             return *value;
-        if (field == EngineField::Articulation)
+        if (field == widgets::EngineField::Articulation)
             return static_cast<float>(model.backend().selectedArticulation(lane));
     }
     return values[nearestLane(lane)][static_cast<std::size_t>(field)];
@@ -39,10 +39,10 @@ float EngineFieldSettings::engineValue(widgets::EngineField field, int lane) con
 void EngineFieldSettings::updateEngineCache(widgets::EngineField field, int lane, float value)
 {
     auto& kept = values[nearestLane(lane)][static_cast<std::size_t>(field)];
-    if (field == EngineField::Articulation) {
+    if (field == widgets::EngineField::Articulation) {
         kept = std::isfinite(value) ? std::trunc(value) : 0.0f;
         model.backend().selectArticulation(lane, static_cast<int>(kept));
-    } else if (field == EngineField::KitThreshold || field == EngineField::KitDetail) {
+    } else if (field == widgets::EngineField::KitThreshold || field == widgets::EngineField::KitDetail) {
         kept = value;
     } else {
         kept = value != 0.0f ? 1.0f : 0.0f;

@@ -68,7 +68,7 @@ midiview::LastArticulationInfo lastArticulationOf(const BlockRenderer& renderer,
 /// The kit's threshold and detail belong to no input mode.
 bool isParkedWithItsMode(widgets::EngineField field)
 {
-    return field >= EngineField::HandSwitching && field <= EngineField::AlignMode;
+    return field >= widgets::EngineField::HandSwitching && field <= widgets::EngineField::AlignMode;
 }
 
 } // namespace

@@ -50,7 +50,7 @@ LibraryImport::LibraryImport(EditorContext& shared, LibraryLink& libraryLink) : 
 
 void LibraryImport::importSamples()
 {
-    const widgets::FileRequest request{FileRequest::Kind::OpenFilesOrFolders,
+    const widgets::FileRequest request{widgets::FileRequest::Kind::OpenFilesOrFolders,
                               "Import samples (audio files, folders or .qub files)",
                               {},
                               choosablePatterns()};

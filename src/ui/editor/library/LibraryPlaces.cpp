@@ -65,7 +65,7 @@ void LibraryPlaces::fillSettingsHooks(shell::SettingsServices& hooks)
 
 void LibraryPlaces::chooseLibraryLocation(const juce::String& title, std::function<void(const juce::File&)> chosen)
 {
-    const widgets::FileRequest request{FileRequest::Kind::OpenFolder, title,
+    const widgets::FileRequest request{widgets::FileRequest::Kind::OpenFolder, title,
                               juce::File(utf8(editor.shell.viewState.primaryLibraryFolder()))};
     editor.choosers.choose(request,
                            editor.lifetime.guard([chosen = std::move(chosen)](const widgets::FileChoosers::Chosen& files) {

@@ -25,9 +25,9 @@ void drainSamples(const dsp::ScopeRing& ring, std::uint64_t& cursor, Deliver del
 }
 
 /// No view shows the untouched input, which is the first channel.
-LaneScopeSink::Event withoutInput(const std::array<float, 7>& column)
+mix::LaneScopeSink::Event withoutInput(const std::array<float, 7>& column)
 {
-    LaneScopeSink::Event event;
+    mix::LaneScopeSink::Event event;
     std::copy(column.begin() + 1, column.end(), event.begin());
     return event;
 }

@@ -11,7 +11,7 @@ class ScopeReader {
 public:
     explicit ScopeReader(engine::DrumEngine& source) : engine(source) {}
 
-    void drainInto(LaneScopeSink&);
+    void drainInto(mix::LaneScopeSink&);
     void skipToNow();
 
 private:

@@ -33,8 +33,8 @@ public:
         using namespace shell;
         if (slot < widgets::firstPreBandSlot || slot >= widgets::mixSlotCount)
             return 0.0f;
-        const int index = (slot - widgets::firstPreBandSlot) % (widgets::firstPostBandSlot - firstPreBandSlot);
-        return widgets::mixBandDefault(index / widgets::bandFieldCount, static_cast<widgets::BandField>(index % bandFieldCount));
+        const int index = (slot - widgets::firstPreBandSlot) % (widgets::firstPostBandSlot - widgets::firstPreBandSlot);
+        return widgets::mixBandDefault(index / widgets::bandFieldCount, static_cast<widgets::BandField>(index % widgets::bandFieldCount));
     }
 
     void setLaneValue(int, int, float) override {}

@@ -19,7 +19,7 @@ PeakCache::Peaks PeakCache::find(Key key)
     return found->second->peaks;
 }
 
-void PeakCache::insert(Key key, edit::Peaks peaks)
+void PeakCache::insert(Key key, Peaks peaks)
 {
     erase(key);
     used += costOf(*peaks);

@@ -10,7 +10,7 @@ namespace bt6::ui::editor {
 /// Sample outlines within a budget of bytes. The one used least lately goes first, but the newest always stays.
 class PeakCache {
 public:
-    using Peaks = std::shared_ptr<const ReplacementPeaks>;
+    using Peaks = std::shared_ptr<const edit::ReplacementPeaks>;
 
     struct Key {
         std::uint64_t instrumentId = 0;
@@ -22,14 +22,14 @@ public:
     explicit PeakCache(std::size_t budgetBytes = 64 << 20) noexcept : budget(budgetBytes) {}
 
     /// Null when it is not there.
-    edit::Peaks find(Key key);
-    void insert(Key key, edit::Peaks peaks);
+    Peaks find(Key key);
+    void insert(Key key, Peaks peaks);
     void purge(std::uint64_t instrumentId);
 
 private:
     struct Entry {
         Key key;
-        edit::Peaks peaks;
+        Peaks peaks;
     };
 
     void erase(Key key);

@@ -13,7 +13,7 @@ constexpr std::size_t framesPerBlock = 16;
 
 edit::ReplacementPeaks makeReplacementPeaks(const stream::Channels& channels, int sampleRate)
 {
-    ReplacementPeaks peaks;
+    edit::ReplacementPeaks peaks;
     peaks.samplesPerBlock = framesPerBlock;
     peaks.sampleRate = sampleRate;
     peaks.magnitudes.resize(channels.empty() ? 0 : channels.front().size());
@@ -100,7 +100,7 @@ void PeakDecoder::decode(const Request& request)
 {
     const auto channels = stream::readWholeSample(request.source.get(), request.key.sample - 1, request.sampleCount,
                                                   decodedSeconds * request.sampleRate);
-    auto peaks = std::make_shared<const ReplacementPeaks>(editor::makeReplacementPeaks(channels, request.sampleRate));
+    auto peaks = std::make_shared<const edit::ReplacementPeaks>(editor::makeReplacementPeaks(channels, request.sampleRate));
 
     // A notice that is on its way covers this result too.
     const std::lock_guard lock(mutex);

@@ -84,7 +84,7 @@ std::vector<bool> SessionInstruments::slotLayerMask(int lane, int slot) const
 
 std::vector<edit::LayerLevel> SessionInstruments::layerLevels(int lane, int slot) const
 {
-    std::vector<LayerLevel> levels;
+    std::vector<edit::LayerLevel> levels;
     if (const auto instrument = access.instrument(lane, slot))
         for (const auto& rung :
              instrument->layers.ladderOf(std::min(selectedArticulation(lane), instrument->layers.layerCount())))

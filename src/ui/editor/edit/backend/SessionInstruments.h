@@ -6,7 +6,7 @@
 namespace bt6::ui::editor {
 
 /// What the instance's lanes and stack slots have loaded.
-class SessionInstruments : public virtual LaneInstruments {
+class SessionInstruments : public virtual edit::LaneInstruments {
 public:
     explicit SessionInstruments(SessionAccess& shared) noexcept : access(shared) {}
 

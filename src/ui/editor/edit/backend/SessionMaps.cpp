@@ -74,7 +74,7 @@ edit::EditId SessionEdits::setHitLength(int lane, std::int64_t position, std::in
     return edit(&map::HitEditor::noteLengthHitEdit, lane, position, noteLength);
 }
 
-bool SessionEdits::revertEdits(std::span<const EditId> ids)
+bool SessionEdits::revertEdits(std::span<const edit::EditId> ids)
 {
     return edit(&map::HitEditor::revertEdits, ids);
 }
@@ -174,7 +174,7 @@ std::vector<edit::SuppressedHit> SessionDetection::unmatchedInputHits(int lane) 
                                             store.trackMap.profile(), store.sessionRate, store.decimation,
                                             detectionOptions());
 
-    std::vector<SuppressedHit> hits;
+    std::vector<edit::SuppressedHit> hits;
     for (const auto position : inputHitPositions(lane))
         if (const auto* hit = store.trackMap.findHitAt(lane, position))
             hits.push_back({position, hit->velocity});

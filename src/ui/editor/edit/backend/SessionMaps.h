@@ -7,7 +7,7 @@
 namespace bt6::ui::editor {
 
 /// The user's edits, served by the instance's map session.
-class SessionEdits : public virtual HitEditing {
+class SessionEdits : public virtual edit::HitEditing {
 public:
     explicit SessionEdits(SessionAccess& shared) noexcept : access(shared) {}
 
@@ -27,7 +27,7 @@ public:
     edit::EditId setHitVelocity(int lane, std::int64_t position, float velocity) override;
     edit::EditId setHitDrum(int lane, std::int64_t position, int sample, int choice) override;
     edit::EditId setHitLength(int lane, std::int64_t position, std::int64_t noteLength) override;
-    bool revertEdits(std::span<const EditId> ids) override;
+    bool revertEdits(std::span<const edit::EditId> ids) override;
     void restoreEditId(edit::EditId current, edit::EditId former) override;
     void beginBatch() override;
     void endBatch() override;
@@ -48,7 +48,7 @@ private:
 };
 
 /// Detection, served by the same.
-class SessionDetection : public virtual TrackDetection {
+class SessionDetection : public virtual edit::TrackDetection {
 public:
     explicit SessionDetection(SessionAccess& shared) noexcept : access(shared) {}
     ~SessionDetection() override;

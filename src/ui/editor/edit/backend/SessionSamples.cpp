@@ -50,7 +50,7 @@ std::vector<edit::ReplacementHit> SessionSamples::replacementHits(int lane) cons
         return {};
 
     const GainRule gainOf(access, lane);
-    std::vector<ReplacementHit> hits;
+    std::vector<edit::ReplacementHit> hits;
     for (const auto& placed : placementsOf(access.context, lane))
         hits.push_back({placed.start,
                         placed.sample,
@@ -71,7 +71,7 @@ std::vector<edit::PlayedHit> SessionSamples::playedHits(int lane) const
     const auto instrument = access.instrument(lane);
     const int knownSamples =
         instrument && plan->laneInstruments[lane] == instrument.get() ? instrument->sampleCount : 0;
-    std::vector<PlayedHit> hits;
+    std::vector<edit::PlayedHit> hits;
     for (const auto& trigger : plan->lanes[lane]) {
         const bool hasPeak = trigger.sample >= 1 && trigger.sample <= knownSamples;
         if (trigger.sourcePosition >= 0)
@@ -85,7 +85,7 @@ std::vector<edit::PlayedHit> SessionSamples::playedHits(int lane) const
     return hits;
 }
 
-edit::HitSample SessionSamples::hitSample(HitKey key, std::int64_t playPosition) const
+edit::HitSample SessionSamples::hitSample(edit::HitKey key, std::int64_t playPosition) const
 {
     const auto lock = access.lock();
     const auto instrument = access.instrument(key.lane);
@@ -94,18 +94,18 @@ edit::HitSample SessionSamples::hitSample(HitKey key, std::int64_t playPosition)
 
     const auto placements = placementsOf(access.context, key.lane);
     const auto* placed = findPlacement(placements, key, playPosition);
-    return placed != nullptr ? HitSample{instrument->path, placed->sample, placed->strength.level}
-                             : HitSample{instrument->path};
+    return placed != nullptr ? edit::HitSample{instrument->path, placed->sample, placed->strength.level}
+                             : edit::HitSample{instrument->path};
 }
 
-edit::HitAuditionFacts SessionSamples::hitAuditionFacts(HitKey key, std::int64_t playPosition) const
+edit::HitAuditionFacts SessionSamples::hitAuditionFacts(edit::HitKey key, std::int64_t playPosition) const
 {
     const auto lock = access.lock();
     const auto instrument = access.instrument(key.lane);
     if (!instrument)
         return {};
 
-    HitAuditionFacts facts{.qubPath = instrument->path, .lane = key.lane, .sampleRate = instrument->rate};
+    edit::HitAuditionFacts facts{.qubPath = instrument->path, .lane = key.lane, .sampleRate = instrument->rate};
     const auto placements = placementsOf(access.context, key.lane);
     const auto* placed = findPlacement(placements, key, playPosition);
     if (placed == nullptr)
@@ -129,7 +129,7 @@ edit::HitAuditionFacts SessionSamples::hitAuditionFacts(HitKey key, std::int64_t
     return facts;
 }
 
-std::shared_ptr<const ReplacementPeaks> SessionSamples::samplePeaks(int lane, int sampleIndex)
+std::shared_ptr<const edit::ReplacementPeaks> SessionSamples::samplePeaks(int lane, int sampleIndex)
 {
     return decoder.samplePeaks(lane, sampleIndex);
 }
@@ -164,7 +164,7 @@ void SessionSamples::setAuditionTarget(int lane, int slot)
 edit::AuditionState SessionSamples::auditionState()
 {
     const auto& drums = access.context.engine;
-    AuditionState state;
+    edit::AuditionState state;
     std::int64_t latestFrame = 0;
     forEachTargetVoiceBank([&](int slot, engine::VoiceBank& voices) {
         while (const auto mark = voices.takePlayed()) {

@@ -7,7 +7,7 @@
 namespace bt6::ui::editor {
 
 /// The samples that the instance plays for its hits.
-class SessionSamples : public virtual PlayedSamples {
+class SessionSamples : public virtual edit::PlayedSamples {
 public:
     SessionSamples(SessionAccess& shared, std::function<void()> onPeaksDecoded)
         : access(shared), decoder(shared.context.engine, std::move(onPeaksDecoded))
@@ -16,9 +16,9 @@ public:
 
     std::vector<edit::ReplacementHit> replacementHits(int lane) const override;
     std::vector<edit::PlayedHit> playedHits(int lane) const override;
-    edit::HitSample hitSample(HitKey key, std::int64_t playPosition) const override;
-    edit::HitAuditionFacts hitAuditionFacts(HitKey key, std::int64_t playPosition) const override;
-    std::shared_ptr<const ReplacementPeaks> samplePeaks(int lane, int sampleIndex) override;
+    edit::HitSample hitSample(edit::HitKey key, std::int64_t playPosition) const override;
+    edit::HitAuditionFacts hitAuditionFacts(edit::HitKey key, std::int64_t playPosition) const override;
+    std::shared_ptr<const edit::ReplacementPeaks> samplePeaks(int lane, int sampleIndex) override;
     void setAuditionTarget(int lane, int slot) override;
     edit::AuditionState auditionState() override;
 

@@ -21,7 +21,7 @@ edit::WindowedHit windowed(std::int64_t position, float velocity, int onsetIndex
 
 edit::FinePeakSpan shapeOf(const map::FeatureTrackSet& features, int lane)
 {
-    return isLane(lane) ? FinePeakSpan(features.bands[lane]) : FinePeakSpan();
+    return isLane(lane) ? edit::FinePeakSpan(features.bands[lane]) : edit::FinePeakSpan();
 }
 
 std::int64_t framesCovering(std::int64_t milliseconds, int rate)
@@ -66,7 +66,7 @@ std::vector<edit::WindowedHit> SessionSignal::pendingTrackHits(int lane) const
     if (!isLane(lane) || store.kitMode)
         return {};
 
-    std::vector<WindowedHit> hits;
+    std::vector<edit::WindowedHit> hits;
     for (const auto& candidate : store.candidates[lane])
         if (!candidate.skip && !candidate.secondary &&
             store.trackCoverage.stateAt(lane, candidate.position) == map::CoverageState{})
@@ -198,12 +198,12 @@ void SessionTransport::pollCapture()
 edit::FinePeakSpan SessionTransport::captureShape() const
 {
     const auto& cells = timeline.cellValues();
-    return cells.empty() ? FinePeakSpan() : FinePeakSpan(cells.front().data(), cells.size() * map::bandsPerColumn);
+    return cells.empty() ? edit::FinePeakSpan() : edit::FinePeakSpan(cells.front().data(), cells.size() * map::bandsPerColumn);
 }
 
 std::vector<edit::WindowedHit> SessionTransport::captureHits() const
 {
-    std::vector<WindowedHit> hits;
+    std::vector<edit::WindowedHit> hits;
     for (const auto& hit : timeline.events())
         hits.push_back(windowed(hit.position, hit.velocity, hit.onsetIndex, access.store.decimation));
     return hits;

@@ -7,7 +7,7 @@
 namespace bt6::ui::editor {
 
 /// The recording, as the instance knows it.
-class SessionSignal : public virtual TrackSignal {
+class SessionSignal : public virtual edit::TrackSignal {
 public:
     explicit SessionSignal(SessionAccess& shared) noexcept : access(shared) {}
 
@@ -37,7 +37,7 @@ private:
 };
 
 /// The instance's play head, and its engine's record of the live input.
-class SessionTransport : public virtual LiveTransport {
+class SessionTransport : public virtual edit::LiveTransport {
 public:
     explicit SessionTransport(SessionAccess& shared) noexcept : access(shared) {}
 

@@ -51,7 +51,7 @@ std::optional<int> SessionStacks::setModeKey(std::optional<int> key)
 std::vector<edit::StackSlotInfo> SessionStacks::stackSlots(int lane) const
 {
     const auto lock = access.lock();
-    std::vector<StackSlotInfo> slots;
+    std::vector<edit::StackSlotInfo> slots;
     if (access.parkedTarget) {
         for (const auto& entry : access.loadout.parkedSettings.parkedStackEntries(*access.parkedTarget, lane))
             slots.push_back(infoOf(entry.index, entry.slot, entry.instrument.get()));
@@ -150,7 +150,7 @@ edit::ClassSlotInfo SessionStacks::classSlot(int lane, int drumClass) const
     if (index == state::noSlot)
         return {};
 
-    ClassSlotInfo info{true, fs::fileStem(stack[index].path), {}, stack[index].band};
+    edit::ClassSlotInfo info{true, fs::fileStem(stack[index].path), {}, stack[index].band};
     if (const auto set = access.instrument(lane, index);
         set && std::popcount(set->layers.articulationsWithSamples()) > 1)
         info.articulationName = set->articulationNames[set->layers.pickBand(info.articulation, lane == Lane::Hat) - 1];

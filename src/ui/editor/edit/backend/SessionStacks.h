@@ -7,7 +7,7 @@
 namespace bt6::ui::editor {
 
 /// The instance's stacks, live or parked.
-class SessionStacks : public virtual LaneStacks {
+class SessionStacks : public virtual edit::LaneStacks {
 public:
     /// The first two are required.
     struct Hooks {
