@@ -30,11 +30,11 @@ public:
 
     float laneValue(int, int slot) const override
     {
-        using namespace shell;
-        if (slot < widgets::firstPreBandSlot || slot >= widgets::mixSlotCount)
+        using namespace widgets;
+        if (slot < firstPreBandSlot || slot >= mixSlotCount)
             return 0.0f;
-        const int index = (slot - widgets::firstPreBandSlot) % (widgets::firstPostBandSlot - widgets::firstPreBandSlot);
-        return widgets::mixBandDefault(index / widgets::bandFieldCount, static_cast<widgets::BandField>(index % widgets::bandFieldCount));
+        const int index = (slot - firstPreBandSlot) % (firstPostBandSlot - firstPreBandSlot);
+        return mixBandDefault(index / bandFieldCount, static_cast<BandField>(index % bandFieldCount));
     }
 
     void setLaneValue(int, int, float) override {}
