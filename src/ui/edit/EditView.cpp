@@ -173,7 +173,7 @@ void EditView::syncHitBar()
     auto& hitBar = parts->hitBar;
     hitBar.setModelState(model.mode());
     hitBar.setResetCount(model.resettableEditCount());
-    hitBar.alignToTransient = model.engineValue(widgets::EngineField::AlignMode, model.currentLane()) != 0.0f;
+    hitBar.alignToTransient = model.engineValue(EngineField::AlignMode, model.currentLane()) != 0.0f;
 }
 
 void EditView::syncRail()

@@ -15,16 +15,16 @@ public:
     EngineMirror(juce::AudioProcessorValueTreeState&, std::function<void()> onChange);
 
     /// Empty for a field without a parameter.
-    static juce::String parameterId(widgets::EngineField, int lane);
+    static juce::String parameterId(edit::EngineField, int lane);
 
     /// In the parameter's unit; nothing for a field without a parameter.
-    std::optional<float> read(widgets::EngineField, int lane) const;
+    std::optional<float> read(edit::EngineField, int lane) const;
 
     /// As one host gesture, without an undo step. False for what is no field.
-    bool write(widgets::EngineField, int lane, float value);
+    bool write(edit::EngineField, int lane, float value);
 
     /// Every field that has a parameter, on every lane. On/off fields come as 0 or 1.
-    void forEachValue(const std::function<void(widgets::EngineField, int lane, float value)>&) const;
+    void forEachValue(const std::function<void(edit::EngineField, int lane, float value)>&) const;
 
 private:
     juce::AudioProcessorValueTreeState& apvts;

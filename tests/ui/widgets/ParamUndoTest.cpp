@@ -192,7 +192,7 @@ TEST_F(Gestures, UndoRunsTheHooksItBeganWithAndNoneForAnOverlaysHistory)
 TEST(MixSlots, EverySlotNamesAParameterOfItsOwnWithItsRange)
 {
     std::set<const params::ParamSpec*> specs;
-    for (int slot = 0; slot < mixSlotCount; ++slot)
+    for (int slot = 0; slot < widgets::mixSlotCount; ++slot)
         specs.insert(params::findParamSpec(params::laneParamId(Lane::Ride, widgets::mixSlotParamName(slot))));
     EXPECT_EQ(specs.size(), 84u);
     EXPECT_FALSE(specs.contains(nullptr));

@@ -28,11 +28,11 @@ ArticulationSection::ArticulationSection(juce::Component& owner, const CardHooks
 {
     slider.setTooltip("Which of the qub's articulations every hit plays");
     slider.setDefaultValue(1.0);
-    slider.onDragStart = [this] { model.beginEngineGesture(widgets::EngineField::Articulation); };
+    slider.onDragStart = [this] { model.beginEngineGesture(EngineField::Articulation); };
     slider.onDragEnd = [this] { model.commitEngineSetting(); };
     slider.onValueChange = [this] {
         if (!texts.noQub && lane == model.currentLane())
-            model.setEngineValue(widgets::EngineField::Articulation, static_cast<float>(slider.getValue()));
+            model.setEngineValue(EngineField::Articulation, static_cast<float>(slider.getValue()));
     };
     autoToggle.onClick = [this] { onAutoClicked(); };
     gear.onClick = [this] { juce::NullCheckedInvocation::invoke(hooks.openTriggerRanges); };

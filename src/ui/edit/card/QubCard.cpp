@@ -42,16 +42,16 @@ void QubCard::addEngineControls()
                                "peak level · RMS: its energy (claps and sustained hits match truer). Also drives "
                                "dynamic-group selection and MIDI-out velocity."));
     levelMatch.setHelpText(levelMatch.SettableTooltipClient::getTooltip());
-    levelMatch.onSelect = [this](int index) { model.setEngineValue(widgets::EngineField::DetectGauge, static_cast<float>(index)); };
+    levelMatch.onSelect = [this](int index) { model.setEngineValue(EngineField::DetectGauge, static_cast<float>(index)); };
     addAndMakeVisible(levelMatch);
 
-    const auto addToggle = [this](widgets::B6Toggle& toggle, widgets::EngineField field, std::string_view tooltip) {
+    const auto addToggle = [this](widgets::B6Toggle& toggle, EngineField field, std::string_view tooltip) {
         toggle.setTooltip(utf8(tooltip));
         toggle.onClick = [this, &toggle, field] { model.setEngineValue(field, toggle.getToggleState()); };
         addAndMakeVisible(toggle);
     };
-    addToggle(roundRobin, widgets::EngineField::RoundRobin, "Truly random selection rather than a repeating pattern; avoids immediate repeats");
-    addToggle(stealth, widgets::EngineField::Stealth, "Replaces only the hits — the track passes through between them");
+    addToggle(roundRobin, EngineField::RoundRobin, "Truly random selection rather than a repeating pattern; avoids immediate repeats");
+    addToggle(stealth, EngineField::Stealth, "Replaces only the hits — the track passes through between them");
 }
 
 void QubCard::setLane(int newLane)
@@ -76,10 +76,10 @@ void QubCard::refresh()
     pitch->refresh(lane, loaded);
     articulation->refresh(lane, texts);
 
-    const auto isOn = [this](widgets::EngineField field) { return model.engineValue(field, lane) >= 0.5f; };
-    levelMatch.setSelectedIndex(isOn(widgets::EngineField::DetectGauge) ? 1 : 0, false);
-    roundRobin.setToggleState(isOn(widgets::EngineField::RoundRobin), juce::dontSendNotification);
-    stealth.setToggleState(isOn(widgets::EngineField::Stealth), juce::dontSendNotification);
+    const auto isOn = [this](EngineField field) { return model.engineValue(field, lane) >= 0.5f; };
+    levelMatch.setSelectedIndex(isOn(EngineField::DetectGauge) ? 1 : 0, false);
+    roundRobin.setToggleState(isOn(EngineField::RoundRobin), juce::dontSendNotification);
+    stealth.setToggleState(isOn(EngineField::Stealth), juce::dontSendNotification);
 
     blend->setUsable(loaded);
     tracking->setUsable(loaded);

@@ -10,9 +10,9 @@ namespace {
 
 using enum DetectionControl;
 
-widgets::EngineField kitFieldOf(DetectionControl control) noexcept
+EngineField kitFieldOf(DetectionControl control) noexcept
 {
-    return control == Threshold ? widgets::EngineField::KitThreshold : widgets::EngineField::KitDetail;
+    return control == Threshold ? EngineField::KitThreshold : EngineField::KitDetail;
 }
 
 float toKitValue(DetectionControl control, float level) noexcept
@@ -166,7 +166,7 @@ bool DetectionTuning::isBarred(DetectionControl control) const
 {
     if (control == Detail)
         return model.mode() == ViewMode::Live;
-    return thresholdLocked() && !savedProfile && !model.engineGestureStart(widgets::EngineField::KitThreshold);
+    return thresholdLocked() && !savedProfile && !model.engineGestureStart(EngineField::KitThreshold);
 }
 
 float DetectionProfile::*DetectionTuning::fieldOf(DetectionControl control) const

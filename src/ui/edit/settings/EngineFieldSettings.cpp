@@ -7,9 +7,9 @@
 namespace bt6::ui::edit {
 namespace {
 
-const char* stepNameOf(widgets::EngineField field)
+const char* stepNameOf(EngineField field)
 {
-    return field == widgets::EngineField::KitThreshold ? "Kit threshold" : field == widgets::EngineField::KitDetail ? "Kit detail" : "Qub setting";
+    return field == EngineField::KitThreshold ? "Kit threshold" : field == EngineField::KitDetail ? "Kit detail" : "Qub setting";
 }
 
 int nearestLane(int lane)
@@ -25,24 +25,24 @@ EngineFieldSettings::EngineFieldSettings(EditViewModel& owner) : model(owner)
     values.fill({1.0f, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f, -96.0f, 100.0f});
 }
 
-float EngineFieldSettings::engineValue(widgets::EngineField field, int lane) const
+float EngineFieldSettings::engineValue(EngineField field, int lane) const
 {
     if (engineReadHook) {
         if (const auto value = engineReadHook(field, lane))
             return *value;
-        if (field == widgets::EngineField::Articulation)
+        if (field == EngineField::Articulation)
             return static_cast<float>(model.backend().selectedArticulation(lane));
     }
     return values[nearestLane(lane)][static_cast<std::size_t>(field)];
 }
 
-void EngineFieldSettings::updateEngineCache(widgets::EngineField field, int lane, float value)
+void EngineFieldSettings::updateEngineCache(EngineField field, int lane, float value)
 {
     auto& kept = values[nearestLane(lane)][static_cast<std::size_t>(field)];
-    if (field == widgets::EngineField::Articulation) {
+    if (field == EngineField::Articulation) {
         kept = std::isfinite(value) ? std::trunc(value) : 0.0f;
         model.backend().selectArticulation(lane, static_cast<int>(kept));
-    } else if (field == widgets::EngineField::KitThreshold || field == widgets::EngineField::KitDetail) {
+    } else if (field == EngineField::KitThreshold || field == EngineField::KitDetail) {
         kept = value;
     } else {
         kept = value != 0.0f ? 1.0f : 0.0f;
@@ -50,7 +50,7 @@ void EngineFieldSettings::updateEngineCache(widgets::EngineField field, int lane
     model.notifyChanged();
 }
 
-void EngineFieldSettings::pushEngineValue(widgets::EngineField field, int lane, float value)
+void EngineFieldSettings::pushEngineValue(EngineField field, int lane, float value)
 {
     if (engineWriteHook)
         engineWriteHook(field, lane, value);
@@ -63,12 +63,12 @@ void EngineFieldSettings::record(const Change& change, bool alreadyApplied, bool
         return;
 
     // The kit's detection is the same in every mode.
-    const bool bindsToMode = change.field != widgets::EngineField::KitThreshold && change.field != widgets::EngineField::KitDetail;
+    const bool bindsToMode = change.field != EngineField::KitThreshold && change.field != EngineField::KitDetail;
     const auto pushing = [this, change](float value) { return [this, change, value] { pushEngineValue(change.field, change.lane, value); }; };
     cmds::SettingCmd::perform(model, {stepNameOf(change.field), pushing(change.after), pushing(change.before), alreadyApplied, bindsToMode}, newStep);
 }
 
-void EngineFieldSettings::setEngineValue(widgets::EngineField field, float value, bool newStep)
+void EngineFieldSettings::setEngineValue(EngineField field, float value, bool newStep)
 {
     if (!gesture || gesture->field != field)
         record({field, model.currentLane(), engineValue(field, model.currentLane()), value}, false, newStep);
@@ -76,7 +76,7 @@ void EngineFieldSettings::setEngineValue(widgets::EngineField field, float value
         pushEngineValue(field, gesture->lane, value);
 }
 
-void EngineFieldSettings::beginEngineGesture(widgets::EngineField field)
+void EngineFieldSettings::beginEngineGesture(EngineField field)
 {
     commitEngineSetting();
     const float value = engineValue(field, model.currentLane());
@@ -89,7 +89,7 @@ void EngineFieldSettings::commitEngineSetting(bool newStep)
         record(*ended, true, newStep);
 }
 
-void EngineFieldSettings::cancelEngineGesture(widgets::EngineField field)
+void EngineFieldSettings::cancelEngineGesture(EngineField field)
 {
     if (!gesture || gesture->field != field)
         return;
@@ -97,7 +97,7 @@ void EngineFieldSettings::cancelEngineGesture(widgets::EngineField field)
         pushEngineValue(field, ended.lane, ended.before);
 }
 
-std::optional<float> EngineFieldSettings::engineGestureStart(widgets::EngineField field) const
+std::optional<float> EngineFieldSettings::engineGestureStart(EngineField field) const
 {
     const bool isOpen = gesture && gesture->field == field && gesture->lane == model.currentLane();
     return isOpen ? std::optional(gesture->before) : std::nullopt;

@@ -16,35 +16,35 @@ public:
     explicit EngineFieldSettings(EditViewModel& owner);
 
     /// Where the values really live. What the read hook does not answer is kept here.
-    std::function<bool(widgets::EngineField, int lane, float value)> engineWriteHook;
-    std::function<std::optional<float>(widgets::EngineField, int lane)> engineReadHook;
+    std::function<bool(EngineField, int lane, float value)> engineWriteHook;
+    std::function<std::optional<float>(EngineField, int lane)> engineReadHook;
 
-    float engineValue(widgets::EngineField, int lane) const;
+    float engineValue(EngineField, int lane) const;
 
     /// Without an undo step.
-    void pushEngineValue(widgets::EngineField, int lane, float value);
+    void pushEngineValue(EngineField, int lane, float value);
 
     /// Takes note of a value that was set elsewhere.
-    void updateEngineCache(widgets::EngineField, int lane, float value);
+    void updateEngineCache(EngineField, int lane, float value);
 
     /// On the current lane: an undo step, or the live value while a gesture on the field is open.
-    void setEngineValue(widgets::EngineField, float value, bool newStep = true);
+    void setEngineValue(EngineField, float value, bool newStep = true);
 
-    void beginEngineGesture(widgets::EngineField);
+    void beginEngineGesture(EngineField);
     void commitEngineSetting(bool newStep = true);
 
     /// Puts the start value back, if a gesture on that field is open.
-    void cancelEngineGesture(widgets::EngineField);
+    void cancelEngineGesture(EngineField);
 
     /// Nothing unless a gesture on that field of the current lane is open.
-    std::optional<float> engineGestureStart(widgets::EngineField) const;
+    std::optional<float> engineGestureStart(EngineField) const;
     bool isEngineGestureOpen() const noexcept { return gesture.has_value(); }
 
 private:
-    static constexpr std::size_t fieldCount = static_cast<std::size_t>(widgets::EngineField::KitDetail) + 1;
+    static constexpr std::size_t fieldCount = static_cast<std::size_t>(EngineField::KitDetail) + 1;
 
     struct Change {
-        widgets::EngineField field = widgets::EngineField::Articulation;
+        EngineField field = EngineField::Articulation;
         int lane = 0;
         float before = 0.0f;
         float after = 0.0f;

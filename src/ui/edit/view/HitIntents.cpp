@@ -37,7 +37,7 @@ HitIntents::HitIntents(const ViewContext& viewContext, DetailLane& detailLane, H
     hitBar.onStep = lane.onStepSelection = [this](int direction) { stepSelectedHit(direction); };
     hitBar.onReset = [&model] { model.resetHitEdits(); };
     hitBar.onAlignmentChosen = [&model](bool toTransient) {
-        model.setEngineValue(widgets::EngineField::AlignMode, toTransient ? 1.0f : 0.0f);
+        model.setEngineValue(EngineField::AlignMode, toTransient ? 1.0f : 0.0f);
     };
 }
 

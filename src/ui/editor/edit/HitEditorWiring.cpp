@@ -66,9 +66,9 @@ midiview::LastArticulationInfo lastArticulationOf(const BlockRenderer& renderer,
 }
 
 /// The kit's threshold and detail belong to no input mode.
-bool isParkedWithItsMode(widgets::EngineField field)
+bool isParkedWithItsMode(edit::EngineField field)
 {
-    return field >= widgets::EngineField::HandSwitching && field <= widgets::EngineField::AlignMode;
+    return field >= edit::EngineField::HandSwitching && field <= edit::EngineField::AlignMode;
 }
 
 } // namespace
@@ -146,18 +146,18 @@ void HitEditorWiring::wireEngineFields()
 {
     auto& model = view.model;
     auto& parked = access.loadout.parkedSettings;
-    const auto idOf = [](widgets::EngineField field, int lane) {
+    const auto idOf = [](edit::EngineField field, int lane) {
         return shell::EngineMirror::parameterId(field, lane).toStdString();
     };
 
-    model.engineWriteHook = [=, this, &parked, live = model.engineWriteHook](widgets::EngineField field, int lane, float value) {
+    model.engineWriteHook = [=, this, &parked, live = model.engineWriteHook](edit::EngineField field, int lane, float value) {
         if (!access.parkedTarget || !isParkedWithItsMode(field))
             return live(field, lane, value);
         const auto lock = access.lock();
         parked.setParkedParam(*access.parkedTarget, idOf(field, lane), value != 0.0f ? 1.0f : 0.0f);
         return true;
     };
-    model.engineReadHook = [=, this, &parked, live = model.engineReadHook](widgets::EngineField field, int lane) {
+    model.engineReadHook = [=, this, &parked, live = model.engineReadHook](edit::EngineField field, int lane) {
         const auto lock = access.lock();
         const auto stored = access.parkedTarget && isParkedWithItsMode(field)
                                 ? parked.getParkedParam(*access.parkedTarget, idOf(field, lane))
