@@ -19,7 +19,8 @@ class Brontal6AudioProcessorEditor final : public juce::AudioProcessorEditor,
                                            private juce::Timer {
 public:
     explicit Brontal6AudioProcessorEditor(
-        Brontal6AudioProcessor&, std::unique_ptr<ui::widgets::FileChoosers> = std::make_unique<ui::widgets::NativeFileChoosers>());
+        Brontal6AudioProcessor&,
+        std::unique_ptr<ui::widgets::FileChoosers> = std::make_unique<ui::widgets::NativeFileChoosers>());
     ~Brontal6AudioProcessorEditor() override;
 
     ui::editor::EditorContext& context() noexcept { return shared; }

@@ -24,7 +24,8 @@ MixView::HostAdapter::HostAdapter(MixView& owner) : view(owner)
 {
     for (int lane = 0; lane < laneCount; ++lane)
         for (int slot = 0; slot < widgets::mixSlotCount; ++slot)
-            slotParameters[lane][slot] = view.apvts.getParameter(params::laneParamId(lane, widgets::mixSlotParamName(slot)));
+            slotParameters[lane][slot] =
+                view.apvts.getParameter(params::laneParamId(lane, widgets::mixSlotParamName(slot)));
 }
 
 double MixView::HostAdapter::sampleRate()
@@ -112,7 +113,8 @@ void MixView::HostAdapter::beginStateGesture(const std::vector<int>& keys)
     // The undo step may outlive the view.
     const SafePointer page(&view);
     const auto get = [page](int key) {
-        return page != nullptr ? page->model.backend().laneValue(key / widgets::mixSlotCount, key % mixSlotCount) : 0.0f;
+        return page != nullptr ? page->model.backend().laneValue(key / widgets::mixSlotCount, key % mixSlotCount)
+                               : 0.0f;
     };
     const auto set = [page](int key, float value) {
         if (page != nullptr)

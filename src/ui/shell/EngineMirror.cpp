@@ -13,12 +13,9 @@ struct MirroredField {
 };
 
 constexpr MirroredField mirroredFields[] = {
-    {edit::EngineField::HandSwitching, "hand", true},
-    {edit::EngineField::RoundRobin, "rr", true},
-    {edit::EngineField::Stealth, "stealth", true},
-    {edit::EngineField::DetectGauge, "det.gauge", true},
-    {edit::EngineField::AlignMode, "align.mode", true},
-    {edit::EngineField::KitThreshold, "kit.threshold", false},
+    {edit::EngineField::HandSwitching, "hand", true},    {edit::EngineField::RoundRobin, "rr", true},
+    {edit::EngineField::Stealth, "stealth", true},       {edit::EngineField::DetectGauge, "det.gauge", true},
+    {edit::EngineField::AlignMode, "align.mode", true},  {edit::EngineField::KitThreshold, "kit.threshold", false},
     {edit::EngineField::KitDetail, "kit.detail", false},
 };
 

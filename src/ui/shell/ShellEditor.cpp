@@ -112,7 +112,8 @@ SettingsHooks ShellEditor::settingsHooks()
     SettingsHooks hooks{static_cast<const SettingsServices&>(*this), &viewState, &apvts, &undoHost, deferredOverlayClose()};
     hooks.afterChange = [this] { NullCheckedInvocation::invoke(onSettingsChanged); };
     hooks.handSwitching = [this] {
-        return params::isOn(engineMirror.read(edit::EngineField::HandSwitching, laneSelection.current()).value_or(1.0f));
+        return params::isOn(
+            engineMirror.read(edit::EngineField::HandSwitching, laneSelection.current()).value_or(1.0f));
     };
     hooks.setHandSwitching = [this](bool on) {
         const auto id = EngineMirror::parameterId(edit::EngineField::HandSwitching, laneSelection.current());

@@ -150,7 +150,8 @@ void HitEditorWiring::wireEngineFields()
         return shell::EngineMirror::parameterId(field, lane).toStdString();
     };
 
-    model.engineWriteHook = [=, this, &parked, live = model.engineWriteHook](edit::EngineField field, int lane, float value) {
+    model.engineWriteHook = [=, this, &parked, live = model.engineWriteHook](edit::EngineField field, int lane,
+                                                                             float value) {
         if (!access.parkedTarget || !isParkedWithItsMode(field))
             return live(field, lane, value);
         const auto lock = access.lock();

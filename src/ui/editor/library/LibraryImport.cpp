@@ -51,11 +51,11 @@ LibraryImport::LibraryImport(EditorContext& shared, LibraryLink& libraryLink) : 
 void LibraryImport::importSamples()
 {
     const widgets::FileRequest request{widgets::FileRequest::Kind::OpenFilesOrFolders,
-                              "Import samples (audio files, folders or .qub files)",
-                              {},
-                              choosablePatterns()};
-    editor.choosers.choose(request,
-                           editor.lifetime.guard([this](const widgets::FileChoosers::Chosen& chosen) { importChosen(chosen); }));
+                                       "Import samples (audio files, folders or .qub files)",
+                                       {},
+                                       choosablePatterns()};
+    editor.choosers.choose(
+        request, editor.lifetime.guard([this](const widgets::FileChoosers::Chosen& chosen) { importChosen(chosen); }));
 }
 
 void LibraryImport::importChosen(const juce::Array<juce::File>& chosen)

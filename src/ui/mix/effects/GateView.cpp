@@ -109,8 +109,8 @@ void GateView::paintBars(juce::Graphics& g) const
     const float width = static_cast<float>(getWidth()) / static_cast<float>(levels.size());
     for (std::size_t i = 0; i < levels.size(); ++i) {
         g.setColour(closed.interpolatedWith(open, gains[i]).withAlpha(juce::uint8{230}));
-        widgets::fillSnappedSpan(g, static_cast<float>(i) * width, width, yOf(dsp::gainToDb(levels[i], floorDb)), yOf(floorDb),
-                        scale);
+        widgets::fillSnappedSpan(g, static_cast<float>(i) * width, width, yOf(dsp::gainToDb(levels[i], floorDb)),
+                                 yOf(floorDb), scale);
     }
 }
 

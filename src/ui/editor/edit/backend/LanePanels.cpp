@@ -15,13 +15,13 @@ void takeChanges(state::LanePanel& panel, const state::LanePanel& from, const st
 
     for (int layer = 0; layer < layerCount; ++layer)
         editor::takeChangedFields(panel[layer], from[layer], to[layer], &Layer::trimDb, &Layer::solo, &Layer::mute,
-                          &Layer::level, &Layer::velocityCurve, &Layer::envelope);
-    editor::takeChangedFields(panel, from, to, &Panel::curveLink, &Panel::roomMixMode, &Panel::velocityCurve, &Panel::envelope,
-                      &Panel::articulation);
-    editor::takeChangedFields(panel.dynamics, from.dynamics, to.dynamics, &Window::low, &Window::high, &Window::inputLow,
-                      &Window::inputHigh);
+                                  &Layer::level, &Layer::velocityCurve, &Layer::envelope);
+    editor::takeChangedFields(panel, from, to, &Panel::curveLink, &Panel::roomMixMode, &Panel::velocityCurve,
+                              &Panel::envelope, &Panel::articulation);
+    editor::takeChangedFields(panel.dynamics, from.dynamics, to.dynamics, &Window::low, &Window::high,
+                              &Window::inputLow, &Window::inputHigh);
     editor::takeChangedFields(panel.routing, from.routing, to.routing, &Routing::zoneSlots, &Routing::routingWord,
-                      &Routing::splitPercents);
+                              &Routing::splitPercents);
 
     // Half of a new order would name an articulation twice.
     if (from.routing.ladderOrder != to.routing.ladderOrder)

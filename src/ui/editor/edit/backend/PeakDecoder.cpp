@@ -100,7 +100,8 @@ void PeakDecoder::decode(const Request& request)
 {
     const auto channels = stream::readWholeSample(request.source.get(), request.key.sample - 1, request.sampleCount,
                                                   decodedSeconds * request.sampleRate);
-    auto peaks = std::make_shared<const edit::ReplacementPeaks>(editor::makeReplacementPeaks(channels, request.sampleRate));
+    auto peaks =
+        std::make_shared<const edit::ReplacementPeaks>(editor::makeReplacementPeaks(channels, request.sampleRate));
 
     // A notice that is on its way covers this result too.
     const std::lock_guard lock(mutex);

@@ -21,8 +21,10 @@ class SessionBackend final : public EditBackend,
 public:
     /// `shared` and `history` must outlive it.
     SessionBackend(editor::SessionAccess& shared, shell::UndoHost& history, editor::SessionStacks::Hooks stackHooks)
-        : editor::SessionEdits(shared), editor::SessionDetection(shared), editor::SessionSignal(shared), editor::SessionTransport(shared),
-          editor::SessionInstruments(shared), editor::SessionStacks(shared, history, std::move(stackHooks)),
+        : editor::SessionEdits(shared), editor::SessionDetection(shared), editor::SessionSignal(shared),
+          editor::SessionTransport(shared), editor::SessionInstruments(shared), editor::SessionStacks(
+                                                                                    shared, history,
+                                                                                    std::move(stackHooks)),
           editor::SessionSamples(shared, [this] { juce::NullCheckedInvocation::invoke(onAsyncData); }),
           stateLock(shared.context.stateLock)
     {}

@@ -48,8 +48,8 @@ edit::EditId SessionEdits::removeHitAt(int lane, std::int64_t position)
     return edit(&map::HitEditor::removeExactHitEdit, lane, position);
 }
 
-edit::EditId SessionEdits::addHit(int lane, std::int64_t position, float velocity, std::int64_t noteLength, float estimate,
-                            int choice)
+edit::EditId SessionEdits::addHit(int lane, std::int64_t position, float velocity, std::int64_t noteLength,
+                                  float estimate, int choice)
 {
     return edit(&map::HitEditor::addHitEdit, lane, position, velocity, noteLength, estimate, choice);
 }

@@ -22,7 +22,7 @@ public:
     edit::EditId removeHit(int lane, std::int64_t position) override;
     edit::EditId removeHitAt(int lane, std::int64_t position) override;
     edit::EditId addHit(int lane, std::int64_t position, float velocity, std::int64_t noteLength, float estimate,
-                  int choice) override;
+                        int choice) override;
     edit::EditId moveHit(int lane, std::int64_t position, std::int64_t shift) override;
     edit::EditId setHitVelocity(int lane, std::int64_t position, float velocity) override;
     edit::EditId setHitDrum(int lane, std::int64_t position, int sample, int choice) override;

@@ -198,7 +198,8 @@ void SessionTransport::pollCapture()
 edit::FinePeakSpan SessionTransport::captureShape() const
 {
     const auto& cells = timeline.cellValues();
-    return cells.empty() ? edit::FinePeakSpan() : edit::FinePeakSpan(cells.front().data(), cells.size() * map::bandsPerColumn);
+    return cells.empty() ? edit::FinePeakSpan()
+                         : edit::FinePeakSpan(cells.front().data(), cells.size() * map::bandsPerColumn);
 }
 
 std::vector<edit::WindowedHit> SessionTransport::captureHits() const

@@ -10,7 +10,8 @@ namespace {
 /// Exchanges its slot with the zone's at each perform and undo, as long as the zone holds what it left there.
 class ClassSlotHistoryAction final : public juce::UndoableAction {
 public:
-    ClassSlotHistoryAction(Loadout& lanes, int onLane, int ofZone, RetainedStackSlot slot, bt6::ui::editor::SlotEditReport outcome)
+    ClassSlotHistoryAction(Loadout& lanes, int onLane, int ofZone, RetainedStackSlot slot,
+                           bt6::ui::editor::SlotEditReport outcome)
         : loadout(lanes), lane(onLane), zone(ofZone), retained(std::move(slot)), report(std::move(outcome))
     {}
 

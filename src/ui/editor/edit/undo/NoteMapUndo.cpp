@@ -34,10 +34,11 @@ private:
 void takeChangedNotes(midi::NoteMap& current, const midi::NoteMap& from, const midi::NoteMap& to)
 {
     using midi::LaneNote, midi::NoteMap;
-    editor::takeChangedFields(current, from, to, &NoteMap::preset, &NoteMap::hatCcOn, &NoteMap::hatCc, &NoteMap::hatCcInverted,
-                      &NoteMap::tomNotes, &NoteMap::hatNotes);
+    editor::takeChangedFields(current, from, to, &NoteMap::preset, &NoteMap::hatCcOn, &NoteMap::hatCc,
+                              &NoteMap::hatCcInverted, &NoteMap::tomNotes, &NoteMap::hatNotes);
     for (int lane = 0; lane < laneCount; ++lane)
-        editor::takeChangedFields(current.lanes[lane], from.lanes[lane], to.lanes[lane], &LaneNote::note, &LaneNote::channel);
+        editor::takeChangedFields(current.lanes[lane], from.lanes[lane], to.lanes[lane], &LaneNote::note,
+                                  &LaneNote::channel);
 }
 
 /// Calls `visit(parameterId, fields...)` for what each input mode has of its own.
