@@ -281,7 +281,7 @@ void EditView::vizTick(double clockSeconds)
 
 bool EditView::vizActive() const
 {
-    return isVisibleWithParents(*this);
+    return widgets::isVisibleWithParents(*this);
 }
 
 /// Reading the new hits may make the model announce a change; that is taken up afterwards.

@@ -25,7 +25,7 @@ ui::shell::ViewState& withLastLibraryMode(ui::shell::ViewState& settings, const 
 } // namespace
 
 Brontal6AudioProcessorEditor::Brontal6AudioProcessorEditor(Brontal6AudioProcessor& owner,
-                                                           std::unique_ptr<ui::FileChoosers> fileChoosers)
+                                                           std::unique_ptr<ui::widgets::FileChoosers> fileChoosers)
     : AudioProcessorEditor(owner), choosers(std::move(fileChoosers)),
       shell(owner.context().parameters, withLastLibraryMode(settings, owner.context())), shared{owner, shell, *choosers,
                                                                                                 views}

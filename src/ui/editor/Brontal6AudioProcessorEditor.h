@@ -19,7 +19,8 @@ class Brontal6AudioProcessorEditor final : public juce::AudioProcessorEditor,
                                            private juce::Timer {
 public:
     explicit Brontal6AudioProcessorEditor(
-        Brontal6AudioProcessor&, std::unique_ptr<ui::FileChoosers> = std::make_unique<ui::NativeFileChoosers>());
+        Brontal6AudioProcessor&,
+        std::unique_ptr<ui::widgets::FileChoosers> = std::make_unique<ui::widgets::NativeFileChoosers>());
     ~Brontal6AudioProcessorEditor() override;
 
     ui::editor::EditorContext& context() noexcept { return shared; }
@@ -48,7 +49,7 @@ private:
 
     ui::shell::ViewState settings;
     ui::widgets::B6LookAndFeel lookAndFeel;
-    const std::unique_ptr<ui::FileChoosers> choosers;
+    const std::unique_ptr<ui::widgets::FileChoosers> choosers;
     std::vector<std::unique_ptr<ui::editor::ViewWiring>> views;
     ui::shell::ShellEditor shell;
 

@@ -27,7 +27,7 @@ struct EditorContext {
 
     Brontal6AudioProcessor& processor;
     shell::ShellEditor& shell;
-    FileChoosers& choosers;
+    widgets::FileChoosers& choosers;
     const std::vector<std::unique_ptr<ViewWiring>>& views;
 
     EditorNotices notices{shell};

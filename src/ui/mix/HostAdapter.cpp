@@ -7,14 +7,14 @@
 namespace bt6::ui::mix {
 namespace {
 
-using shell::mixSlotCount;
+using widgets::mixSlotCount;
 
 std::vector<int> sameSlotOnOtherLanes(int key)
 {
     std::vector<int> keys;
     for (int lane = 0; lane < laneCount; ++lane)
-        if (lane != key / mixSlotCount)
-            keys.push_back(shell::mixStateKey(lane, key % mixSlotCount));
+        if (lane != key / widgets::mixSlotCount)
+            keys.push_back(widgets::mixStateKey(lane, key % mixSlotCount));
     return keys;
 }
 
@@ -23,8 +23,9 @@ std::vector<int> sameSlotOnOtherLanes(int key)
 MixView::HostAdapter::HostAdapter(MixView& owner) : view(owner)
 {
     for (int lane = 0; lane < laneCount; ++lane)
-        for (int slot = 0; slot < mixSlotCount; ++slot)
-            slotParameters[lane][slot] = view.apvts.getParameter(params::laneParamId(lane, shell::mixSlotParamName(slot)));
+        for (int slot = 0; slot < widgets::mixSlotCount; ++slot)
+            slotParameters[lane][slot] =
+                view.apvts.getParameter(params::laneParamId(lane, widgets::mixSlotParamName(slot)));
 }
 
 double MixView::HostAdapter::sampleRate()
@@ -100,7 +101,7 @@ void MixView::HostAdapter::beginPreFxGesture(int lane, const std::vector<int>& s
             ids.add(parameter->paramID);
             inGesture.emplace_back(parameter)->beginChangeGesture();
         } else {
-            keys.push_back(shell::mixStateKey(lane, slot));
+            keys.push_back(widgets::mixStateKey(lane, slot));
         }
     }
     view.undo.begin(ids);
@@ -112,11 +113,12 @@ void MixView::HostAdapter::beginStateGesture(const std::vector<int>& keys)
     // The undo step may outlive the view.
     const SafePointer page(&view);
     const auto get = [page](int key) {
-        return page != nullptr ? page->model.backend().laneValue(key / mixSlotCount, key % mixSlotCount) : 0.0f;
+        return page != nullptr ? page->model.backend().laneValue(key / widgets::mixSlotCount, key % mixSlotCount)
+                               : 0.0f;
     };
     const auto set = [page](int key, float value) {
         if (page != nullptr)
-            page->model.setLaneValue(key / mixSlotCount, key % mixSlotCount, value);
+            page->model.setLaneValue(key / widgets::mixSlotCount, key % mixSlotCount, value);
     };
     view.undo.beginState(get, set, keys, sameSlotOnOtherLanes);
 }

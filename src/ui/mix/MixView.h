@@ -58,7 +58,7 @@ private:
     std::unique_ptr<Console> console;
     std::unique_ptr<SectionZoom> zoom;
     bool compact = false;
-    ParameterWatcher watcher;
+    widgets::ParameterWatcher watcher;
     core::Lifetime lifetime;
 };
 

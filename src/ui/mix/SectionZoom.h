@@ -24,7 +24,7 @@ private:
     const juce::String laneName, stageName;
     const std::function<void()> onClose;
     EffectSection section;
-    widgets::B6IconButton closeButton{Icon::Close, "Close"};
+    widgets::B6IconButton closeButton{widgets::Icon::Close, "Close"};
     juce::Rectangle<int> card, header;
 };
 

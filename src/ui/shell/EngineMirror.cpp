@@ -7,22 +7,19 @@ namespace bt6::ui::shell {
 namespace {
 
 struct MirroredField {
-    EngineField field;
+    edit::EngineField field;
     const char* name;
     bool isSwitch;
 };
 
 constexpr MirroredField mirroredFields[] = {
-    {EngineField::HandSwitching, "hand", true},
-    {EngineField::RoundRobin, "rr", true},
-    {EngineField::Stealth, "stealth", true},
-    {EngineField::DetectGauge, "det.gauge", true},
-    {EngineField::AlignMode, "align.mode", true},
-    {EngineField::KitThreshold, "kit.threshold", false},
-    {EngineField::KitDetail, "kit.detail", false},
+    {edit::EngineField::HandSwitching, "hand", true},    {edit::EngineField::RoundRobin, "rr", true},
+    {edit::EngineField::Stealth, "stealth", true},       {edit::EngineField::DetectGauge, "det.gauge", true},
+    {edit::EngineField::AlignMode, "align.mode", true},  {edit::EngineField::KitThreshold, "kit.threshold", false},
+    {edit::EngineField::KitDetail, "kit.detail", false},
 };
 
-const MirroredField* findMirrored(EngineField field)
+const MirroredField* findMirrored(edit::EngineField field)
 {
     const auto found = std::ranges::find(mirroredFields, field, &MirroredField::field);
     return found == std::end(mirroredFields) ? nullptr : found;
@@ -43,31 +40,31 @@ EngineMirror::EngineMirror(juce::AudioProcessorValueTreeState& parameters, std::
     : apvts(parameters), watcher(parameters, allMirroredIds(), std::move(onChange))
 {}
 
-juce::String EngineMirror::parameterId(EngineField field, int lane)
+juce::String EngineMirror::parameterId(edit::EngineField field, int lane)
 {
     const auto* mirrored = findMirrored(field);
     return mirrored == nullptr ? "" : params::laneParamId(std::clamp(lane, 0, laneCount - 1), mirrored->name);
 }
 
-std::optional<float> EngineMirror::read(EngineField field, int lane) const
+std::optional<float> EngineMirror::read(edit::EngineField field, int lane) const
 {
     if (const auto* value = apvts.getRawParameterValue(parameterId(field, lane)))
         return value->load();
     return std::nullopt;
 }
 
-bool EngineMirror::write(EngineField field, int lane, float value)
+bool EngineMirror::write(edit::EngineField field, int lane, float value)
 {
     const auto* mirrored = findMirrored(field);
     if (mirrored == nullptr)
-        return field == EngineField::Articulation;
+        return field == edit::EngineField::Articulation;
 
     if (auto* parameter = apvts.getParameter(parameterId(field, lane)))
         setAsGesture(*parameter, mirrored->isSwitch ? static_cast<float>(value != 0.0f) : parameter->convertTo0to1(value));
     return true;
 }
 
-void EngineMirror::forEachValue(const std::function<void(EngineField, int, float)>& visit) const
+void EngineMirror::forEachValue(const std::function<void(edit::EngineField, int, float)>& visit) const
 {
     for (int lane = 0; lane < laneCount; ++lane)
         for (const auto& mirrored : mirroredFields)

@@ -15,20 +15,20 @@ public:
     EngineMirror(juce::AudioProcessorValueTreeState&, std::function<void()> onChange);
 
     /// Empty for a field without a parameter.
-    static juce::String parameterId(EngineField, int lane);
+    static juce::String parameterId(edit::EngineField, int lane);
 
     /// In the parameter's unit; nothing for a field without a parameter.
-    std::optional<float> read(EngineField, int lane) const;
+    std::optional<float> read(edit::EngineField, int lane) const;
 
     /// As one host gesture, without an undo step. False for what is no field.
-    bool write(EngineField, int lane, float value);
+    bool write(edit::EngineField, int lane, float value);
 
     /// Every field that has a parameter, on every lane. On/off fields come as 0 or 1.
-    void forEachValue(const std::function<void(EngineField, int lane, float value)>&) const;
+    void forEachValue(const std::function<void(edit::EngineField, int lane, float value)>&) const;
 
 private:
     juce::AudioProcessorValueTreeState& apvts;
-    ParameterWatcher watcher;
+    widgets::ParameterWatcher watcher;
 };
 
 } // namespace bt6::ui::shell

@@ -112,10 +112,11 @@ SettingsHooks ShellEditor::settingsHooks()
     SettingsHooks hooks{static_cast<const SettingsServices&>(*this), &viewState, &apvts, &undoHost, deferredOverlayClose()};
     hooks.afterChange = [this] { NullCheckedInvocation::invoke(onSettingsChanged); };
     hooks.handSwitching = [this] {
-        return params::isOn(engineMirror.read(EngineField::HandSwitching, laneSelection.current()).value_or(1.0f));
+        return params::isOn(
+            engineMirror.read(edit::EngineField::HandSwitching, laneSelection.current()).value_or(1.0f));
     };
     hooks.setHandSwitching = [this](bool on) {
-        const auto id = EngineMirror::parameterId(EngineField::HandSwitching, laneSelection.current());
+        const auto id = EngineMirror::parameterId(edit::EngineField::HandSwitching, laneSelection.current());
         ParamUndo(apvts, &undoHost).recordValue(id, "Qub setting", on ? 1.0f : 0.0f);
     };
     return hooks;

@@ -115,7 +115,7 @@ private:
     widgets::B6TooltipWindow tooltips{this, nameTips};
     KitPrepareNotice6 kitNotice;
     B6ResizeGrip grip;
-    ParameterWatcher modeMirror;
+    widgets::ParameterWatcher modeMirror;
     DeselectOnClick deselectOnClick{workspace};
     FocusKeeper focusKeeper{*this};
 

@@ -8,9 +8,9 @@
 namespace bt6::test {
 
 /// File dialogs that the test answers.
-class ScriptedChoosers final : public ui::FileChoosers {
+class ScriptedChoosers final : public ui::widgets::FileChoosers {
 public:
-    void choose(const ui::FileRequest& asked, std::function<void(const Chosen&)> onFinished) override
+    void choose(const ui::widgets::FileRequest& asked, std::function<void(const Chosen&)> onFinished) override
     {
         request = asked;
         finish = std::move(onFinished);
@@ -25,7 +25,7 @@ public:
     }
 
     /// The dialog that is open.
-    std::optional<ui::FileRequest> request;
+    std::optional<ui::widgets::FileRequest> request;
 
 private:
     std::function<void(const Chosen&)> finish;

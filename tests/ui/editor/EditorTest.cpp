@@ -230,8 +230,8 @@ TEST(WebAddress, ReachesTheOpenerAsOneArgumentOrNotAtAll)
     opener.setExecutePermission(true);
 
     for (const auto refused : {"file:///etc/passwd", "http://example.org", "--help"})
-        EXPECT_FALSE(ui::openWebAddress(refused, opener.getFullPathName())) << refused;
-    ASSERT_TRUE(ui::openWebAddress("https://example.org/a b;$(id)", opener.getFullPathName()));
+        EXPECT_FALSE(ui::widgets::openWebAddress(refused, opener.getFullPathName())) << refused;
+    ASSERT_TRUE(ui::widgets::openWebAddress("https://example.org/a b;$(id)", opener.getFullPathName()));
     ASSERT_TRUE(pumpUntil([&] { return record.getSize() > 0; }));
     EXPECT_EQ(record.loadFileAsString(), "https://example.org/a b;$(id)|");
 }

@@ -214,7 +214,7 @@ TEST_F(EditPageTest, AnAbandonedPreviewGivesItsHitsBackAndALockedLineStays)
     setMode(params::InputMode::Kit);
     model.setDetection(edit::DetectionControl::Detail, 0.25f);
     model.setDetection(edit::DetectionControl::Detail, 0.5f, 0.0f);
-    EXPECT_EQ(shell.engineMirror.read(EngineField::KitDetail, Lane::Snare), 50.0f);
+    EXPECT_EQ(shell.engineMirror.read(edit::EngineField::KitDetail, Lane::Snare), 50.0f);
     EXPECT_EQ(undoAll(), 1);
 }
 

@@ -192,16 +192,16 @@ TEST_F(Gestures, UndoRunsTheHooksItBeganWithAndNoneForAnOverlaysHistory)
 TEST(MixSlots, EverySlotNamesAParameterOfItsOwnWithItsRange)
 {
     std::set<const params::ParamSpec*> specs;
-    for (int slot = 0; slot < mixSlotCount; ++slot)
-        specs.insert(params::findParamSpec(params::laneParamId(Lane::Ride, mixSlotParamName(slot))));
+    for (int slot = 0; slot < widgets::mixSlotCount; ++slot)
+        specs.insert(params::findParamSpec(params::laneParamId(Lane::Ride, widgets::mixSlotParamName(slot))));
     EXPECT_EQ(specs.size(), 84u);
     EXPECT_FALSE(specs.contains(nullptr));
 
-    EXPECT_EQ(mixSlotParamName(47), "eq.low");
-    EXPECT_EQ(mixSlotParamName(48), "eq.post.b1.q");
-    EXPECT_EQ(mixSlotParamName(84), "");
-    EXPECT_EQ(std::pair(mixParamMinimum(51), mixParamMaximum(51)), std::pair(20.0f, 20000.0f));
-    EXPECT_EQ(mixBandDefault(2, BandField::Freq), 8000.0f);
+    EXPECT_EQ(widgets::mixSlotParamName(47), "eq.low");
+    EXPECT_EQ(widgets::mixSlotParamName(48), "eq.post.b1.q");
+    EXPECT_EQ(widgets::mixSlotParamName(84), "");
+    EXPECT_EQ(std::pair(widgets::mixParamMinimum(51), widgets::mixParamMaximum(51)), std::pair(20.0f, 20000.0f));
+    EXPECT_EQ(widgets::mixBandDefault(2, widgets::BandField::Freq), 8000.0f);
 }
 
 } // namespace

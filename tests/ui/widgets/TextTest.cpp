@@ -52,9 +52,9 @@ TEST_P(InLocale, WritesPointsAndNoNegativeZero)
     EXPECT_EQ(formatValueText(-0.004, 2), "0");
     EXPECT_EQ(formatValueText(0.12345678912, 12), "0.123456789");
     EXPECT_EQ(formatValueText(std::numeric_limits<double>::quiet_NaN(), 2), "-inf");
-    EXPECT_EQ(formatDb(-3.04), "−3.0 dB");
-    EXPECT_EQ(formatDb(-0.04), "0.0 dB");
-    EXPECT_EQ(detailLabel(linePercentForDb(-20.0), "KICK"), "DETAIL (KICK) 90%");
+    EXPECT_EQ(edit::formatDb(-3.04), "−3.0 dB");
+    EXPECT_EQ(edit::formatDb(-0.04), "0.0 dB");
+    EXPECT_EQ(edit::detailLabel(edit::linePercentForDb(-20.0), "KICK"), "DETAIL (KICK) 90%");
 }
 
 TEST(MessageText, ElidesTheMiddleOnCharacterBoundaries)

@@ -19,8 +19,8 @@ ArticulationSection::GearButton::GearButton() : Button("Trigger ranges")
 
 void ArticulationSection::GearButton::paintButton(juce::Graphics& g, bool highlighted, bool down)
 {
-    paintGearGlyph(g, getLocalBounds().toFloat(),
-                   themeColour(highlighted || down ? ThemeColour::textStrong : ThemeColour::textMuted));
+    widgets::paintGearGlyph(g, getLocalBounds().toFloat(),
+                            themeColour(highlighted || down ? ThemeColour::textStrong : ThemeColour::textMuted));
 }
 
 ArticulationSection::ArticulationSection(juce::Component& owner, const CardHooks& cardHooks, EditViewModel& edited)
@@ -237,10 +237,10 @@ void ArticulationSection::paintRouteRow(const CardPainter& painter, juce::Rectan
     painter.g.fillRoundedRectangle(lit, cornerRadiusFor(lit));
 
     const auto colour = themeColour(ThemeColour::text).interpolatedWith(accent(), glow);
-    const auto firstGlyph = isHat() ? DrumClassGlyph::ClosedHat : DrumClassGlyph::FloorTom;
+    const auto firstGlyph = isHat() ? widgets::DrumClassGlyph::ClosedHat : widgets::DrumClassGlyph::FloorTom;
     auto area = row.reduced(CardRows::margin, 0).withTrimmedRight(chipWidth + gap);
-    paintDrumClassGlyph(painter.g, area.removeFromLeft(24).toFloat(),
-                        static_cast<DrumClassGlyph>(static_cast<int>(firstGlyph) + zone), colour);
+    widgets::paintDrumClassGlyph(painter.g, area.removeFromLeft(24).toFloat(),
+                                 static_cast<widgets::DrumClassGlyph>(static_cast<int>(firstGlyph) + zone), colour);
     painter.text(utf8(zoneName(lane, zone)), type::caps, colour, area.withTrimmedLeft(gap));
     if (!isHat() && glow > 0.0f && flash.value > 0.0f)
         painter.text(juce::String(juce::roundToInt(flash.value)) + " Hz", type::tiny, accent().withAlpha(glow), area,

@@ -197,7 +197,7 @@ void QubCard::paintOverChildren(juce::Graphics& g)
     if (!dropWhole && (dropRow < 0 || dropRow >= layout.routeRowCount))
         return;
     const auto target = (dropWhole ? getLocalBounds().reduced(1) : layout.routeRow(dropRow, getWidth()).reduced(10, 1)).toFloat();
-    paintDropHighlight(g, target, cornerRadiusFor(target));
+    widgets::paintDropHighlight(g, target, cornerRadiusFor(target));
 }
 
 } // namespace bt6::ui::edit

@@ -23,10 +23,10 @@ public:
 
     StemButtons stems;
     VelocityEntry velocity;
-    widgets::B6IconButton alignment{Icon::Waveform, "Show Alignment"};
-    widgets::B6IconButton redetect{Icon::Refresh, "RE-DETECT"};
-    widgets::B6IconButton zoomOut{Icon::ZoomOut, "Zoom out"};
-    widgets::B6IconButton zoomIn{Icon::ZoomIn, "Zoom in"};
+    widgets::B6IconButton alignment{widgets::Icon::Waveform, "Show Alignment"};
+    widgets::B6IconButton redetect{widgets::Icon::Refresh, "RE-DETECT"};
+    widgets::B6IconButton zoomOut{widgets::Icon::ZoomOut, "Zoom out"};
+    widgets::B6IconButton zoomIn{widgets::Icon::ZoomIn, "Zoom in"};
 
 private:
     const ViewContext& context;

@@ -196,7 +196,7 @@ void LaneOverview::paintOverChildren(juce::Graphics& g)
     if (!isLane(dropLane))
         return;
     const auto target = geometry().row(dropLane).reduced(1.0f);
-    paintDropHighlight(g, target, cornerRadiusFor(target));
+    widgets::paintDropHighlight(g, target, cornerRadiusFor(target));
 }
 
 std::optional<int> LaneOverview::laneAt(float y) const

@@ -73,7 +73,7 @@ private:
     std::optional<Gesture> gesture;
     bool showsBadge = false;
     AllLanesKey allLanesKey{*this, showsBadge};
-    GestureVisibilityWatcher watcher{*this, [this] { finishGesture(); }};
+    widgets::GestureVisibilityWatcher watcher{*this, [this] { finishGesture(); }};
 };
 
 } // namespace bt6::ui::edit

@@ -65,14 +65,14 @@ private:
     using IconButton = widgets::B6IconButton;
     using Button = widgets::B6Button;
 
-    IconButton previousButton{Icon::StepLeft, utf8("◂")};
-    IconButton nextButton{Icon::StepRight, utf8("▸")};
-    IconButton removeButton{Icon::Close, "Remove"};
-    IconButton addButton{Icon::Plus, "Add"};
+    IconButton previousButton{widgets::Icon::StepLeft, utf8("◂")};
+    IconButton nextButton{widgets::Icon::StepRight, utf8("▸")};
+    IconButton removeButton{widgets::Icon::Close, "Remove"};
+    IconButton addButton{widgets::Icon::Plus, "Add"};
     Button removeSimilarButton{"REMOVE SIMILAR", Button::Variant::Raised};
     Button keepSimilarButton{"KEEP SIMILAR", Button::Variant::Raised};
     Button resetButton{"RESET", Button::Variant::Raised};
-    IconButton alignmentButton{Icon::Gear, "Alignment"};
+    IconButton alignmentButton{widgets::Icon::Gear, "Alignment"};
     WhoLabel retriggerCaption{"Retrigger", type::button, ThemeColour::text};
     WhoLabel retriggerValue{"Retrigger value", {13.5f, 700}, ThemeColour::textStrong};
     widgets::B6HSlider retriggerSlider{"Retrigger slider", widgets::B6HSlider::FillStyle::plain};

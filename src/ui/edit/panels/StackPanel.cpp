@@ -91,7 +91,8 @@ public:
 private:
     struct RowControls {
         explicit RowControls(const juce::String& number)
-            : level("Stack level " + number), remove(Icon::Minus, "Remove stack " + number, B6IconButton::Variant::Frameless)
+            : level("Stack level " + number),
+              remove(widgets::Icon::Minus, "Remove stack " + number, B6IconButton::Variant::Frameless)
         {}
 
         widgets::B6HSlider level;

@@ -28,7 +28,7 @@ private:
     bool overflows() const;
 
     EditViewModel& model;
-    widgets::B6IconButton addButton{Icon::Plus, "Add stack", widgets::B6IconButton::Variant::FramedMuted};
+    widgets::B6IconButton addButton{widgets::Icon::Plus, "Add stack", widgets::B6IconButton::Variant::FramedMuted};
     std::unique_ptr<Rows> rows;
     juce::Viewport viewport;
 };

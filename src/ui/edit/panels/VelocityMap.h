@@ -74,7 +74,7 @@ private:
     std::optional<Gesture> gesture;
     bool usable = true;
     AllLanesKey allLanesKey{*this, usable};
-    GestureVisibilityWatcher watcher{*this, [this] { endGesture(); }};
+    widgets::GestureVisibilityWatcher watcher{*this, [this] { endGesture(); }};
 };
 
 } // namespace bt6::ui::edit

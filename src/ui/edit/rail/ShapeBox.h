@@ -41,7 +41,7 @@ private:
     VelocityMap velocityMap;
     HitPulse pulse{context, velocityMap};
     std::optional<std::pair<EditTarget, bool>> gestureTarget; ///< With the curve link.
-    GestureVisibilityWatcher velocityWatcher{velocityMap, [this] { pulse.clear(); }};
+    widgets::GestureVisibilityWatcher velocityWatcher{velocityMap, [this] { pulse.clear(); }};
 };
 
 } // namespace bt6::ui::edit

@@ -63,7 +63,7 @@ TomQubChooser::TomQubChooser(int classRow, std::vector<tomqub::Choice> given, in
     : row(classRow), kind(drumKind), choices(std::move(given))
 {
     setNameAndTitle(*this, isHiHat() ? "Hi-hat QUB chooser" : "Tom QUB chooser");
-    closeButton = std::make_unique<widgets::B6IconButton>(Icon::Close, "Close");
+    closeButton = std::make_unique<widgets::B6IconButton>(widgets::Icon::Close, "Close");
     closeButton->onClick = [this] { juce::NullCheckedInvocation::invoke(onClose); };
     addAndMakeVisible(*closeButton);
     searchBox.setPlaceholder(utf8(tomqub::searchPlaceholder(static_cast<int>(choices.size()), isHiHat())));
@@ -103,7 +103,7 @@ void TomQubChooser::rebuildRows()
 
         auto& button = previewButtons.emplace_back();
         if (offersPreview(choice)) {
-            button = std::make_unique<widgets::B6IconButton>(Icon::Play, "Preview");
+            button = std::make_unique<widgets::B6IconButton>(widgets::Icon::Play, "Preview");
             button->onClick = [this, copy = choice] { juce::NullCheckedInvocation::invoke(onPreview, copy); };
             rowContainer.addAndMakeVisible(*button);
         }

@@ -81,19 +81,19 @@ std::vector<Cluster> tightSubClusters(const Cluster& cluster, std::span<const Hi
 /// Only for drums with a shell do the low bands tell bleed from a quiet stroke.
 bool isShellDrum(const Cluster& members, std::span<const map::HitSpectrum> rows)
 {
-    std::array<int, features::Other> votes{};
+    std::array<int, HitClass::Other> votes{};
     for (const auto member : members)
-        if (const auto hitClass = features::confidentClass(features::classes(rows[member])))
+        if (const auto hitClass = confidentClass(classes(rows[member])))
             ++votes[*hitClass];
 
     const auto winner = static_cast<std::size_t>(std::ranges::max_element(votes) - votes.begin());
-    return votes[winner] > 0 && (winner == features::Kick || winner == features::Snare || winner == features::Tom);
+    return votes[winner] > 0 && (winner == HitClass::Kick || winner == HitClass::Snare || winner == HitClass::Tom);
 }
 
 bool isMostlyUnrecognised(const Cluster& members, std::span<const map::HitSpectrum> rows)
 {
     const auto count = std::ranges::count_if(
-        members, [&](auto member) { return features::classes(rows[member])[features::Other] >= unrecognised; });
+        members, [&](auto member) { return classes(rows[member])[HitClass::Other] >= unrecognised; });
     return 2 * count >= std::ssize(members);
 }
 
@@ -112,11 +112,11 @@ Cluster findClusterOutliers(const Cluster& cluster, std::span<const HitClusterer
         parts, {}, [&](const Cluster& part) { return atLeast(knownLevelsOf(part, levelsDb), loudDb).size(); });
 
     const bool strict = isShellDrum(main, rows);
-    const auto mainProfile = features::medianProfile(rows, main);
+    const auto mainProfile = medianProfile(rows, main);
     const auto mainLevels = knownLevelsOf(main, levelsDb);
     const double mainDb = quantile(mainLevels), mainLoudDb = quantile(atLeast(mainLevels, loudDb));
     const auto isBleed = [&](const Cluster& part) {
-        const double distance = features::cosineDistance(mainProfile, features::medianProfile(rows, part));
+        const double distance = cosineDistance(mainProfile, medianProfile(rows, part));
         const double partDb = quantile(knownLevelsOf(part, levelsDb));
         return (distance > unlikeDistance && mainDb - partDb > quieterDb) ||
                (distance > differentDistance && mainLoudDb - partDb > muchQuieterDb);

@@ -1,6 +1,6 @@
 #include "ui/edit/similar/HitFeatures.h"
 
-namespace bt6::ui::edit::features {
+namespace bt6::ui::edit {
 namespace {
 
 /// How much earlier than the first each further measurement starts, at 44.1 kHz.
@@ -66,4 +66,4 @@ void refineUncertainClasses(map::HitSpectrum& row) noexcept
         probabilities[c] = static_cast<float>(std::lerp(double{probabilities[c]}, scores[c] / total, classifierShare));
 }
 
-} // namespace bt6::ui::edit::features
+} // namespace bt6::ui::edit

@@ -10,7 +10,7 @@
 
 // The parts of a hit's feature vector, and the measures by which they are compared.
 
-namespace bt6::ui::edit::features {
+namespace bt6::ui::edit {
 
 namespace layout = map::spectrumLayout;
 
@@ -76,4 +76,4 @@ void preferRecognisedMeasurement(map::HitSpectrum& row, std::int64_t gapSamples,
 /// Mixes a second opinion, from a linear classifier on the embedding, into uncertain classes.
 void refineUncertainClasses(map::HitSpectrum& row) noexcept;
 
-} // namespace bt6::ui::edit::features
+} // namespace bt6::ui::edit

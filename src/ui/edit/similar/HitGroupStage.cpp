@@ -63,13 +63,13 @@ void HitGroupStage::describe(HitGroup& group)
         return sum + value / count;
     };
 
-    group.profile = features::medianProfile(rows, group.members);
+    group.profile = medianProfile(rows, group.members);
     for (const auto member : group.members) {
-        features::refineUncertainClasses(rows[member]);
-        std::ranges::transform(group.embedding, features::embedding(rows[member]), group.embedding.begin(), addShare);
-        std::ranges::transform(group.classes, features::classes(rows[member]), group.classes.begin(), addShare);
+        refineUncertainClasses(rows[member]);
+        std::ranges::transform(group.embedding, embedding(rows[member]), group.embedding.begin(), addShare);
+        std::ranges::transform(group.classes, classes(rows[member]), group.classes.begin(), addShare);
     }
-    features::scaleToUnitLength(group.embedding);
+    scaleToUnitLength(group.embedding);
 }
 
 void HitGroupStage::relabel(std::uint64_t budget)
@@ -92,7 +92,7 @@ void HitGroupStage::relabel(std::uint64_t budget)
 
 bool HitGroupStage::takesPart(Pass pass, const HitGroup& group) noexcept
 {
-    if (group.classes[features::Tom] <= likelyTom)
+    if (group.classes[HitClass::Tom] <= likelyTom)
         return false;
     return pass < Pass::RelabelGroups ||
            (!group.keptAsTom && (group.members.size() == 1) == (pass == Pass::RelabelSingles));
@@ -100,21 +100,21 @@ bool HitGroupStage::takesPart(Pass pass, const HitGroup& group) noexcept
 
 void HitGroupStage::compare(Pass pass, HitGroup& group, const HitGroup& target) noexcept
 {
-    const auto targetClass = features::confidentClass(target.classes);
+    const auto targetClass = confidentClass(target.classes);
     if (!targetClass)
         return;
 
-    const double distance = features::cosineDistance(group.profile, target.profile);
+    const double distance = cosineDistance(group.profile, target.profile);
     if (pass == Pass::MeasureSnareDistance) {
-        if (targetClass == features::Snare)
+        if (targetClass == HitClass::Snare)
             group.nearestSnare = std::min(group.nearestSnare, distance);
     } else if (pass == Pass::KeepTrueToms) {
-        const bool isTrueTom = targetClass == features::Tom && target.nearestSnare > snareReach;
+        const bool isTrueTom = targetClass == HitClass::Tom && target.nearestSnare > snareReach;
         group.keptAsTom |= &target != &group && isTrueTom && group.nearestSnare > distance + clearMargin;
-    } else if (targetClass == features::Snare && distance < search.snareDistance) {
+    } else if (targetClass == HitClass::Snare && distance < search.snareDistance) {
         search.snareDistance = distance;
         search.snare = &target;
-    } else if (targetClass == features::Kick || targetClass == features::Tom) {
+    } else if (targetClass == HitClass::Kick || targetClass == HitClass::Tom) {
         search.otherDistance = std::min(search.otherDistance, distance);
     }
 }
@@ -122,7 +122,7 @@ void HitGroupStage::compare(Pass pass, HitGroup& group, const HitGroup& target) 
 void HitGroupStage::adoptNearestSnare(Pass pass, HitGroup& group) noexcept
 {
     const bool single = pass == Pass::RelabelSingles;
-    const double reach = single && group.classes[features::Tom] >= certainTom ? snareReachOfCertainTom : snareReach;
+    const double reach = single && group.classes[HitClass::Tom] >= certainTom ? snareReachOfCertainTom : snareReach;
     const bool isClearlyNearest =
         search.otherDistance < far && search.otherDistance >= search.snareDistance + clearMargin;
     if (search.snareDistance > reach || (single && !isClearlyNearest))
@@ -131,8 +131,8 @@ void HitGroupStage::adoptNearestSnare(Pass pass, HitGroup& group) noexcept
     group.embedding = search.snare->embedding;
     group.classes = search.snare->classes;
     for (const auto member : group.members) {
-        std::ranges::copy(group.embedding, features::embedding(rows[member]).begin());
-        std::ranges::copy(group.classes, features::classes(rows[member]).begin());
+        std::ranges::copy(group.embedding, embedding(rows[member]).begin());
+        std::ranges::copy(group.classes, classes(rows[member]).begin());
     }
 }
 

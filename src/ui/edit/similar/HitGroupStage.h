@@ -22,9 +22,9 @@ private:
 
     struct HitGroup {
         HitClusterer::Cluster members;
-        features::BandProfile profile{};
-        std::array<float, features::layout::embeddingSize> embedding{};
-        std::array<float, features::layout::classCount> classes{};
+        BandProfile profile{};
+        std::array<float, layout::embeddingSize> embedding{};
+        std::array<float, layout::classCount> classes{};
         double nearestSnare = far;
         bool keptAsTom = false;
     };

@@ -26,7 +26,7 @@ bool HitMetric::prepare(std::uint64_t& budget)
         } else if (whitened < items.size()) {
             auto& spectrum = items[whitened++].spectrum;
             std::ranges::transform(spectrum, mean, spectrum.begin(), std::divides{});
-            features::scaleToUnitLength(spectrum);
+            scaleToUnitLength(spectrum);
         } else {
             stage = Stage::Ready;
         }
@@ -40,10 +40,10 @@ void HitMetric::read(const map::HitSpectrum& row)
         items.reserve(source.size());
     auto& item = items.emplace_back();
     std::copy_n(row.begin(), item.spectrum.size(), item.spectrum.begin());
-    std::ranges::copy(features::embedding(row), item.embedding.begin());
-    features::scaleToUnitLength(item.spectrum);
-    features::scaleToUnitLength(item.embedding);
-    item.hitClass = features::confidentClass(features::classes(row));
+    std::ranges::copy(embedding(row), item.embedding.begin());
+    scaleToUnitLength(item.spectrum);
+    scaleToUnitLength(item.embedding);
+    item.hitClass = confidentClass(classes(row));
     for (std::size_t bin = 0; bin < mean.size(); ++bin)
         mean[bin] += std::max(item.spectrum[bin], 0.0) / static_cast<double>(source.size());
 }
@@ -58,13 +58,13 @@ void HitMetric::startWhitening() noexcept
 
 double HitMetric::spectral(std::size_t a, std::size_t b) const noexcept
 {
-    return features::cosineDistance(items[a].spectrum, items[b].spectrum);
+    return cosineDistance(items[a].spectrum, items[b].spectrum);
 }
 
 double HitMetric::combined(std::size_t a, std::size_t b) const noexcept
 {
     const auto &first = items[a], &second = items[b];
-    const double byEmbedding = features::cosineDistance(first.embedding, second.embedding) / embeddingScale;
+    const double byEmbedding = cosineDistance(first.embedding, second.embedding) / embeddingScale;
     const double distance = static_cast<float>(std::min(byEmbedding, spectral(a, b) / spectrumScale));
     if (!first.hitClass || !second.hitClass)
         return distance;

@@ -28,8 +28,8 @@ public:
 
 private:
     struct Item {
-        std::array<double, features::layout::wideBins> spectrum;
-        std::array<double, features::layout::embeddingSize> embedding;
+        std::array<double, layout::wideBins> spectrum;
+        std::array<double, layout::embeddingSize> embedding;
         std::optional<std::size_t> hitClass;
     };
 

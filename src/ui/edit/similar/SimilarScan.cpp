@@ -112,7 +112,7 @@ void SimilarScan::fetchFeatures(EditViewModel& model)
         if (status == map::HitSpectrumStatus::Pending) {
             pending.push_back(index);
         } else if (status == map::HitSpectrumStatus::Ready) {
-            features::preferRecognisedMeasurement(rows[index], candidates[index].gap, circumstances.rate);
+            preferRecognisedMeasurement(rows[index], candidates[index].gap, circumstances.rate);
             candidates[index].analysed = true;
         } else {
             unavailable.push_back(index);

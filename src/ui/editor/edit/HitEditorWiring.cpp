@@ -66,9 +66,9 @@ midiview::LastArticulationInfo lastArticulationOf(const BlockRenderer& renderer,
 }
 
 /// The kit's threshold and detail belong to no input mode.
-bool isParkedWithItsMode(EngineField field)
+bool isParkedWithItsMode(edit::EngineField field)
 {
-    return field >= EngineField::HandSwitching && field <= EngineField::AlignMode;
+    return field >= edit::EngineField::HandSwitching && field <= edit::EngineField::AlignMode;
 }
 
 } // namespace
@@ -95,7 +95,7 @@ HitEditorWiring::~HitEditorWiring()
 
 edit::SessionBackend& HitEditorWiring::attachBackend()
 {
-    edit::SessionStacks::Hooks hooks{
+    editor::SessionStacks::Hooks hooks{
         .refused = [this](const juce::String& title,
                           const juce::String& reason) { editor.notices.showEditorNotice(title, reason); },
         .slotsChanged =
@@ -146,18 +146,19 @@ void HitEditorWiring::wireEngineFields()
 {
     auto& model = view.model;
     auto& parked = access.loadout.parkedSettings;
-    const auto idOf = [](EngineField field, int lane) {
+    const auto idOf = [](edit::EngineField field, int lane) {
         return shell::EngineMirror::parameterId(field, lane).toStdString();
     };
 
-    model.engineWriteHook = [=, this, &parked, live = model.engineWriteHook](EngineField field, int lane, float value) {
+    model.engineWriteHook = [=, this, &parked, live = model.engineWriteHook](edit::EngineField field, int lane,
+                                                                             float value) {
         if (!access.parkedTarget || !isParkedWithItsMode(field))
             return live(field, lane, value);
         const auto lock = access.lock();
         parked.setParkedParam(*access.parkedTarget, idOf(field, lane), value != 0.0f ? 1.0f : 0.0f);
         return true;
     };
-    model.engineReadHook = [=, this, &parked, live = model.engineReadHook](EngineField field, int lane) {
+    model.engineReadHook = [=, this, &parked, live = model.engineReadHook](edit::EngineField field, int lane) {
         const auto lock = access.lock();
         const auto stored = access.parkedTarget && isParkedWithItsMode(field)
                                 ? parked.getParkedParam(*access.parkedTarget, idOf(field, lane))

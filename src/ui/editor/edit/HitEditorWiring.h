@@ -42,11 +42,11 @@ private:
     void dropOnRow(int lane, int row, const std::string& setPath) override;
 
     EditorContext& editor;
-    edit::SessionAccess access{editor.processor};
+    editor::SessionAccess access{editor.processor};
     midiview::NoteMapUndo noteMapUndo{editor.shell.undoHost, access.loadout};
     edit::EditView& view;
     edit::SessionBackend& backend = attachBackend();
-    edit::HitAudition audition;
+    editor::HitAudition audition;
 
     /// The map's and the peaks' generations, and the lanes' revision sum, as the model last heard of them.
     std::optional<std::array<std::uint64_t, 2>> sessionRevisions;

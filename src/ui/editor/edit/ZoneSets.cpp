@@ -15,7 +15,7 @@ auto circumstancesOf(ProcessorContext& context)
 
 int suitableArticulation(const Instrument& set, int lane, int row, const midi::NoteMap& notes)
 {
-    const auto measures = edit::measureArticulations(set, lane);
+    const auto measures = editor::measureArticulations(set, lane);
     return edit::tomqub::pickSound(
         {set.articulationNames, set.layers.articulationsWithSamples(), measures, notes.hatAuto, set.layers.pedalMask},
         row, lane == Lane::Hat);

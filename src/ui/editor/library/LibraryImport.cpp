@@ -50,12 +50,12 @@ LibraryImport::LibraryImport(EditorContext& shared, LibraryLink& libraryLink) : 
 
 void LibraryImport::importSamples()
 {
-    const FileRequest request{FileRequest::Kind::OpenFilesOrFolders,
-                              "Import samples (audio files, folders or .qub files)",
-                              {},
-                              choosablePatterns()};
-    editor.choosers.choose(request,
-                           editor.lifetime.guard([this](const FileChoosers::Chosen& chosen) { importChosen(chosen); }));
+    const widgets::FileRequest request{widgets::FileRequest::Kind::OpenFilesOrFolders,
+                                       "Import samples (audio files, folders or .qub files)",
+                                       {},
+                                       choosablePatterns()};
+    editor.choosers.choose(
+        request, editor.lifetime.guard([this](const widgets::FileChoosers::Chosen& chosen) { importChosen(chosen); }));
 }
 
 void LibraryImport::importChosen(const juce::Array<juce::File>& chosen)

@@ -65,13 +65,13 @@ void LibraryPlaces::fillSettingsHooks(shell::SettingsServices& hooks)
 
 void LibraryPlaces::chooseLibraryLocation(const juce::String& title, std::function<void(const juce::File&)> chosen)
 {
-    const FileRequest request{FileRequest::Kind::OpenFolder, title,
-                              juce::File(utf8(editor.shell.viewState.primaryLibraryFolder()))};
-    editor.choosers.choose(request,
-                           editor.lifetime.guard([chosen = std::move(chosen)](const FileChoosers::Chosen& files) {
-                               if (!files.isEmpty() && files.getFirst() != juce::File())
-                                   chosen(files.getFirst());
-                           }));
+    const widgets::FileRequest request{widgets::FileRequest::Kind::OpenFolder, title,
+                                       juce::File(utf8(editor.shell.viewState.primaryLibraryFolder()))};
+    editor.choosers.choose(
+        request, editor.lifetime.guard([chosen = std::move(chosen)](const widgets::FileChoosers::Chosen& files) {
+            if (!files.isEmpty() && files.getFirst() != juce::File())
+                chosen(files.getFirst());
+        }));
 }
 
 std::vector<lib::LibraryFolder> LibraryPlaces::currentFolders() const

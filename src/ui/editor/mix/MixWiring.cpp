@@ -36,7 +36,7 @@ void MixWiring::tick(bool)
 
 void MixWiring::chooseIrFile(int lane)
 {
-    const auto load = [this, lane](const FileChoosers::Chosen& files) {
+    const auto load = [this, lane](const widgets::FileChoosers::Chosen& files) {
         editor.shell.reclaimFocus();
         if (!files.isEmpty())
             view.model.setIrStatus(lane, backend.selectUserIr(lane, files.getFirst().getFullPathName().toStdString()));

@@ -1,6 +1,6 @@
 #include "ui/editor/mix/ScopeReader.h"
 
-namespace bt6::ui::mix {
+namespace bt6::ui::editor {
 namespace {
 
 template <std::size_t channels, typename Deliver>
@@ -25,16 +25,16 @@ void drainSamples(const dsp::ScopeRing& ring, std::uint64_t& cursor, Deliver del
 }
 
 /// No view shows the untouched input, which is the first channel.
-LaneScopeSink::Event withoutInput(const std::array<float, 7>& column)
+mix::LaneScopeSink::Event withoutInput(const std::array<float, 7>& column)
 {
-    LaneScopeSink::Event event;
+    mix::LaneScopeSink::Event event;
     std::copy(column.begin() + 1, column.end(), event.begin());
     return event;
 }
 
 } // namespace
 
-void ScopeReader::drainInto(LaneScopeSink& sink)
+void ScopeReader::drainInto(mix::LaneScopeSink& sink)
 {
     for (int lane = 0; lane < laneCount; ++lane) {
         const auto& history = engine.lane(lane).effects.history;
@@ -57,4 +57,4 @@ void ScopeReader::skipToNow()
     master = engine.mixer().peakHistory().writeCount();
 }
 
-} // namespace bt6::ui::mix
+} // namespace bt6::ui::editor

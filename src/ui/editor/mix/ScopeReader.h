@@ -3,7 +3,7 @@
 #include "engine/DrumEngine.h"
 #include "ui/mix/model/MixBackend.h"
 
-namespace bt6::ui::mix {
+namespace bt6::ui::editor {
 
 /// Follows the rings that the audio thread writes for the console's displays, without a lock. When it has fallen a
 /// whole ring behind, it skips to the oldest entry that is still there. One thread at a time.
@@ -11,7 +11,7 @@ class ScopeReader {
 public:
     explicit ScopeReader(engine::DrumEngine& source) : engine(source) {}
 
-    void drainInto(LaneScopeSink&);
+    void drainInto(mix::LaneScopeSink&);
     void skipToNow();
 
 private:
@@ -25,4 +25,4 @@ private:
     std::uint64_t master = 0;
 };
 
-} // namespace bt6::ui::mix
+} // namespace bt6::ui::editor

@@ -40,7 +40,7 @@ private:
 
 std::string slotParameterId(int lane, int slot)
 {
-    return params::laneParamId(lane, shell::mixSlotParamName(slot));
+    return params::laneParamId(lane, widgets::mixSlotParamName(slot));
 }
 
 } // namespace

@@ -56,7 +56,7 @@ private:
 
     ProcessorContext& context;
     shell::UndoHost& undoHost;
-    ScopeReader scopes{context.engine};
+    editor::ScopeReader scopes{context.engine};
     KnownIrs irs;
     core::Lifetime lifetime;
 };

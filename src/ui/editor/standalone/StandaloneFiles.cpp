@@ -106,8 +106,8 @@ juce::File StandaloneFiles::rememberedFolder(std::string_view key) const
 void StandaloneFiles::chooseStandaloneAudioFile()
 {
     editor.choosers.choose(
-        {FileRequest::Kind::OpenFile, "Load an audio file", rememberedFolder(loadFolderKey), audioPatterns},
-        editor.lifetime.guard([this](const FileChoosers::Chosen& chosen) {
+        {widgets::FileRequest::Kind::OpenFile, "Load an audio file", rememberedFolder(loadFolderKey), audioPatterns},
+        editor.lifetime.guard([this](const widgets::FileChoosers::Chosen& chosen) {
             editor.shell.reclaimFocus();
             if (!chosen.isEmpty())
                 load(chosen.getFirst());
@@ -125,9 +125,9 @@ void StandaloneFiles::load(const juce::File& file)
 void StandaloneFiles::chooseStandaloneExportFile()
 {
     const auto name = standalone::exportFileName(workflow.standaloneFileStatus().fileName.toStdString());
-    editor.choosers.choose({FileRequest::Kind::SaveFile, "Export the finished file",
+    editor.choosers.choose({widgets::FileRequest::Kind::SaveFile, "Export the finished file",
                             rememberedFolder(exportFolderKey).getChildFile(utf8(name)), "*.wav"},
-                           editor.lifetime.guard([this](const FileChoosers::Chosen& chosen) {
+                           editor.lifetime.guard([this](const widgets::FileChoosers::Chosen& chosen) {
                                editor.shell.reclaimFocus();
                                if (!chosen.isEmpty())
                                    confirmExport(chosen.getFirst());

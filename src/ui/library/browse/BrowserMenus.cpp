@@ -54,7 +54,7 @@ void BrowserMenus::showContextMenu(juce::Point<int> screenPoint)
     auto menu = buildContextMenu();
     if (menu.getNumItems() == 0)
         return;
-    menu.showMenuAsync(menuOptionsFor(pane).withTargetScreenArea({screenPoint.x, screenPoint.y, 1, 1}),
+    menu.showMenuAsync(edit::menuOptionsFor(pane).withTargetScreenArea({screenPoint.x, screenPoint.y, 1, 1}),
                        [self = PanePointer(&pane)](int id) {
                            if (self != nullptr)
                                self->runContextCommand(id);
@@ -102,7 +102,7 @@ void BrowserMenus::showSortMenu(juce::Rectangle<int> pill)
     menu.addSeparator();
     menu.addItem(FileBrowserPane::sortAscendingItem, "Ascending", true, pane.sortAscending());
     menu.addItem(FileBrowserPane::sortDescendingItem, "Descending", true, !pane.sortAscending());
-    menu.showMenuAsync(menuOptionsFor(pane).withTargetScreenArea(pane.localAreaToGlobal(pill)),
+    menu.showMenuAsync(edit::menuOptionsFor(pane).withTargetScreenArea(pane.localAreaToGlobal(pill)),
                        [self = PanePointer(&pane)](int item) {
                            if (self != nullptr)
                                self->sortMenuResult(item);
@@ -123,7 +123,7 @@ void BrowserMenus::showPlacesMenu()
         else
             menu.addItem(id, place.label, place.path.isNotEmpty() && juce::File(place.path).isDirectory(), false);
     }
-    menu.showMenuAsync(menuOptionsFor(pane).withTargetScreenArea(pane.localAreaToGlobal(navButtonBounds(3))),
+    menu.showMenuAsync(edit::menuOptionsFor(pane).withTargetScreenArea(pane.localAreaToGlobal(navButtonBounds(3))),
                        [self = PanePointer(&pane)](int id) {
                            if (self != nullptr)
                                self->placesMenuResult(id);
@@ -135,7 +135,7 @@ void BrowserMenus::showHiddenCrumbs(const CrumbBox& collapsed)
     juce::PopupMenu menu;
     for (int k = static_cast<int>(collapsed.hidden.size()); k >= 1; --k)
         menu.addItem(k, utf8(collapsed.hidden[static_cast<std::size_t>(k - 1)].first));
-    menu.showMenuAsync(menuOptionsFor(pane).withTargetScreenArea(pane.localAreaToGlobal(collapsed.bounds)),
+    menu.showMenuAsync(edit::menuOptionsFor(pane).withTargetScreenArea(pane.localAreaToGlobal(collapsed.bounds)),
                        [self = PanePointer(&pane), hidden = collapsed.hidden](int k) {
                            if (self != nullptr && k >= 1 && k <= static_cast<int>(hidden.size()))
                                self->navigateTo(utf8(hidden[static_cast<std::size_t>(k - 1)].second), true);

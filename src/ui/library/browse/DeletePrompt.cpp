@@ -11,7 +11,7 @@ namespace {
 /// that place inside the parent, which can put the buttons beyond the window's edge.
 juce::MessageBoxOptions optionsOver(juce::Component& owner)
 {
-    auto& root = findEditorRoot(owner);
+    auto& root = edit::findEditorRoot(owner);
     const auto options = juce::MessageBoxOptions().withIconType(juce::MessageBoxIconType::WarningIcon);
     return &root == &owner ? options.withAssociatedComponent(&owner) : options.withParentComponent(&root);
 }

@@ -258,7 +258,7 @@ void RankedPane::showContextMenu(int entryIndex, juce::Point<int> screenPos)
     juce::PopupMenu menu;
     for (const auto& line : lines)
         menu.addItem(static_cast<int>(line.item), line.text, line.enabled);
-    auto& root = findEditorRoot(*this);
+    auto& root = edit::findEditorRoot(*this);
     const auto options = juce::PopupMenu::Options()
                              .withParentComponent(&root == this ? nullptr : &root)
                              .withTargetScreenArea({screenPos.x, screenPos.y, 1, 1});

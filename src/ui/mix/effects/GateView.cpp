@@ -109,8 +109,8 @@ void GateView::paintBars(juce::Graphics& g) const
     const float width = static_cast<float>(getWidth()) / static_cast<float>(levels.size());
     for (std::size_t i = 0; i < levels.size(); ++i) {
         g.setColour(closed.interpolatedWith(open, gains[i]).withAlpha(juce::uint8{230}));
-        fillSnappedSpan(g, static_cast<float>(i) * width, width, yOf(dsp::gainToDb(levels[i], floorDb)), yOf(floorDb),
-                        scale);
+        widgets::fillSnappedSpan(g, static_cast<float>(i) * width, width, yOf(dsp::gainToDb(levels[i], floorDb)),
+                                 yOf(floorDb), scale);
     }
 }
 
@@ -125,7 +125,7 @@ void GateView::paintLine(juce::Graphics& g) const
 void GateView::paintLabel(juce::Graphics& g) const
 {
     constexpr float height = 18.0f;
-    const juce::String text = formatOneDecimal(thresholdDb) + " dB";
+    const juce::String text = edit::formatOneDecimal(thresholdDb) + " dB";
     const float width = textWidth(text, type::caps) + 16.0f;
     const float lineY = yOf(thresholdDb);
 

@@ -19,7 +19,7 @@ void IrChip::paintButton(juce::Graphics& g, bool highlighted, bool)
     const auto chip = getLocalBounds().toFloat();
     fillAndStrokeThemed(g, chip, cornerRadiusFor(chip), ThemeColour::well,
                         highlighted ? ThemeColour::outlineHover : ThemeColour::outline);
-    const auto chevronWidth = static_cast<int>(std::ceil(drawDropChevron(g, chip)));
+    const auto chevronWidth = static_cast<int>(std::ceil(widgets::drawDropChevron(g, chip)));
     paintText(g, getButtonText(), type::chip, ThemeColour::textStrong,
               getLocalBounds().reduced(8, 0).withTrimmedRight(chevronWidth), juce::Justification::centredLeft,
               Overflow::Ellipsis);
@@ -41,7 +41,7 @@ void IrChip::showMenu()
                 chip->host.chooseIrFile(chip->lane);
         });
     }
-    menu.showMenuAsync(menuOptionsFor(*this).withMinimumWidth(std::max(getWidth(), leastMenuWidth)));
+    menu.showMenuAsync(edit::menuOptionsFor(*this).withMinimumWidth(std::max(getWidth(), leastMenuWidth)));
     refresh();
 }
 

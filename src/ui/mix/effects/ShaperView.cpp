@@ -51,7 +51,7 @@ void ShaperView::paintBars(juce::Graphics& g) const
     for (std::size_t i = 0; i < levels.size(); ++i) {
         const float reach = std::min(levels[i], 1.0f) * middle * traceFill;
         g.setColour(barColour(accentColour(lane), boosts[i], cuts[i]));
-        fillSnappedSpan(g, static_cast<float>(i) * width, width, middle - reach, middle + reach, scale);
+        widgets::fillSnappedSpan(g, static_cast<float>(i) * width, width, middle - reach, middle + reach, scale);
     }
 }
 

@@ -240,7 +240,7 @@ void EqBandList::showAddMenu()
     juce::PopupMenu menu;
     menu.addSectionHeader("ADD BAND");
     addEqTypeItems(menu, *this, std::nullopt, [this](auto type) { stage.addBand(type); });
-    menu.showMenuAsync(menuOptionsFor(*addRow));
+    menu.showMenuAsync(edit::menuOptionsFor(*addRow));
 }
 
 } // namespace bt6::ui::mix

@@ -7,7 +7,7 @@
 namespace bt6::ui::mix {
 namespace {
 
-using shell::BandField;
+using widgets::BandField;
 
 /// A double-click on a knob returns to this band's values, whichever is selected.
 constexpr int bellBand = 1;
@@ -15,12 +15,12 @@ constexpr int fullCaptionHeight = 14;
 
 juce::String formatKilohertz(double hz)
 {
-    return hz >= 1000.0 ? juce::String(formatOneDecimal(hz / 1000.0) + "k") : formatWhole(hz);
+    return hz >= 1000.0 ? juce::String(edit::formatOneDecimal(hz / 1000.0) + "k") : formatWhole(hz);
 }
 
 constexpr KnobStyle freqStyle{"FREQ", "Hz", false, formatKilohertz};
-constexpr KnobStyle gainStyle{"GAIN", "dB", true, [](double db) { return juce::String(formatOneDecimal(db)); }};
-constexpr KnobStyle qStyle{"Q", "", false, [](double q) { return juce::String(formatFixed(q, 2)); }};
+constexpr KnobStyle gainStyle{"GAIN", "dB", true, [](double db) { return juce::String(edit::formatOneDecimal(db)); }};
+constexpr KnobStyle qStyle{"Q", "", false, [](double q) { return juce::String(edit::formatFixed(q, 2)); }};
 
 SlotKnob makeKnob(EqStage& stage, const KnobStyle& style, BandField field)
 {
@@ -60,7 +60,7 @@ void EqBandPanel::TypeChip::paintButton(juce::Graphics& g, bool highlighted, boo
     const auto chip = getLocalBounds().toFloat();
     fillAndStrokeThemed(g, chip, cornerRadiusFor(chip), ThemeColour::well,
                         highlighted && isEnabled() ? ThemeColour::outlineHover : ThemeColour::outline);
-    const auto chevronWidth = static_cast<int>(drawDropChevron(g, chip));
+    const auto chevronWidth = static_cast<int>(widgets::drawDropChevron(g, chip));
     const auto& names = namesOf(shownType());
     paintText(g, getWidth() < leastWidthForRowName ? names.brief : names.row, type::chip, ThemeColour::textStrong,
               getLocalBounds().reduced(5, 0).withTrimmedRight(chevronWidth));
@@ -73,7 +73,7 @@ void EqBandPanel::TypeChip::showMenu()
         if (const auto band = stage.editableBand())
             stage.setBandType(*band, type);
     });
-    menu.showMenuAsync(menuOptionsFor(*this));
+    menu.showMenuAsync(edit::menuOptionsFor(*this));
 }
 
 EqBandPanel::EqBandPanel(EqStage& eqStage)

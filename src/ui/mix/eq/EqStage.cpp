@@ -7,7 +7,7 @@ namespace {
 
 using dsp::EqBand;
 using dsp::EqBandType;
-using shell::BandField;
+using widgets::BandField;
 
 constexpr BandField bandFields[] = {BandField::On, BandField::Type, BandField::Freq, BandField::Gain, BandField::Q};
 
@@ -145,7 +145,8 @@ void EqStage::setBand(int index, const EqBand& wanted)
     const auto write = [&](BandField field) {
         const int slot = slotOf(index, field);
         if (const float value = fieldOf(wanted, field); value != fieldOf(current, field))
-            host.setSlotValue(lane, slot, std::clamp(value, shell::mixParamMinimum(slot), shell::mixParamMaximum(slot)));
+            host.setSlotValue(lane, slot,
+                              std::clamp(value, widgets::mixParamMinimum(slot), widgets::mixParamMaximum(slot)));
     };
 
     // A band is switched on last, so that the engine never plays it with the values that it had while off.

@@ -21,7 +21,7 @@ public:
     const dsp::EqBand& band(int index) const { return bands[static_cast<std::size_t>(index)]; }
     const EqResponse& response() const noexcept { return filters; }
     std::optional<int> firstFreeBand() const;
-    int slotOf(int index, shell::BandField field) const { return shell::mixBandSlot(pre, index, field); }
+    int slotOf(int index, widgets::BandField field) const { return widgets::mixBandSlot(pre, index, field); }
 
     /// Undo or automation may have switched it off.
     std::optional<int> selectedBand() const noexcept { return selected; }

@@ -147,7 +147,7 @@ void EqView::showBandMenu(int band)
         if (view != nullptr)
             view->stage.removeBand(band);
     });
-    menu.showMenuAsync(menuOptionsFor(*this));
+    menu.showMenuAsync(edit::menuOptionsFor(*this));
 }
 
 } // namespace bt6::ui::mix

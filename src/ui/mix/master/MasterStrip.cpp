@@ -81,7 +81,7 @@ void MasterStrip::paint(juce::Graphics& g)
     if (g.clipRegionIntersects(traceArea()))
         paintTrace(g);
 
-    paintText(g, formatOneDecimal(levelFader.getValue()) + " dB", type::noteStrong, ThemeColour::textStrong,
+    paintText(g, edit::formatOneDecimal(levelFader.getValue()) + " dB", type::noteStrong, ThemeColour::textStrong,
               levelHotspot.getBounds(), Justification::centred);
     g.setColour(themeColour(ThemeColour::divider));
     strokeInside(g, outputLabel.toFloat(), Theme::cornerRadius);

@@ -37,7 +37,7 @@ private:
     widgets::ValueTextHotspot levelHotspot;
     widgets::B6Meter meter{"Master output level"};
     SliderAttachment levelBinding;
-    ParameterWatcher hostingWatcher;
+    widgets::ParameterWatcher hostingWatcher;
     juce::Rectangle<int> outputBox, outputLabel;
     bool compact = false;
 };

@@ -30,7 +30,7 @@ public:
 
     float laneValue(int, int slot) const override
     {
-        using namespace shell;
+        using namespace widgets;
         if (slot < firstPreBandSlot || slot >= mixSlotCount)
             return 0.0f;
         const int index = (slot - firstPreBandSlot) % (firstPostBandSlot - firstPreBandSlot);

@@ -95,7 +95,7 @@ void MixViewModel::setIrStatus(int lane, std::string text)
 void MixViewModel::setLaneValue(int lane, int slot, float value)
 {
     backend().setLaneValue(nearestLane(lane), slot,
-                           std::clamp(value, shell::mixParamMinimum(slot), shell::mixParamMaximum(slot)));
+                           std::clamp(value, widgets::mixParamMinimum(slot), widgets::mixParamMaximum(slot)));
     notify();
 }
 

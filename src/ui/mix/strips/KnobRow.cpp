@@ -8,7 +8,7 @@ namespace {
 
 juce::String formatHold(double ms)
 {
-    return ms < 10.0 ? juce::String(formatOneDecimal(ms)) : formatWhole(ms);
+    return ms < 10.0 ? juce::String(edit::formatOneDecimal(ms)) : formatWhole(ms);
 }
 
 juce::String formatSigned(double value)
@@ -31,8 +31,8 @@ constexpr KnobSpec knobSpecs[] = {
     {SectionKind::Gate, {"ATTACK", "ms"}, "gate.attack"},
     {SectionKind::Gate, {"HOLD", "ms", false, formatHold}, "gate.hold"},
     {SectionKind::Gate, {"RELEASE", "ms"}, "gate.release"},
-    {SectionKind::PreShaper, attackStyle, nullptr, shell::preShaperAttackSlot},
-    {SectionKind::PreShaper, sustainStyle, nullptr, shell::preShaperSustainSlot},
+    {SectionKind::PreShaper, attackStyle, nullptr, widgets::preShaperAttackSlot},
+    {SectionKind::PreShaper, sustainStyle, nullptr, widgets::preShaperSustainSlot},
     {SectionKind::Shaper, attackStyle, "shaper.attack"},
     {SectionKind::Shaper, sustainStyle, "shaper.sustain"},
     {SectionKind::Reverb, {"SIZE", "%"}, "verb.size"},

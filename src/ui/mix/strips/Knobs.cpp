@@ -48,8 +48,8 @@ SlotKnob::SlotKnob(StripHost& stripHost, int laneIndex, const KnobStyle& style, 
     : host(stripHost), lane(laneIndex), stepName(std::move(undoName)), slot(firstSlot)
 {
     applyStyle(*this, lane, style);
-    setRange(shell::mixParamMinimum(slot), shell::mixParamMaximum(slot));
-    setDefaultValue(params::defaultValueOf(params::laneParamId(lane, shell::mixSlotParamName(slot))));
+    setRange(widgets::mixParamMinimum(slot), widgets::mixParamMaximum(slot));
+    setDefaultValue(params::defaultValueOf(params::laneParamId(lane, widgets::mixSlotParamName(slot))));
     enableAllLanesDrag();
     refresh();
 

@@ -135,8 +135,8 @@ void PanFaderSection::resized()
 void PanFaderSection::paint(juce::Graphics& g)
 {
     paintText(g, "PAN", type::caps, ThemeColour::textMuted, panCaptionArea, Justification::centred);
-    paintText(g, formatOneDecimal(fader.getValue()) + " dB", type::noteStrong, ThemeColour::textStrong, readoutArea(),
-              Justification::centred);
+    paintText(g, edit::formatOneDecimal(fader.getValue()) + " dB", type::noteStrong, ThemeColour::textStrong,
+              readoutArea(), Justification::centred);
     paintText(g, "MAIN", type::caps, ThemeColour::textMuted, readoutArea().translated(0, 17).withHeight(13),
               Justification::centred);
 }

@@ -16,8 +16,8 @@ StripSection::StripSection(StripHost& stripHost, int laneIndex, juce::String hea
                            std::string_view switchSuffix)
     : TitledComponent(name + " section"), host(stripHost), lane(laneIndex), title(std::move(headerTitle)),
       toggle(host, lane, name + " on", switchSuffix, name + " on/off"),
-      previewButton(Icon::Headphones, name + " PREVIEW", Variant::Frameless),
-      expandButton(Icon::Expand, name + " expand", Variant::Frameless)
+      previewButton(widgets::Icon::Headphones, name + " PREVIEW", Variant::Frameless),
+      expandButton(widgets::Icon::Expand, name + " expand", Variant::Frameless)
 {
     toggle.onSwitched = [this] { applyDimming(); };
     addAndMakeVisible(toggle);

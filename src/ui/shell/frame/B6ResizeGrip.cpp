@@ -18,13 +18,13 @@ bool B6ResizeGrip::hitTest(int x, int y)
 
 void B6ResizeGrip::mouseDown(const juce::MouseEvent& event)
 {
-    startWidth = findEditorRoot(*this).getWidth();
+    startWidth = edit::findEditorRoot(*this).getWidth();
     startX = pointerX(event);
 }
 
 void B6ResizeGrip::mouseDrag(const juce::MouseEvent& event)
 {
-    auto& editor = findEditorRoot(*this);
+    auto& editor = edit::findEditorRoot(*this);
     if (&editor == this)
         return;
 

@@ -39,7 +39,7 @@ void FileChrome::show(const FileTransport& state)
             state.exporting ? "EXPORTING" : "EXPORT");
     present(returnButton, playable, "Return to zero");
     present(playButton, playable, state.playing ? "Stop" : "Play");
-    playButton.setIcon(state.playing ? Icon::Stop : Icon::Play);
+    playButton.setIcon(state.playing ? widgets::Icon::Stop : widgets::Icon::Play);
 }
 
 } // namespace bt6::ui::shell

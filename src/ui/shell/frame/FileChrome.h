@@ -30,10 +30,10 @@ struct FileChrome {
     /// Sets the captions and icons, and enables what can be used.
     void show(const FileTransport&);
 
-    widgets::B6IconButton loadButton{Icon::Load, "Load audio file"};
-    widgets::B6IconButton exportButton{Icon::Export, "Export"};
-    widgets::B6IconButton returnButton{Icon::ReturnToStart, "Return to zero"};
-    widgets::B6IconButton playButton{Icon::Play, "Play"};
+    widgets::B6IconButton loadButton{widgets::Icon::Load, "Load audio file"};
+    widgets::B6IconButton exportButton{widgets::Icon::Export, "Export"};
+    widgets::B6IconButton returnButton{widgets::Icon::ReturnToStart, "Return to zero"};
+    widgets::B6IconButton playButton{widgets::Icon::Play, "Play"};
 };
 
 } // namespace bt6::ui::shell

@@ -44,9 +44,9 @@ public:
     std::function<void()> onInputModePicked; ///< Before the parameter changes.
     std::function<void()> onLoadAudio, onExport, onReturnToZero, onPlay;
 
-    widgets::B6IconButton undoButton{Icon::Undo, "Undo"};
-    widgets::B6IconButton redoButton{Icon::Redo, "Redo"};
-    widgets::B6IconButton settingsButton{Icon::Gear, "Settings"};
+    widgets::B6IconButton undoButton{widgets::Icon::Undo, "Undo"};
+    widgets::B6IconButton redoButton{widgets::Icon::Redo, "Redo"};
+    widgets::B6IconButton settingsButton{widgets::Icon::Gear, "Settings"};
 
 private:
     void pickInputMode(int index);

@@ -62,7 +62,7 @@ void StandaloneProgressBox::cancelJob()
 
 void StandaloneProgressBox::paint(juce::Graphics& g)
 {
-    paintCardFace(g, getLocalBounds());
+    widgets::paintCardFace(g, getLocalBounds());
     auto area = getLocalBounds().reduced(margin, 20);
     paintText(g, utf8(line.title), type::menu, ThemeColour::textStrong, area.removeFromTop(20));
     paintText(g, detailText, type::body, ThemeColour::textMuted, area.removeFromTop(18), juce::Justification::centredLeft,

@@ -55,7 +55,7 @@ void EditPage::engineFieldsChanged()
     auto& model = editView.model;
     model.beginBatch();
     shell.engineMirror.forEachValue(
-        [&model](EngineField field, int lane, float value) { model.updateEngineCache(field, lane, value); });
+        [&model](edit::EngineField field, int lane, float value) { model.updateEngineCache(field, lane, value); });
     model.endBatch();
 }
 

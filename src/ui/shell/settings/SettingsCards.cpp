@@ -19,7 +19,7 @@ juce::StringArray levelTexts(std::span<const int> levelsDb)
 {
     juce::StringArray texts;
     for (const int db : levelsDb)
-        texts.add(utf8(withMinusSign(std::to_string(db)) + " dB"));
+        texts.add(utf8(edit::withMinusSign(std::to_string(db)) + " dB"));
     return texts;
 }
 
@@ -93,7 +93,7 @@ const std::vector<SettingsCard>& settingsCards()
 
 juce::String formatRowValue(const SettingsRow& row, double value)
 {
-    return utf8(withMinusSign(formatFixed(value, row.decimals))) + " " + row.unit;
+    return utf8(edit::withMinusSign(edit::formatFixed(value, row.decimals))) + " " + row.unit;
 }
 
 } // namespace bt6::ui::shell

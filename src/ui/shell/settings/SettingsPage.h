@@ -8,7 +8,7 @@
 namespace bt6::ui::shell {
 
 /// The settings panel: a header, the scrolling cards and the version line. Every change is written at once.
-class SettingsPage : public FocusTakingComponent, private juce::ChangeListener {
+class SettingsPage : public widgets::FocusTakingComponent, private juce::ChangeListener {
 public:
     using Hooks = SettingsHooks;
 

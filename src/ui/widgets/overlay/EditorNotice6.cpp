@@ -40,7 +40,7 @@ void EditorNotice6::paint(juce::Graphics& g)
 {
     g.fillAll(themeColour(ThemeColour::scrim));
     paintSoftShadow(g, cardBounds().toFloat(), Theme::cardRadius);
-    paintCardFace(g, cardBounds());
+    widgets::paintCardFace(g, cardBounds());
 
     auto area = cardBounds().reduced(paddingX, paddingY);
     paintText(g, title, type::title, ThemeColour::textStrong, area.removeFromTop(26), juce::Justification::centredLeft,

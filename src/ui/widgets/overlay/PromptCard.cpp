@@ -1,6 +1,6 @@
 #include "ui/widgets/overlay/PromptCard.h"
 
-namespace bt6::ui::shell {
+namespace bt6::ui::widgets {
 
 void paintCardFace(juce::Graphics& g, juce::Rectangle<int> card)
 {
@@ -47,4 +47,4 @@ juce::Rectangle<int> PromptCard::layOutButtons(std::initializer_list<widgets::B6
     return row;
 }
 
-} // namespace bt6::ui::shell
+} // namespace bt6::ui::widgets

@@ -3,7 +3,7 @@
 #include "ui/widgets/buttons/B6Button.h"
 #include "ui/widgets/services/Accessibility.h"
 
-namespace bt6::ui::shell {
+namespace bt6::ui::widgets {
 
 /// The face of everything that the overlay host shows as a card.
 void paintCardFace(juce::Graphics&, juce::Rectangle<int> card);
@@ -48,4 +48,4 @@ private:
     bool answered = false;
 };
 
-} // namespace bt6::ui::shell
+} // namespace bt6::ui::widgets

@@ -5,7 +5,7 @@
 namespace bt6::ui::shell {
 
 /// Asks before a re-detection that would discard edits. Return declines, like Escape.
-class RedetectConfirmPrompt : public PromptCard {
+class RedetectConfirmPrompt : public widgets::PromptCard {
 public:
     struct Hooks {
         juce::String body; ///< What would be lost.

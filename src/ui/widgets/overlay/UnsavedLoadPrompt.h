@@ -18,7 +18,7 @@ struct PromptFacts {
 } // namespace unsavedload
 
 /// Asks what to do with a lane's unsaved edits before another set is loaded over them.
-class UnsavedLoadPrompt : public PromptCard {
+class UnsavedLoadPrompt : public widgets::PromptCard {
 public:
     struct Hooks {
         juce::String question;

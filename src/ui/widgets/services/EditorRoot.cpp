@@ -2,7 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-namespace bt6::ui {
+namespace bt6::ui::edit {
 
 juce::Component& findEditorRoot(juce::Component& component)
 {
@@ -18,4 +18,4 @@ juce::PopupMenu::Options menuOptionsFor(juce::Component& target)
     return juce::PopupMenu::Options().withTargetComponent(target).withParentComponent(&root == &target ? nullptr : &root);
 }
 
-} // namespace bt6::ui
+} // namespace bt6::ui::edit

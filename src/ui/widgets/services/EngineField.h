@@ -1,6 +1,6 @@
 #pragma once
 
-namespace bt6::ui {
+namespace bt6::ui::edit {
 
 /// The per-lane engine settings that the hit editor shows. All but the first live as plug-in parameters.
 enum class EngineField {
@@ -14,4 +14,4 @@ enum class EngineField {
     KitDetail = 7,
 };
 
-} // namespace bt6::ui
+} // namespace bt6::ui::edit

@@ -2,7 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-namespace bt6::ui {
+namespace bt6::ui::widgets {
 namespace {
 
 int browserFlags(FileRequest::Kind kind)
@@ -53,4 +53,4 @@ void NativeFileChoosers::choose(const FileRequest& request, std::function<void(c
     });
 }
 
-} // namespace bt6::ui
+} // namespace bt6::ui::widgets

@@ -5,7 +5,7 @@
 #include <functional>
 #include <memory>
 
-namespace bt6::ui {
+namespace bt6::ui::widgets {
 
 struct FileRequest {
     enum class Kind {
@@ -44,4 +44,4 @@ private:
     std::unique_ptr<juce::FileChooser> dialog;
 };
 
-} // namespace bt6::ui
+} // namespace bt6::ui::widgets

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-namespace bt6::ui {
+namespace bt6::ui::widgets {
 
 /// Unlike `Component::isShowing`, this does not ask for a window.
 inline bool isVisibleWithParents(const juce::Component& component)
@@ -48,4 +48,4 @@ private:
     const std::function<void()> endGesture;
 };
 
-} // namespace bt6::ui
+} // namespace bt6::ui::widgets

@@ -1,6 +1,6 @@
 #include "ui/widgets/services/ParameterWatcher.h"
 
-namespace bt6::ui {
+namespace bt6::ui::widgets {
 
 ParameterWatcher::ParameterWatcher(juce::AudioProcessorValueTreeState& parameters, juce::StringArray ids,
                                    std::function<void()> onChange)
@@ -17,4 +17,4 @@ ParameterWatcher::~ParameterWatcher()
     cancelPendingUpdate();
 }
 
-} // namespace bt6::ui
+} // namespace bt6::ui::widgets

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-namespace bt6::ui {
+namespace bt6::ui::widgets {
 
 /// Calls back on the message thread after any of some parameters changed, whichever thread changed it. A burst of
 /// changes gives one call.
@@ -23,4 +23,4 @@ private:
     const std::function<void()> callback;
 };
 
-} // namespace bt6::ui
+} // namespace bt6::ui::widgets

@@ -1,6 +1,6 @@
 #include "ui/widgets/services/WebAddress.h"
 
-namespace bt6::ui {
+namespace bt6::ui::widgets {
 
 bool openWebAddress(const juce::String& address, const juce::String& opener)
 {
@@ -9,4 +9,4 @@ bool openWebAddress(const juce::String& address, const juce::String& opener)
            juce::ChildProcess().start(juce::StringArray(opener, address), noOutputWanted);
 }
 
-} // namespace bt6::ui
+} // namespace bt6::ui::widgets

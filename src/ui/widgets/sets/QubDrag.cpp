@@ -5,7 +5,7 @@
 #include "platform/PathText.h"
 #include "ui/widgets/theme/Paint.h"
 
-namespace bt6::ui {
+namespace bt6::ui::widgets {
 
 void paintDropHighlight(juce::Graphics& g, juce::Rectangle<float> target, float cornerRadius)
 {
@@ -15,7 +15,9 @@ void paintDropHighlight(juce::Graphics& g, juce::Rectangle<float> target, float 
     g.drawRoundedRectangle(target.reduced(0.75f), cornerRadius, 1.5f);
 }
 
-namespace library::logic {
+} // namespace bt6::ui::widgets
+
+namespace bt6::ui::library::logic {
 namespace {
 
 constexpr auto dragKind = "bt6.qubDrag";
@@ -127,5 +129,4 @@ bool QubDragStarter::finish()
     return std::exchange(armed, false);
 }
 
-} // namespace library::logic
-} // namespace bt6::ui
+} // namespace bt6::ui::library::logic

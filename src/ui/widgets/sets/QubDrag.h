@@ -10,12 +10,14 @@
 #include <string>
 
 // Dragging a sample set from a list onto the hit editor. A drag never leaves the editor's window. Message thread only.
-namespace bt6::ui {
+namespace bt6::ui::widgets {
 
 /// Marks the place where a dragged sample set would land.
 void paintDropHighlight(juce::Graphics&, juce::Rectangle<float> target, float cornerRadius);
 
-namespace library::logic {
+} // namespace bt6::ui::widgets
+
+namespace bt6::ui::library::logic {
 
 /// What is dragged: a sample set, one of its articulations, or an audio file.
 struct QubDrag {
@@ -65,5 +67,4 @@ private:
     bool started = false;
 };
 
-} // namespace library::logic
-} // namespace bt6::ui
+} // namespace bt6::ui::library::logic

@@ -77,7 +77,7 @@ void B6Knob::setBipolar(bool shouldBeBipolar)
 
 juce::String B6Knob::plainValueText(double value) const
 {
-    return formatFixed(std::floor(value + 0.5), 0);
+    return edit::formatFixed(std::floor(value + 0.5), 0);
 }
 
 double B6Knob::snapValue(double value, DragMode mode)
@@ -149,8 +149,8 @@ void B6Knob::reportOverflow(const Readout& readout)
 
     const auto text = valueText(getValue()) + (unit.isEmpty() ? unit : " " + unit);
     log::write("B6Knob " + getName().quoted().toStdString() + ": value run " + text.quoted().toStdString() +
-               " overflows the ring at the floor (face " + formatOneDecimal(face().getWidth()) + " px, run " +
-               formatOneDecimal(run) + " px, inner " + formatOneDecimal(room) +
+               " overflows the ring at the floor (face " + edit::formatOneDecimal(face().getWidth()) + " px, run " +
+               edit::formatOneDecimal(run) + " px, inner " + edit::formatOneDecimal(room) +
                " px) - the parent's face is too small");
 }
 

@@ -42,14 +42,14 @@ void B6ThresholdLine::setTag(const juce::String& newTag)
 {
     if (std::exchange(tag, newTag) == newTag)
         return;
-    setTitle(utf8(withLaneTag(getName().toStdString(), tag.toStdString())));
+    setTitle(utf8(edit::withLaneTag(getName().toStdString(), tag.toStdString())));
     repaint();
 }
 
 void B6ThresholdLine::setRaisedFloor(bool shouldBeRaised)
 {
     raisedFloor = shouldBeRaised;
-    setValue(std::clamp(valueDb, lineDbForPercent(92.0), lineDbForPercent(raisedFloor ? 46.0 : 6.0)),
+    setValue(std::clamp(valueDb, edit::lineDbForPercent(92.0), edit::lineDbForPercent(raisedFloor ? 46.0 : 6.0)),
              juce::sendNotificationSync);
 }
 
@@ -65,8 +65,8 @@ void B6ThresholdLine::setClip(juce::Rectangle<int> area, float radius)
 juce::String B6ThresholdLine::labelText() const
 {
     const auto laneTag = tag.toStdString();
-    return utf8(variant == Variant::Detail ? detailLabel(linePercentForDb(valueDb), laneTag)
-                                           : withLaneTag("THRESHOLD " + formatDb(valueDb), laneTag));
+    return utf8(variant == Variant::Detail ? edit::detailLabel(edit::linePercentForDb(valueDb), laneTag)
+                                           : edit::withLaneTag("THRESHOLD " + edit::formatDb(valueDb), laneTag));
 }
 
 float B6ThresholdLine::lockWidth() const

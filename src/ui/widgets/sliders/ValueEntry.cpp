@@ -55,7 +55,7 @@ void ValueEntry::open(juce::Slider& target, const juce::String& text, const juce
     };
 
     // The field belongs to the root, where the slider's small parents cannot clip it.
-    auto& root = findEditorRoot(target);
+    auto& root = edit::findEditorRoot(target);
     const auto area = root.getLocalArea(&target, target.getLocalBounds());
     editor->setBounds(juce::Rectangle(std::max(area.getWidth(), leastFieldWidth), fieldHeight)
                           .withCentre(area.getCentre())
@@ -108,7 +108,7 @@ void showSliderValueMenu(ValueEntry& entry, juce::Slider& slider, const juce::St
     menu.addItem(resetValue, "Reset to default" + (defaultText.isEmpty() ? defaultText : " (" + defaultText + ")"),
                  slider.isEnabled() && slider.isDoubleClickReturnEnabled());
     menu.setLookAndFeel(&slider.getLookAndFeel());
-    menu.showMenuAsync(menuOptionsFor(slider),
+    menu.showMenuAsync(edit::menuOptionsFor(slider),
                        [=, &entry, target = juce::Component::SafePointer(&slider)](int item) mutable {
                            if (target != nullptr && item == typeValue)
                                entry.open(*target, currentText, label, unit, toValue);

@@ -75,7 +75,7 @@ std::optional<double> takeMagnitude(std::string_view& text)
 
 } // namespace
 
-std::string formatFixed(double value, int decimals)
+std::string edit::formatFixed(double value, int decimals)
 {
     std::array<char, 2 * std::numeric_limits<double>::max_exponent10> buffer;
     const auto end = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed, decimals).ptr;
@@ -85,24 +85,24 @@ std::string formatFixed(double value, int decimals)
     return text;
 }
 
-std::string formatOneDecimal(double value)
+std::string edit::formatOneDecimal(double value)
 {
     return formatFixed(value, 1);
 }
 
-std::string withMinusSign(std::string number)
+std::string edit::withMinusSign(std::string number)
 {
     if (number.starts_with('-'))
         number.replace(0, 1, "−");
     return number;
 }
 
-std::string formatDb(double db)
+std::string edit::formatDb(double db)
 {
     return withMinusSign(formatOneDecimal(db)) + " dB";
 }
 
-std::string withLaneTag(std::string_view label, std::string_view tag)
+std::string edit::withLaneTag(std::string_view label, std::string_view tag)
 {
     std::string tagged(label);
     if (!tag.empty())
@@ -110,7 +110,7 @@ std::string withLaneTag(std::string_view label, std::string_view tag)
     return tagged;
 }
 
-std::string detailLabel(double linePercent, std::string_view tag)
+std::string edit::detailLabel(double linePercent, std::string_view tag)
 {
     const double gain = std::min(dsp::dbToGain(lineDbForPercent(linePercent)), 1.0);
     return withLaneTag("DETAIL " + std::to_string(std::lround((1.0 - gain) * 100.0)) + "%", tag);
@@ -122,7 +122,7 @@ std::string widgets::formatValueText(double value, int decimals)
     if (!std::isfinite(value))
         return value > 0.0 ? "inf" : "-inf";
 
-    auto text = formatFixed(value, std::min(decimals, maxDecimals));
+    auto text = edit::formatFixed(value, std::min(decimals, maxDecimals));
     if (text.find('.') != std::string::npos) {
         text.erase(text.find_last_not_of('0') + 1);
         if (text.ends_with('.'))

@@ -6,7 +6,7 @@
 
 // Numbers as readouts show them and as users type them. All texts are UTF-8, and none depends on the locale, which
 // belongs to the host.
-namespace bt6::ui {
+namespace bt6::ui::edit {
 
 /// Exactly that many decimals, and never a negative zero.
 std::string formatFixed(double value, int decimals);
@@ -36,7 +36,9 @@ constexpr double linePercentForDb(double db) noexcept
 /// "DETAIL 99%": how much of full scale lies above a line at that position.
 std::string detailLabel(double linePercent, std::string_view tag);
 
-namespace widgets {
+} // namespace bt6::ui::edit
+
+namespace bt6::ui::widgets {
 
 /// At most that many decimals, without trailing zeros. What is not finite reads "inf" or "-inf".
 std::string formatValueText(double value, int decimals);
@@ -47,5 +49,4 @@ std::string normaliseTypedText(std::string_view text);
 /// Reads the loose forms that people type: "−12,5 dB", "1.5k", "L30" and "R30" (pan), "C" (centre), "-inf".
 std::optional<double> parseTypedValue(std::string_view text);
 
-} // namespace widgets
-} // namespace bt6::ui
+} // namespace bt6::ui::widgets

@@ -189,7 +189,7 @@ juce::PopupMenu::Options B6LookAndFeel::getOptionsForComboBoxPopupMenu(juce::Com
                              .withMinimumNumColumns(comboBox.getNumItems() / itemsPerColumn + 1);
 
     // Hosts do not all stack a plug-in's own windows above its editor, so the menu opens inside the editor.
-    auto& root = findEditorRoot(comboBox);
+    auto& root = edit::findEditorRoot(comboBox);
     return &root == &comboBox ? options : options.withParentComponent(&root);
 }
 

@@ -2,7 +2,7 @@
 
 #include "ui/widgets/theme/Paint.h"
 
-namespace bt6::ui {
+namespace bt6::ui::widgets {
 
 /// Marks a chip that opens a menu, at its right end. Returns the width that the chip's text must leave free.
 inline float drawDropChevron(juce::Graphics& g, juce::Rectangle<float> chip)
@@ -16,4 +16,4 @@ inline float drawDropChevron(juce::Graphics& g, juce::Rectangle<float> chip)
     return chip.getRight() - (right - width) + 2.0f;
 }
 
-} // namespace bt6::ui
+} // namespace bt6::ui::widgets

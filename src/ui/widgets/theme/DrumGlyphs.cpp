@@ -2,7 +2,7 @@
 
 #include "ui/widgets/theme/Paint.h"
 
-namespace bt6::ui {
+namespace bt6::ui::widgets {
 namespace {
 
 /// Collects strokes that are given on a square grid of 24 units. Level and upright ones land on device pixels.
@@ -119,4 +119,4 @@ void paintGearGlyph(juce::Graphics& g, juce::Rectangle<float> area, juce::Colour
     g.strokePath(path, roundStroke(std::max(hub, 1.0f)));
 }
 
-} // namespace bt6::ui
+} // namespace bt6::ui::widgets

@@ -2,7 +2,7 @@
 
 #include <juce_graphics/juce_graphics.h>
 
-namespace bt6::ui {
+namespace bt6::ui::widgets {
 
 /// The line icons of the four toms and the three hi-hat positions.
 enum class DrumClassGlyph { FloorTom, LowTom, MidTom, HighTom, ClosedHat, HalfHat, OpenHat };
@@ -12,4 +12,4 @@ void paintDrumClassGlyph(juce::Graphics&, juce::Rectangle<float> area, DrumClass
 
 void paintGearGlyph(juce::Graphics&, juce::Rectangle<float> area, juce::Colour);
 
-} // namespace bt6::ui
+} // namespace bt6::ui::widgets

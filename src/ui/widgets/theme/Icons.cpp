@@ -4,7 +4,7 @@
 #include "ui/widgets/theme/Paint.h"
 
 // Every icon is drawn around the origin, in fractions of `m`, the smaller side of its area.
-namespace bt6::ui {
+namespace bt6::ui::widgets {
 namespace {
 
 using Point = juce::Point<float>;
@@ -176,4 +176,4 @@ void paintIcon(juce::Graphics& g, Icon icon, juce::Rectangle<float> area, juce::
     }
 }
 
-} // namespace bt6::ui
+} // namespace bt6::ui::widgets

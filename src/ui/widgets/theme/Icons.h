@@ -2,7 +2,7 @@
 
 #include <juce_graphics/juce_graphics.h>
 
-namespace bt6::ui {
+namespace bt6::ui::widgets {
 
 /// The pictograms of icon buttons, all drawn in code.
 enum class Icon {
@@ -37,4 +37,4 @@ enum class Icon {
 /// Paints the icon centred in `area`. Icons that are glyphs take `glyphSize`; the others scale with the area.
 void paintIcon(juce::Graphics&, Icon, juce::Rectangle<float> area, juce::Colour, float glyphSize);
 
-} // namespace bt6::ui
+} // namespace bt6::ui::widgets

@@ -2,7 +2,7 @@
 
 #include <juce_graphics/juce_graphics.h>
 
-namespace bt6::ui {
+namespace bt6::ui::widgets {
 
 /// Fills in the current colour, with the left and right edges on device pixels, of which `scale` make one unit.
 inline void fillSnappedSpan(juce::Graphics& g, float x, float width, float top, float bottom, float scale)
@@ -13,4 +13,4 @@ inline void fillSnappedSpan(juce::Graphics& g, float x, float width, float top, 
         g.fillRect(left, top, right - left, bottom - top);
 }
 
-} // namespace bt6::ui
+} // namespace bt6::ui::widgets

@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-namespace bt6::ui::shell {
+namespace bt6::ui::widgets {
 
 template <typename Key>
 struct ValueChange {
@@ -158,4 +158,4 @@ private:
     std::vector<Sibling> siblings;
 };
 
-} // namespace bt6::ui::shell
+} // namespace bt6::ui::widgets

@@ -2,7 +2,7 @@
 
 #include "params/Catalogue.h"
 
-namespace bt6::ui::shell {
+namespace bt6::ui::widgets {
 namespace {
 
 constexpr const char* preStageNames[] = {"preeq.on", "preshaper.on", "preshaper.attack", "preshaper.sustain"};
@@ -56,4 +56,4 @@ float mixBandDefault(int band, BandField field)
     return specOf(mixBandSlot(true, band, field)).defaultValue;
 }
 
-} // namespace bt6::ui::shell
+} // namespace bt6::ui::widgets

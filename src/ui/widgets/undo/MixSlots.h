@@ -4,7 +4,7 @@
 
 // The mix console numbers 84 values of each lane: the pre-trigger switches and shaper, then two stages of eight EQ
 // bands with five fields each.
-namespace bt6::ui::shell {
+namespace bt6::ui::widgets {
 
 enum MixSlot : int {
     preEqOnSlot = 0,
@@ -40,4 +40,4 @@ float mixParamMaximum(int slot);
 
 float mixBandDefault(int band, BandField);
 
-} // namespace bt6::ui::shell
+} // namespace bt6::ui::widgets

@@ -107,7 +107,7 @@ void ParamUndo::syncSiblings(bool allLanes)
     siblingsAllLanes = allLanes;
     parameters.rebaseSiblings();
 
-    std::vector<GestureValues<Parameter*>::Value> targets;
+    std::vector<widgets::GestureValues<Parameter*>::Value> targets;
     for (const auto& [moved, value] : parameters.moved()) {
         if (!allLanes || std::ranges::count(primaries, moved) == 0)
             continue;
@@ -178,7 +178,7 @@ void ParamUndo::syncStateSiblings(bool allLanes)
     stateSiblingsAllLanes = allLanes;
     states.rebaseSiblings();
 
-    std::vector<GestureValues<int>::Value> targets;
+    std::vector<widgets::GestureValues<int>::Value> targets;
     if (allLanes && stateLinks)
         for (const auto& [key, value] : states.moved())
             for (const int linked : stateLinks(key))

@@ -69,16 +69,16 @@ private:
     juce::AudioProcessorValueTreeState& apvts;
 
     std::vector<Parameter*> primaries;
-    GestureValues<Parameter*> parameters;
+    widgets::GestureValues<Parameter*> parameters;
     std::optional<bool> siblingsAllLanes; ///< As last synchronised; nothing after a commit.
 
     std::vector<int> stateKeys;
     StateLinks stateLinks;
-    GestureValues<int> states;
+    widgets::GestureValues<int> states;
     std::optional<bool> stateSiblingsAllLanes;
 };
 
-using MixParamsAction = ValueChangesAction<juce::RangedAudioParameter*>;
-using MixStateAction = ValueChangesAction<int>;
+using MixParamsAction = widgets::ValueChangesAction<juce::RangedAudioParameter*>;
+using MixStateAction = widgets::ValueChangesAction<int>;
 
 } // namespace bt6::ui::shell

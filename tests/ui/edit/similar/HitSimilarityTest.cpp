@@ -13,7 +13,7 @@ using Rows = std::vector<std::size_t>;
 struct Hits {
     struct Kind {
         std::size_t sound = 0;
-        std::size_t hitClass = features::Other;
+        std::size_t hitClass = HitClass::Other;
         float level = 0.5f;
         std::size_t lowSound = sound;
         std::size_t embedding = sound;
@@ -27,9 +27,9 @@ struct Hits {
             map::HitSpectrum row{};
             for (std::size_t bin = 0; bin < 20; ++bin)
                 row[kind.sound * 20 + bin] = std::uniform_real_distribution(0.9f, 1.1f)(random);
-            row[features::layout::wideBins + kind.lowSound] = 1.0f;
-            features::embedding(row)[kind.embedding] = 1.0f;
-            features::classes(row)[kind.hitClass] = 0.9f;
+            row[layout::wideBins + kind.lowSound] = 1.0f;
+            embedding(row)[kind.embedding] = 1.0f;
+            classes(row)[kind.hitClass] = 0.9f;
             added.push_back(rows.size());
             rows.push_back(row);
             levels.push_back(kind.level);
@@ -71,17 +71,17 @@ TEST(HitSimilarity, SeparatesSoundsWhateverTheBudget)
 TEST(HitSimilarity, HitsOfOneSureClassBelongTogether)
 {
     Hits hits;
-    const auto centre = hits.add(4, {1, features::Snare}), rim = hits.add(4, {2, features::Snare});
-    hits.add(4, {3, features::Kick});
+    const auto centre = hits.add(4, {1, HitClass::Snare}), rim = hits.add(4, {2, HitClass::Snare});
+    hits.add(4, {3, HitClass::Kick});
     EXPECT_EQ(hits.similarTo(0), joined(centre, rim));
 }
 
 TEST(HitSimilarity, ATomThatHasASnaresLowEndCountsAsASnare)
 {
     Hits hits;
-    const auto snares = hits.add(4, {1, features::Snare});
-    const auto mistaken = hits.add(3, {.sound = 2, .hitClass = features::Tom, .lowSound = 1});
-    hits.add(3, {3, features::Tom});
+    const auto snares = hits.add(4, {1, HitClass::Snare});
+    const auto mistaken = hits.add(3, {.sound = 2, .hitClass = HitClass::Tom, .lowSound = 1});
+    hits.add(3, {3, HitClass::Tom});
     EXPECT_EQ(hits.similarTo(0), joined(snares, mistaken));
 }
 
@@ -89,12 +89,12 @@ TEST(HitSimilarity, QuietBleedLeavesTheClusterAndCanBeAskedForItself)
 {
     for (const int bleedCount : {3, 6}) {
         Hits hits;
-        const auto snares = hits.add(12, {1, features::Snare});
-        const auto bleed = hits.add(bleedCount, {2, features::Other, 0.02f});
+        const auto snares = hits.add(12, {1, HitClass::Snare});
+        const auto bleed = hits.add(bleedCount, {2, HitClass::Other, 0.02f});
 
         // An embedding 0.15 away: near enough for the cluster, too far for its tight core.
         for (const auto row : bleed)
-            std::ranges::copy(std::array{0.0f, 0.85f, 0.527f}, features::embedding(hits.rows[row]).begin());
+            std::ranges::copy(std::array{0.0f, 0.85f, 0.527f}, embedding(hits.rows[row]).begin());
 
         const bool dropped = bleedCount >= 4;
         EXPECT_EQ(hits.similarTo(0), dropped ? snares : joined(snares, bleed));
@@ -139,12 +139,12 @@ TEST(HitFeatures, AnEarlierMeasurementNeedsSilenceBeforeTheHit)
     for (const auto& [gap, rate, expected] : {std::tuple{2000, 44100, 0}, {3000, 44100, 2}, {96000, 96000, 4}}) {
         map::HitSpectrum row{};
         for (std::size_t k = 0; k <= 4; ++k) {
-            features::block(row, k)[0] = static_cast<float>(k);
-            features::classes(row, k)[features::Snare] = 0.7f;
-            features::classes(row, k)[features::Other] = 0.9f - 0.2f * static_cast<float>(k);
+            block(row, k)[0] = static_cast<float>(k);
+            classes(row, k)[HitClass::Snare] = 0.7f;
+            classes(row, k)[HitClass::Other] = 0.9f - 0.2f * static_cast<float>(k);
         }
-        features::preferRecognisedMeasurement(row, gap, rate);
-        EXPECT_EQ(features::embedding(row)[0], static_cast<float>(expected)) << gap;
+        preferRecognisedMeasurement(row, gap, rate);
+        EXPECT_EQ(embedding(row)[0], static_cast<float>(expected)) << gap;
     }
 }
 

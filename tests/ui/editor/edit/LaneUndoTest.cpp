@@ -20,23 +20,23 @@ protected:
     }
 
     juce::StringArray refusals;
-    const core::SlotEditReport report{[this](const juce::String& reason) { refusals.add(reason); }, [] {}};
+    const ui::editor::SlotEditReport report{[this](const juce::String& reason) { refusals.add(reason); }, [] {}};
     ui::shell::UndoHost undo;
 };
 
 TEST_F(LaneUndo, StackStepsFindTheirSlotsAfterOtherChanges)
 {
     setMode(params::InputMode::Drum);
-    core::addStackedSample(loadout, undo, Lane::Snare, report);
+    ui::editor::addStackedSample(loadout, undo, Lane::Snare, report);
     EXPECT_EQ(refusals, juce::StringArray("stack add: no qub loaded"));
     EXPECT_FALSE(undo.history.canUndo());
 
     const auto own = setNamed("own"), other = setNamed("other");
     load(Lane::Snare, own);
-    core::addStackedSample(loadout, undo, Lane::Snare, report);
+    ui::editor::addStackedSample(loadout, undo, Lane::Snare, report);
     loadout.stacks.addToLaneStack(Lane::Snare, other);
     const auto kept = context.engine.slotInstrument(Lane::Snare, 1);
-    core::removeStackedSample(loadout, undo, Lane::Snare, 1, report);
+    ui::editor::removeStackedSample(loadout, undo, Lane::Snare, 1, report);
     EXPECT_EQ(stackOf(Lane::Snare), Paths{own});
 
     loadout.currentLane.setCurrentLane(Lane::Ride);

@@ -70,7 +70,7 @@ protected:
     {
         shell.addLibraryLocation();
         ASSERT_TRUE(choosers.request);
-        EXPECT_EQ(choosers.request->kind, ui::FileRequest::Kind::OpenFolder);
+        EXPECT_EQ(choosers.request->kind, ui::widgets::FileRequest::Kind::OpenFolder);
         choosers.answer({folder});
     }
 };
@@ -194,7 +194,7 @@ TEST_F(LibraryServicesTest, AnAddedLocationIsListedAndAFolderOfRealSamplesBecome
 
     library.import.importSamples();
     ASSERT_TRUE(choosers.request);
-    EXPECT_EQ(choosers.request->kind, ui::FileRequest::Kind::OpenFilesOrFolders);
+    EXPECT_EQ(choosers.request->kind, ui::widgets::FileRequest::Kind::OpenFilesOrFolders);
     choosers.answer({kit});
     const auto& banner =
         shell.workspace.page<ui::shell::LibraryPage>(ui::shell::ViewId::Library)->libraryView.importBanner;

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <numbers>
 
-namespace bt6::ui::edit {
+namespace bt6::ui::editor {
 namespace {
 
 constexpr double fadeInSeconds = 0.0007;
@@ -128,4 +128,4 @@ void fadeOutTail(std::span<float> buffer, std::int64_t fadeFrames, int channels)
             sample *= static_cast<float>(fromEnd) / static_cast<float>(length);
 }
 
-} // namespace bt6::ui::edit
+} // namespace bt6::ui::editor

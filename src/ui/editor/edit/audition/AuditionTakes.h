@@ -6,7 +6,7 @@
 
 // The audio work of auditioning one hit. All buffers are interleaved, with one or two channels.
 
-namespace bt6::ui::edit {
+namespace bt6::ui::editor {
 
 /// A sample as a voice starts it: `offset` frames in, with a short fade, and delayed by `fraction` of a frame.
 /// Both count frames at `targetRate`. Empty when nothing is left or an argument makes no sense.
@@ -29,4 +29,4 @@ constexpr std::int64_t auditionFadeFrames(int rate) noexcept
     return (rate + 50) / 100;
 }
 
-} // namespace bt6::ui::edit
+} // namespace bt6::ui::editor

@@ -3,14 +3,14 @@
 #include "core/log/Log.h"
 #include "ui/editor/edit/audition/AuditionTakes.h"
 
-namespace bt6::ui::edit {
+namespace bt6::ui::editor {
 namespace {
 
 enum TraceCode : std::uint16_t { OriginalMissing = 1840, HitAuditioned = 1841 };
 
 } // namespace
 
-HitAudition::RecordedTake HitAudition::recordedTake(const HitAuditionFacts& facts, std::int64_t sampleFrames,
+HitAudition::RecordedTake HitAudition::recordedTake(const edit::HitAuditionFacts& facts, std::int64_t sampleFrames,
                                                     int rate) const
 {
     const int trackRate = backend.sampleRate();
@@ -33,7 +33,7 @@ HitAudition::RecordedTake HitAudition::recordedTake(const HitAuditionFacts& fact
     return {std::move(take), wanted};
 }
 
-void HitAudition::auditionHit(const HitAuditionFacts& facts)
+void HitAudition::auditionHit(const edit::HitAuditionFacts& facts)
 {
     const auto decoded = player.clipOfSample(facts.qubPath, facts.sampleIndex);
     if (!decoded)
@@ -60,4 +60,4 @@ void HitAudition::auditionHit(const HitAuditionFacts& facts)
         player.playBuffer(mixed, 2, rate);
 }
 
-} // namespace bt6::ui::edit
+} // namespace bt6::ui::editor

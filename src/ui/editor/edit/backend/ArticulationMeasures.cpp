@@ -4,7 +4,7 @@
 #include "dsp/articulation/HitAnalyzer.h"
 #include "dsp/math/Levels.h"
 
-namespace bt6::ui::edit {
+namespace bt6::ui::editor {
 namespace {
 
 constexpr std::size_t mostRepresentatives = 5;
@@ -81,4 +81,4 @@ std::vector<float> measureArticulations(const Instrument& instrument, int lane)
     return medians;
 }
 
-} // namespace bt6::ui::edit
+} // namespace bt6::ui::editor

@@ -4,7 +4,7 @@
 
 // What an instrument's articulations sound like, so that they can be given to the zones of the toms and the hi-hat.
 
-namespace bt6::ui::edit {
+namespace bt6::ui::editor {
 
 /// Up to five samples of the articulation, numbered from 1, spread from its loudest band to its softest.
 std::vector<int> representativeSamples(const engine::LayerTable& layers, int articulation);
@@ -13,4 +13,4 @@ std::vector<int> representativeSamples(const engine::LayerTable& layers, int art
 /// -1 where fewer than half of them could be measured.
 std::vector<float> measureArticulations(const Instrument& instrument, int lane);
 
-} // namespace bt6::ui::edit
+} // namespace bt6::ui::editor

@@ -14,14 +14,14 @@ void takeChanges(state::LanePanel& panel, const state::LanePanel& from, const st
     using Window = state::DynamicsWindow;
 
     for (int layer = 0; layer < layerCount; ++layer)
-        takeChangedFields(panel[layer], from[layer], to[layer], &Layer::trimDb, &Layer::solo, &Layer::mute,
-                          &Layer::level, &Layer::velocityCurve, &Layer::envelope);
-    takeChangedFields(panel, from, to, &Panel::curveLink, &Panel::roomMixMode, &Panel::velocityCurve, &Panel::envelope,
-                      &Panel::articulation);
-    takeChangedFields(panel.dynamics, from.dynamics, to.dynamics, &Window::low, &Window::high, &Window::inputLow,
-                      &Window::inputHigh);
-    takeChangedFields(panel.routing, from.routing, to.routing, &Routing::zoneSlots, &Routing::routingWord,
-                      &Routing::splitPercents);
+        editor::takeChangedFields(panel[layer], from[layer], to[layer], &Layer::trimDb, &Layer::solo, &Layer::mute,
+                                  &Layer::level, &Layer::velocityCurve, &Layer::envelope);
+    editor::takeChangedFields(panel, from, to, &Panel::curveLink, &Panel::roomMixMode, &Panel::velocityCurve,
+                              &Panel::envelope, &Panel::articulation);
+    editor::takeChangedFields(panel.dynamics, from.dynamics, to.dynamics, &Window::low, &Window::high,
+                              &Window::inputLow, &Window::inputHigh);
+    editor::takeChangedFields(panel.routing, from.routing, to.routing, &Routing::zoneSlots, &Routing::routingWord,
+                              &Routing::splitPercents);
 
     // Half of a new order would name an articulation twice.
     if (from.routing.ladderOrder != to.routing.ladderOrder)
@@ -49,7 +49,7 @@ void applyPanelStateChange(Loadout& loadout, std::optional<params::ParkingStore>
         return loadout.parkedSettings.applyParkedEditPanel(*store, before, after);
 
     auto& panels = loadout.context.retainedState.editPanel;
-    takeIfChanged(panels.editWindow, before.editWindow, after.editWindow);
+    editor::takeIfChanged(panels.editWindow, before.editWindow, after.editWindow);
     for (int lane = 0; lane < laneCount; ++lane) {
         if (before.lanes[lane] == after.lanes[lane])
             continue;

@@ -1,9 +1,9 @@
 #include "ui/editor/edit/backend/PeakCache.h"
 
-namespace bt6::ui::edit {
+namespace bt6::ui::editor {
 namespace {
 
-std::size_t costOf(const ReplacementPeaks& peaks) noexcept
+std::size_t costOf(const edit::ReplacementPeaks& peaks) noexcept
 {
     return sizeof(peaks) + sizeof(float) * (peaks.blockPeaks.size() + peaks.magnitudes.size());
 }
@@ -43,4 +43,4 @@ void PeakCache::erase(Key key)
     }
 }
 
-} // namespace bt6::ui::edit
+} // namespace bt6::ui::editor

@@ -5,12 +5,12 @@
 #include <list>
 #include <map>
 
-namespace bt6::ui::edit {
+namespace bt6::ui::editor {
 
 /// Sample outlines within a budget of bytes. The one used least lately goes first, but the newest always stays.
 class PeakCache {
 public:
-    using Peaks = std::shared_ptr<const ReplacementPeaks>;
+    using Peaks = std::shared_ptr<const edit::ReplacementPeaks>;
 
     struct Key {
         std::uint64_t instrumentId = 0;
@@ -40,4 +40,4 @@ private:
     std::map<Key, std::list<Entry>::iterator> index;
 };
 
-} // namespace bt6::ui::edit
+} // namespace bt6::ui::editor

@@ -3,7 +3,7 @@
 #include "dsp/math/Levels.h"
 #include "sources/instrument/Instrument.h"
 
-namespace bt6::ui::edit {
+namespace bt6::ui::editor {
 namespace {
 
 constexpr int decodedSeconds = 3;
@@ -11,9 +11,9 @@ constexpr std::size_t framesPerBlock = 16;
 
 } // namespace
 
-ReplacementPeaks makeReplacementPeaks(const stream::Channels& channels, int sampleRate)
+edit::ReplacementPeaks makeReplacementPeaks(const stream::Channels& channels, int sampleRate)
 {
-    ReplacementPeaks peaks;
+    edit::ReplacementPeaks peaks;
     peaks.samplesPerBlock = framesPerBlock;
     peaks.sampleRate = sampleRate;
     peaks.magnitudes.resize(channels.empty() ? 0 : channels.front().size());
@@ -100,7 +100,8 @@ void PeakDecoder::decode(const Request& request)
 {
     const auto channels = stream::readWholeSample(request.source.get(), request.key.sample - 1, request.sampleCount,
                                                   decodedSeconds * request.sampleRate);
-    auto peaks = std::make_shared<const ReplacementPeaks>(makeReplacementPeaks(channels, request.sampleRate));
+    auto peaks =
+        std::make_shared<const edit::ReplacementPeaks>(editor::makeReplacementPeaks(channels, request.sampleRate));
 
     // A notice that is on its way covers this result too.
     const std::lock_guard lock(mutex);
@@ -109,4 +110,4 @@ void PeakDecoder::decode(const Request& request)
     results.push_back({request.key, std::move(peaks)});
 }
 
-} // namespace bt6::ui::edit
+} // namespace bt6::ui::editor

@@ -9,10 +9,10 @@
 #include <deque>
 #include <set>
 
-namespace bt6::ui::edit {
+namespace bt6::ui::editor {
 
 /// The largest magnitude over the channels of each frame, and of each block of frames.
-ReplacementPeaks makeReplacementPeaks(const stream::Channels& channels, int sampleRate);
+edit::ReplacementPeaks makeReplacementPeaks(const stream::Channels& channels, int sampleRate);
 
 /// Serves the outlines of the lanes' samples, which it decodes on a thread that the first request starts.
 /// Message thread.
@@ -61,4 +61,4 @@ private:
     core::Worker worker;
 };
 
-} // namespace bt6::ui::edit
+} // namespace bt6::ui::editor

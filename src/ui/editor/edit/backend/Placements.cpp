@@ -3,7 +3,7 @@
 #include "processor/ProcessorContext.h"
 #include "sources/instrument/Instrument.h"
 
-namespace bt6::ui::edit {
+namespace bt6::ui::editor {
 namespace {
 
 Placement placementOf(const map::PlanTrigger& trigger, const map::TriggerPlan& plan) noexcept
@@ -74,4 +74,4 @@ std::vector<Placement> placementsOf(const ProcessorContext& context, int lane)
     return placements;
 }
 
-} // namespace bt6::ui::edit
+} // namespace bt6::ui::editor

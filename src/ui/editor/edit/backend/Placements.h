@@ -9,7 +9,7 @@ namespace bt6 {
 struct ProcessorContext;
 }
 
-namespace bt6::ui::edit {
+namespace bt6::ui::editor {
 
 /// A sample of a lane's own set, where it sounds for a hit. Positions are on the track's timeline.
 struct Placement {
@@ -26,4 +26,4 @@ struct Placement {
 /// that the plan does not have yet. Under the state lock; the lane must exist.
 std::vector<Placement> placementsOf(const ProcessorContext& context, int lane);
 
-} // namespace bt6::ui::edit
+} // namespace bt6::ui::editor

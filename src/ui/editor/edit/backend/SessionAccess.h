@@ -4,7 +4,7 @@
 #include "processor/Loadout.h"
 #include "sources/instrument/Instrument.h"
 
-namespace bt6::ui::edit {
+namespace bt6::ui::editor {
 
 /// What the roles of the session backend share. Each of their operations takes the state lock. Message thread.
 struct SessionAccess {
@@ -34,4 +34,4 @@ struct SessionAccess {
     std::optional<map::MapKind> captureStandsFor;
 };
 
-} // namespace bt6::ui::edit
+} // namespace bt6::ui::editor

@@ -11,19 +11,21 @@ namespace bt6::ui::edit {
 
 /// The hit editor's backend over a running instance: one class for each role. Message thread.
 class SessionBackend final : public EditBackend,
-                             public SessionEdits,
-                             public SessionDetection,
-                             public SessionSignal,
-                             public SessionTransport,
-                             public SessionInstruments,
-                             public SessionStacks,
-                             public SessionSamples {
+                             public editor::SessionEdits,
+                             public editor::SessionDetection,
+                             public editor::SessionSignal,
+                             public editor::SessionTransport,
+                             public editor::SessionInstruments,
+                             public editor::SessionStacks,
+                             public editor::SessionSamples {
 public:
     /// `shared` and `history` must outlive it.
-    SessionBackend(SessionAccess& shared, shell::UndoHost& history, SessionStacks::Hooks stackHooks)
-        : SessionEdits(shared), SessionDetection(shared), SessionSignal(shared), SessionTransport(shared),
-          SessionInstruments(shared), SessionStacks(shared, history, std::move(stackHooks)),
-          SessionSamples(shared, [this] { juce::NullCheckedInvocation::invoke(onAsyncData); }),
+    SessionBackend(editor::SessionAccess& shared, shell::UndoHost& history, editor::SessionStacks::Hooks stackHooks)
+        : editor::SessionEdits(shared), editor::SessionDetection(shared), editor::SessionSignal(shared),
+          editor::SessionTransport(shared), editor::SessionInstruments(shared), editor::SessionStacks(
+                                                                                    shared, history,
+                                                                                    std::move(stackHooks)),
+          editor::SessionSamples(shared, [this] { juce::NullCheckedInvocation::invoke(onAsyncData); }),
           stateLock(shared.context.stateLock)
     {}
 

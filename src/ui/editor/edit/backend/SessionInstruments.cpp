@@ -3,7 +3,7 @@
 #include "platform/PathText.h"
 #include "ui/editor/edit/backend/ArticulationMeasures.h"
 
-namespace bt6::ui::edit {
+namespace bt6::ui::editor {
 namespace {
 
 int roomChannelCount(const Instrument& instrument)
@@ -47,7 +47,7 @@ std::uint64_t SessionInstruments::laneInstrumentWord(int lane) const
     return instrument ? instrument->id : 0;
 }
 
-LaneQubInfo SessionInstruments::laneQubInfo(int lane) const
+edit::LaneQubInfo SessionInstruments::laneQubInfo(int lane) const
 {
     const auto instrument = access.instrument(lane);
     if (!instrument)
@@ -82,9 +82,9 @@ std::vector<bool> SessionInstruments::slotLayerMask(int lane, int slot) const
     return mask;
 }
 
-std::vector<LayerLevel> SessionInstruments::layerLevels(int lane, int slot) const
+std::vector<edit::LayerLevel> SessionInstruments::layerLevels(int lane, int slot) const
 {
-    std::vector<LayerLevel> levels;
+    std::vector<edit::LayerLevel> levels;
     if (const auto instrument = access.instrument(lane, slot))
         for (const auto& rung :
              instrument->layers.ladderOf(std::min(selectedArticulation(lane), instrument->layers.layerCount())))
@@ -92,7 +92,7 @@ std::vector<LayerLevel> SessionInstruments::layerLevels(int lane, int slot) cons
     return levels;
 }
 
-EnvelopePreview SessionInstruments::envelopePreview(int lane, int slot) const
+edit::EnvelopePreview SessionInstruments::envelopePreview(int lane, int slot) const
 {
     const auto instrument = access.instrument(lane, slot);
     if (!instrument || instrument->overviewBins.empty())
@@ -166,4 +166,4 @@ engine::StackRouting SessionInstruments::laneDetectSettings(int lane) const
     return isLane(lane) ? access.store.laneDetectSettings[lane].splitRecord : engine::StackRouting();
 }
 
-} // namespace bt6::ui::edit
+} // namespace bt6::ui::editor

@@ -3,10 +3,10 @@
 #include "ui/edit/backend/LaneInstruments.h"
 #include "ui/editor/edit/backend/SessionAccess.h"
 
-namespace bt6::ui::edit {
+namespace bt6::ui::editor {
 
 /// What the instance's lanes and stack slots have loaded.
-class SessionInstruments : public virtual LaneInstruments {
+class SessionInstruments : public virtual edit::LaneInstruments {
 public:
     explicit SessionInstruments(SessionAccess& shared) noexcept : access(shared) {}
 
@@ -14,11 +14,11 @@ public:
     std::uint64_t laneRevisionSum() const override;
     std::uint64_t laneInstrumentWord(int lane) const override;
     const Instrument* slotInstrument(int lane, int slot) const override { return access.instrument(lane, slot).get(); }
-    LaneQubInfo laneQubInfo(int lane) const override;
+    edit::LaneQubInfo laneQubInfo(int lane) const override;
     std::vector<std::string> slotChannelNames(int lane, int slot) const override;
     std::vector<bool> slotLayerMask(int lane, int slot) const override;
-    std::vector<LayerLevel> layerLevels(int lane, int slot) const override;
-    EnvelopePreview envelopePreview(int lane, int slot) const override;
+    std::vector<edit::LayerLevel> layerLevels(int lane, int slot) const override;
+    edit::EnvelopePreview envelopePreview(int lane, int slot) const override;
     std::vector<std::string> laneArticulations(int lane) const override;
     std::vector<bool> articulationUse(int lane) const override;
     engine::ArticulationMask pedalArticulationMask(int lane) const override;
@@ -41,4 +41,4 @@ private:
 /// The name that a set goes by.
 std::string displayNameOf(const Instrument& instrument);
 
-} // namespace bt6::ui::edit
+} // namespace bt6::ui::editor

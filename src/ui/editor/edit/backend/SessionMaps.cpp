@@ -3,7 +3,7 @@
 #include "map/edits/EditSurvival.h"
 #include "map/redetect/FrameDetection.h"
 
-namespace bt6::ui::edit {
+namespace bt6::ui::editor {
 
 const map::HitMap& SessionEdits::hitMap() const
 {
@@ -38,48 +38,48 @@ void SessionEdits::setCaptureView(bool capture, map::MapKind standingFor)
     access.captureStandsFor = capture ? std::optional(standingFor) : std::nullopt;
 }
 
-EditId SessionEdits::removeHit(int lane, std::int64_t position)
+edit::EditId SessionEdits::removeHit(int lane, std::int64_t position)
 {
     return edit(&map::HitEditor::removeHitEdit, lane, position);
 }
 
-EditId SessionEdits::removeHitAt(int lane, std::int64_t position)
+edit::EditId SessionEdits::removeHitAt(int lane, std::int64_t position)
 {
     return edit(&map::HitEditor::removeExactHitEdit, lane, position);
 }
 
-EditId SessionEdits::addHit(int lane, std::int64_t position, float velocity, std::int64_t noteLength, float estimate,
-                            int choice)
+edit::EditId SessionEdits::addHit(int lane, std::int64_t position, float velocity, std::int64_t noteLength,
+                                  float estimate, int choice)
 {
     return edit(&map::HitEditor::addHitEdit, lane, position, velocity, noteLength, estimate, choice);
 }
 
-EditId SessionEdits::moveHit(int lane, std::int64_t position, std::int64_t shift)
+edit::EditId SessionEdits::moveHit(int lane, std::int64_t position, std::int64_t shift)
 {
     return edit(&map::HitEditor::moveHitEdit, lane, position, shift);
 }
 
-EditId SessionEdits::setHitVelocity(int lane, std::int64_t position, float velocity)
+edit::EditId SessionEdits::setHitVelocity(int lane, std::int64_t position, float velocity)
 {
     return edit(&map::HitEditor::velocityHitEdit, lane, position, velocity);
 }
 
-EditId SessionEdits::setHitDrum(int lane, std::int64_t position, int sample, int choice)
+edit::EditId SessionEdits::setHitDrum(int lane, std::int64_t position, int sample, int choice)
 {
     return edit(&map::HitEditor::choiceHitEdit, lane, position, sample, choice);
 }
 
-EditId SessionEdits::setHitLength(int lane, std::int64_t position, std::int64_t noteLength)
+edit::EditId SessionEdits::setHitLength(int lane, std::int64_t position, std::int64_t noteLength)
 {
     return edit(&map::HitEditor::noteLengthHitEdit, lane, position, noteLength);
 }
 
-bool SessionEdits::revertEdits(std::span<const EditId> ids)
+bool SessionEdits::revertEdits(std::span<const edit::EditId> ids)
 {
     return edit(&map::HitEditor::revertEdits, ids);
 }
 
-void SessionEdits::restoreEditId(EditId current, EditId former)
+void SessionEdits::restoreEditId(edit::EditId current, edit::EditId former)
 {
     const auto lock = access.lock();
     auto& edits = editor.activeMap().edits;
@@ -111,21 +111,21 @@ SessionDetection::~SessionDetection()
         SessionDetection::setFrozen(false);
 }
 
-void SessionDetection::storeProfile(const DetectionProfile& profile)
+void SessionDetection::storeProfile(const edit::DetectionProfile& profile)
 {
     auto& stored = access.store.trackMap.profile() = profile;
     stored.sanitize();
     access.loadout.mapLink.applyEnvelopeSettings();
 }
 
-void SessionDetection::setDetectionProfile(const DetectionProfile& profile)
+void SessionDetection::setDetectionProfile(const edit::DetectionProfile& profile)
 {
     const auto lock = access.lock();
     storeProfile(profile);
     access.loadout.mapLink.rebuild();
 }
 
-void SessionDetection::previewDetectionProfile(const DetectionProfile& profile)
+void SessionDetection::previewDetectionProfile(const edit::DetectionProfile& profile)
 {
     const auto lock = access.lock();
     storeProfile(profile);
@@ -163,7 +163,7 @@ std::vector<std::int64_t> SessionDetection::inputHitPositions(int lane) const
     return access.store.lastFlamPositions[lane];
 }
 
-std::vector<SuppressedHit> SessionDetection::unmatchedInputHits(int lane) const
+std::vector<edit::SuppressedHit> SessionDetection::unmatchedInputHits(int lane) const
 {
     const auto lock = access.lock();
     const auto& store = access.store;
@@ -174,14 +174,14 @@ std::vector<SuppressedHit> SessionDetection::unmatchedInputHits(int lane) const
                                             store.trackMap.profile(), store.sessionRate, store.decimation,
                                             detectionOptions());
 
-    std::vector<SuppressedHit> hits;
+    std::vector<edit::SuppressedHit> hits;
     for (const auto position : inputHitPositions(lane))
         if (const auto* hit = store.trackMap.findHitAt(lane, position))
             hits.push_back({position, hit->velocity});
     return hits;
 }
 
-std::vector<SuppressedHit> SessionDetection::previewDetection(int lane) const
+std::vector<edit::SuppressedHit> SessionDetection::previewDetection(int lane) const
 {
     const auto lock = access.lock();
     const auto& store = access.store;
@@ -224,4 +224,4 @@ map::RedetectLoss SessionDetection::editCounts(bool kitMapOnly) const
             kit.changesCleared + track.changesCleared, kit.changesKept + track.changesKept};
 }
 
-} // namespace bt6::ui::edit
+} // namespace bt6::ui::editor

@@ -4,10 +4,10 @@
 #include "ui/edit/backend/TrackDetection.h"
 #include "ui/editor/edit/backend/SessionAccess.h"
 
-namespace bt6::ui::edit {
+namespace bt6::ui::editor {
 
 /// The user's edits, served by the instance's map session.
-class SessionEdits : public virtual HitEditing {
+class SessionEdits : public virtual edit::HitEditing {
 public:
     explicit SessionEdits(SessionAccess& shared) noexcept : access(shared) {}
 
@@ -19,16 +19,16 @@ public:
     std::optional<map::MapKind> setActiveBank(std::optional<map::MapKind> bank) override;
     void setCaptureView(bool capture, map::MapKind standingFor) override;
 
-    EditId removeHit(int lane, std::int64_t position) override;
-    EditId removeHitAt(int lane, std::int64_t position) override;
-    EditId addHit(int lane, std::int64_t position, float velocity, std::int64_t noteLength, float estimate,
-                  int choice) override;
-    EditId moveHit(int lane, std::int64_t position, std::int64_t shift) override;
-    EditId setHitVelocity(int lane, std::int64_t position, float velocity) override;
-    EditId setHitDrum(int lane, std::int64_t position, int sample, int choice) override;
-    EditId setHitLength(int lane, std::int64_t position, std::int64_t noteLength) override;
-    bool revertEdits(std::span<const EditId> ids) override;
-    void restoreEditId(EditId current, EditId former) override;
+    edit::EditId removeHit(int lane, std::int64_t position) override;
+    edit::EditId removeHitAt(int lane, std::int64_t position) override;
+    edit::EditId addHit(int lane, std::int64_t position, float velocity, std::int64_t noteLength, float estimate,
+                        int choice) override;
+    edit::EditId moveHit(int lane, std::int64_t position, std::int64_t shift) override;
+    edit::EditId setHitVelocity(int lane, std::int64_t position, float velocity) override;
+    edit::EditId setHitDrum(int lane, std::int64_t position, int sample, int choice) override;
+    edit::EditId setHitLength(int lane, std::int64_t position, std::int64_t noteLength) override;
+    bool revertEdits(std::span<const edit::EditId> ids) override;
+    void restoreEditId(edit::EditId current, edit::EditId former) override;
     void beginBatch() override;
     void endBatch() override;
 
@@ -48,21 +48,21 @@ private:
 };
 
 /// Detection, served by the same.
-class SessionDetection : public virtual TrackDetection {
+class SessionDetection : public virtual edit::TrackDetection {
 public:
     explicit SessionDetection(SessionAccess& shared) noexcept : access(shared) {}
     ~SessionDetection() override;
 
     const map::HitMap& detectionMap() const override { return access.store.trackMap; }
-    void setDetectionProfile(const DetectionProfile& profile) override;
-    void previewDetectionProfile(const DetectionProfile& profile) override;
+    void setDetectionProfile(const edit::DetectionProfile& profile) override;
+    void previewDetectionProfile(const edit::DetectionProfile& profile) override;
     map::DetectionOptions detectionOptions() const override;
     void redetectLane(int lane, map::Range range, const map::DetectionRunSettings& settings) override;
     void setFrozen(bool frozen) override;
     bool showAnalysisProgress() override;
     std::vector<std::int64_t> inputHitPositions(int lane) const override;
-    std::vector<SuppressedHit> unmatchedInputHits(int lane) const override;
-    std::vector<SuppressedHit> previewDetection(int lane) const override;
+    std::vector<edit::SuppressedHit> unmatchedInputHits(int lane) const override;
+    std::vector<edit::SuppressedHit> previewDetection(int lane) const override;
     bool allLanesAnalysed() const override;
     bool lacksTrackSource() const override { return access.context.isPlainPlugin(); }
     bool redetectWithoutTrack() override { return redetect(&map::MapSession::redetectKeepingEdits); }
@@ -71,11 +71,11 @@ public:
     map::RedetectLoss editCounts(bool kitMapOnly) const override;
 
 private:
-    void storeProfile(const DetectionProfile& profile);
+    void storeProfile(const edit::DetectionProfile& profile);
     bool redetect(bool (map::MapSession::*forget)());
 
     SessionAccess& access;
     bool isFrozen = false;
 };
 
-} // namespace bt6::ui::edit
+} // namespace bt6::ui::editor

@@ -3,7 +3,7 @@
 #include "engine/voices/SampleGain.h"
 #include "ui/editor/edit/backend/Placements.h"
 
-namespace bt6::ui::edit {
+namespace bt6::ui::editor {
 namespace {
 
 /// The gains at which a lane plays its placements with its present settings.
@@ -26,7 +26,7 @@ private:
 };
 
 /// The key's own placement there, else any.
-const Placement* findPlacement(std::span<const Placement> placements, HitKey key, std::int64_t playPosition)
+const Placement* findPlacement(std::span<const Placement> placements, edit::HitKey key, std::int64_t playPosition)
 {
     const Placement* found = nullptr;
     for (const auto& placed : placements)
@@ -43,14 +43,14 @@ void keepEarliestAfter(std::int64_t limit, std::int64_t candidate, std::int64_t&
 
 } // namespace
 
-std::vector<ReplacementHit> SessionSamples::replacementHits(int lane) const
+std::vector<edit::ReplacementHit> SessionSamples::replacementHits(int lane) const
 {
     const auto lock = access.lock();
     if (!access.instrument(lane))
         return {};
 
     const GainRule gainOf(access, lane);
-    std::vector<ReplacementHit> hits;
+    std::vector<edit::ReplacementHit> hits;
     for (const auto& placed : placementsOf(access.context, lane))
         hits.push_back({placed.start,
                         placed.sample,
@@ -61,7 +61,7 @@ std::vector<ReplacementHit> SessionSamples::replacementHits(int lane) const
     return hits;
 }
 
-std::vector<PlayedHit> SessionSamples::playedHits(int lane) const
+std::vector<edit::PlayedHit> SessionSamples::playedHits(int lane) const
 {
     const auto lock = access.lock();
     const auto plan = access.session.port.publishedPlan();
@@ -71,7 +71,7 @@ std::vector<PlayedHit> SessionSamples::playedHits(int lane) const
     const auto instrument = access.instrument(lane);
     const int knownSamples =
         instrument && plan->laneInstruments[lane] == instrument.get() ? instrument->sampleCount : 0;
-    std::vector<PlayedHit> hits;
+    std::vector<edit::PlayedHit> hits;
     for (const auto& trigger : plan->lanes[lane]) {
         const bool hasPeak = trigger.sample >= 1 && trigger.sample <= knownSamples;
         if (trigger.sourcePosition >= 0)
@@ -85,7 +85,7 @@ std::vector<PlayedHit> SessionSamples::playedHits(int lane) const
     return hits;
 }
 
-HitSample SessionSamples::hitSample(HitKey key, std::int64_t playPosition) const
+edit::HitSample SessionSamples::hitSample(edit::HitKey key, std::int64_t playPosition) const
 {
     const auto lock = access.lock();
     const auto instrument = access.instrument(key.lane);
@@ -94,18 +94,18 @@ HitSample SessionSamples::hitSample(HitKey key, std::int64_t playPosition) const
 
     const auto placements = placementsOf(access.context, key.lane);
     const auto* placed = findPlacement(placements, key, playPosition);
-    return placed != nullptr ? HitSample{instrument->path, placed->sample, placed->strength.level}
-                             : HitSample{instrument->path};
+    return placed != nullptr ? edit::HitSample{instrument->path, placed->sample, placed->strength.level}
+                             : edit::HitSample{instrument->path};
 }
 
-HitAuditionFacts SessionSamples::hitAuditionFacts(HitKey key, std::int64_t playPosition) const
+edit::HitAuditionFacts SessionSamples::hitAuditionFacts(edit::HitKey key, std::int64_t playPosition) const
 {
     const auto lock = access.lock();
     const auto instrument = access.instrument(key.lane);
     if (!instrument)
         return {};
 
-    HitAuditionFacts facts{.qubPath = instrument->path, .lane = key.lane, .sampleRate = instrument->rate};
+    edit::HitAuditionFacts facts{.qubPath = instrument->path, .lane = key.lane, .sampleRate = instrument->rate};
     const auto placements = placementsOf(access.context, key.lane);
     const auto* placed = findPlacement(placements, key, playPosition);
     if (placed == nullptr)
@@ -129,7 +129,7 @@ HitAuditionFacts SessionSamples::hitAuditionFacts(HitKey key, std::int64_t playP
     return facts;
 }
 
-std::shared_ptr<const ReplacementPeaks> SessionSamples::samplePeaks(int lane, int sampleIndex)
+std::shared_ptr<const edit::ReplacementPeaks> SessionSamples::samplePeaks(int lane, int sampleIndex)
 {
     return decoder.samplePeaks(lane, sampleIndex);
 }
@@ -161,10 +161,10 @@ void SessionSamples::setAuditionTarget(int lane, int slot)
     recordTarget(true);
 }
 
-AuditionState SessionSamples::auditionState()
+edit::AuditionState SessionSamples::auditionState()
 {
     const auto& drums = access.context.engine;
-    AuditionState state;
+    edit::AuditionState state;
     std::int64_t latestFrame = 0;
     forEachTargetVoiceBank([&](int slot, engine::VoiceBank& voices) {
         while (const auto mark = voices.takePlayed()) {
@@ -183,4 +183,4 @@ AuditionState SessionSamples::auditionState()
     return state;
 }
 
-} // namespace bt6::ui::edit
+} // namespace bt6::ui::editor

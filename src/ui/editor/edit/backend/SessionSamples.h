@@ -4,23 +4,23 @@
 #include "ui/editor/edit/backend/PeakDecoder.h"
 #include "ui/editor/edit/backend/SessionAccess.h"
 
-namespace bt6::ui::edit {
+namespace bt6::ui::editor {
 
 /// The samples that the instance plays for its hits.
-class SessionSamples : public virtual PlayedSamples {
+class SessionSamples : public virtual edit::PlayedSamples {
 public:
     SessionSamples(SessionAccess& shared, std::function<void()> onPeaksDecoded)
         : access(shared), decoder(shared.context.engine, std::move(onPeaksDecoded))
     {}
     ~SessionSamples() override { recordTarget(false); }
 
-    std::vector<ReplacementHit> replacementHits(int lane) const override;
-    std::vector<PlayedHit> playedHits(int lane) const override;
-    HitSample hitSample(HitKey key, std::int64_t playPosition) const override;
-    HitAuditionFacts hitAuditionFacts(HitKey key, std::int64_t playPosition) const override;
-    std::shared_ptr<const ReplacementPeaks> samplePeaks(int lane, int sampleIndex) override;
+    std::vector<edit::ReplacementHit> replacementHits(int lane) const override;
+    std::vector<edit::PlayedHit> playedHits(int lane) const override;
+    edit::HitSample hitSample(edit::HitKey key, std::int64_t playPosition) const override;
+    edit::HitAuditionFacts hitAuditionFacts(edit::HitKey key, std::int64_t playPosition) const override;
+    std::shared_ptr<const edit::ReplacementPeaks> samplePeaks(int lane, int sampleIndex) override;
     void setAuditionTarget(int lane, int slot) override;
-    AuditionState auditionState() override;
+    edit::AuditionState auditionState() override;
 
 private:
     /// Calls `visit(slot, voices)`, with -1 for the lane's own.
@@ -33,4 +33,4 @@ private:
     int targetSlot = -1;
 };
 
-} // namespace bt6::ui::edit
+} // namespace bt6::ui::editor

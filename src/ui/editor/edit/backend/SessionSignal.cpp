@@ -3,7 +3,7 @@
 #include "processor/host/LatencyReport.h"
 #include "processor/transport/HostTransport.h"
 
-namespace bt6::ui::edit {
+namespace bt6::ui::editor {
 namespace {
 
 using map::HitSpectrumStatus;
@@ -13,15 +13,15 @@ constexpr std::int64_t spectrumLeadMs = 82, spectrumTailMs = 207;
 /// Hits are known only this long after their audio, so the live view stays that far behind.
 constexpr double captureLagSeconds = 0.094;
 
-WindowedHit windowed(std::int64_t position, float velocity, int onsetIndex, int decimation)
+edit::WindowedHit windowed(std::int64_t position, float velocity, int onsetIndex, int decimation)
 {
     const auto origin = map::isOnsetIndex(onsetIndex) ? map::windowStartOf(position, onsetIndex, decimation) : position;
     return {origin, velocity, origin - position};
 }
 
-FinePeakSpan shapeOf(const map::FeatureTrackSet& features, int lane)
+edit::FinePeakSpan shapeOf(const map::FeatureTrackSet& features, int lane)
 {
-    return isLane(lane) ? FinePeakSpan(features.bands[lane]) : FinePeakSpan();
+    return isLane(lane) ? edit::FinePeakSpan(features.bands[lane]) : edit::FinePeakSpan();
 }
 
 std::int64_t framesCovering(std::int64_t milliseconds, int rate)
@@ -43,12 +43,12 @@ std::uint64_t SessionSignal::coverageGeneration() const
     return access.store.candidateRevision + access.context.restoreCount;
 }
 
-FinePeakSpan SessionSignal::inputShape(int lane) const
+edit::FinePeakSpan SessionSignal::inputShape(int lane) const
 {
     return shapeOf(access.store.trackFeatures, lane);
 }
 
-FinePeakSpan SessionSignal::trackShape(int lane) const
+edit::FinePeakSpan SessionSignal::trackShape(int lane) const
 {
     return shapeOf(access.store.kitFeatures, lane);
 }
@@ -59,14 +59,14 @@ map::RangeSet SessionSignal::laneCoverage(int lane, map::MapKind bank) const
     return isLane(lane) ? access.store.laneCoverageView(lane, bank) : map::RangeSet();
 }
 
-std::vector<WindowedHit> SessionSignal::pendingTrackHits(int lane) const
+std::vector<edit::WindowedHit> SessionSignal::pendingTrackHits(int lane) const
 {
     const auto lock = access.lock();
     const auto& store = access.store;
     if (!isLane(lane) || store.kitMode)
         return {};
 
-    std::vector<WindowedHit> hits;
+    std::vector<edit::WindowedHit> hits;
     for (const auto& candidate : store.candidates[lane])
         if (!candidate.skip && !candidate.secondary &&
             store.trackCoverage.stateAt(lane, candidate.position) == map::CoverageState{})
@@ -86,7 +86,7 @@ std::vector<float> SessionSignal::trackAudio(int lane, std::int64_t start, std::
     return audio.read(lane, start, count);
 }
 
-OriginalAudio SessionSignal::originalAudio(int lane, std::int64_t start, std::int64_t count) const
+edit::OriginalAudio SessionSignal::originalAudio(int lane, std::int64_t start, std::int64_t count) const
 {
     const auto lock = access.lock();
     return audio.readOriginal(lane, start, count);
@@ -98,7 +98,7 @@ float SessionSignal::estimateArticulation(int lane, std::int64_t position) const
     return audio.estimateArticulation(lane, position);
 }
 
-const map::Hit* SessionSignal::findHit(HitKey key) const
+const map::Hit* SessionSignal::findHit(edit::HitKey key) const
 {
     auto& editor = access.session.edits;
     if (editor.activeBank() == map::MapKind::Kit && !trackReady())
@@ -106,7 +106,7 @@ const map::Hit* SessionSignal::findHit(HitKey key) const
     return editor.activeMap().findHitAt(key.lane, key.position);
 }
 
-HitSpectrumStatus SessionSignal::requestHitFeatures(HitKey key, map::HitSpectrum& features)
+HitSpectrumStatus SessionSignal::requestHitFeatures(edit::HitKey key, map::HitSpectrum& features)
 {
     const auto lock = access.lock();
     const auto* hit = findHit(key);
@@ -149,7 +149,7 @@ HitSpectrumStatus SessionSignal::askForSpectrum(const map::HitSpectrumKey& key)
                : HitSpectrumStatus::Failed;
 }
 
-std::int64_t SessionSignal::hitOnset(HitKey key) const
+std::int64_t SessionSignal::hitOnset(edit::HitKey key) const
 {
     const auto lock = access.lock();
     const auto* hit = findHit(key);
@@ -195,15 +195,16 @@ void SessionTransport::pollCapture()
     access.context.engine.updateHitTimeline(access.context.clock.nowMillis(), true);
 }
 
-FinePeakSpan SessionTransport::captureShape() const
+edit::FinePeakSpan SessionTransport::captureShape() const
 {
     const auto& cells = timeline.cellValues();
-    return cells.empty() ? FinePeakSpan() : FinePeakSpan(cells.front().data(), cells.size() * map::bandsPerColumn);
+    return cells.empty() ? edit::FinePeakSpan()
+                         : edit::FinePeakSpan(cells.front().data(), cells.size() * map::bandsPerColumn);
 }
 
-std::vector<WindowedHit> SessionTransport::captureHits() const
+std::vector<edit::WindowedHit> SessionTransport::captureHits() const
 {
-    std::vector<WindowedHit> hits;
+    std::vector<edit::WindowedHit> hits;
     for (const auto& hit : timeline.events())
         hits.push_back(windowed(hit.position, hit.velocity, hit.onsetIndex, access.store.decimation));
     return hits;
@@ -225,4 +226,4 @@ std::int64_t SessionTransport::captureAgeMicros(std::int64_t readySamples) const
     return std::max<std::int64_t>(0, std::llround(ageMs * 1000.0));
 }
 
-} // namespace bt6::ui::edit
+} // namespace bt6::ui::editor

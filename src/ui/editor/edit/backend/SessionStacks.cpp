@@ -8,7 +8,7 @@
 
 #include <bit>
 
-namespace bt6::ui::edit {
+namespace bt6::ui::editor {
 namespace {
 
 int keyOf(params::ParkingStore store)
@@ -16,7 +16,7 @@ int keyOf(params::ParkingStore store)
     return store == params::ParkingStore::Kit ? shell::ParkedRecords::kitKey : shell::ParkedRecords::singleLaneKey;
 }
 
-StackSlotInfo infoOf(int index, const state::StackSlot& slot, const Instrument* instrument)
+edit::StackSlotInfo infoOf(int index, const state::StackSlot& slot, const Instrument* instrument)
 {
     return {.slot = index,
             .name = instrument != nullptr ? displayNameOf(*instrument) : fs::fileStem(slot.path),
@@ -48,10 +48,10 @@ std::optional<int> SessionStacks::setModeKey(std::optional<int> key)
     return before ? std::optional(keyOf(*before)) : std::nullopt;
 }
 
-std::vector<StackSlotInfo> SessionStacks::stackSlots(int lane) const
+std::vector<edit::StackSlotInfo> SessionStacks::stackSlots(int lane) const
 {
     const auto lock = access.lock();
-    std::vector<StackSlotInfo> slots;
+    std::vector<edit::StackSlotInfo> slots;
     if (access.parkedTarget) {
         for (const auto& entry : access.loadout.parkedSettings.parkedStackEntries(*access.parkedTarget, lane))
             slots.push_back(infoOf(entry.index, entry.slot, entry.instrument.get()));
@@ -64,7 +64,7 @@ std::vector<StackSlotInfo> SessionStacks::stackSlots(int lane) const
     return slots;
 }
 
-core::SlotEditReport SessionStacks::reportUnder(const juce::String& title) const
+ui::editor::SlotEditReport SessionStacks::reportUnder(const juce::String& title) const
 {
     return {[refused = hooks.refused, title](const juce::String& reason) { refused(title, reason); },
             hooks.slotsChanged};
@@ -72,12 +72,12 @@ core::SlotEditReport SessionStacks::reportUnder(const juce::String& title) const
 
 void SessionStacks::addStackedSample(int lane)
 {
-    core::addStackedSample(access.loadout, undoHost, lane, reportUnder("Stack"));
+    ui::editor::addStackedSample(access.loadout, undoHost, lane, reportUnder("Stack"));
 }
 
 void SessionStacks::removeStackedSample(int lane, int slot)
 {
-    core::removeStackedSample(access.loadout, undoHost, lane, slot, reportUnder("Stack"));
+    ui::editor::removeStackedSample(access.loadout, undoHost, lane, slot, reportUnder("Stack"));
 }
 
 void SessionStacks::setClassSlot(int lane, int drumClass, RetainedStackSlot slot)
@@ -104,14 +104,14 @@ void SessionStacks::setSlotRouting(int lane, int slot, int zones)
     access.loadout.slotControls.setZones(addressOf(lane, slot), static_cast<unsigned>(zones));
 }
 
-void SessionStacks::setSlotPitch(int lane, int slot, bool pitchOverride, LanePitch pitch)
+void SessionStacks::setSlotPitch(int lane, int slot, bool pitchOverride, edit::LanePitch pitch)
 {
     const auto lock = access.lock();
     access.loadout.slotControls.setPitch(addressOf(lane, slot), pitchOverride, pitch.pitch, pitch.speed,
                                          pitch.pitchLock);
 }
 
-LanePitch SessionStacks::lanePitch(int lane) const
+edit::LanePitch SessionStacks::lanePitch(int lane) const
 {
     if (!isLane(lane))
         return {};
@@ -140,7 +140,7 @@ void SessionStacks::setLayerBlock(int lane, int slot, const state::LayerBlock& l
     access.loadout.slotControls.setLayers(addressOf(lane, slot), layers);
 }
 
-ClassSlotInfo SessionStacks::classSlot(int lane, int drumClass) const
+edit::ClassSlotInfo SessionStacks::classSlot(int lane, int drumClass) const
 {
     const auto lock = access.lock();
     if (!isLane(lane))
@@ -150,11 +150,11 @@ ClassSlotInfo SessionStacks::classSlot(int lane, int drumClass) const
     if (index == state::noSlot)
         return {};
 
-    ClassSlotInfo info{true, fs::fileStem(stack[index].path), {}, stack[index].band};
+    edit::ClassSlotInfo info{true, fs::fileStem(stack[index].path), {}, stack[index].band};
     if (const auto set = access.instrument(lane, index);
         set && std::popcount(set->layers.articulationsWithSamples()) > 1)
         info.articulationName = set->articulationNames[set->layers.pickBand(info.articulation, lane == Lane::Hat) - 1];
     return info;
 }
 
-} // namespace bt6::ui::edit
+} // namespace bt6::ui::editor

@@ -4,10 +4,10 @@
 #include "ui/editor/edit/backend/SessionAccess.h"
 #include "ui/editor/edit/undo/StackHistoryAction.h"
 
-namespace bt6::ui::edit {
+namespace bt6::ui::editor {
 
 /// The instance's stacks, live or parked.
-class SessionStacks : public virtual LaneStacks {
+class SessionStacks : public virtual edit::LaneStacks {
 public:
     /// The first two are required.
     struct Hooks {
@@ -22,17 +22,17 @@ public:
 
     std::optional<int> modeKey() const override;
     std::optional<int> setModeKey(std::optional<int> key) override;
-    std::vector<StackSlotInfo> stackSlots(int lane) const override;
+    std::vector<edit::StackSlotInfo> stackSlots(int lane) const override;
     void addStackedSample(int lane) override;
     void removeStackedSample(int lane, int slot) override;
     void setSlotLevel(int lane, int slot, int percent) override;
     void setSlotVelocityRange(int lane, int slot, int low, int high) override;
     void setSlotRouting(int lane, int slot, int zones) override;
-    void setSlotPitch(int lane, int slot, bool pitchOverride, LanePitch pitch) override;
-    LanePitch lanePitch(int lane) const override;
+    void setSlotPitch(int lane, int slot, bool pitchOverride, edit::LanePitch pitch) override;
+    edit::LanePitch lanePitch(int lane) const override;
     state::LayerBlock layerBlock(int lane, int slot) const override;
     void setLayerBlock(int lane, int slot, const state::LayerBlock& layers) override;
-    ClassSlotInfo classSlot(int lane, int drumClass) const override;
+    edit::ClassSlotInfo classSlot(int lane, int drumClass) const override;
     void clearClassSlot(int lane, int drumClass) override { setClassSlot(lane, drumClass, {}); }
     void chooseClassSlotQub(int lane, int drumClass) override
     {
@@ -44,7 +44,7 @@ public:
     void setClassSlot(int lane, int drumClass, RetainedStackSlot slot);
 
 private:
-    core::SlotEditReport reportUnder(const juce::String& title) const;
+    ui::editor::SlotEditReport reportUnder(const juce::String& title) const;
     SlotAddress addressOf(int lane, int slot) const { return {lane, slot, access.parkedTarget}; }
 
     SessionAccess& access;
@@ -52,4 +52,4 @@ private:
     const Hooks hooks;
 };
 
-} // namespace bt6::ui::edit
+} // namespace bt6::ui::editor

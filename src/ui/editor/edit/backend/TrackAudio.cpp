@@ -8,7 +8,7 @@
 #include "processor/standalone/StandaloneFilePlayer.h"
 #include "sources/readers/ReadFrames.h"
 
-namespace bt6::ui::edit {
+namespace bt6::ui::editor {
 namespace {
 
 using map::finish::PullStatus;
@@ -141,4 +141,4 @@ float TrackAudio::estimateArticulation(int lane, std::int64_t position) const
     return analyzer.alignToAttack(lane, signal.samples, position / factor - signal.firstIndex);
 }
 
-} // namespace bt6::ui::edit
+} // namespace bt6::ui::editor

@@ -8,7 +8,7 @@ class Brontal6AudioProcessor;
 struct ProcessorContext;
 } // namespace bt6
 
-namespace bt6::ui::edit {
+namespace bt6::ui::editor {
 
 /// Reads the recording back from wherever the instance has it: the standalone program's file, the audio that has
 /// passed through, or the windows that were captured around the hits. Under the state lock.
@@ -39,4 +39,4 @@ private:
     ProcessorContext& context;
 };
 
-} // namespace bt6::ui::edit
+} // namespace bt6::ui::editor

@@ -4,7 +4,7 @@
 
 // Applying a change `from` -> `to` to a record that may have moved on since: what the change left alone stays.
 
-namespace bt6::ui {
+namespace bt6::ui::editor {
 
 template <typename Field>
 void takeIfChanged(Field& current, const Field& from, const Field& to)
@@ -27,4 +27,4 @@ void takeChangedFields(Record& current, const Record& from, const Record& to, au
     (takeIfChanged(current.*fields, from.*fields, to.*fields), ...);
 }
 
-} // namespace bt6::ui
+} // namespace bt6::ui::editor

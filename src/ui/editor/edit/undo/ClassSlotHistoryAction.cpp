@@ -10,7 +10,8 @@ namespace {
 /// Exchanges its slot with the zone's at each perform and undo, as long as the zone holds what it left there.
 class ClassSlotHistoryAction final : public juce::UndoableAction {
 public:
-    ClassSlotHistoryAction(Loadout& lanes, int onLane, int ofZone, RetainedStackSlot slot, SlotEditReport outcome)
+    ClassSlotHistoryAction(Loadout& lanes, int onLane, int ofZone, RetainedStackSlot slot,
+                           bt6::ui::editor::SlotEditReport outcome)
         : loadout(lanes), lane(onLane), zone(ofZone), retained(std::move(slot)), report(std::move(outcome))
     {}
 
@@ -61,7 +62,7 @@ private:
     const int zone;
     const state::SlotKind kind = classSlotKind(lane);
     RetainedStackSlot retained;
-    SlotEditReport report;
+    bt6::ui::editor::SlotEditReport report;
     std::uint64_t expectedId = installedId();
     bool first = true;
     bool dead = false;
@@ -70,7 +71,7 @@ private:
 } // namespace
 
 bool performClassSlotEdit(Loadout& loadout, ui::shell::UndoHost& undoHost, int lane, int zone, RetainedStackSlot slot,
-                          SlotEditReport report)
+                          bt6::ui::editor::SlotEditReport report)
 {
     const juce::ScopedLock lock(loadout.context.stateLock);
     const auto kind = classSlotKind(lane);

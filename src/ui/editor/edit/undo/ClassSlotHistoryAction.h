@@ -18,6 +18,6 @@ constexpr state::SlotKind classSlotKind(int lane) noexcept
 /// Gives one zone of the hi-hat or the toms a set of its own as an undo step; an empty slot hands the zone back to the
 /// lane's set. Says whether there was a step. Message thread; the loadout must outlive the history.
 bool performClassSlotEdit(Loadout& loadout, ui::shell::UndoHost& undoHost, int lane, int zone, RetainedStackSlot slot,
-                          SlotEditReport report);
+                          ui::editor::SlotEditReport report);
 
 } // namespace bt6::core

@@ -34,10 +34,11 @@ private:
 void takeChangedNotes(midi::NoteMap& current, const midi::NoteMap& from, const midi::NoteMap& to)
 {
     using midi::LaneNote, midi::NoteMap;
-    takeChangedFields(current, from, to, &NoteMap::preset, &NoteMap::hatCcOn, &NoteMap::hatCc, &NoteMap::hatCcInverted,
-                      &NoteMap::tomNotes, &NoteMap::hatNotes);
+    editor::takeChangedFields(current, from, to, &NoteMap::preset, &NoteMap::hatCcOn, &NoteMap::hatCc,
+                              &NoteMap::hatCcInverted, &NoteMap::tomNotes, &NoteMap::hatNotes);
     for (int lane = 0; lane < laneCount; ++lane)
-        takeChangedFields(current.lanes[lane], from.lanes[lane], to.lanes[lane], &LaneNote::note, &LaneNote::channel);
+        editor::takeChangedFields(current.lanes[lane], from.lanes[lane], to.lanes[lane], &LaneNote::note,
+                                  &LaneNote::channel);
 }
 
 /// Calls `visit(parameterId, fields...)` for what each input mode has of its own.
@@ -75,12 +76,12 @@ private:
             if (old != value && modeIsParked)
                 parked->setParkedParameter(modeKey, id, static_cast<float>(value));
             else
-                takeIfChanged(field, old, value);
+                editor::takeIfChanged(field, old, value);
         };
 
         auto current = loadout.context.retainedState.noteMap;
         takeChangedNotes(current.map, from.state.map, to.state.map);
-        takeIfChanged(current.clipOneTrack, from.state.clipOneTrack, to.state.clipOneTrack);
+        editor::takeIfChanged(current.clipOneTrack, from.state.clipOneTrack, to.state.clipOneTrack);
         forEachModeField(take, current.map, from.state.map, to.state.map);
         loadout.sync.setNoteMap(current);
 

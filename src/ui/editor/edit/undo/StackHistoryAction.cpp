@@ -3,7 +3,7 @@
 #include "processor/Loadout.h"
 #include "sources/instrument/Instrument.h"
 
-namespace bt6::core {
+namespace bt6::ui::editor {
 namespace {
 
 struct StackEntry {
@@ -150,4 +150,4 @@ void removeStackedSample(Loadout& loadout, ui::shell::UndoHost& undoHost, int la
     undoHost.history.beginNewTransaction();
 }
 
-} // namespace bt6::core
+} // namespace bt6::ui::editor

@@ -11,7 +11,7 @@ namespace bt6 {
 struct Loadout;
 }
 
-namespace bt6::core {
+namespace bt6::ui::editor {
 
 /// Stacks the lane's own set once more.
 void addStackedSample(Loadout& loadout, ui::shell::UndoHost& undoHost, int lane, SlotEditReport report);
@@ -19,4 +19,4 @@ void addStackedSample(Loadout& loadout, ui::shell::UndoHost& undoHost, int lane,
 /// Does nothing unless the slot holds a loaded set.
 void removeStackedSample(Loadout& loadout, ui::shell::UndoHost& undoHost, int lane, int slot, SlotEditReport report);
 
-} // namespace bt6::core
+} // namespace bt6::ui::editor
