@@ -1,7 +1,7 @@
 #include "processor/ProcessorContext.h"
 
 #include "core/Utf8.h"
-#include "processor/parameters/ParameterLayout.h"
+#include "params/host/ParameterLayout.h"
 
 namespace bt6 {
 

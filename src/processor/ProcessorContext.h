@@ -14,7 +14,7 @@
 #include "processor/LazyThreadPool.h"
 #include "processor/host/HostFacts.h"
 #include "processor/host/HostNotifier.h"
-#include "processor/parameters/ParameterTree.h"
+#include "params/host/ParameterTree.h"
 #include "state/SessionState.h"
 
 namespace bt6 {
