@@ -10,7 +10,7 @@ class Al6;
 struct DetectorSettings;
 
 /// The last four detectors that learned an instrument's samples, so that the next one with the same settings can be a
-/// copy. Any thread but the audio thread.
+/// copy. Not the audio thread.
 class DetectorSnapshotCache {
 public:
     struct Snapshot {
