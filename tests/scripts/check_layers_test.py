@@ -1,3 +1,4 @@
+#!/usr/bin/env python3
 """scripts/check-layers on small trees of three libraries: low, mid (links low) and high (links mid)."""
 
 import pathlib

@@ -1,3 +1,4 @@
+#!/usr/bin/env python3
 """scripts/check-thread-notes on one header of a small tree."""
 
 import pathlib
