@@ -2,7 +2,7 @@
 
 #include "processor/lanes/LayerLevels.h"
 #include "processor/lanes/PanelValues.h"
-#include "processor/loading/LoadThread.h"
+#include "processor/loading/EngineBuilds.h"
 #include "sources/instrument/Instrument.h"
 
 namespace bt6 {

@@ -36,6 +36,11 @@ public:
 
     /// The lane must exist. A failed build leaves it playing what it did.
     /// `measured` has the track's hits aligned with this very instrument, or is null.
+    ///
+    /// It brings the build to the session's rate and learns its detector, although the load thread has done both:
+    /// a healed drop and `LaneLoader::loadQubNow` come here straight from the build, and the rate or the detector's
+    /// settings may have changed since. On a build that is ready each is a check that changes nothing; only a copy made
+    /// for a new rate, or a detector whose settings have changed, is learnt here, on the message thread.
     QubLoadOutcome handOverQub(const LaneLoad& load, QubBuild build, map::Ga6* measured = nullptr);
 
     /// For a set that was loaded into the store, and whose lane has become live meanwhile. Says whether it has set the

@@ -3,7 +3,7 @@
 #include "core/log/Log.h"
 #include "import/DropImport.h"
 #include "platform/PathText.h"
-#include "processor/loading/LoadThread.h"
+#include "processor/loading/EngineBuilds.h"
 #include "sources/instrument/Instrument.h"
 #include "state/UnsavedFolder.h"
 

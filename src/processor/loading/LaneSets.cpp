@@ -2,7 +2,7 @@
 
 #include "core/log/Log.h"
 #include "platform/PathText.h"
-#include "processor/loading/LoadThread.h"
+#include "processor/loading/EngineBuilds.h"
 #include "sources/legacy/LegacyImporter.h"
 #include "sources/preview/PreviewDecoding.h"
 

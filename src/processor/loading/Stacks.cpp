@@ -3,7 +3,7 @@
 #include "core/log/Log.h"
 #include "platform/PathText.h"
 #include "processor/lanes/LayerLevels.h"
-#include "processor/loading/LoadThread.h"
+#include "processor/loading/EngineBuilds.h"
 #include "state/StackSlots.h"
 
 namespace bt6 {

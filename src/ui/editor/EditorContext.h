@@ -42,10 +42,6 @@ struct EditorContext {
     /// Tells the library's index of a set file that the editor has written. Set by the library's services.
     std::function<void(const std::string& path)> rescanLibraryFile = {};
 
-    /// Loads a row of a library list into a lane, with a favourite's remembered settings; dropped sets come this way
-    /// too. Set by the library's services; empty before and after.
-    std::function<void(int lane, const library::QubEntry&)> loadListRow = {};
-
     /// What the editor's ticks and paints have cost since the last call. Set before any view is wired.
     std::function<edit::logic::MessageLoad()> takeMessageLoad = {};
 

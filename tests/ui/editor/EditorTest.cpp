@@ -136,6 +136,28 @@ TEST_F(Editor, AnAnswerAboutUnsavedWorkCountsAlsoWhenItsCardHasGoneMeanwhile)
     EXPECT_EQ(shell.overlayHost.card(), newer);
 }
 
+TEST_F(Editor, DroppedRecordingsAskAboutUnsavedWorkOnce)
+{
+    leaveUnsavedWork();
+    const auto folder = juce::File(scratchPath("hits"));
+    folder.createDirectory();
+    for (std::uint32_t seed = 1; seed <= 8; ++seed)
+        drums::writeWav(folder.getChildFile("hit " + std::to_string(seed) + ".wav").getFullPathName().toStdString(),
+                        noise(44100, seed), 44100);
+    const auto asked = [this] { return shell.overlayHost.overlayKind() == ui::shell::OverlayKind::UnsavedLoad; };
+    drop({folder.getFullPathName()});
+    pumpPending();
+    ASSERT_TRUE(asked());
+    press("DON'T SAVE");
+    ASSERT_TRUE(pumpUntil([&] { return !asked(); }));
+
+    // The answer covers the set that the recordings become, even if the lane has new work by the time it is made.
+    leaveUnsavedWork();
+    ASSERT_TRUE(pumpUntil([&] { return asked() || isUnsavedQubPath(loadout.sets.path(Lane::Snare)); }));
+    EXPECT_FALSE(asked());
+    EXPECT_TRUE(comesToPlay(loadout.sets.path(Lane::Snare)));
+}
+
 TEST_F(Editor, RemembersOnlySizesThatTheUserCanHaveChosen)
 {
     auto& settings = shell.viewState;

@@ -222,7 +222,7 @@ void FileDrops::finishDropImport(const core::DropQubBuild& build, int lane)
     record.present = true;
     record.tag = loadout.unsaved.instanceId();
     record.dropSources[lane] = build.sourceFiles;
-    editor.laneLoading.load({lane, build.path});
+    editor.laneLoading.loadPastGate({lane, build.path});
 }
 
 } // namespace bt6::ui::editor

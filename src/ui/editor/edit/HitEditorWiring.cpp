@@ -205,7 +205,7 @@ void HitEditorWiring::wireSets()
         pickRowQub(editor, backend, lane, row, path, articulation);
     };
     view.loadDragOnLane = [this](int lane, const library::logic::QubDrag& drag) {
-        juce::NullCheckedInvocation::invoke(editor.loadListRow, lane, droppedEntry(drag));
+        editor.laneLoading.loadListRow(lane, droppedEntry(drag));
     };
 }
 

@@ -1,7 +1,5 @@
 #include "ui/editor/library/FavouriteSets.h"
 
-#include "core/log/Log.h"
-#include "platform/PathText.h"
 #include "processor/Loadout.h"
 #include "ui/editor/EditorContext.h"
 #include "ui/editor/library/LaneSettingsBytes.h"
@@ -9,8 +7,6 @@
 
 namespace bt6::ui::editor {
 namespace {
-
-enum TraceCode : std::uint16_t { RowLoad = 1796, RowNotLoadable = 1797 };
 
 /// The favourites file is written this long after the last change of a remembered lane.
 constexpr double saveDelayMs = 1000.0;
@@ -158,28 +154,18 @@ void FavouriteSets::saveIfChanged()
         link.client().saveFavorites();
 }
 
-void FavouriteSets::loadListRow(int lane, const library::QubEntry& entry, bool useRemembered)
+std::optional<FavouriteLoad> FavouriteSets::lookUp(const std::string& path) const
 {
-    const bool notLoadable = entry.storeOnly || entry.skip;
-    log::trace(RowLoad, {lane, notLoadable, entry.path.empty()}, fs::fileName(entry.path));
-    if (notLoadable || entry.path.empty())
-        return log::trace(RowNotLoadable);
-
-    UserLoad load{lane, entry.path};
-    if (useRemembered) {
-        if (const auto fingerprint = lib::fileFingerprint(entry.path)) {
-            if (const auto favourite = link.client().favorites().find(*fingerprint); favourite.favorite) {
-                load.favouriteId = *fingerprint;
-                if (auto settings = decodeLaneSettings(favourite.data))
-                    load.laneSettings = std::make_shared<const params::LaneSnapshot>(std::move(*settings));
-            }
-        }
-    }
-    if (load.laneSettings)
-        load.articulation = static_cast<std::uint64_t>(rememberedArticulation(*load.laneSettings));
-    else if (entry.articulation && *entry.articulation >= 0)
-        load.articulation = static_cast<std::uint64_t>(*entry.articulation);
-    editor.laneLoading.load(std::move(load));
+    const auto fingerprint = lib::fileFingerprint(path);
+    if (!fingerprint)
+        return std::nullopt;
+    const auto favourite = link.client().favorites().find(*fingerprint);
+    if (!favourite.favorite)
+        return std::nullopt;
+    FavouriteLoad found{*fingerprint};
+    if (auto settings = decodeLaneSettings(favourite.data))
+        found.laneSettings = std::make_shared<const params::LaneSnapshot>(std::move(*settings));
+    return found;
 }
 
 void FavouriteSets::userLoadFinished(const UserLoad& load)

@@ -3,7 +3,6 @@
 #include "core/Lane.h"
 #include "library/index/IndexRecord.h"
 #include "ui/editor/loading/LaneLoading.h"
-#include "ui/widgets/sets/QubEntry.h"
 
 #include <juce_core/juce_core.h>
 
@@ -32,8 +31,8 @@ public:
     /// As the editor closes.
     void saveIfChanged();
 
-    /// A row of a library list. With `useRemembered`, a favourite's remembered settings come with it.
-    void loadListRow(int lane, const library::QubEntry& entry, bool useRemembered);
+    /// The favourite that the file is, with the settings that it remembers; empty for a file that is none.
+    std::optional<FavouriteLoad> lookUp(const std::string& path) const;
 
     /// Runs after favourites were added or removed, for the lists and browsers to show it.
     std::function<void()> onChanged;

@@ -219,7 +219,7 @@ void LibraryPageWiring::wireModel(LibraryViewModel& model, bool firstModel)
     model.loadEntry = [this, firstModel, libraryFirst](int lane, const QubEntry& entry) {
         if (!firstModel)
             libraryFirst->setLoadedPath(entry.path);
-        services.favourites.loadListRow(lane, entry, true);
+        editor.laneLoading.loadListRow(lane, entry);
     };
     model.isSameFile = isSameContent;
     model.previewEntry = [this](int, const QubEntry& entry, int articulation) { previewEntry(entry, articulation); };

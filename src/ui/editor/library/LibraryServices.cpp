@@ -13,9 +13,7 @@ LibraryServices::LibraryServices(EditorContext& shared)
     shared.laneLoading.userLoadStarted = [this](int lane) { scout.userLoadStarted(lane); };
     shared.laneLoading.userLoadFinished = [this](const UserLoad& load) { userLoadFinished(load); };
     shared.rescanLibraryFile = [this](const std::string& path) { link.client().requestRescan(path); };
-    shared.loadListRow = [this](int lane, const library::QubEntry& entry) {
-        favourites.loadListRow(lane, entry, true);
-    };
+    shared.laneLoading.lookUpFavourite = [this](const std::string& path) { return favourites.lookUp(path); };
     scout.onLoaded = [this](int lane) {
         if (lane == editor.shell.laneSelection.current())
             feeds.syncLibraryToLane(feeds.lanePath(lane));
@@ -35,7 +33,7 @@ void LibraryServices::editorClosing()
     editor.laneLoading.userLoadStarted = {};
     editor.laneLoading.userLoadFinished = {};
     editor.rescanLibraryFile = {};
-    editor.loadListRow = {};
+    editor.laneLoading.lookUpFavourite = {};
     feeds.setModels({});
     favourites.saveIfChanged();
 }

@@ -8,6 +8,7 @@
 #include "processor/Loadout.h"
 #include "state/UnsavedFolder.h"
 #include "ui/editor/EditorContext.h"
+#include "ui/editor/library/LaneSettingsBytes.h"
 
 namespace bt6::ui::editor {
 namespace {
@@ -17,6 +18,8 @@ using shell::unsavedload::UnsavedLoadGate;
 
 enum TraceCode : std::uint16_t {
     SnapshotForgotten = 529,
+    RowLoad = 1796,
+    RowNotLoadable = 1797,
     LoadEnded = 1800,
     PromptShown = 3090,
     SaveFailed = 3095,
@@ -35,7 +38,26 @@ LaneLoading::LaneLoading(EditorContext& shared) : editor(shared), unsavedLoadGat
 
 void LaneLoading::load(UserLoad request)
 {
-    gateLoad(request.lane, [this, request] { performUserLoad(request); });
+    gateLoad(request.lane, [this, request] { loadPastGate(request); });
+}
+
+void LaneLoading::loadListRow(int lane, const library::QubEntry& entry)
+{
+    const bool notLoadable = entry.storeOnly || entry.skip;
+    log::trace(RowLoad, {lane, notLoadable, entry.path.empty()}, fs::fileName(entry.path));
+    if (notLoadable || entry.path.empty())
+        return log::trace(RowNotLoadable);
+
+    UserLoad request{lane, entry.path};
+    if (const auto favourite = lookUpFavourite ? lookUpFavourite(entry.path) : std::nullopt) {
+        request.favouriteId = favourite->id;
+        request.laneSettings = favourite->laneSettings;
+    }
+    if (request.laneSettings)
+        request.articulation = static_cast<std::uint64_t>(rememberedArticulation(*request.laneSettings));
+    else if (entry.articulation && *entry.articulation >= 0)
+        request.articulation = static_cast<std::uint64_t>(*entry.articulation);
+    load(std::move(request));
 }
 
 void LaneLoading::gateLoad(int lane, std::function<void()> proceed)
@@ -45,7 +67,7 @@ void LaneLoading::gateLoad(int lane, std::function<void()> proceed)
     unsavedLoadGate.requestLoad(lane, std::move(proceed));
 }
 
-void LaneLoading::performUserLoad(const UserLoad& request)
+void LaneLoading::loadPastGate(const UserLoad& request)
 {
     if (request.articulation > engine::maxArticulations)
         return editor.notices.showEditorNotice("Articulation could not be selected",

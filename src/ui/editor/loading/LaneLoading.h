@@ -3,6 +3,7 @@
 #include "library/index/Fingerprint.h"
 #include "ui/editor/loading/UnsavedLoadGate.h"
 #include "ui/editor/loading/WorkingCopy.h"
+#include "ui/widgets/sets/QubEntry.h"
 #include "ui/widgets/text/UserMessages.h"
 
 namespace bt6 {
@@ -28,16 +29,33 @@ struct UserLoad {
     std::optional<lib::Fingerprint> favouriteId = {}; ///< The favourite whose settings came with it
 };
 
-/// The one road of the user's loads: past the question about unsaved edits, to the processor, and back to the views or
-/// to a notice. Message thread only; it takes the state lock itself.
+/// A favourite set and the lane settings that it remembers.
+struct FavouriteLoad {
+    lib::Fingerprint id{};
+    std::shared_ptr<const params::LaneSnapshot> laneSettings = {}; ///< null when it remembers none
+};
+
+/// The one road of the user's loads of a set into a lane, whatever was clicked, dragged or dropped: past the question
+/// about unsaved edits, to the processor, and back to the views or to a notice. Message thread only; it takes the state
+/// lock itself.
 class LaneLoading {
 public:
     explicit LaneLoading(EditorContext& shared);
 
+    /// A set or audio file as it stands, as from a drop.
     void load(UserLoad);
 
-    /// For work that ends in a load. `proceed` runs at once, after the user's answer, or never.
+    /// A row of a library list, clicked or dragged onto a lane. A favourite brings its remembered settings.
+    void loadListRow(int lane, const library::QubEntry&);
+
+    /// For work that ends in a load, as of dropped recordings that become a set first. `proceed` runs at once, after
+    /// the user's answer, or never; the load that it ends in goes through `loadPastGate`, so the user is asked once.
     void gateLoad(int lane, std::function<void()> proceed);
+    void loadPastGate(const UserLoad&);
+
+    /// What the favourites know of a set; empty for one that is none. Set by the library's services; empty before and
+    /// after, when no row brings settings.
+    std::function<std::optional<FavouriteLoad>(const std::string& path)> lookUpFavourite;
 
     void showLoadFailure(usermsg::LoadTarget, const std::string& path, const QubLoadOutcome&);
 
@@ -46,7 +64,6 @@ public:
     std::function<void(const UserLoad&)> userLoadFinished;
 
 private:
-    void performUserLoad(const UserLoad&);
     void finishUserLoad(const UserLoad&, const QubLoadOutcome&);
 
     shell::unsavedload::UnsavedLoadGate::Hooks gateHooks();

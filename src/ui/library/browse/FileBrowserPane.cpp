@@ -3,12 +3,11 @@
 #include "core/Utf8.h"
 #include "platform/PathText.h"
 #include "platform/Trash.h"
-#include "ui/library/browse/ChromePainter.h"
+#include "ui/library/browse/BrowserPainter.h"
 #include "ui/library/browse/DeletePrompt.h"
-#include "ui/library/browse/RowPainter.h"
+#include "ui/library/browse/PaneLayout.h"
 #include "ui/library/model/LibraryViewModel.h"
 #include "ui/widgets/displays/B6HoverName.h"
-#include "ui/widgets/theme/Paint.h"
 
 namespace bt6::ui::library {
 namespace {
@@ -383,11 +382,6 @@ void FileBrowserPane::walkTick()
 
 // --- Selection and twins ----------------------------------------------------------------------------------------------
 
-void FileBrowserPane::selectRowWithModifiers(int index, bool shift, bool ctrl)
-{
-    shared.selected.selectWithModifiers(listed, index, shift, ctrl);
-}
-
 bool FileBrowserPane::revealPending()
 {
     if (shared.revealRequest == revealDone || shared.revealPath.empty() || !isVisible() || getWidth() <= 0 ||
@@ -450,7 +444,7 @@ void FileBrowserPane::adoptTwinState(std::string twinSelection, bool placesStale
     announcedSelection = std::move(twinSelection);
     clampScroll();
     revealPending();
-    hovering.crumb = hovering.row = -1;
+    input.forgetHoveredRow();
     if (placesStale)
         placeList = browse::buildPlaces(shared.libraryFolders, userPlaces);
     repaint();
@@ -464,7 +458,7 @@ void FileBrowserPane::stepFocus(int delta, bool extend)
     shared.revealPath.clear();
     const int before = shared.selected.focusIndex;
     const int target = std::clamp(before < 0 ? 0 : before + delta, 0, count - 1);
-    selectRowWithModifiers(target, extend, false);
+    shared.selected.selectWithModifiers(listed, target, extend, false);
     listScroll.ensureVisible(target, count, visibleListHeight());
     storeScrollOffset();
     syncTwin(false);
@@ -475,7 +469,7 @@ void FileBrowserPane::stepFocus(int delta, bool extend)
 
 void FileBrowserPane::activate(int index, Gesture gesture)
 {
-    pendingClick = {};
+    input.forgetPendingClick();
     dragStarter.finish();
     if (index < 0 || index >= static_cast<int>(listed.size()))
         return;
@@ -486,30 +480,10 @@ void FileBrowserPane::activate(int index, Gesture gesture)
         onActivateFile(fileOf(row.path), gesture);
 }
 
-bool FileBrowserPane::beginQubDrag(int index, SelectionSnapshot snapshot)
+void FileBrowserPane::activateFile(const std::string& path, Gesture gesture)
 {
-    const auto& row = listed[static_cast<std::size_t>(index)];
-    logic::QubDrag payload{.path = row.path, .name = fileOf(row.path).getFileNameWithoutExtension().toStdString()};
-    const bool armed = dragStarter.arm(std::move(payload), [this, snapshot = std::move(snapshot)] {
-        pendingClick = {};
-        shared.selected = snapshot.selection;
-        shared.revealPath = snapshot.revealPath;
-        syncTwin(false);
-        repaint();
-    });
-    if (!armed)
-        return false;
-    pendingClick = {index, row.path, true};
-    return true;
-}
-
-void FileBrowserPane::firePendingClick()
-{
-    if (!pendingClick.armed)
-        return;
-    const auto click = std::exchange(pendingClick, {});
     if (onActivateFile)
-        onActivateFile(fileOf(click.path), Gesture::Click);
+        onActivateFile(fileOf(path), gesture);
 }
 
 // --- Selected files and deletion ----------------------------------------------------------------------------------------
@@ -574,7 +548,7 @@ void FileBrowserPane::storeScrollOffset()
     shared.storedOffset = std::max(0, listScroll.scrollY - browse::headerInset(compact));
 }
 
-void FileBrowserPane::touchScrollBar()
+void FileBrowserPane::scrolled()
 {
     storeScrollOffset();
     syncTwin(false);
@@ -588,30 +562,6 @@ void FileBrowserPane::timerCallback()
     repaint();
     if (nowMs() >= scrollBarHideAtMs)
         stopTimer();
-}
-
-void FileBrowserPane::updateHoverName()
-{
-    const auto zones = browse::paneZones(getWidth(), getHeight(), compact);
-    if (!hovered || hovering.row < 0 || hovering.row >= static_cast<int>(listed.size())) {
-        widgets::hideHoverNameFor(*this);
-        return;
-    }
-    const auto& row = listed[static_cast<std::size_t>(hovering.row)];
-    const int rowTop = listScroll.topInset + hovering.row * listScroll.rowHeight - listScroll.scrollY;
-    const auto columns = browse::rowColumns(row, rowTop, zones.list.getWidth(), {compact, matchColumn});
-    const auto nameArea = browse::nameAndTag(row, columns.name, updateTagFor(row)).name +
-                          juce::Point<int>(zones.list.getX(), browse::listTop);
-    const auto name = utf8(row.name);
-    const bool cut = textWidth(name, type::body) > static_cast<float>(nameArea.getWidth()) + 0.5f;
-    if (!cut || !nameArea.intersects(zones.list)) {
-        widgets::hideHoverNameFor(*this);
-        return;
-    }
-    const juce::Rectangle<int> anchor{zones.list.getX() + 4, rowTop + browse::listTop, zones.list.getWidth() - 8,
-                                      browse::rowHeight};
-    widgets::showHoverNameFor(*this, nameArea, name, makeFont(type::body),
-                              browse::nameColour(row, shared.selected.contains(row.path)), anchor);
 }
 
 // --- Input ------------------------------------------------------------------------------------------------------------
@@ -629,74 +579,30 @@ browse::PaneView FileBrowserPane::paneView() const
             .visibleListHeight = visibleListHeight()};
 }
 
-void FileBrowserPane::mouseDown(const juce::MouseEvent& event)
+void FileBrowserPane::importClick()
 {
-    using Part = browse::PaneTarget::Part;
-    grabKeyboardFocus();
-    layoutCrumbs();
-    const auto target = browse::pressTarget(event.getPosition(), paneView());
-    switch (target.part) {
-    case Part::navButton: navButtonClick(target.index); break;
-    case Part::importPill: onImport(); break;
-    case Part::sortPill: menus.showSortMenu(target.pill); break;
-    case Part::crumb: crumbClick(target.index); break;
-    case Part::place: placeClick(target.index); break;
-    case Part::header: headerClick(target.listX); break;
-    case Part::scrollBar:
-        listScroll.scrollBarMouseDown(static_cast<float>(target.listY), static_cast<int>(listed.size()),
-                                      visibleListHeight());
-        touchScrollBar();
-        break;
-    case Part::belowRows:
-        shared.revealPath.clear();
-        shared.selected.clear();
-        syncTwin(false);
-        repaint();
-        break;
-    case Part::row: rowClick(event, target); break;
-    case Part::none: break;
-    }
+    onImport();
 }
 
-void FileBrowserPane::rowClick(const juce::MouseEvent& event, const browse::PaneTarget& target)
+void FileBrowserPane::sortPillClick(juce::Rectangle<int> pill)
 {
-    SelectionSnapshot snapshot{shared.selected, shared.revealPath};
-    shared.revealPath.clear();
-    const int index = target.index;
-    const auto row = listed[static_cast<std::size_t>(index)];
+    menus.showSortMenu(pill);
+}
 
-    if (event.mods.isPopupMenu()) {
-        if (!shared.selected.contains(row.path))
-            shared.selected.selectOnly(listed, index);
-        syncTwin(false);
-        menus.showContextMenu(event.getScreenPosition());
-        repaint();
-        return;
-    }
+void FileBrowserPane::showContextMenu(juce::Point<int> screenPoint)
+{
+    menus.showContextMenu(screenPoint);
+}
 
-    if (!row.isFolder()) {
-        const int rowTop = listScroll.topInset + index * listScroll.rowHeight - listScroll.scrollY;
-        const int listWidth = browse::paneZones(getWidth(), getHeight(), compact).list.getWidth();
-        const auto columns = browse::rowColumns(row, rowTop, listWidth, {compact, matchColumn});
-        if (browse::nameAndTag(row, columns.name, updateTagFor(row)).tag.contains(target.listX, target.listY)) {
-            if (onUpdateClicked)
-                onUpdateClicked(row.path);
-            return;
-        }
-    }
-
-    const bool shift = event.mods.isShiftDown(), ctrl = event.mods.isCtrlDown();
-    selectRowWithModifiers(index, shift, ctrl);
+void FileBrowserPane::selectionChanged()
+{
     syncTwin(false);
-    repaint();
-    if (shift || ctrl || shared.selected.paths.size() != 1 || row.missing)
-        return;
-    if (row.isFolder()) {
-        if (event.getNumberOfClicks() > 1)
-            activate(index, Gesture::Click);
-    } else if (event.getNumberOfClicks() == 1 && !beginQubDrag(index, std::move(snapshot))) {
-        activate(index, Gesture::Click);
-    }
+}
+
+void FileBrowserPane::updateClicked(const std::string& path)
+{
+    if (onUpdateClicked)
+        onUpdateClicked(path);
 }
 
 void FileBrowserPane::navButtonClick(int button)
@@ -731,101 +637,21 @@ void FileBrowserPane::placeClick(int index)
         openPlace(place.path);
 }
 
-void FileBrowserPane::mouseMove(const juce::MouseEvent& event)
-{
-    const auto hover = browse::hoverAt(event.getPosition(), paneView());
-    if (hover != hovering) {
-        hovering = hover;
-        repaint();
-    }
-
-    juce::String tip;
-    if (hover.crumb >= 0) {
-        const auto& box = crumbBoxes[static_cast<std::size_t>(hover.crumb)];
-        tip = box.isCollapsed() ? juce::String("Folders between") : utf8(box.path);
-    } else if (hover.navButton >= 0) {
-        const char* names[] = {"Back", "Forward", "Up one folder", "Places"};
-        tip = names[hover.navButton];
-    } else if (hover.row >= 0) {
-        const auto& entry = listed[static_cast<std::size_t>(hover.row)];
-        tip = !entry.subtitle.empty() ? utf8(entry.subtitle) : entry.missing ? utf8(entry.path) : juce::String();
-    }
-    setTooltip(tip);
-    updateHoverName();
-}
-
-void FileBrowserPane::mouseEnter(const juce::MouseEvent&)
-{
-    hovered = true;
-    repaint();
-}
-
-void FileBrowserPane::mouseExit(const juce::MouseEvent&)
-{
-    hovered = false;
-    hovering = {};
-    repaint();
-    widgets::hideHoverNameFor(*this);
-}
+void FileBrowserPane::mouseMove(const juce::MouseEvent& event) { input.mouseMove(event); }
+void FileBrowserPane::mouseEnter(const juce::MouseEvent&) { input.mouseEnter(); }
+void FileBrowserPane::mouseExit(const juce::MouseEvent&) { input.mouseExit(); }
+void FileBrowserPane::mouseDown(const juce::MouseEvent& event) { input.mouseDown(event); }
+void FileBrowserPane::mouseDrag(const juce::MouseEvent& event) { input.mouseDrag(event); }
+void FileBrowserPane::mouseUp(const juce::MouseEvent&) { input.mouseUp(); }
 
 void FileBrowserPane::mouseWheelMove(const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel)
 {
-    const auto zones = browse::paneZones(getWidth(), getHeight(), compact);
-    if (!zones.list.contains(event.getPosition()))
-        return;
-    listScroll.wheel(wheel.deltaY, false, static_cast<int>(listed.size()), visibleListHeight());
-    touchScrollBar();
-    mouseMove(event);
-}
-
-void FileBrowserPane::mouseDrag(const juce::MouseEvent& event)
-{
-    if (dragStarter.mouseDrag(*this, event))
-        return;
-    if (listScroll.isDragging() &&
-        listScroll.scrollBarDrag(static_cast<float>(event.y - browse::listTop), static_cast<int>(listed.size()),
-                                 visibleListHeight()))
-        touchScrollBar();
-}
-
-void FileBrowserPane::mouseUp(const juce::MouseEvent&)
-{
-    listScroll.dragAnchor = -1.0f;
-    dragStarter.finish();
-    firePendingClick();
+    input.mouseWheelMove(event, wheel);
 }
 
 bool FileBrowserPane::keyPressed(const juce::KeyPress& key)
 {
-    using browse::KeyCommand;
-    const auto route = browse::routeKey(key);
-    if (!route)
-        return false;
-    const int count = static_cast<int>(listed.size());
-    switch (route->command) {
-    case KeyCommand::activateFocus:
-        shared.revealPath.clear();
-        syncTwin(false);
-        if (shared.selected.focusIndex >= 0 && shared.selected.focusIndex < count)
-            activate(shared.selected.focusIndex, Gesture::Return);
-        break;
-    case KeyCommand::upOneFolder: goUp(); break;
-    case KeyCommand::focusUp: stepFocus(-1, route->extend); break;
-    case KeyCommand::focusDown: stepFocus(1, route->extend); break;
-    case KeyCommand::page:
-        listScroll.page(route->move, count, visibleListHeight());
-        touchScrollBar();
-        break;
-    case KeyCommand::selectAll:
-        shared.revealPath.clear();
-        shared.selected.selectAllFiles(listed);
-        syncTwin(false);
-        repaint();
-        break;
-    case KeyCommand::back: goBack(); break;
-    case KeyCommand::forward: goForward(); break;
-    }
-    return true;
+    return input.keyPressed(key);
 }
 
 void FileBrowserPane::visibilityChanged()
@@ -851,76 +677,26 @@ void FileBrowserPane::layoutCrumbs()
 void FileBrowserPane::paint(juce::Graphics& g)
 {
     revealPending();
-    const auto zones = browse::paneZones(getWidth(), getHeight(), compact);
-    if (!frameless)
-        fillAndStrokeThemed(g, getLocalBounds().toFloat(), Theme::cardRadius, ThemeColour::backgroundAlt,
-                            ThemeColour::outline);
-    browse::paintToolbar(g, {.innerWidth = zones.innerWidth,
-                             .compact = compact,
-                             .backEnabled = favoritesMode || !shared.folders.backStack.empty(),
-                             .forwardEnabled = !favoritesMode && !shared.folders.forwardStack.empty(),
-                             .upEnabled = !favoritesMode && shared.folder != "/",
-                             .hoverButton = hovering.navButton,
-                             .importShown = importEnabled && onImport != nullptr,
-                             .ascending = shared.listing.ascending});
     layoutCrumbs();
-    browse::paintCrumbBar(g, zones.crumbBar, crumbBoxes, hovering.crumb);
-    if (!compact)
-        browse::paintPlaces(g, placeList, favoritesMode, shared.folder, zones.listHeight);
-    paintList(g);
-}
-
-void FileBrowserPane::paintList(juce::Graphics& g)
-{
-    const auto zones = browse::paneZones(getWidth(), getHeight(), compact);
-    const int width = zones.list.getWidth(), height = zones.list.getHeight(), scrollY = listScroll.scrollY;
-    const juce::Graphics::ScopedSaveState saved(g);
-    g.reduceClipRegion(zones.list);
-    if (!frameless) {
-        juce::Path outline;
-        outline.addRoundedRectangle(getLocalBounds().toFloat().reduced(1.0f), Theme::cardRadius - 1.0f);
-        g.reduceClipRegion(outline);
-    }
-    g.setOrigin(zones.list.getPosition());
-
-    if (!compact) {
-        browse::paintHeaderStrip(g, 1 - scrollY, width, shared.listing.sortKey, shared.listing.ascending, matchColumn);
-        g.setColour(themeColour(ThemeColour::divider));
-        g.fillRect(6, 21 - scrollY, width - 12, 1);
-    }
-
-    const int count = static_cast<int>(listed.size());
-    if (count == 0) {
-        juce::String message;
-        if (shared.listing.searching())
-            message = !shared.listing.walk || shared.listing.walk->isFinished() ? juce::String("No matches")
-                                                                                : utf8("Searching…");
-        else if (favoritesMode)
-            message = "No favorites yet";
-        else
-            message = shared.folder.isNotEmpty() && juce::File(shared.folder).isDirectory()
-                          ? "No folders or audio files here"
-                          : "Folder not readable";
-        paintText(g, message, type::bodySmall, ThemeColour::textMuted,
-                  {0, browse::headerInset(compact) + 10 - scrollY, width, 20}, juce::Justification::centred);
-    }
-
-    const int first = std::clamp((scrollY - listScroll.topInset) / listScroll.rowHeight, 0, count);
-    const int last = std::min(count, first + height / listScroll.rowHeight + 2);
-    for (int i = first; i < last; ++i) {
-        const auto& row = listed[static_cast<std::size_t>(i)];
-        browse::RowLook look{.selected = shared.selected.contains(row.path),
-                             .hovered = i == hovering.row,
-                             .layout = {compact, matchColumn},
-                             .tag = updateTagFor(row)};
-        if (matchColumn)
-            look.matchPercent = matches.scoreFor(row.path);
-        browse::paintRow(g, row, listScroll.topInset + i * listScroll.rowHeight - scrollY, width, look);
-    }
-
-    const auto thumb = listScroll.thumb(browse::leastThumbHeight, count, height);
-    if (hovered || listScroll.isDragging() || nowMs() < scrollBarHideAtMs)
-        browse::paintScrollBar(g, width, height, thumb);
+    const std::function<std::optional<browse::UpdateTag>(const Entry&)> tagFor = [this](const Entry& row) {
+        return updateTagFor(row);
+    };
+    browse::BrowserPainter::paint(
+        g, {.bounds = getLocalBounds(),
+            .compact = compact,
+            .frameless = frameless,
+            .matchColumn = matchColumn,
+            .favoritesMode = favoritesMode,
+            .importShown = importEnabled && onImport != nullptr,
+            .scrollBarShown = input.isHovered() || listScroll.isDragging() || nowMs() < scrollBarHideAtMs,
+            .shared = shared,
+            .listed = listed,
+            .places = placeList,
+            .crumbs = crumbBoxes,
+            .hover = input.hover(),
+            .scroll = listScroll,
+            .matches = matches,
+            .updateTagFor = tagFor});
 }
 
 } // namespace bt6::ui::library

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "ui/library/browse/BrowserInput.h"
 #include "ui/library/browse/BrowserMenus.h"
+#include "ui/library/browse/BrowserState.h"
 #include "ui/library/browse/Crumbs.h"
 #include "ui/library/browse/Entry.h"
 #include "ui/library/browse/FolderHistory.h"
@@ -31,21 +33,11 @@ class LibraryViewModel;
 /// show the favourites instead, and search the subtree below the folder a slice at a time. It owns no files and no
 /// settings: everything that leaves it goes through its hooks. Two panes can be twins that mirror each other.
 /// Message thread.
-class FileBrowserPane : public juce::Component, public juce::SettableTooltipClient, private juce::Timer {
+class FileBrowserPane : public juce::Component,
+                        public juce::SettableTooltipClient,
+                        private juce::Timer,
+                        private browse::BrowserInputOwner {
 public:
-    /// A selection as it was before a press changed it.
-    struct SelectionSnapshot {
-        browse::RowSelection selection;
-        std::string revealPath;
-    };
-
-    /// A press on a file row that armed a drag; the release activates it.
-    struct PendingClick {
-        int index = -1;
-        std::string path;
-        bool armed = false;
-    };
-
     FileBrowserPane();
     ~FileBrowserPane() override;
 
@@ -111,11 +103,11 @@ public:
     void setTwin(FileBrowserPane*);
     void syncTwin(bool copyRows);
 
-    void goUp();
-    void goBack();
-    void goForward();
-    void activate(int index, logic::ListPreviewGesture);
-    void stepFocus(int delta, bool extend);
+    void goUp() override;
+    void goBack() override;
+    void goForward() override;
+    void activate(int index, logic::ListPreviewGesture) override;
+    void stepFocus(int delta, bool extend) override;
 
     // What tests and owners read.
     const std::vector<browse::Entry>& rows() const noexcept { return listed; }
@@ -157,19 +149,7 @@ public:
     void resized() override;
 
 private:
-    /// What the twin mirrors: where the pane is, what is selected and how the rows are ordered and filtered. The
-    /// rows themselves stay out, since most changes leave them as they are.
-    struct TwinState {
-        juce::String folder;
-        juce::String libraryFolder;
-        std::vector<LibraryFolderEntry> libraryFolders;
-        browse::FolderHistory folders;
-        browse::RowSelection selected;
-        std::string revealPath; ///< The row to select and scroll to once the pane can show it.
-        std::uint64_t revealRequest = 0;
-        int storedOffset = 0; ///< Scroll position less the header strip, so that a compact twin shows the same rows.
-        browse::FolderListing listing; ///< Sort order and search; one walk serves both twins.
-    };
+    using TwinState = browse::TwinState;
 
     void timerCallback() override;
 
@@ -181,7 +161,6 @@ private:
     void afterListChange(bool copyRows);
 
     // Selection
-    void selectRowWithModifiers(int index, bool shift, bool ctrl);
     bool revealPending();
     void notifySelectedFile();
     void leaveFavoritesMode();
@@ -192,23 +171,22 @@ private:
     int visibleListHeight() const;
     void clampScroll();
     void storeScrollOffset();
-    void touchScrollBar();
-    void updateHoverName();
 
-    // Input
-    browse::PaneView paneView() const;
-    void navButtonClick(int button);
-    void crumbClick(int index);
-    void placeClick(int index);
-    void rowClick(const juce::MouseEvent&, const browse::PaneTarget&);
-    void headerClick(int listX);
-    bool beginQubDrag(int index, SelectionSnapshot);
-    void firePendingClick();
-    std::optional<browse::UpdateTag> updateTagFor(const browse::Entry&) const;
-
-    // Painting
-    void paintList(juce::Graphics&);
-    void layoutCrumbs();
+    // What the input asks of the pane.
+    browse::PaneView paneView() const override;
+    void layoutCrumbs() override;
+    void navButtonClick(int button) override;
+    void importClick() override;
+    void sortPillClick(juce::Rectangle<int> pill) override;
+    void crumbClick(int index) override;
+    void placeClick(int index) override;
+    void headerClick(int listX) override;
+    void showContextMenu(juce::Point<int> screenPoint) override;
+    void scrolled() override;
+    void selectionChanged() override;
+    std::optional<browse::UpdateTag> updateTagFor(const browse::Entry&) const override;
+    void updateClicked(const std::string& path) override;
+    void activateFile(const std::string& path, logic::ListPreviewGesture) override;
 
     // Shared with the twin.
     TwinState shared;
@@ -220,17 +198,16 @@ private:
     std::string announcedSelection;
     bool announceSuppressed = false;
     std::uint64_t revealDone = 0;
-    browse::PaneHover hovering;
     std::map<std::string, browse::UpdateTag> updatePaths;
     browse::MatchScores matches;
     double scrollBarHideAtMs = 0.0;
-    PendingClick pendingClick;
     bool importEnabled = false;
-    bool hovered = false;
     browse::WalkPacer walkPacer;
     juce::Component::SafePointer<FileBrowserPane> twin;
     logic::QubDragStarter dragStarter;
     browse::BrowserMenus menus{*this};
+    browse::BrowserInput input{
+        {*this, *this, *this, shared, listed, crumbBoxes, listScroll, dragStarter, compact, matchColumn}};
 };
 
 } // namespace bt6::ui::library

@@ -1,6 +1,10 @@
 #pragma once
 
 #include "ui/library/map/HoverCard.h"
+#include "ui/library/map/MapCamera.h"
+#include "ui/library/map/MapHits.h"
+#include "ui/library/map/MapInput.h"
+#include "ui/library/map/MapPainter.h"
 #include "ui/library/map/MapScene.h"
 #include "ui/library/map/MapToggles.h"
 
@@ -11,7 +15,6 @@
 
 namespace bt6::ui::library {
 
-class LibraryFeedBuilder;
 class LibraryViewModel;
 struct QubEntry;
 
@@ -21,7 +24,7 @@ struct QubEntry;
 /// changes only through the model or the hooks.
 ///
 /// Message thread. A worker renders the dot layer of large libraries from a scene snapshot.
-class MapPane : public juce::Component, public juce::Timer {
+class MapPane : public juce::Component, public juce::Timer, private MapInputOwner {
 public:
     /// Stops the preview that is playing.
     struct StopButton : juce::Button {
@@ -43,7 +46,7 @@ public:
     std::function<void(int row, juce::Point<int> screenPos)> onEntryMenu;
 
     /// Above this many entries in the model's lists the dots are rendered off the message thread.
-    static constexpr std::size_t directPaintLimit = 4000;
+    static constexpr std::size_t directPaintLimit = MapPainter::directPaintLimit;
     /// The pause before the dot under the pointer is auditioned.
     static constexpr int previewDelayMs = 90;
 
@@ -71,23 +74,23 @@ public:
     void unlinkPeer();
 
     /// The card for the current hover, or an invalid one.
-    HoverCard hoverCard();
-    MapDotScene buildScene();
-    MapView view() const noexcept { return {getWidth(), getHeight(), zoom, centreX, centreY}; }
+    HoverCard hoverCard() { return input.hoverCard(); }
+    MapDotScene buildScene() { return painter.buildScene(look()); }
+    MapView view() const noexcept { return camera.view(); }
     LibraryViewModel& viewModel() noexcept { return model; }
 
     // For the owner's tests and the bench.
-    bool isPristine() const noexcept { return pristine; }
-    std::uint64_t imageBuildCount() const noexcept { return imageBuilds; }
-    std::uint64_t waitingDotsKey() const noexcept { return requestedKey; }
-    std::uint64_t installedDotsKey() const noexcept { return installedKey; }
+    bool isPristine() const noexcept { return camera.isPristine(); }
+    std::uint64_t imageBuildCount() const noexcept { return painter.imageBuildCount(); }
+    std::uint64_t waitingDotsKey() const noexcept { return painter.waitingDotsKey(); }
+    std::uint64_t installedDotsKey() const noexcept { return painter.installedDotsKey(); }
     SpeakerToggle* speaker() noexcept { return speakerToggle.get(); }
     HeatmapToggle* heatmap() noexcept { return heatmapToggle.get(); }
     community::CommunityMapToggle* community() noexcept { return communityToggle.get(); }
     StopButton& stop() noexcept { return *stopButton; }
-    int hoveredLane() const noexcept { return hoverLane; }
-    int hoveredIndex() const noexcept { return hoverIndex; }
-    int hoveredCommunity() const noexcept { return hoverCommunity; }
+    int hoveredLane() const noexcept { return input.hoveredLane(); }
+    int hoveredIndex() const noexcept { return input.hoveredIndex(); }
+    int hoveredCommunity() const noexcept { return input.hoveredCommunity(); }
 
     void mouseMove(const juce::MouseEvent&) override;
     void mouseExit(const juce::MouseEvent&) override;
@@ -102,83 +105,34 @@ public:
     void timerCallback() override;
 
 private:
-    /// What lies under a point: a library entry, or a community dot by its place in the model's community list.
-    struct Hit {
-        int lane = -1, index = -1;
-        int community = -1, communityLane = -1;
-    };
+    // What the input asks of the pane.
+    bool mapShown() const noexcept override;
+    bool randomizeShown() const noexcept override { return randomizeButtonShown; }
+    bool mouseoverPreviewsOn() const noexcept override;
+    void startPreviewDelay() override { startTimer(previewDelayMs); }
+    void stopPreviewDelay() override { stopTimer(); }
+    void mapActionDone() override;
+    void entryClicked(int lane, const QubEntry&) override;
+    void entryMenu(int lane, int index, juce::Point<int> screenPos) override;
 
-    enum class Drag { None = 0, Press = 1, MiddlePan = 2, Lasso = 3, Used = 4 };
-
-    bool mapShown() const noexcept;
+    MapLook look() const noexcept { return {compact, insetBackground, static_cast<std::int32_t>(colourMode)}; }
     void createSpeaker();
     void layoutButtons();
-    void clearHover();
-    Hit hitTestLibrary(juce::Point<float>);
-    Hit hitTest(juce::Point<float>);
-    std::optional<MapRect> dataBounds();
-    double fitZoomFor(const MapRect&) const;
-    void applyFit(const MapRect&);
-    void setFitRect(const MapRect&);
-    void markViewTouched();
-    void syncPeerView();
-    void updateHoverName();
-    void clickAt(juce::Point<float>, int clickCount, bool firstClickHandled);
-    void notifyMapAction();
-    const QubEntry* libraryEntry(int lane, int index) const;
-    std::size_t entryCount() const;
 
-    // Painting, in MapPanePaint.cpp.
-    void paintBackground(juce::Graphics&);
-    void paintOverlay(juce::Graphics&);
-    void paintLegend(juce::Graphics&, juce::Colour);
-    void paintControls(juce::Graphics&);
-    void paintDirect(juce::Graphics&, std::uint64_t key, const MapSceneView&, int pw, int ph);
-    void paintInBackground(juce::Graphics&, std::uint64_t key, float scale, int pw, int ph);
-    void requestDots(std::uint64_t key, float scale, int pw, int ph);
-
-    double zoom = 1.0, centreX = mapMiddleX, centreY = mapMiddleY;
-
-    juce::Image cacheImage;
-    std::uint64_t cacheKey = 0;
-    std::uint64_t imageBuilds = 0;
-    // The direct cache without its overlay, so that moving the selection does not paint every dot again.
-    juce::Image dotLayer;
-    std::uint64_t dotLayerImageKey = 0;
-
-    std::unique_ptr<LibraryFeedBuilder> feedBuilder;
-    std::shared_ptr<bool> alive = std::make_shared<bool>(true);
-
-    juce::Image dotsImage;
-    int dotsWidth = 0, dotsHeight = 0;
-    double dotsZoom = 1.0, dotsCentreX = mapMiddleX, dotsCentreY = mapMiddleY;
-    float dotsScale = 1.0f;
-    std::uint64_t installedKey = 0, requestedKey = 0;
-
-    std::unique_ptr<StopButton> stopButton;
-    bool randomizeShown = false;
     LibraryViewModel& model;
     juce::Component::SafePointer<MapPane> peer;
-
-    int hoverLane = -1, hoverIndex = -1;
-    int hoverCommunity = -1, hoverCommunityLane = -1;
-    std::unique_ptr<community::CommunityMapToggle> communityToggle;
-    int pendingPreviewLane = -1, pendingPreviewIndex = -1;
-
-    MapRect fitRect;
-    bool fitActive = false;
-    bool pristine = true;
-    bool fitPending = true;
+    bool randomizeButtonShown = false;
     bool previewsAvailable = true;
 
-    bool randomizeHovered = false, lassoActive = false, clickHandled = false, panning = false;
-    Drag dragMode = Drag::None;
-    double panScale = 1.0, panStartCentreX = mapMiddleX, panStartCentreY = mapMiddleY;
-
+    std::unique_ptr<StopButton> stopButton;
     std::unique_ptr<SpeakerToggle> speakerToggle;
     std::unique_ptr<HeatmapToggle> heatmapToggle;
+    std::unique_ptr<community::CommunityMapToggle> communityToggle;
 
-    juce::Point<float> downPoint, lassoStart, lassoEnd;
+    MapCamera camera{*this, compact, [this] { return peer != nullptr ? &peer->camera : nullptr; }};
+    MapHits hits{model, compact};
+    MapInput input{*this, *this, model, camera, hits};
+    MapPainter painter{*this, model, camera, hits};
 };
 
 } // namespace bt6::ui::library

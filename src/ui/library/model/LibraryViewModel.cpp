@@ -401,6 +401,16 @@ void LibraryViewModel::pushToPeer()
     other.commit();
 }
 
+void LibraryViewModel::lassoSelect(double x0, double y0, double x1, double y1)
+{
+    auto inside = walk.rowsInRect(x0, y0, x1, y1);
+    if (inside.empty())
+        current.lasso.reset();
+    else
+        current.lasso = std::move(inside);
+    rebuild(false, true);
+}
+
 // --- Accessors -----------------------------------------------------------------------------------------------------
 
 const LibraryViewModel::EntryList& LibraryViewModel::laneList(int ofLane) const

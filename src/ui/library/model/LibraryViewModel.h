@@ -5,6 +5,7 @@
 #include "ui/library/model/LibraryLaneLists.h"
 #include "ui/library/model/LibraryLanes.h"
 #include "ui/library/model/LibraryPeerState.h"
+#include "ui/library/model/LibraryRowWalk.h"
 #include "ui/library/model/LibrarySelection.h"
 #include "ui/library/model/ListPreview.h"
 #include "ui/library/model/PreviewDebounce.h"
@@ -23,8 +24,9 @@ namespace bt6::ui::library {
 /// and in the hit editor's sample pane, and the operations that the panes call. It keeps its state in collaborators
 /// and ties them together: each lane's list as the feed delivered it (`lanes`), the lane, map group, view mode,
 /// filters and selection (`shared`; the selection stays on the same set while lists are replaced), the current list
-/// that the panes iterate (`current`), the store modal (`store`) and the debounce of automatic previews. It reaches
-/// the rest of the system only through its hooks; an empty hook is skipped.
+/// that the panes iterate (`current`), the store modal (`store`) and the debounce of automatic previews; the queries
+/// over the current list are its walk's (`LibraryRowWalk`). It reaches the rest of the system only through its hooks;
+/// an empty hook is skipped.
 ///
 /// Two models of two owners can be linked as peers: after a selection, lane, mode or filter change in one, its `shared`
 /// record is copied whole into the other. Lanes passed in are clamped to 0..5. Message thread only; the model holds no
@@ -158,41 +160,50 @@ public:
     // --- The current list (every reader brings it up to date first) ---------------------------------------------
 
     /// Whole-set rows of the shown group's lanes in lane order, then the articulation rows of the primary lane.
-    void ensureRows();
+    void ensureRows() { walk.ensureRows(); }
     /// For a row outside the list, {current lane, row}.
-    LibraryRowRef rowAt(int row);
+    LibraryRowRef rowAt(int row) { return walk.rowAt(row); }
     /// -1 when the lane is not shown or the entry has no row.
-    int rowIndexOf(int lane, int index);
+    int rowIndexOf(int lane, int index) { return walk.rowIndexOf(lane, index); }
     /// Null when the cursor names no entry. Valid until the lists change.
-    const QubEntry* currentEntry();
-    std::optional<LibrarySelection> selectionOfRow(int row);
+    const QubEntry* currentEntry() { return walk.currentEntry(); }
+    std::optional<LibrarySelection> selectionOfRow(int row) { return walk.selectionOfRow(row); }
 
     /// Search, favourites and chips.
-    bool passesFilters(const QubEntry& entry, int entryLane) const;
+    bool passesFilters(const QubEntry& entry, int entryLane) const { return walk.passesFilters(entry, entryLane); }
     /// The rows that the ranked list shows: those that pass the filters and, while a lasso is engaged, lie in it. A set
     /// that both the ride and the crash list is shown once: as the crash's on the crash lane, else as the ride's.
-    std::vector<int> visibleRows();
+    std::vector<int> visibleRows() { return walk.visibleRows(); }
 
     /// The packed row of the nearest shown dot strictly within the distance, or `LibraryRowRef::none`. At equal
     /// distance the shown group wins, and in it the cursor's row.
-    std::uint64_t nearestMapRow(double x, double y, double maxDistanceSquared);
+    std::uint64_t nearestMapRow(double x, double y, double maxDistanceSquared)
+    {
+        return walk.nearestMapRow(x, y, maxDistanceSquared);
+    }
     /// Sets the lasso to the dots in the rectangle, or drops it when there are none; then rebuilds.
     void lassoSelect(double x0, double y0, double x1, double y1);
     /// Packed rows into `lanes.community`; none while a lasso is engaged.
-    std::vector<std::uint64_t> communityDots();
-    const QubEntry* communityEntryAt(std::uint64_t packed) const;
+    std::vector<std::uint64_t> communityDots() { return walk.communityDots(); }
+    const QubEntry* communityEntryAt(std::uint64_t packed) const { return walk.communityEntryAt(packed); }
 
     /// Index in the list, or -1. By path (strict: articulations must agree) or by identity.
-    int findEntry(const EntryList& list, const LibrarySelection& record, bool strict, bool byIdentity) const;
+    int findEntry(const EntryList& list, const LibrarySelection& record, bool strict, bool byIdentity) const
+    {
+        return walk.findEntry(list, record, strict, byIdentity);
+    }
     /// The first lane from `lane` on that lists the set, by path and then by identity.
     std::optional<int> findLaneOf(int lane, const std::string& path, std::optional<std::int64_t> articulation,
-                                  const std::optional<SetIdentity>& id) const;
+                                  const std::optional<SetIdentity>& id) const
+    {
+        return walk.findLaneOf(lane, path, articulation, id);
+    }
     /// Row of the record, or -1.
-    int findRow(const LibrarySelection& record, bool strict);
+    int findRow(const LibrarySelection& record, bool strict) { return walk.findRow(record, strict); }
     /// The chip group of the first lane that lists the file; 5 when none.
-    int laneGroupOfPath(const std::string& path) const;
+    int laneGroupOfPath(const std::string& path) const { return walk.laneGroupOfPath(path); }
     /// Changes when the shown rows, their names or their percentages do.
-    std::uint64_t listSignature();
+    std::uint64_t listSignature() { return walk.listSignature(); }
 
     // --- Activation and preview --------------------------------------------------------------------------------
 
@@ -257,6 +268,8 @@ public:
     std::string outsideLibraryName() const;
 
 private:
+    LibraryRowWalk walk{lanes, shared, current, isSameFile};
+
     void refind();
     bool reveal();
     void pushToPeer();

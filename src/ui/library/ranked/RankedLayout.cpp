@@ -2,7 +2,7 @@
 
 #include "ui/widgets/theme/TypeSpec.h"
 
-namespace bt6::ui::library::ranked {
+namespace bt6::ui::library {
 namespace {
 
 constexpr int searchRowHeight = 34;
@@ -172,4 +172,4 @@ std::vector<PagerItem> layOutPager(const Paging& paging, int current, int paneWi
     return items;
 }
 
-} // namespace bt6::ui::library::ranked
+} // namespace bt6::ui::library

@@ -5,7 +5,7 @@
 #include <vector>
 
 // The ranked list's geometry, shared by its painting and its hit testing. Rows are 30 px high on a 34 px pitch.
-namespace bt6::ui::library::ranked {
+namespace bt6::ui::library {
 
 inline constexpr int rowPitch = 34;
 inline constexpr int rowHeight = 30;
@@ -85,4 +85,4 @@ struct PagerItem {
 /// are dropped, farthest first, until the pager fits.
 std::vector<PagerItem> layOutPager(const Paging&, int currentPage, int paneWidth, int paneHeight);
 
-} // namespace bt6::ui::library::ranked
+} // namespace bt6::ui::library

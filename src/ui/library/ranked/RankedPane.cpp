@@ -48,85 +48,19 @@ void RankedPane::setEmbedded(bool shouldEmbed, bool shouldBeBare)
 
 void RankedPane::setTopPad(int pixels)
 {
-    scroll.topInset = pixels;
+    scroller.scroll.topInset = pixels;
     repaint();
 }
 
-ranked::Geometry RankedPane::geometry() const noexcept
+Geometry RankedPane::geometry() const noexcept
 {
     return {getWidth(), getHeight(), embedded};
 }
 
-void RankedPane::changed()
+void RankedPane::listChanged()
 {
     if (onChanged)
         onChanged();
-}
-
-// --- The current list ------------------------------------------------------------------------------------------
-
-std::vector<int> RankedPane::rankedRows()
-{
-    return model.visibleRows();
-}
-
-const QubEntry* RankedPane::entryOfRow(int row)
-{
-    model.ensureRows();
-    if (!juce::isPositiveAndBelow(row, static_cast<int>(model.current.rows.size())))
-        return nullptr;
-    const auto ref = model.current.rows[static_cast<std::size_t>(row)];
-    if (!isLane(ref.lane))
-        return nullptr;
-    const auto& list = model.laneList(ref.lane);
-    return juce::isPositiveAndBelow(ref.index, static_cast<int>(list.size()))
-               ? &list[static_cast<std::size_t>(ref.index)]
-               : nullptr;
-}
-
-int RankedPane::laneOfRow(int row)
-{
-    model.ensureRows();
-    return juce::isPositiveAndBelow(row, static_cast<int>(model.current.rows.size()))
-               ? model.current.rows[static_cast<std::size_t>(row)].lane
-               : model.shared.lane;
-}
-
-RankedRowKey RankedPane::keyOfRow(int row)
-{
-    const auto* entry = entryOfRow(row);
-    return entry != nullptr ? RankedRowKey::of(*entry, laneOfRow(row)) : RankedRowKey{};
-}
-
-RankedRowKey RankedPane::selectedKey()
-{
-    model.ensureRows();
-    return keyOfRow(model.current.cursor);
-}
-
-int RankedPane::positionOfKey(const std::vector<int>& rows, const RankedRowKey& key)
-{
-    for (std::size_t i = 0; i < rows.size(); ++i)
-        if (keyOfRow(rows[i]) == key)
-            return static_cast<int>(i);
-    return -1;
-}
-
-int RankedPane::rowOfKey(const RankedRowKey& key)
-{
-    if (key.isEmpty())
-        return -1;
-    model.ensureRows();
-    for (int row = 0; row < static_cast<int>(model.current.rows.size()); ++row)
-        if (keyOfRow(row) == key)
-            return row;
-    return -1;
-}
-
-int RankedPane::selectedPosition(const std::vector<int>& rows)
-{
-    const auto found = std::find(rows.begin(), rows.end(), model.current.cursor);
-    return model.current.cursor >= 0 && found != rows.end() ? static_cast<int>(found - rows.begin()) : -1;
 }
 
 // --- Syncing, revealing and the peer ---------------------------------------------------------------------------
@@ -134,14 +68,7 @@ int RankedPane::selectedPosition(const std::vector<int>& rows)
 void RankedPane::syncFromModel()
 {
     searchBox.setTextIfDifferent(utf8(model.shared.filters.searchText));
-    const auto key = selectedKey();
-    const auto signature = model.listSignature();
-    if (key != shownKey || signature != shownSignature) {
-        realignAnchor = anchored && !key.path.empty() && key == anchorKey && signature != shownSignature;
-        shownKey = key;
-        shownSignature = signature;
-        revealPending = true;
-    }
+    scroller.noteSelection();
     revealSelectionIfNeeded();
     repaint();
 }
@@ -149,54 +76,25 @@ void RankedPane::syncFromModel()
 void RankedPane::revealSelectionIfNeeded()
 {
     const auto count = model.shared.revealCount;
-    if (!revealPending && count == revealCountSeen)
+    if (!scroller.owesReveal(count))
         return;
     if (model.shared.mode == "browser" || !isVisible())
         return;
-    const bool alignTop =
-        (count != revealCountSeen && count == model.shared.scrollRevealCount) || (revealPending && realignAnchor);
-    if (scrollToSelection(false, alignTop)) {
-        revealPending = false;
-        realignAnchor = false;
-        revealCountSeen = count;
-    }
+    if (scrollToSelection(false, scroller.revealAlignsTop(count, model.shared.scrollRevealCount)))
+        scroller.revealed(count);
 }
 
 bool RankedPane::scrollToSelection(bool propagate, bool alignTop)
 {
-    const auto g = geometry();
-    if (g.width < 1 || g.listHeight() == 0)
+    const auto reveal = scroller.revealSelection(alignTop);
+    if (reveal == RankedScroller::Reveal::NotLaidOut)
         return false;
-
-    const auto rows = rankedRows();
-    const int count = static_cast<int>(rows.size());
-    clampScroll(count);
-    const int position = selectedPosition(rows);
-    if (position >= 0) {
-        const int most = maxOffset(count);
-        if (alignTop) {
-            scroll.scrollY = std::clamp(ranked::rowPitch * position, 0, most);
-            anchored = true;
-            anchorKey = selectedKey();
-        } else {
-            anchored = false;
-            const int rowTop = ranked::rowPitch * position;
-            const bool inWindow =
-                rowTop < scroll.scrollY + g.listHeight() && rowTop + ranked::rowPitch > scroll.scrollY;
-            if (!embedded || inWindow) {
-                scroll.scrollY = ranked::revealOffset(position, scroll.scrollY, g.listHeight(), most);
-            } else {
-                const auto paging = ranked::Paging::of(count, g.listHeight());
-                const int page = std::min(paging.lastPage(), position / paging.rowsPerPage);
-                scroll.scrollY = std::clamp(ranked::rowPitch * paging.rowsPerPage * page, 0, most);
-            }
-        }
+    if (reveal == RankedScroller::Reveal::Shown)
         repaint();
-    }
     if (propagate)
         if (auto* other = dynamic_cast<RankedPane*>(peer.get()))
             other->scrollToSelection(false, false);
-    return position >= 0;
+    return reveal == RankedScroller::Reveal::Shown;
 }
 
 void RankedPane::link(RankedPane& pagePane, RankedPane& samplePane)
@@ -205,7 +103,7 @@ void RankedPane::link(RankedPane& pagePane, RankedPane& samplePane)
     samplePane.unlink();
     pagePane.peer = &samplePane;
     samplePane.peer = &pagePane;
-    pagePane.syncPeerScroll();
+    pagePane.followPeer();
 }
 
 void RankedPane::unlink()
@@ -215,105 +113,107 @@ void RankedPane::unlink()
     peer = nullptr;
 }
 
-void RankedPane::syncPeerScroll()
+void RankedPane::followPeer()
 {
     auto* other = dynamic_cast<RankedPane*>(peer.get());
-    const auto rows = rankedRows();
-    if (other == nullptr || rows.empty())
+    const auto visible = rows.visible();
+    if (other == nullptr || visible.empty())
         return;
-    const int count = static_cast<int>(rows.size());
-    clampScroll(count);
-    const int start = std::min(count - 1, scroll.scrollY / ranked::rowPitch);
+    const int count = static_cast<int>(visible.size());
+    scroller.clamp(count);
+    const int start = std::min(count - 1, scroller.scroll.scrollY / rowPitch);
+    const auto showInOther = [&](int i) {
+        if (!other->scroller.showKey(rows.keyOf(visible[static_cast<std::size_t>(i)])))
+            return false;
+        other->repaint();
+        return true;
+    };
     for (int i = start; i < count; ++i)
-        if (other->showKeyAt(keyOfRow(rows[static_cast<std::size_t>(i)])))
+        if (showInOther(i))
             return;
     for (int i = start - 1; i >= 0; --i)
-        if (other->showKeyAt(keyOfRow(rows[static_cast<std::size_t>(i)])))
+        if (showInOther(i))
             return;
-}
-
-bool RankedPane::showKeyAt(const RankedRowKey& key)
-{
-    if (key.path.empty())
-        return false;
-    const auto rows = rankedRows();
-    const int position = positionOfKey(rows, key);
-    if (position < 0)
-        return false;
-    const int count = static_cast<int>(rows.size());
-    anchored = false;
-    clampScroll(count);
-    scroll.scrollY = std::clamp(ranked::rowPitch * position, 0, maxOffset(count));
-    repaint();
-    return true;
 }
 
 // --- Scrolling -------------------------------------------------------------------------------------------------
 
-int RankedPane::maxOffset(int rowCount)
-{
-    return scroll.maxScroll(rowCount, geometry().scrollViewport());
-}
-
-void RankedPane::clampScroll(int rowCount)
-{
-    const auto signature = model.listSignature();
-    if (signature != scroll.listSignature) {
-        scroll.listSignature = signature;
-        scroll.scrollY = 0;
-    }
-    scroll.clamp(rowCount, geometry().scrollViewport());
-}
-
 void RankedPane::setScrollOffset(int offset)
 {
-    clampScroll(static_cast<int>(rankedRows().size()));
-    scroll.scrollY = std::clamp(offset, 0, maxOffset(static_cast<int>(rankedRows().size())));
+    scroller.setOffset(offset);
     repaint();
 }
 
 int RankedPane::currentPage()
 {
-    if (!embedded)
-        return 0;
-    const int count = static_cast<int>(rankedRows().size());
-    return ranked::Paging::of(count, geometry().listHeight()).currentPage(scroll.scrollY, maxOffset(count));
-}
-
-void RankedPane::goToPage(int target, int rowCount)
-{
-    const auto paging = ranked::Paging::of(rowCount, geometry().listHeight());
-    scroll.scrollY = paging.offsetForTarget(target, scroll.scrollY, maxOffset(rowCount));
-    flashScrollbar();
+    return scroller.currentPage();
 }
 
 void RankedPane::flashScrollbar()
 {
-    scrollbarVisibleUntil = wallClockMs() + scrollbarShowMs;
+    scroller.barVisibleUntilMs = wallClockMs() + scrollbarShowMs;
     startTimer(scrollbarFadeTickMs);
     repaint();
 }
 
 void RankedPane::timerCallback()
 {
-    if (wallClockMs() >= scrollbarVisibleUntil)
+    if (wallClockMs() >= scroller.barVisibleUntilMs)
         stopTimer();
     repaint();
 }
 
 void RankedPane::searchChanged(const juce::String& text)
 {
-    anchored = false;
+    scroller.dropAnchor();
     model.setSearchText(text.toStdString());
-    scroll.scrollY = 0;
+    scroller.scroll.scrollY = 0;
     repaint();
-    changed();
-    syncPeerScroll();
+    listChanged();
+    followPeer();
+}
+
+// --- Input -----------------------------------------------------------------------------------------------------
+
+void RankedPane::mouseEnter(const juce::MouseEvent& event) { input.mouseEnter(event); }
+void RankedPane::mouseMove(const juce::MouseEvent& event) { input.mouseMove(event); }
+void RankedPane::mouseExit(const juce::MouseEvent&) { input.mouseExit(); }
+void RankedPane::mouseDown(const juce::MouseEvent& event) { input.mouseDown(event); }
+void RankedPane::mouseDrag(const juce::MouseEvent& event) { input.mouseDrag(event); }
+void RankedPane::mouseUp(const juce::MouseEvent&) { input.mouseUp(); }
+
+void RankedPane::mouseWheelMove(const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel)
+{
+    input.mouseWheelMove(event, wheel);
+}
+
+bool RankedPane::keyPressed(const juce::KeyPress& key)
+{
+    return input.keyPressed(key);
+}
+
+bool RankedPane::stepSelection(int step)
+{
+    return input.stepSelection(step);
+}
+
+void RankedPane::focusGained(FocusChangeType)
+{
+    input.noteFocusGained();
+}
+
+// --- Painting --------------------------------------------------------------------------------------------------
+
+void RankedPane::paint(juce::Graphics& g)
+{
+    revealSelectionIfNeeded();
+    painter.paint(g, {model, getLocalBounds(), bare, input.hoveredRow(), input.isMouseInside(), wallClockMs});
+    fence.painted();
 }
 
 // --- Loading ---------------------------------------------------------------------------------------------------
 
-void RankedPane::activate(int entryIndex, logic::ListPreviewGesture gesture)
+void RankedPane::activateEntry(int entryIndex, logic::ListPreviewGesture gesture)
 {
     model.onActivate = [self = SafePointer(this)] {
         if (self != nullptr)
@@ -324,11 +224,11 @@ void RankedPane::activate(int entryIndex, logic::ListPreviewGesture gesture)
 
 void RankedPane::loadAfterFence()
 {
-    traceLine(0x779, {traceSource, static_cast<int>(fence.lastReason()), fence.lastElapsedMs(), model.current.cursor});
+    traceInput(0x779, {traceSource, static_cast<int>(fence.lastReason()), fence.lastElapsedMs(), model.current.cursor});
     model.afterActivate();
 }
 
-void RankedPane::traceLine(std::uint16_t code, std::initializer_list<diag::TraceValue> values)
+void RankedPane::traceInput(std::uint16_t code, std::initializer_list<diag::TraceValue> values)
 {
     if (onTrace)
         onTrace(utf8(core::formatTraceLine(code, diag::TraceArgs(values))));
@@ -341,9 +241,14 @@ RankedMenuFacts RankedPane::menuFactsFor(const QubEntry& entry)
     return {model.canPreview(entry), editAllowed, onEditQub != nullptr, onShareQub != nullptr};
 }
 
+void RankedPane::openEntryMenu(int entryIndex, juce::Point<int> screenPos)
+{
+    showContextMenu(entryIndex, screenPos);
+}
+
 void RankedPane::showContextMenu(int entryIndex, juce::Point<int> screenPos)
 {
-    const auto* entry = entryOfRow(entryIndex);
+    const auto* entry = rows.entryOf(entryIndex);
     if (entry == nullptr)
         return;
     const auto lines = rankedMenuLines(*entry, menuFactsFor(*entry));
@@ -358,7 +263,7 @@ void RankedPane::showContextMenu(int entryIndex, juce::Point<int> screenPos)
                              .withParentComponent(&root == this ? nullptr : &root)
                              .withTargetScreenArea({screenPos.x, screenPos.y, 1, 1});
     // The menu names its entry by key: the list may be re-sorted while it is open.
-    menu.showMenuAsync(options, [self = SafePointer(this), key = keyOfRow(entryIndex)](int result) {
+    menu.showMenuAsync(options, [self = SafePointer(this), key = rows.keyOf(entryIndex)](int result) {
         if (self != nullptr)
             self->runMenuItem(result, key);
     });
@@ -366,8 +271,8 @@ void RankedPane::showContextMenu(int entryIndex, juce::Point<int> screenPos)
 
 void RankedPane::runMenuItem(int result, const RankedRowKey& key)
 {
-    const int row = rowOfKey(key);
-    const auto* entry = entryOfRow(row);
+    const int row = rows.rowOf(key);
+    const auto* entry = rows.entryOf(row);
     if (result == 0 || entry == nullptr)
         return;
     const auto item = static_cast<RankedMenuItem>(result);
@@ -382,7 +287,7 @@ void RankedPane::runMenuItem(int result, const RankedRowKey& key)
     case RankedMenuItem::Favourite: model.toggleFavourite(row); break;
     case RankedMenuItem::Share: onShareQub(file); break;
     }
-    changed();
+    listChanged();
 }
 
 void RankedPane::confirmDelete(const juce::File& file)
@@ -414,11 +319,6 @@ void RankedPane::resized()
 {
     searchBox.setBounds(geometry().searchBoxBounds());
     revealSelectionIfNeeded();
-}
-
-void RankedPane::focusGained(FocusChangeType)
-{
-    ++focusGains;
 }
 
 } // namespace bt6::ui::library

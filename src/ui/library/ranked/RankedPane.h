@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/log/Trace.h"
-#include "ui/library/browse/ListScroll.h"
 #include "ui/library/model/LibraryViewModel.h"
 #include "ui/library/ranked/ClickLoadFence.h"
+#include "ui/library/ranked/RankedInput.h"
 #include "ui/library/ranked/RankedLayout.h"
 #include "ui/library/ranked/RankedMenu.h"
 #include "ui/library/ranked/RankedRowKey.h"
@@ -24,7 +24,7 @@ namespace bt6::ui::library {
 /// The library page shows the plain layout; the hit editor's sample pane the embedded one, with its own search box
 /// and a pager. The two lists are linked as peers, so that scrolling one brings the other to the same entry.
 /// Message thread.
-class RankedPane : public juce::Component, private juce::Timer {
+class RankedPane : public juce::Component, private juce::Timer, private RankedInputOwner {
 public:
     explicit RankedPane(LibraryViewModel&);
     ~RankedPane() override;
@@ -70,14 +70,14 @@ public:
     void unlink();
 
     // What tests and the owners read.
-    int scrollOffset() const noexcept { return scroll.scrollY; }
+    int scrollOffset() const noexcept { return scroller.scroll.scrollY; }
     void setScrollOffset(int offset);
-    ranked::Geometry geometry() const noexcept;
+    Geometry geometry() const noexcept;
     int currentPage();
     const ClickLoadFence& loadFence() const noexcept { return fence; }
     ClickLoadFence& loadFence() noexcept { return fence; }
     LibSearchBox& embeddedSearchBox() noexcept { return searchBox; }
-    int hoveredRow() const noexcept { return hoverRow; }
+    int hoveredRow() const noexcept { return input.hoveredRow(); }
 
     void mouseMove(const juce::MouseEvent&) override;
     void mouseEnter(const juce::MouseEvent&) override;
@@ -97,96 +97,37 @@ public:
     std::function<juce::int64()> wallClockMs = [] { return juce::Time::currentTimeMillis(); };
 
     /// How a press ended, as traced.
-    enum class PressOutcome {
-        Selected = 0,
-        Pager = 1,
-        Nothing = 2,
-        NoRow = 3,
-        Favourite = 4,
-        Menu = 5,
-        UpdateTag = 6,
-        LassoCleared = 7,
-        Scrollbar = 8,
-        StoreOffer = 9,
-        DoubleClickIgnored = 10,
-    };
+    using PressOutcome = RankedInput::PressOutcome;
 
 private:
-    struct PagerHit {
-        juce::Rectangle<int> area;
-        int target = 0;
-    };
+    // What the input asks of the pane.
+    void listChanged() override;
+    void activateEntry(int entryIndex, logic::ListPreviewGesture) override;
+    void openEntryMenu(int entryIndex, juce::Point<int> screenPos) override;
+    void flashScrollbar() override;
+    void followPeer() override;
+    void traceInput(std::uint16_t code, std::initializer_list<diag::TraceValue>) override;
 
-    // The current list.
-    std::vector<int> rankedRows();
-    const QubEntry* entryOfRow(int row);
-    int laneOfRow(int row);
-    RankedRowKey keyOfRow(int row);
-    RankedRowKey selectedKey();
-    int positionOfKey(const std::vector<int>& rows, const RankedRowKey&);
-    int rowOfKey(const RankedRowKey&);
-    int selectedPosition(const std::vector<int>& rows);
-
-    // Scrolling.
-    void clampScroll(int rowCount);
-    int maxOffset(int rowCount);
-    void flashScrollbar();
     void timerCallback() override;
-    void goToPage(int target, int rowCount);
     void revealSelectionIfNeeded();
-    void syncPeerScroll();
-    bool showKeyAt(const RankedRowKey&);
-    void afterScrollKey();
-
-    // Input.
-    PressOutcome pressRow(const juce::MouseEvent&, int position, int entryIndex, int prevSelected, bool fenceWasArmed);
-    void beginQubDrag(int entryIndex, int prevSelected, bool fenceWasArmed);
-    void restoreAfterDragOut(int prevSelected, bool fenceWasArmed);
-    void activate(int entryIndex, logic::ListPreviewGesture);
-    void finishPress();
     void loadAfterFence();
-    void updateHoverName();
     void searchChanged(const juce::String&);
-    void traceLine(std::uint16_t code, std::initializer_list<diag::TraceValue>);
 
     // The menu.
     RankedMenuFacts menuFactsFor(const QubEntry&);
     void runMenuItem(int result, const RankedRowKey&);
     void confirmDelete(const juce::File&);
 
-    // Painting.
-    void paintHeader(juce::Graphics&);
-    void paintOutsideNotice(juce::Graphics&, const juce::String& name);
-    void paintRows(juce::Graphics&, const std::vector<int>& rows);
-    void paintRow(juce::Graphics&, const ranked::RowColumns&, const QubEntry&, bool selected, bool hovered);
-    void paintPager(juce::Graphics&, int rowCount);
-    void paintScrollbar(juce::Graphics&, int rowCount);
-
-    void changed();
-
-    RankedRowKey pendingKey;
     LibraryViewModel& model;
-    int focusGains = 0;
-    int focusGainsTraced = 0;
-    bool lastPressSelected = false;
-    juce::WeakReference<juce::Component> peer;
-    RankedRowKey shownKey;
-    std::uint64_t shownSignature = 0;
-    bool revealPending = false;
-    std::uint64_t revealCountSeen = 0;
-    bool anchored = false;
-    RankedRowKey anchorKey;
-    bool realignAnchor = false;
-    browse::ListScroll scroll{ranked::rowPitch, ranked::headerHeight, 6};
     bool embedded = false;
     bool bare = false;
-    int lastMouseY = -1;
+    juce::WeakReference<juce::Component> peer;
     LibSearchBox searchBox;
-    std::vector<PagerHit> pagerHits;
     ClickLoadFence fence{*this};
-    bool mouseInside = false;
-    int hoverRow = -1;
-    juce::int64 scrollbarVisibleUntil = 0;
+    RankedRows rows{model};
+    RankedScroller scroller{rows, [this] { return geometry(); }};
+    RankedPainter painter{rows, scroller};
+    RankedInput input{{*this, *this, model, rows, scroller, painter, fence, dragGesture, traceSource}};
 };
 
 } // namespace bt6::ui::library

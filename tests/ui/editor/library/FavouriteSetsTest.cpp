@@ -68,7 +68,7 @@ TEST_F(FavouriteSetsTest, AFavouriteRemembersTheLaneThatPlaysItAndBringsItBack)
     drop({other.getFullPathName()});
     ASSERT_TRUE(comesToPlay(other.getFullPathName().toStdString()));
     EXPECT_EQ(params::valueOr(processor->context().parameters, "snare.pitch", 99.0f), 0.0f);
-    favourites.loadListRow(Lane::Snare, ui::library::QubEntry::fromFile(mine.getFullPathName()), true);
+    editor.context().laneLoading.loadListRow(Lane::Snare, ui::library::QubEntry::fromFile(mine.getFullPathName()));
     ASSERT_TRUE(comesToPlay(mine.getFullPathName().toStdString()));
     EXPECT_EQ(params::valueOr(processor->context().parameters, "snare.pitch", 99.0f), -4.0f);
 

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-namespace bt6::ui::library::ranked {
+namespace bt6::ui::library {
 namespace {
 
 std::string pagerTexts(const std::vector<PagerItem>& items)
@@ -131,4 +131,4 @@ TEST(RankedMenu, OffersOnlyWhatTheRowCanDo)
 }
 
 } // namespace
-} // namespace bt6::ui::library::ranked
+} // namespace bt6::ui::library

@@ -359,7 +359,7 @@ TEST(RankedPane, TheEmbeddedSearchBoxFiltersAndThePagerTurnsPages)
     juce::Image image(juce::Image::ARGB, 336, 268, true);
     juce::Graphics g(image);
     list.pane.paintEntireComponent(g, false);
-    const auto items = ranked::layOutPager(ranked::Paging::of(20, 170), 0, 336, 268);
+    const auto items = layOutPager(Paging::of(20, 170), 0, 336, 268);
     test::click(list.pane, items.back().area.getCentre());
     EXPECT_EQ(list.pane.currentPage(), 1);
     EXPECT_EQ(list.pane.scrollOffset(), 170);

@@ -1,6 +1,6 @@
-// The ranked list's painting. Only the rows in view, and two more, are painted.
+// Only the rows in view, and two more, are painted.
 
-#include "ui/library/ranked/RankedPane.h"
+#include "ui/library/ranked/RankedPainter.h"
 #include "ui/library/ranked/RankedRowTag.h"
 
 #include "core/Utf8.h"
@@ -17,62 +17,62 @@ const char* const outsideSuffix = " is outside your library.";
 
 } // namespace
 
-void RankedPane::paint(juce::Graphics& g)
+void RankedPainter::paint(juce::Graphics& g, const RankedPaintView& view)
 {
-    revealSelectionIfNeeded();
-    const auto bounds = getLocalBounds().toFloat();
-    if (!bare)
+    const auto bounds = view.bounds.toFloat();
+    if (!view.bare)
         fillAndStrokeThemed(g, bounds, Theme::cardRadius, ThemeColour::backgroundAlt, ThemeColour::outline);
 
-    paintHeader(g);
-    const auto rows = rankedRows();
-    clampScroll(static_cast<int>(rows.size()));
-    paintRows(g, rows);
-    if (embedded)
-        paintPager(g, static_cast<int>(rows.size()));
-    paintScrollbar(g, static_cast<int>(rows.size()));
-    fence.painted();
+    paintHeader(g, view);
+    const auto visible = rows.visible();
+    scroller.clamp(static_cast<int>(visible.size()));
+    paintRows(g, view, visible);
+    if (scroller.geometry().embedded)
+        paintPager(g, view, static_cast<int>(visible.size()));
+    paintScrollbar(g, view, static_cast<int>(visible.size()));
 }
 
-void RankedPane::paintHeader(juce::Graphics& g)
+void RankedPainter::paintHeader(juce::Graphics& g, const RankedPaintView& view)
 {
-    const int w = getWidth();
+    auto& model = view.model;
+    const int w = view.bounds.getWidth();
     const auto prompt = model.current.lasso.has_value() ? std::string{} : model.rankPrompt();
     if (!prompt.empty()) {
-        paintText(g, utf8(prompt), type::note, ThemeColour::textMuted, {18, 0, w - 36, ranked::headerHeight},
+        paintText(g, utf8(prompt), type::note, ThemeColour::textMuted, {18, 0, w - 36, headerHeight},
                   juce::Justification::centredLeft, Overflow::Ellipsis);
         return;
     }
     if (const auto outside = model.outsideLibraryName(); !outside.empty() && !model.current.lasso.has_value()) {
-        paintOutsideNotice(g, utf8(outside));
+        paintOutsideNotice(g, view, utf8(outside));
         return;
     }
 
     const auto title = model.current.lasso.has_value()
                            ? utf8("LASSO · ") + juce::String(static_cast<int>(model.current.lasso->size()))
                            : juce::String("RANKED BY SIMILARITY");
-    paintText(g, title, type::section, ThemeColour::textMuted, {18, 0, w - 60, ranked::headerHeight});
+    paintText(g, title, type::section, ThemeColour::textMuted, {18, 0, w - 60, headerHeight});
     if (model.current.lasso.has_value()) {
         g.setColour(themeColour(ThemeColour::accent));
-        g.fillPath(glyphPath(GlyphKind::cross, geometry().lassoClearArea().toFloat(), type::body.size));
+        g.fillPath(glyphPath(GlyphKind::cross, scroller.geometry().lassoClearArea().toFloat(), type::body.size));
     }
 }
 
-void RankedPane::paintOutsideNotice(juce::Graphics& g, const juce::String& name)
+void RankedPainter::paintOutsideNotice(juce::Graphics& g, const RankedPaintView& view, const juce::String& name)
 {
     const juce::String suffix(outsideSuffix);
-    const auto widths = ranked::outsideNoticeWidths(textWidthCeil(name, type::note), textWidthCeil(suffix, type::note),
-                                                    getWidth() - 36);
-    paintText(g, name, type::note, ThemeColour::textStrong, {18, 0, widths.name, ranked::headerHeight},
+    const auto widths = outsideNoticeWidths(textWidthCeil(name, type::note), textWidthCeil(suffix, type::note),
+                                            view.bounds.getWidth() - 36);
+    paintText(g, name, type::note, ThemeColour::textStrong, {18, 0, widths.name, headerHeight},
               juce::Justification::centredLeft, Overflow::Ellipsis);
-    paintText(g, suffix, type::note, ThemeColour::textMuted, {18 + widths.name, 0, widths.suffix, ranked::headerHeight},
+    paintText(g, suffix, type::note, ThemeColour::textMuted, {18 + widths.name, 0, widths.suffix, headerHeight},
               juce::Justification::centredLeft, Overflow::Ellipsis);
 }
 
-void RankedPane::paintRows(juce::Graphics& g, const std::vector<int>& rows)
+void RankedPainter::paintRows(juce::Graphics& g, const RankedPaintView& view, const std::vector<int>& visible)
 {
-    const auto geo = geometry();
-    const auto span = geo.paintedRows(scroll.scrollY, scroll.topInset, static_cast<int>(rows.size()));
+    const auto geo = scroller.geometry();
+    const auto& scroll = scroller.scroll;
+    const auto span = geo.paintedRows(scroll.scrollY, scroll.topInset, static_cast<int>(visible.size()));
     if (span.isEmpty())
         return;
 
@@ -80,21 +80,21 @@ void RankedPane::paintRows(juce::Graphics& g, const std::vector<int>& rows)
     g.reduceClipRegion(0, geo.listTop(), geo.width, geo.listHeight());
     const auto paintVisibleRows = [&] {
         for (int i = span.getStart(); i < span.getEnd(); ++i) {
-            const int row = rows[static_cast<std::size_t>(i)];
-            if (const auto* entry = entryOfRow(row))
-                paintRow(g, geo.rowAt(i, scroll.scrollY), *entry, row == model.current.cursor,
-                         i == hoverRow && mouseInside);
+            const int row = visible[static_cast<std::size_t>(i)];
+            if (const auto* entry = rows.entryOf(row))
+                paintRow(g, view, geo.rowAt(i, scroll.scrollY), *entry, row == rows.cursor(),
+                         i == view.hoverRow && view.mouseInside);
         }
     };
-    if (bare)
+    if (view.bare)
         paintVisibleRows();
     else
-        paint::paintInsideRounded(g, getLocalBounds().toFloat().reduced(1.0f), Theme::cardRadius - 1.0f,
+        paint::paintInsideRounded(g, view.bounds.toFloat().reduced(1.0f), Theme::cardRadius - 1.0f,
                                   paintVisibleRows);
 }
 
-void RankedPane::paintRow(juce::Graphics& g, const ranked::RowColumns& columns, const QubEntry& entry, bool selected,
-                          bool hovered)
+void RankedPainter::paintRow(juce::Graphics& g, const RankedPaintView& view, const RowColumns& columns,
+                             const QubEntry& entry, bool selected, bool hovered)
 {
     const auto row = columns.row.toFloat();
     const float radius = std::min(15.0f, Theme::cornerRadius);
@@ -112,7 +112,7 @@ void RankedPane::paintRow(juce::Graphics& g, const ranked::RowColumns& columns, 
     paintText(g, percent, type::noteStrong, ThemeColour::textStrong, columns.percent,
               juce::Justification::centredRight);
 
-    const auto tagged = rowNameAndTag(model, entry, columns.name);
+    const auto tagged = rowNameAndTag(view.model, entry, columns.name);
     if (!tagged.tag.isEmpty()) {
         const auto tag = tagged.tag.toFloat().reduced(0.5f);
         g.setColour(themeColour(tagged.highlighted ? ThemeColour::outline : ThemeColour::accent));
@@ -124,30 +124,33 @@ void RankedPane::paintRow(juce::Graphics& g, const ranked::RowColumns& columns, 
               Overflow::Ellipsis);
 }
 
-void RankedPane::paintPager(juce::Graphics& g, int rowCount)
+void RankedPainter::paintPager(juce::Graphics& g, const RankedPaintView& view, int rowCount)
 {
-    const auto paging = ranked::Paging::of(rowCount, geometry().listHeight());
-    const auto items = ranked::layOutPager(paging, currentPage(), getWidth(), getHeight());
-    pagerHits.clear();
+    const auto paging = Paging::of(rowCount, scroller.geometry().listHeight());
+    const auto items =
+        layOutPager(paging, scroller.currentPage(), view.bounds.getWidth(), view.bounds.getHeight());
+    hits.clear();
     for (const auto& item : items) {
-        if (item.target != ranked::noPage)
-            pagerHits.push_back({item.area, item.target});
+        if (item.target != noPage)
+            hits.push_back({item.area, item.target});
         if (item.active)
             fillAndStrokeThemed(g, item.area.toFloat(), std::min(13.0f, Theme::smallRadius), ThemeColour::accentWash,
                                 ThemeColour::accent);
-        const auto colour = item.active                     ? ThemeColour::accent
-                            : item.target == ranked::noPage ? ThemeColour::textMuted
-                                                            : ThemeColour::text;
+        const auto colour = item.active               ? ThemeColour::accent
+                            : item.target == noPage ? ThemeColour::textMuted
+                                                    : ThemeColour::text;
         paintText(g, item.text, type::buttonSmall, colour, item.area, juce::Justification::centred);
     }
 }
 
-void RankedPane::paintScrollbar(juce::Graphics& g, int rowCount)
+void RankedPainter::paintScrollbar(juce::Graphics& g, const RankedPaintView& view, int rowCount)
 {
-    const auto geo = geometry();
+    const auto geo = scroller.geometry();
+    const auto& scroll = scroller.scroll;
     const int viewport = geo.scrollViewport();
     const auto thumb = scroll.thumb(leastThumb, rowCount, viewport);
-    if (!thumb.needed || !(mouseInside || scroll.isDragging() || wallClockMs() < scrollbarVisibleUntil))
+    if (!thumb.needed ||
+        !(view.mouseInside || scroll.isDragging() || view.wallClockMs() < scroller.barVisibleUntilMs))
         return;
 
     const auto origin = static_cast<float>(geo.scrollOrigin());

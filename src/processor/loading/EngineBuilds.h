@@ -3,6 +3,12 @@
 #include "processor/ProcessorContext.h"
 #include "processor/loading/QubBuild.h"
 
+/// Sets built for the engine: at the session's rate and with their detector learnt, on the load thread or on the
+/// calling one. The load thread itself is the processor's pool (`ProcessorContext::loadPool`).
+///
+/// A build learns its detector where it is made, off the message thread. Back on the message thread it is brought to
+/// the rate that the session has by then (`prepareBuildForSession`), before the track's hits are aligned with it; the
+/// install checks both again (see `LaneInstaller::handOverQub`).
 namespace bt6 {
 
 inline int sessionRate(const ProcessorContext& context) noexcept

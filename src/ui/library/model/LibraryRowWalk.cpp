@@ -1,7 +1,4 @@
-// The library model's queries over its current list: addressing its rows, the filters, the map's queries, and finding a
-// selected set again after the lists changed.
-
-#include "ui/library/model/LibraryViewModel.h"
+#include "ui/library/model/LibraryRowWalk.h"
 
 #include "core/bytes/Fnv1a.h"
 
@@ -15,44 +12,44 @@ constexpr std::uint64_t listSignatureStart = 0x14650fb0739d0383;
 
 } // namespace
 
-void LibraryViewModel::ensureRows()
+void LibraryRowWalk::ensureRows()
 {
-    current.ensure(lanes.shown, mapGroup(), shared.lane, primaryLane());
+    current.ensure(lanes.shown, shared.mapGroup(), shared.lane, shared.primaryLane());
 }
 
-LibraryRowRef LibraryViewModel::rowAt(int row)
+LibraryRowRef LibraryRowWalk::rowAt(int row)
 {
     ensureRows();
     return current.contains(row) ? current.rows[row] : LibraryRowRef{shared.lane, row};
 }
 
-int LibraryViewModel::rowIndexOf(int ofLane, int index)
+int LibraryRowWalk::rowIndexOf(int ofLane, int index)
 {
-    if (!isLane(ofLane) || mapGroupOf(ofLane) != mapGroup() || index < 0 ||
+    if (!isLane(ofLane) || mapGroupOf(ofLane) != shared.mapGroup() || index < 0 ||
         index >= static_cast<int>(lanes.shown[ofLane].size()))
         return -1;
     ensureRows();
     return current.rowOf({ofLane, index});
 }
 
-const QubEntry* LibraryViewModel::currentEntry()
+const QubEntry* LibraryRowWalk::currentEntry()
 {
     ensureRows();
     return current.contains(current.cursor) ? &current.entries[current.cursor] : nullptr;
 }
 
-std::optional<LibrarySelection> LibraryViewModel::selectionOfRow(int row)
+std::optional<LibrarySelection> LibraryRowWalk::selectionOfRow(int row)
 {
     ensureRows();
     return current.selectionOf(row);
 }
 
-bool LibraryViewModel::passesFilters(const QubEntry& entry, int entryLane) const
+bool LibraryRowWalk::passesFilters(const QubEntry& entry, int entryLane) const
 {
-    return shared.filters.passes(entry, entryLane, shared.lane, primaryLane());
+    return shared.filters.passes(entry, entryLane, shared.lane, shared.primaryLane());
 }
 
-std::vector<int> LibraryViewModel::visibleRows()
+std::vector<int> LibraryRowWalk::visibleRows()
 {
     ensureRows();
     // Ride and crash share one drum class, so both lanes list the same sets; a list shows each of them once, as the
@@ -80,7 +77,7 @@ std::vector<int> LibraryViewModel::visibleRows()
     return visible;
 }
 
-std::uint64_t LibraryViewModel::nearestMapRow(double x, double y, double maxDistanceSquared)
+std::uint64_t LibraryRowWalk::nearestMapRow(double x, double y, double maxDistanceSquared)
 {
     ensureRows();
     const LibraryRowRef cursorRow =
@@ -90,7 +87,7 @@ std::uint64_t LibraryViewModel::nearestMapRow(double x, double y, double maxDist
     double bestDistance = maxDistanceSquared;
     int bestPriority = -1;
     for (int k = 0; k < laneCount; ++k) {
-        const bool shown = isLaneInShownGroup(k);
+        const bool shown = shared.isLaneInShownGroup(k);
         for (int i = 0; i < static_cast<int>(lanes.shown[k].size()); ++i) {
             const QubEntry& entry = lanes.shown[k][i];
             if (!entry.hasMapPoint || !passesFilters(entry, k))
@@ -111,7 +108,7 @@ std::uint64_t LibraryViewModel::nearestMapRow(double x, double y, double maxDist
     return best;
 }
 
-void LibraryViewModel::lassoSelect(double x0, double y0, double x1, double y1)
+std::set<int> LibraryRowWalk::rowsInRect(double x0, double y0, double x1, double y1)
 {
     ensureRows();
     std::set<int> inside;
@@ -121,20 +118,16 @@ void LibraryViewModel::lassoSelect(double x0, double y0, double x1, double y1)
             passesFilters(entry, current.rows[row].lane))
             inside.insert(row);
     }
-    if (inside.empty())
-        current.lasso.reset();
-    else
-        current.lasso = std::move(inside);
-    rebuild(false, true);
+    return inside;
 }
 
-std::vector<std::uint64_t> LibraryViewModel::communityDots()
+std::vector<std::uint64_t> LibraryRowWalk::communityDots() const
 {
     std::vector<std::uint64_t> dots;
     if (current.lasso)
         return dots;
     for (int k = 0; k < laneCount; ++k) {
-        if (!isLaneInShownGroup(k))
+        if (!shared.isLaneInShownGroup(k))
             continue;
         for (int i = 0; i < static_cast<int>(lanes.community[k].size()); ++i)
             if (passesFilters(lanes.community[k][i], k))
@@ -143,40 +136,40 @@ std::vector<std::uint64_t> LibraryViewModel::communityDots()
     return dots;
 }
 
-const QubEntry* LibraryViewModel::communityEntryAt(std::uint64_t packed) const
+const QubEntry* LibraryRowWalk::communityEntryAt(std::uint64_t packed) const
 {
     return lanes.communityEntryAt(LibraryRowRef::unpack(packed));
 }
 
-int LibraryViewModel::findEntry(const EntryList& list, const LibrarySelection& record, bool strict,
+int LibraryRowWalk::findEntry(const EntryList& list, const LibrarySelection& record, bool strict,
                                 bool byIdentity) const
 {
-    return LibraryLaneLists::findEntry(list, record, strict, byIdentity, isSameFile);
+    return LibraryLaneLists::findEntry(list, record, strict, byIdentity, sameFile);
 }
 
-std::optional<int> LibraryViewModel::findLaneOf(int fromLane, const std::string& path,
+std::optional<int> LibraryRowWalk::findLaneOf(int fromLane, const std::string& path,
                                                 std::optional<std::int64_t> articulation,
                                                 const std::optional<SetIdentity>& id) const
 {
-    return lanes.findLaneOf(fromLane, path, articulation, id, isSameFile);
+    return lanes.findLaneOf(fromLane, path, articulation, id, sameFile);
 }
 
-int LibraryViewModel::findRow(const LibrarySelection& record, bool strict)
+int LibraryRowWalk::findRow(const LibrarySelection& record, bool strict)
 {
     const int recordLane = clampLane(record.lane);
-    return rowIndexOf(recordLane, lanes.findInLane(recordLane, record, strict, isSameFile));
+    return rowIndexOf(recordLane, lanes.findInLane(recordLane, record, strict, sameFile));
 }
 
-int LibraryViewModel::laneGroupOfPath(const std::string& path) const
+int LibraryRowWalk::laneGroupOfPath(const std::string& path) const
 {
     return lanes.chipGroupOfPath(path);
 }
 
-std::uint64_t LibraryViewModel::listSignature()
+std::uint64_t LibraryRowWalk::listSignature()
 {
     ensureRows();
     core::Fnv1a64 hash(listSignatureStart);
-    hash.add(shared.mapGeneration).add(static_cast<std::int32_t>(mapGroup()));
+    hash.add(shared.mapGeneration).add(static_cast<std::int32_t>(shared.mapGroup()));
     for (const QubEntry& entry : current.entries)
         hash.addText(entry.name).add(entry.matchPercent);
     return hash.value();

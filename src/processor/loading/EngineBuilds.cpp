@@ -1,4 +1,4 @@
-#include "processor/loading/LoadThread.h"
+#include "processor/loading/EngineBuilds.h"
 
 #include "core/log/Log.h"
 #include "platform/PathText.h"

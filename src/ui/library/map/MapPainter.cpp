@@ -1,5 +1,7 @@
+#include "ui/library/map/MapPainter.h"
+
 #include "ui/library/feed/LibraryFeedBuilder.h"
-#include "ui/library/map/MapPane.h"
+#include "ui/library/map/MapScene.h"
 #include "ui/library/model/LibraryViewModel.h"
 #include "ui/widgets/theme/Paint.h"
 
@@ -7,8 +9,6 @@
 
 #include <cmath>
 
-// What the similarity map draws: background, dots (directly through a cached image, or from a worker), overlay and
-// the live controls.
 namespace bt6::ui::library {
 namespace {
 
@@ -17,6 +17,7 @@ constexpr TypeSpec legendType{10.5f, 400, 0.0f};
 constexpr float recordedLabelHeight = 9.45f;
 constexpr juce::uint8 randomizeFillAlpha = 209;
 constexpr juce::uint8 lassoFillAlpha = 15;
+constexpr std::int32_t groupColours = 0;
 
 void strokeCircle(juce::Graphics& g, juce::Point<float> centre, float radius, float thickness)
 {
@@ -37,47 +38,55 @@ juce::Font recordedLabelFont()
 
 } // namespace
 
-MapDotScene MapPane::buildScene()
+MapPainter::MapPainter(juce::Component& pane, LibraryViewModel& model, MapCamera& camera, MapHits& hits)
+    : pane(pane), model(model), camera(camera), hits(hits)
 {
-    return buildMapScene(model, {view(), compact, colourMode == ColourMode::Groups});
 }
 
-void MapPane::paint(juce::Graphics& g)
+MapPainter::~MapPainter()
 {
-    if (mapShown() && pristine && fitPending && getWidth() > 0 && getHeight() > 0)
-        if (const auto bounds = dataBounds()) {
-            fitPending = false;
-            setFitRect(*bounds);
-        }
+    shutDown();
+}
 
+void MapPainter::shutDown()
+{
+    *alive = false;
+    feedBuilder.reset();
+}
+
+MapDotScene MapPainter::buildScene(const MapLook& look)
+{
+    return buildMapScene(model, {camera.view(), look.compact, look.colourMode == groupColours});
+}
+
+void MapPainter::paintMap(juce::Graphics& g, const MapLook& look, bool shown)
+{
     const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
-    const int pw = std::max(1, static_cast<int>(std::ceil(getWidth() * scale)));
-    const int ph = std::max(1, static_cast<int>(std::ceil(getHeight() * scale)));
-    const auto record =
-        currentSceneView(view(), scale, compact, insetBackground, static_cast<std::int32_t>(colourMode));
+    const int pw = std::max(1, static_cast<int>(std::ceil(pane.getWidth() * scale)));
+    const int ph = std::max(1, static_cast<int>(std::ceil(pane.getHeight() * scale)));
+    const auto record = currentSceneView(camera.view(), scale, look.compact, look.insetBackground, look.colourMode);
     const auto key = mapSceneKey(model, record, mapCaption(model));
 
-    if (mapShown() && entryCount() > directPaintLimit)
-        paintInBackground(g, key, scale, pw, ph);
+    if (shown && hits.entryCount() > directPaintLimit)
+        paintInBackground(g, look, key, scale, pw, ph);
     else
-        paintDirect(g, key, record, pw, ph);
-    if (mapShown())
-        paintControls(g);
+        paintDirect(g, look, shown, key, record, pw, ph);
 }
 
-void MapPane::paintDirect(juce::Graphics& g, std::uint64_t key, const MapSceneView& record, int pw, int ph)
+void MapPainter::paintDirect(juce::Graphics& g, const MapLook& look, bool shown, std::uint64_t key,
+                             const MapSceneView& record, int pw, int ph)
 {
     dotsImage = {};
     installedKey = requestedKey = 0;
     if (!cacheImage.isValid() || key != cacheKey || cacheImage.getWidth() != pw || cacheImage.getHeight() != ph) {
-        const auto scene = mapShown() ? std::optional(buildScene()) : std::nullopt;
+        const auto scene = shown ? std::optional(buildScene(look)) : std::nullopt;
         const auto layerKey = dotLayerKey(record, scene ? &*scene : nullptr);
         if (!dotLayer.isValid() || layerKey != dotLayerImageKey || dotLayer.getWidth() != pw ||
             dotLayer.getHeight() != ph) {
             dotLayer = juce::Image(juce::Image::ARGB, pw, ph, true);
             juce::Graphics layer(dotLayer);
             layer.addTransform(juce::AffineTransform::scale(record.scale));
-            paintBackground(layer);
+            paintBackground(layer, look);
             if (scene)
                 paintDots(layer, *scene);
             dotLayerImageKey = layerKey;
@@ -86,92 +95,97 @@ void MapPane::paintDirect(juce::Graphics& g, std::uint64_t key, const MapSceneVi
         if (scene) {
             juce::Graphics layer(cacheImage);
             layer.addTransform(juce::AffineTransform::scale(record.scale));
-            paintOverlay(layer);
+            paintOverlay(layer, look);
         }
         cacheKey = key;
         ++imageBuilds;
     }
-    g.drawImage(cacheImage, getLocalBounds().toFloat());
+    g.drawImage(cacheImage, pane.getLocalBounds().toFloat());
 }
 
-void MapPane::paintInBackground(juce::Graphics& g, std::uint64_t key, float scale, int pw, int ph)
+void MapPainter::paintInBackground(juce::Graphics& g, const MapLook& look, std::uint64_t key, float scale, int pw,
+                                   int ph)
 {
     cacheImage = dotLayer = {};
     cacheKey = dotLayerImageKey = 0;
     if (key != installedKey && key != requestedKey)
-        requestDots(key, scale, pw, ph);
-    paintBackground(g);
+        requestDots(look, key, scale, pw, ph);
+    paintBackground(g, look);
     if (dotsImage.isValid()) {
-        const double s = view().scale();
+        const double s = camera.view().scale();
         const double then = dotsZoom * fittedScale(dotsWidth, dotsHeight);
         const double v = then > 0.0 ? s / then : 1.0;
-        const double tx = (dotsCentreX - centreX) * s + getWidth() / 2.0 - dotsWidth * v / 2.0;
-        const double ty = (dotsCentreY - centreY) * s + getHeight() / 2.0 - dotsHeight * v / 2.0;
+        const double tx = (dotsCentreX - camera.centreX) * s + pane.getWidth() / 2.0 - dotsWidth * v / 2.0;
+        const double ty = (dotsCentreY - camera.centreY) * s + pane.getHeight() / 2.0 - dotsHeight * v / 2.0;
         g.setOpacity(1.0f);
         g.drawImageTransformed(dotsImage, juce::AffineTransform::scale(static_cast<float>(v / dotsScale))
                                               .translated(static_cast<float>(tx), static_cast<float>(ty)));
     }
-    paintOverlay(g);
+    paintOverlay(g, look);
 }
 
-void MapPane::requestDots(std::uint64_t key, float scale, int pw, int ph)
+void MapPainter::requestDots(const MapLook& look, std::uint64_t key, float scale, int pw, int ph)
 {
     if (!feedBuilder)
         feedBuilder = std::make_unique<LibraryFeedBuilder>(
             [](std::function<void()> closure) { juce::MessageManager::callAsync(std::move(closure)); });
 
-    auto scene = std::make_shared<const MapDotScene>(buildScene());
+    auto scene = std::make_shared<const MapDotScene>(buildScene(look));
     requestedKey = key;
-    const auto shown = view();
-    feedBuilder->submit(reinterpret_cast<LibraryFeedBuilder::Key>(this),
-                        [scene, shown, scale, key, pw, ph, alive = alive,
-                         self = juce::Component::SafePointer<MapPane>(this)]() -> LibraryFeedBuilder::Installer {
+    const auto shown = camera.view();
+    // The pane owns this painter, so while the pane lives so does `this`.
+    feedBuilder->submit(reinterpret_cast<LibraryFeedBuilder::Key>(&pane),
+                        [scene, shown, scale, key, pw, ph, alive = alive, painter = this,
+                         self = juce::Component::SafePointer<juce::Component>(&pane)]() -> LibraryFeedBuilder::Installer {
                             juce::Image image(juce::Image::ARGB, pw, ph, true, juce::SoftwareImageType());
                             {
                                 juce::Graphics layer(image);
                                 layer.addTransform(juce::AffineTransform::scale(scale));
                                 paintDots(layer, *scene);
                             }
-                            return [image, shown, scale, key, alive, self]() mutable {
+                            return [image, shown, scale, key, alive, painter, self]() mutable {
                                 if (!*alive || self == nullptr)
                                     return;
-                                auto& pane = *self;
-                                pane.dotsImage = std::move(image);
-                                pane.dotsWidth = shown.width;
-                                pane.dotsHeight = shown.height;
-                                pane.dotsZoom = shown.zoom;
-                                pane.dotsCentreX = shown.centreX;
-                                pane.dotsCentreY = shown.centreY;
-                                pane.dotsScale = scale;
-                                pane.installedKey = key;
-                                if (pane.requestedKey == key)
-                                    pane.requestedKey = 0;
-                                ++pane.imageBuilds;
-                                pane.repaint();
+                                auto& p = *painter;
+                                p.dotsImage = std::move(image);
+                                p.dotsWidth = shown.width;
+                                p.dotsHeight = shown.height;
+                                p.dotsZoom = shown.zoom;
+                                p.dotsCentreX = shown.centreX;
+                                p.dotsCentreY = shown.centreY;
+                                p.dotsScale = scale;
+                                p.installedKey = key;
+                                if (p.requestedKey == key)
+                                    p.requestedKey = 0;
+                                ++p.imageBuilds;
+                                self->repaint();
                             };
                         });
 }
 
-void MapPane::paintBackground(juce::Graphics& g)
+void MapPainter::paintBackground(juce::Graphics& g, const MapLook& look)
 {
-    fillAndStrokeThemed(g, getLocalBounds().toFloat(), insetBackground ? Theme::cornerRadius : Theme::cardRadius,
-                        ThemeColour::plot, ThemeColour::outline);
+    fillAndStrokeThemed(g, pane.getLocalBounds().toFloat(),
+                        look.insetBackground ? Theme::cornerRadius : Theme::cardRadius, ThemeColour::plot,
+                        ThemeColour::outline);
 }
 
-void MapPane::paintOverlay(juce::Graphics& g)
+void MapPainter::paintOverlay(juce::Graphics& g, const MapLook& look)
 {
-    const auto current = view();
-    const float radius = dotRadius(compact);
+    const auto current = camera.view();
+    const float radius = dotRadius(look.compact);
+    const int width = pane.getWidth(), height = pane.getHeight();
 
     for (const auto packed : model.communityDots()) {
         const auto* entry = model.communityEntryAt(packed);
         if (entry == nullptr || !entry->hasMapPoint)
             continue;
         const int lane = LibraryRowRef::unpack(packed).lane;
-        const bool laneColours = colourMode != ColourMode::Groups || Theme::instance().isColourSafe();
-        paintLegend(g, laneColours ? Theme::instance().laneColour(lane)
-                                   : ensureContrast(groupRampColour(mapGroupOf(lane), 1.0),
-                                                    themeColour(ThemeColour::plot), 2.0));
+        const bool laneColours = look.colourMode != groupColours || Theme::instance().isColourSafe();
+        paintLegend(g, look,
+                    laneColours ? Theme::instance().laneColour(lane)
+                                : ensureContrast(groupRampColour(mapGroupOf(lane), 1.0),
+                                                 themeColour(ThemeColour::plot), 2.0));
         break;
     }
 
@@ -195,8 +209,8 @@ void MapPane::paintOverlay(juce::Graphics& g)
 
         const auto text = utf8(model.recordedLabel());
         const auto font = recordedLabelFont();
-        const auto box = recordedLabelBox(at, getWidth(), getHeight(), textWidthCeil(text, font));
-        if (getWidth() > 0 && getHeight() > 0) {
+        const auto box = recordedLabelBox(at, width, height, textWidthCeil(text, font));
+        if (width > 0 && height > 0) {
             fillAndStrokeThemed(g, box, std::min(9.0f, Theme::smallRadius), ThemeColour::plot, ThemeColour::outline);
             g.setColour(themeColour(ThemeColour::textStrong));
             g.setFont(font);
@@ -205,20 +219,19 @@ void MapPane::paintOverlay(juce::Graphics& g)
         }
     }
 
-    if (!compact)
-        paintText(g, utf8(mapCaption(model)), captionType, ThemeColour::textMuted,
-                  {14, getHeight() - 34, getWidth() - 134, 20});
+    if (!look.compact)
+        paintText(g, utf8(mapCaption(model)), captionType, ThemeColour::textMuted, {14, height - 34, width - 134, 20});
 }
 
-void MapPane::paintLegend(juce::Graphics& g, juce::Colour colour)
+void MapPainter::paintLegend(juce::Graphics& g, const MapLook& look, juce::Colour colour)
 {
     const auto font = makeFont(legendType);
     const juce::String mine = "Your library", theirs = "Community";
     const int w1 = textWidthCeil(mine, font), w2 = textWidthCeil(theirs, font);
-    const auto box = legendBox(getWidth(), getHeight(), compact, w1, w2);
+    const auto box = legendBox(pane.getWidth(), pane.getHeight(), look.compact, w1, w2);
     if (!box)
         return;
-    const float r = dotRadius(compact), d = 2 * r, middle = box->getCentreY();
+    const float r = dotRadius(look.compact), d = 2 * r, middle = box->getCentreY();
     fillAndStrokeThemed(g, *box, std::min(9.0f, Theme::smallRadius), ThemeColour::plot, ThemeColour::outline);
 
     const float dotX = box->getX() + 9;
@@ -238,23 +251,24 @@ void MapPane::paintLegend(juce::Graphics& g, juce::Colour colour)
                juce::Justification::centredLeft, false);
 }
 
-void MapPane::paintControls(juce::Graphics& g)
+void MapPainter::paintControls(juce::Graphics& g, const MapControls& controls)
 {
-    if (randomizeShown) {
-        const auto button = randomizeRect(getWidth(), getHeight()).toFloat();
+    if (controls.randomizeShown) {
+        const auto button = randomizeRect(pane.getWidth(), pane.getHeight()).toFloat();
         const float radius = std::min(12.0f, Theme::pillRadius);
+        const bool hovered = controls.randomizeHovered;
         g.setColour(themeColour(ThemeColour::plot, randomizeFillAlpha));
         g.fillRoundedRectangle(button, radius);
-        g.setColour(themeColour(randomizeHovered ? ThemeColour::accent : ThemeColour::outline));
+        g.setColour(themeColour(hovered ? ThemeColour::accent : ThemeColour::outline));
         g.drawRoundedRectangle(button.translated(0.5f, 0.5f).withSize(95.0f, 23.0f), radius, 1.0f);
-        paintText(g, "RANDOMIZE", captionType, randomizeHovered ? ThemeColour::accent : ThemeColour::textMuted,
+        paintText(g, "RANDOMIZE", captionType, hovered ? ThemeColour::accent : ThemeColour::textMuted,
                   button.toNearestInt(), juce::Justification::centred);
     }
 
-    paintHoverCard(g, hoverCard());
+    paintHoverCard(g, controls.card);
 
-    if (lassoActive) {
-        const auto area = juce::Rectangle<float>(lassoStart, lassoEnd);
+    if (controls.lasso) {
+        const auto area = *controls.lasso;
         g.setColour(themeColour(ThemeColour::accent, lassoFillAlpha));
         g.fillRect(area);
         juce::Path outline;
