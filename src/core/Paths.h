@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-/// Where the user's files live. Every call asks the environment again. Any thread but the audio thread.
+/// Where the user's files live. Every call asks the environment again. Not the audio thread.
 namespace bt6::paths {
 
 /// "Brontal 6" in `$XDG_DATA_HOME`, created when missing.

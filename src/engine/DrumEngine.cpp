@@ -17,6 +17,7 @@ DrumEngine::~DrumEngine()
 
 void DrumEngine::prepare(const EnginePrepareSpec& spec)
 {
+    BT6_ASSERT_NOT_AUDIO_THREAD();
     const std::lock_guard audio(audioLock);
     const std::lock_guard impulses(impulseMutex);
     const bool wasLive = bank.usesEnvelopeTrigger();
@@ -67,11 +68,13 @@ void DrumEngine::attachBus(EventBus* bus, std::uint32_t instanceId)
 
 InstrumentPtr DrumEngine::exchangeLaneInstrument(int lane, InstrumentPtr instrument)
 {
+    BT6_ASSERT_NOT_AUDIO_THREAD();
     return rack.exchange(lane, InstrumentRack::mainSlot, std::move(instrument));
 }
 
 InstrumentPtr DrumEngine::exchangeSlotInstrument(int lane, int slot, InstrumentPtr instrument)
 {
+    BT6_ASSERT_NOT_AUDIO_THREAD();
     return isStackSlot(slot) ? rack.exchange(lane, slot, std::move(instrument)) : instrument;
 }
 
@@ -187,6 +190,7 @@ void DrumEngine::resetPlayback() noexcept
 void DrumEngine::renderBlock(const LaneInputSet& rawInputs, const TransportSnapshot& transport,
                              StereoSpan output) noexcept
 {
+    BT6_AUDIO_ENTRY(renderEntry);
     const int frames = rawInputs.frames;
     const int offsetLimit = std::max(frames, std::exchange(midiOffsetLimit, 0));
     output = output.slice(0, frames);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/threads/ThreadCheck.h"
 #include "core/threads/TripleBuffer.h"
 #include "engine/InputGuard.h"
 #include "engine/capture/CaptureFeed.h"
@@ -11,15 +12,15 @@ namespace bt6::engine {
 
 /// The real-time drum engine of one plug-in instance: drum audio and MIDI in, replacement drums out.
 ///
-/// Its operations fall into three groups. *Audio side* ones belong to the audio thread, or to a thread that holds the
-/// audio lock; they neither allocate nor lock. *Control* ones are for any other thread, and take the locks that they
-/// need. The rest say that any thread may call them. It takes some megabytes: keep it off the stack.
+/// Its operations fall into three groups. Those of the audio thread may also be called by a thread that holds the
+/// audio lock; they neither allocate nor lock. Those not of the audio thread take the locks that they need. The rest
+/// say that any thread may call them. It takes some megabytes: keep it off the stack.
 class DrumEngine {
 public:
     DrumEngine();
     ~DrumEngine();
 
-    /// @name Control: set-up
+    /// @name Not the audio thread. Set-up
     /// @{
 
     /// Before any other thread uses the engine.
@@ -40,7 +41,7 @@ public:
     EnginePrepareSpec preparedSpec() const { return rack.preparedSpec().value_or(EnginePrepareSpec{}); }
     /// @}
 
-    /// @name Control: instruments
+    /// @name Not the audio thread. Instruments
     /// Null empties a place. Each exchange returns the instrument that was there, which the caller may keep or drop:
     /// the engine holds on to it for as long as it has to. A lane or slot that does not exist hands the new one back.
     /// Called without the audio lock, they hold the audio thread out only for the exchange of pointers.
@@ -59,7 +60,7 @@ public:
     StreamingPlan streamingPlan() const { return rack.streamingPlan(); }
     /// @}
 
-    /// @name Control: the track map. Null removes.
+    /// @name Not the audio thread. The track map; null removes.
     /// @{
     void installMapSnapshot(std::shared_ptr<const map::TriggerPlan> plan)
     {
@@ -74,7 +75,7 @@ public:
     void installCaptureTargets(int lane, std::shared_ptr<const CaptureTargets> targets);
     /// @}
 
-    /// @name Control: reverb and morph. Ignored before the first preparation.
+    /// @name Not the audio thread. Reverb and morph, ignored before the first preparation.
     /// @{
 
     /// At the engine's rate; null for none.
@@ -84,7 +85,7 @@ public:
     void setReverbControls(int lane, float size, int morphVariation);
     /// @}
 
-    /// @name Control: transport
+    /// @name Not the audio thread. Transport
     /// @{
 
     /// Returns once the block that is being rendered, if any, is done.
@@ -101,7 +102,7 @@ public:
     void endExport();
     /// @}
 
-    /// @name Message thread: live mode's history and the kit model
+    /// @name Message thread. Live mode's history and the kit model
     /// @{
     void setHitHistoryEnabled(bool on, double nowMs);
     /// With `live`, the timeline scrolls on by the clock while no audio comes. True when it changed.
@@ -113,7 +114,7 @@ public:
     bool kitInferenceActive() const noexcept { return bank.kit.model.isStreaming(); }
     /// @}
 
-    /// @name Audio side: before a block
+    /// @name Audio thread. Before a block
     /// @{
     void publishParams(const EngineParamBlock& params) noexcept { paramBlocks.publish(params); }
     void setOffline(bool offline) noexcept;
@@ -137,11 +138,11 @@ public:
     void resetPlayback() noexcept;
     /// @}
 
-    /// Audio side. Renders `inputs.frames` frames, no more than the prepared block size. `output` may be an input.
+    /// Audio thread. Renders `inputs.frames` frames, no more than the prepared block size. `output` may be an input.
     /// Before the first preparation it passes the main input through.
     void renderBlock(const LaneInputSet& inputs, const TransportSnapshot& transport, StereoSpan output) noexcept;
 
-    /// @name Audio side: after a block
+    /// @name Audio thread. After a block
     /// @{
     std::span<const HitReport> hitReports() const noexcept { return reports; }
     /// Absent unless the direct outputs are on.
@@ -154,7 +155,7 @@ public:
     std::int64_t renderClock() const noexcept { return clock; }
     /// @}
 
-    /// @name Any thread
+    /// @name Any thread.
     /// @{
     bool isPrepared() const noexcept { return prepared; }
     float sampleRate() const noexcept { return preparedRate; }
@@ -200,6 +201,8 @@ private:
     void feedAnalysis(const Block& block, LaneInputSet inputs, std::int64_t trackPos) noexcept;
 
     AudioLockHook audioLock;
+    // Catches a render from a second thread that does not hold the audio thread out.
+    core::AudioEntryMark renderEntry;
     RetireList retired;
     SampleStreamer streamer;
     LaneBank bank;

@@ -7,7 +7,7 @@ namespace bt6::engine {
 /// Keeps samples that are not finite away from the engine's filters and followers, which would never recover.
 class InputGuard {
 public:
-    /// Not on the audio thread.
+    /// Not the audio thread.
     void prepare(int blockSize);
 
     /// The same set, with silence in place of every NaN and infinity. Valid until the next call.

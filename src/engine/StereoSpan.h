@@ -87,7 +87,7 @@ using ConstStereoSpan = BasicStereoSpan<const float>;
 /// Working storage for a stereo block.
 class StereoBuffer {
 public:
-    /// Not on the audio thread. Leaves the buffer silent.
+    /// Not the audio thread. Leaves the buffer silent.
     void resize(int frames)
     {
         left.assign(static_cast<std::size_t>(frames), 0.0f);

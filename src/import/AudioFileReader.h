@@ -19,7 +19,7 @@ constexpr bool isImportableRate(std::int64_t rate)
 namespace bt6::core {
 
 /// Decodes a mono or stereo WAV, AIFF, FLAC, Ogg Vorbis or MP3 file of at most 120 seconds. Integer audio of up to
-/// 24 bits comes back exact; anything else as finite floats. Any thread but the audio thread.
+/// 24 bits comes back exact; anything else as finite floats. Not the audio thread.
 fmt::Result<lib::WavData> readAudioFile(const std::string& path);
 
 } // namespace bt6::core

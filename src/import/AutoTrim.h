@@ -21,7 +21,7 @@ struct AutoTrim {
     bool operator==(const AutoTrim&) const = default;
 };
 
-/// The user's choice, for the whole process. Any thread but the audio thread.
+/// The user's choice, for the whole process. Not the audio thread.
 AutoTrim autoTrimSettings();
 void setAutoTrimSettings(const AutoTrim& settings);
 

@@ -18,7 +18,7 @@ struct DropQubBuild {
 };
 
 /// Makes one new set in `folder` of the readable ones among dropped audio files. The order of the files does not
-/// matter, and no set is replaced. Any thread but the audio thread.
+/// matter, and no set is replaced. Not the audio thread.
 DropQubBuild buildDropQub(std::vector<std::string> files, const std::string& folder,
                           const lib::trim::AutoTrim& autoTrim);
 

@@ -4,7 +4,7 @@
 #include "import/AutoTrim.h"
 #include "sources/build/SetDraft.h"
 
-// Making a sample set of decoded audio. Any thread but the audio thread.
+// Making a sample set of decoded audio. Not the audio thread.
 
 namespace bt6::lib {
 

@@ -194,7 +194,7 @@ struct GlobalParamIndex : RowFinder {
 
 /// Row numbers gathered once, so that nobody searches for an id when a parameter changes.
 struct ParamIndex {
-    /// Not on the audio thread.
+    /// Not the audio thread.
     static ParamIndex build();
 
     PerLane<LaneParamIndex> lanes;

@@ -3,6 +3,7 @@
 #include "core/Paths.h"
 #include "core/Utf8.h"
 #include "core/log/Log.h"
+#include "core/threads/ThreadCheck.h"
 #include "library/folders/StarterSounds.h"
 #include "library/importing/ImportRunner.h"
 #include "processor/block/BlockRoad.h"
@@ -116,6 +117,7 @@ Brontal6AudioProcessor::~Brontal6AudioProcessor()
 
 void Brontal6AudioProcessor::prepareToPlay(double sampleRate, int maximumBlockSize)
 {
+    BT6_ASSERT_NOT_AUDIO_THREAD();
     if (prepareRequest().defer({PrepareRequest::Kind::Prepare, sampleRate, maximumBlockSize}))
         return;
     {
@@ -191,6 +193,7 @@ void Brontal6AudioProcessor::prepareBlockPath()
 
 void Brontal6AudioProcessor::releaseResources()
 {
+    BT6_ASSERT_NOT_AUDIO_THREAD();
     if (prepareRequest().defer({PrepareRequest::Kind::Release}))
         return;
     standalone().deviceStopped();
@@ -200,11 +203,13 @@ void Brontal6AudioProcessor::releaseResources()
 
 void Brontal6AudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
+    BT6_AUDIO_BLOCK();
     road().process(buffer, midi);
 }
 
 void Brontal6AudioProcessor::processBlockBypassed(juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
+    BT6_AUDIO_BLOCK();
     road().bypass(buffer);
 }
 
@@ -218,12 +223,14 @@ bool Brontal6AudioProcessor::isBusesLayoutSupported(const BusesLayout& layout) c
 
 void Brontal6AudioProcessor::noteHostAtEditorOpen()
 {
+    BT6_ASSERT_MESSAGE_THREAD();
     const juce::ScopedLock state(shared.stateLock);
     diagnostics->noteHostAtEditorOpen();
 }
 
 void Brontal6AudioProcessor::timerCallback()
 {
+    BT6_ASSERT_MESSAGE_THREAD();
     // A restore on another thread may take a while, and the next tick will do as well.
     const juce::ScopedTryLock state(shared.stateLock);
     if (!state.isLocked())
@@ -277,12 +284,14 @@ void Brontal6AudioProcessor::clearStalePlaying()
 
 void Brontal6AudioProcessor::getStateInformation(juce::MemoryBlock& destination)
 {
+    BT6_ASSERT_NOT_AUDIO_THREAD();
     const auto block = stateKeeper().save();
     destination.append(block.data(), block.size());
 }
 
 void Brontal6AudioProcessor::setStateInformation(const void* data, int size)
 {
+    BT6_ASSERT_NOT_AUDIO_THREAD();
     const auto length = data != nullptr && size > 0 ? static_cast<std::size_t>(size) : 0;
     stateKeeper().restore({static_cast<const std::uint8_t*>(data), length});
 }
@@ -294,6 +303,7 @@ juce::VST3ClientExtensions* Brontal6AudioProcessor::getVST3ClientExtensions()
 
 juce::AudioProcessorEditor* Brontal6AudioProcessor::createEditor()
 {
+    BT6_ASSERT_MESSAGE_THREAD();
     return hasEditor() ? shared.extensions.createEditor(*this) : nullptr;
 }
 

@@ -62,21 +62,23 @@ public:
     const std::shared_ptr<core::LibraryIndexHub>& libraryHub() const noexcept { return hub; }
     core::ImportRunner& importRunner() noexcept { return *importer; }
 
-    /// The message thread's duties, which JUCE runs every 33 ms.
+    /// Message thread. Its duties, which JUCE runs every 33 ms.
     void timerCallback() override;
 
-    /// The editor's, once it is made.
+    /// Message thread. The editor's, once it is made.
     void noteHostAtEditorOpen();
 
+    /// Not the audio thread.
     void prepareToPlay(double sampleRate, int maximumBlockSize) override;
     void releaseResources() override;
-    /// The caller holds the callback lock, as JUCE's wrappers do.
+    /// Audio thread. The caller holds the callback lock, as JUCE's wrappers do.
     void processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     void processBlockBypassed(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using AudioProcessor::processBlock;
     using AudioProcessor::processBlockBypassed;
     bool isBusesLayoutSupported(const BusesLayout& layout) const override;
 
+    /// Not the audio thread.
     void getStateInformation(juce::MemoryBlock& destination) override;
     void setStateInformation(const void* data, int size) override;
 
@@ -85,6 +87,7 @@ public:
     bool acceptsMidi() const override { return true; }
     bool producesMidi() const override { return true; }
     bool hasEditor() const override { return shared.extensions.createEditor != nullptr; }
+    /// Message thread.
     juce::AudioProcessorEditor* createEditor() override;
 
     int getNumPrograms() override { return 1; }

@@ -20,7 +20,7 @@ public:
     virtual void prepare(double sampleRate, int blockSize) = 0;
     /// Audio thread. Absent when nothing was rendered.
     virtual engine::ConstStereoSpan render(std::span<const midi::MidiEvent> events, int frames) noexcept = 0;
-    /// Audio thread, for a block in which it is not heard.
+    /// Audio thread. For a block in which it is not heard.
     virtual void decayMeters() noexcept = 0;
     /// The fader of one of its outputs. Nothing happens without such an output.
     virtual void setChannelGainDb(int channel, float gainDb) = 0;
@@ -37,7 +37,7 @@ public:
     virtual ~MidiPort() = default;
 
     virtual void setEnabled(bool on) = 0;
-    /// Audio thread, in real time only.
+    /// Audio thread. In real time only.
     virtual void send(std::span<const midi::MidiEvent> events, double sampleRate) noexcept = 0;
 };
 
@@ -46,7 +46,7 @@ class AraBinding {
 public:
     virtual ~AraBinding() = default;
 
-    /// @name Any thread
+    /// @name Any thread.
     /// @{
     virtual bool isBound() const noexcept = 0;
     /// The instance plays the document's regions, which it reads ahead of time, so it reports no latency.

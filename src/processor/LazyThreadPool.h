@@ -8,7 +8,7 @@
 
 namespace bt6 {
 
-/// Runs jobs in order on one named thread, which starts with the first job. Any thread but the audio thread.
+/// Runs jobs in order on one named thread, which starts with the first job. Not the audio thread.
 class LazyThreadPool {
 public:
     explicit LazyThreadPool(const char* name, juce::Thread::Priority priority = juce::Thread::Priority::normal);

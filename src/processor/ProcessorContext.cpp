@@ -1,7 +1,8 @@
 #include "processor/ProcessorContext.h"
 
 #include "core/Utf8.h"
-#include "processor/parameters/ParameterLayout.h"
+#include "core/threads/ThreadCheck.h"
+#include "params/host/ParameterLayout.h"
 
 namespace bt6 {
 
@@ -23,6 +24,7 @@ const std::atomic<float>& ProcessorContext::rawValue(std::string_view id) const
 
 void ProcessorContext::postLocked(std::function<void()> call)
 {
+    BT6_ASSERT_NOT_AUDIO_THREAD();
     lifetime.post([this, call = std::move(call)] {
         const juce::ScopedLock lock(stateLock);
         call();

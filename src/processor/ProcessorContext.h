@@ -14,7 +14,7 @@
 #include "processor/LazyThreadPool.h"
 #include "processor/host/HostFacts.h"
 #include "processor/host/HostNotifier.h"
-#include "processor/parameters/ParameterTree.h"
+#include "params/host/ParameterTree.h"
 #include "state/SessionState.h"
 
 namespace bt6 {
@@ -29,7 +29,7 @@ struct ProcessorContext {
 
     ProcessorContext(juce::AudioProcessor& owner, Extensions given, const core::Clock& timeSource);
 
-    /// @name Any thread
+    /// @name Any thread.
     /// @{
     params::InputMode inputMode() const noexcept { return params::inputModeFromValue(inputModeValue); }
     bool isKitInputMode() const noexcept { return inputMode() == params::InputMode::Kit; }
@@ -45,13 +45,13 @@ struct ProcessorContext {
     std::uintptr_t instanceNumber() const noexcept { return reinterpret_cast<std::uintptr_t>(&plugin); }
     /// @}
 
-    /// Not on the audio thread, which may read the result. The parameter must exist.
+    /// Not the audio thread. The audio thread may read the result. The parameter must exist.
     const std::atomic<float>& rawValue(std::string_view id) const;
 
-    /// Any thread but the audio thread. A lane parameter's plain value.
+    /// Not the audio thread. A lane parameter's plain value.
     float laneValue(int lane, std::string_view suffix) const;
 
-    /// Any thread but the audio thread. Runs `call` on the message thread, under `stateLock`, unless the instance has
+    /// Not the audio thread. Runs `call` on the message thread, under `stateLock`, unless the instance has
     /// gone.
     void postLocked(std::function<void()> call);
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 /// The waveform peaks of legacy sample sets, kept so that an unchanged file loads faster the next time.
-/// Any thread but the audio thread. A cache that cannot be used only means that the peaks are computed again.
+/// Not the audio thread. A cache that cannot be used only means that the peaks are computed again.
 namespace bt6::peaks {
 
 /// "PeakCache" in the data folder.

@@ -5,7 +5,7 @@
 #include "state/block/PagedBytes.h"
 
 /// The bytes that a host stores for an instance: a "BT6S" header and a run of tagged, checksummed chunks.
-/// docs/formats.md describes them. Any thread but the audio thread.
+/// docs/formats.md describes them. Not the audio thread.
 namespace bt6::state {
 
 fmt::Bytes writeStateBlock(const SessionState& state);

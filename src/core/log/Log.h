@@ -5,7 +5,7 @@
 #include <functional>
 
 /// The diagnostic log. Recent lines are always kept in memory; they reach a file only once the user has made a folder
-/// named "brontal" on the desktop. Any thread but the audio thread: it locks and allocates.
+/// named "brontal" on the desktop. Not the audio thread: it locks and allocates.
 namespace bt6::log {
 
 /// A borrowed UTF-8 argument: a literal, a standard string or view, or a `juce::String`.

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-// Wording that services and views share. All texts are UTF-8. Any thread but the audio thread.
+// Wording that services and views share. All texts are UTF-8. Not the audio thread.
 namespace bt6::ui {
 
 /// "Could not save. (Error 455)". Support and telemetry look for that word and number.

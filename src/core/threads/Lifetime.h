@@ -18,13 +18,14 @@ public:
     Lifetime(const Lifetime&) = delete;
     Lifetime& operator=(const Lifetime&) = delete;
 
-    /// Any thread, while the owner exists.
+    /// Any thread. The owner must still exist.
     Token token() const noexcept { return watcher; }
 
     /// Message thread. Drops the calls that are under way and all later ones.
     void end() noexcept { anchor.reset(); }
 
-    /// Any thread, while the owner exists. Runs `call` later on the message thread unless the owner has gone by then.
+    /// Any thread. The owner must still exist. Runs `call` later on the message thread unless the owner has gone by
+    /// then.
     void post(std::function<void()> call) const;
 
     /// Wraps a callback so that it does nothing once the owner has gone.

@@ -6,7 +6,7 @@
 namespace bt6::core {
 
 /// Where the one service of its kind that all instances in the process share is found. The slot does not keep it:
-/// the service goes with the last holder, and the next to ask makes a new one. Any thread but the audio thread.
+/// the service goes with the last holder, and the next to ask makes a new one. Not the audio thread.
 template <typename Service>
 class SharedSlot {
 public:

@@ -18,16 +18,17 @@ class Worker {
 public:
     ~Worker() { stop(); }
 
-    /// Owner's thread. Stops an earlier body first. An exception that leaves `body` is logged and ends the thread.
+    /// Not the audio thread. The owner's. Stops an earlier body first. An exception that leaves `body` is logged and
+    /// ends the thread.
     void start(std::string name, std::function<void()> body);
 
-    /// Owner's thread. Asks the body to stop and waits until it has.
+    /// Not the audio thread. The owner's. Asks the body to stop and waits until it has.
     void stop();
 
     /// Any thread. Does not wait.
     void requestStop() noexcept;
 
-    /// Any thread, the audio thread too. Ends the body's present or next wait; calls in a row count as one.
+    /// Any thread. The audio thread too. Ends the body's present or next wait; calls in a row count as one.
     void wake() noexcept;
 
     /// True from `start` until the body has returned.

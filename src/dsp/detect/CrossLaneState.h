@@ -12,7 +12,7 @@ namespace bt6::engine {
 /// Tells whether a soft candidate on one lane is only the bleed of a louder hit on another, such as a tom in the
 /// kick's signal. For that it keeps every lane's recent peaks and hits on one timeline.
 ///
-/// Audio thread, but for `prepare`. Lanes outside 0..5 are ignored.
+/// Audio thread. `prepare` is not. Lanes outside 0..5 are ignored.
 class CrossLaneState {
 public:
     /// Peaks are kept for each stretch of this many samples.

@@ -18,7 +18,7 @@ public:
     Fft() = default;
     explicit Fft(unsigned order) { init(order); }
 
-    /// Prepares for 2^order points. Not on the audio thread.
+    /// Not the audio thread. Prepares for 2^order points.
     void init(unsigned order);
 
     std::size_t size() const noexcept { return samples.size(); }

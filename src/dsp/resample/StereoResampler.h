@@ -10,7 +10,7 @@ namespace bt6::dsp {
 /// A rate in Hz as the converters take it: rounded, at least 1.
 int wholeRate(double rate) noexcept;
 
-/// Two channels of `Resampler` for callers that ask for an exact number of outputs. Not on the audio thread.
+/// Two channels of `Resampler` for callers that ask for an exact number of outputs. Not the audio thread.
 class StereoResampler {
 public:
     static constexpr int channelCount = 2;

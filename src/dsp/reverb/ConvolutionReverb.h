@@ -20,7 +20,7 @@ public:
     void prepare(double rate, double maxSeconds, int phase);
     bool isPrepared() const noexcept { return maxLength > 0; }
 
-    /// @name One loading thread at a time, while audio runs
+    /// @name Not the audio thread. One loading thread at a time, while audio runs
     /// When memory runs out the reverb fades out, and stays out until a later load succeeds.
     /// @{
 
@@ -31,7 +31,7 @@ public:
     int failureCount() const noexcept { return failures.load(std::memory_order_relaxed); }
     /// @}
 
-    /// @name Audio thread
+    /// @name Audio thread.
     /// @{
     void reset() noexcept;
     /// Switching on starts from silence; both directions fade over 15 ms.

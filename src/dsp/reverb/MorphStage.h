@@ -14,7 +14,7 @@ public:
     /// With no other thread at work. Keeps the settings and the bank. `phase` is the convolver's.
     void prepare(double rate, int phase);
 
-    /// @name One loading thread at a time, while audio runs
+    /// @name Not the audio thread. One loading thread at a time, while audio runs
     /// @{
 
     /// Null leaves the stage without an impulse.
@@ -23,7 +23,7 @@ public:
     void setVariation(int index) noexcept;
     /// @}
 
-    /// @name Audio thread
+    /// @name Audio thread.
     /// @{
 
     /// Switching on starts from silence; both directions fade over 15 ms.

@@ -15,7 +15,7 @@ public:
     /// (0..4095) do their large transforms in different ticks. Neither thread may be at work.
     void init(std::size_t maxLength, int phase);
 
-    /// Building thread. False when memory ran out; the impulse in use then stays.
+    /// Not the audio thread. The building one. False when memory ran out; the impulse in use then stays.
     [[nodiscard]] bool load(std::span<const float> left, std::span<const float> right) noexcept;
 
     /// Audio thread. Clears the signal and goes on with the newest impulse.

@@ -10,7 +10,7 @@ namespace bt6::reverb {
 /// A stereo delay of up to 120 ms that changes by crossfading between taps, so it neither clicks nor bends pitch.
 class PreDelay {
 public:
-    /// Not on the audio thread.
+    /// Not the audio thread.
     void prepare(double rate);
 
     /// Clears the signal and jumps to the delay last asked for.

@@ -34,10 +34,10 @@ public:
         bool operator==(const Counters&) const = default;
     };
 
-    /// Starts the worker on first use; false when it cannot be started. Not on the audio thread.
+    /// Not the audio thread. Starts the worker on first use; false when it cannot be started.
     bool isReady();
 
-    /// @name Audio thread
+    /// @name Audio thread.
     /// @{
 
     /// Queues the sources whose bits are set in `sourceMask`. Without `record`, or without its pointers, a source
@@ -48,7 +48,7 @@ public:
     void setOfflineWait(bool offline) noexcept { offlineWait = offline; }
     /// @}
 
-    /// @name Any thread but the audio thread
+    /// @name Not the audio thread.
     /// Without a cancel flag, the wait for the worker ends after 250 ms; with one, when it is raised.
     /// @{
 
@@ -62,7 +62,7 @@ public:
     void adoptArchive(std::shared_ptr<Archive> finished);
     /// @}
 
-    /// @name Any thread
+    /// @name Any thread.
     /// @{
 
     /// Discards everything recorded.

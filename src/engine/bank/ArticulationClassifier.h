@@ -20,7 +20,7 @@ class ArticulationClassifier {
 public:
     explicit ArticulationClassifier(PerLane<Lane>& bankLanes) noexcept : allLanes(bankLanes) {}
 
-    /// Not on the audio thread.
+    /// Not the audio thread.
     void prepare(const DetectorConfig& config);
 
     /// `models` may be null, and must last until the next call.

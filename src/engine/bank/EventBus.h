@@ -31,7 +31,7 @@ public:
         std::uint64_t missed = 0;
     };
 
-    /// The bus of this process. It lives as long as someone holds it. Not on the audio thread.
+    /// Not the audio thread. The bus of this process. It lives as long as someone holds it.
     static std::shared_ptr<EventBus> shared();
 
     /// A number that no other instance on this bus has; never 0.

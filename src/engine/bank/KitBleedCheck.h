@@ -7,7 +7,7 @@
 namespace bt6::engine {
 
 /// In kit mode, removes the quiet hits that are only what the separator left of a louder drum in another stem.
-/// Audio thread, but for `prepare`.
+/// Audio thread. `prepare` is not.
 class KitBleedCheck {
 public:
     explicit KitBleedCheck(PerLane<Lane>& bankLanes) noexcept : allLanes(bankLanes) {}

@@ -13,9 +13,9 @@ namespace bt6::engine {
 /// The six lanes and the stages that span them. Audio thread, or another while that is held out, unless stated.
 class LaneBank {
 public:
-    /// Not on the audio thread. Leaves the lanes without instruments, at their full look-ahead.
+    /// Not the audio thread. Leaves the lanes without instruments, at their full look-ahead.
     void prepare(const DetectorConfig& config, std::uint64_t seed, SampleStreamer* streamer);
-    /// Not on the audio thread.
+    /// Not the audio thread.
     void prepareAll(std::int64_t lookahead, bool useEnvelopeTrigger);
 
     /// `changed` says that `params` is not the block given last.
@@ -28,7 +28,7 @@ public:
     void renderLanes(const LaneInputSet& inputs, std::int64_t segmentStart, const SegmentPlan& plan, const BusSet& out,
                      int segmentOffset, HitReports& reports) noexcept;
 
-    /// @name Any thread
+    /// @name Any thread.
     /// @{
 
     /// The frames by which the output lags behind the input.

@@ -7,7 +7,7 @@
 namespace bt6::engine {
 
 /// Hands over the analysis windows of one lane's hits, and the longer snippets once their end has been heard.
-/// Audio thread, but for `prepare`.
+/// Audio thread. `prepare` is not.
 class WindowCapture {
 public:
     static int snippetLength(const CaptureConfig& config) noexcept;

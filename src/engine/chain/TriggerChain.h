@@ -15,7 +15,7 @@ namespace bt6::engine {
 /// input in the right polarity, holds it until its start and plays it. A lane has one for its own instrument and one
 /// for each stack slot in use.
 ///
-/// Audio thread, or another while that is held out, unless stated. Only `prepare` allocates.
+/// Audio thread. Or another thread while that is held out. Exceptions say so. Only `prepare` allocates.
 class TriggerChain {
 public:
     /// @name Set-up

@@ -26,7 +26,8 @@ public:
         : bank(laneBank), streamer(sampleStreamer), retired(retireList), audioLock(lockHook)
     {}
 
-    /// With the audio thread held out. Prepares the lanes and the streamer, and gives the lanes their instruments back.
+    /// Not the audio thread. With it held out. Prepares the lanes and the streamer, and gives the lanes their
+    /// instruments back.
     void prepare(const EnginePrepareSpec& newSpec);
     /// None before the first preparation.
     std::optional<EnginePrepareSpec> preparedSpec() const;

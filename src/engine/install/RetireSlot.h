@@ -11,13 +11,13 @@ namespace bt6::engine {
 /// Keeps replaced objects alive until no other thread can still be looking at them.
 class RetireList {
 public:
-    /// Audio thread, at the end of each block.
+    /// Audio thread. At the end of each block.
     void noteBlockDone() noexcept { ++blocksDone; }
 
-    /// Any other thread, once the object can no longer be found.
+    /// Not the audio thread. Once the object can no longer be found.
     void retire(std::shared_ptr<const void> object);
 
-    /// Any other thread. Lets go of what was retired two blocks ago or more, and returns how much that was.
+    /// Not the audio thread. Lets go of what was retired two blocks ago or more, and returns how much that was.
     int collect();
 
 private:
@@ -38,14 +38,14 @@ public:
     /// Audio thread. Valid until the end of the block.
     const T* current() const noexcept { return published; }
 
-    /// Not on the audio thread.
+    /// Not the audio thread.
     std::shared_ptr<const T> share() const
     {
         const std::scoped_lock lock(mutex);
         return owner;
     }
 
-    /// Not on the audio thread.
+    /// Not the audio thread.
     void install(std::shared_ptr<const T> object, RetireList& retired)
     {
         const std::scoped_lock lock(mutex);

@@ -19,7 +19,7 @@ struct LaneDetectors {
 /// One of the six drums, from its input to its finished output. In each segment the bank calls `detectHits`, works on
 /// the hits of all lanes together, and calls `renderPlayback`.
 ///
-/// Audio thread, or another while that is held out, unless stated.
+/// Audio thread. Or another thread while that is held out. Exceptions say so.
 class Lane {
 public:
     /// How the bank wants a segment to be heard.
@@ -30,7 +30,7 @@ public:
         dsp::TapPoint audition = dsp::TapPoint::None;
     };
 
-    /// @name Not on the audio thread
+    /// @name Not the audio thread.
     /// @{
 
     /// Leaves the lane and its stack without instruments.

@@ -17,9 +17,9 @@ namespace bt6::engine {
 /// the original, morph, reverb and the rest of the strip. Audio thread, or another while that is held out.
 class LaneEffects {
 public:
-    /// Not on the audio thread.
+    /// Not the audio thread.
     void prepare(const DetectorConfig& config, int laneIndex);
-    /// Not on the audio thread.
+    /// Not the audio thread.
     void setLookahead(std::int64_t frames);
 
     void configure(const LaneParams& params) noexcept;

@@ -12,7 +12,7 @@ namespace bt6::engine {
 /// of its own. Audio thread, or another while that is held out.
 class SlotChain {
 public:
-    /// Not on the audio thread.
+    /// Not the audio thread.
     void prepare(const DetectorConfig& config, std::uint64_t laneSeed, int slotIndex, SampleStreamer* streamer);
     void setInstrument(const Instrument* instrument, detect::Al6& learned) noexcept;
     void applySettings(const DetectParams& lane, const SlotParams& slot) noexcept;

@@ -21,7 +21,7 @@ public:
     /// The slot must be without a chain.
     void adopt(int slot, std::unique_ptr<SlotChain> chain) noexcept;
 
-    /// Calls `visit(index, chain)` for each slot that has a chain. Any thread.
+    /// Any thread. Calls `visit(index, chain)` for each slot that has a chain.
     template <typename Visit>
     void forEachChain(Visit visit) const
     {

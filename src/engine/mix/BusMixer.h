@@ -32,9 +32,9 @@ struct LaneFeed {
 /// nothing to play, and ends with the master level and the meters. Audio thread, unless stated.
 class BusMixer {
 public:
-    /// Not on the audio thread.
+    /// Not the audio thread.
     void prepare(double rate, int blockSize);
-    /// Not on the audio thread. Lines the input up with lanes that lag by `frames`.
+    /// Not the audio thread. Lines the input up with lanes that lag by `frames`.
     void setLatency(std::int64_t frames);
 
     void configure(const GlobalParams& params) noexcept;
@@ -56,7 +56,7 @@ public:
     float masterGain() const noexcept { return masterRamp.current(); }
     /// @}
 
-    /// @name Any thread
+    /// @name Any thread.
     /// @{
 
     /// The main output's falling peak meter; 0 is the left channel.

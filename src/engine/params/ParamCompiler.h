@@ -20,7 +20,7 @@ public:
 
     ParamCompiler();
 
-    /// @name While the audio thread is held out
+    /// @name Not the audio thread. While the audio thread is held out
     /// @{
 
     /// The values must outlive the compiler. Before any other thread reads through it.
@@ -31,7 +31,7 @@ public:
     void compileAndPublish() noexcept;
     /// @}
 
-    /// @name Audio thread
+    /// @name Audio thread.
     /// @{
 
     /// Before each block: compiles and publishes if anything has changed, and says whether it did.
@@ -40,7 +40,7 @@ public:
     const EngineParamBlock& block() const noexcept { return compiled; }
     /// @}
 
-    /// @name Any thread but the audio thread. A lane or slot that does not exist is ignored, or reads as the defaults.
+    /// @name Not the audio thread. A lane or slot that does not exist is ignored, or reads as the defaults.
     /// @{
     bool isPrepared() const noexcept { return engine != nullptr; }
 

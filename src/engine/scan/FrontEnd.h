@@ -11,7 +11,7 @@
 namespace bt6::engine {
 
 /// Listens to a lane with one of the two trackers, and puts what it finds on the lane's clock.
-/// Audio thread, or another while that is held out, unless stated.
+/// Audio thread. Or another thread while that is held out. Exceptions say so.
 class FrontEnd {
 public:
     /// Valid until the next `run`.
@@ -21,9 +21,9 @@ public:
         std::span<const dsp::LevelResult> levels; ///< likewise
     };
 
-    /// Not on the audio thread. Starts with the spectral tracker.
+    /// Not the audio thread. Starts with the spectral tracker.
     void prepare(const DetectorConfig& newConfig);
-    /// Not on the audio thread. The envelope trigger starts afresh each time that it is chosen.
+    /// Not the audio thread. The envelope trigger starts afresh each time that it is chosen.
     void setPreChainMode(bool useEnvelopeTrigger, std::int64_t lookahead, int drumClass);
     bool usesEnvelopeTrigger() const noexcept { return envelopeOn; }
 

@@ -30,7 +30,7 @@ public:
 
     explicit TriggerScan(TriggerChain& mainChain) noexcept : chain(mainChain) {}
 
-    /// Not on the audio thread.
+    /// Not the audio thread.
     void prepare(const DetectorConfig& config);
     void applySettings(const DetectParams& params) noexcept;
     void reset() noexcept;

@@ -28,7 +28,7 @@ struct HitHistoryRecord {
 /// Carries what a lane hears in live mode, where there is no timeline, from the audio thread to a `HitTimeline`.
 class HitHistoryRing {
 public:
-    /// @name Audio thread, or another while that is held out
+    /// @name Audio thread. Or another thread while that is held out
     /// @{
 
     /// Clears the history unless both are as they were.
@@ -39,7 +39,7 @@ public:
     void record(const LaneAnalysis& analysis) noexcept;
     /// @}
 
-    /// @name Any thread
+    /// @name Any thread.
     /// @{
     int cellFrames() const noexcept { return framesPerCell; }
     /// Rises whenever the history is cleared; older records are then void.

@@ -31,7 +31,7 @@ public:
     /// Of the last block.
     TransportKind kind() const noexcept { return lastKind; }
 
-    /// @name Any thread
+    /// @name Any thread.
     /// @{
     std::atomic<bool> hostPlaying{false};
     std::atomic<double> currentRatio{1.0}; ///< of the host's timeline to its audio, while that is locked

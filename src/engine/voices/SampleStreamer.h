@@ -31,7 +31,7 @@ public:
     void start(const StreamerConfig& config);
     void stop() { worker.stop(); }
 
-    /// @name Any thread but the audio thread, one at a time, while audio runs
+    /// @name Not the audio thread. One at a time, while audio runs
     /// @{
 
     /// Makes the first `count` streams usable, allocating their rings. Streams beyond are retired as they come by.
@@ -44,7 +44,7 @@ public:
                     std::vector<const stream::SampleSource*> tables);
     /// @}
 
-    /// @name Audio thread, or another while the audio thread is held out
+    /// @name Audio thread. Or another while the audio thread is held out
     /// @{
 
     /// Going offline waits for the thread to finish its pass.
@@ -64,7 +64,7 @@ public:
     void wakeIfAsked() noexcept;
     /// @}
 
-    /// @name Any thread
+    /// @name Any thread.
     /// @{
     void wake() noexcept { worker.wake(); }
     bool isOffline() const noexcept { return offline; }

@@ -8,7 +8,7 @@ namespace bt6::stream {
 /// One writable buffer for each channel.
 using ChannelSpan = std::span<float* const>;
 
-/// Serves any range of frames of a numbered list of samples. Any thread but the audio thread may call it.
+/// Serves any range of frames of a numbered list of samples. Not the audio thread.
 class TailReader {
 public:
     enum class Status : std::uint8_t {

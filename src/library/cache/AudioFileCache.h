@@ -10,7 +10,7 @@ namespace bt6::core {
 ///
 /// An entry is named "<stem>-<8 hex digits of the path><8 of the size, time and trim settings>.qub". A new entry
 /// retires the file's earlier ones: they are deleted unless kept, and listed in "Retired Audio Cache.txt" so that a
-/// session which names one finds its audio again. Any thread but the audio thread.
+/// session which names one finds its audio again. Not the audio thread.
 class AudioFileCache {
 public:
     struct Source {

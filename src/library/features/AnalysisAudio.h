@@ -5,7 +5,7 @@
 #include <vector>
 
 // Bringing a sound into the form in which it is measured: mono at one rate, from its onset on, with a peak of 1.
-// Any thread but the audio thread.
+// Not the audio thread.
 namespace bt6::lib {
 
 inline constexpr int analysisRate = 44100;

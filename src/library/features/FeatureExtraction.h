@@ -7,7 +7,7 @@
 #include <vector>
 
 // The 57 numbers that describe one stroke; `FeatureIndex.h` names them. Silence gives all zeros.
-// Any thread but the audio thread.
+// Not the audio thread.
 namespace bt6::lib {
 
 /// Of what `prepareAnalysisInput` returns.

@@ -4,7 +4,7 @@
 
 #include <array>
 
-// The spectra from which features are taken, of audio at the analysis rate. Any thread but the audio thread.
+// The spectra from which features are taken, of audio at the analysis rate. Not the audio thread.
 namespace bt6::lib {
 
 /// Keeps logarithms and quotients finite.

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-/// The standard folders of the user's sample library. Nothing here creates one. Any thread but the audio thread.
+/// The standard folders of the user's sample library. Nothing here creates one. Not the audio thread.
 namespace bt6::lib {
 
 /// "Qub Files" in the user's data folder.

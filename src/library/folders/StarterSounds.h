@@ -8,7 +8,7 @@ namespace bt6::lib {
 juce::File factoryMorphFolder();
 
 /// Creates the default sample-set folder with the starter sets and morph banks in it. A folder that exists is left
-/// alone, so what the user deletes stays deleted. Returns whether it exists afterwards. Not on the audio thread.
+/// alone, so what the user deletes stays deleted. Returns whether it exists afterwards. Not the audio thread.
 bool createDefaultQubFolder();
 
 } // namespace bt6::lib

@@ -106,7 +106,7 @@ public:
     lib::FavoritesTable& favorites() const { return *hub->favorites; }
     bool saveFavorites() const { return favorites().save(); }
 
-    /// Called on the message thread after the index or this client's browse state has changed.
+    /// Message thread. Called after the index or this client's browse state has changed.
     void setOnChange(std::function<void(const lib::IndexSnapshot&)> callback) { onChange = std::move(callback); }
 
 private:

@@ -19,7 +19,7 @@ struct ImportPlan {
 
 /// Looks through chosen files and folders. Audio files of one folder make one set when their names differ only in
 /// take numbers and in words such as "soft", "rim" or "room". `onFound` hears the number of sets so far.
-/// Any thread but the audio thread.
+/// Not the audio thread.
 ImportPlan planImport(std::span<const std::string> paths, const CancelCheck& cancelled,
                       const std::function<void(std::size_t)>& onFound);
 

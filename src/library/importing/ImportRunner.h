@@ -19,7 +19,7 @@ struct ImportState {
 namespace bt6::core {
 
 /// Turns files and folders into sets of the library, one job at a time, on a thread that the first job starts.
-/// Any thread but the audio thread.
+/// Not the audio thread.
 class ImportRunner {
 public:
     using Outcome = ImportOutcome;

@@ -7,7 +7,7 @@
 #include <functional>
 
 // A plain audio file is measured as the set that importing it would make, so the two get the same entry.
-// Any thread but the audio thread.
+// Not the audio thread.
 namespace bt6::lib {
 
 using AudioDecoder = std::function<fmt::Result<WavData>(const std::string& path)>;

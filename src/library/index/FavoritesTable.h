@@ -17,7 +17,7 @@ struct FavEntry {
     bool operator==(const FavEntry&) const = default;
 };
 
-/// The user's favourites, by fingerprint, so that they follow a file that is moved. Any thread but the audio thread.
+/// The user's favourites, by fingerprint, so that they follow a file that is moved. Not the audio thread.
 class FavoritesTable {
 public:
     /// Reads the file. One that is damaged is set aside under another name, since nothing can rebuild it.

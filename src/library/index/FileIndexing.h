@@ -2,7 +2,7 @@
 
 #include "library/index/AudioFileMeasurement.h"
 
-// The index record of one file. Any thread but the audio thread.
+// The index record of one file. Not the audio thread.
 namespace bt6::lib {
 
 /// What indexing has read.

@@ -3,7 +3,7 @@
 #include "core/Result.h"
 #include "core/bytes/Crypto.h"
 
-// Any thread but the audio thread.
+// Not the audio thread.
 namespace bt6::lib {
 
 /// Tells files apart by their content, wherever they lie.

@@ -3,7 +3,7 @@
 #include "library/index/FileIndexing.h"
 #include "library/index/IndexStore.h"
 
-// Bringing the index in line with what a folder holds. Any thread but the audio thread.
+// Bringing the index in line with what a folder holds. Not the audio thread.
 namespace bt6::lib {
 
 /// Answers true when the work is to stop. May be empty.

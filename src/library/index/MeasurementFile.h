@@ -7,7 +7,7 @@
 #include <set>
 
 // The ".btm" files in which the measurements of plain audio files are kept; see docs/formats.md.
-// Any thread but the audio thread.
+// Not the audio thread.
 namespace bt6::lib {
 
 /// Changes with the audio file and with the trim.

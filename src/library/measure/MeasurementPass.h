@@ -3,7 +3,7 @@
 #include "format/head/Phdm.h"
 #include "library/measure/SampleAudio.h"
 
-// The measurements that travel inside a set: one row for each articulation. Any thread but the audio thread.
+// The measurements that travel inside a set: one row for each articulation. Not the audio thread.
 namespace bt6::lib {
 
 using MeasurementRow = fmt::PhdmRow;

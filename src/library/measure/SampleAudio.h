@@ -6,7 +6,7 @@
 #include "format/audio/PayloadHead.h"
 #include "library/features/AnalysisAudio.h"
 
-// Reading only as much of a set's audio as a measurement needs. Any thread but the audio thread.
+// Reading only as much of a set's audio as a measurement needs. Not the audio thread.
 namespace bt6::lib {
 
 /// The start of one sample, in mono.

@@ -4,7 +4,7 @@
 #include "library/measure/SampleAudio.h"
 
 // Describing a set that carries no measurements, from the starts of up to eight samples of its middle dynamics band.
-// Any thread but the audio thread.
+// Not the audio thread.
 namespace bt6::lib {
 
 struct SetMeasurement {

@@ -8,7 +8,7 @@
 namespace bt6::core {
 
 /// Ranks each lane's class against that lane's own sound, on a thread of its own. Lanes that do not exist are
-/// ignored. Any thread but the audio thread.
+/// ignored. Not the audio thread.
 class LaneMatchWorker {
 public:
     struct Match {

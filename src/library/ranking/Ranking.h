@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-// Ordering the library by likeness to a drum. Any thread but the audio thread.
+// Ordering the library by likeness to a drum. Not the audio thread.
 namespace bt6::lib {
 
 /// The sound of some of a lane's recorded hits. Null when there are none.

@@ -7,7 +7,7 @@
 
 namespace bt6::core {
 
-/// Ranks the whole library against one lane's hits, on a thread of its own. Any thread but the audio thread.
+/// Ranks the whole library against one lane's hits, on a thread of its own. Not the audio thread.
 class RankingWorker {
 public:
     RankingWorker();

@@ -4,7 +4,7 @@
 
 namespace bt6::reverb {
 
-/// Reads an impulse response from a WAV or AIFF file; a mono one serves both sides. Not on the audio thread.
+/// Reads an impulse response from a WAV or AIFF file; a mono one serves both sides. Not the audio thread.
 fmt::Result<fmt::IrWav> loadIrWav(const std::string& path);
 
 } // namespace bt6::reverb

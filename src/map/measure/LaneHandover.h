@@ -28,7 +28,7 @@ struct Ga6 {
     Ga6(const Ga6&) = delete;
     Ga6& operator=(const Ga6&) = delete;
 
-    /// Any one thread. Runs the detection pass.
+    /// Any thread. One at a time. Runs the detection pass.
     void measure();
 
     std::size_t hitCount() const noexcept { return map.lanes[toLane].hits.size(); }

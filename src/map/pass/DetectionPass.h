@@ -26,7 +26,7 @@ struct PassResult {
 
 /// Compiles a map into a plan: applies the edits, drops weak hits and duplicates, chooses each hit's sample as the
 /// lane would, and lines it up with the recording. What it measures it caches in the map's hits, so that the next
-/// pass need not. Any thread but the audio thread.
+/// pass need not. Not the audio thread.
 PassResult runDetectionPass(HitMap& map, const PassContext& context);
 
 /// By the time at which they start.

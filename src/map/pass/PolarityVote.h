@@ -9,7 +9,7 @@ class Instrument;
 }
 
 // Aligning capture windows, and finding out whether a drum was recorded upside down against its samples.
-// Any thread; each object is used by one at a time.
+// Any thread. Each object is used by one at a time.
 
 namespace bt6::map {
 

@@ -14,7 +14,7 @@ namespace bt6::map {
 enum class HitSpectrumStatus { Unknown, Pending, Ready, Failed };
 
 /// Computes hit spectra on a thread of its own, which the first request starts, and keeps the results.
-/// Any thread but the audio thread. Work is never cancelled: a result that is no longer wanted is discarded.
+/// Not the audio thread. Work is never cancelled: a result that is no longer wanted is discarded.
 class HitSpectrumWorker {
 public:
     static constexpr std::size_t maxQueued = 128;

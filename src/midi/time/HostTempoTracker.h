@@ -23,7 +23,7 @@ using HostSpanRing = core::SpscRing<HostBlockSpan, 1024>;
 /// A span that goes on is handed over again every quarter of a second.
 class HostTempoTracker {
 public:
-    /// Audio thread, while the transport plays. Ignores unusable values and the pre-roll.
+    /// Audio thread. While the transport plays. Ignores unusable values and the pre-roll.
     void onBlock(const HostBlock& block) noexcept;
 
     /// Message thread. Calls `consume(span)` for each span that waits, oldest first.

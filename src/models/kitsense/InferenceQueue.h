@@ -19,14 +19,14 @@ public:
     /// Blocks are cut into chunks of at most `chunkSamples`.
     InferenceQueue(ModelSlot& modelSlot, KitSenseCounters& totals, double sampleRate, int chunkSamples);
 
-    // Message thread
+    // Message thread.
 
     /// Throws `std::system_error` when there is no thread to be had.
     void start();
     /// What was queued before is run first.
     void stop();
 
-    // Audio side
+    // Audio thread.
 
     bool running() const noexcept { return accepting; }
     int chunkLength() const noexcept { return chunk; }

@@ -60,7 +60,7 @@ public:
     /// Before `configure`.
     void setOptions(const KitSenseOptions& options) noexcept;
     void configure(double sampleRate, int blockSize);
-    /// Message thread: starts or stops the inference thread as the kit path becomes active or inactive.
+    /// Message thread. Starts or stops the inference thread as the kit path becomes active or inactive.
     void setStreaming(bool on);
     bool isStreaming() const noexcept;
     /// How far the side channel runs ahead of the main one. With that much of it fed before the first block,

@@ -52,7 +52,7 @@ public:
 
     void offer(T* object) noexcept { offered = object; }
 
-    /// Returns once every loan has ended. Not on the audio thread.
+    /// Not the audio thread. Returns once every loan has ended.
     void withdraw() noexcept
     {
         offered = nullptr;

@@ -9,7 +9,7 @@
 
 namespace bt6::kitsense {
 
-/// The events that wait for their consumer, and the rules for those that come too late. Audio side only.
+/// The events that wait for their consumer, and the rules for those that come too late. Audio thread.
 class StemQueues final : public EventSink {
 public:
     explicit StemQueues(KitSenseCounters& totals) noexcept : counters(totals) { configure(modelRate); }

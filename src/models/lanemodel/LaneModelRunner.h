@@ -32,7 +32,7 @@ public:
     LaneModelRunner& operator=(LaneModelRunner&&) noexcept;
     ~LaneModelRunner();
 
-    /// Not on the audio thread.
+    /// Not the audio thread.
     void prepare(double sampleRate, int blockSize);
     bool enabled() const noexcept { return stream != nullptr; }
 

@@ -12,7 +12,7 @@ std::vector<float> designAntiAliasFilter(double hostRate);
 /// A plain FIR filter that skips its work once it has rung out. Without coefficients it copies.
 class FirFilter {
 public:
-    /// Not on the audio thread.
+    /// Not the audio thread.
     void prepare(std::vector<float> filterCoefficients, int maxBlock);
     void reset() noexcept;
 

@@ -26,7 +26,7 @@ public:
                   const core::Clock& timeSource = core::systemClock());
     ~Rsc6();
 
-    // Message thread
+    // Message thread.
 
     /// True when the worker had to be stopped or prepared afresh; it then needs `ensureRunning`.
     bool configure(double hostRate, int hostBlock);
@@ -41,7 +41,7 @@ public:
     /// The model for `KitSenseEngine::startLoader`; empty unless running, and once taken.
     WipedBytes takeKitSensePayload();
 
-    // Any thread
+    // Any thread.
 
     StemWorkerState state() const noexcept { return link.state; }
     bool isStarting() const noexcept { return state() == StemWorkerState::Starting; }
@@ -66,7 +66,7 @@ public:
     double loadRatio() const noexcept { return link.stats.loadPerMille / 1000.0; }
     double peakLoadRatio() const noexcept { return link.stats.peakLoadPerMille / 1000.0; }
     const StemWorkerStats& stats() const noexcept { return link.stats; }
-    /// Empty, or "error " and a number, such as "error 608 (E7020)". Not on the audio thread.
+    /// Not the audio thread. Empty, or "error " and a number, such as "error 608 (E7020)".
     std::string statusText() const;
 
     // Host side. Everything fails while the worker is not running or is resyncing.

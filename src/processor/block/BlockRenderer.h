@@ -20,7 +20,7 @@ public:
     BlockRenderer(ProcessorContext& shared, HostTransport& hostTransport, KitPath& kitPath,
                   lib::PreviewPlayer& previewPlayer, AudioProbes& audioProbes);
 
-    /// With the audio thread held out.
+    /// Not the audio thread. With it held out.
     void prepare();
 
     /// @name Under the callback lock

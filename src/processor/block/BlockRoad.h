@@ -25,10 +25,10 @@ public:
 
     BlockRoad(ProcessorContext& shared, const Units& given) : context(shared), units(given), watch(shared.clock), mapWaiter(shared) {}
 
-    /// With the audio thread held out.
+    /// Not the audio thread. With it held out.
     void prepare();
 
-    /// @name Audio thread, under the callback lock
+    /// @name Audio thread. Under the callback lock
     /// @{
     void process(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) noexcept;
     /// Passes the input on as late as the processed sound would be.

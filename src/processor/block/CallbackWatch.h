@@ -12,7 +12,7 @@ class CallbackWatch {
 public:
     explicit CallbackWatch(const core::Clock& timeSource) : clock(timeSource) {}
 
-    /// @name Audio thread
+    /// @name Audio thread.
     /// @{
     void beginBlock(int frames, double sampleRate) noexcept
     {
@@ -28,7 +28,7 @@ public:
     }
     /// @}
 
-    /// @name Any thread
+    /// @name Any thread.
     /// @{
 
     /// When the last block ended; 0 before the first.

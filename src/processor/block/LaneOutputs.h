@@ -7,11 +7,11 @@
 namespace bt6 {
 
 /// The six direct outputs: where each lies in a block's channels. They carry sound only while the lanes hear stems.
-/// Audio thread, unless stated.
+/// Audio thread. Exceptions say so.
 class LaneOutputs {
 public:
-    /// With the audio thread held out. The channels are counted as if the main output were stereo, which it is by the
-    /// time a block is rendered.
+    /// Not the audio thread. With it held out. The channels are counted as if the main output were stereo, which it
+    /// is by the time a block is rendered.
     void refresh(const juce::AudioProcessor::BusesLayout& layout);
     int enabledCount() const noexcept;
 

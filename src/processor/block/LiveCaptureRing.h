@@ -10,7 +10,7 @@ namespace bt6 {
 /// Records the input, in mono, while the sample-set editor captures hits. What does not fit is lost.
 class LiveCaptureRing {
 public:
-    /// @name Message thread
+    /// @name Message thread.
     /// @{
 
     /// Arming forgets what was not drained.

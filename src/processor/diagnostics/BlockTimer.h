@@ -54,7 +54,7 @@ public:
     /// A window ends after a second of audio, and when the transport starts or stops.
     void endBlock(const Block& block) noexcept;
 
-    /// For the message thread.
+    /// Message thread.
     core::SpscRing<BlockWindowStats, 16> windows;
     std::atomic<std::int64_t> droppedWindows{0};
 

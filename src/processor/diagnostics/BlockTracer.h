@@ -31,7 +31,7 @@ public:
     void noteHits(std::size_t count) noexcept { sums.hits += count; }
     void traceOutputBlock(engine::ConstStereoSpan output, const BlockFacts& facts) noexcept;
 
-    /// @name Any thread
+    /// @name Any thread.
     /// @{
     std::atomic<bool> enabled{false};
     std::atomic<std::int64_t> tracedBlocks{0};
@@ -40,7 +40,7 @@ public:
     std::atomic<std::int64_t> lostEvents{0};
     /// @}
 
-    /// For the message thread.
+    /// Message thread.
     core::SpscRing<BlockTraceRecord, 128> records;
 
 private:

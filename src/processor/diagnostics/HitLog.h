@@ -12,7 +12,7 @@ public:
     /// Under the state lock. The lane's next hit will be logged against these two times.
     void awaitFirstHit(int lane, double requestedAtMs, double installedAtMs) noexcept;
 
-    /// Audio thread, after each block.
+    /// Audio thread. After each block.
     void collect(std::span<const engine::HitReport> hits) noexcept;
 
     /// Under the state lock.

@@ -27,13 +27,13 @@ public:
 
     explicit KitProbe(const core::Clock& timeSource) : clock(timeSource) {}
 
-    /// @name Audio thread
+    /// @name Audio thread.
     /// @{
     void noteHits(std::span<const engine::HitReport> hits, const engine::TransportSnapshot& transport) noexcept;
     void noteBlock(const BlockFacts& facts) noexcept;
     /// @}
 
-    /// @name Message thread
+    /// @name Message thread.
     /// @{
     void traceHitPlaces();
     void traceJumpBlocks();

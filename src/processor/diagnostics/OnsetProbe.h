@@ -11,7 +11,7 @@ namespace bt6::diag {
 /// Measures the latency as it really is: how long after a start the first sound comes in, and goes out.
 class PlaybackOnsetProbe {
 public:
-    /// @name Audio thread, before and after the engine
+    /// @name Audio thread. Before and after the engine
     /// @{
     void noteInput(std::span<const float> input, const engine::TransportSnapshot& transport) noexcept
     {

@@ -23,7 +23,7 @@ public:
     int stemLatency() const noexcept { return stemSamples; }
     /// @}
 
-    /// @name Any thread
+    /// @name Any thread.
     /// @{
     int samples() const noexcept { return reported; }
     /// How far the host renders ahead of what is heard, where that is known.

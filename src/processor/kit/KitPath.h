@@ -11,7 +11,7 @@ struct AudioProbes;
 /// signal path at all, and so in the latency, is for `KitSupervisor` to say; until then the pipeline is parked.
 class KitPath {
 public:
-    /// How the last block left the pipeline. Any thread.
+    /// Any thread. How the last block left the pipeline.
     struct Status {
         std::atomic<engine::PipelineState> state{engine::PipelineState::SingleLane};
         std::atomic<bool> settled{false};
@@ -31,10 +31,10 @@ public:
         : feed(shared.clock), context(shared), probes(audioProbes), router(shared, feed, laneOutputs)
     {}
 
-    /// With the audio thread held out.
+    /// Not the audio thread. With it held out.
     void prepare();
 
-    /// @name Audio thread
+    /// @name Audio thread.
     /// @{
 
     /// Holds a bounce in kit mode up until the models are there, for ten seconds at most. It lets go of the callback
@@ -53,7 +53,7 @@ public:
     void applyOutputRamp(engine::StereoSpan output) noexcept { pipeline.outputRamp.apply(output.left, output.right); }
     /// @}
 
-    /// @name Any thread
+    /// @name Any thread.
     /// @{
     bool isSeparating() const noexcept { return separating; }
     const Status& status() const noexcept { return mirror; }

@@ -36,7 +36,7 @@ public:
         : context(shared), path(kitPath), latency(latencyReport), filePlayer(player)
     {}
 
-    /// With the audio thread held out as well, after the engine and the path.
+    /// Not the audio thread. With it held out as well, after the engine and the path.
     void prepare();
 
     /// Whether the standalone program is reading a file, whose stems will be wanted. Empty in a plug-in.

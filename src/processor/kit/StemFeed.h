@@ -11,7 +11,7 @@ namespace bt6 {
 /// too late are missing from their block and skipped when they arrive. Offline it waits for them, for ten seconds
 /// a block by default; stems that come later still are skipped in the same way.
 ///
-/// Audio thread, unless stated.
+/// Audio thread. Exceptions say so.
 class StemFeed {
 public:
     static constexpr int defaultOfflinePatienceMs = 10000;
@@ -21,7 +21,7 @@ public:
     {}
     ~StemFeed() { retireWorker(); }
 
-    /// @name With the audio thread held out
+    /// @name Not the audio thread. With it held out
     /// @{
 
     /// Makes the worker if there is none, without starting it. True when it had to be stopped.
@@ -53,7 +53,7 @@ public:
     void noteTransportJump() noexcept { pacer.arm(); }
     void noteBlockEnd() noexcept;
 
-    /// @name Any thread
+    /// @name Any thread.
     /// @{
     std::atomic<bool> onHold{false};
     std::atomic<std::int64_t> deficit{0}; ///< frames that the worker owes

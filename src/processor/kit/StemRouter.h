@@ -15,7 +15,7 @@ public:
         : context(shared), feed(stemFeed), laneOutputs(outputs)
     {}
 
-    /// With the audio thread held out, after the feed.
+    /// Not the audio thread. With it held out, after the feed.
     void prepare(const engine::KitTiming& kitTiming);
 
     /// Keeps the block's input, both as it is and as late as its stems. `restart` forgets the earlier input.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "processor/parameters/ParameterTree.h"
+#include "params/host/ParameterTree.h"
 
 namespace bt6 {
 

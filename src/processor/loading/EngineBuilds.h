@@ -27,7 +27,7 @@ void runOnLoadThread(ProcessorContext& context, Work work, Finish finish)
 }
 
 /// Builds a set at the session's rate and has it learn its detector, so that the engine can take it in an instant.
-/// Any thread but the audio thread.
+/// Not the audio thread.
 QubBuild buildForEngine(const ProcessorContext& context, const std::string& path);
 
 /// `buildForEngine` on the load thread. The build that `finish` gets has the rate that the session has by then.

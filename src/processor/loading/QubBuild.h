@@ -6,7 +6,7 @@
 #include <string>
 
 /// From the path of a sample set, of either format, or of a plain audio file to an instrument.
-/// Any thread but the audio thread; a bad file is reported in the result.
+/// Not the audio thread. A bad file is reported in the result.
 namespace bt6 {
 
 /// The step at which a build failed. The numbers appear in messages and logs.

@@ -10,7 +10,7 @@ class HostTransport;
 class KitSupervisor;
 
 /// Writes the detected hits as a MIDI file for the user to drag out: the whole kit in kit mode, else one lane.
-/// Message thread, under the state lock.
+/// Message thread. Under the state lock.
 class LaneClips {
 public:
     LaneClips(ProcessorContext& shared, const HostTransport& hostTransport, HostTimeline& hostTimeline,
@@ -28,7 +28,7 @@ public:
     /// Whether the kit's last clip still says what the map does.
     bool isLaneMidiClipCurrent() const;
 
-    /// Any thread, under the state lock. For a change that the map does not know of, such as the note map's.
+    /// Any thread. Under the state lock. For a change that the map does not know of, such as the note map's.
     void forget() { lastClip = juce::File(); }
 
 private:

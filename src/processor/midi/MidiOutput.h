@@ -18,10 +18,10 @@ public:
 
     explicit MidiOutput(ProcessorContext& shared) : context(shared) {}
 
-    /// With the audio thread held out.
+    /// Not the audio thread. With it held out.
     void prepare() { scheduler.prepare(context.usableSampleRate()); }
 
-    /// @name Any thread
+    /// @name Any thread.
     /// @{
 
     /// Ends the sounding notes at the next block.
@@ -32,7 +32,7 @@ public:
     LastHit lastHit(int lane) const noexcept { return lastHits[lane]; }
     /// @}
 
-    /// @name Audio thread
+    /// @name Audio thread.
     /// @{
 
     /// Replaces the content of `midi`. `holdBack` drops the hits, which nobody hears.

@@ -17,13 +17,13 @@ inline std::atomic<bool (*)()> midiProbeHook{nullptr};
 /// Listings of the MIDI devices that the hook has refused.
 inline std::atomic<int> midiEnumerationsSkipped{0};
 
-/// Asks the hook, before a listing of the devices, and counts a refusal. Any thread but the audio thread.
+/// Asks the hook, before a listing of the devices, and counts a refusal. Not the audio thread.
 bool mayListMidiDevices();
 
 /// Runs `program` with the switch. False when it fails or has to be killed; true, too, when it cannot be started.
 bool passesMidiProbe(const juce::File& program, int timeoutMs = midiProbeTimeoutMs);
 
-/// The same for the running program. Any thread but the audio thread.
+/// The same for the running program. Not the audio thread.
 bool runMidiProbe();
 
 } // namespace bt6

@@ -12,7 +12,7 @@ public:
         : context(shared), loadout(laneLoadout), trackMap(savedMap)
     {}
 
-    /// Any thread but the audio thread. It takes the state lock and returns with the lanes' sets loaded; the audio
+    /// Not the audio thread. It takes the state lock and returns with the lanes' sets loaded; the audio
     /// goes on meanwhile. A block that cannot be read changes nothing, and gives false.
     bool applyState(fmt::ByteSpan block);
 

@@ -13,7 +13,7 @@ public:
         : context(shared), loadout(laneLoadout), trackMap(savedMap)
     {}
 
-    /// Any thread but the audio thread. It takes the state lock.
+    /// Not the audio thread. It takes the state lock.
     state::PagedBytes save(SavePurpose purpose);
 
 private:

@@ -19,7 +19,7 @@ public:
     state::PagedBytes save(SavePurpose purpose = SavePurpose::Host);
     void restore(fmt::ByteSpan block);
 
-    /// Message thread, every tick. False when no restore was waiting.
+    /// Message thread. Every tick. False when no restore was waiting.
     bool applyPendingRestore();
 
     bool isRenderHeld() const noexcept override { return isPending && !context.plugin.isNonRealtime(); }

@@ -39,7 +39,7 @@ private:
     void takeProcessor();
     void returnProcessor(const Job&, ExportOutcome);
 
-    /// @name On the pool's thread
+    /// @name Worker thread (Brontal6 Standalone).
     /// @{
     Ending run(const Job&) noexcept;
     Ending renderAndWrite(const Job&);

@@ -23,7 +23,7 @@ public:
         bool operator==(const Status&) const = default;
     };
 
-    /// @name Message thread
+    /// @name Message thread.
     /// @{
 
     /// Stops and goes to the start. Audio without samples counts as none.

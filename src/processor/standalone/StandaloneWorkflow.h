@@ -44,7 +44,7 @@ public:
     /// Every tick.
     void poll();
 
-    /// Any thread, under the state lock, ahead of the engine's preparation.
+    /// Any thread. Under the state lock, ahead of the engine's preparation.
     void deviceStarting(double sampleRate, int blockSize);
     /// Any thread.
     void deviceStopped();

@@ -18,7 +18,7 @@ public:
     /// Where a loaded file or a host's document has a lane's audio. A plain plug-in has it in the audition cache.
     std::function<FinishSource(int lane)> wholeTrackSource;
 
-    /// @name With the audio thread held out as well
+    /// @name Not the audio thread. With it held out as well
     /// @{
 
     /// Before the engine is prepared again, which drops what it has captured.

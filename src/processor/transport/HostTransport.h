@@ -27,7 +27,7 @@ public:
 
     explicit HostTransport(ProcessorContext& shared) : context(shared) {}
 
-    /// @name Audio thread
+    /// @name Audio thread.
     /// @{
 
     /// Returns the transport to render the block with.
@@ -46,7 +46,7 @@ public:
     Meter meter() const noexcept { return hostMeter; }
     /// @}
 
-    /// @name Any thread but the audio thread
+    /// @name Not the audio thread.
     /// @{
     Playhead playhead();
     /// What is being heard. While REAPER plays it says so itself; otherwise it is the last block's position less
@@ -59,7 +59,7 @@ public:
     /// Filled by the VST3 wrapper, when the host is REAPER.
     ReaperFunctions reaper;
 
-    /// @name For the message thread to drain
+    /// @name Message thread. To drain
     /// @{
     midi::HostTempoTracker& tempoTracker() noexcept { return tracker; }
     auto& playStarts() noexcept { return clock.playStarts; }

@@ -12,7 +12,7 @@ struct DetectorSettings;
 namespace bt6 {
 
 /// The last four detectors that learned an instrument's samples, so that the next one with the same settings can be a
-/// copy. Any thread but the audio thread.
+/// copy. Not the audio thread.
 class DetectorSnapshotCache {
 public:
     struct Snapshot {

@@ -3,7 +3,7 @@
 #include "sources/build/SetDraft.h"
 #include "sources/legacy/LegacyQub.h"
 
-// Conversion of legacy sets to version 6, without loss. Any thread but the audio thread.
+// Conversion of legacy sets to version 6, without loss. Not the audio thread.
 
 namespace bt6::fmt {
 

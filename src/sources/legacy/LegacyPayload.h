@@ -27,7 +27,7 @@ struct Qub4DecodeOut {
 
 } // namespace bt6::qub
 
-// The audio of legacy sets. Any thread but the audio thread.
+// The audio of legacy sets. Not the audio thread.
 
 namespace bt6::fmt {
 

@@ -18,7 +18,7 @@ struct LegacyReadResult {
     bool emptyStub = false; ///< the file is a placeholder without samples, not a damaged set
 };
 
-/// Parses and checks a legacy set and derives what its layout leaves implicit. Any thread but the audio thread.
+/// Parses and checks a legacy set and derives what its layout leaves implicit. Not the audio thread.
 LegacyReadResult readLegacyQub(const std::string& path, const LegacyReadOptions& options = {});
 
 } // namespace bt6::fmt

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 // A sound asked for while the host's audio stands still is dropped, so that it does not burst out later.
-// Any thread, the audio thread too.
+// Any thread. The audio thread too.
 
 namespace bt6::sources {
 

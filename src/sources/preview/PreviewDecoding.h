@@ -9,7 +9,7 @@ namespace bt6::fmt {
 class MemorySampleSource;
 }
 
-// One sample of a set as plain floats, for the preview player and the set editor. Any thread but the audio thread.
+// One sample of a set as plain floats, for the preview player and the set editor. Not the audio thread.
 
 namespace bt6::lib {
 

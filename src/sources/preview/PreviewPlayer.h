@@ -47,7 +47,7 @@ public:
     /// This player itself, or one that has a delegate of its own, counts as none. Clear it before that player goes.
     void setDelegate(PreviewPlayer* player);
 
-    /// Audio thread, once per block, and not while the host renders offline. Adds the voices to the block.
+    /// Audio thread. Once per block, and not while the host renders offline. Adds the voices to the block.
     void render(std::span<float> left, std::span<float> right, double sampleRate) noexcept;
     bool isSounding() const noexcept { return mixer.isSounding(); }
 

@@ -6,7 +6,7 @@
 namespace bt6::lib {
 
 /// Lets a view play sounds outside the drum engine. Each play answers whether a voice was started.
-/// Buffers are interleaved. Any thread but the audio thread; decoding happens inside the call.
+/// Buffers are interleaved. Not the audio thread; decoding happens inside the call.
 class PreviewService {
 public:
     virtual ~PreviewService() = default;

@@ -10,7 +10,7 @@ namespace bt6::fmt {
 /// Decoded audio that stays in memory only while it is needed, and is decoded again when it is needed again.
 ///
 /// The audio is kept from construction until the first holder releases it; after that, only while someone retains it.
-/// Any thread but the audio thread may call it; a reload makes the others wait.
+/// Not the audio thread. A reload makes the others wait.
 class ResidentAudioSource final : public stream::TailReader {
 public:
     using Loaded = Result<std::shared_ptr<MemorySampleSource>>;

@@ -7,7 +7,7 @@
 namespace bt6::sources {
 
 /// The sets made from plain audio files that are alive in memory, by the path of their cached set file.
-/// It keeps none of them alive. Any thread but the audio thread.
+/// It keeps none of them alive. Not the audio thread.
 class ResidentSourceRegistry {
 public:
     static ResidentSourceRegistry& shared();

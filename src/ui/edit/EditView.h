@@ -20,7 +20,7 @@ class DetailLane;
 
 /// The hit editor: a track's hits on its waveform, the lines that tune their detection, and the panels that say how a
 /// lane plays. It holds no data of its own; everything is read from its model, and every edit goes through the model or
-/// the parameters. Message thread only.
+/// the parameters. Message thread.
 class EditView : public TitledComponent,
                  public EditViewHooks,
                  public viz::B6VizService::Client,

@@ -14,7 +14,7 @@ namespace bt6::ui::edit {
 
 /// The one model behind the hit editor, as a front over its shares. What they all need is here: the backend, the mode
 /// and the lane, the lanes' hit lists, change notices, and `perform`, through which every edit enters the history.
-/// Message thread only.
+/// Message thread.
 class EditViewModel : public HitSelection,
                       public HitFacts,
                       public HitEdits,

@@ -13,7 +13,7 @@
 namespace bt6 {
 
 /// The plug-in's window. It owns the shell and what ties each view to the processor, and keeps the order in which they
-/// are built, polled and taken down; the work is theirs. Message thread only.
+/// are built, polled and taken down; the work is theirs. Message thread.
 class Brontal6AudioProcessorEditor final : public juce::AudioProcessorEditor,
                                            public juce::FileDragAndDropTarget,
                                            private juce::Timer {

@@ -13,7 +13,7 @@
 namespace bt6::ui::editor {
 
 /// What the parts of one editor share. The undo history, the overlays, the selected lane and the user's settings are
-/// the shell's. Message thread only.
+/// the shell's. Message thread.
 struct EditorContext {
     /// A hook that reads or changes the processor's state holds this meanwhile.
     [[nodiscard]] juce::ScopedLock lockState() const { return juce::ScopedLock(processor.context().stateLock); }

@@ -8,7 +8,7 @@ namespace bt6::ui::editor {
 
 /// Ties one view to the processor: its constructor takes the `EditorContext`, installs the view's page in the shell and
 /// fills its hooks. It owns the view's backends: it is destroyed after all pages and before the shell.
-/// Message thread only.
+/// Message thread.
 class ViewWiring {
 public:
     virtual ~ViewWiring() = default;

@@ -21,7 +21,7 @@ namespace bt6::ui::library {
 /// The library page: finds a sample set for the current lane and loads it, on the similarity map beside the ranked
 /// list ("map", shown as MATCH), in the file browser beside the folder's map ("browser"), or in the community. It holds
 /// no library data: it wires its panes to its two models and the models to its hooks, which the shell and the editor
-/// fill. Message thread only.
+/// fill. Message thread.
 class LibraryView : public juce::Component {
 public:
     // Filled by the shell and the editor after construction. Any may be empty. EDIT QUB and NEW QUB show only

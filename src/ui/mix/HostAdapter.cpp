@@ -2,7 +2,7 @@
 
 #include "core/Utf8.h"
 #include "params/Catalogue.h"
-#include "processor/parameters/ParameterTree.h"
+#include "params/host/ParameterTree.h"
 
 namespace bt6::ui::mix {
 namespace {

@@ -16,7 +16,7 @@ class MasterStrip;
 class SectionZoom;
 
 /// The mix page: the stage tabs over the console, and on demand one section enlarged. It owns what the strips share and
-/// feeds their meters and traces on every tick. Message thread only.
+/// feeds their meters and traces on every tick. Message thread.
 class MixView final : public TitledComponent, private viz::B6VizService::Client {
 public:
     /// The clock times the pauses between ticks, after which the traces start afresh.

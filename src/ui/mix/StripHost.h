@@ -8,7 +8,7 @@
 namespace bt6::ui::mix {
 
 /// All that strips, sections and effect views know of the page around them. It outlives them. Lanes must be valid.
-/// Message thread only.
+/// Message thread.
 class StripHost {
 public:
     virtual ~StripHost() = default;

@@ -8,7 +8,7 @@
 namespace bt6::ui::shell {
 
 /// Reads, writes and watches the parameters behind the engine fields. Lanes out of range mean the nearest lane.
-/// Message thread only.
+/// Message thread.
 class EngineMirror {
 public:
     /// `onChange` runs once after any burst of changes.

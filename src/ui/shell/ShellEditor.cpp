@@ -1,6 +1,6 @@
 #include "ui/shell/ShellEditor.h"
 
-#include "processor/parameters/ParameterTree.h"
+#include "params/host/ParameterTree.h"
 #include "ui/shell/frame/FrameMetrics.h"
 #include "ui/widgets/sliders/SliderTouchTarget.h"
 

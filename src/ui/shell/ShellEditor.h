@@ -33,7 +33,7 @@ struct ShellHooks : SettingsServices {
 };
 
 /// The frame of the editor: the bars, the pages, the overlay layer, the undo history and the animation clock. It reaches
-/// the processor only through the parameters and its hooks. Message thread only.
+/// the processor only through the parameters and its hooks. Message thread.
 class ShellEditor : public TitledComponent, public ShellHooks, private Theme::Listener {
 public:
     ShellEditor(juce::AudioProcessorValueTreeState&, ViewState&);

@@ -1,6 +1,6 @@
 #include "support/gui/ParameterProcessor.h"
 
-#include "processor/parameters/ParameterLayout.h"
+#include "params/host/ParameterLayout.h"
 #include "support/MessageLoop.h"
 
 namespace bt6::test {

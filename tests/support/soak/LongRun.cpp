@@ -5,7 +5,7 @@
 #include "params/InputMode.h"
 #include "processor/Brontal6AudioProcessor.h"
 #include "processor/Loadout.h"
-#include "processor/parameters/ParameterTree.h"
+#include "params/host/ParameterTree.h"
 #include "support/MessageLoop.h"
 #include "support/PrivateHome.h"
 #include "support/gui/KitSession.h"

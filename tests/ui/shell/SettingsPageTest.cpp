@@ -1,5 +1,5 @@
 #include "ShellFixture.h"
-#include "processor/parameters/ParameterTree.h"
+#include "params/host/ParameterTree.h"
 #include "ui/widgets/sliders/B6Knob.h"
 #include "ui/widgets/text/ValueText.h"
 

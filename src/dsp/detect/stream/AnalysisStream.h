@@ -15,7 +15,7 @@ public:
         std::int64_t firstIndex = 0; ///< the decimator's own: the lane position given to `place`, divided by the factor
     };
 
-    /// Not on the audio thread.
+    /// Not the audio thread.
     void prepare(float sampleRate, int decimation, std::int64_t maxBlock);
     void reset() noexcept;
 

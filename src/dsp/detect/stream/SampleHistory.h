@@ -11,7 +11,7 @@ namespace bt6::dsp {
 /// The recent past of a signal. Every sample is stored twice, so any stretch can be read as one unbroken span.
 class SampleHistory {
 public:
-    /// Keeps at least `length` samples. Not on the audio thread.
+    /// Not the audio thread. Keeps at least `length` samples.
     void prepare(std::int64_t length)
     {
         capacity = static_cast<std::int64_t>(std::bit_ceil(static_cast<std::uint64_t>(length)));

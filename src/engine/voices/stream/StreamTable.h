@@ -17,9 +17,9 @@ public:
     /// Starts over with streams that have no rings. No other thread may be using the streams.
     void setUp(std::uint32_t streamCount, std::uint32_t framesPerRing);
 
-    /// Any thread but the audio thread. Makes the first `count` streams usable.
+    /// Not the audio thread. Makes the first `count` streams usable.
     void provide(std::uint32_t count);
-    /// Any thread but the audio thread. Frees the rings of the streams that came back and are no longer wanted.
+    /// Not the audio thread. Frees the rings of the streams that came back and are no longer wanted.
     void reclaim();
 
     /// Audio thread. An empty stream, or no handle.

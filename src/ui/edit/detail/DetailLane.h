@@ -29,7 +29,7 @@ struct DetailLaneHooks {
 };
 
 /// The zoomed view of one lane: its waveform, its hits and the playhead, with the gestures and keys that edit the hits.
-/// Its owner feeds it and acts on its hooks; it knows no model. Message thread only.
+/// Its owner feeds it and acts on its hooks; it knows no model. Message thread.
 class DetailLane : public TitledComponent, public DetailLaneHooks {
 public:
     explicit DetailLane(const juce::String& name, const core::Clock& = core::systemClock());

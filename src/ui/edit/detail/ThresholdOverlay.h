@@ -6,7 +6,7 @@
 namespace bt6::ui::edit {
 
 /// The two lines over the waveform that set a lane's detection threshold and its detail. Values are linear levels.
-/// It takes no clicks itself. Message thread only.
+/// It takes no clicks itself. Message thread.
 class ThresholdOverlay : public TitledComponent {
 public:
     /// What one line reports. Any hook may be empty.

@@ -30,7 +30,7 @@ struct FrameStats {
 };
 
 /// Calls back once for each refresh of the display that shows a component. It detaches itself when the component is
-/// hidden or minimised. Message thread only.
+/// hidden or minimised. Message thread.
 class FrameDriver : private juce::AsyncUpdater {
 public:
     /// `step` gets the time at which the frame will be seen, and answers whether it asked for a repaint.

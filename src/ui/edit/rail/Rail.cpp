@@ -1,7 +1,7 @@
 #include "ui/edit/rail/Rail.h"
 
 #include "params/Catalogue.h"
-#include "processor/parameters/ParameterTree.h"
+#include "params/host/ParameterTree.h"
 
 namespace bt6::ui::edit {
 namespace {

@@ -20,7 +20,7 @@ namespace bt6::ui::edit {
 /// the similarity map above a ranked list) or a folder (BROWSE: that folder's map above the file browser), with a
 /// drum-category radio, a favourites filter, the auto-preview and heatmap toggles, a collapsible map and EDIT QUB. It
 /// builds nothing of the library: it binds the library's models and panes to one lane and keeps them consistent with
-/// each other and with the settings. Loading and previewing leave through the models' hooks. Message thread only.
+/// each other and with the settings. Loading and previewing leave through the models' hooks. Message thread.
 class SamplePane final : public SidePane {
 public:
     /// What a lane holds.

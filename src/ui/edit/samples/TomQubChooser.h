@@ -12,7 +12,7 @@ namespace bt6::ui::edit {
 
 /// The panel in which a class row of the hi-hat or the toms gets a sample set of its own: the library's sets of that
 /// drum, filtered by a search, each with a Preview button where there is something to hear. It only reports; the
-/// editor loads, previews and closes. Message thread only.
+/// editor loads, previews and closes. Message thread.
 class TomQubChooser : public juce::Component {
 public:
     /// One choice. Its click happens on release inside the row.

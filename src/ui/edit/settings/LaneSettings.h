@@ -8,7 +8,7 @@
 namespace bt6::ui::edit {
 
 /// The side of the hit editor's model that edits how lanes sound, as opposed to where their hits are.
-/// Message thread only.
+/// Message thread.
 class LaneSettings : public PanelSettings, public StackSettings, public EngineFieldSettings, public ArticulationSettings {
 public:
     explicit LaneSettings(EditViewModel& owner)

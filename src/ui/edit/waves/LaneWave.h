@@ -34,7 +34,7 @@ struct ColumnEnvelope : ColumnEdges {
 };
 
 /// The waveform of the lane on show, at any zoom, with a record of what changed so that pictures of it can be patched
-/// instead of redrawn. Message thread only.
+/// instead of redrawn. Message thread.
 class LaneWave {
 public:
     /// What a column is reduced from.

@@ -13,7 +13,7 @@ struct MirrorStats {
     double copiedBytes = 0.0;
 };
 
-/// The copy of a software ARGB image in the renderer's own format, patched by regions. Message thread only.
+/// The copy of a software ARGB image in the renderer's own format, patched by regions. Message thread.
 class StripMirror {
 public:
     /// Takes over the whole of `strip`, and its size.

@@ -30,7 +30,7 @@ struct StripView {
 };
 
 /// The picture of a `LaneWave`, twice as wide as its view: scrolling only moves it, and data that grow at the end
-/// redraw only their own columns. Message thread only.
+/// redraw only their own columns. Message thread.
 class WaveStrip {
 public:
     explicit WaveStrip(LaneWave& source) : wave(source) {}

@@ -10,7 +10,7 @@ namespace bt6::ui::editor {
 int errorCodeInText(const juce::String& text);
 
 /// Tells the user what did not work: one notice at a time, over the whole shell, until it is dismissed or replaced.
-/// Message thread only.
+/// Message thread.
 class EditorNotices {
 public:
     explicit EditorNotices(juce::Component& shellToCover) : shell(shellToCover) {}

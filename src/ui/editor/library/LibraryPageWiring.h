@@ -14,7 +14,7 @@ class LibraryServices;
 
 /// Ties the library page and the hit editor's sample pane to the processor and the library: installs the page, hands
 /// the four list models to the library's feeds, and fills the hooks through which they load, preview, compare, mark
-/// favourites, browse and import. Message thread only.
+/// favourites, browse and import. Message thread.
 class LibraryPageWiring final : public ViewWiring {
 public:
     LibraryPageWiring(EditorContext&, LibraryServices&);

@@ -5,7 +5,7 @@
 namespace bt6::ui::shell::unsavedload {
 
 /// Holds back a load into a lane that has unsaved edits until the user has said what becomes of them. One load waits at
-/// a time; a newer one takes its place. Message thread only.
+/// a time; a newer one takes its place. Message thread.
 class UnsavedLoadGate {
 public:
     /// All must be filled.

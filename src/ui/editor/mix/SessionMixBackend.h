@@ -7,7 +7,7 @@
 namespace bt6::ui::mix {
 
 /// The mix page's backend over the running processor. It takes the state lock where it needs it, which drawing never
-/// does. Lanes must be valid. Message thread only.
+/// does. Lanes must be valid. Message thread.
 class SessionMixBackend final : public MixBackend {
 public:
     SessionMixBackend(ProcessorContext&, shell::UndoHost&);

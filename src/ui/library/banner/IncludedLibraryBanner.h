@@ -8,7 +8,7 @@ namespace bt6::ui::library {
 
 /// A rounded notice with a bold title, a note, an optional progress bar, a main button and a "PAUSE" button. It has
 /// no logic of its own: the owner sets its content and answers its hooks. The library page shows the progress of
-/// imports in one. Message thread only.
+/// imports in one. Message thread.
 class IncludedLibraryBanner : public juce::Component {
 public:
     struct Content {

@@ -49,7 +49,7 @@ public:
 };
 
 /// The file browser under the mouse and the keyboard: what a press hits, the hovered row, crumb and button with their
-/// tooltips and hover names, the drag of a file out, whose release activates it, and the keys. Message thread only.
+/// tooltips and hover names, the drag of a file out, whose release activates it, and the keys. Message thread.
 class BrowserInput {
 public:
     struct Parts {

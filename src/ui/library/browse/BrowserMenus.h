@@ -12,7 +12,7 @@ namespace bt6::ui::library::browse {
 
 /// The file browser's pop-up menus and what their items do: the rows' context menu with its deletion, the sort menu,
 /// the places menu of the compact layout, and the folders collapsed into one breadcrumb. It reads the pane through
-/// its public face and acts through the pane's own operations and hooks. Message thread only.
+/// its public face and acts through the pane's own operations and hooks. Message thread.
 class BrowserMenus {
 public:
     explicit BrowserMenus(FileBrowserPane& pane) noexcept : pane(pane) {}

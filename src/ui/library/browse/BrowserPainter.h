@@ -32,7 +32,7 @@ struct BrowserPaintView {
 };
 
 /// Paints the file browser: its frame, toolbar, breadcrumbs, the places of the full layout, and the list with its
-/// header strip, the rows in view, the notice of an empty list and the scrollbar. Message thread only.
+/// header strip, the rows in view, the notice of an empty list and the scrollbar. Message thread.
 struct BrowserPainter {
     static void paint(juce::Graphics&, const BrowserPaintView&);
 

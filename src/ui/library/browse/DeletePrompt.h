@@ -7,7 +7,7 @@
 #include <vector>
 
 // Deleting samples from a library list: the question, the move to the Trash and the word on what failed.
-// Message thread only.
+// Message thread.
 namespace bt6::ui::library::browse {
 
 /// "Move kick.wav to the Trash?" for one file, "Move 3 selected files to the Trash?" for more.

@@ -32,7 +32,7 @@ class LibraryViewModel;
 /// of folders, sample sets and audio files, with toolbar, breadcrumbs and, in the full layout, the places. It can
 /// show the favourites instead, and search the subtree below the folder a slice at a time. It owns no files and no
 /// settings: everything that leaves it goes through its hooks. Two panes can be twins that mirror each other.
-/// Message thread only.
+/// Message thread.
 class FileBrowserPane : public juce::Component,
                         public juce::SettableTooltipClient,
                         private juce::Timer,

@@ -6,7 +6,7 @@
 
 namespace bt6::ui::library::browse {
 
-/// The folders a browser has shown, for Back and Forward. Message thread only.
+/// The folders a browser has shown, for Back and Forward. Message thread.
 struct FolderHistory {
     static constexpr std::size_t deepestBack = 64;
 

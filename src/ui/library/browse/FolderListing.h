@@ -25,7 +25,7 @@ struct SavedBrowseState {
 
 /// How the file browser comes by its rows: a folder's children, the favourites, or what the search of the subtree
 /// below the folder has found so far, filtered by the search text, all in the chosen order. It lists; the pane keeps
-/// the selection and paces the walk. Twin panes each hold a copy, and one walk serves both. Message thread only.
+/// the selection and paces the walk. Twin panes each hold a copy, and one walk serves both. Message thread.
 struct FolderListing {
     SortKey sortKey = SortKey::name;
     bool ascending = true;

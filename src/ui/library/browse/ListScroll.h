@@ -21,7 +21,7 @@ inline constexpr float leastThumbHeight = 24.0f;
 inline constexpr int scrollBarZoneWidth = 12;
 
 /// The vertical scroll state of a list of equal rows. A plain value that the list holds; every operation takes the
-/// row count and the visible height and keeps `scrollY` between 0 and `maxScroll`. Message thread only.
+/// row count and the visible height and keeps `scrollY` between 0 and `maxScroll`. Message thread.
 struct ListScroll {
     int rowHeight = 28;   ///< Distance between row tops, px.
     int topInset = 22;    ///< Space above the first row, px.

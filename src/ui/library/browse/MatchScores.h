@@ -11,7 +11,7 @@ class LibraryViewModel;
 namespace bt6::ui::library::browse {
 
 /// The file browser's MATCH column: for each set file on the map, the best match percent that the model's ranked
-/// lists give it. Message thread only.
+/// lists give it. Message thread.
 class MatchScores {
 public:
     /// Takes the scores afresh; none while the map is not ready or has no match for the model's lane. The model's

@@ -10,7 +10,7 @@
 #include <vector>
 
 // Which of the file browser's parts a pointer or a key is for. The pane's mouse and key handlers route by these
-// and keep the operations; nothing here changes state. Message thread only.
+// and keep the operations; nothing here changes state. Message thread.
 namespace bt6::ui::library::browse {
 
 /// What the pane shows that hit testing depends on.

@@ -14,7 +14,7 @@ std::string pathAt(const std::vector<Entry>& rows, int index);
 /// The first row with exactly this path, or -1; an empty path gives -1.
 int indexOfPath(const std::vector<Entry>& rows, std::string_view path);
 
-/// The selected rows of a list, kept by path so that they survive a new listing. Message thread only.
+/// The selected rows of a list, kept by path so that they survive a new listing. Message thread.
 struct RowSelection {
     std::set<std::string> paths;
     int focusIndex = -1;  ///< Last clicked or stepped to; Return activates it.

@@ -12,7 +12,7 @@ namespace bt6::ui::library::browse {
 
 /// Paces a subtree walk on the message thread: a slice of 6 ms every 15 ms, and a new listing of what it found no
 /// more often than every 120 ms while it goes on, and once more when it ends. It serves only the walk it was started
-/// with, and stops by itself once that walk is no longer the one its pane shows. Message thread only.
+/// with, and stops by itself once that walk is no longer the one its pane shows. Message thread.
 class WalkPacer : private juce::Timer {
 public:
     /// Called on every tick; the pane answers with `step`.

@@ -6,7 +6,7 @@
 namespace bt6::ui::library {
 
 /// A small card with the model's selected sample set, its summary line, LOAD and Favorite. It holds nothing of its
-/// own: every paint reads the selection. Message thread only.
+/// own: every paint reads the selection. Message thread.
 class DetailCard : public juce::Component {
 public:
     explicit DetailCard(LibraryViewModel&);

@@ -20,9 +20,9 @@ namespace bt6::ui::library {
 class LibraryFeedBuilder {
 public:
     using Key = std::uintptr_t;
-    /// Runs on the message thread; empty when there is nothing to install.
+    /// Message thread. Empty when there is nothing to install.
     using Installer = std::function<void()>;
-    /// Runs on the builder's thread.
+    /// Worker thread (bt6 library feed).
     using Job = std::function<Installer()>;
     /// Hands a closure to the message thread.
     using Post = std::function<void(std::function<void()>)>;
@@ -30,7 +30,7 @@ public:
 
     /// Throws `std::system_error` when the thread cannot start.
     explicit LibraryFeedBuilder(Post post);
-    /// Owner's thread, never the builder's own. Cancels the running job and drops the waiting ones.
+    /// Not the audio thread. The owner's, never the builder's own. Cancels the running job and drops the waiting ones.
     ~LibraryFeedBuilder();
     LibraryFeedBuilder(const LibraryFeedBuilder&) = delete;
     LibraryFeedBuilder& operator=(const LibraryFeedBuilder&) = delete;

@@ -70,7 +70,7 @@ struct FeedResult {
 /// has overtaken is dropped. Without a builder it all happens at once. Message thread, except where said.
 class LibrarySessionFeed {
 public:
-    /// The feed's inputs. Called on the message thread only; an empty hook means "not available".
+    /// Message thread. The feed's inputs; an empty hook means "not available".
     struct Hooks {
         std::function<lib::IndexSnapshot()> snapshot; ///< Without it rebuilds do nothing.
         std::function<bool()> rankingsSettled;        ///< True when empty.

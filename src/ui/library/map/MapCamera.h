@@ -10,7 +10,7 @@ namespace bt6::ui::library {
 
 /// Where the similarity map looks: zoom and centre, the rectangle it keeps fitted, and whether the user has moved it
 /// yet. A pristine view fits the data again after each change of the model. Linked maps share one view: fitting,
-/// panning or zooming one moves the other. Message thread only.
+/// panning or zooming one moves the other. Message thread.
 class MapCamera {
 public:
     /// `peer` answers the linked map's camera, or null.

@@ -40,7 +40,7 @@ struct MapDotScene {
 
     MapView view() const noexcept { return {width, height, zoom, centreX, centreY}; }
 
-    /// Fills the palette fields from the theme for the model's lane. Message thread.
+    /// Message thread. Fills the palette fields from the theme for the model's lane.
     void takePalette(int lane, bool groupColouring);
 };
 

@@ -20,7 +20,7 @@ struct MapHit {
 };
 
 /// The model's entries as the map walks them: an entry by lane and index, how many there are, which is nearest a
-/// point, and the bounds of the dots that pass the filters. Holds no state of its own. Message thread only.
+/// point, and the bounds of the dots that pass the filters. Holds no state of its own. Message thread.
 class MapHits {
 public:
     MapHits(LibraryViewModel& model, const bool& compact) : model(model), compact(compact) {}

@@ -26,7 +26,7 @@ public:
 };
 
 /// The similarity map under the mouse: the hovered dot and its delayed audition, clicks and double clicks, the
-/// Shift-drag lasso, panning and wheel zoom. Message thread only.
+/// Shift-drag lasso, panning and wheel zoom. Message thread.
 class MapInput {
 public:
     MapInput(juce::Component& pane, MapInputOwner&, LibraryViewModel&, MapCamera&, MapHits&);

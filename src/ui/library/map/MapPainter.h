@@ -32,7 +32,7 @@ struct MapControls {
 /// cached image whose dot layer survives a move of the selection; large ones have a worker render the dots from a
 /// scene snapshot, and show the last rendered image, moved to the current view, until the new one is installed.
 ///
-/// Message thread, except the dot rendering of large libraries.
+/// Message thread. A worker renders the dots of large libraries.
 class MapPainter {
 public:
     /// Above this many entries in the model's lists the dots are rendered off the message thread.

@@ -23,7 +23,7 @@ struct QubEntry;
 /// click asks for the dot's menu, dragging pans and the wheel zooms; community sets show as rings. Library data
 /// changes only through the model or the hooks.
 ///
-/// Message thread, except the dot layer of large libraries, which a worker renders from a scene snapshot.
+/// Message thread. A worker renders the dot layer of large libraries from a scene snapshot.
 class MapPane : public juce::Component, public juce::Timer, private MapInputOwner {
 public:
     /// Stops the preview that is playing.

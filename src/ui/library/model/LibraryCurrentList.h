@@ -13,7 +13,7 @@ namespace bt6::ui::library {
 
 /// The list that the library panes iterate: copies of the entries of the shown map group's lanes, where each one lies
 /// in the lane lists, and the cursor and the lasso over its rows. Built again when the lane lists, the group or the
-/// lane changed. Message thread only.
+/// lane changed. Message thread.
 class LibraryCurrentList {
 public:
     std::vector<QubEntry> entries;       ///< One for each row.

@@ -17,7 +17,7 @@ struct MapPoint {
 };
 
 /// What the library session feed reports besides the lists themselves: whether any came, the reference of its
-/// ranking, where the map has data, and the recorded hits. Message thread only.
+/// ranking, where the map has data, and the recorded hits. Message thread.
 struct LibraryFeedReport {
     bool listsReceived = false;
     int rankLane = -1;     ///< The lane of the ranking's reference; -1 without one.

@@ -10,7 +10,7 @@
 namespace bt6::ui::library {
 
 /// The filters of the ranked list and the map: the search text, the favourites-only switch and the chips that are on
-/// in each chip group. Message thread only.
+/// in each chip group. Message thread.
 struct LibraryFilters {
     std::string searchText;
     std::array<int, chipGroupCount> chipMasks{}; ///< Per chip group, the bits of the chips that are on.

@@ -15,7 +15,7 @@ namespace bt6::ui::library {
 
 /// Each lane's sets as the feed delivered them, the community entries of the map, and the merge rule of whole-kit
 /// input: once a base is taken, the shown lists can be rebuilt from it with the rows of one file merged into one.
-/// Finding a picked or loaded set in them again is here too. Message thread only.
+/// Finding a picked or loaded set in them again is here too. Message thread.
 class LibraryLaneLists {
 public:
     using EntryList = std::vector<QubEntry>;

@@ -15,7 +15,7 @@ namespace bt6::ui::library {
 
 /// The library model's queries over its current list: addressing its rows, the filters, the map's queries, and
 /// finding a selected set again after the lists changed. It reads the lane lists and the shared state and brings the
-/// current list up to date before every read of it; it changes nothing else. Message thread only.
+/// current list up to date before every read of it; it changes nothing else. Message thread.
 class LibraryRowWalk {
 public:
     using EntryList = LibraryLaneLists::EntryList;

@@ -5,7 +5,7 @@
 namespace bt6::ui::library {
 
 /// Spaces out automatic previews: a keyboard step soon after the last one, or anything on the same entry soon after
-/// it, starts none. Times are milliseconds of a clock that may wrap. Message thread only.
+/// it, starts none. Times are milliseconds of a clock that may wrap. Message thread.
 class PreviewDebounce {
 public:
     /// Whether a preview by the gesture (a `logic::ListPreviewGesture` value) of the entry under the key may start at

@@ -14,7 +14,7 @@ namespace bt6::ui::library {
 
 /// The store detail modal: which offer of the lane lists it shows, how far that offer's purchase has come and the
 /// text of the last failure. It marks the offer's own entry as the purchase moves on, so that a list shows the
-/// download too. It calls no hook and notifies no one: the library model does both. Message thread only.
+/// download too. It calls no hook and notifies no one: the library model does both. Message thread.
 class StorePurchase {
 public:
     using EntryList = std::vector<QubEntry>;

@@ -8,7 +8,7 @@
 namespace bt6::ui::library {
 
 /// What the library page needs of the community: its pane, its terms card and its live note, which the page places and
-/// shows. Without one the page offers no community. The page fills the hooks. Message thread only.
+/// shows. Without one the page offers no community. The page fills the hooks. Message thread.
 class CommunitySide {
 public:
     virtual ~CommunitySide() = default;

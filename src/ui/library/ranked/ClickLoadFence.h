@@ -9,7 +9,7 @@ namespace bt6::ui::library {
 /// Holds back a list's load until the list has painted the new selection, so that the highlight shows first: the
 /// load runs after the next paint, 250 ms after arming when no paint comes, or at once when nothing is on screen.
 /// A press keeps it waiting until the button is up. The completion is posted, never run inside the handler that
-/// completed it. Message thread only.
+/// completed it. Message thread.
 class ClickLoadFence : private juce::Timer {
 public:
     enum class Reason { Painted = 0, TimedOut = 1, NotOnScreen = 2 };

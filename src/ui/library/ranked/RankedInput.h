@@ -27,7 +27,7 @@ public:
 };
 
 /// The ranked list under the mouse and the keyboard: the hovered row, presses and what they hit, the drag of a
-/// set out of the list, wheel and scroll keys, and stepping the selection. Message thread only.
+/// set out of the list, wheel and scroll keys, and stepping the selection. Message thread.
 class RankedInput {
 public:
     /// How a press ended, as traced.

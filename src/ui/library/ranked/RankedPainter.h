@@ -24,7 +24,7 @@ struct RankedPaintView {
 };
 
 /// Paints the ranked list: the header or its notice, the rows in view and two more, the pager of the embedded
-/// layout and the scrollbar while it is shown. Remembers where the pager's buttons were painted. Message thread only.
+/// layout and the scrollbar while it is shown. Remembers where the pager's buttons were painted. Message thread.
 class RankedPainter {
 public:
     RankedPainter(RankedRows& rows, RankedScroller& scroller) : rows(rows), scroller(scroller) {}

@@ -23,7 +23,7 @@ namespace bt6::ui::library {
 ///
 /// The library page shows the plain layout; the hit editor's sample pane the embedded one, with its own search box
 /// and a pager. The two lists are linked as peers, so that scrolling one brings the other to the same entry.
-/// Message thread only.
+/// Message thread.
 class RankedPane : public juce::Component, private juce::Timer, private RankedInputOwner {
 public:
     explicit RankedPane(LibraryViewModel&);

@@ -9,7 +9,7 @@
 namespace bt6::ui::library {
 
 /// The ranked list as its pane walks it: the model's visible rows in order, the entry and lane behind a row, and the
-/// key that names an entry across re-sorts. Holds no state of its own. Message thread only.
+/// key that names an entry across re-sorts. Holds no state of its own. Message thread.
 class RankedRows {
 public:
     explicit RankedRows(LibraryViewModel& model) : model(model) {}

@@ -10,7 +10,7 @@ namespace bt6::ui::library {
 
 /// The ranked list's scroll offset and what keeps the selection in view: the row it was anchored to by a reveal
 /// at the top, the selection and list last shown, the reveal still owed, the pages of the embedded layout and how
-/// long the scrollbar stays shown. It moves the offset only; the pane repaints. Message thread only.
+/// long the scrollbar stays shown. It moves the offset only; the pane repaints. Message thread.
 class RankedScroller {
 public:
     /// `geometry` answers the pane's current layout.

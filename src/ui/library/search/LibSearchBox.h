@@ -8,7 +8,7 @@
 
 namespace bt6::ui::library {
 
-/// A one-line search field with a drawn magnifier and a hint while it is empty. Message thread only.
+/// A one-line search field with a drawn magnifier and a hint while it is empty. Message thread.
 class LibSearchBox : public juce::Component, private juce::TextEditor::Listener, private Theme::Listener {
 public:
     LibSearchBox();

@@ -30,7 +30,7 @@ SearchRowLayout layOutSearchRow(juce::Rectangle<int> row, int storeWidth, int ra
 
 /// The library page's search row: the search box, six tag chips whose words follow the lane, the favourites chip, the
 /// mode radio and, once there is a store, the store chip. It holds no library state; the page wires it to its models.
-/// Message thread only.
+/// Message thread.
 class SearchTagRow : public juce::Component, private juce::Timer {
 public:
     SearchTagRow();

@@ -45,7 +45,7 @@ struct MasterState {
     std::string outputLabel = "OUT";
 };
 
-/// The mix page's one way to the running processor, apart from the parameters. Message thread only.
+/// The mix page's one way to the running processor, apart from the parameters. Message thread.
 class MixBackend {
 public:
     static constexpr double defaultScopeRate = 1000.0;

@@ -9,7 +9,7 @@
 
 namespace bt6::ui::mix {
 
-/// The state of the mix page that is no parameter. Lanes out of range mean the nearest lane. Message thread only.
+/// The state of the mix page that is no parameter. Lanes out of range mean the nearest lane. Message thread.
 class MixViewModel {
 public:
     MixBackend& backend() noexcept { return installedBackend != nullptr ? *installedBackend : emptyBackend; }

@@ -30,7 +30,7 @@ struct LaneScopeRecord {
     SpectrumScope preSpectrum, postSpectrum;
 };
 
-/// The page's store of meters and traces. Lanes must be valid. Message thread only.
+/// The page's store of meters and traces. Lanes must be valid. Message thread.
 class MixVizFeed final : public LaneScopeSink {
 public:
     /// Takes in what the backend has. After a long pause it starts afresh instead of showing a stale backlog.

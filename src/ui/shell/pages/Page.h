@@ -12,7 +12,7 @@ inline constexpr int viewCount = 4;
 
 /// Owns one view of the workspace and ties it to the shell. Views know neither the shell nor each other: what a view
 /// asks for goes out through hooks that its page fills, and what happens elsewhere comes in through these calls.
-/// A new page is told the current state once, in the order below. Message thread only.
+/// A new page is told the current state once, in the order below. Message thread.
 class Page {
 public:
     virtual ~Page() = default;

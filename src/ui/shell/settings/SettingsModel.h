@@ -9,7 +9,7 @@
 namespace bt6::ui::shell {
 
 /// Where each settings row gets its value and where a change goes: to the engine's parameters, to the selected lane or
-/// to the user's preferences. It keeps no values of its own. Message thread only.
+/// to the user's preferences. It keeps no values of its own. Message thread.
 class SettingsModel {
 public:
     explicit SettingsModel(SettingsHooks);

@@ -8,7 +8,7 @@
 namespace bt6::ui::viz {
 
 /// The one clock behind everything that moves in the editor. It counts ticks, not wall time, so a late timer slows an
-/// animation instead of making it jump. Message thread only.
+/// animation instead of making it jump. Message thread.
 class B6VizService : public juce::Timer {
 public:
     static constexpr int tickIntervalMs = 33;

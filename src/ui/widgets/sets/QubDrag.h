@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-// Dragging a sample set from a list onto the hit editor. A drag never leaves the editor's window. Message thread only.
+// Dragging a sample set from a list onto the hit editor. A drag never leaves the editor's window. Message thread.
 namespace bt6::ui::widgets {
 
 /// Marks the place where a dragged sample set would land.

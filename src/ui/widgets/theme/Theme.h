@@ -50,7 +50,7 @@ enum class ThemeColour : std::uint16_t {
 /// The lane of a control that wears the theme's accent instead of a lane's.
 inline constexpr int noAccentLane = -1;
 
-/// The process-wide palette choice and corner radii. Message thread only.
+/// The process-wide palette choice and corner radii. Message thread.
 class Theme {
 public:
     class Listener {

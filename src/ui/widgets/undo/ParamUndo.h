@@ -19,7 +19,7 @@ void setAsGesture(juce::AudioProcessorParameter&, float normalised);
 
 /// Records each gesture of a page as one named undo step. Between `begin` and `commit` the controls change the
 /// parameters live. Moving a value inside a switched-off section switches the section on, and an all-lanes gesture
-/// moves the other five lanes too; both belong to the step. Ids without a parameter are skipped. Message thread only.
+/// moves the other five lanes too; both belong to the step. Ids without a parameter are skipped. Message thread.
 class ParamUndo {
 public:
     /// From a state key to the same value's keys on the other lanes.

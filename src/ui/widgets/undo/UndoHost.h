@@ -27,7 +27,7 @@ public:
 
 } // namespace logic
 
-/// The editor's one undo history. Message thread only.
+/// The editor's one undo history. Message thread.
 class UndoHost {
 public:
     /// Performs the action as a step of its own. Does nothing for null.

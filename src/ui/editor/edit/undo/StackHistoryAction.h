@@ -5,7 +5,7 @@
 
 // Undoable changes of a lane's stack. A slot that is taken out stays loaded inside its undo step. The stack can change
 // by other means meanwhile, so a step that does not find what it left says so, and does nothing from then on.
-// Message thread; the loadout must outlive the history.
+// Message thread. The loadout must outlive the history.
 
 namespace bt6 {
 struct Loadout;

@@ -1,6 +1,6 @@
 #include "params/lane/LaneSnapshot.h"
-#include "processor/parameters/ParameterLayout.h"
-#include "processor/parameters/ParameterTree.h"
+#include "params/host/ParameterLayout.h"
+#include "params/host/ParameterTree.h"
 
 #include <gtest/gtest.h>
 

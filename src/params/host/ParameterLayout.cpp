@@ -1,4 +1,4 @@
-#include "processor/parameters/ParameterLayout.h"
+#include "params/host/ParameterLayout.h"
 
 #include "core/Utf8.h"
 #include "params/Speed.h"

@@ -1,4 +1,4 @@
-#include "processor/parameters/ParameterTree.h"
+#include "params/host/ParameterTree.h"
 
 #include "core/Utf8.h"
 
