@@ -24,17 +24,24 @@ std::uint64_t pathKey(const std::string& path)
 
 } // namespace
 
-void LibraryActivation::activateRow(int row, std::uint8_t gesture)
+bool LibraryActivation::loadableRow(int row)
 {
     auto& current = parts.current;
     parts.walk.ensureRows();
     if (!current.contains(row))
-        return;
+        return false;
     if (current.entries[row].isUninstalledOffer()) {
         parts.owner.openStoreRow(current.rows[row].lane, current.rows[row].index);
-        return;
+        return false;
     }
-    current.cursor = row;
+    return true;
+}
+
+void LibraryActivation::activateRow(int row, std::uint8_t gesture)
+{
+    if (!loadableRow(row))
+        return;
+    parts.current.cursor = row;
     parts.owner.rebuild(true, true);
     activationGesture = gesture;
     if (parts.hooks.onActivate)
@@ -78,14 +85,9 @@ void LibraryActivation::loadCurrent()
 
 void LibraryActivation::clickMapRow(int row)
 {
+    if (!loadableRow(row))
+        return;
     auto& current = parts.current;
-    parts.walk.ensureRows();
-    if (!current.contains(row))
-        return;
-    if (current.entries[row].isUninstalledOffer()) {
-        parts.owner.openStoreRow(current.rows[row].lane, current.rows[row].index);
-        return;
-    }
     const LibraryRowRef ref = current.rows[row];
     const QubEntry entry = current.entries[row];
     current.cursor = row;

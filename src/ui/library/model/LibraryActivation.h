@@ -60,6 +60,10 @@ public:
     bool canPreview(const QubEntry& entry) const;
 
 private:
+    /// Brings the current list up to date. False when the row names no entry, or an uninstalled offer, whose store
+    /// modal it opens.
+    bool loadableRow(int row);
+
     Parts parts;
     std::uint8_t activationGesture = 0; ///< Of the last activation, until its audition.
     PreviewDebounce previewDebounce;

@@ -22,8 +22,7 @@ public:
 
     LibraryStoreRow(LibraryModelOwner& owner, StorePurchase& store, Hooks hooks)
         : owner(owner), store(store), hooks(hooks)
-    {
-    }
+    {}
 
     void open(int lane, int index);
     /// Reports a purchase still being made as cancelled.

@@ -27,11 +27,11 @@ namespace bt6::ui::library {
 /// and in the hit editor's sample pane, and the operations that the panes call. It keeps its state in collaborators
 /// and ties them together: each lane's list as the feed delivered it (`lanes`), the lane, map group, view mode,
 /// filters and selection (`shared`; the selection stays on the same set while lists are replaced), the current list
-/// that the panes iterate (`current`) and the store modal (`store`). Its collaborators do the work: the queries over the
-/// current list are its walk's (`LibraryRowWalk`), loading and auditioning its activation's (`LibraryActivation`), the
-/// modal's operations its store row's (`LibraryStoreRow`), and the texts and community updates are `LibraryTexts`'.
-/// The collaborators reach the model only through `LibraryModelOwner` and its hooks. It reaches the rest of the system
-/// only through its hooks; an empty hook is skipped.
+/// that the panes iterate (`current`) and the store modal (`store`). Its collaborators do the work: the queries over
+/// the current list are its walk's (`LibraryRowWalk`), loading and auditioning its activation's (`LibraryActivation`),
+/// the modal's operations its store row's (`LibraryStoreRow`), and the texts and community updates are `LibraryTexts`'.
+/// The activation and the store row reach the model only through `LibraryModelOwner` and its hooks. The model reaches
+/// the rest of the system only through its hooks; an empty hook is skipped.
 ///
 /// Two models of two owners can be linked as peers: after a selection, lane, mode or filter change in one, its `shared`
 /// record is copied whole into the other. Lanes passed in are clamped to 0..5. Message thread only; the model holds no
@@ -264,10 +264,7 @@ public:
         return texts.setCommunityUpdates(std::move(updates));
     }
     /// By the path, else by the path made absolute and normalised.
-    const CommunityUpdate* communityUpdateFor(const std::string& path) const
-    {
-        return texts.communityUpdateFor(path);
-    }
+    const CommunityUpdate* communityUpdateFor(const std::string& path) const { return texts.communityUpdateFor(path); }
     std::string searchPlaceholder() const { return texts.searchPlaceholder(); }
     /// "RECORDED " and the recorded (else current) lane's name in capitals.
     std::string recordedLabel() const { return texts.recordedLabel(); }
@@ -293,10 +290,10 @@ private:
                   .nowMs = nowMs,
                   .autoPreviewEnabled = autoPreviewEnabled},
     }};
-    LibraryStoreRow storeRow{*this, store,
-                             {.startPurchase = startPurchase,
-                              .purchaseCancelled = purchaseCancelled,
-                              .onStoreRowOpened = onStoreRowOpened}};
+    LibraryStoreRow storeRow{
+        *this,
+        store,
+        {.startPurchase = startPurchase, .purchaseCancelled = purchaseCancelled, .onStoreRowOpened = onStoreRowOpened}};
     LibraryTexts texts{{.lanes = lanes, .shared = shared, .current = current, .feed = feed, .walk = walk}};
 
     void refind();
