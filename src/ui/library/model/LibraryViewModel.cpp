@@ -329,7 +329,7 @@ void LibraryViewModel::commit()
 {
     applyMerge();
     current.dirty = true;
-    rankHintDone = false;
+    texts.forgetRankHint();
     if (peer != nullptr || shared.revealPending || shared.lastLoadNotice || shared.selectionPinned)
         refind();
     if (reveal() && peer != nullptr)
@@ -409,6 +409,34 @@ void LibraryViewModel::lassoSelect(double x0, double y0, double x1, double y1)
     else
         current.lasso = std::move(inside);
     rebuild(false, true);
+}
+
+// --- Favourites ----------------------------------------------------------------------------------------------------
+
+void LibraryViewModel::toggleFavourite(int row)
+{
+    // A row outside the current list names no entry: taken as an index into the lane, it would mark another set.
+    ensureRows();
+    if (!current.contains(row))
+        return;
+    const LibraryRowRef ref = current.rows[row];
+    QubEntry& entry = lanes.shown[ref.lane][ref.index];
+    entry.favourite = !entry.favourite;
+    const QubEntry copy = entry;
+    if (onFavouriteToggled)
+        onFavouriteToggled(ref.lane, ref.index);
+    setFavouriteForPath(copy.path, copy.favourite);
+    if (peer != nullptr)
+        peer->setFavouriteForPath(copy.path, copy.favourite);
+    commit();
+}
+
+void LibraryViewModel::setFavouriteForPath(const std::string& path, bool favourite)
+{
+    if (path.empty())
+        return;
+    lanes.setFavourite(path, favourite);
+    commit();
 }
 
 // --- Accessors -----------------------------------------------------------------------------------------------------

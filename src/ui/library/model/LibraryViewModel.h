@@ -1,14 +1,17 @@
 #pragma once
 
+#include "ui/library/model/LibraryActivation.h"
 #include "ui/library/model/LibraryCurrentList.h"
 #include "ui/library/model/LibraryFeedReport.h"
 #include "ui/library/model/LibraryLaneLists.h"
 #include "ui/library/model/LibraryLanes.h"
+#include "ui/library/model/LibraryModelOwner.h"
 #include "ui/library/model/LibraryPeerState.h"
 #include "ui/library/model/LibraryRowWalk.h"
 #include "ui/library/model/LibrarySelection.h"
+#include "ui/library/model/LibraryStoreRow.h"
+#include "ui/library/model/LibraryTexts.h"
 #include "ui/library/model/ListPreview.h"
-#include "ui/library/model/PreviewDebounce.h"
 #include "ui/library/model/StorePurchase.h"
 #include "ui/widgets/sets/QubEntry.h"
 
@@ -24,14 +27,16 @@ namespace bt6::ui::library {
 /// and in the hit editor's sample pane, and the operations that the panes call. It keeps its state in collaborators
 /// and ties them together: each lane's list as the feed delivered it (`lanes`), the lane, map group, view mode,
 /// filters and selection (`shared`; the selection stays on the same set while lists are replaced), the current list
-/// that the panes iterate (`current`), the store modal (`store`) and the debounce of automatic previews; the queries
-/// over the current list are its walk's (`LibraryRowWalk`). It reaches the rest of the system only through its hooks;
-/// an empty hook is skipped.
+/// that the panes iterate (`current`) and the store modal (`store`). Its collaborators do the work: the queries over
+/// the current list are its walk's (`LibraryRowWalk`), loading and auditioning its activation's (`LibraryActivation`),
+/// the modal's operations its store row's (`LibraryStoreRow`), and the texts and community updates are `LibraryTexts`'.
+/// The activation and the store row reach the model only through `LibraryModelOwner` and its hooks. The model reaches
+/// the rest of the system only through its hooks; an empty hook is skipped.
 ///
 /// Two models of two owners can be linked as peers: after a selection, lane, mode or filter change in one, its `shared`
 /// record is copied whole into the other. Lanes passed in are clamped to 0..5. Message thread only; the model holds no
 /// lock.
-class LibraryViewModel {
+class LibraryViewModel : private LibraryModelOwner {
 public:
     using EntryList = std::vector<QubEntry>;
 
@@ -59,10 +64,6 @@ public:
     std::function<void(const std::string& mode)> onModeChanged;
     std::function<void(int lane, int index)> onFavouriteToggled;
 
-    // Preview of the last activation, and the debounce of automatic previews.
-    std::uint8_t activationGesture = 0;
-    PreviewDebounce previewDebounce;
-
     LibraryViewModel* peer = nullptr; ///< The linked model of the other owner.
     LibraryPeerState shared;          ///< Copied whole into the peer.
 
@@ -70,12 +71,8 @@ public:
     LibraryLaneLists lanes;
     LibraryCurrentList current;
     bool singleLaneMode = false; ///< Whole-kit input: hat and tom rows merge per file, loads go to the current lane.
-    std::map<std::string, CommunityUpdate> communityUpdates;
 
     LibraryFeedReport feed; ///< Set by the library session feed.
-
-    bool rankHintDone = false; ///< The ranked list's cached hint is current.
-    std::string rankHint;
 
     // Commits between `holdNotifications` and `releaseNotifications`.
     int holdDepth = 0;
@@ -89,7 +86,7 @@ public:
                                   storeInstalled = StorePurchase::installed;
 
     LibraryViewModel() = default;
-    ~LibraryViewModel();
+    ~LibraryViewModel() override;
     LibraryViewModel(const LibraryViewModel&) = delete;
     LibraryViewModel& operator=(const LibraryViewModel&) = delete;
 
@@ -142,8 +139,8 @@ public:
     /// Here and in the peer; no commit.
     void setLoadedPath(const std::string& path);
 
-    void rebuild(bool resetSelection, bool captureLasso);
-    void commit();
+    void rebuild(bool resetSelection, bool captureLasso) override;
+    void commit() override;
     void notifyOrDefer();
 
     // --- Accessors ---------------------------------------------------------------------------------------------
@@ -208,25 +205,31 @@ public:
     // --- Activation and preview --------------------------------------------------------------------------------
 
     /// The ranked list's activation; an uninstalled offer opens the store modal instead.
-    void activateRow(int row, std::uint8_t gesture);
+    void activateRow(int row, std::uint8_t gesture) { activation.activateRow(row, gesture); }
     /// Moves the cursor without loading (also the ranked list's menu selection).
-    void setCursor(int row);
+    void setCursor(int row) { activation.setCursor(row); }
     /// The map's click on a dot of the current list: selects, loads and may audition.
-    void clickMapRow(int row);
+    void clickMapRow(int row) { activation.clickMapRow(row); }
     /// The map's random pick: moves the cursor to a row that can load; loads nothing.
-    void pickRandomRow();
-    void loadCurrent();
+    void pickRandomRow() { activation.pickRandomRow(); }
+    void loadCurrent() { activation.loadCurrent(); }
     /// The default action of an activation: load, then maybe audition. A list that installed `onActivate` calls it
     /// when it loads later.
-    void afterActivate();
+    void afterActivate() { activation.afterActivate(); }
     /// Articulation -1 for the entry's own.
-    void previewRow(int row, int articulation);
+    void previewRow(int row, int articulation) { activation.previewRow(row, articulation); }
     /// The file browser's activation of a listed file.
-    void previewEntryByPath(const QubEntry& entry, std::uint8_t gesture);
+    void previewEntryByPath(const QubEntry& entry, std::uint8_t gesture)
+    {
+        activation.previewEntryByPath(entry, gesture);
+    }
     /// Gate and debounce of automatic previews; records an allowed one.
-    bool shouldAutoPreview(const QubEntry& entry, std::uint8_t gesture, std::uint64_t key);
+    bool shouldAutoPreview(const QubEntry& entry, std::uint8_t gesture, std::uint64_t key)
+    {
+        return activation.shouldAutoPreview(entry, gesture, key);
+    }
     /// The audition hook is set and the entry has something to audition.
-    bool canPreview(const QubEntry& entry) const;
+    bool canPreview(const QubEntry& entry) const { return activation.canPreview(entry); }
 
     // --- Favourites ----------------------------------------------------------------------------------------------
 
@@ -236,39 +239,62 @@ public:
 
     // --- Store row -----------------------------------------------------------------------------------------------
 
-    void openStoreRow(int lane, int index);
+    void openStoreRow(int lane, int index) override { storeRow.open(lane, index); }
     /// Reports a purchase still being made as cancelled.
-    void closeStoreModal();
+    void closeStoreModal() { storeRow.close(); }
     /// Null unless the modal is open on a valid entry.
-    const QubEntry* storeEntry() const;
-    QubEntry* storeEntry();
-    std::string storeButtonText() const;
+    const QubEntry* storeEntry() const { return store.entry(); }
+    QubEntry* storeEntry() { return store.entry(); }
+    std::string storeButtonText() const { return store.buttonText(); }
     /// The modal's buy button: starts the purchase when the offer can be bought. True when it started.
-    bool buyStoreOffer();
-    void purchaseStarted();
+    bool buyStoreOffer() { return storeRow.buy(); }
+    void purchaseStarted() { storeRow.started(); }
     /// Never goes down; capped at 100.
-    void purchaseProgress(int percent);
+    void purchaseProgress(int percent) { storeRow.progress(percent); }
     /// The download ended and the offer is installed.
-    void purchaseInstalled();
+    void purchaseInstalled() { storeRow.installed(); }
     /// The purchase or download failed with the text shown by the modal.
-    void purchaseFailed(std::string text);
+    void purchaseFailed(std::string text) { storeRow.failed(std::move(text)); }
 
     // --- Community updates and texts ---------------------------------------------------------------------------
 
     /// False, and the map discarded, when it equals the current one. No commit.
-    bool setCommunityUpdates(std::map<std::string, CommunityUpdate>&& updates);
+    bool setCommunityUpdates(std::map<std::string, CommunityUpdate>&& updates)
+    {
+        return texts.setCommunityUpdates(std::move(updates));
+    }
     /// By the path, else by the path made absolute and normalised.
-    const CommunityUpdate* communityUpdateFor(const std::string& path) const;
-    std::string searchPlaceholder() const;
+    const CommunityUpdate* communityUpdateFor(const std::string& path) const { return texts.communityUpdateFor(path); }
+    std::string searchPlaceholder() const { return texts.searchPlaceholder(); }
     /// "RECORDED " and the recorded (else current) lane's name in capitals.
-    std::string recordedLabel() const;
+    std::string recordedLabel() const { return texts.recordedLabel(); }
     /// "Play the snare and stop to rank these." while the current lane has no ranking reference yet; else empty.
-    std::string rankPrompt();
+    std::string rankPrompt() { return texts.rankPrompt(); }
     /// The name of the set the current lane holds when no list has it; empty under a lasso or without a map.
-    std::string outsideLibraryName() const;
+    std::string outsideLibraryName() const { return texts.outsideLibraryName(); }
 
 private:
     LibraryRowWalk walk{lanes, shared, current, isSameFile};
+    LibraryActivation activation{{
+        .owner = *this,
+        .walk = walk,
+        .current = current,
+        .lanes = lanes,
+        .shared = shared,
+        .singleLaneMode = singleLaneMode,
+        .hooks = {.onActivate = onActivate,
+                  .randomUnit = randomUnit,
+                  .loadEntry = loadEntry,
+                  .previewEntry = previewEntry,
+                  .previewTransport = previewTransport,
+                  .nowMs = nowMs,
+                  .autoPreviewEnabled = autoPreviewEnabled},
+    }};
+    LibraryStoreRow storeRow{
+        *this,
+        store,
+        {.startPurchase = startPurchase, .purchaseCancelled = purchaseCancelled, .onStoreRowOpened = onStoreRowOpened}};
+    LibraryTexts texts{{.lanes = lanes, .shared = shared, .current = current, .feed = feed, .walk = walk}};
 
     void refind();
     bool reveal();
