@@ -3,7 +3,7 @@
 #include "core/Utf8.h"
 #include "dsp/math/Decibels.h"
 #include "dsp/math/UnitRange.h"
-#include "map/finish/Fjb6.h"
+#include "map/finish/FinishJob.h"
 
 namespace bt6::standalone {
 namespace {
