@@ -5,7 +5,7 @@
 #include "dsp/math/UnitRange.h"
 #include "map/finish/FinishJob.h"
 
-namespace bt6::standalone {
+namespace bt6 {
 namespace {
 
 constexpr double workerPatienceMs = 120'000.0;
@@ -189,4 +189,4 @@ void KitPass::setKitStatus(KitProblem problem, const juce::String& detail)
     lastReport = {problem, detail, lastReport.serial + 1};
 }
 
-} // namespace bt6::standalone
+} // namespace bt6

@@ -3,7 +3,7 @@
 #include "core/log/Log.h"
 #include "map/finish/WindowFinishing.h"
 
-namespace bt6::standalone {
+namespace bt6 {
 namespace {
 
 using map::finish::FinishWindow;
@@ -159,4 +159,4 @@ bool LanePasses::startFinishTask(map::AnalysisTask task)
     return true;
 }
 
-} // namespace bt6::standalone
+} // namespace bt6
