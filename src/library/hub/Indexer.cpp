@@ -6,7 +6,8 @@
 
 namespace bt6::lib {
 
-Indexer::Indexer(std::string indexFile, const core::LibraryHubEnv& environment) : file(std::move(indexFile)), env(environment)
+Indexer::Indexer(std::string indexFile, const core::LibraryHubEnv& environment)
+    : file(std::move(indexFile)), env(environment)
 {
     if (!env.measurementFolder.empty())
         fs::createDirectory(env.measurementFolder);
@@ -54,8 +55,7 @@ FolderListing Indexer::browse(const std::string& folder, const CancelCheck& canc
     return {listing.records(), problem};
 }
 
-std::string Indexer::browseInto(IndexStore& listing, const std::string& folder,
-                                const CancelCheck& cancelled) const
+std::string Indexer::browseInto(IndexStore& listing, const std::string& folder, const CancelCheck& cancelled) const
 {
     constexpr auto unexplained = "The sample folder could not be scanned.";
     if (!fs::stat(folder).isDirectory)
@@ -117,7 +117,8 @@ void Indexer::pruneMeasurements() const
 
 bool Indexer::belongsToLibrary(std::string_view path) const
 {
-    return !roots || std::ranges::any_of(*roots, [&](const auto& root) { return path == root || liesInFolder(path, root); });
+    return !roots ||
+           std::ranges::any_of(*roots, [&](const auto& root) { return path == root || liesInFolder(path, root); });
 }
 
 void Indexer::report(std::span<const ScanFailure> failures) const

@@ -36,8 +36,7 @@ public:
     void setRoots(std::vector<std::string> folders);
 
     /// `betweenFiles` may use the indexer.
-    void scanFolder(const std::string& folder, const CancelCheck& cancelled,
-                    const std::function<void()>& betweenFiles);
+    void scanFolder(const std::string& folder, const CancelCheck& cancelled, const std::function<void()>& betweenFiles);
     void scanFile(const std::string& path, const CancelCheck& cancelled);
 
     /// What any folder holds directly. The index stays as it is.

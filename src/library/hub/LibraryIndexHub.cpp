@@ -84,7 +84,8 @@ void LibraryIndexHub::serveUrgentRequests(lib::Indexer& indexer)
 
 void LibraryIndexHub::runBrowse(lib::Indexer& indexer, Seat& seat)
 {
-    auto job = locked([&] { return std::exchange(seat.browseWanted, false) ? std::optional(seat.browse) : std::nullopt; });
+    auto job =
+        locked([&] { return std::exchange(seat.browseWanted, false) ? std::optional(seat.browse) : std::nullopt; });
     if (!job)
         return;
 

@@ -98,7 +98,8 @@ int SettingsModel::choice(const SettingsRow& row) const
     case bleedReductionRow: return engine().bleedMode;
     case qualityRow: return nearestOption(engine().resamplerQuality);
     case knobModeRow:
-        return (preferences != nullptr ? preferences->knobMode() : widgets::B6Knob::currentKnobMode()) == lib::KnobMode::Linear;
+        return (preferences != nullptr ? preferences->knobMode() : widgets::B6Knob::currentKnobMode()) ==
+               lib::KnobMode::Linear;
     case previewHitsRow: return preferences == nullptr || preferences->previewHits();
     case autoTrimRow: return autoTrim().enabled;
     case autoTrimStartRow: return lib::nearestTrimLevel(lib::trimStartLevelsDb, autoTrim().thresholds.startDb);
@@ -126,8 +127,10 @@ void SettingsModel::applyChoice(SettingsRow::Id id, int index)
     case bleedReductionRow: return editEngine([=](auto& record) { record.bleedMode = index; });
     case qualityRow: return editEngine([=](auto& record) { record.resamplerQuality = index; });
     case autoTrimRow: return editAutoTrim([=](auto& trim) { trim.enabled = on; });
-    case autoTrimStartRow: return editAutoTrim([=](auto& trim) { trim.thresholds.startDb = lib::trimStartLevelsDb[position]; });
-    case autoTrimEndRow: return editAutoTrim([=](auto& trim) { trim.thresholds.endDb = lib::trimEndLevelsDb[position]; });
+    case autoTrimStartRow:
+        return editAutoTrim([=](auto& trim) { trim.thresholds.startDb = lib::trimStartLevelsDb[position]; });
+    case autoTrimEndRow:
+        return editAutoTrim([=](auto& trim) { trim.thresholds.endDb = lib::trimEndLevelsDb[position]; });
     case knobModeRow:
         widgets::B6Knob::setKnobMode(index == 0 ? lib::KnobMode::Circular : lib::KnobMode::Linear);
         if (hooks.viewState != nullptr)
