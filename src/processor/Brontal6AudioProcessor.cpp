@@ -42,7 +42,7 @@ void tidyUpOncePerProcess()
     static std::once_flag done;
     std::call_once(done, [] {
         log::removeLegacyLogs();
-        midi::removeClipsOfEarlierRuns();
+        removeClipsOfEarlierRuns();
     });
 }
 

@@ -70,7 +70,7 @@ TEST_F(TrackMapTest, WhatWasPlayedOnceIsPlayedFromTheMapAndCanBeDraggedOut)
 
     const auto deadProcess = clip.getParentDirectory().getParentDirectory().getSiblingFile("Brontal6 MIDI 99999999");
     deadProcess.createDirectory();
-    midi::removeClipsOfEarlierRuns();
+    removeClipsOfEarlierRuns();
     EXPECT_FALSE(deadProcess.exists());
     EXPECT_TRUE(clip.exists());
 }

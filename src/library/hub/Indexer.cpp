@@ -4,12 +4,10 @@
 #include "library/index/MeasurementFile.h"
 #include "platform/FileReplace.h"
 
-namespace bt6::core {
+namespace bt6::lib {
 
-using lib::IndexRecord;
-using lib::liesInFolder;
-
-Indexer::Indexer(std::string indexFile, const LibraryHubEnv& environment) : file(std::move(indexFile)), env(environment)
+Indexer::Indexer(std::string indexFile, const core::LibraryHubEnv& environment)
+    : file(std::move(indexFile)), env(environment)
 {
     if (!env.measurementFolder.empty())
         fs::createDirectory(env.measurementFolder);
@@ -17,12 +15,12 @@ Indexer::Indexer(std::string indexFile, const LibraryHubEnv& environment) : file
     // A damaged file is replaced by the rebuilt index at the first save, even when the library turns out empty.
     if (fmt::Bytes bytes; !fs::readWholeFile(file, bytes)) {
         savedRevision = store.revision();
-    } else if (auto records = lib::readIndexFile(bytes)) {
+    } else if (auto records = readIndexFile(bytes)) {
         for (IndexRecord& record : *records)
             store.upsert(std::move(record));
         savedRevision = store.revision();
     } else {
-        report(std::array{lib::ScanFailure{file, records.error().message}});
+        report(std::array{ScanFailure{file, records.error().message}});
     }
 }
 
@@ -32,33 +30,32 @@ void Indexer::setRoots(std::vector<std::string> folders)
     store.eraseIf([this](const IndexRecord& record) { return !belongsToLibrary(record.path); });
 }
 
-void Indexer::scanFolder(const std::string& folder, const lib::CancelCheck& cancelled,
+void Indexer::scanFolder(const std::string& folder, const CancelCheck& cancelled,
                          const std::function<void()>& betweenFiles)
 {
     // A folder that cannot be read would look empty and lose its records.
     if (!belongsToLibrary(folder) || (env.canRead && !env.canRead(folder)))
         return;
-    const auto onProgress = [&](const lib::ScanProgress&) { betweenFiles(); };
+    const auto onProgress = [&](const ScanProgress&) { betweenFiles(); };
     report(lib::scanFolder(folder, store, {true, env.measureAudio, cancelled, onProgress}).failures);
 }
 
-void Indexer::scanFile(const std::string& path, const lib::CancelCheck& cancelled)
+void Indexer::scanFile(const std::string& path, const CancelCheck& cancelled)
 {
     if (belongsToLibrary(path))
         report(lib::scanFile(path, store, {.measureAudio = env.measureAudio, .cancelled = cancelled}).failures);
 }
 
-FolderListing Indexer::browse(const std::string& folder, const lib::CancelCheck& cancelled) const
+FolderListing Indexer::browse(const std::string& folder, const CancelCheck& cancelled) const
 {
-    lib::IndexStore listing;
+    IndexStore listing;
     const std::string problem = folder.empty() ? "" : browseInto(listing, folder, cancelled);
     if (!problem.empty() && !cancelled())
-        report(std::array{lib::ScanFailure{folder, problem}});
+        report(std::array{ScanFailure{folder, problem}});
     return {listing.records(), problem};
 }
 
-std::string Indexer::browseInto(lib::IndexStore& listing, const std::string& folder,
-                                const lib::CancelCheck& cancelled) const
+std::string Indexer::browseInto(IndexStore& listing, const std::string& folder, const CancelCheck& cancelled) const
 {
     constexpr auto unexplained = "The sample folder could not be scanned.";
     if (!fs::stat(folder).isDirectory)
@@ -93,7 +90,7 @@ std::optional<IndexView> Indexer::takeChangedView()
             folders, [&](const FolderStatus& each) { return each.present && liesInFolder(record.path, each.path); });
         if (root == folders.end())
             return !roots;
-        ++(record.kind == lib::IndexKind::Audio ? root->sampleCount : root->setCount);
+        ++(record.kind == IndexKind::Audio ? root->sampleCount : root->setCount);
         return true;
     });
     return IndexView{{std::make_shared<const std::vector<IndexRecord>>(std::move(shown)), ++views}, std::move(folders)};
@@ -103,10 +100,10 @@ void Indexer::saveIfChanged()
 {
     if (savedRevision == store.revision())
         return;
-    if (fs::replaceContent(file, lib::writeIndexFile(store.records())))
+    if (fs::replaceContent(file, writeIndexFile(store.records())))
         savedRevision = store.revision();
     else
-        report(std::array{lib::ScanFailure{file, "index file could not be written"}});
+        report(std::array{ScanFailure{file, "index file could not be written"}});
 }
 
 void Indexer::pruneMeasurements() const
@@ -115,18 +112,19 @@ void Indexer::pruneMeasurements() const
     for (const IndexRecord& record : store.records())
         kept.insert(record.measurementPath);
     if (!env.measurementFolder.empty())
-        lib::pruneMeasurementFolder(env.measurementFolder, kept, env.clock->wallMillis() / 1000);
+        pruneMeasurementFolder(env.measurementFolder, kept, env.clock->wallMillis() / 1000);
 }
 
 bool Indexer::belongsToLibrary(std::string_view path) const
 {
-    return !roots || std::ranges::any_of(*roots, [&](const auto& root) { return path == root || liesInFolder(path, root); });
+    return !roots ||
+           std::ranges::any_of(*roots, [&](const auto& root) { return path == root || liesInFolder(path, root); });
 }
 
-void Indexer::report(std::span<const lib::ScanFailure> failures) const
+void Indexer::report(std::span<const ScanFailure> failures) const
 {
     if (env.report)
         std::ranges::for_each(failures, env.report);
 }
 
-} // namespace bt6::core
+} // namespace bt6::lib

@@ -2,7 +2,7 @@
 
 #include "library/hub/LibraryHubEnv.h"
 
-namespace bt6::core {
+namespace bt6::lib {
 
 /// One of the library's folders, as the index knows it.
 struct FolderStatus {
@@ -15,12 +15,12 @@ struct FolderStatus {
 };
 
 struct IndexView {
-    lib::IndexSnapshot snapshot;
+    IndexSnapshot snapshot;
     std::vector<FolderStatus> folders;
 };
 
 struct FolderListing {
-    std::vector<lib::IndexRecord> records;
+    std::vector<IndexRecord> records;
     std::string problem; ///< For the user; empty when the folder was listed.
 };
 
@@ -31,17 +31,16 @@ struct FolderListing {
 class Indexer {
 public:
     /// A file that is missing or damaged leaves the index empty, for the next scans to fill.
-    Indexer(std::string indexFile, const LibraryHubEnv& env);
+    Indexer(std::string indexFile, const core::LibraryHubEnv& env);
 
     void setRoots(std::vector<std::string> folders);
 
     /// `betweenFiles` may use the indexer.
-    void scanFolder(const std::string& folder, const lib::CancelCheck& cancelled,
-                    const std::function<void()>& betweenFiles);
-    void scanFile(const std::string& path, const lib::CancelCheck& cancelled);
+    void scanFolder(const std::string& folder, const CancelCheck& cancelled, const std::function<void()>& betweenFiles);
+    void scanFile(const std::string& path, const CancelCheck& cancelled);
 
     /// What any folder holds directly. The index stays as it is.
-    FolderListing browse(const std::string& folder, const lib::CancelCheck& cancelled) const;
+    FolderListing browse(const std::string& folder, const CancelCheck& cancelled) const;
 
     /// Nothing when it is as it was last time.
     std::optional<IndexView> takeChangedView();
@@ -51,12 +50,12 @@ public:
 
 private:
     bool belongsToLibrary(std::string_view path) const;
-    std::string browseInto(lib::IndexStore& listing, const std::string& folder, const lib::CancelCheck& cancelled) const;
-    void report(std::span<const lib::ScanFailure> failures) const;
+    std::string browseInto(IndexStore& listing, const std::string& folder, const CancelCheck& cancelled) const;
+    void report(std::span<const ScanFailure> failures) const;
 
     const std::string file;
-    const LibraryHubEnv& env;
-    lib::IndexStore store;
+    const core::LibraryHubEnv& env;
+    IndexStore store;
     std::optional<std::vector<std::string>> roots;
 
     std::optional<std::uint64_t> savedRevision; ///< None while the file on disk is not a readable index.
@@ -65,4 +64,4 @@ private:
     std::uint64_t views = 0;
 };
 
-} // namespace bt6::core
+} // namespace bt6::lib

@@ -43,7 +43,7 @@ void LibraryIndexHub::request(const std::function<void()>& change)
 
 void LibraryIndexHub::run()
 {
-    Indexer indexer(indexPath, env);
+    lib::Indexer indexer(indexPath, env);
     bool pruned = false;
     while (!thread.stopRequested()) {
         if (auto roots = locked([this] { return queue.takeNewRoots(); }))
@@ -66,7 +66,7 @@ void LibraryIndexHub::run()
     indexer.saveIfChanged();
 }
 
-void LibraryIndexHub::serveUrgentRequests(Indexer& indexer)
+void LibraryIndexHub::serveUrgentRequests(lib::Indexer& indexer)
 {
     for (const SeatPtr& seat : locked([this] { return seats; }))
         runBrowse(indexer, *seat);
@@ -82,9 +82,10 @@ void LibraryIndexHub::serveUrgentRequests(Indexer& indexer)
     }
 }
 
-void LibraryIndexHub::runBrowse(Indexer& indexer, Seat& seat)
+void LibraryIndexHub::runBrowse(lib::Indexer& indexer, Seat& seat)
 {
-    auto job = locked([&] { return std::exchange(seat.browseWanted, false) ? std::optional(seat.browse) : std::nullopt; });
+    auto job =
+        locked([&] { return std::exchange(seat.browseWanted, false) ? std::optional(seat.browse) : std::nullopt; });
     if (!job)
         return;
 
@@ -101,7 +102,7 @@ void LibraryIndexHub::runBrowse(Indexer& indexer, Seat& seat)
     }
 }
 
-void LibraryIndexHub::runFolderScan(Indexer& indexer, const std::string& folder)
+void LibraryIndexHub::runFolderScan(lib::Indexer& indexer, const std::string& folder)
 {
     const auto cancelled = [this] { return thread.stopRequested() || locked([this] { return queue.hasNewRoots(); }); };
     double publishedAtMs = env.clock->nowMillis();
@@ -116,7 +117,7 @@ void LibraryIndexHub::runFolderScan(Indexer& indexer, const std::string& folder)
         locked([&] { queue.finishFolder(folder, env.clock->nowMillis()); });
 }
 
-void LibraryIndexHub::publish(Indexer& indexer)
+void LibraryIndexHub::publish(lib::Indexer& indexer)
 {
     auto changed = indexer.takeChangedView();
     if (!changed)
@@ -202,12 +203,12 @@ lib::IndexSnapshot LibraryIndexHub::Client::snapshot() const
     return hub->locked([this] { return hub->view.snapshot; });
 }
 
-std::vector<FolderStatus> LibraryIndexHub::Client::folderStatuses() const
+std::vector<lib::FolderStatus> LibraryIndexHub::Client::folderStatuses() const
 {
     return hub->locked([this] { return hub->view.folders; });
 }
 
-BrowseState LibraryIndexHub::Client::browseState() const
+lib::BrowseState LibraryIndexHub::Client::browseState() const
 {
     return hub->locked([this] { return seat->browse; });
 }

@@ -6,16 +6,20 @@
 #include "library/hub/ScanQueue.h"
 #include "library/index/FavoritesTable.h"
 
-namespace bt6::core {
+namespace bt6::lib {
 
 /// What a client's file browser shows.
 struct BrowseState {
     std::string folder;
     std::uint64_t generation = 0; ///< Of the request.
     bool ready = false;           ///< Until then there is no snapshot.
-    lib::IndexSnapshot snapshot;
+    IndexSnapshot snapshot;
     std::string problem;
 };
+
+} // namespace bt6::lib
+
+namespace bt6::core {
 
 /// The library's index and favourites, shared by all instances in a process, and the thread that keeps the index up
 /// to date. It is used through clients, and reads nothing until it has had one. Never on the audio thread.
@@ -31,7 +35,7 @@ public:
 private:
     /// A client, as the scan thread knows it.
     struct Seat {
-        BrowseState browse;
+        lib::BrowseState browse;
         bool browseWanted = false;
         std::function<void()> notify;
     };
@@ -52,10 +56,10 @@ private:
 
     // The scan thread.
     void run();
-    void serveUrgentRequests(Indexer& indexer);
-    void runBrowse(Indexer& indexer, Seat& seat);
-    void runFolderScan(Indexer& indexer, const std::string& folder);
-    void publish(Indexer& indexer);
+    void serveUrgentRequests(lib::Indexer& indexer);
+    void runBrowse(lib::Indexer& indexer, Seat& seat);
+    void runFolderScan(lib::Indexer& indexer, const std::string& folder);
+    void publish(lib::Indexer& indexer);
     bool goIdle();
 
     /// With the mutex held.
@@ -66,9 +70,9 @@ private:
     std::optional<lib::FavoritesTable> favorites; ///< From the first client on.
 
     mutable std::mutex mutex;
-    ScanQueue queue;
+    lib::ScanQueue queue;
     std::vector<SeatPtr> seats;
-    IndexView view;
+    lib::IndexView view;
     bool ready = false, busy = false;
 
     Worker thread;
@@ -99,8 +103,8 @@ public:
     bool isBusy() const;
 
     lib::IndexSnapshot snapshot() const;
-    std::vector<FolderStatus> folderStatuses() const;
-    BrowseState browseState() const;
+    std::vector<lib::FolderStatus> folderStatuses() const;
+    lib::BrowseState browseState() const;
     lib::IndexSnapshot browseSnapshot() const { return browseState().snapshot; }
 
     lib::FavoritesTable& favorites() const { return *hub->favorites; }

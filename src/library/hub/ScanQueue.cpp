@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-namespace bt6::core {
+namespace bt6::lib {
 
 namespace {
 
@@ -68,4 +68,4 @@ std::optional<std::string> ScanQueue::takePath()
     return rootsChanged ? std::nullopt : takeFirst(paths);
 }
 
-} // namespace bt6::core
+} // namespace bt6::lib

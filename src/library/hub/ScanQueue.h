@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace bt6::core {
+namespace bt6::lib {
 
 /// What the hub's scan thread has been asked to do. Paths are absolute. The hub's mutex guards it.
 class ScanQueue {
@@ -33,4 +33,4 @@ private:
     std::map<std::string, double> scannedAtMs;
 };
 
-} // namespace bt6::core
+} // namespace bt6::lib

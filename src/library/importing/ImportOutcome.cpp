@@ -3,19 +3,19 @@
 #include "core/text/MessageText.h"
 #include "platform/PathText.h"
 
-namespace bt6::core {
+namespace bt6::lib {
 
 namespace {
 
 void addCount(std::vector<std::string>& lines, std::string_view label, std::uint64_t count)
 {
     if (count > 0)
-        lines.push_back(std::string(label) + ": " + groupedCount(count));
+        lines.push_back(std::string(label) + ": " + core::groupedCount(count));
 }
 
 } // namespace
 
-void ImportOutcome::add(const lib::libimport::PlannedSet& planned, const lib::libimport::SetOutcome& set)
+void ImportOutcome::add(const libimport::PlannedSet& planned, const libimport::SetOutcome& set)
 {
     unreadableAudioCount += set.unreadableAudioCount;
     if (set.wasEmpty) {
@@ -42,17 +42,17 @@ void ImportOutcome::word()
     if (!failures.empty())
         messageCode = failures.front().kind;
     else if (writtenSets.empty() && !stopped)
-        messageCode = ImportFailureKind::NothingImportable;
+        messageCode = core::ImportFailureKind::NothingImportable;
 
     if (writtenSets.empty() && !stopped) {
         title = "Cannot import samples";
         text = importFailureText(messageCode);
     } else if (stopped || !details.empty()) {
         title = stopped ? "Import stopped" : "Import finished";
-        text = "Imported " + qubCountText(writtenSets.size()) + ".";
+        text = "Imported " + core::qubCountText(writtenSets.size()) + ".";
         if (!failures.empty())
-            text += " " + qubCountText(failures.size()) + " could not be imported.";
+            text += " " + core::qubCountText(failures.size()) + " could not be imported.";
     }
 }
 
-} // namespace bt6::core
+} // namespace bt6::lib

@@ -3,13 +3,13 @@
 #include "library/importing/SetImport.h"
 #include "platform/FileError.h"
 
-namespace bt6::core {
+namespace bt6::lib {
 
 /// How an import job ended.
 struct ImportOutcome {
     struct Failure {
         std::string source; ///< The set's first file.
-        ImportFailureKind kind = ImportFailureKind::None;
+        core::ImportFailureKind kind = core::ImportFailureKind::None;
         std::string error;
         fs::ThreadFileError fileError;
     };
@@ -29,16 +29,16 @@ struct ImportOutcome {
     bool stopped = false;
 
     // For the user. The title is empty when all went as asked.
-    ImportFailureKind messageCode = ImportFailureKind::None;
+    core::ImportFailureKind messageCode = core::ImportFailureKind::None;
     std::string title;
     std::string text;
     std::vector<std::string> details;
 
     /// On the thread that imported the set, whose file error it takes.
-    void add(const lib::libimport::PlannedSet& planned, const lib::libimport::SetOutcome& set);
+    void add(const libimport::PlannedSet& planned, const libimport::SetOutcome& set);
 
     /// After the last set.
     void word();
 };
 
-} // namespace bt6::core
+} // namespace bt6::lib

@@ -69,7 +69,7 @@ ImportState ImportRunner::state() const
     return current;
 }
 
-std::optional<ImportOutcome> ImportRunner::takeOutcome()
+std::optional<lib::ImportOutcome> ImportRunner::takeOutcome()
 {
     const std::scoped_lock lock(mutex);
     if (outcomes.empty())
@@ -98,7 +98,7 @@ std::optional<ImportRunner::Request> ImportRunner::nextRequest()
     return requests.empty() ? std::nullopt : std::optional(requests.front());
 }
 
-ImportOutcome ImportRunner::runJob(const Request& request)
+lib::ImportOutcome ImportRunner::runJob(const Request& request)
 {
     const auto noteFound = [this](std::size_t count) {
         const std::scoped_lock lock(mutex);

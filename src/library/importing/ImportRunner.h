@@ -22,7 +22,7 @@ namespace bt6::core {
 /// Not the audio thread.
 class ImportRunner {
 public:
-    using Outcome = ImportOutcome;
+    using Outcome = lib::ImportOutcome;
 
     struct Request {
         std::vector<std::string> paths;

@@ -1,6 +1,6 @@
 #pragma once
 
-namespace bt6::ui {
+namespace bt6::lib {
 
 /// How every knob follows the mouse.
 enum class KnobMode {
@@ -8,4 +8,4 @@ enum class KnobMode {
     Linear = 2,   ///< Up and down.
 };
 
-} // namespace bt6::ui
+} // namespace bt6::lib

@@ -6,7 +6,7 @@
 #include <span>
 
 // The auto-trim thresholds that the user can choose from.
-namespace bt6::ui {
+namespace bt6::lib {
 
 inline constexpr std::array trimStartLevelsDb{-24, -30, -36, -42, -48, -54, -60, -66, -72};
 inline constexpr std::array trimEndLevelsDb{-60, -66, -72, -78, -84, -90, -96, -102, -108, -114, -120};
@@ -28,4 +28,4 @@ inline int snapTrimEndDb(int db)
     return trimEndLevelsDb[static_cast<std::size_t>(nearestTrimLevel(trimEndLevelsDb, db))];
 }
 
-} // namespace bt6::ui
+} // namespace bt6::lib

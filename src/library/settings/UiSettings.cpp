@@ -81,22 +81,22 @@ bool UiSettings::saveNow()
     return values().saveIfNeeded();
 }
 
-KnobMode UiSettings::knobMode() const
+lib::KnobMode UiSettings::knobMode() const
 {
-    return getString(knobModeKey) == "circular" ? KnobMode::Circular : KnobMode::Linear;
+    return getString(knobModeKey) == "circular" ? lib::KnobMode::Circular : lib::KnobMode::Linear;
 }
 
-void UiSettings::setKnobMode(KnobMode mode)
+void UiSettings::setKnobMode(lib::KnobMode mode)
 {
-    setString(knobModeKey, mode == KnobMode::Circular ? "circular" : "linear");
+    setString(knobModeKey, mode == lib::KnobMode::Circular ? "circular" : "linear");
 }
 
 lib::trim::AutoTrim UiSettings::autoTrim() const
 {
     const lib::trim::AutoTrim defaults;
     return {getBoolValue(autoTrimKey, defaults.enabled),
-            {snapTrimStartDb(getIntValue(trimStartKey, defaults.thresholds.startDb)),
-             snapTrimEndDb(getIntValue(trimEndKey, defaults.thresholds.endDb))}};
+            {lib::snapTrimStartDb(getIntValue(trimStartKey, defaults.thresholds.startDb)),
+             lib::snapTrimEndDb(getIntValue(trimEndKey, defaults.thresholds.endDb))}};
 }
 
 void UiSettings::setAutoTrim(const lib::trim::AutoTrim& trim)

@@ -35,8 +35,8 @@ public:
 
     bool colourSafe() const { return getBoolValue("ui.colorSafe", false); }
 
-    KnobMode knobMode() const;
-    void setKnobMode(KnobMode);
+    lib::KnobMode knobMode() const;
+    void setKnobMode(lib::KnobMode);
 
     bool previewHits() const { return getBoolValue("ui.previewHits", true); }
     void setPreviewHits(bool on) { setValue("ui.previewHits", on); }

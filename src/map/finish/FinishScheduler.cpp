@@ -58,7 +58,8 @@ struct Wait {
         elapsedSeconds = std::max(elapsedSeconds, (nowMs - job.startMs) / 1000.0);
         uncertain |= std::ranges::all_of(finish::stages, [&](Stage stage) { return (*job.timer)[stage].total <= 0; });
         for (const auto stage : finish::stages) {
-            const auto left = ThroughputRegistry::instance().secondsLeft(job.finish->kind, stage, job.rate, *job.timer);
+            const auto left =
+                ThroughputRegistry::instance().secondsLeft(job.finish->throughputKind(), stage, job.rate, *job.timer);
             remainingSeconds += left.value_or(0.0);
             uncertain |= !left;
         }
@@ -247,7 +248,7 @@ void FinishScheduler::applyFinishResult(const JobPtr& job, const finish::Fst6& r
 
 void FinishScheduler::endFinishJob(const JobPtr& job)
 {
-    ThroughputRegistry::instance().publish(job->finish->kind, job->rate, *job->timer);
+    ThroughputRegistry::instance().publish(job->finish->throughputKind(), job->rate, *job->timer);
     if (job != lanes[job->lane].job)
         return;
     lanes[job->lane].job.reset();
@@ -276,7 +277,7 @@ void FinishScheduler::traceJob(const Fjb6& job) const
 {
     const auto msSince = [now = clock.nowMillis()](double ms) { return std::llround(std::max(now - ms, 0.0)); };
     sendTrace(traceSink, jobTraceCode,
-              {job.lane, job.finish->kind, job.windowsSeen, job.cachedWindows,
+              {job.lane, job.finish->throughputKind(), job.windowsSeen, job.cachedWindows,
                (*job.timer)[Stage::Analyse].samples.load(), msSince(job.startMs),
                job.shownMs ? msSince(*job.shownMs) : -1});
 }
@@ -323,7 +324,7 @@ void FinishScheduler::setEditorHold(bool hold)
         Fjb6* job = lanes[lane].job.get();
         if (!job)
             continue;
-        if (hold && job->finish->kind != Fsa6::localKind)
+        if (hold && job->finish->kind != finish::SourceKind::Local)
             cancel(lane);
         else if (!hold && !std::exchange(job->traced, true))
             job->startMs = clock.nowMillis();
@@ -389,7 +390,7 @@ bool FinishScheduler::analysisProgressDue()
 bool FinishScheduler::isDelegatedLane(int lane) const
 {
     const auto record = isLane(lane) && provider ? provider(lane) : nullptr;
-    return record && record->kind != Fsa6::localKind;
+    return record && record->kind != finish::SourceKind::Local;
 }
 
 } // namespace bt6::map

@@ -3,7 +3,7 @@
 #include "core/threads/Lifetime.h"
 #include "map/JobRunners.h"
 #include "map/TraceSink.h"
-#include "map/finish/Fjb6.h"
+#include "map/finish/FinishJob.h"
 #include "map/hits/CoverageTable.h"
 #include "map/windows/HitRefiner.h"
 

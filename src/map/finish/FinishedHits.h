@@ -1,6 +1,6 @@
 #pragma once
 
-#include "map/finish/Fst6.h"
+#include "map/finish/WindowResult.h"
 #include "map/hits/HitMap.h"
 #include "map/windows/SerialRing.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "map/finish/Fwk6.h"
+#include "map/finish/StageTimer.h"
 
 #include <map>
 #include <mutex>

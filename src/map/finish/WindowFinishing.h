@@ -1,7 +1,7 @@
 #pragma once
 
 #include "map/analysis/LaneResults.h"
-#include "map/finish/Fsa6.h"
+#include "map/finish/FinishSource.h"
 #include "map/windows/SerialRing.h"
 
 namespace bt6::map::finish {

@@ -39,8 +39,8 @@ engine::EngineSlotRecord layeredSlotRecord(const state::StackSlot& slot, const I
     engine::EngineSlotRecord record;
     record.present = true;
     record.hasLayerTable = block.roomMixMode == RoomMixMode::Measured;
-    record.instrumentLayerGains = engine::layerGainTable(instrument);
-    record.layerGain = engine::layerMixGains(block, engine::mixLayerCount(instrument));
+    record.instrumentLayerGains = layerGainTable(instrument);
+    record.layerGain = layerMixGains(block, mixLayerCount(instrument));
     std::ranges::transform(block.layers, record.layerCurve.begin(), &state::LayerSettings::velocityCurve);
     copyEnvelopes(block, record);
     record.dynWindowLo = unit(block.dynamics.low);
@@ -111,11 +111,11 @@ void LanePublisher::refreshLaneLayerGains(int lane)
     const auto instrument = context.engine.laneInstrument(lane);
     context.compiler.updateTables(lane, [&](engine::LaneTables& tables) {
         const auto& panel = context.retainedState.editPanel.lanes[lane];
-        tables.instrumentLayers = instrument ? engine::mixLayerCount(*instrument) : 0;
+        tables.instrumentLayers = instrument ? mixLayerCount(*instrument) : 0;
         tables.layerGainTable.reset();
         if (panel.roomMixMode == RoomMixMode::Measured)
             tables.layerGainTable =
-                instrument ? engine::layerGainTable(*instrument) : engine::filledWith<engine::LayerGains>(1.0f);
+                instrument ? layerGainTable(*instrument) : engine::filledWith<engine::LayerGains>(1.0f);
         copyEnvelopes(panel, tables);
     });
 }

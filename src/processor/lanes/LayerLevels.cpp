@@ -3,7 +3,7 @@
 #include "dsp/math/Decibels.h"
 #include "sources/instrument/Instrument.h"
 
-namespace bt6::engine {
+namespace bt6 {
 namespace {
 
 float storedGain(const Instrument& instrument, int layer) noexcept
@@ -19,17 +19,17 @@ int mixLayerCount(const Instrument& instrument) noexcept
     return std::min(instrument.roomLinks.width + 1, layerCount);
 }
 
-LayerGains layerGainTable(const Instrument& instrument) noexcept
+engine::LayerGains layerGainTable(const Instrument& instrument) noexcept
 {
-    auto factors = filledWith<LayerGains>(1.0f);
+    auto factors = engine::filledWith<engine::LayerGains>(1.0f);
     for (int layer = 0; layer <= instrument.roomLinks.width; ++layer)
         factors[layer] = std::max(storedGain(instrument, layer), layer < layerCount ? 1.0f : 0.0f);
     return factors;
 }
 
-MixLayerValues layerLevelSnapshot(const Instrument& instrument) noexcept
+engine::MixLayerValues layerLevelSnapshot(const Instrument& instrument) noexcept
 {
-    auto gains = filledWith<MixLayerValues>(1.0f);
+    auto gains = engine::filledWith<engine::MixLayerValues>(1.0f);
     for (int layer = 0; layer < mixLayerCount(instrument); ++layer)
         gains[layer] = storedGain(instrument, layer);
     return gains;
@@ -44,10 +44,10 @@ void takeLayerLevels(state::LayerBlock& block, const Instrument& instrument) noe
     block.roomMixMode = state::RoomMixMode::Measured;
 }
 
-MixLayerValues layerMixGains(const state::LayerBlock& block, int layersInUse) noexcept
+engine::MixLayerValues layerMixGains(const state::LayerBlock& block, int layersInUse) noexcept
 {
     const bool anySolo = std::ranges::any_of(std::span(block.layers).first(layersInUse), &state::LayerSettings::solo);
-    auto gains = filledWith<MixLayerValues>(1.0f);
+    auto gains = engine::filledWith<engine::MixLayerValues>(1.0f);
     for (int index = 0; index < layersInUse; ++index) {
         const auto& layer = block[index];
         const bool sounds = !layer.mute && (layer.solo || !anySolo);
@@ -56,4 +56,4 @@ MixLayerValues layerMixGains(const state::LayerBlock& block, int layersInUse) no
     return gains;
 }
 
-} // namespace bt6::engine
+} // namespace bt6

@@ -1,15 +1,10 @@
 #include "processor/lanes/PanelValues.h"
 
-namespace bt6::state {
+namespace bt6 {
 
 std::string layerSuffix(int layer, std::string_view name)
 {
     return ("layer" + std::to_string(layer + 1) + '.').append(name);
-}
-
-std::string layerParamId(int lane, int layer, std::string_view name)
-{
-    return params::laneParamId(lane, layerSuffix(layer, name));
 }
 
 bool isLanePanelSuffix(std::string_view suffix)
@@ -18,7 +13,7 @@ bool isLanePanelSuffix(std::string_view suffix)
            suffix.starts_with("env.");
 }
 
-params::SuffixValues lanePanelValues(const LanePanel& panel)
+params::SuffixValues lanePanelValues(const state::LanePanel& panel)
 {
     params::SuffixValues values;
     const auto add = [&](std::string suffix, auto value) {
@@ -30,11 +25,11 @@ params::SuffixValues lanePanelValues(const LanePanel& panel)
     };
 
     add("art.sel", articulationFromValue(panel.articulation));
-    addLayers("level", &LayerSettings::level);
-    addLayers("mute", &LayerSettings::mute);
-    addLayers("solo", &LayerSettings::solo);
-    addLayers("trim", &LayerSettings::trimDb);
-    addLayers("vcurve", &LayerSettings::velocityCurve);
+    addLayers("level", &state::LayerSettings::level);
+    addLayers("mute", &state::LayerSettings::mute);
+    addLayers("solo", &state::LayerSettings::solo);
+    addLayers("trim", &state::LayerSettings::trimDb);
+    addLayers("vcurve", &state::LayerSettings::velocityCurve);
     add("curvelink", panel.curveLink);
     add("dyn.lo", panel.dynamics.low);
     add("dyn.hi", panel.dynamics.high);
@@ -51,13 +46,22 @@ params::SuffixValues lanePanelValues(const LanePanel& panel)
 
 std::uint8_t articulationFromValue(float value) noexcept
 {
-    return static_cast<std::uint8_t>(std::fmin(std::fmax(std::nearbyint(value), 1.0f), kArticulationCount));
+    return static_cast<std::uint8_t>(std::fmin(std::fmax(std::nearbyint(value), 1.0f), state::kArticulationCount));
 }
 
-void readLanePanel(LanePanel& panel, int lane, const params::ParamAccess& parameters)
+void readLanePanel(state::LanePanel& panel, int lane, const params::ParamAccess& parameters)
 {
     params::panelEntryFromRecord(panel, {.values = params::changedValues(lane, parameters, isLanePanelSuffix)}, lane);
     panel.articulation = articulationFromValue(parameters.valueOf(params::laneParamId(lane, "art.sel")));
+}
+
+} // namespace bt6
+
+namespace bt6::state {
+
+std::string layerParamId(int lane, int layer, std::string_view name)
+{
+    return params::laneParamId(lane, layerSuffix(layer, name));
 }
 
 params::SuffixValues diffLanePanel(const LanePanel& before, const LanePanel& after)

@@ -64,7 +64,7 @@ void ParameterSync::syncLanePanel(int lane)
 {
     auto& panel = context.retainedState.editPanel.lanes[lane];
     const auto before = panel;
-    state::readLanePanel(panel, lane, parameters);
+    readLanePanel(panel, lane, parameters);
     if (panel != before)
         publisher.refreshLaneLayerGains(lane);
 }
@@ -151,7 +151,7 @@ void ParameterSync::writeLaneValue(int lane, std::string_view suffix, float valu
 void ParameterSync::publishLanePanelParams(int lane)
 {
     if (isLane(lane))
-        for (const auto& [suffix, value] : state::lanePanelValues(context.retainedState.editPanel.lanes[lane]))
+        for (const auto& [suffix, value] : lanePanelValues(context.retainedState.editPanel.lanes[lane]))
             writeLaneValue(lane, suffix, value);
 }
 

@@ -17,7 +17,7 @@ ParameterWatch::ParameterWatch(const params::ParameterTree& tree)
 
 bool* ParameterWatch::markFor(const params::ParamSpec& spec)
 {
-    if (isLane(spec.lane) && state::isLanePanelSuffix(spec.suffix()))
+    if (isLane(spec.lane) && isLanePanelSuffix(spec.suffix()))
         return &changes.lanePanel[spec.lane];
     if (isLane(spec.lane) && params::isStackFamily(spec.suffix()))
         return &changes.stackSlots[spec.lane];

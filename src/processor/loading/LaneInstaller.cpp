@@ -135,7 +135,7 @@ void LaneInstaller::applyLayerDefaults(int lane)
     if (!instrument)
         return;
     auto& panel = with.strips.panelLane(lane);
-    engine::takeLayerLevels(panel, *instrument);
+    takeLayerLevels(panel, *instrument);
     for (auto& layer : panel.layers)
         layer.trimDb = 0.0f;
     writeLevelsAndTrims(lane);
@@ -153,7 +153,7 @@ bool LaneInstaller::mergeLayerDefaults(int lane)
         return std::abs(value - params::defaultValueOf(id)) > movedByUser ? value : fallback;
     };
     auto& panel = with.strips.panelLane(lane);
-    engine::takeLayerLevels(panel, *instrument);
+    takeLayerLevels(panel, *instrument);
     for (int layer = 0; layer < layerCount; ++layer) {
         panel[layer].level = userValueOr(layer, "level", panel[layer].level);
         panel[layer].trimDb = userValueOr(layer, "trim", 0.0f);

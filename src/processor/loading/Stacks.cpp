@@ -33,7 +33,7 @@ void fillSlot(StackSlot& slot, const std::string& path, const Instrument& instru
             .kind = slot.kind,
             .band = slot.band};
     slot.layers.dynamics = dynamics;
-    engine::takeLayerLevels(slot.layers, instrument);
+    takeLayerLevels(slot.layers, instrument);
 }
 
 } // namespace
@@ -138,7 +138,7 @@ bool Stacks::reloadSlot(int lane, int index)
         context.engine.exchangeSlotInstrument(lane, index, instrument);
     }
     if (instrument && slot.isSaved() && slot.layers.roomMixMode == state::RoomMixMode::TakeFromSet)
-        engine::takeLayerLevels(slot.layers, *instrument);
+        takeLayerLevels(slot.layers, *instrument);
     return instrument || !slot.filled;
 }
 

@@ -9,7 +9,7 @@
 
 #include <algorithm>
 
-namespace bt6::midi {
+namespace bt6 {
 
 namespace {
 
@@ -21,16 +21,16 @@ juce::File temporaryFolder()
     return juce::File(utf8(platform::temporaryFolder()));
 }
 
-bool hasNotes(const ClipRequest& request)
+bool hasNotes(const midi::ClipRequest& request)
 {
     if (request.allLanes)
-        return !std::ranges::all_of(request.notes, &std::vector<ClipNote>::empty);
+        return !std::ranges::all_of(request.notes, &std::vector<midi::ClipNote>::empty);
     return !request.notes[static_cast<std::size_t>(isLane(request.lane) ? request.lane : Lane::Kick)].empty();
 }
 
 } // namespace
 
-juce::File storeClip(const ClipRequest& request, const juce::String& fileName)
+juce::File storeClip(const midi::ClipRequest& request, const juce::String& fileName)
 {
     if (!hasNotes(request))
         return {};
@@ -53,4 +53,4 @@ void removeClipsOfEarlierRuns()
             folder.deleteRecursively();
 }
 
-} // namespace bt6::midi
+} // namespace bt6

@@ -43,7 +43,7 @@ juce::File LaneClips::exportLaneMidiClip(int lane)
     timeline.refreshHostTimeMap();
     const auto request = buildMidiClipRequest(lane);
     const auto name = request.allLanes ? "Kit" : laneNames[std::clamp(lane, 0, laneCount - 1)];
-    const auto file = midi::storeClip(request, utf8(name) + ".mid");
+    const auto file = storeClip(request, utf8(name) + ".mid");
 
     lastClip = request.allLanes ? file : juce::File();
     lastRevision = revision();

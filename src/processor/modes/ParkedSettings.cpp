@@ -102,7 +102,7 @@ state::EditPanelState ParkedSettings::parkedEditPanel(Store store)
             params::panelEntryFromRecord(panel, *strip, lane);
         }
         if (const auto* routing = parkedRouting(store, lane)) {
-            panel.articulation = state::articulationFromValue(state::overrideValue(routing->values, lane, "art.sel"));
+            panel.articulation = articulationFromValue(state::overrideValue(routing->values, lane, "art.sel"));
             panel.routing = routing->routing;
         }
     }

@@ -92,7 +92,7 @@ void SavedTrackMap::restoreCurveSet(const state::CurveSet& curves)
     if (kitOnly && ofTrackMap > 0)
         log::trace(traceCurvesSkipped, {false, ofTrackMap});
 
-    if (auto records = state::unpackCurveSet(curves, kitOnly)) {
+    if (auto records = map::unpackCurveSet(curves, kitOnly)) {
         map.installFeatureTracks(static_cast<int>(curves.sampleRate), std::move(*records), kitOnly);
         packer.invalidate();
     }

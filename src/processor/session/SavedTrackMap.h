@@ -1,6 +1,6 @@
 #pragma once
 
-#include "map/format/CurveCodec.h"
+#include "map/format/CurvePacker.h"
 #include "processor/ProcessorContext.h"
 
 namespace bt6 {
@@ -38,7 +38,7 @@ private:
 
     ProcessorContext& context;
     map::MapSession& map = context.map;
-    state::CurvePacker packer;
+    map::CurvePacker packer;
 };
 
 } // namespace bt6

@@ -37,7 +37,7 @@ bool SessionRestorer::applyState(fmt::ByteSpan block)
     for (int lane = 0; lane < laneCount; ++lane)
         saved->editPanel.lanes[lane].roomMixMode = state::resolveRoomMixMode(*saved, lane);
     traceLayerState(context.instanceNumber(), LayerTraceStage::Read, *saved);
-    state::addMissingTomFit(*saved);
+    addMissingTomFit(*saved);
 
     const juce::ScopedLock lock(context.stateLock);
     {
@@ -60,7 +60,7 @@ bool SessionRestorer::applyState(fmt::ByteSpan block)
 void SessionRestorer::restoreLoadout(const state::SessionState& saved)
 {
     auto& modes = loadout.modes;
-    const auto mode = state::savedInputMode(saved).value_or(context.inputMode());
+    const auto mode = savedInputMode(saved).value_or(context.inputMode());
     const juce::ScopedValueSetter<std::optional<params::InputMode>> restoring(modes.restoring, mode);
     const int formerSingleLane = retained.parkedSets.singleLane;
     modes.applied.reset();

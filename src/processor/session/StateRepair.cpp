@@ -4,8 +4,12 @@
 #include "platform/PathText.h"
 #include "processor/lanes/PanelValues.h"
 
-namespace bt6::state {
+namespace bt6 {
 namespace {
+
+using state::LaneStackState;
+using state::layerParamId;
+using state::SessionState;
 
 std::vector<std::string*> setPathsOf(SessionState& state)
 {
@@ -58,6 +62,30 @@ bool agreesWithParameters(const SessionState& state, int lane, int index)
 
 } // namespace
 
+void addMissingTomFit(state::SessionState& state)
+{
+    constexpr float toleranceHz = 0.25f;
+    if (firstValue(state, "toms.art.fit"))
+        return;
+    const auto defaults = midi::NoteMap().tomSplits;
+    bool untouched = true;
+    for (std::size_t i = 0; i < defaults.size(); ++i) {
+        const auto saved = lastFiniteValue(state, "toms.split" + std::to_string(i + 1));
+        untouched &= std::abs(saved.value_or(state.noteMap.map.tomSplits[i]) - defaults[i]) <= toleranceHz;
+    }
+    state.parameters.push_back({"toms.art.fit", untouched ? 1.0f : 0.0f});
+}
+
+std::optional<params::InputMode> savedInputMode(const state::SessionState& state)
+{
+    const auto value = lastFiniteValue(state, "input.mode");
+    return value ? std::optional(params::inputModeFromValue(*value)) : std::nullopt;
+}
+
+} // namespace bt6
+
+namespace bt6::state {
+
 void repairRetiredCachePaths(SessionState& state)
 {
     const auto paths = setPathsOf(state);
@@ -82,26 +110,6 @@ RoomMixMode resolveRoomMixMode(const SessionState& state, int lane)
         agrees &= agreesWithParameters(state, lane, layer);
     }
     return !hasLevels ? mode : agrees ? RoomMixMode::WholePercent : RoomMixMode::Measured;
-}
-
-void addMissingTomFit(SessionState& state)
-{
-    constexpr float toleranceHz = 0.25f;
-    if (firstValue(state, "toms.art.fit"))
-        return;
-    const auto defaults = midi::NoteMap().tomSplits;
-    bool untouched = true;
-    for (std::size_t i = 0; i < defaults.size(); ++i) {
-        const auto saved = lastFiniteValue(state, "toms.split" + std::to_string(i + 1));
-        untouched &= std::abs(saved.value_or(state.noteMap.map.tomSplits[i]) - defaults[i]) <= toleranceHz;
-    }
-    state.parameters.push_back({"toms.art.fit", untouched ? 1.0f : 0.0f});
-}
-
-std::optional<params::InputMode> savedInputMode(const SessionState& state)
-{
-    const auto value = lastFiniteValue(state, "input.mode");
-    return value ? std::optional(params::inputModeFromValue(*value)) : std::nullopt;
 }
 
 } // namespace bt6::state

@@ -13,10 +13,14 @@ void repairRetiredCachePaths(SessionState& state);
 /// They are whole numbers if its parameters and its panel agree.
 RoomMixMode resolveRoomMixMode(const SessionState& state, int lane);
 
+} // namespace bt6::state
+
+namespace bt6 {
+
 /// A state from before tom splits followed the song keeps the splits that the user has moved.
-void addMissingTomFit(SessionState& state);
+void addMissingTomFit(state::SessionState& state);
 
 /// None when the state does not say.
-std::optional<params::InputMode> savedInputMode(const SessionState& state);
+std::optional<params::InputMode> savedInputMode(const state::SessionState& state);
 
-} // namespace bt6::state
+} // namespace bt6

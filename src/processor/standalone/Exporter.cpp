@@ -7,7 +7,7 @@
 
 #include <sstream>
 
-namespace bt6::standalone {
+namespace bt6 {
 namespace {
 
 constexpr std::uint16_t traceExport = 0x0A09, traceDeviceCallReplayed = 0x0A0B;
@@ -115,7 +115,7 @@ Exporter::Ending Exporter::run(const Job& job) noexcept
     try {
         ending = renderAndWrite(job);
     } catch (const std::exception& error) {
-        deleteTempFileFor(job.destination);
+        standalone::deleteTempFileFor(job.destination);
         ending = {ExportOutcome::Failed, std::string("The export stopped unexpectedly (") + error.what() + ")."};
     }
     return ending.outcome != ExportOutcome::Done && job.signals->cancel ? Ending{ExportOutcome::Cancelled} : ending;
@@ -126,33 +126,32 @@ Exporter::Ending Exporter::renderAndWrite(const Job& job)
     const auto& render = job.render;
     const auto tailFrames = static_cast<std::int64_t>(render.tailSeconds * render.sessionRate);
 
-    sweepStaleWorkFolders();
-    WorkingFolder workspace;
-    if (const auto room =
-            workspace.create(workspaceBytesFor(render.trackFrames + render.fallbackLatencyFrames + tailFrames));
+    standalone::sweepStaleWorkFolders();
+    standalone::WorkingFolder workspace;
+    if (const auto room = workspace.create(
+            standalone::workspaceBytesFor(render.trackFrames + render.fallbackLatencyFrames + tailFrames));
         !room.ok())
-        return {ExportOutcome::Failed, room.code == WorkspaceCode::NoSpace
-                                           ? exportSpaceMessage(room.bytesNeeded, room.bytesFree)
+        return {ExportOutcome::Failed, room.code == standalone::WorkspaceCode::NoSpace
+                                           ? standalone::exportSpaceMessage(room.bytesNeeded, room.bytesFree)
                                            : room.detail};
 
     const auto rendered = renderTo(workspace.exportWorkingFile(), job);
     if (rendered.cancelled || rendered.failed || rendered.framesWritten == 0)
-        return {ExportOutcome::Failed, rendered.failed ? rendered.message : renderProducedNothing};
+        return {ExportOutcome::Failed, rendered.failed ? rendered.message : standalone::renderProducedNothing};
 
     auto& signals = *job.signals;
     signals.enter(JobStage::Writing);
-    const auto written =
-        writeFinalFile(job.destination, workspace.exportWorkingFile(), rendered.framesWritten, job.spec,
-                       {.progress =
-                            [&](auto done, auto total) {
-                                signals.progress =
-                                    total > 0 ? static_cast<double>(done) / static_cast<double>(total) : 0.0;
-                            },
-                        .isCancelled = [&] { return signals.cancel.load(); }});
+    const auto written = standalone::writeFinalFile(
+        job.destination, workspace.exportWorkingFile(), rendered.framesWritten, job.spec,
+        {.progress =
+             [&](auto done, auto total) {
+                 signals.progress = total > 0 ? static_cast<double>(done) / static_cast<double>(total) : 0.0;
+             },
+         .isCancelled = [&] { return signals.cancel.load(); }});
     return written.ok ? Ending{} : Ending{ExportOutcome::Failed, written.message};
 }
 
-WorkingRenderResult Exporter::renderTo(const juce::File& workingFile, const Job& job)
+standalone::WorkingRenderResult Exporter::renderTo(const juce::File& workingFile, const Job& job)
 {
     context.engine.beginExport();
     const juce::ScopeGuard restoreLanes{[this] { context.engine.endExport(); }};
@@ -167,8 +166,8 @@ WorkingRenderResult Exporter::renderTo(const juce::File& workingFile, const Job&
         const juce::ScopedLock audio(context.audioLock());
         context.plugin.processBlock(buffer, midi);
     };
-    return renderWorkingFile(workingFile, spec, renderBlock, job.signals->cancel,
-                             [&job](double done) { job.signals->progress = done; });
+    return standalone::renderWorkingFile(workingFile, spec, renderBlock, job.signals->cancel,
+                                         [&job](double done) { job.signals->progress = done; });
 }
 
-} // namespace bt6::standalone
+} // namespace bt6

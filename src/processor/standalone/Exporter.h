@@ -5,7 +5,7 @@
 #include "processor/host/PrepareRequest.h"
 #include "processor/standalone/FileSession.h"
 
-namespace bt6::standalone {
+namespace bt6 {
 
 /// Takes the processor away from the audio device, plays the loaded file through it as fast as it goes, and writes
 /// what would have been heard to a WAV file of the source's rate and channels. Under the state lock.
@@ -24,8 +24,8 @@ public:
 private:
     struct Job {
         juce::File destination;
-        ExportSpec spec;
-        WorkingRenderSpec render;
+        standalone::ExportSpec spec;
+        standalone::WorkingRenderSpec render;
         StandaloneFilePlayer::Status resume;
         JobHandle signals;
     };
@@ -43,7 +43,7 @@ private:
     /// @{
     Ending run(const Job&) noexcept;
     Ending renderAndWrite(const Job&);
-    WorkingRenderResult renderTo(const juce::File& workingFile, const Job&);
+    standalone::WorkingRenderResult renderTo(const juce::File& workingFile, const Job&);
     /// @}
 
     FileSession& session;
@@ -52,4 +52,4 @@ private:
     PrepareRequest& deferredCalls;
 };
 
-} // namespace bt6::standalone
+} // namespace bt6

@@ -4,7 +4,7 @@
 #include "map/analysis/LaneCommit.h"
 #include "map/session/StoreTransforms.h"
 
-namespace bt6::standalone {
+namespace bt6 {
 namespace {
 
 constexpr int mostChannels = 2;
@@ -133,4 +133,4 @@ void FileLoader::commitAnalysis(const map::PreChainResult& analysis)
     session.publishTrackMap();
 }
 
-} // namespace bt6::standalone
+} // namespace bt6

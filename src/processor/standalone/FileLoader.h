@@ -5,7 +5,7 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
-namespace bt6::standalone {
+namespace bt6 {
 
 /// The most float audio that is held in memory at once.
 inline constexpr std::int64_t audioLimitMegabytes = 1536;
@@ -49,4 +49,4 @@ private:
     juce::AudioFormatManager formats;
 };
 
-} // namespace bt6::standalone
+} // namespace bt6

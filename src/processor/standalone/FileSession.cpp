@@ -3,7 +3,7 @@
 #include "processor/settings/StartupSettings.h"
 #include "sources/instrument/Instrument.h"
 
-namespace bt6::standalone {
+namespace bt6 {
 namespace {
 
 /// The lane model's number for a kind of drum.
@@ -109,4 +109,4 @@ void FileSession::publishTrackMap()
     loadout.latency.refresh();
 }
 
-} // namespace bt6::standalone
+} // namespace bt6

@@ -4,7 +4,7 @@
 #include "processor/Loadout.h"
 #include "processor/standalone/StandaloneFileStatus.h"
 
-namespace bt6::standalone {
+namespace bt6 {
 
 /// What a background job and the message thread tell each other.
 struct JobSignals {
@@ -84,4 +84,4 @@ private:
     std::uint64_t jobCount = 0;
 };
 
-} // namespace bt6::standalone
+} // namespace bt6

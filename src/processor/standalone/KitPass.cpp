@@ -3,9 +3,9 @@
 #include "core/Utf8.h"
 #include "dsp/math/Decibels.h"
 #include "dsp/math/UnitRange.h"
-#include "map/finish/Fjb6.h"
+#include "map/finish/FinishJob.h"
 
-namespace bt6::standalone {
+namespace bt6 {
 namespace {
 
 constexpr double workerPatienceMs = 120'000.0;
@@ -189,4 +189,4 @@ void KitPass::setKitStatus(KitProblem problem, const juce::String& detail)
     lastReport = {problem, detail, lastReport.serial + 1};
 }
 
-} // namespace bt6::standalone
+} // namespace bt6

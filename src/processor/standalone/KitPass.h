@@ -4,7 +4,7 @@
 
 #include <mutex>
 
-namespace bt6::standalone {
+namespace bt6 {
 
 /// In Kit mode, has the loaded file split and analysed once, with the stem worker borrowed from playback, and commits
 /// all six lanes together or says why it could not. Under the state lock.
@@ -64,4 +64,4 @@ private:
     KitReport lastReport;
 };
 
-} // namespace bt6::standalone
+} // namespace bt6

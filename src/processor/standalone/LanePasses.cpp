@@ -3,13 +3,12 @@
 #include "core/log/Log.h"
 #include "map/finish/WindowFinishing.h"
 
-namespace bt6::standalone {
+namespace bt6 {
 namespace {
 
 using map::finish::FinishWindow;
 
 constexpr std::uint16_t traceWindowsFilled = 0x0330, traceFillFailed = 0x0303;
-constexpr int fileSourceKind = 2;
 
 } // namespace
 
@@ -125,7 +124,7 @@ std::shared_ptr<const map::finish::Fsa6> LanePasses::makeFinishSource(int lane)
         return nullptr;
 
     return std::make_shared<map::finish::Fsa6>(
-        map::finish::Fsa6{.kind = fileSourceKind,
+        map::finish::Fsa6{.kind = map::finish::SourceKind::File,
                           .delegatedPlanner =
                               [window = wholeFile()](auto& windows) {
                                   windows.push_back(window);
@@ -160,4 +159,4 @@ bool LanePasses::startFinishTask(map::AnalysisTask task)
     return true;
 }
 
-} // namespace bt6::standalone
+} // namespace bt6

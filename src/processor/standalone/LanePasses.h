@@ -4,7 +4,7 @@
 #include "map/analysis/LaneRender.h"
 #include "processor/standalone/FileSession.h"
 
-namespace bt6::standalone {
+namespace bt6 {
 
 /// The later analyses of the loaded file's one lane. Only the first of the three makes the user wait.
 /// Under the state lock.
@@ -46,4 +46,4 @@ private:
     std::pair<int, int> lastFill{-1, -1};          ///< lane and pass
 };
 
-} // namespace bt6::standalone
+} // namespace bt6

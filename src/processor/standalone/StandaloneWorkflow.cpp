@@ -26,10 +26,10 @@ StandaloneWorkflow::StandaloneWorkflow(const Units& units)
     loadout.kit.isFileLoading = [this] { return session.isBusy(); };
     units.trackMap.wholeTrackSource = [this](int lane) { return lanePasses.makeFinishSource(lane); };
 
-    loader.onLoadEnded = [this](standalone::FileLoader::Result result) {
-        if (result == standalone::FileLoader::Result::Installed)
+    loader.onLoadEnded = [this](FileLoader::Result result) {
+        if (result == FileLoader::Result::Installed)
             kitPass.fileInstalled();
-        else if (result == standalone::FileLoader::Result::Cancelled)
+        else if (result == FileLoader::Result::Cancelled)
             kitPass.suppress();
     };
 }
@@ -49,7 +49,7 @@ juce::String StandaloneWorkflow::standaloneLoadFile(const juce::File& file)
     return refusal;
 }
 
-void StandaloneWorkflow::standaloneExport(const juce::File& destination, standalone::Exporter::Callback done)
+void StandaloneWorkflow::standaloneExport(const juce::File& destination, Exporter::Callback done)
 {
     const juce::ScopedLock lock(context.stateLock);
     exporter.start(destination,

@@ -28,7 +28,7 @@ public:
 
     /// Empty when the load has begun; otherwise the reason, for the user.
     juce::String standaloneLoadFile(const juce::File&);
-    void standaloneExport(const juce::File& destination, standalone::Exporter::Callback done);
+    void standaloneExport(const juce::File& destination, Exporter::Callback done);
 
     /// Stops the load, analysis or export that the user is waiting for.
     void cancelStandaloneJobs();
@@ -59,12 +59,12 @@ public:
 private:
     void prepareWithoutDevice();
 
-    standalone::FileSession session;
+    FileSession session;
     ProcessorContext& context = session.context;
-    standalone::FileLoader loader{session};
-    standalone::LanePasses lanePasses{session};
-    standalone::KitPass kitPass;
-    standalone::Exporter exporter;
+    FileLoader loader{session};
+    LanePasses lanePasses{session};
+    KitPass kitPass;
+    Exporter exporter;
 
     void traceDeviceRun(bool started, double sampleRate, int blockSize);
 

@@ -4,7 +4,7 @@
 #include "models/modelset/KitModelSet.h"
 #include "processor/standalone/FileLoader.h"
 
-namespace bt6::standalone {
+namespace bt6 {
 namespace {
 
 constexpr std::int64_t stemBytesPerFrame = laneCount * 2 * sizeof(float);
@@ -198,4 +198,4 @@ void StemPass::analyseStems()
     result.ok = true;
 }
 
-} // namespace bt6::standalone
+} // namespace bt6

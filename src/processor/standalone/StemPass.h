@@ -6,7 +6,7 @@
 #include "models/stemworker/StemWorker.h"
 #include "processor/standalone/FileSession.h"
 
-namespace bt6::standalone {
+namespace bt6 {
 
 struct KitPassResult {
     bool ok = false;        ///< all six lanes were analysed
@@ -61,4 +61,4 @@ private:
     PerLane<std::vector<map::SeedCandidate>> seeds;
 };
 
-} // namespace bt6::standalone
+} // namespace bt6

@@ -7,7 +7,7 @@
 #include <numeric>
 #include <optional>
 
-namespace bt6::toms {
+namespace bt6 {
 
 namespace {
 
@@ -237,4 +237,4 @@ std::vector<Cluster> findClusters(Pitches pitches)
     return pitches.size() < fewestForHistogram ? clustersByGaps(pitches) : PeakClusters(pitches).clusters();
 }
 
-} // namespace bt6::toms
+} // namespace bt6

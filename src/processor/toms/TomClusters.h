@@ -3,7 +3,7 @@
 #include <span>
 #include <vector>
 
-namespace bt6::toms {
+namespace bt6 {
 
 /// The hits of one tom. Pitches are semitones above 60 Hz.
 struct Cluster {
@@ -15,4 +15,4 @@ struct Cluster {
 /// Groups ascending pitches into at most four toms, lowest first. The members are views of `pitches`.
 std::vector<Cluster> findClusters(std::span<const double> pitches);
 
-} // namespace bt6::toms
+} // namespace bt6

@@ -28,7 +28,7 @@ float hzOf(double semitones)
 }
 
 /// Places the splits that part two neighbouring toms: one more than there are unused zones between them.
-void placeSplits(const toms::Cluster& lower, const toms::Cluster& upper, std::span<double> splits)
+void placeSplits(const Cluster& lower, const Cluster& upper, std::span<double> splits)
 {
     constexpr double widestMargin = 0.05, crowdedSpacing = 0.3;
 
@@ -62,7 +62,7 @@ TomRangeFit fitTomRanges(std::span<const float> pitchesHz)
 
     TomRangeFit fit;
     fit.valueCount = static_cast<int>(pitches.size());
-    const auto clusters = toms::findClusters(pitches);
+    const auto clusters = findClusters(pitches);
     if (clusters.size() < 2)
         return fit;
 

@@ -8,13 +8,13 @@ namespace bt6::core {
 namespace {
 
 struct Importing : test::LibraryFixture {
-    ImportOutcome awaitOutcome()
+    lib::ImportOutcome awaitOutcome()
     {
         EXPECT_TRUE(test::pumpUntil([&] { return !runner.state().active; }));
         return runner.takeOutcome().value();
     }
 
-    ImportOutcome run(Names paths, const std::string& folder)
+    lib::ImportOutcome run(Names paths, const std::string& folder)
     {
         runner.enqueue({std::move(paths), folder});
         return awaitOutcome();
@@ -40,7 +40,7 @@ TEST_F(Importing, AFolderBecomesOneMeasuredSetForEachSoundAndReachesTheIndex)
 
     const auto client = openHub();
     runner.link(*client);
-    const ImportOutcome outcome = run({pathOf("kit"), drums::writeSet(pathOf("Copied.qub"))}, destination);
+    const lib::ImportOutcome outcome = run({pathOf("kit"), drums::writeSet(pathOf("Copied.qub"))}, destination);
     runner.unlink(*client);
     settle(*client);
 
@@ -62,7 +62,7 @@ TEST_F(Importing, WordsWhatWentWrong)
                                              {addText("a.wav"), destination, Kind::NoReadableAudio},
                                              {addText("a.qub"), destination, Kind::UnreadableQub},
                                              {good, pathOf("missing"), Kind::WriteFailed}}) {
-        const ImportOutcome outcome = run({path}, folder);
+        const lib::ImportOutcome outcome = run({path}, folder);
         EXPECT_EQ(outcome.title, "Cannot import samples") << path;
         EXPECT_EQ(outcome.text, importFailureText(kind)) << path;
     }
@@ -70,7 +70,7 @@ TEST_F(Importing, WordsWhatWentWrong)
 
     // The set stays, unmeasured, and the reason reaches the user.
     std::filesystem::create_directories(pathOf("kept/snare.qub.physical"));
-    const ImportOutcome unmeasured = run({good}, pathOf("kept"));
+    const lib::ImportOutcome unmeasured = run({good}, pathOf("kept"));
     EXPECT_EQ(unmeasured.writtenSets, Names{pathOf("kept/snare.qub")});
     EXPECT_EQ(unmeasured.title, "Import finished");
     EXPECT_EQ(unmeasured.details, Names{"snare.qub could not be measured: E8253"});
@@ -89,7 +89,7 @@ TEST_F(Importing, StopsBetweenSetsAndTakesTheNextJob)
     EXPECT_EQ(runner.state().progress.total, setCount);
     runner.stop();
 
-    const ImportOutcome outcome = awaitOutcome();
+    const lib::ImportOutcome outcome = awaitOutcome();
     EXPECT_TRUE(outcome.stopped);
     EXPECT_EQ(fs::listDirectory(destination).size(), outcome.writtenSets.size());
     EXPECT_FALSE(runner.takeOutcome());

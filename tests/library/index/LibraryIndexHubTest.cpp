@@ -21,7 +21,7 @@ TEST_F(LibraryHub, KeepsTheIndexAcrossRestartsAndRebuildsADamagedOne)
     client->setOnChange([&](const lib::IndexSnapshot& index) { announced = namesOf(index.records()); });
     client->setRootFolders({root});
     EXPECT_TRUE(test::pumpUntil([&] { return announced == both; }));
-    EXPECT_EQ(client->folderStatuses(), (std::vector<FolderStatus>{{root, true, 1, 1}}));
+    EXPECT_EQ(client->folderStatuses(), (std::vector<lib::FolderStatus>{{root, true, 1, 1}}));
 
     for (const int measuredInAll : {1, 2}) {
         client.reset();

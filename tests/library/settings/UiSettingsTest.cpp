@@ -17,16 +17,16 @@ TEST_F(Settings, TwoEditorsKeepEachOthersChangesAcrossARestart)
 {
     {
         shell::ViewState first, second;
-        first.setKnobMode(KnobMode::Circular);
+        first.setKnobMode(lib::KnobMode::Circular);
         second.setBrowsePath("/media/Schläge & <Kits>");
         second.setLibraryViewMode("browser");
-        EXPECT_EQ(second.knobMode(), KnobMode::Circular);
+        EXPECT_EQ(second.knobMode(), lib::KnobMode::Circular);
         EXPECT_EQ(first.libraryViewMode(), "map");
     }
     EXPECT_TRUE(UiSettings::settingsFile().existsAsFile());
 
     const UiSettings restarted;
-    EXPECT_EQ(restarted.knobMode(), KnobMode::Circular);
+    EXPECT_EQ(restarted.knobMode(), lib::KnobMode::Circular);
     EXPECT_EQ(restarted.browsePath(), "/media/Schläge & <Kits>");
 }
 

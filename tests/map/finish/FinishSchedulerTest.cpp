@@ -56,7 +56,7 @@ struct Finishing : testing::Test, FinishHost {
 
     void delegate()
     {
-        record->kind = 1;
+        record->kind = finish::SourceKind::HostAudio;
         record->preparedInput.detect = test::fullTracker(44100.0, 1.0f);
         record->delegatedPlanner = [this](std::vector<FinishWindow>& out) { return out = windows, true; };
         record->taskSink = [this](AnalysisTask task) { return tasks.push_back(std::move(task)), true; };

@@ -1,4 +1,4 @@
-#include "map/format/CurveCodec.h"
+#include "map/format/CurvePacker.h"
 
 #include <gtest/gtest.h>
 
@@ -30,12 +30,12 @@ TEST(CurveBudget, DropsTheFinePeaksBeforeAnyColumn)
 TEST(CurveCodec, PacksEachLaneAsAZlibStreamAndReadsItBack)
 {
     const auto track = tracksOn(1), kit = tracksOn(4);
-    const auto set = CurvePacker().pack(track, kit, false, 1, 48000);
+    const auto set = map::CurvePacker().pack(track, kit, false, 1, 48000);
     ASSERT_EQ(set.records.size(), 2u);
     EXPECT_EQ(set.records[0].decodedSize, 500u * 36);
     EXPECT_EQ(fmt::readU16(set.records[0].data.data()), 0x9C78) << "zlib at the default level";
 
-    const auto tracks = unpackCurveSet(set, false).value();
+    const auto tracks = map::unpackCurveSet(set, false).value();
     EXPECT_EQ(tracks[1].set, map::MapKind::Kit);
     EXPECT_EQ(tracks[1].lane, 4);
     EXPECT_EQ(tracks[1].columns, kit.columns[4]);
@@ -43,14 +43,14 @@ TEST(CurveCodec, PacksEachLaneAsAZlibStreamAndReadsItBack)
     peaks.resize(500 * 16);
     EXPECT_EQ(tracks[1].bands, peaks);
 
-    EXPECT_EQ(unpackCurveSet(set, true)->size(), 1u);
-    EXPECT_EQ(CurvePacker().pack(track, kit, true, 1, 48000).records, std::vector{set.records[1]});
+    EXPECT_EQ(map::unpackCurveSet(set, true)->size(), 1u);
+    EXPECT_EQ(map::CurvePacker().pack(track, kit, true, 1, 48000).records, std::vector{set.records[1]});
 }
 
 TEST(CurveCodec, PacksAgainOnlyAfterAChange)
 {
     auto track = tracksOn(0);
-    CurvePacker packer;
+    map::CurvePacker packer;
     const auto first = packer.pack(track, {}, false, 1, 48000);
     track.columns[0][3].level = 0.9f;
     EXPECT_EQ(packer.pack(track, {}, false, 1, 48000), first);
@@ -64,9 +64,9 @@ TEST(CurveCodec, GivesNothingOfASetWithADamagedRecord)
                             [](CurveRecord& r) { --r.pointCount; }, [](CurveRecord& r) { r.format = CurveFormat{3}; },
                             [](CurveRecord& r) { r.data.resize(r.data.size() / 2); }};
     for (const auto damage : cases) {
-        auto set = CurvePacker().pack(tracksOn(0), tracksOn(0), false, 1, 48000);
+        auto set = map::CurvePacker().pack(tracksOn(0), tracksOn(0), false, 1, 48000);
         damage(set.records[1]);
-        EXPECT_FALSE(unpackCurveSet(set, false));
+        EXPECT_FALSE(map::unpackCurveSet(set, false));
     }
 }
 

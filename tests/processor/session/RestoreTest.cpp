@@ -53,7 +53,7 @@ TEST(OlderStates, KeepTheirOwnLayerLevelsAndTomSplits)
     old->noteMap.map.tomSplits = {115.2f, 155.0f, 300.0f};
     for (const auto& [split3, fit] : {std::pair{209.8f, 1.0f}, {211.0f, 0.0f}, {NAN, 0.0f}}) {
         old->parameters = {{"toms.split3", split3}};
-        state::addMissingTomFit(*old);
+        addMissingTomFit(*old);
         EXPECT_EQ(old->parameters.back(), (params::ParamValue{"toms.art.fit", fit})) << split3;
     }
 }

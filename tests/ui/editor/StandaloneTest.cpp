@@ -132,9 +132,9 @@ TEST_F(Standalone, WordsWhatItRefuses)
     EXPECT_EQ(workflow.standaloneLoadFile(scratch("lost.wav")).toStdString(),
               "That file is gone: " + scratchPath("lost.wav"));
 
-    EXPECT_FALSE(standalone::isTooLongToLoad(201'326'592, 2, 44100.0, 44100.0));
-    EXPECT_TRUE(standalone::isTooLongToLoad(201'326'593, 2, 96000.0, 44100.0));
-    EXPECT_TRUE(standalone::isTooLongToLoad(100'000'000, 1, 8000.0, 192000.0));
+    EXPECT_FALSE(isTooLongToLoad(201'326'592, 2, 44100.0, 44100.0));
+    EXPECT_TRUE(isTooLongToLoad(201'326'593, 2, 96000.0, 44100.0));
+    EXPECT_TRUE(isTooLongToLoad(100'000'000, 1, 8000.0, 192000.0));
 
     // A device that starts during an export is heeded afterwards, and the file is then at the wrong rate.
     juce::String refusal;

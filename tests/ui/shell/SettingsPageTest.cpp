@@ -54,7 +54,7 @@ protected:
 
     ~Settings() override
     {
-        widgets::B6Knob::setKnobMode(KnobMode::Linear);
+        widgets::B6Knob::setKnobMode(lib::KnobMode::Linear);
         lib::trim::setAutoTrimSettings({});
     }
 

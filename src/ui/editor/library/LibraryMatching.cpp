@@ -32,7 +32,7 @@ std::uint64_t articulationOf(Brontal6AudioProcessor& processor, int lane)
 {
     if (lane < 0 || lane >= laneCount)
         return 1;
-    return state::articulationFromValue(
+    return articulationFromValue(
         params::valueOr(processor.context().parameters, params::laneParamId(lane, "art.sel"), 1.0f));
 }
 

@@ -18,7 +18,7 @@ bool isFolder(const juce::File& chosen)
     return chosen != juce::File() && chosen.isDirectory();
 }
 
-const core::FolderStatus* statusOf(const std::vector<core::FolderStatus>& statuses, const std::string& path)
+const lib::FolderStatus* statusOf(const std::vector<lib::FolderStatus>& statuses, const std::string& path)
 {
     for (const auto& status : statuses)
         if (status.path == path)

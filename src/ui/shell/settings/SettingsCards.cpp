@@ -71,8 +71,8 @@ std::vector<SettingsRow> libraryRows()
     return {
         {sampleLibraryRow, folderList, "Sample library", "Brontal uses the QUBs in every folder below. New QUBs go in the first.", "", {"+ ADD LOCATION"}},
         {autoTrimRow, choice, "Auto-trim samples on import", "", "", {"OFF", "ON"}},
-        {autoTrimStartRow, choice, "Auto-trim start threshold", "", "", levelTexts(trimStartLevelsDb)},
-        {autoTrimEndRow, choice, "Auto-trim end threshold", "", "", levelTexts(trimEndLevelsDb)},
+        {autoTrimStartRow, choice, "Auto-trim start threshold", "", "", levelTexts(lib::trimStartLevelsDb)},
+        {autoTrimEndRow, choice, "Auto-trim end threshold", "", "", levelTexts(lib::trimEndLevelsDb)},
     };
 }
 

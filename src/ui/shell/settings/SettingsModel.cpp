@@ -98,11 +98,12 @@ int SettingsModel::choice(const SettingsRow& row) const
     case bleedReductionRow: return engine().bleedMode;
     case qualityRow: return nearestOption(engine().resamplerQuality);
     case knobModeRow:
-        return (preferences != nullptr ? preferences->knobMode() : widgets::B6Knob::currentKnobMode()) == KnobMode::Linear;
+        return (preferences != nullptr ? preferences->knobMode() : widgets::B6Knob::currentKnobMode()) ==
+               lib::KnobMode::Linear;
     case previewHitsRow: return preferences == nullptr || preferences->previewHits();
     case autoTrimRow: return autoTrim().enabled;
-    case autoTrimStartRow: return nearestTrimLevel(trimStartLevelsDb, autoTrim().thresholds.startDb);
-    case autoTrimEndRow: return nearestTrimLevel(trimEndLevelsDb, autoTrim().thresholds.endDb);
+    case autoTrimStartRow: return lib::nearestTrimLevel(lib::trimStartLevelsDb, autoTrim().thresholds.startDb);
+    case autoTrimEndRow: return lib::nearestTrimLevel(lib::trimEndLevelsDb, autoTrim().thresholds.endDb);
     default: return 0;
     }
 }
@@ -126,10 +127,12 @@ void SettingsModel::applyChoice(SettingsRow::Id id, int index)
     case bleedReductionRow: return editEngine([=](auto& record) { record.bleedMode = index; });
     case qualityRow: return editEngine([=](auto& record) { record.resamplerQuality = index; });
     case autoTrimRow: return editAutoTrim([=](auto& trim) { trim.enabled = on; });
-    case autoTrimStartRow: return editAutoTrim([=](auto& trim) { trim.thresholds.startDb = trimStartLevelsDb[position]; });
-    case autoTrimEndRow: return editAutoTrim([=](auto& trim) { trim.thresholds.endDb = trimEndLevelsDb[position]; });
+    case autoTrimStartRow:
+        return editAutoTrim([=](auto& trim) { trim.thresholds.startDb = lib::trimStartLevelsDb[position]; });
+    case autoTrimEndRow:
+        return editAutoTrim([=](auto& trim) { trim.thresholds.endDb = lib::trimEndLevelsDb[position]; });
     case knobModeRow:
-        widgets::B6Knob::setKnobMode(index == 0 ? KnobMode::Circular : KnobMode::Linear);
+        widgets::B6Knob::setKnobMode(index == 0 ? lib::KnobMode::Circular : lib::KnobMode::Linear);
         if (hooks.viewState != nullptr)
             hooks.viewState->setKnobMode(widgets::B6Knob::currentKnobMode());
         return;

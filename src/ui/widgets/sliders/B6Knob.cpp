@@ -23,7 +23,7 @@ constexpr float referenceDiameter = 1176.0f / 23.0f;
 /// Below this size the caption is smaller.
 constexpr int roomySize = 44;
 
-KnobMode knobMode = KnobMode::Linear;
+lib::KnobMode knobMode = lib::KnobMode::Linear;
 
 std::vector<B6Knob*>& allKnobs()
 {
@@ -31,9 +31,9 @@ std::vector<B6Knob*>& allKnobs()
     return knobs;
 }
 
-juce::Slider::SliderStyle styleFor(KnobMode mode)
+juce::Slider::SliderStyle styleFor(lib::KnobMode mode)
 {
-    return mode == KnobMode::Circular ? juce::Slider::Rotary : juce::Slider::RotaryVerticalDrag;
+    return mode == lib::KnobMode::Circular ? juce::Slider::Rotary : juce::Slider::RotaryVerticalDrag;
 }
 
 } // namespace
@@ -50,14 +50,14 @@ B6Knob::~B6Knob()
     std::erase(allKnobs(), this);
 }
 
-void B6Knob::setKnobMode(KnobMode mode)
+void B6Knob::setKnobMode(lib::KnobMode mode)
 {
     knobMode = mode;
     for (auto* knob : allKnobs())
         knob->setSliderStyle(styleFor(mode));
 }
 
-KnobMode B6Knob::currentKnobMode()
+lib::KnobMode B6Knob::currentKnobMode()
 {
     return knobMode;
 }

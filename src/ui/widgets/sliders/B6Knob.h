@@ -12,8 +12,8 @@ public:
     ~B6Knob() override;
 
     /// For every knob of the process, those made later included.
-    static void setKnobMode(KnobMode);
-    static KnobMode currentKnobMode();
+    static void setKnobMode(lib::KnobMode);
+    static lib::KnobMode currentKnobMode();
 
     /// Shown in capitals; also the name and the accessible title.
     void setLabel(const juce::String&);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "map/finish/Fst6.h"
+#include "map/finish/WindowResult.h"
 
 #include <map>
 #include <memory>
@@ -8,8 +8,8 @@
 
 namespace bt6::map {
 
-/// The analysis cache: the finished windows of all sessions in the process, within one budget, so that going back to
-/// earlier detection settings costs nothing. The least recently used go first. Any thread.
+/// Fkp6, the analysis cache: the finished windows of all sessions in the process, within one budget, so that going back
+/// to earlier detection settings costs nothing. The least recently used go first. Any thread.
 class Fkp6 {
 public:
     using Result = std::shared_ptr<const finish::Fst6>;

@@ -1,4 +1,4 @@
-#include "map/finish/Fjb6.h"
+#include "map/finish/FinishJob.h"
 
 #include "map/finish/WindowFinishing.h"
 #include "map/pcm/PreChainProcessor.h"

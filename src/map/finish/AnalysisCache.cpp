@@ -1,4 +1,4 @@
-#include "map/finish/Fkp6.h"
+#include "map/finish/AnalysisCache.h"
 
 #include <numeric>
 

@@ -1,21 +1,14 @@
 #pragma once
 
+#include "map/finish/FinishWindow.h"
 #include "map/hits/Hit.h"
+
+#include <span>
+#include <vector>
 
 namespace bt6::map::finish {
 
-/// A stretch of the track that can be analysed in one go.
-struct FinishWindow {
-    std::int64_t start = 0;
-    std::int64_t end = 0;
-    std::uint64_t key = 0; ///< changes whenever its audio does
-
-    Range range() const noexcept { return {start, end}; }
-
-    bool operator==(const FinishWindow&) const = default;
-};
-
-/// The hits of one finish window, each with its capture window.
+/// Fst6, the window result: the hits of one finish window, each with its capture window.
 struct Fst6 {
     FinishWindow window;
     std::vector<Hit> hits;

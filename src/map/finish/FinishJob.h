@@ -1,14 +1,14 @@
 #pragma once
 
-#include "map/finish/Fkp6.h"
-#include "map/finish/Fsa6.h"
+#include "map/finish/AnalysisCache.h"
+#include "map/finish/FinishSource.h"
 
 namespace bt6::map {
 
 /// Names the settings that decide a run's hits; 0, which is never cached, when a pre-chain has a say as well.
 std::uint64_t settingsFingerprint(const AnalysisInput& input) noexcept;
 
-/// A finish job: one lane analysed again, window by window, over the ranges that wait for it.
+/// Fjb6, the finish job: one lane analysed again, window by window, over the ranges that wait for it.
 struct Fjb6 {
     // Fixed once the job has started, so any thread may use these and the const functions.
     std::uint8_t lane = 0;

@@ -1,4 +1,4 @@
-#include "map/finish/Fwk6.h"
+#include "map/finish/StageTimer.h"
 
 #include <algorithm>
 

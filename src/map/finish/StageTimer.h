@@ -10,7 +10,7 @@ namespace bt6::map::finish {
 enum class Stage : int { Read, Analyse };
 inline constexpr std::array stages{Stage::Read, Stage::Analyse};
 
-/// The stage timer of a long job: how much audio it has read and analysed, and how long each took.
+/// Fwk6, the stage timer of a long job: how much audio it has read and analysed, and how long each took.
 /// The job's thread writes it; any other may read it meanwhile, for an estimate of the time left.
 class Fwk6 {
 public:
