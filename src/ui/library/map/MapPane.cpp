@@ -122,12 +122,6 @@ void MapPane::hideRandomize()
     repaint();
 }
 
-void MapPane::showRandomize()
-{
-    randomizeShown = true;
-    repaint();
-}
-
 void MapPane::setHeatmap(bool on)
 {
     colourMode = on ? ColourMode::Heatmap : ColourMode::Groups;

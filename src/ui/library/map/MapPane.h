@@ -61,7 +61,6 @@ public:
     /// Drops the mouseover previews and the stop button for good.
     void disablePreviews();
     void hideRandomize();
-    void showRandomize();
     void setHeatmap(bool on);
     void setHeatmapButtonShown(bool shown);
     void setCommunityButtonShown(bool shown);
@@ -85,7 +84,6 @@ public:
     HeatmapToggle* heatmap() noexcept { return heatmapToggle.get(); }
     community::CommunityMapToggle* community() noexcept { return communityToggle.get(); }
     StopButton& stop() noexcept { return *stopButton; }
-    int hoveredLane() const noexcept { return hoverLane; }
     int hoveredIndex() const noexcept { return hoverIndex; }
     int hoveredCommunity() const noexcept { return hoverCommunity; }
 
