@@ -37,8 +37,3 @@ std::string libraryFavouritesFile()
 }
 
 } // namespace bt6::paths
-
-juce::String bt6::fs::fileNameOf(std::string_view path)
-{
-    return utf8(fileName(path));
-}

@@ -15,10 +15,3 @@ std::string libraryIndexFile();
 std::string libraryFavouritesFile();
 
 } // namespace bt6::paths
-
-namespace bt6::fs {
-
-/// `fileName` for display.
-juce::String fileNameOf(std::string_view path);
-
-} // namespace bt6::fs

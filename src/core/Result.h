@@ -32,7 +32,6 @@ public:
     Result(Error error) noexcept : failure(std::move(error)) {}
 
     static Result ok(T value) { return Result(std::move(value)); }
-    static Result fromError(Error error) { return Result(std::move(error)); }
 
     bool hasValue() const noexcept { return stored.has_value(); }
     explicit operator bool() const noexcept { return hasValue(); }
@@ -55,11 +54,6 @@ private:
     std::optional<T> stored;
     Error failure;
 };
-
-inline Result<Unit> successResult()
-{
-    return Unit{};
-}
 
 /// A failure that converts to the result of any value type.
 [[nodiscard]] inline Error failWith(ErrorCode code, std::string message)

@@ -57,7 +57,6 @@ public:
 
     /// Call it regularly. Frees what was replaced some blocks ago, and returns how many objects that was.
     int reclaimRetired() { return rack.reclaimRetired(); }
-    StreamingPlan streamingPlan() const { return rack.streamingPlan(); }
     /// @}
 
     /// @name Not the audio thread. The track map; null removes.

@@ -45,9 +45,6 @@ public:
     std::size_t writeBlock(std::span<const MidiHit> hits, const NoteMap& map, const PerLane<float>& velocityOffset,
                            int numSamples, std::span<MidiEvent> output) noexcept;
 
-    /// Delayed hits that were played early because too many were waiting.
-    std::int64_t carryOverflows() const noexcept { return overflowCount; }
-
     /// Hits that were lost because one block had too many.
     std::int64_t droppedHits() const noexcept { return droppedCount; }
 

@@ -21,6 +21,7 @@ void* mapPages(std::size_t bytes) noexcept;
 void unmapPages(void* start, std::size_t bytes) noexcept;
 
 /// The bytes the system holds in blocks that `mapPages` handed out and that were not yet given back.
+/// A test seam: tests show that every mapping was given back.
 std::size_t mappedPageBytes() noexcept;
 
 /// Puts blocks of `leastPagedBytes` or more in pages of their own, and smaller ones on the heap.

@@ -24,6 +24,7 @@ public:
     const std::atomic<bool>& stopFlag() const noexcept { return stopping; }
 
     /// No job runs or waits.
+    /// A test seam: tests wait for the pool to drain.
     bool isIdle() const;
 
 private:

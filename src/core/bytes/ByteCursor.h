@@ -53,7 +53,6 @@ public:
     std::uint16_t u16() noexcept { return read<std::uint16_t>(); }
     std::uint32_t u32() noexcept { return read<std::uint32_t>(); }
     std::uint64_t u64() noexcept { return read<std::uint64_t>(); }
-    std::int8_t i8() noexcept { return read<std::int8_t>(); }
     std::int16_t i16() noexcept { return read<std::int16_t>(); }
     std::int32_t i32() noexcept { return read<std::int32_t>(); }
     std::int64_t i64() noexcept { return read<std::int64_t>(); }

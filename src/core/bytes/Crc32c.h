@@ -12,6 +12,7 @@ inline constexpr std::uint32_t initial = 0xFFFFFFFF;
 std::uint32_t update(std::uint32_t reg, ByteSpan bytes) noexcept;
 
 /// The same update from tables alone.
+/// A test seam: tests hold the instruction path against it.
 std::uint32_t updateWithTables(std::uint32_t reg, ByteSpan bytes) noexcept;
 
 inline std::uint32_t feed(std::uint32_t& reg, ByteSpan bytes) noexcept

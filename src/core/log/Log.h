@@ -37,6 +37,7 @@ std::uint64_t notableLineCount();
 
 /// The observer gets every finished line under the log's lock and must not write to the log.
 /// Once this returns, the previous one is not being called. An empty function removes it.
+/// A test seam: tests watch what is logged through it.
 void setLineObserver(std::function<void(std::string_view line)> observer);
 
 /// Deletes the logs that earlier versions left in the data folder, once for each process.

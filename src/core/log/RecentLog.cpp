@@ -56,11 +56,6 @@ std::uint16_t traceCodeOf(std::string_view line) noexcept
     return std::from_chars(end - digitCount, end, code, 16).ptr == end ? code : 0;
 }
 
-bool isNotableLine(std::string_view line) noexcept
-{
-    return !isRoutine(traceCodeOf(line));
-}
-
 void RecentLog::Lines::append(RecentLine line, std::size_t byteLimit)
 {
     bytes += line.text.size();

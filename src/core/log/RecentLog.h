@@ -12,9 +12,6 @@ namespace bt6::log {
 /// The trace code that a line carries after its timestamp; 0 when it has none.
 std::uint16_t traceCodeOf(std::string_view line) noexcept;
 
-/// False for the trace events of routine work.
-bool isNotableLine(std::string_view line) noexcept;
-
 /// The newest log lines in bounded memory, with the notable ones kept longer than the chatter. Any thread.
 class RecentLog {
 public:

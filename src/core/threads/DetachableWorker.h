@@ -49,6 +49,7 @@ public:
     StopResult stop(int timeoutMs) noexcept;
 
     /// In the whole process.
+    /// A test seam: tests show that a stop left no thread behind.
     static int abandonedCount() noexcept;
 
 private:

@@ -37,7 +37,6 @@ public:
     void flush(std::vector<float>& output);
 
     bool isIdentity() const noexcept { return from == to; }
-    bool hasStarted() const noexcept { return started; }
 
 private:
     /// How many outputs lie before the input of this index.

@@ -17,7 +17,6 @@ public:
 
     /// Starts a stream.
     void configure(double fromRate, double toRate);
-    bool isConfigured() const noexcept { return channels.front().resampler.has_value(); }
 
     /// How much more input the channel needs before `count` further outputs can be taken.
     std::int64_t inputNeeded(int channel, std::int64_t count) const noexcept;

@@ -28,7 +28,6 @@ public:
     void loadImpulse(std::span<const float> left, std::span<const float> right) noexcept;
     /// The share of the impulse to use (0..1, but about 0.25 s at least). Rebuilds only when it changed.
     void setSize(float fraction) noexcept;
-    int failureCount() const noexcept { return failures.load(std::memory_order_relaxed); }
     /// @}
 
     /// @name Audio thread.

@@ -103,11 +103,6 @@ ArticulationList StackRouting::inRoutingOrder(ArticulationMask available) const 
     return distinctSlots(ascending, allowedMask == 0 ? available : available & allowedMask);
 }
 
-ArticulationList StackRouting::usableColumns(const LayerTable& table, ArticulationMask excluded) const noexcept
-{
-    return inRoutingOrder(table.articulationsWithSamples() & ~excluded);
-}
-
 ArticulationList StackRouting::autoSlots(ArticulationMask available, ArticulationMask pedalMask) const noexcept
 {
     if (useExclusion && mode == Mode::HiHat)

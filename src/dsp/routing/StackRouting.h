@@ -52,9 +52,6 @@ struct StackRouting {
     /// Those of the given articulations that automatic matching may use, in its order.
     ArticulationList inRoutingOrder(ArticulationMask available) const noexcept;
 
-    /// The same for the table's articulations, less the excluded ones.
-    ArticulationList usableColumns(const LayerTable& table, ArticulationMask excluded = 0) const noexcept;
-
     /// What automatic matching chooses from: without the pedal articulations, if so set and any others remain.
     ArticulationList autoSlots(ArticulationMask available, ArticulationMask pedalMask) const noexcept;
     ArticulationList autoSlots(const LayerTable& table) const noexcept;

@@ -171,12 +171,6 @@ void InstrumentRack::planStreaming()
     streamer.setSources(plan.cacheBytes, std::move(sourceIds), std::move(sources));
 }
 
-StreamingPlan InstrumentRack::streamingPlan() const
-{
-    const std::lock_guard streaming(streamingMutex);
-    return plan;
-}
-
 int InstrumentRack::reclaimRetired()
 {
     const std::unique_lock streaming(streamingMutex, std::try_to_lock);

@@ -40,7 +40,6 @@ public:
 
     /// Frees what has been retired for long enough, and returns how many objects that was.
     int reclaimRetired();
-    StreamingPlan streamingPlan() const;
 
 private:
     /// What a place needs for an instrument, made for one preparation of the engine.

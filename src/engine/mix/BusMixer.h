@@ -62,8 +62,6 @@ public:
     /// The main output's falling peak meter; 0 is the left channel.
     float peak(std::size_t channel) const noexcept { return peaks[channel].load(std::memory_order_relaxed); }
     const dsp::ColumnMeter<1>& peakHistory() const noexcept { return history; }
-    /// Whether another instance is ducking this one, or has just been.
-    bool isDucking() const noexcept { return ducking.load(std::memory_order_relaxed); }
     /// @}
 
 private:

@@ -103,11 +103,6 @@ Bytes encodeBytes(ByteSpan bytes)
     return encodeWith(&Writer::writeBytes, bytes);
 }
 
-Bytes encodeTextArray(std::span<const std::string> texts)
-{
-    return encodeArray(texts, encodeText);
-}
-
 Bytes encodeMap(MetaEntries entries)
 {
     std::ranges::sort(entries, {}, &MetaEntry::key);

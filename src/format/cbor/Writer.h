@@ -40,7 +40,6 @@ Bytes encodeBool(bool value);
 Bytes encodeFloat(double value);
 Bytes encodeText(std::string_view text);
 Bytes encodeBytes(ByteSpan bytes);
-Bytes encodeTextArray(std::span<const std::string> texts);
 
 /// A map of the entries in key order. Their keys must be unique.
 Bytes encodeMap(MetaEntries entries);

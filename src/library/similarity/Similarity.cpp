@@ -70,11 +70,6 @@ int similarityPercent(double distance, DrumType type) noexcept
     return toPercent(closenessOf(distance, type));
 }
 
-int closenessPercent(double scaledDistance) noexcept
-{
-    return std::isfinite(scaledDistance) && scaledDistance >= 0.0 ? toPercent(std::exp(-scaledDistance)) : -1;
-}
-
 std::vector<RankedCandidate> rankBySimilarity(const FeatureVector& reference, DrumType type,
                                               std::span<const SimilarityCandidate> candidates)
 {

@@ -24,9 +24,6 @@ double closenessOf(double distance, DrumType type) noexcept;
 /// The closeness in whole percent.
 int similarityPercent(double distance, DrumType type) noexcept;
 
-/// The same of a distance that is already in units of its class's scale; -1 unless it is finite and not negative.
-int closenessPercent(double scaledDistance) noexcept;
-
 struct SimilarityCandidate {
     fmt::Digest128 label{};
     const FeatureVector* features = nullptr; ///< Null leaves the candidate out.

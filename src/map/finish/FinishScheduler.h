@@ -80,7 +80,6 @@ public:
 
     /// While the editor holds, no delegated job runs and no job counts as waited for.
     void setEditorHold(bool hold);
-    bool editorHold() const noexcept { return held; }
 
     void cancelLaneJobs(bool clearRanges);
 

@@ -52,15 +52,6 @@ bool FeatureTrackSet::isExcluded(int lane, std::int64_t column) const noexcept
     return isLane(lane) && excluded[lane].contains(column);
 }
 
-void FeatureTrackSet::copyLane(int from, int to)
-{
-    if (!isLane(from) || !isLane(to) || from == to)
-        return;
-    columns[to] = columns[from];
-    bands[to] = bands[from];
-    excluded[to] = excluded[from];
-}
-
 void FeatureTrackSet::swapLanes(int a, int b) noexcept
 {
     if (!isLane(a) || !isLane(b) || a == b)

@@ -34,7 +34,6 @@ struct FeatureTrackSet {
     bool isExcluded(int lane, std::int64_t column) const noexcept;
 
     void clearAll() { *this = {}; }
-    void copyLane(int from, int to);
     void swapLanes(int a, int b) noexcept;
 
     ColumnView columnView(int lane) const noexcept;

@@ -48,12 +48,6 @@ std::size_t WindowBlocks::storeLaneWindows(WindowBlock block)
     return kept;
 }
 
-void WindowBlocks::removeIf(const fn::Fn<bool(const WindowBlock&)>& unwanted)
-{
-    if (std::erase_if(sorted, unwanted) > 0)
-        ++changes;
-}
-
 void WindowBlocks::clear() noexcept
 {
     sorted.clear();

@@ -29,7 +29,6 @@ public:
     /// returns how many windows that is.
     std::size_t storeLaneWindows(WindowBlock block);
 
-    void removeIf(const fn::Fn<bool(const WindowBlock&)>& unwanted);
     void clear() noexcept;
     void swapLanes(int a, int b);
 

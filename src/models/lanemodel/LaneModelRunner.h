@@ -46,8 +46,6 @@ public:
 
     /// `right` may be null. Blocks longer than prepared are ignored.
     void pushBlock(const float* left, const float* right, int n, std::int64_t blockPosition) noexcept;
-    /// Position of the last block taken; -1 after a reset.
-    std::int64_t lastBlockPosition() const noexcept { return lastPosition; }
 
     /// The hits not yet taken, oldest first.
     std::span<const LaneHit> hits() const noexcept { return {hitList.data(), static_cast<std::size_t>(hitCount)}; }

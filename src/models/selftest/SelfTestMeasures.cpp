@@ -111,13 +111,4 @@ std::unique_lock<std::timed_mutex> GauntletGate::acquire(std::chrono::steady_clo
     return {gate, std::chrono::system_clock::now() + (deadline - std::chrono::steady_clock::now())};
 }
 
-void spinLoadThread(const std::atomic<bool>& keepRunning) noexcept
-{
-    constexpr int roundsPerCheck = 4096;
-    volatile float value = 1.1f;
-    while (keepRunning)
-        for (int round = 0; round < roundsPerCheck; ++round)
-            value = value * 1.0000001f + 0.5f;
-}
-
 } // namespace bt6::kitsense

@@ -52,7 +52,4 @@ public:
     static std::unique_lock<std::timed_mutex> acquire(std::chrono::steady_clock::time_point deadline);
 };
 
-/// The body of a thread that keeps one processor busy during a measurement.
-void spinLoadThread(const std::atomic<bool>& keepRunning) noexcept;
-
 } // namespace bt6::kitsense

@@ -24,10 +24,6 @@ public:
     /// At the end of every audio block.
     void noteBlockEnd(std::int64_t nowNs) noexcept { blockEndNs = nowNs; }
 
-    int waitBudget() const noexcept { return blocksThatMayWait; }
-    std::uint64_t trackingStarts() const noexcept { return trackingStartCount; }
-    std::uint64_t longWaits() const noexcept { return longWaitCount; }
-
 private:
     /// Seconds of audio that the host has rendered beyond the wall clock; negative when it is not ahead.
     double trackLead(double blockSeconds, std::int64_t nowNs) noexcept;

@@ -13,15 +13,6 @@ constexpr std::uint16_t traceRequestCount = 1344;
 
 } // namespace
 
-std::shared_ptr<const fmt::Qub6Model> LaneSets::laneSetModel(int lane)
-{
-    const auto file = path(lane);
-    if (!legacyModels[lane] && !file.empty() && !fs::isAudioFileExtension(file) && !lib::isQub6File(file))
-        if (auto imported = fmt::importLegacyQub(file, {.withPayloads = false}))
-            legacyModels[lane] = std::make_shared<const fmt::Qub6Model>(std::move(imported->model));
-    return legacyModels[lane];
-}
-
 void LaneSets::commit(int lane, const std::string& setPath, fmt::Provenance provenance)
 {
     context.retainedState.laneSets[lane] = {!setPath.empty(), setPath};

@@ -32,9 +32,6 @@ public:
     std::string path(int lane) const { return record(lane).present ? record(lane).path : std::string(); }
     Details& details(int lane) { return lanes[lane]; }
 
-    /// The lane's set converted from the legacy format; null for any other kind of set.
-    std::shared_ptr<const fmt::Qub6Model> laneSetModel(int lane);
-
     /// Makes a set that the engine now plays the lane's own.
     void commit(int lane, const std::string& setPath, fmt::Provenance provenance);
 

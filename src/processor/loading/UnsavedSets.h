@@ -31,9 +31,6 @@ public:
     /// The user has put another set into the lane.
     void forgetSnapshotUnless(int lane, const std::string& loadedPath);
 
-    /// Rises whenever a working copy is forgotten here.
-    std::uint32_t unsavedChangeCount() const noexcept { return changeCount; }
-
 private:
     ProcessorContext& context;
     state::UnsavedSetRecord& record = context.retainedState.unsaved;

@@ -24,8 +24,6 @@ public:
     /// @name Any thread.
     /// @{
 
-    /// Ends the sounding notes at the next block.
-    void requestReset() noexcept { resetRequested = true; }
     /// Sends one note at the next block, unless audio is standing still. `articulation` is -1 for none.
     void postTestNote(int lane, float velocity, int articulation) noexcept;
     /// The lane must exist.

@@ -68,12 +68,6 @@ bool readVirtualMidiOutputSetting(const ui::UiSettings& file)
     return file.getBoolValue(virtualMidiOutputKey, true);
 }
 
-void writeVirtualMidiOutputSetting(ui::UiSettings& file, bool on)
-{
-    file.setValue(virtualMidiOutputKey, on);
-    file.saveNow();
-}
-
 // `fmax` passes over a NaN, which so becomes the lower bound.
 float clampAutoHatThreshold(float threshold) noexcept
 {

@@ -16,7 +16,6 @@ params::ParamValueList globalParamValues(const EngineSettings& settings);
 EngineSettings readEngineSettingsFile(const ui::UiSettings& file);
 
 bool readVirtualMidiOutputSetting(const ui::UiSettings& file);
-void writeVirtualMidiOutputSetting(ui::UiSettings& file, bool on);
 
 /// The automatic hi-hat's two settings as the engine takes them.
 float clampAutoHatThreshold(float threshold) noexcept;

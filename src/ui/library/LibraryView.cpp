@@ -367,15 +367,6 @@ void LibraryView::setCommunityMode(bool on)
     syncFromModel();
 }
 
-void LibraryView::openCommunity(const std::string& itemId)
-{
-    communityPending = false;
-    matchModel.setMode("community");
-    if (community != nullptr)
-        community->openDetail(itemId);
-    syncFromModel();
-}
-
 void LibraryView::syncCommunityTerms()
 {
     const bool agreed = communityTermsAgreed();

@@ -59,7 +59,6 @@ public:
     void setCommunitySide(std::unique_ptr<CommunitySide>);
     void setCommunityAvailable(bool);
     void setCommunityMode(bool on);
-    void openCommunity(const std::string& itemId);
     void syncCommunityTerms();
     bool communityActive() const;
     bool communityTermsAgreed() const;

@@ -101,12 +101,6 @@ void ShellEditor::selectView(ViewId id)
     viewState.setString("ui.view", viewWords[static_cast<int>(id)]);
 }
 
-void ShellEditor::showLibrary()
-{
-    overlayHost.closeOverlay();
-    viewBar.tabs.setSelected(static_cast<int>(ViewId::Library), true);
-}
-
 SettingsHooks ShellEditor::settingsHooks()
 {
     SettingsHooks hooks{static_cast<const SettingsServices&>(*this), &viewState, &apvts, &undoHost, deferredOverlayClose()};

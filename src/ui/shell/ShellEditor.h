@@ -44,9 +44,6 @@ public:
 
     void selectView(ViewId);
 
-    /// Closes the overlay and goes to the library.
-    void showLibrary();
-
     SettingsPage& openSettings();
 
     /// Null while it is not open.

@@ -95,11 +95,6 @@ TEST(UserMessages, FailuresNameTheirCauseAndNumber)
          "That QUB has no samples, so it could not be loaded. (Error 454)"},
         {loadFailedMessage(LoadTarget::HiHatRow, true, false, false).body,
          "That audio file could not be loaded for these hi-hats. It may be damaged. (Error 454)"},
-        {analysisFailedMessage(1), "Could not analyze 1 sample. No samples were moved. (Error 422)"},
-        {duplicateSamplesMessage({"a", "b", "c", "d", "e", "f", "g"}).body,
-         "These files are already in this QUB, so they were not added again: a, b, c, d, e, f and 1 more."},
-        {shareRefusalMessage(ShareRefusal::NotAudio), "That file couldn't be read as audio. (Error 450)"},
-        {shareRefusalMessage(ShareRefusal::Unavailable), "The Community isn't available right now. Nothing was shared."},
     };
     for (const auto& [text, expected] : cases)
         EXPECT_EQ(text, expected);

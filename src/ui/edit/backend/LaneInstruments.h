@@ -59,11 +59,9 @@ public:
 
     /// The direct sound, then the room channels.
     virtual std::vector<std::string> slotChannelNames(int /*lane*/, int /*slot*/) const { return {}; }
-    std::vector<std::string> laneChannelNames(int lane) const { return slotChannelNames(lane, laneItself); }
 
     /// Which of those channels have samples.
     virtual std::vector<bool> slotLayerMask(int /*lane*/, int /*slot*/) const { return {}; }
-    std::vector<bool> laneLayerMask(int lane) const { return slotLayerMask(lane, laneItself); }
 
     /// Of the selected articulation, from soft to loud.
     virtual std::vector<LayerLevel> layerLevels(int /*lane*/, int /*slot*/) const { return {}; }

@@ -29,7 +29,6 @@ public:
     /// Copies the peaks. Returns the samples whose picture has changed; nothing when none has.
     std::optional<juce::Range<std::int64_t>> setPeaks(const PeakData&);
 
-    int samplesPerPoint() const noexcept { return pointSamples; }
     std::int64_t coverage() const noexcept { return std::ssize(peaks) * pointSamples; }
 
     /// Draws `columns` as they look in the whole picture, and a little beyond them.

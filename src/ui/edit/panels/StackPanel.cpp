@@ -197,14 +197,6 @@ int StackPanel::preferredHeight() const
     return 2 * inset + headerHeight + listHeight + (overflows() ? 2 * inset : 0);
 }
 
-std::vector<std::string> StackPanel::stackNames() const
-{
-    std::vector<std::string> names;
-    for (const auto& entry : rows->entries())
-        names.push_back(entry.name);
-    return names;
-}
-
 void StackPanel::resized()
 {
     auto area = getLocalBounds().reduced(inset);

@@ -17,7 +17,6 @@ public:
 
     int rowCount() const;
     int preferredHeight() const;
-    std::vector<std::string> stackNames() const;
 
     void paint(juce::Graphics&) override;
     void resized() override;

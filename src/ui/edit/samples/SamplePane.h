@@ -63,7 +63,6 @@ public:
     void refreshPanes();
 
     void setLayoutMode(PaneMode) override;
-    PaneMode getLayoutMode() const noexcept { return layoutMode; }
     bool isMapOpen() const override { return mapDisclosure.getToggleState(); }
 
     /// Follows the stored heatmap setting, after the library page's toggle changed it.

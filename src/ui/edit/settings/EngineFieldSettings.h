@@ -38,7 +38,6 @@ public:
 
     /// Nothing unless a gesture on that field of the current lane is open.
     std::optional<float> engineGestureStart(EngineField) const;
-    bool isEngineGestureOpen() const noexcept { return gesture.has_value(); }
 
 private:
     static constexpr std::size_t fieldCount = static_cast<std::size_t>(EngineField::KitDetail) + 1;

@@ -120,11 +120,6 @@ void PanelSettings::restoreFields(std::span<const FieldChange> changes)
     writeFields(reversed(changes));
 }
 
-void PanelSettings::writeLayerField(const LayerRef& where, PanelField field, int index, float value)
-{
-    writeFields(std::array{FieldChange{.where = where, .field = field, .index = index, .after = value}});
-}
-
 void PanelSettings::record(std::vector<FieldChange> changes, const char* stepName, bool alreadyApplied)
 {
     std::erase_if(changes, [](const FieldChange& change) { return change.before == change.after; });
@@ -136,11 +131,6 @@ void PanelSettings::record(std::vector<FieldChange> changes, const char* stepNam
 void PanelSettings::commitFields(std::vector<FieldChange> changes, const char* stepName)
 {
     record(std::move(changes), stepName, true);
-}
-
-void PanelSettings::commitPanelGesture(const LayerRef& where, PanelField field, int index, float before, float after)
-{
-    commitFields({{where, field, index, before, after}}, panelStep);
 }
 
 void PanelSettings::setPanelField(PanelField field, int index, float value)

@@ -41,8 +41,6 @@ public:
     state::LayerBlock currentLayerBlock() const;
     float panelValue(PanelField, int index = 0) const;
 
-    /// A stacked set that is gone is passed over.
-    void writeLayerField(const LayerRef&, PanelField, int index, float value);
     void writeFields(std::span<const FieldChange>);
     void restoreFields(std::span<const FieldChange>);
 
@@ -51,8 +49,6 @@ public:
     void setEnvelope(state::EnvelopeTimes, bool allLanes);
     void resetVelocity(bool allLanes);
 
-    /// Records what a drag has already written.
-    void commitPanelGesture(const LayerRef&, PanelField, int index, float before, float after);
     void commitFields(std::vector<FieldChange>, const char* stepName);
 
     /// A drag on the velocity map or the envelope panel. Each update replaces the one before, so letting go of Alt
@@ -62,7 +58,6 @@ public:
     void updateEnvelopeGesture(state::EnvelopeTimes, bool allLanes);
     void endPanelGesture();
     void cancelPanelGesture();
-    bool isPanelGestureOpen() const noexcept { return gesture.has_value(); }
 
 private:
     /// The values of every lane and of one stacked set at one moment.

@@ -25,8 +25,6 @@ public:
     /// Stretches the picture over `destination`, at the current opacity.
     void drawMirror(juce::Graphics&, juce::Rectangle<float> destination);
 
-    bool hasImage() const noexcept { return image.isValid(); }
-
     MirrorStats* stats = nullptr;
 
 private:

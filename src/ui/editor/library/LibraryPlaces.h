@@ -50,8 +50,6 @@ public:
     /// Runs after the browse folder has changed.
     std::function<void()> afterBrowsePath;
 
-    const juce::String& locationMessage() const noexcept { return message; }
-
 private:
     void chooseLibraryLocation(const juce::String& title, std::function<void(const juce::File&)> chosen);
     void storeLibraryLocations(const lib::LibraryLocations&, EditKind, const std::string& path);

@@ -117,15 +117,6 @@ std::optional<int> FileBrowserPane::matchScoreFor(const std::string& path) const
     return matches.scoreFor(path);
 }
 
-void FileBrowserPane::followModel(LibraryViewModel& model)
-{
-    const auto* current = model.currentEntry();
-    if (current == nullptr || current->storeOnly || current->path.empty() || current->path == selectedFilePath())
-        return;
-    if (const auto file = fileOf(current->path); file.existsAsFile())
-        selectFile(file.getFullPathName());
-}
-
 // --- Navigation -------------------------------------------------------------------------------------------------------
 
 void FileBrowserPane::navigateTo(const juce::String& path, bool recordHistory)

@@ -92,9 +92,6 @@ public:
     /// The MATCH column's value for a path: -1 for "—", none when the path has none.
     std::optional<int> matchScoreFor(const std::string& path) const;
 
-    /// Selects the file of the model's current entry, when it is one on disk that is not selected already.
-    void followModel(LibraryViewModel&);
-
     /// The owner fills its `startDrag`.
     logic::QubDragStarter& qubDragStarter() noexcept { return dragStarter; }
 

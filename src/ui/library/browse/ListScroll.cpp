@@ -20,12 +20,6 @@ void ListScroll::clamp(int rows, int visibleHeight) noexcept
     scrollY = std::clamp(scrollY, 0, maxScroll(rows, visibleHeight));
 }
 
-void ListScroll::scrollBy(int delta, int rows, int visibleHeight) noexcept
-{
-    scrollY += delta;
-    clamp(rows, visibleHeight);
-}
-
 void ListScroll::wheel(float deltaY, bool atLeastOneRow, int rows, int visibleHeight) noexcept
 {
     if (!std::isfinite(deltaY))

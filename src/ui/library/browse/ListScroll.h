@@ -35,8 +35,6 @@ struct ListScroll {
     int maxScroll(int rows, int visibleHeight) const noexcept;
     void clamp(int rows, int visibleHeight) noexcept;
 
-    void scrollBy(int delta, int rows, int visibleHeight) noexcept;
-
     /// A positive delta moves towards the top. With `atLeastOneRow` every notch moves a row or more.
     void wheel(float deltaY, bool atLeastOneRow, int rows, int visibleHeight) noexcept;
 

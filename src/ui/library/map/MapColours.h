@@ -33,6 +33,7 @@ juce::Colour mixColour(juce::Colour from, juce::Colour to, double t);
 
 /// The WCAG ratio of two relative luminances.
 double contrastRatio(double luminanceA, double luminanceB);
+/// A test seam: tests check the palette's legibility with it.
 double contrastRatio(juce::Colour a, juce::Colour b);
 
 /// The map group's ramp at x: kick 0 (and below), snare 1, toms 2, hi-hat and cymbals 3 (and above). Alpha 0.

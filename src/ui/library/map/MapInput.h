@@ -48,7 +48,6 @@ public:
 
     /// The card for the current hover, or an invalid one.
     HoverCard hoverCard();
-    int hoveredLane() const noexcept { return hoverLane; }
     int hoveredIndex() const noexcept { return hoverIndex; }
     int hoveredCommunity() const noexcept { return hoverCommunity; }
     bool isRandomizeHovered() const noexcept { return randomizeHovered; }

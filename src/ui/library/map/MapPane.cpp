@@ -100,12 +100,6 @@ void MapPane::hideRandomize()
     repaint();
 }
 
-void MapPane::showRandomize()
-{
-    randomizeButtonShown = true;
-    repaint();
-}
-
 void MapPane::setHeatmap(bool on)
 {
     colourMode = on ? ColourMode::Heatmap : ColourMode::Groups;

@@ -64,7 +64,6 @@ public:
     /// Drops the mouseover previews and the stop button for good.
     void disablePreviews();
     void hideRandomize();
-    void showRandomize();
     void setHeatmap(bool on);
     void setHeatmapButtonShown(bool shown);
     void setCommunityButtonShown(bool shown);
@@ -88,7 +87,6 @@ public:
     HeatmapToggle* heatmap() noexcept { return heatmapToggle.get(); }
     community::CommunityMapToggle* community() noexcept { return communityToggle.get(); }
     StopButton& stop() noexcept { return *stopButton; }
-    int hoveredLane() const noexcept { return input.hoveredLane(); }
     int hoveredIndex() const noexcept { return input.hoveredIndex(); }
     int hoveredCommunity() const noexcept { return input.hoveredCommunity(); }
 

@@ -35,7 +35,6 @@ public:
     void clear();
 
     bool isArmed() const noexcept { return armed; }
-    bool isWaitingForRelease() const noexcept { return waitingForRelease; }
     bool isTimerRunning() const noexcept { return juce::Timer::isTimerRunning(); }
     Reason lastReason() const noexcept { return reason; }
     double lastElapsedMs() const noexcept { return elapsedMs; }

@@ -77,7 +77,6 @@ public:
     const ClickLoadFence& loadFence() const noexcept { return fence; }
     ClickLoadFence& loadFence() noexcept { return fence; }
     LibSearchBox& embeddedSearchBox() noexcept { return searchBox; }
-    int hoveredRow() const noexcept { return input.hoveredRow(); }
 
     void mouseMove(const juce::MouseEvent&) override;
     void mouseEnter(const juce::MouseEvent&) override;

@@ -16,12 +16,6 @@ void B6Button::setCaption(const juce::String& caption)
     setNameAndTitle(*this, caption);
 }
 
-void B6Button::setVariant(Variant look)
-{
-    variant = look;
-    repaint();
-}
-
 void B6Button::setLit(bool shouldBeLit)
 {
     lit = shouldBeLit;

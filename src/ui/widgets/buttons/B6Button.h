@@ -21,7 +21,6 @@ public:
 
     /// Changes the text, the name and the accessible title together.
     void setCaption(const juce::String&);
-    void setVariant(Variant);
     void setLit(bool);
     void setGlyph(std::optional<GlyphKind>);
     void setElide();

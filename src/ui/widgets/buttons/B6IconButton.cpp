@@ -25,12 +25,6 @@ void B6IconButton::setLit(bool shouldBeLit)
     repaint();
 }
 
-void B6IconButton::clearVariant()
-{
-    variant = Variant::Framed;
-    repaint();
-}
-
 ThemeColour B6IconButton::iconColour(bool highlighted) const
 {
     if (danger)

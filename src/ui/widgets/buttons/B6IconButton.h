@@ -18,7 +18,6 @@ public:
 
     void setIcon(Icon);
     void setLit(bool);
-    void clearVariant();
 
     void paintButton(juce::Graphics&, bool highlighted, bool down) override;
 

@@ -31,12 +31,6 @@ void B6SegmentGroup::setItems(const juce::StringArray& texts, int wantedSelectio
     repaint();
 }
 
-void B6SegmentGroup::setStandardStyle()
-{
-    style = Style::Standard;
-    repaint();
-}
-
 void B6SegmentGroup::setFitToText(bool shouldFit)
 {
     fitToText = shouldFit;
@@ -56,11 +50,6 @@ void B6SegmentGroup::setSegmentTooltip(int index, const juce::String& tip)
 void B6SegmentGroup::setSegmentNameTip(int index, const juce::String& tip)
 {
     editExtras(index, [&](Extras& segment) { segment.nameTip = tip; });
-}
-
-void B6SegmentGroup::setSegmentIcon(int index, juce::Path icon)
-{
-    editExtras(index, [&](Extras& segment) { segment.icon = std::move(icon); });
 }
 
 const B6SegmentGroup::Extras& B6SegmentGroup::extrasOf(int index) const

@@ -24,7 +24,6 @@ public:
     /// The first item starts selected.
     B6SegmentGroup(const juce::StringArray& items, Style, const juce::String& name);
 
-    const juce::StringArray& getItems() const noexcept { return items; }
     int segmentCount() const noexcept { return items.size(); }
 
     /// -1 when there are no items.
@@ -36,15 +35,12 @@ public:
     /// Drops the icons and selects the item nearest to `wantedSelection`, without `onSelect`.
     void setItems(const juce::StringArray&, int wantedSelection);
 
-    void setStandardStyle();
-
     /// Segments take their natural widths instead of equal ones.
     void setFitToText(bool);
 
     void setSegmentEnabled(int index, bool enabled);
     void setSegmentTooltip(int index, const juce::String&);
     void setSegmentNameTip(int index, const juce::String&);
-    void setSegmentIcon(int index, juce::Path);
 
     /// The sum of the natural widths.
     int contentWidth() const;

@@ -100,11 +100,6 @@ std::string searchPlaceholder(int choiceCount, bool hiHat)
     return "Search " + std::to_string(choiceCount) + (hiHat ? " hi-hat sounds…" : " tom sounds…");
 }
 
-std::string pathLeaf(std::string_view path)
-{
-    return fs::fileStem(path);
-}
-
 std::string rankHint(bool show, int lane, bool suppress)
 {
     if (!show || suppress || !isLane(lane))

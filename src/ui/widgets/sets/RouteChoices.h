@@ -61,9 +61,6 @@ std::string chooseTitle(int classIndex, bool hiHat);
 std::string dropHint(int classIndex, bool hiHat);
 std::string searchPlaceholder(int choiceCount, bool hiHat);
 
-/// A file's name without its folders and extension.
-std::string pathLeaf(std::string_view path);
-
 /// Tells the user how to get a lane's sounds ranked; empty when no hint is due.
 std::string rankHint(bool show, int lane, bool suppress);
 

@@ -25,10 +25,6 @@ public:
     /// Runs no callback.
     void setRange(double low, double high);
 
-    double lowValue() const noexcept { return low; }
-    double highValue() const noexcept { return high; }
-    std::optional<Thumb> draggedThumb() const noexcept { return dragged; }
-
     void mouseDown(const juce::MouseEvent&) override;
     void mouseDrag(const juce::MouseEvent&) override;
     void mouseUp(const juce::MouseEvent&) override;

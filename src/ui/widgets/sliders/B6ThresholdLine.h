@@ -26,7 +26,6 @@ public:
 
     /// Pulls the value into −63.2 to −11.6 dB, or to −35.6 dB with the raised floor.
     void setRaisedFloor(bool);
-    bool hasRaisedFloor() const noexcept { return raisedFloor; }
 
     /// Keeps the line inside a rounded area of its own coordinates; an empty area lifts the limit.
     void setClip(juce::Rectangle<int> area, float radius);

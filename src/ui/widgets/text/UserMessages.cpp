@@ -100,38 +100,12 @@ UserMessage importFailedMessage(core::ImportFailureKind kind)
     return coded(title, core::importFailureText(Kind::BuildFailed), importFailed);
 }
 
-std::string analysisFailedMessage(std::uint64_t failedSamples)
-{
-    const std::string what = failedSamples == 0 ? "The samples could not be analyzed."
-                                                : "Could not analyze " + std::to_string(failedSamples) +
-                                                      (failedSamples == 1 ? " sample." : " samples.");
-    return withErrorNumber(what + " No samples were moved.", analysisFailed);
-}
-
 UserMessage saveFailedMessage(bool hasNoSamples)
 {
     return coded("Cannot save the QUB",
                  hasNoSamples ? "This QUB has no samples. Add a sample, then save it."
                               : "The QUB could not be saved. The file on disk was not changed.",
                  saveFailed);
-}
-
-UserMessage duplicateSamplesMessage(const std::vector<std::string>& fileNames)
-{
-    constexpr const char* title = "Already in this QUB";
-    constexpr std::size_t maxListed = 6;
-
-    if (fileNames.empty())
-        return {};
-    if (fileNames.size() == 1)
-        return {title, fileNames.front() + " is already in this QUB, so it was not added again."};
-
-    std::string body = "These files are already in this QUB, so they were not added again: " + fileNames.front();
-    for (std::size_t i = 1; i < std::min(fileNames.size(), maxListed); ++i)
-        body += ", " + fileNames[i];
-    if (fileNames.size() > maxListed)
-        body += " and " + std::to_string(fileNames.size() - maxListed) + " more";
-    return {title, body + "."};
 }
 
 UserMessage loadFailedMessage(LoadTarget target, bool isAudioFile, bool fileMissing, bool openedButEmpty)
@@ -145,45 +119,6 @@ UserMessage loadFailedMessage(LoadTarget target, bool isAudioFile, bool fileMiss
     if (target == LoadTarget::HiHatRow)
         return message("Hi-hats", " for these hi-hats");
     return message(isAudioFile ? "Cannot load that audio file" : "Cannot load that QUB", "");
-}
-
-std::string installVerifyFailedMessage()
-{
-    return withErrorNumber("install failed: the downloaded file did not verify", downloadNotVerified);
-}
-
-std::string shareRefusalText(ShareRefusal refusal)
-{
-    switch (refusal) {
-    case ShareRefusal::None: break;
-    case ShareRefusal::NotAQub:
-        return "That file isn't a QUB Brontal can share. It may be damaged, or it may not be a Brontal QUB.";
-    case ShareRefusal::OlderFormat:
-        return "That QUB was made with an older Brontal. Open it in the QUB editor and save it, then share it.";
-    case ShareRefusal::StoreContent:
-        return "That QUB is from a Brontal Store library. Store libraries are yours to use in your music, but not to "
-               "share.";
-    case ShareRefusal::TooLarge: return "That QUB is larger than the 2 GB limit for a shared QUB.";
-    case ShareRefusal::NoSamples: return "That QUB has no samples that play.";
-    case ShareRefusal::HoldsLocalPath:
-        return "That QUB holds the name of a folder on this computer in a place Brontal can't clean, so it wasn't sent.";
-    case ShareRefusal::CopyFailed: return "Brontal couldn't read that QUB to make the copy it sends.";
-    case ShareRefusal::Incomplete: return "The QUB didn't arrive complete. Share it again.";
-    case ShareRefusal::TakenDown: return "That QUB was taken down from the Community, so it can't be shared again.";
-    case ShareRefusal::Rejected: return "The Community didn't take the share. Try again later, or write to support.";
-    case ShareRefusal::NotAudio: return "That file couldn't be read as audio.";
-    case ShareRefusal::Offline: return "You're offline. Nothing was shared. Try again when you're connected.";
-    case ShareRefusal::Unavailable: return "The Community isn't available right now. Nothing was shared.";
-    }
-    return {};
-}
-
-std::string shareRefusalMessage(ShareRefusal refusal)
-{
-    const auto text = shareRefusalText(refusal);
-    if (refusal < ShareRefusal::NotAQub || refusal > ShareRefusal::NotAudio)
-        return text;
-    return withErrorNumber(text, firstShareRefusal + static_cast<int>(refusal) - static_cast<int>(ShareRefusal::NotAQub));
 }
 
 } // namespace bt6::ui::usermsg

@@ -39,38 +39,10 @@ ImportProgressText importProgressMessage(bool active, bool scanning, bool stoppi
                                          const lib::libimport::Progress&);
 UserMessage importFailedMessage(core::ImportFailureKind);
 
-std::string analysisFailedMessage(std::uint64_t failedSamples);
 UserMessage saveFailedMessage(bool hasNoSamples);
-
-/// Empty for no names.
-UserMessage duplicateSamplesMessage(const std::vector<std::string>& fileNames);
 
 enum class LoadTarget { Lane = 0, TomRow = 1, HiHatRow = 2 };
 UserMessage loadFailedMessage(LoadTarget, bool isAudioFile, bool fileMissing, bool openedButEmpty);
-
-std::string installVerifyFailedMessage();
-
-enum class ShareRefusal {
-    None = 0,
-    NotAQub = 1,
-    OlderFormat = 2,
-    StoreContent = 3,
-    TooLarge = 4,
-    NoSamples = 5,
-    HoldsLocalPath = 6,
-    CopyFailed = 7,
-    Incomplete = 8,
-    TakenDown = 9,
-    Rejected = 10,
-    NotAudio = 11,
-    Offline = 12,
-    Unavailable = 13,
-};
-
-std::string shareRefusalText(ShareRefusal);
-
-/// The text with its error number. Being offline, or the service being down, has none.
-std::string shareRefusalMessage(ShareRefusal);
 
 } // namespace usermsg
 } // namespace bt6::ui

@@ -17,7 +17,6 @@ TEST(ListScroll, AListThatFitsNeverScrolls)
     ListScroll scroll;
     EXPECT_FALSE(scroll.thumb(leastThumbHeight, 5, 400).needed);
     scroll.wheel(-1.0f, true, 5, 400);
-    scroll.scrollBy(50, 5, 400);
     EXPECT_FALSE(scroll.page(PageMove::bottom, 5, 400));
     EXPECT_EQ(scroll.scrollY, 0);
     EXPECT_FALSE(scroll.hitsScrollBar(395, 400, 5, 400));

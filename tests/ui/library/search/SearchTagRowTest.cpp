@@ -182,9 +182,23 @@ TEST(SearchTagRow, LooksRight)
     SearchTagRow row;
     row.setStoreShown(true);
     stage.show(row, {12, 6, 976, 28});
+    row.searchBox.setPlaceholder({});
+    const auto before = test::saveSnapshot(stage, "library-search-row-plain");
     row.searchBox.setPlaceholder(juce::String::fromUTF8("Search 128 qubs…"));
     row.tagChip(1).setToggleState(true, juce::dontSendNotification);
-    test::saveSnapshot(stage, "library-search-row");
+    const auto after = test::saveSnapshot(stage, "library-search-row");
+
+    // The placeholder and the lit chip change their own pixels and nothing else.
+    const auto chip = row.tagChip(1).getBounds() + row.getPosition();
+    const auto box = row.searchBox.getBounds() + row.getPosition();
+    int changedInChip = 0, changedInBox = 0, changedElsewhere = 0;
+    for (int y = 0; y < after.getHeight(); ++y)
+        for (int x = 0; x < after.getWidth(); ++x)
+            if (after.getPixelAt(x, y) != before.getPixelAt(x, y))
+                ++(chip.contains(x, y) ? changedInChip : box.contains(x, y) ? changedInBox : changedElsewhere);
+    EXPECT_GT(changedInChip, chip.getWidth());
+    EXPECT_GT(changedInBox, 50);
+    EXPECT_EQ(changedElsewhere, 0);
 }
 
 } // namespace

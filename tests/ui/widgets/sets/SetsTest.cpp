@@ -81,7 +81,6 @@ TEST(RouteChoices, WordTitlesAndHints)
     EXPECT_EQ(chooseTitle(3, true), "CHOOSE A QUB FOR  HI-HATS");
     EXPECT_EQ(dropHint(0, false), "DROP FOR THE FLOOR TOM");
     EXPECT_EQ(rankHint(true, 2, false), "Play the hi-hat and stop to rank these.");
-    EXPECT_EQ(pathLeaf("C:\\Kits\\Snare 1.qub"), "Snare 1");
 }
 
 TEST(SetChoices, ListOneDrumsSoundsByNameAndMatchEveryWord)
