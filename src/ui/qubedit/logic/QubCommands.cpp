@@ -340,29 +340,23 @@ bool DeleteDefCmd::revert(QubEditModel& model)
 
 bool NumberArticulationsCmd::apply(QubEditModel& model)
 {
-    auto& list = model.articulations;
-    if (newIds.size() != list.size() || oldIds.size() != list.size() || wasPending.size() != list.size())
-        return false;
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        list[i].id = newIds[i];
-        list[i].numberPending = false;
-        if (wasPending[i] != 0)
-            list[i].numberValue = newIds[i];
-    }
-    model.definitionsChanged = true;
-    model.touchAllBands();
-    model.structureChanged();
-    return true;
+    return number(model, newIds, false);
 }
 
 bool NumberArticulationsCmd::revert(QubEditModel& model)
+{
+    return number(model, oldIds, true);
+}
+
+bool NumberArticulationsCmd::number(QubEditModel& model, const std::vector<std::uint64_t>& ids, bool backToPending) const
 {
     auto& list = model.articulations;
     if (newIds.size() != list.size() || oldIds.size() != list.size() || wasPending.size() != list.size())
         return false;
     for (std::size_t i = 0; i < list.size(); ++i) {
-        list[i].id = oldIds[i];
-        list[i].numberPending = wasPending[i] != 0;
+        list[i].id = ids[i];
+        list[i].numberPending = backToPending && wasPending[i] != 0;
+        // Numbered again after an undo, it takes the same number.
         if (wasPending[i] != 0)
             list[i].numberValue = newIds[i];
     }

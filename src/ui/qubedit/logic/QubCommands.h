@@ -222,6 +222,9 @@ struct NumberArticulationsCmd final : QubCmd {
         return 80 + 8 * oldIds.size() + 8 * newIds.size() + wasPending.size();
     }
     const char* name() const override { return "Number new articulations"; }
+
+private:
+    bool number(QubEditModel& model, const std::vector<std::uint64_t>& ids, bool backToPending) const;
 };
 
 struct PruneEmptyGroupsCmd final : QubCmd {

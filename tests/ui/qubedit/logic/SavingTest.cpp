@@ -223,6 +223,9 @@ TEST_F(SavingASet, ADeletedSampleComesBackBitExactAfterUndo)
     valueOf(view.save("", ""));
     EXPECT_FALSE(audioChunks(path).contains({static_cast<std::uint32_t>(fmt::ChunkType::AUDI), 5}));
     EXPECT_FALSE(view.undoCopyPath.empty());
+    const auto saved = valueOf(fmt::Qub6File::open(path));
+    EXPECT_EQ(saved.model().samples.size(), 3u);
+    EXPECT_EQ(saved.model().samples[0].roomPartners(), (fmt::RoomPartners{0, 0, 0})) << "its partner is gone";
 
     undo.undo(view.model);
     valueOf(view.save("", ""));
@@ -397,4 +400,24 @@ TEST(SavingALegacySet, SavesAsVersionSixThatLoadsInALane)
     EXPECT_TRUE(file.model().mtad.legacy || file.superblock().flags != 0);
     const auto lane = Instrument::fromQub6(file, outcome.path, 48000);
     EXPECT_TRUE(lane.instrument) << lane.error;
+}
+
+TEST(SavingAnEditedSet, TheUndoCopyGoesWithTheLastViewOfIt)
+{
+    const std::string path = writeRichSet();
+    std::string copy;
+    {
+        QubEditViewModel view;
+        ASSERT_TRUE(view.openFile(path, standardReadLimits()));
+        ASSERT_TRUE(deleteSample(view.model, 4));
+        valueOf(view.save("", ""));
+        copy = view.undoCopyPath;
+        ASSERT_TRUE(stdfs::exists(copy));
+        ASSERT_TRUE(view.openFile(path, standardReadLimits()));
+        EXPECT_FALSE(stdfs::exists(copy)) << "opening another set lets it go";
+        ASSERT_TRUE(deleteSample(view.model, 1));
+        valueOf(view.save("", ""));
+        copy = view.undoCopyPath;
+    }
+    EXPECT_FALSE(stdfs::exists(copy));
 }

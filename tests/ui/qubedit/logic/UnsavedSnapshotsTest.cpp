@@ -124,7 +124,8 @@ TEST(UnsavedSnapshots, AreWrittenOnAWorkerWhileTheSetIsEditedAndSaved)
     std::thread worker([&written, job = std::move(job)]() mutable { written = writeSnapshot(std::move(job)); });
     for (int i = 0; i < 20; ++i)
         view.model.renameBand(1, "Loud " + std::to_string(i));
-    valueOf(view.save("", ""));
+    // Into another file: a save over the source while the snapshot copies from it makes the snapshot refuse.
+    valueOf(view.saveToPath(stdfs::path(path).parent_path().string() + "/Saved.qub"));
     worker.join();
 
     EXPECT_EQ(valueOf(std::move(written)), expectedName);

@@ -5,20 +5,14 @@ are tested with flac -t.
 usage: check_saved_set.py SET > AUDIO
 """
 import hashlib
+import os
 import struct
-import subprocess
 import sys
 
 import cbor2
 
-
-def crc32c(data):
-    crc = 0xFFFFFFFF
-    for byte in data:
-        crc ^= byte
-        for _ in range(8):
-            crc = crc >> 1 ^ (0x82F63B78 if crc & 1 else 0)
-    return crc ^ 0xFFFFFFFF
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "format"))
+from verify_set import crc32c, flac  # noqa: E402
 
 
 def chunks(data):
@@ -30,10 +24,6 @@ def chunks(data):
         assert struct.pack("<I", crc32c(covered)) == data[end - 4 : end]
         yield struct.pack("<I", kind).decode("latin-1"), uid, covered[24:]
         offset = (end + 15) // 16 * 16
-
-
-def flac(body, *arguments):
-    return subprocess.run(["flac", "-s", *arguments, "-"], input=body, stdout=subprocess.PIPE, check=True).stdout
 
 
 def packed(payload):
