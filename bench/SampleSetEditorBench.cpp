@@ -86,7 +86,7 @@ void openEditedSet(benchmark::State& state)
         if (!view.openFile(path, logic::standardReadLimits()))
             state.SkipWithError(view.openError.message.c_str());
         view.model.refreshIndex();
-        benchmark::DoNotOptimize(view.model.sortSuggestions.size());
+        state.counters["suggestions"] = static_cast<double>(view.model.sortSuggestions.size());
     }
 }
 

@@ -196,18 +196,19 @@ TEST_F(SavingASet, AProcessKilledMidSaveLeavesTheOldFile)
 {
     ASSERT_TRUE(view.replaceSampleAudio(4, tone(300, 1, 2.0f), 1, 44100, 0, 0));
     if (const pid_t child = fork(); child == 0) {
-        // The kernel kills a process that writes past its file size limit: here, midway through the new file.
+        // A write past the file size limit signals the writer, which then dies by SIGKILL: midway through the file.
         const rlimit limit{std::max<rlim_t>(original.size() / 2, 1), RLIM_INFINITY};
         setrlimit(RLIMIT_FSIZE, &limit);
-        std::signal(SIGXFSZ, SIG_DFL);
+        std::signal(SIGXFSZ, [](int) { std::raise(SIGKILL); });
         (void)view.save("", "");
         _exit(0);
     } else {
         int status = 0;
         waitpid(child, &status, 0);
-        ASSERT_TRUE(WIFSIGNALED(status));
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
     }
     EXPECT_EQ(readFile(path), original);
+    EXPECT_EQ(leftoverTemporaries(folder).size(), 1u) << "the killed save's half-written file";
     EXPECT_TRUE(isUnsaved());
 
     // The next save puts the set in place and clears what the killed one left.
