@@ -41,7 +41,7 @@ struct SnapshotJob {
 /// Message thread.
 fmt::Result<SnapshotJob> makeSnapshotJob(const QubEditViewModel& viewModel);
 
-/// Any thread: touches only the job and the set's files. Returns the written path.
+/// Any thread. Touches only the job and the set's files; returns the written path.
 fmt::Result<std::string> writeSnapshot(SnapshotJob job);
 
 fmt::Result<fmt::Unit> checkAddedPayloads(const SnapshotJob& job, const fmt::Qub6Model& source);
