@@ -174,7 +174,7 @@ fmt::Result<SampleAudio> QubEditViewModel::sampleAudio(std::uint64_t uid) const
     const Sample* sample = model.findSample(uid);
     if (sample == nullptr)
         return fmt::failWith(fmt::ErrorCode::ModelInvalid, "no such sample");
-    const auto copyOf = [](const AddedPcm& pcm) { return SampleAudio{pcm.samples, pcm.channels, pcm.sampleRate}; };
+    const auto copyOf = [](const AddedPcm& pcm) { return SampleAudio{pcm}; };
     const auto versions = audioVersions.find(uid);
     if (sample->audioVersion != 0 && versions != audioVersions.end() && versions->second.size() > sample->audioVersion)
         return copyOf(*versions->second[sample->audioVersion]);

@@ -10,12 +10,8 @@
 // worker, applied on the message thread only while the set and its file are still the ones it was made from.
 namespace bt6::ui::qubedit::logic {
 
-/// A sample's audio as plain floats.
-struct SampleAudio {
-    std::vector<float> samples; ///< interleaved
-    std::int32_t channels = 1;
-    std::int32_t sampleRate = 44100;
-};
+/// A sample's audio as plain floats, as the editor has it now.
+using SampleAudio = AddedPcm;
 
 /// The audio that a measurement was made on.
 struct AnalysisKey {
