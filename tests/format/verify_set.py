@@ -94,4 +94,5 @@ def main(set_path, pcm_path):
     assert audio == open(pcm_path, "rb").read()
 
 
-main(*sys.argv[1:])
+if __name__ == "__main__":
+    main(*sys.argv[1:])
