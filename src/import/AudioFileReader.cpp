@@ -26,13 +26,37 @@ public:
 
     int read(void* destination, int wanted) override
     {
+        if (readsStart)
+            readsStart->push_back(getPosition());
         const int arrived = FileInputStream::read(destination, wanted);
         ranShort |= arrived < wanted;
         return arrived;
     }
 
     bool ranShort = false;
+    std::vector<std::int64_t>* readsStart = nullptr; ///< where each read began, while it is set
 };
+
+constexpr const char* unsupportedText = "unsupported or unreadable audio file: ";
+
+/// How many frames the bytes after the data's start hold. An uncompressed reader seeks to each frame that it reads,
+/// so reading the first two shows where the data begins and how wide a frame is.
+std::int64_t framesPresent(juce::AudioFormatReader& reader)
+{
+    auto& stream = static_cast<WatchedStream&>(*reader.input);
+    std::vector<std::int64_t> starts;
+    int frame = 0;
+    int* const channel[]{&frame};
+    stream.readsStart = &starts;
+    const bool readFirst = reader.read(channel, 1, 0, 1, false);
+    const auto second = starts.size();
+    const bool readSecond = readFirst && reader.read(channel, 1, 1, 1, false);
+    stream.readsStart = nullptr;
+    stream.ranShort = false;
+    if (!readSecond || second == 0 || starts.size() <= second || starts[second] <= starts.front())
+        return reader.lengthInSamples;
+    return std::max<std::int64_t>(0, (stream.getTotalLength() - starts.front()) / (starts[second] - starts.front()));
+}
 
 /// The content decides, as extensions often lie. Only MP3 goes by the name: its reader finds frames in anything.
 std::unique_ptr<juce::AudioFormatReader> openReader(const std::string& path)
@@ -117,10 +141,15 @@ bool readSamples(const std::string& path, juce::AudioFormatReader& reader, lib::
 
 } // namespace
 
-fmt::Result<lib::WavData> readAudioFile(const std::string& path)
+OpenedAudio::OpenedAudio() = default;
+OpenedAudio::OpenedAudio(OpenedAudio&&) noexcept = default;
+OpenedAudio& OpenedAudio::operator=(OpenedAudio&&) noexcept = default;
+OpenedAudio::~OpenedAudio() = default;
+
+fmt::Result<OpenedAudio> openAudioFile(const std::string& path)
 {
     const auto unsupported = [&](const auto&... why) {
-        return failure(ErrorCode::Unsupported, "unsupported or unreadable audio file: ", path, why...);
+        return failure(ErrorCode::Unsupported, unsupportedText, path, why...);
     };
     const auto empty = failure(ErrorCode::NoSamples, "empty audio file: ", path);
 
@@ -129,20 +158,49 @@ fmt::Result<lib::WavData> readAudioFile(const std::string& path)
         return unsupported();
     if (file.size() == 0)
         return empty;
-    const auto reader = openReader(path);
-    if (!reader)
+    OpenedAudio opened;
+    opened.reader = openReader(path);
+    if (!opened.reader)
         return unsupported();
-    if (reader->lengthInSamples <= 0)
+    auto& reader = *opened.reader;
+    if (reader.lengthInSamples <= 0)
         return empty;
+    // Compared before rounding, as a header may claim any rate at all.
+    if (!(reader.sampleRate >= lib::lowestImportRate && reader.sampleRate <= lib::highestImportRate))
+        return unsupported(" (", std::llround(std::clamp(reader.sampleRate, 0.0, 1e18)),
+                           " Hz; only 8 kHz to 384 kHz is imported)");
 
-    lib::WavData audio = shapeOf(*reader);
+    opened.claimedFrames = reader.lengthInSamples;
+    const juce::String format = reader.getFormatName();
+    if (format.startsWith("WAV") || format.startsWith("AIFF"))
+        reader.lengthInSamples = std::min<std::int64_t>(reader.lengthInSamples, framesPresent(reader));
+    opened.frames = reader.lengthInSamples;
+    if (opened.frames <= 0)
+        return empty;
+    return opened;
+}
+
+std::string refusalReason(const fmt::Error& error, const std::string& path)
+{
+    const std::string start = unsupportedText + path;
+    return error.code == ErrorCode::Unsupported && error.message.starts_with(start) ? error.message.substr(start.size())
+                                                                                    : std::string();
+}
+
+fmt::Result<lib::WavData> readAudioFile(const std::string& path)
+{
+    BT6_TRY_VALUE(opened, openAudioFile(path));
+    auto& reader = *opened.reader;
+    const auto unsupported = [&](const auto&... why) {
+        return failure(ErrorCode::Unsupported, unsupportedText, path, why...);
+    };
+
+    lib::WavData audio = shapeOf(reader);
     if (audio.channels < 1 || audio.channels > 2)
         return unsupported(" (", audio.channels, " channels; only mono and stereo are imported)");
-    if (!lib::isImportableRate(audio.sampleRate))
-        return unsupported(" (", audio.sampleRate, " Hz; only 8 kHz to 384 kHz is imported)");
-    if (reader->lengthInSamples > longestSeconds * audio.sampleRate)
+    if (reader.lengthInSamples > longestSeconds * audio.sampleRate)
         return unsupported(" (longer than ", longestSeconds, " seconds)");
-    if (!readSamples(path, *reader, audio))
+    if (opened.isCut() || !readSamples(path, reader, audio))
         return failure(ErrorCode::ReadIo, "could not read: ", path);
     return audio;
 }

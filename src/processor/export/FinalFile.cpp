@@ -25,11 +25,14 @@ double conversionRatio(const ExportSpec& spec)
     return std::abs(spec.sessionRate - spec.sourceRate) < 1e-6 || std::abs(ratio - 1.0) < 1e-9 ? 1.0 : ratio;
 }
 
-/// The working file at the destination's rate, followed by silence.
+/// The working file at the destination's rate, followed by silence. Each read costs in proportion to its length.
 class ConvertedStream {
 public:
     ConvertedStream(juce::AudioFormatReader& source, std::int64_t frames, const ExportSpec& spec)
-        : reader(source), inputFrames(frames)
+        : reader(source), inputFrames(frames),
+          // When up-sampling, a smaller read keeps each conversion's output near `readFrames`.
+          framesPerConversion(static_cast<int>(
+              std::clamp(std::floor(readFrames * conversionRatio(spec)), 1.0, static_cast<double>(readFrames))))
     {
         const int from = juce::roundToInt(spec.sessionRate), to = juce::roundToInt(spec.sourceRate);
         for (int channel = 0; channel < workingChannels; ++channel)
@@ -39,14 +42,13 @@ public:
     bool read(juce::AudioBuffer<float>& output)
     {
         const auto frames = output.getNumSamples();
-        while (std::ssize(channels.front().ready) < frames)
+        while (std::ssize(channels.front().ready) - taken < frames)
             if (!convertMore())
                 return false;
 
-        for (int index = 0; auto& channel : channels) {
-            output.copyFrom(index++, 0, channel.ready.data(), frames);
-            channel.ready.erase(channel.ready.begin(), channel.ready.begin() + frames);
-        }
+        for (int index = 0; auto& channel : channels)
+            output.copyFrom(index++, 0, channel.ready.data() + taken, frames);
+        taken += frames;
         return true;
     }
 
@@ -58,22 +60,30 @@ private:
         std::vector<float> ready;
     };
 
+    // What is left to take is less than one output block, so moving it to the front is cheap.
     bool convertMore()
     {
-        const auto frames = static_cast<int>(std::min<std::int64_t>(readFrames, inputFrames - position));
+        for (auto& channel : channels)
+            channel.ready.erase(channel.ready.begin(), channel.ready.begin() + taken);
+        taken = 0;
+
+        const auto frames = static_cast<int>(std::min<std::int64_t>(framesPerConversion, inputFrames - position));
         input.clear();
         if (frames > 0 && !reader.read(&input, 0, frames, position, true, true))
             return false;
         position += frames;
 
         for (int index = 0; auto& channel : channels)
-            channel.resampler.process({input.getReadPointer(index++), readFrames}, channel.ready);
+            channel.resampler.process({input.getReadPointer(index++), static_cast<std::size_t>(framesPerConversion)},
+                                      channel.ready);
         return true;
     }
 
     juce::AudioFormatReader& reader;
     std::int64_t inputFrames;
+    int framesPerConversion;
     std::int64_t position = 0;
+    std::int64_t taken = 0; ///< of the front of each channel's `ready`
     juce::AudioBuffer<float> input{workingChannels, readFrames};
     std::vector<Channel> channels;
 };
@@ -142,8 +152,9 @@ FinalWriteResult writeFinalFile(const juce::File& destination, const juce::File&
     if (reader == nullptr)
         return failure(workingFileUnreadable);
 
+    // Either way: a file far above the session's rate needs as many outputs for each input.
     const double ratio = conversionRatio(spec);
-    if (std::ceil(ratio) > maxInputFramesPerBlock)
+    if (std::ceil(std::max(ratio, 1.0 / ratio)) > maxInputFramesPerBlock)
         return failure("That file's sample rate is too far from the session's to convert.");
     const auto outputFrames = std::max<std::int64_t>(1, std::llround(static_cast<double>(frames) / ratio));
 

@@ -1,6 +1,8 @@
 #include "processor/standalone/FileLoader.h"
 
+#include "core/Utf8.h"
 #include "dsp/resample/WholeBufferConversion.h"
+#include "import/AudioFileReader.h"
 #include "map/analysis/LaneCommit.h"
 #include "map/session/StoreTransforms.h"
 
@@ -9,6 +11,7 @@ namespace {
 
 constexpr int mostChannels = 2;
 constexpr int framesPerRead = 65536;
+constexpr int longestNameBytes = 255;
 
 bool readWhole(juce::AudioFormatReader& reader, juce::AudioBuffer<float>& audio, JobSignals& job)
 {
@@ -24,6 +27,12 @@ bool readWhole(juce::AudioFormatReader& reader, juce::AudioBuffer<float>& audio,
 
 } // namespace
 
+juce::String cutFileNotice(const juce::String& name, double secondsPresent)
+{
+    return name + " is shorter than its header says. It holds " + juce::String(secondsPresent, 1) +
+           " s of audio, and that is what was loaded.";
+}
+
 bool isTooLongToLoad(std::int64_t frames, int channels, double fileRate, double sessionRate) noexcept
 {
     const double longest = static_cast<double>(frames) * std::max(1.0, sessionRate / fileRate);
@@ -32,26 +41,35 @@ bool isTooLongToLoad(std::int64_t frames, int channels, double fileRate, double 
 
 juce::String FileLoader::load(const juce::File& file)
 {
+    const auto name = file.getFileName();
+    if (file.isDirectory())
+        return name + " is a folder, not an audio file.";
+    if (name.getNumBytesAsUTF8() > longestNameBytes)
+        return "That file's name is too long to open (over " + juce::String(longestNameBytes) +
+               " bytes): " + file.getFullPathName();
     if (!file.existsAsFile())
         return "That file is gone: " + file.getFullPathName();
 
-    if (formats.getNumKnownFormats() == 0)
-        formats.registerBasicFormats();
-    const auto name = file.getFileName();
-    std::unique_ptr<juce::AudioFormatReader> reader(formats.createReaderFor(file));
-    if (reader == nullptr)
-        return "Brontal cannot read " + name + ".";
-    if (!(reader->sampleRate > 0.0) || reader->numChannels == 0 || reader->lengthInSamples < 1)
+    const auto path = file.getFullPathName().toStdString();
+    auto opened = core::openAudioFile(path);
+    if (!opened) {
+        if (opened.error().code == fmt::ErrorCode::NoSamples)
+            return name + " has no audio in it.";
+        return "Brontal cannot read " + name + utf8(core::refusalReason(opened.error(), path)) + ".";
+    }
+    auto& reader = opened->reader;
+    if (reader->numChannels == 0)
         return name + " has no audio in it.";
 
-    const LoadedFile facts{file, reader->sampleRate,
-                           static_cast<int>(std::min<unsigned>(reader->numChannels, mostChannels)),
-                           context.usableSampleRate()};
+    LoadedFile facts{file, reader->sampleRate, static_cast<int>(std::min<unsigned>(reader->numChannels, mostChannels)),
+                     context.usableSampleRate()};
     if (isTooLongToLoad(reader->lengthInSamples, facts.channels, facts.fileRate, facts.sessionRate))
         return name + " is too long for the standalone (over " + juce::String(audioLimitMegabytes) + " MB of audio).";
+    if (opened->isCut())
+        facts.notice = cutFileNotice(name, static_cast<double>(opened->frames) / facts.fileRate);
 
     const int lane = session.editLane();
-    const auto load = std::make_shared<Load>(facts, std::move(reader), lane, session.laneAnalysisInput(lane),
+    const auto load = std::make_shared<Load>(std::move(facts), std::move(reader), lane, session.laneAnalysisInput(lane),
                                              session.beginJob(JobStage::Reading, name));
     session.pool.addJob([this, load] {
         try {
@@ -111,6 +129,7 @@ void FileLoader::install(Load& load)
         session.player.install(std::move(load.audio));
     }
     session.loaded = load.facts;
+    ++session.filesInstalled;
 
     // The edits stay: they find their hits again when this is the file that they were made on.
     auto edits = std::move(trackMap.store.trackMap.edits);

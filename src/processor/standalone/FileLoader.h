@@ -13,6 +13,9 @@ inline constexpr std::int64_t audioLimitMegabytes = 1536;
 /// Whether the audio is too much to hold, as it is or once it has been converted.
 bool isTooLongToLoad(std::int64_t frames, int channels, double fileRate, double sessionRate) noexcept;
 
+/// What the user is told when a file's data stops before its header says that it does.
+juce::String cutFileNotice(const juce::String& name, double secondsPresent);
+
 /// Reads an audio file into memory at the session's rate, analyses one lane of it and makes it the track. Until that
 /// has succeeded the previous file stays. Under the state lock.
 class FileLoader {
@@ -21,7 +24,8 @@ public:
 
     explicit FileLoader(FileSession& shared) : session(shared) {}
 
-    /// Empty when the load has begun; otherwise the reason, for the user, and nothing has changed.
+    /// Empty when the load has begun; otherwise the reason, for the user, and nothing has changed. The file is opened
+    /// as every audio file of the program is, and a file that is shorter than its header says loads as long as it is.
     juce::String load(const juce::File&);
 
     /// Not for a load that another has overtaken.
@@ -46,7 +50,6 @@ private:
 
     FileSession& session;
     ProcessorContext& context = session.context;
-    juce::AudioFormatManager formats;
 };
 
 } // namespace bt6

@@ -54,7 +54,9 @@ StandaloneFileStatus FileSession::status() const
                              .playing = player.status().playing,
                              .fileName = loaded.file.getFileName(),
                              .rateMismatch = sourceRateDiffers(),
-                             .kitResultPresent = loaded.kitResultPresent};
+                             .kitResultPresent = loaded.kitResultPresent,
+                             .fileNotice = loaded.notice,
+                             .fileSerial = filesInstalled};
     if (current) {
         now.state = current->stage;
         now.progress = current->progress;

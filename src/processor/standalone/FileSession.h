@@ -31,6 +31,7 @@ struct LoadedFile {
     double sessionRate = 0.0; ///< that it was converted to
     bool analysed = false;
     bool kitResultPresent = false;
+    juce::String notice = {}; ///< what the user learns about the file once it has loaded, such as data that was missing
 };
 
 /// What the parts of the standalone workflow share: the loaded file, their one thread, and the one job at a time that
@@ -75,6 +76,7 @@ public:
     ProcessorContext& context = loadout.context;
     StandaloneFilePlayer& player;
     LoadedFile loaded;
+    int filesInstalled = 0; ///< grows with every file that becomes the track
     LazyThreadPool pool{"Brontal6 Standalone"};
 
 private:

@@ -46,6 +46,8 @@ struct StandaloneFileStatus {
     juce::String fileName;
     bool rateMismatch = false; ///< the session's rate has changed since the file was loaded
     bool kitResultPresent = false;
+    juce::String fileNotice; ///< about the loaded file, shown once for each `fileSerial`
+    int fileSerial = 0;      ///< grows with every file that is loaded
     KitReport kitReport;
 };
 

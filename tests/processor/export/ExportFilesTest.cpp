@@ -50,6 +50,26 @@ TEST_F(ExportFiles, TheResultIsInTimeAtTheSourcesRateAndEndsAfterASilentSecond)
     EXPECT_LT(test::errorDb({audio.getReadPointer(0), 43000}, test::sine(43000, 1000.0, 44100.0, 0.5f)), -80.0);
 }
 
+TEST_F(ExportFiles, ConvertsUpAsWellAsDownAndRefusesRatesTooFarApartEitherWay)
+{
+    render();
+    const ExportSpec mono384k{24, 384000.0, 1, 48000.0, true};
+    ASSERT_EQ(writeFinalFile(destination, working, 48000, mono384k).message, "");
+    const std::unique_ptr<juce::AudioFormatReader> reader(
+        juce::WavAudioFormat().createReaderFor(destination.createInputStream().release(), true));
+    EXPECT_EQ(reader->lengthInSamples, 384000);
+    juce::AudioBuffer<float> audio(1, 300000);
+    reader->read(&audio, 0, 300000, 3840, true, false);
+    EXPECT_LT(test::errorDb({audio.getReadPointer(0), 300000}, test::sine(300000, 1000.0, 384000.0, 0.5f)), -80.0);
+
+    constexpr double farthest = 4194046.0;
+    for (const double sourceRate : {48000.0 * (farthest + 1.0), 48000.0 / (farthest + 1.0)}) {
+        const auto refused = writeFinalFile(destination, working, 48000, {24, sourceRate, 1, 48000.0, true});
+        EXPECT_EQ(refused.message, "That file's sample rate is too far from the session's to convert.") << sourceRate;
+        EXPECT_FALSE(tempFileFor(destination).exists());
+    }
+}
+
 TEST_F(ExportFiles, CancellingOrFailingLeavesTheDestinationAndNothingElse)
 {
     const auto frames = render().framesWritten;

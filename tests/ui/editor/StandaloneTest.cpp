@@ -2,6 +2,7 @@
 #include "library/folders/LibraryFolders.h"
 #include "platform/ShippedData.h"
 #include "processor/midi/MidiProbe.h"
+#include "support/Results.h"
 #include "ui/editor/StandaloneRig.h"
 
 namespace bt6::test {
@@ -150,6 +151,55 @@ TEST_F(Standalone, WordsWhatItRefuses)
     workflow.standaloneExport(scratch("out.wav"), noteText);
     EXPECT_EQ(refusal, "The audio device is running at 48000 Hz now, and take.wav was loaded at 44100 Hz. "
                        "Load it again, then export.");
+}
+
+/// `file` with the 32-bit field `offset` bytes after the first `chunk` tag set to `value`.
+juce::File withField(const juce::File& file, std::string_view chunk, std::size_t offset, std::uint32_t value)
+{
+    auto bytes = bytesOf(file);
+    const auto at = bytes.find(chunk) + offset;
+    for (int shift = 0; shift < 32; shift += 8)
+        bytes[at + static_cast<std::size_t>(shift / 8)] = static_cast<char>(value >> shift);
+    file.replaceWithData(bytes.data(), bytes.size());
+    return file;
+}
+
+TEST_F(Standalone, TrustsNoHeaderAndNamesWhatItCannotOpen)
+{
+    const auto take = [](const std::string& name) {
+        return writeRecording(scratchPath(name), snareTrack(44100).mix, 44100, 1);
+    };
+    const std::string longName(300, 'n');
+    scratch("folder.wav").createDirectory();
+    const std::pair<juce::File, std::string> refused[]{
+        {withField(take("fast.wav"), "fmt ", 12, 1'000'000'000),
+         "Brontal cannot read fast.wav (1000000000 Hz; only 8 kHz to 384 kHz is imported)."},
+        {withField(take("slow.wav"), "fmt ", 12, 1),
+         "Brontal cannot read slow.wav (1 Hz; only 8 kHz to 384 kHz is imported)."},
+        {withField(take("silent.wav"), "data", 4, 0), "silent.wav has no audio in it."},
+        {scratch("folder.wav"), "folder.wav is a folder, not an audio file."},
+        {scratch(longName + ".wav"),
+         "That file's name is too long to open (over 255 bytes): " + scratchPath(longName + ".wav")},
+    };
+    for (const auto& [file, text] : refused) {
+        load(file);
+        EXPECT_EQ(notice(), "Cannot load that file: " + text);
+        EXPECT_FALSE(status().filePresent);
+    }
+
+    // A header that claims 700 MB of data in a file of a few seconds loads and exports as the intact file does.
+    const auto recording = snareTrack(44100);
+    load(take("intact.wav"));
+    exportTo(scratch("intact out.wav"));
+    load(withField(take("claims more.wav"), "data", 4, 700'000'000));
+    editor.timerCallback();
+    EXPECT_EQ(notice(), "Part of that file is missing: claims more.wav is shorter than its header says. It holds " +
+                            juce::String(double(recording.mix.size()) / 44100.0, 1) +
+                            " s of audio, and that is what was loaded.");
+    EXPECT_EQ(hitCount(), recording.notes.size());
+    exportTo(scratch("out.wav"));
+    EXPECT_EQ(valueOf(core::readAudioFile(scratchPath("out.wav"))).frames,
+              valueOf(core::readAudioFile(scratchPath("intact out.wav"))).frames);
 }
 
 TEST_F(Standalone, AnalysesAgainWhenTheGateChangesAndFinishesRedetectedHits)

@@ -29,6 +29,7 @@ private:
 
     bool exportCancelRequested = false;
     int seenKitSerial = 0;
+    int seenFileSerial = 0;
 };
 
 } // namespace bt6::ui::editor
