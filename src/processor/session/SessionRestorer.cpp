@@ -22,16 +22,18 @@ enum TraceCode : std::uint16_t {
 
 } // namespace
 
-bool SessionRestorer::applyState(fmt::ByteSpan block)
+fmt::ReadStatus SessionRestorer::applyState(fmt::ByteSpan block)
 {
     // Even a block that is refused leaves the kit thresholds as they now are, not as a change to act on.
     loadout.kitDetection.requestSnapshot();
     const auto saved = std::make_unique<state::SessionState>();
-    if (block.empty() || !state::readStateBlock(block, *saved).ok)
-        return false;
+    if (block.empty())
+        return fmt::makeReadError(fmt::ReadCode::HeaderTooShort, "the saved state is empty");
+    if (auto read = state::readStateBlock(block, *saved); !read.ok)
+        return read;
     const auto mapVerdict = SavedTrackMap::check(*saved);
     if (mapVerdict == SavedTrackMap::Verdict::Damaged)
-        return false;
+        return fmt::makeReadError(fmt::ReadCode::CrcMismatch, "the analysed track's hit map is damaged");
 
     state::repairRetiredCachePaths(*saved);
     for (int lane = 0; lane < laneCount; ++lane)
@@ -54,7 +56,7 @@ bool SessionRestorer::applyState(fmt::ByteSpan block)
         loadout.kit.updateStemLatencyClaim())
         loadout.latency.refresh();
     traceLayerState(context.instanceNumber(), LayerTraceStage::Applied, retained);
-    return true;
+    return {};
 }
 
 void SessionRestorer::restoreLoadout(const state::SessionState& saved)

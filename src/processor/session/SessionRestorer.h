@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/bytes/ReadStatus.h"
 #include "processor/Loadout.h"
 #include "processor/session/SavedTrackMap.h"
 
@@ -13,8 +14,8 @@ public:
     {}
 
     /// Not the audio thread. It takes the state lock and returns with the lanes' sets loaded; the audio
-    /// goes on meanwhile. A block that cannot be read changes nothing, and gives false.
-    bool applyState(fmt::ByteSpan block);
+    /// goes on meanwhile. A block that cannot be read changes nothing, and gives what could not be read.
+    fmt::ReadStatus applyState(fmt::ByteSpan block);
 
 private:
     void restoreLoadout(const state::SessionState& saved);

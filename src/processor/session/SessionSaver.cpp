@@ -7,6 +7,21 @@ namespace bt6 {
 
 state::PagedBytes SessionSaver::save(SavePurpose purpose)
 {
+    const auto saved = capture(purpose);
+    if (purpose == SavePurpose::Host)
+        traceLayerState(context.instanceNumber(), LayerTraceStage::Saved, *saved);
+    return state::writePagedStateBlock(*saved);
+}
+
+state::PagedBytes SessionSaver::saveSettings()
+{
+    const auto saved = capture(SavePurpose::Host);
+    SavedTrackMap::strip(*saved);
+    return state::writePagedStateBlock(*saved);
+}
+
+std::unique_ptr<state::SessionState> SessionSaver::capture(SavePurpose purpose)
+{
     // Outside the lock, since it may wait for the message thread.
     auto hosted = captureHostedInstrument();
 
@@ -21,10 +36,7 @@ state::PagedBytes SessionSaver::save(SavePurpose purpose)
         trackMap.save(*saved, purpose);
     }
     saved->tempo = context.host.isStandalone() ? state::TempoRecord{true, context.standaloneBpm} : state::TempoRecord{};
-
-    if (purpose == SavePurpose::Host)
-        traceLayerState(context.instanceNumber(), LayerTraceStage::Saved, *saved);
-    return state::writePagedStateBlock(*saved);
+    return saved;
 }
 
 std::optional<state::HostedInstrumentState> SessionSaver::captureHostedInstrument() const

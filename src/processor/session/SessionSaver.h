@@ -16,7 +16,12 @@ public:
     /// Not the audio thread. It takes the state lock.
     state::PagedBytes save(SavePurpose purpose);
 
+    /// What `save` would write for the host, less the track's analysis, which goes on without the user. Equal
+    /// settings give equal bytes. Not the audio thread. It takes the state lock.
+    state::PagedBytes saveSettings();
+
 private:
+    std::unique_ptr<state::SessionState> capture(SavePurpose purpose);
     std::optional<state::HostedInstrumentState> captureHostedInstrument() const;
     void refreshRetainedState();
 

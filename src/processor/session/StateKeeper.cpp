@@ -9,13 +9,68 @@ namespace wrapper = core::offthreadrestore;
 
 constexpr std::uint16_t traceDeferred = 0x0174, traceDeferredApplied = 0x0175;
 
+juce::String refusalText(const std::string& what)
+{
+    return "Brontal could not read the session that the host saved (" + juce::String::fromUTF8(what.c_str()) +
+           "). It keeps that session as it was, and saves it unchanged until you change something.";
+}
+
+bool sameBytes(const state::PagedBytes& a, const state::PagedBytes& b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end());
+}
+
 } // namespace
 
 state::PagedBytes StateKeeper::save(SavePurpose purpose)
 {
     if (const auto waiting = currentPending())
         return {waiting->block.begin(), waiting->block.end()};
+    if (purpose == SavePurpose::Host)
+        if (auto kept = refusedBytesIfUnchanged())
+            return std::move(*kept);
     return saver.save(purpose);
+}
+
+std::optional<state::PagedBytes> StateKeeper::refusedBytesIfUnchanged()
+{
+    std::shared_ptr<const RefusedState> kept;
+    {
+        const std::scoped_lock lock(refusalMutex);
+        kept = refused;
+    }
+    if (!kept)
+        return std::nullopt;
+    if (sameBytes(saver.saveSettings(), kept->settings))
+        return state::PagedBytes(kept->block.begin(), kept->block.end());
+
+    const std::scoped_lock lock(refusalMutex);
+    if (refused == kept)
+        refused.reset();
+    return std::nullopt;
+}
+
+StateKeeper::Refusal StateKeeper::refusal() const
+{
+    const std::scoped_lock lock(refusalMutex);
+    return lastRefusal;
+}
+
+void StateKeeper::apply(fmt::ByteSpan block)
+{
+    const auto read = restorer.applyState(block);
+    if (block.empty())
+        return;
+
+    std::shared_ptr<const RefusedState> kept;
+    if (!read.ok) {
+        log::write("The saved state could not be read, and is kept as it came: " + read.message);
+        kept = std::make_shared<RefusedState>(RefusedState{{block.begin(), block.end()}, saver.saveSettings()});
+    }
+    const std::scoped_lock lock(refusalMutex);
+    refused = std::move(kept);
+    if (!read.ok)
+        lastRefusal = {refusalText(read.message), lastRefusal.count + 1};
 }
 
 void StateKeeper::restore(fmt::ByteSpan block)
@@ -27,7 +82,7 @@ void StateKeeper::restore(fmt::ByteSpan block)
         return defer(block);
 
     const bool superseded = onMessageThread && exchangePending(nullptr);
-    restorer.applyState(block);
+    apply(block);
     if (superseded)
         announceAllParameters();
 }
@@ -43,7 +98,7 @@ void StateKeeper::defer(fmt::ByteSpan block)
         juce::MessageManager::callAsync(context.lifetime.guard([this] { applyPendingRestore(); }));
     if (!wrapper::restoreWasDeferred) {
         exchangePending(nullptr);
-        restorer.applyState(block);
+        apply(block);
     }
 }
 
@@ -55,7 +110,7 @@ bool StateKeeper::applyPendingRestore()
     const double delayMs = context.clock.nowMillis() - waiting->queuedAtMs;
     {
         const HostNotifier::MuteScope mute(context.notifier);
-        restorer.applyState(waiting->block);
+        apply(waiting->block);
     }
     {
         // One that has come meanwhile stays.

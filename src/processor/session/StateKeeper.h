@@ -10,6 +10,9 @@ namespace bt6 {
 ///
 /// A restore is complete when it returns. Only under AAX, whose hosts cannot have parameters set from another thread,
 /// does it wait for the message thread; a save meanwhile gives back the bytes that are waiting.
+///
+/// A state that cannot be read changes nothing, and is not lost either: until the user changes something, a save gives
+/// back its bytes as they came.
 class StateKeeper final : public core::offthreadrestore::RenderGate {
 public:
     StateKeeper(ProcessorContext& shared, Loadout& loadout)
@@ -22,6 +25,13 @@ public:
     /// Message thread. Every tick. False when no restore was waiting.
     bool applyPendingRestore();
 
+    /// The last state that could not be read: what the user is told, and how many there have been. Any thread.
+    struct Refusal {
+        juce::String text;
+        int count = 0;
+    };
+    Refusal refusal() const;
+
     bool isRenderHeld() const noexcept override { return isPending && !context.plugin.isNonRealtime(); }
     int countHeldBlock() noexcept override { return heldBlocks++; }
 
@@ -33,7 +43,14 @@ private:
 
     using Pending = std::shared_ptr<const PendingRestore>;
 
+    struct RefusedState {
+        fmt::Bytes block;
+        state::PagedBytes settings; ///< what a save would have given when the block came
+    };
+
     void defer(fmt::ByteSpan block);
+    void apply(fmt::ByteSpan block);
+    std::optional<state::PagedBytes> refusedBytesIfUnchanged();
     Pending currentPending();
     Pending exchangePending(Pending next);
     void announceAllParameters();
@@ -47,6 +64,10 @@ private:
     Pending pending;
     std::atomic<bool> isPending{false};
     std::atomic<int> heldBlocks{0};
+
+    mutable std::mutex refusalMutex; ///< no other lock is taken under it
+    std::shared_ptr<const RefusedState> refused;
+    Refusal lastRefusal;
 };
 
 } // namespace bt6

@@ -1,6 +1,7 @@
 #include "ui/editor/Brontal6AudioProcessorEditor.h"
 
 #include "processor/Loadout.h"
+#include "processor/session/StateKeeper.h"
 #include "processor/standalone/StandaloneWorkflow.h"
 #include "ui/editor/edit/HitEditorWiring.h"
 #include "ui/editor/library/LibraryPageWiring.h"
@@ -107,6 +108,9 @@ void Brontal6AudioProcessorEditor::timerCallback()
     sizer.fitToDisplayOnce();
     shellWiring.tick(shared.processor.standalone().standaloneFileStatus().busy);
     standaloneFiles.syncFileChrome();
+    if (const auto refused = shared.processor.stateKeeper().refusal();
+        std::exchange(seenStateRefusals, refused.count) != refused.count)
+        shared.notices.showEditorNotice("The saved session could not be read", refused.text);
     shared.tellViews(&ViewWiring::tick, sessionRestored);
     laneFollower.tick(sessionRestored);
     library->tick(sessionRestored, isEditGestureInProgress());

@@ -63,6 +63,7 @@ private:
     std::unique_ptr<ui::editor::LibraryServices> library;
 
     std::uint32_t seenRestoreCount = 0;
+    int seenStateRefusals = 0; ///< shown already; one from before the window opened is shown when it does
 };
 
 } // namespace bt6

@@ -39,6 +39,46 @@ TEST_F(Restore, ARetiredCacheEntryLeadsBackToItsAudioFile)
     EXPECT_EQ(loadout.sets.path(Lane::Snare), wav);
 }
 
+TEST_F(Restore, AStateThatCannotBeReadIsSavedBackAsItCameUntilTheUserChangesSomething)
+{
+    const auto good = stateOf({parametersChunk({{"kick.pan", 0.5f}})});
+    const auto changed = [&](std::size_t at, char byte, std::size_t size) {
+        juce::MemoryBlock bytes(good.getData(), std::min(size, good.getSize()));
+        if (at < bytes.getSize())
+            static_cast<char*>(bytes.getData())[at] = byte;
+        return bytes;
+    };
+    const std::pair<juce::MemoryBlock, std::string> damaged[]{
+        {changed(good.getSize() - 1, '\x7F', good.getSize()), "PRM6: crc32c mismatch"},
+        {changed(0, 'X', good.getSize()), "not a BT6S state block"},
+        {changed(good.getSize(), 0, good.getSize() - 3), "payload length exceeds the block"},
+    };
+    const auto& keeper = processor.stateKeeper();
+    for (int count = 1; const auto& [bytes, reason] : damaged) {
+        host.restoreState(bytes);
+        EXPECT_EQ(value("kick.pan"), 0.0f) << reason;
+        EXPECT_EQ(host.saveState(), bytes) << reason;
+        EXPECT_EQ(host.saveState(), bytes) << reason;
+        EXPECT_EQ(keeper.refusal().text.toStdString(),
+                  "Brontal could not read the session that the host saved (" + reason +
+                      "). It keeps that session as it was, and saves it unchanged until you "
+                      "change something.");
+        EXPECT_EQ(keeper.refusal().count, count++);
+    }
+
+    set("kick.pan", -1.0f);
+    const auto saved = host.saveState();
+    EXPECT_NE(saved, damaged[2].first);
+    host.restoreState(saved);
+    EXPECT_NEAR(value("kick.pan"), -1.0f, 1e-4f);
+
+    // A state that reads replaces the one that was kept.
+    host.restoreState(damaged[0].first);
+    host.restoreState(good);
+    EXPECT_NE(host.saveState(), damaged[0].first);
+    EXPECT_EQ(keeper.refusal().count, 4);
+}
+
 TEST(OlderStates, KeepTheirOwnLayerLevelsAndTomSplits)
 {
     using state::RoomMixMode;
