@@ -242,9 +242,10 @@ Result<DecodedPayload> decodePreviewPayload(const ExtraChunk& clip)
 
 } // namespace
 
+// The magic alone decides, so that a set cut short is refused for what it is.
 bool isQub6File(const std::string& path)
 {
-    Bytes start(superblockBytes);
+    Bytes start(sampleSetMagic.size());
     const auto file = fs::openReadDescriptor(path);
     return file && file.preadAll(start, 0) && startsWithSampleSetMagic(start);
 }

@@ -1,4 +1,5 @@
 #include "library/folders/LibraryFolders.h"
+#include "processor/loading/QubBuild.h"
 #include "state/UnsavedFolder.h"
 #include "ui/edit/samples/SamplePane.h"
 #include "ui/editor/EditorRig.h"
@@ -43,6 +44,34 @@ TEST_F(Editor, ADamagedSetIsReportedAndTheLaneKeepsItsSound)
     EXPECT_EQ(originPath(*processor->context().engine.laneInstrument(Lane::Snare)), good);
     press("OK");
     EXPECT_EQ(notice(), "");
+}
+
+TEST_F(Editor, SaysWhyADropHasNothingToLoad)
+{
+    juce::File(scratchPath("empty.qub")).createDirectory();
+    const juce::File stray(scratchPath("notes.txt"));
+    stray.replaceWithText("notes");
+    const std::pair<juce::StringArray, std::string> drops[]{
+        {{scratchPath("empty.qub")}, "empty.qub is a folder that holds no sample set or audio file."},
+        {{stray.getFullPathName()}, "notes.txt is not a sample set or an audio file that Brontal reads."},
+        {{stray.getFullPathName(), scratchPath("empty.qub")},
+         "None of the dropped files is a sample set or an audio file that Brontal reads."},
+    };
+    for (const auto& [paths, text] : drops) {
+        drop(paths);
+        EXPECT_EQ(notice(), "Nothing to load: " + text);
+        press("OK");
+    }
+
+    // Only the magic of a version-6 set, and nothing after it.
+    const juce::File cut(scratchPath("cut.qub"));
+    cut.replaceWithData("QUB6\r\n\x1A\n\0\0\0\0", 12);
+    drop({cut.getFullPathName()});
+    const auto refusal = awaitNotice();
+    EXPECT_TRUE(refusal.starts_with("Cannot load that QUB")) << refusal;
+    const auto outcome = buildQub(cut.getFullPathName().toStdString(), 44100).outcome;
+    EXPECT_EQ(outcome.errorKind, QubErrorKind::Container);
+    EXPECT_EQ(outcome.error, "file is 12 bytes — smaller than superblock+footer (96)");
 }
 
 TEST_F(Editor, AFolderOfRecordingsBecomesOneSet)

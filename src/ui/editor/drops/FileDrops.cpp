@@ -35,6 +35,16 @@ juce::File folderAt(const juce::String& path)
     return juce::File::isAbsolutePath(path) && juce::File(path).isDirectory() ? juce::File(path) : juce::File();
 }
 
+juce::String nothingToLoadText(const juce::StringArray& paths)
+{
+    if (paths.size() > 1)
+        return "None of the dropped files is a sample set or an audio file that Brontal reads.";
+    const auto folder = folderAt(paths[0]);
+    const auto name = paths[0].fromLastOccurrenceOf("/", false, false);
+    return name + (folder != juce::File() ? " is a folder that holds no sample set or audio file."
+                                          : " is not a sample set or an audio file that Brontal reads.");
+}
+
 bool fitsRow(lib::DrumType type, int lane, int row)
 {
     constexpr int hatRows = 3, tomRows = 4;
@@ -179,6 +189,9 @@ void FileDrops::drop(const juce::StringArray& paths, juce::Point<int> point)
         log::trace(FilesIgnored, {plan.ignored});
     else if (plan.paths.empty())
         log::trace(NothingDropped);
+    if (plan.kind == FileDropKind::Nothing && !paths.isEmpty() &&
+        editor.shell.overlayHost.overlayKind() != shell::OverlayKind::QubEditor)
+        editor.notices.showEditorNotice("Nothing to load", nothingToLoadText(paths));
 
     if (plan.kind == FileDropKind::NewQub) {
         editor.laneLoading.gateLoad(lane, [this, lane, files = plan.paths] { runDropImport(files, lane); });
