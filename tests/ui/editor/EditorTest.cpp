@@ -74,6 +74,16 @@ TEST_F(Editor, SaysWhyADropHasNothingToLoad)
     EXPECT_EQ(outcome.error, "file is 12 bytes — smaller than superblock+footer (96)");
 }
 
+TEST_F(Editor, NamesWhatASavedSessionThatCannotBeReadLacks)
+{
+    const std::string damaged = "this is no state block, only some words of text";
+    processor->setStateInformation(damaged.data(), static_cast<int>(damaged.size()));
+    editor.timerCallback();
+    EXPECT_EQ(notice(), "The saved session could not be read: Brontal could not read the session that the host saved "
+                        "(not a BT6S state block). It keeps that session as it was, and saves it unchanged until you "
+                        "change something.");
+}
+
 TEST_F(Editor, AFolderOfRecordingsBecomesOneSet)
 {
     const auto folder = juce::File(scratchPath("hits"));
