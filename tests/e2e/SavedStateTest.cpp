@@ -164,11 +164,12 @@ TEST(SavedState, ChunksOfALaterVersionComeBackByteForByte)
     EXPECT_EQ(findChunk(saved, "TLCK"), newer);
 }
 
+// A damaged state plays nothing new, and the host gets it back unchanged, so that saving the project keeps the
+// user's session for a later version that can read it.
 TEST(SavedState, ADamagedOneChangesNothing)
 {
     PluginHost host;
     host.restoreState(stateOf({laneSetsChunk({{1, ringingSet()}})}));
-    const auto before = host.saveState();
 
     const auto other = stateOf({parametersChunk({{"snare.level", -60.0f}}), laneSetsChunk({})});
     auto flipped = other, cut = other;
@@ -176,7 +177,7 @@ TEST(SavedState, ADamagedOneChangesNothing)
     cut.setSize(other.getSize() - 1);
     for (const auto& damaged : {flipped, cut, juce::MemoryBlock("not a state at all", 18)}) {
         host.restoreState(damaged);
-        EXPECT_EQ(host.saveState(), before);
+        EXPECT_EQ(host.saveState(), damaged);
     }
     EXPECT_EQ(countRings(host), hitCount);
 }

@@ -25,7 +25,7 @@ public:
     /// Message thread. Every tick. False when no restore was waiting.
     bool applyPendingRestore();
 
-    /// The last state that could not be read: what the user is told, and how many there have been. Any thread.
+    /// Any thread. The last state that could not be read: what the user is told, and how many there have been.
     struct Refusal {
         juce::String text;
         int count = 0;
