@@ -119,6 +119,31 @@ TEST_F(HitEditor, EditsChangeTheExportWhereTheyAreAndUndoRestoresIt)
     EXPECT_TRUE(render() == edited);
 }
 
+TEST_F(HitEditor, EditsStayWithTheRecordingTheyWereMadeOn)
+{
+    open(snareTrack(rate));
+    const auto firstTake = scratch("take.wav");
+    editHits();
+    const auto added = onsets[3] + rate / 4;
+
+    // Its hits fall where the first recording has none, and the added hit lands in a gap of it.
+    const auto other = drums::renderTrack(drums::pulse({.drum = drums::Drum::Snare}, 4, 0.7, 0.4), rate, 3.0);
+    load(writeRecording(scratchPath("other.wav"), other.mix, rate, 1));
+    EXPECT_TRUE(processor->context().map.store.trackMap.edits.empty());
+    EXPECT_EQ(playingHits(), 4);
+    const auto exported = render();
+    for (const auto onset : other.onsets())
+        EXPECT_GT(toneAt(exported, onset), 0.1) << onset;
+    EXPECT_LT(toneAt(exported, added), 0.002) << "the first recording's added hit";
+
+    load(firstTake);
+    EXPECT_EQ(processor->context().map.store.trackMap.edits.size(), 3u);
+    EXPECT_EQ(playingHits(), 6) << "five detected hits and the added one";
+    const auto again = render();
+    EXPECT_LT(toneAt(again, onsets[1]), 0.01) << "the removal is back";
+    EXPECT_GT(toneAt(again, added), 0.02) << "the addition is back";
+}
+
 TEST_F(HitEditor, EditsComeBackWithTheSavedState)
 {
     open(snareTrack(rate));
