@@ -135,12 +135,16 @@ void FileLoader::install(Load& load)
         session.player.install(std::move(load.audio));
     }
     // Edits belong to the audio that they were made on: the file that goes keeps its own for when it comes back, and
-    // the one that comes brings back its own or starts with none. Edits that came with a restored state, before any
-    // file was loaded, have no file to wait for.
+    // the one that comes brings back its own or starts with none. A restored state names no file, only the length of
+    // the track that its edits were made on.
     auto& edits = trackMap.store.trackMap.edits;
-    if (session.loaded.file != juce::File() && !edits.empty())
-        editsOfOtherFiles.insert_or_assign(editOwner(session.loaded.file), std::move(edits));
     std::vector<map::HitEdit> ownEdits;
+    if (session.loaded.file == juce::File()) {
+        if (trackMap.store.trackMap.timelineLength == session.length())
+            ownEdits = std::move(edits);
+    } else if (!edits.empty()) {
+        editsOfOtherFiles.insert_or_assign(editOwner(session.loaded.file), std::move(edits));
+    }
     if (const auto kept = editsOfOtherFiles.find(editOwner(load.facts.file)); kept != editsOfOtherFiles.end()) {
         ownEdits = std::move(kept->second);
         editsOfOtherFiles.erase(kept);

@@ -211,6 +211,24 @@ TEST_F(HitEditor, AHigherThresholdDropsTheGhostNotesInOneStep)
     EXPECT_FALSE(shell.undoHost.history.canUndo());
 }
 
+TEST_F(HitEditor, APitchedKicksDecayGivesNoHitsOfItsOwnAtAnyThreshold)
+{
+    std::vector<std::int64_t> strokes;
+    for (int i = 0; i < 10; ++i)
+        strokes.push_back(rate / 4 + i * rate / 2);
+    shell.laneSelection.select(Lane::Kick);
+    load(writeRecording(scratchPath("kick.wav"), trackOf(pitchedKick(rate), strokes, 5 * rate + rate / 2), rate, 1));
+    drop({tone});
+    ASSERT_TRUE(comesToPlay(tone, Lane::Kick));
+    const auto kicks = [&] { return std::ranges::count(model.laneHits(Lane::Kick), false, &LaneHit::removed); };
+    ASSERT_EQ(kicks(), 10);
+
+    for (const float thresholdDb : {-40.0f, -30.0f, -20.0f, -14.0f, -12.0f, -10.5f, -9.8f, -8.0f, -6.0f}) {
+        model.setDetection(DetectionControl::Threshold, juce::Decibels::decibelsToGain(thresholdDb));
+        EXPECT_EQ(kicks(), 10) << thresholdDb << " dB";
+    }
+}
+
 TEST_F(HitEditor, KeepSimilarKeepsTheSnaresAmongKickBleed)
 {
     auto notes = drums::pulse({.drum = drums::Drum::Snare}, 12, 0.4);
@@ -313,6 +331,25 @@ TEST_F(HitEditor, EditsReopenInANewInstance)
     const auto wav = core::readAudioFile(scratch("reopened.wav").getFullPathName().toStdString());
     ASSERT_TRUE(wav);
     EXPECT_LT(errorDb(wav->toFloat(), edited), -60.0);
+}
+
+TEST_F(HitEditor, ARestoredStatesEditsStayOffAnotherRecording)
+{
+    open(snareTrack(rate));
+    const auto edited = editAndSave();
+
+    const auto reopened = makeStandaloneInstance();
+    reopened->setStateInformation(edited.saved.getData(), static_cast<int>(edited.saved.getSize()));
+    auto& workflow = reopened->standalone();
+    const auto idle = [&] { return !workflow.standaloneFileStatus().busy; };
+    const auto other = drums::renderTrack(drums::pulse({.drum = drums::Drum::Snare}, 4, 0.7, 0.4), rate, 3.0);
+    ASSERT_EQ(workflow.standaloneLoadFile(writeRecording(scratchPath("other.wav"), other.mix, rate, 1)), "");
+    ASSERT_TRUE(pumpUntil(idle));
+    EXPECT_TRUE(reopened->context().map.store.trackMap.edits.empty());
+
+    ASSERT_EQ(workflow.standaloneLoadFile(scratch("take.wav")), "");
+    ASSERT_TRUE(pumpUntil(idle));
+    EXPECT_TRUE(reopened->context().map.store.trackMap.edits.empty()) << "they were left behind with the state";
 }
 
 TEST_F(HitEditor, TheCardsBlendAndPitchAreHeard)
