@@ -244,7 +244,7 @@ TEST(OnsetMatcher, NearestPeakFollowsItsPeakBeyondTheNarrowRangeButNeverJumpsToA
     const auto reference = test::noise(1500);
     auto echoed = test::delayed(reference, 300);
     for (std::size_t i = 0; i < echoed.size(); ++i)
-        echoed[i] = reference[i] + 2.0f * echoed[i];
+        echoed[i] = reference[i] + 3.0f * echoed[i];
     EXPECT_EQ(correlator.crossCorrelate(echoed, reference, true).lag, 0);
 }
 
