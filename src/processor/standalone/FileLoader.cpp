@@ -33,6 +33,12 @@ juce::String cutFileNotice(const juce::String& name, double secondsPresent)
            " s of audio, and that is what was loaded.";
 }
 
+juce::String FileLoader::editOwner(const juce::File& file)
+{
+    return file.getFullPathName() + "\n" + juce::String(file.getSize()) + "\n" +
+           juce::String(file.getLastModificationTime().toMilliseconds());
+}
+
 bool isTooLongToLoad(std::int64_t frames, int channels, double fileRate, double sessionRate) noexcept
 {
     const double longest = static_cast<double>(frames) * std::max(1.0, sessionRate / fileRate);
@@ -128,15 +134,28 @@ void FileLoader::install(Load& load)
         trackMap.ingestLiveHits();
         session.player.install(std::move(load.audio));
     }
+    // Edits belong to the audio that they were made on: the file that goes keeps its own for when it comes back, and
+    // the one that comes brings back its own or starts with none. A restored state names no file, only the length of
+    // the track that its edits were made on.
+    auto& edits = trackMap.store.trackMap.edits;
+    std::vector<map::HitEdit> ownEdits;
+    if (session.loaded.file == juce::File()) {
+        if (trackMap.store.trackMap.timelineLength == session.length())
+            ownEdits = std::move(edits);
+    } else if (!edits.empty()) {
+        editsOfOtherFiles.insert_or_assign(editOwner(session.loaded.file), std::move(edits));
+    }
+    if (const auto kept = editsOfOtherFiles.find(editOwner(load.facts.file)); kept != editsOfOtherFiles.end()) {
+        ownEdits = std::move(kept->second);
+        editsOfOtherFiles.erase(kept);
+    }
     session.loaded = load.facts;
     ++session.filesInstalled;
 
-    // The edits stay: they find their hits again when this is the file that they were made on.
-    auto edits = std::move(trackMap.store.trackMap.edits);
     trackMap.setTimelineLength(session.length());
     trackMap.finishing.cancelLaneJobs(true);
     map::clearTrackSide(trackMap.store);
-    trackMap.store.trackMap.edits = std::move(edits);
+    edits = std::move(ownEdits);
     trackMap.resetAnalysis();
 }
 

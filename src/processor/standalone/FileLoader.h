@@ -1,9 +1,12 @@
 #pragma once
 
 #include "map/analysis/LaneRender.h"
+#include "map/hits/HitEdit.h"
 #include "processor/standalone/FileSession.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
+
+#include <map>
 
 namespace bt6 {
 
@@ -48,8 +51,12 @@ private:
     void install(Load&);
     void commitAnalysis(const map::PreChainResult&);
 
+    /// The same for the same audio: its path, size and time of change.
+    static juce::String editOwner(const juce::File&);
+
     FileSession& session;
     ProcessorContext& context = session.context;
+    std::map<juce::String, std::vector<map::HitEdit>> editsOfOtherFiles; ///< of the files loaded before, by owner
 };
 
 } // namespace bt6

@@ -225,15 +225,27 @@ TEST(OnsetMatcher, EveryEstimateFindsAHitAfterSilence)
     EXPECT_EQ(estimator.fluxOnset(std::span(hit).last(2559)).confidence, 0.0f);
 }
 
-TEST(OnsetMatcher, NearestPeakReachesBeyondTheNarrowRange)
+TEST(OnsetMatcher, NearestPeakFollowsItsPeakBeyondTheNarrowRangeButNeverJumpsToAnother)
 {
-    const auto reference = test::noise(1500);
-    const auto hit = test::delayed(reference, 200);
     CrossCorrelator correlator;
     correlator.configure(44100);
-    EXPECT_LT(correlator.crossCorrelate(hit, reference, false).strength, 0.2f);
-    EXPECT_EQ(correlator.crossCorrelate(hit, reference, true).lag, 200);
-    EXPECT_EQ(correlator.crossCorrelate(reference, hit, true).lag, -200);
+
+    // One broad peak, 150 samples out: the narrow range ends on its slope.
+    test::Signal swell(4000);
+    for (std::size_t i = 0; i < swell.size(); ++i)
+        swell[i] = static_cast<float>(std::exp(-std::pow((static_cast<double>(i) - 1500.0) / 250.0, 2.0)));
+    const auto later = test::delayed(swell, 150);
+    EXPECT_EQ(correlator.crossCorrelate(later, swell, false).lag, 96);
+    EXPECT_NEAR(correlator.crossCorrelate(later, swell, true).lag, 150, 3);
+    EXPECT_NEAR(correlator.crossCorrelate(swell, later, true).lag, -150, 3);
+
+    // The same sound again, louder, 300 samples on: that is another peak, and lining up with it would start the
+    // replacement 6.8 ms late.
+    const auto reference = test::noise(1500);
+    auto echoed = test::delayed(reference, 300);
+    for (std::size_t i = 0; i < echoed.size(); ++i)
+        echoed[i] = reference[i] + 3.0f * echoed[i];
+    EXPECT_EQ(correlator.crossCorrelate(echoed, reference, true).lag, 0);
 }
 
 TEST(OnsetMatcher, WarpingForgivesShiftsInsideItsBand)

@@ -114,7 +114,8 @@ TEST(MapPlayback, FourInvertedHitsFlipTheLaneAndThreeDoNot)
 
             EXPECT_EQ(rig.engine->lane(rig.lane).chain.polarity.decision(), count == 4) << inBackground;
             EXPECT_EQ(rig.triggers().size(), onsets.size());
-            EXPECT_EQ(sampleStarts(rig) == onsets, count == 4);
+            // Unflipped, the match is of the wrong sign, but it is not taken to another cycle for that.
+            EXPECT_TRUE(sampleStarts(rig) == onsets) << count;
         }
     }
 }

@@ -23,6 +23,29 @@ inline drums::Track snareTrack(int rate, int strokes = 6)
     return drums::renderTrack(drums::pulse({.drum = drums::Drum::Snare}, strokes, 0.5), rate, 0.5 * strokes - 0.19);
 }
 
+/// A kick whose pitch falls from 160 Hz to 48 Hz, with a click at its start.
+inline Signal pitchedKick(int rate)
+{
+    Signal kick(static_cast<std::size_t>(0.4 * rate));
+    double phase = 0.0;
+    for (std::size_t i = 0; i < kick.size(); ++i) {
+        const double t = static_cast<double>(i) / rate;
+        phase += 2.0 * juce::MathConstants<double>::pi * (48.0 + 112.0 * std::exp(-t / 0.03)) / rate;
+        const double click = i < static_cast<std::size_t>(0.002 * rate) ? 0.4 * std::exp(-t / 0.0005) : 0.0;
+        kick[i] = static_cast<float>(0.8 * std::sin(phase) * std::exp(-t / 0.12) + click);
+    }
+    return kick;
+}
+
+inline Signal trackOf(const Signal& hit, std::span<const std::int64_t> onsets, std::size_t length)
+{
+    Signal track(length);
+    for (const auto onset : onsets)
+        for (std::size_t i = 0; i < hit.size() && onset + i < length; ++i)
+            track[onset + i] += hit[i];
+    return track;
+}
+
 /// Loads recordings and exports them, as the user does.
 class StandaloneRig : public EditorRig {
 protected:

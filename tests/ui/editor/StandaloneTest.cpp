@@ -250,6 +250,60 @@ TEST_F(Standalone, SplitsAKitOnceForItsExportAndForANewThreshold)
     EXPECT_EQ(coverage.stateAt(Lane::Kick, 1000), map::CoverageState::Analysed);
 }
 
+/// How far after the transient the sound near it first reaches a fifth of its peak, in samples.
+std::vector<std::int64_t> startsAfter(const Signal& output, std::span<const std::int64_t> onsets, int rate)
+{
+    std::vector<std::int64_t> lateness;
+    for (const auto onset : onsets) {
+        const auto from = std::max<std::int64_t>(0, onset - rate / 50);
+        const auto span = std::span(output).subspan(from, rate / 25);
+        const float top = peak(span);
+        const auto first = std::ranges::find_if(span, [top](float x) { return std::abs(x) >= 0.2f * top; });
+        lateness.push_back(from + (first - span.begin()) - onset);
+    }
+    return lateness;
+}
+
+TEST_F(Standalone, ReplacementsStartOnTheirTransientsInBothAlignments)
+{
+    struct Case {
+        const char* set;
+        int lane;
+        const char* alignment;
+        int rate;
+        int channels;
+        double phaseLimitMs; ///< a quarter of the drum's shortest cycle
+    };
+    const auto snare = drums::render({.drum = drums::Drum::Snare}, 48000.0);
+    for (const auto& [set, lane, alignment, rate, channels, phaseLimitMs] :
+         {Case{"Starter Kick.qub", Lane::Kick, "kick.align.mode", 44100, 1, 1.5},
+          Case{"Starter Kick.qub", Lane::Kick, "kick.align.mode", 48000, 2, 1.5},
+          Case{"Starter Snare.qub", Lane::Snare, "snare.align.mode", 48000, 2, 1.3}}) {
+        const auto path =
+            lib::defaultQubFolder().findChildFiles(juce::File::findFiles, true, set).getFirst().getFullPathName();
+        std::vector<std::int64_t> onsets;
+        for (int i = 0; i < 12; ++i)
+            onsets.push_back(rate / 4 + i * rate / 2 + (i * 37) % 101);
+        const auto& hit = lane == Lane::Kick ? pitchedKick(rate) : snare;
+        shell.laneSelection.select(lane);
+        load(writeRecording(scratchPath("take.wav"), trackOf(hit, onsets, 6 * rate + rate / 2), rate, channels));
+        drop({path});
+        ASSERT_TRUE(comesToPlay(path.toStdString(), lane));
+
+        for (const auto& [mode, limitMs] : {std::pair(0.0f, phaseLimitMs), std::pair(1.0f, 0.5)}) {
+            params::setValueNotifying(processor->context().parameters, alignment, mode);
+            processor->timerCallback();
+            exportTo(scratch("out.wav"));
+            const auto output = core::readAudioFile(scratchPath("out.wav"))->toFloat();
+            std::vector<float> left;
+            for (std::size_t i = 0; i < output.size(); i += channels)
+                left.push_back(output[i]);
+            for (const auto late : startsAfter(left, onsets, rate))
+                EXPECT_LE(std::abs(late), limitMs * rate / 1000) << set << " at " << rate << ", mode " << mode;
+        }
+    }
+}
+
 TEST(MidiProbe, PassesOnlyForAChildThatEndsWellInTime)
 {
     const auto passes = [](const juce::String& script, int timeoutMs) {

@@ -17,9 +17,6 @@ constexpr double narrowRangeAtReferenceRate = 96.0;
 constexpr double wideRangeSeconds = 0.0125;
 constexpr std::size_t largestLag = 4096;
 
-/// A peak below this share of the best one further out is the wrong cycle.
-constexpr float wrongCycleShare = 0.6f;
-constexpr float asGoodShare = 0.95f;
 constexpr double leastNorm = 1e-6;
 
 } // namespace
@@ -50,11 +47,10 @@ CrossCorrelator::Peak CrossCorrelator::crossCorrelate(std::span<const float> hit
     const int narrow = std::min(narrowRange, reach);
     const int wide = std::min(wideRange, reach);
     int lag = highestLag(narrow);
-    if (nearestPeak && narrow < wide) {
-        const float highest = valueAt(highestLag(wide));
-        if (highest > 0.0f && (std::abs(lag) == narrow || wrongCycleShare * highest > valueAt(lag)))
-            lag = nearestHighLag(wide, highest, lag);
-    }
+    // A higher peak further out is the same sound a cycle or more away: going there would start the replacement that
+    // much off its transient. Only the peak that the narrow range cuts off is followed to its top.
+    if (nearestPeak && narrow < wide && std::abs(lag) == narrow)
+        lag = peakTopFrom(lag, wide);
 
     const float value = valueAt(lag);
     if (!(value > 0.0f))
@@ -91,13 +87,12 @@ int CrossCorrelator::highestLag(int range) const noexcept
     return best;
 }
 
-int CrossCorrelator::nearestHighLag(int range, float highest, int fallback) const noexcept
+int CrossCorrelator::peakTopFrom(int lag, int range) const noexcept
 {
-    for (int distance = 0; distance <= range; ++distance)
-        for (const int lag : {distance, -distance})
-            if (valueAt(lag) >= std::max({asGoodShare * highest, valueAt(lag - 1), valueAt(lag + 1)}))
-                return lag;
-    return fallback;
+    const int outwards = lag < 0 ? -1 : 1;
+    while (std::abs(lag + outwards) <= range && valueAt(lag + outwards) > valueAt(lag))
+        lag += outwards;
+    return lag;
 }
 
 /// The vertex of the parabola through the lag and its neighbours.

@@ -16,8 +16,8 @@ public:
 
     void configure(int sampleRate);
 
-    /// Searches about 2 ms either way. With `nearestPeak` it widens that to 12.5 ms when the best lag lies at the
-    /// limit or is clearly beaten further out. Signals are cut at 16384 samples.
+    /// Searches about 2 ms either way. With `nearestPeak` a best lag at that limit is followed up its peak, as far as
+    /// 12.5 ms; it never moves to another peak. Signals are cut at 16384 samples.
     Peak crossCorrelate(std::span<const float> hit, std::span<const float> reference, bool nearestPeak) noexcept;
 
 private:
@@ -31,7 +31,8 @@ private:
         return unscaled[lag < 0 ? std::ssize(unscaled) + lag : lag] * fft.inverseScale();
     }
     int highestLag(int range) const noexcept;
-    int nearestHighLag(int range, float highest, int fallback) const noexcept;
+    /// Goes outwards from the lag while the correlation rises, no further than the range.
+    int peakTopFrom(int lag, int range) const noexcept;
     float fractionAt(int lag) const noexcept;
 
     int narrowRange = 0;

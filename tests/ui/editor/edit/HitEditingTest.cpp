@@ -119,6 +119,31 @@ TEST_F(HitEditor, EditsChangeTheExportWhereTheyAreAndUndoRestoresIt)
     EXPECT_TRUE(render() == edited);
 }
 
+TEST_F(HitEditor, EditsStayWithTheRecordingTheyWereMadeOn)
+{
+    open(snareTrack(rate));
+    const auto firstTake = scratch("take.wav");
+    editHits();
+    const auto added = onsets[3] + rate / 4;
+
+    // Its hits fall where the first recording has none, and the added hit lands in a gap of it.
+    const auto other = drums::renderTrack(drums::pulse({.drum = drums::Drum::Snare}, 4, 0.7, 0.4), rate, 3.0);
+    load(writeRecording(scratchPath("other.wav"), other.mix, rate, 1));
+    EXPECT_TRUE(processor->context().map.store.trackMap.edits.empty());
+    EXPECT_EQ(playingHits(), 4);
+    const auto exported = render();
+    for (const auto onset : other.onsets())
+        EXPECT_GT(toneAt(exported, onset), 0.1) << onset;
+    EXPECT_LT(toneAt(exported, added), 0.002) << "the first recording's added hit";
+
+    load(firstTake);
+    EXPECT_EQ(processor->context().map.store.trackMap.edits.size(), 3u);
+    EXPECT_EQ(playingHits(), 6) << "five detected hits and the added one";
+    const auto again = render();
+    EXPECT_LT(toneAt(again, onsets[1]), 0.01) << "the removal is back";
+    EXPECT_GT(toneAt(again, added), 0.02) << "the addition is back";
+}
+
 TEST_F(HitEditor, EditsComeBackWithTheSavedState)
 {
     open(snareTrack(rate));
@@ -184,6 +209,24 @@ TEST_F(HitEditor, AHigherThresholdDropsTheGhostNotesInOneStep)
     shell.undoHost.undoOrRedo(false);
     EXPECT_EQ(playingHits(), 8);
     EXPECT_FALSE(shell.undoHost.history.canUndo());
+}
+
+TEST_F(HitEditor, APitchedKicksDecayGivesNoHitsOfItsOwnAtAnyThreshold)
+{
+    std::vector<std::int64_t> strokes;
+    for (int i = 0; i < 10; ++i)
+        strokes.push_back(rate / 4 + i * rate / 2);
+    shell.laneSelection.select(Lane::Kick);
+    load(writeRecording(scratchPath("kick.wav"), trackOf(pitchedKick(rate), strokes, 5 * rate + rate / 2), rate, 1));
+    drop({tone});
+    ASSERT_TRUE(comesToPlay(tone, Lane::Kick));
+    const auto kicks = [&] { return std::ranges::count(model.laneHits(Lane::Kick), false, &LaneHit::removed); };
+    ASSERT_EQ(kicks(), 10);
+
+    for (const float thresholdDb : {-40.0f, -30.0f, -20.0f, -14.0f, -12.0f, -10.5f, -9.8f, -8.0f, -6.0f}) {
+        model.setDetection(DetectionControl::Threshold, juce::Decibels::decibelsToGain(thresholdDb));
+        EXPECT_EQ(kicks(), 10) << thresholdDb << " dB";
+    }
 }
 
 TEST_F(HitEditor, KeepSimilarKeepsTheSnaresAmongKickBleed)
@@ -288,6 +331,25 @@ TEST_F(HitEditor, EditsReopenInANewInstance)
     const auto wav = core::readAudioFile(scratch("reopened.wav").getFullPathName().toStdString());
     ASSERT_TRUE(wav);
     EXPECT_LT(errorDb(wav->toFloat(), edited), -60.0);
+}
+
+TEST_F(HitEditor, ARestoredStatesEditsStayOffAnotherRecording)
+{
+    open(snareTrack(rate));
+    const auto edited = editAndSave();
+
+    const auto reopened = makeStandaloneInstance();
+    reopened->setStateInformation(edited.saved.getData(), static_cast<int>(edited.saved.getSize()));
+    auto& workflow = reopened->standalone();
+    const auto idle = [&] { return !workflow.standaloneFileStatus().busy; };
+    const auto other = drums::renderTrack(drums::pulse({.drum = drums::Drum::Snare}, 4, 0.7, 0.4), rate, 3.0);
+    ASSERT_EQ(workflow.standaloneLoadFile(writeRecording(scratchPath("other.wav"), other.mix, rate, 1)), "");
+    ASSERT_TRUE(pumpUntil(idle));
+    EXPECT_TRUE(reopened->context().map.store.trackMap.edits.empty());
+
+    ASSERT_EQ(workflow.standaloneLoadFile(scratch("take.wav")), "");
+    ASSERT_TRUE(pumpUntil(idle));
+    EXPECT_TRUE(reopened->context().map.store.trackMap.edits.empty()) << "they were left behind with the state";
 }
 
 TEST_F(HitEditor, TheCardsBlendAndPitchAreHeard)
