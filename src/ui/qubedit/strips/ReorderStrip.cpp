@@ -51,6 +51,26 @@ std::vector<juce::Rectangle<int>> ReorderStrip::segmentList() const
     return segments;
 }
 
+void ReorderStrip::setSegments(const juce::StringArray& labels, int selection)
+{
+    segmentLabels = labels;
+    segmentEnabled.assign(static_cast<std::size_t>(labels.size()), true);
+    setItems(labels, selection);
+}
+
+void ReorderStrip::setSegmentEnabled(int segment, bool enabled)
+{
+    if (segment >= 0 && static_cast<std::size_t>(segment) < segmentEnabled.size())
+        segmentEnabled[static_cast<std::size_t>(segment)] = enabled;
+    B6SegmentGroup::setSegmentEnabled(segment, enabled);
+}
+
+bool ReorderStrip::isSegmentEnabled(int segment) const
+{
+    return segment >= 0 && static_cast<std::size_t>(segment) < segmentEnabled.size() &&
+           segmentEnabled[static_cast<std::size_t>(segment)];
+}
+
 void ReorderStrip::resetDragState()
 {
     pressedSegment = -1;
@@ -143,7 +163,7 @@ void ReorderStrip::paintDrag(juce::Graphics& g)
         g.fillRect(edge - dropBarWidth / 2.0f, 0.0f, dropBarWidth, static_cast<float>(getHeight()));
     }
 
-    const auto label = itemText(pressedSegment);
+    const auto label = segmentLabels[pressedSegment];
     const auto font = makeFont(type::button);
     const float width = textWidth(label, font) + ghostPadding;
     const float x = std::clamp(dragX - width / 2.0f, 0.0f, std::max(static_cast<float>(getWidth()) - width, 0.0f));

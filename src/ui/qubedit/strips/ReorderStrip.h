@@ -25,6 +25,12 @@ public:
     void paint(juce::Graphics&) override;
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
+    /// Sets the segments, "ALL" and "＋" included, and selects the one nearest to `selection` without notifying.
+    void setSegments(const juce::StringArray& labels, int selection);
+    /// Hides the base's, which keeps no answer to ask.
+    void setSegmentEnabled(int segment, bool enabled);
+    bool isSegmentEnabled(int segment) const;
+
     /// Forgets a press or drag under way; the owner calls it when it sets the segments again.
     void resetDragState();
 
@@ -42,6 +48,8 @@ private:
     std::vector<juce::Rectangle<int>> segmentList() const;
     void paintDrag(juce::Graphics&);
 
+    juce::StringArray segmentLabels;
+    std::vector<bool> segmentEnabled;
     int pressedSegment = -1;
     bool pressMayDrag = false;
     bool dragging = false;

@@ -42,16 +42,6 @@ void B6SegmentGroup::setSegmentEnabled(int index, bool enabled)
     editExtras(index, [&](Extras& segment) { segment.enabled = enabled; });
 }
 
-bool B6SegmentGroup::isSegmentEnabled(int index) const
-{
-    return juce::isPositiveAndBelow(index, items.size()) && extrasOf(index).enabled;
-}
-
-juce::String B6SegmentGroup::itemText(int index) const
-{
-    return items[index];
-}
-
 void B6SegmentGroup::setSegmentTooltip(int index, const juce::String& tip)
 {
     editExtras(index, [&](Extras& segment) { segment.tooltip = tip; });

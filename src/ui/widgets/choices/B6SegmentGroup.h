@@ -39,10 +39,6 @@ public:
     void setFitToText(bool);
 
     void setSegmentEnabled(int index, bool enabled);
-    /// False for an index out of range.
-    bool isSegmentEnabled(int index) const;
-    /// Empty for an index out of range.
-    juce::String itemText(int index) const;
     void setSegmentTooltip(int index, const juce::String&);
     void setSegmentNameTip(int index, const juce::String&);
 

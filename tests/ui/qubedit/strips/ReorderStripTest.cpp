@@ -18,7 +18,7 @@ struct Strip : testing::Test {
     {
         entries.insert(0, "ALL");
         entries.add(juce::CharPointer_UTF8("\xEF\xBC\x8B"));
-        strip.setItems(entries, 0);
+        strip.setSegments(entries, 0);
         strip.setFitToText(true);
         strip.setBounds(0, 0, strip.contentWidth(), 28);
         strip.onReorder = [this](int from, int to) {
