@@ -55,6 +55,7 @@ void ReorderStrip::setSegments(const juce::StringArray& labels, int selection)
 {
     segmentLabels = labels;
     segmentEnabled.assign(static_cast<std::size_t>(labels.size()), true);
+    segmentFlash.assign(static_cast<std::size_t>(labels.size()), 0.0f);
     setItems(labels, selection);
 }
 
@@ -69,6 +70,14 @@ bool ReorderStrip::isSegmentEnabled(int segment) const
 {
     return segment >= 0 && static_cast<std::size_t>(segment) < segmentEnabled.size() &&
            segmentEnabled[static_cast<std::size_t>(segment)];
+}
+
+void ReorderStrip::setFlashLevels(std::vector<float> levels)
+{
+    if (levels == segmentFlash)
+        return;
+    segmentFlash = std::move(levels);
+    repaint();
 }
 
 void ReorderStrip::resetDragState()
@@ -143,6 +152,12 @@ void ReorderStrip::mouseDoubleClick(const juce::MouseEvent& event)
 void ReorderStrip::paint(juce::Graphics& g)
 {
     B6SegmentGroup::paint(g);
+    for (std::size_t i = 0; i < segmentFlash.size() && static_cast<int>(i) < segmentCount(); ++i)
+        if (segmentFlash[i] > 0.0f) {
+            const auto lit = segmentBounds(static_cast<int>(i)).toFloat().reduced(segmentInset);
+            g.setColour(juce::Colours::white.withAlpha(0.5f * segmentFlash[i]));
+            g.fillRoundedRectangle(lit, std::min(lit.getHeight() / 2.0f, Theme::cornerRadius));
+        }
     if (dragging && isMovable(pressedSegment))
         paintDrag(g);
 }

@@ -31,6 +31,10 @@ public:
     void setSegmentEnabled(int segment, bool enabled);
     bool isSegmentEnabled(int segment) const;
 
+    /// One flash level (0 to 1) for each segment, of samples that just played; repaints when one changed.
+    void setFlashLevels(std::vector<float> levels);
+    const std::vector<float>& flashLevels() const { return segmentFlash; }
+
     /// Forgets a press or drag under way; the owner calls it when it sets the segments again.
     void resetDragState();
 
@@ -50,6 +54,7 @@ private:
 
     juce::StringArray segmentLabels;
     std::vector<bool> segmentEnabled;
+    std::vector<float> segmentFlash;
     int pressedSegment = -1;
     bool pressMayDrag = false;
     bool dragging = false;
