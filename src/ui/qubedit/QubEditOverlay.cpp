@@ -1,0 +1,603 @@
+#include "ui/qubedit/QubEditOverlay.h"
+
+#include "core/Utf8.h"
+#include "core/text/MessageText.h"
+#include "sources/preview/PreviewService.h"
+#include "ui/qubedit/logic/NameRules.h"
+#include "ui/qubedit/logic/QubCommands.h"
+#include "ui/widgets/theme/B6LookAndFeel.h"
+#include "ui/widgets/theme/Paint.h"
+#include "ui/widgets/theme/Theme.h"
+#include "ui/widgets/theme/TypeSpec.h"
+
+#include <algorithm>
+#include <array>
+
+namespace bt6::ui::qubedit {
+
+namespace {
+
+constexpr int marginPx = 10;
+constexpr int headerPx = 36;
+constexpr int buttonPx = 34;
+constexpr int stripGapPx = 16;
+constexpr int stripRowPx = 48;
+constexpr int stripLabelPx = 16;
+constexpr int rowGapPx = 6;
+constexpr int detailPx = 56;
+constexpr int zoomRowPx = 34;
+constexpr int frameInsetPx = 5;
+constexpr int axisPx = 32;
+constexpr int scrollBarPx = 10;
+constexpr int rightMarginPx = 12;
+constexpr int playedCapacity = 64;
+constexpr double zoomButtonStep = 0.5;
+constexpr double wheelZoomStep = 0.25;
+constexpr int failureCode = 420;
+constexpr float drumTypeFontPx = 16.058825f;
+constexpr std::array<const char*, 6> drumTypeNames{"KICK", "SNARE", "HI-HAT", "TOM", "CYMBAL", "UNKNOWN"};
+// The full-width plus of the strips is not in the editor's typeface, so its tabs show the plain one.
+const char* const plusSign = "+";
+
+juce::String zoomText(double zoom)
+{
+    auto text = juce::String(zoom, 2);
+    while (text.contains(".") && (text.endsWithChar('0') || text.endsWithChar('.')))
+        text = text.dropLastCharacters(1);
+    return text + utf8("\xC3\x97");
+}
+
+int labelWidth(const juce::Label& label)
+{
+    return textWidthCeil(label.getText(), label.getFont());
+}
+
+} // namespace
+
+class QubEditOverlay::DrumTypeLookAndFeel : public widgets::B6LookAndFeel {
+public:
+    juce::Font getComboBoxFont(juce::ComboBox&) override { return makeFont({drumTypeFontPx, 400, 0.0f}); }
+};
+
+QubEditOverlay::QubEditOverlay(QubEditDeps deps)
+    : bundle(std::move(deps)), drumTypeLook(std::make_unique<DrumTypeLookAndFeel>())
+{
+    clockMs = [] { return juce::Time::getMillisecondCounter(); };
+    setNameAndTitle(*this, "Qub editor");
+    view.model.historySink = &history;
+    view.setSaveFolders(bundle.cachedQubPath, bundle.suggestedFolder, bundle.suggestedName);
+    openFromBundle();
+    view.auditionPcm = [this](std::span<const float> samples, std::int32_t channels, std::int32_t rate) {
+        if (bundle.preview != nullptr)
+            bundle.preview->playBuffer(samples, channels, rate);
+    };
+    view.auditionFile = [this](const std::string& path, std::uint64_t uid) {
+        if (bundle.preview == nullptr)
+            return;
+        const auto* sample = view.model.isLive(uid) ? view.model.findSample(uid) : nullptr;
+        if (bundle.previewSample && sample != nullptr)
+            bundle.previewSample(path, sample->sourceIndex + 1);
+    };
+    buildChrome();
+    rebuildStructure();
+    notifyDirtyChanged();
+    if (bundle.setEditorActive)
+        bundle.setEditorActive(true);
+    if (bundle.vizService != nullptr)
+        bundle.vizService->addClient(this);
+}
+
+QubEditOverlay::~QubEditOverlay()
+{
+    if (bundle.vizService != nullptr)
+        bundle.vizService->removeClient(this);
+    history.undoManager().removeChangeListener(this);
+    drumType.setLookAndFeel(nullptr);
+}
+
+void QubEditOverlay::openFromBundle()
+{
+    if (bundle.qubPath.empty())
+        view.startNew();
+    else if (bundle.legacyModel != nullptr && !bundle.isUnsavedSet)
+        view.openLegacy(bundle.legacyModel, bundle.qubPath);
+    else
+        view.openFile(bundle.qubPath, logic::standardReadLimits());
+    view.setSessionHits(bundle.sessionVelocities);
+}
+
+void QubEditOverlay::startNewSet()
+{
+    history.undoManager().clearUndoHistory();
+    view.startNew();
+    view.setSessionHits(bundle.sessionVelocities);
+    rebuildStructure();
+    notifyDirtyChanged();
+}
+
+void QubEditOverlay::reopenFromBundle()
+{
+    history.undoManager().clearUndoHistory();
+    openFromBundle();
+    rebuildStructure();
+    notifyDirtyChanged();
+}
+
+void QubEditOverlay::buildChrome()
+{
+    for (auto* label : {&title, &summary}) {
+        label->setInterceptsMouseClicks(false, false);
+        addAndMakeVisible(*label);
+    }
+    summary.setFont(makeFont({13.5f, 400, 0.0f}));
+    title.setFont(makeFont(type::title));
+
+    addDynamic.setTitle("Add a dynamic");
+    addDynamic.setTooltip(utf8("Add a dynamic — splits the widest band"));
+    addDynamic.onClick = [this] {
+        view.model.addBand();
+        postEditRefresh();
+    };
+    addAndMakeVisible(addDynamic);
+    close.setTitle("Close");
+    close.onClick = [this] {
+        if (bundle.closeHook)
+            bundle.closeHook();
+    };
+    addAndMakeVisible(close);
+
+    for (auto [label, text] : {std::pair{&roomLabel, "ROOM CHANNELS"}, std::pair{&articulationLabel, "ARTICULATION"},
+                               std::pair{&drumTypeLabel, "DRUM TYPE"}}) {
+        label->setText(text, juce::dontSendNotification);
+        label->setInterceptsMouseClicks(false, false);
+        label->setBorderSize({});
+        label->setJustificationType(juce::Justification::bottomLeft);
+        label->setFont(makeFont(type::caps));
+        addAndMakeVisible(*label);
+    }
+    for (std::size_t i = 0; i < drumTypeNames.size(); ++i)
+        drumType.addItem(drumTypeNames[i], static_cast<int>(i) + 1);
+    drumType.setTooltip("The kind of drum this qub is");
+    drumType.setLookAndFeel(drumTypeLook.get());
+    drumType.onChange = [this] {
+        const int chosen = drumType.getSelectedId() - 1;
+        if (chosen >= 0 && chosen != view.model.drumType) {
+            auto command = std::make_unique<logic::SetDrumTypeCmd>();
+            command->oldType = view.model.drumType;
+            command->newType = static_cast<std::uint8_t>(chosen);
+            view.model.execute(std::move(command));
+        }
+        postEditRefresh();
+    };
+    addAndMakeVisible(drumType);
+    wireStrips();
+
+    zoomOut.setTitle("Zoom out");
+    zoomOut.setTooltip("Zoom out");
+    zoomOut.onClick = [this] { setZoom(bands.zoom() - zoomButtonStep, -1.0); };
+    zoomIn.setTitle("Zoom in");
+    zoomIn.setTooltip("Zoom in");
+    zoomIn.onClick = [this] { setZoom(bands.zoom() + zoomButtonStep, -1.0); };
+    zoomLabel.setInterceptsMouseClicks(false, false);
+    zoomLabel.setFont(makeFont(type::button));
+    for (auto* control : std::initializer_list<juce::Component*>{&zoomOut, &zoomLabel, &zoomIn})
+        addAndMakeVisible(*control);
+
+    addAndMakeVisible(bands.vertical);
+    addAndMakeVisible(bands.horizontal);
+    history.undoManager().addChangeListener(this);
+    setWantsKeyboardFocus(true);
+    addAndMakeVisible(bands.area);
+
+    bands.lane = bundle.lane;
+    bands.clockMs = [this] { return clockMs(); };
+    bands.hooks.afterEdit = [this] { postEditRefresh(); };
+    bands.hooks.refresh = [this] { refreshView(); };
+    bands.hooks.columnExtras.onChipPreview = [this](std::uint64_t uid) { view.auditionSample(uid); };
+    axis.lane = bundle.lane;
+    axis.hits = &view.sessionHits;
+    addAndMakeVisible(axis);
+
+    detail.onAudition = [this](std::uint64_t uid) { view.auditionSample(uid); };
+    detail.onReassign = [this](std::uint64_t uid, char field) { reassignSampleField(uid, field); };
+    detail.onSetMute = [this](std::uint64_t uid, bool muted) {
+        view.model.setSampleMuted(uid, muted);
+        postEditRefresh();
+    };
+    detail.onSetSolo = [this](std::uint64_t uid, bool soloed) {
+        view.model.setSampleSoloed(uid, soloed);
+        postEditRefresh();
+    };
+    addAndMakeVisible(detail);
+    syncZoomControls();
+}
+
+void QubEditOverlay::wireStrips()
+{
+    const auto wire = [this](ReorderStrip& strip, bool ofLayers, const char* name, const char* tip) {
+        setNameAndTitle(strip, name);
+        strip.setTooltip(tip);
+        strip.setFitToText(true);
+        strip.onSelect = [this, ofLayers](int segment) { selectStripSegment(ofLayers, segment); };
+        strip.onReorder = [this, ofLayers](int from, int to) { reorderDefinitions(ofLayers, from, to); };
+        addAndMakeVisible(strip);
+    };
+    wire(roomStrip, true, "Room channel filters", "Click to filter; drag to reorder; right-click to delete a room channel");
+    wire(articulationStrip, false, "Articulation filters",
+         "Click to filter; drag to reorder; right-click to delete an articulation");
+}
+
+void QubEditOverlay::selectStripSegment(bool ofLayers, int segment)
+{
+    auto& model = view.model;
+    const auto& order = ofLayers ? roomOrder : articulationOrder;
+    if (segment == static_cast<int>(order.size()) + 1) {
+        if (ofLayers)
+            model.addRoomChannel();
+        else
+            model.addArticulation({});
+        postEditRefresh();
+        return;
+    }
+    const std::int32_t chosen = segment <= 0 ? -1 : order.at(static_cast<std::size_t>(segment - 1));
+    auto filter = model.viewFilter;
+    (ofLayers ? filter.layer : filter.articulation) = chosen;
+    model.setViewFilter(filter);
+    refreshView();
+}
+
+void QubEditOverlay::reorderDefinitions(bool ofLayers, int from, int to)
+{
+    const auto& order = ofLayers ? roomOrder : articulationOrder;
+    const int size = static_cast<int>(order.size());
+    if (from < 0 || to < 0 || from == to || from >= size || to >= size)
+        return;
+    view.model.moveDefinition(ofLayers, static_cast<std::uint32_t>(order[static_cast<std::size_t>(from)]),
+                              static_cast<std::uint32_t>(order[static_cast<std::size_t>(to)]), from < to);
+    postEditRefresh();
+}
+
+void QubEditOverlay::reassignSampleField(std::uint64_t uid, char field)
+{
+    auto& model = view.model;
+    const auto* sample = model.isLive(uid) ? model.findSample(uid) : nullptr;
+    const auto count = static_cast<std::int32_t>(field == 'l' ? model.layers.size() : model.articulations.size());
+    if (sample == nullptr || count == 0)
+        return;
+    auto command = std::make_unique<logic::AssignFieldCmd>();
+    command->uid = uid;
+    command->field = field;
+    command->oldValue = field == 'l' ? sample->layer : sample->articulation;
+    command->newValue = (command->oldValue + 1) % count;
+    command->oldOrderKey = sample->orderKey;
+    command->newOrderKey = model.nextOrderKey++;
+    model.execute(std::move(command));
+    postEditRefresh();
+}
+
+void QubEditOverlay::changeListenerCallback(juce::ChangeBroadcaster*)
+{
+    if (view.openState == logic::OpenState::Loaded)
+        postEditRefresh();
+    notifyDirtyChanged();
+}
+
+void QubEditOverlay::notifyDirtyChanged()
+{
+    if (!bundle.setDirty)
+        return;
+    const bool dirty =
+        view.openState == logic::OpenState::Loaded && view.model.editCounter != view.model.savedEditCounter;
+    if (dirtySent != dirty) {
+        dirtySent = dirty;
+        bundle.setDirty(dirty);
+    }
+}
+
+void QubEditOverlay::postEditRefresh()
+{
+    view.model.refreshIndex();
+    if (structureStillValid())
+        refreshView();
+    else
+        rebuildStructure();
+}
+
+void QubEditOverlay::refreshView()
+{
+    if (view.openState != logic::OpenState::Loaded)
+        return;
+    if (!structureStillValid())
+        return rebuildStructure();
+    bands.layoutColumns();
+    bands.fillColumns();
+    bands.layoutArea(bands.area.getBounds());
+    setHeaderTexts();
+    syncStrips();
+    detail.syncFromModel(view.model);
+}
+
+void QubEditOverlay::rebuildStructure()
+{
+    bands.rebuildStructure();
+    setHeaderTexts();
+    if (view.openState == logic::OpenState::Loaded)
+        syncStrips();
+    resized();
+    repaint();
+    if (view.openState == logic::OpenState::Loaded)
+        refreshView();
+}
+
+void QubEditOverlay::setHeaderTexts()
+{
+    const auto& model = view.model;
+    title.setColour(juce::Label::textColourId, themeColour(ThemeColour::textStrong));
+    title.setText(model.name.empty() ? juce::String("No qub loaded") : utf8(model.name), juce::dontSendNotification);
+    summary.setColour(juce::Label::textColourId, themeColour(ThemeColour::textMuted));
+    summary.setText(utf8(logic::setSummaryText(model.liveSampleCount, model.bands.size())),
+                    juce::dontSendNotification);
+    if (!getLocalBounds().isEmpty())
+        resized();
+}
+
+void QubEditOverlay::syncStrips()
+{
+    auto& model = view.model;
+    for (auto* label : {&roomLabel, &articulationLabel, &drumTypeLabel})
+        label->setColour(juce::Label::textColourId, themeColour(ThemeColour::textMuted));
+    drumType.setSelectedId(model.drumType + 1, juce::dontSendNotification);
+
+    const auto fill = [](ReorderStrip& strip, const std::vector<std::int32_t>& order, std::int32_t filtered,
+                         const std::function<juce::String(std::int32_t)>& labelOf) {
+        juce::StringArray labels{"ALL"};
+        int selected = 0;
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            labels.add(labelOf(order[i]));
+            if (order[i] == filtered)
+                selected = static_cast<int>(i) + 1;
+        }
+        labels.add(utf8(plusSign));
+        strip.setSegments(labels, selected);
+        strip.resetDragState();
+    };
+    roomOrder = model.visibleDefinitions(true, false);
+    fill(roomStrip, roomOrder, model.viewFilter.layer, [&](std::int32_t i) {
+        return utf8(roomTabLabel(model.layers[static_cast<std::size_t>(i)].name));
+    });
+    articulationOrder = model.definitionOrder(false);
+    fill(articulationStrip, articulationOrder, model.viewFilter.articulation,
+         [&](std::int32_t i) { return utf8(model.articulations[static_cast<std::size_t>(i)].name); });
+    roomStrip.setSegmentEnabled(roomStrip.segmentCount() - 1, model.nextRoomChannel().has_value());
+    articulationStrip.setSegmentEnabled(articulationStrip.segmentCount() - 1, true);
+}
+
+void QubEditOverlay::syncZoomControls()
+{
+    zoomLabel.setText(zoomText(bands.zoom()), juce::dontSendNotification);
+    zoomLabel.setColour(juce::Label::textColourId, themeColour(ThemeColour::text));
+    zoomLabel.setJustificationType(juce::Justification::centred);
+    zoomOut.setEnabled(bands.zoom() > minZoom);
+    zoomIn.setEnabled(bands.zoom() < maxZoom);
+}
+
+void QubEditOverlay::setZoom(double factor, double anchorX)
+{
+    if (!bands.setZoom(factor, anchorX))
+        return;
+    syncZoomControls();
+    refreshView();
+}
+
+int QubEditOverlay::selectSamples(const std::vector<std::uint64_t>& uids)
+{
+    auto& model = view.model;
+    model.allSelected = false;
+    model.selection.clear();
+    model.selectionAnchor = 0;
+    int found = 0;
+    for (const auto uid : uids) {
+        if (!model.isLive(uid))
+            continue;
+        model.selection.insert(uid);
+        model.selectionAnchor = uid;
+        model.touchedUids.push_back(uid);
+        ++found;
+    }
+    refreshView();
+    repaint();
+    return found;
+}
+
+void QubEditOverlay::beginImportGroup(const juce::String& name)
+{
+    history.beginGroup(name);
+}
+
+void QubEditOverlay::endImportGroup()
+{
+    history.endGroup();
+    rebuildStructure();
+    notifyDirtyChanged();
+}
+
+juce::String QubEditOverlay::failureText() const
+{
+    if (view.openState != logic::OpenState::Failed)
+        return {};
+    if (static_cast<int>(view.openError.code) == 1)
+        return utf8(view.openError.message);
+    return utf8(withErrorNumber(
+        "This qub could not be opened in the editor. It may be damaged, or it may not be a Brontal qub.", failureCode));
+}
+
+void QubEditOverlay::layoutHeader(juce::Rectangle<int> header)
+{
+    auto row = header;
+    close.setBounds(row.removeFromRight(std::min(buttonPx, row.getWidth())).withSizeKeepingCentre(buttonPx, buttonPx));
+    title.setBounds(row.removeFromLeft(std::min(row.getWidth(), std::clamp(labelWidth(title) + 12, 120, 360))));
+    summary.setBounds(row.removeFromLeft(std::min(row.getWidth(), labelWidth(summary) + 12)));
+    addDynamic.setBounds(
+        row.removeFromLeft(std::min(row.getWidth(), buttonPx)).withSizeKeepingCentre(buttonPx, buttonPx));
+}
+
+void QubEditOverlay::layoutStripRow(juce::Rectangle<int> row)
+{
+    const auto labels = row.removeFromTop(stripLabelPx);
+    int widestName = 0;
+    for (const char* name : drumTypeNames)
+        widestName = std::max(widestName, textWidthCeil(name, drumTypeLook->getComboBoxFont(drumType)));
+    const int drumWidth = std::max({labelWidth(drumTypeLabel) + 4, widestName + 30, std::min(row.getWidth() / 3, 104)});
+    auto drumColumn = row.removeFromRight(std::min(drumWidth, row.getWidth()));
+    drumTypeLabel.setBounds(labels.withLeft(drumColumn.getX()).withWidth(drumColumn.getWidth()));
+    drumType.setBounds(drumColumn.withSizeKeepingCentre(drumColumn.getWidth(), 28));
+
+    const auto stripArea = [](juce::Rectangle<int> lane) { return lane.withTrimmedTop(2).withHeight(lane.getHeight() - 4); };
+    // An empty strip still leaves its label room, so that the two section labels never overlap.
+    const int roomWidth = std::min(std::max(roomStrip.contentWidth(), labelWidth(roomLabel) + 4),
+                                   std::max(0, row.getWidth() - buttonPx));
+    auto roomSpan = row.removeFromLeft(roomWidth);
+    roomStrip.setBounds(stripArea(roomSpan));
+    roomLabel.setBounds(labels.withLeft(roomSpan.getX()).withWidth(roomSpan.getWidth()));
+    row.removeFromLeft(std::min(44 + buttonPx, row.getWidth()));
+    auto articulationSpan = row.removeFromLeft(std::min(articulationStrip.contentWidth(), row.getWidth()));
+    articulationStrip.setBounds(stripArea(articulationSpan));
+    articulationLabel.setBounds(
+        labels.withLeft(articulationSpan.getX()).withWidth(std::max(articulationSpan.getWidth(), labelWidth(articulationLabel))));
+}
+
+void QubEditOverlay::resized()
+{
+    auto inner = getLocalBounds().reduced(marginPx);
+    layoutHeader(inner.removeFromTop(std::min(headerPx, inner.getHeight())));
+    inner.removeFromTop(std::min(stripGapPx, inner.getHeight()));
+    layoutStripRow(inner.removeFromTop(std::min(stripRowPx, inner.getHeight())));
+    inner.removeFromTop(std::min(rowGapPx, inner.getHeight()));
+    detail.setBounds(inner.removeFromBottom(std::min(detailPx, inner.getHeight())));
+    inner.removeFromBottom(std::min(rowGapPx, inner.getHeight()));
+    auto zoomRow = inner.removeFromBottom(std::min(zoomRowPx, inner.getHeight()));
+    const int zoomTextWidth = textWidthCeil(utf8("4\xC3\x97"), zoomLabel.getFont());
+    zoomRow = zoomRow.removeFromRight(std::min(zoomRow.getWidth(), zoomTextWidth + 84));
+    zoomIn.setBounds(zoomRow.removeFromRight(std::min(buttonPx, zoomRow.getWidth())));
+    zoomLabel.setBounds(zoomRow.removeFromRight(std::min(zoomTextWidth + 16, zoomRow.getWidth())));
+    zoomOut.setBounds(zoomRow.removeFromRight(std::min(buttonPx, zoomRow.getWidth())));
+    inner.removeFromBottom(std::min(rowGapPx, inner.getHeight()));
+
+    bandFrame = inner;
+    auto frame = inner.reduced(frameInsetPx);
+    axis.setBounds(frame.removeFromBottom(std::min(axisPx, frame.getHeight())));
+    bands.horizontal.setBounds(frame.removeFromBottom(std::min(scrollBarPx, frame.getHeight())));
+    const auto margin = frame.removeFromRight(std::min(rightMarginPx, frame.getWidth()));
+    bands.vertical.setBounds(margin.getRight() - scrollBarPx, inner.reduced(frameInsetPx).getY(), scrollBarPx,
+                             std::max(0, inner.reduced(frameInsetPx).getHeight() - 42));
+    bands.layoutArea(frame);
+    if (view.openState == logic::OpenState::Loaded && structureStillValid()) {
+        bands.fillColumns();
+        detail.syncFromModel(view.model);
+    }
+}
+
+void QubEditOverlay::paint(juce::Graphics& g)
+{
+    g.fillAll(themeColour(ThemeColour::background));
+    g.setColour(themeColour(ThemeColour::outline));
+    g.drawRoundedRectangle(bandFrame.expanded(6).toFloat(), Theme::cornerRadius, 1.0f);
+    if (detail.isVisible())
+        g.drawRoundedRectangle(detail.getBounds().expanded(6).toFloat(), Theme::cornerRadius, 1.0f);
+    if (const auto text = failureText(); text.isNotEmpty()) {
+        g.setColour(themeColour(ThemeColour::warning));
+        g.setFont(makeFont(type::body));
+        g.drawFittedText(text, getLocalBounds().reduced(40), juce::Justification::centred, 4);
+    }
+}
+
+void QubEditOverlay::mouseDown(const juce::MouseEvent&)
+{
+    auto& model = view.model;
+    if (model.selection.empty())
+        return;
+    model.allSelected = false;
+    model.selection.clear();
+    model.selectionAnchor = 0;
+    refreshView();
+}
+
+void QubEditOverlay::mouseWheelMove(const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel)
+{
+    const auto at = event.getEventRelativeTo(this).getPosition();
+    if (!bands.area.getBounds().contains(at))
+        return;
+    setZoom(bands.zoom() + (wheel.deltaY > 0.0f ? wheelZoomStep : -wheelZoomStep), at.x - bands.area.getX());
+}
+
+bool QubEditOverlay::keyPressed(const juce::KeyPress& key)
+{
+    const auto mods = key.getModifiers();
+    if (mods.isCommandDown() && (key.getKeyCode() == 'Z' || key.getKeyCode() == 'z')) {
+        if (mods.isShiftDown())
+            history.undoManager().redo();
+        else
+            history.undoManager().undo();
+        postEditRefresh();
+        return true;
+    }
+    return false;
+}
+
+bool QubEditOverlay::vizActive() const
+{
+    return isShowing();
+}
+
+void QubEditOverlay::vizTick(double)
+{
+    auto& model = view.model;
+    const std::uint32_t now = clockMs();
+    if (model.layoutGeneration != flashGeneration) {
+        flashGeneration = model.layoutGeneration;
+        bands.sampleFlash().resize(model.samples.size());
+        roomFlash.resize(model.layers.size());
+        articulationFlash.resize(model.articulations.size());
+    }
+    if (bundle.takePlayedSamples) {
+        std::array<int, playedCapacity> played{};
+        const int count = std::clamp(bundle.takePlayedSamples(played.data(), playedCapacity), 0, playedCapacity);
+        for (int i = 0; i < count; ++i) {
+            const int number = played[static_cast<std::size_t>(i)];
+            if (number <= 0)
+                continue;
+            bands.sampleFlash().trigger(number, now);
+            if (static_cast<std::size_t>(number) > model.samples.size())
+                continue;
+            const auto& sample = model.samples[static_cast<std::size_t>(number - 1)];
+            if (!model.isLive(sample.uid))
+                continue;
+            if (model.viewFilter.layer != -1 && model.viewFilter.layer != sample.layer)
+                roomFlash.trigger(sample.layer + 1, now);
+            if (model.viewFilter.articulation != -1 && model.viewFilter.articulation != sample.articulation)
+                articulationFlash.trigger(sample.articulation + 1, now);
+        }
+    }
+    bands.flashChips(now, chipsFlashing);
+    flashTabs(now);
+}
+
+void QubEditOverlay::flashTabs(std::uint32_t now)
+{
+    if (!roomFlash.hasActive() && !articulationFlash.hasActive() && !tabsFlashing)
+        return;
+    bool anyLit = false;
+    for (auto [strip, order, tracker] : {std::tuple{&roomStrip, &roomOrder, &roomFlash},
+                                         std::tuple{&articulationStrip, &articulationOrder, &articulationFlash}}) {
+        std::vector<float> levels(static_cast<std::size_t>(std::max(strip->segmentCount(), 0)), 0.0f);
+        for (std::size_t i = 0; i < order->size() && i + 1 < levels.size(); ++i)
+            levels[i + 1] = std::clamp(tracker->level((*order)[i], now), 0.0f, 1.0f);
+        anyLit = anyLit || std::ranges::any_of(levels, [](float level) { return level > 0.0f; });
+        strip->setFlashLevels(std::move(levels));
+    }
+    tabsFlashing = anyLit;
+    roomFlash.expire(now);
+    articulationFlash.expire(now);
+}
+
+} // namespace bt6::ui::qubedit

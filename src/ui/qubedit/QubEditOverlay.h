@@ -1,0 +1,106 @@
+#pragma once
+
+#include "ui/qubedit/QubEditDeps.h"
+#include "ui/qubedit/area/BandArea.h"
+#include "ui/qubedit/axis/SessionHitsAxis.h"
+#include "ui/qubedit/detail/DetailStrip.h"
+#include "ui/qubedit/history/JuceQubHistorySink.h"
+#include "ui/qubedit/logic/QubEditViewModel.h"
+#include "ui/qubedit/strips/ReorderStrip.h"
+#include "ui/widgets/buttons/B6IconButton.h"
+#include "ui/widgets/choices/B6DropChip.h"
+#include "ui/widgets/services/B6VizService.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace bt6::ui::qubedit {
+
+/// The sample-set editor over the editor window: a header with the set's name and counts, the room channel and
+/// articulation strips with the drum type, the band area with its hits axis and scroll bars, the zoom row and the
+/// detail strip. It owns the set's view model and its undo history; the bundle's hooks are its only road out.
+/// Message thread.
+class QubEditOverlay : public juce::Component, public viz::B6VizService::Client, private juce::ChangeListener {
+public:
+    explicit QubEditOverlay(QubEditDeps deps);
+    ~QubEditOverlay() override;
+
+    void mouseDown(const juce::MouseEvent&) override;
+    void mouseWheelMove(const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
+    void paint(juce::Graphics&) override;
+    bool keyPressed(const juce::KeyPress&) override;
+    void resized() override;
+
+    void vizTick(double clockSeconds) override;
+    bool vizActive() const override;
+
+    juce::UndoManager& undoManager() { return history.undoManager(); }
+    logic::QubEditViewModel& viewModel() { return view; }
+    logic::QubEditModel& model() { return view.model; }
+
+    /// The refresh after an edit: the index, then the view or, when the bands changed, the whole structure.
+    void postEditRefresh();
+    void refreshView();
+    void rebuildStructure();
+    bool structureStillValid() const { return bands.structureStillValid(); }
+
+    /// Starts an empty set, or opens the bundle's set again as at construction. Either forgets the undo history,
+    /// whose steps name slots and indexes of the set they were made on.
+    void startNewSet();
+    void reopenFromBundle();
+
+    /// Selects the live ones of `uids`; returns how many.
+    int selectSamples(const std::vector<std::uint64_t>& uids);
+    void beginImportGroup(const juce::String& name);
+    void endImportGroup();
+
+    void setZoom(double factor, double anchorX);
+    /// Steps a sample to the next room channel ('l') or articulation ('a'), from the last back to the first.
+    void reassignSampleField(std::uint64_t uid, char field);
+    void reorderDefinitions(bool ofLayers, int from, int to);
+
+    /// The failure text while the set could not be opened; empty otherwise.
+    juce::String failureText() const;
+
+    /// The millisecond counter that flashes are timed with; the message thread's unless a test sets it.
+    std::function<std::uint32_t()> clockMs;
+
+private:
+    class DrumTypeLookAndFeel;
+
+    void changeListenerCallback(juce::ChangeBroadcaster*) override;
+    void openFromBundle();
+    void buildChrome();
+    void wireStrips();
+    void setHeaderTexts();
+    void syncStrips();
+    void syncZoomControls();
+    void notifyDirtyChanged();
+    void selectStripSegment(bool ofLayers, int segment);
+    void layoutHeader(juce::Rectangle<int> header);
+    void layoutStripRow(juce::Rectangle<int> row);
+    void flashTabs(std::uint32_t now);
+
+    QubEditDeps bundle;
+    logic::QubEditViewModel view;
+    JuceQubHistorySink history;
+    juce::Label title, summary, zoomLabel, roomLabel, articulationLabel, drumTypeLabel;
+    std::unique_ptr<DrumTypeLookAndFeel> drumTypeLook;
+    widgets::B6DropChip drumType{"Drum type"};
+    widgets::B6IconButton addDynamic{widgets::Icon::Plus, "B6IconButton"};
+    widgets::B6IconButton close{widgets::Icon::Close, "B6IconButton"};
+    widgets::B6IconButton zoomOut{widgets::Icon::Minus, "B6IconButton"};
+    widgets::B6IconButton zoomIn{widgets::Icon::Plus, "B6IconButton"};
+    ReorderStrip roomStrip, articulationStrip;
+    SessionHitsAxis axis;
+    BandArea bands{view.model, axis};
+    DetailStrip detail;
+    juce::Rectangle<int> bandFrame;
+    std::vector<std::int32_t> articulationOrder, roomOrder;
+    FlashTracker roomFlash, articulationFlash;
+    std::uint64_t flashGeneration = ~std::uint64_t{0};
+    bool chipsFlashing = false;
+    bool tabsFlashing = false;
+    std::optional<bool> dirtySent;
+};
+
+} // namespace bt6::ui::qubedit

@@ -1,0 +1,193 @@
+#include "support/gui/Controls.h"
+#include "support/gui/Snapshot.h"
+#include "ui/qubedit/QubEditOverlay.h"
+
+#include <gmock/gmock.h>
+
+namespace bt6::ui::qubedit {
+namespace {
+
+using namespace test;
+using testing::ElementsAre;
+
+/// A new set of four bands with three samples in each, shown at a usual size.
+struct Overlay : testing::Test {
+    std::vector<bool> dirty;
+    std::vector<int> played;
+    std::unique_ptr<QubEditOverlay> editor;
+    std::uint32_t nowMs = 10000;
+
+    void open(QubEditDeps deps = {})
+    {
+        deps.setDirty = [this](bool on) { dirty.push_back(on); };
+        deps.takePlayedSamples = [this](int* numbers, int capacity) {
+            const int count = std::min(capacity, static_cast<int>(played.size()));
+            std::copy_n(played.begin(), count, numbers);
+            played.clear();
+            return count;
+        };
+        editor = std::make_unique<QubEditOverlay>(std::move(deps));
+        editor->clockMs = [this] { return nowMs; };
+        editor->setBounds(0, 0, 1100, 700);
+    }
+
+    void fill()
+    {
+        for (int band = 0; band < 4; ++band)
+            for (int n = 0; n < 3; ++n)
+                ASSERT_TRUE(editor->model().addNewSample(
+                    {.name = "b" + std::to_string(band) + "s" + std::to_string(n), .bandPosition = band, .frames = 10}));
+        editor->model().selection.clear();
+        editor->model().markSaved();
+        editor->undoManager().clearUndoHistory();
+        dirty.clear();
+        editor->postEditRefresh();
+    }
+
+    QubChip& chip(const std::string& name) { return control<QubChip>(*editor, name); }
+    int bandOf(const std::string& name)
+    {
+        auto& model = editor->model();
+        return model.bandIndexOf(model.findSample(chip(name).sampleUid())->bandId);
+    }
+
+    void dragToBand(const std::string& name, int band)
+    {
+        auto& moved = chip(name);
+        const auto& target = control(*editor, std::vector<const char*>{"Ghost", "Soft", "Medium", "Hard"}[band]);
+        Press press(moved, {20, 10});
+        press.moveTo(moved.getLocalPoint(nullptr, target.getScreenBounds().getCentre()));
+        press.release();
+    }
+
+    bool undoKey(bool redo = false)
+    {
+        return editor->keyPressed(juce::KeyPress('z', juce::ModifierKeys::commandModifier |
+                                                           (redo ? juce::ModifierKeys::shiftModifier : 0),
+                                                 0));
+    }
+};
+
+TEST_F(Overlay, AnEmptyPathStartsANewSet)
+{
+    open();
+    EXPECT_EQ(editor->getTitle(), "Qub editor");
+    EXPECT_EQ(editor->viewModel().openState, logic::OpenState::Loaded);
+    for (const char* band : {"Ghost", "Soft", "Medium", "Hard"})
+        EXPECT_NE(findControl(*editor, band), nullptr) << band;
+    auto& rooms = control<ReorderStrip>(*editor, "Room channel filters");
+    EXPECT_EQ(rooms.segmentCount(), 2) << "ALL and the plus: an unused channel is not offered";
+    EXPECT_TRUE(control(*editor, "Session hits axis").isVisible());
+    EXPECT_THAT(dirty, ElementsAre(false));
+    saveSnapshot(*editor, "qubedit-new-set");
+}
+
+TEST_F(Overlay, ADamagedFileShowsWhyItCouldNotOpen)
+{
+    juce::TemporaryFile damaged(".qub");
+    ASSERT_TRUE(damaged.getFile().replaceWithText("not a sample set"));
+    QubEditDeps deps;
+    deps.qubPath = damaged.getFile().getFullPathName().toStdString();
+    open(std::move(deps));
+    EXPECT_EQ(editor->viewModel().openState, logic::OpenState::Failed);
+    EXPECT_TRUE(editor->failureText().isNotEmpty());
+    EXPECT_EQ(findControl(*editor, "Dynamics band"), nullptr);
+    saveSnapshot(*editor, "qubedit-damaged-file");
+}
+
+TEST_F(Overlay, UndoAndRedoKeysWalkTheEditsAndTellTheDirtyState)
+{
+    open();
+    fill();
+    EXPECT_EQ(control<ReorderStrip>(*editor, "Room channel filters").segmentCount(), 3) << "DIRECT now holds samples";
+    dragToBand("b0s1", 2);
+    EXPECT_EQ(bandOf("b0s1"), 2);
+    EXPECT_THAT(dirty, ElementsAre(true));
+
+    EXPECT_TRUE(undoKey());
+    EXPECT_EQ(bandOf("b0s1"), 0);
+    EXPECT_THAT(dirty, ElementsAre(true)) << "an undo is an edit too";
+    EXPECT_TRUE(undoKey(true));
+    EXPECT_EQ(bandOf("b0s1"), 2);
+    EXPECT_TRUE(undoKey()) << "with nothing left to undo the key is still taken";
+    EXPECT_TRUE(undoKey());
+    EXPECT_FALSE(editor->keyPressed(juce::KeyPress('q')));
+}
+
+TEST_F(Overlay, ANewSetOrAReopenForgetsTheStepsOfTheOldOne)
+{
+    open();
+    fill();
+    dragToBand("b0s1", 3);
+    ASSERT_TRUE(editor->model().addBand());
+    editor->postEditRefresh();
+    ASSERT_TRUE(editor->undoManager().canUndo());
+
+    editor->startNewSet();
+    EXPECT_FALSE(editor->undoManager().canUndo());
+    const auto samplesBefore = editor->model().liveSampleCount;
+    const auto bandsBefore = editor->model().bands.size();
+    EXPECT_TRUE(undoKey());
+    EXPECT_EQ(editor->model().liveSampleCount, samplesBefore);
+    EXPECT_EQ(editor->model().bands.size(), bandsBefore);
+
+    fill();
+    dragToBand("b1s1", 0);
+    editor->reopenFromBundle();
+    EXPECT_FALSE(editor->undoManager().canUndo());
+}
+
+TEST_F(Overlay, ZoomsInQuartersFromTheButtonsAndTheWheelOverTheBands)
+{
+    open();
+    fill();
+    auto& zoomIn = control<juce::Button>(*editor, "Zoom in");
+    auto& zoomOut = control<juce::Button>(*editor, "Zoom out");
+    EXPECT_FALSE(zoomOut.isEnabled());
+    editor->setZoom(5.0, -1);
+    EXPECT_FALSE(zoomIn.isEnabled());
+    EXPECT_TRUE(zoomOut.isEnabled());
+    saveSnapshot(*editor, "qubedit-zoom-4");
+    editor->setZoom(0.3, -1);
+    EXPECT_FALSE(zoomOut.isEnabled());
+
+    turnWheel(control(*editor, "Add a dynamic"), {5, 5}, 1.0f);
+    EXPECT_FALSE(zoomOut.isEnabled()) << "the wheel over the header does not zoom";
+    auto& band = control(*editor, "Soft");
+    turnWheel(band, {40, 200}, 1.0f);
+    EXPECT_TRUE(zoomOut.isEnabled());
+    click(zoomOut);
+    EXPECT_FALSE(zoomOut.isEnabled());
+}
+
+TEST_F(Overlay, PlayedSamplesFlashTheirChipsOrTheTabThatWouldShowThem)
+{
+    open();
+    fill();
+    auto& model = editor->model();
+    const auto& sample = *model.findSample(chip("b2s0").sampleUid());
+    played = {0, -3, 999, static_cast<int>(model.uidIndex.at(sample.uid)) + 1};
+    editor->vizTick(0);
+    nowMs += 100;
+    editor->vizTick(0);
+    EXPECT_EQ(chip("b2s0").flashAmount(), 1.0f);
+    EXPECT_EQ(chip("b2s1").flashAmount(), 0.0f);
+    nowMs += 700;
+    editor->vizTick(0);
+    EXPECT_EQ(chip("b2s0").flashAmount(), 0.0f);
+}
+
+TEST_F(Overlay, FitsTheSmallestAndTheLargestWindow)
+{
+    open();
+    fill();
+    for (const auto& [width, height, name] : {std::tuple{760, 480, "qubedit-smallest"}, std::tuple{2400, 1500, "qubedit-largest"}}) {
+        editor->setBounds(0, 0, width, height);
+        EXPECT_TRUE(editor->getLocalBounds().contains(control(*editor, "Sample detail").getBounds()));
+        EXPECT_TRUE(editor->getLocalBounds().contains(control(*editor, "Band area").getBounds()));
+        saveSnapshot(*editor, name);
+    }
+}
+
+} // namespace
+} // namespace bt6::ui::qubedit
