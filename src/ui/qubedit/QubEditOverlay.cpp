@@ -75,8 +75,15 @@ QubEditOverlay::QubEditOverlay(QubEditDeps deps)
         if (bundle.preview == nullptr)
             return;
         const auto* sample = view.model.isLive(uid) ? view.model.findSample(uid) : nullptr;
-        if (bundle.previewSample && sample != nullptr)
+        if (bundle.previewSample && sample != nullptr) {
             bundle.previewSample(path, sample->sourceIndex + 1);
+            return;
+        }
+        const auto& articulations = view.model.articulations;
+        const bool known = sample != nullptr && sample->articulation >= 0 &&
+                           static_cast<std::size_t>(sample->articulation) < articulations.size();
+        bundle.preview->previewQub(
+            path, known ? static_cast<int>(articulations[static_cast<std::size_t>(sample->articulation)].id) : -1);
     };
     buildChrome();
     rebuildStructure();
@@ -89,10 +96,14 @@ QubEditOverlay::QubEditOverlay(QubEditDeps deps)
 
 QubEditOverlay::~QubEditOverlay()
 {
+    drumType.setLookAndFeel(nullptr);
     if (bundle.vizService != nullptr)
         bundle.vizService->removeClient(this);
+    if (bundle.setEditorActive)
+        bundle.setEditorActive(false);
+    if (dirtySent == true && bundle.setDirty)
+        bundle.setDirty(false);
     history.undoManager().removeChangeListener(this);
-    drumType.setLookAndFeel(nullptr);
 }
 
 void QubEditOverlay::openFromBundle()

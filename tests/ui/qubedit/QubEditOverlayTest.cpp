@@ -112,6 +112,8 @@ TEST_F(Overlay, UndoAndRedoKeysWalkTheEditsAndTellTheDirtyState)
     EXPECT_TRUE(undoKey()) << "with nothing left to undo the key is still taken";
     EXPECT_TRUE(undoKey());
     EXPECT_FALSE(editor->keyPressed(juce::KeyPress('q')));
+    editor.reset();
+    EXPECT_THAT(dirty, ElementsAre(true, false)) << "a closed editor holds no edits";
 }
 
 TEST_F(Overlay, ANewSetOrAReopenForgetsTheStepsOfTheOldOne)
