@@ -23,6 +23,24 @@ const juce::Colour darkMark{0xFF141B2E};
 const juce::Colour suggestionShade{0xFF2A0A0A};
 const juce::Colour suggestionRing{0xFFFF7070};
 
+/// Chips share their fonts: looking a typeface up for each of a few hundred chips costs a frame's budget.
+const juce::Font& nameFont(float height)
+{
+    static float cachedHeight = -1.0f;
+    static juce::Font font{juce::FontOptions{}};
+    if (height != cachedHeight) {
+        cachedHeight = height;
+        font = makeFont({height, 400, 0.0f});
+    }
+    return font;
+}
+
+const juce::Font& markFont()
+{
+    static const juce::Font font = makeFont(markType);
+    return font;
+}
+
 juce::uint8 alphaOf(float amount)
 {
     return static_cast<juce::uint8>(std::clamp(std::lround(amount * 255.0f), 0L, 255L));
@@ -169,14 +187,13 @@ void QubChip::paintFace(juce::Graphics& g, float width, float height, float radi
 
     const auto cells = chipCells(width, height, soloed);
     g.setColour(textColour);
-    g.setFont(makeFont({std::max(std::min(height - 8.0f, 14.0f), 0.1f), 400, 0.0f}));
+    g.setFont(nameFont(std::max(std::min(height - 8.0f, 14.0f), 0.1f)));
     if (cells.name.getWidth() > 0.0f)
         g.drawText(utf8(name), cells.name, juce::Justification::centredLeft, true);
-    const auto markFont = makeFont(markType);
-    g.setFont(markFont);
+    g.setFont(markFont());
     g.setColour(textColour.withAlpha(0.7f));
     if (cells.play.getWidth() > 0.0f)
-        g.fillPath(glyphPath(GlyphKind::play, cells.play, markFont.getHeight()));
+        g.fillPath(glyphPath(GlyphKind::play, cells.play, markFont().getHeight()));
     if (cells.mute.getWidth() > 0.0f)
         g.drawText("M", cells.mute, juce::Justification::centred, false);
     if (soloed && cells.solo.getWidth() > 0.0f) {
