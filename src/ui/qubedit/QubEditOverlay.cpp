@@ -20,6 +20,8 @@ namespace {
 constexpr int marginPx = 10;
 constexpr int headerPx = 36;
 constexpr int buttonPx = 34;
+constexpr int headerGapPx = 10;
+constexpr int buttonGapPx = 6;
 constexpr int stripGapPx = 16;
 constexpr int stripRowPx = 48;
 constexpr int stripLabelPx = 16;
@@ -60,8 +62,12 @@ public:
 };
 
 QubEditOverlay::QubEditOverlay(QubEditDeps deps)
-    : bundle(std::move(deps)), drumTypeLook(std::make_unique<DrumTypeLookAndFeel>())
+    : bundle(std::move(deps)), prompts(std::make_unique<AlertPrompts>(*this)),
+      drumTypeLook(std::make_unique<DrumTypeLookAndFeel>())
 {
+    saving = std::make_unique<SaveFlow>(bundle, view, *prompts,
+                                        SaveFlow::Hooks{.refreshAfterEdit = [this] { postEditRefresh(); },
+                                                        .reportDirty = [this] { notifyDirtyChanged(); }});
     clockMs = [] { return juce::Time::getMillisecondCounter(); };
     setNameAndTitle(*this, "Qub editor");
     view.model.historySink = &history;
@@ -121,7 +127,11 @@ void QubEditOverlay::startNewSet()
 {
     history.undoManager().clearUndoHistory();
     view.startNew();
-    view.setSessionHits(bundle.sessionVelocities);
+    bundle.liveLane = false;
+    bundle.qubPath.clear();
+    bundle.legacyModel.reset();
+    bundle.isUnsavedSet = false;
+    bundle.unsavedSourcePath.clear();
     rebuildStructure();
     notifyDirtyChanged();
 }
@@ -129,9 +139,88 @@ void QubEditOverlay::startNewSet()
 void QubEditOverlay::reopenFromBundle()
 {
     history.undoManager().clearUndoHistory();
+    view.clearDerived();
+    if (bundle.isUnsavedSet) {
+        bundle.isUnsavedSet = false;
+        bundle.qubPath = bundle.unsavedSourcePath;
+    }
     openFromBundle();
     rebuildStructure();
     notifyDirtyChanged();
+}
+
+bool QubEditOverlay::hasUnsavedEdits() const
+{
+    return view.model.editCounter != view.model.savedEditCounter;
+}
+
+void QubEditOverlay::resetToOpened()
+{
+    if (bundle.dropSnapshot)
+        bundle.dropSnapshot(saving->snapshotKey());
+    reopenFromBundle();
+}
+
+void QubEditOverlay::doSave(std::function<void()> done)
+{
+    saving->doSave(std::move(done));
+}
+
+void QubEditOverlay::doNew()
+{
+    if (!hasUnsavedEdits())
+        return startNewSet();
+    prompts->ask(OverlayPrompts::Look::Question, "Unsaved changes",
+                 "The loaded qub has unsaved changes. Save them before starting a new qub?", {"Save", "Discard", "Cancel"},
+                 [alive = std::weak_ptr<QubEditOverlay*>(self), this](int answer) {
+                     if (alive.lock() == nullptr)
+                         return;
+                     if (answer == 1)
+                         doSave([alive, this] {
+                             if (alive.lock() != nullptr)
+                                 startNewSet();
+                         });
+                     if (answer == 2) {
+                         if (bundle.dropSnapshot)
+                             bundle.dropSnapshot(saving->snapshotKey());
+                         startNewSet();
+                     }
+                 });
+}
+
+void QubEditOverlay::doReset()
+{
+    if (!hasUnsavedEdits())
+        return resetToOpened();
+    prompts->ask(OverlayPrompts::Look::Question, "Reset the qub",
+                 "Discard every edit and reload the qub as it was opened? This cannot be undone.", {"Reset", "Cancel"},
+                 [alive = std::weak_ptr<QubEditOverlay*>(self), this](int answer) {
+                     if (alive.lock() != nullptr && answer == 1)
+                         resetToOpened();
+                 });
+}
+
+void QubEditOverlay::doClose()
+{
+    const auto closeEditor = [alive = std::weak_ptr<QubEditOverlay*>(self), this] {
+        if (alive.lock() != nullptr && bundle.closeHook)
+            bundle.closeHook();
+    };
+    if (!hasUnsavedEdits())
+        return closeEditor();
+    prompts->ask(OverlayPrompts::Look::Question, "Unsaved changes",
+                 "The loaded qub has unsaved changes. Save them before closing the editor?", {"Save", "Discard", "Cancel"},
+                 [alive = std::weak_ptr<QubEditOverlay*>(self), this, closeEditor](int answer) {
+                     if (alive.lock() == nullptr)
+                         return;
+                     if (answer == 1)
+                         doSave(closeEditor);
+                     if (answer == 2) {
+                         if (bundle.dropSnapshot)
+                             bundle.dropSnapshot(saving->snapshotKey());
+                         closeEditor();
+                     }
+                 });
 }
 
 void QubEditOverlay::buildChrome()
@@ -151,11 +240,16 @@ void QubEditOverlay::buildChrome()
     };
     addAndMakeVisible(addDynamic);
     close.setTitle("Close");
-    close.onClick = [this] {
-        if (bundle.closeHook)
-            bundle.closeHook();
-    };
+    close.onClick = [this] { doClose(); };
     addAndMakeVisible(close);
+    newButton.setTooltip("Start an empty qub");
+    newButton.onClick = [this] { bundle.newHandler ? bundle.newHandler() : doNew(); };
+    resetButton.setTooltip("Discard every edit and reload the qub as it was opened");
+    resetButton.onClick = [this] { bundle.resetHandler ? bundle.resetHandler() : doReset(); };
+    saveButton.setTooltip("Write this qub - Qub 6, FLAC inside");
+    saveButton.onClick = [this] { doSave({}); };
+    for (auto* button : {&newButton, &resetButton, &saveButton})
+        addAndMakeVisible(*button);
 
     for (auto [label, text] : {std::pair{&roomLabel, "ROOM CHANNELS"}, std::pair{&articulationLabel, "ARTICULATION"},
                                std::pair{&drumTypeLabel, "DRUM TYPE"}}) {
@@ -446,6 +540,12 @@ void QubEditOverlay::layoutHeader(juce::Rectangle<int> header)
 {
     auto row = header;
     close.setBounds(row.removeFromRight(std::min(buttonPx, row.getWidth())).withSizeKeepingCentre(buttonPx, buttonPx));
+    row.removeFromRight(std::min(headerGapPx, row.getWidth()));
+    for (auto* button : {&saveButton, &resetButton, &newButton}) {
+        const auto slot = row.removeFromRight(std::min(button->bestWidth(), row.getWidth()));
+        button->setBounds(slot.withTrimmedTop(3).withHeight(std::max(0, header.getHeight() - 6)));
+        row.removeFromRight(std::min(buttonGapPx, row.getWidth()));
+    }
     title.setBounds(row.removeFromLeft(std::min(row.getWidth(), std::clamp(labelWidth(title) + 12, 120, 360))));
     summary.setBounds(row.removeFromLeft(std::min(row.getWidth(), labelWidth(summary) + 12)));
     addDynamic.setBounds(

@@ -4,9 +4,12 @@
 #include "ui/qubedit/area/BandArea.h"
 #include "ui/qubedit/axis/SessionHitsAxis.h"
 #include "ui/qubedit/detail/DetailStrip.h"
+#include "ui/qubedit/flows/OverlayPrompts.h"
+#include "ui/qubedit/flows/SaveFlow.h"
 #include "ui/qubedit/history/JuceQubHistorySink.h"
 #include "ui/qubedit/logic/QubEditViewModel.h"
 #include "ui/qubedit/strips/ReorderStrip.h"
+#include "ui/widgets/buttons/B6Button.h"
 #include "ui/widgets/buttons/B6IconButton.h"
 #include "ui/widgets/choices/B6DropChip.h"
 #include "ui/widgets/services/B6VizService.h"
@@ -48,6 +51,13 @@ public:
     void startNewSet();
     void reopenFromBundle();
 
+    /// The header's flows. Each asks first when the set has unsaved edits; "Save" goes on only after a save that
+    /// succeeded.
+    void doNew();
+    void doReset();
+    void doClose();
+    void doSave(std::function<void()> done);
+
     /// Selects the live ones of `uids`; returns how many.
     int selectSamples(const std::vector<std::uint64_t>& uids);
     void beginImportGroup(const juce::String& name);
@@ -80,9 +90,17 @@ private:
     void layoutStripRow(juce::Rectangle<int> row);
     void flashTabs(std::uint32_t now);
 
+    bool hasUnsavedEdits() const;
+    void resetToOpened();
+
     QubEditDeps bundle;
     logic::QubEditViewModel view;
     JuceQubHistorySink history;
+    std::unique_ptr<OverlayPrompts> prompts;
+    std::unique_ptr<SaveFlow> saving;
+    /// Answers that come after the editor is gone are dropped.
+    std::shared_ptr<QubEditOverlay*> self = std::make_shared<QubEditOverlay*>(this);
+    widgets::B6Button newButton{"NEW"}, resetButton{"RESET"}, saveButton{"SAVE"};
     juce::Label title, summary, zoomLabel, roomLabel, articulationLabel, drumTypeLabel;
     std::unique_ptr<DrumTypeLookAndFeel> drumTypeLook;
     widgets::B6DropChip drumType{"Drum type"};
