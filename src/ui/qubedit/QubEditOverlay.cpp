@@ -200,6 +200,32 @@ void QubEditOverlay::doReset()
                  });
 }
 
+void QubEditOverlay::confirmDelete(std::vector<std::uint64_t> uids)
+{
+    if (uids.empty())
+        return;
+    const auto& model = view.model;
+    const bool one = uids.size() == 1;
+    const auto* sample = one ? model.findSample(uids.front()) : nullptr;
+    const std::string subject = !one ? std::to_string(uids.size()) + " samples"
+                                : sample != nullptr && model.isLive(sample->uid) && !sample->name.empty()
+                                    ? "\"" + sample->name + "\""
+                                    : std::string{"this sample"};
+    prompts->ask(OverlayPrompts::Look::Warning, one ? "Delete sample" : "Delete samples",
+                 "Delete " + subject + " from this qub? You can undo this.", {"Delete", "Cancel"},
+                 [alive = std::weak_ptr<QubEditOverlay*>(self), this, uids = std::move(uids)](int answer) {
+                     if (alive.lock() == nullptr || answer != 1)
+                         return;
+                     auto command = std::make_unique<logic::RemoveSamplesCmd>();
+                     for (const auto uid : uids)
+                         if (const auto* live = view.model.isLive(uid) ? view.model.findSample(uid) : nullptr)
+                             command->entries.push_back({uid, live->bandId, live->orderKey});
+                     if (!command->entries.empty())
+                         view.model.execute(std::move(command));
+                     postEditRefresh();
+                 });
+}
+
 void QubEditOverlay::doClose()
 {
     const auto closeEditor = [alive = std::weak_ptr<QubEditOverlay*>(self), this] {
@@ -652,7 +678,27 @@ bool QubEditOverlay::keyPressed(const juce::KeyPress& key)
         postEditRefresh();
         return true;
     }
+    if (key.isKeyCode(juce::KeyPress::deleteKey) || key.isKeyCode(juce::KeyPress::backspaceKey)) {
+        if (view.model.selectedCount() > 0)
+            confirmDelete(selectedUids());
+        return true;
+    }
     return false;
+}
+
+std::vector<std::uint64_t> QubEditOverlay::selectedUids() const
+{
+    const auto& model = view.model;
+    if (!model.allSelected)
+        return {model.selection.begin(), model.selection.end()};
+    std::vector<std::uint64_t> uids;
+    for (const auto& [uid, slot] : model.uidIndex) {
+        const auto& sample = model.samples[static_cast<std::size_t>(slot)];
+        if ((model.viewFilter.layer == -1 || model.viewFilter.layer == sample.layer) &&
+            (model.viewFilter.articulation == -1 || model.viewFilter.articulation == sample.articulation))
+            uids.push_back(uid);
+    }
+    return uids;
 }
 
 bool QubEditOverlay::vizActive() const

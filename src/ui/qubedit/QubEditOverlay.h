@@ -57,6 +57,8 @@ public:
     void doReset();
     void doClose();
     void doSave(std::function<void()> done);
+    /// Asks, then deletes those of `uids` that are still samples of the set as one undo step.
+    void confirmDelete(std::vector<std::uint64_t> uids);
 
     /// Selects the live ones of `uids`; returns how many.
     int selectSamples(const std::vector<std::uint64_t>& uids);
@@ -91,6 +93,8 @@ private:
     void flashTabs(std::uint32_t now);
 
     bool hasUnsavedEdits() const;
+    /// The selection, or under select-all every sample that the filter shows.
+    std::vector<std::uint64_t> selectedUids() const;
     void resetToOpened();
 
     QubEditDeps bundle;

@@ -134,6 +134,34 @@ TEST_F(Saving, NewAsksAboutUnsavedEditsAndStartsAfresh)
     EXPECT_EQ(openMessageBox(), nullptr) << "an unchanged set asks nothing";
 }
 
+TEST_F(Saving, DeleteAsksAndRemovesTheSelectionAsOneStep)
+{
+    open(false);
+    auto& model = editor->model();
+    const auto first = model.samples[0].uid, second = model.samples[1].uid;
+    EXPECT_TRUE(editor->keyPressed(juce::KeyPress(juce::KeyPress::deleteKey))) << "taken with nothing selected";
+    pumpPending();
+    EXPECT_EQ(openMessageBox(), nullptr);
+
+    editor->selectSamples({first});
+    editor->keyPressed(juce::KeyPress(juce::KeyPress::deleteKey));
+    pumpPending();
+    ASSERT_NE(openMessageBox(), nullptr);
+    EXPECT_EQ(openMessageBox()->getName(), "Delete sample");
+    answerMessageBox("Cancel");
+    EXPECT_EQ(model.liveSampleCount, 2u);
+
+    editor->selectSamples({first, second});
+    editor->keyPressed(juce::KeyPress(juce::KeyPress::backspaceKey));
+    pumpPending();
+    EXPECT_EQ(openMessageBox()->getName(), "Delete samples");
+    answerMessageBox("Delete");
+    EXPECT_EQ(model.liveSampleCount, 0u);
+    EXPECT_EQ(editor->undoManager().getUndoDescription(), "Delete sample");
+    editor->undoManager().undo();
+    EXPECT_EQ(model.liveSampleCount, 2u);
+}
+
 TEST_F(Saving, ASetWithoutSamplesIsNotSaved)
 {
     open(false);
