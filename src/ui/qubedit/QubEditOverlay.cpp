@@ -3,6 +3,8 @@
 #include "core/Utf8.h"
 #include "core/text/MessageText.h"
 #include "sources/preview/PreviewService.h"
+#include "ui/qubedit/flows/ChipMenu.h"
+#include "ui/widgets/services/EditorRoot.h"
 #include "ui/qubedit/logic/NameRules.h"
 #include "ui/qubedit/logic/QubCommands.h"
 #include "ui/widgets/theme/B6LookAndFeel.h"
@@ -200,6 +202,81 @@ void QubEditOverlay::doReset()
                  });
 }
 
+void QubEditOverlay::showChipMenu(std::uint64_t uid, juce::Point<int> screen)
+{
+    auto targets = chipmenu::targetsOf(view.model, uid);
+    if (targets.empty())
+        return;
+    auto menu = chipmenu::build(view.model, targets, roomOrder, articulationOrder);
+    auto& root = edit::findEditorRoot(*this);
+    menu.showMenuAsync(juce::PopupMenu::Options()
+                           .withTargetScreenArea({screen.x, screen.y, 1, 1})
+                           .withParentComponent(&root == this ? nullptr : &root),
+                       [alive = std::weak_ptr<QubEditOverlay*>(self), this, targets](int choice) {
+                           if (alive.lock() != nullptr)
+                               applyChipMenuChoice(targets, choice);
+                       });
+}
+
+void QubEditOverlay::applyChipMenuChoice(const std::vector<std::uint64_t>& targets, int choice)
+{
+    auto& model = view.model;
+    const auto* clicked = targets.empty() ? nullptr : model.findSample(targets.front());
+    if (choice == 0 || clicked == nullptr || !model.isLive(clicked->uid))
+        return;
+    const auto live = [&](std::uint64_t uid) { return model.isLive(uid) ? model.findSample(uid) : nullptr; };
+    if (choice == chipmenu::deleteSamples)
+        return confirmDelete(targets);
+    if (choice == chipmenu::mute || choice == chipmenu::solo) {
+        const bool isMute = choice == chipmenu::mute;
+        const bool value = !(isMute ? clicked->muted : clicked->soloed);
+        for (const auto uid : targets)
+            if (const auto* sample = live(uid); sample != nullptr && (isMute ? sample->muted : sample->soloed) != value) {
+                auto command = std::make_unique<logic::SetFlagCmd>();
+                command->uid = uid;
+                command->isMute = isMute;
+                command->oldValue = !value;
+                command->newValue = value;
+                model.execute(std::move(command));
+            }
+    } else if (choice == chipmenu::sortLock) {
+        const bool value = !clicked->sortLock;
+        history.beginGroup("Set dynamic placement");
+        for (const auto uid : targets)
+            if (const auto* sample = live(uid); sample != nullptr && sample->sortLock != value) {
+                auto command = std::make_unique<logic::SetSortLockCmd>();
+                command->uid = uid;
+                command->oldValue = sample->sortLock;
+                command->newValue = value;
+                model.execute(std::move(command));
+            }
+        postEditRefresh();
+        history.endGroup();
+        return;
+    } else if (choice >= chipmenu::firstRoomChannel) {
+        const bool isArticulation = choice >= chipmenu::firstArticulation;
+        const int index = choice - (isArticulation ? chipmenu::firstArticulation : chipmenu::firstRoomChannel);
+        const auto count = static_cast<int>(isArticulation ? model.articulations.size() : model.layers.size());
+        for (const auto uid : targets)
+            if (const auto* sample = live(uid); sample != nullptr && index >= 0 && index < count &&
+                                                index != (isArticulation ? sample->articulation : sample->layer)) {
+                auto command = std::make_unique<logic::AssignFieldCmd>();
+                command->uid = uid;
+                command->field = isArticulation ? 'a' : 'l';
+                command->oldValue = isArticulation ? sample->articulation : sample->layer;
+                command->newValue = index;
+                command->oldOrderKey = sample->orderKey;
+                command->newOrderKey = model.nextOrderKey++;
+                model.execute(std::move(command));
+            }
+    } else if (choice >= chipmenu::firstGroup) {
+        model.moveSamplesToBand(targets, choice - chipmenu::firstGroup);
+    } else {
+        return;
+    }
+    postEditRefresh();
+}
+
 void QubEditOverlay::confirmDelete(std::vector<std::uint64_t> uids)
 {
     if (uids.empty())
@@ -325,6 +402,7 @@ void QubEditOverlay::buildChrome()
     bands.hooks.afterEdit = [this] { postEditRefresh(); };
     bands.hooks.refresh = [this] { refreshView(); };
     bands.hooks.columnExtras.onChipPreview = [this](std::uint64_t uid) { view.auditionSample(uid); };
+    bands.hooks.columnExtras.onChipMenu = [this](std::uint64_t uid, juce::Point<int> screen) { showChipMenu(uid, screen); };
     axis.lane = bundle.lane;
     axis.hits = &view.sessionHits;
     addAndMakeVisible(axis);

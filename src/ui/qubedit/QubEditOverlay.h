@@ -57,6 +57,9 @@ public:
     void doReset();
     void doClose();
     void doSave(std::function<void()> done);
+    /// The chip menu for `uid` at a screen point, and what its item `choice` does to `targets`.
+    void showChipMenu(std::uint64_t uid, juce::Point<int> screen);
+    void applyChipMenuChoice(const std::vector<std::uint64_t>& targets, int choice);
     /// Asks, then deletes those of `uids` that are still samples of the set as one undo step.
     void confirmDelete(std::vector<std::uint64_t> uids);
 

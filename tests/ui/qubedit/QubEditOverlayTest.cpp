@@ -179,6 +179,37 @@ TEST_F(Overlay, PlayedSamplesFlashTheirChipsOrTheTabThatWouldShowThem)
     EXPECT_EQ(chip("b2s0").flashAmount(), 0.0f);
 }
 
+TEST_F(Overlay, TheChipMenuActsOnTheSelectionItWasOpenedOn)
+{
+    open();
+    fill();
+    juce::Component window;
+    window.setBounds(0, 0, 1100, 700);
+    window.addAndMakeVisible(*editor);
+    auto& model = editor->model();
+    editor->selectSamples({chip("b0s0").sampleUid(), chip("b0s1").sampleUid(), chip("b0s2").sampleUid()});
+
+    click(chip("b0s1"), {20, 10}, rightButton);
+    chooseMenuItem(window, "Keep in this dynamic group");
+    for (const char* name : {"b0s0", "b0s1", "b0s2"})
+        EXPECT_TRUE(model.findSample(chip(name).sampleUid())->sortLock) << name;
+    EXPECT_EQ(editor->undoManager().getUndoDescription(), "Set dynamic placement");
+    ASSERT_TRUE(editor->undoManager().undo());
+    EXPECT_FALSE(model.findSample(chip("b0s0").sampleUid())->sortLock) << "one step for all three";
+
+    click(chip("b0s2"), {20, 10}, rightButton);
+    chooseMenuItem(window, "Mute");
+    EXPECT_TRUE(chip("b0s0").isMuted() && chip("b0s2").isMuted());
+
+    click(chip("b1s0"), {20, 10}, rightButton);
+    EXPECT_THAT(model.selection, ElementsAre(chip("b1s0").sampleUid())) << "a chip outside the selection stands alone";
+    closeMessageBoxes();
+    juce::PopupMenu::dismissAllActiveMenus();
+    editor->applyChipMenuChoice({chip("b1s0").sampleUid()}, 100 + 3);
+    EXPECT_EQ(bandOf("b1s0"), 3);
+    window.removeChildComponent(editor.get());
+}
+
 TEST_F(Overlay, FitsTheSmallestAndTheLargestWindow)
 {
     open();
