@@ -277,6 +277,41 @@ void QubEditOverlay::applyChipMenuChoice(const std::vector<std::uint64_t>& targe
     postEditRefresh();
 }
 
+void QubEditOverlay::showBandMenu(std::int32_t band, juce::Point<int> screen)
+{
+    if (band < 0 || static_cast<std::size_t>(band) >= view.model.bands.size())
+        return;
+    juce::PopupMenu menu;
+    menu.addItem(1, "Delete dynamic group...", view.model.bands.size() >= 2);
+    auto& root = edit::findEditorRoot(*this);
+    menu.showMenuAsync(juce::PopupMenu::Options()
+                           .withTargetScreenArea({screen.x, screen.y, 1, 1})
+                           .withParentComponent(&root == this ? nullptr : &root),
+                       [alive = std::weak_ptr<QubEditOverlay*>(self), this, band, edits = view.model.editCounter](int choice) {
+                           if (alive.lock() != nullptr && choice == 1 && view.model.editCounter == edits)
+                               confirmDeleteBand(band);
+                       });
+}
+
+void QubEditOverlay::confirmDeleteBand(std::int32_t band)
+{
+    const auto count = static_cast<std::int32_t>(view.model.bands.size());
+    if (count < 2 || band < 0 || band >= count)
+        return;
+    const std::int32_t receiving = band > 0 ? band : 2;
+    prompts->ask(OverlayPrompts::Look::Warning, "Delete dynamic group",
+                 "Delete dynamic group " + std::to_string(band + 1) +
+                     "? Its samples on every room channel and articulation page will move to dynamic group " +
+                     std::to_string(receiving) + ". You can undo this.",
+                 {"Delete", "Cancel"},
+                 [alive = std::weak_ptr<QubEditOverlay*>(self), this, band, edits = view.model.editCounter](int answer) {
+                     if (alive.lock() == nullptr || answer != 1 || view.model.editCounter != edits)
+                         return;
+                     view.model.deleteBand(band);
+                     postEditRefresh();
+                 });
+}
+
 void QubEditOverlay::confirmDelete(std::vector<std::uint64_t> uids)
 {
     if (uids.empty())
@@ -402,6 +437,8 @@ void QubEditOverlay::buildChrome()
     bands.hooks.afterEdit = [this] { postEditRefresh(); };
     bands.hooks.refresh = [this] { refreshView(); };
     bands.hooks.columnExtras.onChipPreview = [this](std::uint64_t uid) { view.auditionSample(uid); };
+    bands.hooks.columnExtras.onBandMenu = [this](std::int32_t band, juce::Point<int> screen) { showBandMenu(band, screen); };
+    bands.hooks.columnExtras.onDeleteBand = [this](std::int32_t band) { confirmDeleteBand(band); };
     bands.hooks.columnExtras.onChipMenu = [this](std::uint64_t uid, juce::Point<int> screen) { showChipMenu(uid, screen); };
     axis.lane = bundle.lane;
     axis.hits = &view.sessionHits;

@@ -60,6 +60,9 @@ public:
     /// The chip menu for `uid` at a screen point, and what its item `choice` does to `targets`.
     void showChipMenu(std::uint64_t uid, juce::Point<int> screen);
     void applyChipMenuChoice(const std::vector<std::uint64_t>& targets, int choice);
+    /// The band column's menu, and the confirmed deletion of a band whose samples go to its neighbour.
+    void showBandMenu(std::int32_t band, juce::Point<int> screen);
+    void confirmDeleteBand(std::int32_t band);
     /// Asks, then deletes those of `uids` that are still samples of the set as one undo step.
     void confirmDelete(std::vector<std::uint64_t> uids);
 

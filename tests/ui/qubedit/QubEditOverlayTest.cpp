@@ -1,3 +1,4 @@
+#include "support/MessageLoop.h"
 #include "support/gui/Controls.h"
 #include "support/gui/Snapshot.h"
 #include "ui/qubedit/QubEditOverlay.h"
@@ -208,6 +209,30 @@ TEST_F(Overlay, TheChipMenuActsOnTheSelectionItWasOpenedOn)
     editor->applyChipMenuChoice({chip("b1s0").sampleUid()}, 100 + 3);
     EXPECT_EQ(bandOf("b1s0"), 3);
     window.removeChildComponent(editor.get());
+}
+
+TEST_F(Overlay, ABandIsDeletedOnlyAfterItsQuestionAndItsSamplesMoveToItsNeighbour)
+{
+    open();
+    fill();
+    auto& soft = control<BandColumn>(*editor, "Soft");
+    click(soft, {soft.getWidth() - 4, 5});
+    test::pumpPending();
+    ASSERT_NE(openMessageBox(), nullptr);
+    EXPECT_TRUE(openMessageBox()->getDescription().contains("Delete dynamic group 2? Its samples"));
+    EXPECT_TRUE(openMessageBox()->getDescription().contains("move to dynamic group 1."));
+    answerMessageBox("Cancel");
+    EXPECT_EQ(editor->model().bands.size(), 4u);
+
+    editor->confirmDeleteBand(0);
+    test::pumpPending();
+    EXPECT_TRUE(openMessageBox()->getDescription().contains("move to dynamic group 2."));
+    answerMessageBox("Delete");
+    ASSERT_EQ(editor->model().bands.size(), 3u);
+    EXPECT_EQ(bandOf("b0s0"), 0) << "the first band's samples went to the second, now the first";
+    EXPECT_EQ(control<BandColumn>(*editor, "Soft").sampleCount(), 6);
+    ASSERT_TRUE(undoKey());
+    EXPECT_EQ(editor->model().bands.size(), 4u);
 }
 
 TEST_F(Overlay, FitsTheSmallestAndTheLargestWindow)

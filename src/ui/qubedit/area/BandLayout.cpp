@@ -73,11 +73,16 @@ int contentHeight(int viewportHeight, std::span<const int> rows)
     return height;
 }
 
-std::string roomTabLabel(const std::string& name)
+std::string roomChannelLabel(const std::string& name)
 {
     if (logic::toLowerAscii(name.substr(0, 4)) == "room")
-        return upperCase("Room channel" + name.substr(4));
-    return upperCase(name);
+        return "Room channel" + name.substr(4);
+    return name;
+}
+
+std::string roomTabLabel(const std::string& name)
+{
+    return upperCase(roomChannelLabel(name));
 }
 
 } // namespace bt6::ui::qubedit

@@ -36,6 +36,9 @@ int scrollForZoom(double oldZoom, double newZoom, int scroll, double anchorX);
 /// The content height: the viewport's, or enough for the tallest column of `rows`.
 int contentHeight(int viewportHeight, std::span<const int> rows);
 
+/// A room channel as menus and prompts name it: "room 2" becomes "Room channel 2".
+std::string roomChannelLabel(const std::string& name);
+
 /// A room channel's tab: "Room 2" becomes "ROOM CHANNEL 2".
 std::string roomTabLabel(const std::string& name);
 

@@ -43,7 +43,7 @@ juce::PopupMenu build(const logic::QubEditModel& model, const std::vector<std::u
     menu.addSubMenu("Articulation", articulations);
     juce::PopupMenu rooms;
     for (const auto index : roomOrder)
-        rooms.addItem(firstRoomChannel + index, utf8(roomTabLabel(model.layers[static_cast<std::size_t>(index)].name)),
+        rooms.addItem(firstRoomChannel + index, utf8(roomChannelLabel(model.layers[static_cast<std::size_t>(index)].name)),
                       true, index == clicked->layer);
     menu.addSubMenu("Room channel", rooms);
     return menu;

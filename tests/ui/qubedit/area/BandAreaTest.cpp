@@ -49,6 +49,8 @@ TEST(BandLayout, ZoomsInQuartersAndKeepsTheAnchor)
     EXPECT_EQ(roomTabLabel("Room 2"), "ROOM CHANNEL 2");
     EXPECT_EQ(roomTabLabel("roomy"), "ROOM CHANNELY");
     EXPECT_EQ(roomTabLabel("Direct"), "DIRECT");
+    EXPECT_EQ(roomChannelLabel("RoomA"), "Room channelA");
+    EXPECT_EQ(roomChannelLabel("Overheads"), "Overheads");
 }
 
 struct Area : testing::Test {
