@@ -4,9 +4,9 @@
 #include "core/text/MessageText.h"
 #include "sources/preview/PreviewService.h"
 #include "ui/qubedit/flows/ChipMenu.h"
-#include "ui/widgets/services/EditorRoot.h"
 #include "ui/qubedit/logic/NameRules.h"
 #include "ui/qubedit/logic/QubCommands.h"
+#include "ui/widgets/services/EditorRoot.h"
 #include "ui/widgets/theme/B6LookAndFeel.h"
 #include "ui/widgets/theme/Paint.h"
 #include "ui/widgets/theme/Theme.h"
@@ -38,6 +38,7 @@ constexpr int playedCapacity = 64;
 constexpr double zoomButtonStep = 0.5;
 constexpr double wheelZoomStep = 0.25;
 constexpr int failureCode = 420;
+constexpr int renameItemBase = 1048576;
 constexpr float drumTypeFontPx = 16.058825f;
 constexpr std::array<const char*, 6> drumTypeNames{"KICK", "SNARE", "HI-HAT", "TOM", "CYMBAL", "UNKNOWN"};
 // The full-width plus of the strips is not in the editor's typeface, so its tabs show the plain one.
@@ -277,6 +278,138 @@ void QubEditOverlay::applyChipMenuChoice(const std::vector<std::uint64_t>& targe
     postEditRefresh();
 }
 
+bool QubEditOverlay::canDeleteDef(bool isRoom, int index) const
+{
+    const auto& list = isRoom ? view.model.layers : view.model.articulations;
+    if (list.size() < 2 || index < 0 || static_cast<std::size_t>(index) >= list.size())
+        return false;
+    if (!isRoom)
+        return true;
+    if (view.dataSource() == nullptr)
+        return index != 0;
+    const auto& channel = list[static_cast<std::size_t>(index)];
+    const bool direct = channel.filePosition >= 0 && (!channel.role || *channel.role == 0);
+    return !direct;
+}
+
+void QubEditOverlay::showDefMenu(bool isRoom, int tab, juce::Point<int> screen)
+{
+    if (tab < 0)
+        return;
+    const auto& model = view.model;
+    const auto& order = isRoom ? roomOrder : articulationOrder;
+    const auto& list = isRoom ? model.layers : model.articulations;
+    const auto nameOf = [&](std::int32_t index) {
+        const auto& name = list[static_cast<std::size_t>(index)].name;
+        return utf8(isRoom ? roomChannelLabel(name) : name);
+    };
+    juce::PopupMenu menu;
+    if (tab < 1 || tab > static_cast<int>(order.size())) {
+        for (const auto index : model.definitionOrder(isRoom))
+            menu.addItem(index + 1, "Delete " + nameOf(index) + "...", canDeleteDef(isRoom, index));
+    } else {
+        const auto index = order[static_cast<std::size_t>(tab - 1)];
+        if (!isRoom)
+            menu.addItem(index + renameItemBase, utf8("Rename articulation\xE2\x80\xA6"));
+        const bool deletable = canDeleteDef(isRoom, index);
+        menu.addItem(index + 1, isRoom ? "Delete room channel..." : "Delete articulation...", deletable);
+        if (!deletable)
+            menu.addSectionHeader(isRoom ? "Keep the Direct channel and at least one channel"
+                                         : "Keep at least one articulation");
+    }
+    auto& root = edit::findEditorRoot(*this);
+    menu.showMenuAsync(
+        juce::PopupMenu::Options()
+            .withTargetScreenArea({screen.x, screen.y, 1, 1})
+            .withParentComponent(&root == this ? nullptr : &root),
+        [alive = std::weak_ptr<QubEditOverlay*>(self), this, isRoom, edits = model.editCounter](int choice) {
+            if (alive.lock() == nullptr || choice <= 0 || view.model.editCounter != edits)
+                return;
+            if (!isRoom && choice >= renameItemBase) {
+                const auto index = choice - renameItemBase;
+                const auto at = std::find(articulationOrder.begin(), articulationOrder.end(), index);
+                if (at != articulationOrder.end())
+                    beginRenameArticulation(static_cast<int>(at - articulationOrder.begin()) + 1);
+                return;
+            }
+            confirmDeleteDef(isRoom, choice - 1);
+        });
+}
+
+void QubEditOverlay::confirmDeleteDef(bool isRoom, int index)
+{
+    if (!canDeleteDef(isRoom, index))
+        return;
+    const auto& model = view.model;
+    std::size_t count = 0;
+    for (const auto& [uid, slot] : model.uidIndex) {
+        const auto& sample = model.samples[static_cast<std::size_t>(slot)];
+        count += (isRoom ? sample.layer : sample.articulation) == index ? 1 : 0;
+    }
+    const std::string kind = isRoom ? "room channel" : "articulation";
+    const std::string other = isRoom ? "articulation" : "room channel";
+    const auto& stored = (isRoom ? model.layers : model.articulations)[static_cast<std::size_t>(index)].name;
+    const std::string name = isRoom ? roomChannelLabel(stored) : stored;
+    prompts->ask(OverlayPrompts::Look::Warning, "Delete " + kind,
+                 "Delete \"" + name + "\" and its " + std::to_string(count) + (count == 1 ? " sample" : " samples") +
+                     " from this QUB? This includes samples on every " + other + " page. You can undo this.",
+                 {"Delete", "Cancel"},
+                 [alive = std::weak_ptr<QubEditOverlay*>(self), this, isRoom, index, edits = model.editCounter](int answer) {
+                     if (alive.lock() == nullptr || answer != 1 || view.model.editCounter != edits)
+                         return;
+                     if (canDeleteDef(isRoom, index))
+                         view.model.deleteDefinition(isRoom, static_cast<std::uint32_t>(index));
+                     postEditRefresh();
+                 });
+}
+
+void QubEditOverlay::beginRenameArticulation(int tab)
+{
+    if (tab < 1 || tab > static_cast<int>(articulationOrder.size()))
+        return;
+    const auto& articulation = view.model.articulations[static_cast<std::size_t>(articulationOrder[static_cast<std::size_t>(tab - 1)])];
+    renamedArticulation = articulation.id;
+    const auto segment = articulationStrip.segmentBounds(tab) + articulationStrip.getPosition();
+    const int width = std::max(segment.getWidth(), 140);
+    articulationName.setBounds(juce::Rectangle<int>(segment.getX() + (segment.getWidth() - width) / 2, segment.getY(),
+                                                    width, segment.getHeight())
+                                   .constrainedWithin(getLocalBounds()));
+    articulationName.setText(utf8(articulation.name), false);
+    articulationName.selectAll();
+    articulationName.setVisible(true);
+    articulationName.toFront(false);
+    articulationName.grabKeyboardFocus();
+}
+
+void QubEditOverlay::endRenameArticulation(bool commit)
+{
+    if (!articulationName.isVisible())
+        return;
+    articulationName.setVisible(false);
+    const auto id = std::exchange(renamedArticulation, std::nullopt);
+    if (!commit || !id)
+        return;
+    auto& list = view.model.articulations;
+    const auto index = logic::QubEditModel::definitionIndexOf(list, *id);
+    if (index >= list.size())
+        return;
+    std::vector<std::string> names;
+    for (const auto& articulation : list)
+        names.push_back(articulation.name);
+    const auto check = logic::validateArticulationName(names, index, articulationName.getText().toStdString());
+    if (!check.code.empty()) {
+        if (bundle.showMessage)
+            bundle.showMessage("Rename articulation", check.message);
+        else
+            prompts->ask(OverlayPrompts::Look::Warning, "Rename articulation", check.message, {"OK"}, {});
+        return;
+    }
+    if (check.name == list[index].name)
+        return;
+    view.model.renameArticulation(static_cast<std::uint32_t>(index), check.name);
+    postEditRefresh();
+}
+
 void QubEditOverlay::showBandMenu(std::int32_t band, juce::Point<int> screen)
 {
     if (band < 0 || static_cast<std::size_t>(band) >= view.model.bands.size())
@@ -466,11 +599,20 @@ void QubEditOverlay::wireStrips()
         strip.setFitToText(true);
         strip.onSelect = [this, ofLayers](int segment) { selectStripSegment(ofLayers, segment); };
         strip.onReorder = [this, ofLayers](int from, int to) { reorderDefinitions(ofLayers, from, to); };
+        strip.onMenu = [this, ofLayers](int segment, juce::Point<int> screen) { showDefMenu(ofLayers, segment, screen); };
+        strip.onPress = [this] { endRenameArticulation(true); };
         addAndMakeVisible(strip);
     };
     wire(roomStrip, true, "Room channel filters", "Click to filter; drag to reorder; right-click to delete a room channel");
     wire(articulationStrip, false, "Articulation filters",
          "Click to filter; drag to reorder; right-click to delete an articulation");
+    articulationStrip.onDoubleClick = [this](int segment) { beginRenameArticulation(segment); };
+    setNameAndTitle(articulationName, "Articulation name");
+    articulationName.setJustification(juce::Justification::centredLeft);
+    articulationName.onReturnKey = [this] { endRenameArticulation(true); };
+    articulationName.onFocusLost = [this] { endRenameArticulation(true); };
+    articulationName.onEscapeKey = [this] { endRenameArticulation(false); };
+    addChildComponent(articulationName);
 }
 
 void QubEditOverlay::selectStripSegment(bool ofLayers, int segment)
@@ -614,6 +756,13 @@ void QubEditOverlay::syncStrips()
     articulationOrder = model.definitionOrder(false);
     fill(articulationStrip, articulationOrder, model.viewFilter.articulation,
          [&](std::int32_t i) { return utf8(model.articulations[static_cast<std::size_t>(i)].name); });
+    if (articulationName.isVisible() && renamedArticulation &&
+        std::none_of(articulationOrder.begin(), articulationOrder.end(), [&](std::int32_t i) {
+            return model.articulations[static_cast<std::size_t>(i)].id == *renamedArticulation;
+        })) {
+        articulationName.setVisible(false);
+        renamedArticulation.reset();
+    }
     roomStrip.setSegmentEnabled(roomStrip.segmentCount() - 1, model.nextRoomChannel().has_value());
     articulationStrip.setSegmentEnabled(articulationStrip.segmentCount() - 1, true);
 }

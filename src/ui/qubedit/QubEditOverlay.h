@@ -60,6 +60,14 @@ public:
     /// The chip menu for `uid` at a screen point, and what its item `choice` does to `targets`.
     void showChipMenu(std::uint64_t uid, juce::Point<int> screen);
     void applyChipMenuChoice(const std::vector<std::uint64_t>& targets, int choice);
+    /// A strip's menu: for the strip itself one delete item per definition, for a tab its own items.
+    void showDefMenu(bool isRoom, int tab, juce::Point<int> screen);
+    bool canDeleteDef(bool isRoom, int index) const;
+    void confirmDeleteDef(bool isRoom, int index);
+    /// The in-place rename of the articulation on `tab` (from 1); Return and the loss of focus commit it.
+    void beginRenameArticulation(int tab);
+    void endRenameArticulation(bool commit);
+
     /// The band column's menu, and the confirmed deletion of a band whose samples go to its neighbour.
     void showBandMenu(std::int32_t band, juce::Point<int> screen);
     void confirmDeleteBand(std::int32_t band);
@@ -119,6 +127,8 @@ private:
     widgets::B6IconButton zoomOut{widgets::Icon::Minus, "B6IconButton"};
     widgets::B6IconButton zoomIn{widgets::Icon::Plus, "B6IconButton"};
     ReorderStrip roomStrip, articulationStrip;
+    juce::TextEditor articulationName;
+    std::optional<std::uint64_t> renamedArticulation;
     SessionHitsAxis axis;
     BandArea bands{view.model, axis};
     DetailStrip detail;

@@ -235,6 +235,49 @@ TEST_F(Overlay, ABandIsDeletedOnlyAfterItsQuestionAndItsSamplesMoveToItsNeighbou
     EXPECT_EQ(editor->model().bands.size(), 4u);
 }
 
+TEST_F(Overlay, ArticulationsAreRenamedInPlaceAndDeletedAfterAQuestion)
+{
+    open();
+    fill();
+    juce::Component window;
+    window.setBounds(0, 0, 1100, 700);
+    window.addAndMakeVisible(*editor);
+    window.addToDesktop(0);
+    window.setVisible(true);
+    auto& model = editor->model();
+    ASSERT_TRUE(model.addArticulation("EDGE"));
+    editor->postEditRefresh();
+    auto& strip = control<ReorderStrip>(*editor, "Articulation filters");
+    ASSERT_EQ(strip.segmentCount(), 4);
+
+    doubleClick(strip, strip.segmentBounds(2).getCentre());
+    auto& field = control<juce::TextEditor>(*editor, "Articulation name");
+    EXPECT_EQ(field.getText(), "EDGE");
+    typeInto(field, " center ");
+    test::pumpPending();
+    ASSERT_NE(openMessageBox(), nullptr) << "another articulation's name, whatever its case";
+    EXPECT_EQ(openMessageBox()->getDescription(), "Rename articulation. This QUB already has an articulation called CENTER.");
+    answerMessageBox("OK");
+
+    doubleClick(strip, strip.segmentBounds(2).getCentre());
+    typeInto(control<juce::TextEditor>(*editor, "Articulation name"), " Rim ");
+    window.grabKeyboardFocus();
+    EXPECT_EQ(model.articulations.back().name, "Rim");
+    EXPECT_EQ(editor->undoManager().getUndoDescription(), "Rename articulation") << "Return and the focus loss rename once";
+
+    editor->confirmDeleteDef(false, 1);
+    test::pumpPending();
+    EXPECT_EQ(openMessageBox()->getDescription(),
+              "Delete articulation. Delete \"Rim\" and its 0 samples from this QUB? This includes samples on every room channel page. "
+              "You can undo this.");
+    answerMessageBox("Delete");
+    EXPECT_EQ(model.articulations.size(), 1u);
+    EXPECT_FALSE(editor->canDeleteDef(false, 0)) << "the last articulation stays";
+    EXPECT_FALSE(editor->canDeleteDef(true, 0)) << "so does the Direct channel of a new set";
+    window.removeFromDesktop();
+    window.removeChildComponent(editor.get());
+}
+
 TEST_F(Overlay, FitsTheSmallestAndTheLargestWindow)
 {
     open();
