@@ -97,6 +97,12 @@ QubEditOverlay::QubEditOverlay(QubEditDeps deps)
     buildChrome();
     rebuildStructure();
     notifyDirtyChanged();
+    if (bundle.writeSnapshot || bundle.setDirty) {
+        snapshots = std::make_unique<SnapshotScheduler>(bundle, view, [this] { notifyDirtyChanged(); },
+                                                        [this] { return clockMs(); });
+        snapshotTimer.onTick = [this] { snapshots->tick(); };
+        snapshotTimer.startTimer(bundle.liveLane ? SnapshotScheduler::liveTickMs : SnapshotScheduler::restingTickMs);
+    }
     if (bundle.setEditorActive)
         bundle.setEditorActive(true);
     if (bundle.vizService != nullptr)
@@ -105,6 +111,9 @@ QubEditOverlay::QubEditOverlay(QubEditDeps deps)
 
 QubEditOverlay::~QubEditOverlay()
 {
+    snapshotTimer.stopTimer();
+    if (snapshots != nullptr)
+        snapshots->handOverLastJob();
     drumType.setLookAndFeel(nullptr);
     if (bundle.vizService != nullptr)
         bundle.vizService->removeClient(this);

@@ -6,6 +6,7 @@
 #include "ui/qubedit/detail/DetailStrip.h"
 #include "ui/qubedit/flows/OverlayPrompts.h"
 #include "ui/qubedit/flows/SaveFlow.h"
+#include "ui/qubedit/flows/SnapshotScheduler.h"
 #include "ui/qubedit/history/JuceQubHistorySink.h"
 #include "ui/qubedit/logic/QubEditViewModel.h"
 #include "ui/qubedit/strips/ReorderStrip.h"
@@ -45,6 +46,7 @@ public:
     void refreshView();
     void rebuildStructure();
     bool structureStillValid() const { return bands.structureStillValid(); }
+    SnapshotScheduler* snapshotScheduler() { return snapshots.get(); }
 
     /// Starts an empty set, or opens the bundle's set again as at construction. Either forgets the undo history,
     /// whose steps name slots and indexes of the set they were made on.
@@ -116,6 +118,16 @@ private:
     JuceQubHistorySink history;
     std::unique_ptr<OverlayPrompts> prompts;
     std::unique_ptr<SaveFlow> saving;
+    std::unique_ptr<SnapshotScheduler> snapshots;
+    /// Runs the snapshot ticks.
+    struct CaptureTick : juce::Timer {
+        std::function<void()> onTick;
+        void timerCallback() override
+        {
+            if (onTick)
+                onTick();
+        }
+    } snapshotTimer;
     /// Answers that come after the editor is gone are dropped.
     std::shared_ptr<QubEditOverlay*> self = std::make_shared<QubEditOverlay*>(this);
     widgets::B6Button newButton{"NEW"}, resetButton{"RESET"}, saveButton{"SAVE"};
