@@ -129,14 +129,8 @@ void SaveFlow::finishDialog(int answer, SaveDialogContent& content, std::functio
         const auto saved = view.save(bundle.userQubsFolder, name, replacing);
         if (saved && logic::samePath(saved->path, view.currentPath()) && !logic::samePath(saved->path, bundle.qubPath))
             adoptWritten(saved->path);
-        if (saved) {
-            if (bundle.onSaved)
-                bundle.onSaved(previous, saved->path);
-            if (bundle.onSavedPath)
-                bundle.onSavedPath(saved->path);
-            if (bundle.dropSnapshot)
-                bundle.dropSnapshot(key);
-        }
+        if (saved)
+            tellOwner(Told::Saved, false, previous, saved->path, key);
         afterSave(saved, done);
     });
 }
@@ -166,14 +160,7 @@ void SaveFlow::finishSaveLocation(const std::string& chosen, std::function<void(
         const auto saved = view.saveToPath(target, replacing);
         if (saved) {
             adoptWritten(saved->path);
-            if (bundle.rememberSaveFolder)
-                bundle.rememberSaveFolder(fs::parentPath(saved->path));
-            if (bundle.onSavedAs)
-                bundle.onSavedAs(previous, saved->path);
-            if (bundle.onSavedPath)
-                bundle.onSavedPath(saved->path);
-            if (bundle.dropSnapshot)
-                bundle.dropSnapshot(key);
+            tellOwner(Told::SavedAs, true, previous, saved->path, key);
         }
         afterSave(saved, done);
     });
@@ -204,14 +191,7 @@ void SaveFlow::finishSaveAsCopy(const std::string& chosen, std::function<void()>
         if (saved) {
             if (logic::samePath(saved->path, view.currentPath()))
                 adoptWritten(saved->path);
-            if (bundle.rememberSaveFolder)
-                bundle.rememberSaveFolder(fs::parentPath(saved->path));
-            if (bundle.onSaved)
-                bundle.onSaved(previous, saved->path);
-            if (bundle.onSavedPath)
-                bundle.onSavedPath(saved->path);
-            if (bundle.dropSnapshot)
-                bundle.dropSnapshot(key);
+            tellOwner(Told::Saved, true, previous, saved->path, key);
         }
         afterSave(saved, done);
     });
@@ -228,6 +208,19 @@ void SaveFlow::confirmReplacing(const std::string& target, std::function<void(lo
                     if (answer == 1)
                         write(logic::Replacing::Agreed);
                 }));
+}
+
+void SaveFlow::tellOwner(Told told, bool rememberFolder, const std::string& previous, const std::string& written,
+                         const std::string& key)
+{
+    if (rememberFolder && bundle.rememberSaveFolder)
+        bundle.rememberSaveFolder(fs::parentPath(written));
+    if (const auto& hook = told == Told::SavedAs ? bundle.onSavedAs : bundle.onSaved; hook)
+        hook(previous, written);
+    if (bundle.onSavedPath)
+        bundle.onSavedPath(written);
+    if (bundle.dropSnapshot)
+        bundle.dropSnapshot(key);
 }
 
 void SaveFlow::adoptWritten(const std::string& written)
