@@ -65,7 +65,8 @@ void dropSelectedChips(benchmark::State& state)
         state.PauseTiming();
         model.selection.clear();
         for (const auto& [uid, slot] : model.uidIndex)
-            if (model.selection.size() < droppedSamples && model.samples[static_cast<std::size_t>(slot)].bandId != model.bandIds[static_cast<std::size_t>(target)])
+            if (model.selection.size() < droppedSamples &&
+                model.samples[static_cast<std::size_t>(slot)].bandId != model.bandIds[static_cast<std::size_t>(target)])
                 model.selection.insert(uid);
         const auto dragged = *model.selection.begin();
         state.ResumeTiming();

@@ -98,8 +98,8 @@ QubEditOverlay::QubEditOverlay(QubEditDeps deps)
     rebuildStructure();
     notifyDirtyChanged();
     if (bundle.writeSnapshot || bundle.setDirty) {
-        snapshots = std::make_unique<SnapshotScheduler>(bundle, view, [this] { notifyDirtyChanged(); },
-                                                        [this] { return clockMs(); });
+        snapshots = std::make_unique<SnapshotScheduler>(
+            bundle, view, [this] { notifyDirtyChanged(); }, [this] { return clockMs(); });
         snapshotTimer.onTick = [this] { snapshots->tick(); };
         snapshotTimer.startTimer(bundle.liveLane ? SnapshotScheduler::liveTickMs : SnapshotScheduler::restingTickMs);
     }
@@ -183,8 +183,8 @@ void QubEditOverlay::doNew()
     if (!hasUnsavedEdits())
         return startNewSet();
     prompts->ask(OverlayPrompts::Look::Question, "Unsaved changes",
-                 "The loaded qub has unsaved changes. Save them before starting a new qub?", {"Save", "Discard", "Cancel"},
-                 [alive = std::weak_ptr<QubEditOverlay*>(self), this](int answer) {
+                 "The loaded qub has unsaved changes. Save them before starting a new qub?",
+                 {"Save", "Discard", "Cancel"}, [alive = std::weak_ptr<QubEditOverlay*>(self), this](int answer) {
                      if (alive.lock() == nullptr)
                          return;
                      if (answer == 1)
@@ -241,7 +241,8 @@ void QubEditOverlay::applyChipMenuChoice(const std::vector<std::uint64_t>& targe
         const bool isMute = choice == chipmenu::mute;
         const bool value = !(isMute ? clicked->muted : clicked->soloed);
         for (const auto uid : targets)
-            if (const auto* sample = live(uid); sample != nullptr && (isMute ? sample->muted : sample->soloed) != value) {
+            if (const auto* sample = live(uid);
+                sample != nullptr && (isMute ? sample->muted : sample->soloed) != value) {
                 auto command = std::make_unique<logic::SetFlagCmd>();
                 command->uid = uid;
                 command->isMute = isMute;
@@ -359,24 +360,26 @@ void QubEditOverlay::confirmDeleteDef(bool isRoom, int index)
     const std::string other = isRoom ? "articulation" : "room channel";
     const auto& stored = (isRoom ? model.layers : model.articulations)[static_cast<std::size_t>(index)].name;
     const std::string name = isRoom ? roomChannelLabel(stored) : stored;
-    prompts->ask(OverlayPrompts::Look::Warning, "Delete " + kind,
-                 "Delete \"" + name + "\" and its " + std::to_string(count) + (count == 1 ? " sample" : " samples") +
-                     " from this QUB? This includes samples on every " + other + " page. You can undo this.",
-                 {"Delete", "Cancel"},
-                 [alive = std::weak_ptr<QubEditOverlay*>(self), this, isRoom, index, edits = model.editCounter](int answer) {
-                     if (alive.lock() == nullptr || answer != 1 || view.model.editCounter != edits)
-                         return;
-                     if (canDeleteDef(isRoom, index))
-                         view.model.deleteDefinition(isRoom, static_cast<std::uint32_t>(index));
-                     postEditRefresh();
-                 });
+    prompts->ask(
+        OverlayPrompts::Look::Warning, "Delete " + kind,
+        "Delete \"" + name + "\" and its " + std::to_string(count) + (count == 1 ? " sample" : " samples") +
+            " from this QUB? This includes samples on every " + other + " page. You can undo this.",
+        {"Delete", "Cancel"},
+        [alive = std::weak_ptr<QubEditOverlay*>(self), this, isRoom, index, edits = model.editCounter](int answer) {
+            if (alive.lock() == nullptr || answer != 1 || view.model.editCounter != edits)
+                return;
+            if (canDeleteDef(isRoom, index))
+                view.model.deleteDefinition(isRoom, static_cast<std::uint32_t>(index));
+            postEditRefresh();
+        });
 }
 
 void QubEditOverlay::beginRenameArticulation(int tab)
 {
     if (tab < 1 || tab > static_cast<int>(articulationOrder.size()))
         return;
-    const auto& articulation = view.model.articulations[static_cast<std::size_t>(articulationOrder[static_cast<std::size_t>(tab - 1)])];
+    const auto& articulation =
+        view.model.articulations[static_cast<std::size_t>(articulationOrder[static_cast<std::size_t>(tab - 1)])];
     renamedArticulation = articulation.id;
     const auto segment = articulationStrip.segmentBounds(tab) + articulationStrip.getPosition();
     const int width = std::max(segment.getWidth(), 140);
@@ -426,13 +429,14 @@ void QubEditOverlay::showBandMenu(std::int32_t band, juce::Point<int> screen)
     juce::PopupMenu menu;
     menu.addItem(1, "Delete dynamic group...", view.model.bands.size() >= 2);
     auto& root = edit::findEditorRoot(*this);
-    menu.showMenuAsync(juce::PopupMenu::Options()
-                           .withTargetScreenArea({screen.x, screen.y, 1, 1})
-                           .withParentComponent(&root == this ? nullptr : &root),
-                       [alive = std::weak_ptr<QubEditOverlay*>(self), this, band, edits = view.model.editCounter](int choice) {
-                           if (alive.lock() != nullptr && choice == 1 && view.model.editCounter == edits)
-                               confirmDeleteBand(band);
-                       });
+    menu.showMenuAsync(
+        juce::PopupMenu::Options()
+            .withTargetScreenArea({screen.x, screen.y, 1, 1})
+            .withParentComponent(&root == this ? nullptr : &root),
+        [alive = std::weak_ptr<QubEditOverlay*>(self), this, band, edits = view.model.editCounter](int choice) {
+            if (alive.lock() != nullptr && choice == 1 && view.model.editCounter == edits)
+                confirmDeleteBand(band);
+        });
 }
 
 void QubEditOverlay::confirmDeleteBand(std::int32_t band)
@@ -441,17 +445,18 @@ void QubEditOverlay::confirmDeleteBand(std::int32_t band)
     if (count < 2 || band < 0 || band >= count)
         return;
     const std::int32_t receiving = band > 0 ? band : 2;
-    prompts->ask(OverlayPrompts::Look::Warning, "Delete dynamic group",
-                 "Delete dynamic group " + std::to_string(band + 1) +
-                     "? Its samples on every room channel and articulation page will move to dynamic group " +
-                     std::to_string(receiving) + ". You can undo this.",
-                 {"Delete", "Cancel"},
-                 [alive = std::weak_ptr<QubEditOverlay*>(self), this, band, edits = view.model.editCounter](int answer) {
-                     if (alive.lock() == nullptr || answer != 1 || view.model.editCounter != edits)
-                         return;
-                     view.model.deleteBand(band);
-                     postEditRefresh();
-                 });
+    prompts->ask(
+        OverlayPrompts::Look::Warning, "Delete dynamic group",
+        "Delete dynamic group " + std::to_string(band + 1) +
+            "? Its samples on every room channel and articulation page will move to dynamic group " +
+            std::to_string(receiving) + ". You can undo this.",
+        {"Delete", "Cancel"},
+        [alive = std::weak_ptr<QubEditOverlay*>(self), this, band, edits = view.model.editCounter](int answer) {
+            if (alive.lock() == nullptr || answer != 1 || view.model.editCounter != edits)
+                return;
+            view.model.deleteBand(band);
+            postEditRefresh();
+        });
 }
 
 void QubEditOverlay::confirmDelete(std::vector<std::uint64_t> uids)
@@ -489,7 +494,8 @@ void QubEditOverlay::doClose()
     if (!hasUnsavedEdits())
         return closeEditor();
     prompts->ask(OverlayPrompts::Look::Question, "Unsaved changes",
-                 "The loaded qub has unsaved changes. Save them before closing the editor?", {"Save", "Discard", "Cancel"},
+                 "The loaded qub has unsaved changes. Save them before closing the editor?",
+                 {"Save", "Discard", "Cancel"},
                  [alive = std::weak_ptr<QubEditOverlay*>(self), this, closeEditor](int answer) {
                      if (alive.lock() == nullptr)
                          return;
@@ -579,9 +585,13 @@ void QubEditOverlay::buildChrome()
     bands.hooks.afterEdit = [this] { postEditRefresh(); };
     bands.hooks.refresh = [this] { refreshView(); };
     bands.hooks.columnExtras.onChipPreview = [this](std::uint64_t uid) { view.auditionSample(uid); };
-    bands.hooks.columnExtras.onBandMenu = [this](std::int32_t band, juce::Point<int> screen) { showBandMenu(band, screen); };
+    bands.hooks.columnExtras.onBandMenu = [this](std::int32_t band, juce::Point<int> screen) {
+        showBandMenu(band, screen);
+    };
     bands.hooks.columnExtras.onDeleteBand = [this](std::int32_t band) { confirmDeleteBand(band); };
-    bands.hooks.columnExtras.onChipMenu = [this](std::uint64_t uid, juce::Point<int> screen) { showChipMenu(uid, screen); };
+    bands.hooks.columnExtras.onChipMenu = [this](std::uint64_t uid, juce::Point<int> screen) {
+        showChipMenu(uid, screen);
+    };
     axis.lane = bundle.lane;
     axis.hits = &view.sessionHits;
     addAndMakeVisible(axis);
@@ -608,11 +618,14 @@ void QubEditOverlay::wireStrips()
         strip.setFitToText(true);
         strip.onSelect = [this, ofLayers](int segment) { selectStripSegment(ofLayers, segment); };
         strip.onReorder = [this, ofLayers](int from, int to) { reorderDefinitions(ofLayers, from, to); };
-        strip.onMenu = [this, ofLayers](int segment, juce::Point<int> screen) { showDefMenu(ofLayers, segment, screen); };
+        strip.onMenu = [this, ofLayers](int segment, juce::Point<int> screen) {
+            showDefMenu(ofLayers, segment, screen);
+        };
         strip.onPress = [this] { endRenameArticulation(true); };
         addAndMakeVisible(strip);
     };
-    wire(roomStrip, true, "Room channel filters", "Click to filter; drag to reorder; right-click to delete a room channel");
+    wire(roomStrip, true, "Room channel filters",
+         "Click to filter; drag to reorder; right-click to delete a room channel");
     wire(articulationStrip, false, "Articulation filters",
          "Click to filter; drag to reorder; right-click to delete an articulation");
     articulationStrip.onDoubleClick = [this](int segment) { beginRenameArticulation(segment); };
@@ -732,8 +745,7 @@ void QubEditOverlay::setHeaderTexts()
     title.setColour(juce::Label::textColourId, themeColour(ThemeColour::textStrong));
     title.setText(model.name.empty() ? juce::String("No qub loaded") : utf8(model.name), juce::dontSendNotification);
     summary.setColour(juce::Label::textColourId, themeColour(ThemeColour::textMuted));
-    summary.setText(utf8(logic::setSummaryText(model.liveSampleCount, model.bands.size())),
-                    juce::dontSendNotification);
+    summary.setText(utf8(logic::setSummaryText(model.liveSampleCount, model.bands.size())), juce::dontSendNotification);
     if (!getLocalBounds().isEmpty())
         resized();
 }
@@ -759,9 +771,8 @@ void QubEditOverlay::syncStrips()
         strip.resetDragState();
     };
     roomOrder = model.visibleDefinitions(true, false);
-    fill(roomStrip, roomOrder, model.viewFilter.layer, [&](std::int32_t i) {
-        return utf8(roomTabLabel(model.layers[static_cast<std::size_t>(i)].name));
-    });
+    fill(roomStrip, roomOrder, model.viewFilter.layer,
+         [&](std::int32_t i) { return utf8(roomTabLabel(model.layers[static_cast<std::size_t>(i)].name)); });
     articulationOrder = model.definitionOrder(false);
     fill(articulationStrip, articulationOrder, model.viewFilter.articulation,
          [&](std::int32_t i) { return utf8(model.articulations[static_cast<std::size_t>(i)].name); });
@@ -862,18 +873,20 @@ void QubEditOverlay::layoutStripRow(juce::Rectangle<int> row)
     drumTypeLabel.setBounds(labels.withLeft(drumColumn.getX()).withWidth(drumColumn.getWidth()));
     drumType.setBounds(drumColumn.withSizeKeepingCentre(drumColumn.getWidth(), 28));
 
-    const auto stripArea = [](juce::Rectangle<int> lane) { return lane.withTrimmedTop(2).withHeight(lane.getHeight() - 4); };
+    const auto stripArea = [](juce::Rectangle<int> lane) {
+        return lane.withTrimmedTop(2).withHeight(lane.getHeight() - 4);
+    };
     // An empty strip still leaves its label room, so that the two section labels never overlap.
-    const int roomWidth = std::min(std::max(roomStrip.contentWidth(), labelWidth(roomLabel) + 4),
-                                   std::max(0, row.getWidth() - buttonPx));
+    const int roomWidth =
+        std::min(std::max(roomStrip.contentWidth(), labelWidth(roomLabel) + 4), std::max(0, row.getWidth() - buttonPx));
     auto roomSpan = row.removeFromLeft(roomWidth);
     roomStrip.setBounds(stripArea(roomSpan));
     roomLabel.setBounds(labels.withLeft(roomSpan.getX()).withWidth(roomSpan.getWidth()));
     row.removeFromLeft(std::min(44 + buttonPx, row.getWidth()));
     auto articulationSpan = row.removeFromLeft(std::min(articulationStrip.contentWidth(), row.getWidth()));
     articulationStrip.setBounds(stripArea(articulationSpan));
-    articulationLabel.setBounds(
-        labels.withLeft(articulationSpan.getX()).withWidth(std::max(articulationSpan.getWidth(), labelWidth(articulationLabel))));
+    articulationLabel.setBounds(labels.withLeft(articulationSpan.getX())
+                                    .withWidth(std::max(articulationSpan.getWidth(), labelWidth(articulationLabel))));
 }
 
 void QubEditOverlay::resized()

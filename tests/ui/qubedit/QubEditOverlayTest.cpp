@@ -1,7 +1,7 @@
+#include "ui/qubedit/QubEditOverlay.h"
 #include "support/MessageLoop.h"
 #include "support/gui/Controls.h"
 #include "support/gui/Snapshot.h"
-#include "ui/qubedit/QubEditOverlay.h"
 
 #include <gmock/gmock.h>
 
@@ -36,8 +36,9 @@ struct Overlay : testing::Test {
     {
         for (int band = 0; band < 4; ++band)
             for (int n = 0; n < 3; ++n)
-                ASSERT_TRUE(editor->model().addNewSample(
-                    {.name = "b" + std::to_string(band) + "s" + std::to_string(n), .bandPosition = band, .frames = 10}));
+                ASSERT_TRUE(editor->model().addNewSample({.name = "b" + std::to_string(band) + "s" + std::to_string(n),
+                                                          .bandPosition = band,
+                                                          .frames = 10}));
         editor->model().selection.clear();
         editor->model().markSaved();
         editor->undoManager().clearUndoHistory();
@@ -63,9 +64,8 @@ struct Overlay : testing::Test {
 
     bool undoKey(bool redo = false)
     {
-        return editor->keyPressed(juce::KeyPress('z', juce::ModifierKeys::commandModifier |
-                                                           (redo ? juce::ModifierKeys::shiftModifier : 0),
-                                                 0));
+        return editor->keyPressed(juce::KeyPress(
+            'z', juce::ModifierKeys::commandModifier | (redo ? juce::ModifierKeys::shiftModifier : 0), 0));
     }
 };
 
@@ -256,20 +256,22 @@ TEST_F(Overlay, ArticulationsAreRenamedInPlaceAndDeletedAfterAQuestion)
     typeInto(field, " center ");
     test::pumpPending();
     ASSERT_NE(openMessageBox(), nullptr) << "another articulation's name, whatever its case";
-    EXPECT_EQ(openMessageBox()->getDescription(), "Rename articulation. This QUB already has an articulation called CENTER.");
+    EXPECT_EQ(openMessageBox()->getDescription(),
+              "Rename articulation. This QUB already has an articulation called CENTER.");
     answerMessageBox("OK");
 
     doubleClick(strip, strip.segmentBounds(2).getCentre());
     typeInto(control<juce::TextEditor>(*editor, "Articulation name"), " Rim ");
     window.grabKeyboardFocus();
     EXPECT_EQ(model.articulations.back().name, "Rim");
-    EXPECT_EQ(editor->undoManager().getUndoDescription(), "Rename articulation") << "Return and the focus loss rename once";
+    EXPECT_EQ(editor->undoManager().getUndoDescription(), "Rename articulation")
+        << "Return and the focus loss rename once";
 
     editor->confirmDeleteDef(false, 1);
     test::pumpPending();
-    EXPECT_EQ(openMessageBox()->getDescription(),
-              "Delete articulation. Delete \"Rim\" and its 0 samples from this QUB? This includes samples on every room channel page. "
-              "You can undo this.");
+    EXPECT_EQ(openMessageBox()->getDescription(), "Delete articulation. Delete \"Rim\" and its 0 samples from this "
+                                                  "QUB? This includes samples on every room channel page. "
+                                                  "You can undo this.");
     answerMessageBox("Delete");
     EXPECT_EQ(model.articulations.size(), 1u);
     EXPECT_FALSE(editor->canDeleteDef(false, 0)) << "the last articulation stays";
@@ -282,7 +284,8 @@ TEST_F(Overlay, FitsTheSmallestAndTheLargestWindow)
 {
     open();
     fill();
-    for (const auto& [width, height, name] : {std::tuple{760, 480, "qubedit-smallest"}, std::tuple{2400, 1500, "qubedit-largest"}}) {
+    for (const auto& [width, height, name] :
+         {std::tuple{760, 480, "qubedit-smallest"}, std::tuple{2400, 1500, "qubedit-largest"}}) {
         editor->setBounds(0, 0, width, height);
         EXPECT_TRUE(editor->getLocalBounds().contains(control(*editor, "Sample detail").getBounds()));
         EXPECT_TRUE(editor->getLocalBounds().contains(control(*editor, "Band area").getBounds()));

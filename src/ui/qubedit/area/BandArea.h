@@ -26,9 +26,9 @@ class BandArea : private juce::ScrollBar::Listener {
 public:
     /// What the owner does for the area; each may be empty.
     struct Hooks {
-        std::function<void()> afterEdit;     ///< an edit was made: the owner's post-edit refresh
-        std::function<void()> refresh;       ///< the selection or the view changed: the owner's view refresh
-        BandColumn::Callbacks columnExtras;  ///< menus, deletions, preview and the sample editor: the owner's
+        std::function<void()> afterEdit;    ///< an edit was made: the owner's post-edit refresh
+        std::function<void()> refresh;      ///< the selection or the view changed: the owner's view refresh
+        BandColumn::Callbacks columnExtras; ///< menus, deletions, preview and the sample editor: the owner's
     };
 
     BandArea(logic::QubEditModel& model, SessionHitsAxis& axis);

@@ -33,8 +33,8 @@ float levelX(double level, int scale, int offset)
 
 namespace axislayout {
 
-std::vector<juce::Rectangle<float>> hitTicks(const logic::SessionHitHistogram* hits, int scale, int offset,
-                                             int width, int height)
+std::vector<juce::Rectangle<float>> hitTicks(const logic::SessionHitHistogram* hits, int scale, int offset, int width,
+                                             int height)
 {
     std::vector<juce::Rectangle<float>> ticks;
     if (hits == nullptr)

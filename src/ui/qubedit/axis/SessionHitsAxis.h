@@ -15,8 +15,8 @@ namespace bt6::ui::qubedit {
 namespace axislayout {
 
 /// One tick for each velocity step that the session's hits reach, taller where more of them fall.
-std::vector<juce::Rectangle<float>> hitTicks(const logic::SessionHitHistogram* hits, int scale, int offset,
-                                             int width, int height);
+std::vector<juce::Rectangle<float>> hitTicks(const logic::SessionHitHistogram* hits, int scale, int offset, int width,
+                                             int height);
 
 struct Label {
     juce::String text;
@@ -46,8 +46,8 @@ public:
     /// Not owned; null means no analysed track.
     const logic::SessionHitHistogram* hits = nullptr;
     std::int32_t lane = 1;
-    std::int32_t scale = 1; ///< the band content's width, px
-    std::int32_t offset = 0; ///< its horizontal scroll, px
+    std::int32_t scale = 1;         ///< the band content's width, px
+    std::int32_t offset = 0;        ///< its horizontal scroll, px
     std::vector<double> boundaries; ///< levels 0 to 1
 };
 

@@ -68,8 +68,8 @@ void BandColumn::update(const logic::QubEditModel& source, std::int32_t band, in
     subColumns = layout.subColumns;
     rows = layout.rows;
 
-    visiblePositions = qubedit::visiblePositions(layout, count, visibleRows(rows, visibleTop, visibleBottom),
-                                                 chipBudget);
+    visiblePositions =
+        qubedit::visiblePositions(layout, count, visibleRows(rows, visibleTop, visibleBottom), chipBudget);
     shownSamples.clear();
     for (std::size_t start = 0; start < visiblePositions.size();) {
         // Positions of one sub-column are contiguous, so each run is fetched in one walk of the band.

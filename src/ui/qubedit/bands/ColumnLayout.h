@@ -9,11 +9,11 @@
 // Pure functions; any thread.
 namespace bt6::ui::qubedit {
 
-inline constexpr int chipTopPx = 14;       ///< the first row's top, below the column's header strip
-inline constexpr int chipPitchPx = 26;     ///< from one row's top to the next
+inline constexpr int chipTopPx = 14;   ///< the first row's top, below the column's header strip
+inline constexpr int chipPitchPx = 26; ///< from one row's top to the next
 inline constexpr int chipHeightPx = 22;
 inline constexpr int maxChipWidthPx = 176;
-inline constexpr int columnHeaderPx = 15;  ///< a press above this is on the header strip
+inline constexpr int columnHeaderPx = 15;   ///< a press above this is on the header strip
 inline constexpr int chipsPerRefresh = 256; ///< the chips that one refresh pass fills across all columns
 
 /// How the column splits its samples: one or two sub-columns of `rows` rows.

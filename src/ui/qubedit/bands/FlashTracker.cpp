@@ -25,8 +25,7 @@ bool FlashTracker::trigger(std::int64_t position, std::uint32_t nowMs)
 
 float FlashTracker::level(std::int64_t index, std::uint32_t nowMs) const
 {
-    if (index < 0 || index >= static_cast<std::int64_t>(startMs.size()) ||
-        active[static_cast<std::size_t>(index)] == 0)
+    if (index < 0 || index >= static_cast<std::int64_t>(startMs.size()) || active[static_cast<std::size_t>(index)] == 0)
         return 0.0f;
     const std::uint32_t age = nowMs - startMs[static_cast<std::size_t>(index)];
     if (age < riseMs)

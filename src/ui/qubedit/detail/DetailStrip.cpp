@@ -209,7 +209,8 @@ void DetailStrip::paintSample(juce::Graphics& g)
     g.setFont(makeFont(nameType));
     g.drawText(utf8(name), hot.name, juce::Justification::centredLeft, true);
 
-    for (const auto& [chip, text] : {std::pair{hot.layerChip, layerText}, std::pair{hot.articulationChip, articulationText}}) {
+    for (const auto& [chip, text] :
+         {std::pair{hot.layerChip, layerText}, std::pair{hot.articulationChip, articulationText}}) {
         fillAndStroke(g, chip.toFloat(), std::min(10.0f, Theme::cornerRadius), themeColour(ThemeColour::well),
                       themeColour(ThemeColour::outline));
         g.setColour(themeColour(ThemeColour::text));

@@ -29,21 +29,22 @@ void AlertPrompts::askWithContent(const std::string& title, const std::string& m
                                   std::unique_ptr<juce::Component> content,
                                   std::function<void(int answer, juce::Component& content)> answered)
 {
-    auto window = std::make_unique<juce::AlertWindow>(utf8(title), utf8(message),
-                                                      juce::MessageBoxIconType::NoIcon, &owner);
+    auto window =
+        std::make_unique<juce::AlertWindow>(utf8(title), utf8(message), juce::MessageBoxIconType::NoIcon, &owner);
     window->addCustomComponent(content.get());
     window->addButton("Save", 1, juce::KeyPress(juce::KeyPress::returnKey));
     window->addButton("Cancel", 0, juce::KeyPress(juce::KeyPress::escapeKey));
     auto* shown = window.get();
-    shown->enterModalState(true, juce::ModalCallbackFunction::create(
-                                     [window = std::shared_ptr<juce::AlertWindow>(std::move(window)),
-                                      content = std::shared_ptr<juce::Component>(std::move(content)),
-                                      answered = std::move(answered)](int answer) {
-                                         window->removeCustomComponent(0);
-                                         if (answered)
-                                             answered(answer, *content);
-                                     }),
-                           false);
+    shown->enterModalState(
+        true,
+        juce::ModalCallbackFunction::create([window = std::shared_ptr<juce::AlertWindow>(std::move(window)),
+                                             content = std::shared_ptr<juce::Component>(std::move(content)),
+                                             answered = std::move(answered)](int answer) {
+            window->removeCustomComponent(0);
+            if (answered)
+                answered(answer, *content);
+        }),
+        false);
 }
 
 } // namespace bt6::ui::qubedit

@@ -65,9 +65,9 @@ void SaveDialogContent::resized()
 }
 
 SaveFlow::SaveFlow(QubEditDeps& deps, logic::QubEditViewModel& viewModel, OverlayPrompts& asker, Hooks flowHooks)
-    : bundle(deps), view(viewModel), prompts(asker), hooks(std::move(flowHooks)), self(std::make_shared<SaveFlow*>(this))
-{
-}
+    : bundle(deps), view(viewModel), prompts(asker), hooks(std::move(flowHooks)),
+      self(std::make_shared<SaveFlow*>(this))
+{}
 
 SaveFlow::~SaveFlow() = default;
 
@@ -104,7 +104,8 @@ void SaveFlow::openDialog(std::function<void()> done)
                                 : hasFile || view.dataSource() != nullptr
                                     ? "This qub is factory content: it is saved as a new qub."
                                     : "A new qub: name it.";
-    auto content = std::make_unique<SaveDialogContent>(offerOverwrite, utf8(view.suggestCopyName(bundle.userQubsFolder)));
+    auto content =
+        std::make_unique<SaveDialogContent>(offerOverwrite, utf8(view.suggestCopyName(bundle.userQubsFolder)));
     prompts.askWithContent("Save qub", message, std::move(content),
                            whileAlive([this, done](int answer, juce::Component& shown) {
                                if (auto* dialog = dynamic_cast<SaveDialogContent*>(&shown))
@@ -122,8 +123,8 @@ void SaveFlow::finishDialog(int answer, SaveDialogContent& content, std::functio
     if (!name.empty() && !view.defaultSaveFolder().empty() && bundle.chooseSaveFile)
         return chooseSaveAsCopy(name, std::move(done));
 
-    const std::string target = name.empty() ? view.currentPath()
-                                            : fs::joinPath(bundle.userQubsFolder, logic::fileNameFor(name));
+    const std::string target =
+        name.empty() ? view.currentPath() : fs::joinPath(bundle.userQubsFolder, logic::fileNameFor(name));
     confirmReplacing(target, [this, name, done](logic::Replacing replacing) {
         const std::string key = snapshotKey(), previous = oldPath();
         const auto saved = view.save(bundle.userQubsFolder, name, replacing);
@@ -142,9 +143,7 @@ void SaveFlow::chooseSaveLocation(std::function<void()> done)
         folder = logic::pickSaveFolder(bundle.lastSaveFolder ? bundle.lastSaveFolder() : std::string{},
                                        bundle.libraryFolder, bundle.userQubsFolder, bundle.unsavedFolder);
     bundle.chooseSaveFile(folder, logic::fileNameFor(view.model.name),
-                          whileAlive([this, done](const std::string& chosen) {
-                              finishSaveLocation(chosen, done);
-                          }));
+                          whileAlive([this, done](const std::string& chosen) { finishSaveLocation(chosen, done); }));
 }
 
 void SaveFlow::finishSaveLocation(const std::string& chosen, std::function<void()> done)
@@ -169,9 +168,7 @@ void SaveFlow::finishSaveLocation(const std::string& chosen, std::function<void(
 void SaveFlow::chooseSaveAsCopy(const std::string& name, std::function<void()> done)
 {
     bundle.chooseSaveFile(view.defaultSaveFolder(), name + setExtension,
-                          whileAlive([this, done](const std::string& chosen) {
-                              finishSaveAsCopy(chosen, done);
-                          }));
+                          whileAlive([this, done](const std::string& chosen) { finishSaveAsCopy(chosen, done); }));
 }
 
 void SaveFlow::finishSaveAsCopy(const std::string& chosen, std::function<void()> done)
@@ -256,9 +253,11 @@ void SaveFlow::showRoomMatchReport(const logic::SaveOutcome& outcome)
 
 void SaveFlow::showSaveFailure()
 {
-    const std::string body = view.model.liveSampleCount == 0 ? "This QUB has no samples. Add a sample, then save it."
-                                                             : "The QUB could not be saved. The file on disk was not changed.";
-    prompts.ask(OverlayPrompts::Look::Warning, "Cannot save the QUB", withErrorNumber(body, saveFailedCode), {"OK"}, {});
+    const std::string body = view.model.liveSampleCount == 0
+                                 ? "This QUB has no samples. Add a sample, then save it."
+                                 : "The QUB could not be saved. The file on disk was not changed.";
+    prompts.ask(OverlayPrompts::Look::Warning, "Cannot save the QUB", withErrorNumber(body, saveFailedCode), {"OK"},
+                {});
 }
 
 } // namespace bt6::ui::qubedit

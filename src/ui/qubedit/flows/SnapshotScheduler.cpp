@@ -9,8 +9,7 @@ SnapshotScheduler::SnapshotScheduler(QubEditDeps& deps, logic::QubEditViewModel&
     : bundle(deps), view(viewModel), reportDirty(std::move(dirtyReport)), clockMs(std::move(clock)),
       seenEdits(viewModel.model.editCounter), snapshotEdits(viewModel.model.editCounter),
       self(std::make_shared<SnapshotScheduler*>(this))
-{
-}
+{}
 
 SnapshotScheduler::~SnapshotScheduler() = default;
 

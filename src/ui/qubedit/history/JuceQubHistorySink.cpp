@@ -13,8 +13,7 @@ constexpr std::uint64_t bytesPerUnit = 1024;
 
 QubCmdAction::QubCmdAction(std::unique_ptr<logic::QubCmd> edit, logic::QubEditModel& target)
     : command(std::move(edit)), model(&target)
-{
-}
+{}
 
 QubCmdAction::~QubCmdAction() = default;
 
@@ -33,7 +32,8 @@ int QubCmdAction::getSizeInUnits()
     if (command == nullptr)
         return 1;
     const auto units = command->memoryCost() / bytesPerUnit;
-    return static_cast<int>(std::clamp<std::uint64_t>(units, 1, static_cast<std::uint64_t>(std::numeric_limits<int>::max())));
+    return static_cast<int>(
+        std::clamp<std::uint64_t>(units, 1, static_cast<std::uint64_t>(std::numeric_limits<int>::max())));
 }
 
 JuceQubHistorySink::JuceQubHistorySink() = default;

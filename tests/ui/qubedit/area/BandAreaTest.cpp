@@ -1,6 +1,6 @@
+#include "ui/qubedit/area/BandArea.h"
 #include "support/gui/Controls.h"
 #include "support/gui/Snapshot.h"
-#include "ui/qubedit/area/BandArea.h"
 #include "ui/qubedit/area/BandLayout.h"
 #include "ui/qubedit/history/JuceQubHistorySink.h"
 #include "ui/qubedit/logic/QubEditModel.h"
@@ -18,7 +18,8 @@ TEST(BandLayout, MapsVelocitiesAcrossTheZoomedContent)
     // With zoom 2 and a 500-pixel area the content is 1000 pixels wide.
     const std::vector<std::int32_t> boundaries{34, 68, 100};
     using Span = std::pair<int, int>;
-    EXPECT_THAT(columnSpans(boundaries, 1000), ElementsAre(Span{0, 268}, Span{268, 535}, Span{535, 787}, Span{787, 1000}));
+    EXPECT_THAT(columnSpans(boundaries, 1000),
+                ElementsAre(Span{0, 268}, Span{268, 535}, Span{535, 787}, Span{787, 1000}));
     EXPECT_THAT(columnSpans(std::vector<std::int32_t>{}, 1000), ElementsAre(Span{0, 1000}));
     EXPECT_EQ(velocityAt(2000.0f, 1000), 127) << "past the right edge";
     EXPECT_EQ(velocityAt(-5.0f, 1000), 0);
@@ -32,8 +33,8 @@ TEST(BandLayout, ADraggedBoundaryKeepsSixStepsFromItsNeighbours)
         std::size_t index;
         std::int32_t velocity, kept;
     };
-    for (const auto& [index, velocity, kept] : {Case{0, 0, 6}, Case{0, 65, 62}, Case{1, 30, 40}, Case{1, 99, 94},
-                                               Case{2, 127, 121}, Case{2, 70, 74}})
+    for (const auto& [index, velocity, kept] :
+         {Case{0, 0, 6}, Case{0, 65, 62}, Case{1, 30, 40}, Case{1, 99, 94}, Case{2, 127, 121}, Case{2, 70, 74}})
         EXPECT_EQ(clampBoundary(boundaries, index, velocity), kept) << index << " " << velocity;
 }
 
@@ -67,8 +68,9 @@ struct Area : testing::Test {
         model.historySink = &sink;
         for (int band = 0; band < 4; ++band)
             for (int n = 0; n < 3; ++n)
-                ASSERT_TRUE(model.addNewSample(
-                    {.name = "b" + std::to_string(band) + "s" + std::to_string(n), .bandPosition = band, .frames = 10}));
+                ASSERT_TRUE(model.addNewSample({.name = "b" + std::to_string(band) + "s" + std::to_string(n),
+                                                .bandPosition = band,
+                                                .frames = 10}));
         model.selection.clear();
         sink.undoManager().clearUndoHistory();
         bands.hooks.afterEdit = [this] { ++edits, afterEdit(); };

@@ -1,5 +1,5 @@
-#include "support/gui/Snapshot.h"
 #include "ui/qubedit/axis/SessionHitsAxis.h"
+#include "support/gui/Snapshot.h"
 #include "ui/qubedit/logic/QubEditViewModel.h"
 #include "ui/widgets/theme/Theme.h"
 

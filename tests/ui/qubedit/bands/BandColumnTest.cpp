@@ -1,6 +1,6 @@
+#include "ui/qubedit/bands/BandColumn.h"
 #include "support/gui/Controls.h"
 #include "support/gui/Snapshot.h"
-#include "ui/qubedit/bands/BandColumn.h"
 #include "ui/qubedit/bands/FlashTracker.h"
 #include "ui/qubedit/logic/QubEditModel.h"
 
@@ -23,7 +23,8 @@ struct Bands : testing::Test {
         for (std::size_t band = 0; band < perBand.size(); ++band)
             for (int n = 0; n < perBand[band]; ++n)
                 ASSERT_TRUE(model.addNewSample({.name = "b" + std::to_string(band) + "s" + std::to_string(n),
-                                                .bandPosition = static_cast<std::int32_t>(band), .frames = 10}));
+                                                .bandPosition = static_cast<std::int32_t>(band),
+                                                .frames = 10}));
         model.selection.clear();
     }
 
@@ -47,13 +48,17 @@ struct Bands : testing::Test {
         c.onChipMute = [this](std::uint64_t uid, bool muted) {
             calls.push_back("mute " + std::to_string(uid) + (muted ? " on" : " off"));
         };
-        c.onChipDragMove = [this](std::uint64_t uid, juce::Point<int>) { calls.push_back("drag " + std::to_string(uid)); };
+        c.onChipDragMove = [this](std::uint64_t uid, juce::Point<int>) {
+            calls.push_back("drag " + std::to_string(uid));
+        };
         c.onChipDragEnd = [this](std::uint64_t uid, bool committed) {
             calls.push_back("drop " + std::to_string(uid) + (committed ? " committed" : ""));
         };
         c.onChipMenu = [this](std::uint64_t uid, juce::Point<int>) { calls.push_back("menu " + std::to_string(uid)); };
         c.onChipDoubleClick = [this](std::uint64_t uid) { calls.push_back("open " + std::to_string(uid)); };
-        c.onBandMenu = [this](std::int32_t band, juce::Point<int>) { calls.push_back("band menu " + std::to_string(band)); };
+        c.onBandMenu = [this](std::int32_t band, juce::Point<int>) {
+            calls.push_back("band menu " + std::to_string(band));
+        };
         c.onDeleteBand = [this](std::int32_t band) { calls.push_back("delete " + std::to_string(band)); };
         c.onRenameBand = [this](std::int32_t band, const std::string& name) {
             calls.push_back("rename " + std::to_string(band) + " " + name);

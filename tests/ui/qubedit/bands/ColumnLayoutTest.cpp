@@ -1,5 +1,5 @@
-#include "ui/qubedit/bands/BandPalette.h"
 #include "ui/qubedit/bands/ColumnLayout.h"
+#include "ui/qubedit/bands/BandPalette.h"
 #include "ui/qubedit/bands/FlashTracker.h"
 
 #include <gmock/gmock.h>
@@ -18,8 +18,8 @@ TEST(ColumnLayout, SplitsIntoTwoSubColumnsOnlyWhenTheBandOutgrowsTheViewport)
         int count;
         ColumnGrid grid;
     };
-    for (const auto& [count, grid] : {Case{0, {1, 1}}, Case{1, {1, 1}}, Case{11, {1, 11}}, Case{12, {2, 11}},
-                                      Case{30, {2, 15}}})
+    for (const auto& [count, grid] :
+         {Case{0, {1, 1}}, Case{1, {1, 1}}, Case{11, {1, 11}}, Case{12, {2, 11}}, Case{30, {2, 15}}})
         EXPECT_EQ(columnGrid(count, 300), grid) << count;
     EXPECT_EQ(columnGrid(3, 0), (ColumnGrid{2, 2})) << "a viewport too small for a row still fits one";
 }
@@ -115,8 +115,8 @@ TEST(FlashTracker, RisesHoldsAndFallsThenRests)
         std::uint32_t ageMs;
         float level;
     };
-    for (const auto& [age, level] : {Case{0, 0.0f}, Case{35, 0.5f}, Case{70, 1.0f}, Case{349, 1.0f},
-                                     Case{525, 0.5f}, Case{700, 0.0f}})
+    for (const auto& [age, level] :
+         {Case{0, 0.0f}, Case{35, 0.5f}, Case{70, 1.0f}, Case{349, 1.0f}, Case{525, 0.5f}, Case{700, 0.0f}})
         EXPECT_FLOAT_EQ(tracker.level(1, start + age), level) << age;
     EXPECT_EQ(tracker.level(0, start + 100), 0.0f);
 

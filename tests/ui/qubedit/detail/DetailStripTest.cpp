@@ -1,7 +1,7 @@
+#include "ui/qubedit/detail/DetailStrip.h"
 #include "support/gui/Controls.h"
 #include "support/gui/Snapshot.h"
 #include "ui/qubedit/bands/BoundaryEditor.h"
-#include "ui/qubedit/detail/DetailStrip.h"
 #include "ui/qubedit/detail/DetailText.h"
 #include "ui/qubedit/logic/QubEditModel.h"
 
@@ -64,7 +64,6 @@ TEST_F(Detail, ShowsOneSampleOrHowManyAreSelected)
     saveSnapshot(strip, "qubedit-detail-two-selected");
     click(strip, {60, 28});
     EXPECT_TRUE(calls.empty()) << "with several selected, clicks do nothing";
-
 }
 
 TEST_F(Detail, ClicksReachTheControlsThatTheLastPaintPlaced)

@@ -28,10 +28,7 @@ struct Saving : testing::Test {
     std::vector<std::string> saved;
     std::unique_ptr<QubEditOverlay> editor;
 
-    void SetUp() override
-    {
-        std::ofstream(other, std::ios::binary) << "another set";
-    }
+    void SetUp() override { std::ofstream(other, std::ios::binary) << "another set"; }
 
     void TearDown() override { closeMessageBoxes(); }
 
@@ -41,7 +38,8 @@ struct Saving : testing::Test {
         deps.userQubsFolder = folder;
         deps.onSavedPath = [this](const std::string& path) { saved.push_back(path); };
         if (withChooser)
-            deps.chooseSaveFile = [this](const std::string&, const std::string&, std::function<void(const std::string&)> chosen) {
+            deps.chooseSaveFile = [this](const std::string&, const std::string&,
+                                         std::function<void(const std::string&)> chosen) {
                 const auto answer = chooserAnswers.at(0);
                 chooserAnswers.erase(chooserAnswers.begin());
                 chosen(answer);

@@ -15,8 +15,7 @@ struct Step : logic::QubCmd {
 
     Step(int& counter, int by, bool accept = true, std::uint64_t bytes = 64)
         : total(counter), step(by), accepts(accept), cost(bytes)
-    {
-    }
+    {}
     bool apply(logic::QubEditModel&) override { return accepts && ((total += step), true); }
     bool revert(logic::QubEditModel&) override { return (total -= step), true; }
     std::uint64_t memoryCost() const override { return cost; }

@@ -1,6 +1,6 @@
+#include "ui/qubedit/strips/ReorderStrip.h"
 #include "support/gui/Controls.h"
 #include "support/gui/Snapshot.h"
-#include "ui/qubedit/strips/ReorderStrip.h"
 
 #include <gmock/gmock.h>
 
@@ -103,14 +103,14 @@ TEST_F(Strip, ShowsTheDraggedEntryAndWhereItWouldLand)
 TEST(DropSlot, CountsThePlacesBetweenEntries)
 {
     // ALL, three entries of 50 pixels from x = 40, then the plus.
-    const std::vector<juce::Rectangle<int>> segments{{0, 0, 40, 20}, {40, 0, 50, 20}, {90, 0, 50, 20},
-                                                     {140, 0, 50, 20}, {190, 0, 30, 20}};
+    const std::vector<juce::Rectangle<int>> segments{
+        {0, 0, 40, 20}, {40, 0, 50, 20}, {90, 0, 50, 20}, {140, 0, 50, 20}, {190, 0, 30, 20}};
     struct Case {
         float x;
         int slot;
     };
-    for (const auto& [x, slot] : {Case{0, 0}, Case{64, 0}, Case{65, 1}, Case{114, 1}, Case{115, 2}, Case{165, 3},
-                                  Case{300, 3}})
+    for (const auto& [x, slot] :
+         {Case{0, 0}, Case{64, 0}, Case{65, 1}, Case{114, 1}, Case{115, 2}, Case{165, 3}, Case{300, 3}})
         EXPECT_EQ(dropSlotAt(segments, x), slot) << x;
 }
 
