@@ -84,9 +84,9 @@ TEST(ArticulationName, IsTrimmedCheckedAndKeptApartFromTheOthers)
         std::string code, name;
     };
     for (const auto& [text, skip, code, name] :
-         {Case{"  Rim \t", std::nullopt, "", "Rim"}, Case{"edge", 1, "", "edge"}, Case{"edge", std::nullopt, "exists", "edge"},
-          Case{"   ", std::nullopt, "invalid", ""}, Case{"R\tim", std::nullopt, "invalid", "R\tim"},
-          Case{"\u00C9DGE", std::nullopt, "", "\u00C9DGE"}}) {
+         {Case{"  Rim \t", std::nullopt, "", "Rim"}, Case{"edge", 1, "", "edge"},
+          Case{"edge", std::nullopt, "exists", "edge"}, Case{"   ", std::nullopt, "invalid", ""},
+          Case{"R\tim", std::nullopt, "invalid", "R\tim"}, Case{"\u00C9DGE", std::nullopt, "", "\u00C9DGE"}}) {
         const auto check = validateArticulationName(names, skip, text);
         EXPECT_EQ(check.code, code) << text;
         EXPECT_EQ(check.name, name) << text;
