@@ -107,6 +107,25 @@ std::string toLowerAscii(std::string text)
     return text;
 }
 
+ArticulationNameCheck validateArticulationName(const std::vector<std::string>& names, std::optional<std::size_t> skip,
+                                               const std::string& text)
+{
+    ArticulationNameCheck check{.name = trimName(text)};
+    if (auto refusal = validateName("An articulation's", check.name); !refusal.empty()) {
+        check.code = "invalid";
+        check.message = std::move(refusal);
+        return check;
+    }
+    const std::string folded = toLowerAscii(check.name);
+    for (std::size_t i = 0; i < names.size(); ++i)
+        if (i != skip && toLowerAscii(names[i]) == folded) {
+            check.code = "exists";
+            check.message = "This QUB already has an articulation called " + names[i] + ".";
+            break;
+        }
+    return check;
+}
+
 std::string formatOneDecimal(double value)
 {
     std::array<char, 48> text{};

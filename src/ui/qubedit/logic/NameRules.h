@@ -16,6 +16,18 @@ inline constexpr std::size_t maxNameCodePoints = 64;
 /// The caller trims the name first.
 std::string validateName(std::string_view subject, std::string_view name);
 
+/// What a typed articulation name comes to: the cleaned name, and a code and message when it is refused.
+struct ArticulationNameCheck {
+    std::string name;
+    std::string code;    ///< empty: accepted; "invalid": against the name rules; "exists": another articulation's
+    std::string message; ///< what to show the user
+};
+
+/// Trims the text, applies the name rules and refuses another articulation's name, A to Z compared without case.
+/// `skip` is the articulation being renamed.
+ArticulationNameCheck validateArticulationName(const std::vector<std::string>& names, std::optional<std::size_t> skip,
+                                               const std::string& text);
+
 /// Without leading and trailing blanks, tabs, line feeds and carriage returns.
 std::string trimName(std::string text);
 

@@ -73,3 +73,25 @@ TEST(NameRules, ArticulationCodesMatchWholeNamesOnly)
     // Whole characters, not bytes.
     EXPECT_EQ(articulationCode("\u00C9t\u00E9 fort"), "\u00C9t\u00E9");
 }
+
+TEST(ArticulationName, IsTrimmedCheckedAndKeptApartFromTheOthers)
+{
+    using bt6::ui::qubedit::logic::validateArticulationName;
+    const std::vector<std::string> names{"CENTER", "EDGE"};
+    struct Case {
+        std::string text;
+        std::optional<std::size_t> skip;
+        std::string code, name;
+    };
+    for (const auto& [text, skip, code, name] :
+         {Case{"  Rim \t", std::nullopt, "", "Rim"}, Case{"edge", 1, "", "edge"},
+          Case{"edge", std::nullopt, "exists", "edge"}, Case{"   ", std::nullopt, "invalid", ""},
+          Case{"R\tim", std::nullopt, "invalid", "R\tim"}, Case{"\u00C9DGE", std::nullopt, "", "\u00C9DGE"}}) {
+        const auto check = validateArticulationName(names, skip, text);
+        EXPECT_EQ(check.code, code) << text;
+        EXPECT_EQ(check.name, name) << text;
+        EXPECT_EQ(check.message.empty(), code.empty()) << text;
+    }
+    EXPECT_EQ(validateArticulationName(names, std::nullopt, "edge").message,
+              "This QUB already has an articulation called EDGE.");
+}

@@ -1,0 +1,99 @@
+#pragma once
+
+#include "format/Failure.h"
+#include "import/AutoTrim.h"
+#include "sources/build/WavData.h"
+#include "ui/qubedit/logic/UnsavedSnapshots.h"
+
+#include <juce_core/juce_core.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace juce {
+class UndoManager;
+}
+
+namespace bt6::fmt {
+struct Qub6Model;
+}
+
+namespace bt6::lib {
+class PreviewService;
+}
+
+namespace bt6::ui::viz {
+class B6VizService;
+}
+
+namespace bt6::ui::qubedit {
+
+/// Everything the set editor may reach outside itself, for one lane: values and hooks that the editor root fills
+/// and the shell completes. A hook left empty switches off what it serves. Message thread.
+struct QubEditDeps {
+    /// Where the preview player is in the sample that it plays.
+    struct PreviewPlayhead {
+        bool playing = false;
+        std::int64_t frame = 0;
+    };
+
+    std::function<void()> newHandler;
+    std::function<void()> addFromAudioHandler;
+    std::function<void()> resetHandler;
+    std::function<void(std::function<void()> done)> saveHandler;
+    std::string qubPath; ///< empty for a new set
+    std::shared_ptr<const fmt::Qub6Model> legacyModel;
+    int lane = 1;
+    lib::PreviewService* preview = nullptr;
+    std::vector<float> sessionVelocities; ///< 0 to 1
+    std::uint64_t velocitySetting = 1;
+    std::string userQubsFolder;
+    std::function<void()> closeHook;
+    std::function<void(const std::string& path)> onSavedPath;
+    std::function<void(const std::string& title, const std::string& message)> showMessage;
+    std::string unsavedFolder;
+    std::string libraryFolder;
+    std::function<std::string()> lastSaveFolder;
+    std::function<void(const std::string& folder)> rememberSaveFolder;
+    std::function<void(const std::string& folder, const std::string& fileName,
+                       std::function<void(const std::string&)> chosen)>
+        chooseSaveFile;
+    std::function<void(const std::string& oldPath, const std::string& newPath)> onSavedAs;
+    bool liveLane = false;
+    std::function<void()> unsavedResolved;
+    std::function<void(const std::string& oldPath, const std::string& newPath)> onSaved;
+    std::string cachedQubPath;
+    std::string suggestedFolder;
+    std::string suggestedName;
+    std::function<void(bool on)> armCapture;
+    std::function<void(std::vector<float>& out)> drainCapture;
+    double sampleRate = 44100.0;
+    std::function<void(std::function<void(const juce::File&)> chosen)> chooseAudioFile;
+    std::function<fmt::Result<lib::WavData>(const juce::File&)> readAudio;
+    std::function<std::optional<lib::trim::Thresholds>()> trimThresholds;
+    std::function<PreviewPlayhead()> previewPlayhead;
+    std::function<void(juce::UndoManager*)> setUndoManager;
+    std::function<void(const std::string& path, int sampleNumber)> previewSample;
+    bool isUnsavedSet = false;
+    std::string unsavedSourcePath;
+    std::uint32_t provenance = 0;
+    std::function<void(logic::SnapshotJob job, std::function<void(std::string)> done)> writeSnapshot;
+    std::function<void(const std::string& snapshotKey)> dropSnapshot;
+    std::function<void(bool dirty)> setDirty;
+    viz::B6VizService* vizService = nullptr;
+    std::function<void(bool active)> setEditorActive;
+    /// Fills up to `capacity` sample numbers (from 1) that played since the last call; returns how many.
+    std::function<int(int* numbers, int capacity)> takePlayedSamples;
+    /// Live lane only: preview a room channel's level on the lane while it is dragged.
+    struct LiveRoomLevelHooks {
+        std::function<void(int channel)> begin;
+        std::function<void(int channel, double level)> set;
+        std::function<void(int channel, bool changed)> end;
+    } liveRoomLevels;
+    std::function<void(const std::string& path)> shareHook; ///< empty: no sharing
+};
+
+} // namespace bt6::ui::qubedit

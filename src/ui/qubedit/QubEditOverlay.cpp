@@ -1,0 +1,1046 @@
+#include "ui/qubedit/QubEditOverlay.h"
+
+#include "core/Utf8.h"
+#include "core/text/MessageText.h"
+#include "sources/preview/PreviewService.h"
+#include "ui/qubedit/flows/ChipMenu.h"
+#include "ui/qubedit/logic/NameRules.h"
+#include "ui/qubedit/logic/QubCommands.h"
+#include "ui/widgets/services/EditorRoot.h"
+#include "ui/widgets/theme/B6LookAndFeel.h"
+#include "ui/widgets/theme/Paint.h"
+#include "ui/widgets/theme/Theme.h"
+#include "ui/widgets/theme/TypeSpec.h"
+
+#include <algorithm>
+#include <array>
+
+namespace bt6::ui::qubedit {
+
+namespace {
+
+constexpr int marginPx = 10;
+constexpr int headerPx = 36;
+constexpr int buttonPx = 34;
+constexpr int headerGapPx = 10;
+constexpr int buttonGapPx = 6;
+constexpr int stripGapPx = 16;
+constexpr int stripRowPx = 48;
+constexpr int stripLabelPx = 16;
+constexpr int rowGapPx = 6;
+constexpr int detailPx = 56;
+constexpr int zoomRowPx = 34;
+constexpr int frameInsetPx = 5;
+constexpr int axisPx = 32;
+constexpr int scrollBarPx = 10;
+constexpr int rightMarginPx = 12;
+constexpr int playedCapacity = 64;
+constexpr double zoomButtonStep = 0.5;
+constexpr double wheelZoomStep = 0.25;
+constexpr int failureCode = 420;
+constexpr int renameItemBase = 1048576;
+constexpr float drumTypeFontPx = 16.058825f;
+constexpr std::array<const char*, 6> drumTypeNames{"KICK", "SNARE", "HI-HAT", "TOM", "CYMBAL", "UNKNOWN"};
+// The full-width plus of the strips is not in the editor's typeface, so its tabs show the plain one.
+const char* const plusSign = "+";
+
+juce::String zoomText(double zoom)
+{
+    auto text = juce::String(zoom, 2);
+    while (text.contains(".") && (text.endsWithChar('0') || text.endsWithChar('.')))
+        text = text.dropLastCharacters(1);
+    return text + utf8("\xC3\x97");
+}
+
+int labelWidth(const juce::Label& label)
+{
+    return textWidthCeil(label.getText(), label.getFont());
+}
+
+} // namespace
+
+class QubEditOverlay::DrumTypeLookAndFeel : public widgets::B6LookAndFeel {
+public:
+    juce::Font getComboBoxFont(juce::ComboBox&) override { return makeFont({drumTypeFontPx, 400, 0.0f}); }
+};
+
+QubEditOverlay::QubEditOverlay(QubEditDeps deps)
+    : bundle(std::move(deps)), prompts(std::make_unique<AlertPrompts>(*this)),
+      drumTypeLook(std::make_unique<DrumTypeLookAndFeel>())
+{
+    saving = std::make_unique<SaveFlow>(bundle, view, *prompts,
+                                        SaveFlow::Hooks{.refreshAfterEdit = [this] { postEditRefresh(); },
+                                                        .reportDirty = [this] { notifyDirtyChanged(); }});
+    clockMs = [] { return juce::Time::getMillisecondCounter(); };
+    setNameAndTitle(*this, "Qub editor");
+    view.model.historySink = &history;
+    view.setSaveFolders(bundle.cachedQubPath, bundle.suggestedFolder, bundle.suggestedName);
+    openFromBundle();
+    view.auditionPcm = [this](std::span<const float> samples, std::int32_t channels, std::int32_t rate) {
+        if (bundle.preview != nullptr)
+            bundle.preview->playBuffer(samples, channels, rate);
+    };
+    view.auditionFile = [this](const std::string& path, std::uint64_t uid) {
+        if (bundle.preview == nullptr)
+            return;
+        const auto* sample = view.model.isLive(uid) ? view.model.findSample(uid) : nullptr;
+        if (bundle.previewSample && sample != nullptr) {
+            bundle.previewSample(path, sample->sourceIndex + 1);
+            return;
+        }
+        const auto& articulations = view.model.articulations;
+        const bool known = sample != nullptr && sample->articulation >= 0 &&
+                           static_cast<std::size_t>(sample->articulation) < articulations.size();
+        bundle.preview->previewQub(
+            path, known ? static_cast<int>(articulations[static_cast<std::size_t>(sample->articulation)].id) : -1);
+    };
+    buildChrome();
+    rebuildStructure();
+    notifyDirtyChanged();
+    if (bundle.writeSnapshot || bundle.setDirty) {
+        snapshots = std::make_unique<SnapshotScheduler>(
+            bundle, view, [this] { notifyDirtyChanged(); }, [this] { return clockMs(); });
+        snapshotTimer.onTick = [this] { snapshots->tick(); };
+        snapshotTimer.startTimer(bundle.liveLane ? SnapshotScheduler::liveTickMs : SnapshotScheduler::restingTickMs);
+    }
+    if (bundle.setEditorActive)
+        bundle.setEditorActive(true);
+    if (bundle.vizService != nullptr)
+        bundle.vizService->addClient(this);
+}
+
+QubEditOverlay::~QubEditOverlay()
+{
+    snapshotTimer.stopTimer();
+    if (snapshots != nullptr)
+        snapshots->handOverLastJob();
+    drumType.setLookAndFeel(nullptr);
+    if (bundle.vizService != nullptr)
+        bundle.vizService->removeClient(this);
+    if (bundle.setEditorActive)
+        bundle.setEditorActive(false);
+    if (dirtySent == true && bundle.setDirty)
+        bundle.setDirty(false);
+    history.undoManager().removeChangeListener(this);
+}
+
+void QubEditOverlay::openFromBundle()
+{
+    if (bundle.qubPath.empty())
+        view.startNew();
+    else if (bundle.legacyModel != nullptr && !bundle.isUnsavedSet)
+        view.openLegacy(bundle.legacyModel, bundle.qubPath);
+    else
+        view.openFile(bundle.qubPath, logic::standardReadLimits());
+    view.setSessionHits(bundle.sessionVelocities);
+}
+
+void QubEditOverlay::startNewSet()
+{
+    history.undoManager().clearUndoHistory();
+    view.startNew();
+    bundle.liveLane = false;
+    bundle.qubPath.clear();
+    bundle.legacyModel.reset();
+    bundle.isUnsavedSet = false;
+    bundle.unsavedSourcePath.clear();
+    rebuildStructure();
+    notifyDirtyChanged();
+}
+
+void QubEditOverlay::reopenFromBundle()
+{
+    history.undoManager().clearUndoHistory();
+    view.clearDerived();
+    if (bundle.isUnsavedSet) {
+        bundle.isUnsavedSet = false;
+        bundle.qubPath = bundle.unsavedSourcePath;
+    }
+    openFromBundle();
+    rebuildStructure();
+    notifyDirtyChanged();
+}
+
+bool QubEditOverlay::hasUnsavedEdits() const
+{
+    return view.model.editCounter != view.model.savedEditCounter;
+}
+
+void QubEditOverlay::resetToOpened()
+{
+    if (bundle.dropSnapshot)
+        bundle.dropSnapshot(saving->snapshotKey());
+    reopenFromBundle();
+}
+
+void QubEditOverlay::doSave(std::function<void()> done)
+{
+    saving->doSave(std::move(done));
+}
+
+void QubEditOverlay::doNew()
+{
+    if (!hasUnsavedEdits())
+        return startNewSet();
+    prompts->ask(OverlayPrompts::Look::Question, "Unsaved changes",
+                 "The loaded qub has unsaved changes. Save them before starting a new qub?",
+                 {"Save", "Discard", "Cancel"}, [alive = std::weak_ptr<QubEditOverlay*>(self), this](int answer) {
+                     if (alive.lock() == nullptr)
+                         return;
+                     if (answer == 1)
+                         doSave([alive, this] {
+                             if (alive.lock() != nullptr)
+                                 startNewSet();
+                         });
+                     if (answer == 2) {
+                         if (bundle.dropSnapshot)
+                             bundle.dropSnapshot(saving->snapshotKey());
+                         startNewSet();
+                     }
+                 });
+}
+
+void QubEditOverlay::doReset()
+{
+    if (!hasUnsavedEdits())
+        return resetToOpened();
+    prompts->ask(OverlayPrompts::Look::Question, "Reset the qub",
+                 "Discard every edit and reload the qub as it was opened? This cannot be undone.", {"Reset", "Cancel"},
+                 [alive = std::weak_ptr<QubEditOverlay*>(self), this](int answer) {
+                     if (alive.lock() != nullptr && answer == 1)
+                         resetToOpened();
+                 });
+}
+
+void QubEditOverlay::showChipMenu(std::uint64_t uid, juce::Point<int> screen)
+{
+    auto targets = chipmenu::targetsOf(view.model, uid);
+    if (targets.empty())
+        return;
+    auto menu = chipmenu::build(view.model, targets, roomOrder, articulationOrder);
+    auto& root = edit::findEditorRoot(*this);
+    menu.showMenuAsync(juce::PopupMenu::Options()
+                           .withTargetScreenArea({screen.x, screen.y, 1, 1})
+                           .withParentComponent(&root == this ? nullptr : &root),
+                       [alive = std::weak_ptr<QubEditOverlay*>(self), this, targets](int choice) {
+                           if (alive.lock() != nullptr)
+                               applyChipMenuChoice(targets, choice);
+                       });
+}
+
+void QubEditOverlay::applyChipMenuChoice(const std::vector<std::uint64_t>& targets, int choice)
+{
+    auto& model = view.model;
+    const auto* clicked = targets.empty() ? nullptr : model.findSample(targets.front());
+    if (choice == 0 || clicked == nullptr || !model.isLive(clicked->uid))
+        return;
+    const auto live = [&](std::uint64_t uid) { return model.isLive(uid) ? model.findSample(uid) : nullptr; };
+    if (choice == chipmenu::deleteSamples)
+        return confirmDelete(targets);
+    if (choice == chipmenu::mute || choice == chipmenu::solo) {
+        const bool isMute = choice == chipmenu::mute;
+        const bool value = !(isMute ? clicked->muted : clicked->soloed);
+        for (const auto uid : targets)
+            if (const auto* sample = live(uid);
+                sample != nullptr && (isMute ? sample->muted : sample->soloed) != value) {
+                auto command = std::make_unique<logic::SetFlagCmd>();
+                command->uid = uid;
+                command->isMute = isMute;
+                command->oldValue = !value;
+                command->newValue = value;
+                model.execute(std::move(command));
+            }
+    } else if (choice == chipmenu::sortLock) {
+        const bool value = !clicked->sortLock;
+        history.beginGroup("Set dynamic placement");
+        for (const auto uid : targets)
+            if (const auto* sample = live(uid); sample != nullptr && sample->sortLock != value) {
+                auto command = std::make_unique<logic::SetSortLockCmd>();
+                command->uid = uid;
+                command->oldValue = sample->sortLock;
+                command->newValue = value;
+                model.execute(std::move(command));
+            }
+        postEditRefresh();
+        history.endGroup();
+        return;
+    } else if (choice >= chipmenu::firstRoomChannel) {
+        const bool isArticulation = choice >= chipmenu::firstArticulation;
+        const int index = choice - (isArticulation ? chipmenu::firstArticulation : chipmenu::firstRoomChannel);
+        const auto count = static_cast<int>(isArticulation ? model.articulations.size() : model.layers.size());
+        for (const auto uid : targets)
+            if (const auto* sample = live(uid); sample != nullptr && index >= 0 && index < count &&
+                                                index != (isArticulation ? sample->articulation : sample->layer)) {
+                auto command = std::make_unique<logic::AssignFieldCmd>();
+                command->uid = uid;
+                command->field = isArticulation ? 'a' : 'l';
+                command->oldValue = isArticulation ? sample->articulation : sample->layer;
+                command->newValue = index;
+                command->oldOrderKey = sample->orderKey;
+                command->newOrderKey = model.nextOrderKey++;
+                model.execute(std::move(command));
+            }
+    } else if (choice >= chipmenu::firstGroup) {
+        model.moveSamplesToBand(targets, choice - chipmenu::firstGroup);
+    } else {
+        return;
+    }
+    postEditRefresh();
+}
+
+bool QubEditOverlay::canDeleteDef(bool isRoom, int index) const
+{
+    const auto& list = isRoom ? view.model.layers : view.model.articulations;
+    if (list.size() < 2 || index < 0 || static_cast<std::size_t>(index) >= list.size())
+        return false;
+    if (!isRoom)
+        return true;
+    if (view.dataSource() == nullptr)
+        return index != 0;
+    const auto& channel = list[static_cast<std::size_t>(index)];
+    const bool direct = channel.filePosition >= 0 && (!channel.role || *channel.role == 0);
+    return !direct;
+}
+
+void QubEditOverlay::showDefMenu(bool isRoom, int tab, juce::Point<int> screen)
+{
+    if (tab < 0)
+        return;
+    const auto& model = view.model;
+    const auto& order = isRoom ? roomOrder : articulationOrder;
+    const auto& list = isRoom ? model.layers : model.articulations;
+    const auto nameOf = [&](std::int32_t index) {
+        const auto& name = list[static_cast<std::size_t>(index)].name;
+        return utf8(isRoom ? roomChannelLabel(name) : name);
+    };
+    juce::PopupMenu menu;
+    if (tab < 1 || tab > static_cast<int>(order.size())) {
+        for (const auto index : model.definitionOrder(isRoom))
+            menu.addItem(index + 1, "Delete " + nameOf(index) + "...", canDeleteDef(isRoom, index));
+    } else {
+        const auto index = order[static_cast<std::size_t>(tab - 1)];
+        if (!isRoom)
+            menu.addItem(index + renameItemBase, utf8("Rename articulation\xE2\x80\xA6"));
+        const bool deletable = canDeleteDef(isRoom, index);
+        menu.addItem(index + 1, isRoom ? "Delete room channel..." : "Delete articulation...", deletable);
+        if (!deletable)
+            menu.addSectionHeader(isRoom ? "Keep the Direct channel and at least one channel"
+                                         : "Keep at least one articulation");
+    }
+    auto& root = edit::findEditorRoot(*this);
+    menu.showMenuAsync(
+        juce::PopupMenu::Options()
+            .withTargetScreenArea({screen.x, screen.y, 1, 1})
+            .withParentComponent(&root == this ? nullptr : &root),
+        [alive = std::weak_ptr<QubEditOverlay*>(self), this, isRoom, edits = model.editCounter](int choice) {
+            if (alive.lock() == nullptr || choice <= 0 || view.model.editCounter != edits)
+                return;
+            if (!isRoom && choice >= renameItemBase) {
+                const auto index = choice - renameItemBase;
+                const auto at = std::find(articulationOrder.begin(), articulationOrder.end(), index);
+                if (at != articulationOrder.end())
+                    beginRenameArticulation(static_cast<int>(at - articulationOrder.begin()) + 1);
+                return;
+            }
+            confirmDeleteDef(isRoom, choice - 1);
+        });
+}
+
+void QubEditOverlay::confirmDeleteDef(bool isRoom, int index)
+{
+    if (!canDeleteDef(isRoom, index))
+        return;
+    const auto& model = view.model;
+    std::size_t count = 0;
+    for (const auto& [uid, slot] : model.uidIndex) {
+        const auto& sample = model.samples[static_cast<std::size_t>(slot)];
+        count += (isRoom ? sample.layer : sample.articulation) == index ? 1 : 0;
+    }
+    const std::string kind = isRoom ? "room channel" : "articulation";
+    const std::string other = isRoom ? "articulation" : "room channel";
+    const auto& stored = (isRoom ? model.layers : model.articulations)[static_cast<std::size_t>(index)].name;
+    const std::string name = isRoom ? roomChannelLabel(stored) : stored;
+    prompts->ask(
+        OverlayPrompts::Look::Warning, "Delete " + kind,
+        "Delete \"" + name + "\" and its " + std::to_string(count) + (count == 1 ? " sample" : " samples") +
+            " from this QUB? This includes samples on every " + other + " page. You can undo this.",
+        {"Delete", "Cancel"},
+        [alive = std::weak_ptr<QubEditOverlay*>(self), this, isRoom, index, edits = model.editCounter](int answer) {
+            if (alive.lock() == nullptr || answer != 1 || view.model.editCounter != edits)
+                return;
+            if (canDeleteDef(isRoom, index))
+                view.model.deleteDefinition(isRoom, static_cast<std::uint32_t>(index));
+            postEditRefresh();
+        });
+}
+
+void QubEditOverlay::beginRenameArticulation(int tab)
+{
+    if (tab < 1 || tab > static_cast<int>(articulationOrder.size()))
+        return;
+    const auto& articulation =
+        view.model.articulations[static_cast<std::size_t>(articulationOrder[static_cast<std::size_t>(tab - 1)])];
+    renamedArticulation = articulation.id;
+    const auto segment = articulationStrip.segmentBounds(tab) + articulationStrip.getPosition();
+    const int width = std::max(segment.getWidth(), 140);
+    articulationName.setBounds(juce::Rectangle<int>(segment.getX() + (segment.getWidth() - width) / 2, segment.getY(),
+                                                    width, segment.getHeight())
+                                   .constrainedWithin(getLocalBounds()));
+    articulationName.setText(utf8(articulation.name), false);
+    articulationName.selectAll();
+    articulationName.setVisible(true);
+    articulationName.toFront(false);
+    articulationName.grabKeyboardFocus();
+}
+
+void QubEditOverlay::endRenameArticulation(bool commit)
+{
+    if (!articulationName.isVisible())
+        return;
+    articulationName.setVisible(false);
+    const auto id = std::exchange(renamedArticulation, std::nullopt);
+    if (!commit || !id)
+        return;
+    auto& list = view.model.articulations;
+    const auto index = logic::QubEditModel::definitionIndexOf(list, *id);
+    if (index >= list.size())
+        return;
+    std::vector<std::string> names;
+    for (const auto& articulation : list)
+        names.push_back(articulation.name);
+    const auto check = logic::validateArticulationName(names, index, articulationName.getText().toStdString());
+    if (!check.code.empty()) {
+        if (bundle.showMessage)
+            bundle.showMessage("Rename articulation", check.message);
+        else
+            prompts->ask(OverlayPrompts::Look::Warning, "Rename articulation", check.message, {"OK"}, {});
+        return;
+    }
+    if (check.name == list[index].name)
+        return;
+    view.model.renameArticulation(static_cast<std::uint32_t>(index), check.name);
+    postEditRefresh();
+}
+
+void QubEditOverlay::showBandMenu(std::int32_t band, juce::Point<int> screen)
+{
+    if (band < 0 || static_cast<std::size_t>(band) >= view.model.bands.size())
+        return;
+    juce::PopupMenu menu;
+    menu.addItem(1, "Delete dynamic group...", view.model.bands.size() >= 2);
+    auto& root = edit::findEditorRoot(*this);
+    menu.showMenuAsync(
+        juce::PopupMenu::Options()
+            .withTargetScreenArea({screen.x, screen.y, 1, 1})
+            .withParentComponent(&root == this ? nullptr : &root),
+        [alive = std::weak_ptr<QubEditOverlay*>(self), this, band, edits = view.model.editCounter](int choice) {
+            if (alive.lock() != nullptr && choice == 1 && view.model.editCounter == edits)
+                confirmDeleteBand(band);
+        });
+}
+
+void QubEditOverlay::confirmDeleteBand(std::int32_t band)
+{
+    const auto count = static_cast<std::int32_t>(view.model.bands.size());
+    if (count < 2 || band < 0 || band >= count)
+        return;
+    const std::int32_t receiving = band > 0 ? band : 2;
+    prompts->ask(
+        OverlayPrompts::Look::Warning, "Delete dynamic group",
+        "Delete dynamic group " + std::to_string(band + 1) +
+            "? Its samples on every room channel and articulation page will move to dynamic group " +
+            std::to_string(receiving) + ". You can undo this.",
+        {"Delete", "Cancel"},
+        [alive = std::weak_ptr<QubEditOverlay*>(self), this, band, edits = view.model.editCounter](int answer) {
+            if (alive.lock() == nullptr || answer != 1 || view.model.editCounter != edits)
+                return;
+            view.model.deleteBand(band);
+            postEditRefresh();
+        });
+}
+
+void QubEditOverlay::confirmDelete(std::vector<std::uint64_t> uids)
+{
+    if (uids.empty())
+        return;
+    const auto& model = view.model;
+    const bool one = uids.size() == 1;
+    const auto* sample = one ? model.findSample(uids.front()) : nullptr;
+    const std::string subject = !one ? std::to_string(uids.size()) + " samples"
+                                : sample != nullptr && model.isLive(sample->uid) && !sample->name.empty()
+                                    ? "\"" + sample->name + "\""
+                                    : std::string{"this sample"};
+    prompts->ask(OverlayPrompts::Look::Warning, one ? "Delete sample" : "Delete samples",
+                 "Delete " + subject + " from this qub? You can undo this.", {"Delete", "Cancel"},
+                 [alive = std::weak_ptr<QubEditOverlay*>(self), this, uids = std::move(uids)](int answer) {
+                     if (alive.lock() == nullptr || answer != 1)
+                         return;
+                     auto command = std::make_unique<logic::RemoveSamplesCmd>();
+                     for (const auto uid : uids)
+                         if (const auto* live = view.model.isLive(uid) ? view.model.findSample(uid) : nullptr)
+                             command->entries.push_back({uid, live->bandId, live->orderKey});
+                     if (!command->entries.empty())
+                         view.model.execute(std::move(command));
+                     postEditRefresh();
+                 });
+}
+
+void QubEditOverlay::doClose()
+{
+    const auto closeEditor = [alive = std::weak_ptr<QubEditOverlay*>(self), this] {
+        if (alive.lock() != nullptr && bundle.closeHook)
+            bundle.closeHook();
+    };
+    if (!hasUnsavedEdits())
+        return closeEditor();
+    prompts->ask(OverlayPrompts::Look::Question, "Unsaved changes",
+                 "The loaded qub has unsaved changes. Save them before closing the editor?",
+                 {"Save", "Discard", "Cancel"},
+                 [alive = std::weak_ptr<QubEditOverlay*>(self), this, closeEditor](int answer) {
+                     if (alive.lock() == nullptr)
+                         return;
+                     if (answer == 1)
+                         doSave(closeEditor);
+                     if (answer == 2) {
+                         if (bundle.dropSnapshot)
+                             bundle.dropSnapshot(saving->snapshotKey());
+                         closeEditor();
+                     }
+                 });
+}
+
+void QubEditOverlay::buildChrome()
+{
+    for (auto* label : {&title, &summary}) {
+        label->setInterceptsMouseClicks(false, false);
+        addAndMakeVisible(*label);
+    }
+    summary.setFont(makeFont({13.5f, 400, 0.0f}));
+    title.setFont(makeFont(type::title));
+
+    addDynamic.setTitle("Add a dynamic");
+    addDynamic.setTooltip(utf8("Add a dynamic — splits the widest band"));
+    addDynamic.onClick = [this] {
+        view.model.addBand();
+        postEditRefresh();
+    };
+    addAndMakeVisible(addDynamic);
+    close.setTitle("Close");
+    close.onClick = [this] { doClose(); };
+    addAndMakeVisible(close);
+    newButton.setTooltip("Start an empty qub");
+    newButton.onClick = [this] { bundle.newHandler ? bundle.newHandler() : doNew(); };
+    resetButton.setTooltip("Discard every edit and reload the qub as it was opened");
+    resetButton.onClick = [this] { bundle.resetHandler ? bundle.resetHandler() : doReset(); };
+    saveButton.setTooltip("Write this qub - Qub 6, FLAC inside");
+    saveButton.onClick = [this] { doSave({}); };
+    for (auto* button : {&newButton, &resetButton, &saveButton})
+        addAndMakeVisible(*button);
+
+    for (auto [label, text] : {std::pair{&roomLabel, "ROOM CHANNELS"}, std::pair{&articulationLabel, "ARTICULATION"},
+                               std::pair{&drumTypeLabel, "DRUM TYPE"}}) {
+        label->setText(text, juce::dontSendNotification);
+        label->setInterceptsMouseClicks(false, false);
+        label->setBorderSize({});
+        label->setJustificationType(juce::Justification::bottomLeft);
+        label->setFont(makeFont(type::caps));
+        addAndMakeVisible(*label);
+    }
+    for (std::size_t i = 0; i < drumTypeNames.size(); ++i)
+        drumType.addItem(drumTypeNames[i], static_cast<int>(i) + 1);
+    drumType.setTooltip("The kind of drum this qub is");
+    drumType.setLookAndFeel(drumTypeLook.get());
+    drumType.onChange = [this] {
+        const int chosen = drumType.getSelectedId() - 1;
+        if (chosen >= 0 && chosen != view.model.drumType) {
+            auto command = std::make_unique<logic::SetDrumTypeCmd>();
+            command->oldType = view.model.drumType;
+            command->newType = static_cast<std::uint8_t>(chosen);
+            view.model.execute(std::move(command));
+        }
+        postEditRefresh();
+    };
+    addAndMakeVisible(drumType);
+    wireStrips();
+
+    zoomOut.setTitle("Zoom out");
+    zoomOut.setTooltip("Zoom out");
+    zoomOut.onClick = [this] { setZoom(bands.zoom() - zoomButtonStep, -1.0); };
+    zoomIn.setTitle("Zoom in");
+    zoomIn.setTooltip("Zoom in");
+    zoomIn.onClick = [this] { setZoom(bands.zoom() + zoomButtonStep, -1.0); };
+    zoomLabel.setInterceptsMouseClicks(false, false);
+    zoomLabel.setFont(makeFont(type::button));
+    for (auto* control : std::initializer_list<juce::Component*>{&zoomOut, &zoomLabel, &zoomIn})
+        addAndMakeVisible(*control);
+
+    addAndMakeVisible(bands.vertical);
+    addAndMakeVisible(bands.horizontal);
+    history.undoManager().addChangeListener(this);
+    setWantsKeyboardFocus(true);
+    addAndMakeVisible(bands.area);
+
+    bands.lane = bundle.lane;
+    bands.clockMs = [this] { return clockMs(); };
+    bands.hooks.afterEdit = [this] { postEditRefresh(); };
+    bands.hooks.refresh = [this] { refreshView(); };
+    bands.hooks.columnExtras.onChipPreview = [this](std::uint64_t uid) { view.auditionSample(uid); };
+    bands.hooks.columnExtras.onBandMenu = [this](std::int32_t band, juce::Point<int> screen) {
+        showBandMenu(band, screen);
+    };
+    bands.hooks.columnExtras.onDeleteBand = [this](std::int32_t band) { confirmDeleteBand(band); };
+    bands.hooks.columnExtras.onChipMenu = [this](std::uint64_t uid, juce::Point<int> screen) {
+        showChipMenu(uid, screen);
+    };
+    axis.lane = bundle.lane;
+    axis.hits = &view.sessionHits;
+    addAndMakeVisible(axis);
+
+    detail.onAudition = [this](std::uint64_t uid) { view.auditionSample(uid); };
+    detail.onReassign = [this](std::uint64_t uid, char field) { reassignSampleField(uid, field); };
+    detail.onSetMute = [this](std::uint64_t uid, bool muted) {
+        view.model.setSampleMuted(uid, muted);
+        postEditRefresh();
+    };
+    detail.onSetSolo = [this](std::uint64_t uid, bool soloed) {
+        view.model.setSampleSoloed(uid, soloed);
+        postEditRefresh();
+    };
+    addAndMakeVisible(detail);
+    syncZoomControls();
+}
+
+void QubEditOverlay::wireStrips()
+{
+    const auto wire = [this](ReorderStrip& strip, bool ofLayers, const char* name, const char* tip) {
+        setNameAndTitle(strip, name);
+        strip.setTooltip(tip);
+        strip.setFitToText(true);
+        strip.onSelect = [this, ofLayers](int segment) { selectStripSegment(ofLayers, segment); };
+        strip.onReorder = [this, ofLayers](int from, int to) { reorderDefinitions(ofLayers, from, to); };
+        strip.onMenu = [this, ofLayers](int segment, juce::Point<int> screen) {
+            showDefMenu(ofLayers, segment, screen);
+        };
+        strip.onPress = [this] { endRenameArticulation(true); };
+        addAndMakeVisible(strip);
+    };
+    wire(roomStrip, true, "Room channel filters",
+         "Click to filter; drag to reorder; right-click to delete a room channel");
+    wire(articulationStrip, false, "Articulation filters",
+         "Click to filter; drag to reorder; right-click to delete an articulation");
+    articulationStrip.onDoubleClick = [this](int segment) { beginRenameArticulation(segment); };
+    setNameAndTitle(articulationName, "Articulation name");
+    articulationName.setJustification(juce::Justification::centredLeft);
+    articulationName.onReturnKey = [this] { endRenameArticulation(true); };
+    articulationName.onFocusLost = [this] { endRenameArticulation(true); };
+    articulationName.onEscapeKey = [this] { endRenameArticulation(false); };
+    addChildComponent(articulationName);
+}
+
+void QubEditOverlay::selectStripSegment(bool ofLayers, int segment)
+{
+    auto& model = view.model;
+    const auto& order = ofLayers ? roomOrder : articulationOrder;
+    if (segment == static_cast<int>(order.size()) + 1) {
+        if (ofLayers)
+            model.addRoomChannel();
+        else
+            model.addArticulation({});
+        postEditRefresh();
+        return;
+    }
+    const std::int32_t chosen = segment <= 0 ? -1 : order.at(static_cast<std::size_t>(segment - 1));
+    auto filter = model.viewFilter;
+    (ofLayers ? filter.layer : filter.articulation) = chosen;
+    model.setViewFilter(filter);
+    refreshView();
+}
+
+void QubEditOverlay::reorderDefinitions(bool ofLayers, int from, int to)
+{
+    const auto& order = ofLayers ? roomOrder : articulationOrder;
+    const int size = static_cast<int>(order.size());
+    if (from < 0 || to < 0 || from == to || from >= size || to >= size)
+        return;
+    view.model.moveDefinition(ofLayers, static_cast<std::uint32_t>(order[static_cast<std::size_t>(from)]),
+                              static_cast<std::uint32_t>(order[static_cast<std::size_t>(to)]), from < to);
+    postEditRefresh();
+}
+
+void QubEditOverlay::reassignSampleField(std::uint64_t uid, char field)
+{
+    auto& model = view.model;
+    const auto* sample = model.isLive(uid) ? model.findSample(uid) : nullptr;
+    const auto count = static_cast<std::int32_t>(field == 'l' ? model.layers.size() : model.articulations.size());
+    if (sample == nullptr || count == 0)
+        return;
+    auto command = std::make_unique<logic::AssignFieldCmd>();
+    command->uid = uid;
+    command->field = field;
+    command->oldValue = field == 'l' ? sample->layer : sample->articulation;
+    command->newValue = (command->oldValue + 1) % count;
+    command->oldOrderKey = sample->orderKey;
+    command->newOrderKey = model.nextOrderKey++;
+    model.execute(std::move(command));
+    postEditRefresh();
+}
+
+void QubEditOverlay::changeListenerCallback(juce::ChangeBroadcaster*)
+{
+    if (view.openState == logic::OpenState::Loaded)
+        postEditRefresh();
+    notifyDirtyChanged();
+}
+
+void QubEditOverlay::notifyDirtyChanged()
+{
+    if (!bundle.setDirty)
+        return;
+    const bool dirty =
+        view.openState == logic::OpenState::Loaded && view.model.editCounter != view.model.savedEditCounter;
+    if (dirtySent != dirty) {
+        dirtySent = dirty;
+        bundle.setDirty(dirty);
+    }
+}
+
+void QubEditOverlay::postEditRefresh()
+{
+    view.model.refreshIndex();
+    if (structureStillValid())
+        refreshView();
+    else
+        rebuildStructure();
+}
+
+void QubEditOverlay::refreshView()
+{
+    if (view.openState != logic::OpenState::Loaded)
+        return;
+    if (!structureStillValid())
+        return rebuildStructure();
+    bands.layoutColumns();
+    bands.fillColumns();
+    bands.layoutArea(bands.area.getBounds());
+    setHeaderTexts();
+    syncStrips();
+    detail.syncFromModel(view.model);
+}
+
+void QubEditOverlay::rebuildStructure()
+{
+    bands.rebuildStructure();
+    setHeaderTexts();
+    if (view.openState == logic::OpenState::Loaded)
+        syncStrips();
+    resized();
+    repaint();
+    if (view.openState == logic::OpenState::Loaded)
+        refreshView();
+}
+
+void QubEditOverlay::setHeaderTexts()
+{
+    const auto& model = view.model;
+    title.setColour(juce::Label::textColourId, themeColour(ThemeColour::textStrong));
+    title.setText(model.name.empty() ? juce::String("No qub loaded") : utf8(model.name), juce::dontSendNotification);
+    summary.setColour(juce::Label::textColourId, themeColour(ThemeColour::textMuted));
+    summary.setText(utf8(logic::setSummaryText(model.liveSampleCount, model.bands.size())), juce::dontSendNotification);
+    if (!getLocalBounds().isEmpty())
+        resized();
+}
+
+void QubEditOverlay::syncStrips()
+{
+    auto& model = view.model;
+    for (auto* label : {&roomLabel, &articulationLabel, &drumTypeLabel})
+        label->setColour(juce::Label::textColourId, themeColour(ThemeColour::textMuted));
+    drumType.setSelectedId(model.drumType + 1, juce::dontSendNotification);
+
+    const auto fill = [](ReorderStrip& strip, const std::vector<std::int32_t>& order, std::int32_t filtered,
+                         const std::function<juce::String(std::int32_t)>& labelOf) {
+        juce::StringArray labels{"ALL"};
+        int selected = 0;
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            labels.add(labelOf(order[i]));
+            if (order[i] == filtered)
+                selected = static_cast<int>(i) + 1;
+        }
+        labels.add(utf8(plusSign));
+        strip.setSegments(labels, selected);
+        strip.resetDragState();
+    };
+    roomOrder = model.visibleDefinitions(true, false);
+    fill(roomStrip, roomOrder, model.viewFilter.layer,
+         [&](std::int32_t i) { return utf8(roomTabLabel(model.layers[static_cast<std::size_t>(i)].name)); });
+    articulationOrder = model.definitionOrder(false);
+    fill(articulationStrip, articulationOrder, model.viewFilter.articulation,
+         [&](std::int32_t i) { return utf8(model.articulations[static_cast<std::size_t>(i)].name); });
+    if (articulationName.isVisible() && renamedArticulation &&
+        std::none_of(articulationOrder.begin(), articulationOrder.end(), [&](std::int32_t i) {
+            return model.articulations[static_cast<std::size_t>(i)].id == *renamedArticulation;
+        })) {
+        articulationName.setVisible(false);
+        renamedArticulation.reset();
+    }
+    roomStrip.setSegmentEnabled(roomStrip.segmentCount() - 1, model.nextRoomChannel().has_value());
+    articulationStrip.setSegmentEnabled(articulationStrip.segmentCount() - 1, true);
+}
+
+void QubEditOverlay::syncZoomControls()
+{
+    zoomLabel.setText(zoomText(bands.zoom()), juce::dontSendNotification);
+    zoomLabel.setColour(juce::Label::textColourId, themeColour(ThemeColour::text));
+    zoomLabel.setJustificationType(juce::Justification::centred);
+    zoomOut.setEnabled(bands.zoom() > minZoom);
+    zoomIn.setEnabled(bands.zoom() < maxZoom);
+}
+
+void QubEditOverlay::setZoom(double factor, double anchorX)
+{
+    if (!bands.setZoom(factor, anchorX))
+        return;
+    syncZoomControls();
+    refreshView();
+}
+
+int QubEditOverlay::selectSamples(const std::vector<std::uint64_t>& uids)
+{
+    auto& model = view.model;
+    model.allSelected = false;
+    model.selection.clear();
+    model.selectionAnchor = 0;
+    int found = 0;
+    for (const auto uid : uids) {
+        if (!model.isLive(uid))
+            continue;
+        model.selection.insert(uid);
+        model.selectionAnchor = uid;
+        model.touchedUids.push_back(uid);
+        ++found;
+    }
+    refreshView();
+    repaint();
+    return found;
+}
+
+void QubEditOverlay::beginImportGroup(const juce::String& name)
+{
+    history.beginGroup(name);
+}
+
+void QubEditOverlay::endImportGroup()
+{
+    history.endGroup();
+    rebuildStructure();
+    notifyDirtyChanged();
+}
+
+juce::String QubEditOverlay::failureText() const
+{
+    if (view.openState != logic::OpenState::Failed)
+        return {};
+    if (static_cast<int>(view.openError.code) == 1)
+        return utf8(view.openError.message);
+    return utf8(withErrorNumber(
+        "This qub could not be opened in the editor. It may be damaged, or it may not be a Brontal qub.", failureCode));
+}
+
+void QubEditOverlay::layoutHeader(juce::Rectangle<int> header)
+{
+    auto row = header;
+    close.setBounds(row.removeFromRight(std::min(buttonPx, row.getWidth())).withSizeKeepingCentre(buttonPx, buttonPx));
+    row.removeFromRight(std::min(headerGapPx, row.getWidth()));
+    for (auto* button : {&saveButton, &resetButton, &newButton}) {
+        const auto slot = row.removeFromRight(std::min(button->bestWidth(), row.getWidth()));
+        button->setBounds(slot.withTrimmedTop(3).withHeight(std::max(0, header.getHeight() - 6)));
+        row.removeFromRight(std::min(buttonGapPx, row.getWidth()));
+    }
+    title.setBounds(row.removeFromLeft(std::min(row.getWidth(), std::clamp(labelWidth(title) + 12, 120, 360))));
+    summary.setBounds(row.removeFromLeft(std::min(row.getWidth(), labelWidth(summary) + 12)));
+    addDynamic.setBounds(
+        row.removeFromLeft(std::min(row.getWidth(), buttonPx)).withSizeKeepingCentre(buttonPx, buttonPx));
+}
+
+void QubEditOverlay::layoutStripRow(juce::Rectangle<int> row)
+{
+    const auto labels = row.removeFromTop(stripLabelPx);
+    int widestName = 0;
+    for (const char* name : drumTypeNames)
+        widestName = std::max(widestName, textWidthCeil(name, drumTypeLook->getComboBoxFont(drumType)));
+    const int drumWidth = std::max({labelWidth(drumTypeLabel) + 4, widestName + 30, std::min(row.getWidth() / 3, 104)});
+    auto drumColumn = row.removeFromRight(std::min(drumWidth, row.getWidth()));
+    drumTypeLabel.setBounds(labels.withLeft(drumColumn.getX()).withWidth(drumColumn.getWidth()));
+    drumType.setBounds(drumColumn.withSizeKeepingCentre(drumColumn.getWidth(), 28));
+
+    const auto stripArea = [](juce::Rectangle<int> lane) {
+        return lane.withTrimmedTop(2).withHeight(lane.getHeight() - 4);
+    };
+    // An empty strip still leaves its label room, so that the two section labels never overlap.
+    const int roomWidth =
+        std::min(std::max(roomStrip.contentWidth(), labelWidth(roomLabel) + 4), std::max(0, row.getWidth() - buttonPx));
+    auto roomSpan = row.removeFromLeft(roomWidth);
+    roomStrip.setBounds(stripArea(roomSpan));
+    roomLabel.setBounds(labels.withLeft(roomSpan.getX()).withWidth(roomSpan.getWidth()));
+    row.removeFromLeft(std::min(44 + buttonPx, row.getWidth()));
+    auto articulationSpan = row.removeFromLeft(std::min(articulationStrip.contentWidth(), row.getWidth()));
+    articulationStrip.setBounds(stripArea(articulationSpan));
+    articulationLabel.setBounds(labels.withLeft(articulationSpan.getX())
+                                    .withWidth(std::max(articulationSpan.getWidth(), labelWidth(articulationLabel))));
+}
+
+void QubEditOverlay::resized()
+{
+    auto inner = getLocalBounds().reduced(marginPx);
+    layoutHeader(inner.removeFromTop(std::min(headerPx, inner.getHeight())));
+    inner.removeFromTop(std::min(stripGapPx, inner.getHeight()));
+    layoutStripRow(inner.removeFromTop(std::min(stripRowPx, inner.getHeight())));
+    inner.removeFromTop(std::min(rowGapPx, inner.getHeight()));
+    detail.setBounds(inner.removeFromBottom(std::min(detailPx, inner.getHeight())));
+    inner.removeFromBottom(std::min(rowGapPx, inner.getHeight()));
+    auto zoomRow = inner.removeFromBottom(std::min(zoomRowPx, inner.getHeight()));
+    const int zoomTextWidth = textWidthCeil(utf8("4\xC3\x97"), zoomLabel.getFont());
+    zoomRow = zoomRow.removeFromRight(std::min(zoomRow.getWidth(), zoomTextWidth + 84));
+    zoomIn.setBounds(zoomRow.removeFromRight(std::min(buttonPx, zoomRow.getWidth())));
+    zoomLabel.setBounds(zoomRow.removeFromRight(std::min(zoomTextWidth + 16, zoomRow.getWidth())));
+    zoomOut.setBounds(zoomRow.removeFromRight(std::min(buttonPx, zoomRow.getWidth())));
+    inner.removeFromBottom(std::min(rowGapPx, inner.getHeight()));
+
+    bandFrame = inner;
+    auto frame = inner.reduced(frameInsetPx);
+    axis.setBounds(frame.removeFromBottom(std::min(axisPx, frame.getHeight())));
+    bands.horizontal.setBounds(frame.removeFromBottom(std::min(scrollBarPx, frame.getHeight())));
+    const auto margin = frame.removeFromRight(std::min(rightMarginPx, frame.getWidth()));
+    bands.vertical.setBounds(margin.getRight() - scrollBarPx, inner.reduced(frameInsetPx).getY(), scrollBarPx,
+                             std::max(0, inner.reduced(frameInsetPx).getHeight() - 42));
+    bands.layoutArea(frame);
+    if (view.openState == logic::OpenState::Loaded && structureStillValid()) {
+        bands.fillColumns();
+        detail.syncFromModel(view.model);
+    }
+}
+
+void QubEditOverlay::paint(juce::Graphics& g)
+{
+    g.fillAll(themeColour(ThemeColour::background));
+    g.setColour(themeColour(ThemeColour::outline));
+    g.drawRoundedRectangle(bandFrame.expanded(6).toFloat(), Theme::cornerRadius, 1.0f);
+    if (detail.isVisible())
+        g.drawRoundedRectangle(detail.getBounds().expanded(6).toFloat(), Theme::cornerRadius, 1.0f);
+    if (const auto text = failureText(); text.isNotEmpty()) {
+        g.setColour(themeColour(ThemeColour::warning));
+        g.setFont(makeFont(type::body));
+        g.drawFittedText(text, getLocalBounds().reduced(40), juce::Justification::centred, 4);
+    }
+}
+
+void QubEditOverlay::mouseDown(const juce::MouseEvent&)
+{
+    auto& model = view.model;
+    if (model.selection.empty())
+        return;
+    model.allSelected = false;
+    model.selection.clear();
+    model.selectionAnchor = 0;
+    refreshView();
+}
+
+void QubEditOverlay::mouseWheelMove(const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel)
+{
+    const auto at = event.getEventRelativeTo(this).getPosition();
+    if (!bands.area.getBounds().contains(at))
+        return;
+    setZoom(bands.zoom() + (wheel.deltaY > 0.0f ? wheelZoomStep : -wheelZoomStep), at.x - bands.area.getX());
+}
+
+bool QubEditOverlay::keyPressed(const juce::KeyPress& key)
+{
+    const auto mods = key.getModifiers();
+    if (mods.isCommandDown() && (key.getKeyCode() == 'Z' || key.getKeyCode() == 'z')) {
+        if (mods.isShiftDown())
+            history.undoManager().redo();
+        else
+            history.undoManager().undo();
+        postEditRefresh();
+        return true;
+    }
+    if (key.isKeyCode(juce::KeyPress::deleteKey) || key.isKeyCode(juce::KeyPress::backspaceKey)) {
+        if (view.model.selectedCount() > 0)
+            confirmDelete(selectedUids());
+        return true;
+    }
+    return false;
+}
+
+std::vector<std::uint64_t> QubEditOverlay::selectedUids() const
+{
+    const auto& model = view.model;
+    if (!model.allSelected)
+        return {model.selection.begin(), model.selection.end()};
+    std::vector<std::uint64_t> uids;
+    for (const auto& [uid, slot] : model.uidIndex) {
+        const auto& sample = model.samples[static_cast<std::size_t>(slot)];
+        if ((model.viewFilter.layer == -1 || model.viewFilter.layer == sample.layer) &&
+            (model.viewFilter.articulation == -1 || model.viewFilter.articulation == sample.articulation))
+            uids.push_back(uid);
+    }
+    return uids;
+}
+
+bool QubEditOverlay::vizActive() const
+{
+    return isShowing();
+}
+
+void QubEditOverlay::vizTick(double)
+{
+    auto& model = view.model;
+    const std::uint32_t now = clockMs();
+    if (model.layoutGeneration != flashGeneration) {
+        flashGeneration = model.layoutGeneration;
+        bands.sampleFlash().resize(model.samples.size());
+        roomFlash.resize(model.layers.size());
+        articulationFlash.resize(model.articulations.size());
+    }
+    if (bundle.takePlayedSamples) {
+        std::array<int, playedCapacity> played{};
+        const int count = std::clamp(bundle.takePlayedSamples(played.data(), playedCapacity), 0, playedCapacity);
+        for (int i = 0; i < count; ++i) {
+            const int number = played[static_cast<std::size_t>(i)];
+            if (number <= 0)
+                continue;
+            bands.sampleFlash().trigger(number, now);
+            if (static_cast<std::size_t>(number) > model.samples.size())
+                continue;
+            const auto& sample = model.samples[static_cast<std::size_t>(number - 1)];
+            if (!model.isLive(sample.uid))
+                continue;
+            if (model.viewFilter.layer != -1 && model.viewFilter.layer != sample.layer)
+                roomFlash.trigger(sample.layer + 1, now);
+            if (model.viewFilter.articulation != -1 && model.viewFilter.articulation != sample.articulation)
+                articulationFlash.trigger(sample.articulation + 1, now);
+        }
+    }
+    bands.flashChips(now, chipsFlashing);
+    flashTabs(now);
+}
+
+void QubEditOverlay::flashTabs(std::uint32_t now)
+{
+    if (!roomFlash.hasActive() && !articulationFlash.hasActive() && !tabsFlashing)
+        return;
+    bool anyLit = false;
+    for (auto [strip, order, tracker] : {std::tuple{&roomStrip, &roomOrder, &roomFlash},
+                                         std::tuple{&articulationStrip, &articulationOrder, &articulationFlash}}) {
+        std::vector<float> levels(static_cast<std::size_t>(std::max(strip->segmentCount(), 0)), 0.0f);
+        for (std::size_t i = 0; i < order->size() && i + 1 < levels.size(); ++i)
+            levels[i + 1] = std::clamp(tracker->level((*order)[i], now), 0.0f, 1.0f);
+        anyLit = anyLit || std::ranges::any_of(levels, [](float level) { return level > 0.0f; });
+        strip->setFlashLevels(std::move(levels));
+    }
+    tabsFlashing = anyLit;
+    roomFlash.expire(now);
+    articulationFlash.expire(now);
+}
+
+} // namespace bt6::ui::qubedit

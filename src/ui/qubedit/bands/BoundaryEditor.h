@@ -1,0 +1,37 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+namespace bt6::ui::qubedit {
+
+/// The handle on one boundary between two neighbouring dynamics bands: a thin line dragged sideways. It reports
+/// the drag in velocities and leaves the rules to its owner. Message thread.
+class BoundaryEditor : public juce::Component {
+public:
+    explicit BoundaryEditor(std::int32_t boundaryIndex);
+    ~BoundaryEditor() override;
+
+    void mouseDown(const juce::MouseEvent&) override;
+    void mouseDrag(const juce::MouseEvent&) override;
+    void mouseUp(const juce::MouseEvent&) override;
+    void paint(juce::Graphics&) override;
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
+
+    std::int32_t getBoundaryIndex() const { return boundaryIndex; }
+    std::int32_t getVelocity() const { return velocity; }
+    void setVelocity(std::int32_t value) { velocity = value; }
+
+    /// Maps an x of the parent (the band content) to a velocity.
+    std::function<std::int32_t(float x)> positionToVelocity;
+    std::function<void(std::int32_t boundary)> onBeginDrag;
+    std::function<void(std::int32_t boundary, std::int32_t velocity)> onDragTo;
+    std::function<void(std::int32_t boundary)> onEndDrag;
+
+private:
+    std::int32_t boundaryIndex;
+    std::int32_t velocity = 0;
+};
+
+} // namespace bt6::ui::qubedit

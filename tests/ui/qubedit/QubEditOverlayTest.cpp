@@ -1,0 +1,297 @@
+#include "ui/qubedit/QubEditOverlay.h"
+#include "support/MessageLoop.h"
+#include "support/gui/Controls.h"
+#include "support/gui/Snapshot.h"
+
+#include <gmock/gmock.h>
+
+namespace bt6::ui::qubedit {
+namespace {
+
+using namespace test;
+using testing::ElementsAre;
+
+/// A new set of four bands with three samples in each, shown at a usual size.
+struct Overlay : testing::Test {
+    std::vector<bool> dirty;
+    std::vector<int> played;
+    std::unique_ptr<QubEditOverlay> editor;
+    std::uint32_t nowMs = 10000;
+
+    void open(QubEditDeps deps = {})
+    {
+        deps.setDirty = [this](bool on) { dirty.push_back(on); };
+        deps.takePlayedSamples = [this](int* numbers, int capacity) {
+            const int count = std::min(capacity, static_cast<int>(played.size()));
+            std::copy_n(played.begin(), count, numbers);
+            played.clear();
+            return count;
+        };
+        editor = std::make_unique<QubEditOverlay>(std::move(deps));
+        editor->clockMs = [this] { return nowMs; };
+        editor->setBounds(0, 0, 1100, 700);
+    }
+
+    void fill()
+    {
+        for (int band = 0; band < 4; ++band)
+            for (int n = 0; n < 3; ++n)
+                ASSERT_TRUE(editor->model().addNewSample({.name = "b" + std::to_string(band) + "s" + std::to_string(n),
+                                                          .bandPosition = band,
+                                                          .frames = 10}));
+        editor->model().selection.clear();
+        editor->model().markSaved();
+        editor->undoManager().clearUndoHistory();
+        dirty.clear();
+        editor->postEditRefresh();
+    }
+
+    QubChip& chip(const std::string& name) { return control<QubChip>(*editor, name); }
+    int bandOf(const std::string& name)
+    {
+        auto& model = editor->model();
+        return model.bandIndexOf(model.findSample(chip(name).sampleUid())->bandId);
+    }
+
+    void dragToBand(const std::string& name, int band)
+    {
+        auto& moved = chip(name);
+        const auto& target = control(*editor, std::vector<const char*>{"Ghost", "Soft", "Medium", "Hard"}[band]);
+        Press press(moved, {20, 10});
+        press.moveTo(moved.getLocalPoint(nullptr, target.getScreenBounds().getCentre()));
+        press.release();
+    }
+
+    bool undoKey(bool redo = false)
+    {
+        return editor->keyPressed(juce::KeyPress(
+            'z', juce::ModifierKeys::commandModifier | (redo ? juce::ModifierKeys::shiftModifier : 0), 0));
+    }
+};
+
+TEST_F(Overlay, AnEmptyPathStartsANewSet)
+{
+    open();
+    EXPECT_EQ(editor->getTitle(), "Qub editor");
+    EXPECT_EQ(editor->viewModel().openState, logic::OpenState::Loaded);
+    for (const char* band : {"Ghost", "Soft", "Medium", "Hard"})
+        EXPECT_NE(findControl(*editor, band), nullptr) << band;
+    auto& rooms = control<ReorderStrip>(*editor, "Room channel filters");
+    EXPECT_EQ(rooms.segmentCount(), 2) << "ALL and the plus: an unused channel is not offered";
+    EXPECT_TRUE(control(*editor, "Session hits axis").isVisible());
+    EXPECT_THAT(dirty, ElementsAre(false));
+    saveSnapshot(*editor, "qubedit-new-set");
+}
+
+TEST_F(Overlay, ADamagedFileShowsWhyItCouldNotOpen)
+{
+    juce::TemporaryFile damaged(".qub");
+    ASSERT_TRUE(damaged.getFile().replaceWithText("not a sample set"));
+    QubEditDeps deps;
+    deps.qubPath = damaged.getFile().getFullPathName().toStdString();
+    open(std::move(deps));
+    EXPECT_EQ(editor->viewModel().openState, logic::OpenState::Failed);
+    EXPECT_TRUE(editor->failureText().isNotEmpty());
+    EXPECT_EQ(findControl(*editor, "Dynamics band"), nullptr);
+    saveSnapshot(*editor, "qubedit-damaged-file");
+}
+
+TEST_F(Overlay, UndoAndRedoKeysWalkTheEditsAndTellTheDirtyState)
+{
+    open();
+    fill();
+    EXPECT_EQ(control<ReorderStrip>(*editor, "Room channel filters").segmentCount(), 3) << "DIRECT now holds samples";
+    dragToBand("b0s1", 2);
+    EXPECT_EQ(bandOf("b0s1"), 2);
+    EXPECT_THAT(dirty, ElementsAre(true));
+
+    EXPECT_TRUE(undoKey());
+    EXPECT_EQ(bandOf("b0s1"), 0);
+    EXPECT_THAT(dirty, ElementsAre(true)) << "an undo is an edit too";
+    EXPECT_TRUE(undoKey(true));
+    EXPECT_EQ(bandOf("b0s1"), 2);
+    EXPECT_TRUE(undoKey()) << "with nothing left to undo the key is still taken";
+    EXPECT_TRUE(undoKey());
+    EXPECT_FALSE(editor->keyPressed(juce::KeyPress('q')));
+    editor.reset();
+    EXPECT_THAT(dirty, ElementsAre(true, false)) << "a closed editor holds no edits";
+}
+
+TEST_F(Overlay, ANewSetOrAReopenForgetsTheStepsOfTheOldOne)
+{
+    open();
+    fill();
+    dragToBand("b0s1", 3);
+    ASSERT_TRUE(editor->model().addBand());
+    editor->postEditRefresh();
+    ASSERT_TRUE(editor->undoManager().canUndo());
+
+    editor->startNewSet();
+    EXPECT_FALSE(editor->undoManager().canUndo());
+    const auto samplesBefore = editor->model().liveSampleCount;
+    const auto bandsBefore = editor->model().bands.size();
+    EXPECT_TRUE(undoKey());
+    EXPECT_EQ(editor->model().liveSampleCount, samplesBefore);
+    EXPECT_EQ(editor->model().bands.size(), bandsBefore);
+
+    fill();
+    dragToBand("b1s1", 0);
+    editor->reopenFromBundle();
+    EXPECT_FALSE(editor->undoManager().canUndo());
+}
+
+TEST_F(Overlay, ZoomsInQuartersFromTheButtonsAndTheWheelOverTheBands)
+{
+    open();
+    fill();
+    auto& zoomIn = control<juce::Button>(*editor, "Zoom in");
+    auto& zoomOut = control<juce::Button>(*editor, "Zoom out");
+    EXPECT_FALSE(zoomOut.isEnabled());
+    editor->setZoom(5.0, -1);
+    EXPECT_FALSE(zoomIn.isEnabled());
+    EXPECT_TRUE(zoomOut.isEnabled());
+    saveSnapshot(*editor, "qubedit-zoom-4");
+    editor->setZoom(0.3, -1);
+    EXPECT_FALSE(zoomOut.isEnabled());
+
+    turnWheel(control(*editor, "Add a dynamic"), {5, 5}, 1.0f);
+    EXPECT_FALSE(zoomOut.isEnabled()) << "the wheel over the header does not zoom";
+    auto& band = control(*editor, "Soft");
+    turnWheel(band, {40, 200}, 1.0f);
+    EXPECT_TRUE(zoomOut.isEnabled());
+    click(zoomOut);
+    EXPECT_FALSE(zoomOut.isEnabled());
+}
+
+TEST_F(Overlay, PlayedSamplesFlashTheirChipsOrTheTabThatWouldShowThem)
+{
+    open();
+    fill();
+    auto& model = editor->model();
+    const auto& sample = *model.findSample(chip("b2s0").sampleUid());
+    played = {0, -3, 999, static_cast<int>(model.uidIndex.at(sample.uid)) + 1};
+    editor->vizTick(0);
+    nowMs += 100;
+    editor->vizTick(0);
+    EXPECT_EQ(chip("b2s0").flashAmount(), 1.0f);
+    EXPECT_EQ(chip("b2s1").flashAmount(), 0.0f);
+    nowMs += 700;
+    editor->vizTick(0);
+    EXPECT_EQ(chip("b2s0").flashAmount(), 0.0f);
+}
+
+TEST_F(Overlay, TheChipMenuActsOnTheSelectionItWasOpenedOn)
+{
+    open();
+    fill();
+    juce::Component window;
+    window.setBounds(0, 0, 1100, 700);
+    window.addAndMakeVisible(*editor);
+    auto& model = editor->model();
+    editor->selectSamples({chip("b0s0").sampleUid(), chip("b0s1").sampleUid(), chip("b0s2").sampleUid()});
+
+    click(chip("b0s1"), {20, 10}, rightButton);
+    chooseMenuItem(window, "Keep in this dynamic group");
+    for (const char* name : {"b0s0", "b0s1", "b0s2"})
+        EXPECT_TRUE(model.findSample(chip(name).sampleUid())->sortLock) << name;
+    EXPECT_EQ(editor->undoManager().getUndoDescription(), "Set dynamic placement");
+    ASSERT_TRUE(editor->undoManager().undo());
+    EXPECT_FALSE(model.findSample(chip("b0s0").sampleUid())->sortLock) << "one step for all three";
+
+    click(chip("b0s2"), {20, 10}, rightButton);
+    chooseMenuItem(window, "Mute");
+    EXPECT_TRUE(chip("b0s0").isMuted() && chip("b0s2").isMuted());
+
+    click(chip("b1s0"), {20, 10}, rightButton);
+    EXPECT_THAT(model.selection, ElementsAre(chip("b1s0").sampleUid())) << "a chip outside the selection stands alone";
+    closeMessageBoxes();
+    juce::PopupMenu::dismissAllActiveMenus();
+    editor->applyChipMenuChoice({chip("b1s0").sampleUid()}, 100 + 3);
+    EXPECT_EQ(bandOf("b1s0"), 3);
+    window.removeChildComponent(editor.get());
+}
+
+TEST_F(Overlay, ABandIsDeletedOnlyAfterItsQuestionAndItsSamplesMoveToItsNeighbour)
+{
+    open();
+    fill();
+    auto& soft = control<BandColumn>(*editor, "Soft");
+    click(soft, {soft.getWidth() - 4, 5});
+    test::pumpPending();
+    ASSERT_NE(openMessageBox(), nullptr);
+    EXPECT_TRUE(openMessageBox()->getDescription().contains("Delete dynamic group 2? Its samples"));
+    EXPECT_TRUE(openMessageBox()->getDescription().contains("move to dynamic group 1."));
+    answerMessageBox("Cancel");
+    EXPECT_EQ(editor->model().bands.size(), 4u);
+
+    editor->confirmDeleteBand(0);
+    test::pumpPending();
+    EXPECT_TRUE(openMessageBox()->getDescription().contains("move to dynamic group 2."));
+    answerMessageBox("Delete");
+    ASSERT_EQ(editor->model().bands.size(), 3u);
+    EXPECT_EQ(bandOf("b0s0"), 0) << "the first band's samples went to the second, now the first";
+    EXPECT_EQ(control<BandColumn>(*editor, "Soft").sampleCount(), 6);
+    ASSERT_TRUE(undoKey());
+    EXPECT_EQ(editor->model().bands.size(), 4u);
+}
+
+TEST_F(Overlay, ArticulationsAreRenamedInPlaceAndDeletedAfterAQuestion)
+{
+    open();
+    fill();
+    juce::Component window;
+    window.setBounds(0, 0, 1100, 700);
+    window.addAndMakeVisible(*editor);
+    window.addToDesktop(0);
+    window.setVisible(true);
+    auto& model = editor->model();
+    ASSERT_TRUE(model.addArticulation("EDGE"));
+    editor->postEditRefresh();
+    auto& strip = control<ReorderStrip>(*editor, "Articulation filters");
+    ASSERT_EQ(strip.segmentCount(), 4);
+
+    doubleClick(strip, strip.segmentBounds(2).getCentre());
+    auto& field = control<juce::TextEditor>(*editor, "Articulation name");
+    EXPECT_EQ(field.getText(), "EDGE");
+    typeInto(field, " center ");
+    test::pumpPending();
+    ASSERT_NE(openMessageBox(), nullptr) << "another articulation's name, whatever its case";
+    EXPECT_EQ(openMessageBox()->getDescription(),
+              "Rename articulation. This QUB already has an articulation called CENTER.");
+    answerMessageBox("OK");
+
+    doubleClick(strip, strip.segmentBounds(2).getCentre());
+    typeInto(control<juce::TextEditor>(*editor, "Articulation name"), " Rim ");
+    window.grabKeyboardFocus();
+    EXPECT_EQ(model.articulations.back().name, "Rim");
+    EXPECT_EQ(editor->undoManager().getUndoDescription(), "Rename articulation")
+        << "Return and the focus loss rename once";
+
+    editor->confirmDeleteDef(false, 1);
+    test::pumpPending();
+    EXPECT_EQ(openMessageBox()->getDescription(), "Delete articulation. Delete \"Rim\" and its 0 samples from this "
+                                                  "QUB? This includes samples on every room channel page. "
+                                                  "You can undo this.");
+    answerMessageBox("Delete");
+    EXPECT_EQ(model.articulations.size(), 1u);
+    EXPECT_FALSE(editor->canDeleteDef(false, 0)) << "the last articulation stays";
+    EXPECT_FALSE(editor->canDeleteDef(true, 0)) << "so does the Direct channel of a new set";
+    window.removeFromDesktop();
+    window.removeChildComponent(editor.get());
+}
+
+TEST_F(Overlay, FitsTheSmallestAndTheLargestWindow)
+{
+    open();
+    fill();
+    for (const auto& [width, height, name] :
+         {std::tuple{760, 480, "qubedit-smallest"}, std::tuple{2400, 1500, "qubedit-largest"}}) {
+        editor->setBounds(0, 0, width, height);
+        EXPECT_TRUE(editor->getLocalBounds().contains(control(*editor, "Sample detail").getBounds()));
+        EXPECT_TRUE(editor->getLocalBounds().contains(control(*editor, "Band area").getBounds()));
+        saveSnapshot(*editor, name);
+    }
+}
+
+} // namespace
+} // namespace bt6::ui::qubedit

@@ -1,0 +1,177 @@
+#include "support/MessageLoop.h"
+#include "support/PrivateHome.h"
+#include "support/gui/Controls.h"
+#include "ui/qubedit/QubEditOverlay.h"
+
+#include <gmock/gmock.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace bt6::ui::qubedit {
+namespace {
+
+using namespace test;
+using testing::ElementsAre;
+
+std::string contentsOf(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+/// An edited new set of two samples whose own folder already holds another set called "Snare edit".
+struct Saving : testing::Test {
+    std::string folder = std::filesystem::path(scratchPath("User Qubs/x")).parent_path().string();
+    std::string other = folder + "/Snare edit.qub";
+    std::vector<std::string> chooserAnswers;
+    std::vector<std::string> saved;
+    std::unique_ptr<QubEditOverlay> editor;
+
+    void SetUp() override { std::ofstream(other, std::ios::binary) << "another set"; }
+
+    void TearDown() override { closeMessageBoxes(); }
+
+    void open(bool withChooser)
+    {
+        QubEditDeps deps;
+        deps.userQubsFolder = folder;
+        deps.onSavedPath = [this](const std::string& path) { saved.push_back(path); };
+        if (withChooser)
+            deps.chooseSaveFile = [this](const std::string&, const std::string&,
+                                         std::function<void(const std::string&)> chosen) {
+                const auto answer = chooserAnswers.at(0);
+                chooserAnswers.erase(chooserAnswers.begin());
+                chosen(answer);
+            };
+        editor = std::make_unique<QubEditOverlay>(std::move(deps));
+        editor->setBounds(0, 0, 1100, 700);
+        std::vector<float> hit(256, 0.25f);
+        for (const char* name : {"One", "Two"})
+            ASSERT_NE(editor->viewModel().addSampleFromPcm(name, hit, 1, 44100, 0.25, 0, 0, {}), 0u);
+        editor->postEditRefresh();
+    }
+
+    /// Answers the "Save qub" dialog with a new name.
+    void saveAsInDialog(const std::string& name)
+    {
+        editor->doSave({});
+        auto* dialog = openMessageBox();
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->getName(), "Save qub");
+        typeInto(control<juce::TextEditor>(*dialog, "Qub name"), name);
+        if (openMessageBox() == dialog)
+            answerMessageBox("Save");
+        pumpPending();
+    }
+};
+
+TEST_F(Saving, ATypedNameOfAnotherSetAsksBeforeReplacingIt)
+{
+    open(false);
+    for (const char* typed : {"Snare edit", "  Snare edit.QUB "}) {
+        saveAsInDialog(typed);
+        auto* question = openMessageBox();
+        ASSERT_NE(question, nullptr) << typed;
+        EXPECT_EQ(question->getName(), "Replace that file?");
+        answerMessageBox("Cancel");
+        EXPECT_EQ(contentsOf(other), "another set") << typed;
+        EXPECT_TRUE(saved.empty());
+    }
+
+    saveAsInDialog("Snare edit");
+    answerMessageBox("Replace");
+    EXPECT_THAT(saved, ElementsAre(other));
+    EXPECT_NE(contentsOf(other), "another set");
+    EXPECT_EQ(editor->model().editCounter, editor->model().savedEditCounter);
+}
+
+TEST_F(Saving, AChosenPathThatGetsItsExtensionLaterAsksToo)
+{
+    open(true);
+    chooserAnswers = {folder + "/Snare edit", folder + "/Snare edit"};
+    editor->doSave({});
+    pumpPending();
+    ASSERT_NE(openMessageBox(), nullptr) << "a new set goes to the chooser, then asks";
+    answerMessageBox("Cancel");
+    EXPECT_EQ(contentsOf(other), "another set");
+
+    bool done = false;
+    editor->doSave([&] { done = true; });
+    pumpPending();
+    answerMessageBox("Replace");
+    EXPECT_TRUE(done);
+    EXPECT_THAT(saved, ElementsAre(other));
+}
+
+TEST_F(Saving, ANewNameIsWrittenWithoutAQuestion)
+{
+    open(false);
+    saveAsInDialog("Snare two");
+    EXPECT_EQ(openMessageBox(), nullptr);
+    EXPECT_THAT(saved, ElementsAre(folder + "/Snare two.qub"));
+    EXPECT_TRUE(std::filesystem::exists(folder + "/Snare two.qub"));
+}
+
+TEST_F(Saving, NewAsksAboutUnsavedEditsAndStartsAfresh)
+{
+    open(false);
+    editor->doNew();
+    pumpPending();
+    ASSERT_NE(openMessageBox(), nullptr);
+    answerMessageBox("Cancel");
+    EXPECT_EQ(editor->model().liveSampleCount, 2u);
+
+    editor->doNew();
+    pumpPending();
+    answerMessageBox("Discard");
+    EXPECT_EQ(editor->model().liveSampleCount, 0u);
+    EXPECT_FALSE(editor->undoManager().canUndo()) << "the old set's steps are gone";
+    editor->doNew();
+    pumpPending();
+    EXPECT_EQ(openMessageBox(), nullptr) << "an unchanged set asks nothing";
+}
+
+TEST_F(Saving, DeleteAsksAndRemovesTheSelectionAsOneStep)
+{
+    open(false);
+    auto& model = editor->model();
+    const auto first = model.samples[0].uid, second = model.samples[1].uid;
+    EXPECT_TRUE(editor->keyPressed(juce::KeyPress(juce::KeyPress::deleteKey))) << "taken with nothing selected";
+    pumpPending();
+    EXPECT_EQ(openMessageBox(), nullptr);
+
+    editor->selectSamples({first});
+    editor->keyPressed(juce::KeyPress(juce::KeyPress::deleteKey));
+    pumpPending();
+    ASSERT_NE(openMessageBox(), nullptr);
+    EXPECT_EQ(openMessageBox()->getName(), "Delete sample");
+    answerMessageBox("Cancel");
+    EXPECT_EQ(model.liveSampleCount, 2u);
+
+    editor->selectSamples({first, second});
+    editor->keyPressed(juce::KeyPress(juce::KeyPress::backspaceKey));
+    pumpPending();
+    EXPECT_EQ(openMessageBox()->getName(), "Delete samples");
+    answerMessageBox("Delete");
+    EXPECT_EQ(model.liveSampleCount, 0u);
+    EXPECT_EQ(editor->undoManager().getUndoDescription(), "Delete sample");
+    editor->undoManager().undo();
+    EXPECT_EQ(model.liveSampleCount, 2u);
+}
+
+TEST_F(Saving, ASetWithoutSamplesIsNotSaved)
+{
+    open(false);
+    editor->startNewSet();
+    editor->doSave({});
+    pumpPending();
+    auto* failure = openMessageBox();
+    ASSERT_NE(failure, nullptr);
+    EXPECT_EQ(failure->getName(), "Cannot save the QUB");
+    answerMessageBox("OK");
+    EXPECT_TRUE(saved.empty());
+}
+
+} // namespace
+} // namespace bt6::ui::qubedit
