@@ -11,7 +11,7 @@
 //   sameTake     the share that the detector then places within 0.5 ms, replacing a hit by its own sample
 //   otherTake    the same, replacing it by the neighbouring dynamics layer and comparing the attacks
 //   ...P90ms     the error that 90 % of those hits stay under
-// At the default threshold each wrong hit is laid to the stage that made or lost it:
+// Each wrong hit is laid to the stage that made or lost it, at the default threshold and, after "best.", at the best:
 //   lostFrontEnd     no peak of the onset strength near the hit
 //   lostPicker       a peak that the peak picker did not make a candidate
 //   lostFloor        a candidate under the lane's threshold
@@ -124,9 +124,10 @@ Score atBestThreshold(const RecordedTrack& track, Tracker tracker, Lane lane)
 
 /// Counts of wrong hits by the stage that made or lost them.
 struct Trace {
+    std::string prefix;
     std::map<std::string, double> counts;
 
-    void add(const std::string& stage) { counts[stage] += 1.0; }
+    void add(const std::string& stage) { counts[prefix + stage] += 1.0; }
 };
 
 bool isNear(std::int64_t a, std::int64_t b, double withinMs)
@@ -253,7 +254,7 @@ void detectionAccuracy(benchmark::State& state, Tracker tracker, Lane lane)
     }
 
     Score total, atDefault;
-    Trace trace;
+    Trace trace, traceAtBest{"best."};
     double worstF = 1.0;
     double buried = 0.0;
     std::vector<double> onsetErrors, jitters, sameTakeErrors, otherTakeErrors;
@@ -265,6 +266,7 @@ void detectionAccuracy(benchmark::State& state, Tracker tracker, Lane lane)
                     std::ranges::count_if(track.hits, [&](const PlayedHit& hit) { return isBuried(hit, track); });
                 const Score score = atBestThreshold(track, tracker, lane);
                 pool(total, score);
+                traceWrongHits(score, runAt(track, tracker, lane, score.threshold), track, traceAtBest);
                 worstF = std::min(worstF, score.fMeasure());
 
                 const auto defaultRun = runAt(track, tracker, lane, dsp::defaultThreshold);
@@ -286,8 +288,9 @@ void detectionAccuracy(benchmark::State& state, Tracker tracker, Lane lane)
     state.counters["defaultF"] = atDefault.fMeasure();
     state.counters["falseAtDefault"] = static_cast<double>(atDefault.falseCount());
     state.counters["missedAtDefault"] = static_cast<double>(atDefault.missedCount());
-    for (const auto& [stage, count] : trace.counts)
-        state.counters[stage] = count;
+    for (const auto& counts : {trace.counts, traceAtBest.counts})
+        for (const auto& [stage, count] : counts)
+            state.counters[stage] = count;
     state.counters["buried"] = buried / static_cast<double>(total.played);
     std::ranges::sort(jitters);
     state.counters["jitterMs"] = jitters.empty() ? 0.0 : jitters[jitters.size() * 9 / 10];
