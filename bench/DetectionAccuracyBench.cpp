@@ -1,12 +1,27 @@
 // How many hits the trackers find in tracks made of real drum samples, and how exactly a replacement is placed.
 //
-// Each row pools four kits, every kit at its own best threshold. A hit counts as found within 25 ms.
-//   F, worstF    the F-measure of all kits, and of the worst one
+// Each row pools the tracks of its kits, three seeds of each: the four kits that settings were chosen by, or the
+// two held out from that. A hit counts as found within 25 ms.
+//   F, worstF    the F-measure of all tracks, each at its own best threshold, and of the worst track
+//   defaultF     the F-measure at the threshold of a lane that nobody has adjusted
+//   false..., missed...   hits reported and not played, and played and not reported, at either threshold
 //   buried       the share of hits that rise less than 6 dB over what still rings: how hard the track is
 //   onset        the share of found hits whose reported onset is within 0.5 ms
+//   jitterMs     the error that 90 % of the found onsets stay under, once their median offset is taken out
 //   sameTake     the share that the detector then places within 0.5 ms, replacing a hit by its own sample
 //   otherTake    the same, replacing it by the neighbouring dynamics layer and comparing the attacks
 //   ...P90ms     the error that 90 % of those hits stay under
+// Each wrong hit is laid to the stage that made or lost it, at the default threshold and, after "best.", at the best:
+//   lostFrontEnd     no peak of the onset strength near the hit
+//   lostPicker       a peak that the peak picker did not make a candidate
+//   lostFloor        a candidate under the lane's threshold
+//   lostJudge        a candidate judged too weak, or quiet but strong
+//   lostRetrigger    a candidate taken for the tail of a louder hit, or for bleed
+//   lostQueued       a candidate that waited out the dead time and was dropped
+//   lostOffTime      a hit reported, but more than 25 ms from where it was played
+//   falseBleed       a hit reported within 25 ms of another drum's hit
+//   falseTail        one reported in the ring of the lane's own hit, no bleed near it
+//   falseOther       the rest
 // The processor rows score the MIDI notes of the whole plug-in instead, with bleed, at those thresholds.
 //   recall       the share of hits that it finds
 
@@ -24,6 +39,9 @@
 #include "support/gui/StateBytes.h"
 
 #include <benchmark/benchmark.h>
+
+#include <map>
+#include <ranges>
 
 namespace bt6::bench {
 
@@ -52,11 +70,15 @@ struct Found {
 
 struct Score {
     std::vector<Found> found;
+    std::vector<PlayedHit> missed;
+    std::vector<test::Capture> invented;
     std::size_t played = 0;
     std::size_t reported = 0;
     float threshold = 0.0f;
 
     double fMeasure() const { return 2.0 * static_cast<double>(found.size()) / static_cast<double>(played + reported); }
+    std::size_t falseCount() const { return reported - found.size(); }
+    std::size_t missedCount() const { return played - found.size(); }
 };
 
 Score scoreOf(std::span<const PlayedHit> hits, std::span<const test::Capture> captures)
@@ -67,10 +89,23 @@ Score scoreOf(std::span<const PlayedHit> hits, std::span<const test::Capture> ca
         const bool matches = toMs(lateness) <= foundWithinMs;
         if (matches)
             score.found.push_back({hits.front(), captures.front()});
+        else if (lateness > 0)
+            score.missed.push_back(hits.front());
+        else
+            score.invented.push_back(captures.front());
         hits = hits.subspan(matches || lateness > 0 ? 1 : 0);
         captures = captures.subspan(matches || lateness < 0 ? 1 : 0);
     }
+    score.missed.insert(score.missed.end(), hits.begin(), hits.end());
+    score.invented.insert(score.invented.end(), captures.begin(), captures.end());
     return score;
+}
+
+test::TrackerRun runAt(const RecordedTrack& track, Tracker tracker, Lane lane, float threshold)
+{
+    return tracker == Tracker::Spectral
+               ? test::runTracker(test::fullTracker(recordingRate, threshold), track.audio)
+               : test::runTrigger(test::liveTrigger(recordingRate, lane, threshold), track.audio);
 }
 
 Score atBestThreshold(const RecordedTrack& track, Tracker tracker, Lane lane)
@@ -78,15 +113,102 @@ Score atBestThreshold(const RecordedTrack& track, Tracker tracker, Lane lane)
     Score best{.played = track.hits.size()};
     for (float db = -36.0f; db <= -14.0f; db += 2.0f) {
         const float threshold = dsp::dbToGain(db);
-        const auto run = tracker == Tracker::Spectral
-                             ? test::runTracker(test::fullTracker(recordingRate, threshold), track.audio)
-                             : test::runTrigger(test::liveTrigger(recordingRate, lane, threshold), track.audio);
-        if (Score score = scoreOf(track.hits, run.accepted); score.fMeasure() > best.fMeasure()) {
+        if (Score score = scoreOf(track.hits, runAt(track, tracker, lane, threshold).accepted);
+            score.fMeasure() > best.fMeasure()) {
             best = std::move(score);
             best.threshold = threshold;
         }
     }
     return best;
+}
+
+/// Counts of wrong hits by the stage that made or lost them.
+struct Trace {
+    std::string prefix;
+    std::map<std::string, double> counts;
+
+    void add(const std::string& stage) { counts[prefix + stage] += 1.0; }
+};
+
+bool isNear(std::int64_t a, std::int64_t b, double withinMs)
+{
+    return toMs(static_cast<double>(a - b)) <= withinMs;
+}
+
+template <typename Range, typename Onset>
+bool anyNear(const Range& range, std::int64_t frame, double withinMs, Onset onsetOf)
+{
+    return std::ranges::any_of(range, [&](const auto& item) { return isNear(onsetOf(item), frame, withinMs); });
+}
+
+const char* stageOfRejection(dsp::CandidateClass reason)
+{
+    switch (reason) {
+    case dsp::CandidateClass::BelowFloor: return "lostFloor";
+    case dsp::CandidateClass::TooWeak:
+    case dsp::CandidateClass::QuietButStrong: return "lostJudge";
+    case dsp::CandidateClass::Retrigger: return "lostRetrigger";
+    case dsp::CandidateClass::Queued: return "lostQueued";
+    default: return "lostOther";
+    }
+}
+
+/// Where a missed hit was lost: the nearest rejected candidate's reason, else how far the front end got.
+std::string stageOfMiss(const PlayedHit& hit, const test::TrackerRun& run)
+{
+    const std::int64_t onset = hit.onset();
+    const auto captureOnset = [](const test::Capture& capture) { return capture.onset; };
+    if (anyNear(run.accepted, onset, 2.0 * foundWithinMs, captureOnset))
+        return "lostOffTime";
+    const test::Capture* nearest = nullptr;
+    for (const test::Capture& capture : run.rejected)
+        if (isNear(capture.onset, onset, foundWithinMs) &&
+            (!nearest || std::abs(capture.onset - onset) < std::abs(nearest->onset - onset)))
+            nearest = &capture;
+    if (nearest)
+        return stageOfRejection(nearest->reason);
+
+    // A hop ends `hopLength` analysis samples after its start, and the strength peaks in the hops after the onset.
+    const auto decimation = static_cast<std::int64_t>(dsp::analysisDecimation(static_cast<float>(recordingRate)));
+    const std::int64_t reach = decimation * dsp::hopLength * 4;
+    bool peaked = false;
+    for (const dsp::HopRecord& hop : run.hops)
+        if (hop.position >= onset && hop.position <= onset + reach)
+            peaked = peaked || hop.isPeak;
+    return peaked ? "lostPicker" : "lostFrontEnd";
+}
+
+std::string stageOfFalseHit(const test::Capture& capture, const RecordedTrack& track)
+{
+    constexpr double ringMs = 1000.0;
+    if (anyNear(track.bleedOnsets, capture.onset, foundWithinMs, std::identity{}))
+        return "falseBleed";
+    const bool inRing = std::ranges::any_of(track.hits, [&](const PlayedHit& hit) {
+        return capture.onset > hit.onset() && toMs(static_cast<double>(capture.onset - hit.onset())) < ringMs;
+    });
+    return inRing ? "falseTail" : "falseOther";
+}
+
+void traceWrongHits(const Score& score, const test::TrackerRun& run, const RecordedTrack& track, Trace& trace)
+{
+    for (const PlayedHit& hit : score.missed)
+        trace.add(stageOfMiss(hit, run));
+    for (const test::Capture& capture : score.invented)
+        trace.add(stageOfFalseHit(capture, track));
+}
+
+/// Adds the onsets' errors once their median offset, which is the track's own, is taken out.
+void addJitter(std::span<const Found> found, std::vector<double>& errorsMs)
+{
+    if (found.empty())
+        return;
+    std::vector<double> errors;
+    for (const auto& [hit, capture] : found)
+        errors.push_back(static_cast<double>(capture.onset - hit.onset()));
+    std::ranges::sort(errors);
+    const double median = errors[errors.size() / 2];
+    for (const double error : errors)
+        errorsMs.push_back(toMs(error - median));
 }
 
 /// One detector follows the whole track, so that a run of failed matches has its consequences.
@@ -113,36 +235,65 @@ void reportTiming(benchmark::State& state, const std::string& name, std::vector<
     state.counters[name + "P90ms"] = errorsMs.empty() ? 0.0 : errorsMs[errorsMs.size() * 9 / 10];
 }
 
+/// Adds a track's score to the pool; jitter is measured per track, where the median offset is the tracker's own.
+void pool(Score& total, const Score& score)
+{
+    total.found.insert(total.found.end(), score.found.begin(), score.found.end());
+    total.played += score.played;
+    total.reported += score.reported;
+}
+
 void detectionAccuracy(benchmark::State& state, Tracker tracker, Lane lane)
 {
-    if (recordedKits().empty()) {
+    const bool bleed = state.range(0) != 0;
+    const bool heldOut = state.range(1) != 0;
+    auto kits = recordedKits() | std::views::filter([&](const RecordedKit& kit) { return kit.heldOut == heldOut; });
+    if (kits.empty()) {
         state.SkipWithError("install hydrogen-data and hydrogen-drumkits");
         return;
     }
 
-    Score total;
+    Score total, atDefault;
+    Trace trace, traceAtBest{"best."};
     double worstF = 1.0;
     double buried = 0.0;
-    std::vector<double> onsetErrors, sameTakeErrors, otherTakeErrors;
+    std::vector<double> onsetErrors, jitters, sameTakeErrors, otherTakeErrors;
     for ([[maybe_unused]] auto once : state) {
-        for (const RecordedKit& kit : recordedKits()) {
-            const RecordedTrack track = playTrack(kit, lane, state.range() != 0);
-            buried += std::ranges::count_if(track.hits, [&](const PlayedHit& hit) { return isBuried(hit, track); });
-            const Score score = atBestThreshold(track, tracker, lane);
-            total.found.insert(total.found.end(), score.found.begin(), score.found.end());
-            total.played += score.played;
-            total.reported += score.reported;
-            worstF = std::min(worstF, score.fMeasure());
+        for (const RecordedKit& kit : kits)
+            for (int seed = 0; seed < trackSeeds; ++seed) {
+                const RecordedTrack track = playTrack(kit, lane, bleed, seed);
+                buried +=
+                    std::ranges::count_if(track.hits, [&](const PlayedHit& hit) { return isBuried(hit, track); });
+                const Score score = atBestThreshold(track, tracker, lane);
+                pool(total, score);
+                traceWrongHits(score, runAt(track, tracker, lane, score.threshold), track, traceAtBest);
+                worstF = std::min(worstF, score.fMeasure());
 
-            for (const auto& [hit, capture] : score.found)
-                onsetErrors.push_back(toMs(static_cast<double>(capture.onset - hit.onset())));
-            addPlacementErrors(score.found, &PlayedHit::take, sameTakeErrors);
-            addPlacementErrors(score.found, &PlayedHit::neighbour, otherTakeErrors);
-        }
+                const auto defaultRun = runAt(track, tracker, lane, dsp::defaultThreshold);
+                const Score byDefault = scoreOf(track.hits, defaultRun.accepted);
+                pool(atDefault, byDefault);
+                traceWrongHits(byDefault, defaultRun, track, trace);
+
+                for (const auto& [hit, capture] : score.found)
+                    onsetErrors.push_back(toMs(static_cast<double>(capture.onset - hit.onset())));
+                addJitter(score.found, jitters);
+                addPlacementErrors(score.found, &PlayedHit::take, sameTakeErrors);
+                addPlacementErrors(score.found, &PlayedHit::neighbour, otherTakeErrors);
+            }
     }
     state.counters["F"] = total.fMeasure();
     state.counters["worstF"] = worstF;
+    state.counters["falseAtBest"] = static_cast<double>(total.falseCount());
+    state.counters["missedAtBest"] = static_cast<double>(total.missedCount());
+    state.counters["defaultF"] = atDefault.fMeasure();
+    state.counters["falseAtDefault"] = static_cast<double>(atDefault.falseCount());
+    state.counters["missedAtDefault"] = static_cast<double>(atDefault.missedCount());
+    for (const auto& counts : {trace.counts, traceAtBest.counts})
+        for (const auto& [stage, count] : counts)
+            state.counters[stage] = count;
     state.counters["buried"] = buried / static_cast<double>(total.played);
+    std::ranges::sort(jitters);
+    state.counters["jitterMs"] = jitters.empty() ? 0.0 : jitters[jitters.size() * 9 / 10];
     reportTiming(state, "onset", onsetErrors);
     reportTiming(state, "sameTake", sameTakeErrors);
     reportTiming(state, "otherTake", otherTakeErrors);
@@ -171,6 +322,8 @@ void processorAccuracy(benchmark::State& state, params::InputMode mode, Lane lan
     test::HitScore total;
     for ([[maybe_unused]] auto once : state)
         for (const RecordedKit& kit : recordedKits()) {
+            if (kit.heldOut)
+                continue;
             const RecordedTrack track = playTrack(kit, lane, true);
             const auto tracker = mode == params::InputMode::Live ? Tracker::Envelope : Tracker::Spectral;
             std::vector<std::int64_t> onsets;
@@ -189,7 +342,7 @@ void runOnce(benchmark::internal::Benchmark* row)
 
 void withAndWithoutBleed(benchmark::internal::Benchmark* row)
 {
-    row->ArgName("bleed")->Arg(1)->Arg(0)->Apply(runOnce);
+    row->ArgNames({"bleed", "heldOut"})->ArgsProduct({{1, 0}, {0, 1}})->Apply(runOnce);
 }
 
 BENCHMARK_CAPTURE(detectionAccuracy, spectral_kick, Tracker::Spectral, Lane::Kick)->Apply(withAndWithoutBleed);
@@ -209,20 +362,36 @@ BENCHMARK_CAPTURE(processorAccuracy, drum_hat, params::InputMode::Drum, Lane::Ha
 BENCHMARK_CAPTURE(processorAccuracy, live_kick, params::InputMode::Live, Lane::Kick)->Apply(runOnce);
 BENCHMARK_CAPTURE(processorAccuracy, live_snare, params::InputMode::Live, Lane::Snare)->Apply(runOnce);
 
-BT6_FIGURE({"Spectral tracker, kick: F with bleed", "detectionAccuracy/spectral_kick/bleed:1", "F", Aim::AtLeast, 0.97});
-BT6_FIGURE({"Spectral tracker, snare: F with bleed", "detectionAccuracy/spectral_snare/bleed:1", "F", Aim::AtLeast, 0.97});
-BT6_FIGURE({"Spectral tracker, toms: F with bleed", "detectionAccuracy/spectral_toms/bleed:1", "F", Aim::AtLeast, 0.97});
-BT6_FIGURE({"Spectral tracker, hat: F with bleed", "detectionAccuracy/spectral_hat/bleed:1", "F", Aim::None, 0.0});
-BT6_FIGURE({"Envelope trigger, kick: F with bleed", "detectionAccuracy/envelope_kick/bleed:1", "F", Aim::AtLeast, 0.97});
-BT6_FIGURE({"Envelope trigger, snare: F with bleed", "detectionAccuracy/envelope_snare/bleed:1", "F", Aim::AtLeast, 0.97});
-BT6_FIGURE({"Envelope trigger, toms: F with bleed", "detectionAccuracy/envelope_toms/bleed:1", "F", Aim::AtLeast, 0.97});
-BT6_FIGURE({"Envelope trigger, hat: F with bleed", "detectionAccuracy/envelope_hat/bleed:1", "F", Aim::None, 0.0});
-BT6_FIGURE({"Placed within 0.5 ms, kick, own sample", "detectionAccuracy/spectral_kick/bleed:1", "sameTake", Aim::AtLeast, 0.90});
-BT6_FIGURE({"Placed within 0.5 ms, kick, other layer", "detectionAccuracy/spectral_kick/bleed:1", "otherTake", Aim::AtLeast, 0.90});
-BT6_FIGURE({"Placed within 0.5 ms, snare, own sample", "detectionAccuracy/spectral_snare/bleed:1", "sameTake", Aim::AtLeast, 0.90});
-BT6_FIGURE({"Placed within 0.5 ms, snare, other layer", "detectionAccuracy/spectral_snare/bleed:1", "otherTake", Aim::AtLeast, 0.90});
-BT6_FIGURE({"Placed within 0.5 ms, toms, own sample", "detectionAccuracy/spectral_toms/bleed:1", "sameTake", Aim::AtLeast, 0.90});
-BT6_FIGURE({"Placed within 0.5 ms, toms, other layer", "detectionAccuracy/spectral_toms/bleed:1", "otherTake", Aim::AtLeast, 0.90});
+BT6_FIGURE({"Spectral tracker, kick: F with bleed", "detectionAccuracy/spectral_kick/bleed:1/heldOut:0", "F", Aim::AtLeast, 0.97});
+BT6_FIGURE({"Spectral tracker, snare: F with bleed", "detectionAccuracy/spectral_snare/bleed:1/heldOut:0", "F", Aim::AtLeast, 0.97});
+BT6_FIGURE({"Spectral tracker, toms: F with bleed", "detectionAccuracy/spectral_toms/bleed:1/heldOut:0", "F", Aim::AtLeast, 0.97});
+BT6_FIGURE({"Spectral tracker, hat: F with bleed", "detectionAccuracy/spectral_hat/bleed:1/heldOut:0", "F", Aim::None, 0.0});
+BT6_FIGURE({"Envelope trigger, kick: F with bleed", "detectionAccuracy/envelope_kick/bleed:1/heldOut:0", "F", Aim::AtLeast, 0.97});
+BT6_FIGURE({"Envelope trigger, snare: F with bleed", "detectionAccuracy/envelope_snare/bleed:1/heldOut:0", "F", Aim::AtLeast, 0.97});
+BT6_FIGURE({"Envelope trigger, toms: F with bleed", "detectionAccuracy/envelope_toms/bleed:1/heldOut:0", "F", Aim::AtLeast, 0.97});
+BT6_FIGURE({"Envelope trigger, hat: F with bleed", "detectionAccuracy/envelope_hat/bleed:1/heldOut:0", "F", Aim::None, 0.0});
+BT6_FIGURE({"Placed within 0.5 ms, kick, own sample", "detectionAccuracy/spectral_kick/bleed:1/heldOut:0", "sameTake", Aim::AtLeast, 0.90});
+BT6_FIGURE({"Placed within 0.5 ms, kick, other layer", "detectionAccuracy/spectral_kick/bleed:1/heldOut:0", "otherTake", Aim::AtLeast, 0.90});
+BT6_FIGURE({"Placed within 0.5 ms, snare, own sample", "detectionAccuracy/spectral_snare/bleed:1/heldOut:0", "sameTake", Aim::AtLeast, 0.90});
+BT6_FIGURE({"Placed within 0.5 ms, snare, other layer", "detectionAccuracy/spectral_snare/bleed:1/heldOut:0", "otherTake", Aim::AtLeast, 0.90});
+BT6_FIGURE({"Placed within 0.5 ms, toms, own sample", "detectionAccuracy/spectral_toms/bleed:1/heldOut:0", "sameTake", Aim::AtLeast, 0.90});
+BT6_FIGURE({"Placed within 0.5 ms, toms, other layer", "detectionAccuracy/spectral_toms/bleed:1/heldOut:0", "otherTake", Aim::AtLeast, 0.90});
+BT6_FIGURE({"Held-out kits, kick: F at the default threshold", "detectionAccuracy/spectral_kick/bleed:1/heldOut:1", "defaultF", Aim::AtLeast, 0.97});
+BT6_FIGURE({"Held-out kits, kick: F at the best threshold", "detectionAccuracy/spectral_kick/bleed:1/heldOut:1", "F", Aim::AtLeast, 0.99});
+BT6_FIGURE({"Held-out kits, kick: jitter", "detectionAccuracy/spectral_kick/bleed:1/heldOut:1", "jitterMs", Aim::Below, 0.5, "ms"});
+BT6_FIGURE({"Held-out kits, kick: placed within 0.5 ms, other layer", "detectionAccuracy/spectral_kick/bleed:1/heldOut:1", "otherTake", Aim::AtLeast, 0.90});
+BT6_FIGURE({"Held-out kits, snare: F at the default threshold", "detectionAccuracy/spectral_snare/bleed:1/heldOut:1", "defaultF", Aim::AtLeast, 0.97});
+BT6_FIGURE({"Held-out kits, snare: F at the best threshold", "detectionAccuracy/spectral_snare/bleed:1/heldOut:1", "F", Aim::AtLeast, 0.99});
+BT6_FIGURE({"Held-out kits, snare: jitter", "detectionAccuracy/spectral_snare/bleed:1/heldOut:1", "jitterMs", Aim::Below, 0.5, "ms"});
+BT6_FIGURE({"Held-out kits, snare: placed within 0.5 ms, other layer", "detectionAccuracy/spectral_snare/bleed:1/heldOut:1", "otherTake", Aim::AtLeast, 0.90});
+BT6_FIGURE({"Held-out kits, toms: F at the default threshold", "detectionAccuracy/spectral_toms/bleed:1/heldOut:1", "defaultF", Aim::AtLeast, 0.97});
+BT6_FIGURE({"Held-out kits, toms: F at the best threshold", "detectionAccuracy/spectral_toms/bleed:1/heldOut:1", "F", Aim::AtLeast, 0.99});
+BT6_FIGURE({"Held-out kits, toms: jitter", "detectionAccuracy/spectral_toms/bleed:1/heldOut:1", "jitterMs", Aim::Below, 0.5, "ms"});
+BT6_FIGURE({"Held-out kits, toms: placed within 0.5 ms, other layer", "detectionAccuracy/spectral_toms/bleed:1/heldOut:1", "otherTake", Aim::AtLeast, 0.90});
+BT6_FIGURE({"Held-out kits, hat: F at the default threshold", "detectionAccuracy/spectral_hat/bleed:1/heldOut:1", "defaultF", Aim::AtLeast, 0.97});
+BT6_FIGURE({"Held-out kits, hat: F at the best threshold", "detectionAccuracy/spectral_hat/bleed:1/heldOut:1", "F", Aim::AtLeast, 0.99});
+BT6_FIGURE({"Held-out kits, hat: jitter", "detectionAccuracy/spectral_hat/bleed:1/heldOut:1", "jitterMs", Aim::Below, 0.5, "ms"});
+BT6_FIGURE({"Held-out kits, hat: placed within 0.5 ms, other layer", "detectionAccuracy/spectral_hat/bleed:1/heldOut:1", "otherTake", Aim::AtLeast, 0.90});
 BT6_FIGURE({"Plug-in's MIDI, Drum mode, kick: F with bleed", "processorAccuracy/drum_kick", "F", Aim::AtLeast, 0.97});
 BT6_FIGURE({"Plug-in's MIDI, Drum mode, snare: F with bleed", "processorAccuracy/drum_snare", "F", Aim::AtLeast, 0.97});
 BT6_FIGURE({"Plug-in's MIDI, Drum mode, toms: F with bleed", "processorAccuracy/drum_toms", "F", Aim::AtLeast, 0.97});

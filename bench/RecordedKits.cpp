@@ -22,13 +22,18 @@ constexpr int hitsPerTrack = 150;
 struct KitFiles {
     std::string_view folder;
     PerLane<std::vector<const char*>> patterns;
+    bool heldOut = false;
 };
 
-const std::array<KitFiles, 4> kitFiles{{
+const std::array<KitFiles, 6> kitFiles{{
     {"BJA_Pacific", {{{"BD_*"}, {"SN_*"}, {"HH_*"}, {"TM_*", "TM2_*"}}}},
     {"ForzeeStereo", {{{"Kick-*"}, {"Snare-*"}, {"HiHatClosed-*"}, {"TomHigh-*", "TomMid-*", "TomLow-*"}}}},
     {"GMRockKit", {{{"Kick-*"}, {"Snare-*"}, {"HatClosed-*"}, {"Tom1-*", "Tom2-*", "TomFloor-*"}}}},
     {"Millo_MultiLayered3", {{{"bd_*"}, {"sd_*"}, {"hh_0*"}, {"t1_*", "t2_*", "ft_*"}}}},
+    {"Millo_MultiLayered2", {{{"bd_*"}, {"jsnare_*"}, {"hhclosed_*"}, {"tom_*", "floortom_*"}}}, true},
+    {"The Black Pearl 1.0",
+     {{{"PearlKick-*"}, {"PearlSnare-*"}, {"SabianHatClosed-*"}, {"PearlTom1-*", "PearlTom2-*", "PearlTomFloor-*"}}},
+     true},
 }};
 
 std::vector<float> readMono(juce::AudioFormatReader& reader)
@@ -70,7 +75,7 @@ std::vector<RecordedKit> loadKits()
         const auto folder = juce::File("/usr/share/hydrogen/data/drumkits").getChildFile(files.folder.data());
         if (!folder.isDirectory())
             continue;
-        kits.push_back({files.folder});
+        kits.push_back({files.folder, {}, files.heldOut});
         for (int lane = 0; lane < laneCount; ++lane)
             for (const char* pattern : files.patterns[lane])
                 kits.back().lanes[lane].push_back(loadDrum(folder, pattern));
@@ -109,14 +114,18 @@ std::span<const RecordedKit> recordedKits()
     return kits;
 }
 
-RecordedTrack playTrack(const RecordedKit& kit, Lane lane, bool bleed)
+RecordedTrack playTrack(const RecordedKit& kit, Lane lane, bool bleed, int seed)
 {
-    const auto seedOf = [](int played) { return 1000 * (played + 1); };
+    constexpr int seedStep = 7919;
+    const auto seedOf = [seed](int played) { return 1000 * (played + 1) + seedStep * seed; };
     RecordedTrack track;
     track.hits = playPart(kit.lanes[lane], fullLevel, seedOf(lane), track.audio);
     for (int other = 0; other < laneCount; ++other)
         if (bleed && other != lane)
-            playPart(kit.lanes[other], fullLevel * dsp::dbToGain(bleedDb), seedOf(other), track.audio);
+            for (const PlayedHit& hit :
+                 playPart(kit.lanes[other], fullLevel * dsp::dbToGain(bleedDb), seedOf(other), track.audio))
+                track.bleedOnsets.push_back(hit.onset());
+    std::ranges::sort(track.bleedOnsets);
     return track;
 }
 

@@ -25,6 +25,7 @@ using RecordedDrum = std::vector<Take>;
 struct RecordedKit {
     std::string_view name;
     PerLane<std::vector<RecordedDrum>> lanes; ///< kick, snare, hi-hat and toms
+    bool heldOut = false;                     ///< kept out of every setting that was chosen by these tracks
 };
 
 /// The kits that are installed, loaded on first use.
@@ -41,10 +42,14 @@ struct PlayedHit {
 struct RecordedTrack {
     std::vector<float> audio;
     std::vector<PlayedHit> hits;
+    std::vector<std::int64_t> bleedOnsets; ///< in order
 };
+
+/// Parts played with different seeds differ in timing, force and choice of drum.
+inline constexpr int trackSeeds = 3;
 
 /// 150 hits over 18 dB of dynamics, 70 to 600 ms apart. With `bleed`, the kit's other three drums play such
 /// parts too, 26 dB down and out of time with it.
-RecordedTrack playTrack(const RecordedKit& kit, Lane lane, bool bleed);
+RecordedTrack playTrack(const RecordedKit& kit, Lane lane, bool bleed, int seed = 0);
 
 } // namespace bt6::bench
