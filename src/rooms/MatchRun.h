@@ -179,11 +179,13 @@ struct MatchRun {
     std::map<Pos, PatternEntries> roomWordPatterns, roomFreePatterns, roomMatchedPatterns;
     std::map<Pos, std::vector<OffsetEntry>> roomOffsets;
     std::map<std::uint64_t, std::set<std::string>> keysByGroup;
+    std::map<Pos, std::string> namePatterns, numberSequences;
 
     // The final stages.
     PatternTable patternTable;
     std::vector<LabelRule> rules[2][4];
     std::map<Pos, OpenRoomVerdict> verdicts;
+    std::map<Pos, PosSet> candidateSets; ///< what the pending list ranks first
     std::map<Pos, std::pair<Pos, PairSource>> namePairs;
     std::vector<ExtraClaim> extraClaims;
     std::map<PatternGroupKey, std::vector<std::pair<Pos, Pos>>> patternGroups;
