@@ -85,7 +85,7 @@ MatchInput inputFromEditor(const EditorSamples& editor, const fmt::Qub6Model* op
             if (definition.filePosition >= 0) {
                 const auto& list = opened->mtad.articulations;
                 hasMoved = static_cast<std::size_t>(definition.filePosition) >= list.size() ||
-                           list[static_cast<std::size_t>(definition.filePosition)].id != definition.group;
+                           list[static_cast<std::size_t>(definition.filePosition)].id != file->second;
             } else {
                 hasMoved = !(opened->mtad.articulations.empty() && file->second == defaultFileGroup);
             }

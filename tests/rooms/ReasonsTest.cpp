@@ -111,7 +111,7 @@ TEST(RoomReasons, PendingRoomsListTheTentativeDirectThenAlternativesThenAFewOthe
 
     // Two rooms want "Snare 1": it comes first, and fewer than eight others follow its alternatives.
     const MatchInput contested = inputOf(joined({numbered("Snare ", 1, 3), numbered("Snare Rim ", 1, 10),
-                                                 {{"Snare 1 Room", 1}, {"Snare 01 Room", 1}}}));
+                                                 {{"Snare 1 Room", 1}, {"Snare 01 Room", 1}, {"Snare 2 Room", 1}}}));
     const MatchResult contestedResult = matchRoomSamples(contested);
     const auto& others = contestedResult.pendingOfRoom(uidOf(contested, "Snare 1 Room"))->candidates;
     ASSERT_FALSE(others.empty());
