@@ -1,5 +1,6 @@
 #include "import/QubImport.h"
 
+#include "core/log/Log.h"
 #include "dsp/math/Decibels.h"
 #include "format/Failure.h"
 #include "format/Qub6Writer.h"
@@ -53,7 +54,7 @@ public:
     {
         for (const bool rooms : {false, true})
             for (std::size_t i = 0; i < items.size(); ++i)
-                if (roles[i].roomOf.has_value() == rooms)
+                if (roles[i].isRoom == rooms)
                     measure(i);
 
         const auto hits = static_cast<int>(std::ranges::count(rows, false, &DynamicsRow::isRoom));
@@ -78,8 +79,10 @@ private:
         DynamicsRow& row = rows[index];
         row.uid = index + 1;
         row.articulation = roles[index].articulation;
+        row.isRoom = roles[index].isRoom;
+        if (row.isRoom && !roles[index].roomOf)
+            log::write("import: '" + items[index].name + "' stays without a direct sample: " + roles[index].unpaired);
         if (const auto direct = roles[index].roomOf) {
-            row.isRoom = true;
             rows[*direct].roomPartners[0] = row.uid;
             // Cut where the direct sample is cut, so that the room keeps its delay.
             const std::uint64_t directStart = regions[*direct].first * static_cast<unsigned>(audio.sampleRate) /
@@ -117,9 +120,9 @@ private:
                         .articulation_id = row.articulation,
                         .dynamics_band = band,
                         .float13 = dsp::dbToGain(row.analysis.wholeDb)};
-        if (row.isRoom)
-            entry.unsigned21 = *roles[index].roomOf + 1;
-        else
+        if (const auto direct = roles[index].roomOf)
+            entry.unsigned21 = *direct + 1;
+        if (!row.isRoom)
             entry.unsigned6 = ++takes[{row.articulation, band}];
         if (row.roomPartners != RoomPartners{})
             entry.setRoomPartners(row.roomPartners);

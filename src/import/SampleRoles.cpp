@@ -1,5 +1,6 @@
 #include "import/SampleRoles.h"
 
+#include "rooms/ReviewWording.h"
 #include "sources/names/DrumTypeGuess.h"
 
 #include <algorithm>
@@ -21,39 +22,30 @@ Articulation articulationOf(const std::vector<std::string>& words)
     return Center;
 }
 
-/// What the direct and the room recording of one hit have in common: their other words, and their digits.
-std::string hitKey(const std::string& name)
-{
-    std::string key;
-    for (const std::string& word : nameWords(name, true))
-        if (word != "room" && word != "close" && word != "direct")
-            key += word;
-    std::ranges::copy_if(name, std::back_inserter(key), [](char c) { return c >= '0' && c <= '9'; });
-    return key;
-}
-
 } // namespace
 
 std::vector<SampleRole> guessSampleRoles(std::span<const std::string> names)
 {
     std::vector<SampleRole> roles;
-    std::vector<std::size_t> rooms;
-    std::map<std::string, std::size_t> unpairedHits;
     for (const std::string& name : names) {
         const auto words = nameWords(name, true);
-        if (std::ranges::count(words, "room") > 0)
-            rooms.push_back(roles.size());
-        else
-            unpairedHits.emplace(hitKey(name), roles.size());
-        roles.push_back({articulationOf(words), std::nullopt});
+        roles.push_back({articulationOf(words), std::ranges::count(words, "room") > 0});
     }
-
-    for (const std::size_t room : rooms)
-        if (const auto hit = unpairedHits.extract(hitKey(names[room])))
-            roles[room].roomOf = hit.mapped();
     if (std::ranges::count(roles, Center, &SampleRole::articulation) == 0)
         for (SampleRole& role : roles)
             role.articulation = Center;
+
+    rooms::MatchInput input;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        input.samples.push_back({.uid = i + 1,
+                                 .name = names[i],
+                                 .group = static_cast<std::uint64_t>(roles[i].articulation),
+                                 .channel = roles[i].isRoom ? 1 : 0});
+    const rooms::MatchResult match = rooms::matchRoomSamples(input);
+    for (const rooms::MatchPair& pair : match.pairs)
+        roles[pair.room - 1].roomOf = pair.direct - 1;
+    for (const rooms::PendingRoom& pending : match.pending)
+        roles[pending.room - 1].unpaired = rooms::whyText(pending.why);
     return roles;
 }
 

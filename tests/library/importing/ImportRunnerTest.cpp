@@ -1,5 +1,6 @@
 #include "library/importing/ImportRunner.h"
 
+#include "core/log/Log.h"
 #include "library/LibraryFixture.h"
 #include "platform/FileReplace.h"
 #include "support/LegacySets.h"
@@ -74,6 +75,27 @@ TEST_F(Importing, WordsWhatWentWrong)
     EXPECT_EQ(unmeasured.writtenSets, Names{pathOf("kept/snare.qub")});
     EXPECT_EQ(unmeasured.title, "Import finished");
     EXPECT_EQ(unmeasured.details, Names{"snare.qub could not be measured: E8253"});
+}
+
+TEST_F(Importing, RoomRecordingsBecomeLinkedToTheirDirectTakes)
+{
+    using drums::Drum;
+    for (const int take : {1, 2, 3}) {
+        const float force = 0.4f + 0.2f * static_cast<float>(take);
+        addWav("kit/Snare " + std::to_string(take) + ".wav", {Drum::Snare, force});
+        addWav("kit/Snare Room " + std::to_string(take) + ".wav", {Drum::Snare, force * 0.3f});
+    }
+    addWav("kit/Snare Room 4.wav", {Drum::Snare, 0.2f});
+
+    const ImportOutcome outcome = run({pathOf("kit")}, destination);
+    ASSERT_EQ(outcome.writtenSets.size(), 1u);
+    const std::string command = "/usr/bin/python3 '" + test::sourcePath("tests/library/importing/verify_rooms.py") +
+                                "' '" + outcome.writtenSets[0] +
+                                "' 'Snare Room 1=Snare 1' 'Snare Room 2=Snare 2' 'Snare Room 3=Snare 3' "
+                                "--alone 'Snare Room 4'";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    EXPECT_NE(log::recentText().find("'Snare Room 4' stays without a direct sample: no direct sample's name fits"),
+              std::string::npos);
 }
 
 TEST_F(Importing, StopsBetweenSetsAndTakesTheNextJob)
