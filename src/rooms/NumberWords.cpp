@@ -37,12 +37,6 @@ Words letterWordsOf(const std::string& token)
     return runs;
 }
 
-std::uint64_t slotKey(const std::vector<std::uint64_t>& prefix, const std::vector<std::uint64_t>& suffix,
-                      std::size_t n, std::size_t i)
-{
-    return (prefix[i] * 31 + suffix[i + 1]) ^ ((static_cast<std::uint64_t>(n) << 32) | i);
-}
-
 } // namespace
 
 std::vector<NumberSegment> numberSegments(std::string_view text)
@@ -299,19 +293,11 @@ std::map<std::uint64_t, std::size_t> NumberWordTables::varyingTokenPrefixes(cons
     std::vector<std::tuple<Pos, std::size_t, std::uint64_t, std::string>> placed;
     for (const Pos p : samples) {
         const Tokens& tokens = run.tokensOf(p);
-        const std::size_t n = tokens.size();
-        std::vector<std::uint64_t> w(n), prefix(n + 1, 0), suffix(n + 1, 0);
-        for (std::size_t k = 0; k < n; ++k)
-            w[k] = fnv1a(trimLeadingZeros(tokens[k].text)) * 0x9E3779B97F4A7C15ull + 1;
-        for (std::size_t k = 0; k < n; ++k)
-            prefix[k + 1] = (prefix[k] ^ w[k]) * 0x100000001B3ull + k;
-        for (std::size_t k = n; k-- > 0;)
-            suffix[k] = (suffix[k + 1] ^ w[k]) * 0xC2B2AE3D27D4EB4Full + k;
-        for (std::size_t i = 0; i < n && i < 65535; ++i) {
-            const std::uint64_t slot = slotKey(prefix, suffix, n, i);
+        const auto keys = slotKeysOf(tokens, 65535);
+        for (std::size_t i = 0; i < keys.size(); ++i) {
             std::string value = trimLeadingZeros(tokens[i].text);
-            values[slot].insert(value);
-            placed.emplace_back(p, i, slot, std::move(value));
+            values[keys[i]].insert(value);
+            placed.emplace_back(p, i, keys[i], std::move(value));
         }
     }
     std::unordered_map<std::uint64_t, std::map<std::string, std::size_t>> lengths;

@@ -54,18 +54,9 @@ std::set<std::string> varyingWords(const MatchRun& run, const std::vector<Pos>& 
     std::unordered_map<std::uint64_t, std::set<std::string>> slots;
     for (const Pos p : samples) {
         const Tokens& tokens = run.tokensOf(p);
-        const std::size_t n = tokens.size();
-        std::vector<std::uint64_t> w(n), prefix(n + 1, 0), suffix(n + 1, 0);
-        for (std::size_t k = 0; k < n; ++k)
-            w[k] = fnv1a(trimLeadingZeros(tokens[k].text)) * 0x9E3779B97F4A7C15ull + 1;
-        for (std::size_t k = 0; k < n; ++k)
-            prefix[k + 1] = (prefix[k] ^ w[k]) * 0x100000001B3ull + k;
-        for (std::size_t k = n; k-- > 0;)
-            suffix[k] = (suffix[k + 1] ^ w[k]) * 0xC2B2AE3D27D4EB4Full + k;
-        for (std::size_t i = 0; i < n; ++i) {
-            const std::uint64_t slot = (prefix[i] * 31 + suffix[i + 1]) ^ ((static_cast<std::uint64_t>(n) << 32) | i);
-            slots[slot].insert(wordOf(tokens[i].text));
-        }
+        const auto keys = slotKeysOf(tokens);
+        for (std::size_t i = 0; i < tokens.size(); ++i)
+            slots[keys[i]].insert(wordOf(tokens[i].text));
     }
     std::set<std::string> varying;
     for (const auto& [slot, words] : slots)

@@ -24,6 +24,21 @@ TokenKeys makeTokenKeys(std::uint64_t group, const Tokens& tokens)
     return keys;
 }
 
+std::vector<std::uint64_t> slotKeysOf(const Tokens& tokens, std::size_t limit)
+{
+    const std::size_t n = tokens.size();
+    std::vector<std::uint64_t> w(n), prefix(n + 1, 0), suffix(n + 1, 0), keys;
+    for (std::size_t k = 0; k < n; ++k)
+        w[k] = fnv1a(trimLeadingZeros(tokens[k].text)) * 0x9E3779B97F4A7C15ull + 1;
+    for (std::size_t k = 0; k < n; ++k)
+        prefix[k + 1] = (prefix[k] ^ w[k]) * 0x100000001B3ull + k;
+    for (std::size_t k = n; k-- > 0;)
+        suffix[k] = (suffix[k + 1] ^ w[k]) * 0xC2B2AE3D27D4EB4Full + k;
+    for (std::size_t i = 0; i < n && i < limit; ++i)
+        keys.push_back((prefix[i] * 31 + suffix[i + 1]) ^ ((static_cast<std::uint64_t>(n) << 32) | i));
+    return keys;
+}
+
 std::string keyWithoutRun(const TokenKeys& keys, std::size_t from, std::size_t to, int form)
 {
     const std::string& body = keys.bodies[form];

@@ -29,6 +29,10 @@ constexpr std::uint64_t fnv1a(std::string_view text)
 }
 
 TokenKeys makeTokenKeys(std::uint64_t group, const Tokens& tokens);
+
+/// A key for each token position of a name (at most `limit`) from the token count, the position and the tokens
+/// before and after it: two positions with equal keys are the same slot of alike names.
+std::vector<std::uint64_t> slotKeysOf(const Tokens& tokens, std::size_t limit = SIZE_MAX);
 std::string keyWithoutRun(const TokenKeys& keys, std::size_t from, std::size_t to, int form);
 std::string numberKeyWithoutRun(std::uint64_t group, const Tokens& tokens, std::size_t from, std::size_t to);
 /// Every position at which the token texts continue with the words; a single 0 for no words.

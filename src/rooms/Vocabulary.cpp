@@ -18,37 +18,19 @@ constexpr std::string_view layerWords[]{"v", "vel", "velo", "velocity", "l", "ly
 
 using WordSet = std::unordered_set<std::string_view>;
 
-template <std::size_t N>
-WordSet setOf(const std::string_view (&words)[N])
+/// The list as a hash set, made on first use.
+template <const auto& words>
+const WordSet& setOf()
 {
-    return WordSet(std::begin(words), std::end(words));
+    static const WordSet set(std::begin(words), std::end(words));
+    return set;
 }
 
-const WordSet& channelSet()
-{
-    static const WordSet set = setOf(channelWords);
-    return set;
-}
-const WordSet& dynamicsSet()
-{
-    static const WordSet set = setOf(dynamicsWords);
-    return set;
-}
-const WordSet& takeSet()
-{
-    static const WordSet set = setOf(takeWords);
-    return set;
-}
-const WordSet& articulationSet()
-{
-    static const WordSet set = setOf(articulationWords);
-    return set;
-}
-const WordSet& layerSet()
-{
-    static const WordSet set = setOf(layerWords);
-    return set;
-}
+const WordSet& channelSet() { return setOf<channelWords>(); }
+const WordSet& dynamicsSet() { return setOf<dynamicsWords>(); }
+const WordSet& takeSet() { return setOf<takeWords>(); }
+const WordSet& articulationSet() { return setOf<articulationWords>(); }
+const WordSet& layerSet() { return setOf<layerWords>(); }
 
 bool isLabelDynamicsWord(std::string_view token)
 {

@@ -1,3 +1,4 @@
+#include "core/log/Log.h"
 #include "import/AudioFileReader.h"
 #include "library/folders/LibraryFolders.h"
 #include "library/importing/ImportRunner.h"
@@ -229,6 +230,41 @@ TEST_F(LibraryServicesTest, AnAddedLocationIsListedAndAFolderOfRealSamplesBecome
     shell.laneSelection.select(Lane::Kick);
     editor.context().laneLoading.load({Lane::Kick, made});
     EXPECT_TRUE(comesToPlay(made, Lane::Kick));
+}
+
+TEST_F(LibraryServicesTest, ImportedRoomRecordingsPlayWithTheDirectTakesThatTheirNamesGive)
+{
+    ASSERT_TRUE(scanned());
+    const juce::File folder(scratchPath("My snare"));
+    ASSERT_TRUE(folder.createDirectory());
+    const juce::File close(drumkits + "GMRockKit"), room(drumkits + "The Black Pearl 1.0");
+    const std::pair<juce::File, const char*> files[] = {
+        {close.getChildFile("Snare-Soft.wav"), "Snare 1"},        {close.getChildFile("Snare-Med.wav"), "Snare 2"},
+        {close.getChildFile("Snare-Hard.wav"), "Snare 3"},        {room.getChildFile("PearlSnare-Soft.wav"), "Snare Room 1"},
+        {room.getChildFile("PearlSnare-Med.wav"), "Snare Room 2"}, {room.getChildFile("PearlSnare-Hard.wav"), "Snare Room 3"},
+        {room.getChildFile("PearlSnare-Hardest.wav"), "Snare Room 4"}};
+    for (const auto& [source, name] : files)
+        ASSERT_TRUE(source.copyFileTo(folder.getChildFile(juce::String(name) + ".wav"))) << name;
+
+    const std::set<std::string> before = indexedNames();
+    library.import.importSamples();
+    ASSERT_TRUE(choosers.request);
+    choosers.answer({folder});
+    ASSERT_TRUE(tickUntil([&] { return !library.link.importRunner().state().active; }));
+    ASSERT_TRUE(scanned());
+    std::vector<std::string> made;
+    for (const auto& record : index.snapshot().records())
+        if (!before.contains(juce::File(record.path).getFileName().toStdString()))
+            made.push_back(record.path);
+    ASSERT_EQ(made.size(), 1u) << testing::PrintToString(made);
+
+    const std::string command = "/usr/bin/python3 '" + sourcePath("tests/library/importing/verify_rooms.py") + "' '" +
+                                made.front() +
+                                "' 'Snare Room 1=Snare 1' 'Snare Room 2=Snare 2' 'Snare Room 3=Snare 3' "
+                                "--alone 'Snare Room 4'";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    EXPECT_NE(log::recentText().find("'Snare Room 4' stays without a direct sample: no direct sample's name fits"),
+              std::string::npos);
 }
 
 } // namespace
