@@ -44,6 +44,19 @@ TEST(RoomReasons, TwoRoomsOnOneDirectSampleBothWait)
     EXPECT_EQ(result.firstPairOfRoom(uidOf(input, "Snare 2 Room"))->direct, uidOf(input, "Snare 2"));
 }
 
+TEST(RoomReasons, ARoomWhoseDirectSampleStoresAnotherPartnerWaits)
+{
+    MatchInput input = inputOf(joined({numbered("Snare ", 1, 3), {{"Snare 1 Room", 1}, {"Snare 2 Room", 1}},
+                                       {{"Old take", 1}}}));
+    input.samples[0].storedPartners = {uidOf(input, "Old take"), 0, 0};
+    const MatchResult result = matchRoomSamples(input);
+    EXPECT_EQ(whyOf(result, input, "Snare 1 Room"), Why::ChannelTaken);
+    EXPECT_EQ(result.firstPairOfRoom(uidOf(input, "Old take"))->source, PairSource::Stored);
+    const auto& candidates = result.pendingOfRoom(uidOf(input, "Snare 1 Room"))->candidates;
+    EXPECT_TRUE(std::ranges::none_of(candidates, [&](const Candidate& c) { return c.direct == uidOf(input, "Snare 1"); }))
+        << "a slot that a stored partner holds is never offered";
+}
+
 TEST(RoomReasons, AHeldRoomLosesItsNamePair)
 {
     MatchInput input = inputOf(joined({numbered("Kick ", 1, 3), numbered("Kick OH ", 1, 3, 1)}));
