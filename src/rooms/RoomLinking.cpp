@@ -23,12 +23,6 @@ fmt::SmplEntry* entryOf(fmt::Qub6Model& model, Uid uid)
 
 } // namespace
 
-void writeKey26Triple(fmt::SmplEntry& entry, const Partners& partners)
-{
-    fmt::eraseExtra(entry.extras, fmt::roomPartnersKey);
-    entry.setRoomPartners(partners);
-}
-
 ChangedTest changedTestFrom(const fmt::Qub6Model& reference)
 {
     std::map<std::uint64_t, std::int32_t> kinds;
@@ -128,7 +122,7 @@ std::vector<std::string> linkChangedRoomSamples(fmt::Qub6Model& model, const Lay
             updated.push_back(pair.direct);
     }
     for (const Uid uid : updated)
-        writeKey26Triple(*entryOf(model, uid), table[uid]);
+        entryOf(model, uid)->setRoomPartners(table[uid]);
 
     std::vector<std::string> names;
     for (const fmt::SmplEntry& entry : model.samples) {

@@ -21,7 +21,4 @@ std::vector<std::string> linkPluginRoomSamples(fmt::Qub6Model& model, const fmt:
 std::vector<std::string> linkChangedRoomSamples(fmt::Qub6Model& model, const LayerChannels& channels,
                                                 const ChangedTest& changed, std::vector<Why>* whys, std::string* text);
 
-/// Stores a direct sample's room partners (extension key 26), replacing any earlier ones.
-void writeKey26Triple(fmt::SmplEntry& entry, const Partners& partners);
-
 } // namespace bt6::rooms

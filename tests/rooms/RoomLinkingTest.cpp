@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace bt6::rooms {
 namespace {
 
@@ -54,11 +56,13 @@ TEST(RoomLinking, AStoredTripleKeepsTheSlotsThatItFills)
     set.add("Kick 2", directLayer);
     set.add("Kick 3", directLayer);
     set.entry(kick1).setRoomPartners({90, 91, 0}); // rooms that were deleted
+    set.entry(kick1).extras.push_back(set.entry(kick1).extras.back()); // and a damaged copy of the key
     const Uid onA = set.add("Kick 1 Room", roomA);
     const Uid onB = set.add("Kick 1 Room", roomB);
     std::vector<Why> whys;
     const auto unlinked = linkPluginRoomSamples(set.model, fmt::Qub6Model{}, &whys, nullptr);
     EXPECT_EQ(set.entry(kick1).roomPartners(), (fmt::RoomPartners{onA, 91, 0}));
+    EXPECT_EQ(std::ranges::count(set.entry(kick1).extras, fmt::roomPartnersKey, &fmt::MetaEntry::key), 1);
     EXPECT_EQ(set.entry(onA).unsigned21, kick1);
     EXPECT_FALSE(set.entry(onB).unsigned21.has_value());
     EXPECT_EQ(unlinked, std::vector<std::string>{"Kick 1 Room"});

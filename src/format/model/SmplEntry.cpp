@@ -74,6 +74,8 @@ std::optional<RoomPartners> SmplEntry::roomPartners() const
 
 void SmplEntry::setRoomPartners(const RoomPartners& partners)
 {
+    // A damaged file may carry the key twice; readers take the first, so none of the old ones may stay.
+    eraseExtra(extras, roomPartnersKey);
     setExtra(extras, roomPartnersKey, encodeArray(partners, encodeUnsigned));
 }
 

@@ -87,7 +87,7 @@ TEST_F(Importing, RoomRecordingsBecomeLinkedToTheirDirectTakes)
     }
     addWav("kit/Snare Room 4.wav", {Drum::Snare, 0.2f});
 
-    const ImportOutcome outcome = run({pathOf("kit")}, destination);
+    const lib::ImportOutcome outcome = run({pathOf("kit")}, destination);
     ASSERT_EQ(outcome.writtenSets.size(), 1u);
     const std::string command = "/usr/bin/python3 '" + test::sourcePath("tests/library/importing/verify_rooms.py") +
                                 "' '" + outcome.writtenSets[0] +
