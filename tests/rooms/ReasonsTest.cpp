@@ -1,4 +1,5 @@
 #include "RoomSets.h"
+#include "rooms/Review.h"
 
 #include <gtest/gtest.h>
 
@@ -89,6 +90,29 @@ TEST(RoomReasons, AnArticulationWordAsksForACheck)
     }
     ASSERT_EQ(result.labelNotes.size(), 1u);
     EXPECT_TRUE(result.labelNotes[0].articulation);
+}
+
+TEST(RoomReasons, ANamingSchemeOfTheWholeChannelIsOfferedAsAPattern)
+{
+    const MatchInput input = inputOf(joined({numbered("Snare Dry ", 1, 4), numbered("Snare Wet ", 1, 4, 1)}));
+    const MatchResult result = matchRoomSamples(input);
+    EXPECT_TRUE(result.pairs.empty());
+    ASSERT_EQ(result.patterns.size(), 1u);
+    const NamingPattern& pattern = result.patterns[0];
+    EXPECT_EQ(pattern.key, "A:Dry>Wet");
+    for (int i = 1; i <= 4; ++i)
+        EXPECT_EQ(whyOf(result, input, "Snare Wet " + std::to_string(i)), Why::PatternFit);
+
+    const Review review = makeReview(
+        result, [&](Uid uid) { return test::nameOf(input, uid); }, [](std::uint64_t) { return std::vector<Uid>{}; },
+        pairLabel);
+    ASSERT_EQ(review.patterns.size(), 1u);
+    EXPECT_EQ(review.patterns[0].prompt,
+              "4 room samples look like the \u201CDry\u201D samples recorded on \u201CWet\u201D. Pair them by name?");
+    const auto edits = review.patternEdits(pattern, {}, [](Uid) { return 1; });
+    ASSERT_EQ(edits.size(), 4u);
+    for (const PartnerEdit& edit : edits)
+        EXPECT_EQ(test::nameOf(input, edit.room).substr(10), test::nameOf(input, edit.direct).substr(10));
 }
 
 TEST(RoomReasons, TrustedSourcesComeBeforeNames)
