@@ -51,6 +51,7 @@ struct AffixIndex {
 /// A direct pattern table entry of the number stage.
 struct DirectPatternEntry {
     std::vector<Pos> samples;
+    std::vector<std::int64_t> values; ///< of each of `samples`
     std::unordered_map<std::int64_t, Pos> byValue;
     std::int64_t lowest = 0, highest = 0;
 };

@@ -677,6 +677,7 @@ void NumberWordTables::fileNumberPatterns()
                     entry.lowest = std::min(entry.lowest, value);
                     entry.highest = std::max(entry.highest, value);
                     entry.samples.push_back(directs[k]);
+                    entry.values.push_back(value);
                     entry.byValue.try_emplace(value, directs[k]);
                 }
     for (std::size_t k = 0; k < bucket.rooms.size(); ++k) {
@@ -692,10 +693,9 @@ void NumberWordTables::fileNumberPatterns()
             matched.emplace_back(key, value);
             if (it->second.samples.size() > 64)
                 continue;
-            for (const Pos d : it->second.samples)
-                for (const auto& [directValue, directPos] : it->second.byValue)
-                    if (directPos == d && directValue != value)
-                        offsets.push_back({key, d, value - directValue});
+            for (std::size_t i = 0; i < it->second.samples.size(); ++i)
+                if (it->second.values[i] != value)
+                    offsets.push_back({key, it->second.samples[i], value - it->second.values[i]});
         }
     }
 }
