@@ -129,7 +129,7 @@ TEST_F(Standalone, WordsWhatItRefuses)
 {
     scratch("song.m4a").replaceWithText("not audio");
     load(scratch("song.m4a"));
-    EXPECT_EQ(notice(), "Cannot load that file: Brontal cannot read song.m4a.");
+    EXPECT_EQ(notice(), "Cannot load that file: Brontal cannot read song.m4a: not an audio file.");
     EXPECT_EQ(workflow.standaloneLoadFile(scratch("lost.wav")).toStdString(),
               "That file is gone: " + scratchPath("lost.wav"));
 
