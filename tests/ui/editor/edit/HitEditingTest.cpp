@@ -229,6 +229,37 @@ TEST_F(HitEditor, APitchedKicksDecayGivesNoHitsOfItsOwnAtAnyThreshold)
     }
 }
 
+TEST_F(HitEditor, EveryEditAfterAThresholdChangeIsAnUndoStepOfItsOwn)
+{
+    auto notes = drums::pulse({.drum = drums::Drum::Snare}, 8, 0.4);
+    for (std::size_t ghost = 1; ghost < notes.size(); ghost += 2)
+        notes[ghost].gain = 0.45f;
+    open(drums::renderTrack(notes, rate));
+    ASSERT_EQ(playingHits(), 8);
+
+    const auto& hits = model.laneHits(Lane::Snare);
+    const float threshold = 0.5f * (hits[0].velocity + hits[1].velocity);
+    model.setDetection(DetectionControl::Threshold, threshold);
+    ASSERT_EQ(playingHits(), 4);
+
+    model.setSelection(keyOf(1));
+    model.removeSelectedHits();
+    model.dragHit(keyOf(2), rate / 20, std::nullopt);
+    model.addHit(onsets[6] + rate / 5);
+    model.changeHitVelocity(keyOf(0), 0.3f, 1);
+    model.nudgeHit(keyOf(3), 100, 0.0f, 2);
+    ASSERT_EQ(playingHits(), 4);
+
+    const auto undo = [this] { return shell.undoHost.undoOrRedo(false); };
+    for (int step = 0; step < 5; ++step)
+        ASSERT_TRUE(undo()) << step;
+    EXPECT_EQ(playingHits(), 4);
+    EXPECT_NEAR(model.detectionValue(DetectionControl::Threshold), threshold, 1e-4f);
+    ASSERT_TRUE(undo());
+    EXPECT_EQ(playingHits(), 8);
+    EXPECT_FALSE(shell.undoHost.history.canUndo());
+}
+
 TEST_F(HitEditor, KeepSimilarKeepsTheSnaresAmongKickBleed)
 {
     auto notes = drums::pulse({.drum = drums::Drum::Snare}, 12, 0.4);
