@@ -202,6 +202,20 @@ TEST_F(Standalone, TrustsNoHeaderAndNamesWhatItCannotOpen)
               valueOf(core::readAudioFile(scratchPath("intact out.wav"))).frames);
 }
 
+TEST_F(Standalone, PlaySaysSoWhenNoAudioDeviceRuns)
+{
+    load(writeRecording(scratchPath("take.wav"), snareTrack(44100).mix, 44100, 1));
+    press("Play");
+    EXPECT_EQ(notice(), "There is no audio device: Brontal plays the file through an audio device, and none is "
+                        "running. Choose an output in Options, Audio/MIDI Settings, then press Play again.");
+    EXPECT_FALSE(status().playing);
+    press("OK");
+
+    runAudioBlock();
+    press("Play");
+    EXPECT_TRUE(status().playing);
+}
+
 TEST_F(Standalone, AnalysesAgainWhenTheGateChangesAndFinishesRedetectedHits)
 {
     auto& context = processor->context();
