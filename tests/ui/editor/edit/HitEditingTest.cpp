@@ -288,6 +288,35 @@ TEST_F(HitEditor, KeepSimilarKeepsTheSnaresAmongKickBleed)
     EXPECT_EQ(playingHits(), 12);
 }
 
+TEST_F(HitEditor, KeepSimilarIsNotRedoneOnHitsAnalysedAfresh)
+{
+    auto notes = drums::pulse({.drum = drums::Drum::Snare}, 12, 0.4);
+    for (std::size_t bleed = 1; bleed < notes.size(); bleed += 2)
+        notes[bleed].stroke.drum = drums::Drum::Kick;
+    open(drums::renderTrack(notes, rate));
+    ASSERT_EQ(playingHits(), 12);
+    juce::MemoryBlock before;
+    processor->getStateInformation(before);
+
+    SimilarScan scan;
+    ASSERT_TRUE(scan.start(model, keyOf(2)));
+    ASSERT_TRUE(pumpUntil([&] { return !scan.step(model); }));
+    SimilarInfo info;
+    const auto similar = scan.finish(&info);
+    model.applySimilar(true, similar, info);
+    ASSERT_EQ(playingHits(), 6);
+    ASSERT_TRUE(shell.undoHost.undoOrRedo(false));
+    ASSERT_EQ(playingHits(), 12);
+
+    // The host puts its saved state back, and the hits are analysed again.
+    processor->setStateInformation(before.getData(), static_cast<int>(before.getSize()));
+    ASSERT_TRUE(pumpUntil([&] { return !processor->context().map.store.trackMap.edits.size() && playingHits() == 12; }));
+    shell.undoHost.undoOrRedo(true);
+    editor.timerCallback();
+    EXPECT_EQ(playingHits(), 12);
+    EXPECT_TRUE(processor->context().map.store.trackMap.edits.empty());
+}
+
 TEST_F(HitEditor, TheEnvelopeTheTrimAndTheStackAreHeardAndUndone)
 {
     open(snareTrack(rate, 3));
