@@ -8,7 +8,7 @@ namespace {
 
 constexpr std::uint16_t runTrace = 0x0830, promptTrace = 0x0832;
 
-enum class RunPath { Undoable, HistoryCleared, NoTrack };
+enum class RunPath { Undoable, HistoryCleared, NoTrack, HandedToAnalysis };
 enum class PromptStep { Shown, Confirmed, Declined, Dismissed };
 
 /// Empty when nothing would be lost.
@@ -92,7 +92,11 @@ void RedetectFlow::run()
         undoHost.history.noteChange();
         undoHost.history.clearUndoHistory();
     }
-    trace(runTrace, {ranInPlace ? RunPath::HistoryCleared : hadNoTrack ? RunPath::NoTrack : RunPath::Undoable});
+    const auto path = ranInPlace                         ? RunPath::HistoryCleared
+                      : hadNoTrack                       ? RunPath::NoTrack
+                      : model.redetectHandedToAnalysis() ? RunPath::HandedToAnalysis
+                                                         : RunPath::Undoable;
+    trace(runTrace, {path});
     refreshControl();
 }
 
