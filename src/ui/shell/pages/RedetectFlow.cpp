@@ -54,8 +54,16 @@ void RedetectFlow::refreshControl()
 
 map::RedetectLoss RedetectFlow::loss() const
 {
-    const auto& backend = view.model.backend();
-    return !view.model.captureView() && backend.lacksTrackSource() ? backend.editCounts(false) : map::RedetectLoss();
+    const auto& model = view.model;
+    const auto& backend = model.backend();
+    if (model.captureView())
+        return {};
+    if (backend.lacksTrackSource())
+        return backend.editCounts(false);
+    // A kit analysed again in place from the host's track loses only what was made in the kit's own map.
+    if (model.mode() == edit::ViewMode::Kit && backend.isHostTrackMode())
+        return backend.editCounts(true);
+    return {};
 }
 
 void RedetectFlow::confirm(const map::RedetectLoss& lost)
