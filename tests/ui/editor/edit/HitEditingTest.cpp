@@ -56,6 +56,32 @@ protected:
         return amplitudeAt(std::span(signal).subspan(position + 200, 256), hz, rate);
     }
 
+    /// Eight snare strokes, every other one a ghost note at -7 dB.
+    void openWithGhostNotes()
+    {
+        auto notes = drums::pulse({.drum = drums::Drum::Snare}, 8, 0.4);
+        for (std::size_t ghost = 1; ghost < notes.size(); ghost += 2)
+            notes[ghost].gain = 0.45f;
+        open(drums::renderTrack(notes, rate));
+    }
+
+    /// Twelve strokes, every other one a kick that the snare lane hears.
+    void openAmongKickBleed()
+    {
+        auto notes = drums::pulse({.drum = drums::Drum::Snare}, 12, 0.4);
+        for (std::size_t bleed = 1; bleed < notes.size(); bleed += 2)
+            notes[bleed].stroke.drum = drums::Drum::Kick;
+        open(drums::renderTrack(notes, rate));
+    }
+
+    void keepSimilarTo(SimilarScan& scan, HitKey reference, SimilarInfo& info)
+    {
+        ASSERT_TRUE(scan.start(model, reference));
+        ASSERT_TRUE(pumpUntil([&] { return !scan.step(model); }));
+        const auto similar = scan.finish(&info);
+        model.applySimilar(true, similar, info);
+    }
+
     void undoAll()
     {
         while (shell.undoHost.undoOrRedo(false)) {}
@@ -193,10 +219,7 @@ TEST_F(HitEditor, AHostRestoreOnAnotherThreadWaitsForWhatTheViewReads)
 
 TEST_F(HitEditor, AHigherThresholdDropsTheGhostNotesInOneStep)
 {
-    auto notes = drums::pulse({.drum = drums::Drum::Snare}, 8, 0.4);
-    for (std::size_t ghost = 1; ghost < notes.size(); ghost += 2)
-        notes[ghost].gain = 0.45f;
-    open(drums::renderTrack(notes, rate));
+    openWithGhostNotes();
     ASSERT_EQ(playingHits(), 8);
 
     const auto& hits = model.laneHits(Lane::Snare);
@@ -231,10 +254,7 @@ TEST_F(HitEditor, APitchedKicksDecayGivesNoHitsOfItsOwnAtAnyThreshold)
 
 TEST_F(HitEditor, EveryEditAfterAThresholdChangeIsAnUndoStepOfItsOwn)
 {
-    auto notes = drums::pulse({.drum = drums::Drum::Snare}, 8, 0.4);
-    for (std::size_t ghost = 1; ghost < notes.size(); ghost += 2)
-        notes[ghost].gain = 0.45f;
-    open(drums::renderTrack(notes, rate));
+    openWithGhostNotes();
     ASSERT_EQ(playingHits(), 8);
 
     const auto& hits = model.laneHits(Lane::Snare);
@@ -262,18 +282,12 @@ TEST_F(HitEditor, EveryEditAfterAThresholdChangeIsAnUndoStepOfItsOwn)
 
 TEST_F(HitEditor, KeepSimilarKeepsTheSnaresAmongKickBleed)
 {
-    auto notes = drums::pulse({.drum = drums::Drum::Snare}, 12, 0.4);
-    for (std::size_t bleed = 1; bleed < notes.size(); bleed += 2)
-        notes[bleed].stroke.drum = drums::Drum::Kick;
-    open(drums::renderTrack(notes, rate));
+    openAmongKickBleed();
     ASSERT_EQ(playingHits(), 12);
 
     SimilarScan scan;
-    ASSERT_TRUE(scan.start(model, keyOf(2)));
-    ASSERT_TRUE(pumpUntil([&] { return !scan.step(model); }));
     SimilarInfo info;
-    const auto similar = scan.finish(&info);
-    model.applySimilar(true, similar, info);
+    keepSimilarTo(scan, keyOf(2), info);
 
     EXPECT_EQ(info.analysedCount, 12u);
     for (int index = 0; const auto& hit : model.laneHits(Lane::Snare))
@@ -290,20 +304,14 @@ TEST_F(HitEditor, KeepSimilarKeepsTheSnaresAmongKickBleed)
 
 TEST_F(HitEditor, KeepSimilarIsNotRedoneOnHitsAnalysedAfresh)
 {
-    auto notes = drums::pulse({.drum = drums::Drum::Snare}, 12, 0.4);
-    for (std::size_t bleed = 1; bleed < notes.size(); bleed += 2)
-        notes[bleed].stroke.drum = drums::Drum::Kick;
-    open(drums::renderTrack(notes, rate));
+    openAmongKickBleed();
     ASSERT_EQ(playingHits(), 12);
     juce::MemoryBlock before;
     processor->getStateInformation(before);
 
     SimilarScan scan;
-    ASSERT_TRUE(scan.start(model, keyOf(2)));
-    ASSERT_TRUE(pumpUntil([&] { return !scan.step(model); }));
     SimilarInfo info;
-    const auto similar = scan.finish(&info);
-    model.applySimilar(true, similar, info);
+    keepSimilarTo(scan, keyOf(2), info);
     ASSERT_EQ(playingHits(), 6);
     ASSERT_TRUE(shell.undoHost.undoOrRedo(false));
     ASSERT_EQ(playingHits(), 12);
