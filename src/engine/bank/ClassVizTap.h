@@ -8,6 +8,7 @@ namespace bt6 {
 
 /// Shows the trigger range overlay what the hi-hat or the toms lane hears, and what it measures of each hit.
 /// The audio thread writes while the overlay is attached; the overlay reads. Positions count analysis samples.
+/// The overlay belongs to the MIDI page's trigger ranges, which is the only reader that attaches a tap.
 struct ClassVizTap {
     struct Hit {
         std::int64_t position = 0;

@@ -1,7 +1,10 @@
 #include "processor/diagnostics/Diagnostics.h"
 
 #include "core/log/Log.h"
+#include "engine/lane/Lane.h"
 #include "processor/host/ReaperSettings.h"
+
+#include <array>
 
 namespace bt6 {
 
@@ -178,10 +181,24 @@ void Diagnostics::traceLaneStatus()
 
     seenFramesPlayed = played;
     const int lane = context.currentLane;
+
+    // Why the lane's detector turned onsets down since the last line; the other lanes start afresh too.
+    using enum dsp::CandidateClass;
+    std::array<int, 4> rejected{};
+    for (int each = 0; each < laneCount; ++each) {
+        auto& scan = context.engine.lane(each).scan;
+        for (std::size_t i = 0; const auto reason : {Retrigger, QuietButStrong, TooWeak, BelowFloor}) {
+            const int count = scan.takeRejectCount(reason);
+            if (each == lane)
+                rejected[i] = count;
+            ++i;
+        }
+    }
     log::trace(LaneStatus, {context.inputMode() == params::InputMode::Live, latency.samples(), lane,
                             context.engine.laneInstrument(lane) != nullptr, context.laneValue(lane, "blend"),
                             transport.position().load(), onsets.startPosition.load(), onsets.firstInput.load(),
-                            onsets.firstOutput.load(), context.engine.mixer().peak(0), kit.stemsReady(), seconds});
+                            onsets.firstOutput.load(), rejected[0], rejected[1], rejected[2], rejected[3],
+                            context.engine.mixer().peak(0), kit.stemsReady(), seconds});
 }
 
 void Diagnostics::traceKitStatus()

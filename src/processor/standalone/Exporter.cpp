@@ -37,8 +37,12 @@ juce::String Exporter::refusal(const juce::File& destination) const
                " Hz. Load it again, then export.";
     if (!session.standaloneResultCurrent())
         return "Load a file first.";
+    if (session.length() <= 0)
+        return "Nothing is loaded.";
     if (destination == juce::File())
         return "No destination was chosen.";
+    if (!(session.loaded.fileRate > 0.0) || session.loaded.channels < 1 || !(context.usableSampleRate() > 0.0))
+        return "The loaded file's format could not be read back.";
     return {};
 }
 

@@ -61,7 +61,8 @@ juce::String FileLoader::load(const juce::File& file)
     if (!opened) {
         if (opened.error().code == fmt::ErrorCode::NoSamples)
             return name + " has no audio in it.";
-        return "Brontal cannot read " + name + utf8(core::refusalReason(opened.error(), path)) + ".";
+        const auto reason = core::refusalReason(opened.error(), path);
+        return "Brontal cannot read " + name + (reason.empty() ? juce::String(": not an audio file") : utf8(reason)) + ".";
     }
     auto& reader = opened->reader;
     if (reader->numChannels == 0)

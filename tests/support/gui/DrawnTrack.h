@@ -30,7 +30,7 @@ public:
 
     map::HitMap track;
     std::int64_t playhead = -1;
-    bool playing = false, frozen = false, hasSet = true, playedIn = false;
+    bool playing = false, frozen = false, hasSet = true, playedIn = false, hostTrack = false;
     int editsAccepted = std::numeric_limits<int>::max();
 
     const map::HitMap& hitMap() const override { return track; }
@@ -94,12 +94,14 @@ public:
     }
 
     bool lacksTrackSource() const override { return playedIn; }
+    bool isHostTrackMode() const override { return hostTrack; }
     map::RedetectLoss editCounts(bool) const override { return {.addedCleared = std::ssize(track.edits)}; }
     bool redetectWithoutTrack() override
     {
         track.edits.clear();
         return true;
     }
+    bool redetectHostTrack() override { return redetectWithoutTrack(); }
 
 private:
     using Kind = map::HitEditKind;

@@ -155,10 +155,12 @@ TEST(EditViewModelRedetect, TheKitIsAnalysedAfreshFromTheHostsTrack)
     model.setMode(ViewMode::Drum);
     EXPECT_FALSE(model.redetect());
     EXPECT_EQ(backend.redetectedLanes, std::vector<int>{Lane::Snare}) << "outside the kit the lane is detected again";
+    EXPECT_FALSE(model.redetectHandedToAnalysis());
 
     backend.analysesHost = true;
     EXPECT_FALSE(model.redetect());
     EXPECT_EQ(backend.redetectedLanes.size(), 1u) << "the host's new analysis stands in for it";
+    EXPECT_TRUE(model.redetectHandedToAnalysis());
 }
 
 /// A hi-hat whose hits are played by their openness, and that takes a chosen class.

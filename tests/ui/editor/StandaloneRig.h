@@ -67,6 +67,15 @@ protected:
         awaitIdle();
     }
 
+    /// As an audio device does while it runs.
+    void runAudioBlock()
+    {
+        juce::AudioBuffer<float> block(processor->getTotalNumOutputChannels(), 256);
+        block.clear();
+        juce::MidiBuffer midi;
+        processor->processBlock(block, midi);
+    }
+
     void exportTo(const juce::File& file)
     {
         press("Export");

@@ -129,7 +129,7 @@ TEST_F(Standalone, WordsWhatItRefuses)
 {
     scratch("song.m4a").replaceWithText("not audio");
     load(scratch("song.m4a"));
-    EXPECT_EQ(notice(), "Cannot load that file: Brontal cannot read song.m4a.");
+    EXPECT_EQ(notice(), "Cannot load that file: Brontal cannot read song.m4a: not an audio file.");
     EXPECT_EQ(workflow.standaloneLoadFile(scratch("lost.wav")).toStdString(),
               "That file is gone: " + scratchPath("lost.wav"));
 
@@ -200,6 +200,20 @@ TEST_F(Standalone, TrustsNoHeaderAndNamesWhatItCannotOpen)
     exportTo(scratch("out.wav"));
     EXPECT_EQ(valueOf(core::readAudioFile(scratchPath("out.wav"))).frames,
               valueOf(core::readAudioFile(scratchPath("intact out.wav"))).frames);
+}
+
+TEST_F(Standalone, PlaySaysSoWhenNoAudioDeviceRuns)
+{
+    load(writeRecording(scratchPath("take.wav"), snareTrack(44100).mix, 44100, 1));
+    press("Play");
+    EXPECT_EQ(notice(), "There is no audio device: Brontal plays the file through an audio device, and none is "
+                        "running. Choose an output in Options, Audio/MIDI Settings, then press Play again.");
+    EXPECT_FALSE(status().playing);
+    press("OK");
+
+    runAudioBlock();
+    press("Play");
+    EXPECT_TRUE(status().playing);
 }
 
 TEST_F(Standalone, AnalysesAgainWhenTheGateChangesAndFinishesRedetectedHits)

@@ -91,5 +91,20 @@ TEST(ConsoleLayout, ScrollsCentresAndShrinks)
     EXPECT_EQ(compact.strip(0), juce::Rectangle(6, 6, 374, 788));
 }
 
+TEST(MixText, TenthsRoundHalvesAwayFromZero)
+{
+    for (const auto& [value, text] : std::initializer_list<std::pair<double, const char*>>{
+             {0.25, "0.3"}, {3.14, "3.1"}, {-0.04, "0.0"}, {-0.06, "-0.1"}, {-0.25, "-0.3"}, {12.0, "12.0"}})
+        EXPECT_EQ(formatTenths(value), text) << value;
+}
+
+TEST(MixLayout, ARowSpreadsItsSpareOverThreeAndKeepsWhatDoesNotFit)
+{
+    const std::array widths{40, 40, 40};
+    EXPECT_EQ(distributeRowWidths(200, widths), (std::array{46, 46, 47}));
+    EXPECT_EQ(distributeRowWidths(100, widths), (std::array{40, 40, 40}));
+    EXPECT_EQ(distributeRowWidths(200, std::span(widths).first(1)), (std::array{153, 0, 0}));
+}
+
 } // namespace
 } // namespace bt6::ui::mix

@@ -289,6 +289,23 @@ TEST_F(EditPageTest, AsksBeforeARedetectionLosesEditsAndExplainsARefusedScan)
     EXPECT_THAT(steps, testing::ElementsAre("0", "2", "0", "1", "0", "3", "0", "1"));
 }
 
+TEST_F(EditPageTest, AKitAnalysedAgainInPlaceAsksBeforeItsEditsGo)
+{
+    auto& track = load();
+    track.hostTrack = true;
+    setMode(params::InputMode::Kit);
+    tick();
+    model.addHit(100);
+    ASSERT_EQ(track.track.edits.size(), 1u);
+
+    test::click(control("RE-DETECT"));
+    test::click(control("CANCEL"));
+    EXPECT_EQ(track.track.edits.size(), 1u);
+    test::click(control("RE-DETECT"));
+    test::click(test::control(shell.overlayHost, "RE-DETECT"));
+    EXPECT_TRUE(track.track.edits.empty());
+}
+
 TEST_F(EditPageTest, AKitShowsItsLanesTakesDropsAndKeepsItsZoom)
 {
     load();

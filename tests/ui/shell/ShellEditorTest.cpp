@@ -342,6 +342,16 @@ TEST_F(Shell, TheGripScalesTheEditorInProportionWithinItsLimits)
         dragBy(grip, offset);
         EXPECT_EQ(stage.getLocalBounds(), juce::Rectangle(width, height));
     }
+
+    // In a window, it grows no taller than the screen, unless even the smallest size is.
+    stage.addToDesktop(0);
+    dragBy(grip, {-4000, 0});
+    dragBy(grip, {4000, 0});
+    const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect(stage.getScreenBounds());
+    ASSERT_NE(display, nullptr);
+    EXPECT_LE(stage.getHeight(), std::clamp(display->userArea.getHeight(), 690, 1380));
+    EXPECT_GE(stage.getHeight(), std::min(display->userArea.getHeight(), 1380) - 1);
+    stage.removeFromDesktop();
 }
 
 TEST_F(Shell, TheBarsKeepTheirPlacesInBothLayouts)

@@ -101,6 +101,8 @@ TEST(LookAndFeel, TooltipsHoldEveryLineAndStayOnScreen)
     EXPECT_TRUE(screen.contains(twoLines));
     EXPECT_EQ(twoLines.getWidth(), oneLine.getWidth());
     EXPECT_EQ(twoLines.getHeight(), oneLine.getHeight() + 13);
+    EXPECT_EQ(withAllLanesHint("Gain"), "Gain\nAlt-drag: all lanes.");
+    EXPECT_EQ(withAllLanesHint(withAllLanesHint("Gain")), "Gain\nAlt-drag: all lanes.");
 }
 
 TEST(RoundedClip, PaintsWhatClippingToThePathWould)

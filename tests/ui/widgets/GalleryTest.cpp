@@ -190,7 +190,7 @@ TEST(Gallery, TheTypefaceIsInstalledWithEverySignTheEditorWrites)
         const auto typeface = makeFont(spec).getTypefacePtr();
         EXPECT_EQ(typeface->getName(), "DejaVu Sans");
         EXPECT_EQ(typeface->getStyle(), style);
-        for (const auto sign : std::u32string_view(U"−–—…∞⌥›“”’"))
+        for (const auto sign : std::u32string_view(U"−–—…∞›“”’"))
             EXPECT_TRUE(typeface->getNominalGlyphForCodepoint(static_cast<juce::juce_wchar>(sign)))
                 << std::uint32_t(sign);
     }

@@ -21,9 +21,20 @@ bool addresses(const HitEdit& edit, HitKey key) noexcept
 
 } // namespace
 
-HitChange::HitChange(EditViewModel& viewModel, const char* stepName)
-    : model(viewModel), reading(viewModel.backend().lockReads()), command(std::make_unique<cmds::HitEditCmd>(stepName))
+HitChange::HitChange(EditViewModel& viewModel, const char* step)
+    : model(viewModel), stepName(step), reading(viewModel.backend().lockReads()),
+      command(std::make_unique<cmds::HitEditCmd>(step))
 {}
+
+void HitChange::holdOnlyOnThisMap()
+{
+    command->basis = cmds::HitEditCmd::basisOf(model.backend());
+}
+
+void HitChange::nameCommand(std::string name)
+{
+    command->title = std::move(name);
+}
 
 void HitChange::add(HitKey key, float velocity)
 {
@@ -83,7 +94,6 @@ bool HitChange::perform(std::vector<HitKey> selectionAfter, bool newStep)
     if (command->empty())
         return false;
     command->selectionAfter = std::move(selectionAfter);
-    const char* stepName = command->name();
     return model.perform(std::move(command), newStep, stepName);
 }
 

@@ -23,6 +23,11 @@ public:
     /// A hi-hat or tom class, or -1 for the automatic one.
     void chooseDrum(const logic::LaneHit&, int drumClass);
 
+    /// The change was chosen by how the hits sound, so it must not be undone or redone on another analysis of them.
+    void holdOnlyOnThisMap();
+    /// The command's own name, under the step's.
+    void nameCommand(std::string);
+
     /// False when there is nothing to do, or it was refused.
     bool perform(std::vector<HitKey> selectionAfter = {}, bool newStep = true);
 
@@ -35,6 +40,7 @@ private:
     HitKey firstFreeKey(HitKey own, std::int64_t position) const;
 
     EditViewModel& model;
+    const char* stepName;
     /// The plan points into the map's edits.
     const EditBackend::ReadLock reading;
     std::unique_ptr<cmds::HitEditCmd> command;

@@ -69,8 +69,16 @@ bool exchange(EditViewModel& model, std::span<HitEdit> leaving, std::span<HitEdi
 
 } // namespace
 
+HitEditCmd::Basis HitEditCmd::basisOf(const EditBackend& backend)
+{
+    const auto& map = backend.hitMap();
+    return {&map, map.rate, backend.featureGeneration()};
+}
+
 bool HitEditCmd::apply(EditViewModel& model)
 {
+    if (basis && *basis != basisOf(model.backend()))
+        return false;
     if (!exchange(model, takenOut, putIn))
         return false;
     if (!selectionAfter.empty())
@@ -80,6 +88,8 @@ bool HitEditCmd::apply(EditViewModel& model)
 
 bool HitEditCmd::revert(EditViewModel& model)
 {
+    if (basis && *basis != basisOf(model.backend()))
+        return false;
     if (!exchange(model, putIn, takenOut))
         return false;
     if (selectionAfter.size() > 1)
@@ -92,7 +102,7 @@ bool HitEditCmd::revert(EditViewModel& model)
 std::unique_ptr<EditCmdBase> HitEditCmd::mergeWith(const EditCmdBase& later) const
 {
     const auto* next = dynamic_cast<const HitEditCmd*>(&later);
-    if (next == nullptr)
+    if (next == nullptr || basis || next->basis)
         return nullptr;
 
     // What this one made and the next took out again was never there.

@@ -3,7 +3,18 @@
 #include "map/hits/HitEdit.h"
 #include "ui/edit/commands/EditCmd.h"
 
+#include <cstdint>
+#include <optional>
+#include <string>
 #include <vector>
+
+namespace bt6::map {
+struct HitMap;
+}
+
+namespace bt6::ui::edit {
+class EditBackend;
+}
 
 namespace bt6::ui::edit::cmds {
 
@@ -12,7 +23,7 @@ namespace bt6::ui::edit::cmds {
 /// When the backend refuses one edit, none is made.
 class HitEditCmd final : public EditCmdBase {
 public:
-    explicit HitEditCmd(const char* stepName) : title(stepName) {}
+    explicit HitEditCmd(std::string stepName) : title(std::move(stepName)) {}
 
     std::vector<map::HitEdit> takenOut;
     std::vector<map::HitEdit> putIn; ///< Their ids are 0 until they have been made.
@@ -20,16 +31,28 @@ public:
     /// Empty leaves the selection alone. Several stay selected through an undo too.
     std::vector<HitKey> selectionAfter;
 
+    /// The map and the analysis of its hits that a change was worked out on.
+    struct Basis {
+        const map::HitMap* map = nullptr;
+        int rate = 0;
+        std::uint64_t featureGeneration = 0;
+
+        bool operator==(const Basis&) const = default;
+    };
+    /// A change chosen by how the hits sound holds only on that basis: undone or redone on any other, it changes nothing.
+    std::optional<Basis> basis;
+    static Basis basisOf(const EditBackend&);
+
     bool empty() const noexcept { return takenOut.empty() && putIn.empty(); }
 
     bool editsHitMap() const override { return true; }
     bool apply(EditViewModel&) override;
     bool revert(EditViewModel&) override;
     std::unique_ptr<EditCmdBase> mergeWith(const EditCmdBase& later) const override;
-    const char* name() const override { return title; }
+    const char* name() const override { return title.c_str(); }
 
-private:
-    const char* title;
+    /// The command's own name, when it differs from the step's.
+    std::string title;
 };
 
 } // namespace bt6::ui::edit::cmds

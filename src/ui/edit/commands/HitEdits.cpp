@@ -162,6 +162,7 @@ void HitEdits::applySimilar(bool keep, std::span<const HitKey> similar, const Si
     for (const auto key : keep ? std::span(info.analysedHits) : similar)
         if (isSimilar.contains(key) != keep)
             change.removeExactly(key);
+    change.holdOnlyOnThisMap();
     change.perform();
 }
 
@@ -175,9 +176,13 @@ int HitEdits::resettableEditCount() const
 void HitEdits::resetHitEdits()
 {
     HitChange change(model, "Restore removed");
+    int count = 0;
     for (const auto& edit : model.backend().hitMap().edits)
-        if (isResettable(edit, model.currentLane()))
+        if (isResettable(edit, model.currentLane())) {
             change.takeOut(edit);
+            ++count;
+        }
+    change.nameCommand(count == 1 ? "Reset 1 hit edit" : "Reset " + std::to_string(count) + " hit edits");
     change.perform();
 }
 

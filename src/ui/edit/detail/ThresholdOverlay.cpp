@@ -59,7 +59,7 @@ ThresholdOverlay::ThresholdOverlay(const juce::String& name)
     setInterceptsMouseClicks(false, true);
     wire(detail);
     wire(threshold);
-    threshold.widget.onRightClick = [this](const juce::MouseEvent&) { showLockMenu(); };
+    threshold.widget.onRightClick = [this](const juce::MouseEvent& event) { showLockMenu(event.getScreenPosition()); };
     detail.widget.setDoubleClickReturnValue(dsp::silenceDb);
     setKitScale(false, {});
     setValues(static_cast<float>(defaultThreshold), 0.0f);
@@ -152,12 +152,14 @@ void ThresholdOverlay::mouseWheelMove(const juce::MouseEvent& event, const juce:
         Component::mouseWheelMove(event, wheel);
 }
 
-void ThresholdOverlay::showLockMenu()
+// The line spans the whole lane, so the menu opens where it was clicked rather than at the line's start.
+void ThresholdOverlay::showLockMenu(juce::Point<int> screenPoint)
 {
     const bool locked = threshold.widget.locked;
     juce::PopupMenu menu;
     menu.addItem(1, locked ? "Unlock threshold" : "Lock threshold");
-    menu.showMenuAsync(menuOptionsFor(threshold.widget), [self = SafePointer(this), locked](int chosen) {
+    const auto atPointer = menuOptionsFor(threshold.widget).withTargetScreenArea({screenPoint.x, screenPoint.y, 1, 1});
+    menu.showMenuAsync(atPointer, [self = SafePointer(this), locked](int chosen) {
         if (chosen == 1 && self != nullptr)
             Hook::invoke(self->onLockChanged, !locked);
     });

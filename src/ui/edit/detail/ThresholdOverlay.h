@@ -71,7 +71,7 @@ private:
     };
 
     void wire(Line&);
-    void showLockMenu();
+    void showLockMenu(juce::Point<int> screenPoint);
     double proportionToDb(double proportion) const;
     void layoutLines();
     void place(widgets::B6ThresholdLine&);

@@ -127,6 +127,7 @@ void DetectionTuning::setRetriggerWindow(float ms)
 
 bool DetectionTuning::redetect()
 {
+    handedToAnalysis = false;
     auto& backend = model.backend();
     const auto reading = backend.lockReads();
     if (model.captureView() || model.mode() == ViewMode::Live)
@@ -140,7 +141,8 @@ bool DetectionTuning::redetect()
     // There is no way back to the hits from before, so undoing it detects again.
     const auto run = [this, lane = model.currentLane(), range = map::Range{0, model.timelineSamples()},
                       settings = runs.settingsFor(backend.detectionMap().profile())] {
-        if (!model.backend().requestAnalysis())
+        handedToAnalysis = model.backend().requestAnalysis();
+        if (!handedToAnalysis)
             model.backend().redetectLane(lane, range, settings);
         model.flushChanges();
     };

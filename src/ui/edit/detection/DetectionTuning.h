@@ -44,6 +44,8 @@ public:
 
     /// True when the analysis was dropped outside the undo history, whose steps then no longer hold.
     bool redetect();
+    /// The latest re-detection, or its undo or redo, left the work to the processor's analysis of the host's track.
+    bool redetectHandedToAnalysis() const noexcept { return handedToAnalysis; }
 
 private:
     struct Change {
@@ -69,6 +71,7 @@ private:
     std::optional<DetectionProfile> savedProfile; ///< The background analysis is frozen while there is one.
     std::optional<Change> lastChange;
     std::uint8_t ownLockMask = 0;
+    bool handedToAnalysis = false;
 };
 
 } // namespace bt6::ui::edit

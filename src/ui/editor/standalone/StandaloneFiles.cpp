@@ -1,6 +1,7 @@
 #include "ui/editor/standalone/StandaloneFiles.h"
 
 #include "core/Utf8.h"
+#include "processor/block/BlockRoad.h"
 #include "processor/export/ExportTexts.h"
 #include "processor/standalone/StandaloneWorkflow.h"
 
@@ -8,6 +9,9 @@ namespace bt6::ui::editor {
 namespace {
 
 constexpr std::string_view loadFolderKey = "ui.standalone.loadDir", exportFolderKey = "ui.standalone.exportDir";
+constexpr const char* noDeviceTitle = "There is no audio device";
+constexpr const char* noDeviceBody = "Brontal plays the file through an audio device, and none is running. Choose an "
+                                     "output in Options, Audio/MIDI Settings, then press Play again.";
 constexpr const char* audioPatterns = "*.wav;*.wave;*.aif;*.aiff;*.aifc;*.flac;*.mp3;*.ogg;*.m4a;*.aac;*.caf";
 
 UserMessage wordingOf(KitProblem problem)
@@ -68,7 +72,10 @@ StandaloneFiles::StandaloneFiles(EditorContext& shared) : editor(shared)
     titleBar.onLoadAudio = [this] { chooseStandaloneAudioFile(); };
     titleBar.onExport = [this] { chooseStandaloneExportFile(); };
     titleBar.onPlay = [this] {
-        workflow.togglePlayback();
+        if (!workflow.standaloneFileStatus().playing && !isAudioDeviceRunning())
+            editor.notices.showEditorNotice(noDeviceTitle, noDeviceBody);
+        else
+            workflow.togglePlayback();
         syncFileChrome();
     };
     titleBar.onReturnToZero = [this] {
@@ -93,6 +100,13 @@ void StandaloneFiles::syncFileChrome()
     const auto& report = status.kitReport;
     if (std::exchange(seenKitSerial, report.serial) != report.serial && report.problem != KitProblem::None)
         editor.notices.showEditorNotice(kitNoticeFor(report));
+}
+
+// The file plays through the device's callbacks, so without them the play button would only pretend.
+bool StandaloneFiles::isAudioDeviceRunning() const
+{
+    const auto& callbacks = editor.processor.road().callbacks();
+    return callbacks.lastBlockMicros() != 0 && !callbacks.isIdle();
 }
 
 juce::File StandaloneFiles::rememberedFolder(std::string_view key) const

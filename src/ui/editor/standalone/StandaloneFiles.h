@@ -21,6 +21,7 @@ private:
     void startExport(const juce::File& target);
     void exportEnded(const juce::File& target, ExportOutcome, const juce::String& text);
     juce::File rememberedFolder(std::string_view key) const;
+    bool isAudioDeviceRunning() const;
 
     EditorContext& editor;
     StandaloneWorkflow& workflow = editor.processor.standalone();

@@ -4,13 +4,17 @@
 
 namespace bt6::ui::library::browse {
 
+// Not every desktop makes these folders, and a row that opens nothing would only puzzle.
 UserPlaces UserPlaces::fromSystem()
 {
+    const auto existing = [](std::string path) {
+        return !path.empty() && juce::File(juce::String::fromUTF8(path.c_str())).isDirectory() ? path : std::string();
+    };
     return {.home = platform::homeFolder(),
-            .desktop = platform::desktopFolder(),
-            .documents = platform::documentsFolder(),
-            .music = platform::musicFolder(),
-            .downloads = platform::downloadsFolder()};
+            .desktop = existing(platform::desktopFolder()),
+            .documents = existing(platform::documentsFolder()),
+            .music = existing(platform::musicFolder()),
+            .downloads = existing(platform::downloadsFolder())};
 }
 
 std::vector<PlaceEntry> buildPlaces(const std::vector<LibraryFolderEntry>& libraryFolders, const UserPlaces& user)
@@ -20,7 +24,8 @@ std::vector<PlaceEntry> buildPlaces(const std::vector<LibraryFolderEntry>& libra
         if (folder.showInPlaces)
             places.push_back({.label = folder.label, .path = folder.path});
     const auto place = [&](const char* label, const std::string& path) {
-        places.push_back({.label = label, .path = juce::String::fromUTF8(path.c_str())});
+        if (!path.empty())
+            places.push_back({.label = label, .path = juce::String::fromUTF8(path.c_str())});
     };
     place("Home", user.home);
     place("Desktop", user.desktop);

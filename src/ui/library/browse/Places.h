@@ -26,15 +26,16 @@ struct PlaceEntry {
 
 namespace browse {
 
-/// The user's own folders by the desktop's conventions; empty where there is none. Nothing is created.
+/// The user's own folders by the desktop's conventions; empty where there is none, or where it does not exist.
+/// Nothing is created.
 struct UserPlaces {
     std::string home, desktop, documents, music, downloads;
 
     static UserPlaces fromSystem();
 };
 
-/// "PLACES", "Favorites", the shown library folders, Home, Desktop, Documents, Music, Downloads, then "DRIVES" and
-/// the file system's roots.
+/// "PLACES", "Favorites", the shown library folders, Home, Desktop, Documents, Music, Downloads (those that have a
+/// path), then "DRIVES" and the file system's roots.
 std::vector<PlaceEntry> buildPlaces(const std::vector<LibraryFolderEntry>& libraryFolders, const UserPlaces&);
 
 /// The name of a file-system root in the places list and the breadcrumbs.

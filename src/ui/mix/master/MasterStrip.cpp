@@ -1,9 +1,9 @@
 #include "ui/mix/master/MasterStrip.h"
 
 #include "core/Utf8.h"
+#include "ui/mix/model/MixViewModel.h"
 #include "ui/mix/scopes/PlotPaint.h"
 #include "ui/mix/strips/StripMetrics.h"
-#include "ui/widgets/text/ValueText.h"
 #include "ui/widgets/undo/SliderGestures.h"
 
 namespace bt6::ui::mix {
@@ -81,7 +81,7 @@ void MasterStrip::paint(juce::Graphics& g)
     if (g.clipRegionIntersects(traceArea()))
         paintTrace(g);
 
-    paintText(g, edit::formatOneDecimal(levelFader.getValue()) + " dB", type::noteStrong, ThemeColour::textStrong,
+    paintText(g, formatTenths(levelFader.getValue()) + " dB", type::noteStrong, ThemeColour::textStrong,
               levelHotspot.getBounds(), Justification::centred);
     g.setColour(themeColour(ThemeColour::divider));
     strokeInside(g, outputLabel.toFloat(), Theme::cornerRadius);

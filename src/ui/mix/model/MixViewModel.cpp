@@ -1,5 +1,6 @@
 #include "ui/mix/model/MixViewModel.h"
 
+#include <cmath>
 #include <utility>
 
 namespace bt6::ui::mix {
@@ -110,6 +111,33 @@ void MixViewModel::notify() const
 {
     if (onChange)
         onChange();
+}
+
+std::array<int, 3> distributeRowWidths(int total, std::span<const int> widths)
+{
+    constexpr int gap = 7;
+    constexpr int margins = 40;
+    const auto count = widths.empty() ? std::size_t{1} : std::min<std::size_t>(widths.size(), 3);
+    const auto widthAt = [&](std::size_t index) { return index < widths.size() ? widths[index] : 0; };
+
+    int spare = total - margins;
+    for (std::size_t index = 0; index < count; ++index)
+        spare -= widthAt(index) + gap;
+
+    std::array<int, 3> result{};
+    const int share = spare > 0 ? spare / static_cast<int>(count) : 0;
+    for (std::size_t index = 0; index < count; ++index)
+        result[index] = widthAt(index) + share;
+    if (spare > 0)
+        result[count - 1] += spare - static_cast<int>(count) * share;
+    return result;
+}
+
+std::string formatTenths(double value)
+{
+    const long long tenths = std::llround(value * 10.0);
+    const auto magnitude = tenths < 0 ? -static_cast<unsigned long long>(tenths) : static_cast<unsigned long long>(tenths);
+    return (tenths < 0 ? "-" : "") + std::to_string(magnitude / 10) + "." + std::to_string(magnitude % 10);
 }
 
 } // namespace bt6::ui::mix

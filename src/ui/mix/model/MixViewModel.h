@@ -5,7 +5,10 @@
 #include "ui/mix/model/IrChoice.h"
 
 #include <algorithm>
+#include <array>
 #include <functional>
+#include <span>
+#include <string>
 
 namespace bt6::ui::mix {
 
@@ -77,5 +80,12 @@ constexpr int nearestLane(int lane) noexcept
 {
     return std::clamp(lane, 0, laneCount - 1);
 }
+
+/// Spreads what a row of up to three widths leaves of the total over them, the remainder to the last; a row that
+/// does not fit keeps its widths. Entries beyond the row are 0.
+std::array<int, 3> distributeRowWidths(int total, std::span<const int> widths);
+
+/// One decimal, rounded half away from zero, with an ASCII minus: 0.25 gives "0.3", -0.04 gives "0.0".
+std::string formatTenths(double value);
 
 } // namespace bt6::ui::mix

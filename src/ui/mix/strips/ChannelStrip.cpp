@@ -1,5 +1,6 @@
 #include "ui/mix/strips/ChannelStrip.h"
 
+#include "ui/mix/model/MixViewModel.h"
 #include "ui/mix/strips/StripMetrics.h"
 
 namespace bt6::ui::mix {
@@ -109,11 +110,12 @@ void ChannelStrip::resized()
 
 void ChannelStrip::layOutPreColumn(juce::Rectangle<int> area)
 {
-    const int wanted = gate.preferredHeight() + preEq.preferredHeight() + preShaper.preferredHeight() + 2 * panelGap;
-    const int share = std::max(area.getHeight() - wanted, 0) / 3;
-    gate.setBounds(takeRow(area, gate.preferredHeight() + share));
-    preEq.setBounds(takeRow(area, preEq.preferredHeight() + share));
-    preShaper.setBounds(area);
+    // The three sections fill the strip; the last one takes what the rounding leaves.
+    const std::array preferred{gate.preferredHeight(), preEq.preferredHeight(), preShaper.preferredHeight()};
+    const auto heights = distributeRowWidths(getHeight(), preferred);
+    gate.setBounds(takeRow(area, std::min(heights[0], area.getHeight())));
+    preEq.setBounds(takeRow(area, std::min(heights[1], area.getHeight())));
+    preShaper.setBounds(area.withHeight(std::min(heights[2], area.getHeight())));
 }
 
 void ChannelStrip::layOutPostColumn(juce::Rectangle<int> area)

@@ -29,8 +29,26 @@ void B6ResizeGrip::mouseDrag(const juce::MouseEvent& event)
         return;
 
     const double width = std::clamp(static_cast<double>(startWidth + pointerX(event) - startX),
-                                    smallestScale * designWidth, largestScale * designWidth);
+                                    smallestScale * designWidth, widestOnScreen(editor));
     editor.setSize(static_cast<int>(width), static_cast<int>(std::lround(width * designHeight / designWidth)));
+}
+
+// A window taller than its screen would hide the bottom bar and, with it, the grip that could make it small again.
+double B6ResizeGrip::widestOnScreen(juce::Component& editor)
+{
+    const double widest = largestScale * designWidth;
+    auto* window = editor.getTopLevelComponent();
+    auto* peer = window->getPeer();
+    const auto* display = peer != nullptr ? juce::Desktop::getInstance().getDisplays().getDisplayForRect(
+                                                window->getScreenBounds())
+                                          : nullptr;
+    if (display == nullptr)
+        return widest;
+
+    const auto frame = peer->getFrameSizeIfPresent();
+    const int around = window->getHeight() - editor.getHeight() + (frame ? frame->getTopAndBottom() : 0);
+    const double tallest = display->userArea.getHeight() - around;
+    return std::clamp(std::floor(tallest * designWidth / designHeight), smallestScale * designWidth, widest);
 }
 
 void B6ResizeGrip::paint(juce::Graphics& g)

@@ -19,6 +19,8 @@ public:
 private:
     /// In the outermost component's coordinates, which stay put while the shell and the grip are scaled.
     int pointerX(const juce::MouseEvent& event) { return event.getEventRelativeTo(getTopLevelComponent()).x; }
+    /// The largest editor width whose window still fits its screen's height; any width off the screen.
+    static double widestOnScreen(juce::Component& editor);
 
     int startWidth = 0;
     int startX = 0;

@@ -8,7 +8,7 @@ namespace {
 
 constexpr std::uint16_t runTrace = 0x0830, promptTrace = 0x0832;
 
-enum class RunPath { Undoable, HistoryCleared, NoTrack };
+enum class RunPath { Undoable, HistoryCleared, NoTrack, HandedToAnalysis };
 enum class PromptStep { Shown, Confirmed, Declined, Dismissed };
 
 /// Empty when nothing would be lost.
@@ -54,8 +54,16 @@ void RedetectFlow::refreshControl()
 
 map::RedetectLoss RedetectFlow::loss() const
 {
-    const auto& backend = view.model.backend();
-    return !view.model.captureView() && backend.lacksTrackSource() ? backend.editCounts(false) : map::RedetectLoss();
+    const auto& model = view.model;
+    const auto& backend = model.backend();
+    if (model.captureView())
+        return {};
+    if (backend.lacksTrackSource())
+        return backend.editCounts(false);
+    // A kit analysed again in place from the host's track loses only what was made in the kit's own map.
+    if (model.mode() == edit::ViewMode::Kit && backend.isHostTrackMode())
+        return backend.editCounts(true);
+    return {};
 }
 
 void RedetectFlow::confirm(const map::RedetectLoss& lost)
@@ -92,7 +100,11 @@ void RedetectFlow::run()
         undoHost.history.noteChange();
         undoHost.history.clearUndoHistory();
     }
-    trace(runTrace, {ranInPlace ? RunPath::HistoryCleared : hadNoTrack ? RunPath::NoTrack : RunPath::Undoable});
+    const auto path = ranInPlace                         ? RunPath::HistoryCleared
+                      : hadNoTrack                       ? RunPath::NoTrack
+                      : model.redetectHandedToAnalysis() ? RunPath::HandedToAnalysis
+                                                         : RunPath::Undoable;
+    trace(runTrace, {path});
     refreshControl();
 }
 

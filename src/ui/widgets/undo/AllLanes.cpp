@@ -1,7 +1,6 @@
 #include "ui/widgets/undo/AllLanes.h"
 
 #include "core/Lane.h"
-#include "core/Utf8.h"
 #include "ui/widgets/theme/Paint.h"
 
 #include <algorithm>
@@ -24,7 +23,8 @@ std::vector<std::string> siblingLaneParamIds(std::string_view id)
 
 juce::String withAllLanesHint(const juce::String& tooltip)
 {
-    const auto hint = utf8("⌥-drag: all lanes.");
+    // The gesture is made with Alt held, which is the key's name on this platform.
+    const juce::String hint = "Alt-drag: all lanes.";
     if (tooltip.isEmpty())
         return hint;
     return tooltip.endsWith(hint) ? tooltip : tooltip + "\n" + hint;

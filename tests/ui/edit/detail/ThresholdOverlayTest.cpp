@@ -97,7 +97,11 @@ TEST_F(ThresholdOverlayTest, ALockedThresholdStaysPutAndItsMenuUnlocksIt)
 
     std::optional<bool> asked;
     overlay.onLockChanged = [&](bool locked) { asked = locked; };
-    test::click(threshold, labelPoint, test::rightButton);
+    const auto farRight = labelPoint.withX(threshold.getWidth() - 40);
+    test::click(threshold, farRight, test::rightButton);
+    auto* menu = juce::Component::getCurrentlyModalComponent();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_NEAR(menu->getScreenX(), threshold.localPointToGlobal(farRight).x, 200) << "the menu opens at the pointer";
     test::chooseMenuItem(stage, "Unlock threshold");
     EXPECT_EQ(asked, false);
 }

@@ -56,6 +56,32 @@ protected:
         return amplitudeAt(std::span(signal).subspan(position + 200, 256), hz, rate);
     }
 
+    /// Eight snare strokes, every other one a ghost note at -7 dB.
+    void openWithGhostNotes()
+    {
+        auto notes = drums::pulse({.drum = drums::Drum::Snare}, 8, 0.4);
+        for (std::size_t ghost = 1; ghost < notes.size(); ghost += 2)
+            notes[ghost].gain = 0.45f;
+        open(drums::renderTrack(notes, rate));
+    }
+
+    /// Twelve strokes, every other one a kick that the snare lane hears.
+    void openAmongKickBleed()
+    {
+        auto notes = drums::pulse({.drum = drums::Drum::Snare}, 12, 0.4);
+        for (std::size_t bleed = 1; bleed < notes.size(); bleed += 2)
+            notes[bleed].stroke.drum = drums::Drum::Kick;
+        open(drums::renderTrack(notes, rate));
+    }
+
+    void keepSimilarTo(SimilarScan& scan, HitKey reference, SimilarInfo& info)
+    {
+        ASSERT_TRUE(scan.start(model, reference));
+        ASSERT_TRUE(pumpUntil([&] { return !scan.step(model); }));
+        const auto similar = scan.finish(&info);
+        model.applySimilar(true, similar, info);
+    }
+
     void undoAll()
     {
         while (shell.undoHost.undoOrRedo(false)) {}
@@ -193,10 +219,7 @@ TEST_F(HitEditor, AHostRestoreOnAnotherThreadWaitsForWhatTheViewReads)
 
 TEST_F(HitEditor, AHigherThresholdDropsTheGhostNotesInOneStep)
 {
-    auto notes = drums::pulse({.drum = drums::Drum::Snare}, 8, 0.4);
-    for (std::size_t ghost = 1; ghost < notes.size(); ghost += 2)
-        notes[ghost].gain = 0.45f;
-    open(drums::renderTrack(notes, rate));
+    openWithGhostNotes();
     ASSERT_EQ(playingHits(), 8);
 
     const auto& hits = model.laneHits(Lane::Snare);
@@ -229,20 +252,42 @@ TEST_F(HitEditor, APitchedKicksDecayGivesNoHitsOfItsOwnAtAnyThreshold)
     }
 }
 
+TEST_F(HitEditor, EveryEditAfterAThresholdChangeIsAnUndoStepOfItsOwn)
+{
+    openWithGhostNotes();
+    ASSERT_EQ(playingHits(), 8);
+
+    const auto& hits = model.laneHits(Lane::Snare);
+    const float threshold = 0.5f * (hits[0].velocity + hits[1].velocity);
+    model.setDetection(DetectionControl::Threshold, threshold);
+    ASSERT_EQ(playingHits(), 4);
+
+    model.setSelection(keyOf(1));
+    model.removeSelectedHits();
+    model.dragHit(keyOf(2), rate / 20, std::nullopt);
+    model.addHit(onsets[6] + rate / 5);
+    model.changeHitVelocity(keyOf(0), 0.3f, 1);
+    model.nudgeHit(keyOf(3), 100, 0.0f, 2);
+    ASSERT_EQ(playingHits(), 4);
+
+    const auto undo = [this] { return shell.undoHost.undoOrRedo(false); };
+    for (int step = 0; step < 5; ++step)
+        ASSERT_TRUE(undo()) << step;
+    EXPECT_EQ(playingHits(), 4);
+    EXPECT_NEAR(model.detectionValue(DetectionControl::Threshold), threshold, 1e-4f);
+    ASSERT_TRUE(undo());
+    EXPECT_EQ(playingHits(), 8);
+    EXPECT_FALSE(shell.undoHost.history.canUndo());
+}
+
 TEST_F(HitEditor, KeepSimilarKeepsTheSnaresAmongKickBleed)
 {
-    auto notes = drums::pulse({.drum = drums::Drum::Snare}, 12, 0.4);
-    for (std::size_t bleed = 1; bleed < notes.size(); bleed += 2)
-        notes[bleed].stroke.drum = drums::Drum::Kick;
-    open(drums::renderTrack(notes, rate));
+    openAmongKickBleed();
     ASSERT_EQ(playingHits(), 12);
 
     SimilarScan scan;
-    ASSERT_TRUE(scan.start(model, keyOf(2)));
-    ASSERT_TRUE(pumpUntil([&] { return !scan.step(model); }));
     SimilarInfo info;
-    const auto similar = scan.finish(&info);
-    model.applySimilar(true, similar, info);
+    keepSimilarTo(scan, keyOf(2), info);
 
     EXPECT_EQ(info.analysedCount, 12u);
     for (int index = 0; const auto& hit : model.laneHits(Lane::Snare))
@@ -255,6 +300,29 @@ TEST_F(HitEditor, KeepSimilarKeepsTheSnaresAmongKickBleed)
     EXPECT_TRUE(scan.finish().empty());
     EXPECT_EQ(scan.refusal(), logic::similarrefusal::Reason::HitsChanged);
     EXPECT_EQ(playingHits(), 12);
+}
+
+TEST_F(HitEditor, KeepSimilarIsNotRedoneOnHitsAnalysedAfresh)
+{
+    openAmongKickBleed();
+    ASSERT_EQ(playingHits(), 12);
+    juce::MemoryBlock before;
+    processor->getStateInformation(before);
+
+    SimilarScan scan;
+    SimilarInfo info;
+    keepSimilarTo(scan, keyOf(2), info);
+    ASSERT_EQ(playingHits(), 6);
+    ASSERT_TRUE(shell.undoHost.undoOrRedo(false));
+    ASSERT_EQ(playingHits(), 12);
+
+    // The host puts its saved state back, and the hits are analysed again.
+    processor->setStateInformation(before.getData(), static_cast<int>(before.getSize()));
+    ASSERT_TRUE(pumpUntil([&] { return !processor->context().map.store.trackMap.edits.size() && playingHits() == 12; }));
+    shell.undoHost.undoOrRedo(true);
+    editor.timerCallback();
+    EXPECT_EQ(playingHits(), 12);
+    EXPECT_TRUE(processor->context().map.store.trackMap.edits.empty());
 }
 
 TEST_F(HitEditor, TheEnvelopeTheTrimAndTheStackAreHeardAndUndone)

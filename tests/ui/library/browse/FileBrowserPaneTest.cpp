@@ -117,6 +117,20 @@ protected:
     std::vector<std::string> events;
 };
 
+TEST(Places, LeaveOutTheUsersFoldersThatDoNotExist)
+{
+    const auto home = test::homeFolder();
+    disk::create_directories(home / "Music");
+    for (const char* missing : {"Desktop", "Documents", "Downloads"})
+        disk::remove_all(home / missing);
+
+    std::vector<juce::String> shown;
+    for (const auto& place : browse::buildPlaces({}, browse::UserPlaces::fromSystem()))
+        if (juce::StringArray{"Home", "Desktop", "Documents", "Music", "Downloads"}.contains(place.label))
+            shown.push_back(place.label);
+    EXPECT_THAT(shown, ElementsAre("Home", "Music"));
+}
+
 TEST_F(FileBrowser, ListsFoldersFirstAndNamesInNaturalOrder)
 {
     EXPECT_THAT(namesOf(pane.rows()), ElementsAre("Kicks", "snare.qub", "Take 2.wav", "Take 10.wav"));
