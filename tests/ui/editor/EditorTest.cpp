@@ -197,6 +197,48 @@ TEST_F(Editor, DroppedRecordingsAskAboutUnsavedWorkOnce)
     EXPECT_TRUE(comesToPlay(loadout.sets.path(Lane::Snare)));
 }
 
+TEST_F(Editor, ASetMadeOfDroppedRecordingsIsNotReplacedUnasked)
+{
+    const auto folder = juce::File(scratchPath("hits"));
+    folder.createDirectory();
+    for (std::uint32_t seed = 1; seed <= 3; ++seed)
+        drums::writeWav(folder.getChildFile("snare " + std::to_string(seed) + ".wav").getFullPathName().toStdString(),
+                        noise(3000, seed), 44100);
+    drop({folder.getFullPathName()});
+    ASSERT_TRUE(pumpUntil([this] { return isUnsavedQubPath(loadout.sets.path(Lane::Snare)); }));
+    const auto made = juce::File(loadout.sets.path(Lane::Snare));
+
+    const auto asked = [this] { return shell.overlayHost.overlayKind() == ui::shell::OverlayKind::UnsavedLoad; };
+    const auto next = setNamed("next");
+    const auto loadNext = [&] {
+        drop({next});
+        pumpPending();
+    };
+    loadNext();
+    ASSERT_TRUE(asked());
+    press("CANCEL");
+    ASSERT_TRUE(pumpUntil([&] { return !asked(); }));
+    EXPECT_FALSE(loadout.sets.requests.isUserLoadInFlight(Lane::Snare));
+    EXPECT_EQ(loadout.sets.path(Lane::Snare), made.getFullPathName().toStdString());
+
+    // It has no file of its own, so it is saved under a new name into the library.
+    loadNext();
+    ASSERT_TRUE(asked());
+    press("SAVE");
+    auto* field =
+        findVisible(*shell.overlayHost.card(), [](auto& c) { return dynamic_cast<juce::TextEditor*>(&c) != nullptr; });
+    ASSERT_NE(field, nullptr);
+    typeInto(dynamic_cast<juce::TextEditor&>(*field), "Dropped");
+    ASSERT_TRUE(comesToPlay(next));
+    const auto saved = lib::userQubsFolder().getChildFile("Dropped.qub");
+    EXPECT_EQ(saved.getSize(), made.getSize());
+
+    // A set that has its own file is replaced without a question.
+    drop({setNamed("after")});
+    pumpPending();
+    EXPECT_FALSE(asked());
+}
+
 TEST_F(Editor, RemembersOnlySizesThatTheUserCanHaveChosen)
 {
     auto& settings = shell.viewState;

@@ -103,7 +103,7 @@ void LaneLoading::showLoadFailure(usermsg::LoadTarget target, const std::string&
 UnsavedLoadGate::Hooks LaneLoading::gateHooks()
 {
     return {
-        .laneHasUnsaved = [this](int lane) { return workingCopyOf(lane).has_value(); },
+        .laneHasUnsaved = [this](int lane) { return unsavedWorkOf(lane).has_value(); },
         .qubEditorOpen = [this] { return editor.shell.overlayHost.overlayKind() == shell::OverlayKind::QubEditor; },
         // The load may have been asked for by the very overlay that the prompt replaces.
         .showPrompt = [this](unsigned id,
@@ -122,12 +122,32 @@ std::optional<WorkingCopy> LaneLoading::workingCopyOf(int lane) const
     return WorkingCopy(record, editor.shell.viewState.getString("ui.qubedit.saveDir"));
 }
 
+std::optional<WorkingCopy> LaneLoading::droppedSetOf(int lane) const
+{
+    const auto lock = editor.lockState();
+    const auto& record = editor.processor.context().retainedState.unsaved;
+    const auto path = editor.processor.loadout().sets.path(lane);
+    if (!isLane(lane) || !record.present || record.dropSources[lane].empty() || !isUnsavedQubPath(path))
+        return {};
+    // A set made of dropped recordings has no file of its own yet, so saving it asks for a name.
+    state::UnsavedSetRecord made;
+    made.editorSnapshot = path;
+    return WorkingCopy(made, editor.shell.viewState.getString("ui.qubedit.saveDir"));
+}
+
+std::optional<WorkingCopy> LaneLoading::unsavedWorkOf(int lane) const
+{
+    if (auto copy = workingCopyOf(lane))
+        return copy;
+    return droppedSetOf(lane);
+}
+
 void LaneLoading::showUnsavedLoadPrompt(unsigned requestId, int lane)
 {
     if (!unsavedLoadGate.isPending(requestId))
         return;
 
-    const auto copy = workingCopyOf(lane);
+    const auto copy = unsavedWorkOf(lane);
     if (!copy)
         return takeAnswer(requestId, lane, Answer::Discard, {});
 
@@ -146,7 +166,7 @@ void LaneLoading::showUnsavedLoadPrompt(unsigned requestId, int lane)
 void LaneLoading::takeAnswer(unsigned requestId, int lane, Answer given, const std::string& name)
 {
     const auto pass = [=, this] { unsavedLoadGate.answer(requestId, given, name); };
-    const auto copy = workingCopyOf(lane);
+    const auto copy = unsavedWorkOf(lane);
     if (given == Answer::Save && copy && copy->needsName() && copy->saveTarget(name).exists())
         editor.notices.askBeforeReplacing(copy->saveTarget(name), pass);
     else
@@ -155,7 +175,7 @@ void LaneLoading::takeAnswer(unsigned requestId, int lane, Answer given, const s
 
 bool LaneLoading::saveUnsavedLane(int lane, const std::string& name)
 {
-    const auto copy = workingCopyOf(lane);
+    const auto copy = unsavedWorkOf(lane);
     const auto target = copy ? copy->saveTarget(name).getFullPathName().toStdString() : std::string();
     const auto result = copy ? copy->save(name) : WorkingCopy::SaveResult::Failed;
     if (result != WorkingCopy::SaveResult::Saved) {

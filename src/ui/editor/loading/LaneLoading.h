@@ -68,6 +68,8 @@ private:
 
     shell::unsavedload::UnsavedLoadGate::Hooks gateHooks();
     std::optional<WorkingCopy> workingCopyOf(int lane) const;
+    std::optional<WorkingCopy> droppedSetOf(int lane) const;
+    std::optional<WorkingCopy> unsavedWorkOf(int lane) const;
     void showUnsavedLoadPrompt(unsigned requestId, int lane);
     void takeAnswer(unsigned requestId, int lane, shell::unsavedload::Answer, const std::string& name);
     bool saveUnsavedLane(int lane, const std::string& name);
