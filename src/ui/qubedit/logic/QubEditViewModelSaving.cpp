@@ -280,6 +280,10 @@ fmt::Result<SaveOutcome> QubEditViewModel::saveToPath(const std::string& path, R
         return refusal("no destination");
     const std::string previousTarget = saveTargetPath;
     const std::int32_t previousKind = saveTargetKind;
+    // Should this save make the undo copy, the source becomes that copy, and the file it stood for must stay the target.
+    const bool hadUndoCopy = !undoCopyPath.empty();
+    const std::string sourcePath = currentPath();
+    const std::int32_t sourceKind = currentKind();
     const auto aim = [&] {
         saveTargetPath = path;
         saveTargetKind = userKind;
@@ -296,7 +300,11 @@ fmt::Result<SaveOutcome> QubEditViewModel::saveToPath(const std::string& path, R
 
     auto outcome = save(*folder, stem, replacingFiles);
     // A failed save keeps aiming where it aimed before, so the next SAVE does not go to the failed path.
-    if (!outcome) {
+    if (!outcome && !hadUndoCopy && !undoCopyPath.empty()) {
+        saveTargetPath = sourcePath;
+        saveTargetKind = sourceKind;
+        sourceLocked = isVendorKind(sourceKind);
+    } else if (!outcome) {
         saveTargetPath = previousTarget;
         saveTargetKind = previousKind;
     }

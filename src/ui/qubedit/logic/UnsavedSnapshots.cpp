@@ -40,14 +40,14 @@ fmt::Result<fmt::Unit> collectEdited(const QubEditModel& model, const fmt::Qub6M
 fmt::Result<fmt::Unit> writeFromSourceFile(const SnapshotJob& job, const fmt::Qub6Model& model,
                                            const std::string& temporary, fmt::WriteOptions options)
 {
+    // The source is read again by its path, so it must still be the file whose entries the job's model holds.
+    BT6_TRY(checkSourceUnchanged(job.sourcePath, job.sourceStatus));
     OpenStatus ignored;
     BT6_TRY_VALUE(source, FileDataSource::open(job.sourcePath, ignored, job.readLimits));
     const bool fullWrite =
         job.hasNewSamples || model.samples.size() != job.sourceSampleCount || job.audioChanged;
-    if (!fullWrite) {
-        BT6_TRY(checkSourceUnchanged(job.sourcePath, job.sourceStatus));
+    if (!fullWrite)
         return fmt::rewriteQub6Metadata(temporary, {.path = job.sourcePath, .model = model, .policy = job.readLimits});
-    }
     const auto wanted = payloadUids(model);
     std::vector<fmt::PayloadBlob> blobs;
     for (const fmt::ChunkRef& chunk : source->opened().chunks()) {

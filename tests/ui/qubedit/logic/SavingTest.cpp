@@ -297,6 +297,21 @@ TEST_F(SavingASet, AnotherFileIsReplacedOnlyWithAgreementAndNeverAVendorOne)
     EXPECT_EQ(readFile(vendor), vendorBytes);
 }
 
+TEST_F(SavingASet, ARefusedSaveToPathThatMadeTheUndoCopyStillSavesOverItsOwnFile)
+{
+    const std::string other = richSet().write("Other.qub");
+    const fmt::Bytes otherBytes = readFile(other);
+    ASSERT_TRUE(deleteSample(view.model, 4));
+    EXPECT_EQ(outcomeOf(view.saveToPath(other)), "ModelInvalid: a qub called Other.qub is already there");
+    EXPECT_EQ(readFile(other), otherBytes);
+    ASSERT_FALSE(view.undoCopyPath.empty()) << "the refusal came after the undo copy";
+
+    EXPECT_EQ(valueOf(view.save("", "")).path, path);
+    EXPECT_EQ(valueOf(fmt::Qub6File::open(path)).model().samples.size(), set.model.samples.size() - 1);
+    EXPECT_EQ(readFile(other), otherBytes);
+    EXPECT_THAT(leftoverTemporaries(folder), IsEmpty());
+}
+
 TEST_F(SavingASet, AReadOnlyTargetIsRefused)
 {
     stdfs::permissions(path, stdfs::perms{0444});

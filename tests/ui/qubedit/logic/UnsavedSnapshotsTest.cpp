@@ -103,6 +103,22 @@ TEST(UnsavedSnapshots, AReplacedSampleTakesItsAudioFromMemory)
     EXPECT_EQ(valueOf(reopened.sampleAudio(4)).samples, tone(256, 1, 4));
 }
 
+TEST(UnsavedSnapshots, ASourceRewrittenByAnotherInstanceIsNeverMixedIn)
+{
+    const std::string path = writeRichSet();
+    QubEditViewModel view;
+    ASSERT_TRUE(view.openFile(path, standardReadLimits()));
+    ASSERT_TRUE(view.replaceSampleAudio(4, tone(256, 1, 4), 1, 44100, 0, 0));
+    SnapshotJob job = valueOf(makeSnapshotJob(view));
+    job.destination = fs::joinPath(unsavedFolder(), "rewritten.qub");
+    valueOf(SampleSet::everything(900).writeTo(path));
+
+    const std::string destination = job.destination;
+    EXPECT_EQ(outcomeOf(writeSnapshot(std::move(job))), "ModelInvalid: Sample source changed or is unavailable");
+    EXPECT_FALSE(stdfs::exists(destination));
+    EXPECT_THAT(filesEndingWith(unsavedFolder(), ".bt6tmp"), IsEmpty());
+}
+
 // Run under ThreadSanitizer too: the worker shares only the undo copy's owner with the editing thread.
 TEST(UnsavedSnapshots, AreWrittenOnAWorkerWhileTheSetIsEditedAndSaved)
 {
