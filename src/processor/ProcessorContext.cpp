@@ -14,7 +14,8 @@ ProcessorContext::ProcessorContext(juce::AudioProcessor& owner, Extensions given
     engine.setAudioLockHook({[this] { audioLock().enter(); }, [this] { audioLock().exit(); }});
     engine.attachBus(eventBus.get(), eventBus->newInstanceId());
     auditionCache.enableRateCheck();
-    compiler.bind([this](std::string_view id) { return &rawValue(id); });
+    compiler.bind([this](std::string_view id) { return &rawValue(id); },
+                  engine::ParamCompiler::ValueChanges::Signalled);
 }
 
 const std::atomic<float>& ProcessorContext::rawValue(std::string_view id) const

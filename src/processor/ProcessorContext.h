@@ -14,6 +14,7 @@
 #include "processor/LazyThreadPool.h"
 #include "processor/host/HostFacts.h"
 #include "processor/host/HostNotifier.h"
+#include "processor/host/ParameterChangeSignal.h"
 #include "params/host/ParameterTree.h"
 #include "state/SessionState.h"
 
@@ -69,6 +70,7 @@ struct ProcessorContext {
     const std::shared_ptr<engine::EventBus> eventBus = engine::EventBus::shared();
     engine::DrumEngine engine;
     engine::ParamCompiler compiler;
+    ParameterChangeSignal compilerSignal{parameters, compiler};
     OriginalAuditionCache auditionCache;
     core::TripleBuffer<midi::NoteMap> noteMapMailbox;
 

@@ -30,10 +30,8 @@ void ColumnMeter<N>::beginBlock(int samples) noexcept
 {
     blockSamples = std::max(samples, 0);
     columnCount = samples > 0 ? std::min((fill + samples - 1) / samplesPerColumn() + 1, maxColumnsPerBlock) : 1;
-    for (std::size_t channel = 0; channel < N; ++channel) {
-        columns[channel][0] = carry[channel];
-        std::fill_n(columns[channel].begin() + 1, columnCount - 1, 0.0f);
-    }
+    columns[0] = carry;
+    std::fill_n(columns.begin() + 1, columnCount - 1, Entry{});
 }
 
 template <std::size_t N>
@@ -45,7 +43,7 @@ void ColumnMeter<N>::feed(std::size_t channel, std::size_t samples, ValueOf valu
     std::size_t room = width - static_cast<std::size_t>(fill);
     for (std::size_t first = 0, column = 0; first < samples; ++column, room = width) {
         const std::size_t count = column == lastColumn ? samples - first : std::min(room, samples - first);
-        float& peak = columns[channel][column];
+        float& peak = columns[column][channel];
         peak = std::max(peak, valueOf(first, count));
         first += count;
     }
@@ -97,12 +95,11 @@ void ColumnMeter<N>::commit() noexcept
     const int filled = blockSamples + fill;
     const auto finished = static_cast<std::size_t>(std::min(columnCount, filled / samplesPerColumn()));
     const std::uint64_t start = written.load(std::memory_order_relaxed);
-    for (std::size_t channel = 0; channel < N; ++channel) {
-        for (std::size_t column = 0; column < finished; ++column)
-            history[(start + column) % historyLength][channel].store(columns[channel][column],
+    for (std::size_t column = 0; column < finished; ++column)
+        for (std::size_t channel = 0; channel < N; ++channel)
+            history[(start + column) % historyLength][channel].store(columns[column][channel],
                                                                      std::memory_order_relaxed);
-        carry[channel] = finished < static_cast<std::size_t>(columnCount) ? columns[channel][finished] : 0.0f;
-    }
+    carry = finished < static_cast<std::size_t>(columnCount) ? columns[finished] : Entry{};
     written.store(start + finished, std::memory_order_release);
     fill = filled % samplesPerColumn();
 }

@@ -46,7 +46,8 @@ private:
     template <class ValueOf>
     void feed(std::size_t channel, std::size_t samples, ValueOf valueOf) noexcept;
 
-    std::array<std::array<float, maxColumnsPerBlock>, N> columns{};
+    /// By column, so that a block's columns lie together.
+    std::array<Entry, maxColumnsPerBlock> columns{};
     Entry carry{};
     int fill = 0;
     int columnCount = 0;

@@ -93,13 +93,18 @@ void TransientShaper::process(std::span<float> left, std::span<float> right, std
     if (runningState() == State{} && isMidSilent(left.first(samples), right))
         return;
 
+    // Switched off, only the followers' state goes on, which they advance together.
+    if (!settings.on) {
+        EnvelopeFollower::advanceSideBySide({&fastPeak, &slowPeak, &bodyPeak}, sustainEnv, samples,
+                                            [&](std::size_t i) { return midOf(left[i], right[i]); });
+        return;
+    }
+
     // Copies, which the compiler can hold in registers while it stores audio.
     auto fast = fastPeak, slow = slowPeak, body = bodyPeak, sustain = sustainEnv;
     for (std::size_t i = 0; i < samples; ++i) {
         const float mid = midOf(left[i], right[i]);
         const Envelopes envelopes{fast.peak(mid), slow.peak(mid), body.peak(mid), sustain.sustain(mid)};
-        if (!settings.on)
-            continue;
         const float gain = shapingGain(envelopes, attackAmount, sustainAmount);
         left[i] *= gain;
         right[i] *= gain;

@@ -11,9 +11,10 @@ ParamCompiler::ParamCompiler() : values(currentValues())
     compile();
 }
 
-void ParamCompiler::bind(const ValueLookup& lookup)
+void ParamCompiler::bind(const ValueLookup& lookup, ValueChanges changes)
 {
     std::ranges::transform(params::kParamSpecs, sources.begin(), lookup, &params::ParamSpec::id);
+    changesSignalled = changes == ValueChanges::Signalled;
 }
 
 void ParamCompiler::prepare(DrumEngine& target)
@@ -28,7 +29,7 @@ void ParamCompiler::compileAndPublish() noexcept
 {
     if (!isPrepared())
         return;
-    pollChanges();
+    pollChanges(true);
     compile();
     engine.load()->publishParams(compiled);
 }
@@ -42,16 +43,22 @@ bool ParamCompiler::publishChanges() noexcept
     return true;
 }
 
-bool ParamCompiler::pollChanges() noexcept
+bool ParamCompiler::pollChanges(bool everyValue) noexcept
 {
-    // Bit patterns, so that a NaN is a change only once.
-    std::uint32_t changedBits = 0;
-    for (std::size_t row = 0; row < values.size(); ++row) {
-        const float value = currentValue(row);
-        changedBits |= std::bit_cast<std::uint32_t>(value) ^ std::bit_cast<std::uint32_t>(values[row]);
-        values[row] = value;
+    // Read before the values, so that a store which this sweep misses leaves the count unseen for the next block.
+    const auto changes = valueChanges.load(std::memory_order_acquire);
+    bool changed = false;
+    if (everyValue || !changesSignalled.load(std::memory_order_relaxed) || changes != sweptChanges) {
+        sweptChanges = changes;
+        // Bit patterns, so that a NaN is a change only once.
+        std::uint32_t changedBits = 0;
+        for (std::size_t row = 0; row < values.size(); ++row) {
+            const float value = currentValue(row);
+            changedBits |= std::bit_cast<std::uint32_t>(value) ^ std::bit_cast<std::uint32_t>(values[row]);
+            values[row] = value;
+        }
+        changed = changedBits != 0;
     }
-    bool changed = changedBits != 0;
     for (auto& laneTables : publishedTables)
         changed |= laneTables.refresh();
     return changed;

@@ -18,18 +18,27 @@ public:
     /// Finds the plain value of a parameter by its id. Null makes it read as its default.
     using ValueLookup = std::function<const std::atomic<float>*(std::string_view id)>;
 
+    /// How the compiler learns that a bound value has moved.
+    enum class ValueChanges {
+        Polled,   ///< it reads every value before each block
+        Signalled ///< each store is followed by `noteValueChanged`, and a block reads the values only after one
+    };
+
     ParamCompiler();
 
     /// @name Not the audio thread. While the audio thread is held out
     /// @{
 
     /// The values must outlive the compiler. Before any other thread reads through it.
-    void bind(const ValueLookup& lookup);
+    void bind(const ValueLookup& lookup, ValueChanges changes = ValueChanges::Polled);
     /// After each preparation of the engine: takes its rate, sets its reverb controls and publishes a block.
     void prepare(DrumEngine& target);
     /// Does nothing before `prepare`.
     void compileAndPublish() noexcept;
     /// @}
+
+    /// Any thread. After a bound value has been stored.
+    void noteValueChanged() noexcept { valueChanges.fetch_add(1, std::memory_order_release); }
 
     /// @name Audio thread.
     /// @{
@@ -62,13 +71,17 @@ public:
 private:
     float currentValue(std::size_t row) const noexcept;
     ParamValues currentValues() const noexcept;
-    bool pollChanges() noexcept;
+    /// Without `everyValue`, a compiler whose changes are signalled reads the values only after a signal.
+    bool pollChanges(bool everyValue = false) noexcept;
     void compile() noexcept;
 
     const params::ParamIndex index = params::ParamIndex::build();
     std::array<const std::atomic<float>*, params::kParamSpecCount> sources{};
     std::atomic<DrumEngine*> engine{nullptr};
     std::atomic<float> sampleRate{44100.0f};
+    std::atomic<bool> changesSignalled{false};
+    std::atomic<std::uint32_t> valueChanges{0};
+    std::uint32_t sweptChanges = 0; ///< the count of `valueChanges` that the last sweep followed
 
     mutable std::mutex tablesMutex;
     PerLane<LaneTables> tables;

@@ -117,10 +117,10 @@ void SampleStreamer::processPendingReleases() noexcept
     });
 }
 
-void SampleStreamer::askForWakeIfBusy() noexcept
+void SampleStreamer::askForWakeIfReleasing() noexcept
 {
     processPendingReleases();
-    if (totals.activeStreams > 0 || !pendingReleases.empty())
+    if (!pendingReleases.empty())
         wakeAsked = true;
 }
 

@@ -58,8 +58,11 @@ public:
     Stream* streamOf(StreamHandle handle) noexcept { return table.find(handle); }
     /// Offline only: fills the stream until `frames` are written, its ring is full or its source gives no more.
     void fillNow(StreamHandle handle, std::uint64_t frames) noexcept;
-    /// Asks for a wake at the end of the block if any stream is playing or waiting to be reused.
-    void askForWakeIfBusy() noexcept;
+    /// Asks for a wake at the end of the block if a released stream waits to be reused.
+    void askForWakeIfReleasing() noexcept;
+    /// A voice's stream has fallen below half of its ring while its source has more: asks for a wake at the end of
+    /// the block. The thread refills only such streams, so a full ring needs no wake.
+    void askForRefill() noexcept { wakeAsked = true; }
     /// At the end of the engine's block: wakes the thread once if a voice asked for it during the block.
     void wakeIfAsked() noexcept;
     /// @}

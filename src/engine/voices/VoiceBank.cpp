@@ -46,7 +46,7 @@ void VoiceBank::render(const VoiceContext& context, std::span<const HitRecord> h
     corrections.apply(pool.inUse(), blockEnd);
     pool.releaseFinished();
     if (SampleStreamer* streamer = pool.streamer())
-        streamer->askForWakeIfBusy();
+        streamer->askForWakeIfReleasing();
     addTailFade(left, right);
 }
 

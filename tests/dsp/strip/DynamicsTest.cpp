@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace bt6::dsp {
@@ -87,6 +89,42 @@ TEST(TransientShaper, IsUnchangedByMinutesOfSilence)
     for (int second = 0; second < 600; ++second)
         shaper.process(left, right);
     EXPECT_EQ(gainsForHit(shaper, 44100.0), first);
+}
+
+// Switched off, the shaper follows its input as it does while it shapes, so that switching it on is seamless.
+TEST(TransientShaper, FollowsTheSameWayWhileOff)
+{
+    for (const double rate : {44100.0, 96000.0}) {
+        for (const float attack : {-100.0f, 0.0f, 100.0f}) {
+            auto on = shaperAt(rate, attack, 30.0f), off = shaperAt(rate, attack, 30.0f);
+            ShaperSettings switchedOff{false, attack, 30.0f};
+            off.configure(switchedOff);
+            // Hits above full scale, decays into denormals, silences, a wild sample and a block of one.
+            Signal left = test::noise(20000, 3), right = test::noise(20000, 4);
+            for (std::size_t i = 0; i < left.size(); ++i) {
+                const float envelope = 3.0f * std::exp(-static_cast<float>(i % 5000) / 300.0f);
+                left[i] *= i % 5000 < 4000 ? envelope : 1.0e-39f;
+                right[i] *= i % 5000 < 4000 ? envelope * 0.5f : 0.0f;
+            }
+            left[7777] = INFINITY;
+            for (const std::size_t size : {1u, 512u, 19u, 4096u, 1u, 8000u}) {
+                Signal onLeft(left.begin(), left.begin() + size), onRight(right.begin(), right.begin() + size);
+                Signal offLeft = onLeft, offRight = onRight;
+                on.process(onLeft, onRight);
+                off.process(offLeft, offRight);
+                using Bits = std::array<std::uint32_t, 8>;
+                EXPECT_EQ(std::bit_cast<Bits>(off.runningState()), std::bit_cast<Bits>(on.runningState()))
+                    << rate << " " << attack << " " << size;
+                EXPECT_EQ(offLeft, Signal(left.begin(), left.begin() + size));
+                std::rotate(left.begin(), left.begin() + size, left.end());
+                std::rotate(right.begin(), right.begin() + size, right.end());
+            }
+            ShaperSettings backOn{true, attack, 30.0f};
+            on.configure(backOn);
+            off.configure(backOn);
+            EXPECT_EQ(gainsForHit(off, rate), gainsForHit(on, rate)) << rate << " " << attack;
+        }
+    }
 }
 
 TEST(EnvelopeFollower, StaysStableWithoutARiseAndAtLowRates)

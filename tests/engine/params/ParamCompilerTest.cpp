@@ -41,6 +41,31 @@ TEST_F(ParamCompiler, PublishesEachChangeExactlyOnce)
     }
 }
 
+TEST_F(ParamCompiler, ASignalledCompilerReadsTheValuesOnlyAfterANotice)
+{
+    std::vector<std::atomic<float>> values(params::kParamSpecs.size());
+    for (std::size_t row = 0; row < values.size(); ++row)
+        values[row] = params::kParamSpecs[row].defaultValue;
+    const auto pitch = [&]() -> std::atomic<float>& {
+        return values[static_cast<std::size_t>(params::indexOfParam("hat.pitch"))];
+    };
+    rig.compiler->bind([&](std::string_view id) { return &values[static_cast<std::size_t>(params::indexOfParam(id))]; },
+                       engine::ParamCompiler::ValueChanges::Signalled);
+    rig.compiler->compileAndPublish();
+    pitch() = 7.0f;
+    EXPECT_FALSE(rig.compiler->publishChanges());
+    rig.compiler->noteValueChanged();
+    EXPECT_TRUE(rig.compiler->publishChanges());
+    EXPECT_NEAR(hat().pitchRatio, 1.498307, 1e-6);
+    // A notice for a store that moved nothing publishes nothing.
+    rig.compiler->noteValueChanged();
+    EXPECT_FALSE(rig.compiler->publishChanges());
+    // Off the audio thread every value is read again.
+    pitch() = 0.0f;
+    rig.compiler->compileAndPublish();
+    EXPECT_NEAR(hat().pitchRatio, 1.0, 1e-6);
+}
+
 TEST_F(ParamCompiler, ConvertsUnits)
 {
     using Read = std::function<double()>;

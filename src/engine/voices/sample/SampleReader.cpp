@@ -51,8 +51,12 @@ void SampleReader::copyChannel(int channel, std::int64_t first, std::span<float>
 void SampleReader::discardBefore(std::int64_t frame) noexcept
 {
     const std::int64_t tailFrame = std::min(frame, frames()) - headFrames();
-    if (stream != nullptr && tailFrame > static_cast<std::int64_t>(stream->consumed.load(std::memory_order_relaxed)))
-        stream->consumed.store(static_cast<std::uint64_t>(tailFrame), std::memory_order_release);
+    if (stream == nullptr || tailFrame <= static_cast<std::int64_t>(stream->consumed.load(std::memory_order_relaxed)))
+        return;
+    stream->consumed.store(static_cast<std::uint64_t>(tailFrame), std::memory_order_release);
+    const auto tailLength = static_cast<std::uint64_t>(frames() - headFrames());
+    if (stream->isBelowHalf() && stream->written.load(std::memory_order_relaxed) < tailLength)
+        streamer->askForRefill();
 }
 
 } // namespace bt6::engine

@@ -1,0 +1,136 @@
+#include "FigureTable.h"
+#include "core/Lane.h"
+#include "drums/Sets.h"
+#include "drums/Track.h"
+#include "support/MessageLoop.h"
+#include "support/PrivateHome.h"
+#include "support/gui/PluginHost.h"
+#include "support/gui/StateBytes.h"
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <chrono>
+#include <ctime>
+#include <thread>
+
+namespace bt6 {
+namespace {
+
+constexpr double rate = 44100.0;
+constexpr int blockFrames = 128;
+constexpr double blockSeconds = blockFrames / rate;
+
+double cpuSeconds(clockid_t clock)
+{
+    timespec time{};
+    clock_gettime(clock, &time);
+    return static_cast<double>(time.tv_sec) + 1e-9 * static_cast<double>(time.tv_nsec);
+}
+
+/// A snare lane's input: the snare of a rock beat with the rest of the kit bleeding in.
+const test::Signal& snareWithBleed()
+{
+    static const auto track = [] {
+        auto notes = drums::rockBeat(bench::fullForm() ? 8 : 4, 108.0);
+        for (auto& note : notes)
+            note.gain = note.stroke.drum == drums::Drum::Snare ? 1.0f : 0.15f;
+        return drums::renderTrack(notes, rate, bench::fullForm() ? 14.0 : 7.0).mix;
+    }();
+    return track;
+}
+
+/// The built VST3 plug-in in a host, one snare lane with a set of nine layers, fed 128-frame blocks from a host
+/// thread while this one runs the message loop, as a host does. Paced blocks keep the time of an audio device;
+/// unpaced ones follow each other at once. Reports the audio thread's CPU per block ("us/block"), its share of a
+/// core ("audio core%"), the 99.9th-percentile block as a share of its duration, and the whole process's CPU per
+/// second of audio ("process core%").
+void hostedLane(benchmark::State& state)
+{
+    const bool paced = state.range(0) != 0, playing = state.range(1) != 0;
+    const test::Signal silence(snareWithBleed().size());
+    const test::Signal& input = playing ? snareWithBleed() : silence;
+
+    test::PluginHost host;
+    auto& plugin = host.plugin();
+    const auto set = drums::writeSet(test::scratchPath("snare9.qub"), drums::SetRecipe{.bands = 3, .takes = 3});
+    host.restoreState(test::stateOf({test::laneSetsChunk({{Lane::Snare, set}})}));
+    host.prepare(rate, blockFrames);
+    // The set loads off the audio thread; a few seconds of silence let it arrive.
+    host.play(test::Signal(static_cast<std::size_t>(3 * rate)));
+
+    juce::AudioBuffer<float> block(std::max(plugin.getTotalNumInputChannels(), plugin.getTotalNumOutputChannels()),
+                                   blockFrames);
+    juce::MidiBuffer midi;
+    midi.ensureSize(1 << 12);
+    const auto blockCount = input.size() / blockFrames;
+    std::vector<double> costs;
+    costs.reserve(blockCount);
+
+    for (auto _ : state) {
+        costs.clear();
+        std::atomic<bool> done = false;
+        const double processBefore = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+        std::jthread audio([&] {
+            auto deadline = std::chrono::steady_clock::now();
+            const auto duration = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                std::chrono::duration<double>(blockSeconds));
+            for (std::size_t index = 0; index < blockCount; ++index) {
+                for (int channel = 0; channel < block.getNumChannels(); ++channel)
+                    block.copyFrom(channel, 0, input.data() + index * blockFrames, blockFrames);
+                midi.clear();
+                const double before = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+                {
+                    const juce::ScopedLock lock(plugin.getCallbackLock());
+                    plugin.processBlock(block, midi);
+                }
+                costs.push_back(cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - before);
+                host.positionSamples += blockFrames;
+                if (paced) {
+                    deadline += duration;
+                    std::this_thread::sleep_until(deadline);
+                }
+            }
+            done = true;
+        });
+        test::pumpUntil([&] { return done.load(); }, 600'000);
+        audio.join();
+        const double processSeconds = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - processBefore;
+
+        const double audioSeconds = static_cast<double>(costs.size()) * blockSeconds;
+        double total = 0.0;
+        for (const double cost : costs)
+            total += cost;
+        std::ranges::sort(costs);
+        state.counters["us/block"] = 1e6 * total / static_cast<double>(costs.size());
+        state.counters["audio core%"] = 100.0 * total / audioSeconds;
+        state.counters["p99.9 block%"] = 100.0 * costs[costs.size() * 999 / 1000] / blockSeconds;
+        state.counters["process core%"] = 100.0 * processSeconds / audioSeconds;
+    }
+}
+BENCHMARK(hostedLane)
+    ->ArgNames({"paced", "playing"})
+    ->Args({1, 1})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->Args({0, 0})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+using bench::Aim;
+BT6_FIGURE({"Plug-in through VST3, one lane, paced, playing", "hostedLane/paced:1/playing:1", "us/block", Aim::None,
+            0.0, "us a block", "128 frames"});
+BT6_FIGURE({"Plug-in through VST3, one lane, paced, silent", "hostedLane/paced:1/playing:0", "us/block", Aim::None, 0.0,
+            "us a block", "128 frames"});
+BT6_FIGURE({"Plug-in through VST3, one lane, unpaced, playing", "hostedLane/paced:0/playing:1", "us/block", Aim::None,
+            0.0, "us a block", "128 frames"});
+BT6_FIGURE({"Plug-in through VST3, one lane, unpaced, silent", "hostedLane/paced:0/playing:0", "us/block", Aim::None,
+            0.0, "us a block", "128 frames"});
+BT6_FIGURE({"Plug-in through VST3, one lane, paced: the 99.9th percentile block", "hostedLane/paced:1/playing:1",
+            "p99.9 block%", Aim::Below, 10.0, "% of its duration"});
+BT6_FIGURE({"Plug-in through VST3, one lane, paced: the whole process", "hostedLane/paced:1/playing:1", "process core%",
+            Aim::None, 0.0, "% of a core"});
+
+} // namespace
+} // namespace bt6

@@ -1,0 +1,110 @@
+#include "core/bytes/Crc32c.h"
+#include "drums/Sets.h"
+#include "drums/Track.h"
+#include "params/Catalogue.h"
+#include "processor/RunningInstance.h"
+#include "support/MessageLoop.h"
+#include "support/PrivateHome.h"
+#include "support/gui/StateBytes.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace bt6::test {
+
+namespace {
+
+/// A parameter moved between blocks, after `second` of the track.
+struct Move {
+    double second = 0.0;
+    std::string suffix;
+    float value = 0.0f;
+};
+
+struct Fingerprint {
+    const char* name;
+    std::vector<drums::Note> notes;
+    double seconds;
+    bool offline;
+    std::vector<Move> moves;
+    std::uint32_t recorded; ///< of every output channel and every MIDI event, as the unchanged engine gave them
+};
+
+std::uint32_t checksumOf(const Rendered& rendered, std::uint32_t reg, int& noteOns)
+{
+    for (const auto& channel : rendered.channels)
+        fmt::crc32c::feed(reg, {reinterpret_cast<const std::uint8_t*>(channel.data()), channel.size() * sizeof(float)});
+    for (const auto event : rendered.midi) {
+        noteOns += event.getMessage().isNoteOn() ? 1 : 0;
+        const auto position = static_cast<std::int32_t>(event.samplePosition);
+        std::uint8_t head[sizeof position];
+        std::memcpy(head, &position, sizeof position);
+        fmt::crc32c::feed(reg, head);
+        fmt::crc32c::feed(reg, {event.data, static_cast<std::size_t>(event.numBytes)});
+    }
+    return reg;
+}
+
+/// Plays the track through a fresh instance with a snare set, making the moves at their times.
+std::uint32_t render(const Fingerprint& take)
+{
+    RunningInstance instance;
+    instance.host.restoreState(stateOf({laneSetsChunk({{Lane::Snare, drums::writeSet(scratchPath("snare.qub"))}})}));
+    for (int hop = 0; hop < 4; ++hop) {
+        EXPECT_TRUE(pumpUntil([&] { return instance.context.loadPool.isIdle(); }));
+        pumpPending();
+    }
+    instance.host.prepare(RunningInstance::rate, RunningInstance::blockSize, take.offline);
+
+    const auto track = drums::renderTrack(take.notes, RunningInstance::rate, take.seconds);
+    const std::span<const float> input(track.mix);
+    std::uint32_t reg = fmt::crc32c::initial;
+    int noteOns = 0;
+    std::size_t done = 0;
+    auto playUntil = [&](std::size_t end) {
+        // Whole blocks, so that a move lands on the same block boundary in every run.
+        end = std::min(input.size(), end / RunningInstance::blockSize * RunningInstance::blockSize);
+        if (end > done)
+            reg = checksumOf(instance.host.play(input.subspan(done, end - done)), reg, noteOns);
+        done = std::max(done, end);
+    };
+    for (const auto& move : take.moves) {
+        playUntil(static_cast<std::size_t>(move.second * RunningInstance::rate));
+        instance.set(params::laneParamId(Lane::Snare, move.suffix), move.value);
+    }
+    playUntil(input.size() + RunningInstance::blockSize);
+    // A set that failed to load would leave a checksum of the dry track, which no change would move.
+    const auto snareStrokes = track.onsets(drums::Drum::Snare).size();
+    EXPECT_GE(noteOns, static_cast<int>(snareStrokes) / 2) << take.name << " of " << snareStrokes;
+    return ~reg;
+}
+
+} // namespace
+
+// Work that only makes a block cheaper must leave every bit of the output as it was.
+TEST(RenderFingerprint, TheEndToEndTracksRenderAsTheyAlwaysHave)
+{
+    const std::vector<Fingerprint> takes{
+        {"even pulse", drums::pulse({.seed = 7}, 5, 0.5), 3.0, true, {}, 3583437237u},
+        {"five strokes", drums::pulse({}, 5, 0.4), 3.0, true, {}, 1916050000u},
+        {"snare part", drums::snarePart(1, 120.0), 0.0, true, {}, 2537304314u},
+        {"rock beat", drums::rockBeat(8, 108.0), 7.2, true, {}, 3517394687u},
+        {"live snare part", drums::snarePart(2, 120.0), 0.0, false, {}, 1207648632u},
+        {"strip moves",
+         drums::snarePart(2, 120.0),
+         0.0,
+         true,
+         {{0.6, "shaper.on", 1.0f},
+          {0.6, "shaper.attack", 60.0f},
+          {1.4, "preshaper.on", 1.0f},
+          {1.4, "preshaper.sustain", -40.0f},
+          {2.5, "shaper.on", 0.0f},
+          {3.1, "preshaper.on", 0.0f}},
+         3339632338u},
+    };
+    for (const auto& take : takes)
+        EXPECT_EQ(render(take), take.recorded) << take.name;
+}
+
+} // namespace bt6::test
