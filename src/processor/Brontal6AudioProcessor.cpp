@@ -145,6 +145,7 @@ void Brontal6AudioProcessor::prepareToPlay(double sampleRate, int maximumBlockSi
                               shared.engine.laneBank().usesEnvelopeTrigger(), shared.map.store.liveInput,
                               wasPrepared ? 1 + rateChanged : 0});
     }
+    latency().awaitAnnouncement();
     if (const auto& instrument = shared.extensions.hostedInstrument)
         instrument->prepare(shared.usableSampleRate(), shared.blockSize);
 }
