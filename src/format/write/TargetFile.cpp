@@ -130,7 +130,7 @@ Result<Unit> renameOnto(Draft& draft, const TargetInfo& info, const std::string&
     if (const auto flushed = fs::syncFile(draft.path());
         flushed != fs::FlushResult::Flushed && flushed != fs::FlushResult::Unsupported)
         return cannotWrite(target);
-    if (!info.regularFile) {
+    if (info.exists && !info.regularFile) {
         fs::recordError(EISDIR, target);
         return failure(ErrorCode::WriteIo, "cannot replace '", target, "'");
     }
@@ -145,11 +145,11 @@ Result<Unit> renameOnto(Draft& draft, const TargetInfo& info, const std::string&
 Result<Unit> produceTarget(const std::string& target, const Producer& produce)
 {
     BT6_TRY_VALUE(info, probeTarget(target));
-    if (!info.exists)
-        return writeThroughSink(info.path, nullptr, produce);
-
     Draft draft;
     auto file = draft.createIn(info.path.substr(0, info.path.rfind('/') + 1));
+    // A folder that takes no draft takes no new file either; writing it directly gives the true reason.
+    if (!info.exists && !file)
+        return writeThroughSink(info.path, nullptr, produce);
     const bool inPlace = info.multiLinked || !file;
     if (!file && info.regularFile)
         file = draft.createIn(platform::temporaryFolder() + '/');
