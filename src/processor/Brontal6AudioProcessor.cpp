@@ -6,6 +6,7 @@
 #include "core/threads/ThreadCheck.h"
 #include "library/folders/StarterSounds.h"
 #include "library/importing/ImportRunner.h"
+#include "library/settings/UiSettings.h"
 #include "processor/block/BlockRoad.h"
 #include "processor/diagnostics/Diagnostics.h"
 #include "processor/host/BusLayout.h"
@@ -43,6 +44,7 @@ void tidyUpOncePerProcess()
     std::call_once(done, [] {
         log::removeLegacyLogs();
         removeClipsOfEarlierRuns();
+        ui::UiSettings::removeInterruptedSaves();
     });
 }
 

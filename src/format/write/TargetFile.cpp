@@ -2,7 +2,9 @@
 
 #include "format/Failure.h"
 #include "format/Qub6ReaderPolicy.h"
+#include "format/Qub6File.h"
 #include "platform/FileReplace.h"
+#include "platform/StaleDrafts.h"
 #include "platform/System.h"
 #include "platform/UserFolders.h"
 
@@ -38,10 +40,11 @@ public:
     /// The names are predictable, so each is created exclusively: a link planted under one is never followed.
     fs::FileHandle createIn(const std::string& folderPrefix)
     {
+        // A whole set among them is one that a failed copy kept for the user, and named in its error.
+        fs::removeStaleDraftsOnce(folderPrefix, [](const std::string& path) { return static_cast<bool>(Qub6File::open(path)); });
         static std::atomic<std::uint32_t> counter{0};
         for (int attempt = 0; attempt < maxDraftNamesTried; ++attempt) {
-            draftPath = folderPrefix + ".bt6w-" + std::to_string(platform::processId()) + "-" +
-                        std::to_string(++counter) + ".tmp";
+            draftPath = folderPrefix + fs::draftMarker() + std::to_string(++counter) + ".tmp";
             auto file = fs::openUtf8(draftPath, "wbx");
             owned = file != nullptr;
             if (file || errno != EEXIST)
