@@ -2,7 +2,6 @@
 
 #include "format/Failure.h"
 #include "format/Qub6ReaderPolicy.h"
-#include "format/Qub6File.h"
 #include "platform/FileReplace.h"
 #include "platform/StaleDrafts.h"
 #include "platform/System.h"
@@ -40,8 +39,7 @@ public:
     /// The names are predictable, so each is created exclusively: a link planted under one is never followed.
     fs::FileHandle createIn(const std::string& folderPrefix)
     {
-        // A whole set among them is one that a failed copy kept for the user, and named in its error.
-        fs::removeStaleDraftsOnce(folderPrefix, [](const std::string& path) { return static_cast<bool>(Qub6File::open(path)); });
+        fs::removeStaleDraftsOnce(folderPrefix);
         static std::atomic<std::uint32_t> counter{0};
         for (int attempt = 0; attempt < maxDraftNamesTried; ++attempt) {
             draftPath = folderPrefix + fs::draftMarker() + std::to_string(++counter) + ".tmp";
@@ -55,6 +53,15 @@ public:
 
     const std::string& path() const { return draftPath; }
     void keep() { owned = false; }
+
+    /// Keeps it under a name that no sweep of stale drafts takes, for the user to open.
+    void keepForTheUser()
+    {
+        keep();
+        const auto kept = draftPath.substr(0, draftPath.size() - std::string_view(".tmp").size()) + ".qub";
+        if (fs::renameReplacing(draftPath, kept))
+            draftPath = kept;
+    }
 
 private:
     std::string draftPath;
@@ -118,7 +125,7 @@ Result<Unit> copyBackInto(Draft& draft, const TargetInfo& target)
         return Unit{};
 
     // The target is ruined by now, which makes the draft the only whole copy.
-    draft.keep();
+    draft.keepForTheUser();
     return failure(ErrorCode::WriteIo, "short write to '", target.path, "'; the complete set is kept at '",
                    draft.path(), "'");
 }
