@@ -47,8 +47,7 @@ bool isDraftName(const std::string& fileName)
     return fileName.ends_with(draftEnd) && writerOf(fileName) >= 0;
 }
 
-int removeStaleFiles(const std::string& folder, const std::function<bool(const std::string&)>& isOurs,
-                     const std::function<bool(const std::string&)>& keep)
+int removeStaleFiles(const std::string& folder, const std::function<bool(const std::string&)>& isOurs)
 {
     std::error_code error;
     stdfs::directory_iterator entries(folder, error);
@@ -64,15 +63,12 @@ int removeStaleFiles(const std::string& folder, const std::function<bool(const s
         if (const auto writer = writerOf(name);
             writer >= 0 && writer != platform::processId() && platform::mayBeRunning(writer))
             continue;
-        const auto path = entries->path().string();
-        if (keep && keep(path))
-            continue;
-        removed += removeFile(path) ? 1 : 0;
+        removed += removeFile(entries->path().string()) ? 1 : 0;
     }
     return removed;
 }
 
-void removeStaleDraftsOnce(const std::string& folder, const std::function<bool(const std::string&)>& keep)
+void removeStaleDraftsOnce(const std::string& folder)
 {
     static std::mutex mutex;
     static std::set<std::string> swept;
@@ -81,7 +77,7 @@ void removeStaleDraftsOnce(const std::string& folder, const std::function<bool(c
         if (!swept.insert(folder).second)
             return;
     }
-    removeStaleFiles(folder, isDraftName, keep);
+    removeStaleFiles(folder, isDraftName);
 }
 
 } // namespace bt6::fs

@@ -14,12 +14,10 @@ std::string draftMarker();
 bool isDraftName(const std::string& fileName);
 
 /// Removes the files in `folder` (not below it) that `isOurs` names, that were last written before this process
-/// started, and whose writer, where the name says which, runs no more; except those that `keep` asks to keep.
-/// Returns how many went.
-int removeStaleFiles(const std::string& folder, const std::function<bool(const std::string& fileName)>& isOurs,
-                     const std::function<bool(const std::string& path)>& keep = {});
+/// started, and whose writer, where the name says which, runs no more. Returns how many went.
+int removeStaleFiles(const std::string& folder, const std::function<bool(const std::string& fileName)>& isOurs);
 
 /// `removeStaleFiles` for the drafts of `draftMarker`, once in each folder for the life of the process.
-void removeStaleDraftsOnce(const std::string& folder, const std::function<bool(const std::string& path)>& keep = {});
+void removeStaleDraftsOnce(const std::string& folder);
 
 } // namespace bt6::fs

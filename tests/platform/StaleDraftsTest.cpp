@@ -66,10 +66,9 @@ TEST_F(StaleDrafts, GoOnlyWhenOursOlderThanTheProcessAndTheirWriterHasEnded)
     disk::create_directory(folder / folderOfThatName);
     const auto link = "y.bt6w-" + ended + "-6.tmp";
     disk::create_symlink(folder / user, folder / link);
-    const auto kept = old("z.bt6w-" + ended + "-8.tmp");
 
-    removeStaleFiles(folder.string(), isDraftName, [&](const std::string& path) { return path.ends_with(kept); });
-    EXPECT_THAT(left(), UnorderedElementsAre(running, notOurs, noWriter, user, fresh, folderOfThatName, link, kept));
+    removeStaleFiles(folder.string(), isDraftName);
+    EXPECT_THAT(left(), UnorderedElementsAre(running, notOurs, noWriter, user, fresh, folderOfThatName, link));
 }
 
 TEST_F(StaleDrafts, AReplacedFileClearsItsFolderOnItsFirstWrite)
