@@ -201,6 +201,17 @@ void mp3Files(const files::path& root)
     }
 }
 
+void recordings(const files::path& root)
+{
+    SeedFolder seeds(root, "recording");
+    const auto take = drums::render({}, 8000);
+    const std::span<const float> start = std::span(take).first(std::min<std::size_t>(take.size(), 400));
+    seeds.add(0, test::readFile(drums::writeWav(test::scratchPath("take.wav"), start, 8000, 16)));
+    fmt::Bytes cut = test::readFile(drums::writeWav(test::scratchPath("cut.wav"), start, 8000, 24));
+    cut.resize(cut.size() / 2);
+    seeds.add(0, cut);
+}
+
 void measurementFiles(const files::path& root)
 {
     SeedFolder seeds(root, "measurement_file");
@@ -285,6 +296,7 @@ int main(int argc, char** argv)
     libraryIndex(root);
     weightFiles(root);
     mp3Files(root);
+    recordings(root);
     measurementFiles(root);
     peakCaches(root);
     retiredLists(root);
