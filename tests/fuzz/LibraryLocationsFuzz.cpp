@@ -9,9 +9,10 @@ using namespace bt6;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     fuzz::Input bytes{data, size};
+    const bool placesOnly = fuzz::takeMode(bytes) % 2 == 0;
     const auto text = std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    if (fuzz::takeMode(bytes) % 2 == 0) {
-        (void)lib::LibraryLocations::fromText("/home/user/Brontal6", text.substr(1)).toText();
+    if (placesOnly) {
+        (void)lib::LibraryLocations::fromText("/home/user/Brontal6", text).toText();
         return 0;
     }
     (void)fuzz::fileOf({}, "start");
