@@ -1,5 +1,6 @@
 #include "platform/FileReplace.h"
 
+#include "platform/StaleDrafts.h"
 #include "platform/System.h"
 
 #include <atomic>
@@ -37,6 +38,28 @@ std::string uniqueSuffix()
     char suffix[64];
     std::snprintf(suffix, sizeof suffix, "-%u-%llx%llx-%u", platform::processId(), perProcess, nanos, ++counter);
     return suffix;
+}
+
+/// A draft's name is recognisable, so that what an interrupted write left can be found and removed.
+std::string draftSuffix()
+{
+    return draftMarker() + uniqueSuffix().substr(1) + ".tmp";
+}
+
+template <typename Suffix>
+FileHandle openUnique(std::string& path, Suffix suffix)
+{
+    constexpr int attempts = 4;
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        auto candidate = path + suffix();
+        if (auto file = createNew(candidate)) {
+            path = std::move(candidate);
+            return file;
+        }
+        if (errno != EEXIST)
+            break;
+    }
+    return nullptr;
 }
 
 Opened openInPlace(const std::string& path)
@@ -116,8 +139,9 @@ void syncFolderOf(const std::string& path)
 template <typename Fill>
 bool replaceThroughSibling(const std::string& target, Fill fill)
 {
+    removeStaleDraftsOnce(target.substr(0, target.rfind('/') + 1));
     auto draft = target;
-    auto file = openUniqueSibling(draft);
+    auto file = openUnique(draft, draftSuffix);
     if (!file)
         return false;
     if (fill(file.get(), draft) && flushToDisk(file.get(), draft) != FlushResult::Failed &&
@@ -139,17 +163,7 @@ FileHandle createNew(const std::string& path) noexcept
 
 FileHandle openUniqueSibling(std::string& path)
 {
-    constexpr int attempts = 4;
-    for (int attempt = 0; attempt < attempts; ++attempt) {
-        auto candidate = path + uniqueSuffix();
-        if (auto file = createNew(candidate)) {
-            path = std::move(candidate);
-            return file;
-        }
-        if (errno != EEXIST)
-            break;
-    }
-    return nullptr;
+    return openUnique(path, uniqueSuffix);
 }
 
 FileHandle openForOverwrite(std::string& path, OverwriteOutcome* outcome)

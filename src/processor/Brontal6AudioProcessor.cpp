@@ -6,6 +6,7 @@
 #include "core/threads/ThreadCheck.h"
 #include "library/folders/StarterSounds.h"
 #include "library/importing/ImportRunner.h"
+#include "library/settings/UiSettings.h"
 #include "processor/block/BlockRoad.h"
 #include "processor/diagnostics/Diagnostics.h"
 #include "processor/host/BusLayout.h"
@@ -43,6 +44,7 @@ void tidyUpOncePerProcess()
     std::call_once(done, [] {
         log::removeLegacyLogs();
         removeClipsOfEarlierRuns();
+        ui::UiSettings::removeInterruptedSaves();
     });
 }
 
@@ -145,6 +147,7 @@ void Brontal6AudioProcessor::prepareToPlay(double sampleRate, int maximumBlockSi
                               shared.engine.laneBank().usesEnvelopeTrigger(), shared.map.store.liveInput,
                               wasPrepared ? 1 + rateChanged : 0});
     }
+    latency().awaitAnnouncement();
     if (const auto& instrument = shared.extensions.hostedInstrument)
         instrument->prepare(shared.usableSampleRate(), shared.blockSize);
 }

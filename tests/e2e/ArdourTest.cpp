@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <optional>
 
 // The installed plug-in in Ardour, as a user meets it: scanned, inserted on a track that plays a drum recording,
@@ -449,6 +450,35 @@ TEST_F(Ardour, ReplacesTheTrackInTimeAndComesBackTheSameFromTheSavedSession)
     ASSERT_TRUE(succeeded(lua({"play", session->path().string(), sessionName}), "saved"));
     ASSERT_TRUE(session->open());
     EXPECT_LT(errorDb(exportMaster(*session, "Played.wav"), rendered), inaudibleDb);
+}
+
+// Run by tests/e2e/ardour/export-repeatedly.sh, not by the suite: a host race shows only now and then, so one pass
+// proves little. Every export of the same session must finish and give the same render.
+TEST_F(Ardour, DISABLED_ExportsTheSameRenderEveryTime)
+{
+    const int exports = std::max(1, juce::SystemStats::getEnvironmentVariable("BT6_ARDOUR_EXPORTS", "50").getIntValue());
+    const auto set =
+        drums::writeSet(scratchPath("Ring.qub"), drums::makeSetOf({ringingSnare()}, static_cast<int>(rate)));
+    auto session = sessionPlaying(stateOf({laneSetsChunk({{1, set}})}));
+    ASSERT_TRUE(session);
+
+    const auto wav = files::path(scratchPath("Repeated.wav"));
+    Signal first;
+    int failures = 0;
+    for (int i = 0; i < exports; ++i) {
+        files::remove(wav);
+        const auto run =
+            runTool({exporter, "-b", "float", "-o", wav.string(), session->path().string(), sessionName});
+        const auto rendered = succeeded(run, "Done") ? firstChannelOf(wav) : Signal{};
+        if (first.empty())
+            first = rendered;
+        if (rendered.empty() || rendered != first) {
+            ++failures;
+            std::cout << "export " << i + 1 << " failed: exit " << run.exitCode << "\n" << run.output << "\n";
+        }
+    }
+    std::cout << "Ardour exports: " << exports << ", failures: " << failures << std::endl;
+    EXPECT_EQ(failures, 0);
 }
 
 TEST_F(Ardour, OpensTheEditorFromTheMixerStrip)

@@ -152,14 +152,22 @@ TEST_F(ReplacingASet, SurvivesAWriterKilledMidway)
             std::raise(SIGKILL);
         return fetchFrom(newSet.blobs)(index, scratch);
     };
-    if (const pid_t child = fork(); child == 0)
-        _exit(writeQub6File(target, newSet.model, payloadBlobRefs(newSet.blobs), dieAtLastPayload) ? 0 : 1);
-    else
-        waitpid(child, nullptr, 0);
+    const auto killWhileWriting = [&](const std::string& path) {
+        if (const pid_t child = fork(); child == 0)
+            _exit(writeQub6File(path, newSet.model, payloadBlobRefs(newSet.blobs), dieAtLastPayload) ? 0 : 1);
+        else
+            waitpid(child, nullptr, 0);
+    };
 
+    killWhileWriting(target);
     EXPECT_EQ(readFile(target), oldBytes);
     ASSERT_EQ(draftsIn(folder).size(), 1u);
     EXPECT_FALSE(Qub6File::open(draftsIn(folder).front()));
+
+    const auto brandNew = (folder / "new.qub").string();
+    killWhileWriting(brandNew);
+    EXPECT_FALSE(stdfs::exists(brandNew));
+    EXPECT_EQ(draftsIn(folder).size(), 2u);
 }
 
 TEST_F(ReplacingASet, KeepsTheDraftWhenCopyingInPlaceFails)

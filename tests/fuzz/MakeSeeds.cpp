@@ -6,11 +6,14 @@
 #include "library/hub/LibraryHubEnv.h"
 #include "library/index/FavoritesTable.h"
 #include "library/index/FileIndexing.h"
+#include "library/folders/LibraryLocations.h"
 #include "library/index/IndexFile.h"
+#include "library/index/MeasurementFile.h"
 #include "library/reverb/MorphBankFile.h"
 #include "map/format/FullMapState.h"
 #include "models/ModelFixtures.h"
 #include "state/BusySession.h"
+#include "state/PeakCache.h"
 #include "state/StateBlock.h"
 #include "state/block/ChunkFrame.h"
 #include "support/LegacySets.h"
@@ -185,6 +188,95 @@ void weightFiles(const files::path& root)
     seeds.add(2, payload);
 }
 
+void mp3Files(const files::path& root)
+{
+    SeedFolder seeds(root, "mp3");
+    for (const std::string header : {"\xFF\xFB\x94\xC0", "\xFF\xFB\x90\x64"}) { // 48 kHz mono, 44.1 kHz stereo
+        fmt::Bytes frames;
+        for (int i = 0; i < 8; ++i) {
+            fmt::putText(frames, header);
+            fmt::putZeros(frames, 380);
+        }
+        seeds.add(frames);
+    }
+}
+
+void recordings(const files::path& root)
+{
+    SeedFolder seeds(root, "recording");
+    const auto take = drums::render({}, 8000);
+    const std::span<const float> start = std::span(take).first(std::min<std::size_t>(take.size(), 400));
+    seeds.add(0, test::readFile(drums::writeWav(test::scratchPath("take.wav"), start, 8000, 16)));
+    fmt::Bytes cut = test::readFile(drums::writeWav(test::scratchPath("cut.wav"), start, 8000, 24));
+    cut.resize(cut.size() / 2);
+    seeds.add(0, cut);
+}
+
+void measurementFiles(const files::path& root)
+{
+    SeedFolder seeds(root, "measurement_file");
+    const core::LibraryHubEnv env = core::juceLibraryHubEnv(test::scratchPath("measured"));
+    files::create_directories(env.measurementFolder);
+    (void)lib::indexSampleFile(drums::writeWav(test::scratchPath("kick.wav"), drums::render({}, 44100), 44100), nullptr,
+                               env.measureAudio);
+    for (const auto& entry : files::directory_iterator(env.measurementFolder))
+        if (lib::isMeasurementFile(entry.path().string()))
+            seeds.add(test::readFile(entry.path().string()));
+}
+
+void peakCaches(const files::path& root)
+{
+    SeedFolder seeds(root, "peak_cache");
+    const std::string folder = test::scratchPath("peaks"), source = test::scratchPath("source.wav");
+    files::create_directories(folder);
+    std::ofstream(source) << "audio";
+    peaks::writePeakCache(folder, source, std::vector<float>{0.0f, 0.5f, 1.0f, 0.25f});
+    const fmt::Bytes cache = test::readFile(peaks::peakCachePath(folder, source));
+    seeds.add(0, cache);
+    seeds.add(1, cache);
+}
+
+void retiredLists(const files::path& root)
+{
+    SeedFolder seeds(root, "retired_list");
+    seeds.add(fmt::asBytes(std::string("Snare-0123456789abcdef.qub//music/Snare.wav\nKick-1.qub//music/Kick.wav\n")));
+}
+
+void libraryLocations(const files::path& root)
+{
+    SeedFolder seeds(root, "library_locations");
+    lib::LibraryLocations places = lib::LibraryLocations::fromText("/home/user/Brontal6", "");
+    const std::string text = places.toText();
+    seeds.add(0, fmt::asBytes(text));
+    std::string attribute;
+    for (const char c : text)
+        attribute += c == '"' ? std::string("&quot;") : std::string(1, c);
+    const std::string settings = R"(<?xml version="1.0" encoding="UTF-8"?><PROPERTIES>)"
+                                 R"(<VALUE name="ui.library.locations" val=")" +
+                                 attribute + R"("/></PROPERTIES>)";
+    seeds.add(1, fmt::asBytes(settings));
+}
+
+void renderAheadSettings(const files::path& root)
+{
+    SeedFolder seeds(root, "render_ahead");
+    seeds.add(fmt::asBytes(std::string("[REAPER]\nrenderaheadlen=200\nworkrender=1\n[audioconfig]\nbsize=512\n")));
+}
+
+void legacyStreams(const files::path& root)
+{
+    SeedFolder seeds(root, "legacy_stream");
+    const auto audio = [](std::size_t frames, int channels) {
+        return lib::WavData::fromFloat(test::noise(frames * channels, static_cast<std::uint32_t>(frames)), channels,
+                                       44100, 16);
+    };
+    for (const std::string magic : {"Qub_v3.0", "Qub_v4.0"})
+        seeds.add(test::LegacyFile({magic,
+                                    {{.audio = audio(700, 1), .flac = true}, {.audio = audio(300, 2)}},
+                                    {0.1f, 0.8f}})
+                      .bytes);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -203,5 +295,13 @@ int main(int argc, char** argv)
     morphBanks(root);
     libraryIndex(root);
     weightFiles(root);
+    mp3Files(root);
+    recordings(root);
+    measurementFiles(root);
+    peakCaches(root);
+    retiredLists(root);
+    libraryLocations(root);
+    renderAheadSettings(root);
+    legacyStreams(root);
     return 0;
 }

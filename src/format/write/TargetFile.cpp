@@ -3,6 +3,7 @@
 #include "format/Failure.h"
 #include "format/Qub6ReaderPolicy.h"
 #include "platform/FileReplace.h"
+#include "platform/StaleDrafts.h"
 #include "platform/System.h"
 #include "platform/UserFolders.h"
 
@@ -38,10 +39,10 @@ public:
     /// The names are predictable, so each is created exclusively: a link planted under one is never followed.
     fs::FileHandle createIn(const std::string& folderPrefix)
     {
+        fs::removeStaleDraftsOnce(folderPrefix);
         static std::atomic<std::uint32_t> counter{0};
         for (int attempt = 0; attempt < maxDraftNamesTried; ++attempt) {
-            draftPath = folderPrefix + ".bt6w-" + std::to_string(platform::processId()) + "-" +
-                        std::to_string(++counter) + ".tmp";
+            draftPath = folderPrefix + fs::draftMarker() + std::to_string(++counter) + ".tmp";
             auto file = fs::openUtf8(draftPath, "wbx");
             owned = file != nullptr;
             if (file || errno != EEXIST)
@@ -52,6 +53,15 @@ public:
 
     const std::string& path() const { return draftPath; }
     void keep() { owned = false; }
+
+    /// Keeps it under a name that no sweep of stale drafts takes, for the user to open.
+    void keepForTheUser()
+    {
+        keep();
+        const auto kept = draftPath.substr(0, draftPath.size() - std::string_view(".tmp").size()) + ".qub";
+        if (fs::renameReplacing(draftPath, kept))
+            draftPath = kept;
+    }
 
 private:
     std::string draftPath;
@@ -115,7 +125,7 @@ Result<Unit> copyBackInto(Draft& draft, const TargetInfo& target)
         return Unit{};
 
     // The target is ruined by now, which makes the draft the only whole copy.
-    draft.keep();
+    draft.keepForTheUser();
     return failure(ErrorCode::WriteIo, "short write to '", target.path, "'; the complete set is kept at '",
                    draft.path(), "'");
 }
@@ -130,7 +140,7 @@ Result<Unit> renameOnto(Draft& draft, const TargetInfo& info, const std::string&
     if (const auto flushed = fs::syncFile(draft.path());
         flushed != fs::FlushResult::Flushed && flushed != fs::FlushResult::Unsupported)
         return cannotWrite(target);
-    if (!info.regularFile) {
+    if (info.exists && !info.regularFile) {
         fs::recordError(EISDIR, target);
         return failure(ErrorCode::WriteIo, "cannot replace '", target, "'");
     }
@@ -145,11 +155,11 @@ Result<Unit> renameOnto(Draft& draft, const TargetInfo& info, const std::string&
 Result<Unit> produceTarget(const std::string& target, const Producer& produce)
 {
     BT6_TRY_VALUE(info, probeTarget(target));
-    if (!info.exists)
-        return writeThroughSink(info.path, nullptr, produce);
-
     Draft draft;
     auto file = draft.createIn(info.path.substr(0, info.path.rfind('/') + 1));
+    // A folder that takes no draft takes no new file either; writing it directly gives the true reason.
+    if (!info.exists && !file)
+        return writeThroughSink(info.path, nullptr, produce);
     const bool inPlace = info.multiLinked || !file;
     if (!file && info.regularFile)
         file = draft.createIn(platform::temporaryFolder() + '/');

@@ -3,6 +3,7 @@
 #include "core/Utf8.h"
 #include "library/folders/LibraryFolders.h"
 #include "library/settings/TrimLevels.h"
+#include "platform/StaleDrafts.h"
 #include "platform/UserFolders.h"
 
 namespace bt6::ui {
@@ -34,6 +35,20 @@ UiSettings::~UiSettings() = default;
 juce::File UiSettings::settingsFile()
 {
     return juce::File(utf8(platform::userConfigFolder())).getChildFile("CorvaneLabs/Brontal6/Brontal6.settings");
+}
+
+void UiSettings::removeInterruptedSaves()
+{
+    // The settings are saved through a sibling named <name>_temp<hex digits><extension>.
+    const auto file = settingsFile();
+    const auto stem = file.getFileNameWithoutExtension().toStdString() + "_temp";
+    const auto extension = file.getFileExtension().toStdString();
+    fs::removeStaleFiles(file.getParentDirectory().getFullPathName().toStdString(), [&](const std::string& name) {
+        if (!name.starts_with(stem) || !name.ends_with(extension) || name.size() == stem.size() + extension.size())
+            return false;
+        const auto digits = std::string_view(name).substr(stem.size(), name.size() - stem.size() - extension.size());
+        return digits.find_first_not_of("0123456789abcdef") == std::string_view::npos;
+    });
 }
 
 juce::PropertiesFile& UiSettings::values() const

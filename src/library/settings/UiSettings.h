@@ -20,6 +20,8 @@ public:
     ~UiSettings();
 
     static juce::File settingsFile();
+    /// Removes what saves of the settings file left when their process ended midway. Any thread.
+    static void removeInterruptedSaves();
 
     /// Keys begin with "ui.". Texts are UTF-8.
     bool containsKey(std::string_view key) const;

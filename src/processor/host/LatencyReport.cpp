@@ -9,6 +9,13 @@ namespace {
 constexpr double reaperBlocksAhead = 3.5;
 constexpr double leastCaptureLatencySeconds = 0.094;
 constexpr std::uint16_t latencyTrace = 0x0102;
+constexpr int announceWaitMs = 1000;
+
+bool onMessageThread()
+{
+    const auto* messages = juce::MessageManager::getInstanceWithoutCreating();
+    return messages != nullptr && messages->isThisTheMessageThread();
+}
 
 } // namespace
 
@@ -26,7 +33,19 @@ void LatencyReport::report(int samples, Reason reason)
     if (samples == previous)
         return;
     context.plugin.setLatencySamples(samples);
+    if (context.host.isVst3() && !onMessageThread())
+        announcementQueued = true;
     log::trace(latencyTrace, {samples, previous, context.engine.hostPlaying(), reason});
+}
+
+void LatencyReport::awaitAnnouncement()
+{
+    if (!announcementQueued.exchange(false) || onMessageThread())
+        return;
+    // Messages are handled in the order they were posted, so this one runs after the wrapper's.
+    auto told = std::make_shared<juce::WaitableEvent>(true);
+    juce::MessageManager::callAsync([told] { told->signal(); });
+    told->wait(announceWaitMs);
 }
 
 std::int64_t LatencyReport::hostRenderAhead() const noexcept

@@ -23,6 +23,11 @@ public:
     int stemLatency() const noexcept { return stemSamples; }
     /// @}
 
+    /// Not under the state lock. The VST3 wrapper tells the host of a change made off the message thread later, from
+    /// that thread; a host that learns of it while it renders may change its own delays midway. So a host's call that
+    /// changed the latency waits here, at most `announceWaitMs`, until the host has been told, before it returns.
+    void awaitAnnouncement();
+
     /// @name Any thread.
     /// @{
     int samples() const noexcept { return reported; }
@@ -36,6 +41,7 @@ private:
     ProcessorContext& context;
     int stemSamples = 0;
     std::atomic<int> reported{0};
+    std::atomic<bool> announcementQueued{false};
 };
 
 } // namespace bt6

@@ -30,6 +30,27 @@ TEST_F(Settings, TwoEditorsKeepEachOthersChangesAcrossARestart)
     EXPECT_EQ(restarted.browsePath(), "/media/Schläge & <Kits>");
 }
 
+TEST_F(Settings, ANewStartRemovesWhatInterruptedSavesLeft)
+{
+    const auto folder = UiSettings::settingsFile().getParentDirectory();
+    ASSERT_TRUE(folder.createDirectory());
+    const auto hourAgo = juce::Time::getCurrentTime() - juce::RelativeTime::hours(1);
+    for (const char* name : {"Brontal6_tempa1b2c3d4.settings", "Brontal6_templates.settings", "Brontal6_temp.settings",
+                             "Other_temp1234.settings", "Brontal6.settings"}) {
+        ASSERT_TRUE(folder.getChildFile(name).replaceWithText("<PROPERTIES/>"));
+        folder.getChildFile(name).setLastModificationTime(hourAgo);
+    }
+    ASSERT_TRUE(folder.getChildFile("Brontal6_temp99.settings").replaceWithText("<PROPERTIES/>"));
+
+    UiSettings::removeInterruptedSaves();
+    juce::StringArray left;
+    for (const auto& file : folder.findChildFiles(juce::File::findFiles, false))
+        left.add(file.getFileName());
+    left.sort(false);
+    EXPECT_EQ(left.joinIntoString(" "), "Brontal6.settings Brontal6_temp.settings Brontal6_temp99.settings "
+                                        "Brontal6_templates.settings Other_temp1234.settings");
+}
+
 TEST_F(Settings, WorkInMemoryWhenTheFileIsDamagedOrCannotBeWritten)
 {
     UiSettings::settingsFile().create();
