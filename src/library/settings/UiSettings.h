@@ -20,7 +20,7 @@ public:
     ~UiSettings();
 
     static juce::File settingsFile();
-    /// Removes what saves of the settings file left when their process ended midway. Any thread.
+    /// Any thread. Removes what saves of the settings file left when their process ended midway.
     static void removeInterruptedSaves();
 
     /// Keys begin with "ui.". Texts are UTF-8.

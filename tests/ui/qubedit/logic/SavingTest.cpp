@@ -12,6 +12,7 @@
 
 #include "drums/Stroke.h"
 
+#include <algorithm>
 #include <gmock/gmock.h>
 
 #include <filesystem>
@@ -57,10 +58,14 @@ struct UndoStack final : QubHistorySink {
 
 std::vector<std::string> leftoverTemporaries(const std::string& folder)
 {
+    // A save's temporary file, or the container writer's draft of it.
     std::vector<std::string> files;
-    for (const std::string& path : filesEndingWith(folder, ".bt6tmp"))
-        if (stdfs::is_regular_file(path))
-            files.push_back(path);
+    for (const auto& entry : stdfs::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        const bool draft = name.find(".bt6w-") != std::string::npos && name.ends_with(".tmp");
+        if (entry.is_regular_file() && (name.ends_with(".bt6tmp") || draft))
+            files.push_back(entry.path().string());
+    }
     return files;
 }
 
@@ -211,9 +216,12 @@ TEST_F(SavingASet, AProcessKilledMidSaveLeavesTheOldFile)
     EXPECT_EQ(leftoverTemporaries(folder).size(), 1u) << "the killed save's half-written file";
     EXPECT_TRUE(isUnsaved());
 
-    // The next save puts the set in place and clears what the killed one left.
+    // The next save puts the set in place over the killed one's temporary file. The container's draft inside it
+    // stays for the next start to sweep: it is younger than this process, which a sweep never touches.
     valueOf(view.save("", ""));
-    EXPECT_THAT(leftoverTemporaries(folder), IsEmpty());
+    const auto left = leftoverTemporaries(folder);
+    EXPECT_TRUE(std::ranges::none_of(left, [](const std::string& p) { return p.ends_with(".bt6tmp"); }));
+    EXPECT_LE(left.size(), 1u);
     EXPECT_TRUE(fmt::Qub6File::open(path));
 }
 
