@@ -275,6 +275,8 @@ public:
     std::uint64_t indexedRows = 0;
 
 private:
+    /// The mute flag, else the solo flag, of one sample, as one command; false when it already holds `value`.
+    bool setSampleFlag(std::uint64_t uid, bool isMute, bool value);
     Band* bandById(std::int32_t bandId);
     const Band* bandById(std::int32_t bandId) const;
     bool definitionUsed(bool isLayer, std::size_t index) const;

@@ -100,27 +100,27 @@ bool QubEditModel::moveSamplesToBand(const std::vector<std::uint64_t>& uids, std
 
 bool QubEditModel::setSampleMuted(std::uint64_t uid, bool muted)
 {
-    const Sample* sample = findSample(uid);
-    if (sample == nullptr || sample->muted == muted)
-        return false;
-    auto command = std::make_unique<SetFlagCmd>();
-    command->uid = uid;
-    command->isMute = true;
-    command->oldValue = sample->muted;
-    command->newValue = muted;
-    return execute(std::move(command));
+    return setSampleFlag(uid, true, muted);
 }
 
 bool QubEditModel::setSampleSoloed(std::uint64_t uid, bool soloed)
 {
+    return setSampleFlag(uid, false, soloed);
+}
+
+bool QubEditModel::setSampleFlag(std::uint64_t uid, bool isMute, bool value)
+{
     const Sample* sample = findSample(uid);
-    if (sample == nullptr || sample->soloed == soloed)
+    if (sample == nullptr)
+        return false;
+    const bool current = isMute ? sample->muted : sample->soloed;
+    if (current == value)
         return false;
     auto command = std::make_unique<SetFlagCmd>();
     command->uid = uid;
-    command->isMute = false;
-    command->oldValue = sample->soloed;
-    command->newValue = soloed;
+    command->isMute = isMute;
+    command->oldValue = current;
+    command->newValue = value;
     return execute(std::move(command));
 }
 
