@@ -101,14 +101,14 @@ Score scoreOf(std::span<const PlayedHit> hits, std::span<const test::Capture> ca
     return score;
 }
 
-test::TrackerRun runAt(const RecordedTrack& track, Tracker tracker, Lane lane, float threshold)
+test::TrackerRun runAt(const RecordedTrack& track, Tracker tracker, core::Lane lane, float threshold)
 {
     return tracker == Tracker::Spectral
                ? test::runTracker(test::fullTracker(recordingRate, threshold), track.audio)
                : test::runTrigger(test::liveTrigger(recordingRate, lane, threshold), track.audio);
 }
 
-Score atBestThreshold(const RecordedTrack& track, Tracker tracker, Lane lane)
+Score atBestThreshold(const RecordedTrack& track, Tracker tracker, core::Lane lane)
 {
     Score best{.played = track.hits.size()};
     for (float db = -36.0f; db <= -14.0f; db += 2.0f) {
@@ -243,7 +243,7 @@ void pool(Score& total, const Score& score)
     total.reported += score.reported;
 }
 
-void detectionAccuracy(benchmark::State& state, Tracker tracker, Lane lane)
+void detectionAccuracy(benchmark::State& state, Tracker tracker, core::Lane lane)
 {
     const bool bleed = state.range(0) != 0;
     const bool heldOut = state.range(1) != 0;
@@ -300,7 +300,8 @@ void detectionAccuracy(benchmark::State& state, Tracker tracker, Lane lane)
 }
 
 /// The frames of the notes that the plug-in sends, less its latency.
-std::vector<std::int64_t> notesOfProcessor(const RecordedTrack& track, params::InputMode mode, Lane lane, float threshold)
+std::vector<std::int64_t> notesOfProcessor(const RecordedTrack& track, params::InputMode mode, core::Lane lane,
+                                           float threshold)
 {
     // The set's drum type tunes the live trigger.
     const auto set = drums::writeSet(test::scratchPath("replacement.qub"), {.drum = static_cast<drums::Drum>(lane)});
@@ -316,7 +317,7 @@ std::vector<std::int64_t> notesOfProcessor(const RecordedTrack& track, params::I
     return frames;
 }
 
-void processorAccuracy(benchmark::State& state, params::InputMode mode, Lane lane)
+void processorAccuracy(benchmark::State& state, params::InputMode mode, core::Lane lane)
 {
     const auto tolerance = std::llround(foundWithinMs * recordingRate / 1000.0);
     test::HitScore total;
@@ -345,22 +346,22 @@ void withAndWithoutBleed(benchmark::internal::Benchmark* row)
     row->ArgNames({"bleed", "heldOut"})->ArgsProduct({{1, 0}, {0, 1}})->Apply(runOnce);
 }
 
-BENCHMARK_CAPTURE(detectionAccuracy, spectral_kick, Tracker::Spectral, Lane::Kick)->Apply(withAndWithoutBleed);
-BENCHMARK_CAPTURE(detectionAccuracy, spectral_snare, Tracker::Spectral, Lane::Snare)->Apply(withAndWithoutBleed);
-BENCHMARK_CAPTURE(detectionAccuracy, spectral_toms, Tracker::Spectral, Lane::Toms)->Apply(withAndWithoutBleed);
-BENCHMARK_CAPTURE(detectionAccuracy, spectral_hat, Tracker::Spectral, Lane::Hat)->Apply(withAndWithoutBleed);
-BENCHMARK_CAPTURE(detectionAccuracy, envelope_kick, Tracker::Envelope, Lane::Kick)->Apply(withAndWithoutBleed);
-BENCHMARK_CAPTURE(detectionAccuracy, envelope_snare, Tracker::Envelope, Lane::Snare)->Apply(withAndWithoutBleed);
-BENCHMARK_CAPTURE(detectionAccuracy, envelope_toms, Tracker::Envelope, Lane::Toms)->Apply(withAndWithoutBleed);
-BENCHMARK_CAPTURE(detectionAccuracy, envelope_hat, Tracker::Envelope, Lane::Hat)->Apply(withAndWithoutBleed);
+BENCHMARK_CAPTURE(detectionAccuracy, spectral_kick, Tracker::Spectral, core::Lane::Kick)->Apply(withAndWithoutBleed);
+BENCHMARK_CAPTURE(detectionAccuracy, spectral_snare, Tracker::Spectral, core::Lane::Snare)->Apply(withAndWithoutBleed);
+BENCHMARK_CAPTURE(detectionAccuracy, spectral_toms, Tracker::Spectral, core::Lane::Toms)->Apply(withAndWithoutBleed);
+BENCHMARK_CAPTURE(detectionAccuracy, spectral_hat, Tracker::Spectral, core::Lane::Hat)->Apply(withAndWithoutBleed);
+BENCHMARK_CAPTURE(detectionAccuracy, envelope_kick, Tracker::Envelope, core::Lane::Kick)->Apply(withAndWithoutBleed);
+BENCHMARK_CAPTURE(detectionAccuracy, envelope_snare, Tracker::Envelope, core::Lane::Snare)->Apply(withAndWithoutBleed);
+BENCHMARK_CAPTURE(detectionAccuracy, envelope_toms, Tracker::Envelope, core::Lane::Toms)->Apply(withAndWithoutBleed);
+BENCHMARK_CAPTURE(detectionAccuracy, envelope_hat, Tracker::Envelope, core::Lane::Hat)->Apply(withAndWithoutBleed);
 
-BENCHMARK_CAPTURE(processorAccuracy, drum_kick, params::InputMode::Drum, Lane::Kick)->Apply(runOnce);
-BENCHMARK_CAPTURE(processorAccuracy, drum_snare, params::InputMode::Drum, Lane::Snare)->Apply(runOnce);
-BENCHMARK_CAPTURE(processorAccuracy, drum_toms, params::InputMode::Drum, Lane::Toms)->Apply(runOnce);
-BENCHMARK_CAPTURE(processorAccuracy, drum_hat, params::InputMode::Drum, Lane::Hat)->Apply(runOnce);
+BENCHMARK_CAPTURE(processorAccuracy, drum_kick, params::InputMode::Drum, core::Lane::Kick)->Apply(runOnce);
+BENCHMARK_CAPTURE(processorAccuracy, drum_snare, params::InputMode::Drum, core::Lane::Snare)->Apply(runOnce);
+BENCHMARK_CAPTURE(processorAccuracy, drum_toms, params::InputMode::Drum, core::Lane::Toms)->Apply(runOnce);
+BENCHMARK_CAPTURE(processorAccuracy, drum_hat, params::InputMode::Drum, core::Lane::Hat)->Apply(runOnce);
 // Without look-ahead, the notes of toms and hi-hat come late: each waits until its pitch or openness is known.
-BENCHMARK_CAPTURE(processorAccuracy, live_kick, params::InputMode::Live, Lane::Kick)->Apply(runOnce);
-BENCHMARK_CAPTURE(processorAccuracy, live_snare, params::InputMode::Live, Lane::Snare)->Apply(runOnce);
+BENCHMARK_CAPTURE(processorAccuracy, live_kick, params::InputMode::Live, core::Lane::Kick)->Apply(runOnce);
+BENCHMARK_CAPTURE(processorAccuracy, live_snare, params::InputMode::Live, core::Lane::Snare)->Apply(runOnce);
 
 BT6_FIGURE({"Spectral tracker, kick: F with bleed", "detectionAccuracy/spectral_kick/bleed:1/heldOut:0", "F", Aim::AtLeast, 0.97});
 BT6_FIGURE({"Spectral tracker, snare: F with bleed", "detectionAccuracy/spectral_snare/bleed:1/heldOut:0", "F", Aim::AtLeast, 0.97});

@@ -24,8 +24,8 @@ double cpuSeconds(clockid_t clock)
 /// A second of eight strokes, each lane at another place in the beat.
 test::Signal strokesOf(int lane)
 {
-    constexpr PerLane<drums::Drum> drumOf{drums::Drum::Kick, drums::Drum::Snare, drums::Drum::HiHat,
-                                          drums::Drum::Tom,  drums::Drum::Ride,  drums::Drum::Crash};
+    constexpr core::PerLane<drums::Drum> drumOf{drums::Drum::Kick, drums::Drum::Snare, drums::Drum::HiHat,
+                                                drums::Drum::Tom,  drums::Drum::Ride,  drums::Drum::Crash};
     std::vector<std::int64_t> onsets;
     for (int frame = lane * 300; frame < loopFrames; frame += blocksPerHit * blockFrames)
         onsets.push_back(frame);
@@ -51,9 +51,9 @@ void engineRender(benchmark::State& state, int lanes, bool playing)
     rig.engine->laneBank().mode = isKit ? params::InputMode::Kit : params::InputMode::Drum;
     rig.set("input.mode", isKit ? 2.0f : 1.0f);
 
-    PerLane<test::Signal> stems;
+    core::PerLane<test::Signal> stems;
     const engine::InstrumentPtr set = drums::makeInstrument(drums::SetRecipe{}, rate);
-    for (int lane = 0; lane < laneCount; ++lane) {
+    for (int lane = 0; lane < core::laneCount; ++lane) {
         stems[lane] = playing ? strokesOf(lane) : test::Signal(loopFrames);
         if (isKit || lane == rig.lane)
             rig.engine->exchangeLaneInstrument(lane, set);
@@ -91,8 +91,8 @@ void engineRender(benchmark::State& state, int lanes, bool playing)
 
 constexpr int blocksMeasured = 20000;
 BENCHMARK_CAPTURE(engineRender, oneLane, 1, true)->Iterations(blocksMeasured);
-BENCHMARK_CAPTURE(engineRender, sixLanesWithStripsAndReverbs, laneCount, true)->Iterations(blocksMeasured);
-BENCHMARK_CAPTURE(engineRender, sixIdleLanes, laneCount, false)->Iterations(blocksMeasured);
+BENCHMARK_CAPTURE(engineRender, sixLanesWithStripsAndReverbs, core::laneCount, true)->Iterations(blocksMeasured);
+BENCHMARK_CAPTURE(engineRender, sixIdleLanes, core::laneCount, false)->Iterations(blocksMeasured);
 
 using bench::Aim;
 BT6_FIGURE({"Engine, one lane, 44.1 kHz, 128 frames, 8 hits/s", "engineRender/oneLane", "core%", Aim::Below, 1.0, "% of a core", "render and streamer thread"});

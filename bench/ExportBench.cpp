@@ -24,7 +24,7 @@ void standaloneExport(benchmark::State& state)
     auto& workflow = processor->standalone();
     workflow.standaloneLoadFile(test::writeRecording(test::scratchPath("take.wav"), track.mix, rate, 2));
     test::pumpUntil([&] { return workflow.standaloneFileStatus().exportReady; });
-    processor->loadout().loader.loadQubNow(Lane::Snare, drums::writeSet(test::scratchPath("snare.qub")));
+    processor->loadout().loader.loadQubNow(core::Lane::Snare, drums::writeSet(test::scratchPath("snare.qub")));
 
     double wallSeconds = 0.0;
     for (auto _ : state) {

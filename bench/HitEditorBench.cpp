@@ -56,7 +56,7 @@ void hitEditorNudge(benchmark::State& state)
     LongTrack editor;
     std::uint32_t gesture = 0;
     for (auto _ : state)
-        editor.view.model.nudgeHit({Lane::Snare, test::DrawnTrack::hitSpacing}, 1, 0.0f, ++gesture);
+        editor.view.model.nudgeHit({core::Lane::Snare, test::DrawnTrack::hitSpacing}, 1, 0.0f, ++gesture);
 }
 BENCHMARK(hitEditorNudge)->Unit(benchmark::kMillisecond);
 
@@ -78,7 +78,7 @@ struct LoadedSession {
         const auto tone = drums::writeWav(test::scratchPath("tone.wav"), test::sine(6000, 9000.0, rate, 0.8f), rate);
         editor.filesDropped({tone}, 0, 0);
         test::pumpUntil([&] {
-            return processor->loadout().sets.path(Lane::Snare) == tone &&
+            return processor->loadout().sets.path(core::Lane::Snare) == tone &&
                    !processor->loadout().sets.requests.isAnyInFlight();
         });
         processor->timerCallback();
@@ -91,7 +91,7 @@ struct LoadedSession {
         test::click(test::control<juce::Button>(editor, title));
     }
 
-    std::size_t hitsShown() const { return view.model.laneHits(Lane::Snare).size(); }
+    std::size_t hitsShown() const { return view.model.laneHits(core::Lane::Snare).size(); }
 
     std::unique_ptr<Brontal6AudioProcessor> processor = test::makeStandaloneInstance();
     Brontal6AudioProcessorEditor editor{*processor, std::make_unique<test::ScriptedChoosers>()};
@@ -135,7 +135,7 @@ void sessionEdit(benchmark::State& state)
 {
     LoadedSession session;
     auto& model = session.view.model;
-    const auto middle = model.laneHits(Lane::Snare).at(LoadedSession::hitCount / 2).key;
+    const auto middle = model.laneHits(core::Lane::Snare).at(LoadedSession::hitCount / 2).key;
     std::uint32_t gesture = 0;
     double longestMs = 0.0;
     for (auto _ : state) {
@@ -169,7 +169,7 @@ void sessionSimilarScan(benchmark::State& state)
     int slices = 0;
     for (auto _ : state) {
         ui::edit::SimilarScan scan;
-        scan.start(model, model.laneHits(Lane::Snare).at(10).key);
+        scan.start(model, model.laneHits(core::Lane::Snare).at(10).key);
         for (bool more = true; more;) {
             const float progress = scan.progress();
             const double startMs = juce::Time::getMillisecondCounterHiRes();

@@ -54,7 +54,7 @@ void hostedLane(benchmark::State& state)
     test::PluginHost host;
     auto& plugin = host.plugin();
     const auto set = drums::writeSet(test::scratchPath("snare9.qub"), drums::SetRecipe{.bands = 3, .takes = 3});
-    host.restoreState(test::stateOf({test::laneSetsChunk({{Lane::Snare, set}})}));
+    host.restoreState(test::stateOf({test::laneSetsChunk({{core::Lane::Snare, set}})}));
     host.prepare(rate, blockFrames);
     // The set loads off the audio thread; a few seconds of silence let it arrive.
     host.play(test::Signal(static_cast<std::size_t>(3 * rate)));

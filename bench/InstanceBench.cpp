@@ -57,7 +57,7 @@ void instancePlayback(benchmark::State& state)
     const auto track = drums::renderTrack(drums::snarePart(4, 120.0), rate);
     test::PluginHost host(std::make_unique<Brontal6AudioProcessor>());
     host.restoreState(
-        test::stateOf({test::laneSetsChunk({{Lane::Snare, drums::writeSet(test::scratchPath("snare.qub"))}})}));
+        test::stateOf({test::laneSetsChunk({{core::Lane::Snare, drums::writeSet(test::scratchPath("snare.qub"))}})}));
     host.prepare(rate, static_cast<int>(state.range(0)));
 
     for (auto _ : state)
@@ -81,7 +81,7 @@ public:
         for (float gain = 1.0f; float& sample : tone)
             sample *= gain *= 0.9995f;
         const auto path = drums::writeSet(test::scratchPath("tone.qub"), drums::makeSetOf({tone}, setRate));
-        host.restoreState(test::stateOf({test::laneSetsChunk({{Lane::Snare, path}})}));
+        host.restoreState(test::stateOf({test::laneSetsChunk({{core::Lane::Snare, path}})}));
         host.prepare(rate, blockSize);
         block.setSize(std::max(plugin().getTotalNumInputChannels(), plugin().getTotalNumOutputChannels()), blockSize);
         midi.ensureSize(1 << 12);

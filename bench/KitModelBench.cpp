@@ -27,8 +27,8 @@ constexpr int blockSize = 512;
 
 struct HeldOutTrack {
     Signal mix;
-    PerLane<Signal> stems;
-    PerLane<std::vector<std::int64_t>> onsets;
+    core::PerLane<Signal> stems;
+    core::PerLane<std::vector<std::int64_t>> onsets;
 };
 
 std::vector<HeldOutTrack> recordHeldOutTracks()
@@ -46,12 +46,12 @@ std::vector<HeldOutTrack> recordHeldOutTracks()
         for (int stem = 0; stem < stems.rows(); ++stem) {
             const std::span audio(&stems.at(stem, 0), track.mix.size());
             std::ranges::transform(track.mix, audio, track.mix.begin(), std::plus{});
-            if (stem < laneCount)
+            if (stem < core::laneCount)
                 track.stems[stem].assign(audio.begin(), audio.end());
         }
         weights::Tensor& notes = tensors.at(id++);
         for (int note = 0; note < notes.rows(); ++note)
-            if (const auto lane = static_cast<int>(notes.at(note, 0)); lane < laneCount)
+            if (const auto lane = static_cast<int>(notes.at(note, 0)); lane < core::laneCount)
                 track.onsets[lane].push_back(std::llround(notes.at(note, 1) * rate));
     }
     return tracks;
@@ -85,14 +85,14 @@ test::KitBounce bounce(const HeldOutTrack& track, const std::map<std::string, fl
 /// Per lane, the F-measure of the MIDI notes within 50 ms. The aims: kick and snare 0.90, hi-hat 0.85, others 0.75.
 void kitModelAccuracy(benchmark::State& state)
 {
-    PerLane<test::HitScore> scores{};
+    core::PerLane<test::HitScore> scores{};
     for (auto _ : state)
         for (const HeldOutTrack* track : scoredTracks()) {
             const auto played = bounce(*track);
-            for (int lane = 0; lane < laneCount; ++lane)
+            for (int lane = 0; lane < core::laneCount; ++lane)
                 scores[lane].add(played.hits[lane], track->onsets[lane], rate / 20);
         }
-    for (int lane = 0; lane < laneCount; ++lane) {
+    for (int lane = 0; lane < core::laneCount; ++lane) {
         const std::string name(kitsense::stemNames[lane]);
         state.counters[name] = scores[lane].fMeasure();
         state.counters[name + "Recall"] = scores[lane].recall();
@@ -103,7 +103,7 @@ BENCHMARK(kitModelAccuracy)->Iterations(1)->Unit(benchmark::kSecond);
 /// Per lane, the signal-to-distortion ratio in dB of what its output carries with the blend at the original sound,
 /// averaged over the tracks in which it plays. Both separations, the shipped model's and a fixed split by frequency;
 /// "gain" is how many dB the first is better on average. The aim: 3 dB.
-PerLane<double> separationDb(bool fixedSplit)
+core::PerLane<double> separationDb(bool fixedSplit)
 {
     // A model in the user's folder comes before the shipped one.
     const std::string userFolder = kitsense::modelFolderCandidates().front();
@@ -111,20 +111,20 @@ PerLane<double> separationDb(bool fixedSplit)
         weights::writeWeights(userFolder, weights::fixedSplitSeparator(), weights::onsetSection(weights::levelPeakOnsetNet()));
 
     std::map<std::string, float> originalSound;
-    for (int lane = 0; lane < laneCount; ++lane)
+    for (int lane = 0; lane < core::laneCount; ++lane)
         originalSound[params::laneParamId(lane, "blend")] = 0.0f;
 
-    PerLane<std::vector<double>> ratiosDb;
+    core::PerLane<std::vector<double>> ratiosDb;
     for (const HeldOutTrack* track : scoredTracks()) {
         const auto played = bounce(*track, originalSound);
-        for (int lane = 0; lane < laneCount; ++lane)
+        for (int lane = 0; lane < core::laneCount; ++lane)
             if (!track->onsets[lane].empty())
                 ratiosDb[lane].push_back(-test::errorDb(played.outputs[lane], track->stems[lane]));
     }
     std::filesystem::remove_all(userFolder);
 
-    PerLane<double> meansDb{};
-    for (int lane = 0; lane < laneCount; ++lane)
+    core::PerLane<double> meansDb{};
+    for (int lane = 0; lane < core::laneCount; ++lane)
         meansDb[lane] = std::reduce(ratiosDb[lane].begin(), ratiosDb[lane].end()) / std::ssize(ratiosDb[lane]);
     return meansDb;
 }
@@ -133,13 +133,13 @@ void kitModelSeparation(benchmark::State& state)
 {
     for (auto _ : state) {
         const auto shipped = separationDb(false), fixedSplit = separationDb(true);
-        for (int lane = 0; lane < laneCount; ++lane) {
+        for (int lane = 0; lane < core::laneCount; ++lane) {
             const std::string name(kitsense::stemNames[lane]);
             state.counters[name] = shipped[lane];
             state.counters[name + "FixedSplit"] = fixedSplit[lane];
         }
-        const double shippedMean = std::reduce(shipped.begin(), shipped.end()) / laneCount;
-        const double fixedMean = std::reduce(fixedSplit.begin(), fixedSplit.end()) / laneCount;
+        const double shippedMean = std::reduce(shipped.begin(), shipped.end()) / core::laneCount;
+        const double fixedMean = std::reduce(fixedSplit.begin(), fixedSplit.end()) / core::laneCount;
         state.counters["mean"] = shippedMean;
         state.counters["fixedSplitMean"] = fixedMean;
         state.counters["gain"] = shippedMean - fixedMean;

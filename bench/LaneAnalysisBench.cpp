@@ -47,7 +47,7 @@ void analyseLane(benchmark::State& state)
     for (auto _ : state) {
         core::SerialRing ring;
         state.counters["hits"] =
-            static_cast<double>(map::analyzeLaneSource(source, Lane::Snare, input, &ring).hits.size());
+            static_cast<double>(map::analyzeLaneSource(source, core::Lane::Snare, input, &ring).hits.size());
     }
     state.counters["timesRealTime"] = {static_cast<double>(seconds), benchmark::Counter::kIsIterationInvariantRate};
 }

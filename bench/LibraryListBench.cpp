@@ -25,7 +25,7 @@ struct LargeList {
             entry.similarityPercent = static_cast<int>(99 - i * 100 / entries.size());
             entry.favourite = i % 17 == 0;
         }
-        model.setLaneList(Lane::Snare, std::move(entries));
+        model.setLaneList(core::Lane::Snare, std::move(entries));
         pane.setSize(336, 720);
         pane.syncFromModel();
     }

@@ -26,9 +26,9 @@ struct LargeMap {
             entry.mapY = 20 + random.nextDouble() * 480;
             entry.hasMapPoint = true;
             entry.similarityPercent = random.nextInt(101);
-            lists[static_cast<std::size_t>(i % laneCount)].push_back(std::move(entry));
+            lists[static_cast<std::size_t>(i % core::laneCount)].push_back(std::move(entry));
         }
-        for (int lane = 0; lane < laneCount; ++lane)
+        for (int lane = 0; lane < core::laneCount; ++lane)
             model.setLaneList(lane, std::move(lists[static_cast<std::size_t>(lane)]));
         pane.setSize(1200, 640);
         pane.syncWithModel();
@@ -43,7 +43,7 @@ struct LargeMap {
         pane.paint(g);
     }
 
-    std::array<std::vector<QubEntry>, laneCount> lists;
+    std::array<std::vector<QubEntry>, core::laneCount> lists;
     LibraryViewModel model;
     MapPane pane{model};
     juce::Image frame{juce::Image::ARGB, 1200, 640, true};

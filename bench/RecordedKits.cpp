@@ -21,7 +21,7 @@ constexpr int hitsPerTrack = 150;
 
 struct KitFiles {
     std::string_view folder;
-    PerLane<std::vector<const char*>> patterns;
+    core::PerLane<std::vector<const char*>> patterns;
     bool heldOut = false;
 };
 
@@ -76,7 +76,7 @@ std::vector<RecordedKit> loadKits()
         if (!folder.isDirectory())
             continue;
         kits.push_back({files.folder, {}, files.heldOut});
-        for (int lane = 0; lane < laneCount; ++lane)
+        for (int lane = 0; lane < core::laneCount; ++lane)
             for (const char* pattern : files.patterns[lane])
                 kits.back().lanes[lane].push_back(loadDrum(folder, pattern));
     }
@@ -114,13 +114,13 @@ std::span<const RecordedKit> recordedKits()
     return kits;
 }
 
-RecordedTrack playTrack(const RecordedKit& kit, Lane lane, bool bleed, int seed)
+RecordedTrack playTrack(const RecordedKit& kit, core::Lane lane, bool bleed, int seed)
 {
     constexpr int seedStep = 7919;
     const auto seedOf = [seed](int played) { return 1000 * (played + 1) + seedStep * seed; };
     RecordedTrack track;
     track.hits = playPart(kit.lanes[lane], fullLevel, seedOf(lane), track.audio);
-    for (int other = 0; other < laneCount; ++other)
+    for (int other = 0; other < core::laneCount; ++other)
         if (bleed && other != lane)
             for (const PlayedHit& hit :
                  playPart(kit.lanes[other], fullLevel * dsp::dbToGain(bleedDb), seedOf(other), track.audio))

@@ -24,7 +24,7 @@ using RecordedDrum = std::vector<Take>;
 
 struct RecordedKit {
     std::string_view name;
-    PerLane<std::vector<RecordedDrum>> lanes; ///< kick, snare, hi-hat and toms
+    core::PerLane<std::vector<RecordedDrum>> lanes; ///< kick, snare, hi-hat and toms
     bool heldOut = false;                     ///< kept out of every setting that was chosen by these tracks
 };
 
@@ -50,6 +50,6 @@ inline constexpr int trackSeeds = 3;
 
 /// 150 hits over 18 dB of dynamics, 70 to 600 ms apart. With `bleed`, the kit's other three drums play such
 /// parts too, 26 dB down and out of time with it.
-RecordedTrack playTrack(const RecordedKit& kit, Lane lane, bool bleed, int seed = 0);
+RecordedTrack playTrack(const RecordedKit& kit, core::Lane lane, bool bleed, int seed = 0);
 
 } // namespace bt6::bench

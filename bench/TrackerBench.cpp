@@ -45,7 +45,7 @@ void envelopeTrigger(benchmark::State& state)
 {
     const auto rate = static_cast<double>(state.range());
     dsp::EnvelopeTrigger trigger;
-    trigger.prepare(test::liveTrigger(rate, Lane::Kick, threshold), blockLength);
+    trigger.prepare(test::liveTrigger(rate, core::Lane::Kick, threshold), blockLength);
     measureLoad(state, trackOf(drums::Drum::Kick, rate), [&](auto block) { return trigger.process(block, block); });
 }
 

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <string_view>
 
-namespace bt6 {
+namespace bt6::core {
 
 namespace lanes {
 /// The six drum lanes. A lane indexes tables everywhere, so it converts to `int`; write it as `Lane::Kick`.
@@ -39,4 +39,4 @@ inline constexpr PerLane<std::string_view> laneWords{"kick", "snare", "hat", "to
 /// The lanes as hosts and users read them.
 inline constexpr PerLane<std::string_view> laneNames{"Kick", "Snare", "Hi-Hat", "Toms", "Ride", "Crash"};
 
-} // namespace bt6
+} // namespace bt6::core

@@ -9,7 +9,7 @@ namespace {
 
 juce::File productFolderIn(const std::string& parent)
 {
-    const auto folder = juce::File(utf8(parent)).getChildFile("Brontal 6");
+    const auto folder = juce::File(core::utf8(parent)).getChildFile("Brontal 6");
     folder.createDirectory();
     return folder;
 }

@@ -75,12 +75,12 @@ InstrumentPtr DrumEngine::exchangeLaneInstrument(int lane, InstrumentPtr instrum
 InstrumentPtr DrumEngine::exchangeSlotInstrument(int lane, int slot, InstrumentPtr instrument)
 {
     BT6_ASSERT_NOT_AUDIO_THREAD();
-    return isStackSlot(slot) ? rack.exchange(lane, slot, std::move(instrument)) : instrument;
+    return core::isStackSlot(slot) ? rack.exchange(lane, slot, std::move(instrument)) : instrument;
 }
 
 void DrumEngine::moveSlotInstrument(int fromLane, int fromSlot, int toLane, int toSlot)
 {
-    if (isStackSlot(fromSlot) && isStackSlot(toSlot))
+    if (core::isStackSlot(fromSlot) && core::isStackSlot(toSlot))
         rack.move(fromLane, fromSlot, toLane, toSlot);
 }
 
@@ -95,14 +95,14 @@ void DrumEngine::warmDetectorSnapshot(const Instrument& instrument) const
 
 void DrumEngine::installCaptureTargets(int lane, std::shared_ptr<const CaptureTargets> targets)
 {
-    if (isLane(lane))
+    if (core::isLane(lane))
         captureTargets[lane].install(std::move(targets), retired);
 }
 
 void DrumEngine::loadImpulse(int index, const reverb::ResampledIr* impulse)
 {
     const std::lock_guard impulses(impulseMutex);
-    if (!prepared || !isLane(index))
+    if (!prepared || !core::isLane(index))
         return;
     auto& laneReverb = lane(index).effects.reverb;
     impulse != nullptr ? laneReverb.loadImpulse(impulse->left, impulse->right) : laneReverb.loadImpulse({}, {});
@@ -111,14 +111,14 @@ void DrumEngine::loadImpulse(int index, const reverb::ResampledIr* impulse)
 void DrumEngine::setMorphBank(int index, std::shared_ptr<const reverb::ResampledMorphBank> morphBank)
 {
     const std::lock_guard impulses(impulseMutex);
-    if (prepared && isLane(index))
+    if (prepared && core::isLane(index))
         lane(index).effects.morph.setBank(std::move(morphBank));
 }
 
 void DrumEngine::setReverbControls(int index, float size, int morphVariation)
 {
     const std::lock_guard impulses(impulseMutex);
-    if (!prepared || !isLane(index))
+    if (!prepared || !core::isLane(index))
         return;
     lane(index).effects.reverb.setSize(size);
     lane(index).effects.morph.setVariation(morphVariation);
@@ -230,7 +230,7 @@ void DrumEngine::applyRequests() noexcept
     bank.applyParams(paramBlocks.current(), changed);
 
     const unsigned resets = laneResetMask.exchange(0);
-    for (int index = 0; index < laneCount; ++index)
+    for (int index = 0; index < core::laneCount; ++index)
         if ((resets >> index & 1u) != 0)
             bank.resetLane(index);
 }
@@ -266,7 +266,7 @@ void DrumEngine::followMode() noexcept
 void DrumEngine::queueMidiTriggers(int offsetLimit) noexcept
 {
     for (const auto& trigger : midiTriggers)
-        if (isLane(trigger.lane) && trigger.offset >= 0 && trigger.offset < offsetLimit)
+        if (core::isLane(trigger.lane) && trigger.offset >= 0 && trigger.offset < offsetLimit)
             lane(trigger.lane).addMidiTrigger(clock + trigger.offset, trigger.velocity, trigger.zone);
     midiTriggers.clear();
 }
@@ -291,9 +291,9 @@ void DrumEngine::renderSegment(const Block& block, int index, const LaneInputSet
 
 void DrumEngine::feedAnalysis(const Block& block, LaneInputSet inputs, std::int64_t trackPos) noexcept
 {
-    PerLane<const LaneAnalysis*> analyses;
-    PerLane<const CaptureTargets*> targets;
-    for (int index = 0; index < laneCount; ++index) {
+    core::PerLane<const LaneAnalysis*> analyses;
+    core::PerLane<const CaptureTargets*> targets;
+    for (int index = 0; index < core::laneCount; ++index) {
         analyses[index] = inputs.laneFed[index] ? lane(index).analysis() : nullptr;
         targets[index] = captureTargets[index].current();
     }

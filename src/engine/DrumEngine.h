@@ -50,7 +50,10 @@ public:
     InstrumentPtr exchangeSlotInstrument(int lane, int slot, InstrumentPtr instrument);
     void moveSlotInstrument(int fromLane, int fromSlot, int toLane, int toSlot);
     InstrumentPtr laneInstrument(int lane) const { return rack.at(lane, InstrumentRack::mainSlot); }
-    InstrumentPtr slotInstrument(int lane, int slot) const { return isStackSlot(slot) ? rack.at(lane, slot) : nullptr; }
+    InstrumentPtr slotInstrument(int lane, int slot) const
+    {
+        return core::isStackSlot(slot) ? rack.at(lane, slot) : nullptr;
+    }
 
     /// Does the slow part of an exchange ahead of it, for a caller that will then hold the audio lock.
     void warmDetectorSnapshot(const Instrument& instrument) const;
@@ -166,7 +169,7 @@ public:
         bank.setAutoHatParams(threshold, chokeSeconds);
     }
     /// The lane is reset at the start of the next block.
-    void requestLaneReset(int lane) noexcept { laneResetMask |= isLane(lane) ? 1u << lane : 0u; }
+    void requestLaneReset(int lane) noexcept { laneResetMask |= core::isLane(lane) ? 1u << lane : 0u; }
 
     /// The lane that the processor has selected. The engine only keeps it.
     std::atomic<int> currentLane{0};
@@ -215,7 +218,7 @@ private:
     std::atomic<unsigned> laneResetMask{0};
     RetireSlot<map::TriggerPlan> mapSnapshot;
     RetireSlot<core::RangeSet> hitWindows;
-    PerLane<RetireSlot<CaptureTargets>> captureTargets;
+    core::PerLane<RetireSlot<CaptureTargets>> captureTargets;
 
     TransportFollower follower;
     InputGuard inputGuard;
@@ -224,7 +227,7 @@ private:
     int midiOffsetLimit = 0;
     HitReports reports;
     StereoBuffer mainOutput;
-    PerLane<StereoBuffer> directOutputs;
+    core::PerLane<StereoBuffer> directOutputs;
     bool directOutputsOn = false;
     int directFrames = 0;
 

@@ -14,7 +14,7 @@ public:
     LaneInputSet clean(LaneInputSet inputs) noexcept;
 
 private:
-    static constexpr std::size_t mostPairs = 3 + 2 * laneCount;
+    static constexpr std::size_t mostPairs = 3 + 2 * core::laneCount;
 
     std::array<StereoBuffer, mostPairs> copies;
 };

@@ -10,15 +10,15 @@ namespace bt6::engine {
 /// Everything the engine hears in one block. A pair may be absent; a lane without one hears silence.
 struct LaneInputSet {
     ConstStereoSpan mainIn; ///< the original signal
-    PerLane<ConstStereoSpan> laneIn;
+    core::PerLane<ConstStereoSpan> laneIn;
     ConstStereoSpan kitBus; ///< what the separator assigned to no lane
     int frames = 0;
-    PerLane<bool> laneFed{true, true, true, true, true, true}; ///< only these lanes are heard and captured
+    core::PerLane<bool> laneFed{true, true, true, true, true, true}; ///< only these lanes are heard and captured
     bool rangeMode = false;    ///< the lanes hear stems, so the capture feed reports for the kit map
     bool captureOff = false;   ///< nothing of this block is to be captured
     bool modelFeed = true;     ///< the kit model listens to `mainIn`, `laneIn` and `kitBus`
     ConstStereoSpan sparePair; ///< the input ahead of the separator's delay, for the kit model's side channel
-    std::optional<PerLane<ConstStereoSpan>> extraPairs; ///< stems for the kit model to warm up on, unheard
+    std::optional<core::PerLane<ConstStereoSpan>> extraPairs; ///< stems for the kit model to warm up on, unheard
 
     /// One lane hears `source`; the others hear nothing.
     static LaneInputSet forSingleLane(ConstStereoSpan source, int lane) noexcept
@@ -27,7 +27,7 @@ struct LaneInputSet {
         set.mainIn = source;
         set.frames = source.frames();
         set.laneFed = {};
-        if (isLane(lane)) {
+        if (core::isLane(lane)) {
             set.laneIn[static_cast<std::size_t>(lane)] = source;
             set.laneFed[static_cast<std::size_t>(lane)] = true;
         }

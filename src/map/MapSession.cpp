@@ -209,7 +209,7 @@ bool MapSession::setKitMode(bool kitMode)
     return true;
 }
 
-bool MapSession::setLanesEnabled(const PerLane<bool>& enabled) noexcept
+bool MapSession::setLanesEnabled(const core::PerLane<bool>& enabled) noexcept
 {
     store.trackCoverage.laneEnabled = enabled;
     return std::exchange(store.trackMap.laneEnabled, enabled) != enabled;
@@ -217,7 +217,7 @@ bool MapSession::setLanesEnabled(const PerLane<bool>& enabled) noexcept
 
 bool MapSession::setLaneDetectSettings(int lane, const engine::DetectSettings& settings)
 {
-    if (!isLane(lane) || settings == store.laneDetectSettings[lane])
+    if (!core::isLane(lane) || settings == store.laneDetectSettings[lane])
         return false;
     store.laneDetectSettings[lane] = settings;
 
@@ -242,7 +242,7 @@ void MapSession::setTimelineLength(std::int64_t length)
 
 void MapSession::swapLanes(int a, int b)
 {
-    if (!isLane(a) || !isLane(b) || a == b)
+    if (!core::isLane(a) || !core::isLane(b) || a == b)
         return;
     store.liveWindows.pendingUpdate.reset();
     swapTrackLanes(store, a, b);
@@ -252,7 +252,7 @@ void MapSession::swapLanes(int a, int b)
 
 void MapSession::resetAnalysis()
 {
-    for (int lane = 0; lane < laneCount; ++lane)
+    for (int lane = 0; lane < core::laneCount; ++lane)
         pins.unpinIn(lane, MapKind::Kit, wholeTimeline, MarkerChange::Reset);
     capture.hatJobs.cancel();
     clearKitSide(store);
@@ -260,7 +260,7 @@ void MapSession::resetAnalysis()
 
 DetectionResult MapSession::redetectLane(int lane, Range range, const DetectionRunSettings& settings)
 {
-    if (!isLane(lane))
+    if (!core::isLane(lane))
         return {};
     auto result = replaceHitsFromFrames(store, stamps, layout.documentSpans(), lane, range, settings);
     finishing.startFinishJob(lane, range, {settings.threshold, settings.retriggerMs, settings.detail}, false);
@@ -337,7 +337,7 @@ finish::PullStatus MapSession::readLaneAudio(int lane, std::int64_t start, std::
     using finish::PullStatus;
 
     mono.clear();
-    const bool askable = store.prepared && finishing.provider && isLane(lane) && start >= 0 && count > 0;
+    const bool askable = store.prepared && finishing.provider && core::isLane(lane) && start >= 0 && count > 0;
     const auto source = askable ? finishing.provider(lane) : nullptr;
     if (!source || !source->pull)
         return PullStatus::Failed;
@@ -356,7 +356,8 @@ std::vector<TomPitchPoint> MapSession::tomPitchPoints() const
 {
     if (store.kitMode)
         return collectTomPitchPoints(store.kitMap, {}, 0.0f, store.referencePitch);
-    return collectTomPitchPoints(store.trackMap, store.lastFlamPositions[lanes::Toms], store.trackMap.threshold, 0.0f);
+    return collectTomPitchPoints(store.trackMap, store.lastFlamPositions[core::lanes::Toms], store.trackMap.threshold,
+                                 0.0f);
 }
 
 fmt::Bytes MapSession::buildHmapChunk() const
@@ -438,7 +439,7 @@ std::optional<dsp::OnsetTrackerSettings> MapSession::laneTrackerSettings(int lan
     if (port.hasLiveWindow())
         return std::nullopt;
     auto settings = port.detectorConfig().trackerSettings();
-    settings.levelCheck = settings.levelCheckLate = lane == lanes::Kick;
+    settings.levelCheck = settings.levelCheckLate = lane == core::lanes::Kick;
     return settings;
 }
 

@@ -46,7 +46,7 @@ public:
 
     /// These three say whether anything changed, and leave the rebuild to the caller.
     bool setKitMode(bool kitMode);
-    bool setLanesEnabled(const PerLane<bool>& enabled) noexcept;
+    bool setLanesEnabled(const core::PerLane<bool>& enabled) noexcept;
     bool setLaneDetectSettings(int lane, const engine::DetectSettings& settings);
 
     /// Whether the track map follows the input: not when a host document or the kit map stands in for it.

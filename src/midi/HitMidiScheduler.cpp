@@ -57,7 +57,7 @@ void HitMidiScheduler::prepare(double sampleRate) noexcept
 }
 
 std::size_t HitMidiScheduler::writeBlock(std::span<const MidiHit> hits, const NoteMap& map,
-                                         const PerLane<float>& velocityOffset, int numSamples,
+                                         const core::PerLane<float>& velocityOffset, int numSamples,
                                          std::span<MidiEvent> buffer) noexcept
 {
     if (flushRequested)
@@ -93,7 +93,7 @@ void HitMidiScheduler::collect(std::span<const MidiHit> hits, int numSamples) no
     }
 
     for (const auto& hit : hits) {
-        if (!isLane(hit.lane) || hit.offset < 0 || hit.offset >= numSamples)
+        if (!core::isLane(hit.lane) || hit.offset < 0 || hit.offset >= numSamples)
             continue;
         const auto time = blockStart + hit.offset + std::max(hit.delaySamples, 0);
         if (time < blockEnd) {
@@ -131,7 +131,7 @@ void HitMidiScheduler::endNoteInTheWay(std::int64_t time, ChannelMessage noteOff
 
 void HitMidiScheduler::sendOpenness(const Timed<MidiHit>& hit, const NoteMap& map, Output& output) noexcept
 {
-    const auto target = map.lanes[Lane::Hat];
+    const auto target = map.lanes[core::Lane::Hat];
     const auto value = map.hatControllerValue(hit.payload.articulationValue, hit.payload.articulation);
     auto& last = lastControllerValue[channelIndex(target)];
     if (value && value != last && output.write(hit.time, ChannelMessage::controller(target, map.hatCc, *value)))
@@ -148,7 +148,7 @@ void HitMidiScheduler::play(const Timed<MidiHit>& timed, const NoteMap& map, flo
     const auto noteOff = ChannelMessage::noteOff(target);
 
     endNoteInTheWay(time, noteOff, output);
-    if (hit.lane == Lane::Hat)
+    if (hit.lane == core::Lane::Hat)
         sendOpenness(timed, map, output);
     if (output.write(time, ChannelMessage::noteOn(target, hit.velocity, velocityOffset)))
         schedule(pendingOffs, time + (hit.lengthSamples > 0 ? hit.lengthSamples : defaultLength), noteOff);

@@ -42,8 +42,9 @@ public:
 
     /// Returns how many events it wrote to `output`, in time order. Hits for which there is no room are lost;
     /// note-offs wait for the next block.
-    std::size_t writeBlock(std::span<const MidiHit> hits, const NoteMap& map, const PerLane<float>& velocityOffset,
-                           int numSamples, std::span<MidiEvent> output) noexcept;
+    std::size_t writeBlock(std::span<const MidiHit> hits, const NoteMap& map,
+                           const core::PerLane<float>& velocityOffset, int numSamples,
+                           std::span<MidiEvent> output) noexcept;
 
     /// Hits that were lost because one block had too many.
     std::int64_t droppedHits() const noexcept { return droppedCount; }

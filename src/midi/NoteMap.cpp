@@ -32,7 +32,7 @@ void NoteMap::applyPreset(NoteMapPreset chosen) noexcept
     preset = chosen;
     if (chosen == NoteMapPreset::Sd3 || chosen == NoteMapPreset::Ezd) {
         hatCcInverted = true;
-        lanes[Lane::Toms].note = 47;
+        lanes[core::Lane::Toms].note = 47;
         tomNotes = {41, 43, 47, 48};
     }
 }
@@ -48,13 +48,13 @@ void NoteMap::setTomSplits(std::array<float, 3> pitchesHz) noexcept
 
 std::optional<int> NoteMap::zoneFor(int lane, float value, int articulation) const noexcept
 {
-    if (lane == Lane::Toms && tomAuto) {
+    if (lane == core::Lane::Toms && tomAuto) {
         if (isIndexOf(tomNotes, articulation))
             return articulation;
         if (value >= 0.0f)
             return dsp::zoneOfValue(value, tomSplits);
     }
-    if (lane == Lane::Hat && hatAuto) {
+    if (lane == core::Lane::Hat && hatAuto) {
         if (isIndexOf(hatNotes, articulation))
             return articulation;
         if (value >= 0.0f)
@@ -65,11 +65,11 @@ std::optional<int> NoteMap::zoneFor(int lane, float value, int articulation) con
 
 LaneNote NoteMap::noteFor(int lane, float value, int articulation) const noexcept
 {
-    if (!isLane(lane))
+    if (!core::isLane(lane))
         return {};
     auto chosen = lanes[lane];
     if (const auto zone = zoneFor(lane, value, articulation))
-        chosen.note = lane == Lane::Toms ? tomNotes[*zone] : hatNotes[*zone];
+        chosen.note = lane == core::Lane::Toms ? tomNotes[*zone] : hatNotes[*zone];
     return chosen;
 }
 

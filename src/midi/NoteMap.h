@@ -32,7 +32,7 @@ struct NoteMap {
     bool hatCcOn = true;        ///< a controller carries the hi-hat's openness
     std::uint8_t hatCc = 4;     ///< its number
     bool hatCcInverted = false; ///< it is sent as 127 minus its value
-    PerLane<LaneNote> lanes{{{36, 10}, {38, 10}, {42, 10}, {45, 10}, {51, 10}, {49, 10}}};
+    core::PerLane<LaneNote> lanes{{{36, 10}, {38, 10}, {42, 10}, {45, 10}, {51, 10}, {49, 10}}};
     bool tomAuto = true;                                    ///< tom hits are split into four notes by pitch
     bool hatAuto = true;                                    ///< hi-hat hits are split into three notes by openness
     std::array<std::uint8_t, 4> tomNotes{41, 45, 47, 50};   ///< floor, low, mid, high

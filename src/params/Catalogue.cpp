@@ -84,7 +84,10 @@ struct Prefix {
     Text id{}, name{};
 };
 
-constexpr Prefix lanePrefix(int lane) { return Prefix{lane}.then(laneWords[lane], laneNames[lane]); }
+constexpr Prefix lanePrefix(int lane)
+{
+    return Prefix{lane}.then(core::laneWords[lane], core::laneNames[lane]);
+}
 
 /// The post-trigger EQ leaves four of its controls to the older three-band parameters.
 constexpr bool isCarriedByThreeBandEq(int band, std::string_view id)
@@ -97,11 +100,11 @@ class Expansion {
 public:
     constexpr Expansion()
     {
-        for (int lane = 0; lane < laneCount; ++lane)
+        for (int lane = 0; lane < core::laneCount; ++lane)
             addLaneBlock(lanePrefix(lane));
         addAll({}, rows::masterRows);
-        addAll(lanePrefix(Lane::Hat), rows::hatRows);
-        addAll(lanePrefix(Lane::Toms), rows::tomRows);
+        addAll(lanePrefix(core::Lane::Hat), rows::hatRows);
+        addAll(lanePrefix(core::Lane::Toms), rows::tomRows);
         add({}, rows::hatControllerRow);
         for (int channel = 1; channel <= kPluginMixChannelCount; ++channel)
             add({}, rows::pluginMixRow, channel);
@@ -148,7 +151,7 @@ private:
         addAll(lane, rows::channelRows);
         for (int stack = 1; stack <= kStackParamCount; ++stack)
             addAll(lane, rows::stackRows, stack);
-        for (int layer = 1; layer <= layerCount; ++layer)
+        for (int layer = 1; layer <= core::layerCount; ++layer)
             addAll(lane, rows::layerRows, layer);
         addAll(lane, rows::triggerRows);
 
@@ -209,7 +212,7 @@ float defaultValueOf(std::string_view id) noexcept
 
 std::string laneParamId(int lane, std::string_view suffix)
 {
-    return isLane(lane) ? std::string(laneWords[lane]).append(".").append(suffix) : std::string(suffix);
+    return core::isLane(lane) ? std::string(core::laneWords[lane]).append(".").append(suffix) : std::string(suffix);
 }
 
 int indexOfLaneParam(int lane, std::string_view suffix) { return indexOfParam(laneParamId(lane, suffix)); }

@@ -37,7 +37,7 @@ EqIndex LaneParamIndex::eqRows(const char* bandPrefix)
 ParamIndex ParamIndex::build()
 {
     ParamIndex index;
-    for (int lane = 0; lane < laneCount; ++lane)
+    for (int lane = 0; lane < core::laneCount; ++lane)
         index.lanes[lane] = LaneParamIndex(lane);
     index.globals = GlobalParamIndex(kGlobal);
     index.complete = index.globals.isComplete() && std::ranges::all_of(index.lanes, &LaneParamIndex::isComplete);

@@ -85,11 +85,11 @@ struct LaneParamIndex : RowFinder {
     std::array<int, kStackParamCount> stackLo = rows<kStackParamCount>("stack", ".lo");
     std::array<int, kStackParamCount> stackHi = rows<kStackParamCount>("stack", ".hi");
 
-    std::array<int, layerCount> layerLevel = rows<layerCount>("layer", ".level");
-    std::array<int, layerCount> layerMute = rows<layerCount>("layer", ".mute");
-    std::array<int, layerCount> layerSolo = rows<layerCount>("layer", ".solo");
-    std::array<int, layerCount> layerTrim = rows<layerCount>("layer", ".trim");
-    std::array<int, layerCount> layerCurve = rows<layerCount>("layer", ".vcurve");
+    std::array<int, core::layerCount> layerLevel = rows<core::layerCount>("layer", ".level");
+    std::array<int, core::layerCount> layerMute = rows<core::layerCount>("layer", ".mute");
+    std::array<int, core::layerCount> layerSolo = rows<core::layerCount>("layer", ".solo");
+    std::array<int, core::layerCount> layerTrim = rows<core::layerCount>("layer", ".trim");
+    std::array<int, core::layerCount> layerCurve = rows<core::layerCount>("layer", ".vcurve");
 
     int curveLink = row("curvelink");
     int dynLo = row("dyn.lo");
@@ -197,7 +197,7 @@ struct ParamIndex {
     /// Not the audio thread.
     static ParamIndex build();
 
-    PerLane<LaneParamIndex> lanes;
+    core::PerLane<LaneParamIndex> lanes;
     GlobalParamIndex globals;
     bool complete = false; ///< every member holds a row
 };

@@ -57,8 +57,8 @@ Brontal6AudioProcessor::BusesProperties Brontal6AudioProcessor::makeBusesPropert
         HostFacts::detect(juce::PluginHostType::getPluginLoadedAs()).allowsLaneOutputsByDefault();
 
     auto buses = BusesProperties().withInput("Input", stereo).withOutput("Main Mix", stereo);
-    for (const auto name : laneNames)
-        buses.addBus(false, utf8(name), stereo, laneOutputsOn);
+    for (const auto name : core::laneNames)
+        buses.addBus(false, core::utf8(name), stereo, laneOutputsOn);
     return buses;
 }
 

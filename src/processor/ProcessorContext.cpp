@@ -20,7 +20,7 @@ ProcessorContext::ProcessorContext(juce::AudioProcessor& owner, Extensions given
 
 const std::atomic<float>& ProcessorContext::rawValue(std::string_view id) const
 {
-    return *parameters.getRawParameterValue(utf8(id));
+    return *parameters.getRawParameterValue(core::utf8(id));
 }
 
 void ProcessorContext::postLocked(std::function<void()> call)

@@ -57,8 +57,8 @@ struct SessionState {
     fmt::Bytes hitStamps;   ///< STPT
 
     CurveSet curves;
-    PerLane<LaneQubRecord> laneSets;
-    PerLane<IrSelection> irSelections;
+    core::PerLane<LaneQubRecord> laneSets;
+    core::PerLane<IrSelection> irSelections;
     EditPanelState editPanel;
     midi::NoteMapState noteMap;
     TempoRecord tempo;

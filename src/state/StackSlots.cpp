@@ -8,7 +8,7 @@
 namespace bt6::state {
 namespace {
 
-constexpr int topSlot = stackSlotCount - 1;
+constexpr int topSlot = core::stackSlotCount - 1;
 
 bool isZone(int zone, SlotKind kind)
 {

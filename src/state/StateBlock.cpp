@@ -140,7 +140,7 @@ DynamicsWindow savedDynamicsOf(const SessionState& state, int lane)
 /// In the oldest layout a slot had no dynamics window of its own and played with its lane's.
 void giveSlotsTheirLanesDynamics(SessionState& state)
 {
-    for (int lane = 0; lane < laneCount; ++lane) {
+    for (int lane = 0; lane < core::laneCount; ++lane) {
         const auto window = savedDynamicsOf(state, lane);
         for (auto& slot : state.stacks.lanes[lane])
             if (slot.filled)

@@ -15,7 +15,7 @@ juce::File unsavedFolder()
 
 juce::File unsavedSubfolder(const std::string& name)
 {
-    const auto folder = unsavedFolder().getChildFile(utf8(name));
+    const auto folder = unsavedFolder().getChildFile(core::utf8(name));
     folder.createDirectory();
     return folder;
 }

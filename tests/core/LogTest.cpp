@@ -80,7 +80,7 @@ TEST(Log, RemembersAndReportsLinesWithoutAFile)
     std::string observed;
     const auto notableBefore = notableLineCount();
     setLineObserver([&](std::string_view line) { observed += line; });
-    trace(0x0501, {3, -1, 0.5f, true, 1234567.0}, utf8("Caf\xC3\xA9"));
+    trace(0x0501, {3, -1, 0.5f, true, 1234567.0}, core::utf8("Caf\xC3\xA9"));
     trace(0x00ff);
     setLineObserver({});
 

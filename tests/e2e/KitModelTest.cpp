@@ -27,7 +27,7 @@ TEST(KitModel, TheStarterTrackPlaysKickSnareAndHiHatOnTheirOwnLanesAndOutputs)
         return bounceKit(host, input, rate);
     };
     const auto kickHeard = [&](const KitBounce& warmUp) {
-        return std::ranges::any_of(warmUp.hits[Lane::Kick],
+        return std::ranges::any_of(warmUp.hits[core::Lane::Kick],
                                    [&](auto hit) { return std::abs(hit - firstKick) < twentyMs; });
     };
     for (int attempt = 0; !kickHeard(bounceFromStart(firstBar)); ++attempt)
@@ -48,7 +48,7 @@ TEST(KitModel, TheStarterTrackPlaysKickSnareAndHiHatOnTheirOwnLanesAndOutputs)
             EXPECT_GT(peak(output.subspan(static_cast<std::size_t>(hit), twentyMs / 2)), 0.001f) << hit;
         EXPECT_LT(peak(output.first(static_cast<std::size_t>(onsets.front() - twentyMs))), 0.001f);
     }
-    EXPECT_TRUE(bounce.hits[Lane::Ride].empty());
+    EXPECT_TRUE(bounce.hits[core::Lane::Ride].empty());
 }
 
 } // namespace bt6::test

@@ -25,7 +25,7 @@ juce::MemoryBlock stateWithTone(const std::map<std::string, float>& parameters)
     for (float gain = 1.0f; float& sample : tone)
         sample *= gain *= 0.9995f;
     const auto path = drums::writeSet(scratchPath("tone.qub"), drums::makeSetOf({tone}));
-    return stateOf({parametersChunk(parameters), laneSetsChunk({{Lane::Snare, path}})});
+    return stateOf({parametersChunk(parameters), laneSetsChunk({{core::Lane::Snare, path}})});
 }
 
 double toneAt(const Signal& output, std::int64_t frame)

@@ -138,9 +138,10 @@ TEST(SavedState, ANotePlaysTheSetOnlyWithMidiTriggeringOn)
 TEST(SavedState, ANewInstanceRendersWhatTheSavedOneDid)
 {
     auto session = std::make_unique<state::SessionState>();
-    session->laneSets[Lane::Snare] = {true, drums::writeSet(scratchPath("Room.qub"), {.takes = 3, .withRoom = true})};
-    session->stacks.lanes[Lane::Snare][0] = {.filled = true, .path = session->laneSets[Lane::Snare].path};
-    session->stacks.lanes[Lane::Snare][1] = {.filled = true, .path = ringingSet()};
+    session->laneSets[core::Lane::Snare] = {true,
+                                            drums::writeSet(scratchPath("Room.qub"), {.takes = 3, .withRoom = true})};
+    session->stacks.lanes[core::Lane::Snare][0] = {.filled = true, .path = session->laneSets[core::Lane::Snare].path};
+    session->stacks.lanes[core::Lane::Snare][1] = {.filled = true, .path = ringingSet()};
     session->parameters = {{"snare.pitch", -2.0f}, {"snare.verb.on", 1.0f}, {"snare.stack2.level", 40.0f}};
 
     PluginHost first, second;
@@ -203,7 +204,7 @@ TEST(SavedState, EachLanesDefaultReverbAndTheMorphBankAreHeard)
     const auto set = ringingSet();
     PluginHost host;
     const auto render = [&](int lane, float reverb, float morph) {
-        const auto word = std::string(laneWords[lane]);
+        const auto word = std::string(core::laneWords[lane]);
         auto session = std::make_unique<state::SessionState>();
         session->instanceLane = {true, true, static_cast<std::uint8_t>(lane)};
         session->laneSets[lane] = {true, set};
@@ -216,23 +217,23 @@ TEST(SavedState, EachLanesDefaultReverbAndTheMorphBankAreHeard)
         host.prepare(rate, 512, true);
         return host.play(std::span(snareHits().mix).first(33075)).channels[0];
     };
-    for (int lane = 0; lane < laneCount; ++lane) {
+    for (int lane = 0; lane < core::laneCount; ++lane) {
         const auto dry = render(lane, 0, 0);
-        EXPECT_GT(errorDb(render(lane, 1, 0), dry), -30.0) << laneWords[lane];
-        EXPECT_GT(errorDb(render(lane, 0, 1), dry), -30.0) << laneWords[lane];
-        EXPECT_LT(errorDb(render(lane, 0, 0), dry), -100.0) << laneWords[lane];
+        EXPECT_GT(errorDb(render(lane, 1, 0), dry), -30.0) << core::laneWords[lane];
+        EXPECT_GT(errorDb(render(lane, 0, 1), dry), -30.0) << core::laneWords[lane];
+        EXPECT_LT(errorDb(render(lane, 0, 0), dry), -100.0) << core::laneWords[lane];
     }
 }
 
 TEST(SavedState, DrumToKitAndBackRestoresSetsStripsAndStacks)
 {
     auto session = std::make_unique<state::SessionState>();
-    session->laneSets[Lane::Snare] = {true, ringingSet()};
-    session->stacks.lanes[Lane::Snare][0] = {.filled = true, .path = ringingSet("Layer.qub", 1500.0)};
+    session->laneSets[core::Lane::Snare] = {true, ringingSet()};
+    session->stacks.lanes[core::Lane::Snare][0] = {.filled = true, .path = ringingSet("Layer.qub", 1500.0)};
     session->parameters = {{"snare.level", -3.0f}};
     session->parkedSets = {.present = true, .kitPaths = {ringingSet("Kick.qub", 500.0)}};
-    session->parkedStrips.present = session->parkedStrips.lanes[Lane::Snare].present = true;
-    session->parkedStacks.present = session->parkedStacks.lanes[Lane::Snare].present = true;
+    session->parkedStrips.present = session->parkedStrips.lanes[core::Lane::Snare].present = true;
+    session->parkedStacks.present = session->parkedStacks.lanes[core::Lane::Snare].present = true;
     PluginHost host;
     host.restoreState(blockOf(*session));
     ASSERT_EQ(countRings(host, 1500.0), hitCount);
@@ -240,9 +241,9 @@ TEST(SavedState, DrumToKitAndBackRestoresSetsStripsAndStacks)
 
     setInputMode(host, "Kit");
     const auto kit = sessionOf(host.saveState());
-    EXPECT_EQ(kit->laneSets[Lane::Kick].path, session->parkedSets.kitPaths[Lane::Kick]);
-    EXPECT_FALSE(kit->laneSets[Lane::Snare].present);
-    EXPECT_FALSE(kit->stacks.lanes[Lane::Snare][0].filled);
+    EXPECT_EQ(kit->laneSets[core::Lane::Kick].path, session->parkedSets.kitPaths[core::Lane::Kick]);
+    EXPECT_FALSE(kit->laneSets[core::Lane::Snare].present);
+    EXPECT_FALSE(kit->stacks.lanes[core::Lane::Snare][0].filled);
     EXPECT_EQ(savedValue(*kit, "snare.level"), 0.0f);
 
     setInputMode(host, "Drum");

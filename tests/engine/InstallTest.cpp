@@ -14,11 +14,11 @@ TEST(Install, AnUnpreparedEngineKeepsItsInstrumentsAndPassesTheInput)
 {
     EngineRig rig;
     const auto fresh = std::make_unique<engine::DrumEngine>();
-    fresh->exchangeLaneInstrument(Lane::Snare, rig.instrumentOf({snare}));
+    fresh->exchangeLaneInstrument(core::Lane::Snare, rig.instrumentOf({snare}));
     const auto input = trackOf(snare, {0}, 4096);
     Signal left(input.size()), right(input.size());
     const auto render = [&](const Signal& in) {
-        fresh->renderBlock(engine::LaneInputSet::forSingleLane({in, in}, Lane::Snare), {}, {left, right});
+        fresh->renderBlock(engine::LaneInputSet::forSingleLane({in, in}, core::Lane::Snare), {}, {left, right});
     };
     render(input);
     EXPECT_EQ(left, input);
@@ -55,7 +55,7 @@ TEST(Install, AReplacedInstrumentLivesUntilTwoBlocksHaveRun)
     const std::weak_ptr first = rig.engine->laneInstrument(rig.lane);
     rig.engine->exchangeSlotInstrument(rig.lane, 3, rig.instrumentOf({snare}));
     rig.engine->moveSlotInstrument(rig.lane, 3, rig.lane, 3);
-    rig.engine->moveSlotInstrument(rig.lane, 3, Lane::Kick, 9);
+    rig.engine->moveSlotInstrument(rig.lane, 3, core::Lane::Kick, 9);
     rig.load(snare);
 
     rig.renderBlock(Signal(16));
@@ -65,7 +65,7 @@ TEST(Install, AReplacedInstrumentLivesUntilTwoBlocksHaveRun)
     EXPECT_EQ(rig.engine->reclaimRetired(), 1);
     EXPECT_TRUE(first.expired());
     EXPECT_EQ(rig.engine->slotInstrument(rig.lane, 3), nullptr);
-    EXPECT_NE(rig.engine->slotInstrument(Lane::Kick, 9), nullptr);
+    EXPECT_NE(rig.engine->slotInstrument(core::Lane::Kick, 9), nullptr);
 }
 
 TEST(Install, ChangingOrRemovingAnInstrumentDoesNotClick)

@@ -227,8 +227,8 @@ TEST(Replacement, AMidiNotePutsTheSamplesTransientOnItsTime)
     rig.set("input.midiTrigger", 1.0f);
     const auto output = rig.render(oneHit, [&](std::int64_t frame) {
         if (frame == 25600) {
-            rig.engine->addMidiTrigger({.lane = Lane::Snare, .offset = 100, .velocity = 0.5f});
-            rig.engine->addMidiTrigger({.lane = Lane::Snare, .offset = 256, .velocity = 1.0f});
+            rig.engine->addMidiTrigger({.lane = core::Lane::Snare, .offset = 100, .velocity = 0.5f});
+            rig.engine->addMidiTrigger({.lane = core::Lane::Snare, .offset = 256, .velocity = 1.0f});
         }
     });
 

@@ -108,7 +108,7 @@ TEST(Stack, CopiesOfOneSetPlayTheSameTakes)
 TEST(Zones, EachTomPlaysTheArticulationOfItsPitch)
 {
     EngineRig rig;
-    rig.lane = Lane::Toms;
+    rig.lane = core::Lane::Toms;
     rig.engine->exchangeLaneInstrument(rig.lane, articulatedPings(rig, {ping(500.0), ping(900.0), ping(1400.0)}));
     route(rig, tomRouting);
     const auto track = threeToms();
@@ -128,7 +128,7 @@ TEST(Zones, EachTomPlaysTheArticulationOfItsPitch)
 TEST(Zones, AClassSlotTakesItsZoneAndLeavesTheRest)
 {
     EngineRig rig;
-    rig.lane = Lane::Toms;
+    rig.lane = core::Lane::Toms;
     rig.load(ping(500.0));
     route(rig, tomRouting);
     rig.engine->exchangeSlotInstrument(rig.lane, 60, rig.instrumentOf({ping(900.0)}));
@@ -147,10 +147,10 @@ TEST(Zones, AClassSlotTakesItsZoneAndLeavesTheRest)
 TEST(Zones, AClosedHiHatChokesAnOpenOne)
 {
     EngineRig rig;
-    rig.lane = Lane::Hat;
+    rig.lane = core::Lane::Hat;
     rig.engine->exchangeLaneInstrument(rig.lane, articulatedPings(rig, {ping(500.0), ping(1400.0, 2.0)}));
     route(rig, hatRouting);
-    auto* tap = rig.engine->laneBank().reporter.tapOf(Lane::Hat);
+    auto* tap = rig.engine->laneBank().reporter.tapOf(core::Lane::Hat);
     tap->attached = true;
     const std::array notes{drums::Note{0.25, {.drum = Drum::HiHat, .force = 1.0f, .openness = 1.0f}},
                            drums::Note{1.25, {.drum = Drum::HiHat, .force = 1.0f}}};
@@ -168,7 +168,7 @@ TEST(Zones, AClosedHiHatChokesAnOpenOne)
 TEST(Zones, MidiNotesGoByTheirZoneOrElseByThePedal)
 {
     EngineRig rig;
-    rig.lane = Lane::Hat;
+    rig.lane = core::Lane::Hat;
     rig.engine->exchangeLaneInstrument(rig.lane, articulatedPings(rig, {ping(500.0), ping(900.0), ping(1400.0)}));
     route(rig, hatRouting);
     rig.set("input.midiTrigger", 1.0f);
@@ -177,7 +177,7 @@ TEST(Zones, MidiNotesGoByTheirZoneOrElseByThePedal)
             rig.engine->laneBank().setHatOpenness(0.5f);
         if (frame == 2560 || frame == 25600)
             rig.engine->addMidiTrigger(
-                {.lane = Lane::Hat, .velocity = 1.0f, .zone = std::int8_t(frame == 2560 ? 2 : -1)});
+                {.lane = core::Lane::Hat, .velocity = 1.0f, .zone = std::int8_t(frame == 2560 ? 2 : -1)});
     });
     EXPECT_TRUE(sounds(output, 2560, 1400.0));
     EXPECT_TRUE(sounds(output, 25600, 900.0));
@@ -186,7 +186,7 @@ TEST(Zones, MidiNotesGoByTheirZoneOrElseByThePedal)
 TEST(Zones, LiveModeReportsATomOnceItsPitchIsKnown)
 {
     EngineRig rig;
-    rig.lane = Lane::Toms;
+    rig.lane = core::Lane::Toms;
     rig.goLive();
     rig.engine->exchangeLaneInstrument(rig.lane, drums::makeInstrument({.drum = Drum::Tom, .bands = 1, .takes = 1}));
     const auto track = threeToms();

@@ -35,8 +35,8 @@ struct ReverbSources : testing::Test {
 
     const std::string folder = scratchPath("IR Files"), bankPath = scratchPath("Bodies.morph");
     LaneReverbSources sources{folder};
-    PerLane<std::size_t> irLengths{};
-    PerLane<std::shared_ptr<const ResampledMorphBank>> banks;
+    core::PerLane<std::size_t> irLengths{};
+    core::PerLane<std::shared_ptr<const ResampledMorphBank>> banks;
 };
 
 TEST_F(ReverbSources, LanesGetTheirChoiceOrTheirDefaultAtTheEnginesRate)
@@ -45,12 +45,12 @@ TEST_F(ReverbSources, LanesGetTheirChoiceOrTheirDefaultAtTheEnginesRate)
     sources.restoreSelections({{{}, {99, ""}, {}, {}, {IrSelection::byPath, own}, {2, ""}}});
     prepare(48000);
     EXPECT_THAT(irLengths, ElementsAre(200, 300, 100, 200, 40, 300));
-    EXPECT_EQ(sources.irState(Lane::Kick).data, sources.irState(Lane::Toms).data);
+    EXPECT_EQ(sources.irState(core::Lane::Kick).data, sources.irState(core::Lane::Toms).data);
 
     std::filesystem::remove(own);
     prepare(96000);
     EXPECT_THAT(irLengths, ElementsAre(400, 600, 200, 400, 80, 600));
-    const Signal& taps = sources.irState(Lane::Kick).data->left;
+    const Signal& taps = sources.irState(core::Lane::Kick).data->left;
     EXPECT_NEAR(std::reduce(taps.begin(), taps.end()), 50.0f, 0.5f) << "as loud as at the file's rate";
 }
 
@@ -73,16 +73,16 @@ TEST_F(ReverbSources, ARefusedChoiceChangesNothing)
 TEST_F(ReverbSources, ACopiedLaneSoundsLikeItsSource)
 {
     prepare(48000);
-    EXPECT_EQ(sources.loadMorphFile(Lane::Snare, bankPath), "");
-    sources.copyLane(Lane::Snare, Lane::Kick);
-    EXPECT_EQ(sources.selections()[Lane::Kick].index, 2);
-    EXPECT_EQ(irLengths[Lane::Kick], 300u);
-    EXPECT_EQ(banks[Lane::Kick]->items[0].right, noise(50, 2));
+    EXPECT_EQ(sources.loadMorphFile(core::Lane::Snare, bankPath), "");
+    sources.copyLane(core::Lane::Snare, core::Lane::Kick);
+    EXPECT_EQ(sources.selections()[core::Lane::Kick].index, 2);
+    EXPECT_EQ(irLengths[core::Lane::Kick], 300u);
+    EXPECT_EQ(banks[core::Lane::Kick]->items[0].right, noise(50, 2));
 
     prepare(96000);
-    EXPECT_EQ(banks[Lane::Kick]->items[1].left.size(), 140u);
-    sources.loadMorphFile(Lane::Kick, "");
-    EXPECT_FALSE(banks[Lane::Kick]);
+    EXPECT_EQ(banks[core::Lane::Kick]->items[1].left.size(), 140u);
+    sources.loadMorphFile(core::Lane::Kick, "");
+    EXPECT_FALSE(banks[core::Lane::Kick]);
 }
 
 TEST_F(ReverbSources, ADamagedBankIsRefusedAndTheLaneKeepsItsOwn)

@@ -32,9 +32,9 @@ ClipRequest kitRequest()
     ClipRequest request;
     request.sampleRate = 48000;
     request.conductorName = "Brontal 6";
-    request.notes[Lane::Kick] = {{48000, 0.5f}};
-    request.notes[Lane::Hat] = {{48000, 1.0f, 0.1f, 5000, 1}};
-    request.notes[Lane::Crash] = {{288000, 0.0f, kNotMeasured, 32000}};
+    request.notes[core::Lane::Kick] = {{48000, 0.5f}};
+    request.notes[core::Lane::Hat] = {{48000, 1.0f, 0.1f, 5000, 1}};
+    request.notes[core::Lane::Crash] = {{288000, 0.0f, kNotMeasured, 32000}};
     return request;
 }
 
@@ -43,7 +43,7 @@ ClipRequest kitRequest()
 TEST(ClipFile, TheCrashsClipHoldsTheCrashOnTheHostsTempoMap)
 {
     auto request = kitRequest();
-    request.lane = Lane::Crash;
+    request.lane = core::Lane::Crash;
     request.timeMap = HostTimeMap::build(48000, {{0, 0, 120}, {96000, 4, 120}, {191999, 7.9999, 60}, {192000, 8, 90}},
                                          {{0, 4, 4}, {8, 6, 8}}, 0);
     EXPECT_THAT(readWithMido(request),
@@ -57,7 +57,7 @@ TEST(ClipFile, AKitIsOneTrackOrSix)
 {
     auto request = kitRequest();
     request.allLanes = true;
-    request.velocityOffset[Lane::Kick] = 10.4f;
+    request.velocityOffset[core::Lane::Kick] = 10.4f;
     EXPECT_THAT(readWithMido(request),
                 ElementsAre(_, _, "0 track_name KICK, 960 note_on 9 36 74, 979 note_off 9 36 0, 979 end_of_track",
                             "0 track_name SNARE, 0 end_of_track", HasSubstr("HI-HAT"), HasSubstr("TOMS"),
@@ -78,8 +78,8 @@ TEST(ClipFile, UnusableValuesStillMakeAValidFile)
     request.bpm = 10;
     request.numerator = 5;
     request.denominator = 6;
-    request.noteMap.lanes[Lane::Kick] = {128 + 36, 17};
-    request.notes[Lane::Kick] = {{-100, NAN, kNotMeasured, 48100}};
+    request.noteMap.lanes[core::Lane::Kick] = {128 + 36, 17};
+    request.notes[core::Lane::Kick] = {{-100, NAN, kNotMeasured, 48100}};
     EXPECT_THAT(readWithMido(request),
                 ElementsAre(_, "0 track_name Brontal 6, 0 time_signature 4 4, 0 set_tempo 3000000, 0 end_of_track",
                             "0 track_name KICK, 0 note_on 0 36 1, 160 note_off 0 36 0, 160 end_of_track"));

@@ -44,7 +44,7 @@ struct Player {
 
     HitMidiScheduler scheduler;
     NoteMap map;
-    PerLane<float> velocityOffset{};
+    core::PerLane<float> velocityOffset{};
     Events buffer = Events(HitMidiScheduler::outputCapacity);
 };
 
@@ -84,10 +84,11 @@ TEST(HitMidiScheduler, WritesNotesRetriggersAndTheOpennessWhenItChanges)
 {
     Player player;
     player.velocityOffset = {0, -20, 40};
-    const std::vector<MidiHit> hits{{.lane = Lane::Kick, .offset = 100, .velocity = 0.5f},
-                                    {.lane = Lane::Snare, .offset = 120, .velocity = 0.1f, .delaySamples = 4000},
-                                    {.lane = Lane::Hat, .offset = 200, .velocity = 0.9f, .articulationValue = 0.6f},
-                                    {Lane::Hat, kNoArticulation, 300, 0.0f, 0.6f, 50}};
+    const std::vector<MidiHit> hits{
+        {.lane = core::Lane::Kick, .offset = 100, .velocity = 0.5f},
+        {.lane = core::Lane::Snare, .offset = 120, .velocity = 0.1f, .delaySamples = 4000},
+        {.lane = core::Lane::Hat, .offset = 200, .velocity = 0.9f, .articulationValue = 0.6f},
+        {core::Lane::Hat, kNoArticulation, 300, 0.0f, 0.6f, 50}};
     EXPECT_EQ(player.play(hits, 8192, 512), (Events{{100, {0x99, 36, 64}},
                                                     {200, {0xB9, 4, 76}},
                                                     {200, {0x99, 44, 127}},
@@ -132,7 +133,7 @@ TEST(HitMidiScheduler, EveryNoteEndsWhenMoreSoundThanItCanRemember)
     Player player;
     Events events;
     for (int i = 0; i < 200; ++i) {
-        player.map.lanes[Lane::Kick] = {static_cast<std::uint8_t>(i / 2), static_cast<std::uint8_t>(1 + i % 2)};
+        player.map.lanes[core::Lane::Kick] = {static_cast<std::uint8_t>(i / 2), static_cast<std::uint8_t>(1 + i % 2)};
         std::ranges::copy(player.play({{.lengthSamples = 1000}}, 1, 1), std::back_inserter(events));
     }
     std::ranges::copy(player.play({}, 1000, 1000), std::back_inserter(events));

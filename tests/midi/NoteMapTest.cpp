@@ -10,17 +10,17 @@ TEST(NoteMap, AHitPlaysItsArticulationElseItsZoneElseItsLane)
         int lane;
         float value;
         int articulation, note;
-    } cases[] = {{Lane::Toms, 114.9f, -1, 41}, {Lane::Toms, 115, 255, 45}, {Lane::Toms, 300, 4, 50},
-                 {Lane::Toms, 0, -1, 47},      {Lane::Toms, -1, -1, 45},   {Lane::Toms, 300, 0, 41},
-                 {Lane::Hat, 0.5f, -1, 44},    {Lane::Hat, 0.9f, -1, 46},  {Lane::Hat, 0.1f, 3, 42},
-                 {Lane::Hat, 0.1f, 2, 46},     {Lane::Crash, 0.9f, 1, 49}};
+    } cases[] = {{core::Lane::Toms, 114.9f, -1, 41}, {core::Lane::Toms, 115, 255, 45}, {core::Lane::Toms, 300, 4, 50},
+                 {core::Lane::Toms, 0, -1, 47},      {core::Lane::Toms, -1, -1, 45},   {core::Lane::Toms, 300, 0, 41},
+                 {core::Lane::Hat, 0.5f, -1, 44},    {core::Lane::Hat, 0.9f, -1, 46},  {core::Lane::Hat, 0.1f, 3, 42},
+                 {core::Lane::Hat, 0.1f, 2, 46},     {core::Lane::Crash, 0.9f, 1, 49}};
     NoteMap map;
     for (const auto& c : cases)
         EXPECT_EQ(map.noteFor(c.lane, c.value, c.articulation).note, c.note) << c.lane << " at " << c.value;
     EXPECT_EQ(map.noteFor(7, 100, 0), (LaneNote{0, 1}));
 
     map.tomAuto = false;
-    EXPECT_EQ(map.noteFor(Lane::Toms, 300, 0), (LaneNote{45, 10}));
+    EXPECT_EQ(map.noteFor(core::Lane::Toms, 300, 0), (LaneNote{45, 10}));
 }
 
 TEST(NoteMap, TheOpennessControllerFollowsTheArticulationAndThePreset)

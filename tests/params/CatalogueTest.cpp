@@ -73,11 +73,11 @@ TEST(Catalogue, FindsEveryIdAndNoOther)
 
 TEST(ParamIndex, IsCompleteAndSteersTheFirstPostBandsWithTheThreeBandEq)
 {
-    EXPECT_EQ(ParamIndex().lanes[Lane::Kick].blend, kNoRow);
+    EXPECT_EQ(ParamIndex().lanes[core::Lane::Kick].blend, kNoRow);
 
     const auto index = ParamIndex::build();
     ASSERT_TRUE(index.complete);
-    const auto& ride = index.lanes[Lane::Ride];
+    const auto& ride = index.lanes[core::Lane::Ride];
     const std::pair<int, const char*> cases[] = {
         {ride.postEq[0].gain, "ride.eq.low"},           {ride.postEq[1].freq, "ride.eq.freq"},
         {ride.postEq[1].gain, "ride.eq.mid"},           {ride.postEq[2].gain, "ride.eq.high"},
@@ -91,7 +91,7 @@ TEST(LaneSynthState, StartsAtTheCatalogueDefaults)
 {
     const state::LaneSynthState synth;
     state::LaneSynthState::forEachField(synth, [](const char* suffix, auto value) {
-        const auto* spec = findParamSpec(laneParamId(Lane::Snare, suffix));
+        const auto* spec = findParamSpec(laneParamId(core::Lane::Snare, suffix));
         ASSERT_NE(spec, nullptr) << suffix;
         EXPECT_EQ(static_cast<float>(value), spec->defaultValue) << suffix;
     });

@@ -21,7 +21,7 @@ namespace {
 struct TrackMapTest : testing::Test, RunningInstance {
     TrackMapTest()
     {
-        host.restoreState(stateOf({laneSetsChunk({{Lane::Snare, drums::writeSet(scratchPath("snare.qub"))}})}));
+        host.restoreState(stateOf({laneSetsChunk({{core::Lane::Snare, drums::writeSet(scratchPath("snare.qub"))}})}));
         host.prepare(rate, blockSize);
     }
 
@@ -48,7 +48,7 @@ struct TrackMapTest : testing::Test, RunningInstance {
 TEST_F(TrackMapTest, WhatWasPlayedOnceIsPlayedFromTheMapAndCanBeDraggedOut)
 {
     EXPECT_FALSE(processor.clips().hasHits());
-    EXPECT_EQ(processor.clips().exportLaneMidiClip(Lane::Snare), juce::File());
+    EXPECT_EQ(processor.clips().exportLaneMidiClip(core::Lane::Snare), juce::File());
 
     const auto first = noteOnsOf(playFromStart(track.mix).midi);
     const auto second = noteOnsOf(playFromStart(track.mix).midi);
@@ -57,7 +57,7 @@ TEST_F(TrackMapTest, WhatWasPlayedOnceIsPlayedFromTheMapAndCanBeDraggedOut)
     for (std::size_t i = 0; i < first.size(); ++i)
         EXPECT_NEAR(second[i].time, first[i].time, 0.001 * rate);
 
-    const auto clip = processor.clips().exportLaneMidiClip(Lane::Snare);
+    const auto clip = processor.clips().exportLaneMidiClip(core::Lane::Snare);
     EXPECT_EQ(clip.getFileName(), "Snare.mid");
     juce::MidiFile file;
     ASSERT_TRUE(file.readFrom(*clip.createInputStream()));
@@ -77,16 +77,16 @@ TEST_F(TrackMapTest, WhatWasPlayedOnceIsPlayedFromTheMapAndCanBeDraggedOut)
 
 TEST_F(TrackMapTest, TheTomSplitsFollowTheSongUntilOneIsMovedByHand)
 {
-    processor.loadout().currentLane.setCurrentLane(Lane::Toms);
+    processor.loadout().currentLane.setCurrentLane(core::Lane::Toms);
     auto& toms = context.map.store.trackMap;
     std::vector<map::Hit> hits;
     for (const float hz : {100.0f, 150.0f, 100.0f, 150.0f})
         hits.push_back({.position = std::ssize(hits) * rate + rate,
                         .velocity = 0.5f,
                         .strength = 0.5f,
-                        .lane = Lane::Toms,
+                        .lane = core::Lane::Toms,
                         .openness = hz});
-    toms.replaceHitsInRange(Lane::Toms, hits, 1, map::wholeTimeline);
+    toms.replaceHitsInRange(core::Lane::Toms, hits, 1, map::wholeTimeline);
     context.map.rebuildMap();
 
     processor.timerCallback();
@@ -120,7 +120,7 @@ TEST_F(TrackMapTest, OnlyATimelineThatSaysMoreThanTheTempoIsKept)
 TEST_F(TrackMapTest, ANewKitThresholdMakesTheLanesAnalysisStale)
 {
     auto& coverage = context.map.store.kitCoverage;
-    for (const int lane : {Lane::Kick, Lane::Snare}) {
+    for (const int lane : {core::Lane::Kick, core::Lane::Snare}) {
         coverage.markQueued(lane, {0, 1000});
         coverage.markAnalysed(lane, {0, 1000}, 1);
     }
@@ -128,8 +128,8 @@ TEST_F(TrackMapTest, ANewKitThresholdMakesTheLanesAnalysisStale)
     set("kick.kit.threshold", -24.0f);
     processor.timerCallback();
 
-    EXPECT_EQ(coverage.stateAt(Lane::Kick, 500), map::CoverageState::Stale);
-    EXPECT_EQ(coverage.stateAt(Lane::Snare, 500), map::CoverageState::Analysed);
+    EXPECT_EQ(coverage.stateAt(core::Lane::Kick, 500), map::CoverageState::Stale);
+    EXPECT_EQ(coverage.stateAt(core::Lane::Snare, 500), map::CoverageState::Analysed);
 }
 
 TEST_F(TrackMapTest, TheLogSaysWhyALaneIsNotHeardOnceItsBlendHasSettled)

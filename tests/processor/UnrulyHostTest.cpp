@@ -89,7 +89,7 @@ private:
     juce::AudioProcessor& plugin;
     std::mt19937 random;
     const Signal track = drums::renderTrack(drums::snarePart(2, 160.0), 44100).mix;
-    juce::AudioBuffer<float> storage{2 + 2 * laneCount, largestBlock};
+    juce::AudioBuffer<float> storage{2 + 2 * core::laneCount, largestBlock};
     juce::MidiBuffer midi;
     std::int64_t position = 0;
     bool playing = true;

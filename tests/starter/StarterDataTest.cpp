@@ -67,9 +67,9 @@ TEST(StarterData, EveryLaneHasAReverbOfItsKindAndAMorphBank)
 {
     reverb::LaneReverbSources sources;
     sources.prepare(48000, {});
-    const PerLane<std::pair<double, double>> expectedDecay{
+    const core::PerLane<std::pair<double, double>> expectedDecay{
         {{0.4, 0.8}, {1.1, 1.8}, {0.2, 0.4}, {0.4, 0.8}, {2.5, 4.0}, {1.5, 2.4}}};
-    for (int lane = 0; lane < laneCount; ++lane) {
+    for (int lane = 0; lane < core::laneCount; ++lane) {
         const auto& [left, right] = *sources.irState(lane).data;
         EXPECT_GT(decaySeconds(left, 48000.0), expectedDecay[lane].first) << lane;
         EXPECT_LT(decaySeconds(left, 48000.0), expectedDecay[lane].second) << lane;

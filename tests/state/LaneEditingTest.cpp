@@ -42,7 +42,7 @@ TEST(Overrides, ASplitPointSpellsOutTheFitThatWasInForce)
     setOverrideWithFit(values, "split1", 115.0f, 115.0f, 1.0f);
     setOverrideWithFit(values, "art.fit", 1.0f, 1.0f, 1.0f);
     EXPECT_TRUE(values.empty());
-    EXPECT_EQ(overrideValue(values, Lane::Toms, "split2"), 155.0f);
+    EXPECT_EQ(overrideValue(values, core::Lane::Toms, "split2"), 155.0f);
 }
 
 } // namespace

@@ -93,7 +93,7 @@ public:
 
     const int rate;
     const int blockSize;
-    int lane = Lane::Snare;
+    int lane = core::Lane::Snare;
     engine::TransportSnapshot transport{.playing = true, .positionValid = true};
     std::vector<Played> played;
     std::size_t allocations = 0; ///< made inside the engine's render

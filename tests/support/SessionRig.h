@@ -71,7 +71,7 @@ public:
     {
         map::AnalysisInput input;
         input.detect = engine->preparedSpec().detectorConfig().trackerSettings();
-        input.detect.levelCheck = input.detect.levelCheckLate = lane == Lane::Kick;
+        input.detect.levelCheck = input.detect.levelCheckLate = lane == core::Lane::Kick;
         input.detect.retriggerMs = store.trackMap.minGapMs;
         input.keepSoftTriggers = true;
         map::BufferPcmSource source(track);

@@ -38,17 +38,17 @@ void HitAnalyzer::setSensitivity(float sensitivity) noexcept
 
 std::int64_t HitAnalyzer::windowFor(int lane) const noexcept
 {
-    if (lane == Lane::Hat)
+    if (lane == core::Lane::Hat)
         return std::max(roundHalfUp(ArticulationFeatures::shortSeconds * analysisRate),
                         HopEnvelope::leastHops * envelope.hop);
-    return lane == Lane::Toms ? tomLength(analysisRate, shortestTomSeconds) : 0;
+    return lane == core::Lane::Toms ? tomLength(analysisRate, shortestTomSeconds) : 0;
 }
 
 std::int64_t HitAnalyzer::lengthFor(double rate, int lane) noexcept
 {
-    if (lane == Lane::Hat)
+    if (lane == core::Lane::Hat)
         return roundHalfUp(ArticulationFeatures::fullSeconds * rate);
-    return lane == Lane::Toms ? tomLength(rate, fullTomSeconds) : 0;
+    return lane == core::Lane::Toms ? tomLength(rate, fullTomSeconds) : 0;
 }
 
 float HitAnalyzer::analyze(int lane, std::span<const float> samples, std::int64_t position) noexcept
@@ -57,11 +57,11 @@ float HitAnalyzer::analyze(int lane, std::span<const float> samples, std::int64_
     if (position < 0 || available < windowFor(lane))
         return notMeasurable;
 
-    if (lane == Lane::Toms) {
+    if (lane == core::Lane::Toms) {
         const auto length = std::min(available, lengthFor(analysisRate, lane)) - tomPitchDelay(analysisRate);
         return measureTomPitch(samples, position, analysisRate, static_cast<int>(length));
     }
-    if (lane == Lane::Hat)
+    if (lane == core::Lane::Hat)
         return model != nullptr ? rateWithModel(samples, position) : envelope.decayRating(samples, position);
     return notMeasurable;
 }
@@ -77,8 +77,8 @@ float HitAnalyzer::alignToAttack(int lane, std::span<const float> samples, std::
     const auto searched = samples.subspan(position, captureLength);
     position += firstReaching(searched, attackShareOfPeak * peakAbs(searched));
 
-    const std::int64_t before = lane == Lane::Hat ? envelope.lookback : 0;
-    const std::int64_t after = lengthFor(analysisRate, Lane::Toms);
+    const std::int64_t before = lane == core::Lane::Hat ? envelope.lookback : 0;
+    const std::int64_t after = lengthFor(analysisRate, core::Lane::Toms);
     if (position < before || std::ssize(samples) < position + after)
         return notMeasurable;
     return analyze(lane, samples.subspan(position - before, before + after), before);

@@ -7,18 +7,18 @@ namespace bt6::engine {
 namespace {
 
 /// The lanes that may bleed into the candidate's, in the order in which they are asked.
-std::span<const Lane> sourcesOf(const CrossLaneState::Candidate& candidate) noexcept
+std::span<const core::Lane> sourcesOf(const CrossLaneState::Candidate& candidate) noexcept
 {
-    static constexpr std::array intoKick{Lane::Toms};
-    static constexpr std::array intoSnare{Lane::Crash, Lane::Toms, Lane::Kick};
-    static constexpr std::array intoRide{Lane::Hat};
+    static constexpr std::array intoKick{core::Lane::Toms};
+    static constexpr std::array intoSnare{core::Lane::Crash, core::Lane::Toms, core::Lane::Kick};
+    static constexpr std::array intoRide{core::Lane::Hat};
     constexpr float kickGateLimit = 0.55f;
 
     const bool kickCounts = candidate.kickGate >= 0.0f && candidate.kickGate < kickGateLimit;
     switch (candidate.lane) {
-    case Lane::Kick: return intoKick;
-    case Lane::Snare: return std::span(intoSnare).first(intoSnare.size() - (kickCounts ? 0 : 1));
-    case Lane::Ride: return intoRide;
+    case core::Lane::Kick: return intoKick;
+    case core::Lane::Snare: return std::span(intoSnare).first(intoSnare.size() - (kickCounts ? 0 : 1));
+    case core::Lane::Ride: return intoRide;
     default: return {};
     }
 }
@@ -38,7 +38,7 @@ void CrossLaneState::prepare(double sampleRate, std::int64_t binsPerLane)
 {
     rate = sampleRate;
     binCount = std::max<std::int64_t>(binsPerLane, 0);
-    bins.resize(laneCount * binCount);
+    bins.resize(core::laneCount * binCount);
     reset();
 }
 
@@ -57,7 +57,7 @@ void CrossLaneState::beginBlock(int length) noexcept
 
 void CrossLaneState::recordPeaks(int lane, std::span<const float> left, std::span<const float> right) noexcept
 {
-    if (!isLane(lane) || binCount == 0)
+    if (!core::isLane(lane) || binCount == 0)
         return;
 
     std::int64_t& lastBin = histories[lane].lastBin;
@@ -78,25 +78,25 @@ void CrossLaneState::recordPeaks(int lane, std::span<const float> left, std::spa
 
 void CrossLaneState::recordHit(int lane, std::int64_t position) noexcept
 {
-    if (isLane(lane))
+    if (core::isLane(lane))
         histories[lane].hits.pushDroppingOldest(position);
 }
 
 void CrossLaneState::recordLevel(int lane, float peak) noexcept
 {
-    if (isLane(lane))
+    if (core::isLane(lane))
         histories[lane].levels.pushDroppingOldest(peak);
 }
 
 void CrossLaneState::raiseLastHit(int lane, std::int64_t position) noexcept
 {
-    if (isLane(lane))
+    if (core::isLane(lane))
         histories[lane].lastHit = std::max(histories[lane].lastHit, position);
 }
 
 float CrossLaneState::peakInRange(int lane, std::int64_t from, std::int64_t to) const noexcept
 {
-    if (!isLane(lane) || from >= to || to <= 0)
+    if (!core::isLane(lane) || from >= to || to <= 0)
         return 0.0f;
 
     const std::int64_t lastBin = histories[lane].lastBin;
@@ -118,7 +118,7 @@ CrossLaneState::Finding CrossLaneState::checkBleed(const Candidate& candidate) c
     if (candidate.velocity >= bleedVelocityLimit)
         return result;
 
-    for (const Lane source : sourcesOf(candidate)) {
+    for (const core::Lane source : sourcesOf(candidate)) {
         const Finding finding = checkSource(candidate, source);
         if (finding.bleed == Bleed::Yes)
             return finding;
@@ -133,7 +133,7 @@ std::int64_t CrossLaneState::samples(double seconds) const noexcept
     return std::llround(seconds * rate);
 }
 
-CrossLaneState::Finding CrossLaneState::checkSource(const Candidate& candidate, Lane source) const noexcept
+CrossLaneState::Finding CrossLaneState::checkSource(const Candidate& candidate, core::Lane source) const noexcept
 {
     constexpr float sourceOverCandidate = 3.0f;
     constexpr float ownPeakOverSource = 1.2f;
@@ -145,7 +145,7 @@ CrossLaneState::Finding CrossLaneState::checkSource(const Candidate& candidate, 
         return {};
 
     const LaneHistory& history = histories[source];
-    const bool isKick = source == Lane::Kick;
+    const bool isKick = source == core::Lane::Kick;
     const std::int64_t window = samples(isKick ? kickCoincidenceSeconds : coincidenceSeconds);
     const bool coincides = std::ranges::any_of(
         history.hits, [&](std::int64_t hit) { return std::abs(hit - candidate.position) <= window; });

@@ -82,12 +82,12 @@ private:
 
     std::size_t slotOf(int lane, std::int64_t bin) const noexcept { return lane * binCount + bin % binCount; }
     std::int64_t samples(double seconds) const noexcept;
-    Finding checkSource(const Candidate& candidate, Lane source) const noexcept;
+    Finding checkSource(const Candidate& candidate, core::Lane source) const noexcept;
 
     double rate = 44100.0;
     std::int64_t binCount = 0;
     std::vector<float> bins;
-    PerLane<LaneHistory> histories;
+    core::PerLane<LaneHistory> histories;
     std::int64_t start = 0;
     std::int64_t end = 0;
 };

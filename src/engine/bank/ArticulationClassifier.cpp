@@ -66,7 +66,7 @@ float ArticulationClassifier::measureHitFeature(int lane, std::int64_t position,
     const auto& history = historyOf(lane);
     const auto after = std::min(history.samplesFrom(position), windowFor(lane));
     const auto before =
-        std::min(history.samplesBefore(position), lane == lanes::Hat ? samplesIn(hatLookbackSeconds) : 0);
+        std::min(history.samplesBefore(position), lane == core::lanes::Hat ? samplesIn(hatLookbackSeconds) : 0);
     if (after <= 0 || before < 0)
         return -1.0f;
 
@@ -74,9 +74,9 @@ float ArticulationClassifier::measureHitFeature(int lane, std::int64_t position,
     const float feature = analyzer.analyze(lane, samples, before);
     if (!(feature >= 0.0f))
         return -1.0f;
-    if (lane == lanes::Hat && remember)
+    if (lane == core::lanes::Hat && remember)
         allLanes[lane].noteOpenness(feature, position);
-    return lane == lanes::Toms && kitMode ? refineTomPitch(feature, samples) : feature;
+    return lane == core::lanes::Toms && kitMode ? refineTomPitch(feature, samples) : feature;
 }
 
 float ArticulationClassifier::refineTomPitch(float pitch, std::span<const float> samples) const noexcept
@@ -98,7 +98,7 @@ float ArticulationClassifier::refineTomPitch(float pitch, std::span<const float>
 void ArticulationClassifier::notePlannedHit(int lane, HitRecord& hit, std::int64_t windowEnd,
                                             std::int64_t planPosition) noexcept
 {
-    if (lane == lanes::Kick && kitMode)
+    if (lane == core::lanes::Kick && kitMode)
         noteKickAttack(historyOf(lane).findAttack(windowEnd));
     if (!hasArticulations(lane) || hit.zoneValue >= 0.0f)
         return;
@@ -113,7 +113,7 @@ void ArticulationClassifier::classifyArticulations(const ScanBlock& block) noexc
 {
     if (kitMode)
         updateTomReference();
-    for (const int lane : {lanes::Hat, lanes::Toms})
+    for (const int lane : {core::lanes::Hat, core::lanes::Toms})
         if (allLanes[lane].hasInstrument())
             classifyLane(lane, block);
     answerRequests(block);
@@ -159,8 +159,8 @@ bool ArticulationClassifier::answer(Request& request) noexcept
     const int lane = request.result.lane;
     const auto& history = historyOf(lane);
     const auto search = samplesIn(attackSearchSeconds);
-    const auto before = search + (lane == lanes::Hat ? samplesIn(hatLookbackSeconds) : 0);
-    const auto after = dsp::HitAnalyzer::lengthFor(analyzer.rate(), lanes::Toms) - search + dsp::captureLength;
+    const auto before = search + (lane == core::lanes::Hat ? samplesIn(hatLookbackSeconds) : 0);
+    const auto after = dsp::HitAnalyzer::lengthFor(analyzer.rate(), core::lanes::Toms) - search + dsp::captureLength;
     if (before + after > longestWindow || history.samplesBefore(request.position) < before ||
         request.position - before * history.grid().decimation < continuousSince)
         return true;
@@ -175,7 +175,7 @@ bool ArticulationClassifier::answer(Request& request) noexcept
 
 void ArticulationClassifier::noteKickAttack(std::int64_t position) noexcept
 {
-    if (position > latestKickAttack && allLanes[lanes::Toms].hasInstrument()) {
+    if (position > latestKickAttack && allLanes[core::lanes::Toms].hasInstrument()) {
         latestKickAttack = position;
         kickAttacks.push(position);
     }
@@ -183,16 +183,16 @@ void ArticulationClassifier::noteKickAttack(std::int64_t position) noexcept
 
 void ArticulationClassifier::updateTomReference() noexcept
 {
-    auto& kick = historyOf(lanes::Kick);
-    const auto& toms = historyOf(lanes::Toms);
-    for (const auto& hit : allLanes[lanes::Kick].hits.all())
+    auto& kick = historyOf(core::lanes::Kick);
+    const auto& toms = historyOf(core::lanes::Toms);
+    for (const auto& hit : allLanes[core::lanes::Kick].hits.all())
         if (hit.origin != HitOrigin::Midi && hit.origin != HitOrigin::PreMapped)
             noteKickAttack(hit.windowPos >= 0 ? hit.windowPos : kick.findAttack(hit.hitPos));
 
     kickAttacks.eraseIf([&](std::int64_t position) {
         if (std::min(kick.samplesBefore(position), toms.samplesBefore(position)) < 0)
             return true;
-        if (std::min(kick.samplesFrom(position), toms.samplesFrom(position)) < windowFor(lanes::Toms))
+        if (std::min(kick.samplesFrom(position), toms.samplesFrom(position)) < windowFor(core::lanes::Toms))
             return false;
         compareWithKick(position);
         return true;
@@ -202,9 +202,9 @@ void ArticulationClassifier::updateTomReference() noexcept
 void ArticulationClassifier::compareWithKick(std::int64_t position) noexcept
 {
     const double rate = analyzer.rate();
-    const auto available =
-        std::min({historyOf(lanes::Kick).samplesFrom(position), historyOf(lanes::Toms).samplesFrom(position),
-                  dsp::HitAnalyzer::lengthFor(rate, lanes::Toms)});
+    const auto available = std::min({historyOf(core::lanes::Kick).samplesFrom(position),
+                                     historyOf(core::lanes::Toms).samplesFrom(position),
+                                     dsp::HitAnalyzer::lengthFor(rate, core::lanes::Toms)});
     const int delay = dsp::tomPitchDelay(rate);
     const auto energyOf = [&](int lane) {
         return dsp::sumOfSquares(read(lane, position, 0, available).subspan(delay));
@@ -213,9 +213,10 @@ void ArticulationClassifier::compareWithKick(std::int64_t position) noexcept
         return dsp::measureTomPitch(read(lane, position, 0, available), 0, rate, static_cast<int>(available) - delay);
     };
 
-    const double kickEnergy = energyOf(lanes::Kick);
-    const float tomPitch = energyOf(lanes::Toms) >= ringingEnergyRatio * kickEnergy ? pitchOf(lanes::Toms) : 0.0f;
-    tomPitches.add(tomPitch, tomPitch > 0.0f ? pitchOf(lanes::Kick) : 0.0f);
+    const double kickEnergy = energyOf(core::lanes::Kick);
+    const float tomPitch =
+        energyOf(core::lanes::Toms) >= ringingEnergyRatio * kickEnergy ? pitchOf(core::lanes::Toms) : 0.0f;
+    tomPitches.add(tomPitch, tomPitch > 0.0f ? pitchOf(core::lanes::Kick) : 0.0f);
     tomPitches.update();
     if (tomPitches.agreed() > 0.0f)
         measuredTomReference = tomPitches.agreed();

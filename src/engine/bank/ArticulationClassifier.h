@@ -8,7 +8,7 @@ namespace bt6::engine {
 
 constexpr bool hasArticulations(int lane) noexcept
 {
-    return lane == lanes::Hat || lane == lanes::Toms;
+    return lane == core::lanes::Hat || lane == core::lanes::Toms;
 }
 
 /// Where a hit's articulation is measured from: its onset, as well as that is known.
@@ -18,7 +18,7 @@ std::int64_t measurePosition(const HitRecord& hit, const AnalysisGrid& grid) noe
 /// hit starts, and has its lane sort it into a zone. Audio thread, unless stated.
 class ArticulationClassifier {
 public:
-    explicit ArticulationClassifier(PerLane<Lane>& bankLanes) noexcept : allLanes(bankLanes) {}
+    explicit ArticulationClassifier(core::PerLane<Lane>& bankLanes) noexcept : allLanes(bankLanes) {}
 
     /// Not the audio thread.
     void prepare(const DetectorConfig& config);
@@ -62,7 +62,7 @@ private:
     void updateTomReference() noexcept;
     void compareWithKick(std::int64_t position) noexcept;
 
-    PerLane<Lane>& allLanes;
+    core::PerLane<Lane>& allLanes;
     dsp::HitAnalyzer analyzer;
     std::vector<float> scratch;
     bool kitMode = false;

@@ -18,7 +18,7 @@ std::uint8_t reportedZone(int zone) noexcept
 
 void HitReporter::streamArticulationAudio() noexcept
 {
-    for (const int lane : {lanes::Hat, lanes::Toms})
+    for (const int lane : {core::lanes::Hat, core::lanes::Toms})
         if (const auto* analysis = allLanes[lane].analysis(); analysis != nullptr && tapOf(lane)->attached)
             tapOf(lane)->writeAudio(analysis->signal);
 }
@@ -62,7 +62,7 @@ bool HitReporter::measure(PendingReport& waiting) noexcept
 {
     const int lane = waiting.report.lane;
     const auto needed = std::max(classifier.windowFor(lane),
-                                 classifier.samplesIn(lane == lanes::Hat ? hatReportSeconds : tomReportSeconds));
+                                 classifier.samplesIn(lane == core::lanes::Hat ? hatReportSeconds : tomReportSeconds));
     if (allLanes[lane].history().samplesFrom(waiting.position) < needed)
         return false;
     waiting.report.zoneValue = classifier.measureHitFeature(lane, waiting.position, waiting.remember);

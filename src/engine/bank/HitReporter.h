@@ -12,7 +12,7 @@ using HitReports = core::FixedList<HitReport, 128>;
 /// articulation yet is held back until that can be measured. Audio thread.
 class HitReporter {
 public:
-    HitReporter(PerLane<Lane>& bankLanes, ArticulationClassifier& bankClassifier) noexcept
+    HitReporter(core::PerLane<Lane>& bankLanes, ArticulationClassifier& bankClassifier) noexcept
         : allLanes(bankLanes), classifier(bankClassifier)
     {}
 
@@ -27,7 +27,7 @@ public:
     /// Any thread. Null for the lanes without articulations.
     ClassVizTap* tapOf(int lane) noexcept
     {
-        return lane == lanes::Hat ? &hatTap : lane == lanes::Toms ? &tomTap : nullptr;
+        return lane == core::lanes::Hat ? &hatTap : lane == core::lanes::Toms ? &tomTap : nullptr;
     }
 
 private:
@@ -41,9 +41,9 @@ private:
     bool measure(PendingReport& waiting) noexcept;
     void emit(HitReport report, int segmentOffset, HitReports& out) noexcept;
 
-    PerLane<Lane>& allLanes;
+    core::PerLane<Lane>& allLanes;
     ArticulationClassifier& classifier;
-    PerLane<core::FixedList<PendingReport, 16>> pending;
+    core::PerLane<core::FixedList<PendingReport, 16>> pending;
     ClassVizTap hatTap;
     ClassVizTap tomTap;
 };

@@ -42,7 +42,7 @@ void KitBleedCheck::record(const LaneInputSet& inputs, std::int64_t segmentStart
 {
     levels.beginBlock(inputs.frames);
     laneToKit = levels.blockStart() - segmentStart;
-    for (int lane = 0; lane < laneCount; ++lane) {
+    for (int lane = 0; lane < core::laneCount; ++lane) {
         levels.recordPeaks(lane, inputs.laneIn[lane].left, inputs.laneIn[lane].right);
         for (const auto& hit : allLanes[lane].hits.all())
             levels.recordHit(lane, positionOf(lane, hit));
@@ -51,9 +51,9 @@ void KitBleedCheck::record(const LaneInputSet& inputs, std::int64_t segmentStart
 
 void KitBleedCheck::checkKitBleed() noexcept
 {
-    for (int lane = 0; lane < laneCount; ++lane)
+    for (int lane = 0; lane < core::laneCount; ++lane)
         checkLane(lane);
-    for (int lane = 0; lane < laneCount; ++lane)
+    for (int lane = 0; lane < core::laneCount; ++lane)
         levels.raiseLastHit(lane, levels.blockEnd());
 }
 

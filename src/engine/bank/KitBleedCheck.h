@@ -10,7 +10,7 @@ namespace bt6::engine {
 /// Audio thread. `prepare` is not.
 class KitBleedCheck {
 public:
-    explicit KitBleedCheck(PerLane<Lane>& bankLanes) noexcept : allLanes(bankLanes) {}
+    explicit KitBleedCheck(core::PerLane<Lane>& bankLanes) noexcept : allLanes(bankLanes) {}
 
     void prepare(double sampleRate);
     void reset() noexcept;
@@ -29,11 +29,11 @@ private:
     CrossLaneState::Bleed judge(int lane, const HitRecord& hit) const noexcept;
     void checkLane(int lane) noexcept;
 
-    PerLane<Lane>& allLanes;
+    core::PerLane<Lane>& allLanes;
     CrossLaneState levels;
     std::int64_t laneToKit = 0;
     std::int64_t peakFrames = 0;
-    PerLane<std::optional<HitRecord>> held;
+    core::PerLane<std::optional<HitRecord>> held;
 };
 
 } // namespace bt6::engine

@@ -15,7 +15,7 @@ void KitIntake::feed(const LaneInputSet& inputs, std::int64_t segmentStart, bool
 }
 
 /// False when a signal is missing.
-bool KitIntake::feedStems(const LaneInputSet& inputs, const PerLane<ConstStereoSpan>& stems,
+bool KitIntake::feedStems(const LaneInputSet& inputs, const core::PerLane<ConstStereoSpan>& stems,
                           std::int64_t segmentStart) noexcept
 {
     if (inputs.mainIn.empty() || inputs.kitBus.empty() || std::ranges::any_of(stems, &ConstStereoSpan::empty))

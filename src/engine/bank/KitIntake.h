@@ -18,7 +18,7 @@ public:
     kitsense::KitSenseEngine model;
 
 private:
-    bool feedStems(const LaneInputSet& inputs, const PerLane<ConstStereoSpan>& stems,
+    bool feedStems(const LaneInputSet& inputs, const core::PerLane<ConstStereoSpan>& stems,
                    std::int64_t segmentStart) noexcept;
 
     bool hasResults = false;

@@ -25,7 +25,7 @@ bool isInUse(const LaneInputSet& inputs, int lane, bool kitMode) noexcept
 
 void LaneBank::prepare(const DetectorConfig& config, std::uint64_t seed, SampleStreamer* streamer)
 {
-    for (int lane = 0; lane < laneCount; ++lane) {
+    for (int lane = 0; lane < core::laneCount; ++lane) {
         lanes[lane].prepare(config, lane, seed, streamer);
         laneRender[lane].resize(config.blockSize);
         reporter.forget(lane);
@@ -102,7 +102,7 @@ void LaneBank::renderLanes(const LaneInputSet& inputs, std::int64_t segmentStart
     const auto hatModels =
         kitMode ? kit.model.borrowArticulationModels() : kitsense::KitSenseEngine::ArticulationLoan{};
     classifier.beginSegment(kitMode, hatThreshold, hatModels.get());
-    lanes[lanes::Hat].noteOpenness(pedalOpenness.exchange(-1.0f), segmentStart);
+    lanes[core::lanes::Hat].noteOpenness(pedalOpenness.exchange(-1.0f), segmentStart);
 
     kit.feed(inputs, segmentStart, kitMode);
     detect(inputs, block, plan, inputMode);
@@ -115,7 +115,7 @@ void LaneBank::renderLanes(const LaneInputSet& inputs, std::int64_t segmentStart
     playAndMix(inputs, kitMode, out);
 
     reporter.streamArticulationAudio();
-    for (int lane = 0; lane < laneCount; ++lane) {
+    for (int lane = 0; lane < core::laneCount; ++lane) {
         if (isInUse(inputs, lane, kitMode) && lanes[lane].hasInstrument() && globals.isAudible(lane))
             reporter.collectHitReports(lane, segmentOffset, reports);
         else
@@ -128,7 +128,7 @@ void LaneBank::detect(const LaneInputSet& inputs, ScanBlock block, const Segment
 {
     const int request = auditionRequest;
     std::optional<std::size_t> auditioned;
-    for (int lane = 0; lane < laneCount; ++lane) {
+    for (int lane = 0; lane < core::laneCount; ++lane) {
         const Lane::Listening listening{.alignToTrack = inputMode != params::InputMode::Kit && !inputs.captureOff,
                                         .useLaneModel = inputMode == params::InputMode::Drum && inputs.laneFed[lane],
                                         .kitCandidates = kit.takeCandidates(lane),
@@ -170,7 +170,7 @@ void LaneBank::exchangeEvents(const LaneInputSet& inputs, const ScanBlock& block
 
     // Sorting a hit into its zone may move it, so it comes before the others are told.
     classifier.classifyArticulations(block);
-    for (int lane = 0; lane < laneCount; ++lane)
+    for (int lane = 0; lane < core::laneCount; ++lane)
         if (isInUse(inputs, lane, kitMode))
             link.publish(globals, lane, lanes[lane].hits.all());
     if (globals.receiveDuck)
@@ -179,7 +179,7 @@ void LaneBank::exchangeEvents(const LaneInputSet& inputs, const ScanBlock& block
 
 void LaneBank::playAndMix(const LaneInputSet& inputs, bool kitMode, const BusSet& out) noexcept
 {
-    PerLane<LaneFeed> feeds;
+    core::PerLane<LaneFeed> feeds;
     for (std::size_t index = 0; index < lanes.size(); ++index) {
         Lane& lane = lanes[index];
         feeds[index] = {laneRender[index].first(inputs.frames), orSilence(inputs.laneIn[index], inputs.frames),

@@ -53,7 +53,7 @@ public:
         return (lane + 1) << 8 | static_cast<int>(tap);
     }
 
-    PerLane<Lane> lanes;
+    core::PerLane<Lane> lanes;
     KitIntake kit;
     KitBleedCheck kitBleed{lanes};
     InstanceLink link;
@@ -77,7 +77,7 @@ private:
 
     GlobalParams globals;
     std::optional<float> appliedChoke;
-    PerLane<StereoBuffer> laneRender;
+    core::PerLane<StereoBuffer> laneRender;
     StereoBuffer silence;
 
     std::atomic<std::int64_t> largestDelay{0};

@@ -52,9 +52,9 @@ void CaptureFeed::trimSpans(std::int64_t position) noexcept
         capture.trimSpan(position);
 }
 
-void CaptureFeed::write(const PerLane<const LaneAnalysis*>& analyses, const LaneInputSet& inputs, std::int64_t position,
-                        std::int64_t renderClock, const map::TriggerPlan* plan,
-                        const PerLane<const CaptureTargets*>& targets) noexcept
+void CaptureFeed::write(const core::PerLane<const LaneAnalysis*>& analyses, const LaneInputSet& inputs,
+                        std::int64_t position, std::int64_t renderClock, const map::TriggerPlan* plan,
+                        const core::PerLane<const CaptureTargets*>& targets) noexcept
 {
     if (inputs.frames <= 0 || position < 0)
         return;

@@ -31,17 +31,17 @@ public:
 
     /// One segment, which starts at `position` on the host's timeline and at `renderClock` on the lanes' own.
     /// A lane that was not listening has no analysis.
-    void write(const PerLane<const LaneAnalysis*>& analyses, const LaneInputSet& inputs, std::int64_t position,
+    void write(const core::PerLane<const LaneAnalysis*>& analyses, const LaneInputSet& inputs, std::int64_t position,
                std::int64_t renderClock, const map::TriggerPlan* plan,
-               const PerLane<const CaptureTargets*>& targets) noexcept;
+               const core::PerLane<const CaptureTargets*>& targets) noexcept;
 
 private:
     LaneCapture laneCapture(std::uint8_t lane) noexcept { return {*this, lane, lastRangeId}; }
 
     CaptureConfig current;
     std::int64_t lastRangeId = 0;
-    PerLane<LaneCapture> laneCaptures{laneCapture(0), laneCapture(1), laneCapture(2),
-                                      laneCapture(3), laneCapture(4), laneCapture(5)};
+    core::PerLane<LaneCapture> laneCaptures{laneCapture(0), laneCapture(1), laneCapture(2),
+                                            laneCapture(3), laneCapture(4), laneCapture(5)};
     TrackMatcher matcher{*this};
 };
 

@@ -22,8 +22,8 @@ void InstrumentRack::prepare(const EnginePrepareSpec& newSpec)
         streamer.start(
             {.offline = spec->offline, .streams = static_cast<std::uint32_t>(spec->streamCount), .lazy = true});
         streamerEpochAtRetire = streamer.epoch();
-        for (int lane = 0; lane < laneCount; ++lane) {
-            for (int slot = mainSlot; slot < stackSlotCount; ++slot) {
+        for (int lane = 0; lane < core::laneCount; ++lane) {
+            for (int slot = mainSlot; slot < core::stackSlotCount; ++slot) {
                 if (const InstrumentPtr instrument = place(lane, slot)) {
                     auto fitting = makeFitting(lane, slot, instrument.get(), newSpec);
                     put(lane, slot, instrument, fitting);
@@ -140,7 +140,7 @@ void InstrumentRack::provideStreams(int extraLanes)
     if (!prepared)
         return;
     int lanesInUse = extraLanes;
-    for (int lane = 0; lane < laneCount; ++lane)
+    for (int lane = 0; lane < core::laneCount; ++lane)
         lanesInUse += at(lane, mainSlot) != nullptr ? 1 : 0;
     streamer.provideStreams(static_cast<std::uint32_t>(std::min(prepared->streamCount, streamsPerLane * lanesInUse)));
 }

@@ -49,7 +49,10 @@ private:
         std::unique_ptr<SlotChain> spareChain;
     };
 
-    static bool exists(int lane, int slot) noexcept { return isLane(lane) && (slot == mainSlot || isStackSlot(slot)); }
+    static bool exists(int lane, int slot) noexcept
+    {
+        return core::isLane(lane) && (slot == mainSlot || core::isStackSlot(slot));
+    }
     InstrumentPtr& place(int lane, int slot) noexcept { return instruments[lane][slot - mainSlot]; }
 
     Fitting makeFitting(int lane, int slot, const Instrument* instrument) const;
@@ -72,7 +75,7 @@ private:
     mutable std::mutex rackMutex;
     std::optional<EnginePrepareSpec> spec;
     std::uint64_t preparations = 0;
-    PerLane<std::array<InstrumentPtr, 1 + stackSlotCount>> instruments;
+    core::PerLane<std::array<InstrumentPtr, 1 + core::stackSlotCount>> instruments;
 };
 
 } // namespace bt6::engine

@@ -20,7 +20,7 @@ int convolverPhase(int convolver) noexcept
 {
     constexpr int cycle = 8192;
     constexpr int grain = 64;
-    return convolver * (cycle / 2) / (2 * laneCount) / grain * grain;
+    return convolver * (cycle / 2) / (2 * core::laneCount) / grain * grain;
 }
 
 } // namespace

@@ -16,7 +16,7 @@ public:
     {}
 
     /// Any thread. Null until the slot has had an instrument; the chain then lives as long as the lane.
-    SlotChain* chainAt(int slot) const noexcept { return isStackSlot(slot) ? chains[slot].load() : nullptr; }
+    SlotChain* chainAt(int slot) const noexcept { return core::isStackSlot(slot) ? chains[slot].load() : nullptr; }
 
     /// The slot must be without a chain.
     void adopt(int slot, std::unique_ptr<SlotChain> chain) noexcept;
@@ -25,7 +25,7 @@ public:
     template <typename Visit>
     void forEachChain(Visit visit) const
     {
-        for (int slot = 0; slot < stackSlotCount; ++slot)
+        for (int slot = 0; slot < core::stackSlotCount; ++slot)
             if (SlotChain* chain = chainAt(slot))
                 visit(slot, *chain);
     }
@@ -70,9 +70,9 @@ private:
 
     const TriggerChain& main;
     DetectHistory& history;
-    std::array<std::unique_ptr<SlotChain>, stackSlotCount> owned;
-    std::array<std::atomic<SlotChain*>, stackSlotCount> chains{};
-    core::FixedList<SlotChain*, stackSlotCount> playing;
+    std::array<std::unique_ptr<SlotChain>, core::stackSlotCount> owned;
+    std::array<std::atomic<SlotChain*>, core::stackSlotCount> chains{};
+    core::FixedList<SlotChain*, core::stackSlotCount> playing;
     bool hasUnboundSlot = false;
     unsigned claimedZones = 0; ///< served by class slots
 };

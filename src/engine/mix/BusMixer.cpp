@@ -99,7 +99,8 @@ void BusMixer::settle() noexcept
     masterRamp.snapTo(masterRamp.target());
 }
 
-void BusMixer::mix(const PerLane<LaneFeed>& feeds, ConstStereoSpan input, bool kitMode, const BusSet& out) noexcept
+void BusMixer::mix(const core::PerLane<LaneFeed>& feeds, ConstStereoSpan input, bool kitMode,
+                   const BusSet& out) noexcept
 {
     const int frames = out.mainOut.frames();
     const bool anyLaneActive =
@@ -140,7 +141,8 @@ std::span<const float> BusMixer::advanceDryFade(bool anyLaneActive, int frames) 
     return shares;
 }
 
-void BusMixer::mixLanes(const PerLane<LaneFeed>& feeds, std::span<const float> dryShares, const BusSet& out) noexcept
+void BusMixer::mixLanes(const core::PerLane<LaneFeed>& feeds, std::span<const float> dryShares,
+                        const BusSet& out) noexcept
 {
     out.mainOut.clear();
     for (std::size_t lane = 0; lane < channels.size(); ++lane) {
@@ -164,7 +166,7 @@ void BusMixer::addDry(ConstStereoSpan dry, std::span<const float> dryShares, Ste
     out.add(ducked);
 }
 
-void BusMixer::applyKitFallback(const PerLane<LaneFeed>& feeds, ConstStereoSpan dry, const BusSet& out) noexcept
+void BusMixer::applyKitFallback(const core::PerLane<LaneFeed>& feeds, ConstStereoSpan dry, const BusSet& out) noexcept
 {
     if (std::ranges::any_of(feeds, &LaneFeed::fed)) {
         double originalEnergy = 0.0;

@@ -16,7 +16,7 @@ namespace bt6::engine {
 /// The engine's outputs for one segment.
 struct BusSet {
     StereoSpan mainOut;
-    PerLane<StereoSpan> laneDirect; ///< absent where the host has no output for the lane
+    core::PerLane<StereoSpan> laneDirect; ///< absent where the host has no output for the lane
 };
 
 /// One lane as the mixer gets it.
@@ -46,7 +46,7 @@ public:
     /// Forgets the input and any duck, and puts every gain at its target.
     void settle() noexcept;
 
-    void mix(const PerLane<LaneFeed>& feeds, ConstStereoSpan input, bool kitMode, const BusSet& out) noexcept;
+    void mix(const core::PerLane<LaneFeed>& feeds, ConstStereoSpan input, bool kitMode, const BusSet& out) noexcept;
 
     /// @name For the kit pipeline, between blocks
     /// @{
@@ -67,9 +67,9 @@ public:
 private:
     void retargetMuteRamps() noexcept;
     std::span<const float> advanceDryFade(bool anyLaneActive, int frames) noexcept;
-    void mixLanes(const PerLane<LaneFeed>& feeds, std::span<const float> dryShares, const BusSet& out) noexcept;
+    void mixLanes(const core::PerLane<LaneFeed>& feeds, std::span<const float> dryShares, const BusSet& out) noexcept;
     void addDry(ConstStereoSpan dry, std::span<const float> dryShares, StereoSpan out) noexcept;
-    void applyKitFallback(const PerLane<LaneFeed>& feeds, ConstStereoSpan dry, const BusSet& out) noexcept;
+    void applyKitFallback(const core::PerLane<LaneFeed>& feeds, ConstStereoSpan dry, const BusSet& out) noexcept;
     void applyOutputFade(const BusSet& out) noexcept;
     void meter(ConstStereoSpan out) noexcept;
     void noteDucking(int frames) noexcept;
@@ -77,7 +77,7 @@ private:
     double sampleRate = 44100.0;
     GlobalParams globals;
     std::optional<std::size_t> auditionLane;
-    PerLane<LaneChannel> channels;
+    core::PerLane<LaneChannel> channels;
 
     dsp::DualDelay inputDelay;
     StereoBuffer delayedInput;

@@ -12,7 +12,7 @@ inline constexpr int maxLayers = 13;
 
 using LayerGains = std::array<float, maxLayers>;
 /// For the first layers, which have controls of their own.
-using MixLayerValues = std::array<float, layerCount>;
+using MixLayerValues = std::array<float, core::layerCount>;
 
 /// An array of floats that all hold `value`.
 template <typename Array>

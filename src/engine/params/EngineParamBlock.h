@@ -18,10 +18,10 @@ struct GlobalParams {
     bool receiveDuck = false;
     bool receiveBleed = false;
     std::uint8_t duckGroup = 0;
-    PerLane<bool> laneMute{};
-    PerLane<bool> laneSolo{}; ///< only in kit mode
+    core::PerLane<bool> laneMute{};
+    core::PerLane<bool> laneSolo{}; ///< only in kit mode
     bool original = false;
-    PerLane<float> midiVelOffset{};
+    core::PerLane<float> midiVelOffset{};
     bool midiTrigger = false;
     std::uint8_t midiChannel = 0; ///< 0 for any
 
@@ -31,7 +31,7 @@ struct GlobalParams {
 
 /// Every parameter as the audio thread needs it: flat, converted and self-contained.
 struct EngineParamBlock : GlobalParams {
-    PerLane<LaneParams> lanes;
+    core::PerLane<LaneParams> lanes;
 };
 
 } // namespace bt6::engine

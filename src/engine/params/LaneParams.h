@@ -61,7 +61,7 @@ struct LaneParams : DetectParams {
     float stealthLevel = 0.030517f;
     float stealthFadeMs = 34.0136f;
     dsp::ChannelStripSettings strip;
-    std::array<SlotParams, stackSlotCount> slots;
+    std::array<SlotParams, core::stackSlotCount> slots;
 };
 
 } // namespace bt6::engine

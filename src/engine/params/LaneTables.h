@@ -43,8 +43,9 @@ struct LaneTables {
     MixLayerValues envAttackMs = filledWith<MixLayerValues>(-1.0f);
     MixLayerValues envHoldMs = filledWith<MixLayerValues>(-1.0f);
     MixLayerValues envReleaseMs = filledWith<MixLayerValues>(-1.0f);
-    std::array<SlotWord, stackSlotCount> slotWords; ///< the first two slots take level and velocities from parameters
-    std::array<EngineSlotRecord, stackSlotCount> slotRecords;
+    std::array<SlotWord, core::stackSlotCount>
+        slotWords; ///< the first two slots take level and velocities from parameters
+    std::array<EngineSlotRecord, core::stackSlotCount> slotRecords;
 
     bool operator==(const LaneTables&) const = default;
 };

@@ -88,7 +88,7 @@ ParamValues ParamCompiler::currentValues() const noexcept
 
 void ParamCompiler::updateTables(int lane, const std::function<void(LaneTables&)>& change)
 {
-    if (!isLane(lane))
+    if (!core::isLane(lane))
         return;
     const std::scoped_lock lock(tablesMutex);
     LaneTables& laneTables = tables[lane];
@@ -100,14 +100,14 @@ void ParamCompiler::updateTables(int lane, const std::function<void(LaneTables&)
 
 void ParamCompiler::setSlotWord(int lane, int slot, int routing)
 {
-    if (isStackSlot(slot))
+    if (core::isStackSlot(slot))
         updateTables(lane,
                      [=](LaneTables& edited) { edited.slotWords[slot].route = static_cast<std::uint8_t>(routing); });
 }
 
 void ParamCompiler::setSlotRecord(int lane, int slot, const SlotSound& record)
 {
-    if (!isStackSlot(slot))
+    if (!core::isStackSlot(slot))
         return;
     updateTables(lane, [&](LaneTables& edited) {
         SlotSound& sound = edited.slotRecords[slot];
@@ -119,7 +119,7 @@ void ParamCompiler::setSlotRecord(int lane, int slot, const SlotSound& record)
 
 DetectParams ParamCompiler::detectParams(int lane) const
 {
-    if (!isLane(lane))
+    if (!core::isLane(lane))
         return {};
     const std::scoped_lock lock(tablesMutex);
     return ParamReading(currentValues(), index).detectParams(lane, tables[lane], sampleRate);
@@ -127,12 +127,12 @@ DetectParams ParamCompiler::detectParams(int lane) const
 
 dsp::ChannelStripSettings ParamCompiler::captureParameterSnapshot(int lane) const
 {
-    return isLane(lane) ? ParamReading(currentValues(), index).strip(lane) : dsp::ChannelStripSettings{};
+    return core::isLane(lane) ? ParamReading(currentValues(), index).strip(lane) : dsp::ChannelStripSettings{};
 }
 
 state::LaneSynthState ParamCompiler::readLaneSynthState(int lane) const
 {
-    return isLane(lane) ? ParamReading(currentValues(), index).synthState(lane) : state::LaneSynthState{};
+    return core::isLane(lane) ? ParamReading(currentValues(), index).synthState(lane) : state::LaneSynthState{};
 }
 
 void ParamCompiler::refreshReverbControls() const
@@ -141,7 +141,7 @@ void ParamCompiler::refreshReverbControls() const
         return;
     const auto now = currentValues();
     const ParamReading reading(now, index);
-    for (int lane = 0; lane < laneCount; ++lane)
+    for (int lane = 0; lane < core::laneCount; ++lane)
         engine.load()->setReverbControls(lane, now[index.lanes[lane].verbSize] / 100.0f,
                                          reading.synthState(lane).morphVariation - 1);
 }

@@ -84,8 +84,8 @@ private:
     std::uint32_t sweptChanges = 0; ///< the count of `valueChanges` that the last sweep followed
 
     mutable std::mutex tablesMutex;
-    PerLane<LaneTables> tables;
-    PerLane<core::TripleBuffer<LaneTables>> publishedTables;
+    core::PerLane<LaneTables> tables;
+    core::PerLane<core::TripleBuffer<LaneTables>> publishedTables;
 
     ParamValues values;
     EngineParamBlock compiled;

@@ -147,7 +147,7 @@ DetectParams ParamReading::detectParams(std::size_t lane, const LaneTables& tabl
 
 LayerGains ParamReading::layerGains(const Rows& rows, const LaneTables& tables) const noexcept
 {
-    const auto layers = static_cast<std::size_t>(std::clamp(tables.instrumentLayers, 0, layerCount));
+    const auto layers = static_cast<std::size_t>(std::clamp(tables.instrumentLayers, 0, core::layerCount));
     const bool anySolo =
         std::ranges::any_of(std::span(rows.layerSolo).first(layers), [this](int row) { return on(row); });
 

@@ -25,7 +25,7 @@ void SegmentPlan::collectMapHits(core::Range range) noexcept
 {
     if (plan == nullptr || range.empty())
         return;
-    for (int lane = 0; lane < laneCount; ++lane)
+    for (int lane = 0; lane < core::laneCount; ++lane)
         for (const auto& trigger : view(lane).triggersStartingIn(range.start, range.end))
             if (mayPlay(trigger))
                 refs.push(

@@ -96,33 +96,33 @@ struct EditTolerances {
 /// A hit map compiled for playback. Positions are on the map's timeline and every list is sorted. Built on one
 /// thread; once installed in the engine it is only read.
 struct TriggerPlan {
-    PerLane<std::vector<PlanTrigger>> lanes; ///< by trigger time
+    core::PerLane<std::vector<PlanTrigger>> lanes; ///< by trigger time
     std::int64_t rateNum = 1;                ///< the map's rate
     std::int64_t rateDen = 1;                ///< the engine's rate
-    PerLane<core::RangeSet> analysedRanges;
+    core::PerLane<core::RangeSet> analysedRanges;
     std::vector<std::uint32_t> fingerprintBlocks;
     std::int64_t fingerprintOrigin = 0;
     int fingerprintBlockSize = 1024;
     int passOption = 0;
     std::int64_t maxStageDelay = 0;                        ///< the latency that the pre-rolls allow for
-    PerLane<const Instrument*> laneInstruments{};          ///< only ever compared
-    PerLane<std::vector<HitKey>> unchangedHits;            ///< detected hits that no edit has touched
-    PerLane<std::vector<PlanTrigger>> secondary;           ///< hits for the lane to align live, by position
-    PerLane<std::vector<std::int64_t>> singleHitPositions; ///< window starts of moved kit hits
-    PerLane<std::vector<std::int64_t>> editedHitPositions; ///< where kit hits were moved from
+    core::PerLane<const Instrument*> laneInstruments{};    ///< only ever compared
+    core::PerLane<std::vector<HitKey>> unchangedHits;      ///< detected hits that no edit has touched
+    core::PerLane<std::vector<PlanTrigger>> secondary;     ///< hits for the lane to align live, by position
+    core::PerLane<std::vector<std::int64_t>> singleHitPositions; ///< window starts of moved kit hits
+    core::PerLane<std::vector<std::int64_t>> editedHitPositions; ///< where kit hits were moved from
     std::int64_t shortGap = 0;                             ///< the tolerance of `singleHitPositions`
-    PerLane<std::int64_t> laneInstrumentIds{};
-    PerLane<std::int64_t> laneInstrumentGenerations{};
-    PerLane<std::vector<PlanCaptureWindow>> captureWindows;
+    core::PerLane<std::int64_t> laneInstrumentIds{};
+    core::PerLane<std::int64_t> laneInstrumentGenerations{};
+    core::PerLane<std::vector<PlanCaptureWindow>> captureWindows;
     DedupWindow window;
     bool windowValid = false;
     bool fullKitPlan = false; ///< `analysedRanges` are judged by a hit's window start, not by its position
-    PerLane<std::vector<std::int64_t>> awaiting;
+    core::PerLane<std::vector<std::int64_t>> awaiting;
     std::int64_t maxPreRoll = 0;
     bool refineOn = false;
-    PerLane<bool> polarity{}; ///< the lane was measured flipped
-    PerLane<std::vector<UnanchoredEdit>> unanchoredEdits;
-    PerLane<std::vector<std::int64_t>> removedPositions;
+    core::PerLane<bool> polarity{}; ///< the lane was measured flipped
+    core::PerLane<std::vector<UnanchoredEdit>> unanchoredEdits;
+    core::PerLane<std::vector<std::int64_t>> removedPositions;
     EditTolerances windowConstants;
 
     std::int64_t toPlan(std::int64_t enginePosition) const noexcept

@@ -24,7 +24,7 @@ void FrontEnd::prepare(const DetectorConfig& newConfig)
 void FrontEnd::setPreChainMode(bool useEnvelopeTrigger, std::int64_t lookahead, int drumClass)
 {
     config.lookahead = lookahead;
-    spectral.levelHistoryOn = drumClass == lanes::Kick;
+    spectral.levelHistoryOn = drumClass == core::lanes::Kick;
     if (!useEnvelopeTrigger && !envelopeOn)
         return;
     envelopeOn = useEnvelopeTrigger;

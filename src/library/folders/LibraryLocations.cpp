@@ -133,17 +133,17 @@ std::string LibraryLocations::toText() const
 {
     juce::Array<juce::var> extras;
     for (const auto& path : extraFolders)
-        extras.add(utf8(path));
+        extras.add(core::utf8(path));
 
     const juce::DynamicObject::Ptr record = new juce::DynamicObject();
-    record->setProperty("fallback", utf8(fallbackPath));
+    record->setProperty("fallback", core::utf8(fallbackPath));
     record->setProperty("folders", extras);
     return juce::JSON::toString(record.get(), true).toStdString();
 }
 
 LibraryLocations LibraryLocations::fromText(std::string mainPath, std::string_view text)
 {
-    const auto record = juce::JSON::parse(utf8(text));
+    const auto record = juce::JSON::parse(core::utf8(text));
     LibraryLocations locations{std::move(mainPath), record["fallback"].toString().toStdString()};
     if (const auto* extras = record["folders"].getArray())
         for (const auto& path : *extras)

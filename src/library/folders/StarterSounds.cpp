@@ -11,7 +11,7 @@ namespace {
 
 juce::File shipped(const char* name)
 {
-    return juce::File(utf8(paths::shippedDataFolder())).getChildFile(name);
+    return juce::File(core::utf8(paths::shippedDataFolder())).getChildFile(name);
 }
 
 /// An installation without starter sounds still gets its folder.

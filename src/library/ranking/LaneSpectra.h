@@ -23,7 +23,7 @@ private:
     std::vector<const map::SpectrumEntry*> chooseHits(int lane, map::MapKind kind) const;
 
     const map::MapStore& store;
-    PerLane<std::array<Summary, map::mapKindCount>> known;
+    core::PerLane<std::array<Summary, map::mapKindCount>> known;
 };
 
 } // namespace bt6::lib

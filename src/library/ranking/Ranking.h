@@ -50,7 +50,7 @@ struct Bpsr6 {
 
     std::optional<FeatureVector> reference; ///< The hits, measured as the lane's class.
     std::optional<PlanePoint> centre;
-    PerLane<std::shared_ptr<const Psr6>> lanes;
+    core::PerLane<std::shared_ptr<const Psr6>> lanes;
     std::map<SoundId, Placement> placements; ///< Of every measured sound; one without a class is judged as the lane's.
 };
 

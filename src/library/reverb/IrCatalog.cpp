@@ -33,10 +33,10 @@ const IrCatalog::Entry* IrCatalog::find(int id) const
 
 int defaultIrForLane(int lane, const IrCatalog& catalog)
 {
-    constexpr PerLane<std::string_view> defaults{"Drum Room", "Snare Plate",  "Drum Ambience",
-                                                 "Drum Room", "Ambient Hall", "Alive Hall"};
+    constexpr core::PerLane<std::string_view> defaults{"Drum Room", "Snare Plate",  "Drum Ambience",
+                                                       "Drum Room", "Ambient Hall", "Alive Hall"};
     for (const IrCatalog::Entry& entry : catalog.entries)
-        if (isLane(lane) && entry.name == defaults[static_cast<std::size_t>(lane)])
+        if (core::isLane(lane) && entry.name == defaults[static_cast<std::size_t>(lane)])
             return entry.id;
     return catalog.entries.empty() ? -1 : catalog.entries.front().id;
 }

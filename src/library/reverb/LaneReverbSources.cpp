@@ -30,7 +30,7 @@ void LaneReverbSources::prepare(int rate, Hooks engineHooks)
     hooks = std::move(engineHooks);
     prepared = true;
     restoreSelections(selections());
-    for (int lane = 0; lane < laneCount; ++lane)
+    for (int lane = 0; lane < core::laneCount; ++lane)
         loadMorphFile(lane, morphState(lane).path);
 }
 
@@ -41,7 +41,7 @@ const IrCatalog& LaneReverbSources::refreshIrCatalog()
 
 std::string LaneReverbSources::selectFactoryIr(int lane, int id)
 {
-    if (!isLane(lane))
+    if (!core::isLane(lane))
         return laneOutOfRange;
     if (refreshIrCatalog().entries.empty())
         return noFactoryIrsMessage;
@@ -53,7 +53,7 @@ std::string LaneReverbSources::selectFactoryIr(int lane, int id)
 
 std::string LaneReverbSources::selectUserIrFile(int lane, const std::string& path)
 {
-    return isLane(lane) ? loadIrFile(lane, path, {IrSelection::byPath, path}) : laneOutOfRange;
+    return core::isLane(lane) ? loadIrFile(lane, path, {IrSelection::byPath, path}) : laneOutOfRange;
 }
 
 void LaneReverbSources::restoreSelection(int lane, const IrSelection& selection)
@@ -64,22 +64,22 @@ void LaneReverbSources::restoreSelection(int lane, const IrSelection& selection)
         loadSelectedIr(lane, selection);
 }
 
-void LaneReverbSources::restoreSelections(const PerLane<IrSelection>& restored)
+void LaneReverbSources::restoreSelections(const core::PerLane<IrSelection>& restored)
 {
     for (int lane = 0; const IrSelection& selection : restored)
         restoreSelection(lane++, selection);
 }
 
-PerLane<IrSelection> LaneReverbSources::selections() const
+core::PerLane<IrSelection> LaneReverbSources::selections() const
 {
-    PerLane<IrSelection> all;
+    core::PerLane<IrSelection> all;
     std::ranges::transform(irs, all.begin(), &IrState::selection);
     return all;
 }
 
 std::string LaneReverbSources::loadMorphFile(int lane, const std::string& path)
 {
-    if (!isLane(lane))
+    if (!core::isLane(lane))
         return "bad lane";
     MorphState state{path, {}, path.empty() ? nullptr : findOrReadBank(path), sampleRate};
     if (!path.empty() && !state.bank) {
@@ -95,7 +95,7 @@ std::string LaneReverbSources::loadMorphFile(int lane, const std::string& path)
 
 void LaneReverbSources::copyLane(int from, int to)
 {
-    if (!isLane(from) || !isLane(to) || from == to)
+    if (!core::isLane(from) || !core::isLane(to) || from == to)
         return;
     IrState ir = irState(from);
     if (ir.selection.index == IrSelection::laneDefault)

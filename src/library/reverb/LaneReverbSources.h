@@ -52,8 +52,8 @@ public:
     std::string selectUserIrFile(int lane, const std::string& path);
     /// The lane must be valid.
     void restoreSelection(int lane, const state::IrSelection& selection);
-    void restoreSelections(const PerLane<state::IrSelection>& selections);
-    PerLane<state::IrSelection> selections() const;
+    void restoreSelections(const core::PerLane<state::IrSelection>& selections);
+    core::PerLane<state::IrSelection> selections() const;
 
     /// An empty path leaves the lane without a bank. The path is recorded even if it does not load.
     std::string loadMorphFile(int lane, const std::string& path);
@@ -78,8 +78,8 @@ private:
     Hooks hooks;
     bool prepared = false;
     int sampleRate = 44100;
-    PerLane<IrState> irs;
-    PerLane<MorphState> morphs;
+    core::PerLane<IrState> irs;
+    core::PerLane<MorphState> morphs;
 };
 
 } // namespace bt6::reverb

@@ -34,7 +34,7 @@ UiSettings::~UiSettings() = default;
 
 juce::File UiSettings::settingsFile()
 {
-    return juce::File(utf8(platform::userConfigFolder())).getChildFile("CorvaneLabs/Brontal6/Brontal6.settings");
+    return juce::File(core::utf8(platform::userConfigFolder())).getChildFile("CorvaneLabs/Brontal6/Brontal6.settings");
 }
 
 void UiSettings::removeInterruptedSaves()
@@ -58,37 +58,37 @@ juce::PropertiesFile& UiSettings::values() const
 
 bool UiSettings::containsKey(std::string_view key) const
 {
-    return values().containsKey(utf8(key));
+    return values().containsKey(core::utf8(key));
 }
 
 bool UiSettings::getBoolValue(std::string_view key, bool fallback) const
 {
-    return values().getBoolValue(utf8(key), fallback);
+    return values().getBoolValue(core::utf8(key), fallback);
 }
 
 int UiSettings::getIntValue(std::string_view key, int fallback) const
 {
-    return values().getIntValue(utf8(key), fallback);
+    return values().getIntValue(core::utf8(key), fallback);
 }
 
 double UiSettings::getDoubleValue(std::string_view key, double fallback) const
 {
-    return values().getDoubleValue(utf8(key), fallback);
+    return values().getDoubleValue(core::utf8(key), fallback);
 }
 
 std::string UiSettings::getString(std::string_view key, std::string_view fallback) const
 {
-    return values().getValue(utf8(key), utf8(fallback)).toStdString();
+    return values().getValue(core::utf8(key), core::utf8(fallback)).toStdString();
 }
 
 void UiSettings::setValue(std::string_view key, const juce::var& value)
 {
-    values().setValue(utf8(key), value);
+    values().setValue(core::utf8(key), value);
 }
 
 void UiSettings::setString(std::string_view key, std::string_view text)
 {
-    setValue(key, utf8(text));
+    setValue(key, core::utf8(text));
 }
 
 bool UiSettings::saveNow()

@@ -36,7 +36,7 @@ Hit HitBuilder::build(const Found& found)
 
 float HitBuilder::measureArticulation(const Found& found)
 {
-    if (lane != Lane::Hat && lane != Lane::Toms)
+    if (lane != core::Lane::Hat && lane != core::Lane::Toms)
         return Hit::notMeasured;
 
     const int attackIndex = input.seeds
@@ -46,7 +46,7 @@ float HitBuilder::measureArticulation(const Found& found)
     if (attack < 0 || (input.seeds && attack >= source.lengthSamples()))
         return Hit::notMeasured;
 
-    const std::int64_t wanted = lane == Lane::Hat ? dsp::roundHalfUp(hatPreRollSeconds * analyzer.rate()) : 0;
+    const std::int64_t wanted = lane == core::Lane::Hat ? dsp::roundHalfUp(hatPreRollSeconds * analyzer.rate()) : 0;
     const auto preRoll = std::min(wanted, attack);
     samples.resize(preRoll + dsp::HitAnalyzer::lengthFor(analyzer.rate(), lane));
     source.readMono(attack - preRoll, samples);

@@ -84,7 +84,7 @@ void stampAndReanchor(MapSession& session, int tag)
 std::vector<TailWindow> pickRefineCandidates(const MapSession& session, int lane, Range range)
 {
     const auto& store = session.store;
-    if (!isLane(lane) || store.spectrumCache.markerSlot(lane, MapKind::Track).set)
+    if (!core::isLane(lane) || store.spectrumCache.markerSlot(lane, MapKind::Track).set)
         return {};
 
     std::vector<Hit> firm;
@@ -98,7 +98,7 @@ std::vector<TailWindow> pickRefineCandidates(const MapSession& session, int lane
 int applyRefinedWindows(MapSession& session, int lane, const LaneResults& results, const core::SerialRing* windowRing)
 {
     auto& store = session.store;
-    if (!isLane(lane) || windowRing == nullptr)
+    if (!core::isLane(lane) || windowRing == nullptr)
         return 0;
 
     storeTails(session, lane, results, {wholeTimeline}, store.trackMap.passOption);

@@ -4,7 +4,7 @@ namespace bt6::map {
 
 void mergeLaneFeatures(FeatureTrackSet& set, int lane, const LaneResults& results)
 {
-    if (!isLane(lane))
+    if (!core::isLane(lane))
         return;
     const auto copyRange = [](const auto& from, auto& to, std::size_t first, std::size_t end) {
         if (first >= end)

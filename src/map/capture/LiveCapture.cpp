@@ -51,7 +51,7 @@ void LiveCapture::ingestLiveHits()
     rings.windows.drain([this](const auto& window) { takeWindow(window); });
 
     OpennessSamples openness;
-    for (int lane = 0; lane < laneCount; ++lane)
+    for (int lane = 0; lane < core::laneCount; ++lane)
         port.hitEvents(lane).drain([&](const auto& event) { handleLaneEvent(lane, event, openness); });
     const bool kitChanged = drainConfirmations();
     applyOpenness(openness);
@@ -59,7 +59,7 @@ void LiveCapture::ingestLiveHits()
     if (kitChanged && !store.kitMap.edits.empty())
         store.reanchorEdits(MapKind::Kit);
     port.suppressionMarks().drain([this](const auto& mark) { applySuppression(mark); });
-    for (int lane = 0; lane < laneCount; ++lane)
+    for (int lane = 0; lane < core::laneCount; ++lane)
         kit.rebuildArchiveIndex(lane, port.instrumentId(lane));
 
     if (!store.liveCaptureEligible) {
@@ -94,7 +94,7 @@ void LiveCapture::drainContexts()
 
 void LiveCapture::takeWindow(const engine::CapturedWindow& window)
 {
-    if (!isLane(window.lane))
+    if (!core::isLane(window.lane))
         return;
     const auto serial = store.captureRing.push(window.lane, window.position, window.samples);
     if (window.rangeMode)
@@ -123,7 +123,7 @@ void LiveCapture::handleLaneEvent(int lane, const engine::LaneHitEvent& event, O
     const float openness = event.openness >= 0.0f ? event.openness : event.fallbackOpenness;
     if (event.origin != HitOrigin::PreMapped && openness >= 0.0f) {
         samples.ofKitHits.push_back({lane, position, openness});
-        if (lane == lanes::Hat)
+        if (lane == core::lanes::Hat)
             hatJobs.addSample(position, event.windowStart);
     }
     if (event.sample != 0)
@@ -136,7 +136,7 @@ bool LiveCapture::drainConfirmations()
 {
     bool kitChanged = false;
     port.captureRings().jobs.drain([&](const engine::CaptureJob& job) {
-        if (!isLane(job.lane))
+        if (!core::isLane(job.lane))
             return;
         if (!job.isHit()) {
             kitChanged |= kit.applyCaptureSpan(job);
@@ -197,7 +197,7 @@ void LiveCapture::takeSignatureBlock(const engine::SignatureBlock& signature)
 
     // The signature of analysed audio is what later playback is checked against.
     const auto& coverage = store.trackCoverage;
-    for (int lane = 0; lane < laneCount && blocks[index] != 0; ++lane)
+    for (int lane = 0; lane < core::laneCount && blocks[index] != 0; ++lane)
         if (coverage.laneEnabled[lane] && coverage.stateAt(lane, start) == CoverageState::Analysed)
             return;
     blocks[index] = signature.fingerprint;
@@ -215,8 +215,8 @@ bool LiveCapture::applyLiveNotes()
 
 bool LiveCapture::finishPlayback()
 {
-    PerLane<bool> flushed{};
-    for (int lane = 0; lane < laneCount; ++lane) {
+    core::PerLane<bool> flushed{};
+    for (int lane = 0; lane < core::laneCount; ++lane) {
         flushed[lane] = store.kit.lanes[lane].pendingCaptureId != 0;
         if (flushed[lane])
             kit.closeKitCapture(lane);
@@ -235,9 +235,9 @@ bool LiveCapture::finishPlayback()
     return store.kitMode ? committed : finishTrackPlayback() || committed;
 }
 
-void LiveCapture::pinKitReferences(const PerLane<bool>& flushed)
+void LiveCapture::pinKitReferences(const core::PerLane<bool>& flushed)
 {
-    for (int lane = 0; lane < laneCount; ++lane)
+    for (int lane = 0; lane < core::laneCount; ++lane)
         if ((store.kitMode || flushed[lane]) && pins.pickReferenceHit(lane, MapKind::Kit, store.kitMap.passOption))
             pins.traceLaneMarker(lane, MapKind::Kit, MarkerChange::Captured);
     store.kit.forgetLivePositions();
@@ -248,13 +248,13 @@ void LiveCapture::pinKitReferences(const PerLane<bool>& flushed)
 bool LiveCapture::finishTrackPlayback()
 {
     const auto& map = store.trackMap;
-    for (int lane = 0; lane < laneCount && store.liveCaptureEligible; ++lane)
+    for (int lane = 0; lane < core::laneCount && store.liveCaptureEligible; ++lane)
         if (map.laneEnabled[lane] && !store.spectrumCache.markerSlot(lane, MapKind::Track).set &&
             pins.pickReferenceHit(lane, MapKind::Track, map.passOption))
             pins.traceLaneMarker(lane, MapKind::Track, MarkerChange::Captured);
 
     bool attached = false;
-    for (int lane = 0; lane < laneCount; ++lane) {
+    for (int lane = 0; lane < core::laneCount; ++lane) {
         if (const int count = std::exchange(attachedCaptures[lane], 0); count != 0) {
             store.trace(traceAttachedCaptures, {lane, count});
             attached = true;
@@ -265,7 +265,7 @@ bool LiveCapture::finishTrackPlayback()
 
 void LiveCapture::reportDuplicates(const PassStats& planStats)
 {
-    for (int lane = 0; lane < laneCount; ++lane) {
+    for (int lane = 0; lane < core::laneCount; ++lane) {
         const auto dropped = commit.takeDuplicateCount(lane);
         if (dropped != 0 || planStats.duplicates[lane] != 0 || planStats.outsideCoverage[lane] != 0)
             store.trace(traceDuplicates, {lane, dropped, planStats.duplicates[lane], planStats.outsideCoverage[lane]});

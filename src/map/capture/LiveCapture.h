@@ -58,7 +58,7 @@ private:
     void applyAddedOpenness(const engine::OpennessResult& result);
     void applySuppression(const engine::SuppressionMark& mark);
     void takeSignatureBlock(const engine::SignatureBlock& signature);
-    void pinKitReferences(const PerLane<bool>& flushed);
+    void pinKitReferences(const core::PerLane<bool>& flushed);
     bool finishTrackPlayback();
 
     MapStore& store;
@@ -68,7 +68,7 @@ private:
     KitReconciler kit{store};
     TrackCommit commit{store, pins};
     std::vector<engine::MismatchSpan> liveNotes;
-    PerLane<int> attachedCaptures{}; ///< since the last stop
+    core::PerLane<int> attachedCaptures{}; ///< since the last stop
 };
 
 } // namespace bt6::map

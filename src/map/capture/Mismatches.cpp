@@ -30,7 +30,7 @@ bool applyMismatch(MapStore& store, const engine::MismatchSpan& mismatch)
     store.trace(traceMismatch, describe(mismatch, stale.totalLength()));
 
     auto& map = store.trackMap;
-    for (int lane = 0; lane < laneCount; ++lane) {
+    for (int lane = 0; lane < core::laneCount; ++lane) {
         if (!map.laneEnabled[lane])
             continue;
         for (const Range range : stale) {

@@ -10,7 +10,7 @@ bool TrackCommit::commitPendingTrackRanges()
     const int tag = map.passOption + 1;
 
     bool committed = false;
-    for (int lane = 0; lane < laneCount; ++lane) {
+    for (int lane = 0; lane < core::laneCount; ++lane) {
         if (!map.laneEnabled[lane])
             store.trackCoverage.pending[lane].clear();
         const RangeSet ranges = store.trackCoverage.takePending(lane, tag);
@@ -27,7 +27,7 @@ bool TrackCommit::commitPendingTrackRanges()
     map.passOption = tag;
     store.reanchorEdits(MapKind::Track);
     loseStaleEdits();
-    for (int lane = 0; lane < laneCount; ++lane)
+    for (int lane = 0; lane < core::laneCount; ++lane)
         if (map.laneEnabled[lane] && pins.pickReferenceHit(lane, MapKind::Track, tag))
             pins.traceLaneMarker(lane, MapKind::Track, MarkerChange::Captured);
     return true;

@@ -31,8 +31,8 @@ private:
 
     MapStore& store;
     ReferencePins& pins;
-    PerLane<std::map<std::int64_t, std::uint32_t>> captureIndex;
-    PerLane<std::int64_t> droppedDuplicates{};
+    core::PerLane<std::map<std::int64_t, std::uint32_t>> captureIndex;
+    core::PerLane<std::int64_t> droppedDuplicates{};
 };
 
 } // namespace bt6::map

@@ -66,7 +66,7 @@ std::uint32_t HitEditor::noteLengthHitEdit(int lane, std::int64_t position, std:
 
 std::uint32_t HitEditor::append(int lane, std::int64_t position, HitEdit edit)
 {
-    edit.lane = static_cast<std::uint8_t>(isLane(lane) ? lane : laneCount);
+    edit.lane = static_cast<std::uint8_t>(core::isLane(lane) ? lane : core::laneCount);
     edit.position = position;
     edit.fingerprint = fingerprintAt(lane, position);
 

@@ -292,7 +292,7 @@ bool FinishScheduler::kickFinishJobs()
     if (!host.finishConditions().refinementEnabled || !provider)
         return false;
     bool changed = false;
-    for (int lane = 0; lane < laneCount; ++lane) {
+    for (int lane = 0; lane < core::laneCount; ++lane) {
         LaneState& state = lanes[lane];
         if (!track.map.isEnabled(lane))
             continue;
@@ -311,7 +311,7 @@ void FinishScheduler::startLanePasses()
 {
     if (held || host.finishConditions().hostPlaying)
         return;
-    for (int lane = 0; lane < laneCount; ++lane)
+    for (int lane = 0; lane < core::laneCount; ++lane)
         if (!lanes[lane].job && !lanes[lane].pending.empty() && isDelegatedLane(lane))
             startFinishJob(lane, {}, mapDetection(), true);
 }
@@ -320,7 +320,7 @@ void FinishScheduler::setEditorHold(bool hold)
 {
     if (std::exchange(held, hold) == hold)
         return;
-    for (int lane = 0; lane < laneCount; ++lane) {
+    for (int lane = 0; lane < core::laneCount; ++lane) {
         Fjb6* job = lanes[lane].job.get();
         if (!job)
             continue;
@@ -340,7 +340,7 @@ void FinishScheduler::cancel(int lane)
 
 void FinishScheduler::cancelLaneJobs(bool clearRanges)
 {
-    for (int lane = 0; lane < laneCount; ++lane) {
+    for (int lane = 0; lane < core::laneCount; ++lane) {
         cancel(lane);
         if (clearRanges)
             lanes[lane].pending.clear();
@@ -349,7 +349,7 @@ void FinishScheduler::cancelLaneJobs(bool clearRanges)
 
 void FinishScheduler::swapLanes(int a, int b)
 {
-    if (!isLane(a) || !isLane(b) || a == b)
+    if (!core::isLane(a) || !core::isLane(b) || a == b)
         return;
     cancelLaneJobs(false);
     std::swap(lanes[a].pending, lanes[b].pending);
@@ -389,7 +389,7 @@ bool FinishScheduler::analysisProgressDue()
 
 bool FinishScheduler::isDelegatedLane(int lane) const
 {
-    const auto record = isLane(lane) && provider ? provider(lane) : nullptr;
+    const auto record = core::isLane(lane) && provider ? provider(lane) : nullptr;
     return record && record->kind != finish::SourceKind::Local;
 }
 

@@ -95,7 +95,7 @@ public:
     bool analysisProgressDue();
 
     bool isDelegatedLane(int lane) const;
-    const Fjb6* jobOf(int lane) const noexcept { return isLane(lane) ? lanes[lane].job.get() : nullptr; }
+    const Fjb6* jobOf(int lane) const noexcept { return core::isLane(lane) ? lanes[lane].job.get() : nullptr; }
     const RangeSet& pendingFinishRanges(int lane) const noexcept { return lanes[lane].pending; }
     const Counters& counters(int lane) const noexcept { return lanes[lane].counters; }
 
@@ -130,7 +130,7 @@ private:
     const core::Clock& clock;
     const std::shared_ptr<Fkp6> cache = Fkp6::shared();
     const std::uint64_t cacheOwnerId = cache->registerOwner();
-    PerLane<LaneState> lanes;
+    core::PerLane<LaneState> lanes;
     bool held = false;
     bool progressShown = false;
     double lastActivityMs = 0.0;

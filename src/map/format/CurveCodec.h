@@ -11,7 +11,7 @@
 namespace bt6::state {
 
 /// For the track map's lanes, then the kit map's.
-using CurveCounts = std::array<std::uint64_t, curveKindCount * laneCount>;
+using CurveCounts = std::array<std::uint64_t, curveKindCount * core::laneCount>;
 
 /// What can be saved of the tracks within `maxDecodedCurveBytes`: the fine peaks go first, then the last columns.
 struct CurveBudget {

@@ -56,8 +56,8 @@ const CurveSet& CurvePacker::pack(const FeatureTrackSet& trackSet, const Feature
 {
     const std::array sets{&trackSet, &kitSet};
     Key wanted{generation, sampleRate, {}};
-    for (std::size_t i = kitOnly ? laneCount : 0; i < wanted.counts.size(); ++i)
-        wanted.counts[i] = sets[i / laneCount]->columns[i % laneCount].size();
+    for (std::size_t i = kitOnly ? core::laneCount : 0; i < wanted.counts.size(); ++i)
+        wanted.counts[i] = sets[i / core::laneCount]->columns[i % core::laneCount].size();
     if (key == wanted)
         return packed;
 
@@ -69,7 +69,8 @@ const CurveSet& CurvePacker::pack(const FeatureTrackSet& trackSet, const Feature
         const auto count = budget.counts[i];
         if (count == 0)
             continue;
-        const auto kind = static_cast<std::uint8_t>(i / laneCount), lane = static_cast<std::uint8_t>(i % laneCount);
+        const auto kind = static_cast<std::uint8_t>(i / core::laneCount),
+                   lane = static_cast<std::uint8_t>(i % core::laneCount);
         const auto bytes =
             state::encodeHitRecords(sets[kind]->columnView(lane).first(count), sets[kind]->bands[lane], budget.format);
         set.records.push_back(

@@ -89,7 +89,7 @@ bool areAdditionsValid(const std::vector<StoredEdit>& edits, std::uint32_t nextE
                const HitEdit& edit = stored.edit;
                return edit.kind != HitEditKind::Add ||
                       (stored.wellFormed && edit.id != 0 && edit.id < nextEditId && ids.insert(edit.id).second &&
-                       isLane(edit.lane) && edit.position >= 0 && edit.value >= 0 && edit.amount >= 0.0f &&
+                       core::isLane(edit.lane) && edit.position >= 0 && edit.value >= 0 && edit.amount >= 0.0f &&
                        edit.amount <= 1.0f);
            });
 }
@@ -179,7 +179,7 @@ private:
 
     ReadStatus readHitLanes(HitMap& map, Section section)
     {
-        for (int lane = 0; lane < laneCount; ++lane) {
+        for (int lane = 0; lane < core::laneCount; ++lane) {
             BT6_TRY_READ(readList(map.lanes[lane].hits, hitRecordBytes, section, readHit));
             putInOrder(map.lanes[lane].hits, lane);
         }

@@ -65,7 +65,7 @@ void CoverageTable::restoreSpans(const CoverageLanes& saved)
 {
     auto lanes = saved;
     reset(timelineLength != unknownLength ? timelineLength : lastEnd(lanes));
-    for (int lane = 0; lane < laneCount; ++lane) {
+    for (int lane = 0; lane < core::laneCount; ++lane) {
         std::ranges::stable_sort(lanes[lane], {}, &CoverageSpan::start);
         for (const auto& source : lanes[lane]) {
             for (auto& span : carve(spans[lane], source.range().intersection({0, timelineLength}))) {
@@ -81,7 +81,7 @@ void CoverageTable::changeRate(const RateRatio& ratio)
 {
     timelineLength = ratio.rescale(timelineLength);
     rescaleCoverageLanes(spans, ratio);
-    for (int lane = 0; lane < laneCount; ++lane) {
+    for (int lane = 0; lane < core::laneCount; ++lane) {
         if (spans[lane].empty())
             spans[lane].push_back({0, timelineLength});
         mergeSpans(spans[lane]);
@@ -95,7 +95,7 @@ void CoverageTable::changeRate(const RateRatio& ratio)
 
 void CoverageTable::swapLanes(int a, int b) noexcept
 {
-    if (!isLane(a) || !isLane(b) || a == b)
+    if (!core::isLane(a) || !core::isLane(b) || a == b)
         return;
     std::swap(spans[a], spans[b]);
     std::swap(pending[a], pending[b]);
@@ -106,7 +106,7 @@ RangeSet CoverageTable::change(int lane, Range range, std::initializer_list<Cove
                                int tag)
 {
     RangeSet changed;
-    if (!isLane(lane))
+    if (!core::isLane(lane))
         return changed;
     for (auto& span : carve(spans[lane], range.intersection({0, timelineLength}))) {
         if (std::ranges::find(from, span.state) == from.end())
@@ -137,7 +137,7 @@ RangeSet CoverageTable::markStale(int lane, Range range)
 RangeSet CoverageTable::markStaleAll(Range range)
 {
     RangeSet stale;
-    for (int lane = 0; lane < laneCount; ++lane)
+    for (int lane = 0; lane < core::laneCount; ++lane)
         if (laneEnabled[lane])
             stale.add(markStale(lane, range));
     return stale;
@@ -155,7 +155,7 @@ void CoverageTable::markNotAnalysed(int lane, Range range)
 
 void CoverageTable::invalidateRanges(int lane, const RangeSet& ranges)
 {
-    if (!isLane(lane))
+    if (!core::isLane(lane))
         return;
     for (const Range range : ranges)
         markNotAnalysed(lane, range);
@@ -164,7 +164,7 @@ void CoverageTable::invalidateRanges(int lane, const RangeSet& ranges)
 
 void CoverageTable::addPending(int lane, Range range)
 {
-    if (!isLane(lane))
+    if (!core::isLane(lane))
         return;
     resetStale(lane, range);
     pending[lane].add(range.intersection({0, timelineLength}));
@@ -173,7 +173,7 @@ void CoverageTable::addPending(int lane, Range range)
 RangeSet CoverageTable::takePending(int lane, int tag, std::int64_t endMargin, std::int64_t startMargin)
 {
     RangeSet taken;
-    if (!isLane(lane))
+    if (!core::isLane(lane))
         return taken;
     for (const Range range : pending[lane]) {
         const Range trusted{range.start + std::max<std::int64_t>(startMargin, 0),
@@ -186,7 +186,7 @@ RangeSet CoverageTable::takePending(int lane, int tag, std::int64_t endMargin, s
 
 CoverageState CoverageTable::stateAt(int lane, std::int64_t position) const noexcept
 {
-    if (!isLane(lane))
+    if (!core::isLane(lane))
         return NotAnalysed;
     const auto next = std::ranges::upper_bound(spans[lane], position, {}, &CoverageSpan::start);
     return next != spans[lane].begin() && position < next[-1].end ? next[-1].state : NotAnalysed;
@@ -195,7 +195,7 @@ CoverageState CoverageTable::stateAt(int lane, std::int64_t position) const noex
 RangeSet CoverageTable::rangesInState(int lane, CoverageState state) const
 {
     RangeSet ranges;
-    if (isLane(lane))
+    if (core::isLane(lane))
         for (const auto& span : spans[lane])
             if (span.state == state)
                 ranges.add(span.range());
@@ -204,13 +204,13 @@ RangeSet CoverageTable::rangesInState(int lane, CoverageState state) const
 
 bool CoverageTable::isLaneComplete(int lane) const noexcept
 {
-    return isLane(lane) && timelineLength != unknownLength &&
+    return core::isLane(lane) && timelineLength != unknownLength &&
            std::ranges::all_of(spans[lane], [](const CoverageSpan& span) { return span.state == Analysed; });
 }
 
 bool CoverageTable::isComplete() const noexcept
 {
-    for (int lane = 0; lane < laneCount; ++lane)
+    for (int lane = 0; lane < core::laneCount; ++lane)
         if (laneEnabled[lane] && !isLaneComplete(lane))
             return false;
     return timelineLength != unknownLength;

@@ -19,7 +19,7 @@ struct CoverageSpan {
     bool operator==(const CoverageSpan&) const = default;
 };
 
-using CoverageLanes = PerLane<std::vector<CoverageSpan>>;
+using CoverageLanes = core::PerLane<std::vector<CoverageSpan>>;
 
 /// Which parts of each lane have been analysed. A lane's spans tile the timeline, and ranges are clipped to it.
 /// Lanes that do not exist give nothing and change nothing. One thread at a time.
@@ -71,8 +71,8 @@ public:
 
     std::int64_t timelineLength = unknownLength;
     CoverageLanes spans;
-    PerLane<RangeSet> pending; ///< heard, but not yet taken into the map
-    PerLane<bool> laneEnabled{true, true, true, true, true, true};
+    core::PerLane<RangeSet> pending; ///< heard, but not yet taken into the map
+    core::PerLane<bool> laneEnabled{true, true, true, true, true, true};
 
 private:
     /// Gives the parts of `range` that are in one of the states `from` a new state, and returns them.

@@ -3,11 +3,11 @@
 namespace bt6::map {
 
 int drainFeatureEvents(engine::CaptureRings& rings, FeatureTrackSet& trackSet, FeatureTrackSet& kitSet,
-                       PerLane<int>* rejected)
+                       core::PerLane<int>* rejected)
 {
     int applied = 0;
     rings.marks.drain([&](const engine::FeatureEvent& event) {
-        if (!isLane(event.lane) || event.column < 0)
+        if (!core::isLane(event.lane) || event.column < 0)
             return;
         const bool forKit = event.rangeMode && !event.onsetMark;
         FeatureTrackSet& set = forKit ? kitSet : trackSet;

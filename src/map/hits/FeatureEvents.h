@@ -9,6 +9,6 @@ namespace bt6::map {
 /// Returns the number of events written; those that the kit's tracks refuse are counted in `rejected`.
 /// Only for the thread that drains the rings.
 int drainFeatureEvents(engine::CaptureRings& rings, FeatureTrackSet& trackSet, FeatureTrackSet& kitSet,
-                       PerLane<int>* rejected = nullptr);
+                       core::PerLane<int>* rejected = nullptr);
 
 } // namespace bt6::map

@@ -14,19 +14,19 @@ Range columnsOf(Range frames, std::int64_t factor) noexcept
 
 void FeatureTrackSet::storeColumn(int lane, std::int64_t column, const FeatureColumn& value)
 {
-    if (isLane(lane) && column >= 0)
+    if (core::isLane(lane) && column >= 0)
         growTo(columns[lane], column) = value;
 }
 
 void FeatureTrackSet::storeBands(int lane, std::int64_t column, const FinePeaks& peaks)
 {
-    if (isLane(lane) && column >= 0)
+    if (core::isLane(lane) && column >= 0)
         std::ranges::copy(peaks, growTo(bands[lane], column).begin());
 }
 
 void FeatureTrackSet::storeCandidate(int lane, std::int64_t column, const FeatureColumn& mark)
 {
-    if (!isLane(lane) || column < 0)
+    if (!core::isLane(lane) || column < 0)
         return;
     auto& target = growTo(columns[lane], column);
     target.candidateValue = mark.candidateValue;
@@ -37,24 +37,24 @@ void FeatureTrackSet::storeCandidate(int lane, std::int64_t column, const Featur
 
 void FeatureTrackSet::addExcluded(int lane, Range columnRange)
 {
-    if (isLane(lane))
+    if (core::isLane(lane))
         excluded[lane].add(Range{std::max<std::int64_t>(columnRange.start, 0), columnRange.end});
 }
 
 void FeatureTrackSet::subtractExcluded(int lane, const RangeSet& columnRanges)
 {
-    if (isLane(lane))
+    if (core::isLane(lane))
         excluded[lane].remove(columnRanges);
 }
 
 bool FeatureTrackSet::isExcluded(int lane, std::int64_t column) const noexcept
 {
-    return isLane(lane) && excluded[lane].contains(column);
+    return core::isLane(lane) && excluded[lane].contains(column);
 }
 
 void FeatureTrackSet::swapLanes(int a, int b) noexcept
 {
-    if (!isLane(a) || !isLane(b) || a == b)
+    if (!core::isLane(a) || !core::isLane(b) || a == b)
         return;
     std::swap(columns[a], columns[b]);
     std::swap(bands[a], bands[b]);
@@ -63,12 +63,12 @@ void FeatureTrackSet::swapLanes(int a, int b) noexcept
 
 ColumnView FeatureTrackSet::columnView(int lane) const noexcept
 {
-    return isLane(lane) ? ColumnView(columns[lane]) : ColumnView();
+    return core::isLane(lane) ? ColumnView(columns[lane]) : ColumnView();
 }
 
-PerLane<ColumnView> FeatureTrackSet::columnViews() const noexcept
+core::PerLane<ColumnView> FeatureTrackSet::columnViews() const noexcept
 {
-    PerLane<ColumnView> views;
+    core::PerLane<ColumnView> views;
     std::ranges::copy(columns, views.begin());
     return views;
 }

@@ -19,9 +19,9 @@ Range columnsOf(Range frames, std::int64_t factor) noexcept;
 /// The overview of one map's six lanes. Column c stands for the frames from c * `columnFrames(factor)` on, and the
 /// tracks grow, with zeros, to the highest column written. Lanes that do not exist are ignored.
 struct FeatureTrackSet {
-    PerLane<std::vector<FeatureColumn>> columns;
-    PerLane<std::vector<std::uint16_t>> bands; ///< `bandsPerColumn` fine peaks for each column
-    PerLane<RangeSet> excluded;                ///< columns that are final, which playback must not write again
+    core::PerLane<std::vector<FeatureColumn>> columns;
+    core::PerLane<std::vector<std::uint16_t>> bands; ///< `bandsPerColumn` fine peaks for each column
+    core::PerLane<RangeSet> excluded;                ///< columns that are final, which playback must not write again
 
     void storeColumn(int lane, std::int64_t column, const FeatureColumn& value);
     void storeBands(int lane, std::int64_t column, const FinePeaks& peaks);
@@ -37,7 +37,7 @@ struct FeatureTrackSet {
     void swapLanes(int a, int b) noexcept;
 
     ColumnView columnView(int lane) const noexcept;
-    PerLane<ColumnView> columnViews() const noexcept;
+    core::PerLane<ColumnView> columnViews() const noexcept;
 
     bool operator==(const FeatureTrackSet&) const = default;
 };

@@ -63,7 +63,7 @@ std::size_t HitMap::hitCount() const noexcept
 
 std::span<const Hit> HitMap::hitsIn(int lane, Range range) const noexcept
 {
-    if (!isLane(lane) || range.empty())
+    if (!core::isLane(lane) || range.empty())
         return {};
     const auto& hits = lanes[lane].hits;
     return {std::ranges::lower_bound(hits, range.start, {}, &Hit::position),
@@ -72,7 +72,7 @@ std::span<const Hit> HitMap::hitsIn(int lane, Range range) const noexcept
 
 const Hit* HitMap::findHitAt(int lane, std::int64_t position) const noexcept
 {
-    if (!isLane(lane))
+    if (!core::isLane(lane))
         return nullptr;
     const auto& hits = lanes[lane].hits;
     const auto found = std::ranges::lower_bound(hits, position, {}, &Hit::position);
@@ -86,7 +86,7 @@ Hit* HitMap::findHitAt(int lane, std::int64_t position) noexcept
 
 const Hit* HitMap::findNearestHit(int lane, std::int64_t position, std::int64_t maxDistance) const noexcept
 {
-    if (!isLane(lane) || maxDistance < 0)
+    if (!core::isLane(lane) || maxDistance < 0)
         return nullptr;
     // Unsigned, so that no pair of positions overflows.
     const auto distance = [position](const Hit& hit) {
@@ -103,7 +103,7 @@ const Hit* HitMap::findNearestHit(int lane, std::int64_t position, std::int64_t 
 
 int HitMap::onsetIndexAt(int lane, std::int64_t position) const noexcept
 {
-    if (!isLane(lane))
+    if (!core::isLane(lane))
         return noOnset;
     if (const Hit* hit = findHitAt(lane, position); hit && isOnsetIndex(hit->onsetIndex))
         return hit->onsetIndex;
@@ -143,13 +143,13 @@ const Hit* HitMap::findWindowMatch(const HitEdit& edit) const noexcept
 
 void HitMap::setOnsetIndex(int lane, std::int64_t position, int index)
 {
-    if (isLane(lane) && position >= 0 && position != unknownLength && isOnsetIndex(index))
+    if (core::isLane(lane) && position >= 0 && position != unknownLength && isOnsetIndex(index))
         lanes[lane].onsetMemory[position] = index;
 }
 
 void HitMap::replaceHitsInRange(int lane, std::span<const Hit> newHits, std::uint32_t tag, Range range)
 {
-    if (!isLane(lane))
+    if (!core::isLane(lane))
         return;
     std::vector<Hit> incoming(newHits.begin(), newHits.end());
     auto& hits = lanes[lane].hits;
@@ -187,7 +187,7 @@ bool HitMap::isOnTrack(const HitEdit& edit) const noexcept
     return isEnabled(edit.lane) && Range{0, timelineLength}.contains(edit.position) && !edit.has(HitEdit::Detached);
 }
 
-void HitMap::reanchorEdits(const PerLane<ColumnView>& laneViews)
+void HitMap::reanchorEdits(const core::PerLane<ColumnView>& laneViews)
 {
     for (HitEdit& edit : edits) {
         edit.loseAnchor();
@@ -206,7 +206,7 @@ void HitMap::reanchorEdits(const PerLane<ColumnView>& laneViews)
 
 void HitMap::swapLanes(int a, int b)
 {
-    if (!isLane(a) || !isLane(b) || a == b)
+    if (!core::isLane(a) || !core::isLane(b) || a == b)
         return;
     std::swap(lanes[a], lanes[b]);
     std::swap(laneEnabled[a], laneEnabled[b]);

@@ -27,14 +27,14 @@ struct HitMap : engine::EnvelopeSettings {
     int passOption = 0;    ///< the tag of the latest pass that added hits
     std::uint32_t nextEditId = 1;
     std::int64_t timelineLength = unknownLength;
-    PerLane<LaneContent> lanes;
-    PerLane<bool> laneEnabled{true, true, true, true, true, true};
+    core::PerLane<LaneContent> lanes;
+    core::PerLane<bool> laneEnabled{true, true, true, true, true, true};
     std::vector<HitEdit> edits; ///< in the order in which they were made
 
     engine::EnvelopeSettings& profile() noexcept { return *this; }
     const engine::EnvelopeSettings& profile() const noexcept { return *this; }
 
-    bool isEnabled(int lane) const noexcept { return isLane(lane) && laneEnabled[lane]; }
+    bool isEnabled(int lane) const noexcept { return core::isLane(lane) && laneEnabled[lane]; }
     std::size_t hitCount() const noexcept;
 
     std::span<const Hit> hitsIn(int lane, Range range = wholeTimeline) const noexcept;
@@ -69,7 +69,7 @@ struct HitMap : engine::EnvelopeSettings {
     bool isOnTrack(const HitEdit& edit) const noexcept;
 
     /// Finds every edit's hit again, with the fingerprints of these feature tracks.
-    void reanchorEdits(const PerLane<ColumnView>& laneViews);
+    void reanchorEdits(const core::PerLane<ColumnView>& laneViews);
 
     void swapLanes(int a, int b);
 

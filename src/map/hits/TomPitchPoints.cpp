@@ -59,16 +59,16 @@ bool isAtReferencePitch(float pitchHz, float referenceHz) noexcept
 std::vector<TomPitchPoint> collectTomPitchPoints(const HitMap& map, std::span<const std::int64_t> excluded,
                                                  float threshold, float referenceHz)
 {
-    if (!map.laneEnabled[lanes::Toms])
+    if (!map.laneEnabled[core::lanes::Toms])
         return {};
 
     TomEdits edits;
     for (const HitEdit& edit : map.edits)
-        if (edit.lane == lanes::Toms && !edit.anchorMissing)
+        if (edit.lane == core::lanes::Toms && !edit.anchorMissing)
             edits.note(edit, referenceHz);
 
     std::vector<TomPitchPoint> points;
-    for (const Hit& hit : map.hitsIn(lanes::Toms))
+    for (const Hit& hit : map.hitsIn(core::lanes::Toms))
         if (isTomPitch(hit.openness, referenceHz) && !hit.has(Hit::Suppressed) &&
             !std::ranges::binary_search(excluded, hit.position) && !edits.removes(hit, editReach(map.rate)) &&
             edits.strengthOf(hit) >= threshold)

@@ -34,7 +34,7 @@ std::vector<float> HatOpennessProbe::operator()(std::span<const std::int64_t> po
     const auto measure = [&](std::int64_t position) {
         const auto start = std::max<std::int64_t>(0, position - factor * (before + filterMargin));
         const auto frames = position + factor * (after + filterMargin) - start;
-        cache.readRange(lanes::Hat, start, frames, audio, &cancel);
+        cache.readRange(core::lanes::Hat, start, frames, audio, &cancel);
         if (std::ssize(audio) < 2 * frames)
             return dsp::HitAnalyzer::notMeasurable;
 
@@ -42,7 +42,8 @@ std::vector<float> HatOpennessProbe::operator()(std::span<const std::int64_t> po
         const auto hit = position / factor - firstIndex;
         if (hit < before || hit + after > std::ssize(samples))
             return dsp::HitAnalyzer::notMeasurable;
-        return analyzer.analyze(lanes::Hat, {samples.begin() + (hit - before), samples.begin() + (hit + after)}, before);
+        return analyzer.analyze(core::lanes::Hat, {samples.begin() + (hit - before), samples.begin() + (hit + after)},
+                                before);
     };
 
     std::vector<float> values(positions.size(), dsp::HitAnalyzer::notMeasurable);

@@ -59,7 +59,7 @@ void HatPedalJobs::applyHatChunk(std::size_t start, std::span<const float> value
 {
     const auto requests = std::span(running->requests).subspan(start);
     for (std::size_t i = 0; i < std::min(values.size(), requests.size()) && !running->cancel; ++i) {
-        Hit* hit = store.kitMap.findHitAt(lanes::Hat, requests[i].position);
+        Hit* hit = store.kitMap.findHitAt(core::lanes::Hat, requests[i].position);
         if (hit != nullptr && values[i] >= 0.0f && hit->openness != values[i]) {
             hit->openness = values[i];
             store.requests.rebuildAfterStop = true;

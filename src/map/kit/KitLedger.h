@@ -69,8 +69,8 @@ struct KitLane {
 };
 
 struct KitLedger {
-    PerLane<KitLane> lanes;
-    PerLane<int> rejectedFeatureEvents{};
+    core::PerLane<KitLane> lanes;
+    core::PerLane<int> rejectedFeatureEvents{};
     RangeSet excludedRanges; ///< changed under the running playback, which must leave them alone
 
     std::uint64_t sampleAnalysisSequence = 0;

@@ -38,7 +38,7 @@ RangeSet diffSpanLists(std::span<const HostSpan> before, std::span<const HostSpa
 void KitPasses::applyKitLaneResult(int lane, const LaneResults& results, Range window, int tag,
                                    const core::SerialRing* windowSource)
 {
-    if (!isLane(lane))
+    if (!core::isLane(lane))
         return;
     auto& ledger = store.kit.lanes[lane];
 
@@ -115,7 +115,7 @@ void KitPasses::storeTails(int lane, const LaneResults& results, Range window, i
 
 KitPasses::Refiltered KitPasses::refilterKitLane(int lane, float minStrength, float detail)
 {
-    if (!isLane(lane) || !store.kit.lanes[lane].seededRecord.seeded)
+    if (!core::isLane(lane) || !store.kit.lanes[lane].seededRecord.seeded)
         return Refiltered::NoCandidates;
     auto& ledger = store.kit.lanes[lane];
     auto& map = store.kitMap;
@@ -157,7 +157,7 @@ std::vector<Hit> KitPasses::hitsThatPass(int lane, float minStrength, float deta
 
 void KitPasses::clearSeededRecord(int lane)
 {
-    if (isLane(lane))
+    if (core::isLane(lane))
         store.kit.lanes[lane].seededRecord = {};
 }
 
@@ -200,7 +200,7 @@ void KitPasses::invalidateHostRanges(const RangeSet& ranges)
 {
     if (ranges.empty())
         return;
-    for (int lane = 0; lane < laneCount; ++lane)
+    for (int lane = 0; lane < core::laneCount; ++lane)
         invalidateLane(lane, ranges);
     if (!store.kitMap.edits.empty())
         store.reanchorEdits(MapKind::Kit);

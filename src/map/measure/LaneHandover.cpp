@@ -15,7 +15,7 @@ void Ga6::measure()
 std::shared_ptr<Ga6> LaneHandover::makeHandoverContext(std::shared_ptr<const Instrument> instrument, int fromLane,
                                                        int toLane, Playhead playhead, int articulation) const
 {
-    if (!store.prepared || store.kitMode || !isLane(toLane) || store.trackMap.hitsIn(fromLane).empty() ||
+    if (!store.prepared || store.kitMode || !core::isLane(toLane) || store.trackMap.hitsIn(fromLane).empty() ||
         !isUsable(instrument.get()))
         return nullptr;
 

@@ -27,7 +27,7 @@ public:
     MeasureBatch run()
     {
         for (const bool inFocus : {true, false})
-            for (int lane = 0; lane < laneCount; ++lane)
+            for (int lane = 0; lane < core::laneCount; ++lane)
                 if (isUsable(job.instruments[lane].get()))
                     measureLane(lane, inFocus);
         return std::move(batch);
@@ -111,7 +111,7 @@ private:
 
     MeasureJob& job;
     const fn::Fn<void(MeasureBatch)>& deliver;
-    PerLane<std::optional<bool>> polarity = job.polarity;
+    core::PerLane<std::optional<bool>> polarity = job.polarity;
     MeasureBatch batch;
     std::size_t batchSize = 0;
     int focusLeft = 0;

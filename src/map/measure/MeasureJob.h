@@ -17,14 +17,14 @@ namespace bt6::map {
 struct MeasureJob {
     std::vector<Aw6> items; ///< in the order in which each lane's are to be measured
     LaneInstruments instruments;
-    PerLane<engine::DetectSettings> laneSettings;
-    PerLane<std::optional<bool>> polarity;
+    core::PerLane<engine::DetectSettings> laneSettings;
+    core::PerLane<std::optional<bool>> polarity;
     detect::DetectorSettings detectorSettings;
     bool fileBacked = false;
 
     std::optional<FocusWindows> focus;         ///< measured first, and delivered as soon as they are done
     std::optional<std::int64_t> earlyPosition; ///< the first hit in focus from here on is delivered at once
-    PerLane<LaneMeasurer> measurers;           ///< to go on with; the job leaves its own here
+    core::PerLane<LaneMeasurer> measurers;     ///< to go on with; the job leaves its own here
     std::shared_ptr<Ajp6> progress;
 
     bool isInFocus(const Aw6& item) const noexcept { return focus && focus->contains(item.request.position); }

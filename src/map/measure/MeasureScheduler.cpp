@@ -96,7 +96,7 @@ void MeasureScheduler::equip(MeasureJob& job)
     const auto previous = std::exchange(interrupted, nullptr);
     const bool carryOver =
         previous && previous->instruments == job.instruments && previous->detectorSettings == job.detectorSettings;
-    for (int lane = 0; carryOver && lane < laneCount; ++lane)
+    for (int lane = 0; carryOver && lane < core::laneCount; ++lane)
         if (const auto& measurer = previous->measurers[lane]; measurer.lastHit && hitOf(*measurer.lastHit) != nullptr)
             job.measurers[lane] = measurer;
 

@@ -326,7 +326,7 @@ PassResult runDetectionPass(HitMap& map, const PassContext& context)
     const auto dedupWindow = context.dedupOn ? std::optional(window) : std::nullopt;
 
     PassResult result;
-    for (int lane = 0; lane < laneCount; ++lane)
+    for (int lane = 0; lane < core::laneCount; ++lane)
         if (map.laneEnabled[lane])
             LanePass(map, lane, context, result).run(editLane(map, lane, dedupWindow, result.stats));
 

@@ -33,7 +33,7 @@ void feedEdits(const HitMap& map, const CoverageTable& coverage, TriggerPlan& pl
             plan.unanchoredEdits[edit.lane].push_back(unanchoredEditOf(map, edit));
     }
 
-    for (int lane = 0; lane < laneCount; ++lane) {
+    for (int lane = 0; lane < core::laneCount; ++lane) {
         std::ranges::stable_sort(plan.unanchoredEdits[lane], {}, &UnanchoredEdit::position);
         std::ranges::sort(plan.removedPositions[lane]);
     }

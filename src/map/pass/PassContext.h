@@ -11,8 +11,8 @@ namespace bt6::map {
 /// The state of session and engine that a detection pass works against. What it points at must not change meanwhile.
 struct PassContext {
     LaneInstruments laneInstruments;
-    PerLane<engine::DetectSettings> laneSettings;
-    PerLane<std::optional<bool>> polarity; ///< whether the lane is inverted; none while undecided
+    core::PerLane<engine::DetectSettings> laneSettings;
+    core::PerLane<std::optional<bool>> polarity; ///< whether the lane is inverted; none while undecided
     detect::DetectorSettings detectorSettings;
     std::int64_t stageDelay = 0;
     int sessionRate = 0; ///< at which the plan will play; 0 for the map's own

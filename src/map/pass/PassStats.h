@@ -11,10 +11,10 @@ struct PolarityTally;
 
 /// What one detection pass did with the hits of a map.
 struct PassStats {
-    PerLane<int> triggers{};
-    PerLane<int> editRemoved{};
-    PerLane<int> editAdded{};
-    PerLane<int> belowThreshold{};
+    core::PerLane<int> triggers{};
+    core::PerLane<int> editRemoved{};
+    core::PerLane<int> editAdded{};
+    core::PerLane<int> belowThreshold{};
 
     // How the triggers were aligned.
     int reliableMeasures = 0;
@@ -27,19 +27,19 @@ struct PassStats {
     int lateCopies = 0; ///< left for the lane to align live
 
     // The polarity vote.
-    PerLane<int> voteMeasured{};
-    PerLane<int> flipVotes{};
-    PerLane<int> keepVotes{};
-    PerLane<bool> voteRan{};
-    PerLane<bool> undecided{};
-    PerLane<bool> polarityInverted{};
-    PerLane<int> pendingPolarity{}; ///< hits whose vote waits for the measurement job
+    core::PerLane<int> voteMeasured{};
+    core::PerLane<int> flipVotes{};
+    core::PerLane<int> keepVotes{};
+    core::PerLane<bool> voteRan{};
+    core::PerLane<bool> undecided{};
+    core::PerLane<bool> polarityInverted{};
+    core::PerLane<int> pendingPolarity{}; ///< hits whose vote waits for the measurement job
 
-    PerLane<int> duplicates{};
-    PerLane<int> outsideCoverage{};
-    PerLane<int> flamCount{};
-    PerLane<std::vector<std::int64_t>> flamPositions; ///< ascending
-    PerLane<int> suppressed{};
+    core::PerLane<int> duplicates{};
+    core::PerLane<int> outsideCoverage{};
+    core::PerLane<int> flamCount{};
+    core::PerLane<std::vector<std::int64_t>> flamPositions; ///< ascending
+    core::PerLane<int> suppressed{};
 
     /// An undecided vote leaves the lane upright.
     void noteVote(int lane, const PolarityTally& tally) noexcept;

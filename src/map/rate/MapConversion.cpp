@@ -64,7 +64,7 @@ struct LaneConverter {
 
     std::int64_t follow(std::int64_t position) const
     {
-        if (isLane(lane))
+        if (core::isLane(lane))
             if (const auto hit = translations[lane].find(position); hit != translations[lane].end())
                 return hit->second;
         return change.convert(position, oldMap.onsetIndexAt(lane, position));
@@ -118,7 +118,7 @@ MapConversion convertHitMap(HitMap& map, int newRate, int oldFactor, int newFact
 
     const GridChange change{RateRatio::between(map.rate, newRate), std::max(oldFactor, 1), std::max(newFactor, 1)};
     const HitMap old = map;
-    for (int lane = 0; lane < laneCount; ++lane) {
+    for (int lane = 0; lane < core::laneCount; ++lane) {
         auto& [hits, onsetMemory] = map.lanes[lane];
         result.laneMaps[lane] = convertHits(hits, change, result);
         onsetMemory.clear();
@@ -138,7 +138,7 @@ MapConversion convertHitMap(HitMap& map, int newRate, int oldFactor, int newFact
 
 bool RateTranslation::translateSpectrumKey(HitSpectrumKey& key) const noexcept
 {
-    if (ratio.fromRate == ratio.toRate || key.rate != ratio.fromRate || !isLane(key.lane))
+    if (ratio.fromRate == ratio.toRate || key.rate != ratio.fromRate || !core::isLane(key.lane))
         return false;
     const auto& translation = (key.map == MapKind::Kit ? kitMaps : trackMaps)[key.lane];
     const auto hit = translation.find(key.position);

@@ -30,7 +30,7 @@ struct GridChange {
 };
 
 /// For each lane, the new position of every hit by its old one.
-using LaneTranslations = PerLane<std::map<std::int64_t, std::int64_t>>;
+using LaneTranslations = core::PerLane<std::map<std::int64_t, std::int64_t>>;
 
 struct MapConversion {
     std::int64_t hits = 0;

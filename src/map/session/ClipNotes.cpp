@@ -23,17 +23,17 @@ std::int64_t attackOf(const map::PlanTrigger& trigger, const map::HitMap& hits) 
 
 } // namespace
 
-void collectPublishedNotes(ClipRequest& request, const PerLane<float>& tracking, const map::TriggerPlan* plan)
+void collectPublishedNotes(ClipRequest& request, const core::PerLane<float>& tracking, const map::TriggerPlan* plan)
 {
     request.notes = {};
     if (plan == nullptr)
         return;
-    for (int lane = 0; lane < laneCount; ++lane)
+    for (int lane = 0; lane < core::laneCount; ++lane)
         for (const auto& trigger : plan->lanes[lane])
             request.notes[lane].push_back(noteOf(trigger, trigger.triggerTime() - plan->maxStageDelay, tracking[lane]));
 }
 
-void collectMappedNotes(ClipRequest& request, const PerLane<float>& tracking, const map::MapStore& store,
+void collectMappedNotes(ClipRequest& request, const core::PerLane<float>& tracking, const map::MapStore& store,
                         const map::TriggerPlan* publishedPlan)
 {
     if (!request.allLanes)
@@ -46,7 +46,7 @@ void collectMappedNotes(ClipRequest& request, const PerLane<float>& tracking, co
     const auto plan = map::runDetectionPass(hits, context).plan;
 
     request.notes = {};
-    for (int lane = 0; lane < laneCount; ++lane) {
+    for (int lane = 0; lane < core::laneCount; ++lane) {
         for (const auto& trigger : plan.lanes[lane])
             request.notes[lane].push_back(noteOf(trigger, attackOf(trigger, hits), tracking[lane]));
         std::ranges::stable_sort(request.notes[lane], {}, &ClipNote::samplePos);

@@ -8,11 +8,11 @@
 namespace bt6::midi {
 
 /// The triggers of the plan that the engine plays, each at the start of its sample. Null gives no notes.
-void collectPublishedNotes(ClipRequest& request, const PerLane<float>& tracking, const map::TriggerPlan* plan);
+void collectPublishedNotes(ClipRequest& request, const core::PerLane<float>& tracking, const map::TriggerPlan* plan);
 
 /// For a clip of all lanes, the kit map's hits with their edits, each at the start of its attack. A clip of one lane
 /// takes the published plan instead.
-void collectMappedNotes(ClipRequest& request, const PerLane<float>& tracking, const map::MapStore& store,
+void collectMappedNotes(ClipRequest& request, const core::PerLane<float>& tracking, const map::MapStore& store,
                         const map::TriggerPlan* publishedPlan);
 
 } // namespace bt6::midi

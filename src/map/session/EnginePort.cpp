@@ -50,7 +50,7 @@ bool EnginePort::setLiveWindow(bool live)
 LaneInstruments EnginePort::instruments() const
 {
     LaneInstruments installed;
-    for (int lane = 0; lane < laneCount; ++lane)
+    for (int lane = 0; lane < core::laneCount; ++lane)
         installed[lane] = drums.laneInstrument(lane);
     return installed;
 }

@@ -15,7 +15,7 @@ class DrumEngine;
 
 namespace bt6::map {
 
-using LaneInstruments = PerLane<std::shared_ptr<const Instrument>>;
+using LaneInstruments = core::PerLane<std::shared_ptr<const Instrument>>;
 
 /// All that a session asks of the engine and hands to it. None of it waits for the audio thread, except
 /// `awaitBlockEnd` and `setLiveWindow`. Message thread.

@@ -9,12 +9,12 @@ bool MapStore::isEmpty() const noexcept
 
 bool MapStore::isSuperseded(int lane, std::int64_t position) const noexcept
 {
-    return isLane(lane) && kit.lanes[lane].supersededPositions.contains(position);
+    return core::isLane(lane) && kit.lanes[lane].supersededPositions.contains(position);
 }
 
 RangeSet MapStore::laneCoverageView(int lane, MapKind kind) const
 {
-    if (!isLane(lane))
+    if (!core::isLane(lane))
         return {};
     const auto frameOf = [width = columnFrames(decimation)](std::int64_t column) {
         return column > unknownLength / width ? unknownLength : column * width;
@@ -55,7 +55,7 @@ void MapStore::excludeColumns(MapKind kind, int lane, const RangeSet& frames)
 
 void MapStore::excludeAnalysedColumns(MapKind kind)
 {
-    for (int lane = 0; lane < laneCount; ++lane)
+    for (int lane = 0; lane < core::laneCount; ++lane)
         excludeColumns(kind, lane, coverage(kind).rangesInState(lane, CoverageState::Analysed));
 }
 

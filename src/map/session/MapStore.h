@@ -36,7 +36,7 @@ struct MapStore {
     bool fileBacked = false; ///< the whole track is there to be read
     bool liveCaptureEligible = true;
     bool wasPlaying = false; ///< at the last tick
-    PerLane<engine::DetectSettings> laneDetectSettings;
+    core::PerLane<engine::DetectSettings> laneDetectSettings;
     /// @}
 
     bool playbackSeen = false;        ///< since the state was restored; from then on a change of layout is the user's
@@ -59,8 +59,8 @@ struct MapStore {
     HitSpectrumCache spectrumCache;
     HitSpectrumWorker spectrumWorker;
 
-    PerLane<std::vector<CapturedCandidate>> candidates;
-    PerLane<std::vector<std::int64_t>> lastFlamPositions; ///< of the track map, ascending
+    core::PerLane<std::vector<CapturedCandidate>> candidates;
+    core::PerLane<std::vector<std::int64_t>> lastFlamPositions; ///< of the track map, ascending
     KitLedger kit;
     AnchorTrace anchorTrace;
     std::shared_ptr<const TriggerPlan> kitPlanCopy; ///< the last plan of the kit map, unless that is out of date

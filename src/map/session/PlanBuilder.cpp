@@ -13,11 +13,11 @@ constexpr std::uint16_t traceRoughAlignments = 0x0302;
 /// Gives the hits that wait to be measured the triggers that they had.
 void keepTriggersOf(const TriggerPlan& published, PassResult& pass)
 {
-    PerLane<std::set<std::int64_t>> waiting;
+    core::PerLane<std::set<std::int64_t>> waiting;
     for (const MeasureRequest& request : pass.measureRequests)
         waiting[request.lane].insert(request.position);
 
-    for (int lane = 0; lane < laneCount; ++lane)
+    for (int lane = 0; lane < core::laneCount; ++lane)
         std::ranges::copy_if(published.lanes[lane], std::back_inserter(pass.plan.lanes[lane]),
                              [&](const PlanTrigger& trigger) { return waiting[lane].contains(trigger.position); });
     sortLaneTriggers(pass.plan);
@@ -104,7 +104,7 @@ PassContext PlanBuilder::buildPassContext() const
     PassContext context;
     context.laneInstruments = port.instruments();
     context.laneSettings = store.laneDetectSettings;
-    for (int lane = 0; lane < laneCount; ++lane)
+    for (int lane = 0; lane < core::laneCount; ++lane)
         context.polarity[lane] = port.polarity(lane);
     context.detectorSettings = detectorConfig.detectorSettings();
     context.stageDelay = port.stageDelay();
@@ -217,14 +217,14 @@ void PlanBuilder::rebuildWithResults()
 
 void PlanBuilder::publishPolarity(const PassStats& passStats) noexcept
 {
-    for (int lane = 0; lane < laneCount; ++lane)
+    for (int lane = 0; lane < core::laneCount; ++lane)
         if (passStats.voteRan[lane])
             port.publishPolarity(lane, passStats.polarityInverted[lane]);
 }
 
 bool PlanBuilder::isPolarityOutdated() const noexcept
 {
-    for (int lane = 0; lane < laneCount; ++lane) {
+    for (int lane = 0; lane < core::laneCount; ++lane) {
         const auto found = port.polarity(lane);
         if (store.trackMap.laneEnabled[lane] && !store.trackMap.hitsIn(lane).empty() && found &&
             found != lanePolarity[lane])
@@ -240,14 +240,14 @@ void PlanBuilder::reportCounts()
         return;
 
     std::size_t hitCount = 0;
-    for (int lane = 0; lane < laneCount; ++lane)
+    for (int lane = 0; lane < core::laneCount; ++lane)
         hitCount += store.trackMap.laneEnabled[lane] ? store.trackMap.hitsIn(lane).size() : 0;
     store.trace(traceRoughAlignments, {hitCount, stats.cacheHits, stats.measured, counts.first, counts.second});
 }
 
 void PlanBuilder::publishCaptureRequests()
 {
-    for (int lane = 0; lane < laneCount; ++lane) {
+    for (int lane = 0; lane < core::laneCount; ++lane) {
         auto targets = captureTargetsOf(store, lane);
         if (targets == publishedTargets[lane])
             continue;

@@ -74,10 +74,10 @@ private:
 
     PassStats stats;
     std::uint64_t generation = 0;
-    PerLane<std::optional<bool>> lanePolarity; ///< as the last rebuild of the track map saw it
+    core::PerLane<std::optional<bool>> lanePolarity; ///< as the last rebuild of the track map saw it
     std::vector<std::int64_t> requestedPositions;
     ParkedRequests parked;
-    PerLane<engine::CaptureTargets> publishedTargets;
+    core::PerLane<engine::CaptureTargets> publishedTargets;
     std::pair<int, int> lastReportedCounts;
 
     int batchDepth = 0;

@@ -6,18 +6,18 @@
 namespace bt6::map {
 namespace {
 
-bool hasWrongPolarity(const TriggerPlan& plan, int lane, const PerLane<bool>* laneInverted) noexcept
+bool hasWrongPolarity(const TriggerPlan& plan, int lane, const core::PerLane<bool>* laneInverted) noexcept
 {
     return plan.refineOn && laneInverted != nullptr && (*laneInverted)[lane] != plan.polarity[lane];
 }
 
-bool rangePending(const TriggerPlan& plan, core::Range range, const PerLane<bool>* laneInverted) noexcept
+bool rangePending(const TriggerPlan& plan, core::Range range, const core::PerLane<bool>* laneInverted) noexcept
 {
     const auto holdsAny = [range](const auto& sorted, auto positionOf) {
         const auto first = std::ranges::lower_bound(sorted, range.start, {}, positionOf);
         return first != sorted.end() && std::invoke(positionOf, *first) < range.end;
     };
-    for (int lane = 0; lane < laneCount; ++lane)
+    for (int lane = 0; lane < core::laneCount; ++lane)
         if (holdsAny(plan.awaiting[lane], std::identity()) ||
             (hasWrongPolarity(plan, lane, laneInverted) && holdsAny(plan.lanes[lane], &PlanTrigger::triggerTime)))
             return true;
@@ -27,7 +27,7 @@ bool rangePending(const TriggerPlan& plan, core::Range range, const PerLane<bool
 } // namespace
 
 bool planNeedsWait(const TriggerPlan* plan, const engine::TransportSnapshot& block, int frames,
-                   const PerLane<bool>* laneInverted) noexcept
+                   const core::PerLane<bool>* laneInverted) noexcept
 {
     using Limits = std::numeric_limits<std::int64_t>;
 

@@ -9,6 +9,6 @@ namespace bt6::map {
 /// measured, or the lane has since found another polarity. `laneInverted` may be null. Without a valid position,
 /// anything unfinished counts. Any thread; never allocates.
 bool planNeedsWait(const TriggerPlan* plan, const engine::TransportSnapshot& block, int frames,
-                   const PerLane<bool>* laneInverted) noexcept;
+                   const core::PerLane<bool>* laneInverted) noexcept;
 
 } // namespace bt6::map

@@ -135,7 +135,7 @@ void clearKitSide(MapStore& store)
     store.kitMap.passOption = 0;
     store.kitFeatures.clearAll();
     store.kitCoverage = {};
-    for (int lane = 0; lane < laneCount; ++lane)
+    for (int lane = 0; lane < core::laneCount; ++lane)
         store.spectrumCache.removeIf(lane, MapKind::Kit, wholeTimeline);
     store.spectrumCache.pinned = {};
     forgetKitHistory(store);
@@ -145,7 +145,7 @@ void clearKitSide(MapStore& store)
 int installFeatureRecords(MapStore& store, std::vector<FeatureTrackRecord> records, bool kitOnly)
 {
     std::erase_if(records, [kitOnly](const FeatureTrackRecord& record) {
-        return !isLane(record.lane) || record.columns.empty() || (kitOnly && record.set == MapKind::Track);
+        return !core::isLane(record.lane) || record.columns.empty() || (kitOnly && record.set == MapKind::Track);
     });
 
     if (!kitOnly)

@@ -14,7 +14,7 @@ std::size_t bytesOf(const SpectrumEntry& entry) noexcept
 
 void HitSpectrumCache::insert(SpectrumEntry entry)
 {
-    if (!isLane(entry.lane) || isReference(entry))
+    if (!core::isLane(entry.lane) || isReference(entry))
         return;
     if (const auto* old = find(entry.lane, entry.map, entry.position)) {
         if (old->infoA == entry.infoA && old->infoB == entry.infoB && old->values == entry.values)
@@ -47,12 +47,12 @@ bool HitSpectrumCache::pin(int lane, MapKind map, std::int64_t position, int val
 
 bool HitSpectrumCache::unpin(int lane, MapKind map) noexcept
 {
-    return isLane(lane) && std::exchange(slotOf(lane, map), {}).set;
+    return core::isLane(lane) && std::exchange(slotOf(lane, map), {}).set;
 }
 
 MarkerSlot HitSpectrumCache::markerSlot(int lane, MapKind map) const noexcept
 {
-    return isLane(lane) ? markerSlots[lane][static_cast<std::size_t>(map)] : MarkerSlot();
+    return core::isLane(lane) ? markerSlots[lane][static_cast<std::size_t>(map)] : MarkerSlot();
 }
 
 std::size_t HitSpectrumCache::removeIf(int lane, MapKind map, Range range)
@@ -65,7 +65,7 @@ std::size_t HitSpectrumCache::removeIf(int lane, MapKind map, Range range)
 
 void HitSpectrumCache::swapLanes(int a, int b) noexcept
 {
-    if (!isLane(a) || !isLane(b) || a == b)
+    if (!core::isLane(a) || !core::isLane(b) || a == b)
         return;
     for (auto& entry : stored)
         if (entry.map == MapKind::Track && (entry.lane == a || entry.lane == b))

@@ -64,7 +64,7 @@ public:
     std::uint64_t generation() const noexcept { return changes; }
 
     /// Kit hits whose entries are neither counted nor evicted.
-    PerLane<PinnedPositions> pinned;
+    core::PerLane<PinnedPositions> pinned;
 
 private:
     MarkerSlot& slotOf(int lane, MapKind map) noexcept { return markerSlots[lane][static_cast<std::size_t>(map)]; }
@@ -74,7 +74,7 @@ private:
 
     std::vector<SpectrumEntry> stored;
     std::uint64_t changes = 0;
-    PerLane<std::array<MarkerSlot, mapKindCount>> markerSlots{};
+    core::PerLane<std::array<MarkerSlot, mapKindCount>> markerSlots{};
 };
 
 } // namespace bt6::map

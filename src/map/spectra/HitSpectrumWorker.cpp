@@ -27,7 +27,7 @@ void rekey(Map& entries, auto change)
 bool HitSpectrumWorker::request(const HitSpectrumRequest& wanted)
 {
     const auto& key = wanted.key;
-    if (!isLane(key.lane) || key.rate < lowestRate || key.rate > highestRate || wanted.hitOffset < 0 ||
+    if (!core::isLane(key.lane) || key.rate < lowestRate || key.rate > highestRate || wanted.hitOffset < 0 ||
         wanted.hitOffset >= std::ssize(wanted.samples))
         return false;
 
@@ -132,7 +132,7 @@ HitSpectrumStatus HitSpectrumWorker::queryExact(const HitSpectrumKey& key, std::
 HitSpectrumStatus HitSpectrumWorker::query(int lane, MapKind map, std::int64_t position, int rate,
                                            std::span<float> spectrum, std::int64_t* windowStart) const
 {
-    if (!isLane(lane))
+    if (!core::isLane(lane))
         return Unknown;
     const auto keyAt = [&](std::int64_t start) {
         return HitSpectrumKey{static_cast<std::uint8_t>(lane), map, position, start, rate};
@@ -194,7 +194,7 @@ std::uint64_t HitSpectrumWorker::generation() const
 
 void HitSpectrumWorker::swapLanes(int a, int b)
 {
-    if (!isLane(a) || !isLane(b) || a == b)
+    if (!core::isLane(a) || !core::isLane(b) || a == b)
         return;
     const auto exchange = [a, b](HitSpectrumKey& key) {
         if (key.map == MapKind::Track && (key.lane == a || key.lane == b))

@@ -33,7 +33,8 @@ int ReferencePins::rateKitHit(int lane, std::int64_t position) const noexcept
 
     const auto& map = store.kitMap;
     const Hit* hit = map.findHitAt(lane, position);
-    const bool isRing = lane == lanes::Toms && hit != nullptr && isAtReferencePitch(hit->openness, store.referencePitch);
+    const bool isRing =
+        lane == core::lanes::Toms && hit != nullptr && isAtReferencePitch(hit->openness, store.referencePitch);
     const bool isolated = isIsolated(map.hitsIn(lane), position, isolationFrames(map.rate),
                                      static_cast<std::int64_t>(map.rate * toleranceSeconds));
     return (isRing ? 0 : notTheKicksRing) + (isolated ? heardAlone : 0);
@@ -82,7 +83,7 @@ std::optional<ReferencePins::Choice> ReferencePins::bestKitHit(int lane) const
 
 bool ReferencePins::pickReferenceHit(int lane, MapKind kind, int tag)
 {
-    if (!isLane(lane))
+    if (!core::isLane(lane))
         return false;
     const auto best = kind == MapKind::Kit ? bestKitHit(lane) : bestTrackHit(lane);
     if (!best || best->merit <= meritOfReference(lane, kind))
@@ -98,7 +99,7 @@ bool ReferencePins::pickReferenceHit(int lane, MapKind kind, int tag)
 
 void ReferencePins::choosePinnedSpectra()
 {
-    for (int lane = 0; lane < laneCount; ++lane)
+    for (int lane = 0; lane < core::laneCount; ++lane)
         choosePinnedSpectra(lane);
 }
 
@@ -149,7 +150,7 @@ void ReferencePins::unpinIn(int lane, MapKind kind, Range range, MarkerChange re
 state::ReferenceSet ReferencePins::exportReferencePins(MapKind kind) const
 {
     state::ReferenceSet saved;
-    for (int lane = 0; lane < laneCount; ++lane) {
+    for (int lane = 0; lane < core::laneCount; ++lane) {
         const auto slot = store.spectrumCache.markerSlot(lane, kind);
         if (const auto* entry = slot.set ? store.spectrumCache.find(lane, kind, slot.position) : nullptr)
             saved.hits.push_back({entry->lane, slot.position, slot.value, slot.velocity, entry->infoA,

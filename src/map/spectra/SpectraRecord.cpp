@@ -20,7 +20,7 @@ bool onsetLiesInWindow(const HitSpectrumKey& key, int factor) noexcept
 
 bool isPlausible(const HitSpectrumKey& key) noexcept
 {
-    return isLane(key.lane) && key.map <= MapKind::Kit &&
+    return core::isLane(key.lane) && key.map <= MapKind::Kit &&
            onsetLiesInWindow(key, decimationFor(static_cast<float>(key.rate)));
 }
 

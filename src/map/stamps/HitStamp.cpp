@@ -51,8 +51,8 @@ bool readLaneBlock(fmt::ByteCursor& in, StampSet& stamps)
 {
     const int lane = in.u8();
     const std::size_t count = in.u32();
-    if (!isLane(lane) || !stamps.lanes[lane].empty() || count == 0 || count > StampSet::capacity - stamps.size() ||
-        count > in.remaining() / smallestStampBytes)
+    if (!core::isLane(lane) || !stamps.lanes[lane].empty() || count == 0 ||
+        count > StampSet::capacity - stamps.size() || count > in.remaining() / smallestStampBytes)
         return false;
 
     std::uint64_t column = 0;
@@ -111,7 +111,7 @@ fmt::Bytes writeStampPayload(const StampSet& stamps)
     const auto filledLanes = std::ranges::count_if(stamps.lanes, [](const auto& lane) { return !lane.empty(); });
     fmt::putU8(out, static_cast<std::uint8_t>(filledLanes));
 
-    for (std::uint8_t lane = 0; lane < laneCount; ++lane) {
+    for (std::uint8_t lane = 0; lane < core::laneCount; ++lane) {
         if (stamps.lanes[lane].empty())
             continue;
         fmt::putU8(out, lane);
@@ -141,7 +141,7 @@ StampRestore readStampPayload(fmt::ByteSpan payload, StampSet& stamps)
     const int flag = in.u8();
     const int laneBlocks = in.u8();
     if (rate < lowestRate || rate > highestRate || decimation != decimationFor(static_cast<float>(rate)) || flag > 1 ||
-        laneBlocks > laneCount)
+        laneBlocks > core::laneCount)
         return StampRestore::Malformed;
 
     StampSet read{{static_cast<int>(rate), decimation, flag == 1}, {}};

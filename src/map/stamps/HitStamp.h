@@ -37,7 +37,7 @@ struct StampSet {
     static constexpr std::size_t capacity = 262144;
 
     StampRate madeAt;
-    PerLane<std::vector<HitStamp>> lanes; ///< by column, no two at the same
+    core::PerLane<std::vector<HitStamp>> lanes; ///< by column, no two at the same
 
     std::size_t size() const noexcept;
 

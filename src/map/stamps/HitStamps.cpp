@@ -14,7 +14,7 @@ constexpr std::uint16_t traceRestore = 0x0325;
 
 void HitStamps::recordLiveStamp(const engine::OnsetWindow& peak)
 {
-    if (!isAllowed() || !isLane(peak.lane))
+    if (!isAllowed() || !core::isLane(peak.lane))
         return;
     auto& [groupId, peaks] = histories[peak.lane];
     if (std::exchange(groupId, peak.groupId) != peak.groupId)
@@ -37,7 +37,7 @@ void HitStamps::recordLiveStamp(const engine::OnsetWindow& peak)
 
 void HitStamps::insertStamp(int lane, const HitStamp& stamp)
 {
-    if (!isAllowed() || !isLane(lane))
+    if (!isAllowed() || !core::isLane(lane))
         return;
     if (stamps.madeAt != currentRate())
         stamps = {currentRate(), {}};
@@ -56,12 +56,12 @@ void HitStamps::insertStamp(int lane, const HitStamp& stamp)
 
 bool HitStamps::stampMatches(int lane, const HitStamp& stamp) const noexcept
 {
-    return isLane(lane) && stamp.matches(store.trackFeatures.columnView(lane));
+    return core::isLane(lane) && stamp.matches(store.trackFeatures.columnView(lane));
 }
 
 void HitStamps::matchWindowMeasurements(int lane, std::span<Hit> hits)
 {
-    if (!isLane(lane) || !store.prepared || !isAllowed())
+    if (!core::isLane(lane) || !store.prepared || !isAllowed())
         return;
 
     MatchCounts counts;
@@ -91,7 +91,7 @@ const HitStamp* HitStamps::stampOf(int lane, const Hit& hit) const noexcept
 std::size_t HitStamps::dropMismatched(StampSet& set) const
 {
     std::size_t dropped = 0;
-    for (int lane = 0; lane < laneCount; ++lane)
+    for (int lane = 0; lane < core::laneCount; ++lane)
         dropped += std::erase_if(set.lanes[lane], [&](const HitStamp& stamp) { return !stampMatches(lane, stamp); });
     return dropped;
 }

@@ -58,8 +58,8 @@ private:
     const MapStore& store;
     const SessionHooks& hooks;
     StampSet stamps;
-    PerLane<History> histories;
-    PerLane<MatchCounts> lastCounts;
+    core::PerLane<History> histories;
+    core::PerLane<MatchCounts> lastCounts;
 };
 
 } // namespace bt6::map

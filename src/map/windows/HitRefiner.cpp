@@ -15,7 +15,7 @@ constexpr double onsetGuardSeconds = 0.02;
 
 int HitRefiner::refineHitsInRange(int lane, Range range)
 {
-    if (!isLane(lane) || blocks.empty() || range.empty())
+    if (!core::isLane(lane) || blocks.empty() || range.empty())
         return 0;
     renewBudget();
 

@@ -31,7 +31,7 @@ void keepOrderedWindows(WindowBlock& block, std::size_t limit)
 
 std::size_t WindowBlocks::storeLaneWindows(WindowBlock block)
 {
-    if (!isLane(block.lane) || block.range.empty() ||
+    if (!core::isLane(block.lane) || block.range.empty() ||
         block.windows.size() != block.positions.size() * dsp::captureLength)
         return 0;
     std::erase_if(sorted,
@@ -56,7 +56,7 @@ void WindowBlocks::clear() noexcept
 
 void WindowBlocks::swapLanes(int a, int b)
 {
-    if (!isLane(a) || !isLane(b) || a == b)
+    if (!core::isLane(a) || !core::isLane(b) || a == b)
         return;
     for (auto& block : sorted)
         if (block.lane == a || block.lane == b)

@@ -99,7 +99,7 @@ std::vector<ClipEvent> laneClipEvents(const ClipRequest& request, int lane)
         const int length = note.lengthSamples > 0 ? note.lengthSamples : defaultLength;
         const auto start = tickOfSample(request, note.samplePos), end = tickOfSample(request, note.samplePos + length);
 
-        if (lane == Lane::Hat)
+        if (lane == core::Lane::Hat)
             if (const auto openness = map.hatControllerValue(note.articulationValue, note.articulation))
                 events.push_back({start, Order::Controller, ChannelMessage::controller(target, map.hatCc, *openness)});
         events.push_back(

@@ -5,7 +5,7 @@
 namespace bt6::midi {
 namespace {
 
-constexpr PerLane<std::string_view> trackNames{"KICK", "SNARE", "HI-HAT", "TOMS", "RIDE", "CRASH"};
+constexpr core::PerLane<std::string_view> trackNames{"KICK", "SNARE", "HI-HAT", "TOMS", "RIDE", "CRASH"};
 constexpr std::uint8_t metaStatus = 0xFF, trackNameType = 0x03, endOfTrackType = 0x2F;
 
 void pushBigEndian(fmt::Bytes& out, std::size_t value, int byteCount)
@@ -79,7 +79,7 @@ fmt::Bytes trackOf(std::string_view name, const auto& events)
 std::vector<ClipEvent> kitEvents(const ClipRequest& request)
 {
     std::vector<ClipEvent> events;
-    for (int lane = 0; lane < laneCount; ++lane)
+    for (int lane = 0; lane < core::laneCount; ++lane)
         std::ranges::copy(laneClipEvents(request, lane), std::back_inserter(events));
     std::ranges::stable_sort(events, {}, &ClipEvent::tick);
     return events;
@@ -91,11 +91,11 @@ std::vector<fmt::Bytes> tracksOf(const ClipRequest& request)
     const auto addLane = [&](int lane) { tracks.push_back(trackOf(trackNames[lane], laneClipEvents(request, lane))); };
 
     if (!request.allLanes)
-        addLane(isLane(request.lane) ? request.lane : Lane::Kick);
+        addLane(core::isLane(request.lane) ? request.lane : core::Lane::Kick);
     else if (request.oneTrack)
         tracks.push_back(trackOf("Brontal 6 Kit", kitEvents(request)));
     else
-        for (int lane = 0; lane < laneCount; ++lane)
+        for (int lane = 0; lane < core::laneCount; ++lane)
             addLane(lane);
     return tracks;
 }

@@ -25,8 +25,8 @@ struct ClipRequest {
     bool oneTrack = false; ///< all lanes share one note track
     int lane = 0;          ///< the one to write unless `allLanes`; what is no lane counts as the kick
     NoteMap noteMap;
-    PerLane<float> velocityOffset{}; ///< in MIDI velocity steps
-    PerLane<std::vector<ClipNote>> notes;
+    core::PerLane<float> velocityOffset{}; ///< in MIDI velocity steps
+    core::PerLane<std::vector<ClipNote>> notes;
     std::string conductorName;
 
     /// With a map the clip follows the host's tempo and meter; without one the three values below hold throughout.

@@ -8,7 +8,7 @@ namespace {
 
 bool isFader(const ParamSpec& spec)
 {
-    return spec.id == "master.level" || (isLane(spec.lane) && spec.suffix() == "level");
+    return spec.id == "master.level" || (core::isLane(spec.lane) && spec.suffix() == "level");
 }
 
 juce::NormalisableRange<float> rangeOf(const ParamSpec& spec)
@@ -23,7 +23,7 @@ juce::NormalisableRange<float> rangeOf(const ParamSpec& spec)
 
 juce::AudioParameterFloatAttributes attributesOf(const ParamSpec& spec)
 {
-    const auto attributes = juce::AudioParameterFloatAttributes().withLabel(utf8(spec.unit));
+    const auto attributes = juce::AudioParameterFloatAttributes().withLabel(core::utf8(spec.unit));
     if (spec.id.ends_with(".speed"))
         return attributes.withStringFromValueFunction(speedToText).withValueFromStringFunction(speedFromText);
     return attributes;
@@ -33,14 +33,14 @@ juce::StringArray itemsOf(const ParamSpec& spec)
 {
     juce::StringArray items;
     for (const auto item : choiceItemsFor(spec.id))
-        items.add(utf8(item));
+        items.add(core::utf8(item));
     return items;
 }
 
 std::unique_ptr<juce::AudioProcessorParameterGroup> makeLaneGroup(int lane)
 {
-    auto group = std::make_unique<juce::AudioProcessorParameterGroup>("lane." + utf8(laneWords[lane]),
-                                                                      utf8(laneNames[lane]), "|");
+    auto group = std::make_unique<juce::AudioProcessorParameterGroup>("lane." + core::utf8(core::laneWords[lane]),
+                                                                      core::utf8(core::laneNames[lane]), "|");
     for (const auto& spec : kParamSpecs)
         if (spec.lane == lane)
             group->addChild(makeParameter(spec));
@@ -52,7 +52,7 @@ std::unique_ptr<juce::AudioProcessorParameterGroup> makeLaneGroup(int lane)
 juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
 {
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
-    for (int lane = 0; lane < laneCount; ++lane)
+    for (int lane = 0; lane < core::laneCount; ++lane)
         layout.add(makeLaneGroup(lane));
     for (const auto& spec : kParamSpecs)
         if (spec.lane == kGlobal)
@@ -62,8 +62,8 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
 
 std::unique_ptr<juce::RangedAudioParameter> makeParameter(const ParamSpec& spec)
 {
-    const juce::ParameterID id(utf8(spec.id), spec.versionHint);
-    const auto name = utf8(spec.name);
+    const juce::ParameterID id(core::utf8(spec.id), spec.versionHint);
+    const auto name = core::utf8(spec.name);
 
     if (spec.kind == ParamKind::Bool)
         return std::make_unique<juce::AudioParameterBool>(id, name, isOn(spec.defaultValue));

@@ -16,7 +16,7 @@ bool standsFor(const juce::RangedAudioParameter& parameter, float held, float va
 /// A parameter at its default reads as exactly the catalogue's default.
 std::optional<float> plainValue(const ParameterTree& tree, std::string_view id)
 {
-    const auto key = utf8(id);
+    const auto key = core::utf8(id);
     const auto* parameter = tree.getParameter(key);
     if (!parameter)
         return std::nullopt;
@@ -46,7 +46,7 @@ bool setValueNotifying(ParameterTree& tree, std::string_view id, float value)
 {
     if (std::isnan(value))
         value = defaultValueOf(id);
-    const auto key = utf8(id);
+    const auto key = core::utf8(id);
     auto* parameter = tree.getParameter(key);
     if (!parameter || standsFor(*parameter, *tree.getRawParameterValue(key), value))
         return false;
@@ -76,7 +76,7 @@ void applyParamValues(ParameterTree& tree, const ParamValueList& values)
 {
     auto state = tree.copyState();
     for (const auto& [id, value] : values) {
-        const auto* parameter = tree.getParameter(utf8(id));
+        const auto* parameter = tree.getParameter(core::utf8(id));
         if (!parameter)
             continue;
         const float legal =

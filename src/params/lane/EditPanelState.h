@@ -27,7 +27,7 @@ struct LanePanel : LayerBlock {
 };
 
 struct EditPanelState {
-    PerLane<LanePanel> lanes{};
+    core::PerLane<LanePanel> lanes{};
     float editWindow = 0.0f; ///< 0 when none was chosen
 
     bool operator==(const EditPanelState&) const = default;

@@ -45,7 +45,7 @@ public:
     void set(const ParamSpec& spec, float value) { changed |= parameters().write(spec.id, value); }
 
     bool changed = false; ///< a parameter or a lane setting was changed through this context
-    PerLane<bool> roomMixChanged{};
+    core::PerLane<bool> roomMixChanged{};
 };
 
 } // namespace bt6::params

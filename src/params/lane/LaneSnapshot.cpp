@@ -98,7 +98,7 @@ void resetLaneForLoad(int lane, int selectedArticulation, LaneParamContext& cont
 
 void copyLaneParams(int fromLane, int toLane, const ParamAccess& source, ParamAccess& destination)
 {
-    if (fromLane == toLane || !isLane(fromLane) || !isLane(toLane))
+    if (fromLane == toLane || !core::isLane(fromLane) || !core::isLane(toLane))
         return;
 
     // Everything is read first, because a write calls listeners that may change the source.

@@ -53,7 +53,7 @@ struct DynamicsWindow {
 
 /// How a sample set's six layers are mixed, in a lane or in a stack slot.
 struct LayerBlock {
-    std::array<LayerSettings, layerCount> layers{};
+    std::array<LayerSettings, core::layerCount> layers{};
     bool curveLink = false; ///< the first layer's curve and envelope stand for all
     RoomMixMode roomMixMode = RoomMixMode::TakeFromSet;
     DynamicsWindow dynamics;

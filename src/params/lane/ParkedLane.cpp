@@ -103,7 +103,7 @@ void panelEntryFromRecord(state::LanePanel& entry, const LaneParamRecord& record
         return findValue(record.values, suffix).value_or(defaultValueOf(laneParamId(lane, suffix)));
     };
 
-    for (int i = 0; i < layerCount; ++i) {
+    for (int i = 0; i < core::layerCount; ++i) {
         const auto layer = "layer" + std::to_string(i + 1);
         entry[i].level = layerLevel(value(layer + ".level"), entry.roomMixMode);
         entry[i].mute = isOn(value(layer + ".mute"));

@@ -37,7 +37,7 @@ struct StackSlot {
     bool operator==(const StackSlot&) const = default;
 };
 
-using LaneStackState = std::array<StackSlot, stackSlotCount>;
+using LaneStackState = std::array<StackSlot, core::stackSlotCount>;
 
 inline int countSavedSlots(const LaneStackState& stack) noexcept
 {

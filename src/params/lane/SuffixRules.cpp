@@ -36,7 +36,7 @@ int layerIndexOfLevelOrTrim(std::string_view suffix) noexcept
         return -1;
     const int layer = suffix[word.size()] - '1';
     const auto control = suffix.substr(word.size() + 1);
-    return layer >= 0 && layer < layerCount && (control == ".level" || control == ".trim") ? layer : -1;
+    return layer >= 0 && layer < core::layerCount && (control == ".level" || control == ".trim") ? layer : -1;
 }
 
 } // namespace bt6::params

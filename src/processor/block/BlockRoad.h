@@ -38,7 +38,7 @@ public:
     const CallbackWatch& callbacks() const noexcept { return watch; }
 
 private:
-    static constexpr int mostChannels = 2 + 2 * laneCount;
+    static constexpr int mostChannels = 2 + 2 * core::laneCount;
 
     void asStereo(juce::AudioBuffer<float>& buffer, const auto& work) noexcept;
     void timed(juce::AudioBuffer<float>& buffer, const auto& work) noexcept;

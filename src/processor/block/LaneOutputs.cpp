@@ -14,12 +14,12 @@ void LaneOutputs::refresh(const juce::AudioProcessor::BusesLayout& layout)
 
 int LaneOutputs::enabledCount() const noexcept
 {
-    return laneCount - static_cast<int>(std::ranges::count(firstChannels, none));
+    return core::laneCount - static_cast<int>(std::ranges::count(firstChannels, none));
 }
 
 void LaneOutputs::silence(juce::AudioBuffer<float>& buffer) const noexcept
 {
-    for (int lane = 0; lane < laneCount; ++lane)
+    for (int lane = 0; lane < core::laneCount; ++lane)
         outputOf(buffer, lane).clear();
 }
 

@@ -26,7 +26,7 @@ public:
 private:
     static constexpr int none = -1;
 
-    PerLane<int> firstChannels{none, none, none, none, none, none};
+    core::PerLane<int> firstChannels{none, none, none, none, none, none};
 };
 
 } // namespace bt6

@@ -64,7 +64,7 @@ private:
 /// Calls `visit(lane, slot, chain)` for every trigger chain; a lane's own has slot -1.
 void forEachChain(engine::DrumEngine& drums, const auto& visit) noexcept
 {
-    for (int lane = 0; lane < laneCount; ++lane) {
+    for (int lane = 0; lane < core::laneCount; ++lane) {
         visit(lane, -1, drums.lane(lane).chain);
         drums.lane(lane).stack.forEachChain(
             [&](int slot, engine::SlotChain& owner) { visit(lane, slot, owner.chain); });

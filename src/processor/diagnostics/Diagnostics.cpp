@@ -185,7 +185,7 @@ void Diagnostics::traceLaneStatus()
     // Why the lane's detector turned onsets down since the last line; the other lanes start afresh too.
     using enum dsp::CandidateClass;
     std::array<int, 4> rejected{};
-    for (int each = 0; each < laneCount; ++each) {
+    for (int each = 0; each < core::laneCount; ++each) {
         auto& scan = context.engine.lane(each).scan;
         for (std::size_t i = 0; const auto reason : {Retrigger, QuietButStrong, TooWeak, BelowFloor}) {
             const int count = scan.takeRejectCount(reason);

@@ -27,7 +27,7 @@ void HitLog::collect(std::span<const engine::HitReport> hits) noexcept
         firstHits[hit.lane].atMs.compare_exchange_strong(awaited, context.clock.nowMillis());
     }
 
-    PerLane<std::optional<float>> inputPeaks;
+    core::PerLane<std::optional<float>> inputPeaks;
     forEachChain(context.engine, [&](int lane, int slot, engine::TriggerChain& chain) {
         lost += chain.voices.log().starts.drain([&](const engine::VoiceStart& voice) {
             auto& peak = inputPeaks[static_cast<std::size_t>(lane)];

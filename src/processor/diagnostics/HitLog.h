@@ -37,7 +37,7 @@ private:
     ProcessorContext& context;
     core::SpscRing<HitLogRecord, 512> records;
     std::atomic<std::size_t> lost{0};
-    PerLane<FirstHit> firstHits;
+    core::PerLane<FirstHit> firstHits;
 };
 
 } // namespace bt6::diag

@@ -47,10 +47,10 @@ void KitProbe::noteBlock(const BlockFacts& facts) noexcept
     --blocksToTrace;
     jumpBlocks.push({position, positionOf(facts.delayed.transport), facts.feed.deficit, facts.feed.waits,
                      clock.nowMicros(), block.frames(), facts.inputPeak,
-                     dsp::peakAbs(facts.feed.stem(Lane::Snare).left), Edges::of(facts.feed.stem(laneCount).left),
-                     Edges::of(block.main.left), block.transport.playing, facts.delayed.transport.playing,
-                     facts.stemsOk, facts.stemRouting, facts.delayed.jumpPending, facts.delayed.backward,
-                     facts.jumped});
+                     dsp::peakAbs(facts.feed.stem(core::Lane::Snare).left),
+                     Edges::of(facts.feed.stem(core::laneCount).left), Edges::of(block.main.left),
+                     block.transport.playing, facts.delayed.transport.playing, facts.stemsOk, facts.stemRouting,
+                     facts.delayed.jumpPending, facts.delayed.backward, facts.jumped});
 }
 
 // One event holds too few values for this line.

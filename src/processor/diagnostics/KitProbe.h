@@ -40,7 +40,7 @@ public:
     /// @}
 
     /// Any thread.
-    PerLane<std::atomic<int>> hitCounts{};
+    core::PerLane<std::atomic<int>> hitCounts{};
 
 private:
     struct HitPlace {

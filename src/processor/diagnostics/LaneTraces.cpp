@@ -20,7 +20,7 @@ std::string LaneTraces::digestOf(int lane) const
 
     for (const auto suffix : {"blend", "mute", "solo", "gate.on", "synth.on", "synth.solo"})
         ids.push_back(params::laneParamId(lane, suffix));
-    for (int layer = 1; layer <= layerCount; ++layer)
+    for (int layer = 1; layer <= core::layerCount; ++layer)
         for (const auto name : {".level", ".trim", ".mute", ".solo", ".vcurve"})
             ids.push_back(params::laneParamId(lane, "layer" + std::to_string(layer) + name));
 
@@ -38,7 +38,7 @@ void LaneTraces::traceDigests()
 
 bool LaneTraces::isAnySoloed() const
 {
-    for (int lane = 0; lane < laneCount; ++lane)
+    for (int lane = 0; lane < core::laneCount; ++lane)
         if (isOn(lane, "solo"))
             return true;
     return false;
@@ -68,7 +68,7 @@ Audibility LaneTraces::audibilityOf(int lane) const
 void LaneTraces::traceBlendSettled()
 {
     const double now = context.clock.nowMillis();
-    for (int lane = 0; lane < laneCount; ++lane) {
+    for (int lane = 0; lane < core::laneCount; ++lane) {
         auto& blend = blends[static_cast<std::size_t>(lane)];
         const float value = context.laneValue(lane, "blend");
         if (std::exchange(blend.value, value).value_or(value) != value)

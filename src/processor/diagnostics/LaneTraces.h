@@ -39,8 +39,8 @@ private:
 
     ProcessorContext& context;
     const KitSupervisor& kit;
-    PerLane<std::string> digests;
-    PerLane<Blend> blends;
+    core::PerLane<std::string> digests;
+    core::PerLane<Blend> blends;
 };
 
 } // namespace bt6::diag

@@ -163,7 +163,8 @@ FinalWriteResult writeFinalFile(const juce::File& destination, const juce::File&
     fs::openForOverwriteLinked(temporaryPath);
 
     ConvertedStream source(*reader, frames, spec);
-    auto result = writeTemporaryFile(juce::File(utf8(temporaryPath)), destination, source, outputFrames, spec, options);
+    auto result =
+        writeTemporaryFile(juce::File(core::utf8(temporaryPath)), destination, source, outputFrames, spec, options);
 
     const auto destinationPath = destination.getFullPathName().toStdString();
     if (result.ok && !fs::renameReplacing(temporaryPath, destinationPath))

@@ -33,13 +33,13 @@ int countLaneOutputs(const Layout& layout, ChannelSetClass wanted)
 
 bool isSupportedLayout(const Layout& layout)
 {
-    if (layout.inputBuses.size() != 1 || layout.outputBuses.size() != 1 + laneCount)
+    if (layout.inputBuses.size() != 1 || layout.outputBuses.size() != 1 + core::laneCount)
         return false;
 
     const auto input = classifyChannelSet(layout.inputBuses[0]);
     const auto output = classifyChannelSet(layout.outputBuses[0]);
     const bool mainPairFits = input == Mono ? output == Mono || output == Stereo : input == Stereo && output == Stereo;
-    return mainPairFits && countLaneOutputs(layout, Stereo) + countLaneOutputs(layout, Disabled) == laneCount;
+    return mainPairFits && countLaneOutputs(layout, Stereo) + countLaneOutputs(layout, Disabled) == core::laneCount;
 }
 
 void traceRefusedLayout(const Layout& layout)

@@ -9,13 +9,13 @@ ParameterChangeSignal::ParameterChangeSignal(params::ParameterTree& parameters, 
     : tree(parameters), compiler(target)
 {
     for (const auto& spec : params::kParamSpecs)
-        tree.addParameterListener(utf8(spec.id), this);
+        tree.addParameterListener(core::utf8(spec.id), this);
 }
 
 ParameterChangeSignal::~ParameterChangeSignal()
 {
     for (const auto& spec : params::kParamSpecs)
-        tree.removeParameterListener(utf8(spec.id), this);
+        tree.removeParameterListener(core::utf8(spec.id), this);
 }
 
 } // namespace bt6

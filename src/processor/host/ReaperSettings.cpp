@@ -23,7 +23,7 @@ int readReaperRenderAhead(const juce::File& hostProgram)
 {
     auto settings = installedItem(hostProgram).getSiblingFile("reaper.ini");
     if (!settings.existsAsFile())
-        settings = juce::File(utf8(platform::userConfigFolder())).getChildFile("REAPER/reaper.ini");
+        settings = juce::File(core::utf8(platform::userConfigFolder())).getChildFile("REAPER/reaper.ini");
     return readRenderAheadMs(settings.loadFileAsString().toStdString());
 }
 

@@ -8,7 +8,7 @@ namespace bt6 {
 
 KitDetectionWatch::KitDetectionWatch(ProcessorContext& shared) : context(shared)
 {
-    for (int lane = 0; lane < laneCount; ++lane) {
+    for (int lane = 0; lane < core::laneCount; ++lane) {
         thresholdsDb[lane].parameter = &context.rawValue(params::laneParamId(lane, "kit.threshold"));
         detailsPercent[lane].parameter = &context.rawValue(params::laneParamId(lane, "kit.detail"));
     }
@@ -20,7 +20,7 @@ void KitDetectionWatch::pollKitDetection()
     const bool onlyRemember = snapshotRequested.exchange(false);
     bool needsRebuild = false;
 
-    for (int lane = 0; lane < laneCount; ++lane) {
+    for (int lane = 0; lane < core::laneCount; ++lane) {
         auto &threshold = thresholdsDb[lane], &detail = detailsPercent[lane];
         const bool thresholdMoved = threshold.takeChange(), detailMoved = detail.takeChange();
         if (onlyRemember || !(thresholdMoved || detailMoved))

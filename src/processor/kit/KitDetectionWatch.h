@@ -29,8 +29,8 @@ private:
     void markStale(int lane);
 
     ProcessorContext& context;
-    PerLane<Setting> thresholdsDb;
-    PerLane<Setting> detailsPercent;
+    core::PerLane<Setting> thresholdsDb;
+    core::PerLane<Setting> detailsPercent;
     std::atomic<bool> snapshotRequested{true};
 };
 

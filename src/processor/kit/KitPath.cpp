@@ -186,7 +186,7 @@ void KitPath::instructEngine(const PipelineStep& step) noexcept
     if (step.flushLanes)
         drums.resetPlayback();
 
-    for (int lane = 0; lane < laneCount; ++lane) {
+    for (int lane = 0; lane < core::laneCount; ++lane) {
         auto& ramp = mixer.laneOutRamp(lane);
         if (step.fadeOtherLanes && lane != context.currentLane) {
             ramp.setLength(pipeline.timing.window25ms);

@@ -50,7 +50,7 @@ void StemRouter::render(const Block& block, const PipelineStep& step, bool stems
 
 void StemRouter::shapeStems(const PipelineStep& step) noexcept
 {
-    for (int lane = 0; lane < laneCount; ++lane) {
+    for (int lane = 0; lane < core::laneCount; ++lane) {
         const auto stem = feed.stem(lane);
         if (step.clearStems)
             stem.clear();
@@ -77,7 +77,7 @@ void StemRouter::crossToSingleLane(std::int64_t handBackPosition) noexcept
         const double share = (static_cast<double>(handBackPosition) + static_cast<double>(i) + 0.5) / timing.window10ms;
         return share < 1.0 ? static_cast<float>(1.0 - std::cos(share * std::numbers::pi)) / 2.0f : 1.0f;
     };
-    for (int lane = 0; lane < laneCount; ++lane)
+    for (int lane = 0; lane < core::laneCount; ++lane)
         feed.stem(lane).crossfadeTo(dry.first(blockFrames), lane == context.currentLane ? 1.0f : 0.0f, weightAt);
 }
 
@@ -88,7 +88,7 @@ LaneInputSet StemRouter::inputsFromStems(const Segment& segment) noexcept
     inputs.rangeMode = true;
     inputs.mainIn = part(dry, segment);
     inputs.sparePair = part(undelayed, segment);
-    inputs.kitBus = feed.stem(laneCount).slice(segment.offset, segment.frames);
+    inputs.kitBus = feed.stem(core::laneCount).slice(segment.offset, segment.frames);
     for (int lane = 0; auto& input : inputs.laneIn)
         input = feed.stem(lane++).slice(segment.offset, segment.frames);
     return inputs;
@@ -135,7 +135,7 @@ void StemRouter::cacheStems(const LaneInputSet& inputs, const Segment& segment, 
     OriginalAuditionCache::ChannelPointers left{}, right{};
     std::ranges::transform(inputs.laneIn, left.begin(), [](auto stem) { return stem.left.data(); });
     std::ranges::transform(inputs.laneIn, right.begin(), [](auto stem) { return stem.right.data(); });
-    context.auditionCache.processBlock(OriginalAuditionCache::Feed::Stems, left, right, (1u << laneCount) - 1,
+    context.auditionCache.processBlock(OriginalAuditionCache::Feed::Stems, left, right, (1u << core::laneCount) - 1,
                                        segment.transport, segment.frames, record);
 }
 
@@ -148,7 +148,7 @@ void StemRouter::writeLaneDirectOutputs(const Block& block, const PipelineStep& 
         return std::clamp(1.0f - faded / static_cast<float>(timing.window25ms), 0.0f, 1.0f);
     };
 
-    for (int lane = 0; lane < laneCount; ++lane) {
+    for (int lane = 0; lane < core::laneCount; ++lane) {
         const auto output = laneOutputs.outputOf(block.buffer, lane).slice(segment.offset, segment.frames);
         if (output.empty())
             continue;

@@ -56,7 +56,7 @@ private:
     dsp::DualDelay dryDelay;
     engine::StereoBuffer undelayed;
     engine::StereoBuffer dry;
-    PerLane<engine::StereoBuffer> heldStems;
+    core::PerLane<engine::StereoBuffer> heldStems;
 };
 
 } // namespace bt6

@@ -13,7 +13,7 @@ using state::SlotKind;
 /// For the lane's tables and for a slot's record.
 void copyEnvelopes(const state::LayerBlock& block, auto& target)
 {
-    for (int layer = 0; layer < layerCount; ++layer) {
+    for (int layer = 0; layer < core::layerCount; ++layer) {
         target.envAttackMs[layer] = block[layer].envelope.attackMs;
         target.envHoldMs[layer] = block[layer].envelope.holdMs;
         target.envReleaseMs[layer] = block[layer].envelope.releaseMs;
@@ -65,7 +65,7 @@ engine::EngineSlotRecord slotRecord(const state::StackSlot& slot, const Instrume
 
 void LanePublisher::prepare()
 {
-    for (int lane = 0; lane < laneCount; ++lane) {
+    for (int lane = 0; lane < core::laneCount; ++lane) {
         refreshLaneLayerGains(lane);
         publishLaneSlots(lane);
         applyLaneStack(lane);
@@ -77,7 +77,7 @@ StackRouting LanePublisher::routingOf(int lane) const
 {
     const auto& notes = context.retainedState.noteMap.map;
     const auto& chosen = context.retainedState.editPanel.lanes[lane].routing;
-    if (lane == Lane::Hat)
+    if (lane == core::Lane::Hat)
         return StackRouting::fromLaneStack({.mode = StackRouting::Mode::HiHat,
                                             .enabled = notes.hatAuto,
                                             .useExclusion = true,
@@ -86,7 +86,7 @@ StackRouting LanePublisher::routingOf(int lane) const
                                             .allowedMask = chosen.routingWord,
                                             .percentages = chosen.splitPercents,
                                             .slotList = chosen.ladderOrder});
-    if (lane == Lane::Toms)
+    if (lane == core::Lane::Toms)
         return StackRouting::fromLaneStack({.mode = StackRouting::Mode::Toms,
                                             .enabled = notes.tomAuto,
                                             .unpitchedToZone2 = true,
@@ -102,7 +102,7 @@ void LanePublisher::applyLaneStack(int lane)
 
 void LanePublisher::applyAllLaneStacks()
 {
-    for (int lane = 0; lane < laneCount; ++lane)
+    for (int lane = 0; lane < core::laneCount; ++lane)
         applyLaneStack(lane);
 }
 
@@ -123,7 +123,7 @@ void LanePublisher::refreshLaneLayerGains(int lane)
 void LanePublisher::publishLaneSlots(int lane)
 {
     context.compiler.updateTables(lane, [&](engine::LaneTables& tables) {
-        for (int index = 0; index < stackSlotCount; ++index) {
+        for (int index = 0; index < core::stackSlotCount; ++index) {
             const auto& slot = context.retainedState.stacks.lanes[lane][index];
             tables.slotWords[index] = {slot.level, slot.velocityLow, slot.velocityHigh, slot.classMask};
             tables.slotRecords[index] = slotRecord(slot, context.engine.slotInstrument(lane, index).get());
@@ -146,7 +146,7 @@ void LanePublisher::syncPhaseFlags()
     // An export decides afresh and puts everything back; an engine that is not prepared has no chains to decide.
     if (context.renderingFile || !context.engine.isPrepared())
         return;
-    for (int lane = 0; lane < laneCount; ++lane) {
+    for (int lane = 0; lane < core::laneCount; ++lane) {
         syncLanePhase(lane);
         context.engine.lane(lane).stack.forEachChain(
             [&](int slot, engine::SlotChain& playing) { syncSlotPhase(lane, slot, playing.chain.polarity); });

@@ -16,14 +16,14 @@ float storedGain(const Instrument& instrument, int layer) noexcept
 
 int mixLayerCount(const Instrument& instrument) noexcept
 {
-    return std::min(instrument.roomLinks.width + 1, layerCount);
+    return std::min(instrument.roomLinks.width + 1, core::layerCount);
 }
 
 engine::LayerGains layerGainTable(const Instrument& instrument) noexcept
 {
     auto factors = engine::filledWith<engine::LayerGains>(1.0f);
     for (int layer = 0; layer <= instrument.roomLinks.width; ++layer)
-        factors[layer] = std::max(storedGain(instrument, layer), layer < layerCount ? 1.0f : 0.0f);
+        factors[layer] = std::max(storedGain(instrument, layer), layer < core::layerCount ? 1.0f : 0.0f);
     return factors;
 }
 
@@ -39,7 +39,7 @@ void takeLayerLevels(state::LayerBlock& block, const Instrument& instrument) noe
 {
     const auto gains = layerLevelSnapshot(instrument);
     const auto factors = layerGainTable(instrument);
-    for (int layer = 0; layer < layerCount; ++layer)
+    for (int layer = 0; layer < core::layerCount; ++layer)
         block[layer].level = 100.0f * (gains[layer] / factors[layer]);
     block.roomMixMode = state::RoomMixMode::Measured;
 }

@@ -18,7 +18,7 @@ map::Playhead MapLink::playhead() const
 bool MapLink::storeLaneSettings()
 {
     bool changed = false;
-    for (int lane = 0; lane < laneCount; ++lane)
+    for (int lane = 0; lane < core::laneCount; ++lane)
         changed |= session.setLaneDetectSettings(lane, publisher.readLaneSettings(lane));
     return changed && session.store.prepared;
 }
@@ -43,7 +43,7 @@ void MapLink::applyEnvelopeSettings()
         .floor = context.engine.laneBank().usesEnvelopeTrigger() ? profile.threshold2 : profile.threshold,
         .retriggerMs = profile.minGapMs,
         .detail = engine::scaledDetail(profile.auxLevel)};
-    for (int lane = 0; lane < laneCount; ++lane)
+    for (int lane = 0; lane < core::laneCount; ++lane)
         context.compiler.updateTables(lane, [&](engine::LaneTables& tables) { tables.detection = defaults; });
 }
 

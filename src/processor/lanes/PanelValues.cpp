@@ -20,7 +20,7 @@ params::SuffixValues lanePanelValues(const state::LanePanel& panel)
         values.push_back({std::move(suffix), static_cast<float>(value)});
     };
     const auto addLayers = [&](std::string_view name, auto field) {
-        for (int layer = 0; layer < layerCount; ++layer)
+        for (int layer = 0; layer < core::layerCount; ++layer)
             add(layerSuffix(layer, name), panel[layer].*field);
     };
 

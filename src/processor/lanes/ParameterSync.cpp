@@ -46,7 +46,7 @@ ParameterSync::ParameterSync(ProcessorContext& shared, LanePublisher& lanePublis
 void ParameterSync::syncFromParameters(bool force)
 {
     const auto changes = watch.takeChanges();
-    for (int lane = 0; lane < laneCount; ++lane) {
+    for (int lane = 0; lane < core::laneCount; ++lane) {
         if (force || changes.lanePanel[lane])
             syncLanePanel(lane);
         if (changes.stackSlots[lane])
@@ -150,7 +150,7 @@ void ParameterSync::writeLaneValue(int lane, std::string_view suffix, float valu
 
 void ParameterSync::publishLanePanelParams(int lane)
 {
-    if (isLane(lane))
+    if (core::isLane(lane))
         for (const auto& [suffix, value] : lanePanelValues(context.retainedState.editPanel.lanes[lane]))
             writeLaneValue(lane, suffix, value);
 }
@@ -162,15 +162,15 @@ void ParameterSync::publishNoteMapParams()
     params::setBoolIfChanged(context.parameters, "toms.art.auto", notes.tomAuto);
     params::setBoolIfChanged(context.parameters, "midi.hatcc.on", notes.hatCcOn);
     for (std::size_t i = 0; i < notes.hatSplits.size(); ++i)
-        writeLaneValue(Lane::Hat, splitSuffix(i), notes.hatSplits[i]);
+        writeLaneValue(core::Lane::Hat, splitSuffix(i), notes.hatSplits[i]);
     for (std::size_t i = 0; i < notes.tomSplits.size(); ++i)
-        writeLaneValue(Lane::Toms, splitSuffix(i), notes.tomSplits[i]);
+        writeLaneValue(core::Lane::Toms, splitSuffix(i), notes.tomSplits[i]);
     readTomSplits();
 }
 
 void ParameterSync::setStackParams(int lane, int index)
 {
-    if (!isLane(lane) || index < 0 || index >= params::kStackParamCount)
+    if (!core::isLane(lane) || index < 0 || index >= params::kStackParamCount)
         return;
     const auto slot = context.retainedState.stacks.lanes[lane][index];
     writeLaneValue(lane, stackSuffix(index, "level"), slot.level);
@@ -186,7 +186,7 @@ void ParameterSync::setStackParams(int lane)
 
 void ParameterSync::writeLaneSynthState(int lane)
 {
-    if (!isLane(lane))
+    if (!core::isLane(lane))
         return;
     const auto synth = context.retainedState.synths.lanes[lane];
     state::LaneSynthState::forEachField(
@@ -202,7 +202,7 @@ void ParameterSync::setNoteMap(const midi::NoteMapState& noteMap)
 
 void ParameterSync::setLaneSynthState(int lane, const state::LaneSynthState& synth)
 {
-    if (!isLane(lane))
+    if (!core::isLane(lane))
         return;
     context.retainedState.synths.lanes[lane] = synth;
     writeLaneSynthState(lane);

@@ -9,7 +9,7 @@ ParameterWatch::ParameterWatch(const params::ParameterTree& tree)
 {
     for (const auto& spec : params::kParamSpecs) {
         if (bool* mark = markFor(spec)) {
-            const auto* value = tree.getRawParameterValue(utf8(spec.id));
+            const auto* value = tree.getRawParameterValue(core::utf8(spec.id));
             watched.push_back({value, *value, mark});
         }
     }
@@ -17,9 +17,9 @@ ParameterWatch::ParameterWatch(const params::ParameterTree& tree)
 
 bool* ParameterWatch::markFor(const params::ParamSpec& spec)
 {
-    if (isLane(spec.lane) && isLanePanelSuffix(spec.suffix()))
+    if (core::isLane(spec.lane) && isLanePanelSuffix(spec.suffix()))
         return &changes.lanePanel[spec.lane];
-    if (isLane(spec.lane) && params::isStackFamily(spec.suffix()))
+    if (core::isLane(spec.lane) && params::isStackFamily(spec.suffix()))
         return &changes.stackSlots[spec.lane];
     if (spec.suffix() == "art.auto" || params::isSplitFamily(spec.suffix()) || spec.id == "midi.hatcc.on")
         return &changes.articulation;

@@ -8,8 +8,8 @@ namespace bt6 {
 class ParameterWatch {
 public:
     struct Changes {
-        PerLane<bool> lanePanel{};
-        PerLane<bool> stackSlots{};
+        core::PerLane<bool> lanePanel{};
+        core::PerLane<bool> stackSlots{};
         bool articulation = false;
         bool autoHat = false;
         bool pluginMix = false;

@@ -17,7 +17,7 @@ CurrentLane::CurrentLane(ProcessorContext& shared, Collaborators collaborators) 
 
 void CurrentLane::setCurrentLane(int lane)
 {
-    if (!isLane(lane) || context.isKitInputMode())
+    if (!core::isLane(lane) || context.isKitInputMode())
         return;
     if (lane != context.currentLane)
         moveLaneLoadout(context.currentLane, lane);
@@ -40,7 +40,7 @@ void CurrentLane::moveLaneLoadout(int fromLane, int toLane)
 void CurrentLane::adoptCurrentLaneSettings(int lane)
 {
     const int current = context.currentLane;
-    if (!isLane(lane) || lane == current || context.isKitInputMode())
+    if (!core::isLane(lane) || lane == current || context.isKitInputMode())
         return;
 
     auto& session = context.retainedState;
@@ -64,7 +64,7 @@ void CurrentLane::unloadInactiveLanes()
     if (with.modes.isKitByRestoreHint() || with.modes.applied == params::InputMode::Kit)
         return;
     const int current = context.currentLane;
-    for (int lane = 0; lane < laneCount; ++lane) {
+    for (int lane = 0; lane < core::laneCount; ++lane) {
         if (lane == current)
             continue;
         if (context.engine.laneInstrument(lane))
@@ -83,7 +83,7 @@ void CurrentLane::updateActiveLanes()
     context.engine.currentLane = current;
 
     const bool kit = with.modes.inputModeIsAllLanes();
-    PerLane<bool> active;
+    core::PerLane<bool> active;
     active.fill(kit && with.kit.stemsReady());
     active[current] = true;
 

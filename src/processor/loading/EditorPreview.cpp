@@ -16,7 +16,7 @@ constexpr double patienceMs = 10000.0;
 
 void EditorPreview::queueEditorPreview(int lane, const std::string& path)
 {
-    if (!isLane(lane) || !isUnsavedQubPath(path))
+    if (!core::isLane(lane) || !isUnsavedQubPath(path))
         return;
     if (isLoading(lane) && context.clock.nowMillis() - loading[lane]->requestedAtMs < patienceMs)
         loading[lane]->waitingPath = path;
@@ -26,7 +26,7 @@ void EditorPreview::queueEditorPreview(int lane, const std::string& path)
 
 void EditorPreview::requestEditorPreview(int lane, const std::string& path)
 {
-    if (!isLane(lane))
+    if (!core::isLane(lane))
         return;
     loader.loadQubAsync({.lane = lane, .path = path, .isPreview = true},
                         [=, this](const QubLoadOutcome& outcome) { previewEnded(lane, path, outcome); });
@@ -43,7 +43,7 @@ void EditorPreview::previewEnded(int lane, const std::string& path, const QubLoa
 
 void EditorPreview::endEditorPreview(int lane)
 {
-    if (!isLane(lane))
+    if (!core::isLane(lane))
         return;
     if (isLoading(lane))
         sets.requests.cancel(lane);
@@ -63,7 +63,7 @@ void EditorPreview::reloadOwnSet(int lane)
 void EditorPreview::resyncUnsavedPreviews()
 {
     const bool editsASet = !context.retainedState.unsaved.editorSource.empty();
-    for (int lane = 0; lane < laneCount; ++lane) {
+    for (int lane = 0; lane < core::laneCount; ++lane) {
         const auto instrument = context.engine.laneInstrument(lane);
         const bool playsCopy =
             instrument && !comesFrom(instrument, sets.path(lane)) && isUnsavedQubPath(originPath(*instrument));

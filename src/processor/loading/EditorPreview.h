@@ -39,7 +39,7 @@ private:
     LaneSets& sets;
     const UnsavedSets& unsaved;
     LaneLoader& loader;
-    PerLane<std::optional<Loading>> loading;
+    core::PerLane<std::optional<Loading>> loading;
 };
 
 } // namespace bt6

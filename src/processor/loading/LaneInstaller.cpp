@@ -19,7 +19,7 @@ int LaneInstaller::articulationFor(const LaneLoad& load, const Instrument& instr
 {
     if (load.origin == QubLoadOrigin::Restore && load.articulation <= 0)
         return 0;
-    return instrument.layers.pickBand(load.articulation, load.lane == Lane::Hat);
+    return instrument.layers.pickBand(load.articulation, load.lane == core::Lane::Hat);
 }
 
 QubLoadOutcome LaneInstaller::handOverQub(const LaneLoad& load, QubBuild build, map::Ga6* measured)
@@ -105,7 +105,7 @@ void LaneInstaller::startLaneAfresh(const LaneLoad& load, int articulation)
     with.sync.readTomSplits();
     with.sync.syncFromParameters();
     with.publisher.applyLaneStack(load.lane);
-    if (load.lane == Lane::Toms)
+    if (load.lane == core::Lane::Toms)
         with.tomFitter.refitAfterLoad();
 }
 
@@ -154,7 +154,7 @@ bool LaneInstaller::mergeLayerDefaults(int lane)
     };
     auto& panel = with.strips.panelLane(lane);
     takeLayerLevels(panel, *instrument);
-    for (int layer = 0; layer < layerCount; ++layer) {
+    for (int layer = 0; layer < core::layerCount; ++layer) {
         panel[layer].level = userValueOr(layer, "level", panel[layer].level);
         panel[layer].trimDb = userValueOr(layer, "trim", 0.0f);
     }
@@ -165,7 +165,7 @@ bool LaneInstaller::mergeLayerDefaults(int lane)
 void LaneInstaller::writeLevelsAndTrims(int lane)
 {
     const auto panel = with.strips.panelLane(lane);
-    for (int layer = 0; layer < layerCount; ++layer) {
+    for (int layer = 0; layer < core::layerCount; ++layer) {
         with.strips.parameters().write(state::layerParamId(lane, layer, "level"), panel[layer].level);
         with.strips.parameters().write(state::layerParamId(lane, layer, "trim"), panel[layer].trimDb);
     }

@@ -45,7 +45,7 @@ bool LaneLoader::isWanted(const Job& job)
 
 void LaneLoader::loadQubAsync(LaneLoad load, Callback callback)
 {
-    if (!isLane(load.lane)) {
+    if (!core::isLane(load.lane)) {
         if (callback)
             callback(noSuchLane(load.path));
         return;
@@ -135,7 +135,7 @@ void LaneLoader::noticeEndedLoads()
 
 QubLoadOutcome LaneLoader::loadQubNow(int lane, const std::string& path, bool asPreview)
 {
-    if (!isLane(lane))
+    if (!core::isLane(lane))
         return noSuchLane(path);
     with.requests.cancel(lane);
     return with.installer.handOverQub({.lane = lane, .path = path, .isPreview = asPreview},
@@ -144,7 +144,7 @@ QubLoadOutcome LaneLoader::loadQubNow(int lane, const std::string& path, bool as
 
 void LaneLoader::selfHealDropQub(int lane, std::vector<std::string> sources)
 {
-    if (!isLane(lane) || sources.empty())
+    if (!core::isLane(lane) || sources.empty())
         return;
     const auto sourceCount = sources.size();
     log::trace(traceHealBegan, {lane, sourceCount});

@@ -65,10 +65,10 @@ void LaneSets::prepareForSessionRate()
         refitInstrument(context, instrument);
         return instrument != playing ? instrument : nullptr;
     };
-    for (int lane = 0; lane < laneCount; ++lane) {
+    for (int lane = 0; lane < core::laneCount; ++lane) {
         if (auto instrument = refitted(engine.laneInstrument(lane)))
             engine.exchangeLaneInstrument(lane, std::move(instrument));
-        for (int slot = 0; slot < stackSlotCount; ++slot)
+        for (int slot = 0; slot < core::stackSlotCount; ++slot)
             if (auto instrument = refitted(engine.slotInstrument(lane, slot)))
                 engine.exchangeSlotInstrument(lane, slot, std::move(instrument));
     }
@@ -77,7 +77,7 @@ void LaneSets::prepareForSessionRate()
 void LaneSets::traceLaneCounters()
 {
     std::uint32_t total = 0, loading = 0, loaded = 0;
-    for (int lane = 0; lane < laneCount; ++lane) {
+    for (int lane = 0; lane < core::laneCount; ++lane) {
         total += requests.latest(lane).generation;
         loading |= unsigned{requests.isInFlight(lane)} << lane;
         loaded |= unsigned{record(lane).present} << lane;

@@ -56,8 +56,8 @@ private:
 
     ProcessorContext& context;
     LanePublisher& publisher;
-    PerLane<Details> lanes;
-    PerLane<std::shared_ptr<const fmt::Qub6Model>> legacyModels;
+    core::PerLane<Details> lanes;
+    core::PerLane<std::shared_ptr<const fmt::Qub6Model>> legacyModels;
     std::uint32_t tracedRequests = 0;
 };
 

@@ -23,7 +23,7 @@ void LoadRequests::cancel(int lane) noexcept
 
 void LoadRequests::cancelAll() noexcept
 {
-    for (int lane = 0; lane < laneCount; ++lane)
+    for (int lane = 0; lane < core::laneCount; ++lane)
         cancel(lane);
 }
 

@@ -41,7 +41,7 @@ private:
         std::optional<QubLoadOrigin> inFlight;
     };
 
-    PerLane<Request> lanes;
+    core::PerLane<Request> lanes;
 };
 
 } // namespace bt6

@@ -46,7 +46,7 @@ void Stacks::publish(int lane)
 
 std::string Stacks::loadIntoStackSlot(int lane, int slot, const std::string& path)
 {
-    if (!isLane(lane) || !isStackSlot(slot))
+    if (!core::isLane(lane) || !core::isStackSlot(slot))
         return "stack load: slot out of range";
     const auto build = buildForEngine(context, path);
     if (!build.instrument)
@@ -62,7 +62,7 @@ std::string Stacks::loadIntoStackSlot(int lane, int slot, const std::string& pat
 
 std::string Stacks::addToLaneStack(int lane, const std::string& path)
 {
-    if (!isLane(lane))
+    if (!core::isLane(lane))
         return "stack add: lane out of range";
     if (path.empty())
         return "stack add: empty path";
@@ -86,7 +86,7 @@ std::string Stacks::addToLaneStack(int lane, const std::string& path)
 
 RetainedStackSlot Stacks::takeStackSlot(int lane, int slot)
 {
-    if (!isLane(lane) || !isStackSlot(slot) || !stackOf(lane)[slot].filled)
+    if (!core::isLane(lane) || !core::isStackSlot(slot) || !stackOf(lane)[slot].filled)
         return {};
     sync.syncFromParameters();
     RetainedStackSlot taken{stackOf(lane)[slot], context.engine.exchangeSlotInstrument(lane, slot, nullptr)};
@@ -111,11 +111,11 @@ bool Stacks::refit(RetainedStackSlot& retained, int lane, int slot) const
 
 bool Stacks::restoreStackSlot(int lane, int position, RetainedStackSlot& retained)
 {
-    if (!isLane(lane) || !isStackSlot(position) || !retained.slot.filled || !retained.instrument)
+    if (!core::isLane(lane) || !core::isStackSlot(position) || !retained.slot.filled || !retained.instrument)
         return false;
     auto& stack = stackOf(lane);
     const int count = state::countSavedSlots(stack);
-    if (position > count || !isStackSlot(count) || stack[count].filled || !refit(retained, lane, position))
+    if (position > count || !core::isStackSlot(count) || stack[count].filled || !refit(retained, lane, position))
         return false;
 
     sync.syncFromParameters();
@@ -144,11 +144,11 @@ bool Stacks::reloadSlot(int lane, int index)
 
 void Stacks::reloadLaneStack(int lane)
 {
-    if (!isLane(lane))
+    if (!core::isLane(lane))
         return;
     auto& stack = stackOf(lane);
     bool anyDropped = false;
-    for (int index = 0; index < stackSlotCount; ++index) {
+    for (int index = 0; index < core::stackSlotCount; ++index) {
         // The slot that moves into a gap is looked at in its turn.
         while (!reloadSlot(lane, index)) {
             if (const auto& slot = stack[index]; !slot.isSaved())
@@ -175,7 +175,7 @@ void Stacks::moveStack(int fromLane, int toLane)
     if (std::ranges::none_of(stackOf(fromLane), &StackSlot::filled))
         return;
     sync.syncFromParameters();
-    for (int index = 0; index < stackSlotCount; ++index) {
+    for (int index = 0; index < core::stackSlotCount; ++index) {
         if (!stackOf(fromLane)[index].filled)
             continue;
         auto slot = std::exchange(stackOf(fromLane)[index], {});
@@ -196,8 +196,8 @@ void Stacks::buildClassSlotAsync(int lane, int zone, const std::string& path, in
 {
     if (!callback)
         return;
-    const auto kind = lane == Lane::Hat ? SlotKind::Hat : SlotKind::Class;
-    if (!isLane(lane) || !isZoneOf(kind, zone) || path.empty())
+    const auto kind = lane == core::Lane::Hat ? SlotKind::Hat : SlotKind::Class;
+    if (!core::isLane(lane) || !isZoneOf(kind, zone) || path.empty())
         return callback({.error = "class slot: out of range", .fileMissing = path.empty()}, {});
 
     buildInBackground(context, path, [=](QubBuild build) {
@@ -214,7 +214,7 @@ void Stacks::buildClassSlotAsync(int lane, int zone, const std::string& path, in
 bool Stacks::installClassSlot(int lane, int zone, RetainedStackSlot& retained, SlotKind kind)
 {
     const bool installs = retained.slot.filled;
-    if (!isLane(lane) || !isZoneOf(kind, zone) || (installs && !retained.instrument))
+    if (!core::isLane(lane) || !isZoneOf(kind, zone) || (installs && !retained.instrument))
         return false;
     auto& stack = stackOf(lane);
     int index = state::findClassSlot(stack, zone, kind);

@@ -42,7 +42,7 @@ bool UnsavedSets::hasSnapshotFor(int lane) const
 
 std::string UnsavedSets::unsavedQubPathForLane(int lane) const
 {
-    if (!isLane(lane) || !record.present || !hasSnapshotFor(lane) || !isUnsavedQubPath(record.editorSnapshot))
+    if (!core::isLane(lane) || !record.present || !hasSnapshotFor(lane) || !isUnsavedQubPath(record.editorSnapshot))
         return {};
     const auto& set = context.retainedState.laneSets[lane];
     const auto& source = record.editorSource;
@@ -53,11 +53,12 @@ std::string UnsavedSets::unsavedQubPathForLane(int lane) const
 int UnsavedSets::discardUnsavedQubs(int lane, const std::string& stem)
 {
     ++changeCount;
-    int count = deleteUnsavedSetsWithPrefix(unsavedFolder().getChildFile(utf8(instanceId())), stem);
+    int count = deleteUnsavedSetsWithPrefix(unsavedFolder().getChildFile(core::utf8(instanceId())), stem);
     if (hasSnapshotFor(lane)) {
         // A restored session's working copy lies in the folder of the instance that saved it.
         if (isUnsavedQubPath(record.editorSnapshot))
-            count += deleteUnsavedSetsWithPrefix(juce::File(utf8(record.editorSnapshot)).getParentDirectory(), stem);
+            count +=
+                deleteUnsavedSetsWithPrefix(juce::File(core::utf8(record.editorSnapshot)).getParentDirectory(), stem);
         record.clearEditor();
     }
     log::trace(traceDiscarded, {lane, count}, stem);

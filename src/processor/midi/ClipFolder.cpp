@@ -18,14 +18,15 @@ constexpr auto folderPrefix = "Brontal6 MIDI ";
 
 juce::File temporaryFolder()
 {
-    return juce::File(utf8(platform::temporaryFolder()));
+    return juce::File(core::utf8(platform::temporaryFolder()));
 }
 
 bool hasNotes(const midi::ClipRequest& request)
 {
     if (request.allLanes)
         return !std::ranges::all_of(request.notes, &std::vector<midi::ClipNote>::empty);
-    return !request.notes[static_cast<std::size_t>(isLane(request.lane) ? request.lane : Lane::Kick)].empty();
+    return !request.notes[static_cast<std::size_t>(core::isLane(request.lane) ? request.lane : core::Lane::Kick)]
+                .empty();
 }
 
 } // namespace

@@ -22,8 +22,8 @@ midi::ClipRequest LaneClips::buildMidiClipRequest(int lane) const
                               .numerator = transport.meter().numerator,
                               .denominator = transport.meter().denominator};
 
-    PerLane<float> tracking{};
-    for (int each = 0; each < laneCount; ++each) {
+    core::PerLane<float> tracking{};
+    for (int each = 0; each < core::laneCount; ++each) {
         request.velocityOffset[each] = context.laneValue(each, "midi.veloff");
         tracking[each] = context.laneValue(each, "tracking") / 100.0f;
     }
@@ -35,15 +35,15 @@ midi::ClipRequest LaneClips::buildMidiClipRequest(int lane) const
 
 bool LaneClips::hasHits() const
 {
-    return !std::ranges::all_of(buildMidiClipRequest(Lane::Kick).notes, &std::vector<midi::ClipNote>::empty);
+    return !std::ranges::all_of(buildMidiClipRequest(core::Lane::Kick).notes, &std::vector<midi::ClipNote>::empty);
 }
 
 juce::File LaneClips::exportLaneMidiClip(int lane)
 {
     timeline.refreshHostTimeMap();
     const auto request = buildMidiClipRequest(lane);
-    const auto name = request.allLanes ? "Kit" : laneNames[std::clamp(lane, 0, laneCount - 1)];
-    const auto file = storeClip(request, utf8(name) + ".mid");
+    const auto name = request.allLanes ? "Kit" : core::laneNames[std::clamp(lane, 0, core::laneCount - 1)];
+    const auto file = storeClip(request, core::utf8(name) + ".mid");
 
     lastClip = request.allLanes ? file : juce::File();
     lastRevision = revision();

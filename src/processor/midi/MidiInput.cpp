@@ -13,9 +13,9 @@ float unitValue(std::uint8_t dataByte) noexcept
 
 std::span<const std::uint8_t> articulationNotes(const midi::NoteMap& map, int lane) noexcept
 {
-    if (lane == Lane::Toms && map.tomAuto)
+    if (lane == core::Lane::Toms && map.tomAuto)
         return map.tomNotes;
-    if (lane == Lane::Hat && map.hatAuto)
+    if (lane == core::Lane::Hat && map.hatAuto)
         return map.hatNotes;
     return {};
 }
@@ -23,7 +23,7 @@ std::span<const std::uint8_t> articulationNotes(const midi::NoteMap& map, int la
 /// Fills in the lane and the articulation of the trigger's note; false when the map does not know it.
 bool lookUp(engine::MidiTrigger& trigger, int channel, const midi::NoteMap& map) noexcept
 {
-    for (std::uint8_t lane = 0; lane < laneCount; ++lane) {
+    for (std::uint8_t lane = 0; lane < core::laneCount; ++lane) {
         if (map.lanes[lane].channel != channel)
             continue;
         trigger.lane = lane;
@@ -53,7 +53,7 @@ void MidiInput::read(const juce::MidiBuffer& messages, const Rules& rules, const
         if (rules.channel != 0 && rules.channel != channel)
             continue;
 
-        if (kind == midi::ChannelMessage::Controller && channel == map.lanes[Lane::Hat].channel &&
+        if (kind == midi::ChannelMessage::Controller && channel == map.lanes[core::Lane::Hat].channel &&
             number == map.hatCc) {
             hatOpenness = unitValue(value);
         } else if (kind == midi::ChannelMessage::NoteOn && value > 0 && rules.triggersOn) {

@@ -22,7 +22,7 @@ midi::MidiHit midiHitOf(const engine::HitReport& hit) noexcept
 void MidiOutput::postTestNote(int lane, float velocity, int articulation) noexcept
 {
     testNotePostedNs = sources::steadyNowNs(context.clock);
-    testNote = TestNote{true, static_cast<std::uint8_t>(std::clamp(lane, 0, laneCount - 1)),
+    testNote = TestNote{true, static_cast<std::uint8_t>(std::clamp(lane, 0, core::laneCount - 1)),
                         midi::dataByte(std::round(velocity * midi::kLargestDataByte), 1.0f),
                         articulation < 0 ? midi::kNoArticulation : static_cast<std::uint8_t>(articulation)};
 }

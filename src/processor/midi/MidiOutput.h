@@ -59,7 +59,7 @@ private:
     bool wasHoldingBack = false;
     std::atomic<bool> resetRequested{false};
 
-    PerLane<std::atomic<LastHit>> lastHits;
+    core::PerLane<std::atomic<LastHit>> lastHits;
     static_assert(std::atomic<LastHit>::is_always_lock_free);
 
     std::atomic<TestNote> testNote;

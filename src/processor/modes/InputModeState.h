@@ -20,7 +20,7 @@ public:
     int singleLane() const noexcept
     {
         const auto& paths = context.retainedState.parkedSets;
-        return std::clamp<int>(paths.present ? paths.singleLane : context.currentLane.load(), 0, laneCount - 1);
+        return std::clamp<int>(paths.present ? paths.singleLane : context.currentLane.load(), 0, core::laneCount - 1);
     }
 
     /// The store of the family that is not active.

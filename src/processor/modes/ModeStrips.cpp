@@ -21,7 +21,8 @@ Occasion occasionOf(bool enteringKit)
 /// The lanes whose strips and stacks a store holds.
 auto lanesOf(ParkingStore store, int singleLane)
 {
-    return store == ParkingStore::Kit ? std::views::iota(0, laneCount) : std::views::iota(singleLane, singleLane + 1);
+    return store == ParkingStore::Kit ? std::views::iota(0, core::laneCount)
+                                      : std::views::iota(singleLane, singleLane + 1);
 }
 
 } // namespace
@@ -55,7 +56,7 @@ void ModeStrips::seedParkedStacks()
             ++tables;
         }
     }
-    for (int lane = 0; lane < laneCount; ++lane) {
+    for (int lane = 0; lane < core::laneCount; ++lane) {
         if (auto& routing = stacks.routing(store, lane); !routing.present) {
             routing = params::captureArticulation(lane, with.live);
             ++routings;
@@ -73,7 +74,7 @@ void ModeStrips::seedParkedStacks()
 
 void ModeStrips::publishStacks()
 {
-    for (int lane = 0; lane < laneCount; ++lane) {
+    for (int lane = 0; lane < core::laneCount; ++lane) {
         with.sync.setStackParams(lane);
         with.publisher.publishLaneSlots(lane);
     }
@@ -117,7 +118,7 @@ void ModeStrips::swapModeStrips(bool enteringKit, int singleLane)
         roomMixLanes |= unsigned{strip.present && strip.roomMixMode} << lane;
         params::applyLaneParams(lane, strip, with.live);
     }
-    for (int lane = 0; lane < laneCount; ++lane) {
+    for (int lane = 0; lane < core::laneCount; ++lane) {
         mergedLanes |= unsigned{with.installer.mergeLayerDefaults(lane)} << lane;
         with.publisher.refreshLaneLayerGains(lane);
     }
@@ -128,7 +129,7 @@ void ModeStrips::swapRoutingRecords(bool enteringKit)
 {
     const auto leaving = InputModeState::storeParkedWhile(enteringKit);
     const auto entering = InputModeState::storeParkedWhile(!enteringKit);
-    for (int lane = 0; lane < laneCount; ++lane) {
+    for (int lane = 0; lane < core::laneCount; ++lane) {
         stacks.routing(leaving, lane) = params::captureArticulation(lane, with.live);
         params::applyArticulation(lane, std::exchange(stacks.routing(entering, lane), {}), with.live);
     }

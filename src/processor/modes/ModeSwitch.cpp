@@ -57,7 +57,7 @@ void ModeSwitch::switchModeFamily(bool enteringKit)
     with.mapLink.rebuild();
 
     ++switches;
-    log::trace(traceFamilySwitched, {!enteringKit, enteringKit, laneCount});
+    log::trace(traceFamilySwitched, {!enteringKit, enteringKit, core::laneCount});
     traceLoadedSets(traceSetsAfterSwitch);
     loadParkedFamily();
     with.preview.resyncUnsavedPreviews();
@@ -76,11 +76,11 @@ void ModeSwitch::traceLoadedSets(std::uint16_t code) const
     const auto add = [&](const engine::InstrumentPtr& instrument) {
         values.add(instrument != nullptr);
         if (instrument)
-            names.add(utf8(fs::fileStem(originPath(*instrument))).substring(0, tracedNameLength));
+            names.add(core::utf8(fs::fileStem(originPath(*instrument))).substring(0, tracedNameLength));
     };
-    for (int lane = 0; lane < laneCount; ++lane)
+    for (int lane = 0; lane < core::laneCount; ++lane)
         add(context.engine.laneInstrument(lane));
-    for (int lane = 0; lane < laneCount; ++lane)
+    for (int lane = 0; lane < core::laneCount; ++lane)
         add(with.parkedSets.parkedSet(ParkingStore::Kit, lane).instrument);
     add(with.parkedSets.parkedSet(ParkingStore::Shared, 0).instrument);
     log::trace(code, values, names.joinIntoString(","));

@@ -30,7 +30,7 @@ ParkedSets::ParkedSets(ProcessorContext& shared, const InputModeState& modeState
 
 void ParkedSets::loadQubIntoStore(ParkingStore store, int lane, const std::string& path, bool autoChosen)
 {
-    if (!isLane(lane) || path.empty())
+    if (!core::isLane(lane) || path.empty())
         return;
     auto& place = placeOf(store, lane);
     if (place.load && place.set.path == path)
@@ -109,7 +109,7 @@ void ParkedSets::reloadParkedSets(ParkingStore store)
     };
     if (store == ParkingStore::Shared)
         return reload(modes.singleLane());
-    for (int lane = 0; lane < laneCount; ++lane)
+    for (int lane = 0; lane < core::laneCount; ++lane)
         reload(lane);
 }
 
@@ -129,7 +129,7 @@ void ParkedSets::dropStaleParkedLoads(int formerSingleLane)
     };
 
     int droppedKitLanes = 0;
-    for (int lane = 0; lane < laneCount; ++lane)
+    for (int lane = 0; lane < core::laneCount; ++lane)
         droppedKitLanes += dropUnless(kitLanes[lane], !kitIsLive, paths.kitPaths[lane]);
     const bool droppedSingle =
         dropUnless(singleLane, kitIsLive && formerSingleLane == paths.singleLane, paths.singlePath);
@@ -145,7 +145,7 @@ void ParkedSets::swapWithLanes(bool enteringKit)
         paths.singleLane = static_cast<std::uint8_t>(context.currentLane);
         paths.singlePath = sets.path(paths.singleLane);
     }
-    for (int lane = 0; lane < laneCount; ++lane) {
+    for (int lane = 0; lane < core::laneCount; ++lane) {
         const bool isSingleLane = lane == modes.singleLane();
         if (enteringKit) {
             auto outgoing = swapLane(lane, std::exchange(kitLanes[lane], {}), true);

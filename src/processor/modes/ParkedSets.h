@@ -81,10 +81,10 @@ private:
     LaneInstaller& installer;
     state::StackQubSet& paths = context.retainedState.parkedSets;
 
-    PerLane<ParkedLane> kitLanes;
+    core::PerLane<ParkedLane> kitLanes;
     ParkedLane singleLane;
-    PerLane<std::optional<Handover>> handovers;
-    PerLane<LaneArrival> arrivals{};
+    core::PerLane<std::optional<Handover>> handovers;
+    core::PerLane<LaneArrival> arrivals{};
     std::uint64_t lastGeneration = 0;
 };
 

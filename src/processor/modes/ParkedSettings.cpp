@@ -29,7 +29,7 @@ ParkedSettings::ParkedSettings(ProcessorContext& shared, const InputModeState& m
 
 bool ParkedSettings::holdsLane(Store store, int lane) const
 {
-    return store == modes.parkedStore() && isLane(lane) && (store == Store::Kit || lane == modes.singleLane());
+    return store == modes.parkedStore() && core::isLane(lane) && (store == Store::Kit || lane == modes.singleLane());
 }
 
 params::LaneParamRecord* ParkedSettings::parkedStrip(Store store, int lane)
@@ -48,7 +48,7 @@ params::ArticulationRecord* ParkedSettings::parkedRouting(Store store, int lane)
 const params::ParamSpec* ParkedSettings::parkedSpec(Store store, std::string_view id) const
 {
     const auto* spec = params::findParamSpec(id);
-    const bool isParked = spec != nullptr && isLane(spec->lane) && !params::isKitFamily(spec->suffix());
+    const bool isParked = spec != nullptr && core::isLane(spec->lane) && !params::isKitFamily(spec->suffix());
     return isParked && store == modes.parkedStore() ? spec : nullptr;
 }
 
@@ -78,7 +78,7 @@ ParkedSettings::WriteResult ParkedSettings::setParkedParam(Store store, std::str
         return WriteResult::NotApplicable;
     const bool done =
         std::isfinite(value) && write(store, spec->lane, spec->suffix(),
-                                      context.parameters.getParameterRange(utf8(id)).snapToLegalValue(value));
+                                      context.parameters.getParameterRange(core::utf8(id)).snapToLegalValue(value));
     return traced(store, Edit::Parameter, spec->lane, done) ? WriteResult::Done : WriteResult::Failed;
 }
 
@@ -95,7 +95,7 @@ std::optional<float> ParkedSettings::getParkedParam(Store store, std::string_vie
 state::EditPanelState ParkedSettings::parkedEditPanel(Store store)
 {
     auto shown = session.editPanel;
-    for (int lane = 0; lane < laneCount; ++lane) {
+    for (int lane = 0; lane < core::laneCount; ++lane) {
         auto& panel = shown.lanes[lane];
         if (const auto* strip = parkedStrip(store, lane)) {
             panel.roomMixMode = strip->roomMixMode.value_or(panel.roomMixMode);
@@ -114,7 +114,7 @@ void ParkedSettings::applyParkedEditPanel(Store store, const state::EditPanelSta
 {
     if (store != modes.parkedStore())
         return;
-    for (int lane = 0; lane < laneCount; ++lane) {
+    for (int lane = 0; lane < core::laneCount; ++lane) {
         const auto &was = before.lanes[lane], &now = after.lanes[lane];
         if (was == now)
             continue;
@@ -131,7 +131,7 @@ void ParkedSettings::applyParkedEditPanel(Store store, const state::EditPanelSta
 // The envelopes of the further layers are no parameters, so no strip parks them: both families use the live panel's.
 void ParkedSettings::shareLayerEnvelopes(int lane, const state::LanePanel& before, const state::LanePanel& after)
 {
-    for (int layer = 1; layer < layerCount; ++layer)
+    for (int layer = 1; layer < core::layerCount; ++layer)
         if (after[layer].envelope != before[layer].envelope)
             session.editPanel.lanes[lane][layer].envelope = after[layer].envelope;
     publisher.refreshLaneLayerGains(lane);
@@ -142,7 +142,7 @@ std::vector<ParkedSettings::StackEntry> ParkedSettings::parkedStackEntries(Store
     std::vector<StackEntry> entries;
     if (!holdsLane(store, lane))
         return entries;
-    for (int index = 0; index < stackSlotCount; ++index) {
+    for (int index = 0; index < core::stackSlotCount; ++index) {
         const auto* slot = state::readySlot(session.parkedStacks, store, lane, modes.singleLane(), index);
         if (slot == nullptr || slot->path.empty())
             continue;

@@ -22,7 +22,7 @@ void SlotControls::edit(SlotAddress address, const std::function<void(StackSlot&
     const auto [lane, slot, store] = address;
     if (store) {
         parked.editParkedSlot(*store, lane, slot, change);
-    } else if (isLane(lane) && isStackSlot(slot)) {
+    } else if (core::isLane(lane) && core::isStackSlot(slot)) {
         sync.syncFromParameters();
         change(context.retainedState.stacks.lanes[lane][slot]);
         sync.setStackParams(lane, slot);

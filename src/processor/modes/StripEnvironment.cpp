@@ -4,14 +4,14 @@ namespace bt6 {
 
 std::string StripEnvironment::loadLaneMorphFile(int lane, const std::string& path)
 {
-    if (isLane(lane))
+    if (core::isLane(lane))
         session.synths.morphPaths[lane] = path;
     return context.reverbs.loadMorphFile(lane, path);
 }
 
 params::LaneSnapshot StripEnvironment::snapshotLaneParams(int lane)
 {
-    return isLane(lane) ? params::snapshotLaneParams(lane, *this) : params::LaneSnapshot{};
+    return core::isLane(lane) ? params::snapshotLaneParams(lane, *this) : params::LaneSnapshot{};
 }
 
 void StripEnvironment::applyLaneIrSelection(int lane, const state::IrSelection& selection)
@@ -33,7 +33,7 @@ void StripEnvironment::applyLaneMorphPath(int lane, const std::string& path)
 void StripEnvironment::parkSlotInstruments(int lane, params::ParkingStore store)
 {
     auto& parked = warm.instruments(store, lane);
-    for (int slot = 0; slot < stackSlotCount; ++slot) {
+    for (int slot = 0; slot < core::stackSlotCount; ++slot) {
         parked[slot] = context.engine.slotInstrument(lane, slot);
         if (parked[slot]) {
             context.engine.exchangeSlotInstrument(lane, slot, nullptr);
@@ -45,7 +45,7 @@ void StripEnvironment::parkSlotInstruments(int lane, params::ParkingStore store)
 void StripEnvironment::restoreSlotInstruments(int lane, params::ParkingStore store)
 {
     const auto parked = std::exchange(warm.instruments(store, lane), {});
-    for (int index = 0; index < stackSlotCount; ++index) {
+    for (int index = 0; index < core::stackSlotCount; ++index) {
         if (const auto& slot = laneStackTable(lane)[index]; slot.filled && comesFrom(parked[index], slot.path)) {
             context.engine.exchangeSlotInstrument(lane, index, parked[index]);
             ++movedInstruments;

@@ -19,7 +19,7 @@ void WarmStacks::warmStackStore()
         return;
     if (context.isKitInputMode())
         return warmStackStoreLane(ParkingStore::Shared, context.retainedState.parkedSets.singleLane);
-    for (int lane = 0; lane < laneCount; ++lane)
+    for (int lane = 0; lane < core::laneCount; ++lane)
         warmStackStoreLane(ParkingStore::Kit, lane);
 }
 
@@ -29,7 +29,7 @@ void WarmStacks::warmStackStoreLane(ParkingStore store, int lane)
     if (!stack.present)
         return;
     auto& cache = cacheOf(store, lane);
-    for (int index = 0; index < stackSlotCount; ++index) {
+    for (int index = 0; index < core::stackSlotCount; ++index) {
         const auto& slot = stack.slots[index];
         if (!slot.filled || slot.path.empty() || cache.loading[index] || comesFrom(cache.instruments[index], slot.path))
             continue;

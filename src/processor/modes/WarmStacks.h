@@ -9,7 +9,7 @@ namespace bt6 {
 /// Under the state lock. The shared store has one stack, whatever lane is named.
 class WarmStacks {
 public:
-    using Instruments = std::array<engine::InstrumentPtr, stackSlotCount>;
+    using Instruments = std::array<engine::InstrumentPtr, core::stackSlotCount>;
 
     explicit WarmStacks(ProcessorContext& shared) : context(shared) {}
 
@@ -27,19 +27,19 @@ public:
 private:
     struct Cache {
         Instruments instruments;
-        std::array<bool, stackSlotCount> loading{};
+        std::array<bool, core::stackSlotCount> loading{};
     };
 
     Cache& cacheOf(params::ParkingStore store, int lane)
     {
-        return caches[store == params::ParkingStore::Kit ? lane : laneCount];
+        return caches[store == params::ParkingStore::Kit ? lane : core::laneCount];
     }
 
     void warmStackStoreLane(params::ParkingStore store, int lane);
     void takeBuild(params::ParkingStore store, int lane, int slot, const std::string& path, QubBuild build);
 
     ProcessorContext& context;
-    std::array<Cache, laneCount + 1> caches;
+    std::array<Cache, core::laneCount + 1> caches;
     std::uint32_t warmGeneration = 0;
 };
 

@@ -15,7 +15,7 @@ void append(std::string& line, std::initializer_list<diag::TraceValue> values)
 
 void appendLayers(std::string& line, const state::LayerBlock& block)
 {
-    append(line, {block.curveLink, block.roomMixMode, layerCount});
+    append(line, {block.curveLink, block.roomMixMode, core::layerCount});
     for (const auto& layer : block.layers)
         append(line, {layer.level, layer.trimDb, layer.mute, layer.solo, layer.velocityCurve, layer.envelope.attackMs,
                       layer.envelope.holdMs, layer.envelope.releaseMs});
@@ -27,7 +27,7 @@ void traceLayerState(std::uintptr_t instanceNumber, LayerTraceStage stage, const
 {
     if (!log::isEnabled())
         return;
-    for (int lane = 0; lane < laneCount; ++lane) {
+    for (int lane = 0; lane < core::laneCount; ++lane) {
         auto line = core::formatTraceLine(traceLaneLayers, {instanceNumber, stage, lane});
         appendLayers(line, state.editPanel.lanes[lane]);
         const auto prefix = params::laneParamId(lane, "layer");
@@ -36,7 +36,7 @@ void traceLayerState(std::uintptr_t instanceNumber, LayerTraceStage stage, const
                 append(line, {params::indexOfParam(id), value});
         log::write(line);
 
-        for (int index = 0; index < stackSlotCount; ++index) {
+        for (int index = 0; index < core::stackSlotCount; ++index) {
             if (const auto& slot = state.stacks.lanes[lane][index]; slot.filled) {
                 line = core::formatTraceLine(traceSlotLayers, {instanceNumber, stage, lane, index, slot.level});
                 appendLayers(line, slot.layers);

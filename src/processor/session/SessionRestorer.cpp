@@ -36,7 +36,7 @@ fmt::ReadStatus SessionRestorer::applyState(fmt::ByteSpan block)
         return fmt::makeReadError(fmt::ReadCode::CrcMismatch, "the analysed track's hit map is damaged");
 
     state::repairRetiredCachePaths(*saved);
-    for (int lane = 0; lane < laneCount; ++lane)
+    for (int lane = 0; lane < core::laneCount; ++lane)
         saved->editPanel.lanes[lane].roomMixMode = state::resolveRoomMixMode(*saved, lane);
     traceLayerState(context.instanceNumber(), LayerTraceStage::Read, *saved);
     addMissingTomFit(*saved);
@@ -75,7 +75,7 @@ void SessionRestorer::restoreLoadout(const state::SessionState& saved)
     adoptParameters(saved);
     if (const auto& instrument = context.extensions.hostedInstrument)
         instrument->restoreState(retained.hostedInstrument);
-    for (int lane = 0; lane < laneCount; ++lane)
+    for (int lane = 0; lane < core::laneCount; ++lane)
         restoreLane(lane);
     restoreReverbs();
     restoreParkedFamily(formerSingleLane);
@@ -108,7 +108,7 @@ void SessionRestorer::adoptRecords(const state::SessionState& saved)
     SavedTrackMap::strip(retained);
     context.standaloneBpm = context.host.isStandalone() ? saved.tempo.bpm : state::TempoRecord().bpm;
     loadout.unsaved.leaveFolderTo(saved.unsaved.tag);
-    context.currentLane = std::min<int>(saved.instanceLane.lane, laneCount - 1);
+    context.currentLane = std::min<int>(saved.instanceLane.lane, core::laneCount - 1);
     loadout.currentLane.updateActiveLanes();
 }
 
@@ -199,7 +199,7 @@ void SessionRestorer::healFromDroppedFiles(int lane)
 void SessionRestorer::restoreReverbs()
 {
     context.reverbs.restoreSelections(retained.irSelections);
-    for (int lane = 0; lane < laneCount; ++lane)
+    for (int lane = 0; lane < core::laneCount; ++lane)
         context.reverbs.loadMorphFile(lane, retained.synths.morphPaths[lane]);
     context.compiler.refreshReverbControls();
 }

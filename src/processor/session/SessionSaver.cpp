@@ -58,7 +58,7 @@ void SessionSaver::refreshRetainedState()
     loadout.publisher.syncPhaseFlags();
 
     auto& retained = context.retainedState;
-    for (int lane = 0; lane < laneCount; ++lane)
+    for (int lane = 0; lane < core::laneCount; ++lane)
         retained.synths.lanes[lane] = context.compiler.readLaneSynthState(lane);
     retained.irSelections = context.reverbs.selections();
     retained.instanceLane.present = true;

@@ -105,7 +105,7 @@ RoomMixMode resolveRoomMixMode(const SessionState& state, int lane)
         return mode;
 
     bool hasLevels = false, agrees = true;
-    for (int layer = 0; layer < layerCount; ++layer) {
+    for (int layer = 0; layer < core::layerCount; ++layer) {
         hasLevels |= firstValue(state, layerParamId(lane, layer, "level")).has_value();
         agrees &= agreesWithParameters(state, lane, layer);
     }

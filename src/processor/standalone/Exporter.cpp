@@ -64,7 +64,7 @@ void Exporter::start(const juce::File& destination, Callback done)
         juce::MessageManager::callAsync([this, job, done, alive, ending = run(job)] {
             if (!alive.expired())
                 returnProcessor(job, ending.outcome);
-            done(ending.outcome, utf8(ending.text));
+            done(ending.outcome, core::utf8(ending.text));
         });
     });
 }

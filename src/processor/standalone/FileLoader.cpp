@@ -62,7 +62,8 @@ juce::String FileLoader::load(const juce::File& file)
         if (opened.error().code == fmt::ErrorCode::NoSamples)
             return name + " has no audio in it.";
         const auto reason = core::refusalReason(opened.error(), path);
-        return "Brontal cannot read " + name + (reason.empty() ? juce::String(": not an audio file") : utf8(reason)) + ".";
+        return "Brontal cannot read " + name +
+               (reason.empty() ? juce::String(": not an audio file") : core::utf8(reason)) + ".";
     }
     auto& reader = opened->reader;
     if (reader->numChannels == 0)

@@ -100,7 +100,7 @@ map::AnalysisInput FileSession::laneAnalysisInput(int lane) const
     input.detect.threshold = profile.threshold;
     input.detect.retriggerMs = profile.minGapMs;
     input.detect.peakRatio = engine::scaledDetail(profile.auxLevel);
-    input.detect.levelCheck = input.detect.levelCheckLate = lane == Lane::Kick;
+    input.detect.levelCheck = input.detect.levelCheckLate = lane == core::Lane::Kick;
     return input;
 }
 

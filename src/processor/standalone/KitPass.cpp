@@ -59,11 +59,11 @@ void KitPass::startOnceWorkerIsReady()
     if (job->cancel)
         finish({});
     else if (worker.isFailed())
-        finish({.failure = {KitProblem::WorkerFailed, utf8(worker.statusText())}});
+        finish({.failure = {KitProblem::WorkerFailed, core::utf8(worker.statusText())}});
     else if (worker.isRunning() && path.modelsLoaded)
         start(worker);
     else if (context.clock.nowMillis() - *awaitingWorkerSinceMs > workerPatienceMs)
-        finish({.failure = {KitProblem::WorkerNotReady, utf8(worker.statusText())}});
+        finish({.failure = {KitProblem::WorkerNotReady, core::utf8(worker.statusText())}});
 }
 
 void KitPass::start(kitsense::Rsc6& worker)
@@ -79,7 +79,7 @@ void KitPass::start(kitsense::Rsc6& worker)
                           {},
                           context.engine.kitSense().cloneForConfig(rate, context.blockSize),
                           job};
-    for (int lane = 0; lane < laneCount; ++lane)
+    for (int lane = 0; lane < core::laneCount; ++lane)
         setup.inputs[lane] = kitLaneInput(lane);
 
     session.pool.addJob([this, &worker, signals = job, pass = std::make_shared<StemPass>(std::move(setup))] {
@@ -126,7 +126,7 @@ void KitPass::commit(KitPassResult& result)
 
     auto& trackMap = context.map;
     const int tag = ++trackMap.store.kitMap.passOption;
-    for (int lane = 0; lane < laneCount; ++lane)
+    for (int lane = 0; lane < core::laneCount; ++lane)
         trackMap.kitPasses.applyKitLaneResult(lane, result.lanes[lane].lanes, {0, session.length()}, tag,
                                               result.lanes[lane].windowRing.get());
     ++trackMap.store.liveGeneration;
@@ -165,10 +165,10 @@ map::AnalysisInput KitPass::kitLaneInput(int lane) const
     return input;
 }
 
-PerLane<KitPass::LaneSettings> KitPass::laneSettings() const
+core::PerLane<KitPass::LaneSettings> KitPass::laneSettings() const
 {
-    PerLane<LaneSettings> settings;
-    for (int lane = 0; lane < laneCount; ++lane) {
+    core::PerLane<LaneSettings> settings;
+    for (int lane = 0; lane < core::laneCount; ++lane) {
         auto input = kitLaneInput(lane);
         settings[lane].minStrength = std::exchange(input.seedMinStrength, 0.0f);
         settings[lane].detail = std::exchange(input.seedSensitivity, 0.0f);

@@ -48,7 +48,7 @@ private:
     void commit(KitPassResult&);
     void claimStemWorker(bool claim);
     map::AnalysisInput kitLaneInput(int lane) const;
-    PerLane<LaneSettings> laneSettings() const;
+    core::PerLane<LaneSettings> laneSettings() const;
     void setKitStatus(KitProblem, const juce::String& detail = {});
 
     FileSession& session;
@@ -60,7 +60,7 @@ private:
     std::mutex workerInUse;
     bool rerun = false;
     bool suppressed = false;
-    PerLane<LaneSettings> passSettings;
+    core::PerLane<LaneSettings> passSettings;
     KitReport lastReport;
 };
 

@@ -120,7 +120,7 @@ FinishWindow LanePasses::wholeFile() const
 
 std::shared_ptr<const map::finish::Fsa6> LanePasses::makeFinishSource(int lane)
 {
-    if (!hasAnalysedFile() || !isLane(lane))
+    if (!hasAnalysedFile() || !core::isLane(lane))
         return nullptr;
 
     return std::make_shared<map::finish::Fsa6>(

@@ -7,7 +7,7 @@
 namespace bt6 {
 namespace {
 
-constexpr std::int64_t stemBytesPerFrame = laneCount * 2 * sizeof(float);
+constexpr std::int64_t stemBytesPerFrame = core::laneCount * 2 * sizeof(float);
 constexpr int leadFrames = 16384; ///< by which the worker's input may run ahead of its output
 constexpr int attemptMs = 200, mostAttempts = 50;
 constexpr double listeningTailSeconds = 0.4;
@@ -79,7 +79,7 @@ bool StemPass::retry(const kitsense::Rsc6& worker, const std::function<bool()>& 
     for (int count = 0; count < mostAttempts && !job.cancel && worker.isRunning() && !worker.isResyncing(); ++count)
         if (attempt())
             return true;
-    return fail(KitProblem::StoppedPartWay, utf8(worker.statusText()));
+    return fail(KitProblem::StoppedPartWay, core::utf8(worker.statusText()));
 }
 
 bool StemPass::stream(kitsense::Rsc6& worker)
@@ -106,7 +106,7 @@ bool StemPass::stream(kitsense::Rsc6& worker)
         if (!retry(worker, [&] { return worker.waitForOutput(wanted, attemptMs); }))
             return false;
         if (worker.readAllStems(targets, wanted) != kitsense::separatedCount)
-            return fail(KitProblem::StoppedPartWay, utf8(worker.statusText()));
+            return fail(KitProblem::StoppedPartWay, core::utf8(worker.statusText()));
 
         const int preRoll = worker.takePreRoll(wanted);
         takeStems(preRoll, std::min(wanted - preRoll, length - written));
@@ -124,7 +124,7 @@ void StemPass::takeStems(int skipped, int frames)
 {
     if (frames <= 0)
         return;
-    for (int lane = 0; lane < laneCount; ++lane)
+    for (int lane = 0; lane < core::laneCount; ++lane)
         stems[lane]
             .first(length)
             .slice(written, frames)
@@ -147,7 +147,7 @@ void StemPass::listen(std::int64_t position, engine::ConstStereoSpan mix, engine
     auto& model = *setup.kitSense;
     model.processBlock(mix.left.data(), mix.right.data(), left.data(), right.data(), mix.frames(), position,
                        ahead.left.data(), ahead.right.data());
-    for (int lane = 0; lane < laneCount; ++lane)
+    for (int lane = 0; lane < core::laneCount; ++lane)
         for (const auto& event : model.takeEvents(lane, position + mix.frames()))
             if (event.position >= 0 && event.position < length)
                 seeds[lane].push_back({event.position, event.probability, event.threshold(model.laneThreshold(lane)),
@@ -177,7 +177,7 @@ void StemPass::analyseStems()
     result.archive = std::make_shared<engine::AuditionArchive>();
     job.enter(JobStage::Analysing);
 
-    for (int lane = 0; lane < laneCount; ++lane) {
+    for (int lane = 0; lane < core::laneCount; ++lane) {
         auto& input = setup.inputs[lane];
         if (setup.kitSense)
             input.seeds = std::make_shared<std::vector<map::SeedCandidate>>(std::move(seeds[lane]));
@@ -185,7 +185,7 @@ void StemPass::analyseStems()
 
         const auto stem = stems[lane].first(length);
         map::BufferPcmSource source(stem.left, stem.right);
-        const auto progress = [this, lane](double done) { job.progress = (lane + done) / laneCount; };
+        const auto progress = [this, lane](double done) { job.progress = (lane + done) / core::laneCount; };
         if (!map::renderLanePreChain(source, lane, input, {.cancel = &job.cancel, .progress = progress},
                                      result.lanes[lane]))
             return;

@@ -11,7 +11,7 @@ namespace bt6 {
 struct KitPassResult {
     bool ok = false;        ///< all six lanes were analysed
     KitReport failure = {}; ///< without a problem when the pass was cancelled
-    PerLane<map::PreChainResult> lanes = {};
+    core::PerLane<map::PreChainResult> lanes = {};
     std::shared_ptr<engine::AuditionArchive> archive = {}; ///< the stems; null when they could not be stored
 };
 
@@ -23,7 +23,7 @@ public:
         StandaloneFilePlayer::Audio audio;
         double sampleRate = 0.0;
         int blockSize = 0;
-        PerLane<map::AnalysisInput> inputs;
+        core::PerLane<map::AnalysisInput> inputs;
         std::unique_ptr<kitsense::KitSenseEngine> kitSense; ///< null leaves the hits to each lane's tracker
         JobHandle job;
     };
@@ -57,8 +57,8 @@ private:
 
     engine::StereoBuffer mixBlock, aheadBlock;
     std::array<engine::StereoBuffer, kitsense::separatedCount> stemBlocks;
-    PerLane<engine::StereoBuffer> stems;
-    PerLane<std::vector<map::SeedCandidate>> seeds;
+    core::PerLane<engine::StereoBuffer> stems;
+    core::PerLane<std::vector<map::SeedCandidate>> seeds;
 };
 
 } // namespace bt6

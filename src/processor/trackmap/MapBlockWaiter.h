@@ -18,8 +18,8 @@ public:
         if (!context.plugin.isNonRealtime() || !transport.playing || context.inputMode() == params::InputMode::Live)
             return;
 
-        PerLane<bool> inverted;
-        for (int lane = 0; lane < laneCount; ++lane)
+        core::PerLane<bool> inverted;
+        for (int lane = 0; lane < core::laneCount; ++lane)
             inverted[lane] = context.engine.lane(lane).chain.polarity.isInverted();
 
         for (auto* plan = currentPlan(); plan != stuckPlan; plan = currentPlan()) {

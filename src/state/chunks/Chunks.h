@@ -23,11 +23,11 @@ ChunkOutcome readPitchChunk(PayloadReader&, PitchRecord&);
 void writeReferenceChunk(PayloadWriter&, const ReferenceSet&);
 ChunkOutcome readReferenceChunk(PayloadReader&, ReferenceSet&);
 
-void writeLaneQubChunk(PayloadWriter&, const PerLane<LaneQubRecord>&);
-ChunkOutcome readLaneQubChunk(PayloadReader&, PerLane<LaneQubRecord>&);
+void writeLaneQubChunk(PayloadWriter&, const core::PerLane<LaneQubRecord>&);
+ChunkOutcome readLaneQubChunk(PayloadReader&, core::PerLane<LaneQubRecord>&);
 
-void writeIrSelectionChunk(PayloadWriter&, const PerLane<IrSelection>&);
-ChunkOutcome readIrSelectionChunk(PayloadReader&, PerLane<IrSelection>&);
+void writeIrSelectionChunk(PayloadWriter&, const core::PerLane<IrSelection>&);
+ChunkOutcome readIrSelectionChunk(PayloadReader&, core::PerLane<IrSelection>&);
 
 void writeInstanceLaneChunk(PayloadWriter&, const InstanceLaneRecord&);
 ChunkOutcome readInstanceLaneChunk(PayloadReader&, InstanceLaneRecord&);

@@ -17,14 +17,14 @@ std::vector<ClassSlotEntry> collectClassSlots(const SessionState& state, SlotKin
     std::vector<ClassSlotEntry> entries;
     const auto collect = [&](SlotStore store, std::uint8_t lane) {
         const auto* stack = stackOf(state, store, lane);
-        for (std::uint8_t index = 0; stack != nullptr && index < stackSlotCount; ++index)
+        for (std::uint8_t index = 0; stack != nullptr && index < core::stackSlotCount; ++index)
             if (const auto& slot = (*stack)[index]; slot.filled && slot.kind == kind)
                 entries.push_back({store, lane, index, static_cast<std::uint8_t>(zoneOf(slot)), slot.band, slot.path,
                                    slot.sourceTag});
     };
 
     for (const auto store : {SlotStore::Live, SlotStore::Parked})
-        for (std::uint8_t lane = 0; lane < laneCount; ++lane)
+        for (std::uint8_t lane = 0; lane < core::laneCount; ++lane)
             collect(store, lane);
     collect(SlotStore::ParkedShared, 0);
     return entries;
@@ -32,7 +32,7 @@ std::vector<ClassSlotEntry> collectClassSlots(const SessionState& state, SlotKin
 
 bool isValid(const ClassSlotEntry& entry, SlotKind kind)
 {
-    return entry.store <= SlotStore::ParkedShared && isLane(entry.lane) && entry.slot < stackSlotCount &&
+    return entry.store <= SlotStore::ParkedShared && core::isLane(entry.lane) && entry.slot < core::stackSlotCount &&
            entry.zone < zoneCount(kind) && entry.band <= kArticulationCount && !entry.path.empty();
 }
 

@@ -21,7 +21,7 @@ fmt::ReadStatus readEditorRecord(PayloadReader& in, UnsavedSetRecord& record)
 
     if (!in.ok())
         return in.truncated("editor record");
-    if (!isLane(record.editorLane))
+    if (!core::isLane(record.editorLane))
         return in.outOfBounds("editor lane out of range");
     if (dirty > 1)
         return in.outOfBounds("dirty flag out of range");

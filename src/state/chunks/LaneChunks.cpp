@@ -4,11 +4,11 @@
 namespace bt6::state {
 namespace {
 
-constexpr std::size_t maxSlotPhaseRows = laneCount * stackSlotCount;
+constexpr std::size_t maxSlotPhaseRows = core::laneCount * core::stackSlotCount;
 
 /// The shape of QUBL and IRSL: six records and nothing else.
 template <typename Record>
-ChunkOutcome readSixLanes(PayloadReader& in, PerLane<Record>& lanes, auto readRecord)
+ChunkOutcome readSixLanes(PayloadReader& in, core::PerLane<Record>& lanes, auto readRecord)
 {
     if (const auto settled = in.readVersion())
         return *settled;
@@ -27,7 +27,7 @@ ChunkOutcome finishRecord(PayloadReader& in, ChunkExtension& extension)
 
 } // namespace
 
-void writeLaneQubChunk(PayloadWriter& out, const PerLane<LaneQubRecord>& lanes)
+void writeLaneQubChunk(PayloadWriter& out, const core::PerLane<LaneQubRecord>& lanes)
 {
     out.version(0);
     for (const auto& lane : lanes) {
@@ -37,12 +37,12 @@ void writeLaneQubChunk(PayloadWriter& out, const PerLane<LaneQubRecord>& lanes)
     }
 }
 
-ChunkOutcome readLaneQubChunk(PayloadReader& in, PerLane<LaneQubRecord>& lanes)
+ChunkOutcome readLaneQubChunk(PayloadReader& in, core::PerLane<LaneQubRecord>& lanes)
 {
     return readSixLanes(in, lanes, [&] { return LaneQubRecord{in.flag(), in.string(), in.u64()}; });
 }
 
-void writeIrSelectionChunk(PayloadWriter& out, const PerLane<IrSelection>& lanes)
+void writeIrSelectionChunk(PayloadWriter& out, const core::PerLane<IrSelection>& lanes)
 {
     out.version(0);
     for (const auto& lane : lanes) {
@@ -51,7 +51,7 @@ void writeIrSelectionChunk(PayloadWriter& out, const PerLane<IrSelection>& lanes
     }
 }
 
-ChunkOutcome readIrSelectionChunk(PayloadReader& in, PerLane<IrSelection>& lanes)
+ChunkOutcome readIrSelectionChunk(PayloadReader& in, core::PerLane<IrSelection>& lanes)
 {
     return readSixLanes(in, lanes, [&] { return IrSelection{in.i32(), in.string()}; });
 }
@@ -96,7 +96,7 @@ ChunkOutcome readInstanceLaneChunk(PayloadReader& in, InstanceLaneRecord& record
         return in.truncated("body");
     if (chosen > 1)
         return in.outOfBounds("bound flag out of range");
-    if (!isLane(lane))
+    if (!core::isLane(lane))
         return in.outOfBounds("lane out of range");
 
     record = {true, chosen != 0, lane};
@@ -162,7 +162,7 @@ ChunkOutcome readSlotPhaseChunk(PayloadReader& in, SlotPhaseRecord& record)
         row = {in.u8(), in.u8(), in.u32()};
         const auto inverted = in.u8();
         row.inverted = inverted != 0;
-        inRange &= isLane(row.lane) && row.slot < stackSlotCount && inverted <= 1;
+        inRange &= core::isLane(row.lane) && row.slot < core::stackSlotCount && inverted <= 1;
     }
     if (!in.ok())
         return in.truncated("body");

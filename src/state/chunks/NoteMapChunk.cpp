@@ -62,7 +62,7 @@ ChunkOutcome readNoteMapPayload(PayloadReader& in, midi::NoteMapState& state)
     midi::NoteMap map;
     map.preset = midi::NoteMapPreset{in.u8()};
     map.hatCcOn = in.flag();
-    if (in.minorVersion() < knownMinor || in.u8() != laneCount)
+    if (in.minorVersion() < knownMinor || in.u8() != core::laneCount)
         return ChunkOutcome::dropped();
 
     for (auto& lane : map.lanes)

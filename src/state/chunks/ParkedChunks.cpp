@@ -9,7 +9,7 @@ using params::ArticulationRecord;
 using params::LaneParamRecord;
 using params::LaneStackRecord;
 
-constexpr std::uint8_t allLanesMask = (1 << laneCount) - 1;
+constexpr std::uint8_t allLanesMask = (1 << core::laneCount) - 1;
 constexpr std::size_t minValueBytes = 7;
 constexpr std::size_t maxValues = 0xFFFF;
 
@@ -97,7 +97,7 @@ fmt::ReadStatus readStackParamRecord(PayloadReader& in, LaneParamRecord& record)
 void writeStoredStack(PayloadWriter& out, const LaneStackRecord& stack)
 {
     writeStackBody(out, {&stack.slots, 1});
-    for (const auto& row : out.counted<std::uint16_t>(stack.phaseRows, stackSlotCount)) {
+    for (const auto& row : out.counted<std::uint16_t>(stack.phaseRows, core::stackSlotCount)) {
         out.u8(row.slot);
         out.u32(row.identityHash);
         out.flag(row.inverted);
@@ -111,7 +111,7 @@ fmt::ReadStatus readStoredStack(PayloadReader& in, std::uint16_t layout, LaneSta
     const auto count = in.u16();
     if (!in.ok())
         return in.truncated("phase count");
-    if (count > stackSlotCount)
+    if (count > core::stackSlotCount)
         return in.outOfBounds("phase count out of range");
 
     stack.phaseRows.resize(count);
@@ -122,7 +122,7 @@ fmt::ReadStatus readStoredStack(PayloadReader& in, std::uint16_t layout, LaneSta
         row.inverted = inverted != 0;
         if (!in.ok())
             return in.truncated("phase record");
-        if (row.slot >= stackSlotCount || inverted > 1)
+        if (row.slot >= core::stackSlotCount || inverted > 1)
             return in.outOfBounds("phase record out of range");
     }
     return {};
@@ -173,7 +173,7 @@ ChunkOutcome readStackQubChunk(PayloadReader& in, StackQubSet& sets)
     sets.singleLane = in.u8();
     if (!in.ok())
         return in.truncated("single lane");
-    if (!isLane(sets.singleLane))
+    if (!core::isLane(sets.singleLane))
         return in.outOfBounds("single lane out of range");
     return in.readString(sets.singlePath, "single path");
 }

@@ -16,7 +16,7 @@ std::optional<CurveRecord> readCurveRecord(PayloadReader& in)
     record.decodedSize = in.u32();
     record.data = in.copyOf(in.u32());
 
-    const bool isKnown = record.kind < curveKindCount && isLane(record.lane) && compressed <= 1 &&
+    const bool isKnown = record.kind < curveKindCount && core::isLane(record.lane) && compressed <= 1 &&
                          (record.format == CurveFormat::Points || record.format == CurveFormat::PointsWithSpectra);
     const bool sizesAgree = record.pointCount != 0 && record.pointCount <= record.decodedSize &&
                             record.decodedSize == record.pointCount * bytesPerPoint(record.format) &&
@@ -27,14 +27,14 @@ std::optional<CurveRecord> readCurveRecord(PayloadReader& in)
 std::optional<CurveSet> readCurveSet(PayloadReader& in)
 {
     CurveSet curves{in.u32()};
-    std::bitset<curveKindCount * laneCount> seen;
+    std::bitset<curveKindCount * core::laneCount> seen;
     std::uint64_t decodedBytes = 0;
     for (int left = in.u8(); left > 0; --left) {
         auto record = readCurveRecord(in);
         if (!record)
             return std::nullopt;
 
-        auto wasSeen = seen[record->kind * laneCount + record->lane];
+        auto wasSeen = seen[record->kind * core::laneCount + record->lane];
         decodedBytes += record->decodedSize;
         if (wasSeen || decodedBytes > maxDecodedCurveBytes)
             return std::nullopt;
@@ -52,7 +52,7 @@ public:
     bool accepts(const ReferenceHit& hit) { return hit.isValid() && !std::exchange(taken[hit.lane], true); }
 
 private:
-    PerLane<bool> taken{};
+    core::PerLane<bool> taken{};
 };
 
 std::optional<ReferenceSet> readReferenceSet(PayloadReader& in)

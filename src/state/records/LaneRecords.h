@@ -21,8 +21,8 @@ struct LaneQubRecord {
 struct SynthBlock {
     static constexpr std::uint16_t knownMinor = 4;
 
-    PerLane<LaneSynthState> lanes;
-    PerLane<std::string> morphPaths; ///< Empty for a lane without a morph bank.
+    core::PerLane<LaneSynthState> lanes;
+    core::PerLane<std::string> morphPaths; ///< Empty for a lane without a morph bank.
     ChunkExtension extension{knownMinor};
 
     bool operator==(const SynthBlock&) const = default;
@@ -31,7 +31,7 @@ struct SynthBlock {
 struct LaneStacks {
     static constexpr std::uint16_t knownMinor = 6;
 
-    PerLane<LaneStackState> lanes;
+    core::PerLane<LaneStackState> lanes;
     ChunkExtension extension{knownMinor};
 
     bool operator==(const LaneStacks&) const = default;
@@ -41,7 +41,7 @@ struct LaneStacks {
 struct InstanceLaneRecord {
     bool present = false;
     bool chosen = false;
-    std::uint8_t lane = Lane::Snare;
+    std::uint8_t lane = core::Lane::Snare;
     ChunkExtension extension;
 
     bool operator==(const InstanceLaneRecord&) const = default;
@@ -58,7 +58,7 @@ struct LanePhaseRecord {
     };
 
     bool present = false;
-    PerLane<Entry> lanes;
+    core::PerLane<Entry> lanes;
     ChunkExtension extension;
 
     bool operator==(const LanePhaseRecord&) const = default;

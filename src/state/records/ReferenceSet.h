@@ -23,7 +23,7 @@ struct ReferenceHit {
 
     bool isValid() const noexcept
     {
-        return isLane(lane) && position >= 0 && analysisRate >= 8000 && analysisRate <= 768000 && mode <= 2 &&
+        return core::isLane(lane) && position >= 0 && analysisRate >= 8000 && analysisRate <= 768000 && mode <= 2 &&
                std::isfinite(strength) && strength >= 0.0f && spectrum.size() >= minSpectrumLength &&
                spectrum.size() <= maxSpectrumLength &&
                std::ranges::all_of(spectrum, [](float sample) { return std::isfinite(sample); });

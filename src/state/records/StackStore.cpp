@@ -4,7 +4,8 @@ namespace bt6::state {
 
 StackSlot* readySlot(StackStore& store, ParkingStore kind, int lane, int currentLane, int slot) noexcept
 {
-    if (!isLane(lane) || slot < 0 || slot >= stackSlotCount || (kind == ParkingStore::Shared && lane != currentLane))
+    if (!core::isLane(lane) || slot < 0 || slot >= core::stackSlotCount ||
+        (kind == ParkingStore::Shared && lane != currentLane))
         return nullptr;
     auto& stack = store.stack(kind, lane);
     return stack.present && stack.slots[slot].isSaved() ? &stack.slots[slot] : nullptr;
@@ -12,7 +13,7 @@ StackSlot* readySlot(StackStore& store, ParkingStore kind, int lane, int current
 
 params::ArticulationRecord* storedRouting(StackStore& store, ParkingStore kind, int lane) noexcept
 {
-    if (!isLane(lane))
+    if (!core::isLane(lane))
         return nullptr;
     auto& routing = store.routing(kind, lane);
     return routing.present ? &routing : nullptr;

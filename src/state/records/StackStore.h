@@ -11,8 +11,8 @@ using params::ParkingStore;
 
 struct StackQubSet {
     bool present = false;
-    PerLane<std::string> kitPaths;
-    std::uint8_t singleLane = Lane::Snare;
+    core::PerLane<std::string> kitPaths;
+    std::uint8_t singleLane = core::Lane::Snare;
     std::string singlePath;
 
     bool operator==(const StackQubSet&) const = default;
@@ -20,7 +20,7 @@ struct StackQubSet {
 
 struct StackParamSet {
     bool present = false;
-    PerLane<params::LaneParamRecord> lanes;
+    core::PerLane<params::LaneParamRecord> lanes;
     params::LaneParamRecord shared;
     ChunkExtension extension;
 
@@ -34,10 +34,10 @@ struct StackParamSet {
 
 struct StackStore {
     bool present = false;
-    PerLane<params::LaneStackRecord> lanes;
+    core::PerLane<params::LaneStackRecord> lanes;
     params::LaneStackRecord shared;
-    PerLane<params::ArticulationRecord> laneRouting;
-    PerLane<params::ArticulationRecord> sharedRouting;
+    core::PerLane<params::ArticulationRecord> laneRouting;
+    core::PerLane<params::ArticulationRecord> sharedRouting;
     ChunkExtension extension;
 
     params::LaneStackRecord& stack(ParkingStore store, int lane) noexcept

@@ -19,7 +19,7 @@ struct UnsavedSetRecord {
     std::uint64_t editorStamp = 0;
     std::string editorSource;
     std::string editorSnapshot;
-    PerLane<std::vector<std::string>> dropSources; ///< The audio files that were dropped on each lane.
+    core::PerLane<std::vector<std::string>> dropSources; ///< The audio files that were dropped on each lane.
     ChunkExtension extension;
 
     /// Forgets the edited set; the tag and the dropped files stay.

@@ -47,7 +47,7 @@ void EditViewModel::startTimelineAfresh()
 
 void EditViewModel::selectLane(int chosen)
 {
-    chosen = std::clamp(chosen, 0, laneCount - 1);
+    chosen = std::clamp(chosen, 0, core::laneCount - 1);
     if (chosen == lane)
         return;
     flushPendingHits();
@@ -80,7 +80,7 @@ std::uint64_t EditViewModel::staleGeneration() const
 
 const EditViewModel::LaneList& EditViewModel::listOf(int listed) const
 {
-    listed = isLane(listed) ? listed : 0;
+    listed = core::isLane(listed) ? listed : 0;
     auto& list = lists[listed];
     const auto reading = backend().lockReads();
     if (const auto now = staleGeneration(); std::exchange(list.builtAt, now) != now) {
@@ -102,7 +102,7 @@ const std::vector<LaneHit>& EditViewModel::laneHits(int listed) const
 
 const LaneHit* EditViewModel::hitAt(HitKey key) const
 {
-    if (!isLane(key.lane))
+    if (!core::isLane(key.lane))
         return nullptr;
     const auto& list = listOf(key.lane);
     const auto found = list.indexOfKey.find(key.position);
@@ -132,7 +132,7 @@ std::int64_t EditViewModel::sessionSpanSamples() const
         return length;
 
     std::int64_t columns = 0;
-    for (int each = 0; each < laneCount; ++each)
+    for (int each = 0; each < core::laneCount; ++each)
         columns = std::max({columns, std::ssize(backend().trackPeaks(each)), std::ssize(backend().inputPeaks(each))});
     return columns > 0 ? columns * peakBlockSamples() : backend().sampleRate();
 }

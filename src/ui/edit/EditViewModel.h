@@ -111,7 +111,7 @@ private:
 
     ViewMode viewMode = ViewMode::Kit;
     bool capturing = false;
-    int lane = Lane::Snare;
+    int lane = core::Lane::Snare;
     std::uint64_t epoch = 0;
     std::uint64_t performed = 0;
 
@@ -123,7 +123,7 @@ private:
     mutable std::uint64_t generation = 1;
     mutable std::uint64_t staleSerial = 1;
     mutable std::uint64_t lastMapGeneration = 0;
-    mutable PerLane<LaneList> lists;
+    mutable core::PerLane<LaneList> lists;
 };
 
 } // namespace bt6::ui::edit

@@ -12,7 +12,7 @@ using widgets::mixSlotCount;
 std::vector<int> sameSlotOnOtherLanes(int key)
 {
     std::vector<int> keys;
-    for (int lane = 0; lane < laneCount; ++lane)
+    for (int lane = 0; lane < core::laneCount; ++lane)
         if (lane != key / widgets::mixSlotCount)
             keys.push_back(widgets::mixStateKey(lane, key % mixSlotCount));
     return keys;
@@ -22,7 +22,7 @@ std::vector<int> sameSlotOnOtherLanes(int key)
 
 MixView::HostAdapter::HostAdapter(MixView& owner) : view(owner)
 {
-    for (int lane = 0; lane < laneCount; ++lane)
+    for (int lane = 0; lane < core::laneCount; ++lane)
         for (int slot = 0; slot < widgets::mixSlotCount; ++slot)
             slotParameters[lane][slot] =
                 view.apvts.getParameter(params::laneParamId(lane, widgets::mixSlotParamName(slot)));
@@ -35,7 +35,7 @@ double MixView::HostAdapter::sampleRate()
 
 juce::String MixView::HostAdapter::laneName(int lane)
 {
-    return utf8(laneNames[lane]);
+    return core::utf8(core::laneNames[lane]);
 }
 
 void MixView::HostAdapter::selectLane(int lane)
@@ -50,7 +50,7 @@ void MixView::HostAdapter::openSynthEditor(int lane)
 
 juce::String MixView::HostAdapter::irLabel(int lane)
 {
-    return utf8(view.model.irLabel(lane));
+    return core::utf8(view.model.irLabel(lane));
 }
 
 void MixView::HostAdapter::selectIr(int lane, int factoryId)

@@ -52,7 +52,7 @@ private:
     void endChangeGestures();
 
     MixView& view;
-    PerLane<std::array<juce::RangedAudioParameter*, widgets::mixSlotCount>> slotParameters{};
+    core::PerLane<std::array<juce::RangedAudioParameter*, widgets::mixSlotCount>> slotParameters{};
     std::vector<juce::RangedAudioParameter*> inGesture;
 };
 

@@ -18,7 +18,7 @@ juce::StringArray watchedIds()
     for (const auto& spec : params::kParamSpecs) {
         const auto name = spec.suffix();
         if (name.starts_with("eq.") || name.starts_with("preshaper.") || name == "phase" || name == "synth.wave")
-            ids.add(utf8(spec.id));
+            ids.add(core::utf8(spec.id));
     }
     return ids;
 }

@@ -49,7 +49,7 @@ juce::String zoomText(double zoom)
     auto text = juce::String(zoom, 2);
     while (text.contains(".") && (text.endsWithChar('0') || text.endsWithChar('.')))
         text = text.dropLastCharacters(1);
-    return text + utf8("\xC3\x97");
+    return text + core::utf8("\xC3\x97");
 }
 
 int labelWidth(const juce::Label& label)
@@ -311,7 +311,7 @@ void QubEditOverlay::showDefMenu(bool isRoom, int tab, juce::Point<int> screen)
     const auto& list = isRoom ? model.layers : model.articulations;
     const auto nameOf = [&](std::int32_t index) {
         const auto& name = list[static_cast<std::size_t>(index)].name;
-        return utf8(isRoom ? roomChannelLabel(name) : name);
+        return core::utf8(isRoom ? roomChannelLabel(name) : name);
     };
     juce::PopupMenu menu;
     if (tab < 1 || tab > static_cast<int>(order.size())) {
@@ -320,7 +320,7 @@ void QubEditOverlay::showDefMenu(bool isRoom, int tab, juce::Point<int> screen)
     } else {
         const auto index = order[static_cast<std::size_t>(tab - 1)];
         if (!isRoom)
-            menu.addItem(index + renameItemBase, utf8("Rename articulation\xE2\x80\xA6"));
+            menu.addItem(index + renameItemBase, core::utf8("Rename articulation\xE2\x80\xA6"));
         const bool deletable = canDeleteDef(isRoom, index);
         menu.addItem(index + 1, isRoom ? "Delete room channel..." : "Delete articulation...", deletable);
         if (!deletable)
@@ -386,7 +386,7 @@ void QubEditOverlay::beginRenameArticulation(int tab)
     articulationName.setBounds(juce::Rectangle<int>(segment.getX() + (segment.getWidth() - width) / 2, segment.getY(),
                                                     width, segment.getHeight())
                                    .constrainedWithin(getLocalBounds()));
-    articulationName.setText(utf8(articulation.name), false);
+    articulationName.setText(core::utf8(articulation.name), false);
     articulationName.selectAll();
     articulationName.setVisible(true);
     articulationName.toFront(false);
@@ -519,7 +519,7 @@ void QubEditOverlay::buildChrome()
     title.setFont(makeFont(type::title));
 
     addDynamic.setTitle("Add a dynamic");
-    addDynamic.setTooltip(utf8("Add a dynamic — splits the widest band"));
+    addDynamic.setTooltip(core::utf8("Add a dynamic — splits the widest band"));
     addDynamic.onClick = [this] {
         view.model.addBand();
         postEditRefresh();
@@ -743,9 +743,11 @@ void QubEditOverlay::setHeaderTexts()
 {
     const auto& model = view.model;
     title.setColour(juce::Label::textColourId, themeColour(ThemeColour::textStrong));
-    title.setText(model.name.empty() ? juce::String("No qub loaded") : utf8(model.name), juce::dontSendNotification);
+    title.setText(model.name.empty() ? juce::String("No qub loaded") : core::utf8(model.name),
+                  juce::dontSendNotification);
     summary.setColour(juce::Label::textColourId, themeColour(ThemeColour::textMuted));
-    summary.setText(utf8(logic::setSummaryText(model.liveSampleCount, model.bands.size())), juce::dontSendNotification);
+    summary.setText(core::utf8(logic::setSummaryText(model.liveSampleCount, model.bands.size())),
+                    juce::dontSendNotification);
     if (!getLocalBounds().isEmpty())
         resized();
 }
@@ -766,16 +768,16 @@ void QubEditOverlay::syncStrips()
             if (order[i] == filtered)
                 selected = static_cast<int>(i) + 1;
         }
-        labels.add(utf8(plusSign));
+        labels.add(core::utf8(plusSign));
         strip.setSegments(labels, selected);
         strip.resetDragState();
     };
     roomOrder = model.visibleDefinitions(true, false);
     fill(roomStrip, roomOrder, model.viewFilter.layer,
-         [&](std::int32_t i) { return utf8(roomTabLabel(model.layers[static_cast<std::size_t>(i)].name)); });
+         [&](std::int32_t i) { return core::utf8(roomTabLabel(model.layers[static_cast<std::size_t>(i)].name)); });
     articulationOrder = model.definitionOrder(false);
     fill(articulationStrip, articulationOrder, model.viewFilter.articulation,
-         [&](std::int32_t i) { return utf8(model.articulations[static_cast<std::size_t>(i)].name); });
+         [&](std::int32_t i) { return core::utf8(model.articulations[static_cast<std::size_t>(i)].name); });
     if (articulationName.isVisible() && renamedArticulation &&
         std::none_of(articulationOrder.begin(), articulationOrder.end(), [&](std::int32_t i) {
             return model.articulations[static_cast<std::size_t>(i)].id == *renamedArticulation;
@@ -841,8 +843,8 @@ juce::String QubEditOverlay::failureText() const
     if (view.openState != logic::OpenState::Failed)
         return {};
     if (static_cast<int>(view.openError.code) == 1)
-        return utf8(view.openError.message);
-    return utf8(withErrorNumber(
+        return core::utf8(view.openError.message);
+    return core::utf8(withErrorNumber(
         "This qub could not be opened in the editor. It may be damaged, or it may not be a Brontal qub.", failureCode));
 }
 
@@ -899,7 +901,7 @@ void QubEditOverlay::resized()
     detail.setBounds(inner.removeFromBottom(std::min(detailPx, inner.getHeight())));
     inner.removeFromBottom(std::min(rowGapPx, inner.getHeight()));
     auto zoomRow = inner.removeFromBottom(std::min(zoomRowPx, inner.getHeight()));
-    const int zoomTextWidth = textWidthCeil(utf8("4\xC3\x97"), zoomLabel.getFont());
+    const int zoomTextWidth = textWidthCeil(core::utf8("4\xC3\x97"), zoomLabel.getFont());
     zoomRow = zoomRow.removeFromRight(std::min(zoomRow.getWidth(), zoomTextWidth + 84));
     zoomIn.setBounds(zoomRow.removeFromRight(std::min(buttonPx, zoomRow.getWidth())));
     zoomLabel.setBounds(zoomRow.removeFromRight(std::min(zoomTextWidth + 16, zoomRow.getWidth())));

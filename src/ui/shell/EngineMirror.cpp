@@ -28,7 +28,7 @@ const MirroredField* findMirrored(edit::EngineField field)
 juce::StringArray allMirroredIds()
 {
     juce::StringArray ids;
-    for (int lane = 0; lane < laneCount; ++lane)
+    for (int lane = 0; lane < core::laneCount; ++lane)
         for (const auto& mirrored : mirroredFields)
             ids.add(EngineMirror::parameterId(mirrored.field, lane));
     return ids;
@@ -43,7 +43,7 @@ EngineMirror::EngineMirror(juce::AudioProcessorValueTreeState& parameters, std::
 juce::String EngineMirror::parameterId(edit::EngineField field, int lane)
 {
     const auto* mirrored = findMirrored(field);
-    return mirrored == nullptr ? "" : params::laneParamId(std::clamp(lane, 0, laneCount - 1), mirrored->name);
+    return mirrored == nullptr ? "" : params::laneParamId(std::clamp(lane, 0, core::laneCount - 1), mirrored->name);
 }
 
 std::optional<float> EngineMirror::read(edit::EngineField field, int lane) const
@@ -66,7 +66,7 @@ bool EngineMirror::write(edit::EngineField field, int lane, float value)
 
 void EngineMirror::forEachValue(const std::function<void(edit::EngineField, int, float)>& visit) const
 {
-    for (int lane = 0; lane < laneCount; ++lane)
+    for (int lane = 0; lane < core::laneCount; ++lane)
         for (const auto& mirrored : mirroredFields)
             if (const auto value = read(mirrored.field, lane))
                 visit(mirrored.field, lane, mirrored.isSwitch ? static_cast<float>(params::isOn(*value)) : *value);

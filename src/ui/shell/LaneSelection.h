@@ -18,14 +18,14 @@ public:
     /// Takes the nearest lane. Picking the current one does nothing, so pages may echo a change.
     void select(int wanted)
     {
-        wanted = std::clamp(wanted, 0, laneCount - 1);
+        wanted = std::clamp(wanted, 0, core::laneCount - 1);
         if (std::exchange(lane, wanted) != wanted)
             changed();
     }
 
 private:
     const std::function<void()> changed;
-    int lane = Lane::Snare;
+    int lane = core::Lane::Snare;
 };
 
 } // namespace bt6::ui::shell

@@ -46,18 +46,18 @@ TEST(HitAnalyzer, ReadsATomsPitchEvenFromAnInexactPosition)
 {
     auto analyzer = preparedAnalyzer();
     const auto tom = test::delayed(drums::render({.drum = drums::Drum::Tom, .pitchHz = 100.0f}, rate), hit);
-    EXPECT_NEAR(analyzer.analyze(Lane::Toms, tom, hit), 100.0f, 4.0f);
-    EXPECT_NEAR(analyzer.alignToAttack(Lane::Toms, tom, hit - 1200), 100.0f, 4.0f);
-    EXPECT_EQ(analyzer.analyze(Lane::Toms, test::sine(5000, 100.0, rate), 0), 100.0f);
-    EXPECT_EQ(analyzer.analyze(Lane::Snare, tom, hit), -1.0f);
+    EXPECT_NEAR(analyzer.analyze(core::Lane::Toms, tom, hit), 100.0f, 4.0f);
+    EXPECT_NEAR(analyzer.alignToAttack(core::Lane::Toms, tom, hit - 1200), 100.0f, 4.0f);
+    EXPECT_EQ(analyzer.analyze(core::Lane::Toms, test::sine(5000, 100.0, rate), 0), 100.0f);
+    EXPECT_EQ(analyzer.analyze(core::Lane::Snare, tom, hit), -1.0f);
 }
 
 TEST(HitAnalyzer, NeedsItsWindowAfterTheHit)
 {
     auto analyzer = preparedAnalyzer();
-    EXPECT_EQ(HitAnalyzer::lengthFor(rate, Lane::Hat), 11907);
-    EXPECT_EQ(HitAnalyzer::lengthFor(rate, Lane::Toms), 4145);
-    for (const auto& [lane, window] : {std::pair{Lane::Hat, 2646}, {Lane::Toms, 2866}}) {
+    EXPECT_EQ(HitAnalyzer::lengthFor(rate, core::Lane::Hat), 11907);
+    EXPECT_EQ(HitAnalyzer::lengthFor(rate, core::Lane::Toms), 4145);
+    for (const auto& [lane, window] : {std::pair{core::Lane::Hat, 2646}, {core::Lane::Toms, 2866}}) {
         EXPECT_GE(analyzer.analyze(lane, decayingTone(10.0, hit + window), hit), 0.0f);
         EXPECT_EQ(analyzer.analyze(lane, decayingTone(10.0, hit + window - 1), hit), -1.0f);
     }
@@ -68,14 +68,14 @@ TEST(HitAnalyzer, WithoutAModelRatesAHiHatByItsDecay)
     auto analyzer = preparedAnalyzer();
     constexpr double fallThatRatesZero = 0.15 * 44100.0 / 256.0;
     for (const double share : {0.0, 0.4, 3.0})
-        EXPECT_NEAR(analyzer.analyze(Lane::Hat, decayingTone(share * fallThatRatesZero), hit),
+        EXPECT_NEAR(analyzer.analyze(core::Lane::Hat, decayingTone(share * fallThatRatesZero), hit),
                     std::max(1.0 - share, 0.0), 1e-3);
 
     auto withNextHit = decayingTone(0.4 * fallThatRatesZero);
     std::fill(withNextHit.begin() + hit + 110 * 40, withNextHit.end(), 1.0f);
     analyzer.setSensitivity(0.3f);
-    EXPECT_NEAR(analyzer.analyze(Lane::Hat, withNextHit, hit), 0.8, 1e-3);
-    EXPECT_EQ(analyzer.analyze(Lane::Hat, test::noise(15000), hit), -1.0f);
+    EXPECT_NEAR(analyzer.analyze(core::Lane::Hat, withNextHit, hit), 0.8, 1e-3);
+    EXPECT_EQ(analyzer.analyze(core::Lane::Hat, test::noise(15000), hit), -1.0f);
 }
 
 TEST(HitAnalyzer, PicksTheModelForTheAvailableAudioWithoutAllocating)
@@ -89,15 +89,15 @@ TEST(HitAnalyzer, PicksTheModelForTheAvailableAudioWithoutAllocating)
     std::array<float, 3> ratings;
     {
         const test::AllocationGuard guard;
-        ratings[0] = analyzer.alignToAttack(Lane::Hat, tone, hit);
-        ratings[1] = analyzer.analyze(Lane::Hat, tone, hit);
+        ratings[0] = analyzer.alignToAttack(core::Lane::Hat, tone, hit);
+        ratings[1] = analyzer.analyze(core::Lane::Hat, tone, hit);
         analyzer.setSensitivity(0.3f);
-        ratings[2] = analyzer.analyze(Lane::Hat, tone, hit);
+        ratings[2] = analyzer.analyze(core::Lane::Hat, tone, hit);
     }
     EXPECT_FLOAT_EQ(ratings[0], 0.465f / 16);
     EXPECT_FLOAT_EQ(ratings[1], 0.572f);
     EXPECT_FLOAT_EQ(ratings[2], 0.786f);
-    EXPECT_EQ(analyzer.analyze(Lane::Hat, test::Signal(15000), hit), -1.0f);
+    EXPECT_EQ(analyzer.analyze(core::Lane::Hat, test::Signal(15000), hit), -1.0f);
     EXPECT_EQ(analyzer.modelEvaluations(), 3u);
 }
 

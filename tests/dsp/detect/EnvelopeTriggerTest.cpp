@@ -48,7 +48,7 @@ TEST(EnvelopeTrigger, GivesTheSameRecordsAtAnyBlockSize)
 {
     for (const double rate : {44100.0, 48000.0, 96000.0, 192000.0}) {
         const auto track = drums::renderTrack(drums::pulse({.drum = Drum::Kick}, 8, 0.11), rate, 1.2);
-        const auto settings = liveTrigger(rate, Lane::Kick, threshold);
+        const auto settings = liveTrigger(rate, core::Lane::Kick, threshold);
         const auto expected = runTrigger(settings, track.mix);
         ASSERT_GE(expected.hits.size(), 6u);
         for (const int block : {1, 77, 1 << 18}) {
@@ -63,7 +63,7 @@ TEST(EnvelopeTrigger, GivesTheSameRecordsAtAnyBlockSize)
 
 TEST(EnvelopeTrigger, TimesFollowThePresetAndTheRate)
 {
-    const EnvelopeTriggerTiming kick({.drumType = Lane::Kick, .retriggerMs = 1.0f});
+    const EnvelopeTriggerTiming kick({.drumType = core::Lane::Kick, .retriggerMs = 1.0f});
     EXPECT_EQ((std::array{kick.exclude, kick.lookback, kick.retrigger, kick.hold}), (std::array{44, 353, 1103, 441}));
     EXPECT_EQ(EnvelopeTriggerTiming({.sampleRate = 96000.0f, .longWindow = true}).walkStep, 8);
     EXPECT_EQ(EnvelopeTriggerTiming({.drumType = 9}).hold, 176);
@@ -73,21 +73,21 @@ TEST(EnvelopeTrigger, TimesFollowThePresetAndTheRate)
 TEST(EnvelopeTrigger, LevelSettlesAfterTheHitIsReported)
 {
     const auto track = steppedTone(0.4f, 0.5f, 150);
-    const auto byPeak = runTrigger(liveTrigger(44100.0, Lane::Snare, threshold), track);
+    const auto byPeak = runTrigger(liveTrigger(44100.0, core::Lane::Snare, threshold), track);
     ASSERT_EQ(byPeak.hits.size(), 1u);
     ASSERT_EQ(byPeak.levels.size(), 1u);
     EXPECT_EQ(byPeak.hits[0].finishTime, byPeak.hits[0].triggerTime + 87);
     EXPECT_NEAR(byPeak.hits[0].level, 0.4f, 0.002f);
     EXPECT_NEAR(byPeak.levels[0].level, 0.5f, 0.002f);
 
-    const auto byRms = runTrigger(liveTrigger(44100.0, Lane::Snare, threshold), track, 512, true);
+    const auto byRms = runTrigger(liveTrigger(44100.0, core::Lane::Snare, threshold), track, 512, true);
     EXPECT_NEAR(byRms.levels.at(0).level, test::rms(std::span(track).subspan(5000, 662)), 0.002);
 }
 
 TEST(EnvelopeTrigger, DeadTimeHoldsBackASecondHit)
 {
     const auto track = steppedTone(0.1f, 0.9f, 2500);
-    auto settings = liveTrigger(44100.0, Lane::Snare, threshold);
+    auto settings = liveTrigger(44100.0, core::Lane::Snare, threshold);
     EXPECT_EQ(runTrigger(settings, track).hits.size(), 2u);
     settings.retriggerMs = 100.0f;
     EXPECT_EQ(runTrigger(settings, track).hits.size(), 1u);
@@ -101,7 +101,7 @@ TEST(EnvelopeTrigger, DeadTimeHoldsBackASecondHit)
 TEST(EnvelopeTrigger, CaptureIsWholeEvenAfterALongMeasurement)
 {
     const auto track = steppedTone(0.5f, 0.5f, 0);
-    auto settings = liveTrigger(44100.0, Lane::Snare, threshold);
+    auto settings = liveTrigger(44100.0, core::Lane::Snare, threshold);
     settings.measureLength = 3528;
     const auto capture = runTrigger(settings, track).accepted.at(0);
     EXPECT_NEAR(capture.onset, 5000, 2);
@@ -113,7 +113,7 @@ TEST(EnvelopeTrigger, SurvivesWildInputWithoutAllocating)
     auto track = drums::renderTrack(drums::pulse({.drum = Drum::Kick}, 3, 0.25), 96000.0, 1.0).mix;
     track[100] = std::nanf("");
     EnvelopeTrigger trigger;
-    trigger.prepare(liveTrigger(96000.0, Lane::Kick, threshold), 128);
+    trigger.prepare(liveTrigger(96000.0, core::Lane::Kick, threshold), 128);
 
     std::size_t hits = 0;
     {

@@ -39,7 +39,7 @@ struct KitRig : EngineRig {
             std::ranges::transform(stems, inputs.laneIn.begin(), pairOf);
             inputs.laneFed.fill(frame < stemsUntil);
             std::ranges::copy(renderBlock(inputs), std::back_inserter(output));
-            for (int each = 0; each < laneCount; ++each)
+            for (int each = 0; each < core::laneCount; ++each)
                 std::ranges::copy(engine->laneOutput(each).left, std::back_inserter(direct[each]));
             for (const auto& report : engine->hitReports())
                 played.push_back({report, frame + report.offset});
@@ -48,24 +48,24 @@ struct KitRig : EngineRig {
     }
 
     Signal mix = Signal(length);
-    PerLane<Signal> stems, direct;
+    core::PerLane<Signal> stems, direct;
 };
 
 TEST(KitMode, LanesMixAndGoToTheirOwnOutputsUnlessAnotherIsSoloed)
 {
     for (const bool soloed : {false, true}) {
         KitRig rig;
-        rig.add(Lane::Kick, kick, {8000});
-        rig.add(Lane::Snare, snare, {25000});
+        rig.add(core::Lane::Kick, kick, {8000});
+        rig.add(core::Lane::Snare, snare, {25000});
         rig.set("snare.solo", soloed);
         rig.set("master.level", -6.0206f);
         const auto output = rig.renderStems();
 
         Signal halved(length);
-        mixInto(halved, soloed ? rig.stems[Lane::Snare] : rig.mix, 3528, 0.5f);
+        mixInto(halved, soloed ? rig.stems[core::Lane::Snare] : rig.mix, 3528, 0.5f);
         EXPECT_LT(errorDb(output, halved), -30.0);
-        EXPECT_LT(errorDb(rig.direct[Lane::Snare], rig.delayedByLatency(rig.stems[Lane::Snare])), -30.0);
-        EXPECT_EQ(peak(rig.direct[Lane::Kick]) == 0.0f, soloed);
+        EXPECT_LT(errorDb(rig.direct[core::Lane::Snare], rig.delayedByLatency(rig.stems[core::Lane::Snare])), -30.0);
+        EXPECT_EQ(peak(rig.direct[core::Lane::Kick]) == 0.0f, soloed);
         EXPECT_EQ(rig.played.size(), soloed ? 1u : 2u);
     }
 }
@@ -73,15 +73,15 @@ TEST(KitMode, LanesMixAndGoToTheirOwnOutputsUnlessAnotherIsSoloed)
 TEST(KitMode, AQuietKickUnderALoudTomIsBleed)
 {
     KitRig rig;
-    rig.add(Lane::Kick, kick, {8000, 35000}, 0.25f);
-    rig.add(Lane::Toms, shortStroke(Drum::Tom), {8000});
+    rig.add(core::Lane::Kick, kick, {8000, 35000}, 0.25f);
+    rig.add(core::Lane::Toms, shortStroke(Drum::Tom), {8000});
     // As in any real session, the sets do not hold the very strokes that were recorded.
-    for (const int lane : {Lane::Kick, Lane::Toms})
+    for (const int lane : {core::Lane::Kick, core::Lane::Toms})
         rig.engine->exchangeLaneInstrument(lane, rig.instrumentOf({snare}));
     rig.renderStems();
 
-    EXPECT_EQ(std::ranges::count(rig.played, Lane::Kick, &EngineRig::Played::lane), 1);
-    EXPECT_EQ(peak(part(rig.direct[Lane::Kick], 0, 35000)), 0.0f);
+    EXPECT_EQ(std::ranges::count(rig.played, core::Lane::Kick, &EngineRig::Played::lane), 1);
+    EXPECT_EQ(peak(part(rig.direct[core::Lane::Kick], 0, 35000)), 0.0f);
     const auto mark = rig.engine->laneBank().kitBleed.suppressed.pop();
     ASSERT_TRUE(mark);
     EXPECT_NEAR(mark->position, 8000 + 1152, 1152);
@@ -90,8 +90,8 @@ TEST(KitMode, AQuietKickUnderALoudTomIsBleed)
 TEST(KitMode, WithoutStemsTheInputStandsInAtTheLevelThatTheBlendLeftIt)
 {
     KitRig rig;
-    rig.add(Lane::Snare, snare, {});
-    rig.mix = rig.stems[Lane::Snare] = Signal(length, 0.1f);
+    rig.add(core::Lane::Snare, snare, {});
+    rig.mix = rig.stems[core::Lane::Snare] = Signal(length, 0.1f);
     rig.set("snare.blend", 75.0f);
     const auto output = rig.renderStems(length / 2);
     EXPECT_NEAR(output[length / 2 - 1], 0.025f, 1e-6f);
@@ -148,7 +148,8 @@ TEST(Mix, AnAuditionIsHeardInPlaceOfTheLaneEvenWhenThatIsMuted)
     EngineRig rig;
     rig.load(kick);
     rig.set("snare.mute", 1.0f);
-    rig.engine->laneBank().auditionRequest = engine::LaneBank::auditionWord(Lane::Snare, dsp::TapPoint::AfterGate);
+    rig.engine->laneBank().auditionRequest =
+        engine::LaneBank::auditionWord(core::Lane::Snare, dsp::TapPoint::AfterGate);
     const auto input = trackOf(snare, {8000}, 22050);
     EXPECT_EQ(rig.render(input), rig.delayedByLatency(input));
 }

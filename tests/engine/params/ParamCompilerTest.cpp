@@ -15,10 +15,10 @@ struct ParamCompiler : testing::Test {
         return rig.compiler->block();
     }
 
-    const engine::LaneParams& hat() { return compiled().lanes[Lane::Hat]; }
+    const engine::LaneParams& hat() { return compiled().lanes[core::Lane::Hat]; }
     void tables(const std::function<void(engine::LaneTables&)>& change)
     {
-        rig.compiler->updateTables(Lane::Hat, change);
+        rig.compiler->updateTables(core::Lane::Hat, change);
     }
 
     EngineRig rig;
@@ -101,7 +101,7 @@ TEST_F(ParamCompiler, ParametersOverrideTheLanesTablesOnlyWhereTheyAreSet)
         edited.slotRecords[2].present = edited.slotRecords[2].pitchOn = true;
         edited.slotRecords[2].pitchSt = 12.0f;
     });
-    rig.compiler->setSlotWord(Lane::Hat, 2, 31);
+    rig.compiler->setSlotWord(core::Lane::Hat, 2, 31);
     rig.set("hat.det.retrigger", 100.0f);
     rig.set("hat.curvelink", 0.0f);
 
@@ -130,7 +130,7 @@ TEST_F(ParamCompiler, ASoloedLayerSilencesTheInstrumentsOtherLayers)
     const std::array expected{0.0f, 0.0f, 1.0f, 0.0f, 1.0f, 1.0f};
     for (std::size_t layer = 0; layer < expected.size(); ++layer)
         EXPECT_NEAR(hat().layerGain[layer], expected[layer], 1e-5f) << layer;
-    EXPECT_EQ(rig.compiler->detectParams(Lane::Hat).layerGain, hat().layerGain);
+    EXPECT_EQ(rig.compiler->detectParams(core::Lane::Hat).layerGain, hat().layerGain);
 }
 
 TEST(EnvelopeSettings, SanitizeRepairsEachFieldOnItsOwn)

@@ -9,7 +9,7 @@ namespace {
 using map::HitEditKind;
 using map::PlanTrigger;
 
-constexpr std::size_t lane = Lane::Snare;
+constexpr std::size_t lane = core::Lane::Snare;
 
 /// Three hits, played through once so that the capture feed has told where the lane finds them.
 struct AnalysedTrack {

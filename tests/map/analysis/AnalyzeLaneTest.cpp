@@ -27,7 +27,7 @@ AnalysisInput inputAt(double rate = 44100.0)
 }
 
 LaneResults analyze(std::span<const float> audio, const AnalysisInput& input, SerialRing* ring = nullptr,
-                    int lane = Lane::Snare)
+                    int lane = core::Lane::Snare)
 {
     BufferPcmSource source(audio);
     return analyzeLaneSource(source, lane, input, ring);
@@ -62,8 +62,8 @@ TEST(AnalyzeLane, FindsEachStrokeWhereAPlayingLaneDoes)
         for (std::size_t i = 0; i < live.size(); ++i) {
             const Hit& hit = results.hits[i];
             EXPECT_EQ(hit.position, start + live[i].position);
-            EXPECT_TRUE(
-                std::ranges::equal(ring.matchingWindow(hit.captureSerial, Lane::Snare, hit.position), live[i].samples));
+            EXPECT_TRUE(std::ranges::equal(ring.matchingWindow(hit.captureSerial, core::Lane::Snare, hit.position),
+                                           live[i].samples));
             EXPECT_EQ(hit.position % columnFrames(factor), 0);
 
             const auto peak = std::ranges::find(peaks.positions, hit.position) - peaks.positions.begin();
@@ -152,11 +152,11 @@ TEST(AnalyzeLane, MeasuresTomPitchAndHatOpenness)
             .openness;
     };
     for (const float hz : {drums::floorTomHz, drums::highTomHz})
-        EXPECT_NEAR(valueOf({.drum = drums::Drum::Tom, .pitchHz = hz}, Lane::Toms), hz, 0.08f * hz);
-    const float closed = valueOf({.drum = drums::Drum::HiHat}, Lane::Hat);
+        EXPECT_NEAR(valueOf({.drum = drums::Drum::Tom, .pitchHz = hz}, core::Lane::Toms), hz, 0.08f * hz);
+    const float closed = valueOf({.drum = drums::Drum::HiHat}, core::Lane::Hat);
     EXPECT_GE(closed, 0.0f);
-    EXPECT_GT(valueOf({.drum = drums::Drum::HiHat, .openness = 1.0f}, Lane::Hat), closed + 0.3f);
-    EXPECT_EQ(valueOf({}, Lane::Snare), Hit::notMeasured);
+    EXPECT_GT(valueOf({.drum = drums::Drum::HiHat, .openness = 1.0f}, core::Lane::Hat), closed + 0.3f);
+    EXPECT_EQ(valueOf({}, core::Lane::Snare), Hit::notMeasured);
 }
 
 TEST(AnalyzeLane, ConfirmsSeedsAndKeepsARowForEach)
@@ -189,7 +189,7 @@ TEST(CandidateConfirmer, HoldsALaneModelToTheTrackersLimits)
     std::fill(audio.begin() + 12000, audio.end(), 0.01f);
     BufferPcmSource source(audio);
     DetectionSignal signal(1, 0, 256);
-    HitBuilder builder(source, Lane::Snare, input, nullptr);
+    HitBuilder builder(source, core::Lane::Snare, input, nullptr);
     LaneResults results;
     CandidateConfirmer confirmer(input, signal, builder, results);
     for (const SeedCandidate& detection : {SeedCandidate{3000, 0.999f, 0.5f},
@@ -247,20 +247,21 @@ TEST(LaneRender, FetchesListedWindowsFromABufferAndStopsWhenCancelled)
     auto input = inputAt();
 
     PreChainResult whole, listed;
-    ASSERT_TRUE(renderLanePreChainFromBuffer(buffer, 48000.0, 44100.0, Lane::Snare, input, {}, whole));
+    ASSERT_TRUE(renderLanePreChainFromBuffer(buffer, 48000.0, 44100.0, core::Lane::Snare, input, {}, whole));
     expectOnsets(whole.lanes.hits, snareTrack().onsets(), input);
 
     const Hit& hit = whole.lanes.hits[1];
     input.captureAt = {-5, hit.position, hit.position};
-    ASSERT_TRUE(renderLanePreChainFromBuffer(buffer, 48000.0, 44100.0, Lane::Snare, input, {.useList = true}, listed));
+    ASSERT_TRUE(
+        renderLanePreChainFromBuffer(buffer, 48000.0, 44100.0, core::Lane::Snare, input, {.useList = true}, listed));
     ASSERT_EQ(listed.lanes.windowRefs.size(), 1u);
     EXPECT_TRUE(std::ranges::equal(
-        listed.windowRing->matchingWindow(listed.lanes.windowRefs[0].serial, Lane::Snare, hit.position),
+        listed.windowRing->matchingWindow(listed.lanes.windowRefs[0].serial, core::Lane::Snare, hit.position),
         whole.windowRing->windowOf(hit.captureSerial)));
 
     std::atomic<bool> cancel{false};
     const RenderOptions stopHalfway{.cancel = &cancel, .progress = [&](double fraction) { cancel = fraction > 0.5; }};
-    EXPECT_FALSE(renderLanePreChainFromBuffer(buffer, 48000.0, 48000.0, Lane::Snare, input, stopHalfway, whole));
+    EXPECT_FALSE(renderLanePreChainFromBuffer(buffer, 48000.0, 48000.0, core::Lane::Snare, input, stopHalfway, whole));
     EXPECT_TRUE(whole.failed && !whole.windowRing);
     EXPECT_LT(whole.lanes.hits.size(), 8u);
 }

@@ -120,7 +120,7 @@ TEST(Redetection, KeepsChangesToDetectedHitsAndAppliesThemToTheNextPlayback)
     auto& edits = rig.session.edits;
     edits.moveHitEdit(rig.lane, at[0], 3000);
     edits.removeHitEdit(rig.lane, at[1]);
-    edits.addHitEdit(Lane::Toms, at[1], 1.0f); // with the removal, a change of lane
+    edits.addHitEdit(core::Lane::Toms, at[1], 1.0f); // with the removal, a change of lane
     edits.removeExactHitEdit(rig.lane, at[2]);
     edits.addHitEdit(rig.lane, 105000, 1.0f);
     edits.addHitEdit(rig.lane, 110000, 1.0f);
@@ -144,7 +144,7 @@ TEST(Redetection, KeepsChangesToDetectedHitsAndAppliesThemToTheNextPlayback)
 TEST(TomPitchPoints, AreTheTomsThatSoundAndAreNotTheKicksRing)
 {
     SessionRig rig;
-    rig.lane = Lane::Toms;
+    rig.lane = core::Lane::Toms;
     auto hits = plainHits({10000, 20000, 30000, 40000, 50000, 60000});
     for (auto& hit : hits)
         hit.openness = 225.0f;

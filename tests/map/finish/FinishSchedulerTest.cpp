@@ -16,7 +16,7 @@ namespace {
 
 using namespace finish;
 
-constexpr int snare = Lane::Snare;
+constexpr int snare = core::Lane::Snare;
 constexpr FinishScheduler::Detection everyHit{0.1f, 42.0f, 0.5f};
 constexpr FinishScheduler::Detection loudHits{0.55f, 42.0f, 0.5f};
 

@@ -15,7 +15,7 @@ MapState fullState()
     track.seed = -77;
     track.passOption = 5;
     track.timelineLength = 100000;
-    track.laneEnabled[Lane::Crash] = false;
+    track.laneEnabled[core::Lane::Crash] = false;
     track.profile() = {0.3f, 0.4f, 55.0f, 0.2f};
     track.appendEdit({.kind = Choice,
                       .lane = 1,

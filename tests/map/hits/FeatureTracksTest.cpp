@@ -18,7 +18,7 @@ TEST(FeatureTracks, TakeWhatTheEngineHeardExceptInExcludedColumns)
     rings->pushMark({.column = 10, .frame = {.candidateDetail = 9}, .lane = 2, .rangeMode = true, .onsetMark = true});
     for (const int column : {0, 1, 2, 3, -1})
         rings->pushMark({.column = column, .frame = {.level = 0.25f}, .lane = 2, .rangeMode = true});
-    PerLane<int> rejected{};
+    core::PerLane<int> rejected{};
     EXPECT_EQ(drainFeatureEvents(*rings, track, kit, &rejected), 4);
 
     ASSERT_EQ(track.columns[2].size(), 11u);

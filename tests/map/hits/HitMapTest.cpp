@@ -10,7 +10,7 @@ namespace {
 using Positions = std::vector<std::int64_t>;
 using enum HitEditKind;
 
-constexpr std::uint8_t snare = Lane::Snare;
+constexpr std::uint8_t snare = core::Lane::Snare;
 
 /// A stroke in the column of `position` that falls by `decay` in each column after it.
 FeatureTrackSet strokeAt(std::int64_t position, float level = 0.5f, float decay = 0.7f)
@@ -143,13 +143,13 @@ TEST(HitMap, SwapsLanesWithTheirEdits)
 {
     auto map = snareMap({{.position = 10000, .onsetIndex = 5}});
     map.appendEdit({.kind = Move, .lane = snare, .position = 10000});
-    map.laneEnabled[Lane::Ride] = false;
-    map.swapLanes(snare, Lane::Ride);
+    map.laneEnabled[core::Lane::Ride] = false;
+    map.swapLanes(snare, core::Lane::Ride);
 
     EXPECT_TRUE(map.hitsIn(snare).empty());
     EXPECT_FALSE(map.laneEnabled[snare]);
-    EXPECT_EQ(map.findHitAt(Lane::Ride, 10000)->lane, Lane::Ride);
-    EXPECT_EQ(map.edits[0].lane, Lane::Ride);
+    EXPECT_EQ(map.findHitAt(core::Lane::Ride, 10000)->lane, core::Lane::Ride);
+    EXPECT_EQ(map.edits[0].lane, core::Lane::Ride);
     EXPECT_EQ(map.edits[0].anchor, 10000);
 }
 

@@ -17,7 +17,7 @@ inline HitMap snareMap(const std::vector<Hit>& hits, int rate = 44100)
 {
     HitMap map;
     map.rate = rate;
-    map.replaceHitsInRange(Lane::Snare, hits, 1, wholeTimeline);
+    map.replaceHitsInRange(core::Lane::Snare, hits, 1, wholeTimeline);
     return map;
 }
 

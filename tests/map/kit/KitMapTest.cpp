@@ -10,7 +10,7 @@ using map::Hit;
 using map::MapKind;
 
 struct KitSessionRig : SessionRig {
-    explicit KitSessionRig(int kitLane = Lane::Snare) : SessionRig(Source::Playback, 48000)
+    explicit KitSessionRig(int kitLane = core::Lane::Snare) : SessionRig(Source::Playback, 48000)
     {
         lane = kitLane;
         engine->laneBank().mode = params::InputMode::Kit;
@@ -182,7 +182,7 @@ TEST(KitMap, WhatTheHostChangesIsForgottenAndARunningPlaybackKeptOutOfIt)
 
 TEST(KitMap, TheReferenceIsTheLoudestHitThatIsHeardAloneAndIsNotTheKicksRing)
 {
-    KitSessionRig rig(Lane::Toms);
+    KitSessionRig rig(core::Lane::Toms);
     rig.session.restoreReferencePitch(60.0f);
     auto hits = plainHits({10000, 12000, 30000, 50000, 70000, 90000});
     const std::array velocities{1.0f, 0.9f, 0.8f, 0.3f, 0.4f, 1.0f};
@@ -212,7 +212,7 @@ TEST(KitMap, TheReferenceIsTheLoudestHitThatIsHeardAloneAndIsNotTheKicksRing)
 TEST(HatPedalJobs, MeasureInChunksAndDeliverNothingAfterAReset)
 {
     for (const bool reset : {false, true}) {
-        KitSessionRig rig(Lane::Hat);
+        KitSessionRig rig(core::Lane::Hat);
         std::vector<std::size_t> chunks;
         rig.session.hooks.pedalJobHook = [&] {
             return [&](std::span<const std::int64_t> onsets, const auto&) {
@@ -250,8 +250,8 @@ TEST(HatOpennessProbe, TellsAnOpenHiHatFromAClosedOneInTheCachedStem)
         cache.setOfflineWait(true);
         for (std::int64_t frame = 0; frame + 1024 <= std::ssize(track.mix); frame += 1024) {
             OriginalAuditionCache::ChannelPointers channels{};
-            channels[Lane::Hat] = track.mix.data() + frame;
-            cache.processBlock(OriginalAuditionCache::Feed::Stems, channels, channels, 1u << Lane::Hat,
+            channels[core::Lane::Hat] = track.mix.data() + frame;
+            cache.processBlock(OriginalAuditionCache::Feed::Stems, channels, channels, 1u << core::Lane::Hat,
                                {true, true, frame}, 1024, true);
         }
 

@@ -136,12 +136,12 @@ TEST(LaneHandover, MeasuresTheHitsForAnotherLaneAwayFromTheSession)
     rig.analyse(trackOf(snare, snareOnsets, 120000, -1.0f));
     const auto instrument = rig.instrumentOf({snare});
     auto& handover = rig.session.handover;
-    EXPECT_EQ(handover.makeHandoverContext(instrument, Lane::Kick, Lane::Toms, {}, 0), nullptr);
+    EXPECT_EQ(handover.makeHandoverContext(instrument, core::Lane::Kick, core::Lane::Toms, {}, 0), nullptr);
 
-    const auto preparation = handover.makeHandoverContext(instrument, Lane::Snare, Lane::Toms, {0}, 0);
+    const auto preparation = handover.makeHandoverContext(instrument, core::Lane::Snare, core::Lane::Toms, {0}, 0);
     EXPECT_TRUE(handover.isCurrent(*preparation, {44100}));
     EXPECT_FALSE(handover.isCurrent(*preparation, {20 * 44100}));
-    rig.session.swapLanes(Lane::Snare, rig.lane = Lane::Toms);
+    rig.session.swapLanes(core::Lane::Snare, rig.lane = core::Lane::Toms);
     EXPECT_FALSE(handover.isCurrent(*preparation, {0}));
     for (const auto& hit : rig.hits())
         EXPECT_TRUE(rig.store.captureRing.holdsWindowOf(hit)) << "the windows change lane too";

@@ -8,7 +8,7 @@ namespace {
 
 using enum HitEditKind;
 
-constexpr std::uint8_t snare = Lane::Snare;
+constexpr std::uint8_t snare = core::Lane::Snare;
 
 TEST(RateRatio, RoundsToTheNearestFrame)
 {

@@ -24,7 +24,8 @@ std::vector<Hit> withoutFlams(std::span<const Hit> hits, int rate)
 
 TEST(FrameDetection, FindsInTheColumnsWhatTheTrackerFoundInTheAudio)
 {
-    for (const auto& [lane, rate] : {std::pair(Lane::Snare, 44100), {Lane::Kick, 44100}, {Lane::Snare, 96000}}) {
+    for (const auto& [lane, rate] :
+         {std::pair(core::Lane::Snare, 44100), {core::Lane::Kick, 44100}, {core::Lane::Snare, 96000}}) {
         SessionRig rig(SessionRig::Source::File, rate);
         rig.lane = lane;
         rig.analyse(drums::renderTrack(drums::rockBeat(4, 130.0), rate).mix);

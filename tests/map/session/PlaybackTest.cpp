@@ -220,7 +220,7 @@ TEST(PlanWait, AnOfflineRenderWaitsOnlyNearWhatIsUnfinished)
 {
     map::TriggerPlan plan;
     plan.maxPreRoll = 100;
-    const auto waits = [&](engine::TransportSnapshot block, PerLane<bool> inverted = {}) {
+    const auto waits = [&](engine::TransportSnapshot block, core::PerLane<bool> inverted = {}) {
         return map::planNeedsWait(&plan, block, 50, &inverted);
     };
     const auto at = [](std::int64_t position) { return engine::TransportSnapshot{true, true, position}; };

@@ -16,7 +16,7 @@ const test::Signal snippet = test::noise(13000);
 
 HitSpectrumKey keyAt(std::int64_t position, MapKind map = Track)
 {
-    return {Lane::Snare, map, position, position - 1000, 44100};
+    return {core::Lane::Snare, map, position, position - 1000, 44100};
 }
 
 HitSpectrumStatus settled(const HitSpectrumWorker& worker, const HitSpectrumKey& key)
@@ -52,10 +52,10 @@ TEST(HitSpectrumWorker, AnswersTheNewestRequestOfAHit)
 
     HitSpectrum spectrum{};
     std::int64_t windowStart = 0;
-    EXPECT_EQ(worker.query(Lane::Snare, Track, 7000, 44100, spectrum, &windowStart), Ready);
+    EXPECT_EQ(worker.query(core::Lane::Snare, Track, 7000, 44100, spectrum, &windowStart), Ready);
     EXPECT_EQ(windowStart, 6000);
     EXPECT_GT(spectrum[100], 0.0f);
-    EXPECT_EQ(worker.query(Lane::Snare, Track, 7000, 48000, spectrum), Unknown);
+    EXPECT_EQ(worker.query(core::Lane::Snare, Track, 7000, 48000, spectrum), Unknown);
 }
 
 TEST(HitSpectrumWorker, RefusesWhenFullAndFollowsALaneSwapWhileItWorks)
@@ -68,10 +68,10 @@ TEST(HitSpectrumWorker, RefusesWhenFullAndFollowsALaneSwapWhileItWorks)
     EXPECT_GE(refused, 5127);
     EXPECT_EQ(settled(worker, keyAt(refused)), Unknown);
 
-    worker.swapLanes(Lane::Snare, Lane::Toms);
+    worker.swapLanes(core::Lane::Snare, core::Lane::Toms);
     EXPECT_EQ(settled(worker, keyAt(5000, Kit)), Ready);
     EXPECT_EQ(settled(worker, keyAt(5010)), Unknown);
-    EXPECT_EQ(settled(worker, {Lane::Toms, Track, 5010, 4010, 44100}), Ready);
+    EXPECT_EQ(settled(worker, {core::Lane::Toms, Track, 5010, 4010, 44100}), Ready);
 
     worker.invalidate();
     worker.request({keyAt(9000), 3600, snippet});
@@ -133,7 +133,7 @@ TEST_F(SavedSpectra, FollowTheirHitsToAnotherRate)
     ASSERT_TRUE(restoreHitSpectra(restored, payload, track, kit, translation));
     EXPECT_EQ(keysOf(restored), keysOf(running));
     HitSpectrum spectrum;
-    EXPECT_EQ(restored.queryExact({Lane::Snare, Track, 17000, 16000, 48000}, spectrum), Ready);
+    EXPECT_EQ(restored.queryExact({core::Lane::Snare, Track, 17000, 16000, 48000}, spectrum), Ready);
     EXPECT_EQ(spectrum[0], 0.25f);
 }
 

@@ -11,7 +11,7 @@ namespace {
 
 using core::SerialRing;
 
-constexpr std::uint8_t snare = Lane::Snare;
+constexpr std::uint8_t snare = core::Lane::Snare;
 constexpr int onset = 1500;
 
 test::Signal burstWindow()
@@ -79,8 +79,8 @@ TEST(WindowBlocks, KeepOrderedWindowsWithinTheirRangeAndBudget)
 
     EXPECT_EQ(blocks.storeLaneWindows(blockOf({199}, {190, 300})), 1u);
     EXPECT_TRUE(blocks.windowAt(snare, 180).empty());
-    blocks.swapLanes(snare, Lane::Kick);
-    EXPECT_FALSE(blocks.windowAt(Lane::Kick, 20).empty());
+    blocks.swapLanes(snare, core::Lane::Kick);
+    EXPECT_FALSE(blocks.windowAt(core::Lane::Kick, 20).empty());
     EXPECT_TRUE(blocks.windowAt(snare, 199).empty());
 }
 
@@ -119,7 +119,7 @@ TEST(HitRefiner, StopsBeforeItsOwnWindowsEvictEachOther)
 
     EXPECT_EQ(refiner.refineHitsInRange(snare, wholeTimeline), 2);
     EXPECT_EQ(refiner.refineHitsInRange(snare, wholeTimeline), 0);
-    ring.push(Lane::Kick, 0, burstWindow());
+    ring.push(core::Lane::Kick, 0, burstWindow());
     EXPECT_EQ(refiner.refineHitsInRange(snare, wholeTimeline), 2);
 }
 

@@ -110,11 +110,11 @@ TEST_F(Parameters, ALaneSetBackToItsDefaultsHasNoChangedValues)
 {
     TreeParamAccess access(tree);
     const auto everything = [](std::string_view) { return true; };
-    for (const auto& spec : laneRows(Lane::Toms, everything)) {
+    for (const auto& spec : laneRows(core::Lane::Toms, everything)) {
         access.write(spec.id, spec.maxValue);
         access.write(spec.id, spec.defaultValue);
     }
-    EXPECT_EQ(changedValues(Lane::Toms, access, everything), SuffixValues());
+    EXPECT_EQ(changedValues(core::Lane::Toms, access, everything), SuffixValues());
 }
 
 } // namespace bt6::params

@@ -21,7 +21,7 @@ namespace {
 struct BlockRoadTest : testing::Test, RunningInstance {
     void loadSnare()
     {
-        host.restoreState(stateOf({laneSetsChunk({{Lane::Snare, drums::writeSet(scratchPath("snare.qub"))}})}));
+        host.restoreState(stateOf({laneSetsChunk({{core::Lane::Snare, drums::writeSet(scratchPath("snare.qub"))}})}));
     }
 
     /// Main and lane outputs, all holding `signal`.
@@ -140,11 +140,11 @@ TEST_F(BlockRoadTest, ATestNoteIsSentOnlyWhileAudioRunsAndAStopEndsIt)
     const Signal silence(blockSize);
     host.play(silence);
 
-    output.postTestNote(Lane::Toms, 1.0f, 3);
+    output.postTestNote(core::Lane::Toms, 1.0f, 3);
     clock.advanceMs(600.0);
     EXPECT_TRUE(host.play(silence).midi.isEmpty());
 
-    output.postTestNote(Lane::Toms, 1.0f, 3);
+    output.postTestNote(core::Lane::Toms, 1.0f, 3);
     clock.advanceMs(100.0);
     const auto notes = noteOnsOf(host.play(silence).midi);
     ASSERT_EQ(notes.size(), 1u);
@@ -205,7 +205,7 @@ TEST(HostedInstrument, IsPlayedByTheHitsAndBlendedInAtEqualPower)
     EXPECT_FLOAT_EQ(instance.host.play(input).channels[0].back(), 0.25f);
 
     instance.set("master.plugin.on", 1.0f);
-    instance.processor.renderer().midiOutput.postTestNote(Lane::Kick, 0.5f, -1);
+    instance.processor.renderer().midiOutput.postTestNote(core::Lane::Kick, 0.5f, -1);
     EXPECT_NEAR(instance.host.play(input).channels[0].back(), 0.75 / std::numbers::sqrt2, 1e-5);
     EXPECT_EQ(instrument->heard, 2u);
     EXPECT_EQ(instrument->sent, 2u);

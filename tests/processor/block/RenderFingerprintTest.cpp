@@ -50,7 +50,8 @@ std::uint32_t checksumOf(const Rendered& rendered, std::uint32_t reg, int& noteO
 std::uint32_t render(const Fingerprint& take)
 {
     RunningInstance instance;
-    instance.host.restoreState(stateOf({laneSetsChunk({{Lane::Snare, drums::writeSet(scratchPath("snare.qub"))}})}));
+    instance.host.restoreState(
+        stateOf({laneSetsChunk({{core::Lane::Snare, drums::writeSet(scratchPath("snare.qub"))}})}));
     for (int hop = 0; hop < 4; ++hop) {
         EXPECT_TRUE(pumpUntil([&] { return instance.context.loadPool.isIdle(); }));
         pumpPending();
@@ -71,7 +72,7 @@ std::uint32_t render(const Fingerprint& take)
     };
     for (const auto& move : take.moves) {
         playUntil(static_cast<std::size_t>(move.second * RunningInstance::rate));
-        instance.set(params::laneParamId(Lane::Snare, move.suffix), move.value);
+        instance.set(params::laneParamId(core::Lane::Snare, move.suffix), move.value);
     }
     playUntil(input.size() + RunningInstance::blockSize);
     // A set that failed to load would leave a checksum of the dry track, which no change would move.

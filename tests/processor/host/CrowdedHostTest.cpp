@@ -39,7 +39,7 @@ std::string toneSet(int instance)
 struct Instance {
     explicit Instance(int number) : index(number)
     {
-        host.restoreState(stateOf({laneSetsChunk({{Lane::Snare, toneSet(number)}})}));
+        host.restoreState(stateOf({laneSetsChunk({{core::Lane::Snare, toneSet(number)}})}));
         host.prepare(rate, blockSize);
     }
 

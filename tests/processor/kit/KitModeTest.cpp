@@ -24,7 +24,7 @@ using engine::PipelineState;
 namespace {
 
 /// The test model gives each of these frequencies to its lane.
-constexpr PerLane<double> laneHz{60.0, 1200.0, 11000.0, 260.0, 4000.0, 6200.0};
+constexpr core::PerLane<double> laneHz{60.0, 1200.0, 11000.0, 260.0, 4000.0, 6200.0};
 constexpr double firstHitSeconds = 0.05, hitGapSeconds = 0.25;
 
 struct KitModeTest : testing::Test, RunningInstance {
@@ -43,14 +43,14 @@ struct KitModeTest : testing::Test, RunningInstance {
     void enterKitModeWithTheOriginalSound()
     {
         enterKitMode(setForEachLane());
-        for (int lane = 0; lane < laneCount; ++lane)
+        for (int lane = 0; lane < core::laneCount; ++lane)
             set(params::laneParamId(lane, "blend"), 0.0f);
     }
 
     static std::map<int, std::string> setForEachLane()
     {
         std::map<int, std::string> sets;
-        for (int lane = 0; lane < laneCount; ++lane)
+        for (int lane = 0; lane < core::laneCount; ++lane)
             sets[lane] =
                 drums::writeSet(scratchPath(std::to_string(lane) + ".qub"), {.drum = static_cast<drums::Drum>(lane)});
         return sets;
@@ -60,7 +60,7 @@ struct KitModeTest : testing::Test, RunningInstance {
     static Signal roundOfHits(double sampleRate)
     {
         Signal mix(static_cast<std::size_t>(2.5 * sampleRate));
-        for (int lane = 0; lane < laneCount; ++lane)
+        for (int lane = 0; lane < core::laneCount; ++lane)
             addBurst(mix, std::llround((firstHitSeconds + lane * hitGapSeconds) * sampleRate), laneHz[lane],
                      sampleRate);
         return mix;
@@ -114,7 +114,7 @@ struct KitModeTest : testing::Test, RunningInstance {
 
 TEST_F(KitModeTest, ABounceWaitsForTheModelsAndPlaysEachLaneOnTimeFromItsFirstHit)
 {
-    constexpr PerLane<int> notes{36, 38, 42, 45, 51, 49};
+    constexpr core::PerLane<int> notes{36, 38, 42, 45, 51, 49};
     enterKitMode(setForEachLane());
     set("hat.art.auto", 0.0f);
     set("toms.art.auto", 0.0f);
@@ -127,7 +127,7 @@ TEST_F(KitModeTest, ABounceWaitsForTheModelsAndPlaysEachLaneOnTimeFromItsFirstHi
         EXPECT_EQ(processor.getLatencySamples(), latency) << "the host had been told before it began";
 
         const auto played = noteOnsOf(rendered.midi);
-        for (int lane = 0; lane < laneCount; ++lane) {
+        for (int lane = 0; lane < core::laneCount; ++lane) {
             const double expected = (firstHitSeconds + lane * hitGapSeconds) * sampleRate + latency;
             const auto isOnTime = [&](NoteOn on) {
                 return on.note == notes[lane] && std::abs(on.time - expected) < 0.015 * sampleRate;
@@ -142,7 +142,7 @@ TEST_F(KitModeTest, ABounceWaitsForTheModelsAndPlaysEachLaneOnTimeFromItsFirstHi
         host.positionSamples *= 10; // to a part of the song that the map does not know at the next rate either
     }
 
-    const auto clip = processor.clips().exportLaneMidiClip(Lane::Toms);
+    const auto clip = processor.clips().exportLaneMidiClip(core::Lane::Toms);
     EXPECT_EQ(clip.getFileName(), "Kit.mid");
     EXPECT_TRUE(processor.clips().isLaneMidiClipCurrent());
     context.map.rebuildMap();

@@ -15,7 +15,7 @@ TEST(DetectionWatch, AKnobIsAnalysedOnceItRestsAndASwitchAtOnce)
     auto analyser = Ready;
     int runs = 0;
     watch.analyser = [&] { return analyser; };
-    watch.analyseAgain = [&](int lane) { runs += lane == Lane::Snare; };
+    watch.analyseAgain = [&](int lane) { runs += lane == core::Lane::Snare; };
     const auto runsAfter = [&](double ms, const char* id = "", float value = 0.0f) {
         clock.advanceMs(ms);
         params::setValueNotifying(processor->context().parameters, id, value);

@@ -6,18 +6,18 @@ using LaneSync = LoadoutFixture;
 
 TEST_F(LaneSync, AutomationReachesTheSessionWithinItsLimits)
 {
-    const auto untouched = session.editPanel.lanes[Lane::Ride];
+    const auto untouched = session.editPanel.lanes[core::Lane::Ride];
     set("kick.layer2.mute", 1.0f);
     set("kick.dyn.inputhi", 2.0f);
     set("kick.dyn.inputlo", 3.0f);
     set("hat.stack2.hi", 90.0f);
     set("hat.stack2.lo", 100.0f);
 
-    const auto& kick = session.editPanel.lanes[Lane::Kick];
+    const auto& kick = session.editPanel.lanes[core::Lane::Kick];
     EXPECT_TRUE(kick[1].mute);
     EXPECT_EQ(kick.dynamics, (state::DynamicsWindow{.inputLow = 0, .inputHigh = 4}));
-    EXPECT_EQ(session.stacks.lanes[Lane::Hat][1].velocityLow, 90);
-    EXPECT_EQ(session.editPanel.lanes[Lane::Ride], untouched);
+    EXPECT_EQ(session.stacks.lanes[core::Lane::Hat][1].velocityLow, 90);
+    EXPECT_EQ(session.editPanel.lanes[core::Lane::Ride], untouched);
 }
 
 TEST_F(LaneSync, SplitsReachTheNotesAndTheRoutingAndAPresetSurvivesItsOwnEcho)
@@ -32,14 +32,14 @@ TEST_F(LaneSync, SplitsReachTheNotesAndTheRoutingAndAPresetSurvivesItsOwnEcho)
 
     set("hat.split1", 0.9f);
     EXPECT_EQ(context.noteMapMailbox.latest().preset, midi::NoteMapPreset::Custom);
-    const auto splits = context.compiler.detectParams(Lane::Hat).splitRecord.splits;
+    const auto splits = context.compiler.detectParams(core::Lane::Hat).splitRecord.splits;
     EXPECT_NEAR(splits[0], 0.7f, 1e-5f);
     EXPECT_NEAR(splits[1], 0.9f, 1e-5f);
 }
 
 TEST_F(LaneSync, TheEditorsRecordsBecomeParameters)
 {
-    loadout.sync.setLaneSynthState(Lane::Kick, {.wave = 9, .morphOn = true, .offsetMs = 2.0f});
+    loadout.sync.setLaneSynthState(core::Lane::Kick, {.wave = 9, .morphOn = true, .offsetMs = 2.0f});
     EXPECT_EQ(value("kick.synth.wave"), 6.0f);
     EXPECT_EQ(value("kick.synth.morphon"), 1.0f);
     EXPECT_NEAR(value("kick.synth.offset"), 2.0f, 1e-4f);
@@ -48,21 +48,21 @@ TEST_F(LaneSync, TheEditorsRecordsBecomeParameters)
     EXPECT_EQ(loadout.sync.readEngineSettings().duckGroup, 3);
     EXPECT_NEAR(context.engine.laneBank().autoHatThreshold(), 0.5f, 1e-5f);
 
-    auto& panel = session.editPanel.lanes[Lane::Crash];
+    auto& panel = session.editPanel.lanes[core::Lane::Crash];
     panel.envelope = {5.0f, 10.0f, 300.0f};
-    loadout.sync.publishLanePanelParams(Lane::Crash);
-    EXPECT_NEAR(context.compiler.detectParams(Lane::Crash).envReleaseMs, 300.0f, 0.01f);
+    loadout.sync.publishLanePanelParams(core::Lane::Crash);
+    EXPECT_NEAR(context.compiler.detectParams(core::Lane::Crash).envReleaseMs, 300.0f, 0.01f);
 }
 
 TEST_F(LaneSync, ASetsPolarityIsDecidedOnlyOnce)
 {
     const auto path = setNamed("Set");
-    auto& polarity = context.engine.lane(Lane::Snare).chain.polarity;
-    load(Lane::Snare, path);
+    auto& polarity = context.engine.lane(core::Lane::Snare).chain.polarity;
+    load(core::Lane::Snare, path);
     polarity.decide(true);
     const auto saved = host.saveState();
 
-    load(Lane::Snare, setNamed("Other"));
+    load(core::Lane::Snare, setNamed("Other"));
     EXPECT_EQ(polarity.decision(), std::nullopt);
     host.restoreState(saved);
     EXPECT_EQ(polarity.decision(), true);

@@ -13,13 +13,14 @@ TEST_F(LaneLoading, OfTwoQuickLoadsOnlyTheSecondInstallsAndAnswers)
 {
     const auto first = setNamed("First"), second = setNamed("Second");
     bool firstAnswered = false;
-    loadout.loader.loadQubAsync({Lane::Kick, first, QubLoadOrigin::User}, [&](const auto&) { firstAnswered = true; });
-    EXPECT_TRUE(loadout.sets.requests.isUserLoadInFlight(Lane::Kick));
+    loadout.loader.loadQubAsync({core::Lane::Kick, first, QubLoadOrigin::User},
+                                [&](const auto&) { firstAnswered = true; });
+    EXPECT_TRUE(loadout.sets.requests.isUserLoadInFlight(core::Lane::Kick));
 
-    EXPECT_EQ(load(Lane::Snare, second).error, "");
+    EXPECT_EQ(load(core::Lane::Snare, second).error, "");
     EXPECT_FALSE(firstAnswered);
-    EXPECT_EQ(playing(Lane::Kick), "");
-    EXPECT_EQ(playing(Lane::Snare), second);
+    EXPECT_EQ(playing(core::Lane::Kick), "");
+    EXPECT_EQ(playing(core::Lane::Snare), second);
     EXPECT_FALSE(loadout.sets.requests.isAnyInFlight());
 }
 
@@ -28,7 +29,7 @@ TEST_F(LaneLoading, ABadFileGivesItsErrorAndTheOldSetKeepsPlaying)
     const auto good = setNamed("Good"), cut = setNamed("Cut");
     std::filesystem::resize_file(cut, 100);
     std::ofstream(scratchPath("Text.wav")) << "no audio";
-    load(Lane::Snare, good);
+    load(core::Lane::Snare, good);
 
     const struct {
         std::string path;
@@ -38,12 +39,12 @@ TEST_F(LaneLoading, ABadFileGivesItsErrorAndTheOldSetKeepsPlaying)
                  {scratchPath("Text.wav"), QubErrorKind::PlainAudio, false},
                  {scratchPath("Nowhere.qub"), QubErrorKind::Legacy, true}};
     for (const auto& [path, kind, missing] : cases) {
-        const auto outcome = load(Lane::Kick, path);
+        const auto outcome = load(core::Lane::Kick, path);
         EXPECT_NE(outcome.error, "") << path;
         EXPECT_EQ(outcome.errorKind, kind) << path;
         EXPECT_EQ(outcome.fileMissing, missing) << path;
-        EXPECT_EQ(playing(Lane::Snare), good);
-        EXPECT_EQ(loadout.sets.path(Lane::Snare), good);
+        EXPECT_EQ(playing(core::Lane::Snare), good);
+        EXPECT_EQ(loadout.sets.path(core::Lane::Snare), good);
     }
     EXPECT_EQ(load(6, good).error, "load: lane out of range");
 }
@@ -51,24 +52,25 @@ TEST_F(LaneLoading, ABadFileGivesItsErrorAndTheOldSetKeepsPlaying)
 TEST_F(LaneLoading, TheUsersWorkFollowsASetToAnotherLane)
 {
     const auto snare = setNamed("Snare"), layer = setNamed("Layer"), kick = setNamed("Kick");
-    load(Lane::Snare, snare);
-    loadout.stacks.addToLaneStack(Lane::Snare, layer);
+    load(core::Lane::Snare, snare);
+    loadout.stacks.addToLaneStack(core::Lane::Snare, layer);
     set("snare.level", -6.0f);
     set("snare.pitch", 3.0f);
     set("snare.stack2.level", 30.0f);
 
-    load(Lane::Kick, kick);
-    EXPECT_EQ(context.currentLane, Lane::Kick);
-    EXPECT_EQ(playing(Lane::Snare), "");
-    EXPECT_FALSE(session.laneSets[Lane::Snare].present);
-    EXPECT_EQ(stackOf(Lane::Kick), (std::vector{snare, layer}));
-    EXPECT_TRUE(stackOf(Lane::Snare).empty());
+    load(core::Lane::Kick, kick);
+    EXPECT_EQ(context.currentLane, core::Lane::Kick);
+    EXPECT_EQ(playing(core::Lane::Snare), "");
+    EXPECT_FALSE(session.laneSets[core::Lane::Snare].present);
+    EXPECT_EQ(stackOf(core::Lane::Kick), (std::vector{snare, layer}));
+    EXPECT_TRUE(stackOf(core::Lane::Snare).empty());
     EXPECT_NEAR(value("kick.level"), -6.0f, 1e-3f);
     EXPECT_NEAR(value("kick.stack2.level"), 30.0f, 1e-3f);
     EXPECT_EQ(value("kick.pitch"), 0.0f) << "the pitch belonged to the old set";
 
-    EXPECT_EQ(load(Lane::Ride, snare, QubLoadOrigin::Auto).error, "no answer") << "only the user changes the lane";
-    EXPECT_EQ(playing(Lane::Ride), "");
+    EXPECT_EQ(load(core::Lane::Ride, snare, QubLoadOrigin::Auto).error, "no answer")
+        << "only the user changes the lane";
+    EXPECT_EQ(playing(core::Lane::Ride), "");
     EXPECT_FALSE(loadout.sets.requests.isAnyInFlight());
 }
 
@@ -81,29 +83,29 @@ TEST_F(LaneLoading, ASetBringsItsLayerLevelsAndAnArticulationThatItHas)
                                                                 .articulations = drums::tomArticulations()});
     set("snare.layer1.trim", -5.0f);
     for (const auto& [wanted, selected] : {std::pair{3, 3.0f}, {9, 1.0f}}) {
-        loadout.loader.loadQubAsync({Lane::Toms, path, QubLoadOrigin::User, wanted});
+        loadout.loader.loadQubAsync({core::Lane::Toms, path, QubLoadOrigin::User, wanted});
         settle();
         EXPECT_EQ(value("toms.art.sel"), selected);
     }
     EXPECT_NEAR(value("toms.layer2.level"), 50.0f, 1e-3f);
     EXPECT_EQ(value("toms.layer1.trim"), 0.0f);
-    const auto heard = context.compiler.detectParams(Lane::Toms);
+    const auto heard = context.compiler.detectParams(core::Lane::Toms);
     EXPECT_NEAR(heard.instrumentLayerGains[1] * heard.layerGain[1], 0.5f, 1e-5f);
 }
 
 TEST_F(LaneLoading, EverySetFollowsTheSessionsRateEvenIfItsAudioFileIsGone)
 {
     const auto wav = drums::writeWav(scratchPath("Hit.wav"), noise(3000), 44100), layer = setNamed("Layer");
-    load(Lane::Snare, wav);
-    loadout.stacks.loadIntoStackSlot(Lane::Snare, 0, layer);
-    loadout.parkedSets.loadQubIntoStore(params::ParkingStore::Kit, Lane::Ride, layer);
+    load(core::Lane::Snare, wav);
+    loadout.stacks.loadIntoStackSlot(core::Lane::Snare, 0, layer);
+    loadout.parkedSets.loadQubIntoStore(params::ParkingStore::Kit, core::Lane::Ride, layer);
     fs::removeFile(wav);
     host.prepare(96000.0, 512, true);
     settle();
 
     for (const auto& instrument :
-         {context.engine.laneInstrument(Lane::Snare), context.engine.slotInstrument(Lane::Snare, 0),
-          loadout.parkedSets.parkedSet(params::ParkingStore::Kit, Lane::Ride).instrument}) {
+         {context.engine.laneInstrument(core::Lane::Snare), context.engine.slotInstrument(core::Lane::Snare, 0),
+          loadout.parkedSets.parkedSet(params::ParkingStore::Kit, core::Lane::Ride).instrument}) {
         ASSERT_NE(instrument, nullptr);
         EXPECT_NEAR(static_cast<double>(instrument->heads.headInfo.at(0).framesOut), 3000 * 96000.0 / 44100.0, 2.0);
     }
@@ -122,74 +124,74 @@ protected:
 
 TEST_F(Previews, TheNewestPlaysWhileTheLaneGoesOnNamingItsOwnSet)
 {
-    load(Lane::Snare, own);
+    load(core::Lane::Snare, own);
     const auto skipped = workingCopy("Take-2"), newest = workingCopy("Take-3");
     for (const auto& path : {workingCopy("Take-1"), skipped, newest, setNamed("Elsewhere")})
-        loadout.preview.queueEditorPreview(Lane::Snare, path);
+        loadout.preview.queueEditorPreview(core::Lane::Snare, path);
     settle();
     settle();
-    EXPECT_EQ(playing(Lane::Snare), newest);
-    EXPECT_EQ(loadout.sets.path(Lane::Snare), own);
+    EXPECT_EQ(playing(core::Lane::Snare), newest);
+    EXPECT_EQ(loadout.sets.path(core::Lane::Snare), own);
 
-    loadout.preview.endEditorPreview(Lane::Snare);
+    loadout.preview.endEditorPreview(core::Lane::Snare);
     settle();
-    EXPECT_EQ(playing(Lane::Snare), own);
+    EXPECT_EQ(playing(core::Lane::Snare), own);
 
-    loadout.preview.queueEditorPreview(Lane::Snare, skipped);
-    loadout.preview.endEditorPreview(Lane::Snare);
+    loadout.preview.queueEditorPreview(core::Lane::Snare, skipped);
+    loadout.preview.endEditorPreview(core::Lane::Snare);
     EXPECT_FALSE(loadout.sets.requests.isAnyInFlight());
     settle();
-    EXPECT_EQ(playing(Lane::Snare), own);
+    EXPECT_EQ(playing(core::Lane::Snare), own);
 }
 
 TEST_F(Previews, UnsavedWorkComesBackWithTheSessionAndFromTheOtherMode)
 {
-    load(Lane::Snare, own);
+    load(core::Lane::Snare, own);
     const auto copy = workingCopy("Take-1");
-    session.unsaved = {.present = true, .editorLane = Lane::Snare, .editorSource = own, .editorSnapshot = copy};
+    session.unsaved = {.present = true, .editorLane = core::Lane::Snare, .editorSource = own, .editorSnapshot = copy};
     host.restoreState(host.saveState());
-    EXPECT_EQ(playing(Lane::Snare), copy);
+    EXPECT_EQ(playing(core::Lane::Snare), copy);
 
     setMode(params::InputMode::Kit);
     setMode(params::InputMode::Drum);
     settle();
-    EXPECT_EQ(playing(Lane::Snare), copy);
-    EXPECT_EQ(loadout.sets.path(Lane::Snare), own);
+    EXPECT_EQ(playing(core::Lane::Snare), copy);
+    EXPECT_EQ(loadout.sets.path(core::Lane::Snare), own);
 
     const auto other = workingCopy("Take");
-    EXPECT_EQ(loadout.unsaved.discardUnsavedQubs(Lane::Snare, "Take"), 1);
+    EXPECT_EQ(loadout.unsaved.discardUnsavedQubs(core::Lane::Snare, "Take"), 1);
     EXPECT_FALSE(fs::isFile(copy));
     EXPECT_TRUE(fs::isFile(other));
-    EXPECT_EQ(loadout.unsaved.unsavedQubPathForLane(Lane::Snare), "");
+    EXPECT_EQ(loadout.unsaved.unsavedQubPathForLane(core::Lane::Snare), "");
 }
 
 TEST_F(Previews, AStateCannotAimTheDiscardAtAFolderOutsideUnsaved)
 {
     const auto victim = setNamed("Take-1");
     const auto inside = unsavedSubfolder("x");
-    const auto escape = inside.getFullPathName() + "/" + juce::File(utf8(victim)).getRelativePathFrom(inside);
-    session.unsaved = {.present = true, .editorLane = Lane::Snare, .editorSnapshot = escape.toStdString()};
+    const auto escape = inside.getFullPathName() + "/" + juce::File(core::utf8(victim)).getRelativePathFrom(inside);
+    session.unsaved = {.present = true, .editorLane = core::Lane::Snare, .editorSnapshot = escape.toStdString()};
     ASSERT_TRUE(fs::isFile(session.unsaved.editorSnapshot));
 
-    EXPECT_EQ(loadout.unsaved.discardUnsavedQubs(Lane::Snare, "Take"), 0);
+    EXPECT_EQ(loadout.unsaved.discardUnsavedQubs(core::Lane::Snare, "Take"), 0);
     EXPECT_TRUE(fs::isFile(victim));
 }
 
 TEST_F(Previews, ASetOfDroppedFilesIsMadeAgainWhenItIsGone)
 {
     const auto dropped = drums::writeWav(scratchPath("Dropped.wav"), drums::render({}, 44100.0), 44100);
-    load(Lane::Snare, own);
+    load(core::Lane::Snare, own);
     session.unsaved.present = true;
-    session.unsaved.dropSources[Lane::Snare] = {dropped};
+    session.unsaved.dropSources[core::Lane::Snare] = {dropped};
     const auto saved = host.saveState();
-    load(Lane::Snare, setNamed("Other"));
+    load(core::Lane::Snare, setNamed("Other"));
     fs::removeFile(own);
 
     host.restoreState(saved);
     settle();
-    EXPECT_TRUE(isUnsavedQubPath(playing(Lane::Snare)));
-    EXPECT_EQ(loadout.sets.path(Lane::Snare), playing(Lane::Snare));
-    EXPECT_EQ(session.unsaved.dropSources[Lane::Snare], std::vector{dropped});
+    EXPECT_TRUE(isUnsavedQubPath(playing(core::Lane::Snare)));
+    EXPECT_EQ(loadout.sets.path(core::Lane::Snare), playing(core::Lane::Snare));
+    EXPECT_EQ(session.unsaved.dropSources[core::Lane::Snare], std::vector{dropped});
 }
 
 } // namespace bt6::test

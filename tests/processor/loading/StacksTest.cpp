@@ -29,61 +29,61 @@ protected:
 
 TEST_F(LaneStack, TheLanesOwnSetJoinsFirstAndTakingASlotOutCanBeUndone)
 {
-    EXPECT_EQ(stacks.addToLaneStack(Lane::Snare, b), "stack add: no qub loaded");
-    load(Lane::Snare, a);
-    EXPECT_EQ(stacks.addToLaneStack(Lane::Snare, b), "");
-    EXPECT_EQ(stacks.addToLaneStack(Lane::Snare, c), "");
-    ASSERT_EQ(stackOf(Lane::Snare), (std::vector{a, b, c}));
-    loadout.slotControls.setLevel({Lane::Snare, 1}, 40);
-    loadout.slotControls.setLevel({Lane::Snare, 2}, 70);
+    EXPECT_EQ(stacks.addToLaneStack(core::Lane::Snare, b), "stack add: no qub loaded");
+    load(core::Lane::Snare, a);
+    EXPECT_EQ(stacks.addToLaneStack(core::Lane::Snare, b), "");
+    EXPECT_EQ(stacks.addToLaneStack(core::Lane::Snare, c), "");
+    ASSERT_EQ(stackOf(core::Lane::Snare), (std::vector{a, b, c}));
+    loadout.slotControls.setLevel({core::Lane::Snare, 1}, 40);
+    loadout.slotControls.setLevel({core::Lane::Snare, 2}, 70);
 
-    auto taken = stacks.takeStackSlot(Lane::Snare, 1);
-    EXPECT_EQ(stackOf(Lane::Snare), (std::vector{a, c}));
-    EXPECT_FLOAT_EQ(compiledSlot(Lane::Snare, 1).level, 0.7f);
+    auto taken = stacks.takeStackSlot(core::Lane::Snare, 1);
+    EXPECT_EQ(stackOf(core::Lane::Snare), (std::vector{a, c}));
+    EXPECT_FLOAT_EQ(compiledSlot(core::Lane::Snare, 1).level, 0.7f);
 
     host.prepare(48000.0, 512, true);
-    EXPECT_FALSE(stacks.restoreStackSlot(Lane::Snare, 3, taken));
-    EXPECT_TRUE(stacks.restoreStackSlot(Lane::Snare, 1, taken));
-    EXPECT_EQ(stackOf(Lane::Snare), (std::vector{a, b, c}));
-    EXPECT_EQ(context.engine.slotInstrument(Lane::Snare, 1)->rate, 48000);
-    EXPECT_FLOAT_EQ(compiledSlot(Lane::Snare, 1).level, 0.4f);
-    EXPECT_FLOAT_EQ(compiledSlot(Lane::Snare, 2).level, 0.7f);
+    EXPECT_FALSE(stacks.restoreStackSlot(core::Lane::Snare, 3, taken));
+    EXPECT_TRUE(stacks.restoreStackSlot(core::Lane::Snare, 1, taken));
+    EXPECT_EQ(stackOf(core::Lane::Snare), (std::vector{a, b, c}));
+    EXPECT_EQ(context.engine.slotInstrument(core::Lane::Snare, 1)->rate, 48000);
+    EXPECT_FLOAT_EQ(compiledSlot(core::Lane::Snare, 1).level, 0.4f);
+    EXPECT_FLOAT_EQ(compiledSlot(core::Lane::Snare, 2).level, 0.7f);
 }
 
 TEST_F(LaneStack, OneFreeSlotIsNotEnoughForTwoSets)
 {
-    load(Lane::Snare, a);
-    for (int slot = 0; slot < stackSlotCount - 1; ++slot)
-        stacks.loadIntoStackSlot(Lane::Snare, slot, b);
-    EXPECT_EQ(stacks.addToLaneStack(Lane::Snare, c), "stack add: stack full");
-    EXPECT_EQ(stacks.addToLaneStack(Lane::Snare, a), "");
-    EXPECT_EQ(stackOf(Lane::Snare).back(), a);
+    load(core::Lane::Snare, a);
+    for (int slot = 0; slot < core::stackSlotCount - 1; ++slot)
+        stacks.loadIntoStackSlot(core::Lane::Snare, slot, b);
+    EXPECT_EQ(stacks.addToLaneStack(core::Lane::Snare, c), "stack add: stack full");
+    EXPECT_EQ(stacks.addToLaneStack(core::Lane::Snare, a), "");
+    EXPECT_EQ(stackOf(core::Lane::Snare).back(), a);
 }
 
 TEST_F(LaneStack, ASlotWhoseSetIsGoneLeavesOnRestoreAndTheOthersKeepTheirLevels)
 {
-    load(Lane::Snare, a);
-    stacks.addToLaneStack(Lane::Snare, b);
-    stacks.addToLaneStack(Lane::Snare, c);
-    loadout.slotControls.setLevel({Lane::Snare, 1}, 40);
+    load(core::Lane::Snare, a);
+    stacks.addToLaneStack(core::Lane::Snare, b);
+    stacks.addToLaneStack(core::Lane::Snare, c);
+    loadout.slotControls.setLevel({core::Lane::Snare, 1}, 40);
     const auto saved = host.saveState();
-    stacks.takeStackSlot(Lane::Snare, 1);
+    stacks.takeStackSlot(core::Lane::Snare, 1);
     fs::removeFile(b);
 
     host.restoreState(saved);
-    EXPECT_EQ(stackOf(Lane::Snare), (std::vector{a, c}));
-    EXPECT_FLOAT_EQ(compiledSlot(Lane::Snare, 1).level, 1.0f);
+    EXPECT_EQ(stackOf(core::Lane::Snare), (std::vector{a, c}));
+    EXPECT_FLOAT_EQ(compiledSlot(core::Lane::Snare, 1).level, 1.0f);
 }
 
 TEST_F(LaneStack, ASlotsLayerMixAndPitchReachTheEngine)
 {
-    stacks.loadIntoStackSlot(Lane::Snare, 0, a);
+    stacks.loadIntoStackSlot(core::Lane::Snare, 0, a);
     state::LayerBlock mix;
     mix[1] = {.trimDb = -6.0f, .solo = true, .level = 150.0f};
-    loadout.slotControls.setLayers({Lane::Snare, 0}, mix);
-    loadout.slotControls.setPitch({Lane::Snare, 0}, true, 30.0f, 0.0f, false);
+    loadout.slotControls.setLayers({core::Lane::Snare, 0}, mix);
+    loadout.slotControls.setPitch({core::Lane::Snare, 0}, true, 30.0f, 0.0f, false);
 
-    const auto& slot = compiledSlot(Lane::Snare, 0);
+    const auto& slot = compiledSlot(core::Lane::Snare, 0);
     EXPECT_EQ(slot.layerGain[0], 0.0f);
     EXPECT_NEAR(slot.layerGain[1], 0.501f, 1e-3f);
     EXPECT_EQ(slot.layerGain[5], 1.0f) << "the set has no such layer";
@@ -92,22 +92,22 @@ TEST_F(LaneStack, ASlotsLayerMixAndPitchReachTheEngine)
 
 TEST_F(LaneStack, AZonesSetIsExchangedBackAndForth)
 {
-    auto first = buildClassSlot(Lane::Hat, 2, a), second = buildClassSlot(Lane::Hat, 2, b);
+    auto first = buildClassSlot(core::Lane::Hat, 2, a), second = buildClassSlot(core::Lane::Hat, 2, b);
     const auto install = [&](RetainedStackSlot& slot) {
-        EXPECT_TRUE(stacks.installClassSlot(Lane::Hat, 2, slot, state::SlotKind::Hat));
-        return pathOf(context.engine.slotInstrument(Lane::Hat, 57));
+        EXPECT_TRUE(stacks.installClassSlot(core::Lane::Hat, 2, slot, state::SlotKind::Hat));
+        return pathOf(context.engine.slotInstrument(core::Lane::Hat, 57));
     };
     EXPECT_EQ(install(first), a);
-    EXPECT_EQ(compiledSlot(Lane::Hat, 57).classKind, engine::SlotClass::HiHat);
-    EXPECT_EQ(compiledSlot(Lane::Hat, 57).route, 0b100);
+    EXPECT_EQ(compiledSlot(core::Lane::Hat, 57).classKind, engine::SlotClass::HiHat);
+    EXPECT_EQ(compiledSlot(core::Lane::Hat, 57).route, 0b100);
     EXPECT_EQ(install(second), b);
     EXPECT_EQ(install(second), a);
     EXPECT_EQ(install(first), "");
-    EXPECT_TRUE(stackOf(Lane::Hat).empty());
+    EXPECT_TRUE(stackOf(core::Lane::Hat).empty());
 
-    buildClassSlot(Lane::Hat, 3, a);
+    buildClassSlot(core::Lane::Hat, 3, a);
     EXPECT_EQ(outcome.error, "class slot: out of range");
-    EXPECT_FALSE(buildClassSlot(Lane::Toms, 3, scratchPath("Nowhere.qub")).slot.filled);
+    EXPECT_FALSE(buildClassSlot(core::Lane::Toms, 3, scratchPath("Nowhere.qub")).slot.filled);
     EXPECT_TRUE(outcome.fileMissing);
 }
 

@@ -37,9 +37,9 @@ TEST(MidiInput, AKitFollowsTheNoteMap)
 
 TEST(MidiInput, ASingleLaneTakesEveryNoteThatSounds)
 {
-    const MidiInput::Rules ride{.triggersOn = true, .onlyLane = Lane::Ride};
+    const MidiInput::Rules ride{.triggersOn = true, .onlyLane = core::Lane::Ride};
     EXPECT_EQ(played(2, 46, ride), std::pair(4, -1));
-    EXPECT_EQ(played(2, 46, {.onlyLane = Lane::Ride}).first, -1);
+    EXPECT_EQ(played(2, 46, {.onlyLane = core::Lane::Ride}).first, -1);
     EXPECT_TRUE(read(juce::MidiMessage::noteOn(2, 46, juce::uint8{0}), ride).triggers.empty());
 }
 

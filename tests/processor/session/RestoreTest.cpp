@@ -14,17 +14,17 @@ using Restore = LoadoutFixture;
 TEST_F(Restore, OutsideKitModeOnlyTheCurrentLaneLoadsAndASetThatPlaysIsKept)
 {
     const auto kick = setNamed("Kick"), snare = setNamed("Snare");
-    const auto names = laneSetsChunk({{Lane::Kick, kick}, {Lane::Snare, snare}});
+    const auto names = laneSetsChunk({{core::Lane::Kick, kick}, {core::Lane::Snare, snare}});
     host.restoreState(stateOf({parametersChunk({{"input.mode", 1.5f}}), names}));
-    EXPECT_EQ(playing(Lane::Kick), kick);
-    const auto instrument = context.engine.laneInstrument(Lane::Snare);
+    EXPECT_EQ(playing(core::Lane::Kick), kick);
+    const auto instrument = context.engine.laneInstrument(core::Lane::Snare);
 
-    loadout.loader.loadQubAsync({Lane::Snare, kick, QubLoadOrigin::User});
+    loadout.loader.loadQubAsync({core::Lane::Snare, kick, QubLoadOrigin::User});
     host.restoreState(stateOf({parametersChunk({{"input.mode", 1.49f}}), names}));
     settle();
-    EXPECT_EQ(playing(Lane::Kick), "");
-    EXPECT_FALSE(session.laneSets[Lane::Kick].present);
-    EXPECT_EQ(context.engine.laneInstrument(Lane::Snare), instrument);
+    EXPECT_EQ(playing(core::Lane::Kick), "");
+    EXPECT_FALSE(session.laneSets[core::Lane::Kick].present);
+    EXPECT_EQ(context.engine.laneInstrument(core::Lane::Snare), instrument);
 }
 
 TEST_F(Restore, ARetiredCacheEntryLeadsBackToItsAudioFile)
@@ -34,9 +34,9 @@ TEST_F(Restore, ARetiredCacheEntryLeadsBackToItsAudioFile)
     drums::writeWav(wav, noise(4000), 44100);
     ASSERT_TRUE(core::AudioFileCache::acquireSource(wav));
 
-    host.restoreState(stateOf({laneSetsChunk({{Lane::Snare, entry}})}));
-    EXPECT_EQ(playing(Lane::Snare), wav);
-    EXPECT_EQ(loadout.sets.path(Lane::Snare), wav);
+    host.restoreState(stateOf({laneSetsChunk({{core::Lane::Snare, entry}})}));
+    EXPECT_EQ(playing(core::Lane::Snare), wav);
+    EXPECT_EQ(loadout.sets.path(core::Lane::Snare), wav);
 }
 
 TEST_F(Restore, AStateThatCannotBeReadIsSavedBackAsItCameUntilTheUserChangesSomething)
@@ -83,11 +83,11 @@ TEST(OlderStates, KeepTheirOwnLayerLevelsAndTomSplits)
 {
     using state::RoomMixMode;
     const auto old = std::make_unique<state::SessionState>();
-    old->laneSets[Lane::Kick] = {true, "Kick.qub"};
-    EXPECT_EQ(state::resolveRoomMixMode(*old, Lane::Kick), RoomMixMode::TakeFromSet);
+    old->laneSets[core::Lane::Kick] = {true, "Kick.qub"};
+    EXPECT_EQ(state::resolveRoomMixMode(*old, core::Lane::Kick), RoomMixMode::TakeFromSet);
     for (const auto& [level, mode] : {std::pair{99.6f, RoomMixMode::WholePercent}, {37.5f, RoomMixMode::Measured}}) {
         old->parameters = {{"kick.layer2.level", level}};
-        EXPECT_EQ(state::resolveRoomMixMode(*old, Lane::Kick), mode);
+        EXPECT_EQ(state::resolveRoomMixMode(*old, core::Lane::Kick), mode);
     }
 
     old->noteMap.map.tomSplits = {115.2f, 155.0f, 300.0f};
@@ -104,7 +104,7 @@ TEST(DeferredRestore, UnderAaxTheLastStateWaitsForTheMessageThread)
     PluginHost host(std::make_unique<Brontal6AudioProcessor>());
     juce::AudioProcessor::setTypeOfNextNewPlugin(juce::AudioProcessor::wrapperType_Undefined);
     auto& processor = static_cast<Brontal6AudioProcessor&>(host.plugin());
-    const auto pan = [&] { return processor.context().laneValue(Lane::Kick, "pan"); };
+    const auto pan = [&] { return processor.context().laneValue(core::Lane::Kick, "pan"); };
     const auto panned = [](float value) { return stateOf({parametersChunk({{"kick.pan", value}})}); };
     const auto restoreFromAnotherThread = [&](float value) {
         std::jthread([&] {
@@ -159,7 +159,7 @@ TEST(DuringPlayback, LoadingSavingRestoringAndClosingGoOnAtOnce)
             juce::MemoryBlock saved;
             processor.getStateInformation(saved);
             if (restores % 2 == 0)
-                saved = stateOf({laneSetsChunk({{Lane::Snare, sets[restores / 2 % 2]}})});
+                saved = stateOf({laneSetsChunk({{core::Lane::Snare, sets[restores / 2 % 2]}})});
             processor.setStateInformation(saved.getData(), static_cast<int>(saved.getSize()));
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
@@ -172,7 +172,7 @@ TEST(DuringPlayback, LoadingSavingRestoringAndClosingGoOnAtOnce)
         processor.loadout().stacks.addToLaneStack(context.currentLane, sets[0]);
         params::setValueNotifying(context.parameters, "input.mode", static_cast<float>(round % 3));
         processor.timerCallback();
-        processor.loadout().loader.loadQubAsync({round % laneCount, sets[round % 2], QubLoadOrigin::User});
+        processor.loadout().loader.loadQubAsync({round % core::laneCount, sets[round % 2], QubLoadOrigin::User});
     }
 }
 

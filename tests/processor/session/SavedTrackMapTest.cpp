@@ -11,7 +11,7 @@ protected:
 
     HeardTrack()
     {
-        load(Lane::Snare, drums::writeSet(scratchPath("Snare.qub")));
+        load(core::Lane::Snare, drums::writeSet(scratchPath("Snare.qub")));
         playAndStop(host);
         EXPECT_TRUE(pumpUntil([this] { return context.finishPool.isIdle(); }));
         settle();
@@ -43,7 +43,7 @@ protected:
 
 TEST_F(HeardTrack, ComesBackInANewInstanceBeforeOrAfterItIsPrepared)
 {
-    const auto hits = hitPositions(context, Lane::Snare);
+    const auto hits = hitPositions(context, core::Lane::Snare);
     ASSERT_EQ(hits.size(), hitCount);
     const auto saved = host.saveState();
     ASSERT_FALSE(findChunk(saved, "CURV").empty());
@@ -57,7 +57,7 @@ TEST_F(HeardTrack, ComesBackInANewInstanceBeforeOrAfterItIsPrepared)
             other.prepare(44100.0, 512, true);
 
         const auto& restored = static_cast<Brontal6AudioProcessor&>(other.plugin()).context();
-        EXPECT_EQ(hitPositions(restored, Lane::Snare), hits);
+        EXPECT_EQ(hitPositions(restored, core::Lane::Snare), hits);
         EXPECT_NE(restored.engine.currentMapSnapshot(), nullptr);
         const auto savedAgain = other.saveState();
         for (const auto* tag : {"HMAP", "CURV", "STPT", "HIDN", "DSIM"})
@@ -73,7 +73,7 @@ TEST_F(HeardTrack, ADamagedMapRefusesTheWholeStateAndALaterVersionsOnlyItself)
     const auto payload = chunk.substr(chunkHeader, chunk.size() - chunkHeader - checksum);
     const auto restoreWith = [&](const std::string& mapPayload) {
         host.restoreState(stateOf({parametersChunk({{"snare.mute", 1.0f}}), frameChunk("HMAP", mapPayload)}));
-        EXPECT_EQ(hitPositions(context, Lane::Snare).size(), hitCount);
+        EXPECT_EQ(hitPositions(context, core::Lane::Snare).size(), hitCount);
         return value("snare.mute");
     };
 
@@ -85,10 +85,10 @@ TEST_F(HeardTrack, ADamagedMapRefusesTheWholeStateAndALaterVersionsOnlyItself)
 
 TEST_F(HeardTrack, FollowsASetToAnotherLane)
 {
-    const auto hits = hitPositions(context, Lane::Snare);
-    EXPECT_EQ(load(Lane::Kick, drums::writeSet(scratchPath("Kick.qub"), {.drum = drums::Drum::Kick})).error, "");
-    EXPECT_EQ(hitPositions(context, Lane::Kick), hits);
-    EXPECT_TRUE(hitPositions(context, Lane::Snare).empty());
+    const auto hits = hitPositions(context, core::Lane::Snare);
+    EXPECT_EQ(load(core::Lane::Kick, drums::writeSet(scratchPath("Kick.qub"), {.drum = drums::Drum::Kick})).error, "");
+    EXPECT_EQ(hitPositions(context, core::Lane::Kick), hits);
+    EXPECT_TRUE(hitPositions(context, core::Lane::Snare).empty());
 
     std::size_t kicks = 0;
     for (const auto event : playAndStop(host).midi)
@@ -99,14 +99,14 @@ TEST_F(HeardTrack, FollowsASetToAnotherLane)
 TEST_F(HeardTrack, IsMeasuredAgainAfterALoadThatNeverInstalled)
 {
     const bool& blocked = context.map.plans.measuring.loadInProgress;
-    loadout.preview.requestEditorPreview(Lane::Snare, setNamed("Copy"));
+    loadout.preview.requestEditorPreview(core::Lane::Snare, setNamed("Copy"));
     processor.timerCallback();
     EXPECT_TRUE(blocked);
-    loadout.preview.endEditorPreview(Lane::Snare);
+    loadout.preview.endEditorPreview(core::Lane::Snare);
     processor.timerCallback();
     EXPECT_FALSE(blocked);
 
-    load(Lane::Ride, setNamed("Refused"), QubLoadOrigin::Auto);
+    load(core::Lane::Ride, setNamed("Refused"), QubLoadOrigin::Auto);
     processor.timerCallback();
     EXPECT_FALSE(blocked);
 }

@@ -173,7 +173,7 @@ bool pressKey(juce::Component& focused, int keyCode, int modifiers)
 void typeInto(juce::TextEditor& field, const std::string& text)
 {
     field.selectAll();
-    field.insertTextAtCaret(utf8(text));
+    field.insertTextAtCaret(core::utf8(text));
     pressKey(field, juce::KeyPress::returnKey);
 }
 
@@ -194,9 +194,9 @@ void choose(juce::ComboBox& box, const std::string& itemText)
 {
     require(box.isEnabled(), box.getTitle().quoted() + " is disabled");
     int index = 0;
-    while (index < box.getNumItems() && box.getItemText(index) != utf8(itemText))
+    while (index < box.getNumItems() && box.getItemText(index) != core::utf8(itemText))
         ++index;
-    require(index < box.getNumItems(), box.getTitle().quoted() + " does not offer " + utf8(itemText));
+    require(index < box.getNumItems(), box.getTitle().quoted() + " does not offer " + core::utf8(itemText));
     box.setSelectedItemIndex(index, juce::sendNotificationSync);
     pumpPending();
 }
@@ -208,12 +208,13 @@ void chooseMenuItem(juce::Component& root, const std::string& itemText)
     require(menu != nullptr && root.getTopLevelComponent()->isParentOf(menu), "No menu is open");
     auto* item = findVisible(*menu, [&](juce::Component& c) {
         const auto handler = c.createAccessibilityHandler();
-        return handler != nullptr && handler->getRole() == juce::AccessibilityRole::menuItem && handler->getTitle() == utf8(itemText);
+        return handler != nullptr && handler->getRole() == juce::AccessibilityRole::menuItem &&
+               handler->getTitle() == core::utf8(itemText);
     });
-    require(item != nullptr, "The menu does not offer " + utf8(itemText));
+    require(item != nullptr, "The menu does not offer " + core::utf8(itemText));
 
     const auto actions = item->createAccessibilityHandler()->getActions();
-    require(actions.invoke(juce::AccessibilityActionType::press), utf8(itemText) + " is disabled");
+    require(actions.invoke(juce::AccessibilityActionType::press), core::utf8(itemText) + " is disabled");
     pumpPending();
     pumpPending();
 }
@@ -228,7 +229,8 @@ void answerMessageBox(const std::string& buttonText)
     auto* box = openMessageBox();
     require(box != nullptr, "No message box is open");
     for (auto* child : box->getChildren())
-        if (auto* button = dynamic_cast<juce::Button*>(child); button && button->getButtonText() == utf8(buttonText)) {
+        if (auto* button = dynamic_cast<juce::Button*>(child);
+            button && button->getButtonText() == core::utf8(buttonText)) {
             button->triggerClick();
             pumpPending();
             pumpPending();

@@ -24,7 +24,7 @@ public:
             fine.push_back(map::quantizeUnit(levelAt(start + 15)));
         for (std::size_t first = 0; first + 16 <= fine.size(); first += 16)
             blocks.push_back({.level = std::ranges::max(std::span(fine).subspan(first, 16)) / 65535.0f});
-        for (int lane = 0; lane < laneCount; ++lane)
+        for (int lane = 0; lane < core::laneCount; ++lane)
             redetectLane(lane, {0, track.timelineLength}, {});
     }
 

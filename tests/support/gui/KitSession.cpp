@@ -10,9 +10,10 @@ namespace bt6::test {
 
 namespace {
 
-const std::map<int, Lane> laneOfNote{{36, Lane::Kick},  {38, Lane::Snare}, {42, Lane::Hat},  {44, Lane::Hat},
-                                     {46, Lane::Hat},   {41, Lane::Toms},  {45, Lane::Toms}, {47, Lane::Toms},
-                                     {50, Lane::Toms},  {51, Lane::Ride},  {49, Lane::Crash}};
+const std::map<int, core::Lane> laneOfNote{{36, core::Lane::Kick}, {38, core::Lane::Snare}, {42, core::Lane::Hat},
+                                           {44, core::Lane::Hat},  {46, core::Lane::Hat},   {41, core::Lane::Toms},
+                                           {45, core::Lane::Toms}, {47, core::Lane::Toms},  {50, core::Lane::Toms},
+                                           {51, core::Lane::Ride}, {49, core::Lane::Crash}};
 
 } // namespace
 
@@ -43,7 +44,7 @@ KitBounce bounceKit(PluginHost& host, const Signal& input, double sampleRate)
     KitBounce bounce;
     for (const NoteOn on : noteOnsOf(rendered.midi))
         bounce.hits[laneOfNote.at(on.note)].push_back(on.time - latency);
-    for (int lane = 0; lane < laneCount; ++lane) {
+    for (int lane = 0; lane < core::laneCount; ++lane) {
         const Signal& left = rendered.channels.at(static_cast<std::size_t>(2 + 2 * lane));
         bounce.outputs[lane].assign(left.begin() + latency, left.end());
     }

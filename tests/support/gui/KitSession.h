@@ -13,8 +13,8 @@ juce::MemoryBlock starterKitState(std::map<std::string, float> parameters = {});
 
 /// Both are in the input's time: the reported latency is taken off.
 struct KitBounce {
-    PerLane<std::vector<std::int64_t>> hits; ///< The General MIDI notes that were sent.
-    PerLane<Signal> outputs;                 ///< The left channel of each lane's own bus.
+    core::PerLane<std::vector<std::int64_t>> hits; ///< The General MIDI notes that were sent.
+    core::PerLane<Signal> outputs;                 ///< The left channel of each lane's own bus.
 };
 
 /// Renders offline as a host does: the audio on a thread of its own, while the message thread runs.

@@ -23,7 +23,7 @@ struct MixStage {
 
     void switchEffectsOn()
     {
-        for (int lane = 0; lane < laneCount; ++lane) {
+        for (int lane = 0; lane < core::laneCount; ++lane) {
             for (const auto* section : {"gate.on", "preeq.on", "preshaper.on", "eq.on", "shaper.on", "verb.on", "synth.on"})
                 parameters.automate(params::laneParamId(lane, section), 1.0f);
             for (const auto* gain : {"eq.pre.b2.gain", "eq.low", "eq.high"})

@@ -12,8 +12,8 @@ class PlayingMixBackend final : public ui::mix::EmptyMixBackend {
 public:
     std::optional<ui::mix::MeterLevels> laneMeters() const override
     {
-        ui::mix::MeterLevels levels{.master = level(Lane::Kick, 150.0f)};
-        for (int lane = 0; lane < laneCount; ++lane)
+        ui::mix::MeterLevels levels{.master = level(core::Lane::Kick, 150.0f)};
+        for (int lane = 0; lane < core::laneCount; ++lane)
             levels.lanes[lane] = level(lane, 200.0f);
         return levels;
     }
@@ -21,9 +21,9 @@ public:
     bool pollScopes(ui::mix::LaneScopeSink& sink) override
     {
         for (const int end = nowMs + 33; nowMs < end; ++nowMs) {
-            for (int lane = 0; lane < laneCount; ++lane)
+            for (int lane = 0; lane < core::laneCount; ++lane)
                 pushLane(sink, lane);
-            sink.pushMasterLevel(level(Lane::Kick, 90.0f));
+            sink.pushMasterLevel(level(core::Lane::Kick, 90.0f));
         }
         return true;
     }
@@ -49,7 +49,7 @@ private:
         const float dry = level(lane, 60.0f), boost = level(lane, 15.0f), cut = 0.4f * level(lane, 300.0f);
         sink.pushPreEvent(lane, {dry, dry, dry > 0.02f ? 1.0f : 0.0f, dry, boost, cut});
         sink.pushPostEvent(lane, {dry, dry, 0.5f * level(lane, 350.0f), dry, boost, cut});
-        const auto block = noise(44, static_cast<std::uint32_t>(nowMs * laneCount + lane + 1), 0.3f * dry);
+        const auto block = noise(44, static_cast<std::uint32_t>(nowMs * core::laneCount + lane + 1), 0.3f * dry);
         sink.pushPreSamples(lane, block);
         sink.pushPostSamples(lane, block);
     }

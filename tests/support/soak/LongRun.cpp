@@ -170,14 +170,14 @@ std::vector<Sound> soundsToLoad()
     const auto wav = [](const std::string& name, Drum drum, int rate) {
         return drums::writeWav(scratchPath(name + ".wav"), drums::render({.drum = drum}, rate), rate);
     };
-    return {{Lane::Kick, set("Kick", {.drum = Drum::Kick})},
-            {Lane::Snare, set("Snare", {.drum = Drum::Snare, .withRoom = true})},
-            {Lane::Hat, set("Hat", {.drum = Drum::HiHat, .articulations = drums::hiHatArticulations()})},
-            {Lane::Snare, wav("Snare Hit", Drum::Snare, 44100)},
-            {Lane::Toms, set("Toms", {.drum = Drum::Tom, .articulations = drums::tomArticulations()})},
-            {Lane::Snare, buildPath("Resources/Qub Files/Snare Drums/Starter Snare.qub")},
-            {Lane::Kick, wav("Kick Hit", Drum::Kick, 96000)},
-            {Lane::Ride, set("Ride", {.drum = Drum::Ride, .takes = 1})}};
+    return {{core::Lane::Kick, set("Kick", {.drum = Drum::Kick})},
+            {core::Lane::Snare, set("Snare", {.drum = Drum::Snare, .withRoom = true})},
+            {core::Lane::Hat, set("Hat", {.drum = Drum::HiHat, .articulations = drums::hiHatArticulations()})},
+            {core::Lane::Snare, wav("Snare Hit", Drum::Snare, 44100)},
+            {core::Lane::Toms, set("Toms", {.drum = Drum::Tom, .articulations = drums::tomArticulations()})},
+            {core::Lane::Snare, buildPath("Resources/Qub Files/Snare Drums/Starter Snare.qub")},
+            {core::Lane::Kick, wav("Kick Hit", Drum::Kick, 96000)},
+            {core::Lane::Ride, set("Ride", {.drum = Drum::Ride, .takes = 1})}};
 }
 
 } // namespace

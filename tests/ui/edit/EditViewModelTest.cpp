@@ -23,15 +23,15 @@ struct EditViewModelTest : testing::Test {
     EditViewModelTest()
     {
         for (const std::int64_t position : {10000, 20000, 20882, 30000})
-            backend.shown.lanes[Lane::Snare].hits.push_back(
-                {.position = position, .velocity = 0.5f, .lane = Lane::Snare});
+            backend.shown.lanes[core::Lane::Snare].hits.push_back(
+                {.position = position, .velocity = 0.5f, .lane = core::Lane::Snare});
         model.attachBackend(&backend);
     }
 
     void edit(Kind kind, std::int64_t position, std::int64_t value = 0)
     {
         backend.shown.appendEdit(
-            {.kind = kind, .lane = Lane::Snare, .position = position, .value = value, .amount = 0.9f});
+            {.kind = kind, .lane = core::Lane::Snare, .position = position, .value = value, .amount = 0.9f});
     }
 
     std::vector<std::int64_t> selected() const
@@ -42,7 +42,7 @@ struct EditViewModelTest : testing::Test {
         return positions;
     }
 
-    static HitKey snare(std::int64_t position) { return {Lane::Snare, position}; }
+    static HitKey snare(std::int64_t position) { return {core::Lane::Snare, position}; }
 
     MapBackend backend;
     EditViewModel model;
@@ -60,10 +60,10 @@ TEST_F(EditViewModelTest, ListsHitsAsTheyPlayAfterTheEdits)
     EXPECT_EQ(model.playingPositions(), (Positions{500, 30000, 35000}));
     EXPECT_TRUE(model.hitAt(snare(20882))->removed) << "the removal silences its neighbour too";
     EXPECT_EQ(model.hitAt(snare(30000))->velocity, 0.9f);
-    EXPECT_EQ(model.laneHits(Lane::Snare).back().key, snare(10000));
+    EXPECT_EQ(model.laneHits(core::Lane::Snare).back().key, snare(10000));
 
     model.setMode(ViewMode::Live);
-    EXPECT_TRUE(model.laneHits(Lane::Snare).empty());
+    EXPECT_TRUE(model.laneHits(core::Lane::Snare).empty());
 }
 
 TEST_F(EditViewModelTest, TheNewestToggledHitIsPrimaryAndTheOneBeforeTakesOver)
@@ -73,7 +73,7 @@ TEST_F(EditViewModelTest, TheNewestToggledHitIsPrimaryAndTheOneBeforeTakesOver)
     EXPECT_EQ(selected(), (std::vector<std::int64_t>{30000, 10000, 20000}));
     model.toggleSelection(snare(30000));
     EXPECT_EQ(selected(), (std::vector<std::int64_t>{20000, 10000}));
-    model.selectLane(Lane::Kick);
+    model.selectLane(core::Lane::Kick);
     EXPECT_FALSE(model.selection());
 }
 
@@ -154,7 +154,8 @@ TEST(EditViewModelRedetect, TheKitIsAnalysedAfreshFromTheHostsTrack)
 
     model.setMode(ViewMode::Drum);
     EXPECT_FALSE(model.redetect());
-    EXPECT_EQ(backend.redetectedLanes, std::vector<int>{Lane::Snare}) << "outside the kit the lane is detected again";
+    EXPECT_EQ(backend.redetectedLanes, std::vector<int>{core::Lane::Snare})
+        << "outside the kit the lane is detected again";
     EXPECT_FALSE(model.redetectHandedToAnalysis());
 
     backend.analysesHost = true;
@@ -180,10 +181,11 @@ TEST(EditViewModelChooser, TheChoiceFollowsThePrimaryHitOnly)
 {
     HatBackend backend;
     for (const std::int64_t position : {1000, 2000})
-        backend.shown.lanes[Lane::Hat].hits.push_back({.position = position, .velocity = 0.5f, .lane = Lane::Hat});
+        backend.shown.lanes[core::Lane::Hat].hits.push_back(
+            {.position = position, .velocity = 0.5f, .lane = core::Lane::Hat});
     EditViewModel model;
     model.attachBackend(&backend);
-    const auto hat = [](std::int64_t position) { return HitKey{Lane::Hat, position}; };
+    const auto hat = [](std::int64_t position) { return HitKey{core::Lane::Hat, position}; };
 
     model.setSelectionKeys({hat(1500), hat(2000)});
     model.chooseArticulation(1);
@@ -211,9 +213,9 @@ TEST_F(EditViewModelTest, KnowsWhereTheLaneHasAudio)
 {
     for (const float level : {0.0f, 0.2f, 0.1f, 0.0f, 0.5f})
         backend.columns.push_back({.level = level});
-    EXPECT_EQ(model.laneAudioRanges(Lane::Snare), (std::vector<map::Range>{{256, 768}, {1024, 1280}}));
-    EXPECT_FALSE(model.hasAudioIn(Lane::Snare, 768, 1024));
-    EXPECT_TRUE(model.hasAudioIn(Lane::Snare, 768, 1025));
+    EXPECT_EQ(model.laneAudioRanges(core::Lane::Snare), (std::vector<map::Range>{{256, 768}, {1024, 1280}}));
+    EXPECT_FALSE(model.hasAudioIn(core::Lane::Snare, 768, 1024));
+    EXPECT_TRUE(model.hasAudioIn(core::Lane::Snare, 768, 1025));
     EXPECT_EQ(model.timelineSamples(), 1280);
 }
 

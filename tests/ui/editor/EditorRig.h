@@ -23,7 +23,7 @@ protected:
 
     void drop(const juce::StringArray& paths) { editor.filesDropped(paths, 0, 0); }
 
-    bool comesToPlay(const std::string& path, int lane = Lane::Snare)
+    bool comesToPlay(const std::string& path, int lane = core::Lane::Snare)
     {
         return pumpUntil([&] { return loadout.sets.path(lane) == path && !loadout.sets.requests.isAnyInFlight(); });
     }

@@ -24,7 +24,7 @@ protected:
     {
         const auto copy = unsavedSubfolder("0123456789abcdef").getChildFile("fedcba9876543210-7.qub");
         auto& record = processor->context().retainedState.unsaved;
-        record = {.present = true, .editorLane = Lane::Snare};
+        record = {.present = true, .editorLane = core::Lane::Snare};
         record.editorSnapshot =
             drums::writeSet(copy.getFullPathName().toStdString(), {.bands = 1, .takes = 1, .name = "Mine"});
         return copy;
@@ -41,7 +41,7 @@ TEST_F(Editor, ADamagedSetIsReportedAndTheLaneKeepsItsSound)
     drop({damaged});
     EXPECT_TRUE(awaitNotice().starts_with("Cannot load that QUB"));
     EXPECT_EQ(errorCodeInText(notice()), 454);
-    EXPECT_EQ(originPath(*processor->context().engine.laneInstrument(Lane::Snare)), good);
+    EXPECT_EQ(originPath(*processor->context().engine.laneInstrument(core::Lane::Snare)), good);
     press("OK");
     EXPECT_EQ(notice(), "");
 }
@@ -102,8 +102,8 @@ TEST_F(Editor, AFolderOfRecordingsBecomesOneSet)
     drop(dropped);
     EXPECT_EQ(findControl(editor, "Drop hint"), nullptr);
 
-    ASSERT_TRUE(pumpUntil([this] { return isUnsavedQubPath(loadout.sets.path(Lane::Snare)); }));
-    EXPECT_EQ(processor->context().retainedState.unsaved.dropSources[Lane::Snare].size(), 3u);
+    ASSERT_TRUE(pumpUntil([this] { return isUnsavedQubPath(loadout.sets.path(core::Lane::Snare)); }));
+    EXPECT_EQ(processor->context().retainedState.unsaved.dropSources[core::Lane::Snare].size(), 3u);
 }
 
 TEST_F(Editor, TheProcessorFollowsTheSelectedLaneAndKitRemembersItsOwn)
@@ -111,16 +111,16 @@ TEST_F(Editor, TheProcessorFollowsTheSelectedLaneAndKitRemembersItsOwn)
     const auto set = setNamed("a");
     drop({set});
     ASSERT_TRUE(comesToPlay(set));
-    shell.laneSelection.select(Lane::Kick);
+    shell.laneSelection.select(core::Lane::Kick);
     editor.timerCallback();
-    EXPECT_EQ(processor->context().currentLane, Lane::Kick);
+    EXPECT_EQ(processor->context().currentLane, core::Lane::Kick);
 
     setMode(params::InputMode::Kit);
-    shell.laneSelection.select(Lane::Ride);
+    shell.laneSelection.select(core::Lane::Ride);
     setMode(params::InputMode::Drum);
-    EXPECT_EQ(shell.laneSelection.current(), Lane::Kick);
+    EXPECT_EQ(shell.laneSelection.current(), core::Lane::Kick);
     setMode(params::InputMode::Kit);
-    EXPECT_EQ(shell.laneSelection.current(), Lane::Ride);
+    EXPECT_EQ(shell.laneSelection.current(), core::Lane::Ride);
 }
 
 TEST_F(Editor, UnsavedWorkIsNotReplacedUnasked)
@@ -134,7 +134,7 @@ TEST_F(Editor, UnsavedWorkIsNotReplacedUnasked)
     };
 
     dropAndAnswer("CANCEL");
-    EXPECT_FALSE(loadout.sets.requests.isUserLoadInFlight(Lane::Snare));
+    EXPECT_FALSE(loadout.sets.requests.isUserLoadInFlight(core::Lane::Snare));
     EXPECT_TRUE(copy.exists());
 
     const auto older = lib::userQubsFolder().getChildFile("Mine.qub");
@@ -192,9 +192,9 @@ TEST_F(Editor, DroppedRecordingsAskAboutUnsavedWorkOnce)
 
     // The answer covers the set that the recordings become, even if the lane has new work by the time it is made.
     leaveUnsavedWork();
-    ASSERT_TRUE(pumpUntil([&] { return asked() || isUnsavedQubPath(loadout.sets.path(Lane::Snare)); }));
+    ASSERT_TRUE(pumpUntil([&] { return asked() || isUnsavedQubPath(loadout.sets.path(core::Lane::Snare)); }));
     EXPECT_FALSE(asked());
-    EXPECT_TRUE(comesToPlay(loadout.sets.path(Lane::Snare)));
+    EXPECT_TRUE(comesToPlay(loadout.sets.path(core::Lane::Snare)));
 }
 
 TEST_F(Editor, ASetMadeOfDroppedRecordingsIsNotReplacedUnasked)
@@ -205,8 +205,8 @@ TEST_F(Editor, ASetMadeOfDroppedRecordingsIsNotReplacedUnasked)
         drums::writeWav(folder.getChildFile("snare " + std::to_string(seed) + ".wav").getFullPathName().toStdString(),
                         noise(3000, seed), 44100);
     drop({folder.getFullPathName()});
-    ASSERT_TRUE(pumpUntil([this] { return isUnsavedQubPath(loadout.sets.path(Lane::Snare)); }));
-    const auto made = juce::File(loadout.sets.path(Lane::Snare));
+    ASSERT_TRUE(pumpUntil([this] { return isUnsavedQubPath(loadout.sets.path(core::Lane::Snare)); }));
+    const auto made = juce::File(loadout.sets.path(core::Lane::Snare));
 
     const auto asked = [this] { return shell.overlayHost.overlayKind() == ui::shell::OverlayKind::UnsavedLoad; };
     const auto next = setNamed("next");
@@ -218,8 +218,8 @@ TEST_F(Editor, ASetMadeOfDroppedRecordingsIsNotReplacedUnasked)
     ASSERT_TRUE(asked());
     press("CANCEL");
     ASSERT_TRUE(pumpUntil([&] { return !asked(); }));
-    EXPECT_FALSE(loadout.sets.requests.isUserLoadInFlight(Lane::Snare));
-    EXPECT_EQ(loadout.sets.path(Lane::Snare), made.getFullPathName().toStdString());
+    EXPECT_FALSE(loadout.sets.requests.isUserLoadInFlight(core::Lane::Snare));
+    EXPECT_EQ(loadout.sets.path(core::Lane::Snare), made.getFullPathName().toStdString());
 
     // It has no file of its own, so it is saved under a new name into the library.
     loadNext();
@@ -277,7 +277,7 @@ TEST(EditorLife, MayEndWhileItsLoadsAreUnderWay)
         editor.filesDropped(juce::StringArray(hits[1]), 0, 0);
         editor.timerCallback();
     }
-    EXPECT_TRUE(pumpUntil([&] { return processor->loadout().sets.path(Lane::Snare) == hits[1].toStdString(); }));
+    EXPECT_TRUE(pumpUntil([&] { return processor->loadout().sets.path(core::Lane::Snare) == hits[1].toStdString(); }));
 }
 
 TEST(EditorLife, TheNextEditorOpensTheLibraryAsTheLastOneLeftIt)

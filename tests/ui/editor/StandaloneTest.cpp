@@ -226,12 +226,12 @@ TEST_F(Standalone, AnalysesAgainWhenTheGateChangesAndFinishesRedetectedHits)
     const int firstPass = store.trackMap.passOption;
     params::setValueNotifying(context.parameters, "snare.gate.on", 1.0f);
     ASSERT_TRUE(pumpUntil([&] { return store.trackMap.passOption > firstPass; }));
-    EXPECT_TRUE(store.trackCoverage.isLaneComplete(Lane::Snare));
+    EXPECT_TRUE(store.trackCoverage.isLaneComplete(core::Lane::Snare));
 
-    context.map.redetectLane(Lane::Snare, {0, store.trackMap.timelineLength}, {});
-    ASSERT_TRUE(pumpUntil([&] { return context.map.finishing.counters(Lane::Snare).windowsApplied > 0; }));
+    context.map.redetectLane(core::Lane::Snare, {0, store.trackMap.timelineLength}, {});
+    ASSERT_TRUE(pumpUntil([&] { return context.map.finishing.counters(core::Lane::Snare).windowsApplied > 0; }));
     EXPECT_EQ(hitCount(), 6u);
-    EXPECT_FALSE(store.refiner.hasUncapturedHits(Lane::Snare, map::wholeTimeline));
+    EXPECT_FALSE(store.refiner.hasUncapturedHits(core::Lane::Snare, map::wholeTimeline));
 }
 
 TEST_F(Standalone, SplitsAKitOnceForItsExportAndForANewThreshold)
@@ -240,14 +240,14 @@ TEST_F(Standalone, SplitsAKitOnceForItsExportAndForANewThreshold)
     const auto kit = drums::renderTrack(notes, 44100, 3.0);
     const auto tone = writeTone("tone.wav");
     setMode(params::InputMode::Kit);
-    shell.laneSelection.select(Lane::Snare);
+    shell.laneSelection.select(core::Lane::Snare);
     drop({tone});
     ASSERT_TRUE(comesToPlay(tone));
     load(writeRecording(scratchPath("kit.wav"), kit.mix, 44100, 1));
     ASSERT_TRUE(status().exportReady) << int(status().kitReport.problem) << status().kitReport.detail;
 
     const auto& kitMap = processor->context().map.store.kitMap;
-    EXPECT_EQ(kitMap.hitsIn(Lane::Kick).size(), kit.onsets(drums::Drum::Kick).size());
+    EXPECT_EQ(kitMap.hitsIn(core::Lane::Kick).size(), kit.onsets(drums::Drum::Kick).size());
 
     exportTo(scratch("out.wav"));
     const auto output = core::readAudioFile(scratchPath("out.wav"))->toFloat();
@@ -258,10 +258,10 @@ TEST_F(Standalone, SplitsAKitOnceForItsExportAndForANewThreshold)
 
     // The pass's findings are filtered again; the lane is not sent back to be analysed.
     const auto& coverage = processor->context().map.store.kitCoverage;
-    ASSERT_EQ(coverage.stateAt(Lane::Kick, 1000), map::CoverageState::Analysed);
+    ASSERT_EQ(coverage.stateAt(core::Lane::Kick, 1000), map::CoverageState::Analysed);
     params::setValueNotifying(processor->context().parameters, "kick.kit.threshold", -24.0f);
     processor->timerCallback();
-    EXPECT_EQ(coverage.stateAt(Lane::Kick, 1000), map::CoverageState::Analysed);
+    EXPECT_EQ(coverage.stateAt(core::Lane::Kick, 1000), map::CoverageState::Analysed);
 }
 
 /// How far after the transient the sound near it first reaches a fifth of its peak, in samples.
@@ -290,15 +290,15 @@ TEST_F(Standalone, ReplacementsStartOnTheirTransientsInBothAlignments)
     };
     const auto snare = drums::render({.drum = drums::Drum::Snare}, 48000.0);
     for (const auto& [set, lane, alignment, rate, channels, phaseLimitMs] :
-         {Case{"Starter Kick.qub", Lane::Kick, "kick.align.mode", 44100, 1, 1.5},
-          Case{"Starter Kick.qub", Lane::Kick, "kick.align.mode", 48000, 2, 1.5},
-          Case{"Starter Snare.qub", Lane::Snare, "snare.align.mode", 48000, 2, 1.3}}) {
+         {Case{"Starter Kick.qub", core::Lane::Kick, "kick.align.mode", 44100, 1, 1.5},
+          Case{"Starter Kick.qub", core::Lane::Kick, "kick.align.mode", 48000, 2, 1.5},
+          Case{"Starter Snare.qub", core::Lane::Snare, "snare.align.mode", 48000, 2, 1.3}}) {
         const auto path =
             lib::defaultQubFolder().findChildFiles(juce::File::findFiles, true, set).getFirst().getFullPathName();
         std::vector<std::int64_t> onsets;
         for (int i = 0; i < 12; ++i)
             onsets.push_back(rate / 4 + i * rate / 2 + (i * 37) % 101);
-        const auto& hit = lane == Lane::Kick ? pitchedKick(rate) : snare;
+        const auto& hit = lane == core::Lane::Kick ? pitchedKick(rate) : snare;
         shell.laneSelection.select(lane);
         load(writeRecording(scratchPath("take.wav"), trackOf(hit, onsets, 6 * rate + rate / 2), rate, channels));
         drop({path});

@@ -67,8 +67,8 @@ TEST(IrChoice, NamesAndTicksWhatIsInUse)
     EXPECT_EQ(irDisplayName("/ir/"), "IR file");
 
     MixViewModel unattached;
-    EXPECT_EQ(unattached.buildIrMenu(Lane::Hat), std::vector{load});
-    EXPECT_TRUE(unattached.irLabel(Lane::Hat).starts_with("IR select: no factory IR directory"));
+    EXPECT_EQ(unattached.buildIrMenu(core::Lane::Hat), std::vector{load});
+    EXPECT_TRUE(unattached.irLabel(core::Lane::Hat).starts_with("IR select: no factory IR directory"));
 }
 
 TEST(EqText, ShowsAGainOnlyForTypesThatHaveOne)

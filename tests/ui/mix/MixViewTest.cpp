@@ -123,7 +123,7 @@ TEST_F(MixPage, APreviewEndsWhenItsButtonLeavesThePage)
         [&] { click(onSnare("PRE EQ PREVIEW")); },
         [&] { showPostStage(); },
         [&] { view.setVisible(false); },
-        [&] { view.model.setLane(Lane::Kick); },
+        [&] { view.model.setLane(core::Lane::Kick); },
     };
     view.model.setViewMode(params::InputMode::Drum);
     for (const auto& leave : departures) {
@@ -211,7 +211,7 @@ TEST_F(MixPage, EveryArrangementPaintsItsTraces)
     shoot("mix-kit-pre");
     showPostStage();
     shoot("mix-kit-post");
-    view.openZoom(Lane::Snare, SectionKind::Eq);
+    view.openZoom(core::Lane::Snare, SectionKind::Eq);
     shoot("mix-zoom-eq");
     view.model.setViewMode(params::InputMode::Drum);
     shoot("mix-drum-post");

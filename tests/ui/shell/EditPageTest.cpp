@@ -214,7 +214,7 @@ TEST_F(EditPageTest, AnAbandonedPreviewGivesItsHitsBackAndALockedLineStays)
     setMode(params::InputMode::Kit);
     model.setDetection(edit::DetectionControl::Detail, 0.25f);
     model.setDetection(edit::DetectionControl::Detail, 0.5f, 0.0f);
-    EXPECT_EQ(shell.engineMirror.read(edit::EngineField::KitDetail, Lane::Snare), 50.0f);
+    EXPECT_EQ(shell.engineMirror.read(edit::EngineField::KitDetail, core::Lane::Snare), 50.0f);
     EXPECT_EQ(undoAll(), 1);
 }
 
@@ -312,7 +312,7 @@ TEST_F(EditPageTest, AKitShowsItsLanesTakesDropsAndKeepsItsZoom)
     setMode(params::InputMode::Kit);
     auto& overview = control("LaneOverview");
     test::click(overview, {300, overview.getHeight() / 12});
-    EXPECT_EQ(shell.laneSelection.current(), Lane::Kick);
+    EXPECT_EQ(shell.laneSelection.current(), core::Lane::Kick);
     test::click(control("Solo Kick stem"));
     EXPECT_EQ(processor.value("kick.solo"), 1.0f);
     saveAtScale("edit-kit", 1.5);
@@ -321,7 +321,7 @@ TEST_F(EditPageTest, AKitShowsItsLanesTakesDropsAndKeepsItsZoom)
     view.loadDragOnLane = [&](int dropped, const auto&) { loadedLane = dropped; };
     const auto onToms = view.getLocalPoint(&overview, juce::Point(300, overview.getHeight() * 7 / 12));
     view.itemDropped({library::logic::QubDrag{.path = "/sets/tom.wav"}.toVar(), nullptr, onToms});
-    EXPECT_EQ(loadedLane, Lane::Toms);
+    EXPECT_EQ(loadedLane, core::Lane::Toms);
 
     lane.centreOn(beat(20) + 40);
     for (int step = 0; step < 11; ++step)

@@ -48,13 +48,13 @@ TEST_F(LibraryPageTest, PageAndSamplePaneShareTheirModelsAndTheLane)
     EXPECT_EQ(view.matchModel.peer, &pane->matchModel);
     EXPECT_EQ(view.browseModel.peer, &pane->browseModel);
 
-    view.stemChips.onLane(Lane::Toms);
-    EXPECT_EQ(shell.laneSelection.current(), Lane::Toms);
-    EXPECT_EQ(pane->matchModel.shared.lane, Lane::Toms);
+    view.stemChips.onLane(core::Lane::Toms);
+    EXPECT_EQ(shell.laneSelection.current(), core::Lane::Toms);
+    EXPECT_EQ(pane->matchModel.shared.lane, core::Lane::Toms);
 
-    shell.laneSelection.select(Lane::Kick);
-    EXPECT_EQ(view.matchModel.shared.lane, Lane::Kick);
-    EXPECT_EQ(pane->matchModel.shared.lane, Lane::Kick);
+    shell.laneSelection.select(core::Lane::Kick);
+    EXPECT_EQ(view.matchModel.shared.lane, core::Lane::Kick);
+    EXPECT_EQ(pane->matchModel.shared.lane, core::Lane::Kick);
 }
 
 TEST_F(LibraryPageTest, WholeKitInputShowsTheStemChipsAndKeepsLoadsOnTheLane)

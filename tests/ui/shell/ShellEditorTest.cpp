@@ -134,12 +134,12 @@ TEST_F(Shell, EngineFieldsReachTheirParametersAndABurstIsReportedOnce)
     auto& page = install(ViewId::Edit, "Edit page");
     page.take();
     EXPECT_TRUE(shell.engineMirror.write(edit::EngineField::KitThreshold, 9, -30.0f));
-    EXPECT_TRUE(shell.engineMirror.write(edit::EngineField::Stealth, Lane::Hat, 0.2f));
+    EXPECT_TRUE(shell.engineMirror.write(edit::EngineField::Stealth, core::Lane::Hat, 0.2f));
     EXPECT_FALSE(shell.engineMirror.write(edit::EngineField{8}, 0, 1.0f));
     pumpPending();
     EXPECT_THAT(page.take(), ElementsAre("fields"));
     EXPECT_NEAR(processor.value("crash.kit.threshold"), -30.0f, 1e-4);
-    EXPECT_EQ(shell.engineMirror.read(edit::EngineField::Stealth, Lane::Hat), 1.0f);
+    EXPECT_EQ(shell.engineMirror.read(edit::EngineField::Stealth, core::Lane::Hat), 1.0f);
     EXPECT_EQ(shell.engineMirror.read(edit::EngineField::Articulation, 0), std::nullopt);
 
     int mirrored = 0;

@@ -88,7 +88,7 @@ private:
         add(new B6SegmentGroup({"LIVE", "DRUM", "KIT", "OFF"}, Standard, "Equal"), 288, 28).setSegmentEnabled(3, false);
         add(new B6SegmentGroup({"A", "B", "C"}, Compact, "Compact"), 90, 22).setSelectedIndex(1, false);
         auto& chip = add(new B6DropChip("Threshold"), 140, 28);
-        chip.addItem(utf8("−60 dB"), 1);
+        chip.addItem(core::utf8("−60 dB"), 1);
         chip.setSelectedId(1, juce::dontSendNotification);
         add(new B6ViewTabs({"TRIGGER", "MIX", "MIDI", "LIBRARY"}), 420, 36).setDot(3, true);
     }
@@ -104,7 +104,7 @@ private:
         radio.setToggleState(true, juce::dontSendNotification);
         auto& field = add(new juce::TextEditor(), 220, 26);
         styleTextField(field);
-        field.setText(withAllLanesHint({}) + utf8(" … ∞ ›"));
+        field.setText(withAllLanesHint({}) + core::utf8(" … ∞ ›"));
     }
 
     void addSliders()

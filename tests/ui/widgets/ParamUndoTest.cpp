@@ -35,7 +35,7 @@ protected:
     std::vector<int> onAllLanes(const std::string& name)
     {
         std::vector<int> values;
-        for (int lane = 0; lane < laneCount; ++lane)
+        for (int lane = 0; lane < core::laneCount; ++lane)
             values.push_back(juce::roundToInt(processor.value(params::laneParamId(lane, name))));
         return values;
     }
@@ -193,7 +193,7 @@ TEST(MixSlots, EverySlotNamesAParameterOfItsOwnWithItsRange)
 {
     std::set<const params::ParamSpec*> specs;
     for (int slot = 0; slot < widgets::mixSlotCount; ++slot)
-        specs.insert(params::findParamSpec(params::laneParamId(Lane::Ride, widgets::mixSlotParamName(slot))));
+        specs.insert(params::findParamSpec(params::laneParamId(core::Lane::Ride, widgets::mixSlotParamName(slot))));
     EXPECT_EQ(specs.size(), 84u);
     EXPECT_FALSE(specs.contains(nullptr));
 

@@ -91,10 +91,11 @@ void ArticulationSection::refreshAutoControls(bool autoOn)
         autoToggle.setTooltip(
             "AUTO follows the detected articulation for STACK and MIDI; this qub has one articulation");
     else
-        autoToggle.setTooltip(utf8(std::string("AUTO: every hit is classified from the audio ") +
-                                   (isHat() ? "(closed · half · open) and plays the rung its pedal position lands in"
-                                            : "(floor · low · mid · high) and routed below") +
-                                   " — off: every hit plays the articulation chosen below"));
+        autoToggle.setTooltip(
+            core::utf8(std::string("AUTO: every hit is classified from the audio ") +
+                       (isHat() ? "(closed · half · open) and plays the rung its pedal position lands in"
+                                : "(floor · low · mid · high) and routed below") +
+                       " — off: every hit plays the articulation chosen below"));
 
     setUsable(gear, !texts.noQub, disabledOpacity);
     setNameAndTitle(gear, isHat() ? "Hi-hat trigger ranges" : "Tom trigger ranges");
@@ -139,12 +140,12 @@ void ArticulationSection::refreshChip(int zone)
             if (item.separatorBefore)
                 box.addSeparator();
             if (!item.text.empty())
-                box.addItem(utf8(item.text), item.id);
+                box.addItem(core::utf8(item.text), item.id);
         }
     }
     box.setSelectedId(choices.selectedId, juce::dontSendNotification);
-    box.setTooltip(utf8(choices.tooltip));
-    setNameAndTitle(box, utf8(zoneName(lane, zone)) + " articulation route");
+    box.setTooltip(core::utf8(choices.tooltip));
+    setNameAndTitle(box, core::utf8(zoneName(lane, zone)) + " articulation route");
 }
 
 void ArticulationSection::onAutoClicked()
@@ -216,14 +217,14 @@ void ArticulationSection::paint(const CardPainter& painter, const CardRows& rows
     const auto header = painter.row(rows.articulationTop, rows.articulationHeight);
     painter.label("ARTICULATION", header);
     if (mode == RouteMode::None)
-        return painter.readout(utf8(texts.articulationName),
+        return painter.readout(core::utf8(texts.articulationName),
                                header.withTrimmedLeft(textWidthCeil("ARTICULATION", type::caps) + gap));
 
     fillDot(painter.g, {textWidth("ARTICULATION", type::caps) + 23.5f, header.toFloat().getCentreY()},
             accent().withMultipliedAlpha(painter.alpha));
     painter.label("AUTO", header.withRight(autoToggle.getX() - 6), juce::Justification::centredRight);
     if (mode == RouteMode::Manual)
-        painter.readout(utf8(texts.articulationName),
+        painter.readout(core::utf8(texts.articulationName),
                         painter.row(rows.articulationLine - 3, 18).removeFromRight(nameWidth));
     for (int zone = 0; zone < rows.routeRowCount; ++zone)
         paintRouteRow(painter, rows.routeRow(zone, painter.cardWidth), zone);
@@ -241,7 +242,7 @@ void ArticulationSection::paintRouteRow(const CardPainter& painter, juce::Rectan
     auto area = row.reduced(CardRows::margin, 0).withTrimmedRight(chipWidth + gap);
     widgets::paintDrumClassGlyph(painter.g, area.removeFromLeft(24).toFloat(),
                                  static_cast<widgets::DrumClassGlyph>(static_cast<int>(firstGlyph) + zone), colour);
-    painter.text(utf8(zoneName(lane, zone)), type::caps, colour, area.withTrimmedLeft(gap));
+    painter.text(core::utf8(zoneName(lane, zone)), type::caps, colour, area.withTrimmedLeft(gap));
     if (!isHat() && glow > 0.0f && flash.value > 0.0f)
         painter.text(juce::String(juce::roundToInt(flash.value)) + " Hz", type::tiny, accent().withAlpha(glow), area,
                      juce::Justification::centredRight);

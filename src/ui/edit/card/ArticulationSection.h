@@ -37,7 +37,7 @@ private:
         std::vector<tomqub::RouteItem> items;
     };
 
-    bool isHat() const noexcept { return lane == Lane::Hat; }
+    bool isHat() const noexcept { return lane == core::Lane::Hat; }
     bool isAuto() const noexcept { return mode == RouteMode::HatAuto || mode == RouteMode::TomAuto; }
     juce::Colour accent() const;
 

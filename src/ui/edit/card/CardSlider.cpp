@@ -11,7 +11,7 @@ CardSlider::CardSlider(juce::Component& card, juce::AudioProcessorValueTreeState
                        const Spec& spec)
     : slider(spec.name, spec.fill), apvts(parameters), suffix(spec.suffix)
 {
-    slider.setTooltip(utf8(spec.tooltip));
+    slider.setTooltip(core::utf8(spec.tooltip));
     slider.enableAllLanesDrag();
     hotspot.attach(slider, spec.name);
     card.addAndMakeVisible(slider);

@@ -23,7 +23,7 @@ private:
         ArticulationSettings::LadderCuts before, after;
     };
 
-    ArticulationSettings::LadderCuts currentCuts() const { return model.ladderRouting(Lane::Hat).percentages; }
+    ArticulationSettings::LadderCuts currentCuts() const { return model.ladderRouting(core::Lane::Hat).percentages; }
     bool gestureHolds() const;
     void moveCut(int cut, int percent);
     void finishCutGesture();

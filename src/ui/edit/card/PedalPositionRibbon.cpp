@@ -17,13 +17,13 @@ constexpr int leastReorderTravel = 4;
 
 juce::Colour hatColour(float alpha)
 {
-    return accentColour(Lane::Hat).withAlpha(alpha);
+    return accentColour(core::Lane::Hat).withAlpha(alpha);
 }
 
 /// The whole name, or its first letter where that is all that fits.
 juce::String fittedName(const juce::String& name, float width)
 {
-    for (const auto& text : {name, name.substring(0, 1) + utf8("…")})
+    for (const auto& text : {name, name.substring(0, 1) + core::utf8("…")})
         if (width >= std::max(textWidth(text, type::caps) + 4.0f, 12.0f))
             return text;
     return {};
@@ -39,9 +39,10 @@ void fillTick(juce::Graphics& g, juce::Point<float> centre, float height, juce::
 
 PedalPositionRibbon::PedalPositionRibbon() : TitledComponent("Pedal position ladder")
 {
-    setTooltip(utf8("The hi-hat pedal position: each hit plays the rung its measured openness lands in. Drag a cut to "
-                    "move it · drag a section to rearrange the ladder · double-click a cut for equal steps · "
-                    "right-click to choose which articulations form the ladder"));
+    setTooltip(
+        core::utf8("The hi-hat pedal position: each hit plays the rung its measured openness lands in. Drag a cut to "
+                   "move it · drag a section to rearrange the ladder · double-click a cut for equal steps · "
+                   "right-click to choose which articulations form the ladder"));
 }
 
 void PedalPositionRibbon::setLadder(PedalLadder newLadder)
@@ -55,7 +56,7 @@ void PedalPositionRibbon::setLadder(PedalLadder newLadder)
     juce::StringArray names;
     for (const auto& rung : ladder.rungs)
         names.add(rung.name.toUpperCase());
-    setDescription(names.isEmpty() ? "No ladder" : "Ladder order: " + names.joinIntoString(utf8(" · ")));
+    setDescription(names.isEmpty() ? "No ladder" : "Ladder order: " + names.joinIntoString(core::utf8(" · ")));
     repaint();
 }
 

@@ -60,9 +60,10 @@ PitchSection::PitchSection(juce::Component& owner, juce::AudioProcessorValueTree
         control->onUnboundDragEnd = [this] { model.commitStackGesture(); };
     }
 
-    lock.setTooltip(utf8("Locked: SPEED follows PITCH — both move together and the sample changes length as it changes "
-                         "pitch, like tape. Unlocked: PITCH leaves the length alone and SPEED changes the length "
-                         "without touching the pitch."));
+    lock.setTooltip(
+        core::utf8("Locked: SPEED follows PITCH — both move together and the sample changes length as it changes "
+                   "pitch, like tape. Unlocked: PITCH leaves the length alone and SPEED changes the length "
+                   "without touching the pitch."));
     lock.onClick = [this] { onLockClicked(); };
     card.addChildComponent(lock);
     showSpeed(false);

@@ -38,15 +38,16 @@ QubCard::~QubCard() = default;
 void QubCard::addEngineControls()
 {
     levelMatch.setFitToText(true);
-    levelMatch.setTooltip(utf8("How each hit's loudness is measured to set the replacement's level — PEAK: the hit's "
-                               "peak level · RMS: its energy (claps and sustained hits match truer). Also drives "
-                               "dynamic-group selection and MIDI-out velocity."));
+    levelMatch.setTooltip(
+        core::utf8("How each hit's loudness is measured to set the replacement's level — PEAK: the hit's "
+                   "peak level · RMS: its energy (claps and sustained hits match truer). Also drives "
+                   "dynamic-group selection and MIDI-out velocity."));
     levelMatch.setHelpText(levelMatch.SettableTooltipClient::getTooltip());
     levelMatch.onSelect = [this](int index) { model.setEngineValue(EngineField::DetectGauge, static_cast<float>(index)); };
     addAndMakeVisible(levelMatch);
 
     const auto addToggle = [this](widgets::B6Toggle& toggle, EngineField field, std::string_view tooltip) {
-        toggle.setTooltip(utf8(tooltip));
+        toggle.setTooltip(core::utf8(tooltip));
         toggle.onClick = [this, &toggle, field] { model.setEngineValue(field, toggle.getToggleState()); };
         addAndMakeVisible(toggle);
     };
@@ -56,7 +57,7 @@ void QubCard::addEngineControls()
 
 void QubCard::setLane(int newLane)
 {
-    newLane = std::clamp(newLane, 0, laneCount - 1);
+    newLane = std::clamp(newLane, 0, core::laneCount - 1);
     if (std::exchange(lane, newLane) == newLane)
         return;
 

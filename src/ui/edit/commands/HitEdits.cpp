@@ -142,7 +142,7 @@ void HitEdits::chooseArticulation(int choice)
         return;
 
     const auto keys = model.selectedKeys();
-    HitChange change(model, lane == Lane::Hat ? "Choose hi-hat" : "Choose tom");
+    HitChange change(model, lane == core::Lane::Hat ? "Choose hi-hat" : "Choose tom");
     for (const auto key : keys)
         if (key.lane == lane)
             change.chooseDrum(*model.hitAt(key), choice);

@@ -24,11 +24,11 @@ void paintLaneShape(juce::Graphics& g, int lane, juce::Point<float> centre)
     const auto box = squareAround(centre, 2.0f * r);
     const auto at = [centre](float x, float y) { return centre.translated(x, y); };
     switch (lane) {
-    case Lane::Kick: return g.fillEllipse(box);
-    case Lane::Snare: return g.fillRect(box);
-    case Lane::Hat: return g.fillPath(polyline({at(0, -r), at(r, r), at(-r, r)}));
-    case Lane::Toms: return g.fillPath(polyline({at(0, -r), at(r, 0), at(0, r), at(-r, 0)}));
-    case Lane::Ride:
+    case core::Lane::Kick: return g.fillEllipse(box);
+    case core::Lane::Snare: return g.fillRect(box);
+    case core::Lane::Hat: return g.fillPath(polyline({at(0, -r), at(r, r), at(-r, r)}));
+    case core::Lane::Toms: return g.fillPath(polyline({at(0, -r), at(r, 0), at(0, r), at(-r, 0)}));
+    case core::Lane::Ride:
         return g.strokePath(polyline({at(-r, -0.6f * r), at(0, 0.6f * r), at(r, -0.6f * r)}), juce::PathStrokeType(line));
     default:
         g.fillRect(box.withSizeKeepingCentre(2.0f * r, line));

@@ -72,7 +72,7 @@ void DetectionRuns::redetectLanes(const DetectionProfile& profile, std::optional
     const auto settings = settingsFor(profile);
     const auto reading = backend.lockReads();
     backend.beginBatch();
-    for (int lane = 0; lane < laneCount; ++lane) {
+    for (int lane = 0; lane < core::laneCount; ++lane) {
         const map::Range heard{0, std::min(std::ssize(backend.inputPeaks(lane)) * model.peakBlockSamples(), model.sessionSpanSamples())};
         if (const auto run = heard.intersection(range.value_or(heard)); !run.empty() && backend.detectionMap().isEnabled(lane))
             backend.redetectLane(lane, run, settings);

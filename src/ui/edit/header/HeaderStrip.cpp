@@ -46,7 +46,8 @@ void HeaderStrip::syncFromModel(const SetHeading& heading)
     if (hitSelected)
         sampleChip.refresh();
     drumPick.refresh();
-    sampleReadout.setTexts(utf8(heading.title), utf8(heading.detail), hitSelected ? juce::String() : utf8(heading.line));
+    sampleReadout.setTexts(core::utf8(heading.title), core::utf8(heading.detail),
+                           hitSelected ? juce::String() : core::utf8(heading.line));
     resized();
 }
 

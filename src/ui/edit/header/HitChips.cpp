@@ -23,7 +23,7 @@ void SampleChip::refresh()
 {
     const auto sample = context.model.selectedHitSample();
     const auto label = labelOf(sample.sampleIndex, sample.choiceSet);
-    setButtonText(sample.choiceSet ? utf8("● ") + label : label);
+    setButtonText(sample.choiceSet ? core::utf8("● ") + label : label);
     setLit(sample.choiceSet);
 
     const bool canChoose = context.hooks.openSampleChooser != nullptr;
@@ -48,7 +48,7 @@ void SampleChip::mouseExit(const juce::MouseEvent& event)
 juce::String SampleChip::labelOf(int sampleNumber, bool pinned) const
 {
     if (sampleNumber < 1)
-        return !context.isKit() ? utf8("—") : pinned ? "Pending" : "Automatic";
+        return !context.isKit() ? core::utf8("—") : pinned ? "Pending" : "Automatic";
     const auto& nameOf = context.hooks.sampleLabel;
     return nameOf ? nameOf(context.model.currentLane(), sampleNumber) : "#" + juce::String(sampleNumber);
 }
@@ -58,10 +58,10 @@ juce::String SampleChip::tooltipFor(const juce::String& label, bool known, bool 
     if (context.isKit() && !known)
         return "Play this hit to see its chosen sample. Click to pin a sample.";
     if (pinned)
-        return "This hit is pinned to " + label.quoted() + utf8(" — click to change it or go back to automatic");
+        return "This hit is pinned to " + label.quoted() + core::utf8(" — click to change it or go back to automatic");
     return (known && bestWidth() > widestChip ? label + "\n" : juce::String()) +
            (context.isKit() ? "Last sample played for this hit" : "The sample the lane chose for this hit") +
-           utf8(" — click to pin a different one");
+           core::utf8(" — click to pin a different one");
 }
 
 DrumChip::DrumChip(const ViewContext& viewContext) : B6Button("Drum pick", Variant::Raised), context(viewContext)
@@ -77,18 +77,19 @@ void DrumChip::refresh()
         return;
 
     setLit(!menu.items.front().checked);
-    setButtonText(utf8(menu.header));
+    setButtonText(core::utf8(menu.header));
     const bool fits = bestWidth() <= widestChip;
-    setTooltip((fits ? juce::String() : utf8(menu.current) + "\n") + drumTooltip);
+    setTooltip((fits ? juce::String() : core::utf8(menu.current) + "\n") + drumTooltip);
     if (!fits)
-        shortenToFit(utf8(menu.header).upToFirstOccurrenceOf(" ", false, false), utf8(menu.current));
+        shortenToFit(core::utf8(menu.header).upToFirstOccurrenceOf(" ", false, false), core::utf8(menu.current));
 }
 
 void DrumChip::shortenToFit(const juce::String& kindWord, juce::String name)
 {
     while (bestWidth() > widestChip && name.isNotEmpty()) {
         name = name.dropLastCharacters(1).trimCharactersAtEnd(" -,(:");
-        setButtonText(kindWord + (name.isEmpty() ? juce::String() : utf8(" · ") + name + utf8("…")) + utf8(" ▾"));
+        setButtonText(kindWord + (name.isEmpty() ? juce::String() : core::utf8(" · ") + name + core::utf8("…")) +
+                      core::utf8(" ▾"));
     }
 }
 
@@ -96,7 +97,7 @@ void DrumChip::showDrumMenu()
 {
     juce::PopupMenu menu;
     for (const auto& item : context.model.articulationMenu().items)
-        menu.addItem(item.choice + menuIdOffset, utf8(item.label), true, item.checked);
+        menu.addItem(item.choice + menuIdOffset, core::utf8(item.label), true, item.checked);
     menu.showMenuAsync(menuOptionsFor(*this), [self = SafePointer(this)](int chosen) {
         if (chosen > 0 && self != nullptr)
             self->context.model.chooseArticulation(chosen - menuIdOffset);

@@ -7,19 +7,19 @@
 
 namespace bt6::ui::edit {
 
-unsigned audibleLaneMask(const PerLane<bool>& muted, const PerLane<bool>& soloed, bool kitMode) noexcept
+unsigned audibleLaneMask(const core::PerLane<bool>& muted, const core::PerLane<bool>& soloed, bool kitMode) noexcept
 {
     const bool soloing = kitMode && std::ranges::count(soloed, true) > 0;
     unsigned mask = 0;
-    for (std::size_t lane = 0; lane < laneCount; ++lane)
+    for (std::size_t lane = 0; lane < core::laneCount; ++lane)
         if (!muted[lane] && (soloed[lane] || !soloing))
             mask |= 1u << lane;
     return mask;
 }
 
-PerLane<bool> StemButtons::Switch::states() const noexcept
+core::PerLane<bool> StemButtons::Switch::states() const noexcept
 {
-    PerLane<bool> on{};
+    core::PerLane<bool> on{};
     std::ranges::transform(values, on.begin(), [](const auto* value) { return value != nullptr && params::isOn(*value); });
     return on;
 }
@@ -46,7 +46,7 @@ void StemButtons::refresh(int lane)
             each->button.setLit(on);
         }
         if (laneChanged) {
-            each->button.setTitle(each->verb + (" " + utf8(laneNames[index]) + " stem"));
+            each->button.setTitle(each->verb + (" " + core::utf8(core::laneNames[index]) + " stem"));
             each->button.setTooltip(each->button.getTitle());
         }
     }

@@ -8,7 +8,7 @@
 namespace bt6::ui::edit {
 
 /// A bit for each lane that is heard. Solos count only in Kit mode.
-unsigned audibleLaneMask(const PerLane<bool>& muted, const PerLane<bool>& soloed, bool kitMode) noexcept;
+unsigned audibleLaneMask(const core::PerLane<bool>& muted, const core::PerLane<bool>& soloed, bool kitMode) noexcept;
 
 /// Mute and solo for the current lane's stem.
 class StemButtons : public TitledComponent {
@@ -29,9 +29,9 @@ private:
         widgets::B6IconButton button;
         const char* const suffix;
         const char* const verb;
-        PerLane<const std::atomic<float>*> values{};
+        core::PerLane<const std::atomic<float>*> values{};
 
-        PerLane<bool> states() const noexcept;
+        core::PerLane<bool> states() const noexcept;
     };
 
     void toggle(const Switch&);

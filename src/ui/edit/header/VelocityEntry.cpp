@@ -30,7 +30,7 @@ VelocityEntry::VelocityEntry(const ViewContext& viewContext) : TitledComponent("
     field.setFont(makeFont(type::bodyStrong));
     field.setIndents(0, 0);
     field.setInputRestrictions(3, "0123456789");
-    field.setTooltip(utf8("Hit velocity 1..127 — type a value and press Return"));
+    field.setTooltip(core::utf8("Hit velocity 1..127 — type a value and press Return"));
     field.onReturnKey = field.onFocusLost = [this] { commitText(); };
     field.onEscapeKey = [this] { showSelectedHit(); };
     applyTheme();

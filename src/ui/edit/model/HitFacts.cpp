@@ -99,7 +99,7 @@ ArticulationMenu HitFacts::articulationMenu() const
     if (menu.current.empty())
         menu.current = choiceOf(hit) >= 0 ? model.zoneArticulation(lane, zone)
                                           : model.articulationNames(lane).nameOf(model.playedArticulation(lane, hit.level));
-    menu.header = withDetail(lane == Lane::Hat ? "HAT" : "TOM", menu.current) + " ▾";
+    menu.header = withDetail(lane == core::Lane::Hat ? "HAT" : "TOM", menu.current) + " ▾";
 
     menu.items.push_back({-1, automaticLabel(hit), choices == std::set{-1}});
     for (int each = 0; each < zoneCountOf(lane); ++each)
@@ -124,7 +124,7 @@ FrameSpan HitFacts::peaksOf(int lane) const
 
 const std::vector<map::Range>& HitFacts::laneAudioRanges(int lane) const
 {
-    lane = std::clamp(lane, 0, laneCount - 1);
+    lane = std::clamp(lane, 0, core::laneCount - 1);
     const auto reading = model.backend().lockReads();
     const auto columns = peaksOf(lane);
     return audioRanges[lane].at({model.backend().peakGeneration(), reinterpret_cast<std::uintptr_t>(columns.data()), columns.size()}, [&] {

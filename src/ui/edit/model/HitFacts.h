@@ -82,7 +82,7 @@ private:
 
     EditViewModel& model;
     bool replacementsShown = false;
-    mutable PerLane<Cached<map::Range>> audioRanges;
+    mutable core::PerLane<Cached<map::Range>> audioRanges;
     mutable Cached<WindowedHit> unmatched, marks;
     mutable Cached<ReplacementHit> replacements;
 };

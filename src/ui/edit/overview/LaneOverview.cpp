@@ -59,7 +59,7 @@ void LaneOverview::setWindow(std::int64_t start, std::int64_t end)
 
 void LaneOverview::setRowPeaks(int row, const PeakData& peaks, std::int64_t newTimelineSamples)
 {
-    if (!isLane(row))
+    if (!core::isLane(row))
         return;
 
     const auto changed = waves[row].setPeaks(peaks);
@@ -91,7 +91,7 @@ void LaneOverview::setPlayLimit(std::int64_t playhead, std::int64_t stamp)
 
 std::int64_t LaneOverview::rowValidEnd(int row) const
 {
-    if (!playLimit || !isLane(row))
+    if (!playLimit || !core::isLane(row))
         return std::numeric_limits<std::int64_t>::max();
     return std::max(playLimit->rowFloor[row], std::min(playLimit->sample, waves[row].coverage()));
 }
@@ -121,7 +121,7 @@ void LaneOverview::paintLabel(juce::Graphics& g, int lane) const
     const auto places = geometry();
     g.setColour(accentColour(lane).withMultipliedAlpha(opacityOf(lane)));
     g.setFont(makeFont(type::heading));
-    g.drawText(core::asciiUpper(laneNames[lane]),
+    g.drawText(core::asciiUpper(core::laneNames[lane]),
                places.row(lane).withX(places.xOf(12.0f)).withWidth(places.xOf(300.0f)).getSmallestIntegerContainer(),
                juce::Justification::centredLeft, false);
 }
@@ -136,7 +136,7 @@ void LaneOverview::renderBackground(const BackgroundKey& key)
     juce::Graphics g(background);
     g.addTransform(juce::AffineTransform::scale(key.pixelScale));
     g.fillAll(themeColour(ThemeColour::plot));
-    for (int lane = 0; lane < laneCount; ++lane) {
+    for (int lane = 0; lane < core::laneCount; ++lane) {
         const auto row = places.row(lane);
         const auto fill = [&](juce::Rectangle<float> area, std::uint8_t alpha) {
             g.setColour(accentColour(lane).withAlpha(alpha));
@@ -150,7 +150,7 @@ void LaneOverview::renderBackground(const BackgroundKey& key)
     }
 
     const auto plot = places.plotArea();
-    for (int lane = 0; lane < laneCount && window.isEmpty(); ++lane) {
+    for (int lane = 0; lane < core::laneCount && window.isEmpty(); ++lane) {
         waves[lane].draw(g,
                          {.samples = {0.0, static_cast<double>(timelineSamples)},
                           .columnCount = plot.getLength(),
@@ -184,16 +184,16 @@ void LaneOverview::paint(juce::Graphics& g)
     paint::paintInsideRounded(g, clipShape, clipRadius, [&] {
         g.setOpacity(1.0f);
         g.drawImageTransformed(background, juce::AffineTransform::scale(1.0f / key.pixelScale));
-        for (int lane = 0; lane < laneCount && showsRows; ++lane)
+        for (int lane = 0; lane < core::laneCount && showsRows; ++lane)
             cache.drawRow(g, view, lane, rowValidEnd(lane), opacityOf(lane));
-        for (int lane = 0; lane < laneCount && showsRows; ++lane)
+        for (int lane = 0; lane < core::laneCount && showsRows; ++lane)
             paintLabel(g, lane);
     });
 }
 
 void LaneOverview::paintOverChildren(juce::Graphics& g)
 {
-    if (!isLane(dropLane))
+    if (!core::isLane(dropLane))
         return;
     const auto target = geometry().row(dropLane).reduced(1.0f);
     widgets::paintDropHighlight(g, target, cornerRadiusFor(target));
@@ -202,7 +202,7 @@ void LaneOverview::paintOverChildren(juce::Graphics& g)
 std::optional<int> LaneOverview::laneAt(float y) const
 {
     const float rows = y / geometry().rowHeight();
-    return rows >= 0.0f && rows < laneCount ? std::optional(static_cast<int>(rows)) : std::nullopt;
+    return rows >= 0.0f && rows < core::laneCount ? std::optional(static_cast<int>(rows)) : std::nullopt;
 }
 
 void LaneOverview::mouseUp(const juce::MouseEvent& event)

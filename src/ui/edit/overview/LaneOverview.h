@@ -55,7 +55,7 @@ private:
     struct PlayLimit {
         std::int64_t sample = 0;
         std::int64_t stamp = 0;
-        PerLane<std::int64_t> rowFloor{}; ///< What each row held when the playback began.
+        core::PerLane<std::int64_t> rowFloor{}; ///< What each row held when the playback began.
     };
 
     struct BackgroundKey {
@@ -73,12 +73,12 @@ private:
     void renderBackground(const BackgroundKey&);
     void paintLabel(juce::Graphics&, int lane) const;
 
-    PerLane<RowWave> waves;
+    core::PerLane<RowWave> waves;
     std::int64_t timelineSamples = 0;
     juce::Range<std::int64_t> window;
-    int currentLane = Lane::Snare;
+    int currentLane = core::Lane::Snare;
     int dropLane = -1;
-    unsigned audibleLanes = (1u << laneCount) - 1;
+    unsigned audibleLanes = (1u << core::laneCount) - 1;
     bool fixedScale = false;
     std::optional<PlayLimit> playLimit;
     juce::Rectangle<float> clipShape;

@@ -81,7 +81,7 @@ void RowCache::update(const View& view)
     std::optional<int> dueRow;
     double dueMargins = renewalMargins;
 
-    for (int row = 0; row < laneCount; ++row) {
+    for (int row = 0; row < core::laneCount; ++row) {
         auto& picture = images[row];
         const bool fits = picture.image.isValid() && picture.madeFor.geometry == view.geometry &&
                           picture.madeFor.window.getLength() == view.window.getLength();

@@ -25,7 +25,7 @@ public:
         double marginSamples() const noexcept;
     };
 
-    explicit RowCache(const PerLane<RowWave>& wavesToShow) : waves(wavesToShow) {}
+    explicit RowCache(const core::PerLane<RowWave>& wavesToShow) : waves(wavesToShow) {}
 
     void update(const View&);
 
@@ -52,8 +52,8 @@ private:
     void patch(int row, const View&, std::int64_t fromSample);
     void drawWave(juce::Image&, int row, const View&, juce::Range<int> columns) const;
 
-    const PerLane<RowWave>& waves;
-    PerLane<RowImage> images;
+    const core::PerLane<RowWave>& waves;
+    core::PerLane<RowImage> images;
     juce::Image scratch;
     std::int64_t lastWindowStart = 0;
     int renders = 0;

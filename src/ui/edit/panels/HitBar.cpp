@@ -52,7 +52,7 @@ HitBar::HitBar() : TitledComponent("Hit bar")
 void HitBar::addButtons()
 {
     const auto add = [this](juce::Button& button, std::string_view tooltip, std::function<void()> action) {
-        button.setTooltip(utf8(tooltip));
+        button.setTooltip(core::utf8(tooltip));
         button.onClick = std::move(action);
         addAndMakeVisible(button);
     };

@@ -65,8 +65,8 @@ private:
     using IconButton = widgets::B6IconButton;
     using Button = widgets::B6Button;
 
-    IconButton previousButton{widgets::Icon::StepLeft, utf8("◂")};
-    IconButton nextButton{widgets::Icon::StepRight, utf8("▸")};
+    IconButton previousButton{widgets::Icon::StepLeft, core::utf8("◂")};
+    IconButton nextButton{widgets::Icon::StepRight, core::utf8("▸")};
     IconButton removeButton{widgets::Icon::Close, "Remove"};
     IconButton addButton{widgets::Icon::Plus, "Add"};
     Button removeSimilarButton{"REMOVE SIMILAR", Button::Variant::Raised};

@@ -27,7 +27,7 @@ juce::Rectangle<int> gainBox(int row, int width)
 
 juce::String quotedForTrace(const std::string& name)
 {
-    return utf8(name).replaceCharacters("\r\n\t\"", "   '").substring(0, 160).quoted();
+    return core::utf8(name).replaceCharacters("\r\n\t\"", "   '").substring(0, 160).quoted();
 }
 
 std::string describeState(const EditViewModel& model, const RoomChannelEditor& editor)
@@ -49,7 +49,7 @@ std::string describeState(const EditViewModel& model, const RoomChannelEditor& e
     };
     for (int row = 0; row < fewestRoomRows; ++row)
         append({rows[row].channel, rows[row].enabled});
-    for (int channel = 0; channel < layerCount; ++channel) {
+    for (int channel = 0; channel < core::layerCount; ++channel) {
         const auto& layer = block[channel];
         append({channel < channels.count && channels.present[channel], layer.level, layer.trimDb, layer.mute, layer.solo,
                 layer.velocityCurve, layer.envelope.attackMs, layer.envelope.holdMs, layer.envelope.releaseMs});
@@ -74,7 +74,7 @@ struct LayersPanel::RowControls {
 LayersPanel::LayersPanel(EditViewModel& edited)
     : TitledComponent("Room channels"), model(edited), editor(std::make_unique<RoomChannelEditor>(edited))
 {
-    curveLink.setTooltip(utf8("Ganged edits — trims move together across layers"));
+    curveLink.setTooltip(core::utf8("Ganged edits — trims move together across layers"));
     curveLink.onClick = [this] { model.setPanelField(PanelField::CurveLink, 0, curveLink.getToggleState()); };
     addAndMakeVisible(curveLink);
     for (int row = 0; row < mostRoomRows; ++row)
@@ -89,7 +89,7 @@ void LayersPanel::addRow(int row)
     auto& added = *controls.emplace_back(std::make_unique<RowControls>(row));
     const auto channel = [this, row] { return row < std::ssize(editor->rows()) ? editor->rows()[row].channel : 0; };
 
-    added.level.setHelpText(utf8("Room channel level — 0% silent, 100% unity"));
+    added.level.setHelpText(core::utf8("Room channel level — 0% silent, 100% unity"));
     added.level.onSingleDragStart = [this, channel](const juce::MouseEvent&) { editor->beginLevelDrag(channel()); };
     added.level.onSingleChange = [this](double percent) {
         editor->dragLevelTo(static_cast<float>(percent));
@@ -213,8 +213,9 @@ void LayersPanel::paintHeader(juce::Graphics& g) const
     paintText(g, "CURVE LINK", linkType, ThemeColour::textMuted, line.removeFromRight(textWidthCeil("CURVE LINK", linkType)));
 
     const auto& stacked = editor->stackedSetName();
-    paintText(g, utf8(stacked.empty() ? "ROOM CHANNELS" : "ROOM CHANNELS · " + stacked).toUpperCase(), type::section,
-              ThemeColour::textMuted, line.withTrimmedRight(6), juce::Justification::centredLeft, Overflow::Ellipsis);
+    paintText(g, core::utf8(stacked.empty() ? "ROOM CHANNELS" : "ROOM CHANNELS · " + stacked).toUpperCase(),
+              type::section, ThemeColour::textMuted, line.withTrimmedRight(6), juce::Justification::centredLeft,
+              Overflow::Ellipsis);
 }
 
 void LayersPanel::paintRow(juce::Graphics& g, int row) const
@@ -235,9 +236,9 @@ void LayersPanel::paintRow(juce::Graphics& g, int row) const
     const auto badge = line.withX(14).withWidth(18);
     fillAndStroke(g, badge.toFloat(), Theme::smallRadius, tone(ThemeColour::well), tone(ThemeColour::divider));
     write(juce::String(row + 1), type::tiny, tone(ThemeColour::textMuted), badge, juce::Justification::centred);
-    write(utf8(facts.name), type::body, tone(ThemeColour::textStrong, row == editor->selectedRow() ? 255 : 217),
+    write(core::utf8(facts.name), type::body, tone(ThemeColour::textStrong, row == editor->selectedRow() ? 255 : 217),
           line.withX(40).withWidth(std::max(getWidth() - 179, 10)), juce::Justification::centredLeft);
-    write(utf8(channelGainText(layer.level, layer.trimDb)), type::bodySmall, tone(ThemeColour::textMuted),
+    write(core::utf8(channelGainText(layer.level, layer.trimDb)), type::bodySmall, tone(ThemeColour::textMuted),
           gainBox(row, getWidth()), juce::Justification::centredRight);
 }
 

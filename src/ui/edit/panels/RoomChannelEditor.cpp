@@ -48,7 +48,7 @@ void RoomChannelEditor::beginLevelDrag(int channel)
 void RoomChannelEditor::beginTrimDrag(int channel)
 {
     const bool ganged = model.currentLayerBlock().curveLink;
-    beginDrag(PanelField::Trim, ganged ? 0 : channel, ganged ? layerCount : channel + 1);
+    beginDrag(PanelField::Trim, ganged ? 0 : channel, ganged ? core::layerCount : channel + 1);
 }
 
 bool RoomChannelEditor::dragHolds()

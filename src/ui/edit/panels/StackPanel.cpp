@@ -62,7 +62,7 @@ public:
             fillAndStrokeThemed(g, box, Theme::cornerRadius, ThemeColour::raised, isSelected(row) ? ThemeColour::accent : ThemeColour::divider);
             if (isSelected(row))
                 paintSelection(g, box.reduced(1.0f));
-            paintText(g, utf8(stack[row].name), nameType(row), ThemeColour::textStrong, controls[row]->nameBounds,
+            paintText(g, core::utf8(stack[row].name), nameType(row), ThemeColour::textStrong, controls[row]->nameBounds,
                       juce::Justification::centredLeft, Overflow::Ellipsis);
         }
     }
@@ -78,8 +78,9 @@ public:
     {
         const auto row = rowAt(event);
         const auto area = row ? controls[*row]->nameBounds : juce::Rectangle<int>();
-        if (area.contains(event.getPosition()) && textWidth(utf8(stack[*row].name), nameType(*row)) > static_cast<float>(area.getWidth()) + 0.5f)
-            widgets::showHoverNameFor(*this, rowBounds(*row), utf8(stack[*row].name), makeFont(nameType(*row)),
+        if (area.contains(event.getPosition()) &&
+            textWidth(core::utf8(stack[*row].name), nameType(*row)) > static_cast<float>(area.getWidth()) + 0.5f)
+            widgets::showHoverNameFor(*this, rowBounds(*row), core::utf8(stack[*row].name), makeFont(nameType(*row)),
                                       themeColour(ThemeColour::textStrong), area);
         else
             widgets::hideHoverNameFor(*this);
@@ -122,7 +123,7 @@ private:
         auto& level = added.level;
         level.setRange(0.0, 100.0, 1.0);
         level.setDefaultValue(100.0);
-        level.setTooltip(utf8("This stacked qub’s level — double-click for full"));
+        level.setTooltip(core::utf8("This stacked qub’s level — double-click for full"));
         level.onDragStart = onEntry([this](int slot) { model.beginStackGesture(slot); });
         level.onValueChange = onEntry([this, &level](int slot) { model.setStackValue(slot, StackLevel{juce::roundToInt(level.getValue())}); });
         level.onDragEnd = [this] { model.commitStackGesture(); };
@@ -176,7 +177,7 @@ void StackPanel::refreshFromModel()
     model.syncSelectedSlot();
     const auto adding = model.stackAddState();
     addButton.setEnabled(adding.allowed);
-    addButton.setTooltip(utf8(adding.reason));
+    addButton.setTooltip(core::utf8(adding.reason));
     resized();
     repaint();
 }

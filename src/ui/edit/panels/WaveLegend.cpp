@@ -15,7 +15,7 @@ constexpr int glyphGap = 4, itemGap = 10;
 
 int widthOf(std::string_view text)
 {
-    return textWidthCeil(utf8(text), type::label);
+    return textWidthCeil(core::utf8(text), type::label);
 }
 
 int widthOf(Item item)
@@ -48,7 +48,7 @@ void WaveLegend::paint(juce::Graphics& g)
     const auto draw = [&](std::string_view text, juce::Colour colour, int gapBefore) {
         const int width = widthOf(text);
         g.setColour(colour);
-        g.drawText(utf8(text), right - width, 0, width + 2, getHeight(), juce::Justification::centredLeft, false);
+        g.drawText(core::utf8(text), right - width, 0, width + 2, getHeight(), juce::Justification::centredLeft, false);
         right -= width + gapBefore;
     };
     draw(removed.text, themeColour(ThemeColour::textMuted), glyphGap);

@@ -66,7 +66,7 @@ TomQubChooser::TomQubChooser(int classRow, std::vector<tomqub::Choice> given, in
     closeButton = std::make_unique<widgets::B6IconButton>(widgets::Icon::Close, "Close");
     closeButton->onClick = [this] { juce::NullCheckedInvocation::invoke(onClose); };
     addAndMakeVisible(*closeButton);
-    searchBox.setPlaceholder(utf8(tomqub::searchPlaceholder(static_cast<int>(choices.size()), isHiHat())));
+    searchBox.setPlaceholder(core::utf8(tomqub::searchPlaceholder(static_cast<int>(choices.size()), isHiHat())));
     searchBox.onTextChanged = [this](const juce::String& text) { applyFilter(text); };
     addAndMakeVisible(searchBox);
     viewport.setViewedComponent(&rowContainer, false);
@@ -94,7 +94,7 @@ void TomQubChooser::rebuildRows()
     rows.clear();
     for (std::size_t position = 0; position < filtered.size(); ++position) {
         const auto& choice = choices[static_cast<std::size_t>(filtered[position])];
-        auto& shown = *rows.emplace_back(std::make_unique<Row>(utf8(choice.label), utf8(choice.subtitle)));
+        auto& shown = *rows.emplace_back(std::make_unique<Row>(core::utf8(choice.label), core::utf8(choice.subtitle)));
         shown.onClick = [this, position] {
             if (position < filtered.size())
                 juce::NullCheckedInvocation::invoke(onChoose, choices[static_cast<std::size_t>(filtered[position])]);
@@ -152,7 +152,7 @@ void TomQubChooser::paint(juce::Graphics& g)
     fillAndStrokeThemed(g, getLocalBounds().toFloat(), Theme::cardRadius, ThemeColour::popup, ThemeColour::outline);
     g.setColour(themeColour(ThemeColour::textStrong));
     g.setFont(makeFont(type::title));
-    g.drawText(utf8(tomqub::chooseTitle(row, isHiHat())),
+    g.drawText(core::utf8(tomqub::chooseTitle(row, isHiHat())),
                juce::Rectangle(titleLeft, 0, getWidth() - titleRightRoom, titleHeight),
                juce::Justification::centredLeft, true);
     if (const auto text = emptyText(); text.isNotEmpty()) {

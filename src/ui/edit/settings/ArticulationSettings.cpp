@@ -37,13 +37,13 @@ bool isSwitchedOn(const FillRequest& request)
 
 int zoneCountOf(int lane) noexcept
 {
-    return lane == Lane::Hat ? 3 : lane == Lane::Toms ? 4 : 0;
+    return lane == core::Lane::Hat ? 3 : lane == core::Lane::Toms ? 4 : 0;
 }
 
 std::string_view zoneName(int lane, int zone) noexcept
 {
     constexpr std::array<std::string_view, 4> hat{"CLOSED", "HALF", "OPEN"}, toms{"FLOOR", "LOW", "MID", "HIGH"};
-    return zone >= 0 && zone < zoneCountOf(lane) ? (lane == Lane::Hat ? hat : toms)[zone] : "";
+    return zone >= 0 && zone < zoneCountOf(lane) ? (lane == core::Lane::Hat ? hat : toms)[zone] : "";
 }
 
 LaneTexts ArticulationSettings::laneStatusTexts() const
@@ -153,7 +153,7 @@ StackRouting ArticulationSettings::ladderRouting(int lane) const
 {
     const auto stored = routingOf(lane);
     return {.mode = StackRouting::Mode::HiHat,
-            .useExclusion = lane == Lane::Hat && model.backend().laneDetectSettings(lane).useExclusion,
+            .useExclusion = lane == core::Lane::Hat && model.backend().laneDetectSettings(lane).useExclusion,
             .zoneSlots = stored.zoneSlots,
             .allowedMask = stored.routingWord,
             .percentages = stored.splitPercents,
@@ -277,10 +277,10 @@ void ArticulationSettings::fillRouting(int lane, const Routing& filled, const ch
 
 std::array<int, 4> ArticulationSettings::tomHitsPerZone(const std::array<float, 3>& splitsHz) const
 {
-    const auto fromInput = model.backend().inputHitPositions(Lane::Toms);
+    const auto fromInput = model.backend().inputHitPositions(core::Lane::Toms);
     const auto reading = model.backend().lockReads();
     std::array<int, 4> counts{};
-    for (const auto& hit : model.backend().hitMap().hitsIn(Lane::Toms))
+    for (const auto& hit : model.backend().hitMap().hitsIn(core::Lane::Toms))
         if (hit.openness > 0.0f && !std::ranges::binary_search(fromInput, hit.position))
             ++counts[dsp::zoneOfValue(hit.openness, splitsHz)];
     return counts;
@@ -288,27 +288,28 @@ std::array<int, 4> ArticulationSettings::tomHitsPerZone(const std::array<float, 
 
 std::optional<tomqub::SoundOrder> ArticulationSettings::setTomRoutes(const FillRequest& request, const std::array<float, 3>& splitsHz)
 {
-    auto routing = routingOf(Lane::Toms);
-    const auto facts = articulationNames(Lane::Toms);
+    auto routing = routingOf(core::Lane::Toms);
+    const auto facts = articulationNames(core::Lane::Toms);
     if (!isSwitchedOn(request) || !offersChoices() || std::popcount(facts.carriesSamples) < 2 || routing.zoneSlots != Routing().zoneSlots)
         return std::nullopt;
 
     // Measuring reads samples, so the names are tried first.
     auto order = tomqub::orderToms(tomqub::slotChoices(facts.names, facts.carriesSamples));
     if (order.method != tomqub::OrderMethod::Names)
-        order = tomqub::orderToms(tomqub::slotChoices(facts.names, facts.carriesSamples, model.backend().tomRoutes(Lane::Toms)));
+        order = tomqub::orderToms(
+            tomqub::slotChoices(facts.names, facts.carriesSamples, model.backend().tomRoutes(core::Lane::Toms)));
     if (order.slots.size() < 2)
         return std::nullopt;
 
     routing.zoneSlots = tomqub::assignTomZones(order.slots, tomHitsPerZone(splitsHz));
-    fillRouting(Lane::Toms, routing, "Tom sounds", request);
+    fillRouting(core::Lane::Toms, routing, "Tom sounds", request);
     return order;
 }
 
 std::optional<tomqub::SoundOrder> ArticulationSettings::editHatLadder(const FillRequest& request)
 {
-    auto routing = routingOf(Lane::Hat);
-    const auto facts = articulationNames(Lane::Hat);
+    auto routing = routingOf(core::Lane::Hat);
+    const auto facts = articulationNames(core::Lane::Hat);
     const bool isRestoring = request.trigger == FillTrigger::SessionRestored || request.trigger == FillTrigger::ModeChanged;
     const bool isUntouched = routing.routingWord == 0 && routing.ladderOrder == Routing().ladderOrder;
     if (!isSwitchedOn(request) || (isRestoring && request.asCommand) || !offersChoices() || !isUntouched)
@@ -316,16 +317,16 @@ std::optional<tomqub::SoundOrder> ArticulationSettings::editHatLadder(const Fill
 
     const auto orderBy = [&](std::span<const float> measures) {
         return tomqub::orderHatRungs(tomqub::slotChoices(facts.names, facts.carriesSamples, measures),
-                                     ladderRouting(Lane::Hat).useExclusion, facts.pedalMask);
+                                     ladderRouting(core::Lane::Hat).useExclusion, facts.pedalMask);
     };
     auto order = orderBy({});
     if (order.method != tomqub::OrderMethod::Names && order.slots.size() > 1)
-        order = orderBy(model.backend().hatLadder(Lane::Hat));
+        order = orderBy(model.backend().hatLadder(core::Lane::Hat));
     if (std::ranges::is_sorted(order.slots))
         return std::nullopt;
 
     setLadderOrder(routing, order.slots);
-    fillRouting(Lane::Hat, routing, reorderStep, request);
+    fillRouting(core::Lane::Hat, routing, reorderStep, request);
     return order;
 }
 

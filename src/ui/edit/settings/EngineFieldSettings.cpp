@@ -14,7 +14,7 @@ const char* stepNameOf(EngineField field)
 
 int nearestLane(int lane)
 {
-    return std::clamp(lane, 0, laneCount - 1);
+    return std::clamp(lane, 0, core::laneCount - 1);
 }
 
 } // namespace

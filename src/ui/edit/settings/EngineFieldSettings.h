@@ -52,7 +52,7 @@ private:
     void record(const Change&, bool alreadyApplied, bool newStep);
 
     EditViewModel& model;
-    PerLane<std::array<float, fieldCount>> values;
+    core::PerLane<std::array<float, fieldCount>> values;
     std::optional<Change> gesture;
 };
 

@@ -34,7 +34,7 @@ void PanelSettings::Values::addChanges(std::vector<FieldChange>& changes, PanelF
         changes.push_back({{lane}, field, index, before, lanePanelValue(panel, field, index)});
     };
     if (allLanes) {
-        for (int lane = 0; lane < laneCount; ++lane)
+        for (int lane = 0; lane < core::laneCount; ++lane)
             addOnLane(lane);
     } else if (isInLanePanel(target, field)) {
         addOnLane(target.lane);
@@ -110,7 +110,7 @@ void PanelSettings::writeFields(std::span<const FieldChange> changes)
         }
     editPanelState([changes](state::EditPanelState& panels) {
         for (const auto& change : changes)
-            if (isInLanePanel(change.where, change.field) && isLane(change.where.lane))
+            if (isInLanePanel(change.where, change.field) && core::isLane(change.where.lane))
                 setLanePanelField(panels.lanes[change.where.lane], change.field, change.index, change.after);
     });
 }

@@ -46,7 +46,7 @@ void StackSettings::selectSlot(int chosen)
 
 void StackSettings::selectLayer(int chosen)
 {
-    chosen = std::clamp(chosen, 0, layerCount - 1);
+    chosen = std::clamp(chosen, 0, core::layerCount - 1);
     if (std::exchange(layer, chosen) != chosen)
         model.notifyChanged();
 }
@@ -88,7 +88,7 @@ std::optional<LayerRef> StackSettings::resolveSlot(const LayerRef& where) const
     // One instrument may be stacked twice, so the place that it was at comes first.
     if (model.backend().stackSlotKey(where.lane, where.slot) == where.key)
         return where;
-    for (int lane = 0; lane < laneCount; ++lane)
+    for (int lane = 0; lane < core::laneCount; ++lane)
         for (const auto& info : model.backend().stackSlots(lane))
             if (info.key == where.key)
                 return LayerRef{lane, info.slot, info.key};
@@ -102,7 +102,7 @@ StackAddState StackSettings::stackAddState() const
         return {};
     if (!backend.laneQubInfo(model.currentLane()).present)
         return {false, "Load a qub on this drum first — + stacks the loaded qub"};
-    if (std::ssize(backend.stackSlots(model.currentLane())) >= stackSlotCount)
+    if (std::ssize(backend.stackSlots(model.currentLane())) >= core::stackSlotCount)
         return {false, "Stack full — remove a stacked qub to add another"};
     return {true, "Add the loaded qub to the stack — the stack replaces the loaded qub’s playback"};
 }
@@ -112,7 +112,7 @@ LayerChannels StackSettings::layerChannels() const
     const auto names = model.backend().slotChannelNames(model.currentLane(), slot);
     const auto mask = model.backend().slotLayerMask(model.currentLane(), slot);
     LayerChannels channels;
-    channels.count = std::min(static_cast<int>(names.size()), layerCount);
+    channels.count = std::min(static_cast<int>(names.size()), core::layerCount);
     std::copy_n(names.begin(), channels.count, channels.names.begin());
     std::copy_n(mask.begin(), std::min(static_cast<int>(mask.size()), channels.count), channels.present.begin());
     return channels;

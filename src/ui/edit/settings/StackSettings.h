@@ -35,8 +35,8 @@ struct StackAddState {
 /// The channels of a sample set: the direct sound, then its rooms.
 struct LayerChannels {
     int count = 0;
-    std::array<std::string, layerCount> names;
-    std::array<bool, layerCount> present{true, true, true, true, true, true};
+    std::array<std::string, core::layerCount> names;
+    std::array<bool, core::layerCount> present{true, true, true, true, true, true};
 };
 
 /// The model's share that knows the current lane's stack, and which set and layer the panels edit.

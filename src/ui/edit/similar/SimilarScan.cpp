@@ -92,7 +92,7 @@ bool SimilarScan::followReference(EditViewModel& model)
     if (map.findHitAt(referenceKey.lane, referenceKey.position) != nullptr)
         return true;
 
-    for (int lane = 0; lane < laneCount && model.mode() != ViewMode::Kit; ++lane) {
+    for (int lane = 0; lane < core::laneCount && model.mode() != ViewMode::Kit; ++lane) {
         const auto* hit = map.findHitAt(lane, referenceKey.position);
         if (hit != nullptr && map.isEnabled(lane) && hit->windowStart(model.backend().decimation()) == referenceOnset) {
             referenceKey.lane = lane;

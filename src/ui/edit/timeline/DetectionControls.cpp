@@ -38,7 +38,7 @@ void DetectionControls::syncFromModel()
     if (lines.isGestureActive())
         return;
 
-    const auto laneName = utf8(laneNames[static_cast<std::size_t>(model.currentLane())]);
+    const auto laneName = core::utf8(core::laneNames[static_cast<std::size_t>(model.currentLane())]);
     lines.setKitScale(context.isKit(), context.isKit() ? laneName.toUpperCase() : juce::String());
     lines.setDetailEnabled(!context.isLive());
     lines.setValues(model.detectionValue(DetectionControl::Threshold), model.detectionValue(DetectionControl::Detail));

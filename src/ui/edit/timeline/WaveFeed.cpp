@@ -90,12 +90,13 @@ void WaveFeed::setProcessingText(const juce::String& text)
 void WaveFeed::refreshStatus()
 {
     const auto facts = status();
-    auto processing = processingStatus.isEmpty() && recalculating ? utf8("Recalculating hit points…") : processingStatus;
+    auto processing =
+        processingStatus.isEmpty() && recalculating ? core::utf8("Recalculating hit points…") : processingStatus;
     if (isToldByKitNotice(facts.kit))
         processing.clear();
 
     const bool saidAlready = processing.isNotEmpty() && facts.text() == processingText;
-    column.setMessages(processing, saidAlready ? juce::String() : utf8(facts.text()));
+    column.setMessages(processing, saidAlready ? juce::String() : core::utf8(facts.text()));
 }
 
 void WaveFeed::forgetBackend() noexcept
@@ -167,7 +168,7 @@ void WaveFeed::syncPeaks()
 void WaveFeed::refreshLaneWaveforms()
 {
     if (context.isKit())
-        for (int row = 0; row < laneCount; ++row)
+        for (int row = 0; row < core::laneCount; ++row)
             column.overview.setRowPeaks(row, peaksOf(row), context.model.sessionSpanSamples());
 }
 
@@ -218,10 +219,10 @@ WaveStatus WaveFeed::status() const
     const auto start = lane.window().startSample();
     return {.live = context.isLive(),
             .hasLiveAudio = context.backend().isCapturing(),
-            .rangeAnalysed = !context.isLive() &&
-                             context.model.hasAudioIn(context.model.currentLane(), start, start + lane.window().spanSamples()),
+            .rangeAnalysed = !context.isLive() && context.model.hasAudioIn(context.model.currentLane(), start,
+                                                                           start + lane.window().spanSamples()),
             .standalone = hooks.standaloneCaptureState ? std::optional(hooks.standaloneCaptureState()) : std::nullopt,
-            .readingFromHost = processingStatus.startsWith(utf8(readingFromHostText)),
+            .readingFromHost = processingStatus.startsWith(core::utf8(readingFromHostText)),
             .hostSuppliesAudio = hooks.hasCapturedAudio && hooks.hasCapturedAudio(),
             .kit = context.isKit() && hooks.analysisStatus ? hooks.analysisStatus() : AnalysisStatus::None};
 }

@@ -40,9 +40,9 @@ void SimilarFlow::begin(bool keep)
     if (!newScan->start(context.model, *hit))
         return showNotice(Reason::HitNotPlaying);
 
-    const std::string laneName(laneNames[static_cast<std::size_t>(hit->lane)]);
+    const std::string laneName(core::laneNames[static_cast<std::size_t>(hit->lane)]);
     openBox().setTexts(keep ? "Keeping similar" : "Removing similar",
-                       utf8(laneName + " — " + std::to_string(newScan->candidateCount()) + " hits"));
+                       core::utf8(laneName + " — " + std::to_string(newScan->candidateCount()) + " hits"));
     scan = std::move(newScan);
 }
 

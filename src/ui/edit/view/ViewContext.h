@@ -24,7 +24,7 @@ struct ViewContext {
     void trace(std::uint16_t code, const diag::TraceArgs& args = {}, std::string_view note = {}) const
     {
         if (hooks.log)
-            hooks.log(utf8(core::formatTraceLine(code, args, note)));
+            hooks.log(core::utf8(core::formatTraceLine(code, args, note)));
     }
 };
 

@@ -48,8 +48,8 @@ juce::String nothingToLoadText(const juce::StringArray& paths)
 bool fitsRow(lib::DrumType type, int lane, int row)
 {
     constexpr int hatRows = 3, tomRows = 4;
-    return (lane == Lane::Hat && row < hatRows && type == lib::DrumType::HiHat) ||
-           (lane == Lane::Toms && row < tomRows && type == lib::DrumType::Tom);
+    return (lane == core::Lane::Hat && row < hatRows && type == lib::DrumType::HiHat) ||
+           (lane == core::Lane::Toms && row < tomRows && type == lib::DrumType::Tom);
 }
 
 juce::String labelFor(const shell::FileDropPlan& plan)
@@ -59,7 +59,7 @@ juce::String labelFor(const shell::FileDropPlan& plan)
     case FileDropKind::AddToEditor: return "DROP TO ADD TO QUB";
     case FileDropKind::LoadQub:
     case FileDropKind::LoadAudio: return "DROP TO LOAD SAMPLE";
-    case FileDropKind::NewQub: return "DROP " + juce::String(plan.paths.size()) + utf8(" FILES — NEW QUB");
+    case FileDropKind::NewQub: return "DROP " + juce::String(plan.paths.size()) + core::utf8(" FILES — NEW QUB");
     }
     return {};
 }
@@ -155,7 +155,8 @@ void FileDrops::dragMoved(const juce::StringArray& paths, juce::Point<int> point
     if (const auto onRow = rowDropAt(paths, point)) {
         const int lane = editor.shell.laneSelection.current();
         highlight(onRow->fits ? lane : nowhere, onRow->row);
-        return affordance.setLabel(onRow->fits ? utf8(edit::tomqub::dropHint(onRow->row, lane == Lane::Hat)) : "");
+        return affordance.setLabel(onRow->fits ? core::utf8(edit::tomqub::dropHint(onRow->row, lane == core::Lane::Hat))
+                                               : "");
     }
 
     if (!dragPlan)
@@ -205,7 +206,7 @@ void FileDrops::runDropImport(const std::vector<std::string>& files, int lane)
 {
     const auto lock = editor.lockState();
     const auto id = editor.processor.loadout().unsaved.instanceId();
-    log::trace(ImportBegun, {files.size(), lane, utf8(id).getHexValue64()});
+    log::trace(ImportBegun, {files.size(), lane, core::utf8(id).getHexValue64()});
 
     dropPool.addJob([=, this, alive = editor.lifetime.token()] {
         const auto folder = unsavedSubfolder(id).getFullPathName().toStdString();

@@ -54,15 +54,15 @@ edit::AnalysisStatus analysisStatusOf(const engine::KitMapStatus& kit, bool isSt
 
 midiview::LastArticulationInfo lastArticulationOf(const BlockRenderer& renderer, const midi::NoteMap& notes, int lane)
 {
-    if (lane != Lane::Hat && lane != Lane::Toms)
+    if (lane != core::Lane::Hat && lane != core::Lane::Toms)
         return {};
     const auto hit = renderer.midiOutput.lastHit(lane);
     const auto zone = notes.zoneFor(lane, hit.articulationValue, hit.articulation);
     return {.serial = static_cast<int>(hit.serial),
-            .hatClass = lane == Lane::Hat ? zone.value_or(0) : 0,
+            .hatClass = lane == core::Lane::Hat ? zone.value_or(0) : 0,
             .classified = zone.has_value(),
             .value = hit.articulationValue,
-            .tomClass = lane == Lane::Toms ? zone.value_or(-1) : -1};
+            .tomClass = lane == core::Lane::Toms ? zone.value_or(-1) : -1};
 }
 
 /// The kit's threshold and detail belong to no input mode.
@@ -213,8 +213,8 @@ void HitEditorWiring::wireSets()
 void HitEditorWiring::tick(bool sessionRestored)
 {
     if (sessionRestored) {
-        fillZones(Lane::Toms, edit::FillTrigger::SessionRestored);
-        fillZones(Lane::Hat, edit::FillTrigger::SessionRestored);
+        fillZones(core::Lane::Toms, edit::FillTrigger::SessionRestored);
+        fillZones(core::Lane::Hat, edit::FillTrigger::SessionRestored);
         view.model.flushChanges();
     }
     followBackendRevisions();
@@ -253,9 +253,9 @@ void HitEditorWiring::laneLoaded(int lane)
 void HitEditorWiring::fillZones(int lane, edit::FillTrigger trigger)
 {
     const auto notes = noteMapUndo.read().map;
-    if (lane == Lane::Toms)
+    if (lane == core::Lane::Toms)
         view.model.setTomRoutes({.trigger = trigger, .enabled = notes.tomAuto, .asCommand = false}, notes.tomSplits);
-    else if (lane == Lane::Hat)
+    else if (lane == core::Lane::Hat)
         view.model.editHatLadder({.trigger = trigger, .enabled = notes.hatAuto, .asCommand = false});
 }
 

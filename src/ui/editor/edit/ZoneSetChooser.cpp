@@ -8,9 +8,9 @@ namespace bt6::ui::editor {
 
 void openZoneSetChooser(EditorContext& editor, edit::SessionBackend& backend, int lane, int row)
 {
-    if (!editor.librarySnapshot || (lane != Lane::Hat && lane != Lane::Toms))
+    if (!editor.librarySnapshot || (lane != core::Lane::Hat && lane != core::Lane::Toms))
         return;
-    const bool hiHat = lane == Lane::Hat;
+    const bool hiHat = lane == core::Lane::Hat;
     auto chooser = std::make_unique<edit::TomQubChooser>(
         row, edit::tomqub::buildChoices(editor.librarySnapshot(), hiHat), hiHat ? edit::TomQubChooser::hiHat : 2);
     auto& overlays = editor.shell.overlayHost;

@@ -18,7 +18,7 @@ int suitableArticulation(const Instrument& set, int lane, int row, const midi::N
     const auto measures = editor::measureArticulations(set, lane);
     return edit::tomqub::pickSound(
         {set.articulationNames, set.layers.articulationsWithSamples(), measures, notes.hatAuto, set.layers.pedalMask},
-        row, lane == Lane::Hat);
+        row, lane == core::Lane::Hat);
 }
 
 } // namespace
@@ -34,7 +34,7 @@ void pickRowQub(EditorContext& editor, edit::SessionBackend& backend, int lane, 
             return;
         if (!outcome.error.empty())
             return editor.laneLoading.showLoadFailure(
-                lane == Lane::Hat ? usermsg::LoadTarget::HiHatRow : usermsg::LoadTarget::TomRow, path, outcome);
+                lane == core::Lane::Hat ? usermsg::LoadTarget::HiHatRow : usermsg::LoadTarget::TomRow, path, outcome);
 
         if (articulation < 0 && built.instrument)
             built.slot.band = static_cast<std::uint8_t>(

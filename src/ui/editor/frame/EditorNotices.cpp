@@ -62,7 +62,7 @@ void EditorNotices::showEditorNotice(const juce::String& title, const juce::Stri
 
 void EditorNotices::showEditorNotice(const UserMessage& message)
 {
-    showEditorNotice(utf8(message.title), utf8(message.body));
+    showEditorNotice(core::utf8(message.title), core::utf8(message.body));
 }
 
 void EditorNotices::askBeforeReplacing(const juce::File& file, std::function<void()> onReplace)

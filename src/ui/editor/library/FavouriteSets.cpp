@@ -62,7 +62,7 @@ std::optional<int> FavouriteSets::laneThatPlays(const std::string& path) const
     if (const int current = editor.shell.laneSelection.current(); plays(current))
         return current;
     if (editor.processor.loadout().modes.inputModeIsAllLanes()) {
-        for (int lane = 0; lane < laneCount; ++lane)
+        for (int lane = 0; lane < core::laneCount; ++lane)
             if (plays(lane))
                 return lane;
         return std::nullopt;
@@ -120,7 +120,7 @@ void FavouriteSets::syncFavouriteLaneSettings()
     auto& favourites = link.client().favorites();
     const double now = editor.processor.context().clock.nowMillis();
     const auto& sets = editor.processor.loadout().sets;
-    for (int lane = 0; lane < laneCount; ++lane) {
+    for (int lane = 0; lane < core::laneCount; ++lane) {
         auto& record = remembered[static_cast<std::size_t>(lane)];
         if (!record.present)
             continue;
@@ -170,7 +170,7 @@ std::optional<FavouriteLoad> FavouriteSets::lookUp(const std::string& path) cons
 
 void FavouriteSets::userLoadFinished(const UserLoad& load)
 {
-    if (load.lane < 0 || load.lane >= laneCount)
+    if (load.lane < 0 || load.lane >= core::laneCount)
         return;
     auto& record = remembered[static_cast<std::size_t>(load.lane)];
     if (load.favouriteId)

@@ -56,7 +56,7 @@ private:
 
     EditorContext& editor;
     LibraryLink& link;
-    PerLane<Remembered> remembered{};
+    core::PerLane<Remembered> remembered{};
     bool dirty = false;
     double saveDueMs = 0.0;
 };

@@ -110,7 +110,8 @@ void LibraryFeeds::primeOnce(int paneLane)
     if (!matching.rankingKey() || !target || target->key != *matching.rankingKey() ||
         target->indexGeneration != snapshot.generation)
         return;
-    if (paneLane < 0 || paneLane >= laneCount || editor.processor.loadout().sets.requests.isUserLoadInFlight(paneLane))
+    if (paneLane < 0 || paneLane >= core::laneCount ||
+        editor.processor.loadout().sets.requests.isUserLoadInFlight(paneLane))
         return;
     if (!matching.isLaneMatchCurrent(paneLane))
         return;
@@ -120,12 +121,12 @@ void LibraryFeeds::primeOnce(int paneLane)
 
 std::string LibraryFeeds::lanePath(int lane) const
 {
-    return lane >= 0 && lane < laneCount ? editor.processor.loadout().sets.path(lane) : std::string();
+    return lane >= 0 && lane < core::laneCount ? editor.processor.loadout().sets.path(lane) : std::string();
 }
 
 std::uint64_t LibraryFeeds::laneArticulation(int lane) const
 {
-    if (lane < 0 || lane >= laneCount)
+    if (lane < 0 || lane >= core::laneCount)
         return 1;
     return editor.processor.loadout().strips.panelLane(lane).articulation;
 }

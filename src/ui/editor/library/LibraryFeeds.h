@@ -90,7 +90,7 @@ private:
     std::unique_ptr<library::LibrarySessionFeed> libraryFeed, samplePaneFeed, mapFeed, mapPaneFeed;
     bool feedsPrimed = false;
     std::optional<std::size_t> loggedCount;
-    PerLane<FingerprintCache> fingerprints{};
+    core::PerLane<FingerprintCache> fingerprints{};
     LibrarySync lastLibrarySync;
 };
 

@@ -70,7 +70,7 @@ void LibraryImport::importChosen(const juce::Array<juce::File>& chosen)
     const auto locations = editor.shell.viewState.libraryLocations();
     const bool usingFallback = !UiSettings::defaultFolderExists() && !locations.fallbackPath.empty();
     const auto& rootPath = usingFallback ? locations.fallbackPath : locations.mainPath;
-    const juce::File root(utf8(rootPath));
+    const juce::File root(core::utf8(rootPath));
     lib::setLibraryRootFolder(root);
     const auto rows = lib::libraryLocationRows({{rootPath, true}});
     const auto shownPath = rows.empty() ? rootPath : rows.front().displayPath;
@@ -78,23 +78,25 @@ void LibraryImport::importChosen(const juce::Array<juce::File>& chosen)
     if (!root.isDirectory()) {
         makeFolderChecked(root.getChildFile("User Qubs"));
         return editor.notices.showEditorNotice(noticeTitle,
-                                               utf8(usermsg::folderMissingMessage(usingFallback, shownPath)));
+                                               core::utf8(usermsg::folderMissingMessage(usingFallback, shownPath)));
     }
     const auto userQubs = lib::userQubsFolder();
     if (!userQubs.createDirectory().wasOk() && !makeFolderChecked(userQubs)) {
         return editor.notices.showEditorNotice(
-            noticeTitle, utf8(usingFallback ? usermsg::folderWriteFailedMessage(shownPath)
-                                            : withErrorNumber("Could not write to the installed Qub Files folder. "
-                                                              "Reinstall Brontal 6 to repair access.",
-                                                              installedFolderUnwritable)));
+            noticeTitle,
+            core::utf8(usingFallback ? usermsg::folderWriteFailedMessage(shownPath)
+                                     : withErrorNumber("Could not write to the installed Qub Files folder. "
+                                                       "Reinstall Brontal 6 to repair access.",
+                                                       installedFolderUnwritable)));
     }
 
     core::ImportRunner::Request request{std::move(paths), userQubs.getFullPathName().toStdString()};
     request.options.autoTrim = lib::trim::autoTrimSettings();
     if (!link.importRunner().enqueueIfIdle(std::move(request)))
         return editor.notices.showEditorNotice(
-            noticeTitle, utf8(withErrorNumber("An import is already running. Wait for it to finish, then import again.",
-                                              importAlreadyRunning)));
+            noticeTitle,
+            core::utf8(withErrorNumber("An import is already running. Wait for it to finish, then import again.",
+                                       importAlreadyRunning)));
     juce::NullCheckedInvocation::invoke(onQueued);
 }
 

@@ -30,7 +30,7 @@ std::uint64_t mixBytes(std::uint64_t hash, std::string_view bytes)
 
 std::uint64_t articulationOf(Brontal6AudioProcessor& processor, int lane)
 {
-    if (lane < 0 || lane >= laneCount)
+    if (lane < 0 || lane >= core::laneCount)
         return 1;
     return articulationFromValue(
         params::valueOr(processor.context().parameters, params::laneParamId(lane, "art.sel"), 1.0f));
@@ -97,7 +97,7 @@ bool LibraryMatching::requestRanking(const Inputs& inputs, std::uint64_t accepte
 void LibraryMatching::requestLaneMatches(std::uint64_t accepted, const lib::IndexSnapshot& snapshot, bool kit)
 {
     const auto& sets = processor.loadout().sets;
-    for (int lane = 0; lane < laneCount; ++lane) {
+    for (int lane = 0; lane < core::laneCount; ++lane) {
         const auto summary = summaryOf(kit ? lane : processor.context().currentLane.load(), kit);
         const auto path = sets.path(lane);
         const auto articulation = articulationOf(processor, lane);
@@ -113,7 +113,7 @@ bool LibraryMatching::takeLaneMatches(bool kit)
     if (generation == seenMatchGeneration)
         return false;
     seenMatchGeneration = generation;
-    for (int lane = 0; lane < laneCount; ++lane) {
+    for (int lane = 0; lane < core::laneCount; ++lane) {
         const auto match = laneMatchWorker.result(lane);
         auto& seen = seenMatches[static_cast<std::size_t>(lane)];
         if (match.ranking == seen)
@@ -194,7 +194,7 @@ void LibraryMatching::resetAll()
 
 core::LaneMatchWorker::Match LibraryMatching::laneMatch(int lane) const
 {
-    if (lane < 0 || lane >= laneCount)
+    if (lane < 0 || lane >= core::laneCount)
         return {};
     return laneMatchWorker.result(lane);
 }

@@ -78,10 +78,10 @@ private:
     std::optional<std::uint64_t> rankKey;
     std::optional<std::uint64_t> singleLaneHash;
     int singleLane = 0;
-    PerLane<std::optional<std::uint64_t>> laneKeys{};
+    core::PerLane<std::optional<std::uint64_t>> laneKeys{};
     std::uint64_t seenRankingChanges = 0;
     std::uint64_t seenMatchGeneration = 0;
-    PerLane<std::shared_ptr<const lib::Psr6>> seenMatches{};
+    core::PerLane<std::shared_ptr<const lib::Psr6>> seenMatches{};
     std::shared_ptr<const lib::Bpsr6> target;
 
     // The focus.

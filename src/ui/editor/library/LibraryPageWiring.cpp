@@ -353,7 +353,7 @@ void LibraryPageWiring::finishImport(const core::ImportRunner::Outcome& outcome)
     auto body = outcome.text;
     for (const auto& detail : outcome.details)
         body += "\n" + detail;
-    editor.notices.showEditorNotice(utf8(outcome.title), utf8(body));
+    editor.notices.showEditorNotice(core::utf8(outcome.title), core::utf8(body));
 }
 
 } // namespace bt6::ui::editor

@@ -66,7 +66,7 @@ void LibraryPlaces::fillSettingsHooks(shell::SettingsServices& hooks)
 void LibraryPlaces::chooseLibraryLocation(const juce::String& title, std::function<void(const juce::File&)> chosen)
 {
     const widgets::FileRequest request{widgets::FileRequest::Kind::OpenFolder, title,
-                                       juce::File(utf8(editor.shell.viewState.primaryLibraryFolder()))};
+                                       juce::File(core::utf8(editor.shell.viewState.primaryLibraryFolder()))};
     editor.choosers.choose(
         request, editor.lifetime.guard([chosen = std::move(chosen)](const widgets::FileChoosers::Chosen& files) {
             if (!files.isEmpty() && files.getFirst() != juce::File())
@@ -140,7 +140,7 @@ void LibraryPlaces::showLibraryLocationProblem(const lib::LocationEdit& outcome)
             if (lib::folderKey(row.path) == key)
                 name = row.name;
     }
-    message = utf8(lib::locationEditMessage(outcome.code, name));
+    message = core::utf8(lib::locationEditMessage(outcome.code, name));
     refreshSettingsPage();
 }
 
@@ -161,7 +161,7 @@ void LibraryPlaces::applyLibraryLocations(bool rescan)
     const bool defaultExists = UiSettings::defaultFolderExists();
     const auto locations = editor.shell.viewState.libraryLocations();
     const auto folders = locations.folders(defaultExists);
-    lib::setLibraryRootFolder(juce::File(utf8(locations.root(defaultExists))));
+    lib::setLibraryRootFolder(juce::File(core::utf8(locations.root(defaultExists))));
 
     std::vector<std::string> paths;
     for (const auto& folder : folders)
@@ -179,7 +179,8 @@ void LibraryPlaces::rescanOnOpening()
 {
     const auto& settings = editor.shell.viewState;
     const auto primary = settings.primaryLibraryFolder();
-    log::trace(openingTrace, {!settings.getString("ui.library.path").empty(), juce::File(utf8(primary)).isDirectory()},
+    log::trace(openingTrace,
+               {!settings.getString("ui.library.path").empty(), juce::File(core::utf8(primary)).isDirectory()},
                primary);
     for (const auto& folder : currentFolders())
         link.client().requestFolderScan(folder.path, true);
@@ -191,7 +192,7 @@ std::vector<library::LibraryFolderEntry> LibraryPlaces::buildLibraryPlaces() con
     std::vector<library::LibraryFolderEntry> places;
     for (const auto& row : lib::libraryLocationRows(currentFolders())) {
         const auto* status = statusOf(statuses, row.path);
-        places.push_back({utf8(row.name), utf8(row.path), status == nullptr || status->present});
+        places.push_back({core::utf8(row.name), core::utf8(row.path), status == nullptr || status->present});
     }
     return places;
 }
@@ -203,11 +204,12 @@ shell::SettingsServices::LibraryLocationsView LibraryPlaces::libraryLocationsVie
     bool first = true;
     for (const auto& row : lib::libraryLocationRows(currentFolders())) {
         const auto* status = statusOf(statuses, row.path);
-        const bool missing = status != nullptr ? !status->present : !juce::File(utf8(row.path)).isDirectory();
+        const bool missing = status != nullptr ? !status->present : !juce::File(core::utf8(row.path)).isDirectory();
         const auto counted = status != nullptr ? lib::libraryCountText(status->setCount, status->sampleCount)
                                                : lib::libraryCountText(0, 0);
-        view.rows.push_back({utf8(row.name), utf8(row.path), utf8(missing ? std::string("Not found") : counted),
-                             std::exchange(first, false), missing});
+        view.rows.push_back({core::utf8(row.name), core::utf8(row.path),
+                             core::utf8(missing ? std::string("Not found") : counted), std::exchange(first, false),
+                             missing});
     }
     view.note = message;
     return view;
@@ -215,7 +217,7 @@ shell::SettingsServices::LibraryLocationsView LibraryPlaces::libraryLocationsVie
 
 bool LibraryPlaces::setBrowsePath(const std::string& folder, bool rescanMatching)
 {
-    if (browsePathBusy || !juce::File(utf8(folder)).isDirectory())
+    if (browsePathBusy || !juce::File(core::utf8(folder)).isDirectory())
         return false;
     const juce::ScopedValueSetter busy(browsePathBusy, true);
 

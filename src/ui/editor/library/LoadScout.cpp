@@ -40,7 +40,7 @@ LoadScout::LoadScout(EditorContext& shared, LibraryLink& libraryLink, LibraryMat
 
 void LoadScout::userLoadStarted(int lane)
 {
-    if (lane >= 0 && lane < laneCount)
+    if (lane >= 0 && lane < core::laneCount)
         userChosen[static_cast<std::size_t>(lane)] = true;
 }
 
@@ -77,7 +77,7 @@ void LoadScout::scoutAutoLoad()
 void LoadScout::applyArrivals()
 {
     auto& parked = editor.processor.loadout().parkedSets;
-    for (const int lane : {Lane::Toms, Lane::Hat})
+    for (const int lane : {core::Lane::Toms, core::Lane::Hat})
         if (parked.takeArrival(lane) != LaneArrival::None)
             editor.tellViews(&ViewWiring::laneLoaded, lane);
 }
@@ -87,7 +87,7 @@ void LoadScout::stockStores(bool kit, bool busy)
     auto& loadout = editor.processor.loadout();
     const auto store = kit ? params::ParkingStore::Shared : params::ParkingStore::Kit;
     std::set<std::string> used;
-    for (int lane = 0; lane < laneCount; ++lane) {
+    for (int lane = 0; lane < core::laneCount; ++lane) {
         if (kit && lane != loadout.modes.singleLane())
             continue;
         const auto& held = loadout.parkedSets.parkedSet(store, lane);
@@ -123,7 +123,7 @@ void LoadScout::loadLanes(bool kit, bool busy)
 {
     auto& loadout = editor.processor.loadout();
     std::set<std::string> loaded;
-    for (int lane = 0; lane < laneCount; ++lane) {
+    for (int lane = 0; lane < core::laneCount; ++lane) {
         auto& laneSettled = settled[static_cast<std::size_t>(lane)];
         if (laneSettled)
             continue;
@@ -175,7 +175,7 @@ LoadScout::Choice LoadScout::choose(int lane, bool busy, const std::set<std::str
 const std::vector<LoadScout::Candidate>& LoadScout::laneCandidates(int lane)
 {
     static const std::vector<Candidate> none;
-    if (lane < 0 || lane >= laneCount)
+    if (lane < 0 || lane >= core::laneCount)
         return none;
 
     const auto snapshot = passSnapshot ? *passSnapshot : link.client().snapshot();

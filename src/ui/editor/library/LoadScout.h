@@ -61,9 +61,9 @@ private:
     LibraryMatching& matching;
 
     int seenModeSwitches = -1;
-    PerLane<bool> settled{}, stocked{}, userChosen{};
-    PerLane<int> waitTicks{};
-    PerLane<LaneCache> cache{};
+    core::PerLane<bool> settled{}, stocked{}, userChosen{};
+    core::PerLane<int> waitTicks{};
+    core::PerLane<LaneCache> cache{};
     std::optional<lib::IndexSnapshot> passSnapshot;
 };
 

@@ -127,7 +127,7 @@ std::optional<WorkingCopy> LaneLoading::droppedSetOf(int lane) const
     const auto lock = editor.lockState();
     const auto& record = editor.processor.context().retainedState.unsaved;
     const auto path = editor.processor.loadout().sets.path(lane);
-    if (!isLane(lane) || !record.present || record.dropSources[lane].empty() || !isUnsavedQubPath(path))
+    if (!core::isLane(lane) || !record.present || record.dropSources[lane].empty() || !isUnsavedQubPath(path))
         return {};
     // A set made of dropped recordings has no file of its own yet, so saving it asks for a name.
     state::UnsavedSetRecord made;
@@ -158,8 +158,8 @@ void LaneLoading::showUnsavedLoadPrompt(unsigned requestId, int lane)
     log::trace(PromptShown, {lane, facts.needsName, requestId});
     overlays.showCard(
         std::make_unique<shell::UnsavedLoadPrompt>(shell::UnsavedLoadPrompt::Hooks{
-            utf8(facts.question), facts.needsName, utf8(facts.suggestedName), overlays.deferredFollowUp(answer),
-            editor.lifetime.guard([answer] { answer(Answer::Cancel, {}); })}),
+            core::utf8(facts.question), facts.needsName, core::utf8(facts.suggestedName),
+            overlays.deferredFollowUp(answer), editor.lifetime.guard([answer] { answer(Answer::Cancel, {}); })}),
         kind);
 }
 

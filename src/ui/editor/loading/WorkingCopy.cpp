@@ -17,14 +17,15 @@ bool isSavedAsCopy(std::uint8_t provenance)
 
 juce::File folderForNewSet(const std::string& preferred)
 {
-    const auto folder = juce::File::isAbsolutePath(utf8(preferred)) ? juce::File(utf8(preferred)) : juce::File();
+    const auto folder =
+        juce::File::isAbsolutePath(core::utf8(preferred)) ? juce::File(core::utf8(preferred)) : juce::File();
     const bool usable = folder.isDirectory() && folder != unsavedFolder() && !folder.isAChildOf(unsavedFolder());
     return usable ? folder : lib::userQubsFolder();
 }
 
 juce::File setFile(const juce::File& folder, const std::string& name)
 {
-    return folder.getChildFile(juce::File::createLegalFileName(utf8(name)) + ".qub");
+    return folder.getChildFile(juce::File::createLegalFileName(core::utf8(name)) + ".qub");
 }
 
 } // namespace
@@ -32,7 +33,7 @@ juce::File setFile(const juce::File& folder, const std::string& name)
 std::string unsavedOwnerTag(const std::string& fileName)
 {
     constexpr int tagLength = 16;
-    const auto name = utf8(fileName);
+    const auto name = core::utf8(fileName);
     const auto tag = name.substring(0, tagLength);
     const auto number = name.substring(tagLength + 1).upToLastOccurrenceOf(".qub", false, false);
     const bool matches = name == tag + "-" + number + ".qub" && tag.containsOnly("0123456789abcdef") &&
@@ -79,7 +80,7 @@ shell::unsavedload::PromptFacts WorkingCopy::promptFacts() const
 juce::File WorkingCopy::saveTarget(const std::string& name) const
 {
     if (!needsName())
-        return juce::File(utf8(source));
+        return juce::File(core::utf8(source));
     return setFile(folder, name.empty() ? suggestSaveName(displayName(), folder) : name);
 }
 
@@ -94,7 +95,7 @@ WorkingCopy::SaveResult WorkingCopy::save(const std::string& name) const
     const auto target = saveTarget(name);
     const juce::TemporaryFile draft(target, juce::TemporaryFile::useHiddenFile);
     const bool saved = target.getParentDirectory().createDirectory() &&
-                       juce::File(utf8(workingPath)).copyFileTo(draft.getFile()) &&
+                       juce::File(core::utf8(workingPath)).copyFileTo(draft.getFile()) &&
                        draft.overwriteTargetFileWithTemporary();
     return saved ? SaveResult::Saved : SaveResult::Failed;
 }

@@ -36,7 +36,7 @@ mix::LaneScopeSink::Event withoutInput(const std::array<float, 7>& column)
 
 void ScopeReader::drainInto(mix::LaneScopeSink& sink)
 {
-    for (int lane = 0; lane < laneCount; ++lane) {
+    for (int lane = 0; lane < core::laneCount; ++lane) {
         const auto& history = engine.lane(lane).effects.history;
         auto& read = lanes[lane];
         drainColumns(history.first, read.preEvents, [&](const auto& column) { sink.pushPreEvent(lane, withoutInput(column)); });
@@ -49,7 +49,7 @@ void ScopeReader::drainInto(mix::LaneScopeSink& sink)
 
 void ScopeReader::skipToNow()
 {
-    for (int lane = 0; lane < laneCount; ++lane) {
+    for (int lane = 0; lane < core::laneCount; ++lane) {
         const auto& history = engine.lane(lane).effects.history;
         lanes[lane] = {history.first.writeCount(), history.second.writeCount(), history.scopeA.writeCount(),
                        history.scopeB.writeCount()};

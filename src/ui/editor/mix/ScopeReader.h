@@ -21,7 +21,7 @@ private:
     };
 
     engine::DrumEngine& engine;
-    PerLane<Cursors> lanes;
+    core::PerLane<Cursors> lanes;
     std::uint64_t master = 0;
 };
 

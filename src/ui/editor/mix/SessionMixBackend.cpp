@@ -61,7 +61,7 @@ bool SessionMixBackend::pollScopes(LaneScopeSink& sink)
 
 double SessionMixBackend::scopeRate() const
 {
-    const auto& tap = context.engine.lane(Lane::Kick).effects.history.first;
+    const auto& tap = context.engine.lane(core::Lane::Kick).effects.history.first;
     return context.engine.isPrepared() ? tap.sampleRate() / tap.samplesPerColumn() : defaultScopeRate;
 }
 
@@ -72,7 +72,7 @@ std::optional<MeterLevels> SessionMixBackend::laneMeters() const
         return std::nullopt;
 
     MeterLevels levels{.master = std::max(engine.mixer().peak(0), engine.mixer().peak(1))};
-    for (int lane = 0; lane < laneCount; ++lane)
+    for (int lane = 0; lane < core::laneCount; ++lane)
         levels.lanes[lane] = engine.lane(lane).effects.meters.level;
     return levels;
 }
@@ -92,7 +92,7 @@ bool SessionMixBackend::followIrs()
     KnownIrs current{.selections = context.reverbs.selections()};
     for (const auto& entry : catalog.entries)
         current.factoryNames.push_back(entry.name);
-    for (int lane = 0; lane < laneCount; ++lane)
+    for (int lane = 0; lane < core::laneCount; ++lane)
         current.defaults[lane] = reverb::defaultIrForLane(lane, catalog);
     return std::exchange(irs, current) != current;
 }

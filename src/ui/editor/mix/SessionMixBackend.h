@@ -46,8 +46,8 @@ private:
     /// The processor's catalogue and choices when they were last looked at.
     struct KnownIrs {
         std::vector<std::string> factoryNames;
-        PerLane<int> defaults{};
-        PerLane<state::IrSelection> selections;
+        core::PerLane<int> defaults{};
+        core::PerLane<state::IrSelection> selections;
 
         bool operator==(const KnownIrs&) const = default;
     };

@@ -111,7 +111,7 @@ bool StandaloneFiles::isAudioDeviceRunning() const
 
 juce::File StandaloneFiles::rememberedFolder(std::string_view key) const
 {
-    const auto path = utf8(editor.shell.viewState.getString(key));
+    const auto path = core::utf8(editor.shell.viewState.getString(key));
     for (const auto& folder : {juce::File::isAbsolutePath(path) ? juce::File(path) : juce::File(),
                                juce::File::getSpecialLocation(juce::File::userMusicDirectory)})
         if (folder.isDirectory())
@@ -142,7 +142,7 @@ void StandaloneFiles::chooseStandaloneExportFile()
 {
     const auto name = standalone::exportFileName(workflow.standaloneFileStatus().fileName.toStdString());
     editor.choosers.choose({widgets::FileRequest::Kind::SaveFile, "Export the finished file",
-                            rememberedFolder(exportFolderKey).getChildFile(utf8(name)), "*.wav"},
+                            rememberedFolder(exportFolderKey).getChildFile(core::utf8(name)), "*.wav"},
                            editor.lifetime.guard([this](const widgets::FileChoosers::Chosen& chosen) {
                                editor.shell.reclaimFocus();
                                if (!chosen.isEmpty())

@@ -13,7 +13,7 @@ using Gesture = logic::ListPreviewGesture;
 
 juce::File fileOf(const std::string& path)
 {
-    return path.empty() ? juce::File() : juce::File(utf8(path));
+    return path.empty() ? juce::File() : juce::File(core::utf8(path));
 }
 
 } // namespace
@@ -128,13 +128,15 @@ void BrowserInput::mouseMove(const juce::MouseEvent& event)
     juce::String tip;
     if (hover.crumb >= 0) {
         const auto& box = parts.crumbs[static_cast<std::size_t>(hover.crumb)];
-        tip = box.isCollapsed() ? juce::String("Folders between") : utf8(box.path);
+        tip = box.isCollapsed() ? juce::String("Folders between") : core::utf8(box.path);
     } else if (hover.navButton >= 0) {
         const char* names[] = {"Back", "Forward", "Up one folder", "Places"};
         tip = names[hover.navButton];
     } else if (hover.row >= 0) {
         const auto& entry = parts.listed[static_cast<std::size_t>(hover.row)];
-        tip = !entry.subtitle.empty() ? utf8(entry.subtitle) : entry.missing ? utf8(entry.path) : juce::String();
+        tip = !entry.subtitle.empty() ? core::utf8(entry.subtitle)
+              : entry.missing         ? core::utf8(entry.path)
+                                      : juce::String();
     }
     parts.tooltips.setTooltip(tip);
     updateHoverName();
@@ -154,7 +156,7 @@ void BrowserInput::updateHoverName()
     const auto columns = rowColumns(row, rowTop, zones.list.getWidth(), {parts.compact, parts.matchColumn});
     const auto nameArea = nameAndTag(row, columns.name, parts.owner.updateTagFor(row)).name +
                           juce::Point<int>(zones.list.getX(), listTop);
-    const auto name = utf8(row.name);
+    const auto name = core::utf8(row.name);
     const bool cut = textWidth(name, type::body) > static_cast<float>(nameArea.getWidth()) + 0.5f;
     if (!cut || !nameArea.intersects(zones.list)) {
         widgets::hideHoverNameFor(parts.pane);

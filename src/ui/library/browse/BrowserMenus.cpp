@@ -42,9 +42,9 @@ juce::PopupMenu BrowserMenus::buildContextMenu() const
         menu.addItem(favouritesItem, adds ? "Add to favorites" : "Remove from favorites",
                      adds ? pane.onAddFavorites != nullptr : pane.onRemoveFavorites != nullptr);
         if (oneQub && !anyMissing && pane.onShareFile)
-            menu.addItem(shareFileItem, utf8("Share to Community…"));
+            menu.addItem(shareFileItem, core::utf8("Share to Community…"));
     } else if (pane.selectedFolder() != juce::File() && pane.onShareFolder) {
-        menu.addItem(shareFolderItem, utf8("Share folder to Community…"));
+        menu.addItem(shareFolderItem, core::utf8("Share folder to Community…"));
     }
     return menu;
 }
@@ -134,11 +134,11 @@ void BrowserMenus::showHiddenCrumbs(const CrumbBox& collapsed)
 {
     juce::PopupMenu menu;
     for (int k = static_cast<int>(collapsed.hidden.size()); k >= 1; --k)
-        menu.addItem(k, utf8(collapsed.hidden[static_cast<std::size_t>(k - 1)].first));
+        menu.addItem(k, core::utf8(collapsed.hidden[static_cast<std::size_t>(k - 1)].first));
     menu.showMenuAsync(edit::menuOptionsFor(pane).withTargetScreenArea(pane.localAreaToGlobal(collapsed.bounds)),
                        [self = PanePointer(&pane), hidden = collapsed.hidden](int k) {
                            if (self != nullptr && k >= 1 && k <= static_cast<int>(hidden.size()))
-                               self->navigateTo(utf8(hidden[static_cast<std::size_t>(k - 1)].second), true);
+                               self->navigateTo(core::utf8(hidden[static_cast<std::size_t>(k - 1)].second), true);
                        });
 }
 

@@ -56,7 +56,7 @@ void BrowserPainter::paintList(juce::Graphics& g, const BrowserPaintView& view)
         juce::String message;
         if (shared.listing.searching())
             message = !shared.listing.walk || shared.listing.walk->isFinished() ? juce::String("No matches")
-                                                                                : utf8("Searching…");
+                                                                                : core::utf8("Searching…");
         else if (view.favoritesMode)
             message = "No favorites yet";
         else

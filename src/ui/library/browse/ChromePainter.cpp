@@ -62,12 +62,12 @@ void paintPill(juce::Graphics& g, juce::Rectangle<int> box, const juce::String& 
 
 juce::String importPillText()
 {
-    return utf8("+ IMPORT…");
+    return core::utf8("+ IMPORT…");
 }
 
 juce::String sortPillText(bool ascending)
 {
-    return utf8(ascending ? "SORT ↑" : "SORT ↓");
+    return core::utf8(ascending ? "SORT ↑" : "SORT ↓");
 }
 
 juce::Rectangle<int> importPillBounds(int innerWidth)

@@ -55,7 +55,7 @@ std::vector<CrumbBox> layoutCrumbs(const CrumbTrail& trail, int paneWidth)
         return boxes;
 
     const int room = std::max(0, paneWidth - 28);
-    const auto label = [&](int i) { return utf8(segments[static_cast<std::size_t>(i)].first); };
+    const auto label = [&](int i) { return core::utf8(segments[static_cast<std::size_t>(i)].first); };
     const auto textOf = [&](int i) { return textWidthCeil(label(i), i == n - 1 ? type::noteStrong : type::bodySmall); };
     const auto widthOf = [&](int i) { return textOf(i) + (i == 0 ? 28 : 12); };
 
@@ -86,7 +86,7 @@ std::vector<CrumbBox> layoutCrumbs(const CrumbTrail& trail, int paneWidth)
     };
     place(n == 1 ? lastWidth : widthOf(0), segments[0].second, label(0), trail.glyph);
     if (collapses) {
-        auto& collapsed = place(collapsedWidth, {}, utf8("⋯"), Glyph::none);
+        auto& collapsed = place(collapsedWidth, {}, core::utf8("⋯"), Glyph::none);
         collapsed.hidden.assign(segments.begin() + 1, segments.begin() + firstShown);
     }
     for (int j = n < 3 ? 1 : firstShown; j <= n - 1; ++j)

@@ -26,7 +26,7 @@ double nowMs()
 
 juce::File fileOf(const std::string& path)
 {
-    return path.empty() ? juce::File() : juce::File(utf8(path));
+    return path.empty() ? juce::File() : juce::File(core::utf8(path));
 }
 
 /// The dates start with the newest; the rest with the smallest.
@@ -43,7 +43,7 @@ FileBrowserPane::FileBrowserPane()
     setName("File browser");
     setTitle("File browser");
     setWantsKeyboardFocus(true);
-    shared.folder = utf8(userPlaces.home);
+    shared.folder = core::utf8(userPlaces.home);
     placeList = browse::buildPlaces(shared.libraryFolders, userPlaces);
 }
 
@@ -128,7 +128,7 @@ void FileBrowserPane::navigateTo(const juce::String& path, bool recordHistory)
 
     juce::File target = path.isNotEmpty() ? juce::File(path) : juce::File();
     if (path.isEmpty() || !target.isDirectory())
-        target = userPlaces.home.empty() ? juce::File() : juce::File(utf8(userPlaces.home));
+        target = userPlaces.home.empty() ? juce::File() : juce::File(core::utf8(userPlaces.home));
     shared.folder = target == juce::File() ? juce::String() : target.getFullPathName();
     if (recordHistory)
         shared.folders.visit(shared.folder.toStdString());
@@ -190,8 +190,8 @@ void FileBrowserPane::goUp()
         path.pop_back();
     const auto slash = path.rfind('/');
     const auto parent = slash == std::string::npos || slash == 0 ? std::string("/") : path.substr(0, slash);
-    if (utf8(parent) != shared.folder)
-        navigateTo(utf8(parent), true);
+    if (core::utf8(parent) != shared.folder)
+        navigateTo(core::utf8(parent), true);
 }
 
 void FileBrowserPane::goBack()
@@ -201,7 +201,7 @@ void FileBrowserPane::goBack()
         return;
     }
     if (const auto previous = shared.folders.back())
-        navigateTo(utf8(*previous), false);
+        navigateTo(core::utf8(*previous), false);
 }
 
 void FileBrowserPane::goForward()
@@ -209,7 +209,7 @@ void FileBrowserPane::goForward()
     if (favoritesMode)
         return;
     if (const auto next = shared.folders.forward())
-        navigateTo(utf8(*next), false);
+        navigateTo(core::utf8(*next), false);
 }
 
 void FileBrowserPane::leaveFavoritesMode()
@@ -466,7 +466,7 @@ void FileBrowserPane::activate(int index, Gesture gesture)
         return;
     const auto row = listed[static_cast<std::size_t>(index)];
     if (row.isFolder())
-        navigateTo(utf8(row.path), true);
+        navigateTo(core::utf8(row.path), true);
     else if (!row.missing && onActivateFile)
         onActivateFile(fileOf(row.path), gesture);
 }
@@ -612,7 +612,7 @@ void FileBrowserPane::crumbClick(int index)
         return;
     const auto box = crumbBoxes[static_cast<std::size_t>(index)];
     if (!box.path.empty())
-        navigateTo(utf8(box.path), true);
+        navigateTo(core::utf8(box.path), true);
     else if (box.isCollapsed())
         menus.showHiddenCrumbs(box);
 }

@@ -83,7 +83,7 @@ void FolderListing::forgetTrashed(const std::vector<juce::File>& files)
     if (!walk)
         return;
     std::erase_if(walk->results, [&](const Entry& entry) {
-        return !entry.isFolder() && !juce::File(utf8(entry.path)).exists() &&
+        return !entry.isFolder() && !juce::File(core::utf8(entry.path)).exists() &&
                std::ranges::any_of(
                    files, [&](const juce::File& file) { return file.getFullPathName().toStdString() == entry.path; });
     });

@@ -45,7 +45,7 @@ void paintAudioGlyph(juce::Graphics& g, juce::Rectangle<float> box, juce::Colour
 void paintHeaderCell(juce::Graphics& g, juce::Rectangle<int> cell, const juce::String& label, bool current,
                      bool ascending, juce::Justification justification)
 {
-    const auto words = current ? label + utf8(ascending ? " ↑" : " ↓") : label;
+    const auto words = current ? label + core::utf8(ascending ? " ↑" : " ↓") : label;
     text(g, words, type::caps, themeColour(current ? C::textStrong : C::textMuted), cell, justification);
 }
 
@@ -144,7 +144,7 @@ void paintRow(juce::Graphics& g, const Entry& entry, int rowTop, int listWidth, 
             text(g, juce::String(*look.matchPercent) + "%", type::noteStrong, themeColour(C::textStrong), columns.fourth,
                  justification);
         else
-            text(g, utf8("—"), type::noteStrong, muted, columns.fourth, justification);
+            text(g, core::utf8("—"), type::noteStrong, muted, columns.fourth, justification);
     } else if (!entry.isFolder()) {
         const auto words = typePillText(entry);
         const int pillWidth = textWidthCeil(words, type::chip) + 12;
@@ -177,7 +177,7 @@ void paintRow(juce::Graphics& g, const Entry& entry, int rowTop, int listWidth, 
              juce::Justification::centred);
     }
 
-    const auto name = utf8(entry.name);
+    const auto name = core::utf8(entry.name);
     auto nameArea = split.name;
     if (entry.subtitle.empty()) {
         text(g, name, type::body, nameColour(entry, look.selected), nameArea, juce::Justification::centredLeft, true);
@@ -188,7 +188,7 @@ void paintRow(juce::Graphics& g, const Entry& entry, int rowTop, int listWidth, 
          juce::Justification::centredLeft, true);
     nameArea.removeFromLeft(8);
     if (nameArea.getWidth() > 23)
-        text(g, utf8(entry.subtitle), type::small, muted, nameArea, juce::Justification::centredLeft, true);
+        text(g, core::utf8(entry.subtitle), type::small, muted, nameArea, juce::Justification::centredLeft, true);
 }
 
 void paintHeaderStrip(juce::Graphics& g, int top, int listWidth, SortKey key, bool ascending, bool matchColumn)

@@ -48,10 +48,10 @@ void DetailCard::paint(juce::Graphics& g)
                         ThemeColour::outline);
     const auto* entry = model.currentEntry();
     const int textWidth = getWidth() - 2 * margin;
-    paintText(g, entry != nullptr ? utf8(entry->name) : utf8("—"), type::heading, ThemeColour::textStrong,
+    paintText(g, entry != nullptr ? core::utf8(entry->name) : core::utf8("—"), type::heading, ThemeColour::textStrong,
               {margin, 12, textWidth, 22}, juce::Justification::centredLeft, Overflow::Ellipsis);
     if (entry != nullptr)
-        paintText(g, utf8(entry->summary), type::bodySmall, ThemeColour::textMuted, {margin, 36, textWidth, 18},
+        paintText(g, core::utf8(entry->summary), type::bodySmall, ThemeColour::textMuted, {margin, 36, textWidth, 18},
                   juce::Justification::centredLeft, Overflow::Ellipsis);
 }
 

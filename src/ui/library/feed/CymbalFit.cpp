@@ -65,7 +65,7 @@ CymbalKind kindOfRow(const QubEntry& row, const lib::IndexSnapshot& index)
 
 bool isCymbalLane(int lane)
 {
-    return lane == Lane::Ride || lane == Lane::Crash;
+    return lane == core::Lane::Ride || lane == core::Lane::Crash;
 }
 
 } // namespace
@@ -110,7 +110,7 @@ int cymbalRank(int lane, CymbalKind kind, bool unclassified)
     constexpr int rideRanks[]{1, 0, 1, 2, 3};  // by kind: unknown, ride, crash, effect, hi-hat
     constexpr int crashRanks[]{2, 2, 0, 1, 3};
     const auto k = static_cast<std::size_t>(kind);
-    return lane == Lane::Ride ? rideRanks[k] : crashRanks[k];
+    return lane == core::Lane::Ride ? rideRanks[k] : crashRanks[k];
 }
 
 std::optional<QubEntry> chooseEntryForLane(const std::vector<QubEntry>& rows, int lane, const lib::IndexSnapshot& index,

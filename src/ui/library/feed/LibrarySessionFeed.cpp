@@ -142,7 +142,7 @@ std::vector<QubEntry> simpleClassRows(const FeedLaneContext& context, int lane, 
             if (loaded)
                 row.similarityPercent =
                     lib::similarityPercent(lib::descriptorDistance(*loaded, record->features, type), type);
-            placeOnMap(row, record->features, lane != Lane::Crash);
+            placeOnMap(row, record->features, lane != core::Lane::Crash);
         }
         rows.push_back(std::move(row));
     }
@@ -212,7 +212,7 @@ std::vector<QubEntry> articulationClassRows(const FeedLaneContext& context, int 
             if (!context.ranked && loaded)
                 row.similarityPercent =
                     lib::similarityPercent(lib::descriptorDistance(*loaded, *candidate.features, type), type);
-            placeOnMap(row, *candidate.features, lane != Lane::Crash);
+            placeOnMap(row, *candidate.features, lane != core::Lane::Crash);
         }
         return row;
     };
@@ -422,7 +422,7 @@ FeedResult LibrarySessionFeed::compute(const FeedCapture& capture, const std::fu
     if (capture.batch)
         result.reference = capture.batch->reference;
     result.hasCommunityRows = capture.hasCommunityHook;
-    for (int lane = 0; lane < laneCount; ++lane) {
+    for (int lane = 0; lane < core::laneCount; ++lane) {
         if (cancelled && cancelled())
             break;
         computeLane(capture, lane, result);
@@ -462,7 +462,7 @@ FeedCapture LibrarySessionFeed::capture() const
     captured.hasBatchHook = static_cast<bool>(hooks.batchRanking);
     captured.hasLaneRankingHook = static_cast<bool>(hooks.laneRanking);
     captured.hasCommunityHook = static_cast<bool>(hooks.communityRows);
-    for (int lane = 0; lane < laneCount; ++lane) {
+    for (int lane = 0; lane < core::laneCount; ++lane) {
         auto& captureLane = captured.lanes[lane];
         if (hooks.lanePath)
             captureLane.loadedPath = hooks.lanePath(lane);
@@ -514,7 +514,7 @@ void LibrarySessionFeed::install(LibraryViewModel& model, FeedResult&& result)
     model.feed.rankLane = result.batch ? result.batch->lane : -1;
     model.feed.rankFlag = result.reference.has_value();
 
-    for (int lane = 0; lane < laneCount; ++lane) {
+    for (int lane = 0; lane < core::laneCount; ++lane) {
         model.feed.mapAvailable[lane] = result.centreValid[lane];
         model.feed.recordedMapPoints[lane] = result.centre[lane];
         model.setLaneList(lane, std::move(result.rows[lane]));
@@ -531,7 +531,7 @@ void LibrarySessionFeed::refreshCommunityRows(LibraryViewModel& model)
 {
     if (!hooks.communityRows)
         return;
-    for (int lane = 0; lane < laneCount; ++lane)
+    for (int lane = 0; lane < core::laneCount; ++lane)
         model.setCommunityList(lane, hooks.communityRows(lane));
 }
 

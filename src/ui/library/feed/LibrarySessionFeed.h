@@ -34,7 +34,7 @@ struct FeedCapture {
     std::shared_ptr<const std::vector<SetIdentity>> favourites;       ///< Sorted.
     bool hasBatchHook = false;
     bool hasLaneRankingHook = false;
-    PerLane<Lane> lanes;
+    core::PerLane<Lane> lanes;
     bool hasCommunityHook = false;
 };
 
@@ -57,10 +57,10 @@ struct FeedResult {
     bool rankingsSettled = true;
     std::shared_ptr<const lib::Bpsr6> batch;
     Reference reference; ///< The batch's; none without a batch.
-    PerLane<std::vector<QubEntry>> rows;
-    PerLane<bool> centreValid{};
-    PerLane<MapPoint> centre{};
-    PerLane<std::vector<QubEntry>> communityRows;
+    core::PerLane<std::vector<QubEntry>> rows;
+    core::PerLane<bool> centreValid{};
+    core::PerLane<MapPoint> centre{};
+    core::PerLane<std::vector<QubEntry>> communityRows;
     bool hasCommunityRows = false;
 };
 

@@ -50,7 +50,7 @@ bool LoadedSampleLine::setContent(const Content& content)
         return false;
     current = content;
     widgets::hideHoverNameFor(*this);
-    setDescription(utf8(current.name) + utf8(current.detail));
+    setDescription(core::utf8(current.name) + core::utf8(current.detail));
     repaint();
     return true;
 }
@@ -62,12 +62,12 @@ int LoadedSampleLine::labelWidth()
 
 int LoadedSampleLine::nameWidth() const
 {
-    return textWidthCeil(utf8(current.name), textType);
+    return textWidthCeil(core::utf8(current.name), textType);
 }
 
 int LoadedSampleLine::detailWidth() const
 {
-    return textWidthCeil(utf8(current.detail), textType);
+    return textWidthCeil(core::utf8(current.detail), textType);
 }
 
 LoadedSampleLine::Layout LoadedSampleLine::layoutFor(int width, int labelWidth, int nameWidth, int detailWidth,
@@ -101,8 +101,8 @@ void LoadedSampleLine::paint(juce::Graphics& g)
 
     const auto font = makeFont(textType);
     g.setColour(themeColour(ThemeColour::textStrong));
-    drawOnBaseline(g, utf8(current.name), font, left, shown.nameWidth, getHeight());
-    drawOnBaseline(g, utf8(current.detail), font, left + shown.nameWidth, shown.detailWidth, getHeight());
+    drawOnBaseline(g, core::utf8(current.name), font, left, shown.nameWidth, getHeight());
+    drawOnBaseline(g, core::utf8(current.detail), font, left + shown.nameWidth, shown.detailWidth, getHeight());
 }
 
 juce::Rectangle<int> LoadedSampleLine::textArea() const
@@ -118,8 +118,8 @@ void LoadedSampleLine::mouseMove(const juce::MouseEvent& event)
     const int left = labelWidth() + labelGap;
     const int x = event.getPosition().x;
     if (shown.showsText && shown.cut && x >= left && x < left + shown.nameWidth + shown.detailWidth) {
-        widgets::showHoverNameFor(*this, textArea(), utf8(current.name) + utf8(current.detail), makeFont(textType),
-                                  themeColour(ThemeColour::textStrong));
+        widgets::showHoverNameFor(*this, textArea(), core::utf8(current.name) + core::utf8(current.detail),
+                                  makeFont(textType), themeColour(ThemeColour::textStrong));
         return;
     }
     widgets::hideHoverNameFor(*this);

@@ -15,8 +15,8 @@ StemChips::StemChips()
 {
     setName("Library stems");
     setTitle("Stem chooser");
-    for (int lane = 0; lane < laneCount; ++lane) {
-        const auto name = utf8(laneNames[static_cast<std::size_t>(lane)]);
+    for (int lane = 0; lane < core::laneCount; ++lane) {
+        const auto name = core::utf8(core::laneNames[static_cast<std::size_t>(lane)]);
         auto& chip = chips[static_cast<std::size_t>(lane)];
         chip = std::make_unique<widgets::B6Chip>(name.toUpperCase());
         chip->lane = lane;
@@ -29,18 +29,18 @@ StemChips::StemChips()
         };
         addAndMakeVisible(*chip);
     }
-    showLane(Lane::Snare);
+    showLane(core::Lane::Snare);
 }
 
 void StemChips::showLane(int lane)
 {
-    for (int i = 0; i < laneCount; ++i)
+    for (int i = 0; i < core::laneCount; ++i)
         chips[static_cast<std::size_t>(i)]->setToggleState(i == lane, juce::dontSendNotification);
 }
 
 int StemChips::preferredWidth() const
 {
-    int width = chipGap * (laneCount - 1);
+    int width = chipGap * (core::laneCount - 1);
     for (const auto& chip : chips)
         width += chip->bestWidth();
     return width;

@@ -84,13 +84,13 @@ juce::Path generic()
 
 DrumIcon drumIconForLane(int lane, bool unclassified) noexcept
 {
-    if (unclassified || !isLane(lane))
+    if (unclassified || !core::isLane(lane))
         return DrumIcon::Generic;
     switch (lane) {
-    case Lane::Kick: return DrumIcon::Kick;
-    case Lane::Snare: return DrumIcon::Snare;
-    case Lane::Hat: return DrumIcon::HiHat;
-    case Lane::Toms: return DrumIcon::Tom;
+    case core::Lane::Kick: return DrumIcon::Kick;
+    case core::Lane::Snare: return DrumIcon::Snare;
+    case core::Lane::Hat: return DrumIcon::HiHat;
+    case core::Lane::Toms: return DrumIcon::Tom;
     default: return DrumIcon::Cymbal;
     }
 }

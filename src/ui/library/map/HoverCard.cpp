@@ -32,7 +32,7 @@ juce::String communityCardDetail(const QubEntry& entry)
     if (entry.communityFlag)
         return "Details on the way";
     if (!entry.communityText.empty())
-        return "by " + utf8(entry.communityText);
+        return "by " + core::utf8(entry.communityText);
     return {};
 }
 
@@ -43,7 +43,7 @@ HoverCard layoutHoverCard(const QubEntry& entry, int lane, bool community, juce:
     card.valid = true;
     card.unclassified = entry.isArticulationRow;
     card.iconLane = lane;
-    card.name = utf8(entry.name);
+    card.name = core::utf8(entry.name);
     if (community) {
         if (card.name.isEmpty())
             card.name = "Community QUB";

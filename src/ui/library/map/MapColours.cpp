@@ -123,7 +123,8 @@ ContrastPair contrastPair(juce::Colour colour, juce::Colour muted, juce::Colour 
 
 GroupChipColours groupChipColours(int category)
 {
-    static constexpr std::array<int, 4> laneOfGroup{Lane::Kick, Lane::Snare, Lane::Toms, Lane::Hat};
+    static constexpr std::array<int, 4> laneOfGroup{core::Lane::Kick, core::Lane::Snare, core::Lane::Toms,
+                                                    core::Lane::Hat};
     category = std::clamp(category, 0, 3);
     const auto fill =
         Theme::instance().isColourSafe()

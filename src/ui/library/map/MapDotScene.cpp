@@ -15,12 +15,12 @@ constexpr float haloWidth = 2.0f;
 
 juce::Colour laneColourOf(const MapDotScene& scene, int lane)
 {
-    return scene.laneColours[static_cast<std::size_t>(std::clamp(lane, 0, laneCount - 1))];
+    return scene.laneColours[static_cast<std::size_t>(std::clamp(lane, 0, core::laneCount - 1))];
 }
 
 const ContrastPair& lanePairOf(const MapDotScene& scene, int lane)
 {
-    return scene.lanePairs[static_cast<std::size_t>(std::clamp(lane, 0, laneCount - 1))];
+    return scene.lanePairs[static_cast<std::size_t>(std::clamp(lane, 0, core::laneCount - 1))];
 }
 
 /// How much of a pixel whose centre lies `distance` from a circle's centre the circle's disc covers.
@@ -125,11 +125,11 @@ void MapDotScene::takePalette(int lane, bool groupColouring)
     groupColours = groupColouring;
     background = themeColour(ThemeColour::plot);
     muted = themeColour(ThemeColour::laneNeutral);
-    for (int i = 0; i < laneCount; ++i)
+    for (int i = 0; i < core::laneCount; ++i)
         laneColours[static_cast<std::size_t>(i)] = theme.laneColour(i);
-    laneAccent = theme.laneColour(std::clamp(lane, 0, laneCount - 1));
+    laneAccent = theme.laneColour(std::clamp(lane, 0, core::laneCount - 1));
     lanePair = contrastPair(laneAccent, muted, background, colourSafe);
-    for (int i = 0; i < laneCount; ++i)
+    for (int i = 0; i < core::laneCount; ++i)
         lanePairs[static_cast<std::size_t>(i)] =
             groupColours && colourSafe ? contrastPair(laneColours[static_cast<std::size_t>(i)], muted, background, true)
                                        : ContrastPair{juce::Colours::white, juce::Colour(0xFF808080u), 0.0};

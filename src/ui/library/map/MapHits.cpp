@@ -17,7 +17,7 @@ bool isFiniteRect(const MapRect& rect)
 
 const QubEntry* MapHits::libraryEntry(int lane, int index) const
 {
-    if (!isLane(lane))
+    if (!core::isLane(lane))
         return nullptr;
     const auto& list = model.lanes.shown[static_cast<std::size_t>(lane)];
     return index >= 0 && index < static_cast<int>(list.size()) ? &list[static_cast<std::size_t>(index)] : nullptr;
@@ -26,7 +26,7 @@ const QubEntry* MapHits::libraryEntry(int lane, int index) const
 std::size_t MapHits::entryCount() const
 {
     std::size_t count = 0;
-    for (int lane = 0; lane < laneCount; ++lane)
+    for (int lane = 0; lane < core::laneCount; ++lane)
         count += model.lanes.shown[static_cast<std::size_t>(lane)].size() +
                  model.lanes.community[static_cast<std::size_t>(lane)].size();
     return count;
@@ -89,7 +89,7 @@ std::optional<MapRect> MapHits::dataBounds()
         minY = std::min(minY, y);
         maxY = std::max(maxY, y);
     };
-    for (int lane = 0; lane < laneCount; ++lane)
+    for (int lane = 0; lane < core::laneCount; ++lane)
         for (const auto& entry : model.lanes.shown[static_cast<std::size_t>(lane)])
             if (entry.hasMapPoint && std::isfinite(entry.mapX) && std::isfinite(entry.mapY) &&
                 model.passesFilters(entry, lane))

@@ -207,7 +207,7 @@ void MapPainter::paintOverlay(juce::Graphics& g, const MapLook& look)
         g.setColour(themeColour(ThemeColour::textStrong, 128));
         strokeDashed(g, ring, {3.0f, 3.0f}, 1.0f);
 
-        const auto text = utf8(model.recordedLabel());
+        const auto text = core::utf8(model.recordedLabel());
         const auto font = recordedLabelFont();
         const auto box = recordedLabelBox(at, width, height, textWidthCeil(text, font));
         if (width > 0 && height > 0) {
@@ -220,7 +220,8 @@ void MapPainter::paintOverlay(juce::Graphics& g, const MapLook& look)
     }
 
     if (!look.compact)
-        paintText(g, utf8(mapCaption(model)), captionType, ThemeColour::textMuted, {14, height - 34, width - 134, 20});
+        paintText(g, core::utf8(mapCaption(model)), captionType, ThemeColour::textMuted,
+                  {14, height - 34, width - 134, 20});
 }
 
 void MapPainter::paintLegend(juce::Graphics& g, const MapLook& look, juce::Colour colour)

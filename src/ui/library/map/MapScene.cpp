@@ -139,7 +139,7 @@ MapSceneView currentSceneView(const MapView& view, float scale, bool compact, bo
     record.centreY = view.centreY;
     record.darkPalette = true;
     record.colourMode = colourMode;
-    for (int lane = 0; lane < laneCount; ++lane)
+    for (int lane = 0; lane < core::laneCount; ++lane)
         record.laneColours[static_cast<std::size_t>(lane)] = theme.laneColour(lane).getARGB();
     return record;
 }
@@ -177,7 +177,7 @@ MapDotScene buildMapScene(LibraryViewModel& model, const MapSceneSettings& setti
                                   scene.hasSimilarity ? entry.similarityPercent : entry.matchPercent,
                                   entry.isArticulationRow});
     }
-    for (int lane = 0; lane < laneCount; ++lane) {
+    for (int lane = 0; lane < core::laneCount; ++lane) {
         if (model.isLaneInShownGroup(lane))
             continue;
         for (const auto& entry : model.lanes.shown[static_cast<std::size_t>(lane)])
@@ -222,7 +222,7 @@ std::uint64_t mapSceneKey(LibraryViewModel& model, const MapSceneView& view, con
         hash.integer(entry.similarityPercent);
         hash.integer(entry.matchPercent);
     }
-    for (int lane = 0; lane < laneCount; ++lane) {
+    for (int lane = 0; lane < core::laneCount; ++lane) {
         const bool shown = model.isLaneInShownGroup(lane);
         hash.flag(shown);
         if (shown)
@@ -241,7 +241,7 @@ std::uint64_t mapSceneKey(LibraryViewModel& model, const MapSceneView& view, con
     for (const auto packed : community) {
         const auto ref = LibraryRowRef::unpack(packed);
         const auto* entry = model.communityEntryAt(packed);
-        if (!isLane(ref.lane) || entry == nullptr)
+        if (!core::isLane(ref.lane) || entry == nullptr)
             continue;
         hash.integer(static_cast<std::int32_t>(ref.lane));
         hash.flag(entry->hasMapPoint);

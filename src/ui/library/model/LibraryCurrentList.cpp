@@ -4,14 +4,14 @@
 
 namespace bt6::ui::library {
 
-void LibraryCurrentList::ensure(const std::array<std::vector<QubEntry>, laneCount>& lists, int group, int lane,
+void LibraryCurrentList::ensure(const std::array<std::vector<QubEntry>, core::laneCount>& lists, int group, int lane,
                                 int primaryLane)
 {
     if (!dirty && builtGroup == group && builtLane == lane)
         return;
     entries.clear();
     rows.clear();
-    for (int k = 0; k < laneCount; ++k) {
+    for (int k = 0; k < core::laneCount; ++k) {
         if (mapGroupOf(k) != group)
             continue;
         for (int i = 0; i < static_cast<int>(lists[k].size()); ++i)

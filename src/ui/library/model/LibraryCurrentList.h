@@ -25,7 +25,7 @@ public:
 
     /// Whole-set rows of the group's lanes in lane order, then the articulation rows of `primaryLane`. Nothing when
     /// the rows are current.
-    void ensure(const std::array<std::vector<QubEntry>, laneCount>& lists, int group, int lane, int primaryLane);
+    void ensure(const std::array<std::vector<QubEntry>, core::laneCount>& lists, int group, int lane, int primaryLane);
 
     bool contains(int row) const noexcept { return row >= 0 && row < static_cast<int>(rows.size()); }
     /// The row of a lane-list entry; -1 when it has none.

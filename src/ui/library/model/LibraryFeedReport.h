@@ -22,9 +22,9 @@ struct LibraryFeedReport {
     bool listsReceived = false;
     int rankLane = -1;     ///< The lane of the ranking's reference; -1 without one.
     bool rankFlag = false; ///< The ranking has a valid reference.
-    std::array<bool, laneCount> mapAvailable{true, true, true, true, true, true}; ///< Per lane, the map has data.
+    std::array<bool, core::laneCount> mapAvailable{true, true, true, true, true, true}; ///< Per lane, the map has data.
     std::optional<int> recordedLane;                                              ///< Named by the "RECORDED" marker.
-    std::array<MapPoint, laneCount> recordedMapPoints{};                          ///< Of each lane's recorded hits.
+    std::array<MapPoint, core::laneCount> recordedMapPoints{};                    ///< Of each lane's recorded hits.
     std::string feedText; ///< A note of the feed, shown by the panes.
 };
 

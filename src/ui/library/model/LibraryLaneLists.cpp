@@ -51,13 +51,13 @@ bool LibraryLaneLists::takeBase()
 
 bool LibraryLaneLists::mergeWanted(bool singleLaneMode, int lane) const
 {
-    return baseTaken && singleLaneMode && (lane == Lane::Hat || lane == Lane::Toms);
+    return baseTaken && singleLaneMode && (lane == core::Lane::Hat || lane == core::Lane::Toms);
 }
 
 std::optional<int> LibraryLaneLists::remerge(bool merge, std::optional<LibraryRowRef> storeRow)
 {
     std::optional<int> movedStoreIndex;
-    for (int k = 0; k < laneCount; ++k) {
+    for (int k = 0; k < core::laneCount; ++k) {
         EntryList next = merge ? collapseArticulationRows(base[k]) : base[k];
         const auto oldOffers = offerIndices(shown[k]), newOffers = offerIndices(next);
         if (oldOffers.size() == newOffers.size())
@@ -112,7 +112,7 @@ const QubEntry* LibraryLaneLists::findByPath(const std::string& path) const
 
 const QubEntry* LibraryLaneLists::communityEntryAt(LibraryRowRef row) const
 {
-    if (!isLane(row.lane) || row.index < 0 || row.index >= static_cast<int>(community[row.lane].size()))
+    if (!core::isLane(row.lane) || row.index < 0 || row.index >= static_cast<int>(community[row.lane].size()))
         return nullptr;
     return &community[row.lane][row.index];
 }
@@ -121,7 +121,7 @@ int LibraryLaneLists::chipGroupOfPath(const std::string& path) const
 {
     if (path.empty())
         return otherChipGroup;
-    for (int k = 0; k < laneCount; ++k)
+    for (int k = 0; k < core::laneCount; ++k)
         for (const QubEntry& entry : shown[k])
             if (entry.path == path && !entry.isArticulationRow && !entry.isUninstalledOffer())
                 return chipGroupOf(k);
@@ -221,8 +221,8 @@ std::optional<LibraryRowRef> LibraryLaneLists::firstListing(const LibrarySelecti
     const bool byIdentityToo = !record.path.empty() && record.id.has_value();
     const int start = clampLane(record.lane);
     for (int pass = 0; pass < (byIdentityToo ? 2 : 1); ++pass)
-        for (int k = 0; k < laneCount; ++k) {
-            const int tried = (start + k) % laneCount;
+        for (int k = 0; k < core::laneCount; ++k) {
+            const int tried = (start + k) % core::laneCount;
             if (const int index = findEntry(shown[tried], record, strict, pass == 1, sameFile); index >= 0)
                 return LibraryRowRef{tried, index};
         }

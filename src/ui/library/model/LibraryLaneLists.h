@@ -22,9 +22,9 @@ public:
     /// Whether two paths name the same file; asked about sets whose identity alone does not prove it.
     using SameFile = std::function<bool(const std::string&, const std::string&)>;
 
-    std::array<EntryList, laneCount> shown;     ///< As displayed: merged while `merged` is set.
-    std::array<EntryList, laneCount> community; ///< Community entries (map dots).
-    std::array<EntryList, laneCount> base;      ///< Unmerged copies of the shown lists, once taken.
+    std::array<EntryList, core::laneCount> shown;     ///< As displayed: merged while `merged` is set.
+    std::array<EntryList, core::laneCount> community; ///< Community entries (map dots).
+    std::array<EntryList, core::laneCount> base;      ///< Unmerged copies of the shown lists, once taken.
     bool baseTaken = false;
     bool merged = false;
 

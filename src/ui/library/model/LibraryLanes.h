@@ -18,27 +18,27 @@ inline constexpr int otherChipGroup = 5;
 
 constexpr int clampLane(int lane) noexcept
 {
-    return std::clamp(lane, 0, laneCount - 1);
+    return std::clamp(lane, 0, core::laneCount - 1);
 }
 
 /// 3 for any value outside the lanes.
 constexpr int mapGroupOf(int lane) noexcept
 {
-    constexpr int groups[laneCount]{0, 1, 3, 2, 3, 3};
-    return isLane(lane) ? groups[lane] : cymbalMapGroup;
+    constexpr int groups[core::laneCount]{0, 1, 3, 2, 3, 3};
+    return core::isLane(lane) ? groups[lane] : cymbalMapGroup;
 }
 
 /// 5 for any value outside the lanes.
 constexpr int chipGroupOf(int lane) noexcept
 {
-    constexpr int groups[laneCount]{0, 1, 2, 3, 4, 4};
-    return isLane(lane) ? groups[lane] : otherChipGroup;
+    constexpr int groups[core::laneCount]{0, 1, 2, 3, 4, 4};
+    return core::isLane(lane) ? groups[lane] : otherChipGroup;
 }
 
 /// The lane that stands for a map group: kick, snare, toms, hi-hat. The group is clamped.
 constexpr int primaryLaneOf(int group) noexcept
 {
-    constexpr int lanesOfGroups[mapGroupCount]{Lane::Kick, Lane::Snare, Lane::Toms, Lane::Hat};
+    constexpr int lanesOfGroups[mapGroupCount]{core::Lane::Kick, core::Lane::Snare, core::Lane::Toms, core::Lane::Hat};
     return lanesOfGroups[std::clamp(group, 0, mapGroupCount - 1)];
 }
 

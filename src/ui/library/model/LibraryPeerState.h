@@ -14,7 +14,7 @@ namespace bt6::ui::library {
 /// What two linked library models share, copied whole from the one that changed into the other: the lane and map
 /// group shown, the view mode and filters, and the selection with the reveal and scroll requests of the panes.
 struct LibraryPeerState {
-    int lane = Lane::Snare;
+    int lane = core::Lane::Snare;
     int heldGroup = 0;
     bool groupHeld = false;          ///< `heldGroup` stays on the map while the lane is in another group.
     std::uint64_t mapGeneration = 0; ///< Counts resets of the map.

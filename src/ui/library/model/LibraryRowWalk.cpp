@@ -25,7 +25,7 @@ LibraryRowRef LibraryRowWalk::rowAt(int row)
 
 int LibraryRowWalk::rowIndexOf(int ofLane, int index)
 {
-    if (!isLane(ofLane) || mapGroupOf(ofLane) != shared.mapGroup() || index < 0 ||
+    if (!core::isLane(ofLane) || mapGroupOf(ofLane) != shared.mapGroup() || index < 0 ||
         index >= static_cast<int>(lanes.shown[ofLane].size()))
         return -1;
     ensureRows();
@@ -54,7 +54,7 @@ std::vector<int> LibraryRowWalk::visibleRows()
     ensureRows();
     // Ride and crash share one drum class, so both lanes list the same sets; a list shows each of them once, as the
     // current lane's where that is one of the two.
-    const int keptCymbalLane = shared.lane == Lane::Crash ? Lane::Crash : Lane::Ride;
+    const int keptCymbalLane = shared.lane == core::Lane::Crash ? core::Lane::Crash : core::Lane::Ride;
     const auto key = [this](int row) {
         const QubEntry& entry = current.entries[row];
         return std::tuple(entry.path, entry.articulation, entry.isArticulationRow);
@@ -65,7 +65,7 @@ std::vector<int> LibraryRowWalk::visibleRows()
             keptCymbals.insert(key(row));
     const auto isOtherCymbalCopy = [&](int row) {
         const int rowLane = current.rows[row].lane;
-        return (rowLane == Lane::Ride || rowLane == Lane::Crash) && rowLane != keptCymbalLane &&
+        return (rowLane == core::Lane::Ride || rowLane == core::Lane::Crash) && rowLane != keptCymbalLane &&
                keptCymbals.contains(key(row));
     };
 
@@ -86,7 +86,7 @@ std::uint64_t LibraryRowWalk::nearestMapRow(double x, double y, double maxDistan
     std::uint64_t best = LibraryRowRef::none;
     double bestDistance = maxDistanceSquared;
     int bestPriority = -1;
-    for (int k = 0; k < laneCount; ++k) {
+    for (int k = 0; k < core::laneCount; ++k) {
         const bool shown = shared.isLaneInShownGroup(k);
         for (int i = 0; i < static_cast<int>(lanes.shown[k].size()); ++i) {
             const QubEntry& entry = lanes.shown[k][i];
@@ -126,7 +126,7 @@ std::vector<std::uint64_t> LibraryRowWalk::communityDots() const
     std::vector<std::uint64_t> dots;
     if (current.lasso)
         return dots;
-    for (int k = 0; k < laneCount; ++k) {
+    for (int k = 0; k < core::laneCount; ++k) {
         if (!shared.isLaneInShownGroup(k))
             continue;
         for (int i = 0; i < static_cast<int>(lanes.community[k].size()); ++i)

@@ -48,7 +48,7 @@ std::string LibraryTexts::searchPlaceholder() const
 
 std::string LibraryTexts::recordedLabel() const
 {
-    return "RECORDED " + upperAscii(laneNames[clampLane(parts.feed.recordedLane.value_or(parts.shared.lane))]);
+    return "RECORDED " + upperAscii(core::laneNames[clampLane(parts.feed.recordedLane.value_or(parts.shared.lane))]);
 }
 
 std::string LibraryTexts::rankPrompt()

@@ -201,7 +201,7 @@ void LibraryViewModel::setMapGroup(int group)
 
 void LibraryViewModel::holdGroupOfLane(int ofLane)
 {
-    const int target = ofLane >= laneCount ? cymbalMapGroup : ofLane < 1 ? 0 : mapGroupOf(ofLane);
+    const int target = ofLane >= core::laneCount ? cymbalMapGroup : ofLane < 1 ? 0 : mapGroupOf(ofLane);
     if (target == mapGroup())
         return;
     shared.heldGroup = target;

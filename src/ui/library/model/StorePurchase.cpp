@@ -52,7 +52,7 @@ std::optional<LibraryRowRef> StorePurchase::cancelUnconfirmed()
 void StorePurchase::reset()
 {
     open = false;
-    lane = Lane::Snare;
+    lane = core::Lane::Snare;
     index = -1;
     state = offer;
     percent = 0;
@@ -60,7 +60,7 @@ void StorePurchase::reset()
 
 const QubEntry* StorePurchase::entry() const
 {
-    if (!open || !isLane(lane) || index < 0 || index >= static_cast<int>(lists[lane].size()))
+    if (!open || !core::isLane(lane) || index < 0 || index >= static_cast<int>(lists[lane].size()))
         return nullptr;
     return &lists[lane][index];
 }

@@ -23,14 +23,14 @@ public:
 
     std::string error; ///< Of the last failed purchase.
     bool open = false;
-    int lane = Lane::Snare;
+    int lane = core::Lane::Snare;
     int index = -1;
     std::uint8_t state = offer; ///< `offer`, `purchasing`, `downloading` or `installed`.
     int percent = 0;
     bool online = true; ///< The store can be reached; the modal dims its button otherwise.
 
     /// The lists are the model's, displayed ones; they outlive this object.
-    explicit StorePurchase(std::array<EntryList, laneCount>& laneLists) : lists(laneLists) {}
+    explicit StorePurchase(std::array<EntryList, core::laneCount>& laneLists) : lists(laneLists) {}
 
     /// Opens on the lane's entry when it is a store offer, taking up the purchase that the entry remembers. True when
     /// it opened.
@@ -59,7 +59,7 @@ public:
     void markFailed(std::string text);
 
 private:
-    std::array<EntryList, laneCount>& lists;
+    std::array<EntryList, core::laneCount>& lists;
 };
 
 } // namespace bt6::ui::library

@@ -45,7 +45,7 @@ void RankedInput::updateHoverName()
             const auto g = parts.scroller.geometry();
             const auto columns = g.rowAt(hoverRow, parts.scroller.scroll.scrollY);
             const auto name = rowNameAndTag(parts.model, *entry, columns.name).name;
-            const auto text = utf8(entry->name);
+            const auto text = core::utf8(entry->name);
             const bool inBand =
                 columns.row.getY() >= g.listTop() && columns.row.getBottom() <= g.listTop() + g.listHeight();
             if (textWidth(text, type::body) > static_cast<float>(name.getWidth()) + 0.5f &&

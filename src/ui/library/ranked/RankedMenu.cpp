@@ -7,7 +7,7 @@ namespace {
 
 bool isSampleSetPath(const std::string& path)
 {
-    return !path.empty() && juce::File::createFileWithoutCheckingPath(utf8(path)).hasFileExtension("qub");
+    return !path.empty() && juce::File::createFileWithoutCheckingPath(core::utf8(path)).hasFileExtension("qub");
 }
 
 } // namespace
@@ -27,7 +27,7 @@ std::vector<RankedMenuLine> rankedMenuLines(const QubEntry& entry, const RankedM
         {RankedMenuItem::Favourite, entry.favourite ? "Remove from favorites" : "Add to favorites", hasFile});
     // A set whose preview count the index still has to settle is not shared yet, whatever that count reads now.
     if (facts.canShare && isSet && !entry.previewCountKnown)
-        lines.push_back({RankedMenuItem::Share, utf8("Share to Community…"), true});
+        lines.push_back({RankedMenuItem::Share, core::utf8("Share to Community…"), true});
     return lines;
 }
 

@@ -38,17 +38,17 @@ void RankedPainter::paintHeader(juce::Graphics& g, const RankedPaintView& view)
     const int w = view.bounds.getWidth();
     const auto prompt = model.current.lasso.has_value() ? std::string{} : model.rankPrompt();
     if (!prompt.empty()) {
-        paintText(g, utf8(prompt), type::note, ThemeColour::textMuted, {18, 0, w - 36, headerHeight},
+        paintText(g, core::utf8(prompt), type::note, ThemeColour::textMuted, {18, 0, w - 36, headerHeight},
                   juce::Justification::centredLeft, Overflow::Ellipsis);
         return;
     }
     if (const auto outside = model.outsideLibraryName(); !outside.empty() && !model.current.lasso.has_value()) {
-        paintOutsideNotice(g, view, utf8(outside));
+        paintOutsideNotice(g, view, core::utf8(outside));
         return;
     }
 
     const auto title = model.current.lasso.has_value()
-                           ? utf8("LASSO · ") + juce::String(static_cast<int>(model.current.lasso->size()))
+                           ? core::utf8("LASSO · ") + juce::String(static_cast<int>(model.current.lasso->size()))
                            : juce::String("RANKED BY SIMILARITY");
     paintText(g, title, type::section, ThemeColour::textMuted, {18, 0, w - 60, headerHeight});
     if (model.current.lasso.has_value()) {
@@ -108,7 +108,7 @@ void RankedPainter::paintRow(juce::Graphics& g, const RankedPaintView& view, con
     g.setColour(themeColour(entry.favourite ? ThemeColour::danger : ThemeColour::textMuted));
     g.fillPath(glyphPath(GlyphKind::heart, columns.favourite.toFloat(), type::bodySmall.size));
 
-    const auto percent = entry.similarityPercent < 0 ? utf8("—") : juce::String(entry.similarityPercent) + "%";
+    const auto percent = entry.similarityPercent < 0 ? core::utf8("—") : juce::String(entry.similarityPercent) + "%";
     paintText(g, percent, type::noteStrong, ThemeColour::textStrong, columns.percent,
               juce::Justification::centredRight);
 
@@ -120,8 +120,8 @@ void RankedPainter::paintRow(juce::Graphics& g, const RankedPaintView& view, con
         paintText(g, tagged.text, type::caps, tagged.highlighted ? ThemeColour::text : ThemeColour::textStrong,
                   tagged.tag, juce::Justification::centred);
     }
-    paintText(g, utf8(entry.name), type::body, ThemeColour::textStrong, tagged.name, juce::Justification::centredLeft,
-              Overflow::Ellipsis);
+    paintText(g, core::utf8(entry.name), type::body, ThemeColour::textStrong, tagged.name,
+              juce::Justification::centredLeft, Overflow::Ellipsis);
 }
 
 void RankedPainter::paintPager(juce::Graphics& g, const RankedPaintView& view, int rowCount)

@@ -67,7 +67,7 @@ void RankedPane::listChanged()
 
 void RankedPane::syncFromModel()
 {
-    searchBox.setTextIfDifferent(utf8(model.shared.filters.searchText));
+    searchBox.setTextIfDifferent(core::utf8(model.shared.filters.searchText));
     scroller.noteSelection();
     revealSelectionIfNeeded();
     repaint();
@@ -231,7 +231,7 @@ void RankedPane::loadAfterFence()
 void RankedPane::traceInput(std::uint16_t code, std::initializer_list<diag::TraceValue> values)
 {
     if (onTrace)
-        onTrace(utf8(core::formatTraceLine(code, diag::TraceArgs(values))));
+        onTrace(core::utf8(core::formatTraceLine(code, diag::TraceArgs(values))));
 }
 
 // --- The menu --------------------------------------------------------------------------------------------------
@@ -279,7 +279,7 @@ void RankedPane::runMenuItem(int result, const RankedRowKey& key)
     if (!isRankedMenuItemEnabled(item, *entry, menuFactsFor(*entry)))
         return;
 
-    const juce::File file(utf8(entry->path));
+    const juce::File file(core::utf8(entry->path));
     switch (item) {
     case RankedMenuItem::Preview: model.previewRow(row, -1); break;
     case RankedMenuItem::Delete: confirmDelete(file); break;

@@ -13,7 +13,7 @@ RankedNameAndTag rowNameAndTag(const LibraryViewModel& model, const QubEntry& en
     const auto* update = model.communityUpdateFor(entry.path);
     if (update == nullptr)
         return {nameColumn};
-    const auto text = utf8(update->text);
+    const auto text = core::utf8(update->text);
     const auto fit = browse::splitNameAndTag(nameColumn, textWidthCeil(text, type::caps));
     return {fit.name, fit.tag, text, update->highlighted};
 }

@@ -15,7 +15,7 @@ const QubEntry* RankedRows::entryOf(int row)
     if (!juce::isPositiveAndBelow(row, static_cast<int>(model.current.rows.size())))
         return nullptr;
     const auto ref = model.current.rows[static_cast<std::size_t>(row)];
-    if (!isLane(ref.lane))
+    if (!core::isLane(ref.lane))
         return nullptr;
     const auto& list = model.laneList(ref.lane);
     return juce::isPositiveAndBelow(ref.index, static_cast<int>(list.size()))

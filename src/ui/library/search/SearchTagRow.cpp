@@ -92,7 +92,7 @@ SearchTagRow::SearchTagRow() : tagWords(tagWordsForLane(1))
     };
     addAndMakeVisible(*favouritesChip);
 
-    storeChip = std::make_unique<widgets::B6Chip>(utf8("STORE ▸"));
+    storeChip = std::make_unique<widgets::B6Chip>(core::utf8("STORE ▸"));
     storeChip->setClickingTogglesState(false);
     storeChip->setTitle("Store");
     storeChip->onClick = [this] {

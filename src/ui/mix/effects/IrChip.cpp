@@ -9,7 +9,7 @@ namespace bt6::ui::mix {
 IrChip::IrChip(StripHost& stripHost, int laneIndex) : Button("IR chip"), host(stripHost), lane(laneIndex)
 {
     setTitle(host.laneName(lane) + " impulse response");
-    setTooltip(utf8("Impulse response — factory or any standard IR file"));
+    setTooltip(core::utf8("Impulse response — factory or any standard IR file"));
     setMouseCursor(juce::MouseCursor::PointingHandCursor);
     onClick = [this] { showMenu(); };
 }
@@ -34,7 +34,7 @@ void IrChip::showMenu()
     for (const auto& entry : host.irMenu(lane)) {
         if (entry.kind != Kind::Factory)
             menu.addSeparator();
-        menu.addItem(utf8(entry.label), true, entry.ticked, [chip = SafePointer(this), entry] {
+        menu.addItem(core::utf8(entry.label), true, entry.ticked, [chip = SafePointer(this), entry] {
             if (chip != nullptr && entry.kind == Kind::Factory)
                 chip->host.selectIr(chip->lane, entry.factoryId);
             else if (chip != nullptr && entry.kind == Kind::LoadFile)

@@ -117,7 +117,7 @@ void HostingBlock::mouseUp(const juce::MouseEvent& event)
 
 void HostingBlock::paint(juce::Graphics& g)
 {
-    drawLabelledPanel(g, getLocalBounds(), utf8(state.hostingTitle), !state.pluginOn);
+    drawLabelledPanel(g, getLocalBounds(), core::utf8(state.hostingTitle), !state.pluginOn);
     state.empty ? paintEmptyBox(g) : paintPluginBox(g);
     paintText(g, drumsLabel, type::caps, ThemeColour::textMuted, crossfadeRow);
     paintText(g, pluginLabel, type::caps, ThemeColour::textMuted, crossfadeRow, Justification::centredRight);
@@ -135,7 +135,7 @@ void HostingBlock::paintEmptyBox(juce::Graphics& g) const
     juce::PathStrokeType(1.0f).createDashedStroke(dashed, outline, dashes, std::size(dashes));
     g.setColour(themeColour(ThemeColour::divider));
     g.fillPath(dashed);
-    paintText(g, utf8(state.pluginName), type::chip, ThemeColour::textMuted, pluginBox, Justification::centred);
+    paintText(g, core::utf8(state.pluginName), type::chip, ThemeColour::textMuted, pluginBox, Justification::centred);
 }
 
 void HostingBlock::paintPluginBox(juce::Graphics& g) const
@@ -144,7 +144,7 @@ void HostingBlock::paintPluginBox(juce::Graphics& g) const
     fillAndStrokeThemed(g, box, cornerRadiusFor(box), ThemeColour::well, ThemeColour::divider);
     g.setColour(themeColour(state.statusFlag ? ThemeColour::danger : ThemeColour::positive));
     g.fillEllipse(box.getX() + 9.0f, box.getCentreY() - 2.5f, 5.0f, 5.0f);
-    paintText(g, utf8(state.pluginName), type::chip, ThemeColour::textStrong,
+    paintText(g, core::utf8(state.pluginName), type::chip, ThemeColour::textStrong,
               pluginBox.withTrimmedLeft(20).withTrimmedRight(30), Justification::centredLeft, Overflow::Ellipsis);
     g.setColour(themeColour(hover ? ThemeColour::textStrong : ThemeColour::text));
     g.fillPath(glyphPath(GlyphKind::copy, arrowZone().toFloat(), type::body.size));

@@ -75,9 +75,9 @@ void MasterStrip::paint(juce::Graphics& g)
     using juce::Justification;
 
     fillAndStrokeThemed(g, getLocalBounds().toFloat(), Theme::cardRadius, ThemeColour::raised, ThemeColour::outline);
-    paintText(g, utf8(state.title), type::heading, ThemeColour::textStrong,
+    paintText(g, core::utf8(state.title), type::heading, ThemeColour::textStrong,
               stripInterior(getLocalBounds()).translated(2, 0).withHeight(stripTitleHeight));
-    drawLabelledPanel(g, outputBox, utf8(state.subtitle), false);
+    drawLabelledPanel(g, outputBox, core::utf8(state.subtitle), false);
     if (g.clipRegionIntersects(traceArea()))
         paintTrace(g);
 
@@ -85,7 +85,8 @@ void MasterStrip::paint(juce::Graphics& g)
               levelHotspot.getBounds(), Justification::centred);
     g.setColour(themeColour(ThemeColour::divider));
     strokeInside(g, outputLabel.toFloat(), Theme::cornerRadius);
-    paintText(g, utf8(state.outputLabel), type::caps, ThemeColour::textMuted, outputLabel, Justification::centred);
+    paintText(g, core::utf8(state.outputLabel), type::caps, ThemeColour::textMuted, outputLabel,
+              Justification::centred);
 }
 
 void MasterStrip::paintTrace(juce::Graphics& g) const

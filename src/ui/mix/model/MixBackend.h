@@ -27,7 +27,7 @@ public:
 
 /// Linear peaks; 1 is full scale.
 struct MeterLevels {
-    PerLane<float> lanes{};
+    core::PerLane<float> lanes{};
     float master = 0.0f;
 };
 

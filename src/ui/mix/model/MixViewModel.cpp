@@ -14,7 +14,8 @@ void MixViewModel::setBackend(MixBackend* newBackend)
 std::vector<int> MixViewModel::visibleLanes() const
 {
     if (showsAllLanes())
-        return {Lane::Kick, Lane::Snare, Lane::Hat, Lane::Toms, Lane::Ride, Lane::Crash};
+        return {core::Lane::Kick, core::Lane::Snare, core::Lane::Hat,
+                core::Lane::Toms, core::Lane::Ride,  core::Lane::Crash};
     return {selectedLane};
 }
 
@@ -49,7 +50,7 @@ AuditionMode MixViewModel::auditionMode(int lane) const noexcept
 
 void MixViewModel::setAudition(int lane, AuditionMode mode)
 {
-    if (applyAudition(isLane(lane) && mode != AuditionMode::Off ? Audition{lane, mode} : Audition{}))
+    if (applyAudition(core::isLane(lane) && mode != AuditionMode::Off ? Audition{lane, mode} : Audition{}))
         notify();
 }
 

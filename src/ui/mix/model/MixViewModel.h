@@ -71,14 +71,14 @@ private:
     MixBackend* installedBackend = nullptr;
     params::InputMode viewMode = params::InputMode::Kit;
     bool showsPreStage = true;
-    int selectedLane = Lane::Snare;
+    int selectedLane = core::Lane::Snare;
     Audition audition;
-    PerLane<std::string> irStatus;
+    core::PerLane<std::string> irStatus;
 };
 
 constexpr int nearestLane(int lane) noexcept
 {
-    return std::clamp(lane, 0, laneCount - 1);
+    return std::clamp(lane, 0, core::laneCount - 1);
 }
 
 /// Spreads what a row of up to three widths leaves of the total over them, the remainder to the last; a row that

@@ -55,7 +55,7 @@ public:
 private:
     void pushEvent(int lane, Trace first, const Event&) noexcept;
 
-    std::vector<LaneScopeRecord> records{laneCount};
+    std::vector<LaneScopeRecord> records{core::laneCount};
     ScopeRing masterRing;
     MeterLevels levels;
     double scopeRate = MixBackend::defaultScopeRate;

@@ -14,7 +14,7 @@ void applyStyle(widgets::B6Knob& knob, int lane, const KnobStyle& style)
     knob.setUnit(style.unit);
     knob.setBipolar(style.bipolar);
     knob.setValueFormatter(style.format);
-    knob.setTooltip(utf8(style.tooltip));
+    knob.setTooltip(core::utf8(style.tooltip));
     knob.setAccentLane(lane);
 }
 

@@ -37,7 +37,7 @@ void MeterView::vizTick(double)
 PanFaderSection::PhaseChip::PhaseChip(StripHost& stripHost, int laneIndex) : Button("Phase"), host(stripHost), lane(laneIndex)
 {
     setTitle(host.laneName(lane) + " phase flip");
-    setTooltip(utf8("Flips the replacement's polarity — alignment follows the flipped sample"));
+    setTooltip(core::utf8("Flips the replacement's polarity — alignment follows the flipped sample"));
     setMouseCursor(juce::MouseCursor::PointingHandCursor);
     onClick = [this] { host.togglePhase(lane); };
     refresh();

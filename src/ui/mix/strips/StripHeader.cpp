@@ -10,15 +10,16 @@ void paintLaneGlyph(juce::Graphics& g, juce::Rectangle<float> area, int lane)
     const float bar = 0.3f * area.getWidth();
 
     switch (lane) {
-    case Lane::Kick: return g.fillEllipse(area);
-    case Lane::Snare: return g.fillRect(area);
-    case Lane::Hat: return g.fillPath(polyline({at(0.5f, 0.0f), at(1.0f, 1.0f), at(0.0f, 1.0f)}));
-    case Lane::Toms: return g.fillPath(polyline({at(0.5f, 0.0f), at(1.0f, 0.5f), at(0.5f, 1.0f), at(0.0f, 0.5f)}));
-    case Lane::Ride:
+    case core::Lane::Kick: return g.fillEllipse(area);
+    case core::Lane::Snare: return g.fillRect(area);
+    case core::Lane::Hat: return g.fillPath(polyline({at(0.5f, 0.0f), at(1.0f, 1.0f), at(0.0f, 1.0f)}));
+    case core::Lane::Toms:
+        return g.fillPath(polyline({at(0.5f, 0.0f), at(1.0f, 0.5f), at(0.5f, 1.0f), at(0.0f, 0.5f)}));
+    case core::Lane::Ride:
         for (const float x : {0.0f, 0.5f})
             g.strokePath(polyline({at(x, 0.0f), at(x + 0.5f, 0.5f), at(x, 1.0f)}), juce::PathStrokeType(1.6f));
         return;
-    case Lane::Crash:
+    case core::Lane::Crash:
         g.fillRect(area.withSizeKeepingCentre(bar, area.getHeight()));
         return g.fillRect(area.withSizeKeepingCentre(area.getWidth(), bar));
     default: return;

@@ -50,7 +50,7 @@ public:
         g.setColour(juce::Colours::white);
         g.setFont(makeFont(type::chip));
         const auto text = samples > 1 ? name + " +" + std::to_string(samples - 1) : name;
-        g.drawText(utf8(text), getLocalBounds().reduced(8, 0), juce::Justification::centredLeft, true);
+        g.drawText(core::utf8(text), getLocalBounds().reduced(8, 0), juce::Justification::centredLeft, true);
     }
 
     bool active = false;
@@ -206,7 +206,7 @@ void BandArea::layoutColumns()
         const std::int32_t high = band < bounds.size() ? bounds[band] : 127;
         column.setCountsSubtitle(logic::bandRangeLabel(low, high, model.visibleCountInBand(band)));
         column.dropHighlight = model.boundaryDrag.hoverBand == static_cast<std::int32_t>(band);
-        column.setTitle(utf8(record.name));
+        column.setTitle(core::utf8(record.name));
         column.repaint();
     }
     for (std::size_t i = 0; i < editors.size() && i < bounds.size(); ++i) {

@@ -17,7 +17,7 @@ constexpr double zoomStep = 0.25;
 
 std::string upperCase(const std::string& text)
 {
-    return utf8(text).toUpperCase().toStdString();
+    return core::utf8(text).toUpperCase().toStdString();
 }
 
 } // namespace

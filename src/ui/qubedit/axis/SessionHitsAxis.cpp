@@ -96,8 +96,8 @@ std::vector<Label> dbScale(int scale, int offset, int width, int height)
 SessionHitsAxis::SessionHitsAxis()
 {
     setNameAndTitle(*this, "Session hits axis");
-    setTooltip(utf8("Every tick is one hit from the analyzed track, at its measured velocity — it shows which "
-                    "dynamics the performance actually reaches"));
+    setTooltip(core::utf8("Every tick is one hit from the analyzed track, at its measured velocity — it shows which "
+                          "dynamics the performance actually reaches"));
     setInterceptsMouseClicks(false, false);
 }
 

@@ -173,7 +173,7 @@ void BandColumn::mouseDoubleClick(const juce::MouseEvent& event)
 void BandColumn::openRenameEditor()
 {
     renameEditor.setBounds(renameEditorBounds);
-    renameEditor.setText(utf8(bandName), false);
+    renameEditor.setText(core::utf8(bandName), false);
     renameEditor.setVisible(true);
     renameEditor.toFront(false);
     renameEditor.grabKeyboardFocus();

@@ -68,9 +68,10 @@ void QubChip::setSample(const logic::Sample& sample, const std::string& label, b
     suggested = isSuggested;
     band = bandIndex;
     flash = 0.0f;
-    setTitle(utf8(label));
-    setTooltip(isSuggested ? utf8("Recorded attack strength suggests another dynamic group — AUTO-SORT will move it")
-                           : juce::String());
+    setTitle(core::utf8(label));
+    setTooltip(isSuggested
+                   ? core::utf8("Recorded attack strength suggests another dynamic group — AUTO-SORT will move it")
+                   : juce::String());
     repaint();
 }
 
@@ -189,7 +190,7 @@ void QubChip::paintFace(juce::Graphics& g, float width, float height, float radi
     g.setColour(textColour);
     g.setFont(nameFont(std::max(std::min(height - 8.0f, 14.0f), 0.1f)));
     if (cells.name.getWidth() > 0.0f)
-        g.drawText(utf8(name), cells.name, juce::Justification::centredLeft, true);
+        g.drawText(core::utf8(name), cells.name, juce::Justification::centredLeft, true);
     g.setFont(markFont());
     g.setColour(textColour.withAlpha(0.7f));
     if (cells.play.getWidth() > 0.0f)

@@ -92,7 +92,7 @@ DetailLayout layoutDetail(int width, int height, const juce::String& layerText, 
     };
     layout.soloPill = pillSlot("SOLO");
     layout.mutePill = pillSlot("MUTE");
-    layout.phasePill = pillSlot(utf8(phaseText));
+    layout.phasePill = pillSlot(core::utf8(phaseText));
 
     const int x0 = insetX + playSize + reservedGap;
     const int firstWidth = std::min(remaining, std::max(firstColumnMin, remaining / 3));
@@ -162,12 +162,12 @@ void DetailStrip::syncFromModel(const logic::QubEditModel& model)
 
 juce::String DetailStrip::layerChipText() const
 {
-    return utf8(layerName + " \xE2\x96\xBE");
+    return core::utf8(layerName + " \xE2\x96\xBE");
 }
 
 juce::String DetailStrip::articulationChipText() const
 {
-    return utf8(articulationName + " \xE2\x96\xBE");
+    return core::utf8(articulationName + " \xE2\x96\xBE");
 }
 
 void DetailStrip::paint(juce::Graphics& g)
@@ -179,7 +179,7 @@ void DetailStrip::paint(juce::Graphics& g)
                                          std::max(getHeight() - 2 * insetY, 0)};
         g.setColour(themeColour(ThemeColour::textStrong));
         g.setFont(makeFont(nameType));
-        g.drawText(utf8(selectionLine), inner, juce::Justification::centredLeft, true);
+        g.drawText(core::utf8(selectionLine), inner, juce::Justification::centredLeft, true);
         return;
     }
     if (uid != 0)
@@ -203,11 +203,11 @@ void DetailStrip::paintSample(juce::Graphics& g)
 
     paintPill(g, hot.soloPill, "SOLO", soloed);
     paintPill(g, hot.mutePill, "MUTE", muted);
-    paintPill(g, hot.phasePill, utf8(phaseText), false, phasePillAlpha);
+    paintPill(g, hot.phasePill, core::utf8(phaseText), false, phasePillAlpha);
 
     g.setColour(themeColour(ThemeColour::textStrong));
     g.setFont(makeFont(nameType));
-    g.drawText(utf8(name), hot.name, juce::Justification::centredLeft, true);
+    g.drawText(core::utf8(name), hot.name, juce::Justification::centredLeft, true);
 
     for (const auto& [chip, text] :
          {std::pair{hot.layerChip, layerText}, std::pair{hot.articulationChip, articulationText}}) {
@@ -219,16 +219,17 @@ void DetailStrip::paintSample(juce::Graphics& g)
     }
     g.setColour(themeColour(ThemeColour::textMuted));
     g.setFont(makeFont(formatType));
-    g.drawText(utf8(format), hot.formatLine, juce::Justification::centredLeft, true);
+    g.drawText(core::utf8(format), hot.formatLine, juce::Justification::centredLeft, true);
 
     g.setColour(themeColour(ThemeColour::text));
     g.setFont(makeFont(statisticsType));
-    g.drawText(utf8(statisticsLine(levelDb, gainDb, tune)), hot.statistics, juce::Justification::centredLeft, true);
+    g.drawText(core::utf8(statisticsLine(levelDb, gainDb, tune)), hot.statistics, juce::Justification::centredLeft,
+               true);
 }
 
 void DetailStrip::mouseMove(const juce::MouseEvent& event)
 {
-    setTooltip(uid != 0 && hot.play.contains(event.getPosition()) ? utf8("Audition — loudness-matched")
+    setTooltip(uid != 0 && hot.play.contains(event.getPosition()) ? core::utf8("Audition — loudness-matched")
                                                                   : juce::String());
 }
 

@@ -39,13 +39,13 @@ juce::PopupMenu build(const logic::QubEditModel& model, const std::vector<std::u
     juce::PopupMenu articulations;
     for (const auto index : articulationOrder)
         articulations.addItem(firstArticulation + index,
-                              utf8(model.articulations[static_cast<std::size_t>(index)].name), true,
+                              core::utf8(model.articulations[static_cast<std::size_t>(index)].name), true,
                               index == clicked->articulation);
     menu.addSubMenu("Articulation", articulations);
     juce::PopupMenu rooms;
     for (const auto index : roomOrder)
         rooms.addItem(firstRoomChannel + index,
-                      utf8(roomChannelLabel(model.layers[static_cast<std::size_t>(index)].name)), true,
+                      core::utf8(roomChannelLabel(model.layers[static_cast<std::size_t>(index)].name)), true,
                       index == clicked->layer);
     menu.addSubMenu("Room channel", rooms);
     return menu;

@@ -14,11 +14,11 @@ void AlertPrompts::ask(Look look, const std::string& title, const std::string& m
                                               : juce::MessageBoxIconType::NoIcon;
     auto options = juce::MessageBoxOptions()
                        .withIconType(icon)
-                       .withTitle(utf8(title))
-                       .withMessage(utf8(message))
+                       .withTitle(core::utf8(title))
+                       .withMessage(core::utf8(message))
                        .withAssociatedComponent(&owner);
     for (const auto& button : buttons)
-        options = options.withButton(utf8(button));
+        options = options.withButton(core::utf8(button));
     juce::AlertWindow::showAsync(options, [answered = std::move(answered)](int answer) {
         if (answered)
             answered(answer);
@@ -29,8 +29,8 @@ void AlertPrompts::askWithContent(const std::string& title, const std::string& m
                                   std::unique_ptr<juce::Component> content,
                                   std::function<void(int answer, juce::Component& content)> answered)
 {
-    auto window =
-        std::make_unique<juce::AlertWindow>(utf8(title), utf8(message), juce::MessageBoxIconType::NoIcon, &owner);
+    auto window = std::make_unique<juce::AlertWindow>(core::utf8(title), core::utf8(message),
+                                                      juce::MessageBoxIconType::NoIcon, &owner);
     window->addCustomComponent(content.get());
     window->addButton("Save", 1, juce::KeyPress(juce::KeyPress::returnKey));
     window->addButton("Cancel", 0, juce::KeyPress(juce::KeyPress::escapeKey));

@@ -105,7 +105,7 @@ void SaveFlow::openDialog(std::function<void()> done)
                                     ? "This qub is factory content: it is saved as a new qub."
                                     : "A new qub: name it.";
     auto content =
-        std::make_unique<SaveDialogContent>(offerOverwrite, utf8(view.suggestCopyName(bundle.userQubsFolder)));
+        std::make_unique<SaveDialogContent>(offerOverwrite, core::utf8(view.suggestCopyName(bundle.userQubsFolder)));
     prompts.askWithContent("Save qub", message, std::move(content),
                            whileAlive([this, done](int answer, juce::Component& shown) {
                                if (auto* dialog = dynamic_cast<SaveDialogContent*>(&shown))
@@ -196,7 +196,7 @@ void SaveFlow::finishSaveAsCopy(const std::string& chosen, std::function<void()>
 
 void SaveFlow::confirmReplacing(const std::string& target, std::function<void(logic::Replacing)> write)
 {
-    const juce::File file(utf8(target));
+    const juce::File file(core::utf8(target));
     if (target.empty() || !file.existsAsFile() || logic::samePath(target, view.currentPath()))
         return write(logic::Replacing::Refuse);
     prompts.ask(OverlayPrompts::Look::Question, "Replace that file?",

@@ -47,7 +47,7 @@ void StandaloneProgressBox::show(const logic::ProgressLine& latest, const juce::
     detailText = detail;
     cancelButton.setEnabled(line.cancellable);
     cancelButton.setVisible(line.jobClass != logic::ProgressLine::JobClass::Alignment);
-    setNameAndTitle(*this, utf8(line.title) + " " + detailText + " " + juce::String(line.percent) + "%");
+    setNameAndTitle(*this, core::utf8(line.title) + " " + detailText + " " + juce::String(line.percent) + "%");
     repaint();
 }
 
@@ -64,7 +64,7 @@ void StandaloneProgressBox::paint(juce::Graphics& g)
 {
     widgets::paintCardFace(g, getLocalBounds());
     auto area = getLocalBounds().reduced(margin, 20);
-    paintText(g, utf8(line.title), type::menu, ThemeColour::textStrong, area.removeFromTop(20));
+    paintText(g, core::utf8(line.title), type::menu, ThemeColour::textStrong, area.removeFromTop(20));
     paintText(g, detailText, type::body, ThemeColour::textMuted, area.removeFromTop(18), juce::Justification::centredLeft,
               Overflow::Ellipsis);
 

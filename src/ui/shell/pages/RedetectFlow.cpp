@@ -48,8 +48,8 @@ void RedetectFlow::refreshControl()
     view.setRedetectEnabled(!model.captureView() && model.mode() != edit::ViewMode::Live &&
                             !(clearsCapture && model.backend().isPlaying()));
     view.setRedetectTooltip(
-        utf8(clearsCapture ? "Re-detect — clears every trigger and the captured waveform; play to capture again"
-                           : "Re-detect hits — manual edits are preserved"));
+        core::utf8(clearsCapture ? "Re-detect — clears every trigger and the captured waveform; play to capture again"
+                                 : "Re-detect hits — manual edits are preserved"));
 }
 
 map::RedetectLoss RedetectFlow::loss() const
@@ -110,7 +110,7 @@ void RedetectFlow::run()
 
 void RedetectFlow::trace(std::uint16_t code, const diag::TraceArgs& args) const
 {
-    juce::NullCheckedInvocation::invoke(view.log, utf8(core::formatTraceLine(code, args)));
+    juce::NullCheckedInvocation::invoke(view.log, core::utf8(core::formatTraceLine(code, args)));
 }
 
 } // namespace bt6::ui::shell

@@ -89,8 +89,8 @@ LibraryLocationsList::~LibraryLocationsList() = default;
 
 juce::String LibraryLocationsList::fittedPath(const juce::String& path, int width)
 {
-    return utf8(core::elideMiddle(path.toStdString(), [width](const std::string& candidate) {
-        return textWidthCeil(utf8(candidate), type::note) <= width;
+    return core::utf8(core::elideMiddle(path.toStdString(), [width](const std::string& candidate) {
+        return textWidthCeil(core::utf8(candidate), type::note) <= width;
     }));
 }
 

@@ -19,7 +19,7 @@ juce::StringArray levelTexts(std::span<const int> levelsDb)
 {
     juce::StringArray texts;
     for (const int db : levelsDb)
-        texts.add(utf8(edit::withMinusSign(std::to_string(db)) + " dB"));
+        texts.add(core::utf8(edit::withMinusSign(std::to_string(db)) + " dB"));
     return texts;
 }
 
@@ -82,18 +82,18 @@ const std::vector<SettingsCard>& settingsCards()
 {
     static const std::vector<SettingsCard> cards{
         {"TRIGGERING", noAccentLane, 0, 0, triggeringRows()},
-        {"HI-HAT", Lane::Hat, 0, 1, hiHatRows()},
-        {"DUCKING & BLEED", Lane::Toms, 0, 2, duckingRows()},
+        {"HI-HAT", core::Lane::Hat, 0, 1, hiHatRows()},
+        {"DUCKING & BLEED", core::Lane::Toms, 0, 2, duckingRows()},
         {"RESAMPLING", noAccentLane, 0, 1, resamplingRows()},
-        {"CONTROLS", Lane::Ride, 1, 3, controlRows()},
-        {"SAMPLE LIBRARY", Lane::Crash, 1, 4, libraryRows()},
+        {"CONTROLS", core::Lane::Ride, 1, 3, controlRows()},
+        {"SAMPLE LIBRARY", core::Lane::Crash, 1, 4, libraryRows()},
     };
     return cards;
 }
 
 juce::String formatRowValue(const SettingsRow& row, double value)
 {
-    return utf8(edit::withMinusSign(edit::formatFixed(value, row.decimals))) + " " + row.unit;
+    return core::utf8(edit::withMinusSign(edit::formatFixed(value, row.decimals))) + " " + row.unit;
 }
 
 } // namespace bt6::ui::shell

@@ -80,7 +80,7 @@ void B6Button::paintButton(juce::Graphics& g, bool highlighted, bool down)
     else if (elide)
         g.drawText(getButtonText(), getLocalBounds().reduced(static_cast<int>(hPad), 0), juce::Justification::centred);
     else
-        g.drawText(getButtonText() + utf8(trailingEllipsis ? "…" : ""), box, juce::Justification::centred, false);
+        g.drawText(getButtonText() + core::utf8(trailingEllipsis ? "…" : ""), box, juce::Justification::centred, false);
 }
 
 } // namespace bt6::ui::widgets

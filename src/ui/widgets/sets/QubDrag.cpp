@@ -44,10 +44,10 @@ juce::var QubDrag::toVar() const
 {
     const juce::DynamicObject::Ptr object(new juce::DynamicObject);
     object->setProperty("kind", dragKind);
-    object->setProperty("path", utf8(path));
+    object->setProperty("path", core::utf8(path));
     object->setProperty("art", art);
     object->setProperty("type", static_cast<int>(type));
-    object->setProperty("name", utf8(name));
+    object->setProperty("name", core::utf8(name));
     return object.get();
 }
 
@@ -57,8 +57,9 @@ QubDrag QubDrag::fromEntry(const QubEntry& entry, int lane)
         return {};
     const bool isWholeSetArticulation = !entry.articulation || *entry.articulation < 1 || *entry.articulation > highestDragArticulation;
     // Ride and crash share the cymbal type.
-    const auto laneType = isLane(lane) ? static_cast<lib::DrumType>(std::min(lane, static_cast<int>(lib::DrumType::Cymbal)))
-                                       : lib::DrumType::Unknown;
+    const auto laneType = core::isLane(lane)
+                              ? static_cast<lib::DrumType>(std::min(lane, static_cast<int>(lib::DrumType::Cymbal)))
+                              : lib::DrumType::Unknown;
     return QubDrag{.path = entry.path,
                    .art = isWholeSetArticulation ? 0 : static_cast<int>(*entry.articulation),
                    .type = entry.isArticulationRow ? lib::DrumType::Unknown : laneType,
@@ -73,7 +74,7 @@ bool QubDrag::isValid() const
 juce::ScaledImage makeDragImage(const QubDrag& drag)
 {
     constexpr float scale = 2.0f, padding = 12.0f;
-    const auto name = utf8(drag.name);
+    const auto name = core::utf8(drag.name);
     const juce::Rectangle pill(std::clamp(textWidth(name, type::body) + 2.0f * padding, 80.0f, 260.0f), 30.0f);
     const auto pixels = (pill * scale).getSmallestIntegerContainer();
 

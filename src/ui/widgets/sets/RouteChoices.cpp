@@ -102,9 +102,9 @@ std::string searchPlaceholder(int choiceCount, bool hiHat)
 
 std::string rankHint(bool show, int lane, bool suppress)
 {
-    if (!show || suppress || !isLane(lane))
+    if (!show || suppress || !core::isLane(lane))
         return {};
-    return "Play the " + fs::asciiLower(laneNames[lane]) + " and stop to rank these.";
+    return "Play the " + fs::asciiLower(core::laneNames[lane]) + " and stop to rank these.";
 }
 
 } // namespace bt6::ui::edit::tomqub

@@ -42,7 +42,7 @@ void B6ThresholdLine::setTag(const juce::String& newTag)
 {
     if (std::exchange(tag, newTag) == newTag)
         return;
-    setTitle(utf8(edit::withLaneTag(getName().toStdString(), tag.toStdString())));
+    setTitle(core::utf8(edit::withLaneTag(getName().toStdString(), tag.toStdString())));
     repaint();
 }
 
@@ -65,8 +65,8 @@ void B6ThresholdLine::setClip(juce::Rectangle<int> area, float radius)
 juce::String B6ThresholdLine::labelText() const
 {
     const auto laneTag = tag.toStdString();
-    return utf8(variant == Variant::Detail ? edit::detailLabel(edit::linePercentForDb(valueDb), laneTag)
-                                           : edit::withLaneTag("THRESHOLD " + edit::formatDb(valueDb), laneTag));
+    return core::utf8(variant == Variant::Detail ? edit::detailLabel(edit::linePercentForDb(valueDb), laneTag)
+                                                 : edit::withLaneTag("THRESHOLD " + edit::formatDb(valueDb), laneTag));
 }
 
 float B6ThresholdLine::lockWidth() const

@@ -93,7 +93,8 @@ void ValueEntry::close()
 
 juce::String rangeHintText(const juce::Slider& slider, const juce::String& unit)
 {
-    const auto range = utf8(formatValueText(slider.getMinimum(), 3) + " – " + formatValueText(slider.getMaximum(), 3));
+    const auto range =
+        core::utf8(formatValueText(slider.getMinimum(), 3) + " – " + formatValueText(slider.getMaximum(), 3));
     return unit.isEmpty() ? range : range + " " + unit;
 }
 
@@ -104,7 +105,7 @@ void showSliderValueMenu(ValueEntry& entry, juce::Slider& slider, const juce::St
     enum Item { typeValue = 1, resetValue };
 
     juce::PopupMenu menu;
-    menu.addItem(typeValue, utf8("Type a value…"), slider.isEnabled());
+    menu.addItem(typeValue, core::utf8("Type a value…"), slider.isEnabled());
     menu.addItem(resetValue, "Reset to default" + (defaultText.isEmpty() ? defaultText : " (" + defaultText + ")"),
                  slider.isEnabled() && slider.isDoubleClickReturnEnabled());
     menu.setLookAndFeel(&slider.getLookAndFeel());

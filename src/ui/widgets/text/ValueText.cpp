@@ -133,7 +133,7 @@ std::string widgets::formatValueText(double value, int decimals)
 
 std::string widgets::normaliseTypedText(std::string_view text)
 {
-    return utf8(text).replaceCharacters(utf8("−–—"), "---").replace(utf8("∞"), "inf").toStdString();
+    return core::utf8(text).replaceCharacters(core::utf8("−–—"), "---").replace(core::utf8("∞"), "inf").toStdString();
 }
 
 std::optional<double> widgets::parseTypedValue(std::string_view typed)

@@ -11,11 +11,11 @@ std::vector<std::string> siblingLaneParamIds(std::string_view id)
 {
     const auto dot = id.find('.');
     const auto ownWord = id.substr(0, dot);
-    if (dot == std::string_view::npos || dot + 1 == id.size() || std::ranges::count(laneWords, ownWord) == 0)
+    if (dot == std::string_view::npos || dot + 1 == id.size() || std::ranges::count(core::laneWords, ownWord) == 0)
         return {};
 
     std::vector<std::string> siblings;
-    for (const auto word : laneWords)
+    for (const auto word : core::laneWords)
         if (word != ownWord)
             siblings.push_back(std::string(word).append(id.substr(dot)));
     return siblings;

@@ -13,7 +13,7 @@ params::ParamSpec specOf(int slot)
 {
     const bool postStage = slot >= firstPostBandSlot && slot < mixSlotCount;
     const auto name = mixSlotParamName(postStage ? slot - (firstPostBandSlot - firstPreBandSlot) : slot);
-    const auto* spec = params::findParamSpec(params::laneParamId(Lane::Kick, name));
+    const auto* spec = params::findParamSpec(params::laneParamId(core::Lane::Kick, name));
     return spec != nullptr ? *spec : params::ParamSpec();
 }
 

@@ -73,7 +73,7 @@ TEST_F(RailPanelsTest, ALaneSwitchEndsADragOnTheOldLane)
 {
     test::Press press(control(card, "Blend"), {240, 12});
     press.moveTo({0, 12});
-    model.selectLane(Lane::Kick);
+    model.selectLane(core::Lane::Kick);
     press.moveTo({50, 12});
     press.release();
     EXPECT_EQ(processor.value("snare.blend"), 0.0f);
@@ -108,11 +108,11 @@ TEST_F(RailPanelsTest, TheSelectedStackedSetIsWhatPitchAndLevelsEdit)
 
 TEST_F(RailPanelsTest, HiHatCutsAreOneStepOrTakenBack)
 {
-    model.selectLane(Lane::Hat);
+    model.selectLane(core::Lane::Hat);
     auto& ribbon = control(card, "Pedal position ladder");
     const auto at = [&](int percent) { return juce::Point(juce::roundToInt(ribbon.getWidth() * percent / 100.0), 30); };
     test::drag(ribbon, at(25), at(95));
-    EXPECT_EQ(panel(Lane::Hat).routing.splitPercents[0], 71);
+    EXPECT_EQ(panel(core::Lane::Hat).routing.splitPercents[0], 71);
     EXPECT_EQ(control<juce::ComboBox>(card, "HALF articulation route").getText(), "OPEN");
 
     card.lastArticulation = [] { return midiview::LastArticulationInfo{1, 1, true, 0.6f}; };
@@ -122,19 +122,19 @@ TEST_F(RailPanelsTest, HiHatCutsAreOneStepOrTakenBack)
 
     test::Press press(ribbon, at(71));
     press.moveTo(at(30));
-    model.selectLane(Lane::Kick);
+    model.selectLane(core::Lane::Kick);
     press.release();
-    EXPECT_EQ(panel(Lane::Hat).routing.splitPercents[0], 71);
+    EXPECT_EQ(panel(core::Lane::Hat).routing.splitPercents[0], 71);
     EXPECT_EQ(undoAll(), "Pedal position");
-    EXPECT_EQ(panel(Lane::Hat).routing.splitPercents[0], 0);
+    EXPECT_EQ(panel(core::Lane::Hat).routing.splitPercents[0], 0);
 }
 
 TEST_F(RailPanelsTest, TomRowsRouteUntilAutoIsSwitchedOff)
 {
     backend.articulations = {"Floor", "Rack"};
-    model.selectLane(Lane::Toms);
+    model.selectLane(core::Lane::Toms);
     test::choose(control<juce::ComboBox>(card, "HIGH articulation route"), "RACK");
-    EXPECT_EQ(panel(Lane::Toms).routing.zoneSlots[3], 2);
+    EXPECT_EQ(panel(core::Lane::Toms).routing.zoneSlots[3], 2);
     EXPECT_EQ(card.routeRowAt(control(card, "MID articulation route").getBounds().getCentre()), 2);
     test::saveSnapshot(stage, "rail-toms", 1.5f);
 
@@ -161,10 +161,10 @@ TEST_F(RailPanelsTest, RoomRowsEditTheirOwnChannels)
 
     test::Press press(control(layers, "Room channel 1 level"), {0, 10});
     EXPECT_EQ(panel()[1].level, 0.0f);
-    model.selectLane(Lane::Kick);
+    model.selectLane(core::Lane::Kick);
     press.moveTo({50, 10});
     press.release();
-    EXPECT_EQ(std::pair(panel()[1].level, panel(Lane::Kick)[1].level), std::pair(100.0f, 100.0f));
+    EXPECT_EQ(std::pair(panel()[1].level, panel(core::Lane::Kick)[1].level), std::pair(100.0f, 100.0f));
     EXPECT_EQ(undoAll(), "Channel trims, Panel setting, Panel setting, Panel setting");
     EXPECT_EQ(panel(), state::LanePanel());
 

@@ -43,7 +43,7 @@ TEST(LaneOverview, DrawsEachHitWhereItLiesInBothModes)
 {
     Overview overview;
     const auto blank = overview.picture();
-    for (int lane = 0; lane < laneCount; ++lane)
+    for (int lane = 0; lane < core::laneCount; ++lane)
         show(overview, beats(1792, 200 - 30 * lane), lane);
     const auto isTallAt = [&](int x) { return largestDifference(overview.picture(), blank, {x, 2, 1, 2}) > 40; };
 
@@ -68,7 +68,7 @@ TEST(LaneOverview, APatchedRowLooksLikeOneDrawnAfresh)
         Overview fresh;
         fresh.setWindow(0, 896 * block);
         for (auto* overview : {&patched, &fresh})
-            show(*overview, std::span(all).first(count), Lane::Hat);
+            show(*overview, std::span(all).first(count), core::Lane::Hat);
         EXPECT_LE(largestDifference(patched.picture(), fresh.picture(), fresh.getLocalBounds()), 2) << count;
     }
 }
@@ -81,9 +81,9 @@ TEST(LaneOverview, PeaksThatArriveDuringPlaybackWaitForThePlayhead)
     const auto showsAt = [&](int column) {
         return largestDifference(overview.picture(), blank, {104 + column, 0, 30, 21}) > 40;
     };
-    show(overview, beats(100, 20), Lane::Kick);
+    show(overview, beats(100, 20), core::Lane::Kick);
     overview.setPlayLimit(10 * block, 1);
-    show(overview, beats(800, 20), Lane::Kick);
+    show(overview, beats(800, 20), core::Lane::Kick);
     EXPECT_TRUE(showsAt(60));
     EXPECT_FALSE(showsAt(200));
     overview.setPlayLimit(300 * block, 1);
@@ -111,7 +111,7 @@ TEST(LaneOverview, ReportsClicksOnOtherRowsAndTheSampleUnderTheWheel)
 
 TEST(RowCache, PlayingForwardRenewsAtMostOneRowForEachPaint)
 {
-    const PerLane<RowWave> waves;
+    const core::PerLane<RowWave> waves;
     RowCache cache(waves);
     RowCache::View view{{1000, 130}, {0, 89600}};
     cache.update(view);
@@ -122,7 +122,7 @@ TEST(RowCache, PlayingForwardRenewsAtMostOneRowForEachPaint)
         ASSERT_LE(cache.renderCount() - before, 1) << frame;
     }
     // 4000 pixels, and each picture serves for 1.4 margins of 448.
-    EXPECT_EQ(cache.renderCount(), laneCount * (1 + 6));
+    EXPECT_EQ(cache.renderCount(), core::laneCount * (1 + 6));
 }
 
 } // namespace

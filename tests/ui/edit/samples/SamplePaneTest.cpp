@@ -47,12 +47,12 @@ TEST_F(SamplePaneTest, BindsAClampedLaneAndRebindsOnlyWhenAskedForAnother)
 
 TEST_F(SamplePaneTest, CategoryFollowsTheLaneGroup)
 {
-    for (const auto& [lane, category] : {std::pair(Lane::Kick, 0),
-                                         {Lane::Snare, 1},
-                                         {Lane::Hat, 3},
-                                         {Lane::Toms, 2},
-                                         {Lane::Ride, 3},
-                                         {Lane::Crash, 3}}) {
+    for (const auto& [lane, category] : {std::pair(core::Lane::Kick, 0),
+                                         {core::Lane::Snare, 1},
+                                         {core::Lane::Hat, 3},
+                                         {core::Lane::Toms, 2},
+                                         {core::Lane::Ride, 3},
+                                         {core::Lane::Crash, 3}}) {
         pane.setLane(lane);
         EXPECT_EQ(pane.category->selectedIndex(), category) << lane;
     }
@@ -60,11 +60,11 @@ TEST_F(SamplePaneTest, CategoryFollowsTheLaneGroup)
 
 TEST_F(SamplePaneTest, LoadedSetIsSelectedInTheListThatHoldsIt)
 {
-    pane.matchModel.setLaneList(Lane::Snare, {entry("Snare A", "/lib/Snare A.qub")});
+    pane.matchModel.setLaneList(core::Lane::Snare, {entry("Snare A", "/lib/Snare A.qub")});
     loaded.path = "/lib/Snare A.qub";
-    pane.setLane(Lane::Toms);
+    pane.setLane(core::Lane::Toms);
     ASSERT_TRUE(pane.matchModel.shared.selection.has_value());
-    EXPECT_EQ(pane.matchModel.shared.selection->lane, Lane::Snare);
+    EXPECT_EQ(pane.matchModel.shared.selection->lane, core::Lane::Snare);
     EXPECT_EQ(pane.matchModel.shared.selection->path, loaded.path);
 }
 
@@ -72,13 +72,13 @@ TEST_F(SamplePaneTest, ALoadedSetThatIsNoFavouriteLiftsTheFavouritesFilter)
 {
     const auto file = juce::File::getSpecialLocation(juce::File::tempDirectory).getChildFile("Loaded.qub");
     ASSERT_TRUE(file.replaceWithText("x"));
-    pane.setLane(Lane::Kick);
+    pane.setLane(core::Lane::Kick);
     test::click(*pane.favouritesChip);
     ASSERT_TRUE(pane.matchModel.shared.filters.favouritesOnly);
     ASSERT_TRUE(pane.fileBrowser.favoritesMode);
 
     loaded.path = file.getFullPathName().toStdString();
-    pane.setLane(Lane::Snare);
+    pane.setLane(core::Lane::Snare);
     EXPECT_FALSE(pane.matchModel.shared.filters.favouritesOnly);
     EXPECT_FALSE(pane.fileBrowser.favoritesMode);
     EXPECT_FALSE(pane.favouritesChip->getToggleState());

@@ -27,7 +27,7 @@ TEST(PanelField, KeepsEveryValueInItsRange)
 
 TEST_F(LaneSettingsTest, RandomEditsFullyUndoneRestoreEverything)
 {
-    backend.addStackedSample(Lane::Snare);
+    backend.addStackedSample(core::Lane::Snare);
     std::mt19937 random(5);
     const auto upTo = [&](int end) { return static_cast<int>(random() % end); };
     for (int step = 0; step < 400; ++step) {
@@ -53,7 +53,7 @@ TEST_F(LaneSettingsTest, RandomEditsFullyUndoneRestoreEverything)
     ASSERT_NE(model.panelSnapshot(), state::EditPanelState());
     undoAll();
     EXPECT_EQ(model.panelSnapshot(), state::EditPanelState());
-    EXPECT_EQ(backend.layerBlock(Lane::Snare, 0), state::LayerBlock());
+    EXPECT_EQ(backend.layerBlock(core::Lane::Snare, 0), state::LayerBlock());
     EXPECT_EQ(backend.at(0).level, 100);
 }
 
@@ -61,10 +61,10 @@ TEST_F(LaneSettingsTest, LettingGoOfAltGivesTheOtherLanesTheirValuesBack)
 {
     model.beginPanelGesture();
     model.updateEnvelopeGesture({10, 200, 30}, true);
-    EXPECT_EQ(panel(Lane::Ride).envelope, (state::EnvelopeTimes{10, 200, 30}));
+    EXPECT_EQ(panel(core::Lane::Ride).envelope, (state::EnvelopeTimes{10, 200, 30}));
     model.updateEnvelopeGesture({20, 200, 30}, false);
     model.endPanelGesture();
-    EXPECT_FALSE(panel(Lane::Ride).envelope.isSet());
+    EXPECT_FALSE(panel(core::Lane::Ride).envelope.isSet());
     EXPECT_EQ(panel().envelope, (state::EnvelopeTimes{20, 200, 30}));
 
     model.beginPanelGesture();
@@ -77,28 +77,28 @@ TEST_F(LaneSettingsTest, LettingGoOfAltGivesTheOtherLanesTheirValuesBack)
 
 TEST_F(LaneSettingsTest, UndoFollowsAStackedSetThatHasMoved)
 {
-    backend.addStackedSample(Lane::Snare);
+    backend.addStackedSample(core::Lane::Snare);
     model.syncSelectedSlot();
     model.setPanelField(PanelField::Mute, 1, 1.0f);
     backend.stack.front().slot = 7;
-    ASSERT_TRUE(backend.layerBlock(Lane::Snare, 7)[1].mute);
+    ASSERT_TRUE(backend.layerBlock(core::Lane::Snare, 7)[1].mute);
     EXPECT_FALSE(panel()[1].mute);
     undoAll();
-    EXPECT_FALSE(backend.layerBlock(Lane::Snare, 7)[1].mute);
+    EXPECT_FALSE(backend.layerBlock(core::Lane::Snare, 7)[1].mute);
 }
 
 TEST_F(LaneSettingsTest, EngineSwitchesAreKeptAsOnOrOffAndTheSoundAsAWholeNumber)
 {
     const std::pair<float, float> switches[] = {{0.4f, 1}, {0, 0}, {-2, 1}, {std::numeric_limits<float>::quiet_NaN(), 1}};
     for (const auto& [written, kept] : switches) {
-        model.pushEngineValue(EngineField::RoundRobin, Lane::Snare, written);
-        EXPECT_EQ(model.engineValue(EngineField::RoundRobin, Lane::Snare), kept) << written;
+        model.pushEngineValue(EngineField::RoundRobin, core::Lane::Snare, written);
+        EXPECT_EQ(model.engineValue(EngineField::RoundRobin, core::Lane::Snare), kept) << written;
     }
-    model.pushEngineValue(EngineField::Articulation, Lane::Snare, 2.7f);
-    EXPECT_EQ(model.engineValue(EngineField::Articulation, Lane::Snare), 2.0f);
+    model.pushEngineValue(EngineField::Articulation, core::Lane::Snare, 2.7f);
+    EXPECT_EQ(model.engineValue(EngineField::Articulation, core::Lane::Snare), 2.0f);
     EXPECT_EQ(backend.articulation, 2);
-    model.pushEngineValue(EngineField::KitThreshold, Lane::Snare, -12.5f);
-    EXPECT_EQ(model.engineValue(EngineField::KitThreshold, Lane::Snare), -12.5f);
+    model.pushEngineValue(EngineField::KitThreshold, core::Lane::Snare, -12.5f);
+    EXPECT_EQ(model.engineValue(EngineField::KitThreshold, core::Lane::Snare), -12.5f);
 }
 
 TEST_F(LaneSettingsTest, OnlyEmptyRoutesAreFilled)
@@ -106,12 +106,12 @@ TEST_F(LaneSettingsTest, OnlyEmptyRoutesAreFilled)
     const FillRequest request{.enabled = true};
     EXPECT_FALSE(model.editHatLadder({}));
     EXPECT_TRUE(model.editHatLadder(request));
-    EXPECT_EQ(model.ladderRungs(Lane::Hat), (std::vector{2, 3, 1}));
+    EXPECT_EQ(model.ladderRungs(core::Lane::Hat), (std::vector{2, 3, 1}));
     EXPECT_FALSE(model.editHatLadder(request));
 
     backend.articulations = {"Rack", "Floor"};
     EXPECT_TRUE(model.setTomRoutes({.enabled = true, .asCommand = false}, {115, 155, 210}));
-    EXPECT_EQ(panel(Lane::Toms).routing.zoneSlots, (std::array<std::uint8_t, 4>{2, 2, 1, 1}));
+    EXPECT_EQ(panel(core::Lane::Toms).routing.zoneSlots, (std::array<std::uint8_t, 4>{2, 2, 1, 1}));
     EXPECT_EQ(undoAll(), "Reorder ladder");
 }
 

@@ -18,7 +18,10 @@ struct OneSetBackend : EmptyBackend {
     std::vector<bool> slotLayerMask(int, int) const override { return channelsInUse; }
     std::uint64_t instrumentRevision() const override { return revision; }
 
-    std::vector<StackSlotInfo> stackSlots(int lane) const override { return lane == Lane::Snare ? stack : std::vector<StackSlotInfo>(); }
+    std::vector<StackSlotInfo> stackSlots(int lane) const override
+    {
+        return lane == core::Lane::Snare ? stack : std::vector<StackSlotInfo>();
+    }
     void removeStackedSample(int, int slot) override { std::erase(stack, at(slot)); }
     void setSlotLevel(int, int slot, int level) override { at(slot).level = level; }
     state::LayerBlock layerBlock(int lane, int slot) const override { return blocks[stackSlotKey(lane, slot)]; }
@@ -55,7 +58,7 @@ struct SettingsRig {
         model.setHistorySink(&sink);
     }
 
-    state::LanePanel panel(int lane = Lane::Snare) const { return model.panelSnapshot().lanes[lane]; }
+    state::LanePanel panel(int lane = core::Lane::Snare) const { return model.panelSnapshot().lanes[lane]; }
 
     /// Undoes everything, and returns the names of the steps from the last to the first.
     juce::String undoAll()

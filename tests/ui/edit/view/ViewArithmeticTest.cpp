@@ -44,7 +44,8 @@ TEST(VelocityCurve, KeepsAPlayedHitInsideItsLayersBand)
 
 TEST(AudibleLanes, SolosCountOnlyInAKitAndMutesAlwaysWin)
 {
-    const PerLane<bool> muted{true, false, false, false, false, false}, soloed{true, true, false, false, false, false};
+    const core::PerLane<bool> muted{true, false, false, false, false, false},
+        soloed{true, true, false, false, false, false};
     EXPECT_EQ(audibleLaneMask(muted, soloed, true), 0b000010u);
     EXPECT_EQ(audibleLaneMask(muted, soloed, false), 0b111110u);
 }

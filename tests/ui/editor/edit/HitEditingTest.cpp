@@ -87,8 +87,8 @@ protected:
         while (shell.undoHost.undoOrRedo(false)) {}
     }
 
-    HitKey keyOf(std::size_t hit) const { return model.laneHits(Lane::Snare).at(hit).key; }
-    auto playingHits() const { return std::ranges::count(model.laneHits(Lane::Snare), false, &LaneHit::removed); }
+    HitKey keyOf(std::size_t hit) const { return model.laneHits(core::Lane::Snare).at(hit).key; }
+    auto playingHits() const { return std::ranges::count(model.laneHits(core::Lane::Snare), false, &LaneHit::removed); }
 
     /// Takes out the second hit, moves the third by 100 ms and adds one after the fourth.
     void editHits()
@@ -109,7 +109,7 @@ protected:
     Edited editAndSave()
     {
         editHits();
-        Edited edited{model.laneHits(Lane::Snare), render(), {}};
+        Edited edited{model.laneHits(core::Lane::Snare), render(), {}};
         processor->getStateInformation(edited.saved);
         return edited;
     }
@@ -176,11 +176,11 @@ TEST_F(HitEditor, EditsComeBackWithTheSavedState)
     const auto [hits, edited, saved] = editAndSave();
 
     undoAll();
-    ASSERT_NE(model.laneHits(Lane::Snare), hits);
+    ASSERT_NE(model.laneHits(core::Lane::Snare), hits);
     processor->setStateInformation(saved.getData(), static_cast<int>(saved.getSize()));
     ASSERT_TRUE(comesToPlay(tone));
     editor.timerCallback();
-    EXPECT_EQ(model.laneHits(Lane::Snare), hits);
+    EXPECT_EQ(model.laneHits(core::Lane::Snare), hits);
     EXPECT_LT(errorDb(render(), edited), -60.0);
 }
 
@@ -189,7 +189,7 @@ TEST_F(HitEditor, AHostRestoreOnAnotherThreadWaitsForWhatTheViewReads)
 {
     open(snareTrack(rate, 40));
     editHits();
-    const auto hits = model.laneHits(Lane::Snare);
+    const auto hits = model.laneHits(core::Lane::Snare);
     juce::MemoryBlock saved;
     processor->getStateInformation(saved);
     undoAll();
@@ -214,7 +214,7 @@ TEST_F(HitEditor, AHostRestoreOnAnotherThreadWaitsForWhatTheViewReads)
 
     ASSERT_TRUE(comesToPlay(tone));
     editor.timerCallback();
-    EXPECT_EQ(model.laneHits(Lane::Snare), hits);
+    EXPECT_EQ(model.laneHits(core::Lane::Snare), hits);
 }
 
 TEST_F(HitEditor, AHigherThresholdDropsTheGhostNotesInOneStep)
@@ -222,7 +222,7 @@ TEST_F(HitEditor, AHigherThresholdDropsTheGhostNotesInOneStep)
     openWithGhostNotes();
     ASSERT_EQ(playingHits(), 8);
 
-    const auto& hits = model.laneHits(Lane::Snare);
+    const auto& hits = model.laneHits(core::Lane::Snare);
     model.setDetection(DetectionControl::Threshold, 0.5f * (hits[0].velocity + hits[1].velocity));
     EXPECT_EQ(playingHits(), 4);
     const auto result = render();
@@ -239,11 +239,11 @@ TEST_F(HitEditor, APitchedKicksDecayGivesNoHitsOfItsOwnAtAnyThreshold)
     std::vector<std::int64_t> strokes;
     for (int i = 0; i < 10; ++i)
         strokes.push_back(rate / 4 + i * rate / 2);
-    shell.laneSelection.select(Lane::Kick);
+    shell.laneSelection.select(core::Lane::Kick);
     load(writeRecording(scratchPath("kick.wav"), trackOf(pitchedKick(rate), strokes, 5 * rate + rate / 2), rate, 1));
     drop({tone});
-    ASSERT_TRUE(comesToPlay(tone, Lane::Kick));
-    const auto kicks = [&] { return std::ranges::count(model.laneHits(Lane::Kick), false, &LaneHit::removed); };
+    ASSERT_TRUE(comesToPlay(tone, core::Lane::Kick));
+    const auto kicks = [&] { return std::ranges::count(model.laneHits(core::Lane::Kick), false, &LaneHit::removed); };
     ASSERT_EQ(kicks(), 10);
 
     for (const float thresholdDb : {-40.0f, -30.0f, -20.0f, -14.0f, -12.0f, -10.5f, -9.8f, -8.0f, -6.0f}) {
@@ -257,7 +257,7 @@ TEST_F(HitEditor, EveryEditAfterAThresholdChangeIsAnUndoStepOfItsOwn)
     openWithGhostNotes();
     ASSERT_EQ(playingHits(), 8);
 
-    const auto& hits = model.laneHits(Lane::Snare);
+    const auto& hits = model.laneHits(core::Lane::Snare);
     const float threshold = 0.5f * (hits[0].velocity + hits[1].velocity);
     model.setDetection(DetectionControl::Threshold, threshold);
     ASSERT_EQ(playingHits(), 4);
@@ -290,7 +290,7 @@ TEST_F(HitEditor, KeepSimilarKeepsTheSnaresAmongKickBleed)
     keepSimilarTo(scan, keyOf(2), info);
 
     EXPECT_EQ(info.analysedCount, 12u);
-    for (int index = 0; const auto& hit : model.laneHits(Lane::Snare))
+    for (int index = 0; const auto& hit : model.laneHits(core::Lane::Snare))
         EXPECT_EQ(hit.removed, index++ % 2 == 1) << hit.position;
     EXPECT_FALSE(scan.start(model, keyOf(1))) << "a removed hit is no reference";
 
@@ -340,7 +340,7 @@ TEST_F(HitEditor, TheEnvelopeTheTrimAndTheStackAreHeardAndUndone)
     EXPECT_NEAR(toneAt(render(), onsets[1]) / level, 0.5, 0.02);
     undoAll();
 
-    model.backend().addStackedSample(Lane::Snare);
+    model.backend().addStackedSample(core::Lane::Snare);
     model.setStackValue(0, StackPitch{.pitchOverride = true, .pitch = -12.0f, .speed = -12.0f});
     const auto lowered = render();
     EXPECT_GT(toneAt(lowered, onsets[1] + 500, toneHz / 2), 0.5 * level);
@@ -355,13 +355,13 @@ TEST_F(HitEditor, ReDetectionKeepsMovesVelocitiesAndRemovals)
     editHits();
     model.setSelection(keyOf(4));
     model.changeHitVelocity(keyOf(4), 0.3f, 1);
-    const auto hits = model.laneHits(Lane::Snare);
+    const auto hits = model.laneHits(core::Lane::Snare);
     const auto edited = render();
 
     model.redetect();
     ASSERT_TRUE(shell.undoHost.history.canUndo());
     editor.timerCallback();
-    EXPECT_EQ(model.laneHits(Lane::Snare), hits);
+    EXPECT_EQ(model.laneHits(core::Lane::Snare), hits);
     EXPECT_LT(errorDb(render(), edited), -60.0);
 }
 
@@ -378,7 +378,7 @@ TEST_F(HitEditor, EditsReopenInANewInstance)
     auto& otherModel = other.context().shell.workspace.page<ui::shell::EditPage>(ui::shell::ViewId::Edit)->editView.model;
     const auto settled = [&] {
         const auto file = reopened->standalone().standaloneFileStatus();
-        return !file.busy && !file.exporting && reopened->loadout().sets.path(Lane::Snare) == tone &&
+        return !file.busy && !file.exporting && reopened->loadout().sets.path(core::Lane::Snare) == tone &&
                !reopened->loadout().sets.requests.isAnyInFlight();
     };
     const auto pressInOther = [&](const std::string& button, const juce::File& file) {
@@ -391,10 +391,10 @@ TEST_F(HitEditor, EditsReopenInANewInstance)
     };
     ASSERT_TRUE(pumpUntil(settled));
     other.timerCallback();
-    EXPECT_EQ(otherModel.laneHits(Lane::Snare), hits);
+    EXPECT_EQ(otherModel.laneHits(core::Lane::Snare), hits);
 
     pressInOther("Load audio file", scratch("take.wav"));
-    EXPECT_EQ(otherModel.laneHits(Lane::Snare), hits);
+    EXPECT_EQ(otherModel.laneHits(core::Lane::Snare), hits);
     pressInOther("Export", scratch("reopened.wav"));
     const auto wav = core::readAudioFile(scratch("reopened.wav").getFullPathName().toStdString());
     ASSERT_TRUE(wav);
@@ -471,7 +471,7 @@ TEST_F(HitEditor, TheRoomTrimsAreHeard)
 /// A lane whose every other hit is of a second kind, and an edit that should send only those hits elsewhere.
 struct AlternateHitsCase {
     const char* name;
-    Lane lane;
+    core::Lane lane;
     drums::Stroke stroke;
     std::function<void(drums::Stroke&)> makeOther; ///< Turns a hit into one of the second kind.
     std::function<std::vector<drums::Articulation>()> articulations;
@@ -524,7 +524,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         // The routes send each tom hit, by its pitch, to one of the set's toms.
         AlternateHitsCase{.name = "toms",
-                          .lane = Lane::Toms,
+                          .lane = core::Lane::Toms,
                           .stroke = {.drum = drums::Drum::Tom, .pitchHz = drums::highTomHz},
                           .makeOther = [](drums::Stroke& stroke) { stroke.pitchHz = drums::floorTomHz; },
                           .articulations = drums::tomArticulations,
@@ -537,13 +537,13 @@ INSTANTIATE_TEST_SUITE_P(
                           .moved = "a floor tom now plays the high one"},
         // The ladder sends each hi-hat hit, by how open it sounds, to one of the set's articulations.
         AlternateHitsCase{.name = "hats",
-                          .lane = Lane::Hat,
+                          .lane = core::Lane::Hat,
                           .stroke = {.drum = drums::Drum::HiHat},
                           .makeOther = [](drums::Stroke& stroke) { stroke.openness = 1.0f; },
                           .articulations = drums::hiHatArticulations,
                           .edit =
                               [](EditViewModel& model) {
-                                  const auto rungs = model.ladderRungs(Lane::Hat);
+                                  const auto rungs = model.ladderRungs(core::Lane::Hat);
                                   ASSERT_GE(rungs.size(), 2u);
                                   model.toggleLadderRung(rungs.back());
                               },
@@ -558,8 +558,8 @@ TEST_F(HitEditor, KitModeEditsItsOwnMapAndAreHeard)
     awaitIdle();
     // Kit mode plays sets of its own, which the library may have given a starter snare. A drop would land on the lane
     // under the pointer, so the tone takes the user's road straight to the snare lane.
-    if (loadout.sets.path(Lane::Snare) != tone) {
-        editor.context().laneLoading.load({Lane::Snare, tone});
+    if (loadout.sets.path(core::Lane::Snare) != tone) {
+        editor.context().laneLoading.load({core::Lane::Snare, tone});
         ASSERT_TRUE(comesToPlay(tone));
         editor.timerCallback();
     }
@@ -584,15 +584,15 @@ TEST_F(HitEditor, DrawsEachReplacementOnItsHitOnceItIsDecoded)
 {
     open(snareTrack(rate));
     auto& backend = model.backend();
-    ASSERT_TRUE(pumpUntil([&] { return backend.replacementHits(Lane::Snare).size() == onsets.size(); }));
-    for (std::size_t hit = 0; const auto& replacement : backend.replacementHits(Lane::Snare))
+    ASSERT_TRUE(pumpUntil([&] { return backend.replacementHits(core::Lane::Snare).size() == onsets.size(); }));
+    for (std::size_t hit = 0; const auto& replacement : backend.replacementHits(core::Lane::Snare))
         EXPECT_NEAR(static_cast<double>(replacement.position), static_cast<double>(onsets[hit++]), 0.003 * rate);
 
-    ASSERT_TRUE(pumpUntil([&] { return backend.samplePeaks(Lane::Snare, 1) != nullptr; }));
-    const auto peaks = backend.samplePeaks(Lane::Snare, 1);
+    ASSERT_TRUE(pumpUntil([&] { return backend.samplePeaks(core::Lane::Snare, 1) != nullptr; }));
+    const auto peaks = backend.samplePeaks(core::Lane::Snare, 1);
     EXPECT_NEAR(peak(peaks->magnitudes), 0.8f, 0.02f);
     EXPECT_EQ(peaks->blockPeaks.size(), (peaks->magnitudes.size() + 15) / 16);
-    EXPECT_EQ(backend.samplePeaks(Lane::Snare, 2), nullptr);
+    EXPECT_EQ(backend.samplePeaks(core::Lane::Snare, 2), nullptr);
 }
 
 } // namespace

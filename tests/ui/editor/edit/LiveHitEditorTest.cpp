@@ -23,7 +23,7 @@ protected:
         host.prepare(rate, blockSize);
         processor.timerCallback();
         editor.filesDropped({tone}, 0, 0);
-        pumpUntil([this] { return processor.loadout().sets.path(Lane::Snare) == tone; });
+        pumpUntil([this] { return processor.loadout().sets.path(core::Lane::Snare) == tone; });
         editor.timerCallback();
     }
 
@@ -37,7 +37,7 @@ protected:
 
 TEST_F(LiveHitEditor, ShowsTheHitsThatItPlaysAsTheyArrive)
 {
-    ASSERT_EQ(processor.loadout().sets.path(Lane::Snare), tone);
+    ASSERT_EQ(processor.loadout().sets.path(core::Lane::Snare), tone);
     ASSERT_EQ(model.mode(), ui::edit::ViewMode::Live);
     const auto track = snareTrack(rate, 5);
     const auto output = host.play(track.mix);

@@ -35,7 +35,7 @@ protected:
 TEST_F(FavouriteSetsTest, AFavouriteRemembersTheLaneThatPlaysItAndBringsItBack)
 {
     // The pane shows where a lane's set lies: no set of the scout's is to take the browser elsewhere meanwhile.
-    keepScoutOff(Lane::Snare);
+    keepScoutOff(core::Lane::Snare);
     folder.createDirectory();
     const auto mine = folder.getChildFile("mine.qub"), other = folder.getChildFile("other.qub");
     for (const auto& file : {mine, other})
@@ -68,7 +68,8 @@ TEST_F(FavouriteSetsTest, AFavouriteRemembersTheLaneThatPlaysItAndBringsItBack)
     drop({other.getFullPathName()});
     ASSERT_TRUE(comesToPlay(other.getFullPathName().toStdString()));
     EXPECT_EQ(params::valueOr(processor->context().parameters, "snare.pitch", 99.0f), 0.0f);
-    editor.context().laneLoading.loadListRow(Lane::Snare, ui::library::QubEntry::fromFile(mine.getFullPathName()));
+    editor.context().laneLoading.loadListRow(core::Lane::Snare,
+                                             ui::library::QubEntry::fromFile(mine.getFullPathName()));
     ASSERT_TRUE(comesToPlay(mine.getFullPathName().toStdString()));
     EXPECT_EQ(params::valueOr(processor->context().parameters, "snare.pitch", 99.0f), -4.0f);
 
@@ -77,7 +78,7 @@ TEST_F(FavouriteSetsTest, AFavouriteRemembersTheLaneThatPlaysItAndBringsItBack)
     ASSERT_TRUE(comesToPlay(other.getFullPathName().toStdString()));
     auto& editView = shell.workspace.page<ui::shell::EditPage>(ui::shell::ViewId::Edit)->editView;
     ASSERT_TRUE(editView.loadDragOnLane);
-    editView.loadDragOnLane(Lane::Snare, {.path = mine.getFullPathName().toStdString(), .name = "mine"});
+    editView.loadDragOnLane(core::Lane::Snare, {.path = mine.getFullPathName().toStdString(), .name = "mine"});
     ASSERT_TRUE(comesToPlay(mine.getFullPathName().toStdString()));
     EXPECT_EQ(params::valueOr(processor->context().parameters, "snare.pitch", 99.0f), -4.0f);
 
@@ -117,7 +118,7 @@ TEST_F(FavouriteSaves, TheFileIsWrittenASecondAfterTheLastChangeOfARememberedLan
     const auto set = drums::writeSet(scratchPath("mine.qub"), drums::makeSetOf({noise(3000)}));
     editor.filesDropped({juce::String(set)}, 0, 0);
     auto& sets = processor->loadout().sets;
-    ASSERT_TRUE(pumpUntil([&] { return sets.path(Lane::Snare) == set && !sets.requests.isAnyInFlight(); }));
+    ASSERT_TRUE(pumpUntil([&] { return sets.path(core::Lane::Snare) == set && !sets.requests.isAnyInFlight(); }));
     const auto id = valueOf(lib::fileFingerprint(set));
     setPitchAndTick(1.0f);
     editor.libraryServices().favourites.setFavourites({juce::File(set)}, true);

@@ -46,11 +46,11 @@ TEST_F(LibraryPageWiringTest, StarterSetsAreListedInBothPlacesAndTheLoadedOneIsS
 {
     const int lane = processor->context().currentLane;
     ASSERT_TRUE(tickUntil([&] {
-        return !loadout.sets.path(lane).empty() && !page.matchModel.laneList(Lane::Crash).empty() &&
-               !pane.matchModel.laneList(Lane::Kick).empty();
+        return !loadout.sets.path(lane).empty() && !page.matchModel.laneList(core::Lane::Crash).empty() &&
+               !pane.matchModel.laneList(core::Lane::Kick).empty();
     }));
-    EXPECT_EQ(names(page.matchModel.laneList(Lane::Kick)), std::vector<std::string>{"Starter Kick"});
-    EXPECT_EQ(names(pane.matchModel.laneList(Lane::Toms)), std::vector<std::string>{"Starter Toms"});
+    EXPECT_EQ(names(page.matchModel.laneList(core::Lane::Kick)), std::vector<std::string>{"Starter Kick"});
+    EXPECT_EQ(names(pane.matchModel.laneList(core::Lane::Toms)), std::vector<std::string>{"Starter Toms"});
 
     ASSERT_TRUE(tickUntil([&] { return pane.matchModel.shared.selection.has_value(); }));
     EXPECT_EQ(pane.matchModel.shared.selection->path, loadout.sets.path(lane));
@@ -60,13 +60,13 @@ TEST_F(LibraryPageWiringTest, StarterSetsAreListedInBothPlacesAndTheLoadedOneIsS
 
 TEST_F(LibraryPageWiringTest, ALoadFromTheBrowsersModelPlaysInTheLaneAndMarksTheListsLoadedPath)
 {
-    ASSERT_TRUE(tickUntil([&] { return !listedPath(page.matchModel, Lane::Kick).empty(); }));
-    const auto kick = page.matchModel.laneList(Lane::Kick).front();
+    ASSERT_TRUE(tickUntil([&] { return !listedPath(page.matchModel, core::Lane::Kick).empty(); }));
+    const auto kick = page.matchModel.laneList(core::Lane::Kick).front();
     ASSERT_TRUE(pane.browseModel.loadEntry);
-    pane.browseModel.loadEntry(Lane::Ride, kick);
+    pane.browseModel.loadEntry(core::Lane::Ride, kick);
     EXPECT_EQ(page.matchModel.shared.loadedPath, kick.path);
     EXPECT_EQ(pane.matchModel.shared.loadedPath, kick.path);
-    EXPECT_TRUE(tickUntil([&] { return loadout.sets.path(Lane::Ride) == kick.path; }));
+    EXPECT_TRUE(tickUntil([&] { return loadout.sets.path(core::Lane::Ride) == kick.path; }));
 }
 
 TEST_F(LibraryPageWiringTest, AutomaticPreviewIsOffUntilTheUserTurnsItOn)
@@ -110,13 +110,13 @@ TEST_F(LibraryPageWiringTest, AClassRowChoosesATomSetOfItsOwnFromTheLibrary)
 {
     auto& backend = shell.workspace.page<ui::shell::EditPage>(ui::shell::ViewId::Edit)->editView.model.backend();
     ASSERT_TRUE(backend.canChooseClassSlotQub());
-    ASSERT_TRUE(tickUntil([&] { return !listedPath(page.matchModel, Lane::Toms).empty(); }));
-    const auto toms = listedPath(page.matchModel, Lane::Toms);
-    shell.laneSelection.select(Lane::Toms);
-    editor.context().laneLoading.load({Lane::Toms, toms});
-    ASSERT_TRUE(comesToPlay(toms, Lane::Toms));
+    ASSERT_TRUE(tickUntil([&] { return !listedPath(page.matchModel, core::Lane::Toms).empty(); }));
+    const auto toms = listedPath(page.matchModel, core::Lane::Toms);
+    shell.laneSelection.select(core::Lane::Toms);
+    editor.context().laneLoading.load({core::Lane::Toms, toms});
+    ASSERT_TRUE(comesToPlay(toms, core::Lane::Toms));
 
-    backend.chooseClassSlotQub(Lane::Toms, 1);
+    backend.chooseClassSlotQub(core::Lane::Toms, 1);
     auto* chooser = dynamic_cast<ui::edit::TomQubChooser*>(shell.overlayHost.card());
     ASSERT_NE(chooser, nullptr);
     EXPECT_EQ(chooser->getTitle(), "Tom QUB chooser");
@@ -126,14 +126,14 @@ TEST_F(LibraryPageWiringTest, AClassRowChoosesATomSetOfItsOwnFromTheLibrary)
     EXPECT_NE(chooser->previewButtonAt(0), nullptr);
 
     click(chooser->rowAt(0));
-    EXPECT_TRUE(tickUntil([&] { return backend.classSlot(Lane::Toms, 1).present; }));
+    EXPECT_TRUE(tickUntil([&] { return backend.classSlot(core::Lane::Toms, 1).present; }));
     EXPECT_EQ(shell.overlayHost.card(), nullptr);
 }
 
 TEST_F(LibraryPageWiringTest, ThePagesSearchFiltersTheSamplePaneToo)
 {
-    ASSERT_TRUE(tickUntil([&] { return !listedPath(page.matchModel, Lane::Kick).empty(); }));
-    page.matchModel.setLaneResetMap(Lane::Kick);
+    ASSERT_TRUE(tickUntil([&] { return !listedPath(page.matchModel, core::Lane::Kick).empty(); }));
+    page.matchModel.setLaneResetMap(core::Lane::Kick);
     page.searchRow.searchBox.onTextChanged("nothing like it");
     EXPECT_EQ(pane.matchModel.shared.filters.searchText, "nothing like it");
     EXPECT_TRUE(pane.matchModel.visibleRows().empty());
@@ -147,9 +147,9 @@ TEST_F(LibraryPageWiringTest, ThePagesSearchFiltersTheSamplePaneToo)
 
 TEST_F(LibraryPageWiringTest, AStarGivenInAListIsKeptInTheFavourites)
 {
-    ASSERT_TRUE(tickUntil([&] { return !listedPath(page.matchModel, Lane::Kick).empty(); }));
-    page.matchModel.setLaneResetMap(Lane::Kick);
-    const auto kick = listedPath(page.matchModel, Lane::Kick);
+    ASSERT_TRUE(tickUntil([&] { return !listedPath(page.matchModel, core::Lane::Kick).empty(); }));
+    page.matchModel.setLaneResetMap(core::Lane::Kick);
+    const auto kick = listedPath(page.matchModel, core::Lane::Kick);
     const auto id = lib::fileFingerprint(kick);
     ASSERT_TRUE(id);
     auto& favourites = library.link.client().favorites();
@@ -173,20 +173,20 @@ TEST_F(LibraryPageWiringTest, AutomaticPreviewsKnowWhenTheFilePlays)
 
 TEST_F(LibraryPageWiringTest, ASetDraggedFromThePaneIsOfTheDrumThatTheLibraryOrItsNameSays)
 {
-    ASSERT_TRUE(tickUntil([&] { return !listedPath(page.matchModel, Lane::Toms).empty(); }));
+    ASSERT_TRUE(tickUntil([&] { return !listedPath(page.matchModel, core::Lane::Toms).empty(); }));
     ASSERT_TRUE(pane.drumTypeOf);
-    EXPECT_EQ(pane.drumTypeOf(listedPath(page.matchModel, Lane::Toms)), lib::DrumType::Tom);
+    EXPECT_EQ(pane.drumTypeOf(listedPath(page.matchModel, core::Lane::Toms)), lib::DrumType::Tom);
     EXPECT_EQ(pane.drumTypeOf(scratchPath("Dry Snare.qub")), lib::DrumType::Snare);
 }
 
 TEST_F(LibraryPageWiringTest, ASetDeletedInTheFileBrowserLeavesTheLists)
 {
-    ASSERT_TRUE(tickUntil([&] { return !listedPath(page.matchModel, Lane::Kick).empty(); }));
-    const juce::File kick(listedPath(page.matchModel, Lane::Kick));
+    ASSERT_TRUE(tickUntil([&] { return !listedPath(page.matchModel, core::Lane::Kick).empty(); }));
+    const juce::File kick(listedPath(page.matchModel, core::Lane::Kick));
     ASSERT_TRUE(kick.moveFileTo(scratch("elsewhere.qub")));
     ASSERT_TRUE(page.fileBrowser.onFilesTrashed);
     page.fileBrowser.onFilesTrashed({kick});
-    EXPECT_TRUE(tickUntil([&] { return page.matchModel.laneList(Lane::Kick).empty(); }));
+    EXPECT_TRUE(tickUntil([&] { return page.matchModel.laneList(core::Lane::Kick).empty(); }));
 }
 
 } // namespace

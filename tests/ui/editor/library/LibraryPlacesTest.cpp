@@ -72,7 +72,7 @@ TEST_F(LibraryPlacesTest, TheBrowseFolderIsStoredOnlyWhenItExists)
     // The library page's browser starts in the library's main folder.
     EXPECT_EQ(shell.viewState.browsePath(), lib::defaultQubFolder().getFullPathName().toStdString());
     // The pane shows where a lane's set lies: no set of the scout's is to take the browser elsewhere meanwhile.
-    keepScoutOff(Lane::Snare);
+    keepScoutOff(core::Lane::Snare);
     const auto shown = shell.viewState.browsePath();
     const auto here = folder("Browse");
     EXPECT_FALSE(places.setBrowsePath(here.getChildFile("gone").getFullPathName().toStdString(), false));

@@ -85,27 +85,27 @@ TEST_F(LibraryServicesTest, AtFirstStartTheStarterSetsAreIndexedAndTheEmptyLaneG
     for (const auto& record : index.snapshot().records())
         EXPECT_TRUE(record.hasFeatures) << record.path;
 
-    ASSERT_TRUE(tickUntil([&] { return library.feeds.primed() && listed(Lane::Kick).size() == 1; }));
-    EXPECT_EQ(listed(Lane::Kick), std::vector<std::string>{"Starter Kick.qub"});
-    EXPECT_EQ(listed(Lane::Toms), std::vector<std::string>{"Starter Toms.qub"});
-    EXPECT_EQ(listed(Lane::Ride).size(), 2u);
+    ASSERT_TRUE(tickUntil([&] { return library.feeds.primed() && listed(core::Lane::Kick).size() == 1; }));
+    EXPECT_EQ(listed(core::Lane::Kick), std::vector<std::string>{"Starter Kick.qub"});
+    EXPECT_EQ(listed(core::Lane::Toms), std::vector<std::string>{"Starter Toms.qub"});
+    EXPECT_EQ(listed(core::Lane::Ride).size(), 2u);
 
     const int lane = processor->context().currentLane;
     ASSERT_TRUE(tickUntil([&] { return !loadout.sets.path(lane).empty() && !loadout.sets.requests.isAnyInFlight(); }));
     EXPECT_EQ(lib::drumTypeOfLane(lane), index.snapshot().find(loadout.sets.path(lane))->drumType);
-    for (int other = 0; other < laneCount; ++other)
+    for (int other = 0; other < core::laneCount; ++other)
         EXPECT_TRUE(other == lane || loadout.sets.path(other).empty()) << other;
 
     // Every lane of the kit gets a set of its own class, and no file twice.
     setMode(params::InputMode::Kit);
     ASSERT_TRUE(tickUntil([&] {
-        for (int each = 0; each < laneCount; ++each)
+        for (int each = 0; each < core::laneCount; ++each)
             if (loadout.sets.path(each).empty())
                 return false;
         return !loadout.sets.requests.isAnyInFlight();
     }));
     std::set<std::string> loaded;
-    for (int each = 0; each < laneCount; ++each) {
+    for (int each = 0; each < core::laneCount; ++each) {
         loaded.insert(juce::File(loadout.sets.path(each)).getFileName().toStdString());
         EXPECT_EQ(index.snapshot().find(loadout.sets.path(each))->drumType, lib::drumTypeOfLane(each)) << each;
     }
@@ -121,7 +121,7 @@ TEST_F(LibraryServicesTest, ASetThatTheUserLoadedIsNeverReplaced)
     for (int tick = 0; tick < 12; ++tick)
         editor.timerCallback();
     EXPECT_FALSE(loadout.sets.requests.isAnyInFlight());
-    EXPECT_EQ(loadout.sets.path(Lane::Snare), mine);
+    EXPECT_EQ(loadout.sets.path(core::Lane::Snare), mine);
 }
 
 TEST_F(LibraryServicesTest, AfterASnareRecordingIsLoadedTheSetMadeFromThatSnareRanksFirst)
@@ -148,28 +148,29 @@ TEST_F(LibraryServicesTest, AfterASnareRecordingIsLoadedTheSetMadeFromThatSnareR
     ASSERT_TRUE(scanned());
     ASSERT_NE(index.snapshot().find(wanted), nullptr);
 
-    shell.laneSelection.select(Lane::Snare);
+    shell.laneSelection.select(core::Lane::Snare);
     load(writeRecording(scratchPath("take.wav"), trackOf(takes.back(), {10000, 35000, 60000}, 90000), 44100, 1));
     const auto first = [&] {
         const auto ranking = library.matching.matchTarget();
-        return ranking && ranking->reference && !ranking->lanes[Lane::Snare]->entries.empty()
-                   ? ranking->lanes[Lane::Snare]->entries.front().sound.path
+        return ranking && ranking->reference && !ranking->lanes[core::Lane::Snare]->entries.empty()
+                   ? ranking->lanes[core::Lane::Snare]->entries.front().sound.path
                    : std::string();
     };
     ASSERT_TRUE(tickUntil([&] { return !first().empty(); }));
     EXPECT_EQ(first(), wanted);
     // The page's list follows: ranked rows first, the best at the top.
-    ASSERT_TRUE(tickUntil(
-        [&] { return !page.laneList(Lane::Snare).empty() && page.laneList(Lane::Snare).front().matchPercent >= 0; }));
-    EXPECT_EQ(listed(Lane::Snare).front(), "Wanted Snare.qub");
-    ASSERT_TRUE(tickUntil([&] { return library.matching.matchReady() && library.matching.matchResult()->reference; }));
-    EXPECT_EQ(library.matching.matchResult()->lanes[Lane::Snare]->entries.front().sound.path, wanted);
     ASSERT_TRUE(tickUntil([&] {
-        const auto match = library.matching.laneMatch(Lane::Snare).ranking;
-        return library.matching.isLaneMatchCurrent(Lane::Snare) && !match->entries.empty() &&
+        return !page.laneList(core::Lane::Snare).empty() && page.laneList(core::Lane::Snare).front().matchPercent >= 0;
+    }));
+    EXPECT_EQ(listed(core::Lane::Snare).front(), "Wanted Snare.qub");
+    ASSERT_TRUE(tickUntil([&] { return library.matching.matchReady() && library.matching.matchResult()->reference; }));
+    EXPECT_EQ(library.matching.matchResult()->lanes[core::Lane::Snare]->entries.front().sound.path, wanted);
+    ASSERT_TRUE(tickUntil([&] {
+        const auto match = library.matching.laneMatch(core::Lane::Snare).ranking;
+        return library.matching.isLaneMatchCurrent(core::Lane::Snare) && !match->entries.empty() &&
                match->entries.front().matchPercent >= 0;
     }));
-    EXPECT_EQ(library.matching.laneMatch(Lane::Snare).ranking->entries.front().sound.path, wanted);
+    EXPECT_EQ(library.matching.laneMatch(core::Lane::Snare).ranking->entries.front().sound.path, wanted);
 }
 
 TEST_F(LibraryServicesTest, AnAddedLocationIsListedAndAFolderOfRealSamplesBecomesUsableSets)
@@ -227,9 +228,9 @@ TEST_F(LibraryServicesTest, AnAddedLocationIsListedAndAFolderOfRealSamplesBecome
         EXPECT_EQ(record->hasFeatures, !path.ends_with("emptySample.qub")) << path;
     }
     const auto made = writtenSets.front();
-    shell.laneSelection.select(Lane::Kick);
-    editor.context().laneLoading.load({Lane::Kick, made});
-    EXPECT_TRUE(comesToPlay(made, Lane::Kick));
+    shell.laneSelection.select(core::Lane::Kick);
+    editor.context().laneLoading.load({core::Lane::Kick, made});
+    EXPECT_TRUE(comesToPlay(made, core::Lane::Kick));
 }
 
 TEST_F(LibraryServicesTest, ImportedRoomRecordingsPlayWithTheDirectTakesThatTheirNamesGive)

@@ -35,8 +35,8 @@ struct MixSession : testing::Test, RunningInstance {
     {
         const auto snare = drums::writeSet(scratchPath("Snare.qub"), drums::makeSetOf({decayingNoise(4000, 1)}));
         host.prepare(rate, blockSize, true);
-        host.restoreState(stateOf({laneSetsChunk({{Lane::Snare, snare}}), currentLaneChunk(Lane::Snare)}));
-        ASSERT_TRUE(pumpUntil([&] { return context.engine.laneInstrument(Lane::Snare) != nullptr; }));
+        host.restoreState(stateOf({laneSetsChunk({{core::Lane::Snare, snare}}), currentLaneChunk(core::Lane::Snare)}));
+        ASSERT_TRUE(pumpUntil([&] { return context.engine.laneInstrument(core::Lane::Snare) != nullptr; }));
         processor.timerCallback();
         editor.timerCallback();
 
@@ -98,7 +98,7 @@ struct MixSession : testing::Test, RunningInstance {
 TEST_F(MixSession, ADraggedBandIsHeardAsItsCurveShows)
 {
     hearOriginal();
-    view().openZoom(Lane::Snare, SectionKind::Eq);
+    view().openZoom(core::Lane::Snare, SectionKind::Eq);
     auto& eq = control<EqView>(control(editor, "Snare EQ editor"), "Snare EQ view");
     const auto graph = eq.geometry();
     drag(eq, graph.nodeOf(1).roundToInt(), juce::Point(graph.xOf(1000.0), graph.yOf(6.0)).roundToInt());
@@ -150,10 +150,10 @@ TEST_F(MixSession, EachControlOfTheStripsFootChangesTheRenderAndUndoesInOneStep)
 TEST_F(MixSession, InKitModeSoloSilencesTheOtherLanesUntilItIsUndone)
 {
     host.restoreState(starterKitState({{"snare.blend", 0.0f}}));
-    ASSERT_TRUE(pumpUntil([&] { return context.engine.laneInstrument(Lane::Crash) != nullptr; }));
+    ASSERT_TRUE(pumpUntil([&] { return context.engine.laneInstrument(core::Lane::Crash) != nullptr; }));
     const auto snareLevel = [&] {
         bounceKit(host, Signal(32 * blockSize), rate);
-        return peak(bounceKit(host, delayed(decayingNoise(16000, 2), 4000), rate).outputs[Lane::Snare]);
+        return peak(bounceKit(host, delayed(decayingNoise(16000, 2), 4000), rate).outputs[core::Lane::Snare]);
     };
     const float before = snareLevel();
     ASSERT_GT(before, 0.001f);
@@ -186,7 +186,7 @@ TEST_F(MixSession, ALoadedImpulseIsHeardAndUndoneAndAnUnreadableOneChangesNothin
 
     juce::File(scratchPath("Text.wav")).replaceWithText("no audio");
     chooseIr(scratchPath("Text.wav"));
-    EXPECT_EQ(irLabel(), context.reverbs.selectUserIrFile(Lane::Kick, scratchPath("Text.wav")));
+    EXPECT_EQ(irLabel(), context.reverbs.selectUserIrFile(core::Lane::Kick, scratchPath("Text.wav")));
     EXPECT_NEAR(lateLevelDb(), echoDb, 1.0);
 
     EXPECT_EQ(lastStep(), "Reverb impulse");
@@ -203,9 +203,9 @@ TEST_F(MixSession, TheImpulseMenuFollowsARenamedFile)
     const juce::File room(drums::writeWav(scratchPath("IRs/Room.wav"), noise(100), rate));
     context.reverbs = reverb::LaneReverbSources(folder.getFullPathName().toStdString());
 
-    EXPECT_EQ(view().model.buildIrMenu(Lane::Snare).front().label, "Room");
+    EXPECT_EQ(view().model.buildIrMenu(core::Lane::Snare).front().label, "Room");
     room.moveFileTo(folder.getChildFile("Vault.wav"));
-    EXPECT_EQ(view().model.buildIrMenu(Lane::Snare).front().label, "Vault");
+    EXPECT_EQ(view().model.buildIrMenu(core::Lane::Snare).front().label, "Vault");
 }
 
 TEST_F(MixSession, PreviewSolosItsStageUntilThePageIsLeft)

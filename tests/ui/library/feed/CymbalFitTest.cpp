@@ -64,28 +64,28 @@ TEST(CymbalFit, CrashLaneChoosesTheCrashThenTheEffect)
                                    cymbal("/c/crash.qub", "Crash")});
     std::vector<QubEntry> rows{test::row("China", "/c/china.qub"), test::row("Ride", "/c/ride.qub"),
                                test::row("Crash", "/c/crash.qub")};
-    EXPECT_EQ(chooseEntryForLane(rows, Lane::Crash, index, {})->name, "Crash");
-    EXPECT_EQ(chooseEntryForLane(rows, Lane::Crash, index, {"/c/crash.qub"})->name, "China");
-    EXPECT_EQ(chooseEntryForLane(rows, Lane::Ride, index, {})->name, "Ride");
-    EXPECT_EQ(chooseEntryForLane(rows, Lane::Snare, index, {})->name, "China") << "other lanes take the first";
+    EXPECT_EQ(chooseEntryForLane(rows, core::Lane::Crash, index, {})->name, "Crash");
+    EXPECT_EQ(chooseEntryForLane(rows, core::Lane::Crash, index, {"/c/crash.qub"})->name, "China");
+    EXPECT_EQ(chooseEntryForLane(rows, core::Lane::Ride, index, {})->name, "Ride");
+    EXPECT_EQ(chooseEntryForLane(rows, core::Lane::Snare, index, {})->name, "China") << "other lanes take the first";
     rows[0].skip = true;
-    EXPECT_EQ(chooseEntryForLane(rows, Lane::Snare, index, {})->name, "Ride");
-    EXPECT_FALSE(chooseEntryForLane({}, Lane::Crash, index, {}));
+    EXPECT_EQ(chooseEntryForLane(rows, core::Lane::Snare, index, {})->name, "Ride");
+    EXPECT_FALSE(chooseEntryForLane({}, core::Lane::Crash, index, {}));
 }
 
 TEST(CymbalFit, ACrashOnTheRideLaneFitsPoorly)
 {
     const auto index = snapshotOf({cymbal("/c/ride.qub", "Ride 20"), cymbal("/c/crash.qub", "Crash 16")});
     const QubEntry crash = test::row("Crash 16", "/c/crash.qub"), ride = test::row("Ride 20", "/c/ride.qub");
-    EXPECT_TRUE(isPoorCymbalFit(crash, Lane::Ride, index, true));
-    EXPECT_FALSE(isPoorCymbalFit(ride, Lane::Ride, index, true));
-    EXPECT_FALSE(isPoorCymbalFit(crash, Lane::Ride, index, false));
-    EXPECT_FALSE(isPoorCymbalFit(crash, Lane::Kick, index, true));
+    EXPECT_TRUE(isPoorCymbalFit(crash, core::Lane::Ride, index, true));
+    EXPECT_FALSE(isPoorCymbalFit(ride, core::Lane::Ride, index, true));
+    EXPECT_FALSE(isPoorCymbalFit(crash, core::Lane::Ride, index, false));
+    EXPECT_FALSE(isPoorCymbalFit(crash, core::Lane::Kick, index, true));
     QubEntry unclassified = ride;
     unclassified.isArticulationRow = true;
-    EXPECT_TRUE(isPoorCymbalFit(unclassified, Lane::Ride, index, true));
-    EXPECT_EQ(cymbalRank(Lane::Crash, CymbalKind::HiHat, false), 3);
-    EXPECT_EQ(cymbalRank(Lane::Ride, CymbalKind::Unknown, false), 1);
+    EXPECT_TRUE(isPoorCymbalFit(unclassified, core::Lane::Ride, index, true));
+    EXPECT_EQ(cymbalRank(core::Lane::Crash, CymbalKind::HiHat, false), 3);
+    EXPECT_EQ(cymbalRank(core::Lane::Ride, CymbalKind::Unknown, false), 1);
 }
 
 } // namespace

@@ -105,7 +105,7 @@ TEST(LibrarySessionFeed, AnEmptyIndexGivesEmptyListsAndNoCentres)
     LibrarySessionFeed feed(hooksOver(snapshotOf({})));
     feed.rebuild(model);
     EXPECT_EQ(seen.changed, 1) << "one batch";
-    for (int lane = 0; lane < laneCount; ++lane) {
+    for (int lane = 0; lane < core::laneCount; ++lane) {
         EXPECT_TRUE(model.laneList(lane).empty());
         EXPECT_FALSE(model.feed.mapAvailable[lane]);
         EXPECT_EQ(model.feed.recordedMapPoints[lane], (MapPoint{500.0, 260.0}));
@@ -120,14 +120,15 @@ TEST(LibrarySessionFeed, ArticulationsBecomeRowsNamedAfterThem)
         hooksOver(snapshotOf({record("Snare", DrumType::Snare, {"Center", "Rim"}),
                               record("One", DrumType::Snare, {"Only"}), record("Boom", DrumType::Kick)})));
     feed.rebuild(model);
-    EXPECT_EQ(namesOf(model.laneList(Lane::Snare)), (std::vector<std::string>{"One", "Snare (Center)", "Snare (Rim)"}));
-    const QubEntry& rim = model.laneList(Lane::Snare)[2];
+    EXPECT_EQ(namesOf(model.laneList(core::Lane::Snare)),
+              (std::vector<std::string>{"One", "Snare (Center)", "Snare (Rim)"}));
+    const QubEntry& rim = model.laneList(core::Lane::Snare)[2];
     EXPECT_EQ(rim.articulation, 2);
     EXPECT_EQ(rim.setName, "Snare");
     EXPECT_EQ(rim.matchPercent, -1);
     EXPECT_TRUE(rim.hasMapPoint);
     EXPECT_EQ(rim.summary, "2 articulations \xC2\xB7 Qub 6 \xC2\xB7 2 MB");
-    EXPECT_EQ(namesOf(model.laneList(Lane::Kick)), std::vector<std::string>{"Boom"});
+    EXPECT_EQ(namesOf(model.laneList(core::Lane::Kick)), std::vector<std::string>{"Boom"});
 }
 
 TEST(LibrarySessionFeed, RideAndCrashShareTheCymbalsButOnlyTheRideMapsThem)
@@ -136,11 +137,11 @@ TEST(LibrarySessionFeed, RideAndCrashShareTheCymbalsButOnlyTheRideMapsThem)
     LibrarySessionFeed feed(
         hooksOver(snapshotOf({record("Zildjian", DrumType::Cymbal), record("Thing", DrumType::Unknown)})));
     feed.rebuild(model);
-    for (int lane : {Lane::Ride, Lane::Crash})
+    for (int lane : {core::Lane::Ride, core::Lane::Crash})
         EXPECT_EQ(namesOf(model.laneList(lane)), (std::vector<std::string>{"Zildjian", "Thing (Unclassified)"}));
-    EXPECT_TRUE(model.laneList(Lane::Ride)[0].hasMapPoint);
-    EXPECT_FALSE(model.laneList(Lane::Crash)[0].hasMapPoint);
-    const QubEntry& unclassified = model.laneList(Lane::Crash)[1];
+    EXPECT_TRUE(model.laneList(core::Lane::Ride)[0].hasMapPoint);
+    EXPECT_FALSE(model.laneList(core::Lane::Crash)[0].hasMapPoint);
+    const QubEntry& unclassified = model.laneList(core::Lane::Crash)[1];
     EXPECT_TRUE(unclassified.hasMapPoint);
     EXPECT_TRUE(unclassified.isArticulationRow);
     EXPECT_EQ(unclassified.summary,
@@ -151,11 +152,11 @@ TEST(LibrarySessionFeed, SimilarityIsToTheSetTheLaneHolds)
 {
     const auto index = snapshotOf({record("Near", DrumType::Snare), record("Far snare", DrumType::Snare)});
     auto hooks = hooksOver(index);
-    hooks.lanePath = [](int lane) { return lane == Lane::Snare ? std::string("/lib/Near.qub") : std::string(); };
+    hooks.lanePath = [](int lane) { return lane == core::Lane::Snare ? std::string("/lib/Near.qub") : std::string(); };
     LibraryViewModel model;
     LibrarySessionFeed feed(hooks);
     feed.rebuild(model);
-    const auto& rows = model.laneList(Lane::Snare);
+    const auto& rows = model.laneList(core::Lane::Snare);
     ASSERT_EQ(namesOf(rows), (std::vector<std::string>{"Far snare", "Near"}));
     EXPECT_EQ(rows[1].similarityPercent, 100);
     const auto& far = index.records()[0].name == "Far snare" ? index.records()[0] : index.records()[1];
@@ -170,13 +171,13 @@ TEST(LibrarySessionFeed, ABatchRankingOrdersPlacesAndMarksTheLanes)
     const auto index = snapshotOf({record("Aa", DrumType::Snare), record("Bbb", DrumType::Snare),
                                    record("Cccc", DrumType::Snare), record("Dd", DrumType::Unknown)});
     auto batch = std::make_shared<lib::Bpsr6>();
-    batch->lane = Lane::Snare;
+    batch->lane = core::Lane::Snare;
     batch->reference = featuresAt(0.0);
     batch->centre = lib::PlanePoint{1.0, -1.0};
     auto snareRanking = std::make_shared<lib::Psr6>();
     snareRanking->reference = batch->reference;
     snareRanking->entries = {{{"/lib/Bbb.qub", 0}, 0.5f, 80, 80}, {{"/lib/Aa.qub", 0}, 0.9f, 60, 60}};
-    batch->lanes[Lane::Snare] = snareRanking;
+    batch->lanes[core::Lane::Snare] = snareRanking;
     batch->placements[{"/lib/Aa.qub", 0}] = {{2.0, 3.0}, 0.6, 60};
     batch->placements[{"/lib/Bbb.qub", 0}] = {{2.0, 3.0}, 0.5, 80}; // closeness and percent disagree
     batch->placements[{"/lib/Dd.qub", 0}] = {{0.0, 0.0}, 0.7, 70};
@@ -187,7 +188,7 @@ TEST(LibrarySessionFeed, ABatchRankingOrdersPlacesAndMarksTheLanes)
     LibrarySessionFeed feed(hooks);
     feed.rebuild(model);
 
-    const auto& rows = model.laneList(Lane::Snare);
+    const auto& rows = model.laneList(core::Lane::Snare);
     ASSERT_EQ(namesOf(rows), (std::vector<std::string>{"Bbb", "Aa", "Cccc", "Dd (Unclassified)"}));
     EXPECT_EQ(rows[0].matchPercent, 80);
     EXPECT_FALSE(rows[0].hasMapPoint) << "a placement that does not add up is no placement";
@@ -197,11 +198,11 @@ TEST(LibrarySessionFeed, ABatchRankingOrdersPlacesAndMarksTheLanes)
     EXPECT_EQ(rows[2].matchPercent, -1);
     EXPECT_EQ(rows[3].matchPercent, 70);
 
-    EXPECT_EQ(model.feed.recordedLane, Lane::Snare);
-    EXPECT_EQ(model.feed.rankLane, Lane::Snare);
+    EXPECT_EQ(model.feed.recordedLane, core::Lane::Snare);
+    EXPECT_EQ(model.feed.rankLane, core::Lane::Snare);
     EXPECT_TRUE(model.feed.rankFlag);
-    EXPECT_TRUE(model.feed.mapAvailable[Lane::Kick]);
-    EXPECT_EQ(model.feed.recordedMapPoints[Lane::Kick], mapPointFor(1.0, -1.0));
+    EXPECT_TRUE(model.feed.mapAvailable[core::Lane::Kick]);
+    EXPECT_EQ(model.feed.recordedMapPoints[core::Lane::Kick], mapPointFor(1.0, -1.0));
 }
 
 TEST(LibrarySessionFeed, FavouritesComeFromTheLookupOrTheSortedIds)
@@ -212,29 +213,29 @@ TEST(LibrarySessionFeed, FavouritesComeFromTheLookupOrTheSortedIds)
     hooks.favouriteLookup = [faveId](const SetIdentity& id) { return lib::FavEntry{.favorite = id == faveId}; };
     LibraryViewModel model;
     LibrarySessionFeed(hooks).rebuild(model);
-    EXPECT_TRUE(model.laneList(Lane::Kick)[0].favourite);
-    EXPECT_FALSE(model.laneList(Lane::Kick)[1].favourite);
+    EXPECT_TRUE(model.laneList(core::Lane::Kick)[0].favourite);
+    EXPECT_FALSE(model.laneList(core::Lane::Kick)[1].favourite);
 
     FeedCapture capture;
     capture.index = index;
     capture.favourites = std::make_shared<const std::vector<SetIdentity>>(std::vector{faveId});
     const FeedResult result = LibrarySessionFeed::compute(capture, {});
-    EXPECT_TRUE(result.rows[Lane::Kick][0].favourite);
-    EXPECT_FALSE(result.rows[Lane::Kick][1].favourite);
+    EXPECT_TRUE(result.rows[core::Lane::Kick][0].favourite);
+    EXPECT_FALSE(result.rows[core::Lane::Kick][1].favourite);
 }
 
 TEST(LibrarySessionFeed, CommunityRowsAreMarkedAndEqualOnesDropped)
 {
     auto hooks = hooksOver(snapshotOf({}));
     hooks.communityRows = [](int lane) {
-        return lane == Lane::Kick ? std::vector{test::row("Shared kick")} : std::vector<QubEntry>{};
+        return lane == core::Lane::Kick ? std::vector{test::row("Shared kick")} : std::vector<QubEntry>{};
     };
     LibraryViewModel model;
     test::Notifications seen;
     LibrarySessionFeed feed(hooks);
     feed.rebuild(model);
-    ASSERT_EQ(model.lanes.community[Lane::Kick].size(), 1u);
-    EXPECT_TRUE(model.lanes.community[Lane::Kick][0].isCommunity);
+    ASSERT_EQ(model.lanes.community[core::Lane::Kick].size(), 1u);
+    EXPECT_TRUE(model.lanes.community[core::Lane::Kick][0].isCommunity);
     seen.watch(model);
     feed.refreshCommunityRows(model);
     EXPECT_EQ(seen.changed, 0) << "nothing changed";
@@ -309,7 +310,7 @@ TEST(LibrarySessionFeed, OnTheBuilderOnlyTheNewestRebuildInstalls)
     busy.release();
     messages.runWhenPosted(1);
     EXPECT_EQ(installs, 1);
-    EXPECT_EQ(namesOf(model.laneList(Lane::Snare)), std::vector<std::string>{"Second"});
+    EXPECT_EQ(namesOf(model.laneList(core::Lane::Snare)), std::vector<std::string>{"Second"});
 }
 
 TEST(LibrarySessionFeed, AFeedThatGoesInstallsNothing)
@@ -321,8 +322,8 @@ TEST(LibrarySessionFeed, AFeedThatGoesInstallsNothing)
     feed->setBuilder(builder);
     feed->rebuild(posted);
     messages.runWhenPosted(1);
-    ASSERT_EQ(posted.laneList(Lane::Kick).size(), 1u);
-    posted.setLaneList(Lane::Kick, {});
+    ASSERT_EQ(posted.laneList(core::Lane::Kick).size(), 1u);
+    posted.setLaneList(core::Lane::Kick, {});
 
     feed->rebuild(posted);
     {
@@ -335,7 +336,7 @@ TEST(LibrarySessionFeed, AFeedThatGoesInstallsNothing)
     busy.release();
     builder.reset(); // joins, after the dropped job would have run
     messages.runWhenPosted(2);
-    EXPECT_TRUE(posted.laneList(Lane::Kick).empty()) << "a result posted before the feed went";
+    EXPECT_TRUE(posted.laneList(core::Lane::Kick).empty()) << "a result posted before the feed went";
     EXPECT_FALSE(waiting.feed.listsReceived) << "a job still waiting when the feed went";
 }
 

@@ -28,7 +28,7 @@ QubEntry dotAt(const std::string& name, double x, double y)
 struct MapRig {
     explicit MapRig(std::vector<QubEntry> snares = {dotAt("Tight", 300, 200), dotAt("Fat", 700, 300)})
     {
-        model.setLaneList(Lane::Snare, std::move(snares));
+        model.setLaneList(core::Lane::Snare, std::move(snares));
         model.loadEntry = [this](int lane, const QubEntry& entry) {
             loads.push_back(std::to_string(lane) + entry.name);
         };
@@ -63,14 +63,14 @@ TEST(MapPane, OpensFittedToItsDotsAndFollowsThemUntilTheUserMovesIt)
     EXPECT_DOUBLE_EQ(rig.pane.view().centreX, 500.0);
     EXPECT_DOUBLE_EQ(rig.pane.view().centreY, 250.0);
 
-    rig.model.setLaneList(Lane::Snare, {dotAt("Tight", 100, 200), dotAt("Fat", 500, 200)});
+    rig.model.setLaneList(core::Lane::Snare, {dotAt("Tight", 100, 200), dotAt("Fat", 500, 200)});
     rig.pane.syncWithModel();
     rig.paintOnce();
     EXPECT_DOUBLE_EQ(rig.pane.view().centreX, 300.0);
 
     turnWheel(rig.pane, {500, 260}, 0.1f);
     const auto moved = rig.pane.view();
-    rig.model.setLaneList(Lane::Snare, {dotAt("Tight", 10, 10)});
+    rig.model.setLaneList(core::Lane::Snare, {dotAt("Tight", 10, 10)});
     rig.pane.syncWithModel();
     rig.paintOnce();
     EXPECT_EQ(rig.pane.view().zoom, moved.zoom);
@@ -80,13 +80,13 @@ TEST(MapPane, OpensFittedToItsDotsAndFollowsThemUntilTheUserMovesIt)
 TEST(MapPane, APressWithinEightPixelsLoadsTheDotAndNineStartAPan)
 {
     MapRig rig;
-    const auto tight = rig.whereIs(Lane::Snare, 0);
+    const auto tight = rig.whereIs(core::Lane::Snare, 0);
     drag(rig.pane, tight, tight + juce::Point(8, 0));
     EXPECT_THAT(rig.loads, ElementsAre("1Tight"));
     EXPECT_EQ(rig.model.currentEntry()->name, "Tight");
 
     const auto before = rig.pane.view();
-    const auto fat = rig.whereIs(Lane::Snare, 1);
+    const auto fat = rig.whereIs(core::Lane::Snare, 1);
     drag(rig.pane, fat, fat + juce::Point(0, 9));
     EXPECT_EQ(rig.loads.size(), 1u);
     EXPECT_FALSE(rig.pane.isPristine());
@@ -103,7 +103,7 @@ TEST(MapPane, ShiftDragKeepsOnlyTheDotsInsideTheLasso)
     MapRig rig;
     int actions = 0;
     rig.pane.onMapAction = [&] { ++actions; };
-    const auto fat = rig.whereIs(Lane::Snare, 1);
+    const auto fat = rig.whereIs(core::Lane::Snare, 1);
     drag(rig.pane, fat - juce::Point(20, 20), fat + juce::Point(20, 20), shiftKey);
     ASSERT_TRUE(rig.model.current.lasso.has_value());
     EXPECT_THAT(*rig.model.current.lasso, ElementsAre(1));
@@ -114,12 +114,12 @@ TEST(MapPane, ShiftDragKeepsOnlyTheDotsInsideTheLasso)
 TEST(MapPane, DoubleClickLoadsADotOnceAndFitsOnEmptySpace)
 {
     MapRig rig;
-    doubleClick(rig.pane, rig.whereIs(Lane::Snare, 0));
+    doubleClick(rig.pane, rig.whereIs(core::Lane::Snare, 0));
     EXPECT_THAT(rig.loads, ElementsAre("1Tight"));
 
     turnWheel(rig.pane, {100, 100}, 0.5f);
     const double zoomed = rig.pane.view().zoom;
-    doubleClick(rig.pane, rig.whereIs(Lane::Snare, 0));
+    doubleClick(rig.pane, rig.whereIs(core::Lane::Snare, 0));
     EXPECT_EQ(rig.pane.view().zoom, zoomed);
 
     doubleClick(rig.pane, {5, 510});
@@ -127,7 +127,7 @@ TEST(MapPane, DoubleClickLoadsADotOnceAndFitsOnEmptySpace)
     EXPECT_EQ(rig.loads.size(), 2u);
 
     // The fit was the user's: later data do not move the view.
-    rig.model.setLaneList(Lane::Snare, {dotAt("Tight", 900, 500), dotAt("Fat", 950, 510)});
+    rig.model.setLaneList(core::Lane::Snare, {dotAt("Tight", 900, 500), dotAt("Fat", 950, 510)});
     rig.pane.syncWithModel();
     rig.paintOnce();
     EXPECT_DOUBLE_EQ(rig.pane.view().centreX, 500.0);
@@ -162,7 +162,7 @@ TEST(MapPane, HoverAuditionsAfterThePauseUnlessPendingOrLeft)
     pending.previewCount = 0;
     MapRig rig({dotAt("Tight", 300, 200), pending});
 
-    hover(rig.pane, rig.whereIs(Lane::Snare, 0));
+    hover(rig.pane, rig.whereIs(core::Lane::Snare, 0));
     EXPECT_EQ(rig.pane.hoveredIndex(), 0);
     EXPECT_TRUE(rig.pane.isTimerRunning());
     EXPECT_EQ(rig.pane.getTimerInterval(), 90);
@@ -170,11 +170,11 @@ TEST(MapPane, HoverAuditionsAfterThePauseUnlessPendingOrLeft)
     EXPECT_THAT(rig.previews, ElementsAre("1Tight-1"));
     EXPECT_TRUE(rig.pane.hoverCard().valid);
 
-    hover(rig.pane, rig.whereIs(Lane::Snare, 1));
+    hover(rig.pane, rig.whereIs(core::Lane::Snare, 1));
     EXPECT_EQ(rig.pane.hoveredIndex(), 1);
     EXPECT_FALSE(rig.pane.isTimerRunning());
 
-    hover(rig.pane, rig.whereIs(Lane::Snare, 0));
+    hover(rig.pane, rig.whereIs(core::Lane::Snare, 0));
     rig.pane.mouseExit(juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0, 0, 0, 0, 0,
                                         &rig.pane, &rig.pane, juce::Time(), {}, juce::Time(), 0, false));
     EXPECT_FALSE(rig.pane.isTimerRunning());
@@ -183,7 +183,7 @@ TEST(MapPane, HoverAuditionsAfterThePauseUnlessPendingOrLeft)
 
     // With the speaker off nothing is scheduled.
     click(*rig.pane.speaker());
-    hover(rig.pane, rig.whereIs(Lane::Snare, 0));
+    hover(rig.pane, rig.whereIs(core::Lane::Snare, 0));
     EXPECT_FALSE(rig.pane.isTimerRunning());
 }
 
@@ -192,7 +192,7 @@ TEST(MapPane, ARightClickAsksForTheMenuOfTheDotsRow)
     MapRig rig;
     std::vector<int> menus;
     rig.pane.onEntryMenu = [&](int row, juce::Point<int>) { menus.push_back(row); };
-    click(rig.pane, rig.whereIs(Lane::Snare, 1), rightButton);
+    click(rig.pane, rig.whereIs(core::Lane::Snare, 1), rightButton);
     click(rig.pane, {5, 5}, rightButton);
     EXPECT_THAT(menus, ElementsAre(1));
     EXPECT_TRUE(rig.loads.empty());
@@ -201,14 +201,14 @@ TEST(MapPane, ARightClickAsksForTheMenuOfTheDotsRow)
 TEST(MapPane, ADotOfAnotherGroupSwitchesTheMapToItsGroup)
 {
     MapRig rig;
-    rig.model.setLaneList(Lane::Kick, {dotAt("Boom", 500, 100)});
+    rig.model.setLaneList(core::Lane::Kick, {dotAt("Boom", 500, 100)});
     rig.pane.syncWithModel();
     rig.paintOnce();
     std::vector<std::string> clicked;
     rig.pane.onEntryClicked = [&](int lane, const QubEntry& entry) {
         clicked.push_back(std::to_string(lane) + entry.name);
     };
-    click(rig.pane, rig.whereIs(Lane::Kick, 0));
+    click(rig.pane, rig.whereIs(core::Lane::Kick, 0));
     EXPECT_EQ(rig.model.mapGroup(), 0);
     EXPECT_THAT(rig.loads, ElementsAre("0Boom"));
     EXPECT_THAT(clicked, ElementsAre("0Boom"));
@@ -223,14 +223,14 @@ TEST(MapPane, CommunityRingsLoseTiesAndActOnClickAndDoubleClick)
     auto alone = dotAt("Alone", 500, 400);
     alone.previewUrl = shared.previewUrl;
     alone.communityId = "c2";
-    rig.model.setCommunityList(Lane::Snare, {shared, alone});
+    rig.model.setCommunityList(core::Lane::Snare, {shared, alone});
     std::vector<std::string> previewed, opened;
     rig.model.previewCommunityEntry = [&](int, const QubEntry& entry) { previewed.push_back(entry.name); };
     rig.model.openCommunityEntry = [&](int, const QubEntry& entry) { opened.push_back(entry.name); };
     rig.pane.syncWithModel();
     rig.paintOnce();
 
-    click(rig.pane, rig.whereIs(Lane::Snare, 0));
+    click(rig.pane, rig.whereIs(core::Lane::Snare, 0));
     EXPECT_THAT(rig.loads, ElementsAre("1Tight"));
     EXPECT_TRUE(previewed.empty());
 
@@ -271,8 +271,8 @@ TEST(MapPane, WithoutMapDataThePaneIsInert)
     EXPECT_FALSE(rig.pane.stop().isVisible());
     EXPECT_FALSE(rig.pane.heatmap()->isVisible());
 
-    hover(rig.pane, rig.whereIs(Lane::Snare, 0));
-    click(rig.pane, rig.whereIs(Lane::Snare, 0));
+    hover(rig.pane, rig.whereIs(core::Lane::Snare, 0));
+    click(rig.pane, rig.whereIs(core::Lane::Snare, 0));
     EXPECT_EQ(rig.pane.hoveredIndex(), -1);
     EXPECT_TRUE(rig.loads.empty());
 }
@@ -325,7 +325,7 @@ TEST(MapPane, LargeLibrariesAreRenderedOffTheMessageThread)
     rig.paintOnce();
     EXPECT_EQ(rig.pane.imageBuildCount(), direct);
 
-    rig.model.setLaneList(Lane::Snare, manyDots(4001));
+    rig.model.setLaneList(core::Lane::Snare, manyDots(4001));
     rig.pane.syncWithModel();
     rig.paintOnce();
     const auto waiting = rig.pane.waitingDotsKey();
@@ -349,7 +349,7 @@ juce::Image freshPicture(const std::vector<QubEntry>& dots, int cursor)
 {
     Stage stage{1000, 520};
     LibraryViewModel model;
-    model.setLaneList(Lane::Snare, std::vector(dots));
+    model.setLaneList(core::Lane::Snare, std::vector(dots));
     model.setCursor(cursor);
     MapPane pane{model};
     stage.show(pane);
@@ -413,16 +413,16 @@ TEST(MapPane, SnapshotsOfAnEmptyAndAFullMap)
     for (std::size_t i = 0; i < dots.size(); i += 9)
         dots[i].isArticulationRow = true;
     MapRig full(std::move(dots));
-    full.model.setLaneList(Lane::Kick, manyDots(200));
+    full.model.setLaneList(core::Lane::Kick, manyDots(200));
     auto ring = dotAt("Shared", 480, 250);
-    full.model.setCommunityList(Lane::Snare, {ring});
-    full.model.feed.recordedLane = Lane::Snare;
-    full.model.feed.recordedMapPoints[Lane::Snare] = {520, 240};
+    full.model.setCommunityList(core::Lane::Snare, {ring});
+    full.model.feed.recordedLane = core::Lane::Snare;
+    full.model.feed.recordedMapPoints[core::Lane::Snare] = {520, 240};
     full.model.setCursor(4);
     full.pane.setHeatmapButtonShown(true);
     full.pane.setCommunityButtonShown(true);
     full.pane.syncWithModel();
-    hover(full.pane, full.whereIs(Lane::Snare, 4));
+    hover(full.pane, full.whereIs(core::Lane::Snare, 4));
     const auto fullImage = saveSnapshot(full.stage, "library-map-full");
 
     full.pane.setHeatmap(true);
@@ -432,7 +432,7 @@ TEST(MapPane, SnapshotsOfAnEmptyAndAFullMap)
 
     // The full map shows its dots where the empty one shows only the background.
     EXPECT_EQ(emptyImage.getPixelAt(500, 260), emptyImage.getPixelAt(300, 200));
-    const auto dot = full.whereIs(Lane::Snare, 1);
+    const auto dot = full.whereIs(core::Lane::Snare, 1);
     EXPECT_NE(fullImage.getPixelAt(dot.x, dot.y), emptyImage.getPixelAt(dot.x, dot.y));
 }
 

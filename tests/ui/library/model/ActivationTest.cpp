@@ -25,7 +25,7 @@ struct Rig {
 
     Rig()
     {
-        model.setLaneList(Lane::Snare, {row("A"), row("B"), row("C"), offer("Deluxe", "Kit \xC2\xB7  $49 ")});
+        model.setLaneList(core::Lane::Snare, {row("A"), row("B"), row("C"), offer("Deluxe", "Kit \xC2\xB7  $49 ")});
         model.loadEntry = [this](int lane, const QubEntry& entry) { loads.emplace_back(lane, entry.name); };
         model.previewEntry = [this](int lane, const QubEntry& entry, int) { previews.emplace_back(lane, entry.name); };
         model.nowMs = [this] { return now; };
@@ -78,8 +78,8 @@ TEST(LibraryActivation, AutomaticPreviewNeedsTheSettingAndSilence)
 TEST(LibraryActivation, NothingToAuditionIsNeverAuditioned)
 {
     Rig rig;
-    rig.model.lanes.shown[Lane::Snare][0].previewCountKnown = true;
-    rig.model.lanes.shown[Lane::Snare][0].previewCount = 0;
+    rig.model.lanes.shown[core::Lane::Snare][0].previewCountKnown = true;
+    rig.model.lanes.shown[core::Lane::Snare][0].previewCount = 0;
     rig.model.activateRow(0, click);
     rig.model.previewRow(0, -1);
     EXPECT_EQ(rig.loads.size(), 1u);
@@ -90,7 +90,7 @@ TEST(LibraryActivation, FileBrowserPreviewAuditionsTheListedEntryOnTheCurrentLan
 {
     Rig rig;
     QubEntry listed = row("Ride", "/lib/ride.qub", 3);
-    rig.model.setLaneList(Lane::Ride, {listed});
+    rig.model.setLaneList(core::Lane::Ride, {listed});
     std::vector<int> articulations;
     rig.model.previewEntry = [&](int lane, const QubEntry& entry, int articulation) {
         rig.previews.emplace_back(lane, entry.name);
@@ -102,20 +102,21 @@ TEST(LibraryActivation, FileBrowserPreviewAuditionsTheListedEntryOnTheCurrentLan
     rig.model.previewEntryByPath(QubEntry::fromFile("/lib/ride.qub"),
                                  static_cast<std::uint8_t>(ListPreviewGesture::Return));
     rig.model.previewEntryByPath(QubEntry::fromFile("/elsewhere/x.wav"), click);
-    EXPECT_EQ(rig.previews,
-              (std::vector<std::pair<int, std::string>>{{Lane::Snare, "Ride"}, {Lane::Snare, "/elsewhere/x"}}));
+    EXPECT_EQ(rig.previews, (std::vector<std::pair<int, std::string>>{{core::Lane::Snare, "Ride"},
+                                                                      {core::Lane::Snare, "/elsewhere/x"}}));
     EXPECT_EQ(articulations, (std::vector<int>{3, -1}));
 }
 
 TEST(LibraryActivation, SingleLaneModeLoadsIntoTheCurrentLane)
 {
     Rig rig;
-    rig.model.setLaneList(Lane::Ride, {row("Ride")});
-    rig.model.setLane(Lane::Hat, false);
+    rig.model.setLaneList(core::Lane::Ride, {row("Ride")});
+    rig.model.setLane(core::Lane::Hat, false);
     rig.model.activateRow(0, 0);
     rig.model.singleLaneMode = true;
     rig.model.activateRow(0, 0);
-    EXPECT_EQ(rig.loads, (std::vector<std::pair<int, std::string>>{{Lane::Ride, "Ride"}, {Lane::Hat, "Ride"}}));
+    EXPECT_EQ(rig.loads,
+              (std::vector<std::pair<int, std::string>>{{core::Lane::Ride, "Ride"}, {core::Lane::Hat, "Ride"}}));
 }
 
 TEST(LibraryActivation, AnOfferOpensTheStoreInsteadOfLoading)
@@ -135,7 +136,7 @@ TEST(LibraryActivation, RandomPickSkipsOffersAndLoadsNothing)
 {
     Rig rig;
     rig.model.randomUnit = [] { return 0.999; };
-    rig.model.setLaneList(Lane::Snare, {row("A"), offer("Deluxe", ""), row("B"), row("C"), row("D")});
+    rig.model.setLaneList(core::Lane::Snare, {row("A"), offer("Deluxe", ""), row("B"), row("C"), row("D")});
     rig.model.pickRandomRow();
     EXPECT_EQ(rig.model.currentEntry()->name, "D");
     rig.model.randomUnit = nullptr;
@@ -148,27 +149,27 @@ TEST(LibraryActivation, FavouriteMarksEveryCopyHereAndInThePeer)
 {
     LibraryViewModel page, pane;
     for (auto* model : {&page, &pane}) {
-        model->setLaneList(Lane::Snare, {row("A")});
-        model->setLaneList(Lane::Kick, {row("A")});
+        model->setLaneList(core::Lane::Snare, {row("A")});
+        model->setLaneList(core::Lane::Kick, {row("A")});
     }
     LibraryViewModel::linkPeers(page, pane);
     std::vector<std::pair<int, int>> toggled;
     page.onFavouriteToggled = [&](int lane, int index) { toggled.emplace_back(lane, index); };
     page.toggleFavourite(0);
-    EXPECT_EQ(toggled, (std::vector<std::pair<int, int>>{{Lane::Snare, 0}}));
+    EXPECT_EQ(toggled, (std::vector<std::pair<int, int>>{{core::Lane::Snare, 0}}));
     for (auto* model : {&page, &pane})
-        for (int lane : {Lane::Kick, Lane::Snare})
+        for (int lane : {core::Lane::Kick, core::Lane::Snare})
             EXPECT_TRUE(model->laneList(lane)[0].favourite);
 }
 
 TEST(LibraryActivation, FavouriteOfARowOutsideTheListMarksNothing)
 {
     LibraryViewModel model;
-    model.setLaneList(Lane::Snare, {row("A"), row("B"), row("C")});
-    model.setLaneList(Lane::Kick, {row("K")});
+    model.setLaneList(core::Lane::Snare, {row("A"), row("B"), row("C")});
+    model.setLaneList(core::Lane::Kick, {row("K")});
     model.setMapGroup(0); // the kick's map, on the snare lane
     model.toggleFavourite(2);
-    for (const QubEntry& entry : model.laneList(Lane::Snare))
+    for (const QubEntry& entry : model.laneList(core::Lane::Snare))
         EXPECT_FALSE(entry.favourite) << entry.name;
 }
 
@@ -178,7 +179,7 @@ TEST(LibraryStoreRow, PurchaseRunsThroughItsStates)
     std::vector<int> cancelled;
     rig.model.startPurchase = [](int, int, const QubEntry&) { return true; };
     rig.model.purchaseCancelled = [&](int, int index) { cancelled.push_back(index); };
-    rig.model.openStoreRow(Lane::Snare, 3);
+    rig.model.openStoreRow(core::Lane::Snare, 3);
     EXPECT_EQ(rig.model.storeButtonText(), "BUY \xC2\xB7 $49");
     ASSERT_TRUE(rig.model.buyStoreOffer());
     EXPECT_EQ(rig.model.storeButtonText(), "PURCHASING\xE2\x80\xA6");
@@ -192,7 +193,7 @@ TEST(LibraryStoreRow, PurchaseRunsThroughItsStates)
     rig.model.closeStoreModal();
     EXPECT_TRUE(cancelled.empty()) << "a download is not cancelled by closing";
 
-    rig.model.openStoreRow(Lane::Snare, 3);
+    rig.model.openStoreRow(core::Lane::Snare, 3);
     EXPECT_EQ(rig.model.store.state, LibraryViewModel::storeDownloading) << "the entry remembers its download";
     rig.model.purchaseInstalled();
     EXPECT_EQ(rig.model.storeButtonText(), "INSTALLED \xE2\x9C\x93");
@@ -205,11 +206,11 @@ TEST(LibraryStoreRow, ClosingWhilePurchasingCancels)
     std::vector<int> cancelled;
     rig.model.startPurchase = [](int, int, const QubEntry&) { return true; };
     rig.model.purchaseCancelled = [&](int, int index) { cancelled.push_back(index); };
-    rig.model.openStoreRow(Lane::Snare, 3);
+    rig.model.openStoreRow(core::Lane::Snare, 3);
     rig.model.buyStoreOffer();
     rig.model.closeStoreModal();
     EXPECT_EQ(cancelled, std::vector<int>{3});
-    EXPECT_FALSE(rig.model.laneList(Lane::Snare)[3].purchasing);
+    EXPECT_FALSE(rig.model.laneList(core::Lane::Snare)[3].purchasing);
     EXPECT_FALSE(rig.model.store.open);
 }
 
@@ -217,7 +218,7 @@ TEST(LibraryStoreRow, FailureLeavesItsTextAndTheOfferBuyable)
 {
     Rig rig;
     rig.model.startPurchase = [](int, int, const QubEntry&) { return true; };
-    rig.model.openStoreRow(Lane::Snare, 3);
+    rig.model.openStoreRow(core::Lane::Snare, 3);
     rig.model.buyStoreOffer();
     rig.model.purchaseStarted();
     rig.model.purchaseFailed("The download broke off.");
@@ -230,8 +231,8 @@ TEST(LibraryStoreRow, AnOfferWithoutAPriceShowsNoPrice)
 {
     for (const char* detail : {"Kit", "Kit \xC2\xB7   "}) {
         Rig rig;
-        rig.model.lanes.shown[Lane::Snare][3].detail = detail;
-        rig.model.openStoreRow(Lane::Snare, 3);
+        rig.model.lanes.shown[core::Lane::Snare][3].detail = detail;
+        rig.model.openStoreRow(core::Lane::Snare, 3);
         EXPECT_EQ(rig.model.storeButtonText(), "BUY") << detail;
     }
     LibraryViewModel closed;
@@ -242,15 +243,15 @@ TEST(LibraryTexts, PlaceholderMarkerAndPrompt)
 {
     Rig rig;
     EXPECT_EQ(rig.model.searchPlaceholder(), "Search 4 qubs\xE2\x80\xA6");
-    rig.model.setLaneList(Lane::Ride, {row("Ride"), articulationRow("Ride Bell", "/lib/Ride.qub", 2)});
-    rig.model.setLaneList(Lane::Crash, {row("Ride")});
+    rig.model.setLaneList(core::Lane::Ride, {row("Ride"), articulationRow("Ride Bell", "/lib/Ride.qub", 2)});
+    rig.model.setLaneList(core::Lane::Crash, {row("Ride")});
     EXPECT_EQ(rig.model.searchPlaceholder(), "Search 5 qubs\xE2\x80\xA6") << "one file in both cymbal lanes";
     EXPECT_EQ(rig.model.recordedLabel(), "RECORDED SNARE");
-    rig.model.feed.recordedLane = Lane::Hat;
+    rig.model.feed.recordedLane = core::Lane::Hat;
     EXPECT_EQ(rig.model.recordedLabel(), "RECORDED HI-HAT");
 
     EXPECT_EQ(rig.model.rankPrompt(), "Play the snare and stop to rank these.");
-    rig.model.feed.rankLane = Lane::Snare;
+    rig.model.feed.rankLane = core::Lane::Snare;
     rig.model.feed.rankFlag = true;
     rig.model.commit();
     EXPECT_EQ(rig.model.rankPrompt(), "");
@@ -259,9 +260,9 @@ TEST(LibraryTexts, PlaceholderMarkerAndPrompt)
 TEST(LibraryTexts, OutsideLibraryNameOfASetNoListHolds)
 {
     Rig rig;
-    rig.model.noteLoaded(Lane::Snare, "/elsewhere/Odd Snare.qub", std::nullopt, std::nullopt);
+    rig.model.noteLoaded(core::Lane::Snare, "/elsewhere/Odd Snare.qub", std::nullopt, std::nullopt);
     EXPECT_EQ(rig.model.outsideLibraryName(), "Odd Snare");
-    rig.model.noteLoaded(Lane::Snare, "/lib/A.qub", std::nullopt, std::nullopt);
+    rig.model.noteLoaded(core::Lane::Snare, "/lib/A.qub", std::nullopt, std::nullopt);
     EXPECT_EQ(rig.model.outsideLibraryName(), "");
 }
 

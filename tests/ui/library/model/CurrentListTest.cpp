@@ -14,24 +14,24 @@ using test::row;
 
 void fillWithCymbals(LibraryViewModel& model)
 {
-    model.setLaneList(Lane::Hat, {row("Hat"), articulationRow("Hat (Open)", "/lib/hat.qub", 2)});
-    model.setLaneList(Lane::Ride, {row("Ride"), articulationRow("Ride (Bell)", "/lib/ride.qub", 3)});
-    model.setLaneList(Lane::Crash, {row("Crash")});
-    model.setLaneList(Lane::Kick, {row("Kick"), articulationRow("Kick (Sub)", "/lib/kick.qub", 1)});
+    model.setLaneList(core::Lane::Hat, {row("Hat"), articulationRow("Hat (Open)", "/lib/hat.qub", 2)});
+    model.setLaneList(core::Lane::Ride, {row("Ride"), articulationRow("Ride (Bell)", "/lib/ride.qub", 3)});
+    model.setLaneList(core::Lane::Crash, {row("Crash")});
+    model.setLaneList(core::Lane::Kick, {row("Kick"), articulationRow("Kick (Sub)", "/lib/kick.qub", 1)});
 }
 
 TEST(LibraryCurrentList, HoldsTheGroupsWholeSetsThenThePrimaryLanesArticulations)
 {
     LibraryViewModel model;
     fillWithCymbals(model);
-    model.setLane(Lane::Hat, false);
+    model.setLane(core::Lane::Hat, false);
     model.ensureRows();
     EXPECT_EQ(namesOf(model.current.entries), (std::vector<std::string>{"Hat", "Ride", "Crash", "Hat (Open)"}));
-    EXPECT_EQ(model.rowIndexOf(Lane::Ride, 1), -1) << "the ride's articulation row has no place";
-    EXPECT_EQ(model.rowIndexOf(Lane::Hat, 1), 3);
-    EXPECT_EQ(model.rowIndexOf(Lane::Kick, 0), -1);
+    EXPECT_EQ(model.rowIndexOf(core::Lane::Ride, 1), -1) << "the ride's articulation row has no place";
+    EXPECT_EQ(model.rowIndexOf(core::Lane::Hat, 1), 3);
+    EXPECT_EQ(model.rowIndexOf(core::Lane::Kick, 0), -1);
 
-    model.setLane(Lane::Kick, true); // keeps the cymbal map
+    model.setLane(core::Lane::Kick, true); // keeps the cymbal map
     model.ensureRows();
     EXPECT_EQ(namesOf(model.current.entries), (std::vector<std::string>{"Hat", "Ride", "Crash", "Hat (Open)"}))
         << "a held group shows its own primary lane's articulations";
@@ -41,9 +41,9 @@ TEST(LibraryCurrentList, ACymbalThatRideAndCrashBothListIsShownOnceAsTheCurrentL
 {
     LibraryViewModel model;
     const std::vector<QubEntry> cymbals{row("Crash"), row("Ride"), row("Ride", "/lib/Ride.qub", 2)};
-    model.setLaneList(Lane::Hat, {row("Hat")});
-    model.setLaneList(Lane::Ride, std::vector(cymbals));
-    model.setLaneList(Lane::Crash, std::vector(cymbals));
+    model.setLaneList(core::Lane::Hat, {row("Hat")});
+    model.setLaneList(core::Lane::Ride, std::vector(cymbals));
+    model.setLaneList(core::Lane::Crash, std::vector(cymbals));
     const auto shown = [&model] {
         std::vector<LibraryRowRef> refs;
         for (const int visible : model.visibleRows())
@@ -51,13 +51,15 @@ TEST(LibraryCurrentList, ACymbalThatRideAndCrashBothListIsShownOnceAsTheCurrentL
         return refs;
     };
 
-    model.setLane(Lane::Crash, false);
+    model.setLane(core::Lane::Crash, false);
     EXPECT_EQ(shown(),
-              (std::vector<LibraryRowRef>{{Lane::Hat, 0}, {Lane::Crash, 0}, {Lane::Crash, 1}, {Lane::Crash, 2}}));
-    model.setLane(Lane::Hat, false);
-    EXPECT_EQ(shown(), (std::vector<LibraryRowRef>{{Lane::Hat, 0}, {Lane::Ride, 0}, {Lane::Ride, 1}, {Lane::Ride, 2}}));
+              (std::vector<LibraryRowRef>{
+                  {core::Lane::Hat, 0}, {core::Lane::Crash, 0}, {core::Lane::Crash, 1}, {core::Lane::Crash, 2}}));
+    model.setLane(core::Lane::Hat, false);
+    EXPECT_EQ(shown(), (std::vector<LibraryRowRef>{
+                           {core::Lane::Hat, 0}, {core::Lane::Ride, 0}, {core::Lane::Ride, 1}, {core::Lane::Ride, 2}}));
 
-    model.setLaneList(Lane::Crash, {row("Only Crash")});
+    model.setLaneList(core::Lane::Crash, {row("Only Crash")});
     EXPECT_EQ(shown().size(), 5u) << "a set that one of the two lists alone stays";
 }
 
@@ -72,40 +74,40 @@ TEST(LibraryFilters, QueryFoldsOnlyAsciiLetters)
 TEST(LibraryCurrentList, ChipsFilterByTagAndByChipGroup)
 {
     LibraryViewModel model;
-    model.setLane(Lane::Hat, false);
+    model.setLane(core::Lane::Hat, false);
     QubEntry tagged = row("Tagged");
     tagged.tags = 0b100;
-    const int hatChips = chipGroupOf(Lane::Hat);
+    const int hatChips = chipGroupOf(core::Lane::Hat);
 
-    EXPECT_TRUE(model.passesFilters(tagged, Lane::Ride));
+    EXPECT_TRUE(model.passesFilters(tagged, core::Lane::Ride));
     model.shared.filters.chipMasks[hatChips] = 63;
-    EXPECT_TRUE(model.passesFilters(tagged, Lane::Ride)) << "all chips are as good as none";
+    EXPECT_TRUE(model.passesFilters(tagged, core::Lane::Ride)) << "all chips are as good as none";
 
     model.shared.filters.chipMasks[hatChips] = 0b100;
-    EXPECT_TRUE(model.passesFilters(tagged, Lane::Hat));
-    EXPECT_FALSE(model.passesFilters(tagged, Lane::Ride)) << "one chip hides the other chip groups";
+    EXPECT_TRUE(model.passesFilters(tagged, core::Lane::Hat));
+    EXPECT_FALSE(model.passesFilters(tagged, core::Lane::Ride)) << "one chip hides the other chip groups";
     model.shared.filters.chipMasks[hatChips] = 0b010;
-    EXPECT_FALSE(model.passesFilters(tagged, Lane::Hat));
+    EXPECT_FALSE(model.passesFilters(tagged, core::Lane::Hat));
 }
 
 TEST(LibraryCurrentList, NearestDotPrefersTheShownGroupThenTheCursor)
 {
     LibraryViewModel model;
-    model.setLaneList(Lane::Kick, {dot("Kick", 110, 100)});
-    model.setLaneList(Lane::Snare, {dot("Snare A", 90, 100), dot("Snare B", 100, 110)});
+    model.setLaneList(core::Lane::Kick, {dot("Kick", 110, 100)});
+    model.setLaneList(core::Lane::Snare, {dot("Snare A", 90, 100), dot("Snare B", 100, 110)});
     const auto unpack = [](std::uint64_t packed) { return LibraryRowRef::unpack(packed); };
 
-    EXPECT_EQ(unpack(model.nearestMapRow(100, 100, 200)), (LibraryRowRef{Lane::Snare, 0}));
+    EXPECT_EQ(unpack(model.nearestMapRow(100, 100, 200)), (LibraryRowRef{core::Lane::Snare, 0}));
     model.setCursor(1);
-    EXPECT_EQ(unpack(model.nearestMapRow(100, 100, 200)), (LibraryRowRef{Lane::Snare, 1}));
+    EXPECT_EQ(unpack(model.nearestMapRow(100, 100, 200)), (LibraryRowRef{core::Lane::Snare, 1}));
     EXPECT_EQ(model.nearestMapRow(100, 100, 100), LibraryRowRef::none) << "a dot at the limit is not found";
-    EXPECT_EQ(unpack(model.nearestMapRow(115, 100, 200)), (LibraryRowRef{Lane::Kick, 0}));
+    EXPECT_EQ(unpack(model.nearestMapRow(115, 100, 200)), (LibraryRowRef{core::Lane::Kick, 0}));
 }
 
 TEST(LibraryCurrentList, EmptyLassoRemovesTheLasso)
 {
     LibraryViewModel model;
-    model.setLaneList(Lane::Snare, {dot("A", 10, 10), dot("B", 50, 50), dot("C", 90, 90)});
+    model.setLaneList(core::Lane::Snare, {dot("A", 10, 10), dot("B", 50, 50), dot("C", 90, 90)});
     model.lassoSelect(40, 40, 100, 100);
     ASSERT_TRUE(model.current.lasso);
     EXPECT_EQ(model.visibleRows(), (std::vector<int>{1, 2}));
@@ -178,12 +180,12 @@ TEST(LibraryCurrentList, MovedSetIsFoundByIdentityAskingAtMostFourTimes)
 TEST(LibraryCurrentList, SignatureFollowsNamesAndPercentages)
 {
     LibraryViewModel model;
-    model.setLaneList(Lane::Snare, {row("A")});
+    model.setLaneList(core::Lane::Snare, {row("A")});
     const auto before = model.listSignature();
-    model.lanes.shown[Lane::Snare][0].matchPercent = 50;
+    model.lanes.shown[core::Lane::Snare][0].matchPercent = 50;
     model.current.dirty = true;
     EXPECT_NE(model.listSignature(), before);
-    model.lanes.shown[Lane::Snare][0].matchPercent = 0;
+    model.lanes.shown[core::Lane::Snare][0].matchPercent = 0;
     model.current.dirty = true;
     EXPECT_EQ(model.listSignature(), before);
 }
@@ -192,7 +194,7 @@ TEST(LibraryCurrentList, LaneGroupOfPathSkipsArticulationsAndOffers)
 {
     LibraryViewModel model;
     fillWithCymbals(model);
-    EXPECT_EQ(model.laneGroupOfPath("/lib/Ride.qub"), chipGroupOf(Lane::Ride));
+    EXPECT_EQ(model.laneGroupOfPath("/lib/Ride.qub"), chipGroupOf(core::Lane::Ride));
     EXPECT_EQ(model.laneGroupOfPath("/lib/kick.qub"), otherChipGroup) << "listed as an articulation only";
     EXPECT_EQ(model.laneGroupOfPath(""), otherChipGroup);
 }

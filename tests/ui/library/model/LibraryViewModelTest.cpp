@@ -14,13 +14,13 @@ using test::row;
 TEST(LibraryViewModel, StartsOnTheSnareMapWithNothingChosen)
 {
     LibraryViewModel model;
-    EXPECT_EQ(model.shared.lane, Lane::Snare);
+    EXPECT_EQ(model.shared.lane, core::Lane::Snare);
     EXPECT_EQ(model.shared.mode, "map");
     EXPECT_EQ(model.mapGroup(), 1);
     EXPECT_FALSE(model.shared.groupHeld);
     EXPECT_FALSE(model.shared.filters.favouritesOnly);
     EXPECT_EQ(model.shared.filters.allChipsMask, 63);
-    for (int lane = 0; lane < laneCount; ++lane) {
+    for (int lane = 0; lane < core::laneCount; ++lane) {
         EXPECT_EQ(model.shared.filters.chipMasks[lane], 0);
         EXPECT_EQ(model.feed.recordedMapPoints[lane], (MapPoint{500.0, 260.0}));
     }
@@ -40,38 +40,38 @@ TEST(LibraryViewModel, LaneGroupingsFollowTheirTables)
     }
     EXPECT_EQ(mapGroupOf(-1), 3);
     EXPECT_EQ(chipGroupOf(-1), 5);
-    EXPECT_EQ(primaryLaneOf(2), Lane::Toms);
-    EXPECT_EQ(primaryLaneOf(3), Lane::Hat);
+    EXPECT_EQ(primaryLaneOf(2), core::Lane::Toms);
+    EXPECT_EQ(primaryLaneOf(3), core::Lane::Hat);
 }
 
 TEST(LibraryViewModel, LaneChangeResetsTheMapOnlyAcrossGroups)
 {
     LibraryViewModel model;
-    model.setLane(Lane::Kick, false);
+    model.setLane(core::Lane::Kick, false);
     EXPECT_EQ(model.shared.mapGeneration, 1u);
     model.current.cursor = 4;
-    model.setLane(Lane::Snare, false);
+    model.setLane(core::Lane::Snare, false);
     EXPECT_EQ(model.shared.mapGeneration, 2u);
     EXPECT_EQ(model.current.cursor, 0);
 
-    model.setLane(Lane::Hat, false);
+    model.setLane(core::Lane::Hat, false);
     EXPECT_EQ(model.shared.mapGeneration, 3u);
-    model.setLane(Lane::Crash, false);
+    model.setLane(core::Lane::Crash, false);
     EXPECT_EQ(model.shared.mapGeneration, 3u) << "hat and crash share a map";
     EXPECT_EQ(model.mapGroup(), 3);
 
     model.setLane(99, false);
-    EXPECT_EQ(model.shared.lane, Lane::Crash) << "clamped to the crash, which it already is";
+    EXPECT_EQ(model.shared.lane, core::Lane::Crash) << "clamped to the crash, which it already is";
 }
 
 TEST(LibraryViewModel, AfterAPickALaneChangeKeepsTheOldMap)
 {
     LibraryViewModel model;
-    model.setLaneList(Lane::Snare, {row("Tight"), row("Fat")});
+    model.setLaneList(core::Lane::Snare, {row("Tight"), row("Fat")});
     model.select("/lib/Fat.qub", std::nullopt, false);
     ASSERT_EQ(model.current.cursor, 1);
 
-    model.setLane(Lane::Kick, false);
+    model.setLane(core::Lane::Kick, false);
     EXPECT_TRUE(model.shared.groupHeld);
     EXPECT_EQ(model.mapGroup(), 1);
     EXPECT_EQ(model.shared.selection->path, "/lib/Fat.qub") << "rebuilt without a selection reset";
@@ -93,13 +93,13 @@ TEST(LibraryViewModel, OnlyTheThreeModesAreTaken)
 TEST(LibraryViewModel, LoadNoticeRevealsTheSetOnceAListHoldsIt)
 {
     LibraryViewModel model;
-    model.setLaneList(Lane::Snare, {row("Tight")});
-    model.noteLoaded(Lane::Kick, "/lib/Boom.qub", std::nullopt, std::nullopt);
+    model.setLaneList(core::Lane::Snare, {row("Tight")});
+    model.noteLoaded(core::Lane::Kick, "/lib/Boom.qub", std::nullopt, std::nullopt);
     EXPECT_TRUE(model.shared.revealPending);
     EXPECT_EQ(model.mapGroup(), 0) << "the kick's group is held on the map";
     EXPECT_EQ(model.shared.revealCount, 0u);
 
-    model.setLaneList(Lane::Kick, {row("Other"), row("Boom")});
+    model.setLaneList(core::Lane::Kick, {row("Other"), row("Boom")});
     EXPECT_FALSE(model.shared.revealPending);
     EXPECT_EQ(model.shared.revealCount, 1u);
     ASSERT_NE(model.currentEntry(), nullptr);
@@ -109,7 +109,7 @@ TEST(LibraryViewModel, LoadNoticeRevealsTheSetOnceAListHoldsIt)
 TEST(LibraryViewModel, RevealWaitsWhileTheBrowserShows)
 {
     LibraryViewModel model;
-    model.setLaneList(Lane::Snare, {row("Tight")});
+    model.setLaneList(core::Lane::Snare, {row("Tight")});
     model.setMode("browser");
     model.select("/lib/Tight.qub", std::nullopt, false);
     model.commit();
@@ -124,12 +124,12 @@ TEST(LibraryViewModel, RevealClearsTheFiltersThatHideTheSet)
     LibraryViewModel model;
     QubEntry fat = row("Fat");
     fat.tags = 0b10;
-    model.setLaneList(Lane::Snare, {row("Tight"), fat});
+    model.setLaneList(core::Lane::Snare, {row("Tight"), fat});
     std::vector<std::pair<int, int>> chipReports;
     model.onChipMaskChanged = [&](int group, int mask) { chipReports.emplace_back(group, mask); };
     model.shared.filters.searchText = "tig";
     model.shared.filters.favouritesOnly = true;
-    model.shared.filters.chipMasks[chipGroupOf(Lane::Snare)] = 0b01;
+    model.shared.filters.chipMasks[chipGroupOf(core::Lane::Snare)] = 0b01;
 
     model.select("/lib/Fat.qub", std::nullopt, false);
     EXPECT_EQ(model.shared.filters.searchText, "");
@@ -144,27 +144,27 @@ TEST(LibraryViewModel, ABatchOfListsNotifiesOnce)
     test::Notifications seen;
     seen.watch(model);
     model.holdNotifications();
-    for (int lane = 0; lane < laneCount; ++lane) {
+    for (int lane = 0; lane < core::laneCount; ++lane) {
         model.setLaneList(lane, {row("Set " + std::to_string(lane))});
         model.setCommunityList(lane, {row("Shared " + std::to_string(lane))});
     }
     EXPECT_EQ(seen.changed, 0);
     model.releaseNotifications();
     EXPECT_EQ(seen.changed, 1);
-    EXPECT_TRUE(model.lanes.community[Lane::Ride][0].isCommunity);
-    EXPECT_FALSE(model.setCommunityList(Lane::Ride, {row("Shared 4")})) << "an equal list is dropped";
+    EXPECT_TRUE(model.lanes.community[core::Lane::Ride][0].isCommunity);
+    EXPECT_FALSE(model.setCommunityList(core::Lane::Ride, {row("Shared 4")})) << "an equal list is dropped";
 }
 
 TEST(LibraryViewModel, NewListKeepsTheCursorOnTheSameEntry)
 {
     LibraryViewModel model;
-    model.setLaneList(Lane::Snare, {row("A"), row("B"), row("C")});
+    model.setLaneList(core::Lane::Snare, {row("A"), row("B"), row("C")});
     model.setCursor(2);
-    model.setLaneList(Lane::Snare, {row("C"), row("A")});
+    model.setLaneList(core::Lane::Snare, {row("C"), row("A")});
     EXPECT_EQ(model.currentEntry()->name, "C");
     EXPECT_EQ(model.current.cursor, 0);
 
-    model.setLaneList(Lane::Snare, {row("X"), row("Y")});
+    model.setLaneList(core::Lane::Snare, {row("X"), row("Y")});
     EXPECT_EQ(model.currentEntry()->name, "X") << "the entry is gone: the lane's first row";
 }
 
@@ -173,7 +173,7 @@ struct LinkedOwners {
     LinkedOwners()
     {
         for (auto* model : {&pageFirst, &pageSecond, &paneFirst, &paneSecond})
-            model->setLaneList(Lane::Snare, {row("Tight"), row("Fat")});
+            model->setLaneList(core::Lane::Snare, {row("Tight"), row("Fat")});
         pageFirst.setLane(paneFirst.shared.lane, false);
         LibraryViewModel::linkPeers(pageFirst, paneFirst);
         LibraryViewModel::linkPeers(pageSecond, paneSecond);
@@ -215,34 +215,34 @@ TEST(LibraryViewModel, SingleLaneModeMergesHatRowsOfModelsWithABase)
                                      row("Hat B", "/lib/hb.qub", 1)};
     LibraryViewModel first, second;
     for (auto* model : {&first, &second}) {
-        model->setLaneList(Lane::Hat, std::vector(hats));
+        model->setLaneList(core::Lane::Hat, std::vector(hats));
         model->singleLaneMode = true;
     }
     first.takeBaseSnapshot();
-    first.setLane(Lane::Hat, false);
-    second.setLane(Lane::Hat, false);
-    EXPECT_EQ(first.laneList(Lane::Hat).size(), 2u);
-    EXPECT_EQ(second.laneList(Lane::Hat).size(), 3u) << "no base snapshot, no merge";
+    first.setLane(core::Lane::Hat, false);
+    second.setLane(core::Lane::Hat, false);
+    EXPECT_EQ(first.laneList(core::Lane::Hat).size(), 2u);
+    EXPECT_EQ(second.laneList(core::Lane::Hat).size(), 3u) << "no base snapshot, no merge";
 
-    first.setLaneList(Lane::Hat, std::vector(hats));
-    EXPECT_EQ(first.laneList(Lane::Hat).size(), 2u) << "new lists are merged too";
-    first.setLane(Lane::Snare, false);
-    EXPECT_EQ(first.laneList(Lane::Hat).size(), 3u) << "leaving the hat restores the rows";
+    first.setLaneList(core::Lane::Hat, std::vector(hats));
+    EXPECT_EQ(first.laneList(core::Lane::Hat).size(), 2u) << "new lists are merged too";
+    first.setLane(core::Lane::Snare, false);
+    EXPECT_EQ(first.laneList(core::Lane::Hat).size(), 3u) << "leaving the hat restores the rows";
 }
 
 TEST(LibraryViewModel, MergeKeepsAnOffersPurchaseProgress)
 {
     LibraryViewModel model;
-    model.setLaneList(Lane::Toms,
+    model.setLaneList(core::Lane::Toms,
                       {row("Tom", "/lib/t.qub", 1), row("Tom", "/lib/t.qub", 2), test::offer("Deluxe", "")});
     model.takeBaseSnapshot();
-    model.lanes.shown[Lane::Toms][2].purchasing = true;
-    model.lanes.shown[Lane::Toms][2].percent = 40;
+    model.lanes.shown[core::Lane::Toms][2].purchasing = true;
+    model.lanes.shown[core::Lane::Toms][2].percent = 40;
     model.singleLaneMode = true;
-    model.setLane(Lane::Toms, false);
-    ASSERT_EQ(model.laneList(Lane::Toms).size(), 2u);
-    EXPECT_TRUE(model.laneList(Lane::Toms)[1].purchasing);
-    EXPECT_EQ(model.laneList(Lane::Toms)[1].percent, 40);
+    model.setLane(core::Lane::Toms, false);
+    ASSERT_EQ(model.laneList(core::Lane::Toms).size(), 2u);
+    EXPECT_TRUE(model.laneList(core::Lane::Toms)[1].purchasing);
+    EXPECT_EQ(model.laneList(core::Lane::Toms)[1].percent, 40);
 }
 
 } // namespace

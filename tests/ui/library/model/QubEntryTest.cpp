@@ -64,24 +64,24 @@ TEST(QubDrag, FromEntryCarriesTheRowsSetArticulationAndLaneType)
     QubEntry entry = QubEntry::fromFile("/lib/Crash 18.qub");
     entry.name = "Crash 18";
     entry.articulation = 3;
-    const QubDrag drag = QubDrag::fromEntry(entry, Lane::Crash);
+    const QubDrag drag = QubDrag::fromEntry(entry, core::Lane::Crash);
     EXPECT_EQ(drag, (QubDrag{.path = "/lib/Crash 18.qub", .art = 3, .type = lib::DrumType::Cymbal, .name = "Crash 18"}));
     EXPECT_TRUE(drag.isValid());
     EXPECT_EQ(QubDrag::fromEntry(entry, 9).type, lib::DrumType::Unknown);
 
     entry.isArticulationRow = true;
-    EXPECT_EQ(QubDrag::fromEntry(entry, Lane::Crash).type, lib::DrumType::Unknown);
+    EXPECT_EQ(QubDrag::fromEntry(entry, core::Lane::Crash).type, lib::DrumType::Unknown);
     for (const std::int64_t outside : {0, 17}) {
         entry.articulation = outside;
-        EXPECT_EQ(QubDrag::fromEntry(entry, Lane::Crash).art, 0) << outside;
+        EXPECT_EQ(QubDrag::fromEntry(entry, core::Lane::Crash).art, 0) << outside;
     }
 
     QubEntry storeOffer = entry;
     storeOffer.storeOnly = true;
-    EXPECT_EQ(QubDrag::fromEntry(storeOffer, Lane::Kick), QubDrag{});
+    EXPECT_EQ(QubDrag::fromEntry(storeOffer, core::Lane::Kick), QubDrag{});
     storeOffer.installed = true;
-    EXPECT_TRUE(QubDrag::fromEntry(storeOffer, Lane::Kick).isValid());
-    EXPECT_FALSE(QubDrag::fromEntry(QubEntry{}, Lane::Kick).isValid());
+    EXPECT_TRUE(QubDrag::fromEntry(storeOffer, core::Lane::Kick).isValid());
+    EXPECT_FALSE(QubDrag::fromEntry(QubEntry{}, core::Lane::Kick).isValid());
 }
 
 } // namespace

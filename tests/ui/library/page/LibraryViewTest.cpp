@@ -54,7 +54,7 @@ struct LibraryViewTest : testing::Test, LibraryPage {};
 
 TEST_F(LibraryViewTest, AChipClickedTwiceRestoresAndStoresItsMask)
 {
-    view.matchModel.setLane(Lane::Kick, false);
+    view.matchModel.setLane(core::Lane::Kick, false);
     view.syncFromModel();
     auto& punch = view.searchRow.tagChip(1);
     gui::click(punch);
@@ -80,7 +80,7 @@ TEST_F(LibraryViewTest, EitherMapsPreviewSwitchIsStoredAndMirroredOnTheOther)
 
 TEST_F(LibraryViewTest, RideLaneUsesTheCymbalWordsAndCategory)
 {
-    view.matchModel.setLane(Lane::Ride, false);
+    view.matchModel.setLane(core::Lane::Ride, false);
     view.syncFromModel();
     EXPECT_EQ(view.searchRow.getTagWords()[0], "PINGY");
     EXPECT_EQ(view.categoryRadio->selectedIndex(), 3);
@@ -92,8 +92,8 @@ TEST_F(LibraryViewTest, RideLaneUsesTheCymbalWordsAndCategory)
 
 TEST_F(LibraryViewTest, PlaceholderCountsTheEntriesOfAllSixLanes)
 {
-    view.matchModel.setLaneList(Lane::Kick, {row("K1"), row("K2")});
-    view.matchModel.setLaneList(Lane::Crash, {row("C1")});
+    view.matchModel.setLaneList(core::Lane::Kick, {row("K1"), row("K2")});
+    view.matchModel.setLaneList(core::Lane::Crash, {row("C1")});
     view.syncFromModel();
     EXPECT_EQ(view.searchRow.searchBox.getPlaceholder(), juce::String::fromUTF8("Search 3 qubs…"));
 }
@@ -102,18 +102,18 @@ TEST_F(LibraryViewTest, ABrowseMapPickSelectsInTheBrowserAndLiftsTheFavouritesFi
 {
     const auto file = juce::File::getSpecialLocation(juce::File::tempDirectory).getChildFile("Picked.qub");
     ASSERT_TRUE(file.replaceWithText("x"));
-    view.matchModel.setLaneList(Lane::Snare, {row("Other")});
+    view.matchModel.setLaneList(core::Lane::Snare, {row("Other")});
     view.matchModel.select("/lib/Other.qub", std::nullopt, false);
     view.matchModel.shared.filters.favouritesOnly = true;
 
-    view.browseMap.onEntryClicked(Lane::Snare, row("Picked", file.getFullPathName().toStdString()));
+    view.browseMap.onEntryClicked(core::Lane::Snare, row("Picked", file.getFullPathName().toStdString()));
     ASSERT_TRUE(view.browseModel.shared.selection.has_value());
     EXPECT_EQ(view.browseModel.shared.selection->path, file.getFullPathName().toStdString());
     EXPECT_FALSE(view.matchModel.shared.filters.favouritesOnly);
     ASSERT_TRUE(view.matchModel.shared.selection.has_value());
     EXPECT_EQ(view.matchModel.shared.selection->path, "/lib/Other.qub");
 
-    view.browseMap.onEntryClicked(Lane::Snare,
+    view.browseMap.onEntryClicked(core::Lane::Snare,
                                   row("Folder", file.getParentDirectory().getFullPathName().toStdString()));
     EXPECT_EQ(view.browseModel.shared.selection->path, file.getFullPathName().toStdString());
 }

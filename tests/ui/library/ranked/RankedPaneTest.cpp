@@ -394,7 +394,7 @@ TEST(RankedPane, ShowsTheWholeNameOfARowThatCutsIt)
 
     enter(list.pane, list.rowPoint(1));
     EXPECT_TRUE(tag.isVisible());
-    EXPECT_EQ(tag.shownText(), utf8(longName));
+    EXPECT_EQ(tag.shownText(), core::utf8(longName));
 
     test::hover(list.pane, list.rowPoint(0));
     EXPECT_FALSE(tag.isVisible()) << "a name that fits needs no tag";

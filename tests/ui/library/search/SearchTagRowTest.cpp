@@ -84,7 +84,7 @@ TEST(SearchTagRow, ReportsEachChipsBitAndTheFavouritesAndStoreChips)
     EXPECT_EQ(bits, (std::vector<unsigned int>{1, 2, 4, 8, 16, 32}));
     EXPECT_EQ(favourites, 1);
     EXPECT_EQ(store, 1);
-    EXPECT_EQ(fixture.row.store().getButtonText(), utf8("STORE ▸"));
+    EXPECT_EQ(fixture.row.store().getButtonText(), core::utf8("STORE ▸"));
     EXPECT_FALSE(fixture.row.store().getToggleState());
 }
 

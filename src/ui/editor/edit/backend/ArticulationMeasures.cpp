@@ -62,7 +62,7 @@ std::vector<float> measureArticulations(const Instrument& instrument, int lane)
     dsp::HitAnalyzer analyzer;
     analyzer.prepare(instrument.rate);
     analyzer.setSensitivity(hatSensitivity);
-    const int measuredAs = lane == lanes::Hat ? lanes::Hat : lanes::Toms;
+    const int measuredAs = lane == core::lanes::Hat ? core::lanes::Hat : core::lanes::Toms;
 
     std::vector<float> medians;
     for (int articulation = 1; articulation <= instrument.layers.layerCount(); ++articulation) {
@@ -72,7 +72,7 @@ std::vector<float> measureArticulations(const Instrument& instrument, int lane)
             const auto mono = sampleMono(instrument, sample);
             const float peak = dsp::peakAbs(mono);
             const float value = analyzer.analyze(measuredAs, mono, dsp::firstReaching(mono, onsetShareOfPeak * peak));
-            if (peak > 0.0f && std::isfinite(value) && (value > 0.0f || (value == 0.0f && lane == lanes::Hat)))
+            if (peak > 0.0f && std::isfinite(value) && (value > 0.0f || (value == 0.0f && lane == core::lanes::Hat)))
                 values.push_back(value);
         }
         const bool enough = !values.empty() && 2 * values.size() >= samples.size();

@@ -13,7 +13,7 @@ void takeChanges(state::LanePanel& panel, const state::LanePanel& from, const st
     using Routing = state::ArticulationRouting;
     using Window = state::DynamicsWindow;
 
-    for (int layer = 0; layer < layerCount; ++layer)
+    for (int layer = 0; layer < core::layerCount; ++layer)
         editor::takeChangedFields(panel[layer], from[layer], to[layer], &Layer::trimDb, &Layer::solo, &Layer::mute,
                                   &Layer::level, &Layer::velocityCurve, &Layer::envelope);
     editor::takeChangedFields(panel, from, to, &Panel::curveLink, &Panel::roomMixMode, &Panel::velocityCurve,
@@ -50,7 +50,7 @@ void applyPanelStateChange(Loadout& loadout, std::optional<params::ParkingStore>
 
     auto& panels = loadout.context.retainedState.editPanel;
     editor::takeIfChanged(panels.editWindow, before.editWindow, after.editWindow);
-    for (int lane = 0; lane < laneCount; ++lane) {
+    for (int lane = 0; lane < core::laneCount; ++lane) {
         if (before.lanes[lane] == after.lanes[lane])
             continue;
         takeChanges(panels.lanes[lane], before.lanes[lane], after.lanes[lane]);

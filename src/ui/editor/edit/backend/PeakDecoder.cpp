@@ -46,7 +46,7 @@ PeakCache::Peaks PeakDecoder::samplePeaks(int lane, int sample)
 void PeakDecoder::followInstruments()
 {
     const auto former = instrumentIds;
-    for (int lane = 0; lane < laneCount; ++lane) {
+    for (int lane = 0; lane < core::laneCount; ++lane) {
         const auto instrument = engine.laneInstrument(lane);
         instrumentIds[lane] = instrument ? instrument->id : 0;
     }

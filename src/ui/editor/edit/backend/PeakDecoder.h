@@ -49,7 +49,7 @@ private:
 
     const engine::DrumEngine& engine;
     const std::function<void()> notify;
-    PerLane<std::uint64_t> instrumentIds{};
+    core::PerLane<std::uint64_t> instrumentIds{};
     PeakCache cache;
     std::set<PeakCache::Key> pending;
 

@@ -15,7 +15,7 @@ struct SessionAccess {
     /// A lane's own instrument for a negative slot. Null when the place does not exist or holds no samples.
     engine::InstrumentPtr instrument(int lane, int slot = -1) const
     {
-        if (!isLane(lane))
+        if (!core::isLane(lane))
             return nullptr;
         auto found = slot < 0 ? context.engine.laneInstrument(lane) : context.engine.slotInstrument(lane, slot);
         return found && found->hasSampleData() ? found : nullptr;

@@ -34,7 +34,7 @@ std::string displayNameOf(const Instrument& instrument)
 std::uint64_t SessionInstruments::laneRevisionSum() const
 {
     const auto lock = access.lock();
-    for (int lane = 0; lane < laneCount; ++lane) {
+    for (int lane = 0; lane < core::laneCount; ++lane) {
         const std::pair now(laneInstrumentWord(lane), access.store.laneDetectSettings[lane]);
         laneChanges += std::exchange(seenLanes[lane], now) != now;
     }
@@ -125,7 +125,7 @@ engine::ArticulationMask SessionInstruments::pedalArticulationMask(int lane) con
     return instrument ? instrument->layers.pedalMask : 0;
 }
 
-std::vector<float> SessionInstruments::measure(int lane, Lane as) const
+std::vector<float> SessionInstruments::measure(int lane, core::Lane as) const
 {
     const auto instrument = access.instrument(lane);
     return instrument ? measureArticulations(*instrument, as) : std::vector<float>();
@@ -134,7 +134,7 @@ std::vector<float> SessionInstruments::measure(int lane, Lane as) const
 int SessionInstruments::selectedArticulation(int lane) const
 {
     const auto lock = access.lock();
-    if (!isLane(lane))
+    if (!core::isLane(lane))
         return 1;
     if (access.parkedTarget)
         if (const auto parked = access.loadout.parkedSettings.getParkedParam(*access.parkedTarget,
@@ -146,7 +146,7 @@ int SessionInstruments::selectedArticulation(int lane) const
 void SessionInstruments::selectArticulation(int lane, int articulation)
 {
     const auto lock = access.lock();
-    if (!isLane(lane))
+    if (!core::isLane(lane))
         return;
 
     const auto id = params::laneParamId(lane, "art.sel");
@@ -163,7 +163,7 @@ void SessionInstruments::selectArticulation(int lane, int articulation)
 engine::StackRouting SessionInstruments::laneDetectSettings(int lane) const
 {
     const auto lock = access.lock();
-    return isLane(lane) ? access.store.laneDetectSettings[lane].splitRecord : engine::StackRouting();
+    return core::isLane(lane) ? access.store.laneDetectSettings[lane].splitRecord : engine::StackRouting();
 }
 
 } // namespace bt6::ui::editor

@@ -22,19 +22,19 @@ public:
     std::vector<std::string> laneArticulations(int lane) const override;
     std::vector<bool> articulationUse(int lane) const override;
     engine::ArticulationMask pedalArticulationMask(int lane) const override;
-    std::vector<float> tomRoutes(int lane) const override { return measure(lane, Lane::Toms); }
-    std::vector<float> hatLadder(int lane) const override { return measure(lane, Lane::Hat); }
+    std::vector<float> tomRoutes(int lane) const override { return measure(lane, core::Lane::Toms); }
+    std::vector<float> hatLadder(int lane) const override { return measure(lane, core::Lane::Hat); }
     int selectedArticulation(int lane) const override;
     void selectArticulation(int lane, int articulation) override;
     engine::StackRouting laneDetectSettings(int lane) const override;
 
 private:
-    std::vector<float> measure(int lane, Lane as) const;
+    std::vector<float> measure(int lane, core::Lane as) const;
 
     SessionAccess& access;
 
     // The engine counts no changes, so they are found by comparing.
-    mutable PerLane<std::pair<std::uint64_t, engine::DetectSettings>> seenLanes;
+    mutable core::PerLane<std::pair<std::uint64_t, engine::DetectSettings>> seenLanes;
     mutable std::uint64_t laneChanges = 0;
 };
 

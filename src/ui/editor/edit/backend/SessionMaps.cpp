@@ -158,7 +158,7 @@ bool SessionDetection::showAnalysisProgress()
 std::vector<std::int64_t> SessionDetection::inputHitPositions(int lane) const
 {
     const auto lock = access.lock();
-    if (!isLane(lane) || !access.store.prepared || access.store.kitMode)
+    if (!core::isLane(lane) || !access.store.prepared || access.store.kitMode)
         return {};
     return access.store.lastFlamPositions[lane];
 }
@@ -167,7 +167,7 @@ std::vector<edit::SuppressedHit> SessionDetection::unmatchedInputHits(int lane) 
 {
     const auto lock = access.lock();
     const auto& store = access.store;
-    if (!isLane(lane) || store.kitMode)
+    if (!core::isLane(lane) || store.kitMode)
         return {};
     if (!allLanesAnalysed())
         return map::retriggerSuppressedHits(store.trackFeatures.columnView(lane), map::wholeTimeline,
@@ -196,7 +196,7 @@ bool SessionDetection::allLanesAnalysed() const
 {
     const auto lock = access.lock();
     const auto& track = access.store.trackMap;
-    for (int lane = 0; lane < laneCount; ++lane)
+    for (int lane = 0; lane < core::laneCount; ++lane)
         if (track.isEnabled(lane) &&
             !std::ranges::all_of(track.hitsIn(lane), [](const auto& hit) { return hit.has(map::Hit::WithSoft); }))
             return false;

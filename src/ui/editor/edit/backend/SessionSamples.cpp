@@ -65,7 +65,7 @@ std::vector<edit::PlayedHit> SessionSamples::playedHits(int lane) const
 {
     const auto lock = access.lock();
     const auto plan = access.session.port.publishedPlan();
-    if (!plan || !isLane(lane))
+    if (!plan || !core::isLane(lane))
         return {};
 
     const auto instrument = access.instrument(lane);
@@ -136,7 +136,7 @@ std::shared_ptr<const edit::ReplacementPeaks> SessionSamples::samplePeaks(int la
 
 void SessionSamples::forEachTargetVoiceBank(const std::function<void(int, engine::VoiceBank&)>& visit)
 {
-    if (!isLane(targetLane))
+    if (!core::isLane(targetLane))
         return;
     auto& lane = access.context.engine.lane(targetLane);
     if (targetSlot < 0)
@@ -156,7 +156,7 @@ void SessionSamples::setAuditionTarget(int lane, int slot)
 {
     if (lane != targetLane || slot != targetSlot)
         recordTarget(false);
-    targetLane = slot >= -1 && slot < stackSlotCount ? lane : -1;
+    targetLane = slot >= -1 && slot < core::stackSlotCount ? lane : -1;
     targetSlot = slot;
     recordTarget(true);
 }

@@ -21,7 +21,7 @@ edit::WindowedHit windowed(std::int64_t position, float velocity, int onsetIndex
 
 edit::FinePeakSpan shapeOf(const map::FeatureTrackSet& features, int lane)
 {
-    return isLane(lane) ? edit::FinePeakSpan(features.bands[lane]) : edit::FinePeakSpan();
+    return core::isLane(lane) ? edit::FinePeakSpan(features.bands[lane]) : edit::FinePeakSpan();
 }
 
 std::int64_t framesCovering(std::int64_t milliseconds, int rate)
@@ -56,14 +56,14 @@ edit::FinePeakSpan SessionSignal::trackShape(int lane) const
 map::RangeSet SessionSignal::laneCoverage(int lane, map::MapKind bank) const
 {
     const auto lock = access.lock();
-    return isLane(lane) ? access.store.laneCoverageView(lane, bank) : map::RangeSet();
+    return core::isLane(lane) ? access.store.laneCoverageView(lane, bank) : map::RangeSet();
 }
 
 std::vector<edit::WindowedHit> SessionSignal::pendingTrackHits(int lane) const
 {
     const auto lock = access.lock();
     const auto& store = access.store;
-    if (!isLane(lane) || store.kitMode)
+    if (!core::isLane(lane) || store.kitMode)
         return {};
 
     std::vector<edit::WindowedHit> hits;

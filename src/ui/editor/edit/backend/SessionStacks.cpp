@@ -55,9 +55,9 @@ std::vector<edit::StackSlotInfo> SessionStacks::stackSlots(int lane) const
     if (access.parkedTarget) {
         for (const auto& entry : access.loadout.parkedSettings.parkedStackEntries(*access.parkedTarget, lane))
             slots.push_back(infoOf(entry.index, entry.slot, entry.instrument.get()));
-    } else if (isLane(lane)) {
+    } else if (core::isLane(lane)) {
         const auto& stack = access.context.retainedState.stacks.lanes[lane];
-        for (int index = 0; index < stackSlotCount; ++index)
+        for (int index = 0; index < core::stackSlotCount; ++index)
             if (const auto instrument = stack[index].isSaved() ? access.instrument(lane, index) : nullptr)
                 slots.push_back(infoOf(index, stack[index], instrument.get()));
     }
@@ -83,7 +83,7 @@ void SessionStacks::removeStackedSample(int lane, int slot)
 void SessionStacks::setClassSlot(int lane, int drumClass, RetainedStackSlot slot)
 {
     core::performClassSlotEdit(access.loadout, undoHost, lane, drumClass, std::move(slot),
-                               reportUnder(lane == Lane::Hat ? "Hi-hats" : "Toms"));
+                               reportUnder(lane == core::Lane::Hat ? "Hi-hats" : "Toms"));
 }
 
 void SessionStacks::setSlotLevel(int lane, int slot, int percent)
@@ -113,7 +113,7 @@ void SessionStacks::setSlotPitch(int lane, int slot, bool pitchOverride, edit::L
 
 edit::LanePitch SessionStacks::lanePitch(int lane) const
 {
-    if (!isLane(lane))
+    if (!core::isLane(lane))
         return {};
     const auto& context = access.context;
     return {context.laneValue(lane, "pitch"), context.laneValue(lane, "speed"),
@@ -124,7 +124,7 @@ state::LayerBlock SessionStacks::layerBlock(int lane, int slot) const
 {
     const auto lock = access.lock();
     auto& state = access.context.retainedState;
-    if (!isLane(lane) || slot < 0 || slot >= stackSlotCount)
+    if (!core::isLane(lane) || slot < 0 || slot >= core::stackSlotCount)
         return {};
     if (!access.parkedTarget)
         return state.stacks.lanes[lane][slot].layers;
@@ -143,7 +143,7 @@ void SessionStacks::setLayerBlock(int lane, int slot, const state::LayerBlock& l
 edit::ClassSlotInfo SessionStacks::classSlot(int lane, int drumClass) const
 {
     const auto lock = access.lock();
-    if (!isLane(lane))
+    if (!core::isLane(lane))
         return {};
     const auto& stack = access.context.retainedState.stacks.lanes[lane];
     const int index = state::findClassSlot(stack, drumClass, core::classSlotKind(lane));
@@ -153,7 +153,8 @@ edit::ClassSlotInfo SessionStacks::classSlot(int lane, int drumClass) const
     edit::ClassSlotInfo info{true, fs::fileStem(stack[index].path), {}, stack[index].band};
     if (const auto set = access.instrument(lane, index);
         set && std::popcount(set->layers.articulationsWithSamples()) > 1)
-        info.articulationName = set->articulationNames[set->layers.pickBand(info.articulation, lane == Lane::Hat) - 1];
+        info.articulationName =
+            set->articulationNames[set->layers.pickBand(info.articulation, lane == core::Lane::Hat) - 1];
     return info;
 }
 

@@ -59,7 +59,7 @@ std::vector<float> TrackAudio::readFile(std::int64_t start, std::int64_t count) 
 
 std::vector<float> TrackAudio::readWithGaps(int lane, std::int64_t start, std::int64_t count) const
 {
-    if (!isLane(lane) || count < 1)
+    if (!core::isLane(lane) || count < 1)
         return {};
     auto samples = readFile(start, count);
     if (samples.empty()) {
@@ -82,7 +82,7 @@ lib::PreviewClip TrackAudio::readOriginal(int lane, std::int64_t start, std::int
 {
     const auto& store = context.map.store;
     lib::PreviewClip clip{.channels = 1, .rate = store.sessionRate};
-    if (!isLane(lane) || start < 0 || count < 1)
+    if (!core::isLane(lane) || start < 0 || count < 1)
         return clip;
 
     if (!store.kitMode)
@@ -130,8 +130,8 @@ float TrackAudio::estimateArticulation(int lane, std::int64_t position) const
     analyzer.model = models ? models->articulationModels() : nullptr;
 
     const std::int64_t search = dsp::roundHalfUp(attackSearchSeconds * rate);
-    const auto before = search + (lane == Lane::Hat ? dsp::roundHalfUp(hatLookbackSeconds * rate) : 0);
-    const auto after = dsp::captureLength - search + dsp::HitAnalyzer::lengthFor(rate, Lane::Toms);
+    const auto before = search + (lane == core::Lane::Hat ? dsp::roundHalfUp(hatLookbackSeconds * rate) : 0);
+    const auto after = dsp::captureLength - search + dsp::HitAnalyzer::lengthFor(rate, core::Lane::Toms);
     const auto start = std::max<std::int64_t>(0, position - factor * (before + filterMargin));
     auto audio = readOriginal(lane, start, position + factor * (after + filterMargin) - start);
     if (audio.channels == 1)

@@ -36,7 +36,7 @@ void takeChangedNotes(midi::NoteMap& current, const midi::NoteMap& from, const m
     using midi::LaneNote, midi::NoteMap;
     editor::takeChangedFields(current, from, to, &NoteMap::preset, &NoteMap::hatCcOn, &NoteMap::hatCc,
                               &NoteMap::hatCcInverted, &NoteMap::tomNotes, &NoteMap::hatNotes);
-    for (int lane = 0; lane < laneCount; ++lane)
+    for (int lane = 0; lane < core::laneCount; ++lane)
         editor::takeChangedFields(current.lanes[lane], from.lanes[lane], to.lanes[lane], &LaneNote::note,
                                   &LaneNote::channel);
 }

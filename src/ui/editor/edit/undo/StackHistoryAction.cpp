@@ -19,7 +19,7 @@ using StackEntries = std::vector<StackEntry>;
 StackEntries entriesOf(const ProcessorContext& context, int lane)
 {
     StackEntries entries;
-    for (int index = 0; index < stackSlotCount; ++index)
+    for (int index = 0; index < core::stackSlotCount; ++index)
         if (const auto& slot = context.retainedState.stacks.lanes[lane][index]; slot.isSaved()) {
             const auto instrument = context.engine.slotInstrument(lane, index);
             entries.push_back({instrument ? instrument->id : 0, slot.path, slot.sourceTag});
@@ -97,7 +97,7 @@ private:
             return entriesOf(context, lane).empty() ? std::optional(0) : std::nullopt;
         }
 
-        for (int candidate = 0; candidate < laneCount; ++candidate) {
+        for (int candidate = 0; candidate < core::laneCount; ++candidate) {
             const auto entries = entriesOf(context, candidate);
             if (const auto found = std::ranges::search(entries, expected); !found.empty()) {
                 lane = candidate;
@@ -132,7 +132,7 @@ private:
 void addStackedSample(Loadout& loadout, ui::shell::UndoHost& undoHost, int lane, SlotEditReport report)
 {
     const juce::ScopedLock lock(loadout.context.stateLock);
-    if (!isLane(lane))
+    if (!core::isLane(lane))
         return;
     undoHost.record("Add stacked sample",
                     std::make_unique<StackHistoryAction>(loadout, lane, std::nullopt, std::move(report)));
