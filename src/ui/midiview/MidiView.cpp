@@ -19,13 +19,6 @@ double nowMs()
     return juce::Time::getMillisecondCounterHiRes();
 }
 
-const char* articulationWord(int lane, int articulation)
-{
-    static const char* const hat[] = {"CLOSED", "HALF", "OPEN"};
-    static const char* const toms[] = {"FLOOR", "LOW", "MID", "HIGH"};
-    return lane == core::Lane::Hat ? hat[std::clamp(articulation, 0, 2)] : toms[std::clamp(articulation, 0, 3)];
-}
-
 int noteOfRow(const midi::NoteMap& map, int lane, int articulation)
 {
     const int l = std::clamp(lane, 0, core::laneCount - 1);
@@ -417,7 +410,7 @@ void MidiView::showNoteMenu(int lane, int articulation, int x)
     logic::buildNoteMenu(notes, 1000, current);
     auto title = "Note: " + logic::noteLabel(current);
     if (articulation >= 0)
-        title = juce::String(articulationWord(l, articulation)).toLowerCase() + " " + title.toLowerCase();
+        title = juce::String(logic::articulationWord(l, articulation)).toLowerCase() + " " + title.toLowerCase();
     menu.addSubMenu(title, notes);
 
     juce::PopupMenu channels;

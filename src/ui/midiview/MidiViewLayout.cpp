@@ -21,13 +21,6 @@ juce::Rectangle<int> rightAligned(juce::Rectangle<int> slot, int width, int heig
             std::min(width, slot.getWidth()), height};
 }
 
-const char* articulationWord(int lane, int articulation)
-{
-    static const char* const hat[] = {"CLOSED", "HALF", "OPEN"};
-    static const char* const toms[] = {"FLOOR", "LOW", "MID", "HIGH"};
-    return lane == core::Lane::Hat ? hat[std::clamp(articulation, 0, 2)] : toms[std::clamp(articulation, 0, 3)];
-}
-
 } // namespace
 
 void MidiView::rebuildNoteMapRows()
@@ -269,7 +262,7 @@ void MidiView::paintRow(juce::Graphics& g, const Row& row) const
         const int textX = b.getX() + slot + std::min(std::max(b.getWidth() - slot, 0), 10);
         g.setColour(content);
         g.setFont(makeFont({10.5f, 700, 0.0f}).withExtraKerningFactor(1.0f / 7.0f));
-        g.drawText(articulationWord(lane, row.articulation), textX, b.getY(), std::max(b.getRight() - textX, 0),
+        g.drawText(logic::articulationWord(lane, row.articulation), textX, b.getY(), std::max(b.getRight() - textX, 0),
                    b.getHeight(), juce::Justification::centredLeft, true);
     } else if (row.single) {
         g.setColour(themeColour(ThemeColour::text));

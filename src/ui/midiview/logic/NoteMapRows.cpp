@@ -1,5 +1,7 @@
 #include "ui/midiview/logic/NoteMapRows.h"
 
+#include "dsp/math/UnitRange.h"
+
 #include <algorithm>
 
 namespace bt6::ui::midiview::logic {
@@ -28,6 +30,20 @@ std::vector<NoteMapRow> buildNoteMapRows(bool allLanes, int lane, bool showArtic
             rows.push_back({NoteMapRow::laneRow, shown, -1, 1});
     }
     return rows;
+}
+
+const char* articulationWord(int lane, int articulation) noexcept
+{
+    static constexpr const char* hat[] = {"CLOSED", "HALF", "OPEN"};
+    static constexpr const char* toms[] = {"FLOOR", "LOW", "MID", "HIGH"};
+    return lane == core::Lane::Hat ? hat[std::clamp(articulation, 0, 2)] : toms[std::clamp(articulation, 0, 3)];
+}
+
+int zoneOfMeasure(const midi::NoteMap& map, int lane, float value) noexcept
+{
+    if (lane == core::Lane::Toms)
+        return dsp::zoneOfValue(value, map.tomSplits);
+    return value < map.hatSplits[0] ? 0 : value < map.hatSplits[1] ? 1 : 2;
 }
 
 std::pair<float, float> subRowSpan(float top, float height, float header, int count, int index) noexcept

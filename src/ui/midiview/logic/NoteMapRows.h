@@ -25,6 +25,12 @@ std::vector<NoteMapRow> buildNoteMapRows(bool allLanes, int lane, bool showArtic
 /// How many articulations the hi-hat and the toms have; 1 for the other lanes.
 int articulationCount(int lane) noexcept;
 
+/// "CLOSED", "HALF", "OPEN" for the hi-hat; "FLOOR", "LOW", "MID", "HIGH" for the toms.
+const char* articulationWord(int lane, int articulation) noexcept;
+
+/// The range that a hi-hat's measured openness or a tom's pitch falls in by the map's splits.
+int zoneOfMeasure(const midi::NoteMap&, int lane, float value) noexcept;
+
 /// Top and bottom of sub-row `index`, counted from the bottom, below a header when there are several.
 std::pair<float, float> subRowSpan(float top, float height, float header, int count, int index) noexcept;
 

@@ -412,11 +412,8 @@ int PianoRoll::articulationIndex(int lane, float analysis, int stored) const noe
     const int n = subRowCount(lane);
     if (stored >= 0 && stored != 255)
         return std::min(stored, n - 1);
-    if (analysis >= 0.0f) {
-        if (lane == core::Lane::Toms)
-            return dsp::zoneOfValue(analysis, noteMap.tomSplits);
-        return analysis < noteMap.hatSplits[0] ? 0 : analysis < noteMap.hatSplits[1] ? 1 : 2;
-    }
+    if (analysis >= 0.0f)
+        return logic::zoneOfMeasure(noteMap, lane, analysis);
     for (int k = 0; k < n; ++k)
         if (noteMap.articulationNote(lane, k) == noteMap.lanes[lane].note)
             return k;

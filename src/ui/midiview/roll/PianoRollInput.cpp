@@ -2,6 +2,7 @@
 #include "dsp/math/UnitRange.h"
 #include "ui/edit/EditViewModel.h"
 #include "ui/edit/view/SimilarProgressBox.h"
+#include "ui/midiview/logic/NoteMapRows.h"
 #include "ui/midiview/logic/NoteNames.h"
 #include "ui/midiview/roll/PianoRoll.h"
 
@@ -192,9 +193,7 @@ void PianoRoll::pressGrid(const juce::MouseEvent& event)
         if (note.articulation != 255)
             heard = note.articulation;
         else if (note.analysis >= 0.0f)
-            heard = note.lane == core::Lane::Toms
-                        ? dsp::zoneOfValue(note.analysis, noteMap.tomSplits)
-                        : (note.analysis < noteMap.hatSplits[0] ? 0 : note.analysis < noteMap.hatSplits[1] ? 1 : 2);
+            heard = logic::zoneOfMeasure(noteMap, note.lane, note.analysis);
     }
     if (drag.kind == Kind::Move && canDragArticulation(note.lane)) {
         drag.articulationDrag = true;

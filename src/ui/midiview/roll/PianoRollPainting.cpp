@@ -40,13 +40,6 @@ bool isBlackKey(int note) noexcept
     }
 }
 
-const char* articulationWord(int lane, int k)
-{
-    static const char* const hat[] = {"CLOSED", "HALF", "OPEN"};
-    static const char* const toms[] = {"FLOOR", "LOW", "MID", "HIGH"};
-    return lane == core::Lane::Hat ? hat[std::clamp(k, 0, 2)] : toms[std::clamp(k, 0, 3)];
-}
-
 std::string formatLength(double samples, double rate)
 {
     char text[32];
@@ -244,7 +237,7 @@ struct RollPainter {
                 if (bottom - top >= 24.0f) {
                     g.setColour(accent.withAlpha(static_cast<std::uint8_t>(217)));
                     g.setFont(makeFont(plainType).boldened().withExtraKerningFactor(1.0f / 7.0f));
-                    g.drawText(articulationWord(lane, k), labelX + 2, static_cast<int>((top + bottom) / 2.0f) - 12,
+                    g.drawText(logic::articulationWord(lane, k), labelX + 2, static_cast<int>((top + bottom) / 2.0f) - 12,
                                labelW - 2, 12, juce::Justification::centredLeft, true);
                 }
                 if (k > 0) {
@@ -527,14 +520,11 @@ juce::String PianoRoll::statusText() const
                                                             : displayArticulation(note);
         juce::String articulation;
         if (k >= 0 && note.lane == core::Lane::Hat && noteMap.hatAuto && k < 3)
-            articulation = articulationWord(note.lane, k);
+            articulation = logic::articulationWord(note.lane, k);
         else if (k >= 0 && note.lane == core::Lane::Toms && noteMap.tomAuto && k < 4)
-            articulation = articulationWord(note.lane, k);
+            articulation = logic::articulationWord(note.lane, k);
         else if (note.analysis >= 0.0f && isArticulated(note.lane))
-            articulation = articulationWord(
-                note.lane, note.lane == core::Lane::Toms
-                               ? dsp::zoneOfValue(note.analysis, noteMap.tomSplits)
-                               : (note.analysis < noteMap.hatSplits[0] ? 0 : note.analysis < noteMap.hatSplits[1] ? 1 : 2));
+            articulation = logic::articulationWord(note.lane, logic::zoneOfMeasure(noteMap, note.lane, note.analysis));
         const int number = noteMap.noteFor(note.lane, note.analysis, k).note;
         const auto dot = juce::String::fromUTF8(" \u00B7 ");
         juce::String text;
