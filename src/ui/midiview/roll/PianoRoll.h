@@ -15,6 +15,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <map>
+
 namespace bt6::ui::edit {
 class EditViewModel;
 class SimilarProgressBox;
@@ -165,6 +167,8 @@ public:
     float displayedVelocity(const logic::Note&) const;
     float laneOffset(int lane) const;
     bool velocityShows(const logic::Note&) const;
+    /// The round head of a velocity stem, 6 pixels wide.
+    const juce::Image& stemHead(juce::Colour) const;
     /// @}
 
 private:
@@ -261,6 +265,7 @@ private:
     Layout layout;
     bool tempoLabelShown = false;
     double lastAuditionMs = 0.0;
+    mutable std::map<juce::uint32, juce::Image> stemHeads;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE(PianoRoll)
 };

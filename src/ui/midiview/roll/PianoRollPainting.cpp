@@ -22,6 +22,7 @@ constexpr TypeSpec noteLabelType{10.5f, 400, 0.0f};
 constexpr TypeSpec numbersType{10.0f, 700, 0.0f};
 constexpr TypeSpec plainType{10.5f, 400, 0.0f};
 constexpr int expandedHeaderHeight = 34;
+constexpr float narrowNotePx = 12.0f;
 
 juce::Colour colour(ThemeColour c, float alpha = 1.0f)
 {
@@ -404,12 +405,19 @@ struct RollPainter {
                 g.drawLine(x0, y0 + size, x0 + size, y0, 1.0f);
             }
         } else {
-            paintGlow(g, r, radius, c, 3.0f, m * 0.25f);
-            g.setColour(ghost ? c.withAlpha(static_cast<std::uint8_t>(140)) : c);
-            g.fillRoundedRectangle(r, radius);
+            // A note narrower than its rounding looks the same as a plain bar, which is far cheaper to fill when
+            // thousands of them are in view.
+            const bool narrow = r.getWidth() < narrowNotePx;
+            if (!narrow)
+                paintGlow(g, r, radius, c, 3.0f, m * 0.25f);
             const auto shine = themeColour(ThemeColour::paleAccent);
-            g.setColour(shine.withAlpha(std::min(shine.getFloatAlpha() * (0.1f + 0.14f * m), 1.0f)));
-            g.fillRoundedRectangle(r, radius);
+            const auto body = ghost ? c.withAlpha(static_cast<std::uint8_t>(140)) : c;
+            const auto lit = body.overlaidWith(shine.withAlpha(std::min(shine.getFloatAlpha() * (0.1f + 0.14f * m), 1.0f)));
+            g.setColour(lit);
+            if (narrow)
+                g.fillRect(r.toNearestInt());
+            else
+                g.fillRoundedRectangle(r, radius);
         }
         if (selected) {
             g.setColour(colour(ThemeColour::accent));
@@ -463,9 +471,9 @@ struct RollPainter {
             const bool selected = roll.isSelected(note.key);
             const auto c = laneColour(note.lane).withMultipliedAlpha(note.muted ? 0.3f : selected ? 1.0f : 0.7f);
             g.setColour(c);
-            g.fillRect(left, top, 3.0f, std::max(bottom - top, 0.0f));
-            g.setColour(selected ? colour(ThemeColour::accent) : c);
-            g.fillEllipse(left + 1.5f - 3.0f, top - 3.0f, 6.0f, 6.0f);
+            g.fillRect(juce::Rectangle<float>(left, top, 3.0f, std::max(bottom - top, 0.0f)).toNearestInt());
+            g.drawImageAt(roll.stemHead(selected ? colour(ThemeColour::accent) : c), juce::roundToInt(left - 1.5f),
+                          juce::roundToInt(top - 3.0f));
         }
         if (roll.drawnPlayhead >= 0) {
             g.setColour(themeColour(ThemeColour::accent, 230));
@@ -488,6 +496,19 @@ struct RollPainter {
         g.fillRoundedRectangle(x, bar.getCentreY() - h / 2.0f, w, h, std::min(h / 2.0f, 99.0f));
     }
 };
+
+const juce::Image& PianoRoll::stemHead(juce::Colour colour) const
+{
+    // A few colours recur on thousands of stems, and a small image is drawn much faster than a circle.
+    auto& head = stemHeads[colour.getARGB()];
+    if (head.isNull()) {
+        head = juce::Image(juce::Image::ARGB, 6, 6, true);
+        juce::Graphics g(head);
+        g.setColour(colour);
+        g.fillEllipse(0.0f, 0.0f, 6.0f, 6.0f);
+    }
+    return head;
+}
 
 void PianoRoll::paint(juce::Graphics& g)
 {
