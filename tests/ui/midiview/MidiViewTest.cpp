@@ -1,5 +1,6 @@
 #include "support/gui/Controls.h"
 #include "support/gui/ParameterProcessor.h"
+#include "support/gui/Snapshot.h"
 #include "ui/midiview/MidiView.h"
 #include "ui/midiview/TriggerRangeOverlay.h"
 #include "ui/midiview/notes/NoteRig.h"
@@ -100,6 +101,26 @@ TEST_F(MidiViewTest, TheDragChipFollowsTheInputModeAndThePortStaysHidden)
     setMode(2.0f);
     EXPECT_EQ(view.dragChip().state(), MidiDragChip::State::NoHits);
     EXPECT_EQ(test::findVisible(view, [](auto& c) { return c.getName() == "Virtual MIDI port"; }), nullptr);
+}
+
+TEST_F(MidiViewTest, KitModeShowsEveryLaneWithTheArticulationRows)
+{
+    for (int lane = 0; lane < core::laneCount; ++lane)
+        for (int i = 0; i < 8; ++i)
+            detect(lane, 40000 + i * 22050 + lane * 3000, 0.3f + 0.1f * lane);
+    model.flushChanges();
+    connect();
+    view.setSize(1400, 820);
+    setMode(2.0f);
+    EXPECT_EQ(view.pianoRoll().rowLanes().size(), 6u);
+    EXPECT_NE(row(core::Lane::Hat, 2), nullptr) << "AUTO shows the hi-hat's articulations";
+    test::saveSnapshot(view, "midi-view-kit");
+
+    stored.map.hatAuto = false;
+    view.refreshFromModel();
+    EXPECT_EQ(row(core::Lane::Hat, 2), nullptr);
+    EXPECT_TRUE(row(core::Lane::Hat)->single) << "one ALL HITS row while AUTO is off";
+    test::saveSnapshot(view, "midi-view-kit-hat-auto-off");
 }
 
 /// The tom overlay over a note map kept here, counting the gestures it opens and closes.

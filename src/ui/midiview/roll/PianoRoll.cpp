@@ -776,7 +776,9 @@ void PianoRoll::layoutVelChips()
     int x = layout.velocityHeader.getX() + 162;
     for (auto& chip : velChips) {
         const float label = textWidth(chip->getButtonText(), type::chip);
-        const int width = static_cast<int>(std::ceil(label + (chip->chipLane < 0 ? 12.0f : 24.0f) + 12.0f));
+        // The chip's own font may be wider than the caption's: the text is never cut.
+        const int width = std::max(static_cast<int>(std::ceil(label + (chip->chipLane < 0 ? 12.0f : 24.0f) + 12.0f)),
+                                   chip->bestWidth());
         chip->setBounds(x, layout.velocityHeader.getY() + 3, width, 22);
         x += width + 6;
     }
