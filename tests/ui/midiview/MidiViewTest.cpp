@@ -2,6 +2,7 @@
 #include "support/gui/ParameterProcessor.h"
 #include "support/gui/Snapshot.h"
 #include "ui/midiview/MidiView.h"
+#include "engine/bank/ClassVizTap.h"
 #include "ui/midiview/TriggerRangeOverlay.h"
 #include "ui/midiview/notes/NoteRig.h"
 
@@ -170,6 +171,52 @@ TEST_F(TriggerRangeTest, EscapeOrClosingDuringADragEndsTheGesture)
     overlay.reset();
     EXPECT_EQ(begun, 2);
     EXPECT_EQ(ended, 2);
+}
+
+TEST_F(TriggerRangeTest, DraggingATomLineTakesItFromTheSongAtTheFirstMove)
+{
+    bool following = true;
+    std::vector<bool> told;
+    overlay = std::make_unique<TriggerRangeOverlay>(ticker, TriggerRangeOverlay::Deps{
+        .lane = core::Lane::Toms,
+        .getNoteMap = [this] { return map; },
+        .setNoteMap = [this](const midi::NoteMap& changed) { map = changed; },
+        .beginEdit = [this] { ++begun; },
+        .endEdit = [this] { ++ended; },
+        .getFollowSong = [&] { return following; },
+        .setFollowSong = [&](bool on) { told.push_back(following = on); },
+    });
+    overlay->setSize(1200, 800);
+
+    test::Press press(*overlay, onLine(0));
+    EXPECT_TRUE(told.empty()) << "not on the click";
+    press.moveTo(onLine(0) + juce::Point<int>(0, -10));
+    press.moveTo(onLine(0) + juce::Point<int>(0, -10));
+    EXPECT_EQ(told, std::vector{false});
+    press.release();
+    EXPECT_GT(map.tomSplits[0], 115.0f);
+    EXPECT_EQ(overlay->statusText(), "You set these lines. RESET gives them back to the song.");
+}
+
+TEST(RangeAnalysis, HitsFromBeforeTheOverlayOpenedNeverAppear)
+{
+    ClassVizTap tap;
+    tap.hits.push({.position = 100, .value = 120.0f});
+    tap.writeAudio(std::vector<float>(5000, 0.5f));
+    RangeAnalysis analysis(true, 48000.0);
+    analysis.attach(&tap);
+    EXPECT_TRUE(tap.attached.load());
+
+    tap.hits.push({.position = 7000, .value = 120.0f, .strength = 1.0f});
+    tap.writeAudio(std::vector<float>(4096 + 1024, 0.0f));
+    analysis.drain(1.0);
+    ASSERT_EQ(analysis.hitCount(), 1);
+    EXPECT_EQ(analysis.hit(0).value, 120.0f);
+    EXPECT_DOUBLE_EQ(analysis.hit(0).column, 2000.0 / 1024.0) << "counted in hops from the attach position";
+    EXPECT_EQ(analysis.columnCount(), 2) << "the audio from before was skipped";
+
+    analysis.detach();
+    EXPECT_FALSE(tap.attached.load());
 }
 
 } // namespace
