@@ -22,12 +22,12 @@ VeloSlider::VeloSlider(juce::AudioProcessorValueTreeState& tree, int laneIndex)
     setName(name);
     setTitle(name);
     setTooltip(juce::String::fromUTF8("Velocity offset \u2014 double-click to reset"));
+    rawValue = params.getRawParameterValue(parameterId);
 }
 
 float VeloSlider::valueNow() const
 {
-    const auto* value = params.getRawParameterValue(parameterId);
-    return value != nullptr ? value->load() : 0.0f;
+    return rawValue != nullptr ? rawValue->load() : 0.0f;
 }
 
 int VeloSlider::valueAt(float x, float width) noexcept

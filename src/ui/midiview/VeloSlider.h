@@ -44,6 +44,8 @@ private:
     juce::AudioProcessorValueTreeState& params;
     int lane;
     juce::String parameterId;
+    /// Read for every note painted, so it is looked up once.
+    const std::atomic<float>* rawValue = nullptr;
 };
 
 } // namespace bt6::ui::midiview

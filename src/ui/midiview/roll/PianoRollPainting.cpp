@@ -4,6 +4,7 @@
 #include "ui/midiview/logic/NoteNames.h"
 #include "ui/midiview/logic/RulerMarks.h"
 #include "ui/midiview/roll/PianoRoll.h"
+#include "ui/widgets/theme/RoundedClip.h"
 #include "ui/widgets/theme/TypeSpec.h"
 
 #include <cmath>
@@ -318,8 +319,7 @@ struct RollPainter {
             g.fillRect(std::floor(roll.xOf(mark.position)), lineTop, 1.0f, lineHeight);
         }
 
-        for (const auto& note : roll.notes)
-            paintNote(note, false);
+        paintNotes();
         if (roll.drag.kind == Kind::Move && roll.drag.copy && roll.drag.moved)
             for (const auto& note : roll.notes)
                 if (roll.isSelected(note.key))
@@ -357,7 +357,34 @@ struct RollPainter {
         }
     }
 
-    void paintNote(const logic::Note& note, bool ghost) const
+    /// A plain bar: narrow, opaque, and without an outline or a number.
+    bool isPlainBar(const logic::Note& note, juce::Rectangle<float> shown) const
+    {
+        return !note.muted && shown.getWidth() < narrowNotePx && !roll.isSelected(note.key);
+    }
+
+    /// In list order, so that a later note lies over an earlier one. Where the next note of the lane is a plain bar in
+    /// the same band, it covers the rest of a plain bar before it, which is then only filled up to it: the pixels are
+    /// the same, and far fewer are filled where notes crowd.
+    void paintNotes() const
+    {
+        const auto& notes = roll.notes;
+        for (std::size_t i = 0; i < notes.size(); ++i) {
+            const auto shown = roll.displayRect(notes[i]);
+            std::optional<int> coveredFrom;
+            if (i + 1 < notes.size() && notes[i + 1].lane == notes[i].lane && isPlainBar(notes[i], shown)) {
+                const auto next = roll.displayRect(notes[i + 1]);
+                const auto nextBar = next.toNearestInt(), bar = shown.toNearestInt();
+                if (isPlainBar(notes[i + 1], next) && nextBar.getY() == bar.getY() &&
+                    nextBar.getHeight() == bar.getHeight() && nextBar.getX() >= bar.getX() &&
+                    nextBar.getRight() >= bar.getRight())
+                    coveredFrom = nextBar.getX();
+            }
+            paintNote(notes[i], false, coveredFrom);
+        }
+    }
+
+    void paintNote(const logic::Note& note, bool ghost, std::optional<int> coveredFrom = std::nullopt) const
     {
         auto r = roll.displayRect(note);
         if (ghost && roll.drag.copy) {
@@ -414,8 +441,12 @@ struct RollPainter {
             const auto body = ghost ? c.withAlpha(static_cast<std::uint8_t>(140)) : c;
             const auto lit = body.overlaidWith(shine.withAlpha(std::min(shine.getFloatAlpha() * (0.1f + 0.14f * m), 1.0f)));
             g.setColour(lit);
-            if (narrow)
-                g.fillRect(r.toNearestInt());
+            if (narrow) {
+                auto bar = r.toNearestInt();
+                if (coveredFrom && *coveredFrom >= bar.getX())
+                    bar.setRight(std::min(bar.getRight(), *coveredFrom));
+                g.fillRect(bar);
+            }
             else
                 g.fillRoundedRectangle(r, radius);
         }
@@ -514,18 +545,17 @@ void PianoRoll::paint(juce::Graphics& g)
 {
     const auto bounds = getLocalBounds().toFloat();
     fillAndStrokeThemed(g, bounds, Theme::cardRadius, ThemeColour::backgroundAlt, ThemeColour::outline);
-    juce::Graphics::ScopedSaveState saved(g);
-    juce::Path clip;
-    clip.addRoundedRectangle(1.0f, 1.0f, std::max(bounds.getWidth() - 2.0f, 0.0f),
-                             std::max(bounds.getHeight() - 2.0f, 0.0f), 15.0f);
-    g.reduceClipRegion(clip);
-    const RollPainter painter{*this, g};
-    painter.toolbar();
-    painter.ruler();
-    painter.keyColumn();
-    painter.grid();
-    painter.velocityLane();
-    painter.scrollbar();
+    const juce::Rectangle<float> inside{1.0f, 1.0f, std::max(bounds.getWidth() - 2.0f, 0.0f),
+                                        std::max(bounds.getHeight() - 2.0f, 0.0f)};
+    paint::paintInsideRounded(g, inside, 15.0f, [&] {
+        const RollPainter painter{*this, g};
+        painter.toolbar();
+        painter.ruler();
+        painter.keyColumn();
+        painter.grid();
+        painter.velocityLane();
+        painter.scrollbar();
+    });
 }
 
 juce::String PianoRoll::statusText() const
