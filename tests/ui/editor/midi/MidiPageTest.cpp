@@ -86,6 +86,22 @@ TEST_F(MidiPage, KeysOnTheRollAreUndoStepsThatChangeTheExportThere)
     EXPECT_TRUE(render() == first);
 }
 
+TEST_F(MidiPage, QuantizeAsksInACardAndIsOneStep)
+{
+    open();
+    ASSERT_TRUE(pressKey(roll(), 'Q'));
+    auto* card = findVisible(editor, [](auto& c) { return c.getName() == "Quantize options"; });
+    ASSERT_NE(card, nullptr);
+    saveSnapshot(editor, "midi-page-quantize");
+    click(control<juce::Button>(*card, "Quantize"));
+    pumpPending();
+    EXPECT_EQ(findVisible(editor, [](auto& c) { return c.getName() == "Quantize options"; }), nullptr);
+    EXPECT_EQ(lastStep(), "Quantize " + std::to_string(onsets.size()) + " notes");
+    const double sixteenth = rate * 60.0 / 120.0 / 4.0;
+    for (const auto& note : roll().shownNotes())
+        EXPECT_EQ(note.position, std::llround(std::round(note.position / sixteenth) * sixteenth)) << note.position;
+}
+
 TEST_F(MidiPage, TheChipDragsTheHitsAsAStandardMidiFile)
 {
     open();
