@@ -105,6 +105,25 @@ TEST_F(QubEditing, WorkThatAFrameClickClosedIsKeptAndAskedAboutBeforeAnotherLane
     EXPECT_TRUE(record().editorSnapshot.empty());
 }
 
+TEST_F(QubEditing, DiscardingOnCloseLeavesNoWorkBehind)
+{
+    auto* overlay = editQub(core::Lane::Snare);
+    ASSERT_NE(overlay, nullptr);
+    moveASample(*overlay);
+    ASSERT_TRUE(recordsWorkOf(core::Lane::Snare));
+    const auto working = record().editorSnapshot;
+
+    overlay->doClose();
+    pumpPending();
+    answerMessageBox("Discard");
+    ASSERT_TRUE(pumpUntil([&] { return shell.currentQubEditor() == nullptr; }));
+    EXPECT_TRUE(pumpUntil([&] { return !loadout.unsaved.isSnapshotPending(core::Lane::Snare); }));
+    pumpPending();
+    EXPECT_FALSE(fs::isFile(working));
+    EXPECT_TRUE(record().editorSnapshot.empty());
+    EXPECT_TRUE(pumpUntil([&] { return loadout.sets.details(core::Lane::Snare).previewPath.empty(); }));
+}
+
 TEST_F(QubEditing, ALoadIntoTheLaneAsksAboutWorkThatIsStillBeingWritten)
 {
     auto* overlay = editQub(core::Lane::Snare);
