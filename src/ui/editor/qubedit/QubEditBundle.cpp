@@ -126,6 +126,10 @@ void QubEditBundle::fillLaneHooks(int lane, qubedit::QubEditDeps& deps)
     deps.previewSample = [&processor](const std::string& path, int sampleNumber) {
         processor.previewPlayer().previewQubSample(path, sampleNumber);
     };
+    deps.previewPlayhead = [&processor] {
+        const auto playhead = processor.previewPlayer().playhead();
+        return qubedit::QubEditDeps::PreviewPlayhead{playhead.playing, playhead.position.value_or(0)};
+    };
     deps.chooseAudioFile = [this](std::function<void(const juce::File&)> chosen) {
         chooseAudioFile(std::move(chosen));
     };
