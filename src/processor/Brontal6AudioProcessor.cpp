@@ -115,6 +115,7 @@ Brontal6AudioProcessor::~Brontal6AudioProcessor()
     standalone().shutDown();
     shared.loadPool.shutDown();
     shared.finishPool.shutDown();
+    shared.unsavedPool.shutDown();
 }
 
 void Brontal6AudioProcessor::prepareToPlay(double sampleRate, int maximumBlockSize)

@@ -91,6 +91,8 @@ struct ProcessorContext {
     core::Lifetime lifetime;
     LazyThreadPool loadPool{"Brontal6 Qub Load"};
     LazyThreadPool finishPool{"Brontal6 Finish", juce::Thread::Priority::low};
+    /// Writes the set editor's unsaved work; it outlives the editor's window, so that closing it loses nothing.
+    LazyThreadPool unsavedPool{"Brontal6 Unsaved Work"};
 
 private:
     const std::atomic<float>& inputModeValue;

@@ -37,7 +37,7 @@ bool isUnsavedQubPath(const std::string& path)
     return std::filesystem::is_regular_file(file, missing) && isInside(file) && isInside(file.parent_path());
 }
 
-int deleteUnsavedSetsWithPrefix(const juce::File& folder, const std::string& prefix)
+int deleteUnsavedSetsWithPrefix(const juce::File& folder, const std::string& prefix, const std::string& keptName)
 {
     if (prefix.empty())
         return 0;
@@ -45,7 +45,8 @@ int deleteUnsavedSetsWithPrefix(const juce::File& folder, const std::string& pre
     const auto folderPath = folder.getFullPathName().toStdString();
     int deleted = 0;
     for (const auto& entry : fs::listDirectory(folderPath))
-        if (!entry.isDirectory && entry.name.starts_with(prefix + "-") && entry.name.ends_with(".qub"))
+        if (!entry.isDirectory && entry.name.starts_with(prefix + "-") && entry.name.ends_with(".qub") &&
+            entry.name != keptName)
             deleted += fs::removeFile(fs::joinPath(folderPath, entry.name));
     return deleted;
 }

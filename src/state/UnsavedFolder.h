@@ -17,7 +17,7 @@ juce::File unsavedSubfolder(const std::string& name);
 /// Such paths come from saved sessions and decide where files are deleted, so their spelling is not trusted.
 bool isUnsavedQubPath(const std::string& path);
 
-/// Deletes the files "<prefix>-*.qub" directly in `folder`; returns how many went.
-int deleteUnsavedSetsWithPrefix(const juce::File& folder, const std::string& prefix);
+/// Deletes the files "<prefix>-*.qub" directly in `folder`, but not one named `keptName`; returns how many went.
+int deleteUnsavedSetsWithPrefix(const juce::File& folder, const std::string& prefix, const std::string& keptName = {});
 
 } // namespace bt6

@@ -31,6 +31,8 @@ public:
     /// Empty without a set.
     std::string path(int lane) const { return record(lane).present ? record(lane).path : std::string(); }
     Details& details(int lane) { return lanes[lane]; }
+    /// The lane's set as a model, when it was read from the legacy format; null otherwise.
+    const std::shared_ptr<const fmt::Qub6Model>& legacyModel(int lane) const { return legacyModels[lane]; }
 
     /// Makes a set that the engine now plays the lane's own.
     void commit(int lane, const std::string& setPath, fmt::Provenance provenance);

@@ -6,6 +6,7 @@
 #include "ui/qubedit/detail/DetailStrip.h"
 #include "ui/qubedit/flows/OverlayPrompts.h"
 #include "ui/qubedit/flows/SaveFlow.h"
+#include "ui/qubedit/flows/SetMenus.h"
 #include "ui/qubedit/flows/SnapshotScheduler.h"
 #include "ui/qubedit/history/JuceQubHistorySink.h"
 #include "ui/qubedit/logic/QubEditViewModel.h"
@@ -25,7 +26,8 @@ namespace bt6::ui::qubedit {
 /// Message thread.
 class QubEditOverlay : public juce::Component, public viz::B6VizService::Client, private juce::ChangeListener {
 public:
-    explicit QubEditOverlay(QubEditDeps deps);
+    /// Without `prompts` it asks with alert windows above itself.
+    explicit QubEditOverlay(QubEditDeps deps, std::unique_ptr<OverlayPrompts> prompts = nullptr);
     ~QubEditOverlay() override;
 
     void mouseDown(const juce::MouseEvent&) override;
@@ -38,6 +40,8 @@ public:
     bool vizActive() const override;
 
     juce::UndoManager& undoManager() { return history.undoManager(); }
+    /// The lane whose set the editor opened.
+    int lane() const { return bundle.lane; }
     logic::QubEditViewModel& viewModel() { return view; }
     logic::QubEditModel& model() { return view.model; }
 
@@ -97,6 +101,8 @@ private:
 
     void changeListenerCallback(juce::ChangeBroadcaster*) override;
     void openFromBundle();
+    /// The lane's working copy was reopened: it saves where the work began and counts as unsaved.
+    void resumeUnsavedWork();
     void buildChrome();
     void wireStrips();
     void setHeaderTexts();
@@ -112,12 +118,15 @@ private:
     /// The selection, or under select-all every sample that the filter shows.
     std::vector<std::uint64_t> selectedUids() const;
     void resetToOpened();
+    /// Discards the unsaved-work snapshots of the set as it stands, and what would have followed them.
+    void dropUnsavedWork();
 
     QubEditDeps bundle;
     logic::QubEditViewModel view;
     JuceQubHistorySink history;
     std::unique_ptr<OverlayPrompts> prompts;
     std::unique_ptr<SaveFlow> saving;
+    std::unique_ptr<SetMenus> menus;
     std::unique_ptr<SnapshotScheduler> snapshots;
     /// Runs the snapshot ticks.
     struct CaptureTick : juce::Timer {

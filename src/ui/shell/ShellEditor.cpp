@@ -1,5 +1,6 @@
 #include "ui/shell/ShellEditor.h"
 
+#include "core/log/Log.h"
 #include "params/host/ParameterTree.h"
 #include "ui/shell/frame/FrameMetrics.h"
 #include "ui/widgets/sliders/SliderTouchTarget.h"
@@ -121,6 +122,39 @@ SettingsPage& ShellEditor::openSettings()
     overlayHost.showPanel(std::make_unique<SettingsPage>(settingsHooks()), nullptr, OverlayKind::Settings);
     NullCheckedInvocation::invoke(onSettingsOpened);
     return *settingsPage();
+}
+
+qubedit::QubEditOverlay& ShellEditor::openQubEditor()
+{
+    constexpr std::uint16_t traceEditorOpened = 0x0831;
+    const int lane = laneSelection.current();
+    auto bundle = makeQubEditDeps ? makeQubEditDeps(lane, true) : qubedit::QubEditDeps{.lane = lane};
+    if (!bundle.closeHook)
+        bundle.closeHook = deferredOverlayClose();
+    bundle.setUndoManager = [this](juce::UndoManager* manager) {
+        undoHost.setOverlayManager(manager);
+        NullCheckedInvocation::invoke(undoHost.onChanged);
+    };
+    if (bundle.vizService == nullptr)
+        bundle.vizService = &viz;
+    float lowest = 1.0f, highest = 0.0f;
+    for (const float velocity : bundle.sessionVelocities) {
+        lowest = std::min(lowest, velocity);
+        highest = std::max(highest, velocity);
+    }
+    log::trace(traceEditorOpened, {bundle.lane, bundle.sessionVelocities.size(), lowest, highest});
+
+    auto overlay = std::make_unique<qubedit::QubEditOverlay>(std::move(bundle));
+    auto& shown = *overlay;
+    overlayHost.showPanel(std::move(overlay), &shown.undoManager(), OverlayKind::QubEditor);
+    return shown;
+}
+
+qubedit::QubEditOverlay* ShellEditor::currentQubEditor() const
+{
+    return overlayHost.overlayKind() == OverlayKind::QubEditor
+               ? dynamic_cast<qubedit::QubEditOverlay*>(overlayHost.panel())
+               : nullptr;
 }
 
 void ShellEditor::overlayChanged()

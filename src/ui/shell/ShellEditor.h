@@ -9,6 +9,7 @@
 #include "ui/shell/notices/KitPrepareNotice6.h"
 #include "ui/shell/pages/WorkspaceHost.h"
 #include "ui/shell/settings/SettingsPage.h"
+#include "ui/qubedit/QubEditOverlay.h"
 #include "ui/widgets/displays/NameTips.h"
 #include "ui/widgets/overlay/OverlayHost.h"
 #include "ui/widgets/services/B6VizService.h"
@@ -30,6 +31,9 @@ struct ShellHooks : SettingsServices {
     std::function<void()> onOverlayChanged;
 
     std::function<void()> onSettingsOpened, onSettingsChanged;
+
+    /// The set editor's bundle for a lane; `fullEditor` is false where only samples are chosen or previewed.
+    std::function<qubedit::QubEditDeps(int lane, bool fullEditor)> makeQubEditDeps;
 };
 
 /// The frame of the editor: the bars, the pages, the overlay layer, the undo history and the animation clock. It reaches
@@ -45,6 +49,12 @@ public:
     void selectView(ViewId);
 
     SettingsPage& openSettings();
+
+    /// Opens the set editor on the selected lane, over whatever was shown.
+    qubedit::QubEditOverlay& openQubEditor();
+
+    /// Null unless the set editor is what the overlay host shows.
+    qubedit::QubEditOverlay* currentQubEditor() const;
 
     /// Null while it is not open.
     SettingsPage* settingsPage() const { return dynamic_cast<SettingsPage*>(overlayHost.panel()); }

@@ -1,3 +1,4 @@
+#include "format/Qub6File.h"
 #include "library/folders/LibraryFolders.h"
 #include "processor/loading/QubBuild.h"
 #include "state/UnsavedFolder.h"
@@ -17,6 +18,13 @@ protected:
     static std::string setNamed(const std::string& name)
     {
         return drums::writeSet(scratchPath(name + ".qub"), drums::makeSetOf({noise(3000)}));
+    }
+
+    /// The samples of a set file as it reads now; -1 when it cannot be read.
+    static int sampleCount(const juce::File& file)
+    {
+        const auto set = fmt::Qub6File::open(file.getFullPathName().toStdString());
+        return set ? static_cast<int>(set->model().samples.size()) : -1;
     }
 
     /// As a restored session leaves it: the snare has a working copy that was never saved.
@@ -148,16 +156,17 @@ TEST_F(Editor, UnsavedWorkIsNotReplacedUnasked)
     EXPECT_TRUE(awaitNotice().starts_with("Replace that file?"));
     EXPECT_EQ(older.getSize(), 0);
 
-    const auto size = copy.getSize();
+    const auto samples = sampleCount(copy);
+    ASSERT_GT(samples, 0);
     press("REPLACE");
     ASSERT_TRUE(comesToPlay(set));
-    EXPECT_EQ(older.getSize(), size);
+    EXPECT_EQ(sampleCount(older), samples);
     EXPECT_FALSE(copy.exists());
     // The library lists the saved set as it now is.
     EXPECT_TRUE(pumpUntil([&] {
         const auto index = editor.libraryServices().link.client().snapshot();
         const auto* saved = index.find(older.getFullPathName().toStdString());
-        return saved != nullptr && saved->fileBytes == static_cast<std::uint64_t>(size);
+        return saved != nullptr && saved->fileBytes == static_cast<std::uint64_t>(older.getSize());
     }));
 }
 
@@ -231,7 +240,7 @@ TEST_F(Editor, ASetMadeOfDroppedRecordingsIsNotReplacedUnasked)
     typeInto(dynamic_cast<juce::TextEditor&>(*field), "Dropped");
     ASSERT_TRUE(comesToPlay(next));
     const auto saved = lib::userQubsFolder().getChildFile("Dropped.qub");
-    EXPECT_EQ(saved.getSize(), made.getSize());
+    EXPECT_EQ(sampleCount(saved), 3);
 
     // A set that has its own file is replaced without a question.
     drop({setNamed("after")});

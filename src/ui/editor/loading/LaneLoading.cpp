@@ -26,6 +26,8 @@ enum TraceCode : std::uint16_t {
     Saved = 3096,
 };
 
+constexpr int snapshotWaitMs = 50;
+
 bool hasNoSamples(const QubLoadOutcome& outcome)
 {
     return (outcome.errorKind == QubErrorKind::Legacy || outcome.errorKind == QubErrorKind::Instrument) &&
@@ -103,7 +105,7 @@ void LaneLoading::showLoadFailure(usermsg::LoadTarget target, const std::string&
 UnsavedLoadGate::Hooks LaneLoading::gateHooks()
 {
     return {
-        .laneHasUnsaved = [this](int lane) { return unsavedWorkOf(lane).has_value(); },
+        .laneHasUnsaved = [this](int lane) { return unsavedWorkOf(lane).has_value() || isBeingKept(lane); },
         .qubEditorOpen = [this] { return editor.shell.overlayHost.overlayKind() == shell::OverlayKind::QubEditor; },
         // The load may have been asked for by the very overlay that the prompt replaces.
         .showPrompt = [this](unsigned id,
@@ -111,6 +113,13 @@ UnsavedLoadGate::Hooks LaneLoading::gateHooks()
         .saveLane = [this](int lane, const std::string& name) { return saveUnsavedLane(lane, name); },
         .discardLane = [this](int lane) { discardLane(lane); },
     };
+}
+
+bool LaneLoading::isBeingKept(int lane) const
+{
+    const auto lock = editor.lockState();
+    const auto& unsaved = editor.processor.loadout().unsaved;
+    return unsaved.isLaneDirty(lane) || unsaved.isSnapshotPending(lane);
 }
 
 std::optional<WorkingCopy> LaneLoading::workingCopyOf(int lane) const
@@ -148,6 +157,11 @@ void LaneLoading::showUnsavedLoadPrompt(unsigned requestId, int lane)
         return;
 
     const auto copy = unsavedWorkOf(lane);
+    // The set editor has just closed and its last snapshot is on its way; the question is about that one.
+    if (!copy && isBeingKept(lane))
+        return juce::Timer::callAfterDelay(snapshotWaitMs, editor.lifetime.guard([=, this] {
+            showUnsavedLoadPrompt(requestId, lane);
+        }));
     if (!copy)
         return takeAnswer(requestId, lane, Answer::Discard, {});
 
@@ -194,6 +208,9 @@ bool LaneLoading::saveUnsavedLane(int lane, const std::string& name)
 void LaneLoading::discardLane(int lane)
 {
     const auto lock = editor.lockState();
+    auto& unsaved = editor.processor.loadout().unsaved;
+    unsaved.setLaneDirty(lane, false);
+    unsaved.dropPendingSnapshots();
     const auto copy = workingCopyOf(lane);
     if (!copy)
         return;

@@ -67,6 +67,8 @@ private:
     void finishUserLoad(const UserLoad&, const QubLoadOutcome&);
 
     shell::unsavedload::UnsavedLoadGate::Hooks gateHooks();
+    /// The set editor holds edits of the lane, or a snapshot of them is being written.
+    bool isBeingKept(int lane) const;
     std::optional<WorkingCopy> workingCopyOf(int lane) const;
     std::optional<WorkingCopy> droppedSetOf(int lane) const;
     std::optional<WorkingCopy> unsavedWorkOf(int lane) const;

@@ -5,6 +5,7 @@
 #include "library/folders/LibraryFolders.h"
 #include "platform/PathText.h"
 #include "state/UnsavedFolder.h"
+#include "ui/qubedit/logic/QubEditViewModel.h"
 
 namespace bt6::ui::editor {
 namespace {
@@ -53,7 +54,7 @@ std::string suggestSaveName(const std::string& name, const juce::File& folder)
 
 WorkingCopy::WorkingCopy(const state::UnsavedSetRecord& record, const std::string& preferredFolder)
     : workingPath(record.editorSnapshot), source(isUnsavedQubPath(record.editorSource) ? "" : record.editorSource),
-      sourceIsProtected(isSavedAsCopy(record.provenance)),
+      sourceIsProtected(isSavedAsCopy(record.provenance)), provenance(record.provenance),
       folder(source.empty() ? folderForNewSet(preferredFolder) : lib::userQubsFolder())
 {}
 
@@ -86,17 +87,23 @@ juce::File WorkingCopy::saveTarget(const std::string& name) const
 
 WorkingCopy::SaveResult WorkingCopy::save(const std::string& name) const
 {
-    const auto set = fmt::Qub6File::open(workingPath);
-    if (!set)
+    constexpr std::int32_t userKind = 3;
+    qubedit::logic::QubEditViewModel set;
+    if (!set.openFile(workingPath, qubedit::logic::standardReadLimits()))
         return SaveResult::Failed;
-    if (set->model().samples.empty())
+    if (set.model.liveSampleCount == 0)
         return SaveResult::NoSamples;
 
     const auto target = saveTarget(name);
-    const juce::TemporaryFile draft(target, juce::TemporaryFile::useHiddenFile);
-    const bool saved = target.getParentDirectory().createDirectory() &&
-                       juce::File(core::utf8(workingPath)).copyFileTo(draft.getFile()) &&
-                       draft.overwriteTargetFileWithTemporary();
+    if (!target.getParentDirectory().createDirectory())
+        return SaveResult::Failed;
+    set.setSaveTarget(target.getFullPathName().toStdString(), needsName() ? userKind : provenance);
+    // A working copy that was reopened unchanged must still be written.
+    if (set.model.editCounter == set.model.savedEditCounter)
+        ++set.model.editCounter;
+    const auto saved = set.save(target.getParentDirectory().getFullPathName().toStdString(),
+                                needsName() ? target.getFileNameWithoutExtension().toStdString() : std::string(),
+                                qubedit::logic::Replacing::Agreed);
     return saved ? SaveResult::Saved : SaveResult::Failed;
 }
 

@@ -24,7 +24,8 @@ public:
     /// The set's own file, unless it needs a name.
     juce::File saveTarget(const std::string& name) const;
 
-    /// A failure leaves the target as it was.
+    /// Writes the set anew through the set editor's own saving, as the editor would have. A failure leaves the
+    /// target as it was.
     SaveResult save(const std::string& name) const;
 
     bool needsName() const noexcept { return source.empty() || sourceIsProtected; }
@@ -36,6 +37,7 @@ private:
     const std::string workingPath;
     const std::string source; ///< empty for a set that has never been saved
     const bool sourceIsProtected;
+    const std::uint8_t provenance;
     const juce::File folder;
 };
 

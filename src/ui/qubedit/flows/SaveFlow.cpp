@@ -123,9 +123,7 @@ void SaveFlow::finishDialog(int answer, SaveDialogContent& content, std::functio
     if (!name.empty() && !view.defaultSaveFolder().empty() && bundle.chooseSaveFile)
         return chooseSaveAsCopy(name, std::move(done));
 
-    const std::string target =
-        name.empty() ? view.currentPath() : fs::joinPath(bundle.userQubsFolder, logic::fileNameFor(name));
-    confirmReplacing(target, [this, name, done](logic::Replacing replacing) {
+    confirmReplacing(namedTarget(name), [this, name, done](logic::Replacing replacing) {
         const std::string key = snapshotKey(), previous = oldPath();
         const auto saved = view.save(bundle.userQubsFolder, name, replacing);
         if (saved && logic::samePath(saved->path, view.currentPath()) && !logic::samePath(saved->path, bundle.qubPath))
@@ -134,6 +132,18 @@ void SaveFlow::finishDialog(int answer, SaveDialogContent& content, std::functio
             tellOwner(Told::Saved, false, previous, saved->path, key);
         afterSave(saved, done);
     });
+}
+
+std::string SaveFlow::namedTarget(const std::string& name) const
+{
+    const std::string current = view.currentPath();
+    if (name.empty() || current.empty())
+        return name.empty() ? current : fs::joinPath(bundle.userQubsFolder, logic::fileNameFor(name));
+    // A set with a file of its own is saved under a new name beside it, unless it is another's content.
+    const bool legacy = view.dataSource() != nullptr && view.dataSource() == view.legacySource.get();
+    return logic::resolveDestination(current, view.currentKind(), bundle.userQubsFolder, name,
+                                     legacy ? std::string() : view.defaultSaveFolder())
+        .path;
 }
 
 void SaveFlow::chooseSaveLocation(std::function<void()> done)

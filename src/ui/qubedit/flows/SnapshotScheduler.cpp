@@ -77,4 +77,10 @@ void SnapshotScheduler::handOverLastJob()
         bundle.writeSnapshot(std::move(*job), [](std::string) {});
 }
 
+void SnapshotScheduler::forgetEdits()
+{
+    seenEdits = snapshotEdits = view.model.editCounter;
+    published = false;
+}
+
 } // namespace bt6::ui::qubedit

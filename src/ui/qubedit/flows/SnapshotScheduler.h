@@ -25,6 +25,8 @@ public:
     void tick();
     /// At teardown: hands the owner a job for edits that no snapshot holds, without waiting for it.
     void handOverLastJob();
+    /// The user threw the edits as they stand away: nothing of them is written any more.
+    void forgetEdits();
 
     bool isWriting() const { return inFlight; }
 

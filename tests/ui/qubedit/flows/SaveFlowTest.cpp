@@ -1,5 +1,7 @@
+#include "drums/Sets.h"
 #include "support/MessageLoop.h"
 #include "support/PrivateHome.h"
+#include "support/Signals.h"
 #include "support/gui/Controls.h"
 #include "ui/qubedit/QubEditOverlay.h"
 
@@ -84,6 +86,31 @@ TEST_F(Saving, ATypedNameOfAnotherSetAsksBeforeReplacingIt)
     EXPECT_THAT(saved, ElementsAre(other));
     EXPECT_NE(contentsOf(other), "another set");
     EXPECT_EQ(editor->model().editCounter, editor->model().savedEditCounter);
+}
+
+TEST_F(Saving, ANameForASetWithAFileOfItsOwnIsCheckedWhereTheSetWillGo)
+{
+    const auto kitFolder = std::filesystem::path(scratchPath("Drums/x")).parent_path().string();
+    std::filesystem::create_directories(kitFolder);
+    const auto neighbour = kitFolder + "/Neighbour.qub";
+    std::ofstream(neighbour, std::ios::binary) << "a neighbour";
+    QubEditDeps deps;
+    deps.userQubsFolder = folder;
+    deps.qubPath = drums::writeSet(kitFolder + "/Own.qub", drums::makeSetOf({noise(3000, 1), noise(3000, 2)}));
+    deps.onSavedPath = [this](const std::string& path) { saved.push_back(path); };
+    editor = std::make_unique<QubEditOverlay>(std::move(deps));
+    editor->setBounds(0, 0, 1100, 700);
+    editor->model().moveSamplesToBand({editor->model().samples.front().uid}, 1);
+    editor->postEditRefresh();
+
+    // Such a set is saved beside its file, so that is where another set may be replaced.
+    saveAsInDialog("Neighbour");
+    auto* question = openMessageBox();
+    ASSERT_NE(question, nullptr);
+    EXPECT_EQ(question->getName(), "Replace that file?");
+    answerMessageBox("Cancel");
+    EXPECT_EQ(contentsOf(neighbour), "a neighbour");
+    EXPECT_TRUE(saved.empty());
 }
 
 TEST_F(Saving, AChosenPathThatGetsItsExtensionLaterAsksToo)

@@ -1,3 +1,5 @@
+#include "support/MessageLoop.h"
+#include "support/gui/Controls.h"
 #include "ui/qubedit/QubEditOverlay.h"
 
 #include <gmock/gmock.h>
@@ -88,6 +90,15 @@ TEST_F(Snapshots, ClosingHandsOverWhatNoSnapshotHolds)
     open();
     editor.reset();
     EXPECT_EQ(written.size(), 1u) << "nothing to hand over for an unchanged set";
+
+    // Edits that the user discarded as the editor closed are not handed over.
+    open();
+    edit();
+    editor->doClose();
+    test::pumpPending();
+    test::answerMessageBox("Discard");
+    editor.reset();
+    EXPECT_EQ(written.size(), 1u);
 }
 
 } // namespace

@@ -1,0 +1,310 @@
+#include "ui/editor/qubedit/QubEditBundle.h"
+
+#include "core/Utf8.h"
+#include "core/log/Log.h"
+#include "import/AudioFileReader.h"
+#include "import/QubImport.h"
+#include "library/cache/AudioFileCache.h"
+#include "library/cache/KeepFiles.h"
+#include "library/folders/LibraryFolders.h"
+#include "platform/PathText.h"
+#include "processor/Loadout.h"
+#include "sources/names/DrumTypeGuess.h"
+#include "sources/preview/PreviewPlayer.h"
+#include "state/UnsavedFolder.h"
+#include "ui/editor/qubedit/SnapshotWriting.h"
+#include "ui/qubedit/logic/SaveLocations.h"
+#include "ui/shell/pages/EditPage.h"
+
+namespace bt6::ui::editor {
+namespace {
+
+enum TraceCode : std::uint16_t {
+    FollowedRename = 3077,
+    FollowedSave = 3080,
+    ReopenedUnsaved = 3073,
+};
+
+constexpr int playedCapacity = 64;
+const char* const saveFolderSetting = "ui.qubedit.saveDir";
+const char* const audioPatterns = "*.wav;*.wave;*.aif;*.aiff;*.aifc;*.flac;*.mp3;*.ogg;*.m4a;*.aac;*.caf";
+
+bool isUsableFolder(const std::string& folder, const std::string& copyPath)
+{
+    const juce::File file(core::utf8(folder));
+    return !folder.empty() && !qubedit::logic::isInsideFolder(folder, copyPath) && file.isDirectory() &&
+           file.hasWriteAccess();
+}
+
+} // namespace
+
+std::string suggestedSaveFolder(const std::string& audioPath, const std::string& libraryFolder,
+                                const std::string& userQubs, const std::string& copyPath)
+{
+    if (const auto own = fs::parentPath(audioPath); isUsableFolder(own, copyPath))
+        return own;
+    if (isUsableFolder(userQubs, copyPath))
+        return userQubs;
+    if (!libraryFolder.empty() && !qubedit::logic::isInsideFolder(libraryFolder, copyPath))
+        return libraryFolder;
+    return {};
+}
+
+QubEditBundle::QubEditBundle(EditorContext& shared) : editor(shared) {}
+
+qubedit::QubEditDeps QubEditBundle::make(int lane, bool fullEditor)
+{
+    const auto lock = editor.lockState();
+    auto& processor = editor.processor;
+    auto& loadout = processor.loadout();
+    qubedit::QubEditDeps deps;
+    deps.lane = lane;
+    deps.qubPath = core::isLane(lane) ? loadout.sets.path(lane) : std::string();
+    const auto paths = editableCopy(deps);
+    if (core::isLane(lane) && !fs::isAudioFileExtension(deps.qubPath))
+        deps.legacyModel = loadout.sets.legacyModel(lane);
+    deps.preview = &processor.previewPlayer();
+    deps.sampleRate = processor.context().usableSampleRate();
+    fillLaneHooks(lane, deps);
+    if (fullEditor && core::isLane(lane))
+        if (auto* page = editor.shell.workspace.page<shell::EditPage>(shell::ViewId::Edit))
+            for (const auto& hit : page->editView.model.laneHits(lane))
+                deps.sessionVelocities.push_back(hit.velocity);
+    fillSaveHooks(lane, paths, deps);
+    deps.liveLane = fullEditor;
+    if (fullEditor)
+        fillUnsavedWork(lane, paths, deps);
+    return deps;
+}
+
+QubEditBundle::LanePaths QubEditBundle::editableCopy(qubedit::QubEditDeps& deps)
+{
+    if (!fs::isAudioFileExtension(deps.qubPath))
+        return {};
+    const auto audio = deps.qubPath;
+    const auto cacheEntry = core::AudioFileCache::cachePathFor(audio);
+    if (cacheEntry.empty())
+        return {};
+    const auto folder = unsavedSubfolder(editor.processor.loadout().unsaved.instanceId());
+    if (!folder.isDirectory())
+        return {};
+
+    auto copy = folder.getChildFile(core::utf8(fs::fileName(cacheEntry))).getFullPathName().toStdString();
+    if (!juce::File(core::utf8(copy)).existsAsFile()) {
+        auto decoded = core::readAudioFile(audio);
+        if (!decoded)
+            return {};
+        const std::vector<lib::ImportItem> items{{std::move(*decoded), fs::fileStem(audio)}};
+        const lib::ImportOptions options{.name = fs::fileStem(audio),
+                                         .fileStem = fs::fileStem(copy),
+                                         .drumType = lib::guessDrumType(fs::fileName(audio)),
+                                         .autoTrim = lib::trim::autoTrimSettings()};
+        const auto written = lib::writeImportedQub(items, folder.getFullPathName().toStdString(), options);
+        if (!written)
+            return {};
+        copy = *written;
+    }
+    const auto userQubs = lib::userQubsFolder().getFullPathName().toStdString();
+    deps.cachedQubPath = copy;
+    deps.suggestedFolder =
+        suggestedSaveFolder(audio, editor.shell.viewState.primaryLibraryFolder(), userQubs, copy);
+    deps.suggestedName = fs::fileStem(audio);
+    if (deps.suggestedFolder == userQubs)
+        lib::userQubsFolder().createDirectory();
+    deps.qubPath = copy;
+    return {audio, copy};
+}
+
+void QubEditBundle::fillLaneHooks(int lane, qubedit::QubEditDeps& deps)
+{
+    auto& processor = editor.processor;
+    deps.readAudio = [](const juce::File& file) { return core::readAudioFile(file.getFullPathName().toStdString()); };
+    deps.trimThresholds = [] {
+        const auto trim = lib::trim::autoTrimSettings();
+        return trim.enabled ? std::optional(trim.thresholds) : std::nullopt;
+    };
+    deps.previewSample = [&processor](const std::string& path, int sampleNumber) {
+        processor.previewPlayer().previewQubSample(path, sampleNumber);
+    };
+    deps.previewPlayhead = [&processor] {
+        const auto playhead = processor.previewPlayer().playhead();
+        return qubedit::QubEditDeps::PreviewPlayhead{playhead.playing, playhead.position.value_or(0)};
+    };
+    deps.chooseAudioFile = [this](std::function<void(const juce::File&)> chosen) {
+        chooseAudioFile(std::move(chosen));
+    };
+    if (!core::isLane(lane))
+        return;
+    deps.setEditorActive = [&processor, lane](bool on) {
+        const auto lock = juce::ScopedLock(processor.context().stateLock);
+        auto& voices = processor.context().engine.lane(lane).chain.voices;
+        if (on)
+            while (voices.takePlayed()) {
+            }
+        voices.setRecordingPlayed(on);
+    };
+    deps.takePlayedSamples = [&processor, lane](int* numbers, int capacity) {
+        auto& voices = processor.context().engine.lane(lane).chain.voices;
+        int count = 0;
+        while (count < std::min(capacity, playedCapacity))
+            if (const auto mark = voices.takePlayed())
+                numbers[count++] = static_cast<int>(mark->sample);
+            else
+                break;
+        return count;
+    };
+}
+
+void QubEditBundle::fillSaveHooks(int lane, const LanePaths& paths, qubedit::QubEditDeps& deps)
+{
+    auto& settings = editor.shell.viewState;
+    deps.userQubsFolder = lib::userQubsFolder().getFullPathName().toStdString();
+    deps.unsavedFolder = unsavedFolder().getFullPathName().toStdString();
+    deps.libraryFolder = settings.primaryLibraryFolder();
+    deps.lastSaveFolder = [&settings] { return settings.getString(saveFolderSetting); };
+    deps.rememberSaveFolder = [&settings](const std::string& folder) {
+        settings.setString(saveFolderSetting, folder);
+        settings.saveNow();
+    };
+    deps.chooseSaveFile = [this](const std::string& folder, const std::string& fileName,
+                                 std::function<void(const std::string&)> chosen) {
+        chooseSavePath(folder, fileName, std::move(chosen));
+    };
+    deps.onSavedAs = [this, lane, paths](const std::string& oldPath, const std::string& newPath) {
+        followSaved(lane, paths, oldPath, newPath, true);
+    };
+    deps.onSaved = [this, lane, paths](const std::string& oldPath, const std::string& newPath) {
+        followSaved(lane, paths, oldPath, newPath, false);
+    };
+    deps.onSavedPath = [this, lane](const std::string& path) { refreshLaneAfterSave(lane, path); };
+}
+
+void QubEditBundle::fillUnsavedWork(int lane, const LanePaths& paths, qubedit::QubEditDeps& deps)
+{
+    auto& processor = editor.processor;
+    auto& unsaved = processor.loadout().unsaved;
+    const auto workingFile = unsaved.unsavedQubPathForLane(lane);
+    if (!workingFile.empty()) {
+        const auto& record = processor.context().retainedState.unsaved;
+        deps.qubPath = workingFile;
+        deps.isUnsavedSet = true;
+        deps.unsavedSourcePath = record.editorSource;
+        if (!paths.copy.empty() && isCachedSetOf(paths.audio, record.editorSource))
+            deps.unsavedSourcePath = paths.copy;
+        deps.provenance = record.provenance;
+        log::trace(ReopenedUnsaved, {lane, !record.editorSource.empty()},
+                   workingFile + (record.editorSource.empty() ? "" : " ; " + record.editorSource));
+    }
+
+    deps.writeSnapshot = [&processor, lane, paths, workingFile, guard = editor.lifetime.token()](
+                             qubedit::logic::SnapshotJob job, std::function<void(std::string)> done) {
+        const juce::ScopedLock lock(processor.context().stateLock);
+        writeUnsavedSnapshot(processor, {lane, paths.audio, paths.copy, workingFile}, std::move(job),
+                             [guard, done = std::move(done)](std::string written) {
+                                 if (!guard.expired() && done)
+                                     done(std::move(written));
+                             });
+    };
+    deps.dropSnapshot = [this, lane](const std::string& key) {
+        const auto lock = editor.lockState();
+        auto& loadout = editor.processor.loadout();
+        loadout.unsaved.discardUnsavedQubs(lane, key);
+        loadout.unsaved.setLaneDirty(lane, false);
+        loadout.preview.endEditorPreview(lane);
+        juce::NullCheckedInvocation::invoke(dirtyChanged, lane);
+    };
+    deps.unsavedResolved = [this, lane] {
+        const auto lock = editor.lockState();
+        auto& loadout = editor.processor.loadout();
+        loadout.preview.endEditorPreview(lane);
+        loadout.unsaved.setLaneDirty(lane, false);
+        juce::NullCheckedInvocation::invoke(dirtyChanged, lane);
+    };
+    deps.setDirty = editor.lifetime.guard([this, lane](bool dirty) {
+        const auto lock = editor.lockState();
+        editor.processor.loadout().unsaved.setLaneDirty(lane, dirty);
+        juce::NullCheckedInvocation::invoke(dirtyChanged, lane);
+    });
+}
+
+void QubEditBundle::chooseSavePath(const std::string& folder, const std::string& fileName,
+                                   std::function<void(const std::string&)> chosen)
+{
+    const auto start = juce::File::isAbsolutePath(core::utf8(folder))
+                           ? juce::File(core::utf8(folder)).getChildFile(juce::File::createLegalFileName(core::utf8(fileName)))
+                           : juce::File();
+    editor.choosers.choose({widgets::FileRequest::Kind::SaveFile, "Save qub", start, "*.qub"},
+                           editor.lifetime.guard([this, chosen = std::move(chosen)](const auto& files) {
+                               editor.shell.reclaimFocus();
+                               chosen(files.isEmpty() ? std::string() : files[0].getFullPathName().toStdString());
+                           }));
+}
+
+void QubEditBundle::chooseAudioFile(std::function<void(const juce::File&)> chosen)
+{
+    editor.choosers.choose({widgets::FileRequest::Kind::OpenFile, "Add hits from an audio file", {}, audioPatterns},
+                           editor.lifetime.guard([this, chosen = std::move(chosen)](const auto& files) {
+                               editor.shell.reclaimFocus();
+                               chosen(files.isEmpty() ? juce::File() : files[0]);
+                           }));
+}
+
+void QubEditBundle::followSaved(int lane, const LanePaths& paths, std::string oldPath, const std::string& newPath,
+                                bool renamed)
+{
+    if (!paths.copy.empty() && !paths.audio.empty() && qubedit::logic::samePath(oldPath, paths.copy))
+        oldPath = paths.audio;
+    if (renamed)
+        followRenamedQub(lane, oldPath, newPath);
+    else
+        followReplacedQub(lane, oldPath, newPath);
+}
+
+void QubEditBundle::followRenamedQub(int lane, const std::string& oldPath, const std::string& newPath)
+{
+    using qubedit::logic::samePath;
+    const auto lock = editor.lockState();
+    auto& loadout = editor.processor.loadout();
+    if (!core::isLane(lane) || oldPath.empty() || newPath.empty() || !samePath(loadout.sets.path(lane), oldPath) ||
+        samePath(newPath, oldPath))
+        return;
+    const bool loaded = loadout.loader.loadQubNow(lane, newPath).error.empty();
+    if (loaded) {
+        editor.processor.context().retainedState.unsaved.dropSources[lane].clear();
+        editor.tellViews(&ViewWiring::laneLoaded, lane);
+    }
+    log::trace(FollowedRename, {lane, loaded}, fs::fileName(newPath));
+}
+
+void QubEditBundle::followReplacedQub(int lane, const std::string& oldPath, const std::string& newPath)
+{
+    using qubedit::logic::samePath;
+    const auto lock = editor.lockState();
+    auto& loadout = editor.processor.loadout();
+    if (!core::isLane(lane) || newPath.empty() || !samePath(loadout.sets.path(lane), oldPath))
+        return;
+    const bool inPlace = samePath(loadout.sets.path(lane), newPath);
+    const bool loaded = loadout.loader.loadQubNow(lane, newPath).error.empty();
+    int others = 0;
+    if (inPlace)
+        for (int other = 0; other < core::laneCount; ++other)
+            if (other != lane && samePath(loadout.sets.path(other), newPath))
+                others += loadout.loader.loadQubNow(other, newPath).error.empty() ? 1 : 0;
+    log::trace(FollowedSave, {lane, others, loaded}, fs::fileName(newPath));
+    if (loaded)
+        editor.tellViews(&ViewWiring::laneLoaded, lane);
+}
+
+void QubEditBundle::refreshLaneAfterSave(int lane, const std::string& path)
+{
+    if (juce::File(core::utf8(core::AudioFileCache::folder())).isDirectory())
+        core::keepfiles::write(core::AudioFileCache::folder(), path);
+    juce::NullCheckedInvocation::invoke(editor.rescanLibraryFile, path);
+    const auto lock = editor.lockState();
+    auto& loadout = editor.processor.loadout();
+    if (core::isLane(lane) && loadout.sets.path(lane) == path && loadout.sets.legacyModel(lane) != nullptr &&
+        loadout.loader.loadQubNow(lane, path).error.empty())
+        editor.tellViews(&ViewWiring::laneLoaded, lane);
+}
+
+} // namespace bt6::ui::editor

@@ -1,0 +1,202 @@
+#include "format/Qub6File.h"
+#include "platform/Files.h"
+#include "state/UnsavedFolder.h"
+#include "ui/editor/EditorRig.h"
+#include "ui/shell/pages/LibraryPage.h"
+
+namespace bt6::test {
+namespace {
+
+using ui::shell::OverlayKind;
+
+/// The snare plays a set of three samples, and the set editor opens on the selected lane.
+class QubEditing : public EditorRig {
+protected:
+    void SetUp() override
+    {
+        keepScoutOff(core::Lane::Snare);
+        keepScoutOff(core::Lane::Kick);
+        drop({snareSet});
+        ASSERT_TRUE(comesToPlay(snareSet));
+    }
+
+    ui::qubedit::QubEditOverlay* editQub(int lane)
+    {
+        shell.laneSelection.select(lane);
+        press("EDIT QUB");
+        return shell.currentQubEditor();
+    }
+
+    /// One edit that the editor's snapshots take up: the set's first sample goes to the last band.
+    void moveASample(ui::qubedit::QubEditOverlay& overlay)
+    {
+        auto& model = overlay.model();
+        ASSERT_FALSE(model.samples.empty());
+        model.moveSamplesToBand({model.samples.front().uid}, static_cast<std::int32_t>(model.bands.size()) - 1);
+        overlay.postEditRefresh();
+    }
+
+    const state::UnsavedSetRecord& record() const { return processor->context().retainedState.unsaved; }
+
+    bool recordsWorkOf(int lane)
+    {
+        return pumpUntil([&] {
+            return record().present && record().editorLane == lane && fs::isFile(record().editorSnapshot) &&
+                   !loadout.unsaved.isSnapshotPending(lane);
+        });
+    }
+
+    const std::string snareSet =
+        drums::writeSet(scratchPath("Snare.qub"), drums::makeSetOf({noise(3000, 1), noise(3000, 2), noise(3000, 3)}));
+};
+
+TEST_F(QubEditing, OpensOnTheLanesSetAndTheLanePlaysEachEdit)
+{
+    auto* overlay = editQub(core::Lane::Snare);
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_EQ(shell.overlayHost.overlayKind(), OverlayKind::QubEditor);
+    EXPECT_EQ(overlay->viewModel().currentPath(), snareSet);
+    EXPECT_EQ(overlay->model().liveSampleCount, 3u);
+    EXPECT_EQ(shell.undoHost.overlayManager(), &overlay->undoManager());
+
+    moveASample(*overlay);
+    ASSERT_TRUE(recordsWorkOf(core::Lane::Snare));
+    EXPECT_EQ(record().editorSource, snareSet);
+    EXPECT_TRUE(pumpUntil([&] { return loadout.sets.details(core::Lane::Snare).previewPath == record().editorSnapshot; }));
+    EXPECT_EQ(loadout.sets.path(core::Lane::Snare), snareSet);
+}
+
+TEST_F(QubEditing, WorkThatAFrameClickClosedIsKeptAndAskedAboutBeforeAnotherLaneTakesTheEditor)
+{
+    auto* overlay = editQub(core::Lane::Snare);
+    ASSERT_NE(overlay, nullptr);
+    moveASample(*overlay);
+    // A click on a frame control closes the panel without the editor's own question.
+    shell.overlayHost.closeOverlay();
+    ASSERT_TRUE(recordsWorkOf(core::Lane::Snare));
+    const auto working = record().editorSnapshot;
+
+    // The snare's editor opens on the work as it was left.
+    overlay = editQub(core::Lane::Snare);
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_NE(overlay->model().editCounter, overlay->model().savedEditCounter);
+    const auto& moved = overlay->model().samples.front();
+    EXPECT_EQ(overlay->model().bandIndexOf(moved.bandId), static_cast<int>(overlay->model().bands.size()) - 1);
+    shell.overlayHost.closeOverlay();
+    ASSERT_TRUE(recordsWorkOf(core::Lane::Snare));
+    EXPECT_EQ(record().editorSnapshot, working);
+
+    const auto asked = [this] { return shell.overlayHost.overlayKind() == OverlayKind::UnsavedLoad; };
+    editQub(core::Lane::Kick);
+    pumpPending();
+    ASSERT_TRUE(asked());
+    press("CANCEL");
+    ASSERT_TRUE(pumpUntil([&] { return !asked(); }));
+    EXPECT_EQ(shell.currentQubEditor(), nullptr);
+    EXPECT_TRUE(fs::isFile(working));
+
+    editQub(core::Lane::Kick);
+    pumpPending();
+    ASSERT_TRUE(asked());
+    press("DON'T SAVE");
+    ASSERT_TRUE(pumpUntil([&] { return shell.currentQubEditor() != nullptr; }));
+    EXPECT_EQ(shell.currentQubEditor()->lane(), core::Lane::Kick);
+    EXPECT_FALSE(fs::isFile(working));
+    EXPECT_TRUE(record().editorSnapshot.empty());
+}
+
+TEST_F(QubEditing, DiscardingOnCloseLeavesNoWorkBehind)
+{
+    auto* overlay = editQub(core::Lane::Snare);
+    ASSERT_NE(overlay, nullptr);
+    moveASample(*overlay);
+    ASSERT_TRUE(recordsWorkOf(core::Lane::Snare));
+    const auto working = record().editorSnapshot;
+
+    overlay->doClose();
+    pumpPending();
+    answerMessageBox("Discard");
+    ASSERT_TRUE(pumpUntil([&] { return shell.currentQubEditor() == nullptr; }));
+    EXPECT_TRUE(pumpUntil([&] { return !loadout.unsaved.isSnapshotPending(core::Lane::Snare); }));
+    pumpPending();
+    EXPECT_FALSE(fs::isFile(working));
+    EXPECT_TRUE(record().editorSnapshot.empty());
+    EXPECT_TRUE(pumpUntil([&] { return loadout.sets.details(core::Lane::Snare).previewPath.empty(); }));
+}
+
+TEST_F(QubEditing, ALoadIntoTheLaneAsksAboutWorkThatIsStillBeingWritten)
+{
+    auto* overlay = editQub(core::Lane::Snare);
+    ASSERT_NE(overlay, nullptr);
+    moveASample(*overlay);
+    shell.overlayHost.closeOverlay();
+    // No snapshot of the edit has been recorded yet; the one that closing handed over is on its way.
+    drop({drums::writeSet(scratchPath("Next.qub"), drums::makeSetOf({noise(3000, 9)}))});
+    ASSERT_TRUE(pumpUntil([&] { return shell.overlayHost.overlayKind() == OverlayKind::UnsavedLoad; }));
+    press("CANCEL");
+    EXPECT_TRUE(recordsWorkOf(core::Lane::Snare));
+    EXPECT_EQ(loadout.sets.path(core::Lane::Snare), snareSet);
+}
+
+TEST_F(QubEditing, TheEditorFollowsItsLaneToAnotherSetUnlessItHoldsEdits)
+{
+    auto* overlay = editQub(core::Lane::Snare);
+    ASSERT_NE(overlay, nullptr);
+    const auto other = drums::writeSet(scratchPath("Other.qub"), drums::makeSetOf({noise(3000, 5), noise(3000, 6)}));
+    {
+        const auto lock = editor.context().lockState();
+        loadout.loader.loadQubAsync({core::Lane::Snare, other, QubLoadOrigin::Auto});
+    }
+    ASSERT_TRUE(comesToPlay(other));
+    editor.timerCallback();
+    overlay = shell.currentQubEditor();
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_EQ(overlay->viewModel().currentPath(), other);
+
+    moveASample(*overlay);
+    ASSERT_NE(overlay->model().editCounter, overlay->model().savedEditCounter);
+    {
+        const auto lock = editor.context().lockState();
+        loadout.loader.loadQubAsync({core::Lane::Snare, snareSet, QubLoadOrigin::Auto});
+    }
+    ASSERT_TRUE(comesToPlay(snareSet));
+    editor.timerCallback();
+    EXPECT_EQ(shell.currentQubEditor(), overlay);
+    EXPECT_EQ(overlay->viewModel().currentPath(), other);
+}
+
+TEST_F(QubEditing, EditOnALibraryRowLoadsItIntoTheLaneAndOpensTheEditorOnIt)
+{
+    const auto row = drums::writeSet(scratchPath("Row.qub"), drums::makeSetOf({noise(3000, 7), noise(3000, 8)}));
+    auto* page = shell.workspace.page<ui::shell::LibraryPage>(ui::shell::ViewId::Library);
+    ASSERT_NE(page, nullptr);
+    shell.laneSelection.select(core::Lane::Snare);
+    page->libraryView.rankedList.onEditQub(juce::File(row));
+    ASSERT_TRUE(pumpUntil([&] { return shell.currentQubEditor() != nullptr; }));
+    EXPECT_EQ(loadout.sets.path(core::Lane::Snare), row);
+    EXPECT_EQ(shell.currentQubEditor()->viewModel().currentPath(), row);
+}
+
+TEST(QubEditorLife, AnEditLeftAsTheWindowClosesIsStillRecorded)
+{
+    const auto processor = makeStandaloneInstance();
+    const auto set = drums::writeSet(scratchPath("Kept.qub"), drums::makeSetOf({noise(3000, 1), noise(3000, 2)}));
+    auto window = std::make_unique<Brontal6AudioProcessorEditor>(*processor, std::make_unique<ScriptedChoosers>());
+    auto& loadout = processor->loadout();
+    window->filesDropped({juce::String(set)}, 0, 0);
+    ASSERT_TRUE(pumpUntil([&] { return loadout.sets.path(core::Lane::Snare) == set; }));
+    auto& shell = window->context().shell;
+    shell.laneSelection.select(core::Lane::Snare);
+    auto& overlay = shell.openQubEditor();
+    overlay.model().moveSamplesToBand({overlay.model().samples.front().uid}, 1);
+    overlay.postEditRefresh();
+    window.reset();
+
+    const auto& record = processor->context().retainedState.unsaved;
+    ASSERT_TRUE(pumpUntil([&] { return record.present && fs::isFile(record.editorSnapshot); }));
+    EXPECT_EQ(record.editorLane, core::Lane::Snare);
+    EXPECT_EQ(record.editorSource, set);
+}
+
+} // namespace
+} // namespace bt6::test
