@@ -6,6 +6,7 @@
 #include "ui/editor/edit/HitEditorWiring.h"
 #include "ui/editor/library/LibraryPageWiring.h"
 #include "ui/editor/mix/MixWiring.h"
+#include "ui/editor/synth/SynthEditorWiring.h"
 #include "ui/widgets/sliders/B6Knob.h"
 
 namespace bt6 {
@@ -81,6 +82,7 @@ void Brontal6AudioProcessorEditor::wireViews()
     // In the order of their tabs.
     views.push_back(std::make_unique<HitEditorWiring>(shared));
     views.push_back(std::make_unique<MixWiring>(shared));
+    views.push_back(std::make_unique<SynthEditorWiring>(shared));
     views.push_back(std::make_unique<LibraryPageWiring>(shared, *library));
 }
 

@@ -9,9 +9,14 @@
 #include "ui/shell/notices/KitPrepareNotice6.h"
 #include "ui/shell/pages/WorkspaceHost.h"
 #include "ui/shell/settings/SettingsPage.h"
+#include "ui/synthed/SynthEditDeps.h"
 #include "ui/widgets/displays/NameTips.h"
 #include "ui/widgets/overlay/OverlayHost.h"
 #include "ui/widgets/services/B6VizService.h"
+
+namespace bt6::ui::synthed {
+class SynthEditOverlay;
+}
 
 namespace bt6::ui::shell {
 
@@ -30,6 +35,9 @@ struct ShellHooks : SettingsServices {
     std::function<void()> onOverlayChanged;
 
     std::function<void()> onSettingsOpened, onSettingsChanged;
+
+    /// The synth editor's hooks for a lane.
+    std::function<synthed::SynthEditDeps(int lane)> makeSynthEditDeps;
 };
 
 /// The frame of the editor: the bars, the pages, the overlay layer, the undo history and the animation clock. It reaches
@@ -48,6 +56,12 @@ public:
 
     /// Null while it is not open.
     SettingsPage* settingsPage() const { return dynamic_cast<SettingsPage*>(overlayHost.panel()); }
+
+    /// Shows the synth editor of the lane over the pages.
+    synthed::SynthEditOverlay& openSynthEditor(int lane);
+
+    /// Null while it is not open.
+    synthed::SynthEditOverlay* synthEditor() const;
 
     /// The close hook for anything that is shown in the overlay host.
     std::function<void()> deferredOverlayClose() { return overlayHost.deferredClose(); }
