@@ -2,6 +2,7 @@
 #include "support/MessageLoop.h"
 #include "support/gui/Controls.h"
 #include "support/gui/ParameterProcessor.h"
+#include "support/gui/Snapshot.h"
 #include "support/gui/Stage.h"
 #include "ui/synthed/SynthEditOverlay.h"
 #include "ui/synthed/logic/SynthRecipes.h"
@@ -344,6 +345,35 @@ TEST_F(SynthEditor, TheBrowserNamesTheFoldersItLookedIn)
     click(control(card("MORPH"), "Select morph"));
     EXPECT_TRUE(overlay->morphBrowser().message.contains("/nonexistent/Morph Files"));
     EXPECT_TRUE(overlay->morphBrowser().rows.empty());
+}
+
+TEST_F(SynthEditor, LaysOutItsCardsForEachSizeAndPalette)
+{
+    open();
+    choose(control<juce::ComboBox>(*overlay, "Preset"), "909 SNARE");
+    control<juce::Slider>(card("ENVELOPE \xC2\xB7 CLICK"), "CLICK").setValue(35.0, juce::sendNotificationSync);
+    struct Size {
+        int width, height;
+        const char* name;
+    };
+    for (const bool colourSafe : {false, true}) {
+        Theme::instance().setColourSafe(colourSafe);
+        for (const auto& [width, height, name] : {Size{1480, 844, "design"}, Size{1110, 633, "scaled"},
+                                                  Size{1920, 1080, "adaptive"}}) {
+            stage.setSize(width, height);
+            overlay->setBounds(0, 0, width, height);
+            const auto picture = saveSnapshot(stage, juce::String("synth-editor-") + name + (colourSafe ? "-safe" : ""));
+            EXPECT_EQ(picture.getWidth(), width);
+            const auto blend = card("BLEND").getBounds(), tone = card("TONE").getBounds();
+            EXPECT_EQ(blend.getY() == tone.getY(), width >= 1900) << name;
+            EXPECT_EQ(card("MORPH").getRight(), width - (width >= 1900 ? 18 : width * 18 / 1480)) << name;
+        }
+    }
+    Theme::instance().setColourSafe(false);
+    stage.setSize(1480, 844);
+    overlay->setBounds(stage.getLocalBounds());
+    click(control(card("MORPH"), "Select morph"));
+    saveSnapshot(stage, "synth-editor-browser");
 }
 
 } // namespace
