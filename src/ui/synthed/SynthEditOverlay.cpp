@@ -42,6 +42,8 @@ SynthEditOverlay::SynthEditOverlay(SynthEditDeps hooks)
 
     if (deps.params != nullptr) {
         paramUndo = std::make_unique<shell::ParamUndo>(*deps.params, deps.undoManager);
+        // Shaping the synth leaves it, and its morph, as switched as they were.
+        paramUndo->switchesSectionsOn = false;
         synthIds = idsOfLane(lane);
     }
     if (deps.readSynth) {

@@ -216,6 +216,7 @@ TEST_F(SynthEditor, SoloIsOneStepOfItsOwnParameter)
     open();
     click(control(card("BLEND"), "Synth solo"));
     EXPECT_EQ(value("snare.synth.solo"), 1.0f);
+    EXPECT_EQ(value("snare.synth.on"), 0.0f);
     EXPECT_EQ(lastStep(), "Synth edit");
     EXPECT_EQ(countSteps(), 1);
 }
@@ -261,6 +262,7 @@ TEST_F(SynthEditor, DraggingThePadSetsHueAndMorphAsOneStep)
     auto& pad = control(card("MORPH"), "Morph pad");
     drag(pad, {0, 0}, {pad.getWidth() + 40, pad.getHeight() + 40});
     EXPECT_EQ(overlay->workingRecord().morphHue, 1.0f);
+    EXPECT_FALSE(overlay->workingRecord().morphOn); // dimmed, and still reacting
     EXPECT_EQ(value("snare.synth.morph"), 100.0f);
     EXPECT_EQ(countSteps(), 1);
 }
