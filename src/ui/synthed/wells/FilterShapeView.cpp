@@ -2,33 +2,16 @@
 
 #include "core/Utf8.h"
 #include "ui/synthed/logic/SynthTexts.h"
-#include "ui/synthed/wells/NoiseShapeView.h"
 
 #include <cmath>
 
 namespace bt6::ui::synthed {
 
 FilterShapeView::FilterShapeView()
-    : SynthWell("Filter shape", "The main 24 dB/oct pair's response (mode-aware, RESO peak); the shaded band is the "
+    : ResponseWell("Filter shape", "The main 24 dB/oct pair's response (mode-aware, RESO peak); the shaded band is the "
                                 "SWEEP reach. Drag: x = CUTOFF, y = RESO. Double-click resets both.")
 {
     setMouseCursor(juce::MouseCursor::CrosshairCursor);
-}
-
-void FilterShapeView::mouseDown(const juce::MouseEvent& event)
-{
-    mouseDrag(event);
-}
-
-void FilterShapeView::mouseDrag(const juce::MouseEvent& event)
-{
-    dragResponse(*this, plot(), event, xKnob, yKnob);
-}
-
-void FilterShapeView::mouseDoubleClick(const juce::MouseEvent&)
-{
-    resetKnob(xKnob);
-    resetKnob(yKnob);
 }
 
 void FilterShapeView::paint(juce::Graphics& g)
@@ -71,8 +54,7 @@ void FilterShapeView::paint(juce::Graphics& g)
 
     drawMarker(g, frequencyX(area, fc), levelY(area, logic::mainFilterDb(*state, fc, sampleRate, -1.0)));
 
-    juce::String label = (state->filterMode == 1 ? "BP" : state->filterMode == 2 ? "HP" : "LP") +
-                         juce::String(" @ ") + logic::formatHz(fc) + " Hz";
+    juce::String label = modeText(std::min<int>(state->filterMode, 2)) + " @ " + logic::formatHz(fc) + " Hz";
     if (bandShown)
         label += core::utf8(" \xC2\xB7 sweep \xE2\x86\x92 ") + juce::String(logic::formatHz(swept));
     drawLabel(g, label, {51, 5, static_cast<int>(std::trunc(W)) - 46, 12}, juce::Justification::centredRight,

@@ -6,43 +6,11 @@
 
 namespace bt6::ui::synthed {
 
-void dragResponse(const SynthWell& well, logic::PlotArea area, const juce::MouseEvent& event, juce::Slider* xKnob,
-                  juce::Slider* yKnob)
-{
-    if (!well.isEnabled())
-        return;
-    if (const auto drag = logic::responseDragAt(area, event.position.x, event.position.y)) {
-        setKnob(xKnob, drag->khz);
-        setKnob(yKnob, drag->pct);
-    }
-}
-
-juce::String modeText(int mode)
-{
-    return mode == 0 ? "LP" : mode == 1 ? "BP" : "HP";
-}
-
 NoiseShapeView::NoiseShapeView()
-    : SynthWell("Noise shape", "The noise leg's filter response at the session rate. Drag: x = NOISE F, y = NOISE "
+    : ResponseWell("Noise shape", "The noise leg's filter response at the session rate. Drag: x = NOISE F, y = NOISE "
                                "level. Double-click resets both.")
 {
     setMouseCursor(juce::MouseCursor::CrosshairCursor);
-}
-
-void NoiseShapeView::mouseDown(const juce::MouseEvent& event)
-{
-    mouseDrag(event);
-}
-
-void NoiseShapeView::mouseDrag(const juce::MouseEvent& event)
-{
-    dragResponse(*this, plot(), event, xKnob, yKnob);
-}
-
-void NoiseShapeView::mouseDoubleClick(const juce::MouseEvent&)
-{
-    resetKnob(xKnob);
-    resetKnob(yKnob);
 }
 
 void NoiseShapeView::paint(juce::Graphics& g)

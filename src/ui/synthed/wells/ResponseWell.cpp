@@ -1,0 +1,31 @@
+#include "ui/synthed/wells/ResponseWell.h"
+
+namespace bt6::ui::synthed {
+
+juce::String modeText(int mode)
+{
+    return mode == 0 ? "LP" : mode == 1 ? "BP" : "HP";
+}
+
+void ResponseWell::mouseDown(const juce::MouseEvent& event)
+{
+    mouseDrag(event);
+}
+
+void ResponseWell::mouseDrag(const juce::MouseEvent& event)
+{
+    if (!isEnabled())
+        return;
+    if (const auto drag = logic::responseDragAt(plot(), event.position.x, event.position.y)) {
+        setKnob(xKnob, drag->khz);
+        setKnob(yKnob, drag->pct);
+    }
+}
+
+void ResponseWell::mouseDoubleClick(const juce::MouseEvent&)
+{
+    resetKnob(xKnob);
+    resetKnob(yKnob);
+}
+
+} // namespace bt6::ui::synthed
