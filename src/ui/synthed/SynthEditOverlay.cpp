@@ -105,6 +105,7 @@ SynthEditOverlay::SynthEditOverlay(SynthEditDeps hooks)
 SynthEditOverlay::~SynthEditOverlay()
 {
     cancelPendingUpdate();
+    deferredRender.cancelPendingUpdate();
     // A drag that the close interrupts still becomes its undo step.
     if (gestureOpen && paramUndo != nullptr)
         paramUndo->commit(editStep);
@@ -182,6 +183,7 @@ void SynthEditOverlay::endSynthGesture()
     if (paramUndo != nullptr)
         paramUndo->commit(editStep);
     gestureOpen = false;
+    deferredRender.handleUpdateNowIfNeeded();
     triggerAsyncUpdate();
 }
 
@@ -205,10 +207,18 @@ void SynthEditOverlay::pushRecord()
 {
     writeRecord();
     noteLabel.setText(logic::noteName(record.freqHz), juce::dontSendNotification);
-    renderOneHit();
+    renderSoon();
     repaintWells();
     updateCardStates();
     updatePresetChooser();
+}
+
+void SynthEditOverlay::renderSoon()
+{
+    if (gestureOpen)
+        deferredRender.triggerAsyncUpdate();
+    else
+        renderOneHit();
 }
 
 void SynthEditOverlay::repaintWells()
@@ -220,6 +230,7 @@ void SynthEditOverlay::repaintWells()
 
 void SynthEditOverlay::renderOneHit()
 {
+    deferredRender.cancelPendingUpdate();
     const std::uint64_t seed = deps.oneHitSeed ? deps.oneHitSeed(lane) : 1;
     oneHit.update(record, mixKnob.getValue(), sessionRate(), seed);
     scope.caption = oneHitCaption();

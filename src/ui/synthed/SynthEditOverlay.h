@@ -132,6 +132,8 @@ private:
     juce::StringArray idsOfLane(int otherLane) const;
     float rawValue(const juce::String& id, float fallback) const;
     void repaintWells();
+    /// During a drag, the hits of several steps are rendered once, on the next turn of the message loop.
+    void renderSoon();
     void paintMorphCard(juce::Graphics&);
     void paintMorphCardOver(juce::Graphics&);
 
@@ -191,6 +193,13 @@ private:
 
     std::array<std::unique_ptr<SynthCard>, logic::cardCount> cards;
     logic::EditorLayout layout;
+
+    struct DeferredRender final : juce::AsyncUpdater {
+        explicit DeferredRender(SynthEditOverlay& editor) : owner(editor) {}
+        void handleAsyncUpdate() override { owner.renderOneHit(); }
+        SynthEditOverlay& owner;
+    };
+    DeferredRender deferredRender{*this};
 
     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> mixAttachment;
     std::function<void()> commitMixGesture;
