@@ -138,11 +138,15 @@ TEST_F(SynthSession, AMorphBankIsOneUndoStepAndADamagedOneKeepsTheBankThatPlays)
     const auto bankOf = [&] { return context.reverbs.morphState(core::Lane::Snare).bank; };
     const auto before = bankOf();
 
+    set("snare.synth.morphon", 1.0f);
+    set("snare.synth.morph", 100.0f);
+    const auto unmorphed = renderHits();
     EXPECT_EQ(hooks.loadMorph(core::Lane::Snare, shipped.getFullPathName().toStdString()), "");
     EXPECT_EQ(lastStep(), "Morph bank");
     const auto loaded = bankOf();
     ASSERT_NE(loaded, nullptr);
     EXPECT_NE(loaded, before);
+    EXPECT_GT(distance(renderHits(), unmorphed), 0.01f);
 
     juce::MemoryBlock bytes;
     ASSERT_TRUE(shipped.loadFileAsData(bytes));
