@@ -113,6 +113,29 @@ TEST_F(SynthSession, TheStripOpensTheEditorWhoseGesturesAreHeardAndUndoneBitForB
     EXPECT_EQ(preset(), "909 SNARE");
 }
 
+TEST_F(SynthSession, TheScopesHitIsWhatTheLanePlays)
+{
+    for (const auto& [id, value] : std::initializer_list<std::pair<std::string_view, float>>{
+             {"snare.synth.on", 1.0f}, {"snare.synth.level", 100.0f}, {"snare.synth.noise", 0.0f},
+             {"snare.synth.humanize", 0.0f}, {"snare.synth.vellevel", 0.0f}, {"snare.synth.decay", 120.0f}})
+        set(id, value);
+    auto& overlay = openFromTheStrip();
+    const auto output = renderHits();
+    const auto& hit = overlay.oneHitRender();
+    ASSERT_EQ(hit.sampleRate, rate);
+
+    const auto onset = std::ranges::find_if(output, [](float x) { return std::abs(x) > 0.0f; }) - output.begin();
+    const auto compared = std::min<std::ptrdiff_t>(hit.length, std::ssize(output) - onset);
+    ASSERT_GT(compared, hit.length * 3 / 4);
+    double error = 0.0, reference = 0.0;
+    for (std::ptrdiff_t i = 0; i < compared; ++i) {
+        const double expected = hit.solidLeft[static_cast<std::size_t>(i)];
+        error += std::pow(output[static_cast<std::size_t>(onset + i)] - expected, 2.0);
+        reference += expected * expected;
+    }
+    EXPECT_LT(10.0 * std::log10(error / reference), -100.0);
+}
+
 TEST_F(SynthSession, EveryRecipeSurvivesTheProcessorsStateAndAReopening)
 {
     for (int i = 0; i < logic::recipeCount; ++i) {
