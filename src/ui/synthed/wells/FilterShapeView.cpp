@@ -10,18 +10,14 @@ namespace bt6::ui::synthed {
 FilterShapeView::FilterShapeView()
     : ResponseWell("Filter shape", "The main 24 dB/oct pair's response (mode-aware, RESO peak); the shaded band is the "
                                 "SWEEP reach. Drag: x = CUTOFF, y = RESO. Double-click resets both.")
-{
-    setMouseCursor(juce::MouseCursor::CrosshairCursor);
-}
+{}
 
 void FilterShapeView::paint(juce::Graphics& g)
 {
-    paintWell(g);
-    if (state == nullptr)
+    const auto frame = paintFrame(g);
+    if (!frame)
         return;
-    const auto area = plot();
-    drawFrequencyGrid(g, area);
-    drawZeroDbLine(g, area);
+    const auto area = *frame;
 
     const double fc = logic::limitedHz(state->cutoffHz, sampleRate);
     const double sweep = std::clamp(state->sweepPct / 100.0, 0.0, 1.0);

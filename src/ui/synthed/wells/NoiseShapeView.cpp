@@ -9,18 +9,14 @@ namespace bt6::ui::synthed {
 NoiseShapeView::NoiseShapeView()
     : ResponseWell("Noise shape", "The noise leg's filter response at the session rate. Drag: x = NOISE F, y = NOISE "
                                "level. Double-click resets both.")
-{
-    setMouseCursor(juce::MouseCursor::CrosshairCursor);
-}
+{}
 
 void NoiseShapeView::paint(juce::Graphics& g)
 {
-    paintWell(g);
-    if (state == nullptr)
+    const auto frame = paintFrame(g);
+    if (!frame)
         return;
-    const auto area = plot();
-    drawFrequencyGrid(g, area);
-    drawZeroDbLine(g, area);
+    const auto area = *frame;
 
     const auto q = logic::noiseLegCoefficients(*state, sampleRate);
     const int n = segmentsFor(area);

@@ -7,6 +7,22 @@ juce::String modeText(int mode)
     return mode == 0 ? "LP" : mode == 1 ? "BP" : "HP";
 }
 
+ResponseWell::ResponseWell(const juce::String& name, std::string_view tooltip) : SynthWell(name, tooltip)
+{
+    setMouseCursor(juce::MouseCursor::CrosshairCursor);
+}
+
+std::optional<logic::PlotArea> ResponseWell::paintFrame(juce::Graphics& g) const
+{
+    paintWell(g);
+    if (state == nullptr)
+        return std::nullopt;
+    const auto area = plot();
+    drawFrequencyGrid(g, area);
+    drawZeroDbLine(g, area);
+    return area;
+}
+
 void ResponseWell::mouseDown(const juce::MouseEvent& event)
 {
     mouseDrag(event);

@@ -2,13 +2,15 @@
 
 #include "ui/synthed/wells/SynthWell.h"
 
+#include <optional>
+
 namespace bt6::ui::synthed {
 
 /// What the two filter plots share: frequency across on a logarithmic axis, a percent up, both set by a drag and reset
 /// by a double-click.
 class ResponseWell : public SynthWell {
 public:
-    using SynthWell::SynthWell;
+    ResponseWell(const juce::String& name, std::string_view tooltip);
 
     void mouseDown(const juce::MouseEvent&) override;
     void mouseDrag(const juce::MouseEvent&) override;
@@ -16,6 +18,10 @@ public:
 
     juce::Slider* xKnob = nullptr; ///< in kHz
     juce::Slider* yKnob = nullptr; ///< in %
+
+protected:
+    /// The background, the frequency grid and the 0 dB line; the plot to draw in, or none without a record.
+    std::optional<logic::PlotArea> paintFrame(juce::Graphics&) const;
 };
 
 /// "LP", "BP" or "HP".
