@@ -3,6 +3,7 @@
 #include "core/log/Log.h"
 #include "params/host/ParameterTree.h"
 #include "ui/shell/frame/FrameMetrics.h"
+#include "ui/synthed/SynthEditOverlay.h"
 #include "ui/widgets/sliders/SliderTouchTarget.h"
 
 namespace bt6::ui::shell {
@@ -155,6 +156,23 @@ qubedit::QubEditOverlay* ShellEditor::currentQubEditor() const
     return overlayHost.overlayKind() == OverlayKind::QubEditor
                ? dynamic_cast<qubedit::QubEditOverlay*>(overlayHost.panel())
                : nullptr;
+}
+
+synthed::SynthEditOverlay& ShellEditor::openSynthEditor(int lane)
+{
+    auto deps = makeSynthEditDeps ? makeSynthEditDeps(lane) : synthed::SynthEditDeps{};
+    deps.lane = lane;
+    if (deps.viz == nullptr)
+        deps.viz = &viz;
+    if (!deps.onClose)
+        deps.onClose = overlayHost.deferredClose();
+    overlayHost.showPanel(std::make_unique<synthed::SynthEditOverlay>(std::move(deps)), nullptr, OverlayKind::SynthEditor);
+    return *synthEditor();
+}
+
+synthed::SynthEditOverlay* ShellEditor::synthEditor() const
+{
+    return dynamic_cast<synthed::SynthEditOverlay*>(overlayHost.panel());
 }
 
 void ShellEditor::overlayChanged()
