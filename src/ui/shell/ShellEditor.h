@@ -30,6 +30,9 @@ struct ShellHooks : SettingsServices {
     std::function<void()> onOverlayChanged;
 
     std::function<void()> onSettingsOpened, onSettingsChanged;
+
+    /// The hosted plug-in's output mix, or null while no plug-in is loaded.
+    std::function<std::unique_ptr<juce::Component>(viz::B6VizService&)> makePmixModal;
 };
 
 /// The frame of the editor: the bars, the pages, the overlay layer, the undo history and the animation clock. It reaches
@@ -45,6 +48,9 @@ public:
     void selectView(ViewId);
 
     SettingsPage& openSettings();
+
+    /// Shows the hosted plug-in's output mix, when `makePmixModal` makes one.
+    void openPmix();
 
     /// Null while it is not open.
     SettingsPage* settingsPage() const { return dynamic_cast<SettingsPage*>(overlayHost.panel()); }
