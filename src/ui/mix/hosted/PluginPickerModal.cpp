@@ -26,6 +26,9 @@ PluginPickerModal::PluginPickerModal(PluginScanClient& scanClient, bool canRemov
     setName("Plugin picker");
     setTitle("Plugin picker");
     list.setRowHeight(rowHeight);
+    list.setColour(juce::ListBox::backgroundColourId, themeColour(ThemeColour::well));
+    list.setColour(juce::ListBox::outlineColourId, themeColour(ThemeColour::outline));
+    list.setOutlineThickness(1);
     list.setTitle("Instrument plug-ins");
     scanButton.onClick = [this] {
         client.startScan();
