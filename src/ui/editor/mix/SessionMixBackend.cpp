@@ -1,6 +1,7 @@
 #include "ui/editor/mix/SessionMixBackend.h"
 
 #include "params/Catalogue.h"
+#include "ui/widgets/undo/AppliedChange.h"
 #include "ui/widgets/undo/MixSlots.h"
 
 namespace bt6::ui::mix {
@@ -13,30 +14,7 @@ static_assert(static_cast<int>(AuditionMode::AfterGate) == static_cast<int>(dsp:
               static_cast<int>(AuditionMode::AfterShaper) == static_cast<int>(dsp::TapPoint::AfterShaper));
 
 /// Holds both responses, so undoing and redoing read no file. It is recorded when the change is already in effect.
-class IrChangeAction final : public juce::UndoableAction {
-public:
-    IrChangeAction(IrState previous, IrState chosen, std::function<void(const IrState&)> applyState)
-        : before(std::move(previous)), after(std::move(chosen)), apply(std::move(applyState))
-    {}
-
-    bool perform() override
-    {
-        if (!std::exchange(firstPerform, false))
-            apply(after);
-        return true;
-    }
-
-    bool undo() override
-    {
-        apply(before);
-        return true;
-    }
-
-private:
-    const IrState before, after;
-    const std::function<void(const IrState&)> apply;
-    bool firstPerform = true;
-};
+using IrChangeAction = shell::AppliedChange<IrState>;
 
 std::string slotParameterId(int lane, int slot)
 {

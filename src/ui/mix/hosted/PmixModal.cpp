@@ -3,6 +3,7 @@
 #include "core/Utf8.h"
 #include "ui/mix/model/MixViewModel.h"
 #include "ui/widgets/theme/Paint.h"
+#include "ui/widgets/undo/AppliedChange.h"
 
 namespace bt6::ui::mix {
 namespace logic {
@@ -170,41 +171,12 @@ void PmixModal::endDrag(Column& column)
     if (now == column.startGains)
         return;
 
-    // The step is already in effect, so its first perform changes nothing.
-    class OutputLevelAction final : public juce::UndoableAction {
-    public:
-        OutputLevelAction(MixBackend& mixBackend, int first, std::vector<float> before, std::vector<float> after)
-            : backend(mixBackend), firstChannel(first), before(std::move(before)), after(std::move(after))
-        {}
-
-        bool perform() override
-        {
-            if (!std::exchange(firstPerform, false))
-                apply(after);
-            return true;
-        }
-
-        bool undo() override
-        {
-            apply(before);
-            return true;
-        }
-
-    private:
-        void apply(const std::vector<float>& values)
-        {
-            for (std::size_t i = 0; i < values.size(); ++i)
-                backend.setHostedOutputGain(firstChannel + static_cast<int>(i), values[i]);
-        }
-
-        MixBackend& backend;
-        int firstChannel;
-        std::vector<float> before, after;
-        bool firstPerform = true;
+    const auto apply = [mixBackend = backend, first = column.column.firstChannel](const std::vector<float>& gains) {
+        for (std::size_t i = 0; i < gains.size(); ++i)
+            mixBackend->setHostedOutputGain(first + static_cast<int>(i), gains[i]);
     };
-
-    undoHost->record("Plugin output level", std::make_unique<OutputLevelAction>(*backend, column.column.firstChannel,
-                                                                                column.startGains, now));
+    undoHost->record("Plugin output level",
+                     std::make_unique<shell::AppliedChange<std::vector<float>>>(column.startGains, now, apply));
     undoHost->history.beginNewTransaction();
 }
 
