@@ -243,8 +243,11 @@ state::HostedInstrumentState BTPluginHost::describe(bool on)
 
 state::HostedInstrumentState BTPluginHost::describeNow(bool on)
 {
-    if (!instance)
-        return kept;
+    if (!instance) {
+        // A session saved while its plug-in is still being made saves the plug-in as it was restored.
+        const std::scoped_lock lock(mutex);
+        return pending.restoring.value_or(kept);
+    }
     state::HostedInstrumentState record;
     record.loaded = true;
     record.switchedOn = on;

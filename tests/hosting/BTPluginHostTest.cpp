@@ -155,6 +155,7 @@ TEST_F(HostedSynth, ANewHostRestoresThePluginItsParameterAndTheGains)
     BTPluginHost restored;
     restored.prepare(rate, blockFrames);
     restored.restoreState(saved);
+    EXPECT_EQ(restored.captureState(true), saved) << "saved again before the plug-in has been made";
     ASSERT_TRUE(test::pumpUntil([&] { return restored.hasInstance(); }));
     EXPECT_FLOAT_EQ(restored.currentInstance()->getParameters()[0]->getValue(), 0.5f);
     EXPECT_EQ(restored.outputGain(2), -6.0f);
