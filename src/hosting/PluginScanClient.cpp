@@ -154,7 +154,7 @@ void PluginScanClient::scanBundle(const juce::File& bundle, Found& into) const
 {
     const auto path = bundle.getFullPathName().toStdString();
     const auto ran = platform::runProgramForOutput(setup.scanner.getFullPathName().toStdString(),
-                                                   {"--scan-file", path}, setup.timeoutMs);
+                                                   {"--scan-file", path}, setup.timeoutMs, &worker.stopFlag());
     const auto fail = [&](Reason reason) {
         log::write(std::string("plug-in scan: ") + path + " " + describe(reason).toStdString());
         into.failed.push_back({path, reason});

@@ -39,6 +39,7 @@ public:
 
     /// Reads what an earlier scan found (`refreshState`).
     explicit PluginScanClient(std::string threadName, Setup = defaultSetup());
+    /// Ends a running scan at once, killing the scanner, and keeps what the last finished scan found.
     ~PluginScanClient();
 
     /// @name Message thread.

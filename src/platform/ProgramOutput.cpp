@@ -39,7 +39,8 @@ void readAvailable(int from, std::string& into)
 
 } // namespace
 
-ProgramOutput runProgramForOutput(const std::string& path, const std::vector<std::string>& arguments, int timeoutMs)
+ProgramOutput runProgramForOutput(const std::string& path, const std::vector<std::string>& arguments, int timeoutMs,
+                                  const std::atomic<bool>* cancel)
 {
     using namespace std::chrono;
     constexpr int pollMs = 5;
@@ -65,7 +66,9 @@ ProgramOutput runProgramForOutput(const std::string& path, const std::vector<std
     pipe.closeEnd(1);
     fcntl(pipe.ends[0], F_SETFL, O_NONBLOCK);
 
-    for (const auto deadline = steady_clock::now() + milliseconds(timeoutMs); steady_clock::now() < deadline;) {
+    const auto cancelled = [cancel] { return cancel != nullptr && cancel->load(); };
+    for (const auto deadline = steady_clock::now() + milliseconds(timeoutMs);
+         steady_clock::now() < deadline && !cancelled();) {
         pollfd readable{pipe.ends[0], POLLIN, 0};
         poll(&readable, 1, pollMs);
         readAvailable(pipe.ends[0], result.output);

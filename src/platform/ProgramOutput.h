@@ -2,6 +2,7 @@
 
 #include "platform/RunProgram.h"
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,8 @@ struct ProgramOutput {
 };
 
 /// Runs a program with the arguments, without a shell, and collects its standard output. One that takes longer than
-/// the time-out is killed. Not the audio thread.
-ProgramOutput runProgramForOutput(const std::string& path, const std::vector<std::string>& arguments, int timeoutMs);
+/// the time-out, or is still running when `cancel` is set, is killed and counts as timed out. Not the audio thread.
+ProgramOutput runProgramForOutput(const std::string& path, const std::vector<std::string>& arguments, int timeoutMs,
+                                  const std::atomic<bool>* cancel = nullptr);
 
 } // namespace bt6::platform

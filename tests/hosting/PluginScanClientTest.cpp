@@ -72,6 +72,24 @@ TEST(PluginScanClient, AScannerThatCannotStartMarksEveryBundle)
         EXPECT_EQ(bundle.reason, Reason::NotStarted) << bundle.file;
 }
 
+TEST(PluginScanClient, GoingDuringAScanWaitsForNoBundle)
+{
+    auto setup = trialSetup();
+    setup.timeoutMs = 600'000;
+    std::atomic<bool> reachedTheHangingBundle{false};
+    {
+        PluginScanClient client("bt6 plugin scan", setup);
+        // The bundles go in name order, so once the aborting one is done the scanner sits on the hanging one.
+        client.onChange = [&] { reachedTheHangingBundle = client.progress() >= 1.0f / 3.0f; };
+        client.startScan();
+        ASSERT_TRUE(test::pumpWhileAdvancing([&] { return reachedTheHangingBundle.load(); },
+                                             [&] { return client.progress(); }));
+    }
+    // Nothing of the unfinished scan was kept.
+    const PluginScanClient later("bt6 plugin scan", setup);
+    EXPECT_TRUE(later.instruments().empty());
+}
+
 TEST(PluginScanClient, NeverListsOurOwnPlugin)
 {
     juce::PluginDescription ours;

@@ -73,8 +73,14 @@ void HostedPluginWiring::openPicker()
     auto& overlays = editor.shell.overlayHost;
     auto picker = std::make_unique<mix::PluginPickerModal>(*pluginScanClient, host.hasInstance() || host.pluginMissing());
     picker->onClose = overlays.deferredClose();
-    picker->onClear = overlays.deferredFollowUp([this] { remove(); });
-    picker->onChoose = overlays.deferredFollowUp([this](juce::PluginDescription chosen) { choose(chosen); });
+    picker->onClear = overlays.deferredFollowUp([this, alive = lifetime.token()] {
+        if (!alive.expired())
+            remove();
+    });
+    picker->onChoose = overlays.deferredFollowUp([this, alive = lifetime.token()](const juce::PluginDescription& chosen) {
+        if (!alive.expired())
+            choose(chosen);
+    });
     overlays.showCard(std::move(picker), shell::OverlayKind::PluginPicker);
 }
 
