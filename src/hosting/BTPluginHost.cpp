@@ -67,13 +67,14 @@ BTPluginHost::~BTPluginHost()
 
 void BTPluginHost::prepare(double rate, int blockSize)
 {
-    {
-        const std::scoped_lock lock(mutex);
-        ++generation;
-    }
+    const auto due = ++preparations;
     if (!onMessageThread()) {
         log::trace(PreparePosted, {rate, blockSize});
-        lifetime.post([this, rate, blockSize] { prepare(rate, blockSize); });
+        // Only the latest of the preparations that wait there is applied.
+        lifetime.post([this, rate, blockSize, due] {
+            if (due == preparations)
+                prepare(rate, blockSize);
+        });
         return;
     }
     sampleRate = rate > 0.0 ? rate : sampleRate;

@@ -142,6 +142,7 @@ private:
     std::atomic<bool> trouble{false};
     std::atomic<LoaderState> loader{LoaderState::Empty};
     std::atomic<std::uint32_t> pendingChanges{0};
+    std::atomic<std::uint64_t> preparations{0};
     MessageRendezvous rendezvous;
     core::Lifetime lifetime;
 };
