@@ -47,11 +47,25 @@ bool isOwnPlugin(const juce::PluginDescription& description)
     return description.name == ownName && description.manufacturerName == ownMaker;
 }
 
+namespace {
+
+/// Beside the code that runs: the plug-in's library in its bundle, or the program, wherever a link to it points from.
+juce::File scannerBesideThisCode()
+{
+    const auto module = juce::File::getSpecialLocation(juce::File::currentExecutableFile);
+    for (const auto& place : {module, module.getLinkedTarget(), juce::File("/proc/self/exe").getLinkedTarget()})
+        if (const auto scanner = place.getSiblingFile(scannerName); scanner.existsAsFile())
+            return scanner;
+    return module.getSiblingFile(scannerName);
+}
+
+} // namespace
+
 PluginScanClient::Setup PluginScanClient::defaultSetup()
 {
     const auto home = juce::File::getSpecialLocation(juce::File::userHomeDirectory);
     return {.folders = {home.getChildFile(".vst3"), juce::File("/usr/lib/vst3"), juce::File("/usr/local/lib/vst3")},
-            .scanner = juce::File::getSpecialLocation(juce::File::currentExecutableFile).getSiblingFile(scannerName),
+            .scanner = scannerBesideThisCode(),
             .resultFile = paths::appDataFolder().getChildFile(resultName)};
 }
 
