@@ -100,5 +100,16 @@ TEST_F(HostedInProcessor, ThePortCarriesTheNotesOfRealTimeBlocksOnly)
     EXPECT_EQ(backend->noteOns, 2);
 }
 
+TEST_F(HostedInProcessor, TheFirstSixteenOutputsFollowTheirMixParameters)
+{
+    instance->set("pmix.ch3.gain", 16.0f);
+    instance->set("pmix.ch16.gain", 72.0f);
+    instance->host.play(Signal(RunningInstance::blockSize));
+    instance->processor.timerCallback();
+    EXPECT_EQ(synth->outputGain(2), -6.0f);
+    EXPECT_EQ(synth->outputGain(15), 1.0f);
+    EXPECT_EQ(synth->outputGain(0), 0.0f);
+}
+
 } // namespace
 } // namespace bt6::test
