@@ -1,3 +1,5 @@
+#include "hosting/BTPluginHost.h"
+#include "hosting/port/VirtualMidiOutputPort.h"
 #include "platform/SharedLibrary.h"
 #include "ui/editor/Brontal6AudioProcessorEditor.h"
 
@@ -9,5 +11,7 @@ juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 
     bt6::Extensions extensions;
     extensions.createEditor = [](auto& processor) { return new bt6::Brontal6AudioProcessorEditor(processor); };
+    extensions.hostedInstrument = std::make_shared<bt6::BTPluginHost>();
+    extensions.midiPort = std::make_shared<bt6::FeedClient>(bt6::midi::acquireFeedPort());
     return new bt6::Brontal6AudioProcessor(std::move(extensions));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/StereoSpan.h"
+#include "midi/FeedPresence.h"
 #include "midi/HitMidiScheduler.h"
 #include "midi/time/HostTimeMap.h"
 #include "state/records/HostedInstrumentState.h"
@@ -39,6 +40,15 @@ public:
     virtual void setEnabled(bool on) = 0;
     /// Audio thread. In real time only.
     virtual void send(std::span<const midi::MidiEvent> events, double sampleRate) noexcept = 0;
+
+    /// @name Any thread. What the MIDI page shows.
+    /// @{
+    /// Whether it is switched on, as the setting "virtualMidiOutput" has it.
+    virtual bool isEnabled() const noexcept { return false; }
+    /// Whether other programs can see it: `midi::FeedPresence::Usable` once the system's port is open, `Absent`
+    /// where the system has no MIDI sequencer.
+    virtual midi::FeedPresence presence() const noexcept { return midi::FeedPresence::Unknown; }
+    /// @}
 };
 
 /// The instance's tie to a host's document, which hands over whole tracks.

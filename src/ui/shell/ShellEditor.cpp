@@ -2,6 +2,7 @@
 
 #include "core/log/Log.h"
 #include "params/host/ParameterTree.h"
+#include "ui/mix/hosted/PmixModal.h"
 #include "ui/shell/frame/FrameMetrics.h"
 #include "ui/synthed/SynthEditOverlay.h"
 #include "ui/widgets/sliders/SliderTouchTarget.h"
@@ -116,6 +117,17 @@ SettingsHooks ShellEditor::settingsHooks()
         ParamUndo(apvts, &undoHost).recordValue(id, "Qub setting", on ? 1.0f : 0.0f);
     };
     return hooks;
+}
+
+void ShellEditor::openPmix()
+{
+    auto modal = makePmixModal ? makePmixModal(viz) : nullptr;
+    if (!modal)
+        return;
+    // Its Close button must not delete it inside its own click.
+    if (auto* card = dynamic_cast<mix::PmixModal*>(modal.get()))
+        card->onClose = overlayHost.deferredClose();
+    overlayHost.showCard(std::move(modal), OverlayKind::OutputMix);
 }
 
 SettingsPage& ShellEditor::openSettings()

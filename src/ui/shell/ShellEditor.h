@@ -41,6 +41,8 @@ struct ShellHooks : SettingsServices {
     std::function<qubedit::QubEditDeps(int lane, bool fullEditor)> makeQubEditDeps;
     /// The synth editor's hooks for a lane.
     std::function<synthed::SynthEditDeps(int lane)> makeSynthEditDeps;
+    /// The hosted plug-in's output mix, or null while no plug-in is loaded.
+    std::function<std::unique_ptr<juce::Component>(viz::B6VizService&)> makePmixModal;
 };
 
 /// The frame of the editor: the bars, the pages, the overlay layer, the undo history and the animation clock. It reaches
@@ -62,6 +64,8 @@ public:
 
     /// Null unless the set editor is what the overlay host shows.
     qubedit::QubEditOverlay* currentQubEditor() const;
+    /// Shows the hosted plug-in's output mix, when `makePmixModal` makes one.
+    void openPmix();
 
     /// Null while it is not open.
     SettingsPage* settingsPage() const { return dynamic_cast<SettingsPage*>(overlayHost.panel()); }
