@@ -126,11 +126,25 @@ void LoopbackService::publish(const std::string& id, int version, const std::str
     writeCatalog();
 }
 
+void LoopbackService::publishCollection(const std::string& id, const std::string& folder,
+    const std::vector<std::string>& qubIds)
+{
+    std::string row = "{\"id\":\"" + id + "\",\"name\":\"" + folder + "\",\"folder\":\"" + folder + "\",\"items\":[";
+    for (std::size_t i = 0; i < qubIds.size(); ++i)
+        row += (i > 0 ? ",\"" : "\"") + qubIds[i] + "\"";
+    row += "]}";
+    collectionRows.push_back(row);
+    writeCatalog();
+}
+
 void LoopbackService::writeCatalog() const
 {
     std::string json = "{\"qubs\":[";
     for (std::size_t i = 0; i < catalogRows.size(); ++i)
         json += (i > 0 ? "," : "") + catalogRows[i];
+    json += "],\"collections\":[";
+    for (std::size_t i = 0; i < collectionRows.size(); ++i)
+        json += (i > 0 ? "," : "") + collectionRows[i];
     json += "]}";
     writeFileAtomically(files::path(folder) / "catalog.json", json);
 }

@@ -33,6 +33,9 @@ public:
     void publish(const std::string& id, int version, const std::string& file, const std::vector<std::uint8_t>& bytes,
         const std::string& members = {});
 
+    /// Puts a collection of published sets on the service.
+    void publishCollection(const std::string& id, const std::string& folder, const std::vector<std::string>& qubIds);
+
     /// Writes a file into the object store under its object path.
     void putObject(const std::string& objectPath, const std::vector<std::uint8_t>& bytes) const;
 
@@ -52,6 +55,7 @@ private:
     int pid = -1;
     std::string folder, apiOrigin, objectsOrigin, deliveryOrigin, untrustedOrigin, caFile;
     std::vector<std::string> catalogRows;
+    std::vector<std::string> collectionRows;
 };
 
 } // namespace bt6::test

@@ -303,6 +303,11 @@ class Server(http.server.ThreadingHTTPServer):
     daemon_threads = True
     allow_reuse_address = False
 
+    def handle_error(self, request, client_address):
+        # A client that stops reading (a refused range, a cancel) is no fault of the service.
+        if not isinstance(sys.exc_info()[1], (ConnectionError, ssl.SSLError, TimeoutError)):
+            super().handle_error(request, client_address)
+
     def __init__(self, origin, state, api, context):
         super().__init__(("127.0.0.1", 0), Handler)
         self.origin = origin
