@@ -1,5 +1,6 @@
 #include "store/community/CommunityHost.h"
 
+#include "store/community/SharePipeline.h"
 #include "store/host/StoreHost.h"
 
 #include <climits>
@@ -51,7 +52,7 @@ CommunityHost::Callback<CommunityHost::Nothing> statusOnly(CommunityHost::Status
 
 CommunityHost::CommunityHost(StoreHost& storeHost, const Clock& clock)
     : store(&storeHost), backend(storeHost.transport(), storeHost.storeBackend(), storeHost.setup().objects),
-      downloads(backend, clock), lanePool(poolOptions("bt6-t28"))
+      downloads(backend, clock), clock(clock), lanePool(poolOptions("bt6-t28")), sharePool(poolOptions("bt6-t29"))
 {
 }
 
@@ -64,9 +65,15 @@ void CommunityHost::shutdown()
 {
     if (closing.exchange(true))
         return;
+    {
+        std::lock_guard guard(lock);
+        for (auto& [job, cancel] : shareCancels)
+            *cancel = true;
+    }
     coordinator.stop();
-    // The jobs that run see `closing` as their cancel flag, which the transport polls, so this wait is short.
+    // The jobs that run see `closing` or their cancel flag, which the transport polls, so these waits are short.
     lanePool.removeAllJobs(false, INT_MAX);
+    sharePool.removeAllJobs(false, INT_MAX);
 }
 
 template <typename Answer, typename Work>
@@ -250,6 +257,64 @@ std::vector<CommunityHost::FinishedDownload> CommunityHost::takeFinishedDownload
             finished.push_back({id, entry.installedFiles});
     }
     return finished;
+}
+
+void CommunityHost::setShareWait(std::function<bool(std::uint64_t, const std::atomic<bool>*)> wait)
+{
+    std::lock_guard guard(lock);
+    shareWait = std::move(wait);
+}
+
+std::size_t CommunityHost::runningShares() const
+{
+    std::lock_guard guard(lock);
+    return shareCancels.size();
+}
+
+std::uint64_t CommunityHost::share(ShareJob job, std::function<void(ShareProgress)> progress,
+    std::function<void(ShareOutcome)> outcome)
+{
+    if (job.sharedAt == 0)
+        job.sharedAt = static_cast<std::uint64_t>(clock.wallMillis() / 1000);
+    const std::string stagingFolder = store->setup().dataFolder + "/Community Uploads";
+    auto cancel = std::make_shared<std::atomic<bool>>(false);
+    std::uint64_t number = 0;
+    std::function<bool(std::uint64_t, const std::atomic<bool>*)> wait;
+    {
+        std::lock_guard guard(lock);
+        number = ++lastJob;
+        shareCancels[number] = cancel;
+        if (closing.load())
+            *cancel = true;
+        wait = shareWait;
+    }
+    sharePool.addJob([this, number, job = std::move(job), stagingFolder, cancel, progress = std::move(progress),
+                         outcome = std::move(outcome), wait = std::move(wait)] {
+        // A report passes when its step changes, when it completes a transfer, or 100 ms after the last one.
+        ShareStep lastStep = static_cast<ShareStep>(8);
+        std::uint32_t lastReport = juce::Time::getMillisecondCounter() - 1000;
+        const auto relay = [&](const ShareProgress& report) {
+            const std::uint32_t now = juce::Time::getMillisecondCounter();
+            if (report.step == lastStep && now - lastReport < 100 && report.sent != report.total)
+                return;
+            lastStep = report.step;
+            lastReport = now;
+            if (!progress || cancel->load())
+                return;
+            juce::MessageManager::callAsync([progress, report] { progress(report); });
+        };
+        SharePolicy policy;
+        auto ended = SharePipeline::run(backend, job, stagingFolder, relay, cancel.get(), policy,
+            wait ? SharePipeline::Wait(wait) : SharePipeline::Wait{});
+        {
+            std::lock_guard guard(lock);
+            shareCancels.erase(number);
+        }
+        if (!closing.load() && outcome)
+            juce::MessageManager::callAsync(
+                [outcome, ended = std::make_shared<ShareOutcome>(std::move(ended))] { outcome(std::move(*ended)); });
+    });
+    return number;
 }
 
 bool CommunityHost::signedIn() const

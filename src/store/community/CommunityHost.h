@@ -2,6 +2,7 @@
 
 #include "store/community/CommunityDownloadBackend.h"
 #include "store/community/HttpCommunityBackend.h"
+#include "store/community/ShareRecords.h"
 #include "store/download/DownloadCoordinator.h"
 
 #include <juce_events/juce_events.h>
@@ -66,6 +67,17 @@ public:
     void createCollection(CollectionFields fields, Callback<std::string> done);
     void fetchAccountList(AccountList list, std::uint32_t page, Callback<AccountListPage> done);
 
+    /// Runs a share on the pool "bt6-t29" (two threads): progress at most every 100 ms per step, and the outcome,
+    /// reach the message thread. Returns the job's number, from 1 up.
+    std::uint64_t share(ShareJob job, std::function<void(ShareProgress)> progress,
+        std::function<void(ShareOutcome)> outcome);
+
+    /// How a share job waits between its tries; tests count the waits instead.
+    void setShareWait(std::function<bool(std::uint64_t, const std::atomic<bool>*)> wait);
+
+    /// The number of share jobs that have started and not finished.
+    std::size_t runningShares() const;
+
     /// Queues every set of a collection; the callback gets the ids that were queued, in the service's order.
     void getCollection(std::string id, Callback<std::vector<std::string>> done);
 
@@ -102,7 +114,12 @@ private:
     bool coordinatorStarted = false;
     std::set<std::string> requested;
     std::set<std::string> announced;
+    std::uint64_t lastJob = 0;
+    std::map<std::uint64_t, std::shared_ptr<std::atomic<bool>>> shareCancels;
+    std::function<bool(std::uint64_t, const std::atomic<bool>*)> shareWait;
+    const Clock& clock;
     juce::ThreadPool lanePool;
+    juce::ThreadPool sharePool;
 };
 
 } // namespace bt6::core::store::community

@@ -96,5 +96,23 @@ TEST_F(CommunityHostTest, ShutdownDuringAStalledTransferEndsItAndCallsNothingBac
     EXPECT_EQ(service.requests("api").size(), 2u);
 }
 
+TEST_F(CommunityHostTest, SharesAreNumberedAndEndOnTheMessageThread)
+{
+    std::vector<ShareOutcome> outcomes;
+    std::vector<ShareStep> steps;
+    ShareJob job;
+    job.path = test::scratchPath("missing.qub");
+    EXPECT_EQ(host.share(job, [&](ShareProgress p) { steps.push_back(p.step); },
+                  [&](ShareOutcome o) { outcomes.push_back(std::move(o)); }),
+        1u);
+    EXPECT_EQ(host.share(job, {}, [&](ShareOutcome o) { outcomes.push_back(std::move(o)); }), 2u);
+    ASSERT_TRUE(test::pumpUntil([&] { return outcomes.size() == 2 && host.runningShares() == 0; }));
+    EXPECT_EQ(outcomes[0].kind, ShareStep::failed);
+    EXPECT_EQ(outcomes[0].refusal, ShareRefusal::notAFile);
+    test::pumpPending();
+    EXPECT_EQ(steps, (std::vector<ShareStep>{ShareStep::checking, ShareStep::failed}));
+    EXPECT_TRUE(service.requests("api").empty());
+}
+
 } // namespace
 } // namespace bt6::core::store::community
