@@ -241,7 +241,7 @@ bool Parser::parseObject(Value& out, int depth)
         Value member;
         if (!parseValue(member, depth + 1))
             return false;
-        out.members.emplace_back(std::move(key), std::move(member));
+        out.members.push_back({std::move(key), std::move(member)});
         skipSpace();
         if (pos >= text.size())
             return false;

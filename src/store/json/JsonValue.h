@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 namespace bt6::core::store::json {
@@ -12,6 +11,9 @@ namespace bt6::core::store::json {
 /// lookup takes the first member with the key, so that what the client reads is what a strict reader reads first.
 /// Plain value; any thread.
 struct Value {
+    /// One member of an object: its key, then its value.
+    struct Member;
+
     enum class Kind : std::uint8_t { Null = 0, Bool = 1, Number = 2, String = 3, Array = 4, Object = 5 };
 
     Kind kind = Kind::Null;
@@ -19,7 +21,7 @@ struct Value {
     double number = 0.0;
     std::string text; ///< UTF-8 bytes of a string
     std::vector<Value> items;
-    std::vector<std::pair<std::string, Value>> members;
+    std::vector<Member> members;
 
     bool isNull() const noexcept { return kind == Kind::Null; }
     bool isBool() const noexcept { return kind == Kind::Bool; }
@@ -34,6 +36,11 @@ struct Value {
     /// A whole number from 0 to 2^53 - 1 under the key. A missing key (or a value that is no object) writes 0 and
     /// succeeds unless the key is required; a member of any other form fails.
     bool getUInt(std::string_view key, std::uint64_t& out, bool required) const noexcept;
+};
+
+struct Value::Member {
+    std::string first;
+    Value second;
 };
 
 /// The largest whole number that a double holds exactly, and so the largest count a service may send.

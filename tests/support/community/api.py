@@ -76,14 +76,17 @@ class Api:
 
     def download_item(self, qub):
         full = os.path.join(self.state.objects, self.live_path(qub))
+        digest = hashlib.sha256()
         with open(full, "rb") as f:
-            data = f.read()
+            for block in iter(lambda: f.read(1 << 20), b""):
+                digest.update(block)
+        size = os.path.getsize(full)
         origin = "delivery" if qub.get("delivery") else "objects"
         path = "/" + urllib.parse.quote(self.live_path(qub))
         return {"id": qub["id"], "version": qub.get("version", 1), "url": qub.get("url") or
                 self.state.signed_url(origin, "GET", path),
-                "sha256": qub.get("sha256") or hashlib.sha256(data).hexdigest(),
-                "size": len(data), "folder": qub.get("folder", ""), "file": qub["file"]}
+                "sha256": qub.get("sha256") or digest.hexdigest(),
+                "size": size, "folder": qub.get("folder", ""), "file": qub["file"]}
 
     # ------------------------------------------------------------ account
 

@@ -248,8 +248,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
         full = os.path.join(self.state.objects, path)
         if ".." in path.split("/") or not os.path.isfile(full):
             return self._send(404, b"<Error><Code>NoSuchKey</Code></Error>")
-        with open(full, "rb") as f:
-            data = f.read()
+        size = os.path.getsize(full)
         start = 0
         status = 200
         headers = {"Content-Type": "application/octet-stream", "Accept-Ranges": "bytes"}
@@ -261,27 +260,32 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 assert unit == "bytes"
             except (ValueError, AssertionError):
                 return self._send(416)
-            if first >= len(data):
-                return self._send(416, b"", {"Content-Range": f"bytes */{len(data)}"})
+            if first >= size:
+                return self._send(416, b"", {"Content-Range": f"bytes */{size}"})
             start, status = first, 206
-            headers["Content-Range"] = f"bytes {first}-{len(data) - 1}/{len(data)}"
-        part = data[start:]
-        headers["Content-Length"] = str(len(part))
+            headers["Content-Range"] = f"bytes {first}-{size - 1}/{size}"
+        headers["Content-Length"] = str(size - start)
         self.send_response(status)
         for name, value in headers.items():
             self.send_header(name, value)
         self.end_headers()
         drop = self.state.take("drop_after")
+        left = int(drop["bytes"]) if drop else size - start
+        with open(full, "rb") as f:
+            f.seek(start)
+            while left > 0:
+                block = f.read(min(left, 1 << 20))
+                if not block:
+                    break
+                self.wfile.write(block)
+                left -= len(block)
         if drop:
-            self.wfile.write(part[:int(drop["bytes"])])
             self.wfile.flush()
             self.close_connection = True
             try:
                 self.connection.shutdown(socket.SHUT_RDWR)
             except OSError:
                 pass
-            return
-        self.wfile.write(part)
 
     def _put_object(self, parsed, body):
         path = parsed.path.lstrip("/")
