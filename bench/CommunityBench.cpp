@@ -71,9 +71,10 @@ void communityDownloadOfALargeSet(benchmark::State& state)
             out.write(block.data(), static_cast<std::streamsize>(block.size()));
     }
     StoreHost store(setupFor(service));
-    if (!store.storeAccount().signIn(store.transport(), test::LoopbackService::email, test::LoopbackService::password,
-            nullptr).ok()) {
-        state.SkipWithError("no sign-in");
+    if (const auto signedIn = store.storeAccount().signIn(store.transport(), test::LoopbackService::email,
+            test::LoopbackService::password, nullptr);
+        !signedIn.ok()) {
+        state.SkipWithError(("no sign-in: " + std::string(codeName(signedIn.code)) + " " + signedIn.message).c_str());
         return;
     }
     HttpCommunityBackend backend(store.transport(), store.storeBackend(), store.setup().objects);

@@ -57,7 +57,10 @@ std::string stateFolderForTest()
         files::create_directories(folder);
         return folder;
     }
-    const auto folder = files::path(scratchPath("community-service/x")).parent_path();
+    // A folder of its own, so that no service reads the state that an earlier one left.
+    static int started = 0;
+    const auto folder = files::path(scratchPath("community-service-" + std::to_string(++started) + "/x")).parent_path();
+    files::remove_all(folder);
     files::create_directories(folder);
     return folder;
 }
