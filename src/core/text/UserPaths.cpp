@@ -2,33 +2,34 @@
 
 #include <array>
 
-namespace bt6::telem {
+namespace bt6::core {
 namespace {
 
-constexpr std::array<std::string_view, 4> userFolderPrefixes{"/Users/", "\\\\Users\\\\", "\\Users\\", "/home/"};
-constexpr std::array<std::string_view, 5> keptNames{"USER", "Shared", "Public", "Default", "All Users"};
-constexpr std::size_t maxNameBytes = 64;
+constexpr std::size_t longestName = 64;
 constexpr std::string_view replacement = "USER";
 
-char foldAscii(char c)
+constexpr std::array<std::string_view, 4> homePrefixes = {"/Users/", "\\\\Users\\\\", "\\Users\\", "/home/"};
+constexpr std::array<std::string_view, 5> keptNames = {"USER", "Shared", "Public", "Default", "All Users"};
+
+char asciiLower(char c) noexcept
 {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-bool startsWithFolded(std::string_view text, std::size_t at, std::string_view prefix)
+bool startsWithFolded(std::string_view text, std::size_t at, std::string_view prefix) noexcept
 {
     if (text.size() - at < prefix.size())
         return false;
     for (std::size_t i = 0; i < prefix.size(); ++i)
-        if (foldAscii(text[at + i]) != foldAscii(prefix[i]))
+        if (asciiLower(text[at + i]) != asciiLower(prefix[i]))
             return false;
     return true;
 }
 
-bool endsName(char c)
+bool endsName(unsigned char c) noexcept
 {
     switch (c) {
-    case '\0': case '\t': case '\n': case '\r': case '"': case '\'': case ')': case ',':
+    case 0x00: case 0x09: case 0x0A: case 0x0D: case '"': case '\'': case ')': case ',':
     case '/': case ';': case '<': case '>': case '\\': case '|':
         return true;
     default:
@@ -36,11 +37,11 @@ bool endsName(char c)
     }
 }
 
-bool isKeptName(std::string_view name)
+bool isKeptName(std::string_view name) noexcept
 {
     if (name.empty())
         return true;
-    for (auto kept : keptNames)
+    for (const auto kept : keptNames)
         if (name == kept)
             return true;
     return false;
@@ -54,20 +55,20 @@ std::string scrubUserPaths(std::string_view text)
     out.reserve(text.size());
     std::size_t i = 0;
     while (i < text.size()) {
-        std::string_view matched;
-        for (auto prefix : userFolderPrefixes)
+        const std::string_view* matched = nullptr;
+        for (const auto& prefix : homePrefixes)
             if (startsWithFolded(text, i, prefix)) {
-                matched = prefix;
+                matched = &prefix;
                 break;
             }
-        if (matched.empty()) {
-            out += text[i++];
+        if (matched == nullptr) {
+            out.push_back(text[i++]);
             continue;
         }
-        out.append(text.substr(i, matched.size()));
-        i += matched.size();
+        out.append(text.substr(i, matched->size()));
+        i += matched->size();
         std::size_t end = i;
-        while (end < text.size() && end - i < maxNameBytes && !endsName(text[end]))
+        while (end < text.size() && end - i < longestName && !endsName(static_cast<unsigned char>(text[end])))
             ++end;
         const auto name = text.substr(i, end - i);
         out.append(isKeptName(name) ? name : replacement);
@@ -76,4 +77,4 @@ std::string scrubUserPaths(std::string_view text)
     return out;
 }
 
-} // namespace bt6::telem
+} // namespace bt6::core

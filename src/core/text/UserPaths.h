@@ -3,11 +3,10 @@
 #include <string>
 #include <string_view>
 
-namespace bt6::telem {
+namespace bt6::core {
 
-/// The text with the account name in every home-folder path ("/Users/", "\\Users\\", "\Users\", "/home/", in any
-/// ASCII case) replaced by "USER". Names of at most 64 bytes end at a path or quoting byte; empty names and "USER",
-/// "Shared", "Public", "Default" and "All Users" stay. Every other byte is copied unchanged. Any thread.
+/// The text with the account name of every home-folder path ("/Users/", "/home/", "\Users\" and the doubled
+/// backslashes of JSON) replaced by "USER". Names such as "Shared" or "Public" stay. Any thread.
 std::string scrubUserPaths(std::string_view text);
 
-} // namespace bt6::telem
+} // namespace bt6::core

@@ -147,7 +147,7 @@ void scrubText(std::vector<PrivacyNote>& notes, std::string& text, const std::st
         text = text.substr(text.find_last_of("/\\") + 1);
         addPrivacyNote(notes, label, PrivacyNoteKind::folderName);
     }
-    if (auto scrubbed = telem::scrubUserPaths(text); scrubbed != text) {
+    if (auto scrubbed = core::scrubUserPaths(text); scrubbed != text) {
         text = std::move(scrubbed);
         addPrivacyNote(notes, label, PrivacyNoteKind::folderName);
     }
