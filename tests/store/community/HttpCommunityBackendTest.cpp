@@ -250,6 +250,66 @@ TEST_F(CommunityBackendTest, SharesThroughReserveTicketPutCompleteAndStatus)
     EXPECT_EQ(service.logText("objects").find(token()), std::string::npos);
 }
 
+TEST_F(CommunityBackendTest, EveryOperationSendsItsRequest)
+{
+    signIn();
+    service.publish("q1", 1, "Q.qub", patternBytes(100));
+    service.publishCollection("c1", "Kit", {"q1"});
+    std::string stored;
+    ASSERT_TRUE(backend.setHandle("Drummer", stored, nullptr).ok());
+
+    CollectionPage collection;
+    EXPECT_TRUE(backend.fetchCollection("c1", collection, nullptr).ok());
+    MatchSet match;
+    EXPECT_TRUE(backend.fetchMatchSet("", 0, match, nullptr).ok());
+    EXPECT_TRUE(backend.fetchMatchSet("kick", 2, match, nullptr).ok());
+    CollectionDownload links;
+    EXPECT_TRUE(backend.requestCollectionDownload("c1", links, nullptr).ok());
+    LikeAnswer liked;
+    EXPECT_TRUE(backend.like("q1", false, liked, nullptr).ok());
+    RateAnswer rated;
+    EXPECT_TRUE(backend.rate("q1", 4, rated, nullptr).ok());
+    EXPECT_EQ(rated.stars, 4u);
+    EXPECT_TRUE(backend.report("q1", "other", "", nullptr).ok());
+    std::vector<ShareStatusItem> items;
+    EXPECT_EQ(backend.fetchStatusBatch({"q1", "q2"}, items, nullptr).code, CommunityStatus::Code::Ok);
+    CollectionFields fields;
+    fields.name = "Mine";
+    std::string created;
+    ASSERT_TRUE(backend.createCollection(fields, created, nullptr).ok());
+    CollectionFields tagsOnly;
+    tagsOnly.tags = std::vector<std::string>{};
+    CollectionSummary updated;
+    EXPECT_TRUE(backend.updateCollection(created, tagsOnly, updated, nullptr).ok());
+    EXPECT_TRUE(backend.unshareCollection(created, nullptr).ok());
+    EXPECT_TRUE(backend.deleteCollection(created, nullptr).ok());
+    EXPECT_EQ(backend.deleteShare("q1", nullptr).code, CommunityStatus::Code::NotFound);
+    AccountListPage list;
+    EXPECT_TRUE(backend.fetchAccountList(AccountList::Got, 2, 0, list, nullptr).ok());
+    EXPECT_TRUE(backend.fetchAccountList(AccountList::Liked, 1, 40, list, nullptr).ok());
+
+    const auto api = service.logText("api");
+    for (const std::string& expected : std::vector<std::string>{
+             "\"path\": \"/api/b6/community/collection?id=c1&account=acct-7&token=",
+             "\"path\": \"/api/b6/community/match-set?drum=\"",
+             "\"path\": \"/api/b6/community/match-set?drum=kick&descriptor_version=2\"",
+             R"(\"id\":\"c1\"})",
+             R"(\"id\":\"q1\",\"on\":false})",
+             R"(\"id\":\"q1\",\"stars\":4})",
+             R"(\"id\":\"q1\",\"reason\":\"other\",\"note\":\"\"})",
+             R"(\"qub_ids\":[\"q1\",\"q2\"]})",
+             R"(\"name\":\"Mine\"})",
+             R"(\"collection_id\":\")" + created + R"(\",\"tags\":[]})",
+             R"(\"page\":2})",
+             R"(\"page\":1,\"per_page\":40})",
+             "/api/b6/community/download-collection",
+             "/api/b6/community/liked",
+             "/api/b6/community/got",
+         })
+        EXPECT_NE(api.find(expected), std::string::npos) << expected;
+    EXPECT_EQ(api.find("match-set?drum=kick&descriptor_version=2&account"), std::string::npos);
+}
+
 TEST_F(CommunityBackendTest, ClassifiesTheServiceVerdicts)
 {
     signIn();
