@@ -6,6 +6,7 @@
 #include "library/index/FileIndexing.h"
 #include "library/index/IndexRecord.h"
 #include "store/FileIo.h"
+#include "store/community/CommunityCopy.h"
 #include "store/community/UploadCopy.h"
 
 #include <algorithm>
@@ -127,6 +128,10 @@ ShareCheck inspectForShare(const std::string& path, const std::atomic<bool>* can
     }
     if (got >= legacyMagic.size() && std::equal(legacyMagic.begin(), legacyMagic.end(), head)) {
         check.refusal = ShareRefusal::legacyFormat;
+        return check;
+    }
+    if (got == sizeof head && fmt::community::isEncryptedStoreSuperblock(fmt::ByteSpan(head, sizeof head))) {
+        check.refusal = ShareRefusal::encryptedStore;
         return check;
     }
     if (got < sizeof head || !fmt::parseSuperblock(fmt::ByteSpan(head, sizeof head))) {

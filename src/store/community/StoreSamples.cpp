@@ -5,6 +5,7 @@
 #include "format/model/Mtad.h"
 #include "platform/FileReplace.h"
 #include "store/FileIo.h"
+#include "store/community/CommunityCopy.h"
 #include "store/community/ShareCheck.h"
 
 #include <algorithm>
@@ -122,6 +123,8 @@ ShareRefusal writeCopyWithout(const std::string& source, const std::string& targ
         fileio::makeDirectory(folder);
     }
     fileio::removeFile(target);
+    if (fmt::community::isEncryptedStoreFile(source))
+        return ShareRefusal::encryptedStore;
     auto opened = fmt::Qub6File::open(source);
     if (!opened)
         return opened.error().code == fmt::ErrorCode::Unsupported ? ShareRefusal::encryptedStore

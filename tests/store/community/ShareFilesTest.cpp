@@ -3,6 +3,7 @@
 #include "store/community/StoreSamples.h"
 #include "store/community/UploadCopy.h"
 
+#include "core/bytes/Crc32c.h"
 #include "format/Qub6File.h"
 #include "format/SampleSet.h"
 #include "format/model/Mtad.h"
@@ -173,6 +174,33 @@ TEST(CommunityCopy, RefusesBeforeReadingWhatCannotBeCopied)
                   test::scratchPath("Community Uploads/x").size() - 2), record, staged, nullptr),
         ShareRefusal::none);
     EXPECT_TRUE(staged.path.ends_with("/abc-v3.qub"));
+}
+
+TEST(EncryptedStoreSets, AreRefusedByEveryCopyAndTheCheck)
+{
+    const auto path = kit().write("store.qub");
+    {
+        std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
+        std::uint8_t head[64];
+        file.read(reinterpret_cast<char*>(head), 64);
+        head[12] |= 2; // the encrypted flag, in the low byte of the flags word
+        const std::uint32_t crc = fmt::crc32c::of(fmt::ByteSpan(head, 60));
+        for (int i = 0; i < 4; ++i)
+            head[60 + i] = static_cast<std::uint8_t>(crc >> (8 * i));
+        file.seekp(0);
+        file.write(reinterpret_cast<const char*>(head), 64);
+    }
+    EXPECT_EQ(inspectForShare(path, nullptr).refusal, ShareRefusal::encryptedStore);
+    const fmt::community::CommunityRecord record{"abc", "Drummer", 1, 0, {}};
+    const auto copied = fmt::community::writeCommunityCopy(path, test::scratchPath("c.qub"), record, {}, {});
+    ASSERT_FALSE(copied);
+    EXPECT_EQ(copied.error().code, fmt::ErrorCode::Unsupported);
+    EXPECT_EQ(copied.error().message, "community copy: an encrypted Store QUB cannot be shared");
+    StagedUpload staged;
+    const auto staging = files::path(test::scratchPath("Community Uploads/x")).parent_path().string();
+    EXPECT_EQ(writeUploadCopy(path, staging, record, staged, nullptr), ShareRefusal::encryptedStore);
+    EXPECT_EQ(writeCopyWithout(path, test::scratchPath("w.qub"), {}), ShareRefusal::encryptedStore);
+    EXPECT_FALSE(files::exists(test::scratchPath("c.qub")));
 }
 
 } // namespace
