@@ -3,6 +3,7 @@
 
 #include "drums/Sets.h"
 #include "format/SampleSet.h"
+#include "format/cbor/Writer.h"
 #include "library/hub/LibraryHubEnv.h"
 #include "library/index/FavoritesTable.h"
 #include "library/index/FileIndexing.h"
@@ -16,6 +17,7 @@
 #include "state/PeakCache.h"
 #include "state/StateBlock.h"
 #include "state/block/ChunkFrame.h"
+#include "store/community/CommunityRecord.h"
 #include "support/LegacySets.h"
 #include "support/Results.h"
 #include "weights/ContainerWriter.h"
@@ -279,6 +281,36 @@ void legacyStreams(const files::path& root)
 
 } // namespace
 
+void communityAnswers(const files::path& root)
+{
+    SeedFolder seeds(root, "community_answers");
+    const std::string answers[] = {
+        R"({"status":"success","total":2,"page":1,"items":[{"kind":"qub","id":"a1","tags":["dry"],"stats":{"samples":4},
+            "rating":{"avg":4.5,"count":2},"me":{"liked":true,"stars":3},"wave":"AAEC",
+            "preview":{"art":1,"level":"ff","url":"https://cdn.example/community-preview/a/b/c.flac"}},
+            {"kind":"collection","id":"c1","count":3}]})",
+        R"({"status":"success","qub":{"id":"a1","description":"d","articulations":[{"index":1,"previews":[]}]}})",
+        R"({"status":"success","collection_id":"c1","folder":"Kit","expires":5,"items":[{"id":"a1","version":1,
+            "url":"https://objects.example/community/live/a1/v1/k.qub","sha256":")" + std::string(64, 'a') + R"(",
+            "size":10,"file":"k.qub"}]})",
+        R"({"status":"success","upload_id":")" + std::string(32, 'b') + R"(","put_url":"https://x/","put_method":"PUT",
+            "put_headers":{"x-amz-checksum-sha256":"x","content-length":"1"},"qub_id":"q1","handle":"h","version":1})",
+        R"({"status":"success","handle":"h","items":[{"id":"a1","state":"live","gets_30d":[1,2.5],
+            "refusal":{"code":"store_samples","samples":[{"art":1,"group":2,"rr":0}],"original":{"id":"o1"}}}]})",
+    };
+    for (const auto& answer : answers)
+        seeds.add(0, fmt::asBytes(answer));
+    seeds.add(1, fmt::asBytes(R"([{"id":"a1","d":"AAAA","liked_at":3,"got_version":1,"got_at":2}])"));
+}
+
+void communityRecords(const files::path& root)
+{
+    SeedFolder seeds(root, "community_record");
+    const fmt::community::CommunityRecord record{"abc123", "Drummer", 2, 1797466219,
+        {{9, fmt::cbor::encodeText("kept")}}};
+    seeds.add(*fmt::community::encodeCommunityRecord(record));
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {
@@ -303,5 +335,7 @@ int main(int argc, char** argv)
     libraryLocations(root);
     renderAheadSettings(root);
     legacyStreams(root);
+    communityAnswers(root);
+    communityRecords(root);
     return 0;
 }
