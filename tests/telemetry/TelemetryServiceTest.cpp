@@ -15,6 +15,7 @@ namespace bt6::telem {
 namespace {
 
 constexpr char childFolderVariable[] = "BT6_TELEMETRY_CHILD_FOLDER";
+constexpr char exitFolderVariable[] = "BT6_TELEMETRY_EXIT_FOLDER";
 constexpr char publicKey[] = "0123456789abcdef0123456789abcdef";
 
 juce::File telemetryFolder()
@@ -181,6 +182,35 @@ TEST(TelemetryChild, BeatsUntilKilled)
     service->start(configFor("/opt/host/Host"), juce::File(folder));
     for (;;)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
+}
+
+/// Runs only as the child of `AHostThatExitsWithTheServiceAliveLeavesTheCompanion`.
+TEST(TelemetryChild, ExitsWithTheServiceAlive)
+{
+    const char* folder = std::getenv(exitFolderVariable);
+    if (folder == nullptr)
+        GTEST_SKIP() << "run by another test";
+    auto* service = new TelemetryService6(TelemetryService6::Env{});
+    service->start(configFor("/opt/host/Host"), juce::File(folder));
+    eventually([&] { return onlyMarker(juce::File(folder)).existsAsFile(); });
+    std::exit(0);
+}
+
+TEST(TelemetryService, AHostThatExitsWithTheServiceAliveLeavesTheCompanion)
+{
+    const auto folder = telemetryFolder();
+    setenv(exitFolderVariable, folder.getFullPathName().toRawUTF8(), 1);
+    juce::ChildProcess child;
+    ASSERT_TRUE(child.start(juce::StringArray{juce::File::getSpecialLocation(juce::File::currentExecutableFile)
+                                                  .getFullPathName(),
+                                              "--gtest_filter=TelemetryChild.ExitsWithTheServiceAlive"},
+                            0));
+    unsetenv(exitFolderVariable);
+    ASSERT_TRUE(child.waitForProcessToFinish(60000));
+    EXPECT_EQ(child.getExitCode(), 0u);
+    const auto marker = onlyMarker(folder);
+    ASSERT_TRUE(marker.existsAsFile());
+    EXPECT_TRUE(folder.getChildFile(marker.getFileName() + ".exit").existsAsFile());
 }
 
 TEST(TelemetryService, AKilledSessionIsReportedOnceByTwoSweepers)

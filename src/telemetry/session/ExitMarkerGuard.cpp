@@ -1,6 +1,7 @@
 #include "telemetry/session/ExitMarkerGuard.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace bt6::telem {
 
@@ -16,14 +17,16 @@ void ExitMarkerGuard::processExiting()
     const std::lock_guard guard(lock);
     if (exitMarker.isEmpty())
         return;
-    // Plain C files: JUCE's may already have gone when the statics are destroyed.
+    // A plain C file: the process is ending, and JUCE's own statics may be going.
     if (auto* file = std::fopen(exitMarker.toRawUTF8(), "wb"))
         std::fclose(file);
 }
 
 ExitMarkerGuard& exitMarkerGuard()
 {
-    static ExitMarkerGuard guard;
+    static auto& guard = *new ExitMarkerGuard;
+    static const bool atExit = std::atexit([] { guard.processExiting(); }) == 0;
+    (void) atExit;
     return guard;
 }
 

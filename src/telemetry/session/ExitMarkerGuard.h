@@ -11,13 +11,11 @@ namespace bt6::telem {
 /// host quits without unloading the plug-in. Any thread.
 class ExitMarkerGuard {
 public:
-    ~ExitMarkerGuard() { processExiting(); }
-
     void setExitMarker(const juce::String& path);
     void clearExitMarker() { setExitMarker({}); }
     bool isExiting() const noexcept { return exiting.load(); }
 
-    /// Stops the heartbeats and writes the companion. Runs when the process's statics go.
+    /// Stops the heartbeats and writes the companion. The process's guard runs it as the process exits.
     void processExiting();
 
 private:
@@ -26,6 +24,7 @@ private:
     std::atomic<bool> exiting{false};
 };
 
+/// The process's guard. It is never destroyed, so the telemetry thread may still read it while the process exits.
 ExitMarkerGuard& exitMarkerGuard();
 
 } // namespace bt6::telem
