@@ -1,56 +1,24 @@
 #include "telemetry/Scrub.h"
 
+#include "platform/PathText.h"
+
 #include <array>
 
 namespace bt6::telem {
 namespace {
 
-constexpr std::size_t longestName = 64;
 constexpr std::size_t longestTagValue = 200;
 constexpr std::size_t shortestMaskedText = 8;
 constexpr char maskByte = '_';
 
 constexpr std::array<std::string_view, 3> maskedPrefixes = {"/Users/", "\\Users\\", "/home/"};
-constexpr std::array<std::string_view, 5> keptNames = {"USER", "Shared", "Public", "Default", "All Users"};
 constexpr std::array<std::string_view, 14> bundleSuffixes = {
     ".app", ".component", ".vst3", ".vst", ".aaxplugin", ".clap", ".bundle",
     ".framework", ".plugin", ".appex", ".xpc", ".kext", ".dext", ".driver"};
 
-bool endsName(unsigned char c) noexcept
+bool endsWithFolded(std::string_view text, std::string_view suffix)
 {
-    switch (c) {
-    case 0x00: case 0x09: case 0x0A: case 0x0D: case '"': case '\'': case ')': case ',':
-    case '/': case ';': case '<': case '>': case '\\': case '|':
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool isKeptName(std::string_view name) noexcept
-{
-    if (name.empty())
-        return true;
-    for (const auto kept : keptNames)
-        if (name == kept)
-            return true;
-    return false;
-}
-
-char asciiLower(char c) noexcept
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool endsWithFolded(std::string_view text, std::string_view suffix) noexcept
-{
-    if (text.size() < suffix.size())
-        return false;
-    const auto tail = text.substr(text.size() - suffix.size());
-    for (std::size_t i = 0; i < suffix.size(); ++i)
-        if (asciiLower(tail[i]) != asciiLower(suffix[i]))
-            return false;
-    return true;
+    return text.size() >= suffix.size() && fs::asciiLower(text.substr(text.size() - suffix.size())) == fs::asciiLower(suffix);
 }
 
 std::string widened(std::string_view text)
@@ -71,13 +39,13 @@ int maskNarrowNames(std::string& buffer, std::string_view prefix)
     while (at != std::string::npos) {
         const auto start = at + prefix.size();
         auto end = start;
-        while (end < buffer.size() && end - start < longestName) {
+        while (end < buffer.size() && end - start < core::longestUserName) {
             const auto c = static_cast<unsigned char>(buffer[end]);
-            if (endsName(c) || c < 0x20)
+            if (core::endsUserName(c) || c < 0x20)
                 break;
             ++end;
         }
-        if (!isKeptName(std::string_view(buffer).substr(start, end - start))) {
+        if (!core::isKeptUserName(std::string_view(buffer).substr(start, end - start))) {
             std::fill(buffer.begin() + static_cast<std::ptrdiff_t>(start),
                       buffer.begin() + static_cast<std::ptrdiff_t>(end), maskByte);
             ++count;
@@ -96,15 +64,15 @@ int maskWideNames(std::string& buffer, std::string_view prefix)
         const auto start = at + needle.size();
         auto end = start;
         std::string name;
-        while (end + 1 < buffer.size() && name.size() < longestName) {
+        while (end + 1 < buffer.size() && name.size() < core::longestUserName) {
             const auto low = static_cast<unsigned char>(buffer[end]);
             const auto high = static_cast<unsigned char>(buffer[end + 1]);
-            if (high == 0 && (endsName(low) || low < 0x20))
+            if (high == 0 && (core::endsUserName(low) || low < 0x20))
                 break;
             name.push_back(high == 0 ? static_cast<char>(low) : '?');
             end += 2;
         }
-        if (!isKeptName(name)) {
+        if (!core::isKeptUserName(name)) {
             for (auto unit = start; unit < end; unit += 2) {
                 buffer[unit] = maskByte;
                 buffer[unit + 1] = '\0';

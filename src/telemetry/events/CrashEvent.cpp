@@ -14,13 +14,6 @@ juce::var stringArray(std::initializer_list<juce::String> texts)
     return items;
 }
 
-juce::var userObject(const juce::String& installId)
-{
-    auto* user = new juce::DynamicObject();
-    user->setProperty("id", installId);
-    return juce::var(user);
-}
-
 bool recordNamesProduct(const FoundRecord& record)
 {
     if (record.kind == HostMinidump || record.kind == StandaloneSdkMinidump)
@@ -102,7 +95,7 @@ juce::var buildCrashEvent(const juce::var& marker, bool productNamed, const juce
         tags->setProperty("brontal_in_report", productNamed ? "yes" : "no");
     tags->setProperty("os", osName);
     event->setProperty("tags", juce::var(tags));
-    event->setProperty("user", userObject(installId));
+    event->setProperty("user", eventUser(installId));
     event->setProperty("fingerprint", standalone ? stringArray({"standalone-crash", osName})
                                                  : stringArray({"host-crash", host,
                                                                 productNamed ? "with-brontal" : "without-brontal"}));

@@ -27,6 +27,13 @@ juce::String releaseFromMarker(const juce::var& marker)
     return fromUtf8(releaseName(prefix, version, releasePrefix));
 }
 
+juce::var eventUser(const juce::String& installId)
+{
+    auto* user = new juce::DynamicObject();
+    user->setProperty("id", installId);
+    return juce::var(user);
+}
+
 bool isStandaloneMarker(const juce::var& marker)
 {
     return markerText(marker, "format") == "Standalone";

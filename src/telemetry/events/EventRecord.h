@@ -17,6 +17,9 @@ namespace bt6::telem {
 /// The dead session's release: its prefix when the build knows it, "brontal6@" otherwise, then its version.
 juce::String releaseFromMarker(const juce::var& marker);
 
+/// The event's "user": an object whose one member "id" is the installation id.
+juce::var eventUser(const juce::String& installId);
+
 /// The marker's "format" is exactly "Standalone".
 bool isStandaloneMarker(const juce::var& marker);
 

@@ -4,17 +4,6 @@
 #include "telemetry/session/SessionFacts.h"
 
 namespace bt6::telem {
-namespace {
-
-juce::var userObject(const juce::String& installId)
-{
-    auto* user = new juce::DynamicObject();
-    user->setProperty("id", installId);
-    return juce::var(user);
-}
-
-} // namespace
-
 juce::var buildErrorDialogEvent(const ErrorDialogRecord& record, const juce::String& eventId,
                                 const juce::String& timestamp, const TelemetryConfig& config,
                                 const juce::String& installId)
@@ -42,7 +31,7 @@ juce::var buildErrorDialogEvent(const ErrorDialogRecord& record, const juce::Str
         tags->setProperty(key, juce::String::fromUTF8(cleaned.data(), static_cast<int>(cleaned.size())));
     }
     event->setProperty("tags", juce::var(tags));
-    event->setProperty("user", userObject(installId));
+    event->setProperty("user", eventUser(installId));
     juce::Array<juce::var> fingerprint;
     fingerprint.add("error-code-" + juce::String(record.code));
     event->setProperty("fingerprint", fingerprint);
@@ -75,7 +64,7 @@ juce::var buildUncleanExitEvent(const juce::var& marker, const juce::String& eve
     tags->setProperty("os", osName);
     addMainThreadTags(*tags, marker);
     event->setProperty("tags", juce::var(tags));
-    event->setProperty("user", userObject(installId));
+    event->setProperty("user", eventUser(installId));
     event->setProperty("extra", addSessionExtras(marker, FoundRecord{}));
     addHostExeTag(result, markerText(marker, "hostPath"));
     juce::Array<juce::var> fingerprint;

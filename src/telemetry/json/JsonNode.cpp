@@ -19,7 +19,9 @@ bool isNumberChar(char c) noexcept
     return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.' || c == 'e' || c == 'E';
 }
 
-int hexValue(char c) noexcept
+} // namespace
+
+int hexDigitValue(char c) noexcept
 {
     if (c >= '0' && c <= '9')
         return c - '0';
@@ -29,8 +31,6 @@ int hexValue(char c) noexcept
         return c - 'A' + 10;
     return -1;
 }
-
-} // namespace
 
 JsonNode::JsonNode(JsonNode&& other) noexcept
     : nodeKind(std::exchange(other.nodeKind, Kind::Null)), boolValue(std::exchange(other.boolValue, false)),
@@ -335,7 +335,7 @@ bool JsonScanner::readHexUnit(std::uint32_t& unit) noexcept
         return false;
     unit = 0;
     for (int i = 0; i < 4; ++i) {
-        const int digit = hexValue(text[position + static_cast<std::size_t>(i)]);
+        const int digit = hexDigitValue(text[position + static_cast<std::size_t>(i)]);
         if (digit < 0)
             return false;
         unit = unit << 4 | static_cast<std::uint32_t>(digit);

@@ -1,5 +1,7 @@
 #include "telemetry/records/CrashRecord.h"
 
+#include "telemetry/json/JsonNode.h"
+
 #include <cstdlib>
 
 namespace bt6::telem {
@@ -8,17 +10,6 @@ namespace {
 constexpr std::int64_t launchToleranceMs = 2000;
 constexpr std::uint64_t windowsEpochTicks = 116444736000000000ULL;
 constexpr std::uint64_t ticksPerMs = 10000;
-
-int hexDigit(char c) noexcept
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 bool readDigits(std::string_view text, std::size_t& at, int count, int& value) noexcept
 {
@@ -119,7 +110,7 @@ std::pair<std::int64_t, std::int64_t> readAppSessionGuid(std::string_view text)
 
     std::int64_t pid = 0;
     for (std::size_t i = 0; i < 8; ++i) {
-        const int digit = hexDigit(value[i]);
+        const int digit = hexDigitValue(value[i]);
         if (digit < 0)
             return {0, 0};
         pid = pid << 4 | digit;
@@ -127,7 +118,7 @@ std::pair<std::int64_t, std::int64_t> readAppSessionGuid(std::string_view text)
     std::uint64_t fileTime = 0;
     int byteIndex = 0;
     for (const std::size_t offset : {19, 21, 24, 26, 28, 30, 32, 34}) {
-        const int high = hexDigit(value[offset]), low = hexDigit(value[offset + 1]);
+        const int high = hexDigitValue(value[offset]), low = hexDigitValue(value[offset + 1]);
         if (high < 0 || low < 0)
             return {0, 0};
         fileTime |= static_cast<std::uint64_t>(high << 4 | low) << (8 * byteIndex++);

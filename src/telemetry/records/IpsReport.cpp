@@ -1,5 +1,6 @@
 #include "telemetry/records/IpsReport.h"
 
+#include "platform/PathText.h"
 #include "telemetry/FileStamp.h"
 #include "telemetry/Scrub.h"
 #include "telemetry/sweep/SentRecords.h"
@@ -17,15 +18,7 @@ constexpr std::array<std::string_view, 4> systemImagePrefixes = {"/usr/lib/", "/
 
 bool endsWithFolded(std::string_view text, std::string_view suffix)
 {
-    if (text.size() < suffix.size())
-        return false;
-    const auto tail = text.substr(text.size() - suffix.size());
-    for (std::size_t i = 0; i < suffix.size(); ++i) {
-        const auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-        if (fold(tail[i]) != fold(suffix[i]))
-            return false;
-    }
-    return true;
+    return text.size() >= suffix.size() && fs::asciiLower(text.substr(text.size() - suffix.size())) == fs::asciiLower(suffix);
 }
 
 std::int32_t low32(std::int64_t value) noexcept

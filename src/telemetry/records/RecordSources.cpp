@@ -1,5 +1,6 @@
 #include "telemetry/records/RecordSources.h"
 
+#include "platform/PathText.h"
 #include "platform/UserFolders.h"
 #include "telemetry/FileStamp.h"
 #include "telemetry/records/Minidump.h"
@@ -75,11 +76,8 @@ std::int64_t i64(std::string_view bytes, std::size_t at)
 
 juce::String lowerAscii(const juce::String& text)
 {
-    auto bytes = text.toStdString();
-    for (auto& c : bytes)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return juce::String::fromUTF8(bytes.data(), static_cast<int>(bytes.size()));
+    const auto lower = fs::asciiLower(text.toStdString());
+    return juce::String::fromUTF8(lower.data(), static_cast<int>(lower.size()));
 }
 
 /// The longest start of the name of at most 16 UTF-16 units.

@@ -1,5 +1,6 @@
 #include "telemetry/session/SessionFacts.h"
 
+#include "platform/PathText.h"
 #include "platform/ProcessFacts.h"
 #include "platform/System.h"
 
@@ -33,14 +34,7 @@ juce::String freshInstallId()
 
 bool startsWithFolded(std::string_view text, std::string_view prefix)
 {
-    if (text.size() < prefix.size())
-        return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i) {
-        const auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-        if (fold(text[i]) != fold(prefix[i]))
-            return false;
-    }
-    return true;
+    return text.size() >= prefix.size() && fs::asciiLower(text.substr(0, prefix.size())) == fs::asciiLower(prefix);
 }
 
 } // namespace
