@@ -1,5 +1,7 @@
 #include "core/Paths.h"
+#include "core/log/Log.h"
 #include "processor/Brontal6AudioProcessor.h"
+#include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -68,6 +70,21 @@ TEST(TelemetryLink, InstancesComeAndGoOnManyThreadsWhileTheServiceRuns)
     ASSERT_TRUE(eventually([] { return markers().size() == 1; }));
     resident.reset();
     EXPECT_TRUE(markers().isEmpty());
+}
+
+TEST(TelemetryLink, TheMarkerShowsWhenTheMessageThreadLastAnswered)
+{
+    auto processor = instance(juce::AudioProcessor::wrapperType_VST3);
+    const auto answered = [] {
+        const auto found = markers();
+        return found.size() == 1
+               && static_cast<juce::int64>(juce::JSON::parse(found[0].loadFileAsString())["mainThreadMs"]) > 0;
+    };
+    // The first heartbeat goes out before any answer. A new line in the log brings the next one forward.
+    ASSERT_TRUE(test::pumpUntil([] { return telem::mainThreadPing().answers > 0; }));
+    log::write("the message thread has answered");
+    EXPECT_TRUE(test::pumpUntil(answered));
+    EXPECT_EQ(juce::JSON::parse(markers()[0].loadFileAsString())["mainThreadStallMs"].toString(), "0");
 }
 
 TEST(TelemetryLink, TestInstancesGoWithout)
