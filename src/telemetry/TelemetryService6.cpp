@@ -247,9 +247,10 @@ bool TelemetryService6::submitEvent(const juce::String& eventId, const juce::var
         args.add(static_cast<std::int64_t>(attachment.data.getSize()));
     writeLog(juce::String::fromUTF8(core::formatTraceLine(envelopeSubmittedTrace, args, eventId.toStdString()).c_str()));
 
-    if (address.isEmpty() || outbox == nullptr)
+    if (address.isEmpty() || outbox == nullptr || !outbox->queueEnvelope(eventId, envelope))
         return false;
-    return outbox->queueEnvelope(eventId, envelope);
+    wake.signal();
+    return true;
 }
 
 void TelemetryService6::submitErrorDialogEvent(const ErrorDialogRecord& record)
