@@ -73,6 +73,17 @@ LaneNote NoteMap::noteFor(int lane, float value, int articulation) const noexcep
     return chosen;
 }
 
+std::uint8_t NoteMap::articulationNote(int lane, int articulation) const noexcept
+{
+    if (!core::isLane(lane))
+        return 0;
+    if (lane == core::Lane::Hat && hatAuto)
+        return hatNotes[static_cast<std::size_t>(std::clamp(articulation, 0, 2))];
+    if (lane == core::Lane::Toms && tomAuto)
+        return tomNotes[static_cast<std::size_t>(std::clamp(articulation, 0, 3))];
+    return lanes[lane].note;
+}
+
 std::optional<std::uint8_t> NoteMap::hatControllerValue(float openness, int articulation) const noexcept
 {
     if (hatAuto && isIndexOf(hatNotes, articulation))

@@ -53,6 +53,10 @@ struct NoteMap {
     /// Note 0 on channel 1 for what is no lane.
     LaneNote noteFor(int lane, float value, int articulation) const noexcept;
 
+    /// The note of a hi-hat or tom articulation while the lane splits its hits, else the lane's own; 0 for what is
+    /// no lane.
+    std::uint8_t articulationNote(int lane, int articulation) const noexcept;
+
     /// What the openness controller says for a hi-hat hit; nothing when it is off or the openness is unknown.
     std::optional<std::uint8_t> hatControllerValue(float openness, int articulation) const noexcept;
 

@@ -103,7 +103,7 @@ void SampleStreamer::releaseStream(StreamHandle handle) noexcept
     const auto index = static_cast<std::uint32_t>(handle.index);
     if (offline)
         table.release(index);
-    else
+    else // No allocation: an index waits here at most once, and `start` reserved a place for every stream.
         pendingReleases.push_back({index, passCount});
 }
 

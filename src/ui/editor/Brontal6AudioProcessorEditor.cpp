@@ -5,6 +5,7 @@
 #include "processor/standalone/StandaloneWorkflow.h"
 #include "ui/editor/edit/HitEditorWiring.h"
 #include "ui/editor/library/LibraryPageWiring.h"
+#include "ui/editor/midi/MidiPageWiring.h"
 #include "ui/editor/mix/MixWiring.h"
 #include "ui/widgets/sliders/B6Knob.h"
 
@@ -79,8 +80,11 @@ void Brontal6AudioProcessorEditor::applyPreferences()
 void Brontal6AudioProcessorEditor::wireViews()
 {
     // In the order of their tabs.
-    views.push_back(std::make_unique<HitEditorWiring>(shared));
+    auto hitEditor = std::make_unique<HitEditorWiring>(shared);
+    auto& hits = *hitEditor;
+    views.push_back(std::move(hitEditor));
     views.push_back(std::make_unique<MixWiring>(shared));
+    views.push_back(std::make_unique<MidiPageWiring>(shared, hits));
     views.push_back(std::make_unique<LibraryPageWiring>(shared, *library));
 }
 

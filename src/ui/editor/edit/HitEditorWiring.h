@@ -24,6 +24,10 @@ public:
     void returnToStart() override;
     bool isEditGestureInProgress() const override;
 
+    /// The MIDI page edits the same hits and the same note map.
+    edit::EditView& editView() noexcept { return view; }
+    midiview::NoteMapUndo& noteMaps() noexcept { return noteMapUndo; }
+
 private:
     edit::SessionBackend& attachBackend();
     void wirePanels();

@@ -47,6 +47,11 @@ void B6SegmentGroup::setSegmentTooltip(int index, const juce::String& tip)
     editExtras(index, [&](Extras& segment) { segment.tooltip = tip; });
 }
 
+void B6SegmentGroup::setSegmentIcon(int index, const juce::Path& icon)
+{
+    editExtras(index, [&](Extras& extras) { extras.icon = icon; });
+}
+
 void B6SegmentGroup::setSegmentNameTip(int index, const juce::String& tip)
 {
     editExtras(index, [&](Extras& segment) { segment.nameTip = tip; });

@@ -41,6 +41,8 @@ public:
     void setSegmentEnabled(int index, bool enabled);
     void setSegmentTooltip(int index, const juce::String&);
     void setSegmentNameTip(int index, const juce::String&);
+    /// Shown in place of the segment's text.
+    void setSegmentIcon(int index, const juce::Path&);
 
     /// The sum of the natural widths.
     int contentWidth() const;

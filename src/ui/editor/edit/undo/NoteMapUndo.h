@@ -28,6 +28,7 @@ public:
 
     void begin();
     void commit();
+    bool isEditing() const noexcept { return gestureStart.has_value(); }
 
 private:
     struct Snapshot {

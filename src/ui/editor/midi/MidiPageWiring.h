@@ -1,0 +1,39 @@
+#pragma once
+
+#include "ui/editor/EditorContext.h"
+#include "ui/midiview/MidiView.h"
+
+namespace bt6::ui::midiview {
+class NoteMapUndo;
+}
+
+namespace bt6::ui::editor {
+
+class HitEditorWiring;
+
+/// Puts the MIDI page into the editor and ties it to the processor, beside the hit editor whose hits and note-map
+/// history it shares. The virtual MIDI port's toggle is left unwired here: the instrument hosting's port fills its
+/// three hooks.
+class MidiPageWiring final : public ViewWiring {
+public:
+    MidiPageWiring(EditorContext&, HitEditorWiring& hitEditor);
+
+    void tick(bool sessionRestored) override;
+    void returnToStart() override;
+
+private:
+    using Hooks = midiview::MidiView::Hooks;
+
+    void wireNoteMap(Hooks&);
+    void wireClips(Hooks&);
+    void wireTime(Hooks&);
+    void wireTriggerRanges(Hooks&);
+    bool midiPageShown() const;
+
+    EditorContext& editor;
+    HitEditorWiring& hits;
+    midiview::NoteMapUndo& noteMaps;
+    midiview::MidiView& view;
+};
+
+} // namespace bt6::ui::editor

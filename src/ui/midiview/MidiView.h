@@ -1,0 +1,194 @@
+#pragma once
+
+#include "midi/NoteMap.h"
+#include "midi/TomRangeSong.h"
+#include "midi/time/HostTimeMap.h"
+#include "ui/midiview/MidiDragChip.h"
+#include "ui/midiview/roll/PianoRoll.h"
+#include "ui/widgets/services/B6VizService.h"
+#include "ui/widgets/services/LastArticulationInfo.h"
+#include "ui/widgets/undo/ParamUndo.h"
+
+#include <atomic>
+
+namespace bt6 {
+class ClassVizTap;
+}
+
+namespace bt6::ui::shell {
+class UndoHost;
+}
+
+namespace bt6::ui::midiview {
+
+/// The MIDI page: the note map's NOTE MAP, INPUT and OUTPUT boxes beside the piano roll. It keeps nothing that
+/// outlives it: the note map lives in the processor behind the hooks, the notes in the hit-edit model, the input
+/// options in the parameters. Message thread.
+class MidiView : public juce::Component,
+                 public juce::TooltipClient,
+                 public viz::B6VizService::Client,
+                 public juce::AudioProcessorValueTreeState::Listener {
+public:
+    /// Filled by the editor; any may be empty, and each use says what an empty one means.
+    struct Hooks {
+        std::function<midi::NoteMapState()> getNoteMapState;
+        /// One undo step "MIDI map", unless a gesture is open.
+        std::function<void(const midi::NoteMapState&)> setNoteMapState;
+        std::function<void()> beginNoteMapEdit;
+        std::function<void()> endNoteMapEdit;
+        shell::UndoHost* undoHost = nullptr;
+        /// The virtual MIDI output port. Its toggle stays hidden while `setFeedEnabled` is empty, as it is until the
+        /// instrument hosting's port is wired to it.
+        std::function<bool()> getFeedEnabled;
+        std::function<void(bool)> setFeedEnabled;
+        std::function<bool()> feedAvailable;
+        /// The clip file of the kit or the lane, written when needed; an empty path when there is nothing.
+        std::function<juce::File(int lane)> clipFileForLane;
+        /// −1 in Kit input mode.
+        std::function<int()> currentLane;
+        std::function<bool()> clipFileCurrent;
+        std::function<unsigned()> notesRevision;
+        std::function<unsigned()> clipRevision;
+        std::function<bool()> hasHits;
+        std::function<double()> tempo;
+        /// Standalone only: the recording tempo, as an undo step "Change tempo".
+        std::function<void(double)> setTempo;
+        std::function<std::pair<int, int>()> meter;
+        std::function<midi::HostTimeMap::Ptr()> hostTimeMap;
+        std::function<void(int lane, float velocity, int articulation)> auditionNote;
+        std::function<ClassVizTap*(int lane)> tapForLane;
+        std::function<LastArticulationInfo(int lane)> lastArticulation;
+        std::function<void(std::unique_ptr<juce::Component>)> showOverlay;
+        std::function<void()> closeOverlay;
+        std::function<double()> tapRate;
+        /// Whether the tom ranges follow the song.
+        std::function<bool()> getFollowSong;
+        std::function<void(bool)> setFollowSong;
+        std::function<tomranges::Song()> getSong;
+    };
+
+    /// A row of the NOTE MAP box.
+    struct Row {
+        int kind = 0; ///< 0 lane row, 1 articulation header, 2 articulation row
+        int lane = 0;
+        int articulation = -1;
+        bool single = false; ///< the lane row under a header while the lane's AUTO is off
+        int height = 28;
+        juce::Rectangle<int> bounds, iconArea, autoLabelArea;
+    };
+
+    MidiView(juce::AudioProcessorValueTreeState&, viz::B6VizService&, edit::EditViewModel&);
+    ~MidiView() override;
+
+    /// Whether the transport has just jumped; the playhead then snaps.
+    std::function<bool()> playheadJumped;
+
+    void setHooks(Hooks&&);
+    void refreshFromModel();
+    void openTriggerRanges(int lane);
+    void setOnSeek(std::function<void(std::int64_t)>);
+    void setOnLoopChange(std::function<void(std::int64_t, std::int64_t, bool)>);
+    void rewindRoll(bool notify);
+    bool kitModeActive() const;
+    int effectiveLane() const;
+
+    /// Any thread. Lays the page out again at the next tick.
+    void parameterChanged(const juce::String&, float) override;
+
+    /// Set by the workspace, which then refreshes.
+    int fallbackLane = 1;
+    void setCompactLayout(bool);
+    void setPaused(bool);
+
+    PianoRoll& pianoRoll() noexcept { return roll; }
+    MidiDragChip& dragChip() noexcept { return chip; }
+    const std::vector<Row>& noteMapRows() const noexcept { return rows; }
+    juce::Rectangle<int> noteMapBox() const noexcept { return noteMapArea; }
+    juce::Rectangle<int> inputBox() const noexcept { return inputArea; }
+    juce::Rectangle<int> outputBox() const noexcept { return outputArea; }
+
+    void mouseMove(const juce::MouseEvent&) override;
+    void mouseExit(const juce::MouseEvent&) override;
+    void mouseDown(const juce::MouseEvent&) override;
+    void paint(juce::Graphics&) override;
+    void resized() override;
+    juce::String getTooltip() override;
+    void vizTick(double) override;
+    bool vizActive() const override;
+
+private:
+    struct InputTuple {
+        bool kit = false;
+        int lane = -1;
+        bool hatAuto = false;
+        bool tomAuto = false;
+
+        bool operator==(const InputTuple&) const = default;
+    };
+    struct Flash {
+        int eventId = 0;
+        double seenMs = 0.0;
+        int articulation = -1;
+    };
+
+    bool canEditMap() const;
+    void storeEdit(const std::function<void(midi::NoteMapState&)>& change);
+    void applyPreset(int index);
+    void showNoteMenu(int lane, int articulation, int x);
+    void applyNoteMenuResult(int lane, int result, int articulation);
+    juce::File provideClipFile();
+    void updateClipState();
+    void pushTimeInfo();
+    void updateAutoToggle(widgets::B6Toggle&, int lane);
+    InputTuple currentTuple(const midi::NoteMap&) const;
+    float flashLevel(int lane) const;
+    double backendRate() const;
+
+    void rebuildNoteMapRows();
+    void layoutDefault();
+    void layoutCompact();
+    void layoutNoteMapHeader(juce::Rectangle<int> box, int& rowsX, int& rowsTop, int& rowsWidth, int& rowsBottom);
+    void layoutRow(Row&, juce::Rectangle<int> bounds);
+    void layoutInputOutput(juce::Rectangle<int>);
+    const Row* rowAt(juce::Point<int>, bool insideRowsOnly) const;
+    int iconLaneAt(juce::Point<int>) const;
+    void paintSection(juce::Graphics&, juce::Rectangle<int>, const char* title) const;
+    void paintRow(juce::Graphics&, const Row&) const;
+    void paintOpennessLine(juce::Graphics&) const;
+
+    juce::AudioProcessorValueTreeState& params;
+    viz::B6VizService& ticker;
+    edit::EditViewModel& model;
+    Hooks hooks;
+    shell::ParamUndo paramUndo;
+    midi::NoteMap noteMap;
+    InputTuple laidOut;
+    int tickCount = 0;
+    unsigned notesRevision = 0, clipRevision = 0;
+
+    widgets::B6SegmentGroup presetGroup;
+    widgets::B6SegmentGroup clipGroup;
+    widgets::B6Toggle hatCcToggle{"Hi-hat openness CC4"};
+    widgets::B6Toggle triggerToggle{"Trigger from MIDI"};
+    widgets::B6Toggle portToggle{"Virtual MIDI port"};
+    widgets::B6Toggle hatAutoToggle{"Hi-hat auto articulation"};
+    widgets::B6Toggle tomAutoToggle{"Toms auto articulation"};
+    widgets::B6DropChip channelChip{"MIDI channel"};
+    std::unique_ptr<juce::ParameterAttachment> triggerAttachment, channelAttachment;
+    MidiDragChip chip;
+    PianoRoll roll;
+
+    juce::Rectangle<int> noteMapArea, inputArea, outputArea, rowsArea, opennessLine;
+    std::vector<Row> rows;
+    std::array<juce::Rectangle<int>, 2> inputRows, outputRows;
+    int hoveredRangesLane = -1;
+    std::array<Flash, 2> flashes;
+    bool flashing = false;
+    bool compactLayout = false;
+    bool paused = false;
+    std::atomic<bool> modeChanged{false};
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE(MidiView)
+};
+
+} // namespace bt6::ui::midiview

@@ -1,0 +1,1013 @@
+#include "ui/midiview/roll/PianoRoll.h"
+
+#include "core/Utf8.h"
+#include "ui/edit/EditViewModel.h"
+#include "ui/edit/view/SimilarProgressBox.h"
+#include "ui/midiview/logic/NoteMapRows.h"
+#include "ui/midiview/logic/NoteNames.h"
+#include "ui/widgets/text/ValueText.h"
+#include "ui/widgets/theme/TypeSpec.h"
+#include "dsp/math/UnitRange.h"
+
+#include <cmath>
+
+namespace bt6::ui::midiview {
+namespace {
+
+constexpr int keyColumnWidth = 158;
+constexpr int expandedHeaderHeight = 34;
+constexpr int shortestNotePx = 7;
+constexpr float leastGapPx = 4.0f;
+constexpr TypeSpec captionType{10.5f, 800, 1.5f};
+constexpr TypeSpec readoutType{12.0f, 700, 1.0f};
+constexpr TypeSpec noteLabelType{10.5f, 400, 0.0f};
+
+double nowMs()
+{
+    return juce::Time::getMillisecondCounterHiRes();
+}
+
+/// Outside 20..300 a tempo becomes the nearer end, and what is not above 0 the default.
+double repairedBpm(double bpm) noexcept
+{
+    if (std::isfinite(bpm) && bpm >= 20.0 && bpm <= 300.0)
+        return bpm;
+    if (bpm > 300.0)
+        return 300.0;
+    return bpm > 0.0 ? 20.0 : 120.0;
+}
+
+juce::Path toolIcon(int tool)
+{
+    juce::Path path;
+    if (tool == 0) {
+        path.startNewSubPath(2, 1);
+        for (const auto& [x, y] : {std::pair{2.0f, 14.0f}, {5.4f, 10.7f}, {8.0f, 15.0f}, {10.0f, 13.8f}, {7.3f, 9.5f},
+                                  {12.0f, 9.0f}})
+            path.lineTo(x, y);
+        path.closeSubPath();
+        return path;
+    }
+    juce::Path outline;
+    const auto closed = [&](std::initializer_list<std::pair<float, float>> points) {
+        bool first = true;
+        for (const auto& [x, y] : points) {
+            if (std::exchange(first, false))
+                outline.startNewSubPath(x, y);
+            else
+                outline.lineTo(x, y);
+        }
+        outline.closeSubPath();
+    };
+    const auto stroke = [&](float x0, float y0, float x1, float y1) {
+        outline.startNewSubPath(x0, y0);
+        outline.lineTo(x1, y1);
+    };
+    if (tool == 1) {
+        closed({{2, 14}, {3, 10.5f}, {11.5f, 2}, {14, 4.5f}, {5.5f, 13}});
+        stroke(9.7f, 3.8f, 12.2f, 6.3f);
+        stroke(3, 10.5f, 5.5f, 13);
+    } else {
+        closed({{4.8f, 13}, {1.5f, 9.7f}, {8.8f, 2.4f}, {14, 7.6f}, {8.6f, 13}});
+        stroke(5.6f, 5.6f, 10.8f, 10.8f);
+        stroke(8.6f, 13, 14, 13);
+    }
+    juce::PathStrokeType(1.35f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded)
+        .createStrokedPath(path, outline);
+    return path;
+}
+
+} // namespace
+
+VelChip::VelChip(const juce::String& label, int laneIndex) : B6Chip(label), chipLane(laneIndex)
+{
+    lane = laneIndex;
+    setClickingTogglesState(false);
+    setMouseCursor(juce::MouseCursor::PointingHandCursor);
+}
+
+VelChip::~VelChip()
+{
+    onPick = nullptr;
+}
+
+void VelChip::clicked(const juce::ModifierKeys& modifiers)
+{
+    if (onPick)
+        onPick(chipLane, modifiers.isShiftDown());
+}
+
+PianoRoll::PianoRoll(juce::AudioProcessorValueTreeState& tree, edit::EditViewModel& viewModel)
+    : params(tree), model(viewModel), editor(viewModel),
+      toolGroup({"POINTER", "DRAW", "ERASE"}, widgets::B6SegmentGroup::Style::Standard, "Edit tool")
+{
+    setName("Piano roll");
+    setTitle("Piano roll");
+    setWantsKeyboardFocus(true);
+    setMouseClickGrabsKeyboardFocus(true);
+
+    const char* const segmentHelp[] = {"Pointer (1): select and move notes", "Draw (2): add notes",
+                                       "Erase (3): remove notes"};
+    const char* const segmentNames[] = {"Pointer", "Draw", "Erase"};
+    for (int i = 0; i < 3; ++i) {
+        toolGroup.setSegmentTooltip(i, segmentHelp[i]);
+        toolGroup.setSegmentNameTip(i, segmentNames[i]);
+        toolGroup.setSegmentIcon(i, toolIcon(i));
+    }
+    toolGroup.setTooltip("Edit tool: Pointer (1), Draw (2), Erase (3)");
+    toolGroup.setFitToText(true);
+    toolGroup.onSelect = [this](int index) { setTool(std::clamp(index, 0, 2)); };
+    addAndMakeVisible(toolGroup);
+
+    snapToggle.setToggleState(true, juce::dontSendNotification);
+    snapToggle.onClick = [this] { repaint(); };
+    addAndMakeVisible(snapToggle);
+
+    const char* const divisions[] = {"AUTO", "1/1", "1/2", "1/4", "1/8", "1/16", "1/32", "1/8T", "1/16T"};
+    for (int i = 0; i < 9; ++i)
+        gridChip.addItem(divisions[i], i + 1);
+    gridChip.setSelectedId(1, juce::dontSendNotification);
+    gridChip.onChange = [this] { repaint(); };
+    addAndMakeVisible(gridChip);
+
+    quantizeButton.setTooltip("Choose quantize options (Q); selected notes, or all active notes with no selection");
+    quantizeButton.onClick = [this] { openQuantizeOptions(); };
+    addAndMakeVisible(quantizeButton);
+
+    tempoLabel.setTitle("Tempo in BPM");
+    tempoLabel.setTooltip("Set the recording tempo for the MIDI grid, snap, quantize and exported MIDI");
+    tempoLabel.setEditable(true, false, false);
+    tempoLabel.setJustificationType(juce::Justification::centred);
+    tempoLabel.setText("120", juce::dontSendNotification);
+    tempoLabel.onEditorShow = [this] {
+        if (auto* editorShown = tempoLabel.getCurrentTextEditor())
+            editorShown->selectAll();
+    };
+    tempoLabel.onTextChange = [this] { tempoTyped(); };
+    addChildComponent(tempoLabel);
+    lookAndFeelChanged();
+
+    zoomOutButton.onClick = [this] { zoomStep(-1); };
+    zoomInButton.onClick = [this] { zoomStep(+1); };
+    fitButton.setTooltip(core::utf8("Zoom to the whole timeline (\u23180)"));
+    fitButton.onClick = [this] { zoomToFit(); };
+    for (juce::Component* button : {static_cast<juce::Component*>(&zoomOutButton),
+                                    static_cast<juce::Component*>(&zoomInButton), static_cast<juce::Component*>(&fitButton)})
+        addAndMakeVisible(button);
+
+    for (int lane = 0; lane < core::laneCount; ++lane) {
+        sliders[lane] = std::make_unique<VeloSlider>(params, lane);
+        sliders[lane]->onChange = [this] { repaint(); };
+        addChildComponent(*sliders[lane]);
+    }
+    rebuildRows();
+}
+
+PianoRoll::~PianoRoll()
+{
+    stopTimer();
+}
+
+void PianoRoll::lookAndFeelChanged()
+{
+    tempoLabel.setFont(makeFont(readoutType));
+    for (const int id : {juce::Label::backgroundColourId, juce::Label::backgroundWhenEditingColourId})
+        tempoLabel.setColour(id, themeColour(ThemeColour::well));
+    tempoLabel.setColour(juce::TextEditor::backgroundColourId, themeColour(ThemeColour::well));
+    for (const int id : {juce::Label::textColourId, juce::Label::textWhenEditingColourId})
+        tempoLabel.setColour(id, themeColour(ThemeColour::textStrong));
+    tempoLabel.setColour(juce::TextEditor::textColourId, themeColour(ThemeColour::textStrong));
+    for (const int id : {juce::Label::outlineColourId, juce::Label::outlineWhenEditingColourId})
+        tempoLabel.setColour(id, themeColour(ThemeColour::outline));
+    for (const int id : {juce::TextEditor::outlineColourId, juce::TextEditor::focusedOutlineColourId})
+        tempoLabel.setColour(id, themeColour(ThemeColour::outline));
+}
+
+void PianoRoll::setParamUndo(shell::ParamUndo* undo)
+{
+    for (auto& slider : sliders)
+        slider->undo = undo;
+}
+
+// ---- state from the MIDI view ----
+
+void PianoRoll::setNoteMap(const midi::NoteMap& map)
+{
+    const auto before = std::exchange(noteMap, map);
+    std::array<std::uint8_t, 6> notesNow{};
+    for (int lane = 0; lane < core::laneCount; ++lane)
+        notesNow[lane] = map.lanes[lane].note;
+    if (notesNow != laneNotes) {
+        laneNotes = notesNow;
+        rebuildRows();
+        repaint();
+    } else if (before.hatAuto != map.hatAuto || before.tomAuto != map.tomAuto || before.tomNotes != map.tomNotes ||
+               before.hatNotes != map.hatNotes || before.tomSplits != map.tomSplits ||
+               before.hatSplits != map.hatSplits) {
+        if (!getLocalBounds().isEmpty())
+            resized();
+        repaint();
+    }
+}
+
+void PianoRoll::setTempo(logic::TempoInfo wanted)
+{
+    wanted.bpm = repairedBpm(wanted.bpm);
+    if (wanted.beatsPerBar < 1 || wanted.beatsPerBar > 32)
+        wanted.beatsPerBar = 4;
+    if (!juce::Array<int>{1, 2, 4, 8, 16}.contains(wanted.beatUnit))
+        wanted.beatUnit = 4;
+    if (!(wanted.sampleRate > 0.0))
+        wanted.sampleRate = 44100.0;
+    if (wanted == tempo)
+        return;
+    tempo = std::move(wanted);
+    writeTempoLabel();
+    repaint();
+}
+
+void PianoRoll::setShownLanes(const std::array<bool, 6>& lanes)
+{
+    if (lanes == shownLanes)
+        return;
+    shownLanes = lanes;
+    rebuildRows();
+    refreshNotes();
+}
+
+void PianoRoll::setSingleDrum(bool single)
+{
+    if (single == singleDrum)
+        return;
+    singleDrum = single;
+    for (auto& slider : sliders) {
+        slider->singleDrum = single;
+        slider->repaint();
+    }
+    rebuildVelChips();
+    repaint();
+}
+
+void PianoRoll::setTempoLabelShown(bool shown)
+{
+    if (shown == tempoLabelShown)
+        return;
+    tempoLabelShown = shown;
+    if (!shown)
+        tempoLabel.hideEditor(true);
+    tempoLabel.setVisible(shown);
+    resized();
+    repaint();
+}
+
+void PianoRoll::setPaused(bool shouldPause)
+{
+    paused = shouldPause;
+    smoothing = false;
+}
+
+void PianoRoll::rewindView(bool notify)
+{
+    follow.armed = true;
+    follow.primed = true;
+    follow.lastPagedPosition = 0;
+    view.start = 0;
+    repaint();
+    if (notify && onViewChange)
+        onViewChange();
+}
+
+void PianoRoll::applySharedWindow(double samplesPerPixel, std::int64_t start, std::int64_t total)
+{
+    manualView = true;
+    follow.primed = true;
+    view.samplesPerPixel = samplesPerPixel;
+    view.start = start;
+    view.totalSamples = std::max<std::int64_t>({model.timelineSamples(), total, 1});
+    clampView();
+    repaint();
+}
+
+// ---- notes ----
+
+void PianoRoll::refreshNotes()
+{
+    if (suppressRefresh)
+        return;
+    const auto notesBefore = notes;
+    const auto selectionBefore = editor.selection();
+    const auto viewBefore = view;
+
+    view.totalSamples = std::max<std::int64_t>({model.timelineSamples(), model.viewWindow().contentSamples, 1});
+    if (!manualView) {
+        view.start = 0;
+        view.samplesPerPixel = std::max(static_cast<double>(view.totalSamples) / std::max(view.widthPx, 1), 0.25);
+    }
+    clampView();
+    notes = editor.notesOnLanes(rows);
+    editor.pruneSelection(rows);
+
+    const auto* picked = model.selectedHit();
+    if (picked != nullptr && !isSelected(picked->key)) {
+        editor.select(picked->key, false);
+    } else if (!model.selection() && !editor.selection().empty()) {
+        editor.setSelection({});
+        editor.syncSelectionToModel();
+    }
+
+    if (notes != notesBefore || editor.selection() != selectionBefore || view.start != viewBefore.start ||
+        view.samplesPerPixel != viewBefore.samplesPerPixel || view.widthPx != viewBefore.widthPx)
+        repaint();
+    else if (view.totalSamples != viewBefore.totalSamples)
+        repaint(layout.scrollbar);
+}
+
+void PianoRoll::edited(const std::function<void()>& call)
+{
+    suppressRefresh = true;
+    call();
+    suppressRefresh = false;
+    refreshNotes();
+}
+
+bool PianoRoll::isSelected(edit::HitKey key) const
+{
+    return std::ranges::find(editor.selection(), key) != editor.selection().end();
+}
+
+// ---- rows ----
+
+void PianoRoll::rebuildRows()
+{
+    rows.clear();
+    for (int lane = 0; lane < core::laneCount; ++lane)
+        if (shownLanes[lane])
+            rows.push_back(lane);
+    rebuildVelChips();
+    if (!getLocalBounds().isEmpty())
+        resized();
+    else
+        placeSliders();
+}
+
+bool PianoRoll::isArticulated(int lane) const noexcept
+{
+    return (lane == core::Lane::Hat && noteMap.hatAuto) || (lane == core::Lane::Toms && noteMap.tomAuto);
+}
+
+bool PianoRoll::isExpanded(int lane) const noexcept
+{
+    return core::isLane(lane) && isArticulated(lane) && expanded[lane];
+}
+
+int PianoRoll::subRowCount(int lane) const noexcept
+{
+    return logic::articulationCount(lane);
+}
+
+int PianoRoll::unitsOf(int row) const noexcept
+{
+    const int lane = rows[static_cast<std::size_t>(row)];
+    return isExpanded(lane) ? subRowCount(lane) : 1;
+}
+
+int PianoRoll::rowHeight(int row) const noexcept
+{
+    return unitsOf(row) * baseRowHeight;
+}
+
+int PianoRoll::heightOfRows(int count) const noexcept
+{
+    int height = 0;
+    for (int row = 0; row < std::min<int>(count, static_cast<int>(rows.size())); ++row)
+        height += rowHeight(row);
+    return height;
+}
+
+int PianoRoll::rowTop(int row) const noexcept
+{
+    return layout.grid.getY() + heightOfRows(row);
+}
+
+std::optional<int> PianoRoll::rowAt(float y) const noexcept
+{
+    if (rows.empty() || baseRowHeight <= 0)
+        return std::nullopt;
+    for (int row = 0; row < static_cast<int>(rows.size()); ++row)
+        if (y < static_cast<float>(rowTop(row) + rowHeight(row)))
+            return row;
+    return static_cast<int>(rows.size()) - 1;
+}
+
+std::optional<int> PianoRoll::rowOfLane(int lane) const noexcept
+{
+    const auto found = std::ranges::find(rows, lane);
+    return found != rows.end() ? std::optional(static_cast<int>(found - rows.begin())) : std::nullopt;
+}
+
+int PianoRoll::articulationIndex(int lane, float analysis, int stored) const noexcept
+{
+    if (!isExpanded(lane))
+        return 0;
+    const int n = subRowCount(lane);
+    if (stored >= 0 && stored != 255)
+        return std::min(stored, n - 1);
+    if (analysis >= 0.0f)
+        return logic::zoneOfMeasure(noteMap, lane, analysis);
+    for (int k = 0; k < n; ++k)
+        if (noteMap.articulationNote(lane, k) == noteMap.lanes[lane].note)
+            return k;
+    return 0;
+}
+
+int PianoRoll::subRowAt(int row, float y) const noexcept
+{
+    const int lane = rows[static_cast<std::size_t>(row)];
+    const int n = subRowCount(lane);
+    for (int k = n - 1; k >= 0; --k) {
+        const auto [top, bottom] = logic::subRowSpan(static_cast<float>(rowTop(row)),
+                                                     static_cast<float>(rowHeight(row)), expandedHeaderHeight, n, k);
+        if (y < bottom && (k == n - 1 || y >= top))
+            return y < top ? n - 1 : k;
+    }
+    return 0;
+}
+
+juce::Rectangle<float> PianoRoll::bandOf(int row, int articulation) const noexcept
+{
+    const auto top = static_cast<float>(rowTop(row)), height = static_cast<float>(rowHeight(row));
+    const int lane = rows[static_cast<std::size_t>(row)];
+    float bandTop = top, bandHeight = height;
+    if (isExpanded(lane)) {
+        const auto [subTop, subBottom] =
+            logic::subRowSpan(top, height, expandedHeaderHeight, subRowCount(lane), articulation);
+        bandTop = subTop;
+        bandHeight = subBottom - subTop;
+    }
+    const float inset = bandHeight >= 40.0f ? 6.0f : bandHeight >= 22.0f ? 4.0f : 2.0f;
+    return {static_cast<float>(layout.grid.getX()), bandTop + inset, static_cast<float>(layout.grid.getWidth()),
+            std::max(bandHeight - 2.0f * inset, 0.0f)};
+}
+
+// ---- time ----
+
+double PianoRoll::backendRate() const
+{
+    return editor.rateOrDefault();
+}
+
+float PianoRoll::xOf(std::int64_t position) const noexcept
+{
+    return static_cast<float>(layout.grid.getX() + static_cast<double>(position - view.start) / view.samplesPerPixel);
+}
+
+std::int64_t PianoRoll::positionAtX(float x) const noexcept
+{
+    return view.start + std::llround((x - static_cast<float>(layout.grid.getX())) * view.samplesPerPixel);
+}
+
+std::int64_t PianoRoll::snapPosition(std::int64_t position, const juce::ModifierKeys& modifiers) const
+{
+    if (!snapToggle.getToggleState() || modifiers.isCommandDown())
+        return position;
+    const int division = std::clamp(gridChip.getSelectedId() - 1, 0, 8);
+    if (tempo.map) {
+        const auto local = logic::tempoAt(tempo, std::max<std::int64_t>(position, 0));
+        const int resolved = logic::resolveGridDivision(division, local, view.samplesPerPixel);
+        return logic::snapOnTempoMap(position, *tempo.map, logic::gridStepQuarters(resolved));
+    }
+    const double step =
+        logic::gridStepSamples(logic::resolveGridDivision(division, tempo, view.samplesPerPixel), tempo);
+    if (!(step > 0.0))
+        return position;
+    return std::max<std::int64_t>(std::llround(std::round(static_cast<double>(position) / step) * step), 0);
+}
+
+double PianoRoll::gridStep() const
+{
+    const int division = std::clamp(gridChip.getSelectedId() - 1, 0, 8);
+    return logic::gridStepSamples(logic::resolveGridDivision(division, tempo, view.samplesPerPixel), tempo);
+}
+
+bool PianoRoll::timelineGrows() const
+{
+    return model.timelineOpenEnded() || model.captureView() || model.mode() == edit::ViewMode::Live;
+}
+
+bool PianoRoll::canEdit() const
+{
+    return !model.editsBlocked() && !model.captureView() && model.mode() != edit::ViewMode::Live;
+}
+
+// ---- notes on the grid ----
+
+std::int64_t PianoRoll::displayPosition(const logic::Note& note) const
+{
+    if (drag.kind == RollDrag::Kind::Move && drag.moved && !drag.copy && isSelected(note.key))
+        return std::max<std::int64_t>(note.position + drag.timeDelta, 0);
+    return note.position;
+}
+
+int PianoRoll::displayRow(const logic::Note& note) const
+{
+    const int row = rowOfLane(note.lane).value_or(0);
+    if (drag.kind == RollDrag::Kind::Move && drag.moved && !drag.copy && isSelected(note.key) && !rows.empty())
+        return std::clamp(row + drag.rowDelta, 0, static_cast<int>(rows.size()) - 1);
+    return row;
+}
+
+std::int64_t PianoRoll::displayLength(const logic::Note& note) const
+{
+    const std::int64_t length = note.length > 0 ? note.length : static_cast<std::int64_t>(0.02 * backendRate());
+    if (drag.kind == RollDrag::Kind::Resize && isSelected(note.key))
+        return std::max<std::int64_t>(length + drag.lengthDelta, 32);
+    return std::max<std::int64_t>(length, 1);
+}
+
+int PianoRoll::displayArticulation(const logic::Note& note) const
+{
+    const int index = articulationIndex(note.lane, note.analysis, note.articulation == 255 ? -1 : note.articulation);
+    if (drag.kind == RollDrag::Kind::Move && drag.moved && drag.articulationDrag && !drag.copy &&
+        note.lane == drag.anchorLane && isSelected(note.key))
+        return std::clamp(index + drag.articulationDelta, 0, subRowCount(note.lane) - 1);
+    return index;
+}
+
+float PianoRoll::displayVelocityRaw(const logic::Note& note) const
+{
+    for (const auto& [key, velocity] : drag.velocityEdits)
+        if (key == note.key)
+            return velocity;
+    return note.velocity;
+}
+
+float PianoRoll::laneOffset(int lane) const
+{
+    return core::isLane(lane) ? sliders[lane]->valueNow() : 0.0f;
+}
+
+float PianoRoll::displayedVelocity(const logic::Note& note) const
+{
+    return static_cast<float>(std::clamp<long>(std::lround(laneOffset(note.lane)) +
+                                                   std::lround(displayVelocityRaw(note) * 127.0f),
+                                               1, 127));
+}
+
+bool PianoRoll::velocityShows(const logic::Note& note) const
+{
+    return rows.size() <= 1 || (core::isLane(note.lane) && velocityFilter[note.lane]);
+}
+
+juce::Rectangle<float> PianoRoll::noteRect(const logic::Note& note) const
+{
+    const auto row = rowOfLane(note.lane);
+    if (!row)
+        return {};
+    const auto band =
+        bandOf(*row, articulationIndex(note.lane, note.analysis, note.articulation == 255 ? -1 : note.articulation));
+    const std::int64_t length = note.length > 0 ? note.length : static_cast<std::int64_t>(0.02 * backendRate());
+    const float width = std::max(static_cast<float>(std::max<std::int64_t>(length, 1) / view.samplesPerPixel),
+                                 static_cast<float>(shortestNotePx));
+    return {xOf(note.position), band.getY(), width, band.getHeight()};
+}
+
+juce::Rectangle<float> PianoRoll::displayRect(const logic::Note& note) const
+{
+    if (rows.empty())
+        return {};
+    const int row = displayRow(note);
+    const int lane = rows[static_cast<std::size_t>(row)];
+    const auto band = bandOf(row, lane == note.lane ? displayArticulation(note) : 0);
+    const float width = std::max(static_cast<float>(displayLength(note) / view.samplesPerPixel),
+                                 static_cast<float>(shortestNotePx));
+    return {xOf(displayPosition(note)), band.getY(), width, band.getHeight()};
+}
+
+std::optional<std::pair<std::size_t, PianoRoll::NotePart>> PianoRoll::hitTestNote(juce::Point<float> point) const
+{
+    const auto row = rowAt(point.y);
+    if (!row)
+        return std::nullopt;
+    const int lane = rows[static_cast<std::size_t>(*row)];
+    std::optional<std::pair<std::size_t, NotePart>> hit;
+    for (std::size_t i = 0; i < notes.size(); ++i) {
+        if (notes[i].lane != lane)
+            continue;
+        const auto r = noteRect(notes[i]);
+        if (point.y < r.getY() || point.y >= r.getBottom() || point.x < r.getX() || point.x >= r.getRight())
+            continue;
+        const bool resize = r.getWidth() >= 16.0f && point.x >= r.getRight() - 6.0f;
+        hit = std::pair{i, resize ? NotePart::Resize : NotePart::Body};
+    }
+    return hit;
+}
+
+juce::String PianoRoll::laneLabel(int lane) const
+{
+    if (singleDrum)
+        return "DRUM";
+    const auto name = core::laneNames[static_cast<std::size_t>(std::clamp(lane, 0, core::laneCount - 1))];
+    return juce::String(name.data(), name.size()).toUpperCase();
+}
+
+std::vector<PianoRoll::LabelItem> PianoRoll::labelItems(int row) const
+{
+    std::vector<LabelItem> items;
+    const int lane = rows[static_cast<std::size_t>(row)];
+    const bool articulated = isArticulated(lane);
+    const int x = layout.keys.getX() + (articulated ? 22 : 12);
+    const int limit = std::max(std::max(layout.keys.getWidth() - 78, 0) - (articulated ? 10 : 0), 0);
+    const auto item = [&](int ix, int iy, int itemLimit, juce::String text, int tag) {
+        const float width = textWidth(text, noteLabelType);
+        items.push_back({{ix, iy, std::min(static_cast<int>(std::ceil(width)) + 12, itemLimit), 12}, text, width, tag});
+    };
+    const int top = rowTop(row), height = rowHeight(row);
+    if (isExpanded(lane)) {
+        const int n = subRowCount(lane);
+        for (int k = 0; k < n; ++k) {
+            const auto [subTop, subBottom] = logic::subRowSpan(static_cast<float>(top), static_cast<float>(height),
+                                                               expandedHeaderHeight, n, k);
+            const int middle = static_cast<int>((subTop + subBottom) / 2.0f);
+            item(x + 2, subBottom - subTop >= 24.0f ? middle : middle - 6, std::max(limit - 2, 0),
+                 logic::noteLabel(noteMap.articulationNote(lane, k)), k);
+        }
+    } else if (articulated) {
+        juce::StringArray numbers;
+        for (int k = 0; k < subRowCount(lane); ++k)
+            numbers.add(juce::String(noteMap.articulationNote(lane, k)));
+        item(x, top + height / 2 + 1, limit, numbers.joinIntoString("/"), 254);
+    } else {
+        item(x, top + height / 2 + 1, limit, logic::noteLabel(laneNotes[static_cast<std::size_t>(lane)]), 255);
+    }
+    return items;
+}
+
+// ---- layout ----
+
+void PianoRoll::resized()
+{
+    auto area = getLocalBounds();
+    layout.toolbar = area.removeFromTop(std::min(area.getHeight(), 36));
+    const int x0 = layout.toolbar.getX() + 8, y0 = layout.toolbar.getY() + 3;
+    int remaining = std::max(layout.toolbar.getWidth() - 16, 0);
+    const int barHeight = std::max(layout.toolbar.getHeight() - 6, 0);
+    const int controlHeight = std::max(barHeight - 2, 0);
+
+    const int cluster = std::min(remaining, 2 * (barHeight + 5) + fitButton.bestWidth());
+    int cx = x0 + remaining - cluster;
+    zoomOutButton.setBounds(cx + 1, y0 + 1, controlHeight, controlHeight);
+    cx += barHeight + 4;
+    zoomInButton.setBounds(cx + 1, y0 + 1, controlHeight, controlHeight);
+    cx += barHeight + 6;
+    fitButton.setBounds(cx, y0 + 1, std::max(x0 + remaining - cx, 0), controlHeight);
+    remaining = std::max(remaining - cluster - 24, 0);
+
+    int x = x0;
+    const int end = x0 + remaining;
+    const auto take = [&](int width) {
+        const int w = std::clamp(width, 0, std::max(end - x, 0));
+        const int at = x;
+        x += w;
+        return std::pair{at, w};
+    };
+    const auto [toolX, toolW] = take(toolGroup.contentWidth());
+    toolGroup.setBounds(toolX, y0 + 1, toolW, controlHeight);
+    take(24);
+    const auto [snapX, snapW] = take(textWidthCeil("SNAP", captionType) + 6);
+    layout.snapCaption = {snapX, y0, snapW, barHeight};
+    const auto [toggleX, toggleW] = take(40);
+    const int toggleHeight = std::min(barHeight, 22);
+    snapToggle.setBounds(toggleX, y0 + (barHeight - toggleHeight) / 2, toggleW, toggleHeight);
+    take(6);
+    const auto [chipX, chipW] = take(72);
+    gridChip.setBounds(chipX, y0 + 1, chipW, controlHeight);
+    take(24);
+    const auto [quantizeX, quantizeW] = take(quantizeButton.bestWidth());
+    quantizeButton.setBounds(quantizeX, y0 + 1, quantizeW, controlHeight);
+    take(24);
+    layout.bpmCaption = {};
+    if (tempoLabelShown) {
+        const auto [bpmX, bpmW] = take(textWidthCeil("BPM", captionType) + 6);
+        layout.bpmCaption = {bpmX, y0, bpmW, barHeight};
+        const auto [labelX, labelW] = take(72);
+        tempoLabel.setBounds(labelX, y0 + 1, labelW, controlHeight);
+        take(24);
+    }
+    layout.status = {x, y0, std::max(end - x, 0), barHeight};
+
+    if (progressBox != nullptr)
+        progressBox->setBounds(getLocalBounds().withSizeKeepingCentre(420, 150));
+
+    const int w = getWidth();
+    const int scrollHeight = std::min(10, area.getHeight());
+    layout.scrollbar = w > keyColumnWidth ? juce::Rectangle<int>(keyColumnWidth, area.getBottom() - scrollHeight,
+                                                                 w - 168, scrollHeight)
+                                          : juce::Rectangle<int>(0, area.getBottom() - scrollHeight, 0, scrollHeight);
+    area.removeFromBottom(scrollHeight);
+    auto rulerRow = area.removeFromTop(std::min(22, area.getHeight()));
+    layout.rulerHeader = rulerRow.removeFromLeft(std::min(keyColumnWidth, w));
+    layout.ruler = rulerRow;
+
+    const int b = area.getHeight();
+    const int k = b - 28;
+    int units = 0;
+    for (int row = 0; row < static_cast<int>(rows.size()); ++row)
+        units += unitsOf(row);
+    if (units >= 2) {
+        const int v = std::min(std::max(k - 26 * units, 24), 72);
+        baseRowHeight = std::max((k - v) / units, 26);
+        velocityLaneHeight = units * baseRowHeight < k ? k - units * baseRowHeight : v;
+    } else {
+        const int v = k / 2 > 24 ? k / 2 : 24;
+        baseRowHeight = std::max(k - v, 26);
+        velocityLaneHeight = v;
+    }
+    auto velocity = area.removeFromBottom(std::clamp(velocityLaneHeight + 28, 0, std::max(b, 0)));
+    layout.velocityHeader = velocity.removeFromTop(std::min(28, velocity.getHeight()));
+    layout.velocityLabel = velocity.removeFromLeft(std::min(keyColumnWidth, w));
+    layout.velocityBody = velocity;
+    layout.keys = area.removeFromLeft(std::min(keyColumnWidth, w));
+    layout.grid = area;
+
+    view.widthPx = std::max(layout.grid.getWidth(), 1);
+    clampView();
+    placeSliders();
+    layoutVelChips();
+}
+
+void PianoRoll::placeSliders()
+{
+    for (auto& slider : sliders)
+        slider->setVisible(false);
+    for (int row = 0; row < static_cast<int>(rows.size()); ++row) {
+        const int lane = rows[static_cast<std::size_t>(row)];
+        const int band = isExpanded(lane) ? expandedHeaderHeight : rowHeight(row);
+        sliders[lane]->setBounds(layout.keys.getRight() - 62, rowTop(row) + band / 2 - 5, 54, 10);
+        sliders[lane]->setVisible(true);
+    }
+}
+
+void PianoRoll::clampView()
+{
+    view = clampViewport(view);
+}
+
+// ---- velocity lane chips ----
+
+void PianoRoll::rebuildVelChips()
+{
+    velChips.clear();
+    if (rows.size() >= 2) {
+        velChips.push_back(std::make_unique<VelChip>("ALL", -1));
+        for (const int lane : rows)
+            velChips.push_back(std::make_unique<VelChip>(laneLabel(lane), lane));
+        for (auto& chip : velChips) {
+            chip->onPick = [this](int lane, bool shift) { pickChip(lane, shift); };
+            addAndMakeVisible(*chip);
+        }
+    }
+    updateChipStates();
+    if (!getLocalBounds().isEmpty())
+        layoutVelChips();
+}
+
+void PianoRoll::layoutVelChips()
+{
+    int x = layout.velocityHeader.getX() + 162;
+    for (auto& chip : velChips) {
+        const float label = textWidth(chip->getButtonText(), type::chip);
+        // The chip's own font may be wider than the caption's: the text is never cut.
+        const int width = std::max(static_cast<int>(std::ceil(label + (chip->chipLane < 0 ? 12.0f : 24.0f) + 12.0f)),
+                                   chip->bestWidth());
+        chip->setBounds(x, layout.velocityHeader.getY() + 3, width, 22);
+        x += width + 6;
+    }
+}
+
+void PianoRoll::pickChip(int lane, bool shift)
+{
+    if (lane < 0)
+        velocityFilter.fill(true);
+    else if (core::isLane(lane) && shift)
+        velocityFilter[lane] = !velocityFilter[lane];
+    else if (core::isLane(lane)) {
+        velocityFilter.fill(false);
+        velocityFilter[lane] = true;
+    }
+    if (std::ranges::none_of(rows, [this](int shown) { return velocityFilter[shown]; }))
+        velocityFilter.fill(true);
+    updateChipStates();
+    repaint(layout.velocityHeader.getUnion(layout.velocityBody));
+}
+
+void PianoRoll::updateChipStates()
+{
+    const bool all = std::ranges::all_of(rows, [this](int shown) { return velocityFilter[shown]; });
+    for (auto& chip : velChips)
+        chip->setToggleState(chip->chipLane < 0 ? all : !all && velocityFilter[chip->chipLane],
+                             juce::dontSendNotification);
+}
+
+// ---- tools, zoom, loop ----
+
+void PianoRoll::setTool(int tool)
+{
+    currentTool = tool;
+    if (toolGroup.selectedIndex() != tool) {
+        toolGroup.setSelectedIndex(tool, false);
+        toolGroup.repaint();
+    }
+    updateCursor(hover);
+    repaint();
+}
+
+void PianoRoll::clearLoop()
+{
+    loopStart = loopEnd = 0;
+    loopOn = false;
+    if (onLoopChange)
+        onLoopChange(0, 0, false);
+    repaint();
+}
+
+void PianoRoll::reprime()
+{
+    const double fit = std::max(static_cast<double>(view.totalSamples) / std::max(view.widthPx, 1), 0.25);
+    if (view.samplesPerPixel == fit && timelineGrows() && follow.armed && !wasRunning) {
+        follow.primed = false;
+        follow.leftAlign = false;
+    }
+}
+
+void PianoRoll::zoomStep(int direction)
+{
+    manualView = true;
+    view = zoomViewportAt(view, view.widthPx / 2.0, direction >= 1 ? 1.6 : 0.625);
+    reprime();
+    repaint();
+    if (onViewChange)
+        onViewChange();
+}
+
+void PianoRoll::zoomToFit()
+{
+    manualView = false;
+    view.start = 0;
+    view.samplesPerPixel = std::max(static_cast<double>(view.totalSamples) / std::max(view.widthPx, 1), 0.25);
+    clampView();
+    if (timelineGrows() && follow.armed && !wasRunning) {
+        follow.primed = false;
+        follow.leftAlign = false;
+    }
+    repaint();
+    if (onViewChange)
+        onViewChange();
+}
+
+// ---- tempo entry ----
+
+void PianoRoll::tempoTyped()
+{
+    const auto parsed = widgets::parseTypedValue(tempoLabel.getText().trim().toStdString());
+    if (parsed && std::isfinite(*parsed) && onTempoChange)
+        onTempoChange(std::clamp(*parsed, 20.0, 300.0));
+    if (!tempoLabel.isBeingEdited())
+        writeTempoLabel();
+}
+
+void PianoRoll::writeTempoLabel()
+{
+    if (!tempoLabel.isBeingEdited())
+        tempoLabel.setText(widgets::formatValueText(tempo.bpm, 3), juce::dontSendNotification);
+}
+
+// ---- playhead ----
+
+void PianoRoll::setPlayhead(std::int64_t position, bool playing, bool jump)
+{
+    const bool running = playing && position >= 0;
+    const bool changed = position != reportedPlayhead || running != wasRunning;
+    const double rate = backendRate();
+    smoothingRate = rate;
+    const auto drawnBefore = drawnPlayhead;
+    const double now = nowMs();
+
+    if (running != wasRunning) {
+        smoothing = false;
+        if (running)
+            vblank = std::make_unique<juce::VBlankAttachment>(this, [this] { displayRefresh(); });
+        else
+            vblank.reset();
+    }
+    if (!running) {
+        smoothing = false;
+        drawnPlayhead = position;
+    } else if (jump) {
+        smoothing = false;
+        drawnPlayhead = position;
+    } else if (changed || !smoothing) {
+        lastReportMs = now;
+        lastReportPosition = position;
+        double smoothed = static_cast<double>(position);
+        if (smoothing) {
+            const double predicted = smoothedPosition + (now - smoothingTimeMs) * 0.001 * rate;
+            const double error = static_cast<double>(position) - predicted;
+            smoothed = std::abs(error) > 0.5 * rate ? static_cast<double>(position) : predicted + 0.12 * error;
+        }
+        smoothedPosition = smoothed;
+        smoothingTimeMs = now;
+        smoothing = true;
+        drawnPlayhead = std::llround(smoothed);
+    }
+    reportedPlayhead = position;
+    wasRunning = running;
+
+    if (position >= 0 && drag.kind == RollDrag::Kind::None) {
+        PlayheadReport report{.position = position,
+                              .playing = running,
+                              .nowMs = now,
+                              .sampleRate = rate,
+                              .grows = timelineGrows()};
+        if (!running) {
+            for (int lane : {model.currentLane(), 0, 1, 2, 3, 4, 5}) {
+                if (!core::isLane(lane))
+                    continue;
+                const auto& hits = model.laneHits(lane);
+                if (!hits.empty() && hits.back().position > hits.front().position) {
+                    report.rangeFirst = hits.front().position;
+                    report.rangeLast = hits.back().position;
+                    break;
+                }
+            }
+        }
+        const auto next = followPlayhead(follow, view, report);
+        manualView = true;
+        if (next.start != view.start || next.totalSamples != view.totalSamples) {
+            view = next;
+            repaint();
+            if (onViewChange)
+                onViewChange();
+        } else if (changed) {
+            repaintPlayheadSpan(drawnBefore, drawnPlayhead);
+        }
+    } else if (changed) {
+        repaintPlayheadSpan(drawnBefore, drawnPlayhead);
+    }
+}
+
+bool PianoRoll::setViewport(const Viewport& next)
+{
+    if (next.start == view.start && next.totalSamples == view.totalSamples)
+        return false;
+    view = next;
+    repaint();
+    if (onViewChange)
+        onViewChange();
+    return true;
+}
+
+void PianoRoll::displayRefresh()
+{
+    if (!wasRunning || reportedPlayhead < 0 || paused)
+        return;
+    if (!isShowing()) {
+        smoothing = false;
+        return;
+    }
+    if (!smoothing)
+        return;
+    const double now = nowMs();
+    double predicted = smoothedPosition + (now - smoothingTimeMs) * 0.001 * smoothingRate;
+    if (now - lastReportMs > 500.0)
+        predicted = std::min(predicted, static_cast<double>(reportedPlayhead) + 0.5 * smoothingRate);
+    const auto drawn = std::llround(predicted);
+    if (drawn == drawnPlayhead)
+        return;
+    const auto before = std::exchange(drawnPlayhead, drawn);
+    if (drag.kind == RollDrag::Kind::None && follow.armed &&
+        setViewport(pageWithPlayhead(view, drawn, timelineGrows())))
+        return;
+    repaintPlayheadSpan(before, drawn);
+}
+
+void PianoRoll::repaintPlayheadSpan(std::int64_t from, std::int64_t to)
+{
+    auto area = layout.velocityBody.isEmpty() ? layout.grid : layout.grid.getUnion(layout.velocityBody);
+    area = area.getUnion(layout.ruler);
+    if (from < 0)
+        from = to;
+    if (to < 0)
+        to = from;
+    const auto offset = [&](std::int64_t position) {
+        const double px = static_cast<double>(position - view.start) / view.samplesPerPixel;
+        return static_cast<int>(std::floor(std::clamp(px, -4.0, view.widthPx + 4.0)));
+    };
+    const int a = offset(from), b = offset(to);
+    const int left = layout.grid.getX() + std::min(a, b) - 4;
+    const auto strip = juce::Rectangle<int>(left, area.getY(), std::abs(a - b) + 9, area.getHeight())
+                           .getIntersection(area);
+    if (strip.getWidth() >= 0)
+        repaint(strip);
+}
+
+} // namespace bt6::ui::midiview

@@ -1,0 +1,150 @@
+#include "drums/Sets.h"
+#include "import/AudioFileReader.h"
+#include "support/gui/Snapshot.h"
+#include "ui/editor/StandaloneRig.h"
+#include "ui/midiview/MidiView.h"
+
+namespace bt6::test {
+namespace {
+
+using namespace ui::midiview;
+constexpr int rate = 44100;
+
+/// The MIDI page over a snare recording whose hits play the tone.
+class MidiPage : public StandaloneRig {
+protected:
+    void open()
+    {
+        const auto track = snareTrack(rate);
+        onsets = track.onsets(drums::Drum::Snare);
+        load(writeRecording(scratchPath("take.wav"), track.mix, rate, 1));
+        drop({tone});
+        ASSERT_TRUE(comesToPlay(tone));
+        editor.timerCallback();
+        editor.setBounds(0, 0, 1400, 860);
+        editor.setVisible(true);
+        shell.viz.stopTimer();
+        shell.selectView(ui::shell::ViewId::Midi);
+        view().refreshFromModel();
+    }
+
+    MidiView& view() { return control<MidiView>(editor, "MIDI view"); }
+    PianoRoll& roll() { return view().pianoRoll(); }
+
+    Signal render()
+    {
+        processor->timerCallback();
+        const auto file = scratch("export" + std::to_string(++exports) + ".wav");
+        exportTo(file);
+        const auto wav = core::readAudioFile(file.getFullPathName().toStdString());
+        return wav ? wav->toFloat() : Signal();
+    }
+
+    static double toneAt(const Signal& signal, std::int64_t position)
+    {
+        return amplitudeAt(std::span(signal).subspan(position + 200, 256), toneHz, rate);
+    }
+
+    /// Presses on the note that sounds nearest the position.
+    void pressNote(std::int64_t position, int modifiers = 0)
+    {
+        const auto& notes = roll().shownNotes();
+        ASSERT_FALSE(notes.empty());
+        const auto nearest = std::ranges::min(notes, {}, [&](const logic::Note& note) {
+            return std::abs(note.position - position);
+        });
+        click(roll(), roll().noteRect(nearest).getCentre().toInt(), modifiers);
+    }
+
+    std::string lastStep() { return shell.undoHost.history.getUndoDescription().toStdString(); }
+
+    const std::string tone = writeTone("tone.wav");
+    std::vector<std::int64_t> onsets;
+    int exports = 0;
+};
+
+TEST_F(MidiPage, KeysOnTheRollAreUndoStepsThatChangeTheExportThere)
+{
+    open();
+    ASSERT_EQ(roll().shownNotes().size(), onsets.size());
+    saveSnapshot(editor, "midi-page-snare");
+    const auto first = render();
+
+    pressNote(onsets[1]);
+    ASSERT_TRUE(pressKey(roll(), 'M'));
+    EXPECT_EQ(lastStep(), "Mute note");
+    pressNote(onsets[3]);
+    ASSERT_TRUE(pressKey(roll(), juce::KeyPress::rightKey));
+    EXPECT_EQ(lastStep(), "Move note");
+    const auto edited = render();
+    EXPECT_GT(toneAt(first, onsets[1]), 0.1);
+    EXPECT_LT(toneAt(edited, onsets[1]), 0.01) << "the muted note is silent";
+    EXPECT_LT(toneAt(edited, onsets[3]), toneAt(first, onsets[3]) / 2) << "the moved note left its place";
+    saveSnapshot(editor, "midi-page-snare-edited");
+
+    while (shell.undoHost.undoOrRedo(false)) {}
+    EXPECT_TRUE(render() == first);
+}
+
+TEST_F(MidiPage, QuantizeAsksInACardAndIsOneStep)
+{
+    open();
+    ASSERT_TRUE(pressKey(roll(), 'Q'));
+    auto* card = findVisible(editor, [](auto& c) { return c.getName() == "Quantize options"; });
+    ASSERT_NE(card, nullptr);
+    saveSnapshot(editor, "midi-page-quantize");
+    click(control<juce::Button>(*card, "Quantize"));
+    pumpPending();
+    EXPECT_EQ(findVisible(editor, [](auto& c) { return c.getName() == "Quantize options"; }), nullptr);
+    EXPECT_EQ(lastStep(), "Quantize " + std::to_string(onsets.size()) + " notes");
+    const double sixteenth = rate * 60.0 / 120.0 / 4.0;
+    for (const auto& note : roll().shownNotes())
+        EXPECT_EQ(note.position, std::llround(std::round(note.position / sixteenth) * sixteenth)) << note.position;
+}
+
+TEST_F(MidiPage, TheChipDragsTheHitsAsAStandardMidiFile)
+{
+    open();
+    ASSERT_EQ(view().dragChip().state(), MidiDragChip::State::Ready);
+    std::optional<juce::File> dragged;
+    view().dragChip().startDrag = [&](const juce::File& file) { dragged = file; };
+    drag(view().dragChip(), {20, 10}, {80, 10});
+    ASSERT_TRUE(dragged);
+
+    juce::FileInputStream stream(*dragged);
+    juce::MidiFile file;
+    int format = 0;
+    ASSERT_TRUE(file.readFrom(stream, true, &format));
+    EXPECT_EQ(format, 1);
+    EXPECT_EQ(file.getTimeFormat(), 480);
+    int notes = 0;
+    for (int track = 0; track < file.getNumTracks(); ++track)
+        for (const auto* event : *file.getTrack(track))
+            if (event->message.isNoteOn()) {
+                ++notes;
+                EXPECT_EQ(event->message.getNoteNumber(), 38);
+                EXPECT_EQ(event->message.getChannel(), 10);
+            }
+    EXPECT_EQ(notes, static_cast<int>(onsets.size()));
+}
+
+TEST_F(MidiPage, TheCompactArrangementAndTheOverlaysAsTheyLook)
+{
+    open();
+    view().setCompactLayout(true);
+    editor.setBounds(0, 0, 1600, 560);
+    saveSnapshot(editor, "midi-page-compact");
+    view().setCompactLayout(false);
+    editor.setBounds(0, 0, 1400, 860);
+    view().openTriggerRanges(core::Lane::Toms);
+    pumpPending();
+    saveSnapshot(editor, "midi-page-tom-ranges");
+    EXPECT_NE(findVisible(editor, [](auto& c) { return c.getName() == "Tom trigger ranges"; }), nullptr);
+    ASSERT_TRUE(pressKey(*findVisible(editor, [](auto& c) { return c.getName() == "Tom trigger ranges"; }),
+                         juce::KeyPress::escapeKey));
+    pumpPending();
+    EXPECT_EQ(findVisible(editor, [](auto& c) { return c.getName() == "Tom trigger ranges"; }), nullptr);
+}
+
+} // namespace
+} // namespace bt6::test

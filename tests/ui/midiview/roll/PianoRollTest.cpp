@@ -1,0 +1,121 @@
+#include "support/gui/Controls.h"
+#include "support/gui/ParameterProcessor.h"
+#include "ui/midiview/notes/NoteRig.h"
+#include "ui/midiview/roll/PianoRoll.h"
+
+namespace bt6::ui::midiview {
+namespace {
+
+using logic::Note;
+using Steps = std::vector<std::string>;
+
+/// The roll over the rig's notes, 1000 by 400 pixels, with the kick and snare rows shown.
+struct PianoRollTest : logic::NoteRig {
+    PianoRollTest()
+    {
+        roll.setShownLanes({true, true, false, false, false, false});
+        roll.setSize(1000, 400);
+        roll.refreshNotes();
+    }
+
+    juce::Point<int> centreOf(edit::HitKey key) const
+    {
+        const auto& shown = roll.shownNotes();
+        const auto found = std::ranges::find(shown, key, &Note::key);
+        EXPECT_NE(found, shown.end());
+        return found != shown.end() ? roll.noteRect(*found).getCentre().toInt() : juce::Point<int>();
+    }
+
+    test::ParameterProcessor parameters;
+    PianoRoll roll{parameters.apvts, model};
+};
+
+TEST_F(PianoRollTest, RowsAndVelocityLaneShareTheHeight)
+{
+    EXPECT_EQ(roll.rowLanes(), (std::vector<int>{core::Lane::Kick, core::Lane::Snare}));
+    EXPECT_EQ(roll.rowTop(0), 58) << "below the toolbar and the ruler";
+    EXPECT_EQ(roll.rowHeight(0), 116) << "two rows leave the velocity lane 72 pixels";
+    EXPECT_EQ(roll.viewport().widthPx, 842);
+    EXPECT_EQ(roll.rowAt(10.0f), 0) << "above the first row counts as it";
+    EXPECT_EQ(roll.rowAt(1000.0f), 1);
+    const auto rect = roll.noteRect(note(snare(10000)));
+    EXPECT_GE(rect.getWidth(), 7.0f);
+}
+
+TEST_F(PianoRollTest, KeysEditTheSelectionAsSingleSteps)
+{
+    test::click(roll, centreOf(snare(20000)));
+    EXPECT_EQ(roll.noteEditor().selection(), std::vector{snare(20000)});
+    EXPECT_EQ(model.selection(), snare(20000)) << "the hit editor sees the roll's selection";
+
+    EXPECT_TRUE(test::pressKey(roll, 'M'));
+    EXPECT_TRUE(note(snare(20000)).muted);
+    EXPECT_TRUE(test::pressKey(roll, 'M'));
+    EXPECT_FALSE(note(snare(20000)).muted);
+
+    EXPECT_TRUE(test::pressKey(roll, juce::KeyPress::upKey));
+    EXPECT_TRUE(note(kick(20000)).added) << "Up moves the note to the row above";
+    EXPECT_TRUE(test::pressKey(roll, 'C', juce::ModifierKeys::commandModifier));
+    roll.setPlayhead(300000, false, false);
+    EXPECT_TRUE(test::pressKey(roll, 'V', juce::ModifierKeys::commandModifier));
+    EXPECT_TRUE(notes.noteAt(kick(300000))) << "pasted at the playhead";
+    EXPECT_TRUE(test::pressKey(roll, juce::KeyPress::deleteKey));
+    EXPECT_FALSE(notes.noteAt(kick(300000)));
+
+    EXPECT_EQ(history.names(), (Steps{"Mute note", "Mute note", "Move note", "Paste note", "Delete note"}));
+    EXPECT_FALSE(test::pressKey(roll, juce::KeyPress::deleteKey)) << "nothing selected is not consumed";
+}
+
+TEST_F(PianoRollTest, DrawingAndDoubleClicksAddAndRemove)
+{
+    EXPECT_TRUE(test::pressKey(roll, '2'));
+    EXPECT_EQ(roll.tool(), 1);
+    test::click(roll, {700, roll.rowTop(1) + 20});
+    ASSERT_EQ(history.names(), Steps{"Add note"});
+    const auto added = roll.noteEditor().selection().at(0);
+    EXPECT_EQ(added.lane, core::Lane::Snare);
+    test::pressKey(roll, '1');
+    test::doubleClick(roll, centreOf(added));
+    EXPECT_FALSE(notes.noteAt(added));
+    EXPECT_EQ(history.names(), (Steps{"Add note", "Delete note"}));
+}
+
+TEST_F(PianoRollTest, ALargeQuantizeRunsInSlicesAndEscapeChangesNothing)
+{
+    for (int i = 0; i < 129; ++i)
+        detect(core::Lane::Kick, 100000 + i * 1000 + 7);
+    model.flushChanges();
+    roll.refreshNotes();
+    std::optional<logic::QuantizeDiv> preset;
+    std::function<void(std::optional<logic::QuantizeDiv>)> answer;
+    roll.onQuantizeOptions = [&](int division, auto reply) {
+        preset = static_cast<logic::QuantizeDiv>(division);
+        answer = std::move(reply);
+    };
+
+    test::click(roll, centreOf(kick(100007)));
+    roll.noteEditor().selectAll(std::vector<int>{core::Lane::Kick});
+    test::pressKey(roll, 'Q');
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(preset, 4);
+    answer(4);
+    EXPECT_TRUE(roll.isQuantizing());
+    EXPECT_NE(test::findVisible(roll, [](auto& c) { return c.getName() == "Quantize progress"; }), nullptr);
+    // Straight to the roll, before the first slice runs.
+    EXPECT_TRUE(roll.keyPressed(juce::KeyPress('m'))) << "keys are held while it runs";
+    EXPECT_TRUE(note(kick(100007)).muted == false);
+    EXPECT_TRUE(roll.keyPressed(juce::KeyPress(juce::KeyPress::escapeKey)));
+    EXPECT_FALSE(roll.isQuantizing());
+    EXPECT_TRUE(history.steps.empty());
+    EXPECT_EQ(note(kick(100007)).position, 100007);
+
+    test::pressKey(roll, 'Q');
+    answer(4);
+    while (roll.isQuantizing())
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    EXPECT_EQ(history.names(), Steps{"Quantize 130 notes"});
+    EXPECT_EQ(note(kick(100007)).position, std::llround(18 * 5512.5));
+}
+
+} // namespace
+} // namespace bt6::ui::midiview
