@@ -5,6 +5,7 @@
 #include "midi/HitMidiScheduler.h"
 #include "midi/time/HostTimeMap.h"
 #include "state/records/HostedInstrumentState.h"
+#include "telemetry/TelemetryService6.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -75,15 +76,6 @@ public:
     virtual midi::HostTimeMap::Ptr timeMap(double sampleRate) = 0;
 };
 
-/// Watches an instance come and go. It is destroyed last, which ends the shutdown.
-class Telemetry {
-public:
-    virtual ~Telemetry() = default;
-
-    virtual void instanceStarted(const juce::String& hostDescription) = 0;
-    virtual void shutdownBegan() = 0;
-};
-
 /// The standalone program's crash reports, which carry tags that say what the program was doing.
 class CrashReporter {
 public:
@@ -97,7 +89,8 @@ public:
 /// What stands above the processor or may be missing from a build. Each is optional.
 struct Extensions {
     std::function<juce::AudioProcessorEditor*(Brontal6AudioProcessor&)> createEditor;
-    std::shared_ptr<Telemetry> telemetry;
+    /// The process's shared crash and error reports.
+    std::shared_ptr<telem::TelemetryService6> telemetry;
     std::shared_ptr<CrashReporter> crashReporter;
     std::shared_ptr<HostedInstrument> hostedInstrument;
     std::shared_ptr<MidiPort> midiPort;

@@ -20,6 +20,7 @@
 #include "store/community/CommunityRecord.h"
 #include "support/LegacySets.h"
 #include "support/Results.h"
+#include "telemetry/CrashFixtures.h"
 #include "weights/ContainerWriter.h"
 #include "weights/ModelSetWriter.h"
 #include "weights/OnsetModels.h"
@@ -279,6 +280,38 @@ void legacyStreams(const files::path& root)
                       .bytes);
 }
 
+fmt::ByteSpan textBytes(std::string_view text)
+{
+    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+void crashDumps(const files::path& root)
+{
+    SeedFolder seeds(root, "crash_dump");
+    const auto dump = test::makeMinidump({.modules = {"C:\\Host\\host.exe", "/home/ann/Brontal 6.vst3"},
+                                          .processId = 7, .processCreateSeconds = 9});
+    seeds.add(0, textBytes(dump));
+    seeds.add(1, textBytes(test::multipartBody({{"plugin.name", "Brontal 6"}, {"note", "ann's session"}},
+                                               {{"upload_file_minidump", dump}})));
+}
+
+void crashReports(const files::path& root)
+{
+    SeedFolder seeds(root, "crash_report");
+    const std::string ips = R"({"app_name":"Host"}
+{"procName":"Host","procPath":"/Applications/Host.app/Contents/MacOS/Host","pid":4321,"faultingThread":0,
+ "exception":{"type":"EXC_BAD_ACCESS","signal":"SIGSEGV"},"procLaunch":"2024-01-15 10:20:00.00 +0100",
+ "usedImages":[{"name":"libc","path":"/usr/lib/libc.dylib","uuid":"u0","base":4096,"size":10},
+               {"name":"Brontal 6","path":"/Users/ann/Brontal 6.vst3/Contents/MacOS/Brontal 6","uuid":"u1"}],
+ "threads":[{"id":1,"name":"bt6-streamer","frames":[{"imageIndex":0,"imageOffset":16,"symbol":"\u0041"},
+                                                   {"imageIndex":1,"imageOffset":2}]}],
+ "lastExceptionBacktrace":[{"imageIndex":1}]}
+)";
+    seeds.add(0, textBytes(ips));
+    seeds.add(1, textBytes(R"({"a":[1,-2.5e3,true,false,null,"\uD83D\uDE00"],"a":{}})"));
+    seeds.add(2, textBytes("1797466219000-0123456789abcdef0123456789abcdef.3.env"));
+}
+
 } // namespace
 
 void communityAnswers(const files::path& root)
@@ -337,5 +370,7 @@ int main(int argc, char** argv)
     legacyStreams(root);
     communityAnswers(root);
     communityRecords(root);
+    crashDumps(root);
+    crashReports(root);
     return 0;
 }
