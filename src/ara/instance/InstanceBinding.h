@@ -36,7 +36,7 @@ struct CoveredTrack {
 /// An instance's tie to a host's document: the processor's extension for it, and the link through which the
 /// document controller and the other instances reach it. The processor is attached once it is made.
 ///
-/// Message thread, unless a member says otherwise.
+/// Message thread. A member that runs elsewhere says so.
 class InstanceBinding final : public AraBinding, public AraInstanceLink {
 public:
     explicit InstanceBinding(HostProfile profile);
