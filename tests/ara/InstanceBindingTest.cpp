@@ -222,5 +222,48 @@ TEST(InstanceBinding, AnInstanceWhoseTrackLeavesKeepsItUnderTheCachedClips)
     EXPECT_EQ(controller.trackBook().track(0), (TrackRecord{"Kick", 0, {"mod-a"}, stateOf(*instance.processor)}));
 }
 
+TEST(InstanceBinding, InAHostThatBindsPerEventASecondInstanceMirrorsTheOwner)
+{
+    Session session;
+    session.addTrack("Kick", "mod-a", 0);
+    auto& controller = *session.controller;
+    const auto bindEvent = [&] {
+        auto instance = makeBoundInstance({.kind = HostProfile::Kind::StudioOne});
+        auto& renderer = controller.createPlaybackRenderer();
+        controller.beginEditing();
+        renderer.addPlaybackRegion(*session.tracks[0].region);
+        controller.endEditing();
+        instance.binding->bindToDocumentController(controller, {.playbackRenderer = &renderer});
+        return instance;
+    };
+    auto owner = bindEvent();
+    auto mirror = bindEvent();
+    const auto tick = [&](int times) {
+        for (int i = 0; i < times; ++i) {
+            owner.binding->poll();
+            mirror.binding->poll();
+        }
+    };
+    parameter(*owner.processor, "kick.pan").setValueNotifyingHost(0.0f);
+    parameter(*owner.processor, "kick.blend").setValueNotifyingHost(0.25f);
+    tick(8);
+    EXPECT_TRUE(owner.binding->isTrackOwner());
+    EXPECT_FALSE(mirror.binding->isTrackOwner());
+    ASSERT_EQ(mirror.binding->importedStateVersion(), 1);
+    EXPECT_FALSE(mirror.binding->lastImportSetOnlyParameters()) << "the first import restores in full";
+    EXPECT_EQ(parameter(*mirror.processor, "kick.pan").getValue(), 0.0f);
+
+    parameter(*owner.processor, "kick.pan").setValueNotifyingHost(1.0f);
+    tick(8);
+    ASSERT_EQ(mirror.binding->importedStateVersion(), 2);
+    EXPECT_TRUE(mirror.binding->lastImportSetOnlyParameters());
+    EXPECT_EQ(parameter(*mirror.processor, "kick.pan").getValue(), 1.0f);
+    EXPECT_EQ(parameter(*mirror.processor, "kick.blend").getValue(), parameter(*owner.processor, "kick.blend").getValue());
+    EXPECT_EQ(owner.binding->buildSharedStateBlock(), mirror.binding->buildSharedStateBlock());
+
+    tick(8);
+    EXPECT_EQ(mirror.binding->importedStateVersion(), 2) << "an unchanged state is not stored again";
+}
+
 } // namespace
 } // namespace bt6::ara

@@ -3,7 +3,9 @@
 #include "core/log/Log.h"
 #include "processor/Brontal6AudioProcessor.h"
 #include "processor/host/LatencyReport.h"
+#include "processor/host/HostNotifier.h"
 #include "processor/session/StateKeeper.h"
+#include "state/StateBlock.h"
 
 #include <algorithm>
 
@@ -21,7 +23,12 @@ enum TraceCode : std::uint16_t {
     followTrace = 0x042B,
     adoptionNotesTrace = 0x0435,
     departedKeptTrace = 0x0436,
+    stateImportedTrace = 0x0425,
+    modificationsClaimedTrace = 0x042A,
 };
+
+/// The shared state is built on every eighth poll of the owner.
+constexpr int publishEveryTicks = 8;
 
 enum class KeepReason { InstanceGoing = 0, TrackLeft = 1 };
 
@@ -394,13 +401,13 @@ void InstanceBinding::poll()
     if (perEventHost) {
         updateFollowedTrack();
         if (followed != noTrack) {
-            importTrackMapBlock();
+            importTrackState();
             return;
         }
         if (isTrackOwner())
             runAnalysisSection();
         else if (isEligibleOwner())
-            importTrackMapBlock();
+            importTrackState();
         return;
     }
     if (roles.editorRenderer)
@@ -412,6 +419,8 @@ void InstanceBinding::runAnalysisSection()
     cacheTrackInfo();
     if (takeOverDepartedTrack())
         return;
+    if (perEventHost)
+        publishTrackState();
     fetchTrackBlock();
 }
 
@@ -513,6 +522,8 @@ void InstanceBinding::updateFollowedTrack()
     int kind = -1;
     if (follow != followed) {
         followed = follow;
+        importedVersion = 0;
+        importedState.clear();
         blockRecord.seenVersion = 0;
         blockRecord.published = false;
         blockRecord.lastPublished.clear();
@@ -529,11 +540,84 @@ void InstanceBinding::updateFollowedTrack()
                              source.sourceOrder});
 }
 
-void InstanceBinding::importTrackMapBlock()
+bool sessionStatesEqual(state::SessionState a, state::SessionState b)
+{
+    a.parameters.clear();
+    b.parameters.clear();
+    return a == b;
+}
+
+fmt::Bytes InstanceBinding::buildSharedStateBlock()
+{
+    if (!owner)
+        return {};
+    auto session = owner->stateKeeper().captureSettings();
+    session->lock = {};
+    session->instanceLane.present = true;
+    session->instanceLane.lane = static_cast<std::uint8_t>(std::clamp(owner->context().currentLane.load(), 0, 5));
+    return state::writeStateBlock(*session);
+}
+
+void InstanceBinding::publishTrackState()
+{
+    if (!controller || identity == noTrack)
+        return;
+    if (++publishTick % publishEveryTicks != 0)
+        return;
+    if (auto bytes = buildSharedStateBlock(); bytes != publishedState) {
+        publishedState = bytes;
+        controller->storeTrackState(identity, std::move(bytes));
+    }
+    const auto claimed = controller->claimModifications(
+        identity, inRegionMode() && roles.playbackRenderer ? &roles.playbackRenderer->playbackRegions() : nullptr);
+    if (claimed > 0)
+        log::trace(modificationsClaimedTrace,
+                   {static_cast<std::int64_t>(owner ? owner->context().instanceNumber() : 0), claimed, trackOrderKey()});
+}
+
+bool InstanceBinding::applyParametersOnly(const state::SessionState& imported)
+{
+    auto& context = owner->context();
+    const HostNotifier::MuteScope mute(context.notifier);
+    for (const auto& [id, value] : imported.parameters) {
+        auto* parameter = context.parameters.getParameter(id);
+        if (!parameter)
+            continue;
+        const float current = context.parameters.getRawParameterValue(id)->load();
+        if (current == value)
+            continue;
+        const auto& range = parameter->getNormalisableRange();
+        parameter->setValueNotifyingHost(range.convertTo0to1(range.snapToLegalValue(value)));
+    }
+    return true;
+}
+
+void InstanceBinding::importTrackState()
 {
     const TrackIdentity source = followed != noTrack ? followed : identity;
     if (source == noTrack || !controller || !owner)
         return;
+    const auto* shared = controller->trackStores().sharedState(source);
+    if (shared && shared->version != 0 && shared->version != importedVersion) {
+        importedVersion = shared->version;
+        const auto bytes = shared->bytes;
+        state::SessionState incoming, previous;
+        const bool ok = bool(state::readStateBlock(bytes, incoming));
+        importedParametersOnly = ok && !importedState.empty() && state::readStateBlock(importedState, previous) &&
+                                 sessionStatesEqual(incoming, previous);
+        if (importedParametersOnly)
+            applyParametersOnly(incoming);
+        else if (ok)
+            owner->setStateInformation(bytes.data(), static_cast<int>(bytes.size()));
+        importedState = bytes;
+        log::trace(stateImportedTrace, {static_cast<std::int64_t>(owner->context().instanceNumber()), importedVersion,
+                                        importedParametersOnly, static_cast<std::int64_t>(bytes.size())});
+    }
+    importTrackMapBlock(source);
+}
+
+void InstanceBinding::importTrackMapBlock(TrackIdentity source)
+{
     controller->handOffDocumentBlob();
     const auto* entry = controller->trackStores().mapBlock(source);
     if (!entry || entry->version <= blockRecord.seenVersion || entry->owner == blockRecord.owner)

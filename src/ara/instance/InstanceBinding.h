@@ -103,6 +103,13 @@ public:
     /// Whether the instance has taken over the state of a track whose instance had gone.
     bool adoptedDepartedTrack() const noexcept { return adoptedDeparted; }
     const TrackBlockRecord& trackBlockRecord() const noexcept { return blockRecord; }
+    /// The version of the owner's shared state last imported; 0 for none.
+    std::int64_t importedStateVersion() const noexcept { return importedVersion; }
+    /// Whether that import only set parameters.
+    bool lastImportSetOnlyParameters() const noexcept { return importedParametersOnly; }
+
+    /// The sound of the instance without the analysis of its track: what the other instances of the track mirror.
+    fmt::Bytes buildSharedStateBlock();
 
 private:
     struct TrackInfoCache {
@@ -123,7 +130,10 @@ private:
     void fetchTrackBlock();
     bool storeMapBlock(bool force);
     void updateFollowedTrack();
-    void importTrackMapBlock();
+    void publishTrackState();
+    void importTrackState();
+    void importTrackMapBlock(TrackIdentity source);
+    bool applyParametersOnly(const state::SessionState& imported);
     bool applyMapBlock(const fmt::Bytes& bytes);
     fmt::Bytes capture(SavePurpose purpose);
     bool mapIsEmpty() const;
@@ -153,10 +163,18 @@ private:
     bool adoptionLogged = false;
     bool mapImported = false;
     bool mapRestoredFromHostState = false;
+    int publishTick = 0;
+    fmt::Bytes publishedState;
+    std::int64_t importedVersion = 0;
+    fmt::Bytes importedState;
+    bool importedParametersOnly = false;
     TrackIdentity followed = noTrack;
     TrackIdentity lastTrackSeen = noTrack;
     bool followChecked = false;
 };
+
+/// Whether two sessions are alike in everything but their parameters.
+bool sessionStatesEqual(state::SessionState a, state::SessionState b);
 
 /// A processor bound through a binding of its own, which it owns among its extensions.
 struct BoundInstance {

@@ -20,6 +20,8 @@ public:
     {}
 
     state::PagedBytes save(SavePurpose purpose = SavePurpose::Host);
+    /// What a save holds less the track's analysis: the sound of the instance. Not the audio thread.
+    std::unique_ptr<state::SessionState> captureSettings() { return saver.captureSettings(); }
     void restore(fmt::ByteSpan block);
 
     /// Message thread. Every tick. False when no restore was waiting.
