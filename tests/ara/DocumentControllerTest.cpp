@@ -128,11 +128,12 @@ TEST(DocumentController, TimingIsReadAgainOnlyForContextsWhoseTimingChanged)
     controller.endEditing();
     EXPECT_EQ(controller.timing().generation(), generation);
 
+    const auto id = context.id;
     controller.beginEditing();
     controller.destroyMusicalContext(context);
     controller.endEditing();
     EXPECT_EQ(controller.timing().generation(), generation + 1);
-    EXPECT_EQ(controller.timing().find(context.id), nullptr);
+    EXPECT_EQ(controller.timing().find(id), nullptr);
 }
 
 TEST(DocumentController, AHostWithoutContentAccessGivesEmptyTiming)

@@ -20,7 +20,7 @@ public:
     {}
 
     state::PagedBytes save(SavePurpose purpose = SavePurpose::Host);
-    /// What a save holds less the track's analysis: the sound of the instance. Not the audio thread.
+    /// Not the audio thread. What a save holds less the track's analysis: the sound of the instance.
     std::unique_ptr<state::SessionState> captureSettings() { return saver.captureSettings(); }
     void restore(fmt::ByteSpan block);
 
