@@ -206,6 +206,51 @@ TEST(PlaybackRenderer, ARealTimeBlockDoesNotAllocate)
     }
 }
 
+TEST(PlaybackRenderer, PlaysOnWhileTheHostEditsDestroysSourcesAndReopensReaders)
+{
+    Rig rig;
+    const auto noise = test::noise(44100, 9);
+    auto kick = rig.track(bufferOf(noise, noise));
+    rig.renderer.prepareToPlay(44100, 256, 2, false);
+    std::atomic<bool> stop{false};
+    std::atomic<int> blocks{0};
+    std::jthread audio([&] {
+        juce::AudioBuffer<float> block(2, 256);
+        for (std::int64_t at = 0; !stop; at = (at + 256) % 40000) {
+            (void)rig.renderer.processBlock(block, true, playingAt(at));
+            EXPECT_LE(block.getMagnitude(0, 256), 1.0f);
+            ++blocks;
+        }
+    });
+    for (int round = 0; round < 40; ++round) {
+        rig.controller.beginEditing();
+        rig.controller.updatePlaybackRegionProperties(*kick.region, {.sequence = kick.sequence,
+                                                                     .startInPlaybackSeconds = round % 3 * 0.01,
+                                                                     .durationInPlaybackSeconds = 0.5,
+                                                                     .durationInModificationSeconds = 0.5});
+        rig.controller.endEditing();
+        rig.controller.updateAudioSourceContent(*kick.source, 0);
+        test::pumpPending();
+        if (round % 10 == 9) {
+            // The source goes with its regions, and a new one takes its place on the renderer.
+            rig.controller.beginEditing();
+            rig.controller.destroyAudioSource(*kick.source);
+            rig.controller.destroyRegionSequence(*kick.sequence);
+            rig.controller.endEditing();
+            kick = rig.track(bufferOf(noise, noise));
+            rig.controller.beginEditing();
+            rig.renderer.ensureSourceReaders();
+            rig.controller.endEditing();
+        }
+    }
+    const int before = blocks;
+    while (blocks < before + 4)
+        std::this_thread::yield();
+    stop = true;
+    EXPECT_GE(rig.controller.sourceReopenCount(), 1);
+    EXPECT_EQ(rig.renderer.readerCache().size(), 1u) << "the readers of every source that went are gone";
+}
+
 TEST(HostReaders, ReadAheadCoversTwoSecondsAndFourBlocksInWholeBufferBlocks)
 {
     EXPECT_EQ(readAheadSamples(48000, 512, 44100), 98304);
