@@ -258,6 +258,32 @@ TEST(HostReaders, ReadAheadCoversTwoSecondsAndFourBlocksInWholeBufferBlocks)
     EXPECT_EQ(readAheadSamples(44100, 65536, 44100), 262144);
 }
 
+TEST(HostReaders, AWholeRangeIsReadInChunksUntilDoneOrCancelled)
+{
+    Rig rig;
+    const auto left = test::noise(10000, 10), right = test::noise(10000, 11);
+    const auto kick = rig.track(bufferOf(left, right));
+    SourceReader reader(kick.source->access);
+    juce::AudioBuffer<float> buffer;
+    std::vector<std::int64_t> steps;
+    ASSERT_TRUE(readReaderInChunks(reader, 1000, 5000, buffer, nullptr, [&](std::int64_t done) { steps.push_back(done); },
+                                   2048));
+    EXPECT_THAT(steps, testing::ElementsAre(2048, 4096, 5000));
+    EXPECT_TRUE(std::equal(right.begin() + 1000, right.begin() + 6000, buffer.getReadPointer(1)));
+
+    std::atomic<bool> cancel{true};
+    EXPECT_FALSE(readReaderInChunks(reader, 0, 100, buffer, &cancel, {}, 0));
+    EXPECT_FALSE(readReaderInChunks(reader, -1, 100, buffer, nullptr, {}, 0));
+    EXPECT_FALSE(readReaderInChunks(reader, 0, 0, buffer, nullptr, {}, 0));
+
+    rig.controller.enableAudioSourceSamplesAccess(*kick.source, false);
+    EXPECT_FALSE(readReaderInChunks(reader, 0, 100, buffer, nullptr, {}, 0)) << "without sample access";
+    rig.controller.enableAudioSourceSamplesAccess(*kick.source, true);
+    rig.controller.updateAudioSourceContent(*kick.source, 0);
+    EXPECT_FALSE(reader.isValid()) << "opened before the signal changed";
+    EXPECT_FALSE(readReaderInChunks(reader, 0, 100, buffer, nullptr, {}, 0));
+}
+
 TEST(HostReaders, TheInterpolatorIsExactOnSamplesAndHoldsTheEdges)
 {
     const std::vector<float> ramp{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20};

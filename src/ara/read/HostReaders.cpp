@@ -314,4 +314,32 @@ void planRegionReads(const std::vector<PlaybackRegion*>& regions, ReaderMap& rea
     }
 }
 
+bool readReaderInChunks(juce::AudioFormatReader& reader, std::int64_t start, std::int64_t length,
+                        juce::AudioBuffer<float>& buffer, const std::atomic<bool>* cancel,
+                        const std::function<void(std::int64_t)>& progress, int chunk)
+{
+    constexpr int defaultChunk = 65536;
+    if (length <= 0 || start < 0 || length > std::numeric_limits<int>::max())
+        return false;
+    const int channels = std::max(1, static_cast<int>(reader.numChannels));
+    const int frames = static_cast<int>(length);
+    if (buffer.getNumSamples() != frames || buffer.getNumChannels() != channels)
+        buffer.setSize(channels, frames, false, false, true);
+    const int step = chunk > 0 ? chunk : defaultChunk;
+    std::vector<float*> at(static_cast<std::size_t>(channels));
+    for (int done = 0; !cancel || !cancel->load();) {
+        const int n = std::min(step, frames - done);
+        for (int channel = 0; channel < channels; ++channel)
+            at[static_cast<std::size_t>(channel)] = buffer.getWritePointer(channel, done);
+        if (!reader.read(at.data(), channels, start + done, n))
+            return false;
+        done += n;
+        if (progress)
+            progress(done);
+        if (done >= frames)
+            return true;
+    }
+    return false;
+}
+
 } // namespace bt6::ara

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -109,6 +110,13 @@ int planPrefetch(const std::vector<PlaybackRegion*>& regions, double rate, std::
 /// Audio thread. Points each source's buffering at the start of its part of [from, to).
 void planRegionReads(const std::vector<PlaybackRegion*>& regions, ReaderMap& readers, double rate, std::int64_t from,
                      std::int64_t to, ObjectId excluded);
+
+/// Reads `length` frames of `reader` from `start` into `buffer`, which it sizes, `chunk` frames at a time (65536 when
+/// not positive), and reports the frames read after each chunk. False on a failed read, a set `cancel` or a range
+/// that is not one; what was read stays. The thread that asks.
+bool readReaderInChunks(juce::AudioFormatReader& reader, std::int64_t start, std::int64_t length,
+                        juce::AudioBuffer<float>& buffer, const std::atomic<bool>* cancel,
+                        const std::function<void(std::int64_t)>& progress, int chunk);
 
 /// Whether the region plays its modification at another speed, which is not read.
 bool isStretched(const PlaybackRegion& region) noexcept;
