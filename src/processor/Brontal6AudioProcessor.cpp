@@ -107,6 +107,8 @@ Brontal6AudioProcessor::Brontal6AudioProcessor(Extensions extensions, const core
 
 Brontal6AudioProcessor::~Brontal6AudioProcessor()
 {
+    if (shared.extensions.ara)
+        shared.extensions.ara->unbind();
     telemetryLink->teardownBegins();
     stopTimer();
     shared.lifetime.end();
