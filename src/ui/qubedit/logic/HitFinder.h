@@ -24,7 +24,7 @@ struct FoundHit {
 /// recording's main drum when there are enough of them to tell. One object per analysis.
 class HitFinder {
 public:
-    /// Any thread, one at a time. Fewer than 4096 samples or a rate at or below 0 give no hits.
+    /// Any thread. One call at a time. Fewer than 4096 samples or a rate at or below 0 give no hits.
     std::vector<FoundHit> findHits(std::span<const float> samples, double rate);
 
     std::vector<float> bandFloors = std::vector<float>(attackBandCount, 0.0f); ///< of the last measured hit
