@@ -1,6 +1,9 @@
 #include "FigureTable.h"
 #include "drums/Track.h"
+#include "ui/qubedit/capture/LiveCapture.h"
 #include "ui/qubedit/logic/HitFinder.h"
+#include "ui/qubedit/sample/SampleEditor.h"
+#include "ui/qubedit/sample/SampleEditorWave.h"
 
 #include <benchmark/benchmark.h>
 
@@ -43,7 +46,69 @@ void captureScan(benchmark::State& state)
     state.counters["hits"] = static_cast<double>(hits);
 }
 
+/// The sample editor's waveform of a 60 s stereo sample, zoomed out, painted into an image of its size.
+void sampleEditorWavePaint(benchmark::State& state)
+{
+    ui::qubedit::SampleEditorDeps deps;
+    deps.sampleRate = static_cast<int>(captureRate);
+    deps.numChannels = 2;
+    const auto& mono = snareTake(60.0).mix;
+    for (const float v : mono)
+        deps.audio.insert(deps.audio.end(), {v, -v});
+    ui::qubedit::SampleEditor editor(std::move(deps));
+    editor.setBounds(0, 0, 1600, 720);
+    ui::qubedit::SampleEditor::Wave* wave = nullptr;
+    for (auto* child : editor.getChildren())
+        if (auto* found = dynamic_cast<ui::qubedit::SampleEditor::Wave*>(child))
+            wave = found;
+    juce::Image image(juce::Image::ARGB, wave->getWidth(), wave->getHeight(), true);
+    for (auto _ : state) {
+        juce::Graphics g(image);
+        wave->paintEntireComponent(g, false);
+    }
+    state.counters["width"] = wave->getWidth();
+}
+
+/// One 200 ms capture tick on the message thread with 60 s already captured: it takes the new audio, hands over the
+/// last scan's hits and starts the next scan on the worker. The scan itself is not timed.
+void captureTick(benchmark::State& state)
+{
+    const auto& take = snareTake(61.0).mix;
+    const std::size_t tickFrames = static_cast<std::size_t>(captureRate / 5);
+    std::size_t played = static_cast<std::size_t>(60.0 * captureRate);
+    ui::qubedit::LiveCapture capture;
+    bool primed = false;
+    capture.start({.arm = [](bool) {},
+                   .drain =
+                       [&](std::vector<float>& out) {
+                           const std::size_t from = primed ? played % (take.size() - tickFrames) : 0;
+                           const std::size_t count = primed ? tickFrames : played;
+                           out.insert(out.end(), take.begin() + static_cast<std::ptrdiff_t>(from),
+                                      take.begin() + static_cast<std::ptrdiff_t>(from + count));
+                           played += primed ? tickFrames : 0;
+                       }},
+                  captureRate);
+    const ui::qubedit::LiveCapture::AddHits add = [](std::span<const float>, std::int32_t,
+                                                     std::span<const logic::FoundHit> hits, std::int64_t, std::int64_t,
+                                                     std::int64_t& lastHitEnd) {
+        for (const auto& hit : hits)
+            lastHitEnd = std::max(lastHitEnd, hit.end);
+        return static_cast<std::int32_t>(hits.size());
+    };
+    capture.tick(add);
+    primed = true;
+    for (auto _ : state) {
+        state.PauseTiming();
+        capture.finishScan();
+        state.ResumeTiming();
+        capture.tick(add);
+    }
+    capture.finishScan();
+}
+
 BENCHMARK(captureScan)->Arg(60)->Arg(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(captureTick)->Unit(benchmark::kMillisecond);
+BENCHMARK(sampleEditorWavePaint)->Unit(benchmark::kMillisecond);
 
 using bt6::bench::Aim;
 using bt6::bench::wallMs;

@@ -128,6 +128,7 @@ SampleEditor::SampleEditor(SampleEditorDeps given)
     fadeOutField.onTextChange = [this] { typedFade(fadeOutField, false); };
     gainField.onTextChange = [this] { typedGain(); };
 
+    shape.setFitToText(true);
     gainSlider.setRange(-gainLimitDb, gainLimitDb, 0.1);
     gainSlider.setDefaultValue(0.0);
     gainSlider.setValue(0.0, juce::dontSendNotification);

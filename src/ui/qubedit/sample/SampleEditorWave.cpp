@@ -225,11 +225,23 @@ void SampleEditor::Wave::paintLanes(juce::Graphics& g)
     const juce::Colour accent = editor.accent();
     const float startX = static_cast<float>(xOf(static_cast<double>(state.start)));
     const float endX = static_cast<float>(xOf(static_cast<double>(state.end)));
+    // The waveform reads every visible frame on each paint, so the common case (no processing, no fade at that
+    // frame) skips the general functions.
+    const bool plain = state.reverse == 0 && state.removeDc == 0 && state.channelMode == 0;
+    const std::int64_t fadeIn = std::min<std::int64_t>(fadeInFrames(), regionLength / 2);
+    const std::int64_t fadeOut = std::min<std::int64_t>(fadeOutFrames(), regionLength / 2);
     const auto weighted = [&](std::int64_t frame, int channel) {
-        const double weight = frame >= state.start && frame < state.end
-                                  ? fadeWeight(state, frame - state.start, regionLength, view.sampleRate, gain)
-                                  : 1.0;
-        return processedSample(state, view, offsets, frame, channel) * weight;
+        double weight = 1.0;
+        if (frame >= state.start && frame < state.end) {
+            const std::int64_t i = frame - state.start;
+            weight = i >= fadeIn && regionLength - i - 1 >= fadeOut
+                         ? gain
+                         : fadeWeight(state, i, regionLength, view.sampleRate, gain);
+        }
+        const float value = plain && frame >= 0 && frame < frames && channel < view.numChannels
+                                ? view.at(frame, channel)
+                                : processedSample(state, view, offsets, frame, channel);
+        return value * weight;
     };
 
     for (int c = 0; c < channels; ++c) {
@@ -250,10 +262,25 @@ void SampleEditor::Wave::paintLanes(juce::Graphics& g)
                 if (first >= last)
                     continue;
                 double low = 1e9, high = -1e9;
-                for (std::int64_t f = first; f < last; ++f) {
-                    const double v = weighted(f, c);
-                    low = std::min(low, v);
-                    high = std::max(high, v);
+                const bool before = last <= state.start, after = first >= state.end;
+                const bool steady = first >= state.start + fadeIn && last <= state.end - fadeOut;
+                if (plain && (before || after || steady)) {
+                    // One weight for the whole column: the extremes of the raw samples, scaled.
+                    float rawLow = 1e9f, rawHigh = -1e9f;
+                    const float* sample = view.samples + first * view.numChannels + c;
+                    for (std::int64_t f = first; f < last; ++f, sample += view.numChannels) {
+                        rawLow = std::min(rawLow, *sample);
+                        rawHigh = std::max(rawHigh, *sample);
+                    }
+                    const double weight = steady ? gain : 1.0;
+                    low = rawLow * weight;
+                    high = rawHigh * weight;
+                } else {
+                    for (std::int64_t f = first; f < last; ++f) {
+                        const double v = weighted(f, c);
+                        low = std::min(low, v);
+                        high = std::max(high, v);
+                    }
                 }
                 const bool inside = first >= state.start && first < state.end;
                 g.setColour(inside ? accent : accent.withAlpha(static_cast<std::uint8_t>(71)));

@@ -1,6 +1,7 @@
 #include "ui/qubedit/panels/ChannelLevelPanel.h"
 #include "drums/Sets.h"
 #include "support/PrivateHome.h"
+#include "support/gui/Snapshot.h"
 #include "ui/qubedit/logic/QubEditViewModel.h"
 
 #include <gmock/gmock.h>
@@ -91,6 +92,7 @@ TEST_F(Levels, AFinishedDragCommitsOnceAndIsHeardWhileItLasts)
     EXPECT_EQ(room.getValue(), 100.0) << "stored above full level shows as 100 %";
     EXPECT_EQ(room.getTooltip(), "Stored above the full recorded level (+6.0 dB). Moving the slider replaces it.");
     EXPECT_EQ(panel.getHeight(), 58 + 60 + 4);
+    test::saveSnapshot(panel, "channel-level-panel");
 
     dragTo(room, 100.0);
     EXPECT_THAT(heard, ElementsAre("begin 1", "end 1 unchanged"));

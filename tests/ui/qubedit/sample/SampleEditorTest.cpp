@@ -253,6 +253,25 @@ TEST_F(Editing, TheRulerAtAnEdgeGrabsTheFadeTabAndBelowItTheEdge)
     EXPECT_EQ(wave->targetAt({startX + 40.0f, 100.0f}), SampleEditor::Wave::Empty);
 }
 
+TEST_F(Editing, WaveformsLookRightZoomedOutAndAtSixteenFrames)
+{
+    open(1500, 10500);
+    SampleEditor::State shaped = editor->state();
+    shaped.fadeInMs = 20.0;
+    shaped.fadeOutMs = 60.0;
+    shaped.gainDb = 12.0; // the loudest part clips
+    editor->commitState(shaped, "Edit sample");
+    editor->setView(0.0, 12000.0);
+    const juce::Image wide = test::saveSnapshot(*editor, "sample-editor-zoomed-out");
+    EXPECT_NE(editor->statisticsText().indexOf("CLIPS"), -1);
+    (void)wide;
+    editor->setView(1496.0, 1.0);
+    const auto* wave = test::findControl(*editor, "Waveform");
+    ASSERT_NE(wave, nullptr);
+    EXPECT_EQ(editor->viewLength(), std::max(16.0, wave->getWidth() / 8.0)) << "the closest view";
+    test::saveSnapshot(*editor, "sample-editor-closest");
+}
+
 TEST(SampleEditorText, ReadoutsAreWordedExactly)
 {
     SampleEditState state;
