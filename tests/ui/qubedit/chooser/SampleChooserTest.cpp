@@ -117,6 +117,7 @@ TEST_F(Choosing, TheWheelScrollsOnlyAsFarAsTheRowsGo)
 TEST_F(Choosing, SeventeenBandsLookRight)
 {
     open(set(17, 1, "Seventeen"), 3, true);
+    chooser->setBounds(0, 0, 2700, 640);
     EXPECT_EQ(chooser->columns().size(), 17u);
     test::saveSnapshot(*chooser, "sample-chooser-17-bands");
 }
