@@ -4,6 +4,7 @@
 #include "support/Results.h"
 #include "ui/qubedit/logic/MatcherRoomMatching.h"
 #include "ui/qubedit/logic/QubEditViewModel.h"
+#include "ui/qubedit/logic/RoomReviewing.h"
 
 #include <gmock/gmock.h>
 
@@ -81,4 +82,24 @@ TEST_F(PairingRooms, ARoomLeftWithoutAPartnerStaysUnlinked)
 
     saved = savedEntries();
     EXPECT_FALSE(saved[4].unsigned21) << "a second save does not link it by name again";
+}
+
+TEST_F(PairingRooms, ARoomWhoseNameFitsNoDirectIsReviewedAndPairedByTheUsersChoice)
+{
+    const std::uint64_t mystery = view.addSampleFromPcm("Mystery", std::vector<float>(480, 0.25f), 1, 44100, 0.25, 1, 0, {});
+    ASSERT_NE(mystery, 0u);
+    rooms::Review review = buildReview(view);
+    const auto row = std::ranges::find(review.rows, mystery, &rooms::Review::Row::room);
+    ASSERT_NE(row, review.rows.end());
+    EXPECT_EQ(row->name, "Mystery");
+    ASSERT_FALSE(row->candidates.empty());
+    EXPECT_EQ(applyReview(view.model, review), 0) << "nothing chosen yet";
+
+    const rooms::Uid direct = row->candidates.front();
+    review.choose(static_cast<std::size_t>(row - review.rows.begin()), direct);
+    EXPECT_EQ(applyReview(view.model, review), 1);
+    EXPECT_EQ(view.model.roomLinks.at(mystery), direct);
+    auto saved = savedEntries();
+    EXPECT_EQ(saved[mystery].unsigned21, direct);
+    EXPECT_EQ(roomSlotOf(saved[direct]), mystery);
 }
