@@ -1,8 +1,10 @@
+#include "ui/qubedit/capture/ListeningBox.h"
 #include "ui/qubedit/capture/LiveCapture.h"
 
 #include "ui/qubedit/logic/QubEditViewModel.h"
 
 #include "drums/Track.h"
+#include "support/gui/Controls.h"
 
 #include <gmock/gmock.h>
 
@@ -150,3 +152,22 @@ TEST(LiveCapture, GoingAwayWhileListeningDisarmsTheCapture)
     }
     EXPECT_THAT(playback.armed, ElementsAre(true, false));
 }
+
+namespace bt6::ui::qubedit {
+
+TEST(ListeningBox, CountsWhatWasCapturedAndCancels)
+{
+    ListeningBox box;
+    EXPECT_EQ(box.message(), ListeningBox::initialMessage);
+    EXPECT_GE(box.getWidth(), 340);
+    EXPECT_EQ(box.getHeight(), 122);
+    EXPECT_EQ(ListeningBox::progressText(12, 3), "12 captured so far  (+3)");
+    EXPECT_EQ(ListeningBox::progressText(12, 0), "12 captured so far");
+    int cancels = 0;
+    box.onCancel = [&] { ++cancels; };
+    box.resized();
+    test::click(test::control(box, "Cancel"));
+    EXPECT_EQ(cancels, 1);
+}
+
+} // namespace bt6::ui::qubedit
