@@ -78,6 +78,15 @@ QubEditOverlay::QubEditOverlay(QubEditDeps deps, std::unique_ptr<OverlayPrompts>
                                                        .renameArticulation = [this](int tab) {
                                                            beginRenameArticulation(tab);
                                                        }});
+    sampleEditing = std::make_unique<SampleEditing>(
+        view, *this, bundle, *prompts,
+        SampleEditing::Hooks{.afterEdit = [this] { postEditRefresh(); },
+                             .afterClose =
+                                 [this] {
+                                     grabKeyboardFocus();
+                                     refreshView();
+                                 },
+                             .ownHistory = [this]() -> juce::UndoManager& { return history.undoManager(); }});
     clockMs = [] { return juce::Time::getMillisecondCounter(); };
     setNameAndTitle(*this, "Qub editor");
     view.model.historySink = &history;
@@ -442,6 +451,7 @@ void QubEditOverlay::buildChrome()
         showBandMenu(band, screen);
     };
     bands.hooks.columnExtras.onDeleteBand = [this](std::int32_t band) { confirmDeleteBand(band); };
+    bands.hooks.columnExtras.onChipDoubleClick = [this](std::uint64_t uid) { openSampleEditor(uid); };
     bands.hooks.columnExtras.onChipMenu = [this](std::uint64_t uid, juce::Point<int> screen) {
         showChipMenu(uid, screen);
     };
@@ -746,6 +756,8 @@ void QubEditOverlay::layoutStripRow(juce::Rectangle<int> row)
 
 void QubEditOverlay::resized()
 {
+    if (sampleEditing)
+        sampleEditing->placeEditor();
     auto inner = getLocalBounds().reduced(marginPx);
     layoutHeader(inner.removeFromTop(std::min(headerPx, inner.getHeight())));
     inner.removeFromTop(std::min(stripGapPx, inner.getHeight()));

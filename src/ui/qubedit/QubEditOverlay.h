@@ -5,6 +5,7 @@
 #include "ui/qubedit/axis/SessionHitsAxis.h"
 #include "ui/qubedit/detail/DetailStrip.h"
 #include "ui/qubedit/flows/OverlayPrompts.h"
+#include "ui/qubedit/flows/SampleEditing.h"
 #include "ui/qubedit/flows/SaveFlow.h"
 #include "ui/qubedit/flows/SetMenus.h"
 #include "ui/qubedit/flows/SnapshotScheduler.h"
@@ -44,6 +45,10 @@ public:
     int lane() const { return bundle.lane; }
     logic::QubEditViewModel& viewModel() { return view; }
     logic::QubEditModel& model() { return view.model; }
+
+    /// Lays the sample editor over the set editor for one sample.
+    void openSampleEditor(std::uint64_t uid) { sampleEditing->openSampleEditor(uid); }
+    SampleEditor* sampleEditor() const { return sampleEditing->openEditor(); }
 
     /// The refresh after an edit: the index, then the view or, when the bands changed, the whole structure.
     void postEditRefresh();
@@ -127,6 +132,7 @@ private:
     std::unique_ptr<OverlayPrompts> prompts;
     std::unique_ptr<SaveFlow> saving;
     std::unique_ptr<SetMenus> menus;
+    std::unique_ptr<SampleEditing> sampleEditing;
     std::unique_ptr<SnapshotScheduler> snapshots;
     /// Runs the snapshot ticks.
     struct CaptureTick : juce::Timer {
