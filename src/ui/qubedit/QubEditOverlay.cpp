@@ -87,6 +87,11 @@ QubEditOverlay::QubEditOverlay(QubEditDeps deps, std::unique_ptr<OverlayPrompts>
                                      refreshView();
                                  },
                              .ownHistory = [this]() -> juce::UndoManager& { return history.undoManager(); }});
+    adding = std::make_unique<AddFromAudio>(
+        view, *this, bundle, *prompts,
+        AddFromAudio::Hooks{.afterAdd = [this] { aimFiltersAtImport(); },
+                            .beginGroup = [this](const juce::String& name) { beginImportGroup(name); },
+                            .endGroup = [this] { endImportGroup(); }});
     clockMs = [] { return juce::Time::getMillisecondCounter(); };
     setNameAndTitle(*this, "Qub editor");
     view.model.historySink = &history;
@@ -396,6 +401,14 @@ void QubEditOverlay::buildChrome()
     resetButton.onClick = [this] { bundle.resetHandler ? bundle.resetHandler() : doReset(); };
     saveButton.setTooltip("Write this qub - Qub 6, FLAC inside");
     saveButton.onClick = [this] { doSave({}); };
+    addAudioButton.setTooltip("Add samples from an audio file, or capture them live from the track");
+    addAudioButton.onClick = [this] {
+        if (bundle.addFromAudioHandler)
+            bundle.addFromAudioHandler();
+        else
+            adding->showMenu(addAudioButton);
+    };
+    addAndMakeVisible(addAudioButton);
     for (auto* button : {&newButton, &resetButton, &saveButton})
         addAndMakeVisible(*button);
 
@@ -689,6 +702,18 @@ int QubEditOverlay::selectSamples(const std::vector<std::uint64_t>& uids)
     return found;
 }
 
+void QubEditOverlay::aimFiltersAtImport()
+{
+    // New samples land on the first room channel: a filter on another channel would hide them.
+    logic::ViewFilter filter = view.model.viewFilter;
+    if (filter.layer != 0)
+        filter.layer = -1;
+    if (filter.articulation >= static_cast<std::int32_t>(view.model.articulations.size()))
+        filter.articulation = -1;
+    view.model.setViewFilter(filter);
+    postEditRefresh();
+}
+
 void QubEditOverlay::beginImportGroup(const juce::String& name)
 {
     history.beginGroup(name);
@@ -716,7 +741,7 @@ void QubEditOverlay::layoutHeader(juce::Rectangle<int> header)
     auto row = header;
     close.setBounds(row.removeFromRight(std::min(buttonPx, row.getWidth())).withSizeKeepingCentre(buttonPx, buttonPx));
     row.removeFromRight(std::min(headerGapPx, row.getWidth()));
-    for (auto* button : {&saveButton, &resetButton, &newButton}) {
+    for (auto* button : {&saveButton, &resetButton, &newButton, &addAudioButton}) {
         const auto slot = row.removeFromRight(std::min(button->bestWidth(), row.getWidth()));
         button->setBounds(slot.withTrimmedTop(3).withHeight(std::max(0, header.getHeight() - 6)));
         row.removeFromRight(std::min(buttonGapPx, row.getWidth()));
@@ -758,6 +783,8 @@ void QubEditOverlay::resized()
 {
     if (sampleEditing)
         sampleEditing->placeEditor();
+    if (adding)
+        adding->placeBox();
     auto inner = getLocalBounds().reduced(marginPx);
     layoutHeader(inner.removeFromTop(std::min(headerPx, inner.getHeight())));
     inner.removeFromTop(std::min(stripGapPx, inner.getHeight()));
