@@ -92,6 +92,12 @@ QubEditOverlay::QubEditOverlay(QubEditDeps deps, std::unique_ptr<OverlayPrompts>
         AddFromAudio::Hooks{.afterAdd = [this] { aimFiltersAtImport(); },
                             .beginGroup = [this](const juce::String& name) { beginImportGroup(name); },
                             .endGroup = [this] { endImportGroup(); }});
+    sorting = std::make_unique<HitSort>(
+        view, *this,
+        HitSort::Hooks{.refresh = [this] { postEditRefresh(); },
+                       .tell = [this](const std::string& title, const std::string& text) {
+                           prompts->ask(OverlayPrompts::Look::Plain, title, text, {"OK"}, {});
+                       }});
     clockMs = [] { return juce::Time::getMillisecondCounter(); };
     setNameAndTitle(*this, "Qub editor");
     view.model.historySink = &history;
@@ -99,6 +105,7 @@ QubEditOverlay::QubEditOverlay(QubEditDeps deps, std::unique_ptr<OverlayPrompts>
     view.roomMatching = &roomMatcher;
     view.setSaveFolders(bundle.cachedQubPath, bundle.suggestedFolder, bundle.suggestedName);
     openFromBundle();
+    sorting->startPolling();
     view.auditionPcm = [this](std::span<const float> samples, std::int32_t channels, std::int32_t rate) {
         if (bundle.preview != nullptr)
             bundle.preview->playBuffer(samples, channels, rate);
@@ -409,6 +416,11 @@ void QubEditOverlay::buildChrome()
             adding->showMenu(addAudioButton);
     };
     addAndMakeVisible(addAudioButton);
+    autoSortButton.setTooltip("Sort the samples into the dynamics bands by how hard they were hit (Alt: within their own group)");
+    autoSortButton.onClick = [this] {
+        sorting->startHitAnalysis(true, juce::ModifierKeys::getCurrentModifiers().isAltDown());
+    };
+    addAndMakeVisible(autoSortButton);
     for (auto* button : {&newButton, &resetButton, &saveButton})
         addAndMakeVisible(*button);
 
@@ -741,7 +753,7 @@ void QubEditOverlay::layoutHeader(juce::Rectangle<int> header)
     auto row = header;
     close.setBounds(row.removeFromRight(std::min(buttonPx, row.getWidth())).withSizeKeepingCentre(buttonPx, buttonPx));
     row.removeFromRight(std::min(headerGapPx, row.getWidth()));
-    for (auto* button : {&saveButton, &resetButton, &newButton, &addAudioButton}) {
+    for (auto* button : {&saveButton, &resetButton, &newButton, &addAudioButton, &autoSortButton}) {
         const auto slot = row.removeFromRight(std::min(button->bestWidth(), row.getWidth()));
         button->setBounds(slot.withTrimmedTop(3).withHeight(std::max(0, header.getHeight() - 6)));
         row.removeFromRight(std::min(buttonGapPx, row.getWidth()));
@@ -785,6 +797,8 @@ void QubEditOverlay::resized()
         sampleEditing->placeEditor();
     if (adding)
         adding->placeBox();
+    if (sorting)
+        sorting->placeProgress();
     auto inner = getLocalBounds().reduced(marginPx);
     layoutHeader(inner.removeFromTop(std::min(headerPx, inner.getHeight())));
     inner.removeFromTop(std::min(stripGapPx, inner.getHeight()));

@@ -12,6 +12,7 @@
 #include "ui/qubedit/flows/SnapshotScheduler.h"
 #include "ui/qubedit/history/JuceQubHistorySink.h"
 #include "ui/qubedit/logic/QubEditViewModel.h"
+#include "ui/qubedit/sort/HitSort.h"
 #include "ui/qubedit/strips/ReorderStrip.h"
 #include "ui/widgets/buttons/B6Button.h"
 #include "ui/widgets/buttons/B6IconButton.h"
@@ -53,6 +54,8 @@ public:
 
     /// ADD FROM AUDIO: live capture and audio files, also those dropped on the editor.
     AddFromAudio& addFromAudio() { return *adding; }
+    /// AUTO-SORT: the samples measured in the background and sorted into bands by attack strength.
+    HitSort& autoSort() { return *sorting; }
 
     /// The refresh after an edit: the index, then the view or, when the bands changed, the whole structure.
     void postEditRefresh();
@@ -140,6 +143,7 @@ private:
     std::unique_ptr<SetMenus> menus;
     std::unique_ptr<SampleEditing> sampleEditing;
     std::unique_ptr<AddFromAudio> adding;
+    std::unique_ptr<HitSort> sorting;
     std::unique_ptr<SnapshotScheduler> snapshots;
     /// Runs the snapshot ticks.
     struct CaptureTick : juce::Timer {
@@ -152,7 +156,8 @@ private:
     } snapshotTimer;
     /// Answers that come after the editor is gone are dropped.
     std::shared_ptr<QubEditOverlay*> self = std::make_shared<QubEditOverlay*>(this);
-    widgets::B6Button newButton{"NEW"}, resetButton{"RESET"}, saveButton{"SAVE"}, addAudioButton{"ADD FROM AUDIO"};
+    widgets::B6Button newButton{"NEW"}, resetButton{"RESET"}, saveButton{"SAVE"}, addAudioButton{"ADD FROM AUDIO"},
+        autoSortButton{"AUTO-SORT"};
     juce::Label title, summary, zoomLabel, roomLabel, articulationLabel, drumTypeLabel;
     std::unique_ptr<DrumTypeLookAndFeel> drumTypeLook;
     widgets::B6DropChip drumType{"Drum type"};

@@ -106,3 +106,29 @@ TEST_F(AddingAudio, LiveCaptureNamesHitsAfterTheSetAndClosingDisarmsIt)
 
 } // namespace
 } // namespace bt6::ui::qubedit
+
+namespace bt6::ui::qubedit {
+namespace {
+
+TEST_F(AddingAudio, AutoSortPutsTheHitsOfAFileInLevelOrder)
+{
+    auto notes = drums::crescendo({.drum = drums::Drum::Snare, .force = 1.0f}, 6, 0.6, 0.0f);
+    std::reverse(notes.begin(), notes.end());
+    for (std::size_t i = 0; i < notes.size(); ++i)
+        notes[i].seconds = 0.25 + 0.6 * static_cast<double>(i);
+    chosen = drums::writeWav(test::scratchPath("Falling.wav"), drums::renderTrack(notes, 48000).mix, 48000);
+    overlay->addFromAudio().addFromFile();
+    ASSERT_EQ(samples(), 6u);
+    test::click(test::control(*overlay, "AUTO-SORT"));
+    overlay->autoSort().waitForWorker();
+    overlay->autoSort().pollHitAnalysis();
+    auto& model = overlay->model();
+    std::vector<int> bands; // loudest first, as the file plays them
+    for (const auto& sample : model.samples)
+        bands.push_back(model.bandIndexOf(sample.bandId));
+    EXPECT_TRUE(std::is_sorted(bands.rbegin(), bands.rend())) << testing::PrintToString(bands);
+    EXPECT_NE(bands.front(), bands.back());
+}
+
+} // namespace
+} // namespace bt6::ui::qubedit
