@@ -89,9 +89,11 @@ TEST_F(MidiPage, KeysOnTheRollAreUndoStepsThatChangeTheExportThere)
 TEST_F(MidiPage, QuantizeAsksInACardAndIsOneStep)
 {
     open();
+    editor.addToDesktop(juce::ComponentPeer::windowIsTemporary);
     ASSERT_TRUE(pressKey(roll(), 'Q'));
     auto* card = findVisible(editor, [](auto& c) { return c.getName() == "Quantize options"; });
     ASSERT_NE(card, nullptr);
+    EXPECT_TRUE(card->hasKeyboardFocus(true)) << "Return and Escape answer the card";
     saveSnapshot(editor, "midi-page-quantize");
     click(control<juce::Button>(*card, "Quantize"));
     pumpPending();
