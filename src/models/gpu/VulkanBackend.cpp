@@ -18,7 +18,6 @@ namespace {
     X(CmdBindPipeline) X(CmdBindDescriptorSets) X(CmdPushConstants) X(CmdDispatch) X(CmdPipelineBarrier)               \
     X(CmdCopyBuffer) X(QueueSubmit) X(CreateFence) X(DestroyFence) X(WaitForFences) X(ResetFences) X(DeviceWaitIdle)
 
-constexpr std::uint64_t fenceTimeoutNs = 4'000'000'000ull; // 4 s
 constexpr std::uint32_t storageBindings = 7;               // u0 ... u5 and the arena
 constexpr std::uint32_t arenaBinding = 6;
 constexpr std::uint32_t pushConstantBytes = (RunConstants::count + 4) * sizeof(std::uint32_t);
@@ -427,6 +426,7 @@ std::unique_ptr<VulkanBackend> VulkanBackend::create(const kitsense::SeparatorCo
     std::unique_ptr<VulkanBackend> self(new VulkanBackend());
     self->geometry = Geometry::of(config);
     self->failingSubmission = options.failingSubmission;
+    self->fenceTimeoutNs = static_cast<std::uint64_t>(options.fenceTimeoutMs) * 1'000'000ull;
     const Geometry& g = self->geometry;
     if (!g.withinKernelBounds()) {
         error = "geometry outside gpu12 kernel bounds";
@@ -496,9 +496,12 @@ VulkanBackend::~VulkanBackend()
 {
     if (device == nullptr)
         return;
-    // A device that hung may still use what it was given: then nothing of it is released.
-    if (lost || device->DeviceWaitIdle(device->device) != VK_SUCCESS)
+    // A device that hung may still use what it was given: then nothing of it is released, nor the instance
+    // that it belongs to.
+    if (lost || device->DeviceWaitIdle(device->device) != VK_SUCCESS) {
+        [[maybe_unused]] auto* kept = instance.release();
         return;
+    }
     device->releaseAll();
 }
 

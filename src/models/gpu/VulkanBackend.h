@@ -17,6 +17,9 @@ struct BackendOptions {
     InstanceOptions instance;
     /// The submission (counted from 0, the self-bench's included) that reports a lost device; -1 for none.
     int failingSubmission = -1;
+    /// How long a run may take before the device counts as hung. A software device under a loaded test machine
+    /// needs longer.
+    int fenceTimeoutMs = 4000;
 };
 
 /// The separation network's layers, and its head, on a Vulkan compute queue.
@@ -100,6 +103,7 @@ private:
     bool lost = false;
     int submissions = 0;
     int failingSubmission = -1;
+    std::uint64_t fenceTimeoutNs = 0;
     std::string text;
 };
 

@@ -1,6 +1,8 @@
 #include "models/gpu/VulkanBackend.h"
 #include "models/separator/TensorIds.h"
 
+#include "models/gpu/SoftwareDevice.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -16,8 +18,6 @@ using tensorId::BandPiece;
 using tensorId::BlockPiece;
 using kitsense::SeparatorConfig;
 using kitsense::WeightStore;
-
-constexpr const char* softwareDriver = "/usr/share/vulkan/icd.d/lvp_icd.x86_64.json";
 
 SeparatorConfig smallConfig()
 {
@@ -282,10 +282,8 @@ class SoftwareBackend : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (VulkanApi::load() == nullptr || !std::filesystem::exists(softwareDriver))
+        if (!test::onlySoftwareDevice())
             GTEST_SKIP() << "needs the Vulkan loader and Mesa's software driver";
-        setenv("VK_DRIVER_FILES", softwareDriver, 1);
-        setenv("VK_ICD_FILENAMES", softwareDriver, 1);
     }
 
     std::unique_ptr<VulkanBackend> make(const WeightStore& store, int failingSubmission = -1)
@@ -294,6 +292,7 @@ protected:
         options.instance.validation = true;
         options.instance.software = SoftwareAdapter::Accept;
         options.failingSubmission = failingSubmission;
+        options.fenceTimeoutMs = test::slowDeviceTimeoutMs;
         std::string error;
         auto backend = VulkanBackend::create(config, store, options, error);
         EXPECT_NE(backend, nullptr) << error;

@@ -1,5 +1,7 @@
 #include "models/gpu/VulkanInstance.h"
 
+#include "models/gpu/SoftwareDevice.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -7,8 +9,6 @@
 
 namespace bt6::gpu {
 namespace {
-
-constexpr const char* softwareDriver = "/usr/share/vulkan/icd.d/lvp_icd.x86_64.json";
 
 AdapterFacts adapter(VkPhysicalDeviceType type, const char* name)
 {
@@ -59,11 +59,8 @@ class SoftwareDevice : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (VulkanApi::load() == nullptr || !std::filesystem::exists(softwareDriver))
+        if (!test::onlySoftwareDevice())
             GTEST_SKIP() << "needs the Vulkan loader and Mesa's software driver";
-        // Only the software driver, so that a GPU of the machine plays no part.
-        setenv("VK_DRIVER_FILES", softwareDriver, 1);
-        setenv("VK_ICD_FILENAMES", softwareDriver, 1);
     }
 };
 

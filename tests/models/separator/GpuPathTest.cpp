@@ -6,6 +6,8 @@
 #include "weights/ContainerWriter.h"
 #include "weights/SeparatorModels.h"
 
+#include "models/gpu/SoftwareDevice.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -15,8 +17,6 @@ namespace bt6::kitsense {
 namespace {
 
 using namespace test;
-
-constexpr const char* softwareDriver = "/usr/share/vulkan/icd.d/lvp_icd.x86_64.json";
 
 /// A context of five frames keeps four past frames, fewer than a batch of seven brings.
 SeparatorConfig smallConfig()
@@ -67,10 +67,8 @@ class GpuPlan : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (gpu::VulkanApi::load() == nullptr || !std::filesystem::exists(softwareDriver))
+        if (!gpu::test::onlySoftwareDevice())
             GTEST_SKIP() << "needs the Vulkan loader and Mesa's software driver";
-        setenv("VK_DRIVER_FILES", softwareDriver, 1);
-        setenv("VK_ICD_FILENAMES", softwareDriver, 1);
     }
 
     /// A plan whose layers run on the injected software device, its canary passed.
@@ -80,6 +78,7 @@ protected:
         options.instance.validation = true;
         options.instance.software = gpu::SoftwareAdapter::Accept;
         options.failingSubmission = failingSubmission;
+        options.fenceTimeoutMs = gpu::test::slowDeviceTimeoutMs;
         plan.gpuPath().setBackendOptions(options);
         std::string text;
         ASSERT_TRUE(plan.gpuPath().initGpu(store, text)) << text;
