@@ -107,6 +107,8 @@ Brontal6AudioProcessor::Brontal6AudioProcessor(Extensions extensions, const core
 
 Brontal6AudioProcessor::~Brontal6AudioProcessor()
 {
+    if (shared.extensions.ara)
+        shared.extensions.ara->unbind();
     if (const auto& telemetry = shared.extensions.telemetry)
         telemetry->shutdownBegan();
     stopTimer();

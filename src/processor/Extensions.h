@@ -63,6 +63,9 @@ public:
     virtual void mapWasRestored() = 0;
     /// Message thread. The tempo map of the track's musical context, or null.
     virtual midi::HostTimeMap::Ptr timeMap(double sampleRate) = 0;
+    /// Message thread. First in the instance's destructor, while all of it still works: the document keeps what
+    /// the track needs.
+    virtual void unbind() = 0;
 };
 
 /// Watches an instance come and go. It is destroyed last, which ends the shutdown.

@@ -1,6 +1,7 @@
 // fuzz_seeds FOLDER: writes the first inputs of every fuzz target into FOLDER/<target>/, from the fixtures that the
 // tests use. Where a target has several ways in, each input begins with the byte that picks one.
 
+#include "ara/archive/DocumentArchive.h"
 #include "drums/Sets.h"
 #include "format/SampleSet.h"
 #include "library/hub/LibraryHubEnv.h"
@@ -277,6 +278,23 @@ void legacyStreams(const files::path& root)
                       .bytes);
 }
 
+void documentArchives(const files::path& root)
+{
+    SeedFolder seeds(root, "document_archive");
+    const std::vector<ara::ObjectRecord> records{
+        {.name = "Kick", .order = 1, .clipIds = {"mod-a", "mod-b"}, .sourceIds = {"src-a"}, .state = {1, 2, 3}}};
+    const auto container = ara::writeObjectContainer(records);
+    const auto state = state::writeStateBlock(*state::busySession());
+    const ara::DocumentArchive archive{
+        .blob = container,
+        .tracks = {{.name = "Kick", .order = 3, .ids = {"mod-a", ""}, .state = state},
+                   {.name = "", .order = ara::pendingTrackOrder, .ids = {"mod-c"}, .state = {4}}}};
+    for (std::uint8_t mode : {0, 1})
+        seeds.add(mode, ara::writeDocumentArchive(archive));
+    seeds.add(0, ara::writeDocumentArchive({}));
+    seeds.add(2, container);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -303,5 +321,6 @@ int main(int argc, char** argv)
     libraryLocations(root);
     renderAheadSettings(root);
     legacyStreams(root);
+    documentArchives(root);
     return 0;
 }
