@@ -51,25 +51,35 @@ TEST(RegionTimeline, ClampsRegionsIntoTheTimeline)
 TEST(DocumentPlan, PlansEachUnstretchedStretchWithTheAudioBeforeIt)
 {
     const std::vector regions{
-        span(1000, 2000, 0, 0, 5000),
-        span(3000, 4000, 1, 1, 0, 1.000000001),      // within 1e-9 of 1: plain offsets
-        span(5000, 6000, 2, 0, 0, 1.0, false),        // time-stretched: in no list
-        span(6000, 7000, 3, 2, 100, 48000.0 / 44100.0) // another rate
+        span(1000, 2000, 0, 0, 5000), span(3000, 4000, 1, 1, 0, 1.000000001), // within 1e-9 of 1: plain offsets
+        span(5000, 6000, 2, 0, 0, 1.0, false),                                // time-stretched: in no list
+        span(6000, 7000, 3, 2, 100, 48000.0 / 44100.0)                        // another rate
     };
     const auto plan = planDocumentAnalysis(regions, kickOnly);
     EXPECT_EQ(plan.extent, 7000);
-    EXPECT_THAT(plan.uncoveredRanges, ElementsAre(core::Range{0, 1000}, core::Range{2000, 3000},
-                                                  core::Range{4000, 5000}));
+    EXPECT_THAT(plan.uncoveredRanges,
+                ElementsAre(core::Range{0, 1000}, core::Range{2000, 3000}, core::Range{4000, 5000}));
     ASSERT_EQ(plan.entries.size(), 3u);
 
-    const PlanEntry first{.sourceIndex = 0, .sourceStart = 5000, .sourceEnd = 6000, .timelineStart = 1000,
-                          .timelineEnd = 2000, .leadGap = 1000, .leadFromStart = 1};
-    const PlanEntry second{.sourceIndex = 1, .sourceStart = 0, .sourceEnd = 1000, .timelineStart = 3000,
-                           .timelineEnd = 4000, .leadGap = 1000, .leadSourceIndex = 0, .leadSourceStart = 5000,
+    const PlanEntry first{.sourceIndex = 0,
+                          .sourceStart = 5000,
+                          .sourceEnd = 6000,
+                          .timelineStart = 1000,
+                          .timelineEnd = 2000,
+                          .leadGap = 1000,
+                          .leadFromStart = 1};
+    const PlanEntry second{.sourceIndex = 1,
+                           .sourceStart = 0,
+                           .sourceEnd = 1000,
+                           .timelineStart = 3000,
+                           .timelineEnd = 4000,
+                           .leadGap = 1000,
+                           .leadSourceIndex = 0,
+                           .leadSourceStart = 5000,
                            .leadSourceEnd = 6000};
     // Right after a stretched region the lead-in has no source and no gap.
-    const PlanEntry third{.sourceIndex = 2, .sourceStart = 100, .sourceEnd = 100 + 1088, .timelineStart = 6000,
-                          .timelineEnd = 7000};
+    const PlanEntry third{
+        .sourceIndex = 2, .sourceStart = 100, .sourceEnd = 100 + 1088, .timelineStart = 6000, .timelineEnd = 7000};
     EXPECT_THAT(plan.entries, ElementsAre(first, second, third));
 }
 
@@ -136,8 +146,8 @@ TEST(RegionTimeline, CollectsTheCoveredRegionsOfActiveSourcesAtTheSessionRate)
     doc.add(gone, 0.0, 1.0);
     doc.add(third, 2.0, 1.0, 2.0);
 
-    const auto collected = collectRegionSpans(doc.document, 44100.0,
-                                              [&](const PlaybackRegion& region) { return &region != &skipped; });
+    const auto collected =
+        collectRegionSpans(doc.document, 44100.0, [&](const PlaybackRegion& region) { return &region != &skipped; });
     ASSERT_EQ(collected.spans.size(), 2u);
     EXPECT_EQ(collected.sources.size(), 2u);
     const RegionSpan& a = collected.spans[0];

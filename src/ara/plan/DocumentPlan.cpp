@@ -22,8 +22,8 @@ SourceStretch sourceStretchOf(const TimelineSegment& segment) noexcept
         return {start, start + length};
     }
     const auto scaled = [&](std::int64_t samples) {
-        return region.sourceStart
-               + static_cast<std::int64_t>(std::floor(static_cast<double>(samples) * region.rateRatio + 0.5));
+        return region.sourceStart +
+               static_cast<std::int64_t>(std::floor(static_cast<double>(samples) * region.rateRatio + 0.5));
     };
     return {scaled(offset), scaled(offset + length)};
 }

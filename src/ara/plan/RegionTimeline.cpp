@@ -13,8 +13,8 @@ std::int64_t roundedSamples(double value) noexcept
     return static_cast<std::int64_t>(std::floor(value + 0.5));
 }
 
-RegionSpan spanOf(const PlaybackRegion& region, const AudioSource& source, std::int32_t sourceIndex,
-                  double sessionRate, std::int64_t ordinal) noexcept
+RegionSpan spanOf(const PlaybackRegion& region, const AudioSource& source, std::int32_t sourceIndex, double sessionRate,
+                  std::int64_t ordinal) noexcept
 {
     const double playbackEnd = region.startInPlaybackSeconds + region.durationInPlaybackSeconds;
     return {.sourceIndex = sourceIndex,

@@ -36,8 +36,8 @@ AnalysisRateSource::AnalysisRateSource(PcmSource& source, double sourceRate, dou
 
 float* AnalysisRateSource::slotData(std::size_t slot, int channel) noexcept
 {
-    return samples.data()
-           + (slot * static_cast<std::size_t>(channels) + static_cast<std::size_t>(channel)) * chunkFrames;
+    return samples.data() +
+           (slot * static_cast<std::size_t>(channels) + static_cast<std::size_t>(channel)) * chunkFrames;
 }
 
 const float* AnalysisRateSource::chunkData(std::int64_t chunk, int channel)

@@ -32,8 +32,8 @@ std::int64_t ChunkedReadSource::chunkCount() const noexcept
 
 float* ChunkedReadSource::slotData(std::size_t slot, int channel) noexcept
 {
-    return samples.data() + (slot * static_cast<std::size_t>(channels) + static_cast<std::size_t>(channel))
-                                * static_cast<std::size_t>(chunkSize);
+    return samples.data() + (slot * static_cast<std::size_t>(channels) + static_cast<std::size_t>(channel)) *
+                                static_cast<std::size_t>(chunkSize);
 }
 
 const float* ChunkedReadSource::chunkData(std::int64_t chunk, int channel)

@@ -41,14 +41,13 @@ struct RampHost {
                     dests[channel][i] = value(channel, offset + i);
             return true;
         };
-        return ChunkedReadSource(
-            readChunk,
-            {[this] { return allow; },
-             [this](bool ok, std::int64_t fresh) {
-                 told.emplace_back(ok, fresh);
-                 return true;
-             }},
-            length, channels, chunkSize, budget);
+        return ChunkedReadSource(readChunk,
+                                 {[this] { return allow; },
+                                  [this](bool ok, std::int64_t fresh) {
+                                      told.emplace_back(ok, fresh);
+                                      return true;
+                                  }},
+                                 length, channels, chunkSize, budget);
     }
 };
 
