@@ -12,7 +12,7 @@ namespace bt6::ara {
 /// the message thread. While a job reads, the document controller may be told its source, so that playback reads
 /// something else. Jobs queued at the front run first, the latest first, and survive `clearPending`.
 ///
-/// Message thread, apart from the thread's own work.
+/// Message thread. The jobs run on its own thread.
 class AraJobRunner final : private juce::Thread {
 public:
     using OnDone = std::function<void(AraAnalysisJob6::Result)>;
