@@ -25,7 +25,7 @@ struct JobLog {
 };
 
 /// Waits, while it runs, until released or stopped.
-class HeldJob final : public ReaderJob {
+class HeldJob final : public RunnerJob {
 public:
     HeldJob(JobLog& jobLog, int jobNumber, const AraDocumentController6& documentController, bool holds)
         : log(jobLog), number(jobNumber), controller(documentController), hold(holds)

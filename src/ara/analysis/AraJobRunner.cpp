@@ -60,7 +60,7 @@ AraJobRunner::~AraJobRunner()
     items.clear();
 }
 
-void AraJobRunner::enqueue(std::unique_ptr<ReaderJob> job, OnDone onDone, bool front, bool publishSource)
+void AraJobRunner::enqueue(std::unique_ptr<RunnerJob> job, OnDone onDone, bool front, bool publishSource)
 {
     if (!job)
         return;

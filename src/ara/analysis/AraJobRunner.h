@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ara/analysis/ReaderJob.h"
+#include "ara/analysis/RunnerJob.h"
 #include "ara/controller/AraDocumentController6.h"
 
 #include <deque>
@@ -23,7 +23,7 @@ public:
     ~AraJobRunner() override;
 
     /// A null job drops `onDone` uncalled. `onDone` runs on the message thread unless the result went stale.
-    void enqueue(std::unique_ptr<ReaderJob> job, OnDone onDone, bool front, bool publishSource);
+    void enqueue(std::unique_ptr<RunnerJob> job, OnDone onDone, bool front, bool publishSource);
 
     /// Drops the pending work that was not queued at the front, uncalled, and asks the running job to stop. The
     /// running job's result then goes stale unless it was queued at the front.
@@ -33,7 +33,7 @@ public:
     std::uint64_t generation() const noexcept { return generationCount.load(); }
 
     struct Item {
-        std::unique_ptr<ReaderJob> job;
+        std::unique_ptr<RunnerJob> job;
         OnDone onDone;
         bool front = false;
         bool publishSource = false;
