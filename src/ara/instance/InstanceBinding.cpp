@@ -2,8 +2,8 @@
 
 #include "core/log/Log.h"
 #include "processor/Brontal6AudioProcessor.h"
-#include "processor/host/LatencyReport.h"
 #include "processor/host/HostNotifier.h"
+#include "processor/host/LatencyReport.h"
 #include "processor/session/StateKeeper.h"
 #include "state/StateBlock.h"
 
@@ -146,9 +146,38 @@ bool InstanceBinding::renderBlock(juce::AudioBuffer<float>& buffer, juce::MidiBu
     return true;
 }
 
-midi::HostTimeMap::Ptr InstanceBinding::timeMap(double)
+const MusicalContext* InstanceBinding::renderedContext() const
 {
-    return nullptr;
+    const Document& document = controller->document();
+    for (const auto& sequence : document.sequences)
+        for (const PlaybackRegion* region : sequence->regions)
+            if (coversRegion(region) && sequence->context != nullptr)
+                return sequence->context;
+    return document.contexts.empty() ? nullptr : document.contexts.front().get();
+}
+
+midi::HostTimeMap::Ptr InstanceBinding::timeMap(double sampleRate)
+{
+    if (!controller)
+        return nullptr;
+    const MusicalContext* context = renderedContext();
+    const ObjectId contextId = context ? context->id : noObject;
+    const auto timingGeneration = controller->timing().generation();
+    if (tempo.built && tempo.context == contextId && tempo.generation == timingGeneration && tempo.rate == sampleRate)
+        return tempo.map;
+
+    tempo = {.built = true, .context = contextId, .generation = timingGeneration, .rate = sampleRate};
+    const TimingCache::Timing* timing = context ? controller->timing().find(contextId) : nullptr;
+    if (timing == nullptr || timing->tempoEntries.size() < 2)
+        return nullptr;
+    std::vector<midi::TempoEntry> entries;
+    for (const TempoEntry& entry : timing->tempoEntries)
+        entries.push_back({entry.timeSeconds, entry.quarterPosition});
+    std::vector<midi::MeterEntry> bars;
+    for (const BarSignature& bar : timing->barSignatures)
+        bars.push_back({bar.quarterPosition, bar.numerator, bar.denominator});
+    tempo.map = midi::HostTimeMap::fromTempoEntries(std::move(entries), std::move(bars), sampleRate);
+    return tempo.map;
 }
 
 void InstanceBinding::unbind()
@@ -235,7 +264,8 @@ std::vector<std::string> InstanceBinding::audioModificationIds() const
         for (const auto& modification : source->modifications) {
             if (modification->persistentId.empty())
                 continue;
-            if (std::ranges::any_of(modification->regions, [&](const auto& region) { return coversRegion(region.get()); }))
+            if (std::ranges::any_of(modification->regions,
+                                    [&](const auto& region) { return coversRegion(region.get()); }))
                 ids.push_back(modification->persistentId);
         }
     return ids;
@@ -252,10 +282,9 @@ fmt::Bytes InstanceBinding::capture(SavePurpose purpose)
 fmt::Bytes InstanceBinding::captureStateForKeep()
 {
     auto state = capture(SavePurpose::Host);
-    log::trace(stateKeptTrace,
-               {static_cast<std::int64_t>(owner ? owner->context().instanceNumber() : 0),
-                static_cast<std::int64_t>(state.size()), trackOrderKey(),
-                static_cast<std::int64_t>(audioModificationIds().size())});
+    log::trace(stateKeptTrace, {static_cast<std::int64_t>(owner ? owner->context().instanceNumber() : 0),
+                                static_cast<std::int64_t>(state.size()), trackOrderKey(),
+                                static_cast<std::int64_t>(audioModificationIds().size())});
     return state;
 }
 
@@ -272,9 +301,8 @@ bool InstanceBinding::coversRegion(const PlaybackRegion* region) const
         return holds(regions, const_cast<PlaybackRegion*>(region));
     if (tracks.empty())
         return true;
-    return region->sequence && std::ranges::any_of(tracks, [&](const CoveredTrack& each) {
-               return each.track == region->sequence->id;
-           });
+    return region->sequence &&
+           std::ranges::any_of(tracks, [&](const CoveredTrack& each) { return each.track == region->sequence->id; });
 }
 
 bool InstanceBinding::hasRelevantRegion() const
@@ -321,11 +349,11 @@ void InstanceBinding::refreshTracks()
     }
     std::ranges::stable_sort(newTracks, {}, &CoveredTrack::orderIndex);
 
-    const TrackIdentity newIdentity =
-        newOwner != noTrack ? newOwner : newTracks.empty() ? noTrack : newTracks.front().track;
-    const bool stillCovered = std::ranges::any_of(newTracks, [&](const CoveredTrack& each) {
-        return each.track == identity;
-    });
+    const TrackIdentity newIdentity = newOwner != noTrack ? newOwner
+                                      : newTracks.empty() ? noTrack
+                                                          : newTracks.front().track;
+    const bool stillCovered =
+        std::ranges::any_of(newTracks, [&](const CoveredTrack& each) { return each.track == identity; });
     if (identity != noTrack && identity != newIdentity && !stillCovered)
         keepDepartedTrack(static_cast<int>(KeepReason::TrackLeft));
 
@@ -445,7 +473,8 @@ bool InstanceBinding::takeOverDepartedTrack()
     const auto instance = static_cast<std::int64_t>(owner ? owner->context().instanceNumber() : 0);
     if (notes.present && !adoptionLogged) {
         adoptionLogged = true;
-        log::trace(adoptionNotesTrace, {instance, notes.newTrack, notes.nameMatches, trackOrderKey(), notes.storedOrder});
+        log::trace(adoptionNotesTrace,
+                   {instance, notes.newTrack, notes.nameMatches, trackOrderKey(), notes.storedOrder});
     }
     if (!taken)
         return false;
@@ -515,9 +544,8 @@ void InstanceBinding::updateFollowedTrack()
     const auto* ownState = controller->trackStores().sharedState(identity);
     const bool hasOwnState = ownState && ownState->version > 0;
     const auto& links = controller->instances().links();
-    const bool shown = std::ranges::any_of(links, [&](const AraInstanceLink* link) {
-        return link->hasEditorRole() && link->trackIdentity() == identity;
-    });
+    const bool shown = std::ranges::any_of(
+        links, [&](const AraInstanceLink* link) { return link->hasEditorRole() && link->trackIdentity() == identity; });
     const TrackIdentity follow = !hasOwnState && !shown ? source.track : noTrack;
     int kind = -1;
     if (follow != followed) {
@@ -535,9 +563,9 @@ void InstanceBinding::updateFollowedTrack()
     if (kind < 0)
         return;
     lastTrackSeen = identity;
-    log::trace(followTrace, {static_cast<std::int64_t>(owner ? owner->context().instanceNumber() : 0), kind,
-                             trackOrderKey(), source.regions, source.aliased, source.ownedElsewhere,
-                             source.sourceOrder});
+    log::trace(followTrace,
+               {static_cast<std::int64_t>(owner ? owner->context().instanceNumber() : 0), kind, trackOrderKey(),
+                source.regions, source.aliased, source.ownedElsewhere, source.sourceOrder});
 }
 
 bool sessionStatesEqual(state::SessionState a, state::SessionState b)
@@ -571,8 +599,8 @@ void InstanceBinding::publishTrackState()
     const auto claimed = controller->claimModifications(
         identity, inRegionMode() && roles.playbackRenderer ? &roles.playbackRenderer->playbackRegions() : nullptr);
     if (claimed > 0)
-        log::trace(modificationsClaimedTrace,
-                   {static_cast<std::int64_t>(owner ? owner->context().instanceNumber() : 0), claimed, trackOrderKey()});
+        log::trace(modificationsClaimedTrace, {static_cast<std::int64_t>(owner ? owner->context().instanceNumber() : 0),
+                                               claimed, trackOrderKey()});
 }
 
 bool InstanceBinding::applyParametersOnly(const state::SessionState& imported)
