@@ -42,25 +42,13 @@ float* AnalysisRateSource::slotData(std::size_t slot, int channel) noexcept
 
 const float* AnalysisRateSource::chunkData(std::int64_t chunk, int channel)
 {
-    if (slots[lastSlot].chunk == chunk) {
-        slots[lastSlot].stamp = ++useCounter;
-        return slotData(lastSlot, channel);
+    const auto found = slots.lookup(chunk);
+    if (!found.hit) {
+        convert(chunk, found.slot);
+        ++conversionCount;
+        slots.fill(found.slot, chunk);
     }
-    std::size_t victim = 0;
-    for (std::size_t slot = 0; slot < slots.size(); ++slot) {
-        if (slots[slot].chunk == chunk) {
-            slots[slot].stamp = ++useCounter;
-            lastSlot = slot;
-            return slotData(slot, channel);
-        }
-        if (slots[slot].stamp < slots[victim].stamp)
-            victim = slot;
-    }
-    convert(chunk, victim);
-    ++conversionCount;
-    slots[victim] = {chunk, ++useCounter};
-    lastSlot = victim;
-    return slotData(victim, channel);
+    return slotData(found.slot, channel);
 }
 
 void AnalysisRateSource::convert(std::int64_t chunk, std::size_t slot)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/resample/LagrangeRateConverter.h"
+#include "map/pcm/ChunkSlots.h"
 #include "map/pcm/PcmSource.h"
 
 #include <array>
@@ -25,11 +26,6 @@ public:
     std::int64_t conversions() const noexcept { return conversionCount; }
 
 private:
-    struct Slot {
-        std::int64_t chunk = -1;
-        std::int64_t stamp = 0;
-    };
-
     void readInside(int channel, std::int64_t start, std::span<float> dest) override;
     const float* chunkData(std::int64_t chunk, int channel);
     void convert(std::int64_t chunk, std::size_t slot);
@@ -41,11 +37,9 @@ private:
     std::int64_t length;
     int channels;
     std::array<dsp::LagrangeRateConverter, 2> resamplers;
-    std::array<Slot, cachedChunks> slots{};
+    ChunkSlots slots{cachedChunks};
     std::vector<float> samples;
     std::vector<float> scratch;
-    std::size_t lastSlot = 0;
-    std::int64_t useCounter = 0;
     std::int64_t conversionCount = 0;
 };
 

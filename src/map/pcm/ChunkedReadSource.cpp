@@ -17,10 +17,9 @@ ChunkedReadSource::ChunkedReadSource(ReadChunk read, Hooks hooks, std::int64_t l
                                      int chunkSamples, std::int64_t cacheBudget)
     : readChunk(std::move(read)), mayLoad(std::move(hooks.mayLoad)), onLoaded(std::move(hooks.onLoaded)),
       length(std::max<std::int64_t>(lengthSamples, 0)), channels(channelCount >= 2 ? 2 : 1),
-      chunkSize(chunkSamples > 0 ? chunkSamples : 1)
+      chunkSize(chunkSamples > 0 ? chunkSamples : 1),
+      slots(static_cast<std::size_t>(std::max<std::int64_t>(2, ceilDiv(cacheBudget > 0 ? cacheBudget : 1, chunkSize))))
 {
-    const std::int64_t budget = cacheBudget > 0 ? cacheBudget : 1;
-    slots.resize(static_cast<std::size_t>(std::max<std::int64_t>(2, ceilDiv(budget, chunkSize))));
     samples.assign(slots.size() * static_cast<std::size_t>(channels * chunkSize), 0.0f);
     everLoaded.assign(static_cast<std::size_t>(chunkCount()), false);
 }
@@ -40,28 +39,17 @@ const float* ChunkedReadSource::chunkData(std::int64_t chunk, int channel)
 {
     if (readFailed || loadRefused)
         return nullptr;
-    if (slots[lastSlot].chunk == chunk) {
-        slots[lastSlot].stamp = ++useCounter;
-        return slotData(lastSlot, channel);
-    }
-
-    std::size_t victim = 0;
-    for (std::size_t slot = 0; slot < slots.size(); ++slot) {
-        if (slots[slot].chunk == chunk) {
-            slots[slot].stamp = ++useCounter;
-            lastSlot = slot;
-            return slotData(slot, channel);
-        }
-        if (slots[slot].stamp < slots[victim].stamp)
-            victim = slot;
-    }
+    const auto found = slots.lookup(chunk);
+    if (found.hit)
+        return slotData(found.slot, channel);
+    const std::size_t victim = found.slot;
 
     if (mayLoad && !mayLoad()) {
         loadRefused = true;
         return nullptr;
     }
 
-    slots[victim].chunk = -1;
+    slots.empty(victim);
     ++loadCount;
     const auto bit = static_cast<std::size_t>(chunk);
     const bool readBefore = everLoaded[bit];
@@ -72,8 +60,7 @@ const float* ChunkedReadSource::chunkData(std::int64_t chunk, int channel)
     const bool ok = readChunk(dests, channels, chunk * chunkSize, count);
     if (ok) {
         everLoaded[bit] = true;
-        slots[victim] = {chunk, ++useCounter};
-        lastSlot = victim;
+        slots.fill(victim, chunk);
     } else {
         readFailed = true;
     }
@@ -85,7 +72,7 @@ const float* ChunkedReadSource::chunkData(std::int64_t chunk, int channel)
 bool ChunkedReadSource::loadAll()
 {
     const std::int64_t chunks = chunkCount();
-    if (std::ssize(slots) < chunks)
+    if (static_cast<std::int64_t>(slots.size()) < chunks)
         return false;
     for (std::int64_t chunk = 0; chunk < chunks; ++chunk)
         if (chunkData(chunk, 0) == nullptr)

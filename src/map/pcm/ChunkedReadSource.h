@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Fn.h"
+#include "map/pcm/ChunkSlots.h"
 #include "map/pcm/PcmSource.h"
 
 #include <cstdint>
@@ -42,11 +43,6 @@ public:
     std::int64_t reloads() const noexcept { return reloadCount; }
 
 private:
-    struct Slot {
-        std::int64_t chunk = -1;
-        std::int64_t stamp = 0;
-    };
-
     void readInside(int channel, std::int64_t start, std::span<float> dest) override;
     /// Null when the chunk cannot be had.
     const float* chunkData(std::int64_t chunk, int channel);
@@ -59,11 +55,9 @@ private:
     std::int64_t length;
     int channels;
     std::int64_t chunkSize;
-    std::vector<Slot> slots;
+    ChunkSlots slots;
     std::vector<float> samples;
     std::vector<bool> everLoaded;
-    std::size_t lastSlot = 0;
-    std::int64_t useCounter = 0;
     bool readFailed = false;
     bool loadRefused = false;
     std::int64_t loadCount = 0;
