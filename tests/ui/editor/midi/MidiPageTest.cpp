@@ -98,6 +98,9 @@ TEST_F(MidiPage, QuantizeAsksInACardAndIsOneStep)
         }, 10'000);
     };
     ASSERT_TRUE(windowFocusedAnd([&] { return editor.getPeer()->isFocused(); }));
+    // The window's focus event comes later than the display's answer, and gives the focus back to what held it last.
+    ASSERT_TRUE(windowFocusedAnd([&] { return editor.hasKeyboardFocus(true); }));
+    pumpPending();
     ASSERT_TRUE(pressKey(roll(), 'Q'));
     auto* card = findVisible(editor, [](auto& c) { return c.getName() == "Quantize options"; });
     ASSERT_NE(card, nullptr);
