@@ -155,4 +155,33 @@ juce::Rectangle<int> cardPlayButton(juce::Rectangle<int> card)
     return {card.getX() + 10, card.getY() + 58, 32, 32};
 }
 
+GridHit gridHitAt(const GridLayout& layout, const logic::CommunityModel& model, juce::Point<int> point,
+    juce::Rectangle<int> retryBox, juce::Rectangle<int> shareBox)
+{
+    using Kind = GridHit::Kind;
+    if (retryBox.contains(point))
+        return {Kind::Retry, {}, {}};
+    if (shareBox.contains(point))
+        return {Kind::Share, {}, {}};
+    for (const auto& section : layout.sections)
+        if (section.seeAllBox.contains(point)) {
+            if (!section.isMatch)
+                return {Kind::SeeAllTrending, {}, {}};
+            return model.recordedDrum ? GridHit{Kind::SeeAllMatches, {}, {}} : GridHit{};
+        }
+    const int index = layout.cardAt(point);
+    if (index < 0)
+        return {};
+    const auto& card = layout.cards[static_cast<std::size_t>(index)];
+    const auto* row = model.findQub(card.id);
+    if (row == nullptr)
+        return {};
+    if (row->preview && cardPlayButton(card.bounds).contains(point))
+        return {Kind::Audition, card.id, row->preview->url};
+    const auto label = juce::String::fromUTF8(model.getLabelFor(card.id).c_str());
+    if (actionPillBounds(card.bounds, label, model.actionFor(card.id)).contains(point.toFloat()))
+        return {Kind::Get, card.id, {}};
+    return {Kind::Open, card.id, {}};
+}
+
 } // namespace bt6::ui::community

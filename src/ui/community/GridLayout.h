@@ -58,4 +58,17 @@ juce::Rectangle<float> actionPillBounds(juce::Rectangle<int> card, const juce::S
 /// The round audition button of a card.
 juce::Rectangle<int> cardPlayButton(juce::Rectangle<int> card);
 
+/// What a press on the grid reaches, first match winning: the retry button, the share button, a section's
+/// SEE ALL, then a card's audition button, its get button or the card itself.
+struct GridHit {
+    enum class Kind : std::uint8_t { Nothing, Retry, Share, SeeAllTrending, SeeAllMatches, Audition, Get, Open };
+    Kind kind = Kind::Nothing;
+    std::string id;  ///< the card's set
+    std::string key; ///< the preview key of Audition
+};
+
+/// `retryBox` and `shareBox` are where those buttons were last painted, empty when they were not.
+GridHit gridHitAt(const GridLayout& layout, const logic::CommunityModel& model, juce::Point<int> point,
+    juce::Rectangle<int> retryBox, juce::Rectangle<int> shareBox);
+
 } // namespace bt6::ui::community

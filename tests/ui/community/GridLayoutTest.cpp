@@ -142,3 +142,44 @@ TEST(GridPainter, TheShareCardOffersItsButtonOnlyWhenSharingIs)
 
 } // namespace
 } // namespace bt6::ui::community
+
+namespace bt6::ui::community {
+namespace {
+
+TEST(GridLayout, APressFindsRetryShareSeeAllAndTheCardsParts)
+{
+    auto model = withTrending(2);
+    logic::RecordedDrum kick;
+    model.recordedDrum = kick;
+    const auto layout = layoutGrid(model, 1102);
+    ASSERT_EQ(layout.sections.size(), 2u);
+    const auto& card = layout.cards[0].bounds;
+    using Kind = GridHit::Kind;
+    struct Case {
+        juce::Point<int> at;
+        juce::Rectangle<int> retry, share;
+        Kind want;
+    };
+    const juce::Rectangle<int> over{0, 0, 1102, 900};
+    const Case cases[] = {
+        {{card.getX() + 20, card.getY() + 70}, over, {}, Kind::Retry},
+        {{card.getX() + 20, card.getY() + 70}, {}, over, Kind::Share},
+        {layout.sections[0].seeAllBox.getCentre(), {}, {}, Kind::SeeAllMatches},
+        {layout.sections[1].seeAllBox.getCentre(), {}, {}, Kind::SeeAllTrending},
+        {{card.getX() + 20, card.getY() + 70}, {}, {}, Kind::Audition},
+        {{card.getRight() - 20, card.getBottom() - 25}, {}, {}, Kind::Get},
+        {{card.getX() + 100, card.getY() + 150}, {}, {}, Kind::Open},
+        {{card.getRight() + 7, card.getY() + 150}, {}, {}, Kind::Nothing},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(gridHitAt(layout, model, c.at, c.retry, c.share).kind, c.want) << c.at.toString();
+    EXPECT_EQ(gridHitAt(layout, model, {card.getX() + 20, card.getY() + 70}, {}, {}).key, "https://cdn.example/t0");
+
+    model.recordedDrum.reset();
+    EXPECT_EQ(gridHitAt(layout, model, layout.sections[0].seeAllBox.getCentre(), {}, {}).kind, Kind::Nothing);
+    model.rows.clear();
+    EXPECT_EQ(gridHitAt(layout, model, {card.getX() + 100, card.getY() + 150}, {}, {}).kind, Kind::Nothing);
+}
+
+} // namespace
+} // namespace bt6::ui::community
