@@ -1,0 +1,261 @@
+#pragma once
+
+#include "store/community/CatalogAnswers.h"
+#include "store/community/CommunityStatus.h"
+#include "ui/community/logic/CommunityTexts.h"
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+// The view model of the community browser: the home view's rails, the paged list, a collection and the detail of
+// one set. It plans the requests that are due and takes their answers in; it does no input or output itself. Each
+// request carries a counter value, and an answer whose value no longer matches is dropped. A plain value with
+// public fields, owned by the community pane. Message thread only; no lock.
+namespace bt6::ui::community::logic {
+
+using core::store::community::CatalogPage;
+using core::store::community::CatalogQuery;
+using core::store::community::CollectionPage;
+using core::store::community::CollectionSummary;
+using core::store::community::CommunityStatus;
+using core::store::community::MatchSet;
+using core::store::community::QubDetail;
+
+/// The drum the user recorded, supplied by the editor. Kind 0 kick, 1 snare, 2 hi-hat, 3 toms, 4 ride, 5 crash.
+struct RecordedDrum {
+    std::int32_t kind = 0;
+    std::array<double, core::store::community::descriptorValues> descriptor{};
+};
+
+/// Absent equals absent; present ones equal by kind and every value (a NaN never equals).
+bool sameRecordedDrum(const std::optional<RecordedDrum>& a, const std::optional<RecordedDrum>& b) noexcept;
+
+/// One id's download as the editor reports it.
+struct DownloadView {
+    enum State : std::uint8_t { None = 0, Queued = 1, Downloading = 2, Downloading2 = 3, Installing = 4, InLibrary = 5,
+        Failed = 6 };
+    std::uint8_t state = None;
+    std::int32_t progress = 0; ///< percent
+};
+
+enum class CommunityPage : std::uint8_t { Browse = 0, Collection = 1, Detail = 2 };
+enum class CatalogLayout : std::uint8_t { Grid = 0, List = 1 };
+
+/// Codes of the sort keys; their wire keys and labels are `sortWireKey` and `sortLabel`.
+namespace sortKey {
+inline constexpr std::uint8_t bestMatch = 0, trending = 1, newest = 2, topRated = 3, mostLiked = 4, mostGets = 5,
+                              mostDynamic = 6, mostRoundRobins = 7, mostArticulations = 8, mostSamples = 9,
+                              smallest = 10, name = 11;
+}
+
+enum class LoadState : std::uint8_t { Idle = 0, Loading = 1, Loaded = 2, Offline = 3, Unavailable = 4, Failed = 5 };
+
+/// Offline or Canceled gives Offline, Unavailable gives Unavailable, any other failure Failed.
+LoadState failureStateOf(const CommunityStatus& status) noexcept;
+bool isFailure(LoadState state) noexcept;
+
+/// One dynamic layer of the selected articulation.
+struct DynamicLayer {
+    std::string level;
+    std::uint32_t group = 0; ///< 1-based
+    std::string url;
+};
+
+class CommunityModel {
+public:
+    enum class FetchKind : std::uint8_t { ListPage = 0, TrendingRail = 1, CollectionsRail = 2, MatchSet = 3,
+        Detail = 4, Collection = 5, MatchCount = 6, MatchRail = 7 };
+
+    /// One request that is due.
+    struct Fetch {
+        FetchKind kind = FetchKind::ListPage;
+        CatalogQuery query = freshQuery();
+        std::string id;
+        std::string drum;
+        std::uint32_t descriptorVersion = 0;
+        std::uint64_t token = 0;
+    };
+
+    static constexpr std::uint32_t perPage = 40;
+    static constexpr std::size_t bestMatchIdsPerPage = 100;
+    static constexpr std::uint32_t trendingRailRows = 8;
+    static constexpr std::size_t collectionsRailSize = 4;
+    static constexpr std::size_t matchRailSize = 4;
+    static constexpr std::uint32_t matchDescriptorVersion = 2;
+    static constexpr std::uint64_t searchDelayMs = 350;
+    static constexpr std::uint64_t refreshIntervalMs = 300000;
+    static constexpr std::size_t searchLimit = 64; ///< code points
+    static constexpr int loadMoreDistancePx = 252;
+
+    static CatalogQuery freshQuery();
+
+    // Supplied by the host through the pane.
+    bool signedIn = false;
+    std::optional<RecordedDrum> recordedDrum;
+    std::set<std::string> localIds;
+    std::map<std::string, DownloadView> downloads;
+    std::set<std::string> watchIds;
+    std::string ownHandle;
+    std::set<std::string> myShareIds;
+
+    CatalogLayout layout = CatalogLayout::Grid;
+    CommunityPage page = CommunityPage::Browse;
+    CommunityPage previousPage = CommunityPage::Browse;
+    std::uint8_t drumFilter = 0;
+    std::string searchDraft;
+    std::string query;
+    std::uint64_t searchDue = 0;
+    bool searchPending = false;
+    std::uint8_t sort = sortKey::trending;
+    std::uint32_t minDynamicGroups = 0, minRoundRobins = 0, minArticulations = 0;
+    bool showAll = false;
+
+    std::map<std::string, QubSummary> rows;
+    std::map<std::string, QubDetail> details;
+    std::set<std::string> detailsInFlight;
+
+    std::uint64_t listToken = 1;
+    LoadState listState = LoadState::Idle;
+    bool replaceOnAnswer = false;
+    std::vector<std::string> loadedIds;
+    std::vector<std::string> shownIds;
+    std::uint64_t total = 0;
+    std::uint64_t received = 0;
+    std::int32_t nextPage = 1;
+    bool loadMore = false;
+
+    std::uint64_t trendingToken = 0;
+    LoadState trendingState = LoadState::Idle;
+    std::vector<std::string> trendingIds;
+    std::uint64_t allCount = 0;
+    bool allCountKnown = false;
+
+    std::uint64_t collectionsRailToken = 0;
+    LoadState collectionsRailState = LoadState::Idle;
+    std::vector<CollectionSummary> collectionsRail;
+
+    std::uint64_t matchSetToken = 1;
+    LoadState matchSetState = LoadState::Idle;
+    std::optional<MatchSet> matchSet;
+    std::vector<std::pair<std::string, std::int32_t>> ranked;
+    std::map<std::string, std::int32_t> matchPercent;
+    std::set<std::string> matchRailMissing;
+    std::vector<std::string> matchRailRequested;
+    std::uint64_t matchRailToken = 0;
+    LoadState matchRailState = LoadState::Idle;
+    std::uint64_t rankedCursor = 0;
+    std::uint64_t rankedInFlight = 0;
+    LoadState countState = LoadState::Idle;
+    std::uint64_t countTotal = 0;
+
+    std::string collectionId;
+    CollectionSummary collection;
+    std::vector<std::string> collectionIds;
+    std::uint64_t collectionToken = 0;
+    LoadState collectionState = LoadState::Idle;
+
+    std::string detailId;
+    LoadState detailState = LoadState::Idle;
+    std::int32_t selectedArticulation = -1;
+    std::int32_t selectedLayer = -1;
+
+    // Requests and answers.
+
+    /// The requests that are due, each already moved to loading. Called until it returns none, at most six times.
+    std::vector<Fetch> pendingFetches();
+    void onListPage(std::uint64_t token, const CommunityStatus& status, const CatalogPage& page);
+    void onTrendingPage(std::uint64_t token, const CommunityStatus& status, const CatalogPage& page);
+    void onCollectionsRailPage(std::uint64_t token, const CommunityStatus& status, const CatalogPage& page);
+    void onCountPage(std::uint64_t token, const CommunityStatus& status, const CatalogPage& page);
+    void onMatchRailPage(std::uint64_t token, const CommunityStatus& status, const CatalogPage& page);
+    void onMatchSet(std::uint64_t token, const CommunityStatus& status, const MatchSet& set);
+    void onCollectionPage(std::uint64_t token, const CommunityStatus& status, const CollectionPage& page);
+    void onDetail(const std::string& id, const CommunityStatus& status, const QubDetail& detail);
+
+    void setRecordedDrum(const std::optional<RecordedDrum>& drum);
+    /// Restarts the list: a new counter, nothing loaded.
+    void resetPage();
+    void rankMatches();
+
+    bool isUnfiltered() const noexcept;
+    bool hasTextOrMinimums() const noexcept;
+    bool hasMore() const noexcept;
+    const QubSummary* findQub(const std::string& id) const;
+    std::int32_t matchPercentOf(const std::string& id) const;
+
+    // Browsing.
+
+    /// Cuts the text to 64 code points; a change becomes the query 350 ms later (`applyDueSearch`).
+    void setSearchDraft(const std::string& text, std::uint64_t nowMs);
+    /// A tag or handle chosen to search for: at once, every filter cleared.
+    void submitSearch(const std::string& text);
+    void applyDueSearch(std::uint64_t nowMs);
+    /// False when best match was asked without a recorded drum.
+    bool setSort(std::uint8_t key);
+    /// Which 0 dynamic groups, 1 round robins, anything else articulations.
+    void setMinimum(int which, std::uint32_t value);
+    void selectDrum(std::uint8_t filter);
+    void clearFilters();
+    void showAllTrending();
+    void showAllMatches();
+    /// Every failed request becomes due again; a failed further page is asked again.
+    void retryFailed();
+    /// Every 300000 ms: rails and match set again; a single page list again, replaced only when it arrives.
+    void refreshTick();
+    void openCollection(const std::string& id);
+    void openDetail(const std::string& id);
+    void closeCollection();
+    void closeDetail();
+    void setLayout(CatalogLayout newLayout) noexcept { layout = newLayout; }
+    /// The pane's record of a get request that the host accepted: the ids are polled until the editor reports them.
+    void noteGetRequested(const std::vector<std::string>& ids);
+
+    // Queries of the views.
+
+    LoadState listLoadState() const noexcept;
+    bool isPageEmpty() const noexcept;
+    DownloadView downloadStateOf(const std::string& id) const;
+    std::vector<std::string> idsToWatch() const;
+    std::vector<std::string> matchRailIds() const;
+    std::uint8_t actionFor(const std::string& id) const;
+    std::string getLabelFor(const std::string& id) const;
+    std::uint8_t getAllAction() const;
+    std::int32_t getAllProgress() const;
+    std::string getAllLabel() const;
+    bool isOwn(const std::string& id) const;
+    bool canLike(const std::string& id) const;
+    bool canRate(const std::string& id) const;
+
+    const QubDetail* currentDetail() const;
+    std::vector<DynamicLayer> detailLayers() const;
+    std::int32_t selectedLayerIndex() const;
+    std::int32_t selectLayerNearest(std::uint32_t group);
+    std::string selectedLayerUrl() const;
+    enum class Figure : std::uint8_t { DynamicGroups, RoundRobins };
+    std::pair<std::uint32_t, std::uint32_t> articulationRange(Figure figure) const;
+    /// -1 without articulations, else the articulation of the row's preview, else 0.
+    static std::int32_t defaultArticulation(const QubDetail& detail);
+
+    // Texts.
+
+    std::string filtersLabel() const;
+    std::string emptyText() const;
+    std::string countText() const;
+    std::string searchPlaceholder() const;
+    std::string detailSubtitle() const;
+
+private:
+    CatalogQuery queryForPage(std::int32_t pageNumber) const;
+    void mergeRow(const QubSummary& row);
+    bool matchesLocally(const QubSummary& row) const;
+    void appendLoaded(const std::string& id);
+    std::uint8_t recordedFilter() const;
+};
+
+} // namespace bt6::ui::community::logic
