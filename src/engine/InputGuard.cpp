@@ -1,5 +1,7 @@
 #include "engine/InputGuard.h"
 
+#include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -7,14 +9,20 @@
 namespace bt6::engine {
 namespace {
 
-/// Written without a branch, so that it vectorises.
+/// A sample is infinite or NaN when its magnitude's bits reach those of infinity. The largest magnitude is kept in
+/// eight columns of fixed width, which the compiler turns into one vector at any optimisation level.
 bool allFinite(std::span<const float> samples) noexcept
 {
-    constexpr std::uint32_t exponentBits = 0x7f800000;
-    std::uint32_t found = 0;
-    for (const float sample : samples)
-        found |= (std::bit_cast<std::uint32_t>(sample) & exponentBits) == exponentBits;
-    return found == 0;
+    constexpr std::uint32_t magnitudeBits = 0x7fffffff, infinityBits = 0x7f800000;
+    constexpr std::size_t width = 8;
+    std::array<std::uint32_t, width> largest{};
+    const std::size_t whole = samples.size() / width * width;
+    for (std::size_t start = 0; start < whole; start += width)
+        for (std::size_t i = 0; i < width; ++i)
+            largest[i] = std::max(largest[i], std::bit_cast<std::uint32_t>(samples[start + i]) & magnitudeBits);
+    for (std::size_t i = whole; i < samples.size(); ++i)
+        largest[0] = std::max(largest[0], std::bit_cast<std::uint32_t>(samples[i]) & magnitudeBits);
+    return std::ranges::max(largest) < infinityBits;
 }
 
 void copyFinite(std::span<const float> source, std::span<float> target) noexcept

@@ -90,12 +90,22 @@ struct MeterHistory {
 
     void prepare(double rate, int maxBlockSamples) noexcept;
 
+    /// Any thread. Nothing feeds the history while no display reads it, so a lane nobody watches pays nothing
+    /// for it; a reader attaches before it reads and detaches when it stops.
+    void attachReader() noexcept { readers.fetch_add(1, std::memory_order_relaxed); }
+    void detachReader() noexcept { readers.fetch_sub(1, std::memory_order_relaxed); }
+    /// Audio thread.
+    bool isRead() const noexcept { return readers.load(std::memory_order_relaxed) > 0; }
+
     ColumnMeter<7> first;
     ColumnMeter<6> second;
     /// After the pre-trigger EQ.
     ScopeRing scopeA;
     /// After the post EQ.
     ScopeRing scopeB;
+
+private:
+    std::atomic<int> readers{0};
 };
 
 /// Records a block that the lane did not process as if it had passed an open, neutral strip.

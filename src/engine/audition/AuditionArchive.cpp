@@ -1,6 +1,8 @@
 #include "engine/audition/AuditionArchive.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <utility>
 
@@ -33,13 +35,31 @@ bool byPages(std::int64_t position, std::span<Sample> samples, Transfer transfer
     return true;
 }
 
+/// The sample, or +0 where it is infinite or NaN; without a branch, so that a run of them fills a vector.
+float finiteOrZero(float sample) noexcept
+{
+    constexpr std::uint32_t infinityBits = 0x7f800000;
+    const auto bits = std::bit_cast<std::uint32_t>(sample);
+    const std::uint32_t keep = (bits & infinityBits) != infinityBits ? ~0u : 0u;
+    return std::bit_cast<float>(bits & keep);
+}
+
 } // namespace
 
 void interleaveFinite(const float* left, const float* right, std::span<float> interleaved) noexcept
 {
-    for (std::size_t i = 0; i < interleaved.size() / 2; ++i) {
-        interleaved[2 * i] = std::isfinite(left[i]) ? left[i] : 0.0f;
-        interleaved[2 * i + 1] = std::isfinite(right[i]) ? right[i] : 0.0f;
+    // Runs of a fixed length, which the compiler works through as vectors.
+    constexpr std::size_t run = 8;
+    const std::size_t frames = interleaved.size() / 2, whole = frames / run * run;
+    float* out = interleaved.data();
+    for (std::size_t start = 0; start < whole; start += run)
+        for (std::size_t i = start; i < start + run; ++i) {
+            out[2 * i] = finiteOrZero(left[i]);
+            out[2 * i + 1] = finiteOrZero(right[i]);
+        }
+    for (std::size_t i = whole; i < frames; ++i) {
+        out[2 * i] = finiteOrZero(left[i]);
+        out[2 * i + 1] = finiteOrZero(right[i]);
     }
 }
 

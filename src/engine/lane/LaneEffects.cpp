@@ -32,7 +32,6 @@ void LaneEffects::prepare(const DetectorConfig& config, int laneIndex)
     morph.prepare(sampleRate, convolverPhase(2 * laneIndex + 1));
     stealth.prepare(sampleRate);
     strip.setSampleRate(sampleRate);
-    strip.setAnalysis(&history);
     history.prepare(sampleRate, config.blockSize);
 
     for (auto* buffer : {&work, &dry, &audition})
@@ -99,11 +98,16 @@ ConstStereoSpan LaneEffects::processInput(ConstStereoSpan input, dsp::TapPoint t
     const auto tapped = audition.first(input.frames());
     const auto key = std::span(gateKey).first(input.size());
     processed.copyFrom(input);
-    history.first.beginBlock(input.frames());
-    history.first.accumulatePeak(History::PreInput, input.left, input.right);
+    watchHistory();
+    if (watched) {
+        history.first.beginBlock(input.frames());
+        history.first.accumulatePeak(History::PreInput, input.left, input.right);
+    }
     strip.processPreChain(processed.left, processed.right, key, shaperGains, tap, tapped.left, tapped.right);
-    history.first.accumulatePeak(History::PreGateEnvelope, key, key);
-    history.first.commit();
+    if (watched) {
+        history.first.accumulatePeak(History::PreGateEnvelope, key, key);
+        history.first.commit();
+    }
 
     const bool auditioning = tap != dsp::TapPoint::None;
     delayOriginal(processed, auditioning ? tapped : processed);
@@ -146,12 +150,15 @@ void LaneEffects::processOutput(StereoSpan signal, std::span<const HitRecord> hi
             morph.trackVelocity(hit.velocity);
     morph.process(signal.left, signal.right);
 
-    history.second.beginBlock(signal.frames());
+    if (watched)
+        history.second.beginBlock(signal.frames());
     addReverb(signal);
     measure(meters.strip, signal);
-    history.second.accumulatePeak(History::PostInput, signal.left, signal.right);
+    if (watched)
+        history.second.accumulatePeak(History::PostInput, signal.left, signal.right);
     strip.processPost(signal.left, signal.right, shaperGains);
-    history.second.commit();
+    if (watched)
+        history.second.commit();
     followLevel(strip.peak());
 
     crossfade(auditionShare, signal, audition.first(signal.frames()));
@@ -160,13 +167,16 @@ void LaneEffects::processOutput(StereoSpan signal, std::span<const HitRecord> hi
 
 void LaneEffects::addReverb(StereoSpan signal) noexcept
 {
-    const auto difference = work.first(reverbHeard ? signal.frames() : 0);
+    // What the reverb added is only measured, so it is worked out only while something reads it.
+    const bool measured = reverbHeard && (watched || meters.detailed.load(std::memory_order_relaxed));
+    const auto difference = work.first(measured ? signal.frames() : 0);
     difference.copyFrom(signal);
     reverb.renderWet(signal.left, signal.right);
 
     std::ranges::transform(difference.left, signal.left, difference.left.begin(), std::minus{});
     std::ranges::transform(difference.right, signal.right, difference.right.begin(), std::minus{});
-    history.second.accumulatePeak(History::PostReverb, difference.left, difference.right);
+    if (watched)
+        history.second.accumulatePeak(History::PostReverb, difference.left, difference.right);
     measure(meters.reverbDelta, difference);
 }
 
@@ -175,13 +185,18 @@ void LaneEffects::idle(ConstStereoSpan input) noexcept
     if (!dsp::isSilent(input.left) || !dsp::isSilent(input.right))
         wake();
     followLevel(0.0f);
-    if (atRest)
-        return dsp::feedIdleAnalysis(history, input.left, input.right);
+    watchHistory();
+    if (atRest) {
+        if (watched)
+            dsp::feedIdleAnalysis(history, input.left, input.right);
+        return;
+    }
 
     delayOriginal(input, input);
     auditionShare.snapTo(0.0f);
     const auto delayed = dry.first(input.frames());
-    dsp::feedIdleAnalysis(history, delayed.left, delayed.right);
+    if (watched)
+        dsp::feedIdleAnalysis(history, delayed.left, delayed.right);
     strip.processFull(delayed.left, delayed.right);
     measure(meters.input, input);
 
@@ -191,6 +206,12 @@ void LaneEffects::idle(ConstStereoSpan input) noexcept
         const auto state = strip.runningState();
         atRest = std::exchange(lastSilentState, state) == state;
     }
+}
+
+void LaneEffects::watchHistory() noexcept
+{
+    watched = history.isRead();
+    strip.setAnalysis(watched ? &history : nullptr);
 }
 
 void LaneEffects::measure(std::atomic<float>& meter, ConstStereoSpan signal) noexcept

@@ -48,6 +48,8 @@ public:
 private:
     void delayOriginal(ConstStereoSpan original, ConstStereoSpan auditioned) noexcept;
     void addReverb(StereoSpan signal) noexcept;
+    /// Feeds the history over this block only if a display reads it.
+    void watchHistory() noexcept;
     void measure(std::atomic<float>& meter, ConstStereoSpan signal) noexcept;
     void followLevel(float peak) noexcept;
     void wake() noexcept;
@@ -70,6 +72,7 @@ private:
     std::int64_t silentFrames = 0;
     std::optional<dsp::ChannelStrip::State> lastSilentState;
     bool atRest = false;
+    bool watched = false;
 };
 
 } // namespace bt6::engine

@@ -34,6 +34,18 @@ mix::LaneScopeSink::Event withoutInput(const std::array<float, 7>& column)
 
 } // namespace
 
+ScopeReader::ScopeReader(engine::DrumEngine& source) : engine(source)
+{
+    for (int lane = 0; lane < core::laneCount; ++lane)
+        engine.lane(lane).effects.history.attachReader();
+}
+
+ScopeReader::~ScopeReader()
+{
+    for (int lane = 0; lane < core::laneCount; ++lane)
+        engine.lane(lane).effects.history.detachReader();
+}
+
 void ScopeReader::drainInto(mix::LaneScopeSink& sink)
 {
     for (int lane = 0; lane < core::laneCount; ++lane) {

@@ -6,10 +6,14 @@
 namespace bt6::ui::editor {
 
 /// Follows the rings that the audio thread writes for the console's displays, without a lock. When it has fallen a
-/// whole ring behind, it skips to the oldest entry that is still there. One thread at a time.
+/// whole ring behind, it skips to the oldest entry that is still there. The lanes feed their rings only while a
+/// reader exists. One thread at a time.
 class ScopeReader {
 public:
-    explicit ScopeReader(engine::DrumEngine& source) : engine(source) {}
+    explicit ScopeReader(engine::DrumEngine& source);
+    ~ScopeReader();
+    ScopeReader(const ScopeReader&) = delete;
+    ScopeReader& operator=(const ScopeReader&) = delete;
 
     void drainInto(mix::LaneScopeSink&);
     void skipToNow();

@@ -1,0 +1,44 @@
+#include "engine/InputGuard.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace bt6::engine {
+namespace {
+
+// Whatever a host hands in, what the lanes hear is finite: each infinity or NaN, wherever it lies in the block,
+// becomes silence, and every other sample (the largest finite ones and denormals too) passes as it came.
+TEST(InputGuard, SilencesOnlyTheSamplesThatAreNotFinite)
+{
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float largest = std::numeric_limits<float>::max(), tiny = std::numeric_limits<float>::denorm_min();
+    for (const int frames : {1, 7, 8, 13, 128}) {
+        InputGuard guard;
+        guard.prepare(128);
+        for (const float bad : {inf, -inf, nan, -nan}) {
+            for (int at = 0; at < frames; ++at) {
+                std::vector<float> left(static_cast<std::size_t>(frames), -largest), right(left.size(), tiny);
+                left[static_cast<std::size_t>(at)] = bad;
+                const ConstStereoSpan source{left, right};
+                const auto cleaned = guard.clean(LaneInputSet::forSingleLane(source, core::Lane::Snare));
+                const auto& lane = cleaned.laneIn[core::Lane::Snare];
+                ASSERT_EQ(lane.frames(), frames);
+                for (int i = 0; i < frames; ++i) {
+                    const auto index = static_cast<std::size_t>(i);
+                    EXPECT_EQ(lane.left[index], i == at ? 0.0f : -largest) << frames << ' ' << at;
+                    EXPECT_EQ(lane.right[index], tiny) << frames << ' ' << at;
+                }
+            }
+        }
+        std::vector<float> finite(static_cast<std::size_t>(frames), largest);
+        const auto untouched = guard.clean(LaneInputSet::forSingleLane({finite, finite}, core::Lane::Snare));
+        EXPECT_EQ(untouched.mainIn.left.data(), finite.data()) << "a finite block is passed on without a copy";
+    }
+}
+
+} // namespace
+} // namespace bt6::engine
