@@ -20,6 +20,10 @@ public:
     /// Under the state lock. The user's set now plays in the lane, which is about to be selected.
     virtual void laneLoaded(int /*lane*/) {}
 
+    /// Under the state lock. The lane plays its set anew after the set editor wrote it. What `laneLoaded` does, except
+    /// that what the lane's panel leaves to be worked out from the set is worked out as an undo step of its own.
+    virtual void laneReloaded(int lane) { laneLoaded(lane); }
+
     /// The standalone program's "Return to zero".
     virtual void returnToStart() {}
 

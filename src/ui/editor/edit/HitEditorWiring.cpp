@@ -17,7 +17,30 @@ namespace {
 
 using Place = edit::DropTarget::Kind;
 
+enum TraceCode : std::uint16_t {
+    TomRoutesFilled = 2082,
+    HatLadderFilled = 2083,
+};
+
 constexpr std::uint32_t thresholdLockChanged = 2;
+
+/// The request, how the sounds were put in order, and the first four of them (0 beyond the last).
+diag::TraceArgs tomRoutesTrace(const edit::FillRequest& request, const edit::tomqub::SoundOrder& order)
+{
+    diag::TraceArgs args{request.trigger, request.enabled, order.method, order.slots.size()};
+    for (std::size_t slot = 0; slot < 4; ++slot)
+        args.add(slot < order.slots.size() ? order.slots[slot] : 0);
+    return args;
+}
+
+/// The request, how the rungs were put in order, how many, and then each of them.
+diag::TraceArgs hatLadderTrace(const edit::FillRequest& request, const edit::tomqub::SoundOrder& order)
+{
+    diag::TraceArgs args{request.trigger, request.enabled, order.method, order.slots.size()};
+    for (const int rung : order.slots)
+        args.add(rung);
+    return args;
+}
 
 /// A set dragged onto a lane, as the library's lists hand their rows over.
 library::QubEntry droppedEntry(const library::logic::QubDrag& drag)
@@ -251,6 +274,34 @@ void HitEditorWiring::laneLoaded(int lane)
     sampleChoice.forgetNames(lane);
     fillZones(lane, edit::FillTrigger::SetLoaded);
     view.model.flushChanges();
+}
+
+void HitEditorWiring::laneReloaded(int lane)
+{
+    sampleChoice.forgetNames(lane);
+    view.model.flushChanges();
+    reapplyLaneEditPanel(lane);
+}
+
+void HitEditorWiring::reapplyLaneEditPanel(int lane)
+{
+    const auto notes = noteMapUndo.read().map;
+    const auto asked = [](bool automatic) {
+        return edit::FillRequest{.trigger = edit::FillTrigger::UserRequest,
+                                 .wasEnabled = false,
+                                 .enabled = automatic,
+                                 .newStep = true,
+                                 .asCommand = true};
+    };
+    if (lane == core::Lane::Toms) {
+        const auto request = asked(notes.tomAuto);
+        if (const auto order = view.model.setTomRoutes(request, notes.tomSplits))
+            log::trace(TomRoutesFilled, tomRoutesTrace(request, *order));
+    } else if (lane == core::Lane::Hat) {
+        const auto request = asked(notes.hatAuto);
+        if (const auto order = view.model.editHatLadder(request))
+            log::trace(HatLadderFilled, hatLadderTrace(request, *order));
+    }
 }
 
 void HitEditorWiring::fillZones(int lane, edit::FillTrigger trigger)

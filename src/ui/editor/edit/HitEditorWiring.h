@@ -22,12 +22,17 @@ public:
 
     void tick(bool sessionRestored) override;
     void laneLoaded(int lane) override;
+    void laneReloaded(int lane) override;
     void returnToStart() override;
     bool isEditGestureInProgress() const override;
 
     /// The MIDI page edits the same hits and the same note map.
     edit::EditView& editView() noexcept { return view; }
     midiview::NoteMapUndo& noteMaps() noexcept { return noteMapUndo; }
+
+    /// Fills the tom routes or the hi-hat ladder that the lane's panel leaves empty from its set, as the note map's
+    /// automatic options ask, as one undo step. Other lanes keep what they have.
+    void reapplyLaneEditPanel(int lane);
 
 private:
     edit::SessionBackend& attachBackend();

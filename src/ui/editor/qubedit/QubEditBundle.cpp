@@ -279,7 +279,7 @@ void QubEditBundle::followRenamedQub(int lane, const std::string& oldPath, const
     const bool loaded = loadout.loader.loadQubNow(lane, newPath).error.empty();
     if (loaded) {
         editor.processor.context().retainedState.unsaved.dropSources[lane].clear();
-        editor.tellViews(&ViewWiring::laneLoaded, lane);
+        editor.tellViews(&ViewWiring::laneReloaded, lane);
     }
     log::trace(FollowedRename, {lane, loaded}, fs::fileName(newPath));
 }
@@ -300,7 +300,7 @@ void QubEditBundle::followReplacedQub(int lane, const std::string& oldPath, cons
                 others += loadout.loader.loadQubNow(other, newPath).error.empty() ? 1 : 0;
     log::trace(FollowedSave, {lane, others, loaded}, fs::fileName(newPath));
     if (loaded)
-        editor.tellViews(&ViewWiring::laneLoaded, lane);
+        editor.tellViews(&ViewWiring::laneReloaded, lane);
 }
 
 void QubEditBundle::refreshLaneAfterSave(int lane, const std::string& path)
@@ -312,7 +312,7 @@ void QubEditBundle::refreshLaneAfterSave(int lane, const std::string& path)
     auto& loadout = editor.processor.loadout();
     if (core::isLane(lane) && loadout.sets.path(lane) == path && loadout.sets.legacyModel(lane) != nullptr &&
         loadout.loader.loadQubNow(lane, path).error.empty())
-        editor.tellViews(&ViewWiring::laneLoaded, lane);
+        editor.tellViews(&ViewWiring::laneReloaded, lane);
 }
 
 } // namespace bt6::ui::editor

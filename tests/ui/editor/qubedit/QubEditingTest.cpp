@@ -2,6 +2,7 @@
 #include "platform/Files.h"
 #include "state/UnsavedFolder.h"
 #include "ui/editor/EditorRig.h"
+#include "ui/shell/pages/EditPage.h"
 #include "ui/shell/pages/LibraryPage.h"
 
 namespace bt6::test {
@@ -176,6 +177,100 @@ TEST_F(QubEditing, EditOnALibraryRowLoadsItIntoTheLaneAndOpensTheEditorOnIt)
     EXPECT_EQ(loadout.sets.path(core::Lane::Snare), row);
     EXPECT_EQ(shell.currentQubEditor()->viewModel().currentPath(), row);
 }
+
+/// A lane whose set has one sound, to which the set editor adds a second; the lane's panel can route only once both
+/// are saved.
+struct SecondSoundCase {
+    const char* name;
+    core::Lane lane;
+    drums::Articulation first;
+    const char* added;
+    const char* step;                ///< the undo step that routes the two
+    state::ArticulationRouting routed;
+
+    friend void PrintTo(const SecondSoundCase& param, std::ostream* out) { *out << param.name; }
+};
+
+class SecondSound : public EditorRig, public testing::WithParamInterface<SecondSoundCase> {
+protected:
+    void SetUp() override { keepScoutOff(GetParam().lane); }
+    void TearDown() override { closeMessageBoxes(); }
+
+    state::ArticulationRouting routing()
+    {
+        auto* page = shell.workspace.page<ui::shell::EditPage>(ui::shell::ViewId::Edit);
+        return page->editView.model.panelSnapshot().lanes[GetParam().lane].routing;
+    }
+};
+
+TEST_P(SecondSound, SavingTheSetRoutesTheLaneToBothSoundsAsAnUndoStep)
+{
+    const auto& param = GetParam();
+    const auto set = drums::writeSet(scratchPath(std::string(param.name) + ".qub"),
+                                     {.drum = param.first.stroke.drum, .articulations = {param.first}});
+    editor.context().laneLoading.load({param.lane, set});
+    ASSERT_TRUE(comesToPlay(set, param.lane));
+    editor.timerCallback();
+    ASSERT_EQ(routing(), state::ArticulationRouting());
+    const auto lastStep = shell.undoHost.history.getUndoDescription().toStdString();
+
+    shell.laneSelection.select(param.lane);
+    press("EDIT QUB");
+    auto* overlay = shell.currentQubEditor();
+    ASSERT_NE(overlay, nullptr);
+    ASSERT_TRUE(overlay->model().addArticulation(param.added));
+    overlay->postEditRefresh();
+    overlay->reassignSampleField(overlay->model().samples.front().uid, 'a');
+    // The edits are the set editor's own until they are saved.
+    EXPECT_EQ(routing(), state::ArticulationRouting());
+
+    press("SAVE");
+    ASSERT_NE(openMessageBox(), nullptr);
+    answerMessageBox("Save");
+    ASSERT_TRUE(pumpUntil([&] { return !loadout.sets.requests.isAnyInFlight(); }));
+    EXPECT_EQ(loadout.sets.path(param.lane), set);
+    EXPECT_EQ(routing(), param.routed);
+    EXPECT_EQ(shell.undoHost.history.getUndoDescription().toStdString(), param.step);
+
+    shell.overlayHost.closeOverlay();
+    ASSERT_TRUE(shell.undoHost.history.undo());
+    EXPECT_EQ(routing(), state::ArticulationRouting());
+    EXPECT_EQ(shell.undoHost.history.getUndoDescription().toStdString(), lastStep);
+}
+
+state::ArticulationRouting tomsRouted()
+{
+    state::ArticulationRouting routing;
+    routing.zoneSlots = {1, 1, 2, 2};
+    return routing;
+}
+
+state::ArticulationRouting ladderRouted()
+{
+    state::ArticulationRouting routing;
+    routing.ladderOrder[0] = 2;
+    routing.ladderOrder[1] = 1;
+    return routing;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    QubEditing, SecondSound,
+    testing::Values(
+        // Floor to high: the two lower zones play the floor tom, the two upper ones the added high tom.
+        SecondSoundCase{.name = "toms",
+                        .lane = core::Lane::Toms,
+                        .first = {"Floor Tom", {.drum = drums::Drum::Tom, .pitchHz = drums::floorTomHz}},
+                        .added = "High Tom",
+                        .step = "Tom sounds",
+                        .routed = tomsRouted()},
+        // Closed to open: the added closed hi-hat comes first.
+        SecondSoundCase{.name = "hats",
+                        .lane = core::Lane::Hat,
+                        .first = {"Open", {.drum = drums::Drum::HiHat, .openness = 1.0f}},
+                        .added = "Closed",
+                        .step = "Reorder ladder",
+                        .routed = ladderRouted()}),
+    [](const testing::TestParamInfo<SecondSoundCase>& info) { return std::string(info.param.name); });
 
 TEST(QubEditorLife, AnEditLeftAsTheWindowClosesIsStillRecorded)
 {
