@@ -280,6 +280,19 @@ TEST_F(SavingASet, AFactorySetSavesAsNewFilesInTheUsersFolder)
     EXPECT_EQ(readFile(factory), signedBytes);
 }
 
+TEST_F(SavingASet, SavedUnderANewNameItKeepsThatNameThroughTheNextSave)
+{
+    ASSERT_TRUE(view.model.renameBand(0, "Quiet"));
+    const auto renamed = valueOf(view.save(folder, "Renamed"));
+    ASSERT_EQ(renamed.path, folder + "/Renamed.qub");
+    EXPECT_EQ(view.model.name, "Renamed") << "the editor's title";
+
+    ASSERT_TRUE(view.model.renameBand(0, "Softer"));
+    EXPECT_EQ(valueOf(view.save("", "")).path, renamed.path);
+    EXPECT_EQ(valueOf(fmt::Qub6File::open(renamed.path)).model().mtad.name, "Renamed");
+    EXPECT_EQ(readFile(path), original);
+}
+
 TEST_F(SavingASet, AnotherFileIsReplacedOnlyWithAgreementAndNeverAVendorOne)
 {
     const std::string other = richSet().write("Other.qub");
