@@ -89,6 +89,15 @@ void HitChange::chooseDrum(const logic::LaneHit& hit, int drumClass)
         edit.value = 0;
 }
 
+void HitChange::pinSample(const logic::LaneHit& hit, int sampleNumber)
+{
+    const auto* prior = lastEdit(Choice, hit.key);
+    const std::int64_t current = prior != nullptr ? prior->value : 0;
+    if (hit.added || sampleNumber < 0 || sampleNumber == current)
+        return;
+    replace(Choice, hit.key).value = sampleNumber;
+}
+
 bool HitChange::perform(std::vector<HitKey> selectionAfter, bool newStep)
 {
     if (command->empty())
