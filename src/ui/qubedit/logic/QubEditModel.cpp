@@ -607,9 +607,6 @@ void QubEditModel::markAudioSaved()
 
 void QubEditModel::relinkAfterSave(const fmt::Qub6Model& written)
 {
-    // A set saved under a new name goes on as that set.
-    if (written.mtad.name)
-        name = *written.mtad.name;
     const auto& writtenLayers = written.mtad.layers;
     for (Definition& layer : layers) {
         layer.filePosition = -1;
