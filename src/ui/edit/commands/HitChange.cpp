@@ -31,6 +31,12 @@ void HitChange::holdOnlyOnThisMap()
     command->basis = cmds::HitEditCmd::basisOf(model.backend());
 }
 
+void HitChange::followHit(HitKey key)
+{
+    if (const auto* hit = model.backend().hitMap().findHitAt(key.lane, key.position))
+        command->reference = cmds::HitEditCmd::Reference{key, hit->windowStart(model.backend().decimation())};
+}
+
 void HitChange::nameCommand(std::string name)
 {
     command->title = std::move(name);

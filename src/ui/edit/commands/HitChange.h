@@ -28,6 +28,8 @@ public:
 
     /// The change was chosen by how the hits sound, so it must not be undone or redone on another analysis of them.
     void holdOnlyOnThisMap();
+    /// Where the hits move to another lane, the change goes with this one.
+    void followHit(HitKey);
     /// The command's own name, under the step's.
     void nameCommand(std::string);
 

@@ -173,6 +173,7 @@ void HitEdits::applySimilar(bool keep, std::span<const HitKey> similar, const Si
         if (isSimilar.contains(key) != keep)
             change.removeExactly(key);
     change.holdOnlyOnThisMap();
+    change.followHit(info.reference);
     change.perform();
 }
 

@@ -71,7 +71,8 @@ qubedit::QubEditDeps QubEditBundle::make(int lane, bool fullEditor)
     if (fullEditor && core::isLane(lane))
         if (auto* page = editor.shell.workspace.page<shell::EditPage>(shell::ViewId::Edit))
             for (const auto& hit : page->editView.model.laneHits(lane))
-                deps.sessionVelocities.push_back(hit.velocity);
+                if (!hit.removed)
+                    deps.sessionVelocities.push_back(hit.velocity);
     fillSaveHooks(lane, paths, deps);
     deps.liveLane = fullEditor;
     if (fullEditor && core::isLane(lane))

@@ -7,6 +7,7 @@
 #include "ui/shell/pages/EditPage.h"
 
 #include <functional>
+#include <numeric>
 #include <thread>
 
 namespace bt6::test {
@@ -368,6 +369,39 @@ TEST_F(HitEditor, KeepSimilarIsNotRedoneOnHitsAnalysedAfresh)
     editor.timerCallback();
     EXPECT_EQ(playingHits(), 12);
     EXPECT_TRUE(processor->context().map.store.trackMap.edits.empty());
+}
+
+TEST_F(HitEditor, KeepSimilarRedoneAfterTheHitsMovedLaneFollowsThem)
+{
+    openAmongKickBleed();
+    SimilarScan scan;
+    SimilarInfo info;
+    keepSimilarTo(scan, keyOf(2), info);
+    ASSERT_EQ(playingHits(), 6);
+    ASSERT_TRUE(shell.undoHost.undoOrRedo(false));
+
+    // The recording now plays the kick: its hits move over with it.
+    shell.laneSelection.select(core::Lane::Kick);
+    editor.timerCallback();
+    const auto& kicks = model.laneHits(core::Lane::Kick);
+    ASSERT_EQ(std::ranges::count(kicks, false, &LaneHit::removed), 12);
+
+    ASSERT_TRUE(shell.undoHost.undoOrRedo(true));
+    editor.timerCallback();
+    ASSERT_EQ(model.laneHits(core::Lane::Kick).size(), 12u);
+    for (int index = 0; const auto& hit : model.laneHits(core::Lane::Kick))
+        EXPECT_EQ(hit.removed, index++ % 2 == 1) << hit.position;
+}
+
+TEST_F(HitEditor, TheSetEditorCountsTheHitsThatStillPlay)
+{
+    openWithGhostNotes();
+    model.setSelection(keyOf(1));
+    model.removeSelectedHits();
+    ASSERT_EQ(playingHits(), 7);
+
+    const auto& counts = shell.openQubEditor().viewModel().sessionHits.counts;
+    EXPECT_EQ(std::accumulate(counts.begin(), counts.end(), 0u), 7u);
 }
 
 TEST_F(HitEditor, TheEnvelopeTheTrimAndTheStackAreHeardAndUndone)
