@@ -4,6 +4,7 @@
 #include "format/Failure.h"
 #include "format/audio/FlacCodec.h"
 #include "format/audio/PackedPcm.h"
+#include "import/Mp3Frames.h"
 #include "platform/Files.h"
 #include "platform/PathText.h"
 #include "platform/ReadDescriptor.h"
@@ -73,6 +74,16 @@ std::unique_ptr<juce::AudioFormatReader> openReader(const std::string& path)
     if (!stream->openedOk())
         return nullptr;
     return std::unique_ptr<juce::AudioFormatReader>(formats.createReaderFor(std::move(stream)));
+}
+
+/// JUCE's MP3 decoder reads past its band tables on intensity-stereo frames, so no file that has them reaches it.
+bool isSafeMp3(const std::string& path)
+{
+    const juce::MemoryMappedFile mapped(juce::File::getCurrentWorkingDirectory().getChildFile(utf8(path)),
+                                        juce::MemoryMappedFile::readOnly);
+    if (mapped.getData() == nullptr)
+        return false;
+    return !lib::mp3DecodesIntensityStereo({static_cast<const std::uint8_t*>(mapped.getData()), mapped.getSize()});
 }
 
 lib::WavData shapeOf(const juce::AudioFormatReader& reader)
@@ -158,6 +169,8 @@ fmt::Result<OpenedAudio> openAudioFile(const std::string& path)
         return unsupported();
     if (file.size() == 0)
         return empty;
+    if (fs::lowerExtension(path) == "mp3" && !isSafeMp3(path))
+        return unsupported(" (intensity-stereo MP3 frames are not decoded)");
     OpenedAudio opened;
     opened.reader = openReader(path);
     if (!opened.reader)

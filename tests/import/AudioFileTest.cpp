@@ -84,6 +84,39 @@ TEST(AudioFile, DecodesOggAndMp3)
     EXPECT_NEAR(mp3.frames, 40 * 1152, 1152);
 }
 
+// JUCE's decoder reads past its band tables on intensity-stereo frames, so such a file is refused before it decodes.
+TEST(AudioFile, RefusesMp3FramesWithIntensityStereo)
+{
+    const auto bytesOf = [](std::string_view text) { return fmt::Bytes(text.begin(), text.end()); };
+    const auto frames = [](int count, std::string_view header, std::string_view withinLast = {}) {
+        fmt::Bytes bytes; // MPEG-1 layer III, 128 kbit/s, 48 kHz: 384 bytes a frame
+        for (int i = 0; i < count; ++i) {
+            fmt::putText(bytes, i + 1 == count ? header : "\xFF\xFB\x94\x60"sv); // joint stereo, mid/side only
+            fmt::putZeros(bytes, 380);
+        }
+        std::ranges::copy(withinLast, bytes.end() - 200);
+        return bytes;
+    };
+    constexpr auto refused = " (intensity-stereo MP3 frames are not decoded)";
+    const std::tuple<std::string, fmt::Bytes, const char*> cases[]{
+        {"found by fuzzing.mp3", bytesOf("\xFF\xFB\x90\x74\0\0\0\xFF\x0E\0\x02\0\0\xFF"sv), refused},
+        {"late.mp3", frames(30, "\xFF\xFB\x94\x50"), refused},
+        {"mid side.mp3", frames(30, "\xFF\xFB\x94\x60"), ""},
+        // The same four bytes inside a frame's data are no header that the decoder reads.
+        {"inside data.mp3", frames(30, "\xFF\xFB\x94\x60", "\xFF\xFB\x94\x50"), ""},
+    };
+    for (const auto& [name, bytes, reason] : cases) {
+        const auto path = fileOf(name, bytes);
+        const auto audio = core::readAudioFile(path);
+        if (*reason != 0) {
+            EXPECT_EQ(audio.error().message, "unsupported or unreadable audio file: " + path + reason);
+            EXPECT_FALSE(core::openAudioFile(path)) << name;
+        } else {
+            EXPECT_EQ(valueOf(audio).channels, 2) << name;
+        }
+    }
+}
+
 TEST(AudioFile, SaysWhyAFileIsNoUse)
 {
     const auto wav = [](const char* name, std::size_t values, int channels, int rate) {
