@@ -24,6 +24,30 @@ bool liesInside(std::string_view inner, std::string_view outer)
     return folderKey(inner).starts_with(outerKey.ends_with('/') ? outerKey : outerKey + '/');
 }
 
+/// JUCE's JSON parser adds up an integer's digits in 64 bits and overflows past 18 of them. The places hold only
+/// strings, so text with a longer run of digits where a number could start is not read at all. A run counts as
+/// such unless what stands just before it cannot come before a number (as a letter or '/' in a path).
+bool mayHoldOverlongNumber(std::string_view text)
+{
+    constexpr std::size_t longestSafeRun = 18;
+    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    const auto mayLeadNumber = [](unsigned char c) {
+        return c <= ' ' || c >= 0x80 || c == '[' || c == ',' || c == ':' || c == '-' || c == '{';
+    };
+    for (std::size_t at = 0; at < text.size();) {
+        if (!isDigit(text[at])) {
+            ++at;
+            continue;
+        }
+        const std::size_t start = at;
+        while (at < text.size() && isDigit(text[at]))
+            ++at;
+        if (at - start > longestSafeRun && (start == 0 || mayLeadNumber(static_cast<unsigned char>(text[start - 1]))))
+            return true;
+    }
+    return false;
+}
+
 Code overlapOf(const std::string& chosen, const std::string& listed)
 {
     if (chosen.empty() || listed.empty())
@@ -143,7 +167,7 @@ std::string LibraryLocations::toText() const
 
 LibraryLocations LibraryLocations::fromText(std::string mainPath, std::string_view text)
 {
-    const auto record = juce::JSON::parse(core::utf8(text));
+    const auto record = mayHoldOverlongNumber(text) ? juce::var() : juce::JSON::parse(core::utf8(text));
     LibraryLocations locations{std::move(mainPath), record["fallback"].toString().toStdString()};
     if (const auto* extras = record["folders"].getArray())
         for (const auto& path : *extras)
