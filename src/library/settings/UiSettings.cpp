@@ -23,10 +23,27 @@ juce::PropertiesFile::Options fileOptions()
     return options;
 }
 
+/// JUCE's XML reader never ends on a processing instruction followed by text inside an element. What the settings
+/// are saved as holds one only at the very start, so a file with another is moved aside, to "<name>.unreadable",
+/// before that reader sees it; the settings then start empty, as for any other damaged file.
+juce::File readableSettingsFile()
+{
+    auto file = UiSettings::settingsFile();
+    juce::MemoryBlock bytes;
+    if (!file.existsAsFile() || !file.loadFileAsData(bytes))
+        return file;
+    const std::string_view text(static_cast<const char*>(bytes.getData()), bytes.getSize());
+    const auto bom = text.starts_with("\xEF\xBB\xBF") ? std::size_t{3} : std::size_t{0};
+    const auto second = text.find("<?", text.substr(bom).starts_with("<?") ? bom + 2 : bom);
+    if (second != std::string_view::npos)
+        file.moveFileTo(file.withFileExtension(file.getFileExtension() + ".unreadable"));
+    return file;
+}
+
 } // namespace
 
 struct UiSettings::Store {
-    juce::PropertiesFile file{settingsFile(), fileOptions()};
+    juce::PropertiesFile file{readableSettingsFile(), fileOptions()};
 };
 
 UiSettings::UiSettings() = default;

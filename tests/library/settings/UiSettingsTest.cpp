@@ -66,6 +66,25 @@ TEST_F(Settings, WorkInMemoryWhenTheFileIsDamagedOrCannotBeWritten)
     EXPECT_FALSE(settings.previewHits());
 }
 
+// JUCE's reader would never return from the first of these (found by fuzzing); the second is what a save writes.
+TEST_F(Settings, AFileThatWouldHangTheReaderIsMovedAsideWhole)
+{
+    const auto file = UiSettings::settingsFile();
+    const auto aside = file.getSiblingFile("Brontal6.settings.unreadable");
+    ASSERT_TRUE(file.getParentDirectory().createDirectory());
+    const std::string hangs = "<?xml version=\"1.0\"?><PROPERTIES><VALUE name=\"ui.previewHits\" val=\"0\"/><?x?>8"
+                              "</PROPERTIES>";
+    ASSERT_TRUE(file.replaceWithText(hangs));
+    EXPECT_TRUE(UiSettings().previewHits());
+    EXPECT_EQ(aside.loadFileAsString().toStdString(), hangs);
+
+    aside.deleteFile();
+    ASSERT_TRUE(file.replaceWithText("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<PROPERTIES>\n  <VALUE "
+                                     "name=\"ui.previewHits\" val=\"0\"/>\n</PROPERTIES>\n"));
+    EXPECT_FALSE(UiSettings().previewHits());
+    EXPECT_FALSE(aside.exists());
+}
+
 TEST_F(Settings, TrimLevelsSnapToTheNearestOnOfferAndReachTheImports)
 {
     UiSettings settings;
