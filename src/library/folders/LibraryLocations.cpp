@@ -24,26 +24,40 @@ bool liesInside(std::string_view inner, std::string_view outer)
     return folderKey(inner).starts_with(outerKey.ends_with('/') ? outerKey : outerKey + '/');
 }
 
-/// JUCE's JSON parser adds up an integer's digits in 64 bits and overflows past 18 of them. The places hold only
-/// strings, so text with a longer run of digits where a number could start is not read at all. A run counts as
-/// such unless what stands just before it cannot come before a number (as a letter or '/' in a path).
-bool mayHoldOverlongNumber(std::string_view text)
+/// JUCE's JSON parser adds up an integer's digits in 64 bits and overflows past 18 of them, or past 12 after a
+/// minus sign, whose next character it takes as a digit whatever it is. The places hold only strings, so text with
+/// such a run of digits where a number could start is not read at all. The characters are those the parser sees (its
+/// decoder makes digits of some bytes that are not valid UTF-8), and a run counts unless what stands just before it
+/// cannot come before a number (as a letter or '/' in a path).
+bool mayHoldOverlongNumber(const juce::String& text)
 {
-    constexpr std::size_t longestSafeRun = 18;
-    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
-    const auto mayLeadNumber = [](unsigned char c) {
-        return c <= ' ' || c >= 0x80 || c == '[' || c == ',' || c == ':' || c == '-' || c == '{';
+    constexpr int longestSafeRun = 18, longestSafeRunAfterMinus = 12;
+    const auto isDigit = [](juce::juce_wchar c) { return c >= '0' && c <= '9'; };
+    const auto mayLeadNumber = [](juce::juce_wchar c) {
+        return c <= ' ' || c >= 0x7f || c == '[' || c == ',' || c == ':' || c == '-' || c == '{';
     };
-    for (std::size_t at = 0; at < text.size();) {
-        if (!isDigit(text[at])) {
-            ++at;
+    juce::juce_wchar before = ' ';
+    for (auto character = text.getCharPointer(); !character.isEmpty();) {
+        const auto c = character.getAndAdvance();
+        int longestRun = longestSafeRun;
+        if (c == '-') {
+            while (juce::CharacterFunctions::isWhitespace(*character))
+                ++character;
+            if (character.isEmpty())
+                return false;
+            character.getAndAdvance();
+            longestRun = longestSafeRunAfterMinus;
+        } else if (!isDigit(c) || !mayLeadNumber(before)) {
+            before = c;
             continue;
         }
-        const std::size_t start = at;
-        while (at < text.size() && isDigit(text[at]))
-            ++at;
-        if (at - start > longestSafeRun && (start == 0 || mayLeadNumber(static_cast<unsigned char>(text[start - 1]))))
-            return true;
+        int run = c == '-' ? 0 : 1;
+        while (isDigit(*character)) {
+            ++character;
+            if (++run > longestRun)
+                return true;
+        }
+        before = '0';
     }
     return false;
 }
@@ -167,7 +181,8 @@ std::string LibraryLocations::toText() const
 
 LibraryLocations LibraryLocations::fromText(std::string mainPath, std::string_view text)
 {
-    const auto record = mayHoldOverlongNumber(text) ? juce::var() : juce::JSON::parse(core::utf8(text));
+    const auto json = core::utf8(text);
+    const auto record = mayHoldOverlongNumber(json) ? juce::var() : juce::JSON::parse(json);
     LibraryLocations locations{std::move(mainPath), record["fallback"].toString().toStdString()};
     if (const auto* extras = record["folders"].getArray())
         for (const auto& path : *extras)

@@ -75,6 +75,8 @@ TEST(LibraryLocations, TextWithAnOverlongNumberReadsAsNoPlaces)
     const std::pair<std::string_view, std::vector<std::string>> cases[]{
         {R"({"folders": [99999999999999999999]})", {}},
         {R"({"fallback": "/kits", "folders": ["/a", -1234567890123456789012.5]})", {}},
+        {"{\"folders\": [2\xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2]}", {}}, // reads as 2s
+        {"{\"folders\": [- ]\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1]}", {}}, // ']' as a digit, then 1s
         {R"({"folders": ["/a", 123456789012345678]})", {"/a", "123456789012345678"}},
         {R"({"folders": ["/takes/20261229100000123456789", "/b,x"]})", {"/takes/20261229100000123456789", "/b,x"}},
     };
