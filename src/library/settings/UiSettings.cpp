@@ -2,6 +2,7 @@
 
 #include "core/Utf8.h"
 #include "library/folders/LibraryFolders.h"
+#include "library/settings/PlainXml.h"
 #include "library/settings/TrimLevels.h"
 #include "platform/StaleDrafts.h"
 #include "platform/UserFolders.h"
@@ -23,19 +24,16 @@ juce::PropertiesFile::Options fileOptions()
     return options;
 }
 
-/// JUCE's XML reader never ends on a processing instruction followed by text inside an element. What the settings
-/// are saved as holds one only at the very start, so a file with another is moved aside, to "<name>.unreadable",
-/// before that reader sees it; the settings then start empty, as for any other damaged file.
+/// JUCE's XML reader can loop for ever or read past its buffer on a file that is not well formed, and what the
+/// settings are saved as is always of the plain kind. Anything else is moved aside whole, to "<name>.unreadable",
+/// before that reader sees it, and the settings start empty, as for any other damaged file.
 juce::File readableSettingsFile()
 {
     auto file = UiSettings::settingsFile();
     juce::MemoryBlock bytes;
-    if (!file.existsAsFile() || !file.loadFileAsData(bytes))
+    if (!file.existsAsFile() || !file.loadFileAsData(bytes) || bytes.isEmpty())
         return file;
-    const std::string_view text(static_cast<const char*>(bytes.getData()), bytes.getSize());
-    const auto bom = text.starts_with("\xEF\xBB\xBF") ? std::size_t{3} : std::size_t{0};
-    const auto second = text.find("<?", text.substr(bom).starts_with("<?") ? bom + 2 : bom);
-    if (second != std::string_view::npos)
+    if (!lib::isPlainXml({static_cast<const char*>(bytes.getData()), bytes.getSize()}))
         file.moveFileTo(file.withFileExtension(file.getFileExtension() + ".unreadable"));
     return file;
 }
