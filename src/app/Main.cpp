@@ -1,4 +1,5 @@
 #include "processor/midi/MidiProbe.h"
+#include "telemetry/crash/CrashReporting.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
 
@@ -16,6 +17,7 @@ int main(int argc, char* argv[])
     }
 
     bt6::midiProbeHook = &bt6::runMidiProbe;
+    bt6::telem::installedCrashReportHooks() = &bt6::telem::crashReportHookTable();
     juce::JUCEApplicationBase::createInstance = &juce_CreateApplication;
     return juce::JUCEApplicationBase::main(argc, const_cast<const char**>(argv));
 }

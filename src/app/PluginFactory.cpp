@@ -1,5 +1,28 @@
+#include "hosting/BTPluginHost.h"
+#include "hosting/port/VirtualMidiOutputPort.h"
 #include "platform/SharedLibrary.h"
+#include "telemetry/crash/CrashReporting.h"
 #include "ui/editor/Brontal6AudioProcessorEditor.h"
+
+namespace {
+
+/// The crash reports that the standalone program's entry installs; the plug-ins install none.
+class InstalledCrashReporter final : public bt6::CrashReporter {
+public:
+    bool isActive() const noexcept override
+    {
+        const auto* hooks = bt6::telem::installedCrashReportHooks().load();
+        return hooks != nullptr && hooks->isActive != nullptr && hooks->isActive();
+    }
+
+    void setTag(const std::string& key, const std::string& value) override
+    {
+        if (const auto* hooks = bt6::telem::installedCrashReportHooks().load(); hooks != nullptr && hooks->setTag)
+            hooks->setTag(key.c_str(), value.c_str());
+    }
+};
+
+} // namespace
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
@@ -9,5 +32,9 @@ juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 
     bt6::Extensions extensions;
     extensions.createEditor = [](auto& processor) { return new bt6::Brontal6AudioProcessorEditor(processor); };
+    extensions.hostedInstrument = std::make_shared<bt6::BTPluginHost>();
+    extensions.midiPort = std::make_shared<bt6::FeedClient>(bt6::midi::acquireFeedPort());
+    extensions.telemetry = bt6::telem::acquireTelemetryService();
+    extensions.crashReporter = std::make_shared<InstalledCrashReporter>();
     return new bt6::Brontal6AudioProcessor(std::move(extensions));
 }

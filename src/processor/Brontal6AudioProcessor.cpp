@@ -12,6 +12,7 @@
 #include "processor/host/BusLayout.h"
 #include "processor/host/PrepareRequest.h"
 #include "processor/host/ReaperFunctions.h"
+#include "processor/host/TelemetryLink.h"
 #include "processor/kit/KitDetectionWatch.h"
 #include "processor/midi/ClipFolder.h"
 #include "processor/midi/LaneClips.h"
@@ -98,8 +99,7 @@ Brontal6AudioProcessor::Brontal6AudioProcessor(Extensions extensions, const core
     settings::applyUserSettings(shared);
     latency().report(static_cast<int>(engine::lookaheadForRate(ProcessorContext::defaultSampleRate)),
                      LatencyReport::Reason::Construction);
-    if (const auto& telemetry = shared.extensions.telemetry)
-        telemetry->instanceStarted(shared.host.description);
+    telemetryLink = std::make_unique<TelemetryLink>(shared);
     if (const int skipped = midiEnumerationsSkipped; shared.host.isStandalone() && skipped > 0)
         log::trace(MidiListingsSkipped, {skipped, midiProbeTimeoutMs});
     startTimer(tickPeriodMs);
@@ -107,8 +107,9 @@ Brontal6AudioProcessor::Brontal6AudioProcessor(Extensions extensions, const core
 
 Brontal6AudioProcessor::~Brontal6AudioProcessor()
 {
-    if (const auto& telemetry = shared.extensions.telemetry)
-        telemetry->shutdownBegan();
+    if (shared.extensions.ara)
+        shared.extensions.ara->unbind();
+    telemetryLink->teardownBegins();
     stopTimer();
     shared.lifetime.end();
     shared.map.cancelJobs();

@@ -20,6 +20,7 @@ class ReaperVst3Extensions;
 class StandaloneFilePlayer;
 class StandaloneWorkflow;
 class StateKeeper;
+class TelemetryLink;
 class TomSplitFitter;
 class TrackMapDriver;
 struct AudioProbes;
@@ -114,6 +115,8 @@ private:
     void clearStalePlaying();
 
     ProcessorContext shared;
+    /// Goes after every unit, which ends the instance's teardown in the process's telemetry.
+    std::unique_ptr<TelemetryLink> telemetryLink;
 
     // Shared by all instances. They are held here so that a scan or an import goes on when the editor closes.
     std::shared_ptr<core::ImportRunner> importer;

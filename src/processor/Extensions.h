@@ -1,9 +1,11 @@
 #pragma once
 
 #include "engine/StereoSpan.h"
+#include "midi/FeedPresence.h"
 #include "midi/HitMidiScheduler.h"
 #include "midi/time/HostTimeMap.h"
 #include "state/records/HostedInstrumentState.h"
+#include "telemetry/TelemetryService6.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -39,6 +41,15 @@ public:
     virtual void setEnabled(bool on) = 0;
     /// Audio thread. In real time only.
     virtual void send(std::span<const midi::MidiEvent> events, double sampleRate) noexcept = 0;
+
+    /// @name Any thread. What the MIDI page shows.
+    /// @{
+    /// Whether it is switched on, as the setting "virtualMidiOutput" has it.
+    virtual bool isEnabled() const noexcept { return false; }
+    /// Whether other programs can see it: `midi::FeedPresence::Usable` once the system's port is open, `Absent`
+    /// where the system has no MIDI sequencer.
+    virtual midi::FeedPresence presence() const noexcept { return midi::FeedPresence::Unknown; }
+    /// @}
 };
 
 /// The instance's tie to a host's document, which hands over whole tracks.
@@ -63,15 +74,9 @@ public:
     virtual void mapWasRestored() = 0;
     /// Message thread. The tempo map of the track's musical context, or null.
     virtual midi::HostTimeMap::Ptr timeMap(double sampleRate) = 0;
-};
-
-/// Watches an instance come and go. It is destroyed last, which ends the shutdown.
-class Telemetry {
-public:
-    virtual ~Telemetry() = default;
-
-    virtual void instanceStarted(const juce::String& hostDescription) = 0;
-    virtual void shutdownBegan() = 0;
+    /// Message thread. First in the instance's destructor, while all of it still works: the document keeps what
+    /// the track needs.
+    virtual void unbind() = 0;
 };
 
 /// The standalone program's crash reports, which carry tags that say what the program was doing.
@@ -87,7 +92,8 @@ public:
 /// What stands above the processor or may be missing from a build. Each is optional.
 struct Extensions {
     std::function<juce::AudioProcessorEditor*(Brontal6AudioProcessor&)> createEditor;
-    std::shared_ptr<Telemetry> telemetry;
+    /// The process's shared crash and error reports.
+    std::shared_ptr<telem::TelemetryService6> telemetry;
     std::shared_ptr<CrashReporter> crashReporter;
     std::shared_ptr<HostedInstrument> hostedInstrument;
     std::shared_ptr<MidiPort> midiPort;

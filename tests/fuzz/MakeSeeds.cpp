@@ -1,8 +1,10 @@
 // fuzz_seeds FOLDER: writes the first inputs of every fuzz target into FOLDER/<target>/, from the fixtures that the
 // tests use. Where a target has several ways in, each input begins with the byte that picks one.
 
+#include "ara/archive/DocumentArchive.h"
 #include "drums/Sets.h"
 #include "format/SampleSet.h"
+#include "format/cbor/Writer.h"
 #include "library/hub/LibraryHubEnv.h"
 #include "library/index/FavoritesTable.h"
 #include "library/index/FileIndexing.h"
@@ -16,8 +18,10 @@
 #include "state/PeakCache.h"
 #include "state/StateBlock.h"
 #include "state/block/ChunkFrame.h"
+#include "store/community/CommunityRecord.h"
 #include "support/LegacySets.h"
 #include "support/Results.h"
+#include "telemetry/CrashFixtures.h"
 #include "weights/ContainerWriter.h"
 #include "weights/ModelSetWriter.h"
 #include "weights/OnsetModels.h"
@@ -277,7 +281,84 @@ void legacyStreams(const files::path& root)
                       .bytes);
 }
 
+fmt::ByteSpan textBytes(std::string_view text)
+{
+    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+void crashDumps(const files::path& root)
+{
+    SeedFolder seeds(root, "crash_dump");
+    const auto dump = test::makeMinidump({.modules = {"C:\\Host\\host.exe", "/home/ann/Brontal 6.vst3"},
+                                          .processId = 7, .processCreateSeconds = 9});
+    seeds.add(0, textBytes(dump));
+    seeds.add(1, textBytes(test::multipartBody({{"plugin.name", "Brontal 6"}, {"note", "ann's session"}},
+                                               {{"upload_file_minidump", dump}})));
+}
+
+void crashReports(const files::path& root)
+{
+    SeedFolder seeds(root, "crash_report");
+    const std::string ips = R"({"app_name":"Host"}
+{"procName":"Host","procPath":"/Applications/Host.app/Contents/MacOS/Host","pid":4321,"faultingThread":0,
+ "exception":{"type":"EXC_BAD_ACCESS","signal":"SIGSEGV"},"procLaunch":"2024-01-15 10:20:00.00 +0100",
+ "usedImages":[{"name":"libc","path":"/usr/lib/libc.dylib","uuid":"u0","base":4096,"size":10},
+               {"name":"Brontal 6","path":"/Users/ann/Brontal 6.vst3/Contents/MacOS/Brontal 6","uuid":"u1"}],
+ "threads":[{"id":1,"name":"bt6-streamer","frames":[{"imageIndex":0,"imageOffset":16,"symbol":"\u0041"},
+                                                   {"imageIndex":1,"imageOffset":2}]}],
+ "lastExceptionBacktrace":[{"imageIndex":1}]}
+)";
+    seeds.add(0, textBytes(ips));
+    seeds.add(1, textBytes(R"({"a":[1,-2.5e3,true,false,null,"\uD83D\uDE00"],"a":{}})"));
+    seeds.add(2, textBytes("1797466219000-0123456789abcdef0123456789abcdef.3.env"));
+void documentArchives(const files::path& root)
+{
+    SeedFolder seeds(root, "document_archive");
+    const std::vector<ara::ObjectRecord> records{
+        {.name = "Kick", .order = 1, .clipIds = {"mod-a", "mod-b"}, .sourceIds = {"src-a"}, .state = {1, 2, 3}}};
+    const auto container = ara::writeObjectContainer(records);
+    const auto state = state::writeStateBlock(*state::busySession());
+    const ara::DocumentArchive archive{
+        .blob = container,
+        .tracks = {{.name = "Kick", .order = 3, .ids = {"mod-a", ""}, .state = state},
+                   {.name = "", .order = ara::pendingTrackOrder, .ids = {"mod-c"}, .state = {4}}}};
+    for (std::uint8_t mode : {0, 1})
+        seeds.add(mode, ara::writeDocumentArchive(archive));
+    seeds.add(0, ara::writeDocumentArchive({}));
+    seeds.add(2, container);
+}
+
 } // namespace
+
+void communityAnswers(const files::path& root)
+{
+    SeedFolder seeds(root, "community_answers");
+    const std::string answers[] = {
+        R"({"status":"success","total":2,"page":1,"items":[{"kind":"qub","id":"a1","tags":["dry"],"stats":{"samples":4},
+            "rating":{"avg":4.5,"count":2},"me":{"liked":true,"stars":3},"wave":"AAEC",
+            "preview":{"art":1,"level":"ff","url":"https://cdn.example/community-preview/a/b/c.flac"}},
+            {"kind":"collection","id":"c1","count":3}]})",
+        R"({"status":"success","qub":{"id":"a1","description":"d","articulations":[{"index":1,"previews":[]}]}})",
+        R"({"status":"success","collection_id":"c1","folder":"Kit","expires":5,"items":[{"id":"a1","version":1,
+            "url":"https://objects.example/community/live/a1/v1/k.qub","sha256":")" + std::string(64, 'a') + R"(",
+            "size":10,"file":"k.qub"}]})",
+        R"({"status":"success","upload_id":")" + std::string(32, 'b') + R"(","put_url":"https://x/","put_method":"PUT",
+            "put_headers":{"x-amz-checksum-sha256":"x","content-length":"1"},"qub_id":"q1","handle":"h","version":1})",
+        R"({"status":"success","handle":"h","items":[{"id":"a1","state":"live","gets_30d":[1,2.5],
+            "refusal":{"code":"store_samples","samples":[{"art":1,"group":2,"rr":0}],"original":{"id":"o1"}}}]})",
+    };
+    for (const auto& answer : answers)
+        seeds.add(0, fmt::asBytes(answer));
+    seeds.add(1, fmt::asBytes(R"([{"id":"a1","d":"AAAA","liked_at":3,"got_version":1,"got_at":2}])"));
+}
+
+void communityRecords(const files::path& root)
+{
+    SeedFolder seeds(root, "community_record");
+    const fmt::community::CommunityRecord record{"abc123", "Drummer", 2, 1797466219,
+        {{9, fmt::cbor::encodeText("kept")}}};
+    seeds.add(*fmt::community::encodeCommunityRecord(record));
+}
 
 int main(int argc, char** argv)
 {
@@ -303,5 +384,10 @@ int main(int argc, char** argv)
     libraryLocations(root);
     renderAheadSettings(root);
     legacyStreams(root);
+    communityAnswers(root);
+    communityRecords(root);
+    crashDumps(root);
+    crashReports(root);
+    documentArchives(root);
     return 0;
 }

@@ -41,6 +41,11 @@ std::string_view stampOf(std::string_view line)
 
 } // namespace
 
+bool isNotableLine(std::string_view line) noexcept
+{
+    return !isRoutine(traceCodeOf(line));
+}
+
 std::uint16_t traceCodeOf(std::string_view line) noexcept
 {
     constexpr std::string_view prefix = "D 0x";

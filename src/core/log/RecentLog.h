@@ -12,6 +12,9 @@ namespace bt6::log {
 /// The trace code that a line carries after its timestamp; 0 when it has none.
 std::uint16_t traceCodeOf(std::string_view line) noexcept;
 
+/// Not a routine trace line: it counts towards `notableLineCount` and may become a crash breadcrumb.
+bool isNotableLine(std::string_view line) noexcept;
+
 /// The newest log lines in bounded memory, with the notable ones kept longer than the chatter. Any thread.
 class RecentLog {
 public:

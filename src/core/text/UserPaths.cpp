@@ -1,32 +1,25 @@
 #include "core/text/UserPaths.h"
 
+#include "platform/PathText.h"
+
 #include <array>
 
 namespace bt6::core {
 namespace {
 
-constexpr std::size_t longestName = 64;
 constexpr std::string_view replacement = "USER";
 
 constexpr std::array<std::string_view, 4> homePrefixes = {"/Users/", "\\\\Users\\\\", "\\Users\\", "/home/"};
 constexpr std::array<std::string_view, 5> keptNames = {"USER", "Shared", "Public", "Default", "All Users"};
 
-char asciiLower(char c) noexcept
+bool startsWithFolded(std::string_view text, std::size_t at, std::string_view prefix)
 {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    return text.size() - at >= prefix.size() && fs::asciiLower(text.substr(at, prefix.size())) == fs::asciiLower(prefix);
 }
 
-bool startsWithFolded(std::string_view text, std::size_t at, std::string_view prefix) noexcept
-{
-    if (text.size() - at < prefix.size())
-        return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i)
-        if (asciiLower(text[at + i]) != asciiLower(prefix[i]))
-            return false;
-    return true;
-}
+} // namespace
 
-bool endsName(unsigned char c) noexcept
+bool endsUserName(unsigned char c) noexcept
 {
     switch (c) {
     case 0x00: case 0x09: case 0x0A: case 0x0D: case '"': case '\'': case ')': case ',':
@@ -37,7 +30,7 @@ bool endsName(unsigned char c) noexcept
     }
 }
 
-bool isKeptName(std::string_view name) noexcept
+bool isKeptUserName(std::string_view name) noexcept
 {
     if (name.empty())
         return true;
@@ -46,8 +39,6 @@ bool isKeptName(std::string_view name) noexcept
             return true;
     return false;
 }
-
-} // namespace
 
 std::string scrubUserPaths(std::string_view text)
 {
@@ -68,10 +59,10 @@ std::string scrubUserPaths(std::string_view text)
         out.append(text.substr(i, matched->size()));
         i += matched->size();
         std::size_t end = i;
-        while (end < text.size() && end - i < longestName && !endsName(static_cast<unsigned char>(text[end])))
+        while (end < text.size() && end - i < longestUserName && !endsUserName(static_cast<unsigned char>(text[end])))
             ++end;
         const auto name = text.substr(i, end - i);
-        out.append(isKeptName(name) ? name : replacement);
+        out.append(isKeptUserName(name) ? name : replacement);
         i = end;
     }
     return out;

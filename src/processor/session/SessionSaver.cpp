@@ -15,9 +15,14 @@ state::PagedBytes SessionSaver::save(SavePurpose purpose)
 
 state::PagedBytes SessionSaver::saveSettings()
 {
-    const auto saved = capture(SavePurpose::Host);
+    return state::writePagedStateBlock(*captureSettings());
+}
+
+std::unique_ptr<state::SessionState> SessionSaver::captureSettings()
+{
+    auto saved = capture(SavePurpose::Host);
     SavedTrackMap::strip(*saved);
-    return state::writePagedStateBlock(*saved);
+    return saved;
 }
 
 std::unique_ptr<state::SessionState> SessionSaver::capture(SavePurpose purpose)

@@ -19,6 +19,8 @@ public:
     /// What `save` would write for the host, less the track's analysis, which goes on without the user. Equal
     /// settings give equal bytes. Not the audio thread. It takes the state lock.
     state::PagedBytes saveSettings();
+    /// The session that `saveSettings` writes.
+    std::unique_ptr<state::SessionState> captureSettings();
 
 private:
     std::unique_ptr<state::SessionState> capture(SavePurpose purpose);

@@ -20,6 +20,8 @@ public:
     {}
 
     state::PagedBytes save(SavePurpose purpose = SavePurpose::Host);
+    /// Not the audio thread. What a save holds less the track's analysis: the sound of the instance.
+    std::unique_ptr<state::SessionState> captureSettings() { return saver.captureSettings(); }
     void restore(fmt::ByteSpan block);
 
     /// Message thread. Every tick. False when no restore was waiting.

@@ -68,6 +68,13 @@ bool readVirtualMidiOutputSetting(const ui::UiSettings& file)
     return file.getBoolValue(virtualMidiOutputKey, true);
 }
 
+void writeVirtualMidiOutputSetting(ProcessorContext& context, bool on)
+{
+    context.userSettings.setValue(virtualMidiOutputKey, on);
+    if (const auto& port = context.extensions.midiPort)
+        port->setEnabled(on);
+}
+
 // `fmax` passes over a NaN, which so becomes the lower bound.
 float clampAutoHatThreshold(float threshold) noexcept
 {

@@ -16,6 +16,8 @@ params::ParamValueList globalParamValues(const EngineSettings& settings);
 EngineSettings readEngineSettingsFile(const ui::UiSettings& file);
 
 bool readVirtualMidiOutputSetting(const ui::UiSettings& file);
+/// Keeps the MIDI page's choice in the settings file and switches the virtual MIDI port with it.
+void writeVirtualMidiOutputSetting(ProcessorContext& context, bool on);
 
 /// The automatic hi-hat's two settings as the engine takes them.
 float clampAutoHatThreshold(float threshold) noexcept;

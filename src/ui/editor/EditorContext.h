@@ -30,7 +30,7 @@ struct EditorContext {
     widgets::FileChoosers& choosers;
     const std::vector<std::unique_ptr<ViewWiring>>& views;
 
-    EditorNotices notices{shell};
+    EditorNotices notices{shell, processor.context().extensions.telemetry};
     LaneLoading laneLoading{*this};
 
     /// Set by the view that shows the lanes.

@@ -2,7 +2,9 @@
 
 #include "core/log/Log.h"
 #include "params/host/ParameterTree.h"
+#include "ui/mix/hosted/PmixModal.h"
 #include "ui/shell/frame/FrameMetrics.h"
+#include "ui/synthed/SynthEditOverlay.h"
 #include "ui/widgets/sliders/SliderTouchTarget.h"
 
 namespace bt6::ui::shell {
@@ -117,6 +119,17 @@ SettingsHooks ShellEditor::settingsHooks()
     return hooks;
 }
 
+void ShellEditor::openPmix()
+{
+    auto modal = makePmixModal ? makePmixModal(viz) : nullptr;
+    if (!modal)
+        return;
+    // Its Close button must not delete it inside its own click.
+    if (auto* card = dynamic_cast<mix::PmixModal*>(modal.get()))
+        card->onClose = overlayHost.deferredClose();
+    overlayHost.showCard(std::move(modal), OverlayKind::OutputMix);
+}
+
 SettingsPage& ShellEditor::openSettings()
 {
     overlayHost.showPanel(std::make_unique<SettingsPage>(settingsHooks()), nullptr, OverlayKind::Settings);
@@ -155,6 +168,23 @@ qubedit::QubEditOverlay* ShellEditor::currentQubEditor() const
     return overlayHost.overlayKind() == OverlayKind::QubEditor
                ? dynamic_cast<qubedit::QubEditOverlay*>(overlayHost.panel())
                : nullptr;
+}
+
+synthed::SynthEditOverlay& ShellEditor::openSynthEditor(int lane)
+{
+    auto deps = makeSynthEditDeps ? makeSynthEditDeps(lane) : synthed::SynthEditDeps{};
+    deps.lane = lane;
+    if (deps.viz == nullptr)
+        deps.viz = &viz;
+    if (!deps.onClose)
+        deps.onClose = overlayHost.deferredClose();
+    overlayHost.showPanel(std::make_unique<synthed::SynthEditOverlay>(std::move(deps)), nullptr, OverlayKind::SynthEditor);
+    return *synthEditor();
+}
+
+synthed::SynthEditOverlay* ShellEditor::synthEditor() const
+{
+    return dynamic_cast<synthed::SynthEditOverlay*>(overlayHost.panel());
 }
 
 void ShellEditor::overlayChanged()

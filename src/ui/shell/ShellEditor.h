@@ -10,9 +10,14 @@
 #include "ui/shell/pages/WorkspaceHost.h"
 #include "ui/shell/settings/SettingsPage.h"
 #include "ui/qubedit/QubEditOverlay.h"
+#include "ui/synthed/SynthEditDeps.h"
 #include "ui/widgets/displays/NameTips.h"
 #include "ui/widgets/overlay/OverlayHost.h"
 #include "ui/widgets/services/B6VizService.h"
+
+namespace bt6::ui::synthed {
+class SynthEditOverlay;
+}
 
 namespace bt6::ui::shell {
 
@@ -34,6 +39,10 @@ struct ShellHooks : SettingsServices {
 
     /// The set editor's bundle for a lane; `fullEditor` is false where only samples are chosen or previewed.
     std::function<qubedit::QubEditDeps(int lane, bool fullEditor)> makeQubEditDeps;
+    /// The synth editor's hooks for a lane.
+    std::function<synthed::SynthEditDeps(int lane)> makeSynthEditDeps;
+    /// The hosted plug-in's output mix, or null while no plug-in is loaded.
+    std::function<std::unique_ptr<juce::Component>(viz::B6VizService&)> makePmixModal;
 };
 
 /// The frame of the editor: the bars, the pages, the overlay layer, the undo history and the animation clock. It reaches
@@ -55,9 +64,17 @@ public:
 
     /// Null unless the set editor is what the overlay host shows.
     qubedit::QubEditOverlay* currentQubEditor() const;
+    /// Shows the hosted plug-in's output mix, when `makePmixModal` makes one.
+    void openPmix();
 
     /// Null while it is not open.
     SettingsPage* settingsPage() const { return dynamic_cast<SettingsPage*>(overlayHost.panel()); }
+
+    /// Shows the synth editor of the lane over the pages.
+    synthed::SynthEditOverlay& openSynthEditor(int lane);
+
+    /// Null while it is not open.
+    synthed::SynthEditOverlay* synthEditor() const;
 
     /// The close hook for anything that is shown in the overlay host.
     std::function<void()> deferredOverlayClose() { return overlayHost.deferredClose(); }

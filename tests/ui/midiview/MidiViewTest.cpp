@@ -104,6 +104,39 @@ TEST_F(MidiViewTest, TheDragChipFollowsTheInputModeAndThePortStaysHidden)
     EXPECT_EQ(test::findVisible(view, [](auto& c) { return c.getName() == "Virtual MIDI port"; }), nullptr);
 }
 
+TEST_F(MidiViewTest, ThePortToggleShowsWhereThePortCanBeUsedOrIsOff)
+{
+    struct Case {
+        bool available, on, shown;
+    };
+    for (const auto [available, on, shown] : {Case{true, true, true}, Case{true, false, true},
+                                              Case{false, true, false}, Case{false, false, true}}) {
+        bool portOn = on;
+        int switches = 0;
+        MidiView::Hooks hooks;
+        hooks.getNoteMapState = [this] { return stored; };
+        hooks.setNoteMapState = [this](const midi::NoteMapState& state) { stored = state; };
+        hooks.getFeedEnabled = [&] { return portOn; };
+        hooks.setFeedEnabled = [&](bool enabled) {
+            portOn = enabled;
+            ++switches;
+        };
+        hooks.feedAvailable = [&] { return available; };
+        view.setHooks(std::move(hooks));
+        setMode(1.0f);
+        view.refreshFromModel();
+
+        auto* toggle = test::findVisible(view, [](auto& c) { return c.getName() == "Virtual MIDI port"; });
+        ASSERT_EQ(toggle != nullptr, shown) << available << on;
+        if (toggle != nullptr) {
+            test::click(*toggle, toggle->getLocalBounds().getCentre());
+            EXPECT_EQ(switches, 1);
+            EXPECT_EQ(portOn, !on) << "a click switches the port";
+        }
+        view.setHooks({});
+    }
+}
+
 TEST_F(MidiViewTest, KitModeShowsEveryLaneWithTheArticulationRows)
 {
     for (int lane = 0; lane < core::laneCount; ++lane)

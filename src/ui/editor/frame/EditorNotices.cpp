@@ -2,6 +2,7 @@
 
 #include "core/Utf8.h"
 #include "core/log/Log.h"
+#include "telemetry/TelemetryService6.h"
 
 namespace bt6::ui::editor {
 namespace {
@@ -40,23 +41,12 @@ int catalogueNumber(const juce::String& title)
 
 } // namespace
 
-int errorCodeInText(const juce::String& text)
-{
-    constexpr int mostMentions = 8, mostDigits = 4, highestCode = 999;
-
-    auto rest = text;
-    for (int mention = 0; mention < mostMentions && rest.containsIgnoreCase("error"); ++mention) {
-        rest = rest.fromFirstOccurrenceOf("error", false, true);
-        const auto digits = rest.trimCharactersAtStart(" :#").initialSectionContainingOnly("0123456789");
-        if (const int code = digits.substring(0, mostDigits).getIntValue(); code >= 1 && code <= highestCode)
-            return code;
-    }
-    return 0;
-}
-
-void EditorNotices::showEditorNotice(const juce::String& title, const juce::String& body)
+void EditorNotices::showEditorNotice(const juce::String& title, const juce::String& body,
+                                     const juce::StringPairArray& details)
 {
     log::trace(traceNotice, {catalogueNumber(title), errorCodeInText(title + " " + body)});
+    if (reports)
+        reports->reportErrorDialog(title, body, details);
     present(title, body, {});
 }
 

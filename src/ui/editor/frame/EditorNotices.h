@@ -1,21 +1,30 @@
 #pragma once
 
 #include "core/threads/Lifetime.h"
+#include "telemetry/NoticeErrorCode.h"
 #include "ui/widgets/overlay/EditorNotice6.h"
 #include "ui/widgets/text/UserMessages.h"
 
+namespace bt6::telem {
+class TelemetryService6;
+}
+
 namespace bt6::ui::editor {
 
-/// The number of 1..999 that follows one of the first eight "error"s of a text; 0 without one.
-int errorCodeInText(const juce::String& text);
+using telem::errorCodeInText;
 
 /// Tells the user what did not work: one notice at a time, over the whole shell, until it is dismissed or replaced.
 /// Message thread.
 class EditorNotices {
 public:
-    explicit EditorNotices(juce::Component& shellToCover) : shell(shellToCover) {}
+    /// A notice that carries an error code also goes to the error reports, when there are any.
+    EditorNotices(juce::Component& shellToCover, std::shared_ptr<telem::TelemetryService6> errorReports = {})
+        : shell(shellToCover), reports(std::move(errorReports))
+    {}
 
-    void showEditorNotice(const juce::String& title, const juce::String& body);
+    /// The details are not shown; they travel with the error report.
+    void showEditorNotice(const juce::String& title, const juce::String& body,
+                          const juce::StringPairArray& details = {});
     void showEditorNotice(const UserMessage&);
 
     /// `onReplace` runs only if the user agrees to lose the file.
@@ -26,6 +35,7 @@ private:
     std::function<void()> dismissal(std::function<void()> then = {});
 
     juce::Component& shell;
+    std::shared_ptr<telem::TelemetryService6> reports;
     std::unique_ptr<shell::EditorNotice6> currentNotice;
     int shownCount = 0;
     core::Lifetime lifetime;

@@ -3,6 +3,7 @@
 #include "core/bytes/Fnv1a.h"
 #include "processor/block/BlockRenderer.h"
 #include "processor/midi/LaneClips.h"
+#include "processor/settings/StartupSettings.h"
 #include "processor/toms/TomSplitFitter.h"
 #include "processor/transport/HostTimeline.h"
 #include "processor/transport/HostTransport.h"
@@ -72,6 +73,7 @@ MidiPageWiring::MidiPageWiring(EditorContext& context, HitEditorWiring& hitEdito
     wireClips(hooks);
     wireTime(hooks);
     wireTriggerRanges(hooks);
+    wirePort(hooks);
     view.setHooks(std::move(hooks));
 
     auto& hitView = hits.editView();
@@ -131,6 +133,17 @@ void MidiPageWiring::wireTime(Hooks& hooks)
         const auto lock = editor.lockState();
         return processor.timeline().timeMap();
     };
+}
+
+void MidiPageWiring::wirePort(Hooks& hooks)
+{
+    auto& context = editor.processor.context();
+    const auto& port = context.extensions.midiPort;
+    if (!port)
+        return; // Without a port the toggle stays hidden.
+    hooks.getFeedEnabled = [&port] { return port->isEnabled(); };
+    hooks.setFeedEnabled = [&context](bool on) { settings::writeVirtualMidiOutputSetting(context, on); };
+    hooks.feedAvailable = [&port] { return port->presence() == midi::FeedPresence::Usable; };
 }
 
 void MidiPageWiring::wireTriggerRanges(Hooks& hooks)

@@ -12,8 +12,8 @@ namespace bt6::ui::editor {
 class HitEditorWiring;
 
 /// Puts the MIDI page into the editor and ties it to the processor, beside the hit editor whose hits and note-map
-/// history it shares. The virtual MIDI port's toggle is left unwired here: the instrument hosting's port fills its
-/// three hooks.
+/// history it shares. Its port toggle switches the virtual MIDI output port, and shows only where the port can be
+/// used or is switched off.
 class MidiPageWiring final : public ViewWiring {
 public:
     MidiPageWiring(EditorContext&, HitEditorWiring& hitEditor);
@@ -28,6 +28,7 @@ private:
     void wireClips(Hooks&);
     void wireTime(Hooks&);
     void wireTriggerRanges(Hooks&);
+    void wirePort(Hooks&);
     bool midiPageShown() const;
 
     EditorContext& editor;

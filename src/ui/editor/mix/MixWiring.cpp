@@ -22,6 +22,14 @@ MixWiring::MixWiring(EditorContext& context)
     backend.onIrApplied = [this](int lane) { view.model.setIrStatus(lane, {}); };
     view.model.chooseIrFile = [this](int lane) { chooseIrFile(lane); };
     view.setBackend(&backend);
+    if (auto* host = backend.pluginHost())
+        hostedPlugin = std::make_unique<HostedPluginWiring>(editor, view, backend, *host);
+}
+
+void MixWiring::editorClosing()
+{
+    if (hostedPlugin)
+        hostedPlugin->editorClosing();
 }
 
 void MixWiring::tick(bool)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/editor/EditorContext.h"
+#include "ui/editor/mix/HostedPluginWiring.h"
 #include "ui/editor/mix/SessionMixBackend.h"
 
 namespace bt6::ui::mix {
@@ -15,6 +16,7 @@ public:
     explicit MixWiring(EditorContext&);
 
     void tick(bool sessionRestored) override;
+    void editorClosing() override;
 
 private:
     void chooseIrFile(int lane);
@@ -23,6 +25,7 @@ private:
     mix::SessionMixBackend backend;
     mix::MixView& view;
     bool wasAraMode = backend.araMode();
+    std::unique_ptr<HostedPluginWiring> hostedPlugin; ///< where the build hosts plug-ins
 };
 
 } // namespace bt6::ui::editor

@@ -1,6 +1,7 @@
 #include "ui/editor/mix/SessionMixBackend.h"
 
 #include "params/Catalogue.h"
+#include "ui/widgets/undo/AppliedChange.h"
 #include "ui/widgets/undo/MixSlots.h"
 
 namespace bt6::ui::mix {
@@ -13,30 +14,7 @@ static_assert(static_cast<int>(AuditionMode::AfterGate) == static_cast<int>(dsp:
               static_cast<int>(AuditionMode::AfterShaper) == static_cast<int>(dsp::TapPoint::AfterShaper));
 
 /// Holds both responses, so undoing and redoing read no file. It is recorded when the change is already in effect.
-class IrChangeAction final : public juce::UndoableAction {
-public:
-    IrChangeAction(IrState previous, IrState chosen, std::function<void(const IrState&)> applyState)
-        : before(std::move(previous)), after(std::move(chosen)), apply(std::move(applyState))
-    {}
-
-    bool perform() override
-    {
-        if (!std::exchange(firstPerform, false))
-            apply(after);
-        return true;
-    }
-
-    bool undo() override
-    {
-        apply(before);
-        return true;
-    }
-
-private:
-    const IrState before, after;
-    const std::function<void(const IrState&)> apply;
-    bool firstPerform = true;
-};
+using IrChangeAction = shell::AppliedChange<IrState>;
 
 std::string slotParameterId(int lane, int slot)
 {
@@ -46,7 +24,8 @@ std::string slotParameterId(int lane, int slot)
 } // namespace
 
 SessionMixBackend::SessionMixBackend(ProcessorContext& processor, shell::UndoHost& history)
-    : context(processor), undoHost(history)
+    : context(processor), undoHost(history),
+      hosted(dynamic_cast<BTPluginHost*>(processor.extensions.hostedInstrument.get()))
 {
     rescanFactoryIrs();
 }
@@ -127,8 +106,54 @@ std::string SessionMixBackend::recordIrChange(int lane, const std::function<std:
 
 MasterState SessionMixBackend::masterState() const
 {
-    return {.pluginOn = params::isOn(context.rawValue("master.plugin.on")),
-            .hostReady = context.extensions.hostedInstrument != nullptr};
+    MasterState state{.pluginOn = params::isOn(context.rawValue("master.plugin.on")),
+                      .hostReady = context.extensions.hostedInstrument != nullptr};
+    if (!hosted)
+        return state;
+    state.hostReady = static_cast<BTPluginHost::LoaderState>(hosted->loaderState() >> 8) == BTPluginHost::LoaderState::Loaded;
+    if (const auto name = hosted->pluginName(); name.isNotEmpty()) {
+        state.pluginName = name.toStdString();
+        state.empty = false;
+        state.statusFlag = hosted->statusFlag();
+        state.pluginLoaded = hosted->hasInstance();
+    }
+    return state;
+}
+
+int SessionMixBackend::hostedOutputCount() const
+{
+    return hosted && hosted->hasInstance() ? static_cast<int>(hosted->outputNames().size()) : 0;
+}
+
+HostedOutput SessionMixBackend::hostedOutput(int index) const
+{
+    if (!hosted || index < 0)
+        return {};
+    const auto& names = hosted->outputNames();
+    HostedOutput output;
+    if (index < static_cast<int>(names.size()))
+        output.name = names[static_cast<std::size_t>(index)];
+    if (index < host::maxHostedOutputs)
+        output.gain = hosted->outputGain(index);
+    if (hosted->hasInstance() && index < hosted->outputRoleCount())
+        output.role = hosted->outputRole(index);
+    return output;
+}
+
+void SessionMixBackend::setHostedOutputGain(int index, float gainDb)
+{
+    constexpr float unityStep = 64.0f, stepsPerDb = 8.0f;
+    if (!hosted || index < 0 || index >= host::maxHostedOutputs)
+        return;
+    if (index < params::kPluginMixChannelCount)
+        params::setValueNotifying(context.parameters, "pmix.ch" + std::to_string(index + 1) + ".gain",
+                                  gainDb * stepsPerDb + unityStep);
+    hosted->setOutputGain(index, gainDb);
+}
+
+float SessionMixBackend::hostedOutputLevel(int index) const
+{
+    return hosted && index >= 0 && index < host::maxHostedOutputs ? hosted->outputLevel(index) : 0.0f;
 }
 
 bool SessionMixBackend::phaseInverted(int lane) const

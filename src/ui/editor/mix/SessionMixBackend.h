@@ -1,5 +1,6 @@
 #pragma once
 
+#include "hosting/BTPluginHost.h"
 #include "processor/ProcessorContext.h"
 #include "ui/editor/mix/ScopeReader.h"
 #include "ui/widgets/undo/UndoHost.h"
@@ -30,6 +31,13 @@ public:
     bool followIrs();
 
     MasterState masterState() const override;
+    int hostedOutputCount() const override;
+    HostedOutput hostedOutput(int index) const override;
+    void setHostedOutputGain(int index, float gainDb) override;
+    float hostedOutputLevel(int index) const override;
+
+    /// The processor's plug-in host; null where the build hosts none.
+    BTPluginHost* pluginHost() const noexcept { return hosted; }
 
     bool phaseInverted(int lane) const override;
     void setPhaseInverted(int lane, bool inverted) override;
@@ -56,6 +64,7 @@ private:
 
     ProcessorContext& context;
     shell::UndoHost& undoHost;
+    BTPluginHost* const hosted;
     editor::ScopeReader scopes{context.engine};
     KnownIrs irs;
     core::Lifetime lifetime;

@@ -24,6 +24,10 @@ public:
     std::string selectIr(int, int) override { return reverb::noFactoryIrsMessage; }
 
     MasterState masterState() const override { return {}; }
+    int hostedOutputCount() const override { return 0; }
+    HostedOutput hostedOutput(int) const override { return {}; }
+    void setHostedOutputGain(int, float) override {}
+    float hostedOutputLevel(int) const override { return 0.0f; }
 
     bool phaseInverted(int) const override { return false; }
     void setPhaseInverted(int, bool) override {}

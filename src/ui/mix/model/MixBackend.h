@@ -45,6 +45,15 @@ struct MasterState {
     std::string outputLabel = "OUT";
 };
 
+/// One output channel of the hosted plug-in.
+struct HostedOutput {
+    std::string name;
+    float gain = 0.0f;      ///< dB
+    std::uint8_t role = 0;  ///< 1 the first channel of a stereo pair, 2 the second, else a single channel
+
+    bool operator==(const HostedOutput&) const = default;
+};
+
 /// The mix page's one way to the running processor, apart from the parameters. Message thread.
 class MixBackend {
 public:
@@ -75,6 +84,15 @@ public:
     virtual std::string selectIr(int lane, int factoryId) = 0;
 
     virtual MasterState masterState() const = 0;
+
+    /// The hosted plug-in's output channels: 0 without an instance.
+    virtual int hostedOutputCount() const = 0;
+    /// Empty outside them.
+    virtual HostedOutput hostedOutput(int index) const = 0;
+    /// The first sixteen are also the parameters "pmix.ch1.gain" to "pmix.ch16.gain".
+    virtual void setHostedOutputGain(int index, float gainDb) = 0;
+    /// The channel's peak in the last block that the plug-in rendered, times its gain.
+    virtual float hostedOutputLevel(int index) const = 0;
 
     virtual bool phaseInverted(int lane) const = 0;
     virtual void setPhaseInverted(int lane, bool inverted) = 0;

@@ -1,21 +1,12 @@
 #include "ui/mix/strips/SynthSection.h"
 
+#include "ui/synthed/logic/GlyphPath.h"
 #include "ui/widgets/theme/Paint.h"
 
 namespace bt6::ui::mix {
 namespace {
 
-/// SVG paths in a box of 24 by 14.
-constexpr std::array waveGlyphs{
-    "M1 13 Q7 13 9 2 Q11 13 23 13",
-    "M1 13 L4 2 L11 2 L14 13 L23 13",
-    "M1 13 L9 1 L17 13 L23 13",
-    "M1 13 L9 1 L9 13 L17 1 L17 13 L23 13",
-    "M1 7 C3 1 5 1 7 7 C9 13 11 13 13 7 C15 1 17 1 19 7 C20.5 4 22 4 23 7",
-    "M1 13 L1 1 L9 1 L9 13 L17 13 L17 1 L23 1",
-    "M1 13 L1 7 L5 7 L5 13 L8 13 L8 2 L12 2 L12 13 L15 13 L15 5 L19 5 L19 13 L23 13",
-};
-constexpr float glyphWidth = 24.0f, glyphHeight = 14.0f;
+constexpr float glyphWidth = synthed::logic::glyphBoxWidth, glyphHeight = synthed::logic::glyphBoxHeight;
 
 constexpr KnobStyle mixStyle{
     "MIX", "%", true, formatWhole,
@@ -54,9 +45,8 @@ void SynthSection::GlyphChip::paintButton(juce::Graphics& g, bool, bool)
     const float scale = std::min(room.getWidth() / glyphWidth, room.getHeight() / glyphHeight);
     const auto placement =
         juce::AffineTransform::translation(-glyphWidth / 2.0f, -glyphHeight / 2.0f).scaled(scale).translated(chip.getCentre());
-    const auto* outline = waveGlyphs[std::clamp<int>(wave, 0, waveGlyphs.size() - 1)];
     g.setColour(accentColour(lane));
-    g.strokePath(juce::Drawable::parseSVGPath(outline), roundStroke(1.8f * scale), placement);
+    g.strokePath(synthed::logic::waveGlyphPath(wave), roundStroke(1.8f * scale), placement);
 }
 
 SynthSection::SynthSection(StripHost& stripHost, int lane)

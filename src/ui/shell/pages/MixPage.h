@@ -14,6 +14,7 @@ public:
         mixView.model.setPreStage(shell.viewState.mixStagePre());
         mixView.onStageChanged = [&shell](bool pre) { shell.viewState.setMixStagePre(pre); };
         mixView.model.onSelectLane = [&shell](int lane) { shell.laneSelection.select(lane); };
+        mixView.model.onOpenSynth = [&shell](int lane) { shell.openSynthEditor(lane); };
     }
 
     mix::MixView& view() override { return mixView; }

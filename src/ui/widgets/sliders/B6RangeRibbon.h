@@ -25,6 +25,9 @@ public:
     /// Runs no callback.
     void setRange(double low, double high);
 
+    double lowValue() const noexcept { return low; }
+    double highValue() const noexcept { return high; }
+
     void mouseDown(const juce::MouseEvent&) override;
     void mouseDrag(const juce::MouseEvent&) override;
     void mouseUp(const juce::MouseEvent&) override;

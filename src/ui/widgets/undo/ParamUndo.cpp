@@ -95,6 +95,8 @@ void ParamUndo::begin(const juce::StringArray& ids)
 
 void ParamUndo::refreshChanged()
 {
+    if (!switchesSectionsOn)
+        return;
     for (auto* primary : primaries)
         if (engagesSection(*primary, primary->getValue()))
             for (auto* sectionSwitch : switchesAround(*primary))
@@ -113,7 +115,7 @@ void ParamUndo::syncSiblings(bool allLanes)
             continue;
         for (auto* sibling : siblingsOf(*moved)) {
             targets.push_back({sibling, value});
-            if (engagesSection(*sibling, value))
+            if (switchesSectionsOn && engagesSection(*sibling, value))
                 for (auto* sectionSwitch : switchesAround(*sibling))
                     targets.push_back({sectionSwitch, 1.0f});
         }

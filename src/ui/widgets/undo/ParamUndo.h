@@ -56,6 +56,9 @@ public:
     /// Nothing is recorded while this is null.
     UndoHost* host;
 
+    /// Whether a value that moves inside a switched-off section switches the section on.
+    bool switchesSectionsOn = true;
+
 private:
     using Parameter = juce::RangedAudioParameter;
 

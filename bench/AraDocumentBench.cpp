@@ -1,0 +1,95 @@
+#include "FigureTable.h"
+#include "ara/controller/AraDocumentController6.h"
+#include "ara/render/AraPlaybackRenderer6.h"
+#include "support/Signals.h"
+#include "support/ara/TestHost.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+
+namespace bt6 {
+namespace {
+
+constexpr double rate = 44100.0;
+
+juce::AudioBuffer<float> noiseOf(int frames, std::uint32_t seed)
+{
+    const auto signal = test::noise(static_cast<std::size_t>(frames), seed);
+    juce::AudioBuffer<float> audio(2, frames);
+    for (int channel = 0; channel < 2; ++channel)
+        std::copy(signal.begin(), signal.end(), audio.getWritePointer(channel));
+    return audio;
+}
+
+/// The longest real-time block of a renderer of eight tracks while every host read takes 100 ms. The aim: under 2 ms,
+/// far inside the 11.6 ms that a block of 512 lasts.
+void araRendererBlockWhileHostReadsAreSlow(benchmark::State& state)
+{
+    constexpr int tracks = 8, block = 512, blocks = 400;
+    test::TestHost host;
+    ara::AraDocumentController6 document(host);
+    auto& renderer = document.createPlaybackRenderer();
+    for (int i = 0; i < tracks; ++i) {
+        const auto id = std::to_string(i);
+        const auto track = test::addTrack(document, host, {.name = "Track " + id, .order = i, .sourceId = "s" + id,
+                                                           .modificationId = "m" + id},
+                                          noiseOf(static_cast<int>(rate) * 20, static_cast<std::uint32_t>(i + 1)));
+        document.beginEditing();
+        renderer.addPlaybackRegion(*track.region);
+        document.endEditing();
+    }
+    renderer.prepareToPlay(rate, block, 2, false);
+    host.readDelayMs = 100;
+    juce::AudioBuffer<float> buffer(2, block);
+    double longestMs = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < blocks; ++i) {
+            juce::AudioPlayHead::PositionInfo position;
+            position.setIsPlaying(true);
+            position.setTimeInSamples(std::int64_t{i} * block);
+            const auto start = std::chrono::steady_clock::now();
+            renderer.processBlock(buffer, true, position);
+            const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+            longestMs = std::max(longestMs, took.count());
+        }
+    }
+    host.readDelayMs = 0;
+    renderer.releaseResources();
+    state.counters["longestBlockMs"] = longestMs;
+}
+BENCHMARK(araRendererBlockWhileHostReadsAreSlow)->Iterations(1)->Unit(benchmark::kMillisecond);
+/// Storing and restoring a document of 16 tracks, each with a 32 kB state.
+void araStoreAndRestoreSixteenTracks(benchmark::State& state)
+{
+    constexpr int tracks = 16;
+    test::TestHost host;
+    ara::AraDocumentController6 document(host);
+    std::vector<std::unique_ptr<test::FakeInstance>> instances;
+    for (int i = 0; i < tracks; ++i) {
+        const auto id = std::to_string(i);
+        const auto track = test::addTrack(document, host, {.name = "Track " + id, .order = i, .sourceId = "s" + id,
+                                                           .modificationId = "m" + id},
+                                          noiseOf(64, 1));
+        auto& instance = *instances.emplace_back(std::make_unique<test::FakeInstance>());
+        instance.track = track.sequence->id;
+        instance.name = track.sequence->name;
+        instance.clipIds = {track.modification->persistentId};
+        instance.state.assign(32768, static_cast<std::uint8_t>(i));
+        document.registerInstance(instance);
+    }
+    for (auto _ : state) {
+        const auto archive = test::storeArchive(document);
+        ara::AraDocumentController6 reopened(host);
+        benchmark::DoNotOptimize(test::restoreArchive(reopened, archive));
+    }
+}
+BENCHMARK(araStoreAndRestoreSixteenTracks)->Unit(benchmark::kMillisecond);
+using bench::Aim;
+BT6_FIGURE({"Document renderer, longest block while host reads take 100 ms", "araRendererBlockWhileHostReadsAreSlow",
+            "longestBlockMs", Aim::Below, 2.0, "ms"});
+BT6_FIGURE({"Document of 16 tracks, stored and restored", "araStoreAndRestoreSixteenTracks", bench::wallMs, Aim::Below,
+            10.0, "ms"});
+
+} // namespace
+} // namespace bt6

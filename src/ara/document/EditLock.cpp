@@ -1,0 +1,55 @@
+#include "ara/document/EditLock.h"
+
+namespace bt6::ara {
+
+void EditLock::lock()
+{
+    const auto self = std::this_thread::get_id();
+    if (owner.load(std::memory_order_acquire) == self) {
+        ++depth;
+        return;
+    }
+    mutex.lock();
+    writer.store(true, std::memory_order_seq_cst);
+    while (readers.load(std::memory_order_seq_cst) != 0)
+        std::this_thread::yield();
+    owner.store(self, std::memory_order_release);
+    depth = 1;
+}
+
+void EditLock::unlock()
+{
+    if (--depth > 0)
+        return;
+    depth = 0;
+    owner.store(std::thread::id(), std::memory_order_release);
+    if (!closed.load(std::memory_order_acquire))
+        writer.store(false, std::memory_order_seq_cst);
+    mutex.unlock();
+}
+
+void EditLock::close()
+{
+    lock();
+    closed.store(true, std::memory_order_release);
+    unlock();
+}
+
+int EditLock::depthHere() const noexcept
+{
+    return owner.load(std::memory_order_acquire) == std::this_thread::get_id() ? depth : 0;
+}
+
+bool EditLock::tryEnterReader() noexcept
+{
+    if (writer.load(std::memory_order_seq_cst))
+        return false;
+    readers.fetch_add(1, std::memory_order_seq_cst);
+    if (writer.load(std::memory_order_seq_cst)) {
+        readers.fetch_sub(1, std::memory_order_seq_cst);
+        return false;
+    }
+    return true;
+}
+
+} // namespace bt6::ara

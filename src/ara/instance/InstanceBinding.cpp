@@ -1,0 +1,630 @@
+#include "ara/instance/InstanceBinding.h"
+
+#include "core/log/Log.h"
+#include "processor/Brontal6AudioProcessor.h"
+#include "processor/host/LatencyReport.h"
+#include "processor/host/HostNotifier.h"
+#include "processor/session/StateKeeper.h"
+#include "state/StateBlock.h"
+
+#include <algorithm>
+
+namespace bt6::ara {
+
+namespace {
+
+enum TraceCode : std::uint16_t {
+    bindingTrace = 0x0401,
+    mapBlockRefusedTrace = 0x0402,
+    mapBlockFetchedTrace = 0x0403,
+    mapBlockEmptyTrace = 0x0404,
+    departedTakenTrace = 0x0422,
+    stateKeptTrace = 0x0423,
+    followTrace = 0x042B,
+    adoptionNotesTrace = 0x0435,
+    departedKeptTrace = 0x0436,
+    stateImportedTrace = 0x0425,
+    modificationsClaimedTrace = 0x042A,
+};
+
+/// The shared state is built on every eighth poll of the owner.
+constexpr int publishEveryTicks = 8;
+
+enum class KeepReason { InstanceGoing = 0, TrackLeft = 1 };
+
+template <typename T>
+bool holds(const std::vector<T>& list, const T& value)
+{
+    return std::ranges::find(list, value) != list.end();
+}
+
+/// Adds a track once, keeping the order in which tracks were met.
+void addTrack(std::vector<CoveredTrack>& tracks, const RegionSequence* sequence)
+{
+    if (sequence && std::ranges::none_of(tracks, [&](const CoveredTrack& each) { return each.track == sequence->id; }))
+        tracks.push_back({sequence->id, static_cast<std::int64_t>(sequence->orderIndex)});
+}
+
+} // namespace
+
+InstanceBinding::InstanceBinding(HostProfile profile) : host(std::move(profile)) {}
+
+InstanceBinding::~InstanceBinding() = default;
+
+void InstanceBinding::attach(Brontal6AudioProcessor& processor)
+{
+    owner = &processor;
+}
+
+BoundInstance makeBoundInstance(HostProfile host, Extensions extensions)
+{
+    BoundInstance made;
+    made.binding = std::make_shared<InstanceBinding>(std::move(host));
+    extensions.ara = made.binding;
+    made.processor = std::make_unique<Brontal6AudioProcessor>(std::move(extensions));
+    made.binding->attach(*made.processor);
+    return made;
+}
+
+void InstanceBinding::bindToDocumentController(AraDocumentController6& document, BoundRoles given)
+{
+    controller = &document;
+    roles = given;
+    didBindToARA();
+}
+
+void InstanceBinding::didBindToARA()
+{
+    if (!controller)
+        return;
+    controller->registerInstance(*this);
+    hostMajorVersion = host.majorVersion();
+    oldReaper = host.isOldReaper();
+    perEventHost = host.bindsPerEvent();
+    if (perEventHost)
+        controller->setTailEnabled(true);
+    decideRenderMode();
+    bound.store(true, std::memory_order_release);
+    if (owner) {
+        // The latency and the live capture follow the binding from here on.
+        auto& context = owner->context();
+        const juce::ScopedLock state(context.stateLock);
+        owner->latency().refresh();
+    }
+    const auto* playback = roles.playbackRenderer;
+    std::string note = host.description;
+    if (hostMajorVersion > 0 && host.getAppVersion)
+        note += " " + host.getAppVersion();
+    log::trace(bindingTrace,
+               {static_cast<std::int64_t>(owner ? owner->context().instanceNumber() : 0), playback != nullptr,
+                roles.editorRenderer != nullptr, roles.editorView != nullptr, oldReaper, hasZeroLatency(),
+                hostMajorVersion, perEventHost, perEventHost && playback && roles.editorView},
+               note);
+}
+
+void InstanceBinding::decideRenderMode()
+{
+    RenderMode decided = RenderMode::None;
+    if (!controller)
+        decided = RenderMode::None;
+    else if (perEventHost && roles.playbackRenderer)
+        decided = RenderMode::TrackRender;
+    else if (perEventHost && roles.editorRenderer)
+        decided = RenderMode::Observer;
+    else if (roles.playbackRenderer)
+        decided = RenderMode::RegionPlayback;
+    else if (oldReaper && hasRelevantRegion())
+        decided = RenderMode::EditorInsert;
+    mode.store(decided, std::memory_order_release);
+    zeroLatency.store(decided == RenderMode::RegionPlayback || decided == RenderMode::TrackRender ||
+                          decided == RenderMode::Observer,
+                      std::memory_order_release);
+}
+
+void InstanceBinding::prepare(double sampleRate, int blockSize)
+{
+    if (roles.playbackRenderer && owner)
+        roles.playbackRenderer->prepareToPlay(sampleRate, blockSize, owner->getMainBusNumOutputChannels(),
+                                              owner->isNonRealtime());
+}
+
+void InstanceBinding::release()
+{
+    if (roles.playbackRenderer)
+        roles.playbackRenderer->releaseResources();
+}
+
+bool InstanceBinding::renderBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer&) noexcept
+{
+    if (renderMode() != RenderMode::RegionPlayback || !roles.playbackRenderer || !owner)
+        return false;
+    juce::AudioPlayHead::PositionInfo position;
+    if (auto* playHead = owner->getPlayHead())
+        if (const auto known = playHead->getPosition())
+            position = *known;
+    roles.playbackRenderer->processBlock(buffer, !owner->isNonRealtime(), position);
+    return true;
+}
+
+midi::HostTimeMap::Ptr InstanceBinding::timeMap(double)
+{
+    return nullptr;
+}
+
+void InstanceBinding::unbind()
+{
+    if (!controller)
+        return;
+    keepDepartedTrack(static_cast<int>(KeepReason::InstanceGoing));
+    controller->unregisterInstance(*this);
+    controller = nullptr;
+}
+
+map::MapSession* InstanceBinding::mapSession()
+{
+    return owner ? &owner->context().map : nullptr;
+}
+
+bool InstanceBinding::mapIsEmpty() const
+{
+    if (!owner)
+        return true;
+    auto& context = owner->context();
+    const juce::ScopedLock state(context.stateLock);
+    return context.map.store.isEmpty();
+}
+
+fmt::Bytes InstanceBinding::exportMapBlock()
+{
+    if (!owner || mapIsEmpty())
+        return {};
+    auto& context = owner->context();
+    const juce::ScopedLock state(context.stateLock);
+    return context.map.writeStateBlock();
+}
+
+bool InstanceBinding::isEligibleOwner() const
+{
+    return perEventHost ? roles.playbackRenderer && identity != noTrack : roles.editorRenderer != nullptr;
+}
+
+bool InstanceBinding::isEventEditorRenderer() const
+{
+    return isBound() && perEventHost && roles.editorRenderer && !roles.playbackRenderer;
+}
+
+bool InstanceBinding::isTrackOwner() const
+{
+    if (!perEventHost)
+        return roles.editorRenderer != nullptr;
+    if (followed != noTrack || !controller || !isEligibleOwner())
+        return false;
+    const auto& registry = controller->instances();
+    std::optional<std::int64_t> smallest;
+    const AraInstanceLink* first = nullptr;
+    for (const auto* link : registry.links()) {
+        if (!link->isEligibleOwner() || link->trackIdentity() != identity)
+            continue;
+        const auto serial = registry.registeredSerial(*link);
+        if (serial && (!smallest || *serial < *smallest)) {
+            smallest = serial;
+            first = link;
+        }
+    }
+    return first == this;
+}
+
+std::string InstanceBinding::trackName() const
+{
+    if (identity == noTrack || !controller)
+        return {};
+    if (roles.editorRenderer)
+        for (const auto* sequence : roles.editorRenderer->regionSequences())
+            if (sequence->id == identity && !sequence->name.empty())
+                return sequence->name;
+    const auto* sequence = controller->document().findSequence(identity);
+    return sequence ? sequence->name : std::string();
+}
+
+std::vector<std::string> InstanceBinding::audioModificationIds() const
+{
+    std::vector<std::string> ids;
+    if ((tracks.empty() && !inRegionMode()) || !controller)
+        return ids;
+    for (const auto& source : controller->document().sources)
+        for (const auto& modification : source->modifications) {
+            if (modification->persistentId.empty())
+                continue;
+            if (std::ranges::any_of(modification->regions, [&](const auto& region) { return coversRegion(region.get()); }))
+                ids.push_back(modification->persistentId);
+        }
+    return ids;
+}
+
+fmt::Bytes InstanceBinding::capture(SavePurpose purpose)
+{
+    if (!owner)
+        return {};
+    const auto block = owner->stateKeeper().save(purpose);
+    return {block.data(), block.data() + block.size()};
+}
+
+fmt::Bytes InstanceBinding::captureStateForKeep()
+{
+    auto state = capture(SavePurpose::Host);
+    log::trace(stateKeptTrace,
+               {static_cast<std::int64_t>(owner ? owner->context().instanceNumber() : 0),
+                static_cast<std::int64_t>(state.size()), trackOrderKey(),
+                static_cast<std::int64_t>(audioModificationIds().size())});
+    return state;
+}
+
+fmt::Bytes InstanceBinding::captureState()
+{
+    return capture(SavePurpose::AraDocument);
+}
+
+bool InstanceBinding::coversRegion(const PlaybackRegion* region) const
+{
+    if (!region)
+        return false;
+    if (inRegionMode())
+        return holds(regions, const_cast<PlaybackRegion*>(region));
+    if (tracks.empty())
+        return true;
+    return region->sequence && std::ranges::any_of(tracks, [&](const CoveredTrack& each) {
+               return each.track == region->sequence->id;
+           });
+}
+
+bool InstanceBinding::hasRelevantRegion() const
+{
+    if (!controller)
+        return false;
+    const auto& document = controller->document();
+    if (tracks.empty() && !inRegionMode())
+        return !document.sources.empty();
+    for (const auto& source : document.sources)
+        for (const auto& modification : source->modifications)
+            for (const auto& region : modification->regions)
+                if (coversRegion(region.get()))
+                    return true;
+    return false;
+}
+
+void InstanceBinding::refreshTracks()
+{
+    std::vector<CoveredTrack> newTracks;
+    std::vector<PlaybackRegion*> newRegions;
+    TrackIdentity newOwner = noTrack;
+    if (perEventHost && roles.playbackRenderer) {
+        for (auto* region : roles.playbackRenderer->playbackRegions()) {
+            if (!region || !region->sequence)
+                continue;
+            if (!holds(newRegions, region))
+                newRegions.push_back(region);
+            addTrack(newTracks, region->sequence);
+        }
+        // A renderer without usable regions for a moment leaves the assignment as it was.
+        if (newRegions.empty())
+            return;
+        if (roles.editorView)
+            newOwner = ownIdentity;
+        else
+            newRegions.clear();
+    } else if (roles.editorRenderer) {
+        for (const auto* sequence : roles.editorRenderer->regionSequences())
+            addTrack(newTracks, sequence);
+        for (const auto* region : roles.editorRenderer->playbackRegions())
+            if (region)
+                addTrack(newTracks, region->sequence);
+    }
+    std::ranges::stable_sort(newTracks, {}, &CoveredTrack::orderIndex);
+
+    const TrackIdentity newIdentity =
+        newOwner != noTrack ? newOwner : newTracks.empty() ? noTrack : newTracks.front().track;
+    const bool stillCovered = std::ranges::any_of(newTracks, [&](const CoveredTrack& each) {
+        return each.track == identity;
+    });
+    if (identity != noTrack && identity != newIdentity && !stillCovered)
+        keepDepartedTrack(static_cast<int>(KeepReason::TrackLeft));
+
+    tracks = std::move(newTracks);
+    regionOwner = newOwner;
+    regions = std::move(newRegions);
+    if (newIdentity != identity) {
+        identity = newIdentity;
+        blockRecord.seenVersion = 0;
+        blockRecord.published = false;
+        blockRecord.lastPublished.clear();
+    }
+}
+
+void InstanceBinding::cacheTrackInfo()
+{
+    if (!controller || identity == noTrack || !isOwnerWithoutView())
+        return;
+    const auto editEvents = controller->editEventCount(), keptTracks = controller->keptTrackCount();
+    if (identity == cache.track && editEvents == cache.editEvents && keptTracks == cache.keptTracks)
+        return;
+    auto ids = audioModificationIds();
+    if (!ids.empty() || identity != cache.track) {
+        cache.ids = std::move(ids);
+        cache.name = trackName();
+        cache.orderKey = trackOrderKey();
+    }
+    cache.track = identity;
+    cache.editEvents = editEvents;
+    cache.keptTracks = keptTracks;
+}
+
+void InstanceBinding::keepDepartedTrack(int reason)
+{
+    if (!controller || identity == noTrack)
+        return;
+    const auto instance = static_cast<std::int64_t>(owner ? owner->context().instanceNumber() : 0);
+    if (!juce::MessageManager::existsAndIsCurrentThread()) {
+        if (!roles.editorView)
+            log::trace(departedKeptTrace, {instance, reason, static_cast<int>(KeepStatus::OffMessageThread)});
+        return;
+    }
+    if (!isOwnerWithoutView())
+        return;
+    try {
+        TrackRecord record{trackName(), trackOrderKey(), audioModificationIds(), {}};
+        bool cacheUsed = false;
+        if (record.ids.empty() && identity == cache.track && !cache.ids.empty()) {
+            // The host has removed the track's objects already; the cache still has its keys.
+            record.ids = cache.ids;
+            if (record.name.empty())
+                record.name = cache.name;
+            cacheUsed = true;
+        }
+        const auto orderKey = record.order;
+        const auto idCount = static_cast<std::int64_t>(record.ids.size());
+        const auto result = controller->keepDepartedTrack(
+            this, std::move(record), [this] { return captureStateForKeep(); }, adoptedDeparted);
+        log::trace(departedKeptTrace, {instance, reason, static_cast<int>(result.status), result.stateBytes, orderKey,
+                                       idCount, result.otherEligibleInstances, cacheUsed});
+    } catch (const std::exception&) {
+        log::trace(departedKeptTrace,
+                   {instance, reason, static_cast<int>(KeepStatus::CaptureFailed), 0, trackOrderKey(), 0, 0, 0});
+    }
+}
+
+void InstanceBinding::poll()
+{
+    if (!isBound() || !controller)
+        return;
+    refreshTracks();
+    decideRenderMode();
+    if (perEventHost) {
+        updateFollowedTrack();
+        if (followed != noTrack) {
+            importTrackState();
+            return;
+        }
+        if (isTrackOwner())
+            runAnalysisSection();
+        else if (isEligibleOwner())
+            importTrackState();
+        return;
+    }
+    if (roles.editorRenderer)
+        runAnalysisSection();
+}
+
+void InstanceBinding::runAnalysisSection()
+{
+    cacheTrackInfo();
+    if (takeOverDepartedTrack())
+        return;
+    if (perEventHost)
+        publishTrackState();
+    fetchTrackBlock();
+}
+
+bool InstanceBinding::takeOverDepartedTrack()
+{
+    if (adoptedDeparted || identity == noTrack || controller->trackBook().empty())
+        return false;
+    const auto self = controller->linkIdentity(this);
+    const auto& book = controller->trackBook();
+    bool candidate = false;
+    for (std::size_t i = 0; i < book.size() && !candidate; ++i)
+        candidate = !book.isClaimed(i) && (!book.slot(i).claimedByInstance || book.slot(i).admits(self));
+    if (!candidate || !isOwnerWithoutView())
+        return false;
+
+    const TrackRecord query{trackName(), trackOrderKey(), audioModificationIds(), {}};
+    std::vector<TrackIdentity> covered;
+    for (const auto& each : tracks)
+        covered.push_back(each.track);
+    AraDocumentController6::MatchNotes notes;
+    auto taken = controller->takeDepartedTrack(query, covered, &notes, this);
+    const auto instance = static_cast<std::int64_t>(owner ? owner->context().instanceNumber() : 0);
+    if (notes.present && !adoptionLogged) {
+        adoptionLogged = true;
+        log::trace(adoptionNotesTrace, {instance, notes.newTrack, notes.nameMatches, trackOrderKey(), notes.storedOrder});
+    }
+    if (!taken)
+        return false;
+    adoptedDeparted = true;
+    adoptedPending = taken->pending;
+    if (owner)
+        owner->setStateInformation(taken->state.data(), static_cast<int>(taken->state.size()));
+    log::trace(departedTakenTrace, {instance, static_cast<std::int64_t>(taken->state.size()), trackOrderKey(),
+                                    taken->pending, 0, taken->keptByInstance});
+    return true;
+}
+
+bool InstanceBinding::applyMapBlock(const fmt::Bytes& bytes)
+{
+    auto& context = owner->context();
+    const juce::ScopedLock state(context.stateLock);
+    const auto status = context.map.readStateBlock(bytes);
+    if (!status) {
+        log::trace(mapBlockRefusedTrace,
+                   {static_cast<std::int64_t>(context.instanceNumber()), static_cast<int>(status.code)});
+        return false;
+    }
+    context.map.rebuildMap();
+    owner->latency().refresh();
+    return true;
+}
+
+void InstanceBinding::fetchTrackBlock()
+{
+    fmt::Bytes bytes;
+    bool fromArchive = false;
+    const auto fetched = controller->fetchTrackMapBlock(identity, blockRecord, bytes, fromArchive);
+    const auto instance = static_cast<std::int64_t>(owner ? owner->context().instanceNumber() : 0);
+    if (fetched == MapBlockFetch::NewerButEmpty) {
+        log::trace(mapBlockEmptyTrace, {instance});
+        return;
+    }
+    if (fetched != MapBlockFetch::Newer || !owner)
+        return;
+    const bool wasEmpty = mapIsEmpty();
+    bool applied = false, storedOwn = false;
+    if (!mapRestoredFromHostState && !bytes.empty() && wasEmpty) {
+        applied = applyMapBlock(bytes);
+        mapImported = mapImported || applied;
+    } else {
+        // What this instance has, from the host's state or its own analysis, wins for the track.
+        storedOwn = storeMapBlock(fromArchive);
+    }
+    log::trace(mapBlockFetchedTrace,
+               {instance, mapRestoredFromHostState, fromArchive, wasEmpty, applied, storedOwn, mapImported});
+}
+
+bool InstanceBinding::storeMapBlock(bool force)
+{
+    if (!controller)
+        return false;
+    return controller->storeTrackMapBlock(identity, blockRecord, exportMapBlock(), force);
+}
+
+void InstanceBinding::updateFollowedTrack()
+{
+    if (!perEventHost || !roles.playbackRenderer || identity == noTrack || !controller)
+        return;
+    const bool aax = host.wrapper == HostProfile::Wrapper::Aax;
+    const auto source =
+        controller->findFollowSource(identity, aax ? nullptr : &roles.playbackRenderer->playbackRegions());
+    const auto* ownState = controller->trackStores().sharedState(identity);
+    const bool hasOwnState = ownState && ownState->version > 0;
+    const auto& links = controller->instances().links();
+    const bool shown = std::ranges::any_of(links, [&](const AraInstanceLink* link) {
+        return link->hasEditorRole() && link->trackIdentity() == identity;
+    });
+    const TrackIdentity follow = !hasOwnState && !shown ? source.track : noTrack;
+    int kind = -1;
+    if (follow != followed) {
+        followed = follow;
+        importedVersion = 0;
+        importedState.clear();
+        blockRecord.seenVersion = 0;
+        blockRecord.published = false;
+        blockRecord.lastPublished.clear();
+        kind = follow != noTrack ? 1 : 2;
+    } else if (follow == noTrack && identity != lastTrackSeen && !hasOwnState && !shown && source.regions > 0) {
+        kind = 0;
+    }
+    followChecked = true;
+    if (kind < 0)
+        return;
+    lastTrackSeen = identity;
+    log::trace(followTrace, {static_cast<std::int64_t>(owner ? owner->context().instanceNumber() : 0), kind,
+                             trackOrderKey(), source.regions, source.aliased, source.ownedElsewhere,
+                             source.sourceOrder});
+}
+
+bool sessionStatesEqual(state::SessionState a, state::SessionState b)
+{
+    a.parameters.clear();
+    b.parameters.clear();
+    return a == b;
+}
+
+fmt::Bytes InstanceBinding::buildSharedStateBlock()
+{
+    if (!owner)
+        return {};
+    auto session = owner->stateKeeper().captureSettings();
+    session->lock = {};
+    session->instanceLane.present = true;
+    session->instanceLane.lane = static_cast<std::uint8_t>(std::clamp(owner->context().currentLane.load(), 0, 5));
+    return state::writeStateBlock(*session);
+}
+
+void InstanceBinding::publishTrackState()
+{
+    if (!controller || identity == noTrack)
+        return;
+    if (++publishTick % publishEveryTicks != 0)
+        return;
+    if (auto bytes = buildSharedStateBlock(); bytes != publishedState) {
+        publishedState = bytes;
+        controller->storeTrackState(identity, std::move(bytes));
+    }
+    const auto claimed = controller->claimModifications(
+        identity, inRegionMode() && roles.playbackRenderer ? &roles.playbackRenderer->playbackRegions() : nullptr);
+    if (claimed > 0)
+        log::trace(modificationsClaimedTrace,
+                   {static_cast<std::int64_t>(owner ? owner->context().instanceNumber() : 0), claimed, trackOrderKey()});
+}
+
+bool InstanceBinding::applyParametersOnly(const state::SessionState& imported)
+{
+    auto& context = owner->context();
+    const HostNotifier::MuteScope mute(context.notifier);
+    for (const auto& [id, value] : imported.parameters) {
+        auto* parameter = context.parameters.getParameter(id);
+        if (!parameter)
+            continue;
+        const float current = context.parameters.getRawParameterValue(id)->load();
+        if (current == value)
+            continue;
+        const auto& range = parameter->getNormalisableRange();
+        parameter->setValueNotifyingHost(range.convertTo0to1(range.snapToLegalValue(value)));
+    }
+    return true;
+}
+
+void InstanceBinding::importTrackState()
+{
+    const TrackIdentity source = followed != noTrack ? followed : identity;
+    if (source == noTrack || !controller || !owner)
+        return;
+    const auto* shared = controller->trackStores().sharedState(source);
+    if (shared && shared->version != 0 && shared->version != importedVersion) {
+        importedVersion = shared->version;
+        const auto bytes = shared->bytes;
+        state::SessionState incoming, previous;
+        const bool ok = bool(state::readStateBlock(bytes, incoming));
+        importedParametersOnly = ok && !importedState.empty() && state::readStateBlock(importedState, previous) &&
+                                 sessionStatesEqual(incoming, previous);
+        if (importedParametersOnly)
+            applyParametersOnly(incoming);
+        else if (ok)
+            owner->setStateInformation(bytes.data(), static_cast<int>(bytes.size()));
+        importedState = bytes;
+        log::trace(stateImportedTrace, {static_cast<std::int64_t>(owner->context().instanceNumber()), importedVersion,
+                                        importedParametersOnly, static_cast<std::int64_t>(bytes.size())});
+    }
+    importTrackMapBlock(source);
+}
+
+void InstanceBinding::importTrackMapBlock(TrackIdentity source)
+{
+    controller->handOffDocumentBlob();
+    const auto* entry = controller->trackStores().mapBlock(source);
+    if (!entry || entry->version <= blockRecord.seenVersion || entry->owner == blockRecord.owner)
+        return;
+    blockRecord.seenVersion = entry->version;
+    if (!entry->bytes.empty())
+        (void)applyMapBlock(entry->bytes);
+}
+
+} // namespace bt6::ara

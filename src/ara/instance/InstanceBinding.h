@@ -1,0 +1,188 @@
+#pragma once
+
+#include "ara/controller/AraDocumentController6.h"
+#include "ara/instance/HostProfile.h"
+#include "processor/Extensions.h"
+#include "processor/session/SavedTrackMap.h"
+
+#include <atomic>
+#include <memory>
+#include <optional>
+
+namespace bt6::ara {
+
+/// The roles a host gives an instance when it binds it to a document; each may be absent.
+struct BoundRoles {
+    PlaybackRenderer* playbackRenderer = nullptr;
+    EditorRenderer* editorRenderer = nullptr;
+    EditorView* editorView = nullptr;
+};
+
+/// How an instance takes part in its document.
+enum class RenderMode : std::uint8_t {
+    None = 0,
+    RegionPlayback = 1, ///< plays the host's regions
+    EditorInsert = 2,   ///< sits in the track's insert as its editor renderer
+    TrackRender = 3,    ///< renders its track in a host that binds per event
+    Observer = 4,       ///< follows a track that another instance renders
+};
+
+/// One track that an instance covers, with the host's order of it.
+struct CoveredTrack {
+    TrackIdentity track = noTrack;
+    std::int64_t orderIndex = 0;
+};
+
+/// An instance's tie to a host's document: the processor's extension for it, and the link through which the
+/// document controller and the other instances reach it. The processor is attached once it is made.
+///
+/// Message thread. A member that runs elsewhere says so.
+class InstanceBinding final : public AraBinding, public AraInstanceLink {
+public:
+    explicit InstanceBinding(HostProfile profile);
+    ~InstanceBinding() override;
+
+    /// Message thread. Once, right after the processor is made with this binding among its extensions.
+    void attach(Brontal6AudioProcessor& owner);
+
+    /// Message thread. The host binds the instance to the document with these roles.
+    void bindToDocumentController(AraDocumentController6& controller, BoundRoles roles);
+    PlaybackRenderer* playbackRenderer() const noexcept { return roles.playbackRenderer; }
+    EditorRenderer* editorRenderer() const noexcept { return roles.editorRenderer; }
+    EditorView* editorView() const noexcept { return roles.editorView; }
+    AraDocumentController6* document() const noexcept { return controller; }
+
+    /// @name AraBinding
+    /// @{
+    bool isBound() const noexcept override { return bound.load(std::memory_order_acquire); }
+    bool hasZeroLatency() const noexcept override { return zeroLatency.load(std::memory_order_acquire); }
+    void prepare(double sampleRate, int blockSize) override;
+    void release() override;
+    bool renderBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) noexcept override;
+    void poll() override;
+    void mapWasRestored() override { mapRestoredFromHostState = true; }
+    /// The tempo map from the document's timing comes with the document pass; until then the host's play head
+    /// gives the tempo.
+    midi::HostTimeMap::Ptr timeMap(double sampleRate) override;
+    void unbind() override;
+    /// @}
+
+    /// @name AraInstanceLink
+    /// @{
+    map::MapSession* mapSession() override;
+    fmt::Bytes exportMapBlock() override;
+    TrackIdentity trackIdentity() const override { return identity; }
+    std::int64_t trackOrderKey() const override { return tracks.empty() ? 0 : tracks.front().orderIndex; }
+    bool isTrackOwner() const override;
+    Brontal6AudioProcessor* processor() override { return owner; }
+    bool isOwnerWithoutView() const override { return isTrackOwner() && !roles.editorView; }
+    std::string trackName() const override;
+    std::vector<std::string> audioModificationIds() const override;
+    fmt::Bytes captureStateForKeep() override;
+    fmt::Bytes captureState() override;
+    bool isEligibleOwner() const override;
+    bool hasEditorRole() const override { return roles.editorRenderer || roles.editorView; }
+    bool isEventEditorRenderer() const override;
+    std::uint64_t renderCounter() const noexcept override { return 0; }
+    void linkDeparted(AraInstanceLink&) override {}
+    /// @}
+
+    /// @name Track assignment
+    /// @{
+    void refreshTracks();
+    /// A region the instance's analysis, rendering and archive count.
+    bool coversRegion(const PlaybackRegion* region) const;
+    bool hasRelevantRegion() const;
+    const std::vector<CoveredTrack>& coveredTracks() const noexcept { return tracks; }
+    bool inRegionMode() const noexcept { return regionOwner != noTrack; }
+    /// @}
+
+    RenderMode renderMode() const noexcept { return mode.load(std::memory_order_acquire); }
+    bool bindsPerEvent() const noexcept { return perEventHost; }
+    TrackIdentity followedTrack() const noexcept { return followed; }
+    /// Whether the instance has taken over the state of a track whose instance had gone.
+    bool adoptedDepartedTrack() const noexcept { return adoptedDeparted; }
+    const TrackBlockRecord& trackBlockRecord() const noexcept { return blockRecord; }
+    /// The version of the owner's shared state last imported; 0 for none.
+    std::int64_t importedStateVersion() const noexcept { return importedVersion; }
+    /// Whether that import only set parameters.
+    bool lastImportSetOnlyParameters() const noexcept { return importedParametersOnly; }
+
+    /// The sound of the instance without the analysis of its track: what the other instances of the track mirror.
+    fmt::Bytes buildSharedStateBlock();
+
+private:
+    struct TrackInfoCache {
+        TrackIdentity track = noTrack;
+        std::string name;
+        std::int64_t orderKey = 0;
+        std::vector<std::string> ids;
+        std::uint64_t editEvents = 0;
+        std::uint64_t keptTracks = 0;
+    };
+
+    void didBindToARA();
+    void decideRenderMode();
+    void keepDepartedTrack(int reason);
+    void cacheTrackInfo();
+    void runAnalysisSection();
+    bool takeOverDepartedTrack();
+    void fetchTrackBlock();
+    bool storeMapBlock(bool force);
+    void updateFollowedTrack();
+    void publishTrackState();
+    void importTrackState();
+    void importTrackMapBlock(TrackIdentity source);
+    bool applyParametersOnly(const state::SessionState& imported);
+    bool applyMapBlock(const fmt::Bytes& bytes);
+    fmt::Bytes capture(SavePurpose purpose);
+    bool mapIsEmpty() const;
+
+    const HostProfile host;
+    Brontal6AudioProcessor* owner = nullptr;
+    AraDocumentController6* controller = nullptr;
+    BoundRoles roles;
+    std::atomic<bool> bound{false};
+    std::atomic<bool> zeroLatency{false};
+    std::atomic<RenderMode> mode{RenderMode::None};
+    bool perEventHost = false;
+    bool oldReaper = false;
+    int hostMajorVersion = -1;
+
+    std::vector<CoveredTrack> tracks;
+    /// In region mode the instance's own identity, which no sequence shares.
+    TrackIdentity regionOwner = noTrack;
+    const TrackIdentity ownIdentity = newObjectId();
+    std::vector<PlaybackRegion*> regions;
+    TrackIdentity identity = noTrack;
+    TrackBlockRecord blockRecord;
+
+    TrackInfoCache cache;
+    bool adoptedDeparted = false;
+    bool adoptedPending = false;
+    bool adoptionLogged = false;
+    bool mapImported = false;
+    bool mapRestoredFromHostState = false;
+    int publishTick = 0;
+    fmt::Bytes publishedState;
+    std::int64_t importedVersion = 0;
+    fmt::Bytes importedState;
+    bool importedParametersOnly = false;
+    TrackIdentity followed = noTrack;
+    TrackIdentity lastTrackSeen = noTrack;
+    bool followChecked = false;
+};
+
+/// Whether two sessions are alike in everything but their parameters.
+bool sessionStatesEqual(state::SessionState a, state::SessionState b);
+
+/// A processor bound through a binding of its own, which it owns among its extensions.
+struct BoundInstance {
+    std::shared_ptr<InstanceBinding> binding;
+    std::unique_ptr<Brontal6AudioProcessor> processor;
+};
+
+/// Message thread.
+BoundInstance makeBoundInstance(HostProfile host, Extensions extensions = {});
+
+} // namespace bt6::ara

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+
+namespace bt6::platform {
+
+/// An exclusive lock on a lock file, held by this process until the object goes: other processes that take the
+/// same file wait. The file stays; only the lock ends. Not the audio thread.
+class FileLock {
+public:
+    /// Waits for the lock; `held` is false when the file cannot be opened.
+    explicit FileLock(const std::string& path);
+    ~FileLock();
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+
+    bool held() const noexcept { return descriptor >= 0; }
+
+private:
+    int descriptor = -1;
+};
+
+} // namespace bt6::platform

@@ -1,0 +1,107 @@
+#pragma once
+
+#include "store/download/StoreBackend.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace bt6::core::store {
+
+/// Where one download is staged and installed.
+struct DownloadDirs {
+    std::string stagingFolder;
+    std::string installRoot;
+};
+
+/// The state of one pack's download.
+struct DownloadEntry {
+    enum class State : std::uint8_t {
+        Idle = 0,
+        Queued = 1,
+        Fetching = 2,
+        Downloading = 3,
+        Installing = 4,
+        Installed = 5,
+        Failed = 6,
+    };
+
+    std::string key;
+    State state = State::Idle;
+    std::string statusText;
+    DownloadProgress progress;
+    std::vector<std::string> installedFiles;
+};
+
+/// A queue of pack downloads with one worker thread, started by the first accepted request. Each pack's files are
+/// staged, resumed after a failure, checked against their SHA-256 and moved below the install root. A failure that
+/// may pass is retried after a back-off of 1 s that doubles up to 60 s. Any thread but the audio thread; the
+/// state-change callback runs on the worker thread (name "bt6-downloads").
+class DownloadCoordinator {
+public:
+    using StateChange = std::function<void(const DownloadEntry&)>;
+    /// Waits the back-off, or less when woken; answers false once the coordinator stops.
+    using Wait = std::function<bool(std::int64_t milliseconds)>;
+
+    static constexpr std::int64_t firstBackoffMs = 1000;
+    static constexpr std::int64_t maxBackoffMs = 60000;
+    static constexpr int attemptsPerKind = 5;
+
+    DownloadCoordinator();
+    ~DownloadCoordinator();
+    DownloadCoordinator(const DownloadCoordinator&) = delete;
+    DownloadCoordinator& operator=(const DownloadCoordinator&) = delete;
+
+    /// Sets the backend, the folders and the callback; starts no thread.
+    void start(StoreBackend* backend, DownloadDirs dirs, StateChange onChange = {});
+
+    /// Replaces how back-offs are waited for (tests count them instead).
+    void setWait(Wait wait);
+
+    bool enqueue(const std::string& key) { return enqueueWithNote(key, {}); }
+
+    /// Queues the key, or finds it queued or running already: true. False for an empty key, without a backend,
+    /// or once stopped.
+    bool enqueueWithNote(const std::string& key, const std::string& note);
+
+    /// A copy of the key's entry; a fresh idle one for a key never seen.
+    DownloadEntry statusOf(const std::string& key) const;
+
+    /// Cancels the running download, empties the queue and joins the worker. A second call does nothing.
+    void stop();
+
+private:
+    struct Outcome;
+
+    void workerLoop();
+    void runOne(const std::string& key);
+    StoreStatus fetchAndInstall(const std::string& key, StoreBackend& backend, const DownloadDirs& dirs,
+        std::vector<std::string>& installed);
+    StoreStatus stageFile(const std::string& key, StoreBackend& backend, const ManifestFile& file,
+        const std::string& stagingPath);
+    void update(const std::string& key, const std::function<void(DownloadEntry&)>& change);
+    bool waitBackoff(std::int64_t milliseconds);
+
+    mutable std::mutex lock;
+    std::condition_variable wake;
+    StoreBackend* backend = nullptr;
+    DownloadDirs dirs;
+    StateChange onChange;
+    Wait wait;
+    std::deque<std::string> queue;
+    std::map<std::string, std::string> notes;
+    std::map<std::string, DownloadEntry> entries;
+    std::string current;
+    bool stopped = false;
+    std::atomic<bool> cancel{false};
+    std::thread worker;
+};
+
+} // namespace bt6::core::store

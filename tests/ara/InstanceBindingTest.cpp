@@ -1,0 +1,269 @@
+#include "ara/instance/InstanceBinding.h"
+
+#include "map/format/FullMapState.h"
+#include "map/format/MapBlock.h"
+#include "processor/Brontal6AudioProcessor.h"
+#include "support/ara/TestHost.h"
+
+#include <gmock/gmock.h>
+
+namespace bt6::ara {
+namespace {
+
+using test::TestHost;
+
+juce::AudioBuffer<float> silence()
+{
+    juce::AudioBuffer<float> audio(1, 4410);
+    audio.clear();
+    return audio;
+}
+
+juce::AudioProcessorParameterWithID& parameter(Brontal6AudioProcessor& processor, const juce::String& id)
+{
+    for (auto* each : processor.getParameters())
+        if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*>(each); withId && withId->paramID == id)
+            return *withId;
+    throw std::runtime_error("no such parameter");
+}
+
+fmt::Bytes stateOf(Brontal6AudioProcessor& processor)
+{
+    juce::MemoryBlock block;
+    processor.getStateInformation(block);
+    const auto* bytes = static_cast<const std::uint8_t*>(block.getData());
+    return {bytes, bytes + block.getSize()};
+}
+
+/// What an instance outside any document saves after it was given `state`: the expectation for an instance that
+/// took the state from the document.
+fmt::Bytes restoredPlainly(const fmt::Bytes& state)
+{
+    const auto plain = std::make_unique<Brontal6AudioProcessor>();
+    plain->setStateInformation(state.data(), static_cast<int>(state.size()));
+    return stateOf(*plain);
+}
+
+fmt::Bytes mapRestoredPlainly(const fmt::Bytes& block)
+{
+    const auto plain = std::make_unique<Brontal6AudioProcessor>();
+    auto& context = plain->context();
+    const juce::ScopedLock state(context.stateLock);
+    EXPECT_TRUE(context.map.readStateBlock(block));
+    context.map.rebuildMap();
+    return context.map.writeStateBlock();
+}
+
+/// A host's document with its tracks, and instances that it binds to them as editor renderers of whole tracks.
+struct Session {
+    TestHost host;
+    std::unique_ptr<AraDocumentController6> controller = std::make_unique<AraDocumentController6>(host);
+    std::vector<test::TestTrack> tracks;
+
+    void addTrack(const std::string& name, const std::string& id, std::int32_t order)
+    {
+        tracks.push_back(test::addTrack(*controller, host,
+                                        {.name = name, .order = order, .sourceId = "src-" + id, .modificationId = id},
+                                        silence()));
+    }
+
+    BoundInstance bind(std::size_t track, HostProfile profile = {})
+    {
+        auto instance = makeBoundInstance(std::move(profile));
+        auto& renderer = controller->createEditorRenderer();
+        renderer.addRegionSequence(*tracks[track].sequence);
+        instance.binding->bindToDocumentController(*controller, {.editorRenderer = &renderer});
+        instance.binding->poll();
+        return instance;
+    }
+};
+
+TEST(InstanceBinding, AnEditorRendererOwnsItsTrackAndNamesItsClips)
+{
+    Session session;
+    session.addTrack("Snare", "mod-b", 2);
+    session.addTrack("Kick", "mod-a", 1);
+    const auto instance = session.bind(1);
+    auto& binding = *instance.binding;
+    EXPECT_TRUE(binding.isBound());
+    EXPECT_EQ(binding.renderMode(), RenderMode::None);
+    EXPECT_EQ(binding.trackIdentity(), session.tracks[1].sequence->id);
+    EXPECT_EQ(binding.trackOrderKey(), 1);
+    EXPECT_EQ(binding.trackName(), "Kick");
+    EXPECT_THAT(binding.audioModificationIds(), testing::ElementsAre("mod-a"));
+    EXPECT_TRUE(binding.isTrackOwner());
+    EXPECT_TRUE(binding.coversRegion(session.tracks[1].region));
+    EXPECT_FALSE(binding.coversRegion(session.tracks[0].region));
+    EXPECT_TRUE(binding.exportMapBlock().empty()) << "an empty map has no block";
+}
+
+TEST(InstanceBinding, HostsThatBindPerEventRenderTheTrackAndReportNoLatency)
+{
+    Session session;
+    session.addTrack("Kick", "mod-a", 0);
+    auto instance = makeBoundInstance({.kind = HostProfile::Kind::Cubase});
+    auto& renderer = session.controller->createPlaybackRenderer();
+    session.controller->beginEditing();
+    renderer.addPlaybackRegion(*session.tracks[0].region);
+    session.controller->endEditing();
+    instance.binding->bindToDocumentController(*session.controller, {.playbackRenderer = &renderer});
+    instance.binding->poll();
+    EXPECT_EQ(instance.binding->renderMode(), RenderMode::TrackRender);
+    EXPECT_TRUE(instance.binding->hasZeroLatency());
+    EXPECT_TRUE(session.controller->isTailEnabled());
+    EXPECT_TRUE(instance.binding->isTrackOwner());
+    EXPECT_EQ(instance.binding->trackIdentity(), session.tracks[0].sequence->id);
+
+    HostProfile reaper{.kind = HostProfile::Kind::Reaper, .getAppVersion = [] { return std::string("6.83/linux"); }};
+    EXPECT_EQ(reaper.majorVersion(), 6);
+    EXPECT_TRUE(reaper.isOldReaper());
+    reaper.getAppVersion = [] { return std::string("7.1"); };
+    EXPECT_FALSE(reaper.isOldReaper());
+    EXPECT_FALSE(reaper.bindsPerEvent());
+    EXPECT_EQ(HostProfile{}.majorVersion(), -1);
+    EXPECT_TRUE(HostProfile{.wrapper = HostProfile::Wrapper::Aax}.bindsPerEvent());
+}
+
+TEST(InstanceBinding, TwoTracksComeBackWithTheirOwnStatesFromTheSavedDocument)
+{
+    fmt::Bytes archive, kickState, snareState;
+    {
+        Session saved;
+        saved.addTrack("Kick", "mod-a", 0);
+        saved.addTrack("Snare", "mod-b", 1);
+        auto kick = saved.bind(0);
+        auto snare = saved.bind(1);
+        parameter(*kick.processor, "kick.pan").setValueNotifyingHost(0.0f);
+        parameter(*snare.processor, "kick.pan").setValueNotifyingHost(1.0f);
+        kickState = stateOf(*kick.processor);
+        snareState = stateOf(*snare.processor);
+        ASSERT_NE(kickState, snareState);
+        archive = test::storeArchive(*saved.controller);
+        const auto read = readDocumentArchive(archive);
+        ASSERT_EQ(read.tracks.size(), 2u);
+        kick.processor.reset();
+        snare.processor.reset();
+    }
+
+    Session reopened;
+    reopened.addTrack("Kick", "mod-a", 0);
+    reopened.addTrack("Snare", "mod-b", 1);
+    ASSERT_TRUE(test::restoreArchive(*reopened.controller, archive));
+    auto snare = reopened.bind(1);
+    auto kick = reopened.bind(0);
+    EXPECT_TRUE(kick.binding->adoptedDepartedTrack());
+    EXPECT_TRUE(snare.binding->adoptedDepartedTrack());
+    EXPECT_EQ(stateOf(*kick.processor), restoredPlainly(kickState));
+    EXPECT_EQ(stateOf(*snare.processor), restoredPlainly(snareState));
+    EXPECT_EQ(parameter(*snare.processor, "kick.pan").getValue(), 1.0f);
+}
+
+TEST(InstanceBinding, AClosedInstancesStateReachesTheNextInstanceOnItsTrack)
+{
+    Session session;
+    session.addTrack("Kick", "mod-a", 0);
+    fmt::Bytes state;
+    {
+        auto first = session.bind(0);
+        parameter(*first.processor, "kick.pan").setValueNotifyingHost(0.0f);
+        state = stateOf(*first.processor);
+    }
+    ASSERT_EQ(session.controller->trackBook().size(), 1u);
+    EXPECT_TRUE(session.controller->trackBook().slot(0).claimedByInstance);
+    auto next = session.bind(0);
+    EXPECT_TRUE(next.binding->adoptedDepartedTrack());
+    EXPECT_EQ(stateOf(*next.processor), restoredPlainly(state));
+    EXPECT_EQ(session.controller->trackBook().unclaimedCount(), 0u);
+}
+
+TEST(InstanceBinding, AOneTrackDocumentBringsItsMapBackThroughTheBlob)
+{
+    fmt::Bytes archive, block;
+    {
+        Session saved;
+        saved.addTrack("Kick", "mod-a", 0);
+        auto kick = saved.bind(0);
+        const auto full = map::fullState();
+        const auto chunk = map::writeHmapChunk(full.trackMap, full.trackCoverage, full.fingerprint, full.kitMap,
+                                               full.kitCoverage);
+        {
+            auto& context = kick.processor->context();
+            const juce::ScopedLock state(context.stateLock);
+            ASSERT_TRUE(context.map.readStateBlock(map::writeMapBlock(chunk)));
+        }
+        block = kick.binding->exportMapBlock();
+        ASSERT_FALSE(block.empty());
+        archive = test::storeArchive(*saved.controller);
+        EXPECT_EQ(readDocumentArchive(archive).blob, block);
+    }
+    // Without the track's own state, as an archive of the first version holds it.
+    const auto blobOnly = writeDocumentArchive({readDocumentArchive(archive).blob, {}});
+    Session reopened;
+    reopened.addTrack("Kick", "mod-a", 0);
+    ASSERT_TRUE(test::restoreArchive(*reopened.controller, blobOnly));
+    auto kick = reopened.bind(0);
+    EXPECT_EQ(kick.binding->exportMapBlock(), mapRestoredPlainly(block));
+}
+
+TEST(InstanceBinding, AnInstanceWhoseTrackLeavesKeepsItUnderTheCachedClips)
+{
+    Session session;
+    session.addTrack("Kick", "mod-a", 0);
+    auto instance = session.bind(0);
+    auto& controller = *session.controller;
+    const auto& track = session.tracks[0];
+    controller.beginEditing();
+    controller.destroyPlaybackRegion(*track.region);
+    instance.binding->editorRenderer()->removeRegionSequence(*track.sequence);
+    controller.endEditing();
+    instance.binding->poll();
+    EXPECT_EQ(instance.binding->trackIdentity(), noTrack);
+    ASSERT_EQ(controller.trackBook().size(), 1u);
+    EXPECT_EQ(controller.trackBook().track(0), (TrackRecord{"Kick", 0, {"mod-a"}, stateOf(*instance.processor)}));
+}
+
+TEST(InstanceBinding, InAHostThatBindsPerEventASecondInstanceMirrorsTheOwner)
+{
+    Session session;
+    session.addTrack("Kick", "mod-a", 0);
+    auto& controller = *session.controller;
+    const auto bindEvent = [&] {
+        auto instance = makeBoundInstance({.kind = HostProfile::Kind::StudioOne});
+        auto& renderer = controller.createPlaybackRenderer();
+        controller.beginEditing();
+        renderer.addPlaybackRegion(*session.tracks[0].region);
+        controller.endEditing();
+        instance.binding->bindToDocumentController(controller, {.playbackRenderer = &renderer});
+        return instance;
+    };
+    auto owner = bindEvent();
+    auto mirror = bindEvent();
+    const auto tick = [&](int times) {
+        for (int i = 0; i < times; ++i) {
+            owner.binding->poll();
+            mirror.binding->poll();
+        }
+    };
+    parameter(*owner.processor, "kick.pan").setValueNotifyingHost(0.0f);
+    parameter(*owner.processor, "kick.blend").setValueNotifyingHost(0.25f);
+    tick(8);
+    EXPECT_TRUE(owner.binding->isTrackOwner());
+    EXPECT_FALSE(mirror.binding->isTrackOwner());
+    ASSERT_EQ(mirror.binding->importedStateVersion(), 1);
+    EXPECT_FALSE(mirror.binding->lastImportSetOnlyParameters()) << "the first import restores in full";
+    EXPECT_EQ(parameter(*mirror.processor, "kick.pan").getValue(), 0.0f);
+
+    parameter(*owner.processor, "kick.pan").setValueNotifyingHost(1.0f);
+    tick(8);
+    ASSERT_EQ(mirror.binding->importedStateVersion(), 2);
+    EXPECT_TRUE(mirror.binding->lastImportSetOnlyParameters());
+    EXPECT_EQ(parameter(*mirror.processor, "kick.pan").getValue(), 1.0f);
+    EXPECT_EQ(parameter(*mirror.processor, "kick.blend").getValue(), parameter(*owner.processor, "kick.blend").getValue());
+    EXPECT_EQ(owner.binding->buildSharedStateBlock(), mirror.binding->buildSharedStateBlock());
+
+    tick(8);
+    EXPECT_EQ(mirror.binding->importedStateVersion(), 2) << "an unchanged state is not stored again";
+}
+
+} // namespace
+} // namespace bt6::ara

@@ -1,0 +1,118 @@
+#include "store/community/CommunityHost.h"
+
+#include "store/host/StoreHost.h"
+#include "support/LoopbackService.h"
+#include "support/MessageLoop.h"
+#include "support/PrivateHome.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+namespace bt6::core::store::community {
+namespace {
+
+namespace files = std::filesystem;
+using ui::community::logic::GetAnswer;
+
+class CommunityHostTest : public ::testing::Test {
+protected:
+    static StoreSetup setupFor(const test::LoopbackService& service)
+    {
+        StoreSetup setup;
+        setup.dataFolder = files::path(test::scratchPath("data/x")).parent_path().string();
+        setup.communityFolder = files::path(test::scratchPath("Qub Files/Community/x")).parent_path().string();
+        setup.transport = {service.api(), service.trustFile()};
+        setup.objects = {service.objects(), service.delivery()};
+        return setup;
+    }
+
+    void SetUp() override { test::startMessageThread(); }
+
+    test::PrivateHome home;
+    test::LoopbackService service;
+    StoreHost store{setupFor(service)};
+    CommunityHost host{store};
+};
+
+TEST_F(CommunityHostTest, GetChecksTheIdAndTheAccountBeforeItQueues)
+{
+    EXPECT_EQ(host.get(""), GetAnswer::badId);
+    EXPECT_EQ(host.get(std::string(33, 'a')), GetAnswer::badId);
+    EXPECT_EQ(host.get("a-b"), GetAnswer::badId);
+    EXPECT_EQ(host.get("abc"), GetAnswer::signIn);
+    EXPECT_EQ(host.downloadState("abc").state, DownloadEntry::State::Idle);
+    EXPECT_TRUE(service.requests("api").empty());
+}
+
+TEST_F(CommunityHostTest, AFinishedDownloadIsHandedOutOncePerRequest)
+{
+    ASSERT_TRUE(store.storeAccount().signIn(store.transport(), test::LoopbackService::email,
+        test::LoopbackService::password, nullptr).ok());
+    service.publish("kit1", 2, "Kit.qub", std::vector<std::uint8_t>(3000, 7));
+    ASSERT_EQ(host.get("kit1"), GetAnswer::started);
+    std::vector<CommunityHost::FinishedDownload> finished;
+    while (finished.empty()) {
+        finished = host.takeFinishedDownloads();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_EQ(finished.size(), 1u);
+    EXPECT_EQ(finished[0].files, (std::vector<std::string>{store.setup().communityFolder + "/Kit.qub"}));
+    EXPECT_TRUE(host.takeFinishedDownloads().empty());
+    EXPECT_TRUE(files::is_regular_file(store.setup().communityFolder + "/Kit.qub"));
+}
+
+TEST_F(CommunityHostTest, AnswersOnTheMessageThread)
+{
+    service.publish("kit2", 1, "Kit.qub", std::vector<std::uint8_t>(10, 1), R"("name":"Ten")");
+    bool answered = false;
+    CatalogPage got;
+    host.fetchCatalog({}, [&](CommunityStatus status, CatalogPage page) {
+        EXPECT_TRUE(status.ok()) << status.message;
+        EXPECT_TRUE(juce::MessageManager::getInstance()->isThisTheMessageThread());
+        got = std::move(page);
+        answered = true;
+    });
+    ASSERT_TRUE(test::pumpUntil([&] { return answered; }));
+    ASSERT_EQ(got.items.size(), 1u);
+    EXPECT_EQ(got.items[0].qub.name, "Ten");
+}
+
+TEST_F(CommunityHostTest, ShutdownDuringAStalledTransferEndsItAndCallsNothingBack)
+{
+    service.setFaults(R"({"stall": {"seconds": 120}})");
+    bool called = false;
+    host.fetchCatalog({}, [&](CommunityStatus, CatalogPage) { called = true; });
+    host.fetchQub("abc", [&](CommunityStatus, QubDetail) { called = true; });
+    host.fetchQub("def", [&](CommunityStatus, QubDetail) { called = true; }); // waits for a pool thread
+    while (service.requests("api").size() < 2)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    host.shutdown();
+    host.fetchMine([&](CommunityStatus, MineAnswer) { called = true; });
+    test::pumpPending();
+    EXPECT_FALSE(called);
+    EXPECT_EQ(service.requests("api").size(), 2u);
+}
+
+TEST_F(CommunityHostTest, SharesAreNumberedAndEndOnTheMessageThread)
+{
+    std::vector<ShareOutcome> outcomes;
+    std::vector<ShareStep> steps;
+    ShareJob job;
+    job.path = test::scratchPath("missing.qub");
+    EXPECT_EQ(host.share(job, [&](ShareProgress p) { steps.push_back(p.step); },
+                  [&](ShareOutcome o) { outcomes.push_back(std::move(o)); }),
+        1u);
+    EXPECT_EQ(host.share(job, {}, [&](ShareOutcome o) { outcomes.push_back(std::move(o)); }), 2u);
+    ASSERT_TRUE(test::pumpUntil([&] { return outcomes.size() == 2 && host.runningShares() == 0; }));
+    EXPECT_EQ(outcomes[0].kind, ShareStep::failed);
+    EXPECT_EQ(outcomes[0].refusal, ShareRefusal::notAFile);
+    test::pumpPending();
+    EXPECT_EQ(steps, (std::vector<ShareStep>{ShareStep::checking, ShareStep::failed}));
+    EXPECT_TRUE(service.requests("api").empty());
+}
+
+} // namespace
+} // namespace bt6::core::store::community

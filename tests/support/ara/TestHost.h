@@ -1,0 +1,112 @@
+#pragma once
+
+#include "ara/controller/AraDocumentController6.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <atomic>
+#include <chrono>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace bt6::test {
+
+/// A host of documents for the tests: it holds its audio in memory and reads it to the plug-in from any thread,
+/// optionally slowly, and records what the plug-in tells it.
+class TestHost : public ara::Host {
+public:
+    /// Any thread. Returns the host's name for the audio.
+    ara::HostRef addAudio(juce::AudioBuffer<float> audio);
+    /// Gives the source other audio, as an edit of its signal in the host would.
+    void replaceAudio(ara::HostRef source, juce::AudioBuffer<float> audio);
+
+    bool readSamples(ara::HostRef source, std::int64_t startSample, int count, float* const* channels,
+                     int channelCount) noexcept override;
+    bool offersContentAccess() const noexcept override { return contentAccess; }
+    void audioModificationContentChanged(ara::HostRef modification, std::uint32_t flags) override;
+    void playbackRegionContentChanged(ara::HostRef region, std::uint32_t flags) override;
+
+    bool contentAccess = true;
+    /// How long each read takes.
+    std::atomic<int> readDelayMs{0};
+    std::atomic<int> reads{0};
+
+    struct Notice {
+        ara::HostRef object;
+        std::uint32_t flags;
+    };
+    std::vector<Notice> modificationNotices;
+    std::vector<Notice> regionNotices;
+
+private:
+    std::mutex mutex;
+    std::map<ara::HostRef, std::shared_ptr<const juce::AudioBuffer<float>>> audio;
+    ara::HostRef nextRef = 1;
+};
+
+/// One track of a document: its sequence, and the source, modification and region that play on it.
+struct TestTrack {
+    ara::RegionSequence* sequence = nullptr;
+    ara::AudioSource* source = nullptr;
+    ara::AudioModification* modification = nullptr;
+    ara::PlaybackRegion* region = nullptr;
+};
+
+struct TrackSpec {
+    std::string name;
+    std::int32_t order = 0;
+    std::string sourceId;
+    std::string modificationId;
+    double sampleRate = 44100;
+    double startSeconds = 0;
+};
+
+/// Adds a track whose region plays the whole of `audio` from `startSeconds`, inside an edit of its own, with sample
+/// access enabled.
+TestTrack addTrack(ara::DocumentControllerBase& controller, TestHost& host, const TrackSpec& spec,
+                   juce::AudioBuffer<float> audio);
+
+/// Stores the document, or the objects of `filter`, and gives the bytes.
+fmt::Bytes storeArchive(ara::DocumentControllerBase& controller, const ara::StoreObjectsFilter* filter = nullptr);
+bool restoreArchive(ara::DocumentControllerBase& controller, const fmt::Bytes& archive,
+                    const ara::RestoreObjectsFilter* filter = nullptr);
+
+/// An instance as the controller sees it, with answers a test sets.
+class FakeInstance : public ara::AraInstanceLink {
+public:
+    map::MapSession* mapSession() override { return nullptr; }
+    fmt::Bytes exportMapBlock() override { return mapBlock; }
+    ara::TrackIdentity trackIdentity() const override { return track; }
+    std::int64_t trackOrderKey() const override { return order; }
+    bool isTrackOwner() const override { return owner; }
+    Brontal6AudioProcessor* processor() override { return nullptr; }
+    bool isOwnerWithoutView() const override { return owner && !view; }
+    std::string trackName() const override { return name; }
+    std::vector<std::string> audioModificationIds() const override { return clipIds; }
+    fmt::Bytes captureStateForKeep() override { return state; }
+    fmt::Bytes captureState() override
+    {
+        ++copies;
+        return state;
+    }
+    bool isEligibleOwner() const override { return owner; }
+    bool hasEditorRole() const override { return view; }
+    bool isEventEditorRenderer() const override { return false; }
+    std::uint64_t renderCounter() const noexcept override { return 0; }
+    void linkDeparted(ara::AraInstanceLink&) override { ++departures; }
+
+    ara::TrackIdentity track = ara::noTrack;
+    std::int64_t order = 0;
+    bool owner = true;
+    bool view = false;
+    std::string name;
+    std::vector<std::string> clipIds;
+    fmt::Bytes state;
+    fmt::Bytes mapBlock;
+    int copies = 0;
+    int departures = 0;
+};
+
+} // namespace bt6::test
