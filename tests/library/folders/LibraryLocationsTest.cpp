@@ -78,7 +78,10 @@ TEST(LibraryLocations, TextWithAnOverlongNumberReadsAsNoPlaces)
         {"{\"folders\": [2\xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2]}", {}}, // reads as 2s
         {"{\"folders\": [- ]\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1]}", {}}, // ']' as a digit, then 1s
         {R"({"folders": ["/a", 123456789012345678]})", {"/a", "123456789012345678"}},
-        {R"({"folders": ["/takes/20261229100000123456789", "/b,x"]})", {"/takes/20261229100000123456789", "/b,x"}},
+        {R"({"folders": ["/takes/20261229100000123456789", "/b,x", "/take-20261229100000"]})",
+         {"/takes/20261229100000123456789", "/b,x", "/take-20261229100000"}},
+        {R"({"folders": ["/a"], "b": - x123456789012345678})", {}}, // the x counts as 72
+        {R"({"folders": ["/a", 2.5e2221222222]})", {}},
     };
     for (const auto& [text, folders] : cases)
         EXPECT_EQ(LibraryLocations::fromText("/main", text).extraFolders, folders) << text;
