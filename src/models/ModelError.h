@@ -98,6 +98,18 @@ enum class ModelError : int {
     RunnerNeedsStreaming = 7360,
     RunnerTooSlow = 7362,
 
+    // The separator's weights laid out for the GPU
+    ArenaVectorCount = 7400,
+    ArenaJoinedMatrixCount = 7401,
+    HeadGeometry = 7402,
+    HeadBandLists = 7403,
+    HeadBandOffset = 7404,
+    HeadBandTotal = 7405,
+    HeadProjectionCount = 7406,
+    DecodeCount = 7407,
+    ScalarDecodeCount = 7408,
+    ArenaMatrixShape = 7409,
+
     // The kit-sense payload and its model set
     PayloadCutShort = 7410,
     PayloadVersion = 7411,

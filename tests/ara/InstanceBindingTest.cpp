@@ -265,5 +265,41 @@ TEST(InstanceBinding, InAHostThatBindsPerEventASecondInstanceMirrorsTheOwner)
     EXPECT_EQ(mirror.binding->importedStateVersion(), 2) << "an unchanged state is not stored again";
 }
 
+TEST(InstanceBinding, TheTempoMapFollowsTheContextThatItsTrackPlaysAgainst)
+{
+    Session session;
+    session.addTrack("Kick", "mod-a", 0);
+    auto& controller = *session.controller;
+    controller.beginEditing();
+    auto& first = controller.createMusicalContext({});
+    auto& own = controller.createMusicalContext({});
+    controller.updateMusicalContextContent(first, std::vector<TempoEntry>{{0, 0}, {1, 2}}, std::nullopt, 0);
+    controller.updateMusicalContextContent(own, std::vector<TempoEntry>{{0, 0}, {2, 3}},
+                                           std::vector<BarSignature>{{3, 4, 0}}, 0);
+    auto& sequence = *session.tracks[0].sequence;
+    controller.updateRegionSequenceProperties(sequence, {.name = sequence.name, .context = &own});
+    controller.endEditing();
+
+    const auto instance = session.bind(0);
+    const auto map = instance.binding->timeMap(48000);
+    ASSERT_NE(map, nullptr);
+    EXPECT_NEAR(map->segmentAt(0).bpm, 90.0, 1e-9);
+    EXPECT_EQ(map->barAtPpq(3.0).bar, 2);
+    EXPECT_EQ(instance.binding->timeMap(48000), map) << "kept while nothing changed";
+    EXPECT_NE(instance.binding->timeMap(44100), map);
+
+    // Without a context of its own the track takes the document's first; one tempo entry makes no map.
+    controller.beginEditing();
+    controller.updateRegionSequenceProperties(sequence, {.name = sequence.name});
+    controller.endEditing();
+    const auto fallback = instance.binding->timeMap(48000);
+    ASSERT_NE(fallback, nullptr);
+    EXPECT_NEAR(fallback->segmentAt(0).bpm, 120.0, 1e-9);
+    controller.beginEditing();
+    controller.updateMusicalContextContent(first, std::vector<TempoEntry>{{0, 0}}, std::nullopt, 0);
+    controller.endEditing();
+    EXPECT_EQ(instance.binding->timeMap(48000), nullptr);
+}
+
 } // namespace
 } // namespace bt6::ara

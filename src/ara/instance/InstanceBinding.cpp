@@ -146,9 +146,38 @@ bool InstanceBinding::renderBlock(juce::AudioBuffer<float>& buffer, juce::MidiBu
     return true;
 }
 
-midi::HostTimeMap::Ptr InstanceBinding::timeMap(double)
+const MusicalContext* InstanceBinding::renderedContext() const
 {
-    return nullptr;
+    const Document& document = controller->document();
+    for (const auto& sequence : document.sequences)
+        for (const PlaybackRegion* region : sequence->regions)
+            if (coversRegion(region) && sequence->context != nullptr)
+                return sequence->context;
+    return document.contexts.empty() ? nullptr : document.contexts.front().get();
+}
+
+midi::HostTimeMap::Ptr InstanceBinding::timeMap(double sampleRate)
+{
+    if (!controller)
+        return nullptr;
+    const MusicalContext* context = renderedContext();
+    const ObjectId contextId = context ? context->id : noObject;
+    const auto timingGeneration = controller->timing().generation();
+    if (tempo.built && tempo.context == contextId && tempo.generation == timingGeneration && tempo.rate == sampleRate)
+        return tempo.map;
+
+    tempo = {.built = true, .context = contextId, .generation = timingGeneration, .rate = sampleRate};
+    const TimingCache::Timing* timing = context ? controller->timing().find(contextId) : nullptr;
+    if (timing == nullptr || timing->tempoEntries.size() < 2)
+        return nullptr;
+    std::vector<midi::TempoEntry> entries;
+    for (const TempoEntry& entry : timing->tempoEntries)
+        entries.push_back({entry.timeSeconds, entry.quarterPosition});
+    std::vector<midi::MeterEntry> bars;
+    for (const BarSignature& bar : timing->barSignatures)
+        bars.push_back({bar.quarterPosition, bar.numerator, bar.denominator});
+    tempo.map = midi::HostTimeMap::fromTempoEntries(std::move(entries), std::move(bars), sampleRate);
+    return tempo.map;
 }
 
 void InstanceBinding::unbind()

@@ -61,8 +61,9 @@ public:
     bool renderBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) noexcept override;
     void poll() override;
     void mapWasRestored() override { mapRestoredFromHostState = true; }
-    /// The tempo map from the document's timing comes with the document pass; until then the host's play head
-    /// gives the tempo.
+    /// From the timing of the musical context that the instance's first covered region plays against, else of the
+    /// document's first context; null without two tempo entries. Rebuilt only when the context, its timing or the
+    /// rate changes.
     midi::HostTimeMap::Ptr timeMap(double sampleRate) override;
     void unbind() override;
     /// @}
@@ -121,6 +122,15 @@ private:
         std::uint64_t keptTracks = 0;
     };
 
+    struct TempoMapCache {
+        bool built = false;
+        ObjectId context = noObject;
+        std::uint64_t generation = 0;
+        double rate = 0.0;
+        midi::HostTimeMap::Ptr map;
+    };
+
+    const MusicalContext* renderedContext() const;
     void didBindToARA();
     void decideRenderMode();
     void keepDepartedTrack(int reason);
@@ -158,6 +168,7 @@ private:
     TrackBlockRecord blockRecord;
 
     TrackInfoCache cache;
+    TempoMapCache tempo;
     bool adoptedDeparted = false;
     bool adoptedPending = false;
     bool adoptionLogged = false;

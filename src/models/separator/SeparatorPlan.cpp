@@ -21,7 +21,7 @@ SeparatorPlan::SeparatorPlan(const SeparatorConfig& separatorConfig, WeightStore
     : config(separatorConfig), weights(config, store), cpu(options, store.packed),
       bandAttention(config, cpu.participantLimit()),
       timeAttention(config, layersThatAttendAlongTime(weights), cpu.participantLimit()),
-      filter(config, maxBatchFrames, cpu.participantLimit()), tokens(maxBatchFrames * config.bands * config.modelWidth),
+      filter(config, maxBatchFrames, cpu.participantLimit()), gpu(config), tokens(maxBatchFrames * config.bands * config.modelWidth),
       narrowRows(tokens.size()), wideRows(tokens.size() * std::max(3, config.feedForwardFactor)),
       attended(tokens.size()), bandInputs(maxBatchFrames * config.bins * 2 * config.channels),
       binFeatures(maxBatchFrames * config.bins * config.binFeatures)
@@ -34,6 +34,7 @@ void SeparatorPlan::resetState() noexcept
 {
     timeAttention.reset();
     filter.reset();
+    gpu.resetStreamState();
 }
 
 /// Calls `job(band)` for every band. Bands differ tenfold in width, so the work is shared out by bins.
@@ -67,10 +68,18 @@ void SeparatorPlan::runBlock(const BlockWeights& block, int rows, const Attend& 
 void SeparatorPlan::runNetwork(const Bin* mixture, int frames, Bin* separated)
 {
     require(frames >= 1 && frames <= maxBatchFrames, ModelError::BatchOutOfRange);
-    const int rows = config.bands * frames;
-
     embedBands(mixture, frames);
 
+    if (!gpu.runLayers(tokens.data(), frames))
+        runCpuLayers(frames);
+
+    projectBandOutputs(frames);
+    filter.apply(cpu, weights, binFeatures.data(), mixture, separated, frames);
+}
+
+void SeparatorPlan::runCpuLayers(int frames)
+{
+    const int rows = config.bands * frames;
     timeAttention.beginBatch(frames);
     for (int layer = 0; layer < config.layers; ++layer) {
         runBlock(weights.layers[layer].acrossBands, rows,
@@ -79,9 +88,22 @@ void SeparatorPlan::runNetwork(const Bin* mixture, int frames, Bin* separated)
                  [&](float* input, float* output) { timeAttention.run(cpu, layer, input, output); });
     }
     timeAttention.endBatch();
+}
 
-    projectBandOutputs(frames);
-    filter.apply(cpu, weights, binFeatures.data(), mixture, separated, frames);
+bool SeparatorPlan::prepareGpuCanary(int frames, std::string& text)
+{
+    return gpu.prepareCanary(
+        std::min(frames, maxBatchFrames),
+        [&](float* canaryTokens, int canaryFrames) {
+            const auto saved = timeAttention.streamPosition();
+            timeAttention.restorePosition({});
+            const auto count = static_cast<std::size_t>(config.bands * canaryFrames * config.modelWidth);
+            std::copy_n(canaryTokens, count, tokens.begin());
+            runCpuLayers(canaryFrames);
+            std::copy_n(tokens.begin(), count, canaryTokens);
+            timeAttention.restorePosition(saved);
+        },
+        text);
 }
 
 void SeparatorPlan::embedBands(const Bin* mixture, int frames)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/separator/BandAttention.h"
+#include "models/separator/GpuPath.h"
 #include "models/separator/SpectralFilter.h"
 #include "models/separator/TimeAttention.h"
 #include "platform/Pages.h"
@@ -27,8 +28,16 @@ public:
 
     CpuExecutor& executor() noexcept { return cpu; }
 
+    /// The layers on a GPU, when one is active; the CPU takes over every batch that it cannot serve.
+    GpuPath& gpuPath() noexcept { return gpu; }
+
+    /// Builds the GPU's canary of `frames` frames against the CPU's layers. Their held frames' contents are
+    /// overwritten, so the stream is reset before it runs again.
+    bool prepareGpuCanary(int frames, std::string& text);
+
 private:
     void embedBands(const Bin* mixture, int frames);
+    void runCpuLayers(int frames);
     template <class Attend>
     void runBlock(const BlockWeights& block, int rows, const Attend& attend);
     void addToTokens(const DenseLayer& layer, const float* input, int rows);
@@ -42,6 +51,7 @@ private:
     BandAttention bandAttention;
     TimeAttention timeAttention;
     SpectralFilter filter;
+    GpuPath gpu;
 
     // One row per band and frame, band after band.
     platform::PagedVector<float> tokens;

@@ -15,6 +15,20 @@ public:
 
     void reset() noexcept;
 
+    /// Where the stream stands: the held frames and their positions, not their contents.
+    struct StreamPosition {
+        int position = 0;
+        int cacheCount = 0;
+        int ringStart = 0;
+    };
+    StreamPosition streamPosition() const noexcept { return {position, cacheCount, ringStart}; }
+    void restorePosition(const StreamPosition& saved) noexcept
+    {
+        position = saved.position;
+        cacheCount = saved.cacheCount;
+        ringStart = saved.ringStart;
+    }
+
     /// Around the layers of one batch.
     void beginBatch(int frames) noexcept;
     void endBatch() noexcept;

@@ -78,6 +78,26 @@ QubEditOverlay::QubEditOverlay(QubEditDeps deps, std::unique_ptr<OverlayPrompts>
                                                        .renameArticulation = [this](int tab) {
                                                            beginRenameArticulation(tab);
                                                        }});
+    sampleEditing = std::make_unique<SampleEditing>(
+        view, *this, bundle, *prompts,
+        SampleEditing::Hooks{.afterEdit = [this] { postEditRefresh(); },
+                             .afterClose =
+                                 [this] {
+                                     grabKeyboardFocus();
+                                     refreshView();
+                                 },
+                             .ownHistory = [this]() -> juce::UndoManager& { return history.undoManager(); }});
+    adding = std::make_unique<AddFromAudio>(
+        view, *this, bundle, *prompts,
+        AddFromAudio::Hooks{.afterAdd = [this] { aimFiltersAtImport(); },
+                            .beginGroup = [this](const juce::String& name) { beginImportGroup(name); },
+                            .endGroup = [this] { endImportGroup(); }});
+    sorting = std::make_unique<HitSort>(
+        view, *this,
+        HitSort::Hooks{.refresh = [this] { postEditRefresh(); },
+                       .tell = [this](const std::string& title, const std::string& text) {
+                           prompts->ask(OverlayPrompts::Look::Plain, title, text, {"OK"}, {});
+                       }});
     clockMs = [] { return juce::Time::getMillisecondCounter(); };
     setNameAndTitle(*this, "Qub editor");
     view.model.historySink = &history;
@@ -85,6 +105,7 @@ QubEditOverlay::QubEditOverlay(QubEditDeps deps, std::unique_ptr<OverlayPrompts>
     view.roomMatching = &roomMatcher;
     view.setSaveFolders(bundle.cachedQubPath, bundle.suggestedFolder, bundle.suggestedName);
     openFromBundle();
+    sorting->startPolling();
     view.auditionPcm = [this](std::span<const float> samples, std::int32_t channels, std::int32_t rate) {
         if (bundle.preview != nullptr)
             bundle.preview->playBuffer(samples, channels, rate);
@@ -387,6 +408,19 @@ void QubEditOverlay::buildChrome()
     resetButton.onClick = [this] { bundle.resetHandler ? bundle.resetHandler() : doReset(); };
     saveButton.setTooltip("Write this qub - Qub 6, FLAC inside");
     saveButton.onClick = [this] { doSave({}); };
+    addAudioButton.setTooltip("Add samples from an audio file, or capture them live from the track");
+    addAudioButton.onClick = [this] {
+        if (bundle.addFromAudioHandler)
+            bundle.addFromAudioHandler();
+        else
+            adding->showMenu(addAudioButton);
+    };
+    addAndMakeVisible(addAudioButton);
+    autoSortButton.setTooltip("Sort the samples into the dynamics bands by how hard they were hit (Alt: within their own group)");
+    autoSortButton.onClick = [this] {
+        sorting->startHitAnalysis(true, juce::ModifierKeys::getCurrentModifiers().isAltDown());
+    };
+    addAndMakeVisible(autoSortButton);
     for (auto* button : {&newButton, &resetButton, &saveButton})
         addAndMakeVisible(*button);
 
@@ -442,6 +476,7 @@ void QubEditOverlay::buildChrome()
         showBandMenu(band, screen);
     };
     bands.hooks.columnExtras.onDeleteBand = [this](std::int32_t band) { confirmDeleteBand(band); };
+    bands.hooks.columnExtras.onChipDoubleClick = [this](std::uint64_t uid) { openSampleEditor(uid); };
     bands.hooks.columnExtras.onChipMenu = [this](std::uint64_t uid, juce::Point<int> screen) {
         showChipMenu(uid, screen);
     };
@@ -679,6 +714,18 @@ int QubEditOverlay::selectSamples(const std::vector<std::uint64_t>& uids)
     return found;
 }
 
+void QubEditOverlay::aimFiltersAtImport()
+{
+    // New samples land on the first room channel: a filter on another channel would hide them.
+    logic::ViewFilter filter = view.model.viewFilter;
+    if (filter.layer != 0)
+        filter.layer = -1;
+    if (filter.articulation >= static_cast<std::int32_t>(view.model.articulations.size()))
+        filter.articulation = -1;
+    view.model.setViewFilter(filter);
+    postEditRefresh();
+}
+
 void QubEditOverlay::beginImportGroup(const juce::String& name)
 {
     history.beginGroup(name);
@@ -706,7 +753,7 @@ void QubEditOverlay::layoutHeader(juce::Rectangle<int> header)
     auto row = header;
     close.setBounds(row.removeFromRight(std::min(buttonPx, row.getWidth())).withSizeKeepingCentre(buttonPx, buttonPx));
     row.removeFromRight(std::min(headerGapPx, row.getWidth()));
-    for (auto* button : {&saveButton, &resetButton, &newButton}) {
+    for (auto* button : {&saveButton, &resetButton, &newButton, &addAudioButton, &autoSortButton}) {
         const auto slot = row.removeFromRight(std::min(button->bestWidth(), row.getWidth()));
         button->setBounds(slot.withTrimmedTop(3).withHeight(std::max(0, header.getHeight() - 6)));
         row.removeFromRight(std::min(buttonGapPx, row.getWidth()));
@@ -746,6 +793,12 @@ void QubEditOverlay::layoutStripRow(juce::Rectangle<int> row)
 
 void QubEditOverlay::resized()
 {
+    if (sampleEditing)
+        sampleEditing->placeEditor();
+    if (adding)
+        adding->placeBox();
+    if (sorting)
+        sorting->placeProgress();
     auto inner = getLocalBounds().reduced(marginPx);
     layoutHeader(inner.removeFromTop(std::min(headerPx, inner.getHeight())));
     inner.removeFromTop(std::min(stripGapPx, inner.getHeight()));

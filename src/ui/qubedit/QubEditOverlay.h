@@ -5,11 +5,14 @@
 #include "ui/qubedit/axis/SessionHitsAxis.h"
 #include "ui/qubedit/detail/DetailStrip.h"
 #include "ui/qubedit/flows/OverlayPrompts.h"
+#include "ui/qubedit/flows/AddFromAudio.h"
+#include "ui/qubedit/flows/SampleEditing.h"
 #include "ui/qubedit/flows/SaveFlow.h"
 #include "ui/qubedit/flows/SetMenus.h"
 #include "ui/qubedit/flows/SnapshotScheduler.h"
 #include "ui/qubedit/history/JuceQubHistorySink.h"
 #include "ui/qubedit/logic/QubEditViewModel.h"
+#include "ui/qubedit/sort/HitSort.h"
 #include "ui/qubedit/strips/ReorderStrip.h"
 #include "ui/widgets/buttons/B6Button.h"
 #include "ui/widgets/buttons/B6IconButton.h"
@@ -44,6 +47,15 @@ public:
     int lane() const { return bundle.lane; }
     logic::QubEditViewModel& viewModel() { return view; }
     logic::QubEditModel& model() { return view.model; }
+
+    /// Lays the sample editor over the set editor for one sample.
+    void openSampleEditor(std::uint64_t uid) { sampleEditing->openSampleEditor(uid); }
+    SampleEditor* sampleEditor() const { return sampleEditing->openEditor(); }
+
+    /// ADD FROM AUDIO: live capture and audio files, also those dropped on the editor.
+    AddFromAudio& addFromAudio() { return *adding; }
+    /// AUTO-SORT: the samples measured in the background and sorted into bands by attack strength.
+    HitSort& autoSort() { return *sorting; }
 
     /// The refresh after an edit: the index, then the view or, when the bands changed, the whole structure.
     void postEditRefresh();
@@ -83,6 +95,8 @@ public:
     /// Selects the live ones of `uids`; returns how many.
     int selectSamples(const std::vector<std::uint64_t>& uids);
     void beginImportGroup(const juce::String& name);
+    /// After an import: a room filter other than the first channel shows all, an unknown articulation all.
+    void aimFiltersAtImport();
     void endImportGroup();
 
     void setZoom(double factor, double anchorX);
@@ -127,6 +141,9 @@ private:
     std::unique_ptr<OverlayPrompts> prompts;
     std::unique_ptr<SaveFlow> saving;
     std::unique_ptr<SetMenus> menus;
+    std::unique_ptr<SampleEditing> sampleEditing;
+    std::unique_ptr<AddFromAudio> adding;
+    std::unique_ptr<HitSort> sorting;
     std::unique_ptr<SnapshotScheduler> snapshots;
     /// Runs the snapshot ticks.
     struct CaptureTick : juce::Timer {
@@ -139,7 +156,8 @@ private:
     } snapshotTimer;
     /// Answers that come after the editor is gone are dropped.
     std::shared_ptr<QubEditOverlay*> self = std::make_shared<QubEditOverlay*>(this);
-    widgets::B6Button newButton{"NEW"}, resetButton{"RESET"}, saveButton{"SAVE"};
+    widgets::B6Button newButton{"NEW"}, resetButton{"RESET"}, saveButton{"SAVE"}, addAudioButton{"ADD FROM AUDIO"},
+        autoSortButton{"AUTO-SORT"};
     juce::Label title, summary, zoomLabel, roomLabel, articulationLabel, drumTypeLabel;
     std::unique_ptr<DrumTypeLookAndFeel> drumTypeLook;
     widgets::B6DropChip drumType{"Drum type"};

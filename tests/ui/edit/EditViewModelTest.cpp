@@ -196,6 +196,41 @@ TEST(EditViewModelChooser, TheChoiceFollowsThePrimaryHitOnly)
     EXPECT_EQ(backend.chosen, (std::vector<std::pair<std::int64_t, int>>{{1000, 1}, {2000, 1}}));
 }
 
+/// Keeps every pin it is asked for as an edit of its map.
+struct PinBackend : MapBackend {
+    EditId setHitDrum(int lane, std::int64_t position, int sample, int choice) override
+    {
+        pins.emplace_back(position, sample);
+        return shown.appendEdit({.kind = Kind::Choice,
+                                 .lane = static_cast<std::uint8_t>(lane),
+                                 .position = position,
+                                 .value = sample,
+                                 .articulation = static_cast<std::uint8_t>(choice)});
+    }
+
+    std::vector<std::pair<std::int64_t, int>> pins;
+};
+
+TEST(EditViewModelPins, AHitIsPinnedToASampleOnlyWhenThatChangesIt)
+{
+    PinBackend backend;
+    for (const std::int64_t position : {1000, 2000})
+        backend.shown.lanes[core::Lane::Snare].hits.push_back(
+            {.position = position, .velocity = 0.5f, .lane = core::Lane::Snare});
+    EditViewModel model;
+    model.attachBackend(&backend);
+    model.pinSampleOfSelectedHit(3);
+    EXPECT_TRUE(backend.pins.empty()) << "no hit is selected";
+
+    model.setSelectionKeys({{core::Lane::Snare, 1000}});
+    model.pinSampleOfSelectedHit(0);
+    EXPECT_TRUE(backend.pins.empty()) << "already automatic";
+    model.pinSampleOfSelectedHit(3);
+    model.pinSampleOfSelectedHit(3);
+    model.pinSampleOfSelectedHit(0);
+    EXPECT_EQ(backend.pins, (std::vector<std::pair<std::int64_t, int>>{{1000, 3}, {1000, 0}}));
+}
+
 TEST_F(EditViewModelTest, OnlyRemovalsOnTheTrackSilenceAPeakTheWindowSwallowed)
 {
     backend.shown.timelineLength = 40000;

@@ -101,5 +101,25 @@ TEST(UserMessages, FailuresNameTheirCauseAndNumber)
     EXPECT_EQ(importFailedMessage(core::ImportFailureKind::UnreadableQub).code, 414);
 }
 
+TEST(UserMessages, SortAndDuplicateNoticesCountWhatTheyLeaveOut)
+{
+    using namespace usermsg;
+    EXPECT_EQ(analysisFailedMessage(0), "The samples could not be analyzed. No samples were moved. (Error 422)");
+    EXPECT_EQ(analysisFailedMessage(1), "Could not analyze 1 sample. No samples were moved. (Error 422)");
+    EXPECT_EQ(analysisFailedMessage(1000), "Could not analyze 1000 samples. No samples were moved. (Error 422)");
+
+    EXPECT_TRUE(duplicateSamplesMessage({}).title.empty());
+    const UserMessage one = duplicateSamplesMessage({"Snare Hits.wav"});
+    EXPECT_EQ(one.title, "Already in this QUB");
+    EXPECT_EQ(one.body, "Snare Hits.wav is already in this QUB, so it was not added again.");
+    const std::vector<std::string> six = {"a", "b", "c", "d", "e", "f"};
+    std::vector<std::string> seven = six;
+    seven.push_back("g");
+    EXPECT_EQ(duplicateSamplesMessage(six).body,
+              "These files are already in this QUB, so they were not added again: a, b, c, d, e, f.");
+    EXPECT_EQ(duplicateSamplesMessage(seven).body,
+              "These files are already in this QUB, so they were not added again: a, b, c, d, e, f and 1 more.");
+}
+
 } // namespace
 } // namespace bt6::ui

@@ -31,6 +31,12 @@ void HitChange::holdOnlyOnThisMap()
     command->basis = cmds::HitEditCmd::basisOf(model.backend());
 }
 
+void HitChange::followHit(HitKey key)
+{
+    if (const auto* hit = model.backend().hitMap().findHitAt(key.lane, key.position))
+        command->reference = cmds::HitEditCmd::Reference{key, hit->windowStart(model.backend().decimation())};
+}
+
 void HitChange::nameCommand(std::string name)
 {
     command->title = std::move(name);
@@ -87,6 +93,15 @@ void HitChange::chooseDrum(const logic::LaneHit& hit, int drumClass)
     edit.articulation = wanted;
     if (pinned)
         edit.value = 0;
+}
+
+void HitChange::pinSample(const logic::LaneHit& hit, int sampleNumber)
+{
+    const auto* prior = lastEdit(Choice, hit.key);
+    const std::int64_t current = prior != nullptr ? prior->value : 0;
+    if (hit.added || sampleNumber < 0 || sampleNumber == current)
+        return;
+    replace(Choice, hit.key).value = sampleNumber;
 }
 
 bool HitChange::perform(std::vector<HitKey> selectionAfter, bool newStep)

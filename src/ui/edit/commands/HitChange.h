@@ -22,9 +22,14 @@ public:
 
     /// A hi-hat or tom class, or -1 for the automatic one.
     void chooseDrum(const logic::LaneHit&, int drumClass);
+    /// Pins the hit to a sample of its lane's set, from 1; 0 hands the choice back to the lane. A hit added by hand
+    /// is never pinned.
+    void pinSample(const logic::LaneHit&, int sampleNumber);
 
     /// The change was chosen by how the hits sound, so it must not be undone or redone on another analysis of them.
     void holdOnlyOnThisMap();
+    /// Where the hits move to another lane, the change goes with this one.
+    void followHit(HitKey);
     /// The command's own name, under the step's.
     void nameCommand(std::string);
 

@@ -75,10 +75,29 @@ HitEditCmd::Basis HitEditCmd::basisOf(const EditBackend& backend)
     return {&map, map.rate, backend.featureGeneration()};
 }
 
+void HitEditCmd::followReference(EditViewModel& model)
+{
+    if (!reference || model.mode() == ViewMode::Kit)
+        return;
+    const auto& backend = model.backend();
+    const auto& map = backend.hitMap();
+    for (int lane = 0; lane < core::laneCount; ++lane) {
+        const auto* hit = map.findHitAt(lane, reference->key.position);
+        if (hit == nullptr || !map.isEnabled(lane) || hit->windowStart(backend.decimation()) != reference->onset)
+            continue;
+        const auto from = std::exchange(reference->key.lane, lane);
+        for (auto& edit : putIn)
+            if (edit.lane == from)
+                edit.lane = static_cast<std::uint8_t>(lane);
+        return;
+    }
+}
+
 bool HitEditCmd::apply(EditViewModel& model)
 {
     if (basis && *basis != basisOf(model.backend()))
         return false;
+    followReference(model);
     if (!exchange(model, takenOut, putIn))
         return false;
     if (!selectionAfter.empty())

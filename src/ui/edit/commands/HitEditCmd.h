@@ -43,6 +43,14 @@ public:
     std::optional<Basis> basis;
     static Basis basisOf(const EditBackend&);
 
+    /// The hit such a change was chosen by. Outside kit mode the user may move the track's hits to another lane; on
+    /// the way back in, the change goes where that hit is by then.
+    struct Reference {
+        HitKey key;
+        std::int64_t onset = 0; ///< its window's start, which tells it from another hit at the same position
+    };
+    std::optional<Reference> reference;
+
     bool empty() const noexcept { return takenOut.empty() && putIn.empty(); }
 
     bool editsHitMap() const override { return true; }
@@ -53,6 +61,9 @@ public:
 
     /// The command's own name, when it differs from the step's.
     std::string title;
+
+private:
+    void followReference(EditViewModel&);
 };
 
 } // namespace bt6::ui::edit::cmds

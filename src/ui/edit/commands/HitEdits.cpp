@@ -149,6 +149,16 @@ void HitEdits::chooseArticulation(int choice)
     change.perform(keys);
 }
 
+void HitEdits::pinSampleOfSelectedHit(int sampleNumber)
+{
+    const auto* hit = model.selectedHit();
+    if (hit == nullptr)
+        return;
+    HitChange change(model, sampleNumber > 0 ? "Choose sample" : "Automatic sample");
+    change.pinSample(*hit, sampleNumber);
+    change.perform({hit->key});
+}
+
 void HitEdits::applySimilar(bool keep, std::span<const HitKey> similar, const SimilarInfo& info)
 {
     if (similar.empty() || !info.referenceAnalysed)
@@ -163,6 +173,7 @@ void HitEdits::applySimilar(bool keep, std::span<const HitKey> similar, const Si
         if (isSimilar.contains(key) != keep)
             change.removeExactly(key);
     change.holdOnlyOnThisMap();
+    change.followHit(info.reference);
     change.perform();
 }
 

@@ -39,6 +39,10 @@ public:
     /// Gives the selected hi-hat or tom hits a class, or -1 for the automatic one.
     void chooseArticulation(int choice);
 
+    /// Pins the selected hit to a sample of its lane's set, from 1, as "Choose sample"; 0 is "Automatic sample".
+    /// Nothing when it already plays that way.
+    void pinSampleOfSelectedHit(int sampleNumber);
+
     /// Removes the similar hits or, with `keep`, the other ones that were compared. No similar hits is a failed scan.
     void applySimilar(bool keep, std::span<const HitKey> similar, const SimilarInfo&);
 

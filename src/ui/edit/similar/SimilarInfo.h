@@ -13,6 +13,7 @@ struct SimilarInfo {
     std::uint64_t similarCount = 0;
     std::uint64_t workCount = 0; ///< distances determined
     bool referenceAnalysed = false;
+    HitKey reference; ///< the hit the others were compared with, where it was when the scan ended
     std::vector<HitKey> analysedHits;
     std::vector<HitKey> unavailableHits; ///< their sound is not known
 };

@@ -157,7 +157,7 @@ std::vector<HitKey> SimilarScan::finish(SimilarInfo* info)
 
     if (info != nullptr) {
         *info = {candidates.size(), rowCandidate.size(), similar.size(), similarity.workCount(),
-                 referenceAnalysed && !invalidated};
+                 referenceAnalysed && !invalidated, referenceKey};
         for (const auto index : rowCandidate)
             info->analysedHits.push_back(keyOf(index));
         for (const auto index : unavailable)

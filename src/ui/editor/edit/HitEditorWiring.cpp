@@ -126,6 +126,8 @@ void HitEditorWiring::wirePanels()
         access.context.retainedState.lock.lock = mask;
         access.context.notifier.noteStateChanged(thresholdLockChanged);
     };
+    view.sampleLabel = [this](int lane, int sampleNumber) { return sampleChoice.labelOf(lane, sampleNumber); };
+    view.openSampleChooser = [this] { sampleChoice.openChooser(); };
     view.noteMapState = [this] { return noteMapUndo.read(); };
     view.setNoteMapState = [this](const midi::NoteMapState& state) { noteMapUndo.set(state); };
     noteMapUndo.onMapEdited = [&model](const midi::NoteMapState& before, const midi::NoteMapState& after) {
@@ -246,6 +248,7 @@ void HitEditorWiring::followPanelState(bool sessionRestored)
 
 void HitEditorWiring::laneLoaded(int lane)
 {
+    sampleChoice.forgetNames(lane);
     fillZones(lane, edit::FillTrigger::SetLoaded);
     view.model.flushChanges();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/editor/EditorContext.h"
+#include "ui/editor/edit/HitSampleChoice.h"
 #include "ui/editor/edit/audition/HitAudition.h"
 #include "ui/editor/edit/backend/SessionAccess.h"
 #include "ui/editor/edit/undo/NoteMapUndo.h"
@@ -51,6 +52,7 @@ private:
     edit::EditView& view;
     edit::SessionBackend& backend = attachBackend();
     editor::HitAudition audition;
+    HitSampleChoice sampleChoice{editor, access, view};
 
     /// The map's and the peaks' generations, and the lanes' revision sum, as the model last heard of them.
     std::optional<std::array<std::uint64_t, 2>> sessionRevisions;

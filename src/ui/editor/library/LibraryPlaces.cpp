@@ -26,6 +26,12 @@ const lib::FolderStatus* statusOf(const std::vector<lib::FolderStatus>& statuses
     return nullptr;
 }
 
+// The last scan may be older than a move of the folder, which nothing reports until the next one.
+bool isGone(const lib::FolderStatus* status, const std::string& path)
+{
+    return (status != nullptr && !status->present) || !juce::File(core::utf8(path)).isDirectory();
+}
+
 } // namespace
 
 LibraryPlaces::LibraryPlaces(EditorContext& shared, LibraryLink& libraryLink, std::function<void()> onApplied)
@@ -192,7 +198,7 @@ std::vector<library::LibraryFolderEntry> LibraryPlaces::buildLibraryPlaces() con
     std::vector<library::LibraryFolderEntry> places;
     for (const auto& row : lib::libraryLocationRows(currentFolders())) {
         const auto* status = statusOf(statuses, row.path);
-        places.push_back({core::utf8(row.name), core::utf8(row.path), status == nullptr || status->present});
+        places.push_back({core::utf8(row.name), core::utf8(row.path), !isGone(status, row.path)});
     }
     return places;
 }
@@ -204,7 +210,7 @@ shell::SettingsServices::LibraryLocationsView LibraryPlaces::libraryLocationsVie
     bool first = true;
     for (const auto& row : lib::libraryLocationRows(currentFolders())) {
         const auto* status = statusOf(statuses, row.path);
-        const bool missing = status != nullptr ? !status->present : !juce::File(core::utf8(row.path)).isDirectory();
+        const bool missing = isGone(status, row.path);
         const auto counted = status != nullptr ? lib::libraryCountText(status->setCount, status->sampleCount)
                                                : lib::libraryCountText(0, 0);
         view.rows.push_back({core::utf8(row.name), core::utf8(row.path),

@@ -9,9 +9,11 @@
 #include "library/folders/LibraryFolders.h"
 #include "platform/PathText.h"
 #include "processor/Loadout.h"
+#include "processor/block/BlockRenderer.h"
 #include "sources/names/DrumTypeGuess.h"
 #include "sources/preview/PreviewPlayer.h"
 #include "state/UnsavedFolder.h"
+#include "ui/edit/settings/LiveRoomLevels.h"
 #include "ui/editor/qubedit/SnapshotWriting.h"
 #include "ui/qubedit/logic/SaveLocations.h"
 #include "ui/shell/pages/EditPage.h"
@@ -69,9 +71,13 @@ qubedit::QubEditDeps QubEditBundle::make(int lane, bool fullEditor)
     if (fullEditor && core::isLane(lane))
         if (auto* page = editor.shell.workspace.page<shell::EditPage>(shell::ViewId::Edit))
             for (const auto& hit : page->editView.model.laneHits(lane))
-                deps.sessionVelocities.push_back(hit.velocity);
+                if (!hit.removed)
+                    deps.sessionVelocities.push_back(hit.velocity);
     fillSaveHooks(lane, paths, deps);
     deps.liveLane = fullEditor;
+    if (fullEditor && core::isLane(lane))
+        if (auto* page = editor.shell.workspace.page<shell::EditPage>(shell::ViewId::Edit))
+            deps.liveRoomLevels = edit::makeLiveRoomLevelHooks(page->editView.model, lane, {});
     if (fullEditor)
         fillUnsavedWork(lane, paths, deps);
     return deps;
@@ -135,6 +141,8 @@ void QubEditBundle::fillLaneHooks(int lane, qubedit::QubEditDeps& deps)
     };
     if (!core::isLane(lane))
         return;
+    deps.armCapture = [&processor](bool on) { processor.renderer().liveCapture.setArmed(on); };
+    deps.drainCapture = [&processor](std::vector<float>& out) { processor.renderer().liveCapture.drainInto(out); };
     deps.setEditorActive = [&processor, lane](bool on) {
         const auto lock = juce::ScopedLock(processor.context().stateLock);
         auto& voices = processor.context().engine.lane(lane).chain.voices;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -173,6 +174,18 @@ std::string percentText(double percent)
         percent = 0.0;
     const double clamped = std::clamp(percent, 0.0, 100.0);
     return std::to_string(static_cast<int>(std::floor(clamped + 0.5))) + " %";
+}
+
+std::string formatFactor(double factor)
+{
+    std::array<char, 64> text{};
+    const auto written = std::to_chars(text.data(), text.data() + text.size(), factor, std::chars_format::fixed, 2);
+    std::string out(text.data(), written.ptr);
+    while (!out.empty() && out.back() == '0')
+        out.pop_back();
+    if (!out.empty() && out.back() == '.')
+        out.pop_back();
+    return out + "\xC3\x97";
 }
 
 } // namespace bt6::ui::qubedit::logic

@@ -52,4 +52,7 @@ std::string articulationCode(std::string_view name);
 /// "42 %"; clamped to 0..100, rounded half up, and 0 for what is not a finite number.
 std::string percentText(double percent);
 
+/// A zoom factor with at most two decimals and no trailing zeros, then "×": 1×, 1.25×, 2.5×.
+std::string formatFactor(double factor);
+
 } // namespace bt6::ui::qubedit::logic

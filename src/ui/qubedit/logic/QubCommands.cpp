@@ -379,6 +379,20 @@ bool ReorderDefsCmd::setIds(QubEditModel& model, const std::vector<std::uint64_t
     return true;
 }
 
+bool SetRoomLinkCmd::set(QubEditModel& model, const std::optional<std::uint64_t>& link) const
+{
+    if (!model.isLive(room))
+        return false;
+    if (link)
+        model.roomLinks[room] = *link;
+    else
+        model.roomLinks.erase(room);
+    model.touch(room);
+    ++model.contentGeneration;
+    ++model.editCounter;
+    return true;
+}
+
 bool SetChannelLevelCmd::set(QubEditModel& model, double level) const
 {
     if (layerIndex >= model.layers.size())

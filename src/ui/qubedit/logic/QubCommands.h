@@ -4,7 +4,7 @@
 
 #include <map>
 
-// The twenty commands of the sample-set editor. Each stores its before and after values by identity, so it can be
+// The twenty-one commands of the sample-set editor. Each stores its before and after values by identity, so it can be
 // applied and reverted any number of times in turn. Message thread.
 namespace bt6::ui::qubedit::logic {
 
@@ -252,6 +252,21 @@ struct ReorderDefsCmd final : QubCmd {
 
 private:
     bool setIds(QubEditModel& model, const std::vector<std::uint64_t>& ids) const;
+};
+
+/// The user's partner for one room sample: a direct sample, or none (0). An absent link leaves it to the names.
+struct SetRoomLinkCmd final : QubCmd {
+    std::uint64_t room = 0;
+    std::optional<std::uint64_t> before;
+    std::optional<std::uint64_t> after;
+
+    bool apply(QubEditModel& model) override { return set(model, after); }
+    bool revert(QubEditModel& model) override { return set(model, before); }
+    std::uint64_t memoryCost() const override { return 40; }
+    const char* name() const override { return "Pair room samples"; }
+
+private:
+    bool set(QubEditModel& model, const std::optional<std::uint64_t>& link) const;
 };
 
 struct SetChannelLevelCmd final : QubCmd {

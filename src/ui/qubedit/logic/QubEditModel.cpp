@@ -89,6 +89,7 @@ void QubEditModel::clear()
     pendingAnalysis.clear();
     sortSuggestions.clear();
     pairGroups.clear();
+    roomLinks.clear();
     uidIndex.clear();
     selection.clear();
     bandGenerations.clear();

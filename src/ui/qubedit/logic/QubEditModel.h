@@ -176,6 +176,8 @@ public:
     std::uint64_t indexedGeneration = ~std::uint64_t{0};
     std::unordered_map<std::uint64_t, Placement> sortSuggestions;
     std::unordered_map<std::uint64_t, std::uint64_t> pairGroups;
+    /// The user's pairings: room sample uid to direct sample uid, 0 for no partner. A save writes them.
+    std::map<std::uint64_t, std::uint64_t> roomLinks;
     std::unordered_map<std::uint64_t, std::int32_t> uidIndex;
     std::uint64_t liveSampleCount = 0;
     std::uint64_t maxUid = 0;
@@ -267,6 +269,8 @@ public:
     bool applyAutoSort(bool sameGroupOnly);
     bool commitBoundaryDrag();
     bool pruneEmptyGroups();
+    /// Pairs a live room sample with a live direct sample, or with none when `direct` is 0.
+    bool pairRoomSample(std::uint64_t room, std::uint64_t direct);
     std::vector<std::int32_t> visibleDefinitions(bool isLayer, bool showAll) const;
     bool hasEmptyGroups() const;
     std::vector<std::uint64_t> articulationIds() const;

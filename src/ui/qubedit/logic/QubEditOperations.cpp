@@ -493,6 +493,21 @@ std::vector<std::uint64_t> QubEditModel::articulationIds() const
     return ids;
 }
 
+bool QubEditModel::pairRoomSample(std::uint64_t room, std::uint64_t direct)
+{
+    if (!isLive(room) || room == direct || (direct != 0 && !isLive(direct)))
+        return false;
+    auto command = std::make_unique<SetRoomLinkCmd>();
+    command->room = room;
+    if (const auto link = roomLinks.find(room); link != roomLinks.end()) {
+        if (link->second == direct)
+            return false;
+        command->before = link->second;
+    }
+    command->after = direct;
+    return execute(std::move(command));
+}
+
 bool QubEditModel::pruneEmptyGroups()
 {
     const auto ids = articulationIds();

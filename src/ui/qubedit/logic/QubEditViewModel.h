@@ -1,11 +1,13 @@
 #pragma once
 
+#include "ui/qubedit/logic/HitFinder.h"
 #include "ui/qubedit/logic/SampleAnalysis.h"
 #include "ui/qubedit/logic/SourceWriters.h"
 
 #include <array>
 #include <functional>
 #include <map>
+#include <set>
 
 // One sample set while the sample-set editor works on it: where it came from, the editing model, the audio that
 // only memory holds, the undo copy of its file, and where a save goes. Message thread; not copied or moved.
@@ -18,6 +20,12 @@ struct SessionHitHistogram {
 };
 
 enum class OpenState : std::uint32_t { NotLoaded, Loaded, Failed };
+
+/// The room channel and the articulation that added samples go to, by index.
+struct SampleTarget {
+    std::int32_t layer = 0;
+    std::int32_t articulation = 0;
+};
 
 class QubEditViewModel {
 public:
@@ -46,6 +54,37 @@ public:
     bool replaceSampleAudio(std::uint64_t uid, std::vector<float> samples, std::int32_t channels,
                             std::int32_t sampleRate, std::int64_t playStart, std::int64_t playEnd);
     bool auditionSample(std::uint64_t uid);
+
+    // ---- Samples from recorded audio: interleaved floats, each added sample one "Add sample" step.
+    /// A recording of several hits gives a sample for each, named the prefix, a space and the hit's number; one sound
+    /// gives one sample named the prefix. Audio already in the set counts in `duplicates` (may be null).
+    std::int32_t addSamplesFromAudio(std::span<const float> audio, std::int32_t channels, std::int32_t sampleRate,
+                                     const std::string& prefix, const std::optional<lib::trim::Thresholds>& trims,
+                                     std::int64_t& lastHitEnd, std::int32_t* duplicates, SampleTarget target);
+    /// The hits of captured mono audio that start at `fromFrame` or later and end by `toFrame` (negative: by the
+    /// end), numbered on from the largest number the prefix has. Not checked for duplicates.
+    std::int32_t addCapturedHits(std::span<const float> mono, std::int32_t sampleRate, const std::string& prefix,
+                                 std::int64_t fromFrame, std::int64_t toFrame, std::int64_t& lastHitEnd,
+                                 SampleTarget target);
+    /// `addCapturedHits` with hits already found in `mono`, for a scan that ran elsewhere.
+    std::int32_t addFoundHits(std::span<const float> mono, std::int32_t sampleRate, std::span<const FoundHit> hits,
+                              const std::string& prefix, std::int64_t fromFrame, std::int64_t toFrame,
+                              std::int64_t& lastHitEnd, SampleTarget target);
+    /// One sample of the whole audio, its play bounds cut to its audible range when thresholds are given.
+    bool addSingleSample(std::span<const float> audio, std::int32_t channels, std::int32_t sampleRate,
+                         const std::string& name, const std::optional<lib::trim::Thresholds>& trims, bool* duplicate,
+                         SampleTarget target);
+    /// Frames [start, end) with a 0.5 ms fade-in and an 8 ms fade-out, at the set's rate, which `clipRate` gets.
+    std::vector<float> cutClip(std::span<const float> audio, std::int32_t channels, std::int32_t sampleRate,
+                               std::int64_t start, std::int64_t end, std::int32_t& clipRate) const;
+    /// Converts to `commonSampleRate`, when there is one, and sets `sampleRate` to it.
+    std::vector<float> resampleToSetRate(std::vector<float> values, std::int32_t channels,
+                                         std::int32_t& sampleRate) const;
+    /// The most frequent rate of the live samples, the larger on a tie; 0 without samples.
+    std::int32_t commonSampleRate() const;
+    /// One more than the largest N of the live samples named prefix + " " + N; 1 when there is none.
+    std::int32_t nextNumberFor(const std::string& prefix) const;
+    std::set<Digest128> liveSampleHashes() const;
     fmt::Result<fmt::Unit> retainUndoSource();
 
     // ---- Saving. A save refuses to replace a file that is not the set's own unless `replacing` says the user

@@ -203,6 +203,57 @@ void dropReferencesToGone(fmt::Qub6Model& m, const QubEditModel& model)
     }
 }
 
+fmt::SmplEntry* entryOf(fmt::Qub6Model& m, std::uint64_t uid)
+{
+    const auto it = std::find_if(m.samples.begin(), m.samples.end(),
+                                 [uid](const fmt::SmplEntry& entry) { return entry.uid == uid; });
+    return it == m.samples.end() ? nullptr : &*it;
+}
+
+/// Takes a room sample out of every direct sample's partner slot of its channel.
+void unlinkRoom(fmt::Qub6Model& m, std::uint64_t room, std::size_t slot)
+{
+    for (fmt::SmplEntry& entry : m.samples)
+        if (auto partners = entry.roomPartners(); partners && (*partners)[slot] == room) {
+            (*partners)[slot] = 0;
+            entry.setRoomPartners(*partners);
+            sortExtensions(entry.extras);
+        }
+}
+
+/// The user's pairings, written as the matcher would write its own: key 21 on the room sample and the room's
+/// slot among the direct sample's partners, whose former holder loses its link. With `onlyNone` set, only the rooms
+/// that the user left without a partner are unlinked, after the matcher had its say.
+void applyRoomLinks(fmt::Qub6Model& m, const QubEditModel& model, bool onlyNone)
+{
+    const std::vector<std::int32_t> slots = model.channelSlots();
+    for (const auto& [roomUid, directUid] : model.roomLinks) {
+        const Sample* sample = model.findSample(roomUid);
+        fmt::SmplEntry* room = entryOf(m, roomUid);
+        if (sample == nullptr || room == nullptr || !model.isLive(roomUid) ||
+            static_cast<std::size_t>(sample->layer) >= slots.size())
+            continue;
+        const std::int32_t channel = slots[static_cast<std::size_t>(sample->layer)];
+        if (channel < 1 || channel > 3 || (onlyNone && directUid != 0))
+            continue;
+        const auto slot = static_cast<std::size_t>(channel - 1);
+        unlinkRoom(m, roomUid, slot);
+        fmt::SmplEntry* direct = directUid != 0 && model.isLive(directUid) ? entryOf(m, directUid) : nullptr;
+        if (direct == nullptr) {
+            room->unsigned21.reset();
+            continue;
+        }
+        fmt::RoomPartners partners = direct->roomPartners().value_or(fmt::RoomPartners{});
+        if (const std::uint64_t holder = partners[slot]; holder != 0 && holder != roomUid)
+            if (fmt::SmplEntry* former = entryOf(m, holder); former != nullptr && former->unsigned21 == directUid)
+                former->unsigned21.reset();
+        partners[slot] = roomUid;
+        direct->setRoomPartners(partners);
+        sortExtensions(direct->extras);
+        room->unsigned21 = directUid;
+    }
+}
+
 void rebuildSummary(fmt::Qub6Model& m, const QubEditModel& model, bool entriesChanged)
 {
     if (!m.summ.present)
@@ -375,11 +426,13 @@ fmt::Result<fmt::Qub6Model> buildFileModel(const QubEditModel& model, const fmt:
         dropReferencesToGone(m, model);
     rebuildSummary(m, model, entriesChanged);
 
+    applyRoomLinks(m, model, false);
     if (rooms != nullptr) {
         RoomPairing pairing = rooms->link(m, &source);
         notes.names.insert(notes.names.end(), pairing.unpaired.begin(), pairing.unpaired.end());
         notes.reasons.insert(notes.reasons.end(), pairing.reasons.begin(), pairing.reasons.end());
         notes.note = std::move(pairing.note);
+        applyRoomLinks(m, model, true);
     }
     return m;
 }

@@ -17,7 +17,11 @@ public:
             auto modal = std::make_unique<midiview::QuantizeModal>(static_cast<midiview::logic::QuantizeDiv>(division));
             modal->onResult = shell.overlayHost.deferredAnswer(
                 OverlayKind::Quantize, [answer](std::optional<midiview::logic::QuantizeDiv> chosen) { answer(chosen); });
+            auto& card = *modal;
             shell.overlayHost.showCard(std::move(modal), OverlayKind::Quantize);
+            // Return and Escape answer it at once.
+            if (card.isShowing())
+                card.grabKeyboardFocus();
         };
     }
 

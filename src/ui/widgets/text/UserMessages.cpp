@@ -108,6 +108,28 @@ UserMessage saveFailedMessage(bool hasNoSamples)
                  saveFailed);
 }
 
+std::string analysisFailedMessage(std::uint64_t failed)
+{
+    std::string text = failed == 0 ? std::string("The samples could not be analyzed.")
+                                   : "Could not analyze " + std::to_string(failed) + (failed == 1 ? " sample." : " samples.");
+    return withErrorNumber(text + " No samples were moved.", analysisFailed);
+}
+
+UserMessage duplicateSamplesMessage(const std::vector<std::string>& fileNames)
+{
+    constexpr std::size_t mostNamed = 6;
+    if (fileNames.empty())
+        return {};
+    if (fileNames.size() == 1)
+        return {"Already in this QUB", fileNames.front() + " is already in this QUB, so it was not added again.", 0};
+    std::string body = "These files are already in this QUB, so they were not added again: ";
+    for (std::size_t i = 0; i < std::min(fileNames.size(), mostNamed); ++i)
+        body += (i == 0 ? "" : ", ") + fileNames[i];
+    if (fileNames.size() > mostNamed)
+        body += " and " + std::to_string(fileNames.size() - mostNamed) + " more";
+    return {"Already in this QUB", body + ".", 0};
+}
+
 UserMessage loadFailedMessage(LoadTarget target, bool isAudioFile, bool fileMissing, bool openedButEmpty)
 {
     const auto message = [&](std::string title, std::string_view forTarget) {

@@ -41,6 +41,12 @@ UserMessage importFailedMessage(core::ImportFailureKind);
 
 UserMessage saveFailedMessage(bool hasNoSamples);
 
+/// Why an automatic sort moved nothing: `failed` samples could not be measured.
+std::string analysisFailedMessage(std::uint64_t failed);
+
+/// The files whose audio the set already holds; every field empty for none.
+UserMessage duplicateSamplesMessage(const std::vector<std::string>& fileNames);
+
 enum class LoadTarget { Lane = 0, TomRow = 1, HiHatRow = 2 };
 UserMessage loadFailedMessage(LoadTarget, bool isAudioFile, bool fileMissing, bool openedButEmpty);
 

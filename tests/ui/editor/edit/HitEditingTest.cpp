@@ -1,10 +1,13 @@
+#include "core/Utf8.h"
 #include "drums/Sets.h"
 #include "import/AudioFileReader.h"
 #include "ui/edit/similar/SimilarScan.h"
+#include "ui/qubedit/chooser/SampleChooser.h"
 #include "ui/editor/StandaloneRig.h"
 #include "ui/shell/pages/EditPage.h"
 
 #include <functional>
+#include <numeric>
 #include <thread>
 
 namespace bt6::test {
@@ -143,6 +146,49 @@ TEST_F(HitEditor, EditsChangeTheExportWhereTheyAreAndUndoRestoresIt)
     EXPECT_TRUE(render() == first);
     while (shell.undoHost.undoOrRedo(true)) {}
     EXPECT_TRUE(render() == edited);
+}
+
+TEST_F(HitEditor, TheSampleChipPinsAHitToASampleThatTheExportPlays)
+{
+    // Three samples, each in a band of its own and each a tone of its own.
+    std::vector<Signal> tones;
+    for (const double hz : {3000.0, 6000.0, toneHz}) {
+        auto shaped = sine(6000, hz, rate, 0.8f);
+        for (std::size_t i = 0; i < shaped.size(); ++i)
+            shaped[i] *= 1.0f - static_cast<float>(i) / static_cast<float>(shaped.size());
+        tones.push_back(shaped);
+    }
+    const std::string set = drums::writeSet(scratchPath("Tones.qub"), drums::makeSetOf(tones, rate));
+    open(snareTrack(rate), set);
+    const auto automatic = render();
+    ASSERT_LT(toneAt(automatic, onsets[2]), 0.05) << "the third hit does not play the highest tone by itself";
+
+    model.setSelection(keyOf(2));
+    model.flushChanges();
+    pumpUntil([&] { return findControl(editor, "Hit sample") != nullptr; });
+    auto& chip = control<juce::Button>(editor, "Hit sample");
+    click(chip);
+    auto& chooser = control(editor, "Sample chooser");
+    EXPECT_NE(visibleTitles(chooser).find("AUTOMATIC"), std::string::npos);
+    auto* sampleChooser = dynamic_cast<ui::qubedit::SampleChooser*>(&chooser);
+    ASSERT_NE(sampleChooser, nullptr);
+    std::optional<juce::Rectangle<int>> third;
+    for (const auto& column : sampleChooser->columns())
+        for (const auto& row : column.rows)
+            if (row.number == 3)
+                third = row.bounds;
+    ASSERT_TRUE(third);
+    click(chooser, third->getCentre().withX(third->getX() + 10));
+    pumpUntil([&] { return findControl(editor, "Sample chooser") == nullptr; });
+    EXPECT_EQ(findControl(editor, "Sample chooser"), nullptr) << "a choice closes it";
+    EXPECT_EQ(shell.undoHost.activeManager().getUndoDescription(), "Choose sample");
+    EXPECT_GT(toneAt(render(), onsets[2]), 0.1) << "the pinned sample plays at that hit";
+
+    shell.undoHost.undoOrRedo(false);
+    EXPECT_TRUE(render() == automatic);
+    model.flushChanges();
+    pumpUntil([&] { return !chip.getButtonText().startsWith(core::utf8("\xE2\x97\x8F")); });
+    EXPECT_FALSE(chip.getButtonText().startsWith(core::utf8("\xE2\x97\x8F"))) << "no longer pinned";
 }
 
 TEST_F(HitEditor, EditsStayWithTheRecordingTheyWereMadeOn)
@@ -323,6 +369,39 @@ TEST_F(HitEditor, KeepSimilarIsNotRedoneOnHitsAnalysedAfresh)
     editor.timerCallback();
     EXPECT_EQ(playingHits(), 12);
     EXPECT_TRUE(processor->context().map.store.trackMap.edits.empty());
+}
+
+TEST_F(HitEditor, KeepSimilarRedoneAfterTheHitsMovedLaneFollowsThem)
+{
+    openAmongKickBleed();
+    SimilarScan scan;
+    SimilarInfo info;
+    keepSimilarTo(scan, keyOf(2), info);
+    ASSERT_EQ(playingHits(), 6);
+    ASSERT_TRUE(shell.undoHost.undoOrRedo(false));
+
+    // The recording now plays the kick: its hits move over with it.
+    shell.laneSelection.select(core::Lane::Kick);
+    editor.timerCallback();
+    const auto& kicks = model.laneHits(core::Lane::Kick);
+    ASSERT_EQ(std::ranges::count(kicks, false, &LaneHit::removed), 12);
+
+    ASSERT_TRUE(shell.undoHost.undoOrRedo(true));
+    editor.timerCallback();
+    ASSERT_EQ(model.laneHits(core::Lane::Kick).size(), 12u);
+    for (int index = 0; const auto& hit : model.laneHits(core::Lane::Kick))
+        EXPECT_EQ(hit.removed, index++ % 2 == 1) << hit.position;
+}
+
+TEST_F(HitEditor, TheSetEditorCountsTheHitsThatStillPlay)
+{
+    openWithGhostNotes();
+    model.setSelection(keyOf(1));
+    model.removeSelectedHits();
+    ASSERT_EQ(playingHits(), 7);
+
+    const auto& counts = shell.openQubEditor().viewModel().sessionHits.counts;
+    EXPECT_EQ(std::accumulate(counts.begin(), counts.end(), 0u), 7u);
 }
 
 TEST_F(HitEditor, TheEnvelopeTheTrimAndTheStackAreHeardAndUndone)

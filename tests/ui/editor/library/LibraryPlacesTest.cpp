@@ -1,3 +1,4 @@
+#include "drums/Sets.h"
 #include "library/folders/LibraryFolders.h"
 #include "library/importing/ImportRunner.h"
 #include "ui/editor/EditorRig.h"
@@ -65,6 +66,18 @@ TEST_F(LibraryPlacesTest, AMissingFolderIsNotFoundUntilItIsRelinked)
     EXPECT_EQ(note(), "");
     ASSERT_TRUE(pumpUntil([&] { return rows().size() == 2 && rows()[1] == "New | No QUBs"; }));
     EXPECT_EQ(editor.libraryServices().places.buildLibraryPlaces().back().path, now.getFullPathName());
+}
+
+TEST_F(LibraryPlacesTest, AFolderMovedAwayIsNotFoundBeforeTheNextScan)
+{
+    const auto kept = folder("Kept");
+    drums::writeSet(kept.getChildFile("Snare.qub").getFullPathName().toStdString(), drums::makeSetOf({noise(3000)}));
+    places.addLibraryLocation(kept);
+    ASSERT_TRUE(pumpUntil([&] { return rows().size() == 2 && rows()[1] == "Kept | 1 QUB"; })) << rows().back();
+
+    ASSERT_TRUE(kept.moveFileTo(juce::File(scratchPath("Elsewhere"))));
+    EXPECT_EQ(rows()[1], "Kept | Not found | missing");
+    EXPECT_FALSE(places.buildLibraryPlaces().back().showInPlaces) << "Places hides it";
 }
 
 TEST_F(LibraryPlacesTest, TheBrowseFolderIsStoredOnlyWhenItExists)

@@ -171,6 +171,7 @@ TEST_F(LibraryServicesTest, AfterASnareRecordingIsLoadedTheSetMadeFromThatSnareR
                match->entries.front().matchPercent >= 0;
     }));
     EXPECT_EQ(library.matching.laneMatch(core::Lane::Snare).ranking->entries.front().sound.path, wanted);
+    EXPECT_EQ(page.rankPrompt(), "") << "the loaded recording ranked the list, so nothing asks to play the snare";
 }
 
 TEST_F(LibraryServicesTest, AnAddedLocationIsListedAndAFolderOfRealSamplesBecomesUsableSets)

@@ -89,9 +89,19 @@ TEST_F(MidiPage, KeysOnTheRollAreUndoStepsThatChangeTheExportThere)
 TEST_F(MidiPage, QuantizeAsksInACardAndIsOneStep)
 {
     open();
+    editor.addToDesktop(juce::ComponentPeer::windowIsTemporary);
+    // Other windows on the display may hold the focus for a moment.
+    const auto windowFocusedAnd = [&](auto holds) {
+        return pumpUntil([&] {
+            editor.getPeer()->grabFocus();
+            return holds();
+        }, 10'000);
+    };
+    ASSERT_TRUE(windowFocusedAnd([&] { return editor.getPeer()->isFocused(); }));
     ASSERT_TRUE(pressKey(roll(), 'Q'));
     auto* card = findVisible(editor, [](auto& c) { return c.getName() == "Quantize options"; });
     ASSERT_NE(card, nullptr);
+    EXPECT_TRUE(windowFocusedAnd([&] { return card->hasKeyboardFocus(true); })) << "Return and Escape answer the card";
     saveSnapshot(editor, "midi-page-quantize");
     click(control<juce::Button>(*card, "Quantize"));
     pumpPending();
@@ -136,14 +146,18 @@ TEST_F(MidiPage, TheCompactArrangementAndTheOverlaysAsTheyLook)
     saveSnapshot(editor, "midi-page-compact");
     view().setCompactLayout(false);
     editor.setBounds(0, 0, 1400, 860);
+    const auto& tomTap = *processor->context().engine.laneBank().reporter.tapOf(core::Lane::Toms);
+    ASSERT_FALSE(tomTap.attached);
     view().openTriggerRanges(core::Lane::Toms);
     pumpPending();
     saveSnapshot(editor, "midi-page-tom-ranges");
     EXPECT_NE(findVisible(editor, [](auto& c) { return c.getName() == "Tom trigger ranges"; }), nullptr);
+    EXPECT_TRUE(tomTap.attached) << "the overlay hears what the engine's tom lane hears";
     ASSERT_TRUE(pressKey(*findVisible(editor, [](auto& c) { return c.getName() == "Tom trigger ranges"; }),
                          juce::KeyPress::escapeKey));
     pumpPending();
     EXPECT_EQ(findVisible(editor, [](auto& c) { return c.getName() == "Tom trigger ranges"; }), nullptr);
+    EXPECT_FALSE(tomTap.attached);
 }
 
 } // namespace

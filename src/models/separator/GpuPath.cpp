@@ -1,0 +1,164 @@
+#include "models/separator/GpuPath.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace bt6::kitsense {
+
+namespace {
+
+constexpr std::size_t screenStride = 97;
+constexpr float screenLimit = 1'000'000.0f;
+
+/// Band after band (the CPU) to frame after frame (the GPU), or back.
+void transpose(const float* from, float* to, int outer, int inner, int width) noexcept
+{
+    for (int o = 0; o < outer; ++o)
+        for (int i = 0; i < inner; ++i)
+            std::copy_n(from + (o * inner + i) * width, width, to + (i * outer + o) * width);
+}
+
+} // namespace
+
+GpuPath::GpuPath(const SeparatorConfig& separatorConfig, gpu::BackendOptions backendOptions)
+    : config(separatorConfig), options(std::move(backendOptions))
+{}
+
+GpuPath::~GpuPath() = default;
+
+bool GpuPath::initGpu(const WeightStore& store, std::string& text)
+{
+    if (backend != nullptr) {
+        text.clear();
+        return true;
+    }
+    reason.clear();
+    try {
+        backend = gpu::VulkanBackend::create(config, store, options, text);
+    } catch (const std::exception& failure) {
+        backend = nullptr;
+        text = failure.what();
+    }
+    status = backend != nullptr ? backend->description() : text;
+    if (backend != nullptr)
+        frameMajor.resize(static_cast<std::size_t>(backend->maxFrames()) * config.bands * config.modelWidth);
+    return backend != nullptr;
+}
+
+void GpuPath::fallBackToCpu(const std::string& why)
+{
+    gpuActive = false;
+    reason = why;
+    status = "fell back to CPU: " + why;
+    backend = nullptr;
+}
+
+bool GpuPath::runBackendBatch(float* tokens, int frames, bool canary)
+{
+    // The CPU keeps each band's frames together, the GPU each frame's bands.
+    transpose(tokens, frameMajor.data(), config.bands, frames, config.modelWidth);
+    if (!backend->runBlock(frameMajor.data(), frames, nullptr, canary))
+        return false;
+    transpose(frameMajor.data(), tokens, frames, config.bands, config.modelWidth);
+    return true;
+}
+
+bool GpuPath::prepareCanary(int frames, const CpuLayers& cpuLayers, std::string& text)
+{
+    if (backend == nullptr || backend->deviceLost() || frames <= 0 || frames > backend->maxFrames()) {
+        text = "no gpu body";
+        return false;
+    }
+    canaryFrames = frames;
+    const auto count = static_cast<std::size_t>(config.bands) * config.modelWidth * frames;
+    canaryInput.resize(count);
+    for (std::size_t i = 0; i < count; ++i)
+        canaryInput[i] = static_cast<float>(std::sin(0.011 * static_cast<double>(i)) * 0.05 +
+                                            std::sin(0.37 * static_cast<double>(i % 9973)) * 0.1);
+    canaryReference = canaryInput;
+    cpuLayers(canaryReference.data(), frames);
+
+    const int resume = gpu::resumeCount.load();
+    const bool passed = runCanary(text);
+    if (passed)
+        canaryResume = resume;
+    return passed;
+}
+
+bool GpuPath::runCanary(std::string& text)
+{
+    if (backend == nullptr || canaryReference.empty() || canaryFrames <= 0) {
+        text = "canary unprepared";
+        return false;
+    }
+    canaryGpu = canaryInput;
+    if (!runBackendBatch(canaryGpu.data(), canaryFrames, true)) {
+        text = "canary command failure";
+        return false;
+    }
+    double error = 0.0;
+    double level = 0.0;
+    for (std::size_t i = 0; i < canaryReference.size(); ++i) {
+        const double difference = static_cast<double>(canaryGpu[i]) - canaryReference[i];
+        error += difference * difference;
+        level += static_cast<double>(canaryReference[i]) * canaryReference[i];
+    }
+    if (!(level > 0.0) || !std::isfinite(error)) {
+        text = "canary degenerate";
+        return false;
+    }
+    nullDb = 10.0 * std::log10(error / level + 1e-30);
+    if (nullDb <= canaryNullDb)
+        return true;
+    std::array<char, 48> formatted{};
+    std::snprintf(formatted.data(), formatted.size(), "null %.1f dB", nullDb);
+    text = formatted.data();
+    return false;
+}
+
+bool GpuPath::runLayers(float* tokens, int frames)
+{
+    if (!gpuActive || backend == nullptr || frames < 1 || frames > backend->maxFrames() || backend->deviceLost())
+        return false;
+
+    const int resume = gpu::resumeCount.load();
+    bool recheck = resume != canaryResume;
+    if (!recheck)
+        recheck = ++batchesSinceCanary >= canaryPeriod;
+    if (recheck) {
+        std::string text;
+        if (!runCanary(text)) {
+            fallBackToCpu("canary: " + text);
+            return false;
+        }
+        canaryResume = resume;
+        batchesSinceCanary = 0;
+    }
+
+    // The tokens stay as they were until the output passed, so that the CPU can take the batch over whole.
+    transpose(tokens, frameMajor.data(), config.bands, frames, config.modelWidth);
+    const bool ran = backend->runBlock(frameMajor.data(), frames, nullptr, false);
+    const auto count = static_cast<std::size_t>(config.bands) * config.modelWidth * frames;
+    if (ran && sanityScreen(frameMajor.data(), count)) {
+        transpose(frameMajor.data(), tokens, frames, config.bands, config.modelWidth);
+        return true;
+    }
+    fallBackToCpu(ran ? "output sanity screen failed" : "command/fence failure mid-stream");
+    return false;
+}
+
+void GpuPath::resetStreamState() noexcept
+{
+    if (backend != nullptr)
+        backend->resetStreamState();
+}
+
+bool GpuPath::sanityScreen(const float* values, std::size_t count) noexcept
+{
+    for (std::size_t i = 0; i < count; i += screenStride)
+        if (!(std::fabs(values[i]) < screenLimit))
+            return false;
+    return true;
+}
+
+} // namespace bt6::kitsense

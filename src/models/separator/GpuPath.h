@@ -1,0 +1,83 @@
+#pragma once
+
+#include "models/gpu/VulkanBackend.h"
+#include "models/separator/SeparatorConfig.h"
+#include "models/weights/WeightStore.h"
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace bt6::gpu {
+
+/// Raised on every resume from sleep; a change makes the separator check its GPU again. Any thread.
+inline std::atomic<int> resumeCount{0};
+
+} // namespace bt6::gpu
+
+namespace bt6::kitsense {
+
+/// The separator's side of its GPU: the back-end, the canary that compares the GPU's layers with the CPU's, the
+/// screens on what the GPU gives, and the fall-back to the CPU with its reason. Tokens here are in the CPU's order,
+/// band after band, each band's frames in a row.
+///
+/// Worker thread (stem worker). It allocates only when it creates its back-end or prepares its canary.
+class GpuPath {
+public:
+    /// Runs the CPU's layers in place on `frames` frames of tokens, from an empty past, and leaves the CPU's own
+    /// stream where it was.
+    using CpuLayers = std::function<void(float* tokens, int frames)>;
+
+    GpuPath(const SeparatorConfig& config, gpu::BackendOptions options = {});
+    ~GpuPath();
+
+    /// Before `initGpu`: how the back-end is made (tests inject a software device).
+    void setBackendOptions(gpu::BackendOptions backendOptions) { options = std::move(backendOptions); }
+
+    /// Creates the back-end once. False with `text` set to why there is none.
+    bool initGpu(const WeightStore& store, std::string& text);
+    void fallBackToCpu(const std::string& reason);
+    /// Builds the canary of `frames` frames, its reference from `cpuLayers`, and runs it.
+    bool prepareCanary(int frames, const CpuLayers& cpuLayers, std::string& text);
+    bool runCanary(std::string& text);
+
+    /// The layers of one batch on the GPU, the tokens replaced by their output. False when the CPU must run them:
+    /// the GPU is off or cannot take the batch, or it failed and has just been dropped.
+    bool runLayers(float* tokens, int frames);
+
+    void resetStreamState() noexcept;
+
+    void setActive(bool active) noexcept { gpuActive = active && backend != nullptr; }
+    bool active() const noexcept { return gpuActive; }
+    bool hasBackend() const noexcept { return backend != nullptr; }
+    const std::string& statusText() const noexcept { return status; }
+    const std::string& fallbackReason() const noexcept { return reason; }
+    double lastNullDb() const noexcept { return nullDb; }
+    gpu::VulkanBackend* device() noexcept { return backend.get(); }
+
+    /// Every this many batches the canary runs again.
+    static constexpr unsigned canaryPeriod = 512;
+    /// The deepest null that a GPU must reach against the CPU.
+    static constexpr double canaryNullDb = -60.0;
+
+private:
+    bool runBackendBatch(float* tokens, int frames, bool canary);
+    static bool sanityScreen(const float* values, std::size_t count) noexcept;
+
+    SeparatorConfig config;
+    gpu::BackendOptions options;
+    std::unique_ptr<gpu::VulkanBackend> backend;
+    bool gpuActive = false;
+    std::string status;
+    std::string reason;
+    std::vector<float> canaryInput, canaryReference, canaryGpu;
+    int canaryFrames = 0;
+    int canaryResume = 0;
+    unsigned batchesSinceCanary = 0;
+    double nullDb = 0.0;
+    std::vector<float> frameMajor; ///< The tokens as the GPU orders them: frame after frame, bands within a frame.
+};
+
+} // namespace bt6::kitsense

@@ -1,0 +1,79 @@
+#include "ui/qubedit/logic/RoomReviewing.h"
+
+#include "rooms/MatchInputs.h"
+
+#include <algorithm>
+
+namespace bt6::ui::qubedit::logic {
+namespace {
+
+rooms::EditorSamples editorSamples(const QubEditModel& model)
+{
+    rooms::EditorSamples editor;
+    const std::vector<std::int32_t> slots = model.channelSlots();
+    for (const std::int32_t slot : slots)
+        editor.layerChannels.push_back(slot >= 0 && slot <= 3 ? slot : -1);
+    for (const Definition& articulation : model.articulations)
+        editor.articulations.push_back({.group = articulation.id, .filePosition = articulation.filePosition});
+    for (std::size_t slot = 0; slot < model.samples.size(); ++slot) {
+        const Sample& sample = model.samples[slot];
+        const auto live = model.uidIndex.find(sample.uid);
+        if (live == model.uidIndex.end() || live->second != static_cast<std::int32_t>(slot))
+            continue;
+        editor.samples.push_back({.uid = sample.uid,
+                                  .name = sample.name,
+                                  .articulation = sample.articulation,
+                                  .layer = sample.layer,
+                                  .partners = sample.roomPartners});
+    }
+    editor.partners = model.roomLinks;
+    return editor;
+}
+
+} // namespace
+
+std::string sampleText(const QubEditModel& model, std::uint64_t uid)
+{
+    const Sample* sample = model.findSample(uid);
+    if (sample == nullptr || !model.isLive(uid))
+        return {};
+    return model.sampleLabel(*sample, model.orderIndexOf(*sample));
+}
+
+rooms::Review buildReview(const QubEditViewModel& view, const std::string& actionLabel)
+{
+    const QubEditModel& model = view.model;
+    const rooms::EditorSamples editor = editorSamples(model);
+    const QubEditDataSource* source = view.dataSource();
+    const rooms::MatchInput input = rooms::inputFromEditor(editor, source != nullptr ? &source->model() : nullptr);
+    const rooms::MatchResult result = rooms::matchRoomSamples(input);
+    const auto directsOf = [&](std::uint64_t group) {
+        std::vector<rooms::Uid> directs;
+        for (const auto& sample : editor.samples) {
+            const auto layer = static_cast<std::size_t>(sample.layer);
+            const bool direct = layer < editor.layerChannels.size() && editor.layerChannels[layer] == 0;
+            const bool inGroup = sample.articulation >= 0 &&
+                                 static_cast<std::size_t>(sample.articulation) < editor.articulations.size() &&
+                                 editor.articulations[static_cast<std::size_t>(sample.articulation)].group == group;
+            if (direct && inGroup)
+                directs.push_back(sample.uid);
+        }
+        return directs;
+    };
+    return rooms::makeReview(
+        result, [&](rooms::Uid uid) { return sampleText(model, uid); }, directsOf, actionLabel);
+}
+
+int applyReview(QubEditModel& model, const rooms::Review& review)
+{
+    int steps = 0;
+    for (const rooms::Review::Row& row : review.rows) {
+        if (row.noPartner)
+            steps += model.pairRoomSample(row.room, 0) ? 1 : 0;
+        else if (row.choice != 0)
+            steps += model.pairRoomSample(row.room, row.choice) ? 1 : 0;
+    }
+    return steps;
+}
+
+} // namespace bt6::ui::qubedit::logic

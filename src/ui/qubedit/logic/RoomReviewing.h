@@ -1,0 +1,20 @@
+#pragma once
+
+#include "rooms/Review.h"
+#include "ui/qubedit/logic/QubEditViewModel.h"
+
+// The room review of the set that the editor holds: what the matcher makes of its room samples now, and the user's
+// choices written back as pairings. Message thread.
+namespace bt6::ui::qubedit::logic {
+
+/// The matcher's review of the model's room samples, with the user's pairings as links. `actionLabel` is the text
+/// of the button that applies it.
+rooms::Review buildReview(const QubEditViewModel& view, const std::string& actionLabel = rooms::pairLabel);
+
+/// Makes every row that has a choice, or is left without a partner, one pairing step. The number of steps.
+int applyReview(QubEditModel& model, const rooms::Review& review);
+
+/// The label of a sample by the model's rule, from its place in its band; empty for an unknown uid.
+std::string sampleText(const QubEditModel& model, std::uint64_t uid);
+
+} // namespace bt6::ui::qubedit::logic
