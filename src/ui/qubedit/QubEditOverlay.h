@@ -12,6 +12,7 @@
 #include "ui/qubedit/flows/SnapshotScheduler.h"
 #include "ui/qubedit/history/JuceQubHistorySink.h"
 #include "ui/qubedit/logic/QubEditViewModel.h"
+#include "ui/qubedit/panels/LevelPanelToggle.h"
 #include "ui/qubedit/sort/HitSort.h"
 #include "ui/qubedit/strips/ReorderStrip.h"
 #include "ui/widgets/buttons/B6Button.h"
@@ -54,6 +55,10 @@ public:
 
     /// ADD FROM AUDIO: live capture and audio files, also those dropped on the editor.
     AddFromAudio& addFromAudio() { return *adding; }
+    /// The room channels' default levels: the strip row's levels button opens and closes the panel.
+    void toggleLevelPanel() { levelPanel->toggle(); }
+    ChannelLevelPanel* channelLevelPanel() const { return levelPanel->panel(); }
+
     /// AUTO-SORT: the samples measured in the background and sorted into bands by attack strength.
     HitSort& autoSort() { return *sorting; }
 
@@ -144,6 +149,7 @@ private:
     std::unique_ptr<SampleEditing> sampleEditing;
     std::unique_ptr<AddFromAudio> adding;
     std::unique_ptr<HitSort> sorting;
+    std::unique_ptr<LevelPanelToggle> levelPanel;
     std::unique_ptr<SnapshotScheduler> snapshots;
     /// Runs the snapshot ticks.
     struct CaptureTick : juce::Timer {

@@ -1,4 +1,6 @@
 #include "ui/qubedit/QubEditOverlay.h"
+#include "drums/Sets.h"
+#include "support/PrivateHome.h"
 #include "support/MessageLoop.h"
 #include "support/gui/Controls.h"
 #include "support/gui/Snapshot.h"
@@ -276,6 +278,74 @@ TEST_F(Overlay, ArticulationsAreRenamedInPlaceAndDeletedAfterAQuestion)
     EXPECT_EQ(model.articulations.size(), 1u);
     EXPECT_FALSE(editor->canDeleteDef(false, 0)) << "the last articulation stays";
     EXPECT_FALSE(editor->canDeleteDef(true, 0)) << "so does the Direct channel of a new set";
+    window.removeFromDesktop();
+    window.removeChildComponent(editor.get());
+}
+
+TEST_F(Overlay, TheLevelsButtonOpensTheLevelPanelAndAPressElsewhereClosesIt)
+{
+    std::vector<std::string> heard;
+    QubEditDeps deps;
+    deps.qubPath = drums::writeSet(scratchPath("Room.qub"), drums::SetRecipe{.bands = 1, .takes = 1, .withRoom = true});
+    deps.liveLane = true;
+    deps.liveRoomLevels = {.begin = [&](int slot) { heard.push_back("begin " + std::to_string(slot)); },
+                           .set = {},
+                           .end = [&](int slot, bool changed) {
+                               heard.push_back("end " + std::to_string(slot) + (changed ? " changed" : ""));
+                           }};
+    open(std::move(deps));
+    juce::Component window;
+    window.setBounds(0, 0, 1100, 700);
+    window.addAndMakeVisible(*editor);
+    window.addToDesktop(0);
+    window.setVisible(true);
+    auto& button = control<widgets::B6IconButton>(*editor, "Room channel default levels");
+    ASSERT_TRUE(button.isEnabled());
+
+    click(button);
+    auto* panel = editor->channelLevelPanel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(button.lit);
+    EXPECT_EQ(panel->getY(), button.getBottom() + 4);
+    ASSERT_EQ(panel->rows().size(), 2u);
+    const auto room = panel->rows()[1];
+    auto& slider = *panel->slider(1);
+    slider.onDragStart();
+    slider.setValue(80.0, juce::sendNotificationSync);
+    slider.onDragEnd();
+    EXPECT_THAT(heard, ElementsAre("begin 1", "end 1 changed"));
+    EXPECT_DOUBLE_EQ(editor->model().layerDefaultLevel(room.channel), 0.8);
+    EXPECT_EQ(editor->undoManager().getUndoDescription(), "Set room channel default level");
+    ASSERT_EQ(editor->channelLevelPanel(), panel) << "a commit keeps the panel open";
+    saveSnapshot(*editor, "qubedit-level-panel");
+
+    auto now = juce::Time::currentTimeMillis();
+    const auto pressInWindow = [&](juce::Component& target, std::optional<juce::Point<int>> at = {}) {
+        const auto point = window.getLocalPoint(&target, at.value_or(target.getLocalBounds().getCentre())).toFloat();
+        for (const int buttons : {0, int{juce::ModifierKeys::leftButtonModifier}, 0})
+            window.getPeer()->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, point, buttons, 0.0f,
+                                               0.0f, now += 1000);
+        test::pumpPending();
+    };
+    pressInWindow(*panel, juce::Point<int>{20, 20});
+    EXPECT_NE(editor->channelLevelPanel(), nullptr) << "a press on the panel's title";
+    pressInWindow(button);
+    EXPECT_EQ(editor->channelLevelPanel(), nullptr) << "the button toggles the panel closed";
+    EXPECT_FALSE(button.lit);
+    pressInWindow(button);
+    ASSERT_NE(editor->channelLevelPanel(), nullptr);
+    pressInWindow(control(*editor, "Band area"));
+    EXPECT_EQ(editor->channelLevelPanel(), nullptr) << "a press outside closes it";
+    EXPECT_FALSE(button.lit);
+
+    click(button);
+    ASSERT_NE(editor->channelLevelPanel(), nullptr);
+    EXPECT_TRUE(pressKey(*editor, juce::KeyPress::escapeKey));
+    EXPECT_EQ(editor->channelLevelPanel(), nullptr);
+
+    editor->undoManager().undo();
+    editor->postEditRefresh();
+    EXPECT_DOUBLE_EQ(editor->model().layerDefaultLevel(room.channel), room.level);
     window.removeFromDesktop();
     window.removeChildComponent(editor.get());
 }
