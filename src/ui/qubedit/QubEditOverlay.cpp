@@ -102,6 +102,8 @@ QubEditOverlay::QubEditOverlay(QubEditDeps deps, std::unique_ptr<OverlayPrompts>
         view.model, *this, bundle,
         LevelPanelToggle::Hooks{.stripOrder = [this] { return std::span<const std::int32_t>(roomOrder); },
                                 .afterEdit = [this] { postEditRefresh(); }});
+    reviewing = std::make_unique<RoomReviewFlow>(view, history, *this,
+                                                 RoomReviewFlow::Hooks{.afterEdit = [this] { postEditRefresh(); }});
     clockMs = [] { return juce::Time::getMillisecondCounter(); };
     setNameAndTitle(*this, "Qub editor");
     view.model.historySink = &history;
@@ -232,7 +234,7 @@ void QubEditOverlay::resetToOpened()
 
 void QubEditOverlay::doSave(std::function<void()> done)
 {
-    saving->doSave(std::move(done));
+    reviewing->reviewBeforeSave([this, done = std::move(done)] { saving->doSave(done); });
 }
 
 void QubEditOverlay::doNew()
@@ -832,6 +834,7 @@ void QubEditOverlay::resized()
                              std::max(0, inner.reduced(frameInsetPx).getHeight() - 42));
     bands.layoutArea(frame);
     levelPanel->place();
+    reviewing->place();
     if (view.openState == logic::OpenState::Loaded && structureStillValid()) {
         bands.fillColumns();
         detail.syncFromModel(view.model);

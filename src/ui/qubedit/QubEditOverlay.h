@@ -5,6 +5,7 @@
 #include "ui/qubedit/axis/SessionHitsAxis.h"
 #include "ui/qubedit/detail/DetailStrip.h"
 #include "ui/qubedit/flows/OverlayPrompts.h"
+#include "ui/qubedit/flows/RoomReviewFlow.h"
 #include "ui/qubedit/flows/AddFromAudio.h"
 #include "ui/qubedit/flows/SampleEditing.h"
 #include "ui/qubedit/flows/SaveFlow.h"
@@ -58,6 +59,9 @@ public:
     /// The room channels' default levels: the strip row's levels button opens and closes the panel.
     void toggleLevelPanel() { levelPanel->toggle(); }
     ChannelLevelPanel* channelLevelPanel() const { return levelPanel->panel(); }
+
+    /// "Match room samples": opened by SAVE while a room sample has no partner chosen.
+    RoomReviewFlow& roomReview() { return *reviewing; }
 
     /// AUTO-SORT: the samples measured in the background and sorted into bands by attack strength.
     HitSort& autoSort() { return *sorting; }
@@ -150,6 +154,7 @@ private:
     std::unique_ptr<AddFromAudio> adding;
     std::unique_ptr<HitSort> sorting;
     std::unique_ptr<LevelPanelToggle> levelPanel;
+    std::unique_ptr<RoomReviewFlow> reviewing;
     std::unique_ptr<SnapshotScheduler> snapshots;
     /// Runs the snapshot ticks.
     struct CaptureTick : juce::Timer {

@@ -350,6 +350,52 @@ TEST_F(Overlay, TheLevelsButtonOpensTheLevelPanelAndAPressElsewhereClosesIt)
     window.removeChildComponent(editor.get());
 }
 
+TEST_F(Overlay, SaveFirstAsksForTheDirectSampleOfARoomSampleThatNoNameFits)
+{
+    int saves = 0;
+    QubEditDeps deps;
+    deps.qubPath = drums::writeSet(scratchPath("Review.qub"), drums::SetRecipe{.bands = 1, .takes = 2, .withRoom = true});
+    deps.saveHandler = [&](std::function<void()>) { ++saves; };
+    open(std::move(deps));
+    editor->doSave({});
+    EXPECT_EQ(saves, 1) << "every room sample has its direct sample";
+    EXPECT_EQ(editor->roomReview().panel(), nullptr);
+
+    const std::uint64_t mystery =
+        editor->viewModel().addSampleFromPcm("Mystery", std::vector<float>(480, 0.25f), 1, 44100, 0.25, 1, 0, {});
+    editor->undoManager().clearUndoHistory();
+    editor->postEditRefresh();
+    click(control(*editor, "SAVE"));
+    auto* panel = editor->roomReview().panel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->getTitle(), "Match room samples");
+    EXPECT_EQ(saves, 1) << "the save waits for the review";
+    saveSnapshot(*editor, "qubedit-room-review");
+    click(control(*panel, "LATER"));
+    test::pumpPending();
+    EXPECT_EQ(editor->roomReview().panel(), nullptr);
+    EXPECT_EQ(saves, 1) << "LATER saves nothing";
+    EXPECT_TRUE(editor->model().roomLinks.empty());
+
+    click(control(*editor, "SAVE"));
+    panel = editor->roomReview().panel();
+    ASSERT_NE(panel, nullptr);
+    const auto row = std::ranges::find(panel->review().rows, mystery, &rooms::Review::Row::room);
+    ASSERT_NE(row, panel->review().rows.end());
+    const auto direct = row->candidates.front();
+    panel->chooserOfRow(static_cast<std::size_t>(row - panel->review().rows.begin()))
+        ->setSelectedId(2, juce::sendNotificationSync);
+    click(control(*panel, "PAIR AND SAVE"));
+    test::pumpPending();
+    EXPECT_EQ(editor->roomReview().panel(), nullptr);
+    EXPECT_EQ(saves, 2);
+    EXPECT_EQ(editor->model().roomLinks.at(mystery), direct);
+    EXPECT_EQ(editor->undoManager().getUndoDescription(), "Pair room samples");
+
+    editor->undoManager().undo();
+    EXPECT_FALSE(editor->model().roomLinks.contains(mystery)) << "one step unpairs it";
+}
+
 TEST_F(Overlay, FitsTheSmallestAndTheLargestWindow)
 {
     open();
