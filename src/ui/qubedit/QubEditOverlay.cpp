@@ -75,9 +75,10 @@ QubEditOverlay::QubEditOverlay(QubEditDeps deps, std::unique_ptr<OverlayPrompts>
                                                         .reportDirty = [this] { notifyDirtyChanged(); }});
     menus = std::make_unique<SetMenus>(view, history, *prompts, *this, roomOrder, articulationOrder,
                                        SetMenus::Hooks{.afterEdit = [this] { postEditRefresh(); },
-                                                       .renameArticulation = [this](int tab) {
-                                                           beginRenameArticulation(tab);
-                                                       }});
+                                                       .renameArticulation =
+                                                           [this](int tab) { beginRenameArticulation(tab); },
+                                                       .openSampleEditor =
+                                                           [this](std::uint64_t uid) { openSampleEditor(uid); }});
     sampleEditing = std::make_unique<SampleEditing>(
         view, *this, bundle, *prompts,
         SampleEditing::Hooks{.afterEdit = [this] { postEditRefresh(); },

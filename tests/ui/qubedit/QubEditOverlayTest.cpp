@@ -1,4 +1,5 @@
 #include "ui/qubedit/QubEditOverlay.h"
+#include "core/Utf8.h"
 #include "drums/Sets.h"
 #include "support/PrivateHome.h"
 #include "support/MessageLoop.h"
@@ -210,6 +211,23 @@ TEST_F(Overlay, TheChipMenuActsOnTheSelectionItWasOpenedOn)
     juce::PopupMenu::dismissAllActiveMenus();
     editor->applyChipMenuChoice({chip("b1s0").sampleUid()}, 100 + 3);
     EXPECT_EQ(bandOf("b1s0"), 3);
+    window.removeChildComponent(editor.get());
+}
+
+TEST_F(Overlay, TheChipMenusEditSampleOpensTheSampleEditorForOneSample)
+{
+    open();
+    const auto hit = editor->viewModel().addSampleFromPcm("Hit", std::vector<float>(480, 0.25f), 1, 44100, 0.25, 0, 0, {});
+    editor->viewModel().addSampleFromPcm("Other", std::vector<float>(480, 0.5f), 1, 44100, 0.5, 0, 0, {});
+    editor->postEditRefresh();
+    juce::Component window;
+    window.setBounds(0, 0, 1100, 700);
+    window.addAndMakeVisible(*editor);
+    click(chip("Hit"), {20, 10}, rightButton);
+    chooseMenuItem(window, core::utf8("Edit sample\xE2\x80\xA6").toStdString());
+    ASSERT_NE(editor->sampleEditor(), nullptr);
+    EXPECT_EQ(editor->sampleEditor()->getParentComponent(), editor.get());
+    EXPECT_EQ(chip("Hit").sampleUid(), hit);
     window.removeChildComponent(editor.get());
 }
 
