@@ -276,6 +276,18 @@ void QubEditOverlay::doReset()
 
 
 
+bool QubEditOverlay::acceptsDrops() const
+{
+    return view.openState == logic::OpenState::Loaded && sampleEditor() == nullptr;
+}
+
+std::int32_t QubEditOverlay::addDroppedFiles(const juce::StringArray& paths)
+{
+    if (!acceptsDrops() || paths.isEmpty())
+        return 0;
+    return adding->addAudioFiles(paths);
+}
+
 void QubEditOverlay::showChipMenu(std::uint64_t uid, juce::Point<int> screen)
 {
     menus->showChipMenu(uid, screen);

@@ -56,6 +56,10 @@ public:
 
     /// ADD FROM AUDIO: live capture and audio files, also those dropped on the editor.
     AddFromAudio& addFromAudio() { return *adding; }
+    /// Audio files dropped on the editor are added while a set is open and no sample is being edited.
+    bool acceptsDrops() const;
+    /// Adds the files in order as one undo step; the number of samples added.
+    std::int32_t addDroppedFiles(const juce::StringArray& paths);
     /// The room channels' default levels: the strip row's levels button opens and closes the panel.
     void toggleLevelPanel() { levelPanel->toggle(); }
     ChannelLevelPanel* channelLevelPanel() const { return levelPanel->panel(); }
