@@ -4,6 +4,7 @@
 #include "format/Failure.h"
 #include "format/audio/FlacCodec.h"
 #include "format/audio/PackedPcm.h"
+#include "import/Mp3Frames.h"
 #include "platform/Files.h"
 #include "platform/PathText.h"
 #include "platform/ReadDescriptor.h"
@@ -18,6 +19,7 @@ using fmt::ErrorCode;
 using fmt::failure;
 
 constexpr int longestSeconds = 120;
+constexpr std::int64_t widestReadableFrame = 480 * 3 * 4;
 
 /// JUCE's readers fill what a file lacks with silence; this notices that they had to.
 class WatchedStream final : public juce::FileInputStream {
@@ -73,6 +75,29 @@ std::unique_ptr<juce::AudioFormatReader> openReader(const std::string& path)
     if (!stream->openedOk())
         return nullptr;
     return std::unique_ptr<juce::AudioFormatReader>(formats.createReaderFor(std::move(stream)));
+}
+
+/// JUCE's FLAC reader fills what a file lacks with silence without saying so, so the frames are counted first.
+std::int64_t flacFramesPresent(const std::string& path, const juce::AudioFormatReader& reader)
+{
+    const juce::MemoryMappedFile mapped(juce::File::getCurrentWorkingDirectory().getChildFile(utf8(path)),
+                                        juce::MemoryMappedFile::readOnly);
+    if (mapped.getData() == nullptr)
+        return 0;
+    return static_cast<std::int64_t>(fmt::flacFramesPresent(
+        {static_cast<const std::uint8_t*>(mapped.getData()), mapped.getSize()}, static_cast<int>(reader.bitsPerSample),
+        static_cast<int>(reader.numChannels), static_cast<std::uint32_t>(reader.sampleRate),
+        static_cast<std::uint64_t>(reader.lengthInSamples)));
+}
+
+/// JUCE's MP3 decoder reads past its band tables on intensity-stereo frames, so no file that has them reaches it.
+bool isSafeMp3(const std::string& path)
+{
+    const juce::MemoryMappedFile mapped(juce::File::getCurrentWorkingDirectory().getChildFile(utf8(path)),
+                                        juce::MemoryMappedFile::readOnly);
+    if (mapped.getData() == nullptr)
+        return false;
+    return !lib::mp3DecodesIntensityStereo({static_cast<const std::uint8_t*>(mapped.getData()), mapped.getSize()});
 }
 
 lib::WavData shapeOf(const juce::AudioFormatReader& reader)
@@ -158,6 +183,8 @@ fmt::Result<OpenedAudio> openAudioFile(const std::string& path)
         return unsupported();
     if (file.size() == 0)
         return empty;
+    if (fs::lowerExtension(path) == "mp3" && !isSafeMp3(path))
+        return unsupported(" (intensity-stereo MP3 frames are not decoded)");
     OpenedAudio opened;
     opened.reader = openReader(path);
     if (!opened.reader)
@@ -172,8 +199,15 @@ fmt::Result<OpenedAudio> openAudioFile(const std::string& path)
 
     opened.claimedFrames = reader.lengthInSamples;
     const juce::String format = reader.getFormatName();
-    if (format.startsWith("WAV") || format.startsWith("AIFF"))
+    const bool isUncompressed = format.startsWith("WAV") || format.startsWith("AIFF");
+    // JUCE's uncompressed readers take whole frames through a buffer of 5760 bytes, so a wider one never arrives.
+    if (const auto frameBytes = std::int64_t{reader.numChannels} * reader.bitsPerSample / 8;
+        isUncompressed && (frameBytes < 1 || frameBytes > widestReadableFrame))
+        return unsupported(" (", reader.numChannels, " channels of ", reader.bitsPerSample, " bits are too wide to read)");
+    if (isUncompressed)
         reader.lengthInSamples = std::min<std::int64_t>(reader.lengthInSamples, framesPresent(reader));
+    else if (format.startsWith("FLAC"))
+        reader.lengthInSamples = std::min<std::int64_t>(reader.lengthInSamples, flacFramesPresent(path, reader));
     opened.frames = reader.lengthInSamples;
     if (opened.frames <= 0)
         return empty;

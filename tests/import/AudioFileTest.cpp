@@ -84,6 +84,57 @@ TEST(AudioFile, DecodesOggAndMp3)
     EXPECT_NEAR(mp3.frames, 40 * 1152, 1152);
 }
 
+// JUCE's FLAC reader would fill the missing half with silence; the file opens at what it holds, sample for sample.
+TEST(AudioFile, AFlacFileCutShortOpensAtTheLengthItHolds)
+{
+    const WavData whole = stereoNoise(16);
+    const auto opened = valueOf(core::openAudioFile(cutInHalf(encodeWith(juce::FlacAudioFormat(), whole))));
+    EXPECT_EQ(opened.claimedFrames, 10000);
+    ASSERT_GE(opened.frames, 1);
+    ASSERT_LE(opened.frames, 5000);
+
+    const int frames = static_cast<int>(opened.frames);
+    juce::AudioBuffer<float> audio(2, frames);
+    ASSERT_TRUE(opened.reader->read(&audio, 0, frames, 0, true, true));
+    const auto expected = stream::deinterleave(whole.toFloat(), 2);
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = 0; i < frames; i += 97)
+            ASSERT_NEAR(audio.getSample(channel, i), expected[channel][i], 1e-4) << channel << " " << i;
+}
+
+// JUCE's decoder reads past its band tables on intensity-stereo frames, so such a file is refused before it decodes.
+TEST(AudioFile, RefusesMp3FramesWithIntensityStereo)
+{
+    const auto bytesOf = [](std::string_view text) { return fmt::Bytes(text.begin(), text.end()); };
+    const auto frames = [](int count, std::string_view header, std::string_view withinLast = {}) {
+        fmt::Bytes bytes; // MPEG-1 layer III, 128 kbit/s, 48 kHz: 384 bytes a frame
+        for (int i = 0; i < count; ++i) {
+            fmt::putText(bytes, i + 1 == count ? header : "\xFF\xFB\x94\x60"sv); // joint stereo, mid/side only
+            fmt::putZeros(bytes, 380);
+        }
+        std::ranges::copy(withinLast, bytes.end() - 200);
+        return bytes;
+    };
+    constexpr auto refused = " (intensity-stereo MP3 frames are not decoded)";
+    const std::tuple<std::string, fmt::Bytes, const char*> cases[]{
+        {"found by fuzzing.mp3", bytesOf("\xFF\xFB\x90\x74\0\0\0\xFF\x0E\0\x02\0\0\xFF"sv), refused},
+        {"late.mp3", frames(30, "\xFF\xFB\x94\x50"), refused},
+        {"mid side.mp3", frames(30, "\xFF\xFB\x94\x60"), ""},
+        // The same four bytes inside a frame's data are no header that the decoder reads.
+        {"inside data.mp3", frames(30, "\xFF\xFB\x94\x60", "\xFF\xFB\x94\x50"), ""},
+    };
+    for (const auto& [name, bytes, reason] : cases) {
+        const auto path = fileOf(name, bytes);
+        const auto audio = core::readAudioFile(path);
+        if (*reason != 0) {
+            EXPECT_EQ(audio.error().message, "unsupported or unreadable audio file: " + path + reason);
+            EXPECT_FALSE(core::openAudioFile(path)) << name;
+        } else {
+            EXPECT_EQ(valueOf(audio).channels, 2) << name;
+        }
+    }
+}
+
 TEST(AudioFile, SaysWhyAFileIsNoUse)
 {
     const auto wav = [](const char* name, std::size_t values, int channels, int rate) {
@@ -101,6 +152,8 @@ TEST(AudioFile, SaysWhyAFileIsNoUse)
         {wav("long.wav", 120 * 8000 + 1, 1, 8000), unsupported, " (longer than 120 seconds)"},
         {wav("surround.wav", 600, 6, 48000), unsupported, " (6 channels; only mono and stereo are imported)"},
         {wav("slow.wav", 600, 1, 4000), unsupported, " (4000 Hz; only 8 kHz to 384 kHz is imported)"},
+        // JUCE's reader would never return from the first frame of this one (found by fuzzing).
+        {wav("too wide.wav", 2881 * 2, 2881, 48000), unsupported, " (2881 channels of 16 bits are too wide to read)"},
         // Extensible, with more channels than JUCE has names for.
         {fileOf("unnamed channels.wav",
                 fmt::asBytes("RIFF\x94\x06\0\0WAVEfmt \xF0\xFF\xFF\xFF\xFE\xFF\xAD\0\xB6\x46\x46\0d\x06\0WAVEf\0\0\0\0\0\0\0"

@@ -2,6 +2,7 @@
 
 #include "core/Utf8.h"
 #include "library/folders/LibraryFolders.h"
+#include "library/settings/PlainXml.h"
 #include "library/settings/TrimLevels.h"
 #include "platform/StaleDrafts.h"
 #include "platform/UserFolders.h"
@@ -23,10 +24,24 @@ juce::PropertiesFile::Options fileOptions()
     return options;
 }
 
+/// JUCE's XML reader can loop for ever or read past its buffer on a file that is not well formed, and what the
+/// settings are saved as is always of the plain kind. Anything else is moved aside whole, to "<name>.unreadable",
+/// before that reader sees it, and the settings start empty, as for any other damaged file.
+juce::File readableSettingsFile()
+{
+    auto file = UiSettings::settingsFile();
+    juce::MemoryBlock bytes;
+    if (!file.existsAsFile() || !file.loadFileAsData(bytes) || bytes.isEmpty())
+        return file;
+    if (!lib::isPlainXml({static_cast<const char*>(bytes.getData()), bytes.getSize()}))
+        file.moveFileTo(file.withFileExtension(file.getFileExtension() + ".unreadable"));
+    return file;
+}
+
 } // namespace
 
 struct UiSettings::Store {
-    juce::PropertiesFile file{settingsFile(), fileOptions()};
+    juce::PropertiesFile file{readableSettingsFile(), fileOptions()};
 };
 
 UiSettings::UiSettings() = default;

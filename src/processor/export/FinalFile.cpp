@@ -115,7 +115,10 @@ FinalWriteResult writeTemporaryFile(const juce::File& file, const juce::File& de
     if (writer == nullptr)
         return failure("Could not start a 24-bit WAV writer for that destination.");
 
-    const int blockSize = options.blockSize >= 1 ? options.blockSize : ConvertOptions().blockSize;
+    int blockSize = options.blockSize >= 1 ? options.blockSize : ConvertOptions().blockSize;
+    // Down-sampling takes `ratio` inputs for each output: a block asks for no more than one input buffer holds.
+    if (const double ratio = conversionRatio(spec); ratio > 1.0)
+        blockSize = std::max(1, std::min(blockSize, static_cast<int>(maxInputFramesPerBlock / ratio)));
     juce::AudioBuffer<float> block;
     for (std::int64_t done = 0; done < frames;) {
         if (options.isCancelled && options.isCancelled())

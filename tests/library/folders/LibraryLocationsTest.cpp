@@ -68,4 +68,25 @@ TEST(LibraryLocations, RowsTellFoldersOfOneNameApart)
 }
 
 } // namespace
+// JUCE's JSON parser overflows on an integer of more than 18 digits (found by fuzzing), so such text is not read;
+// digits within a path are no number.
+TEST(LibraryLocations, TextWithAnOverlongNumberReadsAsNoPlaces)
+{
+    const std::pair<std::string_view, std::vector<std::string>> cases[]{
+        {R"({"folders": [99999999999999999999]})", {}},
+        {R"({"fallback": "/kits", "folders": ["/a", -1234567890123456789012.5]})", {}},
+        {"{\"folders\": [2\xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2]}", {}}, // reads as 2s
+        {"{\"folders\": [- ]\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1]}", {}}, // ']' as a digit, then 1s
+        {R"({"folders": ["/a", 123456789012345678]})", {"/a", "123456789012345678"}},
+        {R"({"folders": ["/takes/20261229100000123456789", "/b,x", "/take-20261229100000"]})",
+         {"/takes/20261229100000123456789", "/b,x", "/take-20261229100000"}},
+        {R"({"folders": ["/a"], "b": - x123456789012345678})", {}}, // the x counts as 72
+        {R"({"folders": ["/a", 2.5e2221222222]})", {}},
+    };
+    for (const auto& [text, folders] : cases)
+        EXPECT_EQ(LibraryLocations::fromText("/main", text).extraFolders, folders) << text;
+    EXPECT_EQ(LibraryLocations::fromText("/main", R"({"fallback": "/kits", "x": 10000000000000000000})").fallbackPath,
+              "");
+}
+
 } // namespace bt6::lib

@@ -1,4 +1,5 @@
 #include "library/folders/LibraryFolders.h"
+#include "library/settings/PlainXml.h"
 #include "library/settings/UiSettings.h"
 #include "support/PrivateHome.h"
 
@@ -64,6 +65,71 @@ TEST_F(Settings, WorkInMemoryWhenTheFileIsDamagedOrCannotBeWritten)
     settings.setPreviewHits(false);
     EXPECT_FALSE(settings.saveNow());
     EXPECT_FALSE(settings.previewHits());
+}
+
+// JUCE's reader loops for ever on the first (a processing instruction before text) and reads past its buffer on the
+// second (both found by fuzzing), so neither reaches it; what a save writes is read as before.
+TEST_F(Settings, AFileThatIsNotPlainXmlIsMovedAsideWholeBeforeItIsRead)
+{
+    using namespace std::string_view_literals;
+    const auto file = UiSettings::settingsFile();
+    const auto aside = file.getSiblingFile("Brontal6.settings.unreadable");
+    ASSERT_TRUE(file.getParentDirectory().createDirectory());
+    for (const auto damaged : {
+             "<?xml version=\"1.0\"?><PROPERTIES><VALUE name=\"ui.previewHits\" val=\"0\"/><?x?>8</PROPERTIES>"sv,
+             "<\x3Fxml version=\x22\x22UT8-F\x22\x3F><PROPERTIES><VATF-8\x22\x3F><PROPERTIES><VALU\x22UTF-8\x22\x3F><PROPERTIES>"
+          "<LPUEVaLUE\xEF\xBB\xBFne=\x22\x8E\x8E\x8E\x8E\x8E\x8E\x8E\x8ERTIES><VA/></PR\x06" "e\xEF\xBB\xBFon=\x22\xCB\xCB"
+          "\xCB\xCB\xCB\xCB\xCB\xCB\xCB\xCB\xCB\xCB\xCB" "ES>"sv,
+         }) {
+        ASSERT_TRUE(file.replaceWithData(damaged.data(), damaged.size()));
+        EXPECT_TRUE(UiSettings().previewHits());
+        juce::MemoryBlock kept;
+        ASSERT_TRUE(aside.loadFileAsData(kept));
+        EXPECT_EQ(std::string_view(static_cast<const char*>(kept.getData()), kept.getSize()), damaged);
+        aside.deleteFile();
+    }
+
+    const std::string awkward = "/Kits \"A\" & <B>\n\ttab \x01 \xF0\x9F\xA5\x81 </VALUE>";
+    {
+        UiSettings settings;
+        settings.setPreviewHits(false);
+        settings.setString("ui.browsePath", awkward);
+        ASSERT_TRUE(settings.saveNow());
+    }
+    const UiSettings restarted;
+    EXPECT_FALSE(restarted.previewHits());
+    EXPECT_EQ(restarted.getString("ui.browsePath", ""), awkward);
+    EXPECT_FALSE(aside.exists());
+}
+
+TEST(PlainXml, TakesOnlyWellFormedTextOfTheSimpleKind)
+{
+    const std::string deep = [] {
+        std::string text;
+        for (int i = 0; i < 65; ++i)
+            text += "<a>";
+        for (int i = 0; i < 65; ++i)
+            text += "</a>";
+        return text;
+    }();
+    const std::pair<std::string, bool> cases[]{
+        {"\xEF\xBB\xBF<?xml version=\"1.0\"?>\n<P>\n  <V n=\"&amp;&#10;&#x1F941;\" v=\"\xC3\xA4\"/>\n</P>\n", true},
+        {"<P>text<V><W/></V></P>", true},
+        {deep.substr(3, deep.size() - 7), true},
+        {deep, false},
+        {"<P></Q>", false},
+        {"<P a='1'/>", false},
+        {"<P a=\"<\"/>", false},
+        {"<P>&nbsp;</P>", false},
+        {"<P><!-- c --></P>", false},
+        {"<P/><Q/>", false},
+        {"<P>\x01</P>", false},
+        {"<P>\xC3</P>", false},
+        {"<P>\xC0\x80</P>", false},
+        {"<P>", false},
+    };
+    for (const auto& [text, plain] : cases)
+        EXPECT_EQ(lib::isPlainXml(text), plain) << text;
 }
 
 TEST_F(Settings, TrimLevelsSnapToTheNearestOnOfferAndReachTheImports)

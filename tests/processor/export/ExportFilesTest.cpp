@@ -70,6 +70,26 @@ TEST_F(ExportFiles, ConvertsUpAsWellAsDownAndRefusesRatesTooFarApartEitherWay)
     }
 }
 
+TEST_F(ExportFiles, ADownsamplingBlockAsksForNoMoreThanOneInputBuffer)
+{
+    constexpr std::int64_t frames = 4194046 + 48000;
+    ASSERT_TRUE(working.getParentDirectory().createDirectory() && destination.getParentDirectory().createDirectory());
+    {
+        auto writer = makeWavWriter(working.createOutputStream(), 48000.0, 2, 32);
+        ASSERT_NE(writer, nullptr);
+        const juce::AudioBuffer<float> silence(2, 65536);
+        for (std::int64_t done = 0; done < frames; done += 65536)
+            ASSERT_TRUE(writer->writeFromAudioSampleBuffer(silence, 0,
+                                                           static_cast<int>(std::min<std::int64_t>(65536, frames - done))));
+    }
+    std::vector<std::int64_t> done{0};
+    const ConvertOptions options{[&](std::int64_t frame, std::int64_t) { done.push_back(frame); }, {}, 1 << 20};
+    const auto written = writeFinalFile(destination, working, frames, {24, 480.0, 1, 48000.0, true}, options);
+    ASSERT_TRUE(written.ok) << written.message;
+    EXPECT_EQ(written.framesWritten, 42420);
+    EXPECT_EQ(done, (std::vector<std::int64_t>{0, 41940, 42420})); // 4194046 inputs a block at 100 to 1
+}
+
 TEST_F(ExportFiles, CancellingOrFailingLeavesTheDestinationAndNothingElse)
 {
     const auto frames = render().framesWritten;

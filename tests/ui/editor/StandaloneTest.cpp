@@ -5,6 +5,8 @@
 #include "support/Results.h"
 #include "ui/editor/StandaloneRig.h"
 
+#include <juce_audio_formats/juce_audio_formats.h>
+
 namespace bt6::test {
 namespace {
 
@@ -200,6 +202,23 @@ TEST_F(Standalone, TrustsNoHeaderAndNamesWhatItCannotOpen)
     exportTo(scratch("out.wav"));
     EXPECT_EQ(valueOf(core::readAudioFile(scratchPath("out.wav"))).frames,
               valueOf(core::readAudioFile(scratchPath("intact out.wav"))).frames);
+
+    // A FLAC file cut short, which JUCE's reader would fill out with silence, says so in the same words.
+    const auto flac = scratch("cut.flac");
+    {
+        const std::unique_ptr<juce::AudioFormatWriter> writer(
+            juce::FlacAudioFormat().createWriterFor(new juce::FileOutputStream(flac), 44100, 1, 24, {}, 5));
+        const float* channels[]{recording.mix.data(), nullptr};
+        ASSERT_TRUE(writer->writeFromFloatArrays(channels, 1, static_cast<int>(recording.mix.size())));
+    }
+    std::filesystem::resize_file(flac.getFullPathName().toStdString(), static_cast<std::uintmax_t>(flac.getSize() / 2));
+    const auto held = valueOf(core::openAudioFile(flac.getFullPathName().toStdString())).frames;
+    ASSERT_LT(held, static_cast<std::int64_t>(recording.mix.size()));
+    load(flac);
+    editor.timerCallback();
+    EXPECT_TRUE(status().filePresent);
+    EXPECT_EQ(notice(), "Part of that file is missing: cut.flac is shorter than its header says. It holds " +
+                            juce::String(double(held) / 44100.0, 1) + " s of audio, and that is what was loaded.");
 }
 
 TEST_F(Standalone, PlaySaysSoWhenNoAudioDeviceRuns)

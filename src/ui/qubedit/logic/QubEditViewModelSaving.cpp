@@ -152,6 +152,9 @@ fmt::Result<SaveOutcome> QubEditViewModel::save(const std::string& folder, const
             BT6_TRY(retainUndoSource());
     }
     BT6_TRY_VALUE(outcome, commitSave(folder, stem));
+    // Every writer names the new set after the stem, and the editor goes on with that set.
+    if (!stem.empty())
+        model.name = stem;
     model.pruneEmptyGroups();
     model.markSaved();
     return std::move(outcome);
@@ -175,7 +178,8 @@ fmt::Result<SaveOutcome> QubEditViewModel::commitSave(const std::string& folder,
     if (!undoCopyPath.empty()) {
         Destination destination = resolveDestination(saveTargetPath, saveTargetKind, folder, stem, defaultSaveFolder());
         destination.isNewFile = destination.isNewFile || sourceLocked;
-        BT6_TRY_VALUE(outcome, writeFromSource(folder, stem, destination));
+        // The undo copy keeps the name the set was opened with; the file is written under the set's own.
+        BT6_TRY_VALUE(outcome, writeFromSource(folder, stem.empty() ? model.name : stem, destination));
         model.markSaved();
         saveTargetPath = outcome.path;
         saveTargetKind = userKind;

@@ -280,6 +280,34 @@ TEST_F(SavingASet, AFactorySetSavesAsNewFilesInTheUsersFolder)
     EXPECT_EQ(readFile(factory), signedBytes);
 }
 
+TEST(SavingUnderANewName, TheSetKeepsThatNameThroughTheNextSave)
+{
+    // A plain edit is written from the opened file; a removed sample makes the save go through the undo copy.
+    for (const bool removeASample : {false, true}) {
+        const SampleSet set = richSet();
+        const std::string path = set.write(removeASample ? "removed/Kit.qub" : "plain/Kit.qub");
+        const std::string folder = stdfs::path(path).parent_path().string();
+        const fmt::Bytes original = readFile(path);
+        UndoStack undo;
+        QubEditViewModel view;
+        ASSERT_TRUE(view.openFile(path, standardReadLimits()));
+        view.model.historySink = &undo;
+        if (removeASample)
+            ASSERT_TRUE(deleteSample(view.model, view.model.samples.back().uid));
+        else
+            ASSERT_TRUE(view.model.renameBand(0, "Quiet"));
+
+        const auto renamed = valueOf(view.save(folder, "Renamed"));
+        ASSERT_EQ(renamed.path, folder + "/Renamed.qub") << removeASample;
+        EXPECT_EQ(view.model.name, "Renamed") << "the editor's title, " << removeASample;
+
+        ASSERT_TRUE(view.model.renameBand(0, "Softer"));
+        EXPECT_EQ(valueOf(view.save("", "")).path, renamed.path) << removeASample;
+        EXPECT_EQ(valueOf(fmt::Qub6File::open(renamed.path)).model().mtad.name, "Renamed") << removeASample;
+        EXPECT_EQ(readFile(path), original) << removeASample;
+    }
+}
+
 TEST_F(SavingASet, AnotherFileIsReplacedOnlyWithAgreementAndNeverAVendorOne)
 {
     const std::string other = richSet().write("Other.qub");

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+namespace bt6::lib {
+
+/// Whether JUCE's MP3 reader would decode a Layer III frame with intensity stereo from these bytes, a frame its
+/// decoder reads past its band tables on. It follows the frames as that reader finds them: past an ID3 tag, each
+/// header searched for at most 32 KB on from the last frame's end, a VBR tag skipped where the reader looks for one,
+/// and past a free-format header, which the reader stops at but may resume after. Where the reader could go two
+/// ways, both are followed. Any thread.
+bool mp3DecodesIntensityStereo(std::span<const std::uint8_t> file);
+
+} // namespace bt6::lib
