@@ -75,9 +75,10 @@ QubEditOverlay::QubEditOverlay(QubEditDeps deps, std::unique_ptr<OverlayPrompts>
                                                         .reportDirty = [this] { notifyDirtyChanged(); }});
     menus = std::make_unique<SetMenus>(view, history, *prompts, *this, roomOrder, articulationOrder,
                                        SetMenus::Hooks{.afterEdit = [this] { postEditRefresh(); },
-                                                       .renameArticulation = [this](int tab) {
-                                                           beginRenameArticulation(tab);
-                                                       }});
+                                                       .renameArticulation =
+                                                           [this](int tab) { beginRenameArticulation(tab); },
+                                                       .openSampleEditor =
+                                                           [this](std::uint64_t uid) { openSampleEditor(uid); }});
     sampleEditing = std::make_unique<SampleEditing>(
         view, *this, bundle, *prompts,
         SampleEditing::Hooks{.afterEdit = [this] { postEditRefresh(); },
@@ -98,6 +99,12 @@ QubEditOverlay::QubEditOverlay(QubEditDeps deps, std::unique_ptr<OverlayPrompts>
                        .tell = [this](const std::string& title, const std::string& text) {
                            prompts->ask(OverlayPrompts::Look::Plain, title, text, {"OK"}, {});
                        }});
+    levelPanel = std::make_unique<LevelPanelToggle>(
+        view.model, *this, bundle,
+        LevelPanelToggle::Hooks{.stripOrder = [this] { return std::span<const std::int32_t>(roomOrder); },
+                                .afterEdit = [this] { postEditRefresh(); }});
+    reviewing = std::make_unique<RoomReviewFlow>(view, history, *this,
+                                                 RoomReviewFlow::Hooks{.afterEdit = [this] { postEditRefresh(); }});
     clockMs = [] { return juce::Time::getMillisecondCounter(); };
     setNameAndTitle(*this, "Qub editor");
     view.model.historySink = &history;
@@ -228,7 +235,7 @@ void QubEditOverlay::resetToOpened()
 
 void QubEditOverlay::doSave(std::function<void()> done)
 {
-    saving->doSave(std::move(done));
+    reviewing->reviewBeforeSave([this, done = std::move(done)] { saving->doSave(done); });
 }
 
 void QubEditOverlay::doNew()
@@ -268,6 +275,18 @@ void QubEditOverlay::doReset()
 
 
 
+
+bool QubEditOverlay::acceptsDrops() const
+{
+    return view.openState == logic::OpenState::Loaded && sampleEditor() == nullptr;
+}
+
+std::int32_t QubEditOverlay::addDroppedFiles(const juce::StringArray& paths)
+{
+    if (!acceptsDrops() || paths.isEmpty())
+        return 0;
+    return adding->addAudioFiles(paths);
+}
 
 void QubEditOverlay::showChipMenu(std::uint64_t uid, juce::Point<int> screen)
 {
@@ -448,6 +467,7 @@ void QubEditOverlay::buildChrome()
         postEditRefresh();
     };
     addAndMakeVisible(drumType);
+    addAndMakeVisible(levelPanel->button());
     wireStrips();
 
     zoomOut.setTitle("Zoom out");
@@ -621,6 +641,8 @@ void QubEditOverlay::rebuildStructure()
     setHeaderTexts();
     if (view.openState == logic::OpenState::Loaded)
         syncStrips();
+    else
+        levelPanel->sync(false);
     resized();
     repaint();
     if (view.openState == logic::OpenState::Loaded)
@@ -675,6 +697,7 @@ void QubEditOverlay::syncStrips()
     }
     roomStrip.setSegmentEnabled(roomStrip.segmentCount() - 1, model.nextRoomChannel().has_value());
     articulationStrip.setSegmentEnabled(articulationStrip.segmentCount() - 1, true);
+    levelPanel->sync(true);
 }
 
 void QubEditOverlay::syncZoomControls()
@@ -784,7 +807,8 @@ void QubEditOverlay::layoutStripRow(juce::Rectangle<int> row)
     auto roomSpan = row.removeFromLeft(roomWidth);
     roomStrip.setBounds(stripArea(roomSpan));
     roomLabel.setBounds(labels.withLeft(roomSpan.getX()).withWidth(roomSpan.getWidth()));
-    row.removeFromLeft(std::min(44 + buttonPx, row.getWidth()));
+    auto levelsSpan = row.removeFromLeft(std::min(44 + buttonPx, row.getWidth()));
+    levelPanel->button().setBounds(levelsSpan.withSizeKeepingCentre(buttonPx, buttonPx));
     auto articulationSpan = row.removeFromLeft(std::min(articulationStrip.contentWidth(), row.getWidth()));
     articulationStrip.setBounds(stripArea(articulationSpan));
     articulationLabel.setBounds(labels.withLeft(articulationSpan.getX())
@@ -822,6 +846,8 @@ void QubEditOverlay::resized()
     bands.vertical.setBounds(margin.getRight() - scrollBarPx, inner.reduced(frameInsetPx).getY(), scrollBarPx,
                              std::max(0, inner.reduced(frameInsetPx).getHeight() - 42));
     bands.layoutArea(frame);
+    levelPanel->place();
+    reviewing->place();
     if (view.openState == logic::OpenState::Loaded && structureStillValid()) {
         bands.fillColumns();
         detail.syncFromModel(view.model);
@@ -864,6 +890,10 @@ void QubEditOverlay::mouseWheelMove(const juce::MouseEvent& event, const juce::M
 bool QubEditOverlay::keyPressed(const juce::KeyPress& key)
 {
     const auto mods = key.getModifiers();
+    if (key == juce::KeyPress(juce::KeyPress::escapeKey) && levelPanel->panel() != nullptr) {
+        levelPanel->hide(true);
+        return true;
+    }
     if (mods.isCommandDown() && (key.getKeyCode() == 'Z' || key.getKeyCode() == 'z')) {
         if (mods.isShiftDown())
             history.undoManager().redo();

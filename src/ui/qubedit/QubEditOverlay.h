@@ -5,6 +5,7 @@
 #include "ui/qubedit/axis/SessionHitsAxis.h"
 #include "ui/qubedit/detail/DetailStrip.h"
 #include "ui/qubedit/flows/OverlayPrompts.h"
+#include "ui/qubedit/flows/RoomReviewFlow.h"
 #include "ui/qubedit/flows/AddFromAudio.h"
 #include "ui/qubedit/flows/SampleEditing.h"
 #include "ui/qubedit/flows/SaveFlow.h"
@@ -12,6 +13,7 @@
 #include "ui/qubedit/flows/SnapshotScheduler.h"
 #include "ui/qubedit/history/JuceQubHistorySink.h"
 #include "ui/qubedit/logic/QubEditViewModel.h"
+#include "ui/qubedit/panels/LevelPanelToggle.h"
 #include "ui/qubedit/sort/HitSort.h"
 #include "ui/qubedit/strips/ReorderStrip.h"
 #include "ui/widgets/buttons/B6Button.h"
@@ -54,6 +56,17 @@ public:
 
     /// ADD FROM AUDIO: live capture and audio files, also those dropped on the editor.
     AddFromAudio& addFromAudio() { return *adding; }
+    /// Audio files dropped on the editor are added while a set is open and no sample is being edited.
+    bool acceptsDrops() const;
+    /// Adds the files in order as one undo step; the number of samples added.
+    std::int32_t addDroppedFiles(const juce::StringArray& paths);
+    /// The room channels' default levels: the strip row's levels button opens and closes the panel.
+    void toggleLevelPanel() { levelPanel->toggle(); }
+    ChannelLevelPanel* channelLevelPanel() const { return levelPanel->panel(); }
+
+    /// "Match room samples": opened by SAVE while a room sample has no partner chosen.
+    RoomReviewFlow& roomReview() { return *reviewing; }
+
     /// AUTO-SORT: the samples measured in the background and sorted into bands by attack strength.
     HitSort& autoSort() { return *sorting; }
 
@@ -144,6 +157,8 @@ private:
     std::unique_ptr<SampleEditing> sampleEditing;
     std::unique_ptr<AddFromAudio> adding;
     std::unique_ptr<HitSort> sorting;
+    std::unique_ptr<LevelPanelToggle> levelPanel;
+    std::unique_ptr<RoomReviewFlow> reviewing;
     std::unique_ptr<SnapshotScheduler> snapshots;
     /// Runs the snapshot ticks.
     struct CaptureTick : juce::Timer {

@@ -1,4 +1,7 @@
 #include "ui/qubedit/QubEditOverlay.h"
+#include "core/Utf8.h"
+#include "drums/Sets.h"
+#include "support/PrivateHome.h"
 #include "support/MessageLoop.h"
 #include "support/gui/Controls.h"
 #include "support/gui/Snapshot.h"
@@ -211,6 +214,23 @@ TEST_F(Overlay, TheChipMenuActsOnTheSelectionItWasOpenedOn)
     window.removeChildComponent(editor.get());
 }
 
+TEST_F(Overlay, TheChipMenusEditSampleOpensTheSampleEditorForOneSample)
+{
+    open();
+    const auto hit = editor->viewModel().addSampleFromPcm("Hit", std::vector<float>(480, 0.25f), 1, 44100, 0.25, 0, 0, {});
+    editor->viewModel().addSampleFromPcm("Other", std::vector<float>(480, 0.5f), 1, 44100, 0.5, 0, 0, {});
+    editor->postEditRefresh();
+    juce::Component window;
+    window.setBounds(0, 0, 1100, 700);
+    window.addAndMakeVisible(*editor);
+    click(chip("Hit"), {20, 10}, rightButton);
+    chooseMenuItem(window, core::utf8("Edit sample\xE2\x80\xA6").toStdString());
+    ASSERT_NE(editor->sampleEditor(), nullptr);
+    EXPECT_EQ(editor->sampleEditor()->getParentComponent(), editor.get());
+    EXPECT_EQ(chip("Hit").sampleUid(), hit);
+    window.removeChildComponent(editor.get());
+}
+
 TEST_F(Overlay, ABandIsDeletedOnlyAfterItsQuestionAndItsSamplesMoveToItsNeighbour)
 {
     open();
@@ -278,6 +298,120 @@ TEST_F(Overlay, ArticulationsAreRenamedInPlaceAndDeletedAfterAQuestion)
     EXPECT_FALSE(editor->canDeleteDef(true, 0)) << "so does the Direct channel of a new set";
     window.removeFromDesktop();
     window.removeChildComponent(editor.get());
+}
+
+TEST_F(Overlay, TheLevelsButtonOpensTheLevelPanelAndAPressElsewhereClosesIt)
+{
+    std::vector<std::string> heard;
+    QubEditDeps deps;
+    deps.qubPath = drums::writeSet(scratchPath("Room.qub"), drums::SetRecipe{.bands = 1, .takes = 1, .withRoom = true});
+    deps.liveLane = true;
+    deps.liveRoomLevels = {.begin = [&](int slot) { heard.push_back("begin " + std::to_string(slot)); },
+                           .set = {},
+                           .end = [&](int slot, bool changed) {
+                               heard.push_back("end " + std::to_string(slot) + (changed ? " changed" : ""));
+                           }};
+    open(std::move(deps));
+    juce::Component window;
+    window.setBounds(0, 0, 1100, 700);
+    window.addAndMakeVisible(*editor);
+    window.addToDesktop(0);
+    window.setVisible(true);
+    auto& button = control<widgets::B6IconButton>(*editor, "Room channel default levels");
+    ASSERT_TRUE(button.isEnabled());
+
+    click(button);
+    auto* panel = editor->channelLevelPanel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(button.lit);
+    EXPECT_EQ(panel->getY(), button.getBottom() + 4);
+    ASSERT_EQ(panel->rows().size(), 2u);
+    const auto room = panel->rows()[1];
+    auto& slider = *panel->slider(1);
+    slider.onDragStart();
+    slider.setValue(80.0, juce::sendNotificationSync);
+    slider.onDragEnd();
+    EXPECT_THAT(heard, ElementsAre("begin 1", "end 1 changed"));
+    EXPECT_DOUBLE_EQ(editor->model().layerDefaultLevel(room.channel), 0.8);
+    EXPECT_EQ(editor->undoManager().getUndoDescription(), "Set room channel default level");
+    ASSERT_EQ(editor->channelLevelPanel(), panel) << "a commit keeps the panel open";
+    saveSnapshot(*editor, "qubedit-level-panel");
+
+    auto now = juce::Time::currentTimeMillis();
+    const auto pressInWindow = [&](juce::Component& target, std::optional<juce::Point<int>> at = {}) {
+        const auto point = window.getLocalPoint(&target, at.value_or(target.getLocalBounds().getCentre())).toFloat();
+        for (const int buttons : {0, int{juce::ModifierKeys::leftButtonModifier}, 0})
+            window.getPeer()->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, point, buttons, 0.0f,
+                                               0.0f, now += 1000);
+        test::pumpPending();
+    };
+    pressInWindow(*panel, juce::Point<int>{20, 20});
+    EXPECT_NE(editor->channelLevelPanel(), nullptr) << "a press on the panel's title";
+    pressInWindow(button);
+    EXPECT_EQ(editor->channelLevelPanel(), nullptr) << "the button toggles the panel closed";
+    EXPECT_FALSE(button.lit);
+    pressInWindow(button);
+    ASSERT_NE(editor->channelLevelPanel(), nullptr);
+    pressInWindow(control(*editor, "Band area"));
+    EXPECT_EQ(editor->channelLevelPanel(), nullptr) << "a press outside closes it";
+    EXPECT_FALSE(button.lit);
+
+    click(button);
+    ASSERT_NE(editor->channelLevelPanel(), nullptr);
+    EXPECT_TRUE(pressKey(*editor, juce::KeyPress::escapeKey));
+    EXPECT_EQ(editor->channelLevelPanel(), nullptr);
+
+    editor->undoManager().undo();
+    editor->postEditRefresh();
+    EXPECT_DOUBLE_EQ(editor->model().layerDefaultLevel(room.channel), room.level);
+    window.removeFromDesktop();
+    window.removeChildComponent(editor.get());
+}
+
+TEST_F(Overlay, SaveFirstAsksForTheDirectSampleOfARoomSampleThatNoNameFits)
+{
+    int saves = 0;
+    QubEditDeps deps;
+    deps.qubPath = drums::writeSet(scratchPath("Review.qub"), drums::SetRecipe{.bands = 1, .takes = 2, .withRoom = true});
+    deps.saveHandler = [&](std::function<void()>) { ++saves; };
+    open(std::move(deps));
+    editor->doSave({});
+    EXPECT_EQ(saves, 1) << "every room sample has its direct sample";
+    EXPECT_EQ(editor->roomReview().panel(), nullptr);
+
+    const std::uint64_t mystery =
+        editor->viewModel().addSampleFromPcm("Mystery", std::vector<float>(480, 0.25f), 1, 44100, 0.25, 1, 0, {});
+    editor->undoManager().clearUndoHistory();
+    editor->postEditRefresh();
+    click(control(*editor, "SAVE"));
+    auto* panel = editor->roomReview().panel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->getTitle(), "Match room samples");
+    EXPECT_EQ(saves, 1) << "the save waits for the review";
+    saveSnapshot(*editor, "qubedit-room-review");
+    click(control(*panel, "LATER"));
+    test::pumpPending();
+    EXPECT_EQ(editor->roomReview().panel(), nullptr);
+    EXPECT_EQ(saves, 1) << "LATER saves nothing";
+    EXPECT_TRUE(editor->model().roomLinks.empty());
+
+    click(control(*editor, "SAVE"));
+    panel = editor->roomReview().panel();
+    ASSERT_NE(panel, nullptr);
+    const auto row = std::ranges::find(panel->review().rows, mystery, &rooms::Review::Row::room);
+    ASSERT_NE(row, panel->review().rows.end());
+    const auto direct = row->candidates.front();
+    panel->chooserOfRow(static_cast<std::size_t>(row - panel->review().rows.begin()))
+        ->setSelectedId(2, juce::sendNotificationSync);
+    click(control(*panel, "PAIR AND SAVE"));
+    test::pumpPending();
+    EXPECT_EQ(editor->roomReview().panel(), nullptr);
+    EXPECT_EQ(saves, 2);
+    EXPECT_EQ(editor->model().roomLinks.at(mystery), direct);
+    EXPECT_EQ(editor->undoManager().getUndoDescription(), "Pair room samples");
+
+    editor->undoManager().undo();
+    EXPECT_FALSE(editor->model().roomLinks.contains(mystery)) << "one step unpairs it";
 }
 
 TEST_F(Overlay, FitsTheSmallestAndTheLargestWindow)

@@ -19,6 +19,8 @@ constexpr int nowhere = DropSurface::nowhere;
 enum TraceCode : std::uint16_t {
     FilesIgnored = 1904,
     NothingDropped = 1905,
+    DropRefusedByEditor = 1906,
+    AddedToEditor = 1907,
     FileDropped = 1908,
     ImportBegun = 1909,
     FilesUnreadable = 1910,
@@ -52,11 +54,11 @@ bool fitsRow(lib::DrumType type, int lane, int row)
            (lane == core::Lane::Toms && row < tomRows && type == lib::DrumType::Tom);
 }
 
-juce::String labelFor(const shell::FileDropPlan& plan)
+juce::String labelFor(const shell::FileDropPlan& plan, const qubedit::QubEditOverlay* setEditor)
 {
     switch (plan.kind) {
     case FileDropKind::Nothing: break;
-    case FileDropKind::AddToEditor: return "DROP TO ADD TO QUB";
+    case FileDropKind::AddToEditor: return setEditor != nullptr && setEditor->acceptsDrops() ? "DROP TO ADD TO QUB" : "";
     case FileDropKind::LoadQub:
     case FileDropKind::LoadAudio: return "DROP TO LOAD SAMPLE";
     case FileDropKind::NewQub: return "DROP " + juce::String(plan.paths.size()) + core::utf8(" FILES — NEW QUB");
@@ -162,7 +164,7 @@ void FileDrops::dragMoved(const juce::StringArray& paths, juce::Point<int> point
     if (!dragPlan)
         dragPlan = makePlan(paths);
     highlight(laneAt(*dragPlan, point), nowhere);
-    affordance.setLabel(labelFor(*dragPlan));
+    affordance.setLabel(labelFor(*dragPlan, editor.shell.currentQubEditor()));
 }
 
 void FileDrops::dragEnded()
@@ -194,7 +196,17 @@ void FileDrops::drop(const juce::StringArray& paths, juce::Point<int> point)
         editor.shell.overlayHost.overlayKind() != shell::OverlayKind::QubEditor)
         editor.notices.showEditorNotice("Nothing to load", nothingToLoadText(paths));
 
-    if (plan.kind == FileDropKind::NewQub) {
+    if (plan.kind == FileDropKind::AddToEditor) {
+        if (auto* setEditor = editor.shell.currentQubEditor(); setEditor != nullptr && setEditor->acceptsDrops()) {
+            juce::StringArray files;
+            for (const auto& file : plan.paths)
+                files.add(core::utf8(file));
+            const auto added = setEditor->addDroppedFiles(files);
+            log::trace(AddedToEditor, {added, plan.paths.size()});
+        } else if (setEditor != nullptr) {
+            log::trace(DropRefusedByEditor, {plan.paths.size()});
+        }
+    } else if (plan.kind == FileDropKind::NewQub) {
         editor.laneLoading.gateLoad(lane, [this, lane, files = plan.paths] { runDropImport(files, lane); });
     } else if (plan.kind == FileDropKind::LoadQub || plan.kind == FileDropKind::LoadAudio) {
         log::trace(FileDropped, {lane}, plan.paths.front());

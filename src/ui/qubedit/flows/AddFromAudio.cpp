@@ -114,7 +114,7 @@ std::int32_t AddFromAudio::addAudioFiles(const juce::StringArray& paths)
 {
     files.forgetDuplicates();
     if (hooks.beginGroup)
-        hooks.beginGroup("Add sample");
+        hooks.beginGroup(paths.size() > 1 ? "Add samples" : "Add sample");
     std::int32_t added = 0;
     for (const auto& path : paths)
         added += addAudioFile(path, true);

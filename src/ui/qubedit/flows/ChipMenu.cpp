@@ -22,6 +22,8 @@ juce::PopupMenu build(const logic::QubEditModel& model, const std::vector<std::u
     const auto* clicked = targets.empty() ? nullptr : model.findSample(targets.front());
     if (clicked == nullptr)
         return menu;
+    menu.addItem(editSample, core::utf8("Edit sample\xE2\x80\xA6"), targets.size() == 1);
+    menu.addSeparator();
     menu.addItem(deleteSamples, targets.size() > 1 ? "Delete " + juce::String(targets.size()) + " samples"
                                                    : juce::String("Delete sample"));
     menu.addSeparator();

@@ -19,6 +19,7 @@ enum Item : int {
     deleteSamples = 1,
     mute = 2,
     solo = 3,
+    editSample = 4,
     sortLock = 5,
     firstGroup = 100,
     firstRoomChannel = 400,

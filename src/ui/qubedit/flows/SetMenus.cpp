@@ -47,6 +47,11 @@ void SetMenus::applyChipMenuChoice(const std::vector<std::uint64_t>& targets, in
     const auto live = [&](std::uint64_t uid) { return model.isLive(uid) ? model.findSample(uid) : nullptr; };
     if (choice == chipmenu::deleteSamples)
         return confirmDelete(targets);
+    if (choice == chipmenu::editSample) {
+        if (hooks.openSampleEditor)
+            hooks.openSampleEditor(clicked->uid);
+        return;
+    }
     if (choice == chipmenu::mute || choice == chipmenu::solo) {
         const bool isMute = choice == chipmenu::mute;
         const bool value = !(isMute ? clicked->muted : clicked->soloed);

@@ -21,6 +21,7 @@ public:
         std::function<void()> afterEdit;
         /// The in-place rename of the articulation on a tab (from 1).
         std::function<void(int tab)> renameArticulation;
+        std::function<void(std::uint64_t uid)> openSampleEditor;
     };
 
     /// `roomOrder` and `articulationOrder` are the strips' orders, which the owner keeps up to date. Menus open over

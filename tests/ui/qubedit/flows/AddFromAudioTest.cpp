@@ -78,6 +78,29 @@ TEST_F(AddingAudio, AFileOfFourHitsIsOneStepAndTheSameFileAgainIsNoticed)
     EXPECT_EQ(samples(), 0u) << "one undo takes all four back";
 }
 
+TEST_F(AddingAudio, FilesDroppedOnTheEditorGoInAsOneStepUnlessASampleIsBeingEdited)
+{
+    const auto oneHit = [](float force) {
+        return drums::renderTrack(drums::pulse({.drum = drums::Drum::Snare, .force = force}, 1, 0.6), 48000).mix;
+    };
+    juce::StringArray dropped;
+    for (const auto& [name, force] : {std::pair{"Drop A.wav", 0.4f}, {"Drop B.wav", 0.6f}, {"Drop C.wav", 0.8f}})
+        dropped.add(drums::writeWav(test::scratchPath(name), oneHit(force), 48000));
+    ASSERT_TRUE(overlay->acceptsDrops());
+    EXPECT_EQ(overlay->addDroppedFiles(dropped), 3);
+    EXPECT_EQ(samples(), 3u);
+    EXPECT_EQ(overlay->undoManager().getUndoDescription(), "Add samples");
+    overlay->undoManager().undo();
+    EXPECT_EQ(samples(), 0u) << "one undo takes all three files back";
+
+    overlay->undoManager().redo();
+    overlay->openSampleEditor(overlay->model().samples.front().uid);
+    ASSERT_NE(overlay->sampleEditor(), nullptr);
+    EXPECT_FALSE(overlay->acceptsDrops());
+    EXPECT_EQ(overlay->addDroppedFiles({drums::writeWav(test::scratchPath("Drop D.wav"), oneHit(1.0f), 48000)}), 0);
+    EXPECT_EQ(samples(), 3u);
+}
+
 TEST_F(AddingAudio, LiveCaptureNamesHitsAfterTheSetAndClosingDisarmsIt)
 {
     playing = snares(3).mix;
