@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <bit>
 #include <numbers>
 
@@ -187,8 +188,12 @@ TEST_F(HostedSynth, AMissingPluginIsKeptAsSavedWithItsNameAndTheFlagRaised)
 TEST_F(HostedSynth, ASaveFromAnotherThreadWaitsForTheMessageThread)
 {
     std::optional<state::HostedInstrumentState> saved;
-    std::thread saving([&] { saved = host.captureState(true); });
-    EXPECT_TRUE(test::pumpUntil([&] { return saved.has_value(); }));
+    std::atomic<bool> done = false;
+    std::thread saving([&] {
+        saved = host.captureState(true);
+        done = true;
+    });
+    EXPECT_TRUE(test::pumpUntil([&] { return done.load(); }));
     saving.join();
     EXPECT_EQ(saved->name, "Test Tone Synth");
 }
