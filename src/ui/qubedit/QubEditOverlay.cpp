@@ -514,6 +514,7 @@ void QubEditOverlay::buildChrome()
         view.model.setSampleSoloed(uid, soloed);
         postEditRefresh();
     };
+    detail.onPairMenu = [this](std::uint64_t uid, juce::Point<int> screen) { reviewing->showPairMenu(uid, screen); };
     addAndMakeVisible(detail);
     syncZoomControls();
 }

@@ -1,10 +1,11 @@
 #include "ui/qubedit/QubEditOverlay.h"
 #include "core/Utf8.h"
 #include "drums/Sets.h"
-#include "support/PrivateHome.h"
 #include "support/MessageLoop.h"
+#include "support/PrivateHome.h"
 #include "support/gui/Controls.h"
 #include "support/gui/Snapshot.h"
+#include "ui/qubedit/logic/RoomReviewing.h"
 
 #include <gmock/gmock.h>
 
@@ -412,6 +413,45 @@ TEST_F(Overlay, SaveFirstAsksForTheDirectSampleOfARoomSampleThatNoNameFits)
 
     editor->undoManager().undo();
     EXPECT_FALSE(editor->model().roomLinks.contains(mystery)) << "one step unpairs it";
+}
+
+TEST_F(Overlay, TheDetailStripsPairMenuPairsARoomSampleAndItsNameCanTakeItBack)
+{
+    // Two direct takes, uids 1 and 3, each paired by name with its room sample, uids 2 and 4.
+    QubEditDeps deps;
+    deps.qubPath =
+        drums::writeSet(scratchPath("Pairs.qub"), drums::SetRecipe{.bands = 1, .takes = 2, .withRoom = true});
+    open(std::move(deps));
+    juce::Component window;
+    window.setBounds(0, 0, 1100, 700);
+    window.addAndMakeVisible(*editor);
+    auto& model = editor->model();
+    auto& strip = control(*editor, "Sample detail");
+    const auto openMenuOn = [&](std::uint64_t uid) {
+        editor->selectSamples({uid});
+        editor->postEditRefresh();
+        click(strip, {300, 28}, rightButton);
+    };
+
+    openMenuOn(1);
+    EXPECT_EQ(juce::Component::getCurrentlyModalComponent(), nullptr) << "a direct sample has no pair menu";
+
+    openMenuOn(2);
+    chooseMenuItem(window, ui::qubedit::logic::sampleText(model, 3));
+    EXPECT_EQ(model.roomLinks.at(2), 3u);
+    EXPECT_EQ(editor->undoManager().getUndoDescription(), "Pair room samples");
+
+    openMenuOn(2);
+    chooseMenuItem(window, "Let the names decide");
+    EXPECT_EQ(model.roomLinks.at(2), 1u) << "its name names the first take";
+    ASSERT_TRUE(editor->undoManager().undo());
+    EXPECT_EQ(model.roomLinks.at(2), 3u) << "each pairing is a step of its own";
+
+    openMenuOn(2);
+    chooseMenuItem(window, core::utf8("Match room samples\xE2\x80\xA6").toStdString());
+    EXPECT_NE(editor->roomReview().panel(), nullptr);
+    editor->roomReview().closeReview();
+    window.removeChildComponent(editor.get());
 }
 
 TEST_F(Overlay, FitsTheSmallestAndTheLargestWindow)

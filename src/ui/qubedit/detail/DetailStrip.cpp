@@ -133,6 +133,7 @@ std::unique_ptr<juce::AccessibilityHandler> DetailStrip::createAccessibilityHand
 void DetailStrip::syncFromModel(const logic::QubEditModel& model)
 {
     uid = 0;
+    onRoomChannel = false;
     selectionLine.clear();
     const auto count = model.selectedCount();
     if (count >= 2) {
@@ -155,6 +156,9 @@ void DetailStrip::syncFromModel(const logic::QubEditModel& model)
             tune = sample->tuneSemitones;
             muted = sample->muted;
             soloed = sample->soloed;
+            const auto slots = model.channelSlots();
+            const auto layer = static_cast<std::size_t>(sample->layer);
+            onRoomChannel = sample->layer >= 0 && layer < slots.size() && slots[layer] >= 1 && slots[layer] <= 3;
         }
     }
     repaint();
@@ -238,6 +242,10 @@ void DetailStrip::mouseUp(const juce::MouseEvent& event)
     if (uid == 0)
         return;
     const auto at = event.getPosition();
+    if (event.mods.isPopupMenu() && onRoomChannel && onPairMenu) {
+        onPairMenu(uid, event.getScreenPosition());
+        return;
+    }
     if (hot.play.contains(at) && onAudition)
         onAudition(uid);
     else if (hot.layerChip.contains(at) && onReassign)

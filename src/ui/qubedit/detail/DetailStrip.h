@@ -49,6 +49,8 @@ public:
     std::function<void(std::uint64_t uid, char field)> onReassign; ///< 'l' room channel, 'a' articulation
     std::function<void(std::uint64_t uid, bool muted)> onSetMute;
     std::function<void(std::uint64_t uid, bool soloed)> onSetSolo;
+    /// A right click on the strip while it shows a room sample: the menu that pairs it, at `screen`.
+    std::function<void(std::uint64_t uid, juce::Point<int> screen)> onPairMenu;
 
 private:
     juce::String layerChipText() const;
@@ -66,6 +68,7 @@ private:
     double tune = 0.0;
     bool muted = false;
     bool soloed = false;
+    bool onRoomChannel = false;
     DetailLayout hot;
 };
 

@@ -1,20 +1,26 @@
 #include "ui/qubedit/flows/RoomReviewFlow.h"
 
+#include "core/Utf8.h"
 #include "ui/qubedit/logic/RoomReviewing.h"
+#include "ui/widgets/services/EditorRoot.h"
 
 #include <algorithm>
+#include <numeric>
 
 namespace bt6::ui::qubedit {
 
 namespace {
 
 constexpr const char* pairStepName = "Pair room samples";
+constexpr int byNameItem = 3;
+constexpr int reviewItem = 4;
+constexpr int firstCandidateItem = 100;
+constexpr std::size_t candidatesShown = 12;
 
 bool hasUndecidedRoom(const rooms::Review& review)
 {
-    return std::ranges::any_of(review.rows, [](const rooms::Review::Row& row) {
-        return row.choice == 0 && !row.noPartner;
-    });
+    return std::ranges::any_of(review.rows,
+                               [](const rooms::Review::Row& row) { return row.choice == 0 && !row.noPartner; });
 }
 
 } // namespace
@@ -22,8 +28,7 @@ bool hasUndecidedRoom(const rooms::Review& review)
 RoomReviewFlow::RoomReviewFlow(logic::QubEditViewModel& view, JuceQubHistorySink& history, juce::Component& editor,
                                Hooks hooks)
     : view(view), history(history), editor(editor), hooks(std::move(hooks))
-{
-}
+{}
 
 RoomReviewFlow::~RoomReviewFlow()
 {
@@ -57,9 +62,8 @@ void RoomReviewFlow::open(rooms::Review review)
         // A button of the old panel may still be on the stack that got here.
         juce::MessageManager::callAsync([gone = std::shared_ptr<RoomReviewPanel>(std::move(shown))] {});
     }
-    shown = std::make_unique<RoomReviewPanel>(std::move(review), [this](rooms::Uid uid) {
-        return logic::sampleText(view.model, uid);
-    });
+    shown = std::make_unique<RoomReviewPanel>(std::move(review),
+                                              [this](rooms::Uid uid) { return logic::sampleText(view.model, uid); });
     shown->pair = [this] { pairFromReview(); };
     shown->later = [this] { closeReview(); };
     shown->acceptPattern = [this](std::size_t pattern) { acceptRuleFromReview(pattern); };
@@ -106,6 +110,64 @@ void RoomReviewFlow::closeReview()
         return;
     editor.removeChildComponent(shown.get());
     juce::MessageManager::callAsync([gone = std::shared_ptr<RoomReviewPanel>(std::move(shown))] {});
+}
+
+void RoomReviewFlow::showPairMenu(std::uint64_t room, juce::Point<int> screen)
+{
+    const logic::PairMenuChoices choices = logic::pairMenuChoices(view, room);
+    if (!view.model.isLive(room))
+        return;
+    const auto labelOf = [this](std::uint64_t uid) { return core::utf8(logic::sampleText(view.model, uid)); };
+    const auto addCandidate = [&](juce::PopupMenu& menu, std::size_t index) {
+        const auto uid = choices.candidates[index];
+        menu.addItem(firstCandidateItem + static_cast<int>(index), labelOf(uid), true, uid == choices.current);
+    };
+    juce::PopupMenu menu;
+    menu.addSectionHeader("Pair with");
+    for (std::size_t index = 0; index < std::min(candidatesShown, choices.candidates.size()); ++index)
+        addCandidate(menu, index);
+    if (choices.candidates.size() > candidatesShown) {
+        std::vector<std::size_t> byName(choices.candidates.size());
+        std::iota(byName.begin(), byName.end(), std::size_t{0});
+        std::ranges::stable_sort(byName, [&](std::size_t a, std::size_t b) {
+            return labelOf(choices.candidates[a]).compareNatural(labelOf(choices.candidates[b])) < 0;
+        });
+        juce::PopupMenu all;
+        for (const std::size_t index : byName)
+            addCandidate(all, index);
+        menu.addSubMenu("All direct samples (" + juce::String(choices.candidates.size()) + ")", all);
+    }
+    menu.addSeparator();
+    menu.addItem(byNameItem, "Let the names decide");
+    menu.addItem(reviewItem, core::utf8("Match room samples\xE2\x80\xA6"));
+    auto& root = edit::findEditorRoot(editor);
+    menu.showMenuAsync(juce::PopupMenu::Options()
+                           .withTargetScreenArea({screen.x, screen.y, 1, 1})
+                           .withParentComponent(&root == &editor ? nullptr : &root),
+                       [alive = std::weak_ptr<RoomReviewFlow*>(self), this, room, candidates = choices.candidates,
+                        edits = view.model.editCounter](int answer) {
+                           if (alive.lock() != nullptr && view.model.editCounter == edits)
+                               choosePartner(room, answer, candidates);
+                       });
+}
+
+void RoomReviewFlow::choosePartner(std::uint64_t room, int answer, const std::vector<std::uint64_t>& candidates)
+{
+    if (answer == reviewItem) {
+        showRoomReview({}, rooms::pairLabel);
+        return;
+    }
+    const auto index = static_cast<std::size_t>(answer - firstCandidateItem);
+    const std::uint64_t direct = answer == byNameItem ? logic::partnerByName(view, room)
+                                 : answer >= firstCandidateItem && index < candidates.size() ? candidates[index]
+                                                                                             : 0;
+    if (direct == 0)
+        return;
+    history.beginGroup(pairStepName);
+    view.model.pairRoomSample(room, direct);
+    history.endGroup();
+    if (hooks.afterEdit)
+        hooks.afterEdit();
 }
 
 void RoomReviewFlow::place()

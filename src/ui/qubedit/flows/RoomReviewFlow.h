@@ -30,6 +30,13 @@ public:
     void pairFromReview();
     void acceptRuleFromReview(std::size_t pattern);
     void closeReview();
+    /// The menu that pairs one room sample: its candidate direct samples (the first twelve, and all of them by name
+    /// in a submenu when there are more), "Let the names decide" and "Match room samples...". Each pairing is one
+    /// undo step; a menu answered after its set changed does nothing.
+    void showPairMenu(std::uint64_t room, juce::Point<int> screen);
+    /// What the pair menu's `answer` does: 100 + i pairs the room sample with `candidates[i]`, 3 with the direct
+    /// sample that its name gives, 4 opens the review; 0 and anything else do nothing.
+    void choosePartner(std::uint64_t room, int answer, const std::vector<std::uint64_t>& candidates);
 
     RoomReviewPanel* panel() const { return shown.get(); }
     void place();
@@ -43,6 +50,7 @@ private:
     Hooks hooks;
     std::unique_ptr<RoomReviewPanel> shown;
     std::function<void()> completion;
+    std::shared_ptr<RoomReviewFlow*> self = std::make_shared<RoomReviewFlow*>(this);
 };
 
 } // namespace bt6::ui::qubedit

@@ -30,7 +30,58 @@ rooms::EditorSamples editorSamples(const QubEditModel& model)
     return editor;
 }
 
+rooms::MatchInput matchInput(const QubEditViewModel& view, const rooms::EditorSamples& editor)
+{
+    const QubEditDataSource* source = view.dataSource();
+    return rooms::inputFromEditor(editor, source != nullptr ? &source->model() : nullptr);
+}
+
+bool isRoomSample(const rooms::MatchInput& input, std::uint64_t uid)
+{
+    return std::ranges::any_of(input.samples, [uid](const rooms::MatchSample& sample) {
+        return sample.uid == uid && sample.channel >= 1 && sample.channel <= 3;
+    });
+}
+
 } // namespace
+
+PairMenuChoices pairMenuChoices(const QubEditViewModel& view, std::uint64_t room)
+{
+    const rooms::MatchInput input = matchInput(view, editorSamples(view.model));
+    if (!view.model.isLive(room) || !isRoomSample(input, room))
+        return {};
+    const rooms::MatchResult result = rooms::matchRoomSamples(input);
+    const rooms::MatchPair* pair = result.firstPairOfRoom(room);
+    return {.candidates = rooms::pairMenuCandidates(result, input, room),
+            .current = pair != nullptr ? pair->direct : 0};
+}
+
+std::uint64_t partnerByName(const QubEditViewModel& view, std::uint64_t room)
+{
+    rooms::MatchInput input = matchInput(view, editorSamples(view.model));
+    if (!view.model.isLive(room) || !isRoomSample(input, room))
+        return 0;
+    input.links.erase(room);
+    input.held.erase(room);
+    for (rooms::MatchSample& sample : input.samples) {
+        if (sample.uid == room) {
+            sample.storedLink = 0;
+            sample.open = true;
+        }
+        for (rooms::Uid& partner : sample.storedPartners)
+            partner = partner == room ? 0 : partner;
+    }
+    const rooms::MatchResult result = rooms::matchRoomSamples(input);
+    if (const rooms::MatchPair* pair = result.firstPairOfRoom(room);
+        pair != nullptr && (pair->source == rooms::PairSource::SameName || pair->source == rooms::PairSource::NameKey))
+        return pair->direct;
+    if (const rooms::PendingRoom* pending = result.pendingOfRoom(room)) {
+        const auto fitting = std::ranges::find_if(pending->candidates, &rooms::Candidate::fits);
+        if (fitting != pending->candidates.end())
+            return fitting->direct;
+    }
+    return 0;
+}
 
 std::string sampleText(const QubEditModel& model, std::uint64_t uid)
 {
@@ -44,8 +95,7 @@ rooms::Review buildReview(const QubEditViewModel& view, const std::string& actio
 {
     const QubEditModel& model = view.model;
     const rooms::EditorSamples editor = editorSamples(model);
-    const QubEditDataSource* source = view.dataSource();
-    const rooms::MatchInput input = rooms::inputFromEditor(editor, source != nullptr ? &source->model() : nullptr);
+    const rooms::MatchInput input = matchInput(view, editor);
     const rooms::MatchResult result = rooms::matchRoomSamples(input);
     const auto directsOf = [&](std::uint64_t group) {
         std::vector<rooms::Uid> directs;

@@ -14,6 +14,17 @@ rooms::Review buildReview(const QubEditViewModel& view, const std::string& actio
 /// Makes every row that has a choice, or is left without a partner, one pairing step. The number of steps.
 int applyReview(QubEditModel& model, const rooms::Review& review);
 
+/// What the pair menu of one room sample offers: every direct sample of its group, in the matcher's order, and the
+/// one that it plays with now (0 for none). Empty for a uid that is not a live room sample.
+struct PairMenuChoices {
+    std::vector<std::uint64_t> candidates;
+    std::uint64_t current = 0;
+};
+PairMenuChoices pairMenuChoices(const QubEditViewModel& view, std::uint64_t room);
+
+/// The direct sample that the names give the room sample once its own pairing is set aside; 0 when no name fits.
+std::uint64_t partnerByName(const QubEditViewModel& view, std::uint64_t room);
+
 /// The label of a sample by the model's rule, from its place in its band; empty for an unknown uid.
 std::string sampleText(const QubEditModel& model, std::uint64_t uid);
 

@@ -103,3 +103,20 @@ TEST_F(PairingRooms, ARoomWhoseNameFitsNoDirectIsReviewedAndPairedByTheUsersChoi
     EXPECT_EQ(saved[mystery].unsigned21, direct);
     EXPECT_EQ(roomSlotOf(saved[direct]), mystery);
 }
+
+TEST_F(PairingRooms, ThePairMenuOffersTheGroupsDirectSamplesItsPairFirstAndTheNamesGiveTheNamedOne)
+{
+    EXPECT_TRUE(pairMenuChoices(view, 1).candidates.empty()) << "a direct sample has no pair menu";
+    EXPECT_TRUE(pairMenuChoices(view, 99).candidates.empty());
+
+    PairMenuChoices choices = pairMenuChoices(view, 2);
+    EXPECT_THAT(choices.candidates, testing::ElementsAre(1u, 3u));
+    EXPECT_EQ(choices.current, 1u);
+
+    ASSERT_TRUE(view.model.pairRoomSample(2, 3));
+    choices = pairMenuChoices(view, 2);
+    EXPECT_EQ(choices.candidates.front(), 3u) << "the user's pairing first";
+    EXPECT_EQ(choices.current, 3u);
+    EXPECT_EQ(partnerByName(view, 2), 1u) << "set aside, the pairing gives way to the name";
+    EXPECT_EQ(partnerByName(view, 1), 0u);
+}
