@@ -70,11 +70,15 @@ void SeparatorPlan::runNetwork(const Bin* mixture, int frames, Bin* separated)
     require(frames >= 1 && frames <= maxBatchFrames, ModelError::BatchOutOfRange);
     embedBands(mixture, frames);
 
-    if (!gpu.runLayers(tokens.data(), frames))
-        runCpuLayers(frames);
-
+    switch (gpu.runBatch({tokens.data(), frames, mixture, separated, filter.history()})) {
+    case GpuPath::Step::Separated: filter.advance(mixture, frames); return;
+    case GpuPath::Step::Decoded: filter.applyDecoded(cpu, gpu.decoded(), mixture, separated, frames); return;
+    case GpuPath::Step::None: runCpuLayers(frames); [[fallthrough]];
+    case GpuPath::Step::Layers: break;
+    }
     projectBandOutputs(frames);
     filter.apply(cpu, weights, binFeatures.data(), mixture, separated, frames);
+    gpu.noteHistoryBehind();
 }
 
 void SeparatorPlan::runCpuLayers(int frames)

@@ -307,7 +307,8 @@ TEST_F(SoftwareBackend, LayersAndHeadMatchThePlainNetworkAcrossRingWrap)
     const auto store = randomStore(config, 7);
     auto backend = make(store);
     ASSERT_NE(backend, nullptr);
-    EXPECT_NE(backend->description().find(", fp32, gpu-head, self-bench "), std::string::npos) << backend->description();
+    EXPECT_NE(backend->description().find(", fp32, gpu-head+combine, self-bench "), std::string::npos)
+        << backend->description();
     EXPECT_EQ(backend->maxFrames(), 7);
 
     Reference reference(config, store);
