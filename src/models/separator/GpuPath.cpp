@@ -57,6 +57,13 @@ void GpuPath::fallBackToCpu(const std::string& why)
     backend = nullptr;
 }
 
+void GpuPath::drop()
+{
+    gpuActive = false;
+    backend = nullptr;
+    status = "discarded";
+}
+
 bool GpuPath::runBackendBatch(float* tokens, int frames, bool canary)
 {
     // The CPU keeps each band's frames together, the GPU each frame's bands.

@@ -42,6 +42,8 @@ public:
     /// Creates the back-end once. False with `text` set to why there is none.
     bool initGpu(const WeightStore& store, std::string& text);
     void fallBackToCpu(const std::string& reason);
+    /// Gives the back-end up without a fault: the status says "discarded".
+    void drop();
     /// Builds the canary of `frames` frames, its reference from `cpuLayers`, and runs it.
     bool prepareCanary(int frames, const CpuLayers& cpuLayers, std::string& text);
     bool runCanary(std::string& text);
@@ -77,6 +79,10 @@ public:
     void setActive(bool active) noexcept { gpuActive = active && backend != nullptr; }
     bool active() const noexcept { return gpuActive; }
     bool hasBackend() const noexcept { return backend != nullptr; }
+    /// A back-end whose device answers.
+    bool deviceHealthy() const noexcept { return backend != nullptr && !backend->deviceLost(); }
+    /// Batches since the canary last ran; it runs again at `canaryPeriod`.
+    unsigned batchesSinceCheck() const noexcept { return batchesSinceCanary; }
     const std::string& statusText() const noexcept { return status; }
     const std::string& fallbackReason() const noexcept { return reason; }
     double lastNullDb() const noexcept { return nullDb; }

@@ -37,6 +37,11 @@ void SeparatorPlan::resetState() noexcept
     gpu.resetStreamState();
 }
 
+void SeparatorPlan::forgetCpuContext() noexcept
+{
+    timeAttention.reset();
+}
+
 /// Calls `job(band)` for every band. Bands differ tenfold in width, so the work is shared out by bins.
 template <class Job>
 void SeparatorPlan::splitBandsByBins(const Job& job)

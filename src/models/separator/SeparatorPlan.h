@@ -21,6 +21,8 @@ public:
 
     /// Forgets all earlier frames.
     void resetState() noexcept;
+    /// Forgets the frames that the CPU's layers attend back to, and nothing else.
+    void forgetCpuContext() noexcept;
 
     /// One batch. `mixture` is ordered by frame, channel, bin; `separated` by frame, source, channel, bin.
     /// This call is all that the stream asks of the network: another compute device would take over here.
