@@ -110,9 +110,10 @@ bool GpuUse::checkGpuFault()
     recordSuspect(false);
     if (!gpuInUse || faultHandled)
         return false;
-    const std::string reason = model.fallbackReason();
-    if (reason.empty())
+    const GpuPath* gpu = model.gpu();
+    if (gpu == nullptr || gpu->fallbackReason().empty())
         return false;
+    const std::string& reason = gpu->fallbackReason();
 
     faultHandled = true;
     gpuInUse = gpuAvailable = false;
