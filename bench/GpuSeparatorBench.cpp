@@ -23,16 +23,7 @@ SeparatorConfig geometryOf(int which)
 {
     if (which != 0)
         return SeparatorConfig::standard();
-    SeparatorConfig config;
-    config.modelWidth = 16;
-    config.layers = 2;
-    config.heads = 2;
-    config.feedForwardFactor = 2;
-    config.binFeatures = 4;
-    config.attentionFrames = 8;
-    config.sources = 7;
-    config.setBands(std::array{256, 256, 512, 1025});
-    return config;
+    return weights::smallSeparator();
 }
 
 double millisSince(std::chrono::steady_clock::time_point start)
@@ -139,8 +130,9 @@ BT6_FIGURE({"Software GPU, small network: the self-bench's batch of 7 frames",
             "separatorBatchOnSoftwareGpu/full:0/frames:1", "selfBenchMs", Aim::None, 0.0, "ms"});
 BT6_FIGURE({"Software GPU, full network: a hop's batch", "separatorBatchOnSoftwareGpu/full:1/frames:1", "gpuMs",
             Aim::None, 0.0, "ms"});
-BT6_FIGURE({"Software GPU, full network: its slowest batch, within the fence",
-            "separatorBatchOnSoftwareGpu/full:1/frames:1", "slowestGpuMs", Aim::Below, 4000.0, "ms"});
+BT6_FIGURE({"Software GPU, full network: its slowest batch, against the 4000 ms fence",
+            "separatorBatchOnSoftwareGpu/full:1/frames:1", "slowestGpuMs", Aim::None, 0.0, "ms",
+            "the product refuses software devices"});
 BT6_FIGURE({"Software GPU, full network: the self-bench's batch of 7 frames",
             "separatorBatchOnSoftwareGpu/full:1/frames:1", "selfBenchMs", Aim::None, 0.0, "ms"});
 BT6_FIGURE({"Software GPU, full network: the same on the CPU", "separatorBatchOnSoftwareGpu/full:1/frames:1", "cpuMs",

@@ -17,29 +17,13 @@ namespace {
 
 using namespace test;
 
-/// The worker's spectra and outputs around a network small enough for a software device.
-SeparatorConfig smallModel()
-{
-    SeparatorConfig config;
-    config.modelWidth = 16;
-    config.layers = 2;
-    config.heads = 2;
-    config.feedForwardFactor = 2;
-    config.binFeatures = 4;
-    config.attentionFrames = 8;
-    config.filterTaps = 2;
-    config.sources = 7;
-    config.setBands(std::array{256, 256, 512, 1025});
-    return config;
-}
-
 class GpuSelfTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         if (!gpu::test::onlySoftwareDevice())
             GTEST_SKIP() << "needs the Vulkan loader and Mesa's software driver";
-        weights::writeWeights(scratchPath("stem_model"), weights::randomSeparator(smallModel(), 3), {});
+        weights::writeWeights(scratchPath("stem_model"), weights::randomSeparator(weights::smallSeparator(), 3), {});
         backend.instance.validation = true;
         backend.instance.software = gpu::SoftwareAdapter::Accept;
         backend.fenceTimeoutMs = gpu::test::slowDeviceTimeoutMs;
@@ -47,7 +31,7 @@ protected:
 
     std::unique_ptr<StemModel> loadedModel()
     {
-        auto model = std::make_unique<StemModel>(smallModel());
+        auto model = std::make_unique<StemModel>(weights::smallSeparator());
         EXPECT_TRUE(model->load(scratchPath("stem_model/weights.rsk"), WeightKeys::fromSettings()))
             << model->lastError();
         model->setGpuOptions(backend);
