@@ -28,7 +28,8 @@ GpuUse::~GpuUse()
 void GpuUse::forget()
 {
     giveBackSlot();
-    gpuInUse = gpuAvailable = faultHandled = isDemoted = signalSeen = false;
+    gpuInUse = false;
+    gpuAvailable = faultHandled = isDemoted = signalSeen = false;
     activeRun = 0;
     lastLoadRatio = 0.0;
     probationRemaining = 0;
@@ -116,7 +117,8 @@ bool GpuUse::checkGpuFault()
     const std::string& reason = gpu->fallbackReason();
 
     faultHandled = true;
-    gpuInUse = gpuAvailable = false;
+    gpuInUse = false;
+    gpuAvailable = false;
     giveBackSlot();
     if (reason.starts_with("canary"))
         ++count.canaryFaults;

@@ -102,10 +102,10 @@ private:
     StemModel& model;
     std::function<void(bool)> recordSuspect;
 
-    bool gpuInUse = false;
+    std::atomic<bool> gpuInUse{false};
     bool gpuAvailable = false;
     bool slotHeld = false;
-    int limit = 1;
+    std::atomic<int> limit{1};
     bool faultHandled = false;
     bool isDemoted = false;
     bool signalSeen = false;
