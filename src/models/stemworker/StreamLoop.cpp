@@ -45,6 +45,7 @@ void StreamLoop::warmUp()
 
 void StreamLoop::run()
 {
+    stream.network().clearTimings();
     while (!thread.stopRequested()) {
         if (gpu.checkGpuFault())
             clearSilence();
@@ -183,7 +184,10 @@ void StreamLoop::noteLoad(double load) noexcept
     const int smoothed = stats.loadPerMille;
     stats.loadPerMille = smoothed == 0 ? perMille : (3 * perMille + 7 * smoothed) / 10;
     stats.peakLoadPerMille = std::max(stats.peakLoadPerMille.load(), perMille);
-    ++stats.processedHops;
+    // The sums start again after the first hops, which are slow, and then now and again.
+    const int processed = stats.processedHops++;
+    if (processed == 31 || (processed + 1) % 4096 == 0)
+        stream.network().clearTimings();
 }
 
 void StreamLoop::writeModelOutput(int frames) noexcept
