@@ -1,3 +1,4 @@
+#include "models/ModelFixtures.h"
 #include "models/separator/StemModel.h"
 #include "models/stemworker/GpuGauntlet.h"
 #include "support/PrivateHome.h"
@@ -305,7 +306,12 @@ TEST_F(GpuShare, AFaultWhileStreamingEndsTheGpuAndMarksTheVerdictSuspect)
     EXPECT_EQ(w->gpu.counters().canaryFaults, 1u);
     EXPECT_FALSE(w->gpu.available());
     EXPECT_FALSE(w->gpu.holdsSlot());
-    EXPECT_EQ(stored(*w).state, "suspect");
+    // While another process tests its GPU, the verdict waits for the next streaming step.
+    EXPECT_TRUE(eventually([&] {
+        w->gpu.checkGpuFault();
+        GpuProfile profile;
+        return w->profiles.read(profile) && profile.state == "suspect";
+    }));
     w->gpu.setGpuWanted(true);
     EXPECT_FALSE(w->gpu.inUse());
 }
