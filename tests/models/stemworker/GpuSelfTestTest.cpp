@@ -153,6 +153,39 @@ TEST_F(GpuSelfTest, AFullTestStoresItsVerdictAndTheNextStartUsesIt)
     EXPECT_FALSE(after.state.starts_with("bad:interrupted")) << after.state;
 }
 
+TEST_F(GpuSelfTest, ATestCutShortLeavesTheProfileAsItWas)
+{
+    // A profile of another version does not count, but stays when the test that would replace it is abandoned.
+    for (const bool hadProfile : {false, true}) {
+        SCOPED_TRACE(hadProfile);
+        auto w = worker();
+        GpuProfile other;
+        other.version = "5.9";
+        other.adapter = "Card [1234:5678]";
+        other.state = "good";
+        other.width = 1;
+        if (hadProfile)
+            w->profiles.write(other);
+        const auto before = w->profiles.text();
+
+        abandon = false;
+        std::atomic<bool> done{false};
+        std::thread renderer([&] {
+            GpuProfile profile;
+            while (!done && !(w->profiles.read(profile) && profile.state == "pending"))
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            abandon = true;
+        });
+        runGauntlet(*w);
+        done = true;
+        renderer.join();
+        EXPECT_EQ(w->report.outcome, 12);
+        EXPECT_EQ(w->profiles.text(), before);
+        EXPECT_FALSE(w->gpu.available());
+        EXPECT_FALSE(w->model->usesGpu());
+    }
+}
+
 TEST_F(GpuSelfTest, AStoredGoodVerdictIsConfirmedByTheCanaryOrTurnsSuspect)
 {
     struct Case {
