@@ -180,6 +180,21 @@ Checkpoint widenSeparator(const Checkpoint& narrow)
     return wide;
 }
 
+SeparatorConfig smallSeparator()
+{
+    SeparatorConfig config;
+    config.modelWidth = 16;
+    config.layers = 2;
+    config.heads = 2;
+    config.feedForwardFactor = 2;
+    config.binFeatures = 4;
+    config.attentionFrames = 8;
+    config.filterTaps = 2;
+    config.sources = separatedCount;
+    config.setBands(std::array{256, 256, 512, 1025});
+    return config;
+}
+
 Checkpoint randomSeparator(const SeparatorConfig& config, std::uint32_t seed)
 {
     Checkpoint model = blankSeparator(config);

@@ -26,6 +26,9 @@ int fixedSplitStemOf(double hz) noexcept;
 /// stays blank, the window included; the runtime skips halves of blocks that are blank.
 Checkpoint widenSeparator(const Checkpoint& narrow);
 
+/// The worker's spectra and seven stereo outputs around a network small enough for a software GPU.
+kitsense::SeparatorConfig smallSeparator();
+
 /// Weights of about the size that training starts from, the same for the same seed.
 Checkpoint randomSeparator(const kitsense::SeparatorConfig& config, std::uint32_t seed);
 

@@ -30,6 +30,8 @@ Geometry Geometry::of(const kitsense::SeparatorConfig& config)
     geometry.stems = config.sources;
     geometry.channels = config.channels;
     geometry.taps = config.taps();
+    geometry.filterLag = config.delayFrames;
+    geometry.spectrumBins = config.bins;
     geometry.stemScalars = config.gainHead;
     geometry.bandSizes = config.bandWidths;
     geometry.bandOffsets = config.bandStarts;

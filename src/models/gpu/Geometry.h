@@ -23,6 +23,8 @@ struct Geometry {
     int stems = 0;      ///< S
     int channels = 0;   ///< Ch
     int taps = 0;       ///< K
+    int filterLag = 0;  ///< Frames by which a separated frame lags the newest mixture frame
+    int spectrumBins = 0; ///< Bins of the spectra that the filters apply to
     bool stemScalars = false;
     std::vector<int> bandSizes;
     std::vector<int> bandOffsets;
@@ -37,6 +39,8 @@ struct Geometry {
     int filterValues() const noexcept { return taps * channels * stems * 2; }
     /// W: the filter values and, with stem scalars, one gain per stem.
     int decodeWidth() const noexcept { return filterValues() + (stemScalars ? stems : 0); }
+    /// Mixture frames that the filters keep from one run to the next.
+    int historyFrames() const noexcept { return filterLag + taps - 1; }
 };
 
 } // namespace bt6::gpu

@@ -2,9 +2,10 @@
 
 #include <cstdint>
 
-
 #include "models/gpu/kernels/attendAcrossBands.h"
 #include "models/gpu/kernels/attendAlongTime.h"
+#include "models/gpu/kernels/combine.h"
+#include "models/gpu/kernels/combineFifo.h"
 #include "models/gpu/kernels/geluBias.h"
 #include "models/gpu/kernels/gemmAdd.h"
 #include "models/gpu/kernels/gemmAddIndexed.h"
@@ -36,11 +37,15 @@ constexpr std::span<const std::uint32_t> words(const std::uint32_t (&array)[n]) 
 std::span<const std::uint32_t> kernelWords(Kernel kernel) noexcept
 {
     static const std::array<std::span<const std::uint32_t>, kernelCount> table{
-        words(geluBiasWords),          words(layerNormWords),        words(ringAppendWords),
-        words(attendAcrossBandsWords), words(attendAlongTimeWords),  words(gemmStoreWords),
-        words(gemmGeluWords),          words(gemmAddWords),          words(gemmStoreIndexedWords),
-        words(gemmGeluIndexedWords),   words(gemmAddIndexedWords),   words(headProjectWords),
-        words(headDecodeWords),        words(headProjectIndexedWords), words(headDecodeIndexedWords)};
+        words(geluBiasWords),          words(layerNormWords),
+        words(ringAppendWords),        words(attendAcrossBandsWords),
+        words(attendAlongTimeWords),   words(gemmStoreWords),
+        words(gemmGeluWords),          words(gemmAddWords),
+        words(gemmStoreIndexedWords),  words(gemmGeluIndexedWords),
+        words(gemmAddIndexedWords),    words(headProjectWords),
+        words(headDecodeWords),        words(headProjectIndexedWords),
+        words(headDecodeIndexedWords), words(combineWords),
+        words(combineFifoWords)};
     return table[static_cast<std::size_t>(kernel)];
 }
 

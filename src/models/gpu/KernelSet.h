@@ -6,7 +6,7 @@
 namespace bt6::gpu {
 
 /// The compute kernels, in the order in which their pipelines are built: five base kernels, six matrix products,
-/// then the four of the head.
+/// then the four of the head and the two that apply its filters.
 enum class Kernel : int {
     GeluBias,
     LayerNorm,
@@ -23,11 +23,15 @@ enum class Kernel : int {
     HeadDecode,
     HeadProjectIndexed,
     HeadDecodeIndexed,
+    Combine,
+    CombineFifo,
 };
 
-inline constexpr int kernelCount = 15;
+inline constexpr int kernelCount = 17;
 /// The kernels without which no run is possible; the head's may fail alone.
 inline constexpr int bodyKernelCount = 11;
+/// The head's kernels end here; the filters' follow.
+inline constexpr int headKernelEnd = 15;
 
 /// The kernel's SPIR-V, compiled with the program.
 std::span<const std::uint32_t> kernelWords(Kernel kernel) noexcept;

@@ -62,6 +62,8 @@ struct VulkanBackend::Device {
     std::vector<std::array<Buffer, 4>> rings; ///< Per layer: streaming keys, values, then the check pair's.
     Buffer inputUpload, outputReadback;
     Buffer headProjection, headDecode, headReadback;
+    Buffer spectrum, separated, spectrumUpload, seedUpload, separatedReadback;
+    std::array<Buffer, 2> fifos;
     std::map<Bindings, VkDescriptorSet> sets;
 
     bool createBuffer(Buffer& target, VkDeviceSize bytes, bool hostVisible)
@@ -125,6 +127,7 @@ struct VulkanBackend::Device {
         for (Buffer* buffer : {&arena, &residual, &normed, &qkv, &attended, &hidden, &placeholder, &inputUpload,
                                &outputReadback, &headProjection, &headDecode, &headReadback})
             release(*buffer);
+        releaseCombine();
         for (auto& pipeline : pipelines)
             if (pipeline != VK_NULL_HANDLE)
                 DestroyPipeline(device, pipeline, nullptr);
@@ -139,6 +142,13 @@ struct VulkanBackend::Device {
         if (pool != VK_NULL_HANDLE)
             DestroyCommandPool(device, pool, nullptr);
         DestroyDevice(device, nullptr);
+    }
+
+    void releaseCombine()
+    {
+        for (Buffer* buffer :
+             {&spectrum, &separated, &spectrumUpload, &seedUpload, &separatedReadback, &fifos[0], &fifos[1]})
+            release(*buffer);
     }
 
     void barrier(VkPipelineStageFlags from, VkAccessFlags fromAccess, VkPipelineStageFlags to, VkAccessFlags toAccess)
@@ -272,7 +282,7 @@ struct VulkanBackend::Creation {
     {
         Device& d = *self.device;
         const auto words = kernelWords(kernel);
-        if (words.empty())
+        if (words.empty() || static_cast<int>(kernel) == self.failingKernel)
             return false;
         VkShaderModuleCreateInfo moduleInfo{VK_STRUCTURE_TYPE_SHADER_MODULE_CREATE_INFO};
         moduleInfo.codeSize = words.size_bytes();
@@ -294,14 +304,19 @@ struct VulkanBackend::Creation {
         return built;
     }
 
+    bool combineKernels = false;
+
     bool buildPipelines(bool& headKernels)
     {
         for (int k = 0; k < bodyKernelCount; ++k)
             if (!buildPipeline(static_cast<Kernel>(k)))
                 return fail("PSO " + std::to_string(k) + " build failed (" + self.adapter.name + ")");
         headKernels = true;
-        for (int k = bodyKernelCount; k < kernelCount && headKernels; ++k)
+        for (int k = bodyKernelCount; k < headKernelEnd && headKernels; ++k)
             headKernels = buildPipeline(static_cast<Kernel>(k));
+        combineKernels = headKernels;
+        for (int k = headKernelEnd; k < kernelCount && combineKernels; ++k)
+            combineKernels = buildPipeline(static_cast<Kernel>(k));
         return true;
     }
 
@@ -360,7 +375,31 @@ struct VulkanBackend::Creation {
         }
         if (!d.createBuffer(d.inputUpload, tokenBytes, true) || !d.createBuffer(d.outputReadback, tokenBytes, true))
             return fail("staging buffer allocation failed");
+        if (self.headIsReady && combineKernels && g.bins == g.spectrumBins)
+            createCombineBuffers();
         return true;
+    }
+
+    /// Without them the head runs alone, and nothing says so but the description.
+    void createCombineBuffers()
+    {
+        Device& d = *self.device;
+        const Geometry& g = self.geometry;
+        const auto frameBytes = static_cast<VkDeviceSize>(g.channels) * g.bins * 2 * sizeof(float);
+        const auto spectrumBytes = frameBytes * static_cast<VkDeviceSize>(g.maxFrames);
+        const auto separatedBytes = spectrumBytes * static_cast<VkDeviceSize>(g.stems);
+        const auto fifoBytes = frameBytes * static_cast<VkDeviceSize>(g.historyFrames());
+        const bool made =
+            d.createBuffer(d.spectrum, spectrumBytes, false) && d.createBuffer(d.separated, separatedBytes, false) &&
+            d.createBuffer(d.fifos[0], fifoBytes, false) && d.createBuffer(d.fifos[1], fifoBytes, false) &&
+            d.createBuffer(d.spectrumUpload, spectrumBytes, true) && d.createBuffer(d.seedUpload, fifoBytes, true) &&
+            d.createBuffer(d.separatedReadback, separatedBytes, true);
+        if (!made) {
+            d.releaseCombine();
+            return;
+        }
+        self.combineIsReady = true;
+        self.resetStreamState();
     }
 
     bool createDescriptorSets()
@@ -381,6 +420,13 @@ struct VulkanBackend::Creation {
             wanted.push_back({d.headProjection.buffer, d.normed.buffer});
             wanted.push_back({d.headDecode.buffer, d.headProjection.buffer});
         }
+        if (self.combineIsReady)
+            for (int current = 0; current < 2; ++current) {
+                const VkBuffer past = d.fifos[static_cast<std::size_t>(current)].buffer;
+                const VkBuffer next = d.fifos[static_cast<std::size_t>(1 - current)].buffer;
+                wanted.push_back({d.separated.buffer, d.headDecode.buffer, past, VK_NULL_HANDLE, d.spectrum.buffer});
+                wanted.push_back({next, VK_NULL_HANDLE, past, VK_NULL_HANDLE, d.spectrum.buffer});
+            }
 
         const VkDescriptorPoolSize size{VK_DESCRIPTOR_TYPE_STORAGE_BUFFER,
                                         static_cast<std::uint32_t>(wanted.size()) * storageBindings};
@@ -426,6 +472,7 @@ std::unique_ptr<VulkanBackend> VulkanBackend::create(const kitsense::SeparatorCo
     std::unique_ptr<VulkanBackend> self(new VulkanBackend());
     self->geometry = Geometry::of(config);
     self->failingSubmission = options.failingSubmission;
+    self->failingKernel = options.failingKernel;
     self->fenceTimeoutNs = static_cast<std::uint64_t>(options.fenceTimeoutMs) * 1'000'000ull;
     const Geometry& g = self->geometry;
     if (!g.withinKernelBounds()) {
@@ -479,7 +526,9 @@ std::unique_ptr<VulkanBackend> VulkanBackend::create(const kitsense::SeparatorCo
         return nullptr;
 
     self->text = self->adapter.name + ", driver " + self->adapter.driver + ", fp32" +
-                 (self->headIsReady ? ", gpu-head" : ", cpu-head") +
+                 (self->headIsReady && self->combineIsReady ? ", gpu-head+combine"
+                  : self->headIsReady                       ? ", gpu-head"
+                                                            : ", cpu-head") +
                  (self->headNote.empty() ? std::string() : " (" + self->headNote + ")");
     double meanMs = 0.0;
     if (!self->selfBench(meanMs)) {
@@ -503,6 +552,26 @@ VulkanBackend::~VulkanBackend()
         return;
     }
     device->releaseAll();
+}
+
+void VulkanBackend::resetStreamState() noexcept
+{
+    ring = {};
+    if (combineIsReady) {
+        const auto seed = historySeed();
+        std::fill(seed.begin(), seed.end(), 0.0f);
+        reseedWanted = true;
+        fifo = 0;
+    }
+}
+
+std::span<float> VulkanBackend::historySeed() noexcept
+{
+    if (!combineIsReady)
+        return {};
+    const Geometry& g = geometry;
+    const auto count = static_cast<std::size_t>(g.historyFrames()) * g.channels * g.bins * 2;
+    return {static_cast<float*>(device->seedUpload.mapped), count};
 }
 
 void VulkanBackend::disableHead(std::string note)
@@ -649,15 +718,43 @@ bool VulkanBackend::submitAndWait()
     return true;
 }
 
-bool VulkanBackend::runBlock(float* tokens, int frames, float* headOutput, bool checkMode)
+void VulkanBackend::recordCombine(int frames)
 {
-    if (hasFailed || frames < 1 || frames > geometry.maxFrames || (headOutput != nullptr && !headIsReady))
+    Device& d = *device;
+    const Geometry& g = geometry;
+    std::array<std::uint32_t, 20> c{};
+    c[0] = static_cast<std::uint32_t>(g.bins);
+    c[1] = static_cast<std::uint32_t>(g.taps);
+    c[2] = static_cast<std::uint32_t>(frames);
+    c[3] = static_cast<std::uint32_t>(g.stems);
+    c[4] = static_cast<std::uint32_t>(g.channels);
+    c[5] = static_cast<std::uint32_t>(g.historyFrames());
+    c[6] = static_cast<std::uint32_t>(g.filterValues());
+    c[7] = g.stemScalars ? 1u : 0u;
+    const VkBuffer past = d.fifos[static_cast<std::size_t>(fifo)].buffer;
+    const VkBuffer next = d.fifos[static_cast<std::size_t>(1 - fifo)].buffer;
+    dispatch(Kernel::Combine, {d.separated.buffer, d.headDecode.buffer, past, VK_NULL_HANDLE, d.spectrum.buffer}, c, {},
+             groups(g.bins, 32), static_cast<std::uint32_t>(frames), groups(g.stems * g.channels, 4));
+    dispatch(Kernel::CombineFifo, {next, VK_NULL_HANDLE, past, VK_NULL_HANDLE, d.spectrum.buffer}, c, {},
+             groups(g.bins, 64), static_cast<std::uint32_t>(g.historyFrames()), groups(g.channels, 2));
+}
+
+bool VulkanBackend::runBlock(float* tokens, int frames, float* headOutput, bool checkMode, const float* spectrum,
+                             float* separated)
+{
+    const bool combined = separated != nullptr;
+    if (hasFailed || frames < 1 || frames > geometry.maxFrames || (headOutput != nullptr && !headIsReady) ||
+        (combined && (!combineIsReady || spectrum == nullptr || checkMode)))
         return false;
     Device& d = *device;
+    const Geometry& g = geometry;
     const RingState before = checkMode ? RingState{} : ring;
-    const RunConstants run = planRun(geometry, frames, before);
-    const auto tokenBytes = static_cast<std::size_t>(frames) * geometry.bands * geometry.width * sizeof(float);
+    const RunConstants run = planRun(g, frames, before);
+    const auto tokenBytes = static_cast<std::size_t>(frames) * g.bands * g.width * sizeof(float);
+    const auto spectrumBytes = static_cast<std::size_t>(frames) * g.channels * g.bins * 2 * sizeof(float);
     std::memcpy(d.inputUpload.mapped, tokens, tokenBytes);
+    if (combined)
+        std::memcpy(d.spectrumUpload.mapped, spectrum, spectrumBytes);
 
     VkCommandBufferBeginInfo begin{VK_STRUCTURE_TYPE_COMMAND_BUFFER_BEGIN_INFO};
     begin.flags = VK_COMMAND_BUFFER_USAGE_ONE_TIME_SUBMIT_BIT;
@@ -668,17 +765,26 @@ bool VulkanBackend::runBlock(float* tokens, int frames, float* headOutput, bool 
     d.barrier(VK_PIPELINE_STAGE_COMPUTE_SHADER_BIT, VK_ACCESS_SHADER_READ_BIT | VK_ACCESS_SHADER_WRITE_BIT,
               VK_PIPELINE_STAGE_TRANSFER_BIT, VK_ACCESS_TRANSFER_WRITE_BIT);
     d.copy(d.inputUpload, d.residual, tokenBytes);
+    if (combined) {
+        d.copy(d.spectrumUpload, d.spectrum, spectrumBytes);
+        if (reseedWanted)
+            d.copy(d.seedUpload, d.fifos[static_cast<std::size_t>(fifo)], historySeed().size_bytes());
+    }
     d.barrier(VK_PIPELINE_STAGE_TRANSFER_BIT, VK_ACCESS_TRANSFER_WRITE_BIT, VK_PIPELINE_STAGE_COMPUTE_SHADER_BIT,
               VK_ACCESS_SHADER_READ_BIT | VK_ACCESS_SHADER_WRITE_BIT);
     recordLayers(frames, run, checkMode);
 
-    const Buffer& result = headOutput != nullptr ? d.headDecode : d.residual;
-    const Buffer& readback = headOutput != nullptr ? d.headReadback : d.outputReadback;
-    const std::size_t resultBytes = headOutput != nullptr ? static_cast<std::size_t>(frames) * head.bins *
-                                                                head.decodeWidth * sizeof(float)
-                                                          : tokenBytes;
-    if (headOutput != nullptr)
+    const bool headRuns = headOutput != nullptr || combined;
+    const Buffer& result = combined ? d.separated : headRuns ? d.headDecode : d.residual;
+    const Buffer& readback = combined ? d.separatedReadback : headRuns ? d.headReadback : d.outputReadback;
+    const std::size_t resultBytes =
+        combined   ? spectrumBytes * static_cast<std::size_t>(g.stems)
+        : headRuns ? static_cast<std::size_t>(frames) * head.bins * head.decodeWidth * sizeof(float)
+                   : tokenBytes;
+    if (headRuns)
         recordHead(frames, run);
+    if (combined)
+        recordCombine(frames);
     d.barrier(VK_PIPELINE_STAGE_COMPUTE_SHADER_BIT, VK_ACCESS_SHADER_WRITE_BIT, VK_PIPELINE_STAGE_TRANSFER_BIT,
               VK_ACCESS_TRANSFER_READ_BIT);
     d.copy(result, readback, resultBytes);
@@ -691,7 +797,11 @@ bool VulkanBackend::runBlock(float* tokens, int frames, float* headOutput, bool 
     if (!submitAndWait())
         return false;
 
-    std::memcpy(headOutput != nullptr ? headOutput : tokens, readback.mapped, resultBytes);
+    std::memcpy(combined ? separated : headRuns ? headOutput : tokens, readback.mapped, resultBytes);
+    if (combined) {
+        fifo = 1 - fifo;
+        reseedWanted = false;
+    }
     if (!checkMode)
         ring = run.after;
     return true;

@@ -8,6 +8,7 @@
 
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 
 namespace bt6::gpu {
@@ -20,6 +21,8 @@ struct BackendOptions {
     /// How long a run may take before the device counts as hung. A software device under a loaded test machine
     /// needs longer.
     int fenceTimeoutMs = 4000;
+    /// A kernel whose pipeline fails to build, as a driver might refuse it; -1 for none.
+    int failingKernel = -1;
 };
 
 /// The separation network's layers, and its head, on a Vulkan compute queue.
@@ -39,21 +42,39 @@ public:
 
     /// One block of 1 to `maxFrames()` frames of tokens, frame after frame and band after band within a frame.
     /// Without a head output the transformed tokens replace the input; with one, the head's E x W values per frame
-    /// (bin after bin) go there. Check mode starts from an empty ring and leaves the stream's ring as it was.
+    /// (bin after bin) go there. With `spectrum` and `separated` the head's filters are applied too: the mixture's
+    /// frames (frame, channel, bin; real and imaginary parts) go in, and each source's channels (frame, source,
+    /// channel, bin) come out, `filterLag` frames behind; that needs `combineReady()` and the streaming mode.
+    /// Check mode starts from an empty ring and leaves the stream's ring as it was.
     /// False, with `failed()` set, when the device failed; false and nothing changed when refused.
-    bool runBlock(float* tokens, int frames, float* headOutput, bool checkMode);
+    bool runBlock(float* tokens, int frames, float* headOutput, bool checkMode, const float* spectrum = nullptr,
+                  float* separated = nullptr);
     bool runBody(float* tokens, int frames) { return runBlock(tokens, frames, nullptr, false); }
     bool runBodyAndHead(float* tokens, int frames, float* headOutput)
     {
         return headIsReady && runBlock(tokens, frames, headOutput, false);
     }
 
-    /// Forgets the stream's past frames.
-    void resetStreamState() noexcept { ring = {}; }
+    bool runCombined(float* tokens, int frames, const float* spectrum, float* separated)
+    {
+        return runBlock(tokens, frames, nullptr, false, spectrum, separated);
+    }
+
+    /// Forgets the stream's past frames, and the filters' mixture history with them.
+    void resetStreamState() noexcept;
+    /// The filters' mixture history for the next combined run, ordered as its spectra, oldest frame first. It is
+    /// written here and then marked with `reseed`; empty without the combined mode.
+    std::span<float> historySeed() noexcept;
+    void reseed() noexcept { reseedWanted = combineIsReady; }
 
     int maxFrames() const noexcept { return geometry.maxFrames; }
     const Geometry& shape() const noexcept { return geometry; }
     bool headReady() const noexcept { return headIsReady; }
+    /// The head's filters run on the device as well.
+    bool combineReady() const noexcept { return combineIsReady; }
+    /// Which of the two FIFO buffers holds the history now.
+    int fifoIndex() const noexcept { return fifo; }
+    bool reseedPending() const noexcept { return reseedWanted; }
     bool failed() const noexcept { return hasFailed; }
     bool deviceLost() const noexcept { return lost; }
     const std::string& description() const noexcept { return text; }
@@ -75,7 +96,7 @@ private:
     struct Creation;
     friend struct Creation;
 
-    using Bindings = std::array<VkBuffer, 4>;
+    using Bindings = std::array<VkBuffer, 6>;
     VkDescriptorSet setFor(const Bindings& bindings) const;
     void dispatch(Kernel kernel, const Bindings& bindings, const std::array<std::uint32_t, 20>& constants,
                   const std::array<std::uint64_t, 4>& slices, std::uint32_t x, std::uint32_t y, std::uint32_t z);
@@ -84,6 +105,7 @@ private:
                       int inputs, int mode, bool indexed, std::uint64_t index, int rows);
     void recordLayers(int frames, const RunConstants& run, bool checkMode);
     void recordHead(int frames, const RunConstants& run);
+    void recordCombine(int frames);
     bool submitAndWait();
     bool selfBench(double& meanMs);
     void disableHead(std::string note);
@@ -96,6 +118,9 @@ private:
     RotaryTables rotary;
     HeadTables head;
     bool headIsReady = false;
+    bool combineIsReady = false;
+    int fifo = 0;
+    bool reseedWanted = true;
     std::string headNote;
     std::uint64_t arenaBytes = 0;
     RingState ring;
@@ -103,6 +128,7 @@ private:
     bool lost = false;
     int submissions = 0;
     int failingSubmission = -1;
+    int failingKernel = -1;
     std::uint64_t fenceTimeoutNs = 0;
     std::string text;
 };

@@ -40,8 +40,12 @@ bool GpuPath::initGpu(const WeightStore& store, std::string& text)
         text = failure.what();
     }
     status = backend != nullptr ? backend->description() : text;
-    if (backend != nullptr)
-        frameMajor.resize(static_cast<std::size_t>(backend->maxFrames()) * config.bands * config.modelWidth);
+    if (backend != nullptr) {
+        const auto& shape = backend->shape();
+        frameMajor.resize(static_cast<std::size_t>(shape.maxFrames) * shape.bands * shape.width);
+        if (backend->headReady())
+            decodedFilters.resize(static_cast<std::size_t>(shape.maxFrames) * shape.bins * shape.decodeWidth());
+    }
     return backend != nullptr;
 }
 
@@ -51,6 +55,13 @@ void GpuPath::fallBackToCpu(const std::string& why)
     reason = why;
     status = "fell back to CPU: " + why;
     backend = nullptr;
+}
+
+void GpuPath::drop()
+{
+    gpuActive = false;
+    backend = nullptr;
+    status = "discarded";
 }
 
 bool GpuPath::runBackendBatch(float* tokens, int frames, bool canary)
@@ -116,7 +127,7 @@ bool GpuPath::runCanary(std::string& text)
     return false;
 }
 
-bool GpuPath::runLayers(float* tokens, int frames)
+bool GpuPath::mayRun(int frames)
 {
     if (!gpuActive || backend == nullptr || frames < 1 || frames > backend->maxFrames() || backend->deviceLost())
         return false;
@@ -134,21 +145,74 @@ bool GpuPath::runLayers(float* tokens, int frames)
         canaryResume = resume;
         batchesSinceCanary = 0;
     }
+    return true;
+}
 
+GpuPath::Step GpuPath::runBatch(const Batch& batch)
+{
+    if (!mayRun(batch.frames))
+        return Step::None;
+    if (batch.separated != nullptr && backend->combineReady())
+        return runCombined(batch);
+    if (backend->headReady())
+        return runHead(batch);
+    return runLayers(batch.tokens, batch.frames);
+}
+
+GpuPath::Step GpuPath::runLayers(float* tokens, int frames)
+{
     // The tokens stay as they were until the output passed, so that the CPU can take the batch over whole.
     transpose(tokens, frameMajor.data(), config.bands, frames, config.modelWidth);
     const bool ran = backend->runBlock(frameMajor.data(), frames, nullptr, false);
     const auto count = static_cast<std::size_t>(config.bands) * config.modelWidth * frames;
     if (ran && sanityScreen(frameMajor.data(), count)) {
         transpose(frameMajor.data(), tokens, frames, config.bands, config.modelWidth);
-        return true;
+        return Step::Layers;
     }
     fallBackToCpu(ran ? "output sanity screen failed" : "command/fence failure mid-stream");
-    return false;
+    return Step::None;
+}
+
+GpuPath::Step GpuPath::runHead(const Batch& batch)
+{
+    transpose(batch.tokens, frameMajor.data(), config.bands, batch.frames, config.modelWidth);
+    const bool ran = backend->runBodyAndHead(frameMajor.data(), batch.frames, decodedFilters.data());
+    const auto count = static_cast<std::size_t>(batch.frames) * backend->shape().bins * backend->shape().decodeWidth();
+    if (ran && sanityScreen(decodedFilters.data(), count))
+        return Step::Decoded;
+    fallBackToCpu(backend->failed() ? "command/fence failure mid-stream" : "output sanity screen failed");
+    return Step::None;
+}
+
+GpuPath::Step GpuPath::runCombined(const Batch& batch)
+{
+    if (historyUploadPending) {
+        const auto seed = backend->historySeed();
+        std::copy_n(reinterpret_cast<const float*>(batch.history.data()),
+                    std::min(seed.size(), 2 * batch.history.size()), seed.begin());
+        backend->reseed();
+        historyUploadPending = false;
+    }
+    transpose(batch.tokens, frameMajor.data(), config.bands, batch.frames, config.modelWidth);
+    const bool ran =
+        backend->runCombined(frameMajor.data(), batch.frames, reinterpret_cast<const float*>(batch.mixture),
+                             reinterpret_cast<float*>(batch.separated));
+    const auto count = static_cast<std::size_t>(batch.frames) * config.sources * config.channels * config.bins * 2;
+    if (ran && sanityScreen(reinterpret_cast<const float*>(batch.separated), count))
+        return Step::Separated;
+    fallBackToCpu(backend->failed() ? "command/fence failure mid-stream" : "combined output sanity screen failed");
+    return Step::None;
+}
+
+void GpuPath::noteHistoryBehind() noexcept
+{
+    if (gpuActive && backend != nullptr && backend->combineReady() && !backend->deviceLost())
+        historyUploadPending = true;
 }
 
 void GpuPath::resetStreamState() noexcept
 {
+    historyUploadPending = false;
     if (backend != nullptr)
         backend->resetStreamState();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/math/Fft.h"
 #include "models/gpu/VulkanBackend.h"
 #include "models/separator/SeparatorConfig.h"
 #include "models/weights/WeightStore.h"
@@ -18,6 +19,8 @@ inline std::atomic<int> resumeCount{0};
 } // namespace bt6::gpu
 
 namespace bt6::kitsense {
+
+using Bin = dsp::Fft::Bin;
 
 /// The separator's side of its GPU: the back-end, the canary that compares the GPU's layers with the CPU's, the
 /// screens on what the GPU gives, and the fall-back to the CPU with its reason. Tokens here are in the CPU's order,
@@ -39,19 +42,47 @@ public:
     /// Creates the back-end once. False with `text` set to why there is none.
     bool initGpu(const WeightStore& store, std::string& text);
     void fallBackToCpu(const std::string& reason);
+    /// Gives the back-end up without a fault: the status says "discarded".
+    void drop();
     /// Builds the canary of `frames` frames, its reference from `cpuLayers`, and runs it.
     bool prepareCanary(int frames, const CpuLayers& cpuLayers, std::string& text);
     bool runCanary(std::string& text);
 
-    /// The layers of one batch on the GPU, the tokens replaced by their output. False when the CPU must run them:
-    /// the GPU is off or cannot take the batch, or it failed and has just been dropped.
-    bool runLayers(float* tokens, int frames);
+    /// How far a batch got on the GPU; the CPU does the rest.
+    enum class Step {
+        None,      ///< The GPU is off, cannot take the batch, or failed and has just been dropped.
+        Layers,    ///< The tokens were replaced by the layers' output.
+        Decoded,   ///< `decoded()` holds every bin's filters, as `SpectralFilter::applyDecoded` reads them.
+        Separated, ///< The separated spectra were written.
+    };
+
+    struct Batch {
+        float* tokens = nullptr; ///< Left as they were unless the step is `Layers`.
+        int frames = 0;
+        const Bin* mixture = nullptr;
+        Bin* separated = nullptr;
+        std::span<const Bin> history; ///< The filters' mixture history before this batch.
+    };
+
+    /// One batch, on as much of the GPU as the back-end offers.
+    Step runBatch(const Batch& batch);
+    const float* decoded() const noexcept { return decodedFilters.data(); }
+
+    /// After a batch that the GPU did not separate: its copy of the filters' history is now behind.
+    void noteHistoryBehind() noexcept;
+    /// The next combined run starts from the history that it is given.
+    void requestHistoryUpload() noexcept { historyUploadPending = true; }
+    bool historyUploadIsPending() const noexcept { return historyUploadPending; }
 
     void resetStreamState() noexcept;
 
     void setActive(bool active) noexcept { gpuActive = active && backend != nullptr; }
     bool active() const noexcept { return gpuActive; }
     bool hasBackend() const noexcept { return backend != nullptr; }
+    /// A back-end whose device answers.
+    bool deviceHealthy() const noexcept { return backend != nullptr && !backend->deviceLost(); }
+    /// Batches since the canary last ran; it runs again at `canaryPeriod`.
+    unsigned batchesSinceCheck() const noexcept { return batchesSinceCanary; }
     const std::string& statusText() const noexcept { return status; }
     const std::string& fallbackReason() const noexcept { return reason; }
     double lastNullDb() const noexcept { return nullDb; }
@@ -64,6 +95,10 @@ public:
 
 private:
     bool runBackendBatch(float* tokens, int frames, bool canary);
+    bool mayRun(int frames);
+    Step runLayers(float* tokens, int frames);
+    Step runHead(const Batch& batch);
+    Step runCombined(const Batch& batch);
     static bool sanityScreen(const float* values, std::size_t count) noexcept;
 
     SeparatorConfig config;
@@ -78,6 +113,8 @@ private:
     unsigned batchesSinceCanary = 0;
     double nullDb = 0.0;
     std::vector<float> frameMajor; ///< The tokens as the GPU orders them: frame after frame, bands within a frame.
+    std::vector<float> decodedFilters;
+    bool historyUploadPending = false;
 };
 
 } // namespace bt6::kitsense

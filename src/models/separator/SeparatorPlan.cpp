@@ -37,6 +37,11 @@ void SeparatorPlan::resetState() noexcept
     gpu.resetStreamState();
 }
 
+void SeparatorPlan::forgetCpuContext() noexcept
+{
+    timeAttention.reset();
+}
+
 /// Calls `job(band)` for every band. Bands differ tenfold in width, so the work is shared out by bins.
 template <class Job>
 void SeparatorPlan::splitBandsByBins(const Job& job)
@@ -68,13 +73,27 @@ void SeparatorPlan::runBlock(const BlockWeights& block, int rows, const Attend& 
 void SeparatorPlan::runNetwork(const Bin* mixture, int frames, Bin* separated)
 {
     require(frames >= 1 && frames <= maxBatchFrames, ModelError::BatchOutOfRange);
+    const auto start = SeparatorTimings::nowMicros();
     embedBands(mixture, frames);
+    const auto embedded = SeparatorTimings::nowMicros();
+    timing.embeddingUs += embedded - start;
 
-    if (!gpu.runLayers(tokens.data(), frames))
+    const auto step = gpu.runBatch({tokens.data(), frames, mixture, separated, filter.history()});
+    if (step == GpuPath::Step::None)
         runCpuLayers(frames);
+    const auto layered = SeparatorTimings::nowMicros();
+    timing.layersUs += layered - embedded;
 
-    projectBandOutputs(frames);
-    filter.apply(cpu, weights, binFeatures.data(), mixture, separated, frames);
+    if (step == GpuPath::Step::Separated) {
+        filter.advance(mixture, frames);
+    } else if (step == GpuPath::Step::Decoded) {
+        filter.applyDecoded(cpu, gpu.decoded(), mixture, separated, frames);
+    } else {
+        projectBandOutputs(frames);
+        filter.apply(cpu, weights, binFeatures.data(), mixture, separated, frames);
+        gpu.noteHistoryBehind();
+    }
+    timing.headUs += SeparatorTimings::nowMicros() - layered;
 }
 
 void SeparatorPlan::runCpuLayers(int frames)

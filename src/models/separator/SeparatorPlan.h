@@ -6,7 +6,29 @@
 #include "models/separator/TimeAttention.h"
 #include "platform/Pages.h"
 
+#include <chrono>
+
 namespace bt6::kitsense {
+
+/// Where the batches' time went, in microseconds, summed until the worker clears them.
+struct SeparatorTimings {
+    std::int64_t analysisUs = 0;
+    std::int64_t embeddingUs = 0;
+    std::int64_t layersUs = 0; ///< On the GPU or the CPU.
+    std::int64_t headUs = 0;   ///< The final norm, the band outputs and the filters.
+    std::int64_t networkUs = 0;
+    std::int64_t synthesisUs = 0;
+    std::int64_t reservedUs = 0;
+    int batches = 0;
+    int frames = 0;
+
+    static std::int64_t nowMicros() noexcept
+    {
+        return std::chrono::duration_cast<std::chrono::microseconds>(
+                   std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    }
+};
 
 /// The separation network, bound to one weight store and ready to stream.
 ///
@@ -21,12 +43,22 @@ public:
 
     /// Forgets all earlier frames.
     void resetState() noexcept;
+    /// Forgets the frames that the CPU's layers attend back to, and nothing else.
+    void forgetCpuContext() noexcept;
 
     /// One batch. `mixture` is ordered by frame, channel, bin; `separated` by frame, source, channel, bin.
     /// This call is all that the stream asks of the network: another compute device would take over here.
     void runNetwork(const Bin* mixture, int frames, Bin* separated);
 
     CpuExecutor& executor() noexcept { return cpu; }
+
+    SeparatorTimings& timings() noexcept { return timing; }
+    /// Starts the sums again, once there is anything in them.
+    void clearTimings() noexcept
+    {
+        if (timing.batches != 0)
+            timing = {};
+    }
 
     /// The layers on a GPU, when one is active; the CPU takes over every batch that it cannot serve.
     GpuPath& gpuPath() noexcept { return gpu; }
@@ -52,6 +84,7 @@ private:
     TimeAttention timeAttention;
     SpectralFilter filter;
     GpuPath gpu;
+    SeparatorTimings timing;
 
     // One row per band and frame, band after band.
     platform::PagedVector<float> tokens;

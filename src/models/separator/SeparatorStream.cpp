@@ -64,17 +64,26 @@ int SeparatorStream::push(const float* interleaved, int count)
     inputTotal += count;
     finished.clear();
 
+    SeparatorTimings& timing = plan.timings();
     while (const int frames = std::min(completeFrames(), maxBatch)) {
+        const auto start = SeparatorTimings::nowMicros();
         for (int frame = 0; frame < frames; ++frame)
             analyseFrame(framesDone + frame, &mixture[frame * config.channels * config.bins]);
+        const auto analysed = SeparatorTimings::nowMicros();
 
         plan.runNetwork(mixture.data(), frames, separated.data());
+        const auto separatedAt = SeparatorTimings::nowMicros();
 
         for (int frame = 0; frame < frames; ++frame, ++framesDone)
             if (framesDone >= config.delayFrames) {
                 overlapAddFrame(&separated[frame * outputs * config.bins]);
                 releaseHop(frameStart(framesDone - config.delayFrames));
             }
+        timing.analysisUs += analysed - start;
+        timing.networkUs += separatedAt - analysed;
+        timing.synthesisUs += SeparatorTimings::nowMicros() - separatedAt;
+        ++timing.batches;
+        timing.frames += frames;
     }
 
     const auto needed = std::max<std::int64_t>(frameStart(framesDone), 0);

@@ -28,6 +28,7 @@ public:
 
     const SeparatorConfig& configuration() const noexcept { return config; }
     CpuExecutor& executor() noexcept { return plan.executor(); }
+    SeparatorPlan& network() noexcept { return plan; }
 
 private:
     /// Frame k is centred on sample k * hop.

@@ -5,6 +5,8 @@
 #include "models/separator/SeparatorConfig.h"
 #include "models/separator/SeparatorWeights.h"
 
+#include <span>
+
 namespace bt6::kitsense {
 
 using Bin = dsp::Fft::Bin;
@@ -22,7 +24,27 @@ public:
     void apply(CpuExecutor& executor, const SeparatorWeights& weights, const float* features, const Bin* mixture,
                Bin* separated, int frames);
 
+    /// As `apply`, from filters already decoded: per frame and bin, the coefficients (tap, source, channel; real
+    /// and imaginary parts) and then, with a gain head, each source's gain before its sigmoid.
+    void applyDecoded(CpuExecutor& executor, const float* decoded, const Bin* mixture, Bin* separated, int frames);
+
+    /// Keeps the mixture's frames as `apply` would, for a batch whose filters were applied elsewhere.
+    void advance(const Bin* mixture, int frames) noexcept;
+
+    /// The mixture's frames that the next batch's filters reach back to, oldest first, each by channel and bin.
+    std::span<const Bin> history() const noexcept
+    {
+        return {spectra.data(), static_cast<std::size_t>(historyFrames * channels * bins)};
+    }
+    /// Values per frame and bin that `applyDecoded` reads.
+    int decodedWidth() const noexcept { return decodeWidth; }
+
 private:
+    /// The batch's frames follow the history, and afterwards the newest of all become the history.
+    void admit(const Bin* mixture, int frames) noexcept;
+    void retire(int frames) noexcept;
+    template <class Strip>
+    void filterStrips(CpuExecutor& executor, const Bin* mixture, int frames, const Strip& strip);
     struct Scratch {
         std::vector<float> coefficients;
         std::vector<float> gains;
@@ -36,6 +58,8 @@ private:
     int taps;
     int binFeatures;
     int historyFrames;
+    int filterValues;
+    int decodeWidth;
     std::vector<Bin> spectra; ///< The history, oldest first, then the batch.
     std::vector<Scratch> scratches;
 };

@@ -10,7 +10,14 @@ namespace bt6::kitsense {
 enum class StemWorkerState : int { Idle = 0, Starting = 1, Running = 2, Failed = 3 };
 
 /// What the worker thread is doing.
-enum class StemWorkerPhase : int { None = 0, LoadingWeights = 1, WarmUp = 3, Streaming = 4, Unloading = 5 };
+enum class StemWorkerPhase : int {
+    None = 0,
+    LoadingWeights = 1,
+    GpuSelfTest = 2,
+    WarmUp = 3,
+    Streaming = 4,
+    Unloading = 5
+};
 
 /// How much audio the worker takes at a time. The short hop has less latency; the long one costs less.
 struct HopGeometry {
@@ -43,7 +50,7 @@ struct StemWorkerStats {
     std::atomic<int> struggleEvents;
     std::atomic<int> threadsInUse;
     std::atomic<int> threadLimit;
-    std::atomic<int> computePath; ///< The `KernelLevel` in use.
+    std::atomic<int> computePath; ///< 4 on the GPU, else the CPU's `KernelLevel`.
     std::atomic<bool> longSilence;
 
     std::atomic<std::uint64_t> silentHopsSkipped;

@@ -45,7 +45,13 @@ bool pollUntil(int timeoutMs, const Condition& condition) noexcept
 } // namespace
 
 Rsc6::Rsc6(bool shortHop, std::vector<std::string> modelFolders, const core::Clock& timeSource)
-    : geometry(shortHop), folders(std::move(modelFolders)), clock(timeSource), model(std::make_unique<StemModel>())
+    : geometry(shortHop), folders(std::move(modelFolders)), clock(timeSource), model(std::make_unique<StemModel>()),
+      profiles(std::make_unique<GpuProfileStore>(std::string(), std::string(), geometry.units)),
+      gpu(*model, [this](bool mark) {
+          if (mark)
+              profiles->markSuspect();
+          profiles->recordPendingSuspect();
+      })
 {
     allocateRings(leastRingFrames);
     publishLatency(defaultHostBlock);
@@ -229,6 +235,7 @@ void Rsc6::threadMain()
     }
 
     phase = StemWorkerPhase::Unloading;
+    gpu.giveBackSlot();
     {
         const std::scoped_lock lock(modelLock);
         model->unload();
@@ -238,8 +245,11 @@ void Rsc6::threadMain()
 
 void Rsc6::stream()
 {
+    StreamLoop loop(geometry, link, *model, gpu, thread, clock);
+    runSelfTest();
+    if (thread.stopRequested())
+        return;
     phase = StemWorkerPhase::WarmUp;
-    StreamLoop loop(geometry, link, *model, thread, clock);
     loop.warmUp();
     platform::returnFreedMemory();
 
@@ -249,6 +259,29 @@ void Rsc6::stream()
         phase = StemWorkerPhase::Streaming;
         loop.run();
     }
+}
+
+void Rsc6::setGpuProfile(std::string folder, std::string programVersion)
+{
+    const std::scoped_lock lock(workerLock);
+    gpuFolder = std::move(folder);
+    gpuVersion = std::move(programVersion);
+}
+
+void Rsc6::runSelfTest()
+{
+    phase = StemWorkerPhase::GpuSelfTest;
+    profiles = std::make_unique<GpuProfileStore>(gpuFolder, gpuVersion, geometry.units);
+    GauntletWorker worker{.model = *model,
+                          .gpu = gpu,
+                          .profiles = *profiles,
+                          .report = selfTestReport,
+                          .hopUnits = geometry.units,
+                          .exitRequested = [this] { return thread.stopRequested(); },
+                          .abandonRequested = abandonSelfTest,
+                          .active = [this] { return link.active.load(); },
+                          .backend = gpuOptions};
+    GpuGauntlet(worker).run();
 }
 
 bool Rsc6::loadWeights()

@@ -3,6 +3,7 @@
 #include "core/Clock.h"
 #include "core/threads/Worker.h"
 #include "models/WipedVector.h"
+#include "models/stemworker/GpuGauntlet.h"
 #include "models/stemworker/HostPort.h"
 #include "models/stemworker/ModelFolder.h"
 #include "models/stemworker/StruggleDetector.h"
@@ -40,6 +41,13 @@ public:
     int pollDropouts() noexcept;
     /// The model for `KitSenseEngine::startLoader`; empty unless running, and once taken.
     WipedBytes takeKitSensePayload();
+    /// Before the first start: where the GPU verdicts are kept, and the program version that they are for.
+    /// Without them the separator stays on the CPU.
+    void setGpuProfile(std::string folder, std::string programVersion);
+    /// Before the first start: how the GPU is found (tests inject a software device).
+    void setGpuOptions(gpu::BackendOptions options) { gpuOptions = std::move(options); }
+    /// Set while an offline render waits for the worker: a GPU self-test then gives up.
+    void setAbandonSelfTest(bool abandon) noexcept { abandonSelfTest = abandon; }
 
     // Any thread.
 
@@ -66,6 +74,11 @@ public:
     double loadRatio() const noexcept { return link.stats.loadPerMille / 1000.0; }
     double peakLoadRatio() const noexcept { return link.stats.peakLoadPerMille / 1000.0; }
     const StemWorkerStats& stats() const noexcept { return link.stats; }
+    const SelfTestReport& selfTest() const noexcept { return selfTestReport; }
+    GpuState gpuState() const noexcept { return gpu.state(); }
+    const GpuCounters& gpuCounters() const noexcept { return gpu.counters(); }
+    int gpuSlotLimit() const noexcept { return gpu.slotLimit(); }
+    bool gpuInUse() const noexcept { return gpu.inUse(); }
     /// Not the audio thread. Empty, or "error " and a number, such as "error 608 (E7020)".
     std::string statusText() const;
 
@@ -110,6 +123,7 @@ private:
     bool fail(Failure failure, const std::string& detail = {});
     void threadMain();
     bool loadWeights();
+    void runSelfTest();
     void stream();
     int readStems(int firstStem, std::span<const StemTarget> targets, int count) noexcept;
     template <class Attempt>
@@ -134,6 +148,13 @@ private:
 
     std::mutex modelLock;
     std::unique_ptr<StemModel> model;
+    std::string gpuFolder;
+    std::string gpuVersion;
+    gpu::BackendOptions gpuOptions;
+    std::unique_ptr<GpuProfileStore> profiles;
+    GpuUse gpu;
+    SelfTestReport selfTestReport;
+    std::atomic<bool> abandonSelfTest{false};
     core::Worker thread;
 };
 

@@ -13,14 +13,17 @@ constexpr int longSilenceUnits = 400;
 constexpr int keepAlivePeriodUnits = 86;
 
 constexpr auto idlePoll = 2ms;
+/// A pause this long between model calls starts the GPU's timing afresh.
+constexpr std::int64_t timingPauseMicros = 1'000'000;
 constexpr int pollsPerKeepWarmCall = 100;
 
 } // namespace
 
-StreamLoop::StreamLoop(const HopGeometry& hopGeometry, StemLink& sharedLink, StemModel& loadedModel,
+StreamLoop::StreamLoop(const HopGeometry& hopGeometry, StemLink& sharedLink, StemModel& loadedModel, GpuUse& gpuUse,
                        core::Worker& ownThread, const core::Clock& timeSource)
-    : geometry(hopGeometry), link(sharedLink), model(loadedModel), stream(*model.stream()), thread(ownThread),
-      clock(timeSource), governor(model.maxCpuThreads()), history(geometry), hop(2 * geometry.frames), silentHop(hop)
+    : geometry(hopGeometry), link(sharedLink), model(loadedModel), stream(*model.stream()), gpu(gpuUse),
+      thread(ownThread), clock(timeSource), governor(model.maxCpuThreads()), history(geometry),
+      hop(2 * geometry.frames), silentHop(hop)
 {
     stream.setMaxBatch(geometry.units);
 }
@@ -31,16 +34,21 @@ void StreamLoop::warmUp()
         model.process(silentHop.data(), geometry.frames);
     stream.reset();
 
+    governor = ThreadGovernor(model.maxCpuThreads());
+    gpuWasInUse = gpu.inUse();
     model.setCpuThreads(governor.threads());
     link.stats.threadsInUse = model.cpuThreads();
     link.stats.threadLimit = model.maxCpuThreads();
-    link.stats.computePath = static_cast<int>(stream.executor().level());
+    link.stats.computePath = gpu.inUse() ? 4 : static_cast<int>(stream.executor().level());
     primeStemRings();
 }
 
 void StreamLoop::run()
 {
+    stream.network().clearTimings();
     while (!thread.stopRequested()) {
+        if (gpu.checkGpuFault())
+            clearSilence();
         const int generation = link.streamGeneration;
         if (generation != link.servedGeneration)
             resynchronise(generation);
@@ -50,7 +58,15 @@ void StreamLoop::run()
             takeHop(generation);
         else
             idle();
+        if (gpu.available() || gpu.inUse())
+            link.stats.computePath = gpu.computePath();
     }
+}
+
+void StreamLoop::clearSilence() noexcept
+{
+    silentUnits = keepAliveUnits = 0;
+    link.stats.longSilence = false;
 }
 
 void StreamLoop::primeStemRings() noexcept
@@ -62,11 +78,13 @@ void StreamLoop::primeStemRings() noexcept
 void StreamLoop::resynchronise(int generation) noexcept
 {
     if (link.flushHistory.exchange(false)) {
+        gpu.forgiveDemotion();
         history.forget();
         inputSeen = false;
         ++link.stats.historyFlushes;
     }
     link.clearRings();
+    gpu.setGpuWanted(link.active);
     stream.reset();
     replayedFramesInModel = silentUnits = keepAliveUnits = 0;
     link.stats.longSilence = false;
@@ -96,8 +114,17 @@ void StreamLoop::takeHop(int generation)
     link.input.consume(geometry.frames);
     history.append(hop);
 
-    const bool skipped = maySkipModel(hop == silentHop) && replayedFramesInModel == 0;
-    const int produced = skipped ? geometry.frames : runModelTimed();
+    const bool silent = hop == silentHop;
+    if (!silent)
+        gpu.noteSignal();
+    gpu.probationStep(silent, geometry.units);
+    const bool skipped = maySkipModel(silent) && replayedFramesInModel == 0;
+    if (skipped) {
+        gpu.restartTiming();
+        if (gpu.retryGpu(silentUnits))
+            clearSilence();
+    }
+    const int produced = skipped ? geometry.frames : runModelTimed(silent);
     if (link.streamGeneration != generation)
         return;
 
@@ -122,26 +149,45 @@ bool StreamLoop::maySkipModel(bool silent) noexcept
     return keepAliveUnits != 0;
 }
 
-int StreamLoop::runModelTimed()
+int StreamLoop::runModelTimed(bool silent)
 {
     const auto startMicros = clock.nowMicros();
+    if (lastModelCallMicros != 0 && startMicros - lastModelCallMicros > timingPauseMicros)
+        gpu.restartTiming();
+    const GpuPath* path = model.gpu();
+    const unsigned checksBefore = gpu.inUse() && path != nullptr ? path->batchesSinceCheck() : 0;
     const int produced = model.process(hop.data(), geometry.frames);
     ++link.stats.modelCalls;
-    noteLoad(static_cast<double>(clock.nowMicros() - startMicros) * 1e-6 / geometry.seconds());
+    lastModelCallMicros = clock.nowMicros();
+
+    const double load = static_cast<double>(lastModelCallMicros - startMicros) * 1e-6 / geometry.seconds();
+    const bool canaryRan = gpu.inUse() && path != nullptr && path->batchesSinceCheck() < checksBefore;
+    if (gpu.noteHopTiming(load, geometry.seconds(), canaryRan, silent))
+        clearSilence();
+    noteLoad(load);
     return produced;
 }
 
 void StreamLoop::noteLoad(double load) noexcept
 {
     StemWorkerStats& stats = link.stats;
-    model.setCpuThreads(governor.update(load, geometry.seconds()));
+    if (gpu.inUse() == gpuWasInUse) {
+        model.setCpuThreads(governor.update(load, geometry.seconds()));
+    } else {
+        gpuWasInUse = gpu.inUse();
+        governor = ThreadGovernor(model.maxCpuThreads());
+        model.setCpuThreads(governor.threads());
+    }
     stats.threadsInUse = model.cpuThreads();
 
     const auto perMille = static_cast<int>(std::clamp(std::round(load * 1000.0), 1.0, 1e8));
     const int smoothed = stats.loadPerMille;
     stats.loadPerMille = smoothed == 0 ? perMille : (3 * perMille + 7 * smoothed) / 10;
     stats.peakLoadPerMille = std::max(stats.peakLoadPerMille.load(), perMille);
-    ++stats.processedHops;
+    // The sums start again after the first hops, which are slow, and then now and again.
+    const int processed = stats.processedHops++;
+    if (processed == 31 || (processed + 1) % 4096 == 0)
+        stream.network().clearTimings();
 }
 
 void StreamLoop::writeModelOutput(int frames) noexcept
@@ -171,6 +217,8 @@ void StreamLoop::idle()
 {
     if (!link.active) {
         ++link.stats.idleSleeps;
+        if (gpu.inUse())
+            gpu.setGpuWanted(false);
         thread.wait();
         return;
     }

@@ -3,6 +3,7 @@
 #include "core/Clock.h"
 #include "core/threads/Worker.h"
 #include "models/separator/StemModel.h"
+#include "models/stemworker/GpuUse.h"
 #include "models/stemworker/InputHistory.h"
 #include "models/stemworker/ThreadGovernor.h"
 
@@ -12,8 +13,8 @@ namespace bt6::kitsense {
 /// rings. It lives on that thread. The model's load is timed by `timeSource`.
 class StreamLoop {
 public:
-    StreamLoop(const HopGeometry& hopGeometry, StemLink& sharedLink, StemModel& loadedModel, core::Worker& ownThread,
-               const core::Clock& timeSource);
+    StreamLoop(const HopGeometry& hopGeometry, StemLink& sharedLink, StemModel& loadedModel, GpuUse& gpuUse,
+               core::Worker& ownThread, const core::Clock& timeSource);
 
     /// Runs the model on silence until its memory and its threads are awake, then primes the stem rings.
     void warmUp();
@@ -27,8 +28,9 @@ private:
     void replayHop();
     void takeHop(int generation);
     bool maySkipModel(bool silent) noexcept;
-    int runModelTimed();
+    int runModelTimed(bool silent);
     void noteLoad(double load) noexcept;
+    void clearSilence() noexcept;
     void writeModelOutput(int frames) noexcept;
     void writeSilence(int frames) noexcept;
     void idle();
@@ -37,6 +39,7 @@ private:
     StemLink& link;
     StemModel& model;
     SeparatorStream& stream;
+    GpuUse& gpu;
     core::Worker& thread;
     const core::Clock& clock;
 
@@ -50,6 +53,8 @@ private:
     int keepAliveUnits = 0;
     int idlePolls = 0;
     bool inputSeen = false;
+    bool gpuWasInUse = false;
+    std::int64_t lastModelCallMicros = 0;
 };
 
 } // namespace bt6::kitsense

@@ -50,10 +50,16 @@ void KitPath::waitForBackgroundWork(int frames) noexcept
         return;
 
     mirror.waitingOffline = true;
+    // A render that waits cannot wait for a GPU self-test as well: the worker gives it up and stays on the CPU.
+    if (kitsense::Rsc6* worker = feed.worker())
+        worker->setAbandonSelfTest(true);
     {
         const juce::ScopedUnlock letTheTimerIn(context.audioLock());
         gaveUpWaiting = !waitOffline(context.clock, mustWait);
     }
+    // The timer may have replaced the worker meanwhile.
+    if (kitsense::Rsc6* worker = feed.worker())
+        worker->setAbandonSelfTest(false);
     mirror.waitingOffline = false;
     mirror.offlineTimeouts += gaveUpWaiting;
 }

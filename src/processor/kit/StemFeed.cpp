@@ -1,5 +1,6 @@
 #include "processor/kit/StemFeed.h"
 
+#include "core/Paths.h"
 #include "core/log/Log.h"
 #include "sources/preview/AuditionWindow.h"
 
@@ -18,8 +19,10 @@ constexpr std::uint16_t handOffTrace = 0x0B05;
 
 bool StemFeed::prepare(double sampleRate, int blockSize, bool shortHop)
 {
-    if (!separator)
+    if (!separator) {
         separator = std::make_unique<kitsense::Rsc6>(shortHop);
+        separator->setGpuProfile(paths::appDataFolder().getFullPathName().toStdString(), BT6_VERSION);
+    }
     const bool rebuilt = separator->configure(sampleRate, blockSize);
 
     staleFrames = latencyFrames = std::max(separator->latencySamples(), 0);

@@ -307,7 +307,8 @@ TEST_F(SoftwareBackend, LayersAndHeadMatchThePlainNetworkAcrossRingWrap)
     const auto store = randomStore(config, 7);
     auto backend = make(store);
     ASSERT_NE(backend, nullptr);
-    EXPECT_NE(backend->description().find(", fp32, gpu-head, self-bench "), std::string::npos) << backend->description();
+    EXPECT_NE(backend->description().find(", fp32, gpu-head+combine, self-bench "), std::string::npos)
+        << backend->description();
     EXPECT_EQ(backend->maxFrames(), 7);
 
     Reference reference(config, store);
@@ -378,9 +379,27 @@ TEST_F(SoftwareBackend, CreationNamesWhatStoppedIt)
     EXPECT_EQ(VulkanBackend::create(wide, store, software, error), nullptr);
     EXPECT_EQ(error, "geometry outside gpu12 kernel bounds");
 
+    // Rows out of place need widths in fours.
+    auto odd = config;
+    odd.heads = 1;
+    odd.modelWidth = 18;
+    auto shuffled = randomStore(odd, 10);
+    shuffled.rowMaps[tensorId::ofBlock(1, Axis::Time, BlockPiece::Expand)] = kitsense::WipedVector<int>(36);
+    EXPECT_EQ(VulkanBackend::create(odd, shuffled, software, error), nullptr);
+    EXPECT_EQ(error, "container geometry unsupported (CPU path only)");
+
     WeightStore empty;
     EXPECT_EQ(VulkanBackend::create(config, empty, software, error), nullptr);
     EXPECT_EQ(error, "E7106");
+
+    // A kernel of the body that the driver refuses ends creation with its place in the build order.
+    for (const Kernel refused : {Kernel::RingAppend, Kernel::GemmStore}) {
+        auto refusing = software;
+        refusing.failingKernel = static_cast<int>(refused);
+        EXPECT_EQ(VulkanBackend::create(config, store, refusing, error), nullptr);
+        EXPECT_TRUE(error.starts_with("PSO " + std::to_string(static_cast<int>(refused)) + " build failed (llvmpipe"))
+            << error;
+    }
 
     software.instance.loaderName = "libvulkan-absent.so.1";
     EXPECT_EQ(VulkanBackend::create(config, store, software, error), nullptr);

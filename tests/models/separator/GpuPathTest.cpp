@@ -72,12 +72,13 @@ protected:
     }
 
     /// A plan whose layers run on the injected software device, its canary passed.
-    void startGpu(SeparatorPlan& plan, WeightStore& store, int failingSubmission = -1)
+    void startGpu(SeparatorPlan& plan, WeightStore& store, int failingSubmission = -1, int failingKernel = -1)
     {
         gpu::BackendOptions options;
         options.instance.validation = true;
         options.instance.software = gpu::SoftwareAdapter::Accept;
         options.failingSubmission = failingSubmission;
+        options.failingKernel = failingKernel;
         options.fenceTimeoutMs = gpu::test::slowDeviceTimeoutMs;
         plan.gpuPath().setBackendOptions(options);
         std::string text;
@@ -98,31 +99,48 @@ protected:
     SeparatorConfig config = smallConfig();
 };
 
-TEST_F(GpuPlan, StreamsLikeTheCpuAtEveryBatchSizeAndAcrossRingWrap)
+TEST_F(GpuPlan, StreamsLikeTheCpuInEveryModeAtEveryBatchSizeAndAcrossRingWrap)
 {
-    auto cpuStore = storeOf(config, 4);
-    auto gpuStore = cpuStore;
-    SeparatorPlan cpuPlan(config, cpuStore, {});
-    SeparatorPlan gpuPlan(config, gpuStore, {});
-    startGpu(gpuPlan, gpuStore);
+    struct Mode {
+        int refusedKernel;
+        const char* description;
+    };
+    // A driver that refuses the filters' kernels leaves the head on the GPU; one that refuses the head's, the layers.
+    for (const Mode mode :
+         {Mode{-1, ", fp32, gpu-head+combine, self-bench "},
+          Mode{static_cast<int>(gpu::Kernel::Combine), ", fp32, gpu-head, self-bench "},
+          Mode{static_cast<int>(gpu::Kernel::HeadProject), ", fp32, cpu-head (head PSO build failed), self-bench "}}) {
+        SCOPED_TRACE(mode.description);
+        auto cpuStore = storeOf(config, 4);
+        auto gpuStore = cpuStore;
+        SeparatorPlan cpuPlan(config, cpuStore, {});
+        SeparatorPlan gpuPlan(config, gpuStore, {});
+        startGpu(gpuPlan, gpuStore, -1, mode.refusedKernel);
+        EXPECT_NE(gpuPlan.gpuPath().statusText().find(mode.description), std::string::npos)
+            << gpuPlan.gpuPath().statusText();
 
-    std::mt19937 random(5);
-    std::vector<Bin> gpuStream, cpuStream;
-    for (const int frames : {1, 2, 3, 4, 5, 6, 7, 7, 2}) {
-        const auto mixture = randomMixture(config, frames, random);
-        const auto fromGpu = run(gpuPlan, mixture, frames);
-        const auto fromCpu = run(cpuPlan, mixture, frames);
-        // The first frames come out of the filter's silent past, so only later batches have a level to compare.
-        if (cpuStream.size() > fromCpu.size()) {
-            EXPECT_LT(nullDb(fromGpu, fromCpu), -60.0) << frames;
+        std::mt19937 random(5);
+        std::vector<Bin> gpuStream, cpuStream;
+        for (const int frames : {1, 2, 3, 4, 5, 6, 7, 7, 2}) {
+            // The filters' history on the device is replaced by the plan's, which must be the same.
+            if (frames == 6 && gpuPlan.gpuPath().device()->combineReady())
+                gpuPlan.gpuPath().requestHistoryUpload();
+            const auto mixture = randomMixture(config, frames, random);
+            const auto fromGpu = run(gpuPlan, mixture, frames);
+            const auto fromCpu = run(cpuPlan, mixture, frames);
+            // The first frames come out of the filter's silent past, so only later batches have a level to compare.
+            if (cpuStream.size() > fromCpu.size()) {
+                EXPECT_LT(nullDb(fromGpu, fromCpu), -60.0) << frames;
+            }
+            gpuStream.insert(gpuStream.end(), fromGpu.begin(), fromGpu.end());
+            cpuStream.insert(cpuStream.end(), fromCpu.begin(), fromCpu.end());
         }
-        gpuStream.insert(gpuStream.end(), fromGpu.begin(), fromGpu.end());
-        cpuStream.insert(cpuStream.end(), fromCpu.begin(), fromCpu.end());
+        EXPECT_LT(nullDb(gpuStream, cpuStream), -60.0);
+        EXPECT_TRUE(gpuPlan.gpuPath().active());
+        EXPECT_FALSE(gpuPlan.gpuPath().historyUploadIsPending());
+        const auto messages = gpuPlan.gpuPath().device()->validationMessages();
+        EXPECT_TRUE(messages.empty()) << messages.front();
     }
-    EXPECT_LT(nullDb(gpuStream, cpuStream), -60.0);
-    EXPECT_TRUE(gpuPlan.gpuPath().active());
-    const auto messages = gpuPlan.gpuPath().device()->validationMessages();
-    EXPECT_TRUE(messages.empty()) << messages.front();
 }
 
 TEST_F(GpuPlan, ALostDeviceHandsTheBatchToTheCpuWhole)
@@ -143,6 +161,35 @@ TEST_F(GpuPlan, ALostDeviceHandsTheBatchToTheCpuWhole)
     EXPECT_EQ(gpuPlan.gpuPath().statusText(), "fell back to CPU: command/fence failure mid-stream");
     const auto next = randomMixture(config, 2, random);
     EXPECT_EQ(run(gpuPlan, next, 2), run(cpuPlan, next, 2));
+}
+
+TEST_F(GpuPlan, AnOutputThatFailsItsScreenIsRecomputedOnTheCpu)
+{
+    struct Mode {
+        int refusedKernel;
+        const char* reason;
+    };
+    for (const Mode mode : {Mode{-1, "combined output sanity screen failed"},
+                            Mode{static_cast<int>(gpu::Kernel::Combine), "output sanity screen failed"}}) {
+        SCOPED_TRACE(mode.reason);
+        auto cpuStore = storeOf(config, 12);
+        auto gpuStore = cpuStore;
+        SeparatorPlan cpuPlan(config, cpuStore, {});
+        SeparatorPlan gpuPlan(config, gpuStore, {});
+        // The device's copy of the filters' biases is not a number; the canary checks the layers alone.
+        const auto& bias = gpuStore.tensor(tensorId::biasOf(tensorId::filterHead));
+        const std::vector<float> kept(gpuStore.storage.begin() + static_cast<std::ptrdiff_t>(bias.offset),
+                                      gpuStore.storage.begin() + static_cast<std::ptrdiff_t>(bias.offset + bias.count));
+        std::fill_n(gpuStore.storage.begin() + static_cast<std::ptrdiff_t>(bias.offset), bias.count, std::nanf(""));
+        startGpu(gpuPlan, gpuStore, -1, mode.refusedKernel);
+        std::ranges::copy(kept, gpuStore.storage.begin() + static_cast<std::ptrdiff_t>(bias.offset));
+
+        std::mt19937 random(13);
+        const auto mixture = randomMixture(config, 3, random);
+        EXPECT_EQ(run(gpuPlan, mixture, 3), run(cpuPlan, mixture, 3));
+        EXPECT_FALSE(gpuPlan.gpuPath().hasBackend());
+        EXPECT_EQ(gpuPlan.gpuPath().fallbackReason(), mode.reason);
+    }
 }
 
 TEST_F(GpuPlan, WeightsThatDifferFailTheCanaryAtItsNextRun)

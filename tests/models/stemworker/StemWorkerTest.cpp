@@ -93,10 +93,17 @@ TEST(Rsc6, StemsSumToTheInputAtTheStatedLatencyAndKitEventsLieOnTheOnsets)
 {
     installFixedSplit();
     Rsc6 worker(false);
+    // Without a Vulkan loader the self-test leaves the separator on the CPU, and the stems are the same.
+    worker.setGpuProfile(scratchPath("gpu_profiles"), "6.0.13");
+    gpu::BackendOptions noLoader;
+    noLoader.instance.loaderName = "libvulkan-absent.so.1";
+    worker.setGpuOptions(noLoader);
     KitSenseEngine engine;
     for (const auto& [rate, block] : {std::pair{44100.0, 64}, {44100.0, 8192}, {48000.0, 512}, {96000.0, 8192}}) {
         SCOPED_TRACE(testing::Message() << rate << " Hz, block " << block);
         ASSERT_TRUE(start(worker, rate, block));
+        EXPECT_EQ(worker.selfTest().outcome, 3);
+        EXPECT_EQ(worker.gpuState(), GpuState::Undecided);
         const int latency = worker.latencySamples();
         EXPECT_EQ(worker.takePreRoll(1 << 20), latency);
 

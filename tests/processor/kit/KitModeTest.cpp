@@ -167,6 +167,9 @@ TEST_F(KitModeTest, TheStemsComeInAndGoDuringPlaybackAtTheReportedLatency)
     EXPECT_FALSE(processor.kit().isKitPreparing());
     const int kitLatency = lookahead + processor.kit().feed().worker()->latencySamples();
     EXPECT_EQ(processor.getLatencySamples(), kitLatency);
+    // The worker knows where its GPU verdicts go, so its self-test decided; a software device is never used.
+    const int selfTest = processor.kit().feed().worker()->selfTest().outcome;
+    EXPECT_TRUE(selfTest != 0 && selfTest != 2) << selfTest;
 
     set("input.mode", 1.0f);
     EXPECT_LT(residualDb(playLive(input), input), -100.0);
