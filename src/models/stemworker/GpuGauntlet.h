@@ -62,7 +62,7 @@ private:
 /// against the CPU for agreement and speed under load, and the verdict stored. Tests of all processes run one at a
 /// time. A test that dies leaves "pending" behind, and the one after it runs under "bad:interrupted".
 ///
-/// Worker thread.
+/// Worker thread (stem worker).
 class GpuGauntlet {
 public:
     explicit GpuGauntlet(GauntletWorker& worker) : w(worker) {}

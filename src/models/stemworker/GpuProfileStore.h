@@ -15,7 +15,7 @@ namespace bt6::kitsense {
 /// Where a stem worker keeps its GPU verdict, and the lock that lets one self-test run at a time on the machine.
 /// A verdict belongs to the program's version, the adapter, its driver and the worker's hop width.
 ///
-/// Worker thread.
+/// Worker thread (stem worker).
 class GpuProfileStore {
 public:
     /// An empty folder or version leaves the store unusable, and the GPU unused.

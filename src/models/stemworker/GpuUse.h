@@ -43,7 +43,7 @@ struct GpuCounters {
 /// through a count of slots, given up when the worker rests, when the separator reports a fault or when it turns
 /// out too slow, and tried again on probation after a long silence.
 ///
-/// Worker thread; the processor reads `state`, `computePath` and the counters.
+/// Worker thread (stem worker). The processor reads `state`, `computePath` and the counters.
 class GpuUse {
 public:
     /// `recordSuspect(mark)` stores a "suspect" verdict that waits, when it can; `mark` first makes one wait.
