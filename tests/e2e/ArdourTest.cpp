@@ -25,6 +25,7 @@ constexpr int hitCount = 5;
 constexpr double ringHz = 1000.0;
 constexpr int toolTimeoutSeconds = 60;
 constexpr juce::uint32 timedOutExit = 124, killedAfterTimeoutExit = 137; ///< what `timeout` returns
+constexpr int exporterHeapAbortRetries = 4;
 constexpr double inaudibleDb = -120.0;
 constexpr const char* luaSession = "/usr/bin/ardour7-lua";
 constexpr const char* exporter = "/usr/bin/ardour7-export";
@@ -53,6 +54,14 @@ ToolRun runTool(const juce::StringArray& command, int seconds = toolTimeoutSecon
     run.finished = tool.waitForProcessToFinish(1000);
     run.exitCode = tool.getExitCode();
     return run;
+}
+
+/// glibc's heap check stopped the tool before it said that it was done.
+bool abortedOnHeapCheck(const ToolRun& run)
+{
+    return run.finished && run.output.find("* Done.") == std::string::npos &&
+           (run.output.find("double free or corruption") != std::string::npos ||
+            run.output.find("free(): invalid") != std::string::npos);
 }
 
 bool timedOut(const ToolRun& run)
@@ -379,6 +388,11 @@ protected:
         // Now and then Ardour's exporter waits for ever on its own disk thread before it renders a frame, also with no
         // plug-in in the session. Such a run is tried once more; a plug-in that held up every export would still fail.
         if (timedOut(run))
+            run = exportOnce();
+        // Ardour 7.3's exporter also aborts now and then on its heap check while it takes down its export channels,
+        // after the file is written: with this plug-in, and as often with its module moved away so that Ardour holds
+        // a stand-in for it. Such a run is tried again a few times; one that corrupts the heap at every export fails.
+        for (int again = 0; again < exporterHeapAbortRetries && abortedOnHeapCheck(run); ++again)
             run = exportOnce();
         EXPECT_TRUE(succeeded(run, "Done"));
         return firstChannelOf(wav);
