@@ -110,6 +110,7 @@ CommunityPane::CommunityPane()
     addAndMakeVisible(rail);
     addChildComponent(listHeader);
     addChildComponent(listView);
+    wireDetailPage();
     updateToolbar();
 }
 
@@ -117,7 +118,6 @@ CommunityPane::~CommunityPane()
 {
     stopTimer();
     cancelPendingUpdate();
-    detail.reset();
 }
 
 void CommunityPane::setHooks(CommunityHooks hooks)
@@ -127,29 +127,23 @@ void CommunityPane::setHooks(CommunityHooks hooks)
     refresh();
 }
 
-void CommunityPane::setDetailPage(std::unique_ptr<DetailPage> page)
+void CommunityPane::wireDetailPage()
 {
-    if (detail != nullptr)
-        removeChildComponent(detail.get());
-    detail = std::move(page);
-    if (detail == nullptr)
-        return;
-    detail->onBack = [this] {
+    detail.onBack = [this] {
         catalog.closeDetail();
         afterNavigation();
     };
-    detail->onChanged = [this] { afterNavigation(); };
-    detail->onGet = [this](const std::string& id, bool loadOnLane) { pressGet(id, loadOnLane); };
-    detail->onAudition = [this](const std::string& key) { togglePreview(key); };
-    detail->playingPreview = [this] { return previewKey; };
-    detail->onMoreFrom = [this](const std::string& handle) {
+    detail.onChanged = [this] { afterNavigation(); };
+    detail.onGet = [this](const std::string& id, bool loadOnLane) { pressGet(id, loadOnLane); };
+    detail.onAudition = [this](const std::string& key) { togglePreview(key); };
+    detail.playingPreview = [this] { return previewKey; };
+    detail.onMoreFrom = [this](const std::string& handle) {
         catalog.submitSearch(handle);
         if (onSearchTextSet)
             onSearchTextSet(juce::String::fromUTF8(handle.c_str()));
         afterNavigation();
     };
-    addChildComponent(*detail);
-    resized();
+    addChildComponent(detail);
 }
 
 juce::String CommunityPane::searchHint() const
@@ -352,8 +346,7 @@ void CommunityPane::refresh()
     }
     updateToolbar();
     resized();
-    if (detail != nullptr && detail->isVisible())
-        detail->refresh();
+    detail.syncReportDialog();
     repaintAll();
 }
 
@@ -364,8 +357,8 @@ void CommunityPane::repaintAll()
     listCanvas.repaint();
     rail.repaint();
     listHeader.repaint();
-    if (detail != nullptr && detail->isVisible())
-        detail->repaint();
+    if (detail.isVisible())
+        detail.repaint();
 }
 
 void CommunityPane::selectDrumTab(int tab)
@@ -459,11 +452,9 @@ void CommunityPane::layoutGrid()
 void CommunityPane::resized()
 {
     const bool covered = isCovered();
-    if (detail != nullptr) {
-        detail->setVisible(covered);
-        if (covered)
-            detail->setBounds(getLocalBounds());
-    }
+    detail.setVisible(covered);
+    if (covered)
+        detail.setBounds(getLocalBounds());
     auto hideToolbar = [this] {
         for (auto& tab : drumTabs)
             tab->setVisible(false);

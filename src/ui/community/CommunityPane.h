@@ -5,6 +5,7 @@
 #include "ui/community/CommunityHooks.h"
 #include "ui/community/GridLayout.h"
 #include "ui/community/ListView.h"
+#include "ui/community/detail/CommunityDetail.h"
 #include "ui/community/logic/CommunityModel.h"
 #include "ui/widgets/buttons/B6Button.h"
 #include "ui/widgets/buttons/B6Chip.h"
@@ -20,19 +21,6 @@
 #include <string>
 
 namespace bt6::ui::community {
-
-/// The page of one set, which covers the pane while the model is on the detail page. The pane fills the callbacks.
-class DetailPage : public juce::Component {
-public:
-    std::function<void()> onBack, onChanged;
-    std::function<void(const std::string& id, bool loadOnLane)> onGet;
-    std::function<void(const std::string& key)> onAudition;
-    std::function<std::string()> playingPreview;
-    std::function<void(const std::string& handle)> onMoreFrom;
-
-    /// Mirrors the model again; the pane calls it from its own refresh.
-    virtual void refresh() {}
-};
 
 /// The community browser of the library page: drum tabs, sort and filters, the home grid with its collections
 /// rail, the filtered grid or list, a collection's page and, over all of it, the page of one set. It reaches
@@ -102,15 +90,13 @@ public:
     CommunityPane();
     ~CommunityPane() override;
 
-    /// Replaces the hooks (the detail page sees the new ones through `hooks()`), then polls them and refreshes.
+    /// Replaces the hooks (the detail page sees the new ones through its reference), then polls them and refreshes.
     void setHooks(CommunityHooks);
     CommunityHooks& hooks() noexcept { return outward; }
     logic::CommunityModel& model() noexcept { return catalog; }
     const logic::CommunityModel& model() const noexcept { return catalog; }
 
-    /// Installs the page of one set; without one, cards do not open.
-    void setDetailPage(std::unique_ptr<DetailPage>);
-    DetailPage* detailPage() const noexcept { return detail.get(); }
+    CommunityDetail& detailPage() noexcept { return detail; }
 
     juce::String searchHint() const;
     void syncFromHooks(bool force);
@@ -125,7 +111,7 @@ public:
     void activate();
     void deactivate();
     bool isActive() const noexcept { return active; }
-    bool isCovered() const noexcept { return catalog.page == logic::CommunityPage::Detail && detail != nullptr; }
+    bool isCovered() const noexcept { return catalog.page == logic::CommunityPage::Detail; }
 
     // Toolbar actions.
     void selectDrumTab(int tab);
@@ -194,6 +180,7 @@ private:
     bool shownOnScreen() const;
     void clearChipRowFilter(int filter);
     void clearAllFilters();
+    void wireDetailPage();
     int laneForGets() const;
     void paintGrid(juce::Graphics&);
 
@@ -214,7 +201,7 @@ private:
     GridLayout grid;
     juce::Rectangle<int> gridArea, listArea, chipRow;
     std::uint64_t lastRefreshMs = 0;
-    std::unique_ptr<DetailPage> detail;
+    CommunityDetail detail{catalog, outward};
 };
 
 } // namespace bt6::ui::community

@@ -180,8 +180,6 @@ void CommunityPane::gridClick(juce::Point<int> point)
     case Kind::Audition: togglePreview(hit.key); return;
     case Kind::Get: pressGet(hit.id, false); return;
     case Kind::Open:
-        if (detail == nullptr)
-            return;
         catalog.openDetail(hit.id);
         afterNavigation();
         return;
@@ -205,8 +203,6 @@ void CommunityPane::listClick(juce::Point<int> point)
     case Kind::Audition: togglePreview(hit.key); return;
     case Kind::Get: pressGet(hit.id, false); return;
     case Kind::Open:
-        if (detail == nullptr)
-            return;
         catalog.openDetail(hit.id);
         afterNavigation();
         return;
