@@ -4,8 +4,8 @@ namespace bt6::ui::editor {
 
 CommunityAvailability& communityAvailability() noexcept
 {
-    static CommunityAvailability state = CommunityAvailability::unknown;
-    return state;
+    static CommunityAvailability value = CommunityAvailability::unknown;
+    return value;
 }
 
 int& agreedTermsVersion() noexcept

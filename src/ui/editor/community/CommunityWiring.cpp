@@ -88,7 +88,7 @@ void CommunityWiring::syncAvailability()
             probeQuery(), [this, alive = editor.lifetime.token()](cs::CommunityStatus status, cs::CatalogPage) {
                 using Code = cs::CommunityStatus::Code;
                 communityAvailability() = status.code == Code::Ok            ? CommunityAvailability::available
-                                          : status.code == Code::Unavailable ? CommunityAvailability::off
+                                          : status.code == Code::Unavailable ? CommunityAvailability::switchedOff
                                                                              : CommunityAvailability::unreachable;
                 if (alive.expired())
                     return;
