@@ -13,6 +13,9 @@
 namespace bt6::core::store {
 class StoreHost;
 }
+namespace bt6::ui::store {
+class StoreAudition;
+}
 
 namespace bt6::ui::editor {
 
@@ -54,6 +57,9 @@ struct EditorContext {
 
     /// The store client, made only when the user set a store address; null otherwise.
     core::store::StoreHost* storeHost = nullptr;
+
+    /// The player of store and community preview clips; null without a store client.
+    ui::store::StoreAudition* storeAudition = nullptr;
 
     /// Ends first as the editor closes. For completions and posted calls.
     core::Lifetime lifetime = {};

@@ -2,9 +2,14 @@
 
 #include "store/community/CommunityAddresses.h"
 #include "store/community/CommunityRecord.h"
+#include "sources/preview/PreviewPlayer.h"
 #include "store/host/StoreHost.h"
 #include "ui/community/LibraryCommunity.h"
 #include "ui/editor/community/CommunityAvailability.h"
+#include "ui/editor/community/CommunityUpdateRecord.h"
+#include "ui/editor/community/InstalledVersions.h"
+#include "ui/editor/community/StoreSignIn.h"
+#include "ui/store/StoreAudition.h"
 #include "ui/editor/library/LibraryServices.h"
 #include "ui/shell/pages/LibraryPage.h"
 #include "ui/widgets/services/WebAddress.h"
@@ -29,18 +34,6 @@ cs::CatalogQuery probeQuery()
     return query;
 }
 
-community::logic::DownloadView viewOf(const core::store::DownloadEntry& entry)
-{
-    const auto state = static_cast<std::uint8_t>(entry.state);
-    community::logic::DownloadView view;
-    view.state = state >= 1 && state <= 6 ? state : 0;
-    const auto& progress = entry.progress;
-    if (progress.bytesTotal > 0)
-        view.progress =
-            static_cast<std::int32_t>(std::min<std::uint64_t>(100, progress.bytesDone * 100 / progress.bytesTotal));
-    return view;
-}
-
 } // namespace
 
 CommunityWiring::CommunityWiring(EditorContext& shared, LibraryServices& library, core::store::StoreHost& store)
@@ -51,12 +44,15 @@ CommunityWiring::CommunityWiring(EditorContext& shared, LibraryServices& library
     side = made.get();
     view.setCommunitySide(std::move(made));
     side->communityPane().setHooks(makeHooks());
+    keeping = std::make_unique<CommunityUpkeep>(view, editor.shell.viewBar.tabs, upkeepEnv());
+    services.feeds.communityEntries = [this](int lane) { return keeping->mapRowsForLane(lane); };
     view.onTermsAgreed = [](int version) { agreedTermsVersion() = std::max(agreedTermsVersion(), version); };
     view.setCommunityAvailable(communityAvailability() == CommunityAvailability::available);
 }
 
 CommunityWiring::~CommunityWiring()
 {
+    services.feeds.communityEntries = {};
     if (host != nullptr)
         host->shutdown();
 }
@@ -74,6 +70,7 @@ void CommunityWiring::tick(bool)
     syncAvailability();
     takeFinishedDownloads();
     persistTerms();
+    keeping->tick();
 }
 
 void CommunityWiring::syncAvailability()
@@ -102,12 +99,16 @@ void CommunityWiring::syncAvailability()
 
 void CommunityWiring::takeFinishedDownloads()
 {
-    for (const auto& done : host->takeFinishedDownloads()) {
+    const auto finished = host->takeFinishedDownloads();
+    for (const auto& done : finished) {
         installed.setPaths(done.id, done.files);
         if (editor.rescanLibraryFile)
             for (const auto& file : done.files)
                 editor.rescanLibraryFile(file);
+        communityUpdateRecord().markChecked(done.id);
     }
+    if (!finished.empty())
+        keeping->downloadsInstalled();
 }
 
 void CommunityWiring::persistTerms()
@@ -133,12 +134,31 @@ std::optional<std::uint64_t> CommunityWiring::installedVersion(const std::string
         return std::nullopt;
     const auto written = juce::File(path).getLastModificationTime().toMilliseconds();
     auto& cached = versionCache[path];
-    if (cached.first != written || cached.second == 0) {
-        const auto read = cs::readCommunityRecord(path);
-        const bool valid = read.state == fmt::community::CommunityRecordRead::State::Valid && read.record.id == id;
-        cached = {written, valid ? read.record.version : 0};
-    }
+    if (cached.first != written || cached.second == 0)
+        cached = {written, recordedCommunityVersion(path, id)};
     return cached.second;
+}
+
+CommunityUpkeep::Env CommunityWiring::upkeepEnv()
+{
+    CommunityUpkeep::Env env;
+    env.host = [this] { return host.get(); };
+    env.installedCommunity = [this] { return &installed; };
+    env.matchTarget = [this] { return services.matching.matchTarget(); };
+    env.refreshMapRows = [this] { services.feeds.refreshCommunityRows(); };
+    env.audition = [this](const std::string& address) {
+        if (editor.storeAudition != nullptr && cs::isPreviewAddress(previewHosts, address))
+            editor.storeAudition->audition(address);
+    };
+    env.openInCommunity = [this](const std::string& id) { openInCommunity(id); };
+    return env;
+}
+
+void CommunityWiring::openInCommunity(const std::string& id)
+{
+    view.setCommunityMode(true);
+    if (side != nullptr)
+        side->openDetail(id);
 }
 
 CommunityHooks CommunityWiring::makeHooks()
@@ -158,7 +178,11 @@ CommunityHooks CommunityWiring::makeHooks()
     };
     hooks.localQubIds = [this] { return installed.presentIds(); };
     hooks.localPathOf = [this](const std::string& id) { return installedPath(id); };
-    hooks.downloadView = [client](const std::string& id) { return viewOf(client->downloadState(id)); };
+    hooks.downloadView = [client](const std::string& id) { return communityDownloadView(*client, id); };
+    hooks.playingPreviewKey = [this] {
+        return editor.storeAudition != nullptr ? editor.storeAudition->currentAddress() : std::string();
+    };
+    hooks.isPreviewPlaying = [this] { return editor.processor.previewPlayer().isSounding(); };
     hooks.loadLane = [this] { return editor.shell.laneSelection.current(); };
     hooks.fetchCatalog = [client](cs::CatalogQuery query, CommunityHooks::Answered<cs::CatalogPage> done) {
         client->fetchCatalog(std::move(query), std::move(done));
@@ -182,6 +206,15 @@ CommunityHooks CommunityWiring::makeHooks()
         client->report(std::move(id), std::move(reason), std::move(note), std::move(done));
     };
     hooks.getQub = [client](const std::string& id) { return client->get(id); };
+    hooks.signIn = [this] { askStoreSignIn(editor.shell.shareLayer, [this] { return host.get(); }); };
+    hooks.playPreview = [this](const std::string& key) {
+        if (editor.storeAudition != nullptr && cs::isPreviewAddress(previewHosts, key))
+            editor.storeAudition->audition(key);
+    };
+    hooks.stopPreview = [this] {
+        if (editor.storeAudition != nullptr)
+            editor.storeAudition->stop();
+    };
     hooks.getCollection = [client](std::string id, CommunityHooks::Answered<std::vector<std::string>> done) {
         client->getCollection(std::move(id), std::move(done));
     };
