@@ -20,7 +20,8 @@ using namespace ui::editor;
 
 constexpr int tickPeriodMs = 250;
 
-/// The views open on the library view mode that the processor's last editor left. There is no community to show here.
+/// The views open on the library view mode that the processor's last editor left. The community returns through its
+/// wiring, once the service is known to be there.
 ui::shell::ViewState& withLastLibraryMode(ui::shell::ViewState& settings, const ProcessorContext& context)
 {
     const auto& kept = context.libraryViewModeText;

@@ -48,6 +48,8 @@ CommunityWiring::CommunityWiring(EditorContext& shared, LibraryServices& library
     services.feeds.communityEntries = [this](int lane) { return keeping->mapRowsForLane(lane); };
     view.onTermsAgreed = [](int version) { agreedTermsVersion() = std::max(agreedTermsVersion(), version); };
     view.setCommunityAvailable(communityAvailability() == CommunityAvailability::available);
+    // The page that the last editor left in the community opens there again, now or once the service answers.
+    view.setCommunityMode(editor.processor.context().libraryViewModeText == "community");
 }
 
 CommunityWiring::~CommunityWiring()
