@@ -195,6 +195,7 @@ private:
     void wireDetailPage();
     int laneForGets() const;
     void paintGrid(juce::Graphics&);
+    void applyHit(const GridHit&);
 
     juce::Rectangle<int> retryBox, shareCardBox;
     RailLayout railLayout;

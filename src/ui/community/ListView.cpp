@@ -254,9 +254,9 @@ int listCanvasHeight(const logic::CommunityModel& model, int viewHeight)
     return std::max(viewHeight, static_cast<int>(ids.size()) * listRowHeight + 30);
 }
 
-ListHit listHitAt(const logic::CommunityModel& model, int width, juce::Point<int> point, const ListBoxes& boxes)
+GridHit listHitAt(const logic::CommunityModel& model, int width, juce::Point<int> point, const ListBoxes& boxes)
 {
-    using Kind = ListHit::Kind;
+    using Kind = GridHit::Kind;
     if (boxes.retry.contains(point))
         return {Kind::Retry, {}, {}};
     if (boxes.share.contains(point))

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/community/GridLayout.h"
 #include "ui/community/logic/CommunityModel.h"
 
 #include <juce_graphics/juce_graphics.h>
@@ -40,13 +41,7 @@ ListBoxes paintList(juce::Graphics&, const logic::CommunityModel& model, juce::R
 /// The size of the canvas for `viewHeight`: one row per list id and room for the offline line.
 int listCanvasHeight(const logic::CommunityModel& model, int viewHeight);
 
-struct ListHit {
-    enum class Kind : std::uint8_t { Nothing, Retry, Share, Audition, Get, Open };
-    Kind kind = Kind::Nothing;
-    std::string id;
-    std::string key; ///< the preview key of Audition
-};
-
-ListHit listHitAt(const logic::CommunityModel& model, int width, juce::Point<int> point, const ListBoxes& boxes);
+/// What a press on the list reaches: the retry or share button, or a row's audition, get button or the row itself.
+GridHit listHitAt(const logic::CommunityModel& model, int width, juce::Point<int> point, const ListBoxes& boxes);
 
 } // namespace bt6::ui::community

@@ -148,7 +148,16 @@ void CommunityPane::paintGrid(juce::Graphics& g)
 
 void CommunityPane::gridClick(juce::Point<int> point)
 {
-    const auto hit = gridHitAt(grid, catalog, point, retryBox, shareCardBox);
+    applyHit(gridHitAt(grid, catalog, point, retryBox, shareCardBox));
+}
+
+void CommunityPane::listClick(juce::Point<int> point)
+{
+    applyHit(listHitAt(catalog, listCanvas.getWidth(), point, {retryBox, shareCardBox}));
+}
+
+void CommunityPane::applyHit(const GridHit& hit)
+{
     using Kind = GridHit::Kind;
     switch (hit.kind) {
     case Kind::Retry:
@@ -166,29 +175,6 @@ void CommunityPane::gridClick(juce::Point<int> point)
     case Kind::SeeAllMatches:
         catalog.showAllMatches();
         afterNavigation();
-        return;
-    case Kind::Audition: togglePreview(hit.key); return;
-    case Kind::Get: pressGet(hit.id, false); return;
-    case Kind::Open:
-        catalog.openDetail(hit.id);
-        afterNavigation();
-        return;
-    case Kind::Nothing: return;
-    }
-}
-
-void CommunityPane::listClick(juce::Point<int> point)
-{
-    const auto hit = listHitAt(catalog, listCanvas.getWidth(), point, {retryBox, shareCardBox});
-    using Kind = ListHit::Kind;
-    switch (hit.kind) {
-    case Kind::Retry:
-        catalog.retryFailed();
-        afterNavigation();
-        return;
-    case Kind::Share:
-        if (outward.shareQub)
-            outward.shareQub();
         return;
     case Kind::Audition: togglePreview(hit.key); return;
     case Kind::Get: pressGet(hit.id, false); return;
