@@ -90,14 +90,14 @@ TEST_F(CommunityHostTest, SignInKeepsTheAccountForTheUserAloneAndAWrongPasswordI
 
     outcome.reset();
     host.signIn(test::LoopbackService::email, test::LoopbackService::password,
-        [&](CommunityStatus, StoreStatus answer) { outcome = answer; });
+                [&](CommunityStatus, StoreStatus answer) { outcome = answer; });
     ASSERT_TRUE(test::pumpUntil([&] { return outcome.has_value(); }));
     EXPECT_TRUE(outcome->ok()) << outcome->message;
     EXPECT_TRUE(host.signedIn());
     const auto account = files::path(store.setup().dataFolder) / StoreAccount::fileName;
     ASSERT_TRUE(files::is_regular_file(account));
     EXPECT_EQ(files::status(account).permissions() & files::perms::all,
-        files::perms::owner_read | files::perms::owner_write);
+              files::perms::owner_read | files::perms::owner_write);
     std::ifstream kept(account);
     const std::string text((std::istreambuf_iterator<char>(kept)), {});
     EXPECT_EQ(text.find(test::LoopbackService::password), std::string::npos);

@@ -57,12 +57,12 @@ void LiveNoteCard::paint(juce::Graphics& g)
         return;
     const int h = getHeight();
     fillAndStrokeThemed(g, getLocalBounds().toFloat(), Theme::cardRadius, ThemeColour::raised,
-        ThemeColour::outlineHover);
+                        ThemeColour::outlineHover);
 
     const int a = (h - tileSide) / 2;
     const auto af = static_cast<float>(a);
     fillAndStrokeThemed(g, juce::Rectangle<int>(12, a, tileSide, tileSide).toFloat(),
-        std::min(17.0f, Theme::cornerRadius), ThemeColour::plot, ThemeColour::divider);
+                        std::min(17.0f, Theme::cornerRadius), ThemeColour::plot, ThemeColour::divider);
     const auto colour = drumKindColour(note->drum);
     if (note->peaks.empty()) {
         g.setColour(colour);
@@ -81,7 +81,8 @@ void LiveNoteCard::paint(juce::Graphics& g)
     g.drawText(core::utf8(title(*note)), textLeft, y, textWidth, ft, juce::Justification::centredLeft, true);
     g.setFont(subtitleFont);
     g.setColour(themeColour(ThemeColour::textMuted));
-    g.drawText(core::utf8(subtitle(*note)), textLeft, y + ft + 2, textWidth, fs, juce::Justification::centredLeft, true);
+    g.drawText(core::utf8(subtitle(*note)), textLeft, y + ft + 2, textWidth, fs, juce::Justification::centredLeft,
+               true);
 
     paintText(g, "VIEW", viewType, ThemeColour::accent, viewArea(), juce::Justification::centred);
 

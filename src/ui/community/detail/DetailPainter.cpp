@@ -115,8 +115,8 @@ void DetailPainter::paintTopBar()
     auto line = logic::drumLabel(row->drum);
     if (model.matchPercentOf(row->id) >= 0 && model.recordedDrum)
         line += separator + logic::matchesRecordedLabel(model.recordedDrum->kind);
-    drawIn(g, core::utf8(line), {facts.backPillRight + 12, 0, geometry.width / 2, 32}, labelType, ThemeColour::textMuted,
-           juce::Justification::centredLeft, true);
+    drawIn(g, core::utf8(line), {facts.backPillRight + 12, 0, geometry.width / 2, 32}, labelType,
+           ThemeColour::textMuted, juce::Justification::centredLeft, true);
 }
 
 void DetailPainter::paintStatus(juce::Rectangle<int> area)
@@ -130,8 +130,8 @@ void DetailPainter::paintStatus(juce::Rectangle<int> area)
         message = "The Community isn\xe2\x80\x99t available right now.";
     else if (state == LoadState::Failed)
         message = "This QUB could not be loaded.";
-    drawIn(g, core::utf8(message), {area.getX(), area.getY() + (area.getHeight() - 24) / 2, area.getWidth(), 24}, bodyType,
-           ThemeColour::textMuted, juce::Justification::centred, true);
+    drawIn(g, core::utf8(message), {area.getX(), area.getY() + (area.getHeight() - 24) / 2, area.getWidth(), 24},
+           bodyType, ThemeColour::textMuted, juce::Justification::centred, true);
     if (logic::isFailure(state))
         drawPill(g, geometry.retryBox().toFloat(), "TRY AGAIN", capsType, colourOf(ThemeColour::text),
                  colourOf(ThemeColour::outline), std::nullopt);
@@ -205,8 +205,8 @@ void DetailPainter::paintMoreFromButton()
 {
     const auto b = geometry.moreFrom(row->handle);
     drawPill(g, b.toFloat(), {}, capsType, colourOf(ThemeColour::text), colourOf(ThemeColour::outline), std::nullopt);
-    drawFitted(g, core::utf8("MORE FROM " + logic::upperAscii(row->handle)), b.reduced(12, 0), capsType, ThemeColour::text,
-               juce::Justification::centred, 1);
+    drawFitted(g, core::utf8("MORE FROM " + logic::upperAscii(row->handle)), b.reduced(12, 0), capsType,
+               ThemeColour::text, juce::Justification::centred, 1);
 }
 
 void DetailPainter::paintPreview()
@@ -216,8 +216,8 @@ void DetailPainter::paintPreview()
                         ThemeColour::plot, ThemeColour::divider);
     drawPreviewWave(g, box(30, 194, static_cast<float>(iw - 4), 138), row->wave, drumKindColour(row->drum), 0.28f);
     if (detail != nullptr)
-        drawIn(g, core::utf8(model.detailSubtitle()), {42, 198, std::max(0, iw - 28), 16}, labelType, ThemeColour::textMuted,
-               juce::Justification::centredLeft, true);
+        drawIn(g, core::utf8(model.detailSubtitle()), {42, 198, std::max(0, iw - 28), 16}, labelType,
+               ThemeColour::textMuted, juce::Justification::centredLeft, true);
 }
 
 void DetailPainter::paintAudition()
@@ -318,8 +318,8 @@ void DetailPainter::paintArticulation(int index, int y)
                         plural(articulation.dynamic_groups, "dynamic group") + " \xc2\xb7 " +
                         std::to_string(articulation.round_robins) + " " +
                         plural(articulation.round_robins, "round robin");
-    drawIn(g, core::utf8(counts), {geometry.iw - 232, y, 248, DetailGeometry::rowHeight}, smallType, ThemeColour::textMuted,
-           juce::Justification::centredRight, true);
+    drawIn(g, core::utf8(counts), {geometry.iw - 232, y, 248, DetailGeometry::rowHeight}, smallType,
+           ThemeColour::textMuted, juce::Justification::centredRight, true);
 }
 
 void DetailPainter::paintSidebar()

@@ -73,8 +73,8 @@ struct Upkeep : testing::Test {
     std::vector<LiveNote> incoming;
     std::vector<std::string> opened;
     CommunityUpkeep upkeep{view, tabs,
-        CommunityUpkeep::Env{.takeNotes = [this] { return std::exchange(incoming, {}); },
-            .openNote = [this](const LiveNote& n) { opened.push_back(n.id); }}};
+                           CommunityUpkeep::Env{.takeNotes = [this] { return std::exchange(incoming, {}); },
+                                                .openNote = [this](const LiveNote& n) { opened.push_back(n.id); }}};
 };
 
 TEST_F(Upkeep, NotesQueueNewestFirstOnePerKeyAndAtMostFour)
