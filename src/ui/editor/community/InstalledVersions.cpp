@@ -9,10 +9,8 @@
 #include <filesystem>
 
 namespace bt6::ui::editor {
-namespace {
 
-/// To the millisecond: a download that replaces a file within the same second still counts as a change.
-std::int64_t modifiedMsOf(const std::string& path)
+std::int64_t lastWriteMs(const std::string& path)
 {
     std::error_code error;
     const auto written = std::filesystem::last_write_time(path, error);
@@ -21,8 +19,6 @@ std::int64_t modifiedMsOf(const std::string& path)
     const auto sinceEpoch = std::chrono::file_clock::to_sys(written).time_since_epoch();
     return std::chrono::duration_cast<std::chrono::milliseconds>(sinceEpoch).count();
 }
-
-} // namespace
 
 std::uint64_t recordedCommunityVersion(const std::string& path, const std::string& id)
 {
@@ -42,7 +38,7 @@ void InstalledVersions::rebuild(const core::store::FileLedger& ledger)
             std::error_code error;
             if (!std::filesystem::is_regular_file(path, error))
                 continue;
-            Copy copy{path, modifiedMsOf(path), std::filesystem::file_size(path, error), 0};
+            Copy copy{path, lastWriteMs(path), std::filesystem::file_size(path, error), 0};
             const auto old = copies.find(id);
             if (old != copies.end() && old->second.path == path && old->second.modifiedMs == copy.modifiedMs
                 && old->second.bytes == copy.bytes)

@@ -9,6 +9,10 @@
 
 namespace bt6::ui::editor {
 
+/// The file's last-write time in milliseconds since 1970, to the millisecond (a download that replaces a file within
+/// the same second still changes it); 0 when it cannot be read.
+std::int64_t lastWriteMs(const std::string& path);
+
 /// The community version that a set file records for the id: 0 when it has no valid record of that id.
 std::uint64_t recordedCommunityVersion(const std::string& path, const std::string& id);
 
