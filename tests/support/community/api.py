@@ -171,8 +171,10 @@ class Api:
             return ok(collection=self.collection_row(collection),
                       items=[self.row(qubs[i]) for i in collection.get("items", []) if i in qubs])
         if word == "match-set":
-            return ok(drum=query.get("drum", ""), descriptor_version=int(query.get("descriptor_version") or 0),
-                      items=[])
+            # A set published with "d" (base64 of its 57 descriptor values) is matched against recordings.
+            drum = query.get("drum", "")
+            items = [{"id": q["id"], "d": q["d"]} for q in qubs.values() if q.get("drum") == drum and q.get("d")]
+            return ok(drum=drum, descriptor_version=int(query.get("descriptor_version") or 0), items=items)
         return fail(404, "This service is not available.")
 
     def collection_row(self, c):

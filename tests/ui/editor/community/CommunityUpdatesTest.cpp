@@ -1,7 +1,9 @@
 #include "ui/editor/community/CommunityUpdateRecord.h"
 #include "ui/editor/community/CommunityUpkeep.h"
 
+#include "NoteSide.h"
 #include "format/SampleSet.h"
+#include "store/community/CommunityAddresses.h"
 #include "store/community/CommunityRecord.h"
 #include "store/host/StoreHost.h"
 #include "support/LoopbackService.h"
@@ -69,9 +71,27 @@ struct CommunityUpdates : testing::Test {
     test::Stage stage{1200, 800};
     library::LibraryView view{state, ticker};
     widgets::B6ViewTabs tabs{{"TRIGGER", "MIX", "MIDI", "LIBRARY"}};
+    std::shared_ptr<const lib::Bpsr6> recording;
+    int mapRefreshes = 0;
     CommunityUpkeep upkeep{view, tabs,
-        CommunityUpkeep::Env{.host = [this] { return &host; }, .installedCommunity = [this] { return &ledger; }}};
+        CommunityUpkeep::Env{.host = [this] { return &host; },
+            .installedCommunity = [this] { return &ledger; },
+            .matchTarget = [this] { return recording; },
+            .refreshMapRows = [this] { ++mapRefreshes; }}};
 };
+
+/// A descriptor of 57 equal values as the match set carries it.
+std::string descriptorMember(float value)
+{
+    std::vector<std::uint8_t> bytes;
+    for (std::size_t i = 0; i < cs::descriptorValues; ++i) {
+        std::uint32_t bits = 0;
+        std::memcpy(&bits, &value, sizeof bits);
+        for (int shift = 0; shift < 32; shift += 8)
+            bytes.push_back(static_cast<std::uint8_t>(bits >> shift));
+    }
+    return R"("drum":"kick","d":")" + cs::base64Encode(bytes) + "\"";
+}
 
 TEST_F(CommunityUpdates, AnOlderDownloadShowsUpdateThenItsPercentAndThenNothing)
 {
@@ -108,6 +128,39 @@ TEST_F(CommunityUpdates, AnOlderDownloadShowsUpdateThenItsPercentAndThenNothing)
     upkeep.syncCommunityUpdates();
     EXPECT_EQ(label(), nullptr);
     EXPECT_EQ(upkeep.installed.copies.at("kit9").version, 4u);
+}
+
+TEST_F(CommunityUpdates, TheMapToggleFetchesTheMatchSetAndThenTheRowsOfSetsNotOnDisk)
+{
+    service.publish("near1", 1, "Near.qub", std::vector<std::uint8_t>(10, 1), descriptorMember(0.2f) + R"(,"name":"Near")");
+    service.publish("near2", 1, "Near2.qub", std::vector<std::uint8_t>(10, 2), descriptorMember(0.4f) + R"(,"name":"Nearer")");
+    service.publish("kit9", 4, "Kit.qub", std::vector<std::uint8_t>(10, 3), descriptorMember(0.3f));
+    view.setCommunitySide(std::make_unique<test::NoteSide>());
+    state.setCommunityTermsAgreed(1);
+    communityAvailability() = CommunityAvailability::available;
+    view.setCommunityAvailable(true);
+    stage.setVisible(true);
+    upkeep.syncMapCommunity();
+    EXPECT_TRUE(service.requests("api").empty()) << "nothing while the toggle is off";
+
+    view.matchModel.setLane(core::Lane::Kick, false);
+    view.matchMap.communityShown = true;
+    auto target = std::make_shared<lib::Bpsr6>();
+    target->reference = lib::FeatureVector{};
+    recording = target;
+    upkeep.syncMapCommunity();
+    ASSERT_TRUE(test::pumpUntil([this] { return upkeep.mapCommunity.rows.size() == 2; }));
+    const auto rows = upkeep.mapRowsForLane(0);
+    ASSERT_EQ(rows.size(), 2u) << "the set on disk is left out";
+    for (const auto& row : rows) {
+        EXPECT_TRUE(row.hasMapPoint);
+        EXPECT_FALSE(row.name.empty());
+    }
+    EXPECT_NE(rows[0].mapX, rows[1].mapX) << "different sounds lie apart";
+    EXPECT_GE(mapRefreshes, 2);
+    const auto asked = service.logText("api");
+    EXPECT_NE(asked.find("match-set"), std::string::npos);
+    EXPECT_EQ(service.requests("api").size(), 2u);
 }
 
 } // namespace
