@@ -1,5 +1,6 @@
 #include "ui/community/CollectionHeader.h"
 
+#include "core/Utf8.h"
 #include "ui/community/DrawingKit.h"
 #include "ui/widgets/theme/Paint.h"
 
@@ -9,14 +10,11 @@
 namespace bt6::ui::community {
 namespace {
 
+using core::utf8;
+
 constexpr TypeSpec pillType{13.0f, 700, 1.5f};
 constexpr TypeSpec titleType{16.0f, 700, 1.0f};
 constexpr TypeSpec metaType{13.5f, 400, 0.0f};
-
-juce::String utf8(const std::string& text)
-{
-    return juce::String::fromUTF8(text.c_str(), static_cast<int>(text.size()));
-}
 
 bool showsProgressIcon(std::uint8_t action)
 {

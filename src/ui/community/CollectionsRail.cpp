@@ -1,5 +1,6 @@
 #include "ui/community/CollectionsRail.h"
 
+#include "core/Utf8.h"
 #include "ui/community/DrawingKit.h"
 #include "ui/widgets/theme/Paint.h"
 
@@ -7,6 +8,8 @@
 
 namespace bt6::ui::community {
 namespace {
+
+using core::utf8;
 
 using logic::LoadState;
 
@@ -16,11 +19,6 @@ constexpr TypeSpec nameType{16.0f, 700, 1.0f};
 constexpr int rowHeight = 72;
 constexpr int rowGap = 10;
 constexpr int textBoxHeight = 36;
-
-juce::String utf8(const std::string& text)
-{
-    return juce::String::fromUTF8(text.c_str(), static_cast<int>(text.size()));
-}
 
 /// Boxes taken from the top of a column, each no taller than what is left.
 struct Column {

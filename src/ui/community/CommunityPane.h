@@ -37,18 +37,32 @@ public:
         std::function<void()> onScrolled;
     };
 
-    /// The cards, painted and hit-tested by the pane.
-    class GridCanvas : public juce::Component {
+    /// A canvas that the pane paints and hit-tests, which marks the item under the pointer.
+    class Canvas : public juce::Component {
     public:
-        explicit GridCanvas(CommunityPane&);
-        void paint(juce::Graphics&) override;
-        void mouseDown(const juce::MouseEvent&) override;
+        explicit Canvas(CommunityPane& owner) : pane(owner) {}
         void mouseMove(const juce::MouseEvent&) override;
         void mouseExit(const juce::MouseEvent&) override;
         int hovered = -1;
 
-    private:
+    protected:
+        /// The item at the point, -1 for none.
+        virtual int itemAt(juce::Point<int>) const = 0;
         CommunityPane& pane;
+
+    private:
+        void setHovered(int);
+    };
+
+    /// The cards.
+    class GridCanvas : public Canvas {
+    public:
+        using Canvas::Canvas;
+        void paint(juce::Graphics&) override;
+        void mouseDown(const juce::MouseEvent&) override;
+
+    private:
+        int itemAt(juce::Point<int>) const override;
     };
 
     class Rail : public juce::Component {
@@ -71,17 +85,15 @@ public:
         CommunityPane& pane;
     };
 
-    class ListCanvas : public juce::Component {
+    /// The list's rows.
+    class ListCanvas : public Canvas {
     public:
-        explicit ListCanvas(CommunityPane&);
+        using Canvas::Canvas;
         void paint(juce::Graphics&) override;
         void mouseDown(const juce::MouseEvent&) override;
-        void mouseMove(const juce::MouseEvent&) override;
-        void mouseExit(const juce::MouseEvent&) override;
-        int hovered = -1;
 
     private:
-        CommunityPane& pane;
+        int itemAt(juce::Point<int>) const override;
     };
 
     static constexpr int tickMs = 100;

@@ -1,5 +1,6 @@
 #include "ui/community/ListView.h"
 
+#include "core/Utf8.h"
 #include "ui/community/DrawingKit.h"
 #include "ui/community/GridPainter.h"
 #include "ui/community/ServiceState.h"
@@ -11,6 +12,8 @@
 
 namespace bt6::ui::community {
 namespace {
+
+using core::utf8;
 
 using logic::LoadState;
 
@@ -42,11 +45,6 @@ constexpr std::array<ColumnSpec, listColumnCount> columnSpecs{{
     {"GETS", 0.75f, logic::sortKey::mostGets},
     {"", 1.0f, -1},
 }};
-
-juce::String utf8(const std::string& text)
-{
-    return juce::String::fromUTF8(text.c_str(), static_cast<int>(text.size()));
-}
 
 const juce::String offlineLine =
     juce::String::fromUTF8("You\xe2\x80\x99re offline. Scroll again once you\xe2\x80\x99re connected.");

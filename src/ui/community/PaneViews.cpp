@@ -27,7 +27,23 @@ bool isAction(std::uint8_t action, GetAction wanted)
 
 // Components.
 
-CommunityPane::GridCanvas::GridCanvas(CommunityPane& owner) : pane(owner) {}
+void CommunityPane::Canvas::mouseMove(const juce::MouseEvent& event)
+{
+    setHovered(itemAt(event.getPosition()));
+}
+
+void CommunityPane::Canvas::mouseExit(const juce::MouseEvent&)
+{
+    setHovered(-1);
+}
+
+void CommunityPane::Canvas::setHovered(int index)
+{
+    if (index != hovered) {
+        hovered = index;
+        repaint();
+    }
+}
 
 void CommunityPane::GridCanvas::paint(juce::Graphics& g)
 {
@@ -39,21 +55,9 @@ void CommunityPane::GridCanvas::mouseDown(const juce::MouseEvent& event)
     pane.gridClick(event.getPosition());
 }
 
-void CommunityPane::GridCanvas::mouseMove(const juce::MouseEvent& event)
+int CommunityPane::GridCanvas::itemAt(juce::Point<int> point) const
 {
-    const int index = pane.grid.cardAt(event.getPosition());
-    if (index != hovered) {
-        hovered = index;
-        repaint();
-    }
-}
-
-void CommunityPane::GridCanvas::mouseExit(const juce::MouseEvent&)
-{
-    if (hovered != -1) {
-        hovered = -1;
-        repaint();
-    }
+    return pane.grid.cardAt(point);
 }
 
 CommunityPane::Rail::Rail(CommunityPane& owner) : pane(owner) {}
@@ -87,8 +91,6 @@ void CommunityPane::ListHeader::mouseDown(const juce::MouseEvent& event)
         pane.afterNavigation();
 }
 
-CommunityPane::ListCanvas::ListCanvas(CommunityPane& owner) : pane(owner) {}
-
 void CommunityPane::ListCanvas::paint(juce::Graphics& g)
 {
     const auto boxes = paintList(g, pane.catalog, getLocalBounds(), hovered, pane.previewKey,
@@ -102,24 +104,10 @@ void CommunityPane::ListCanvas::mouseDown(const juce::MouseEvent& event)
     pane.listClick(event.getPosition());
 }
 
-void CommunityPane::ListCanvas::mouseMove(const juce::MouseEvent& event)
+int CommunityPane::ListCanvas::itemAt(juce::Point<int> point) const
 {
-    const int y = event.getPosition().y;
-    int row = y < 0 ? -1 : y / listRowHeight;
-    if (row >= static_cast<int>(pane.catalog.shownIds.size()))
-        row = -1;
-    if (row != hovered) {
-        hovered = row;
-        repaint();
-    }
-}
-
-void CommunityPane::ListCanvas::mouseExit(const juce::MouseEvent&)
-{
-    if (hovered != -1) {
-        hovered = -1;
-        repaint();
-    }
+    const int row = point.y < 0 ? -1 : point.y / listRowHeight;
+    return row < static_cast<int>(pane.catalog.shownIds.size()) ? row : -1;
 }
 
 // Grid.

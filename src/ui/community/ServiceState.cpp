@@ -1,5 +1,6 @@
 #include "ui/community/ServiceState.h"
 
+#include "core/Utf8.h"
 #include "ui/community/DrawingKit.h"
 #include "ui/widgets/theme/Paint.h"
 
@@ -7,6 +8,8 @@
 
 namespace bt6::ui::community {
 namespace {
+
+using core::utf8;
 
 using logic::LoadState;
 
@@ -16,11 +19,6 @@ constexpr TypeSpec bodyType{13.5f, 400, 0.0f};
 constexpr TypeSpec retryType{10.5f, 800, 1.5f};
 constexpr int cardHeight = 200;
 constexpr int maxCardWidth = 440;
-
-juce::String utf8(const char* text)
-{
-    return juce::String::fromUTF8(text);
-}
 
 } // namespace
 

@@ -1,17 +1,17 @@
 #include "ui/editor/community/CommunityWiring.h"
 
+#include "sources/preview/PreviewPlayer.h"
 #include "store/community/CommunityAddresses.h"
 #include "store/community/CommunityRecord.h"
-#include "sources/preview/PreviewPlayer.h"
 #include "store/host/StoreHost.h"
 #include "ui/community/LibraryCommunity.h"
 #include "ui/editor/community/CommunityAvailability.h"
 #include "ui/editor/community/CommunityUpdateRecord.h"
 #include "ui/editor/community/InstalledVersions.h"
 #include "ui/editor/community/StoreSignIn.h"
-#include "ui/store/StoreAudition.h"
 #include "ui/editor/library/LibraryServices.h"
 #include "ui/shell/pages/LibraryPage.h"
+#include "ui/store/StoreAudition.h"
 #include "ui/widgets/services/WebAddress.h"
 
 namespace bt6::ui::editor {
@@ -48,6 +48,8 @@ CommunityWiring::CommunityWiring(EditorContext& shared, LibraryServices& library
     services.feeds.communityEntries = [this](int lane) { return keeping->mapRowsForLane(lane); };
     view.onTermsAgreed = [](int version) { agreedTermsVersion() = std::max(agreedTermsVersion(), version); };
     view.setCommunityAvailable(communityAvailability() == CommunityAvailability::available);
+    // The page that the last editor left in the community opens there again, now or once the service answers.
+    view.setCommunityMode(editor.processor.context().libraryViewModeText == "community");
 }
 
 CommunityWiring::~CommunityWiring()
@@ -59,14 +61,21 @@ CommunityWiring::~CommunityWiring()
 
 void CommunityWiring::editorClosing()
 {
-    if (side != nullptr)
+    // The pages go before this wiring does: the pane keeps no hook into it.
+    if (side != nullptr) {
         side->communityPane().deactivate();
+        side->communityPane().setHooks({});
+        side = nullptr;
+    }
+    services.feeds.communityEntries = {};
     if (host != nullptr)
         host->shutdown();
 }
 
 void CommunityWiring::tick(bool)
 {
+    if (side == nullptr)
+        return;
     syncAvailability();
     takeFinishedDownloads();
     persistTerms();

@@ -6,8 +6,8 @@
 
 #include <juce_core/juce_core.h>
 
-#include <memory>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
