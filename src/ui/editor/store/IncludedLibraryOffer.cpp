@@ -109,7 +109,7 @@ void IncludedLibraryOffer::pushLibraryFolder(bool becameVisible)
 
 void IncludedLibraryOffer::sync()
 {
-    const bool visible = view.isShowing();
+    const bool visible = editor.shell.workspace.currentView() == shell::ViewId::Library && view.isVisible();
     if (visible)
         pushLibraryFolder(!pageWasVisible);
     registerInstalledKits();
