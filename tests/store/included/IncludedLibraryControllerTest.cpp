@@ -133,8 +133,8 @@ TEST(UpdateChecker6, NamesANewerVersionAndSharesTheAnswerForSixHours)
 TEST(UpdateChecker6, ComparesDottedVersionsByNumber)
 {
     const std::tuple<const char*, const char*, bool> cases[]{
-        {"6.0.14", "6.0.13", true}, {"6.0.9", "6.0.13", false}, {"6.1", "6.0.99", true},
-        {"6.0.13", "6.0.13", false}, {"6.0.13.1", "6.0.13", true}, {"", "6.0.13", false}, {"beta", "6.0", false}};
+        {"6.0.14", "6.0.13", true},   {"6.0.9", "6.0.13", false}, {"6.1", "6.0.99", true}, {"6.0.13", "6.0.13", false},
+        {"6.0.13.1", "6.0.13", true}, {"", "6.0.13", false},      {"beta", "6.0", false}};
     for (const auto& [candidate, current, newer] : cases)
         EXPECT_EQ(UpdateChecker6::isNewer(candidate, current), newer) << candidate << " " << current;
 }

@@ -35,7 +35,7 @@ TEST(IdList, KeepsIdsOfOneTo64BytesAndAtMost256)
 
 TEST(IncludedKits, AreTheProductsInstallablePacksNotYetInstalledOncePerId)
 {
-    const std::vector<StorePack> catalog{{"k1", "Kit One", 10, true, true},  {"k2", "Kit Two", 20, true, false},
+    const std::vector<StorePack> catalog{{"k1", "Kit One", 10, true, true},   {"k2", "Kit Two", 20, true, false},
                                          {"k3", "Kit Three", 30, true, true}, {"other", "Other", 40, false, true},
                                          {"k1", "Again", 10, true, true},     {"k4", "Kit Four", 50, true, true}};
     EXPECT_EQ(includedKitsFromCatalog(catalog, true, {"k3"}),
@@ -65,8 +65,8 @@ TEST(IncludedKits, ProgressCountsWholeKitsAndRunningOnesAsFarAsTheyCame)
 
 TEST(IncludedKits, TheBannerListsThreeKitsAndOffersToDownloadPauseOrResume)
 {
-    const std::vector<KitItem> kits{{"a", "Alpha", 1048576}, {"b", "Beta", 0}, {"c", "Gamma", 0}, {"d", "", 0},
-                                    {"e", "Epsilon", 0}};
+    const std::vector<KitItem> kits{
+        {"a", "Alpha", 1048576}, {"b", "Beta", 0}, {"c", "Gamma", 0}, {"d", "", 0}, {"e", "Epsilon", 0}};
     const auto offer = includedKitsBannerContent(kits, {}, {}, false, false);
     EXPECT_TRUE(offer.visible);
     EXPECT_EQ(offer.title, "Update available to your sample library");
@@ -83,8 +83,8 @@ TEST(IncludedKits, TheBannerListsThreeKitsAndOffersToDownloadPauseOrResume)
     EXPECT_EQ(paused.primaryText, "RESUME");
     EXPECT_EQ(paused.note, "Download paused. Your progress is saved.");
 
-    KitProgress under{.active = true, .statusText = "Downloading", .totalBytes = 2048, .installedBytes = 1024,
-                      .percent = 50};
+    KitProgress under{
+        .active = true, .statusText = "Downloading", .totalBytes = 2048, .installedBytes = 1024, .percent = 50};
     const auto running = includedKitsBannerContent(kits, {kits[0]}, under, false, true);
     EXPECT_TRUE(running.visible);
     EXPECT_TRUE(running.showPause);

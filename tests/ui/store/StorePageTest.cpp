@@ -62,12 +62,9 @@ TEST(StorePageModel, TheActionFollowsTheRow)
     DownloadEntry done;
     done.state = State::Installed;
     const std::pair<logic::StoreRow, std::string> cases[]{
-        {rowOf(library("a"), false, {}), "DOWNLOAD"},
-        {rowOf(library("a", false), false, {}), "BUY"},
-        {rowOf(library("a"), false, running(3, 4)), "75%"},
-        {rowOf(library("a"), false, running(0, 0)), "0%"},
-        {rowOf(library("a"), true, {}), "INSTALLED"},
-        {rowOf(library("a"), false, done), "INSTALLED"},
+        {rowOf(library("a"), false, {}), "DOWNLOAD"},       {rowOf(library("a", false), false, {}), "BUY"},
+        {rowOf(library("a"), false, running(3, 4)), "75%"}, {rowOf(library("a"), false, running(0, 0)), "0%"},
+        {rowOf(library("a"), true, {}), "INSTALLED"},       {rowOf(library("a"), false, done), "INSTALLED"},
     };
     for (const auto& [row, text] : cases)
         EXPECT_EQ(logic::StorePageModel::actionText(row), text);
@@ -114,8 +111,7 @@ TEST(StorePage, ListsTheLibrariesAndActsOnEach)
     EXPECT_EQ(download.getButtonText(), "DOWNLOAD");
     gui::click(download);
     gui::click(gui::control<juce::Button>(*t.page, "Library vault"));
-    EXPECT_EQ(t.calls,
-              (std::vector<std::string>{"refresh", "download drums", "open https://shop.example/vault"}));
+    EXPECT_EQ(t.calls, (std::vector<std::string>{"refresh", "download drums", "open https://shop.example/vault"}));
 
     t.page->model().setDownload("drums", running(1, 2));
     t.page->refresh();

@@ -92,9 +92,9 @@ void StoreWiring::wireLibraryPage()
     view.includedBanner.onPrimary = [this] { offer->primaryAction(); };
     view.includedBanner.onPause = [this] { offer->pauseAction(); };
     view.includedBanner.onHide = [this] { offer->hideIncludedKits(); };
-    library::wireStorePurchases(view.matchModel, [this] { return storeServices->host.makeHooks(); },
-                                {.openPage = openAddress,
-                                 .onInstalled = [this](const auto& paths) { onStoreFilesInstalled(paths); }});
+    library::wireStorePurchases(
+        view.matchModel, [this] { return storeServices->host.makeHooks(); },
+        {.openPage = openAddress, .onInstalled = [this](const auto& paths) { onStoreFilesInstalled(paths); }});
     // The chip shows from the next layout.
     view.resized();
 }

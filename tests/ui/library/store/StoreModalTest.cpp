@@ -167,17 +167,16 @@ TEST(StorePurchases, AFailedDownloadTellsTheModalWhy)
     OpenModal t;
     core::store::DownloadEntry status;
     std::vector<std::string> cancelled;
-    wireStorePurchases(
-        t.model,
-        [&] {
-            core::store::PurchaseHooks hooks;
-            hooks.isOwned = [](const std::string&) { return true; };
-            hooks.download = [](const std::string&) { return true; };
-            hooks.statusOf = [&](const std::string&) { return status; };
-            hooks.cancel = [&](const std::string& id) { cancelled.push_back(id); };
-            return hooks;
-        },
-        {});
+    wireStorePurchases(t.model,
+                       [&] {
+                           core::store::PurchaseHooks hooks;
+                           hooks.isOwned = [](const std::string&) { return true; };
+                           hooks.download = [](const std::string&) { return true; };
+                           hooks.statusOf = [&](const std::string&) { return status; };
+                           hooks.cancel = [&](const std::string& id) { cancelled.push_back(id); };
+                           return hooks;
+                       },
+                       {});
     ASSERT_TRUE(t.model.buyStoreOffer());
     status.state = State::Failed;
     status.statusText = "store unreachable";
