@@ -30,8 +30,10 @@ TEST_F(EditorRig, WithoutAStoreAddressThereIsNoStoreChipBannerOrUpdateCheck)
     EXPECT_EQ(shell.openStore(), nullptr);
 }
 
-/// An editor whose settings name the loopback service, which offers the included library and one library.
-class StoreEditor : public ::testing::Test {
+/// An editor whose settings name the loopback service, which offers the included library, one library and two kits
+/// that come with the product. With `libraryInstalled`, the ledger already lists the included library.
+template <bool libraryInstalled>
+class StoreEditorOf : public ::testing::Test {
 protected:
     static bool pointAt(const LoopbackService& service)
     {
@@ -45,12 +47,25 @@ protected:
             {"id": "included-library", "name": "Included", "listed": false, "folder": "Included QUB Library",
              "files": ["Big Kit.qub"]},
             {"id": "drums", "name": "Studio Drums", "owned": true, "folder": "Studio Drums",
+             "files": ["Drum Kit.qub"]},
+            {"id": "brush-kit", "name": "Brush Kit", "included": true, "listed": false, "files": ["Drum Kit.qub"]},
+            {"id": "vintage-toms", "name": "Vintage Toms", "included": true, "listed": false,
              "files": ["Drum Kit.qub"]}]})");
+        service.putObject("store/brush-kit/Drum Kit.qub", std::vector<std::uint8_t>(300, 1));
+        service.putObject("store/vintage-toms/Drum Kit.qub", std::vector<std::uint8_t>(300, 2));
         ui::UiSettings settings;
         settings.setString("ui.store.address", service.api());
         settings.setString("ui.community.objectAddress", service.objects());
         settings.setString("ui.community.deliveryAddress", service.delivery());
         settings.setString("ui.network.trustFile", service.trustFile());
+        if (libraryInstalled) {
+            const auto data = core::store::StoreSetup::fromUserSettings().dataFolder;
+            const juce::File kept(scratchPath("Included QUB Library/Big Kit.qub"));
+            kept.create();
+            juce::File(data).createDirectory();
+            core::store::FileLedger(data + "/installed-packs.txt")
+                .setPaths("included-library", {kept.getFullPathName().toStdString()});
+        }
         return settings.saveNow();
     }
 
@@ -78,6 +93,9 @@ protected:
     ui::shell::ShellEditor& shell = editor.context().shell;
     ui::library::LibraryView& view = libraryView(shell);
 };
+
+using StoreEditor = StoreEditorOf<false>;
+using KitsEditor = StoreEditorOf<true>;
 
 TEST_F(StoreEditor, TheChipOpensTheStoreWhoseDownloadIsInstalledIndexedAndBooked)
 {
@@ -121,11 +139,64 @@ TEST_F(StoreEditor, TheInvitationShowsOnceAndTheBannerDownloadsTheIncludedLibrar
     EXPECT_EQ(view.includedBanner.getContent().primaryText, "DOWNLOAD");
 
     click(view.includedBanner.primaryButton);
-    ASSERT_TRUE(tickUntil([&] { return !view.includedBanner.isVisible(); }));
     const auto data = editor.context().storeHost->setup().dataFolder;
-    EXPECT_EQ(core::store::FileLedger(data + "/installed-packs.txt").pathsOf("included-library").size(), 1u);
+    ASSERT_TRUE(tickUntil([&] {
+        return core::store::FileLedger(data + "/installed-packs.txt").pathsOf("included-library").size() == 1;
+    }));
+    // The complete library gives way to the kits that come with it.
+    ASSERT_TRUE(tickUntil(
+        [&] { return view.includedBanner.getContent().title == "Update available to your sample library"; }));
     EXPECT_EQ(noticeTitle(), "");
     EXPECT_EQ(shell.updateStatusText(), "Version 6.0.99 is available");
+}
+
+TEST_F(StoreEditor, ShowingTheLibraryTwiceWithinTenMinutesRefreshesTheCatalogOnce)
+{
+    ASSERT_TRUE(configured);
+    const auto librariesAsked = [&] {
+        int count = 0;
+        for (const auto& line : service.requests("api"))
+            count += line.find("\"/api/b6/store/libraries\"") != std::string::npos ? 1 : 0;
+        return count;
+    };
+    shell.selectView(ui::shell::ViewId::Library);
+    ASSERT_TRUE(tickUntil([&] { return librariesAsked() == 1 && editor.context().storeHost->catalogLoaded(); }));
+    shell.selectView(ui::shell::ViewId::Edit);
+    editor.timerCallback();
+    shell.selectView(ui::shell::ViewId::Library);
+    editor.timerCallback();
+    pumpPending();
+    EXPECT_EQ(librariesAsked(), 1);
+}
+
+TEST_F(KitsEditor, TheCompleteLibraryOffersItsKitsAndClosingThemAwayIsRemembered)
+{
+    ASSERT_TRUE(configured);
+    shell.selectView(ui::shell::ViewId::Library);
+    ASSERT_TRUE(tickUntil([&] { return view.includedBanner.isVisible(); }));
+    const auto content = view.includedBanner.getContent();
+    EXPECT_EQ(content.title, "Update available to your sample library");
+    ASSERT_EQ(content.lines.size(), 2u);
+    EXPECT_EQ(content.lines[0].first, "Brush Kit");
+    EXPECT_EQ(noticeTitle(), "");
+
+    click(view.includedBanner.closeGlyph);
+    editor.timerCallback();
+    EXPECT_FALSE(view.includedBanner.isVisible());
+    EXPECT_EQ(ui::UiSettings().getString("ui.library.includedKitsHidden"), "brush-kit\nvintage-toms");
+}
+
+TEST_F(KitsEditor, KitsDownloadFromTheBannerAndAreBooked)
+{
+    ASSERT_TRUE(configured);
+    shell.selectView(ui::shell::ViewId::Library);
+    ASSERT_TRUE(tickUntil([&] { return view.includedBanner.getContent().primaryText == "DOWNLOAD"; }));
+    click(view.includedBanner.primaryButton);
+    ASSERT_TRUE(tickUntil([&] { return !view.includedBanner.isVisible(); }));
+    const auto data = editor.context().storeHost->setup().dataFolder;
+    const core::store::FileLedger ledger(data + "/installed-packs.txt");
+    EXPECT_EQ(ledger.pathsOf("brush-kit").size(), 1u);
+    EXPECT_EQ(ledger.pathsOf("vintage-toms").size(), 1u);
 }
 
 } // namespace
