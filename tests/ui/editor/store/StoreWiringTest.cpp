@@ -144,8 +144,8 @@ TEST_F(StoreEditor, TheInvitationShowsOnceAndTheBannerDownloadsTheIncludedLibrar
         return core::store::FileLedger(data + "/installed-packs.txt").pathsOf("included-library").size() == 1;
     }));
     // The complete library gives way to the kits that come with it.
-    ASSERT_TRUE(tickUntil(
-        [&] { return view.includedBanner.getContent().title == "Update available to your sample library"; }));
+    ASSERT_TRUE(
+        tickUntil([&] { return view.includedBanner.getContent().title == "Update available to your sample library"; }));
     EXPECT_EQ(noticeTitle(), "");
     EXPECT_EQ(shell.updateStatusText(), "Version 6.0.99 is available");
 }
