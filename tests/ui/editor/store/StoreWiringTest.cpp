@@ -199,5 +199,25 @@ TEST_F(KitsEditor, KitsDownloadFromTheBannerAndAreBooked)
     EXPECT_EQ(ledger.pathsOf("vintage-toms").size(), 1u);
 }
 
+TEST_F(KitsEditor, PausingStopsTheRunningKitDropsTheWaitingOneAndOffersToResume)
+{
+    ASSERT_TRUE(configured);
+    shell.selectView(ui::shell::ViewId::Library);
+    ASSERT_TRUE(tickUntil([&] { return view.includedBanner.getContent().primaryText == "DOWNLOAD"; }));
+    auto& queue = editor.context().storeHost->downloads();
+    service.setFaults(R"({"stall": {"seconds": 20, "times": 1}})");
+    click(view.includedBanner.primaryButton);
+    ASSERT_TRUE(tickUntil([&] { return view.includedBanner.pauseButton.isVisible(); }));
+    ASSERT_EQ(queue.statusOf("brush-kit").state, core::store::DownloadEntry::State::Fetching);
+    ASSERT_EQ(queue.statusOf("vintage-toms").state, core::store::DownloadEntry::State::Queued);
+
+    click(view.includedBanner.pauseButton);
+    EXPECT_EQ(queue.statusOf("brush-kit").statusText, "Stopping");
+    EXPECT_EQ(queue.statusOf("vintage-toms").state, core::store::DownloadEntry::State::Idle);
+    ASSERT_TRUE(tickUntil([&] { return view.includedBanner.getContent().primaryText == "RESUME"; }));
+    EXPECT_EQ(view.includedBanner.getContent().note, "Download paused. Your progress is saved.");
+    EXPECT_EQ(queue.statusOf("brush-kit").statusText, "Stopped");
+}
+
 } // namespace
 } // namespace bt6::test
