@@ -16,22 +16,13 @@ import time
 import urllib.parse
 
 import store
+from store import fail, ok
 
 PREFIX = "/api/b6/community/"
 SIGN_IN = "/api/b6/account/sign-in"
 ACCOUNT = {"email": "tester@example.com", "password": "correct horse", "account": "acct-7"}
 REASONS = {"store_samples", "copyright", "offensive", "broken", "misleading", "other"}
 MAX_UPLOAD = 2147483648
-
-
-def ok(**members):
-    answer = {"status": "success"}
-    answer.update(members)
-    return 200, answer
-
-
-def fail(status, message):
-    return status, {"status": "error", "message": message}
 
 
 def is_id(text):
