@@ -39,8 +39,8 @@ struct StorePack {
     std::string id;
     std::string name;
     std::uint64_t bytes = 0;
-    bool included = false;    ///< Comes with the product, to be installed one by one.
-    bool installable = true;  ///< Can be downloaded now (free or owned).
+    bool included = false;   ///< Comes with the product, to be installed one by one.
+    bool installable = true; ///< Can be downloaded now (free or owned).
 };
 
 /// A library of the store and its packs. A library downloads as the pack of its own id.
@@ -49,8 +49,8 @@ struct StoreLibrary {
     std::string name;
     std::vector<std::string> packIds;
     std::uint64_t bytes = 0;
-    bool owned = false;   ///< Free or bought: it may be downloaded.
-    std::string pageUrl;  ///< Its https page, where one that is not owned is bought.
+    bool owned = false;  ///< Free or bought: it may be downloaded.
+    std::string pageUrl; ///< Its https page, where one that is not owned is bought.
 };
 
 /// A preview clip of a library.

@@ -125,9 +125,8 @@ void StoreHost::fetchDetail(const std::string& id, DetailDone done)
         LibraryDetail detail;
         const bool ok = packs.fetchLibrary(id, detail, &closing).ok();
         if (done)
-            postJob([done = std::move(done), ok, detail = std::move(detail)]() mutable {
-                done(ok, std::move(detail));
-            });
+            postJob(
+                [done = std::move(done), ok, detail = std::move(detail)]() mutable { done(ok, std::move(detail)); });
     });
 }
 

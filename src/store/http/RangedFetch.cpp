@@ -29,7 +29,7 @@ struct FetchAttempt {
 } // namespace
 
 StoreStatus fetchRanged(StoreTransport& transport, const RangedTarget& target, const StoreBackend::Progress& progress,
-    const std::atomic<bool>* cancel)
+                        const std::atomic<bool>* cancel)
 {
     using Kind = StoreStatus::Code;
     std::uint64_t resumeOffset = target.resumeOffset;
@@ -113,7 +113,7 @@ StoreStatus fetchRanged(StoreTransport& transport, const RangedTarget& target, c
             return HttpStoreBackend::failureFromResponse(*response, "download");
         if (attempt.headersAccepted)
             return attempt.done == target.size ? StoreStatus::success()
-                                             : StoreStatus::make(Kind::Unreachable, "download interrupted");
+                                               : StoreStatus::make(Kind::Unreachable, "download interrupted");
         return StoreStatus::make(Kind::Malformed, "download headers were not accepted");
     }
     return StoreStatus::make(Kind::Malformed, "download headers were not accepted");

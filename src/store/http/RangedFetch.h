@@ -24,6 +24,6 @@ struct RangedTarget {
 /// is a link or changed size fail. 401, 403 and 410 answer "unreachable", so that the caller asks for a new
 /// address. Not the audio thread; progress is reported on the calling thread.
 StoreStatus fetchRanged(StoreTransport& transport, const RangedTarget& target, const StoreBackend::Progress& progress,
-    const std::atomic<bool>* cancel);
+                        const std::atomic<bool>* cancel);
 
 } // namespace bt6::core::store

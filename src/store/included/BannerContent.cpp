@@ -25,7 +25,7 @@ int percentOf(const DownloadProgress& progress)
 } // namespace
 
 BannerContent includedKitsBannerContent(const std::vector<KitItem>& kits, const std::vector<KitItem>& pendingKits,
-    const KitProgress& progress, bool paused, bool allHidden)
+                                        const KitProgress& progress, bool paused, bool allHidden)
 {
     BannerContent content;
     content.title = "Update available to your sample library";
@@ -33,14 +33,14 @@ BannerContent includedKitsBannerContent(const std::vector<KitItem>& kits, const 
     const auto& listed = progress.active && !pendingKits.empty() ? pendingKits : kits;
     for (std::size_t i = 0; i < listed.size() && i < bannerKitLines; ++i)
         content.lines.emplace_back(listed[i].name.empty() ? listed[i].id : listed[i].name,
-            listed[i].bytes > 0 ? "  " + byteSizeText(listed[i].bytes) : std::string());
+                                   listed[i].bytes > 0 ? "  " + byteSizeText(listed[i].bytes) : std::string());
     if (listed.size() > bannerKitLines)
         content.lines.emplace_back("and " + std::to_string(listed.size() - bannerKitLines) + " more", "");
     if (progress.active) {
         content.showPause = true;
-        content.note = progress.statusText + " \xc2\xb7 "
-            + progressText(progress.installedBytes, progress.totalBytes, progress.percent)
-            + retryText(progress.retrySeconds);
+        content.note = progress.statusText + " \xc2\xb7 " +
+                       progressText(progress.installedBytes, progress.totalBytes, progress.percent) +
+                       retryText(progress.retrySeconds);
         content.progress = static_cast<float>(progress.percent) / 100.0f;
         return content;
     }

@@ -31,7 +31,7 @@ inline constexpr std::size_t bannerKitLines = 3;
 /// RESUME after a pause, and the progress while they download. Shown while kits are offered and not all hidden, or
 /// while their downloads run.
 BannerContent includedKitsBannerContent(const std::vector<KitItem>& kits, const std::vector<KitItem>& pendingKits,
-    const KitProgress& progress, bool paused, bool allHidden);
+                                        const KitProgress& progress, bool paused, bool allHidden);
 
 /// The included library's download and install; hidden once it is complete.
 BannerContent includedLibraryBannerContent(const IncludedLibraryStatus& status, const DownloadEntry& entry);

@@ -5,15 +5,15 @@
 namespace bt6::core::store {
 
 std::vector<KitItem> includedKitsFromCatalog(const std::vector<StorePack>& catalog, bool catalogLoaded,
-    const std::set<std::string>& installedIds)
+                                             const std::set<std::string>& installedIds)
 {
     std::vector<KitItem> kits;
     if (!catalogLoaded)
         return kits;
     std::set<std::string> seen;
     for (const auto& pack : catalog)
-        if (pack.included && pack.installable && !pack.id.empty() && !installedIds.contains(pack.id)
-            && seen.insert(pack.id).second)
+        if (pack.included && pack.installable && !pack.id.empty() && !installedIds.contains(pack.id) &&
+            seen.insert(pack.id).second)
             kits.push_back({pack.id, pack.name, pack.bytes});
     return kits;
 }
@@ -50,7 +50,8 @@ KitProgress kitProgress(const std::vector<DownloadEntry>& pending, const std::ve
         summary.retrySeconds = static_cast<int>((shown->retryInMs + 999) / 1000);
     }
     if (summary.totalBytes > 0)
-        summary.percent = static_cast<int>(std::min<std::uint64_t>(100, summary.installedBytes * 100 / summary.totalBytes));
+        summary.percent =
+            static_cast<int>(std::min<std::uint64_t>(100, summary.installedBytes * 100 / summary.totalBytes));
     return summary;
 }
 

@@ -21,12 +21,12 @@ struct KitItem {
 /// The catalog's packs of the product that can be installed and are not, once per id, in catalog order. None
 /// until the catalog has loaded.
 std::vector<KitItem> includedKitsFromCatalog(const std::vector<StorePack>& catalog, bool catalogLoaded,
-    const std::set<std::string>& installedIds);
+                                             const std::set<std::string>& installedIds);
 
 /// Where the kits that were asked for stand, together.
 struct KitProgress {
-    bool active = false; ///< One is queued, fetching, downloading or installing.
-    bool failed = false; ///< None is active and one failed.
+    bool active = false;    ///< One is queued, fetching, downloading or installing.
+    bool failed = false;    ///< None is active and one failed.
     std::string statusText; ///< Of the first active entry, else of the first failed one.
     int retrySeconds = 0;   ///< Of that entry, while it waits to try again.
     std::uint64_t totalBytes = 0;

@@ -191,9 +191,9 @@ void IncludedLibraryController::followDownload()
         current.state = State::Running;
         current.statusText = entry.statusText;
         current.progress = entry.progress;
-        current.detailText = entry.progress.bytesTotal > 0
-            ? byteSizeText(entry.progress.bytesDone) + " of " + byteSizeText(entry.progress.bytesTotal)
-            : std::string();
+        current.detailText = entry.progress.bytesTotal > 0 ? byteSizeText(entry.progress.bytesDone) + " of " +
+                                                                 byteSizeText(entry.progress.bytesTotal)
+                                                           : std::string();
         return;
     }
 }

@@ -47,9 +47,9 @@ public:
     static constexpr std::int64_t pollMs = 500;
 
     struct Setup {
-        std::string dataFolder;     ///< Holds "installed-packs.txt" and the invitation mark.
-        std::string defaultFolder;  ///< The default sample-set folder.
-        std::string libraryFolder;  ///< The user's primary library folder; may be empty.
+        std::string dataFolder;    ///< Holds "installed-packs.txt" and the invitation mark.
+        std::string defaultFolder; ///< The default sample-set folder.
+        std::string libraryFolder; ///< The user's primary library folder; may be empty.
     };
 
     IncludedLibraryController(StoreHost& host, Setup setup);

@@ -47,9 +47,9 @@ bool isAllowedObject(const community::ObjectHosts& hosts, const std::string& url
 bool readLibrary(const json::Value& value, StoreLibrary& library)
 {
     library = StoreLibrary{};
-    if (!value.isObject() || !readText(value, "id", library.id, 64) || !isStoreId(library.id)
-        || !readText(value, "name", library.name, nameLimit) || !value.getUInt("bytes", library.bytes, false)
-        || !readFlag(value, "owned", library.owned, false) || !readText(value, "page", library.pageUrl, addressLimit))
+    if (!value.isObject() || !readText(value, "id", library.id, 64) || !isStoreId(library.id) ||
+        !readText(value, "name", library.name, nameLimit) || !value.getUInt("bytes", library.bytes, false) ||
+        !readFlag(value, "owned", library.owned, false) || !readText(value, "page", library.pageUrl, addressLimit))
         return false;
     if (!library.pageUrl.empty() && !library.pageUrl.starts_with("https://"))
         library.pageUrl.clear();
@@ -67,8 +67,8 @@ bool isStoreId(std::string_view text) noexcept
     if (text.empty() || text.size() > 64 || text == "." || text == "..")
         return false;
     for (const char c : text) {
-        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-'
-            || c == '_' || c == '.';
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+                           c == '_' || c == '.';
         if (!plain)
             return false;
     }
@@ -76,7 +76,7 @@ bool isStoreId(std::string_view text) noexcept
 }
 
 StoreStatus HttpPackBackend::get(std::string_view word, std::string_view query, json::Value& answer,
-    const std::atomic<bool>* cancel)
+                                 const std::atomic<bool>* cancel)
 {
     std::string path = std::string(pathPrefix) + std::string(word);
     if (!query.empty())
@@ -85,7 +85,7 @@ StoreStatus HttpPackBackend::get(std::string_view word, std::string_view query, 
 }
 
 StoreStatus HttpPackBackend::call(HttpStoreBackend::Method method, const std::string& path, std::string_view body,
-    json::Value& answer, const std::atomic<bool>* cancel)
+                                  json::Value& answer, const std::atomic<bool>* cancel)
 {
     auto status = store.request(method, path, body, answer, cancel);
     if (!status.ok())
@@ -108,9 +108,9 @@ StoreStatus HttpPackBackend::fetchCatalog(std::vector<StorePack>& packs, const s
         return malformed("the catalog lists no packs");
     for (const auto& row : rows->items) {
         StorePack pack;
-        if (row.isObject() && readText(row, "id", pack.id, 64) && isStoreId(pack.id)
-            && readText(row, "name", pack.name, nameLimit) && row.getUInt("bytes", pack.bytes, false)
-            && readFlag(row, "included", pack.included, false) && readFlag(row, "installable", pack.installable, true))
+        if (row.isObject() && readText(row, "id", pack.id, 64) && isStoreId(pack.id) &&
+            readText(row, "name", pack.name, nameLimit) && row.getUInt("bytes", pack.bytes, false) &&
+            readFlag(row, "included", pack.included, false) && readFlag(row, "installable", pack.installable, true))
             packs.push_back(std::move(pack));
     }
     return status;
@@ -132,8 +132,7 @@ StoreStatus HttpPackBackend::fetchLibraries(std::vector<StoreLibrary>& libraries
     return status;
 }
 
-StoreStatus HttpPackBackend::fetchLibrary(const std::string& id, LibraryDetail& detail,
-    const std::atomic<bool>* cancel)
+StoreStatus HttpPackBackend::fetchLibrary(const std::string& id, LibraryDetail& detail, const std::atomic<bool>* cancel)
 {
     detail = LibraryDetail{};
     if (!isStoreId(id))
@@ -143,14 +142,14 @@ StoreStatus HttpPackBackend::fetchLibrary(const std::string& id, LibraryDetail& 
     if (!status.ok())
         return status;
     const auto* library = answer.find("library");
-    if (library == nullptr || !readLibrary(*library, detail.library) || detail.library.id != id
-        || !readText(*library, "description", detail.description, descriptionLimit))
+    if (library == nullptr || !readLibrary(*library, detail.library) || detail.library.id != id ||
+        !readText(*library, "description", detail.description, descriptionLimit))
         return malformed("the library's answer does not describe it");
     if (const auto* clips = arrayMember(*library, "clips"))
         for (const auto& row : clips->items) {
             StoreClip clip;
-            if (row.isObject() && readText(row, "name", clip.name, nameLimit)
-                && readText(row, "url", clip.url, addressLimit) && isAllowedObject(hosts, clip.url, clipObjectPrefix))
+            if (row.isObject() && readText(row, "name", clip.name, nameLimit) &&
+                readText(row, "url", clip.url, addressLimit) && isAllowedObject(hosts, clip.url, clipObjectPrefix))
                 detail.clips.push_back(std::move(clip));
         }
     return status;
@@ -169,7 +168,7 @@ StoreStatus HttpPackBackend::fetchVersion(std::string& version, const std::atomi
 }
 
 StoreStatus HttpPackBackend::fetchManifest(const std::string& packId, PackManifest& manifest,
-    const std::atomic<bool>* cancel)
+                                           const std::atomic<bool>* cancel)
 {
     manifest = PackManifest{};
     if (!isStoreId(packId))
@@ -184,14 +183,14 @@ StoreStatus HttpPackBackend::fetchManifest(const std::string& packId, PackManife
         return status;
     manifest.packId = packId;
     const auto* files = arrayMember(answer, "files");
-    if (files == nullptr || !readText(answer, "folder", manifest.folder, nameLimit)
-        || !readText(answer, "version", manifest.version, 32))
+    if (files == nullptr || !readText(answer, "folder", manifest.folder, nameLimit) ||
+        !readText(answer, "version", manifest.version, 32))
         return malformed("the manifest does not describe the pack");
     for (const auto& row : files->items) {
         ManifestFile file;
-        if (!row.isObject() || !readText(row, "name", file.name, nameLimit) || !row.getUInt("size", file.bytes, true)
-            || !readText(row, "sha256", file.sha256, 64) || file.sha256.size() != 64
-            || !readText(row, "url", file.url, addressLimit))
+        if (!row.isObject() || !readText(row, "name", file.name, nameLimit) || !row.getUInt("size", file.bytes, true) ||
+            !readText(row, "sha256", file.sha256, 64) || file.sha256.size() != 64 ||
+            !readText(row, "url", file.url, addressLimit))
             return malformed("a file of the manifest is not described");
         if (!isAllowedObject(hosts, file.url, fileObjectPrefix))
             return StoreStatus::make(Code::Refused, "a file of the pack comes from an address this build refuses");
@@ -200,9 +199,9 @@ StoreStatus HttpPackBackend::fetchManifest(const std::string& packId, PackManife
     return status;
 }
 
-StoreStatus HttpPackBackend::downloadFile(const std::string&, const ManifestFile& file,
-    const std::string& stagingPath, std::uint64_t resumeOffset, const Progress& progress,
-    const std::atomic<bool>* cancel)
+StoreStatus HttpPackBackend::downloadFile(const std::string&, const ManifestFile& file, const std::string& stagingPath,
+                                          std::uint64_t resumeOffset, const Progress& progress,
+                                          const std::atomic<bool>* cancel)
 {
     if (!isAllowedObject(hosts, file.url, fileObjectPrefix))
         return StoreStatus::make(Code::Refused, "a file of the pack comes from an address this build refuses");

@@ -23,26 +23,26 @@ public:
 
     HttpPackBackend(StoreTransport& transport, HttpStoreBackend& store, community::ObjectHosts hosts)
         : transport(transport), store(store), hosts(std::move(hosts))
-    {
-    }
+    {}
 
     StoreStatus fetchCatalog(std::vector<StorePack>& packs, const std::atomic<bool>* cancel) override;
     StoreStatus fetchLibraries(std::vector<StoreLibrary>& libraries, const std::atomic<bool>* cancel) override;
     StoreStatus fetchLibrary(const std::string& id, LibraryDetail& detail, const std::atomic<bool>* cancel) override;
     StoreStatus fetchManifest(const std::string& packId, PackManifest& manifest,
-        const std::atomic<bool>* cancel) override;
+                              const std::atomic<bool>* cancel) override;
     StoreStatus downloadFile(const std::string& packId, const ManifestFile& file, const std::string& stagingPath,
-        std::uint64_t resumeOffset, const Progress& progress, const std::atomic<bool>* cancel) override;
+                             std::uint64_t resumeOffset, const Progress& progress,
+                             const std::atomic<bool>* cancel) override;
 
     /// The newest version of the product that the store offers, as text ("6.0.14").
     StoreStatus fetchVersion(std::string& version, const std::atomic<bool>* cancel);
 
 private:
     StoreStatus get(std::string_view word, std::string_view query, json::Value& answer,
-        const std::atomic<bool>* cancel);
+                    const std::atomic<bool>* cancel);
     /// A request whose answer must be a success envelope.
     StoreStatus call(HttpStoreBackend::Method method, const std::string& path, std::string_view body,
-        json::Value& answer, const std::atomic<bool>* cancel);
+                     json::Value& answer, const std::atomic<bool>* cancel);
 
     StoreTransport& transport;
     HttpStoreBackend& store;

@@ -44,8 +44,7 @@ std::vector<long> parts(const std::string& version)
 
 UpdateChecker6::UpdateChecker6(std::string currentVersion, Fetch fetchNewest, const Clock& time)
     : current(std::move(currentVersion)), fetch(std::move(fetchNewest)), clock(time)
-{
-}
+{}
 
 UpdateChecker6::~UpdateChecker6()
 {

@@ -29,7 +29,7 @@ public:
     /// a check runs.
     void start();
 
-    /// "Version <v> is available" once a newer version is known; empty otherwise. Any thread.
+    /// Any thread. "Version <v> is available" once a newer version is known; empty otherwise.
     std::string updateText() const;
 
     /// Whether `candidate` is a later dotted version than `current` ("6.0.14" after "6.0.13", "6.1" after "6.0.9").

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/community/ShareLayer.h"
+#include "ui/qubedit/QubEditOverlay.h"
 #include "ui/shell/EngineMirror.h"
 #include "ui/shell/FocusKeeper.h"
 #include "ui/shell/LaneSelection.h"
@@ -10,7 +11,6 @@
 #include "ui/shell/notices/KitPrepareNotice6.h"
 #include "ui/shell/pages/WorkspaceHost.h"
 #include "ui/shell/settings/SettingsPage.h"
-#include "ui/qubedit/QubEditOverlay.h"
 #include "ui/store/StorePage.h"
 #include "ui/synthed/SynthEditDeps.h"
 #include "ui/widgets/displays/NameTips.h"

@@ -30,8 +30,7 @@ std::string extensionOf(const std::string& address)
 
 StoreAudition::StoreAudition(core::store::StoreTransport& http, std::string cacheFolder, Player preview)
     : transport(http), folder(std::move(cacheFolder)), player(std::move(preview))
-{
-}
+{}
 
 StoreAudition::~StoreAudition()
 {

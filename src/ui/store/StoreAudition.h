@@ -15,7 +15,7 @@ namespace bt6::ui::store {
 
 /// The store page's clip player: it fetches a preview clip into its cache folder once, then hands the file to the
 /// preview player, and remembers which address it plays. A newer audition or `stop` drops a fetch still under way.
-/// Message thread; the fetch runs on the audition's own thread.
+/// Message thread. The fetch runs on the audition's own thread.
 class StoreAudition {
 public:
     enum class Failure : int { NoAddress = 1, NotFetched = 2, NotPlayed = 3 };

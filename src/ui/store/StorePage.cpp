@@ -50,8 +50,8 @@ StorePageLayout layOutStorePage(int width, int height, const StorePageModel& mod
     for (std::size_t i = 0; i < count && top + StorePage::rowHeight <= height; ++i) {
         const juce::Rectangle row(StorePage::margin, top, right - StorePage::margin, StorePage::rowHeight - 6);
         l.rows.push_back(row);
-        l.rowButtons.push_back({row.getRight() - buttonWidth - 12, row.getCentreY() - buttonHeight / 2, buttonWidth,
-                                buttonHeight});
+        l.rowButtons.push_back(
+            {row.getRight() - buttonWidth - 12, row.getCentreY() - buttonHeight / 2, buttonWidth, buttonHeight});
         top += StorePage::rowHeight;
     }
     return l;
@@ -204,8 +204,7 @@ void StorePage::act(const logic::StoreRow& row)
         if (calls.openUrl && !row.library.pageUrl.empty())
             calls.openUrl(row.library.pageUrl);
         break;
-    case RowAction::Installed:
-        break;
+    case RowAction::Installed: break;
     }
     if (calls.syncModel)
         calls.syncModel(state);

@@ -16,22 +16,13 @@ import time
 import urllib.parse
 
 import store
+from store import fail, ok
 
 PREFIX = "/api/b6/community/"
 SIGN_IN = "/api/b6/account/sign-in"
 ACCOUNT = {"email": "tester@example.com", "password": "correct horse", "account": "acct-7"}
 REASONS = {"store_samples", "copyright", "offensive", "broken", "misleading", "other"}
 MAX_UPLOAD = 2147483648
-
-
-def ok(**members):
-    answer = {"status": "success"}
-    answer.update(members)
-    return 200, answer
-
-
-def fail(status, message):
-    return status, {"status": "error", "message": message}
 
 
 def is_id(text):
@@ -171,8 +162,10 @@ class Api:
             return ok(collection=self.collection_row(collection),
                       items=[self.row(qubs[i]) for i in collection.get("items", []) if i in qubs])
         if word == "match-set":
-            return ok(drum=query.get("drum", ""), descriptor_version=int(query.get("descriptor_version") or 0),
-                      items=[])
+            # A set published with "d" (base64 of its 57 descriptor values) is matched against recordings.
+            drum = query.get("drum", "")
+            items = [{"id": q["id"], "d": q["d"]} for q in qubs.values() if q.get("drum") == drum and q.get("d")]
+            return ok(drum=drum, descriptor_version=int(query.get("descriptor_version") or 0), items=items)
         return fail(404, "This service is not available.")
 
     def collection_row(self, c):

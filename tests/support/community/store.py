@@ -11,6 +11,7 @@ measures them on demand and answers with signed addresses on the object host.
 import hashlib
 import json
 import os
+import urllib.parse
 
 PREFIX = "/api/b6/store/"
 
@@ -69,8 +70,8 @@ class StoreApi:
             if library is None:
                 return fail(404, "unknown library")
             clips = [{"name": c.get("name", ""),
-                      "url": self.state.signed_url("objects", "GET",
-                                                   f"/store-preview/{library['id']}/{c.get('file', '')}")}
+                      "url": self.state.signed_url("objects", "GET", "/" + urllib.parse.quote(
+                          f"store-preview/{library['id']}/{c.get('file', '')}"))}
                      for c in library.get("clips", [])]
             return ok(library=dict(self.row(library), description=library.get("description", ""), clips=clips))
         if word == "version":
@@ -93,6 +94,6 @@ class StoreApi:
             with open(full, "rb") as f:
                 digest.update(f.read())
             files.append({"name": name, "size": os.path.getsize(full), "sha256": digest.hexdigest(),
-                          "url": self.state.signed_url("objects", "GET", "/" + object_path)})
+                          "url": self.state.signed_url("objects", "GET", "/" + urllib.parse.quote(object_path))})
         return ok(folder=library.get("folder", library.get("name", library["id"])),
                   version=str(library.get("version", "1")), files=files)

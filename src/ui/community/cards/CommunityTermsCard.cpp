@@ -198,7 +198,7 @@ void CommunityTermsCard::resized()
     footerTextArea = {columnX, footerTop + 1, positive(right - columnX - 8), footerHeight - 2};
 
     viewport.setBounds(panel.getX() + 1, panel.getY() + headerHeight, positive(panel.getWidth() - 2),
-        positive(footerTop - panel.getY() - headerHeight));
+                       positive(footerTop - panel.getY() - headerHeight));
     body.textX = columnX - panel.getX() - 1;
     body.textWidth = columnWidth;
     body.setSize(std::max(1, viewport.getWidth() - 8), body.measure(columnWidth));
@@ -220,7 +220,7 @@ void CommunityTermsCard::paint(juce::Graphics& g)
     g.setColour(themeColour(ThemeColour::textStrong));
     g.setFont(makeFont(titleType));
     g.drawFittedText(title, {columnX, panel.getY(), columnWidth, headerHeight}, juce::Justification::centredLeft, 2,
-        1.0f);
+                     1.0f);
 
     const int ruleWidth = positive(panel.getWidth() - 2);
     g.setColour(themeColour(ThemeColour::divider));
@@ -231,8 +231,8 @@ void CommunityTermsCard::paint(juce::Graphics& g)
         const float corner = Theme::cardRadius - 1.0f;
         juce::Path band;
         band.addRoundedRectangle(static_cast<float>(panel.getX() + 1), static_cast<float>(footerTop),
-            static_cast<float>(ruleWidth), static_cast<float>(footerHeight - 1), corner, corner, false, false, true,
-            true);
+                                 static_cast<float>(ruleWidth), static_cast<float>(footerHeight - 1), corner, corner,
+                                 false, false, true, true);
         g.setColour(themeColour(ThemeColour::sheetTop));
         g.fillPath(band);
         g.setColour(themeColour(ThemeColour::divider));
@@ -250,8 +250,8 @@ void CommunityTermsCard::paintOverChildren(juce::Graphics& g)
         if (button->isVisible() && button->hasKeyboardFocus(false)) {
             const auto ring = button->getBounds().toFloat().expanded(3.0f);
             g.setColour(themeColour(ThemeColour::accent));
-            g.drawRoundedRectangle(ring,
-                std::min(static_cast<float>(button->getHeight()) * 0.5f, Theme::cornerRadius) + 3.0f, 1.5f);
+            g.drawRoundedRectangle(
+                ring, std::min(static_cast<float>(button->getHeight()) * 0.5f, Theme::cornerRadius) + 3.0f, 1.5f);
         }
 }
 
@@ -263,8 +263,8 @@ bool CommunityTermsCard::keyPressed(const juce::KeyPress& key)
         return true;
     }
     const auto modifiers = key.getModifiers();
-    if (key.getKeyCode() != juce::KeyPress::returnKey || modifiers.isShiftDown() || modifiers.isCtrlDown()
-        || modifiers.isAltDown())
+    if (key.getKeyCode() != juce::KeyPress::returnKey || modifiers.isShiftDown() || modifiers.isCtrlDown() ||
+        modifiers.isAltDown())
         return false;
     if (agreeButton.hasKeyboardFocus(false)) {
         if (onAgree)

@@ -19,13 +19,13 @@ std::string subtitle(const LiveNote& note)
         return "Everyone can get it now.";
     if (!note.stillSending && note.liveCount == note.totalCount)
         return note.totalCount == 1 ? "Everyone can get it now." : "Everyone can get them now.";
-    return std::to_string(note.liveCount) + " of " + std::to_string(note.totalCount)
-        + (note.totalCount == 1 ? " QUB" : " QUBs") + (note.liveCount == 1 ? " is live" : " are live")
-        + (note.stillSending ? " so far." : ".");
+    return std::to_string(note.liveCount) + " of " + std::to_string(note.totalCount) +
+           (note.totalCount == 1 ? " QUB" : " QUBs") + (note.liveCount == 1 ? " is live" : " are live") +
+           (note.stillSending ? " so far." : ".");
 }
 
 std::optional<LiveNote> makeGroupNote(std::string id, std::string name, std::string drum, std::int32_t liveCount,
-    std::int32_t totalCount, bool stillSending)
+                                      std::int32_t totalCount, bool stillSending)
 {
     if (totalCount <= 0 || (liveCount == 0 && stillSending))
         return std::nullopt;

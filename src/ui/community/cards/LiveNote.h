@@ -15,13 +15,13 @@ struct LiveNote {
     /// "share:" and a number unique to the share session, or "folder:" and the folder's key.
     std::string id;
     std::string name;
-    std::string communityId; ///< the live set's id; empty otherwise
-    std::string drum;        ///< the drum key that colours the preview
+    std::string communityId;         ///< the live set's id; empty otherwise
+    std::string drum;                ///< the drum key that colours the preview
     std::vector<std::uint8_t> peaks; ///< the set's preview, 0..255 per column; empty for a group
     std::int32_t liveCount = 0;      ///< group: members that are live
     std::int32_t totalCount = 0;     ///< group: members in the share
     bool stillSending = false;       ///< group: members are still being made or sent
-    bool seen = false; ///< the note was on screen; unseen ones mark the library's tab
+    bool seen = false;               ///< the note was on screen; unseen ones mark the library's tab
 
     bool operator==(const LiveNote&) const = default;
 };
@@ -33,7 +33,7 @@ std::string subtitle(const LiveNote&);
 
 /// The note of a folder share: none while there are no members, or none are live yet while some are still sent.
 std::optional<LiveNote> makeGroupNote(std::string id, std::string name, std::string drum, std::int32_t liveCount,
-    std::int32_t totalCount, bool stillSending);
+                                      std::int32_t totalCount, bool stillSending);
 
 /// Removes and returns the first note; none from an empty list.
 std::optional<LiveNote> takeFirstNote(std::vector<LiveNote>& notes);

@@ -121,10 +121,10 @@ void SignInCard::paint(juce::Graphics& g)
     const int lineTop = password.getBottom() + 10;
     if (busy)
         paintText(g, "Signing in\xe2\x80\xa6", bodyType, ThemeColour::textMuted, {x, lineTop, innerWidth, 20},
-            juce::Justification::centredLeft, Overflow::Ellipsis);
+                  juce::Justification::centredLeft, Overflow::Ellipsis);
     else if (refusal.isNotEmpty())
         paintText(g, refusal, bodyType, ThemeColour::warning, {x, lineTop, innerWidth, 20},
-            juce::Justification::centredLeft, Overflow::Ellipsis);
+                  juce::Justification::centredLeft, Overflow::Ellipsis);
 }
 
 bool SignInCard::keyPressed(const juce::KeyPress& key)

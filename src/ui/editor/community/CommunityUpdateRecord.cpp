@@ -26,12 +26,13 @@ CommunityUpdateRecord& communityUpdateRecord()
 }
 
 std::optional<CommunityUpdateRecord::Request> CommunityUpdateRecord::plan(const std::vector<std::string>& candidates,
-    bool showing, bool justShown, CommunityAvailability& availability)
+                                                                          bool showing, bool justShown,
+                                                                          CommunityAvailability& availability)
 {
     if (justShown)
         paused = false;
-    if (!showing || disabled || inFlight != 0 || paused || availability == CommunityAvailability::probing
-        || availability == CommunityAvailability::switchedOff)
+    if (!showing || disabled || inFlight != 0 || paused || availability == CommunityAvailability::probing ||
+        availability == CommunityAvailability::switchedOff)
         return std::nullopt;
 
     std::vector<std::string> ordered(candidates);
@@ -58,7 +59,8 @@ std::optional<CommunityUpdateRecord::Request> CommunityUpdateRecord::plan(const 
 }
 
 void CommunityUpdateRecord::takeAnswer(std::uint64_t token, const core::store::community::CommunityStatus& status,
-    const core::store::community::CatalogPage& page, CommunityAvailability& availability)
+                                       const core::store::community::CatalogPage& page,
+                                       CommunityAvailability& availability)
 {
     if (status.code == Code::Canceled) {
         if (token == probe) {
@@ -92,9 +94,9 @@ void CommunityUpdateRecord::takeAnswer(std::uint64_t token, const core::store::c
     requested.clear();
 }
 
-std::map<std::string, CommunityLabel> updateLabels(const std::vector<InstalledCommunitySet>& sets,
-    const CommunityUpdateRecord& record,
-    const std::function<community::logic::DownloadView(const std::string& id)>& downloadView)
+std::map<std::string, CommunityLabel>
+updateLabels(const std::vector<InstalledCommunitySet>& sets, const CommunityUpdateRecord& record,
+             const std::function<community::logic::DownloadView(const std::string& id)>& downloadView)
 {
     using community::logic::DownloadView;
     std::map<std::string, CommunityLabel> labels;

@@ -30,11 +30,11 @@ public:
     /// switched off nor paused (a pause ends when the library is shown again) and the probe is not running or off.
     /// A request made while the availability is unknown or unreachable becomes the probe.
     std::optional<Request> plan(const std::vector<std::string>& candidates, bool showing, bool justShown,
-        CommunityAvailability& availability);
+                                CommunityAvailability& availability);
 
     /// Any token; an answer to nothing in flight is dropped. A cancel leaves the ids to be asked again.
     void takeAnswer(std::uint64_t token, const core::store::community::CommunityStatus& status,
-        const core::store::community::CatalogPage& page, CommunityAvailability& availability);
+                    const core::store::community::CatalogPage& page, CommunityAvailability& availability);
 
     /// A download of the id finished: it holds the newest version.
     void markChecked(const std::string& id) { checked.insert(id); }
@@ -68,9 +68,9 @@ struct CommunityLabel {
 };
 
 /// The labels by the absolute form of each set's path; a later set of the same path wins.
-std::map<std::string, CommunityLabel> updateLabels(const std::vector<InstalledCommunitySet>& sets,
-    const CommunityUpdateRecord& record,
-    const std::function<community::logic::DownloadView(const std::string& id)>& downloadView);
+std::map<std::string, CommunityLabel>
+updateLabels(const std::vector<InstalledCommunitySet>& sets, const CommunityUpdateRecord& record,
+             const std::function<community::logic::DownloadView(const std::string& id)>& downloadView);
 
 /// Empty for an empty path, else its absolute, normalised form.
 std::string absolutePathOrEmpty(const std::string& path);

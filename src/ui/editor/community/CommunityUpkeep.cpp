@@ -3,9 +3,9 @@
 #include "core/Lane.h"
 #include "ui/community/cards/LiveNoteCard.h"
 #include "ui/community/logic/CommunityTexts.h"
-#include "ui/library/browse/RowTag.h"
 #include "ui/editor/community/CommunityUpdateRecord.h"
 #include "ui/library/LibraryView.h"
+#include "ui/library/browse/RowTag.h"
 #include "ui/widgets/choices/B6ViewTabs.h"
 
 namespace bt6::ui::editor {
@@ -113,15 +113,15 @@ void CommunityUpkeep::checkForUpdates()
     if (!request)
         return;
     updateCheckToken = request->token;
-    host->fetchCatalog(queryForIds(std::move(request->ids)),
-        [token = request->token, alive = lifetime.token(), this](cs::CommunityStatus status, cs::CatalogPage page) {
-            communityUpdateRecord().takeAnswer(token, status, page, communityAvailability());
-            if (alive.expired())
-                return;
-            if (updateCheckToken == token)
-                updateCheckToken = 0;
-            syncCommunityUpdates();
-        });
+    host->fetchCatalog(queryForIds(std::move(request->ids)), [token = request->token, alive = lifetime.token(),
+                                                              this](cs::CommunityStatus status, cs::CatalogPage page) {
+        communityUpdateRecord().takeAnswer(token, status, page, communityAvailability());
+        if (alive.expired())
+            return;
+        if (updateCheckToken == token)
+            updateCheckToken = 0;
+        syncCommunityUpdates();
+    });
 }
 
 void CommunityUpkeep::applyLabels()
@@ -259,17 +259,17 @@ void CommunityUpkeep::requestMapCommunity()
     const auto token = request->token;
     if (request->kind == MapCommunityState::Request::Kind::matchSet) {
         host->fetchMatchSet(request->word, MapCommunityState::descriptorVersion,
-            lifetime.guard([this, token](cs::CommunityStatus status, cs::MatchSet set) {
-                mapCommunity.takeMatchSetAnswer(token, status, set);
-                syncMapCommunity();
-            }));
+                            lifetime.guard([this, token](cs::CommunityStatus status, cs::MatchSet set) {
+                                mapCommunity.takeMatchSetAnswer(token, status, set);
+                                syncMapCommunity();
+                            }));
         return;
     }
     host->fetchCatalog(queryForIds(request->ids),
-        lifetime.guard([this, token](cs::CommunityStatus status, cs::CatalogPage page) {
-            mapCommunity.takeCatalogAnswer(token, status, page);
-            syncMapCommunity();
-        }));
+                       lifetime.guard([this, token](cs::CommunityStatus status, cs::CatalogPage page) {
+                           mapCommunity.takeCatalogAnswer(token, status, page);
+                           syncMapCommunity();
+                       }));
 }
 
 void CommunityUpkeep::refreshMapIfChanged()

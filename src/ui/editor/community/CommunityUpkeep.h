@@ -23,7 +23,8 @@ class B6ViewTabs;
 namespace bt6::ui::editor {
 
 /// The host's download of the set as the community views show it: states 1 to 6 with the percent done, else none.
-community::logic::DownloadView communityDownloadView(const core::store::community::CommunityHost&, const std::string& id);
+community::logic::DownloadView communityDownloadView(const core::store::community::CommunityHost&,
+                                                     const std::string& id);
 
 /// What keeps the library page in step with the community without its community page: the UPDATE labels of
 /// downloaded sets and their update downloads, the notes of finished shares with the library tab's mark, and the

@@ -5,7 +5,20 @@
 
 #include <juce_core/juce_core.h>
 
+#include <chrono>
+#include <filesystem>
+
 namespace bt6::ui::editor {
+
+std::int64_t lastWriteMs(const std::string& path)
+{
+    std::error_code error;
+    const auto written = std::filesystem::last_write_time(path, error);
+    if (error)
+        return 0;
+    const auto sinceEpoch = std::chrono::file_clock::to_sys(written).time_since_epoch();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(sinceEpoch).count();
+}
 
 std::uint64_t recordedCommunityVersion(const std::string& path, const std::string& id)
 {
@@ -22,12 +35,13 @@ void InstalledVersions::rebuild(const core::store::FileLedger& ledger)
         for (const auto& path : ledger.pathsOf(id)) {
             if (path.empty() || !juce::File::isAbsolutePath(path))
                 continue;
-            const juce::File file(path);
-            if (!file.existsAsFile())
+            std::error_code error;
+            if (!std::filesystem::is_regular_file(path, error))
                 continue;
-            Copy copy{path, file.getLastModificationTime().toMilliseconds(), 0};
+            Copy copy{path, lastWriteMs(path), std::filesystem::file_size(path, error), 0};
             const auto old = copies.find(id);
-            if (old != copies.end() && old->second.path == path && old->second.modifiedMs == copy.modifiedMs)
+            if (old != copies.end() && old->second.path == path && old->second.modifiedMs == copy.modifiedMs
+                && old->second.bytes == copy.bytes)
                 copy.version = old->second.version;
             else
                 copy.version = recordedCommunityVersion(path, id);

@@ -92,7 +92,8 @@ std::optional<MapCommunityState::Request> MapCommunityState::planRequest(Communi
 
     for (const auto& interest : interests) {
         auto& entry = matchSets[interest.word];
-        if (entry.state == Load::loading || entry.state == Load::failed || (entry.state == Load::loaded && !entry.stale))
+        if (entry.state == Load::loading || entry.state == Load::failed ||
+            (entry.state == Load::loaded && !entry.stale))
             continue;
         entry.refetching = entry.state == Load::loaded;
         entry.stale = false;
@@ -116,8 +117,8 @@ std::optional<MapCommunityState::Request> MapCommunityState::planRequest(Communi
         for (const auto& item : found->second.set->items) {
             if (ids.size() >= idsPerRequest)
                 break;
-            if (presentIds.count(item.id) != 0 || rows.count(item.id) != 0 || absentIds.count(item.id) != 0
-                || !collected.insert(item.id).second)
+            if (presentIds.count(item.id) != 0 || rows.count(item.id) != 0 || absentIds.count(item.id) != 0 ||
+                !collected.insert(item.id).second)
                 continue;
             ids.push_back(item.id);
         }
@@ -132,7 +133,7 @@ std::optional<MapCommunityState::Request> MapCommunityState::planRequest(Communi
 }
 
 void MapCommunityState::takeMatchSetAnswer(std::uint64_t token, const core::store::community::CommunityStatus& status,
-    const core::store::community::MatchSet& set)
+                                           const core::store::community::MatchSet& set)
 {
     if (token == 0 || token != inFlight || inFlightKind != Request::Kind::matchSet)
         return;
@@ -161,7 +162,7 @@ void MapCommunityState::takeMatchSetAnswer(std::uint64_t token, const core::stor
 }
 
 void MapCommunityState::takeCatalogAnswer(std::uint64_t token, const core::store::community::CommunityStatus& status,
-    const core::store::community::CatalogPage& page)
+                                          const core::store::community::CatalogPage& page)
 {
     if (token == 0 || token != inFlight || inFlightKind != Request::Kind::catalog)
         return;
@@ -231,8 +232,9 @@ std::vector<library::QubEntry> MapCommunityState::mapRowsForLane(int lane, const
             if (row.row->preview)
                 entry.previewUrl = row.row->preview->url;
         }
-        const bool finite = row.features.size() == lib::FeatureVector{}.size()
-            && std::all_of(row.features.begin(), row.features.end(), [](float v) { return std::isfinite(v); });
+        const bool finite =
+            row.features.size() == lib::FeatureVector{}.size() &&
+            std::all_of(row.features.begin(), row.features.end(), [](float v) { return std::isfinite(v); });
         if (canPlace && finite) {
             lib::FeatureVector features{};
             std::copy(row.features.begin(), row.features.end(), features.begin());

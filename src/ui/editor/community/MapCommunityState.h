@@ -74,9 +74,9 @@ public:
 
     /// Answers whose token is not the request in flight change nothing.
     void takeMatchSetAnswer(std::uint64_t token, const core::store::community::CommunityStatus& status,
-        const core::store::community::MatchSet& set);
+                            const core::store::community::MatchSet& set);
     void takeCatalogAnswer(std::uint64_t token, const core::store::community::CommunityStatus& status,
-        const core::store::community::CatalogPage& page);
+                           const core::store::community::CatalogPage& page);
 
     std::vector<Row> rowsForLane(int lane) const;
     /// The lane's rows as map rows; placed where the recording's features are known and theirs are all finite.

@@ -44,12 +44,11 @@ library::IncludedLibraryBanner::Content toBannerContent(const core::store::Banne
     return shown;
 }
 
-IncludedLibraryOffer::IncludedLibraryOffer(EditorContext& context, LibraryServices& library, StoreServices& storeServices,
-                                           library::LibraryView& libraryView)
+IncludedLibraryOffer::IncludedLibraryOffer(EditorContext& context, LibraryServices& library,
+                                           StoreServices& storeServices, library::LibraryView& libraryView)
     : editor(context), services(library), store(storeServices), view(libraryView),
       installer(storeServices.host, installerSetup(storeServices, context.shell.viewState))
-{
-}
+{}
 
 IncludedLibraryOffer::~IncludedLibraryOffer()
 {
@@ -109,7 +108,7 @@ void IncludedLibraryOffer::pushLibraryFolder(bool becameVisible)
 
 void IncludedLibraryOffer::sync()
 {
-    const bool visible = view.isShowing();
+    const bool visible = editor.shell.workspace.currentView() == shell::ViewId::Library && view.isVisible();
     if (visible)
         pushLibraryFolder(!pageWasVisible);
     registerInstalledKits();

@@ -4,8 +4,7 @@ namespace bt6::ui::editor {
 
 StoreServices::StoreServices(core::store::StoreSetup setup)
     : host(std::move(setup)), ledger(host.setup().dataFolder + "/" + ledgerFileName)
-{
-}
+{}
 
 bool StoreServices::bookInstall(const std::string& id, const std::vector<std::string>& files)
 {

@@ -60,21 +60,27 @@ StoreWiring::StoreWiring(EditorContext& context, LibraryServices& services)
 
 StoreWiring::~StoreWiring()
 {
-    editorClosing();
+    // The community's client, made over this one, has shut down with its own wiring by now.
+    if (storeServices == nullptr)
+        return;
+    editor.storeHost = nullptr;
+    if (offer != nullptr)
+        offer->controller().requestStop();
+    storeServices->host.shutdown();
+    offer.reset();
+    updates.reset();
+    audition.reset();
 }
 
 void StoreWiring::editorClosing()
 {
     if (storeServices == nullptr)
         return;
-    editor.storeHost = nullptr;
     editor.storeAudition = nullptr;
-    if (offer != nullptr)
-        offer->controller().requestStop();
-    storeServices->host.shutdown();
+    if (audition != nullptr)
+        audition->stop();
     if (offer != nullptr)
         offer->editorClosing();
-    updates.reset();
 }
 
 void StoreWiring::wireLibraryPage()
@@ -92,9 +98,9 @@ void StoreWiring::wireLibraryPage()
     view.includedBanner.onPrimary = [this] { offer->primaryAction(); };
     view.includedBanner.onPause = [this] { offer->pauseAction(); };
     view.includedBanner.onHide = [this] { offer->hideIncludedKits(); };
-    library::wireStorePurchases(view.matchModel, [this] { return storeServices->host.makeHooks(); },
-                                {.openPage = openAddress,
-                                 .onInstalled = [this](const auto& paths) { onStoreFilesInstalled(paths); }});
+    library::wireStorePurchases(
+        view.matchModel, [this] { return storeServices->host.makeHooks(); },
+        {.openPage = openAddress, .onInstalled = [this](const auto& paths) { onStoreFilesInstalled(paths); }});
     // The chip shows from the next layout.
     view.resized();
 }

@@ -100,7 +100,8 @@ int IncludedLibraryBanner::preferredHeight() const
 bool IncludedLibraryBanner::titleTakesTwoLines(int width) const
 {
     const int room = width - 2 * inset - (content.closable ? glyphRoom : 0);
-    return !content.lines.empty() && room > 0 && textWidth(content.title, makeFont(titleType)) > static_cast<float>(room);
+    return !content.lines.empty() && room > 0 &&
+           textWidth(content.title, makeFont(titleType)) > static_cast<float>(room);
 }
 
 IncludedLibraryBanner::StackedMetrics IncludedLibraryBanner::stackedMetrics(int width) const
@@ -109,8 +110,8 @@ IncludedLibraryBanner::StackedMetrics IncludedLibraryBanner::stackedMetrics(int 
     const bool buttons = content.primaryText.isNotEmpty() || content.showPause;
     int bottom = 0;
     if (content.lines.empty()) {
-        const bool wraps = width - 2 * inset > 0
-                           && textWidth(content.note, makeFont(noteType)) > static_cast<float>(width - 2 * inset);
+        const bool wraps = width - 2 * inset > 0 &&
+                           textWidth(content.note, makeFont(noteType)) > static_cast<float>(width - 2 * inset);
         m.textHeight = wraps ? 2 * lineHeight : lineHeight;
         m.textTop = 30;
         bottom = m.textHeight + 30;
@@ -155,9 +156,9 @@ void IncludedLibraryBanner::layOutNormal()
         room -= std::min(room, buttonGap);
     }
     placeAtRight(pauseButton, pauseButton.bestWidth(), room, top);
-    closeGlyph.setBounds(content.closable ? juce::Rectangle(getWidth() - glyphRight, (getHeight() - glyphSize) / 2,
-                                                            glyphSize, glyphSize)
-                                          : juce::Rectangle<int>());
+    closeGlyph.setBounds(
+        content.closable ? juce::Rectangle(getWidth() - glyphRight, (getHeight() - glyphSize) / 2, glyphSize, glyphSize)
+                         : juce::Rectangle<int>());
 }
 
 void IncludedLibraryBanner::layOutStacked()
@@ -212,10 +213,11 @@ void IncludedLibraryBanner::paintNormal(juce::Graphics& g)
         paintLines(g, {inset, shownTitleHeight + textTop, width, shownLineCount() * lineHeight});
 
     if (content.progress >= 0.0f)
-        paintProgress(g, juce::Rectangle<float>(static_cast<float>(inset),
-                                                static_cast<float>(getHeight() - std::min(getHeight(), trackBottomRoom)),
-                                                static_cast<float>(std::max(0, std::max(0, getWidth() - inset) - inset)),
-                                                static_cast<float>(trackHeight)));
+        paintProgress(g,
+                      juce::Rectangle<float>(static_cast<float>(inset),
+                                             static_cast<float>(getHeight() - std::min(getHeight(), trackBottomRoom)),
+                                             static_cast<float>(std::max(0, std::max(0, getWidth() - inset) - inset)),
+                                             static_cast<float>(trackHeight)));
 }
 
 void IncludedLibraryBanner::paintStacked(juce::Graphics& g)

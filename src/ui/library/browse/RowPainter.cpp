@@ -1,7 +1,7 @@
 #include "ui/library/browse/RowPainter.h"
 
-#include "core/text/ByteSize.h"
 #include "core/Utf8.h"
+#include "core/text/ByteSize.h"
 #include "ui/widgets/theme/Paint.h"
 
 #include <cstdio>

@@ -62,8 +62,7 @@ StoreModalLayout layOutStoreModal(int w, int h, const juce::String& storeText)
     return l;
 }
 
-StoreModal::StoreModal(LibraryViewModel& libraryModel, viz::B6VizService* clock)
-    : model(libraryModel), ticker(clock)
+StoreModal::StoreModal(LibraryViewModel& libraryModel, viz::B6VizService* clock) : model(libraryModel), ticker(clock)
 {
     setTitle("Store detail");
     setName("Store modal");
@@ -187,8 +186,8 @@ void StoreModal::paintButtons(juce::Graphics& g, const StoreModalLayout& layout,
         g.fillRoundedRectangle(shape, radius);
         if (model.store.state == StorePurchase::downloading) {
             juce::Graphics::ScopedSaveState clip(g);
-            g.reduceClipRegion(shape.withWidth(shape.getWidth() * std::clamp(model.store.percent, 0, 100) / 100.0f)
-                                   .toNearestInt());
+            g.reduceClipRegion(
+                shape.withWidth(shape.getWidth() * std::clamp(model.store.percent, 0, 100) / 100.0f).toNearestInt());
             g.setColour(themeColour(C::accent).withAlpha(0.4f));
             g.fillRoundedRectangle(shape, radius);
         }
@@ -236,8 +235,11 @@ void StoreModal::paintArt(juce::Graphics& g, juce::Rectangle<float> r, const Qub
         const auto centre = at(50, 66);
         glyph.addCentredArc(centre.x, centre.y, 35 * side / 100.0f, 12 * side / 100.0f, 0.0f,
                             juce::MathConstants<float>::halfPi, juce::MathConstants<float>::halfPi * 3.0f, true);
-        for (const auto& [x, y1, y2] : {std::tuple{26.0f, 41.5f, 50.0f}, {50.0f, 44.0f, 52.5f}, {74.0f, 41.5f, 50.0f},
-                                        {36.0f, 43.5f, 52.0f}, {64.0f, 43.5f, 52.0f}})
+        for (const auto& [x, y1, y2] : {std::tuple{26.0f, 41.5f, 50.0f},
+                                        {50.0f, 44.0f, 52.5f},
+                                        {74.0f, 41.5f, 50.0f},
+                                        {36.0f, 43.5f, 52.0f},
+                                        {64.0f, 43.5f, 52.0f}})
             line(x, y1, x, y2, glyph);
     }
     g.setColour(themeColour(C::textStrong, 70));
@@ -318,8 +320,8 @@ void StoreModal::loadShownEntry()
 void StoreModal::buy()
 {
     const auto* entry = shownEntry();
-    if (entry == nullptr || entry->installed || entry->purchasing || !model.store.online
-        || model.store.state != StorePurchase::offer)
+    if (entry == nullptr || entry->installed || entry->purchasing || !model.store.online ||
+        model.store.state != StorePurchase::offer)
         return;
     model.buyStoreOffer();
 }
@@ -339,8 +341,8 @@ void StoreModal::vizTick(double)
         changed = true;
     }
     const auto state = model.store.state;
-    if (model.store.open && (state == StorePurchase::purchasing || state == StorePurchase::downloading)
-        && model.pumpPurchase) {
+    if (model.store.open && (state == StorePurchase::purchasing || state == StorePurchase::downloading) &&
+        model.pumpPurchase) {
         model.pumpPurchase(model);
         changed = true;
     }
@@ -349,7 +351,7 @@ void StoreModal::vizTick(double)
 }
 
 std::unique_ptr<juce::Component> makeStoreModal(LibraryViewModel& model, viz::B6VizService& ticker,
-    std::function<void()> closed, std::function<void(float)> previewLevel)
+                                                std::function<void()> closed, std::function<void(float)> previewLevel)
 {
     auto modal = std::make_unique<StoreModal>(model, &ticker);
     modal->onClosed = std::move(closed);

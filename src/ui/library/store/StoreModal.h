@@ -13,8 +13,8 @@ namespace bt6::ui::library {
 
 /// Where the store modal's parts go in a modal of the given size; `storeText` is the store button's text now.
 struct StoreModalLayout {
-    juce::Rectangle<int> art, qubLabel, subtitle, name, publisher, strip, separator, terms, pill, store, load,
-        audition, level, favourite, close;
+    juce::Rectangle<int> art, qubLabel, subtitle, name, publisher, strip, separator, terms, pill, store, load, audition,
+        level, favourite, close;
 };
 StoreModalLayout layOutStoreModal(int width, int height, const juce::String& storeText);
 
@@ -66,6 +66,6 @@ private:
 
 /// The store modal over the page's model, as the library page's `makeStoreModal` hook wants it.
 std::unique_ptr<juce::Component> makeStoreModal(LibraryViewModel& model, viz::B6VizService& ticker,
-    std::function<void()> closed, std::function<void(float)> previewLevel);
+                                                std::function<void()> closed, std::function<void(float)> previewLevel);
 
 } // namespace bt6::ui::library

@@ -21,7 +21,7 @@ int percentOf(const DownloadEntry& entry)
 } // namespace
 
 void wireStorePurchases(LibraryViewModel& model, std::function<core::store::PurchaseHooks()> provider,
-    StorePurchaseHooks hooks)
+                        StorePurchaseHooks hooks)
 {
     auto booked = std::make_shared<std::set<std::string>>();
     model.startPurchase = [provider, hooks](int, int, const QubEntry& entry) {

@@ -22,6 +22,6 @@ struct StorePurchaseHooks {
 /// timer pumps it. The provider is asked at each call, so that the hooks always act on the live store client.
 /// Message thread.
 void wireStorePurchases(LibraryViewModel& model, std::function<core::store::PurchaseHooks()> provider,
-    StorePurchaseHooks hooks);
+                        StorePurchaseHooks hooks);
 
 } // namespace bt6::ui::library

@@ -93,14 +93,10 @@ RowAction StorePageModel::actionOf(const StoreRow& row)
 std::string StorePageModel::actionText(const StoreRow& row)
 {
     switch (actionOf(row)) {
-    case RowAction::Installed:
-        return "INSTALLED";
-    case RowAction::Progress:
-        return std::to_string(percentOf(row.download)) + "%";
-    case RowAction::Buy:
-        return "BUY";
-    case RowAction::Download:
-        break;
+    case RowAction::Installed: return "INSTALLED";
+    case RowAction::Progress: return std::to_string(percentOf(row.download)) + "%";
+    case RowAction::Buy: return "BUY";
+    case RowAction::Download: break;
     }
     return "DOWNLOAD";
 }

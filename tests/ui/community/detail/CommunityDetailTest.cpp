@@ -52,7 +52,8 @@ struct DetailPage : testing::Test {
             rated.push_back(stars);
             rateAnswer = std::move(done);
         };
-        hooks.report = [this](std::string id, std::string reason, std::string note, CommunityHooks::StatusAnswered done) {
+        hooks.report = [this](std::string id, std::string reason, std::string note,
+                              CommunityHooks::StatusAnswered done) {
             reports.push_back(id + "/" + reason + "/" + note);
             reportAnswer = std::move(done);
         };
@@ -165,7 +166,7 @@ TEST_F(DetailPage, AReportKeepsTheDialogOpenOnFailureAndItsNoticeForThatSetOnly)
     EXPECT_TRUE(page.isReportOpen());
     EXPECT_TRUE(page.reportDialog.sendButton.isEnabled());
     EXPECT_EQ(page.reportDialog.currentNotice(),
-        juce::String::fromUTF8("You\xe2\x80\x99re offline. Try again when you\xe2\x80\x99re connected."));
+              juce::String::fromUTF8("You\xe2\x80\x99re offline. Try again when you\xe2\x80\x99re connected."));
 
     gui::click(page.reportDialog.sendButton);
     reportAnswer(cs::CommunityStatus::make(Code::Malformed, 500));

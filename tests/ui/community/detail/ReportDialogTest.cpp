@@ -14,7 +14,9 @@ struct Dialog : testing::Test {
     {
         dialog.setBounds(0, 0, 800, 600);
         dialog.onCancel = [this] { ++cancels; };
-        dialog.onSend = [this](const std::string& reason, const std::string& note) { sent.push_back(reason + "|" + note); };
+        dialog.onSend = [this](const std::string& reason, const std::string& note) {
+            sent.push_back(reason + "|" + note);
+        };
     }
 
     ReportDialog dialog;

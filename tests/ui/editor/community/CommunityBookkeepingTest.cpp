@@ -206,9 +206,10 @@ TEST(CommunityUpdateRecord, LabelsShowProgressWhileDownloadingAndUpdateForAnOlde
     using community::logic::DownloadView;
     CommunityUpdateRecord record;
     record.newest = {{"old", 4}, {"same", 3}, {"unversioned", 9}};
-    const std::vector<InstalledCommunitySet> sets{
-        {"old", "/lib/old.qub", 3}, {"same", "/lib/same.qub", 3}, {"unversioned", "/lib/u.qub", 0},
-        {"running", "/lib/r.qub", 0}};
+    const std::vector<InstalledCommunitySet> sets{{"old", "/lib/old.qub", 3},
+                                                  {"same", "/lib/same.qub", 3},
+                                                  {"unversioned", "/lib/u.qub", 0},
+                                                  {"running", "/lib/r.qub", 0}};
     const auto labels = updateLabels(sets, record, [](const std::string& id) {
         return id == "running" || id == "unversioned" ? DownloadView{DownloadView::Downloading, 140} : DownloadView{};
     });

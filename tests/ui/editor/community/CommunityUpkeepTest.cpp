@@ -1,5 +1,6 @@
 #include "ui/editor/community/CommunityUpkeep.h"
 
+#include "NoteSide.h"
 #include "support/gui/Stage.h"
 #include "ui/community/cards/LiveNoteCard.h"
 #include "ui/library/LibraryView.h"
@@ -12,24 +13,7 @@ namespace {
 
 using community::LiveNote;
 
-/// A community side whose note card is the real one.
-struct NoteSide final : library::CommunitySide {
-    juce::Component& pane() override { return paneView; }
-    juce::Component& termsCard() override { return terms; }
-    juce::Component& liveNote() override { return card; }
-    bool showsFullPage() const override { return false; }
-    bool hasLiveNote() const override { return card.hasNote(); }
-    juce::String query() const override { return {}; }
-    juce::String placeholder() const override { return {}; }
-    juce::Rectangle<int> termsInnerCard() const override { return {}; }
-    void activate() override {}
-    void deactivate() override {}
-    void openDetail(const std::string&) override {}
-    void search(const juce::String&, juce::uint32) override {}
-
-    juce::Component paneView, terms;
-    community::LiveNoteCard card;
-};
+using test::NoteSide;
 
 LiveNote note(const std::string& id, const std::string& name)
 {
@@ -73,8 +57,8 @@ struct Upkeep : testing::Test {
     std::vector<LiveNote> incoming;
     std::vector<std::string> opened;
     CommunityUpkeep upkeep{view, tabs,
-        CommunityUpkeep::Env{.takeNotes = [this] { return std::exchange(incoming, {}); },
-            .openNote = [this](const LiveNote& n) { opened.push_back(n.id); }}};
+                           CommunityUpkeep::Env{.takeNotes = [this] { return std::exchange(incoming, {}); },
+                                                .openNote = [this](const LiveNote& n) { opened.push_back(n.id); }}};
 };
 
 TEST_F(Upkeep, NotesQueueNewestFirstOnePerKeyAndAtMostFour)
