@@ -15,13 +15,6 @@ std::string progressText(std::uint64_t done, std::uint64_t total, int percent)
     return byteSizeText(done) + " of " + byteSizeText(total) + " (" + std::to_string(percent) + "%)";
 }
 
-int percentOf(const DownloadProgress& progress)
-{
-    if (progress.bytesTotal == 0)
-        return 0;
-    return static_cast<int>(std::min<std::uint64_t>(100, progress.bytesDone * 100 / progress.bytesTotal));
-}
-
 } // namespace
 
 BannerContent includedKitsBannerContent(const std::vector<KitItem>& kits, const std::vector<KitItem>& pendingKits,
@@ -67,7 +60,7 @@ BannerContent includedLibraryBannerContent(const IncludedLibraryStatus& status, 
     content.visible = true;
     const bool running = isUnderWay(entry.state) && !status.paused;
     if (running) {
-        const int percent = percentOf(entry.progress);
+        const int percent = percentDone(entry.progress);
         content.showPause = true;
         content.note = entry.statusText;
         if (entry.progress.bytesTotal > 0) {
@@ -82,7 +75,7 @@ BannerContent includedLibraryBannerContent(const IncludedLibraryStatus& status, 
         content.primaryText = "RESUME";
         content.note = pausedNote;
         if (entry.progress.bytesTotal > 0)
-            content.progress = static_cast<float>(percentOf(entry.progress)) / 100.0f;
+            content.progress = static_cast<float>(percentDone(entry.progress)) / 100.0f;
     } else {
         content.primaryText = "DOWNLOAD";
         content.note = status.statusText;

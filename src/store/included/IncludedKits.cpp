@@ -18,6 +18,13 @@ std::vector<KitItem> includedKitsFromCatalog(const std::vector<StorePack>& catal
     return kits;
 }
 
+int percentDone(const DownloadProgress& progress) noexcept
+{
+    if (progress.bytesTotal == 0)
+        return 0;
+    return static_cast<int>(std::min<std::uint64_t>(100, progress.bytesDone * 100 / progress.bytesTotal));
+}
+
 bool isUnderWay(DownloadEntry::State state) noexcept
 {
     using S = DownloadEntry::State;

@@ -37,6 +37,9 @@ struct KitProgress {
 /// Entries and sizes go pairwise; a missing size counts as the entry's own total.
 KitProgress kitProgress(const std::vector<DownloadEntry>& pending, const std::vector<std::uint64_t>& sizes);
 
+/// How far a transfer has come, 0 to 100; 0 while its size is unknown.
+int percentDone(const DownloadProgress& progress) noexcept;
+
 /// Whether the entry waits, fetches, downloads or installs.
 bool isUnderWay(DownloadEntry::State state) noexcept;
 

@@ -6,19 +6,7 @@
 #include <set>
 
 namespace bt6::ui::library {
-namespace {
-
 using core::store::DownloadEntry;
-
-int percentOf(const DownloadEntry& entry)
-{
-    const auto& progress = entry.progress;
-    if (progress.bytesTotal == 0)
-        return 0;
-    return static_cast<int>(std::min<std::uint64_t>(100, progress.bytesDone * 100 / progress.bytesTotal));
-}
-
-} // namespace
 
 void wireStorePurchases(LibraryViewModel& model, std::function<core::store::PurchaseHooks()> provider,
                         StorePurchaseHooks hooks)
@@ -45,7 +33,7 @@ void wireStorePurchases(LibraryViewModel& model, std::function<core::store::Purc
         const auto status = store.statusOf(id);
         if (core::store::isUnderWay(status.state)) {
             shown.purchaseStarted();
-            shown.purchaseProgress(percentOf(status));
+            shown.purchaseProgress(core::store::percentDone(status.progress));
         } else if (status.state == DownloadEntry::State::Installed) {
             shown.purchaseStarted();
             shown.purchaseProgress(100);

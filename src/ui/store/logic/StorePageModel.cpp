@@ -76,9 +76,7 @@ bool StorePageModel::setPlaying(const std::string& address, bool playing)
 
 int StorePageModel::percentOf(const DownloadEntry& entry)
 {
-    if (entry.progress.bytesTotal == 0)
-        return 0;
-    return static_cast<int>(std::min<std::uint64_t>(100, entry.progress.bytesDone * 100 / entry.progress.bytesTotal));
+    return core::store::percentDone(entry.progress);
 }
 
 RowAction StorePageModel::actionOf(const StoreRow& row)
