@@ -3,11 +3,13 @@
 #include "processor/Loadout.h"
 #include "processor/session/StateKeeper.h"
 #include "processor/standalone/StandaloneWorkflow.h"
+#include "ui/editor/community/CommunityWiring.h"
 #include "ui/editor/edit/HitEditorWiring.h"
 #include "ui/editor/library/LibraryPageWiring.h"
 #include "ui/editor/midi/MidiPageWiring.h"
 #include "ui/editor/mix/MixWiring.h"
 #include "ui/editor/qubedit/QubEditWiring.h"
+#include "ui/editor/store/StoreWiring.h"
 #include "ui/editor/synth/SynthEditorWiring.h"
 #include "ui/widgets/sliders/B6Knob.h"
 
@@ -18,7 +20,8 @@ using namespace ui::editor;
 
 constexpr int tickPeriodMs = 250;
 
-/// The views open on the library view mode that the processor's last editor left. There is no community to show here.
+/// The views open on the library view mode that the processor's last editor left. The community returns through its
+/// wiring, once the service is known to be there.
 ui::shell::ViewState& withLastLibraryMode(ui::shell::ViewState& settings, const ProcessorContext& context)
 {
     const auto& kept = context.libraryViewModeText;
@@ -89,6 +92,9 @@ void Brontal6AudioProcessorEditor::wireViews()
     views.push_back(std::make_unique<MidiPageWiring>(shared, hits));
     views.push_back(std::make_unique<SynthEditorWiring>(shared));
     views.push_back(std::make_unique<LibraryPageWiring>(shared, *library));
+    views.push_back(std::make_unique<StoreWiring>(shared, *library));
+    if (shared.storeHost != nullptr)
+        views.push_back(std::make_unique<CommunityWiring>(shared, *library, *shared.storeHost));
     views.push_back(std::make_unique<QubEditWiring>(shared));
 }
 

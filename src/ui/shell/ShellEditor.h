@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/community/ShareLayer.h"
+#include "ui/qubedit/QubEditOverlay.h"
 #include "ui/shell/EngineMirror.h"
 #include "ui/shell/FocusKeeper.h"
 #include "ui/shell/LaneSelection.h"
@@ -9,7 +11,7 @@
 #include "ui/shell/notices/KitPrepareNotice6.h"
 #include "ui/shell/pages/WorkspaceHost.h"
 #include "ui/shell/settings/SettingsPage.h"
-#include "ui/qubedit/QubEditOverlay.h"
+#include "ui/store/StorePage.h"
 #include "ui/synthed/SynthEditDeps.h"
 #include "ui/widgets/displays/NameTips.h"
 #include "ui/widgets/overlay/OverlayHost.h"
@@ -43,6 +45,10 @@ struct ShellHooks : SettingsServices {
     std::function<synthed::SynthEditDeps(int lane)> makeSynthEditDeps;
     /// The hosted plug-in's output mix, or null while no plug-in is loaded.
     std::function<std::unique_ptr<juce::Component>(viz::B6VizService&)> makePmixModal;
+    /// Stores the community terms as agreed, as the library page's own I AGREE does.
+    std::function<void()> agreeCommunityTerms;
+    /// The store page's hooks, made anew for each page. Without it there is no store page.
+    std::function<store::StorePage::Hooks()> storeHooks;
 };
 
 /// The frame of the editor: the bars, the pages, the overlay layer, the undo history and the animation clock. It reaches
@@ -64,6 +70,12 @@ public:
 
     /// Null unless the set editor is what the overlay host shows.
     qubedit::QubEditOverlay* currentQubEditor() const;
+    /// Shows the store page over the pages and starts its first load; null without `storeHooks`.
+    store::StorePage* openStore();
+
+    /// Null unless the store page is what the overlay host shows.
+    store::StorePage* currentStorePage() const;
+
     /// Shows the hosted plug-in's output mix, when `makePmixModal` makes one.
     void openPmix();
 
@@ -101,6 +113,10 @@ public:
     /// The update notice at the right of the view bar; the compact layout has no room for it.
     void setViewCaption(const juce::String&);
 
+    /// Runs `then` at once when the community terms are agreed; otherwise asks in a terms card over the editor
+    /// first, and runs it after I AGREE while the shell still exists. NOT NOW drops it.
+    void askCommunityTerms(std::function<void()> then);
+
     /// After a native dialog has closed.
     void reclaimFocus() { focusKeeper.reclaim(); }
 
@@ -119,6 +135,8 @@ public:
     ViewBar viewBar;
     WorkspaceHost workspace;
     OverlayHost overlayHost;
+    /// The community's modal cards, over everything else.
+    community::ShareLayer shareLayer;
 
 private:
     /// Reports presses that hit no control to the visible page.

@@ -15,21 +15,14 @@ import threading
 import time
 import urllib.parse
 
+import store
+from store import fail, ok
+
 PREFIX = "/api/b6/community/"
 SIGN_IN = "/api/b6/account/sign-in"
 ACCOUNT = {"email": "tester@example.com", "password": "correct horse", "account": "acct-7"}
 REASONS = {"store_samples", "copyright", "offensive", "broken", "misleading", "other"}
 MAX_UPLOAD = 2147483648
-
-
-def ok(**members):
-    answer = {"status": "success"}
-    answer.update(members)
-    return 200, answer
-
-
-def fail(status, message):
-    return status, {"status": "error", "message": message}
 
 
 def is_id(text):
@@ -39,6 +32,7 @@ def is_id(text):
 class Api:
     def __init__(self, state):
         self.state = state
+        self.store = store.StoreApi(state)
         self.lock = threading.Lock()
         self.token = secrets.token_hex(16)
         self.handle = ""
@@ -97,6 +91,8 @@ class Api:
 
     def get(self, handler, parsed):
         query = {k: v[0] for k, v in urllib.parse.parse_qs(parsed.query, keep_blank_values=True).items()}
+        if parsed.path.startswith(store.PREFIX):
+            return self.reply(handler, *self.store.answer_get(parsed.path, query))
         status, answer = self.answer_get(parsed.path, query)
         self.reply(handler, status, answer)
 
@@ -111,6 +107,8 @@ class Api:
                 return self.reply(handler, 200, {"status": "success", "account": ACCOUNT["account"],
                                                  "token": self.token})
             return self.reply(handler, *fail(401, "sign in"))
+        if parsed.path.startswith(store.PREFIX):
+            return self.reply(handler, *self.store.answer_post(parsed.path, request))
         if not parsed.path.startswith(PREFIX):
             return self.reply(handler, *fail(404, "This service is not available."))
         if not self.signed_in(request):
@@ -164,8 +162,10 @@ class Api:
             return ok(collection=self.collection_row(collection),
                       items=[self.row(qubs[i]) for i in collection.get("items", []) if i in qubs])
         if word == "match-set":
-            return ok(drum=query.get("drum", ""), descriptor_version=int(query.get("descriptor_version") or 0),
-                      items=[])
+            # A set published with "d" (base64 of its 57 descriptor values) is matched against recordings.
+            drum = query.get("drum", "")
+            items = [{"id": q["id"], "d": q["d"]} for q in qubs.values() if q.get("drum") == drum and q.get("d")]
+            return ok(drum=drum, descriptor_version=int(query.get("descriptor_version") or 0), items=items)
         return fail(404, "This service is not available.")
 
     def collection_row(self, c):

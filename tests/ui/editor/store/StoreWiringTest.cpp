@@ -1,0 +1,223 @@
+#include "drums/Sets.h"
+#include "library/settings/UiSettings.h"
+#include "store/FileLedger.h"
+#include "store/host/StoreHost.h"
+#include "support/LoopbackService.h"
+#include "ui/editor/EditorRig.h"
+#include "ui/shell/pages/LibraryPage.h"
+#include "ui/store/StorePage.h"
+
+#include <filesystem>
+
+namespace bt6::test {
+namespace {
+
+namespace files = std::filesystem;
+
+ui::library::LibraryView& libraryView(ui::shell::ShellEditor& shell)
+{
+    return shell.workspace.page<ui::shell::LibraryPage>(ui::shell::ViewId::Library)->libraryView;
+}
+
+TEST_F(EditorRig, WithoutAStoreAddressThereIsNoStoreChipBannerOrUpdateCheck)
+{
+    auto& view = libraryView(shell);
+    EXPECT_EQ(editor.context().storeHost, nullptr);
+    EXPECT_FALSE(view.searchRow.store().isVisible());
+    EXPECT_FALSE(view.includedBanner.isVisible());
+    EXPECT_FALSE(static_cast<bool>(shell.storeHooks));
+    EXPECT_FALSE(static_cast<bool>(shell.updateStatusText));
+    EXPECT_EQ(shell.openStore(), nullptr);
+}
+
+/// An editor whose settings name the loopback service, which offers the included library, one library and two kits
+/// that come with the product. With `libraryInstalled`, the ledger already lists the included library.
+template <bool libraryInstalled>
+class StoreEditorOf : public ::testing::Test {
+protected:
+    static bool pointAt(const LoopbackService& service)
+    {
+        service.putObject("store/included-library/Big Kit.qub", std::vector<std::uint8_t>(200000, 3));
+        const juce::File kit(drums::writeSet(scratchPath("Drum Kit.qub"), drums::makeSetOf({noise(3000)})));
+        juce::MemoryBlock bytes;
+        kit.loadFileAsData(bytes);
+        const auto* first = static_cast<const std::uint8_t*>(bytes.getData());
+        service.putObject("store/drums/Drum Kit.qub", std::vector<std::uint8_t>(first, first + bytes.getSize()));
+        service.setStore(R"({"version": "6.0.99", "libraries": [
+            {"id": "included-library", "name": "Included", "listed": false, "folder": "Included QUB Library",
+             "files": ["Big Kit.qub"]},
+            {"id": "drums", "name": "Studio Drums", "owned": true, "folder": "Studio Drums",
+             "files": ["Drum Kit.qub"]},
+            {"id": "brush-kit", "name": "Brush Kit", "included": true, "listed": false, "files": ["Drum Kit.qub"]},
+            {"id": "vintage-toms", "name": "Vintage Toms", "included": true, "listed": false,
+             "files": ["Drum Kit.qub"]}]})");
+        service.putObject("store/brush-kit/Drum Kit.qub", std::vector<std::uint8_t>(300, 1));
+        service.putObject("store/vintage-toms/Drum Kit.qub", std::vector<std::uint8_t>(300, 2));
+        ui::UiSettings settings;
+        settings.setString("ui.store.address", service.api());
+        settings.setString("ui.community.objectAddress", service.objects());
+        settings.setString("ui.community.deliveryAddress", service.delivery());
+        settings.setString("ui.network.trustFile", service.trustFile());
+        if (libraryInstalled) {
+            const auto data = core::store::StoreSetup::fromUserSettings().dataFolder;
+            const juce::File kept(scratchPath("Included QUB Library/Big Kit.qub"));
+            kept.create();
+            juce::File(data).createDirectory();
+            core::store::FileLedger(data + "/installed-packs.txt")
+                .setPaths("included-library", {kept.getFullPathName().toStdString()});
+        }
+        return settings.saveNow();
+    }
+
+    bool tickUntil(const std::function<bool()>& done)
+    {
+        return pumpUntil(
+            [&] {
+                editor.timerCallback();
+                return done();
+            },
+            30000);
+    }
+
+    std::string noticeTitle()
+    {
+        auto* shown =
+            findVisible(editor, [](auto& c) { return dynamic_cast<ui::shell::EditorNotice6*>(&c) != nullptr; });
+        return shown != nullptr ? shown->getTitle().replace("Notice: ", "").toStdString() : "";
+    }
+
+    LoopbackService service;
+    const bool configured = pointAt(service);
+    const std::unique_ptr<Brontal6AudioProcessor> processor = makeStandaloneInstance();
+    Brontal6AudioProcessorEditor editor{*processor, std::make_unique<ScriptedChoosers>()};
+    ui::shell::ShellEditor& shell = editor.context().shell;
+    ui::library::LibraryView& view = libraryView(shell);
+};
+
+using StoreEditor = StoreEditorOf<false>;
+using KitsEditor = StoreEditorOf<true>;
+
+TEST_F(StoreEditor, TheChipOpensTheStoreWhoseDownloadIsInstalledIndexedAndBooked)
+{
+    ASSERT_TRUE(configured);
+    ASSERT_NE(editor.context().storeHost, nullptr);
+    shell.selectView(ui::shell::ViewId::Library);
+    view.resized();
+    ASSERT_TRUE(view.searchRow.store().isVisible());
+    click(view.searchRow.store());
+    auto* page = shell.currentStorePage();
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(tickUntil([&] { return findControl<juce::Button>(*page, "Studio Drums") != nullptr; }));
+
+    click(control<juce::Button>(*page, "Studio Drums"));
+    ASSERT_TRUE(tickUntil([&] { return control<juce::Button>(*page, "Studio Drums").getButtonText() == "INSTALLED"; }));
+    const auto data = editor.context().storeHost->setup().dataFolder;
+    const auto booked = core::store::FileLedger(data + "/installed-packs.txt").pathsOf("drums");
+    ASSERT_EQ(booked.size(), 1u);
+    EXPECT_TRUE(booked[0].ends_with("/Store/Studio Drums/Drum Kit.qub"));
+    EXPECT_TRUE(files::exists(booked[0]));
+    EXPECT_TRUE(tickUntil([&] {
+        const auto snapshot = editor.context().librarySnapshot();
+        return std::ranges::any_of(snapshot.records(), [&](const auto& record) { return record.path == booked[0]; });
+    }));
+
+    click(control<juce::Button>(*page, "Close store"));
+    pumpPending();
+    EXPECT_EQ(shell.currentStorePage(), nullptr);
+}
+
+TEST_F(StoreEditor, TheInvitationShowsOnceAndTheBannerDownloadsTheIncludedLibrary)
+{
+    ASSERT_TRUE(configured);
+    shell.selectView(ui::shell::ViewId::Library);
+    ASSERT_TRUE(tickUntil([&] { return noticeTitle() == "Your included QUB library"; }));
+    click(control<juce::Button>(editor, "LATER"));
+    pumpPending();
+    EXPECT_EQ(noticeTitle(), "");
+    ASSERT_TRUE(tickUntil([&] { return view.includedBanner.isVisible(); }));
+    EXPECT_EQ(view.includedBanner.getContent().title, "Included QUB library");
+    EXPECT_EQ(view.includedBanner.getContent().primaryText, "DOWNLOAD");
+
+    click(view.includedBanner.primaryButton);
+    const auto data = editor.context().storeHost->setup().dataFolder;
+    ASSERT_TRUE(tickUntil([&] {
+        return core::store::FileLedger(data + "/installed-packs.txt").pathsOf("included-library").size() == 1;
+    }));
+    // The complete library gives way to the kits that come with it.
+    ASSERT_TRUE(
+        tickUntil([&] { return view.includedBanner.getContent().title == "Update available to your sample library"; }));
+    EXPECT_EQ(noticeTitle(), "");
+    EXPECT_EQ(shell.updateStatusText(), "Version 6.0.99 is available");
+}
+
+TEST_F(StoreEditor, ShowingTheLibraryTwiceWithinTenMinutesRefreshesTheCatalogOnce)
+{
+    ASSERT_TRUE(configured);
+    const auto librariesAsked = [&] {
+        int count = 0;
+        for (const auto& line : service.requests("api"))
+            count += line.find("\"/api/b6/store/libraries\"") != std::string::npos ? 1 : 0;
+        return count;
+    };
+    shell.selectView(ui::shell::ViewId::Library);
+    ASSERT_TRUE(tickUntil([&] { return librariesAsked() == 1 && editor.context().storeHost->catalogLoaded(); }));
+    shell.selectView(ui::shell::ViewId::Edit);
+    editor.timerCallback();
+    shell.selectView(ui::shell::ViewId::Library);
+    editor.timerCallback();
+    pumpPending();
+    EXPECT_EQ(librariesAsked(), 1);
+}
+
+TEST_F(KitsEditor, TheCompleteLibraryOffersItsKitsAndClosingThemAwayIsRemembered)
+{
+    ASSERT_TRUE(configured);
+    shell.selectView(ui::shell::ViewId::Library);
+    ASSERT_TRUE(tickUntil([&] { return view.includedBanner.isVisible(); }));
+    const auto content = view.includedBanner.getContent();
+    EXPECT_EQ(content.title, "Update available to your sample library");
+    ASSERT_EQ(content.lines.size(), 2u);
+    EXPECT_EQ(content.lines[0].first, "Brush Kit");
+    EXPECT_EQ(noticeTitle(), "");
+
+    click(view.includedBanner.closeGlyph);
+    editor.timerCallback();
+    EXPECT_FALSE(view.includedBanner.isVisible());
+    EXPECT_EQ(ui::UiSettings().getString("ui.library.includedKitsHidden"), "brush-kit\nvintage-toms");
+}
+
+TEST_F(KitsEditor, KitsDownloadFromTheBannerAndAreBooked)
+{
+    ASSERT_TRUE(configured);
+    shell.selectView(ui::shell::ViewId::Library);
+    ASSERT_TRUE(tickUntil([&] { return view.includedBanner.getContent().primaryText == "DOWNLOAD"; }));
+    click(view.includedBanner.primaryButton);
+    ASSERT_TRUE(tickUntil([&] { return !view.includedBanner.isVisible(); }));
+    const auto data = editor.context().storeHost->setup().dataFolder;
+    const core::store::FileLedger ledger(data + "/installed-packs.txt");
+    EXPECT_EQ(ledger.pathsOf("brush-kit").size(), 1u);
+    EXPECT_EQ(ledger.pathsOf("vintage-toms").size(), 1u);
+}
+
+TEST_F(KitsEditor, PausingStopsTheRunningKitDropsTheWaitingOneAndOffersToResume)
+{
+    ASSERT_TRUE(configured);
+    shell.selectView(ui::shell::ViewId::Library);
+    ASSERT_TRUE(tickUntil([&] { return view.includedBanner.getContent().primaryText == "DOWNLOAD"; }));
+    auto& queue = editor.context().storeHost->downloads();
+    service.setFaults(R"({"stall": {"seconds": 20, "times": 1}})");
+    click(view.includedBanner.primaryButton);
+    ASSERT_TRUE(tickUntil([&] { return view.includedBanner.pauseButton.isVisible(); }));
+    ASSERT_EQ(queue.statusOf("brush-kit").state, core::store::DownloadEntry::State::Fetching);
+    ASSERT_EQ(queue.statusOf("vintage-toms").state, core::store::DownloadEntry::State::Queued);
+
+    click(view.includedBanner.pauseButton);
+    EXPECT_EQ(queue.statusOf("brush-kit").statusText, "Stopping");
+    EXPECT_EQ(queue.statusOf("vintage-toms").state, core::store::DownloadEntry::State::Idle);
+    ASSERT_TRUE(tickUntil([&] { return view.includedBanner.getContent().primaryText == "RESUME"; }));
+    EXPECT_EQ(view.includedBanner.getContent().note, "Download paused. Your progress is saved.");
+    EXPECT_EQ(queue.statusOf("brush-kit").statusText, "Stopped");
+}
+
+} // namespace
+} // namespace bt6::test
