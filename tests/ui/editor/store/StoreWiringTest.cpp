@@ -1,4 +1,6 @@
 #include "drums/Sets.h"
+#include "library/folders/LibraryFolders.h"
+#include "library/index/Fingerprint.h"
 #include "library/settings/UiSettings.h"
 #include "store/FileLedger.h"
 #include "store/host/StoreHost.h"
@@ -148,6 +150,27 @@ TEST_F(StoreEditor, TheInvitationShowsOnceAndTheBannerDownloadsTheIncludedLibrar
         tickUntil([&] { return view.includedBanner.getContent().title == "Update available to your sample library"; }));
     EXPECT_EQ(noticeTitle(), "");
     EXPECT_EQ(shell.updateStatusText(), "Version 6.0.99 is available");
+}
+
+TEST_F(StoreEditor, AFavouriteFollowsAFileThatTheIncludedLibraryReplaces)
+{
+    ASSERT_TRUE(configured);
+    auto root = shell.viewState.primaryLibraryFolder();
+    if (root.empty())
+        root = lib::defaultQubFolder().getFullPathName().toStdString();
+    const juce::File old(root + "/Included QUB Library/Big Kit.qub");
+    ASSERT_TRUE(old.create());
+    old.replaceWithText("an older kit");
+    auto& favourites = editor.libraryServices().link.client().favorites();
+    favourites.put(lib::fileFingerprint(old.getFullPathName().toStdString()).value(), {.favorite = true, .markedAt = 7});
+
+    shell.selectView(ui::shell::ViewId::Library);
+    ASSERT_TRUE(tickUntil([&] { return view.includedBanner.getContent().primaryText == "DOWNLOAD"; }));
+    click(view.includedBanner.primaryButton);
+    ASSERT_TRUE(tickUntil([&] { return old.getSize() == 200000; }));
+    const auto now = lib::fileFingerprint(old.getFullPathName().toStdString()).value();
+    ASSERT_TRUE(tickUntil([&] { return favourites.find(now).favorite; }));
+    EXPECT_EQ(favourites.find(now).markedAt, 7);
 }
 
 TEST_F(StoreEditor, ShowingTheLibraryTwiceWithinTenMinutesRefreshesTheCatalogOnce)
