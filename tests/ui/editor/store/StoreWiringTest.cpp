@@ -91,7 +91,8 @@ protected:
     LoopbackService service;
     const bool configured = pointAt(service);
     const std::unique_ptr<Brontal6AudioProcessor> processor = makeStandaloneInstance();
-    Brontal6AudioProcessorEditor editor{*processor, std::make_unique<ScriptedChoosers>()};
+    std::optional<Brontal6AudioProcessorEditor> window{std::in_place, *processor, std::make_unique<ScriptedChoosers>()};
+    Brontal6AudioProcessorEditor& editor = *window;
     ui::shell::ShellEditor& shell = editor.context().shell;
     ui::library::LibraryView& view = libraryView(shell);
 };
@@ -240,6 +241,22 @@ TEST_F(KitsEditor, PausingStopsTheRunningKitDropsTheWaitingOneAndOffersToResume)
     ASSERT_TRUE(tickUntil([&] { return view.includedBanner.getContent().primaryText == "RESUME"; }));
     EXPECT_EQ(view.includedBanner.getContent().note, "Download paused. Your progress is saved.");
     EXPECT_EQ(queue.statusOf("brush-kit").statusText, "Stopped");
+}
+
+TEST_F(KitsEditor, ClosingTheEditorEndsDownloadsAndRequestsInFlight)
+{
+    ASSERT_TRUE(configured);
+    shell.selectView(ui::shell::ViewId::Library);
+    ASSERT_TRUE(tickUntil([&] { return view.includedBanner.getContent().primaryText == "DOWNLOAD"; }));
+    service.setFaults(R"({"stall": {"seconds": 60}})");
+    click(view.includedBanner.primaryButton);
+    editor.context().storeHost->fetchDetail("drums", [](bool, core::store::LibraryDetail) { FAIL(); });
+    editor.context().storeHost->post([] { FAIL(); });
+    ASSERT_TRUE(tickUntil([&] { return view.includedBanner.pauseButton.isVisible(); }));
+    const auto started = juce::Time::getMillisecondCounter();
+    window.reset();
+    pumpPending();
+    EXPECT_LT(juce::Time::getMillisecondCounter() - started, 5000u);
 }
 
 } // namespace
