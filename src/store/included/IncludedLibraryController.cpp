@@ -3,6 +3,7 @@
 #include "core/text/ByteSize.h"
 #include "store/FileIo.h"
 #include "store/FileLedger.h"
+#include "store/download/InstallFolders.h"
 #include "store/host/StoreHost.h"
 #include "store/included/IncludedKits.h"
 
@@ -101,6 +102,50 @@ IncludedLibraryFiles IncludedLibraryController::takeInstalledFiles()
     return std::exchange(handOver, {});
 }
 
+std::vector<ReplacedFile> IncludedLibraryController::replacedFiles() const
+{
+    std::lock_guard guard(lock);
+    return replaced;
+}
+
+void IncludedLibraryController::acknowledgeFavorites(const std::vector<ReplacedFile>& carried)
+{
+    std::lock_guard guard(lock);
+    std::erase_if(replaced, [&](const ReplacedFile& file) { return std::ranges::find(carried, file) != carried.end(); });
+}
+
+void IncludedLibraryController::noteFilesInTheWay(const std::string& root)
+{
+    // The manifest says where the files go; those already there are fingerprinted before they are replaced.
+    filesInTheWay.clear();
+    PackManifest manifest;
+    if (!host.packBackend().fetchManifest(packId, manifest, &worker.stopFlag()).ok())
+        return;
+    const auto target = installFolders(root, manifest.folder).back();
+    for (const auto& file : manifest.files) {
+        const auto path = target + "/" + file.name;
+        if (!fileio::statPath(path).exists)
+            continue;
+        if (auto fingerprint = lib::fileFingerprint(path))
+            filesInTheWay.emplace(path, fingerprint.value());
+    }
+}
+
+void IncludedLibraryController::noteReplacements(const std::vector<std::string>& installed)
+{
+    std::vector<ReplacedFile> found;
+    for (const auto& path : installed) {
+        const auto before = filesInTheWay.find(path);
+        if (before == filesInTheWay.end())
+            continue;
+        if (auto after = lib::fileFingerprint(path); after && after.value() != before->second)
+            found.push_back({path, before->second, after.value()});
+    }
+    filesInTheWay.clear();
+    std::lock_guard guard(lock);
+    replaced.insert(replaced.end(), found.begin(), found.end());
+}
+
 void IncludedLibraryController::requestStop() noexcept
 {
     worker.requestStop();
@@ -155,6 +200,7 @@ void IncludedLibraryController::followDownload()
     }
     auto& queue = host.downloads();
     if (enqueue) {
+        noteFilesInTheWay(root);
         queue.setInstallRoot(packId, root);
         host.attachDownloads();
         if (!queue.enqueue(packId)) {
@@ -166,6 +212,8 @@ void IncludedLibraryController::followDownload()
         current.state = State::Running;
     }
     const auto entry = queue.statusOf(packId);
+    if (entry.state == DownloadEntry::State::Installed && status().state == State::Running)
+        noteReplacements(entry.installedFiles);
     std::lock_guard guard(lock);
     switch (entry.state) {
     case DownloadEntry::State::Installed:

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "core/threads/Worker.h"
+#include "library/index/Fingerprint.h"
 #include "store/download/DownloadCoordinator.h"
 
 #include <cstdint>
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -32,6 +34,15 @@ struct IncludedLibraryFiles {
     std::vector<std::string> files;
     std::string installRoot;
     bool rootChanged = false; ///< The files went somewhere other than the library folder the user browses.
+};
+
+/// A file that the install replaced with other contents, whose favourite mark may follow it.
+struct ReplacedFile {
+    std::string path;
+    lib::Fingerprint previous{};
+    lib::Fingerprint next{};
+
+    bool operator==(const ReplacedFile&) const = default;
 };
 
 /// Installs the full sample library that comes with the product: the catalog's pack "included-library", through
@@ -68,6 +79,10 @@ public:
     void markInvitationShown();
     IncludedLibraryFiles takeInstalledFiles();
 
+    /// The files that the install replaced, until they are acknowledged.
+    std::vector<ReplacedFile> replacedFiles() const;
+    void acknowledgeFavorites(const std::vector<ReplacedFile>& carried);
+
     /// Asks the worker to stop without waiting.
     void requestStop() noexcept;
     /// Stops and joins the worker. A second call does nothing.
@@ -78,6 +93,8 @@ private:
     void learnOffer();
     void followDownload();
     std::string installRoot() const;
+    void noteFilesInTheWay(const std::string& root);
+    void noteReplacements(const std::vector<std::string>& installed);
 
     StoreHost& host;
     const Setup setup;
@@ -87,6 +104,8 @@ private:
     std::string rootInUse;
     bool downloadWanted = false;
     IncludedLibraryFiles handOver;
+    std::map<std::string, lib::Fingerprint> filesInTheWay; ///< Worker thread only.
+    std::vector<ReplacedFile> replaced;
     Worker worker;
 };
 

@@ -1,6 +1,7 @@
 #include "store/included/IncludedLibraryController.h"
 
 #include "store/FileLedger.h"
+#include "library/index/Fingerprint.h"
 #include "store/host/StoreHost.h"
 #include "store/update/UpdateChecker6.h"
 #include "support/LoopbackService.h"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <juce_core/juce_core.h>
 
 namespace bt6::core::store {
 namespace {
@@ -89,6 +91,25 @@ TEST_F(IncludedLibraryTest, InstallsBelowTheLibraryFolderAndHandsTheFilesOverOnc
     FileLedger(data + "/installed-packs.txt").setPaths(IncludedLibraryController::packId, installed.files);
     IncludedLibraryController later(*host, controllerSetup());
     EXPECT_EQ(later.status().state, Library::Complete);
+}
+
+TEST_F(IncludedLibraryTest, AFileThatTheInstallReplacesIsReportedUntilAcknowledged)
+{
+    const juce::File old(library + "/Included QUB Library/Big Kit.qub");
+    old.create();
+    old.replaceWithText("an older kit");
+    loadCatalog();
+    IncludedLibraryController controller(*host, controllerSetup());
+    ASSERT_TRUE(test::pumpUntil([&] { return controller.status().state == Library::Offered; }));
+    controller.startDownload();
+    ASSERT_TRUE(test::pumpUntil([&] { return controller.status().state == Library::Complete; }));
+    const auto replaced = controller.replacedFiles();
+    ASSERT_EQ(replaced.size(), 1u);
+    EXPECT_EQ(replaced[0].path, old.getFullPathName().toStdString());
+    EXPECT_NE(replaced[0].previous, replaced[0].next);
+    EXPECT_EQ(replaced[0].next, lib::fileFingerprint(replaced[0].path).value());
+    controller.acknowledgeFavorites(replaced);
+    EXPECT_TRUE(controller.replacedFiles().empty());
 }
 
 TEST_F(IncludedLibraryTest, WithoutALibraryFolderItGoesToTheDefaultFolderAndSaysSo)

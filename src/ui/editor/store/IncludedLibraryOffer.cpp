@@ -116,6 +116,7 @@ void IncludedLibraryOffer::sync()
 
     const auto status = installer.status();
     followInvitation(status);
+    carryFavourites();
     takeInstalledFiles();
     if (status.state == IncludedLibraryStatus::State::Complete)
         libraryState = 1;
@@ -138,6 +139,24 @@ void IncludedLibraryOffer::followInvitation(const IncludedLibraryStatus& status)
         installer.markInvitationShown();
         showIncludedLibraryInvitation();
     }
+}
+
+void IncludedLibraryOffer::carryFavourites()
+{
+    const auto replaced = installer.replacedFiles();
+    if (replaced.empty())
+        return;
+    auto& client = services.link.client();
+    auto& favourites = client.favorites();
+    for (const auto& file : replaced) {
+        const auto previous = favourites.find(file.previous);
+        if (previous.favorite && !favourites.find(file.next).favorite)
+            favourites.put(file.next, previous);
+        client.requestRescan(file.path);
+    }
+    // Unsaved, they are offered again at the next sync.
+    if (client.saveFavorites())
+        installer.acknowledgeFavorites(replaced);
 }
 
 void IncludedLibraryOffer::takeInstalledFiles()

@@ -54,6 +54,7 @@ private:
     void pushLibraryFolder(bool becameVisible);
     void showIncludedLibraryInvitation();
     void followInvitation(const core::store::IncludedLibraryStatus&);
+    void carryFavourites();
     void takeInstalledFiles();
     void registerInstalledKits();
     void startKitDownloads();

@@ -185,18 +185,21 @@ void StoreWiring::syncModel(store::logic::StorePageModel& model)
     syncDownloads(model);
 }
 
-void StoreWiring::syncDownloads(store::logic::StorePageModel& model)
+bool StoreWiring::syncDownloads(store::logic::StorePageModel& model)
 {
     auto& queue = storeServices->host.downloads();
-    bool booked = false;
+    bool booked = false, changed = false;
     for (const auto& row : std::vector(model.rows)) {
         const auto entry = queue.statusOf(row.library.id);
         if (entry.state == DownloadEntry::State::Installed)
             booked = storeServices->bookInstall(row.library.id, entry.installedFiles) || booked;
+        changed = changed || entry.state != row.download.state || entry.statusText != row.download.statusText
+                  || entry.progress.bytesDone != row.download.progress.bytesDone;
         model.setDownload(row.library.id, entry);
     }
     if (booked)
         model.setInstalled(storeServices->ledger.presentIds());
+    return changed || booked;
 }
 
 void StoreWiring::refreshLibraryAndStore()
@@ -240,10 +243,10 @@ void StoreWiring::tickStorePage()
     auto* storePage = editor.shell.currentStorePage();
     if (storePage == nullptr)
         return;
-    syncDownloads(storePage->model());
+    if (syncDownloads(storePage->model()))
+        storePage->refresh();
     if (audition != nullptr)
         storePage->updatePreviewMark(audition->currentAddress(), editor.processor.previewPlayer().playhead().playing);
-    storePage->refresh();
 }
 
 void StoreWiring::tick(bool)

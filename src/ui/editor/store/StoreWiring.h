@@ -47,7 +47,8 @@ private:
     void wireLibraryPage();
     void wireUpdates();
     void playPreview(const std::string& clipAddress);
-    void syncDownloads(store::logic::StorePageModel&);
+    /// True when a row's download moved on.
+    bool syncDownloads(store::logic::StorePageModel&);
     void tickStorePage();
     std::string versionPageAddress() const;
 

@@ -1,4 +1,6 @@
 #include "drums/Sets.h"
+#include "library/folders/LibraryFolders.h"
+#include "library/index/Fingerprint.h"
 #include "library/settings/UiSettings.h"
 #include "store/FileLedger.h"
 #include "store/host/StoreHost.h"
@@ -89,7 +91,8 @@ protected:
     LoopbackService service;
     const bool configured = pointAt(service);
     const std::unique_ptr<Brontal6AudioProcessor> processor = makeStandaloneInstance();
-    Brontal6AudioProcessorEditor editor{*processor, std::make_unique<ScriptedChoosers>()};
+    std::optional<Brontal6AudioProcessorEditor> window{std::in_place, *processor, std::make_unique<ScriptedChoosers>()};
+    Brontal6AudioProcessorEditor& editor = *window;
     ui::shell::ShellEditor& shell = editor.context().shell;
     ui::library::LibraryView& view = libraryView(shell);
 };
@@ -148,6 +151,27 @@ TEST_F(StoreEditor, TheInvitationShowsOnceAndTheBannerDownloadsTheIncludedLibrar
         tickUntil([&] { return view.includedBanner.getContent().title == "Update available to your sample library"; }));
     EXPECT_EQ(noticeTitle(), "");
     EXPECT_EQ(shell.updateStatusText(), "Version 6.0.99 is available");
+}
+
+TEST_F(StoreEditor, AFavouriteFollowsAFileThatTheIncludedLibraryReplaces)
+{
+    ASSERT_TRUE(configured);
+    auto root = shell.viewState.primaryLibraryFolder();
+    if (root.empty())
+        root = lib::defaultQubFolder().getFullPathName().toStdString();
+    const juce::File old(root + "/Included QUB Library/Big Kit.qub");
+    ASSERT_TRUE(old.create());
+    old.replaceWithText("an older kit");
+    auto& favourites = editor.libraryServices().link.client().favorites();
+    favourites.put(lib::fileFingerprint(old.getFullPathName().toStdString()).value(), {.favorite = true, .markedAt = 7});
+
+    shell.selectView(ui::shell::ViewId::Library);
+    ASSERT_TRUE(tickUntil([&] { return view.includedBanner.getContent().primaryText == "DOWNLOAD"; }));
+    click(view.includedBanner.primaryButton);
+    ASSERT_TRUE(tickUntil([&] { return old.getSize() == 200000; }));
+    const auto now = lib::fileFingerprint(old.getFullPathName().toStdString()).value();
+    ASSERT_TRUE(tickUntil([&] { return favourites.find(now).favorite; }));
+    EXPECT_EQ(favourites.find(now).markedAt, 7);
 }
 
 TEST_F(StoreEditor, ShowingTheLibraryTwiceWithinTenMinutesRefreshesTheCatalogOnce)
@@ -217,6 +241,22 @@ TEST_F(KitsEditor, PausingStopsTheRunningKitDropsTheWaitingOneAndOffersToResume)
     ASSERT_TRUE(tickUntil([&] { return view.includedBanner.getContent().primaryText == "RESUME"; }));
     EXPECT_EQ(view.includedBanner.getContent().note, "Download paused. Your progress is saved.");
     EXPECT_EQ(queue.statusOf("brush-kit").statusText, "Stopped");
+}
+
+TEST_F(KitsEditor, ClosingTheEditorEndsDownloadsAndRequestsInFlight)
+{
+    ASSERT_TRUE(configured);
+    shell.selectView(ui::shell::ViewId::Library);
+    ASSERT_TRUE(tickUntil([&] { return view.includedBanner.getContent().primaryText == "DOWNLOAD"; }));
+    service.setFaults(R"({"stall": {"seconds": 60}})");
+    click(view.includedBanner.primaryButton);
+    editor.context().storeHost->fetchDetail("drums", [](bool, core::store::LibraryDetail) { FAIL(); });
+    editor.context().storeHost->post([] { FAIL(); });
+    ASSERT_TRUE(tickUntil([&] { return view.includedBanner.pauseButton.isVisible(); }));
+    const auto started = juce::Time::getMillisecondCounter();
+    window.reset();
+    pumpPending();
+    EXPECT_LT(juce::Time::getMillisecondCounter() - started, 5000u);
 }
 
 } // namespace
