@@ -233,6 +233,14 @@ std::string ShareSheetModel::duplicateOfId() const
     return outcome && outcome->serverRefusal ? outcome->serverRefusal->original_id : std::string();
 }
 
+std::vector<std::uint8_t> ShareSheetModel::previewPeaks() const
+{
+    if (preparation.previewPicture.empty())
+        return {};
+    const auto& picture = preparation.previewPicture.front();
+    return {picture.begin(), picture.end()};
+}
+
 bool ShareSheetModel::canShareWithout() const
 {
     return storeMatch && !storeMatch->sampleUids.empty() && storeMatch->matchedSamples > 0

@@ -110,6 +110,8 @@ struct ShareSheetModel {
     std::string withoutExplanation() const;
     /// The mail that disputes a store-sample finding; empty without an address.
     std::string reportMailLink(const std::string& supportAddress) const;
+    /// The preview picture of the file, 0 to 255 per column; empty when it has none.
+    std::vector<std::uint8_t> previewPeaks() const;
     /// Whether a copy without the matched samples would still hold something to share.
     bool canShareWithout() const;
 };
