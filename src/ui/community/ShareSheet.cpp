@@ -17,7 +17,7 @@ constexpr TypeSpec chipType{10.5f, 800, 1.5f};
 constexpr TypeSpec smallType{13.5f, 400, 0.0f};
 constexpr TypeSpec headerTitleType{16.0f, 700, 1.0f};
 constexpr int maxPanelWidth = 1200, maxPanelHeight = 776, margin = 48;
-constexpr int leftWidth = 352, rightOffset = 428;
+constexpr int leftWidth = 352, rightOffset = 428, cardWaveHeight = 130;
 
 struct DrumRow {
     const char* key;
@@ -277,6 +277,7 @@ void ShareSheet::layoutForm(juce::Rectangle<int> panel)
     juce::Rectangle<int> rest(left, y + 98, leftWidth, columnHeight);
     slice(rest, 30);
     card = slice(rest, 196);
+    cardPlay = {card.getX() + 11, card.getY() + cardWaveHeight - 45, 34, 34};
     slice(rest, 20);
     previewRow = slice(rest, 16);
     slice(rest, 10);
@@ -376,7 +377,7 @@ void ShareSheet::paintForm(juce::Graphics& g, juce::Rectangle<int> panel)
     const auto muted = static_cast<int>(ThemeColour::textMuted);
     drawSidePanel(g, {x, y + 76, w, std::max(h - 146, 0)}, 400);
     drawSectionLabel(g, {x + 24, y + 98, leftWidth, 16}, "HOW OTHERS WILL SEE IT", muted);
-    drawShareCard(g, card, 130, model.previewPeaks(), model.drum, model.validatedName(), model.byline(), &cardPlay, true);
+    drawShareCard(g, card, cardWaveHeight, model.previewPeaks(), model.drum, model.validatedName(), model.byline(), &cardPlay, true);
     drawSectionLabel(g, previewRow, "PREVIEW HIT", muted);
     drawSectionLabel(g, coverRow, "COVER", muted);
     fillAndStrokeThemed(g, coverBox.toFloat(), Theme::cornerRadius, ThemeColour::accentWash, ThemeColour::accent);
