@@ -3,6 +3,7 @@
 #include "store/community/SharePipeline.h"
 #include "store/host/StoreHost.h"
 
+#include <algorithm>
 #include <climits>
 
 namespace bt6::core::store::community {
@@ -82,6 +83,17 @@ void CommunityHost::runLane(Callback<Answer> done, Work work)
     if (closing.load())
         return;
     lanePool.addJob(new LaneJob<Answer, Work>(closing, std::move(done), std::move(work)), true);
+}
+
+void CommunityHost::signIn(std::string email, std::string password, Callback<StoreStatus> done)
+{
+    runLane(std::move(done), [this, email = std::move(email), password = std::move(password)](
+                                 StoreStatus& out, const std::atomic<bool>* cancel) mutable {
+        out = store->storeAccount().signIn(store->transport(), email, password, cancel);
+        std::fill(password.begin(), password.end(), '\0');
+        password.clear();
+        return toCommunityStatus(out, 0);
+    });
 }
 
 void CommunityHost::fetchCatalog(CatalogQuery query, Callback<CatalogPage> done)

@@ -93,6 +93,10 @@ public:
     /// Whether the store account is signed in.
     bool signedIn() const;
 
+    /// Signs the store account in with the address and password; the answer is the account's outcome. The password
+    /// is sent once and wiped when the request ends.
+    void signIn(std::string email, std::string password, Callback<StoreStatus> done);
+
     CommunityBackend& communityBackend() noexcept { return backend; }
 
     /// Cancels every request and download and waits for them: running jobs end within the transport's cancel

@@ -1,5 +1,7 @@
 #include "ui/community/ShareLayer.h"
 
+#include "ui/community/PlainEscape.h"
+
 namespace bt6::ui::community {
 
 ShareLayer::ShareLayer()
@@ -60,9 +62,7 @@ void ShareLayer::visibilityChanged()
 
 bool ShareLayer::keyPressed(const juce::KeyPress& key)
 {
-    const auto modifiers = key.getModifiers();
-    if (key.getKeyCode() != juce::KeyPress::escapeKey || modifiers.isShiftDown() || modifiers.isCtrlDown()
-        || modifiers.isAltDown())
+    if (!isPlainEscape(key))
         return true;
     return card != nullptr ? card->keyPressed(key) : true;
 }

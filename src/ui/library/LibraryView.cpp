@@ -127,7 +127,7 @@ void LibraryView::wireCommunity()
     };
     community->onLiveNoteView = [this] { NullCheckedInvocation::invoke(onLiveNoteView); };
     community->onLiveNoteDismiss = [this] { NullCheckedInvocation::invoke(onLiveNoteDismiss); };
-    community->onTermsAgreed = [this] { agreeToCommunityTerms(); };
+    community->onTermsAgreed = [this] { agreeCommunityTerms(); };
     community->onTermsBack = [this] {
         communityPending = false;
         matchModel.setMode("map");
@@ -385,7 +385,7 @@ std::string LibraryView::modeName() const
     return matchModel.shared.mode.empty() ? "map" : matchModel.shared.mode;
 }
 
-void LibraryView::agreeToCommunityTerms()
+void LibraryView::agreeCommunityTerms()
 {
     viewState.setCommunityTermsAgreed(agreedTermsVersion);
     viewState.saveNow();

@@ -60,8 +60,13 @@ public:
     void setCommunityAvailable(bool);
     void setCommunityMode(bool on);
     void syncCommunityTerms();
+    /// Stores the community terms as agreed, saves the settings at once and tells `onTermsAgreed`.
+    void agreeCommunityTerms();
     bool communityActive() const;
     bool communityTermsAgreed() const;
+    bool isCommunityAvailable() const noexcept { return communityAvailable; }
+    /// Null until `setCommunitySide`.
+    CommunitySide* communitySide() const noexcept { return community.get(); }
 
     /// "community" while that is asked for, else the model's mode, "map" when empty.
     std::string modeName() const;
@@ -113,7 +118,6 @@ private:
     void setModeFromView(const std::string& mode);
     void applyModeVisibility();
     void syncFileBrowser();
-    void agreeToCommunityTerms();
     void setMapCommunity(bool on);
     void onBrowseMapPick(const QubEntry&);
     void previewBrowserFile(const juce::File&, logic::ListPreviewGesture);

@@ -2,6 +2,7 @@
 
 #include "core/log/Log.h"
 #include "params/host/ParameterTree.h"
+#include "ui/community/cards/CommunityTermsCard.h"
 #include "ui/mix/hosted/PmixModal.h"
 #include "ui/shell/frame/FrameMetrics.h"
 #include "ui/synthed/SynthEditOverlay.h"
@@ -52,6 +53,7 @@ ShellEditor::ShellEditor(juce::AudioProcessorValueTreeState& parameters, ViewSta
     addChildComponent(overlayHost);
     addChildComponent(kitNotice);
     addAndMakeVisible(grip);
+    addChildComponent(shareLayer);
     addMouseListener(&deselectOnClick, true);
     Theme::instance().addListener(this);
 
@@ -280,6 +282,25 @@ void ShellEditor::setViewCaption(const juce::String& caption)
     viewBar.caption.setText(compactRoom ? juce::String() : viewCaption);
 }
 
+void ShellEditor::askCommunityTerms(std::function<void()> then)
+{
+    if (viewState.communityTermsAgreed() >= 1) {
+        NullCheckedInvocation::invoke(then);
+        return;
+    }
+    auto card = std::make_unique<community::CommunityTermsCard>(community::CommunityTermsCard::Presentation::overlay);
+    card->onAgree = [this, then = std::move(then)] {
+        NullCheckedInvocation::invoke(agreeCommunityTerms);
+        shareLayer.closeLater();
+        juce::MessageManager::callAsync([shell = juce::Component::SafePointer(this), then] {
+            if (shell != nullptr)
+                NullCheckedInvocation::invoke(then);
+        });
+    };
+    card->onNotNow = [this] { shareLayer.closeLater(); };
+    shareLayer.show(std::move(card));
+}
+
 void ShellEditor::resized()
 {
     auto area = getLocalBounds();
@@ -287,6 +308,7 @@ void ShellEditor::resized()
     viewBar.setBounds(compactRoom ? titleBar.viewBarSlot() : area.removeFromTop(viewBarHeight));
     workspace.setBounds(area);
     overlayHost.setBounds(getLocalBounds());
+    shareLayer.setBounds(getLocalBounds());
     grip.setBounds(getLocalBounds().removeFromBottom(B6ResizeGrip::size).removeFromRight(B6ResizeGrip::size));
     placeKitNotice();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/community/ShareLayer.h"
 #include "ui/shell/EngineMirror.h"
 #include "ui/shell/FocusKeeper.h"
 #include "ui/shell/LaneSelection.h"
@@ -43,6 +44,8 @@ struct ShellHooks : SettingsServices {
     std::function<synthed::SynthEditDeps(int lane)> makeSynthEditDeps;
     /// The hosted plug-in's output mix, or null while no plug-in is loaded.
     std::function<std::unique_ptr<juce::Component>(viz::B6VizService&)> makePmixModal;
+    /// Stores the community terms as agreed, as the library page's own I AGREE does.
+    std::function<void()> agreeCommunityTerms;
 };
 
 /// The frame of the editor: the bars, the pages, the overlay layer, the undo history and the animation clock. It reaches
@@ -101,6 +104,10 @@ public:
     /// The update notice at the right of the view bar; the compact layout has no room for it.
     void setViewCaption(const juce::String&);
 
+    /// Runs `then` at once when the community terms are agreed; otherwise asks in a terms card over the editor
+    /// first, and runs it after I AGREE while the shell still exists. NOT NOW drops it.
+    void askCommunityTerms(std::function<void()> then);
+
     /// After a native dialog has closed.
     void reclaimFocus() { focusKeeper.reclaim(); }
 
@@ -119,6 +126,8 @@ public:
     ViewBar viewBar;
     WorkspaceHost workspace;
     OverlayHost overlayHost;
+    /// The community's modal cards, over everything else.
+    community::ShareLayer shareLayer;
 
 private:
     /// Reports presses that hit no control to the visible page.

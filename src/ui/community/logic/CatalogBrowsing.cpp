@@ -379,7 +379,7 @@ std::string CommunityModel::getAllLabel() const
 
 bool CommunityModel::isOwn(const std::string& id) const
 {
-    if (myShareIds.count(id) != 0)
+    if (myShareIds.count(id) != 0 || ownIds.count(id) != 0)
         return true;
     const auto* row = findQub(id);
     return !ownHandle.empty() && row != nullptr && equalsIgnoringAsciiCase(row->handle, ownHandle);
@@ -408,12 +408,16 @@ const QubDetail* CommunityModel::currentDetail() const
 
 std::vector<DynamicLayer> CommunityModel::detailLayers() const
 {
-    std::vector<DynamicLayer> out;
     const auto* detail = currentDetail();
     if (detail == nullptr || selectedArticulation < 0
         || static_cast<std::size_t>(selectedArticulation) >= detail->articulations.size())
-        return out;
-    const auto& articulation = detail->articulations[static_cast<std::size_t>(selectedArticulation)];
+        return {};
+    return layersOf(detail->articulations[static_cast<std::size_t>(selectedArticulation)]);
+}
+
+std::vector<DynamicLayer> CommunityModel::layersOf(const core::store::community::ArticulationRow& articulation)
+{
+    std::vector<DynamicLayer> out;
     const auto g = articulation.dynamic_groups;
     if (g == 0)
         return out;

@@ -103,6 +103,8 @@ public:
     std::set<std::string> watchIds;
     std::string ownHandle;
     std::set<std::string> myShareIds;
+    /// Sets the service answered were the user's own when they were liked or rated.
+    std::set<std::string> ownIds;
 
     CatalogLayout layout = CatalogLayout::Grid;
     CommunityPage page = CommunityPage::Browse;
@@ -234,6 +236,8 @@ public:
 
     const QubDetail* currentDetail() const;
     std::vector<DynamicLayer> detailLayers() const;
+    /// The previews of one articulation by dynamic group, lowest first; levels that its group count lacks are left out.
+    static std::vector<DynamicLayer> layersOf(const core::store::community::ArticulationRow& articulation);
     std::int32_t selectedLayerIndex() const;
     std::int32_t selectLayerNearest(std::uint32_t group);
     std::string selectedLayerUrl() const;

@@ -41,6 +41,7 @@ LibraryPage::LibraryPage(ShellEditor& owner) : libraryView(owner.viewState, owne
 
 LibraryPage::~LibraryPage()
 {
+    shell.agreeCommunityTerms = nullptr;
     if (editView != nullptr)
         editView->afterSync = std::move(editViewAfterSync);
     if (pane != nullptr) {
@@ -73,6 +74,8 @@ void LibraryPage::linkSamplePane()
 
 void LibraryPage::wireShellHooks()
 {
+    shell.agreeCommunityTerms = [this] { libraryView.agreeCommunityTerms(); };
+    libraryView.askCommunityTerms = [this](std::function<void()> then) { shell.askCommunityTerms(std::move(then)); };
     libraryView.showModal = [this](std::unique_ptr<juce::Component> modal) {
         shell.overlayHost.showCard(std::move(modal), OverlayKind::Library);
     };
