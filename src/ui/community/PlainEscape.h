@@ -8,8 +8,8 @@ namespace bt6::ui::community {
 inline bool isPlainEscape(const juce::KeyPress& key) noexcept
 {
     const auto modifiers = key.getModifiers();
-    return key.getKeyCode() == juce::KeyPress::escapeKey && !modifiers.isShiftDown() && !modifiers.isCtrlDown()
-        && !modifiers.isAltDown();
+    return key.getKeyCode() == juce::KeyPress::escapeKey && !modifiers.isShiftDown() && !modifiers.isCtrlDown() &&
+           !modifiers.isAltDown();
 }
 
 } // namespace bt6::ui::community

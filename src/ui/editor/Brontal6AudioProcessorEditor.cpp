@@ -3,6 +3,7 @@
 #include "processor/Loadout.h"
 #include "processor/session/StateKeeper.h"
 #include "processor/standalone/StandaloneWorkflow.h"
+#include "ui/editor/community/CommunityWiring.h"
 #include "ui/editor/edit/HitEditorWiring.h"
 #include "ui/editor/library/LibraryPageWiring.h"
 #include "ui/editor/midi/MidiPageWiring.h"
@@ -89,6 +90,8 @@ void Brontal6AudioProcessorEditor::wireViews()
     views.push_back(std::make_unique<MidiPageWiring>(shared, hits));
     views.push_back(std::make_unique<SynthEditorWiring>(shared));
     views.push_back(std::make_unique<LibraryPageWiring>(shared, *library));
+    if (shared.storeHost != nullptr)
+        views.push_back(std::make_unique<CommunityWiring>(shared, *library, *shared.storeHost));
     views.push_back(std::make_unique<QubEditWiring>(shared));
 }
 

@@ -10,6 +10,10 @@
 #include "ui/widgets/services/FileChoosers.h"
 #include "ui/widgets/sets/QubEntry.h"
 
+namespace bt6::core::store {
+class StoreHost;
+}
+
 namespace bt6::ui::editor {
 
 /// What the parts of one editor share. The undo history, the overlays, the selected lane and the user's settings are
@@ -47,6 +51,9 @@ struct EditorContext {
 
     /// Moves the play head, in samples. Empty where the host owns the transport. Set before any view is wired.
     std::function<void(std::int64_t position)> seek = {};
+
+    /// The store client, made only when the user set a store address; null otherwise.
+    core::store::StoreHost* storeHost = nullptr;
 
     /// Ends first as the editor closes. For completions and posted calls.
     core::Lifetime lifetime = {};

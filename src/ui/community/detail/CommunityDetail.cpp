@@ -98,8 +98,8 @@ int CommunityDetail::loadLane() const
 
 bool CommunityDetail::canLoadOnLane() const
 {
-    return model.signedIn && hooks.loadIntoLane != nullptr
-        && model.actionFor(model.detailId) != static_cast<std::uint8_t>(logic::GetAction::SignIn);
+    return model.signedIn && hooks.loadIntoLane != nullptr &&
+           model.actionFor(model.detailId) != static_cast<std::uint8_t>(logic::GetAction::SignIn);
 }
 
 void CommunityDetail::retry()
@@ -285,7 +285,7 @@ void CommunityDetail::applyReportAnswer(const std::string& id, const cs::Communi
 // Likes and ratings.
 
 void CommunityDetail::applyLikeAnswer(const std::string& id, const cs::CommunityStatus& status,
-    const cs::LikeAnswer& answer)
+                                      const cs::LikeAnswer& answer)
 {
     if (status.code == Code::OwnQub)
         model.ownIds.insert(id);
@@ -298,7 +298,7 @@ void CommunityDetail::applyLikeAnswer(const std::string& id, const cs::Community
 }
 
 void CommunityDetail::applyRateAnswer(const std::string& id, const cs::CommunityStatus& status,
-    const cs::RateAnswer& answer)
+                                      const cs::RateAnswer& answer)
 {
     if (status.code == Code::OwnQub)
         model.ownIds.insert(id);

@@ -11,9 +11,9 @@ namespace bt6::ui::community {
 /// Where everything of the detail page lies for a page of a given size, in page pixels. The painter and the click
 /// handling read the same boxes, so that what is drawn is what answers. Sizes never go below 0. Pure.
 struct DetailGeometry {
-    static constexpr int top = 44;           ///< below the back pill's bar
+    static constexpr int top = 44; ///< below the back pill's bar
     static constexpr int sidebarWidth = 372;
-    static constexpr int columnX = 28;       ///< the left card's content, 22 px inside it
+    static constexpr int columnX = 28; ///< the left card's content, 22 px inside it
     static constexpr int auditionY = 354, auditionHeight = 40;
     static constexpr int headingY = 412;
     static constexpr int firstRowY = 436, rowPitch = 54, rowHeight = 46;
@@ -22,11 +22,11 @@ struct DetailGeometry {
     DetailGeometry(int pageWidth, int pageHeight);
 
     int width = 0, height = 0;
-    int cw = 0;      ///< content width
-    int ch = 0;      ///< content height
+    int cw = 0;         ///< content width
+    int ch = 0;         ///< content height
     int sx = 0, sw = 0; ///< the sidebar's left edge and width
-    int lc = 0;      ///< the left card's width
-    int iw = 0;      ///< the left column's inner width
+    int lc = 0;         ///< the left card's width
+    int iw = 0;         ///< the left column's inner width
 
     juce::Rectangle<int> leftCard() const { return {6, top, lc, ch}; }
     juce::Rectangle<int> sidebar() const { return {sx, top, sw, ch}; }

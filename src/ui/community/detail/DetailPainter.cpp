@@ -41,7 +41,8 @@ juce::Colour colourOf(ThemeColour colour)
 }
 
 void drawIn(juce::Graphics& g, const juce::String& s, juce::Rectangle<float> box, const juce::Font& font,
-    juce::Colour colour, juce::Justification justification = juce::Justification::centredLeft, bool ellipsis = false)
+            juce::Colour colour, juce::Justification justification = juce::Justification::centredLeft,
+            bool ellipsis = false)
 {
     g.setColour(colour);
     g.setFont(font);
@@ -49,13 +50,14 @@ void drawIn(juce::Graphics& g, const juce::String& s, juce::Rectangle<float> box
 }
 
 void drawIn(juce::Graphics& g, const juce::String& s, juce::Rectangle<int> box, const TypeSpec& spec,
-    ThemeColour colour, juce::Justification justification = juce::Justification::centredLeft, bool ellipsis = false)
+            ThemeColour colour, juce::Justification justification = juce::Justification::centredLeft,
+            bool ellipsis = false)
 {
     drawIn(g, s, box.toFloat(), makeFont(spec), colourOf(colour), justification, ellipsis);
 }
 
 void drawFitted(juce::Graphics& g, const juce::String& s, juce::Rectangle<int> box, const TypeSpec& spec,
-    ThemeColour colour, juce::Justification justification, int lines)
+                ThemeColour colour, juce::Justification justification, int lines)
 {
     g.setColour(colourOf(colour));
     g.setFont(makeFont(spec));
@@ -80,7 +82,7 @@ juce::String laneCaps(int lane)
 } // namespace
 
 DetailPainter::DetailPainter(juce::Graphics& graphics, const logic::CommunityModel& m, const DetailGeometry& geo,
-    const DetailPaintFacts& f)
+                             const DetailPaintFacts& f)
     : g(graphics), model(m), geometry(geo), facts(f)
 {
     row = model.findQub(model.detailId);
@@ -118,7 +120,7 @@ void DetailPainter::paintTopBar()
     if (model.matchPercentOf(row->id) >= 0 && model.recordedDrum)
         line += separator + logic::matchesRecordedLabel(model.recordedDrum->kind);
     drawIn(g, text(line), {facts.backPillRight + 12, 0, geometry.width / 2, 32}, labelType, ThemeColour::textMuted,
-        juce::Justification::centredLeft, true);
+           juce::Justification::centredLeft, true);
 }
 
 void DetailPainter::paintStatus(juce::Rectangle<int> area)
@@ -133,10 +135,10 @@ void DetailPainter::paintStatus(juce::Rectangle<int> area)
     else if (state == LoadState::Failed)
         message = "This QUB could not be loaded.";
     drawIn(g, text(message), {area.getX(), area.getY() + (area.getHeight() - 24) / 2, area.getWidth(), 24}, bodyType,
-        ThemeColour::textMuted, juce::Justification::centred, true);
+           ThemeColour::textMuted, juce::Justification::centred, true);
     if (logic::isFailure(state))
         drawPill(g, geometry.retryBox().toFloat(), "TRY AGAIN", capsType, colourOf(ThemeColour::text),
-            colourOf(ThemeColour::outline), std::nullopt);
+                 colourOf(ThemeColour::outline), std::nullopt);
 }
 
 void DetailPainter::paintHeader()
@@ -150,23 +152,23 @@ void DetailPainter::paintHeader()
         const auto label = juce::String(percent) + "% MATCH";
         const float w = textWidth(label, capsType) + 22.0f;
         drawPill(g, {x, pillY, w, pillHeight}, label, capsType, colourOf(ThemeColour::textOnAccent),
-            colourOf(ThemeColour::accent), colourOf(ThemeColour::accent));
+                 colourOf(ThemeColour::accent), colourOf(ThemeColour::accent));
         x += w + 10.0f;
     }
     const float communityWidth = textWidth("COMMUNITY", capsType) + 22.0f;
     drawPill(g, {x, pillY, communityWidth, pillHeight}, "COMMUNITY", capsType, colourOf(ThemeColour::positive),
-        themeColour(ThemeColour::positive, communityOutlineAlpha), std::nullopt);
+             themeColour(ThemeColour::positive, communityOutlineAlpha), std::nullopt);
 
     const int iw = geometry.iw;
     drawIn(g, text(row->name), box(28, 98, static_cast<float>(std::max(40, iw - 20)), 40),
-        makeFont(nameType).withHeight(nameHeight), colourOf(ThemeColour::textStrong), juce::Justification::centredLeft,
-        true);
+           makeFont(nameType).withHeight(nameHeight), colourOf(ThemeColour::textStrong),
+           juce::Justification::centredLeft, true);
 
     const juce::Rectangle<float> avatar{28, 144, 28, 28};
     g.setColour(drumKindColour(row->drum));
     g.fillEllipse(avatar);
     drawIn(g, initialsOf(row->handle), avatar, makeFont(capsType), juce::Colour(initialsColour),
-        juce::Justification::centred);
+           juce::Justification::centred);
 
     const auto handle = text(row->handle);
     const int t = static_cast<int>(textWidth(handle, handleType));
@@ -175,11 +177,11 @@ void DetailPainter::paintHeader()
     std::string meta;
     if (const auto date = logic::formatDate(row->created); !date.empty())
         meta = "Shared " + date + separator;
-    meta += "Version " + std::to_string(row->version) + separator + logic::formatCount(row->gets) + " "
-        + plural(row->gets, "get");
+    meta += "Version " + std::to_string(row->version) + separator + logic::formatCount(row->gets) + " " +
+            plural(row->gets, "get");
     const int x0 = 66 + t + 12;
     drawIn(g, text(meta), {x0, 144, std::max(0, iw + 28 - x0), 28}, smallType, ThemeColour::textMuted,
-        juce::Justification::centredLeft, true);
+           juce::Justification::centredLeft, true);
 
     paintLikeButton();
     paintMoreFromButton();
@@ -193,12 +195,14 @@ void DetailPainter::paintLikeButton()
     const auto outline = !canLike ? ThemeColour::divider : liked ? ThemeColour::accent : ThemeColour::outline;
     g.setColour(colourOf(outline));
     g.drawRoundedRectangle(b.getX() + 0.5f, b.getY() + 0.5f, std::max(b.getWidth() - 1.0f, 0.0f),
-        std::max(b.getHeight() - 1.0f, 0.0f), std::min(b.getHeight() / 2.0f, Theme::pillRadius), 1.0f);
+                           std::max(b.getHeight() - 1.0f, 0.0f), std::min(b.getHeight() / 2.0f, Theme::pillRadius),
+                           1.0f);
     g.setColour(colourOf(canLike && !liked ? ThemeColour::textMuted : ThemeColour::accent));
-    g.fillPath(glyphPath(GlyphKind::heart, {b.getX() + 8.0f, b.getY(), 34.0f, b.getHeight()},
-        makeFont(capsType).getHeight()));
-    drawIn(g, text(logic::formatCount(row->likes)), box(b.getX() + 34.0f, b.getY(), b.getWidth() - 34.0f, b.getHeight()),
-        makeFont(capsType), colourOf(ThemeColour::text));
+    g.fillPath(
+        glyphPath(GlyphKind::heart, {b.getX() + 8.0f, b.getY(), 34.0f, b.getHeight()}, makeFont(capsType).getHeight()));
+    drawIn(g, text(logic::formatCount(row->likes)),
+           box(b.getX() + 34.0f, b.getY(), b.getWidth() - 34.0f, b.getHeight()), makeFont(capsType),
+           colourOf(ThemeColour::text));
 }
 
 void DetailPainter::paintMoreFromButton()
@@ -206,18 +210,18 @@ void DetailPainter::paintMoreFromButton()
     const auto b = geometry.moreFrom(row->handle);
     drawPill(g, b.toFloat(), {}, capsType, colourOf(ThemeColour::text), colourOf(ThemeColour::outline), std::nullopt);
     drawFitted(g, text("MORE FROM " + logic::upperAscii(row->handle)), b.reduced(12, 0), capsType, ThemeColour::text,
-        juce::Justification::centred, 1);
+               juce::Justification::centred, 1);
 }
 
 void DetailPainter::paintPreview()
 {
     const int iw = geometry.iw;
     fillAndStrokeThemed(g, box(28, 188, static_cast<float>(iw), 150), std::min(75.0f, Theme::cornerRadius),
-        ThemeColour::plot, ThemeColour::divider);
+                        ThemeColour::plot, ThemeColour::divider);
     drawPreviewWave(g, box(30, 194, static_cast<float>(iw - 4), 138), row->wave, drumKindColour(row->drum), 0.28f);
     if (detail != nullptr)
         drawIn(g, text(model.detailSubtitle()), {42, 198, std::max(0, iw - 28), 16}, labelType, ThemeColour::textMuted,
-            juce::Justification::centredLeft, true);
+               juce::Justification::centredLeft, true);
 }
 
 void DetailPainter::paintAudition()
@@ -228,8 +232,8 @@ void DetailPainter::paintAudition()
     drawIn(g, "AUDITION AT VELOCITY", {82, y, std::max(0, bar.getX() - 82), h}, labelType, ThemeColour::text);
 
     int shown = 0;
-    const bool named = detail != nullptr && model.selectedArticulation >= 0
-        && static_cast<std::size_t>(model.selectedArticulation) < detail->articulations.size();
+    const bool named = detail != nullptr && model.selectedArticulation >= 0 &&
+                       static_cast<std::size_t>(model.selectedArticulation) < detail->articulations.size();
     if (named) {
         const auto& articulation = detail->articulations[static_cast<std::size_t>(model.selectedArticulation)];
         const int n = static_cast<int>(std::min<std::uint32_t>(articulation.dynamic_groups, segmentsMost));
@@ -245,12 +249,12 @@ void DetailPainter::paintAudition()
         for (int segment = 1; segment <= n; ++segment) {
             const float sgh = (0.25f + 0.75f * static_cast<float>(segment) / static_cast<float>(n)) * b.getHeight();
             const float x = b.getX() + static_cast<float>(segment - 1) * (sgw + gap);
-            const auto colour = segment == shown ? ThemeColour::accent
-                : segment < shown                ? ThemeColour::outlineHover
-                                                 : ThemeColour::divider;
+            const auto colour = segment == shown  ? ThemeColour::accent
+                                : segment < shown ? ThemeColour::outlineHover
+                                                  : ThemeColour::divider;
             g.setColour(colourOf(colour));
             g.fillRoundedRectangle(box(x, b.getBottom() - sgh, sgw, sgh),
-                0.5f * std::min(sgh / 2.0f, Theme::smallRadius));
+                                   0.5f * std::min(sgh / 2.0f, Theme::smallRadius));
             if (offered.count(segment) != 0 && segment != shown) {
                 g.setColour(colourOf(ThemeColour::text));
                 g.fillEllipse(x + sgw / 2.0f - 1.5f, b.getY() - 3.0f - 1.5f, 3.0f, 3.0f);
@@ -258,7 +262,7 @@ void DetailPainter::paintAudition()
         }
     }
     drawIn(g, shown == 0 ? juce::String() : juce::String(shown), {bar.getRight() + 8, y, 48, h}, valueType,
-        ThemeColour::textStrong, juce::Justification::centredRight);
+           ThemeColour::textStrong, juce::Justification::centredRight);
 }
 
 void DetailPainter::paintArticulations()
@@ -283,7 +287,7 @@ void DetailPainter::paintArticulation(int index, int y)
     const float radius = std::min(23.0f, Theme::cornerRadius);
     if (index == model.selectedArticulation)
         fillAndStroke(g, rowBox, radius, themeColour(ThemeColour::accent, rowWashAlpha),
-            themeColour(ThemeColour::accent, rowEdgeAlpha));
+                      themeColour(ThemeColour::accent, rowEdgeAlpha));
     else
         fillAndStrokeThemed(g, rowBox, radius, ThemeColour::raised, ThemeColour::divider);
 
@@ -295,30 +299,31 @@ void DetailPainter::paintArticulation(int index, int y)
     const auto pill = geometry.playPill(index);
     const float fy = static_cast<float>(y);
     fillAndStroke(g, pill.toFloat(), std::min(14.0f, Theme::cornerRadius), colourOf(ThemeColour::well),
-        colourOf(rowPlaying ? ThemeColour::accent : ThemeColour::outline));
+                  colourOf(rowPlaying ? ThemeColour::accent : ThemeColour::outline));
     const auto ink = colourOf(entries.empty() ? ThemeColour::textMuted : ThemeColour::text);
     drawPlayTriangle(g, {49.5f, fy + 18.5f, 9.0f, 9.0f}, ink);
     drawIn(g, "PLAY", box(64, fy + 9, static_cast<float>(pill.getWidth() - 24), 28), makeFont(playType), ink);
 
     const int pw = pill.getWidth();
-    const auto name = articulation.name.empty() ? "Articulation " + std::to_string(articulation.index)
-                                                : articulation.name;
+    const auto name =
+        articulation.name.empty() ? "Articulation " + std::to_string(articulation.index) : articulation.name;
     drawIn(g, text(name), {40 + pw + 14, y, 170, DetailGeometry::rowHeight}, valueType, ThemeColour::textStrong,
-        juce::Justification::centredLeft, true);
+           juce::Justification::centredLeft, true);
 
     for (std::size_t j = 0; j < entries.size(); ++j) {
         const bool chipPlaying = isPlaying(entries[j].url);
         drawPill(g, geometry.previewChip(index, static_cast<int>(j)).toFloat(),
-            text(logic::upperAscii(entries[j].level)), capsType,
-            colourOf(chipPlaying ? ThemeColour::textStrong : ThemeColour::text),
-            colourOf(chipPlaying ? ThemeColour::accent : ThemeColour::outline), std::nullopt);
+                 text(logic::upperAscii(entries[j].level)), capsType,
+                 colourOf(chipPlaying ? ThemeColour::textStrong : ThemeColour::text),
+                 colourOf(chipPlaying ? ThemeColour::accent : ThemeColour::outline), std::nullopt);
     }
 
-    const auto counts = std::to_string(articulation.dynamic_groups) + " " + plural(articulation.dynamic_groups,
-        "dynamic group") + " \xc2\xb7 " + std::to_string(articulation.round_robins) + " "
-        + plural(articulation.round_robins, "round robin");
+    const auto counts = std::to_string(articulation.dynamic_groups) + " " +
+                        plural(articulation.dynamic_groups, "dynamic group") + " \xc2\xb7 " +
+                        std::to_string(articulation.round_robins) + " " +
+                        plural(articulation.round_robins, "round robin");
     drawIn(g, text(counts), {geometry.iw - 232, y, 248, DetailGeometry::rowHeight}, smallType, ThemeColour::textMuted,
-        juce::Justification::centredRight, true);
+           juce::Justification::centredRight, true);
 }
 
 void DetailPainter::paintSidebar()
@@ -335,7 +340,7 @@ void DetailPainter::paintGetCard()
 {
     const int sx = geometry.sx, sw = geometry.sw;
     fillAndStrokeThemed(g, juce::Rectangle<int>(sx, 44, sw, 164).toFloat(), Theme::cardRadius, ThemeColour::raised,
-        ThemeColour::outline);
+                        ThemeColour::outline);
     const auto action = model.actionFor(row->id);
     const auto percent = model.downloadStateOf(row->id).progress;
     auto label = logic::getButtonLabel(action, percent);
@@ -344,54 +349,54 @@ void DetailPainter::paintGetCard()
     drawActionPill(g, geometry.getPill().toFloat(), action, text(label), getType, percent);
 
     if (facts.canLoadOnLane) {
-        const bool held = action == static_cast<std::uint8_t>(GetAction::InLibrary)
-            || action == static_cast<std::uint8_t>(GetAction::Update);
+        const bool held = action == static_cast<std::uint8_t>(GetAction::InLibrary) ||
+                          action == static_cast<std::uint8_t>(GetAction::Update);
         drawPill(g, geometry.loadPill().toFloat(), (held ? "LOAD ON " : "GET & LOAD ON ") + laneCaps(facts.lane),
-            playType, colourOf(ThemeColour::textStrong), colourOf(ThemeColour::accent), std::nullopt);
+                 playType, colourOf(ThemeColour::textStrong), colourOf(ThemeColour::accent), std::nullopt);
     }
 
     auto saved = "Saved to Qub Files \xe2\x80\xba Community \xe2\x80\xba " + row->handle;
     if (!row->collection_name.empty())
         saved += " \xe2\x80\xba " + row->collection_name;
     drawFitted(g, text(saved), {sx + 12, 174, std::max(0, sw - 24), 22}, smallType, ThemeColour::textMuted,
-        juce::Justification::centred, 1);
+               juce::Justification::centred, 1);
 }
 
 void DetailPainter::paintRatingCard()
 {
     const int sx = geometry.sx, sw = geometry.sw;
     fillAndStrokeThemed(g, juce::Rectangle<int>(sx, 220, sw, 66).toFloat(), Theme::cardRadius,
-        ThemeColour::backgroundAlt, ThemeColour::divider);
+                        ThemeColour::backgroundAlt, ThemeColour::divider);
     const auto average = text(logic::formatRating(row->rating));
     const auto averageFont = makeFont(nameType).withHeight(averageHeight);
     const float t = textWidth(average, averageFont);
     drawIn(g, average, box(static_cast<float>(sx + 18), 220, t + 4.0f, 66), averageFont,
-        colourOf(ThemeColour::textStrong));
+           colourOf(ThemeColour::textStrong));
     const float a = static_cast<float>(sx + 18) + t + 14.0f;
     for (int i = 0; i < 5; ++i) {
         const float fraction = row->rating.count > 0
-            ? static_cast<float>(std::clamp(row->rating.avg - static_cast<double>(i), 0.0, 1.0))
-            : 0.0f;
+                                   ? static_cast<float>(std::clamp(row->rating.avg - static_cast<double>(i), 0.0, 1.0))
+                                   : 0.0f;
         drawRatingStar(g, {a + 8.0f + 17.0f * static_cast<float>(i), 244.0f}, 7.5f, fraction);
     }
     drawIn(g, text(logic::formatCount(row->rating.count) + " " + plural(row->rating.count, "rating")),
-        box(a, 256, 120, 18), makeFont(smallType), colourOf(ThemeColour::textMuted));
+           box(a, 256, 120, 18), makeFont(smallType), colourOf(ThemeColour::textMuted));
 
     if (!model.canRate(row->id))
         return;
     drawIn(g, "YOUR RATING", {sx + sw - 140, 232, 122, 16}, capsType, ThemeColour::textMuted,
-        juce::Justification::centredRight);
+           juce::Justification::centredRight);
     const auto stars = row->me ? row->me->stars : 0u;
     for (int k = DetailGeometry::starsFirst; k <= DetailGeometry::starsLast; ++k)
         drawRatingStar(g, geometry.starBox(k).toFloat().getCentre(), 9.0f,
-            static_cast<std::uint32_t>(k) <= stars ? 1.0f : 0.0f);
+                       static_cast<std::uint32_t>(k) <= stars ? 1.0f : 0.0f);
 }
 
 void DetailPainter::paintFacts()
 {
     const int sx = geometry.sx, sw = geometry.sw;
     fillAndStrokeThemed(g, juce::Rectangle<int>(sx, 298, sw, 140).toFloat(), Theme::cardRadius,
-        ThemeColour::backgroundAlt, ThemeColour::divider);
+                        ThemeColour::backgroundAlt, ThemeColour::divider);
     using Figure = logic::CommunityModel::Figure;
     const auto rangeOf = [&](Figure figure, std::uint32_t stat) {
         const auto [low, high] = detail != nullptr ? model.articulationRange(figure) : std::pair{stat, stat};
@@ -411,7 +416,7 @@ void DetailPainter::paintFacts()
         const int y = 312 + 38 * (j / 2);
         drawIn(g, cells[j].first, {x, y, m, 14}, capsType, ThemeColour::textMuted);
         drawIn(g, text(cells[j].second), {x, y + 15, m, 18}, smallType, ThemeColour::textStrong,
-            juce::Justification::centredLeft, true);
+               juce::Justification::centredLeft, true);
     }
 }
 
@@ -421,10 +426,10 @@ void DetailPainter::paintTermsAndTags()
     fillAndStrokeThemed(g, terms.toFloat(), Theme::cardRadius, ThemeColour::backgroundAlt, ThemeColour::divider);
     auto inner = terms.reduced(16, 12);
     drawIn(g, "Use it anywhere in your music", inner.removeFromTop(18), termsTitleType, ThemeColour::textStrong,
-        juce::Justification::centredLeft, true);
+           juce::Justification::centredLeft, true);
     inner.removeFromTop(4);
     drawFitted(g, "Free, including commercial releases. Not for resale as samples.", inner, smallType,
-        ThemeColour::textMuted, juce::Justification::topLeft, 2);
+               ThemeColour::textMuted, juce::Justification::topLeft, 2);
 
     const auto tags = geometry.tagRow();
     int x = tags.getX();
@@ -434,7 +439,7 @@ void DetailPainter::paintTermsAndTags()
         if (x + w > tags.getRight())
             break;
         drawPill(g, juce::Rectangle<int>(x, tags.getY(), w, tags.getHeight()).toFloat(), label, capsType,
-            colourOf(ThemeColour::text), colourOf(ThemeColour::outline), std::nullopt);
+                 colourOf(ThemeColour::text), colourOf(ThemeColour::outline), std::nullopt);
         x += w + 6;
     }
 }
@@ -449,7 +454,7 @@ void DetailPainter::paintCreatorCard()
     drawIn(g, "FROM THE CREATOR", inner.withHeight(14), capsType, ThemeColour::textMuted);
     inner.removeFromTop(20);
     drawFitted(g, text(detail->description), inner, bodyType, ThemeColour::text, juce::Justification::topLeft,
-        std::max(1, inner.getHeight() / 19));
+               std::max(1, inner.getHeight() / 19));
 }
 
 void DetailPainter::paintFoot()
@@ -461,7 +466,8 @@ void DetailPainter::paintFoot()
     }
     if (!model.canLike(row->id))
         return;
-    const auto flagCentre = juce::Point<float>(static_cast<float>(foot.getX() + 6), static_cast<float>(foot.getY() + 9));
+    const auto flagCentre =
+        juce::Point<float>(static_cast<float>(foot.getX() + 6), static_cast<float>(foot.getY() + 9));
     drawReportFlag(g, squareAround(flagCentre, 12.0f), colourOf(ThemeColour::textMuted));
     drawIn(g, "REPORT THIS QUB", {foot.getX() + 18, foot.getY(), 142, 18}, capsType, ThemeColour::textMuted);
 }

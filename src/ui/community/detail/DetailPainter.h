@@ -12,10 +12,10 @@ namespace bt6::ui::community {
 
 /// What the detail page paints besides the model: the facts that come from its hooks and its own state.
 struct DetailPaintFacts {
-    std::string playingKey;        ///< the preview that plays now; empty when none
-    bool canLoadOnLane = false;    ///< the get-and-load pill is offered
-    int lane = 1;                  ///< where get-and-load loads, 0..5
-    juce::String notice;           ///< shown in place of the report link when not empty
+    std::string playingKey;     ///< the preview that plays now; empty when none
+    bool canLoadOnLane = false; ///< the get-and-load pill is offered
+    int lane = 1;               ///< where get-and-load loads, 0..5
+    juce::String notice;        ///< shown in place of the report link when not empty
     int backPillRight = 0;
 };
 

@@ -98,8 +98,8 @@ void ReportDialog::paint(juce::Graphics& g)
         }
         g.setColour(themeColour(ThemeColour::text));
         g.setFont(rowFont);
-        g.drawText(reportReasons[static_cast<std::size_t>(i)].label, juce::Rectangle<float>(x0 + 26.0f, yi, 374.0f, 30.0f),
-            juce::Justification::centredLeft, true);
+        g.drawText(reportReasons[static_cast<std::size_t>(i)].label,
+                   juce::Rectangle<float>(x0 + 26.0f, yi, 374.0f, 30.0f), juce::Justification::centredLeft, true);
     }
 
     if (notice.isNotEmpty()) {

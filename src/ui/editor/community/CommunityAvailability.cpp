@@ -8,4 +8,10 @@ CommunityAvailability& communityAvailability() noexcept
     return value;
 }
 
+int& agreedTermsVersion() noexcept
+{
+    static int version = 0;
+    return version;
+}
+
 } // namespace bt6::ui::editor

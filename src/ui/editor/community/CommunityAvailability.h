@@ -16,4 +16,7 @@ enum class CommunityAvailability : std::uint8_t {
 /// The process's one value, shared by every editor. Message thread.
 CommunityAvailability& communityAvailability() noexcept;
 
+/// The highest terms version that any library page of the process reported as agreed. Message thread.
+int& agreedTermsVersion() noexcept;
+
 } // namespace bt6::ui::editor

@@ -12,9 +12,8 @@ constexpr const char* pairStepName = "Pair room samples";
 
 bool hasUndecidedRoom(const rooms::Review& review)
 {
-    return std::ranges::any_of(review.rows, [](const rooms::Review::Row& row) {
-        return row.choice == 0 && !row.noPartner;
-    });
+    return std::ranges::any_of(review.rows,
+                               [](const rooms::Review::Row& row) { return row.choice == 0 && !row.noPartner; });
 }
 
 } // namespace
@@ -22,8 +21,7 @@ bool hasUndecidedRoom(const rooms::Review& review)
 RoomReviewFlow::RoomReviewFlow(logic::QubEditViewModel& view, JuceQubHistorySink& history, juce::Component& editor,
                                Hooks hooks)
     : view(view), history(history), editor(editor), hooks(std::move(hooks))
-{
-}
+{}
 
 RoomReviewFlow::~RoomReviewFlow()
 {
@@ -57,9 +55,8 @@ void RoomReviewFlow::open(rooms::Review review)
         // A button of the old panel may still be on the stack that got here.
         juce::MessageManager::callAsync([gone = std::shared_ptr<RoomReviewPanel>(std::move(shown))] {});
     }
-    shown = std::make_unique<RoomReviewPanel>(std::move(review), [this](rooms::Uid uid) {
-        return logic::sampleText(view.model, uid);
-    });
+    shown = std::make_unique<RoomReviewPanel>(std::move(review),
+                                              [this](rooms::Uid uid) { return logic::sampleText(view.model, uid); });
     shown->pair = [this] { pairFromReview(); };
     shown->later = [this] { closeReview(); };
     shown->acceptPattern = [this](std::size_t pattern) { acceptRuleFromReview(pattern); };

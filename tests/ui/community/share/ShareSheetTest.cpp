@@ -1,4 +1,4 @@
-#include "ui/community/ShareSheet.h"
+#include "ui/community/share/ShareSheet.h"
 
 #include "support/MessageLoop.h"
 

@@ -1,4 +1,4 @@
-#include "ui/community/SheetPieces.h"
+#include "ui/community/share/SheetPieces.h"
 
 #include "ui/community/DrawingKit.h"
 #include "ui/widgets/theme/Paint.h"

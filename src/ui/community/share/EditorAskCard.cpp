@@ -1,5 +1,6 @@
-#include "ui/community/EditorAskCard.h"
+#include "ui/community/share/EditorAskCard.h"
 
+#include "ui/community/PlainEscape.h"
 #include "ui/widgets/theme/Paint.h"
 
 namespace bt6::ui::community {
@@ -59,9 +60,7 @@ void EditorAskCard::paint(juce::Graphics& g)
 
 bool FixAskCard::keyPressed(const juce::KeyPress& key)
 {
-    const auto modifiers = key.getModifiers();
-    if (key.getKeyCode() != juce::KeyPress::escapeKey || modifiers.isShiftDown() || modifiers.isCtrlDown()
-        || modifiers.isAltDown() || !onCancel)
+    if (!isPlainEscape(key) || !onCancel)
         return false;
     onCancel();
     return true;

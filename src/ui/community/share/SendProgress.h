@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/community/ShareSheetHooks.h"
+#include "ui/community/share/ShareSheetHooks.h"
 #include "ui/community/logic/ShareSheetModel.h"
 #include "ui/widgets/buttons/B6Button.h"
 

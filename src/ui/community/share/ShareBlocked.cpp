@@ -1,6 +1,6 @@
-#include "ui/community/ShareBlocked.h"
+#include "ui/community/share/ShareBlocked.h"
 
-#include "ui/community/SheetPieces.h"
+#include "ui/community/share/SheetPieces.h"
 #include "ui/widgets/theme/Paint.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
-#include "ui/community/TagEditor.h"
+#include "ui/community/share/TagEditor.h"
 
 #include "ui/community/DrawingKit.h"
-#include "ui/community/SheetPieces.h"
+#include "ui/community/share/SheetPieces.h"
 #include "ui/community/logic/ShareFieldRules.h"
 #include "ui/widgets/theme/Paint.h"
 

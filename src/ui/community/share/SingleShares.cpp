@@ -1,4 +1,4 @@
-#include "ui/community/ShareService.h"
+#include "ui/community/share/ShareService.h"
 
 #include "library/folders/LibraryFolders.h"
 #include "store/community/CommunityAddresses.h"

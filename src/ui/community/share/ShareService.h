@@ -3,8 +3,8 @@
 #include "library/index/IndexRecord.h"
 #include "store/FileLedger.h"
 #include "store/community/CommunityHost.h"
-#include "ui/community/LiveNote.h"
-#include "ui/community/SharePresenter.h"
+#include "ui/community/cards/LiveNote.h"
+#include "ui/community/share/SharePresenter.h"
 #include "ui/community/logic/ShareSheetModel.h"
 #include "ui/widgets/services/FileChoosers.h"
 

@@ -1,8 +1,8 @@
-#include "ui/community/SharePresenter.h"
+#include "ui/community/share/SharePresenter.h"
 
-#include "ui/community/EditorAskCard.h"
+#include "ui/community/share/EditorAskCard.h"
 #include "ui/community/ShareLayer.h"
-#include "ui/community/ShareSheet.h"
+#include "ui/community/share/ShareSheet.h"
 
 namespace bt6::ui::community {
 

@@ -1,7 +1,8 @@
-#include "ui/community/ShareSheet.h"
+#include "ui/community/share/ShareSheet.h"
 
 #include "ui/community/DrawingKit.h"
-#include "ui/community/SheetPieces.h"
+#include "ui/community/PlainEscape.h"
+#include "ui/community/share/SheetPieces.h"
 #include "ui/community/logic/CommunityTexts.h"
 #include "ui/widgets/theme/Paint.h"
 
@@ -43,13 +44,6 @@ const char* footerMessage(SheetProblem problem)
 juce::Rectangle<int> slice(juce::Rectangle<int>& rest, int height)
 {
     return rest.removeFromTop(std::min(height, std::max(rest.getHeight(), 0)));
-}
-
-bool isPlainEscape(const juce::KeyPress& key)
-{
-    const auto modifiers = key.getModifiers();
-    return key.getKeyCode() == juce::KeyPress::escapeKey && !modifiers.isShiftDown() && !modifiers.isCtrlDown()
-        && !modifiers.isAltDown();
 }
 
 } // namespace

@@ -1,7 +1,7 @@
-#include "ui/community/SendProgress.h"
+#include "ui/community/share/SendProgress.h"
 
 #include "ui/community/DrawingKit.h"
-#include "ui/community/SheetPieces.h"
+#include "ui/community/share/SheetPieces.h"
 #include "ui/widgets/theme/Paint.h"
 
 #include <algorithm>

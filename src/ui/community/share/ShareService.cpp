@@ -1,4 +1,4 @@
-#include "ui/community/ShareService.h"
+#include "ui/community/share/ShareService.h"
 
 #include "core/Paths.h"
 #include "store/community/CommunityAddresses.h"

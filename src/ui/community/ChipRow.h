@@ -1,0 +1,33 @@
+#pragma once
+
+#include "ui/community/logic/CommunityModel.h"
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <vector>
+
+// The row under the toolbar while the catalog is away from its home: the result count, one removable chip per
+// minimum filter and CLEAR. Painting and clicks read the one layout. Message thread.
+namespace bt6::ui::community {
+
+struct ChipRowLayout {
+    struct Chip {
+        int filter = 0; ///< 0 dynamic groups, 1 round robins, 2 articulations
+        juce::String text;
+        juce::Rectangle<int> bounds;
+    };
+
+    juce::String countText;
+    int countWidth = 0;
+    std::vector<Chip> chips;
+    juce::Rectangle<int> clearBox;
+};
+
+ChipRowLayout layoutChipRow(const logic::CommunityModel& model, juce::Rectangle<int> row);
+void paintChipRow(juce::Graphics&, const ChipRowLayout& layout, juce::Rectangle<int> row);
+
+/// What a press on the row reaches: a filter chip's index, `clearHit`, or `noHit`.
+inline constexpr int clearHit = -2, noHit = -1;
+int chipRowHitAt(const ChipRowLayout& layout, juce::Point<int> point);
+
+} // namespace bt6::ui::community

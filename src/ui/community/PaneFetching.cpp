@@ -1,0 +1,96 @@
+// How the pane carries out the model's fetches through its hooks and takes the answers in.
+#include "ui/community/CommunityPane.h"
+
+namespace bt6::ui::community {
+namespace {
+
+using Kind = logic::CommunityModel::FetchKind;
+
+cs::CommunityStatus notAvailable()
+{
+    return cs::CommunityStatus::make(cs::CommunityStatus::Code::Unavailable, 404, "This service is not available.");
+}
+
+} // namespace
+
+void CommunityPane::issue(const logic::CommunityModel::Fetch& fetch)
+{
+    const SafePointer<CommunityPane> self(this);
+    const auto serial = fetch.token;
+    switch (fetch.kind) {
+    case Kind::ListPage:
+    case Kind::TrendingRail:
+    case Kind::CollectionsRail:
+    case Kind::MatchCount:
+    case Kind::MatchRail:
+        if (!outward.fetchCatalog)
+            return applyCatalogAnswer(fetch.kind, serial, notAvailable(), {});
+        outward.fetchCatalog(fetch.query,
+                             [self, kind = fetch.kind, serial](cs::CommunityStatus status, cs::CatalogPage page) {
+                                 if (self != nullptr)
+                                     self->applyCatalogAnswer(kind, serial, status, page);
+                             });
+        return;
+    case Kind::MatchSet:
+        if (!outward.fetchMatchSet)
+            return applyMatchSetAnswer(serial, notAvailable(), {});
+        outward.fetchMatchSet(fetch.drum, fetch.descriptorVersion,
+                              [self, serial](cs::CommunityStatus status, cs::MatchSet set) {
+                                  if (self != nullptr)
+                                      self->applyMatchSetAnswer(serial, status, set);
+                              });
+        return;
+    case Kind::Detail:
+        if (!outward.fetchQub)
+            return applyDetailAnswer(fetch.id, notAvailable(), {});
+        outward.fetchQub(fetch.id, [self, id = fetch.id](cs::CommunityStatus status, cs::QubDetail detail) {
+            if (self != nullptr)
+                self->applyDetailAnswer(id, status, detail);
+        });
+        return;
+    case Kind::Collection:
+        if (!outward.fetchCollection)
+            return applyCollectionAnswer(serial, notAvailable(), {});
+        outward.fetchCollection(fetch.id, [self, serial](cs::CommunityStatus status, cs::CollectionPage page) {
+            if (self != nullptr)
+                self->applyCollectionAnswer(serial, status, page);
+        });
+        return;
+    }
+}
+
+void CommunityPane::applyCatalogAnswer(Kind kind, std::uint64_t serial, const cs::CommunityStatus& status,
+                                       const cs::CatalogPage& page)
+{
+    switch (kind) {
+    case Kind::ListPage: catalog.onListPage(serial, status, page); break;
+    case Kind::TrendingRail: catalog.onTrendingPage(serial, status, page); break;
+    case Kind::MatchCount: catalog.onCountPage(serial, status, page); break;
+    case Kind::MatchRail: catalog.onMatchRailPage(serial, status, page); break;
+    default: catalog.onCollectionsRailPage(serial, status, page); break;
+    }
+    triggerAsyncUpdate();
+}
+
+void CommunityPane::applyMatchSetAnswer(std::uint64_t serial, const cs::CommunityStatus& status,
+                                        const cs::MatchSet& set)
+{
+    catalog.onMatchSet(serial, status, set);
+    triggerAsyncUpdate();
+}
+
+void CommunityPane::applyDetailAnswer(const std::string& id, const cs::CommunityStatus& status,
+                                      const cs::QubDetail& detailAnswer)
+{
+    catalog.onDetail(id, status, detailAnswer);
+    triggerAsyncUpdate();
+}
+
+void CommunityPane::applyCollectionAnswer(std::uint64_t serial, const cs::CommunityStatus& status,
+                                          const cs::CollectionPage& page)
+{
+    catalog.onCollectionPage(serial, status, page);
+    triggerAsyncUpdate();
+}
+
+} // namespace bt6::ui::community

@@ -1,0 +1,342 @@
+// The pane's grid, list and rail components, and the actions that their clicks and the toolbar start.
+#include "ui/community/CommunityPane.h"
+
+#include "ui/community/GridPainter.h"
+#include "ui/community/PaneMenus.h"
+#include "ui/community/ServiceState.h"
+#include "ui/widgets/services/EditorRoot.h"
+#include "ui/widgets/theme/Paint.h"
+
+#include <algorithm>
+
+namespace bt6::ui::community {
+namespace {
+
+using logic::CommunityPage;
+using logic::GetAction;
+using logic::LoadState;
+
+constexpr TypeSpec offlineType{13.5f, 400, 0.0f};
+
+bool isAction(std::uint8_t action, GetAction wanted)
+{
+    return action == static_cast<std::uint8_t>(wanted);
+}
+
+} // namespace
+
+// Components.
+
+CommunityPane::GridCanvas::GridCanvas(CommunityPane& owner) : pane(owner) {}
+
+void CommunityPane::GridCanvas::paint(juce::Graphics& g)
+{
+    pane.paintGrid(g);
+}
+
+void CommunityPane::GridCanvas::mouseDown(const juce::MouseEvent& event)
+{
+    pane.gridClick(event.getPosition());
+}
+
+void CommunityPane::GridCanvas::mouseMove(const juce::MouseEvent& event)
+{
+    const int index = pane.grid.cardAt(event.getPosition());
+    if (index != hovered) {
+        hovered = index;
+        repaint();
+    }
+}
+
+void CommunityPane::GridCanvas::mouseExit(const juce::MouseEvent&)
+{
+    if (hovered != -1) {
+        hovered = -1;
+        repaint();
+    }
+}
+
+CommunityPane::Rail::Rail(CommunityPane& owner) : pane(owner) {}
+
+void CommunityPane::Rail::paint(juce::Graphics& g)
+{
+    pane.railLayout = paintRail(g, pane.catalog, getLocalBounds());
+}
+
+void CommunityPane::Rail::mouseDown(const juce::MouseEvent& event)
+{
+    const auto* row = pane.railLayout.rowAt(event.getPosition());
+    if (row == nullptr)
+        return;
+    const auto id = row->id;
+    pane.catalog.openCollection(id);
+    pane.afterNavigation();
+}
+
+CommunityPane::ListHeader::ListHeader(CommunityPane& owner) : pane(owner) {}
+
+void CommunityPane::ListHeader::paint(juce::Graphics& g)
+{
+    paintListHeader(g, pane.catalog, getLocalBounds());
+}
+
+void CommunityPane::ListHeader::mouseDown(const juce::MouseEvent& event)
+{
+    const int key = listHeadSortAt(getLocalBounds(), event.getPosition().x);
+    if (key >= 0 && pane.catalog.setSort(static_cast<std::uint8_t>(key)))
+        pane.afterNavigation();
+}
+
+CommunityPane::ListCanvas::ListCanvas(CommunityPane& owner) : pane(owner) {}
+
+void CommunityPane::ListCanvas::paint(juce::Graphics& g)
+{
+    const auto boxes = paintList(g, pane.catalog, getLocalBounds(), hovered, pane.previewKey,
+                                 static_cast<bool>(pane.outward.shareQub));
+    pane.retryBox = boxes.retry;
+    pane.shareCardBox = boxes.share;
+}
+
+void CommunityPane::ListCanvas::mouseDown(const juce::MouseEvent& event)
+{
+    pane.listClick(event.getPosition());
+}
+
+void CommunityPane::ListCanvas::mouseMove(const juce::MouseEvent& event)
+{
+    const int y = event.getPosition().y;
+    int row = y < 0 ? -1 : y / listRowHeight;
+    if (row >= static_cast<int>(pane.catalog.shownIds.size()))
+        row = -1;
+    if (row != hovered) {
+        hovered = row;
+        repaint();
+    }
+}
+
+void CommunityPane::ListCanvas::mouseExit(const juce::MouseEvent&)
+{
+    if (hovered != -1) {
+        hovered = -1;
+        repaint();
+    }
+}
+
+// Grid.
+
+void CommunityPane::paintGrid(juce::Graphics& g)
+{
+    retryBox = {};
+    shareCardBox = {};
+    const int W = gridCanvas.getWidth(), H = gridCanvas.getHeight();
+    const bool collectionPage = catalog.page == CommunityPage::Collection;
+    const bool home = !collectionPage && catalog.isUnfiltered();
+    const auto state = collectionPage ? catalog.collectionState : catalog.listLoadState();
+    auto paintCards = [&] {
+        paintSectionHeads(g, grid, W);
+        for (std::size_t i = 0; i < grid.cards.size(); ++i)
+            paintCard(g, catalog, grid.cards[i], static_cast<int>(i) == gridCanvas.hovered, previewKey);
+    };
+    if (state != LoadState::Loaded) {
+        if (home && !grid.cards.empty())
+            paintCards();
+        const int b = grid.lastCardBottom();
+        retryBox = paintServiceState(g, state, {0, b, W, std::max(0, H - b)});
+        return;
+    }
+    if (collectionPage || !catalog.isPageEmpty()) {
+        paintCards();
+        if (!home && !collectionPage && catalog.listState == LoadState::Offline && !grid.cards.empty())
+            paintText(
+                g, juce::String::fromUTF8("You\xe2\x80\x99re offline. Scroll again once you\xe2\x80\x99re connected."),
+                offlineType, ThemeColour::textMuted, {18, grid.lastCardBottom() + 4, W - 36, 20},
+                juce::Justification::centred, Overflow::Ellipsis);
+        return;
+    }
+    shareCardBox = paintShareCard(g, catalog, {0, 0, W, H}, static_cast<bool>(outward.shareQub));
+}
+
+void CommunityPane::gridClick(juce::Point<int> point)
+{
+    const auto hit = gridHitAt(grid, catalog, point, retryBox, shareCardBox);
+    using Kind = GridHit::Kind;
+    switch (hit.kind) {
+    case Kind::Retry:
+        catalog.retryFailed();
+        afterNavigation();
+        return;
+    case Kind::Share:
+        if (outward.shareQub)
+            outward.shareQub();
+        return;
+    case Kind::SeeAllTrending:
+        catalog.showAllTrending();
+        afterNavigation();
+        return;
+    case Kind::SeeAllMatches:
+        catalog.showAllMatches();
+        afterNavigation();
+        return;
+    case Kind::Audition: togglePreview(hit.key); return;
+    case Kind::Get: pressGet(hit.id, false); return;
+    case Kind::Open:
+        catalog.openDetail(hit.id);
+        afterNavigation();
+        return;
+    case Kind::Nothing: return;
+    }
+}
+
+void CommunityPane::listClick(juce::Point<int> point)
+{
+    const auto hit = listHitAt(catalog, listCanvas.getWidth(), point, {retryBox, shareCardBox});
+    using Kind = ListHit::Kind;
+    switch (hit.kind) {
+    case Kind::Retry:
+        catalog.retryFailed();
+        afterNavigation();
+        return;
+    case Kind::Share:
+        if (outward.shareQub)
+            outward.shareQub();
+        return;
+    case Kind::Audition: togglePreview(hit.key); return;
+    case Kind::Get: pressGet(hit.id, false); return;
+    case Kind::Open:
+        catalog.openDetail(hit.id);
+        afterNavigation();
+        return;
+    case Kind::Nothing: return;
+    }
+}
+
+// Actions.
+
+void CommunityPane::togglePreview(const std::string& key)
+{
+    if (!previewKey.empty() && previewKey == key) {
+        if (outward.stopPreview)
+            outward.stopPreview();
+        previewKey.clear();
+    } else {
+        if (outward.playPreview)
+            outward.playPreview(key);
+        previewKey = key;
+    }
+    repaintAll();
+}
+
+int CommunityPane::laneForGets() const
+{
+    return outward.loadLane ? std::clamp(outward.loadLane(), 0, 5) : 1;
+}
+
+void CommunityPane::pressGet(const std::string& id, bool loadAfter)
+{
+    const auto action = catalog.actionFor(id);
+    const int lane = laneForGets();
+    if (isAction(action, GetAction::Get) || isAction(action, GetAction::Update) ||
+        isAction(action, GetAction::TryAgain)) {
+        if (outward.getQub) {
+            const auto answer = outward.getQub(id);
+            if (answer == logic::GetAnswer::started) {
+                catalog.noteGetRequested({id});
+                if (loadAfter)
+                    pendingGets[id] = lane;
+            } else if (answer == logic::GetAnswer::signIn && outward.signIn) {
+                outward.signIn();
+            }
+        }
+    } else if (isAction(action, GetAction::SignIn)) {
+        if (outward.signIn)
+            outward.signIn();
+    } else if (loadAfter && isAction(action, GetAction::InLibrary) && outward.localPathOf) {
+        const auto path = outward.localPathOf(id);
+        if (!path.empty() && outward.loadIntoLane)
+            outward.loadIntoLane(lane, path);
+    }
+    afterNavigation();
+}
+
+void CommunityPane::pressGetAll()
+{
+    const auto action = catalog.getAllAction();
+    if (isAction(action, GetAction::SignIn)) {
+        if (outward.signIn)
+            outward.signIn();
+        return;
+    }
+    if (isAction(action, GetAction::Downloading) || isAction(action, GetAction::InLibrary) || !outward.getCollection)
+        return;
+    outward.getCollection(catalog.collectionId, [pane = SafePointer<CommunityPane>(this)](
+                                                    cs::CommunityStatus status, std::vector<std::string> ids) {
+        if (pane != nullptr)
+            pane->applyGetAllAnswer(status, ids);
+    });
+}
+
+void CommunityPane::applyGetAllAnswer(const cs::CommunityStatus& status, const std::vector<std::string>& ids)
+{
+    if (status.code == cs::CommunityStatus::Code::SignIn) {
+        if (outward.signIn)
+            outward.signIn();
+        return;
+    }
+    catalog.noteGetRequested(ids);
+    afterNavigation();
+}
+
+void CommunityPane::pressShare(juce::Component* anchor)
+{
+    if (outward.shareFolder) {
+        auto* target = anchor != nullptr ? anchor : this;
+        makeShareMenu().showMenuAsync(edit::menuOptionsFor(*target),
+                                      [pane = SafePointer<CommunityPane>(this)](int result) {
+                                          if (pane == nullptr)
+                                              return;
+                                          if (result == shareOneItem && pane->outward.shareQub)
+                                              pane->outward.shareQub();
+                                          else if (result == shareFolderItem && pane->outward.shareFolder)
+                                              pane->outward.shareFolder();
+                                      });
+        return;
+    }
+    if (outward.shareQub)
+        outward.shareQub();
+}
+
+void CommunityPane::showSortMenu()
+{
+    auto menu = makeSortMenu(catalog);
+    menu.menu.showMenuAsync(edit::menuOptionsFor(sortChip),
+                            [pane = SafePointer<CommunityPane>(this), keys = std::move(menu.keys)](int result) {
+                                const auto it = keys.find(result);
+                                if (pane != nullptr && result > 0 && it != keys.end())
+                                    pane->applySortChoice(it->second);
+                            });
+}
+
+void CommunityPane::showFiltersMenu()
+{
+    auto menu = makeFilterMenu(catalog);
+    menu.menu.showMenuAsync(edit::menuOptionsFor(filtersChip),
+                            [pane = SafePointer<CommunityPane>(this), choices = std::move(menu.choices)](int result) {
+                                const auto it = choices.find(result);
+                                if (pane != nullptr && result > 0 && it != choices.end())
+                                    pane->applyFilterChoice(it->second.first, it->second.second);
+                            });
+}
+
+void CommunityPane::applySortChoice(std::uint8_t key)
+{
+    catalog.setSort(key);
+    afterNavigation();
+}
+
+void CommunityPane::applyFilterChoice(int filter, std::uint32_t value)
+{
+    catalog.setMinimum(filter, value);
+    afterNavigation();
+}
+
+} // namespace bt6::ui::community

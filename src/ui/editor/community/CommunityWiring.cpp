@@ -1,0 +1,200 @@
+#include "ui/editor/community/CommunityWiring.h"
+
+#include "store/community/CommunityAddresses.h"
+#include "store/community/CommunityRecord.h"
+#include "store/host/StoreHost.h"
+#include "ui/community/LibraryCommunity.h"
+#include "ui/editor/community/CommunityAvailability.h"
+#include "ui/editor/library/LibraryServices.h"
+#include "ui/shell/pages/LibraryPage.h"
+#include "ui/widgets/services/WebAddress.h"
+
+namespace bt6::ui::editor {
+namespace {
+
+namespace cs = core::store::community;
+using community::CommunityHooks;
+
+library::LibraryView& libraryViewOf(shell::ShellEditor& shell)
+{
+    return shell.workspace.page<shell::LibraryPage>(shell::ViewId::Library)->libraryView;
+}
+
+/// The probe asks for one row of an unfiltered first page.
+cs::CatalogQuery probeQuery()
+{
+    cs::CatalogQuery query;
+    query.page = 1;
+    query.per_page = 1;
+    return query;
+}
+
+community::logic::DownloadView viewOf(const core::store::DownloadEntry& entry)
+{
+    const auto state = static_cast<std::uint8_t>(entry.state);
+    community::logic::DownloadView view;
+    view.state = state >= 1 && state <= 6 ? state : 0;
+    const auto& progress = entry.progress;
+    if (progress.bytesTotal > 0)
+        view.progress =
+            static_cast<std::int32_t>(std::min<std::uint64_t>(100, progress.bytesDone * 100 / progress.bytesTotal));
+    return view;
+}
+
+} // namespace
+
+CommunityWiring::CommunityWiring(EditorContext& shared, LibraryServices& library, core::store::StoreHost& store)
+    : editor(shared), services(library), view(libraryViewOf(shared.shell)),
+      installed(store.setup().dataFolder + "/" + ledgerName), host(std::make_unique<cs::CommunityHost>(store))
+{
+    auto made = std::make_unique<community::LibraryCommunity>();
+    side = made.get();
+    view.setCommunitySide(std::move(made));
+    side->communityPane().setHooks(makeHooks());
+    view.onTermsAgreed = [](int version) { agreedTermsVersion() = std::max(agreedTermsVersion(), version); };
+    view.setCommunityAvailable(communityAvailability() == CommunityAvailability::available);
+}
+
+CommunityWiring::~CommunityWiring()
+{
+    if (host != nullptr)
+        host->shutdown();
+}
+
+void CommunityWiring::editorClosing()
+{
+    if (side != nullptr)
+        side->communityPane().deactivate();
+    if (host != nullptr)
+        host->shutdown();
+}
+
+void CommunityWiring::tick(bool)
+{
+    syncAvailability();
+    takeFinishedDownloads();
+    persistTerms();
+}
+
+void CommunityWiring::syncAvailability()
+{
+    const bool showing = view.isShowing();
+    auto& availability = communityAvailability();
+    if (showing && !libraryWasShowing &&
+        (availability == CommunityAvailability::unknown || availability == CommunityAvailability::unreachable)) {
+        availability = CommunityAvailability::probing;
+        probeInFlight = true;
+        host->fetchCatalog(
+            probeQuery(), [this, alive = editor.lifetime.token()](cs::CommunityStatus status, cs::CatalogPage) {
+                using Code = cs::CommunityStatus::Code;
+                communityAvailability() = status.code == Code::Ok            ? CommunityAvailability::available
+                                          : status.code == Code::Unavailable ? CommunityAvailability::switchedOff
+                                                                             : CommunityAvailability::unreachable;
+                if (alive.expired())
+                    return;
+                probeInFlight = false;
+                view.setCommunityAvailable(communityAvailability() == CommunityAvailability::available);
+            });
+    }
+    libraryWasShowing = showing;
+    view.setCommunityAvailable(availability == CommunityAvailability::available);
+}
+
+void CommunityWiring::takeFinishedDownloads()
+{
+    for (const auto& done : host->takeFinishedDownloads()) {
+        installed.setPaths(done.id, done.files);
+        if (editor.rescanLibraryFile)
+            for (const auto& file : done.files)
+                editor.rescanLibraryFile(file);
+    }
+}
+
+void CommunityWiring::persistTerms()
+{
+    auto& settings = editor.shell.viewState;
+    if (agreedTermsVersion() > settings.communityTermsAgreed())
+        settings.setCommunityTermsAgreed(agreedTermsVersion());
+    view.syncCommunityTerms();
+}
+
+std::string CommunityWiring::installedPath(const std::string& id) const
+{
+    for (const auto& path : installed.pathsOf(id))
+        if (!path.empty() && juce::File(path).existsAsFile())
+            return path;
+    return {};
+}
+
+std::optional<std::uint64_t> CommunityWiring::installedVersion(const std::string& id)
+{
+    const auto path = installedPath(id);
+    if (path.empty())
+        return std::nullopt;
+    const auto written = juce::File(path).getLastModificationTime().toMilliseconds();
+    auto& cached = versionCache[path];
+    if (cached.first != written || cached.second == 0) {
+        const auto read = cs::readCommunityRecord(path);
+        const bool valid = read.state == fmt::community::CommunityRecordRead::State::Valid && read.record.id == id;
+        cached = {written, valid ? read.record.version : 0};
+    }
+    return cached.second;
+}
+
+CommunityHooks CommunityWiring::makeHooks()
+{
+    CommunityHooks hooks;
+    auto* client = host.get();
+    hooks.isSignedIn = [client] { return client->signedIn(); };
+    hooks.recordedDrum = [this]() -> std::optional<community::logic::RecordedDrum> {
+        const auto target = services.matching.matchTarget();
+        if (target == nullptr || !target->reference)
+            return std::nullopt;
+        community::logic::RecordedDrum drum;
+        drum.kind = target->lane;
+        std::copy_n(target->reference->begin(), std::min(drum.descriptor.size(), target->reference->size()),
+                    drum.descriptor.begin());
+        return drum;
+    };
+    hooks.localQubIds = [this] { return installed.presentIds(); };
+    hooks.localPathOf = [this](const std::string& id) { return installedPath(id); };
+    hooks.downloadView = [client](const std::string& id) { return viewOf(client->downloadState(id)); };
+    hooks.loadLane = [this] { return editor.shell.laneSelection.current(); };
+    hooks.fetchCatalog = [client](cs::CatalogQuery query, CommunityHooks::Answered<cs::CatalogPage> done) {
+        client->fetchCatalog(std::move(query), std::move(done));
+    };
+    hooks.fetchQub = [client](std::string id, CommunityHooks::Answered<cs::QubDetail> done) {
+        client->fetchQub(std::move(id), std::move(done));
+    };
+    hooks.fetchCollection = [client](std::string id, CommunityHooks::Answered<cs::CollectionPage> done) {
+        client->fetchCollection(std::move(id), std::move(done));
+    };
+    hooks.fetchMatchSet = [client](std::string drum, unsigned version, CommunityHooks::Answered<cs::MatchSet> done) {
+        client->fetchMatchSet(std::move(drum), version, std::move(done));
+    };
+    hooks.like = [client](std::string id, bool on, CommunityHooks::Answered<cs::LikeAnswer> done) {
+        client->like(std::move(id), on, std::move(done));
+    };
+    hooks.rate = [client](std::string id, int stars, CommunityHooks::Answered<cs::RateAnswer> done) {
+        client->rate(std::move(id), stars, std::move(done));
+    };
+    hooks.report = [client](std::string id, std::string reason, std::string note, CommunityHooks::StatusAnswered done) {
+        client->report(std::move(id), std::move(reason), std::move(note), std::move(done));
+    };
+    hooks.getQub = [client](const std::string& id) { return client->get(id); };
+    hooks.getCollection = [client](std::string id, CommunityHooks::Answered<std::vector<std::string>> done) {
+        client->getCollection(std::move(id), std::move(done));
+    };
+    hooks.loadIntoLane = [this](int lane, const std::string& path) {
+        if (path.empty())
+            return;
+        const auto lock = editor.lockState();
+        editor.laneLoading.loadListRow(lane, library::QubEntry::fromFile(juce::String::fromUTF8(path.c_str())));
+    };
+    hooks.localVersion = [this](const std::string& id) { return installedVersion(id); };
+    hooks.nowSeconds = [] { return static_cast<std::uint64_t>(juce::Time::currentTimeMillis() / 1000); };
+    hooks.openLink = [](const std::string& link) { widgets::openWebAddress(juce::String::fromUTF8(link.c_str())); };
+    return hooks;
+}
+
+} // namespace bt6::ui::editor

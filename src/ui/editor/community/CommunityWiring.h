@@ -1,0 +1,62 @@
+#pragma once
+
+#include "store/FileLedger.h"
+#include "store/community/CommunityHost.h"
+#include "ui/community/CommunityHooks.h"
+#include "ui/editor/EditorContext.h"
+
+#include <map>
+#include <memory>
+
+namespace bt6::ui::community {
+class LibraryCommunity;
+}
+namespace bt6::ui::library {
+class LibraryView;
+}
+
+namespace bt6::ui::editor {
+
+class LibraryServices;
+
+/// Puts the community into the library page: makes the community client over the editor's store client, fills the
+/// hooks of the community pane, probes once per appearance of the page whether the service is there, brings
+/// finished community downloads into the library and carries the terms agreement between editors. Made only when
+/// the editor has a store client, so that without a store address nothing is sent. Message thread.
+class CommunityWiring final : public ViewWiring {
+public:
+    /// The ledger of which files each community download installed, in the data folder.
+    static constexpr const char* ledgerName = "installed-community.txt";
+
+    CommunityWiring(EditorContext&, LibraryServices&, core::store::StoreHost&);
+    ~CommunityWiring() override;
+
+    void tick(bool sessionRestored) override;
+    void editorClosing() override;
+
+    core::store::community::CommunityHost* communityHost() noexcept { return host.get(); }
+    core::store::FileLedger& installedCommunity() noexcept { return installed; }
+    community::LibraryCommunity* libraryCommunity() noexcept { return side; }
+
+    /// The hooks that the pane got.
+    community::CommunityHooks makeHooks();
+
+private:
+    void syncAvailability();
+    void takeFinishedDownloads();
+    void persistTerms();
+    std::string installedPath(const std::string& id) const;
+    std::optional<std::uint64_t> installedVersion(const std::string& id);
+
+    EditorContext& editor;
+    LibraryServices& services;
+    library::LibraryView& view;
+    core::store::FileLedger installed;
+    std::unique_ptr<core::store::community::CommunityHost> host;
+    community::LibraryCommunity* side = nullptr;
+    bool libraryWasShowing = false;
+    bool probeInFlight = false;
+    std::map<std::string, std::pair<std::int64_t, std::uint64_t>> versionCache;
+};
+
+} // namespace bt6::ui::editor

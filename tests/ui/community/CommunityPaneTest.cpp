@@ -1,0 +1,407 @@
+#include "ui/community/CommunityPane.h"
+#include "ui/community/PaneMenus.h"
+#include "ui/community/ServiceState.h"
+
+#include "ui/community/GridPainter.h"
+
+#include "support/MessageLoop.h"
+#include "support/gui/Controls.h"
+#include "support/gui/Stage.h"
+
+#include <gtest/gtest.h>
+
+namespace bt6::ui::community {
+namespace {
+
+namespace cs = core::store::community;
+using Kind = logic::CommunityModel::FetchKind;
+using logic::LoadState;
+using Code = cs::CommunityStatus::Code;
+
+logic::QubSummary row(const std::string& id)
+{
+    logic::QubSummary r;
+    r.id = id;
+    r.name = "Set " + id;
+    r.drum = "kick";
+    r.handle = "maker";
+    r.preview = cs::Preview{0, "hard", "https://cdn.example/community-preview/" + id};
+    return r;
+}
+
+cs::CatalogPage pageOf(int count, const std::string& prefix, std::uint64_t total = 0)
+{
+    cs::CatalogPage page;
+    page.total = total != 0 ? total : static_cast<std::uint64_t>(count);
+    for (int i = 0; i < count; ++i) {
+        cs::CatalogItem item;
+        item.qub = row(prefix + std::to_string(i));
+        page.items.push_back(item);
+    }
+    return page;
+}
+
+/// A shown pane whose catalog requests wait until the test answers them.
+struct Rig {
+    struct Request {
+        cs::CatalogQuery query;
+        CommunityHooks::Answered<cs::CatalogPage> answer;
+    };
+
+    test::Stage stage{1400, 900};
+    CommunityPane pane;
+    std::vector<Request> requests;
+    std::vector<std::string> calls;
+    std::map<std::string, logic::DownloadView> downloads;
+    std::map<std::string, std::string> paths;
+
+    Rig()
+    {
+        stage.show(pane);
+        stage.addToDesktop(0);
+        test::pumpUntil([this] { return pane.isShowing(); }, 5000);
+        pane.setHooks(hooks());
+        pane.activate();
+        test::pumpUntil([this] { return requests.size() >= 2; }, 5000); // the first tick asks
+    }
+
+    ~Rig()
+    {
+        pane.deactivate();
+        stage.removeFromDesktop();
+    }
+
+    CommunityHooks hooks()
+    {
+        CommunityHooks h;
+        h.fetchCatalog = [this](cs::CatalogQuery query, CommunityHooks::Answered<cs::CatalogPage> done) {
+            requests.push_back({std::move(query), std::move(done)});
+        };
+        h.downloadView = [this](const std::string& id) { return downloads[id]; };
+        h.localPathOf = [this](const std::string& id) { return paths[id]; };
+        h.getQub = [this](const std::string& id) {
+            calls.push_back("get " + id);
+            return logic::GetAnswer::started;
+        };
+        h.loadIntoLane = [this](int lane, const std::string& path) {
+            calls.push_back("load " + std::to_string(lane) + " " + path);
+        };
+        h.loadLane = [] { return 9; };
+        h.signIn = [this] { calls.push_back("sign in"); };
+        h.playPreview = [this](const std::string& key) { calls.push_back("play " + key); };
+        h.stopPreview = [this] { calls.push_back("stop"); };
+        return h;
+    }
+
+    /// The oldest request still waiting whose sort or ids say it is the trending rail's, the list's, and so on.
+    Request take(const std::function<bool(const cs::CatalogQuery&)>& which)
+    {
+        for (auto it = requests.begin(); it != requests.end(); ++it)
+            if (which(it->query)) {
+                auto request = std::move(*it);
+                requests.erase(it);
+                return request;
+            }
+        ADD_FAILURE() << "no such request";
+        return {};
+    }
+
+    static bool isTrending(const cs::CatalogQuery& q) { return q.sort == "trending" && q.per_page == 8; }
+    static bool isRail(const cs::CatalogQuery& q) { return q.collections; }
+    static bool isList(const cs::CatalogQuery& q) { return q.per_page == 40 && !q.collections; }
+
+    void answer(Request request, cs::CommunityStatus status, cs::CatalogPage page)
+    {
+        request.answer(status, std::move(page));
+        test::pumpPending();
+    }
+
+    void toFilteredList()
+    {
+        pane.model().setLayout(logic::CatalogLayout::List);
+        pane.afterNavigation();
+    }
+};
+
+const auto ok = cs::CommunityStatus{};
+const auto offline = cs::CommunityStatus::make(Code::Offline, 0);
+
+TEST(CommunityPane, ShowingAsksForTheHomeListsAndFillsTheGridFromTheAnswers)
+{
+    Rig rig;
+    ASSERT_EQ(rig.requests.size(), 2u);
+    rig.answer(rig.take(Rig::isTrending), ok, pageOf(6, "t"));
+    auto rail = rig.take(Rig::isRail);
+    cs::CatalogPage collections;
+    for (int i = 0; i < 6; ++i) {
+        cs::CatalogItem item;
+        item.kind = cs::CatalogItem::Kind::Collection;
+        item.collection.id = "c" + std::to_string(i);
+        collections.items.push_back(item);
+    }
+    rig.answer(std::move(rail), ok, collections);
+
+    EXPECT_EQ(rig.pane.gridLayout().cards.size(), 4u);
+    EXPECT_EQ(rig.pane.model().collectionsRail.size(), 4u);
+    EXPECT_TRUE(rig.requests.empty()) << "nothing more is due";
+}
+
+TEST(CommunityPane, AMissingFetchHookShowsTheUnavailableCard)
+{
+    test::Stage stage{1200, 800};
+    CommunityPane pane;
+    stage.show(pane);
+    stage.addToDesktop(0);
+    test::pumpUntil([&] { return pane.isShowing(); }, 5000);
+    pane.activate();
+    EXPECT_TRUE(test::pumpUntil([&] { return pane.model().trendingState == LoadState::Unavailable; }, 5000));
+    EXPECT_EQ(serviceStateTexts(LoadState::Unavailable).title,
+              juce::String::fromUTF8("The Community isn\xe2\x80\x99t available right now"));
+    pane.deactivate();
+    stage.removeFromDesktop();
+}
+
+TEST(CommunityPane, TryAgainAfterAnOfflineAnswerAsksOnceMore)
+{
+    Rig rig;
+    rig.answer(rig.take(Rig::isTrending), offline, {});
+    EXPECT_EQ(rig.pane.model().trendingState, LoadState::Offline);
+
+    juce::Image image(juce::Image::ARGB, rig.pane.gridCanvas.getWidth(), rig.pane.gridCanvas.getHeight(), true);
+    juce::Graphics g(image);
+    rig.pane.gridCanvas.paint(g);
+    const auto retry = paintServiceState(g, LoadState::Offline, rig.pane.gridCanvas.getLocalBounds());
+    ASSERT_FALSE(retry.isEmpty());
+    rig.pane.gridClick(retry.getCentre());
+    EXPECT_EQ(rig.take(Rig::isTrending).query.sort, "trending");
+}
+
+TEST(CommunityPane, AnAnswerToAnOlderListRequestChangesNothing)
+{
+    Rig rig;
+    rig.toFilteredList();
+    auto first = rig.take(Rig::isList);
+    rig.pane.applySortChoice(logic::sortKey::newest);
+    auto second = rig.take(Rig::isList);
+    EXPECT_EQ(second.query.sort, "newest");
+    rig.answer(std::move(first), ok, pageOf(3, "old"));
+    EXPECT_TRUE(rig.pane.model().shownIds.empty());
+    rig.answer(std::move(second), ok, pageOf(2, "new"));
+    EXPECT_EQ(rig.pane.model().shownIds, (std::vector<std::string>{"new0", "new1"}));
+}
+
+TEST(CommunityPane, AScrollNearTheEndAsksForTheNextPageAndRetriesOneThatFailedOffline)
+{
+    Rig rig;
+    rig.pane.setSize(1400, 600);
+    rig.toFilteredList();
+    rig.answer(rig.take(Rig::isList), ok, pageOf(40, "a", 200));
+    auto& view = rig.pane.listView;
+    view.setViewPosition(0, rig.pane.listCanvas.getHeight());
+    auto second = rig.take(Rig::isList);
+    EXPECT_EQ(second.query.page, 2u);
+    rig.answer(std::move(second), offline, {});
+    EXPECT_EQ(rig.pane.model().listState, LoadState::Offline);
+    EXPECT_EQ(rig.pane.model().shownIds.size(), 40u) << "the rows stay";
+
+    view.setViewPosition(0, 0);
+    view.setViewPosition(0, rig.pane.listCanvas.getHeight());
+    EXPECT_EQ(rig.take(Rig::isList).query.page, 2u) << "the failed page is due again";
+}
+
+TEST(CommunityPane, TheToolbarFollowsTheViewAndANarrowPaneDropsTabsBeforeTheSortChip)
+{
+    Rig rig;
+    rig.pane.setHooks([&] {
+        auto h = rig.hooks();
+        h.shareQub = [] {};
+        return h;
+    }());
+    EXPECT_TRUE(rig.pane.shareButton.isVisible());
+    EXPECT_FALSE(rig.pane.filtersChip.isVisible());
+    EXPECT_FALSE(rig.pane.mySharesChip.isVisible()) << "no my-shares hook";
+    rig.toFilteredList();
+    EXPECT_FALSE(rig.pane.shareButton.isVisible());
+    EXPECT_TRUE(rig.pane.filtersChip.isVisible());
+
+    rig.pane.setSize(520, 600);
+    int visibleTabs = 0;
+    for (auto& tab : rig.pane.drumTabs)
+        if (tab->isVisible()) {
+            ++visibleTabs;
+            EXPECT_LE(tab->getRight(), rig.pane.viewSwitch.getX());
+        }
+    EXPECT_GT(visibleTabs, 0);
+    EXPECT_LT(visibleTabs, 7);
+}
+
+TEST(CommunityPane, ADrumTabOtherThanTheRecordedOneLeavesBestMatch)
+{
+    Rig rig;
+    logic::RecordedDrum kick;
+    rig.pane.model().setRecordedDrum(kick);
+    rig.pane.applySortChoice(logic::sortKey::bestMatch);
+    EXPECT_EQ(rig.pane.model().drumFilter, 1);
+    rig.pane.selectDrumTab(1);
+    EXPECT_EQ(rig.pane.model().sort, logic::sortKey::bestMatch);
+    rig.pane.selectDrumTab(2);
+    EXPECT_EQ(rig.pane.model().sort, logic::sortKey::trending);
+    EXPECT_TRUE(rig.pane.drumTabs[2]->getToggleState());
+}
+
+TEST(CommunityPane, ChipRowClearEmptiesTheSearchBoxAndResetsEveryFilter)
+{
+    Rig rig;
+    juce::String searchBox = "x";
+    rig.pane.onSearchTextSet = [&](const juce::String& text) { searchBox = text; };
+    for (int filter = 0; filter < 3; ++filter)
+        rig.pane.applyFilterChoice(filter, 4);
+    const auto row = rig.pane.chipRowBounds();
+    ASSERT_FALSE(row.isEmpty());
+    const auto layout = layoutChipRow(rig.pane.model(), row);
+    ASSERT_EQ(layout.chips.size(), 3u);
+    EXPECT_EQ(layout.chips[1].filter, 1);
+    EXPECT_EQ(layout.clearBox.getX(), layout.chips[2].bounds.getRight() + 12);
+
+    test::click(rig.pane, layout.chips[1].bounds.getCentre());
+    EXPECT_EQ(rig.pane.model().minRoundRobins, 0u);
+    EXPECT_EQ(rig.pane.model().minDynamicGroups, 4u);
+
+    test::click(rig.pane, layoutChipRow(rig.pane.model(), row).clearBox.getCentre());
+    EXPECT_TRUE(rig.pane.model().isUnfiltered());
+    EXPECT_TRUE(searchBox.isEmpty());
+}
+
+TEST(CommunityPane, GetAndLoadLoadsTheFileOnceItIsInTheLibraryAndForgetsAFailure)
+{
+    Rig rig;
+    rig.answer(rig.take(Rig::isTrending), ok, pageOf(4, "t"));
+    rig.pane.model().signedIn = true;
+    rig.pane.pressGet("t0", true);
+    rig.pane.pressGet("t1", true);
+    EXPECT_EQ(rig.calls, (std::vector<std::string>{"get t0", "get t1"}));
+    EXPECT_EQ(rig.pane.waitingGets().at("t0"), 5) << "the lane is clamped";
+
+    rig.downloads["t0"] = {logic::DownloadView::InLibrary, 100};
+    rig.downloads["t1"] = {logic::DownloadView::Failed, 0};
+    rig.paths["t0"] = "/sets/t0.qub";
+    rig.pane.syncFromHooks(false);
+    rig.pane.syncFromHooks(false);
+    EXPECT_EQ(rig.calls.back(), "load 5 /sets/t0.qub");
+    EXPECT_EQ(std::count(rig.calls.begin(), rig.calls.end(), "load 5 /sets/t0.qub"), 1);
+    EXPECT_TRUE(rig.pane.waitingGets().empty());
+}
+
+TEST(CommunityPane, APreviewShowsAsPlayingUntilThePlayerStopsAfterPlayingIt)
+{
+    Rig rig;
+    std::string playing;
+    bool audible = false;
+    rig.pane.setHooks([&] {
+        auto h = rig.hooks();
+        h.playingPreviewKey = [&] { return playing; };
+        h.isPreviewPlaying = [&] { return audible; };
+        return h;
+    }());
+    rig.pane.togglePreview("k1");
+    rig.pane.syncFromHooks(false);
+    EXPECT_EQ(rig.pane.playingPreviewKey(), "k1") << "not started yet";
+    playing = "k1";
+    audible = true;
+    rig.pane.syncFromHooks(false);
+    audible = false;
+    rig.pane.syncFromHooks(false);
+    EXPECT_EQ(rig.pane.playingPreviewKey(), "");
+
+    rig.pane.togglePreview("k2");
+    rig.pane.togglePreview("k2");
+    EXPECT_EQ(rig.calls, (std::vector<std::string>{"play k1", "play k2", "stop"}));
+}
+
+TEST(CommunityPane, GetAllSignsInOrQueuesAndShowsTheAveragePercent)
+{
+    Rig rig;
+    auto& model = rig.pane.model();
+    model.openCollection("c1");
+    model.collectionIds = {"a", "b"};
+    model.rows["a"] = row("a");
+    model.rows["b"] = row("b");
+    rig.pane.pressGetAll();
+    EXPECT_EQ(rig.calls, (std::vector<std::string>{"sign in"})) << "signed out";
+
+    model.signedIn = true;
+    rig.pane.applyGetAllAnswer(cs::CommunityStatus::make(Code::SignIn, 401), {"a"});
+    EXPECT_EQ(model.downloadStateOf("a").state, logic::DownloadView::None);
+    model.downloads["a"] = {logic::DownloadView::Downloading, 50};
+    model.downloads["b"] = {logic::DownloadView::InLibrary, 100};
+    EXPECT_EQ(model.getAllLabel(), "75%");
+    rig.calls.clear();
+    rig.pane.pressGetAll();
+    EXPECT_TRUE(rig.calls.empty());
+}
+
+TEST(CommunityPane, EscapeLeavesACollectionPage)
+{
+    Rig rig;
+    rig.pane.model().openCollection("c1");
+    rig.pane.afterNavigation();
+    EXPECT_TRUE(rig.pane.backPill.isVisible());
+    EXPECT_FALSE(rig.pane.rail.isVisible());
+    EXPECT_TRUE(rig.pane.keyPressed(juce::KeyPress(juce::KeyPress::escapeKey)));
+    EXPECT_EQ(rig.pane.model().page, logic::CommunityPage::Browse);
+    EXPECT_FALSE(rig.pane.keyPressed(juce::KeyPress(juce::KeyPress::escapeKey)));
+}
+
+TEST(CommunityPane, TheShareButtonOfAnEmptyListStopsCatchingClicksOnceRowsArrive)
+{
+    Rig rig;
+    int shares = 0;
+    rig.pane.setHooks([&] {
+        auto h = rig.hooks();
+        h.shareQub = [&] { ++shares; };
+        return h;
+    }());
+    rig.pane.model().showAllTrending();
+    rig.pane.afterNavigation();
+    rig.answer(rig.take(Rig::isList), ok, {});
+    juce::Image image(juce::Image::ARGB, rig.pane.gridCanvas.getWidth(), rig.pane.gridCanvas.getHeight(), true);
+    {
+        juce::Graphics g(image);
+        rig.pane.gridCanvas.paint(g);
+    }
+    juce::Graphics g(image);
+    const auto shareAt = paintShareCard(g, rig.pane.model(), rig.pane.gridCanvas.getLocalBounds(), true).getCentre();
+    rig.pane.gridClick(shareAt);
+    EXPECT_EQ(shares, 1);
+
+    rig.pane.model().resetPage();
+    rig.pane.afterNavigation();
+    rig.answer(rig.take(Rig::isList), ok, pageOf(40, "r", 40));
+    rig.pane.gridClick(shareAt);
+    EXPECT_EQ(shares, 1) << "the old box no longer counts";
+}
+
+TEST(CommunityPaneMenus, BestMatchNeedsARecordedDrumAndItemIdsFollowTheTables)
+{
+    logic::CommunityModel model;
+    auto sort = makeSortMenu(model);
+    EXPECT_EQ(sort.keys.size(), 12u);
+    EXPECT_EQ(sort.keys.at(1), logic::sortKey::bestMatch);
+    EXPECT_EQ(sort.keys.at(12), logic::sortKey::name);
+    juce::PopupMenu::MenuItemIterator items(sort.menu);
+    bool bestMatchEnabled = true;
+    while (items.next())
+        if (items.getItem().itemID == 1)
+            bestMatchEnabled = items.getItem().isEnabled;
+    EXPECT_FALSE(bestMatchEnabled);
+
+    model.minRoundRobins = 3;
+    const auto filters = makeFilterMenu(model);
+    EXPECT_EQ(filters.choices.size(), 16u);
+    EXPECT_EQ(filters.choices.at(6), (std::pair<int, std::uint32_t>{0, 24}));
+    EXPECT_EQ(filters.choices.at(9), (std::pair<int, std::uint32_t>{1, 3}));
+    EXPECT_EQ(filters.choices.at(12), (std::pair<int, std::uint32_t>{2, 0}));
+}
+
+} // namespace
+} // namespace bt6::ui::community
