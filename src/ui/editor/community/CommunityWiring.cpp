@@ -50,6 +50,9 @@ CommunityWiring::CommunityWiring(EditorContext& shared, LibraryServices& library
     auto made = std::make_unique<community::LibraryCommunity>();
     side = made.get();
     view.setCommunitySide(std::move(made));
+    shares = std::make_unique<ShareWiring>(
+        shared, view, [this] { return host.get(); }, store.setup().dataFolder,
+        [this](const std::string& id) { side->openDetail(id); }, [this] { side->communityPane().refresh(); });
     side->communityPane().setHooks(makeHooks());
     view.onTermsAgreed = [](int version) { agreedTermsVersion() = std::max(agreedTermsVersion(), version); };
     view.setCommunityAvailable(communityAvailability() == CommunityAvailability::available);
@@ -57,6 +60,7 @@ CommunityWiring::CommunityWiring(EditorContext& shared, LibraryServices& library
 
 CommunityWiring::~CommunityWiring()
 {
+    shares.reset();
     if (host != nullptr)
         host->shutdown();
 }
@@ -65,6 +69,8 @@ void CommunityWiring::editorClosing()
 {
     if (side != nullptr)
         side->communityPane().deactivate();
+    // The share service waits for its file jobs and closes its sheet while the shell is there.
+    shares.reset();
     if (host != nullptr)
         host->shutdown();
 }
@@ -194,6 +200,8 @@ CommunityHooks CommunityWiring::makeHooks()
     hooks.localVersion = [this](const std::string& id) { return installedVersion(id); };
     hooks.nowSeconds = [] { return static_cast<std::uint64_t>(juce::Time::currentTimeMillis() / 1000); };
     hooks.openLink = [](const std::string& link) { widgets::openWebAddress(juce::String::fromUTF8(link.c_str())); };
+    if (shares != nullptr)
+        shares->fillHooks(hooks);
     return hooks;
 }
 

@@ -4,6 +4,7 @@
 #include "store/community/CommunityHost.h"
 #include "ui/community/CommunityHooks.h"
 #include "ui/editor/EditorContext.h"
+#include "ui/editor/community/ShareWiring.h"
 
 #include <map>
 #include <memory>
@@ -37,6 +38,8 @@ public:
     core::store::community::CommunityHost* communityHost() noexcept { return host.get(); }
     core::store::FileLedger& installedCommunity() noexcept { return installed; }
     community::LibraryCommunity* libraryCommunity() noexcept { return side; }
+    /// Null once the editor closes.
+    ShareWiring* sharing() noexcept { return shares.get(); }
 
     /// The hooks that the pane got.
     community::CommunityHooks makeHooks();
@@ -54,6 +57,7 @@ private:
     core::store::FileLedger installed;
     std::unique_ptr<core::store::community::CommunityHost> host;
     community::LibraryCommunity* side = nullptr;
+    std::unique_ptr<ShareWiring> shares;
     bool libraryWasShowing = false;
     bool probeInFlight = false;
     std::map<std::string, std::pair<std::int64_t, std::uint64_t>> versionCache;
