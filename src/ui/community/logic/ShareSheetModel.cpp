@@ -19,8 +19,8 @@ bool holds(const std::vector<std::string>& list, const std::string& item)
 
 bool isFinished(SheetStage stage) noexcept
 {
-    return stage == SheetStage::live || stage == SheetStage::storeSamples || stage == SheetStage::duplicate
-        || stage == SheetStage::refused;
+    return stage == SheetStage::live || stage == SheetStage::storeSamples || stage == SheetStage::duplicate ||
+           stage == SheetStage::refused;
 }
 
 void ShareSheetModel::reset(std::string filePath, std::string folder)
@@ -44,8 +44,7 @@ void ShareSheetModel::load(SharePreparation prepared)
         if (const auto tag = normaliseTag(given); tag && tags.size() < maxTags && !holds(tags, *tag))
             tags.push_back(*tag);
     description = firstCharacters(preparation.description, maxDescriptionCharacters);
-    previewArt = preparation.articulations.empty() ? 0
-                                                   : static_cast<std::int32_t>(preparation.articulations[0].number);
+    previewArt = preparation.articulations.empty() ? 0 : static_cast<std::int32_t>(preparation.articulations[0].number);
     stage = SheetStage::ready;
 }
 
@@ -219,8 +218,8 @@ void ShareSheetModel::refuse(int kind)
     refusalKind = kind;
     refusalText = usermsg::shareRefusalMessage(kind);
     const bool retryable = kind == 7 || kind == 8 || kind == 10 || kind == 12 || kind == 13;
-    refusalAction = retryable && preparation.refusal == ShareRefusal::none ? RefusalAction::tryAgain
-                                                                           : RefusalAction::none;
+    refusalAction =
+        retryable && preparation.refusal == ShareRefusal::none ? RefusalAction::tryAgain : RefusalAction::none;
 }
 
 std::string ShareSheetModel::liveId() const
@@ -243,8 +242,8 @@ std::vector<std::uint8_t> ShareSheetModel::previewPeaks() const
 
 bool ShareSheetModel::canShareWithout() const
 {
-    return storeMatch && !storeMatch->sampleUids.empty() && storeMatch->matchedSamples > 0
-        && (storeMatch->mainSamples == 0 || storeMatch->matchedSamples < storeMatch->mainSamples);
+    return storeMatch && !storeMatch->sampleUids.empty() && storeMatch->matchedSamples > 0 &&
+           (storeMatch->mainSamples == 0 || storeMatch->matchedSamples < storeMatch->mainSamples);
 }
 
 } // namespace bt6::ui::community::logic

@@ -16,9 +16,9 @@
 // user's edits straight into its fields. No input or output. Message thread only.
 namespace bt6::ui::community::logic {
 
-using core::store::community::SharePreparation;
 using core::store::community::ShareJob;
 using core::store::community::ShareOutcome;
+using core::store::community::SharePreparation;
 using core::store::community::ShareStep;
 using core::store::community::StoreSampleMatch;
 
@@ -36,8 +36,15 @@ enum class SheetStage : std::uint8_t {
 bool isFinished(SheetStage stage) noexcept;
 
 /// What keeps the sheet from being sent, the first that applies.
-enum class SheetProblem : std::uint8_t { none = 0, reading = 1, name = 2, description = 3, handle = 4, rights = 5,
-    notReady = 6 };
+enum class SheetProblem : std::uint8_t {
+    none = 0,
+    reading = 1,
+    name = 2,
+    description = 3,
+    handle = 4,
+    rights = 5,
+    notReady = 6
+};
 
 /// The button offered with a refusal.
 enum class RefusalAction : std::uint8_t { none = 0, tryAgain = 1, signIn = 2 };

@@ -37,8 +37,8 @@ bool laterThanUpload(ShareStep step) noexcept
 
 std::string pluralLabel(const std::string& label)
 {
-    static const std::set<std::string> counted{"sample name", "layer name", "articulation name",
-        "dynamic group name", "tag"};
+    static const std::set<std::string> counted{"sample name", "layer name", "articulation name", "dynamic group name",
+                                               "tag"};
     return counted.contains(label) ? label + "s" : label;
 }
 
@@ -59,8 +59,8 @@ std::string percentEncode(std::string_view bytes)
     std::string out;
     for (const char c : bytes) {
         const auto byte = static_cast<unsigned char>(c);
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.'
-            || c == '_' || c == '~') {
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+            c == '_' || c == '~') {
             out += c;
         } else {
             out += '%';
@@ -71,8 +71,8 @@ std::string percentEncode(std::string_view bytes)
     return out;
 }
 
-std::optional<std::string> editNotice(const std::string& qubPath, const std::string& lanePath,
-    const std::string& name, const std::string& laneName)
+std::optional<std::string> editNotice(const std::string& qubPath, const std::string& lanePath, const std::string& name,
+                                      const std::string& laneName)
 {
     if (!lanePath.empty() && absoluteForm(qubPath) == absoluteForm(lanePath))
         return std::nullopt;
@@ -92,8 +92,8 @@ std::string ShareSheetModel::sizeLine() const
     std::string out;
     if (!folderName.empty())
         out = "From " + folderName + chevron + preparation.name + dot;
-    return out + plural(preparation.stats.playableSamples, " sample", " samples") + dot
-        + formatSizeMB(preparation.size) + " of the 2 GB limit";
+    return out + plural(preparation.stats.playableSamples, " sample", " samples") + dot +
+           formatSizeMB(preparation.size) + " of the 2 GB limit";
 }
 
 std::vector<std::string> ShareSheetModel::privacyNotes() const
@@ -138,8 +138,8 @@ std::string ShareSheetModel::progressText() const
 std::string ShareSheetModel::etaText(std::uint64_t nowMs) const
 {
     constexpr std::uint64_t settleMs = 2000;
-    if (progressStep != ShareStep::uploading || totalBytes == 0 || sentBytes == 0 || uploadStartMs == 0
-        || nowMs < uploadStartMs + settleMs || sentBytes >= totalBytes)
+    if (progressStep != ShareStep::uploading || totalBytes == 0 || sentBytes == 0 || uploadStartMs == 0 ||
+        nowMs < uploadStartMs + settleMs || sentBytes >= totalBytes)
         return {};
     const double rate = static_cast<double>(sentBytes) / static_cast<double>(nowMs - uploadStartMs);
     if (!(rate > 0.0))
@@ -208,8 +208,8 @@ std::string ShareSheetModel::excludedWhereText() const
         if (row.lowestMatchedGroup == row.highestMatchedGroup)
             part += ", dynamic group " + std::to_string(row.lowestMatchedGroup);
         else
-            part += ", dynamic groups " + std::to_string(row.lowestMatchedGroup) + " to "
-                + std::to_string(row.highestMatchedGroup);
+            part += ", dynamic groups " + std::to_string(row.lowestMatchedGroup) + " to " +
+                    std::to_string(row.highestMatchedGroup);
         parts.push_back(std::move(part));
     }
     std::string out;
@@ -231,8 +231,9 @@ std::string ShareSheetModel::withoutExplanation() const
     if (storeMatch->sampleUids.empty())
         return "Brontal couldn't find those samples in this QUB.";
     const auto count = storeMatch->matchedSamples;
-    return "The shared copy leaves " + (count == 1 ? std::string("that sample") : "those " + std::to_string(count) + " samples")
-        + " out. Your own QUB stays exactly as it is.";
+    return "The shared copy leaves " +
+           (count == 1 ? std::string("that sample") : "those " + std::to_string(count) + " samples") +
+           " out. Your own QUB stays exactly as it is.";
 }
 
 std::string ShareSheetModel::reportMailLink(const std::string& supportAddress) const
@@ -240,10 +241,10 @@ std::string ShareSheetModel::reportMailLink(const std::string& supportAddress) c
     if (supportAddress.empty())
         return {};
     const auto shown = validatedName();
-    const auto body = "Brontal says the QUB \"" + shown
-        + "\" holds samples from a Brontal Store library, and I think that is a mistake.\n\n";
-    return "mailto:" + supportAddress + "?subject=" + percentEncode("Community share: " + shown)
-        + "&body=" + percentEncode(body);
+    const auto body = "Brontal says the QUB \"" + shown +
+                      "\" holds samples from a Brontal Store library, and I think that is a mistake.\n\n";
+    return "mailto:" + supportAddress + "?subject=" + percentEncode("Community share: " + shown) +
+           "&body=" + percentEncode(body);
 }
 
 } // namespace bt6::ui::community::logic

@@ -16,7 +16,7 @@ std::string joinWithAnd(const std::vector<std::string>& items);
 /// Letters, digits and - . _ ~ kept, every other byte "%XX" in upper-case hex.
 std::string percentEncode(std::string_view bytes);
 /// "To edit it, <name> is loaded on the <lane> lane."; none when the lane already holds this very file.
-std::optional<std::string> editNotice(const std::string& qubPath, const std::string& lanePath,
-    const std::string& name, const std::string& laneName);
+std::optional<std::string> editNotice(const std::string& qubPath, const std::string& lanePath, const std::string& name,
+                                      const std::string& laneName);
 
 } // namespace bt6::ui::community::logic

@@ -51,8 +51,8 @@ void EditorAskCard::paint(juce::Graphics& g)
     g.fillAll(themeColour(ThemeColour::scrim));
     const auto panel = panelBounds();
     fillAndStrokeThemed(g, panel.toFloat(), Theme::cardRadius, ThemeColour::popup, ThemeColour::outline);
-    paintText(g, "Open the QUB editor", type::title, ThemeColour::textStrong, {panel.getX() + 22, panel.getY() + 18, 416, 26},
-        juce::Justification::centredLeft, Overflow::Ellipsis);
+    paintText(g, "Open the QUB editor", type::title, ThemeColour::textStrong,
+              {panel.getX() + 22, panel.getY() + 18, 416, 26}, juce::Justification::centredLeft, Overflow::Ellipsis);
     g.setColour(themeColour(ThemeColour::text));
     g.setFont(makeFont(type::body));
     g.drawFittedText(body, {panel.getX() + 22, panel.getY() + 52, 416, 44}, juce::Justification::topLeft, 2, 1.0f);

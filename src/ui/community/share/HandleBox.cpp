@@ -48,7 +48,7 @@ HandleBoxLayout layoutHandleBox(juce::Rectangle<int> box, const logic::HandleFie
 }
 
 void paintHandleBox(juce::Graphics& g, const HandleBoxLayout& layout, const logic::HandleField& handle,
-    const std::string& drumKey, const juce::String& typed)
+                    const std::string& drumKey, const juce::String& typed)
 {
     const auto box = layout.box;
     fillAndStrokeThemed(g, box.toFloat(), Theme::cornerRadius, ThemeColour::sheetTop, ThemeColour::divider);
@@ -58,21 +58,23 @@ void paintHandleBox(juce::Graphics& g, const HandleBoxLayout& layout, const logi
         int top = box.getY() + 10;
         const int first = std::min(std::max(box.getHeight() - 20, 0), 18);
         paintText(g, known ? "Change your handle" : "Choose a handle to share under", type::body,
-            ThemeColour::textStrong, {x, top, width, first}, juce::Justification::centredLeft, Overflow::Ellipsis);
+                  ThemeColour::textStrong, {x, top, width, first}, juce::Justification::centredLeft,
+                  Overflow::Ellipsis);
         top += first;
         const int rest = std::max(box.getBottom() - 10 - top, 0);
         top += std::min(rest, 36);
         const juce::Rectangle<int> hint(x, top, width, std::max(box.getBottom() - 10 - top, 0));
         if (!handle.error.empty()) {
-            paintText(g, fromUtf8(handle.error), smallType, ThemeColour::warning, hint, juce::Justification::centredLeft,
-                Overflow::Ellipsis);
+            paintText(g, fromUtf8(handle.error), smallType, ThemeColour::warning, hint,
+                      juce::Justification::centredLeft, Overflow::Ellipsis);
         } else {
             logic::HandleField typedField;
             typedField.setDraft(typed.toStdString());
             const auto problem = typed.isNotEmpty() ? typedField.draftError() : std::string();
-            paintText(g, problem.empty() ? juce::String("Pick any name you like; your email is never shown.")
-                                         : fromUtf8(problem),
-                smallType, ThemeColour::textMuted, hint, juce::Justification::centredLeft, Overflow::Ellipsis);
+            paintText(g,
+                      problem.empty() ? juce::String("Pick any name you like; your email is never shown.")
+                                      : fromUtf8(problem),
+                      smallType, ThemeColour::textMuted, hint, juce::Justification::centredLeft, Overflow::Ellipsis);
         }
         if (!layout.cancelLink.isEmpty())
             paintText(g, "CANCEL", linkType, ThemeColour::textMuted, layout.cancelLink, juce::Justification::centred);
@@ -82,15 +84,15 @@ void paintHandleBox(juce::Graphics& g, const HandleBoxLayout& layout, const logi
     g.setColour(drumKindColour(drumKey));
     g.fillEllipse(disc);
     paintText(g, initialsOf(handle.handle.empty() ? std::string("?") : handle.handle), initialsType,
-        ThemeColour::background, disc.toNearestInt(), juce::Justification::centred);
+              ThemeColour::background, disc.toNearestInt(), juce::Justification::centred);
     const int textX = box.getX() + 56;
     const int width = std::max(std::max(box.getWidth() - 56, 0) - layout.changeLink.getWidth() - 20, 0);
     const int G = std::max(box.getHeight() - 16, 0);
     paintText(g, known ? "Shared as " + fromUtf8(handle.handle) : juce::String("Shared under your handle"), type::body,
-        ThemeColour::textStrong, {textX, box.getY() + 8, width, G / 2}, juce::Justification::centredLeft,
-        Overflow::Ellipsis);
+              ThemeColour::textStrong, {textX, box.getY() + 8, width, G / 2}, juce::Justification::centredLeft,
+              Overflow::Ellipsis);
     paintText(g, "Your handle. Pick any name you like; your email is never shown.", smallType, ThemeColour::textMuted,
-        {textX, box.getY() + 8 + G / 2, width, G - G / 2}, juce::Justification::centredLeft, Overflow::Ellipsis);
+              {textX, box.getY() + 8 + G / 2, width, G - G / 2}, juce::Justification::centredLeft, Overflow::Ellipsis);
     paintText(g, "CHANGE", linkType, ThemeColour::accent, layout.changeLink, juce::Justification::centredRight);
 }
 

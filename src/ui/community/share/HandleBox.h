@@ -23,6 +23,6 @@ int handleBoxHeight(const logic::HandleField&) noexcept;
 HandleBoxLayout layoutHandleBox(juce::Rectangle<int> box, const logic::HandleField&, int saveBestWidth);
 /// `typed` is the text in the field, for its hint line.
 void paintHandleBox(juce::Graphics&, const HandleBoxLayout&, const logic::HandleField&, const std::string& drumKey,
-    const juce::String& typed);
+                    const juce::String& typed);
 
 } // namespace bt6::ui::community

@@ -10,8 +10,8 @@ namespace bt6::ui::community {
 namespace {
 
 using logic::RefusalAction;
-using logic::SheetStage;
 using logic::ShareStep;
+using logic::SheetStage;
 
 constexpr TypeSpec smallType{13.5f, 400, 0.0f};
 constexpr TypeSpec numberType{12.0f, 700, 1.0f};
@@ -26,7 +26,7 @@ struct NextStep {
 const NextStep nextSteps[] = {
     {"1", "Live in a minute or two", "As soon as it\xE2\x80\x99s processed, everyone can find it in the Community."},
     {"2", "Brontal tells you when it\xE2\x80\x99s live",
-        "A note appears on the Library tab, and My Shares shows its gets and likes."},
+     "A note appears on the Library tab, and My Shares shows its gets and likes."},
     {"3", "Share a new version any time", "Share the same QUB again; everyone who got it sees UPDATE."},
 };
 
@@ -42,7 +42,7 @@ juce::Rectangle<int> slice(juce::Rectangle<int>& rest, int height)
 }
 
 void drawOutcome(juce::Graphics& g, juce::Rectangle<int> r, ThemeColour colour, const juce::String& title,
-    const juce::String& message)
+                 const juce::String& message)
 {
     const juce::Rectangle<float> disc(static_cast<float>(r.getX()), static_cast<float>(r.getY()), 44.0f, 44.0f);
     g.setColour(themeColour(colour, 41));
@@ -57,7 +57,8 @@ void drawOutcome(juce::Graphics& g, juce::Rectangle<int> r, ThemeColour colour, 
     g.setColour(themeColour(ThemeColour::textStrong));
     g.setFont(makeFont(type::title));
     g.drawFittedText(title, titleBox, juce::Justification::centredLeft, 1, 0.9f);
-    const auto messageBox = juce::Rectangle<int>(r.getX(), titleBox.getBottom() + 6, r.getWidth(), 48).getIntersection(r);
+    const auto messageBox =
+        juce::Rectangle<int>(r.getX(), titleBox.getBottom() + 6, r.getWidth(), 48).getIntersection(r);
     g.setColour(themeColour(ThemeColour::text));
     g.setFont(makeFont(type::body));
     g.drawFittedText(message, messageBox, juce::Justification::topLeft, 2, 1.0f);
@@ -93,7 +94,7 @@ void SendProgress::refresh()
     case SheetStage::duplicate: text = model.duplicateOfId().empty() ? "" : "VIEW"; break;
     case SheetStage::refused:
         text = model.refusalAction == RefusalAction::tryAgain ? "TRY AGAIN"
-            : model.refusalAction == RefusalAction::signIn   ? "SIGN IN"
+               : model.refusalAction == RefusalAction::signIn ? "SIGN IN"
                                                               : "";
         break;
     default: break;
@@ -101,8 +102,8 @@ void SendProgress::refresh()
     if (text.isNotEmpty())
         actionButton.setCaption(text);
     actionButton.setVisible(text.isNotEmpty());
-    mySharesButton.setVisible(hooks.viewMyShares
-        && (model.stage == SheetStage::sending || model.stage == SheetStage::live));
+    mySharesButton.setVisible(hooks.viewMyShares &&
+                              (model.stage == SheetStage::sending || model.stage == SheetStage::live));
     resized();
     repaint();
 }
@@ -152,8 +153,8 @@ void SendProgress::paint(juce::Graphics& g)
         return;
     const int G = std::max(0, std::max(0, p.getHeight() - 76) - 70);
     drawSidePanel(g, {p.getX(), p.getY() + 76, p.getWidth(), G}, 400);
-    drawShareCard(g, {p.getX() + 24, p.getY() + 102, 352, 226}, 150, model.previewPeaks(), model.drum, model.validatedName(),
-        model.byline(), nullptr, false);
+    drawShareCard(g, {p.getX() + 24, p.getY() + 102, 352, 226}, 150, model.previewPeaks(), model.drum,
+                  model.validatedName(), model.byline(), nullptr, false);
     const juce::Rectangle<int> r(p.getX() + 440, p.getY() + 110, std::max(0, p.getWidth() - 480), std::max(0, G - 68));
     const auto name = fromUtf8(model.validatedName());
     switch (model.stage) {
@@ -162,14 +163,15 @@ void SendProgress::paint(juce::Graphics& g)
         drawOutcome(g, r, ThemeColour::positive, name + " is live", "Everyone can find it in the Community now.");
         break;
     case SheetStage::duplicate:
-        drawOutcome(g, r, ThemeColour::warning, fromUtf8(model.duplicateNote()),
+        drawOutcome(
+            g, r, ThemeColour::warning, fromUtf8(model.duplicateNote()),
             "A QUB with exactly these samples is already in the Community, so this one wasn't shared. Nothing was "
             "changed on your computer.");
         break;
     case SheetStage::refused:
         drawOutcome(g, r, ThemeColour::warning,
-            model.refusalAction == RefusalAction::signIn ? "Not shared yet" : "It wasn't shared",
-            fromUtf8(model.refusalText));
+                    model.refusalAction == RefusalAction::signIn ? "Not shared yet" : "It wasn't shared",
+                    fromUtf8(model.refusalText));
         break;
     default: break;
     }
@@ -179,8 +181,8 @@ void SendProgress::paint(juce::Graphics& g)
     else if (model.stage == SheetStage::live)
         hint = "Share a new version of it any time from the same QUB.";
     paintText(g, hint, smallType, ThemeColour::textMuted,
-        {p.getX() + 24, p.getBottom() - 70, std::max(0, closeButton.getX() - 12 - (p.getX() + 24)), 70},
-        juce::Justification::centredLeft, Overflow::Ellipsis);
+              {p.getX() + 24, p.getBottom() - 70, std::max(0, closeButton.getX() - 12 - (p.getX() + 24)), 70},
+              juce::Justification::centredLeft, Overflow::Ellipsis);
 }
 
 void SendProgress::drawSending(juce::Graphics& g, juce::Rectangle<int> area) const
@@ -189,7 +191,7 @@ void SendProgress::drawSending(juce::Graphics& g, juce::Rectangle<int> area) con
     const bool sent = isSent(model);
     drawSectionLabel(g, slice(rest, 18), sent ? "SENT" : "SENDING", static_cast<int>(ThemeColour::accent));
     paintText(g, fromUtf8(model.validatedName()), type::title, ThemeColour::textStrong, slice(rest, 34),
-        juce::Justification::centredLeft, Overflow::Ellipsis);
+              juce::Justification::centredLeft, Overflow::Ellipsis);
     slice(rest, 18);
     const auto bar = slice(rest, 10);
     const float bh = static_cast<float>(bar.getHeight());
@@ -199,8 +201,8 @@ void SendProgress::drawSending(juce::Graphics& g, juce::Rectangle<int> area) con
     int percent = 0;
     if (model.progressStep == ShareStep::uploading)
         percent = model.totalBytes == 0
-            ? 0
-            : static_cast<int>(std::min<std::uint64_t>(100, model.sentBytes * 100 / model.totalBytes));
+                      ? 0
+                      : static_cast<int>(std::min<std::uint64_t>(100, model.sentBytes * 100 / model.totalBytes));
     else if (model.progressStep >= ShareStep::completing)
         percent = 100;
     if (percent > 0) {
@@ -212,9 +214,9 @@ void SendProgress::drawSending(juce::Graphics& g, juce::Rectangle<int> area) con
     const auto caption = slice(rest, 20);
     const auto now = hooks.nowMs ? hooks.nowMs() : static_cast<std::uint64_t>(juce::Time::getMillisecondCounter());
     paintText(g, fromUtf8(model.progressText()), smallType, ThemeColour::textMuted, caption,
-        juce::Justification::centredLeft, Overflow::Ellipsis);
+              juce::Justification::centredLeft, Overflow::Ellipsis);
     paintText(g, fromUtf8(model.etaText(now)), smallType, ThemeColour::textMuted, caption,
-        juce::Justification::centredRight, Overflow::Ellipsis);
+              juce::Justification::centredRight, Overflow::Ellipsis);
     slice(rest, 26);
     g.setColour(themeColour(ThemeColour::divider));
     g.fillRect(slice(rest, 1));
@@ -228,12 +230,13 @@ void SendProgress::drawSending(juce::Graphics& g, juce::Rectangle<int> area) con
         g.fillEllipse(disc);
         g.setColour(themeColour(ThemeColour::outline));
         g.drawEllipse(disc.reduced(0.5f), 1.0f);
-        paintText(g, step.number, numberType, ThemeColour::textStrong, disc.toNearestInt(), juce::Justification::centred);
+        paintText(g, step.number, numberType, ThemeColour::textStrong, disc.toNearestInt(),
+                  juce::Justification::centred);
         const int w = std::max(0, row.getWidth() - 44);
-        paintText(g, fromUtf8(step.title), type::bodyStrong, ThemeColour::textStrong, {row.getX() + 44, row.getY(), w, 22},
-            juce::Justification::centredLeft, Overflow::Ellipsis);
+        paintText(g, fromUtf8(step.title), type::bodyStrong, ThemeColour::textStrong,
+                  {row.getX() + 44, row.getY(), w, 22}, juce::Justification::centredLeft, Overflow::Ellipsis);
         paintText(g, fromUtf8(step.description), smallType, ThemeColour::textMuted,
-            {row.getX() + 44, row.getY() + 22, w, 20}, juce::Justification::centredLeft, Overflow::Ellipsis);
+                  {row.getX() + 44, row.getY() + 22, w, 20}, juce::Justification::centredLeft, Overflow::Ellipsis);
     }
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/community/share/ShareSheetHooks.h"
 #include "ui/community/logic/ShareSheetModel.h"
+#include "ui/community/share/ShareSheetHooks.h"
 #include "ui/widgets/buttons/B6Button.h"
 
 namespace bt6::ui::community {

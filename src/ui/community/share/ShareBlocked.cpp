@@ -20,7 +20,7 @@ struct OptionRow {
 const OptionRow optionRows[] = {
     {"Share without them", nullptr},
     {"Replace them in the QUB editor",
-        "Opens the QUB editor on this QUB with those samples selected, so you can swap in your own recordings."},
+     "Opens the QUB editor on this QUB with those samples selected, so you can swap in your own recordings."},
     {"I think this is a mistake", "Write to support with the QUB\xE2\x80\x99s name and we\xE2\x80\x99ll look into it."},
 };
 
@@ -125,26 +125,28 @@ void ShareBlocked::paint(juce::Graphics& g)
     const int e = p.getX() + 502, c = std::max(0, p.getWidth() - 534);
     const int t = p.getY() + 104, i = std::max(0, G - 56), j = std::min(i, 78);
     g.setColour(themeColour(ThemeColour::warning, 36));
-    g.fillRoundedRectangle(static_cast<float>(e), p.getY() + 106.0f, 44.0f, 44.0f, std::min(22.0f, Theme::cornerRadius));
+    g.fillRoundedRectangle(static_cast<float>(e), p.getY() + 106.0f, 44.0f, 44.0f,
+                           std::min(22.0f, Theme::cornerRadius));
     drawBlockedShield(g, {e + 10.0f, p.getY() + 116.0f, 24.0f, 24.0f});
     paintText(g, fromUtf8(model.excludedCountText()), type::title, ThemeColour::textStrong,
-        {e + 60, t, std::max(0, c - 60), std::min(j, 26)}, juce::Justification::centredLeft, Overflow::Ellipsis);
+              {e + 60, t, std::max(0, c - 60), std::min(j, 26)}, juce::Justification::centredLeft, Overflow::Ellipsis);
     g.setColour(themeColour(ThemeColour::text));
     g.setFont(makeFont(smallType));
     g.drawFittedText("They match a library sold in the Brontal Store. Store libraries are yours to use in your music, "
                      "but not to share. Nothing was published.",
-        {e + 60, t + std::min(j, 26), std::max(0, c - 60), std::max(0, std::min(j - 26, 44))},
-        juce::Justification::topLeft, 2, 1.0f);
+                     {e + 60, t + std::min(j, 26), std::max(0, c - 60), std::max(0, std::min(j - 26, 44))},
+                     juce::Justification::topLeft, 2, 1.0f);
 
     const int below = i - j, gap = std::min(below, 12);
     const juce::Rectangle<int> box(e, t + j + gap, c, std::max(0, std::min(below - gap, 78)));
     fillAndStrokeThemed(g, box.toFloat(), Theme::cornerRadius, ThemeColour::raised, ThemeColour::divider);
-    auto inner = juce::Rectangle<int>(box.getX() + 16, box.getY() + 12, std::max(0, c - 32), std::max(0, box.getHeight() - 12));
+    auto inner =
+        juce::Rectangle<int>(box.getX() + 16, box.getY() + 12, std::max(0, c - 32), std::max(0, box.getHeight() - 12));
     drawSectionLabel(g, slice(inner, 16), "MATCHES", static_cast<int>(ThemeColour::textMuted));
     paintText(g, "A Brontal Store library", type::body, ThemeColour::textStrong, slice(inner, 22),
-        juce::Justification::centredLeft, Overflow::Ellipsis);
+              juce::Justification::centredLeft, Overflow::Ellipsis);
     paintText(g, fromUtf8(model.excludedWhereText()), smallType, ThemeColour::textMuted, slice(inner, 20),
-        juce::Justification::centredLeft, Overflow::Ellipsis);
+              juce::Justification::centredLeft, Overflow::Ellipsis);
     drawSectionLabel(g, {e, box.getBottom() + 20, c, 16}, "WHAT YOU CAN DO", static_cast<int>(ThemeColour::textMuted));
 
     const int reserve = std::max(0, c - 32 - shareWithoutButton.getWidth() - 24);
@@ -155,18 +157,18 @@ void ShareBlocked::paint(juce::Graphics& g)
         g.fillRoundedRectangle(area.toFloat(), Theme::cornerRadius);
         g.setColour(lit ? themeColour(ThemeColour::accent, 128) : themeColour(ThemeColour::divider));
         g.drawRoundedRectangle(area.getX() + 0.5f, area.getY() + 0.5f, std::max(0.0f, c - 1.0f), 73.0f,
-            Theme::cornerRadius, 1.0f);
+                               Theme::cornerRadius, 1.0f);
         const auto& option = optionRows[row];
         paintText(g, fromUtf8(option.title), type::bodyStrong, ThemeColour::textStrong,
-            {e + 16, area.getY() + 10, reserve, 22}, juce::Justification::centredLeft, Overflow::Ellipsis);
+                  {e + 16, area.getY() + 10, reserve, 22}, juce::Justification::centredLeft, Overflow::Ellipsis);
         g.setColour(themeColour(ThemeColour::textMuted));
         g.setFont(makeFont(smallType));
         g.drawFittedText(fromUtf8(option.description != nullptr ? option.description : model.withoutExplanation()),
-            {e + 16, area.getY() + 32, reserve, 32}, juce::Justification::topLeft, 2, 1.0f);
+                         {e + 16, area.getY() + 32, reserve, 32}, juce::Justification::topLeft, 2, 1.0f);
     }
     paintText(g, "If a shared QUB turns out to hold Store samples later, it comes down.", smallType,
-        ThemeColour::textMuted, {p.getX() + 24, p.getBottom() - 70, std::max(0, p.getWidth() - 48), 70},
-        juce::Justification::centredLeft, Overflow::Ellipsis);
+              ThemeColour::textMuted, {p.getX() + 24, p.getBottom() - 70, std::max(0, p.getWidth() - 48), 70},
+              juce::Justification::centredLeft, Overflow::Ellipsis);
 }
 
 void ShareBlocked::drawMatchList(juce::Graphics& g, juce::Rectangle<int> area) const
@@ -176,8 +178,8 @@ void ShareBlocked::drawMatchList(juce::Graphics& g, juce::Rectangle<int> area) c
     slice(rest, 14);
     const int x = area.getX(), w = area.getWidth(), listTop = rest.getY(), g0 = rest.getHeight();
     if (!model.storeMatch) {
-        paintText(g, "Finding those samples\xE2\x80\xA6", smallType, ThemeColour::textMuted, {x, listTop, w, std::min(g0, 20)},
-            juce::Justification::centredLeft, Overflow::Ellipsis);
+        paintText(g, "Finding those samples\xE2\x80\xA6", smallType, ThemeColour::textMuted,
+                  {x, listTop, w, std::min(g0, 20)}, juce::Justification::centredLeft, Overflow::Ellipsis);
         return;
     }
     const int perRow = std::max(1, (w + 3) / dotPitch);
@@ -193,20 +195,21 @@ void ShareBlocked::drawMatchList(juce::Graphics& g, juce::Rectangle<int> area) c
         const juce::Rectangle<int> header(x, top, w, std::min(22, block));
         const auto label = group.name.empty() ? "Articulation " + std::to_string(group.number) : group.name;
         paintText(g, fromUtf8(label), type::body, ThemeColour::textStrong, header, juce::Justification::centredLeft,
-            Overflow::Ellipsis);
+                  Overflow::Ellipsis);
         if (group.matchedCount > 0)
             paintText(g, juce::String(group.matchedCount) + fromUtf8(" can\xE2\x80\x99t be shared"), smallType,
-                ThemeColour::warning, header, juce::Justification::centredRight, Overflow::Ellipsis);
+                      ThemeColour::warning, header, juce::Justification::centredRight, Overflow::Ellipsis);
         else
             paintText(g, juce::String(count) + " fine", smallType, ThemeColour::textMuted, header,
-                juce::Justification::centredRight, Overflow::Ellipsis);
+                      juce::Justification::centredRight, Overflow::Ellipsis);
         {
             juce::Graphics::ScopedSaveState state(g);
             const int dotsTop = top + 22 + 6;
             g.reduceClipRegion(juce::Rectangle<int>(x, dotsTop, w, std::max(0, top + block - dotsTop)));
             for (int k = 0; k < count; ++k)
-                fillDotAt(g, static_cast<float>(x + (k % perRow) * dotPitch), static_cast<float>(dotsTop + (k / perRow) * dotPitch),
-                    group.entries[static_cast<std::size_t>(k)].matched ? matched : fine);
+                fillDotAt(g, static_cast<float>(x + (k % perRow) * dotPitch),
+                          static_cast<float>(dotsTop + (k / perRow) * dotPitch),
+                          group.entries[static_cast<std::size_t>(k)].matched ? matched : fine);
         }
         top += block;
         v -= block;
@@ -218,7 +221,7 @@ void ShareBlocked::drawMatchList(juce::Graphics& g, juce::Rectangle<int> area) c
     const int lineY = zoneTop + 8, lineH = g0 < 28 ? std::max(0, g0 - 8 - 8) : 11;
     int lx = x;
     for (const auto& [colour, text] : {std::pair{matched, juce::String::fromUTF8("Can\xE2\x80\x99t be shared")},
-             std::pair{fine, juce::String("Fine to share")}}) {
+                                       std::pair{fine, juce::String("Fine to share")}}) {
         fillDotAt(g, static_cast<float>(lx), lineY + (lineH - dotSize) / 2.0f, colour);
         lx += dotSize + 8;
         const int tw = textWidthCeil(text, smallType) + 2;

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "ui/community/logic/ShareSheetModel.h"
 #include "ui/community/share/EditorAskCard.h"
 #include "ui/community/share/ShareSheetHooks.h"
-#include "ui/community/logic/ShareSheetModel.h"
 #include "ui/widgets/buttons/B6Button.h"
 
 namespace bt6::ui::community {

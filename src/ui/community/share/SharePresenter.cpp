@@ -1,7 +1,7 @@
 #include "ui/community/share/SharePresenter.h"
 
-#include "ui/community/share/EditorAskCard.h"
 #include "ui/community/ShareLayer.h"
+#include "ui/community/share/EditorAskCard.h"
 #include "ui/community/share/ShareSheet.h"
 
 namespace bt6::ui::community {
@@ -20,7 +20,7 @@ void LayerPresenter::showSheet(logic::ShareSheetModel& model, ShareSheetHooks ho
 }
 
 void LayerPresenter::showEditorAsk(const std::string& text, std::function<void()> onAccept,
-    std::function<void()> onCancel)
+                                   std::function<void()> onCancel)
 {
     auto card = std::make_unique<FixAskCard>();
     card->setBody(text);

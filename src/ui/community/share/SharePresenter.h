@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/community/share/ShareSheetHooks.h"
 #include "ui/community/logic/ShareSheetModel.h"
+#include "ui/community/share/ShareSheetHooks.h"
 
 #include <functional>
 #include <string>
@@ -23,7 +23,7 @@ public:
     virtual void showSheet(logic::ShareSheetModel& model, ShareSheetHooks hooks) = 0;
     /// Shows the card that asks before the set editor opens; Escape cancels it.
     virtual void showEditorAsk(const std::string& text, std::function<void()> onAccept,
-        std::function<void()> onCancel) = 0;
+                               std::function<void()> onCancel) = 0;
     /// The shown sheet reads its model again.
     virtual void refreshSheet() = 0;
     /// Closes what is shown once the current message is handled, unless another card came meanwhile.
@@ -41,7 +41,7 @@ public:
     Shown shown() const override;
     void showSheet(logic::ShareSheetModel& model, ShareSheetHooks hooks) override;
     void showEditorAsk(const std::string& text, std::function<void()> onAccept,
-        std::function<void()> onCancel) override;
+                       std::function<void()> onCancel) override;
     void refreshSheet() override;
     void closeLater() override;
     void close() override;

@@ -34,8 +34,8 @@ bool isUploadCopyName(const std::string& name)
     if (dash == std::string::npos || !name.ends_with(".qub"))
         return false;
     const auto digits = name.substr(dash + 2, name.size() - dash - 2 - 4);
-    return cs::isCommunityId(name.substr(0, dash)) && !digits.empty()
-        && std::ranges::all_of(digits, [](char c) { return c >= '0' && c <= '9'; });
+    return cs::isCommunityId(name.substr(0, dash)) && !digits.empty() &&
+           std::ranges::all_of(digits, [](char c) { return c >= '0' && c <= '9'; });
 }
 
 bool isWithoutCopyName(const std::string& name)
@@ -48,9 +48,8 @@ bool isWithoutCopyName(const std::string& name)
 ShareService::ShareService(Env environment, std::string folder)
     : env(std::move(environment)),
       dataFolder(folder.empty() ? paths::appDataFolder().getFullPathName().toStdString() : std::move(folder)),
-      ledger(dataFolder + "/shared-community.txt"), pool(juce::ThreadPoolOptions{}
-                                                              .withThreadName("bt6-t31")
-                                                              .withNumberOfThreads(2))
+      ledger(dataFolder + "/shared-community.txt"),
+      pool(juce::ThreadPoolOptions{}.withThreadName("bt6-t31").withNumberOfThreads(2))
 {
     if (env.layer != nullptr)
         env.layer->setOnClosed([this] {
@@ -324,8 +323,8 @@ void ShareService::finish(Session& session, cs::ShareOutcome outcome)
     auto copy = std::exchange(session.copyPath, std::string());
     model.setUploadPath({});
     model.applyOutcome(outcome);
-    session.outcomeSeen = shownSession == &session && env.layer != nullptr
-        && env.layer->shown() != SharePresenter::Shown::nothing;
+    session.outcomeSeen =
+        shownSession == &session && env.layer != nullptr && env.layer->shown() != SharePresenter::Shown::nothing;
     noteSession(session);
 
     if (model.stage == SheetStage::storeSamples && model.outcome && model.outcome->serverRefusal)
@@ -337,12 +336,12 @@ void ShareService::finish(Session& session, cs::ShareOutcome outcome)
         if (auto* community = host()) {
             Weak token = alive;
             community->fetchQub(model.duplicateOfId(),
-                [this, token, target = &session](cs::CommunityStatus status, cs::QubDetail detail) {
-                    if (token.expired() || !isKnown(target) || !status.ok())
-                        return;
-                    target->model.duplicateName = detail.name;
-                    refresh();
-                });
+                                [this, token, target = &session](cs::CommunityStatus status, cs::QubDetail detail) {
+                                    if (token.expired() || !isKnown(target) || !status.ok())
+                                        return;
+                                    target->model.duplicateName = detail.name;
+                                    refresh();
+                                });
         }
     refresh();
 }

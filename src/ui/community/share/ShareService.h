@@ -4,8 +4,8 @@
 #include "store/FileLedger.h"
 #include "store/community/CommunityHost.h"
 #include "ui/community/cards/LiveNote.h"
-#include "ui/community/share/SharePresenter.h"
 #include "ui/community/logic/ShareSheetModel.h"
+#include "ui/community/share/SharePresenter.h"
 #include "ui/widgets/services/FileChoosers.h"
 
 #include <juce_events/juce_events.h>
@@ -88,7 +88,7 @@ public:
     void shareNewVersion(const std::string& id, const std::string& name);
     void fixShare(const std::string& id, const std::string& name, const std::optional<cs::Refusal>& refusal);
     void showShareDetails(const std::string& id, const std::string& name, cs::ShareState state,
-        const std::optional<cs::Refusal>& refusal);
+                          const std::optional<cs::Refusal>& refusal);
 
     void showSession(Session& session);
     /// Reopens the newest session whose finished outcome was not seen and that has a pill to show.

@@ -2,8 +2,8 @@
 
 #include "ui/community/DrawingKit.h"
 #include "ui/community/PlainEscape.h"
-#include "ui/community/share/SheetPieces.h"
 #include "ui/community/logic/CommunityTexts.h"
+#include "ui/community/share/SheetPieces.h"
 #include "ui/widgets/theme/Paint.h"
 
 #include <algorithm>
@@ -26,8 +26,8 @@ struct DrumRow {
     int marker;
 };
 
-constexpr DrumRow drumRows[] = {{"kick", "KICK", 0}, {"snare", "SNARE", 1}, {"hh", "HI-HAT", 2}, {"tom", "TOMS", 3},
-    {"cymbal", "CYMBALS", 4}, {"other", "PERC", -1}};
+constexpr DrumRow drumRows[] = {{"kick", "KICK", 0}, {"snare", "SNARE", 1},    {"hh", "HI-HAT", 2},
+                                {"tom", "TOMS", 3},  {"cymbal", "CYMBALS", 4}, {"other", "PERC", -1}};
 
 const char* footerMessage(SheetProblem problem)
 {
@@ -110,8 +110,8 @@ ShareSheet::ShareSheet(logic::ShareSheetModel& shared, ShareSheetHooks given)
             hooks.send();
     };
     for (juce::Component* child : {static_cast<juce::Component*>(&save), static_cast<juce::Component*>(&cancel),
-             static_cast<juce::Component*>(&share), static_cast<juce::Component*>(&progress),
-             static_cast<juce::Component*>(&blocked)})
+                                   static_cast<juce::Component*>(&share), static_cast<juce::Component*>(&progress),
+                                   static_cast<juce::Component*>(&blocked)})
         addChildComponent(*child);
 
     setName("Share to the Community");
@@ -160,8 +160,8 @@ void ShareSheet::refresh()
     share.setEnabled(e && model.problem() == SheetProblem::none);
 
     const auto stage = model.stage;
-    progress.setVisible(stage == SheetStage::sending || stage == SheetStage::live || stage == SheetStage::duplicate
-        || stage == SheetStage::refused);
+    progress.setVisible(stage == SheetStage::sending || stage == SheetStage::live || stage == SheetStage::duplicate ||
+                        stage == SheetStage::refused);
     blocked.setVisible(stage == SheetStage::storeSamples);
     if (progress.isVisible())
         progress.refresh();
@@ -345,7 +345,8 @@ void ShareSheet::paint(juce::Graphics& g)
     if (model.stage == SheetStage::storeSamples) {
         const auto pill = fromUtf8(model.validatedName()).toUpperCase();
         const int tw = textWidthCeil(pill, chipType);
-        drawPill(g, juce::Rectangle<int>(x + 24 + textWidthCeil(title, headerTitleType) + 18, y + 25, tw + 28, 26).toFloat(),
+        drawPill(
+            g, juce::Rectangle<int>(x + 24 + textWidthCeil(title, headerTitleType) + 18, y + 25, tw + 28, 26).toFloat(),
             pill, chipType, themeColour(ThemeColour::text), themeColour(ThemeColour::outline),
             themeColour(ThemeColour::raised));
     } else {
@@ -353,14 +354,14 @@ void ShareSheet::paint(juce::Graphics& g)
         std::array<S, 3> steps{S::current, S::ahead, S::ahead};
         if (model.stage == SheetStage::live)
             steps = {S::done, S::done, S::current};
-        else if (model.stage == SheetStage::sending || model.stage == SheetStage::duplicate
-            || model.stage == SheetStage::refused)
+        else if (model.stage == SheetStage::sending || model.stage == SheetStage::duplicate ||
+                 model.stage == SheetStage::refused)
             steps = {S::done, S::current, S::ahead};
         drawShareSteps(g, {x, y, std::max(w - 86, 0), sheetHeaderHeight}, steps);
     }
     if (model.stage == SheetStage::preparing)
         paintText(g, fromUtf8("Reading the QUB\xE2\x80\xA6"), type::body, ThemeColour::textMuted,
-            {x, y + 76, w, std::max(h - 146, 0)}, juce::Justification::centred);
+                  {x, y + 76, w, std::max(h - 146, 0)}, juce::Justification::centred);
     else if (editing())
         paintForm(g, panel);
 }
@@ -371,17 +372,19 @@ void ShareSheet::paintForm(juce::Graphics& g, juce::Rectangle<int> panel)
     const auto muted = static_cast<int>(ThemeColour::textMuted);
     drawSidePanel(g, {x, y + 76, w, std::max(h - 146, 0)}, 400);
     drawSectionLabel(g, {x + 24, y + 98, leftWidth, 16}, "HOW OTHERS WILL SEE IT", muted);
-    drawShareCard(g, card, cardWaveHeight, model.previewPeaks(), model.drum, model.validatedName(), model.byline(), &cardPlay, true);
+    drawShareCard(g, card, cardWaveHeight, model.previewPeaks(), model.drum, model.validatedName(), model.byline(),
+                  &cardPlay, true);
     drawSectionLabel(g, previewRow, "PREVIEW HIT", muted);
     drawSectionLabel(g, coverRow, "COVER", muted);
     fillAndStrokeThemed(g, coverBox.toFloat(), Theme::cornerRadius, ThemeColour::accentWash, ThemeColour::accent);
     const int half = coverBox.getHeight() / 2;
     paintText(g, "Drawn from the sound", type::bodyStrong, ThemeColour::textStrong,
-        {coverBox.getX(), coverBox.getY() + 6, coverBox.getWidth(), std::max(coverBox.getHeight() - half - 6, 0)},
-        juce::Justification::centredBottom);
+              {coverBox.getX(), coverBox.getY() + 6, coverBox.getWidth(), std::max(coverBox.getHeight() - half - 6, 0)},
+              juce::Justification::centredBottom);
     paintText(g, "Its own waveform, as everyone will see it", smallType, ThemeColour::textMuted,
-        {coverBox.getX(), coverBox.getY() + half + 2, coverBox.getWidth(), std::max(coverBox.getHeight() - half - 2, 0)},
-        juce::Justification::centredTop);
+              {coverBox.getX(), coverBox.getY() + half + 2, coverBox.getWidth(),
+               std::max(coverBox.getHeight() - half - 2, 0)},
+              juce::Justification::centredTop);
 
     if (const auto notes = model.privacyNotes(); !notes.empty()) {
         auto rest = notesArea;
@@ -399,7 +402,7 @@ void ShareSheet::paintForm(juce::Graphics& g, juce::Rectangle<int> panel)
     drawSectionLabel(g, nameRow, "NAME", muted);
     if (const auto error = logic::nameError(model.name); !model.name.empty() && !error.empty())
         paintText(g, fromUtf8(error), smallType, ThemeColour::warning, nameRow, juce::Justification::centredRight,
-            Overflow::Ellipsis);
+                  Overflow::Ellipsis);
     drawSectionLabel(g, drumRow, "DRUM", muted);
     drawSectionLabel(g, tagsRow, "TAGS", muted);
     paintTagBox(g, tagLayout, model.tags);
@@ -407,17 +410,19 @@ void ShareSheet::paintForm(juce::Graphics& g, juce::Rectangle<int> panel)
     drawSectionLabel(g, descriptionRow, "DESCRIPTION", muted);
     if (const auto error = model.descriptionError(); !error.empty())
         paintText(g, fromUtf8(error), smallType, ThemeColour::warning, descriptionRow,
-            juce::Justification::centredRight, Overflow::Ellipsis);
+                  juce::Justification::centredRight, Overflow::Ellipsis);
     paintHandleBox(g, handleLayout, model.handle, model.drum, handleField.getText());
 
     drawCheckBox(g, juce::Rectangle<int>(rights.getX(), rights.getY() + 2, 18, 18).toFloat(), model.rightsConfirmed);
-    paintText(g, "I recorded these samples myself, or I have the right to share them.", type::body, ThemeColour::textStrong,
+    paintText(
+        g, "I recorded these samples myself, or I have the right to share them.", type::body, ThemeColour::textStrong,
         {rights.getX() + 30, rights.getY(), std::max(rights.getWidth() - 30, 0), std::min(rights.getHeight(), 22)},
         juce::Justification::centredLeft, Overflow::Ellipsis);
     paintText(g, "Everyone can use shared QUBs in their music. Nobody can sell them as samples.", smallType,
-        ThemeColour::textMuted,
-        {rights.getX() + 30, rights.getY() + 22, std::max(rights.getWidth() - 30, 0), std::max(std::min(rights.getHeight() - 22, 20), 0)},
-        juce::Justification::centredLeft, Overflow::Ellipsis);
+              ThemeColour::textMuted,
+              {rights.getX() + 30, rights.getY() + 22, std::max(rights.getWidth() - 30, 0),
+               std::max(std::min(rights.getHeight() - 22, 20), 0)},
+              juce::Justification::centredLeft, Overflow::Ellipsis);
 
     const int footerX = std::min(cancel.getX() - 16, x + 24);
     const juce::Rectangle<int> footer(footerX, y + h - 70, std::max(cancel.getX() - 16 - (x + 24), 0), 70);
@@ -425,13 +430,13 @@ void ShareSheet::paintForm(juce::Graphics& g, juce::Rectangle<int> panel)
     if (const char* message = footerMessage(model.problem())) {
         const int c = textWidthCeil(message, smallType) + 4;
         paintText(g, message, smallType, ThemeColour::warning,
-            {footer.getRight() - c, footer.getY(), c, footer.getHeight()}, juce::Justification::centredRight);
+                  {footer.getRight() - c, footer.getY(), c, footer.getHeight()}, juce::Justification::centredRight);
         paintText(g, size, smallType, ThemeColour::textMuted,
-            {footer.getX(), footer.getY(), std::max(footer.getWidth() - c - 16, 0), footer.getHeight()},
-            juce::Justification::centredLeft, Overflow::Ellipsis);
+                  {footer.getX(), footer.getY(), std::max(footer.getWidth() - c - 16, 0), footer.getHeight()},
+                  juce::Justification::centredLeft, Overflow::Ellipsis);
     } else {
         paintText(g, size, smallType, ThemeColour::textMuted, footer, juce::Justification::centredLeft,
-            Overflow::Ellipsis);
+                  Overflow::Ellipsis);
     }
 }
 

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "ui/community/logic/ShareSheetModel.h"
 #include "ui/community/share/HandleBox.h"
 #include "ui/community/share/SendProgress.h"
 #include "ui/community/share/ShareBlocked.h"
 #include "ui/community/share/ShareSheetHooks.h"
 #include "ui/community/share/TagEditor.h"
-#include "ui/community/logic/ShareSheetModel.h"
 #include "ui/widgets/buttons/B6Chip.h"
 #include "ui/widgets/buttons/B6IconButton.h"
 

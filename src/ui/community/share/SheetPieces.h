@@ -26,15 +26,15 @@ void drawSheetBackdrop(juce::Graphics&, juce::Rectangle<int> whole, juce::Rectan
 void drawSidePanel(juce::Graphics&, juce::Rectangle<int> body, int columnWidth);
 /// The title, and a subtitle below it unless that is empty.
 void drawSheetHeader(juce::Graphics&, juce::Rectangle<int> header, const juce::String& title,
-    const juce::String& subtitle);
+                     const juce::String& subtitle);
 void drawSectionLabel(juce::Graphics&, juce::Rectangle<int> area, const juce::String& text, int themeColourIndex);
 /// DETAILS, SEND and SHARED, right-aligned in the area; a narrow area does not shrink them.
 void drawShareSteps(juce::Graphics&, juce::Rectangle<int> area, std::array<StepState, 3> steps);
 void drawCheckBox(juce::Graphics&, juce::Rectangle<float> box, bool ticked);
 /// How the set will look to others. `playButton`, when given, receives the play button's box (empty without one).
 void drawShareCard(juce::Graphics&, juce::Rectangle<int> card, int waveHeight, const std::vector<std::uint8_t>& peaks,
-    const std::string& drumKey, const std::string& name, const std::string& subtitle,
-    juce::Rectangle<int>* playButton, bool showPlayButton);
+                   const std::string& drumKey, const std::string& name, const std::string& subtitle,
+                   juce::Rectangle<int>* playButton, bool showPlayButton);
 
 void styleSheetField(juce::TextEditor&, const juce::String& placeholder, bool multiLine);
 /// A field that sits inside the tag box without a frame of its own.

@@ -20,21 +20,22 @@ juce::File fileAt(const std::string& path)
 
 bool isExistingFile(const std::string& path)
 {
-    return !path.empty() && juce::File::isAbsolutePath(juce::String::fromUTF8(path.c_str()))
-        && fileAt(path).existsAsFile();
+    return !path.empty() && juce::File::isAbsolutePath(juce::String::fromUTF8(path.c_str())) &&
+           fileAt(path).existsAsFile();
 }
 
 std::string hexMilliseconds()
 {
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-        std::chrono::system_clock::now().time_since_epoch()).count();
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
     return juce::String::toHexString(static_cast<juce::int64>(ms)).toStdString();
 }
 
 } // namespace
 
 void ShareService::withSharedFile(const std::string& id, const std::string& name,
-    std::function<void(std::string)> action)
+                                  std::function<void(std::string)> action)
 {
     for (const auto& path : ledger.pathsOf(id))
         if (isExistingFile(path)) {
@@ -45,20 +46,22 @@ void ShareService::withSharedFile(const std::string& id, const std::string& name
         return;
     widgets::FileRequest request;
     request.kind = widgets::FileRequest::Kind::OpenFile;
-    request.title = juce::String::fromUTF8(("Choose the QUB you shared as \xE2\x80\x9C" + name + "\xE2\x80\x9D").c_str());
+    request.title =
+        juce::String::fromUTF8(("Choose the QUB you shared as \xE2\x80\x9C" + name + "\xE2\x80\x9D").c_str());
     request.start = lib::libraryRootFolder().getChildFile("User Qubs");
     request.patterns = "*.qub";
     Weak token = alive;
-    env.choosers->choose(request, [this, token, id, action = std::move(action)](const widgets::FileChoosers::Chosen& chosen) {
-        if (token.expired() || chosen.isEmpty())
-            return;
-        const auto path = chosen[0].getFullPathName().toStdString();
-        if (!isExistingFile(path))
-            return;
-        if (!id.empty())
-            ledger.setPaths(id, {path});
-        action(path);
-    });
+    env.choosers->choose(request,
+                         [this, token, id, action = std::move(action)](const widgets::FileChoosers::Chosen& chosen) {
+                             if (token.expired() || chosen.isEmpty())
+                                 return;
+                             const auto path = chosen[0].getFullPathName().toStdString();
+                             if (!isExistingFile(path))
+                                 return;
+                             if (!id.empty())
+                                 ledger.setPaths(id, {path});
+                             action(path);
+                         });
 }
 
 void ShareService::shareNewVersion(const std::string& id, const std::string& name)
@@ -92,7 +95,7 @@ void ShareService::fixShare(const std::string& id, const std::string& name, cons
 }
 
 void ShareService::openEditorAsked(const std::string& path, const std::string& name,
-    std::vector<std::uint64_t> sampleUids)
+                                   std::vector<std::uint64_t> sampleUids)
 {
     const auto [lanePath, laneName] = env.currentLaneSet ? env.currentLaneSet() : std::pair<std::string, std::string>{};
     const auto notice = logic::editNotice(path, lanePath, name, laneName);
@@ -115,7 +118,7 @@ void ShareService::openEditorAsked(const std::string& path, const std::string& n
 }
 
 void ShareService::showShareDetails(const std::string& id, const std::string& name, cs::ShareState state,
-    const std::optional<cs::Refusal>& given)
+                                    const std::optional<cs::Refusal>& given)
 {
     if (host() == nullptr || env.layer == nullptr || !cs::isCommunityId(id))
         return;
@@ -177,9 +180,8 @@ void ShareService::shareWithout(Session& session)
     fileAt(uploadsFolder()).createDirectory();
     session.copying = true;
     refresh();
-    onPool<cs::ShareRefusal>([source = session.model.path, target, uids] {
-        return cs::writeCopyWithout(source, target, uids);
-    },
+    onPool<cs::ShareRefusal>(
+        [source = session.model.path, target, uids] { return cs::writeCopyWithout(source, target, uids); },
         [this, target, uids, held = &session](cs::ShareRefusal refusal) {
             if (!isKnown(held))
                 return;

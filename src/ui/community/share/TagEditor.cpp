@@ -1,8 +1,8 @@
 #include "ui/community/share/TagEditor.h"
 
 #include "ui/community/DrawingKit.h"
-#include "ui/community/share/SheetPieces.h"
 #include "ui/community/logic/ShareFieldRules.h"
+#include "ui/community/share/SheetPieces.h"
 #include "ui/widgets/theme/Paint.h"
 
 #include <algorithm>
@@ -53,9 +53,9 @@ void paintTagBox(juce::Graphics& g, const TagBoxLayout& layout, const std::vecto
     for (std::size_t i = 0; i < count; ++i) {
         const auto chip = layout.chips[i];
         drawPill(g, chip.toFloat(), {}, chipType, themeColour(ThemeColour::text), themeColour(ThemeColour::outline),
-            themeColour(ThemeColour::raised));
+                 themeColour(ThemeColour::raised));
         paintText(g, upper(tags[i]), chipType, ThemeColour::text,
-            {chip.getX() + 10, chip.getY(), std::max(chip.getWidth() - 32, 0), chip.getHeight()});
+                  {chip.getX() + 10, chip.getY(), std::max(chip.getWidth() - 32, 0), chip.getHeight()});
         const auto mark = layout.removes[i].toFloat().reduced(4.0f);
         g.setColour(themeColour(ThemeColour::textMuted));
         g.drawLine({mark.getTopLeft(), mark.getBottomRight()}, 1.5f);
@@ -76,17 +76,17 @@ std::vector<juce::Rectangle<int>> layoutSuggestions(juce::Rectangle<int> row, co
 }
 
 void paintSuggestions(juce::Graphics& g, juce::Rectangle<int> row, const std::vector<juce::Rectangle<int>>& chips,
-    const std::vector<std::string>& tags, const std::string& tagError)
+                      const std::vector<std::string>& tags, const std::string& tagError)
 {
     if (!tagError.empty()) {
         paintText(g, fromUtf8(tagError), smallType, ThemeColour::warning, row, juce::Justification::centredLeft,
-            Overflow::Ellipsis);
+                  Overflow::Ellipsis);
         return;
     }
     if (chips.empty())
         return;
     paintText(g, suggestionLead, smallType, ThemeColour::textMuted, row, juce::Justification::centredLeft,
-        Overflow::Ellipsis);
+              Overflow::Ellipsis);
     const auto count = std::min(chips.size(), tags.size());
     for (std::size_t i = 0; i < count; ++i) {
         const auto b = chips[i].toFloat();

@@ -25,7 +25,7 @@ void paintTagBox(juce::Graphics&, const TagBoxLayout&, const std::vector<std::st
 std::vector<juce::Rectangle<int>> layoutSuggestions(juce::Rectangle<int> row, const std::vector<std::string>& tags);
 /// The tag error in place of the suggestions when there is one.
 void paintSuggestions(juce::Graphics&, juce::Rectangle<int> row, const std::vector<juce::Rectangle<int>>& chips,
-    const std::vector<std::string>& tags, const std::string& tagError);
+                      const std::vector<std::string>& tags, const std::string& tagError);
 
 /// Adds the comma-separated tags of a typed text. Only the last piece's refusal stays in `tagError`. True when the
 /// field is to be emptied: something was taken, or no refusal stands.

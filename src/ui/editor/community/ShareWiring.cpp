@@ -18,8 +18,8 @@ constexpr const char* laneNames[] = {"KICK", "SNARE", "HI-HAT", "TOMS", "RIDE", 
 } // namespace
 
 ShareWiring::ShareWiring(EditorContext& shared, library::LibraryView& libraryView, HostGetter host,
-    std::string dataFolder, std::function<void(const std::string&)> showCommunityItem,
-    std::function<void()> relayoutPane)
+                         std::string dataFolder, std::function<void(const std::string&)> showCommunityItem,
+                         std::function<void()> relayoutPane)
     : editor(shared), view(libraryView), presenter(shared.shell.shareLayer),
       shares(std::make_unique<community::ShareService>(
           makeEnv(std::move(host), std::move(showCommunityItem), std::move(relayoutPane)), std::move(dataFolder)))
@@ -40,7 +40,8 @@ ShareWiring::~ShareWiring()
 }
 
 community::ShareService::Env ShareWiring::makeEnv(HostGetter host,
-    std::function<void(const std::string&)> showCommunityItem, std::function<void()> relayoutPane)
+                                                  std::function<void(const std::string&)> showCommunityItem,
+                                                  std::function<void()> relayoutPane)
 {
     auto alive = editor.lifetime.token();
     community::ShareService::Env env;
@@ -149,11 +150,12 @@ void ShareWiring::chooseAgreedQub()
     request.title = "Share a QUB to the Community";
     request.start = lib::libraryRootFolder().getChildFile("User Qubs");
     request.patterns = "*.qub";
-    editor.choosers.choose(request, [this, alive = editor.lifetime.token()](const widgets::FileChoosers::Chosen& chosen) {
-        if (alive.expired() || chosen.isEmpty() || !chosen[0].existsAsFile())
-            return;
-        shares->shareQub(chosen[0].getFullPathName().toStdString());
-    });
+    editor.choosers.choose(request,
+                           [this, alive = editor.lifetime.token()](const widgets::FileChoosers::Chosen& chosen) {
+                               if (alive.expired() || chosen.isEmpty() || !chosen[0].existsAsFile())
+                                   return;
+                               shares->shareQub(chosen[0].getFullPathName().toStdString());
+                           });
 }
 
 void ShareWiring::fillHooks(community::CommunityHooks& hooks)
@@ -179,7 +181,7 @@ void ShareWiring::fillHooks(community::CommunityHooks& hooks)
             shares->fixShare(id, name, refusal);
     };
     hooks.showShareDetails = [this, alive](std::string id, std::string name, cs::ShareState state,
-                                 std::optional<cs::Refusal> refusal) {
+                                           std::optional<cs::Refusal> refusal) {
         if (!alive.expired())
             shares->showShareDetails(id, name, state, refusal);
     };

@@ -26,7 +26,7 @@ public:
     /// `dataFolder` holds "shared-community.txt" and "Community Uploads"; `showCommunityItem` shows the set with
     /// that id in the library's community page.
     ShareWiring(EditorContext&, library::LibraryView&, HostGetter host, std::string dataFolder,
-        std::function<void(const std::string& id)> showCommunityItem, std::function<void()> relayoutPane);
+                std::function<void(const std::string& id)> showCommunityItem, std::function<void()> relayoutPane);
     ~ShareWiring();
 
     community::ShareService& service() noexcept { return *shares; }
@@ -43,7 +43,7 @@ public:
 private:
     void chooseAgreedQub();
     community::ShareService::Env makeEnv(HostGetter host, std::function<void(const std::string&)> showCommunityItem,
-        std::function<void()> relayoutPane);
+                                         std::function<void()> relayoutPane);
 
     EditorContext& editor;
     library::LibraryView& view;

@@ -59,16 +59,34 @@ TEST(ShareFieldRules, DescriptionsAreTrimmedBeforeTheyAreCounted)
 TEST(ShareFieldRules, EveryRefusalCauseHasItsMessageKind)
 {
     using R = ShareRefusal;
-    for (const auto& [refusal, kind] : std::vector<std::pair<R, int>>{{R::none, 0}, {R::notAFile, 1}, {R::notAQub, 1},
-             {R::legacyFormat, 2}, {R::encryptedStore, 3}, {R::tooLarge, 4}, {R::noPlayableSamples, 5},
-             {R::privateData, 6}, {R::unreadable, 7}, {R::copyFailed, 7}, {static_cast<R>(40), 10}})
+    for (const auto& [refusal, kind] : std::vector<std::pair<R, int>>{{R::none, 0},
+                                                                      {R::notAFile, 1},
+                                                                      {R::notAQub, 1},
+                                                                      {R::legacyFormat, 2},
+                                                                      {R::encryptedStore, 3},
+                                                                      {R::tooLarge, 4},
+                                                                      {R::noPlayableSamples, 5},
+                                                                      {R::privateData, 6},
+                                                                      {R::unreadable, 7},
+                                                                      {R::copyFailed, 7},
+                                                                      {static_cast<R>(40), 10}})
         EXPECT_EQ(refusalKindOfLocal(refusal), kind) << int(refusal);
-    for (const auto& [code, kind] : std::vector<std::pair<const char*, int>>{{"encrypted", 3}, {"too_large", 4},
-             {"empty", 5}, {"removed", 9}, {"invalid", 8}, {"Removed", 10}, {"", 10}})
+    for (const auto& [code, kind] : std::vector<std::pair<const char*, int>>{{"encrypted", 3},
+                                                                             {"too_large", 4},
+                                                                             {"empty", 5},
+                                                                             {"removed", 9},
+                                                                             {"invalid", 8},
+                                                                             {"Removed", 10},
+                                                                             {"", 10}})
         EXPECT_EQ(refusalKindOfCode(code), kind) << code;
-    for (const auto& [code, kind] : std::vector<std::pair<Code, int>>{{Code::Ok, 0}, {Code::Offline, 12},
-             {Code::Unavailable, 13}, {Code::TooLarge, 4}, {Code::Removed, 9}, {Code::Integrity, 8},
-             {Code::Canceled, 10}, {Code::SignIn, 10}})
+    for (const auto& [code, kind] : std::vector<std::pair<Code, int>>{{Code::Ok, 0},
+                                                                      {Code::Offline, 12},
+                                                                      {Code::Unavailable, 13},
+                                                                      {Code::TooLarge, 4},
+                                                                      {Code::Removed, 9},
+                                                                      {Code::Integrity, 8},
+                                                                      {Code::Canceled, 10},
+                                                                      {Code::SignIn, 10}})
         EXPECT_EQ(refusalKindOfStatus(CommunityStatus::make(code, 0)), kind) << int(code);
 }
 
@@ -78,7 +96,9 @@ TEST(HandleField, ADraftIsTrimmedAndChecked)
     for (const auto& [draft, error] : std::vector<std::pair<std::string, const char*>>{
              {"   ", "Type a handle."},
              {std::string(33, 'a'), "Use at most 32 characters."},
-             {"a\x01" "b", "A handle can't hold control characters."},
+             {"a\x01"
+              "b",
+              "A handle can't hold control characters."},
              {"  Drummer ", ""},
          }) {
         field.setDraft(draft);

@@ -243,15 +243,15 @@ TEST(ShareSheetTexts, BylineSizeAndPrivacyNotes)
     m.preparation.stats.playableSamples = 1;
     EXPECT_EQ(m.sizeLine(), "1 sample \xC2\xB7 0 MB of the 2 GB limit");
 
-    m.preparation.privacyNotes = {{"sample name", PrivacyNoteKind::folderName},
-        {"layer name", PrivacyNoteKind::folderName}, {"sample name", PrivacyNoteKind::folderName},
-        {"description", PrivacyNoteKind::folderName}, {"tag", PrivacyNoteKind::emailAddress},
-        {"x", PrivacyNoteKind::legacyImport}};
-    EXPECT_EQ(m.privacyNotes(),
+    m.preparation.privacyNotes = {
+        {"sample name", PrivacyNoteKind::folderName}, {"layer name", PrivacyNoteKind::folderName},
+        {"sample name", PrivacyNoteKind::folderName}, {"description", PrivacyNoteKind::folderName},
+        {"tag", PrivacyNoteKind::emailAddress},       {"x", PrivacyNoteKind::legacyImport}};
+    EXPECT_EQ(
+        m.privacyNotes(),
         (std::vector<std::string>{
             "Folder names from this computer are left out of the sample names, layer names and description.",
-            "Email addresses are left out of the tags.",
-            "Old import details that name this computer are left out."}));
+            "Email addresses are left out of the tags.", "Old import details that name this computer are left out."}));
     m.preparation.privacyNotes = {{"x", PrivacyNoteKind::legacyImport}};
     EXPECT_EQ(m.privacyNotes().size(), 1u);
 }
@@ -292,13 +292,13 @@ TEST(ShareSheetTexts, StoreSampleAndDuplicateTexts)
     EXPECT_EQ(m.excludedCountText(), "0 samples can't be shared");
     EXPECT_EQ(m.withoutExplanation(), "Finding those samples\xE2\x80\xA6");
     m.storeMatch = StoreSampleMatch{};
-    m.storeMatch->articulations = {{1, "Centre", {}, 2, 1, 3}, {2, "", {}, 0, 0, 0}, {3, "", {}, 1, 2, 2},
-        {4, "Rim", {}, 1, 1, 1}};
+    m.storeMatch->articulations = {
+        {1, "Centre", {}, 2, 1, 3}, {2, "", {}, 0, 0, 0}, {3, "", {}, 1, 2, 2}, {4, "Rim", {}, 1, 1, 1}};
     m.storeMatch->matchedSamples = 1;
     m.storeMatch->mainSamples = 4;
     EXPECT_EQ(m.excludedCountText(), "1 sample can't be shared");
     EXPECT_EQ(m.excludedWhereText(),
-        "Centre, dynamic groups 1 to 3 \xC2\xB7 Articulation 3, dynamic group 2 \xC2\xB7 and 1 more");
+              "Centre, dynamic groups 1 to 3 \xC2\xB7 Articulation 3, dynamic group 2 \xC2\xB7 and 1 more");
     EXPECT_EQ(m.withoutExplanation(), "Brontal couldn't find those samples in this QUB.");
     m.storeMatch->sampleUids = {7};
     EXPECT_EQ(m.withoutExplanation(), "The shared copy leaves that sample out. Your own QUB stays exactly as it is.");
@@ -319,7 +319,8 @@ TEST(ShareSheetTexts, MailLinkAndEditNotice)
     EXPECT_EQ(joinWithAnd({"a", "b", "c"}), "a, b and c");
     auto m = readyModel();
     EXPECT_EQ(m.reportMailLink(""), "");
-    EXPECT_EQ(m.reportMailLink("help@example.com"),
+    EXPECT_EQ(
+        m.reportMailLink("help@example.com"),
         "mailto:help@example.com?subject=Community%20share%3A%20Dry%20Kick&body=Brontal%20says%20the%20QUB%20%22Dry"
         "%20Kick%22%20holds%20samples%20from%20a%20Brontal%20Store%20library%2C%20and%20I%20think%20that%20is%20a"
         "%20mistake.%0A%0A");

@@ -17,27 +17,9 @@ namespace {
 namespace files = std::filesystem;
 using logic::SheetStage;
 
-/// Two articulations of two groups and two round robins.
 std::string writeKit(const std::string& name)
 {
-    test::SampleSet set;
-    set.model.mtad.name = "Kit";
-    set.model.mtad.drum_type = "snare";
-    set.model.mtad.layers = {{.id = 1, .name = "Direct", .slot = fmt::directSlot}};
-    set.model.mtad.articulations = {{.id = 1, .name = "Center"}, {.id = 2, .name = "Edge"}};
-    set.model.mtad.dynamics = {{.band = 1}, {.band = 2}};
-    set.model.mtad.dynamics[0].setGroupImpulse(0.5);
-    set.model.mtad.dynamics[1].setGroupImpulse(0.9);
-    for (std::uint64_t art : {1, 2})
-        for (std::uint64_t group : {1, 2})
-            for (int rr = 0; rr < 2; ++rr) {
-                auto& sample = set.add({fmt::Codec::RawPcm, 16, 1, 44100}, 400);
-                sample.articulation_id = art;
-                sample.dynamics_band = group;
-            }
-    set.model.points_per_sample = 8;
-    set.model.peaks = fmt::Bytes(set.model.samples.size() * set.model.peakRowBytes(), 10);
-    return set.write(name);
+    return test::SampleSet::kit().write(name);
 }
 
 /// Counts what the service would show; a close happens at once.
@@ -107,8 +89,10 @@ protected:
 
     void signIn()
     {
-        ASSERT_TRUE(store.storeAccount().signIn(store.transport(), test::LoopbackService::email,
-            test::LoopbackService::password, nullptr).ok());
+        ASSERT_TRUE(
+            store.storeAccount()
+                .signIn(store.transport(), test::LoopbackService::email, test::LoopbackService::password, nullptr)
+                .ok());
         std::string stored;
         ASSERT_TRUE(host.communityBackend().setHandle("Drummer", stored, nullptr).ok());
     }
@@ -229,7 +213,7 @@ TEST_F(ShareServiceTest, AShareGoesLiveKeepsTheUsersFileAndGoesUpAgainAsANewVers
     EXPECT_TRUE(second.outcomeSeen);
     EXPECT_TRUE(shares.takeNotes().empty());
     EXPECT_EQ(core::store::FileLedger(shares.uploadsFolder() + "/../shared-community.txt").pathsOf(id),
-        (std::vector<std::string>{path}));
+              (std::vector<std::string>{path}));
 }
 
 TEST_F(ShareServiceTest, StoreSamplesAreListedAndACopyWithoutThemIsSentOnce)
@@ -246,7 +230,7 @@ TEST_F(ShareServiceTest, StoreSamplesAreListedAndACopyWithoutThemIsSentOnce)
     sendWhenReady(session);
     ASSERT_TRUE(test::pumpUntil([&] { return session.model.storeMatch.has_value(); }));
     EXPECT_EQ(session.model.stage, SheetStage::storeSamples);
-    EXPECT_EQ(session.model.storeMatch->sampleUids.size(), 2u);
+    EXPECT_EQ(session.model.storeMatch->sampleUids.size(), 3u); // with the room sample of the matched hits
     EXPECT_EQ(session.model.excludedCountText(), "2 samples can't be shared");
     ASSERT_TRUE(session.model.canShareWithout());
 
@@ -255,10 +239,11 @@ TEST_F(ShareServiceTest, StoreSamplesAreListedAndACopyWithoutThemIsSentOnce)
     ASSERT_TRUE(test::pumpUntil([&] { return session.model.stage == SheetStage::live; }));
     test::pumpPending();
     EXPECT_EQ(requestsTo("upload-complete"), 2u);
-    EXPECT_EQ(session.removedSamples.size(), 2u);
+    EXPECT_EQ(session.removedSamples.size(), 3u);
     EXPECT_TRUE(session.copyPath.empty());
     EXPECT_TRUE(uploadsLeft(shares).empty());
-    EXPECT_EQ(core::store::FileLedger(shares.uploadsFolder() + "/../shared-community.txt").pathsOf(session.model.liveId()),
+    EXPECT_EQ(
+        core::store::FileLedger(shares.uploadsFolder() + "/../shared-community.txt").pathsOf(session.model.liveId()),
         (std::vector<std::string>{path}));
 }
 
@@ -344,8 +329,11 @@ TEST_F(ShareServiceTest, TheFirstTickSweepsCopiesOlderThanAnHour)
         int ageMinutes;
         bool stays;
     };
-    const std::vector<Copy> copies{{"without-19a.qub", 61, false}, {"without-19b.qub", 59, true},
-        {"abc123-v2.qub", 61, false}, {"abc123-v2.qub.part", 61, true}, {"notes.qub", 120, true}};
+    const std::vector<Copy> copies{{"without-19a.qub", 61, false},
+                                   {"without-19b.qub", 59, true},
+                                   {"abc123-v2.qub", 61, false},
+                                   {"abc123-v2.qub.part", 61, true},
+                                   {"notes.qub", 120, true}};
     for (const auto& copy : copies) {
         const juce::File file(juce::String(shares.uploadsFolder()) + "/" + copy.name);
         ASSERT_TRUE(file.replaceWithText("x"));

@@ -51,7 +51,7 @@ void clickAt(juce::Component& component, juce::Point<int> at)
 {
     const auto mouse = juce::Desktop::getInstance().getMainMouseSource();
     const juce::MouseEvent event(mouse, at.toFloat(), {}, 0, 0, 0, 0, 0, &component, &component, juce::Time(),
-        at.toFloat(), juce::Time(), 1, false);
+                                 at.toFloat(), juce::Time(), 1, false);
     component.mouseDown(event);
 }
 
@@ -164,15 +164,16 @@ TEST(ShareSheet, EveryStageLaysOutAndPaintsAtAnySize)
     Calls calls;
     ShareSheet sheet(model, hooksCounting(calls));
     for (const auto stage : {SheetStage::preparing, SheetStage::ready, SheetStage::sending, SheetStage::live,
-             SheetStage::storeSamples, SheetStage::duplicate, SheetStage::refused})
+                             SheetStage::storeSamples, SheetStage::duplicate, SheetStage::refused})
         for (const auto size : {juce::Rectangle<int>(0, 0, 40, 30), juce::Rectangle<int>(0, 0, 500, 400),
-                 juce::Rectangle<int>(0, 0, 1400, 900)}) {
+                                juce::Rectangle<int>(0, 0, 1400, 900)}) {
             model.stage = stage;
             sheet.setBounds(size);
             sheet.refresh();
             paintOnce(sheet);
-            EXPECT_EQ(sheet.progressCard().isVisible(), stage == SheetStage::sending || stage == SheetStage::live
-                    || stage == SheetStage::duplicate || stage == SheetStage::refused);
+            EXPECT_EQ(sheet.progressCard().isVisible(), stage == SheetStage::sending || stage == SheetStage::live ||
+                                                            stage == SheetStage::duplicate ||
+                                                            stage == SheetStage::refused);
             EXPECT_EQ(sheet.blockedCard().isVisible(), stage == SheetStage::storeSamples);
         }
     EXPECT_EQ(sheet.panelBounds().getWidth(), 1200);
