@@ -30,12 +30,17 @@ ShareWiring::ShareWiring(EditorContext& shared, library::LibraryView& libraryVie
     };
     view.rankedList.onShareQub = shareFile;
     view.fileBrowser.onShareFile = shareFile;
+    editor.shareSetFile = [this, alive = editor.lifetime.token()](const std::string& path) {
+        if (!alive.expired())
+            shares->shareQub(path);
+    };
 }
 
 ShareWiring::~ShareWiring()
 {
     view.rankedList.onShareQub = {};
     view.fileBrowser.onShareFile = {};
+    editor.shareSetFile = {};
     shares.reset();
 }
 
