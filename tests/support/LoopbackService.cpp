@@ -109,6 +109,11 @@ void LoopbackService::setFaults(const std::string& json) const
     writeFileAtomically(files::path(folder) / "faults.json", json);
 }
 
+void LoopbackService::setStore(const std::string& json) const
+{
+    writeFileAtomically(files::path(folder) / "store.json", json);
+}
+
 void LoopbackService::putObject(const std::string& objectPath, const std::vector<std::uint8_t>& bytes) const
 {
     const auto path = files::path(folder) / "objects" / objectPath;

@@ -36,6 +36,10 @@ public:
     /// Puts a collection of published sets on the service.
     void publishCollection(const std::string& id, const std::string& folder, const std::vector<std::string>& qubIds);
 
+    /// Replaces what the store API serves: the JSON object that store.py describes. Library files go in with
+    /// `putObject("store/<id>/<name>")`, clips with `putObject("store-preview/<id>/<file>")`.
+    void setStore(const std::string& json) const;
+
     /// Writes a file into the object store under its object path.
     void putObject(const std::string& objectPath, const std::vector<std::uint8_t>& bytes) const;
 

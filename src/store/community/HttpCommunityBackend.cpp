@@ -3,6 +3,7 @@
 #include "store/Encoding.h"
 #include "store/FileIo.h"
 #include "store/community/HandleRule.h"
+#include "store/http/RangedFetch.h"
 #include "store/http/StoreTransport.h"
 #include "store/json/JsonWriter.h"
 
@@ -416,110 +417,14 @@ CommunityStatus HttpCommunityBackend::requestCollectionDownload(const std::strin
     return status;
 }
 
-namespace {
-
-/// One attempt of a file download: the staging file and what went wrong.
-struct FetchAttempt {
-    fs::FileHandle file;
-    std::uint64_t done = 0;
-    bool writeFailed = false;
-    bool sizeExceeded = false;
-    bool restart = false;
-    bool headersAccepted = false;
-    std::optional<StoreStatus> headerFailure;
-};
-
-} // namespace
-
 StoreStatus HttpCommunityBackend::fetchFile(const DownloadItem& item, const std::string& stagingPath,
     std::uint64_t resumeOffset, const StoreBackend::Progress& progress, Cancel cancel)
 {
-    using Kind = StoreStatus::Code;
     if (item.size < resumeOffset)
-        return StoreStatus::make(Kind::Malformed, "resume exceeds the download size");
+        return StoreStatus::make(StoreStatus::Code::Malformed, "resume exceeds the download size");
     if (!isDownloadAddress(hosts, item.url, item.id))
-        return StoreStatus::make(Kind::Malformed, "the download address is not one this build accepts");
-
-    for (int attemptNumber = 0; attemptNumber < 2; ++attemptNumber) {
-        if (isCanceled(cancel))
-            return StoreStatus::make(Kind::Canceled);
-        FetchAttempt attempt;
-        attempt.done = resumeOffset;
-        const auto check = [&](const HttpResponse& response) {
-            if (response.status != 200 && response.status != 206)
-                return false;
-            if (response.status == 200 && resumeOffset != 0) {
-                attempt.restart = true;
-                return false;
-            }
-            if (!response.matchesRange(resumeOffset, item.size)) {
-                attempt.headerFailure = StoreStatus::make(Kind::Malformed, "download range or length does not match");
-                return false;
-            }
-            if (isCanceled(cancel))
-                return false;
-            if (fileio::isLink(stagingPath)) {
-                attempt.headerFailure = StoreStatus::make(Kind::Refused, "download staging path is a link");
-                return false;
-            }
-            if (resumeOffset != 0 && fileio::statPath(stagingPath).size != resumeOffset) {
-                attempt.headerFailure = StoreStatus::make(Kind::Refused, "staged size changed before resume");
-                return false;
-            }
-            attempt.file = fileio::openFile(stagingPath, resumeOffset != 0 ? "ab" : "wb");
-            if (!attempt.file) {
-                attempt.writeFailed = true;
-                return false;
-            }
-            attempt.headersAccepted = true;
-            return true;
-        };
-        const auto sink = [&](const char* data, std::size_t length) {
-            if (!attempt.headersAccepted || !attempt.file || isCanceled(cancel))
-                return false;
-            if (length > item.size - attempt.done) {
-                attempt.sizeExceeded = true;
-                return false;
-            }
-            if (std::fwrite(data, 1, length, attempt.file.get()) != length) {
-                attempt.writeFailed = true;
-                return false;
-            }
-            attempt.done += length;
-            if (progress)
-                progress(DownloadProgress{attempt.done, item.size});
-            return true;
-        };
-        const auto response = transport.getStreaming(item.url, resumeOffset, cancel, check, sink);
-        if (attempt.file) {
-            if (std::fclose(attempt.file.release()) != 0)
-                attempt.writeFailed = true;
-        }
-
-        if (isCanceled(cancel))
-            return StoreStatus::make(Kind::Canceled);
-        if (attempt.sizeExceeded)
-            return StoreStatus::make(Kind::ChecksumMismatch, "download exceeds its size");
-        if (attempt.writeFailed)
-            return StoreStatus::make(Kind::Refused, "could not write download file");
-        if (attempt.headerFailure)
-            return *attempt.headerFailure;
-        if (attempt.restart) {
-            resumeOffset = 0;
-            continue;
-        }
-        if (!response)
-            return StoreStatus::make(Kind::Unreachable);
-        if (response->status == 401 || response->status == 403 || response->status == 410)
-            return StoreStatus::make(Kind::Unreachable, "download link expired; refreshing");
-        if (response->status != 200 && response->status != 206)
-            return HttpStoreBackend::failureFromResponse(*response, "download");
-        if (attempt.headersAccepted)
-            return attempt.done == item.size ? StoreStatus::success()
-                                             : StoreStatus::make(Kind::Unreachable, "download interrupted");
-        return StoreStatus::make(Kind::Malformed, "download headers were not accepted");
-    }
-    return StoreStatus::make(Kind::Malformed, "download headers were not accepted");
+        return StoreStatus::make(StoreStatus::Code::Malformed, "the download address is not one this build accepts");
+    return fetchRanged(transport, {item.url, item.size, stagingPath, resumeOffset}, progress, cancel);
 }
 
 CommunityStatus HttpCommunityBackend::reserveUpload(const ReserveRequest& request, UploadReservation& out,

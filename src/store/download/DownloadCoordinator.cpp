@@ -85,6 +85,28 @@ bool DownloadCoordinator::enqueueWithNote(const std::string& key, const std::str
     return true;
 }
 
+void DownloadCoordinator::cancel(const std::string& key)
+{
+    {
+        std::lock_guard guard(lock);
+        if (!current.empty() && current == key) {
+            cancelRunning = true;
+            entries[key].statusText = "Stopping";
+        } else if (const auto waiting = std::find(queue.begin(), queue.end(), key); waiting != queue.end()) {
+            queue.erase(waiting);
+            entries.erase(key);
+            notes.erase(key);
+        }
+    }
+    wake.notify_all();
+}
+
+void DownloadCoordinator::setInstallRoot(const std::string& key, std::string installRoot)
+{
+    std::lock_guard guard(lock);
+    ownRoots[key] = std::move(installRoot);
+}
+
 DownloadEntry DownloadCoordinator::statusOf(const std::string& key) const
 {
     std::lock_guard guard(lock);
@@ -103,7 +125,7 @@ void DownloadCoordinator::stop()
         if (stopped && !worker.joinable())
             return;
         stopped = true;
-        cancel = true;
+        cancelRunning = true;
         queue.clear();
         notes.clear();
         joining = std::move(worker);
@@ -125,6 +147,7 @@ void DownloadCoordinator::workerLoop()
             key = queue.front();
             queue.pop_front();
             current = key;
+            cancelRunning = false;
         }
         runOne(key);
         std::lock_guard guard(lock);
@@ -156,10 +179,10 @@ bool DownloadCoordinator::waitBackoff(std::int64_t milliseconds)
         custom = wait;
     }
     if (custom)
-        return custom(milliseconds) && !cancel.load();
+        return custom(milliseconds) && !cancelRunning.load();
     std::unique_lock guard(lock);
-    wake.wait_for(guard, std::chrono::milliseconds(milliseconds), [&] { return stopped; });
-    return !stopped;
+    wake.wait_for(guard, std::chrono::milliseconds(milliseconds), [&] { return stopped || cancelRunning.load(); });
+    return !stopped && !cancelRunning.load();
 }
 
 void DownloadCoordinator::runOne(const std::string& key)
@@ -170,11 +193,13 @@ void DownloadCoordinator::runOne(const std::string& key)
         std::lock_guard guard(lock);
         active = backend;
         folders = dirs;
+        if (const auto own = ownRoots.find(key); own != ownRoots.end())
+            folders.installRoot = own->second;
     }
     int malformedAnswers = 0, checksumFailures = 0, attempt = 0;
     std::int64_t backoff = firstBackoffMs;
     while (true) {
-        if (cancel.load()) {
+        if (cancelRunning.load()) {
             update(key, [](DownloadEntry& e) {
                 e.state = DownloadEntry::State::Idle;
                 e.statusText = "Stopped";
@@ -222,6 +247,7 @@ void DownloadCoordinator::runOne(const std::string& key)
             update(key, [&](DownloadEntry& e) {
                 e.state = DownloadEntry::State::Queued;
                 e.statusText = "Retrying (attempt " + std::to_string(attempt + 1) + ")";
+                e.retryInMs = backoff;
             });
             if (!waitBackoff(backoff)) {
                 update(key, [](DownloadEntry& e) {
@@ -244,14 +270,15 @@ StoreStatus DownloadCoordinator::stageFile(const std::string& key, StoreBackend&
     std::uint64_t resume = staged.exists && !staged.isFolder ? staged.size : 0;
     if (resume >= file.bytes && resume > 0) {
         // Whole already: no range can be asked for, so the bytes on disk decide.
-        if (resume == file.bytes && fileio::sha256File(stagingPath, &cancel) == expected)
+        if (resume == file.bytes && fileio::sha256File(stagingPath, &cancelRunning) == expected)
             return StoreStatus::success();
-        if (cancel.load())
+        if (cancelRunning.load())
             return StoreStatus::make(Code::Canceled);
         fileio::removeFile(stagingPath);
         resume = 0;
     }
     update(key, [&](DownloadEntry& e) {
+        e.retryInMs = 0;
         e.state = DownloadEntry::State::Downloading;
         e.statusText = "Downloading";
         e.progress = {resume, file.bytes};
@@ -260,11 +287,11 @@ StoreStatus DownloadCoordinator::stageFile(const std::string& key, StoreBackend&
         std::lock_guard guard(lock);
         entries[key].progress = p;
     };
-    auto status = active.downloadFile(key, file, stagingPath, resume, progress, &cancel);
+    auto status = active.downloadFile(key, file, stagingPath, resume, progress, &cancelRunning);
     if (!status.ok())
         return status;
-    if (fileio::sha256File(stagingPath, &cancel) != expected) {
-        if (cancel.load())
+    if (fileio::sha256File(stagingPath, &cancelRunning) != expected) {
+        if (cancelRunning.load())
             return StoreStatus::make(Code::Canceled);
         fileio::removeFile(stagingPath);
         return StoreStatus::make(Code::ChecksumMismatch, "the download did not match its checksum");
@@ -280,7 +307,7 @@ StoreStatus DownloadCoordinator::fetchAndInstall(const std::string& key, StoreBa
         e.statusText = "Asking the store";
     });
     PackManifest manifest;
-    auto status = active.fetchManifest(key, manifest, &cancel);
+    auto status = active.fetchManifest(key, manifest, &cancelRunning);
     if (!status.ok())
         return status;
     if (manifest.files.empty())

@@ -38,6 +38,7 @@ struct DownloadEntry {
     std::string statusText;
     DownloadProgress progress;
     std::vector<std::string> installedFiles;
+    std::int64_t retryInMs = 0; ///< The back-off before the next try, while one is waited for.
 };
 
 /// A queue of pack downloads with one worker thread, started by the first accepted request. Each pack's files are
@@ -71,6 +72,13 @@ public:
     /// or once stopped.
     bool enqueueWithNote(const std::string& key, const std::string& note);
 
+    /// A waiting key leaves the queue and forgets its entry; the running one is asked to stop, with the status
+    /// "Stopping", and keeps what it staged, so that a later request resumes it.
+    void cancel(const std::string& key);
+
+    /// Installs that key's pack below its own root in place of the shared one, from its next start.
+    void setInstallRoot(const std::string& key, std::string installRoot);
+
     /// A copy of the key's entry; a fresh idle one for a key never seen.
     DownloadEntry statusOf(const std::string& key) const;
 
@@ -97,10 +105,11 @@ private:
     Wait wait;
     std::deque<std::string> queue;
     std::map<std::string, std::string> notes;
+    std::map<std::string, std::string> ownRoots;
     std::map<std::string, DownloadEntry> entries;
     std::string current;
     bool stopped = false;
-    std::atomic<bool> cancel{false};
+    std::atomic<bool> cancelRunning{false};
     std::thread worker;
 };
 

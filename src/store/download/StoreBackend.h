@@ -21,6 +21,7 @@ struct ManifestFile {
     std::string name;
     std::uint64_t bytes = 0;
     std::string sha256;
+    std::string url; ///< Where the bytes come from; a backend that knows this itself leaves it empty.
 };
 
 /// What a pack holds and where it goes.
@@ -37,13 +38,32 @@ struct PackManifest {
 struct StorePack {
     std::string id;
     std::string name;
+    std::uint64_t bytes = 0;
+    bool included = false;    ///< Comes with the product, to be installed one by one.
+    bool installable = true;  ///< Can be downloaded now (free or owned).
 };
 
-/// A library of the store and its packs.
+/// A library of the store and its packs. A library downloads as the pack of its own id.
 struct StoreLibrary {
     std::string id;
     std::string name;
     std::vector<std::string> packIds;
+    std::uint64_t bytes = 0;
+    bool owned = false;   ///< Free or bought: it may be downloaded.
+    std::string pageUrl;  ///< Its https page, where one that is not owned is bought.
+};
+
+/// A preview clip of a library.
+struct StoreClip {
+    std::string name;
+    std::string url;
+};
+
+/// What the store page shows of one library.
+struct LibraryDetail {
+    StoreLibrary library;
+    std::string description;
+    std::vector<StoreClip> clips;
 };
 
 /// What a download queue asks of a store: manifests and files. Calls come from the queue's worker thread.
@@ -62,11 +82,11 @@ public:
         return StoreStatus::success();
     }
 
-    virtual StoreStatus fetchLibrary(const std::string& id, StoreLibrary& detail, const std::atomic<bool>* cancel)
+    virtual StoreStatus fetchLibrary(const std::string& id, LibraryDetail& detail, const std::atomic<bool>* cancel)
     {
         (void)id;
         (void)cancel;
-        detail = StoreLibrary{};
+        detail = LibraryDetail{};
         return StoreStatus::make(StoreStatus::Code::Refused, "this store client cannot fetch libraries");
     }
 

@@ -16,6 +16,27 @@ LibraryCommunity::LibraryCommunity()
         if (onPlaceholder)
             onPlaceholder(text);
     };
+    terms.onAgree = [this] {
+        if (onTermsAgreed)
+            onTermsAgreed();
+    };
+    terms.onNotNow = [this] {
+        if (onTermsBack)
+            onTermsBack();
+    };
+    note.onView = [this] {
+        if (onLiveNoteView)
+            onLiveNoteView();
+    };
+    note.onDismiss = [this] {
+        if (onLiveNoteDismiss)
+            onLiveNoteDismiss();
+    };
+}
+
+juce::Rectangle<int> LibraryCommunity::termsInnerCard() const
+{
+    return terms.panelBounds();
 }
 
 LibraryCommunity::~LibraryCommunity() = default;

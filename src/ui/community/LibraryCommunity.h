@@ -1,6 +1,8 @@
 #pragma once
 
 #include "ui/community/CommunityPane.h"
+#include "ui/community/cards/CommunityTermsCard.h"
+#include "ui/community/cards/LiveNoteCard.h"
 #include "ui/library/page/CommunitySide.h"
 
 namespace bt6::ui::community {
@@ -12,16 +14,17 @@ public:
     ~LibraryCommunity() override;
 
     CommunityPane& communityPane() noexcept { return browser; }
+    LiveNoteCard& liveNoteCard() noexcept { return note; }
 
     juce::Component& pane() override { return browser; }
     juce::Component& termsCard() override { return terms; }
     juce::Component& liveNote() override { return note; }
 
     bool showsFullPage() const override { return browser.isCovered(); }
-    bool hasLiveNote() const override { return false; }
+    bool hasLiveNote() const override { return note.hasNote(); }
     juce::String query() const override;
     juce::String placeholder() const override { return browser.searchHint(); }
-    juce::Rectangle<int> termsInnerCard() const override { return terms.getLocalBounds(); }
+    juce::Rectangle<int> termsInnerCard() const override;
 
     void activate() override { browser.activate(); }
     void deactivate() override { browser.deactivate(); }
@@ -30,8 +33,8 @@ public:
 
 private:
     CommunityPane browser;
-    juce::Component terms;
-    juce::Component note;
+    mutable CommunityTermsCard terms{CommunityTermsCard::Presentation::inPage};
+    LiveNoteCard note;
 };
 
 } // namespace bt6::ui::community

@@ -132,10 +132,12 @@ void CommunityPane::paintGrid(juce::Graphics& g)
     const bool collectionPage = catalog.page == CommunityPage::Collection;
     const bool home = !collectionPage && catalog.isUnfiltered();
     const auto state = collectionPage ? catalog.collectionState : catalog.listLoadState();
+    const auto clip = g.getClipBounds();
     auto paintCards = [&] {
         paintSectionHeads(g, grid, W);
         for (std::size_t i = 0; i < grid.cards.size(); ++i)
-            paintCard(g, catalog, grid.cards[i], static_cast<int>(i) == gridCanvas.hovered, previewKey);
+            if (grid.cards[i].bounds.intersects(clip))
+                paintCard(g, catalog, grid.cards[i], static_cast<int>(i) == gridCanvas.hovered, previewKey);
     };
     if (state != LoadState::Loaded) {
         if (home && !grid.cards.empty())

@@ -9,6 +9,7 @@
 #include "ui/editor/midi/MidiPageWiring.h"
 #include "ui/editor/mix/MixWiring.h"
 #include "ui/editor/qubedit/QubEditWiring.h"
+#include "ui/editor/store/StoreWiring.h"
 #include "ui/editor/synth/SynthEditorWiring.h"
 #include "ui/widgets/sliders/B6Knob.h"
 
@@ -90,6 +91,7 @@ void Brontal6AudioProcessorEditor::wireViews()
     views.push_back(std::make_unique<MidiPageWiring>(shared, hits));
     views.push_back(std::make_unique<SynthEditorWiring>(shared));
     views.push_back(std::make_unique<LibraryPageWiring>(shared, *library));
+    views.push_back(std::make_unique<StoreWiring>(shared, *library));
     if (shared.storeHost != nullptr)
         views.push_back(std::make_unique<CommunityWiring>(shared, *library, *shared.storeHost));
     views.push_back(std::make_unique<QubEditWiring>(shared));

@@ -13,6 +13,9 @@
 namespace bt6::core::store {
 class StoreHost;
 }
+namespace bt6::ui::store {
+class StoreAudition;
+}
 
 namespace bt6::ui::editor {
 
@@ -55,8 +58,10 @@ struct EditorContext {
     /// Moves the play head, in samples. Empty where the host owns the transport. Set before any view is wired.
     std::function<void(std::int64_t position)> seek = {};
 
-    /// The store client, made only when the user set a store address; null otherwise.
+    /// The store client and its preview clip player; null while the store has no address. Set by the store's wiring,
+    /// which is built after the library page's.
     core::store::StoreHost* storeHost = nullptr;
+    store::StoreAudition* storeAudition = nullptr;
 
     /// Ends first as the editor closes. For completions and posted calls.
     core::Lifetime lifetime = {};

@@ -139,6 +139,26 @@ SettingsPage& ShellEditor::openSettings()
     return *settingsPage();
 }
 
+store::StorePage* ShellEditor::openStore()
+{
+    if (!storeHooks)
+        return nullptr;
+    auto hooks = storeHooks();
+    hooks.onClose = deferredOverlayClose();
+    overlayHost.showPanel(std::make_unique<store::StorePage>(std::move(hooks)), nullptr, OverlayKind::Library);
+    auto* page = currentStorePage();
+    if (page != nullptr) {
+        page->firstLoad();
+        page->refresh();
+    }
+    return page;
+}
+
+store::StorePage* ShellEditor::currentStorePage() const
+{
+    return dynamic_cast<store::StorePage*>(overlayHost.panel());
+}
+
 qubedit::QubEditOverlay& ShellEditor::openQubEditor()
 {
     constexpr std::uint16_t traceEditorOpened = 0x0831;

@@ -11,6 +11,7 @@
 #include "ui/shell/pages/WorkspaceHost.h"
 #include "ui/shell/settings/SettingsPage.h"
 #include "ui/qubedit/QubEditOverlay.h"
+#include "ui/store/StorePage.h"
 #include "ui/synthed/SynthEditDeps.h"
 #include "ui/widgets/displays/NameTips.h"
 #include "ui/widgets/overlay/OverlayHost.h"
@@ -46,6 +47,8 @@ struct ShellHooks : SettingsServices {
     std::function<std::unique_ptr<juce::Component>(viz::B6VizService&)> makePmixModal;
     /// Stores the community terms as agreed, as the library page's own I AGREE does.
     std::function<void()> agreeCommunityTerms;
+    /// The store page's hooks, made anew for each page. Without it there is no store page.
+    std::function<store::StorePage::Hooks()> storeHooks;
 };
 
 /// The frame of the editor: the bars, the pages, the overlay layer, the undo history and the animation clock. It reaches
@@ -67,6 +70,12 @@ public:
 
     /// Null unless the set editor is what the overlay host shows.
     qubedit::QubEditOverlay* currentQubEditor() const;
+    /// Shows the store page over the pages and starts its first load; null without `storeHooks`.
+    store::StorePage* openStore();
+
+    /// Null unless the store page is what the overlay host shows.
+    store::StorePage* currentStorePage() const;
+
     /// Shows the hosted plug-in's output mix, when `makePmixModal` makes one.
     void openPmix();
 

@@ -15,6 +15,8 @@ import threading
 import time
 import urllib.parse
 
+import store
+
 PREFIX = "/api/b6/community/"
 SIGN_IN = "/api/b6/account/sign-in"
 ACCOUNT = {"email": "tester@example.com", "password": "correct horse", "account": "acct-7"}
@@ -39,6 +41,7 @@ def is_id(text):
 class Api:
     def __init__(self, state):
         self.state = state
+        self.store = store.StoreApi(state)
         self.lock = threading.Lock()
         self.token = secrets.token_hex(16)
         self.handle = ""
@@ -97,6 +100,8 @@ class Api:
 
     def get(self, handler, parsed):
         query = {k: v[0] for k, v in urllib.parse.parse_qs(parsed.query, keep_blank_values=True).items()}
+        if parsed.path.startswith(store.PREFIX):
+            return self.reply(handler, *self.store.answer_get(parsed.path, query))
         status, answer = self.answer_get(parsed.path, query)
         self.reply(handler, status, answer)
 
@@ -111,6 +116,8 @@ class Api:
                 return self.reply(handler, 200, {"status": "success", "account": ACCOUNT["account"],
                                                  "token": self.token})
             return self.reply(handler, *fail(401, "sign in"))
+        if parsed.path.startswith(store.PREFIX):
+            return self.reply(handler, *self.store.answer_post(parsed.path, request))
         if not parsed.path.startswith(PREFIX):
             return self.reply(handler, *fail(404, "This service is not available."))
         if not self.signed_in(request):

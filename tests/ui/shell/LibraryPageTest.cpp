@@ -1,6 +1,7 @@
 #include "ui/shell/pages/LibraryPage.h"
 
 #include "ShellFixture.h"
+#include "ui/community/cards/CommunityTermsCard.h"
 #include "ui/edit/samples/SamplePane.h"
 #include "ui/shell/pages/EditPage.h"
 
@@ -101,6 +102,31 @@ TEST_F(LibraryPageTest, ArrowKeysStepTheRankedListAndTheCommunityKeepsThem)
     model.setMode("community");
     EXPECT_TRUE(page.handleShortcut(juce::KeyPress(juce::KeyPress::upKey)));
     EXPECT_EQ(model.current.cursor, 1);
+}
+
+TEST_F(LibraryPageTest, TheTermsAskedBeforeAShareAreKeptOnceAgreed)
+{
+    installLibrary();
+    viewState.setCommunityTermsAgreed(0);
+    int ran = 0;
+    const auto share = [&ran] { ++ran; };
+
+    shell.askCommunityTerms(share);
+    ASSERT_NE(dynamic_cast<community::CommunityTermsCard*>(shell.shareLayer.currentCard()), nullptr);
+    test::click(control("NOT NOW"));
+    EXPECT_FALSE(shell.shareLayer.hasCard());
+    EXPECT_EQ(ran, 0);
+
+    shell.askCommunityTerms(share);
+    test::click(control("I AGREE"));
+    EXPECT_FALSE(shell.shareLayer.hasCard());
+    EXPECT_EQ(ran, 1);
+    const juce::PropertiesFile nextStart(UiSettings::settingsFile(), {});
+    EXPECT_EQ(nextStart.getIntValue("ui.community.termsAgreed"), 1);
+
+    shell.askCommunityTerms(share);
+    EXPECT_FALSE(shell.shareLayer.hasCard());
+    EXPECT_EQ(ran, 2);
 }
 
 } // namespace

@@ -22,6 +22,11 @@ ReportDialog::ReportDialog()
     note.setInputRestrictions(noteLimit);
     note.setFont(makeFont(type::body));
     note.setTitle("Report note");
+    // The field takes Escape for itself; it closes the dialog all the same.
+    note.onEscapeKey = [this] {
+        if (onCancel)
+            onCancel();
+    };
     addAndMakeVisible(note);
 
     sendButton.variant = widgets::B6Button::Variant::Primary;

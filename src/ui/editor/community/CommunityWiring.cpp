@@ -1,12 +1,17 @@
 #include "ui/editor/community/CommunityWiring.h"
 
+#include "sources/preview/PreviewPlayer.h"
 #include "store/community/CommunityAddresses.h"
 #include "store/community/CommunityRecord.h"
 #include "store/host/StoreHost.h"
 #include "ui/community/LibraryCommunity.h"
 #include "ui/editor/community/CommunityAvailability.h"
+#include "ui/editor/community/CommunityUpdateRecord.h"
+#include "ui/editor/community/InstalledVersions.h"
+#include "ui/editor/community/StoreSignIn.h"
 #include "ui/editor/library/LibraryServices.h"
 #include "ui/shell/pages/LibraryPage.h"
+#include "ui/store/StoreAudition.h"
 #include "ui/widgets/services/WebAddress.h"
 
 namespace bt6::ui::editor {
@@ -29,18 +34,6 @@ cs::CatalogQuery probeQuery()
     return query;
 }
 
-community::logic::DownloadView viewOf(const core::store::DownloadEntry& entry)
-{
-    const auto state = static_cast<std::uint8_t>(entry.state);
-    community::logic::DownloadView view;
-    view.state = state >= 1 && state <= 6 ? state : 0;
-    const auto& progress = entry.progress;
-    if (progress.bytesTotal > 0)
-        view.progress =
-            static_cast<std::int32_t>(std::min<std::uint64_t>(100, progress.bytesDone * 100 / progress.bytesTotal));
-    return view;
-}
-
 } // namespace
 
 CommunityWiring::CommunityWiring(EditorContext& shared, LibraryServices& library, core::store::StoreHost& store)
@@ -52,14 +45,21 @@ CommunityWiring::CommunityWiring(EditorContext& shared, LibraryServices& library
     view.setCommunitySide(std::move(made));
     shares = std::make_unique<ShareWiring>(
         shared, view, [this] { return host.get(); }, store.setup().dataFolder,
-        [this](const std::string& id) { side->openDetail(id); }, [this] { side->communityPane().refresh(); });
+        [this](const std::string& id) { openInCommunity(id); },
+        [this] {
+            if (side != nullptr)
+                side->communityPane().refresh();
+        });
     side->communityPane().setHooks(makeHooks());
+    keeping = std::make_unique<CommunityUpkeep>(view, editor.shell.viewBar.tabs, upkeepEnv());
+    services.feeds.communityEntries = [this](int lane) { return keeping->mapRowsForLane(lane); };
     view.onTermsAgreed = [](int version) { agreedTermsVersion() = std::max(agreedTermsVersion(), version); };
     view.setCommunityAvailable(communityAvailability() == CommunityAvailability::available);
 }
 
 CommunityWiring::~CommunityWiring()
 {
+    services.feeds.communityEntries = {};
     shares.reset();
     if (host != nullptr)
         host->shutdown();
@@ -67,8 +67,13 @@ CommunityWiring::~CommunityWiring()
 
 void CommunityWiring::editorClosing()
 {
-    if (side != nullptr)
+    // The pages go before this wiring does: the pane keeps no hook into it.
+    if (side != nullptr) {
         side->communityPane().deactivate();
+        side->communityPane().setHooks({});
+        side = nullptr;
+    }
+    services.feeds.communityEntries = {};
     // The share service waits for its file jobs and closes its sheet while the shell is there.
     shares.reset();
     if (host != nullptr)
@@ -77,9 +82,12 @@ void CommunityWiring::editorClosing()
 
 void CommunityWiring::tick(bool)
 {
+    if (side == nullptr)
+        return;
     syncAvailability();
     takeFinishedDownloads();
     persistTerms();
+    keeping->tick();
 }
 
 void CommunityWiring::syncAvailability()
@@ -108,12 +116,16 @@ void CommunityWiring::syncAvailability()
 
 void CommunityWiring::takeFinishedDownloads()
 {
-    for (const auto& done : host->takeFinishedDownloads()) {
+    const auto finished = host->takeFinishedDownloads();
+    for (const auto& done : finished) {
         installed.setPaths(done.id, done.files);
         if (editor.rescanLibraryFile)
             for (const auto& file : done.files)
                 editor.rescanLibraryFile(file);
+        communityUpdateRecord().markChecked(done.id);
     }
+    if (!finished.empty())
+        keeping->downloadsInstalled();
 }
 
 void CommunityWiring::persistTerms()
@@ -139,12 +151,36 @@ std::optional<std::uint64_t> CommunityWiring::installedVersion(const std::string
         return std::nullopt;
     const auto written = juce::File(path).getLastModificationTime().toMilliseconds();
     auto& cached = versionCache[path];
-    if (cached.first != written || cached.second == 0) {
-        const auto read = cs::readCommunityRecord(path);
-        const bool valid = read.state == fmt::community::CommunityRecordRead::State::Valid && read.record.id == id;
-        cached = {written, valid ? read.record.version : 0};
-    }
+    if (cached.first != written || cached.second == 0)
+        cached = {written, recordedCommunityVersion(path, id)};
     return cached.second;
+}
+
+CommunityUpkeep::Env CommunityWiring::upkeepEnv()
+{
+    CommunityUpkeep::Env env;
+    env.host = [this] { return host.get(); };
+    env.installedCommunity = [this] { return &installed; };
+    env.matchTarget = [this] { return services.matching.matchTarget(); };
+    env.refreshMapRows = [this] { services.feeds.refreshCommunityRows(); };
+    env.audition = [this](const std::string& address) {
+        if (editor.storeAudition != nullptr && cs::isPreviewAddress(previewHosts, address))
+            editor.storeAudition->audition(address);
+    };
+    env.openInCommunity = [this](const std::string& id) { openInCommunity(id); };
+    env.takeNotes = [this] { return shares != nullptr ? shares->service().takeNotes() : std::vector<community::LiveNote>{}; };
+    env.openNote = [this](const community::LiveNote& note) {
+        if (shares != nullptr)
+            shares->service().openNote(note);
+    };
+    return env;
+}
+
+void CommunityWiring::openInCommunity(const std::string& id)
+{
+    view.setCommunityMode(true);
+    if (side != nullptr)
+        side->openDetail(id);
 }
 
 CommunityHooks CommunityWiring::makeHooks()
@@ -164,7 +200,11 @@ CommunityHooks CommunityWiring::makeHooks()
     };
     hooks.localQubIds = [this] { return installed.presentIds(); };
     hooks.localPathOf = [this](const std::string& id) { return installedPath(id); };
-    hooks.downloadView = [client](const std::string& id) { return viewOf(client->downloadState(id)); };
+    hooks.downloadView = [client](const std::string& id) { return communityDownloadView(*client, id); };
+    hooks.playingPreviewKey = [this] {
+        return editor.storeAudition != nullptr ? editor.storeAudition->currentAddress() : std::string();
+    };
+    hooks.isPreviewPlaying = [this] { return editor.processor.previewPlayer().isSounding(); };
     hooks.loadLane = [this] { return editor.shell.laneSelection.current(); };
     hooks.fetchCatalog = [client](cs::CatalogQuery query, CommunityHooks::Answered<cs::CatalogPage> done) {
         client->fetchCatalog(std::move(query), std::move(done));
@@ -188,6 +228,15 @@ CommunityHooks CommunityWiring::makeHooks()
         client->report(std::move(id), std::move(reason), std::move(note), std::move(done));
     };
     hooks.getQub = [client](const std::string& id) { return client->get(id); };
+    hooks.signIn = [this] { askStoreSignIn(editor.shell.shareLayer, [this] { return host.get(); }); };
+    hooks.playPreview = [this](const std::string& key) {
+        if (editor.storeAudition != nullptr && cs::isPreviewAddress(previewHosts, key))
+            editor.storeAudition->audition(key);
+    };
+    hooks.stopPreview = [this] {
+        if (editor.storeAudition != nullptr)
+            editor.storeAudition->stop();
+    };
     hooks.getCollection = [client](std::string id, CommunityHooks::Answered<std::vector<std::string>> done) {
         client->getCollection(std::move(id), std::move(done));
     };

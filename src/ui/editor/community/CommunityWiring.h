@@ -4,6 +4,7 @@
 #include "store/community/CommunityHost.h"
 #include "ui/community/CommunityHooks.h"
 #include "ui/editor/EditorContext.h"
+#include "ui/editor/community/CommunityUpkeep.h"
 #include "ui/editor/community/ShareWiring.h"
 
 #include <map>
@@ -38,6 +39,7 @@ public:
     core::store::community::CommunityHost* communityHost() noexcept { return host.get(); }
     core::store::FileLedger& installedCommunity() noexcept { return installed; }
     community::LibraryCommunity* libraryCommunity() noexcept { return side; }
+    CommunityUpkeep& upkeep() noexcept { return *keeping; }
     /// Null once the editor closes.
     ShareWiring* sharing() noexcept { return shares.get(); }
 
@@ -50,6 +52,8 @@ private:
     void persistTerms();
     std::string installedPath(const std::string& id) const;
     std::optional<std::uint64_t> installedVersion(const std::string& id);
+    CommunityUpkeep::Env upkeepEnv();
+    void openInCommunity(const std::string& id);
 
     EditorContext& editor;
     LibraryServices& services;
@@ -58,6 +62,8 @@ private:
     std::unique_ptr<core::store::community::CommunityHost> host;
     community::LibraryCommunity* side = nullptr;
     std::unique_ptr<ShareWiring> shares;
+    std::unique_ptr<CommunityUpkeep> keeping;
+    const core::store::community::ObjectHosts previewHosts;
     bool libraryWasShowing = false;
     bool probeInFlight = false;
     std::map<std::string, std::pair<std::int64_t, std::uint64_t>> versionCache;

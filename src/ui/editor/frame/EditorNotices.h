@@ -27,6 +27,9 @@ public:
                           const juce::StringPairArray& details = {});
     void showEditorNotice(const UserMessage&);
 
+    /// Whether a notice is on screen.
+    bool isShowing() const noexcept { return currentNotice != nullptr; }
+
     /// `onReplace` runs only if the user agrees to lose the file.
     void askBeforeReplacing(const juce::File&, std::function<void()> onReplace);
 

@@ -51,7 +51,11 @@ LibraryFeeds::LibraryFeeds(EditorContext& shared, LibraryLink& libraryLink, Libr
         .favouriteIds = favouriteIds,
         .batchRanking = [this] { return matching.matchResult(); },
     };
-    libraryFeed = std::make_unique<library::LibrarySessionFeed>(lists);
+    auto libraryLists = lists;
+    libraryLists.communityRows = [this](int lane) {
+        return communityEntries ? communityEntries(lane) : std::vector<library::QubEntry>{};
+    };
+    libraryFeed = std::make_unique<library::LibrarySessionFeed>(std::move(libraryLists));
     samplePaneFeed = std::make_unique<library::LibrarySessionFeed>(std::move(lists));
     mapFeed = std::make_unique<library::LibrarySessionFeed>(maps);
     mapPaneFeed = std::make_unique<library::LibrarySessionFeed>(maps);
@@ -61,6 +65,12 @@ LibraryFeeds::LibraryFeeds(EditorContext& shared, LibraryLink& libraryLink, Libr
 }
 
 LibraryFeeds::~LibraryFeeds() = default;
+
+void LibraryFeeds::refreshCommunityRows()
+{
+    if (models.page != nullptr)
+        libraryFeed->refreshCommunityRows(*models.page);
+}
 
 void LibraryFeeds::setModels(const Models& given)
 {

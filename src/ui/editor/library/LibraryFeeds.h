@@ -2,11 +2,14 @@
 
 #include "core/Lane.h"
 #include "library/index/Fingerprint.h"
+#include "ui/widgets/sets/QubEntry.h"
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace bt6::ui::library {
 class LibraryFeedBuilder;
@@ -61,6 +64,11 @@ public:
 
     /// The sample pane shows another lane.
     void paneLaneChanged(int lane);
+
+    /// The community rows of a lane's map, for the library page's first list. Set while the community is wired.
+    std::function<std::vector<library::QubEntry>(int lane)> communityEntries;
+    /// The library page's first list takes the community rows again.
+    void refreshCommunityRows();
 
     /// Points the library page at what the hit editor's lane holds. An empty path only follows a change of the lane.
     void syncLibraryToLane(const std::string& path);

@@ -1,5 +1,6 @@
 #include "ui/library/browse/RowPainter.h"
 
+#include "core/text/ByteSize.h"
 #include "core/Utf8.h"
 #include "ui/widgets/theme/Paint.h"
 
@@ -53,17 +54,7 @@ void paintHeaderCell(juce::Graphics& g, juce::Rectangle<int> cell, const juce::S
 
 juce::String sizeText(std::int64_t bytes)
 {
-    const auto size = static_cast<double>(bytes);
-    char text[32];
-    if (size >= 1073741824.0)
-        std::snprintf(text, sizeof text, "%.1f GB", size / 1073741824.0);
-    else if (size >= 1048576.0)
-        std::snprintf(text, sizeof text, "%.1f MB", size / 1048576.0);
-    else if (size >= 1024.0)
-        std::snprintf(text, sizeof text, "%.0f KB", size / 1024.0);
-    else
-        std::snprintf(text, sizeof text, "%.0f B", size);
-    return text;
+    return core::byteSizeText(static_cast<std::uint64_t>(std::max<std::int64_t>(bytes, 0)));
 }
 
 juce::String dateText(std::int64_t msSince1970)

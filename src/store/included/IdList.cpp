@@ -1,0 +1,33 @@
+#include "store/included/IdList.h"
+
+namespace bt6::core::store {
+
+std::set<std::string> parseIdList(std::string_view text)
+{
+    std::set<std::string> ids;
+    while (!text.empty() && ids.size() < idListMaxIds) {
+        const auto end = text.find('\n');
+        auto line = text.substr(0, end);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        if (!line.empty() && line.size() <= idListMaxIdBytes)
+            ids.emplace(line);
+        if (end == std::string_view::npos)
+            break;
+        text.remove_prefix(end + 1);
+    }
+    return ids;
+}
+
+std::string joinIdList(const std::set<std::string>& ids)
+{
+    std::string text;
+    for (const auto& id : ids) {
+        if (!text.empty())
+            text += '\n';
+        text += id;
+    }
+    return text;
+}
+
+} // namespace bt6::core::store

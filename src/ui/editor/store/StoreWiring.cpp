@@ -1,0 +1,257 @@
+#include "ui/editor/store/StoreWiring.h"
+
+#include "core/log/Log.h"
+#include "sources/preview/PreviewPlayer.h"
+#include "ui/editor/EditorContext.h"
+#include "ui/editor/library/AudioFilePreview.h"
+#include "ui/editor/library/LibraryServices.h"
+#include "ui/library/store/StoreModal.h"
+#include "ui/library/store/StorePurchases.h"
+#include "ui/shell/pages/LibraryPage.h"
+#include "ui/widgets/services/WebAddress.h"
+
+namespace bt6::ui::editor {
+namespace {
+
+using core::store::DownloadEntry;
+
+constexpr std::uint16_t traceAuditionFailed = 1824;
+
+shell::LibraryPage& libraryPageOf(shell::ShellEditor& shell)
+{
+    return *shell.workspace.page<shell::LibraryPage>(shell::ViewId::Library);
+}
+
+void openAddress(const std::string& address)
+{
+    widgets::openWebAddress(juce::String::fromUTF8(address.c_str()));
+}
+
+} // namespace
+
+StoreWiring::StoreWiring(EditorContext& context, LibraryServices& services)
+    : editor(context), library(services), page(libraryPageOf(context.shell))
+{
+    auto setup = core::store::StoreSetup::fromUserSettings();
+    if (setup.transport.baseAddress.empty())
+        return;
+    storeServices = std::make_unique<StoreServices>(std::move(setup));
+    storeServices->rescan = [&client = library.link.client()](const std::string& path) { client.requestRescan(path); };
+    editor.storeHost = &storeServices->host;
+
+    auto& processor = editor.processor;
+    audition = std::make_unique<store::StoreAudition>(
+        storeServices->host.transport(), storeServices->host.setup().dataFolder + "/" + previewCacheName,
+        store::StoreAudition::Player{
+            .play = [&processor](const std::string& path) { return previewAudioFile(processor.previewPlayer(), path); },
+            .stop = [&processor] { processor.previewPlayer().stop(); }});
+    audition->onFailure = [this](int reason) {
+        log::trace(traceAuditionFailed, {reason});
+        if (auto* storePage = editor.shell.currentStorePage())
+            storePage->setStatusText("The preview could not be played.");
+    };
+    editor.storeAudition = audition.get();
+
+    offer = std::make_unique<IncludedLibraryOffer>(editor, library, *storeServices, page.libraryView);
+    editor.shell.storeHooks = [this] { return buildStoreHooks(); };
+    wireLibraryPage();
+    wireUpdates();
+}
+
+StoreWiring::~StoreWiring()
+{
+    editorClosing();
+}
+
+void StoreWiring::editorClosing()
+{
+    if (storeServices == nullptr)
+        return;
+    editor.storeHost = nullptr;
+    editor.storeAudition = nullptr;
+    if (offer != nullptr)
+        offer->controller().requestStop();
+    storeServices->host.shutdown();
+    if (offer != nullptr)
+        offer->editorClosing();
+    updates.reset();
+}
+
+void StoreWiring::wireLibraryPage()
+{
+    auto& view = page.libraryView;
+    view.refreshStore = [this] {
+        storeServices->host.refreshLibraries([this] { refreshLibraryAndStore(); });
+        storeServices->host.post([this] { refreshLibraryAndStore(); });
+    };
+    view.openStorePage = [this] { editor.shell.openStore(); };
+    view.makeStoreModal = [&view](library::LibraryViewModel& model, std::function<void()> closed,
+                                  std::function<void(float)> level) {
+        return library::makeStoreModal(model, view.viz, std::move(closed), std::move(level));
+    };
+    view.includedBanner.onPrimary = [this] { offer->primaryAction(); };
+    view.includedBanner.onPause = [this] { offer->pauseAction(); };
+    view.includedBanner.onHide = [this] { offer->hideIncludedKits(); };
+    library::wireStorePurchases(view.matchModel, [this] { return storeServices->host.makeHooks(); },
+                                {.openPage = openAddress,
+                                 .onInstalled = [this](const auto& paths) { onStoreFilesInstalled(paths); }});
+    // The chip shows from the next layout.
+    view.resized();
+}
+
+void StoreWiring::wireUpdates()
+{
+    auto& host = storeServices->host;
+    updates = std::make_unique<core::UpdateChecker6>(BT6_VERSION, [&host](std::string& newest, const auto* cancel) {
+        return host.packBackend().fetchVersion(newest, cancel).ok();
+    });
+    editor.shell.updateStatusText = [this] { return juce::String::fromUTF8(updates->updateText().c_str()); };
+    editor.shell.openUpdatePage = [this] { openAddress(versionPageAddress()); };
+    updates->start();
+}
+
+std::string StoreWiring::versionPageAddress() const
+{
+    const auto& base = storeServices->host.setup().transport.baseAddress;
+    const auto hostEnd = base.find('/', std::string_view("https://").size());
+    return base.substr(0, hostEnd) + "/" + versionPageSegment;
+}
+
+store::StorePage::Hooks StoreWiring::buildStoreHooks()
+{
+    auto& host = storeServices->host;
+    const auto alive = editor.lifetime.token();
+    return {.onClose = {},
+            .openUrl = openAddress,
+            .download =
+                [&host](const std::string& id) {
+                    host.attachDownloads();
+                    host.downloads().enqueue(id);
+                },
+            .cancelDownload = [&host](const std::string& id) { host.downloads().cancel(id); },
+            .playPreview = [this](const std::string& clip) { playPreview(clip); },
+            .stopPreview =
+                [this] {
+                    if (audition != nullptr)
+                        audition->stop();
+                },
+            .fetchDetail =
+                [this, &host, alive](const std::string& id) {
+                    host.fetchDetail(id, [this, alive](bool ok, core::store::LibraryDetail detail) {
+                        if (alive.expired())
+                            return;
+                        auto* storePage = editor.shell.currentStorePage();
+                        if (storePage == nullptr)
+                            return;
+                        if (ok)
+                            storePage->model().takeDetail(std::move(detail));
+                        storePage->refresh();
+                    });
+                },
+            .refreshCatalog =
+                [this, &host, alive] {
+                    host.post([this, alive] {
+                        if (alive.expired())
+                            return;
+                        if (auto* storePage = editor.shell.currentStorePage()) {
+                            syncModel(storePage->model());
+                            storePage->refresh();
+                        }
+                    });
+                },
+            .syncModel = [this](store::logic::StorePageModel& model) { syncModel(model); },
+            .loadOnOpen = true};
+}
+
+void StoreWiring::playPreview(const std::string& clipAddress)
+{
+    if (audition == nullptr)
+        return;
+    audition->audition(clipAddress);
+}
+
+void StoreWiring::syncModel(store::logic::StorePageModel& model)
+{
+    auto& host = storeServices->host;
+    model.catalogLoaded = host.catalogLoaded();
+    model.setLibraries(host.libraries());
+    model.setInstalled(storeServices->ledger.presentIds());
+    syncDownloads(model);
+}
+
+void StoreWiring::syncDownloads(store::logic::StorePageModel& model)
+{
+    auto& queue = storeServices->host.downloads();
+    bool booked = false;
+    for (const auto& row : std::vector(model.rows)) {
+        const auto entry = queue.statusOf(row.library.id);
+        if (entry.state == DownloadEntry::State::Installed)
+            booked = storeServices->bookInstall(row.library.id, entry.installedFiles) || booked;
+        model.setDownload(row.library.id, entry);
+    }
+    if (booked)
+        model.setInstalled(storeServices->ledger.presentIds());
+}
+
+void StoreWiring::refreshLibraryAndStore()
+{
+    auto& view = page.libraryView;
+    const bool loaded = storeServices->host.catalogLoaded();
+    if (view.matchModel.store.online != loaded) {
+        view.matchModel.store.online = loaded;
+        view.matchModel.commit();
+    }
+    library.feeds.rebuildLists();
+    view.syncFromModel();
+    if (auto* storePage = editor.shell.currentStorePage()) {
+        if (audition != nullptr)
+            storePage->updatePreviewMark(audition->currentAddress(),
+                                         editor.processor.previewPlayer().playhead().playing);
+        syncModel(storePage->model());
+        storePage->refresh();
+    }
+}
+
+void StoreWiring::onStoreFilesInstalled(const std::vector<std::string>& paths)
+{
+    for (const auto& path : paths)
+        storeServices->rescan(path);
+    const auto alive = editor.lifetime.token();
+    storeServices->host.post([this, alive] {
+        if (alive.expired())
+            return;
+        library.feeds.rebuildLists();
+        page.libraryView.syncFromModel();
+        if (auto* storePage = editor.shell.currentStorePage()) {
+            syncModel(storePage->model());
+            storePage->refresh();
+        }
+    });
+}
+
+void StoreWiring::tickStorePage()
+{
+    auto* storePage = editor.shell.currentStorePage();
+    if (storePage == nullptr)
+        return;
+    syncDownloads(storePage->model());
+    if (audition != nullptr)
+        storePage->updatePreviewMark(audition->currentAddress(), editor.processor.previewPlayer().playhead().playing);
+    storePage->refresh();
+}
+
+void StoreWiring::tick(bool)
+{
+    if (storeServices == nullptr)
+        return;
+    offer->sync();
+    tickStorePage();
+    for (const auto& path : storeServices->host.takeInstalledPaths())
+        storeServices->rescan(path);
+    if (const auto text = updates->updateText(); text != shownUpdateText) {
+        shownUpdateText = text;
+        editor.shell.setViewCaption(juce::String::fromUTF8(text.c_str()));
+    }
+}
+
+} // namespace bt6::ui::editor

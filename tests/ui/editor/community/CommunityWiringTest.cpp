@@ -1,0 +1,124 @@
+#include "ui/editor/community/CommunityWiring.h"
+#include "store/host/StoreHost.h"
+#include "ui/community/LibraryCommunity.h"
+#include "ui/editor/community/CommunityAvailability.h"
+#include "ui/shell/pages/LibraryPage.h"
+
+#include "support/LoopbackService.h"
+#include "ui/editor/EditorRig.h"
+
+#include <filesystem>
+#include <fstream>
+
+namespace bt6::test {
+namespace {
+
+namespace files = std::filesystem;
+using namespace core::store;
+using ui::editor::CommunityAvailability;
+
+StoreSetup setupFor(const LoopbackService& service)
+{
+    StoreSetup setup;
+    setup.dataFolder = files::path(scratchPath("data/x")).parent_path().string();
+    setup.communityFolder = files::path(scratchPath("Qub Files/Community/x")).parent_path().string();
+    setup.transport = {service.api(), service.trustFile()};
+    setup.objects = {service.objects(), service.delivery()};
+    return setup;
+}
+
+std::vector<std::uint8_t> starterSnare()
+{
+    std::ifstream in(buildPath("Brontal 6.vst3/Contents/Resources/Qub Files/Snare Drums/Starter Snare.qub"),
+                     std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+std::size_t catalogRequests(const LoopbackService& service)
+{
+    std::size_t count = 0;
+    for (const auto& line : service.requests("api"))
+        if (line.find("community/catalog") != std::string::npos)
+            ++count;
+    return count;
+}
+
+class CommunityWiringTest : public EditorRig {
+protected:
+    CommunityWiringTest()
+    {
+        ui::editor::communityAvailability() = CommunityAvailability::unknown;
+        editor.addToDesktop(juce::ComponentPeer::windowIsTemporary);
+        editor.setVisible(true);
+        shell.selectView(ui::shell::ViewId::Library);
+    }
+
+    ~CommunityWiringTest() override { editor.removeFromDesktop(); }
+
+    ui::library::LibraryView& view()
+    {
+        return shell.workspace.page<ui::shell::LibraryPage>(ui::shell::ViewId::Library)->libraryView;
+    }
+
+    LoopbackService service;
+    StoreHost store{setupFor(service)};
+};
+
+TEST_F(CommunityWiringTest, OneProbePerAppearanceMakesTheCommunityAvailable)
+{
+    ui::editor::CommunityWiring wiring(editor.context(), editor.libraryServices(), store);
+    ASSERT_TRUE(pumpUntil([&] { return view().isShowing(); }, 10000));
+    wiring.tick(false);
+    wiring.tick(false);
+    ASSERT_TRUE(pumpUntil([] { return ui::editor::communityAvailability() == CommunityAvailability::available; }));
+    EXPECT_EQ(catalogRequests(service), 1u) << "a second tick while probing sends nothing";
+    wiring.tick(false);
+    EXPECT_TRUE(view().isCommunityAvailable());
+    EXPECT_EQ(catalogRequests(service), 1u);
+    wiring.editorClosing();
+}
+
+TEST_F(CommunityWiringTest, AGetLandsInTheLedgerAndItsFileLoadsIntoALane)
+{
+    service.publish("snare7", 1, "Shared Snare.qub", starterSnare(), R"("name":"Shared Snare","drum":"snare")");
+    ASSERT_TRUE(store.storeAccount()
+                    .signIn(store.transport(), LoopbackService::email, LoopbackService::password, nullptr)
+                    .ok());
+    ui::editor::CommunityWiring wiring(editor.context(), editor.libraryServices(), store);
+    auto& hooks = wiring.libraryCommunity()->communityPane().hooks();
+    ASSERT_TRUE(hooks.isSignedIn());
+    EXPECT_EQ(hooks.getQub("bad id!"), ui::community::logic::GetAnswer::badId);
+    ASSERT_EQ(hooks.getQub("snare7"), ui::community::logic::GetAnswer::started);
+    ASSERT_TRUE(pumpUntil([&] { return hooks.downloadView("snare7").state == 5; }));
+    ASSERT_TRUE(pumpUntil([&] {
+        wiring.tick(false);
+        return hooks.localQubIds().count("snare7") == 1;
+    }));
+    const auto path = hooks.localPathOf("snare7");
+    EXPECT_TRUE(juce::File(path).existsAsFile());
+    EXPECT_TRUE(hooks.localVersion("snare7").has_value());
+
+    keepScoutOff(core::Lane::Kick);
+    hooks.loadIntoLane(core::Lane::Kick, path);
+    EXPECT_TRUE(comesToPlay(path, core::Lane::Kick));
+    wiring.editorClosing();
+}
+
+TEST_F(CommunityWiringTest, ClosingWithRequestsInFlightCallsNoneBack)
+{
+    service.setFaults(R"({"stall": {"seconds": 30}})");
+    bool answered = false;
+    {
+        ui::editor::CommunityWiring wiring(editor.context(), editor.libraryServices(), store);
+        auto& hooks = wiring.libraryCommunity()->communityPane().hooks();
+        for (int i = 0; i < 3; ++i)
+            hooks.fetchCatalog({}, [&](auto, auto) { answered = true; });
+        ASSERT_TRUE(pumpUntil([&] { return !service.requests("api").empty(); }));
+        wiring.editorClosing();
+    }
+    pumpPending();
+    EXPECT_FALSE(answered);
+}
+
+} // namespace
+} // namespace bt6::test
