@@ -80,6 +80,29 @@ TEST_F(CommunityHostTest, AnswersOnTheMessageThread)
     EXPECT_EQ(got.items[0].qub.name, "Ten");
 }
 
+TEST_F(CommunityHostTest, SignInKeepsTheAccountForTheUserAloneAndAWrongPasswordIsRefused)
+{
+    std::optional<StoreStatus> outcome;
+    host.signIn(test::LoopbackService::email, "wrong", [&](CommunityStatus, StoreStatus answer) { outcome = answer; });
+    ASSERT_TRUE(test::pumpUntil([&] { return outcome.has_value(); }));
+    EXPECT_EQ(outcome->code, StoreStatus::Code::Refused);
+    EXPECT_FALSE(host.signedIn());
+
+    outcome.reset();
+    host.signIn(test::LoopbackService::email, test::LoopbackService::password,
+        [&](CommunityStatus, StoreStatus answer) { outcome = answer; });
+    ASSERT_TRUE(test::pumpUntil([&] { return outcome.has_value(); }));
+    EXPECT_TRUE(outcome->ok()) << outcome->message;
+    EXPECT_TRUE(host.signedIn());
+    const auto account = files::path(store.setup().dataFolder) / StoreAccount::fileName;
+    ASSERT_TRUE(files::is_regular_file(account));
+    EXPECT_EQ(files::status(account).permissions() & files::perms::all,
+        files::perms::owner_read | files::perms::owner_write);
+    std::ifstream kept(account);
+    const std::string text((std::istreambuf_iterator<char>(kept)), {});
+    EXPECT_EQ(text.find(test::LoopbackService::password), std::string::npos);
+}
+
 TEST_F(CommunityHostTest, ShutdownDuringAStalledTransferEndsItAndCallsNothingBack)
 {
     service.setFaults(R"({"stall": {"seconds": 120}})");

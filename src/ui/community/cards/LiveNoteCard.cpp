@@ -1,5 +1,6 @@
 #include "ui/community/cards/LiveNoteCard.h"
 
+#include "core/Utf8.h"
 #include "ui/community/DrawingKit.h"
 #include "ui/widgets/services/Accessibility.h"
 #include "ui/widgets/theme/Glyphs.h"
@@ -16,11 +17,6 @@ constexpr TypeSpec subtitleType{13.5f, 400, 0.0f};
 constexpr TypeSpec viewType{10.5f, 800, 1.5f};
 constexpr TypeSpec crossType{14.0f, 400, 0.0f};
 constexpr int tileSide = 34, closeSide = 24, textLeft = 58;
-
-juce::String text(const std::string& utf8)
-{
-    return juce::String::fromUTF8(utf8.c_str(), static_cast<int>(utf8.size()));
-}
 
 } // namespace
 
@@ -39,7 +35,7 @@ bool LiveNoteCard::setNote(std::optional<LiveNote> next)
     if (next == note)
         return false;
     note = std::move(next);
-    setTitle(note ? text(title(*note)) : juce::String(emptyTitle));
+    setTitle(note ? core::utf8(title(*note)) : juce::String(emptyTitle));
     repaint();
     return true;
 }
@@ -82,10 +78,10 @@ void LiveNoteCard::paint(juce::Graphics& g)
     const int textWidth = std::max(0, viewArea().getX() - 70);
     g.setFont(titleFont);
     g.setColour(themeColour(ThemeColour::textStrong));
-    g.drawText(text(title(*note)), textLeft, y, textWidth, ft, juce::Justification::centredLeft, true);
+    g.drawText(core::utf8(title(*note)), textLeft, y, textWidth, ft, juce::Justification::centredLeft, true);
     g.setFont(subtitleFont);
     g.setColour(themeColour(ThemeColour::textMuted));
-    g.drawText(text(subtitle(*note)), textLeft, y + ft + 2, textWidth, fs, juce::Justification::centredLeft, true);
+    g.drawText(core::utf8(subtitle(*note)), textLeft, y + ft + 2, textWidth, fs, juce::Justification::centredLeft, true);
 
     paintText(g, "VIEW", viewType, ThemeColour::accent, viewArea(), juce::Justification::centred);
 

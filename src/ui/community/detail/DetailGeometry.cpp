@@ -1,5 +1,6 @@
 #include "ui/community/detail/DetailGeometry.h"
 
+#include "core/Utf8.h"
 #include "ui/community/logic/CommunityTexts.h"
 #include "ui/widgets/theme/TypeSpec.h"
 
@@ -12,11 +13,6 @@ constexpr TypeSpec capsType{10.5f, 800, 1.5f};
 constexpr TypeSpec labelType{12.0f, 700, 1.9f};
 constexpr TypeSpec playType{12.0f, 700, 1.0f};
 constexpr int moreFromMost = 260;
-
-juce::String text(const std::string& utf8)
-{
-    return juce::String::fromUTF8(utf8.c_str(), static_cast<int>(utf8.size()));
-}
 
 } // namespace
 
@@ -56,14 +52,14 @@ juce::Rectangle<int> DetailGeometry::previewChip(int index, int chip) const
 
 juce::Rectangle<int> DetailGeometry::moreFrom(const std::string& handle) const
 {
-    const auto label = text("MORE FROM " + logic::upperAscii(handle));
+    const auto label = core::utf8("MORE FROM " + logic::upperAscii(handle));
     const int w = std::min(textWidthCeil(label, capsType) + 28, moreFromMost);
     return {iw + columnX - w, 64, w, 34};
 }
 
 juce::Rectangle<int> DetailGeometry::like(const std::string& handle, std::uint64_t likes) const
 {
-    const int c = textWidthCeil(text(logic::formatCount(likes)), capsType);
+    const int c = textWidthCeil(core::utf8(logic::formatCount(likes)), capsType);
     return {moreFrom(handle).getX() - (c + 46) - 8, 64, c + 46, 34};
 }
 

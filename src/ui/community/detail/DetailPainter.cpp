@@ -1,6 +1,7 @@
 #include "ui/community/detail/DetailPainter.h"
 
 #include "core/Lane.h"
+#include "core/Utf8.h"
 #include "ui/community/DrawingKit.h"
 #include "ui/widgets/theme/Glyphs.h"
 #include "ui/widgets/theme/Paint.h"
@@ -29,11 +30,6 @@ constexpr int segmentsMost = 64;
 constexpr juce::uint32 initialsColour = 0xFF050C19;
 constexpr std::uint8_t communityOutlineAlpha = 0x73, rowWashAlpha = 26, rowEdgeAlpha = 140;
 const char* const separator = "  \xc2\xb7  ";
-
-juce::String text(const std::string& utf8)
-{
-    return juce::String::fromUTF8(utf8.c_str(), static_cast<int>(utf8.size()));
-}
 
 juce::Colour colourOf(ThemeColour colour)
 {
@@ -76,7 +72,7 @@ std::string plural(std::uint64_t count, const char* one)
 
 juce::String laneCaps(int lane)
 {
-    return text(logic::upperAscii(core::laneNames[static_cast<std::size_t>(std::clamp(lane, 0, 5))]));
+    return core::utf8(logic::upperAscii(core::laneNames[static_cast<std::size_t>(std::clamp(lane, 0, 5))]));
 }
 
 } // namespace
@@ -119,7 +115,7 @@ void DetailPainter::paintTopBar()
     auto line = logic::drumLabel(row->drum);
     if (model.matchPercentOf(row->id) >= 0 && model.recordedDrum)
         line += separator + logic::matchesRecordedLabel(model.recordedDrum->kind);
-    drawIn(g, text(line), {facts.backPillRight + 12, 0, geometry.width / 2, 32}, labelType, ThemeColour::textMuted,
+    drawIn(g, core::utf8(line), {facts.backPillRight + 12, 0, geometry.width / 2, 32}, labelType, ThemeColour::textMuted,
            juce::Justification::centredLeft, true);
 }
 
@@ -134,7 +130,7 @@ void DetailPainter::paintStatus(juce::Rectangle<int> area)
         message = "The Community isn\xe2\x80\x99t available right now.";
     else if (state == LoadState::Failed)
         message = "This QUB could not be loaded.";
-    drawIn(g, text(message), {area.getX(), area.getY() + (area.getHeight() - 24) / 2, area.getWidth(), 24}, bodyType,
+    drawIn(g, core::utf8(message), {area.getX(), area.getY() + (area.getHeight() - 24) / 2, area.getWidth(), 24}, bodyType,
            ThemeColour::textMuted, juce::Justification::centred, true);
     if (logic::isFailure(state))
         drawPill(g, geometry.retryBox().toFloat(), "TRY AGAIN", capsType, colourOf(ThemeColour::text),
@@ -160,7 +156,7 @@ void DetailPainter::paintHeader()
              themeColour(ThemeColour::positive, communityOutlineAlpha), std::nullopt);
 
     const int iw = geometry.iw;
-    drawIn(g, text(row->name), box(28, 98, static_cast<float>(std::max(40, iw - 20)), 40),
+    drawIn(g, core::utf8(row->name), box(28, 98, static_cast<float>(std::max(40, iw - 20)), 40),
            makeFont(nameType).withHeight(nameHeight), colourOf(ThemeColour::textStrong),
            juce::Justification::centredLeft, true);
 
@@ -170,7 +166,7 @@ void DetailPainter::paintHeader()
     drawIn(g, initialsOf(row->handle), avatar, makeFont(capsType), juce::Colour(initialsColour),
            juce::Justification::centred);
 
-    const auto handle = text(row->handle);
+    const auto handle = core::utf8(row->handle);
     const int t = static_cast<int>(textWidth(handle, handleType));
     drawIn(g, handle, {66, 144, t + 2, 28}, handleType, ThemeColour::textStrong);
 
@@ -180,7 +176,7 @@ void DetailPainter::paintHeader()
     meta += "Version " + std::to_string(row->version) + separator + logic::formatCount(row->gets) + " " +
             plural(row->gets, "get");
     const int x0 = 66 + t + 12;
-    drawIn(g, text(meta), {x0, 144, std::max(0, iw + 28 - x0), 28}, smallType, ThemeColour::textMuted,
+    drawIn(g, core::utf8(meta), {x0, 144, std::max(0, iw + 28 - x0), 28}, smallType, ThemeColour::textMuted,
            juce::Justification::centredLeft, true);
 
     paintLikeButton();
@@ -200,7 +196,7 @@ void DetailPainter::paintLikeButton()
     g.setColour(colourOf(canLike && !liked ? ThemeColour::textMuted : ThemeColour::accent));
     g.fillPath(
         glyphPath(GlyphKind::heart, {b.getX() + 8.0f, b.getY(), 34.0f, b.getHeight()}, makeFont(capsType).getHeight()));
-    drawIn(g, text(logic::formatCount(row->likes)),
+    drawIn(g, core::utf8(logic::formatCount(row->likes)),
            box(b.getX() + 34.0f, b.getY(), b.getWidth() - 34.0f, b.getHeight()), makeFont(capsType),
            colourOf(ThemeColour::text));
 }
@@ -209,7 +205,7 @@ void DetailPainter::paintMoreFromButton()
 {
     const auto b = geometry.moreFrom(row->handle);
     drawPill(g, b.toFloat(), {}, capsType, colourOf(ThemeColour::text), colourOf(ThemeColour::outline), std::nullopt);
-    drawFitted(g, text("MORE FROM " + logic::upperAscii(row->handle)), b.reduced(12, 0), capsType, ThemeColour::text,
+    drawFitted(g, core::utf8("MORE FROM " + logic::upperAscii(row->handle)), b.reduced(12, 0), capsType, ThemeColour::text,
                juce::Justification::centred, 1);
 }
 
@@ -220,7 +216,7 @@ void DetailPainter::paintPreview()
                         ThemeColour::plot, ThemeColour::divider);
     drawPreviewWave(g, box(30, 194, static_cast<float>(iw - 4), 138), row->wave, drumKindColour(row->drum), 0.28f);
     if (detail != nullptr)
-        drawIn(g, text(model.detailSubtitle()), {42, 198, std::max(0, iw - 28), 16}, labelType, ThemeColour::textMuted,
+        drawIn(g, core::utf8(model.detailSubtitle()), {42, 198, std::max(0, iw - 28), 16}, labelType, ThemeColour::textMuted,
                juce::Justification::centredLeft, true);
 }
 
@@ -307,13 +303,13 @@ void DetailPainter::paintArticulation(int index, int y)
     const int pw = pill.getWidth();
     const auto name =
         articulation.name.empty() ? "Articulation " + std::to_string(articulation.index) : articulation.name;
-    drawIn(g, text(name), {40 + pw + 14, y, 170, DetailGeometry::rowHeight}, valueType, ThemeColour::textStrong,
+    drawIn(g, core::utf8(name), {40 + pw + 14, y, 170, DetailGeometry::rowHeight}, valueType, ThemeColour::textStrong,
            juce::Justification::centredLeft, true);
 
     for (std::size_t j = 0; j < entries.size(); ++j) {
         const bool chipPlaying = isPlaying(entries[j].url);
         drawPill(g, geometry.previewChip(index, static_cast<int>(j)).toFloat(),
-                 text(logic::upperAscii(entries[j].level)), capsType,
+                 core::utf8(logic::upperAscii(entries[j].level)), capsType,
                  colourOf(chipPlaying ? ThemeColour::textStrong : ThemeColour::text),
                  colourOf(chipPlaying ? ThemeColour::accent : ThemeColour::outline), std::nullopt);
     }
@@ -322,7 +318,7 @@ void DetailPainter::paintArticulation(int index, int y)
                         plural(articulation.dynamic_groups, "dynamic group") + " \xc2\xb7 " +
                         std::to_string(articulation.round_robins) + " " +
                         plural(articulation.round_robins, "round robin");
-    drawIn(g, text(counts), {geometry.iw - 232, y, 248, DetailGeometry::rowHeight}, smallType, ThemeColour::textMuted,
+    drawIn(g, core::utf8(counts), {geometry.iw - 232, y, 248, DetailGeometry::rowHeight}, smallType, ThemeColour::textMuted,
            juce::Justification::centredRight, true);
 }
 
@@ -346,7 +342,7 @@ void DetailPainter::paintGetCard()
     auto label = logic::getButtonLabel(action, percent);
     if (action == static_cast<std::uint8_t>(GetAction::Get) || action == static_cast<std::uint8_t>(GetAction::Update))
         label += " \xc2\xb7 " + logic::formatSizeMB(row->stats.size_bytes);
-    drawActionPill(g, geometry.getPill().toFloat(), action, text(label), getType, percent);
+    drawActionPill(g, geometry.getPill().toFloat(), action, core::utf8(label), getType, percent);
 
     if (facts.canLoadOnLane) {
         const bool held = action == static_cast<std::uint8_t>(GetAction::InLibrary) ||
@@ -358,7 +354,7 @@ void DetailPainter::paintGetCard()
     auto saved = "Saved to Qub Files \xe2\x80\xba Community \xe2\x80\xba " + row->handle;
     if (!row->collection_name.empty())
         saved += " \xe2\x80\xba " + row->collection_name;
-    drawFitted(g, text(saved), {sx + 12, 174, std::max(0, sw - 24), 22}, smallType, ThemeColour::textMuted,
+    drawFitted(g, core::utf8(saved), {sx + 12, 174, std::max(0, sw - 24), 22}, smallType, ThemeColour::textMuted,
                juce::Justification::centred, 1);
 }
 
@@ -367,7 +363,7 @@ void DetailPainter::paintRatingCard()
     const int sx = geometry.sx, sw = geometry.sw;
     fillAndStrokeThemed(g, juce::Rectangle<int>(sx, 220, sw, 66).toFloat(), Theme::cardRadius,
                         ThemeColour::backgroundAlt, ThemeColour::divider);
-    const auto average = text(logic::formatRating(row->rating));
+    const auto average = core::utf8(logic::formatRating(row->rating));
     const auto averageFont = makeFont(nameType).withHeight(averageHeight);
     const float t = textWidth(average, averageFont);
     drawIn(g, average, box(static_cast<float>(sx + 18), 220, t + 4.0f, 66), averageFont,
@@ -379,7 +375,7 @@ void DetailPainter::paintRatingCard()
                                    : 0.0f;
         drawRatingStar(g, {a + 8.0f + 17.0f * static_cast<float>(i), 244.0f}, 7.5f, fraction);
     }
-    drawIn(g, text(logic::formatCount(row->rating.count) + " " + plural(row->rating.count, "rating")),
+    drawIn(g, core::utf8(logic::formatCount(row->rating.count) + " " + plural(row->rating.count, "rating")),
            box(a, 256, 120, 18), makeFont(smallType), colourOf(ThemeColour::textMuted));
 
     if (!model.canRate(row->id))
@@ -415,7 +411,7 @@ void DetailPainter::paintFacts()
         const int x = sx + 18 + (j % 2) * (m + 16);
         const int y = 312 + 38 * (j / 2);
         drawIn(g, cells[j].first, {x, y, m, 14}, capsType, ThemeColour::textMuted);
-        drawIn(g, text(cells[j].second), {x, y + 15, m, 18}, smallType, ThemeColour::textStrong,
+        drawIn(g, core::utf8(cells[j].second), {x, y + 15, m, 18}, smallType, ThemeColour::textStrong,
                juce::Justification::centredLeft, true);
     }
 }
@@ -434,7 +430,7 @@ void DetailPainter::paintTermsAndTags()
     const auto tags = geometry.tagRow();
     int x = tags.getX();
     for (const auto& tag : row->tags) {
-        const auto label = text(logic::upperAscii(tag));
+        const auto label = core::utf8(logic::upperAscii(tag));
         const int w = static_cast<int>(textWidth(label, capsType) + 22.0f);
         if (x + w > tags.getRight())
             break;
@@ -453,7 +449,7 @@ void DetailPainter::paintCreatorCard()
     auto inner = card.reduced(16, 12);
     drawIn(g, "FROM THE CREATOR", inner.withHeight(14), capsType, ThemeColour::textMuted);
     inner.removeFromTop(20);
-    drawFitted(g, text(detail->description), inner, bodyType, ThemeColour::text, juce::Justification::topLeft,
+    drawFitted(g, core::utf8(detail->description), inner, bodyType, ThemeColour::text, juce::Justification::topLeft,
                std::max(1, inner.getHeight() / 19));
 }
 
