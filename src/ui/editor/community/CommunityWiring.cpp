@@ -168,7 +168,9 @@ CommunityUpkeep::Env CommunityWiring::upkeepEnv()
             editor.storeAudition->audition(address);
     };
     env.openInCommunity = [this](const std::string& id) { openInCommunity(id); };
-    env.takeNotes = [this] { return shares != nullptr ? shares->service().takeNotes() : std::vector<community::LiveNote>{}; };
+    env.takeNotes = [this] {
+        return shares != nullptr ? shares->service().takeNotes() : std::vector<community::LiveNote>{};
+    };
     env.openNote = [this](const community::LiveNote& note) {
         if (shares != nullptr)
             shares->service().openNote(note);
