@@ -35,12 +35,6 @@ bool isSent(const logic::ShareSheetModel& model)
     return model.progressStep >= ShareStep::completing || model.takingLonger;
 }
 
-/// Takes `height` off the top of what is left, or all that is left.
-juce::Rectangle<int> slice(juce::Rectangle<int>& rest, int height)
-{
-    return rest.removeFromTop(std::min(height, rest.getHeight()));
-}
-
 void drawOutcome(juce::Graphics& g, juce::Rectangle<int> r, ThemeColour colour, const juce::String& title,
                  const juce::String& message)
 {
@@ -189,11 +183,11 @@ void SendProgress::drawSending(juce::Graphics& g, juce::Rectangle<int> area) con
 {
     auto rest = area;
     const bool sent = isSent(model);
-    drawSectionLabel(g, slice(rest, 18), sent ? "SENT" : "SENDING", static_cast<int>(ThemeColour::accent));
-    paintText(g, fromUtf8(model.validatedName()), type::title, ThemeColour::textStrong, slice(rest, 34),
+    drawSectionLabel(g, sliceTop(rest, 18), sent ? "SENT" : "SENDING", static_cast<int>(ThemeColour::accent));
+    paintText(g, fromUtf8(model.validatedName()), type::title, ThemeColour::textStrong, sliceTop(rest, 34),
               juce::Justification::centredLeft, Overflow::Ellipsis);
-    slice(rest, 18);
-    const auto bar = slice(rest, 10);
+    sliceTop(rest, 18);
+    const auto bar = sliceTop(rest, 10);
     const float bh = static_cast<float>(bar.getHeight());
     const float radius = std::min(bh / 2.0f, Theme::pillRadius);
     g.setColour(themeColour(ThemeColour::divider));
@@ -210,19 +204,19 @@ void SendProgress::drawSending(juce::Graphics& g, juce::Rectangle<int> area) con
         g.setColour(themeColour(sent ? ThemeColour::positive : ThemeColour::accent));
         g.fillRoundedRectangle({static_cast<float>(bar.getX()), static_cast<float>(bar.getY()), w, bh}, radius);
     }
-    slice(rest, 10);
-    const auto caption = slice(rest, 20);
+    sliceTop(rest, 10);
+    const auto caption = sliceTop(rest, 20);
     const auto now = hooks.nowMs ? hooks.nowMs() : static_cast<std::uint64_t>(juce::Time::getMillisecondCounter());
     paintText(g, fromUtf8(model.progressText()), smallType, ThemeColour::textMuted, caption,
               juce::Justification::centredLeft, Overflow::Ellipsis);
     paintText(g, fromUtf8(model.etaText(now)), smallType, ThemeColour::textMuted, caption,
               juce::Justification::centredRight, Overflow::Ellipsis);
-    slice(rest, 26);
+    sliceTop(rest, 26);
     g.setColour(themeColour(ThemeColour::divider));
-    g.fillRect(slice(rest, 1));
-    slice(rest, 22);
+    g.fillRect(sliceTop(rest, 1));
+    sliceTop(rest, 22);
     for (const auto& step : nextSteps) {
-        const auto row = slice(rest, 64);
+        const auto row = sliceTop(rest, 64);
         if (row.isEmpty())
             break;
         const juce::Rectangle<float> disc(row.getX(), row.getY() + 2.0f, 28.0f, 28.0f);

@@ -24,11 +24,6 @@ const OptionRow optionRows[] = {
     {"I think this is a mistake", "Write to support with the QUB\xE2\x80\x99s name and we\xE2\x80\x99ll look into it."},
 };
 
-juce::Rectangle<int> slice(juce::Rectangle<int>& rest, int height)
-{
-    return rest.removeFromTop(std::min(height, std::max(rest.getHeight(), 0)));
-}
-
 void fillDotAt(juce::Graphics& g, float x, float y, juce::Colour colour)
 {
     g.setColour(colour);
@@ -142,10 +137,10 @@ void ShareBlocked::paint(juce::Graphics& g)
     fillAndStrokeThemed(g, box.toFloat(), Theme::cornerRadius, ThemeColour::raised, ThemeColour::divider);
     auto inner =
         juce::Rectangle<int>(box.getX() + 16, box.getY() + 12, std::max(0, c - 32), std::max(0, box.getHeight() - 12));
-    drawSectionLabel(g, slice(inner, 16), "MATCHES", static_cast<int>(ThemeColour::textMuted));
-    paintText(g, "A Brontal Store library", type::body, ThemeColour::textStrong, slice(inner, 22),
+    drawSectionLabel(g, sliceTop(inner, 16), "MATCHES", static_cast<int>(ThemeColour::textMuted));
+    paintText(g, "A Brontal Store library", type::body, ThemeColour::textStrong, sliceTop(inner, 22),
               juce::Justification::centredLeft, Overflow::Ellipsis);
-    paintText(g, fromUtf8(model.excludedWhereText()), smallType, ThemeColour::textMuted, slice(inner, 20),
+    paintText(g, fromUtf8(model.excludedWhereText()), smallType, ThemeColour::textMuted, sliceTop(inner, 20),
               juce::Justification::centredLeft, Overflow::Ellipsis);
     drawSectionLabel(g, {e, box.getBottom() + 20, c, 16}, "WHAT YOU CAN DO", static_cast<int>(ThemeColour::textMuted));
 
@@ -174,8 +169,8 @@ void ShareBlocked::paint(juce::Graphics& g)
 void ShareBlocked::drawMatchList(juce::Graphics& g, juce::Rectangle<int> area) const
 {
     auto rest = area;
-    drawSectionLabel(g, slice(rest, 16), "WHICH SAMPLES", static_cast<int>(ThemeColour::textMuted));
-    slice(rest, 14);
+    drawSectionLabel(g, sliceTop(rest, 16), "WHICH SAMPLES", static_cast<int>(ThemeColour::textMuted));
+    sliceTop(rest, 14);
     const int x = area.getX(), w = area.getWidth(), listTop = rest.getY(), g0 = rest.getHeight();
     if (!model.storeMatch) {
         paintText(g, "Finding those samples\xE2\x80\xA6", smallType, ThemeColour::textMuted,

@@ -40,12 +40,6 @@ const char* footerMessage(SheetProblem problem)
     }
 }
 
-/// Takes `height` off the top of what is left, or all that is left.
-juce::Rectangle<int> slice(juce::Rectangle<int>& rest, int height)
-{
-    return rest.removeFromTop(std::min(height, std::max(rest.getHeight(), 0)));
-}
-
 } // namespace
 
 ShareSheet::ShareSheet(logic::ShareSheetModel& shared, ShareSheetHooks given)
@@ -269,12 +263,12 @@ void ShareSheet::layoutForm(juce::Rectangle<int> panel)
 
     const int left = x + 24;
     juce::Rectangle<int> rest(left, y + 98, leftWidth, columnHeight);
-    slice(rest, 30);
-    card = slice(rest, 196);
+    sliceTop(rest, 30);
+    card = sliceTop(rest, 196);
     cardPlay = {card.getX() + 11, card.getY() + cardWaveHeight - 45, 34, 34};
-    slice(rest, 20);
-    previewRow = slice(rest, 16);
-    slice(rest, 10);
+    sliceTop(rest, 20);
+    previewRow = sliceTop(rest, 16);
+    sliceTop(rest, 10);
     {
         const int top = rest.getY();
         int cx = left, cy = top;
@@ -287,25 +281,25 @@ void ShareSheet::layoutForm(juce::Rectangle<int> panel)
             chip->setBounds(cx, cy, cw, 28);
             cx += cw + 6;
         }
-        slice(rest, (cy - top) + 28);
+        sliceTop(rest, (cy - top) + 28);
     }
-    slice(rest, 20);
-    coverRow = slice(rest, 16);
-    slice(rest, 10);
-    coverBox = slice(rest, 54);
-    slice(rest, 20);
+    sliceTop(rest, 20);
+    coverRow = sliceTop(rest, 16);
+    sliceTop(rest, 10);
+    coverBox = sliceTop(rest, 54);
+    sliceTop(rest, 20);
     notesArea = rest;
 
     const int right = x + rightOffset, width = std::max(w - 456, 0);
     juce::Rectangle<int> col(right, y + 98, width, columnHeight);
-    nameRow = slice(col, 16);
-    slice(col, 7);
-    nameField.setBounds(slice(col, 40));
-    slice(col, 16);
-    drumRow = slice(col, 16);
-    slice(col, 7);
+    nameRow = sliceTop(col, 16);
+    sliceTop(col, 7);
+    nameField.setBounds(sliceTop(col, 40));
+    sliceTop(col, 16);
+    drumRow = sliceTop(col, 16);
+    sliceTop(col, 7);
     {
-        const auto row = slice(col, 30);
+        const auto row = sliceTop(col, 30);
         int cx = row.getX();
         for (auto& chip : drumChips) {
             const int cw = std::max(std::min(chip->bestWidth(), row.getRight() - cx), 0);
@@ -313,25 +307,25 @@ void ShareSheet::layoutForm(juce::Rectangle<int> panel)
             cx += cw + 6;
         }
     }
-    slice(col, 16);
-    tagsRow = slice(col, 16);
-    slice(col, 7);
+    sliceTop(col, 16);
+    tagsRow = sliceTop(col, 16);
+    sliceTop(col, 7);
     tagLayout = layoutTagBox(right, col.getY(), width, model.tags);
     tagField.setBounds(tagLayout.field);
-    slice(col, tagLayout.box.getHeight());
-    slice(col, 6);
-    suggestionRow = slice(col, 24);
+    sliceTop(col, tagLayout.box.getHeight());
+    sliceTop(col, 6);
+    suggestionRow = sliceTop(col, 24);
     suggestionChips = layoutSuggestions(suggestionRow, model.suggestedTags());
-    slice(col, 16);
-    descriptionRow = slice(col, 16);
-    slice(col, 7);
-    descriptionField.setBounds(slice(col, 80));
-    slice(col, 16);
-    handleLayout = layoutHandleBox(slice(col, handleBoxHeight(model.handle)), model.handle, save.bestWidth());
+    sliceTop(col, 16);
+    descriptionRow = sliceTop(col, 16);
+    sliceTop(col, 7);
+    descriptionField.setBounds(sliceTop(col, 80));
+    sliceTop(col, 16);
+    handleLayout = layoutHandleBox(sliceTop(col, handleBoxHeight(model.handle)), model.handle, save.bestWidth());
     handleField.setBounds(handleLayout.field);
     save.setBounds(handleLayout.save);
-    slice(col, 16);
-    rights = slice(col, 46);
+    sliceTop(col, 16);
+    rights = sliceTop(col, 46);
 }
 
 void ShareSheet::paint(juce::Graphics& g)
@@ -388,14 +382,14 @@ void ShareSheet::paintForm(juce::Graphics& g, juce::Rectangle<int> panel)
 
     if (const auto notes = model.privacyNotes(); !notes.empty()) {
         auto rest = notesArea;
-        drawSectionLabel(g, slice(rest, 16), fromUtf8("BEFORE IT\xE2\x80\x99S SENT"), muted);
-        slice(rest, 8);
+        drawSectionLabel(g, sliceTop(rest, 16), fromUtf8("BEFORE IT\xE2\x80\x99S SENT"), muted);
+        sliceTop(rest, 8);
         g.setFont(makeFont(smallType));
         g.setColour(themeColour(ThemeColour::text));
         for (const auto& line : notes) {
             if (rest.getHeight() <= 17)
                 break;
-            g.drawFittedText(fromUtf8(line), slice(rest, 36), juce::Justification::topLeft, 2, 1.0f);
+            g.drawFittedText(fromUtf8(line), sliceTop(rest, 36), juce::Justification::topLeft, 2, 1.0f);
         }
     }
 

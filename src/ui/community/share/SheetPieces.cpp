@@ -25,6 +25,11 @@ void drawTextIn(juce::Graphics& g, const juce::String& text, const TypeSpec& spe
 
 } // namespace
 
+juce::Rectangle<int> sliceTop(juce::Rectangle<int>& rest, int height)
+{
+    return rest.removeFromTop(std::min(height, std::max(rest.getHeight(), 0)));
+}
+
 juce::String fromUtf8(const std::string& text)
 {
     return juce::String::fromUTF8(text.data(), static_cast<int>(text.size()));

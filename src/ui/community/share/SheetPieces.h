@@ -40,6 +40,9 @@ void styleSheetField(juce::TextEditor&, const juce::String& placeholder, bool mu
 /// A field that sits inside the tag box without a frame of its own.
 void styleTagField(juce::TextEditor&);
 
+/// Takes `height` off the top of what is left, or all that is left.
+juce::Rectangle<int> sliceTop(juce::Rectangle<int>& rest, int height);
+
 /// A UTF-8 text for JUCE.
 juce::String fromUtf8(const std::string& text);
 
