@@ -180,8 +180,11 @@ void ShareService::shareWithout(Session& session)
     fileAt(uploadsFolder()).createDirectory();
     session.copying = true;
     refresh();
-    onPool<cs::ShareRefusal>(
-        [source = session.model.path, target, uids] { return cs::writeCopyWithout(source, target, uids); },
+        onPool<cs::ShareRefusal>(
+        [this, source = session.model.path, target, uids] {
+            // A copy that has not begun when the editor closes is never written.
+            return closing ? cs::ShareRefusal::copyFailed : cs::writeCopyWithout(source, target, uids);
+        },
         [this, target, uids, held = &session](cs::ShareRefusal refusal) {
             if (!isKnown(held))
                 return;
