@@ -180,7 +180,7 @@ void ShareService::shareWithout(Session& session)
     fileAt(uploadsFolder()).createDirectory();
     session.copying = true;
     refresh();
-        onPool<cs::ShareRefusal>(
+    onPool<cs::ShareRefusal>(
         [this, source = session.model.path, target, uids] {
             // A copy that has not begun when the editor closes is never written.
             return closing ? cs::ShareRefusal::copyFailed : cs::writeCopyWithout(source, target, uids);

@@ -1,6 +1,6 @@
 #include "ui/editor/community/CommunityWiring.h"
-#include "store/host/StoreHost.h"
 #include "sources/preview/PreviewPlayer.h"
+#include "store/host/StoreHost.h"
 #include "ui/community/LibraryCommunity.h"
 #include "ui/community/share/ShareSheet.h"
 #include "ui/editor/community/CommunityAvailability.h"
