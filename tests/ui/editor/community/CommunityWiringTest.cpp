@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 namespace bt6::test {
 namespace {
@@ -173,6 +174,41 @@ TEST_F(CommunityWiringTest, ARankedRowSharesItsFileAChipAuditionsAndTheClosedShe
     ASSERT_EQ(wiring.upkeep().liveNotes.size(), 1u);
     EXPECT_EQ(wiring.upkeep().liveNotes[0].communityId, session.model.liveId());
     wiring.editorClosing();
+}
+
+TEST_F(CommunityWiringTest, ClosingTheEditorMidShareEndsTheShareAndItsSheet)
+{
+    ASSERT_TRUE(store.storeAccount()
+                    .signIn(store.transport(), LoopbackService::email, LoopbackService::password, nullptr)
+                    .ok());
+    shell.viewState.setCommunityTermsAgreed(1);
+    const auto path = scratchPath("Starter Snare.qub");
+    files::copy_file(buildPath("Brontal 6.vst3/Contents/Resources/Qub Files/Snare Drums/Starter Snare.qub"), path);
+    ui::editor::CommunityWiring wiring(editor.context(), editor.libraryServices(), store);
+    std::string stored;
+    ASSERT_TRUE(wiring.communityHost()->communityBackend().setHandle("Drummer", stored, nullptr).ok());
+    // The share waits between its status polls until the editor closes.
+    wiring.communityHost()->setShareWait([](std::uint64_t, const std::atomic<bool>* cancel) {
+        while (cancel != nullptr && !cancel->load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return false;
+    });
+    view().rankedList.onShareQub(juce::File(path));
+    auto& session = *wiring.sharing()->service().allSessions().at(0);
+    ASSERT_TRUE(pumpUntil([&] {
+        return session.model.stage == SheetStage::ready
+            && session.model.handle.state == ui::community::logic::HandleState::known;
+    }));
+    session.model.rightsConfirmed = true;
+    auto& sheet = dynamic_cast<ui::community::ShareSheet&>(*shell.shareLayer.currentCard());
+    sheet.refresh();
+    sheet.shareButton().triggerClick();
+    ASSERT_TRUE(pumpUntil([&] { return wiring.communityHost()->runningShares() == 1; }));
+    wiring.editorClosing();
+    EXPECT_EQ(wiring.sharing(), nullptr);
+    EXPECT_FALSE(shell.shareLayer.hasCard());
+    EXPECT_EQ(wiring.communityHost()->runningShares(), 0u);
+    pumpPending();
 }
 
 } // namespace
