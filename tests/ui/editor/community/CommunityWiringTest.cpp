@@ -146,7 +146,13 @@ TEST_F(CommunityWiringTest, ARankedRowSharesItsFileAChipAuditionsAndTheClosedShe
     ui::editor::CommunityWiring wiring(editor.context(), editor.libraryServices(), store);
     std::string stored;
     ASSERT_TRUE(wiring.communityHost()->communityBackend().setHandle("Drummer", stored, nullptr).ok());
-    wiring.communityHost()->setShareWait([](std::uint64_t, const std::atomic<bool>*) { return true; });
+    // The share stops before its status poll until the sheet is closed.
+    std::atomic<bool> closed{false};
+    wiring.communityHost()->setShareWait([&closed](std::uint64_t, const std::atomic<bool>* cancel) {
+        while (!closed.load() && (cancel == nullptr || !cancel->load()))
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return true;
+    });
     ASSERT_TRUE(view().rankedList.onShareQub);
     view().rankedList.onShareQub(juce::File(path));
 
@@ -169,6 +175,7 @@ TEST_F(CommunityWiringTest, ARankedRowSharesItsFileAChipAuditionsAndTheClosedShe
     pumpPending();
     EXPECT_EQ(session.model.stage, SheetStage::sending);
     shell.shareLayer.close();
+    closed = true;
     ASSERT_TRUE(pumpUntil([&] { return session.model.stage == SheetStage::live; }));
     wiring.tick(false);
     ASSERT_EQ(wiring.upkeep().liveNotes.size(), 1u);
