@@ -65,6 +65,32 @@ SampleSet SampleSet::everything(std::size_t framesPerSample)
     return set;
 }
 
+SampleSet SampleSet::kit()
+{
+    SampleSet set;
+    set.model.mtad.name = "Kit";
+    set.model.mtad.drum_type = "snare";
+    set.model.mtad.layers = {{.id = 1, .name = "Direct", .slot = directSlot}, {.id = 2, .name = "Room", .slot = 1}};
+    set.model.mtad.articulations = {{.id = 1, .name = "Center"}, {.id = 2, .name = "Edge"}};
+    set.model.mtad.dynamics = {{.band = 1}, {.band = 2}};
+    set.model.mtad.dynamics[0].setGroupImpulse(0.5);
+    set.model.mtad.dynamics[1].setGroupImpulse(0.9);
+    for (std::uint64_t art : {1, 2})
+        for (std::uint64_t group : {1, 2})
+            for (int rr = 0; rr < 2; ++rr) {
+                auto& sample = set.add({Codec::RawPcm, 16, 1, 44100}, 400);
+                sample.articulation_id = art;
+                sample.dynamics_band = group;
+            }
+    auto& room = set.add({Codec::RawPcm, 16, 1, 44100}, 400);
+    room.layer_id = 2;
+    room.articulation_id = 1;
+    room.dynamics_band = 1;
+    set.model.points_per_sample = 8;
+    set.model.peaks = Bytes(set.model.samples.size() * set.model.peakRowBytes(), 10);
+    return set;
+}
+
 SmplEntry& SampleSet::add(PayloadFormat format, std::size_t frames, std::size_t headFrames)
 {
     std::uint64_t& nextUid = model.mtad.next_uid;

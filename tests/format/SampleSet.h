@@ -23,6 +23,9 @@ struct SampleSet {
     /// Three samples (split FLAC, split raw, whole float) and every optional chunk and key.
     static SampleSet everything(std::size_t framesPerSample = 600);
 
+    /// "Kit": two articulations of two groups and two round robins of short raw samples, plus a room sample.
+    static SampleSet kit();
+
     /// Split into head and tail when `headFrames` is below `frames`.
     fmt::SmplEntry& add(fmt::PayloadFormat format, std::size_t frames, std::size_t headFrames = SIZE_MAX);
     void addExtraChunk(const char (&type)[5], fmt::Bytes bytes, bool afterAudio, std::uint64_t uid = 0);

@@ -49,6 +49,9 @@ struct EditorContext {
     /// Tells the library's index of a set file that the editor has written. Set by the library's services.
     std::function<void(const std::string& path)> rescanLibraryFile = {};
 
+    /// Shares a set file to the community. Set by the share wiring; empty without a community client.
+    std::function<void(const std::string& path)> shareSetFile = {};
+
     /// What the editor's ticks and paints have cost since the last call. Set before any view is wired.
     std::function<edit::logic::MessageLoad()> takeMessageLoad = {};
 

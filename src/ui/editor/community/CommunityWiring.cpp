@@ -43,6 +43,13 @@ CommunityWiring::CommunityWiring(EditorContext& shared, LibraryServices& library
     auto made = std::make_unique<community::LibraryCommunity>();
     side = made.get();
     view.setCommunitySide(std::move(made));
+    shares = std::make_unique<ShareWiring>(
+        shared, view, [this] { return host.get(); }, store.setup().dataFolder,
+        [this](const std::string& id) { openInCommunity(id); },
+        [this] {
+            if (side != nullptr)
+                side->communityPane().refresh();
+        });
     side->communityPane().setHooks(makeHooks());
     keeping = std::make_unique<CommunityUpkeep>(view, editor.shell.viewBar.tabs, upkeepEnv());
     services.feeds.communityEntries = [this](int lane) { return keeping->mapRowsForLane(lane); };
@@ -55,6 +62,7 @@ CommunityWiring::CommunityWiring(EditorContext& shared, LibraryServices& library
 CommunityWiring::~CommunityWiring()
 {
     services.feeds.communityEntries = {};
+    shares.reset();
     if (host != nullptr)
         host->shutdown();
 }
@@ -68,6 +76,8 @@ void CommunityWiring::editorClosing()
         side = nullptr;
     }
     services.feeds.communityEntries = {};
+    // The share service waits for its file jobs and closes its sheet while the shell is there.
+    shares.reset();
     if (host != nullptr)
         host->shutdown();
 }
@@ -160,6 +170,13 @@ CommunityUpkeep::Env CommunityWiring::upkeepEnv()
             editor.storeAudition->audition(address);
     };
     env.openInCommunity = [this](const std::string& id) { openInCommunity(id); };
+    env.takeNotes = [this] {
+        return shares != nullptr ? shares->service().takeNotes() : std::vector<community::LiveNote>{};
+    };
+    env.openNote = [this](const community::LiveNote& note) {
+        if (shares != nullptr)
+            shares->service().openNote(note);
+    };
     return env;
 }
 
@@ -236,6 +253,8 @@ CommunityHooks CommunityWiring::makeHooks()
     hooks.localVersion = [this](const std::string& id) { return installedVersion(id); };
     hooks.nowSeconds = [] { return static_cast<std::uint64_t>(juce::Time::currentTimeMillis() / 1000); };
     hooks.openLink = [](const std::string& link) { widgets::openWebAddress(juce::String::fromUTF8(link.c_str())); };
+    if (shares != nullptr)
+        shares->fillHooks(hooks);
     return hooks;
 }
 

@@ -5,6 +5,7 @@
 #include "ui/community/CommunityHooks.h"
 #include "ui/editor/EditorContext.h"
 #include "ui/editor/community/CommunityUpkeep.h"
+#include "ui/editor/community/ShareWiring.h"
 
 #include <map>
 #include <memory>
@@ -39,6 +40,8 @@ public:
     core::store::FileLedger& installedCommunity() noexcept { return installed; }
     community::LibraryCommunity* libraryCommunity() noexcept { return side; }
     CommunityUpkeep& upkeep() noexcept { return *keeping; }
+    /// Null once the editor closes.
+    ShareWiring* sharing() noexcept { return shares.get(); }
 
     /// The hooks that the pane got.
     community::CommunityHooks makeHooks();
@@ -58,6 +61,7 @@ private:
     core::store::FileLedger installed;
     std::unique_ptr<core::store::community::CommunityHost> host;
     community::LibraryCommunity* side = nullptr;
+    std::unique_ptr<ShareWiring> shares;
     std::unique_ptr<CommunityUpkeep> keeping;
     const core::store::community::ObjectHosts previewHosts;
     bool libraryWasShowing = false;

@@ -80,6 +80,7 @@ qubedit::QubEditDeps QubEditBundle::make(int lane, bool fullEditor)
             deps.liveRoomLevels = edit::makeLiveRoomLevelHooks(page->editView.model, lane, {});
     if (fullEditor)
         fillUnsavedWork(lane, paths, deps);
+    deps.shareHook = editor.shareSetFile;
     return deps;
 }
 

@@ -3,6 +3,7 @@
 #include "core/text/MessageText.h"
 
 #include <algorithm>
+#include <array>
 
 namespace bt6::ui::usermsg {
 namespace {
@@ -141,6 +142,34 @@ UserMessage loadFailedMessage(LoadTarget target, bool isAudioFile, bool fileMiss
     if (target == LoadTarget::HiHatRow)
         return message("Hi-hats", " for these hi-hats");
     return message(isAudioFile ? "Cannot load that audio file" : "Cannot load that QUB", "");
+}
+
+std::string shareRefusalText(int kind)
+{
+    static constexpr std::array<const char*, 13> texts{
+        "That file isn't a QUB Brontal can share. It may be damaged, or it may not be a Brontal QUB.",
+        "That QUB was made with an older Brontal. Open it in the QUB editor and save it, then share it.",
+        "That QUB is from a Brontal Store library. Store libraries are yours to use in your music, but not to share.",
+        "That QUB is larger than the 2 GB limit for a shared QUB.",
+        "That QUB has no samples that play.",
+        "That QUB holds the name of a folder on this computer in a place Brontal can't clean, so it wasn't sent.",
+        "Brontal couldn't read that QUB to make the copy it sends.",
+        "The QUB didn't arrive complete. Share it again.",
+        "That QUB was taken down from the Community, so it can't be shared again.",
+        "The Community didn't take the share. Try again later, or write to support.",
+        "That file couldn't be read as audio.",
+        "You're offline. Nothing was shared. Try again when you're connected.",
+        "The Community isn't available right now. Nothing was shared.",
+    };
+    return kind >= 1 && kind <= 13 ? texts[static_cast<std::size_t>(kind - 1)] : std::string();
+}
+
+std::string shareRefusalMessage(int kind)
+{
+    constexpr int firstNumber = 440;
+    if (kind >= 1 && kind <= 11)
+        return withErrorNumber(shareRefusalText(kind), firstNumber + kind - 1);
+    return shareRefusalText(kind);
 }
 
 } // namespace bt6::ui::usermsg

@@ -50,5 +50,10 @@ UserMessage duplicateSamplesMessage(const std::vector<std::string>& fileNames);
 enum class LoadTarget { Lane = 0, TomRow = 1, HiHatRow = 2 };
 UserMessage loadFailedMessage(LoadTarget, bool isAudioFile, bool fileMissing, bool openedButEmpty);
 
+/// Why a community share did not happen, by refusal kind 1 to 13; empty for any other kind.
+std::string shareRefusalText(int kind);
+/// The text of the kind, with its error number 440 to 450 for kinds 1 to 11.
+std::string shareRefusalMessage(int kind);
+
 } // namespace usermsg
 } // namespace bt6::ui

@@ -1,6 +1,8 @@
 #include "ui/editor/community/CommunityWiring.h"
+#include "sources/preview/PreviewPlayer.h"
 #include "store/host/StoreHost.h"
 #include "ui/community/LibraryCommunity.h"
+#include "ui/community/share/ShareSheet.h"
 #include "ui/editor/community/CommunityAvailability.h"
 #include "ui/shell/pages/LibraryPage.h"
 
@@ -9,12 +11,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 namespace bt6::test {
 namespace {
 
 namespace files = std::filesystem;
 using namespace core::store;
+using ui::community::logic::SheetStage;
 using ui::editor::CommunityAvailability;
 
 StoreSetup setupFor(const LoopbackService& service)
@@ -41,6 +45,14 @@ std::size_t catalogRequests(const LoopbackService& service)
         if (line.find("community/catalog") != std::string::npos)
             ++count;
     return count;
+}
+
+std::vector<std::string> lanePaths(const Loadout& loadout)
+{
+    std::vector<std::string> paths;
+    for (int lane = 0; lane < core::laneCount; ++lane)
+        paths.push_back(loadout.sets.path(lane));
+    return paths;
 }
 
 class CommunityWiringTest : public EditorRig {
@@ -118,6 +130,92 @@ TEST_F(CommunityWiringTest, ClosingWithRequestsInFlightCallsNoneBack)
     }
     pumpPending();
     EXPECT_FALSE(answered);
+}
+
+TEST_F(CommunityWiringTest, ARankedRowSharesItsFileAChipAuditionsAndTheClosedSheetLeavesANote)
+{
+    ASSERT_TRUE(store.storeAccount()
+                    .signIn(store.transport(), LoopbackService::email, LoopbackService::password, nullptr)
+                    .ok());
+    const auto path = scratchPath("Starter Snare.qub");
+    files::copy_file(buildPath("Brontal 6.vst3/Contents/Resources/Qub Files/Snare Drums/Starter Snare.qub"), path);
+    shell.viewState.setCommunityTermsAgreed(1);
+    keepScoutOff(core::Lane::Snare);
+    const auto lanesBefore = lanePaths(loadout);
+
+    ui::editor::CommunityWiring wiring(editor.context(), editor.libraryServices(), store);
+    std::string stored;
+    ASSERT_TRUE(wiring.communityHost()->communityBackend().setHandle("Drummer", stored, nullptr).ok());
+    // The share stops before its status poll until the sheet is closed.
+    std::atomic<bool> closed{false};
+    wiring.communityHost()->setShareWait([&closed](std::uint64_t, const std::atomic<bool>* cancel) {
+        while (!closed.load() && (cancel == nullptr || !cancel->load()))
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return true;
+    });
+    ASSERT_TRUE(view().rankedList.onShareQub);
+    view().rankedList.onShareQub(juce::File(path));
+
+    auto* sheet = dynamic_cast<ui::community::ShareSheet*>(shell.shareLayer.currentCard());
+    ASSERT_NE(sheet, nullptr);
+    auto& session = *wiring.sharing()->service().allSessions().at(0);
+    ASSERT_TRUE(pumpUntil([&] {
+        return session.model.stage == SheetStage::ready &&
+               session.model.handle.state == ui::community::logic::HandleState::known;
+    }));
+    ASSERT_FALSE(sheet->articulationChips().empty());
+    sheet->articulationChips()[0]->triggerClick();
+    pumpPending();
+    EXPECT_NE(processor->previewPlayer().playhead().clip, nullptr);
+    EXPECT_EQ(lanePaths(loadout), lanesBefore);
+
+    session.model.rightsConfirmed = true;
+    sheet->refresh();
+    sheet->shareButton().triggerClick();
+    pumpPending();
+    EXPECT_EQ(session.model.stage, SheetStage::sending);
+    shell.shareLayer.close();
+    closed = true;
+    ASSERT_TRUE(pumpUntil([&] { return session.model.stage == SheetStage::live; }));
+    wiring.tick(false);
+    ASSERT_EQ(wiring.upkeep().liveNotes.size(), 1u);
+    EXPECT_EQ(wiring.upkeep().liveNotes[0].communityId, session.model.liveId());
+    wiring.editorClosing();
+}
+
+TEST_F(CommunityWiringTest, ClosingTheEditorMidShareEndsTheShareAndItsSheet)
+{
+    ASSERT_TRUE(store.storeAccount()
+                    .signIn(store.transport(), LoopbackService::email, LoopbackService::password, nullptr)
+                    .ok());
+    shell.viewState.setCommunityTermsAgreed(1);
+    const auto path = scratchPath("Starter Snare.qub");
+    files::copy_file(buildPath("Brontal 6.vst3/Contents/Resources/Qub Files/Snare Drums/Starter Snare.qub"), path);
+    ui::editor::CommunityWiring wiring(editor.context(), editor.libraryServices(), store);
+    std::string stored;
+    ASSERT_TRUE(wiring.communityHost()->communityBackend().setHandle("Drummer", stored, nullptr).ok());
+    // The share waits between its status polls until the editor closes.
+    wiring.communityHost()->setShareWait([](std::uint64_t, const std::atomic<bool>* cancel) {
+        while (cancel != nullptr && !cancel->load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return false;
+    });
+    view().rankedList.onShareQub(juce::File(path));
+    auto& session = *wiring.sharing()->service().allSessions().at(0);
+    ASSERT_TRUE(pumpUntil([&] {
+        return session.model.stage == SheetStage::ready
+            && session.model.handle.state == ui::community::logic::HandleState::known;
+    }));
+    session.model.rightsConfirmed = true;
+    auto& sheet = dynamic_cast<ui::community::ShareSheet&>(*shell.shareLayer.currentCard());
+    sheet.refresh();
+    sheet.shareButton().triggerClick();
+    ASSERT_TRUE(pumpUntil([&] { return wiring.communityHost()->runningShares() == 1; }));
+    wiring.editorClosing();
+    EXPECT_EQ(wiring.sharing(), nullptr);
+    EXPECT_FALSE(shell.shareLayer.hasCard());
+    EXPECT_EQ(wiring.communityHost()->runningShares(), 0u);
+    pumpPending();
 }
 
 } // namespace

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "ui/community/logic/ShareFieldRules.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <string>
+
+// The box of the share sheets in which the user sees, chooses or changes the handle they share under. Layout and
+// painting are free functions over the model's handle field; the sheet owns the text field and SAVE. Message thread.
+namespace bt6::ui::community {
+
+struct HandleBoxLayout {
+    juce::Rectangle<int> box;
+    juce::Rectangle<int> field;      ///< while editing
+    juce::Rectangle<int> save;       ///< while editing
+    juce::Rectangle<int> cancelLink; ///< while editing a known handle
+    juce::Rectangle<int> changeLink; ///< while not editing
+};
+
+/// 86 while editing, else 58.
+int handleBoxHeight(const logic::HandleField&) noexcept;
+HandleBoxLayout layoutHandleBox(juce::Rectangle<int> box, const logic::HandleField&, int saveBestWidth);
+/// `typed` is the text in the field, for its hint line.
+void paintHandleBox(juce::Graphics&, const HandleBoxLayout&, const logic::HandleField&, const std::string& drumKey,
+                    const juce::String& typed);
+
+} // namespace bt6::ui::community

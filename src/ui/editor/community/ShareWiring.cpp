@@ -1,0 +1,195 @@
+#include "ui/editor/community/ShareWiring.h"
+
+#include "library/folders/LibraryFolders.h"
+#include "sources/preview/PreviewPlayer.h"
+#include "ui/editor/community/StoreSignIn.h"
+#include "ui/library/LibraryView.h"
+#include "ui/qubedit/QubEditOverlay.h"
+
+#include <algorithm>
+
+namespace bt6::ui::editor {
+namespace {
+
+namespace cs = core::store::community;
+
+constexpr const char* laneNames[] = {"KICK", "SNARE", "HI-HAT", "TOMS", "RIDE", "CRASH"};
+
+} // namespace
+
+ShareWiring::ShareWiring(EditorContext& shared, library::LibraryView& libraryView, HostGetter host,
+                         std::string dataFolder, std::function<void(const std::string&)> showCommunityItem,
+                         std::function<void()> relayoutPane)
+    : editor(shared), view(libraryView), presenter(shared.shell.shareLayer),
+      shares(std::make_unique<community::ShareService>(
+          makeEnv(std::move(host), std::move(showCommunityItem), std::move(relayoutPane)), std::move(dataFolder)))
+{
+    const auto shareFile = [this, alive = editor.lifetime.token()](const juce::File& file) {
+        if (!alive.expired())
+            shares->shareQub(file.getFullPathName().toStdString());
+    };
+    view.rankedList.onShareQub = shareFile;
+    view.fileBrowser.onShareFile = shareFile;
+    editor.shareSetFile = [this, alive = editor.lifetime.token()](const std::string& path) {
+        if (!alive.expired())
+            shares->shareQub(path);
+    };
+}
+
+ShareWiring::~ShareWiring()
+{
+    view.rankedList.onShareQub = {};
+    view.fileBrowser.onShareFile = {};
+    editor.shareSetFile = {};
+    shares.reset();
+}
+
+community::ShareService::Env ShareWiring::makeEnv(HostGetter host,
+                                                  std::function<void(const std::string&)> showCommunityItem,
+                                                  std::function<void()> relayoutPane)
+{
+    auto alive = editor.lifetime.token();
+    community::ShareService::Env env;
+    env.host = host;
+    env.layer = &presenter;
+    env.askSignIn = [this, alive, host] {
+        juce::MessageManager::callAsync([this, alive, host] {
+            if (!alive.expired())
+                askStoreSignIn(editor.shell.shareLayer, host);
+        });
+    };
+    env.openInCommunity = [this, alive, show = std::move(showCommunityItem)](const std::string& id) {
+        if (alive.expired())
+            return;
+        if (editor.shell.currentQubEditor() == nullptr)
+            editor.shell.selectView(shell::ViewId::Library);
+        view.setCommunityMode(true);
+        if (show)
+            show(id);
+    };
+    env.currentLaneSet = [this, alive] {
+        return alive.expired() ? std::pair<std::string, std::string>{} : currentLaneSet();
+    };
+    env.openEditor = [this, alive](const std::string& path, const std::vector<std::uint64_t>& uids, bool loadFirst) {
+        if (!alive.expired())
+            openEditor(path, uids, loadFirst);
+    };
+    // Auditions the articulation; the lanes keep their sets.
+    env.previewSample = [this, alive](const std::string& path, std::int32_t articulation) {
+        if (!alive.expired())
+            editor.processor.previewPlayer().previewQub(path, articulation);
+    };
+    env.indexRecord = [this, alive](const std::string& path) -> std::optional<lib::IndexRecord> {
+        if (alive.expired() || !editor.librarySnapshot)
+            return std::nullopt;
+        const auto snapshot = editor.librarySnapshot();
+        const auto* record = snapshot.find(path);
+        if (record == nullptr)
+            record = snapshot.find(juce::File(juce::String::fromUTF8(path.c_str())).getFullPathName().toStdString());
+        return record != nullptr ? std::optional(*record) : std::nullopt;
+    };
+    env.relayoutPane = std::move(relayoutPane);
+    env.showTerms = [this, alive](std::function<void()> action) {
+        if (!alive.expired())
+            editor.shell.askCommunityTerms(std::move(action));
+    };
+    env.supportAddress = [this] { return editor.shell.viewState.getString("ui.community.supportAddress"); };
+    env.choosers = &editor.choosers;
+    return env;
+}
+
+std::pair<std::string, std::string> ShareWiring::currentLaneSet() const
+{
+    const int lane = std::clamp(editor.shell.laneSelection.current(), 0, core::laneCount - 1);
+    const auto lock = editor.lockState();
+    const auto& record = editor.processor.context().retainedState.laneSets[static_cast<std::size_t>(lane)];
+    return {record.present ? record.path : std::string(), laneNames[lane]};
+}
+
+void ShareWiring::openEditor(const std::string& path, const std::vector<std::uint64_t>& uids, bool loadFirst)
+{
+    auto openOnSamples = [this, uids] {
+        auto* overlay = editor.shell.currentQubEditor();
+        if (overlay == nullptr)
+            overlay = &editor.shell.openQubEditor();
+        overlay->selectSamples(uids);
+    };
+    if (!loadFirst) {
+        openOnSamples();
+        return;
+    }
+    const int lane = editor.shell.laneSelection.current();
+    editor.laneLoading.gateLoad(lane, [this, lane, path, openOnSamples, alive = editor.lifetime.token()] {
+        if (alive.expired())
+            return;
+        UserLoad load;
+        load.lane = lane;
+        load.path = path;
+        load.onLoaded = [this, openOnSamples, alive] {
+            if (alive.expired())
+                return;
+            if (editor.shell.currentQubEditor() != nullptr)
+                editor.shell.overlayHost.closeOverlay();
+            openOnSamples();
+        };
+        editor.laneLoading.loadPastGate(load);
+    });
+}
+
+void ShareWiring::chooseAndShareQub()
+{
+    if (!shares->ready()) {
+        shares->shareQub({}); // asks to sign in
+        return;
+    }
+    editor.shell.askCommunityTerms([this, alive = editor.lifetime.token()] {
+        if (!alive.expired())
+            chooseAgreedQub();
+    });
+}
+
+void ShareWiring::chooseAgreedQub()
+{
+    widgets::FileRequest request;
+    request.kind = widgets::FileRequest::Kind::OpenFile;
+    request.title = "Share a QUB to the Community";
+    request.start = lib::libraryRootFolder().getChildFile("User Qubs");
+    request.patterns = "*.qub";
+    editor.choosers.choose(request,
+                           [this, alive = editor.lifetime.token()](const widgets::FileChoosers::Chosen& chosen) {
+                               if (alive.expired() || chosen.isEmpty() || !chosen[0].existsAsFile())
+                                   return;
+                               shares->shareQub(chosen[0].getFullPathName().toStdString());
+                           });
+}
+
+void ShareWiring::fillHooks(community::CommunityHooks& hooks)
+{
+    auto alive = editor.lifetime.token();
+    hooks.shareQub = [this, alive] {
+        if (!alive.expired())
+            chooseAndShareQub();
+    };
+    hooks.shareStatus = [this, alive] {
+        return alive.expired() ? community::logic::ShareStatusPill{} : shares->statusPill();
+    };
+    hooks.showShareProgress = [this, alive] {
+        if (!alive.expired())
+            shares->showShareProgress();
+    };
+    hooks.shareNewVersion = [this, alive](std::string id, std::string name) {
+        if (!alive.expired())
+            shares->shareNewVersion(id, name);
+    };
+    hooks.fixShare = [this, alive](std::string id, std::string name, std::optional<cs::Refusal> refusal) {
+        if (!alive.expired())
+            shares->fixShare(id, name, refusal);
+    };
+    hooks.showShareDetails = [this, alive](std::string id, std::string name, cs::ShareState state,
+                                           std::optional<cs::Refusal> refusal) {
+        if (!alive.expired())
+            shares->showShareDetails(id, name, state, refusal);
+    };
+}
+
+} // namespace bt6::ui::editor

@@ -1,0 +1,367 @@
+#include "ui/community/share/ShareService.h"
+
+#include "core/Paths.h"
+#include "format/SampleSet.h"
+#include "store/host/StoreHost.h"
+#include "support/LoopbackService.h"
+#include "support/MessageLoop.h"
+#include "support/PrivateHome.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace bt6::ui::community {
+namespace {
+
+namespace files = std::filesystem;
+using logic::SheetStage;
+
+std::string writeKit(const std::string& name)
+{
+    return test::SampleSet::kit().write(name);
+}
+
+/// Counts what the service would show; a close happens at once.
+class CountingPresenter final : public SharePresenter {
+public:
+    Shown shown() const override { return now; }
+    void showSheet(logic::ShareSheetModel& shownModel, ShareSheetHooks given) override
+    {
+        now = Shown::sheet;
+        model = &shownModel;
+        hooks = std::move(given);
+        ++sheets;
+    }
+    void showEditorAsk(const std::string& text, std::function<void()> accept, std::function<void()>) override
+    {
+        now = Shown::otherCard;
+        askText = text;
+        onAccept = std::move(accept);
+    }
+    void refreshSheet() override { ++refreshes; }
+    void closeLater() override { close(); }
+    void close() override
+    {
+        now = Shown::nothing;
+        if (onClosed)
+            onClosed();
+    }
+    void setOnClosed(std::function<void()> action) override { onClosed = std::move(action); }
+
+    Shown now = Shown::nothing;
+    logic::ShareSheetModel* model = nullptr;
+    ShareSheetHooks hooks;
+    int sheets = 0, refreshes = 0;
+    std::string askText;
+    std::function<void()> onAccept, onClosed;
+};
+
+class ShareServiceTest : public ::testing::Test {
+protected:
+    static core::store::StoreSetup setupFor(const test::LoopbackService& service)
+    {
+        core::store::StoreSetup setup;
+        setup.dataFolder = paths::appDataFolder().getFullPathName().toStdString();
+        setup.communityFolder = files::path(test::scratchPath("Qub Files/Community/x")).parent_path().string();
+        setup.transport = {service.api(), service.trustFile()};
+        setup.objects = {service.objects(), service.delivery()};
+        return setup;
+    }
+
+    void SetUp() override
+    {
+        test::startMessageThread();
+        host.setShareWait([](std::uint64_t, const std::atomic<bool>*) { return true; });
+        env.host = [this] { return &host; };
+        env.layer = &presenter;
+        env.askSignIn = [this] { ++signIns; };
+        env.openInCommunity = [this](const std::string& id) { opened.push_back(id); };
+        env.currentLaneSet = [this] { return lane; };
+        env.openEditor = [this](const std::string& path, const std::vector<std::uint64_t>& uids, bool load) {
+            edits.push_back({path, uids, load});
+        };
+        env.previewSample = [this](const std::string& path, std::int32_t art) { previews.emplace_back(path, art); };
+        env.showTerms = [](std::function<void()> action) { action(); };
+        env.supportAddress = [] { return std::string("help@example.com"); };
+        env.openLink = [this](const std::string& link) { links.push_back(link); };
+    }
+
+    void signIn()
+    {
+        ASSERT_TRUE(
+            store.storeAccount()
+                .signIn(store.transport(), test::LoopbackService::email, test::LoopbackService::password, nullptr)
+                .ok());
+        std::string stored;
+        ASSERT_TRUE(host.communityBackend().setHandle("Drummer", stored, nullptr).ok());
+    }
+
+    ShareService::Session& only(ShareService& service, std::size_t index = 0)
+    {
+        return *service.allSessions().at(index);
+    }
+
+    /// Waits for the sheet to be ready with its handle, ticks the rights box and presses SHARE.
+    void sendWhenReady(ShareService::Session& session)
+    {
+        ASSERT_TRUE(test::pumpUntil([&] {
+            return session.model.stage == SheetStage::ready && session.model.handle.state == logic::HandleState::known;
+        }));
+        session.model.rightsConfirmed = true;
+        ASSERT_TRUE(presenter.hooks.send);
+        presenter.hooks.send();
+        EXPECT_EQ(session.model.stage, SheetStage::sending);
+    }
+
+    std::size_t requestsTo(const std::string& word) const
+    {
+        std::size_t count = 0;
+        for (const auto& line : service.requests("api"))
+            count += line.find("/community/" + word) != std::string::npos ? 1 : 0;
+        return count;
+    }
+
+    std::vector<std::string> uploadsLeft(const ShareService& shares) const
+    {
+        std::vector<std::string> names;
+        if (files::exists(shares.uploadsFolder()))
+            for (const auto& entry : files::directory_iterator(shares.uploadsFolder()))
+                names.push_back(entry.path().filename().string());
+        return names;
+    }
+
+    struct Edit {
+        std::string path;
+        std::vector<std::uint64_t> uids;
+        bool load;
+    };
+
+    test::PrivateHome home;
+    test::LoopbackService service;
+    core::store::StoreHost store{setupFor(service)};
+    cs::CommunityHost host{store};
+    CountingPresenter presenter;
+    ShareService::Env env;
+    int signIns = 0;
+    std::pair<std::string, std::string> lane{"", "KICK"};
+    std::vector<std::string> opened, links;
+    std::vector<Edit> edits;
+    std::vector<std::pair<std::string, std::int32_t>> previews;
+};
+
+TEST_F(ShareServiceTest, ASignedOutUserIsAskedToSignInAndNothingOpens)
+{
+    ShareService shares(env);
+    EXPECT_FALSE(shares.ready());
+    shares.shareQub(writeKit("Kit.qub"));
+    shares.shareNewVersion("abc", "Kit");
+    EXPECT_EQ(signIns, 2);
+    EXPECT_TRUE(shares.allSessions().empty());
+    EXPECT_EQ(presenter.sheets, 0);
+
+    signIn();
+    env.showTerms = {};
+    ShareService withoutTerms(env);
+    withoutTerms.shareQub(writeKit("Kit.qub"));
+    EXPECT_TRUE(withoutTerms.allSessions().empty());
+}
+
+TEST_F(ShareServiceTest, AShareGoesLiveKeepsTheUsersFileAndGoesUpAgainAsANewVersion)
+{
+    signIn();
+    const auto path = writeKit("Kit.qub");
+    ShareService shares(env);
+    ASSERT_TRUE(shares.ready());
+    shares.shareQub(path);
+    ASSERT_EQ(shares.allSessions().size(), 1u);
+    auto& first = only(shares);
+    EXPECT_EQ(presenter.model, &first.model);
+    EXPECT_EQ(first.model.folderName, files::path(path).parent_path().filename().string());
+
+    // An articulation chip auditions; it loads nothing.
+    ASSERT_TRUE(test::pumpUntil([&] { return first.model.stage == SheetStage::ready; }));
+    presenter.hooks.previewArticulation(2);
+    EXPECT_EQ(previews, (std::vector<std::pair<std::string, std::int32_t>>{{path, 2}}));
+    EXPECT_TRUE(edits.empty());
+
+    sendWhenReady(first);
+    // Closed while sending: the outcome waits as a note.
+    presenter.close();
+    ASSERT_TRUE(test::pumpUntil([&] { return first.model.stage == SheetStage::live; }));
+    const auto id = first.model.liveId();
+    ASSERT_TRUE(cs::isCommunityId(id));
+    EXPECT_FALSE(first.outcomeSeen);
+    EXPECT_EQ(shares.statusPill().text, "IT'S LIVE");
+    const auto notes = shares.takeNotes();
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_FALSE(notes[0].failed);
+    EXPECT_EQ(notes[0].communityId, id);
+    EXPECT_EQ(notes[0].id, "share:1");
+    EXPECT_TRUE(shares.takeNotes().empty());
+    shares.openNote(notes[0]);
+    EXPECT_EQ(opened, (std::vector<std::string>{id}));
+    EXPECT_TRUE(uploadsLeft(shares).empty());
+
+    // The same file again: the ledger ties it to the live share, so it goes up as its second version.
+    shares.shareQub(path);
+    auto& second = only(shares, 1);
+    sendWhenReady(second);
+    EXPECT_EQ(second.model.qubId, id);
+    ASSERT_TRUE(test::pumpUntil([&] { return second.model.stage == SheetStage::live; }));
+    EXPECT_EQ(second.model.outcome->version, 2u);
+    EXPECT_TRUE(second.outcomeSeen);
+    EXPECT_TRUE(shares.takeNotes().empty());
+    EXPECT_EQ(core::store::FileLedger(shares.uploadsFolder() + "/../shared-community.txt").pathsOf(id),
+              (std::vector<std::string>{path}));
+}
+
+TEST_F(ShareServiceTest, StoreSamplesAreListedAndACopyWithoutThemIsSentOnce)
+{
+    signIn();
+    service.setFaults(R"({"verdict_upload-complete": {"times": 1, "answer": {"status": "success", "qub_id": "k1",
+        "version": 1, "state": "refused", "refusal": {"code": "store_samples", "count": 2, "samples": [
+        {"art": 1, "group": 1, "rr": 0, "library": "L", "qub": "x"}, {"art": 1, "group": 1, "rr": 1, "library": "L",
+        "qub": "x"}]}}}})");
+    const auto path = writeKit("Kit.qub");
+    ShareService shares(env);
+    shares.shareQub(path);
+    auto& session = only(shares);
+    sendWhenReady(session);
+    ASSERT_TRUE(test::pumpUntil([&] { return session.model.storeMatch.has_value(); }));
+    EXPECT_EQ(session.model.stage, SheetStage::storeSamples);
+    EXPECT_EQ(session.model.storeMatch->sampleUids.size(), 3u); // with the room sample of the matched hits
+    EXPECT_EQ(session.model.excludedCountText(), "2 samples can't be shared");
+    ASSERT_TRUE(session.model.canShareWithout());
+
+    presenter.hooks.shareWithoutStoreSamples();
+    presenter.hooks.shareWithoutStoreSamples();
+    ASSERT_TRUE(test::pumpUntil([&] { return session.model.stage == SheetStage::live; }));
+    test::pumpPending();
+    EXPECT_EQ(requestsTo("upload-complete"), 2u);
+    EXPECT_EQ(session.removedSamples.size(), 3u);
+    EXPECT_TRUE(session.copyPath.empty());
+    EXPECT_TRUE(uploadsLeft(shares).empty());
+    EXPECT_EQ(
+        core::store::FileLedger(shares.uploadsFolder() + "/../shared-community.txt").pathsOf(session.model.liveId()),
+        (std::vector<std::string>{path}));
+}
+
+TEST_F(ShareServiceTest, ADuplicateNamesTheOriginalAndARefusalCanBeTriedAgain)
+{
+    signIn();
+    service.publish("orig1", 1, "Orig.qub", std::vector<std::uint8_t>(10, 1), R"("name":"Big Kick")");
+    service.setFaults(R"({"verdict_upload-complete": {"times": 1, "answer": {"status": "success", "qub_id": "k2",
+        "version": 1, "state": "refused", "refusal": {"code": "duplicate", "original": {"id": "orig1",
+        "handle": "Ana"}}}}})");
+    ShareService shares(env);
+    shares.shareQub(writeKit("Kit.qub"));
+    auto& session = only(shares);
+    sendWhenReady(session);
+    ASSERT_TRUE(test::pumpUntil([&] { return !session.model.duplicateName.empty(); }));
+    EXPECT_EQ(session.model.stage, SheetStage::duplicate);
+    EXPECT_EQ(session.model.duplicateNote(), "This is the same as Big Kick by Ana");
+
+    service.setFaults(R"({"verdict_upload-reserve": {"times": 1, "status": 400, "answer": {"message": "nope"}}})");
+    session.model.retry();
+    sendWhenReady(session);
+    ASSERT_TRUE(test::pumpUntil([&] { return session.model.stage == SheetStage::refused; }));
+    EXPECT_EQ(session.model.refusalAction, logic::RefusalAction::tryAgain);
+    presenter.hooks.tryAgain();
+    EXPECT_EQ(session.model.stage, SheetStage::ready);
+}
+
+TEST_F(ShareServiceTest, FixingAShareOpensTheEditorOrAsksFirst)
+{
+    const auto path = writeKit("Kit.qub");
+    core::store::FileLedger(paths::appDataFolder().getChildFile("shared-community.txt").getFullPathName().toStdString())
+        .setPaths("abc", {test::scratchPath("gone.qub"), path});
+    ShareService shares(env);
+    shares.fixShare("a-b", "Kit", std::nullopt);
+    shares.fixShare(std::string(33, 'a'), "Kit", std::nullopt);
+    EXPECT_TRUE(edits.empty());
+
+    lane.first = path;
+    shares.fixShare("abc", "Kit", std::nullopt);
+    ASSERT_EQ(edits.size(), 1u);
+    EXPECT_FALSE(edits[0].load);
+
+    lane.first = test::scratchPath("other.qub");
+    cs::Refusal refusal;
+    refusal.code = "store_samples";
+    refusal.samples = {{2, 2, 0, "L", "x"}};
+    shares.fixShare("abc", "Kit", refusal);
+    ASSERT_TRUE(test::pumpUntil([&] { return !presenter.askText.empty(); }));
+    EXPECT_EQ(presenter.askText, "To edit it, Kit is loaded on the KICK lane.");
+    presenter.onAccept();
+    ASSERT_EQ(edits.size(), 2u);
+    EXPECT_TRUE(edits[1].load);
+    EXPECT_EQ(edits[1].path, path);
+    EXPECT_EQ(edits[1].uids.size(), 1u);
+}
+
+TEST_F(ShareServiceTest, DetailsOfARemovedShareShowTheRemovedRefusal)
+{
+    signIn();
+    const auto path = writeKit("Kit.qub");
+    core::store::FileLedger(paths::appDataFolder().getChildFile("shared-community.txt").getFullPathName().toStdString())
+        .setPaths("abc", {path});
+    ShareService shares(env);
+    shares.showShareDetails("abc", "Kit", cs::ShareState::Live, std::nullopt);
+    EXPECT_TRUE(shares.allSessions().empty());
+    shares.showShareDetails("abc", "Kit", cs::ShareState::Removed, std::nullopt);
+    ASSERT_EQ(shares.allSessions().size(), 1u);
+    auto& session = only(shares);
+    EXPECT_EQ(session.model.qubId, "");
+    ASSERT_TRUE(test::pumpUntil([&] { return session.model.stage == SheetStage::refused; }));
+    EXPECT_EQ(session.model.refusalKind, 9);
+    EXPECT_TRUE(session.outcomeSeen);
+    EXPECT_EQ(requestsTo("upload"), 0u);
+}
+
+TEST_F(ShareServiceTest, TheFirstTickSweepsCopiesOlderThanAnHour)
+{
+    ShareService shares(env);
+    files::create_directories(shares.uploadsFolder());
+    const auto now = juce::Time::getCurrentTime();
+    struct Copy {
+        const char* name;
+        int ageMinutes;
+        bool stays;
+    };
+    const std::vector<Copy> copies{{"without-19a.qub", 61, false},
+                                   {"without-19b.qub", 59, true},
+                                   {"abc123-v2.qub", 61, false},
+                                   {"abc123-v2.qub.part", 61, true},
+                                   {"notes.qub", 120, true}};
+    for (const auto& copy : copies) {
+        const juce::File file(juce::String(shares.uploadsFolder()) + "/" + copy.name);
+        ASSERT_TRUE(file.replaceWithText("x"));
+        file.setLastModificationTime(now - juce::RelativeTime::minutes(copy.ageMinutes));
+    }
+    shares.tick();
+    for (const auto& copy : copies)
+        EXPECT_EQ(files::exists(shares.uploadsFolder() + "/" + copy.name), copy.stays) << copy.name;
+}
+
+TEST_F(ShareServiceTest, ClosingWhilePreparingAndSendingCallsNothingBack)
+{
+    signIn();
+    {
+        ShareService shares(env);
+        shares.shareQub(writeKit("Kit.qub"));
+        EXPECT_EQ(presenter.now, SharePresenter::Shown::sheet);
+    }
+    EXPECT_EQ(presenter.now, SharePresenter::Shown::nothing);
+    test::pumpPending();
+    {
+        ShareService shares(env);
+        shares.shareQub(writeKit("Kit.qub"));
+        sendWhenReady(only(shares));
+    }
+    ASSERT_TRUE(test::pumpUntil([&] { return host.runningShares() == 0; }));
+    test::pumpPending();
+}
+
+} // namespace
+} // namespace bt6::ui::community
