@@ -61,14 +61,15 @@ LaneInputSet InputGuard::clean(LaneInputSet inputs) noexcept
             pair = same->clean;
             return;
         }
-        const Checked original{pair.left.data(), pair.right.data(), pair};
+        const float* const left = pair.left.data();
+        const float* const right = pair.right.data();
         if (!allFinite(pair.left) || !allFinite(pair.right)) {
             const auto copy = copies[used++].first(inputs.frames);
             copyFinite(pair.left, copy.left);
             copyFinite(pair.right, copy.right);
             pair = copy;
         }
-        checked.push({original.left, original.right, pair});
+        checked.push({left, right, pair});
     });
     return inputs;
 }
