@@ -1,5 +1,7 @@
 #include "engine/InputGuard.h"
 
+#include "core/FixedList.h"
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -40,15 +42,34 @@ void InputGuard::prepare(int blockSize)
 
 LaneInputSet InputGuard::clean(LaneInputSet inputs) noexcept
 {
+    // A host's buffer often stands for several pairs (the main input and the heard lane's), and is checked once.
+    struct Checked {
+        const float* left;
+        const float* right;
+        ConstStereoSpan clean;
+    };
+    core::FixedList<Checked, mostPairs> checked;
     std::size_t used = 0;
     inputs.forEachPair([&](ConstStereoSpan& pair) {
         pair = pair.slice(0, inputs.frames);
-        if (allFinite(pair.left) && allFinite(pair.right))
+        if (pair.left.empty() && pair.right.empty())
             return;
-        const auto copy = copies[used++].first(inputs.frames);
-        copyFinite(pair.left, copy.left);
-        copyFinite(pair.right, copy.right);
-        pair = copy;
+        const auto same = std::ranges::find_if(checked, [&](const Checked& seen) {
+            return seen.left == pair.left.data() && seen.right == pair.right.data();
+        });
+        if (same != checked.end()) {
+            pair = same->clean;
+            return;
+        }
+        const float* const left = pair.left.data();
+        const float* const right = pair.right.data();
+        if (!allFinite(pair.left) || !allFinite(pair.right)) {
+            const auto copy = copies[used++].first(inputs.frames);
+            copyFinite(pair.left, copy.left);
+            copyFinite(pair.right, copy.right);
+            pair = copy;
+        }
+        checked.push({left, right, pair});
     });
     return inputs;
 }

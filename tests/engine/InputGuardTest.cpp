@@ -27,6 +27,8 @@ TEST(InputGuard, SilencesOnlyTheSamplesThatAreNotFinite)
                 const auto cleaned = guard.clean(LaneInputSet::forSingleLane(source, core::Lane::Snare));
                 const auto& lane = cleaned.laneIn[core::Lane::Snare];
                 ASSERT_EQ(lane.frames(), frames);
+                // The main input is the same host buffer, and comes out as clean.
+                EXPECT_EQ(cleaned.mainIn.left[static_cast<std::size_t>(at)], 0.0f) << frames << ' ' << at;
                 for (int i = 0; i < frames; ++i) {
                     const auto index = static_cast<std::size_t>(i);
                     EXPECT_EQ(lane.left[index], i == at ? 0.0f : -largest) << frames << ' ' << at;

@@ -1,5 +1,7 @@
 #include "engine/capture/BlockFingerprint.h"
 
+#include "dsp/strip/BlockLevel.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -67,6 +69,13 @@ bool Fingerprint::differsFrom(const Fingerprint& other) const noexcept
 
 std::uint32_t blockFingerprint(const float* left, const float* right, double sampleRate) noexcept
 {
+    // Silence scans far faster than it measures, and measures as nothing at all.
+    const auto silent = [](const float* channel) {
+        return channel == nullptr || dsp::isSilent({channel, static_cast<std::size_t>(fingerprintFrames)});
+    };
+    if (silent(left) && silent(right))
+        return Fingerprint{.quiet = true}.pack();
+
     double energy = 0.0;
     double slopeEnergy = 0.0;
     double peak = 0.0;

@@ -270,10 +270,10 @@ void Lane::addSynthLeads(const SegmentPlan& plan) noexcept
     }
 }
 
-void Lane::renderPlayback(ConstStereoSpan input, StereoSpan out) noexcept
+void Lane::renderPlayback(ConstStereoSpan input, StereoSpan out, bool inputAbsent) noexcept
 {
     if (!hasInstrument())
-        return effects.idle(input);
+        return effects.idle(input, inputAbsent);
 
     for (HitRecord& hit : hits.all())
         hit.hatIndex = static_cast<std::int8_t>(chain.hatIndexOf(hit));

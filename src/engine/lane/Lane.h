@@ -67,7 +67,8 @@ public:
     /// The record of a trigger that is to be played as planned; none when it is not for this lane as it is now.
     std::optional<HitRecord> plannedHit(const MapHitRef& ref) const noexcept;
     void addSynthLeads(const SegmentPlan& plan) noexcept;
-    void renderPlayback(ConstStereoSpan input, StereoSpan out) noexcept;
+    /// `inputAbsent` says that `input` is silence that the lane was not fed.
+    void renderPlayback(ConstStereoSpan input, StereoSpan out, bool inputAbsent = false) noexcept;
     /// @}
 
     bool hasInstrument() const noexcept { return chain.instrument() != nullptr; }

@@ -180,11 +180,13 @@ void LaneEffects::addReverb(StereoSpan signal) noexcept
     measure(meters.reverbDelta, difference);
 }
 
-void LaneEffects::idle(ConstStereoSpan input) noexcept
+void LaneEffects::idle(ConstStereoSpan input, bool knownSilent) noexcept
 {
-    if (!dsp::isSilent(input.left) || !dsp::isSilent(input.right))
+    if (!knownSilent && (!dsp::isSilent(input.left) || !dsp::isSilent(input.right)))
         wake();
-    followLevel(0.0f);
+    // A level at 0 stays there.
+    if (meters.level.load(std::memory_order_relaxed) != 0.0f)
+        followLevel(0.0f);
     watchHistory();
     if (atRest) {
         if (watched)

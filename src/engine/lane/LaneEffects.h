@@ -37,7 +37,8 @@ public:
     void processOutput(StereoSpan signal, std::span<const HitRecord> hits, bool voicesAlone) noexcept;
 
     /// In place of both, for a lane without an instrument. Keeps the path ready, at no cost once it has come to rest.
-    void idle(ConstStereoSpan input) noexcept;
+    /// `knownSilent` spares the scan of an input that is silence by construction.
+    void idle(ConstStereoSpan input, bool knownSilent = false) noexcept;
 
     dsp::HitGate stealth;
     reverb::MorphStage morph;

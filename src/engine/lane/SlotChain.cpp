@@ -49,6 +49,7 @@ DetectParams settingsOf(const SlotParams& slot, DetectParams params) noexcept
 
 void SlotChain::prepare(const DetectorConfig& config, std::uint64_t laneSeed, int slotIndex, SampleStreamer* streamer)
 {
+    this->slotIndex = slotIndex;
     chain.prepare(config, seededPicker(laneSeed, firstSlotStream + static_cast<std::uint64_t>(slotIndex)), streamer);
     level = restingRamp(1.0f, config.sampleRate);
     levelSnaps = true;

@@ -19,6 +19,8 @@ public:
     void reset() noexcept;
 
     const SlotParams& params() const noexcept { return slotParams; }
+    /// Its place in the lane's stack.
+    int slot() const noexcept { return slotIndex; }
     bool admitsVelocity(float velocity) const noexcept;
     bool admitsZone(int zone) const noexcept;
 
@@ -62,6 +64,7 @@ private:
         int sampleId = 0;
     };
 
+    int slotIndex = 0;
     SlotParams slotParams;
     dsp::LinearRamp level;
     bool levelSnaps = true;

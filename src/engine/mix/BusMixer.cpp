@@ -7,12 +7,6 @@ namespace {
 
 constexpr double duckingHoldSeconds = 0.3;
 
-void scaleDirectOutputs(const BusSet& out, std::span<const float> gains) noexcept
-{
-    for (const auto& direct : out.laneDirect)
-        direct.scale([gains](std::size_t i) { return gains[i]; });
-}
-
 void followPeak(std::atomic<float>& meter, std::span<const float> block) noexcept
 {
     float level = meter.load(std::memory_order_relaxed);
@@ -40,6 +34,7 @@ void BusMixer::prepare(double rate, int blockSize)
     comparison.prepare(rate);
     history.prepare(rate, blockSize);
     duckingHold = 0;
+    silentDirect = {};
 }
 
 void BusMixer::setLatency(std::int64_t frames)
@@ -150,10 +145,26 @@ void BusMixer::mixLanes(const core::PerLane<LaneFeed>& feeds, std::span<const fl
         if (channels[lane].process(feed.rendered, feed.hasInstrument, feed.fed, lane == auditionLane, dryShares)) {
             out.laneDirect[lane].copyFrom(feed.rendered);
             out.mainOut.add(feed.rendered);
-        } else {
+            silentDirect[lane] = {};
+        } else if (!stayedSilent(lane, out.laneDirect[lane])) {
             out.laneDirect[lane].clear();
+            silentDirect[lane] = out.laneDirect[lane];
         }
     }
+}
+
+bool BusMixer::stayedSilent(std::size_t lane, StereoSpan direct) const noexcept
+{
+    const auto& cleared = silentDirect[lane];
+    return direct.left.data() == cleared.left.data() && direct.right.data() == cleared.right.data() &&
+           direct.frames() <= cleared.frames();
+}
+
+void BusMixer::scaleDirectOutputs(const BusSet& out, std::span<const float> gains) noexcept
+{
+    for (const auto& direct : out.laneDirect)
+        direct.scale([gains](std::size_t i) { return gains[i]; });
+    silentDirect = {};
 }
 
 void BusMixer::addDry(ConstStereoSpan dry, std::span<const float> dryShares, StereoSpan out) noexcept

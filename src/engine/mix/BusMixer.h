@@ -73,6 +73,9 @@ private:
     void applyOutputFade(const BusSet& out) noexcept;
     void meter(ConstStereoSpan out) noexcept;
     void noteDucking(int frames) noexcept;
+    void scaleDirectOutputs(const BusSet& out, std::span<const float> gains) noexcept;
+    /// Whether the lane's direct output was left silent over at least `direct`, and has not been written since.
+    bool stayedSilent(std::size_t lane, StereoSpan direct) const noexcept;
 
     double sampleRate = 44100.0;
     GlobalParams globals;
@@ -91,6 +94,8 @@ private:
     OutputFade fade;
     dsp::LinearRamp masterRamp;
     OriginalComparison comparison;
+
+    core::PerLane<StereoSpan> silentDirect; ///< what each lane's direct output last cleared, until it is written
 
     std::array<std::atomic<float>, 2> peaks{};
     dsp::ColumnMeter<1> history;

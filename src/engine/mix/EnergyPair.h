@@ -1,17 +1,22 @@
 #pragma once
 
 #include "dsp/math/Levels.h"
+#include "dsp/strip/BlockLevel.h"
 #include "engine/StereoSpan.h"
 
 #include <cmath>
 
 namespace bt6::engine {
 
+/// A silent channel is only scanned: its sum of squares is exactly 0.
 inline double meanSquare(ConstStereoSpan block) noexcept
 {
     if (block.empty())
         return 0.0;
-    return (dsp::sumOfSquares(block.left) + dsp::sumOfSquares(block.right)) / (2.0 * block.frames());
+    const auto energy = [](std::span<const float> channel) {
+        return dsp::isSilent(channel) ? 0.0 : dsp::sumOfSquares(channel);
+    };
+    return (energy(block.left) + energy(block.right)) / (2.0 * block.frames());
 }
 
 /// The energies of two signals, smoothed alike, for bringing one to the level of the other.

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <functional>
 #include <mutex>
+#include <optional>
 
 namespace bt6::engine {
 
@@ -39,6 +40,12 @@ public:
 
     /// Any thread. After a bound value has been stored.
     void noteValueChanged() noexcept { valueChanges.fetch_add(1, std::memory_order_release); }
+    /// Any thread. How many stores have been signalled so far; none where the values are polled, as then any may have
+    /// moved unseen. Read it before the values that it is to vouch for.
+    std::optional<std::uint32_t> signalledChanges() const noexcept
+    {
+        return changesSignalled ? std::optional(valueChanges.load(std::memory_order_acquire)) : std::nullopt;
+    }
 
     /// @name Audio thread.
     /// @{

@@ -71,4 +71,14 @@ void forEachChain(engine::DrumEngine& drums, const auto& visit) noexcept
     }
 }
 
+/// The same for the chains that can play: a lane's own and the stack slots that have an instrument. Audio thread.
+void forEachPlayingChain(engine::DrumEngine& drums, const auto& visit) noexcept
+{
+    for (int lane = 0; lane < core::laneCount; ++lane) {
+        visit(lane, -1, drums.lane(lane).chain);
+        for (engine::SlotChain* owner : drums.lane(lane).stack.active())
+            visit(lane, owner->slot(), owner->chain);
+    }
+}
+
 } // namespace bt6::diag

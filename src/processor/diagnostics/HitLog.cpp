@@ -28,7 +28,7 @@ void HitLog::collect(std::span<const engine::HitReport> hits) noexcept
     }
 
     core::PerLane<std::optional<float>> inputPeaks;
-    forEachChain(context.engine, [&](int lane, int slot, engine::TriggerChain& chain) {
+    forEachPlayingChain(context.engine, [&](int lane, int slot, engine::TriggerChain& chain) {
         lost += chain.voices.log().starts.drain([&](const engine::VoiceStart& voice) {
             auto& peak = inputPeaks[static_cast<std::size_t>(lane)];
             if (!peak)

@@ -65,12 +65,19 @@ Audibility LaneTraces::audibilityOf(int lane) const
     return isOn(lane, "synth.on") && isOn(lane, "synth.solo") ? SynthSoloed : Heard;
 }
 
+LaneTraces::LaneTraces(ProcessorContext& shared, const KitSupervisor& kitSupervisor)
+    : context(shared), kit(kitSupervisor)
+{
+    for (int lane = 0; lane < core::laneCount; ++lane)
+        blendValues[static_cast<std::size_t>(lane)] = &context.rawValue(params::laneParamId(lane, "blend"));
+}
+
 void LaneTraces::traceBlendSettled()
 {
     const double now = context.clock.nowMillis();
     for (int lane = 0; lane < core::laneCount; ++lane) {
         auto& blend = blends[static_cast<std::size_t>(lane)];
-        const float value = context.laneValue(lane, "blend");
+        const float value = blendValues[static_cast<std::size_t>(lane)]->load(std::memory_order_relaxed);
         if (std::exchange(blend.value, value).value_or(value) != value)
             blend.changedAtMs = now;
         if (!blend.changedAtMs || now - *blend.changedAtMs < blendSettlesMs)

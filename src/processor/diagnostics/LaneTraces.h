@@ -20,7 +20,7 @@ enum class Audibility {
 /// Logs the parameters that decide what a lane sounds like, whenever they change. Under the state lock.
 class LaneTraces {
 public:
-    LaneTraces(ProcessorContext& shared, const KitSupervisor& kitSupervisor) : context(shared), kit(kitSupervisor) {}
+    LaneTraces(ProcessorContext& shared, const KitSupervisor& kitSupervisor);
 
     void traceDigests();
     /// Once a lane's blend has come to rest, says whether the lane is heard: the question of a user who turns it.
@@ -41,6 +41,8 @@ private:
     const KitSupervisor& kit;
     core::PerLane<std::string> digests;
     core::PerLane<Blend> blends;
+    /// Read at every tick, so looked up once.
+    core::PerLane<const std::atomic<float>*> blendValues{};
 };
 
 } // namespace bt6::diag

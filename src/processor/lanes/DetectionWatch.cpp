@@ -23,10 +23,15 @@ void DetectionWatch::pollDetectionChanges()
 {
     const int lane = context.currentLane;
     const double nowMs = context.clock.nowMillis();
-    const auto now = context.compiler.captureParameterSnapshot(lane);
-    if (const auto change = compareDetectSnapshots(std::exchange(seen, now), now); change != DetectChange::None) {
-        pending = std::max(pending, change);
-        changedAtMs = nowMs;
+    // Reading every parameter only shows a change after one has been signalled.
+    const auto changes = context.compiler.signalledChanges();
+    const bool mayHaveMoved = !changes || std::exchange(seenChanges, changes) != changes || watchedLane != lane;
+    if (mayHaveMoved) {
+        const auto now = context.compiler.captureParameterSnapshot(lane);
+        if (const auto change = compareDetectSnapshots(std::exchange(seen, now), now); change != DetectChange::None) {
+            pending = std::max(pending, change);
+            changedAtMs = nowMs;
+        }
     }
     if (std::exchange(watchedLane, lane) != lane)
         pending = DetectChange::None;

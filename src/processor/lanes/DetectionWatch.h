@@ -34,6 +34,7 @@ public:
 private:
     const ProcessorContext& context;
     std::optional<int> watchedLane;
+    std::optional<std::uint32_t> seenChanges; ///< the parameter changes that `seen` has followed
     dsp::ChannelStripSettings seen;
     DetectChange pending = DetectChange::None;
     double changedAtMs = 0.0;

@@ -70,6 +70,22 @@ TEST(KitMode, LanesMixAndGoToTheirOwnOutputsUnlessAnotherIsSoloed)
     }
 }
 
+// A direct output that has once carried sound is cleared when its lane stops playing, and stays clear.
+TEST(KitMode, ALaneOutputFallsSilentOnceItsInstrumentHasGone)
+{
+    KitRig rig;
+    rig.add(core::Lane::Kick, kick, {8000, 40000});
+    rig.renderStems();
+    ASSERT_GT(peak(rig.direct[core::Lane::Kick]), 0.1f);
+
+    rig.engine->exchangeLaneInstrument(core::Lane::Kick, nullptr);
+    rig.direct = {};
+    rig.renderStems();
+    const auto& after = rig.direct[core::Lane::Kick];
+    ASSERT_EQ(std::ssize(after), length);
+    EXPECT_EQ(peak(Signal(after.begin() + length / 8, after.end())), 0.0f) << "after the short fade of its tail";
+}
+
 TEST(KitMode, AQuietKickUnderALoudTomIsBleed)
 {
     KitRig rig;
