@@ -13,7 +13,7 @@ class HitEditorWiring;
 
 /// Puts the MIDI page into the editor and ties it to the processor, beside the hit editor whose hits and note-map
 /// history it shares. Its port toggle switches the virtual MIDI output port, and shows only where the port can be
-/// used or is switched off.
+/// used or is switched off. In the standalone program the roll's tempo field sets the recording tempo.
 class MidiPageWiring final : public ViewWiring {
 public:
     MidiPageWiring(EditorContext&, HitEditorWiring& hitEditor);
@@ -29,6 +29,8 @@ private:
     void wireTime(Hooks&);
     void wireTriggerRanges(Hooks&);
     void wirePort(Hooks&);
+    /// The standalone program's recording tempo, in BPM; kept to 20..300.
+    void setStandaloneTempo(double bpm);
     bool midiPageShown() const;
 
     EditorContext& editor;
