@@ -77,6 +77,7 @@ MidiPageWiring::MidiPageWiring(EditorContext& context, HitEditorWiring& hitEdito
     wireTriggerRanges(hooks);
     wirePort(hooks);
     view.setHooks(std::move(hooks));
+    view.playheadJumped = [this] { return takeJump(); };
 
     auto& hitView = hits.editView();
     hitView.openTriggerRanges = [this](int lane) { view.openTriggerRanges(lane); };
@@ -140,6 +141,13 @@ void MidiPageWiring::wireTime(Hooks& hooks)
         const auto lock = editor.lockState();
         return processor.timeline().timeMap();
     };
+}
+
+bool MidiPageWiring::takeJump()
+{
+    const auto playhead = editor.processor.transport().playhead();
+    const std::pair jump{playhead.jumpFrom, playhead.jumpTo};
+    return std::exchange(seenJump, jump) != jump && jump.second >= 0;
 }
 
 void MidiPageWiring::setStandaloneTempo(double bpm)

@@ -32,11 +32,14 @@ private:
     /// The standalone program's recording tempo, in BPM; kept to 20..300.
     void setStandaloneTempo(double bpm);
     bool midiPageShown() const;
+    /// True once for each jump of the transport while it plays, so that the roll's playhead snaps there.
+    bool takeJump();
 
     EditorContext& editor;
     HitEditorWiring& hits;
     midiview::NoteMapUndo& noteMaps;
     midiview::MidiView& view;
+    std::pair<std::int64_t, std::int64_t> seenJump{-1, -1}; ///< from and to
 };
 
 } // namespace bt6::ui::editor

@@ -181,6 +181,26 @@ TEST_F(MidiPage, TheTempoFieldSetsTheRecordingTempoAsAnUndoStepThatTheNextClipCa
     EXPECT_NEAR(draggedClipBpm(view().dragChip()), 120.0, 1e-3);
 }
 
+TEST_F(MidiPage, TheRollIsToldOnceOfEachJumpOfThePlayingTransport)
+{
+    open();
+    ASSERT_TRUE(view().playheadJumped);
+    runAudioBlock(); // an audio device runs
+    press("Play");
+    ASSERT_TRUE(status().playing);
+    for (int block = 0; block < 4; ++block)
+        runAudioBlock();
+    EXPECT_FALSE(view().playheadJumped()) << "playing on is no jump";
+
+    editor.context().seek(rate / 5);
+    runAudioBlock();
+    runAudioBlock();
+    EXPECT_TRUE(view().playheadJumped());
+    EXPECT_FALSE(view().playheadJumped());
+    runAudioBlock();
+    EXPECT_FALSE(view().playheadJumped());
+}
+
 TEST_F(MidiPage, TheCompactArrangementAndTheOverlaysAsTheyLook)
 {
     open();
