@@ -37,8 +37,8 @@ public:
         std::function<void()> beginNoteMapEdit;
         std::function<void()> endNoteMapEdit;
         shell::UndoHost* undoHost = nullptr;
-        /// The virtual MIDI output port. Its toggle stays hidden while `setFeedEnabled` is empty, as it is until the
-        /// instrument hosting's port is wired to it.
+        /// The virtual MIDI output port. Its toggle stays hidden while `setFeedEnabled` is empty, as it is in a build
+        /// without the port.
         std::function<bool()> getFeedEnabled;
         std::function<void(bool)> setFeedEnabled;
         std::function<bool()> feedAvailable;

@@ -212,6 +212,8 @@ void HitEditorWiring::wireTransport()
         const auto lock = access.lock();
         return analysisStatusOf(editor.processor.kit().kitMapStatus(), isStandalone);
     };
+    // A host's document hands over whole tracks, which are analysed without being played.
+    view.hasCapturedAudio = [&context = access.context] { return context.isAraBound(); };
     if (isStandalone)
         view.standaloneCaptureState = [this] {
             const auto lock = access.lock();

@@ -1,6 +1,7 @@
 #include "ui/editor/midi/MidiPageWiring.h"
 
 #include "core/bytes/Fnv1a.h"
+#include "midi/time/Tempo.h"
 #include "processor/block/BlockRenderer.h"
 #include "processor/midi/LaneClips.h"
 #include "processor/settings/StartupSettings.h"
@@ -9,6 +10,7 @@
 #include "processor/transport/HostTransport.h"
 #include "ui/edit/EditView.h"
 #include "ui/editor/edit/HitEditorWiring.h"
+#include "ui/editor/edit/undo/NoteMapUndo.h"
 #include "ui/shell/pages/MidiPage.h"
 
 namespace bt6::ui::editor {
@@ -75,6 +77,7 @@ MidiPageWiring::MidiPageWiring(EditorContext& context, HitEditorWiring& hitEdito
     wireTriggerRanges(hooks);
     wirePort(hooks);
     view.setHooks(std::move(hooks));
+    view.playheadJumped = [this] { return takeJump(); };
 
     auto& hitView = hits.editView();
     hitView.openTriggerRanges = [this](int lane) { view.openTriggerRanges(lane); };
@@ -125,6 +128,11 @@ void MidiPageWiring::wireTime(Hooks& hooks)
 {
     auto& processor = editor.processor;
     hooks.tempo = [&processor] { return processor.transport().currentTempoBpm(); };
+    if (processor.context().host.isStandalone())
+        hooks.setTempo = [this](double bpm) {
+            midiview::changeTempo(editor.shell.undoHost, editor.processor.transport().currentTempoBpm(), bpm,
+                                  [this](double wanted) { setStandaloneTempo(wanted); });
+        };
     hooks.meter = [&processor] {
         const auto meter = processor.transport().meter();
         return std::pair{meter.numerator, meter.denominator};
@@ -133,6 +141,25 @@ void MidiPageWiring::wireTime(Hooks& hooks)
         const auto lock = editor.lockState();
         return processor.timeline().timeMap();
     };
+}
+
+bool MidiPageWiring::takeJump()
+{
+    const auto playhead = editor.processor.transport().playhead();
+    const std::pair jump{playhead.jumpFrom, playhead.jumpTo};
+    return std::exchange(seenJump, jump) != jump && jump.second >= 0;
+}
+
+void MidiPageWiring::setStandaloneTempo(double bpm)
+{
+    auto& context = editor.processor.context();
+    if (!context.host.isStandalone() || !std::isfinite(bpm))
+        return;
+    if (context.standaloneBpm.exchange(midi::sanitizeTempo(bpm)) == midi::sanitizeTempo(bpm))
+        return;
+    // The next drag writes a clip at the new tempo.
+    const auto lock = editor.lockState();
+    editor.processor.clips().forget();
 }
 
 void MidiPageWiring::wirePort(Hooks& hooks)

@@ -113,6 +113,8 @@ void StoreWiring::wireUpdates()
     });
     editor.shell.updateStatusText = [this] { return juce::String::fromUTF8(updates->updateText().c_str()); };
     editor.shell.openUpdatePage = [this] { openAddress(versionPageAddress()); };
+    // The settings page names a newer version; one that is opened after hours asks the store again.
+    editor.shell.onSettingsOpened = [this] { updates->start(); };
     updates->start();
 }
 

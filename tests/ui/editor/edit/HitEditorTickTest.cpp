@@ -1,5 +1,7 @@
+#include "support/gui/ScriptedChoosers.h"
 #include "ui/editor/EditorRig.h"
 #include "ui/shell/pages/EditPage.h"
+#include "ui/widgets/displays/B6StatePill.h"
 
 namespace bt6::test {
 namespace {
@@ -39,6 +41,37 @@ TEST_F(HitEditorTick, HandsOverTheEditorsLoadOnce)
     EXPECT_GE(load.tickMs, load.longestTickMs);
     EXPECT_EQ(load.paints, 1);
     EXPECT_EQ(view.takeMessages().ticks, 0);
+}
+
+/// A host's document that the instance is tied to. It leaves the blocks to the engine.
+class BoundDocument final : public AraBinding {
+public:
+    bool isBound() const noexcept override { return true; }
+    bool hasZeroLatency() const noexcept override { return false; }
+    void prepare(double, int) override {}
+    void release() override {}
+    bool renderBlock(juce::AudioBuffer<float>&, juce::MidiBuffer&) noexcept override { return false; }
+    void poll() override {}
+    void mapWasRestored() override {}
+    midi::HostTimeMap::Ptr timeMap(double) override { return nullptr; }
+    void unbind() override {}
+};
+
+/// What the hit editor says over its empty detail lane in a plug-in.
+juce::String emptyLaneText(const std::shared_ptr<AraBinding>& document)
+{
+    const auto processor = std::make_unique<Brontal6AudioProcessor>(Extensions{.ara = document});
+    Brontal6AudioProcessorEditor editor{*processor, std::make_unique<ScriptedChoosers>()};
+    editor.setBounds(0, 0, 1480, 920);
+    editor.timerCallback();
+    const auto* pill = findControl<ui::widgets::B6StatePill>(editor, "Empty detail chip");
+    return pill != nullptr && pill->isVisible() ? pill->text : juce::String();
+}
+
+TEST(HitEditorStatus, AsksToPlayOnlyWhereTheHostDoesNotHandOverTheTrack)
+{
+    EXPECT_EQ(emptyLaneText(nullptr), "Play to capture waveform");
+    EXPECT_EQ(emptyLaneText(std::make_shared<BoundDocument>()), "");
 }
 
 } // namespace

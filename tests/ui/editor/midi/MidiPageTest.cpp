@@ -141,6 +141,66 @@ TEST_F(MidiPage, TheChipDragsTheHitsAsAStandardMidiFile)
     EXPECT_EQ(notes, static_cast<int>(onsets.size()));
 }
 
+/// The tempo that a clip dragged from the chip now states; 0 without one.
+double draggedClipBpm(MidiDragChip& chip)
+{
+    std::optional<juce::File> dragged;
+    chip.startDrag = [&](const juce::File& file) { dragged = file; };
+    drag(chip, {20, 10}, {80, 10});
+    if (!dragged)
+        return 0.0;
+    juce::FileInputStream stream(*dragged);
+    juce::MidiFile file;
+    if (!file.readFrom(stream))
+        return 0.0;
+    for (int track = 0; track < file.getNumTracks(); ++track)
+        for (const auto* event : *file.getTrack(track))
+            if (event->message.isTempoMetaEvent())
+                return 60.0 / event->message.getTempoSecondsPerQuarterNote();
+    return 0.0;
+}
+
+TEST_F(MidiPage, TheTempoFieldSetsTheRecordingTempoAsAnUndoStepThatTheNextClipCarries)
+{
+    open();
+    auto& field = control<juce::Label>(view(), "Tempo in BPM");
+    EXPECT_NEAR(draggedClipBpm(view().dragChip()), 120.0, 1e-3);
+
+    field.showEditor();
+    typeInto(*field.getCurrentTextEditor(), "140");
+    EXPECT_EQ(processor->context().standaloneBpm.load(), 140.0);
+    EXPECT_EQ(lastStep(), "Change tempo");
+    EXPECT_NEAR(draggedClipBpm(view().dragChip()), 140.0, 1e-3) << "the clip of the old tempo is written anew";
+
+    field.showEditor();
+    typeInto(*field.getCurrentTextEditor(), "900");
+    EXPECT_EQ(processor->context().standaloneBpm.load(), 300.0);
+    shell.undoHost.history.undo();
+    shell.undoHost.history.undo();
+    EXPECT_EQ(processor->context().standaloneBpm.load(), 120.0);
+    EXPECT_NEAR(draggedClipBpm(view().dragChip()), 120.0, 1e-3);
+}
+
+TEST_F(MidiPage, TheRollIsToldOnceOfEachJumpOfThePlayingTransport)
+{
+    open();
+    ASSERT_TRUE(view().playheadJumped);
+    runAudioBlock(); // an audio device runs
+    press("Play");
+    ASSERT_TRUE(status().playing);
+    for (int block = 0; block < 4; ++block)
+        runAudioBlock();
+    EXPECT_FALSE(view().playheadJumped()) << "playing on is no jump";
+
+    editor.context().seek(rate / 5);
+    runAudioBlock();
+    runAudioBlock();
+    EXPECT_TRUE(view().playheadJumped());
+    EXPECT_FALSE(view().playheadJumped());
+    runAudioBlock();
+    EXPECT_FALSE(view().playheadJumped());
+}
+
 TEST_F(MidiPage, TheCompactArrangementAndTheOverlaysAsTheyLook)
 {
     open();

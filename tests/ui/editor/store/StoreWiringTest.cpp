@@ -4,6 +4,7 @@
 #include "library/settings/UiSettings.h"
 #include "store/FileLedger.h"
 #include "store/host/StoreHost.h"
+#include "store/update/UpdateChecker6.h"
 #include "support/LoopbackService.h"
 #include "ui/editor/EditorRig.h"
 #include "ui/shell/pages/LibraryPage.h"
@@ -151,6 +152,20 @@ TEST_F(StoreEditor, TheInvitationShowsOnceAndTheBannerDownloadsTheIncludedLibrar
         tickUntil([&] { return view.includedBanner.getContent().title == "Update available to your sample library"; }));
     EXPECT_EQ(noticeTitle(), "");
     EXPECT_EQ(shell.updateStatusText(), "Version 6.0.99 is available");
+}
+
+TEST_F(StoreEditor, OpeningTheSettingsAsksForTheNewestVersionOnceTheLastAnswerIsOld)
+{
+    ASSERT_TRUE(tickUntil([&] { return shell.updateStatusText() == "Version 6.0.99 is available"; }));
+    service.setStore(R"({"version": "6.1.0", "libraries": []})");
+    shell.openSettings();
+    pumpPending();
+    EXPECT_EQ(shell.updateStatusText(), "Version 6.0.99 is available") << "a young answer is used again";
+
+    shell.overlayHost.closeOverlay();
+    core::UpdateChecker6::forgetSharedAnswer();
+    shell.openSettings();
+    EXPECT_TRUE(tickUntil([&] { return shell.updateStatusText() == "Version 6.1.0 is available"; }));
 }
 
 TEST_F(StoreEditor, AFavouriteFollowsAFileThatTheIncludedLibraryReplaces)
