@@ -9,6 +9,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <optional>
+
 namespace bt6 {
 
 class Brontal6AudioProcessor;
@@ -64,7 +66,20 @@ public:
     virtual bool hasZeroLatency() const noexcept = 0;
     /// @}
 
+    /// What a put-off preparation was asked for.
+    struct PutOffPrepare {
+        double sampleRate = 0.0;
+        int blockSize = 0;
+    };
+
+    /// At the end of the processor's full preparation.
     virtual void prepare(double sampleRate, int blockSize) = 0;
+    /// Instead of the full preparation, for an instance that only plays the host's regions: true when it has
+    /// prepared that playback and put the rest off until an editor opens.
+    virtual bool prepareLightly(double sampleRate, int blockSize) = 0;
+    /// Message thread. The main editor is about to open: the analysis may start, and the preparation that was put
+    /// off, if any, is due now.
+    virtual std::optional<PutOffPrepare> editorWillOpen() = 0;
     virtual void release() = 0;
     /// Audio thread. True when it has rendered the block, false when the engine is to.
     virtual bool renderBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) noexcept = 0;

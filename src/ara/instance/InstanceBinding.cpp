@@ -25,6 +25,7 @@ enum TraceCode : std::uint16_t {
     departedKeptTrace = 0x0436,
     stateImportedTrace = 0x0425,
     modificationsClaimedTrace = 0x042A,
+    lightPrepareTrace = 0x043D,
 };
 
 /// The shared state is built on every eighth poll of the owner.
@@ -84,6 +85,8 @@ void InstanceBinding::didBindToARA()
     if (perEventHost)
         controller->setTailEnabled(true);
     decideRenderMode();
+    if (!isPureRegionPlayer())
+        trackAnalysis.ensureJobRunner();
     bound.store(true, std::memory_order_release);
     if (owner) {
         // The latency and the live capture follow the binding from here on.
@@ -121,8 +124,49 @@ void InstanceBinding::decideRenderMode()
                       std::memory_order_release);
 }
 
+bool InstanceBinding::isPureRegionPlayer() const noexcept
+{
+    // The host holds no instance back from its preparation, so that leaves the roles and the editor.
+    return renderMode() == RenderMode::RegionPlayback && !roles.editorRenderer && !roles.editorView && !editorRequested;
+}
+
+std::uint8_t InstanceBinding::inputModeCode() const noexcept
+{
+    if (!owner)
+        return 2;
+    switch (owner->context().inputMode()) {
+    case params::InputMode::Live: return 1;
+    case params::InputMode::Drum: return 0;
+    default: return 2;
+    }
+}
+
+bool InstanceBinding::prepareLightly(double sampleRate, int blockSize)
+{
+    if (!isPureRegionPlayer() || !owner)
+        return false;
+    if (roles.playbackRenderer)
+        roles.playbackRenderer->prepareToPlay(sampleRate, std::max(blockSize, 16), owner->getMainBusNumOutputChannels(),
+                                              owner->isNonRealtime());
+    putOff = PutOffPrepare{sampleRate, blockSize};
+    log::trace(lightPrepareTrace,
+               {static_cast<std::int64_t>(owner->context().instanceNumber()), sampleRate, blockSize, 0, 0});
+    return true;
+}
+
+std::optional<AraBinding::PutOffPrepare> InstanceBinding::editorWillOpen()
+{
+    editorRequested = true;
+    trackAnalysis.ensureJobRunner();
+    if (putOff && owner)
+        log::trace(lightPrepareTrace, {static_cast<std::int64_t>(owner->context().instanceNumber()), putOff->sampleRate,
+                                       putOff->blockSize, 1, 1});
+    return putOff;
+}
+
 void InstanceBinding::prepare(double sampleRate, int blockSize)
 {
+    putOff.reset();
     if (roles.playbackRenderer && owner)
         roles.playbackRenderer->prepareToPlay(sampleRate, blockSize, owner->getMainBusNumOutputChannels(),
                                               owner->isNonRealtime());
@@ -185,6 +229,7 @@ void InstanceBinding::unbind()
     if (!controller)
         return;
     keepDepartedTrack(static_cast<int>(KeepReason::InstanceGoing));
+    trackAnalysis.stopJobs();
     controller->unregisterInstance(*this);
     controller = nullptr;
 }
@@ -451,6 +496,13 @@ void InstanceBinding::runAnalysisSection()
     if (perEventHost)
         publishTrackState();
     fetchTrackBlock();
+    if (!owner)
+        return;
+    trackAnalysis.followChangedSources();
+    const bool editEventsCounted = trackAnalysis.summariseEditEvents();
+    trackAnalysis.advanceDocumentState(editEventsCounted);
+    trackAnalysis.retryUnreadableSources();
+    trackAnalysis.refineWhenIdle();
 }
 
 bool InstanceBinding::takeOverDepartedTrack()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ara/analysis/AraAnalysis.h"
 #include "ara/controller/AraDocumentController6.h"
 #include "ara/instance/HostProfile.h"
 #include "processor/Extensions.h"
@@ -57,10 +58,16 @@ public:
     bool isBound() const noexcept override { return bound.load(std::memory_order_acquire); }
     bool hasZeroLatency() const noexcept override { return zeroLatency.load(std::memory_order_acquire); }
     void prepare(double sampleRate, int blockSize) override;
+    bool prepareLightly(double sampleRate, int blockSize) override;
+    std::optional<PutOffPrepare> editorWillOpen() override;
     void release() override;
     bool renderBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) noexcept override;
     void poll() override;
-    void mapWasRestored() override { mapRestoredFromHostState = true; }
+    void mapWasRestored() override
+    {
+        mapRestoredFromHostState = true;
+        trackAnalysis.noteHostStateApplied();
+    }
     /// From the timing of the musical context that the instance's first covered region plays against, else of the
     /// document's first context; null without two tempo entries. Rebuilt only when the context, its timing or the
     /// rate changes.
@@ -96,6 +103,23 @@ public:
     bool hasRelevantRegion() const;
     const std::vector<CoveredTrack>& coveredTracks() const noexcept { return tracks; }
     bool inRegionMode() const noexcept { return regionOwner != noTrack; }
+    /// @}
+
+    /// @name The track's analysis
+    /// @{
+    AraAnalysis& analysis() noexcept { return trackAnalysis; }
+    /// Hands the track map to the document for the instance's track.
+    bool storeTrackMapBlock(bool force) { return storeMapBlock(force); }
+    bool mapIsEmptyNow() const { return mapIsEmpty(); }
+    bool mapRestoredFromHost() const noexcept { return mapRestoredFromHostState; }
+    bool mapWasImported() const noexcept { return mapImported; }
+    /// The flag of the departed track's record that the instance took over.
+    bool adoptedRecordFlag() const noexcept { return adoptedPending; }
+    /// 0 drum, 1 live, 2 kit.
+    std::uint8_t inputModeCode() const noexcept;
+    /// Plays the host's regions and nothing else, so that the rest of its preparation can wait for an editor.
+    bool isPureRegionPlayer() const noexcept;
+    bool preparePutOff() const noexcept { return putOff.has_value(); }
     /// @}
 
     RenderMode renderMode() const noexcept { return mode.load(std::memory_order_acquire); }
@@ -182,6 +206,9 @@ private:
     TrackIdentity followed = noTrack;
     TrackIdentity lastTrackSeen = noTrack;
     bool followChecked = false;
+    bool editorRequested = false;
+    std::optional<PutOffPrepare> putOff;
+    AraAnalysis trackAnalysis{*this};
 };
 
 /// Whether two sessions are alike in everything but their parameters.
