@@ -85,6 +85,8 @@ public:
     virtual bool renderBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) noexcept = 0;
     /// Message thread.
     virtual void poll() = 0;
+    /// Message thread. The user's re-detect: the host's track is analysed afresh. False when it cannot be.
+    virtual bool redetectTrack() = 0;
     /// Under the state lock. The track map came with the host's state, which goes before what the document has.
     virtual void mapWasRestored() = 0;
     /// Message thread. The tempo map of the track's musical context, or null.

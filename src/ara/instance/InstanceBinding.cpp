@@ -1,10 +1,12 @@
 #include "ara/instance/InstanceBinding.h"
 
+#include "ara/render/AraPlaybackRenderer6.h"
 #include "core/log/Log.h"
 #include "processor/Brontal6AudioProcessor.h"
-#include "processor/host/LatencyReport.h"
 #include "processor/host/HostNotifier.h"
+#include "processor/host/LatencyReport.h"
 #include "processor/session/StateKeeper.h"
+#include "sources/instrument/Instrument.h"
 #include "state/StateBlock.h"
 
 #include <algorithm>
@@ -25,6 +27,7 @@ enum TraceCode : std::uint16_t {
     departedKeptTrace = 0x0436,
     stateImportedTrace = 0x0425,
     modificationsClaimedTrace = 0x042A,
+    prerollTrace = 0x0427,
     lightPrepareTrace = 0x043D,
 };
 
@@ -476,6 +479,7 @@ void InstanceBinding::poll()
         updateFollowedTrack();
         if (followed != noTrack) {
             importTrackState();
+            updateFollowReady();
             return;
         }
         if (isTrackOwner())
@@ -532,10 +536,15 @@ bool InstanceBinding::takeOverDepartedTrack()
         return false;
     adoptedDeparted = true;
     adoptedPending = taken->pending;
-    if (owner)
+    std::int64_t remapped = 0;
+    if (owner) {
         owner->setStateInformation(taken->state.data(), static_cast<int>(taken->state.size()));
+        auto& store = owner->context().map.store;
+        remapped = remapSourceTags(store.trackMap, taken->sourceKeyRemaps) +
+                   remapSourceTags(store.kitMap, taken->sourceKeyRemaps);
+    }
     log::trace(departedTakenTrace, {instance, static_cast<std::int64_t>(taken->state.size()), trackOrderKey(),
-                                    taken->pending, 0, taken->keptByInstance});
+                                    taken->pending, remapped, taken->keptByInstance});
     return true;
 }
 
@@ -605,6 +614,9 @@ void InstanceBinding::updateFollowedTrack()
         followed = follow;
         importedVersion = 0;
         importedState.clear();
+        followLanes = followKitLanes = 0;
+        followLane = -1;
+        followIsReady = false;
         blockRecord.seenVersion = 0;
         blockRecord.published = false;
         blockRecord.lastPublished.clear();
@@ -619,6 +631,60 @@ void InstanceBinding::updateFollowedTrack()
     log::trace(followTrace, {static_cast<std::int64_t>(owner ? owner->context().instanceNumber() : 0), kind,
                              trackOrderKey(), source.regions, source.aliased, source.ownedElsewhere,
                              source.sourceOrder});
+}
+
+std::int64_t remapSourceTags(map::HitMap& bank, const SourceKeyRemaps& pairs)
+{
+    std::int64_t changed = 0;
+    for (auto& edit : bank.edits) {
+        const auto tag = static_cast<std::int32_t>(edit.sourceId);
+        if (tag == 0)
+            continue;
+        const auto pair = std::ranges::find(pairs, tag, &SourceKeyRemap::oldKey);
+        if (pair == pairs.end() || pair->newKey == 0 || pair->newKey == tag)
+            continue;
+        edit.sourceId = static_cast<std::uint32_t>(pair->newKey);
+        ++changed;
+    }
+    return changed;
+}
+
+void InstanceBinding::takeFollowLanes(const state::SessionState& imported)
+{
+    followLanes = followKitLanes = 0;
+    for (int lane = 0; lane < core::laneCount; ++lane) {
+        if (imported.laneSets[lane].present && !imported.laneSets[lane].path.empty())
+            followLanes |= static_cast<std::uint8_t>(1u << lane);
+        if (!imported.parkedSets.kitPaths[lane].empty())
+            followKitLanes |= static_cast<std::uint8_t>(1u << lane);
+    }
+    const auto& single = imported.parkedSets;
+    followLane = single.singleLane < core::laneCount && !single.singlePath.empty() ? single.singleLane : -1;
+    followSettleTicks = 0;
+}
+
+void InstanceBinding::updateFollowReady()
+{
+    if (!owner)
+        return;
+    auto& context = owner->context();
+    followSettleTicks = owner->loadout().sets.requests.isAnyInFlight() ? 0 : followSettleTicks + 1;
+    auto lanes = followLanes;
+    if (context.isKitInputMode())
+        lanes |= followKitLanes;
+    else if (followLane >= 0)
+        lanes |= static_cast<std::uint8_t>(1u << followLane);
+    bool loaded = true, idle = true;
+    for (int lane = 0; lane < core::laneCount; ++lane) {
+        idle = idle && context.map.finishing.jobOf(lane) == nullptr;
+        if ((lanes >> lane) & 1u) {
+            const auto instrument = context.engine.laneInstrument(lane);
+            loaded = loaded && instrument && instrument->hasSampleData();
+        }
+    }
+    const auto* renderer = dynamic_cast<const AraPlaybackRenderer6*>(roles.playbackRenderer);
+    followIsReady = importedVersion != 0 && followSettleTicks >= 2 && idle && loaded &&
+                    !(renderer && renderer->fallbackReadersStale());
 }
 
 bool sessionStatesEqual(state::SessionState a, state::SessionState b)
@@ -641,8 +707,16 @@ fmt::Bytes InstanceBinding::buildSharedStateBlock()
 
 void InstanceBinding::publishTrackState()
 {
-    if (!controller || identity == noTrack)
+    if (!controller || identity == noTrack || !owner)
         return;
+    // A new kit analysis reaches the track's other instances at once.
+    const auto& kitMap = owner->context().map.store.kitMap;
+    const auto sourceKey =
+        reinterpret_cast<std::uintptr_t>(&kitMap) ^ (static_cast<std::uint64_t>(kitMap.passOption) * 2);
+    if (sourceKey != publishedSourceKey) {
+        publishedSourceKey = sourceKey;
+        storeMapBlock(false);
+    }
     if (++publishTick % publishEveryTicks != 0)
         return;
     if (auto bytes = buildSharedStateBlock(); bytes != publishedState) {
@@ -654,6 +728,29 @@ void InstanceBinding::publishTrackState()
     if (claimed > 0)
         log::trace(modificationsClaimedTrace,
                    {static_cast<std::int64_t>(owner ? owner->context().instanceNumber() : 0), claimed, trackOrderKey()});
+    publishPrerollLength();
+}
+
+void InstanceBinding::publishPrerollLength()
+{
+    double longest = 0.0;
+    const auto& engine = owner->context().engine;
+    const auto measure = [&](const engine::InstrumentPtr& instrument) {
+        const auto source = instrument ? instrument->activeSource() : nullptr;
+        if (!source || instrument->rate <= 0)
+            return;
+        for (int sample = 0; sample < instrument->sampleCount; ++sample)
+            longest = std::max(longest, static_cast<double>(source->numFrames(static_cast<std::uint32_t>(sample))) /
+                                            instrument->rate);
+    };
+    for (int lane = 0; lane < core::laneCount; ++lane) {
+        measure(engine.laneInstrument(lane));
+        for (int slot = 0; slot < core::stackSlotCount; ++slot)
+            measure(engine.slotInstrument(lane, slot));
+    }
+    if (const int notified = controller->setTrackPrerollLength(identity, longest); notified > 0)
+        log::trace(prerollTrace, {static_cast<std::int64_t>(owner->context().instanceNumber()), longest,
+                                  controller->trackStores().tailSeconds(), notified});
 }
 
 bool InstanceBinding::applyParametersOnly(const state::SessionState& imported)
@@ -684,6 +781,8 @@ void InstanceBinding::importTrackState()
         const auto bytes = shared->bytes;
         state::SessionState incoming, previous;
         const bool ok = bool(state::readStateBlock(bytes, incoming));
+        if (ok && followed != noTrack)
+            takeFollowLanes(incoming);
         importedParametersOnly = ok && !importedState.empty() && state::readStateBlock(importedState, previous) &&
                                  sessionStatesEqual(incoming, previous);
         if (importedParametersOnly)

@@ -63,6 +63,7 @@ public:
     void release() override;
     bool renderBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) noexcept override;
     void poll() override;
+    bool redetectTrack() override { return isBound() && owner && trackAnalysis.redetectDocument(); }
     void mapWasRestored() override
     {
         mapRestoredFromHostState = true;
@@ -132,6 +133,11 @@ public:
     std::int64_t importedStateVersion() const noexcept { return importedVersion; }
     /// Whether that import only set parameters.
     bool lastImportSetOnlyParameters() const noexcept { return importedParametersOnly; }
+    /// A mirroring instance has what it needs to play the track it follows: the state, the analysis and every
+    /// sample set that the state names.
+    bool followReady() const noexcept { return followIsReady; }
+    /// The lanes, one bit each, that must hold a sample set before a follower counts as ready.
+    std::uint8_t followLaneBits() const noexcept { return followLanes; }
 
     /// The sound of the instance without the analysis of its track: what the other instances of the track mirror.
     fmt::Bytes buildSharedStateBlock();
@@ -165,6 +171,9 @@ private:
     bool storeMapBlock(bool force);
     void updateFollowedTrack();
     void publishTrackState();
+    void publishPrerollLength();
+    void updateFollowReady();
+    void takeFollowLanes(const state::SessionState& imported);
     void importTrackState();
     void importTrackMapBlock(TrackIdentity source);
     bool applyParametersOnly(const state::SessionState& imported);
@@ -206,6 +215,12 @@ private:
     TrackIdentity followed = noTrack;
     TrackIdentity lastTrackSeen = noTrack;
     bool followChecked = false;
+    std::uint64_t publishedSourceKey = 0;
+    std::uint8_t followLanes = 0;
+    std::uint8_t followKitLanes = 0;
+    int followLane = -1;
+    int followSettleTicks = 0;
+    bool followIsReady = false;
     bool editorRequested = false;
     std::optional<PutOffPrepare> putOff;
     AraAnalysis trackAnalysis{*this};
@@ -213,6 +228,10 @@ private:
 
 /// Whether two sessions are alike in everything but their parameters.
 bool sessionStatesEqual(state::SessionState a, state::SessionState b);
+
+/// Rewrites the source keys that the bank's edits follow their audio by, from each pair's old key to its new one.
+/// Returns how many edits changed.
+std::int64_t remapSourceTags(map::HitMap& bank, const SourceKeyRemaps& pairs);
 
 /// A processor bound through a binding of its own, which it owns among its extensions.
 struct BoundInstance {
