@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/StereoSpan.h"
+#include "engine/transport/TransportSnapshot.h"
 #include "midi/FeedPresence.h"
 #include "midi/HitMidiScheduler.h"
 #include "midi/time/HostTimeMap.h"
@@ -81,8 +82,10 @@ public:
     /// off, if any, is due now.
     virtual std::optional<PutOffPrepare> editorWillOpen() = 0;
     virtual void release() = 0;
-    /// Audio thread. True when it has rendered the block, false when the engine is to.
-    virtual bool renderBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) noexcept = 0;
+    /// Audio thread. True when it has rendered the block, false when the engine is to. It may then have put the
+    /// host's audio of the track into the block, and say in `transport` where on the timeline that plays.
+    virtual bool renderBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi,
+                             engine::TransportSnapshot& transport) noexcept = 0;
     /// Message thread.
     virtual void poll() = 0;
     /// Message thread. The user's re-detect: the host's track is analysed afresh. False when it cannot be.

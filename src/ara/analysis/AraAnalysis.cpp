@@ -298,6 +298,7 @@ void AraAnalysis::finishDocumentPass()
 {
     if (std::exchange(dropRunningResults, false))
         return;
+    awaited.store(false);
     auto* owner = binding.processor();
     auto& session = owner->context().map;
     map::settleUncoveredRanges(session, uncoveredRanges, passTag);

@@ -92,6 +92,10 @@ public:
     void noteLaneSwitched() noexcept { coverageCheckPending = true; }
     /// A task of the session gave way to the host's playback.
     void noteIdleRefineWanted() noexcept { idleRefinePending = true; }
+    /// At the end of each poll: whether this instance analyses its track at all.
+    void publishAwaited(bool analysing) noexcept { awaited.store(analysing && outstanding > 0); }
+    /// Any thread. The track's analysis is under way, or has not been looked at yet: an offline render waits for it.
+    bool isAwaited() const noexcept { return awaited.load(); }
 
     /// @name What the poll and the tests read
     /// @{
@@ -154,6 +158,7 @@ private:
     bool idleLogged = false;
     bool idleRefinePending = false;
     std::atomic<bool> hostStateApplied{false};
+    std::atomic<bool> awaited{true};
 
     std::int64_t serial = 0;
     int passTag = 0;

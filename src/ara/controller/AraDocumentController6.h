@@ -69,8 +69,8 @@ public:
     struct TransportSnapshot {
         std::atomic<std::int64_t> hostPosition{-1};
         std::atomic<bool> hostPlaying{false};
-        std::atomic<std::int64_t> renderPosition{-1};
-        std::atomic<bool> renderPlaying{false};
+        std::atomic<std::int64_t> observerPosition{-1};
+        std::atomic<bool> observerPlaying{false};
         std::atomic<std::int64_t> loopStart{-1};
         std::atomic<std::int64_t> loopEnd{-1};
         std::atomic<std::uint64_t> loopWraps{0};

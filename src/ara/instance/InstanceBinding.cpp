@@ -74,6 +74,7 @@ void InstanceBinding::bindToDocumentController(AraDocumentController6& document,
 {
     controller = &document;
     roles = given;
+    playback = dynamic_cast<AraPlaybackRenderer6*>(given.playbackRenderer);
     didBindToARA();
 }
 
@@ -152,6 +153,7 @@ bool InstanceBinding::prepareLightly(double sampleRate, int blockSize)
         roles.playbackRenderer->prepareToPlay(sampleRate, std::max(blockSize, 16), owner->getMainBusNumOutputChannels(),
                                               owner->isNonRealtime());
     putOff = PutOffPrepare{sampleRate, blockSize};
+    trackRenderer.prepare(std::max(blockSize, 16));
     log::trace(lightPrepareTrace,
                {static_cast<std::int64_t>(owner->context().instanceNumber()), sampleRate, blockSize, 0, 0});
     return true;
@@ -170,6 +172,7 @@ std::optional<AraBinding::PutOffPrepare> InstanceBinding::editorWillOpen()
 void InstanceBinding::prepare(double sampleRate, int blockSize)
 {
     putOff.reset();
+    trackRenderer.prepare(blockSize);
     if (roles.playbackRenderer && owner)
         roles.playbackRenderer->prepareToPlay(sampleRate, blockSize, owner->getMainBusNumOutputChannels(),
                                               owner->isNonRealtime());
@@ -181,16 +184,17 @@ void InstanceBinding::release()
         roles.playbackRenderer->releaseResources();
 }
 
-bool InstanceBinding::renderBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer&) noexcept
+bool InstanceBinding::renderBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi,
+                                  engine::TransportSnapshot& transport) noexcept
 {
-    if (renderMode() != RenderMode::RegionPlayback || !roles.playbackRenderer || !owner)
-        return false;
-    juce::AudioPlayHead::PositionInfo position;
-    if (auto* playHead = owner->getPlayHead())
-        if (const auto known = playHead->getPosition())
-            position = *known;
-    roles.playbackRenderer->processBlock(buffer, !owner->isNonRealtime(), position);
-    return true;
+    const AraRenderer::Links links{.processor = owner,
+                                   .document = controller,
+                                   .playback = playback,
+                                   .analysis = &trackAnalysis,
+                                   .mode = renderMode(),
+                                   .aax = host.wrapper == HostProfile::Wrapper::Aax,
+                                   .perEventHost = perEventHost};
+    return trackRenderer.renderBlock(links, buffer, midi, transport);
 }
 
 const MusicalContext* InstanceBinding::renderedContext() const
@@ -475,21 +479,45 @@ void InstanceBinding::poll()
         return;
     refreshTracks();
     decideRenderMode();
+    bool analysing = false;
     if (perEventHost) {
+        refreshRendererReaders();
         updateFollowedTrack();
         if (followed != noTrack) {
             importTrackState();
             updateFollowReady();
-            return;
-        }
-        if (isTrackOwner())
+        } else if (isTrackOwner()) {
             runAnalysisSection();
-        else if (isEligibleOwner())
+            analysing = true;
+        } else if (isEligibleOwner()) {
             importTrackState();
-        return;
-    }
-    if (roles.editorRenderer)
+        }
+    } else if (roles.editorRenderer) {
         runAnalysisSection();
+        analysing = true;
+    } else {
+        refreshRendererReaders();
+    }
+    trackAnalysis.publishAwaited(analysing);
+}
+
+void InstanceBinding::refreshRendererReaders()
+{
+    if (!playback || !playback->isPrepared() || !controller)
+        return;
+    const bool missing = std::ranges::any_of(playback->playbackRegions(), [&](const PlaybackRegion* region) {
+        const auto* source = region ? region->source() : nullptr;
+        return source && !playback->readerCache().contains(source->id);
+    });
+    if (!missing && !playback->fallbackReadersStale())
+        return;
+    // The audio thread reads the map under the reader side of the same lock, so the swap waits for its block.
+    const double started = juce::Time::getMillisecondCounterHiRes();
+    {
+        const EditScope edit(controller->editLock());
+        playback->refreshFallbackReaders();
+    }
+    controller->noteReaderRefresh(static_cast<float>(juce::Time::getMillisecondCounterHiRes() - started));
 }
 
 void InstanceBinding::runAnalysisSection()

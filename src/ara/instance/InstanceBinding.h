@@ -3,6 +3,8 @@
 #include "ara/analysis/AraAnalysis.h"
 #include "ara/controller/AraDocumentController6.h"
 #include "ara/instance/HostProfile.h"
+#include "ara/render/AraPlaybackRenderer6.h"
+#include "ara/render/AraRenderer.h"
 #include "processor/Extensions.h"
 #include "processor/session/SavedTrackMap.h"
 
@@ -61,7 +63,8 @@ public:
     bool prepareLightly(double sampleRate, int blockSize) override;
     std::optional<PutOffPrepare> editorWillOpen() override;
     void release() override;
-    bool renderBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) noexcept override;
+    bool renderBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi,
+                     engine::TransportSnapshot& transport) noexcept override;
     void poll() override;
     bool redetectTrack() override { return isBound() && owner && trackAnalysis.redetectDocument(); }
     void mapWasRestored() override
@@ -109,6 +112,12 @@ public:
     /// @name The track's analysis
     /// @{
     AraAnalysis& analysis() noexcept { return trackAnalysis; }
+    const AraRenderer& renderer() const noexcept { return trackRenderer; }
+    /// Any thread. The host's loop changed, as an AAX host tells it. Returns the loop's start, -1 without one.
+    std::int64_t aaxLoopChanged(bool enabled, std::int64_t start, std::int64_t end) noexcept
+    {
+        return trackRenderer.hostLoopChanged(enabled, start, end);
+    }
     /// Hands the track map to the document for the instance's track.
     bool storeTrackMapBlock(bool force) { return storeMapBlock(force); }
     bool mapIsEmptyNow() const { return mapIsEmpty(); }
@@ -171,6 +180,7 @@ private:
     bool storeMapBlock(bool force);
     void updateFollowedTrack();
     void publishTrackState();
+    void refreshRendererReaders();
     void publishPrerollLength();
     void updateFollowReady();
     void takeFollowLanes(const state::SessionState& imported);
@@ -223,6 +233,8 @@ private:
     bool followIsReady = false;
     bool editorRequested = false;
     std::optional<PutOffPrepare> putOff;
+    AraPlaybackRenderer6* playback = nullptr;
+    AraRenderer trackRenderer;
     AraAnalysis trackAnalysis{*this};
 };
 

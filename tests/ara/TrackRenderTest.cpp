@@ -1,0 +1,225 @@
+#include "ara/render/AraRenderer.h"
+
+#include "ara/instance/InstanceBinding.h"
+#include "drums/Sets.h"
+#include "drums/Track.h"
+#include "processor/Brontal6AudioProcessor.h"
+#include "processor/host/LatencyReport.h"
+#include "support/MessageLoop.h"
+#include "support/PrivateHome.h"
+#include "support/ara/TestHost.h"
+#include "support/gui/StateBytes.h"
+
+#include <gmock/gmock.h>
+
+namespace bt6::ara {
+namespace {
+
+constexpr double sessionRate = 44100.0;
+constexpr int blockSize = 512;
+
+class TestPlayHead final : public juce::AudioPlayHead {
+public:
+    juce::Optional<PositionInfo> getPosition() const override { return info; }
+
+    PositionInfo info;
+};
+
+void setInputMode(Brontal6AudioProcessor& processor, float mode)
+{
+    for (auto* each : processor.getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*>(each); ranged && ranged->paramID == "input.mode")
+            ranged->setValueNotifyingHost(ranged->convertTo0to1(mode));
+}
+
+/// A host that binds per event, with one track of snare strokes recorded at 48 kHz, and the instance that renders
+/// it in a 44.1 kHz session once its analysis is done.
+struct RenderRig {
+    test::TestHost host;
+    std::unique_ptr<AraDocumentController6> controller = std::make_unique<AraDocumentController6>(host);
+    drums::Track drums;
+    test::TestTrack track;
+    BoundInstance instance;
+    TestPlayHead playHead;
+
+    explicit RenderRig(HostProfile profile = {.kind = HostProfile::Kind::Cubase}, int strokes = 12)
+        : drums(drums::renderTrack(drums::crescendo({.force = 1.0f}, strokes, 0.5, 0.7f), 48000))
+    {
+        test::startMessageThread();
+        juce::AudioBuffer<float> audio(1, static_cast<int>(drums.mix.size()));
+        audio.copyFrom(0, 0, drums.mix.data(), audio.getNumSamples());
+        track = test::addTrack(*controller, host, {.name = "Snare", .sourceId = "src", .sampleRate = 48000},
+                               std::move(audio));
+        instance = makeBoundInstance(std::move(profile));
+        const auto state = test::stateOf(
+            {test::laneSetsChunk({{core::Lane::Snare, drums::writeSet(test::scratchPath("snare.qub"))}})});
+        processor().setStateInformation(state.getData(), static_cast<int>(state.getSize()));
+        EXPECT_TRUE(
+            test::pumpUntil([&] { return processor().context().engine.laneInstrument(core::Lane::Snare) != nullptr; }));
+        setInputMode(processor(), 1.0f);
+        auto& renderer = controller->createPlaybackRenderer();
+        controller->beginEditing();
+        renderer.addPlaybackRegion(*track.region);
+        controller->endEditing();
+        instance.binding->bindToDocumentController(*controller, {.playbackRenderer = &renderer});
+        processor().setPlayHead(&playHead);
+        processor().prepareToPlay(sessionRate, blockSize);
+    }
+
+    Brontal6AudioProcessor& processor() { return *instance.processor; }
+    const RenderCounters& counters() { return instance.binding->renderer().counters(); }
+
+    /// Ticks the processor's timer until the track is analysed and the engine plays the analysis.
+    bool analyse()
+    {
+        const bool analysed = test::pumpUntil([&] {
+            processor().timerCallback();
+            return instance.binding->analysis().completedPasses() > 0 &&
+                   instance.binding->analysis().outstandingJobs() == 0;
+        });
+        return analysed && test::pumpUntil([&] {
+                   processor().timerCallback();
+                   const auto* plan = processor().context().engine.playingPlan();
+                   return plan && !plan->lanes[core::Lane::Snare].empty();
+               });
+    }
+
+    /// One block as the host plays it at `position`. Returns the note-on times, in session samples.
+    std::vector<std::int64_t> play(std::int64_t position, int frames = blockSize, bool playing = true)
+    {
+        playHead.info.setIsPlaying(playing);
+        playHead.info.setTimeInSamples(position);
+        juce::AudioBuffer<float> buffer(2, frames);
+        buffer.clear();
+        juce::MidiBuffer midi;
+        {
+            const juce::ScopedLock audio(processor().getCallbackLock());
+            processor().processBlock(buffer, midi);
+        }
+        std::vector<std::int64_t> notes;
+        for (const auto event : midi)
+            if (event.getMessage().isNoteOn())
+                notes.push_back(position + event.samplePosition);
+        return notes;
+    }
+
+    std::vector<std::int64_t> playThrough(std::int64_t from, std::int64_t to)
+    {
+        std::vector<std::int64_t> notes;
+        for (auto at = from; at < to; at += blockSize)
+            for (const auto note : play(at))
+                notes.push_back(note);
+        return notes;
+    }
+};
+
+TEST(TrackRender, ATrackRenderReportsNoLatencyAndPlaysEveryHitOnItsOnset)
+{
+    RenderRig rig;
+    ASSERT_EQ(rig.instance.binding->renderMode(), RenderMode::TrackRender);
+    ASSERT_TRUE(rig.analyse());
+    EXPECT_EQ(rig.processor().latency().samples(), 0);
+    EXPECT_EQ(rig.processor().getLatencySamples(), 0);
+
+    const auto length = static_cast<std::int64_t>(rig.drums.mix.size() * sessionRate / 48000);
+    const auto notes = rig.playThrough(0, length);
+    const auto onsets = rig.drums.onsets();
+    ASSERT_EQ(notes.size(), onsets.size());
+    for (std::size_t i = 0; i < onsets.size(); ++i)
+        EXPECT_NEAR(notes[i], onsets[i] * sessionRate / 48000, sessionRate * 0.0005) << i;
+    EXPECT_GT(rig.counters().blocksRead.load(), 0u);
+    EXPECT_EQ(rig.counters().jumps.load(), 1u) << "only the start counts as a jump";
+}
+
+TEST(TrackRender, SmallJitterIsIgnoredUntilItRepeatsAndAJumpPrerolls)
+{
+    RenderRig rig;
+    ASSERT_TRUE(rig.analyse());
+    rig.play(0);
+    rig.play(blockSize);
+    ASSERT_EQ(rig.counters().jumps.load(), 1u);
+
+    // Three samples late, once: taken as the expected position.
+    std::int64_t at = 2 * blockSize;
+    rig.play(at + 3);
+    EXPECT_EQ(rig.counters().jumps.load(), 1u);
+    EXPECT_EQ(rig.counters().jitterSnaps.load(), 1u);
+    // The same offset again and again: the sixth block in a row takes the host's timeline as it is.
+    at += blockSize;
+    for (int repeat = 2; repeat <= 6; ++repeat, at += blockSize)
+        rig.play(at + 3);
+    EXPECT_EQ(rig.counters().offsetAccepts.load(), 1u);
+    EXPECT_EQ(rig.counters().jitterSnaps.load(), 5u);
+    rig.play(at + 3);
+    EXPECT_EQ(rig.counters().jumps.load(), 1u) << "the accepted offset now continues";
+
+    // A jump of a few seconds resets the engine and pre-rolls before the new position.
+    const auto stamps = rig.counters().prerollStamp.load();
+    rig.play(5 * 44100);
+    EXPECT_EQ(rig.counters().jumps.load(), 2u);
+    EXPECT_EQ(rig.counters().prerollStamp.load(), stamps + 1);
+}
+
+TEST(TrackRender, ThePrerollIsHalfASecondLiveAndThreeOfflineWithinTheDocumentsLimit)
+{
+    struct Case {
+        bool long_;
+        double limitSeconds;
+        std::int64_t latency;
+        std::int64_t samples;
+    };
+    for (const auto& [long_, limit, latency, samples] : std::initializer_list<Case>{
+             {false, 4.0, 0, 22050}, {true, 4.0, 0, 132300}, {true, 2.0, 64, 88200 + 64}, {false, -1.0, 10, 10}}) {
+        EXPECT_EQ(AraRenderer::prerollLength(sessionRate, limit, long_, latency), samples) << long_ << limit;
+    }
+}
+
+TEST(TrackRender, WhileStoppedTheBlockIsSilentAndTheNextPlayingBlockIsAJump)
+{
+    RenderRig rig;
+    ASSERT_TRUE(rig.analyse());
+    rig.play(0, blockSize, false);
+    EXPECT_EQ(rig.counters().idleBlocks.load(), 1u);
+    EXPECT_EQ(rig.counters().blocksRead.load(), 0u);
+    rig.play(44100);
+    EXPECT_EQ(rig.counters().jumps.load(), 1u);
+    // A block longer than prepared is silence, without a read.
+    rig.play(44100 + blockSize, 2 * blockSize);
+    EXPECT_EQ(rig.counters().blocksRead.load(), 1u);
+}
+
+TEST(TrackRender, AnObserverPassesAudioThroughAndCountsLoopWraps)
+{
+    RenderRig rig;
+    auto observer = makeBoundInstance({.kind = HostProfile::Kind::Cubase});
+    auto& editor = rig.controller->createEditorRenderer();
+    editor.addRegionSequence(*rig.track.sequence);
+    observer.binding->bindToDocumentController(*rig.controller, {.editorRenderer = &editor});
+    ASSERT_EQ(observer.binding->renderMode(), RenderMode::Observer);
+    observer.binding->aaxLoopChanged(true, 1000, 5000);
+    TestPlayHead head;
+    observer.processor->setPlayHead(&head);
+    observer.processor->prepareToPlay(sessionRate, blockSize);
+
+    const auto block = [&](std::int64_t position, bool playing) {
+        head.info.setIsPlaying(playing);
+        head.info.setTimeInSamples(position);
+        juce::AudioBuffer<float> buffer(2, blockSize);
+        for (int channel = 0; channel < 2; ++channel)
+            juce::FloatVectorOperations::fill(buffer.getWritePointer(channel), 0.25f, blockSize);
+        juce::MidiBuffer midi;
+        const juce::ScopedLock audio(observer.processor->getCallbackLock());
+        observer.processor->processBlock(buffer, midi);
+        return buffer.getSample(0, 7);
+    };
+    EXPECT_EQ(block(4000, true), 0.25f);
+    block(4512, true);
+    block(1000, true); // back into the loop
+    EXPECT_EQ(rig.controller->transport().loopWraps.load(), 1u);
+    EXPECT_EQ(rig.controller->transport().loopStart.load(), 1000);
+    block(1512, false);
+    EXPECT_EQ(rig.controller->transport().loopWraps.load(), 0u);
+}
+
+} // namespace
+} // namespace bt6::ara
