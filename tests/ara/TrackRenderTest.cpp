@@ -12,6 +12,8 @@
 
 #include <gmock/gmock.h>
 
+#include <thread>
+
 namespace bt6::ara {
 namespace {
 
@@ -129,6 +131,34 @@ TEST(TrackRender, ATrackRenderReportsNoLatencyAndPlaysEveryHitOnItsOnset)
         EXPECT_NEAR(notes[i], onsets[i] * sessionRate / 48000, sessionRate * 0.0005) << i;
     EXPECT_GT(rig.counters().blocksRead.load(), 0u);
     EXPECT_EQ(rig.counters().jumps.load(), 1u) << "only the start counts as a jump";
+}
+
+TEST(TrackRender, AnOfflineBounceStartedAtOnceWaitsForTheAnalysisAndEqualsTheRealTimeRender)
+{
+    const auto length = [](const RenderRig& rig) {
+        return static_cast<std::int64_t>(rig.drums.mix.size() * sessionRate / 48000);
+    };
+    RenderRig live;
+    ASSERT_TRUE(live.analyse());
+    const auto heard = live.playThrough(0, length(live));
+    ASSERT_EQ(heard.size(), live.drums.onsets().size());
+
+    RenderRig bounce;
+    bounce.processor().setNonRealtime(true);
+    std::vector<std::int64_t> bounced;
+    std::atomic<bool> done{false};
+    std::thread audio([&] {
+        bounced = bounce.playThrough(0, length(bounce));
+        done = true;
+    });
+    EXPECT_TRUE(test::pumpUntil([&] {
+        bounce.processor().timerCallback();
+        return done.load();
+    }));
+    audio.join();
+    EXPECT_EQ(bounced, heard);
+    EXPECT_GE(bounce.counters().analysisWaits.load(), 1u);
+    EXPECT_EQ(bounce.counters().analysisWaitTimeouts.load(), 0u);
 }
 
 TEST(TrackRender, SmallJitterIsIgnoredUntilItRepeatsAndAJumpPrerolls)

@@ -73,6 +73,13 @@ void AraAnalysis::ensureJobRunner()
         runner = std::make_unique<AraJobRunner>(*binding.document());
 }
 
+void AraAnalysis::publishAwaited(bool analysing) noexcept
+{
+    auto* owner = binding.processor();
+    const bool measuring = owner && owner->context().map.plans.measuring.laneJobRunning();
+    awaited.store(analysing && (outstanding > 0 || measuring));
+}
+
 void AraAnalysis::stopJobs()
 {
     if (runner)
@@ -298,7 +305,6 @@ void AraAnalysis::finishDocumentPass()
 {
     if (std::exchange(dropRunningResults, false))
         return;
-    awaited.store(false);
     auto* owner = binding.processor();
     auto& session = owner->context().map;
     map::settleUncoveredRanges(session, uncoveredRanges, passTag);

@@ -93,7 +93,8 @@ public:
     /// A task of the session gave way to the host's playback.
     void noteIdleRefineWanted() noexcept { idleRefinePending = true; }
     /// At the end of each poll: whether this instance analyses its track at all.
-    void publishAwaited(bool analysing) noexcept { awaited.store(analysing && outstanding > 0); }
+    /// Until the engine plays the analysis: the jobs have answered and the hits are measured.
+    void publishAwaited(bool analysing) noexcept;
     /// Any thread. The track's analysis is under way, or has not been looked at yet: an offline render waits for it.
     bool isAwaited() const noexcept { return awaited.load(); }
 
