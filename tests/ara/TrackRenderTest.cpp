@@ -218,6 +218,33 @@ TEST(TrackRender, WhileStoppedTheBlockIsSilentAndTheNextPlayingBlockIsAJump)
     EXPECT_EQ(rig.counters().blocksRead.load(), 1u);
 }
 
+TEST(TrackRender, AnOldReapersInsertOpensItsReadersOnceAndAgainWhenTheSourceChanges)
+{
+    test::TestHost host;
+    AraDocumentController6 controller(host);
+    juce::AudioBuffer<float> audio(1, 44100);
+    audio.clear();
+    const auto track = test::addTrack(controller, host, {.name = "Snare", .sourceId = "src"}, std::move(audio));
+    auto instance =
+        makeBoundInstance({.kind = HostProfile::Kind::Reaper, .getAppVersion = [] { return std::string("6.83"); }});
+    auto& editor = controller.createEditorRenderer();
+    editor.addRegionSequence(*track.sequence);
+    instance.binding->bindToDocumentController(controller, {.editorRenderer = &editor});
+    instance.processor->prepareToPlay(sessionRate, blockSize);
+    instance.binding->poll();
+    ASSERT_EQ(instance.binding->renderMode(), RenderMode::EditorInsert);
+    EXPECT_FALSE(instance.binding->hasZeroLatency());
+    const int opened = controller.sourceReopenCount();
+    instance.binding->poll();
+    EXPECT_EQ(controller.sourceReopenCount(), opened) << "nothing changed";
+
+    controller.beginEditing();
+    controller.updateAudioSourceContent(*track.source, 0);
+    controller.endEditing();
+    instance.binding->poll();
+    EXPECT_EQ(controller.sourceReopenCount(), opened + 1);
+}
+
 TEST(TrackRender, AnObserverPassesAudioThroughAndCountsLoopWraps)
 {
     RenderRig rig;

@@ -191,6 +191,7 @@ bool InstanceBinding::renderBlock(juce::AudioBuffer<float>& buffer, juce::MidiBu
                                    .document = controller,
                                    .playback = playback,
                                    .analysis = &trackAnalysis,
+                                   .editor = roles.editorRenderer,
                                    .mode = renderMode(),
                                    .aax = host.wrapper == HostProfile::Wrapper::Aax,
                                    .perEventHost = perEventHost};
@@ -479,6 +480,7 @@ void InstanceBinding::poll()
         return;
     refreshTracks();
     decideRenderMode();
+    readAheadWhileStopped();
     bool analysing = false;
     if (perEventHost) {
         refreshRendererReaders();
@@ -494,6 +496,7 @@ void InstanceBinding::poll()
         }
     } else if (roles.editorRenderer) {
         runAnalysisSection();
+        refreshRendererReaders();
         analysing = true;
     } else {
         refreshRendererReaders();
@@ -501,8 +504,39 @@ void InstanceBinding::poll()
     trackAnalysis.publishAwaited(analysing);
 }
 
+void InstanceBinding::readAheadWhileStopped()
+{
+    const auto current = renderMode();
+    const bool aax = host.wrapper == HostProfile::Wrapper::Aax;
+    if (!owner || !playback || !playback->isPrepared() ||
+        !(current == RenderMode::RegionPlayback ||
+          (current == RenderMode::TrackRender && !aax && !owner->isNonRealtime())))
+        return;
+    const auto& shared = controller->transport();
+    const auto position = shared.hostPosition.load();
+    if (shared.hostPlaying.load() || position < 0)
+        return;
+    const double rate = owner->context().usableSampleRate();
+    std::int64_t from = position, to = position + static_cast<std::int64_t>(2.0 * rate);
+    if (current == RenderMode::TrackRender) {
+        // As much as a jump to the stopped position pre-rolls, and a second of playing after it.
+        const auto latency = std::max<std::int64_t>(owner->context().engine.latency(), 0);
+        const auto preroll = AraRenderer::prerollLength(rate, controller->trackStores().tailSeconds(), false, latency);
+        from = std::max<std::int64_t>(0, position + latency - preroll);
+        to = preroll + from + static_cast<std::int64_t>(rate);
+    }
+    const EditLock::ReadScope guard(controller->editLock());
+    if (guard.entered())
+        playback->planReads(from, to);
+}
+
 void InstanceBinding::refreshRendererReaders()
 {
+    if (renderMode() == RenderMode::EditorInsert && owner) {
+        const AraRenderer::Links links{
+            .processor = owner, .document = controller, .editor = roles.editorRenderer, .mode = renderMode()};
+        trackRenderer.refreshInsertReaders(links, owner->context().blockSize, owner->context().usableSampleRate());
+    }
     if (!playback || !playback->isPrepared() || !controller)
         return;
     const bool missing = std::ranges::any_of(playback->playbackRegions(), [&](const PlaybackRegion* region) {

@@ -181,6 +181,7 @@ private:
     void updateFollowedTrack();
     void publishTrackState();
     void refreshRendererReaders();
+    void readAheadWhileStopped();
     void publishPrerollLength();
     void updateFollowReady();
     void takeFollowLanes(const state::SessionState& imported);

@@ -1,6 +1,7 @@
 #include "ara/render/AraRenderer.h"
 
 #include "ara/analysis/AraAnalysis.h"
+#include "ara/document/Roles.h"
 #include "ara/instance/InstanceBinding.h"
 #include "ara/render/AraPlaybackRenderer6.h"
 #include "processor/Brontal6AudioProcessor.h"
@@ -50,6 +51,10 @@ std::int64_t AraRenderer::prerollLength(double sampleRate, double prerollSeconds
 
 void AraRenderer::prepare(int blockSize)
 {
+    constexpr int insertBlocks = 8, insertMargin = 16, smallestInsertBlock = 8192;
+    insertScratch.setSize(2, std::max(blockSize, smallestInsertBlock) * insertBlocks + insertMargin, false, true,
+                          false);
+    blockRegions.reserve(mostInsertRegions);
     preparedBlock = std::max(blockSize, 1);
     scratch.setSize(2, std::max(blockSize, smallestScratch), false, true, false);
     scratchMidi.ensureSize(6152);
@@ -74,7 +79,7 @@ bool AraRenderer::readsInRealTime(const Links& links) const noexcept
 bool AraRenderer::renderBlock(const Links& links, juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi,
                               engine::TransportSnapshot& transport) noexcept
 {
-    if (links.mode == RenderMode::None || links.mode == RenderMode::EditorInsert || !links.processor)
+    if (links.mode == RenderMode::None || !links.processor)
         return false;
     const auto position = positionOf(*links.processor);
     if (links.document != nullptr)
@@ -86,6 +91,7 @@ bool AraRenderer::renderBlock(const Links& links, juce::AudioBuffer<float>& buff
     case RenderMode::Observer: midi.clear(); return observe(links, position);
     case RenderMode::TrackRender: return renderTrackBlock(links, buffer, position, transport);
     case RenderMode::RegionPlayback: midi.clear(); return playRegions(links, buffer, position);
+    case RenderMode::EditorInsert: return addInsertAudio(links, buffer, position);
     default: return false;
     }
 }
@@ -129,6 +135,82 @@ bool AraRenderer::playRegions(const Links& links, juce::AudioBuffer<float>& buff
         static_cast<std::int64_t>(regionReadAheadSeconds * links.processor->context().usableSampleRate());
     playback->planReads(at, at + ahead);
     return true;
+}
+
+/// The regions of the editor renderer, its own first, then those of its sequences, each once.
+template <typename Add>
+static void forEachEditorRegion(const EditorRenderer& editor, Add&& add)
+{
+    for (auto* region : editor.playbackRegions())
+        if (region)
+            add(region);
+    for (const auto* sequence : editor.regionSequences())
+        for (auto* region : sequence->regions)
+            if (region)
+                add(region);
+}
+
+void AraRenderer::refreshInsertReaders(const Links& links, int blockSize, double sampleRate)
+{
+    if (links.document == nullptr || links.editor == nullptr || blockSize <= 0)
+        return;
+    std::vector<PlaybackRegion*> regions;
+    forEachEditorRegion(*links.editor, [&](PlaybackRegion* region) {
+        if (std::ranges::find(regions, region) == regions.end())
+            regions.push_back(region);
+    });
+    if (!readerThread)
+        readerThread = SharedTimeSliceThread6::acquire();
+
+    ReaderMap fresh;
+    bool changed = regions != insertRegions;
+    for (const auto* region : regions) {
+        const auto* source = region->source();
+        if (source == nullptr || fresh.contains(source->id))
+            continue;
+        const auto generation = static_cast<double>(links.document->sourceChanges().changeCount(source->id));
+        if (auto known = insertReaders.find(source->id);
+            known != insertReaders.end() && known->second.creatorValue == generation) {
+            fresh.emplace(source->id, std::move(known->second));
+            insertReaders.erase(known);
+        } else {
+            fresh.emplace(source->id, openHostReader(*source, *readerThread, blockSize, sampleRate, generation));
+            changed = true;
+        }
+    }
+    if (!changed && insertReaders.empty())
+        return;
+    const double started = nowMs();
+    {
+        // The writer side waits for the block that reads the old map.
+        const EditScope edit(links.document->editLock());
+        std::swap(insertReaders, fresh);
+        insertRegions = std::move(regions);
+    }
+    links.document->noteReaderRefresh(static_cast<float>(nowMs() - started));
+}
+
+bool AraRenderer::addInsertAudio(const Links& links, juce::AudioBuffer<float>& buffer,
+                                 const juce::AudioPlayHead::PositionInfo& position) noexcept
+{
+    if (!position.getIsPlaying() || links.document == nullptr || links.editor == nullptr)
+        return false;
+    const EditLock::ReadScope guard(links.document->editLock());
+    if (!guard.entered())
+        return false;
+    const std::int64_t at = position.getTimeInSamples().orFallback(0);
+    blockRegions.clear();
+    forEachEditorRegion(*links.editor, [&](PlaybackRegion* region) {
+        if (blockRegions.size() < blockRegions.capacity() &&
+            std::ranges::find(blockRegions, region) == blockRegions.end())
+            blockRegions.push_back(region);
+    });
+    const double rate = links.processor->context().usableSampleRate();
+    readRegionAudio(blockRegions, insertReaders, rate, buffer, at, buffer.getNumSamples(),
+                    !links.processor->isNonRealtime(), insertScratch, links.document->excludedSource(), false);
+    planRegionReads(blockRegions, insertReaders, rate, at,
+                    at + static_cast<std::int64_t>(regionReadAheadSeconds * rate), links.document->excludedSource());
+    return false;
 }
 
 bool AraRenderer::renderTrackBlock(const Links& links, juce::AudioBuffer<float>& buffer,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ara/read/HostReaders.h"
 #include "engine/transport/TransportSnapshot.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -16,6 +17,7 @@ namespace bt6::ara {
 class AraDocumentController6;
 class AraPlaybackRenderer6;
 class AraAnalysis;
+class EditorRenderer;
 enum class RenderMode : std::uint8_t;
 
 namespace render {
@@ -76,6 +78,7 @@ public:
         AraDocumentController6* document = nullptr;
         AraPlaybackRenderer6* playback = nullptr;
         AraAnalysis* analysis = nullptr;
+        EditorRenderer* editor = nullptr;
         RenderMode mode{};
         bool aax = false;
         bool perEventHost = false;
@@ -83,6 +86,10 @@ public:
 
     /// Not the audio thread. Never during a block. Sizes the scratch and forgets the last block.
     void prepare(int blockSize);
+
+    /// Message thread. In the track's insert: opens readers for the sources of the editor renderer's regions and
+    /// drops those of sources no longer played. The swap waits for a block that reads them to end.
+    void refreshInsertReaders(const Links& links, int blockSize, double sampleRate);
 
     /// False when the engine is to render the block; in the track render the block then holds the host's audio, and
     /// `transport` says where it plays.
@@ -110,6 +117,8 @@ private:
     bool observe(const Links& links, const juce::AudioPlayHead::PositionInfo& position) noexcept;
     bool playRegions(const Links& links, juce::AudioBuffer<float>& buffer,
                      const juce::AudioPlayHead::PositionInfo& position) noexcept;
+    bool addInsertAudio(const Links& links, juce::AudioBuffer<float>& buffer,
+                        const juce::AudioPlayHead::PositionInfo& position) noexcept;
     bool renderTrackBlock(const Links& links, juce::AudioBuffer<float>& buffer,
                           const juce::AudioPlayHead::PositionInfo& position,
                           engine::TransportSnapshot& transport) noexcept;
@@ -133,6 +142,14 @@ private:
     std::atomic<std::int64_t> loopStart{-1};
     std::atomic<std::int64_t> loopEnd{-1};
     std::atomic<std::uint32_t> blockGeneration{0};
+
+    // The insert's own readers, and the regions that they were opened for.
+    static constexpr std::size_t mostInsertRegions = 512;
+    ReaderMap insertReaders;
+    std::vector<PlaybackRegion*> insertRegions;
+    std::vector<PlaybackRegion*> blockRegions; ///< never grows on the audio thread
+    juce::AudioBuffer<float> insertScratch;
+    std::shared_ptr<juce::TimeSliceThread> readerThread;
     RenderCounters counted;
 };
 
