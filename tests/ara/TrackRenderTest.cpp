@@ -1,6 +1,7 @@
 #include "ara/render/AraRenderer.h"
 
 #include "ara/instance/InstanceBinding.h"
+#include "core/log/Log.h"
 #include "drums/Sets.h"
 #include "drums/Track.h"
 #include "processor/Brontal6AudioProcessor.h"
@@ -183,6 +184,18 @@ TEST(TrackRender, SmallJitterIsIgnoredUntilItRepeatsAndAJumpPrerolls)
     rig.play(at + 3);
     EXPECT_EQ(rig.counters().jumps.load(), 1u) << "the accepted offset now continues";
 
+    // The log has both counts.
+    std::vector<std::string> lines;
+    log::setLineObserver([&](std::string_view line) {
+        if (line.find("D 0x0438 ") != std::string_view::npos)
+            lines.emplace_back(line);
+    });
+    rig.instance.binding->poll();
+    rig.instance.binding->poll();
+    log::setLineObserver({});
+    ASSERT_EQ(lines.size(), 1u) << "at most one a second";
+    EXPECT_THAT(lines.front(), testing::EndsWith(" 5 1 0 0 0 0\n"));
+
     // A jump of a few seconds resets the engine and pre-rolls before the new position.
     const auto stamps = rig.counters().prerollStamp.load();
     rig.play(5 * 44100);
@@ -274,6 +287,7 @@ TEST(TrackRender, AnObserverPassesAudioThroughAndCountsLoopWraps)
     block(1000, true); // back into the loop
     EXPECT_EQ(rig.controller->transport().loopWraps.load(), 1u);
     EXPECT_EQ(rig.controller->transport().loopStart.load(), 1000);
+    EXPECT_EQ(observer.binding->aaxLoopChanged(false, 1000, 5000), -1);
     block(1512, false);
     EXPECT_EQ(rig.controller->transport().loopWraps.load(), 0u);
 }

@@ -110,6 +110,14 @@ public:
     bool restoreFollowUpPending() const noexcept { return followUpPending; }
     void clearRestoreFollowUp() noexcept { followUpPending = false; }
     const KeptTrackNote& keptTrackNote() const noexcept { return keptNote; }
+    /// The note once after each store that flagged it.
+    std::optional<KeptTrackNote> takeKeptTrackNote() noexcept
+    {
+        if (!keptNote.flagged)
+            return std::nullopt;
+        keptNote.flagged = false;
+        return keptNote;
+    }
     const ArchiveFilterNotice& archiveFilterNotice() const noexcept { return notice; }
     const StoreStatistics& storeStatistics() const noexcept { return statistics; }
     std::array<DiagnosticRecord, 4>& diagnosticRecords() noexcept { return diagnostics; }

@@ -237,6 +237,8 @@ void InstanceBinding::unbind()
     if (!controller)
         return;
     keepDepartedTrack(static_cast<int>(KeepReason::InstanceGoing));
+    diagnostics.traceOfflineWaits(diagnosticSources());
+    diagnostics.drain(diagnosticSources(), juce::Time::getMillisecondCounterHiRes());
     trackAnalysis.stopJobs();
     controller->unregisterInstance(*this);
     controller = nullptr;
@@ -481,6 +483,7 @@ void InstanceBinding::poll()
     refreshTracks();
     decideRenderMode();
     readAheadWhileStopped();
+    diagnostics.drain(diagnosticSources(), juce::Time::getMillisecondCounterHiRes());
     bool analysing = false;
     if (perEventHost) {
         refreshRendererReaders();
@@ -488,6 +491,7 @@ void InstanceBinding::poll()
         if (followed != noTrack) {
             importTrackState();
             updateFollowReady();
+            diagnostics.traceOfflineWaits(diagnosticSources());
         } else if (isTrackOwner()) {
             runAnalysisSection();
             analysing = true;
@@ -502,6 +506,14 @@ void InstanceBinding::poll()
         refreshRendererReaders();
     }
     trackAnalysis.publishAwaited(analysing);
+}
+
+AraDiagnostics::Sources InstanceBinding::diagnosticSources()
+{
+    return {.instance = static_cast<std::int64_t>(owner ? owner->context().instanceNumber() : 0),
+            .renderer = &trackRenderer,
+            .document = controller,
+            .trackOwner = isTrackOwner()};
 }
 
 void InstanceBinding::readAheadWhileStopped()

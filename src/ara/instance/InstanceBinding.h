@@ -3,6 +3,7 @@
 #include "ara/analysis/AraAnalysis.h"
 #include "ara/controller/AraDocumentController6.h"
 #include "ara/instance/HostProfile.h"
+#include "ara/render/AraDiagnostics.h"
 #include "ara/render/AraPlaybackRenderer6.h"
 #include "ara/render/AraRenderer.h"
 #include "processor/Extensions.h"
@@ -182,6 +183,7 @@ private:
     void publishTrackState();
     void refreshRendererReaders();
     void readAheadWhileStopped();
+    AraDiagnostics::Sources diagnosticSources();
     void publishPrerollLength();
     void updateFollowReady();
     void takeFollowLanes(const state::SessionState& imported);
@@ -236,6 +238,7 @@ private:
     std::optional<PutOffPrepare> putOff;
     AraPlaybackRenderer6* playback = nullptr;
     AraRenderer trackRenderer;
+    AraDiagnostics diagnostics;
     AraAnalysis trackAnalysis{*this};
 };
 
