@@ -6,6 +6,7 @@
 #include "drums/Track.h"
 #include "processor/Brontal6AudioProcessor.h"
 #include "processor/host/LatencyReport.h"
+#include "support/AllocationGuard.h"
 #include "support/MessageLoop.h"
 #include "support/PrivateHome.h"
 #include "support/ara/TestHost.h"
@@ -95,8 +96,13 @@ struct RenderRig {
         juce::AudioBuffer<float> buffer(2, frames);
         buffer.clear();
         juce::MidiBuffer midi;
+        midi.ensureSize(4096);
         {
             const juce::ScopedLock audio(processor().getCallbackLock());
+            // An offline render may wait, and its engine reads samples as it goes.
+            std::optional<test::AllocationGuard> guard;
+            if (!processor().isNonRealtime())
+                guard.emplace();
             processor().processBlock(buffer, midi);
         }
         std::vector<std::int64_t> notes;
