@@ -96,18 +96,14 @@ void araDocumentPassOverFiveMinutes(benchmark::State& state)
     constexpr double seconds = 300.0;
     test::startMessageThread();
     const auto drums = drums::renderTrack(drums::crescendo({.force = 1.0f}, 600, 0.5, 0.7f), rate, seconds);
-    juce::AudioBuffer<float> audio(1, static_cast<int>(drums.mix.size()));
-    audio.copyFrom(0, 0, drums.mix.data(), audio.getNumSamples());
     test::TestHost host;
     ara::AraDocumentController6 document(host);
-    const auto track = test::addTrack(document, host, {.name = "Snare", .sourceId = "src"}, std::move(audio));
+    const auto track =
+        test::addTrack(document, host, {.name = "Snare", .sourceId = "src"}, test::monoBuffer(drums.mix));
     double multiple = 0.0;
     for (auto _ : state) {
         auto instance = ara::makeBoundInstance({});
-        for (auto* parameter : instance.processor->getParameters())
-            if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*>(parameter);
-                ranged && ranged->paramID == "input.mode")
-                ranged->setValueNotifyingHost(ranged->convertTo0to1(1.0f));
+        test::setInputMode(*instance.processor, 1.0f);
         instance.processor->prepareToPlay(rate, 512);
         auto& renderer = document.createEditorRenderer();
         renderer.addRegionSequence(*track.sequence);

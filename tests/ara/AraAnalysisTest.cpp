@@ -13,19 +13,8 @@ namespace {
 
 constexpr double sessionRate = 44100.0;
 
-juce::AudioBuffer<float> bufferOf(const std::vector<float>& samples)
-{
-    juce::AudioBuffer<float> audio(1, static_cast<int>(samples.size()));
-    audio.copyFrom(0, 0, samples.data(), audio.getNumSamples());
-    return audio;
-}
-
-void setInputMode(Brontal6AudioProcessor& processor, float mode)
-{
-    for (auto* each : processor.getParameters())
-        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*>(each); ranged && ranged->paramID == "input.mode")
-            ranged->setValueNotifyingHost(ranged->convertTo0to1(mode));
-}
+using test::monoBuffer;
+using test::setInputMode;
 
 /// A host's document with one track of snare strokes, and an instance bound to it as the track's editor renderer in
 /// a session at 44.1 kHz.
@@ -43,7 +32,7 @@ struct AnalysisRig {
         test::startMessageThread();
         track = test::addTrack(*controller, host,
                                {.name = "Snare", .sourceId = "src", .modificationId = "mod", .sampleRate = rate},
-                               bufferOf(drums.mix));
+                               monoBuffer(drums.mix));
         if (!sampleAccess) {
             controller->beginEditing();
             controller->enableAudioSourceSamplesAccess(*track.source, false);
@@ -197,7 +186,7 @@ TEST(AraAnalysis, RedetectRunsAFreshPassAndAChangedSourceIsAnalysedAgain)
 
     // The host gives the source other audio: the strokes of a slower part, which replace the old hits.
     const auto slower = drums::renderTrack(drums::crescendo({.force = 1.0f}, 3, 0.6, 0.7f), 44100);
-    auto audio = bufferOf(slower.mix);
+    auto audio = monoBuffer(slower.mix);
     audio.setSize(1, static_cast<int>(rig.drums.mix.size()), true, true);
     rig.host.replaceAudio(rig.track.source->hostRef, std::move(audio));
     rig.controller->beginEditing();

@@ -29,12 +29,7 @@ public:
     PositionInfo info;
 };
 
-void setInputMode(Brontal6AudioProcessor& processor, float mode)
-{
-    for (auto* each : processor.getParameters())
-        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*>(each); ranged && ranged->paramID == "input.mode")
-            ranged->setValueNotifyingHost(ranged->convertTo0to1(mode));
-}
+using test::setInputMode;
 
 /// A host that binds per event, with one track of snare strokes recorded at 48 kHz, and the instance that renders
 /// it in a 44.1 kHz session once its analysis is done.
@@ -50,10 +45,8 @@ struct RenderRig {
         : drums(drums::renderTrack(drums::crescendo({.force = 1.0f}, strokes, 0.5, 0.7f), 48000))
     {
         test::startMessageThread();
-        juce::AudioBuffer<float> audio(1, static_cast<int>(drums.mix.size()));
-        audio.copyFrom(0, 0, drums.mix.data(), audio.getNumSamples());
         track = test::addTrack(*controller, host, {.name = "Snare", .sourceId = "src", .sampleRate = 48000},
-                               std::move(audio));
+                               test::monoBuffer(drums.mix));
         instance = makeBoundInstance(std::move(profile));
         const auto state = test::stateOf(
             {test::laneSetsChunk({{core::Lane::Snare, drums::writeSet(test::scratchPath("snare.qub"))}})});
