@@ -257,6 +257,47 @@ TEST(TrackRender, AnOldReapersInsertOpensItsReadersOnceAndAgainWhenTheSourceChan
     EXPECT_EQ(controller.sourceReopenCount(), opened + 1);
 }
 
+TEST(TrackRender, ARegionPlayerPlaysTheRegionsAudioAndPassesTheInputWhileStopped)
+{
+    test::TestHost host;
+    AraDocumentController6 controller(host);
+    const auto drums = drums::renderTrack(drums::crescendo({.force = 1.0f}, 4, 0.5, 0.7f), sessionRate);
+    const auto track =
+        test::addTrack(controller, host, {.name = "Snare", .sourceId = "src"}, test::monoBuffer(drums.mix));
+    auto instance = makeBoundInstance({});
+    auto& renderer = controller.createPlaybackRenderer();
+    controller.beginEditing();
+    renderer.addPlaybackRegion(*track.region);
+    controller.endEditing();
+    instance.binding->bindToDocumentController(controller, {.playbackRenderer = &renderer});
+    TestPlayHead head;
+    instance.processor->setPlayHead(&head);
+    instance.processor->prepareToPlay(sessionRate, blockSize);
+    ASSERT_EQ(instance.binding->renderMode(), RenderMode::RegionPlayback);
+
+    const auto block = [&](std::int64_t position, bool playing) {
+        head.info.setIsPlaying(playing);
+        head.info.setTimeInSamples(position);
+        juce::AudioBuffer<float> buffer(2, blockSize);
+        for (int channel = 0; channel < 2; ++channel)
+            juce::FloatVectorOperations::fill(buffer.getWritePointer(channel), 0.25f, blockSize);
+        juce::MidiBuffer midi;
+        const juce::ScopedLock audio(instance.processor->getCallbackLock());
+        instance.processor->processBlock(buffer, midi);
+        return std::vector<float>(buffer.getReadPointer(0), buffer.getReadPointer(0) + blockSize);
+    };
+    EXPECT_THAT(block(0, false), testing::Each(0.25f));
+    const std::int64_t onset = drums.onsets().front();
+    std::vector<float> played;
+    // The readers fill in the background; the first blocks may come before them.
+    ASSERT_TRUE(test::pumpUntil([&] {
+        played = block(onset, true);
+        return std::ranges::any_of(played, [](float value) { return value != 0.0f; });
+    }));
+    for (int i = 0; i < blockSize; ++i)
+        ASSERT_NEAR(played[static_cast<std::size_t>(i)], drums.mix[static_cast<std::size_t>(onset + i)], 1e-6f) << i;
+}
+
 TEST(TrackRender, AnObserverPassesAudioThroughAndCountsLoopWraps)
 {
     RenderRig rig;
