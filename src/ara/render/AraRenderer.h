@@ -143,13 +143,13 @@ private:
     std::atomic<std::int64_t> loopEnd{-1};
     std::atomic<std::uint32_t> blockGeneration{0};
 
-    // The insert's own readers, and the regions that they were opened for.
+    // The insert's own readers, and the regions that they were opened for. The readers go before their thread.
     static constexpr std::size_t mostInsertRegions = 512;
+    std::shared_ptr<juce::TimeSliceThread> readerThread;
     ReaderMap insertReaders;
     std::vector<PlaybackRegion*> insertRegions;
     std::vector<PlaybackRegion*> blockRegions; ///< never grows on the audio thread
     juce::AudioBuffer<float> insertScratch;
-    std::shared_ptr<juce::TimeSliceThread> readerThread;
     RenderCounters counted;
 };
 
