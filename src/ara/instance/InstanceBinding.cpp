@@ -93,9 +93,11 @@ void InstanceBinding::didBindToARA()
         trackAnalysis.ensureJobRunner();
     bound.store(true, std::memory_order_release);
     if (owner) {
-        // The latency and the live capture follow the binding from here on.
+        // The latency and the live capture follow the binding from here on, and what the input left in the track
+        // map gives way to the host's audio.
         auto& context = owner->context();
         const juce::ScopedLock state(context.stateLock);
+        context.map.dropTrackFeatures();
         owner->latency().refresh();
     }
     const auto* playback = roles.playbackRenderer;
