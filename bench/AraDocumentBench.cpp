@@ -1,6 +1,10 @@
 #include "FigureTable.h"
 #include "ara/controller/AraDocumentController6.h"
+#include "ara/instance/InstanceBinding.h"
 #include "ara/render/AraPlaybackRenderer6.h"
+#include "drums/Track.h"
+#include "processor/Brontal6AudioProcessor.h"
+#include "support/MessageLoop.h"
 #include "support/Signals.h"
 #include "support/ara/TestHost.h"
 
@@ -85,9 +89,46 @@ void araStoreAndRestoreSixteenTracks(benchmark::State& state)
     }
 }
 BENCHMARK(araStoreAndRestoreSixteenTracks)->Unit(benchmark::kMillisecond);
+/// A fresh document pass over a snare track of five minutes, as a multiple of real time: from the first poll until
+/// the last lane's result is in the track map.
+void araDocumentPassOverFiveMinutes(benchmark::State& state)
+{
+    constexpr double seconds = 300.0;
+    test::startMessageThread();
+    const auto drums = drums::renderTrack(drums::crescendo({.force = 1.0f}, 600, 0.5, 0.7f), rate, seconds);
+    test::TestHost host;
+    ara::AraDocumentController6 document(host);
+    const auto track =
+        test::addTrack(document, host, {.name = "Snare", .sourceId = "src"}, test::monoBuffer(drums.mix));
+    double multiple = 0.0;
+    for (auto _ : state) {
+        auto instance = ara::makeBoundInstance({});
+        test::setInputMode(*instance.processor, 1.0f);
+        instance.processor->prepareToPlay(rate, 512);
+        auto& renderer = document.createEditorRenderer();
+        renderer.addRegionSequence(*track.sequence);
+        instance.binding->bindToDocumentController(document, {.editorRenderer = &renderer});
+        const auto start = std::chrono::steady_clock::now();
+        test::pumpUntil([&] {
+            instance.binding->poll();
+            return instance.binding->analysis().completedPasses() > 0;
+        });
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        multiple = seconds / took.count();
+        state.counters["hits"] =
+            static_cast<double>(instance.processor->context().map.store.trackMap.hitsIn(core::Lane::Snare).size());
+        instance.processor.reset();
+        document.destroyEditorRenderer(renderer);
+    }
+    state.counters["realTimeMultiple"] = multiple;
+}
+BENCHMARK(araDocumentPassOverFiveMinutes)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 using bench::Aim;
 BT6_FIGURE({"Document renderer, longest block while host reads take 100 ms", "araRendererBlockWhileHostReadsAreSlow",
             "longestBlockMs", Aim::Below, 2.0, "ms"});
+BT6_FIGURE({"Document pass over a five-minute track, times real time", "araDocumentPassOverFiveMinutes",
+            "realTimeMultiple", Aim::AtLeast, 20.0, "x"});
 BT6_FIGURE({"Document of 16 tracks, stored and restored", "araStoreAndRestoreSixteenTracks", bench::wallMs, Aim::Below,
             10.0, "ms"});
 

@@ -124,6 +124,13 @@ void Brontal6AudioProcessor::prepareToPlay(double sampleRate, int maximumBlockSi
     BT6_ASSERT_NOT_AUDIO_THREAD();
     if (prepareRequest().defer({PrepareRequest::Kind::Prepare, sampleRate, maximumBlockSize}))
         return;
+    if (shared.isAraBound() && shared.extensions.ara->prepareLightly(sampleRate, maximumBlockSize)) {
+        const juce::ScopedLock audio(getCallbackLock());
+        shared.sampleRate = sampleRate;
+        shared.blockSize = std::max(maximumBlockSize, smallestBlockSize);
+        road().prepare();
+        return;
+    }
     {
         const juce::ScopedLock state(shared.stateLock);
         standalone().deviceStarting(sampleRate, maximumBlockSize);
@@ -309,7 +316,12 @@ juce::VST3ClientExtensions* Brontal6AudioProcessor::getVST3ClientExtensions()
 juce::AudioProcessorEditor* Brontal6AudioProcessor::createEditor()
 {
     BT6_ASSERT_MESSAGE_THREAD();
-    return hasEditor() ? shared.extensions.createEditor(*this) : nullptr;
+    if (!hasEditor())
+        return nullptr;
+    if (shared.isAraBound())
+        if (const auto putOff = shared.extensions.ara->editorWillOpen())
+            prepareToPlay(putOff->sampleRate, putOff->blockSize);
+    return shared.extensions.createEditor(*this);
 }
 
 } // namespace bt6

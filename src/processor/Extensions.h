@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/StereoSpan.h"
+#include "engine/transport/TransportSnapshot.h"
 #include "midi/FeedPresence.h"
 #include "midi/HitMidiScheduler.h"
 #include "midi/time/HostTimeMap.h"
@@ -8,6 +9,8 @@
 #include "telemetry/TelemetryService6.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
+
+#include <optional>
 
 namespace bt6 {
 
@@ -64,12 +67,29 @@ public:
     virtual bool hasZeroLatency() const noexcept = 0;
     /// @}
 
+    /// What a put-off preparation was asked for.
+    struct PutOffPrepare {
+        double sampleRate = 0.0;
+        int blockSize = 0;
+    };
+
+    /// At the end of the processor's full preparation.
     virtual void prepare(double sampleRate, int blockSize) = 0;
+    /// Instead of the full preparation, for an instance that only plays the host's regions: true when it has
+    /// prepared that playback and put the rest off until an editor opens.
+    virtual bool prepareLightly(double sampleRate, int blockSize) = 0;
+    /// Message thread. The main editor is about to open: the analysis may start, and the preparation that was put
+    /// off, if any, is due now.
+    virtual std::optional<PutOffPrepare> editorWillOpen() = 0;
     virtual void release() = 0;
-    /// Audio thread. True when it has rendered the block, false when the engine is to.
-    virtual bool renderBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) noexcept = 0;
+    /// Audio thread. True when it has rendered the block, false when the engine is to. It may then have put the
+    /// host's audio of the track into the block, and say in `transport` where on the timeline that plays.
+    virtual bool renderBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi,
+                             engine::TransportSnapshot& transport) noexcept = 0;
     /// Message thread.
     virtual void poll() = 0;
+    /// Message thread. The user's re-detect: the host's track is analysed afresh. False when it cannot be.
+    virtual bool redetectTrack() = 0;
     /// Under the state lock. The track map came with the host's state, which goes before what the document has.
     virtual void mapWasRestored() = 0;
     /// Message thread. The tempo map of the track's musical context, or null.

@@ -69,8 +69,8 @@ public:
     struct TransportSnapshot {
         std::atomic<std::int64_t> hostPosition{-1};
         std::atomic<bool> hostPlaying{false};
-        std::atomic<std::int64_t> renderPosition{-1};
-        std::atomic<bool> renderPlaying{false};
+        std::atomic<std::int64_t> observerPosition{-1};
+        std::atomic<bool> observerPlaying{false};
         std::atomic<std::int64_t> loopStart{-1};
         std::atomic<std::int64_t> loopEnd{-1};
         std::atomic<std::uint64_t> loopWraps{0};
@@ -110,6 +110,14 @@ public:
     bool restoreFollowUpPending() const noexcept { return followUpPending; }
     void clearRestoreFollowUp() noexcept { followUpPending = false; }
     const KeptTrackNote& keptTrackNote() const noexcept { return keptNote; }
+    /// The note once after each store that flagged it.
+    std::optional<KeptTrackNote> takeKeptTrackNote() noexcept
+    {
+        if (!keptNote.flagged)
+            return std::nullopt;
+        keptNote.flagged = false;
+        return keptNote;
+    }
     const ArchiveFilterNotice& archiveFilterNotice() const noexcept { return notice; }
     const StoreStatistics& storeStatistics() const noexcept { return statistics; }
     std::array<DiagnosticRecord, 4>& diagnosticRecords() noexcept { return diagnostics; }

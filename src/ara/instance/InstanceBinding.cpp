@@ -1,10 +1,12 @@
 #include "ara/instance/InstanceBinding.h"
 
+#include "ara/render/AraPlaybackRenderer6.h"
 #include "core/log/Log.h"
 #include "processor/Brontal6AudioProcessor.h"
-#include "processor/host/LatencyReport.h"
 #include "processor/host/HostNotifier.h"
+#include "processor/host/LatencyReport.h"
 #include "processor/session/StateKeeper.h"
+#include "sources/instrument/Instrument.h"
 #include "state/StateBlock.h"
 
 #include <algorithm>
@@ -25,6 +27,8 @@ enum TraceCode : std::uint16_t {
     departedKeptTrace = 0x0436,
     stateImportedTrace = 0x0425,
     modificationsClaimedTrace = 0x042A,
+    prerollTrace = 0x0427,
+    lightPrepareTrace = 0x043D,
 };
 
 /// The shared state is built on every eighth poll of the owner.
@@ -70,6 +74,7 @@ void InstanceBinding::bindToDocumentController(AraDocumentController6& document,
 {
     controller = &document;
     roles = given;
+    playback = dynamic_cast<AraPlaybackRenderer6*>(given.playbackRenderer);
     didBindToARA();
 }
 
@@ -84,11 +89,15 @@ void InstanceBinding::didBindToARA()
     if (perEventHost)
         controller->setTailEnabled(true);
     decideRenderMode();
+    if (!isPureRegionPlayer())
+        trackAnalysis.ensureJobRunner();
     bound.store(true, std::memory_order_release);
     if (owner) {
-        // The latency and the live capture follow the binding from here on.
+        // The latency and the live capture follow the binding from here on, and what the input left in the track
+        // map gives way to the host's audio.
         auto& context = owner->context();
         const juce::ScopedLock state(context.stateLock);
+        context.map.dropTrackFeatures();
         owner->latency().refresh();
     }
     const auto* playback = roles.playbackRenderer;
@@ -121,8 +130,51 @@ void InstanceBinding::decideRenderMode()
                       std::memory_order_release);
 }
 
+bool InstanceBinding::isPureRegionPlayer() const noexcept
+{
+    // The host holds no instance back from its preparation, so that leaves the roles and the editor.
+    return renderMode() == RenderMode::RegionPlayback && !roles.editorRenderer && !roles.editorView && !editorRequested;
+}
+
+std::uint8_t InstanceBinding::inputModeCode() const noexcept
+{
+    if (!owner)
+        return 2;
+    switch (owner->context().inputMode()) {
+    case params::InputMode::Live: return 1;
+    case params::InputMode::Drum: return 0;
+    default: return 2;
+    }
+}
+
+bool InstanceBinding::prepareLightly(double sampleRate, int blockSize)
+{
+    if (!isPureRegionPlayer() || !owner)
+        return false;
+    if (roles.playbackRenderer)
+        roles.playbackRenderer->prepareToPlay(sampleRate, std::max(blockSize, 16), owner->getMainBusNumOutputChannels(),
+                                              owner->isNonRealtime());
+    putOff = PutOffPrepare{sampleRate, blockSize};
+    trackRenderer.prepare(std::max(blockSize, 16));
+    log::trace(lightPrepareTrace,
+               {static_cast<std::int64_t>(owner->context().instanceNumber()), sampleRate, blockSize, 0, 0});
+    return true;
+}
+
+std::optional<AraBinding::PutOffPrepare> InstanceBinding::editorWillOpen()
+{
+    editorRequested = true;
+    trackAnalysis.ensureJobRunner();
+    if (putOff && owner)
+        log::trace(lightPrepareTrace, {static_cast<std::int64_t>(owner->context().instanceNumber()), putOff->sampleRate,
+                                       putOff->blockSize, 1, 1});
+    return putOff;
+}
+
 void InstanceBinding::prepare(double sampleRate, int blockSize)
 {
+    putOff.reset();
+    trackRenderer.prepare(blockSize);
     if (roles.playbackRenderer && owner)
         roles.playbackRenderer->prepareToPlay(sampleRate, blockSize, owner->getMainBusNumOutputChannels(),
                                               owner->isNonRealtime());
@@ -134,16 +186,18 @@ void InstanceBinding::release()
         roles.playbackRenderer->releaseResources();
 }
 
-bool InstanceBinding::renderBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer&) noexcept
+bool InstanceBinding::renderBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi,
+                                  engine::TransportSnapshot& transport) noexcept
 {
-    if (renderMode() != RenderMode::RegionPlayback || !roles.playbackRenderer || !owner)
-        return false;
-    juce::AudioPlayHead::PositionInfo position;
-    if (auto* playHead = owner->getPlayHead())
-        if (const auto known = playHead->getPosition())
-            position = *known;
-    roles.playbackRenderer->processBlock(buffer, !owner->isNonRealtime(), position);
-    return true;
+    const AraRenderer::Links links{.processor = owner,
+                                   .document = controller,
+                                   .playback = playback,
+                                   .analysis = &trackAnalysis,
+                                   .editor = roles.editorRenderer,
+                                   .mode = renderMode(),
+                                   .aax = host.wrapper == HostProfile::Wrapper::Aax,
+                                   .perEventHost = perEventHost};
+    return trackRenderer.renderBlock(links, buffer, midi, transport);
 }
 
 const MusicalContext* InstanceBinding::renderedContext() const
@@ -185,6 +239,9 @@ void InstanceBinding::unbind()
     if (!controller)
         return;
     keepDepartedTrack(static_cast<int>(KeepReason::InstanceGoing));
+    diagnostics.traceOfflineWaits(diagnosticSources());
+    diagnostics.drain(diagnosticSources(), juce::Time::getMillisecondCounterHiRes());
+    trackAnalysis.stopJobs();
     controller->unregisterInstance(*this);
     controller = nullptr;
 }
@@ -427,20 +484,88 @@ void InstanceBinding::poll()
         return;
     refreshTracks();
     decideRenderMode();
+    readAheadWhileStopped();
+    diagnostics.drain(diagnosticSources(), juce::Time::getMillisecondCounterHiRes());
+    bool analysing = false;
     if (perEventHost) {
+        refreshRendererReaders();
         updateFollowedTrack();
         if (followed != noTrack) {
             importTrackState();
-            return;
-        }
-        if (isTrackOwner())
+            updateFollowReady();
+            diagnostics.traceOfflineWaits(diagnosticSources());
+        } else if (isTrackOwner()) {
             runAnalysisSection();
-        else if (isEligibleOwner())
+            analysing = true;
+        } else if (isEligibleOwner()) {
             importTrackState();
-        return;
-    }
-    if (roles.editorRenderer)
+        }
+    } else if (roles.editorRenderer) {
         runAnalysisSection();
+        refreshRendererReaders();
+        analysing = true;
+    } else {
+        refreshRendererReaders();
+    }
+    trackAnalysis.publishAwaited(analysing);
+}
+
+AraDiagnostics::Sources InstanceBinding::diagnosticSources()
+{
+    return {.instance = static_cast<std::int64_t>(owner ? owner->context().instanceNumber() : 0),
+            .renderer = &trackRenderer,
+            .document = controller,
+            .trackOwner = isTrackOwner()};
+}
+
+void InstanceBinding::readAheadWhileStopped()
+{
+    const auto current = renderMode();
+    const bool aax = host.wrapper == HostProfile::Wrapper::Aax;
+    if (!owner || !playback || !playback->isPrepared() ||
+        !(current == RenderMode::RegionPlayback ||
+          (current == RenderMode::TrackRender && !aax && !owner->isNonRealtime())))
+        return;
+    const auto& shared = controller->transport();
+    const auto position = shared.hostPosition.load();
+    if (shared.hostPlaying.load() || position < 0)
+        return;
+    const double rate = owner->context().usableSampleRate();
+    std::int64_t from = position, to = position + static_cast<std::int64_t>(2.0 * rate);
+    if (current == RenderMode::TrackRender) {
+        // As much as a jump to the stopped position pre-rolls, and a second of playing after it.
+        const auto latency = std::max<std::int64_t>(owner->context().engine.latency(), 0);
+        const auto preroll = AraRenderer::prerollLength(rate, controller->trackStores().tailSeconds(), false, latency);
+        from = std::max<std::int64_t>(0, position + latency - preroll);
+        to = preroll + from + static_cast<std::int64_t>(rate);
+    }
+    const EditLock::ReadScope guard(controller->editLock());
+    if (guard.entered())
+        playback->planReads(from, to);
+}
+
+void InstanceBinding::refreshRendererReaders()
+{
+    if (renderMode() == RenderMode::EditorInsert && owner) {
+        const AraRenderer::Links links{
+            .processor = owner, .document = controller, .editor = roles.editorRenderer, .mode = renderMode()};
+        trackRenderer.refreshInsertReaders(links, owner->context().blockSize, owner->context().usableSampleRate());
+    }
+    if (!playback || !playback->isPrepared() || !controller)
+        return;
+    const bool missing = std::ranges::any_of(playback->playbackRegions(), [&](const PlaybackRegion* region) {
+        const auto* source = region ? region->source() : nullptr;
+        return source && !playback->readerCache().contains(source->id);
+    });
+    if (!missing && !playback->fallbackReadersStale())
+        return;
+    // The audio thread reads the map under the reader side of the same lock, so the swap waits for its block.
+    const double started = juce::Time::getMillisecondCounterHiRes();
+    {
+        const EditScope edit(controller->editLock());
+        playback->refreshFallbackReaders();
+    }
+    controller->noteReaderRefresh(static_cast<float>(juce::Time::getMillisecondCounterHiRes() - started));
 }
 
 void InstanceBinding::runAnalysisSection()
@@ -451,6 +576,13 @@ void InstanceBinding::runAnalysisSection()
     if (perEventHost)
         publishTrackState();
     fetchTrackBlock();
+    if (!owner)
+        return;
+    trackAnalysis.followChangedSources();
+    const bool editEventsCounted = trackAnalysis.summariseEditEvents();
+    trackAnalysis.advanceDocumentState(editEventsCounted);
+    trackAnalysis.retryUnreadableSources();
+    trackAnalysis.refineWhenIdle();
 }
 
 bool InstanceBinding::takeOverDepartedTrack()
@@ -480,10 +612,15 @@ bool InstanceBinding::takeOverDepartedTrack()
         return false;
     adoptedDeparted = true;
     adoptedPending = taken->pending;
-    if (owner)
+    std::int64_t remapped = 0;
+    if (owner) {
         owner->setStateInformation(taken->state.data(), static_cast<int>(taken->state.size()));
+        auto& store = owner->context().map.store;
+        remapped = remapSourceTags(store.trackMap, taken->sourceKeyRemaps) +
+                   remapSourceTags(store.kitMap, taken->sourceKeyRemaps);
+    }
     log::trace(departedTakenTrace, {instance, static_cast<std::int64_t>(taken->state.size()), trackOrderKey(),
-                                    taken->pending, 0, taken->keptByInstance});
+                                    taken->pending, remapped, taken->keptByInstance});
     return true;
 }
 
@@ -553,6 +690,9 @@ void InstanceBinding::updateFollowedTrack()
         followed = follow;
         importedVersion = 0;
         importedState.clear();
+        followLanes = followKitLanes = 0;
+        followLane = -1;
+        followIsReady = false;
         blockRecord.seenVersion = 0;
         blockRecord.published = false;
         blockRecord.lastPublished.clear();
@@ -567,6 +707,60 @@ void InstanceBinding::updateFollowedTrack()
     log::trace(followTrace, {static_cast<std::int64_t>(owner ? owner->context().instanceNumber() : 0), kind,
                              trackOrderKey(), source.regions, source.aliased, source.ownedElsewhere,
                              source.sourceOrder});
+}
+
+std::int64_t remapSourceTags(map::HitMap& bank, const SourceKeyRemaps& pairs)
+{
+    std::int64_t changed = 0;
+    for (auto& edit : bank.edits) {
+        const auto tag = static_cast<std::int32_t>(edit.sourceId);
+        if (tag == 0)
+            continue;
+        const auto pair = std::ranges::find(pairs, tag, &SourceKeyRemap::oldKey);
+        if (pair == pairs.end() || pair->newKey == 0 || pair->newKey == tag)
+            continue;
+        edit.sourceId = static_cast<std::uint32_t>(pair->newKey);
+        ++changed;
+    }
+    return changed;
+}
+
+void InstanceBinding::takeFollowLanes(const state::SessionState& imported)
+{
+    followLanes = followKitLanes = 0;
+    for (int lane = 0; lane < core::laneCount; ++lane) {
+        if (imported.laneSets[lane].present && !imported.laneSets[lane].path.empty())
+            followLanes |= static_cast<std::uint8_t>(1u << lane);
+        if (!imported.parkedSets.kitPaths[lane].empty())
+            followKitLanes |= static_cast<std::uint8_t>(1u << lane);
+    }
+    const auto& single = imported.parkedSets;
+    followLane = single.singleLane < core::laneCount && !single.singlePath.empty() ? single.singleLane : -1;
+    followSettleTicks = 0;
+}
+
+void InstanceBinding::updateFollowReady()
+{
+    if (!owner)
+        return;
+    auto& context = owner->context();
+    followSettleTicks = owner->loadout().sets.requests.isAnyInFlight() ? 0 : followSettleTicks + 1;
+    auto lanes = followLanes;
+    if (context.isKitInputMode())
+        lanes |= followKitLanes;
+    else if (followLane >= 0)
+        lanes |= static_cast<std::uint8_t>(1u << followLane);
+    bool loaded = true, idle = true;
+    for (int lane = 0; lane < core::laneCount; ++lane) {
+        idle = idle && context.map.finishing.jobOf(lane) == nullptr;
+        if ((lanes >> lane) & 1u) {
+            const auto instrument = context.engine.laneInstrument(lane);
+            loaded = loaded && instrument && instrument->hasSampleData();
+        }
+    }
+    const auto* renderer = dynamic_cast<const AraPlaybackRenderer6*>(roles.playbackRenderer);
+    followIsReady = importedVersion != 0 && followSettleTicks >= 2 && idle && loaded &&
+                    !(renderer && renderer->fallbackReadersStale());
 }
 
 bool sessionStatesEqual(state::SessionState a, state::SessionState b)
@@ -589,8 +783,16 @@ fmt::Bytes InstanceBinding::buildSharedStateBlock()
 
 void InstanceBinding::publishTrackState()
 {
-    if (!controller || identity == noTrack)
+    if (!controller || identity == noTrack || !owner)
         return;
+    // A new kit analysis reaches the track's other instances at once.
+    const auto& kitMap = owner->context().map.store.kitMap;
+    const auto sourceKey =
+        reinterpret_cast<std::uintptr_t>(&kitMap) ^ (static_cast<std::uint64_t>(kitMap.passOption) * 2);
+    if (sourceKey != publishedSourceKey) {
+        publishedSourceKey = sourceKey;
+        storeMapBlock(false);
+    }
     if (++publishTick % publishEveryTicks != 0)
         return;
     if (auto bytes = buildSharedStateBlock(); bytes != publishedState) {
@@ -602,6 +804,29 @@ void InstanceBinding::publishTrackState()
     if (claimed > 0)
         log::trace(modificationsClaimedTrace,
                    {static_cast<std::int64_t>(owner ? owner->context().instanceNumber() : 0), claimed, trackOrderKey()});
+    publishPrerollLength();
+}
+
+void InstanceBinding::publishPrerollLength()
+{
+    double longest = 0.0;
+    const auto& engine = owner->context().engine;
+    const auto measure = [&](const engine::InstrumentPtr& instrument) {
+        const auto source = instrument ? instrument->activeSource() : nullptr;
+        if (!source || instrument->rate <= 0)
+            return;
+        for (int sample = 0; sample < instrument->sampleCount; ++sample)
+            longest = std::max(longest, static_cast<double>(source->numFrames(static_cast<std::uint32_t>(sample))) /
+                                            instrument->rate);
+    };
+    for (int lane = 0; lane < core::laneCount; ++lane) {
+        measure(engine.laneInstrument(lane));
+        for (int slot = 0; slot < core::stackSlotCount; ++slot)
+            measure(engine.slotInstrument(lane, slot));
+    }
+    if (const int notified = controller->setTrackPrerollLength(identity, longest); notified > 0)
+        log::trace(prerollTrace, {static_cast<std::int64_t>(owner->context().instanceNumber()), longest,
+                                  controller->trackStores().tailSeconds(), notified});
 }
 
 bool InstanceBinding::applyParametersOnly(const state::SessionState& imported)
@@ -632,6 +857,8 @@ void InstanceBinding::importTrackState()
         const auto bytes = shared->bytes;
         state::SessionState incoming, previous;
         const bool ok = bool(state::readStateBlock(bytes, incoming));
+        if (ok && followed != noTrack)
+            takeFollowLanes(incoming);
         importedParametersOnly = ok && !importedState.empty() && state::readStateBlock(importedState, previous) &&
                                  sessionStatesEqual(incoming, previous);
         if (importedParametersOnly)

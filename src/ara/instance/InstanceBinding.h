@@ -1,7 +1,11 @@
 #pragma once
 
+#include "ara/analysis/AraAnalysis.h"
 #include "ara/controller/AraDocumentController6.h"
 #include "ara/instance/HostProfile.h"
+#include "ara/render/AraDiagnostics.h"
+#include "ara/render/AraPlaybackRenderer6.h"
+#include "ara/render/AraRenderer.h"
 #include "processor/Extensions.h"
 #include "processor/session/SavedTrackMap.h"
 
@@ -57,10 +61,18 @@ public:
     bool isBound() const noexcept override { return bound.load(std::memory_order_acquire); }
     bool hasZeroLatency() const noexcept override { return zeroLatency.load(std::memory_order_acquire); }
     void prepare(double sampleRate, int blockSize) override;
+    bool prepareLightly(double sampleRate, int blockSize) override;
+    std::optional<PutOffPrepare> editorWillOpen() override;
     void release() override;
-    bool renderBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) noexcept override;
+    bool renderBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi,
+                     engine::TransportSnapshot& transport) noexcept override;
     void poll() override;
-    void mapWasRestored() override { mapRestoredFromHostState = true; }
+    bool redetectTrack() override { return isBound() && owner && trackAnalysis.redetectDocument(); }
+    void mapWasRestored() override
+    {
+        mapRestoredFromHostState = true;
+        trackAnalysis.noteHostStateApplied();
+    }
     /// From the timing of the musical context that the instance's first covered region plays against, else of the
     /// document's first context; null without two tempo entries. Rebuilt only when the context, its timing or the
     /// rate changes.
@@ -98,6 +110,29 @@ public:
     bool inRegionMode() const noexcept { return regionOwner != noTrack; }
     /// @}
 
+    /// @name The track's analysis
+    /// @{
+    AraAnalysis& analysis() noexcept { return trackAnalysis; }
+    const AraRenderer& renderer() const noexcept { return trackRenderer; }
+    /// Any thread. The host's loop changed, as an AAX host tells it. Returns the loop's start, -1 without one.
+    std::int64_t aaxLoopChanged(bool enabled, std::int64_t start, std::int64_t end) noexcept
+    {
+        return trackRenderer.hostLoopChanged(enabled, start, end);
+    }
+    /// Hands the track map to the document for the instance's track.
+    bool storeTrackMapBlock(bool force) { return storeMapBlock(force); }
+    bool mapIsEmptyNow() const { return mapIsEmpty(); }
+    bool mapRestoredFromHost() const noexcept { return mapRestoredFromHostState; }
+    bool mapWasImported() const noexcept { return mapImported; }
+    /// The flag of the departed track's record that the instance took over.
+    bool adoptedRecordFlag() const noexcept { return adoptedPending; }
+    /// 0 drum, 1 live, 2 kit.
+    std::uint8_t inputModeCode() const noexcept;
+    /// Plays the host's regions and nothing else, so that the rest of its preparation can wait for an editor.
+    bool isPureRegionPlayer() const noexcept;
+    bool preparePutOff() const noexcept { return putOff.has_value(); }
+    /// @}
+
     RenderMode renderMode() const noexcept { return mode.load(std::memory_order_acquire); }
     bool bindsPerEvent() const noexcept { return perEventHost; }
     TrackIdentity followedTrack() const noexcept { return followed; }
@@ -108,6 +143,11 @@ public:
     std::int64_t importedStateVersion() const noexcept { return importedVersion; }
     /// Whether that import only set parameters.
     bool lastImportSetOnlyParameters() const noexcept { return importedParametersOnly; }
+    /// A mirroring instance has what it needs to play the track it follows: the state, the analysis and every
+    /// sample set that the state names.
+    bool followReady() const noexcept { return followIsReady; }
+    /// The lanes, one bit each, that must hold a sample set before a follower counts as ready.
+    std::uint8_t followLaneBits() const noexcept { return followLanes; }
 
     /// The sound of the instance without the analysis of its track: what the other instances of the track mirror.
     fmt::Bytes buildSharedStateBlock();
@@ -141,6 +181,12 @@ private:
     bool storeMapBlock(bool force);
     void updateFollowedTrack();
     void publishTrackState();
+    void refreshRendererReaders();
+    void readAheadWhileStopped();
+    AraDiagnostics::Sources diagnosticSources();
+    void publishPrerollLength();
+    void updateFollowReady();
+    void takeFollowLanes(const state::SessionState& imported);
     void importTrackState();
     void importTrackMapBlock(TrackIdentity source);
     bool applyParametersOnly(const state::SessionState& imported);
@@ -182,10 +228,26 @@ private:
     TrackIdentity followed = noTrack;
     TrackIdentity lastTrackSeen = noTrack;
     bool followChecked = false;
+    std::uint64_t publishedSourceKey = 0;
+    std::uint8_t followLanes = 0;
+    std::uint8_t followKitLanes = 0;
+    int followLane = -1;
+    int followSettleTicks = 0;
+    bool followIsReady = false;
+    bool editorRequested = false;
+    std::optional<PutOffPrepare> putOff;
+    AraPlaybackRenderer6* playback = nullptr;
+    AraRenderer trackRenderer;
+    AraDiagnostics diagnostics;
+    AraAnalysis trackAnalysis{*this};
 };
 
 /// Whether two sessions are alike in everything but their parameters.
 bool sessionStatesEqual(state::SessionState a, state::SessionState b);
+
+/// Rewrites the source keys that the bank's edits follow their audio by, from each pair's old key to its new one.
+/// Returns how many edits changed.
+std::int64_t remapSourceTags(map::HitMap& bank, const SourceKeyRemaps& pairs);
 
 /// A processor bound through a binding of its own, which it owns among its extensions.
 struct BoundInstance {

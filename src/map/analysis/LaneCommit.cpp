@@ -75,6 +75,23 @@ void applyLaneResults(MapSession& session, const LaneRangeRequest& request, cons
     ++store.liveGeneration;
 }
 
+void settleUncoveredRanges(MapSession& session, std::span<const Range> ranges, int tag)
+{
+    const RangeSet uncovered(ranges);
+    session.layout.setDocumentSpans(uncovered);
+    auto& store = session.store;
+    const Range timeline{0, store.trackCoverage.timelineLength};
+    for (const Range range : uncovered)
+        for (int lane = 0; lane < core::laneCount; ++lane) {
+            if (!store.trackCoverage.laneEnabled[lane])
+                continue;
+            const auto request = queueLaneRange(session, lane, range);
+            for (const Range reserved : request.ranges)
+                store.trackMap.replaceHitsInRange(lane, {}, static_cast<std::uint32_t>(tag), reserved);
+            store.trackCoverage.markAnalysed(lane, range.intersection(timeline), tag);
+        }
+}
+
 void stampAndReanchor(MapSession& session, int tag)
 {
     session.store.trackMap.passOption = tag;

@@ -27,6 +27,9 @@ void unqueueLaneRange(MapSession& session, const LaneRangeRequest& request);
 void applyLaneResults(MapSession& session, const LaneRangeRequest& request, const LaneResults& results, int tag,
                       const core::SerialRing* windowRing);
 
+/// The stretches that no audio covers count as analysed, and hold no hits.
+void settleUncoveredRanges(MapSession& session, std::span<const Range> ranges, int tag);
+
 /// Ends a pass: the next one's tag is higher, and the edits find their hits again.
 void stampAndReanchor(MapSession& session, int tag);
 

@@ -87,13 +87,12 @@ diag::RenderKind BlockRoad::render(juce::AudioBuffer<float>& buffer, juce::MidiB
     const auto file = units.filePlayer.render(buffer);
     if (!file.hasFile)
         listenForInput(buffer);
-    const auto transport =
-        units.transport.beginBlock(buffer.getNumSamples(), file, units.latency.captureLatencySamples());
+    auto transport = units.transport.beginBlock(buffer.getNumSamples(), file, units.latency.captureLatencySamples());
     units.probes.tracer.traceInputBlock(channelPair(buffer));
 
     units.laneOutputs.silence(buffer);
 
-    if (context.isAraBound() && context.extensions.ara->renderBlock(buffer, midi)) {
+    if (context.isAraBound() && context.extensions.ara->renderBlock(buffer, midi, transport)) {
         units.renderer.renderAudition(channelPair(buffer));
         return diag::RenderKind::Ara;
     }

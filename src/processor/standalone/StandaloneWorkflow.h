@@ -35,6 +35,9 @@ public:
 
     StandaloneFileStatus standaloneFileStatus() const;
 
+    /// The settings with which the lane itself would detect, for an analysis of the whole track.
+    map::AnalysisInput laneAnalysisInput(int lane) const { return session.laneAnalysisInput(lane); }
+
     /// @name The transport, which an export has to itself. Positions are in samples.
     /// @{
     void togglePlayback();

@@ -1,5 +1,7 @@
 #include "support/ara/TestHost.h"
 
+#include "processor/Brontal6AudioProcessor.h"
+
 #include <thread>
 
 namespace bt6::test {
@@ -89,6 +91,20 @@ bool restoreArchive(ara::DocumentControllerBase& controller, const fmt::Bytes& a
 {
     juce::MemoryInputStream stream(archive.data(), archive.size(), false);
     return controller.restoreObjectsFromStream(stream, filter);
+}
+
+juce::AudioBuffer<float> monoBuffer(const std::vector<float>& samples)
+{
+    juce::AudioBuffer<float> audio(1, static_cast<int>(samples.size()));
+    audio.copyFrom(0, 0, samples.data(), audio.getNumSamples());
+    return audio;
+}
+
+void setInputMode(Brontal6AudioProcessor& processor, float mode)
+{
+    for (auto* each : processor.getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*>(each); ranged && ranged->paramID == "input.mode")
+            ranged->setValueNotifyingHost(ranged->convertTo0to1(mode));
 }
 
 } // namespace bt6::test

@@ -68,6 +68,12 @@ struct TrackSpec {
 TestTrack addTrack(ara::DocumentControllerBase& controller, TestHost& host, const TrackSpec& spec,
                    juce::AudioBuffer<float> audio);
 
+/// The samples as a buffer of one channel.
+juce::AudioBuffer<float> monoBuffer(const std::vector<float>& samples);
+
+/// Sets the parameter "input.mode" to a plain value: 0 live, 1 drum, 2 kit.
+void setInputMode(Brontal6AudioProcessor& processor, float mode);
+
 /// Stores the document, or the objects of `filter`, and gives the bytes.
 fmt::Bytes storeArchive(ara::DocumentControllerBase& controller, const ara::StoreObjectsFilter* filter = nullptr);
 bool restoreArchive(ara::DocumentControllerBase& controller, const fmt::Bytes& archive,

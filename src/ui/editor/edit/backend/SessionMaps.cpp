@@ -212,6 +212,15 @@ bool SessionDetection::redetect(bool (map::MapSession::*forget)())
     return true;
 }
 
+bool SessionDetection::requestAnalysis()
+{
+    const auto lock = access.lock();
+    if (access.captureStandsFor || !access.context.isAraBound() || !access.context.extensions.ara->redetectTrack())
+        return false;
+    access.context.auditionCache.invalidate();
+    return true;
+}
+
 map::RedetectLoss SessionDetection::editCounts(bool kitMapOnly) const
 {
     const auto lock = access.lock();

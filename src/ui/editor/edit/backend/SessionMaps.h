@@ -68,6 +68,7 @@ public:
     bool redetectWithoutTrack() override { return redetect(&map::MapSession::redetectKeepingEdits); }
     bool redetectHostTrack() override { return redetect(&map::MapSession::redetectKitKeepingEdits); }
     bool isHostTrackMode() const override { return access.context.isAraBound() && !access.context.host.isStandalone(); }
+    bool requestAnalysis() override;
     map::RedetectLoss editCounts(bool kitMapOnly) const override;
 
 private:

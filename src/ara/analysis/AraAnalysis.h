@@ -1,0 +1,184 @@
+#pragma once
+
+#include "ara/analysis/AraJobRunner.h"
+#include "ara/plan/DocumentPlan.h"
+#include "ara/plan/DocumentPruning.h"
+#include "ara/plan/RegionIdentity.h"
+#include "map/analysis/LaneCommit.h"
+
+#include <map>
+
+namespace bt6::ara {
+
+class InstanceBinding;
+
+/// Why a document pass runs. The signatures are those of the document before and after, when it changed.
+struct AraPassReason {
+    enum Kind : std::int32_t {
+        Incremental = 0,        ///< changed sources, a retry of failed reads, a lane's new settings
+        EditedDocument = 1,     ///< the document changed on a tick with edit events
+        ChangedDocument = 2,    ///< the document changed without them
+        LeftKitMode = 3,        ///< the pass that kit mode put off
+        IncompleteCoverage = 4, ///< after a switch of the current lane
+        Redetect = 5,           ///< the user asked
+        AfterHostState = 6,
+        AbsorbedWhileSettling = 7,
+    };
+
+    std::int32_t kind = Incremental;
+    std::int64_t previous = 0;
+    std::int64_t current = 0;
+};
+
+/// The background analysis of an instance's host track: it decides from the document's state on every poll what
+/// must be analysed again, plans the track lane by lane, runs one reader job per planned stretch on the instance's
+/// job runner and takes each result into the track map as it arrives.
+///
+/// Message thread, unless a member says otherwise.
+class AraAnalysis {
+public:
+    static constexpr int settleTicks = 30;
+
+    explicit AraAnalysis(InstanceBinding& binding);
+    ~AraAnalysis();
+
+    /// @name The runner
+    /// @{
+    /// Makes it once the instance has a document.
+    void ensureJobRunner();
+    AraJobRunner* jobRunner() noexcept { return runner.get(); }
+    /// Stops and joins the running job; no callback of any job runs afterwards.
+    void stopJobs();
+    /// @}
+
+    /// @name The poll
+    /// @{
+    /// Sources whose signal the host changed are analysed again where the track plays them.
+    void followChangedSources();
+    /// What the edit events since the last poll were, for the log. Returns whether there were any.
+    bool summariseEditEvents();
+    /// One step of the track's analysis from the document's state.
+    void advanceDocumentState(bool editEventsCounted);
+    /// Sources that could not be read are tried again once one of them can be.
+    void retryUnreadableSources();
+    /// Refinement that gave way to the host's playback runs once the host has been quiet a while.
+    void refineWhenIdle();
+    /// @}
+
+    /// A number that changes whenever anything that matters to the track's analysis changes.
+    std::uint64_t documentSignature() const;
+
+    /// Brings the track map's analysis up to date with the document. `fresh` first takes the analysis along to the
+    /// new arrangement and forgets what the document no longer holds. `settle` lets the document settle after it.
+    void runDocumentPass(bool fresh, AraPassReason reason, bool settle);
+    /// The lane's detection settings changed: its analysis is redone everywhere.
+    void rerunLaneAfterSettingsChange(int lane);
+    /// The user's re-detect: a fresh pass over the whole track.
+    bool redetectDocument();
+
+    /// @name The track's regions against the analysis
+    /// @{
+    /// Takes the hit edits along with audio that moved on the timeline.
+    void carryOverMovedAudio(const CollectedRegions& collected, bool keep);
+    /// Tells the session which stretches play what, so that it analyses again what changed.
+    void refreshRegionSignatures(bool keep);
+    void adoptDocumentSignature(std::uint64_t signature, std::int32_t reasonKind);
+    void replanAfterDocumentEdit();
+    /// @}
+
+    /// Any thread. The host's state brought a track map along.
+    void noteHostStateApplied() noexcept { hostStateApplied.store(true); }
+    /// The instance switched its current lane outside kit mode.
+    void noteLaneSwitched() noexcept { coverageCheckPending = true; }
+    /// A task of the session gave way to the host's playback.
+    void noteIdleRefineWanted() noexcept { idleRefinePending = true; }
+    /// At the end of each poll: whether this instance analyses its track at all.
+    /// Until the engine plays the analysis: the jobs have answered and the hits are measured.
+    void publishAwaited(bool analysing) noexcept;
+    /// Any thread. The track's analysis is under way, or has not been looked at yet: an offline render waits for it.
+    bool isAwaited() const noexcept { return awaited.load(); }
+
+    /// @name What the poll and the tests read
+    /// @{
+    std::uint64_t analysedSignature() const noexcept { return analysed; }
+    bool trackBound() const noexcept { return bound; }
+    int outstandingJobs() const noexcept { return outstanding; }
+    std::int64_t passSerial() const noexcept { return serial; }
+    bool isSettling() const noexcept { return settleAfterReplan || settleAfterFresh; }
+    bool freshPassIsOwed() const noexcept { return freshPassOwed; }
+    bool deferredInKitMode() const noexcept { return deferredForKit; }
+    bool retryIsPending() const noexcept { return retryPending; }
+    const std::vector<std::string>& retrySourceIds() const noexcept { return retrySources; }
+    std::int64_t retryPassCount() const noexcept { return retryPasses; }
+    std::int64_t completedPasses() const noexcept { return finishedPasses; }
+    /// @}
+
+private:
+    struct PendingRequest {
+        map::LaneRangeRequest request;
+        bool queued = false;
+    };
+
+    /// What a job's callback carries of its source.
+    struct JobSource {
+        std::string persistentId;
+        std::int64_t timelineStart = 0;
+        std::int64_t timelineEnd = 0;
+    };
+
+    CollectedRegions collectRegions() const;
+    bool laneComplete() const;
+    bool restoredMapFits(const CollectedRegions& collected) const;
+    void keepUncoveredRanges(const CollectedRegions& collected);
+    void absorbWhileSettling(std::uint64_t signature);
+    void documentChanged(std::uint64_t signature, bool editEventsCounted, bool justApplied);
+    void dropAnalysis();
+
+    void giveBackRequests();
+    void queueJobs(const CollectedRegions& collected, const DocumentPlan& plan);
+    void onDocumentJobDone(std::int64_t passSerial, std::size_t index, const JobSource& source,
+                           AraAnalysisJob6::Result result);
+    void finishDocumentPass();
+    void resetLiveAnalysis();
+    bool sampleAccessEnabled(const std::string& persistentId) const;
+    std::uint64_t changeValue() const;
+    std::int64_t instance() const;
+
+    InstanceBinding& binding;
+
+    std::uint64_t analysed = 0;
+    bool bound = false;
+    bool settleAfterReplan = false;
+    bool settleAfterFresh = false;
+    int settleCountdown = 0;
+    bool freshPassOwed = false;
+    std::int32_t owedReasonKind = 0;
+    int retryCounter = 0;
+    bool deferredForKit = false;
+    bool coverageCheckPending = false;
+    bool idleLogged = false;
+    bool idleRefinePending = false;
+    std::atomic<bool> hostStateApplied{false};
+    std::atomic<bool> awaited{true};
+
+    std::int64_t serial = 0;
+    int passTag = 0;
+    int outstanding = 0;
+    std::vector<PendingRequest> pending;
+    std::vector<core::Range> uncoveredRanges;
+    double passStartMs = 0.0;
+    double jobSeconds = 0.0;
+    bool dropRunningResults = false;
+    bool retryPending = false;
+    std::vector<std::string> retrySources;
+    std::uint64_t identityAtPass = 0;
+    std::int64_t retryPasses = 0;
+    std::int64_t finishedPasses = 0;
+    std::map<ObjectId, std::uint64_t> sourceGenerations;
+    RegionIdTable regionIds;
+
+    // Last: it goes first, and with it every callback that could still reach the members above.
+    std::unique_ptr<AraJobRunner> runner;
+};
+
+} // namespace bt6::ara

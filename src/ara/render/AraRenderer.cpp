@@ -1,0 +1,396 @@
+#include "ara/render/AraRenderer.h"
+
+#include "ara/analysis/AraAnalysis.h"
+#include "ara/document/Roles.h"
+#include "ara/instance/InstanceBinding.h"
+#include "ara/render/AraPlaybackRenderer6.h"
+#include "processor/Brontal6AudioProcessor.h"
+#include "processor/block/BlockRenderer.h"
+
+#include <cmath>
+#include <thread>
+
+namespace bt6::ara {
+
+namespace {
+
+constexpr int smallestScratch = 16;
+constexpr double regionReadAheadSeconds = 2.0;
+constexpr int jitterRepeatsForOffset = 5;
+constexpr double analysisWaitLimitMs = 5000.0;
+constexpr int analysisWaitStepMs = 2;
+
+double nowMs() noexcept
+{
+    return juce::Time::getMillisecondCounterHiRes();
+}
+
+void raise(std::atomic<float>& value, float candidate) noexcept
+{
+    float seen = value.load();
+    while (candidate > seen && !value.compare_exchange_weak(seen, candidate)) {
+    }
+}
+
+juce::AudioPlayHead::PositionInfo positionOf(Brontal6AudioProcessor& processor) noexcept
+{
+    if (auto* playHead = processor.getPlayHead())
+        if (const auto known = playHead->getPosition())
+            return *known;
+    return {};
+}
+
+} // namespace
+
+std::int64_t AraRenderer::prerollLength(double sampleRate, double prerollSeconds, bool long_, std::int64_t latency)
+{
+    const auto cap = std::llround(prerollSeconds * sampleRate);
+    const auto base = static_cast<std::int64_t>(std::max(sampleRate, 0.0) * (long_ ? 3.0 : 0.5));
+    return std::min(base, std::max<std::int64_t>(cap, 0)) + std::max<std::int64_t>(latency, 0);
+}
+
+void AraRenderer::prepare(int blockSize)
+{
+    constexpr int insertBlocks = 8, insertMargin = 16, smallestInsertBlock = 8192;
+    insertScratch.setSize(2, std::max(blockSize, smallestInsertBlock) * insertBlocks + insertMargin, false, true,
+                          false);
+    blockRegions.reserve(mostInsertRegions);
+    preparedBlock = std::max(blockSize, 1);
+    scratch.setSize(2, std::max(blockSize, smallestScratch), false, true, false);
+    scratchMidi.ensureSize(6152);
+    continuity = {};
+    jitterDelta = 0;
+    jitterRepeats = 0;
+}
+
+std::int64_t AraRenderer::hostLoopChanged(bool enabled, std::int64_t start, std::int64_t end) noexcept
+{
+    const bool valid = enabled && start >= 0 && start < end;
+    loopStart.store(valid ? start : -1);
+    loopEnd.store(valid ? end : -1);
+    return loopStart.load();
+}
+
+bool AraRenderer::readsInRealTime(const Links& links) const noexcept
+{
+    return !links.aax && !links.processor->isNonRealtime();
+}
+
+bool AraRenderer::renderBlock(const Links& links, juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi,
+                              engine::TransportSnapshot& transport) noexcept
+{
+    if (links.mode == RenderMode::None || !links.processor)
+        return false;
+    const auto position = positionOf(*links.processor);
+    if (links.document != nullptr)
+        if (const auto samples = position.getTimeInSamples()) {
+            links.document->transport().hostPosition.store(*samples);
+            links.document->transport().hostPlaying.store(position.getIsPlaying());
+        }
+    switch (links.mode) {
+    case RenderMode::Observer: midi.clear(); return observe(links, position);
+    case RenderMode::TrackRender: return renderTrackBlock(links, buffer, position, transport);
+    case RenderMode::RegionPlayback: midi.clear(); return playRegions(links, buffer, position);
+    case RenderMode::EditorInsert: return addInsertAudio(links, buffer, position);
+    default: return false;
+    }
+}
+
+bool AraRenderer::observe(const Links& links, const juce::AudioPlayHead::PositionInfo& position) noexcept
+{
+    if (links.document == nullptr)
+        return true;
+    auto& shared = links.document->transport();
+    const std::int64_t at = position.getTimeInSamples().orFallback(-1);
+    const bool playing = position.getIsPlaying();
+    const auto loop = hostLoop();
+    shared.loopStart.store(loop.start);
+    shared.loopEnd.store(loop.end);
+    if (!playing)
+        shared.loopWraps.store(0);
+    else if (shared.observerPlaying.load() && loop.isValid() && loop.start <= at && at < shared.observerPosition.load())
+        shared.loopWraps.fetch_add(1);
+    shared.observerPosition.store(at);
+    shared.observerPlaying.store(playing);
+    return true;
+}
+
+bool AraRenderer::playRegions(const Links& links, juce::AudioBuffer<float>& buffer,
+                              const juce::AudioPlayHead::PositionInfo& position) noexcept
+{
+    if (!position.getIsPlaying())
+        return true;
+    auto* playback = links.playback;
+    if (playback == nullptr || !playback->isPrepared() || links.document == nullptr) {
+        buffer.clear();
+        return true;
+    }
+    const EditLock::ReadScope guard(links.document->editLock());
+    buffer.clear();
+    if (!guard.entered())
+        return true;
+    const std::int64_t at = position.getTimeInSamples().orFallback(0);
+    playback->readBlock(buffer, at, buffer.getNumSamples(), readsInRealTime(links), true, false);
+    const auto ahead =
+        static_cast<std::int64_t>(regionReadAheadSeconds * links.processor->context().usableSampleRate());
+    playback->planReads(at, at + ahead);
+    return true;
+}
+
+/// The regions of the editor renderer, its own first, then those of its sequences, each once.
+template <typename Add>
+static void forEachEditorRegion(const EditorRenderer& editor, Add&& add)
+{
+    for (auto* region : editor.playbackRegions())
+        if (region)
+            add(region);
+    for (const auto* sequence : editor.regionSequences())
+        for (auto* region : sequence->regions)
+            if (region)
+                add(region);
+}
+
+void AraRenderer::refreshInsertReaders(const Links& links, int blockSize, double sampleRate)
+{
+    if (links.document == nullptr || links.editor == nullptr || blockSize <= 0)
+        return;
+    std::vector<PlaybackRegion*> regions;
+    forEachEditorRegion(*links.editor, [&](PlaybackRegion* region) {
+        if (std::ranges::find(regions, region) == regions.end())
+            regions.push_back(region);
+    });
+    if (!readerThread)
+        readerThread = SharedTimeSliceThread6::acquire();
+
+    ReaderMap fresh;
+    bool changed = regions != insertRegions;
+    for (const auto* region : regions) {
+        const auto* source = region->source();
+        if (source == nullptr || fresh.contains(source->id))
+            continue;
+        const auto generation = static_cast<double>(links.document->sourceChanges().changeCount(source->id));
+        if (auto known = insertReaders.find(source->id);
+            known != insertReaders.end() && known->second.creatorValue == generation) {
+            fresh.emplace(source->id, std::move(known->second));
+            insertReaders.erase(known);
+        } else {
+            fresh.emplace(source->id, openHostReader(*source, *readerThread, blockSize, sampleRate, generation));
+            changed = true;
+        }
+    }
+    if (!changed && insertReaders.empty())
+        return;
+    const double started = nowMs();
+    {
+        // The writer side waits for the block that reads the old map.
+        const EditScope edit(links.document->editLock());
+        std::swap(insertReaders, fresh);
+        insertRegions = std::move(regions);
+    }
+    links.document->noteReaderRefresh(static_cast<float>(nowMs() - started));
+}
+
+bool AraRenderer::addInsertAudio(const Links& links, juce::AudioBuffer<float>& buffer,
+                                 const juce::AudioPlayHead::PositionInfo& position) noexcept
+{
+    if (!position.getIsPlaying() || links.document == nullptr || links.editor == nullptr)
+        return false;
+    const EditLock::ReadScope guard(links.document->editLock());
+    if (!guard.entered())
+        return false;
+    const std::int64_t at = position.getTimeInSamples().orFallback(0);
+    blockRegions.clear();
+    forEachEditorRegion(*links.editor, [&](PlaybackRegion* region) {
+        if (blockRegions.size() < blockRegions.capacity() &&
+            std::ranges::find(blockRegions, region) == blockRegions.end())
+            blockRegions.push_back(region);
+    });
+    const double rate = links.processor->context().usableSampleRate();
+    readRegionAudio(blockRegions, insertReaders, rate, buffer, at, buffer.getNumSamples(),
+                    !links.processor->isNonRealtime(), insertScratch, links.document->excludedSource(), false);
+    planRegionReads(blockRegions, insertReaders, rate, at,
+                    at + static_cast<std::int64_t>(regionReadAheadSeconds * rate), links.document->excludedSource());
+    return false;
+}
+
+bool AraRenderer::renderTrackBlock(const Links& links, juce::AudioBuffer<float>& buffer,
+                                   const juce::AudioPlayHead::PositionInfo& position,
+                                   engine::TransportSnapshot& transport) noexcept
+{
+    auto& processor = *links.processor;
+    if (processor.isNonRealtime() && links.perEventHost && links.analysis && links.analysis->isAwaited() &&
+        (links.aax || (!juce::MessageManager::existsAndIsCurrentThread() && counted.analysisWaitTimeouts.load() == 0)))
+        waitForAnalysis(links);
+
+    const int frames = buffer.getNumSamples();
+    const bool playing = position.getIsPlaying();
+    std::int64_t at = position.getTimeInSamples().orFallback(-1);
+    blockGeneration.fetch_add(1);
+
+    auto* playback = links.playback;
+    const bool renderable = playing && at >= 0 && playback && playback->isPrepared() && frames >= 1 &&
+                            frames <= preparedBlock && frames <= scratch.getNumSamples() &&
+                            buffer.getNumChannels() >= 2 && links.document != nullptr;
+    if (!renderable) {
+        buffer.clear();
+        counted.idleBlocks.fetch_add(1);
+        continuity.wasPlaying = playing;
+        continuity.expectedNext = playing && at >= 0 ? at + frames : -1;
+        continuity.lastBlockSize = frames;
+        return true;
+    }
+
+    const EditLock::ReadScope guard(links.document->editLock());
+    if (!guard.entered()) {
+        buffer.clear();
+        return true;
+    }
+    const std::int64_t latency = std::max<std::int64_t>(processor.context().engine.latency(), 0);
+    counted.blockLatency.store(latency);
+    const auto raw = hostLoop();
+    const render::Loop loop = raw.contains(at) ? raw : render::Loop{};
+
+    if (!continuesWithoutReset(links, at, frames, latency, loop)) {
+        if (continuity.wasPlaying && raw.contains(at)) {
+            counted.loopJumps.fetch_add(1);
+            counted.loopJumpPosition.store(at);
+            counted.loopJumpExpected.store(continuity.expectedNext);
+        }
+        prerollForJump(links, at, latency, loop);
+    }
+    continuity = {at + frames, true, frames, latency, loop};
+
+    buffer.clear();
+    readTrackAudio(links, buffer, 0, at + latency, frames, loop);
+    if (readsInRealTime(links)) {
+        const auto from = at + latency + frames;
+        playback->planReads(from, from + static_cast<std::int64_t>(processor.context().usableSampleRate()));
+    }
+    const float peak = buffer.getMagnitude(0, 0, frames);
+    counted.blocksRead.fetch_add(1);
+    if (peak == 0.0f)
+        counted.silentBlocks.fetch_add(1);
+    raise(counted.largestPeak, peak);
+
+    transport = overrideAt(at + latency, loop);
+    return false;
+}
+
+bool AraRenderer::continuesWithoutReset(const Links& links, std::int64_t& at, int frames, std::int64_t latency,
+                                        const render::Loop& loop) noexcept
+{
+    auto& last = continuity;
+    if (latency == last.lastLatency && loop == last.lastLoop && last.wasPlaying && last.lastLoop.isValid() &&
+        last.expectedNext == last.lastLoop.end && at == last.lastLoop.start) {
+        counted.loopContinues.fetch_add(1);
+        return true;
+    }
+    if (last.wasPlaying && last.expectedNext >= 0 && last.expectedNext == at) {
+        jitterDelta = 0;
+        jitterRepeats = 0;
+        return latency == last.lastLatency;
+    }
+
+    const int tolerance = std::max(frames, last.lastBlockSize);
+    const std::int64_t delta = at - last.expectedNext;
+    const bool jump = links.aax || links.processor->isNonRealtime() || !last.wasPlaying || last.expectedNext < 0 ||
+                      tolerance < 1 || delta < -tolerance || delta > tolerance;
+    bool steadyOffset = false;
+    if (!jump) {
+        jitterRepeats = delta == jitterDelta ? jitterRepeats + 1 : 1;
+        steadyOffset = jitterRepeats > jitterRepeatsForOffset;
+        jitterDelta = delta;
+    }
+    if (jump || steadyOffset) {
+        jitterDelta = 0;
+        jitterRepeats = 0;
+    }
+    if (jump || latency != last.lastLatency)
+        return false;
+    if (steadyOffset) {
+        // The host's timeline now runs this far from ours; the engine takes it as continuous.
+        counted.offsetAccepts.fetch_add(1);
+        return true;
+    }
+    at = last.expectedNext;
+    counted.jitterSnaps.fetch_add(1);
+    return true;
+}
+
+void AraRenderer::prerollForJump(const Links& links, std::int64_t at, std::int64_t latency,
+                                 const render::Loop& loop) noexcept
+{
+    const int chunk = std::min(scratch.getNumSamples(), preparedBlock);
+    if (chunk < 1 || links.playback == nullptr)
+        return;
+    const double started = nowMs();
+    auto& processor = *links.processor;
+    processor.context().engine.resetPlayback();
+    counted.jumps.fetch_add(1);
+    const auto total =
+        prerollLength(processor.context().usableSampleRate(), links.document->trackStores().tailSeconds(),
+                      links.aax || processor.isNonRealtime(), latency);
+    for (std::int64_t from = at + latency - total; from < at + latency;) {
+        const int count = static_cast<int>(std::min<std::int64_t>(chunk, at + latency - from));
+        renderChunk(links, from, count, loop);
+        from += count;
+    }
+    counted.prerollStamp.fetch_add(1);
+    raise(counted.longestPrerollMs, static_cast<float>(nowMs() - started));
+}
+
+void AraRenderer::renderChunk(const Links& links, std::int64_t position, int count, const render::Loop& loop) noexcept
+{
+    if (links.playback == nullptr || count < 1)
+        return;
+    for (int channel = 0; channel < scratch.getNumChannels(); ++channel)
+        scratch.clear(channel, 0, count);
+    readTrackAudio(links, scratch, 0, position, count, loop);
+    juce::AudioBuffer<float> view(scratch.getArrayOfWritePointers(), 2, count);
+    scratchMidi.clear();
+    links.processor->renderer().renderBlockMain(view, scratchMidi, overrideAt(position, loop), BlockPurpose::Job);
+}
+
+void AraRenderer::readTrackAudio(const Links& links, juce::AudioBuffer<float>& buffer, int offset,
+                                 std::int64_t position, int count, const render::Loop& loop) noexcept
+{
+    auto* playback = links.playback;
+    if (playback == nullptr || !playback->isPrepared())
+        return;
+    const bool realtime = readsInRealTime(links);
+    while (offset < count) {
+        const auto at = loop.wrap(position + offset);
+        int piece = count - offset;
+        if (loop.isValid() && at < loop.end)
+            piece = static_cast<int>(std::min<std::int64_t>(piece, loop.end - at));
+        juce::AudioBuffer<float> view(buffer.getArrayOfWritePointers(), 2, offset, piece);
+        playback->readBlock(view, at, piece, realtime, realtime, !realtime);
+        offset += piece;
+    }
+}
+
+engine::TransportSnapshot AraRenderer::overrideAt(std::int64_t position, const render::Loop& loop) noexcept
+{
+    return {.playing = true,
+            .positionValid = true,
+            .position = loop.wrap(position),
+            .loopActive = loop.isValid(),
+            .loopStart = loop.isValid() ? loop.start : 0,
+            .loopEnd = loop.isValid() ? loop.end : 0};
+}
+
+void AraRenderer::waitForAnalysis(const Links& links) noexcept
+{
+    const double started = nowMs();
+    {
+        const juce::ScopedUnlock outside(links.processor->getCallbackLock());
+        while (links.analysis->isAwaited() && nowMs() - started < analysisWaitLimitMs)
+            std::this_thread::sleep_for(std::chrono::milliseconds(analysisWaitStepMs));
+    }
+    counted.analysisWaits.fetch_add(1);
+    if (links.analysis->isAwaited())
+        counted.analysisWaitTimeouts.fetch_add(1);
+    raise(counted.longestAnalysisWaitMs, static_cast<float>(nowMs() - started));
+}
+
+} // namespace bt6::ara

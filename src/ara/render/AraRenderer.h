@@ -1,0 +1,156 @@
+#pragma once
+
+#include "ara/read/HostReaders.h"
+#include "engine/transport/TransportSnapshot.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+#include <cstdint>
+
+namespace bt6 {
+class Brontal6AudioProcessor;
+}
+
+namespace bt6::ara {
+
+class AraDocumentController6;
+class AraPlaybackRenderer6;
+class AraAnalysis;
+class EditorRenderer;
+enum class RenderMode : std::uint8_t;
+
+namespace render {
+
+/// A host loop range in session samples; {-1, -1} when there is none.
+struct Loop {
+    std::int64_t start = -1;
+    std::int64_t end = -1;
+
+    bool isValid() const noexcept { return start >= 0 && start < end; }
+    bool contains(std::int64_t position) const noexcept { return isValid() && position >= start && position < end; }
+    /// Positions at or after a valid loop's end come back into it.
+    std::int64_t wrap(std::int64_t position) const noexcept
+    {
+        return isValid() && position >= end ? start + (position - start) % (end - start) : position;
+    }
+
+    bool operator==(const Loop&) const = default;
+};
+
+} // namespace render
+
+/// How the block that an instance renders continued the one before: what the track render counts, for the log.
+/// Any thread reads them; the audio thread writes them.
+struct RenderCounters {
+    std::atomic<std::uint32_t> prerollStamp{0};
+    std::atomic<float> longestPrerollMs{0};
+    std::atomic<std::int64_t> blockLatency{0};
+    std::atomic<std::uint64_t> blocksRead{0};
+    std::atomic<std::uint64_t> silentBlocks{0};
+    std::atomic<float> largestPeak{0};
+    std::atomic<std::uint64_t> jitterSnaps{0};
+    std::atomic<std::uint64_t> offsetAccepts{0};
+    std::atomic<std::uint64_t> loopContinues{0};
+    std::atomic<std::uint64_t> loopJumps{0};
+    std::atomic<std::int64_t> loopJumpPosition{0};
+    std::atomic<std::int64_t> loopJumpExpected{0};
+    std::atomic<std::uint64_t> jumps{0};
+    std::atomic<std::uint64_t> idleBlocks{0};
+    std::atomic<std::uint32_t> analysisWaits{0};
+    std::atomic<std::uint32_t> analysisWaitTimeouts{0};
+    std::atomic<float> longestAnalysisWaitMs{0};
+};
+
+/// The audio side of a bound instance: it plays the host's regions, watches a track that another instance renders,
+/// or, in a host that binds per event, renders the drums from the host's track, read ahead of the play position by
+/// the engine's latency so that they come out in time although the instance reports none. A jump of the play
+/// position resets the engine and renders the stretch before it, with nobody listening, so that the first block after
+/// it sounds as if playback had always been there.
+///
+/// Audio thread, inside the host's callback lock, unless a member says otherwise. It takes no lock of its own and
+/// never allocates.
+class AraRenderer {
+public:
+    /// The playback renderer and the document may be absent.
+    struct Links {
+        Brontal6AudioProcessor* processor = nullptr;
+        AraDocumentController6* document = nullptr;
+        AraPlaybackRenderer6* playback = nullptr;
+        AraAnalysis* analysis = nullptr;
+        EditorRenderer* editor = nullptr;
+        RenderMode mode{};
+        bool aax = false;
+        bool perEventHost = false;
+    };
+
+    /// Not the audio thread. Never during a block. Sizes the scratch and forgets the last block.
+    void prepare(int blockSize);
+
+    /// Message thread. In the track's insert: opens readers for the sources of the editor renderer's regions and
+    /// drops those of sources no longer played. The swap waits for a block that reads them to end.
+    void refreshInsertReaders(const Links& links, int blockSize, double sampleRate);
+
+    /// False when the engine is to render the block; in the track render the block then holds the host's audio, and
+    /// `transport` says where it plays.
+    bool renderBlock(const Links& links, juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi,
+                     engine::TransportSnapshot& transport) noexcept;
+
+    /// Any thread. The host's loop, where it says; the only writer of it.
+    std::int64_t hostLoopChanged(bool enabled, std::int64_t start, std::int64_t end) noexcept;
+    render::Loop hostLoop() const noexcept { return {loopStart.load(), loopEnd.load()}; }
+
+    /// Any thread.
+    const RenderCounters& counters() const noexcept { return counted; }
+    /// Samples before the read position that a jump renders first: the pre-roll and the engine's latency.
+    static std::int64_t prerollLength(double sampleRate, double prerollSeconds, bool long_, std::int64_t latency);
+
+private:
+    struct Continuity {
+        std::int64_t expectedNext = -1;
+        bool wasPlaying = false;
+        int lastBlockSize = 0;
+        std::int64_t lastLatency = -1;
+        render::Loop lastLoop;
+    };
+
+    bool observe(const Links& links, const juce::AudioPlayHead::PositionInfo& position) noexcept;
+    bool playRegions(const Links& links, juce::AudioBuffer<float>& buffer,
+                     const juce::AudioPlayHead::PositionInfo& position) noexcept;
+    bool addInsertAudio(const Links& links, juce::AudioBuffer<float>& buffer,
+                        const juce::AudioPlayHead::PositionInfo& position) noexcept;
+    bool renderTrackBlock(const Links& links, juce::AudioBuffer<float>& buffer,
+                          const juce::AudioPlayHead::PositionInfo& position,
+                          engine::TransportSnapshot& transport) noexcept;
+    bool continuesWithoutReset(const Links& links, std::int64_t& position, int frames, std::int64_t latency,
+                               const render::Loop& loop) noexcept;
+    void prerollForJump(const Links& links, std::int64_t position, std::int64_t latency,
+                        const render::Loop& loop) noexcept;
+    void renderChunk(const Links& links, std::int64_t position, int count, const render::Loop& loop) noexcept;
+    void readTrackAudio(const Links& links, juce::AudioBuffer<float>& buffer, int offset, std::int64_t position,
+                        int count, const render::Loop& loop) noexcept;
+    void waitForAnalysis(const Links& links) noexcept;
+    static engine::TransportSnapshot overrideAt(std::int64_t position, const render::Loop& loop) noexcept;
+    bool readsInRealTime(const Links& links) const noexcept;
+
+    Continuity continuity;
+    std::int64_t jitterDelta = 0;
+    int jitterRepeats = 0;
+    int preparedBlock = 0;
+    juce::AudioBuffer<float> scratch;
+    juce::MidiBuffer scratchMidi;
+    std::atomic<std::int64_t> loopStart{-1};
+    std::atomic<std::int64_t> loopEnd{-1};
+    std::atomic<std::uint32_t> blockGeneration{0};
+
+    // The insert's own readers, and the regions that they were opened for. The readers go before their thread.
+    static constexpr std::size_t mostInsertRegions = 512;
+    std::shared_ptr<juce::TimeSliceThread> readerThread;
+    ReaderMap insertReaders;
+    std::vector<PlaybackRegion*> insertRegions;
+    std::vector<PlaybackRegion*> blockRegions; ///< never grows on the audio thread
+    juce::AudioBuffer<float> insertScratch;
+    RenderCounters counted;
+};
+
+} // namespace bt6::ara

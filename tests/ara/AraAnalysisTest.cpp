@@ -1,0 +1,213 @@
+#include "ara/analysis/AraAnalysis.h"
+
+#include "ara/instance/InstanceBinding.h"
+#include "drums/Track.h"
+#include "processor/Brontal6AudioProcessor.h"
+#include "support/MessageLoop.h"
+#include "support/ara/TestHost.h"
+
+#include <gmock/gmock.h>
+
+namespace bt6::ara {
+namespace {
+
+constexpr double sessionRate = 44100.0;
+
+using test::monoBuffer;
+using test::setInputMode;
+
+/// A host's document with one track of snare strokes, and an instance bound to it as the track's editor renderer in
+/// a session at 44.1 kHz.
+struct AnalysisRig {
+    test::TestHost host;
+    std::unique_ptr<AraDocumentController6> controller = std::make_unique<AraDocumentController6>(host);
+    drums::Track drums;
+    double sourceRate;
+    test::TestTrack track;
+    BoundInstance instance;
+
+    explicit AnalysisRig(double rate = 48000, int strokes = 12, bool sampleAccess = true)
+        : drums(drums::renderTrack(drums::crescendo({.force = 1.0f}, strokes, 0.5, 0.7f), rate)), sourceRate(rate)
+    {
+        test::startMessageThread();
+        track = test::addTrack(*controller, host,
+                               {.name = "Snare", .sourceId = "src", .modificationId = "mod", .sampleRate = rate},
+                               monoBuffer(drums.mix));
+        if (!sampleAccess) {
+            controller->beginEditing();
+            controller->enableAudioSourceSamplesAccess(*track.source, false);
+            controller->endEditing();
+        }
+        instance = makeBoundInstance({});
+        setInputMode(*instance.processor, 1.0f);
+        instance.processor->prepareToPlay(sessionRate, 512);
+        auto& renderer = controller->createEditorRenderer();
+        renderer.addRegionSequence(*track.sequence);
+        instance.binding->bindToDocumentController(*controller, {.editorRenderer = &renderer});
+    }
+
+    AraAnalysis& analysis() { return instance.binding->analysis(); }
+    map::MapStore& store() { return instance.processor->context().map.store; }
+
+    /// Polls as the processor's timer does until `passes` passes have finished.
+    bool pollUntilPasses(std::int64_t passes)
+    {
+        return test::pumpUntil([&] {
+            instance.binding->poll();
+            return analysis().completedPasses() >= passes && analysis().outstandingJobs() == 0;
+        });
+    }
+
+    std::vector<std::int64_t> expectedOnsets(double offsetSeconds = 0.0) const
+    {
+        std::vector<std::int64_t> onsets;
+        for (const auto onset : drums.onsets())
+            onsets.push_back(std::llround(onset * sessionRate / sourceRate + offsetSeconds * sessionRate));
+        return onsets;
+    }
+
+    void expectHitsAt(const std::vector<std::int64_t>& onsets)
+    {
+        const auto hits = store().trackMap.hitsIn(core::Lane::Snare);
+        ASSERT_EQ(hits.size(), onsets.size());
+        for (std::size_t i = 0; i < onsets.size(); ++i)
+            EXPECT_NEAR(hits[i].windowStart(store().trackMap.factor), onsets[i], sessionRate * 0.001) << i;
+    }
+};
+
+TEST(AraAnalysis, AnalysesTheHostTrackAtTheSessionRateAndCoversItWhole)
+{
+    AnalysisRig rig;
+    ASSERT_TRUE(rig.pollUntilPasses(1));
+    EXPECT_NE(rig.analysis().analysedSignature(), 0u);
+    EXPECT_TRUE(rig.analysis().trackBound());
+    rig.expectHitsAt(rig.expectedOnsets());
+    const auto length = std::llround(rig.drums.mix.size() * sessionRate / rig.sourceRate);
+    EXPECT_EQ(rig.store().trackCoverage.timelineLength, length);
+    EXPECT_TRUE(rig.store().trackCoverage.isComplete());
+    EXPECT_FALSE(rig.instance.binding->exportMapBlock().empty()) << "the document keeps the analysed map";
+
+    // Nothing changes in the document: no further pass.
+    const auto serial = rig.analysis().passSerial();
+    for (int tick = 0; tick < 40; ++tick)
+        rig.instance.binding->poll();
+    EXPECT_EQ(rig.analysis().passSerial(), serial);
+    EXPECT_FALSE(rig.analysis().isSettling());
+}
+
+TEST(AraAnalysis, KitModePutsThePassOffUntilTheModeLeavesKit)
+{
+    AnalysisRig rig;
+    setInputMode(*rig.instance.processor, 2.0f);
+    rig.instance.binding->poll();
+    EXPECT_TRUE(rig.analysis().deferredInKitMode());
+    EXPECT_EQ(rig.analysis().outstandingJobs(), 0);
+    EXPECT_TRUE(rig.store().trackMap.hitsIn(core::Lane::Snare).empty());
+
+    setInputMode(*rig.instance.processor, 1.0f);
+    ASSERT_TRUE(rig.pollUntilPasses(1));
+    EXPECT_FALSE(rig.analysis().deferredInKitMode());
+    rig.expectHitsAt(rig.expectedOnsets());
+}
+
+TEST(AraAnalysis, AMovedRegionIsAnalysedAtItsNewPlaceAndNothingStaysAtTheOld)
+{
+    AnalysisRig rig(44100, 6);
+    ASSERT_TRUE(rig.pollUntilPasses(1));
+    const auto before = rig.analysis().analysedSignature();
+
+    auto& region = *rig.track.region;
+    rig.controller->beginEditing();
+    rig.controller->updatePlaybackRegionProperties(
+        region, {.hostRef = region.hostRef,
+                 .sequence = region.sequence,
+                 .startInPlaybackSeconds = 1.0,
+                 .durationInPlaybackSeconds = region.durationInPlaybackSeconds,
+                 .startInModificationSeconds = region.startInModificationSeconds,
+                 .durationInModificationSeconds = region.durationInModificationSeconds});
+    rig.controller->endEditing();
+    ASSERT_TRUE(rig.pollUntilPasses(2));
+    EXPECT_NE(rig.analysis().analysedSignature(), before);
+    rig.expectHitsAt(rig.expectedOnsets(1.0));
+    EXPECT_TRUE(rig.store().trackCoverage.isComplete());
+    EXPECT_TRUE(rig.store().trackMap.hitsIn(core::Lane::Snare, {0, 44100}).empty());
+}
+
+TEST(AraAnalysis, RemovingEveryRegionDropsTheAnalysisOnce)
+{
+    AnalysisRig rig(44100, 4);
+    ASSERT_TRUE(rig.pollUntilPasses(1));
+    ASSERT_FALSE(rig.store().trackMap.hitsIn(core::Lane::Snare).empty());
+
+    rig.controller->beginEditing();
+    rig.controller->destroyPlaybackRegion(*rig.track.region);
+    rig.controller->endEditing();
+    rig.instance.binding->poll();
+    EXPECT_EQ(rig.analysis().analysedSignature(), 0u);
+    EXPECT_TRUE(rig.store().trackMap.hitsIn(core::Lane::Snare).empty());
+    EXPECT_TRUE(rig.instance.binding->exportMapBlock().empty());
+    const auto serial = rig.analysis().passSerial();
+    for (int tick = 0; tick < 5; ++tick)
+        rig.instance.binding->poll();
+    EXPECT_EQ(rig.analysis().passSerial(), serial) << "dropped once, and no pass over an empty track";
+}
+
+TEST(AraAnalysis, AFailedReadIsRetriedOnceSampleAccessReturns)
+{
+    AnalysisRig rig(44100, 4, false);
+    ASSERT_TRUE(rig.pollUntilPasses(1));
+    EXPECT_TRUE(rig.analysis().retryIsPending());
+    EXPECT_THAT(rig.analysis().retrySourceIds(), testing::ElementsAre("src"));
+    EXPECT_TRUE(rig.store().trackMap.hitsIn(core::Lane::Snare).empty());
+    EXPECT_FALSE(rig.store().trackCoverage.isComplete());
+
+    // Polls without a change of access do not retry.
+    for (int tick = 0; tick < 5; ++tick)
+        rig.instance.binding->poll();
+    EXPECT_EQ(rig.analysis().retryPassCount(), 0);
+
+    rig.controller->beginEditing();
+    rig.controller->enableAudioSourceSamplesAccess(*rig.track.source, true);
+    rig.controller->endEditing();
+    ASSERT_TRUE(rig.pollUntilPasses(2));
+    EXPECT_EQ(rig.analysis().retryPassCount(), 1);
+    EXPECT_FALSE(rig.analysis().retryIsPending());
+    rig.expectHitsAt(rig.expectedOnsets());
+    EXPECT_TRUE(rig.store().trackCoverage.isComplete());
+}
+
+TEST(AraAnalysis, RedetectRunsAFreshPassAndAChangedSourceIsAnalysedAgain)
+{
+    AnalysisRig rig(44100, 4);
+    ASSERT_TRUE(rig.pollUntilPasses(1));
+    ASSERT_TRUE(rig.analysis().redetectDocument());
+    ASSERT_TRUE(rig.pollUntilPasses(2));
+    rig.expectHitsAt(rig.expectedOnsets());
+
+    // The host gives the source other audio: the strokes of a slower part, which replace the old hits.
+    const auto slower = drums::renderTrack(drums::crescendo({.force = 1.0f}, 3, 0.6, 0.7f), 44100);
+    auto audio = monoBuffer(slower.mix);
+    audio.setSize(1, static_cast<int>(rig.drums.mix.size()), true, true);
+    rig.host.replaceAudio(rig.track.source->hostRef, std::move(audio));
+    rig.controller->beginEditing();
+    rig.controller->updateAudioSourceContent(*rig.track.source, 0);
+    rig.controller->endEditing();
+    rig.drums = slower;
+    ASSERT_TRUE(rig.pollUntilPasses(3));
+    rig.expectHitsAt(rig.expectedOnsets());
+}
+
+TEST(AraAnalysis, AnInstanceDestroyedWhileItsJobRunsNeverHearsOfIt)
+{
+    auto rig = std::make_unique<AnalysisRig>(44100, 40);
+    rig->host.readDelayMs = 20;
+    rig->instance.binding->poll();
+    ASSERT_GT(rig->analysis().outstandingJobs(), 0);
+    ASSERT_TRUE(test::pumpUntil([&] { return rig->host.reads.load() > 0; }));
+    rig->instance.processor.reset();
+    rig.reset();
+    test::pumpPending();
+}
+
+} // namespace
+} // namespace bt6::ara

@@ -1,0 +1,336 @@
+#include "ara/render/AraRenderer.h"
+
+#include "ara/instance/InstanceBinding.h"
+#include "core/log/Log.h"
+#include "drums/Sets.h"
+#include "drums/Track.h"
+#include "processor/Brontal6AudioProcessor.h"
+#include "processor/host/LatencyReport.h"
+#include "support/AllocationGuard.h"
+#include "support/MessageLoop.h"
+#include "support/PrivateHome.h"
+#include "support/ara/TestHost.h"
+#include "support/gui/StateBytes.h"
+
+#include <gmock/gmock.h>
+
+#include <thread>
+
+namespace bt6::ara {
+namespace {
+
+constexpr double sessionRate = 44100.0;
+constexpr int blockSize = 512;
+
+class TestPlayHead final : public juce::AudioPlayHead {
+public:
+    juce::Optional<PositionInfo> getPosition() const override { return info; }
+
+    PositionInfo info;
+};
+
+using test::setInputMode;
+
+/// A host that binds per event, with one track of snare strokes recorded at 48 kHz, and the instance that renders
+/// it in a 44.1 kHz session once its analysis is done.
+struct RenderRig {
+    test::TestHost host;
+    std::unique_ptr<AraDocumentController6> controller = std::make_unique<AraDocumentController6>(host);
+    drums::Track drums;
+    test::TestTrack track;
+    BoundInstance instance;
+    TestPlayHead playHead;
+
+    explicit RenderRig(HostProfile profile = {.kind = HostProfile::Kind::Cubase}, int strokes = 12)
+        : drums(drums::renderTrack(drums::crescendo({.force = 1.0f}, strokes, 0.5, 0.7f), 48000))
+    {
+        test::startMessageThread();
+        track = test::addTrack(*controller, host, {.name = "Snare", .sourceId = "src", .sampleRate = 48000},
+                               test::monoBuffer(drums.mix));
+        instance = makeBoundInstance(std::move(profile));
+        const auto state = test::stateOf(
+            {test::laneSetsChunk({{core::Lane::Snare, drums::writeSet(test::scratchPath("snare.qub"))}})});
+        processor().setStateInformation(state.getData(), static_cast<int>(state.getSize()));
+        EXPECT_TRUE(
+            test::pumpUntil([&] { return processor().context().engine.laneInstrument(core::Lane::Snare) != nullptr; }));
+        setInputMode(processor(), 1.0f);
+        auto& renderer = controller->createPlaybackRenderer();
+        controller->beginEditing();
+        renderer.addPlaybackRegion(*track.region);
+        controller->endEditing();
+        instance.binding->bindToDocumentController(*controller, {.playbackRenderer = &renderer});
+        processor().setPlayHead(&playHead);
+        processor().prepareToPlay(sessionRate, blockSize);
+    }
+
+    Brontal6AudioProcessor& processor() { return *instance.processor; }
+    const RenderCounters& counters() { return instance.binding->renderer().counters(); }
+
+    /// Ticks the processor's timer until the track is analysed and the engine plays the analysis.
+    bool analyse()
+    {
+        const bool analysed = test::pumpUntil([&] {
+            processor().timerCallback();
+            return instance.binding->analysis().completedPasses() > 0 &&
+                   instance.binding->analysis().outstandingJobs() == 0;
+        });
+        return analysed && test::pumpUntil([&] {
+                   processor().timerCallback();
+                   const auto* plan = processor().context().engine.playingPlan();
+                   return plan && !plan->lanes[core::Lane::Snare].empty();
+               });
+    }
+
+    /// One block as the host plays it at `position`. Returns the note-on times, in session samples.
+    std::vector<std::int64_t> play(std::int64_t position, int frames = blockSize, bool playing = true)
+    {
+        playHead.info.setIsPlaying(playing);
+        playHead.info.setTimeInSamples(position);
+        juce::AudioBuffer<float> buffer(2, frames);
+        buffer.clear();
+        juce::MidiBuffer midi;
+        midi.ensureSize(4096);
+        {
+            const juce::ScopedLock audio(processor().getCallbackLock());
+            // An offline render may wait, and its engine reads samples as it goes.
+            std::optional<test::AllocationGuard> guard;
+            if (!processor().isNonRealtime())
+                guard.emplace();
+            processor().processBlock(buffer, midi);
+        }
+        std::vector<std::int64_t> notes;
+        for (const auto event : midi)
+            if (event.getMessage().isNoteOn())
+                notes.push_back(position + event.samplePosition);
+        return notes;
+    }
+
+    std::vector<std::int64_t> playThrough(std::int64_t from, std::int64_t to)
+    {
+        std::vector<std::int64_t> notes;
+        for (auto at = from; at < to; at += blockSize)
+            for (const auto note : play(at))
+                notes.push_back(note);
+        return notes;
+    }
+};
+
+TEST(TrackRender, ATrackRenderReportsNoLatencyAndPlaysEveryHitOnItsOnset)
+{
+    RenderRig rig;
+    ASSERT_EQ(rig.instance.binding->renderMode(), RenderMode::TrackRender);
+    ASSERT_TRUE(rig.analyse());
+    EXPECT_EQ(rig.processor().latency().samples(), 0);
+    EXPECT_EQ(rig.processor().getLatencySamples(), 0);
+
+    const auto length = static_cast<std::int64_t>(rig.drums.mix.size() * sessionRate / 48000);
+    const auto notes = rig.playThrough(0, length);
+    const auto onsets = rig.drums.onsets();
+    ASSERT_EQ(notes.size(), onsets.size());
+    for (std::size_t i = 0; i < onsets.size(); ++i)
+        EXPECT_NEAR(notes[i], onsets[i] * sessionRate / 48000, sessionRate * 0.0005) << i;
+    EXPECT_GT(rig.counters().blocksRead.load(), 0u);
+    EXPECT_EQ(rig.counters().jumps.load(), 1u) << "only the start counts as a jump";
+}
+
+TEST(TrackRender, AnOfflineBounceStartedAtOnceWaitsForTheAnalysisAndEqualsTheRealTimeRender)
+{
+    const auto length = [](const RenderRig& rig) {
+        return static_cast<std::int64_t>(rig.drums.mix.size() * sessionRate / 48000);
+    };
+    RenderRig live;
+    ASSERT_TRUE(live.analyse());
+    const auto heard = live.playThrough(0, length(live));
+    ASSERT_EQ(heard.size(), live.drums.onsets().size());
+
+    RenderRig bounce;
+    bounce.processor().setNonRealtime(true);
+    std::vector<std::int64_t> bounced;
+    std::atomic<bool> done{false};
+    std::thread audio([&] {
+        bounced = bounce.playThrough(0, length(bounce));
+        done = true;
+    });
+    EXPECT_TRUE(test::pumpUntil([&] {
+        bounce.processor().timerCallback();
+        return done.load();
+    }));
+    audio.join();
+    EXPECT_EQ(bounced, heard);
+    EXPECT_GE(bounce.counters().analysisWaits.load(), 1u);
+    EXPECT_EQ(bounce.counters().analysisWaitTimeouts.load(), 0u);
+}
+
+TEST(TrackRender, SmallJitterIsIgnoredUntilItRepeatsAndAJumpPrerolls)
+{
+    RenderRig rig;
+    ASSERT_TRUE(rig.analyse());
+    rig.play(0);
+    rig.play(blockSize);
+    ASSERT_EQ(rig.counters().jumps.load(), 1u);
+
+    // Three samples late, once: taken as the expected position.
+    std::int64_t at = 2 * blockSize;
+    rig.play(at + 3);
+    EXPECT_EQ(rig.counters().jumps.load(), 1u);
+    EXPECT_EQ(rig.counters().jitterSnaps.load(), 1u);
+    // The same offset again and again: the sixth block in a row takes the host's timeline as it is.
+    at += blockSize;
+    for (int repeat = 2; repeat <= 6; ++repeat, at += blockSize)
+        rig.play(at + 3);
+    EXPECT_EQ(rig.counters().offsetAccepts.load(), 1u);
+    EXPECT_EQ(rig.counters().jitterSnaps.load(), 5u);
+    rig.play(at + 3);
+    EXPECT_EQ(rig.counters().jumps.load(), 1u) << "the accepted offset now continues";
+
+    // The log has both counts.
+    std::vector<std::string> lines;
+    log::setLineObserver([&](std::string_view line) {
+        if (line.find("D 0x0438 ") != std::string_view::npos)
+            lines.emplace_back(line);
+    });
+    rig.instance.binding->poll();
+    rig.instance.binding->poll();
+    log::setLineObserver({});
+    ASSERT_EQ(lines.size(), 1u) << "at most one a second";
+    EXPECT_THAT(lines.front(), testing::EndsWith(" 5 1 0 0 0 0\n"));
+
+    // A jump of a few seconds resets the engine and pre-rolls before the new position.
+    const auto stamps = rig.counters().prerollStamp.load();
+    rig.play(5 * 44100);
+    EXPECT_EQ(rig.counters().jumps.load(), 2u);
+    EXPECT_EQ(rig.counters().prerollStamp.load(), stamps + 1);
+}
+
+TEST(TrackRender, ThePrerollIsHalfASecondLiveAndThreeOfflineWithinTheDocumentsLimit)
+{
+    struct Case {
+        bool long_;
+        double limitSeconds;
+        std::int64_t latency;
+        std::int64_t samples;
+    };
+    for (const auto& [long_, limit, latency, samples] : std::initializer_list<Case>{
+             {false, 4.0, 0, 22050}, {true, 4.0, 0, 132300}, {true, 2.0, 64, 88200 + 64}, {false, -1.0, 10, 10}}) {
+        EXPECT_EQ(AraRenderer::prerollLength(sessionRate, limit, long_, latency), samples) << long_ << limit;
+    }
+}
+
+TEST(TrackRender, WhileStoppedTheBlockIsSilentAndTheNextPlayingBlockIsAJump)
+{
+    RenderRig rig;
+    ASSERT_TRUE(rig.analyse());
+    rig.play(0, blockSize, false);
+    EXPECT_EQ(rig.counters().idleBlocks.load(), 1u);
+    EXPECT_EQ(rig.counters().blocksRead.load(), 0u);
+    rig.play(44100);
+    EXPECT_EQ(rig.counters().jumps.load(), 1u);
+    // A block longer than prepared is silence, without a read.
+    rig.play(44100 + blockSize, 2 * blockSize);
+    EXPECT_EQ(rig.counters().blocksRead.load(), 1u);
+}
+
+TEST(TrackRender, AnOldReapersInsertOpensItsReadersOnceAndAgainWhenTheSourceChanges)
+{
+    test::TestHost host;
+    AraDocumentController6 controller(host);
+    juce::AudioBuffer<float> audio(1, 44100);
+    audio.clear();
+    const auto track = test::addTrack(controller, host, {.name = "Snare", .sourceId = "src"}, std::move(audio));
+    auto instance =
+        makeBoundInstance({.kind = HostProfile::Kind::Reaper, .getAppVersion = [] { return std::string("6.83"); }});
+    auto& editor = controller.createEditorRenderer();
+    editor.addRegionSequence(*track.sequence);
+    instance.binding->bindToDocumentController(controller, {.editorRenderer = &editor});
+    instance.processor->prepareToPlay(sessionRate, blockSize);
+    instance.binding->poll();
+    ASSERT_EQ(instance.binding->renderMode(), RenderMode::EditorInsert);
+    EXPECT_FALSE(instance.binding->hasZeroLatency());
+    const int opened = controller.sourceReopenCount();
+    instance.binding->poll();
+    EXPECT_EQ(controller.sourceReopenCount(), opened) << "nothing changed";
+
+    controller.beginEditing();
+    controller.updateAudioSourceContent(*track.source, 0);
+    controller.endEditing();
+    instance.binding->poll();
+    EXPECT_EQ(controller.sourceReopenCount(), opened + 1);
+}
+
+TEST(TrackRender, ARegionPlayerPlaysTheRegionsAudioAndPassesTheInputWhileStopped)
+{
+    test::TestHost host;
+    AraDocumentController6 controller(host);
+    const auto drums = drums::renderTrack(drums::crescendo({.force = 1.0f}, 4, 0.5, 0.7f), sessionRate);
+    const auto track =
+        test::addTrack(controller, host, {.name = "Snare", .sourceId = "src"}, test::monoBuffer(drums.mix));
+    auto instance = makeBoundInstance({});
+    auto& renderer = controller.createPlaybackRenderer();
+    controller.beginEditing();
+    renderer.addPlaybackRegion(*track.region);
+    controller.endEditing();
+    instance.binding->bindToDocumentController(controller, {.playbackRenderer = &renderer});
+    TestPlayHead head;
+    instance.processor->setPlayHead(&head);
+    instance.processor->prepareToPlay(sessionRate, blockSize);
+    ASSERT_EQ(instance.binding->renderMode(), RenderMode::RegionPlayback);
+
+    const auto block = [&](std::int64_t position, bool playing) {
+        head.info.setIsPlaying(playing);
+        head.info.setTimeInSamples(position);
+        juce::AudioBuffer<float> buffer(2, blockSize);
+        for (int channel = 0; channel < 2; ++channel)
+            juce::FloatVectorOperations::fill(buffer.getWritePointer(channel), 0.25f, blockSize);
+        juce::MidiBuffer midi;
+        const juce::ScopedLock audio(instance.processor->getCallbackLock());
+        instance.processor->processBlock(buffer, midi);
+        return std::vector<float>(buffer.getReadPointer(0), buffer.getReadPointer(0) + blockSize);
+    };
+    EXPECT_THAT(block(0, false), testing::Each(0.25f));
+    const std::int64_t onset = drums.onsets().front();
+    std::vector<float> played;
+    // The readers fill in the background; the first blocks may come before them.
+    ASSERT_TRUE(test::pumpUntil([&] {
+        played = block(onset, true);
+        return std::ranges::any_of(played, [](float value) { return value != 0.0f; });
+    }));
+    for (int i = 0; i < blockSize; ++i)
+        ASSERT_NEAR(played[static_cast<std::size_t>(i)], drums.mix[static_cast<std::size_t>(onset + i)], 1e-6f) << i;
+}
+
+TEST(TrackRender, AnObserverPassesAudioThroughAndCountsLoopWraps)
+{
+    RenderRig rig;
+    auto observer = makeBoundInstance({.kind = HostProfile::Kind::Cubase});
+    auto& editor = rig.controller->createEditorRenderer();
+    editor.addRegionSequence(*rig.track.sequence);
+    observer.binding->bindToDocumentController(*rig.controller, {.editorRenderer = &editor});
+    ASSERT_EQ(observer.binding->renderMode(), RenderMode::Observer);
+    observer.binding->aaxLoopChanged(true, 1000, 5000);
+    TestPlayHead head;
+    observer.processor->setPlayHead(&head);
+    observer.processor->prepareToPlay(sessionRate, blockSize);
+
+    const auto block = [&](std::int64_t position, bool playing) {
+        head.info.setIsPlaying(playing);
+        head.info.setTimeInSamples(position);
+        juce::AudioBuffer<float> buffer(2, blockSize);
+        for (int channel = 0; channel < 2; ++channel)
+            juce::FloatVectorOperations::fill(buffer.getWritePointer(channel), 0.25f, blockSize);
+        juce::MidiBuffer midi;
+        const juce::ScopedLock audio(observer.processor->getCallbackLock());
+        observer.processor->processBlock(buffer, midi);
+        return buffer.getSample(0, 7);
+    };
+    EXPECT_EQ(block(4000, true), 0.25f);
+    block(4512, true);
+    block(1000, true); // back into the loop
+    EXPECT_EQ(rig.controller->transport().loopWraps.load(), 1u);
+    EXPECT_EQ(rig.controller->transport().loopStart.load(), 1000);
+    EXPECT_EQ(observer.binding->aaxLoopChanged(false, 1000, 5000), -1);
+    block(1512, false);
+    EXPECT_EQ(rig.controller->transport().loopWraps.load(), 0u);
+}
+
+} // namespace
+} // namespace bt6::ara
