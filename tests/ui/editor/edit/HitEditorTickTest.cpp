@@ -49,9 +49,15 @@ public:
     bool isBound() const noexcept override { return true; }
     bool hasZeroLatency() const noexcept override { return false; }
     void prepare(double, int) override {}
+    bool prepareLightly(double, int) override { return false; }
+    std::optional<PutOffPrepare> editorWillOpen() override { return std::nullopt; }
     void release() override {}
-    bool renderBlock(juce::AudioBuffer<float>&, juce::MidiBuffer&) noexcept override { return false; }
+    bool renderBlock(juce::AudioBuffer<float>&, juce::MidiBuffer&, engine::TransportSnapshot&) noexcept override
+    {
+        return false;
+    }
     void poll() override {}
+    bool redetectTrack() override { return false; }
     void mapWasRestored() override {}
     midi::HostTimeMap::Ptr timeMap(double) override { return nullptr; }
     void unbind() override {}
