@@ -34,7 +34,7 @@ struct AraPassReason {
 /// must be analysed again, plans the track lane by lane, runs one reader job per planned stretch on the instance's
 /// job runner and takes each result into the track map as it arrives.
 ///
-/// Message thread, unless a member says otherwise.
+/// Message thread. A member that names another thread says so.
 class AraAnalysis {
 public:
     static constexpr int settleTicks = 30;

@@ -68,8 +68,8 @@ struct RenderCounters {
 /// position resets the engine and renders the stretch before it, with nobody listening, so that the first block after
 /// it sounds as if playback had always been there.
 ///
-/// Audio thread, inside the host's callback lock, unless a member says otherwise. It takes no lock of its own and
-/// never allocates.
+/// Audio thread. It runs inside the host's callback lock, takes no lock of its own and never allocates; a member that
+/// names another thread says so.
 class AraRenderer {
 public:
     /// The playback renderer and the document may be absent.
