@@ -13,6 +13,9 @@ State lives in the folder given with --state:
   objects/          what the object store holds, by object path
   faults.json       read before every request: what to get wrong (see Faults)
   <origin>.log      one JSON line per request: method, path with query, headers, body digest and length
+
+Faults, each {"times": n} or {} for always: "stall" {"seconds"}, "status_<origin>" {"status", "body", "location"},
+"drop_<origin>" (the connection closes with no answer, as when the service is gone).
 """
 
 import argparse
@@ -231,6 +234,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
         return self._put_object(urllib.parse.urlsplit(self.path), body)
 
     def _common_faults(self):
+        if self.state.take("drop_" + self.origin):
+            # As a service that is gone: the connection closes with no answer at all.
+            self.close_connection = True
+            self.connection.shutdown(socket.SHUT_RDWR)
+            return True
         fault = self.state.take("status_" + self.origin)
         if fault:
             status = int(fault.get("status", 500))
