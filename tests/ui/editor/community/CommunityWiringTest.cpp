@@ -1,5 +1,6 @@
 #include "ui/editor/community/CommunityWiring.h"
 #include "sources/preview/PreviewPlayer.h"
+#include "library/folders/LibraryFolders.h"
 #include "store/community/CommunityCopy.h"
 #include "store/host/StoreHost.h"
 #include "ui/community/LibraryCommunity.h"
@@ -128,6 +129,24 @@ TEST_F(CommunityWiringTest, AGetLandsInTheLedgerAndItsFileLoadsIntoALane)
     keepScoutOff(core::Lane::Kick);
     hooks.loadIntoLane(core::Lane::Kick, path);
     EXPECT_TRUE(comesToPlay(path, core::Lane::Kick));
+    wiring.editorClosing();
+}
+
+TEST_F(CommunityWiringTest, ShareAQubOpensTheChooserInUserQubsEvenForANewUser)
+{
+    ASSERT_TRUE(store.storeAccount()
+                    .signIn(store.transport(), LoopbackService::email, LoopbackService::password, nullptr)
+                    .ok());
+    shell.viewState.setCommunityTermsAgreed(1);
+    ui::editor::CommunityWiring wiring(editor.context(), editor.libraryServices(), store);
+    const auto userQubs = lib::userQubsFolder();
+    ASSERT_TRUE(!userQubs.exists() || userQubs.deleteRecursively());
+    wiring.libraryCommunity()->communityPane().hooks().shareQub();
+    pumpPending();
+    ASSERT_TRUE(choosers.request.has_value());
+    EXPECT_EQ(choosers.request->start, userQubs);
+    EXPECT_TRUE(userQubs.isDirectory()) << "a chooser given a missing folder opens in its parent";
+    choosers.answer({});
     wiring.editorClosing();
 }
 
