@@ -263,7 +263,7 @@ void DownloadCoordinator::runOne(const std::string& key)
 }
 
 StoreStatus DownloadCoordinator::stageFile(const std::string& key, StoreBackend& active, const ManifestFile& file,
-    const std::string& stagingPath)
+    const std::string& stagingPath, DownloadProgress pack)
 {
     const std::string expected = lowered(file.sha256);
     const auto staged = fileio::statPath(stagingPath);
@@ -281,11 +281,11 @@ StoreStatus DownloadCoordinator::stageFile(const std::string& key, StoreBackend&
         e.retryInMs = 0;
         e.state = DownloadEntry::State::Downloading;
         e.statusText = "Downloading";
-        e.progress = {resume, file.bytes};
+        e.progress = {pack.bytesDone + resume, pack.bytesTotal};
     });
     const auto progress = [&](const DownloadProgress& p) {
         std::lock_guard guard(lock);
-        entries[key].progress = p;
+        entries[key].progress = {pack.bytesDone + std::min(p.bytesDone, file.bytes), pack.bytesTotal};
     };
     auto status = active.downloadFile(key, file, stagingPath, resume, progress, &cancelRunning);
     if (!status.ok())
@@ -314,6 +314,9 @@ StoreStatus DownloadCoordinator::fetchAndInstall(const std::string& key, StoreBa
         return StoreStatus::make(Code::Malformed, "the manifest lists no files");
     fileio::makeDirectory(folders.stagingFolder);
     std::vector<std::string> staged;
+    DownloadProgress pack;
+    for (const auto& file : manifest.files)
+        pack.bytesTotal += file.bytes;
     for (std::size_t i = 0; i < manifest.files.size(); ++i) {
         const auto& file = manifest.files[i];
         if (file.name.empty() || file.name.find_first_of("/\\") != std::string::npos || file.name == "."
@@ -322,9 +325,10 @@ StoreStatus DownloadCoordinator::fetchAndInstall(const std::string& key, StoreBa
         staged.push_back(folders.stagingFolder + "/" + stagingName(key, i, manifest.files.size()));
         if (fileio::isLink(staged.back()) && fileio::statPath(staged.back()).exists)
             return StoreStatus::make(Code::Refused, "download staging path is a link");
-        status = stageFile(key, active, file, staged.back());
+        status = stageFile(key, active, file, staged.back(), pack);
         if (!status.ok())
             return status;
+        pack.bytesDone += file.bytes;
     }
 
     update(key, [](DownloadEntry& e) {

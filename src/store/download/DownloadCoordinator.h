@@ -92,8 +92,10 @@ private:
     void runOne(const std::string& key);
     StoreStatus fetchAndInstall(const std::string& key, StoreBackend& backend, const DownloadDirs& dirs,
         std::vector<std::string>& installed);
+    /// `pack`: the bytes of the pack's earlier files and of the whole pack, so that the entry's progress is the
+    /// pack's rather than the one file's.
     StoreStatus stageFile(const std::string& key, StoreBackend& backend, const ManifestFile& file,
-        const std::string& stagingPath);
+        const std::string& stagingPath, DownloadProgress pack);
     void update(const std::string& key, const std::function<void(DownloadEntry&)>& change);
     bool waitBackoff(std::int64_t milliseconds);
 

@@ -13,6 +13,10 @@ State lives in the folder given with --state:
   objects/          what the object store holds, by object path
   faults.json       read before every request: what to get wrong (see Faults)
   <origin>.log      one JSON line per request: method, path with query, headers, body digest and length
+
+Faults, each {"times": n} or {} for always: "stall" {"seconds"}, "status_<origin>" {"status", "body", "location"},
+"drop_<origin>" (the connection closes with no answer, as when the service is gone), "drop_after" {"bytes"},
+"ignore_range", "pace" {"bytes_per_second"} (object downloads go no faster), "expire_links", "verdict_<word>".
 """
 
 import argparse
@@ -231,6 +235,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
         return self._put_object(urllib.parse.urlsplit(self.path), body)
 
     def _common_faults(self):
+        if self.state.take("drop_" + self.origin):
+            # As a service that is gone: the connection closes with no answer at all.
+            self.close_connection = True
+            self.connection.shutdown(socket.SHUT_RDWR)
+            return True
         fault = self.state.take("status_" + self.origin)
         if fault:
             status = int(fault.get("status", 500))
@@ -271,14 +280,18 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.end_headers()
         drop = self.state.take("drop_after")
         left = int(drop["bytes"]) if drop else size - start
+        pace = self.state.take("pace")
+        rate = float(pace.get("bytes_per_second", 0)) if pace else 0
         with open(full, "rb") as f:
             f.seek(start)
             while left > 0:
-                block = f.read(min(left, 1 << 20))
+                block = f.read(min(left, 1 << 16 if rate > 0 else 1 << 20))
                 if not block:
                     break
                 self.wfile.write(block)
                 left -= len(block)
+                if rate > 0:
+                    time.sleep(len(block) / rate)
         if drop:
             self.wfile.flush()
             self.close_connection = True

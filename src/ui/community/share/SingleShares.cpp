@@ -48,7 +48,9 @@ void ShareService::withSharedFile(const std::string& id, const std::string& name
     request.kind = widgets::FileRequest::Kind::OpenFile;
     request.title =
         juce::String::fromUTF8(("Choose the QUB you shared as \xE2\x80\x9C" + name + "\xE2\x80\x9D").c_str());
-    request.start = lib::libraryRootFolder().getChildFile("User Qubs");
+    // A new user has no "User Qubs" yet: made here, the chooser opens in it rather than beside it.
+    request.start = lib::userQubsFolder();
+    request.start.createDirectory();
     request.patterns = "*.qub";
     Weak token = alive;
     env.choosers->choose(request,

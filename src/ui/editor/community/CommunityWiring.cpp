@@ -151,11 +151,14 @@ std::optional<std::uint64_t> CommunityWiring::installedVersion(const std::string
     const auto path = installedPath(id);
     if (path.empty())
         return std::nullopt;
-    const auto written = juce::File(path).getLastModificationTime().toMilliseconds();
-    auto& cached = versionCache[path];
-    if (cached.first != written || cached.second == 0)
-        cached = {written, recordedCommunityVersion(path, id)};
-    return cached.second;
+    // To the millisecond: an update that replaces the file within the same second must still be read again.
+    const auto written = lastWriteMs(path);
+    const auto cached = versionCache.find(path);
+    if (cached != versionCache.end() && cached->second.first == written)
+        return cached->second.second;
+    const auto version = recordedCommunityVersion(path, id);
+    versionCache[path] = {written, version};
+    return version;
 }
 
 CommunityUpkeep::Env CommunityWiring::upkeepEnv()

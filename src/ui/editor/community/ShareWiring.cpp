@@ -153,7 +153,9 @@ void ShareWiring::chooseAgreedQub()
     widgets::FileRequest request;
     request.kind = widgets::FileRequest::Kind::OpenFile;
     request.title = "Share a QUB to the Community";
-    request.start = lib::libraryRootFolder().getChildFile("User Qubs");
+    // A new user has no "User Qubs" yet: made here, the chooser opens in it rather than beside it.
+    request.start = lib::userQubsFolder();
+    request.start.createDirectory();
     request.patterns = "*.qub";
     editor.choosers.choose(request,
                            [this, alive = editor.lifetime.token()](const widgets::FileChoosers::Chosen& chosen) {

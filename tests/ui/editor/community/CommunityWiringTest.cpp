@@ -1,5 +1,7 @@
 #include "ui/editor/community/CommunityWiring.h"
 #include "sources/preview/PreviewPlayer.h"
+#include "library/folders/LibraryFolders.h"
+#include "store/community/CommunityCopy.h"
 #include "store/host/StoreHost.h"
 #include "ui/community/LibraryCommunity.h"
 #include "ui/community/share/ShareSheet.h"
@@ -92,7 +94,14 @@ TEST_F(CommunityWiringTest, OneProbePerAppearanceMakesTheCommunityAvailable)
 
 TEST_F(CommunityWiringTest, AGetLandsInTheLedgerAndItsFileLoadsIntoALane)
 {
-    service.publish("snare7", 1, "Shared Snare.qub", starterSnare(), R"("name":"Shared Snare","drum":"snare")");
+    const auto recorded = scratchPath("recorded.qub");
+    files::copy_file(buildPath("Brontal 6.vst3/Contents/Resources/Qub Files/Snare Drums/Starter Snare.qub"),
+        scratchPath("plain.qub"));
+    ASSERT_TRUE(fmt::community::writeCommunityCopy(scratchPath("plain.qub"), recorded, {"snare7", "Drummer", 1, 0, {}},
+        {}, {}));
+    std::ifstream recordedIn(recorded, std::ios::binary);
+    service.publish("snare7", 1, "Shared Snare.qub", {std::istreambuf_iterator<char>(recordedIn), {}},
+        R"("name":"Shared Snare","drum":"snare")");
     ASSERT_TRUE(store.storeAccount()
                     .signIn(store.transport(), LoopbackService::email, LoopbackService::password, nullptr)
                     .ok());
@@ -108,11 +117,36 @@ TEST_F(CommunityWiringTest, AGetLandsInTheLedgerAndItsFileLoadsIntoALane)
     }));
     const auto path = hooks.localPathOf("snare7");
     EXPECT_TRUE(juce::File(path).existsAsFile());
-    EXPECT_TRUE(hooks.localVersion("snare7").has_value());
+    // A copy replaced within the same second (an update) is read again: its version follows the new file.
+    const auto second = std::chrono::floor<std::chrono::seconds>(files::last_write_time(path));
+    files::last_write_time(path, second + std::chrono::milliseconds(100));
+    EXPECT_EQ(hooks.localVersion("snare7"), std::optional<std::uint64_t>(1));
+    std::ofstream(path, std::ios::binary | std::ios::trunc).write(
+        reinterpret_cast<const char*>(starterSnare().data()), static_cast<std::streamsize>(starterSnare().size()));
+    files::last_write_time(path, second + std::chrono::milliseconds(600));
+    EXPECT_EQ(hooks.localVersion("snare7"), std::optional<std::uint64_t>(0)) << "the new file records no version";
 
     keepScoutOff(core::Lane::Kick);
     hooks.loadIntoLane(core::Lane::Kick, path);
     EXPECT_TRUE(comesToPlay(path, core::Lane::Kick));
+    wiring.editorClosing();
+}
+
+TEST_F(CommunityWiringTest, ShareAQubOpensTheChooserInUserQubsEvenForANewUser)
+{
+    ASSERT_TRUE(store.storeAccount()
+                    .signIn(store.transport(), LoopbackService::email, LoopbackService::password, nullptr)
+                    .ok());
+    shell.viewState.setCommunityTermsAgreed(1);
+    ui::editor::CommunityWiring wiring(editor.context(), editor.libraryServices(), store);
+    const auto userQubs = lib::userQubsFolder();
+    ASSERT_TRUE(!userQubs.exists() || userQubs.deleteRecursively());
+    wiring.libraryCommunity()->communityPane().hooks().shareQub();
+    pumpPending();
+    ASSERT_TRUE(choosers.request.has_value());
+    EXPECT_EQ(choosers.request->start, userQubs);
+    EXPECT_TRUE(userQubs.isDirectory()) << "a chooser given a missing folder opens in its parent";
+    choosers.answer({});
     wiring.editorClosing();
 }
 
