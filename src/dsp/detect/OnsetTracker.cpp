@@ -191,6 +191,9 @@ bool OnsetTracker::offerCandidate(const SlidingMedian::Result& pick) noexcept
                                    .second = config.keepStrength ? strength : CandidateGate::notKept,
                                    .recent = levelTests().overRecent ? std::ranges::max(progress.strengths)
                                                                      : CandidateGate::notKept,
+                                   // The picker finds a peak two hops late.
+                                   .peakStrength = config.dualCandidates ? progress.strengths.front()
+                                                                         : CandidateGate::notKept,
                                    .normal = qualifies(pick) && !inDeadTime,
                                    .strict = hasStrictPath() && now() >= progress.strict.nextAllowed};
 
