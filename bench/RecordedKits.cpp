@@ -76,8 +76,9 @@ std::vector<RecordedKit> loadKits()
     for (const KitFiles& files : kitFiles) {
         const auto folder = juce::File("/usr/share/hydrogen/data/drumkits").getChildFile(files.folder.data());
         if (!folder.isDirectory()) {
-            std::fprintf(stderr, "Skipping the kit %s: its folder %s is missing (install hydrogen-drumkits and "
-                                 "hydrogen-data).\n",
+            std::fprintf(stderr,
+                         "Skipping the kit %s: its folder %s is missing (install hydrogen-drumkits and "
+                         "hydrogen-data).\n",
                          files.folder.data(), folder.getFullPathName().toRawUTF8());
             continue;
         }

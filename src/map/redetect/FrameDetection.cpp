@@ -137,8 +137,8 @@ private:
         return {.due = now() + columnsToDecision * dsp::hopLength,
                 .strength = novelty,
                 .second = novelty,
-                .recent = keepsRecent ? run.largest(&FeatureColumn::novelty, column, recentColumns)
-                                      : CandidateGate::notKept,
+                .recent =
+                    keepsRecent ? run.largest(&FeatureColumn::novelty, column, recentColumns) : CandidateGate::notKept,
                 .peakStrength = run.at(std::max<std::int64_t>(column - columnsToDecision, 0)).novelty};
     }
 

@@ -146,7 +146,7 @@ CandidateClass CandidateGate::ratioTest(const Evidence& candidate, bool weaker, 
 
     if ((loud ? candidate.second : candidate.strength) >= minStrength)
         return weaker && memory.ofStrength.isFarAbove(sharpnessStrength(candidate), candidate.peak) ? Retrigger
-                                                                                                     : Accepted;
+                                                                                                    : Accepted;
 
     // The strength is read after its peak and may have fallen already; the hops around it can vouch for the hit.
     const bool vouchedFor = !loud && candidate.risesOverRecent && candidate.recent >= minStrength &&
