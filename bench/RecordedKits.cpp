@@ -7,6 +7,8 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <cstdio>
+
 namespace bt6::bench {
 
 namespace {
@@ -73,8 +75,13 @@ std::vector<RecordedKit> loadKits()
     std::vector<RecordedKit> kits;
     for (const KitFiles& files : kitFiles) {
         const auto folder = juce::File("/usr/share/hydrogen/data/drumkits").getChildFile(files.folder.data());
-        if (!folder.isDirectory())
+        if (!folder.isDirectory()) {
+            std::fprintf(stderr,
+                         "Skipping the kit %s: its folder %s is missing (install hydrogen-drumkits and "
+                         "hydrogen-data).\n",
+                         files.folder.data(), folder.getFullPathName().toRawUTF8());
             continue;
+        }
         kits.push_back({files.folder, {}, files.heldOut});
         for (int lane = 0; lane < core::laneCount; ++lane)
             for (const char* pattern : files.patterns[lane])

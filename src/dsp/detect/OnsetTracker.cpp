@@ -186,13 +186,15 @@ bool OnsetTracker::offerCandidate(const SlidingMedian::Result& pick) noexcept
 
     const float strength = progress.strengths.back();
     const bool inDeadTime = now() < progress.normal.nextAllowed;
-    const OnsetCandidate candidate{.due = now() + candidateWait,
-                                   .strength = strength,
-                                   .second = config.keepStrength ? strength : CandidateGate::notKept,
-                                   .recent = levelTests().overRecent ? std::ranges::max(progress.strengths)
-                                                                     : CandidateGate::notKept,
-                                   .normal = qualifies(pick) && !inDeadTime,
-                                   .strict = hasStrictPath() && now() >= progress.strict.nextAllowed};
+    const OnsetCandidate candidate{
+        .due = now() + candidateWait,
+        .strength = strength,
+        .second = config.keepStrength ? strength : CandidateGate::notKept,
+        .recent = levelTests().overRecent ? std::ranges::max(progress.strengths) : CandidateGate::notKept,
+        // The picker finds a peak two hops late.
+        .peakStrength = config.dualCandidates ? progress.strengths.front() : CandidateGate::notKept,
+        .normal = qualifies(pick) && !inDeadTime,
+        .strict = hasStrictPath() && now() >= progress.strict.nextAllowed};
 
     if (hasQueue() && qualifies(pick) && inDeadTime && now() >= progress.queued.nextAllowed)
         addTo(progress.queue, candidate);

@@ -137,8 +137,9 @@ private:
         return {.due = now() + columnsToDecision * dsp::hopLength,
                 .strength = novelty,
                 .second = novelty,
-                .recent = keepsRecent ? run.largest(&FeatureColumn::novelty, column, recentColumns)
-                                      : CandidateGate::notKept};
+                .recent =
+                    keepsRecent ? run.largest(&FeatureColumn::novelty, column, recentColumns) : CandidateGate::notKept,
+                .peakStrength = run.at(std::max<std::int64_t>(column - columnsToDecision, 0)).novelty};
     }
 
     CandidateGate::Verdict judge(const OnsetCandidate& candidate) const noexcept
@@ -149,7 +150,8 @@ private:
                            .second = candidate.second,
                            .recent = candidate.recent,
                            .risesOverRecent = options.prePeak && run.isMarked(column, FeatureColumn::StrongNeighbour),
-                           .risesOverHistory = options.quietRescue && run.isMarked(column, FeatureColumn::Quiet)});
+                           .risesOverHistory = options.quietRescue && run.isMarked(column, FeatureColumn::Quiet),
+                           .peakStrength = candidate.peakStrength});
     }
 
     bool isForced(const CandidateGate::Verdict& verdict) const noexcept
@@ -167,7 +169,7 @@ private:
 
         if (candidate.strict) {
             nextStrict = now() + retrigger;
-            gate.learn(now(), verdict.level, forced ? 0.0f : candidate.strength,
+            gate.learn(now(), verdict.level, forced ? 0.0f : candidate.peakStrength,
                        forced ? CandidateGate::notKept : candidate.recent);
         }
         if (candidate.normal) {

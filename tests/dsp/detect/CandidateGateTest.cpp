@@ -60,5 +60,24 @@ TEST(CandidateGate, WithLearningComparesSofterCandidatesWithEarlierHits)
     EXPECT_TRUE(quietAndRising.accepted() && quietAndRising.retested);
 }
 
+TEST(CandidateGate, WithLearningHearsWhatRisesOverTheRingBeforeIt)
+{
+    // Positional: peak, strength, position, second, recent, the two level tests, ring before, strength at the peak.
+    const Case cases[]{
+        {"bleed on the tail, as sharp as it may be", {0.2f, 1e6f, 100, 1e6f, -1, false, false, 0.25f}, Retrigger},
+        {"the same once the hit is forgotten", {0.2f, 1e6f, 900, 1e6f, -1, false, false, 0.25f}, Accepted},
+        {"a ripple 6 dB over the ring", {0.2f, 5900, 100, 5900, -1, false, false, 0.1f}, Accepted},
+        {"a ripple less than 6 dB over it", {0.2f, 5900, 100, 5900, -1, false, false, 0.11f}, Retrigger},
+        {"as sharp as the drum, over the ring", {0.2f, 6100, 100, 6100, -1, false, false, 0.11f}, Accepted},
+        {"as sharp as the drum at its peak", {0.2f, 5900, 100, 5900, -1, false, false, -1, 6100}, Accepted},
+        {"a ripple at its peak", {0.2f, 6100, 100, 6100, -1, false, false, -1, 5900}, Retrigger},
+    };
+    for (const auto& [what, evidence, expected] : cases)
+        EXPECT_EQ(gateAfterOneHit(true).judge(evidence).reason, expected) << what;
+
+    // Without learning only the fixed limits count.
+    EXPECT_EQ(gateAfterOneHit(false).judge({0.2f, 1e6f, 100, 1e6f, -1, false, false, 0.25f}).reason, Accepted);
+}
+
 } // namespace
 } // namespace bt6::dsp

@@ -117,6 +117,46 @@ TEST(OnsetTracker, RaisingThePeakRatioDropsTheHitThatStandsOutLeast)
     EXPECT_NEAR(sifted.front().onset, 6000, 3);
 }
 
+/// A low drum without a click, which rings for a while and ripples as it starts to.
+void addRingingHit(test::Signal& track, int start, float level)
+{
+    for (int i = 0; start + i < std::ssize(track); ++i) {
+        const double t = i / 44100.0;
+        track[start + i] += level * static_cast<float>(std::sin(2.0 * M_PI * 70.0 * t) * std::exp(-t / 0.25));
+    }
+}
+
+TEST(OnsetTracker, HearsWhatRisesOverARingAndNotWhatLandsOnIt)
+{
+    struct Case {
+        const char* what;
+        bool softHit; ///< else a bright burst 110 ms after the first hit, where the drum rings at about 0.55
+        float level;
+    };
+    const Case cases[]{
+        {"a bright sound 26 dB under the drum, on its ring", false, 0.04f},
+        {"a soft hit 400 ms later, 6 dB over the ring", true, 0.3f},
+        {"a louder soft hit", true, 0.4f},
+    };
+    for (const auto& [what, softHit, level] : cases) {
+        auto track = test::noise(40000, 1, 1e-4f);
+        addRingingHit(track, 5000, 0.8f);
+        if (softHit) {
+            addRingingHit(track, 22640, level);
+        } else {
+            const auto burst = test::noise(2000, 3, level);
+            for (int i = 0; i < 2000; ++i)
+                track[9850 + i] += burst[i] * std::exp(static_cast<float>(-i) / 300.0f);
+        }
+        const auto onsets = onsetsOf(runTracker(fullTracker(44100.0, 0.05f), track).accepted);
+        ASSERT_EQ(onsets.size(), softHit ? 2u : 1u) << what;
+        EXPECT_NEAR(onsets.front(), 5000, 20) << what;
+        if (softHit) {
+            EXPECT_NEAR(onsets.back(), 22640, 0.01 * 44100) << what;
+        }
+    }
+}
+
 TEST(OnsetTracker, FaintAttackCountsOnlyAfterDigitalSilence)
 {
     auto settings = fullTracker(44100.0, 0.0005f);

@@ -90,7 +90,7 @@ TEST(RenderFingerprint, TheEndToEndTracksRenderAsTheyAlwaysHave)
         {"even pulse", drums::pulse({.seed = 7}, 5, 0.5), 3.0, true, {}, 3583437237u},
         {"five strokes", drums::pulse({}, 5, 0.4), 3.0, true, {}, 1916050000u},
         {"snare part", drums::snarePart(1, 120.0), 0.0, true, {}, 2537304314u},
-        {"rock beat", drums::rockBeat(8, 108.0), 7.2, true, {}, 3517394687u},
+        {"rock beat", drums::rockBeat(8, 108.0), 7.2, true, {}, 3340370217u},
         {"live snare part", drums::snarePart(2, 120.0), 0.0, false, {}, 1207648632u},
         {"strip moves",
          drums::snarePart(2, 120.0),

@@ -14,6 +14,13 @@ using enum CandidateClass;
 constexpr float floorMargin = 1e-10f;
 constexpr float leastStrength = 1000.0f;
 constexpr double memorySeconds = 0.8;
+constexpr float standsOutOfRing = 2.0f;
+
+/// The hit's sharpness is judged at its peak, where a hit and a ripple of a tail differ most.
+float sharpnessStrength(const CandidateGate::Evidence& candidate) noexcept
+{
+    return candidate.peakStrength >= 0.0f ? candidate.peakStrength : candidate.strength;
+}
 
 float logRatio(float strength, float level) noexcept
 {
@@ -59,7 +66,12 @@ CandidateGate::Verdict CandidateGate::judge(const Evidence& candidate) const noe
     const float referenceLevel = levelInMemory(memory.reference, candidate.position);
     const float recentLevel = std::max(referenceLevel, levelInMemory(memory.last, candidate.position));
     const bool loud = candidate.second >= 0.0f && peak >= asLoudShare * recentLevel;
-    const bool weaker = !loud && peak < referenceLevel;
+    const bool knowsRing = candidate.ringBefore >= 0.0f;
+    const bool standsOut = knowsRing && peak >= standsOutOfRing * candidate.ringBefore;
+    const bool weaker = !loud && !standsOut && peak < referenceLevel;
+    if (knowsRing && weaker && peak <= candidate.ringBefore)
+        return {peak, Retrigger};
+
     const CandidateClass reason = ratioTest(candidate, weaker, loud, leastStrength);
 
     // Strength grows with the square of the level, so a clean hit below the default threshold needs less of it.
@@ -133,7 +145,8 @@ CandidateClass CandidateGate::ratioTest(const Evidence& candidate, bool weaker, 
     constexpr float leastSecondShare = 0.01f;
 
     if ((loud ? candidate.second : candidate.strength) >= minStrength)
-        return weaker && memory.ofStrength.isFarAbove(candidate.strength, candidate.peak) ? Retrigger : Accepted;
+        return weaker && memory.ofStrength.isFarAbove(sharpnessStrength(candidate), candidate.peak) ? Retrigger
+                                                                                                    : Accepted;
 
     // The strength is read after its peak and may have fallen already; the hops around it can vouch for the hit.
     const bool vouchedFor = !loud && candidate.risesOverRecent && candidate.recent >= minStrength &&

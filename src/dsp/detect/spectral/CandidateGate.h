@@ -8,6 +8,10 @@ namespace bt6::dsp {
 ///
 /// A true hit has about the same onset strength for its squared level as the drum's earlier hits, whereas a ripple on
 /// a tail has much less. With `learning` the gate keeps that ratio; without, it goes by fixed limits.
+///
+/// With `learning` and the level of the ring before a candidate, a candidate that rises 6 dB over that ring is judged
+/// as a hit of its own, and one that soon follows a louder hit and does not rise above the ring at all is taken for
+/// that hit's tail, or for another drum's bleed on it.
 class CandidateGate {
 public:
     /// Stands for a strength that the tracker did not keep.
@@ -21,6 +25,8 @@ public:
         float recent = notKept; ///< the largest of the three strengths up to the candidate
         bool risesOverRecent = false;
         bool risesOverHistory = false;
+        float ringBefore = notKept;   ///< the loudest the lane rang in the 40 ms before the onset, when known
+        float peakStrength = notKept; ///< the strength of the peak itself, when known; else `strength` stands for it
     };
 
     struct Verdict {
@@ -35,7 +41,7 @@ public:
     Verdict judgeBlock(std::span<const float> window, float strength, std::int64_t position) const noexcept;
     Verdict judge(const Evidence& candidate) const noexcept;
 
-    /// To be called for every hit that the tracker accepts.
+    /// To be called for every hit that the tracker accepts, with the strength of its peak where known.
     void learn(std::int64_t position, float level, float strength, float recent) noexcept;
     void forget() noexcept { memory = {}; }
 

@@ -62,7 +62,7 @@ CandidateJudge::Ruling CandidateJudge::judge(const OnsetCandidate& candidate, st
     ruling.risesOverHistory = tests.overHistory && rises && lookbackIsInStream && before > 0.0f;
 
     ruling.verdict = gate.judge({peak, candidate.strength, candidate.due, candidate.second, candidate.recent,
-                                 ruling.risesOverRecent, ruling.risesOverHistory});
+                                 ruling.risesOverRecent, ruling.risesOverHistory, before, candidate.peakStrength});
     if (checksSilence)
         ruling.start = silence.startOf(window, ruling.onset, peak);
 
@@ -80,7 +80,8 @@ void CandidateJudge::learn(const OnsetCandidate& candidate, const Ruling& ruling
     if (ruling.forced)
         gate.learn(candidate.due, ruling.verdict.level, 0.0f, CandidateGate::notKept);
     else
-        gate.learn(candidate.due, ruling.verdict.level, candidate.strength, candidate.recent);
+        gate.learn(candidate.due, ruling.verdict.level,
+                   candidate.peakStrength >= 0.0f ? candidate.peakStrength : candidate.strength, candidate.recent);
 }
 
 float CandidateJudge::levelBefore(std::span<const float> window, int onset) const noexcept

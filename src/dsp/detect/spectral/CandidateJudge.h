@@ -12,6 +12,7 @@ struct OnsetCandidate {
     float strength = 0.0f;
     float second = CandidateGate::notKept;
     float recent = CandidateGate::notKept;
+    float peakStrength = CandidateGate::notKept; ///< the strength of the hop that peaked, two hops before `strength`
     bool normal = true; ///< it passed the lane's own ratio and dead time
     bool strict = true; ///< it passed the default ratio and the strict dead time
 };
