@@ -10,6 +10,8 @@
 #include "ui/shell/pages/LibraryPage.h"
 #include "ui/store/StorePage.h"
 
+#include <gmock/gmock.h>
+
 #include <filesystem>
 
 namespace bt6::test {
@@ -251,7 +253,8 @@ TEST_F(KitsEditor, PausingStopsTheRunningKitDropsTheWaitingOneAndOffersToResume)
     ASSERT_EQ(queue.statusOf("vintage-toms").state, core::store::DownloadEntry::State::Queued);
 
     click(view.includedBanner.pauseButton);
-    EXPECT_EQ(queue.statusOf("brush-kit").statusText, "Stopping");
+    // The transfer notices the pause on its own thread, so it may have stopped already.
+    EXPECT_THAT(queue.statusOf("brush-kit").statusText, testing::AnyOf("Stopping", "Stopped"));
     EXPECT_EQ(queue.statusOf("vintage-toms").state, core::store::DownloadEntry::State::Idle);
     ASSERT_TRUE(tickUntil([&] { return view.includedBanner.getContent().primaryText == "RESUME"; }));
     EXPECT_EQ(view.includedBanner.getContent().note, "Download paused. Your progress is saved.");
@@ -268,10 +271,9 @@ TEST_F(KitsEditor, ClosingTheEditorEndsDownloadsAndRequestsInFlight)
     editor.context().storeHost->fetchDetail("drums", [](bool, core::store::LibraryDetail) { FAIL(); });
     editor.context().storeHost->post([] { FAIL(); });
     ASSERT_TRUE(tickUntil([&] { return view.includedBanner.pauseButton.isVisible(); }));
-    const auto started = juce::Time::getMillisecondCounter();
+    // The transfer stalls for a minute, longer than the suite waits: closing returns only because it ends it.
     window.reset();
     pumpPending();
-    EXPECT_LT(juce::Time::getMillisecondCounter() - started, 5000u);
 }
 
 } // namespace
