@@ -50,6 +50,9 @@ void ShareService::openNote(const LiveNote& note)
 
 std::optional<ShareService::StatusLine> ShareService::statusLine() const
 {
+    if (const auto* run = folders->run(); run != nullptr && (run->active || !run->outcomeSeen))
+        if (auto pill = run->model.statusPill(); pill.state != logic::ShareStatusPill::None)
+            return StatusLine{pill.state, std::move(pill.text)};
     for (auto it = sessions.rbegin(); it != sessions.rend(); ++it) {
         if ((*it)->outcomeSeen)
             continue;

@@ -5,6 +5,7 @@
 #include "store/community/CommunityHost.h"
 #include "ui/community/cards/LiveNote.h"
 #include "ui/community/logic/ShareSheetModel.h"
+#include "ui/community/share/FolderShareRun.h"
 #include "ui/community/share/SharePresenter.h"
 #include "ui/widgets/services/FileChoosers.h"
 
@@ -100,6 +101,8 @@ public:
     std::vector<LiveNote> takeNotes();
 
     const std::vector<std::unique_ptr<Session>>& allSessions() const noexcept { return sessions; }
+    /// The folder share: its run, saved and carried on across restarts.
+    FolderShareRun& folderShare() noexcept { return *folders; }
     std::string uploadsFolder() const;
 
     /// The first tick sweeps the copies that a crash left behind. The service's timer calls it every 250 ms.
@@ -132,6 +135,8 @@ private:
     void shareWithout(Session& session);
 
     void noteSession(Session& session);
+    void noteFolder();
+    FolderShareRun::Env folderEnv();
     static std::string shareNoteKey(const Session& session);
 
     /// Runs the job on the pool and hands its result to `done` on the message thread while the service lives.
@@ -148,7 +153,9 @@ private:
     std::atomic<bool> closing{false};
     std::shared_ptr<int> alive = std::make_shared<int>(0);
     std::vector<LiveNote> notes;
+    bool folderShown = false; ///< the share layer's card is the folder's sheet
     juce::ThreadPool pool;
+    std::unique_ptr<FolderShareRun> folders; ///< uses the pool
 };
 
 template <typename Result>

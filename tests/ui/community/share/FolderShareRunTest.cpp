@@ -1,4 +1,5 @@
 #include "ui/community/share/FolderShareRun.h"
+#include "ui/community/share/ShareService.h"
 
 #include "core/Paths.h"
 #include "drums/Sets.h"
@@ -179,6 +180,32 @@ TEST_F(FolderShareRunTest, ASavedRunWaitsForTheLockThenCarriesOn)
     }));
     EXPECT_EQ(later.run()->model.statusPill().text, "FOLDER SHARED · 2 LIVE");
     EXPECT_FALSE(files::exists(later.folderSharePath()));
+}
+
+TEST_F(FolderShareRunTest, TheShareServiceCarriesASavedRunOnAndLeavesANote)
+{
+    {
+        FolderShareRun first(env, dataFolder(), pool, closing);
+        readyToShare(first, writeFolder());
+        service.setFaults(R"({"verdict_collection-create": {"status": 503, "answer": {"message": "busy"}}})");
+        first.startRun();
+        ASSERT_TRUE(test::pumpUntil([&] { return first.run()->model.nextAttemptMs != 0; }));
+    }
+    service.setFaults("{}");
+    ShareService::Env shareEnv;
+    shareEnv.host = [this] { return &host; };
+    ShareService shares(shareEnv, dataFolder());
+    ASSERT_TRUE(test::pumpUntil([&] {
+        const auto* run = shares.folderShare().run();
+        return run != nullptr && !run->active;
+    }));
+    EXPECT_EQ(shares.statusLine()->text, "FOLDER SHARED · 2 LIVE");
+    const auto notes = shares.takeNotes();
+    ASSERT_FALSE(notes.empty());
+    EXPECT_TRUE(notes.back().group);
+    EXPECT_EQ(notes.back().liveCount, 2);
+    EXPECT_FALSE(notes.back().stillSending);
+    EXPECT_EQ(notes.back().name, "Kick Hits");
 }
 
 TEST_F(FolderShareRunTest, AStoppedRunEndsEvenWhenASendFailsOffline)
