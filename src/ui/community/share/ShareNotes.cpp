@@ -33,8 +33,11 @@ std::vector<LiveNote> ShareService::takeNotes()
 
 void ShareService::openNote(const LiveNote& note)
 {
-    if (note.group)
-        return; // folder shares show their own sheet
+    if (note.group) {
+        if (folders->run() != nullptr && env.layer != nullptr)
+            showFolder();
+        return;
+    }
     if (note.failed || !cs::isCommunityId(note.communityId)) {
         for (const auto& session : sessions)
             if (shareNoteKey(*session) == note.id) {

@@ -381,6 +381,10 @@ void ShareService::refresh()
         if (logic::isFinished(shownSession->model.stage))
             shownSession->outcomeSeen = true;
         env.layer->refreshSheet();
+    } else if (env.layer != nullptr && env.layer->shown() == SharePresenter::Shown::folderSheet) {
+        if (auto* run = folders->run(); run != nullptr && run->model.allFinished())
+            run->outcomeSeen = true;
+        env.layer->refreshSheet();
     }
     if (env.relayoutPane)
         env.relayoutPane();

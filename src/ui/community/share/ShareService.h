@@ -86,6 +86,9 @@ public:
     /// A host is there and its store account is signed in.
     bool ready() const;
     void shareQub(const std::string& path);
+    /// Shares every audio file of the folder as its own set in one new collection; while a folder share is
+    /// sending, shows that one instead.
+    void shareFolder(const std::string& folder);
     void shareNewVersion(const std::string& id, const std::string& name);
     void fixShare(const std::string& id, const std::string& name, const std::optional<cs::Refusal>& refusal);
     void showShareDetails(const std::string& id, const std::string& name, cs::ShareState state,
@@ -137,6 +140,11 @@ private:
     void noteSession(Session& session);
     void noteFolder();
     FolderShareRun::Env folderEnv();
+    void openFolder(const std::string& folder);
+    void showFolder();
+    FolderShareHooks folderHooks();
+    void learnFolderHandle();
+    void saveFolderHandle(const std::string& handle);
     static std::string shareNoteKey(const Session& session);
 
     /// Runs the job on the pool and hands its result to `done` on the message thread while the service lives.
