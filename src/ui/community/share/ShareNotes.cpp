@@ -75,6 +75,10 @@ logic::ShareStatusPill ShareService::statusPill() const
 
 void ShareService::showShareProgress()
 {
+    if (const auto* run = folders->run(); run != nullptr && (run->active || !run->model.allFinished())) {
+        showFolder();
+        return;
+    }
     for (auto it = sessions.rbegin(); it != sessions.rend(); ++it)
         if (!(*it)->outcomeSeen && (*it)->model.statusPill().state != logic::ShareStatusPill::None) {
             showSession(**it);
