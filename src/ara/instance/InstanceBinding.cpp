@@ -2,8 +2,8 @@
 
 #include "core/log/Log.h"
 #include "processor/Brontal6AudioProcessor.h"
-#include "processor/host/LatencyReport.h"
 #include "processor/host/HostNotifier.h"
+#include "processor/host/LatencyReport.h"
 #include "processor/session/StateKeeper.h"
 #include "state/StateBlock.h"
 
@@ -600,8 +600,8 @@ void InstanceBinding::publishTrackState()
     const auto claimed = controller->claimModifications(
         identity, inRegionMode() && roles.playbackRenderer ? &roles.playbackRenderer->playbackRegions() : nullptr);
     if (claimed > 0)
-        log::trace(modificationsClaimedTrace,
-                   {static_cast<std::int64_t>(owner ? owner->context().instanceNumber() : 0), claimed, trackOrderKey()});
+        log::trace(modificationsClaimedTrace, {static_cast<std::int64_t>(owner ? owner->context().instanceNumber() : 0),
+                                               claimed, trackOrderKey()});
 }
 
 bool InstanceBinding::applyParametersOnly(const state::SessionState& imported)

@@ -17,12 +17,7 @@ using logic::SkipReason;
 constexpr TypeSpec capsType{10.5f, 800, 1.5f};
 constexpr TypeSpec stateType{13.0f, 700, 0.0f};
 
-struct DrumChoice {
-    const char* key;
-    const char* label;
-};
-constexpr DrumChoice drumChoices[] = {{"kick", "KICK"}, {"snare", "SNARE"},    {"hh", "HI-HAT"},
-                                      {"tom", "TOMS"},  {"cymbal", "CYMBALS"}, {"other", "PERC"}};
+constexpr const auto& drumChoices = shareDrumRows;
 
 bool playable(const logic::FolderMember& m) noexcept
 {
@@ -156,8 +151,8 @@ void FolderRowsView::showDrumMenu(std::size_t row, juce::Rectangle<int> screenAr
     juce::PopupMenu menu, every;
     const auto current = model.effectiveDrum(row);
     for (int i = 0; i < 6; ++i) {
-        menu.addItem(i + 1, drumChoices[i].label, true, current == drumChoices[i].key);
-        every.addItem(i + 11, drumChoices[i].label, true, false);
+        menu.addItem(i + 1, drumChoices[i].text, true, current == drumChoices[i].key);
+        every.addItem(i + 11, drumChoices[i].text, true, false);
     }
     menu.addSeparator();
     menu.addSubMenu("Every file", every);

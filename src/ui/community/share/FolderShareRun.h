@@ -4,6 +4,8 @@
 #include "ui/community/logic/FolderListing.h"
 #include "ui/community/logic/FolderShareModel.h"
 
+#include "ui/community/share/PoolJobs.h"
+
 #include <juce_events/juce_events.h>
 
 #include <atomic>
@@ -130,14 +132,7 @@ std::atomic<const void*>& folderShareOwner();
 template <typename Result>
 inline void FolderShareRun::onPool(std::function<Result()> job, std::function<void(Result)> done)
 {
-    Weak token = alive;
-    pool.addJob([job = std::move(job), done = std::move(done), token]() mutable {
-        auto result = std::make_shared<Result>(job());
-        juce::MessageManager::callAsync([token, done, result] {
-            if (!token.expired())
-                done(std::move(*result));
-        });
-    });
+    runOnPool<Result>(pool, alive, std::move(job), std::move(done));
 }
 
 } // namespace bt6::ui::community

@@ -19,13 +19,7 @@ constexpr TypeSpec smallType{13.5f, 400, 0.0f};
 constexpr TypeSpec countType{13.0f, 700, 0.0f};
 constexpr int maxCardWidth = 1280, maxCardHeight = 800, margin = 48, formWidth = 316, listLeft = 360;
 
-struct DrumRow {
-    const char* key;
-    const char* text;
-    int marker;
-};
-constexpr DrumRow drumRows[] = {{"kick", "KICK", 0}, {"snare", "SNARE", 1},    {"hh", "HI-HAT", 2},
-                                {"tom", "TOMS", 3},  {"cymbal", "CYMBALS", 4}, {"other", "PERC", -1}};
+constexpr const auto& drumRows = shareDrumRows;
 
 const char* footerMessage(FolderProblem problem)
 {
@@ -428,19 +422,14 @@ void FolderShareSheet::mouseDown(const juce::MouseEvent& event)
         return;
     }
     if (model.handle.editing && handleLayout.cancelLink.contains(at)) {
-        model.handle.editing = false;
-        model.handle.error.clear();
+        cancelHandleEdit(model.handle);
         refresh();
         return;
     }
-    for (std::size_t i = 0; i < tagLayout.removes.size(); ++i)
-        if (tagLayout.removes[i].contains(at)) {
-            if (i < model.tags.size())
-                model.tags.erase(model.tags.begin() + static_cast<std::ptrdiff_t>(i));
-            model.tagError.clear();
-            refresh();
-            return;
-        }
+    if (removeTagAt(tagLayout, at, model.tags, model.tagError)) {
+        refresh();
+        return;
+    }
 }
 
 bool FolderShareSheet::keyPressed(const juce::KeyPress& key)
@@ -461,14 +450,9 @@ void FolderShareSheet::commitTags()
 
 void FolderShareSheet::saveHandle()
 {
-    const auto handle = model.handle.validatedDraft();
-    if (!handle || model.handle.saving) {
-        refresh();
-        return;
-    }
-    model.handle.saving = true;
+    const auto handle = takeHandleToSave(model.handle);
     refresh();
-    if (hooks.saveHandle)
+    if (handle && hooks.saveHandle)
         hooks.saveHandle(*handle);
 }
 

@@ -9,6 +9,8 @@
 #include "ui/community/share/SharePresenter.h"
 #include "ui/widgets/services/FileChoosers.h"
 
+#include "ui/community/share/PoolJobs.h"
+
 #include <juce_events/juce_events.h>
 
 #include <atomic>
@@ -169,14 +171,7 @@ private:
 template <typename Result>
 inline void ShareService::onPool(std::function<Result()> job, std::function<void(Result)> done)
 {
-    Weak token = alive;
-    pool.addJob([job = std::move(job), done = std::move(done), token]() mutable {
-        auto result = std::make_shared<Result>(job());
-        juce::MessageManager::callAsync([token, done, result] {
-            if (!token.expired())
-                done(std::move(*result));
-        });
-    });
+    runOnPool<Result>(pool, alive, std::move(job), std::move(done));
 }
 
 } // namespace bt6::ui::community
