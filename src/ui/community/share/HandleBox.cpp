@@ -17,6 +17,21 @@ constexpr TypeSpec smallType{13.5f, 400, 0.0f};
 
 } // namespace
 
+std::optional<std::string> takeHandleToSave(logic::HandleField& field)
+{
+    auto handle = field.validatedDraft();
+    if (!handle || field.saving)
+        return std::nullopt;
+    field.saving = true;
+    return handle;
+}
+
+void cancelHandleEdit(logic::HandleField& field)
+{
+    field.editing = false;
+    field.error.clear();
+}
+
 int handleBoxHeight(const logic::HandleField& field) noexcept
 {
     return field.editing ? 86 : 58;

@@ -4,6 +4,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <optional>
 #include <string>
 
 // The box of the share sheets in which the user sees, chooses or changes the handle they share under. Layout and
@@ -17,6 +18,12 @@ struct HandleBoxLayout {
     juce::Rectangle<int> cancelLink; ///< while editing a known handle
     juce::Rectangle<int> changeLink; ///< while not editing
 };
+
+/// The draft to send when it is valid and no save is out; the field is then saving.
+std::optional<std::string> takeHandleToSave(logic::HandleField&);
+
+/// Leaves the editor without saving; the handle stays as it was.
+void cancelHandleEdit(logic::HandleField&);
 
 /// 86 while editing, else 58.
 int handleBoxHeight(const logic::HandleField&) noexcept;

@@ -33,8 +33,11 @@ std::vector<LiveNote> ShareService::takeNotes()
 
 void ShareService::openNote(const LiveNote& note)
 {
-    if (note.group)
-        return; // folder shares show their own sheet
+    if (note.group) {
+        if (folders->run() != nullptr && env.layer != nullptr)
+            showFolder();
+        return;
+    }
     if (note.failed || !cs::isCommunityId(note.communityId)) {
         for (const auto& session : sessions)
             if (shareNoteKey(*session) == note.id) {
@@ -50,6 +53,9 @@ void ShareService::openNote(const LiveNote& note)
 
 std::optional<ShareService::StatusLine> ShareService::statusLine() const
 {
+    if (const auto* run = folders->run(); run != nullptr && (run->active || !run->outcomeSeen))
+        if (auto pill = run->model.statusPill(); pill.state != logic::ShareStatusPill::None)
+            return StatusLine{pill.state, std::move(pill.text)};
     for (auto it = sessions.rbegin(); it != sessions.rend(); ++it) {
         if ((*it)->outcomeSeen)
             continue;
@@ -69,6 +75,10 @@ logic::ShareStatusPill ShareService::statusPill() const
 
 void ShareService::showShareProgress()
 {
+    if (const auto* run = folders->run(); run != nullptr && (run->active || !run->model.allFinished())) {
+        showFolder();
+        return;
+    }
     for (auto it = sessions.rbegin(); it != sessions.rend(); ++it)
         if (!(*it)->outcomeSeen && (*it)->model.statusPill().state != logic::ShareStatusPill::None) {
             showSession(**it);

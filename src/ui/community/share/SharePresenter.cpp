@@ -2,6 +2,7 @@
 
 #include "ui/community/ShareLayer.h"
 #include "ui/community/share/EditorAskCard.h"
+#include "ui/community/share/FolderShareSheet.h"
 #include "ui/community/share/ShareSheet.h"
 
 namespace bt6::ui::community {
@@ -11,12 +12,19 @@ SharePresenter::Shown LayerPresenter::shown() const
     auto* card = layer.currentCard();
     if (card == nullptr)
         return Shown::nothing;
-    return dynamic_cast<ShareSheet*>(card) != nullptr ? Shown::sheet : Shown::otherCard;
+    if (dynamic_cast<ShareSheet*>(card) != nullptr)
+        return Shown::sheet;
+    return dynamic_cast<FolderShareSheet*>(card) != nullptr ? Shown::folderSheet : Shown::otherCard;
 }
 
 void LayerPresenter::showSheet(logic::ShareSheetModel& model, ShareSheetHooks hooks)
 {
     layer.show(std::make_unique<ShareSheet>(model, std::move(hooks)));
+}
+
+void LayerPresenter::showFolderSheet(logic::FolderShareModel& model, FolderShareHooks hooks)
+{
+    layer.show(std::make_unique<FolderShareSheet>(model, std::move(hooks)));
 }
 
 void LayerPresenter::showEditorAsk(const std::string& text, std::function<void()> onAccept,
@@ -33,6 +41,8 @@ void LayerPresenter::refreshSheet()
 {
     if (auto* sheet = dynamic_cast<ShareSheet*>(layer.currentCard()))
         sheet->refresh();
+    else if (auto* folder = dynamic_cast<FolderShareSheet*>(layer.currentCard()))
+        folder->refresh();
 }
 
 void LayerPresenter::closeLater()

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "ui/community/logic/FolderShareModel.h"
 #include "ui/community/logic/ShareSheetModel.h"
+#include "ui/community/share/FolderShareHooks.h"
 #include "ui/community/share/ShareSheetHooks.h"
 
 #include <functional>
@@ -21,10 +23,12 @@ public:
     virtual Shown shown() const = 0;
     /// Shows a share sheet over the model, which outlives it.
     virtual void showSheet(logic::ShareSheetModel& model, ShareSheetHooks hooks) = 0;
+    /// Shows the folder share sheet over the run's model, which outlives it.
+    virtual void showFolderSheet(logic::FolderShareModel& model, FolderShareHooks hooks) = 0;
     /// Shows the card that asks before the set editor opens; Escape cancels it.
     virtual void showEditorAsk(const std::string& text, std::function<void()> onAccept,
                                std::function<void()> onCancel) = 0;
-    /// The shown sheet reads its model again.
+    /// The shown sheet, single or folder, reads its model again.
     virtual void refreshSheet() = 0;
     /// Closes what is shown once the current message is handled, unless another card came meanwhile.
     virtual void closeLater() = 0;
@@ -40,6 +44,7 @@ public:
 
     Shown shown() const override;
     void showSheet(logic::ShareSheetModel& model, ShareSheetHooks hooks) override;
+    void showFolderSheet(logic::FolderShareModel& model, FolderShareHooks hooks) override;
     void showEditorAsk(const std::string& text, std::function<void()> onAccept,
                        std::function<void()> onCancel) override;
     void refreshSheet() override;

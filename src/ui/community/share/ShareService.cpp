@@ -54,9 +54,11 @@ ShareService::ShareService(Env environment, std::string folder)
     if (env.layer != nullptr)
         env.layer->setOnClosed([this] {
             shownSession = nullptr;
+            folderShown = false;
             if (env.relayoutPane)
                 env.relayoutPane();
         });
+    folders = std::make_unique<FolderShareRun>(folderEnv(), dataFolder, pool, closing);
     startTimer(periodMs);
 }
 
@@ -69,6 +71,7 @@ ShareService::~ShareService()
     alive.reset();
     // A copy that is being written cannot be stopped, and it uses what the members hold: wait for every job.
     pool.removeAllJobs(true, -1);
+    folders.reset(); // frees the folder-share lock; a saved run stays for the next service
     if (env.layer != nullptr && env.layer->shown() != SharePresenter::Shown::nothing)
         env.layer->close();
 }
@@ -285,6 +288,7 @@ void ShareService::showSession(Session& session)
         session.outcomeSeen = true;
     auto hooks = hooksFor(session);
     shownSession = &session;
+    folderShown = false;
     env.layer->showSheet(session.model, std::move(hooks));
     if (env.relayoutPane)
         env.relayoutPane();
@@ -377,6 +381,10 @@ void ShareService::refresh()
         if (logic::isFinished(shownSession->model.stage))
             shownSession->outcomeSeen = true;
         env.layer->refreshSheet();
+    } else if (env.layer != nullptr && env.layer->shown() == SharePresenter::Shown::folderSheet) {
+        if (auto* run = folders->run(); run != nullptr && run->model.allFinished())
+            run->outcomeSeen = true;
+        env.layer->refreshSheet();
     }
     if (env.relayoutPane)
         env.relayoutPane();
@@ -388,6 +396,7 @@ void ShareService::tick()
         cleanedUp = true;
         sweepOldCopies();
     }
+    folders->tick();
 }
 
 void ShareService::sweepOldCopies()

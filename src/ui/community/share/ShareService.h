@@ -5,8 +5,11 @@
 #include "store/community/CommunityHost.h"
 #include "ui/community/cards/LiveNote.h"
 #include "ui/community/logic/ShareSheetModel.h"
+#include "ui/community/share/FolderShareRun.h"
 #include "ui/community/share/SharePresenter.h"
 #include "ui/widgets/services/FileChoosers.h"
+
+#include "ui/community/share/PoolJobs.h"
 
 #include <juce_events/juce_events.h>
 
@@ -85,6 +88,9 @@ public:
     /// A host is there and its store account is signed in.
     bool ready() const;
     void shareQub(const std::string& path);
+    /// Shares every audio file of the folder as its own set in one new collection; while a folder share is
+    /// sending, shows that one instead.
+    void shareFolder(const std::string& folder);
     void shareNewVersion(const std::string& id, const std::string& name);
     void fixShare(const std::string& id, const std::string& name, const std::optional<cs::Refusal>& refusal);
     void showShareDetails(const std::string& id, const std::string& name, cs::ShareState state,
@@ -100,6 +106,8 @@ public:
     std::vector<LiveNote> takeNotes();
 
     const std::vector<std::unique_ptr<Session>>& allSessions() const noexcept { return sessions; }
+    /// The folder share: its run, saved and carried on across restarts.
+    FolderShareRun& folderShare() noexcept { return *folders; }
     std::string uploadsFolder() const;
 
     /// The first tick sweeps the copies that a crash left behind. The service's timer calls it every 250 ms.
@@ -132,6 +140,13 @@ private:
     void shareWithout(Session& session);
 
     void noteSession(Session& session);
+    void noteFolder();
+    FolderShareRun::Env folderEnv();
+    void openFolder(const std::string& folder);
+    void showFolder();
+    FolderShareHooks folderHooks();
+    void learnFolderHandle();
+    void saveFolderHandle(const std::string& handle);
     static std::string shareNoteKey(const Session& session);
 
     /// Runs the job on the pool and hands its result to `done` on the message thread while the service lives.
@@ -148,20 +163,15 @@ private:
     std::atomic<bool> closing{false};
     std::shared_ptr<int> alive = std::make_shared<int>(0);
     std::vector<LiveNote> notes;
+    bool folderShown = false; ///< the share layer's card is the folder's sheet
     juce::ThreadPool pool;
+    std::unique_ptr<FolderShareRun> folders; ///< uses the pool
 };
 
 template <typename Result>
 inline void ShareService::onPool(std::function<Result()> job, std::function<void(Result)> done)
 {
-    Weak token = alive;
-    pool.addJob([job = std::move(job), done = std::move(done), token]() mutable {
-        auto result = std::make_shared<Result>(job());
-        juce::MessageManager::callAsync([token, done, result] {
-            if (!token.expired())
-                done(std::move(*result));
-        });
-    });
+    runOnPool<Result>(pool, alive, std::move(job), std::move(done));
 }
 
 } // namespace bt6::ui::community

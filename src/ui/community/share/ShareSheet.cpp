@@ -20,14 +20,7 @@ constexpr TypeSpec headerTitleType{16.0f, 700, 1.0f};
 constexpr int maxPanelWidth = 1200, maxPanelHeight = 776, margin = 48;
 constexpr int leftWidth = 352, rightOffset = 428, cardWaveHeight = 130;
 
-struct DrumRow {
-    const char* key;
-    const char* text;
-    int marker;
-};
-
-constexpr DrumRow drumRows[] = {{"kick", "KICK", 0}, {"snare", "SNARE", 1},    {"hh", "HI-HAT", 2},
-                                {"tom", "TOMS", 3},  {"cymbal", "CYMBALS", 4}, {"other", "PERC", -1}};
+constexpr const auto& drumRows = shareDrumRows;
 
 const char* footerMessage(SheetProblem problem)
 {
@@ -208,14 +201,9 @@ void ShareSheet::commitTags()
 
 void ShareSheet::saveHandle()
 {
-    const auto handle = model.handle.validatedDraft();
-    if (!handle || model.handle.saving) {
-        refresh();
-        return;
-    }
-    model.handle.saving = true;
+    const auto handle = takeHandleToSave(model.handle);
     refresh();
-    if (hooks.saveHandle)
+    if (handle && hooks.saveHandle)
         hooks.saveHandle(*handle);
 }
 
@@ -454,19 +442,14 @@ void ShareSheet::mouseDown(const juce::MouseEvent& event)
         return;
     }
     if (model.handle.editing && handleLayout.cancelLink.contains(at)) {
-        model.handle.editing = false;
-        model.handle.error.clear();
+        cancelHandleEdit(model.handle);
         refresh();
         return;
     }
-    for (std::size_t i = 0; i < tagLayout.removes.size(); ++i)
-        if (tagLayout.removes[i].contains(at)) {
-            if (i < model.tags.size())
-                model.tags.erase(model.tags.begin() + static_cast<std::ptrdiff_t>(i));
-            model.tagError.clear();
-            refresh();
-            return;
-        }
+    if (removeTagAt(tagLayout, at, model.tags, model.tagError)) {
+        refresh();
+        return;
+    }
     const auto suggestions = model.suggestedTags();
     for (std::size_t i = 0; i < suggestionChips.size() && i < suggestions.size(); ++i)
         if (suggestionChips[i].contains(at)) {

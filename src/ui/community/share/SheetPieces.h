@@ -17,6 +17,15 @@ namespace bt6::ui::community {
 /// One share step: 0 ahead, 1 current, 2 done.
 enum class StepState : std::uint8_t { ahead = 0, current = 1, done = 2 };
 
+/// The drum choices of the share sheets: the key, the chip's text and its lane marker (-1 for none).
+struct ShareDrumRow {
+    const char* key;
+    const char* text;
+    int marker;
+};
+inline constexpr ShareDrumRow shareDrumRows[] = {{"kick", "KICK", 0}, {"snare", "SNARE", 1},    {"hh", "HI-HAT", 2},
+                                                 {"tom", "TOMS", 3},  {"cymbal", "CYMBALS", 4}, {"other", "PERC", -1}};
+
 inline constexpr int sheetHeaderHeight = 76;
 inline constexpr int sheetFooterHeight = 70;
 

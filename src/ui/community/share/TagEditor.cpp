@@ -102,6 +102,18 @@ void paintSuggestions(juce::Graphics& g, juce::Rectangle<int> row, const std::ve
     }
 }
 
+bool removeTagAt(const TagBoxLayout& layout, juce::Point<int> at, std::vector<std::string>& tags, std::string& tagError)
+{
+    for (std::size_t i = 0; i < layout.removes.size(); ++i)
+        if (layout.removes[i].contains(at)) {
+            if (i < tags.size())
+                tags.erase(tags.begin() + static_cast<std::ptrdiff_t>(i));
+            tagError.clear();
+            return true;
+        }
+    return false;
+}
+
 bool commitTagText(const std::string& text, std::vector<std::string>& tags, std::string& tagError)
 {
     bool taken = false;

@@ -27,6 +27,9 @@ std::vector<juce::Rectangle<int>> layoutSuggestions(juce::Rectangle<int> row, co
 void paintSuggestions(juce::Graphics&, juce::Rectangle<int> row, const std::vector<juce::Rectangle<int>>& chips,
                       const std::vector<std::string>& tags, const std::string& tagError);
 
+/// Removes the tag whose remove mark is at the point, and the tag error with it; false when no mark is there.
+bool removeTagAt(const TagBoxLayout&, juce::Point<int> at, std::vector<std::string>& tags, std::string& tagError);
+
 /// Adds the comma-separated tags of a typed text. Only the last piece's refusal stays in `tagError`. True when the
 /// field is to be emptied: something was taken, or no refusal stands.
 bool commitTagText(const std::string& text, std::vector<std::string>& tags, std::string& tagError);

@@ -1,8 +1,10 @@
 #include "ui/editor/community/ShareWiring.h"
 
 #include "library/folders/LibraryFolders.h"
+#include "platform/UserFolders.h"
 #include "sources/preview/PreviewPlayer.h"
 #include "ui/editor/community/StoreSignIn.h"
+#include "ui/editor/library/AudioFilePreview.h"
 #include "ui/library/LibraryView.h"
 #include "ui/qubedit/QubEditOverlay.h"
 
@@ -30,6 +32,10 @@ ShareWiring::ShareWiring(EditorContext& shared, library::LibraryView& libraryVie
     };
     view.rankedList.onShareQub = shareFile;
     view.fileBrowser.onShareFile = shareFile;
+    view.fileBrowser.onShareFolder = [this, alive = editor.lifetime.token()](const juce::File& folder) {
+        if (!alive.expired())
+            shares->shareFolder(folder.getFullPathName().toStdString());
+    };
     editor.shareSetFile = [this, alive = editor.lifetime.token()](const std::string& path) {
         if (!alive.expired())
             shares->shareQub(path);
@@ -40,6 +46,7 @@ ShareWiring::~ShareWiring()
 {
     view.rankedList.onShareQub = {};
     view.fileBrowser.onShareFile = {};
+    view.fileBrowser.onShareFolder = {};
     editor.shareSetFile = {};
     shares.reset();
 }
@@ -78,6 +85,11 @@ community::ShareService::Env ShareWiring::makeEnv(HostGetter host,
     env.previewSample = [this, alive](const std::string& path, std::int32_t articulation) {
         if (!alive.expired())
             editor.processor.previewPlayer().previewQub(path, articulation);
+    };
+    // Plays the plain audio file; the lanes keep their sets.
+    env.previewFile = [this, alive](const std::string& path) {
+        if (!alive.expired())
+            previewAudioFile(editor.processor.previewPlayer(), path);
     };
     env.indexRecord = [this, alive](const std::string& path) -> std::optional<lib::IndexRecord> {
         if (alive.expired() || !editor.librarySnapshot)
@@ -165,12 +177,35 @@ void ShareWiring::chooseAgreedQub()
                            });
 }
 
+void ShareWiring::chooseAndShareFolder()
+{
+    if (!shares->ready()) {
+        shares->shareQub({}); // asks to sign in
+        return;
+    }
+    widgets::FileRequest request;
+    request.kind = widgets::FileRequest::Kind::OpenFolder;
+    request.title = "Share a folder of samples to the Community";
+    if (const auto music = platform::musicFolder(); !music.empty())
+        request.start = juce::File(juce::String::fromUTF8(music.c_str()));
+    editor.choosers.choose(request,
+                           [this, alive = editor.lifetime.token()](const widgets::FileChoosers::Chosen& chosen) {
+                               if (alive.expired() || chosen.isEmpty() || !chosen[0].isDirectory())
+                                   return;
+                               shares->shareFolder(chosen[0].getFullPathName().toStdString());
+                           });
+}
+
 void ShareWiring::fillHooks(community::CommunityHooks& hooks)
 {
     auto alive = editor.lifetime.token();
     hooks.shareQub = [this, alive] {
         if (!alive.expired())
             chooseAndShareQub();
+    };
+    hooks.shareFolder = [this, alive] {
+        if (!alive.expired())
+            chooseAndShareFolder();
     };
     hooks.shareStatus = [this, alive] {
         return alive.expired() ? community::logic::ShareStatusPill{} : shares->statusPill();

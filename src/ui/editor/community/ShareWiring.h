@@ -33,6 +33,7 @@ public:
 
     /// The pane's "+ SHARE A QUB": a chooser in the library's "User Qubs", then a share of the chosen file.
     void chooseAndShareQub();
+    void chooseAndShareFolder();
     void fillHooks(community::CommunityHooks&);
 
     /// The file of the lane's set, and the lane's name in capitals.

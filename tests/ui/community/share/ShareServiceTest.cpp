@@ -1,6 +1,7 @@
 #include "ui/community/share/ShareService.h"
 
 #include "core/Paths.h"
+#include "drums/Sets.h"
 #include "format/SampleSet.h"
 #include "store/host/StoreHost.h"
 #include "support/LoopbackService.h"
@@ -33,6 +34,13 @@ public:
         hooks = std::move(given);
         ++sheets;
     }
+    void showFolderSheet(logic::FolderShareModel& shownModel, FolderShareHooks given) override
+    {
+        now = Shown::folderSheet;
+        folderModel = &shownModel;
+        folderHooks = std::move(given);
+        ++sheets;
+    }
     void showEditorAsk(const std::string& text, std::function<void()> accept, std::function<void()>) override
     {
         now = Shown::otherCard;
@@ -52,6 +60,8 @@ public:
     Shown now = Shown::nothing;
     logic::ShareSheetModel* model = nullptr;
     ShareSheetHooks hooks;
+    logic::FolderShareModel* folderModel = nullptr;
+    FolderShareHooks folderHooks;
     int sheets = 0, refreshes = 0;
     std::string askText;
     std::function<void()> onAccept, onClosed;
@@ -361,6 +371,41 @@ TEST_F(ShareServiceTest, ClosingWhilePreparingAndSendingCallsNothingBack)
     }
     ASSERT_TRUE(test::pumpUntil([&] { return host.runningShares() == 0; }));
     test::pumpPending();
+}
+
+TEST_F(ShareServiceTest, AFolderShareOpensItsSheetAuditionsFilesAndSendsFromIt)
+{
+    signIn();
+    const auto folder = files::path(test::scratchPath("Snares/x")).parent_path();
+    std::vector<float> hit(4000);
+    for (std::size_t i = 0; i < hit.size(); ++i)
+        hit[i] = 0.5f * std::sin(0.07f * static_cast<float>(i)) * std::exp(-static_cast<float>(i) / 700.0f);
+    drums::writeWav((folder / "snare 1.wav").string(), hit, 44100, 16);
+    std::vector<std::string> auditioned;
+    env.previewFile = [&](const std::string& path) { auditioned.push_back(path); };
+    ShareService shares(env);
+    shares.shareFolder(folder.string());
+    ASSERT_EQ(presenter.now, SharePresenter::Shown::folderSheet);
+    ASSERT_NE(presenter.folderModel, nullptr);
+    auto& model = *presenter.folderModel;
+    ASSERT_TRUE(test::pumpUntil([&] {
+        return !model.members.empty() && !model.hasPendingReads() && model.handle.state == logic::HandleState::known;
+    }));
+    EXPECT_EQ(model.name, "Snares");
+    EXPECT_EQ(model.drum, "snare");
+
+    presenter.folderHooks.previewFile(model.members[0].path);
+    EXPECT_EQ(auditioned, std::vector<std::string>{model.members[0].path});
+    EXPECT_TRUE(edits.empty()); // nothing is loaded anywhere
+
+    model.rightsConfirmed = true;
+    presenter.folderHooks.shareAll();
+    EXPECT_EQ(model.stage, logic::FolderStage::running);
+    EXPECT_EQ(shares.statusLine()->text, "SHARING FOLDER · 0 OF 1");
+    ASSERT_TRUE(test::pumpUntil([&] { return model.stage == logic::FolderStage::done; }));
+    EXPECT_GT(presenter.refreshes, 0);
+    shares.shareFolder(folder.string()); // a finished share gives way to a new one
+    EXPECT_EQ(presenter.sheets, 2);
 }
 
 } // namespace

@@ -1,0 +1,226 @@
+#include "ui/community/logic/MySharesModel.h"
+
+#include "ui/community/logic/CommunityTexts.h"
+
+#include <algorithm>
+
+namespace bt6::ui::community::logic {
+
+namespace {
+
+constexpr std::uint64_t defaultPerPage = 40;
+
+void takeListAnswer(AccountListState& list, std::uint64_t token, const mcs::CommunityStatus& status,
+                    mcs::AccountListPage page)
+{
+    if (token != list.token)
+        return;
+    list.loading = false;
+    if (!status.ok()) {
+        list.lastResult = listStateOf(status);
+        if (!list.loaded)
+            list.state = list.lastResult;
+        return;
+    }
+    list.state = list.lastResult = ListState::ok;
+    list.loaded = true;
+    list.total = page.total;
+    if (list.requestedPage < 2)
+        list.rows.clear();
+    for (auto& row : page.rows)
+        if (std::none_of(list.rows.begin(), list.rows.end(), [&](const auto& held) { return held.id == row.id; }))
+            list.rows.push_back(std::move(row));
+    list.page = list.requestedPage;
+    const std::uint64_t perPage = page.per_page == 0 ? defaultPerPage : page.per_page;
+    list.atEnd = page.rows.size() < perPage || list.rows.size() >= list.total;
+}
+
+void planList(AccountListState& list, std::int32_t& wanted, std::uint8_t kind, std::vector<MySharesModel::Fetch>& out)
+{
+    if (wanted == 0 || list.loading)
+        return;
+    list.loading = true;
+    list.requestedPage = static_cast<std::uint32_t>(wanted);
+    wanted = 0;
+    out.push_back({kind, list.requestedPage, ++list.token});
+}
+
+} // namespace
+
+ListState listStateOf(const mcs::CommunityStatus& status) noexcept
+{
+    using Code = mcs::CommunityStatus::Code;
+    switch (status.code) {
+    case Code::Ok: return ListState::ok;
+    case Code::Offline:
+    case Code::Canceled: return ListState::offline;
+    case Code::Unavailable: return ListState::unavailable;
+    case Code::SignIn: return ListState::signIn;
+    default: return ListState::failed;
+    }
+}
+
+std::vector<MySharesModel::Fetch> MySharesModel::pendingFetches()
+{
+    std::vector<Fetch> out;
+    if (refreshWanted && !mineLoading) {
+        refreshWanted = false;
+        mineLoading = true;
+        out.push_back({0, 1, ++mineToken});
+    }
+    planList(got, gotPageWanted, 1, out);
+    planList(liked, likedPageWanted, 2, out);
+    return out;
+}
+
+void MySharesModel::onMineAnswer(std::uint64_t token, const mcs::CommunityStatus& status, mcs::MineAnswer answer)
+{
+    if (token != mineToken)
+        return;
+    mineLoading = false;
+    if (!status.ok()) {
+        mineLastResult = listStateOf(status);
+        mineState = mineLoaded ? ListState::ok : mineLastResult;
+        return;
+    }
+    mine = std::move(answer);
+    mineLoaded = true;
+    mineState = mineLastResult = ListState::ok;
+    if (!handleEditorOpen)
+        handleField.setKnown(mine.handle);
+    std::erase_if(expandedCollections, [this](const std::string& id) { return collectionIndex(id) < 0; });
+}
+
+void MySharesModel::onAccountListAnswer(mcs::AccountList list, std::uint64_t token, const mcs::CommunityStatus& status,
+                                        mcs::AccountListPage page)
+{
+    takeListAnswer(list == mcs::AccountList::Got ? got : liked, token, status, std::move(page));
+}
+
+std::vector<MySharesModel::Row> MySharesModel::displayRows() const
+{
+    std::vector<Row> out;
+    std::set<std::int64_t> emitted;
+    auto emitCollection = [&](std::int64_t k) {
+        emitted.insert(k);
+        const auto& collection = mine.collections[static_cast<std::size_t>(k)];
+        out.push_back({1, static_cast<std::uint64_t>(k)});
+        if (expandedCollections.count(collection.id) != 0)
+            for (std::size_t m : membersOf(collection))
+                out.push_back({2, m});
+    };
+    for (std::size_t i = 0; i < mine.rows.size(); ++i) {
+        const auto& row = mine.rows[i];
+        const auto k = row.collection_id.empty() ? -1 : collectionIndex(row.collection_id);
+        if (k < 0)
+            out.push_back({0, i});
+        else if (emitted.count(k) == 0)
+            emitCollection(k);
+    }
+    for (std::size_t k = 0; k < mine.collections.size(); ++k)
+        if (emitted.count(static_cast<std::int64_t>(k)) == 0)
+            emitCollection(static_cast<std::int64_t>(k));
+    return out;
+}
+
+std::vector<std::size_t> MySharesModel::membersOf(const mcs::CollectionSummary& collection) const
+{
+    std::vector<std::size_t> out;
+    for (std::size_t i = 0; i < mine.rows.size(); ++i)
+        if (mine.rows[i].collection_id == collection.id)
+            out.push_back(i);
+    return out;
+}
+
+const mcs::MineRow* MySharesModel::findRow(const std::string& id) const
+{
+    const auto it = std::find_if(mine.rows.begin(), mine.rows.end(), [&](const auto& row) { return row.id == id; });
+    return it == mine.rows.end() ? nullptr : &*it;
+}
+
+std::int64_t MySharesModel::collectionIndex(const std::string& id) const
+{
+    for (std::size_t k = 0; k < mine.collections.size(); ++k)
+        if (mine.collections[k].id == id)
+            return static_cast<std::int64_t>(k);
+    return -1;
+}
+
+std::set<std::string> MySharesModel::shareIds() const
+{
+    std::set<std::string> ids;
+    for (const auto& row : mine.rows)
+        ids.insert(row.id);
+    return ids;
+}
+
+std::string MySharesModel::tabLabel(MyTab which) const
+{
+    switch (which) {
+    case MyTab::shared: return mineLoaded ? "SHARED · " + formatCount(mine.rows.size()) : "SHARED";
+    case MyTab::got: return got.loaded ? "GOT · " + formatCount(got.total) : "GOT";
+    case MyTab::liked: return liked.loaded ? "LIKED · " + formatCount(liked.total) : "LIKED";
+    }
+    return {};
+}
+
+bool MySharesModel::showEmpty(MyTab which) const
+{
+    switch (which) {
+    case MyTab::shared:
+        return (mineLoaded || mineState == ListState::ok) && mine.rows.empty() && mine.collections.empty();
+    case MyTab::got: return (got.loaded || got.state == ListState::ok) && got.rows.empty();
+    case MyTab::liked: return (liked.loaded || liked.state == ListState::ok) && liked.rows.empty();
+    }
+    return false;
+}
+
+std::string MySharesModel::handleText() const
+{
+    return mine.handle.empty() ? "No handle yet" : mine.handle;
+}
+
+std::string MySharesModel::handleHeading() const
+{
+    if (mine.handle.empty())
+        return "Choose the name everyone sees on your QUBs.";
+    std::uint64_t first = 0;
+    for (const auto& row : mine.rows)
+        if (row.version != 0 && row.created != 0 && (first == 0 || row.created < first))
+            first = row.created;
+    return first == 0 ? "Your handle" : "Your handle · sharing since " + formatMonthYear(first);
+}
+
+std::string MySharesModel::collectionSizeText(const mcs::CollectionSummary& collection) const
+{
+    const auto count = membersOf(collection).size();
+    return formatCount(count) + (count == 1 ? " QUB" : " QUBs") + " · a collection";
+}
+
+void MySharesModel::resetHandleEditor()
+{
+    handleEditorOpen = false;
+    if (handleField.state == HandleState::known)
+        handleField.editing = false;
+    handleField.error.clear();
+    if (!mine.handle.empty())
+        handleField.setKnown(mine.handle);
+}
+
+std::vector<std::pair<float, float>> sparklinePoints(const std::vector<std::uint32_t>& values, float width,
+                                                     float height, float margin)
+{
+    std::vector<std::pair<float, float>> points;
+    if (values.size() < 2 || width <= 2 * margin || height <= 2 * margin)
+        return points;
+    const float top = static_cast<float>(*std::max_element(values.begin(), values.end()));
+    const float n = static_cast<float>(values.size());
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const float ratio = top == 0.0f ? 0.0f : static_cast<float>(values[i]) / top;
+        points.emplace_back(static_cast<float>(i) * (width - 2 * margin) / (n - 1) + margin,
+                            (1.0f - ratio) * (height - 2 * margin) + margin);
+    }
+    return points;
+}
+
+} // namespace bt6::ui::community::logic
