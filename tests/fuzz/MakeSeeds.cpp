@@ -312,6 +312,8 @@ void crashReports(const files::path& root)
     seeds.add(0, textBytes(ips));
     seeds.add(1, textBytes(R"({"a":[1,-2.5e3,true,false,null,"\uD83D\uDE00"],"a":{}})"));
     seeds.add(2, textBytes("1797466219000-0123456789abcdef0123456789abcdef.3.env"));
+}
+
 void documentArchives(const files::path& root)
 {
     SeedFolder seeds(root, "document_archive");
@@ -328,8 +330,6 @@ void documentArchives(const files::path& root)
     seeds.add(0, ara::writeDocumentArchive({}));
     seeds.add(2, container);
 }
-
-} // namespace
 
 void communityAnswers(const files::path& root)
 {
@@ -411,6 +411,8 @@ void gpuProfiles(const files::path& root)
     for (std::uint8_t mode : {0, 1})
         seeds.add(mode, fmt::asBytes(kitsense::writeGpuProfileText(profile)));
 }
+
+} // namespace
 
 int main(int argc, char** argv)
 {
