@@ -1,8 +1,11 @@
 // Answers of the store and community services: the JSON reader, then every answer reader on what it gives.
-// Mode 0 reads the input as it is; mode 1 wraps it as the value of the member that most readers look at first.
+// Mode 0 reads the input as it is; mode 1 wraps it as the value of the member that most readers look at first; mode 2
+// reads it as a list of ids and the words of a share's state.
 
 #include "fuzz/FuzzInput.h"
+#include "store/community/CommunityStatus.h"
 #include "store/community/ShareAnswers.h"
+#include "store/included/IdList.h"
 #include "store/json/JsonParser.h"
 
 #include <cstdlib>
@@ -58,7 +61,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     bt6::fuzz::Input input(data, size);
     const auto mode = bt6::fuzz::takeMode(input);
     std::string text(reinterpret_cast<const char*>(input.data()), input.size());
-    if (mode % 2 == 1)
+    if (mode % 3 == 2) {
+        const auto ids = parseIdList(text);
+        bt6::fuzz::expect(ids.size() <= idListMaxIds, "a list keeps at most its most ids");
+        bt6::fuzz::expect(parseIdList(joinIdList(ids)) == ids, "a joined list reads back as it was");
+        (void)parseShareState(text);
+        return 0;
+    }
+    if (mode % 3 == 1)
         text = "{\"status\":\"success\",\"items\":" + text + ",\"qub\":" + text + "}";
     json::Value answer;
     if (json::parseDocument(text, answer))

@@ -5,15 +5,16 @@
 #include "drums/Sets.h"
 #include "format/SampleSet.h"
 #include "format/cbor/Writer.h"
+#include "library/folders/LibraryLocations.h"
 #include "library/hub/LibraryHubEnv.h"
 #include "library/index/FavoritesTable.h"
 #include "library/index/FileIndexing.h"
-#include "library/folders/LibraryLocations.h"
 #include "library/index/IndexFile.h"
 #include "library/index/MeasurementFile.h"
 #include "library/reverb/MorphBankFile.h"
 #include "map/format/FullMapState.h"
 #include "models/ModelFixtures.h"
+#include "models/selftest/GpuProfile.h"
 #include "state/BusySession.h"
 #include "state/PeakCache.h"
 #include "state/StateBlock.h"
@@ -311,6 +312,8 @@ void crashReports(const files::path& root)
     seeds.add(0, textBytes(ips));
     seeds.add(1, textBytes(R"({"a":[1,-2.5e3,true,false,null,"\uD83D\uDE00"],"a":{}})"));
     seeds.add(2, textBytes("1797466219000-0123456789abcdef0123456789abcdef.3.env"));
+}
+
 void documentArchives(const files::path& root)
 {
     SeedFolder seeds(root, "document_archive");
@@ -327,8 +330,6 @@ void documentArchives(const files::path& root)
     seeds.add(0, ara::writeDocumentArchive({}));
     seeds.add(2, container);
 }
-
-} // namespace
 
 void communityAnswers(const files::path& root)
 {
@@ -350,6 +351,7 @@ void communityAnswers(const files::path& root)
     for (const auto& answer : answers)
         seeds.add(0, fmt::asBytes(answer));
     seeds.add(1, fmt::asBytes(R"([{"id":"a1","d":"AAAA","liked_at":3,"got_version":1,"got_at":2}])"));
+    seeds.add(2, fmt::asBytes(std::string("included-library\r\nstudio-drums\nlive")));
 }
 
 void communityRecords(const files::path& root)
@@ -359,6 +361,58 @@ void communityRecords(const files::path& root)
         {{9, fmt::cbor::encodeText("kept")}}};
     seeds.add(*fmt::community::encodeCommunityRecord(record));
 }
+
+void fileLedgers(const files::path& root)
+{
+    SeedFolder seeds(root, "file_ledger");
+    seeds.add(fmt::asBytes(std::string("drums\t/home/ann/Qub Files/Store/Studio Drums/Kit A.qub\n"
+                                       "drums\t/home/ann/Qub Files/Store/Studio Drums\nabc123\t/home/ann/c.qub\r\n")));
+}
+
+void communityCopies(const files::path& root)
+{
+    SeedFolder seeds(root, "community_copy");
+    for (const auto& set : {test::SampleSet::kit(), test::SampleSet::everything(40)}) {
+        const auto path = set.write("copy-seed.qub");
+        for (std::uint8_t mode : {0, 1})
+            seeds.add(mode, test::readFile(path));
+    }
+}
+
+void sessionMarkers(const files::path& root)
+{
+    SeedFolder seeds(root, "session_marker");
+    seeds.add(
+        0,
+        fmt::asBytes(std::string(
+            R"({"hostPath":"/opt/host/Host","host":"Host","format":"VST3","version":"6.0.13","releasePrefix":"brontal6@",)"
+            R"("startMs":1797465619000,"beatMs":1797466219000,"logFile":"log-aa.txt","crashSdk":false,)"
+            R"("sourceCommit":"unknown","pid":4242,"installId":"i","standalone":true})")));
+    seeds.add(
+        1, fmt::asBytes(std::string("session marker-bb.json 1797465619000\nsession marker-aa.json 1797465619000\n")));
+}
+
+void gpuProfiles(const files::path& root)
+{
+    SeedFolder seeds(root, "gpu_profile");
+    const kitsense::GpuProfile profile{.version = "6.0.13",
+                                       .adapter = "GPU [10de:2484]",
+                                       .driver = "535.1",
+                                       .state = "bad:null depth",
+                                       .width = 2,
+                                       .gpu_ms = 1.5,
+                                       .cpu_ms = 3.25,
+                                       .stride_ms = 10.0,
+                                       .null_db = -120.0,
+                                       .gpu_cpu_ms = 0.5,
+                                       .cpu_cpu_ms = 3.0,
+                                       .busy_ms = 1.25,
+                                       .at = 1797466219};
+    for (std::uint8_t mode : {0, 1})
+        seeds.add(mode, fmt::asBytes(kitsense::writeGpuProfileText(profile)));
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -389,5 +443,9 @@ int main(int argc, char** argv)
     crashDumps(root);
     crashReports(root);
     documentArchives(root);
+    fileLedgers(root);
+    communityCopies(root);
+    sessionMarkers(root);
+    gpuProfiles(root);
     return 0;
 }

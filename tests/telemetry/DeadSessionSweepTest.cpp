@@ -161,6 +161,8 @@ TEST_F(Sweeps, ExcludedHostsAndCorruptMarkersAreDeleted)
     auto sweep = makeSweep(sent);
     writeMarker("scan", 600000, R"(,"hostPath":"C:\\x\\BT6SCAN.EXE")");
     writeFile(folder.getChildFile("marker-bad.json"), "not json", startOfTest);
+    // A number longer than the JSON parser can add up in 64 bits.
+    writeFile(folder.getChildFile("marker-long.json"), R"({"startMs":17974651797466219000,"beatMs":1})", startOfTest);
     clock.advanceMs(45000);
     sweepOnce(sweep);
     EXPECT_TRUE(sent.empty());

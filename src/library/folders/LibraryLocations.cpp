@@ -1,6 +1,7 @@
 #include "library/folders/LibraryLocations.h"
 
 #include "core/Utf8.h"
+#include "core/text/JsonDigits.h"
 #include "library/folders/LibraryFolders.h"
 #include "platform/PathText.h"
 #include "platform/UserFolders.h"
@@ -22,52 +23,6 @@ bool liesInside(std::string_view inner, std::string_view outer)
 {
     const auto outerKey = folderKey(outer);
     return folderKey(inner).starts_with(outerKey.ends_with('/') ? outerKey : outerKey + '/');
-}
-
-/// JUCE's JSON parser adds up an integer's digits in 64 bits and overflows past 18 of them, or past 12 after a
-/// minus sign, whose next character it takes as a digit whatever it is (and its UTF-8 decoder makes digits of some
-/// invalid bytes); it reads a fraction's or an exponent's digits into an int, which overflows past 9. The places hold only strings, so text that is not valid UTF-8, or has such a run of digits where
-/// a number could start, is not read at all. A run counts unless what stands just before it cannot come before a
-/// number (as a letter or '/' in a path).
-bool mayHoldOverlongNumber(std::string_view text)
-{
-    if (!fs::isValidUtf8(text))
-        return true;
-    constexpr std::size_t longestSafeRun = 18, longestSafeRunAfterMinus = 11, longestSafeExponent = 8;
-    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
-    const auto isNumberMark = [](char c) { return c == '.' || c == 'e' || c == 'E' || c == '+' || c == '-'; };
-    const auto mayLeadNumber = [](unsigned char c) {
-        return c <= ' ' || c >= 0x7f || c == '[' || c == ',' || c == ':' || c == '-' || c == '{';
-    };
-    for (std::size_t at = 0; at < text.size();) {
-        const std::size_t start = at;
-        std::size_t longestRun = longestSafeRun;
-        const bool mayStartNumber = start == 0 || mayLeadNumber(static_cast<unsigned char>(text[start - 1]));
-        if (text[at] == '-' && mayStartNumber) {
-            // What the parser may skip as white space, then the character that it takes as the first digit.
-            ++at;
-            while (at < text.size() && (static_cast<unsigned char>(text[at]) <= ' ' || (text[at] & 0x80) != 0))
-                ++at;
-            if (at == text.size())
-                return false;
-            ++at;
-            longestRun = longestSafeRunAfterMinus;
-        } else if (!isDigit(text[at]) || !mayStartNumber) {
-            ++at;
-            continue;
-        }
-        // The number goes on through its fraction and exponent, which the parser reads into an int.
-        for (std::size_t run = 0; at < text.size() && (isDigit(text[at]) || isNumberMark(text[at])); ++at) {
-            if (isNumberMark(text[at])) {
-                run = 0;
-                longestRun = longestSafeExponent;
-            } else if (++run > longestRun) {
-                return true;
-            }
-        }
-        at = std::max(at, start + 1);
-    }
-    return false;
 }
 
 Code overlapOf(const std::string& chosen, const std::string& listed)
@@ -189,7 +144,7 @@ std::string LibraryLocations::toText() const
 
 LibraryLocations LibraryLocations::fromText(std::string mainPath, std::string_view text)
 {
-    const auto record = mayHoldOverlongNumber(text) ? juce::var() : juce::JSON::parse(core::utf8(text));
+    const auto record = core::mayHoldOverlongNumber(text) ? juce::var() : juce::JSON::parse(core::utf8(text));
     LibraryLocations locations{std::move(mainPath), record["fallback"].toString().toStdString()};
     if (const auto* extras = record["folders"].getArray())
         for (const auto& path : *extras)

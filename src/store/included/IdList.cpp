@@ -10,7 +10,8 @@ std::set<std::string> parseIdList(std::string_view text)
         auto line = text.substr(0, end);
         if (!line.empty() && line.back() == '\r')
             line.remove_suffix(1);
-        if (!line.empty() && line.size() <= idListMaxIdBytes)
+        // A carriage return left inside would not survive the list being written and read again.
+        if (!line.empty() && line.size() <= idListMaxIdBytes && line.find('\r') == std::string_view::npos)
             ids.emplace(line);
         if (end == std::string_view::npos)
             break;

@@ -1,6 +1,7 @@
 #include "telemetry/sweep/DeadSessionSweep.h"
 
 #include "core/log/Trace.h"
+#include "core/text/JsonDigits.h"
 #include "telemetry/events/EventRecord.h"
 #include "telemetry/records/IpsReport.h"
 #include "telemetry/session/SessionFacts.h"
@@ -93,7 +94,8 @@ void DeadSessionSweep::removeOldCompanions(const Session& own, std::int64_t now)
 
 void DeadSessionSweep::handleMarker(const Session& own, const juce::File& markerFile, const ScheduleLimits& limits)
 {
-    const auto marker = juce::JSON::parse(markerFile.loadFileAsString());
+    const auto text = markerFile.loadFileAsString();
+    const auto marker = core::mayHoldOverlongNumber(text.toStdString()) ? juce::var() : juce::JSON::parse(text);
     if (!marker.isObject()) {
         markerFile.deleteFile();
         return;

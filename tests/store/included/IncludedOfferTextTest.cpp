@@ -31,6 +31,9 @@ TEST(IdList, KeepsIdsOfOneTo64BytesAndAtMost256)
     EXPECT_FALSE(kept.contains("id1256"));
     EXPECT_EQ(joinIdList({"b", "a"}), "a\nb");
     EXPECT_EQ(parseIdList(joinIdList(kept)), kept);
+
+    // An id that ends in a carriage return of its own would read back without it once the list is written.
+    EXPECT_EQ(parseIdList("kit-3\r\r\nki\rt-4\nkit-5"), (std::set<std::string>{"kit-5"}));
 }
 
 TEST(IncludedKits, AreTheProductsInstallablePacksNotYetInstalledOncePerId)
