@@ -66,7 +66,10 @@ protected:
                             .exitRequested = [] { return false; },
                             .abandonRequested = abandon,
                             .active = [] { return true; },
-                            .backend = backend};
+                            .backend = backend,
+                            // Other test processes take the machine's test lock too: wait for it rather than
+                            // run on without it, which is a different outcome.
+                            .lockPatienceMs = 600'000};
         GpuGauntlet(view).run();
     }
 
