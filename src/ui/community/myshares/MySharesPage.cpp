@@ -751,7 +751,8 @@ void MySharesPage::paintColumnHeader(juce::Graphics& g, juce::Rectangle<int> hea
 {
     const auto columns = columnLayout(header);
     for (std::size_t i = 0; i < columns.size(); ++i) {
-        juce::String title = shares.tab == MyTab::shared ? sharedColumns[i].title : accountColumns[i].title;
+        auto title =
+            juce::String::fromUTF8(shares.tab == MyTab::shared ? sharedColumns[i].title : accountColumns[i].title);
         if (shares.tab == MyTab::liked && i == 5)
             title = "LIKED";
         paintText(g, title, capsType, ThemeColour::textMuted, columns[i], juce::Justification::centredLeft,

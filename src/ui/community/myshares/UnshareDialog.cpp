@@ -73,7 +73,8 @@ void UnshareDialog::paint(juce::Graphics& g)
 
     g.setColour(themeColour(ThemeColour::text));
     g.setFont(makeFont(TypeSpec{14.0f, 400, 0.0f}));
-    g.drawFittedText(body, {x, card.getY() + 56, textWidth, std::min(44, height - 76)}, juce::Justification::topLeft, 2,
+    // Three lines of 14 px fit the 44 px box; this typeface sets the longest body on three.
+    g.drawFittedText(body, {x, card.getY() + 56, textWidth, std::min(44, height - 76)}, juce::Justification::topLeft, 3,
                      1.0f);
 
     if (note.isNotEmpty()) {
