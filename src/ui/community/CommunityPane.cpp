@@ -205,6 +205,16 @@ void CommunityPane::closeMyShares()
     reportCovered();
 }
 
+void CommunityPane::accountSignedIn()
+{
+    mine.askAgainAfterSignIn();
+    markStale();
+    pumpFetches();
+    refresh();
+    if (myShares)
+        myPage.refresh();
+}
+
 void CommunityPane::reportCovered()
 {
     const bool covered = isCovered();

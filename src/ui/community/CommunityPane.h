@@ -117,6 +117,8 @@ public:
     /// Lays the page of the user's own shares over the pane and asks for its lists.
     void openMyShares();
     void closeMyShares();
+    /// The user signed in to the store: what wanted a sign-in is asked for again.
+    void accountSignedIn();
     bool showsMyShares() const noexcept { return myShares; }
 
     juce::String searchHint() const;

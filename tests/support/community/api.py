@@ -5,7 +5,8 @@ Published sets come from "catalog.json" in the state folder, which a test writes
    "collections": [{"id", "name", "handle", "items": [qub ids]}]}
 Each set's file lies in objects/community/live/<id>/v<version>/<file>; the service measures it on demand.
 Sets shared through the API join them in memory. The signed-in user's own shares may be seeded with
-  "mine": {"handle", "rows": [{..., "state", "refusal", "removal", "gets_30d"}], "collections": [{..., "status"}]}
+  "mine": {"handle", "rows": [{..., "state", "refusal", "removal", "gets_30d"}], "collections": [{..., "status"}],
+           "got": {id: time}, "liked": {id: time}}
 which the first my-shares request takes in. The got list holds the sets downloaded, the liked list those liked;
 a handle that another sharer of the catalog uses is taken.
 """
@@ -335,6 +336,9 @@ class Api:
                 self.shared[row["id"]] = dict(row, mine=True, polls=0, seeded=True)
             for c in mine.get("collections", []):
                 self.collections[c["id"]] = dict(c)
+            self.got.update({k: int(v) for k, v in mine.get("got", {}).items()})
+            self.liked_at.update({k: int(v) for k, v in mine.get("liked", {}).items()})
+            self.likes.update({k: True for k in mine.get("liked", {})})
 
     def mine_row(self, q):
         row = dict(self.row(q), state=q["state"], latest_version=q.get("latest_version", q["version"]))
@@ -410,6 +414,7 @@ class Api:
         return ok(collection=row)
 
     def account_list(self, r, times, at_key):
+        self.seed_mine()
         qubs, _ = self.catalog()
         with self.lock:
             chosen = sorted(((t, i) for i, t in times.items() if i in qubs), reverse=True)

@@ -223,6 +223,27 @@ void MySharesModel::onHandleAnswer(const mcs::CommunityStatus& status, const std
     handleValidation.clear();
 }
 
+void MySharesModel::setSignedIn(bool nowSignedIn)
+{
+    const bool justSignedIn = nowSignedIn && !signedIn;
+    signedIn = nowSignedIn;
+    if (justSignedIn)
+        askAgainAfterSignIn();
+}
+
+void MySharesModel::askAgainAfterSignIn()
+{
+    const auto wanted = [](bool loaded, ListState state, ListState last) {
+        return (!loaded && state != ListState::notAsked) || last == ListState::signIn;
+    };
+    if (wanted(mineLoaded, mineState, mineLastResult))
+        refreshWanted = true;
+    if (wanted(got.loaded, got.state, got.lastResult))
+        gotPageWanted = 1;
+    if (wanted(liked.loaded, liked.state, liked.lastResult))
+        likedPageWanted = 1;
+}
+
 void MySharesModel::retryTab()
 {
     if (tab == MyTab::shared || !mineLoaded) {

@@ -185,6 +185,10 @@ struct MySharesModel {
 
     /// The service's answer to a new handle: every share and collection takes the stored one.
     void onHandleAnswer(const mcs::CommunityStatus& status, const std::string& storedHandle);
+    /// Stores the sign-in; a user who just signed in gets the lists that wanted one asked for again.
+    void setSignedIn(bool nowSignedIn);
+    /// Asks again for the lists that never loaded or whose last answer wanted a sign-in.
+    void askAgainAfterSignIn();
     /// TRY AGAIN on a tab's state panel.
     void retryTab();
 

@@ -241,7 +241,7 @@ void MySharesPage::sync(bool force)
     if (hooks.isSignedIn) {
         const bool signedIn = hooks.isSignedIn();
         changed = changed || signedIn != shares.signedIn;
-        shares.signedIn = signedIn;
+        shares.setSignedIn(signedIn);
     }
     if (hooks.nowSeconds) {
         const auto now = hooks.nowSeconds();

@@ -239,7 +239,14 @@ CommunityHooks CommunityWiring::makeHooks()
         client->report(std::move(id), std::move(reason), std::move(note), std::move(done));
     };
     hooks.getQub = [client](const std::string& id) { return client->get(id); };
-    hooks.signIn = [this] { askStoreSignIn(editor.shell.shareLayer, [this] { return host.get(); }); };
+    hooks.signIn = [this] {
+        askStoreSignIn(
+            editor.shell.shareLayer, [this] { return host.get(); },
+            [this, alive = editor.lifetime.token()] {
+                if (!alive.expired() && side != nullptr)
+                    side->communityPane().accountSignedIn();
+            });
+    };
     hooks.playPreview = [this](const std::string& key) {
         if (editor.storeAudition != nullptr && cs::isPreviewAddress(previewHosts, key))
             editor.storeAudition->audition(key);

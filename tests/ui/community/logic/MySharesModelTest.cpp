@@ -403,6 +403,34 @@ TEST(MySharesModel, ANewListWithoutThePromptsTargetClosesIt)
     EXPECT_FALSE(model.unsharePrompt);
 }
 
+TEST(MySharesModel, SigningInAsksAgainForTheListsThatWantedASignIn)
+{
+    MySharesModel model;
+    model.refreshWanted = true;
+    model.gotPageWanted = model.likedPageWanted = 1;
+    for (const auto& fetch : model.pendingFetches()) {
+        if (fetch.kind == 0)
+            model.onMineAnswer(fetch.token, status(Code::SignIn), {});
+        else if (fetch.kind == 1)
+            model.onAccountListAnswer(mcs::AccountList::Got, fetch.token, status(Code::SignIn), {});
+        else
+            model.onAccountListAnswer(mcs::AccountList::Liked, fetch.token, status(Code::Ok), {});
+    }
+    EXPECT_EQ(model.got.state, ListState::signIn);
+    model.setSignedIn(true);
+    const auto due = model.pendingFetches();
+    ASSERT_EQ(due.size(), 2u); // the liked list had loaded
+    EXPECT_EQ(due[0].kind, 0);
+    EXPECT_EQ(due[1].kind, 1);
+    EXPECT_EQ(due[1].page, 1u);
+    model.setSignedIn(true);
+    EXPECT_FALSE(model.refreshWanted);
+
+    model.liked.lastResult = ListState::signIn; // loaded once, then refused for a sign-in that went stale
+    model.askAgainAfterSignIn();
+    EXPECT_EQ(model.likedPageWanted, 1);
+}
+
 TEST(MySharesModel, ASavedHandleReachesEveryShare)
 {
     auto model = twoShares();
