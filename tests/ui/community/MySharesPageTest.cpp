@@ -196,6 +196,39 @@ TEST(MySharesPage, GetAgainOnAGotRowStartsItsDownload)
     EXPECT_EQ(rig.calls.size(), 1u);
 }
 
+TEST(MySharesPage, ScrollingNearTheEndOfGotAsksForTheNextPageOnce)
+{
+    Rig rig;
+    rig.open(Rig::twoShares());
+    cs::AccountListPage got;
+    got.total = 100;
+    got.per_page = 40;
+    for (int i = 0; i < 40; ++i) {
+        cs::AccountListRow row;
+        row.id = "g" + std::to_string(i);
+        got.rows.push_back(row);
+    }
+    rig.listRequests[0](status(Code::Ok), got);
+    rig.listRequests.clear();
+    rig.page->tabs->onSelect(1);
+    auto& view = rig.page->scrollView;
+    view.setViewPosition(0, 200);
+    EXPECT_TRUE(rig.listRequests.empty()); // far from the end
+    view.setViewPosition(0, rig.page->table.getHeight());
+    ASSERT_EQ(rig.listRequests.size(), 1u);
+    view.setViewPosition(0, rig.page->table.getHeight() - 10);
+    EXPECT_EQ(rig.listRequests.size(), 1u); // not while it loads
+
+    got.rows.resize(10);
+    for (int i = 0; i < 10; ++i)
+        got.rows[static_cast<std::size_t>(i)].id = "h" + std::to_string(i);
+    rig.listRequests[0](status(Code::Ok), got);
+    EXPECT_EQ(rig.model.got.rows.size(), 50u);
+    EXPECT_TRUE(rig.model.got.atEnd); // fewer than a page
+    view.setViewPosition(0, rig.page->table.getHeight());
+    EXPECT_EQ(rig.listRequests.size(), 1u);
+}
+
 TEST(MySharesPage, AHandleIsCheckedBeforeItIsSentAndATakenOneIsRefused)
 {
     Rig rig;

@@ -3,6 +3,7 @@
 #include "ui/community/logic/CommunityTexts.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace bt6::ui::community::logic {
 
@@ -257,6 +258,25 @@ void MySharesModel::retryTab()
         wanted = 1;
     else if (list.lastResult != ListState::ok)
         wanted = static_cast<std::int32_t>(std::max<std::uint32_t>(1, list.requestedPage));
+}
+
+ShareFigures MySharesModel::figures() const
+{
+    ShareFigures out;
+    double weighted = 0.0;
+    for (const auto& row : mine.rows) {
+        const bool inCommunity = row.state == mcs::ShareState::Processing || row.state == mcs::ShareState::Live ||
+                                 row.state == mcs::ShareState::Refused;
+        if (!row.removal && row.version != 0 && inCommunity)
+            ++out.shared;
+        out.gets += row.gets;
+        out.likes += row.likes;
+        out.ratingCount += row.rating.count;
+        weighted += row.rating.count * row.rating.avg;
+    }
+    if (out.ratingCount > 0)
+        out.averageRating = std::round(weighted / static_cast<double>(out.ratingCount) * 10.0) / 10.0;
+    return out;
 }
 
 std::string MySharesModel::tabLabel(MyTab which) const

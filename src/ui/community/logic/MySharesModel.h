@@ -69,6 +69,14 @@ struct ShareNotice {
     bool showFixIt = false, showShareTheFix = false, showDetails = false, showContactSupport = false;
 };
 
+/// The figures of the profile card over the shared rows.
+struct ShareFigures {
+    std::uint64_t shared = 0; ///< rows still in the Community with a live version
+    std::uint64_t gets = 0, likes = 0, ratingCount = 0;
+    /// Rounded to one decimal; 0 without ratings.
+    double averageRating = 0.0;
+};
+
 /// Whether a row may be shown in the Community and whether it may be unshared.
 struct RowPermissions {
     bool canView = false, canUnshare = false;
@@ -192,6 +200,7 @@ struct MySharesModel {
     /// TRY AGAIN on a tab's state panel.
     void retryTab();
 
+    ShareFigures figures() const;
     std::string tabLabel(MyTab which) const;
     bool showEmpty(MyTab which) const;
     std::string handleText() const;

@@ -783,31 +783,18 @@ void MySharesPage::paintStatsHeader(juce::Graphics& g)
     const bool editing = shares.handleEditorOpen;
     int right = editing ? width - 16 : profileButton.getX() - 8;
     if (shares.mineLoaded) {
-        std::uint64_t shared = 0, gets = 0, likes = 0, ratings = 0;
-        double ratingSum = 0.0;
-        for (const auto& row : shares.mine.rows) {
-            if (!row.removal && row.version != 0 &&
-                (row.state == cs::ShareState::Processing || row.state == cs::ShareState::Live ||
-                 row.state == cs::ShareState::Refused))
-                ++shared;
-            gets += row.gets;
-            likes += row.likes;
-            ratings += row.rating.count;
-            ratingSum += row.rating.count * row.rating.avg;
-        }
-        const bool rated = ratings > 0;
-        const juce::String average =
-            rated ? juce::String(std::round(ratingSum / static_cast<double>(ratings) * 10.0) / 10.0, 1)
-                  : juce::String::fromUTF8("–");
+        const auto totals = shares.figures();
+        const bool rated = totals.ratingCount > 0;
+        const juce::String average = rated ? juce::String(totals.averageRating, 1) : juce::String::fromUTF8("–");
         struct Figure {
             const char* label;
             juce::String value;
             bool star;
         };
-        const std::array<Figure, 4> figures{{{"LIKES", utf8(logic::formatCount(likes)), false},
+        const std::array<Figure, 4> figures{{{"LIKES", utf8(logic::formatCount(totals.likes)), false},
                                              {"AVERAGE RATING", average, rated},
-                                             {"GETS", utf8(logic::formatCount(gets)), false},
-                                             {"SHARED", utf8(logic::formatCount(shared)), false}}};
+                                             {"GETS", utf8(logic::formatCount(totals.gets)), false},
+                                             {"SHARED", utf8(logic::formatCount(totals.shared)), false}}};
         const auto valueFont = makeFont(bold).withHeight(24.0f);
         for (const auto& figure : figures) {
             const float star = figure.star ? 22.0f : 0.0f;

@@ -431,6 +431,27 @@ TEST(MySharesModel, SigningInAsksAgainForTheListsThatWantedASignIn)
     EXPECT_EQ(model.likedPageWanted, 1);
 }
 
+TEST(MySharesModel, TheProfileFiguresCountOnlyWhatIsStillShared)
+{
+    using S = mcs::ShareState;
+    MySharesModel model;
+    model.mine.rows = {sharedAs(S::Live, 1), sharedAs(S::Live, 2), sharedAs(S::Unshared, 1),
+                       sharedAs(S::Live, 1, {}, "store_samples"), sharedAs(S::Refused, 0, "empty")};
+    model.mine.rows[0].rating = {4.0, 3};
+    model.mine.rows[1].rating = {5.0, 1};
+    for (auto& row : model.mine.rows) {
+        row.gets = 10;
+        row.likes = 2;
+    }
+    const auto figures = model.figures();
+    EXPECT_EQ(figures.shared, 2u); // the unshared, the taken-down and the never-live one are left out
+    EXPECT_EQ(figures.gets, 50u);  // but their gets and likes count
+    EXPECT_EQ(figures.likes, 10u);
+    EXPECT_EQ(figures.ratingCount, 4u);
+    EXPECT_DOUBLE_EQ(figures.averageRating, 4.3); // 17 / 4 = 4.25
+    EXPECT_DOUBLE_EQ(MySharesModel{}.figures().averageRating, 0.0);
+}
+
 TEST(MySharesModel, ASavedHandleReachesEveryShare)
 {
     auto model = twoShares();
