@@ -63,6 +63,8 @@ struct CommunityHooks {
     std::function<void(std::string id, std::string name)> shareNewVersion;
     std::function<void(std::string id, std::string name, std::optional<cs::Refusal>)> fixShare;
     std::function<void(std::string id, std::string name, cs::ShareState, std::optional<cs::Refusal>)> showShareDetails;
+    /// The support address of mails about shares that were taken down (a setting).
+    std::function<std::string()> supportAddress;
     /// Opens only https and mailto addresses.
     std::function<void(const std::string& link)> openLink;
 };

@@ -86,9 +86,13 @@ CommunityPane::CommunityPane()
         if (outward.showShareProgress)
             outward.showShareProgress();
     };
+    mySharesChip.onClick = [this] { openMyShares(); };
     backPill.onClick = [this] {
         catalog.closeCollection();
-        afterNavigation();
+        if (openedFromMyShares)
+            openMyShares();
+        else
+            afterNavigation();
     };
     addAndMakeVisible(viewSwitch);
     addAndMakeVisible(sortChip);
@@ -111,6 +115,7 @@ CommunityPane::CommunityPane()
     addChildComponent(listHeader);
     addChildComponent(listView);
     wireDetailPage();
+    wireMySharesPage();
     updateToolbar();
 }
 
@@ -131,7 +136,10 @@ void CommunityPane::wireDetailPage()
 {
     detail.onBack = [this] {
         catalog.closeDetail();
-        afterNavigation();
+        if (openedFromMyShares)
+            openMyShares();
+        else
+            afterNavigation();
     };
     detail.onChanged = [this] { afterNavigation(); };
     detail.onGet = [this](const std::string& id, bool loadOnLane) { pressGet(id, loadOnLane); };
@@ -144,6 +152,77 @@ void CommunityPane::wireDetailPage()
         afterNavigation();
     };
     addChildComponent(detail);
+}
+
+void CommunityPane::wireMySharesPage()
+{
+    myPage.onBack = [this] { closeMyShares(); };
+    myPage.onChanged = [this] { pumpFetches(); };
+    myPage.onShare = [this](juce::Component& anchor) { pressShare(&anchor); };
+    myPage.onOpenQub = [this](std::string id) {
+        myShares = false;
+        openedFromMyShares = true;
+        catalog.openDetail(id);
+        afterNavigation();
+    };
+    myPage.onOpenCollection = [this](std::string id) {
+        myShares = false;
+        openedFromMyShares = true;
+        catalog.openCollection(id);
+        afterNavigation();
+    };
+    myPage.onMineLoaded = [this] {
+        catalog.ownHandle = mine.mine.handle;
+        catalog.myShareIds = mine.shareIds();
+        repaintAll();
+    };
+    addChildComponent(myPage);
+}
+
+void CommunityPane::openMyShares()
+{
+    myShares = true;
+    openedFromMyShares = false;
+    mine.refreshWanted = true;
+    mine.gotPageWanted = 1;
+    mine.likedPageWanted = 1;
+    myPage.sync(true);
+    pumpFetches();
+    refresh();
+    reportCovered();
+    myPage.refresh();
+    if (myPage.isShowing())
+        myPage.grabKeyboardFocus();
+}
+
+void CommunityPane::closeMyShares()
+{
+    myShares = false;
+    openedFromMyShares = false;
+    markStale();
+    pumpFetches();
+    refresh();
+    reportCovered();
+}
+
+void CommunityPane::accountSignedIn()
+{
+    mine.askAgainAfterSignIn();
+    markStale();
+    pumpFetches();
+    refresh();
+    if (myShares)
+        myPage.refresh();
+}
+
+void CommunityPane::reportCovered()
+{
+    const bool covered = isCovered();
+    if (covered != fullPage) {
+        fullPage = covered;
+        if (onFullPageChanged)
+            onFullPageChanged();
+    }
 }
 
 juce::String CommunityPane::searchHint() const
@@ -159,6 +238,7 @@ bool CommunityPane::shownOnScreen() const
 void CommunityPane::activate()
 {
     active = true;
+    mine.prefetched = false;
     markStale();
     syncFromHooks(true);
     startTimer(tickMs);
@@ -176,6 +256,8 @@ void CommunityPane::timerCallback()
     if (outward.shareStatus) {
         const auto pill = outward.shareStatus();
         if (pill.state != shareState || pill.text != shareText) {
+            if ((pill.state == 2 || pill.state == 3) && pill.state != shareState)
+                mine.refreshWanted = true;
             if (pill.state == 2 && shareState != 2)
                 markStale();
             shareState = pill.state;
@@ -195,6 +277,8 @@ void CommunityPane::timerCallback()
             afterNavigation();
     }
     syncFromHooks(false);
+    if (myShares)
+        myPage.sync(false);
     pumpFetches();
 }
 
@@ -322,18 +406,18 @@ void CommunityPane::pumpFetches()
         for (const auto& fetch : fetches)
             issue(fetch);
     }
+    if (outward.fetchMine && catalog.signedIn && !mine.mineLoaded && !mine.mineLoading && !mine.prefetched) {
+        mine.prefetched = true;
+        mine.refreshWanted = true;
+    }
+    myPage.pump();
 }
 
 void CommunityPane::afterNavigation()
 {
-    const bool covered = isCovered();
     pumpFetches();
     refresh();
-    if (covered != fullPage) {
-        fullPage = covered;
-        if (onFullPageChanged)
-            onFullPageChanged();
-    }
+    reportCovered();
 }
 
 void CommunityPane::refresh()
@@ -452,8 +536,12 @@ void CommunityPane::layoutGrid()
 void CommunityPane::resized()
 {
     const bool covered = isCovered();
-    detail.setVisible(covered);
-    if (covered)
+    myPage.setVisible(myShares);
+    if (myShares)
+        myPage.setBounds(getLocalBounds());
+    const bool detailShown = catalog.page == CommunityPage::Detail && !myShares;
+    detail.setVisible(detailShown);
+    if (detailShown)
         detail.setBounds(getLocalBounds());
     auto hideToolbar = [this] {
         for (auto& tab : drumTabs)
@@ -558,6 +646,10 @@ bool CommunityPane::keyPressed(const juce::KeyPress& key)
     const auto mods = key.getModifiers();
     if (key.getKeyCode() != juce::KeyPress::escapeKey || mods.isShiftDown() || mods.isCtrlDown() || mods.isAltDown())
         return false;
+    if (myShares) {
+        closeMyShares();
+        return true;
+    }
     if (catalog.page != CommunityPage::Collection)
         return false;
     catalog.closeCollection();

@@ -7,6 +7,8 @@
 #include "ui/community/ListView.h"
 #include "ui/community/detail/CommunityDetail.h"
 #include "ui/community/logic/CommunityModel.h"
+#include "ui/community/logic/MySharesModel.h"
+#include "ui/community/myshares/MySharesPage.h"
 #include "ui/widgets/buttons/B6Button.h"
 #include "ui/widgets/buttons/B6Chip.h"
 #include "ui/widgets/buttons/PillButtons.h"
@@ -109,6 +111,15 @@ public:
     const logic::CommunityModel& model() const noexcept { return catalog; }
 
     CommunityDetail& detailPage() noexcept { return detail; }
+    MySharesPage& mySharesPage() noexcept { return myPage; }
+    logic::MySharesModel& mySharesModel() noexcept { return mine; }
+
+    /// Lays the page of the user's own shares over the pane and asks for its lists.
+    void openMyShares();
+    void closeMyShares();
+    /// The user signed in to the store: what wanted a sign-in is asked for again.
+    void accountSignedIn();
+    bool showsMyShares() const noexcept { return myShares; }
 
     juce::String searchHint() const;
     void syncFromHooks(bool force);
@@ -123,7 +134,7 @@ public:
     void activate();
     void deactivate();
     bool isActive() const noexcept { return active; }
-    bool isCovered() const noexcept { return catalog.page == logic::CommunityPage::Detail; }
+    bool isCovered() const noexcept { return catalog.page == logic::CommunityPage::Detail || myShares; }
 
     // Toolbar actions.
     void selectDrumTab(int tab);
@@ -193,6 +204,8 @@ private:
     void clearChipRowFilter(int filter);
     void clearAllFilters();
     void wireDetailPage();
+    void wireMySharesPage();
+    void reportCovered();
     int laneForGets() const;
     void paintGrid(juce::Graphics&);
     void applyHit(const GridHit&);
@@ -214,6 +227,10 @@ private:
     GridLayout grid;
     juce::Rectangle<int> gridArea, listArea, chipRow;
     std::uint64_t lastRefreshMs = 0;
+    bool myShares = false;
+    bool openedFromMyShares = false;
+    logic::MySharesModel mine;
+    MySharesPage myPage{mine, outward};
     CommunityDetail detail{catalog, outward};
 };
 

@@ -310,6 +310,34 @@ TEST_F(CommunityBackendTest, EveryOperationSendsItsRequest)
     EXPECT_EQ(api.find("match-set?drum=kick&descriptor_version=2&account"), std::string::npos);
 }
 
+TEST_F(CommunityBackendTest, TheGotAndLikedListsHoldWhatTheUserGotAndLiked)
+{
+    signIn();
+    service.publish("q1", 2, "Q.qub", patternBytes(100), R"("name":"Dry kick","drum":"kick","handle":"someone")");
+    std::string stored;
+    EXPECT_EQ(backend.setHandle("Someone", stored, nullptr).code, Code::HandleTaken); // another sharer's
+    ASSERT_TRUE(backend.setHandle("Drummer", stored, nullptr).ok());
+    AccountListPage got;
+    ASSERT_TRUE(backend.fetchAccountList(AccountList::Got, 1, 40, got, nullptr).ok());
+    EXPECT_TRUE(got.rows.empty());
+
+    DownloadItem item;
+    ASSERT_TRUE(backend.requestDownload("q1", item, nullptr).ok());
+    LikeAnswer liked;
+    ASSERT_TRUE(backend.like("q1", true, liked, nullptr).ok());
+    ASSERT_TRUE(backend.fetchAccountList(AccountList::Got, 1, 40, got, nullptr).ok());
+    ASSERT_EQ(got.rows.size(), 1u);
+    EXPECT_EQ(got.rows[0].id, "q1");
+    EXPECT_EQ(got.rows[0].got_version, 2u);
+    EXPECT_NE(got.rows[0].at, 0u);
+    AccountListPage likes;
+    ASSERT_TRUE(backend.fetchAccountList(AccountList::Liked, 1, 40, likes, nullptr).ok());
+    EXPECT_EQ(likes.total, 1u);
+    ASSERT_TRUE(backend.like("q1", false, liked, nullptr).ok());
+    ASSERT_TRUE(backend.fetchAccountList(AccountList::Liked, 1, 40, likes, nullptr).ok());
+    EXPECT_EQ(likes.total, 0u);
+}
+
 TEST_F(CommunityBackendTest, ClassifiesTheServiceVerdicts)
 {
     signIn();

@@ -4,7 +4,11 @@ Published sets come from "catalog.json" in the state folder, which a test writes
   {"qubs": [{"id", "name", "drum", "handle", "version", "file", "folder", "collection_id", ...}],
    "collections": [{"id", "name", "handle", "items": [qub ids]}]}
 Each set's file lies in objects/community/live/<id>/v<version>/<file>; the service measures it on demand.
-Sets shared through the API join them in memory.
+Sets shared through the API join them in memory. The signed-in user's own shares may be seeded with
+  "mine": {"handle", "rows": [{..., "state", "refusal", "removal", "gets_30d"}], "collections": [{..., "status"}],
+           "got": {id: time}, "liked": {id: time}}
+which the first my-shares request takes in. The got list holds the sets downloaded, the liked list those liked;
+a handle that another sharer of the catalog uses is taken.
 """
 
 import hashlib
@@ -41,15 +45,21 @@ class Api:
         self.likes = {}
         self.stars = {}
         self.collections = {}
+        self.got = {}           # id -> time of the download
+        self.liked_at = {}
+        self.seeded = False
 
     # ------------------------------------------------------------ catalog
 
-    def catalog(self):
+    def catalog_data(self):
         try:
             with open(os.path.join(self.state.folder, "catalog.json"), "rb") as f:
-                data = json.loads(f.read())
+                return json.loads(f.read())
         except (OSError, ValueError):
-            data = {}
+            return {}
+
+    def catalog(self):
+        data = self.catalog_data()
         qubs = {q["id"]: dict(q) for q in data.get("qubs", [])}
         with self.lock:
             qubs.update({k: dict(v) for k, v in self.shared.items()})
@@ -180,6 +190,8 @@ class Api:
         qub = qubs.get(r.get("id"))
         if qub is None:
             return fail(404, "unknown qub")
+        with self.lock:
+            self.got[qub["id"]] = int(time.time())
         return ok(**self.download_item(qub))
 
     def op_download_collection(self, r):
@@ -197,6 +209,10 @@ class Api:
             return fail(404, "unknown qub")
         with self.lock:
             self.likes[r["id"]] = bool(r.get("on"))
+            if r.get("on"):
+                self.liked_at[r["id"]] = int(time.time())
+            else:
+                self.liked_at.pop(r["id"], None)
             count = sum(1 for v in self.likes.values() if v)
         return ok(id=r["id"], liked=bool(r.get("on")), likes=count)
 
@@ -222,6 +238,11 @@ class Api:
             return fail(400, "handle required")
         if handle.lower() in ("admin", "brontal"):
             return fail(409, "handle reserved")
+        qubs, collections = self.catalog()
+        others = {q.get("handle", "").lower() for q in qubs.values() if not q.get("mine")}
+        others |= {c.get("handle", "").lower() for c in collections.values() if c["id"] not in self.collections}
+        if handle.lower() in others - {""}:
+            return fail(409, "handle taken")
         with self.lock:
             self.handle = handle
         return ok(handle=handle)
@@ -302,10 +323,42 @@ class Api:
             return fail(404, "unknown qub")
         return ok(**item)
 
-    def op_mine(self, r):
+    def seed_mine(self):
+        """Takes in the user's own shares that catalog.json seeds, once."""
+        if self.seeded:
+            return
+        self.seeded = True
+        mine = self.catalog_data().get("mine", {})
         with self.lock:
-            rows = [dict(self.row(q), state=q["state"], latest_version=q["version"]) for q in self.shared.values()]
-        return ok(handle=self.handle, items=rows, collections=[])
+            if mine.get("handle") and not self.handle:
+                self.handle = mine["handle"]
+            for row in mine.get("rows", []):
+                self.shared[row["id"]] = dict(row, mine=True, polls=0, seeded=True)
+            for c in mine.get("collections", []):
+                self.collections[c["id"]] = dict(c)
+            self.got.update({k: int(v) for k, v in mine.get("got", {}).items()})
+            self.liked_at.update({k: int(v) for k, v in mine.get("liked", {}).items()})
+            self.likes.update({k: True for k in mine.get("liked", {})})
+
+    def mine_row(self, q):
+        row = dict(self.row(q), state=q["state"], latest_version=q.get("latest_version", q["version"]))
+        for key in ("refusal", "removal", "gets_30d", "rating", "stats"):
+            if key in q:
+                row[key] = q[key]
+        return row
+
+    def mine_collection(self, c):
+        members = [q for q in self.shared.values() if q.get("collection_id") == c["id"]]
+        items = set(c.get("items", [])) | {q["id"] for q in members}
+        live = sum(1 for q in members if q["state"] == "live")
+        return dict(self.collection_row(c), count=len(items), live_count=live, status=c.get("status", "open"))
+
+    def op_mine(self, r):
+        self.seed_mine()
+        with self.lock:
+            rows = [self.mine_row(q) for q in self.shared.values()]
+            collections = [self.mine_collection(c) for c in self.collections.values()]
+        return ok(handle=self.handle, items=rows, collections=collections)
 
     def op_unshare(self, r):
         return self._change(r, "unshared")
@@ -314,20 +367,31 @@ class Api:
         return self._change(r, None)
 
     def _change(self, r, state):
+        self.seed_mine()
         with self.lock:
             if "collection_id" in r:
-                if r["collection_id"] not in self.collections:
+                c = self.collections.get(r["collection_id"])
+                if c is None:
                     return fail(404, "unknown collection")
+                members = [k for k, q in self.shared.items() if q.get("collection_id") == c["id"]]
                 if state is None:
-                    del self.collections[r["collection_id"]]
+                    del self.collections[c["id"]]
+                    for k in members:
+                        del self.shared[k]
+                else:
+                    c["status"] = state
+                    for k in members:
+                        if self.shared[k]["state"] != "removed":
+                            self.shared[k]["state"] = state
                 return ok()
             record = self.shared.get(r.get("id"))
             if record is None:
-                qubs, _ = self.catalog() if False else ({}, {})
                 return fail(404, "unknown qub")
             if state is None:
                 del self.shared[r["id"]]
             else:
+                if record["state"] == "removed" or record.get("removal"):
+                    return fail(409, "removed")
                 record["state"] = state
         return ok()
 
@@ -349,8 +413,23 @@ class Api:
             row = self.collection_row(c)
         return ok(collection=row)
 
+    def account_list(self, r, times, at_key):
+        self.seed_mine()
+        qubs, _ = self.catalog()
+        with self.lock:
+            chosen = sorted(((t, i) for i, t in times.items() if i in qubs), reverse=True)
+        page = int(r.get("page", 1) or 1)
+        per_page = int(r.get("per_page", 24) or 24)
+        items = []
+        for t, i in chosen[(page - 1) * per_page: page * per_page]:
+            row = dict(self.row(qubs[i]))
+            row["got_version"] = qubs[i].get("version", 1) if i in self.got else 0
+            row[at_key] = t
+            items.append(row)
+        return ok(total=len(chosen), page=page, per_page=per_page, items=items)
+
     def op_got(self, r):
-        return ok(total=0, page=r.get("page", 1), per_page=r.get("per_page", 24), items=[])
+        return self.account_list(r, self.got, "got_at")
 
     def op_liked(self, r):
-        return ok(total=0, page=r.get("page", 1), per_page=r.get("per_page", 24), items=[])
+        return self.account_list(r, self.liked_at, "liked_at")

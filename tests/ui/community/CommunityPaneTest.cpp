@@ -352,6 +352,52 @@ TEST(CommunityPane, EscapeLeavesACollectionPage)
     EXPECT_FALSE(rig.pane.keyPressed(juce::KeyPress(juce::KeyPress::escapeKey)));
 }
 
+TEST(CommunityPane, TheMySharesChipOpensThePageAndARowOpensTheCatalogWithTheWayBack)
+{
+    Rig rig;
+    EXPECT_FALSE(rig.pane.mySharesChip.isVisible()); // no my-shares hook yet
+    int mineRequests = 0;
+    std::vector<CommunityHooks::Answered<cs::MineAnswer>> answers;
+    auto hooks = rig.hooks();
+    hooks.fetchMine = [&](CommunityHooks::Answered<cs::MineAnswer> done) {
+        ++mineRequests;
+        answers.push_back(std::move(done));
+    };
+    rig.pane.setHooks(hooks);
+    ASSERT_TRUE(rig.pane.mySharesChip.isVisible());
+    int coverChanges = 0;
+    rig.pane.onFullPageChanged = [&] { ++coverChanges; };
+
+    test::click(rig.pane.mySharesChip);
+    EXPECT_TRUE(rig.pane.showsMyShares());
+    EXPECT_TRUE(rig.pane.mySharesPage().isVisible());
+    EXPECT_FALSE(rig.pane.gridView.isVisible());
+    EXPECT_EQ(coverChanges, 1);
+    ASSERT_EQ(mineRequests, 1);
+
+    cs::MineAnswer mine;
+    mine.handle = "drummer";
+    cs::MineRow row;
+    row.id = "k1";
+    row.name = "Big Kick";
+    row.state = cs::ShareState::Live;
+    row.version = 1;
+    mine.rows = {row};
+    answers[0](ok, mine);
+    EXPECT_EQ(rig.pane.model().ownHandle, "drummer");
+    EXPECT_EQ(rig.pane.model().myShareIds, std::set<std::string>{"k1"});
+
+    rig.pane.mySharesPage().onOpenQub("k1");
+    EXPECT_FALSE(rig.pane.showsMyShares());
+    EXPECT_EQ(rig.pane.model().page, logic::CommunityPage::Detail);
+    rig.pane.detailPage().onBack();
+    EXPECT_TRUE(rig.pane.showsMyShares()); // back where it was opened from
+
+    EXPECT_TRUE(rig.pane.keyPressed(juce::KeyPress(juce::KeyPress::escapeKey)));
+    EXPECT_FALSE(rig.pane.showsMyShares());
+    EXPECT_TRUE(rig.pane.gridView.isVisible());
+}
+
 TEST(CommunityPane, TheShareButtonOfAnEmptyListStopsCatchingClicksOnceRowsArrive)
 {
     Rig rig;

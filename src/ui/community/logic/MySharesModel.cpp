@@ -3,6 +3,7 @@
 #include "ui/community/logic/CommunityTexts.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace bt6::ui::community::logic {
 
@@ -89,6 +90,14 @@ void MySharesModel::onMineAnswer(std::uint64_t token, const mcs::CommunityStatus
     if (!handleEditorOpen)
         handleField.setKnown(mine.handle);
     std::erase_if(expandedCollections, [this](const std::string& id) { return collectionIndex(id) < 0; });
+    if (unsharePrompt && !promptStillValid(*unsharePrompt))
+        unsharePrompt.reset();
+    if (deletePrompt && !deleteInFlight) {
+        const bool present =
+            deletePrompt->isCollection ? collectionIndex(deletePrompt->id) >= 0 : findRow(deletePrompt->id) != nullptr;
+        if (!present)
+            deletePrompt.reset();
+    }
 }
 
 void MySharesModel::onAccountListAnswer(mcs::AccountList list, std::uint64_t token, const mcs::CommunityStatus& status,
@@ -152,6 +161,122 @@ std::set<std::string> MySharesModel::shareIds() const
     for (const auto& row : mine.rows)
         ids.insert(row.id);
     return ids;
+}
+
+std::vector<std::uint32_t> MySharesModel::collectionGets30d(const mcs::CollectionSummary& collection) const
+{
+    std::vector<std::uint32_t> sum;
+    for (std::size_t m : membersOf(collection)) {
+        const auto& gets = mine.rows[m].gets_30d;
+        if (gets.size() > sum.size())
+            sum.resize(gets.size(), 0);
+        for (std::size_t day = 0; day < gets.size(); ++day)
+            sum[day] += gets[day];
+    }
+    return sum;
+}
+
+DownloadView MySharesModel::downloadOf(const std::string& id) const
+{
+    const auto it = downloads.find(id);
+    return it == downloads.end() ? DownloadView{} : it->second;
+}
+
+GetAction MySharesModel::listItemAction(const mcs::AccountListRow& row) const
+{
+    const auto view = downloadOf(row.id);
+    if (view.state >= DownloadView::Queued && view.state <= DownloadView::Installing)
+        return GetAction::Downloading;
+    if (view.state == DownloadView::InLibrary)
+        return GetAction::InLibrary;
+    const auto local = localVersions.find(row.id);
+    if (local == localVersions.end()) {
+        if (!signedIn)
+            return GetAction::SignIn;
+        return view.state == DownloadView::Failed ? GetAction::TryAgain : GetAction::Get;
+    }
+    std::uint64_t gotVersion = row.got_version != 0 ? row.got_version : (row.me ? row.me->got_version : 0);
+    if (local->second != 0)
+        gotVersion = local->second;
+    return gotVersion != 0 && gotVersion < row.version && signedIn ? GetAction::Update : GetAction::InLibrary;
+}
+
+std::string MySharesModel::listItemLabel(MyTab which, const mcs::AccountListRow& row) const
+{
+    const auto action = listItemAction(row);
+    if (which == MyTab::got && action == GetAction::Get)
+        return "GET AGAIN";
+    return getButtonLabel(static_cast<std::uint8_t>(action), downloadOf(row.id).progress);
+}
+
+void MySharesModel::onHandleAnswer(const mcs::CommunityStatus& status, const std::string& storedHandle)
+{
+    handleField.applySaveAnswer(status, storedHandle);
+    if (!status.ok())
+        return;
+    mine.handle = storedHandle;
+    for (auto& row : mine.rows)
+        row.handle = storedHandle;
+    for (auto& collection : mine.collections)
+        collection.handle = storedHandle;
+    handleField.editing = false;
+    handleEditorOpen = false;
+    handleValidation.clear();
+}
+
+void MySharesModel::setSignedIn(bool nowSignedIn)
+{
+    const bool justSignedIn = nowSignedIn && !signedIn;
+    signedIn = nowSignedIn;
+    if (justSignedIn)
+        askAgainAfterSignIn();
+}
+
+void MySharesModel::askAgainAfterSignIn()
+{
+    const auto wanted = [](bool loaded, ListState state, ListState last) {
+        return (!loaded && state != ListState::notAsked) || last == ListState::signIn;
+    };
+    if (wanted(mineLoaded, mineState, mineLastResult))
+        refreshWanted = true;
+    if (wanted(got.loaded, got.state, got.lastResult))
+        gotPageWanted = 1;
+    if (wanted(liked.loaded, liked.state, liked.lastResult))
+        likedPageWanted = 1;
+}
+
+void MySharesModel::retryTab()
+{
+    if (tab == MyTab::shared || !mineLoaded) {
+        refreshWanted = true;
+        if (tab == MyTab::shared)
+            return;
+    }
+    auto& list = tab == MyTab::got ? got : liked;
+    auto& wanted = tab == MyTab::got ? gotPageWanted : likedPageWanted;
+    if (!list.loaded)
+        wanted = 1;
+    else if (list.lastResult != ListState::ok)
+        wanted = static_cast<std::int32_t>(std::max<std::uint32_t>(1, list.requestedPage));
+}
+
+ShareFigures MySharesModel::figures() const
+{
+    ShareFigures out;
+    double weighted = 0.0;
+    for (const auto& row : mine.rows) {
+        const bool inCommunity = row.state == mcs::ShareState::Processing || row.state == mcs::ShareState::Live ||
+                                 row.state == mcs::ShareState::Refused;
+        if (!row.removal && row.version != 0 && inCommunity)
+            ++out.shared;
+        out.gets += row.gets;
+        out.likes += row.likes;
+        out.ratingCount += row.rating.count;
+        weighted += row.rating.count * row.rating.avg;
+    }
+    if (out.ratingCount > 0)
+        out.averageRating = std::round(weighted / static_cast<double>(out.ratingCount) * 10.0) / 10.0;
+    return out;
 }
 
 std::string MySharesModel::tabLabel(MyTab which) const

@@ -2,6 +2,8 @@
 
 #include "store/community/CommunityStatus.h"
 #include "store/community/ShareAnswers.h"
+#include "ui/community/logic/CommunityModel.h"
+#include "ui/community/logic/CommunityTexts.h"
 #include "ui/community/logic/ShareFieldRules.h"
 
 #include <cstdint>
@@ -9,6 +11,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -25,6 +28,59 @@ enum class MyTab : std::uint8_t { shared = 0, got = 1, liked = 2 };
 enum class ListState : std::uint8_t { notAsked = 0, ok = 1, offline = 2, unavailable = 3, signIn = 4, failed = 6 };
 
 ListState listStateOf(const mcs::CommunityStatus& status) noexcept;
+
+/// The status pill of a shared set or collection.
+enum class RowStatus : std::uint8_t { live = 0, processing = 1, notShared = 2, takenDown = 3, unshared = 4 };
+
+/// The main action of a shared set; its label is `shareActionLabel`.
+enum class RowAction : std::uint8_t {
+    none = 0,
+    shareNewVersion = 1,
+    shareAgain = 2,
+    fixIt = 3,
+    details = 4,
+    contactSupport = 5
+};
+
+/// Refusal codes that the user can mend in the set editor: "store_samples", "too_large", "empty", "removed".
+bool isFixableCode(std::string_view code) noexcept;
+
+/// The unshare confirmation: `count` is the collection's sets that are still shared, 0 for a single set.
+struct UnsharePrompt {
+    bool isCollection = false;
+    std::string id, name;
+    std::uint64_t count = 0;
+    bool operator==(const UnsharePrompt&) const = default;
+};
+
+/// The delete confirmation: `count` is the collection's sets, 0 for a single set; `alsoCommunity` says that
+/// deleting also takes it out of the Community.
+struct DeletePrompt {
+    bool isCollection = false;
+    std::string id, name;
+    std::uint64_t count = 0;
+    bool alsoCommunity = false;
+    bool operator==(const DeletePrompt&) const = default;
+};
+
+/// What the page shows above the list for a refused or taken-down share, with the buttons it offers.
+struct ShareNotice {
+    std::string id, title, text;
+    bool showFixIt = false, showShareTheFix = false, showDetails = false, showContactSupport = false;
+};
+
+/// The figures of the profile card over the shared rows.
+struct ShareFigures {
+    std::uint64_t shared = 0; ///< rows still in the Community with a live version
+    std::uint64_t gets = 0, likes = 0, ratingCount = 0;
+    /// Rounded to one decimal; 0 without ratings.
+    double averageRating = 0.0;
+};
+
+/// Whether a row may be shown in the Community and whether it may be unshared.
+struct RowPermissions {
+    bool canView = false, canUnshare = false;
+};
 
 struct AccountListState {
     std::vector<mcs::AccountListRow> rows;
@@ -57,6 +113,7 @@ struct MySharesModel {
     bool signedIn = false;
     std::uint64_t nowSeconds = 0;
     std::map<std::string, std::uint64_t> localVersions;
+    std::map<std::string, DownloadView> downloads;
     MyTab tab = MyTab::shared;
     mcs::MineAnswer mine;
     bool mineLoaded = false;
@@ -72,6 +129,16 @@ struct MySharesModel {
     std::set<std::string> expandedCollections;
     HandleField handleField;
     bool handleEditorOpen = false;
+    /// The validation text of the last save that was not sent; shown before the service's error.
+    std::string handleValidation;
+    std::optional<UnsharePrompt> unsharePrompt;
+    bool unshareInFlight = false;
+    std::string unshareError;
+    std::optional<DeletePrompt> deletePrompt;
+    bool deleteInFlight = false;
+    std::string deleteError;
+    /// The pane asked for the list once since it was last shown.
+    bool prefetched = false;
 
     /// The requests that are due now; each is marked as out.
     std::vector<Fetch> pendingFetches();
@@ -86,6 +153,54 @@ struct MySharesModel {
     std::int64_t collectionIndex(const std::string& id) const;
     std::set<std::string> shareIds() const;
 
+    /// The members' daily gets summed day by day, as long as the longest list.
+    std::vector<std::uint32_t> collectionGets30d(const mcs::CollectionSummary& collection) const;
+    GetAction listItemAction(const mcs::AccountListRow& row) const;
+    /// "GET AGAIN" for a plain get on the GOT tab, else the get button's label.
+    std::string listItemLabel(MyTab which, const mcs::AccountListRow& row) const;
+    DownloadView downloadOf(const std::string& id) const;
+
+    RowStatus rowStatusKind(const mcs::MineRow& row) const;
+    RowStatus collectionStatusKind(const mcs::CollectionSummary& collection) const;
+    RowAction rowAction(const mcs::MineRow& row) const;
+    RowPermissions rowCanUnshare(const mcs::MineRow& row) const;
+    RowPermissions rowIsOpen(const mcs::CollectionSummary& collection) const;
+    /// No member is still being shared; an empty collection can be deleted.
+    bool collectionCanDelete(const mcs::CollectionSummary& collection) const;
+    bool rowCanDelete(const mcs::MineRow& row) const;
+    bool hasStoreSamplesRemoval(const mcs::MineRow& row) const;
+    /// A new version may be shared: the set is not taken down, or only for store samples.
+    bool canFix(const mcs::MineRow& row) const;
+    std::optional<mcs::Refusal> refusalForDetails(const mcs::MineRow& row) const;
+    std::optional<ShareNotice> shareNotice(const mcs::MineRow& row) const;
+    /// The notice of the first row that has one.
+    std::optional<ShareNotice> firstNotice() const;
+    /// A mail to support about a share that was taken down.
+    static std::string supportMailLink(const std::string& supportAddress, const std::string& name,
+                                       const mcs::MineRow& row);
+
+    void askUnshare(const std::string& id, bool isCollection);
+    void askDelete(const std::string& id, bool isCollection);
+    std::string unshareTitle() const;
+    std::string unshareText() const;
+    std::string deleteTitle() const;
+    std::string deleteText() const;
+    void onUnshareAnswer(const UnsharePrompt& request, const mcs::CommunityStatus& status);
+    void onDeleteAnswer(const DeletePrompt& request, const mcs::CommunityStatus& status);
+    void applyUnshared(const UnsharePrompt& request, mcs::ShareState state);
+    void applyDeleted(const DeletePrompt& request);
+    bool promptStillValid(const UnsharePrompt& prompt) const;
+
+    /// The service's answer to a new handle: every share and collection takes the stored one.
+    void onHandleAnswer(const mcs::CommunityStatus& status, const std::string& storedHandle);
+    /// Stores the sign-in; a user who just signed in gets the lists that wanted one asked for again.
+    void setSignedIn(bool nowSignedIn);
+    /// Asks again for the lists that never loaded or whose last answer wanted a sign-in.
+    void askAgainAfterSignIn();
+    /// TRY AGAIN on a tab's state panel.
+    void retryTab();
+
+    ShareFigures figures() const;
     std::string tabLabel(MyTab which) const;
     bool showEmpty(MyTab which) const;
     std::string handleText() const;

@@ -49,6 +49,10 @@ CommunityWiring::CommunityWiring(EditorContext& shared, LibraryServices& library
         [this] {
             if (side != nullptr)
                 side->communityPane().refresh();
+        },
+        [this] {
+            if (side != nullptr)
+                side->communityPane().openMyShares();
         });
     side->communityPane().setHooks(makeHooks());
     keeping = std::make_unique<CommunityUpkeep>(view, editor.shell.viewBar.tabs, upkeepEnv());
@@ -235,7 +239,14 @@ CommunityHooks CommunityWiring::makeHooks()
         client->report(std::move(id), std::move(reason), std::move(note), std::move(done));
     };
     hooks.getQub = [client](const std::string& id) { return client->get(id); };
-    hooks.signIn = [this] { askStoreSignIn(editor.shell.shareLayer, [this] { return host.get(); }); };
+    hooks.signIn = [this] {
+        askStoreSignIn(
+            editor.shell.shareLayer, [this] { return host.get(); },
+            [this, alive = editor.lifetime.token()] {
+                if (!alive.expired() && side != nullptr)
+                    side->communityPane().accountSignedIn();
+            });
+    };
     hooks.playPreview = [this](const std::string& key) {
         if (editor.storeAudition != nullptr && cs::isPreviewAddress(previewHosts, key))
             editor.storeAudition->audition(key);
@@ -253,6 +264,27 @@ CommunityHooks CommunityWiring::makeHooks()
         const auto lock = editor.lockState();
         editor.laneLoading.loadListRow(lane, library::QubEntry::fromFile(juce::String::fromUTF8(path.c_str())));
     };
+    hooks.fetchMine = [client](CommunityHooks::Answered<cs::MineAnswer> done) { client->fetchMine(std::move(done)); };
+    hooks.fetchAccountList = [client](cs::AccountList list, unsigned page,
+                                      CommunityHooks::Answered<cs::AccountListPage> done) {
+        client->fetchAccountList(list, page, std::move(done));
+    };
+    hooks.unshare = [client](std::string id, CommunityHooks::StatusAnswered done) {
+        client->unshare(std::move(id), std::move(done));
+    };
+    hooks.unshareCollection = [client](std::string id, CommunityHooks::StatusAnswered done) {
+        client->unshareCollection(std::move(id), std::move(done));
+    };
+    hooks.deleteShare = [client](std::string id, CommunityHooks::StatusAnswered done) {
+        client->deleteShare(std::move(id), std::move(done));
+    };
+    hooks.deleteCollection = [client](std::string id, CommunityHooks::StatusAnswered done) {
+        client->deleteCollection(std::move(id), std::move(done));
+    };
+    hooks.setHandle = [client](std::string handle, CommunityHooks::Answered<std::string> done) {
+        client->setHandle(std::move(handle), std::move(done));
+    };
+    hooks.supportAddress = [this] { return editor.shell.viewState.getString("ui.community.supportAddress"); };
     hooks.localVersion = [this](const std::string& id) { return installedVersion(id); };
     hooks.nowSeconds = [] { return static_cast<std::uint64_t>(juce::Time::currentTimeMillis() / 1000); };
     hooks.openLink = [](const std::string& link) { widgets::openWebAddress(juce::String::fromUTF8(link.c_str())); };

@@ -21,10 +21,11 @@ constexpr const char* laneNames[] = {"KICK", "SNARE", "HI-HAT", "TOMS", "RIDE", 
 
 ShareWiring::ShareWiring(EditorContext& shared, library::LibraryView& libraryView, HostGetter host,
                          std::string dataFolder, std::function<void(const std::string&)> showCommunityItem,
-                         std::function<void()> relayoutPane)
+                         std::function<void()> relayoutPane, std::function<void()> showMyShares)
     : editor(shared), view(libraryView), presenter(shared.shell.shareLayer),
       shares(std::make_unique<community::ShareService>(
-          makeEnv(std::move(host), std::move(showCommunityItem), std::move(relayoutPane)), std::move(dataFolder)))
+          makeEnv(std::move(host), std::move(showCommunityItem), std::move(relayoutPane), std::move(showMyShares)),
+          std::move(dataFolder)))
 {
     const auto shareFile = [this, alive = editor.lifetime.token()](const juce::File& file) {
         if (!alive.expired())
@@ -53,7 +54,8 @@ ShareWiring::~ShareWiring()
 
 community::ShareService::Env ShareWiring::makeEnv(HostGetter host,
                                                   std::function<void(const std::string&)> showCommunityItem,
-                                                  std::function<void()> relayoutPane)
+                                                  std::function<void()> relayoutPane,
+                                                  std::function<void()> showMyShares)
 {
     auto alive = editor.lifetime.token();
     community::ShareService::Env env;
@@ -65,12 +67,16 @@ community::ShareService::Env ShareWiring::makeEnv(HostGetter host,
                 askStoreSignIn(editor.shell.shareLayer, host);
         });
     };
-    env.openInCommunity = [this, alive, show = std::move(showCommunityItem)](const std::string& id) {
-        if (alive.expired())
-            return;
+    // Shows the library's community page, unless the set editor is open over the library.
+    const auto toCommunity = [this] {
         if (editor.shell.currentQubEditor() == nullptr)
             editor.shell.selectView(shell::ViewId::Library);
         view.setCommunityMode(true);
+    };
+    env.openInCommunity = [alive, toCommunity, show = std::move(showCommunityItem)](const std::string& id) {
+        if (alive.expired())
+            return;
+        toCommunity();
         if (show)
             show(id);
     };
@@ -101,6 +107,13 @@ community::ShareService::Env ShareWiring::makeEnv(HostGetter host,
         return record != nullptr ? std::optional(*record) : std::nullopt;
     };
     env.relayoutPane = std::move(relayoutPane);
+    env.showMyShares = [alive, toCommunity, show = std::move(showMyShares)] {
+        if (alive.expired())
+            return;
+        toCommunity();
+        if (show)
+            show();
+    };
     env.showTerms = [this, alive](std::function<void()> action) {
         if (!alive.expired())
             editor.shell.askCommunityTerms(std::move(action));

@@ -24,9 +24,10 @@ public:
     using HostGetter = std::function<core::store::community::CommunityHost*()>;
 
     /// `dataFolder` holds "shared-community.txt" and "Community Uploads"; `showCommunityItem` shows the set with
-    /// that id in the library's community page.
+    /// that id in the library's community page, `showMyShares` the user's own shares there.
     ShareWiring(EditorContext&, library::LibraryView&, HostGetter host, std::string dataFolder,
-                std::function<void(const std::string& id)> showCommunityItem, std::function<void()> relayoutPane);
+                std::function<void(const std::string& id)> showCommunityItem, std::function<void()> relayoutPane,
+                std::function<void()> showMyShares);
     ~ShareWiring();
 
     community::ShareService& service() noexcept { return *shares; }
@@ -44,7 +45,7 @@ public:
 private:
     void chooseAgreedQub();
     community::ShareService::Env makeEnv(HostGetter host, std::function<void(const std::string&)> showCommunityItem,
-                                         std::function<void()> relayoutPane);
+                                         std::function<void()> relayoutPane, std::function<void()> showMyShares);
 
     EditorContext& editor;
     library::LibraryView& view;

@@ -19,20 +19,24 @@ std::string signInRefusalText(const core::store::StoreStatus& status)
     }
 }
 
-void askStoreSignIn(community::ShareLayer& layer, std::function<core::store::community::CommunityHost*()> host)
+void askStoreSignIn(community::ShareLayer& layer, std::function<core::store::community::CommunityHost*()> host,
+                    std::function<void()> signedIn)
 {
     community::showSignInCard(
-        layer, [host = std::move(host)](std::string email, std::string password, community::SignInCard::Answer answer) {
+        layer, [host = std::move(host), signedIn = std::move(signedIn)](std::string email, std::string password,
+                                                                        community::SignInCard::Answer answer) {
             auto* client = host ? host() : nullptr;
             if (client == nullptr)
                 return answer(
                     signInRefusalText(core::store::StoreStatus::make(core::store::StoreStatus::Code::Unreachable)));
             client->signIn(std::move(email), std::move(password),
-                           [answer = std::move(answer)](core::store::community::CommunityStatus,
-                                                        core::store::StoreStatus outcome) {
-                               if (outcome.ok())
+                           [answer = std::move(answer), signedIn](core::store::community::CommunityStatus,
+                                                                  core::store::StoreStatus outcome) {
+                               if (outcome.ok()) {
                                    answer(std::nullopt);
-                               else
+                                   if (signedIn)
+                                       signedIn();
+                               } else
                                    answer(signInRefusalText(outcome));
                            });
         });

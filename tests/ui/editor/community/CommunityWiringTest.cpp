@@ -132,6 +132,44 @@ TEST_F(CommunityWiringTest, AGetLandsInTheLedgerAndItsFileLoadsIntoALane)
     wiring.editorClosing();
 }
 
+TEST_F(CommunityWiringTest, MySharesReachesTheServiceThroughThePanesHooks)
+{
+    namespace cs = core::store::community;
+    ASSERT_TRUE(store.storeAccount()
+                    .signIn(store.transport(), LoopbackService::email, LoopbackService::password, nullptr)
+                    .ok());
+    ui::editor::CommunityWiring wiring(editor.context(), editor.libraryServices(), store);
+    auto& pane = wiring.libraryCommunity()->communityPane();
+    auto& hooks = pane.hooks();
+    ASSERT_TRUE(hooks.fetchMine && hooks.fetchAccountList && hooks.unshare && hooks.unshareCollection &&
+                hooks.deleteShare && hooks.deleteCollection && hooks.setHandle);
+
+    std::optional<cs::CommunityStatus> saved;
+    std::string stored;
+    hooks.setHandle("Drummer", [&](cs::CommunityStatus status, std::string handle) {
+        saved = status;
+        stored = handle;
+    });
+    ASSERT_TRUE(pumpUntil([&] { return saved.has_value(); }));
+    EXPECT_TRUE(saved->ok());
+    std::optional<cs::MineAnswer> mine;
+    hooks.fetchMine([&](cs::CommunityStatus status, cs::MineAnswer answer) {
+        if (status.ok())
+            mine = std::move(answer);
+    });
+    ASSERT_TRUE(pumpUntil([&] { return mine.has_value(); }));
+    EXPECT_EQ(mine->handle, "Drummer");
+    std::optional<cs::CommunityStatus> unshared;
+    hooks.unshare("nosuchset", [&](cs::CommunityStatus status) { unshared = status; });
+    ASSERT_TRUE(pumpUntil([&] { return unshared.has_value(); }));
+    EXPECT_EQ(unshared->code, cs::CommunityStatus::Code::NotFound);
+
+    pane.openMyShares();
+    EXPECT_TRUE(pane.showsMyShares());
+    EXPECT_TRUE(pane.isCovered());
+    wiring.editorClosing();
+}
+
 TEST_F(CommunityWiringTest, ShareAQubOpensTheChooserInUserQubsEvenForANewUser)
 {
     ASSERT_TRUE(store.storeAccount()
