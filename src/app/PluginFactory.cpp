@@ -30,15 +30,6 @@ juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
     // would be lost with it and made again on the next load, and threads left to finish would run into unmapped code.
     bt6::platform::pinModule();
 
-    // JUCE's VST3 wrapper starts this module's JUCE with each first instance and shuts it down with each last one;
-    // starting it again makes the X connection on the wrapper's own message thread, which then re-registers the
-    // module's descriptors with the host's run loop from that thread while the host may be reading them: a host that
-    // opens and closes instances in quick succession crashed now and then. Kept started for good, as the module is.
-    if (juce::PluginHostType::getPluginLoadedAs() == juce::AudioProcessor::wrapperType_VST3) {
-        static const auto* const keptStarted = new juce::ScopedJuceInitialiser_GUI;
-        juce::ignoreUnused(keptStarted);
-    }
-
     bt6::Extensions extensions;
     extensions.createEditor = [](auto& processor) { return new bt6::Brontal6AudioProcessorEditor(processor); };
     extensions.hostedInstrument = std::make_shared<bt6::BTPluginHost>();

@@ -35,7 +35,7 @@ private:
     const ProcessorContext& context;
     std::optional<int> watchedLane;
     std::optional<std::uint32_t> seenChanges; ///< the parameter changes that `seen` has followed
-    dsp::ChannelStripSettings seen;
+    dsp::ChannelStripSettings seen{};
     DetectChange pending = DetectChange::None;
     double changedAtMs = 0.0;
 };
