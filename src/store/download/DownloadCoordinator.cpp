@@ -41,7 +41,7 @@ bool liesBelow(const std::string& path, const std::string& root)
 
 } // namespace
 
-DownloadCoordinator::DownloadCoordinator() = default;
+DownloadCoordinator::DownloadCoordinator(const Clock& time) : clock(time) {}
 
 DownloadCoordinator::~DownloadCoordinator()
 {
@@ -111,7 +111,7 @@ DownloadEntry DownloadCoordinator::statusOf(const std::string& key) const
 {
     std::lock_guard guard(lock);
     if (const auto found = entries.find(key); found != entries.end())
-        return found->second;
+        return withBackoffLeft(found->second);
     DownloadEntry fresh;
     fresh.key = key;
     return fresh;
@@ -164,11 +164,21 @@ void DownloadCoordinator::update(const std::string& key, const std::function<voi
         auto& entry = entries[key];
         entry.key = key;
         change(entry);
-        copy = entry;
+        copy = withBackoffLeft(entry);
         callback = onChange;
     }
     if (callback)
         callback(copy);
+}
+
+DownloadEntry DownloadCoordinator::withBackoffLeft(DownloadEntry entry) const
+{
+    constexpr std::int64_t microsPerMs = 1000;
+    entry.retryInMs =
+        entry.retryDueMicros == 0
+            ? 0
+            : std::max<std::int64_t>(0, (entry.retryDueMicros - clock.nowMicros() + microsPerMs - 1) / microsPerMs);
+    return entry;
 }
 
 bool DownloadCoordinator::waitBackoff(std::int64_t milliseconds)
@@ -247,9 +257,11 @@ void DownloadCoordinator::runOne(const std::string& key)
             update(key, [&](DownloadEntry& e) {
                 e.state = DownloadEntry::State::Queued;
                 e.statusText = "Retrying (attempt " + std::to_string(attempt + 1) + ")";
-                e.retryInMs = backoff;
+                e.retryDueMicros = clock.nowMicros() + backoff * 1000;
             });
-            if (!waitBackoff(backoff)) {
+            const bool waited = waitBackoff(backoff);
+            update(key, [](DownloadEntry& e) { e.retryDueMicros = 0; });
+            if (!waited) {
                 update(key, [](DownloadEntry& e) {
                     e.state = DownloadEntry::State::Idle;
                     e.statusText = "Stopped";
@@ -278,7 +290,6 @@ StoreStatus DownloadCoordinator::stageFile(const std::string& key, StoreBackend&
         resume = 0;
     }
     update(key, [&](DownloadEntry& e) {
-        e.retryInMs = 0;
         e.state = DownloadEntry::State::Downloading;
         e.statusText = "Downloading";
         e.progress = {pack.bytesDone + resume, pack.bytesTotal};

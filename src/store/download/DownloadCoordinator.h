@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Clock.h"
 #include "store/download/StoreBackend.h"
 
 #include <atomic>
@@ -38,7 +39,8 @@ struct DownloadEntry {
     std::string statusText;
     DownloadProgress progress;
     std::vector<std::string> installedFiles;
-    std::int64_t retryInMs = 0; ///< The back-off before the next try, while one is waited for.
+    std::int64_t retryInMs = 0;      ///< What is left of the back-off before the next try, while one is waited for.
+    std::int64_t retryDueMicros = 0; ///< When the next try is due, on the coordinator's clock; 0 while none waits.
 };
 
 /// A queue of pack downloads with one worker thread, started by the first accepted request. Each pack's files are
@@ -55,7 +57,8 @@ public:
     static constexpr std::int64_t maxBackoffMs = 60000;
     static constexpr int attemptsPerKind = 5;
 
-    DownloadCoordinator();
+    /// The clock counts down the back-off that `statusOf` reports.
+    explicit DownloadCoordinator(const Clock& clock = systemClock());
     ~DownloadCoordinator();
     DownloadCoordinator(const DownloadCoordinator&) = delete;
     DownloadCoordinator& operator=(const DownloadCoordinator&) = delete;
@@ -79,7 +82,7 @@ public:
     /// Installs that key's pack below its own root in place of the shared one, from its next start.
     void setInstallRoot(const std::string& key, std::string installRoot);
 
-    /// A copy of the key's entry; a fresh idle one for a key never seen.
+    /// A copy of the key's entry, with the back-off left as of now; a fresh idle one for a key never seen.
     DownloadEntry statusOf(const std::string& key) const;
 
     /// Cancels the running download, empties the queue and joins the worker. A second call does nothing.
@@ -98,7 +101,10 @@ private:
         const std::string& stagingPath, DownloadProgress pack);
     void update(const std::string& key, const std::function<void(DownloadEntry&)>& change);
     bool waitBackoff(std::int64_t milliseconds);
+    /// The entry with its back-off counted down to now.
+    DownloadEntry withBackoffLeft(DownloadEntry) const;
 
+    const Clock& clock;
     mutable std::mutex lock;
     std::condition_variable wake;
     StoreBackend* backend = nullptr;

@@ -69,6 +69,17 @@ TEST_P(Palettes, TheStorePageTheBannerAndTheOffersCardPaintInEachPalette)
     const auto shownBanner = bt6::test::saveSnapshot(strip, "store-banner" + suffix());
     EXPECT_EQ(shownBanner.getPixelAt(14 + 2, banner.preferredHeight() - 4), themeColour(ThemeColour::accent));
 
+    // The sample pane's narrow form: the long title on two lines, the buttons below the kits, the bar last.
+    library::IncludedLibraryBanner narrow;
+    narrow.stacked = true;
+    narrow.setContent(banner.getContent());
+    const auto rows = narrow.stackedMetrics(270);
+    ASSERT_EQ(rows.titleHeight, 40);
+    bt6::test::Stage column(270, rows.totalHeight);
+    column.show(narrow);
+    const auto shownNarrow = bt6::test::saveSnapshot(column, "store-banner-stacked" + suffix());
+    EXPECT_EQ(shownNarrow.getPixelAt(14 + 2, rows.progressTop), themeColour(ThemeColour::accent));
+
     library::LibraryViewModel offers;
     library::QubEntry offer;
     offer.name = "Deluxe Snares";

@@ -136,6 +136,9 @@ void SamplePane::setUpPanes()
     addChildComponent(rankedList);
     addAndMakeVisible(fileBrowser);
     addAndMakeVisible(searchBox);
+
+    includedBanner.stacked = true;
+    addChildComponent(includedBanner);
 }
 
 void SamplePane::wireControls()
@@ -394,7 +397,8 @@ void SamplePane::resized()
                                               .editQubWidth = onEditQub ? editQub->bestWidth() : 0,
                                               .tabsWidth = tabs->contentWidth(),
                                               .disclosureTextWidth = textWidthCeil(MapDisclosure::text, type::caps),
-                                              .categoryWidth = category->contentWidth()});
+                                              .categoryWidth = category->contentWidth(),
+                                              .bannerHeightFor = bannerHeightFor()});
     editQub->setVisible(!layout.editQub.isEmpty());
     editQub->setBounds(layout.editQub);
     tabs->setBounds(layout.tabs);
@@ -408,6 +412,14 @@ void SamplePane::resized()
     fileBrowser.setBounds(layout.fileBrowser);
     category->setBounds(layout.category);
     rankedList.setBounds(layout.rankedList);
+    includedBanner.setBounds(layout.banner);
+}
+
+std::function<int(int)> SamplePane::bannerHeightFor() const
+{
+    if (!includedBanner.isVisible())
+        return {};
+    return [this](int width) { return includedBanner.stackedMetrics(width).totalHeight; };
 }
 
 } // namespace bt6::ui::edit

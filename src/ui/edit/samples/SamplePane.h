@@ -2,6 +2,7 @@
 
 #include "library/settings/UiSettings.h"
 #include "ui/edit/view/SidePane.h"
+#include "ui/library/banner/IncludedLibraryBanner.h"
 #include "ui/library/browse/FileBrowserPane.h"
 #include "ui/library/map/MapPane.h"
 #include "ui/library/model/LibraryViewModel.h"
@@ -91,6 +92,9 @@ public:
     library::RankedPane rankedList{matchModel};
     library::FileBrowserPane fileBrowser;
     library::LibSearchBox searchBox;
+    /// The included library's banner in its stacked form, at the top of the list column while it shows. The editor
+    /// answers its hooks as it answers the library page's.
+    library::IncludedLibraryBanner includedBanner;
 
 private:
     void setUpControls();
@@ -104,6 +108,7 @@ private:
     void chooseFromBrowser(const juce::File&, library::logic::ListPreviewGesture);
     void pickFromBrowseMap(const library::QubEntry&);
     void updatePaneVisibility();
+    std::function<int(int width)> bannerHeightFor() const;
     bool browsing() const { return tabs->selectedIndex() == 1; }
 };
 

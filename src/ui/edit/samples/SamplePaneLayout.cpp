@@ -21,9 +21,17 @@ int take(int& rest, int wanted)
     return taken;
 }
 
-/// The search box and file browser, and the category radio above the ranked list, share one column.
-void layOutColumn(SamplePaneLayout& layout, Rect column, int categoryWidth)
+/// The search box and file browser, and the category radio above the ranked list, share one column; the banner,
+/// while it shows, heads it.
+void layOutColumn(SamplePaneLayout& layout, Rect column, const SamplePaneLayout::Request& request)
 {
+    if (request.bannerHeightFor) {
+        int rest = column.getHeight();
+        const int bannerHeight = take(rest, request.bannerHeightFor(column.getWidth()));
+        layout.banner = column.withHeight(bannerHeight);
+        column = column.withTrimmedTop(bannerHeight + take(rest, gap));
+    }
+    const int categoryWidth = request.categoryWidth;
     const int span = std::min(column.getHeight(), searchRowSpan);
     const int searchWidth = std::max(0, column.getWidth() - searchInset);
     layout.searchBox = Rect(column.getX() + (column.getWidth() - searchWidth) / 2,
@@ -97,7 +105,7 @@ SamplePaneLayout SamplePaneLayout::of(const Request& request)
 
     if (wide) {
         layout.maps = {left, y, width, height};
-        layOutColumn(layout, side, request.categoryWidth);
+        layOutColumn(layout, side, request);
         return layout;
     }
 
@@ -107,7 +115,7 @@ SamplePaneLayout SamplePaneLayout::of(const Request& request)
     y += maps;
     if (mapHeight > 0)
         y += take(height, mapGap);
-    layOutColumn(layout, {left, y, width, height}, request.categoryWidth);
+    layOutColumn(layout, {left, y, width, height}, request);
     return layout;
 }
 

@@ -2,6 +2,8 @@
 
 #include "ui/edit/view/PageLayout.h"
 
+#include <functional>
+
 namespace bt6::ui::edit {
 
 /// Where the parts of the sample pane lie, in the pane's own pixels. Every size is whole and never negative.
@@ -15,6 +17,8 @@ struct SamplePaneLayout {
         int tabsWidth = 0;           ///< Content.
         int disclosureTextWidth = 0; ///< Of "SIMILARITY MAP", rounded up.
         int categoryWidth = 0;       ///< Content.
+        /// The included-library banner's height at a width; empty while the banner is hidden.
+        std::function<int(int width)> bannerHeightFor;
     };
 
     static SamplePaneLayout of(const Request&);
@@ -24,6 +28,7 @@ struct SamplePaneLayout {
 
     juce::Rectangle<int> editQub, tabs, favourites, autoPreview, heatmap, disclosure;
     juce::Rectangle<int> maps, searchBox, fileBrowser, category, rankedList;
+    juce::Rectangle<int> banner; ///< Empty while the banner is hidden.
 };
 
 } // namespace bt6::ui::edit

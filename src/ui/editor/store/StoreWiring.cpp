@@ -2,11 +2,13 @@
 
 #include "core/log/Log.h"
 #include "sources/preview/PreviewPlayer.h"
+#include "ui/edit/samples/SamplePane.h"
 #include "ui/editor/EditorContext.h"
 #include "ui/editor/library/AudioFilePreview.h"
 #include "ui/editor/library/LibraryServices.h"
 #include "ui/library/store/StoreModal.h"
 #include "ui/library/store/StorePurchases.h"
+#include "ui/shell/pages/EditPage.h"
 #include "ui/shell/pages/LibraryPage.h"
 #include "ui/widgets/services/WebAddress.h"
 
@@ -95,14 +97,22 @@ void StoreWiring::wireLibraryPage()
                                   std::function<void(float)> level) {
         return library::makeStoreModal(model, view.viz, std::move(closed), std::move(level));
     };
-    view.includedBanner.onPrimary = [this] { offer->primaryAction(); };
-    view.includedBanner.onPause = [this] { offer->pauseAction(); };
-    view.includedBanner.onHide = [this] { offer->hideIncludedKits(); };
+    answerBanner(view.includedBanner);
+    if (auto* editPage = editor.shell.workspace.page<shell::EditPage>(shell::ViewId::Edit))
+        if (auto* pane = editPage->samplePane())
+            answerBanner(pane->includedBanner);
     library::wireStorePurchases(
         view.matchModel, [this] { return storeServices->host.makeHooks(); },
         {.openPage = openAddress, .onInstalled = [this](const auto& paths) { onStoreFilesInstalled(paths); }});
     // The chip shows from the next layout.
     view.resized();
+}
+
+void StoreWiring::answerBanner(library::IncludedLibraryBanner& banner)
+{
+    banner.onPrimary = [this] { offer->primaryAction(); };
+    banner.onPause = [this] { offer->pauseAction(); };
+    banner.onHide = [this] { offer->hideIncludedKits(); };
 }
 
 void StoreWiring::wireUpdates()

@@ -45,6 +45,8 @@ public:
 
 private:
     void wireLibraryPage();
+    /// The library page's banner and the sample pane's start, pause and hide the same offer.
+    void answerBanner(library::IncludedLibraryBanner&);
     void wireUpdates();
     void playPreview(const std::string& clipAddress);
     /// True when a row's download moved on.

@@ -72,6 +72,34 @@ TEST(SamplePaneLayout, WideModePutsTheListsInASideColumn)
     EXPECT_EQ(layout.fileBrowser, juce::Rectangle(16 + 338, 46, 296, 582 - 34));
 }
 
+TEST(SamplePaneLayout, TheBannerHeadsTheListColumnAtItsHeightForThatWidth)
+{
+    std::vector<int> askedWidths;
+    const auto heightFor = [&](int width) {
+        askedWidths.push_back(width);
+        return 120;
+    };
+    auto standard = pane(PaneMode::Standard, 296, 600);
+    standard.bannerHeightFor = heightFor;
+    const auto below = SamplePaneLayout::of(standard);
+    // The list column starts at 256, below the map; the banner takes 120 of it and a gap of 6.
+    EXPECT_EQ(below.banner, juce::Rectangle(16, 256, 270, 120));
+    EXPECT_EQ(below.category, juce::Rectangle(16, 382, 250, 28));
+    EXPECT_EQ(below.fileBrowser, juce::Rectangle(16, 382 + 34, 270, 594 - 382 - 34));
+
+    auto wide = pane(PaneMode::Wide, 660, 600);
+    wide.bannerHeightFor = heightFor;
+    EXPECT_EQ(SamplePaneLayout::of(wide).banner, juce::Rectangle(16 + 338, 12, 296, 120));
+    EXPECT_EQ(askedWidths, (std::vector<int>{270, 296}));
+
+    EXPECT_TRUE(SamplePaneLayout::of(pane(PaneMode::Standard, 296, 600)).banner.isEmpty());
+    auto cramped = pane(PaneMode::Standard, 296, 300);
+    cramped.bannerHeightFor = heightFor;
+    const auto squeezed = SamplePaneLayout::of(cramped);
+    EXPECT_EQ(squeezed.banner.getBottom(), 294) << "a short pane cuts the banner to the column";
+    EXPECT_EQ(squeezed.rankedList.getHeight(), 0);
+}
+
 TEST(SamplePaneLayout, TinyPaneHasNoNegativeSizes)
 {
     for (const auto mode : {PaneMode::Standard, PaneMode::Roomy, PaneMode::Wide}) {

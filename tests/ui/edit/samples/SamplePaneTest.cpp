@@ -131,6 +131,33 @@ TEST_F(SamplePaneTest, EditQubShowsOnlyOnceSomeoneTakesIt)
     EXPECT_EQ(edits, 1);
 }
 
+TEST_F(SamplePaneTest, TheIncludedLibraryBannerIsStackedAndMakesRoomOnlyWhileItShows)
+{
+    EXPECT_TRUE(pane.includedBanner.stacked);
+    EXPECT_FALSE(pane.includedBanner.isVisible());
+    const int rankedTop = pane.rankedList.getY();
+
+    int downloads = 0;
+    pane.includedBanner.onPrimary = [&] { ++downloads; };
+    if (pane.includedBanner.setContent({.visible = true,
+                                        .primaryEnabled = true,
+                                        .title = "Included QUB library",
+                                        .note = "Ready to download",
+                                        .primaryText = "DOWNLOAD"}))
+        pane.resized();
+    ASSERT_TRUE(pane.includedBanner.isVisible());
+    const auto shown = pane.includedBanner.getBounds();
+    EXPECT_EQ(shown.getWidth(), 270);
+    EXPECT_EQ(shown.getHeight(), pane.includedBanner.stackedMetrics(270).totalHeight);
+    EXPECT_EQ(pane.rankedList.getY(), rankedTop + shown.getHeight() + 6);
+    test::click(test::control(stage, "DOWNLOAD"));
+    EXPECT_EQ(downloads, 1);
+
+    if (pane.includedBanner.setContent({}))
+        pane.resized();
+    EXPECT_EQ(pane.rankedList.getY(), rankedTop);
+}
+
 TEST_F(SamplePaneTest, TogglesStoreTheirSettingsAndTellTheShell)
 {
     std::vector<bool> heat, preview;

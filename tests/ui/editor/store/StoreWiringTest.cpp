@@ -6,7 +6,9 @@
 #include "store/host/StoreHost.h"
 #include "store/update/UpdateChecker6.h"
 #include "support/LoopbackService.h"
+#include "ui/edit/samples/SamplePane.h"
 #include "ui/editor/EditorRig.h"
+#include "ui/shell/pages/EditPage.h"
 #include "ui/shell/pages/LibraryPage.h"
 #include "ui/store/StorePage.h"
 
@@ -98,6 +100,15 @@ protected:
     Brontal6AudioProcessorEditor& editor = *window;
     ui::shell::ShellEditor& shell = editor.context().shell;
     ui::library::LibraryView& view = libraryView(shell);
+    /// The sample pane's banner, showing what the library page's shows: nothing writes its content, but its
+    /// buttons answer as the page's do.
+    ui::library::IncludedLibraryBanner& paneBanner()
+    {
+        auto& pane = *shell.workspace.page<ui::shell::EditPage>(ui::shell::ViewId::Edit)->samplePane();
+        if (pane.includedBanner.setContent(view.includedBanner.getContent()))
+            pane.resized();
+        return pane.includedBanner;
+    }
 };
 
 using StoreEditor = StoreEditorOf<false>;
@@ -154,6 +165,37 @@ TEST_F(StoreEditor, TheInvitationShowsOnceAndTheBannerDownloadsTheIncludedLibrar
         tickUntil([&] { return view.includedBanner.getContent().title == "Update available to your sample library"; }));
     EXPECT_EQ(noticeTitle(), "");
     EXPECT_EQ(shell.updateStatusText(), "Version 6.0.99 is available");
+}
+
+TEST_F(StoreEditor, TheSamplePanesBannerDownloadsPausesAndResumesTheIncludedLibrary)
+{
+    ASSERT_TRUE(configured);
+    shell.selectView(ui::shell::ViewId::Library);
+    ASSERT_TRUE(tickUntil([&] { return noticeTitle() == "Your included QUB library"; }));
+    click(control<juce::Button>(editor, "LATER"));
+    pumpPending();
+    ASSERT_TRUE(tickUntil([&] { return view.includedBanner.getContent().primaryText == "DOWNLOAD"; }));
+
+    // The first transfer crawls, so that it is paused on its way.
+    service.setFaults(R"({"pace": {"bytes_per_second": 100000, "times": 1}})");
+    click(paneBanner().primaryButton);
+    auto& queue = editor.context().storeHost->downloads();
+    ASSERT_TRUE(tickUntil([&] {
+        const auto entry = queue.statusOf("included-library");
+        return view.includedBanner.pauseButton.isVisible() &&
+               entry.state == core::store::DownloadEntry::State::Downloading && entry.progress.bytesDone > 0;
+    }));
+    click(paneBanner().pauseButton);
+    ASSERT_TRUE(tickUntil([&] { return view.includedBanner.getContent().primaryText == "RESUME"; }));
+    EXPECT_EQ(view.includedBanner.getContent().note, "Download paused. Your progress is saved.");
+
+    click(paneBanner().primaryButton);
+    const auto data = editor.context().storeHost->setup().dataFolder;
+    EXPECT_TRUE(tickUntil([&] {
+        return core::store::FileLedger(data + "/installed-packs.txt").pathsOf("included-library").size() == 1;
+    }));
+    EXPECT_NE(service.logText("objects").find(R"("range": "bytes=)"), std::string::npos)
+        << "the download goes on from what the pause kept";
 }
 
 TEST_F(StoreEditor, OpeningTheSettingsAsksForTheNewestVersionOnceTheLastAnswerIsOld)
@@ -227,6 +269,19 @@ TEST_F(KitsEditor, TheCompleteLibraryOffersItsKitsAndClosingThemAwayIsRemembered
     EXPECT_EQ(ui::UiSettings().getString("ui.library.includedKitsHidden"), "brush-kit\nvintage-toms");
 }
 
+TEST_F(KitsEditor, TheSamplePanesCloseGlyphPutsTheKitsAwayToo)
+{
+    ASSERT_TRUE(configured);
+    shell.selectView(ui::shell::ViewId::Library);
+    ASSERT_TRUE(tickUntil([&] { return view.includedBanner.isVisible(); }));
+    auto& banner = paneBanner();
+    ASSERT_TRUE(banner.closeGlyph.isVisible());
+    click(banner.closeGlyph);
+    editor.timerCallback();
+    EXPECT_FALSE(view.includedBanner.isVisible());
+    EXPECT_EQ(ui::UiSettings().getString("ui.library.includedKitsHidden"), "brush-kit\nvintage-toms");
+}
+
 TEST_F(KitsEditor, KitsDownloadFromTheBannerAndAreBooked)
 {
     ASSERT_TRUE(configured);
@@ -248,8 +303,11 @@ TEST_F(KitsEditor, PausingStopsTheRunningKitDropsTheWaitingOneAndOffersToResume)
     auto& queue = editor.context().storeHost->downloads();
     service.setFaults(R"({"stall": {"seconds": 20, "times": 1}})");
     click(view.includedBanner.primaryButton);
-    ASSERT_TRUE(tickUntil([&] { return view.includedBanner.pauseButton.isVisible(); }));
-    ASSERT_EQ(queue.statusOf("brush-kit").state, core::store::DownloadEntry::State::Fetching);
+    // The pause shows as soon as the kits are queued, before the worker takes the first.
+    ASSERT_TRUE(tickUntil([&] {
+        return view.includedBanner.pauseButton.isVisible() &&
+               queue.statusOf("brush-kit").state == core::store::DownloadEntry::State::Fetching;
+    }));
     ASSERT_EQ(queue.statusOf("vintage-toms").state, core::store::DownloadEntry::State::Queued);
 
     click(view.includedBanner.pauseButton);
