@@ -3,6 +3,8 @@
 #include "dsp/resample/Decimator.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <utility>
 
 namespace bt6::dsp {
@@ -12,6 +14,9 @@ namespace bt6::dsp {
 class AnalysisDownmix {
 public:
     float push(float left, float right) noexcept { return std::exchange(held, 0.5f * (limit(left) + limit(right))); }
+
+    /// Whether `push` of +0 on both sides gives +0, now and for good.
+    bool holdsPositiveZero() const noexcept { return std::bit_cast<std::uint32_t>(held) == 0; }
 
 private:
     /// A NaN would stay in the trackers' filters for good, so it counts as silence.
