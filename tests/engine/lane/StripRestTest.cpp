@@ -1,5 +1,6 @@
 #include "drums/Track.h"
 #include "params/Catalogue.h"
+#include "support/AllocationGuard.h"
 #include "support/EngineRig.h"
 
 #include <gtest/gtest.h>
@@ -26,7 +27,7 @@ void switchTheStripOn(EngineRig& rig)
 
 // A strip that rests through a long silence sounds, when the next stroke comes, as one that worked through it: the
 // same to the bit as a strip whose history is watched, which never rests. Block lengths that change in the silence
-// must not let one block stand for another.
+// must not let one block stand for another. Resting and waking allocate nothing.
 TEST(StripRest, WakesAsIfItHadWorkedThroughTheSilence)
 {
     const auto stroke = shortStroke(Drum::Snare);
@@ -45,8 +46,12 @@ TEST(StripRest, WakesAsIfItHadWorkedThroughTheSilence)
             const auto split = std::span(input).first(2 * 44100 / 256 * 256);
             auto heard = rig.render(split);
             for (std::size_t done = split.size(); done < input.size(); done += 100) {
-                const auto block =
-                    rig.renderBlock(std::span(input).subspan(done, std::min<std::size_t>(100, input.size() - done)));
+                std::span<const float> block;
+                {
+                    const AllocationGuard guard;
+                    block = rig.renderBlock(
+                        std::span(input).subspan(done, std::min<std::size_t>(100, input.size() - done)));
+                }
                 heard.insert(heard.end(), block.begin(), block.end());
             }
             return heard;
