@@ -42,13 +42,12 @@ std::span<const float> AnalysisStream::process(std::span<const float> left, std:
         const std::size_t length = std::min(sliceLength, left.size() - done);
         const auto block = decimator.process(left.subspan(done, length), right.subspan(done, length));
         mono.resize(std::max(mono.size(), monoLength + block.left.size()));
-        if (downmix.holdsPositiveZero() && isPositiveZero(block.left) && isPositiveZero(block.right)) {
-            std::fill_n(mono.begin() + static_cast<std::ptrdiff_t>(monoLength), block.left.size(), 0.0f);
-            monoLength += block.left.size();
-            continue;
-        }
-        for (std::size_t i = 0; i < block.left.size(); ++i)
-            mono[monoLength++] = downmix.push(block.left[i], block.right[i]);
+        const auto out = std::span(mono).subspan(monoLength, block.left.size());
+        if (downmix.holdsPositiveZero() && isPositiveZero(block.left) && isPositiveZero(block.right))
+            std::ranges::fill(out, 0.0f);
+        else
+            downmix.pushBlock(block.left, block.right, out);
+        monoLength += out.size();
     }
     inputCount += std::ssize(left);
     analysisCount += static_cast<std::int64_t>(monoLength);
