@@ -1,12 +1,19 @@
 #include "dsp/detect/TrackerRecords.h"
 
 #include "dsp/math/Levels.h"
+#include "dsp/strip/BlockLevel.h"
 
 namespace bt6::dsp {
 
 void HopRecord::measureLevels(std::span<const float> hop) noexcept
 {
     constexpr int sliceLength = hopLength / sliceCount;
+    // Every peak and the mean square of a silent hop are +0.
+    if (isSilent(hop.first(hopLength))) {
+        slicePeaks.fill(0.0f);
+        peak = rms = 0.0f;
+        return;
+    }
     for (int slice = 0; slice < sliceCount; ++slice)
         slicePeaks[slice] = peakAbs(hop.subspan(slice * sliceLength, sliceLength));
     peak = peakAbs(slicePeaks);

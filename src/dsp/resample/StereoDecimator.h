@@ -3,6 +3,8 @@
 #include "dsp/resample/Decimator.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <utility>
 
 namespace bt6::dsp {
@@ -11,11 +13,33 @@ namespace bt6::dsp {
 /// late. Every position that the trackers report counts in this signal.
 class AnalysisDownmix {
 public:
-    float push(float left, float right) noexcept { return std::exchange(held, 0.5f * (limit(left) + limit(right))); }
+    float push(float left, float right) noexcept { return std::exchange(held, mix(left, right)); }
+
+    /// `push` for each frame in turn, into `out` of the same length.
+    void pushBlock(std::span<const float> left, std::span<const float> right, std::span<float> out) noexcept
+    {
+        const std::size_t frames = out.size();
+        if (frames == 0)
+            return;
+        out[0] = held;
+        // Runs of a fixed length, which the compiler works through as vectors.
+        constexpr std::size_t run = 8;
+        const std::size_t shifted = frames - 1, whole = shifted / run * run;
+        for (std::size_t start = 0; start < whole; start += run)
+            for (std::size_t i = start; i < start + run; ++i)
+                out[i + 1] = mix(left[i], right[i]);
+        for (std::size_t i = whole; i < shifted; ++i)
+            out[i + 1] = mix(left[i], right[i]);
+        held = mix(left[shifted], right[shifted]);
+    }
+
+    /// Whether `push` of +0 on both sides gives +0, now and for good.
+    bool holdsPositiveZero() const noexcept { return std::bit_cast<std::uint32_t>(held) == 0; }
 
 private:
     /// A NaN would stay in the trackers' filters for good, so it counts as silence.
     static float limit(float sample) noexcept { return sample == sample ? std::clamp(sample, -1.0f, 1.0f) : 0.0f; }
+    static float mix(float left, float right) noexcept { return 0.5f * (limit(left) + limit(right)); }
 
     float held = 0.0f;
 };

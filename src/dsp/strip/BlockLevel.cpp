@@ -19,6 +19,16 @@ bool isSilent(std::span<const float> block) noexcept
     return anyBits << 1 == 0;
 }
 
+bool isPositiveZero(std::span<const float> block) noexcept
+{
+    if (!block.empty() && std::bit_cast<std::uint32_t>(block.front()) != 0)
+        return false;
+    std::uint32_t anyBits = 0;
+    for (const float sample : block)
+        anyBits |= std::bit_cast<std::uint32_t>(sample);
+    return anyBits == 0;
+}
+
 float stereoPeak(std::span<const float> left, std::span<const float> right) noexcept
 {
     return std::max(peakAbs(left), peakAbs(right));

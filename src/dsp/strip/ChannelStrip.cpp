@@ -163,4 +163,14 @@ ChannelStrip::State ChannelStrip::runningState() const noexcept
             rightOut};
 }
 
+ChannelStrip::PreChainState ChannelStrip::preChainState() const noexcept
+{
+    return {gate.runningState(), preEq.runningState(), preShaper.runningState()};
+}
+
+ChannelStrip::PostChainState ChannelStrip::postChainState() const noexcept
+{
+    return {postEq.runningState(), postShaper.runningState(), leftOut, rightOut, lastPeak};
+}
+
 } // namespace bt6::dsp

@@ -40,6 +40,25 @@ public:
         bool operator==(const State&) const = default;
     };
 
+    /// What `processPreChain` carries from one block to the next.
+    struct PreChainState {
+        LevelGate::State gate;
+        EightBandEq::Sections preEq;
+        TransientShaper::State preShaper;
+
+        bool operator==(const PreChainState&) const = default;
+    };
+
+    /// What `processPost` carries from one block to the next.
+    struct PostChainState {
+        EightBandEq::Sections postEq;
+        TransientShaper::State postShaper;
+        LinearRamp leftOut, rightOut;
+        float peak = 0.0f;
+
+        bool operator==(const PostChainState&) const = default;
+    };
+
     /// Clears every state and jumps to the pan and level in force.
     void setSampleRate(double rate) noexcept;
 
@@ -66,6 +85,8 @@ public:
     float peak() const noexcept { return lastPeak; }
     const ChannelStripSettings& settings() const noexcept { return current; }
     State runningState() const noexcept;
+    PreChainState preChainState() const noexcept;
+    PostChainState postChainState() const noexcept;
 
 private:
     void updateOutputGains(bool jump) noexcept;

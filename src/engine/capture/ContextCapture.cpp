@@ -38,7 +38,14 @@ void ContextCapture::feed(ConstStereoSpan input, std::int64_t position) noexcept
 {
     if (position != history.end())
         pending.clear();
-    std::ranges::transform(input.left, input.right, mono.begin(), [](float l, float r) { return (l + r) * 0.5f; });
+    // Runs of a fixed length, which the compiler works through as vectors.
+    constexpr std::size_t run = 8;
+    const std::size_t frames = input.size(), whole = frames / run * run;
+    for (std::size_t start = 0; start < whole; start += run)
+        for (std::size_t i = start; i < start + run; ++i)
+            mono[i] = (input.left[i] + input.right[i]) * 0.5f;
+    for (std::size_t i = whole; i < frames; ++i)
+        mono[i] = (input.left[i] + input.right[i]) * 0.5f;
     history.append(position, std::span(mono).first(input.size()));
 }
 

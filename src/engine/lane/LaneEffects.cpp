@@ -42,6 +42,8 @@ void LaneEffects::prepare(const DetectorConfig& config, int laneIndex)
     auditionDelay.setCapacity(config.lookahead, config.lookahead);
     auditionShare = restingRamp(0.0f, sampleRate);
     auditionSnaps = true;
+    preChainRest.forget();
+    postChainRest.forget();
     wake();
 }
 
@@ -66,12 +68,16 @@ void LaneEffects::configure(const LaneParams& params) noexcept
     stealth.configure(stealthSettings);
     auto stripSettings = params.strip;
     strip.configure(stripSettings);
+    preChainRest.forget();
+    postChainRest.forget();
     lastSilentState.reset();
     atRest = false;
 }
 
 void LaneEffects::reset() noexcept
 {
+    preChainRest.forget();
+    postChainRest.forget();
     dryDelay.clear();
     auditionDelay.clear();
     clearTails();
@@ -99,14 +105,23 @@ ConstStereoSpan LaneEffects::processInput(ConstStereoSpan input, dsp::TapPoint t
     const auto key = std::span(gateKey).first(input.size());
     processed.copyFrom(input);
     watchHistory();
-    if (watched) {
-        history.first.beginBlock(input.frames());
-        history.first.accumulatePeak(History::PreInput, input.left, input.right);
-    }
-    strip.processPreChain(processed.left, processed.right, key, shaperGains, tap, tapped.left, tapped.right);
-    if (watched) {
-        history.first.accumulatePeak(History::PreGateEnvelope, key, key);
-        history.first.commit();
+    const bool quiet = tap == dsp::TapPoint::None && isQuiet(input);
+    if (!quiet)
+        preChainRest.forget();
+    // A block that repeats the last one from the same state gives the same +0 and the same gate key, which is still
+    // in place; the shaper's gains are read only by the history, which is not fed while this holds.
+    if (!quiet || !preChainRest.holds(input.frames())) {
+        if (watched) {
+            history.first.beginBlock(input.frames());
+            history.first.accumulatePeak(History::PreInput, input.left, input.right);
+        }
+        strip.processPreChain(processed.left, processed.right, key, shaperGains, tap, tapped.left, tapped.right);
+        if (watched) {
+            history.first.accumulatePeak(History::PreGateEnvelope, key, key);
+            history.first.commit();
+        }
+        if (quiet)
+            preChainRest.note(strip.preChainState(), processed);
     }
 
     const bool auditioning = tap != dsp::TapPoint::None;
@@ -122,6 +137,11 @@ ConstStereoSpan LaneEffects::processInput(ConstStereoSpan input, dsp::TapPoint t
     }
     wake();
     return processed;
+}
+
+bool LaneEffects::isQuiet(ConstStereoSpan input) const noexcept
+{
+    return !watched && dsp::isPositiveZero(input.left) && dsp::isPositiveZero(input.right);
 }
 
 void LaneEffects::delayOriginal(ConstStereoSpan original, ConstStereoSpan auditioned) noexcept
@@ -156,13 +176,27 @@ void LaneEffects::processOutput(StereoSpan signal, std::span<const HitRecord> hi
     measure(meters.strip, signal);
     if (watched)
         history.second.accumulatePeak(History::PostInput, signal.left, signal.right);
-    strip.processPost(signal.left, signal.right, shaperGains);
+    processPost(signal);
     if (watched)
         history.second.commit();
     followLevel(strip.peak());
 
     crossfade(auditionShare, signal, audition.first(signal.frames()));
     measure(meters.out, signal);
+}
+
+/// Like the pre-chain, the post-chain repeats a block of +0 once it has come to rest; its shaper's gains are then
+/// read by nothing, and its peak is the 0 of the block before.
+void LaneEffects::processPost(StereoSpan signal) noexcept
+{
+    const bool quiet = isQuiet(signal);
+    if (quiet && postChainRest.holds(signal.frames()))
+        return;
+    strip.processPost(signal.left, signal.right, shaperGains);
+    if (quiet)
+        postChainRest.note(strip.postChainState(), signal);
+    else
+        postChainRest.forget();
 }
 
 void LaneEffects::addReverb(StereoSpan signal) noexcept
@@ -182,6 +216,8 @@ void LaneEffects::addReverb(StereoSpan signal) noexcept
 
 void LaneEffects::idle(ConstStereoSpan input, bool knownSilent) noexcept
 {
+    preChainRest.forget();
+    postChainRest.forget();
     if (!knownSilent && (!dsp::isSilent(input.left) || !dsp::isSilent(input.right)))
         wake();
     // A level at 0 stays there.

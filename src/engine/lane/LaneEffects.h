@@ -3,6 +3,7 @@
 #include "dsp/mix/BlendMixer.h"
 #include "dsp/mix/DualDelay.h"
 #include "dsp/reverb/MorphStage.h"
+#include "dsp/strip/BlockLevel.h"
 #include "dsp/strip/HitGate.h"
 #include "dsp/strip/MeterHistory.h"
 #include "engine/StereoSpan.h"
@@ -27,7 +28,12 @@ public:
     void reset() noexcept;
     void clearTails() noexcept;
     /// Brings the strip to rest, with its gains at their targets.
-    void restartStrip() noexcept { strip.setSampleRate(sampleRate); }
+    void restartStrip() noexcept
+    {
+        strip.setSampleRate(sampleRate);
+        preChainRest.forget();
+        postChainRest.forget();
+    }
 
     /// Returns what the lane is to detect on. While `tap` is set, that point of the chain is heard in place of the
     /// lane.
@@ -47,6 +53,32 @@ public:
     LaneMeters meters;
 
 private:
+    /// Follows a stage through blocks of +0 that it turns into +0. Once such a block ends in the state that the one
+    /// before it ended in, the next block of +0 of the same length would repeat it, output and state alike.
+    template <typename State>
+    struct SilentRepeat {
+        std::optional<State> last;
+        int frames = 0;
+        bool repeats = false;
+
+        void forget() noexcept
+        {
+            last.reset();
+            repeats = false;
+        }
+        bool holds(int blockFrames) const noexcept { return repeats && frames == blockFrames; }
+        void note(const State& state, ConstStereoSpan output) noexcept
+        {
+            if (!dsp::isPositiveZero(output.left) || !dsp::isPositiveZero(output.right))
+                return forget();
+            repeats = last == state;
+            last = state;
+            frames = output.frames();
+        }
+    };
+
+    bool isQuiet(ConstStereoSpan input) const noexcept;
+    void processPost(StereoSpan signal) noexcept;
     void delayOriginal(ConstStereoSpan original, ConstStereoSpan auditioned) noexcept;
     void addReverb(StereoSpan signal) noexcept;
     /// Feeds the history over this block only if a display reads it.
@@ -70,6 +102,8 @@ private:
     dsp::LinearRamp auditionShare{0.0f};
     bool auditionSnaps = true;
 
+    SilentRepeat<dsp::ChannelStrip::PreChainState> preChainRest;
+    SilentRepeat<dsp::ChannelStrip::PostChainState> postChainRest;
     std::int64_t silentFrames = 0;
     std::optional<dsp::ChannelStrip::State> lastSilentState;
     bool atRest = false;

@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 namespace bt6::test {
 
@@ -81,6 +83,14 @@ std::uint32_t render(const Fingerprint& take)
     return ~reg;
 }
 
+/// Three strokes, ten seconds of silence, three more: long enough for every stage to fall silent and come back.
+std::vector<drums::Note> strokesAroundARest()
+{
+    auto notes = drums::pulse({}, 3, 0.4);
+    std::ranges::copy(drums::pulse({}, 3, 0.4, 11.0), std::back_inserter(notes));
+    return notes;
+}
+
 } // namespace
 
 // Work that only makes a block cheaper must leave every bit of the output as it was.
@@ -103,6 +113,17 @@ TEST(RenderFingerprint, TheEndToEndTracksRenderAsTheyAlwaysHave)
           {2.5, "shaper.on", 0.0f},
           {3.1, "preshaper.on", 0.0f}},
          3339632338u},
+        {"strokes around a rest", strokesAroundARest(), 12.5, true, {}, 18663136u},
+        {"live strokes around a rest with the strip on",
+         strokesAroundARest(),
+         12.5,
+         false,
+         {{0.0, "gate.on", 1.0f},
+          {0.0, "eq.on", 1.0f},
+          {0.0, "preshaper.on", 1.0f},
+          {0.0, "shaper.on", 1.0f},
+          {0.0, "verb.on", 1.0f}},
+         2981227241u},
     };
     for (const auto& take : takes)
         EXPECT_EQ(render(take), take.recorded) << take.name;

@@ -1,6 +1,7 @@
 #include "dsp/detect/stream/AnalysisStream.h"
 
 #include "dsp/math/Rounding.h"
+#include "dsp/strip/BlockLevel.h"
 
 namespace bt6::dsp {
 
@@ -41,8 +42,12 @@ std::span<const float> AnalysisStream::process(std::span<const float> left, std:
         const std::size_t length = std::min(sliceLength, left.size() - done);
         const auto block = decimator.process(left.subspan(done, length), right.subspan(done, length));
         mono.resize(std::max(mono.size(), monoLength + block.left.size()));
-        for (std::size_t i = 0; i < block.left.size(); ++i)
-            mono[monoLength++] = downmix.push(block.left[i], block.right[i]);
+        const auto out = std::span(mono).subspan(monoLength, block.left.size());
+        if (downmix.holdsPositiveZero() && isPositiveZero(block.left) && isPositiveZero(block.right))
+            std::ranges::fill(out, 0.0f);
+        else
+            downmix.pushBlock(block.left, block.right, out);
+        monoLength += out.size();
     }
     inputCount += std::ssize(left);
     analysisCount += static_cast<std::int64_t>(monoLength);
