@@ -116,6 +116,7 @@ void Brontal6AudioProcessorEditor::timerCallback()
     if (!lock.isLocked())
         return;
 
+    showRoomTrackName();
     renderStats.reportRenderStats();
     const auto timing = renderStats.timeTick();
     const bool sessionRestored = std::exchange(seenRestoreCount, state.restoreCount) != state.restoreCount;
@@ -128,6 +129,15 @@ void Brontal6AudioProcessorEditor::timerCallback()
     shared.tellViews(&ViewWiring::tick, sessionRestored);
     laneFollower.tick(sessionRestored);
     library->tick(sessionRestored, isEditGestureInProgress());
+}
+
+void Brontal6AudioProcessorEditor::showRoomTrackName()
+{
+    const auto& context = shared.processor.context();
+    if (!sizer.hasHostRoom() || !context.isAraBound())
+        return;
+    if (auto name = context.extensions.ara->boundTrackName(); std::exchange(roomTrackName, name) != name)
+        shell.setTrackName(juce::String::fromUTF8(roomTrackName.c_str()));
 }
 
 bool Brontal6AudioProcessorEditor::isEditGestureInProgress() const

@@ -46,6 +46,8 @@ private:
     void wireViews();
     void wireInputMode();
     bool isEditGestureInProgress() const;
+    /// The title bar of a host's room names the host's track.
+    void showRoomTrackName();
 
     ui::shell::ViewState settings;
     ui::widgets::B6LookAndFeel lookAndFeel;
@@ -63,6 +65,7 @@ private:
     std::unique_ptr<ui::editor::LibraryServices> library;
 
     std::uint32_t seenRestoreCount = 0;
+    std::string roomTrackName;
     int seenStateRefusals = 0; ///< shown already; one from before the window opened is shown when it does
 };
 

@@ -87,7 +87,7 @@ public:
     ara::TrackIdentity trackIdentity() const override { return track; }
     std::int64_t trackOrderKey() const override { return order; }
     bool isTrackOwner() const override { return owner; }
-    Brontal6AudioProcessor* processor() override { return nullptr; }
+    Brontal6AudioProcessor* processor() override { return instance; }
     bool isOwnerWithoutView() const override { return owner && !view; }
     std::string trackName() const override { return name; }
     std::vector<std::string> audioModificationIds() const override { return clipIds; }
@@ -99,8 +99,8 @@ public:
     }
     bool isEligibleOwner() const override { return owner; }
     bool hasEditorRole() const override { return view; }
-    bool isEventEditorRenderer() const override { return false; }
-    std::uint64_t renderCounter() const noexcept override { return 0; }
+    bool isEventEditorRenderer() const override { return eventEditorRenderer; }
+    std::uint64_t renderCounter() const noexcept override { return rendered; }
     void linkDeparted(ara::AraInstanceLink&) override { ++departures; }
 
     ara::TrackIdentity track = ara::noTrack;
@@ -113,6 +113,9 @@ public:
     fmt::Bytes mapBlock;
     int copies = 0;
     int departures = 0;
+    bool eventEditorRenderer = false;
+    std::uint64_t rendered = 0;
+    Brontal6AudioProcessor* instance = nullptr;
 };
 
 } // namespace bt6::test

@@ -1,5 +1,6 @@
 #include "ui/editor/edit/HitEditorWiring.h"
 
+#include "core/Utf8.h"
 #include "core/log/Log.h"
 #include "platform/PathText.h"
 #include "processor/block/BlockRenderer.h"
@@ -246,7 +247,16 @@ void HitEditorWiring::tick(bool sessionRestored)
     }
     followBackendRevisions();
     followPanelState(sessionRestored);
-    view.setStatusText({});
+    view.setStatusText(analysisStatusText());
+}
+
+/// While the analysis reads the host's track, its waveform is not to be had.
+juce::String HitEditorWiring::analysisStatusText() const
+{
+    const auto& context = editor.processor.context();
+    if (context.isAraBound() && context.extensions.ara->readsHostAudio())
+        return core::utf8("Reading audio from the DAW…");
+    return {};
 }
 
 /// The model hears of what changed behind its back; during playback only the hits and the peaks are read again.
