@@ -123,6 +123,7 @@ void Brontal6AudioProcessorEditor::timerCallback()
     sizer.fitToDisplayOnce();
     shellWiring.tick(shared.processor.standalone().standaloneFileStatus().busy);
     standaloneFiles.syncFileChrome();
+    hostSeeking.tick();
     if (const auto refused = shared.processor.stateKeeper().refusal();
         std::exchange(seenStateRefusals, refused.count) != refused.count)
         shared.notices.showEditorNotice("The saved session could not be read", refused.text);

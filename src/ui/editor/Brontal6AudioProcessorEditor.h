@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/editor/EditorContext.h"
+#include "ui/editor/ara/HostSeeking.h"
 #include "ui/editor/drops/FileDrops.h"
 #include "ui/editor/frame/LaneFollower.h"
 #include "ui/editor/frame/ShellWiring.h"
@@ -62,6 +63,7 @@ private:
     ui::editor::LaneFollower laneFollower{shared.processor, shell.laneSelection};
     ui::editor::FileDrops drops{shared};
     ui::editor::StandaloneFiles standaloneFiles{shared};
+    ui::editor::HostSeeking hostSeeking{shared};
     std::unique_ptr<ui::editor::LibraryServices> library;
 
     std::uint32_t seenRestoreCount = 0;

@@ -13,10 +13,34 @@
 
 namespace bt6::test {
 
+/// A transport that records what the plug-in asks of it.
+class TestPlayback : public ara::HostPlayback {
+public:
+    void requestStartPlayback() override { requests.push_back("start"); }
+    void requestStopPlayback() override { requests.push_back("stop"); }
+    void requestSetPlaybackPosition(double seconds) override
+    {
+        requests.push_back("position " + juce::String(seconds, 4).toStdString());
+    }
+    void requestSetCycleRange(double start, double duration) override
+    {
+        requests.push_back("cycle " + juce::String(start, 4).toStdString() + " " +
+                           juce::String(duration, 4).toStdString());
+    }
+    void requestEnableCycle(bool enable) override { requests.push_back(enable ? "cycle on" : "cycle off"); }
+
+    std::vector<std::string> requests;
+};
+
 /// A host of documents for the tests: it holds its audio in memory and reads it to the plug-in from any thread,
 /// optionally slowly, and records what the plug-in tells it.
 class TestHost : public ara::Host {
 public:
+    ara::HostPlayback* playbackController() noexcept override { return steerable ? &playback : nullptr; }
+    /// Whether it lets the plug-in steer its transport.
+    bool steerable = false;
+    TestPlayback playback;
+
     /// Any thread. Returns the host's name for the audio.
     ara::HostRef addAudio(juce::AudioBuffer<float> audio);
     /// Gives the source other audio, as an edit of its signal in the host would.

@@ -8,6 +8,8 @@
 #include "support/gui/Snapshot.h"
 #include "ui/editor/Brontal6AudioProcessorEditor.h"
 #include "ui/editor/ara/AraTrackWindow6.h"
+#include "ui/shell/pages/EditPage.h"
+#include "ui/shell/pages/MidiPage.h"
 
 #include <gtest/gtest.h>
 
@@ -30,10 +32,15 @@ Extensions withEditors()
 struct Document {
     explicit Document(HostProfile hostProfile = {}) : profile(std::move(hostProfile)) {}
 
-    void addTrack(const std::string& name, std::int32_t order)
+    static juce::AudioBuffer<float> silence()
     {
         juce::AudioBuffer<float> audio(1, 4410);
         audio.clear();
+        return audio;
+    }
+
+    void addTrack(const std::string& name, std::int32_t order, juce::AudioBuffer<float> audio = silence())
+    {
         tracks.push_back(
             test::addTrack(*controller, host,
                            {.name = name, .order = order, .sourceId = "src-" + name, .modificationId = "clip-" + name},
@@ -307,6 +314,59 @@ TEST(TrackWindowRooms, TheAaxHostsLargestViewReachesTheWindowThroughItsNotificat
     window->getProperties().remove("bt6.aaxMaxViewW");
     test::pumpPending();
     EXPECT_EQ(window->roomModes().strip, (Room{1000, 300, true}));
+}
+
+TEST(HostTrackEditor, TheHitEditorShowsTheHostsAudioAndItsReDetectAnalysesTheTrackAfresh)
+{
+    Document document;
+    juce::Random random(7);
+    juce::AudioBuffer<float> audio(2, 22050);
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = 0; i < audio.getNumSamples(); ++i)
+            audio.setSample(channel, i, random.nextFloat() - 0.5f);
+    const juce::AudioBuffer<float> played = audio;
+    document.addTrack("Snare", 1, std::move(audio));
+    auto owner = document.owner(0);
+    std::unique_ptr<juce::AudioProcessorEditor> window{owner.processor->createEditorIfNeeded()};
+    auto& editor = dynamic_cast<Brontal6AudioProcessorEditor&>(*window);
+    auto& analysis = owner.binding->analysis();
+    ASSERT_TRUE(test::pumpUntil([&] { return analysis.completedPasses() >= 1 && analysis.outstandingJobs() == 0; }));
+
+    auto& view = editor.context().shell.workspace.page<ui::shell::EditPage>(ui::shell::ViewId::Edit)->editView;
+    const auto shown = view.model.backend().trackAudioWithGaps(core::Lane::Snare, 1000, 64);
+    ASSERT_EQ(shown.size(), 64u);
+    for (int i = 0; i < 64; ++i)
+        EXPECT_FLOAT_EQ(shown[i], 0.5f * (played.getSample(0, 1000 + i) + played.getSample(1, 1000 + i))) << i;
+
+    const auto passes = analysis.completedPasses();
+    editor.timerCallback();
+    test::click(test::control<juce::Button>(editor, "RE-DETECT"));
+    EXPECT_TRUE(test::pumpUntil([&] { return analysis.completedPasses() > passes; }));
+}
+
+TEST(HostTrackEditor, TheMidiViewSteersTheHostsTransportWhereTheHostLetsIt)
+{
+    Document document;
+    document.host.steerable = true;
+    document.addTrack("Snare", 1);
+    auto owner = document.owner(0);
+    std::unique_ptr<juce::AudioProcessorEditor> window{owner.processor->createEditorIfNeeded()};
+    auto& editor = dynamic_cast<Brontal6AudioProcessorEditor&>(*window);
+    auto& roll =
+        editor.context().shell.workspace.page<ui::shell::MidiPage>(ui::shell::ViewId::Midi)->view().pianoRoll();
+    auto& asked = document.host.playback.requests;
+
+    // Unprepared, the instance counts samples at 48 kHz.
+    ASSERT_TRUE(roll.onSeek);
+    roll.onSeek(96000);
+    roll.onLoopChange(48000, 72000, true);
+    roll.onLoopChange(0, 0, false);
+    EXPECT_EQ(asked, (std::vector<std::string>{"position 2.0000", "cycle 1.0000 0.5000", "cycle on", "cycle off"}));
+
+    document.host.steerable = false;
+    editor.timerCallback();
+    EXPECT_FALSE(roll.onSeek);
+    EXPECT_FALSE(roll.onLoopChange);
 }
 
 } // namespace
