@@ -1,6 +1,8 @@
 #include "ara/instance/InstanceBinding.h"
 
 #include "processor/Brontal6AudioProcessor.h"
+#include "processor/block/Block.h"
+#include "processor/block/BlockRenderer.h"
 #include "sources/preview/PreviewPlayer.h"
 #include "support/ara/TestHost.h"
 
@@ -117,6 +119,33 @@ TEST(PreviewPeer, OnlyAnInstanceInAHostThatBindsPerEventLooksForOne)
         other.rendered = 1;
         binding.choosePeer(10.0);
         EXPECT_EQ(binding.previewPeer() != nullptr, profile.bindsPerEvent());
+    }
+}
+
+TEST(PreviewPeer, OutsideAaxPreviewsStayWhereTheHostIsProcessingTheInstancesOwnOutput)
+{
+    for (const auto wrapper : {HostProfile::Wrapper::Vst3, HostProfile::Wrapper::Aax}) {
+        EventSession session({.kind = HostProfile::Kind::StudioOne, .wrapper = wrapper});
+        auto& processor = *session.instance.processor;
+        processor.prepareToPlay(44100, 512);
+        auto& binding = *session.instance.binding;
+        auto& other = session.editorOfTrack(binding.trackIdentity());
+        binding.choosePeer(0.0);
+
+        juce::AudioBuffer<float> block(2, 512);
+        block.clear();
+        const auto before = binding.renderCounter();
+        processor.renderer().renderAudition(channelPair(block));
+        ASSERT_NE(binding.renderCounter(), before);
+        other.rendered = 1;
+        binding.choosePeer(100.0);
+        EXPECT_EQ(binding.previewPeer() != nullptr, wrapper == HostProfile::Wrapper::Aax);
+
+        // Half a second after its own output was last heard, the instance hands its previews over anyway.
+        other.rendered = 2;
+        binding.choosePeer(601.0);
+        EXPECT_NE(binding.previewPeer(), nullptr);
+        processor.releaseResources();
     }
 }
 
