@@ -3,6 +3,7 @@
 #include "platform/SharedLibrary.h"
 #include "telemetry/crash/CrashReporting.h"
 #include "ui/editor/Brontal6AudioProcessorEditor.h"
+#include "ui/editor/ara/AraTrackWindow6.h"
 
 namespace {
 
@@ -32,6 +33,7 @@ juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 
     bt6::Extensions extensions;
     extensions.createEditor = [](auto& processor) { return new bt6::Brontal6AudioProcessorEditor(processor); };
+    extensions.createTrackWindow = bt6::ara::createTrackWindow;
     extensions.hostedInstrument = std::make_shared<bt6::BTPluginHost>();
     extensions.midiPort = std::make_shared<bt6::FeedClient>(bt6::midi::acquireFeedPort());
     extensions.telemetry = bt6::telem::acquireTelemetryService();

@@ -318,6 +318,9 @@ juce::AudioProcessorEditor* Brontal6AudioProcessor::createEditor()
     BT6_ASSERT_MESSAGE_THREAD();
     if (!hasEditor())
         return nullptr;
+    // Such an instance analyses nothing, so neither the runner nor a put-off preparation is due.
+    if (shared.isAraBound() && shared.extensions.ara->showsTrackWindow() && shared.extensions.createTrackWindow)
+        return shared.extensions.createTrackWindow(*this);
     if (shared.isAraBound())
         if (const auto putOff = shared.extensions.ara->editorWillOpen())
             prepareToPlay(putOff->sampleRate, putOff->blockSize);

@@ -78,6 +78,9 @@ public:
     /// Instead of the full preparation, for an instance that only plays the host's regions: true when it has
     /// prepared that playback and put the rest off until an editor opens.
     virtual bool prepareLightly(double sampleRate, int blockSize) = 0;
+    /// Message thread. The host uses the instance only to view its document's tracks: its editor is the track
+    /// window, which shows the editor of the instance that owns the chosen track.
+    virtual bool showsTrackWindow() const { return false; }
     /// Message thread. The main editor is about to open: the analysis may start, and the preparation that was put
     /// off, if any, is due now.
     virtual std::optional<PutOffPrepare> editorWillOpen() = 0;
@@ -88,6 +91,19 @@ public:
                              engine::TransportSnapshot& transport) noexcept = 0;
     /// Message thread.
     virtual void poll() = 0;
+    /// Message thread. The name of the host's track that the instance covers; empty for none.
+    virtual std::string boundTrackName() const { return {}; }
+    /// Message thread. Jobs that read the host's audio for the analysis are queued or running.
+    virtual bool readsHostAudio() const { return false; }
+    /// Message thread. The track's audio at the session rate from `start`: for each sample the largest magnitude over
+    /// the channels, or with `mean` their mean, and NaN where no region plays. False, with `out` empty, when nothing
+    /// could be read, as while the analysis reads the same audio.
+    virtual bool readTrackAudio(std::int64_t start, std::int64_t length, std::vector<float>& out, bool mean)
+    {
+        (void)start, (void)length, (void)mean;
+        out.clear();
+        return false;
+    }
     /// Message thread. The user's re-detect: the host's track is analysed afresh. False when it cannot be.
     virtual bool redetectTrack() = 0;
     /// Under the state lock. The track map came with the host's state, which goes before what the document has.
@@ -112,6 +128,8 @@ public:
 /// What stands above the processor or may be missing from a build. Each is optional.
 struct Extensions {
     std::function<juce::AudioProcessorEditor*(Brontal6AudioProcessor&)> createEditor;
+    /// The editor of an instance whose binding `showsTrackWindow`.
+    std::function<juce::AudioProcessorEditor*(Brontal6AudioProcessor&)> createTrackWindow;
     /// The process's shared crash and error reports.
     std::shared_ptr<telem::TelemetryService6> telemetry;
     std::shared_ptr<CrashReporter> crashReporter;

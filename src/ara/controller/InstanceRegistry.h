@@ -43,6 +43,8 @@ public:
     /// Maps the window to the link; every other window of that link loses it and hears so.
     void claimTrackWindow(TrackWindow& window, AraInstanceLink& link);
     AraInstanceLink* shownBy(const TrackWindow& window) const;
+    /// The window stays registered but shows no instance.
+    void forgetShown(const TrackWindow& window) { shown.erase(&window); }
     /// The link is going: every window hears so and none shows it any more.
     void forgetWindowsOf(AraInstanceLink& link);
 

@@ -1,12 +1,15 @@
 #include "ara/instance/InstanceBinding.h"
 
+#include "ara/read/TrackPeaks.h"
 #include "ara/render/AraPlaybackRenderer6.h"
 #include "core/log/Log.h"
 #include "processor/Brontal6AudioProcessor.h"
+#include "processor/block/BlockRenderer.h"
 #include "processor/host/HostNotifier.h"
 #include "processor/host/LatencyReport.h"
 #include "processor/session/StateKeeper.h"
 #include "sources/instrument/Instrument.h"
+#include "sources/preview/PreviewPlayer.h"
 #include "state/StateBlock.h"
 
 #include <algorithm>
@@ -29,7 +32,11 @@ enum TraceCode : std::uint16_t {
     modificationsClaimedTrace = 0x042A,
     prerollTrace = 0x0427,
     lightPrepareTrace = 0x043D,
+    peerTrace = 0x043B,
 };
+
+/// How recently an instance must have rendered its output to count as heard: the own one, a peer's.
+constexpr double ownActivityMs = 500.0, peerActivityMs = 1000.0;
 
 /// The shared state is built on every eighth poll of the owner.
 constexpr int publishEveryTicks = 8;
@@ -159,6 +166,12 @@ bool InstanceBinding::prepareLightly(double sampleRate, int blockSize)
     log::trace(lightPrepareTrace,
                {static_cast<std::int64_t>(owner->context().instanceNumber()), sampleRate, blockSize, 0, 0});
     return true;
+}
+
+bool InstanceBinding::showsTrackWindow() const
+{
+    return isBound() && controller && roles.editorView && !roles.playbackRenderer &&
+           (!roles.editorRenderer || perEventHost);
 }
 
 std::optional<AraBinding::PutOffPrepare> InstanceBinding::editorWillOpen()
@@ -483,6 +496,7 @@ void InstanceBinding::poll()
     if (!isBound() || !controller)
         return;
     refreshTracks();
+    choosePeer(juce::Time::getMillisecondCounterHiRes());
     decideRenderMode();
     readAheadWhileStopped();
     diagnostics.drain(diagnosticSources(), juce::Time::getMillisecondCounterHiRes());
@@ -508,6 +522,93 @@ void InstanceBinding::poll()
         refreshRendererReaders();
     }
     trackAnalysis.publishAwaited(analysing);
+}
+
+bool InstanceBinding::readTrackAudio(std::int64_t start, std::int64_t length, std::vector<float>& out, bool mean)
+{
+    out.clear();
+    if (!controller || !owner || length <= 0 || start < 0 || controller->excludedSource() != noObject)
+        return false;
+    const auto collected = collectRegionSpans(controller->document(), owner->context().usableSampleRate(),
+                                              [this](const PlaybackRegion& region) { return coversRegion(&region); });
+    return readTrackPeaks(collected, start, length, out, mean);
+}
+
+std::uint64_t InstanceBinding::renderCounter() const noexcept
+{
+    return owner ? owner->renderer().previewOutputCount() : 0;
+}
+
+void InstanceBinding::RenderActivity::note(std::uint64_t now, double nowMs) noexcept
+{
+    if (seen && now != counter)
+        changedAtMs = nowMs;
+    seen = true;
+    counter = now;
+}
+
+void InstanceBinding::choosePeer(double nowMs)
+{
+    Brontal6AudioProcessor* wanted = nullptr;
+    int candidates = 0, recent = 0;
+    if (!controller || !perEventHost || !roles.playbackRenderer || roles.editorView) {
+        peerActivity.clear();
+    } else {
+        ownActivity.note(renderCounter(), nowMs);
+        AraInstanceLink* first = nullptr;
+        if (identity != noTrack)
+            for (auto* link : controller->instances().links()) {
+                if (!link->isEventEditorRenderer() || link->trackIdentity() != identity)
+                    continue;
+                ++candidates;
+                auto& activity = peerActivity[link];
+                activity.note(link->renderCounter(), nowMs);
+                if (!activity.changedWithin(nowMs, peerActivityMs))
+                    continue;
+                ++recent;
+                if (!first && link != this)
+                    first = link;
+            }
+        // Outside AAX a host that is processing the own output already hears the previews there.
+        const bool ownHeard =
+            ownActivity.changedWithin(nowMs, ownActivityMs) && host.wrapper != HostProfile::Wrapper::Aax;
+        if (first && !ownHeard)
+            wanted = first->processor();
+    }
+    if (wanted == peer)
+        return;
+    const bool linked = setPeer(wanted);
+    tracePeer(wanted && !linked ? 2 : 0, candidates, recent);
+}
+
+bool InstanceBinding::setPeer(Brontal6AudioProcessor* other)
+{
+    if (!owner)
+        return false;
+    if (other == owner)
+        other = nullptr;
+    auto& own = owner->previewPlayer();
+    auto* target = other ? &other->previewPlayer() : nullptr;
+    own.setDelegate(target);
+    peer = target && own.currentDelegate() == target ? other : nullptr;
+    return peer == other;
+}
+
+void InstanceBinding::linkDeparted(AraInstanceLink& link)
+{
+    peerActivity.erase(&link);
+    if (peer && link.processor() == peer) {
+        setPeer(nullptr);
+        tracePeer(1, 0, 0);
+    }
+}
+
+void InstanceBinding::tracePeer(int outcome, int candidates, int recent)
+{
+    const auto number = [](Brontal6AudioProcessor* processor) {
+        return static_cast<std::int64_t>(processor ? processor->context().instanceNumber() : 0);
+    };
+    log::trace(peerTrace, {number(owner), number(peer), trackOrderKey(), outcome, candidates, recent});
 }
 
 AraDiagnostics::Sources InstanceBinding::diagnosticSources()

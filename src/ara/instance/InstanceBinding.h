@@ -10,6 +10,7 @@
 #include "processor/session/SavedTrackMap.h"
 
 #include <atomic>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -62,11 +63,18 @@ public:
     bool hasZeroLatency() const noexcept override { return zeroLatency.load(std::memory_order_acquire); }
     void prepare(double sampleRate, int blockSize) override;
     bool prepareLightly(double sampleRate, int blockSize) override;
+    /// Bound with the editor view, without the playback renderer, and without the editor renderer unless the host
+    /// binds per event.
+    bool showsTrackWindow() const override;
     std::optional<PutOffPrepare> editorWillOpen() override;
     void release() override;
     bool renderBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi,
                      engine::TransportSnapshot& transport) noexcept override;
     void poll() override;
+    std::string boundTrackName() const override { return trackName(); }
+    bool readsHostAudio() const override { return trackAnalysis.outstandingJobs() > 0; }
+    /// Nothing while a job reads a source of the document.
+    bool readTrackAudio(std::int64_t start, std::int64_t length, std::vector<float>& out, bool mean) override;
     bool redetectTrack() override { return isBound() && owner && trackAnalysis.redetectDocument(); }
     void mapWasRestored() override
     {
@@ -96,8 +104,9 @@ public:
     bool isEligibleOwner() const override;
     bool hasEditorRole() const override { return roles.editorRenderer || roles.editorView; }
     bool isEventEditorRenderer() const override;
-    std::uint64_t renderCounter() const noexcept override { return 0; }
-    void linkDeparted(AraInstanceLink&) override {}
+    std::uint64_t renderCounter() const noexcept override;
+    /// A departed peer is let go at once.
+    void linkDeparted(AraInstanceLink& link) override;
     /// @}
 
     /// @name Track assignment
@@ -108,6 +117,17 @@ public:
     bool hasRelevantRegion() const;
     const std::vector<CoveredTrack>& coveredTracks() const noexcept { return tracks; }
     bool inRegionMode() const noexcept { return regionOwner != noTrack; }
+    /// @}
+
+    /// @name The preview peer
+    /// In a host that binds per event, the instance that renders a track plays its previews through an instance of
+    /// the same track whose output the host is processing now.
+    /// @{
+    /// On every poll. `nowMs` is the high-resolution clock's.
+    void choosePeer(double nowMs);
+    /// Links the own previews to the peer's player, or unlinks them for null. True when the peer asked for is linked.
+    bool setPeer(Brontal6AudioProcessor* other);
+    Brontal6AudioProcessor* previewPeer() const noexcept { return peer; }
     /// @}
 
     /// @name The track's analysis
@@ -133,6 +153,7 @@ public:
     bool preparePutOff() const noexcept { return putOff.has_value(); }
     /// @}
 
+    const HostProfile& hostProfile() const noexcept { return host; }
     RenderMode renderMode() const noexcept { return mode.load(std::memory_order_acquire); }
     bool bindsPerEvent() const noexcept { return perEventHost; }
     TrackIdentity followedTrack() const noexcept { return followed; }
@@ -213,7 +234,25 @@ private:
     TrackIdentity identity = noTrack;
     TrackBlockRecord blockRecord;
 
+    /// Whether an instance's render counter was seen, its last value and when it last changed (-1 not yet).
+    struct RenderActivity {
+        bool seen = false;
+        std::uint64_t counter = 0;
+        double changedAtMs = -1.0;
+
+        void note(std::uint64_t now, double nowMs) noexcept;
+        bool changedWithin(double nowMs, double windowMs) const noexcept
+        {
+            return changedAtMs >= 0 && nowMs - changedAtMs <= windowMs;
+        }
+    };
+
+    void tracePeer(int outcome, int candidates, int recent);
+
     TrackInfoCache cache;
+    Brontal6AudioProcessor* peer = nullptr;
+    std::map<const AraInstanceLink*, RenderActivity> peerActivity;
+    RenderActivity ownActivity;
     TempoMapCache tempo;
     bool adoptedDeparted = false;
     bool adoptedPending = false;

@@ -21,6 +21,20 @@ enum ContentUpdateFlags : std::uint32_t {
 /// Everything but the signal: what the plug-in tells the host when its rendering of a region changes.
 inline constexpr std::uint32_t onlySignalChanged = notesUnchanged | timingUnchanged | tuningUnchanged | harmonicsUnchanged;
 
+/// The host's transport, which a plug-in may ask to move. Each request may be ignored.
+///
+/// Message thread.
+class HostPlayback {
+public:
+    virtual ~HostPlayback() = default;
+
+    virtual void requestStartPlayback() = 0;
+    virtual void requestStopPlayback() = 0;
+    virtual void requestSetPlaybackPosition(double seconds) = 0;
+    virtual void requestSetCycleRange(double startSeconds, double durationSeconds) = 0;
+    virtual void requestEnableCycle(bool enable) = 0;
+};
+
 /// The program that holds the document.
 class Host {
 public:
@@ -33,6 +47,9 @@ public:
 
     /// Whether the host lets the plug-in read the tempo and bars of its musical contexts.
     virtual bool offersContentAccess() const noexcept = 0;
+
+    /// Its transport, where it lets plug-ins steer it; null otherwise.
+    virtual HostPlayback* playbackController() noexcept { return nullptr; }
 
     /// Document thread. The plug-in's rendering of these objects has changed.
     virtual void audioModificationContentChanged(HostRef modification, std::uint32_t flags) = 0;

@@ -46,6 +46,8 @@ public:
     /// Passes every request on to the player of a linked instance, so that it sounds where the host is playing.
     /// This player itself, or one that has a delegate of its own, counts as none. Clear it before that player goes.
     void setDelegate(PreviewPlayer* player);
+    /// Any thread. The player that requests go to instead; null for none.
+    PreviewPlayer* currentDelegate() const noexcept { return delegate.load(); }
 
     /// Audio thread. Once per block, and not while the host renders offline. Adds the voices to the block.
     void render(std::span<float> left, std::span<float> right, double sampleRate) noexcept;

@@ -116,18 +116,29 @@ void Brontal6AudioProcessorEditor::timerCallback()
     if (!lock.isLocked())
         return;
 
+    showRoomTrackName();
     renderStats.reportRenderStats();
     const auto timing = renderStats.timeTick();
     const bool sessionRestored = std::exchange(seenRestoreCount, state.restoreCount) != state.restoreCount;
     sizer.fitToDisplayOnce();
     shellWiring.tick(shared.processor.standalone().standaloneFileStatus().busy);
     standaloneFiles.syncFileChrome();
+    hostSeeking.tick();
     if (const auto refused = shared.processor.stateKeeper().refusal();
         std::exchange(seenStateRefusals, refused.count) != refused.count)
         shared.notices.showEditorNotice("The saved session could not be read", refused.text);
     shared.tellViews(&ViewWiring::tick, sessionRestored);
     laneFollower.tick(sessionRestored);
     library->tick(sessionRestored, isEditGestureInProgress());
+}
+
+void Brontal6AudioProcessorEditor::showRoomTrackName()
+{
+    const auto& context = shared.processor.context();
+    if (!sizer.hasHostRoom() || !context.isAraBound())
+        return;
+    if (auto name = context.extensions.ara->boundTrackName(); std::exchange(roomTrackName, name) != name)
+        shell.setTrackName(juce::String::fromUTF8(roomTrackName.c_str()));
 }
 
 bool Brontal6AudioProcessorEditor::isEditGestureInProgress() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/editor/EditorContext.h"
+#include "ui/editor/ara/HostSeeking.h"
 #include "ui/editor/drops/FileDrops.h"
 #include "ui/editor/frame/LaneFollower.h"
 #include "ui/editor/frame/ShellWiring.h"
@@ -46,6 +47,8 @@ private:
     void wireViews();
     void wireInputMode();
     bool isEditGestureInProgress() const;
+    /// The title bar of a host's room names the host's track.
+    void showRoomTrackName();
 
     ui::shell::ViewState settings;
     ui::widgets::B6LookAndFeel lookAndFeel;
@@ -60,9 +63,11 @@ private:
     ui::editor::LaneFollower laneFollower{shared.processor, shell.laneSelection};
     ui::editor::FileDrops drops{shared};
     ui::editor::StandaloneFiles standaloneFiles{shared};
+    ui::editor::HostSeeking hostSeeking{shared};
     std::unique_ptr<ui::editor::LibraryServices> library;
 
     std::uint32_t seenRestoreCount = 0;
+    std::string roomTrackName;
     int seenStateRefusals = 0; ///< shown already; one from before the window opened is shown when it does
 };
 

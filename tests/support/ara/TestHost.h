@@ -13,10 +13,34 @@
 
 namespace bt6::test {
 
+/// A transport that records what the plug-in asks of it.
+class TestPlayback : public ara::HostPlayback {
+public:
+    void requestStartPlayback() override { requests.push_back("start"); }
+    void requestStopPlayback() override { requests.push_back("stop"); }
+    void requestSetPlaybackPosition(double seconds) override
+    {
+        requests.push_back("position " + juce::String(seconds, 4).toStdString());
+    }
+    void requestSetCycleRange(double start, double duration) override
+    {
+        requests.push_back("cycle " + juce::String(start, 4).toStdString() + " " +
+                           juce::String(duration, 4).toStdString());
+    }
+    void requestEnableCycle(bool enable) override { requests.push_back(enable ? "cycle on" : "cycle off"); }
+
+    std::vector<std::string> requests;
+};
+
 /// A host of documents for the tests: it holds its audio in memory and reads it to the plug-in from any thread,
 /// optionally slowly, and records what the plug-in tells it.
 class TestHost : public ara::Host {
 public:
+    ara::HostPlayback* playbackController() noexcept override { return steerable ? &playback : nullptr; }
+    /// Whether it lets the plug-in steer its transport.
+    bool steerable = false;
+    TestPlayback playback;
+
     /// Any thread. Returns the host's name for the audio.
     ara::HostRef addAudio(juce::AudioBuffer<float> audio);
     /// Gives the source other audio, as an edit of its signal in the host would.
@@ -87,7 +111,7 @@ public:
     ara::TrackIdentity trackIdentity() const override { return track; }
     std::int64_t trackOrderKey() const override { return order; }
     bool isTrackOwner() const override { return owner; }
-    Brontal6AudioProcessor* processor() override { return nullptr; }
+    Brontal6AudioProcessor* processor() override { return instance; }
     bool isOwnerWithoutView() const override { return owner && !view; }
     std::string trackName() const override { return name; }
     std::vector<std::string> audioModificationIds() const override { return clipIds; }
@@ -99,8 +123,8 @@ public:
     }
     bool isEligibleOwner() const override { return owner; }
     bool hasEditorRole() const override { return view; }
-    bool isEventEditorRenderer() const override { return false; }
-    std::uint64_t renderCounter() const noexcept override { return 0; }
+    bool isEventEditorRenderer() const override { return eventEditorRenderer; }
+    std::uint64_t renderCounter() const noexcept override { return rendered; }
     void linkDeparted(ara::AraInstanceLink&) override { ++departures; }
 
     ara::TrackIdentity track = ara::noTrack;
@@ -113,6 +137,9 @@ public:
     fmt::Bytes mapBlock;
     int copies = 0;
     int departures = 0;
+    bool eventEditorRenderer = false;
+    std::uint64_t rendered = 0;
+    Brontal6AudioProcessor* instance = nullptr;
 };
 
 } // namespace bt6::test

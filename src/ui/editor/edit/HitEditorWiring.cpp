@@ -1,5 +1,7 @@
 #include "ui/editor/edit/HitEditorWiring.h"
 
+#include "ara/instance/InstanceBinding.h"
+#include "core/Utf8.h"
 #include "core/log/Log.h"
 #include "platform/PathText.h"
 #include "processor/block/BlockRenderer.h"
@@ -246,7 +248,30 @@ void HitEditorWiring::tick(bool sessionRestored)
     }
     followBackendRevisions();
     followPanelState(sessionRestored);
-    view.setStatusText({});
+    view.setStatusText(analysisStatusText());
+}
+
+/// While the analysis reads the host's track its waveform is not to be had, and while the host plays a track whose
+/// lane is not analysed yet the hits come as the analysis gets there.
+juce::String HitEditorWiring::analysisStatusText() const
+{
+    auto& context = editor.processor.context();
+    if (!context.isAraBound())
+        return {};
+    if (context.extensions.ara->readsHostAudio())
+        return core::utf8("Reading audio from the DAW…");
+
+    const auto* binding = dynamic_cast<const ara::InstanceBinding*>(context.extensions.ara.get());
+    auto* document = binding ? binding->document() : nullptr;
+    const bool positionKnown = document && document->transport().hostPosition.load() >= 0;
+    const bool trackMode = !view.model.captureView() && view.model.mode() != edit::ViewMode::Live;
+    bool anyInstrument = false;
+    for (int lane = 0; lane < core::laneCount; ++lane)
+        anyInstrument = anyInstrument || context.engine.lane(lane).hasInstrument();
+    const bool covered = context.map.store.trackCoverage.isLaneComplete(context.currentLane.load());
+    if (positionKnown && trackMode && context.engine.hostPlaying() && anyInstrument && !covered)
+        return core::utf8("Analyzing…");
+    return {};
 }
 
 /// The model hears of what changed behind its back; during playback only the hits and the peaks are read again.

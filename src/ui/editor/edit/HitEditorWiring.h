@@ -43,6 +43,7 @@ private:
     void fillZones(int lane, edit::FillTrigger trigger);
     void followBackendRevisions();
     void followPanelState(bool sessionRestored);
+    juce::String analysisStatusText() const;
 
     int laneAt(juce::Point<int> point) const override;
     int rowAt(juce::Point<int> point) const override;

@@ -35,6 +35,9 @@ public:
 
     void windowResized();
 
+    /// A host has given the editor a short, wide room, which shows the host's track name.
+    bool hasHostRoom() const noexcept { return !hostRoom.isOrigin(); }
+
     void setHostRoom(int width, int height, bool valid) override;
     void setHostFrame(int width, int height, bool hostResizes) override;
 

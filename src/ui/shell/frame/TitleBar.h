@@ -25,6 +25,7 @@ public:
     const juce::String& latencyText() const noexcept { return latency; }
 
     void setTrackName(const juce::String&);
+    const juce::String& trackNameText() const noexcept { return trackName; }
     void setCompact(bool);
 
     /// Where the shell puts the view bar in the compact layout. It moves with the track name.

@@ -62,6 +62,8 @@ std::vector<float> TrackAudio::readWithGaps(int lane, std::int64_t start, std::i
     if (!core::isLane(lane) || count < 1)
         return {};
     auto samples = readFile(start, count);
+    if (samples.empty() && context.isAraBound())
+        context.extensions.ara->readTrackAudio(start, count, samples, true);
     if (samples.empty()) {
         samples.assign(count, NAN);
         paintHitWindows(context.map.store, lane, start, samples);

@@ -10,8 +10,8 @@ struct ProcessorContext;
 
 namespace bt6::ui::editor {
 
-/// Reads the recording back from wherever the instance has it: the standalone program's file, the audio that has
-/// passed through, or the windows that were captured around the hits. Under the state lock.
+/// Reads the recording back from wherever the instance has it: the standalone program's file, the host's track, the
+/// audio that has passed through, or the windows that were captured around the hits. Under the state lock.
 class TrackAudio {
 public:
     explicit TrackAudio(Brontal6AudioProcessor& owner) noexcept;
