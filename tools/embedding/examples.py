@@ -1,4 +1,4 @@
-"""Renders the labelled hit windows from which train_hit_embedding learns; docs/hit-spectra.md has the recipe.
+"""Renders the labelled hit windows from which train_hit_embedding learns; docs/hit-embedding.md has the recipe.
 
     examples.py RENDER_STROKE OUT_FOLDER [--seed N] [--count N] [--held-out-count N]
 

@@ -11,7 +11,7 @@
 #include <thread>
 
 /// Trains the hit-embedding network on the windows that examples.py rendered and writes "hit-embedding.bin".
-/// docs/hit-spectra.md has the recipe.
+/// docs/hit-embedding.md has the recipe.
 namespace bt6::embedding {
 namespace {
 
