@@ -87,6 +87,21 @@ HitEmbeddingWeights::HitEmbeddingWeights()
     }
 }
 
+std::array<std::vector<float>*, HitEmbeddingWeights::tableCount> HitEmbeddingWeights::tables() noexcept
+{
+    auto& [first, second, third, fourth] = convolutions;
+    return {&first.weights,  &first.biases,  &second.weights, &second.biases, &third.weights, &third.biases,
+            &fourth.weights, &fourth.biases, &dense.weights,  &dense.biases,  &prototypes};
+}
+
+std::array<const std::vector<float>*, HitEmbeddingWeights::tableCount> HitEmbeddingWeights::tables() const noexcept
+{
+    const auto mutableTables = const_cast<HitEmbeddingWeights*>(this)->tables();
+    std::array<const std::vector<float>*, tableCount> result;
+    std::ranges::copy(mutableTables, result.begin());
+    return result;
+}
+
 HitEmbeddingNet::HitEmbeddingNet(HitEmbeddingWeights parameters) : weights(std::move(parameters)), pooled(pooledSize)
 {
     for (std::size_t i = 0; i < activations.size(); ++i)

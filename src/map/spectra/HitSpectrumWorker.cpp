@@ -24,6 +24,8 @@ void rekey(Map& entries, auto change)
 
 } // namespace
 
+HitSpectrumWorker::HitSpectrumWorker(std::string embeddingFile) : embeddingPath(std::move(embeddingFile)) {}
+
 bool HitSpectrumWorker::request(const HitSpectrumRequest& wanted)
 {
     const auto& key = wanted.key;
@@ -59,7 +61,8 @@ bool HitSpectrumWorker::startThread()
 
 void HitSpectrumWorker::run()
 {
-    const auto analyzer = std::make_unique<HitSpectrumAnalyzer>();
+    const auto analyzer = std::make_unique<HitSpectrumAnalyzer>(
+        loadHitEmbedding(embeddingPath.empty() ? shippedHitEmbeddingPath() : embeddingPath));
     do {
         for (Job job; !thread.stopRequested() && takeJob(job);) {
             Result result{Failed, job.sequence};

@@ -3,6 +3,7 @@
 #include "core/Fn.h"
 #include "core/Lane.h"
 #include "core/threads/Worker.h"
+#include "map/spectra/HitEmbeddingFile.h"
 #include "map/spectra/HitSpectrum.h"
 
 #include <deque>
@@ -21,6 +22,10 @@ public:
     static constexpr std::size_t maxResults = 9586; ///< beyond this the first stored goes
     static constexpr int lowestRate = 8000;
     static constexpr int highestRate = 768000;
+
+    /// The network's tables come from this file, by default the shipped one, read by the worker's thread when it
+    /// starts (HitEmbeddingFile.h).
+    explicit HitSpectrumWorker(std::string embeddingFile = {});
 
     /// Copies the samples. False when the request is malformed or the queue full. It supersedes earlier ones for
     /// the same key.
@@ -85,6 +90,7 @@ private:
     void storeResult(const HitSpectrumKey& key, const Result& result);
     void forgetAll();
 
+    const std::string embeddingPath; ///< empty for the shipped file
     mutable std::mutex mutex;
     std::uint64_t invalidations = 0;
     std::uint64_t requestCounter = 0;

@@ -1,5 +1,6 @@
 #include "map/spectra/HitSpectrumAnalyzer.h"
 #include "drums/Track.h"
+#include "map/spectra/HitEmbeddingFile.h"
 #include "support/PrivateHome.h"
 #include "support/Signals.h"
 
@@ -13,19 +14,10 @@ namespace {
 
 using namespace spectrumLayout;
 
-std::vector<std::vector<float>*> tablesOf(HitEmbeddingWeights& weights)
-{
-    std::vector<std::vector<float>*> tables;
-    for (auto& layer : weights.convolutions)
-        tables.insert(tables.end(), {&layer.weights, &layer.biases});
-    tables.insert(tables.end(), {&weights.dense.weights, &weights.dense.biases, &weights.prototypes});
-    return tables;
-}
-
 HitEmbeddingWeights madeUpWeights()
 {
     HitEmbeddingWeights weights;
-    for (std::uint32_t seed = 1; auto* table : tablesOf(weights))
+    for (std::uint32_t seed = 1; auto* table : weights.tables())
         *table = test::noise(table->size(), seed++, 0.17f);
     return weights;
 }
@@ -33,7 +25,8 @@ HitEmbeddingWeights madeUpWeights()
 HitSpectrum computedByNumPy(HitEmbeddingWeights weights, std::vector<float> track, int rate, std::int64_t onset)
 {
     const std::string path = test::scratchPath("spectrum.f32");
-    auto tables = tablesOf(weights);
+    const auto weightTables = weights.tables();
+    std::vector<std::vector<float>*> tables(weightTables.begin(), weightTables.end());
     tables.push_back(&track);
     for (std::ofstream file(path, std::ios::binary); const auto* table : tables)
         file.write(reinterpret_cast<const char*>(table->data()), std::span(*table).size_bytes());
@@ -79,11 +72,46 @@ TEST(HitSpectrumAnalyzer, AgreesWithNumPy)
     }
 }
 
-TEST(HitSpectrumAnalyzer, GivesNoEmbeddingWithTheShippedWeights)
+TEST(HitSpectrumAnalyzer, GivesNoEmbeddingWithZeroTables)
 {
     const auto spectrum = SnareHit{96000}.spectrum({}).value();
     EXPECT_EQ(test::peak(std::span(spectrum).subspan(firstBlock, embeddingSize)), 0.0f);
     EXPECT_FLOAT_EQ(spectrum[firstBlock + embeddingSize], 1.0f / 7);
+}
+
+/// The classes of each stroke of a track, with the tables that ship.
+std::vector<std::array<float, classCount>> classesOf(const drums::Track& track)
+{
+    const auto analyzer =
+        std::make_unique<HitSpectrumAnalyzer>(loadHitEmbedding(test::sourcePath("data/hit-embedding.bin")));
+    constexpr int rate = 44100, before = rate * 82 / 1000, after = rate * 207 / 1000;
+    std::vector<std::array<float, classCount>> classes;
+    for (const std::int64_t onset : track.onsets()) {
+        HitSpectrum spectrum;
+        EXPECT_TRUE(analyzer->analyze({{.windowStart = onset, .rate = rate},
+                                       before,
+                                       std::span(track.mix).subspan(onset - before, before + after)},
+                                      spectrum));
+        classes.emplace_back();
+        std::copy_n(spectrum.begin() + firstBlock + embeddingSize, classCount, classes.back().begin());
+    }
+    return classes;
+}
+
+TEST(HitSpectrumAnalyzer, TheShippedTablesTellEachDrumAndAGhostNoteInTheRingOfAStroke)
+{
+    using drums::Drum;
+    constexpr int nothingOfItsOwn = 6;
+    const std::vector<drums::Note> notes{
+        {0.25, {.drum = Drum::Snare, .force = 0.9f}}, {0.40, {.drum = Drum::Snare, .force = 0.6f}},
+        {1.0, {.drum = Drum::Kick, .force = 0.9f}},   {1.6, {.drum = Drum::HiHat, .force = 0.8f}},
+        {2.2, {.drum = Drum::Tom, .force = 0.9f}},    {2.8, {.drum = Drum::Ride, .force = 0.8f}},
+        {5.0, {.drum = Drum::Crash, .force = 0.9f}}};
+    const std::vector<int> expected{1, nothingOfItsOwn, 0, 2, 3, 4, 5};
+    const auto classes = classesOf(drums::renderTrack(notes, 44100, 8.0));
+    ASSERT_EQ(classes.size(), expected.size());
+    for (std::size_t i = 0; i < classes.size(); ++i)
+        EXPECT_GT(classes[i][expected[i]], 0.5f) << "stroke " << i << ", class " << expected[i];
 }
 
 TEST(HitSpectrumAnalyzer, FailsOnASnippetThatIsShortOrNotFinite)

@@ -1,5 +1,6 @@
 #include "map/hits/Maps.h"
 #include "map/spectra/SpectraRecord.h"
+#include "support/PrivateHome.h"
 #include "support/Signals.h"
 
 #include <gtest/gtest.h>
@@ -32,6 +33,20 @@ std::vector<HitSpectrumKey> keysOf(const HitSpectrumWorker& worker)
     std::vector<HitSpectrumKey> keys;
     worker.forEachSpectrum([&](const HitSpectrumKey& key, const HitSpectrum&) { keys.push_back(key); });
     return keys;
+}
+
+TEST(HitSpectrumWorker, DescribesHitsWithItsTablesOrWithZerosWhenTheyAreMissing)
+{
+    const std::size_t firstClass = spectrumLayout::firstBlock + spectrumLayout::embeddingSize;
+    for (const auto& [file, trained] :
+         {std::pair{test::sourcePath("data/hit-embedding.bin"), true}, {test::scratchPath("missing.bin"), false}}) {
+        HitSpectrumWorker worker(file);
+        ASSERT_TRUE(worker.request({keyAt(7000), 3600, snippet}));
+        ASSERT_EQ(settled(worker, keyAt(7000)), Ready);
+        HitSpectrum spectrum{};
+        worker.queryExact(keyAt(7000), spectrum);
+        EXPECT_EQ(spectrum[firstClass] != 1.0f / 7, trained) << file;
+    }
 }
 
 TEST(HitSpectrumWorker, AnswersTheNewestRequestOfAHit)

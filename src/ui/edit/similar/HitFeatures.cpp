@@ -1,5 +1,7 @@
 #include "ui/edit/similar/HitFeatures.h"
 
+#include "ui/edit/similar/HitTypeClassifier.h"
+
 namespace bt6::ui::edit {
 namespace {
 
@@ -11,8 +13,6 @@ constexpr float unrecognised = 0.4f;
 constexpr float leastImprovement = 0.15f;
 constexpr float recognised = 0.6f;
 
-/// Zeros, like the weights that make the embedding: the second opinion then favours no class.
-constexpr std::array<std::array<float, layout::embeddingSize>, layout::classCount> classifierWeights{};
 constexpr double classifierSharpness = 14.0;
 constexpr double classifierShare = 0.75;
 
@@ -54,7 +54,7 @@ void refineUncertainClasses(map::HitSpectrum& row) noexcept
         return;
 
     std::array<double, layout::classCount> scores{};
-    std::ranges::transform(classifierWeights, scores.begin(), [&](const auto& weights) {
+    std::ranges::transform(hitTypeClassifier, scores.begin(), [&](const auto& weights) {
         return classifierSharpness * std::inner_product(weights.begin(), weights.end(), embedding(row).begin(), 0.0);
     });
     const double highest = std::ranges::max(scores);

@@ -77,13 +77,36 @@ protected:
         open(drums::renderTrack(notes, rate));
     }
 
-    void keepSimilarTo(SimilarScan& scan, HitKey reference, SimilarInfo& info)
+    /// Sixteen backbeats of a snare take, 300 ms apart, and a ghost note 150 ms after each of those in `ghostsAfter`,
+    /// 14 dB quieter. The threshold is lowered to -40 dB so that the ghost notes are hits, and every hit is described.
+    void openWithGhostsAfterBackbeats(std::span<const int> ghostsAfter)
+    {
+        std::vector<drums::Note> notes;
+        for (int beat = 0; beat < 16; ++beat) {
+            const double seconds = 0.25 + 0.3 * beat;
+            notes.push_back({seconds, {.drum = drums::Drum::Snare, .force = 0.85f + 0.01f * (beat % 5)}});
+            if (std::ranges::find(ghostsAfter, beat) != ghostsAfter.end())
+                notes.push_back({seconds + 0.15, {.drum = drums::Drum::Snare, .force = 0.35f + 0.02f * (beat % 3)}});
+        }
+        open(drums::renderTrack(notes, rate));
+        model.setDetection(DetectionControl::Threshold, juce::Decibels::decibelsToGain(-40.0f));
+        ASSERT_TRUE(pumpUntil([&] {
+            map::HitSpectrum features;
+            return std::ranges::all_of(model.laneHits(core::Lane::Snare), [&](const LaneHit& hit) {
+                return model.backend().requestHitFeatures(hit.key, features) == map::HitSpectrumStatus::Ready;
+            });
+        }));
+    }
+
+    void similarTo(SimilarScan& scan, HitKey reference, SimilarInfo& info, bool keep = true)
     {
         ASSERT_TRUE(scan.start(model, reference));
         ASSERT_TRUE(pumpUntil([&] { return !scan.step(model); }));
         const auto similar = scan.finish(&info);
-        model.applySimilar(true, similar, info);
+        model.applySimilar(keep, similar, info);
     }
+
+    void keepSimilarTo(SimilarScan& scan, HitKey reference, SimilarInfo& info) { similarTo(scan, reference, info); }
 
     void undoAll()
     {
@@ -346,6 +369,35 @@ TEST_F(HitEditor, KeepSimilarKeepsTheSnaresAmongKickBleed)
     EXPECT_TRUE(scan.finish().empty());
     EXPECT_EQ(scan.refusal(), logic::similarrefusal::Reason::HitsChanged);
     EXPECT_EQ(playingHits(), 12);
+}
+
+TEST_F(HitEditor, RemoveSimilarOnAGhostNoteRemovesTheGhostNotesAndKeepsTheBackbeats)
+{
+    constexpr std::array ghostsAfter{1, 4, 7, 10, 13, 14};
+    openWithGhostsAfterBackbeats(ghostsAfter);
+    ASSERT_EQ(playingHits(), 22);
+    std::vector<bool> isGhost;
+    for (int beat = 0; beat < 16; ++beat) {
+        isGhost.push_back(false);
+        if (std::ranges::find(ghostsAfter, beat) != ghostsAfter.end())
+            isGhost.push_back(true);
+    }
+
+    for (const bool keep : {false, true}) {
+        // Removing what is like a ghost note, or keeping what is like a backbeat, leaves the backbeats alone.
+        const std::size_t reference = keep ? 3 : 10;
+        ASSERT_EQ(isGhost.at(reference), !keep);
+        SimilarScan scan;
+        SimilarInfo info;
+        similarTo(scan, keyOf(reference), info, keep);
+        EXPECT_EQ(info.analysedCount, 22u);
+        const auto& hits = model.laneHits(core::Lane::Snare);
+        ASSERT_EQ(hits.size(), isGhost.size());
+        for (std::size_t i = 0; i < hits.size(); ++i)
+            EXPECT_EQ(hits[i].removed, isGhost[i]) << (keep ? "keep" : "remove") << " similar, hit " << i;
+        ASSERT_TRUE(shell.undoHost.undoOrRedo(false));
+        ASSERT_EQ(playingHits(), 22);
+    }
 }
 
 TEST_F(HitEditor, KeepSimilarIsNotRedoneOnHitsAnalysedAfresh)
