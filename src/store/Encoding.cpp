@@ -1,20 +1,11 @@
 #include "store/Encoding.h"
 
+#include "core/text/HexDigits.h"
+
 #include <array>
 
 namespace bt6::core::store {
 namespace {
-
-int hexValue(char c) noexcept
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 int base64Value(char c) noexcept
 {
@@ -117,8 +108,8 @@ std::vector<std::uint8_t> hexDecode(std::string_view text)
         return out;
     out.reserve(text.size() / 2);
     for (std::size_t i = 0; i < text.size(); i += 2) {
-        const int high = hexValue(text[i]);
-        const int low = hexValue(text[i + 1]);
+        const int high = core::hexDigitValue(text[i]);
+        const int low = core::hexDigitValue(text[i + 1]);
         if (high < 0 || low < 0)
             return {};
         out.push_back(static_cast<std::uint8_t>(high * 16 + low));

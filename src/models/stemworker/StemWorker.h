@@ -76,8 +76,6 @@ public:
     const StemWorkerStats& stats() const noexcept { return link.stats; }
     const SelfTestReport& selfTest() const noexcept { return selfTestReport; }
     GpuState gpuState() const noexcept { return gpu.state(); }
-    const GpuCounters& gpuCounters() const noexcept { return gpu.counters(); }
-    int gpuSlotLimit() const noexcept { return gpu.slotLimit(); }
     bool gpuInUse() const noexcept { return gpu.inUse(); }
     /// Not the audio thread. Empty, or "error " and a number, such as "error 608 (E7020)".
     std::string statusText() const;
