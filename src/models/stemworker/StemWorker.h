@@ -88,7 +88,7 @@ public:
     /// Host samples that every stem can deliver.
     int availableOutput() const noexcept;
     bool waitForOutput(int count, int timeoutMs) noexcept;
-    /// Stems are in lane order. A target that cannot be read is left silent.
+    /// Stems are in lane order. A target that cannot be read is left silent. The kit path reads all seven at once.
     bool readStem(int stem, const StemTarget& target, int count) noexcept;
     /// Stops at the first stem that cannot be read, and returns how many were.
     int readAllStems(std::span<const StemTarget, separatedCount> targets, int count) noexcept;
