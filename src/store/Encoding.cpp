@@ -1,5 +1,6 @@
 #include "store/Encoding.h"
 
+#include "core/text/Capitals.h"
 #include "core/text/HexDigits.h"
 
 #include <array>
@@ -22,17 +23,9 @@ int base64Value(char c) noexcept
     return -1;
 }
 
-char upperAscii(char c) noexcept
-{
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - ('a' - 'A')) : c;
-}
-
 bool isReservedDeviceName(std::string_view segment)
 {
-    const auto stem = segment.substr(0, segment.find('.'));
-    std::string upper;
-    for (char c : stem)
-        upper += upperAscii(c);
+    const std::string upper = core::asciiUpper(segment.substr(0, segment.find('.')));
     static constexpr std::array<std::string_view, 5> plain{"CON", "PRN", "AUX", "NUL", "CLOCK$"};
     for (auto name : plain)
         if (upper == name)
