@@ -51,9 +51,6 @@ public:
     /// Audio thread.
     void decayMeters() noexcept;
 
-    /// The output channels whose levels are mixed: the first 24 of the instance.
-    int mixedChannels() const noexcept { return outputs; }
-
 private:
     void mixOutputs(const juce::AudioBuffer<float>& rendered, int frames) noexcept;
 

@@ -1,20 +1,12 @@
 #include "store/Encoding.h"
 
+#include "core/text/Capitals.h"
+#include "core/text/HexDigits.h"
+
 #include <array>
 
 namespace bt6::core::store {
 namespace {
-
-int hexValue(char c) noexcept
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 int base64Value(char c) noexcept
 {
@@ -31,17 +23,9 @@ int base64Value(char c) noexcept
     return -1;
 }
 
-char upperAscii(char c) noexcept
-{
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - ('a' - 'A')) : c;
-}
-
 bool isReservedDeviceName(std::string_view segment)
 {
-    const auto stem = segment.substr(0, segment.find('.'));
-    std::string upper;
-    for (char c : stem)
-        upper += upperAscii(c);
+    const std::string upper = core::asciiUpper(segment.substr(0, segment.find('.')));
     static constexpr std::array<std::string_view, 5> plain{"CON", "PRN", "AUX", "NUL", "CLOCK$"};
     for (auto name : plain)
         if (upper == name)
@@ -117,8 +101,8 @@ std::vector<std::uint8_t> hexDecode(std::string_view text)
         return out;
     out.reserve(text.size() / 2);
     for (std::size_t i = 0; i < text.size(); i += 2) {
-        const int high = hexValue(text[i]);
-        const int low = hexValue(text[i + 1]);
+        const int high = core::hexDigitValue(text[i]);
+        const int low = core::hexDigitValue(text[i + 1]);
         if (high < 0 || low < 0)
             return {};
         out.push_back(static_cast<std::uint8_t>(high * 16 + low));

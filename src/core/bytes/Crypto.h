@@ -38,7 +38,7 @@ private:
 
 bool ed25519Verify(ByteSpan message, const PublicKey& key, const Signature& signature) noexcept;
 
-/// The publisher's side of a signature.
+/// The publisher's side of a signature. The program only verifies; tests sign their sets with it.
 PublicKey ed25519PublicKey(const SecretSeed& seed) noexcept;
 Signature ed25519Sign(ByteSpan message, const SecretSeed& seed) noexcept;
 

@@ -62,6 +62,7 @@ public:
 
     /// Lets `change` edit a lane's tables; the audio thread gets all of the changes at once.
     void updateTables(int lane, const std::function<void(LaneTables&)>& change);
+    /// One slot at a time, for a loader that changes a single class slot; the processor republishes whole lanes.
     void setSlotWord(int lane, int slot, int routing);
     /// Leaves the slot's own pitch and speed as they are.
     void setSlotRecord(int lane, int slot, const SlotSound& record);

@@ -26,6 +26,7 @@ public:
     bool reset() noexcept;
 
     /// Announces that within `blocks` blocks playback will step from `expected` to `position`, which is then no jump.
+    /// For a move of playback that the program makes itself; the host's own moves are jumps.
     void armSeam(std::int64_t expected, std::int64_t position, int blocks) noexcept;
 
     /// Of the last block.

@@ -22,7 +22,7 @@ std::optional<PlanePoint> readSummaryKey9(const fmt::Summ& summary);
 std::optional<SummaryFeatures> readSummaryKey10(const fmt::Summ& summary);
 std::optional<PlanePoint> readSummaryKey11(const fmt::Summ& summary);
 
-/// The values for `fmt::setExtra`.
+/// The values for `fmt::setExtra`. The program only reads these summaries; tests write them to make their sets.
 fmt::Bytes encodeSummaryPair(const PlanePoint& pair);
 fmt::Bytes encodeSummaryFeatures(const SummaryFeatures& measured);
 

@@ -63,7 +63,8 @@ namespace midi {
 /// Not the audio thread. The process's port, made over the system's sequencer when no instance holds it.
 std::shared_ptr<VirtualMidiOutputPort> acquireFeedPort();
 
-/// Any thread. What the port reported last, process-wide; `Unknown` before a port was opened.
+/// Any thread. What the port reported last, process-wide; `Unknown` before a port was opened. While a port lives its
+/// `presence` says the same, and the MIDI page asks that.
 FeedPresence midiFeedPresence() noexcept;
 
 } // namespace midi
@@ -80,8 +81,6 @@ public:
     void send(std::span<const midi::MidiEvent> events, double sampleRate) noexcept override;
     bool isEnabled() const noexcept override { return port->isEnabled(); }
     midi::FeedPresence presence() const noexcept override { return port->presence(); }
-
-    VirtualMidiOutputPort& feedPort() const noexcept { return *port; }
 
 private:
     const std::shared_ptr<VirtualMidiOutputPort> port;

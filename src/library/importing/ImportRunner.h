@@ -36,6 +36,7 @@ public:
     /// Waits for the set that is being written, and drops the rest.
     ~ImportRunner();
 
+    /// A test seam: tests queue jobs behind a running one, which the program never does (`enqueueIfIdle`).
     void enqueue(Request request);
 
     /// Queues the request only when no job runs or waits. False when it was refused.

@@ -36,8 +36,6 @@ public:
     {
         return {spectra.data(), static_cast<std::size_t>(historyFrames * channels * bins)};
     }
-    /// Values per frame and bin that `applyDecoded` reads.
-    int decodedWidth() const noexcept { return decodeWidth; }
 
 private:
     /// The batch's frames follow the history, and afterwards the newest of all become the history.

@@ -52,7 +52,6 @@ public:
 
     /// A failed check while the lock was elsewhere: "suspect" is written as soon as the lock is free.
     void markSuspect() noexcept { suspectPending = true; }
-    bool suspectWaiting() const noexcept { return suspectPending; }
     /// Writes a waiting "suspect" if the lock can be had at once.
     void recordPendingSuspect();
 

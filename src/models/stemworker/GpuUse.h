@@ -75,7 +75,6 @@ public:
 
     bool inUse() const noexcept { return gpuInUse; }
     bool available() const noexcept { return gpuAvailable; }
-    bool demoted() const noexcept { return isDemoted; }
     /// Clears a demotion, as a jump in the stream does.
     void forgiveDemotion() noexcept { isDemoted = false; }
     bool holdsSlot() const noexcept { return slotHeld; }

@@ -76,8 +76,6 @@ public:
     const StemWorkerStats& stats() const noexcept { return link.stats; }
     const SelfTestReport& selfTest() const noexcept { return selfTestReport; }
     GpuState gpuState() const noexcept { return gpu.state(); }
-    const GpuCounters& gpuCounters() const noexcept { return gpu.counters(); }
-    int gpuSlotLimit() const noexcept { return gpu.slotLimit(); }
     bool gpuInUse() const noexcept { return gpu.inUse(); }
     /// Not the audio thread. Empty, or "error " and a number, such as "error 608 (E7020)".
     std::string statusText() const;
@@ -90,7 +88,7 @@ public:
     /// Host samples that every stem can deliver.
     int availableOutput() const noexcept;
     bool waitForOutput(int count, int timeoutMs) noexcept;
-    /// Stems are in lane order. A target that cannot be read is left silent.
+    /// Stems are in lane order. A target that cannot be read is left silent. The kit path reads all seven at once.
     bool readStem(int stem, const StemTarget& target, int count) noexcept;
     /// Stops at the first stem that cannot be read, and returns how many were.
     int readAllStems(std::span<const StemTarget, separatedCount> targets, int count) noexcept;

@@ -45,6 +45,7 @@ public:
 
     /// Passes every request on to the player of a linked instance, so that it sounds where the host is playing.
     /// This player itself, or one that has a delegate of its own, counts as none. Clear it before that player goes.
+    /// The ARA instance link of the processor sets and clears it.
     void setDelegate(PreviewPlayer* player);
     /// Any thread. The player that requests go to instead; null for none.
     PreviewPlayer* currentDelegate() const noexcept { return delegate.load(); }

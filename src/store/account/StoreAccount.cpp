@@ -102,18 +102,6 @@ bool StoreAccount::keep(std::string_view name, std::string_view secret)
     return true;
 }
 
-void StoreAccount::signOut()
-{
-    {
-        std::lock_guard guard(lock);
-        account.clear();
-        token.clear();
-        signedIn = false;
-    }
-    std::error_code error;
-    files::remove(path, error);
-}
-
 StoreStatus StoreAccount::signIn(StoreTransport& transport, std::string_view email, std::string_view password,
     const std::atomic<bool>* cancel)
 {

@@ -28,9 +28,6 @@ public:
     StoreStatus signIn(StoreTransport& transport, std::string_view email, std::string_view password,
         const std::atomic<bool>* cancel);
 
-    /// Forgets the account and removes its file.
-    void signOut();
-
     /// "account=…&token=…", or empty when signed out. For requests to the store's own address alone.
     std::string queryFragment() const;
 

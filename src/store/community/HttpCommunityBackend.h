@@ -58,8 +58,6 @@ public:
     /// The GET path of an operation with its own query and the account's fields.
     std::string communityUrl(std::string_view word, std::string_view query) const;
 
-    const ObjectHosts& objectHosts() const noexcept { return hosts; }
-
 private:
     CommunityStatus getRequest(const std::string& path, json::Value& answer, Cancel cancel);
     CommunityStatus postRequest(std::string_view word, std::string_view members, json::Value& answer, Cancel cancel);

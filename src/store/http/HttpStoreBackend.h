@@ -42,8 +42,6 @@ public:
 
     bool isSignedIn() const;
 
-    StoreTransport& httpTransport() noexcept { return transport; }
-
 private:
     StoreTransport& transport;
     StoreAccount& account;

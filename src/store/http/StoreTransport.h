@@ -68,7 +68,6 @@ public:
 
     /// Any thread. Ends every running transfer and refuses new ones.
     void shutdown() noexcept;
-    bool isShutDown() const noexcept { return closing.load(); }
 
     /// The full address of a request: an "https://" address as it stands, else the base address and the relative
     /// one (without its leading "/"); empty for another scheme or when there is no usable base address.

@@ -1,5 +1,7 @@
 #include "telemetry/json/JsonNode.h"
 
+#include "core/text/HexDigits.h"
+
 #include "telemetry/Scrub.h"
 
 #include <cerrno>
@@ -20,17 +22,6 @@ bool isNumberChar(char c) noexcept
 }
 
 } // namespace
-
-int hexDigitValue(char c) noexcept
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 JsonNode::JsonNode(JsonNode&& other) noexcept
     : nodeKind(std::exchange(other.nodeKind, Kind::Null)), boolValue(std::exchange(other.boolValue, false)),
@@ -335,7 +326,7 @@ bool JsonScanner::readHexUnit(std::uint32_t& unit) noexcept
         return false;
     unit = 0;
     for (int i = 0; i < 4; ++i) {
-        const int digit = hexDigitValue(text[position + static_cast<std::size_t>(i)]);
+        const int digit = core::hexDigitValue(text[position + static_cast<std::size_t>(i)]);
         if (digit < 0)
             return false;
         unit = unit << 4 | static_cast<std::uint32_t>(digit);

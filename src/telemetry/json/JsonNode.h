@@ -97,9 +97,6 @@ private:
 /// The value at `position`, which then stands after it; nothing, and `position` unchanged, on any error.
 std::optional<JsonNode> parseJsonValue(std::string_view text, std::size_t& position);
 
-/// 0 to 15 for a hexadecimal digit of either case, -1 for any other byte.
-int hexDigitValue(char c) noexcept;
-
 /// Appends one quoted string with JSON escapes; bytes of 0x80 and above pass unchanged.
 void writeJsonString(std::string_view bytes, std::string& out);
 

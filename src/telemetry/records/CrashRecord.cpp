@@ -1,5 +1,7 @@
 #include "telemetry/records/CrashRecord.h"
 
+#include "core/text/HexDigits.h"
+
 #include "telemetry/json/JsonNode.h"
 
 #include <cstdlib>
@@ -110,7 +112,7 @@ std::pair<std::int64_t, std::int64_t> readAppSessionGuid(std::string_view text)
 
     std::int64_t pid = 0;
     for (std::size_t i = 0; i < 8; ++i) {
-        const int digit = hexDigitValue(value[i]);
+        const int digit = core::hexDigitValue(value[i]);
         if (digit < 0)
             return {0, 0};
         pid = pid << 4 | digit;
@@ -118,7 +120,7 @@ std::pair<std::int64_t, std::int64_t> readAppSessionGuid(std::string_view text)
     std::uint64_t fileTime = 0;
     int byteIndex = 0;
     for (const std::size_t offset : {19, 21, 24, 26, 28, 30, 32, 34}) {
-        const int high = hexDigitValue(value[offset]), low = hexDigitValue(value[offset + 1]);
+        const int high = core::hexDigitValue(value[offset]), low = core::hexDigitValue(value[offset + 1]);
         if (high < 0 || low < 0)
             return {0, 0};
         fileTime |= static_cast<std::uint64_t>(high << 4 | low) << (8 * byteIndex++);

@@ -86,6 +86,8 @@ public:
     void setHooks(Hooks&&);
     void refreshFromModel();
     void openTriggerRanges(int lane);
+    /// For a host that lets the plug-in move its playback and cycle (an ARA playback controller); without one the
+    /// roll's ruler moves nothing.
     void setOnSeek(std::function<void(std::int64_t)>);
     void setOnLoopChange(std::function<void(std::int64_t, std::int64_t, bool)>);
     void rewindRoll(bool notify);
@@ -101,10 +103,10 @@ public:
     void setPaused(bool);
 
     PianoRoll& pianoRoll() noexcept { return roll; }
+    /// Seams for tests: the parts that they drive and the layout that they check.
     MidiDragChip& dragChip() noexcept { return chip; }
     const std::vector<Row>& noteMapRows() const noexcept { return rows; }
     juce::Rectangle<int> noteMapBox() const noexcept { return noteMapArea; }
-    juce::Rectangle<int> inputBox() const noexcept { return inputArea; }
     juce::Rectangle<int> outputBox() const noexcept { return outputArea; }
 
     void mouseMove(const juce::MouseEvent&) override;

@@ -99,13 +99,11 @@ public:
     static constexpr int allLanes = 100;
 
     const SynthEditDeps& hooks() const noexcept { return deps; }
+    /// Seams for tests: what the editor holds and shows.
     int editedLane() const noexcept { return lane; }
     const state::LaneSynthState& workingRecord() const noexcept { return record; }
     int currentRecipe() const noexcept { return recipeIndex; }
-    int currentSlot() const noexcept { return slot; }
-    bool isGestureOpen() const noexcept { return gestureOpen; }
     const logic::SynthOneHit& oneHitRender() const noexcept { return oneHit; }
-    int padAnimationFrame() const noexcept { return padFrame; }
     MorphBrowser& morphBrowser() { return *browser; }
 
 private:

@@ -415,6 +415,45 @@ TEST_F(Overlay, SaveFirstAsksForTheDirectSampleOfARoomSampleThatNoNameFits)
     EXPECT_FALSE(editor->model().roomLinks.contains(mystery)) << "one step unpairs it";
 }
 
+TEST_F(Overlay, ARuleAcceptedByNameTakesItsDirectSampleFromAnotherRowsChoice)
+{
+    QubEditDeps deps;
+    deps.qubPath = drums::writeSet(scratchPath("Rule.qub"), drums::SetRecipe{.bands = 1, .takes = 2, .withRoom = true});
+    deps.saveHandler = [](std::function<void()>) {};
+    open(std::move(deps));
+    const std::uint64_t mystery =
+        editor->viewModel().addSampleFromPcm("Mystery", std::vector<float>(480, 0.25f), 1, 44100, 0.25, 1, 0, {});
+    editor->undoManager().clearUndoHistory();
+    editor->postEditRefresh();
+    click(control(*editor, "SAVE"));
+    auto* panel = editor->roomReview().panel();
+    ASSERT_NE(panel, nullptr);
+    const auto rowOfMystery = [&] {
+        const auto& rows = editor->roomReview().panel()->review().rows;
+        return std::ranges::find(rows, mystery, &rooms::Review::Row::room);
+    };
+    const auto row = rowOfMystery();
+    ASSERT_NE(row, panel->review().rows.end());
+    const auto direct = row->candidates.front();
+    panel->chooserOfRow(static_cast<std::size_t>(row - panel->review().rows.begin()))
+        ->setSelectedId(2, juce::sendNotificationSync);
+    ASSERT_EQ(rowOfMystery()->choice, direct);
+    ASSERT_TRUE(rowOfMystery()->chosenByUser);
+
+    // A rule that pairs the other take's room sample with the direct sample that the user chose for the mystery.
+    const rooms::Uid otherRoom = direct == 1 ? 4 : 2;
+    panel->review().patterns.push_back(
+        {.key = "A:Close>Room", .channel = row->channel, .pairs = {{otherRoom, direct}}});
+    panel->acceptPattern(panel->review().patterns.size() - 1);
+    test::pumpPending();
+
+    EXPECT_EQ(editor->model().roomLinks.at(otherRoom), direct);
+    ASSERT_NE(editor->roomReview().panel(), nullptr);
+    const auto after = rowOfMystery();
+    ASSERT_NE(after, editor->roomReview().panel()->review().rows.end());
+    EXPECT_FALSE(after->chosenByUser) << "the rule took the direct sample that the user had chosen";
+}
+
 TEST_F(Overlay, TheDetailStripsPairMenuPairsARoomSampleAndItsNameCanTakeItBack)
 {
     // Two direct takes, uids 1 and 3, each paired by name with its room sample, uids 2 and 4.

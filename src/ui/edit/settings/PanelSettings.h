@@ -45,6 +45,7 @@ public:
     void restoreFields(std::span<const FieldChange>);
 
     void setPanelField(PanelField, int index, float value);
+    /// For a control that commits without a gesture; the velocity map ends its gestures as one step instead.
     void setPanelFieldAllLanes(PanelField, int index, float value);
     void setEnvelope(state::EnvelopeTimes, bool allLanes);
     void resetVelocity(bool allLanes);

@@ -1,7 +1,7 @@
 #include "ui/library/ranked/RankedInput.h"
 
-#include "ui/library/ranked/DragInfo.h"
 #include "ui/library/ranked/RankedRowTag.h"
+#include "ui/widgets/sets/QubDrag.h"
 
 #include "core/Utf8.h"
 #include "ui/widgets/displays/B6HoverName.h"
@@ -167,7 +167,7 @@ void RankedInput::beginQubDrag(int entryIndex, int prevSelected, bool fenceWasAr
         if (pane != nullptr)
             restoreAfterDragOut(prevSelected, fenceWasArmed);
     };
-    if (parts.dragGesture.arm(dragInfoFor(*entry, parts.rows.laneOf(entryIndex)), onDragOut)) {
+    if (parts.dragGesture.arm(logic::QubDrag::fromEntry(*entry, parts.rows.laneOf(entryIndex)), onDragOut)) {
         parts.fence.holdForRelease();
         pendingKey = parts.rows.keyOf(entryIndex);
     }

@@ -106,6 +106,7 @@ public:
     void applySharedWindow(double samplesPerPixel, std::int64_t start, std::int64_t total);
 
     const Viewport& viewport() const noexcept { return view; }
+    /// Seams for tests: the notes and rows shown, and the editor that they drive.
     const std::vector<logic::Note>& shownNotes() const noexcept { return notes; }
     logic::NoteEditor& noteEditor() noexcept { return editor; }
     const std::vector<int>& rowLanes() const noexcept { return rows; }

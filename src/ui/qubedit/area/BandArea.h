@@ -66,9 +66,11 @@ public:
     /// Repaints the chips of the touched samples and sets the flash levels of the visible ones.
     void flashChips(std::uint32_t nowMs, bool& chipsFlashing);
 
+    FlashTracker& sampleFlash() { return flashTracker; }
+
+    /// Seams for tests: the columns and boundaries that they drive, and how often the structure was built.
     const std::vector<std::unique_ptr<BandColumn>>& bandColumns() const { return columns; }
     const std::vector<std::unique_ptr<BoundaryEditor>>& boundaryEditors() const { return editors; }
-    FlashTracker& sampleFlash() { return flashTracker; }
     juce::Component& dragGhost();
     std::uint64_t structureRebuilds() const { return rebuilds; }
 

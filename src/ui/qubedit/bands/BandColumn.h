@@ -56,7 +56,6 @@ public:
     void setCountsSubtitle(std::string text) { countsSubtitle = std::move(text); }
     const std::string& getCountsSubtitle() const { return countsSubtitle; }
 
-    std::int32_t getBandIndex() const { return bandIndex; }
     std::int32_t sampleCount() const { return count; }
     ColumnGrid grid() const { return {subColumns, rows}; }
     /// The chips that show samples, in the order of `visiblePositions`.

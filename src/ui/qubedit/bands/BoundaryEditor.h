@@ -19,7 +19,6 @@ public:
     void paint(juce::Graphics&) override;
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
-    std::int32_t getBoundaryIndex() const { return boundaryIndex; }
     std::int32_t getVelocity() const { return velocity; }
     void setVelocity(std::int32_t value) { velocity = value; }
 

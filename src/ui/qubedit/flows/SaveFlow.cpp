@@ -158,12 +158,13 @@ void SaveFlow::chooseSaveLocation(std::function<void()> done)
 
 void SaveFlow::finishSaveLocation(const std::string& chosen, std::function<void()> done)
 {
-    if (chosen.empty() || fs::fileName(chosen).empty())
+    const auto check = logic::checkSaveName(chosen, bundle.unsavedFolder);
+    if (check.status == logic::SaveNameStatus::NoFileName)
         return;
-    if (!bundle.unsavedFolder.empty() && logic::isInsideFolder(chosen, bundle.unsavedFolder))
+    if (check.status == logic::SaveNameStatus::InsideUnsavedWork)
         return prompts.ask(OverlayPrompts::Look::Plain, "Save qub",
                            "That folder holds unsaved work. Choose a folder in your qub library.", {"OK"}, {});
-    const std::string target = withSetExtension(chosen);
+    const std::string target = check.path;
     confirmReplacing(target, [this, target, done](logic::Replacing replacing) {
         const std::string key = snapshotKey(), previous = oldPath();
         const auto saved = view.saveToPath(target, replacing);

@@ -28,8 +28,6 @@ public:
     /// The user threw the edits as they stand away: nothing of them is written any more.
     void forgetEdits();
 
-    bool isWriting() const { return inFlight; }
-
 private:
     bool writes() const;
     void write(std::uint64_t edits);

@@ -36,7 +36,6 @@ public:
 
     void beginGroup(const juce::String& transactionName);
     void endGroup();
-    bool isGrouping() const { return grouping; }
 
     juce::UndoManager& undoManager() { return history; }
 

@@ -54,7 +54,6 @@ public:
     void clear();
 
     const std::vector<Entry>& undoList() const { return undo; }
-    const std::vector<Entry>& redoList() const { return redo; }
 
 private:
     void trim();

@@ -62,7 +62,8 @@ public:
                                      const std::string& prefix, const std::optional<lib::trim::Thresholds>& trims,
                                      std::int64_t& lastHitEnd, std::int32_t* duplicates, SampleTarget target);
     /// The hits of captured mono audio that start at `fromFrame` or later and end by `toFrame` (negative: by the
-    /// end), numbered on from the largest number the prefix has. Not checked for duplicates.
+    /// end), numbered on from the largest number the prefix has. Not checked for duplicates. Live capture finds its
+    /// hits on a worker of its own and adds them with `addFoundHits`.
     std::int32_t addCapturedHits(std::span<const float> mono, std::int32_t sampleRate, const std::string& prefix,
                                  std::int64_t fromFrame, std::int64_t toFrame, std::int64_t& lastHitEnd,
                                  SampleTarget target);

@@ -84,9 +84,7 @@ std::string pickSaveFolder(const std::string& preferred, const std::string& fall
         return preferred;
     if (isUsableFolder(fallback, unsavedWork))
         return fallback;
-    if (!library.empty() && !isInsideFolder(library, unsavedWork))
-        return library;
-    return {};
+    return folderOutside(library, unsavedWork);
 }
 
 std::string folderOutside(const std::string& folder, const std::string& unsavedWork)

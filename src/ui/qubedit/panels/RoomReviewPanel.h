@@ -23,6 +23,7 @@ public:
     RoomReviewPanel(rooms::Review review, const std::function<std::string(rooms::Uid)>& nameOf);
 
     const rooms::Review& review() const { return shown; }
+    rooms::Review& review() { return shown; }
     widgets::B6DropChip* chooserOfRow(std::size_t row) const
     {
         return row < choosers.size() ? choosers[row].get() : nullptr;

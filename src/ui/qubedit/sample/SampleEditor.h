@@ -110,16 +110,11 @@ public:
     AudioView audioView() const;
     const DcOffsets& cachedOffsets() const { return offsets; }
     std::int64_t frameCount() const { return frames; }
-    float uneditedPeak() const { return peakOfAll; }
     double viewStart() const { return shownStart; }
     double viewLength() const { return shownLength; }
     bool isPlaying() const { return playing; }
-    bool isLooping() const { return loop; }
-    bool playsAll() const { return playAll; }
     bool snaps() const { return snap; }
-    double silenceFloorDb() const { return thresholdDb; }
     std::int64_t playheadPosition() const { return playheadFrame; }
-    int lastHandleEdited() const { return lastHandle; }
     void setLastHandle(int handle) { lastHandle = handle; }
     juce::Colour accent() const { return juce::Colour(deps.accentColour); }
     /// The gain of the current state, with normalisation.

@@ -17,7 +17,6 @@ public:
 
     /// What a press at that point would drag.
     int targetAt(juce::Point<float> point) const;
-    int hoverTarget() const { return hover; }
 
     void mouseMove(const juce::MouseEvent&) override;
     void mouseExit(const juce::MouseEvent&) override;

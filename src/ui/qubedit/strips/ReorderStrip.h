@@ -33,7 +33,6 @@ public:
 
     /// One flash level (0 to 1) for each segment, of samples that just played; repaints when one changed.
     void setFlashLevels(std::vector<float> levels);
-    const std::vector<float>& flashLevels() const { return segmentFlash; }
 
     /// Forgets a press or drag under way; the owner calls it when it sets the segments again.
     void resetDragState();

@@ -28,6 +28,7 @@ struct Saving : testing::Test {
     std::string other = folder + "/Snare edit.qub";
     std::vector<std::string> chooserAnswers;
     std::vector<std::string> saved;
+    std::string unsavedFolder;
     std::unique_ptr<QubEditOverlay> editor;
 
     void SetUp() override { std::ofstream(other, std::ios::binary) << "another set"; }
@@ -38,6 +39,7 @@ struct Saving : testing::Test {
     {
         QubEditDeps deps;
         deps.userQubsFolder = folder;
+        deps.unsavedFolder = unsavedFolder;
         deps.onSavedPath = [this](const std::string& path) { saved.push_back(path); };
         if (withChooser)
             deps.chooseSaveFile = [this](const std::string&, const std::string&,
@@ -129,6 +131,27 @@ TEST_F(Saving, AChosenPathThatGetsItsExtensionLaterAsksToo)
     answerMessageBox("Replace");
     EXPECT_TRUE(done);
     EXPECT_THAT(saved, ElementsAre(other));
+}
+
+TEST_F(Saving, AChosenPathInsideTheUnsavedWorkIsRefusedAndAPathWithoutANameIsDropped)
+{
+    unsavedFolder = folder + "/Unsaved";
+    open(true);
+    chooserAnswers = {unsavedFolder + "/Kit", folder + "/"};
+    editor->doSave({});
+    pumpPending();
+    auto* refusal = openMessageBox();
+    ASSERT_NE(refusal, nullptr);
+    EXPECT_EQ(refusal->getName(), "Save qub");
+    EXPECT_EQ(refusal->getDescription(),
+              "Save qub. That folder holds unsaved work. Choose a folder in your qub library.");
+    answerMessageBox("OK");
+
+    editor->doSave({});
+    pumpPending();
+    EXPECT_EQ(openMessageBox(), nullptr);
+    EXPECT_TRUE(saved.empty());
+    EXPECT_FALSE(std::filesystem::exists(unsavedFolder + "/Kit.qub"));
 }
 
 TEST_F(Saving, ANewNameIsWrittenWithoutAQuestion)
