@@ -22,12 +22,7 @@ namespace {
 constexpr double sessionRate = 44100.0;
 constexpr int blockSize = 512;
 
-class TestPlayHead final : public juce::AudioPlayHead {
-public:
-    juce::Optional<PositionInfo> getPosition() const override { return info; }
-
-    PositionInfo info;
-};
+using test::TestPlayHead;
 
 using test::setInputMode;
 

@@ -174,30 +174,37 @@ std::optional<AraBinding::PutOffPrepare> InstanceBinding::editorWillOpen()
 void InstanceBinding::prepare(double sampleRate, int blockSize)
 {
     putOff.reset();
+    warmUp.pause();
     trackRenderer.prepare(blockSize);
     if (roles.playbackRenderer && owner)
         roles.playbackRenderer->prepareToPlay(sampleRate, blockSize, owner->getMainBusNumOutputChannels(),
                                               owner->isNonRealtime());
+    warmUp.setPrepared(true);
 }
 
 void InstanceBinding::release()
 {
+    warmUp.setPrepared(false);
     if (roles.playbackRenderer)
         roles.playbackRenderer->releaseResources();
+}
+
+AraRenderer::Links InstanceBinding::renderLinks() noexcept
+{
+    return {.processor = owner,
+            .document = controller,
+            .playback = playback,
+            .analysis = &trackAnalysis,
+            .editor = roles.editorRenderer,
+            .mode = renderMode(),
+            .aax = host.wrapper == HostProfile::Wrapper::Aax,
+            .perEventHost = perEventHost};
 }
 
 bool InstanceBinding::renderBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi,
                                   engine::TransportSnapshot& transport) noexcept
 {
-    const AraRenderer::Links links{.processor = owner,
-                                   .document = controller,
-                                   .playback = playback,
-                                   .analysis = &trackAnalysis,
-                                   .editor = roles.editorRenderer,
-                                   .mode = renderMode(),
-                                   .aax = host.wrapper == HostProfile::Wrapper::Aax,
-                                   .perEventHost = perEventHost};
-    return trackRenderer.renderBlock(links, buffer, midi, transport);
+    return trackRenderer.renderBlock(renderLinks(), buffer, midi, transport);
 }
 
 const MusicalContext* InstanceBinding::renderedContext() const
@@ -238,6 +245,7 @@ void InstanceBinding::unbind()
 {
     if (!controller)
         return;
+    warmUp.shutDown();
     keepDepartedTrack(static_cast<int>(KeepReason::InstanceGoing));
     diagnostics.traceOfflineWaits(diagnosticSources());
     diagnostics.drain(diagnosticSources(), juce::Time::getMillisecondCounterHiRes());
@@ -508,6 +516,8 @@ void InstanceBinding::poll()
         refreshRendererReaders();
     }
     trackAnalysis.publishAwaited(analysing);
+    if (renderMode() == RenderMode::TrackRender)
+        warmUp.plan(renderLinks());
 }
 
 AraDiagnostics::Sources InstanceBinding::diagnosticSources()
@@ -797,6 +807,7 @@ void InstanceBinding::publishTrackState()
         return;
     if (auto bytes = buildSharedStateBlock(); bytes != publishedState) {
         publishedState = bytes;
+        warmUp.noteStateDigest(publishedState);
         controller->storeTrackState(identity, std::move(bytes));
     }
     const auto claimed = controller->claimModifications(

@@ -6,6 +6,7 @@
 #include "ara/render/AraDiagnostics.h"
 #include "ara/render/AraPlaybackRenderer6.h"
 #include "ara/render/AraRenderer.h"
+#include "ara/render/WarmUp.h"
 #include "processor/Extensions.h"
 #include "processor/session/SavedTrackMap.h"
 
@@ -114,6 +115,7 @@ public:
     /// @{
     AraAnalysis& analysis() noexcept { return trackAnalysis; }
     const AraRenderer& renderer() const noexcept { return trackRenderer; }
+    const WarmUp& warmUps() const noexcept { return warmUp; }
     /// Any thread. The host's loop changed, as an AAX host tells it. Returns the loop's start, -1 without one.
     std::int64_t aaxLoopChanged(bool enabled, std::int64_t start, std::int64_t end) noexcept
     {
@@ -170,6 +172,7 @@ private:
         midi::HostTimeMap::Ptr map;
     };
 
+    AraRenderer::Links renderLinks() noexcept;
     const MusicalContext* renderedContext() const;
     void didBindToARA();
     void decideRenderMode();
@@ -238,6 +241,7 @@ private:
     std::optional<PutOffPrepare> putOff;
     AraPlaybackRenderer6* playback = nullptr;
     AraRenderer trackRenderer;
+    WarmUp warmUp{trackRenderer};
     AraDiagnostics diagnostics;
     AraAnalysis trackAnalysis{*this};
 };
