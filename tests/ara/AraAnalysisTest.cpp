@@ -110,27 +110,52 @@ TEST(AraAnalysis, KitModePutsThePassOffUntilTheModeLeavesKit)
     rig.expectHitsAt(rig.expectedOnsets());
 }
 
-TEST(AraAnalysis, AMovedRegionIsAnalysedAtItsNewPlaceAndNothingStaysAtTheOld)
+/// Gives the track's region new times, as the host's arrangement does.
+void moveRegion(AnalysisRig& rig, double startSeconds, double playbackSeconds)
 {
-    AnalysisRig rig(44100, 6);
-    ASSERT_TRUE(rig.pollUntilPasses(1));
-    const auto before = rig.analysis().analysedSignature();
-
     auto& region = *rig.track.region;
     rig.controller->beginEditing();
     rig.controller->updatePlaybackRegionProperties(
         region, {.hostRef = region.hostRef,
                  .sequence = region.sequence,
-                 .startInPlaybackSeconds = 1.0,
-                 .durationInPlaybackSeconds = region.durationInPlaybackSeconds,
+                 .startInPlaybackSeconds = startSeconds,
+                 .durationInPlaybackSeconds = playbackSeconds,
                  .startInModificationSeconds = region.startInModificationSeconds,
                  .durationInModificationSeconds = region.durationInModificationSeconds});
     rig.controller->endEditing();
+}
+
+TEST(AraAnalysis, AMovedRegionTakesItsHitsAndEditsAlongAndNothingStaysAtTheOldPlace)
+{
+    AnalysisRig rig(44100, 6);
+    ASSERT_TRUE(rig.pollUntilPasses(1));
+    const auto before = rig.analysis().analysedSignature();
+    auto& session = rig.instance.processor->context().map;
+    const auto edited = rig.store().trackMap.hitsIn(core::Lane::Snare)[2].position;
+    ASSERT_NE(session.edits.velocityHitEdit(core::Lane::Snare, edited, 0.3f), 0u);
+
+    moveRegion(rig, 1.0, rig.track.region->durationInPlaybackSeconds);
     ASSERT_TRUE(rig.pollUntilPasses(2));
     EXPECT_NE(rig.analysis().analysedSignature(), before);
     rig.expectHitsAt(rig.expectedOnsets(1.0));
     EXPECT_TRUE(rig.store().trackCoverage.isComplete());
     EXPECT_TRUE(rig.store().trackMap.hitsIn(core::Lane::Snare, {0, 44100}).empty());
+
+    const auto& edits = rig.store().trackMap.edits;
+    ASSERT_EQ(edits.size(), 1u);
+    EXPECT_EQ(edits[0].position, edited + 44100) << "the edit went along with its audio";
+    EXPECT_FALSE(edits[0].anchorMissing) << "and acts on the hit there";
+}
+
+TEST(AraAnalysis, ATimeStretchedRegionIsNotAnalysedAndLosesItsHits)
+{
+    AnalysisRig rig(44100, 6);
+    ASSERT_TRUE(rig.pollUntilPasses(1));
+    ASSERT_FALSE(rig.store().trackMap.hitsIn(core::Lane::Snare).empty());
+
+    moveRegion(rig, 0.0, rig.track.region->durationInPlaybackSeconds * 2.0);
+    ASSERT_TRUE(rig.pollUntilPasses(2));
+    EXPECT_TRUE(rig.store().trackMap.hitsIn(core::Lane::Snare).empty());
 }
 
 TEST(AraAnalysis, RemovingEveryRegionDropsTheAnalysisOnce)
