@@ -3,6 +3,7 @@
 #include "ara/instance/InstanceBinding.h"
 #include "drums/Track.h"
 #include "processor/Brontal6AudioProcessor.h"
+#include "processor/standalone/StandaloneWorkflow.h"
 #include "support/MessageLoop.h"
 #include "support/ara/TestHost.h"
 
@@ -220,6 +221,54 @@ TEST(AraAnalysis, RedetectRunsAFreshPassAndAChangedSourceIsAnalysedAgain)
     rig.drums = slower;
     ASSERT_TRUE(rig.pollUntilPasses(3));
     rig.expectHitsAt(rig.expectedOnsets());
+}
+
+TEST(AraAnalysis, TheSessionsTasksRunOnTheHostsAudioOfTheStretchesThatThePlanHolds)
+{
+    AnalysisRig rig(44100, 6);
+    ASSERT_TRUE(rig.pollUntilPasses(1));
+    // A second region plays the same audio two seconds after the first ends.
+    const double length = rig.track.region->durationInPlaybackSeconds;
+    rig.controller->beginEditing();
+    rig.controller->createPlaybackRegion(*rig.track.modification, {.sequence = rig.track.sequence,
+                                                                   .startInPlaybackSeconds = length + 2.0,
+                                                                   .durationInPlaybackSeconds = length,
+                                                                   .durationInModificationSeconds = length});
+    rig.controller->endEditing();
+    ASSERT_TRUE(rig.pollUntilPasses(2));
+
+    auto& tasks = rig.analysis().tasks();
+    std::vector<map::finish::FinishWindow> windows;
+    ASSERT_TRUE(tasks.listLaneRanges(core::Lane::Snare, windows));
+    ASSERT_EQ(windows.size(), 2u);
+    EXPECT_LT(windows[0].end, windows[1].start);
+    EXPECT_NE(windows[0].key, windows[1].key) << "the second region hears other audio before it";
+    std::vector<map::finish::FinishWindow> none;
+    EXPECT_TRUE(tasks.listLaneRanges(core::Lane::Kick, none));
+    EXPECT_TRUE(none.empty()) << "a lane that is not analysed";
+
+    const auto taskFor = [&](map::finish::FinishWindow window, std::shared_ptr<const map::finish::Fst6>& out) {
+        return map::AnalysisTask{.lane = core::Lane::Snare,
+                                 .window = window,
+                                 .input = rig.instance.processor->standalone().laneAnalysisInput(core::Lane::Snare),
+                                 .cancel = std::make_shared<std::atomic<bool>>(false),
+                                 .timer = std::make_shared<map::finish::Fwk6>(),
+                                 .completion = [&out](auto result) { out = std::move(result); }};
+    };
+    std::shared_ptr<const map::finish::Fst6> finished;
+    auto stale = windows[1];
+    ++stale.key;
+    EXPECT_FALSE(tasks.runTask(taskFor(stale, finished))) << "its audio is no longer what the task names";
+
+    ASSERT_TRUE(tasks.runTask(taskFor(windows[1], finished)));
+    ASSERT_TRUE(test::pumpUntil([&] { return finished != nullptr; }));
+    EXPECT_EQ(tasks.tasksStarted(), 1);
+    EXPECT_TRUE(finished->valid);
+    EXPECT_EQ(finished->window, windows[1]);
+    const auto onsets = rig.expectedOnsets(length + 2.0);
+    ASSERT_EQ(finished->hits.size(), onsets.size());
+    for (std::size_t i = 0; i < onsets.size(); ++i)
+        EXPECT_NEAR(finished->hits[i].windowStart(rig.store().trackMap.factor), onsets[i], sessionRate * 0.001) << i;
 }
 
 TEST(AraAnalysis, AnInstanceDestroyedWhileItsJobRunsNeverHearsOfIt)

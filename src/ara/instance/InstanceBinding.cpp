@@ -1,5 +1,7 @@
 #include "ara/instance/InstanceBinding.h"
 
+#include "processor/trackmap/TrackMapDriver.h"
+
 #include "ara/render/AraPlaybackRenderer6.h"
 #include "core/log/Log.h"
 #include "processor/Brontal6AudioProcessor.h"
@@ -58,6 +60,7 @@ InstanceBinding::~InstanceBinding() = default;
 void InstanceBinding::attach(Brontal6AudioProcessor& processor)
 {
     owner = &processor;
+    owner->trackMap().hostTrackSource = [this](int lane) { return trackAnalysis.tasks().makeFinishSource(lane); };
 }
 
 BoundInstance makeBoundInstance(HostProfile host, Extensions extensions)
@@ -246,6 +249,8 @@ void InstanceBinding::unbind()
     if (!controller)
         return;
     warmUp.shutDown();
+    if (owner)
+        owner->trackMap().hostTrackSource = nullptr;
     keepDepartedTrack(static_cast<int>(KeepReason::InstanceGoing));
     diagnostics.traceOfflineWaits(diagnosticSources());
     diagnostics.drain(diagnosticSources(), juce::Time::getMillisecondCounterHiRes());
