@@ -271,6 +271,46 @@ TEST(AraAnalysis, TheSessionsTasksRunOnTheHostsAudioOfTheStretchesThatThePlanHol
         EXPECT_NEAR(finished->hits[i].windowStart(rig.store().trackMap.factor), onsets[i], sessionRate * 0.001) << i;
 }
 
+TEST(AraAnalysis, TheCurvePollRunsOneJobForTheTrackAndAgainOnlyWhenItsAudioChanges)
+{
+    AnalysisRig rig(44100, 6);
+    auto& curves = rig.analysis().curves();
+    const auto allDone = [&] {
+        return !curves.isJobRunning() && !curves.records().empty() &&
+               std::ranges::all_of(curves.records(), [](const auto& each) { return each.second.done; });
+    };
+    ASSERT_TRUE(rig.pollUntilPasses(1));
+    ASSERT_TRUE(test::pumpUntil([&] {
+        rig.instance.binding->poll();
+        return allDone();
+    }));
+    EXPECT_EQ(curves.records().size(), 1u) << "one stretch of one lane";
+    const auto started = curves.jobsStarted();
+    EXPECT_GE(started, 1);
+    EXPECT_FALSE(rig.store().windowBlocks.empty()) << "the job's windows are kept";
+    for (int tick = 0; tick < 20; ++tick)
+        rig.instance.binding->poll();
+    EXPECT_EQ(curves.jobsStarted(), started) << "nothing changed";
+
+    rig.controller->beginEditing();
+    rig.controller->updateAudioSourceContent(*rig.track.source, 0);
+    rig.controller->endEditing();
+    ASSERT_TRUE(test::pumpUntil([&] {
+        rig.instance.binding->poll();
+        return curves.jobsStarted() > started && allDone();
+    }));
+}
+
+TEST(AraAnalysis, WithoutSampleAccessTheCurvePollStartsNothing)
+{
+    AnalysisRig rig(44100, 4, false);
+    ASSERT_TRUE(rig.pollUntilPasses(1));
+    for (int tick = 0; tick < 10; ++tick)
+        rig.instance.binding->poll();
+    EXPECT_EQ(rig.analysis().curves().jobsStarted(), 0);
+    EXPECT_TRUE(rig.analysis().curves().records().empty());
+}
+
 TEST(AraAnalysis, AnInstanceDestroyedWhileItsJobRunsNeverHearsOfIt)
 {
     auto rig = std::make_unique<AnalysisRig>(44100, 40);

@@ -2,6 +2,7 @@
 
 #include "ara/analysis/AraJobRunner.h"
 #include "ara/analysis/AraTasks.h"
+#include "ara/analysis/CurvePoll.h"
 #include "ara/plan/DocumentPlan.h"
 #include "ara/plan/DocumentPruning.h"
 #include "ara/plan/RegionIdentity.h"
@@ -70,6 +71,8 @@ public:
     CollectedRegions collectRegions() const;
     /// The map session's finishing work on the track.
     AraTasks& tasks() noexcept { return sessionTasks; }
+    /// The track map's curves and hit windows of the track.
+    CurvePoll& curves() noexcept { return curvePoll; }
 
     /// A number that changes whenever anything that matters to the track's analysis changes.
     std::uint64_t documentSignature() const;
@@ -182,6 +185,7 @@ private:
     std::map<ObjectId, std::uint64_t> sourceGenerations;
     RegionIdTable regionIds;
     AraTasks sessionTasks{binding, *this};
+    CurvePoll curvePoll{binding, *this};
 
     // Last: it goes first, and with it every callback that could still reach the members above.
     std::unique_ptr<AraJobRunner> runner;

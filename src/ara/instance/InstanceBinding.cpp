@@ -596,6 +596,7 @@ void InstanceBinding::runAnalysisSection()
     trackAnalysis.followChangedSources();
     const bool editEventsCounted = trackAnalysis.summariseEditEvents();
     trackAnalysis.advanceDocumentState(editEventsCounted);
+    trackAnalysis.curves().poll(juce::Time::getMillisecondCounterHiRes());
     trackAnalysis.retryUnreadableSources();
     trackAnalysis.refineWhenIdle();
 }
