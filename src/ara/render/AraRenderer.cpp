@@ -122,19 +122,37 @@ bool AraRenderer::observe(const Links& links, const juce::AudioPlayHead::Positio
 bool AraRenderer::playRegions(const Links& links, juce::AudioBuffer<float>& buffer,
                               const juce::AudioPlayHead::PositionInfo& position) noexcept
 {
-    if (!position.getIsPlaying())
+    const bool playing = position.getIsPlaying();
+    const int frames = buffer.getNumSamples();
+    const std::int64_t known = position.getTimeInSamples().orFallback(-1);
+    const float peak = buffer.getNumChannels() > 0 && frames > 0 ? buffer.getMagnitude(0, 0, frames) : 0.0f;
+    const auto offset =
+        regionPlayback.beginBlock(playing, known, frames, peak, links.processor->isNonRealtime(), nowMs());
+    if (!playing) {
+        journalBlock(links, known, frames, false, false);
         return true;
+    }
     auto* playback = links.playback;
     if (playback == nullptr || !playback->isPrepared() || links.document == nullptr) {
+        regionPlayback.countUnprepared();
         buffer.clear();
         return true;
     }
     const EditLock::ReadScope guard(links.document->editLock());
     buffer.clear();
-    if (!guard.entered())
+    if (!guard.entered()) {
+        regionPlayback.countClosing();
         return true;
-    const std::int64_t at = position.getTimeInSamples().orFallback(0);
-    playback->readBlock(buffer, at, buffer.getNumSamples(), readsInRealTime(links), true, false);
+    }
+    journalBlock(links, known, frames, true, true);
+    const std::int64_t at = std::max<std::int64_t>(known, 0);
+    playback->readBlock(buffer, at, frames, readsInRealTime(links), true, false);
+    if (buffer.getNumChannels() > 0) {
+        const float* first = buffer.getReadPointer(0);
+        // A NaN counts as sound.
+        const auto audible = std::find_if(first, first + frames, [](float value) { return !(value == 0.0f); });
+        regionPlayback.noteAudible(offset, at, audible == first + frames ? -1 : static_cast<int>(audible - first));
+    }
     const auto ahead =
         static_cast<std::int64_t>(regionReadAheadSeconds * links.processor->context().usableSampleRate());
     playback->planReads(at, at + ahead);
@@ -231,6 +249,7 @@ bool AraRenderer::renderTrackBlock(const Links& links, juce::AudioBuffer<float>&
     std::int64_t at = position.getTimeInSamples().orFallback(-1);
     const double previousMs = lastBlockMs.exchange(nowMs());
     if (idleTick(links, playing, at, previousMs)) {
+        journalBlock(links, at, frames, playing, false);
         buffer.clear();
         return true;
     }
@@ -243,6 +262,7 @@ bool AraRenderer::renderTrackBlock(const Links& links, juce::AudioBuffer<float>&
                             buffer.getNumChannels() >= 2 && links.document != nullptr;
     warm = {};
     if (!renderable) {
+        journalBlock(links, at, frames, playing, false);
         buffer.clear();
         counted.idleBlocks.fetch_add(1);
         continuity.wasPlaying = playing;
@@ -256,6 +276,7 @@ bool AraRenderer::renderTrackBlock(const Links& links, juce::AudioBuffer<float>&
         buffer.clear();
         return true;
     }
+    journalBlock(links, at, frames, true, true);
     const std::int64_t latency = engineLatency(processor);
     counted.blockLatency.store(latency);
     // A bridge that began left the engine somewhere between here and its target.
@@ -328,6 +349,28 @@ bool AraRenderer::continuesWithoutReset(const Links& links, std::int64_t& at, in
     at = last.expectedNext;
     counted.jitterSnaps.fetch_add(1);
     return true;
+}
+
+void AraRenderer::journalBlock(const Links& links, std::int64_t at, int frames, bool playing, bool withRegions) noexcept
+{
+    RenderJournal::Block block{.position = at,
+                               .length = frames,
+                               .playing = playing,
+                               .offline = links.processor->isNonRealtime(),
+                               .onMessageThread = juce::MessageManager::existsAndIsCurrentThread(),
+                               .threadId = reinterpret_cast<std::uintptr_t>(juce::Thread::getCurrentThreadId())};
+    if (withRegions && links.playback != nullptr) {
+        const auto& regions = links.playback->playbackRegions();
+        block.regionCount = static_cast<std::int32_t>(std::ssize(regions) & 0xFFFF);
+        if (!regions.empty() && regions.front() != nullptr) {
+            const double rate = links.processor->context().usableSampleRate();
+            const auto& first = *regions.front();
+            block.regionStart = static_cast<std::int64_t>(std::floor(first.startInPlaybackSeconds * rate + 0.5));
+            block.regionEnd = static_cast<std::int64_t>(
+                std::floor((first.startInPlaybackSeconds + first.durationInPlaybackSeconds) * rate + 0.5));
+        }
+    }
+    notable.note(block);
 }
 
 bool AraRenderer::idleTick(const Links& links, bool playing, std::int64_t at, double previousMs) noexcept

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ara/read/HostReaders.h"
+#include "ara/render/RenderJournal.h"
 #include "engine/transport/TransportSnapshot.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -107,6 +108,8 @@ public:
 
     /// Any thread.
     const RenderCounters& counters() const noexcept { return counted; }
+    const RenderJournal& journal() const noexcept { return notable; }
+    const PlaybackStatistics& playbackStatistics() const noexcept { return regionPlayback; }
     /// Samples before the read position that a jump renders first: the pre-roll and the engine's latency.
     static std::int64_t prerollLength(double sampleRate, double prerollSeconds, bool long_, std::int64_t latency);
 
@@ -180,6 +183,7 @@ private:
     void renderChunk(const Links& links, std::int64_t position, int count, const render::Loop& loop,
                      bool direct = false) noexcept;
     bool idleTick(const Links& links, bool playing, std::int64_t at, double previousMs) noexcept;
+    void journalBlock(const Links& links, std::int64_t at, int frames, bool playing, bool withRegions) noexcept;
     void readTrackAudio(const Links& links, juce::AudioBuffer<float>& buffer, int offset, std::int64_t position,
                         int count, const render::Loop& loop) noexcept;
     void waitForAnalysis(const Links& links) noexcept;
@@ -206,6 +210,8 @@ private:
     std::vector<PlaybackRegion*> blockRegions; ///< never grows on the audio thread
     juce::AudioBuffer<float> insertScratch;
     RenderCounters counted;
+    RenderJournal notable;
+    PlaybackStatistics regionPlayback;
 };
 
 } // namespace bt6::ara
