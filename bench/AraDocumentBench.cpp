@@ -188,13 +188,14 @@ void araTrackRenderBlockAgainstAPlainOne(benchmark::State& state)
         meanBlockMs(*bound.processor, boundHead, false); // the readers fill
         const double trackMs = meanBlockMs(*bound.processor, boundHead, false);
 
-        Brontal6AudioProcessor plain;
-        withSet(plain);
+        // Far too large for the stack.
+        const auto plain = std::make_unique<Brontal6AudioProcessor>();
+        withSet(*plain);
         test::TestPlayHead plainHead;
-        plain.setPlayHead(&plainHead);
-        plain.prepareToPlay(rate, block);
-        meanBlockMs(plain, plainHead, true);
-        const double plainMs = meanBlockMs(plain, plainHead, true);
+        plain->setPlayHead(&plainHead);
+        plain->prepareToPlay(rate, block);
+        meanBlockMs(*plain, plainHead, true);
+        const double plainMs = meanBlockMs(*plain, plainHead, true);
         ratio = trackMs / plainMs;
         state.counters["trackRenderBlockMs"] = trackMs;
         state.counters["plainBlockMs"] = plainMs;

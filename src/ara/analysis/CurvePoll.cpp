@@ -124,8 +124,9 @@ void CurvePoll::poll(double nowMs)
             record.nextRetryMs = 0.0;
     }
 
+    // The hits come first: a document pass's jobs would wait behind a curve job at the runner's front.
     const bool steinberg = binding.hostProfile().isSteinberg();
-    if (running || !binding.hasRelevantRegion() ||
+    if (running || analysis.outstandingJobs() > 0 || !binding.hasRelevantRegion() ||
         (steinberg && (context.engine.hostPlaying() || controller->excludedSource() != noObject)))
         return;
 
