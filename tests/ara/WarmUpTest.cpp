@@ -125,6 +125,32 @@ TEST(WarmUp, LoopDistanceRunsForwardThroughTheWrap)
     EXPECT_EQ(WarmUp::loopDistance(1000, 2000, {}), -1);
 }
 
+/// The instance in the track's insert, which tells the document where the host stands.
+struct TrackInsert {
+    TestPlayHead head;
+    BoundInstance observer = makeBoundInstance({.kind = HostProfile::Kind::Cubase});
+
+    explicit TrackInsert(KitRenderRig& rig)
+    {
+        auto& editor = rig.controller->createEditorRenderer();
+        editor.addRegionSequence(*rig.track.sequence);
+        observer.binding->bindToDocumentController(*rig.controller, {.editorRenderer = &editor});
+        EXPECT_EQ(observer.binding->renderMode(), RenderMode::Observer);
+        observer.processor->setPlayHead(&head);
+        observer.processor->prepareToPlay(sessionRate, blockSize);
+    }
+
+    void stoppedAt(std::int64_t position)
+    {
+        head.info.setIsPlaying(false);
+        head.info.setTimeInSamples(position);
+        juce::AudioBuffer<float> buffer(2, blockSize);
+        juce::MidiBuffer midi;
+        const juce::ScopedLock audio(observer.processor->getCallbackLock());
+        observer.processor->processBlock(buffer, midi);
+    }
+};
+
 TEST(WarmUp, AHostStoppedInsideARegionIsWarmedUpOnceAndPlaysOnWithoutAJump)
 {
     KitRenderRig rig({.kind = HostProfile::Kind::Cubase});
@@ -136,23 +162,9 @@ TEST(WarmUp, AHostStoppedInsideARegionIsWarmedUpOnceAndPlaysOnWithoutAJump)
     ASSERT_GE(rig.playUntilTheStemsAreHeard(0, rig.regionEnd()), 0) << "the stems never came";
 
     // The host stops inside the region and stops calling the instance; the track's insert says where it stands.
-    auto observer = makeBoundInstance({.kind = HostProfile::Kind::Cubase});
-    auto& editor = rig.controller->createEditorRenderer();
-    editor.addRegionSequence(*rig.track.sequence);
-    observer.binding->bindToDocumentController(*rig.controller, {.editorRenderer = &editor});
-    ASSERT_EQ(observer.binding->renderMode(), RenderMode::Observer);
-    TestPlayHead stopped;
-    stopped.info.setIsPlaying(false);
+    TrackInsert insert(rig);
     const std::int64_t resumeAt = rig.regionEnd() / 2;
-    stopped.info.setTimeInSamples(resumeAt);
-    observer.processor->setPlayHead(&stopped);
-    observer.processor->prepareToPlay(sessionRate, blockSize);
-    {
-        juce::AudioBuffer<float> buffer(2, blockSize);
-        juce::MidiBuffer midi;
-        const juce::ScopedLock audio(observer.processor->getCallbackLock());
-        observer.processor->processBlock(buffer, midi);
-    }
+    insert.stoppedAt(resumeAt);
 
     ASSERT_TRUE(rig.tickUntil([&] { return rig.warmUps().pacedDone.load() == 1; }));
     EXPECT_EQ(rig.warmUps().pacedBegun.load(), 1);
@@ -168,7 +180,28 @@ TEST(WarmUp, AHostStoppedInsideARegionIsWarmedUpOnceAndPlaysOnWithoutAJump)
     rig.block(resumeAt);
     rig.block(resumeAt + blockSize);
     EXPECT_EQ(rig.counters().jumps.load(), jumps) << "playback goes on from the warmed-up engine";
-    observer.processor.reset();
+}
+
+TEST(WarmUp, MovingTheStoppedPositionAbandonsTheWarmUpUnderWay)
+{
+    KitRenderRig rig({.kind = HostProfile::Kind::Cubase});
+    ASSERT_TRUE(rig.tickUntil([&] {
+        const auto* worker = rig.processor().kit().feed().worker();
+        return worker && worker->isRunning();
+    }));
+    ASSERT_GE(rig.playUntilTheStemsAreHeard(0, rig.regionEnd()), 0) << "the stems never came";
+    TrackInsert insert(rig);
+    insert.stoppedAt(rig.regionEnd() / 3);
+    ASSERT_TRUE(rig.tickUntil([&] { return rig.warmUps().pacedBegun.load() == 1; }));
+    const std::int64_t resumeAt = rig.regionEnd() / 2;
+    insert.stoppedAt(resumeAt);
+
+    ASSERT_TRUE(rig.tickUntil([&] { return rig.warmUps().pacedDone.load() == 1; }));
+    EXPECT_EQ(rig.warmUps().pacedAbandoned.load(), 1);
+    EXPECT_EQ(rig.warmUps().lastPacedTarget.load(), resumeAt);
+    const auto jumps = rig.counters().jumps.load();
+    rig.block(resumeAt);
+    EXPECT_EQ(rig.counters().jumps.load(), jumps);
 }
 
 /// A loop over both regions; the host plays the first to its end and then, in the gap, calls the instance no more.
