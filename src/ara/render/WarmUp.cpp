@@ -68,7 +68,7 @@ std::int64_t WarmUp::loopDistance(std::int64_t from, std::int64_t to, const rend
 void WarmUp::pause()
 {
     prepared.store(false);
-    while (!pool.isIdle())
+    while (inFlight.load() && !pool.stopFlag().load())
         pauseEvent.wait(1);
 }
 
