@@ -3,6 +3,7 @@
 #include "ara/instance/InstanceBinding.h"
 #include "drums/Track.h"
 #include "processor/Brontal6AudioProcessor.h"
+#include "processor/standalone/StandaloneWorkflow.h"
 #include "support/MessageLoop.h"
 #include "support/ara/TestHost.h"
 
@@ -110,27 +111,52 @@ TEST(AraAnalysis, KitModePutsThePassOffUntilTheModeLeavesKit)
     rig.expectHitsAt(rig.expectedOnsets());
 }
 
-TEST(AraAnalysis, AMovedRegionIsAnalysedAtItsNewPlaceAndNothingStaysAtTheOld)
+/// Gives the track's region new times, as the host's arrangement does.
+void moveRegion(AnalysisRig& rig, double startSeconds, double playbackSeconds)
 {
-    AnalysisRig rig(44100, 6);
-    ASSERT_TRUE(rig.pollUntilPasses(1));
-    const auto before = rig.analysis().analysedSignature();
-
     auto& region = *rig.track.region;
     rig.controller->beginEditing();
     rig.controller->updatePlaybackRegionProperties(
         region, {.hostRef = region.hostRef,
                  .sequence = region.sequence,
-                 .startInPlaybackSeconds = 1.0,
-                 .durationInPlaybackSeconds = region.durationInPlaybackSeconds,
+                 .startInPlaybackSeconds = startSeconds,
+                 .durationInPlaybackSeconds = playbackSeconds,
                  .startInModificationSeconds = region.startInModificationSeconds,
                  .durationInModificationSeconds = region.durationInModificationSeconds});
     rig.controller->endEditing();
+}
+
+TEST(AraAnalysis, AMovedRegionTakesItsHitsAndEditsAlongAndNothingStaysAtTheOldPlace)
+{
+    AnalysisRig rig(44100, 6);
+    ASSERT_TRUE(rig.pollUntilPasses(1));
+    const auto before = rig.analysis().analysedSignature();
+    auto& session = rig.instance.processor->context().map;
+    const auto edited = rig.store().trackMap.hitsIn(core::Lane::Snare)[2].position;
+    ASSERT_NE(session.edits.velocityHitEdit(core::Lane::Snare, edited, 0.3f), 0u);
+
+    moveRegion(rig, 1.0, rig.track.region->durationInPlaybackSeconds);
     ASSERT_TRUE(rig.pollUntilPasses(2));
     EXPECT_NE(rig.analysis().analysedSignature(), before);
     rig.expectHitsAt(rig.expectedOnsets(1.0));
     EXPECT_TRUE(rig.store().trackCoverage.isComplete());
     EXPECT_TRUE(rig.store().trackMap.hitsIn(core::Lane::Snare, {0, 44100}).empty());
+
+    const auto& edits = rig.store().trackMap.edits;
+    ASSERT_EQ(edits.size(), 1u);
+    EXPECT_EQ(edits[0].position, edited + 44100) << "the edit went along with its audio";
+    EXPECT_FALSE(edits[0].anchorMissing) << "and acts on the hit there";
+}
+
+TEST(AraAnalysis, ATimeStretchedRegionIsNotAnalysedAndLosesItsHits)
+{
+    AnalysisRig rig(44100, 6);
+    ASSERT_TRUE(rig.pollUntilPasses(1));
+    ASSERT_FALSE(rig.store().trackMap.hitsIn(core::Lane::Snare).empty());
+
+    moveRegion(rig, 0.0, rig.track.region->durationInPlaybackSeconds * 2.0);
+    ASSERT_TRUE(rig.pollUntilPasses(2));
+    EXPECT_TRUE(rig.store().trackMap.hitsIn(core::Lane::Snare).empty());
 }
 
 TEST(AraAnalysis, RemovingEveryRegionDropsTheAnalysisOnce)
@@ -195,6 +221,94 @@ TEST(AraAnalysis, RedetectRunsAFreshPassAndAChangedSourceIsAnalysedAgain)
     rig.drums = slower;
     ASSERT_TRUE(rig.pollUntilPasses(3));
     rig.expectHitsAt(rig.expectedOnsets());
+}
+
+TEST(AraAnalysis, TheSessionsTasksRunOnTheHostsAudioOfTheStretchesThatThePlanHolds)
+{
+    AnalysisRig rig(44100, 6);
+    ASSERT_TRUE(rig.pollUntilPasses(1));
+    // A second region plays the same audio two seconds after the first ends.
+    const double length = rig.track.region->durationInPlaybackSeconds;
+    rig.controller->beginEditing();
+    rig.controller->createPlaybackRegion(*rig.track.modification, {.sequence = rig.track.sequence,
+                                                                   .startInPlaybackSeconds = length + 2.0,
+                                                                   .durationInPlaybackSeconds = length,
+                                                                   .durationInModificationSeconds = length});
+    rig.controller->endEditing();
+    ASSERT_TRUE(rig.pollUntilPasses(2));
+
+    auto& tasks = rig.analysis().tasks();
+    std::vector<map::finish::FinishWindow> windows;
+    ASSERT_TRUE(tasks.listLaneRanges(core::Lane::Snare, windows));
+    ASSERT_EQ(windows.size(), 2u);
+    EXPECT_LT(windows[0].end, windows[1].start);
+    EXPECT_NE(windows[0].key, windows[1].key) << "the second region hears other audio before it";
+    std::vector<map::finish::FinishWindow> none;
+    EXPECT_TRUE(tasks.listLaneRanges(core::Lane::Kick, none));
+    EXPECT_TRUE(none.empty()) << "a lane that is not analysed";
+
+    const auto taskFor = [&](map::finish::FinishWindow window, std::shared_ptr<const map::finish::Fst6>& out) {
+        return map::AnalysisTask{.lane = core::Lane::Snare,
+                                 .window = window,
+                                 .input = rig.instance.processor->standalone().laneAnalysisInput(core::Lane::Snare),
+                                 .cancel = std::make_shared<std::atomic<bool>>(false),
+                                 .timer = std::make_shared<map::finish::Fwk6>(),
+                                 .completion = [&out](auto result) { out = std::move(result); }};
+    };
+    std::shared_ptr<const map::finish::Fst6> finished;
+    auto stale = windows[1];
+    ++stale.key;
+    EXPECT_FALSE(tasks.runTask(taskFor(stale, finished))) << "its audio is no longer what the task names";
+
+    ASSERT_TRUE(tasks.runTask(taskFor(windows[1], finished)));
+    ASSERT_TRUE(test::pumpUntil([&] { return finished != nullptr; }));
+    EXPECT_EQ(tasks.tasksStarted(), 1);
+    EXPECT_TRUE(finished->valid);
+    EXPECT_EQ(finished->window, windows[1]);
+    const auto onsets = rig.expectedOnsets(length + 2.0);
+    ASSERT_EQ(finished->hits.size(), onsets.size());
+    for (std::size_t i = 0; i < onsets.size(); ++i)
+        EXPECT_NEAR(finished->hits[i].windowStart(rig.store().trackMap.factor), onsets[i], sessionRate * 0.001) << i;
+}
+
+TEST(AraAnalysis, TheCurvePollRunsOneJobForTheTrackAndAgainOnlyWhenItsAudioChanges)
+{
+    AnalysisRig rig(44100, 6);
+    auto& curves = rig.analysis().curves();
+    const auto allDone = [&] {
+        return !curves.isJobRunning() && !curves.records().empty() &&
+               std::ranges::all_of(curves.records(), [](const auto& each) { return each.second.done; });
+    };
+    ASSERT_TRUE(rig.pollUntilPasses(1));
+    ASSERT_TRUE(test::pumpUntil([&] {
+        rig.instance.binding->poll();
+        return allDone();
+    }));
+    EXPECT_EQ(curves.records().size(), 1u) << "one stretch of one lane";
+    const auto started = curves.jobsStarted();
+    EXPECT_GE(started, 1);
+    EXPECT_FALSE(rig.store().windowBlocks.empty()) << "the job's windows are kept";
+    for (int tick = 0; tick < 20; ++tick)
+        rig.instance.binding->poll();
+    EXPECT_EQ(curves.jobsStarted(), started) << "nothing changed";
+
+    rig.controller->beginEditing();
+    rig.controller->updateAudioSourceContent(*rig.track.source, 0);
+    rig.controller->endEditing();
+    ASSERT_TRUE(test::pumpUntil([&] {
+        rig.instance.binding->poll();
+        return curves.jobsStarted() > started && allDone();
+    }));
+}
+
+TEST(AraAnalysis, WithoutSampleAccessTheCurvePollStartsNothing)
+{
+    AnalysisRig rig(44100, 4, false);
+    ASSERT_TRUE(rig.pollUntilPasses(1));
+    for (int tick = 0; tick < 10; ++tick)
+        rig.instance.binding->poll();
+    EXPECT_EQ(rig.analysis().curves().jobsStarted(), 0);
+    EXPECT_TRUE(rig.analysis().curves().records().empty());
 }
 
 TEST(AraAnalysis, AnInstanceDestroyedWhileItsJobRunsNeverHearsOfIt)

@@ -22,12 +22,7 @@ namespace {
 constexpr double sessionRate = 44100.0;
 constexpr int blockSize = 512;
 
-class TestPlayHead final : public juce::AudioPlayHead {
-public:
-    juce::Optional<PositionInfo> getPosition() const override { return info; }
-
-    PositionInfo info;
-};
+using test::TestPlayHead;
 
 using test::setInputMode;
 
@@ -282,8 +277,11 @@ TEST(TrackRender, ARegionPlayerPlaysTheRegionsAudioAndPassesTheInputWhileStopped
         for (int channel = 0; channel < 2; ++channel)
             juce::FloatVectorOperations::fill(buffer.getWritePointer(channel), 0.25f, blockSize);
         juce::MidiBuffer midi;
-        const juce::ScopedLock audio(instance.processor->getCallbackLock());
-        instance.processor->processBlock(buffer, midi);
+        {
+            const juce::ScopedLock audio(instance.processor->getCallbackLock());
+            const test::AllocationGuard guard;
+            instance.processor->processBlock(buffer, midi);
+        }
         return std::vector<float>(buffer.getReadPointer(0), buffer.getReadPointer(0) + blockSize);
     };
     EXPECT_THAT(block(0, false), testing::Each(0.25f));
@@ -318,8 +316,11 @@ TEST(TrackRender, AnObserverPassesAudioThroughAndCountsLoopWraps)
         for (int channel = 0; channel < 2; ++channel)
             juce::FloatVectorOperations::fill(buffer.getWritePointer(channel), 0.25f, blockSize);
         juce::MidiBuffer midi;
-        const juce::ScopedLock audio(observer.processor->getCallbackLock());
-        observer.processor->processBlock(buffer, midi);
+        {
+            const juce::ScopedLock audio(observer.processor->getCallbackLock());
+            const test::AllocationGuard guard;
+            observer.processor->processBlock(buffer, midi);
+        }
         return buffer.getSample(0, 7);
     };
     EXPECT_EQ(block(4000, true), 0.25f);

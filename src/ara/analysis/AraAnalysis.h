@@ -1,6 +1,8 @@
 #pragma once
 
 #include "ara/analysis/AraJobRunner.h"
+#include "ara/analysis/AraTasks.h"
+#include "ara/analysis/CurvePoll.h"
 #include "ara/plan/DocumentPlan.h"
 #include "ara/plan/DocumentPruning.h"
 #include "ara/plan/RegionIdentity.h"
@@ -65,6 +67,13 @@ public:
     void refineWhenIdle();
     /// @}
 
+    /// The track's regions as every collector finds them.
+    CollectedRegions collectRegions() const;
+    /// The map session's finishing work on the track.
+    AraTasks& tasks() noexcept { return sessionTasks; }
+    /// The track map's curves and hit windows of the track.
+    CurvePoll& curves() noexcept { return curvePoll; }
+
     /// A number that changes whenever anything that matters to the track's analysis changes.
     std::uint64_t documentSignature() const;
 
@@ -126,7 +135,6 @@ private:
         std::int64_t timelineEnd = 0;
     };
 
-    CollectedRegions collectRegions() const;
     bool laneComplete() const;
     bool restoredMapFits(const CollectedRegions& collected) const;
     void keepUncoveredRanges(const CollectedRegions& collected);
@@ -176,6 +184,8 @@ private:
     std::int64_t finishedPasses = 0;
     std::map<ObjectId, std::uint64_t> sourceGenerations;
     RegionIdTable regionIds;
+    AraTasks sessionTasks{binding, *this};
+    CurvePoll curvePoll{binding, *this};
 
     // Last: it goes first, and with it every callback that could still reach the members above.
     std::unique_ptr<AraJobRunner> runner;

@@ -21,6 +21,8 @@ struct HostProfile {
 
     /// Hosts that bind an instance to each audio event rather than to a whole track.
     bool bindsPerEvent() const noexcept;
+    /// Hosts that should not be read from for analysis while they play the same audio.
+    bool isSteinberg() const noexcept { return kind == Kind::Cubase || kind == Kind::Nuendo; }
     /// The number at the start of the host's version text; -1 when it gives none, or one below 1.
     int majorVersion() const;
     /// REAPER 1 to 6, whose editor renderer sits in the track's insert.

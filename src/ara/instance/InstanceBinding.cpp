@@ -5,6 +5,7 @@
 #include "core/log/Log.h"
 #include "processor/Brontal6AudioProcessor.h"
 #include "processor/block/BlockRenderer.h"
+#include "processor/trackmap/TrackMapDriver.h"
 #include "processor/host/HostNotifier.h"
 #include "processor/host/LatencyReport.h"
 #include "processor/session/StateKeeper.h"
@@ -65,6 +66,7 @@ InstanceBinding::~InstanceBinding() = default;
 void InstanceBinding::attach(Brontal6AudioProcessor& processor)
 {
     owner = &processor;
+    owner->trackMap().hostTrackSource = [this](int lane) { return trackAnalysis.tasks().makeFinishSource(lane); };
 }
 
 BoundInstance makeBoundInstance(HostProfile host, Extensions extensions)
@@ -187,30 +189,37 @@ std::optional<AraBinding::PutOffPrepare> InstanceBinding::editorWillOpen()
 void InstanceBinding::prepare(double sampleRate, int blockSize)
 {
     putOff.reset();
+    warmUp.pause();
     trackRenderer.prepare(blockSize);
     if (roles.playbackRenderer && owner)
         roles.playbackRenderer->prepareToPlay(sampleRate, blockSize, owner->getMainBusNumOutputChannels(),
                                               owner->isNonRealtime());
+    warmUp.setPrepared(true);
 }
 
 void InstanceBinding::release()
 {
+    warmUp.setPrepared(false);
     if (roles.playbackRenderer)
         roles.playbackRenderer->releaseResources();
+}
+
+AraRenderer::Links InstanceBinding::renderLinks() noexcept
+{
+    return {.processor = owner,
+            .document = controller,
+            .playback = playback,
+            .analysis = &trackAnalysis,
+            .editor = roles.editorRenderer,
+            .mode = renderMode(),
+            .aax = host.wrapper == HostProfile::Wrapper::Aax,
+            .perEventHost = perEventHost};
 }
 
 bool InstanceBinding::renderBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi,
                                   engine::TransportSnapshot& transport) noexcept
 {
-    const AraRenderer::Links links{.processor = owner,
-                                   .document = controller,
-                                   .playback = playback,
-                                   .analysis = &trackAnalysis,
-                                   .editor = roles.editorRenderer,
-                                   .mode = renderMode(),
-                                   .aax = host.wrapper == HostProfile::Wrapper::Aax,
-                                   .perEventHost = perEventHost};
-    return trackRenderer.renderBlock(links, buffer, midi, transport);
+    return trackRenderer.renderBlock(renderLinks(), buffer, midi, transport);
 }
 
 const MusicalContext* InstanceBinding::renderedContext() const
@@ -251,6 +260,9 @@ void InstanceBinding::unbind()
 {
     if (!controller)
         return;
+    warmUp.shutDown();
+    if (owner)
+        owner->trackMap().hostTrackSource = nullptr;
     keepDepartedTrack(static_cast<int>(KeepReason::InstanceGoing));
     diagnostics.traceOfflineWaits(diagnosticSources());
     diagnostics.drain(diagnosticSources(), juce::Time::getMillisecondCounterHiRes());
@@ -522,6 +534,8 @@ void InstanceBinding::poll()
         refreshRendererReaders();
     }
     trackAnalysis.publishAwaited(analysing);
+    if (renderMode() == RenderMode::TrackRender)
+        warmUp.plan(renderLinks());
 }
 
 bool InstanceBinding::readTrackAudio(std::int64_t start, std::int64_t length, std::vector<float>& out, bool mean)
@@ -682,6 +696,7 @@ void InstanceBinding::runAnalysisSection()
     trackAnalysis.followChangedSources();
     const bool editEventsCounted = trackAnalysis.summariseEditEvents();
     trackAnalysis.advanceDocumentState(editEventsCounted);
+    trackAnalysis.curves().poll(juce::Time::getMillisecondCounterHiRes());
     trackAnalysis.retryUnreadableSources();
     trackAnalysis.refineWhenIdle();
 }
@@ -898,6 +913,7 @@ void InstanceBinding::publishTrackState()
         return;
     if (auto bytes = buildSharedStateBlock(); bytes != publishedState) {
         publishedState = bytes;
+        warmUp.noteStateDigest(publishedState);
         controller->storeTrackState(identity, std::move(bytes));
     }
     const auto claimed = controller->claimModifications(

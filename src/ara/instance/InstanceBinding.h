@@ -6,6 +6,7 @@
 #include "ara/render/AraDiagnostics.h"
 #include "ara/render/AraPlaybackRenderer6.h"
 #include "ara/render/AraRenderer.h"
+#include "ara/render/WarmUp.h"
 #include "processor/Extensions.h"
 #include "processor/session/SavedTrackMap.h"
 
@@ -134,6 +135,7 @@ public:
     /// @{
     AraAnalysis& analysis() noexcept { return trackAnalysis; }
     const AraRenderer& renderer() const noexcept { return trackRenderer; }
+    const WarmUp& warmUps() const noexcept { return warmUp; }
     /// Any thread. The host's loop changed, as an AAX host tells it. Returns the loop's start, -1 without one.
     std::int64_t aaxLoopChanged(bool enabled, std::int64_t start, std::int64_t end) noexcept
     {
@@ -156,6 +158,7 @@ public:
     const HostProfile& hostProfile() const noexcept { return host; }
     RenderMode renderMode() const noexcept { return mode.load(std::memory_order_acquire); }
     bool bindsPerEvent() const noexcept { return perEventHost; }
+    const HostProfile& hostProfile() const noexcept { return host; }
     TrackIdentity followedTrack() const noexcept { return followed; }
     /// Whether the instance has taken over the state of a track whose instance had gone.
     bool adoptedDepartedTrack() const noexcept { return adoptedDeparted; }
@@ -191,6 +194,7 @@ private:
         midi::HostTimeMap::Ptr map;
     };
 
+    AraRenderer::Links renderLinks() noexcept;
     const MusicalContext* renderedContext() const;
     void didBindToARA();
     void decideRenderMode();
@@ -277,6 +281,7 @@ private:
     std::optional<PutOffPrepare> putOff;
     AraPlaybackRenderer6* playback = nullptr;
     AraRenderer trackRenderer;
+    WarmUp warmUp{trackRenderer};
     AraDiagnostics diagnostics;
     AraAnalysis trackAnalysis{*this};
 };

@@ -6,6 +6,7 @@
 #include "ara/render/AraPlaybackRenderer6.h"
 #include "processor/Brontal6AudioProcessor.h"
 #include "processor/block/BlockRenderer.h"
+#include "processor/kit/KitSupervisor.h"
 
 #include <cmath>
 #include <thread>
@@ -19,17 +20,13 @@ constexpr double regionReadAheadSeconds = 2.0;
 constexpr int jitterRepeatsForOffset = 5;
 constexpr double analysisWaitLimitMs = 5000.0;
 constexpr int analysisWaitStepMs = 2;
+constexpr double idleTickGapMs = 1000.0;
+constexpr int longestJobChunk = 512;
+constexpr double stemPrerollSeconds = 0.5;
 
 double nowMs() noexcept
 {
     return juce::Time::getMillisecondCounterHiRes();
-}
-
-void raise(std::atomic<float>& value, float candidate) noexcept
-{
-    float seen = value.load();
-    while (candidate > seen && !value.compare_exchange_weak(seen, candidate)) {
-    }
 }
 
 juce::AudioPlayHead::PositionInfo positionOf(Brontal6AudioProcessor& processor) noexcept
@@ -41,6 +38,13 @@ juce::AudioPlayHead::PositionInfo positionOf(Brontal6AudioProcessor& processor) 
 }
 
 } // namespace
+
+void raiseLongest(std::atomic<float>& value, float candidate) noexcept
+{
+    float seen = value.load();
+    while (candidate > seen && !value.compare_exchange_weak(seen, candidate)) {
+    }
+}
 
 std::int64_t AraRenderer::prerollLength(double sampleRate, double prerollSeconds, bool long_, std::int64_t latency)
 {
@@ -118,19 +122,37 @@ bool AraRenderer::observe(const Links& links, const juce::AudioPlayHead::Positio
 bool AraRenderer::playRegions(const Links& links, juce::AudioBuffer<float>& buffer,
                               const juce::AudioPlayHead::PositionInfo& position) noexcept
 {
-    if (!position.getIsPlaying())
+    const bool playing = position.getIsPlaying();
+    const int frames = buffer.getNumSamples();
+    const std::int64_t known = position.getTimeInSamples().orFallback(-1);
+    const float peak = buffer.getNumChannels() > 0 && frames > 0 ? buffer.getMagnitude(0, 0, frames) : 0.0f;
+    const auto offset =
+        regionPlayback.beginBlock(playing, known, frames, peak, links.processor->isNonRealtime(), nowMs());
+    if (!playing) {
+        journalBlock(links, known, frames, false, false);
         return true;
+    }
     auto* playback = links.playback;
     if (playback == nullptr || !playback->isPrepared() || links.document == nullptr) {
+        regionPlayback.countUnprepared();
         buffer.clear();
         return true;
     }
     const EditLock::ReadScope guard(links.document->editLock());
     buffer.clear();
-    if (!guard.entered())
+    if (!guard.entered()) {
+        regionPlayback.countClosing();
         return true;
-    const std::int64_t at = position.getTimeInSamples().orFallback(0);
-    playback->readBlock(buffer, at, buffer.getNumSamples(), readsInRealTime(links), true, false);
+    }
+    journalBlock(links, known, frames, true, true);
+    const std::int64_t at = std::max<std::int64_t>(known, 0);
+    playback->readBlock(buffer, at, frames, readsInRealTime(links), true, false);
+    if (buffer.getNumChannels() > 0) {
+        const float* first = buffer.getReadPointer(0);
+        // A NaN counts as sound.
+        const auto audible = std::find_if(first, first + frames, [](float value) { return !(value == 0.0f); });
+        regionPlayback.noteAudible(offset, at, audible == first + frames ? -1 : static_cast<int>(audible - first));
+    }
     const auto ahead =
         static_cast<std::int64_t>(regionReadAheadSeconds * links.processor->context().usableSampleRate());
     playback->planReads(at, at + ahead);
@@ -225,13 +247,22 @@ bool AraRenderer::renderTrackBlock(const Links& links, juce::AudioBuffer<float>&
     const int frames = buffer.getNumSamples();
     const bool playing = position.getIsPlaying();
     std::int64_t at = position.getTimeInSamples().orFallback(-1);
+    const double previousMs = lastBlockMs.exchange(nowMs());
+    if (idleTick(links, playing, at, previousMs)) {
+        journalBlock(links, at, frames, playing, false);
+        buffer.clear();
+        return true;
+    }
     blockGeneration.fetch_add(1);
+    plannedTarget.store(-1);
 
     auto* playback = links.playback;
     const bool renderable = playing && at >= 0 && playback && playback->isPrepared() && frames >= 1 &&
                             frames <= preparedBlock && frames <= scratch.getNumSamples() &&
                             buffer.getNumChannels() >= 2 && links.document != nullptr;
+    warm = {};
     if (!renderable) {
+        journalBlock(links, at, frames, playing, false);
         buffer.clear();
         counted.idleBlocks.fetch_add(1);
         continuity.wasPlaying = playing;
@@ -245,12 +276,15 @@ bool AraRenderer::renderTrackBlock(const Links& links, juce::AudioBuffer<float>&
         buffer.clear();
         return true;
     }
-    const std::int64_t latency = std::max<std::int64_t>(processor.context().engine.latency(), 0);
+    journalBlock(links, at, frames, true, true);
+    const std::int64_t latency = engineLatency(processor);
     counted.blockLatency.store(latency);
+    // A bridge that began left the engine somewhere between here and its target.
+    const bool bridged = bridgeProgress.exchange(-1) >= 0;
     const auto raw = hostLoop();
     const render::Loop loop = raw.contains(at) ? raw : render::Loop{};
 
-    if (!continuesWithoutReset(links, at, frames, latency, loop)) {
+    if (bridged || !continuesWithoutReset(links, at, frames, latency, loop)) {
         if (continuity.wasPlaying && raw.contains(at)) {
             counted.loopJumps.fetch_add(1);
             counted.loopJumpPosition.store(at);
@@ -270,7 +304,7 @@ bool AraRenderer::renderTrackBlock(const Links& links, juce::AudioBuffer<float>&
     counted.blocksRead.fetch_add(1);
     if (peak == 0.0f)
         counted.silentBlocks.fetch_add(1);
-    raise(counted.largestPeak, peak);
+    raiseLongest(counted.largestPeak, peak);
 
     transport = overrideAt(at + latency, loop);
     return false;
@@ -317,6 +351,91 @@ bool AraRenderer::continuesWithoutReset(const Links& links, std::int64_t& at, in
     return true;
 }
 
+void AraRenderer::journalBlock(const Links& links, std::int64_t at, int frames, bool playing, bool withRegions) noexcept
+{
+    RenderJournal::Block block{.position = at,
+                               .length = frames,
+                               .playing = playing,
+                               .offline = links.processor->isNonRealtime(),
+                               .onMessageThread = juce::MessageManager::existsAndIsCurrentThread(),
+                               .threadId = reinterpret_cast<std::uintptr_t>(juce::Thread::getCurrentThreadId())};
+    if (withRegions && links.playback != nullptr) {
+        const auto& regions = links.playback->playbackRegions();
+        block.regionCount = static_cast<std::int32_t>(std::ssize(regions) & 0xFFFF);
+        if (!regions.empty() && regions.front() != nullptr) {
+            const double rate = links.processor->context().usableSampleRate();
+            const auto& first = *regions.front();
+            block.regionStart = static_cast<std::int64_t>(std::floor(first.startInPlaybackSeconds * rate + 0.5));
+            block.regionEnd = static_cast<std::int64_t>(
+                std::floor((first.startInPlaybackSeconds + first.durationInPlaybackSeconds) * rate + 0.5));
+        }
+    }
+    notable.note(block);
+}
+
+bool AraRenderer::idleTick(const Links& links, bool playing, std::int64_t at, double previousMs) noexcept
+{
+    if (playing || !readsInRealTime(links) || warm.position < 0)
+        return false;
+    if (at == warm.lastIdlePosition && nowMs() - previousMs < idleTickGapMs)
+        return false;
+    warm.lastIdlePosition = at;
+    counted.idleTicks.fetch_add(1);
+    return true;
+}
+
+std::int64_t AraRenderer::engineLatency(Brontal6AudioProcessor& owner) noexcept
+{
+    std::int64_t latency = std::max<std::int64_t>(owner.context().engine.latency(), 0);
+    auto& feed = owner.kit().feed();
+    if (owner.kit().pipelineStatus().state.load() != engine::PipelineState::SingleLane && feed.worker() != nullptr &&
+        owner.context().isKitInputMode())
+        latency += std::max(feed.latency(), 0);
+    return latency;
+}
+
+std::int64_t AraRenderer::resetForJump(const Links& links, std::int64_t latency, bool stopped) noexcept
+{
+    auto& processor = *links.processor;
+    const double rate = processor.context().usableSampleRate();
+    const double tail = links.document ? links.document->trackStores().tailSeconds() : 0.0;
+    const bool stems = processor.context().isKitInputMode() && processor.kit().isSeparating() &&
+                       processor.kit().feed().worker() != nullptr;
+    processor.context().engine.resetPlayback();
+    if (!stems)
+        return prerollLength(rate, tail, links.aax || processor.isNonRealtime(), latency);
+    if (!stopped)
+        return 0;
+    // The stem worker hears its look-ahead again before the engine hears the stems.
+    return prerollLength(rate, std::min(tail, stemPrerollSeconds), false, latency) +
+           std::max(processor.kit().feed().latency(), 0);
+}
+
+void AraRenderer::forgetLastBlock() noexcept
+{
+    continuity = {};
+}
+
+void AraRenderer::continueAt(std::int64_t position, std::int64_t latency, const render::Loop& loop) noexcept
+{
+    continuity = {position >= 0 ? position : -1, true, 0, latency, loop};
+    jitterDelta = 0;
+    jitterRepeats = 0;
+}
+
+int AraRenderer::chunkLength(std::int64_t remaining) const noexcept
+{
+    const auto longest = std::min({scratch.getNumSamples(), preparedBlock, longestJobChunk});
+    const auto length = std::min<std::int64_t>(remaining, longest);
+    return length > 0 ? static_cast<int>(length) : 0;
+}
+
+void AraRenderer::renderUnheard(const Links& links, std::int64_t position, int count, const render::Loop& loop,
+                                bool direct) noexcept
+{
+    renderChunk(links, position, count, loop, direct);
+}
+
 void AraRenderer::prerollForJump(const Links& links, std::int64_t at, std::int64_t latency,
                                  const render::Loop& loop) noexcept
 {
@@ -324,28 +443,28 @@ void AraRenderer::prerollForJump(const Links& links, std::int64_t at, std::int64
     if (chunk < 1 || links.playback == nullptr)
         return;
     const double started = nowMs();
-    auto& processor = *links.processor;
-    processor.context().engine.resetPlayback();
     counted.jumps.fetch_add(1);
-    const auto total =
-        prerollLength(processor.context().usableSampleRate(), links.document->trackStores().tailSeconds(),
-                      links.aax || processor.isNonRealtime(), latency);
+    const auto total = resetForJump(links, latency, false);
     for (std::int64_t from = at + latency - total; from < at + latency;) {
         const int count = static_cast<int>(std::min<std::int64_t>(chunk, at + latency - from));
         renderChunk(links, from, count, loop);
         from += count;
     }
     counted.prerollStamp.fetch_add(1);
-    raise(counted.longestPrerollMs, static_cast<float>(nowMs() - started));
+    raiseLongest(counted.longestPrerollMs, static_cast<float>(nowMs() - started));
 }
 
-void AraRenderer::renderChunk(const Links& links, std::int64_t position, int count, const render::Loop& loop) noexcept
+void AraRenderer::renderChunk(const Links& links, std::int64_t position, int count, const render::Loop& loop,
+                              bool direct) noexcept
 {
     if (links.playback == nullptr || count < 1)
         return;
     for (int channel = 0; channel < scratch.getNumChannels(); ++channel)
         scratch.clear(channel, 0, count);
-    readTrackAudio(links, scratch, 0, position, count, loop);
+    if (!direct)
+        readTrackAudio(links, scratch, 0, position, count, loop);
+    else if (links.playback->isPrepared())
+        links.playback->readBlock(scratch, position, count, false, true, true);
     juce::AudioBuffer<float> view(scratch.getArrayOfWritePointers(), 2, count);
     scratchMidi.clear();
     links.processor->renderer().renderBlockMain(view, scratchMidi, overrideAt(position, loop), BlockPurpose::Job);
@@ -390,7 +509,7 @@ void AraRenderer::waitForAnalysis(const Links& links) noexcept
     counted.analysisWaits.fetch_add(1);
     if (links.analysis->isAwaited())
         counted.analysisWaitTimeouts.fetch_add(1);
-    raise(counted.longestAnalysisWaitMs, static_cast<float>(nowMs() - started));
+    raiseLongest(counted.longestAnalysisWaitMs, static_cast<float>(nowMs() - started));
 }
 
 } // namespace bt6::ara

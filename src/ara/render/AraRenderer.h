@@ -1,12 +1,14 @@
 #pragma once
 
 #include "ara/read/HostReaders.h"
+#include "ara/render/RenderJournal.h"
 #include "engine/transport/TransportSnapshot.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
 #include <cstdint>
+#include <limits>
 
 namespace bt6 {
 class Brontal6AudioProcessor;
@@ -40,6 +42,9 @@ struct Loop {
 
 } // namespace render
 
+/// Any thread. Raises `value` to `candidate` when that is larger, whoever else raises it meanwhile.
+void raiseLongest(std::atomic<float>& value, float candidate) noexcept;
+
 /// How the block that an instance renders continued the one before: what the track render counts, for the log.
 /// Any thread reads them; the audio thread writes them.
 struct RenderCounters {
@@ -60,6 +65,7 @@ struct RenderCounters {
     std::atomic<std::uint32_t> analysisWaits{0};
     std::atomic<std::uint32_t> analysisWaitTimeouts{0};
     std::atomic<float> longestAnalysisWaitMs{0};
+    std::atomic<std::uint64_t> idleTicks{0};
 };
 
 /// The audio side of a bound instance: it plays the host's regions, watches a track that another instance renders,
@@ -102,10 +108,12 @@ public:
 
     /// Any thread.
     const RenderCounters& counters() const noexcept { return counted; }
+    const RenderJournal& journal() const noexcept { return notable; }
+    const PlaybackStatistics& playbackStatistics() const noexcept { return regionPlayback; }
     /// Samples before the read position that a jump renders first: the pre-roll and the engine's latency.
     static std::int64_t prerollLength(double sampleRate, double prerollSeconds, bool long_, std::int64_t latency);
 
-private:
+    /// What the last block leaves for the next: a block that starts where it expects continues without a reset.
     struct Continuity {
         std::int64_t expectedNext = -1;
         bool wasPlaying = false;
@@ -114,6 +122,52 @@ private:
         render::Loop lastLoop;
     };
 
+    /// Where a warm-up prepares the engine for playback to start; the blocks of a stopped host leave it alone.
+    struct WarmTarget {
+        static constexpr std::int64_t noIdlePosition = std::numeric_limits<std::int64_t>::min();
+
+        std::int64_t position = -1;
+        std::int64_t latency = -1;
+        bool done = false;
+        std::int64_t lastIdlePosition = noIdlePosition;
+    };
+
+    /// Any thread. How far the engine's output lags its input: its stage delays and, while the stems are heard, the
+    /// stem worker's latency.
+    static std::int64_t engineLatency(Brontal6AudioProcessor& processor) noexcept;
+
+    /// @name Worker thread (Brontal6 ARA Warm). With the processor's callback lock held, which keeps the audio out.
+    /// @{
+    Continuity lastBlock() const noexcept { return continuity; }
+    /// The next block is a jump, unless a job says where playback goes on.
+    void forgetLastBlock() noexcept;
+    /// The next playing block at `position` continues what a job rendered.
+    void continueAt(std::int64_t position, std::int64_t latency, const render::Loop& loop) noexcept;
+    /// Resets the engine as a jump does. Returns how many samples before the read position the pre-roll starts.
+    std::int64_t resetForJump(const Links& links, std::int64_t latency, bool stopped) noexcept;
+    /// Renders `count` samples of the track from `position` through the engine, unheard. `direct` reads the host's
+    /// audio past the read-ahead, as a job may wait for it.
+    void renderUnheard(const Links& links, std::int64_t position, int count, const render::Loop& loop,
+                       bool direct) noexcept;
+    /// The longest piece of `remaining` that a job renders at once.
+    int chunkLength(std::int64_t remaining) const noexcept;
+    WarmTarget& warmTarget() noexcept { return warm; }
+    /// A warm-up has left the engine where playback will start.
+    void notePrerollDone() noexcept { counted.prerollStamp.fetch_add(1); }
+    /// @}
+
+    /// @name Any thread. What a job compares to notice that the audio thread has rendered meanwhile.
+    /// @{
+    std::uint32_t blockCount() const noexcept { return blockGeneration.load(); }
+    double lastBlockStartMs() const noexcept { return lastBlockMs.load(); }
+    /// Target and latency of the last completed warm-up or bridge; a block that plays forgets the target.
+    std::atomic<std::int64_t> plannedTarget{-1};
+    std::atomic<std::int64_t> plannedLatency{-1};
+    /// The next position of a bridge under way, -1 for none. A block that finds one treats itself as a jump.
+    std::atomic<std::int64_t> bridgeProgress{-1};
+    /// @}
+
+private:
     bool observe(const Links& links, const juce::AudioPlayHead::PositionInfo& position) noexcept;
     bool playRegions(const Links& links, juce::AudioBuffer<float>& buffer,
                      const juce::AudioPlayHead::PositionInfo& position) noexcept;
@@ -126,7 +180,10 @@ private:
                                const render::Loop& loop) noexcept;
     void prerollForJump(const Links& links, std::int64_t position, std::int64_t latency,
                         const render::Loop& loop) noexcept;
-    void renderChunk(const Links& links, std::int64_t position, int count, const render::Loop& loop) noexcept;
+    void renderChunk(const Links& links, std::int64_t position, int count, const render::Loop& loop,
+                     bool direct = false) noexcept;
+    bool idleTick(const Links& links, bool playing, std::int64_t at, double previousMs) noexcept;
+    void journalBlock(const Links& links, std::int64_t at, int frames, bool playing, bool withRegions) noexcept;
     void readTrackAudio(const Links& links, juce::AudioBuffer<float>& buffer, int offset, std::int64_t position,
                         int count, const render::Loop& loop) noexcept;
     void waitForAnalysis(const Links& links) noexcept;
@@ -142,6 +199,8 @@ private:
     std::atomic<std::int64_t> loopStart{-1};
     std::atomic<std::int64_t> loopEnd{-1};
     std::atomic<std::uint32_t> blockGeneration{0};
+    std::atomic<double> lastBlockMs{0.0};
+    WarmTarget warm;
 
     // The insert's own readers, and the regions that they were opened for. The readers go before their thread.
     static constexpr std::size_t mostInsertRegions = 512;
@@ -151,6 +210,8 @@ private:
     std::vector<PlaybackRegion*> blockRegions; ///< never grows on the audio thread
     juce::AudioBuffer<float> insertScratch;
     RenderCounters counted;
+    RenderJournal notable;
+    PlaybackStatistics regionPlayback;
 };
 
 } // namespace bt6::ara

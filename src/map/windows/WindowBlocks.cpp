@@ -3,6 +3,8 @@
 #include "core/Lane.h"
 #include "map/windows/SerialRing.h"
 
+#include <algorithm>
+
 namespace bt6::map {
 namespace {
 
@@ -28,6 +30,15 @@ void keepOrderedWindows(WindowBlock& block, std::size_t limit)
 }
 
 } // namespace
+
+std::size_t WindowBlocks::keepOnly(std::span<const std::uint64_t> keys)
+{
+    const auto dropped =
+        std::erase_if(sorted, [&](const WindowBlock& block) { return !std::ranges::binary_search(keys, block.key); });
+    if (dropped > 0)
+        ++changes;
+    return dropped;
+}
 
 std::size_t WindowBlocks::storeLaneWindows(WindowBlock block)
 {

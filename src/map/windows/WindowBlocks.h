@@ -29,6 +29,9 @@ public:
     /// returns how many windows that is.
     std::size_t storeLaneWindows(WindowBlock block);
 
+    /// Drops the blocks whose key is not among `keys`, which are sorted. Returns how many went.
+    std::size_t keepOnly(std::span<const std::uint64_t> keys);
+
     void clear() noexcept;
     void swapLanes(int a, int b);
 

@@ -52,6 +52,8 @@ public:
     engine::KitMapStatus kitMapStatus() const;
     bool isKitPreparing() const;
     bool stemsReady() const noexcept { return ready; }
+    /// Any thread. The stems are in the signal path.
+    bool isSeparating() const noexcept { return path.isSeparating(); }
     bool stemsBehind() const noexcept { return behind; }
 
     /// For a job that separates a file: the worker is the job's while `onHold` is set.

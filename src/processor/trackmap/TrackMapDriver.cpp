@@ -84,6 +84,8 @@ void TrackMapDriver::poll()
 
 TrackMapDriver::FinishSource TrackMapDriver::makeFinishSource(int lane)
 {
+    if (context.isAraBound() && hostTrackSource)
+        return hostTrackSource(lane);
     if (!context.isPlainPlugin())
         return wholeTrackSource ? wholeTrackSource(lane) : nullptr;
 

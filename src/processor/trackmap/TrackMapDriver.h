@@ -17,6 +17,8 @@ public:
 
     /// Where a loaded file or a host's document has a lane's audio. A plain plug-in has it in the audition cache.
     std::function<FinishSource(int lane)> wholeTrackSource;
+    /// Where a host's track is analysed, while the instance is bound to the host's document.
+    std::function<FinishSource(int lane)> hostTrackSource;
 
     /// @name Not the audio thread. With it held out as well
     /// @{

@@ -3,6 +3,7 @@
 #include "ara/controller/AraDocumentController6.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
 #include <chrono>
@@ -68,6 +69,14 @@ private:
     std::mutex mutex;
     std::map<ara::HostRef, std::shared_ptr<const juce::AudioBuffer<float>>> audio;
     ara::HostRef nextRef = 1;
+};
+
+/// A play head that says what a test tells it.
+class TestPlayHead final : public juce::AudioPlayHead {
+public:
+    juce::Optional<PositionInfo> getPosition() const override { return info; }
+
+    PositionInfo info;
 };
 
 /// One track of a document: its sequence, and the source, modification and region that play on it.

@@ -1,0 +1,253 @@
+#include "ara/render/WarmUp.h"
+
+#include "ara/instance/InstanceBinding.h"
+#include "drums/Track.h"
+#include "models/stemworker/ModelFolder.h"
+#include "processor/Brontal6AudioProcessor.h"
+#include "processor/kit/KitSupervisor.h"
+#include "support/AllocationGuard.h"
+#include "support/MessageLoop.h"
+#include "support/ara/TestHost.h"
+#include "weights/ContainerWriter.h"
+#include "weights/OnsetModels.h"
+#include "weights/SeparatorModels.h"
+
+#include <gtest/gtest.h>
+
+namespace bt6::ara {
+namespace {
+
+constexpr double sessionRate = 44100.0;
+constexpr int blockSize = 512;
+
+using test::TestPlayHead;
+
+/// A host that binds per event, with a track of snare strokes from 0 s and, when asked, a second region of the same
+/// audio that many seconds after the first ends, played by an instance in kit mode with the test's stem model.
+struct KitRenderRig {
+    test::TestHost host;
+    std::unique_ptr<AraDocumentController6> controller = std::make_unique<AraDocumentController6>(host);
+    drums::Track drums;
+    test::TestTrack track;
+    BoundInstance instance;
+    TestPlayHead playHead;
+
+    explicit KitRenderRig(HostProfile profile, double gapSeconds = -1.0)
+        : drums(drums::renderTrack(drums::crescendo({.force = 1.0f}, 8, 0.25, 0.7f), sessionRate))
+    {
+        test::startMessageThread();
+        weights::writeWeights(kitsense::modelFolderCandidates().front(), weights::fixedSplitSeparator(),
+                              weights::onsetSection(weights::levelPeakOnsetNet()));
+        track = test::addTrack(*controller, host, {.name = "Kit", .sourceId = "src", .sampleRate = sessionRate},
+                               test::monoBuffer(drums.mix));
+        instance = makeBoundInstance(std::move(profile));
+        test::setInputMode(processor(), 2.0f);
+        auto& renderer = controller->createPlaybackRenderer();
+        controller->beginEditing();
+        renderer.addPlaybackRegion(*track.region);
+        if (gapSeconds >= 0.0) {
+            const double length = track.region->durationInPlaybackSeconds;
+            renderer.addPlaybackRegion(
+                controller->createPlaybackRegion(*track.modification, {.sequence = track.sequence,
+                                                                       .startInPlaybackSeconds = length + gapSeconds,
+                                                                       .durationInPlaybackSeconds = length,
+                                                                       .durationInModificationSeconds = length}));
+        }
+        controller->endEditing();
+        instance.binding->bindToDocumentController(*controller, {.playbackRenderer = &renderer});
+        processor().setPlayHead(&playHead);
+        processor().prepareToPlay(sessionRate, blockSize);
+    }
+
+    Brontal6AudioProcessor& processor() { return *instance.processor; }
+    const RenderCounters& counters() { return instance.binding->renderer().counters(); }
+    const WarmUpCounters& warmUps() { return instance.binding->warmUps().counters(); }
+    std::int64_t regionEnd() const { return static_cast<std::int64_t>(drums.mix.size()); }
+    std::int64_t secondRegionStart(double gapSeconds) const
+    {
+        return static_cast<std::int64_t>(
+            std::floor((track.region->durationInPlaybackSeconds + gapSeconds) * sessionRate + 0.5));
+    }
+
+    void block(std::int64_t position, bool playing = true)
+    {
+        playHead.info.setIsPlaying(playing);
+        playHead.info.setTimeInSamples(position);
+        juce::AudioBuffer<float> buffer(2, blockSize);
+        buffer.clear();
+        juce::MidiBuffer midi;
+        midi.ensureSize(4096);
+        const juce::ScopedLock audio(processor().getCallbackLock());
+        const test::AllocationGuard guard;
+        processor().processBlock(buffer, midi);
+    }
+
+    /// Plays from `from` until the stems are heard, keeping pace with the worker as a real-time host would.
+    std::int64_t playUntilTheStemsAreHeard(std::int64_t from, std::int64_t to)
+    {
+        auto& kit = processor().kit();
+        for (auto at = from; at + blockSize <= to; at += blockSize) {
+            processor().timerCallback();
+            if (const auto* worker = kit.feed().worker(); worker && worker->isRunning())
+                test::pumpUntil([&] { return !worker->isResyncing() && worker->availableOutput() >= 2 * blockSize; });
+            block(at);
+            if (kit.isSeparating() && kit.pipelineStatus().state.load() == engine::PipelineState::Running)
+                return at + blockSize;
+        }
+        return -1;
+    }
+
+    /// Ticks the processor's timer as its own timer would, until `done` or the time runs out.
+    template <typename Done>
+    bool tickUntil(Done&& done)
+    {
+        return test::pumpUntil([&] {
+            processor().timerCallback();
+            return done();
+        });
+    }
+};
+
+TEST(WarmUp, LoopDistanceRunsForwardThroughTheWrap)
+{
+    const render::Loop loop{1000, 5000};
+    struct Case {
+        std::int64_t from, to, distance;
+    };
+    for (const auto& [from, to, distance] : std::initializer_list<Case>{{1000, 4000, 3000},
+                                                                        {4000, 1000, 1000},
+                                                                        {6000, 3000, 1000},
+                                                                        {2000, 2000, 0},
+                                                                        {500, 2000, -1},
+                                                                        {2000, 5000, -1}}) {
+        EXPECT_EQ(WarmUp::loopDistance(from, to, loop), distance) << from << " " << to;
+    }
+    EXPECT_EQ(WarmUp::loopDistance(1000, 2000, {}), -1);
+}
+
+/// The instance in the track's insert, which tells the document where the host stands.
+struct TrackInsert {
+    TestPlayHead head;
+    BoundInstance observer = makeBoundInstance({.kind = HostProfile::Kind::Cubase});
+
+    explicit TrackInsert(KitRenderRig& rig)
+    {
+        auto& editor = rig.controller->createEditorRenderer();
+        editor.addRegionSequence(*rig.track.sequence);
+        observer.binding->bindToDocumentController(*rig.controller, {.editorRenderer = &editor});
+        EXPECT_EQ(observer.binding->renderMode(), RenderMode::Observer);
+        observer.processor->setPlayHead(&head);
+        observer.processor->prepareToPlay(sessionRate, blockSize);
+    }
+
+    void stoppedAt(std::int64_t position)
+    {
+        head.info.setIsPlaying(false);
+        head.info.setTimeInSamples(position);
+        juce::AudioBuffer<float> buffer(2, blockSize);
+        juce::MidiBuffer midi;
+        const juce::ScopedLock audio(observer.processor->getCallbackLock());
+        observer.processor->processBlock(buffer, midi);
+    }
+};
+
+TEST(WarmUp, AHostStoppedInsideARegionIsWarmedUpOnceAndPlaysOnWithoutAJump)
+{
+    KitRenderRig rig({.kind = HostProfile::Kind::Cubase});
+    ASSERT_EQ(rig.instance.binding->renderMode(), RenderMode::TrackRender);
+    ASSERT_TRUE(rig.tickUntil([&] {
+        const auto* worker = rig.processor().kit().feed().worker();
+        return worker && worker->isRunning();
+    }));
+    ASSERT_GE(rig.playUntilTheStemsAreHeard(0, rig.regionEnd()), 0) << "the stems never came";
+
+    // The host stops inside the region and stops calling the instance; the track's insert says where it stands.
+    TrackInsert insert(rig);
+    const std::int64_t resumeAt = rig.regionEnd() / 2;
+    insert.stoppedAt(resumeAt);
+
+    ASSERT_TRUE(rig.tickUntil([&] { return rig.warmUps().pacedDone.load() == 1; }));
+    EXPECT_EQ(rig.warmUps().pacedBegun.load(), 1);
+    EXPECT_EQ(rig.warmUps().pacedAbandoned.load(), 0);
+    EXPECT_EQ(rig.warmUps().lastPacedTarget.load(), resumeAt);
+
+    // Nothing changes: nothing more is planned.
+    const auto until = juce::Time::getMillisecondCounterHiRes() + 1500.0;
+    rig.tickUntil([&] { return juce::Time::getMillisecondCounterHiRes() > until; });
+    EXPECT_EQ(rig.warmUps().pacedBegun.load(), 1);
+
+    const auto jumps = rig.counters().jumps.load();
+    rig.block(resumeAt);
+    rig.block(resumeAt + blockSize);
+    EXPECT_EQ(rig.counters().jumps.load(), jumps) << "playback goes on from the warmed-up engine";
+}
+
+TEST(WarmUp, MovingTheStoppedPositionAbandonsTheWarmUpUnderWay)
+{
+    KitRenderRig rig({.kind = HostProfile::Kind::Cubase});
+    ASSERT_TRUE(rig.tickUntil([&] {
+        const auto* worker = rig.processor().kit().feed().worker();
+        return worker && worker->isRunning();
+    }));
+    ASSERT_GE(rig.playUntilTheStemsAreHeard(0, rig.regionEnd()), 0) << "the stems never came";
+    TrackInsert insert(rig);
+    insert.stoppedAt(rig.regionEnd() / 3);
+    ASSERT_TRUE(rig.tickUntil([&] { return rig.warmUps().pacedBegun.load() == 1; }));
+    const std::int64_t resumeAt = rig.regionEnd() / 2;
+    insert.stoppedAt(resumeAt);
+
+    ASSERT_TRUE(rig.tickUntil([&] { return rig.warmUps().pacedDone.load() == 1; }));
+    EXPECT_EQ(rig.warmUps().pacedAbandoned.load(), 1);
+    EXPECT_EQ(rig.warmUps().lastPacedTarget.load(), resumeAt);
+    const auto jumps = rig.counters().jumps.load();
+    rig.block(resumeAt);
+    EXPECT_EQ(rig.counters().jumps.load(), jumps);
+}
+
+/// A loop over both regions; the host plays the first to its end and then, in the gap, calls the instance no more.
+/// Returns where the last block ended.
+std::int64_t playIntoTheGap(KitRenderRig& rig, std::int64_t loopEnd)
+{
+    rig.instance.binding->aaxLoopChanged(true, 0, loopEnd);
+    EXPECT_TRUE(rig.tickUntil([&] {
+        const auto* worker = rig.processor().kit().feed().worker();
+        return worker && worker->isRunning();
+    }));
+    auto at = rig.playUntilTheStemsAreHeard(0, rig.regionEnd());
+    EXPECT_GE(at, 0) << "the stems never came";
+    for (; at >= 0 && at < rig.regionEnd(); at += blockSize)
+        rig.block(at);
+    return at;
+}
+
+TEST(WarmUp, ALoopedGapTwoSecondsBeforeTheNextRegionIsBridgedAndFourSecondsIsNot)
+{
+    const HostProfile aax{.kind = HostProfile::Kind::Other, .wrapper = HostProfile::Wrapper::Aax};
+    {
+        KitRenderRig rig(aax, 2.0);
+        const auto nextRegion = rig.secondRegionStart(2.0);
+        ASSERT_GE(playIntoTheGap(rig, nextRegion + rig.regionEnd()), rig.regionEnd());
+        ASSERT_TRUE(rig.tickUntil([&] { return rig.warmUps().bridgesDone.load() == 1; }));
+        // The engine now stands at the next region, which the planner sees as no gap.
+        ASSERT_TRUE(rig.tickUntil([&] {
+            return rig.warmUps().bridgeReason.load() == static_cast<std::int32_t>(BridgeReason::InsideRegion);
+        }));
+        EXPECT_EQ(rig.warmUps().bridgeExpected.load(), nextRegion);
+        EXPECT_EQ(rig.warmUps().bridgesDone.load(), 1);
+
+        const auto jumps = rig.counters().jumps.load();
+        rig.block(nextRegion);
+        rig.block(nextRegion + blockSize);
+        EXPECT_EQ(rig.counters().jumps.load(), jumps) << "the next region goes on from the bridge";
+    }
+    {
+        KitRenderRig rig(aax, 4.0);
+        playIntoTheGap(rig, rig.secondRegionStart(4.0) + rig.regionEnd());
+        ASSERT_TRUE(rig.tickUntil(
+            [&] { return rig.warmUps().bridgeReason.load() == static_cast<std::int32_t>(BridgeReason::TooFar); }));
+        EXPECT_EQ(rig.warmUps().bridgesDone.load(), 0);
+    }
+}
+
+} // namespace
+} // namespace bt6::ara
