@@ -21,8 +21,8 @@ constexpr float leastShare = 0.15f;
 
 /// A tone's peak is sqrt(2) times its RMS; a ring whose peak stands twice as high again is noise.
 constexpr float crestOfNoise = 2.0f * std::numbers::sqrt2_v<float>;
-/// A drum's tone lies below 1 kHz; a ring that crosses zero more often than it would is noise.
-constexpr float crossingsOfNoise = 2000.0f;
+/// The tones of drums lie below 2.5 kHz; a ring that crosses zero more often than they would is noise.
+constexpr float crossingsOfNoise = 5000.0f;
 /// A stroke on a ring of noise adds half the ring's energy or more.
 constexpr float energyRiseOfStroke = 1.2247449f;
 
