@@ -79,5 +79,31 @@ TEST(CandidateGate, WithLearningHearsWhatRisesOverTheRingBeforeIt)
     EXPECT_EQ(gateAfterOneHit(false).judge({0.2f, 1e6f, 100, 1e6f, -1, false, false, 0.25f}).reason, Accepted);
 }
 
+TEST(CandidateGate, HearsAStrokeThatARingOfNoiseHidesUnderItsPeaks)
+{
+    // At level 0.2 the drum's own hits have a strength of 40000; a sixth of that or six times it is another drum's.
+    const auto onRing = [](float strength, float crest, float crossingsPerSecond, float energyRise) {
+        return CandidateGate::Evidence{.peak = 0.2f,
+                                       .strength = strength,
+                                       .position = 100,
+                                       .second = strength,
+                                       .ringBefore = 0.25f,
+                                       .peakStrength = strength,
+                                       .ringCrest = crest,
+                                       .ringCrossingsPerSecond = crossingsPerSecond,
+                                       .energyRise = energyRise};
+    };
+    const Case cases[]{
+        {"a stroke on a hi-hat's ring", onRing(40000, 3.5f, 8000, 1.5f), Accepted},
+        {"the same on a drum's tone", onRing(40000, 1.5f, 8000, 1.5f), Retrigger},
+        {"the same on a low ring", onRing(40000, 3.5f, 300, 1.5f), Retrigger},
+        {"noise that gains no energy", onRing(40000, 3.5f, 8000, 1.1f), Retrigger},
+        {"a sharper drum's bleed", onRing(300000, 3.5f, 8000, 1.5f), Retrigger},
+        {"a duller drum's bleed", onRing(5000, 3.5f, 8000, 1.5f), Retrigger},
+    };
+    for (const auto& [what, evidence, expected] : cases)
+        EXPECT_EQ(gateAfterOneHit(true).judge(evidence).reason, expected) << what;
+}
+
 } // namespace
 } // namespace bt6::dsp

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace bt6::dsp {
 
@@ -15,6 +16,22 @@ constexpr float floorMargin = 1e-10f;
 constexpr float leastStrength = 1000.0f;
 constexpr double memorySeconds = 0.8;
 constexpr float standsOutOfRing = 2.0f;
+/// A hit of the drum has at least this share of the strength that is typical for its level.
+constexpr float leastShare = 0.15f;
+
+/// A tone's peak is sqrt(2) times its RMS; a ring whose peak stands twice as high again is noise.
+constexpr float crestOfNoise = 2.0f * std::numbers::sqrt2_v<float>;
+/// The tones of drums lie below 2.5 kHz; a ring that crosses zero more often than they would is noise.
+constexpr float crossingsOfNoise = 5000.0f;
+/// A stroke on a ring of noise adds half the ring's energy or more.
+constexpr float energyRiseOfStroke = 1.2247449f;
+
+/// A stroke on a ring of noise may not raise the ring's peaks, but it raises its energy.
+bool risesInEnergy(const CandidateGate::Evidence& candidate) noexcept
+{
+    return candidate.ringCrest > crestOfNoise && candidate.ringCrossingsPerSecond > crossingsOfNoise &&
+           candidate.energyRise > energyRiseOfStroke;
+}
 
 /// The hit's sharpness is judged at its peak, where a hit and a ripple of a tail differ most.
 float sharpnessStrength(const CandidateGate::Evidence& candidate) noexcept
@@ -43,8 +60,12 @@ void CandidateGate::Sharpness::add(float strength, float level) noexcept
 
 bool CandidateGate::Sharpness::isFarAbove(float strength, float level) const noexcept
 {
-    constexpr float leastShare = 0.15f;
     return count > 0 && logRatio(strength, level) < std::log(leastShare) + mean;
+}
+
+bool CandidateGate::Sharpness::isFarBelow(float strength, float level) const noexcept
+{
+    return count > 0 && logRatio(strength, level) > mean - std::log(leastShare);
 }
 
 CandidateGate::Verdict CandidateGate::judgeBlock(std::span<const float> window, float strength,
@@ -69,7 +90,11 @@ CandidateGate::Verdict CandidateGate::judge(const Evidence& candidate) const noe
     const bool knowsRing = candidate.ringBefore >= 0.0f;
     const bool standsOut = knowsRing && peak >= standsOutOfRing * candidate.ringBefore;
     const bool weaker = !loud && !standsOut && peak < referenceLevel;
-    if (knowsRing && weaker && peak <= candidate.ringBefore)
+    // Another drum's bleed on the ring is far sharper or far duller than this drum's own strokes.
+    const bool strokeInNoise = risesInEnergy(candidate) &&
+                               !memory.ofStrength.isFarBelow(sharpnessStrength(candidate), peak) &&
+                               !memory.ofStrength.isFarAbove(sharpnessStrength(candidate), peak);
+    if (knowsRing && weaker && peak <= candidate.ringBefore && !strokeInNoise)
         return {peak, Retrigger};
 
     const CandidateClass reason = ratioTest(candidate, weaker, loud, leastStrength);

@@ -11,7 +11,8 @@ namespace bt6::dsp {
 ///
 /// With `learning` and the level of the ring before a candidate, a candidate that rises 6 dB over that ring is judged
 /// as a hit of its own, and one that soon follows a louder hit and does not rise above the ring at all is taken for
-/// that hit's tail, or for another drum's bleed on it.
+/// that hit's tail, or for another drum's bleed on it. A ring of noise, a cymbal's or a snare's, is the exception: its
+/// peaks stand far above its energy and hide a stroke that the energy shows.
 class CandidateGate {
 public:
     /// Stands for a strength that the tracker did not keep.
@@ -27,6 +28,9 @@ public:
         bool risesOverHistory = false;
         float ringBefore = notKept;   ///< the loudest the lane rang in the 40 ms before the onset, when known
         float peakStrength = notKept; ///< the strength of the peak itself, when known; else `strength` stands for it
+        float ringCrest = notKept;    ///< the peak over the RMS of the 20 ms before the onset, when known
+        float ringCrossingsPerSecond = notKept; ///< how often the 20 ms before the onset cross zero
+        float energyRise = notKept;             ///< the RMS of the 20 ms from the onset over that of the 20 ms before
     };
 
     struct Verdict {
@@ -60,6 +64,8 @@ private:
     public:
         void add(float strength, float level) noexcept;
         bool isFarAbove(float strength, float level) const noexcept;
+        /// The strength is far more than is typical for the level: a sharper drum's.
+        bool isFarBelow(float strength, float level) const noexcept;
 
     private:
         float mean = 0.0f;

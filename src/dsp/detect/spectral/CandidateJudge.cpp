@@ -11,8 +11,17 @@ namespace bt6::dsp {
 namespace {
 
 constexpr double lookbackSeconds = 0.04;
+constexpr double ringSpanSeconds = 0.02;
 constexpr float riseFactor = 2.0f;
 constexpr int searchEnd = captureLength - onsetSearchTail;
+
+int zeroCrossings(std::span<const float> samples) noexcept
+{
+    int count = 0;
+    for (std::size_t i = 1; i < samples.size(); ++i)
+        count += (samples[i] < 0.0f) != (samples[i - 1] < 0.0f) ? 1 : 0;
+    return count;
+}
 
 } // namespace
 
@@ -25,6 +34,7 @@ void CandidateJudge::prepare(const OnsetTrackerSettings& settings, int filterLea
     silence.prepare(rate, filterLead);
     searchRate = settings.analysisRateOn ? rate : referenceRate;
     lookback = roundHalfUp(lookbackSeconds * rate);
+    ringSpan = roundHalfUp(ringSpanSeconds * rate);
     searchesOnset = settings.dualCandidates;
     checksSilence = settings.silenceCheck;
     reset();
@@ -61,8 +71,17 @@ CandidateJudge::Ruling CandidateJudge::judge(const OnsetCandidate& candidate, st
     ruling.risesOverRecent = tests.overRecent && rises;
     ruling.risesOverHistory = tests.overHistory && rises && lookbackIsInStream && before > 0.0f;
 
-    ruling.verdict = gate.judge({peak, candidate.strength, candidate.due, candidate.second, candidate.recent,
-                                 ruling.risesOverRecent, ruling.risesOverHistory, before, candidate.peakStrength});
+    CandidateGate::Evidence evidence{peak,
+                                     candidate.strength,
+                                     candidate.due,
+                                     candidate.second,
+                                     candidate.recent,
+                                     ruling.risesOverRecent,
+                                     ruling.risesOverHistory,
+                                     before,
+                                     candidate.peakStrength};
+    describeRing(window, ruling.onset, evidence);
+    ruling.verdict = gate.judge(evidence);
     if (checksSilence)
         ruling.start = silence.startOf(window, ruling.onset, peak);
 
@@ -82,6 +101,19 @@ void CandidateJudge::learn(const OnsetCandidate& candidate, const Ruling& ruling
     else
         gate.learn(candidate.due, ruling.verdict.level,
                    candidate.peakStrength >= 0.0f ? candidate.peakStrength : candidate.strength, candidate.recent);
+}
+
+void CandidateJudge::describeRing(std::span<const float> window, int onset,
+                                  CandidateGate::Evidence& evidence) const noexcept
+{
+    const int span = std::min({ringSpan, onset, static_cast<int>(std::ssize(window)) - onset});
+    const auto ring = window.subspan(static_cast<std::size_t>(onset - span), static_cast<std::size_t>(span));
+    const float ringRms = rmsOfSpan(ring, 0, span);
+    if (ringRms <= 0.0f)
+        return;
+    evidence.ringCrest = peakAbs(ring) / ringRms;
+    evidence.ringCrossingsPerSecond = static_cast<float>(zeroCrossings(ring)) * gate.rate / static_cast<float>(span);
+    evidence.energyRise = rmsOfSpan(window, onset, span) / ringRms;
 }
 
 float CandidateJudge::levelBefore(std::span<const float> window, int onset) const noexcept

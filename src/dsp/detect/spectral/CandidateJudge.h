@@ -64,6 +64,8 @@ private:
     };
 
     float levelBefore(std::span<const float> window, int onset) const noexcept;
+    /// How noisy the ring before the onset is, and how much energy the onset adds to it.
+    void describeRing(std::span<const float> window, int onset, CandidateGate::Evidence& evidence) const noexcept;
 
     CandidateGate gate;
     SilenceTracker silence;
@@ -71,6 +73,7 @@ private:
     std::size_t hopsSeen = 0;
     float searchRate = 0.0f;
     int lookback = 0;
+    int ringSpan = 0;
     bool searchesOnset = false;
     bool checksSilence = false;
 };
