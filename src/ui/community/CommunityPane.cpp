@@ -81,7 +81,7 @@ CommunityPane::CommunityPane()
     sortChip.onClick = [this] { showSortMenu(); };
     filtersChip.onClick = [this] { showFiltersMenu(); };
     shareButton.setLit(true);
-    shareButton.onClick = [this] { pressShare(nullptr); };
+    shareButton.onClick = [this] { pressShare(&shareButton); };
     sharingButton.onClick = [this] {
         if (outward.showShareProgress)
             outward.showShareProgress();

@@ -209,6 +209,30 @@ TEST(CommunityPane, AScrollNearTheEndAsksForTheNextPageAndRetriesOneThatFailedOf
     EXPECT_EQ(rig.take(Rig::isList).query.page, 2u) << "the failed page is due again";
 }
 
+TEST(CommunityPane, TheShareMenuOpensAtItsButton)
+{
+    Rig rig;
+    rig.pane.setHooks([&] {
+        auto h = rig.hooks();
+        h.shareQub = [] {};
+        h.shareFolder = [] {};
+        return h;
+    }());
+    rig.pane.shareButton.triggerClick();
+    test::pumpPending();
+    juce::Component* menu = nullptr;
+    for (auto* child : rig.stage.getChildren())
+        if (child != &rig.pane && child->isVisible())
+            menu = child;
+    ASSERT_NE(menu, nullptr);
+    const auto button = rig.stage.getLocalArea(&rig.pane.shareButton, rig.pane.shareButton.getLocalBounds());
+    EXPECT_LT(menu->getX(), button.getRight());
+    EXPECT_GT(menu->getRight(), button.getX());
+    EXPECT_LT(std::abs(menu->getY() - button.getBottom()), button.getHeight() * 2);
+    juce::PopupMenu::dismissAllActiveMenus();
+    test::pumpPending();
+}
+
 TEST(CommunityPane, TheToolbarFollowsTheViewAndANarrowPaneDropsTabsBeforeTheSortChip)
 {
     Rig rig;

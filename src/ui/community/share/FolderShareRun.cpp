@@ -131,6 +131,19 @@ void FolderShareRun::changed()
         env.refresh();
 }
 
+void FolderShareRun::changedSoon()
+{
+    if (refreshPosted)
+        return;
+    refreshPosted = true;
+    juce::MessageManager::callAsync([this, token = Weak(alive)] {
+        if (token.expired())
+            return;
+        refreshPosted = false;
+        changed();
+    });
+}
+
 bool FolderShareRun::acquireLock()
 {
     auto& owner = folderShareOwner();
@@ -230,7 +243,7 @@ void FolderShareRun::scanFolder(std::int32_t generation)
                 if (!result.good)
                     member.skip = logic::SkipReason::unreadable;
                 model.markRepeats();
-                changed();
+                changedSoon();
             });
         }
     });

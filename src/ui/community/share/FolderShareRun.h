@@ -108,6 +108,9 @@ private:
     void saveRun();
     void sweepMemberFiles();
     void changed();
+    /// As `changed`, once for all the calls until the messages queued now have run: the reads of a large folder
+    /// arrive one message each, and laying the sheet out after every one would keep the message thread busy.
+    void changedSoon();
     std::uint64_t now() const;
     std::int64_t wallNow() const;
     /// Runs the job on the pool and hands its result to `done` on the message thread while this object lives.
@@ -123,6 +126,7 @@ private:
     std::uint64_t lastRunNumber = 0;
     bool resumed = false;
     bool swept = false;
+    bool refreshPosted = false;
     std::shared_ptr<int> alive = std::make_shared<int>(0);
 };
 

@@ -42,8 +42,10 @@ const char* folderRunNote(const logic::FolderShareModel& model)
         return i >= model.members.size() || model.members[i].state == MemberState::live ||
                model.members[i].state == MemberState::sent;
     });
-    return allSent ? "Every QUB of this folder has been sent."
-                   : "This keeps going if you close it, and picks up again next time Brontal opens.";
+    if (allSent)
+        return "Every QUB of this folder has been sent.";
+    // A run that has ended with members failed or stopped keeps nothing going.
+    return model.allFinished() ? "" : "This keeps going if you close it, and picks up again next time Brontal opens.";
 }
 
 std::string breadcrumbOf(const std::string& path)

@@ -15,7 +15,8 @@
 
 namespace bt6::ui::community {
 
-/// The run page's footer note: all sent only once every member is live or sent.
+/// The run page's footer note: all sent only once every member is live or sent; none once a run has ended
+/// with members failed or stopped.
 const char* folderRunNote(const logic::FolderShareModel& model);
 
 /// "a › b › c": the last three parts of a path.

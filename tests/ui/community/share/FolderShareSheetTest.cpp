@@ -103,6 +103,8 @@ TEST(FolderShareSheet, TheRunPageSaysAllSentOnlyWhenEveryMemberWentUp)
     model.updateStage();
     sheet.refresh();
     EXPECT_FALSE(sheet.stopButton().isEnabled());
+    EXPECT_EQ(folderRunNote(model), std::string()); // nothing keeps going
+    model.members[2].state = MemberState::waiting;
     EXPECT_EQ(folderRunNote(model), keepsGoing);
     model.members[0].state = MemberState::live;
     model.members[1].state = model.members[2].state = MemberState::sent;

@@ -10,7 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 namespace bt6::ui::community {
 namespace {
@@ -406,6 +409,56 @@ TEST_F(ShareServiceTest, AFolderShareOpensItsSheetAuditionsFilesAndSendsFromIt)
     EXPECT_GT(presenter.refreshes, 0);
     shares.shareFolder(folder.string()); // a finished share gives way to a new one
     EXPECT_EQ(presenter.sheets, 2);
+}
+
+TEST_F(ShareServiceTest, AFolderShareClosedMidSendCarriesOnInTheNextService)
+{
+    signIn();
+    const auto folder = files::path(test::scratchPath("Toms/x")).parent_path();
+    for (int i = 1; i <= 4; ++i) {
+        std::vector<float> hit(3000);
+        for (std::size_t j = 0; j < hit.size(); ++j)
+            hit[j] = 0.5f * std::sin(0.01f * static_cast<float>(i * j)) * std::exp(-static_cast<float>(j) / 600.0f);
+        drums::writeWav((folder / ("tom " + std::to_string(i) + ".wav")).string(), hit, 44100, 16);
+    }
+    // The first members stand still in their status polls until the first service has gone.
+    std::atomic<bool> released{false};
+    host.setShareWait([&released](std::uint64_t, const std::atomic<bool>* cancel) {
+        while (!released.load() && (cancel == nullptr || !cancel->load()))
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        return true;
+    });
+    std::string savedRun;
+    {
+        ShareService shares(env);
+        savedRun = shares.folderShare().folderSharePath();
+        shares.shareFolder(folder.string());
+        ASSERT_NE(presenter.folderModel, nullptr);
+        auto& model = *presenter.folderModel;
+        ASSERT_TRUE(test::pumpUntil([&] {
+            return model.members.size() == 4 && !model.hasPendingReads() &&
+                   model.handle.state == logic::HandleState::known;
+        }));
+        model.rightsConfirmed = true;
+        presenter.folderHooks.shareAll();
+        ASSERT_TRUE(test::pumpUntil([&] { return model.stateCounts().working == 2; }));
+    } // the editor closes with two members on their way
+    EXPECT_EQ(presenter.now, SharePresenter::Shown::nothing);
+    EXPECT_EQ(folderShareOwner().load(), nullptr);
+    ASSERT_TRUE(files::exists(savedRun));
+    released = true;
+
+    ShareService later(env);
+    ASSERT_TRUE(test::pumpUntil([&] {
+        const auto* run = later.folderShare().run();
+        return run != nullptr && !run->active;
+    }));
+    const auto& model = later.folderShare().run()->model;
+    EXPECT_EQ(model.stateCounts().done, 4u);
+    EXPECT_FALSE(files::exists(savedRun));
+    EXPECT_EQ(folderShareOwner().load(), nullptr);
+    ASSERT_TRUE(test::pumpUntil([&] { return host.runningShares() == 0; }));
+    test::pumpPending();
 }
 
 } // namespace

@@ -1,9 +1,11 @@
 #include "ui/editor/community/CommunityWiring.h"
-#include "sources/preview/PreviewPlayer.h"
+#include "drums/Sets.h"
 #include "library/folders/LibraryFolders.h"
+#include "sources/preview/PreviewPlayer.h"
 #include "store/community/CommunityCopy.h"
 #include "store/host/StoreHost.h"
 #include "ui/community/LibraryCommunity.h"
+#include "ui/community/share/FolderShareSheet.h"
 #include "ui/community/share/ShareSheet.h"
 #include "ui/editor/community/CommunityAvailability.h"
 #include "ui/shell/pages/LibraryPage.h"
@@ -13,6 +15,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
 #include <thread>
 
 namespace bt6::test {
@@ -252,6 +255,50 @@ TEST_F(CommunityWiringTest, ARankedRowSharesItsFileAChipAuditionsAndTheClosedShe
     wiring.tick(false);
     ASSERT_EQ(wiring.upkeep().liveNotes.size(), 1u);
     EXPECT_EQ(wiring.upkeep().liveNotes[0].communityId, session.model.liveId());
+    wiring.editorClosing();
+}
+
+TEST_F(CommunityWiringTest, AFolderRowsPlayButtonIsHeardWithoutTouchingTheLanesAndAPipeIsLeftOut)
+{
+    ASSERT_TRUE(store.storeAccount()
+                    .signIn(store.transport(), LoopbackService::email, LoopbackService::password, nullptr)
+                    .ok());
+    shell.viewState.setCommunityTermsAgreed(1);
+    const auto folder = files::path(scratchPath("Hits/x")).parent_path();
+    std::vector<float> hit(6000);
+    for (std::size_t i = 0; i < hit.size(); ++i)
+        hit[i] = 0.7f * std::sin(0.05f * static_cast<float>(i)) * std::exp(-static_cast<float>(i) / 1500.0f);
+    drums::writeWav((folder / "kick 1.wav").string(), hit, 44100, 16);
+    ASSERT_EQ(mkfifo((folder / "kick.wav").c_str(), 0600), 0); // a reader of it would wait for good
+    for (int lane = 0; lane < core::laneCount; ++lane)
+        keepScoutOff(lane);
+    const auto lanesBefore = lanePaths(loadout);
+
+    ui::editor::CommunityWiring wiring(editor.context(), editor.libraryServices(), store);
+    ASSERT_TRUE(view().fileBrowser.onShareFolder);
+    view().fileBrowser.onShareFolder(juce::File(folder.string()));
+    auto* sheet = dynamic_cast<ui::community::FolderShareSheet*>(shell.shareLayer.currentCard());
+    ASSERT_NE(sheet, nullptr);
+    const auto& model = sheet->shownModel();
+    ASSERT_TRUE(pumpUntil([&] { return !model.members.empty() && !model.hasPendingReads(); }));
+    ASSERT_EQ(model.members.size(), 1u);
+    EXPECT_EQ(model.members[0].rel, "kick 1.wav");
+
+    // The audio runs: a sound asked for while it stands still is dropped.
+    auto& player = processor->previewPlayer();
+    std::vector<float> left(4096), right(4096);
+    player.render(left, right, 44100.0);
+    auto& rows = sheet->filesView();
+    click(rows, ui::community::FolderRowsView::columnsFor(rows.getWidth(), 0).play.getCentre());
+    pumpPending();
+    ASSERT_NE(player.playhead().clip, nullptr);
+    std::fill(left.begin(), left.end(), 0.0f);
+    player.render(left, right, 44100.0);
+    float peak = 0.0f;
+    for (float v : left)
+        peak = std::max(peak, std::abs(v));
+    EXPECT_GT(peak, 0.1f);
+    EXPECT_EQ(lanePaths(loadout), lanesBefore);
     wiring.editorClosing();
 }
 
