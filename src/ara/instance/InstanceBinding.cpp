@@ -5,10 +5,10 @@
 #include "core/log/Log.h"
 #include "processor/Brontal6AudioProcessor.h"
 #include "processor/block/BlockRenderer.h"
-#include "processor/trackmap/TrackMapDriver.h"
 #include "processor/host/HostNotifier.h"
 #include "processor/host/LatencyReport.h"
 #include "processor/session/StateKeeper.h"
+#include "processor/trackmap/TrackMapDriver.h"
 #include "sources/instrument/Instrument.h"
 #include "sources/preview/PreviewPlayer.h"
 #include "state/StateBlock.h"
@@ -346,7 +346,8 @@ std::vector<std::string> InstanceBinding::audioModificationIds() const
         for (const auto& modification : source->modifications) {
             if (modification->persistentId.empty())
                 continue;
-            if (std::ranges::any_of(modification->regions, [&](const auto& region) { return coversRegion(region.get()); }))
+            if (std::ranges::any_of(modification->regions,
+                                    [&](const auto& region) { return coversRegion(region.get()); }))
                 ids.push_back(modification->persistentId);
         }
     return ids;
@@ -363,10 +364,9 @@ fmt::Bytes InstanceBinding::capture(SavePurpose purpose)
 fmt::Bytes InstanceBinding::captureStateForKeep()
 {
     auto state = capture(SavePurpose::Host);
-    log::trace(stateKeptTrace,
-               {static_cast<std::int64_t>(owner ? owner->context().instanceNumber() : 0),
-                static_cast<std::int64_t>(state.size()), trackOrderKey(),
-                static_cast<std::int64_t>(audioModificationIds().size())});
+    log::trace(stateKeptTrace, {static_cast<std::int64_t>(owner ? owner->context().instanceNumber() : 0),
+                                static_cast<std::int64_t>(state.size()), trackOrderKey(),
+                                static_cast<std::int64_t>(audioModificationIds().size())});
     return state;
 }
 
@@ -383,9 +383,8 @@ bool InstanceBinding::coversRegion(const PlaybackRegion* region) const
         return holds(regions, const_cast<PlaybackRegion*>(region));
     if (tracks.empty())
         return true;
-    return region->sequence && std::ranges::any_of(tracks, [&](const CoveredTrack& each) {
-               return each.track == region->sequence->id;
-           });
+    return region->sequence &&
+           std::ranges::any_of(tracks, [&](const CoveredTrack& each) { return each.track == region->sequence->id; });
 }
 
 bool InstanceBinding::hasRelevantRegion() const
@@ -432,11 +431,11 @@ void InstanceBinding::refreshTracks()
     }
     std::ranges::stable_sort(newTracks, {}, &CoveredTrack::orderIndex);
 
-    const TrackIdentity newIdentity =
-        newOwner != noTrack ? newOwner : newTracks.empty() ? noTrack : newTracks.front().track;
-    const bool stillCovered = std::ranges::any_of(newTracks, [&](const CoveredTrack& each) {
-        return each.track == identity;
-    });
+    const TrackIdentity newIdentity = newOwner != noTrack ? newOwner
+                                      : newTracks.empty() ? noTrack
+                                                          : newTracks.front().track;
+    const bool stillCovered =
+        std::ranges::any_of(newTracks, [&](const CoveredTrack& each) { return each.track == identity; });
     if (identity != noTrack && identity != newIdentity && !stillCovered)
         keepDepartedTrack(static_cast<int>(KeepReason::TrackLeft));
 
@@ -722,7 +721,8 @@ bool InstanceBinding::takeOverDepartedTrack()
     const auto instance = static_cast<std::int64_t>(owner ? owner->context().instanceNumber() : 0);
     if (notes.present && !adoptionLogged) {
         adoptionLogged = true;
-        log::trace(adoptionNotesTrace, {instance, notes.newTrack, notes.nameMatches, trackOrderKey(), notes.storedOrder});
+        log::trace(adoptionNotesTrace,
+                   {instance, notes.newTrack, notes.nameMatches, trackOrderKey(), notes.storedOrder});
     }
     if (!taken)
         return false;
@@ -797,9 +797,8 @@ void InstanceBinding::updateFollowedTrack()
     const auto* ownState = controller->trackStores().sharedState(identity);
     const bool hasOwnState = ownState && ownState->version > 0;
     const auto& links = controller->instances().links();
-    const bool shown = std::ranges::any_of(links, [&](const AraInstanceLink* link) {
-        return link->hasEditorRole() && link->trackIdentity() == identity;
-    });
+    const bool shown = std::ranges::any_of(
+        links, [&](const AraInstanceLink* link) { return link->hasEditorRole() && link->trackIdentity() == identity; });
     const TrackIdentity follow = !hasOwnState && !shown ? source.track : noTrack;
     int kind = -1;
     if (follow != followed) {
@@ -820,9 +819,9 @@ void InstanceBinding::updateFollowedTrack()
     if (kind < 0)
         return;
     lastTrackSeen = identity;
-    log::trace(followTrace, {static_cast<std::int64_t>(owner ? owner->context().instanceNumber() : 0), kind,
-                             trackOrderKey(), source.regions, source.aliased, source.ownedElsewhere,
-                             source.sourceOrder});
+    log::trace(followTrace,
+               {static_cast<std::int64_t>(owner ? owner->context().instanceNumber() : 0), kind, trackOrderKey(),
+                source.regions, source.aliased, source.ownedElsewhere, source.sourceOrder});
 }
 
 std::int64_t remapSourceTags(map::HitMap& bank, const SourceKeyRemaps& pairs)
@@ -919,8 +918,8 @@ void InstanceBinding::publishTrackState()
     const auto claimed = controller->claimModifications(
         identity, inRegionMode() && roles.playbackRenderer ? &roles.playbackRenderer->playbackRegions() : nullptr);
     if (claimed > 0)
-        log::trace(modificationsClaimedTrace,
-                   {static_cast<std::int64_t>(owner ? owner->context().instanceNumber() : 0), claimed, trackOrderKey()});
+        log::trace(modificationsClaimedTrace, {static_cast<std::int64_t>(owner ? owner->context().instanceNumber() : 0),
+                                               claimed, trackOrderKey()});
     publishPrerollLength();
 }
 
