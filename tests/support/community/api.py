@@ -73,7 +73,7 @@ class Api:
 
     def row(self, qub):
         row = {k: qub[k] for k in ("id", "name", "drum", "handle", "version", "tags", "likes", "gets",
-                                     "created", "updated", "collection_id", "collection_name", "state")
+                                     "created", "updated", "collection_id", "collection_name", "state", "stats")
                if k in qub}
         row.setdefault("version", 1)
         return row
@@ -164,7 +164,10 @@ class Api:
             qub = qubs.get(query.get("id", ""))
             if qub is None:
                 return fail(404, "unknown qub")
-            return ok(qub=dict(self.row(qub), description=qub.get("description", "")))
+            detail = dict(self.row(qub), description=qub.get("description", ""))
+            if "articulations" in qub:
+                detail["articulations"] = qub["articulations"]
+            return ok(qub=detail)
         if word == "collection":
             collection = collections.get(query.get("id", ""))
             if collection is None:
