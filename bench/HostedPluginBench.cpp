@@ -58,8 +58,9 @@ test::Chunk stripsAndReverbsOnEveryLane()
 /// a host does: one snare lane with a set of nine layers, or that set on all six lanes with their strips and reverbs
 /// on while the input feeds the snare lane. Paced blocks keep the time of an audio device;
 /// unpaced ones follow each other at once. Reports the audio thread's CPU per block ("us/block"), its share of a
-/// core ("audio core%"), the 99.9th-percentile block as a share of its duration, and the whole process's CPU per
-/// second of audio ("process core%").
+/// core ("audio core%"), the 99.9th-percentile block as a share of its duration, the whole process's CPU per
+/// second of audio ("process core%"), and of that the message thread's ("message core%"), which includes this
+/// host's loop waking every 2 ms.
 void hostedLane(benchmark::State& state)
 {
     const bool paced = state.range(0) != 0, playing = state.range(1) != 0, sixLanes = state.range(2) == core::laneCount;
@@ -94,6 +95,7 @@ void hostedLane(benchmark::State& state)
         costs.clear();
         std::atomic<bool> done = false;
         const double processBefore = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+        const double messageBefore = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
         std::jthread audio([&] {
             auto deadline = std::chrono::steady_clock::now();
             const auto duration = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
@@ -117,6 +119,7 @@ void hostedLane(benchmark::State& state)
             done = true;
         });
         test::pumpUntil([&] { return done.load(); }, 600'000);
+        const double messageSeconds = cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - messageBefore;
         audio.join();
         const double processSeconds = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - processBefore;
 
@@ -129,6 +132,7 @@ void hostedLane(benchmark::State& state)
         state.counters["audio core%"] = 100.0 * total / audioSeconds;
         state.counters["p99.9 block%"] = 100.0 * costs[costs.size() * 999 / 1000] / blockSeconds;
         state.counters["process core%"] = 100.0 * processSeconds / audioSeconds;
+        state.counters["message core%"] = 100.0 * messageSeconds / audioSeconds;
     }
 }
 BENCHMARK(hostedLane)
@@ -157,6 +161,8 @@ BT6_FIGURE({"Plug-in through VST3, one lane, paced: the 99.9th percentile block"
             "hostedLane/paced:1/playing:1/lanes:1", "p99.9 block%", Aim::Below, 10.0, "% of its duration"});
 BT6_FIGURE({"Plug-in through VST3, one lane, paced: the whole process", "hostedLane/paced:1/playing:1/lanes:1",
             "process core%", Aim::None, 0.0, "% of a core"});
+BT6_FIGURE({"Plug-in through VST3, one lane, paced: the message thread", "hostedLane/paced:1/playing:1/lanes:1",
+            "message core%", Aim::None, 0.0, "% of a core", "with the host's loop"});
 BT6_FIGURE({"Plug-in through VST3, one lane, paced, silent: the whole process", "hostedLane/paced:1/playing:0/lanes:1",
             "process core%", Aim::None, 0.0, "% of a core"});
 BT6_FIGURE({"Plug-in through VST3, six lanes, strips and reverbs, paced, playing",
