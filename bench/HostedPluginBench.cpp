@@ -2,6 +2,7 @@
 #include "core/Lane.h"
 #include "drums/Sets.h"
 #include "drums/Track.h"
+#include "params/Catalogue.h"
 #include "support/MessageLoop.h"
 #include "support/PrivateHome.h"
 #include "support/gui/PluginHost.h"
@@ -40,21 +41,44 @@ const test::Signal& snareWithBleed()
     return track;
 }
 
-/// The built VST3 plug-in in a host, one snare lane with a set of nine layers, fed 128-frame blocks from a host
-/// thread while this one runs the message loop, as a host does. Paced blocks keep the time of an audio device;
+/// Every lane with the set, its strip's gate, equalisers and shaper on and its reverb mixed in.
+test::Chunk stripsAndReverbsOnEveryLane()
+{
+    const std::pair<const char*, float> settings[] = {{"gate.on", 1},   {"eq.on", 1},          {"preeq.on", 1},
+                                                      {"shaper.on", 1}, {"shaper.attack", 30}, {"verb.on", 1},
+                                                      {"verb.mix", 30}};
+    std::map<std::string, float> values;
+    for (int lane = 0; lane < core::laneCount; ++lane)
+        for (const auto& [suffix, value] : settings)
+            values[params::laneParamId(lane, suffix)] = value;
+    return test::parametersChunk(values);
+}
+
+/// The built VST3 plug-in in a host, fed 128-frame blocks from a host thread while this one runs the message loop, as
+/// a host does: one snare lane with a set of nine layers, or that set on all six lanes with their strips and reverbs
+/// on while the input feeds the snare lane. Paced blocks keep the time of an audio device;
 /// unpaced ones follow each other at once. Reports the audio thread's CPU per block ("us/block"), its share of a
-/// core ("audio core%"), the 99.9th-percentile block as a share of its duration, and the whole process's CPU per
-/// second of audio ("process core%").
+/// core ("audio core%"), the 99.9th-percentile block as a share of its duration, the whole process's CPU per
+/// second of audio ("process core%"), and of that the message thread's ("message core%"), which includes this
+/// host's loop waking every 2 ms.
 void hostedLane(benchmark::State& state)
 {
-    const bool paced = state.range(0) != 0, playing = state.range(1) != 0;
+    const bool paced = state.range(0) != 0, playing = state.range(1) != 0, sixLanes = state.range(2) == core::laneCount;
     const test::Signal silence(snareWithBleed().size());
     const test::Signal& input = playing ? snareWithBleed() : silence;
 
     test::PluginHost host;
     auto& plugin = host.plugin();
     const auto set = drums::writeSet(test::scratchPath("snare9.qub"), drums::SetRecipe{.bands = 3, .takes = 3});
-    host.restoreState(test::stateOf({test::laneSetsChunk({{core::Lane::Snare, set}})}));
+    std::map<int, std::string> sets{{core::Lane::Snare, set}};
+    std::vector<test::Chunk> chunks;
+    if (sixLanes) {
+        for (int lane = 0; lane < core::laneCount; ++lane)
+            sets[lane] = set;
+        chunks.push_back(stripsAndReverbsOnEveryLane());
+    }
+    chunks.push_back(test::laneSetsChunk(sets));
+    host.restoreState(test::stateOf(chunks));
     host.prepare(rate, blockFrames);
     // The set loads off the audio thread; a few seconds of silence let it arrive.
     host.play(test::Signal(static_cast<std::size_t>(3 * rate)));
@@ -71,6 +95,7 @@ void hostedLane(benchmark::State& state)
         costs.clear();
         std::atomic<bool> done = false;
         const double processBefore = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+        const double messageBefore = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
         std::jthread audio([&] {
             auto deadline = std::chrono::steady_clock::now();
             const auto duration = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
@@ -94,6 +119,7 @@ void hostedLane(benchmark::State& state)
             done = true;
         });
         test::pumpUntil([&] { return done.load(); }, 600'000);
+        const double messageSeconds = cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - messageBefore;
         audio.join();
         const double processSeconds = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - processBefore;
 
@@ -106,31 +132,49 @@ void hostedLane(benchmark::State& state)
         state.counters["audio core%"] = 100.0 * total / audioSeconds;
         state.counters["p99.9 block%"] = 100.0 * costs[costs.size() * 999 / 1000] / blockSeconds;
         state.counters["process core%"] = 100.0 * processSeconds / audioSeconds;
+        state.counters["message core%"] = 100.0 * messageSeconds / audioSeconds;
     }
 }
 BENCHMARK(hostedLane)
-    ->ArgNames({"paced", "playing"})
-    ->Args({1, 1})
-    ->Args({1, 0})
-    ->Args({0, 1})
-    ->Args({0, 0})
+    ->ArgNames({"paced", "playing", "lanes"})
+    ->Args({1, 1, 1})
+    ->Args({1, 0, 1})
+    ->Args({0, 1, 1})
+    ->Args({0, 0, 1})
+    ->Args({1, 1, core::laneCount})
+    ->Args({1, 0, core::laneCount})
+    ->Args({0, 1, core::laneCount})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
 using bench::Aim;
-BT6_FIGURE({"Plug-in through VST3, one lane, paced, playing", "hostedLane/paced:1/playing:1", "us/block", Aim::None,
-            0.0, "us a block", "128 frames"});
-BT6_FIGURE({"Plug-in through VST3, one lane, paced, silent", "hostedLane/paced:1/playing:0", "us/block", Aim::None, 0.0,
-            "us a block", "128 frames"});
-BT6_FIGURE({"Plug-in through VST3, one lane, unpaced, playing", "hostedLane/paced:0/playing:1", "us/block", Aim::None,
-            0.0, "us a block", "128 frames"});
-BT6_FIGURE({"Plug-in through VST3, one lane, unpaced, silent", "hostedLane/paced:0/playing:0", "us/block", Aim::None,
-            0.0, "us a block", "128 frames"});
-BT6_FIGURE({"Plug-in through VST3, one lane, paced: the 99.9th percentile block", "hostedLane/paced:1/playing:1",
-            "p99.9 block%", Aim::Below, 10.0, "% of its duration"});
-BT6_FIGURE({"Plug-in through VST3, one lane, paced: the whole process", "hostedLane/paced:1/playing:1", "process core%",
-            Aim::None, 0.0, "% of a core"});
+BT6_FIGURE({"Plug-in through VST3, one lane, paced, playing", "hostedLane/paced:1/playing:1/lanes:1", "us/block",
+            Aim::None, 0.0, "us a block", "128 frames"});
+BT6_FIGURE({"Plug-in through VST3, one lane, paced, silent", "hostedLane/paced:1/playing:0/lanes:1", "us/block",
+            Aim::None, 0.0, "us a block", "128 frames"});
+BT6_FIGURE({"Plug-in through VST3, one lane, unpaced, playing", "hostedLane/paced:0/playing:1/lanes:1", "us/block",
+            Aim::None, 0.0, "us a block", "128 frames"});
+BT6_FIGURE({"Plug-in through VST3, one lane, unpaced, silent", "hostedLane/paced:0/playing:0/lanes:1", "us/block",
+            Aim::None, 0.0, "us a block", "128 frames"});
+BT6_FIGURE({"Plug-in through VST3, one lane, paced: the 99.9th percentile block",
+            "hostedLane/paced:1/playing:1/lanes:1", "p99.9 block%", Aim::Below, 10.0, "% of its duration"});
+BT6_FIGURE({"Plug-in through VST3, one lane, paced: the whole process", "hostedLane/paced:1/playing:1/lanes:1",
+            "process core%", Aim::None, 0.0, "% of a core"});
+BT6_FIGURE({"Plug-in through VST3, one lane, paced: the message thread", "hostedLane/paced:1/playing:1/lanes:1",
+            "message core%", Aim::None, 0.0, "% of a core", "with the host's loop"});
+BT6_FIGURE({"Plug-in through VST3, one lane, paced, silent: the whole process", "hostedLane/paced:1/playing:0/lanes:1",
+            "process core%", Aim::None, 0.0, "% of a core"});
+BT6_FIGURE({"Plug-in through VST3, six lanes, strips and reverbs, paced, playing",
+            "hostedLane/paced:1/playing:1/lanes:6", "audio core%", Aim::None, 0.0, "% of a core", "snare lane fed"});
+BT6_FIGURE({"Plug-in through VST3, six lanes, strips and reverbs, paced, silent",
+            "hostedLane/paced:1/playing:0/lanes:6", "audio core%", Aim::None, 0.0, "% of a core"});
+BT6_FIGURE({"Plug-in through VST3, six lanes, strips and reverbs, unpaced, playing",
+            "hostedLane/paced:0/playing:1/lanes:6", "us/block", Aim::None, 0.0, "us a block", "128 frames"});
+BT6_FIGURE({"Plug-in through VST3, six lanes, paced: the 99.9th percentile block",
+            "hostedLane/paced:1/playing:1/lanes:6", "p99.9 block%", Aim::Below, 10.0, "% of its duration"});
+BT6_FIGURE({"Plug-in through VST3, six lanes, paced: the whole process", "hostedLane/paced:1/playing:1/lanes:6",
+            "process core%", Aim::None, 0.0, "% of a core"});
 
 } // namespace
 } // namespace bt6

@@ -15,6 +15,8 @@ void ParamCompiler::bind(const ValueLookup& lookup, ValueChanges changes)
 {
     std::ranges::transform(params::kParamSpecs, sources.begin(), lookup, &params::ParamSpec::id);
     changesSignalled = changes == ValueChanges::Signalled;
+    const std::scoped_lock lock(snapshotMutex);
+    snapshotChanges.reset();
 }
 
 void ParamCompiler::prepare(DrumEngine& target)
@@ -86,6 +88,16 @@ ParamValues ParamCompiler::currentValues() const noexcept
     return now;
 }
 
+const ParamValues& ParamCompiler::snapshotValues() const noexcept
+{
+    const auto changes = signalledChanges();
+    if (!changes || changes != snapshotChanges) {
+        snapshot = currentValues();
+        snapshotChanges = changes;
+    }
+    return snapshot;
+}
+
 void ParamCompiler::updateTables(int lane, const std::function<void(LaneTables&)>& change)
 {
     if (!core::isLane(lane))
@@ -96,6 +108,18 @@ void ParamCompiler::updateTables(int lane, const std::function<void(LaneTables&)
     change(laneTables);
     if (laneTables != before)
         publishedTables[lane].publish(laneTables);
+}
+
+void ParamCompiler::setDetectionDefaults(int lane, const DetectionDefaults& defaults)
+{
+    if (!core::isLane(lane))
+        return;
+    const std::scoped_lock lock(tablesMutex);
+    LaneTables& laneTables = tables[lane];
+    if (laneTables.detection == defaults)
+        return;
+    laneTables.detection = defaults;
+    publishedTables[lane].publish(laneTables);
 }
 
 void ParamCompiler::setSlotWord(int lane, int slot, int routing)
@@ -121,25 +145,32 @@ DetectParams ParamCompiler::detectParams(int lane) const
 {
     if (!core::isLane(lane))
         return {};
-    const std::scoped_lock lock(tablesMutex);
-    return ParamReading(currentValues(), index).detectParams(lane, tables[lane], sampleRate);
+    const std::scoped_lock lock(snapshotMutex, tablesMutex);
+    return ParamReading(snapshotValues(), index).detectParams(lane, tables[lane], sampleRate);
 }
 
 dsp::ChannelStripSettings ParamCompiler::captureParameterSnapshot(int lane) const
 {
-    return core::isLane(lane) ? ParamReading(currentValues(), index).strip(lane) : dsp::ChannelStripSettings{};
+    if (!core::isLane(lane))
+        return {};
+    const std::scoped_lock lock(snapshotMutex);
+    return ParamReading(snapshotValues(), index).strip(lane);
 }
 
 state::LaneSynthState ParamCompiler::readLaneSynthState(int lane) const
 {
-    return core::isLane(lane) ? ParamReading(currentValues(), index).synthState(lane) : state::LaneSynthState{};
+    if (!core::isLane(lane))
+        return {};
+    const std::scoped_lock lock(snapshotMutex);
+    return ParamReading(snapshotValues(), index).synthState(lane);
 }
 
 void ParamCompiler::refreshReverbControls() const
 {
     if (!isPrepared())
         return;
-    const auto now = currentValues();
+    const std::scoped_lock lock(snapshotMutex);
+    const auto& now = snapshotValues();
     const ParamReading reading(now, index);
     for (int lane = 0; lane < core::laneCount; ++lane)
         engine.load()->setReverbControls(lane, now[index.lanes[lane].verbSize] / 100.0f,

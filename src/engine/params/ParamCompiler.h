@@ -62,6 +62,8 @@ public:
 
     /// Lets `change` edit a lane's tables; the audio thread gets all of the changes at once.
     void updateTables(int lane, const std::function<void(LaneTables&)>& change);
+    /// The same for the track's detection defaults alone, without copying the rest of the tables.
+    void setDetectionDefaults(int lane, const DetectionDefaults& defaults);
     /// One slot at a time, for a loader that changes a single class slot; the processor republishes whole lanes.
     void setSlotWord(int lane, int slot, int routing);
     /// Leaves the slot's own pitch and speed as they are.
@@ -79,6 +81,8 @@ public:
 private:
     float currentValue(std::size_t row) const noexcept;
     ParamValues currentValues() const noexcept;
+    /// The values now, read again only after a signalled change where changes are signalled. With `snapshotMutex`.
+    const ParamValues& snapshotValues() const noexcept;
     /// Without `everyValue`, a compiler whose changes are signalled reads the values only after a signal.
     bool pollChanges(bool everyValue = false) noexcept;
     void compile() noexcept;
@@ -90,6 +94,10 @@ private:
     std::atomic<bool> changesSignalled{false};
     std::atomic<std::uint32_t> valueChanges{0};
     std::uint32_t sweptChanges = 0; ///< the count of `valueChanges` that the last sweep followed
+
+    mutable std::mutex snapshotMutex;
+    mutable ParamValues snapshot{};
+    mutable std::optional<std::uint32_t> snapshotChanges; ///< the signalled count that `snapshot` follows
 
     mutable std::mutex tablesMutex;
     core::PerLane<LaneTables> tables;

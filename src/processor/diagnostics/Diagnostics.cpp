@@ -4,7 +4,9 @@
 #include "engine/lane/Lane.h"
 #include "processor/host/ReaperSettings.h"
 
+#include <algorithm>
 #include <array>
+#include <bit>
 
 namespace bt6 {
 
@@ -28,6 +30,15 @@ enum TraceCode : std::uint16_t {
 };
 
 constexpr int traceFormatVersion = 5;
+
+/// The same to the bit, so that they would be written alike.
+bool areSameValues(const diag::TraceArgs& a, const diag::TraceArgs& b) noexcept
+{
+    return std::ranges::equal(a.values(), b.values(), [](const diag::TraceValue& x, const diag::TraceValue& y) {
+        return x.isReal == y.isReal && x.integer == y.integer &&
+               std::bit_cast<std::uint64_t>(x.real) == std::bit_cast<std::uint64_t>(y.real);
+    });
+}
 constexpr double laneStatusSeconds = 4.0;
 
 } // namespace
@@ -82,12 +93,19 @@ void Diagnostics::poll()
     probes.hitLog.trace();
 }
 
-/// The first values are only remembered.
+/// The first values are only remembered. Values the same as the last ones are not formatted again.
 void Diagnostics::traceOnChange(std::uint16_t code, const diag::TraceArgs& values)
 {
-    const auto line = core::formatTraceLine(code, values);
-    if (auto& last = lastLines.try_emplace(code, line).first->second; last != line)
-        log::write(last = line);
+    const auto [entry, isFirst] = lastTraces.try_emplace(code);
+    auto& last = entry->second;
+    if (!isFirst && areSameValues(last.values, values))
+        return;
+    last.values = values;
+    auto line = core::formatTraceLine(code, values);
+    if (isFirst)
+        last.line = std::move(line);
+    else if (line != last.line)
+        log::write(last.line = std::move(line));
 }
 
 void Diagnostics::readRenderAhead()

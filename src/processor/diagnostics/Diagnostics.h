@@ -57,7 +57,12 @@ private:
     std::optional<double> tracedBlocksChangedMs;
     std::int64_t seenDroppedWindows = 0;
     std::int64_t seenFramesPlayed = 0;
-    std::map<std::uint16_t, std::string> lastLines;
+    /// The values of each code's last line, and its text.
+    struct LastTrace {
+        diag::TraceArgs values;
+        std::string line;
+    };
+    std::map<std::uint16_t, LastTrace> lastTraces;
     Throttle statusLine{1000.0}, laneStatusLine{1000.0}, kitStatusLines{2000.0};
 };
 

@@ -44,7 +44,7 @@ void MapLink::applyEnvelopeSettings()
         .retriggerMs = profile.minGapMs,
         .detail = engine::scaledDetail(profile.auxLevel)};
     for (int lane = 0; lane < core::laneCount; ++lane)
-        context.compiler.updateTables(lane, [&](engine::LaneTables& tables) { tables.detection = defaults; });
+        context.compiler.setDetectionDefaults(lane, defaults);
 }
 
 void MapLink::rebuild(map::RebuildOptions options)

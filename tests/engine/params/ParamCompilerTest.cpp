@@ -31,6 +31,7 @@ TEST_F(ParamCompiler, PublishesEachChangeExactlyOnce)
         [&] { rig.set("kick.pitch", NAN); },
         [&] { tables([](auto& edited) { edited.routing.enabled = true; }); },
         [&] { rig.compiler->setSlotRecord(5, 63, {.present = true}); },
+        [&] { rig.compiler->setDetectionDefaults(core::Lane::Hat, {.floor = 0.2f, .retriggerMs = 30.0f}); },
     };
     EXPECT_FALSE(rig.compiler->publishChanges());
     for (const auto& change : changes) {
@@ -64,6 +65,37 @@ TEST_F(ParamCompiler, ASignalledCompilerReadsTheValuesOnlyAfterANotice)
     pitch() = 0.0f;
     rig.compiler->compileAndPublish();
     EXPECT_NEAR(hat().pitchRatio, 1.0, 1e-6);
+}
+
+TEST_F(ParamCompiler, ASignalledCompilersReadingsForOtherThreadsFollowEachNotice)
+{
+    std::vector<std::atomic<float>> values(params::kParamSpecs.size());
+    for (std::size_t row = 0; row < values.size(); ++row)
+        values[row] = params::kParamSpecs[row].defaultValue;
+    const auto value = [&](const char* id) -> std::atomic<float>& {
+        return values[static_cast<std::size_t>(params::indexOfParam(id))];
+    };
+    rig.compiler->bind([&](std::string_view id) { return &values[static_cast<std::size_t>(params::indexOfParam(id))]; },
+                       engine::ParamCompiler::ValueChanges::Signalled);
+    const auto floor = [&] { return rig.compiler->detectParams(core::Lane::Hat).detectFloor; };
+    const auto gateOn = [&] { return rig.compiler->captureParameterSnapshot(core::Lane::Hat).gate.on; };
+    const float floorBefore = floor();
+    const bool gateBefore = gateOn();
+
+    value("hat.det.floor") = 0.5f;
+    value("hat.gate.on") = gateBefore ? 0.0f : 1.0f;
+    EXPECT_EQ(floor(), floorBefore);
+    EXPECT_EQ(gateOn(), gateBefore);
+    rig.compiler->noteValueChanged();
+    EXPECT_NE(floor(), floorBefore);
+    EXPECT_NE(gateOn(), gateBefore);
+
+    // A compiler whose values are polled reads them at every call.
+    rig.compiler->bind(
+        [&](std::string_view id) { return &values[static_cast<std::size_t>(params::indexOfParam(id))]; });
+    value("hat.det.floor") =
+        params::kParamSpecs[static_cast<std::size_t>(params::indexOfParam("hat.det.floor"))].defaultValue;
+    EXPECT_EQ(floor(), floorBefore);
 }
 
 TEST_F(ParamCompiler, ConvertsUnits)
