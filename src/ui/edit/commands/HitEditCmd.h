@@ -51,6 +51,10 @@ public:
     };
     std::optional<Reference> reference;
 
+    /// The recording whose hits it changed. Loaded again, it has its edits back, and so its steps apply again; on
+    /// another recording they change nothing.
+    std::string recording;
+
     bool empty() const noexcept { return takenOut.empty() && putIn.empty(); }
 
     bool editsHitMap() const override { return true; }
@@ -63,6 +67,7 @@ public:
     std::string title;
 
 private:
+    bool holdsOn(const EditBackend&) const;
     void followReference(EditViewModel&);
 };
 
