@@ -109,7 +109,6 @@ bool HitChange::perform(std::vector<HitKey> selectionAfter, bool newStep)
     if (command->empty())
         return false;
     command->selectionAfter = std::move(selectionAfter);
-    command->recording = model.backend().recordingIdentity();
     return model.perform(std::move(command), newStep, stepName);
 }
 

@@ -75,11 +75,6 @@ HitEditCmd::Basis HitEditCmd::basisOf(const EditBackend& backend)
     return {&map, map.rate, backend.featureGeneration()};
 }
 
-bool HitEditCmd::holdsOn(const EditBackend& backend) const
-{
-    return recording == backend.recordingIdentity() && (!basis || *basis == basisOf(backend));
-}
-
 void HitEditCmd::followReference(EditViewModel& model)
 {
     if (!reference || model.mode() == ViewMode::Kit)
@@ -100,7 +95,7 @@ void HitEditCmd::followReference(EditViewModel& model)
 
 bool HitEditCmd::apply(EditViewModel& model)
 {
-    if (!holdsOn(model.backend()))
+    if (basis && *basis != basisOf(model.backend()))
         return false;
     followReference(model);
     if (!exchange(model, takenOut, putIn))
@@ -112,7 +107,7 @@ bool HitEditCmd::apply(EditViewModel& model)
 
 bool HitEditCmd::revert(EditViewModel& model)
 {
-    if (!holdsOn(model.backend()))
+    if (basis && *basis != basisOf(model.backend()))
         return false;
     if (!exchange(model, putIn, takenOut))
         return false;
@@ -126,7 +121,7 @@ bool HitEditCmd::revert(EditViewModel& model)
 std::unique_ptr<EditCmdBase> HitEditCmd::mergeWith(const EditCmdBase& later) const
 {
     const auto* next = dynamic_cast<const HitEditCmd*>(&later);
-    if (next == nullptr || basis || next->basis || next->recording != recording)
+    if (next == nullptr || basis || next->basis)
         return nullptr;
 
     // What this one made and the next took out again was never there.

@@ -51,10 +51,6 @@ public:
     };
     std::optional<Reference> reference;
 
-    /// The recording whose hits it changed. Loaded again, it has its edits back, and so its steps apply again; on
-    /// another recording they change nothing.
-    std::string recording;
-
     bool empty() const noexcept { return takenOut.empty() && putIn.empty(); }
 
     bool editsHitMap() const override { return true; }
@@ -67,7 +63,6 @@ public:
     std::string title;
 
 private:
-    bool holdsOn(const EditBackend&) const;
     void followReference(EditViewModel&);
 };
 
