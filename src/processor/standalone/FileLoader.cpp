@@ -145,9 +145,10 @@ void FileLoader::install(Load& load)
         if (trackMap.store.trackMap.timelineLength == session.length())
             ownEdits = std::move(edits);
     } else if (!edits.empty()) {
-        editsOfOtherFiles.insert_or_assign(editOwner(session.loaded.file), std::move(edits));
+        editsOfOtherFiles.insert_or_assign(session.recording, std::move(edits));
     }
-    if (const auto kept = editsOfOtherFiles.find(editOwner(load.facts.file)); kept != editsOfOtherFiles.end()) {
+    session.recording = editOwner(load.facts.file);
+    if (const auto kept = editsOfOtherFiles.find(session.recording); kept != editsOfOtherFiles.end()) {
         ownEdits = std::move(kept->second);
         editsOfOtherFiles.erase(kept);
     }

@@ -76,6 +76,9 @@ public:
     ProcessorContext& context = loadout.context;
     StandaloneFilePlayer& player;
     LoadedFile loaded;
+    /// Names the loaded file's audio by its path, size and time of change when it became the track; its hit edits are
+    /// kept by it. Empty before any file.
+    juce::String recording;
     int filesInstalled = 0; ///< grows with every file that becomes the track
     LazyThreadPool pool{"Brontal6 Standalone"};
 

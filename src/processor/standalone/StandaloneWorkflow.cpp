@@ -70,6 +70,12 @@ void StandaloneWorkflow::cancelStandaloneJobs()
     lanePasses.cancel();
 }
 
+juce::String StandaloneWorkflow::recordingIdentity() const
+{
+    const juce::ScopedLock lock(context.stateLock);
+    return session.recording;
+}
+
 StandaloneFileStatus StandaloneWorkflow::standaloneFileStatus() const
 {
     const juce::ScopedLock lock(context.stateLock);

@@ -35,6 +35,9 @@ public:
 
     StandaloneFileStatus standaloneFileStatus() const;
 
+    /// Names the audio of the loaded file, which its hit edits belong to; empty before any file and in a plug-in.
+    juce::String recordingIdentity() const;
+
     /// The settings with which the lane itself would detect, for an analysis of the whole track.
     map::AnalysisInput laneAnalysisInput(int lane) const { return session.laneAnalysisInput(lane); }
 

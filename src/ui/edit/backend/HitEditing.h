@@ -2,6 +2,8 @@
 
 #include "map/hits/HitMap.h"
 
+#include <string>
+
 namespace bt6::ui::edit {
 
 /// Names an edit in its map; 0 for one that was refused.
@@ -19,6 +21,9 @@ public:
 
     /// Moves with every rebuild of the playing map.
     virtual std::uint64_t mapGeneration() const { return 0; }
+
+    /// Names the recording whose hits the map holds; empty where the hits have no recording of their own.
+    virtual std::string recordingIdentity() const { return {}; }
 
     virtual int sampleRate() const { return hitMap().rate; }
 

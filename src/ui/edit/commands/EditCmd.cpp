@@ -2,6 +2,8 @@
 
 #include "ui/edit/EditViewModel.h"
 
+#include <string>
+
 namespace bt6::ui::edit {
 namespace {
 
@@ -25,6 +27,20 @@ bool runUnder(map::MapKind bank, EditCmdBase& command, Operation operation, Edit
     if (switching)
         returnToView(model, selection);
     return done;
+}
+
+/// Where a change of hits was made: the map and the recording whose hits it holds. Loaded again, a recording has its
+/// edits back, and so its steps apply again; on another recording they change nothing.
+struct MapContext {
+    map::MapKind bank;
+    std::string recording;
+
+    bool operator==(const MapContext&) const = default;
+};
+
+bool runUnder(const MapContext& madeOn, EditCmdBase& command, Operation operation, EditViewModel& model)
+{
+    return madeOn.recording == model.backend().recordingIdentity() && runUnder(madeOn.bank, command, operation, model);
 }
 
 bool runUnder(int modeKey, EditCmdBase& command, Operation operation, EditViewModel& model)
@@ -62,7 +78,7 @@ private:
     const Context context;
 };
 
-using BankBoundEditCmd = BoundEditCmd<map::MapKind>;
+using MapBoundEditCmd = BoundEditCmd<MapContext>;
 using ModeBoundEditCmd = BoundEditCmd<int>;
 
 } // namespace
@@ -71,7 +87,8 @@ std::unique_ptr<EditCmdBase> bindToContext(std::unique_ptr<EditCmdBase> command,
 {
     command->selectionBefore = model.selection();
     if (command->editsHitMap())
-        return std::make_unique<BankBoundEditCmd>(std::move(command), model.backend().activeBank());
+        return std::make_unique<MapBoundEditCmd>(
+            std::move(command), MapContext{model.backend().activeBank(), model.backend().recordingIdentity()});
     if (const auto modeKey = model.backend().modeKey(); modeKey && command->bindsToMode())
         return std::make_unique<ModeBoundEditCmd>(std::move(command), *modeKey);
     return command;

@@ -239,6 +239,26 @@ TEST_F(HitEditor, EditsStayWithTheRecordingTheyWereMadeOn)
     EXPECT_GT(toneAt(again, added), 0.02) << "the addition is back";
 }
 
+TEST_F(HitEditor, AnEditUndoneOnOneRecordingIsNotRedoneOnTheNext)
+{
+    open(snareTrack(rate));
+    const auto firstTake = scratch("take.wav");
+    const auto added = onsets[3] + rate / 4;
+    model.addHit(added);
+    ASSERT_TRUE(shell.undoHost.undoOrRedo(false));
+
+    const auto other = drums::renderTrack(drums::pulse({.drum = drums::Drum::Snare}, 4, 0.7, 0.4), rate, 3.0);
+    load(writeRecording(scratchPath("other.wav"), other.mix, rate, 1));
+    shell.undoHost.undoOrRedo(true);
+    EXPECT_TRUE(processor->context().map.store.trackMap.edits.empty());
+    EXPECT_EQ(playingHits(), 4);
+    EXPECT_LT(toneAt(render(), added), 0.002) << "the first recording's hit";
+
+    load(firstTake);
+    EXPECT_TRUE(processor->context().map.store.trackMap.edits.empty()) << "it was undone there";
+    EXPECT_LT(toneAt(render(), added), 0.002);
+}
+
 TEST_F(HitEditor, EditsComeBackWithTheSavedState)
 {
     open(snareTrack(rate));

@@ -2,6 +2,7 @@
 
 #include "map/edits/EditSurvival.h"
 #include "map/redetect/FrameDetection.h"
+#include "processor/standalone/StandaloneWorkflow.h"
 
 namespace bt6::ui::editor {
 
@@ -25,6 +26,11 @@ std::uint64_t SessionEdits::mapGeneration() const
 {
     const auto lock = access.lock();
     return access.session.plans.planGeneration();
+}
+
+std::string SessionEdits::recordingIdentity() const
+{
+    return access.processor.standalone().recordingIdentity().toStdString();
 }
 
 std::optional<map::MapKind> SessionEdits::setActiveBank(std::optional<map::MapKind> bank)

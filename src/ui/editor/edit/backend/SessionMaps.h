@@ -13,6 +13,7 @@ public:
 
     const map::HitMap& hitMap() const override;
     std::uint64_t mapGeneration() const override;
+    std::string recordingIdentity() const override;
     int sampleRate() const override { return access.store.sessionRate; }
     int decimation() const override { return access.store.decimation; }
     map::MapKind activeBank() const override { return editor.activeBank(); }
