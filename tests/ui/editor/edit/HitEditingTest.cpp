@@ -484,6 +484,7 @@ TEST_F(HitEditor, AStackedSetsVelocityWindowAndZonesAreStoredClampedAndUndone)
 {
     open(snareTrack(rate, 3));
     model.backend().addStackedSample(core::Lane::Snare);
+    ASSERT_TRUE(pumpUntil([&] { return !model.backend().stackSlots(core::Lane::Snare).empty(); }));
     const auto slot = [&] { return model.backend().stackSlots(core::Lane::Snare).at(0); };
     ASSERT_EQ(slot().velocityHigh, 127);
 
@@ -495,7 +496,8 @@ TEST_F(HitEditor, AStackedSetsVelocityWindowAndZonesAreStoredClampedAndUndone)
     model.setStackValue(0, StackZones{.zones = 0x35});
     EXPECT_EQ(slot().routing, 0x05);
 
-    undoAll();
+    for (int step = 0; step < 3; ++step)
+        ASSERT_TRUE(shell.undoHost.undoOrRedo(false));
     EXPECT_EQ(std::tuple(slot().velocityLow, slot().velocityHigh, slot().routing), std::tuple(0, 127, 0));
 }
 
