@@ -129,6 +129,67 @@ TEST_F(EditViewModelTest, AMapChangedInsideABatchCountsOnceAndIsHeardAtItsEnd)
     EXPECT_EQ(notices, 1);
 }
 
+TEST(EmptyBackendTest, ABackendThatOnlyReadsTheTrackLendsItInMonoForListening)
+{
+    struct TrackOnly : EmptyBackend {
+        std::vector<float> trackAudio(int, std::int64_t start, std::int64_t count) const override
+        {
+            return std::vector<float>(static_cast<std::size_t>(count), static_cast<float>(start));
+        }
+    } backend;
+    const auto heard = static_cast<const EditBackend&>(backend).originalAudio(core::Lane::Snare, 7, 3);
+    EXPECT_EQ(heard.channels, 1);
+    EXPECT_EQ(heard.samples, (std::vector<float>{7.0f, 7.0f, 7.0f}));
+    EXPECT_TRUE(EmptyBackend().originalAudio(core::Lane::Snare, 0, 3).samples.empty());
+}
+
+/// A hi-hat hit, measured closed, that the engine last played with its open articulation.
+struct PlayedHatBackend : MapBackend {
+    PlayedHatBackend()
+    {
+        shown.lanes[core::Lane::Hat].hits.push_back(
+            {.position = 5000, .velocity = 0.5f, .lane = core::Lane::Hat, .openness = 0.1f});
+    }
+    std::vector<std::string> laneArticulations(int lane) const override
+    {
+        return lane == core::Lane::Hat ? std::vector<std::string>{"Tight", "Loose", "Wide"}
+                                       : std::vector<std::string>{};
+    }
+    engine::StackRouting laneDetectSettings(int lane) const override
+    {
+        if (lane != core::Lane::Hat)
+            return {};
+        return {.mode = engine::StackRouting::Mode::HiHat, .enabled = true, .splits = {0.3f, 0.7f}};
+    }
+    std::vector<PlayedHit> playedHits(int lane) const override
+    {
+        return lane == core::Lane::Hat ? played : std::vector<PlayedHit>{};
+    }
+
+    std::vector<PlayedHit> played{{.key = {core::Lane::Hat, 5000}, .playPosition = 5000, .chosenClass = 3, .zone = 2}};
+};
+
+TEST(ArticulationMenu, NamesWhatTheEngineLastPlayedUntilTheHitAsksForAClass)
+{
+    PlayedHatBackend backend;
+    EditViewModel model;
+    model.attachBackend(&backend);
+    model.selectLane(core::Lane::Hat);
+    model.setSelection(HitKey{core::Lane::Hat, 5000});
+    ASSERT_EQ(model.selectedHit()->windowShift, 0);
+
+    auto menu = model.articulationMenu();
+    ASSERT_TRUE(menu.shown);
+    EXPECT_EQ(menu.header, "HAT · Wide ▾");
+    EXPECT_EQ(menu.items.front().label, "AUTO · measured CLOSED → Wide");
+
+    // Heard elsewhere than where the hit now lies: the record no longer speaks for it.
+    backend.played.front().playPosition = 4000;
+    menu = model.articulationMenu();
+    EXPECT_EQ(menu.header, "HAT ▾");
+    EXPECT_NE(menu.items.front().label, "AUTO · measured CLOSED → Wide");
+}
+
 /// A plug-in that a host's document hands the track to.
 struct HostTrackBackend : EmptyBackend {
     bool isHostTrackMode() const override { return true; }

@@ -61,10 +61,11 @@ public:
         return {};
     }
 
-    /// What the lane heard, to listen to: in kit mode its stem. It may end early.
-    virtual OriginalAudio originalAudio(int /*lane*/, std::int64_t /*start*/, std::int64_t /*count*/) const
+    /// What the lane heard, to listen to: in kit mode its stem. It may end early. Without a source of its own, the
+    /// track in mono.
+    virtual OriginalAudio originalAudio(int lane, std::int64_t start, std::int64_t count) const
     {
-        return {};
+        return {trackAudio(lane, start, count), 1};
     }
 
     /// The openness of a hi-hat hit or the pitch of a tom hit near the position; -1 when there is none.

@@ -68,11 +68,21 @@ bool HitFacts::isPinned(HitKey key) const
     return edit != nullptr && edit->value > 0;
 }
 
-std::string HitFacts::automaticLabel(const LaneHit& hit) const
+std::optional<PlayedHit> HitFacts::playedRecord(const LaneHit& hit) const
+{
+    for (const auto& played : model.backend().playedHits(hit.key.lane))
+        if (played.key == hit.key && played.playPosition == hit.position - hit.windowShift)
+            return played;
+    return std::nullopt;
+}
+
+std::string HitFacts::automaticLabel(const LaneHit& hit, const std::optional<PlayedHit>& played) const
 {
     const int lane = hit.key.lane;
     const int zone = model.backend().laneDetectSettings(lane).zoneFor(hit.level);
     auto target = model.classSlotLabel(lane, zone);
+    if (target.empty() && played && choiceOf(hit) < 0 && !isPinned(hit.key))
+        target = model.articulationNames(lane).nameOf(played->chosenClass);
     if (target.empty())
         target = model.articulationNames(lane).nameOf(model.playedArticulation(lane, hit.level));
 
@@ -94,14 +104,18 @@ ArticulationMenu HitFacts::articulationMenu() const
         if (key.lane == lane)
             choices.insert(choiceOf(*model.hitAt(key)));
 
-    const int zone = choiceOf(hit) >= 0 ? choiceOf(hit) : model.backend().laneDetectSettings(lane).zoneFor(hit.level);
-    ArticulationMenu menu{.shown = true, .header = {}, .current = model.classSlotLabel(lane, zone), .items = {}};
+    // What was heard names the class before what the hit asks for.
+    const auto played = playedRecord(hit);
+    ArticulationMenu menu{.shown = true,
+                          .header = {},
+                          .current = model.classSlotLabel(lane, played ? played->zone : choiceOf(hit)),
+                          .items = {}};
     if (menu.current.empty())
-        menu.current = choiceOf(hit) >= 0 ? model.zoneArticulation(lane, zone)
-                                          : model.articulationNames(lane).nameOf(model.playedArticulation(lane, hit.level));
+        menu.current = played ? model.articulationNames(lane).nameOf(played->chosenClass)
+                              : std::string(zoneName(lane, choiceOf(hit)));
     menu.header = withDetail(lane == core::Lane::Hat ? "HAT" : "TOM", menu.current) + " ▾";
 
-    menu.items.push_back({-1, automaticLabel(hit), choices == std::set{-1}});
+    menu.items.push_back({-1, automaticLabel(hit, played), choices == std::set{-1}});
     for (int each = 0; each < zoneCountOf(lane); ++each)
         menu.items.push_back({each, withDetail(zoneName(lane, each), model.zoneArticulation(lane, each)), choices == std::set{each}});
     return menu;

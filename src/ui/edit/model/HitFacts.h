@@ -77,7 +77,9 @@ private:
 
     FrameSpan peaksOf(int lane) const;
     std::vector<std::int64_t> anchors() const;
-    std::string automaticLabel(const LaneHit&) const;
+    /// How the engine last played the hit, where it has.
+    std::optional<PlayedHit> playedRecord(const LaneHit&) const;
+    std::string automaticLabel(const LaneHit&, const std::optional<PlayedHit>&) const;
     bool isPinned(HitKey) const;
 
     EditViewModel& model;

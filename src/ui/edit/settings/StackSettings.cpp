@@ -123,8 +123,12 @@ std::optional<StackValue> StackSettings::readStackValue(const LayerRef& where, c
     for (const auto& info : model.backend().stackSlots(where.lane)) {
         if (info.slot != where.slot)
             continue;
+        if (std::holds_alternative<StackVelocity>(sameKind))
+            return StackVelocity{info.velocityLow, info.velocityHigh};
         if (std::holds_alternative<StackLevel>(sameKind))
             return StackLevel{info.level};
+        if (std::holds_alternative<StackZones>(sameKind))
+            return StackZones{info.routing};
         return quantized(StackPitch{info.pitchOverride, info.pitch, info.speed, info.pitchLock});
     }
     return std::nullopt;
@@ -135,10 +139,16 @@ void StackSettings::writeStackValue(const LayerRef& target, const StackValue& va
     const auto where = resolveSlot(target);
     if (!where)
         return;
-    if (const auto* record = std::get_if<StackPitch>(&value))
-        model.backend().setSlotPitch(where->lane, where->slot, record->pitchOverride, {record->pitch, record->speed, record->pitchLock});
-    else
-        model.backend().setSlotLevel(where->lane, where->slot, std::get<StackLevel>(value).level);
+    auto& backend = model.backend();
+    if (const auto* window = std::get_if<StackVelocity>(&value))
+        backend.setSlotVelocityRange(where->lane, where->slot, window->low, window->high);
+    else if (const auto* level = std::get_if<StackLevel>(&value))
+        backend.setSlotLevel(where->lane, where->slot, level->level);
+    else if (const auto* routing = std::get_if<StackZones>(&value))
+        backend.setSlotRouting(where->lane, where->slot, routing->zones & 0xFF);
+    else if (const auto* record = std::get_if<StackPitch>(&value))
+        backend.setSlotPitch(where->lane, where->slot, record->pitchOverride,
+                             {record->pitch, record->speed, record->pitchLock});
 }
 
 std::optional<StackPitch> StackSettings::stackSlotPitch(int stackSlot) const

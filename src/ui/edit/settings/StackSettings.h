@@ -16,6 +16,19 @@ struct StackLevel {
     bool operator==(const StackLevel&) const = default;
 };
 
+/// The MIDI velocities, 0..127, that the set answers; low is never above high.
+struct StackVelocity {
+    int low = 0;
+    int high = 127;
+    bool operator==(const StackVelocity&) const = default;
+};
+
+/// A bit for each zone that the set plays, zones 0..3; none plays them all.
+struct StackZones {
+    int zones = 0;
+    bool operator==(const StackZones&) const = default;
+};
+
 /// In semitones, kept to whole thousandths.
 struct StackPitch {
     bool pitchOverride = false; ///< Otherwise the set follows its lane.
@@ -25,7 +38,7 @@ struct StackPitch {
     bool operator==(const StackPitch&) const = default;
 };
 
-using StackValue = std::variant<StackLevel, StackPitch>;
+using StackValue = std::variant<StackVelocity, StackLevel, StackZones, StackPitch>;
 
 struct StackAddState {
     bool allowed = false;

@@ -36,8 +36,6 @@ public:
     /// The lane has a set again: its names are read afresh.
     void forgetNames(int lane);
 
-    bool chooserOpen() const { return chooser != nullptr; }
-
 private:
     struct Names {
         std::string path;

@@ -47,8 +47,6 @@ public:
     void editorClosing();
 
     core::store::IncludedLibraryController& controller() noexcept { return installer; }
-    const std::vector<core::store::KitItem>& includedKits() const noexcept { return kits; }
-    bool kitsShown() const noexcept { return kitsMode; }
 
 private:
     void pushLibraryFolder(bool becameVisible);

@@ -33,7 +33,6 @@ public:
 
     /// Null while the store has no address.
     StoreServices* services() noexcept { return storeServices.get(); }
-    IncludedLibraryOffer* includedLibrary() noexcept { return offer.get(); }
 
     /// The hooks of a new store page.
     store::StorePage::Hooks buildStoreHooks();

@@ -500,6 +500,27 @@ TEST_F(HitEditor, TheEnvelopeTheTrimAndTheStackAreHeardAndUndone)
     EXPECT_LT(errorDb(render(), first), -60.0);
 }
 
+TEST_F(HitEditor, AStackedSetsVelocityWindowAndZonesAreStoredClampedAndUndone)
+{
+    open(snareTrack(rate, 3));
+    model.backend().addStackedSample(core::Lane::Snare);
+    ASSERT_TRUE(pumpUntil([&] { return !model.backend().stackSlots(core::Lane::Snare).empty(); }));
+    const auto slot = [&] { return model.backend().stackSlots(core::Lane::Snare).at(0); };
+    ASSERT_EQ(slot().velocityHigh, 127);
+
+    model.setStackValue(0, StackVelocity{.low = 90, .high = 200});
+    EXPECT_EQ(std::pair(slot().velocityLow, slot().velocityHigh), std::pair(90, 127));
+    model.setStackValue(0, StackVelocity{.low = 90, .high = 40});
+    EXPECT_EQ(std::pair(slot().velocityLow, slot().velocityHigh), std::pair(40, 40));
+
+    model.setStackValue(0, StackZones{.zones = 0x35});
+    EXPECT_EQ(slot().routing, 0x05);
+
+    for (int step = 0; step < 3; ++step)
+        ASSERT_TRUE(shell.undoHost.undoOrRedo(false));
+    EXPECT_EQ(std::tuple(slot().velocityLow, slot().velocityHigh, slot().routing), std::tuple(0, 127, 0));
+}
+
 TEST_F(HitEditor, ReDetectionKeepsMovesVelocitiesAndRemovals)
 {
     open(snareTrack(rate));
