@@ -1,5 +1,6 @@
 #include "drums/Sets.h"
 #include "drums/Track.h"
+#include "state/StateBlock.h"
 #include "support/PrivateHome.h"
 #include "support/gui/PluginHost.h"
 #include "support/gui/StateBytes.h"
@@ -34,6 +35,8 @@ constexpr const char* windowDriver = "/usr/bin/xdotool";
 constexpr int windowSeconds = 90;
 constexpr const char* ardourLibraries = "/usr/lib/ardour7";
 constexpr const char* sessionName = "Replaced";
+constexpr std::uint8_t movedSnareNote = 40; ///< E1, where the note map puts the snare
+constexpr double movedSnareHz = 82.41;
 
 struct ToolRun {
     bool finished = false;
@@ -464,6 +467,93 @@ TEST_F(Ardour, ReplacesTheTrackInTimeAndComesBackTheSameFromTheSavedSession)
     ASSERT_TRUE(succeeded(lua({"play", session->path().string(), sessionName}), "saved"));
     ASSERT_TRUE(session->open());
     EXPECT_LT(errorDb(exportMaster(*session, "Played.wav"), rendered), inaudibleDb);
+}
+
+/// What the set editor, the synth editor and the MIDI page leave in a session, with the test synth hosted and heard
+/// beside the replaced snare. The snare's note is moved, so the synth's tone shows that the note map reached it.
+state::SessionState editedSession(const std::string& set, const std::string& synthBundle)
+{
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> found;
+    format.findAllTypesForFile(found, juce::String(synthBundle));
+    EXPECT_FALSE(found.isEmpty()) << synthBundle;
+
+    state::SessionState session;
+    session.parameters = {{"master.plugin.on", 1.0f}, {"master.xfade", 50.0f}};
+    session.laneSets[core::Lane::Snare] = {true, set};
+    auto& panel = session.editPanel.lanes[core::Lane::Snare];
+    panel.velocityCurve = 1.6f;
+    session.editPanel.editWindow = 0.25f;
+    auto& synth = session.synths.lanes[core::Lane::Kick];
+    synth.freqHz = 96.0f;
+    synth.decayMs = 320.0f;
+    session.noteMap.map.preset = midi::NoteMapPreset::Custom;
+    session.noteMap.map.lanes[core::Lane::Snare].note = movedSnareNote;
+    auto& hosted = session.hostedInstrument;
+    hosted.loaded = hosted.switchedOn = true;
+    hosted.formatFlag = 1;
+    hosted.fileOrIdentifier = synthBundle;
+    hosted.uniqueId = found.isEmpty() ? 0u : static_cast<std::uint32_t>(found.getFirst()->uniqueId);
+    hosted.name = "Test Tone Synth";
+    hosted.values.assign(24, 0);
+    return session;
+}
+
+juce::MemoryBlock bytesOf(const state::SessionState& session)
+{
+    const auto bytes = state::writeStateBlock(session);
+    return {bytes.data(), bytes.size()};
+}
+
+state::SessionState sessionIn(const ArdourSession& session)
+{
+    const auto bytes = session.pluginState().componentState();
+    state::SessionState read;
+    EXPECT_TRUE(state::readStateBlock({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, read).ok);
+    return read;
+}
+
+/// How many of the hits the synth's tone sounds at, over the 20 ms of its note.
+int countTones(const Signal& output)
+{
+    constexpr std::size_t noteFrames = 960;
+    return static_cast<int>(std::ranges::count_if(snareHits().onsets(), [&](std::int64_t onset) {
+        const auto at = static_cast<std::size_t>(onset);
+        return at + noteFrames <= output.size() &&
+               amplitudeAt(std::span(output).subspan(at, noteFrames), movedSnareHz, rate) > 0.05;
+    }));
+}
+
+// Not run by the suite until the hang below is mended: Ardour's headless export and Lua tools, which give the plug-in
+// no run loop, never end once the session is closed. The wrapper deletes the processor holding the module's message
+// manager lock on Ardour's thread; the hosted synth, deleted with it, waits for its own lock on the module's message
+// thread, which waits for the first. The render itself holds the replaced snare and the synth's moved note.
+TEST_F(Ardour, DISABLED_ASessionWithTheEditorsAndAHostedSynthSoundsTheSameWhenOpenedAgain)
+{
+    const auto synthBundle = homeFolder() / "Instruments" / "Test Tone Synth.vst3";
+    files::create_directories(synthBundle.parent_path());
+    files::copy(buildPath("test-plugins/Test Tone Synth.vst3"), synthBundle, files::copy_options::recursive);
+    const auto set =
+        drums::writeSet(scratchPath("Ring.qub"), drums::makeSetOf({ringingSnare()}, static_cast<int>(rate)));
+    const auto edited = editedSession(set, synthBundle.string());
+
+    auto session = sessionPlaying(bytesOf(edited));
+    ASSERT_TRUE(session);
+    const auto rendered = exportMaster(*session, "Edited.wav");
+    ASSERT_FALSE(rendered.empty());
+    EXPECT_EQ(countRings(rendered, 0), hitCount) << "the set still replaces the snare";
+    EXPECT_EQ(countTones(rendered), hitCount) << "the hosted synth plays the moved note";
+
+    ASSERT_TRUE(succeeded(lua({"resave", session->path().string(), sessionName}), "saved"));
+    ASSERT_TRUE(session->open());
+    const auto reopened = sessionIn(*session);
+    EXPECT_EQ(reopened.editPanel, edited.editPanel);
+    EXPECT_EQ(reopened.synths.lanes, edited.synths.lanes);
+    EXPECT_EQ(reopened.noteMap.map, edited.noteMap.map);
+    EXPECT_TRUE(reopened.hostedInstrument.loaded);
+    EXPECT_EQ(reopened.hostedInstrument.fileOrIdentifier, synthBundle.string());
+    EXPECT_FALSE(reopened.hostedInstrument.pluginState.empty()) << "the synth's own state is kept with the session";
+    EXPECT_EQ(exportMaster(*session, "Reopened.wav"), rendered);
 }
 
 // Run by tests/e2e/ardour/export-repeatedly.sh, not by the suite: a host race shows only now and then, so one pass

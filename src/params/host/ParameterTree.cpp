@@ -84,6 +84,17 @@ void applyParamValues(ParameterTree& tree, const ParamValueList& values)
         childFor(state, parameter->paramID).setProperty("value", static_cast<double>(legal), nullptr);
     }
     tree.replaceState(state);
+
+    // A host may set a switch or a choice between its steps (a switch at 0.15). The tree keeps the legal value that it
+    // stands for and so sees no change when that same value is restored, and the host would read its 0.15 back.
+    for (const auto& [id, value] : values) {
+        auto* parameter = tree.getParameter(core::utf8(id));
+        if (!parameter)
+            continue;
+        const float held = parameter->convertTo0to1(tree.getRawParameterValue(parameter->paramID)->load());
+        if (!juce::approximatelyEqual(parameter->getValue(), held))
+            parameter->setValueNotifyingHost(held);
+    }
 }
 
 std::optional<float> TreeParamAccess::read(std::string_view id) const

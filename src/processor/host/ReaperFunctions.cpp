@@ -1,5 +1,7 @@
 #include "processor/host/ReaperFunctions.h"
 
+#include "processor/host/HostRunLoopHold.h"
+
 #include <pluginterfaces/base/funknown.h>
 
 namespace bt6 {
@@ -45,6 +47,12 @@ juce::String ReaperFunctions::appVersion() const
     const auto named = version.load();
     const char* text = named != nullptr ? named() : nullptr;
     return text != nullptr ? juce::String::fromUTF8(text) : juce::String();
+}
+
+void ReaperVst3Extensions::setIHostApplication(Steinberg::FUnknown* hostApplication)
+{
+    functions.takeFrom(hostApplication);
+    processRunLoopHold().take(hostApplication);
 }
 
 } // namespace bt6

@@ -40,12 +40,13 @@ private:
     std::atomic<AppVersion> version{nullptr};
 };
 
-/// How the VST3 wrapper hands the host's application object to the instance.
+/// How the VST3 wrapper hands the host's application object to the instance: REAPER's functions are taken from it,
+/// and the process holds the host's run loop (see HostRunLoopHold).
 class ReaperVst3Extensions final : public juce::VST3ClientExtensions {
 public:
     explicit ReaperVst3Extensions(ReaperFunctions& destination) : functions(destination) {}
 
-    void setIHostApplication(Steinberg::FUnknown* hostApplication) override { functions.takeFrom(hostApplication); }
+    void setIHostApplication(Steinberg::FUnknown* hostApplication) override;
 
 private:
     ReaperFunctions& functions;

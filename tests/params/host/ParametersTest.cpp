@@ -91,6 +91,20 @@ TEST_F(Parameters, AListIsAppliedAsLegalValuesAndCannotBeUndone)
     EXPECT_FALSE(undo.canUndo());
 }
 
+TEST_F(Parameters, ARestoredSwitchOrChoiceReadsBackAsTheStepItWasSavedAt)
+{
+    // A host sets them between their steps, then restores what was saved before.
+    for (const auto& [id, between, saved] :
+         {std::tuple("kick.mute", 0.15f, 0.0f), {"kick.mute", 0.85f, 1.0f}, {"hat.eq.pre.b3.type", 0.52f, 2.0f}}) {
+        applyParamValues(tree, {{id, saved}});
+        const float savedNormalised = parameter(id).getValue();
+        parameter(id).setValueNotifyingHost(between);
+        applyParamValues(tree, {{id, saved}});
+        EXPECT_FLOAT_EQ(parameter(id).getValue(), savedNormalised) << id << " set at " << between;
+        EXPECT_EQ(value(id), saved) << id;
+    }
+}
+
 TEST_F(Parameters, AHostSeesOneGestureForAChangeAndNoneForARepeat)
 {
     watch("snare.level");
