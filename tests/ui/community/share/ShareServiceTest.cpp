@@ -441,14 +441,26 @@ TEST_F(ShareServiceTest, AFolderShareClosedMidSendCarriesOnInTheNextService)
         }));
         model.rightsConfirmed = true;
         presenter.folderHooks.shareAll();
-        ASSERT_TRUE(test::pumpUntil([&] { return model.stateCounts().working == 2; }));
+        ASSERT_TRUE(test::pumpUntil([&] { return model.stateCounts().working == 2 && host.runningShares() == 2; }));
     } // the editor closes with two members on their way
     EXPECT_EQ(presenter.now, SharePresenter::Shown::nothing);
     EXPECT_EQ(folderShareOwner().load(), nullptr);
     ASSERT_TRUE(files::exists(savedRun));
-    released = true;
 
     ShareService later(env);
+    ASSERT_TRUE(test::pumpUntil([&] { return later.folderShare().run() != nullptr; }));
+    for (int tick = 0; tick < 3; ++tick)
+        later.folderShare().tick();
+    test::pumpPending();
+    {
+        // The two members still on their way are not started again beside themselves, and hold the other two back.
+        const auto counts = later.folderShare().run()->model.stateCounts();
+        const auto& members = later.folderShare().run()->model.members;
+        EXPECT_EQ(counts.working, 2u);
+        EXPECT_EQ(std::ranges::count(members, logic::MemberState::converting, &logic::FolderMember::state), 0);
+        EXPECT_EQ(host.runningShares(), 2u);
+    }
+    released = true;
     ASSERT_TRUE(test::pumpUntil([&] {
         const auto* run = later.folderShare().run();
         return run != nullptr && !run->active;
