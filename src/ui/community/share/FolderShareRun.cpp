@@ -63,7 +63,9 @@ struct ReadResult {
 using OutlivingKey = std::pair<std::string, std::size_t>;
 
 struct OutlivingShare {
-    const cs::CommunityHost* host = nullptr; ///< a share goes with its host, which then never reports it
+    /// Held by the share's outcome callback: it expires when the host has let go of the share, which a host that
+    /// shuts down does without a word.
+    std::weak_ptr<const int> onItsWay;
     std::optional<cs::ShareOutcome> outcome;
 };
 
@@ -442,7 +444,8 @@ void FolderShareRun::sendMember(std::size_t index, const std::string& path, std:
     Weak token = alive;
     const auto number = current->number;
     OutlivingKey key{model.collectionId, index};
-    sharesOutlivingTheirRun()[key] = {host, std::nullopt};
+    auto onItsWay = std::make_shared<const int>(0);
+    sharesOutlivingTheirRun()[key] = {onItsWay, std::nullopt};
     host->share(
         std::move(job),
         [this, token, number, index](cs::ShareProgress progress) {
@@ -452,7 +455,7 @@ void FolderShareRun::sendMember(std::size_t index, const std::string& path, std:
                 current->model.setSending(index, static_cast<std::int32_t>(progress.sent * 100 / progress.total));
             changed();
         },
-        [this, token, number, index, path, key](cs::ShareOutcome outcome) {
+        [this, token, number, index, path, key, onItsWay](cs::ShareOutcome outcome) {
             fileOf(path).deleteFile();
             auto& outliving = sharesOutlivingTheirRun();
             if (token.expired() || !isCurrent(number)) {
@@ -472,13 +475,12 @@ void FolderShareRun::takeUpOutlivingShares()
     auto& outliving = sharesOutlivingTheirRun();
     if (model.collectionId.empty() || outliving.empty())
         return;
-    const auto* host = env.host ? env.host() : nullptr;
     for (const std::size_t index : model.order) {
         const auto found = outliving.find({model.collectionId, index});
         if (found == outliving.end() || index >= model.members.size())
             continue;
-        if (found->second.host != host) {
-            outliving.erase(found);
+        if (!found->second.outcome && found->second.onItsWay.expired()) {
+            outliving.erase(found); // it ended unheard, and goes again
             continue;
         }
         // The saved run knows it only as waiting, or as stopped when the run was stopped.

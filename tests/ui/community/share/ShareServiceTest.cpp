@@ -473,5 +473,47 @@ TEST_F(ShareServiceTest, AFolderShareClosedMidSendCarriesOnInTheNextService)
     test::pumpPending();
 }
 
+TEST_F(ShareServiceTest, AFolderShareWhoseHostWentMidSendSendsThoseMembersAgain)
+{
+    signIn();
+    const auto folder = files::path(test::scratchPath("Rides/x")).parent_path();
+    for (int i = 1; i <= 2; ++i)
+        drums::writeWav((folder / ("ride " + std::to_string(i) + ".wav")).string(),
+                        std::vector<float>(3000, 0.1f * static_cast<float>(i)), 44100, 16);
+    // The members stand still in their status polls until their host shuts down and cancels them.
+    host.setShareWait([](std::uint64_t, const std::atomic<bool>* cancel) {
+        while (cancel == nullptr || !cancel->load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        return true;
+    });
+    {
+        ShareService shares(env);
+        shares.shareFolder(folder.string());
+        ASSERT_NE(presenter.folderModel, nullptr);
+        auto& model = *presenter.folderModel;
+        ASSERT_TRUE(test::pumpUntil([&] {
+            return model.members.size() == 2 && !model.hasPendingReads() &&
+                   model.handle.state == logic::HandleState::known;
+        }));
+        model.rightsConfirmed = true;
+        presenter.folderHooks.shareAll();
+        ASSERT_TRUE(test::pumpUntil([&] { return host.runningShares() == 2; }));
+    }
+    host.shutdown(); // as the editor's own host goes with it: its shares end and never report
+
+    cs::CommunityHost next{store};
+    next.setShareWait([](std::uint64_t, const std::atomic<bool>*) { return true; });
+    env.host = [&next] { return &next; };
+    {
+        ShareService later(env);
+        ASSERT_TRUE(test::pumpUntil([&] {
+            const auto* run = later.folderShare().run();
+            return run != nullptr && !run->active;
+        }));
+        EXPECT_EQ(later.folderShare().run()->model.stateCounts().done, 2u);
+    }
+    next.shutdown();
+}
+
 } // namespace
 } // namespace bt6::ui::community
