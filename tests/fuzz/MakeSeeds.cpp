@@ -13,6 +13,7 @@
 #include "library/index/MeasurementFile.h"
 #include "library/reverb/MorphBankFile.h"
 #include "map/format/FullMapState.h"
+#include "map/spectra/HitEmbeddingFile.h"
 #include "models/ModelFixtures.h"
 #include "models/selftest/GpuProfile.h"
 #include "state/BusySession.h"
@@ -414,6 +415,18 @@ void gpuProfiles(const files::path& root)
 
 } // namespace
 
+void hitEmbeddings(const files::path& root)
+{
+    SeedFolder seeds(root, "hit_embedding");
+    map::HitEmbeddingWeights weights;
+    for (std::size_t row = 0; row < map::spectrumLayout::classCount; ++row)
+        weights.prototypes[row * map::spectrumLayout::embeddingSize + row % map::spectrumLayout::embeddingSize] = 1.0f;
+    weights.dense.biases.front() = 0.5f;
+    const auto file = map::encodeHitEmbedding(weights);
+    for (std::uint8_t mode : {0, 1})
+        seeds.add(mode, file);
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {
@@ -447,5 +460,6 @@ int main(int argc, char** argv)
     communityCopies(root);
     sessionMarkers(root);
     gpuProfiles(root);
+    hitEmbeddings(root);
     return 0;
 }

@@ -11,6 +11,8 @@
 #include <cmath>
 #include <fcntl.h>
 #include <filesystem>
+#include <map>
+#include <optional>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -54,6 +56,24 @@ struct ReadResult {
     double seconds = 0.0;
     logic::ContentKey key{};
 };
+
+/// A member of a collection whose share was on its way when its run's service went. The share goes on in the
+/// process's host; its outcome waits here for the run that the next service resumes, which would otherwise send
+/// the member a second time while the first is still out. Message thread.
+using OutlivingKey = std::pair<std::string, std::size_t>;
+
+struct OutlivingShare {
+    /// Held by the share's outcome callback: it expires when the host has let go of the share, which a host that
+    /// shuts down does without a word.
+    std::weak_ptr<const int> onItsWay;
+    std::optional<cs::ShareOutcome> outcome;
+};
+
+std::map<OutlivingKey, OutlivingShare>& sharesOutlivingTheirRun()
+{
+    static std::map<OutlivingKey, OutlivingShare> shares;
+    return shares;
+}
 
 } // namespace
 
@@ -293,6 +313,7 @@ void FolderShareRun::advanceRun()
     if (current == nullptr || !current->active)
         return;
     auto& model = current->model;
+    takeUpOutlivingShares();
     if (model.allFinished()) {
         current->active = false;
         current->outcomeSeen = env.sheetShown && env.sheetShown();
@@ -422,6 +443,9 @@ void FolderShareRun::sendMember(std::size_t index, const std::string& path, std:
     changed();
     Weak token = alive;
     const auto number = current->number;
+    OutlivingKey key{model.collectionId, index};
+    auto onItsWay = std::make_shared<const int>(0);
+    sharesOutlivingTheirRun()[key] = {onItsWay, std::nullopt};
     host->share(
         std::move(job),
         [this, token, number, index](cs::ShareProgress progress) {
@@ -431,35 +455,76 @@ void FolderShareRun::sendMember(std::size_t index, const std::string& path, std:
                 current->model.setSending(index, static_cast<std::int32_t>(progress.sent * 100 / progress.total));
             changed();
         },
-        [this, token, number, index, path](cs::ShareOutcome outcome) {
+        [this, token, number, index, path, key, onItsWay](cs::ShareOutcome outcome) {
             fileOf(path).deleteFile();
-            if (token.expired() || !isCurrent(number))
+            auto& outliving = sharesOutlivingTheirRun();
+            if (token.expired() || !isCurrent(number)) {
+                if (const auto found = outliving.find(key); found != outliving.end())
+                    found->second.outcome = std::move(outcome);
                 return;
-            auto& model = current->model;
-            if (index >= model.members.size())
-                return;
-            auto& member = model.members[index];
-            if (outcome.kind == cs::ShareStep::live || outcome.kind == cs::ShareStep::processing) {
-                member.state = outcome.kind == cs::ShareStep::live ? MemberState::live : MemberState::sent;
-                member.percent = 100;
-                member.qubId = outcome.qubId;
-                model.updateStage();
-            } else if (outcome.kind == cs::ShareStep::failed && outcome.refusal == cs::ShareRefusal::none &&
-                       isRetryable(outcome.status)) {
-                // After a stop nothing starts again, so a member put back to waiting would hold the run open.
-                member.state = model.stopped ? MemberState::stopped : MemberState::waiting;
-                member.percent = 0;
-                model.updateStage();
-                model.nextAttemptMs = std::max(model.nextAttemptMs, now() + retryDelayMs);
-            } else {
-                model.setNotShared(index, logic::memberReason(outcome));
             }
-            if (env.noteFolder)
-                env.noteFolder();
-            saveRun();
-            changed();
+            outliving.erase(key);
+            applyOutcome(index, std::move(outcome));
             advanceRun();
         });
+}
+
+void FolderShareRun::takeUpOutlivingShares()
+{
+    auto& model = current->model;
+    auto& outliving = sharesOutlivingTheirRun();
+    if (model.collectionId.empty() || outliving.empty())
+        return;
+    for (const std::size_t index : model.order) {
+        const auto found = outliving.find({model.collectionId, index});
+        if (found == outliving.end() || index >= model.members.size())
+            continue;
+        if (!found->second.outcome && found->second.onItsWay.expired()) {
+            outliving.erase(found); // it ended unheard, and goes again
+            continue;
+        }
+        // The saved run knows it only as waiting, or as stopped when the run was stopped.
+        const auto state = model.members[index].state;
+        const bool unsettled =
+            state == MemberState::waiting || state == MemberState::stopped || state == MemberState::sending;
+        if (!found->second.outcome) {
+            // Still on its way: it counts among those sending, and nothing starts it again.
+            if (state != MemberState::sending && unsettled)
+                model.setSending(index, 0);
+            continue;
+        }
+        auto outcome = std::move(*found->second.outcome);
+        outliving.erase(found);
+        if (unsettled)
+            applyOutcome(index, std::move(outcome));
+    }
+}
+
+void FolderShareRun::applyOutcome(std::size_t index, cs::ShareOutcome outcome)
+{
+    auto& model = current->model;
+    if (index >= model.members.size())
+        return;
+    auto& member = model.members[index];
+    if (outcome.kind == cs::ShareStep::live || outcome.kind == cs::ShareStep::processing) {
+        member.state = outcome.kind == cs::ShareStep::live ? MemberState::live : MemberState::sent;
+        member.percent = 100;
+        member.qubId = outcome.qubId;
+        model.updateStage();
+    } else if (outcome.kind == cs::ShareStep::failed && outcome.refusal == cs::ShareRefusal::none &&
+               isRetryable(outcome.status)) {
+        // After a stop nothing starts again, so a member put back to waiting would hold the run open.
+        member.state = model.stopped ? MemberState::stopped : MemberState::waiting;
+        member.percent = 0;
+        model.updateStage();
+        model.nextAttemptMs = std::max(model.nextAttemptMs, now() + retryDelayMs);
+    } else {
+        model.setNotShared(index, logic::memberReason(outcome));
+    }
+    if (env.noteFolder)
+        env.noteFolder();
+    saveRun();
+    changed();
 }
 
 void FolderShareRun::saveRun()

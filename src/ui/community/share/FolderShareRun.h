@@ -105,6 +105,10 @@ private:
     void startMember(std::size_t index);
     void sendMember(std::size_t index, const std::string& path, std::uint32_t descriptorVersion,
                     std::vector<float> descriptor);
+    /// What a member's share came to, for the current run.
+    void applyOutcome(std::size_t index, cs::ShareOutcome outcome);
+    /// Counts the members whose shares a gone service left on their way as sending, and applies those that ended.
+    void takeUpOutlivingShares();
     void saveRun();
     void sweepMemberFiles();
     void changed();

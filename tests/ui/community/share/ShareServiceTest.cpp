@@ -441,14 +441,26 @@ TEST_F(ShareServiceTest, AFolderShareClosedMidSendCarriesOnInTheNextService)
         }));
         model.rightsConfirmed = true;
         presenter.folderHooks.shareAll();
-        ASSERT_TRUE(test::pumpUntil([&] { return model.stateCounts().working == 2; }));
+        ASSERT_TRUE(test::pumpUntil([&] { return model.stateCounts().working == 2 && host.runningShares() == 2; }));
     } // the editor closes with two members on their way
     EXPECT_EQ(presenter.now, SharePresenter::Shown::nothing);
     EXPECT_EQ(folderShareOwner().load(), nullptr);
     ASSERT_TRUE(files::exists(savedRun));
-    released = true;
 
     ShareService later(env);
+    ASSERT_TRUE(test::pumpUntil([&] { return later.folderShare().run() != nullptr; }));
+    for (int tick = 0; tick < 3; ++tick)
+        later.folderShare().tick();
+    test::pumpPending();
+    {
+        // The two members still on their way are not started again beside themselves, and hold the other two back.
+        const auto counts = later.folderShare().run()->model.stateCounts();
+        const auto& members = later.folderShare().run()->model.members;
+        EXPECT_EQ(counts.working, 2u);
+        EXPECT_EQ(std::ranges::count(members, logic::MemberState::converting, &logic::FolderMember::state), 0);
+        EXPECT_EQ(host.runningShares(), 2u);
+    }
+    released = true;
     ASSERT_TRUE(test::pumpUntil([&] {
         const auto* run = later.folderShare().run();
         return run != nullptr && !run->active;
@@ -459,6 +471,48 @@ TEST_F(ShareServiceTest, AFolderShareClosedMidSendCarriesOnInTheNextService)
     EXPECT_EQ(folderShareOwner().load(), nullptr);
     ASSERT_TRUE(test::pumpUntil([&] { return host.runningShares() == 0; }));
     test::pumpPending();
+}
+
+TEST_F(ShareServiceTest, AFolderShareWhoseHostWentMidSendSendsThoseMembersAgain)
+{
+    signIn();
+    const auto folder = files::path(test::scratchPath("Rides/x")).parent_path();
+    for (int i = 1; i <= 2; ++i)
+        drums::writeWav((folder / ("ride " + std::to_string(i) + ".wav")).string(),
+                        std::vector<float>(3000, 0.1f * static_cast<float>(i)), 44100, 16);
+    // The members stand still in their status polls until their host shuts down and cancels them.
+    host.setShareWait([](std::uint64_t, const std::atomic<bool>* cancel) {
+        while (cancel == nullptr || !cancel->load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        return true;
+    });
+    {
+        ShareService shares(env);
+        shares.shareFolder(folder.string());
+        ASSERT_NE(presenter.folderModel, nullptr);
+        auto& model = *presenter.folderModel;
+        ASSERT_TRUE(test::pumpUntil([&] {
+            return model.members.size() == 2 && !model.hasPendingReads() &&
+                   model.handle.state == logic::HandleState::known;
+        }));
+        model.rightsConfirmed = true;
+        presenter.folderHooks.shareAll();
+        ASSERT_TRUE(test::pumpUntil([&] { return host.runningShares() == 2; }));
+    }
+    host.shutdown(); // as the editor's own host goes with it: its shares end and never report
+
+    cs::CommunityHost next{store};
+    next.setShareWait([](std::uint64_t, const std::atomic<bool>*) { return true; });
+    env.host = [&next] { return &next; };
+    {
+        ShareService later(env);
+        ASSERT_TRUE(test::pumpUntil([&] {
+            const auto* run = later.folderShare().run();
+            return run != nullptr && !run->active;
+        }));
+        EXPECT_EQ(later.folderShare().run()->model.stateCounts().done, 2u);
+    }
+    next.shutdown();
 }
 
 } // namespace
