@@ -158,7 +158,6 @@ public:
     const HostProfile& hostProfile() const noexcept { return host; }
     RenderMode renderMode() const noexcept { return mode.load(std::memory_order_acquire); }
     bool bindsPerEvent() const noexcept { return perEventHost; }
-    const HostProfile& hostProfile() const noexcept { return host; }
     TrackIdentity followedTrack() const noexcept { return followed; }
     /// Whether the instance has taken over the state of a track whose instance had gone.
     bool adoptedDepartedTrack() const noexcept { return adoptedDeparted; }
