@@ -2,7 +2,9 @@
 
 #include "ara/instance/InstanceBinding.h"
 #include "drums/Track.h"
+#include "params/host/ParameterTree.h"
 #include "processor/Brontal6AudioProcessor.h"
+#include "processor/Loadout.h"
 #include "processor/standalone/StandaloneWorkflow.h"
 #include "support/MessageLoop.h"
 #include "support/ara/TestHost.h"
@@ -299,6 +301,91 @@ TEST(AraAnalysis, TheCurvePollRunsOneJobForTheTrackAndAgainOnlyWhenItsAudioChang
         rig.instance.binding->poll();
         return curves.jobsStarted() > started && allDone();
     }));
+}
+
+TEST(AraAnalysis, ThePassKeepsItsJobsWindowsAndThePeaksWaitForACurveJob)
+{
+    AnalysisRig rig(44100, 6);
+    auto& curves = rig.analysis().curves();
+    ASSERT_TRUE(rig.pollUntilPasses(1));
+    ASSERT_TRUE(test::pumpUntil([&] {
+        rig.instance.binding->poll();
+        return !curves.isJobRunning() && !curves.records().empty();
+    }));
+    std::vector<float> peaks;
+    EXPECT_TRUE(rig.instance.binding->readTrackAudio(0, 4410, peaks, false));
+    const auto curveJobs = curves.jobsStarted();
+
+    // A pass alone, without the curve poll, fills the window cache again.
+    auto& windows = rig.store().windowBlocks;
+    windows.clear();
+    const auto generation = windows.generation();
+    ASSERT_TRUE(rig.analysis().redetectDocument());
+    ASSERT_TRUE(test::pumpUntil([&] { return rig.analysis().completedPasses() >= 2; }));
+    EXPECT_EQ(curves.jobsStarted(), curveJobs);
+    ASSERT_EQ(windows.blocks().size(), 1u);
+    EXPECT_GT(windows.generation(), generation);
+    const auto& block = windows.blocks().front();
+    EXPECT_EQ(block.lane, core::Lane::Snare);
+    EXPECT_EQ(block.range.end, rig.store().trackCoverage.timelineLength);
+    EXPECT_GE(block.positions.size(), rig.drums.onsets().size());
+
+    // While a curve job reads the track the peaks are not to be had.
+    rig.host.readDelayMs = 20;
+    rig.controller->beginEditing();
+    rig.controller->updateAudioSourceContent(*rig.track.source, 0);
+    rig.controller->endEditing();
+    curves.poll(juce::Time::getMillisecondCounterHiRes());
+    ASSERT_TRUE(curves.isJobRunning());
+    EXPECT_FALSE(rig.instance.binding->readTrackAudio(0, 4410, peaks, false));
+    EXPECT_TRUE(peaks.empty());
+    // Once the jobs that the change started are done, they are again.
+    rig.host.readDelayMs = 0;
+    EXPECT_TRUE(test::pumpUntil([&] { return rig.instance.binding->readTrackAudio(0, 4410, peaks, false); }));
+}
+
+TEST(AraAnalysis, ADetectionSwitchOfTheCurrentLaneAnalysesTheTrackAgain)
+{
+    AnalysisRig rig(44100, 6);
+    ASSERT_TRUE(rig.pollUntilPasses(1));
+    auto& processor = *rig.instance.processor;
+    const auto pollWatch = [&] {
+        const juce::ScopedLock lock(processor.context().stateLock);
+        processor.loadout().detectionWatch.pollDetectionChanges();
+    };
+    pollWatch();
+    const auto serial = rig.analysis().passSerial();
+
+    const auto gateSwitch = params::laneParamId(processor.context().currentLane.load(), "gate.on");
+    params::setValueNotifying(processor.context().parameters, gateSwitch, 1.0f);
+    pollWatch();
+    EXPECT_EQ(rig.analysis().passSerial(), serial + 1);
+    ASSERT_TRUE(rig.pollUntilPasses(2));
+    EXPECT_TRUE(rig.store().trackCoverage.isComplete());
+}
+
+TEST(AraAnalysis, SwitchingTheCurrentLaneAnalysesWhatTheTrackStillLacks)
+{
+    AnalysisRig rig(44100, 6);
+    ASSERT_TRUE(rig.pollUntilPasses(1));
+    auto& coverage = rig.store().trackCoverage;
+    coverage.markStale(core::Lane::Snare, {0, coverage.timelineLength});
+    const auto serial = rig.analysis().passSerial();
+    for (int tick = 0; tick < 5; ++tick)
+        rig.instance.binding->poll();
+    EXPECT_EQ(rig.analysis().passSerial(), serial) << "the document did not change";
+
+    auto& processor = *rig.instance.processor;
+    {
+        const juce::ScopedLock lock(processor.context().stateLock);
+        const int current = processor.context().currentLane.load();
+        processor.loadout().currentLane.setCurrentLane(current == core::Lane::Kick ? core::Lane::Snare
+                                                                                   : core::Lane::Kick);
+    }
+    rig.instance.binding->poll();
+    EXPECT_EQ(rig.analysis().passSerial(), serial + 1);
+    ASSERT_TRUE(rig.pollUntilPasses(2));
+    EXPECT_TRUE(coverage.isComplete());
 }
 
 TEST(AraAnalysis, WithoutSampleAccessTheCurvePollStartsNothing)

@@ -235,6 +235,7 @@ void AraAnalysis::queueJobs(const CollectedRegions& collected, const DocumentPla
         request.inputMode = binding.inputModeCode();
         request.input = owner->standalone().laneAnalysisInput(entry.lane);
         request.input.collectTails = true;
+        request.input.capturePeaks = true;
         request.curveBudgetBytes = jobWindowBudgetBytes;
         request.timer = std::make_shared<map::finish::Fwk6>();
 
@@ -250,7 +251,7 @@ void AraAnalysis::queueJobs(const CollectedRegions& collected, const DocumentPla
                            queued});
         ++outstanding;
 
-        const JobSource info{source->persistentId, entry.timelineStart, entry.timelineEnd};
+        const auto info = makeJobSourceInfo(entry, source, binding.document(), sessionRate);
         runner->enqueue(
             std::move(job),
             [this, passSerial = serial, index, info](AraAnalysisJob6::Result result) {
@@ -260,7 +261,7 @@ void AraAnalysis::queueJobs(const CollectedRegions& collected, const DocumentPla
     }
 }
 
-void AraAnalysis::onDocumentJobDone(std::int64_t passSerial, std::size_t index, const JobSource& source,
+void AraAnalysis::onDocumentJobDone(std::int64_t passSerial, std::size_t index, const JobSourceInfo& source,
                                     AraAnalysisJob6::Result result)
 {
     if (passSerial != serial || index >= pending.size())
@@ -278,6 +279,7 @@ void AraAnalysis::onDocumentJobDone(std::int64_t passSerial, std::size_t index, 
         log::trace(resultDroppedTrace,
                    {instance(), request.lane, request.range.start, request.range.end, result.completed});
     } else if (result.completed) {
+        curvePoll.keepJobWindows(source, result.lane);
         if (wasQueued) {
             map::applyLaneResults(session, request, result.lane, passTag, result.windowRing.get());
             session.store.refineHitsInRange(request.lane);

@@ -128,13 +128,6 @@ private:
         bool queued = false;
     };
 
-    /// What a job's callback carries of its source.
-    struct JobSource {
-        std::string persistentId;
-        std::int64_t timelineStart = 0;
-        std::int64_t timelineEnd = 0;
-    };
-
     bool laneComplete() const;
     bool restoredMapFits(const CollectedRegions& collected) const;
     void keepUncoveredRanges(const CollectedRegions& collected);
@@ -144,7 +137,7 @@ private:
 
     void giveBackRequests();
     void queueJobs(const CollectedRegions& collected, const DocumentPlan& plan);
-    void onDocumentJobDone(std::int64_t passSerial, std::size_t index, const JobSource& source,
+    void onDocumentJobDone(std::int64_t passSerial, std::size_t index, const JobSourceInfo& source,
                            AraAnalysisJob6::Result result);
     void finishDocumentPass();
     void resetLiveAnalysis();

@@ -174,7 +174,7 @@ void CurvePoll::poll(double nowMs)
 
 void CurvePoll::keepJobWindows(const JobSourceInfo& info, const map::LaneResults& results)
 {
-    if (results.peakPositions.empty())
+    if (results.peakPositions.empty() || !analysis.tasks().jobStillPlanned(info))
         return;
     binding.processor()->context().map.store.windowBlocks.storeLaneWindows(
         {.key = jobSourceFingerprint(info),

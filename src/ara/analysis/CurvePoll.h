@@ -26,6 +26,9 @@ public:
 
     void poll(double nowMs);
 
+    /// Hands a finished job's windows to the track map's window cache, while the job still belongs to the plan.
+    void keepJobWindows(const JobSourceInfo& info, const map::LaneResults& results);
+
     /// What is known of one stretch's curves.
     struct Record {
         std::uint64_t sourceGeneration = 0;
@@ -59,7 +62,6 @@ private:
     void backOff(Record& record, double nowMs);
     void apply(const JobSourceInfo& info, std::int64_t refineTag, std::int64_t unrefined, const Key& key,
                AraAnalysisJob6::Result result);
-    void keepJobWindows(const JobSourceInfo& info, const map::LaneResults& results);
     std::int64_t instance() const;
 
     InstanceBinding& binding;

@@ -4,6 +4,7 @@
 #include "ara/render/AraPlaybackRenderer6.h"
 #include "core/log/Log.h"
 #include "processor/Brontal6AudioProcessor.h"
+#include "processor/Loadout.h"
 #include "processor/block/BlockRenderer.h"
 #include "processor/host/HostNotifier.h"
 #include "processor/host/LatencyReport.h"
@@ -67,6 +68,14 @@ void InstanceBinding::attach(Brontal6AudioProcessor& processor)
 {
     owner = &processor;
     owner->trackMap().hostTrackSource = [this](int lane) { return trackAnalysis.tasks().makeFinishSource(lane); };
+    // A change of what the current lane detects on has the host's track analysed again for that lane.
+    auto& loadout = owner->loadout();
+    loadout.detectionWatch.analyser = [this] {
+        const bool ready = controller && trackAnalysis.jobRunner() && inputModeCode() == 0 && hasRelevantRegion();
+        return ready ? DetectionWatch::Analyser::Ready : DetectionWatch::Analyser::Absent;
+    };
+    loadout.detectionWatch.analyseAgain = [this](int lane) { trackAnalysis.rerunLaneAfterSettingsChange(lane); };
+    loadout.currentLane.onLaneMoved = [this](int, int) { trackAnalysis.noteLaneSwitched(); };
 }
 
 BoundInstance makeBoundInstance(HostProfile host, Extensions extensions)
@@ -540,7 +549,8 @@ void InstanceBinding::poll()
 bool InstanceBinding::readTrackAudio(std::int64_t start, std::int64_t length, std::vector<float>& out, bool mean)
 {
     out.clear();
-    if (!controller || !owner || length <= 0 || start < 0 || controller->excludedSource() != noObject)
+    if (!controller || !owner || length <= 0 || start < 0 || controller->excludedSource() != noObject ||
+        trackAnalysis.curves().isJobRunning())
         return false;
     const auto collected = collectRegionSpans(controller->document(), owner->context().usableSampleRate(),
                                               [this](const PlaybackRegion& region) { return coversRegion(&region); });

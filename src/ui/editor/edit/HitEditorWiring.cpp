@@ -264,12 +264,14 @@ juce::String HitEditorWiring::analysisStatusText() const
     const auto* binding = dynamic_cast<const ara::InstanceBinding*>(context.extensions.ara.get());
     auto* document = binding ? binding->document() : nullptr;
     const bool positionKnown = document && document->transport().hostPosition.load() >= 0;
+    // The host's own word: an instance that renders the track leaves its engine alone while the host stands still.
+    const bool playing = positionKnown && document->transport().hostPlaying.load();
     const bool trackMode = !view.model.captureView() && view.model.mode() != edit::ViewMode::Live;
     bool anyInstrument = false;
     for (int lane = 0; lane < core::laneCount; ++lane)
         anyInstrument = anyInstrument || context.engine.lane(lane).hasInstrument();
     const bool covered = context.map.store.trackCoverage.isLaneComplete(context.currentLane.load());
-    if (positionKnown && trackMode && context.engine.hostPlaying() && anyInstrument && !covered)
+    if (playing && trackMode && anyInstrument && !covered)
         return core::utf8("Analyzing…");
     return {};
 }

@@ -1,15 +1,20 @@
 #include "ara/instance/AaxEditorNotification.h"
 #include "ara/instance/InstanceBinding.h"
+#include "core/Utf8.h"
+#include "drums/Sets.h"
 #include "processor/Brontal6AudioProcessor.h"
 #include "support/MessageLoop.h"
+#include "support/PrivateHome.h"
 #include "support/ara/TestHost.h"
 #include "support/gui/Controls.h"
 #include "support/gui/ScriptedChoosers.h"
 #include "support/gui/Snapshot.h"
+#include "support/gui/StateBytes.h"
 #include "ui/editor/Brontal6AudioProcessorEditor.h"
 #include "ui/editor/ara/AraTrackWindow6.h"
 #include "ui/shell/pages/EditPage.h"
 #include "ui/shell/pages/MidiPage.h"
+#include "ui/widgets/displays/B6StatePill.h"
 
 #include <gtest/gtest.h>
 
@@ -342,6 +347,58 @@ TEST(HostTrackEditor, TheHitEditorShowsTheHostsAudioAndItsReDetectAnalysesTheTra
     editor.timerCallback();
     test::click(test::control<juce::Button>(editor, "RE-DETECT"));
     EXPECT_TRUE(test::pumpUntil([&] { return analysis.completedPasses() > passes; }));
+}
+
+/// What the pill over the hit editor's waveform says while the analysis works; empty when it is hidden.
+juce::String processingChipText(juce::Component& editor)
+{
+    auto* chip = dynamic_cast<ui::widgets::B6StatePill*>(test::findVisible(editor, [](juce::Component& each) {
+        return each.getName() == "Processing chip" && dynamic_cast<ui::widgets::B6StatePill*>(&each) != nullptr;
+    }));
+    return chip ? chip->text : juce::String();
+}
+
+TEST(HostTrackEditor, WhileTheHostPlaysALaneThatIsNotAnalysedTheHitEditorSaysItIsAnalysing)
+{
+    Document document({.kind = HostProfile::Kind::Cubase});
+    document.addTrack("Snare", 1);
+    auto owner = document.eventOwner(0);
+    auto& processor = *owner.processor;
+    const auto state =
+        test::stateOf({test::laneSetsChunk({{core::Lane::Snare, drums::writeSet(test::scratchPath("snare.qub"))}})});
+    processor.setStateInformation(state.getData(), static_cast<int>(state.getSize()));
+    ASSERT_TRUE(
+        test::pumpUntil([&] { return processor.context().engine.laneInstrument(core::Lane::Snare) != nullptr; }));
+    test::setInputMode(processor, 1.0f);
+    test::TestPlayHead head;
+    processor.setPlayHead(&head);
+    processor.prepareToPlay(44100, 512);
+    std::unique_ptr<juce::AudioProcessorEditor> window{processor.createEditorIfNeeded()};
+    auto& editor = dynamic_cast<Brontal6AudioProcessorEditor&>(*window);
+    auto& analysis = owner.binding->analysis();
+    ASSERT_TRUE(test::pumpUntil([&] {
+        owner.binding->poll();
+        return analysis.completedPasses() >= 1 && analysis.outstandingJobs() == 0;
+    }));
+
+    auto& editView = editor.context().shell.workspace.page<ui::shell::EditPage>(ui::shell::ViewId::Edit)->editView;
+    const auto statusWhile = [&](bool playing) {
+        head.info.setIsPlaying(playing);
+        head.info.setTimeInSamples(0);
+        juce::AudioBuffer<float> buffer(2, 512);
+        buffer.clear();
+        juce::MidiBuffer midi;
+        processor.processBlock(buffer, midi);
+        editor.timerCallback();
+        return processingChipText(editView);
+    };
+    EXPECT_EQ(statusWhile(true), "") << "the lane is analysed";
+
+    auto& coverage = processor.context().map.store.trackCoverage;
+    coverage.markStale(processor.context().currentLane.load(), {0, coverage.timelineLength});
+    EXPECT_EQ(statusWhile(true), core::utf8("Analyzing…"));
+    EXPECT_EQ(statusWhile(false), "") << "nothing plays that could wait for the analysis";
+    processor.setPlayHead(nullptr);
 }
 
 TEST(HostTrackEditor, TheMidiViewSteersTheHostsTransportWhereTheHostLetsIt)
