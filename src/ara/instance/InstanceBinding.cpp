@@ -34,11 +34,7 @@ enum TraceCode : std::uint16_t {
     modificationsClaimedTrace = 0x042A,
     prerollTrace = 0x0427,
     lightPrepareTrace = 0x043D,
-    peerTrace = 0x043B,
 };
-
-/// How recently an instance must have rendered its output to count as heard: the own one, a peer's.
-constexpr double ownActivityMs = 500.0, peerActivityMs = 1000.0;
 
 /// The shared state is built on every eighth poll of the owner.
 constexpr int publishEveryTicks = 8;
@@ -555,83 +551,6 @@ bool InstanceBinding::readTrackAudio(std::int64_t start, std::int64_t length, st
     const auto collected = collectRegionSpans(controller->document(), owner->context().usableSampleRate(),
                                               [this](const PlaybackRegion& region) { return coversRegion(&region); });
     return readTrackPeaks(collected, start, length, out, mean);
-}
-
-std::uint64_t InstanceBinding::renderCounter() const noexcept
-{
-    return owner ? owner->renderer().previewOutputCount() : 0;
-}
-
-void InstanceBinding::RenderActivity::note(std::uint64_t now, double nowMs) noexcept
-{
-    if (seen && now != counter)
-        changedAtMs = nowMs;
-    seen = true;
-    counter = now;
-}
-
-void InstanceBinding::choosePeer(double nowMs)
-{
-    Brontal6AudioProcessor* wanted = nullptr;
-    int candidates = 0, recent = 0;
-    if (!controller || !perEventHost || !roles.playbackRenderer || roles.editorView) {
-        peerActivity.clear();
-    } else {
-        ownActivity.note(renderCounter(), nowMs);
-        AraInstanceLink* first = nullptr;
-        if (identity != noTrack)
-            for (auto* link : controller->instances().links()) {
-                if (!link->isEventEditorRenderer() || link->trackIdentity() != identity)
-                    continue;
-                ++candidates;
-                auto& activity = peerActivity[link];
-                activity.note(link->renderCounter(), nowMs);
-                if (!activity.changedWithin(nowMs, peerActivityMs))
-                    continue;
-                ++recent;
-                if (!first && link != this)
-                    first = link;
-            }
-        // Outside AAX a host that is processing the own output already hears the previews there.
-        const bool ownHeard =
-            ownActivity.changedWithin(nowMs, ownActivityMs) && host.wrapper != HostProfile::Wrapper::Aax;
-        if (first && !ownHeard)
-            wanted = first->processor();
-    }
-    if (wanted == peer)
-        return;
-    const bool linked = setPeer(wanted);
-    tracePeer(wanted && !linked ? 2 : 0, candidates, recent);
-}
-
-bool InstanceBinding::setPeer(Brontal6AudioProcessor* other)
-{
-    if (!owner)
-        return false;
-    if (other == owner)
-        other = nullptr;
-    auto& own = owner->previewPlayer();
-    auto* target = other ? &other->previewPlayer() : nullptr;
-    own.setDelegate(target);
-    peer = target && own.currentDelegate() == target ? other : nullptr;
-    return peer == other;
-}
-
-void InstanceBinding::linkDeparted(AraInstanceLink& link)
-{
-    peerActivity.erase(&link);
-    if (peer && link.processor() == peer) {
-        setPeer(nullptr);
-        tracePeer(1, 0, 0);
-    }
-}
-
-void InstanceBinding::tracePeer(int outcome, int candidates, int recent)
-{
-    const auto number = [](Brontal6AudioProcessor* processor) {
-        return static_cast<std::int64_t>(processor ? processor->context().instanceNumber() : 0);
-    };
-    log::trace(peerTrace, {number(owner), number(peer), trackOrderKey(), outcome, candidates, recent});
 }
 
 AraDiagnostics::Sources InstanceBinding::diagnosticSources()
