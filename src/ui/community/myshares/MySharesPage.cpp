@@ -54,6 +54,29 @@ juce::String utf8(const std::string& text)
     return juce::String::fromUTF8(text.c_str());
 }
 
+/// Sends a confirmed unshare or delete once: marks it in flight, clears its last refusal, and hands the service's
+/// answer back while the page lives. False when there is nothing to send.
+template <typename Prompt, typename Send, typename Apply>
+bool sendConfirmed(MySharesPage& page, const std::optional<Prompt>& prompt, bool& inFlight, std::string& error,
+                   const Send& single, const Send& collection, Apply apply)
+{
+    if (!prompt || inFlight)
+        return false;
+    inFlight = true;
+    error.clear();
+    const auto request = *prompt;
+    juce::Component::SafePointer<MySharesPage> self(&page);
+    const auto& send = request.isCollection ? collection : single;
+    if (send)
+        send(request.id, [self, request, apply](cs::CommunityStatus status) {
+            if (self != nullptr)
+                (self.getComponent()->*apply)(request, status);
+        });
+    else
+        (page.*apply)(request, notAvailable());
+    return true;
+}
+
 bool listHasAnswer(const logic::AccountListState& list)
 {
     return list.loaded || list.state == logic::ListState::ok;
@@ -375,40 +398,16 @@ void MySharesPage::askDelete(const std::string& id, bool isCollection)
 
 void MySharesPage::confirmUnshare()
 {
-    if (!shares.unsharePrompt || shares.unshareInFlight)
-        return;
-    shares.unshareInFlight = true;
-    shares.unshareError.clear();
-    const auto request = *shares.unsharePrompt;
-    juce::Component::SafePointer<MySharesPage> self(this);
-    const auto& send = request.isCollection ? hooks.unshareCollection : hooks.unshare;
-    if (send)
-        send(request.id, [self, request](cs::CommunityStatus status) {
-            if (self != nullptr)
-                self->applyUnshareAnswer(request, status);
-        });
-    else
-        applyUnshareAnswer(request, notAvailable());
-    refreshAndNotify();
+    if (sendConfirmed(*this, shares.unsharePrompt, shares.unshareInFlight, shares.unshareError, hooks.unshare,
+                      hooks.unshareCollection, &MySharesPage::applyUnshareAnswer))
+        refreshAndNotify();
 }
 
 void MySharesPage::confirmDelete()
 {
-    if (!shares.deletePrompt || shares.deleteInFlight)
-        return;
-    shares.deleteInFlight = true;
-    shares.deleteError.clear();
-    const auto request = *shares.deletePrompt;
-    juce::Component::SafePointer<MySharesPage> self(this);
-    const auto& send = request.isCollection ? hooks.deleteCollection : hooks.deleteShare;
-    if (send)
-        send(request.id, [self, request](cs::CommunityStatus status) {
-            if (self != nullptr)
-                self->applyDeleteAnswer(request, status);
-        });
-    else
-        applyDeleteAnswer(request, notAvailable());
-    refreshAndNotify();
+    if (sendConfirmed(*this, shares.deletePrompt, shares.deleteInFlight, shares.deleteError, hooks.deleteShare,
+                      hooks.deleteCollection, &MySharesPage::applyDeleteAnswer))
+        refreshAndNotify();
 }
 
 void MySharesPage::applyUnshareAnswer(const logic::UnsharePrompt& request, const cs::CommunityStatus& status)
