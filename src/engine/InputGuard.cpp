@@ -11,20 +11,24 @@
 namespace bt6::engine {
 namespace {
 
-/// A sample is infinite or NaN when its magnitude's bits reach those of infinity. The largest magnitude is kept in
-/// eight columns of fixed width, which the compiler turns into one vector at any optimisation level.
+/// A sample is infinite or NaN when its magnitude's bits reach those of infinity. The magnitude is a positive signed
+/// number, and the comparisons are gathered in eight columns of fixed width, which the compiler turns into vectors of
+/// the baseline instruction set at any optimisation level.
 bool allFinite(std::span<const float> samples) noexcept
 {
-    constexpr std::uint32_t magnitudeBits = 0x7fffffff, infinityBits = 0x7f800000;
+    constexpr std::int32_t magnitudeBits = 0x7fffffff, infinityBits = 0x7f800000;
+    const auto reaches = [](float sample) -> std::int32_t {
+        return -static_cast<std::int32_t>((std::bit_cast<std::int32_t>(sample) & magnitudeBits) >= infinityBits);
+    };
     constexpr std::size_t width = 8;
-    std::array<std::uint32_t, width> largest{};
+    std::array<std::int32_t, width> reached{};
     const std::size_t whole = samples.size() / width * width;
     for (std::size_t start = 0; start < whole; start += width)
         for (std::size_t i = 0; i < width; ++i)
-            largest[i] = std::max(largest[i], std::bit_cast<std::uint32_t>(samples[start + i]) & magnitudeBits);
+            reached[i] |= reaches(samples[start + i]);
     for (std::size_t i = whole; i < samples.size(); ++i)
-        largest[0] = std::max(largest[0], std::bit_cast<std::uint32_t>(samples[i]) & magnitudeBits);
-    return std::ranges::max(largest) < infinityBits;
+        reached[0] |= reaches(samples[i]);
+    return std::ranges::all_of(reached, [](std::int32_t any) { return any == 0; });
 }
 
 void copyFinite(std::span<const float> source, std::span<float> target) noexcept

@@ -2,6 +2,8 @@
 
 #include "dsp/math/Rounding.h"
 
+#include <limits>
+
 namespace bt6::dsp {
 
 namespace {
@@ -22,6 +24,14 @@ bool addTo(Candidates& waiting, const OnsetCandidate& candidate) noexcept
 {
     // Repriming at the end of a hop finds that hop's peak a second time.
     return (waiting.empty() || waiting.back().due != candidate.due) && waiting.push(candidate);
+}
+
+/// How many samples, counted from the one after `now`, until the first of `waiting` falls due; at least 1.
+template <typename Candidates>
+std::int64_t samplesUntilDue(const Candidates& waiting, std::int64_t now) noexcept
+{
+    return waiting.empty() ? std::numeric_limits<std::int64_t>::max()
+                           : std::max<std::int64_t>(waiting.front().due - now, 1);
 }
 
 template <typename Candidates>
@@ -98,10 +108,14 @@ void OnsetTracker::advance(std::int64_t streamPosition, std::int64_t hostPositio
 OnsetTracker::Result OnsetTracker::scan(std::span<const float> left, std::span<const float> right)
 {
     reserveFor(std::ssize(left));
-    for (const float sample : stream.process(left, right)) {
-        history.push(sample);
-        judge.observe(sample);
-        if (++progress.hopFill == hopLength)
+    for (auto signal = stream.process(left, right); !signal.empty();) {
+        // Until the next hop ends or a candidate falls due, a sample only joins the history and the silence count.
+        const auto run = signal.first(static_cast<std::size_t>(std::min(std::ssize(signal), samplesToNextEvent())));
+        signal = signal.subspan(run.size());
+        history.push(run);
+        judge.observe(run);
+        progress.hopFill += static_cast<int>(run.size());
+        if (progress.hopFill == hopLength)
             analyseHop();
         if (const auto candidate = takeDue(progress.queue, now()))
             resolveQueued(*candidate);
@@ -109,6 +123,12 @@ OnsetTracker::Result OnsetTracker::scan(std::span<const float> left, std::span<c
             resolvePending(*candidate);
     }
     return {hops.view(), captures.view()};
+}
+
+std::int64_t OnsetTracker::samplesToNextEvent() const noexcept
+{
+    const std::int64_t hopEnd = std::max(hopLength - progress.hopFill, 1);
+    return std::min({hopEnd, samplesUntilDue(progress.queue, now()), samplesUntilDue(progress.pending, now())});
 }
 
 void OnsetTracker::reprime() noexcept

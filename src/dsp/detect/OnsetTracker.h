@@ -84,6 +84,8 @@ private:
     void reserveFor(std::int64_t blockLength);
     void alignHopGrid(std::int64_t hostLead) noexcept;
 
+    /// Samples up to and including the next at which a hop ends or a candidate falls due.
+    std::int64_t samplesToNextEvent() const noexcept;
     void analyseHop() noexcept;
     SlidingMedian::Result pickPeak(std::span<const float> frame) noexcept;
     bool qualifies(const SlidingMedian::Result& pick) const noexcept;

@@ -1,5 +1,8 @@
 #include "engine/audition/AuditionArchive.h"
 
+#include "dsp/strip/BlockLevel.h"
+
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -48,9 +51,15 @@ float finiteOrZero(float sample) noexcept
 
 void interleaveFinite(const float* left, const float* right, std::span<float> interleaved) noexcept
 {
+    const std::size_t frames = interleaved.size() / 2;
+    // Silence, the commonest input between hits, is its own interleaving.
+    if (dsp::isPositiveZero({left, frames}) && dsp::isPositiveZero({right, frames})) {
+        std::ranges::fill(interleaved.first(2 * frames), 0.0f);
+        return;
+    }
     // Runs of a fixed length, which the compiler works through as vectors.
     constexpr std::size_t run = 8;
-    const std::size_t frames = interleaved.size() / 2, whole = frames / run * run;
+    const std::size_t whole = frames / run * run;
     float* out = interleaved.data();
     for (std::size_t start = 0; start < whole; start += run)
         for (std::size_t i = start; i < start + run; ++i) {

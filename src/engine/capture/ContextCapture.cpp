@@ -1,5 +1,8 @@
 #include "engine/capture/ContextCapture.h"
 
+#include <algorithm>
+#include <array>
+
 namespace bt6::engine {
 namespace {
 
@@ -38,12 +41,16 @@ void ContextCapture::feed(ConstStereoSpan input, std::int64_t position) noexcept
 {
     if (position != history.end())
         pending.clear();
-    // Runs of a fixed length, which the compiler works through as vectors.
+    // Runs of a fixed length, which the compiler works through as vectors. Each run is mixed into a buffer of its
+    // own, which cannot overlap the input, so no check for overlap stands in the way.
     constexpr std::size_t run = 8;
     const std::size_t frames = input.size(), whole = frames / run * run;
-    for (std::size_t start = 0; start < whole; start += run)
-        for (std::size_t i = start; i < start + run; ++i)
-            mono[i] = (input.left[i] + input.right[i]) * 0.5f;
+    for (std::size_t start = 0; start < whole; start += run) {
+        std::array<float, run> mixed;
+        for (std::size_t i = 0; i < run; ++i)
+            mixed[i] = (input.left[start + i] + input.right[start + i]) * 0.5f;
+        std::ranges::copy(mixed, mono.begin() + static_cast<std::ptrdiff_t>(start));
+    }
     for (std::size_t i = whole; i < frames; ++i)
         mono[i] = (input.left[i] + input.right[i]) * 0.5f;
     history.append(position, std::span(mono).first(input.size()));

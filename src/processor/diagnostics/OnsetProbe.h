@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/strip/BlockLevel.h"
 #include "engine/transport/TransportSnapshot.h"
 
 #include <algorithm>
@@ -42,7 +43,8 @@ public:
 private:
     void look(std::span<const float> signal, std::atomic<std::int64_t>& first) noexcept
     {
-        if (!playing || first >= 0)
+        // Silence, where a start leaves the probe waiting, is ruled out in one vectorised scan.
+        if (!playing || first >= 0 || dsp::isSilent(signal))
             return;
         const auto sound = std::ranges::find_if(signal, [](float sample) { return sample != 0.0f; });
         if (sound != signal.end())

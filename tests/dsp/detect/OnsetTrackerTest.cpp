@@ -28,6 +28,19 @@ test::Signal bursts(std::initializer_list<std::pair<int, float>> startsAndLevels
     return track;
 }
 
+/// Snare strokes 0.4 s apart, each cut to digital silence 0.15 s after it starts.
+test::Signal strokesInSilence(double rate)
+{
+    const auto track = drums::renderTrack(drums::pulse({.drum = Drum::Snare}, 4, 0.4), rate, 1.8);
+    auto signal = track.mix;
+    const auto onsets = track.onsets();
+    const auto sounding = static_cast<std::int64_t>(0.15 * rate);
+    for (std::int64_t i = 0; i < std::ssize(signal); ++i)
+        if (std::ranges::none_of(onsets, [&](std::int64_t onset) { return i >= onset && i < onset + sounding; }))
+            signal[static_cast<std::size_t>(i)] = 0.0f;
+    return signal;
+}
+
 std::vector<std::int64_t> onsetsOf(std::span<const test::Capture> captures)
 {
     std::vector<std::int64_t> onsets;
@@ -49,16 +62,33 @@ TEST(OnsetTracker, FindsEveryHitAtEveryRate)
     }
 }
 
+// Also over digital silence, whose runs of zeros the tracker passes over whole between its hops.
 TEST(OnsetTracker, GivesTheSameRecordsAtAnyBlockSize)
 {
+    const auto forcedOf = [](std::span<const test::Capture> captures) {
+        std::vector<bool> forced;
+        for (const auto& capture : captures)
+            forced.push_back(capture.forcedAtStreamStart);
+        return forced;
+    };
     for (const double rate : {44100.0, 48000.0, 96000.0, 192000.0}) {
-        const auto track = drums::renderTrack(drums::snarePart(1, 200.0), rate, 1.5);
-        const auto expected = runTracker(fullTracker(rate, 0.03f), track.mix);
-        ASSERT_GE(expected.accepted.size(), 2u);
-        for (const int block : {1, 77, 8192}) {
-            const auto run = runTracker(fullTracker(rate, 0.03f), track.mix, block);
-            EXPECT_TRUE(run.hops == expected.hops) << rate << ", " << block;
-            EXPECT_EQ(onsetsOf(run.accepted), onsetsOf(expected.accepted)) << rate << ", " << block;
+        const struct {
+            const char* name;
+            test::Signal signal;
+            float threshold;
+        } tracks[] = {{"snare part", drums::renderTrack(drums::snarePart(1, 200.0), rate, 1.5).mix, 0.03f},
+                      {"strokes in silence", strokesInSilence(rate), 0.03f}};
+        for (const auto& track : tracks) {
+            const auto expected = runTracker(fullTracker(rate, track.threshold), track.signal);
+            ASSERT_GE(expected.accepted.size(), 2u) << track.name;
+            for (const int block : {1, 77, 8192}) {
+                const auto run = runTracker(fullTracker(rate, track.threshold), track.signal, block);
+                EXPECT_TRUE(run.hops == expected.hops) << track.name << ", " << rate << ", " << block;
+                EXPECT_EQ(onsetsOf(run.accepted), onsetsOf(expected.accepted))
+                    << track.name << ", " << rate << ", " << block;
+                EXPECT_EQ(forcedOf(run.accepted), forcedOf(expected.accepted))
+                    << track.name << ", " << rate << ", " << block;
+            }
         }
     }
 }

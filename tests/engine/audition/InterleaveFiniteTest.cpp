@@ -36,6 +36,15 @@ TEST(InterleaveFinite, KeepsFiniteSamplesBitForBitAndZeroesTheRest)
             }
         }
     }
+
+    // A block of +0 comes out as +0 throughout; one -0 in it keeps its sign.
+    for (const float odd : {0.0f, -0.0f}) {
+        std::vector<float> left(128, 0.0f), right(128, 0.0f), out(256, 7.0f);
+        right[77] = odd;
+        interleaveFinite(left.data(), right.data(), out);
+        for (std::size_t i = 0; i < out.size(); ++i)
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(out[i]), std::bit_cast<std::uint32_t>(i == 155 ? odd : 0.0f)) << i;
+    }
 }
 
 } // namespace

@@ -46,6 +46,7 @@ public:
 
     /// Every analysis sample and every hop passes through these.
     void observe(float sample) noexcept { silence.push(sample); }
+    void observe(std::span<const float> samples) noexcept { silence.push(samples); }
     void observeHop(float peak) noexcept;
 
     /// The window ends with the newest sample; the onset is searched from `searchStart` on.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -29,6 +30,18 @@ public:
         else if (runs.zeros > 0)
             endRun();
         ++runs.samplesSeen;
+    }
+
+    /// `push` of each sample in turn; a stretch of zeros only lengthens the run it is in.
+    void push(std::span<const float> samples) noexcept
+    {
+        if (std::ranges::all_of(samples, [](float sample) { return sample == 0.0f; })) {
+            runs.zeros += std::ssize(samples);
+            runs.samplesSeen += std::ssize(samples);
+            return;
+        }
+        for (const float sample : samples)
+            push(sample);
     }
 
     /// How the event at `onset` starts. The window ends with the newest sample.

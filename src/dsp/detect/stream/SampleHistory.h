@@ -31,6 +31,19 @@ public:
         samples[slot] = samples[slot + capacity] = sample;
     }
 
+    /// `push` of each sample in turn.
+    void push(std::span<const float> run) noexcept
+    {
+        while (!run.empty()) {
+            const std::int64_t slot = pushed & (capacity - 1);
+            const auto part = static_cast<std::size_t>(std::min<std::int64_t>(std::ssize(run), capacity - slot));
+            std::ranges::copy(run.first(part), samples.begin() + slot);
+            std::ranges::copy(run.first(part), samples.begin() + slot + capacity);
+            pushed += static_cast<std::int64_t>(part);
+            run = run.subspan(part);
+        }
+    }
+
     /// The index of the newest sample, counted from `clear`.
     std::int64_t newestIndex() const noexcept { return pushed - 1; }
 
