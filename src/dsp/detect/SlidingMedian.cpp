@@ -3,7 +3,9 @@
 #include "dsp/filter/Biquad.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <numeric>
 #include <utility>
 
@@ -60,6 +62,30 @@ float medianOf(Window values) noexcept
 } // namespace
 
 SlidingMedian::Result SlidingMedian::push(float value) noexcept
+{
+    // Once a +0 has left the picker as it found it, every further +0 would too, with the same result.
+    const bool positiveZero = std::bit_cast<std::uint32_t>(value) == 0;
+    if (positiveZero && settled && settled->state == bitsOfState())
+        return settled->result;
+    const auto before = bitsOfState();
+    const Result result = advance(value);
+    if (positiveZero && bitsOfState() == before)
+        settled = Settled{before, result};
+    else
+        settled.reset();
+    return result;
+}
+
+SlidingMedian::StateBits SlidingMedian::bitsOfState() const noexcept
+{
+    StateBits bits;
+    std::ranges::transform(window, bits.begin(), [](float x) { return std::bit_cast<std::uint32_t>(x); });
+    const std::array<float, 4> rest{excess, previousExcess, heldRatio, multiplier};
+    std::ranges::transform(rest, bits.begin() + window.size(), [](float x) { return std::bit_cast<std::uint32_t>(x); });
+    return bits;
+}
+
+SlidingMedian::Result SlidingMedian::advance(float value) noexcept
 {
     std::shift_left(window.begin(), window.end(), 1);
     window.back() = value;

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <limits>
+#include <optional>
 
 namespace bt6::dsp {
 
@@ -29,10 +31,21 @@ public:
 private:
     static constexpr float noRatio = -std::numeric_limits<float>::infinity();
 
+    /// The bits of the window, both excesses, the held ratio and the multiplier.
+    using StateBits = std::array<std::uint32_t, 11>;
+    struct Settled {
+        StateBits state;
+        Result result;
+    };
+
+    StateBits bitsOfState() const noexcept;
+    Result advance(float value) noexcept;
+
     std::array<float, 7> window{};
     float excess = 0.0f;
     float previousExcess = 0.0f;
     float heldRatio = noRatio;
+    std::optional<Settled> settled;
 };
 
 } // namespace bt6::dsp

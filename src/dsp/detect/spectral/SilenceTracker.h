@@ -1,6 +1,7 @@
 #pragma once
 
-#include <algorithm>
+#include "dsp/strip/BlockLevel.h"
+
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -35,7 +36,7 @@ public:
     /// `push` of each sample in turn; a stretch of zeros only lengthens the run it is in.
     void push(std::span<const float> samples) noexcept
     {
-        if (std::ranges::all_of(samples, [](float sample) { return sample == 0.0f; })) {
+        if (isSilent(samples)) {
             runs.zeros += std::ssize(samples);
             runs.samplesSeen += std::ssize(samples);
             return;

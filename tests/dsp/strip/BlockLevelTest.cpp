@@ -1,0 +1,34 @@
+#include "dsp/strip/BlockLevel.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <vector>
+
+namespace bt6::dsp {
+namespace {
+
+// One sample that is not silence is found wherever it lies against the runs that the scan works through; -0 is
+// silence, but not +0.
+TEST(BlockLevel, FindsTheOneSampleThatIsNotSilence)
+{
+    const float odd[] = {-0.0f, std::numeric_limits<float>::denorm_min(), -1.0f,
+                         std::numeric_limits<float>::quiet_NaN()};
+    for (const std::size_t length : {1, 7, 8, 13, 128, 1024}) {
+        EXPECT_TRUE(isSilent(std::vector<float>(length, 0.0f))) << length;
+        EXPECT_TRUE(isPositiveZero(std::vector<float>(length, 0.0f))) << length;
+        for (std::size_t at = 0; at < length; ++at) {
+            for (const float sample : odd) {
+                std::vector<float> block(length, 0.0f);
+                block[at] = sample;
+                EXPECT_EQ(isSilent(block), sample == 0.0f) << length << ' ' << at << ' ' << sample;
+                EXPECT_FALSE(isPositiveZero(block)) << length << ' ' << at << ' ' << sample;
+            }
+        }
+    }
+    EXPECT_TRUE(isSilent({}));
+    EXPECT_TRUE(isPositiveZero({}));
+}
+
+} // namespace
+} // namespace bt6::dsp
