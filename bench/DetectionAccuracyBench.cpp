@@ -218,6 +218,8 @@ void addPlacementErrors(std::span<const Found> found, const Take* PlayedHit::*re
     detect::Al6 detector;
     detector.configure(test::fullDetector(recordingRate), 1);
     for (const auto& [hit, capture] : found) {
+        if (!(hit.*replacement))
+            continue;
         const Take& take = *(hit.*replacement);
         test::learnMono(detector, 0, take.audio);
         const auto measure = detector.measureHit(capture.samples, 0, capture.position);

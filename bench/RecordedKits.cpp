@@ -33,8 +33,12 @@ const std::array<KitFiles, 6> kitFiles{{
     {"GMRockKit", {{{"Kick-*"}, {"Snare-*"}, {"HatClosed-*"}, {"Tom1-*", "Tom2-*", "TomFloor-*"}}}},
     {"Millo_MultiLayered3", {{{"bd_*"}, {"sd_*"}, {"hh_0*"}, {"t1_*", "t2_*", "ft_*"}}}},
     {"Millo_MultiLayered2", {{{"bd_*"}, {"jsnare_*"}, {"hhclosed_*"}, {"tom_*", "floortom_*"}}}, true},
-    {"The Black Pearl 1.0",
-     {{{"PearlKick-*"}, {"PearlSnare-*"}, {"SabianHatClosed-*"}, {"PearlTom1-*", "PearlTom2-*", "PearlTomFloor-*"}}},
+    // A held-out kit shares no sample with the four above; The Black Pearl 1.0, for one, holds GMRockKit's drums again.
+    {"ColomboAcousticDrumkit",
+     {{{"bassdrum-*"},
+       {"snare-opaque-2mics_normal-shot*;snare-opaque-normal-mic-normal_shot*"},
+       {"hihat-closed-*"},
+       {"tom-hi-*", "tom-mid-*", "tom-low-*"}}},
      true},
 }};
 
@@ -108,7 +112,8 @@ std::vector<PlayedHit> playPart(std::span<const RecordedDrum> drums, float gain,
         juce::FloatVectorOperations::addWithMultiply(audio.data() + start, take.audio.data(),
                                                      gain * dsp::dbToGain(dynamicsDb * (force - 1.0f)),
                                                      take.audio.size());
-        hits.push_back({start, &take, &drum[layer > 0 ? layer - 1 : 1]});
+        const Take* neighbour = drum.size() < 2 ? nullptr : &drum[layer > 0 ? layer - 1 : 1];
+        hits.push_back({start, &take, neighbour});
     }
     return hits;
 }

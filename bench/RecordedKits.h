@@ -34,7 +34,7 @@ std::span<const RecordedKit> recordedKits();
 struct PlayedHit {
     std::int64_t start = 0;
     const Take* take = nullptr;
-    const Take* neighbour = nullptr; ///< the next softer or harder take of the same drum
+    const Take* neighbour = nullptr; ///< the next softer or harder take of the same drum; none when it has one take
 
     std::int64_t onset() const { return start + take->attack; }
 };

@@ -105,5 +105,34 @@ TEST(CandidateGate, HearsAStrokeThatARingOfNoiseHidesUnderItsPeaks)
         EXPECT_EQ(gateAfterOneHit(true).judge(evidence).reason, expected) << what;
 }
 
+TEST(CandidateGate, TakesTheSwellOfADullDrumsRingForNoStroke)
+{
+    // A kick whose strokes are dull (a strength of 650 at level 0.9), rung 200 ms ago; its ring stands at 0.046 and
+    // swells to 0.05 with a strength of 2239, as a real kick with a 2 s ring does 25 dB under its peak.
+    CandidateGate gate;
+    gate.floor = 0.01f;
+    gate.rate = 1000.0f;
+    gate.learning = true;
+    gate.learn(0, 0.9f, 650.0f, CandidateGate::notKept);
+    const auto swell = [](float ringBefore, float crest, float crossingsPerSecond) {
+        return CandidateGate::Evidence{.peak = 0.05f,
+                                       .strength = 1133,
+                                       .position = 200,
+                                       .second = 2395,
+                                       .ringBefore = ringBefore,
+                                       .peakStrength = 2239,
+                                       .ringCrest = crest,
+                                       .ringCrossingsPerSecond = crossingsPerSecond,
+                                       .energyRise = 1.0f};
+    };
+    const Case cases[]{
+        {"a swell less than 1 dB over the ring", swell(0.046f, 1.5f, 150), Retrigger},
+        {"the same sound 1.2 dB over the ring", swell(0.0435f, 1.5f, 150), Accepted},
+        {"the same on a ring of noise", swell(0.046f, 3.5f, 8000), Accepted},
+    };
+    for (const auto& [what, evidence, expected] : cases)
+        EXPECT_EQ(gate.judge(evidence).reason, expected) << what;
+}
+
 } // namespace
 } // namespace bt6::dsp

@@ -16,6 +16,8 @@ constexpr float floorMargin = 1e-10f;
 constexpr float leastStrength = 1000.0f;
 constexpr double memorySeconds = 0.8;
 constexpr float standsOutOfRing = 2.0f;
+/// 1 dB: what rises less over the ring before it is the ring's own swell.
+constexpr float swellOfRing = 1.122f;
 /// A hit of the drum has at least this share of the strength that is typical for its level.
 constexpr float leastShare = 0.15f;
 
@@ -26,11 +28,15 @@ constexpr float crossingsOfNoise = 5000.0f;
 /// A stroke on a ring of noise adds half the ring's energy or more.
 constexpr float energyRiseOfStroke = 1.2247449f;
 
+bool ringsAsNoise(const CandidateGate::Evidence& candidate) noexcept
+{
+    return candidate.ringCrest > crestOfNoise && candidate.ringCrossingsPerSecond > crossingsOfNoise;
+}
+
 /// A stroke on a ring of noise may not raise the ring's peaks, but it raises its energy.
 bool risesInEnergy(const CandidateGate::Evidence& candidate) noexcept
 {
-    return candidate.ringCrest > crestOfNoise && candidate.ringCrossingsPerSecond > crossingsOfNoise &&
-           candidate.energyRise > energyRiseOfStroke;
+    return ringsAsNoise(candidate) && candidate.energyRise > energyRiseOfStroke;
 }
 
 /// The hit's sharpness is judged at its peak, where a hit and a ripple of a tail differ most.
@@ -95,6 +101,11 @@ CandidateGate::Verdict CandidateGate::judge(const Evidence& candidate) const noe
                                !memory.ofStrength.isFarBelow(sharpnessStrength(candidate), peak) &&
                                !memory.ofStrength.isFarAbove(sharpnessStrength(candidate), peak);
     if (knowsRing && weaker && peak <= candidate.ringBefore && !strokeInNoise)
+        return {peak, Retrigger};
+    // A tone's ring swells as its modes beat; a swell that barely rises over the ring and is far sharper for its level
+    // than the drum's own strokes is no stroke of it.
+    if (knowsRing && weaker && !ringsAsNoise(candidate) && peak <= swellOfRing * candidate.ringBefore &&
+        memory.ofStrength.isFarBelow(sharpnessStrength(candidate), peak))
         return {peak, Retrigger};
 
     const CandidateClass reason = ratioTest(candidate, weaker, loud, leastStrength);

@@ -12,7 +12,8 @@ namespace bt6::dsp {
 /// With `learning` and the level of the ring before a candidate, a candidate that rises 6 dB over that ring is judged
 /// as a hit of its own, and one that soon follows a louder hit and does not rise above the ring at all is taken for
 /// that hit's tail, or for another drum's bleed on it. A ring of noise, a cymbal's or a snare's, is the exception: its
-/// peaks stand far above its energy and hide a stroke that the energy shows.
+/// peaks stand far above its energy and hide a stroke that the energy shows. A ring of tone swells as its modes beat:
+/// what rises less than 1 dB over it and is far sharper for its level than the drum's own strokes is such a swell.
 class CandidateGate {
 public:
     /// Stands for a strength that the tracker did not keep.
