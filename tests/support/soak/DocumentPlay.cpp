@@ -159,4 +159,10 @@ int DocumentPlay::editsMade() const noexcept
     return document->edits;
 }
 
+double DocumentPlay::captureWindowsMb() const
+{
+    const auto& ring = document->instance.processor->context().map.store.captureRing;
+    return static_cast<double>(ring.filledSlots() * core::SerialRing::windowBytes) / double(1 << 20);
+}
+
 } // namespace bt6::test

@@ -22,6 +22,8 @@ public:
     /// Blocks whose output was not finite.
     int blocksNotFinite() const noexcept;
     int editsMade() const noexcept;
+    /// The windows of the hits heard that the instance's capture ring keeps, as the long run counts them.
+    double captureWindowsMb() const;
 
 private:
     struct Document;

@@ -282,10 +282,12 @@ struct LongRun::Session {
         }
     }
 
+    /// Of both instances.
     double captureWindowsMb() const
     {
         const auto& ring = processor->context().map.store.captureRing;
-        return static_cast<double>(ring.filledSlots() * core::SerialRing::windowBytes) / double(1 << 20);
+        return static_cast<double>(ring.filledSlots() * core::SerialRing::windowBytes) / double(1 << 20) +
+               document.captureWindowsMb();
     }
 
     /// The threads that were there at the end of the previous cycle as well. Some come and go with the work that

@@ -22,8 +22,8 @@ struct CycleReport {
     int blocksNotFinite = 0;
     float loudest = 0.0f; ///< of the main output
     int failedLoads = 0;  ///< loads that answered with an error
-    /// Of `resources.residentMb`, the windows of the hits heard so far that the capture ring keeps. It takes them in
-    /// until it holds its capacity, and is only then full.
+    /// Of `resources.residentMb`, the windows of the hits heard so far that the capture rings of both instances keep.
+    /// Each takes them in until it holds its capacity, and is only then full.
     double captureWindowsMb = 0.0;
     /// Rounds in the views of the open editor (set editor, synth editor, MIDI page, share) that went wrong.
     int failedRounds = 0;
