@@ -23,10 +23,11 @@ public:
 /// closes it. Each gives an empty text, or what went wrong. Message thread.
 class ViewRounds {
 public:
-    /// `setLane` plays `setPath`, a set of the user's that the set editor edits and saves in place.
+    /// `setPath` is a set of the user's, which the set editor edits on `setLane` and saves in place.
     ViewRounds(int setLane, std::string setPath) : lane(setLane), path(std::move(setPath)) {}
 
-    /// The set editor: opens on the lane, renames a band, saves over the set and closes.
+    /// The set editor: the set is dropped on the lane, the editor opens on it, renames a band, saves over the set
+    /// and closes.
     std::string editSet(Brontal6AudioProcessorEditor&, int round);
     /// The synth editor, from the snare's strip on the mix page: turns the decay and closes.
     std::string editSynth(Brontal6AudioProcessorEditor&, int round);
