@@ -22,7 +22,7 @@ void longRun(benchmark::State& state)
         const auto before = test::processResources();
         test::LongRun run(plan);
         std::vector<test::CycleReport> cycles;
-        int blocksNotFinite = 0, failedLoads = 0;
+        int blocksNotFinite = 0, failedLoads = 0, failedRounds = 0, documentEdits = 0;
         float quietest = 1.0f;
         for (int cycle = 0; cycle < cycleCount; ++cycle) {
             const auto& report = cycles.emplace_back(run.runCycle());
@@ -30,6 +30,8 @@ void longRun(benchmark::State& state)
                          report.resources.residentMb, report.resources.threads, report.resources.descriptors);
             blocksNotFinite += report.blocksNotFinite;
             failedLoads += report.failedLoads;
+            failedRounds += report.failedRounds;
+            documentEdits += report.documentEdits;
             quietest = std::min(quietest, report.loudest);
         }
 
@@ -48,6 +50,8 @@ void longRun(benchmark::State& state)
         state.counters["descriptorsPerCycle"] = trend.descriptors;
         state.counters["blocksNotFinite"] = blocksNotFinite;
         state.counters["failedLoads"] = failedLoads;
+        state.counters["failedEditorRounds"] = failedRounds;
+        state.counters["documentEdits"] = documentEdits;
         state.counters["quietestCyclePeak"] = quietest;
     }
 }

@@ -45,6 +45,24 @@ std::optional<juce::PluginDescription> findSaved(juce::AudioPluginFormatManager&
     return std::nullopt;
 }
 
+/// Deletes a plug-in that the host no longer holds, on the message thread when the caller is not it.
+///
+/// A thread that holds the message manager's lock parks the message thread until it lets go, as a plug-in wrapper
+/// does when it deletes its processor. A plug-in deleted there may need the message thread too: one built on JUCE
+/// takes its own message lock on the thread that serves the run loop it was given, which is ours. So such a plug-in
+/// goes with the next message, once the lock is let go; one that never runs (the message loop ended first) leaves it
+/// undeleted, which is better than a process that never ends.
+void letGo(std::unique_ptr<juce::AudioPluginInstance> plugin)
+{
+    auto* const messages = juce::MessageManager::getInstanceWithoutCreating();
+    if (messages == nullptr || messages->isThisTheMessageThread() ||
+        !messages->currentThreadHasLockedMessageManager()) {
+        plugin.reset();
+        return;
+    }
+    juce::MessageManager::callAsync([held = plugin.release()] { delete held; });
+}
+
 } // namespace
 
 BTPluginHost::BTPluginHost()
@@ -60,8 +78,11 @@ BTPluginHost::~BTPluginHost()
     closeWindow();
     if (instance) {
         instance->removeListener(this);
-        const OutputMixer::Lease lease(mixer);
-        mixer.lend(nullptr, 0);
+        {
+            const OutputMixer::Lease lease(mixer);
+            mixer.lend(nullptr, 0);
+        }
+        letGo(std::move(instance));
     }
 }
 

@@ -1,5 +1,7 @@
 #include "drums/Sets.h"
 #include "drums/Track.h"
+#include "params/Catalogue.h"
+#include "params/lane/LaneSynthState.h"
 #include "state/StateBlock.h"
 #include "support/PrivateHome.h"
 #include "support/gui/PluginHost.h"
@@ -469,6 +471,21 @@ TEST_F(Ardour, ReplacesTheTrackInTimeAndComesBackTheSameFromTheSavedSession)
     EXPECT_LT(errorDb(exportMaster(*session, "Played.wav"), rendered), inaudibleDb);
 }
 
+constexpr float snareCurve = 1.6f;
+
+/// A parameter's value comes back from its host's normalised form a rounding away.
+void expectSynthsAlike(const state::LaneSynthState& reopened, const state::LaneSynthState& edited)
+{
+    std::vector<float> expected;
+    state::LaneSynthState::forEachField(
+        edited, [&](std::string_view, auto value) { expected.push_back(static_cast<float>(value)); });
+    std::size_t field = 0;
+    state::LaneSynthState::forEachField(reopened, [&](std::string_view suffix, auto value) {
+        const float wanted = expected[field++];
+        EXPECT_NEAR(static_cast<float>(value), wanted, 1e-5f * std::max(1.0f, std::abs(wanted))) << suffix;
+    });
+}
+
 /// What the set editor, the synth editor and the MIDI page leave in a session, with the test synth hosted and heard
 /// beside the replaced snare. The snare's note is moved, so the synth's tone shows that the note map reached it.
 state::SessionState editedSession(const std::string& set, const std::string& synthBundle)
@@ -478,15 +495,24 @@ state::SessionState editedSession(const std::string& set, const std::string& syn
     format.findAllTypesForFile(found, juce::String(synthBundle));
     EXPECT_FALSE(found.isEmpty()) << synthBundle;
 
+    // The editors change parameters, whose values the session's records mirror: a lane's curve is its layers'.
     state::SessionState session;
     session.parameters = {{"master.plugin.on", 1.0f}, {"master.xfade", 50.0f}};
     session.laneSets[core::Lane::Snare] = {true, set};
     auto& panel = session.editPanel.lanes[core::Lane::Snare];
-    panel.velocityCurve = 1.6f;
+    panel.velocityCurve = snareCurve;
+    for (int layer = 0; layer < core::layerCount; ++layer) {
+        panel[layer].velocityCurve = snareCurve;
+        session.parameters.push_back(
+            {params::laneParamId(core::Lane::Snare, "layer" + std::to_string(layer + 1) + ".vcurve"), snareCurve});
+    }
     session.editPanel.editWindow = 0.25f;
     auto& synth = session.synths.lanes[core::Lane::Kick];
     synth.freqHz = 96.0f;
     synth.decayMs = 320.0f;
+    state::LaneSynthState::forEachField(synth, [&](std::string_view suffix, auto value) {
+        session.parameters.push_back({params::laneParamId(core::Lane::Kick, suffix), static_cast<float>(value)});
+    });
     session.noteMap.map.preset = midi::NoteMapPreset::Custom;
     session.noteMap.map.lanes[core::Lane::Snare].note = movedSnareNote;
     auto& hosted = session.hostedInstrument;
@@ -524,11 +550,10 @@ int countTones(const Signal& output)
     }));
 }
 
-// Not run by the suite until the hang below is mended: Ardour's headless export and Lua tools, which give the plug-in
-// no run loop, never end once the session is closed. The wrapper deletes the processor holding the module's message
-// manager lock on Ardour's thread; the hosted synth, deleted with it, waits for its own lock on the module's message
-// thread, which waits for the first. The render itself holds the replaced snare and the synth's moved note.
-TEST_F(Ardour, DISABLED_ASessionWithTheEditorsAndAHostedSynthSoundsTheSameWhenOpenedAgain)
+// The render holds the replaced snare and the synth's moved note. Ardour's headless export and Lua tools give the
+// plug-in no run loop and delete it on their own thread, which holds the module's message lock meanwhile: each must
+// still end once the session is closed.
+TEST_F(Ardour, ASessionWithTheEditorsAndAHostedSynthSoundsTheSameWhenOpenedAgain)
 {
     const auto synthBundle = homeFolder() / "Instruments" / "Test Tone Synth.vst3";
     files::create_directories(synthBundle.parent_path());
@@ -547,8 +572,14 @@ TEST_F(Ardour, DISABLED_ASessionWithTheEditorsAndAHostedSynthSoundsTheSameWhenOp
     ASSERT_TRUE(succeeded(lua({"resave", session->path().string(), sessionName}), "saved"));
     ASSERT_TRUE(session->open());
     const auto reopened = sessionIn(*session);
-    EXPECT_EQ(reopened.editPanel, edited.editPanel);
-    EXPECT_EQ(reopened.synths.lanes, edited.synths.lanes);
+    // The set's own layer levels stand in for the edited ones: the editors changed only the curve and the window.
+    const auto& snare = reopened.editPanel.lanes[core::Lane::Snare];
+    EXPECT_FLOAT_EQ(snare.velocityCurve, snareCurve);
+    for (int layer = 0; layer < core::layerCount; ++layer)
+        EXPECT_FLOAT_EQ(snare[layer].velocityCurve, snareCurve) << layer;
+    EXPECT_EQ(reopened.editPanel.editWindow, edited.editPanel.editWindow);
+    for (int lane = 0; lane < core::laneCount; ++lane)
+        expectSynthsAlike(reopened.synths.lanes[lane], edited.synths.lanes[lane]);
     EXPECT_EQ(reopened.noteMap.map, edited.noteMap.map);
     EXPECT_TRUE(reopened.hostedInstrument.loaded);
     EXPECT_EQ(reopened.hostedInstrument.fileOrIdentifier, synthBundle.string());

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <bit>
 #include <numbers>
+#include <thread>
 
 namespace bt6 {
 namespace {
@@ -196,6 +197,26 @@ TEST_F(HostedSynth, ASaveFromAnotherThreadWaitsForTheMessageThread)
     EXPECT_TRUE(test::pumpUntil([&] { return done.load(); }));
     saving.join();
     EXPECT_EQ(saved->name, "Test Tone Synth");
+}
+
+// A plug-in wrapper deletes its processor, and the host with it, on the host's own thread while that thread holds the
+// message manager's lock. The synth, built on JUCE, takes its own lock as it goes, which only our message thread can
+// grant: deleted there and then, neither would ever go on.
+TEST_F(HostedSynth, AHostDeletedUnderTheMessageLockLetsItsPluginGoOnTheMessageThread)
+{
+    auto doomed = std::make_unique<BTPluginHost>();
+    doomed->prepare(rate, blockFrames);
+    load(*doomed);
+    ASSERT_TRUE(doomed->hasInstance());
+    std::atomic<bool> deleted = false;
+    std::thread wrapper([&] {
+        const juce::MessageManagerLock lock;
+        doomed.reset();
+        deleted = true;
+    });
+    EXPECT_TRUE(test::pumpUntil([&] { return deleted.load(); }));
+    wrapper.join();
+    test::pumpPending();
 }
 
 TEST_F(HostedSynth, ALaterLoadWinsOverAnEarlierOne)

@@ -3,19 +3,23 @@
 #include "drums/Sets.h"
 #include "drums/Track.h"
 #include "params/InputMode.h"
+#include "params/host/ParameterTree.h"
 #include "processor/Brontal6AudioProcessor.h"
 #include "processor/Loadout.h"
-#include "params/host/ParameterTree.h"
 #include "support/MessageLoop.h"
 #include "support/PrivateHome.h"
 #include "support/gui/KitSession.h"
 #include "support/gui/ScriptedChoosers.h"
+#include "support/soak/DocumentPlay.h"
+#include "support/soak/ViewRounds.h"
 #include "ui/editor/Brontal6AudioProcessorEditor.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <iterator>
 #include <map>
 #include <random>
+#include <set>
 #include <thread>
 
 namespace bt6::test {
@@ -206,6 +210,7 @@ struct LongRun::Session {
         processor->setRateAndBufferSizeDetails(rate, plan.blockSize);
         processor->prepareToPlay(rate, plan.blockSize);
         player.prepare(trackAt(rate), plan.blockSize, static_cast<unsigned>(cycle));
+        document.prepare(rate, plan.blockSize);
     }
 
     const Signal& trackAt(double rate)
@@ -235,6 +240,21 @@ struct LongRun::Session {
         pumpPending();
     }
 
+    /// A round in a view of the open editor; what went wrong is told once for each kind of fault.
+    template <typename Round>
+    void inEditor(const char* view, Round round)
+    {
+        auto* open = dynamic_cast<Brontal6AudioProcessorEditor*>(editor.get());
+        if (open == nullptr)
+            return;
+        const auto fault = round(*open);
+        if (fault.empty())
+            return;
+        ++failedRounds;
+        if (faultsTold.insert(std::string(view) + fault).second)
+            std::fprintf(stderr, "%s, cycle %d: %s\n", view, cycle, fault.c_str());
+    }
+
     void loadNextSound()
     {
         const auto& [lane, path] = sounds[static_cast<std::size_t>(soundsLoaded++) % sounds.size()];
@@ -262,10 +282,12 @@ struct LongRun::Session {
         }
     }
 
+    /// Of both instances.
     double captureWindowsMb() const
     {
         const auto& ring = processor->context().map.store.captureRing;
-        return static_cast<double>(ring.filledSlots() * core::SerialRing::windowBytes) / double(1 << 20);
+        return static_cast<double>(ring.filledSlots() * core::SerialRing::windowBytes) / double(1 << 20) +
+               document.captureWindowsMb();
     }
 
     /// The threads that were there at the end of the previous cycle as well. Some come and go with the work that
@@ -288,18 +310,41 @@ struct LongRun::Session {
         const auto cycleFrames = static_cast<std::int64_t>(plan.cycleSeconds * processor->getSampleRate());
         const bool withEditor = plan.editorEvery > 0 && cycle % plan.editorEvery == 0;
         juce::MemoryBlock saved;
+        const int editsBefore = document.editsMade();
+        const int documentFaultsBefore = document.blocksNotFinite();
         {
             std::jthread audio([&] { player.play(cycleFrames); });
+            // The document's instance keeps pace with the song.
+            std::jthread documentAudio([&](std::stop_token stop) {
+                for (std::int64_t played = 0; !stop.stop_requested();) {
+                    if (played >= player.played.load()) {
+                        std::this_thread::yield();
+                        continue;
+                    }
+                    document.playBlock();
+                    played += plan.blockSize;
+                }
+            });
             const auto at = [&](double fraction) { awaitSong(fraction, cycleFrames); };
 
             if (withEditor)
                 openEditor();
             at(0.1);
             loadNextSound();
+            at(0.15);
+            inEditor("set editor", [&](auto& open) { return rounds.editSet(open, cycle); });
+            document.edit();
+            at(0.2);
+            inEditor("synth editor", [&](auto& open) { return rounds.editSynth(open, cycle); });
             at(0.25);
             switchMode(params::InputMode::Kit);
+            at(0.3);
+            inEditor("MIDI page", [&](auto& open) { return rounds.editMidi(open); });
+            document.edit();
             at(0.35);
             std::jthread saver([&] { processor->getStateInformation(saved); });
+            at(0.4);
+            inEditor("share", [&](auto& open) { return rounds.share(open, cycle); });
             at(0.45);
             loadNextSound();
             saver.join();
@@ -309,10 +354,14 @@ struct LongRun::Session {
             loadNextSound();
             at(0.6);
             switchMode(params::InputMode::Live);
+            at(0.65);
+            document.edit();
             at(0.7);
             restore(saved);
             at(0.8);
             loadNextSound();
+            at(0.85);
+            document.edit();
             at(0.9);
             switchMode(params::InputMode::Drum);
             at(1.0);
@@ -320,17 +369,31 @@ struct LongRun::Session {
         settle();
         ++cycle;
 
-        CycleReport report{processResources(), lastingThreads(), player.blocks, player.blocksNotFinite, player.loudest,
-                           failedLoads, captureWindowsMb()};
+        CycleReport report{processResources(),
+                           lastingThreads(),
+                           player.blocks,
+                           player.blocksNotFinite + document.blocksNotFinite() - documentFaultsBefore,
+                           player.loudest,
+                           failedLoads,
+                           captureWindowsMb(),
+                           failedRounds,
+                           document.editsMade() - editsBefore};
         player.blocks = 0;
         player.blocksNotFinite = 0;
         player.loudest = 0.0f;
         failedLoads = 0;
+        failedRounds = 0;
         return report;
     }
 
     const LongRunPlan plan;
+    /// Before the instances, whose editors find it through the user's settings.
+    const ShareService shares;
     const std::vector<Sound> sounds = soundsToLoad();
+    static constexpr int editedLane = core::Lane::Crash;
+    const std::string editedSet = drums::writeSet(scratchPath("Crash.qub"), {.drum = drums::Drum::Crash});
+    ViewRounds rounds{editedLane, editedSet};
+    DocumentPlay document{cycleRates[0]};
     std::map<double, Signal> tracks;
     const std::unique_ptr<Brontal6AudioProcessor> processor = std::make_unique<Brontal6AudioProcessor>(Extensions{
         .createEditor = [](Brontal6AudioProcessor& owner) -> juce::AudioProcessorEditor* {
@@ -343,6 +406,8 @@ struct LongRun::Session {
     std::vector<int> threadsAtLastCount;
     int soundsLoaded = 0;
     int failedLoads = 0;
+    int failedRounds = 0;
+    std::set<std::string> faultsTold;
 };
 
 LongRun::LongRun(const LongRunPlan& plan) : session(std::make_unique<Session>(plan)) {}

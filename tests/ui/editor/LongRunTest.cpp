@@ -22,6 +22,8 @@ TEST(LongRun, EachCycleOfLoopsLoadsModesAndEditorsLeavesThreadsAndDescriptorsAsT
         const auto& report = cycles.emplace_back(run.runCycle());
         EXPECT_EQ(report.blocksNotFinite, 0) << cycle;
         EXPECT_EQ(report.failedLoads, 0) << cycle;
+        EXPECT_EQ(report.failedRounds, 0) << cycle;
+        EXPECT_GT(report.documentEdits, 0) << cycle;
         EXPECT_GT(report.loudest, 0.05f) << cycle;
         table += juce::String::formatted("cycle %2d: %7.1f MB, %3d threads (%3d lasting), %3d descriptors\n", cycle,
                                          report.resources.residentMb, report.resources.threads, report.lastingThreads,
