@@ -8,13 +8,11 @@ namespace bt6::platform {
 /// same file wait. The file stays; only the lock ends. Not the audio thread.
 class FileLock {
 public:
-    /// Waits for the lock; `held` is false when the file cannot be opened.
+    /// Waits for the lock; holds no lock when the file cannot be opened.
     explicit FileLock(const std::string& path);
     ~FileLock();
     FileLock(const FileLock&) = delete;
     FileLock& operator=(const FileLock&) = delete;
-
-    bool held() const noexcept { return descriptor >= 0; }
 
 private:
     int descriptor = -1;

@@ -31,6 +31,7 @@ public:
     /// The same for a position that may be off by some milliseconds: it moves to the attack first.
     float alignToAttack(int lane, std::span<const float> samples, std::int64_t position) noexcept;
 
+    /// Hits that the model rated. Tests read it; nothing in the product needs it.
     std::uint64_t modelEvaluations() const noexcept { return evaluations; }
 
     /// Two consecutive models, for the short and the full feature set; not owned. Without them a hi-hat is rated by

@@ -48,13 +48,6 @@ struct Rng {
         return static_cast<double>(scaled) - whole >= 0.5 ? whole + 1 : whole;
     }
 
-    /// Moves on as that many calls of `uniform` would.
-    constexpr void skipDraws(std::int64_t count) noexcept
-    {
-        for (; count > 0; --count)
-            draw();
-    }
-
     bool operator==(const Rng&) const = default;
 
 private:

@@ -45,8 +45,6 @@ public:
     /// Leaves everything published so far unread.
     void skipToEnd(Cursor& cursor) const noexcept { cursor.next = writeCount.load(); }
 
-    std::uint64_t droppedCount() const noexcept { return dropped.load(); }
-
 private:
     /// Holds event n while `claim` and `commit` both read n + 1.
     struct Slot {

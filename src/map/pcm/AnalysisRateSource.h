@@ -23,6 +23,7 @@ public:
     std::int64_t lengthSamples() const override { return length; }
     int numChannels() const override { return channels; }
 
+    /// Chunks converted to the analysis rate so far. Tests read it; nothing in the product needs it.
     std::int64_t conversions() const noexcept { return conversionCount; }
 
 private:

@@ -38,8 +38,9 @@ public:
 
     bool failed() const noexcept { return readFailed; }
     bool refused() const noexcept { return loadRefused; }
+    /// Chunks read from the source so far. Tests and the bench read it; nothing in the product needs it.
     std::int64_t loads() const noexcept { return loadCount; }
-    /// Reads of chunks that had been read before and were evicted.
+    /// Reads of chunks that had been read before and were evicted. Tests read it; nothing in the product needs it.
     std::int64_t reloads() const noexcept { return reloadCount; }
 
 private:

@@ -74,12 +74,9 @@ public:
     bool combineReady() const noexcept { return combineIsReady; }
     /// Which of the two FIFO buffers holds the history now.
     int fifoIndex() const noexcept { return fifo; }
-    bool reseedPending() const noexcept { return reseedWanted; }
     bool failed() const noexcept { return hasFailed; }
     bool deviceLost() const noexcept { return lost; }
     const std::string& description() const noexcept { return text; }
-    const std::string& adapterName() const noexcept { return adapter.name; }
-    const std::string& driverVersion() const noexcept { return adapter.driver; }
     /// What the validation layer reported, when it watches.
     std::vector<std::string> validationMessages() const { return instance->validationMessages(); }
 

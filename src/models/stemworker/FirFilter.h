@@ -21,6 +21,7 @@ public:
 
     /// In samples.
     int delay() const noexcept { return memory / 2; }
+    /// Blocks of silence passed on without filtering. Tests read it; nothing in the product needs it.
     std::uint64_t skippedBlocks() const noexcept { return skippedBlockCount; }
 
 private:

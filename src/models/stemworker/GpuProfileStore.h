@@ -30,8 +30,6 @@ public:
 
     /// The adapter that the verdicts are for.
     void setAdapter(std::string name, std::string driver);
-    const std::string& adapterName() const noexcept { return adapter; }
-    const std::string& driverVersion() const noexcept { return driver; }
     /// A record for this worker with nothing measured.
     GpuProfile fresh() const;
     bool matches(const GpuProfile& profile) const noexcept;

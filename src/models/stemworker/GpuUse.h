@@ -77,6 +77,7 @@ public:
     bool available() const noexcept { return gpuAvailable; }
     /// Clears a demotion, as a jump in the stream does.
     void forgiveDemotion() noexcept { isDemoted = false; }
+    /// The slot, its limit and the probation. Tests read them; nothing in the product needs them.
     bool holdsSlot() const noexcept { return slotHeld; }
     int slotLimit() const noexcept { return limit; }
     bool probationRunning() const noexcept { return probationRemaining > 0; }

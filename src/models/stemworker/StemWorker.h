@@ -76,7 +76,6 @@ public:
     const StemWorkerStats& stats() const noexcept { return link.stats; }
     const SelfTestReport& selfTest() const noexcept { return selfTestReport; }
     GpuState gpuState() const noexcept { return gpu.state(); }
-    bool gpuInUse() const noexcept { return gpu.inUse(); }
     /// Not the audio thread. Empty, or "error " and a number, such as "error 608 (E7020)".
     std::string statusText() const;
 

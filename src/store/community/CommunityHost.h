@@ -97,6 +97,7 @@ public:
     /// is sent once and wiped when the request ends.
     void signIn(std::string email, std::string password, Callback<StoreStatus> done);
 
+    /// Tests store a handle through it; the product reaches the backend only through the host.
     CommunityBackend& communityBackend() noexcept { return backend; }
 
     /// Cancels every request and download and waits for them: running jobs end within the transport's cancel

@@ -33,8 +33,6 @@ public:
 
     Kind kind() const noexcept { return nodeKind; }
     bool isObject() const noexcept { return nodeKind == Kind::Object; }
-    bool isArray() const noexcept { return nodeKind == Kind::Array; }
-    bool flag() const noexcept { return boolValue; }
     const std::string& text() const noexcept { return nodeText; }
     const std::vector<JsonNode>& items() const noexcept { return elements; }
     const std::vector<std::pair<std::string, JsonNode>>& members() const noexcept { return fields; }

@@ -112,7 +112,6 @@ public:
 
     CommunityDetail& detailPage() noexcept { return detail; }
     MySharesPage& mySharesPage() noexcept { return myPage; }
-    logic::MySharesModel& mySharesModel() noexcept { return mine; }
 
     /// Lays the page of the user's own shares over the pane and asks for its lists.
     void openMyShares();

@@ -14,7 +14,6 @@ public:
     ~LibraryCommunity() override;
 
     CommunityPane& communityPane() noexcept { return browser; }
-    LiveNoteCard& liveNoteCard() noexcept { return note; }
 
     juce::Component& pane() override { return browser; }
     juce::Component& termsCard() override { return terms; }

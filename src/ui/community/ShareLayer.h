@@ -24,8 +24,6 @@ public:
     void closeLater();
 
     juce::Component* currentCard() const noexcept { return card.get(); }
-    bool hasCard() const noexcept { return card != nullptr; }
-    std::int32_t currentGeneration() const noexcept { return generation; }
 
     /// Called after every `close`, never on destruction.
     std::function<void()> onClosed;

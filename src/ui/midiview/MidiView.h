@@ -107,7 +107,6 @@ public:
     MidiDragChip& dragChip() noexcept { return chip; }
     const std::vector<Row>& noteMapRows() const noexcept { return rows; }
     juce::Rectangle<int> noteMapBox() const noexcept { return noteMapArea; }
-    juce::Rectangle<int> outputBox() const noexcept { return outputArea; }
 
     void mouseMove(const juce::MouseEvent&) override;
     void mouseExit(const juce::MouseEvent&) override;

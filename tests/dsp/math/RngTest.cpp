@@ -24,8 +24,8 @@ TEST(Rng, ParkMillerTakesOneOrTwoStepsPerDraw)
     for (const auto& [mode, steps] : {std::pair{Rng::Mode::ParkMiller, 1}, {Rng::Mode::ParkMillerSkipping, 2}}) {
         Rng rng{mode, 1};
         std::minstd_rand0 reference(1);
-        rng.skipDraws(99);
-        rng.uniform(5);
+        for (int draw = 0; draw < 100; ++draw)
+            rng.uniform(5);
         reference.discard(100 * steps);
         EXPECT_EQ(rng.next(), reference());
     }

@@ -114,18 +114,18 @@ TEST_F(LibraryPageTest, TheTermsAskedBeforeAShareAreKeptOnceAgreed)
     shell.askCommunityTerms(share);
     ASSERT_NE(dynamic_cast<community::CommunityTermsCard*>(shell.shareLayer.currentCard()), nullptr);
     test::click(control("NOT NOW"));
-    EXPECT_FALSE(shell.shareLayer.hasCard());
+    EXPECT_EQ(shell.shareLayer.currentCard(), nullptr);
     EXPECT_EQ(ran, 0);
 
     shell.askCommunityTerms(share);
     test::click(control("I AGREE"));
-    EXPECT_FALSE(shell.shareLayer.hasCard());
+    EXPECT_EQ(shell.shareLayer.currentCard(), nullptr);
     EXPECT_EQ(ran, 1);
     const juce::PropertiesFile nextStart(UiSettings::settingsFile(), {});
     EXPECT_EQ(nextStart.getIntValue("ui.community.termsAgreed"), 1);
 
     shell.askCommunityTerms(share);
-    EXPECT_FALSE(shell.shareLayer.hasCard());
+    EXPECT_EQ(shell.shareLayer.currentCard(), nullptr);
     EXPECT_EQ(ran, 2);
 }
 

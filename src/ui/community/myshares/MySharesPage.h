@@ -94,8 +94,7 @@ public:
     void paintTable(juce::Graphics&, juce::Rectangle<int> clip);
     void tableClick(int x, int y);
     void showRowMenu(const logic::MySharesModel::Row&, juce::Rectangle<int> box);
-    /// The state panel's button as last painted, empty when none shows.
-    juce::Rectangle<int> stateButton() const noexcept { return stateButtonBox; }
+    /// The state panel's button as last painted, empty when none shows. Tests read it.
     const juce::String& stateButtonLabel() const noexcept { return stateButtonText; }
 
     logic::MySharesModel& model() noexcept { return shares; }

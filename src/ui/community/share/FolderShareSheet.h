@@ -40,6 +40,7 @@ public:
     bool keyPressed(const juce::KeyPress&) override;
     void resized() override;
 
+    /// What the sheet shows, and its parts as last laid out, for the tests that drive and check them.
     const logic::FolderShareModel& shownModel() const noexcept { return model; }
     juce::TextEditor& nameEditor() noexcept { return nameField; }
     widgets::B6Button& shareAllButton() noexcept { return shareAll; }

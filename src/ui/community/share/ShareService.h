@@ -105,6 +105,7 @@ public:
     /// The notes not handed out yet; the list is empty afterwards.
     std::vector<LiveNote> takeNotes();
 
+    /// Every session of this run, finished ones too. Tests read it; nothing in the product needs it.
     const std::vector<std::unique_ptr<Session>>& allSessions() const noexcept { return sessions; }
     /// The folder share: its run, saved and carried on across restarts.
     FolderShareRun& folderShare() noexcept { return *folders; }

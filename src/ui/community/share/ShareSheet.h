@@ -34,6 +34,7 @@ public:
     void mouseDown(const juce::MouseEvent&) override;
     bool keyPressed(const juce::KeyPress&) override;
 
+    /// The sheet's fields, buttons and rows as last laid out, for the tests that drive and check them.
     juce::TextEditor& nameEditor() noexcept { return nameField; }
     juce::TextEditor& tagEditor() noexcept { return tagField; }
     juce::TextEditor& handleEditor() noexcept { return handleField; }
@@ -43,7 +44,6 @@ public:
     SendProgress& progressCard() noexcept { return progress; }
     ShareBlocked& blockedCard() noexcept { return blocked; }
     juce::Rectangle<int> rightsRow() const noexcept { return rights; }
-    juce::Rectangle<int> changeLink() const noexcept { return handleLayout.changeLink; }
     juce::Rectangle<int> playButton() const noexcept { return cardPlay; }
 
 private:

@@ -35,7 +35,7 @@ public:
     void peaksChangedFrom(int row, std::int64_t sample);
     void setMirrorStats(MirrorStats*);
 
-    /// How many whole pictures have been drawn.
+    /// How many whole pictures have been drawn. Tests read it; nothing in the product needs it.
     int renderCount() const noexcept { return renders; }
 
 private:

@@ -31,9 +31,6 @@ public:
     void tick(bool sessionRestored) override;
     void editorClosing() override;
 
-    /// Null while the store has no address.
-    StoreServices* services() noexcept { return storeServices.get(); }
-
     /// The hooks of a new store page.
     store::StorePage::Hooks buildStoreHooks();
     void syncModel(store::logic::StorePageModel&);

@@ -39,6 +39,7 @@ public:
     void mouseExit(const juce::MouseEvent&) override;
     void mouseDown(const juce::MouseEvent&) override;
 
+    /// The audition strip's step, -1 while no audition runs. Tests read it; nothing in the product needs it.
     int auditionPosition() const noexcept { return auditionStep; }
 
     widgets::B6HSlider previewLevel{"Preview level", widgets::B6HSlider::FillStyle::plain};

@@ -54,7 +54,6 @@ public:
     void setFlashTracker(const FlashTracker* tracker) { flashTracker = tracker; }
     void setBandName(std::string name) { bandName = std::move(name); }
     void setCountsSubtitle(std::string text) { countsSubtitle = std::move(text); }
-    const std::string& getCountsSubtitle() const { return countsSubtitle; }
 
     std::int32_t sampleCount() const { return count; }
     ColumnGrid grid() const { return {subColumns, rows}; }

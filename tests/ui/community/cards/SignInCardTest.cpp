@@ -44,7 +44,7 @@ TEST_F(SignIn, ThePasswordLeavesTheFieldAtOnceAndARefusalIsShown)
     answer(std::string("The store didn't accept that e-mail address and password."));
     EXPECT_FALSE(card->isBusy());
     EXPECT_EQ(card->currentRefusal(), "The store didn't accept that e-mail address and password.");
-    EXPECT_TRUE(layer.hasCard());
+    EXPECT_NE(layer.currentCard(), nullptr);
 }
 
 TEST_F(SignIn, ASignInOrCancelLeavesTheLayer)
@@ -55,13 +55,13 @@ TEST_F(SignIn, ASignInOrCancelLeavesTheLayer)
     ASSERT_EQ(asked.size(), 1u);
     answer(std::nullopt);
     test::pumpPending();
-    EXPECT_FALSE(layer.hasCard());
+    EXPECT_EQ(layer.currentCard(), nullptr);
 
     showSignInCard(layer, [](std::string, std::string, SignInCard::Answer) {});
-    EXPECT_TRUE(layer.hasCard());
+    EXPECT_NE(layer.currentCard(), nullptr);
     EXPECT_TRUE(gui::pressKey(*layer.currentCard(), juce::KeyPress::escapeKey));
     test::pumpPending();
-    EXPECT_FALSE(layer.hasCard());
+    EXPECT_EQ(layer.currentCard(), nullptr);
 }
 
 } // namespace

@@ -332,7 +332,7 @@ TEST_F(CommunityWiringTest, ClosingTheEditorMidShareEndsTheShareAndItsSheet)
     ASSERT_TRUE(pumpUntil([&] { return wiring.communityHost()->runningShares() == 1; }));
     wiring.editorClosing();
     EXPECT_EQ(wiring.sharing(), nullptr);
-    EXPECT_FALSE(shell.shareLayer.hasCard());
+    EXPECT_EQ(shell.shareLayer.currentCard(), nullptr);
     EXPECT_EQ(wiring.communityHost()->runningShares(), 0u);
     pumpPending();
 }
