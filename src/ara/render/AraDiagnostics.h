@@ -17,12 +17,28 @@ public:
         const AraRenderer* renderer = nullptr;
         AraDocumentController6* document = nullptr;
         bool trackOwner = false;
+        /// Set while the render compares the live input with the host's audio.
+        LiveAlignment* alignment = nullptr;
+        double sampleRate = 0.0;
+    };
+
+    /// How the live input compares with the host's audio, judged every two seconds of compared samples.
+    enum class RenderClass : std::int32_t {
+        Unknown = 0,
+        Matching = 1,    ///< the host passes its own audio through, in time
+        Mismatching = 2, ///< the input mostly differs from the document's audio
     };
 
     /// Every poll of a bound instance, and once more as it goes.
     void drain(const Sources& sources, double nowMs);
     /// The offline waits for the analysis, when they changed.
     void traceOfflineWaits(const Sources& sources);
+    /// Region playback only, while the host plays: in its first four seconds, at most once a second, what the
+    /// playback met and the host's last timed reads.
+    void traceRegionStartup(const Sources& sources, double nowMs);
+
+    RenderClass renderClass() const noexcept { return judged; }
+    bool renderClassIsTwo() const noexcept { return judged == RenderClass::Mismatching; }
 
 private:
     struct Group {
@@ -31,11 +47,26 @@ private:
     };
 
     void traceDocumentNotes(const Sources& sources);
+    void traceAlignment(const Sources& sources, double nowMs);
+    void judgeRenderClass(const Sources& sources);
+    void traceJournal(const Sources& sources);
+
+    /// The compared and matching counts at the last judgement.
+    struct Checkpoint {
+        std::uint64_t compared = 0;
+        std::uint64_t matched = 0;
+        std::uint64_t mismatched = 0;
+    };
 
     std::uint32_t renderStampSeen = 0;
     Group continuity;
     std::uint64_t loopSum = 0;
     std::uint32_t offlineWaitsSeen = 0;
+    RenderClass judged = RenderClass::Unknown;
+    Checkpoint checkpoint;
+    std::uint32_t journalRead = 0;
+    std::int64_t startupSamplesReported = 0;
+    double startupReportMs = 0.0;
 };
 
 } // namespace bt6::ara

@@ -107,4 +107,13 @@ void setInputMode(Brontal6AudioProcessor& processor, float mode)
             ranged->setValueNotifyingHost(ranged->convertTo0to1(mode));
 }
 
+std::string traceText(std::string_view line)
+{
+    const auto code = line.find("D 0x");
+    if (code == std::string_view::npos)
+        return {};
+    line.remove_prefix(code);
+    return std::string(line.substr(0, line.find_last_not_of('\n') + 1));
+}
+
 } // namespace bt6::test
