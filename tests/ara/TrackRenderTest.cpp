@@ -14,7 +14,6 @@
 
 #include <gmock/gmock.h>
 
-#include <sstream>
 #include <thread>
 
 namespace bt6::ara {
@@ -336,18 +335,6 @@ TEST(TrackRender, ARegionPlayerPlaysTheRegionsAudioAndPassesTheInputWhileStopped
         ASSERT_NEAR(played[static_cast<std::size_t>(i)], drums.mix[static_cast<std::size_t>(onset + i)], 1e-6f) << i;
 }
 
-/// The numbers of a trace line after its code.
-std::vector<std::string> traceValues(const std::string& line)
-{
-    std::vector<std::string> values;
-    std::istringstream words(line);
-    std::string word;
-    for (int skip = 0; words >> word; ++skip)
-        if (skip >= 2)
-            values.push_back(word);
-    return values;
-}
-
 TEST(TrackRender, ARegionPlayersFirstSecondsAreLoggedOnceASecond)
 {
     RegionPlayerRig rig(12);
@@ -386,7 +373,7 @@ TEST(TrackRender, ARegionPlayersFirstSecondsAreLoggedOnceASecond)
     log::setLineObserver({});
 
     ASSERT_EQ(startups.size(), 2u) << "the fourth second is past";
-    const auto first = traceValues(startups.front());
+    const auto first = test::traceValues(startups.front());
     ASSERT_EQ(first.size(), 21u);
     const auto blocksInASecond = (static_cast<std::int64_t>(sessionRate) + blockSize - 1) / blockSize;
     EXPECT_EQ(first[0], std::to_string(instance.processor->context().instanceNumber()));
@@ -399,12 +386,12 @@ TEST(TrackRender, ARegionPlayersFirstSecondsAreLoggedOnceASecond)
     if (first[2] != "-1") {
         EXPECT_EQ(std::stoll(first[5]), std::stoll(first[2])) << "from position 0, offset and position agree";
     }
-    const auto second = traceValues(startups.back());
+    const auto second = test::traceValues(startups.back());
     EXPECT_EQ(second[1], std::to_string((2 * blocksInASecond + 44) * blockSize));
     // The reads are the process's; a line comes with each report once any read was timed.
     EXPECT_LE(reads.size(), startups.size());
     for (const auto& line : reads) {
-        const auto timed = traceValues(line);
+        const auto timed = test::traceValues(line);
         EXPECT_EQ(timed.size() % 3, 1u) << "the instance, then three values for each read";
         EXPECT_LE(timed.size(), 25u) << "the last eight reads at most";
     }

@@ -572,6 +572,7 @@ AraDiagnostics::Sources InstanceBinding::diagnosticSources()
 {
     return {.instance = static_cast<std::int64_t>(owner ? owner->context().instanceNumber() : 0),
             .renderer = &trackRenderer,
+            .warmUps = &warmUp.counters(),
             .document = controller,
             .trackOwner = isTrackOwner(),
             .alignment = AraRenderer::checksLiveAlignment(renderLinks()) ? &trackRenderer.liveAlignment() : nullptr,

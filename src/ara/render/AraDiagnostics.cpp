@@ -2,6 +2,7 @@
 
 #include "ara/controller/AraDocumentController6.h"
 #include "ara/read/HostReaders.h"
+#include "ara/render/WarmUp.h"
 #include "core/log/Log.h"
 
 namespace bt6::ara {
@@ -18,6 +19,7 @@ enum TraceCode : std::uint16_t {
     continuityTrace = 0x0438,
     renderClassTrace = 0x0439,
     alignmentTrace = 0x043A,
+    warmUpTrace = 0x043C,
     startupTrace = 0x0502,
     startupReadsTrace = 0x0503,
 };
@@ -40,6 +42,7 @@ void AraDiagnostics::drain(const Sources& sources, double nowMs)
     traceDocumentNotes(sources);
     const auto& counted = sources.renderer->counters();
     const auto& reads = hostReadStats();
+    const auto* warm = sources.warmUps;
 
     if (const auto stamp = counted.prerollStamp.load(std::memory_order_relaxed); stamp != renderStampSeen) {
         renderStampSeen = stamp;
@@ -56,8 +59,8 @@ void AraDiagnostics::drain(const Sources& sources, double nowMs)
                                       static_cast<std::int64_t>(reads.failures.load()),
                                       reads.longestMs.load(),
                                       0.0,
-                                      0,
-                                      0.0,
+                                      warm ? warm->warmUpsDone.load() : 0u,
+                                      warm ? warm->longestWarmUpMs.load() : 0.0f,
                                       0.0,
                                       0,
                                       0,
@@ -75,17 +78,34 @@ void AraDiagnostics::drain(const Sources& sources, double nowMs)
                                      static_cast<std::int64_t>(accepts), 0, 0, 0, 0});
     }
 
+    if (warm != nullptr) {
+        const std::int64_t begun = warm->pacedBegun.load(std::memory_order_relaxed),
+                           done = warm->pacedDone.load(std::memory_order_relaxed),
+                           abandoned = warm->pacedAbandoned.load(std::memory_order_relaxed);
+        const auto idle = static_cast<std::int64_t>(counted.idleTicks.load(std::memory_order_relaxed));
+        // A stopped host's pre-roll is never satisfied by a warm-up here: it has none of its own.
+        constexpr std::int64_t stoppedFromWarm = 0;
+        if (const auto sum = static_cast<std::uint64_t>(begun + done + abandoned + idle + stoppedFromWarm);
+            sum != warming.lastSum && nowMs - warming.lastMs >= groupIntervalMs) {
+            warming = {sum, nowMs};
+            log::trace(warmUpTrace, {sources.instance, begun, done, abandoned, idle, stoppedFromWarm,
+                                     warm->lastPacedTarget.load(), warm->lastPacedMs.load()});
+        }
+    }
+
     traceAlignment(sources, nowMs);
     judgeRenderClass(sources);
 
     const std::uint64_t continues = counted.loopContinues.load(std::memory_order_relaxed),
-                        jumps = counted.loopJumps.load(std::memory_order_relaxed);
-    if (const auto sum = continues + jumps; sum != loopSum) {
+                        jumps = counted.loopJumps.load(std::memory_order_relaxed),
+                        bridges = warm ? static_cast<std::uint64_t>(warm->bridgesDone.load()) : 0;
+    if (const auto sum = continues + jumps + bridges; sum != loopSum) {
         loopSum = sum;
         const auto loop = sources.renderer->hostLoop();
         log::trace(loopTrace, {sources.instance, static_cast<std::int64_t>(continues), static_cast<std::int64_t>(jumps),
                                counted.loopJumpPosition.load(), counted.loopJumpExpected.load(), loop.start, loop.end,
-                               0, 0.0, 0, 0});
+                               static_cast<std::int64_t>(bridges), warm ? warm->longestBridgeMs.load() : 0.0f,
+                               warm ? warm->bridgeReason.load() : 0, warm ? warm->bridgeExpected.load() : 0});
     }
     traceJournal(sources);
 }

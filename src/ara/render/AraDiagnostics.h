@@ -5,6 +5,7 @@
 namespace bt6::ara {
 
 class AraDocumentController6;
+struct WarmUpCounters;
 
 /// Turns what the render path counted, and what the document noted, into lines of the diagnostic log: a line when a
 /// group of counters changed, at most one a second for the busy groups.
@@ -15,6 +16,7 @@ public:
     struct Sources {
         std::int64_t instance = 0;
         const AraRenderer* renderer = nullptr;
+        const WarmUpCounters* warmUps = nullptr;
         AraDocumentController6* document = nullptr;
         bool trackOwner = false;
         /// Set while the render compares the live input with the host's audio.
@@ -60,6 +62,7 @@ private:
 
     std::uint32_t renderStampSeen = 0;
     Group continuity;
+    Group warming;
     std::uint64_t loopSum = 0;
     std::uint32_t offlineWaitsSeen = 0;
     RenderClass judged = RenderClass::Unknown;
