@@ -126,6 +126,8 @@ TEST(TrackRender, ATrackRenderReportsNoLatencyAndPlaysEveryHitOnItsOnset)
         EXPECT_NEAR(notes[i], onsets[i] * sessionRate / 48000, sessionRate * 0.0005) << i;
     EXPECT_GT(rig.counters().blocksRead.load(), 0u);
     EXPECT_EQ(rig.counters().jumps.load(), 1u) << "only the start counts as a jump";
+    EXPECT_EQ(rig.instance.binding->renderer().liveAlignment().levelCount(), 0)
+        << "without the editor view the input is not compared";
 }
 
 TEST(TrackRender, AnOfflineBounceStartedAtOnceWaitsForTheAnalysisAndEqualsTheRealTimeRender)
@@ -197,6 +199,30 @@ TEST(TrackRender, SmallJitterIsIgnoredUntilItRepeatsAndAJumpPrerolls)
     EXPECT_EQ(rig.counters().prerollStamp.load(), stamps + 1);
 }
 
+TEST(TrackRender, OnceTheHostStopsASteinbergHostsTrackGetsItsCurvesAgain)
+{
+    RenderRig rig;
+    ASSERT_TRUE(rig.analyse());
+    auto& curves = rig.instance.binding->analysis().curves();
+    ASSERT_TRUE(test::pumpUntil([&] {
+        rig.processor().timerCallback();
+        return !curves.isJobRunning() && rig.instance.binding->analysis().outstandingJobs() == 0;
+    }));
+    rig.play(0);
+    rig.play(blockSize);
+    rig.play(2 * blockSize, blockSize, false);
+    ASSERT_TRUE(rig.processor().context().engine.hostPlaying()) << "a stopped track render leaves its engine alone";
+    EXPECT_FALSE(rig.instance.binding->hostIsPlaying());
+
+    // The track's audio changes while the host stands still: the curves are read again.
+    const auto started = curves.jobsStarted();
+    rig.controller->beginEditing();
+    rig.controller->updateAudioSourceContent(*rig.track.source, 0);
+    rig.controller->endEditing();
+    curves.poll(juce::Time::getMillisecondCounterHiRes());
+    EXPECT_EQ(curves.jobsStarted(), started + 1);
+}
+
 TEST(TrackRender, ThePrerollIsHalfASecondLiveAndThreeOfflineWithinTheDocumentsLimit)
 {
     struct Case {
@@ -252,22 +278,35 @@ TEST(TrackRender, AnOldReapersInsertOpensItsReadersOnceAndAgainWhenTheSourceChan
     EXPECT_EQ(controller.sourceReopenCount(), opened + 1);
 }
 
+/// A host that binds per track, with one track of snare strokes, and the instance that plays its region.
+struct RegionPlayerRig {
+    test::TestHost host;
+    AraDocumentController6 controller{host};
+    drums::Track drums;
+    test::TestTrack track;
+    BoundInstance instance = makeBoundInstance({});
+    TestPlayHead head;
+
+    explicit RegionPlayerRig(int strokes)
+        : drums(drums::renderTrack(drums::crescendo({.force = 1.0f}, strokes, 0.5, 0.7f), sessionRate))
+    {
+        track = test::addTrack(controller, host, {.name = "Snare", .sourceId = "src"}, test::monoBuffer(drums.mix));
+        auto& renderer = controller.createPlaybackRenderer();
+        controller.beginEditing();
+        renderer.addPlaybackRegion(*track.region);
+        controller.endEditing();
+        instance.binding->bindToDocumentController(controller, {.playbackRenderer = &renderer});
+        instance.processor->setPlayHead(&head);
+        instance.processor->prepareToPlay(sessionRate, blockSize);
+    }
+};
+
 TEST(TrackRender, ARegionPlayerPlaysTheRegionsAudioAndPassesTheInputWhileStopped)
 {
-    test::TestHost host;
-    AraDocumentController6 controller(host);
-    const auto drums = drums::renderTrack(drums::crescendo({.force = 1.0f}, 4, 0.5, 0.7f), sessionRate);
-    const auto track =
-        test::addTrack(controller, host, {.name = "Snare", .sourceId = "src"}, test::monoBuffer(drums.mix));
-    auto instance = makeBoundInstance({});
-    auto& renderer = controller.createPlaybackRenderer();
-    controller.beginEditing();
-    renderer.addPlaybackRegion(*track.region);
-    controller.endEditing();
-    instance.binding->bindToDocumentController(controller, {.playbackRenderer = &renderer});
-    TestPlayHead head;
-    instance.processor->setPlayHead(&head);
-    instance.processor->prepareToPlay(sessionRate, blockSize);
+    RegionPlayerRig rig(4);
+    auto& instance = rig.instance;
+    auto& head = rig.head;
+    const auto& drums = rig.drums;
     ASSERT_EQ(instance.binding->renderMode(), RenderMode::RegionPlayback);
 
     const auto block = [&](std::int64_t position, bool playing) {
@@ -294,6 +333,68 @@ TEST(TrackRender, ARegionPlayerPlaysTheRegionsAudioAndPassesTheInputWhileStopped
     }));
     for (int i = 0; i < blockSize; ++i)
         ASSERT_NEAR(played[static_cast<std::size_t>(i)], drums.mix[static_cast<std::size_t>(onset + i)], 1e-6f) << i;
+}
+
+TEST(TrackRender, ARegionPlayersFirstSecondsAreLoggedOnceASecond)
+{
+    RegionPlayerRig rig(12);
+    auto& instance = rig.instance;
+    auto& head = rig.head;
+    ASSERT_EQ(instance.binding->renderMode(), RenderMode::RegionPlayback);
+
+    std::int64_t at = 0;
+    const auto playFor = [&](double seconds) {
+        for (const auto end = at + static_cast<std::int64_t>(seconds * sessionRate); at < end; at += blockSize) {
+            head.info.setIsPlaying(true);
+            head.info.setTimeInSamples(at);
+            juce::AudioBuffer<float> buffer(2, blockSize);
+            juce::MidiBuffer midi;
+            const juce::ScopedLock audio(instance.processor->getCallbackLock());
+            instance.processor->processBlock(buffer, midi);
+        }
+    };
+    std::vector<std::string> startups, reads;
+    log::setLineObserver([&](std::string_view line) {
+        const auto text = test::traceText(line);
+        if (text.starts_with("D 0x0502 "))
+            startups.push_back(text);
+        else if (text.starts_with("D 0x0503 "))
+            reads.push_back(text);
+    });
+    playFor(1.0);
+    instance.binding->pollAt(5000.0);
+    playFor(0.5);
+    instance.binding->pollAt(5500.0);
+    EXPECT_EQ(startups.size(), 1u) << "within the second";
+    playFor(1.0);
+    instance.binding->pollAt(6100.0);
+    playFor(2.0);
+    instance.binding->pollAt(7200.0);
+    log::setLineObserver({});
+
+    ASSERT_EQ(startups.size(), 2u) << "the fourth second is past";
+    const auto first = test::traceValues(startups.front());
+    ASSERT_EQ(first.size(), 21u);
+    const auto blocksInASecond = (static_cast<std::int64_t>(sessionRate) + blockSize - 1) / blockSize;
+    EXPECT_EQ(first[0], std::to_string(instance.processor->context().instanceNumber()));
+    EXPECT_EQ(first[1], std::to_string(blocksInASecond * blockSize)) << "samples played";
+    EXPECT_EQ(first[4], "0") << "the start position";
+    EXPECT_EQ(first[6], "0") << "no block without a prepared renderer";
+    EXPECT_EQ(first[9], "0") << "none offline";
+    EXPECT_EQ(first[10], "0") << "none stopped";
+    EXPECT_EQ(first[18], "1") << "the host plays";
+    if (first[2] != "-1") {
+        EXPECT_EQ(std::stoll(first[5]), std::stoll(first[2])) << "from position 0, offset and position agree";
+    }
+    const auto second = test::traceValues(startups.back());
+    EXPECT_EQ(second[1], std::to_string((2 * blocksInASecond + 44) * blockSize));
+    // The reads are the process's; a line comes with each report once any read was timed.
+    EXPECT_LE(reads.size(), startups.size());
+    for (const auto& line : reads) {
+        const auto timed = test::traceValues(line);
+        EXPECT_EQ(timed.size() % 3, 1u) << "the instance, then three values for each read";
+        EXPECT_LE(timed.size(), 25u) << "the last eight reads at most";
+    }
 }
 
 TEST(TrackRender, AnObserverPassesAudioThroughAndCountsLoopWraps)

@@ -1,6 +1,7 @@
 #include "ara/render/WarmUp.h"
 
 #include "ara/instance/InstanceBinding.h"
+#include "core/log/Log.h"
 #include "drums/Track.h"
 #include "models/stemworker/ModelFolder.h"
 #include "processor/Brontal6AudioProcessor.h"
@@ -164,6 +165,14 @@ TEST(WarmUp, AHostStoppedInsideARegionIsWarmedUpOnceAndPlaysOnWithoutAJump)
     // The host stops inside the region and stops calling the instance; the track's insert says where it stands.
     TrackInsert insert(rig);
     const std::int64_t resumeAt = rig.regionEnd() / 2;
+    std::vector<std::string> warmLines, stateLines;
+    log::setLineObserver([&](std::string_view line) {
+        const auto text = test::traceText(line);
+        if (text.starts_with("D 0x043C "))
+            warmLines.push_back(text);
+        else if (text.starts_with("D 0x0426 "))
+            stateLines.push_back(text);
+    });
     insert.stoppedAt(resumeAt);
 
     ASSERT_TRUE(rig.tickUntil([&] { return rig.warmUps().pacedDone.load() == 1; }));
@@ -175,6 +184,19 @@ TEST(WarmUp, AHostStoppedInsideARegionIsWarmedUpOnceAndPlaysOnWithoutAJump)
     const auto until = juce::Time::getMillisecondCounterHiRes() + 1500.0;
     rig.tickUntil([&] { return juce::Time::getMillisecondCounterHiRes() > until; });
     EXPECT_EQ(rig.warmUps().pacedBegun.load(), 1);
+    log::setLineObserver({});
+    // The log has the warm-up, at most a line a second, and the render state counts it.
+    ASSERT_FALSE(warmLines.empty());
+    const auto warmed = test::traceValues(warmLines.back());
+    ASSERT_EQ(warmed.size(), 8u);
+    EXPECT_EQ(warmed[1], "1") << "begun";
+    EXPECT_EQ(warmed[2], "1") << "done";
+    EXPECT_EQ(warmed[3], "0") << "abandoned";
+    EXPECT_EQ(warmed[6], std::to_string(resumeAt));
+    ASSERT_FALSE(stateLines.empty());
+    const auto state = test::traceValues(stateLines.back());
+    ASSERT_EQ(state.size(), 22u);
+    EXPECT_EQ(state[13], "1") << "warm-ups done";
 
     const auto jumps = rig.counters().jumps.load();
     rig.block(resumeAt);

@@ -127,7 +127,7 @@ void CurvePoll::poll(double nowMs)
     // The hits come first: a document pass's jobs would wait behind a curve job at the runner's front.
     const bool steinberg = binding.hostProfile().isSteinberg();
     if (running || analysis.outstandingJobs() > 0 || !binding.hasRelevantRegion() ||
-        (steinberg && (context.engine.hostPlaying() || controller->excludedSource() != noObject)))
+        (steinberg && (binding.hostIsPlaying() || controller->excludedSource() != noObject)))
         return;
 
     for (std::size_t i = 0; i < candidates.size(); ++i) {

@@ -169,7 +169,7 @@ bool InstanceBinding::prepareLightly(double sampleRate, int blockSize)
         roles.playbackRenderer->prepareToPlay(sampleRate, std::max(blockSize, 16), owner->getMainBusNumOutputChannels(),
                                               owner->isNonRealtime());
     putOff = PutOffPrepare{sampleRate, blockSize};
-    trackRenderer.prepare(std::max(blockSize, 16));
+    trackRenderer.prepare(std::max(blockSize, 16), sampleRate);
     log::trace(lightPrepareTrace,
                {static_cast<std::int64_t>(owner->context().instanceNumber()), sampleRate, blockSize, 0, 0});
     return true;
@@ -195,7 +195,7 @@ void InstanceBinding::prepare(double sampleRate, int blockSize)
 {
     putOff.reset();
     warmUp.pause();
-    trackRenderer.prepare(blockSize);
+    trackRenderer.prepare(blockSize, sampleRate);
     if (roles.playbackRenderer && owner)
         roles.playbackRenderer->prepareToPlay(sampleRate, blockSize, owner->getMainBusNumOutputChannels(),
                                               owner->isNonRealtime());
@@ -218,7 +218,8 @@ AraRenderer::Links InstanceBinding::renderLinks() noexcept
             .editor = roles.editorRenderer,
             .mode = renderMode(),
             .aax = host.wrapper == HostProfile::Wrapper::Aax,
-            .perEventHost = perEventHost};
+            .perEventHost = perEventHost,
+            .eventPlaybackAndView = perEventHost && roles.playbackRenderer && roles.editorView};
 }
 
 bool InstanceBinding::renderBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi,
@@ -509,13 +510,20 @@ void InstanceBinding::keepDepartedTrack(int reason)
 
 void InstanceBinding::poll()
 {
+    pollAt(juce::Time::getMillisecondCounterHiRes());
+}
+
+void InstanceBinding::pollAt(double nowMs)
+{
     if (!isBound() || !controller)
         return;
     refreshTracks();
-    choosePeer(juce::Time::getMillisecondCounterHiRes());
+    choosePeer(nowMs);
     decideRenderMode();
     readAheadWhileStopped();
-    diagnostics.drain(diagnosticSources(), juce::Time::getMillisecondCounterHiRes());
+    if (renderMode() == RenderMode::RegionPlayback)
+        diagnostics.traceRegionStartup(diagnosticSources(), nowMs);
+    diagnostics.drain(diagnosticSources(), nowMs);
     bool analysing = false;
     if (perEventHost) {
         refreshRendererReaders();
@@ -553,12 +561,22 @@ bool InstanceBinding::readTrackAudio(std::int64_t start, std::int64_t length, st
     return readTrackPeaks(collected, start, length, out, mean);
 }
 
+bool InstanceBinding::hostIsPlaying() const noexcept
+{
+    if (controller != nullptr && controller->transport().hostPosition.load() >= 0)
+        return controller->transport().hostPlaying.load();
+    return owner != nullptr && owner->context().engine.hostPlaying();
+}
+
 AraDiagnostics::Sources InstanceBinding::diagnosticSources()
 {
     return {.instance = static_cast<std::int64_t>(owner ? owner->context().instanceNumber() : 0),
             .renderer = &trackRenderer,
+            .warmUps = &warmUp.counters(),
             .document = controller,
-            .trackOwner = isTrackOwner()};
+            .trackOwner = isTrackOwner(),
+            .alignment = AraRenderer::checksLiveAlignment(renderLinks()) ? &trackRenderer.liveAlignment() : nullptr,
+            .sampleRate = owner ? owner->context().usableSampleRate() : 0.0};
 }
 
 void InstanceBinding::readAheadWhileStopped()

@@ -72,6 +72,8 @@ public:
     bool renderBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi,
                      engine::TransportSnapshot& transport) noexcept override;
     void poll() override;
+    /// `poll` on a clock of the caller's: `nowMs` is the high-resolution clock's.
+    void pollAt(double nowMs);
     std::string boundTrackName() const override { return trackName(); }
     bool readsHostAudio() const override { return trackAnalysis.outstandingJobs() > 0; }
     /// Nothing while a job reads a source of the document.
@@ -136,6 +138,7 @@ public:
     AraAnalysis& analysis() noexcept { return trackAnalysis; }
     const AraRenderer& renderer() const noexcept { return trackRenderer; }
     const WarmUp& warmUps() const noexcept { return warmUp; }
+    const AraDiagnostics& diagnosticTrace() const noexcept { return diagnostics; }
     /// Any thread. The host's loop changed, as an AAX host tells it. Returns the loop's start, -1 without one.
     std::int64_t aaxLoopChanged(bool enabled, std::int64_t start, std::int64_t end) noexcept
     {
@@ -155,6 +158,9 @@ public:
     bool preparePutOff() const noexcept { return putOff.has_value(); }
     /// @}
 
+    /// Whether the host plays, by its own word in the instances' last blocks; the engine's flag until a block told a
+    /// position. An instance that renders the track does not run its engine while the host stands still.
+    bool hostIsPlaying() const noexcept;
     const HostProfile& hostProfile() const noexcept { return host; }
     RenderMode renderMode() const noexcept { return mode.load(std::memory_order_acquire); }
     bool bindsPerEvent() const noexcept { return perEventHost; }

@@ -79,10 +79,20 @@ void HostReadStats::record(double startMs, double endMs, std::int64_t startSampl
         failures.fetch_add(1, std::memory_order_relaxed);
     const auto index = reads.fetch_add(1, std::memory_order_relaxed) % ringSize;
     const auto duration = static_cast<float>(endMs - startMs);
-    ring[index] = {startMs, duration, startSample};
+    auto& slot = ring[index];
+    slot.startMs.store(startMs, std::memory_order_relaxed);
+    slot.durationMs.store(duration, std::memory_order_relaxed);
+    slot.startSample.store(startSample, std::memory_order_relaxed);
     for (float longest = longestMs.load(std::memory_order_relaxed);
          duration > longest && !longestMs.compare_exchange_weak(longest, duration, std::memory_order_relaxed);)
         ;
+}
+
+HostReadRecord HostReadStats::recorded(std::uint32_t read) const noexcept
+{
+    const auto& slot = ring[read % ringSize];
+    return {slot.startMs.load(std::memory_order_relaxed), slot.durationMs.load(std::memory_order_relaxed),
+            slot.startSample.load(std::memory_order_relaxed)};
 }
 
 HostReadStats& hostReadStats() noexcept

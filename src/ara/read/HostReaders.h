@@ -31,16 +31,26 @@ struct HostReadRecord {
 };
 
 /// What every host read of the process adds to. Any thread; a ring record may be torn while a report reads it.
-struct HostReadStats {
+class HostReadStats {
+public:
     static constexpr std::size_t ringSize = 8;
 
     std::atomic<std::uint32_t> reads{0};
     std::atomic<std::uint32_t> failures{0};
     std::atomic<float> longestMs{0};
-    std::array<HostReadRecord, ringSize> ring{};
 
     /// Counts one read that started at `startMs` and took until `endMs`.
     void record(double startMs, double endMs, std::int64_t startSample, bool failed) noexcept;
+    /// The read that the count `read` stood at when it was made; overwritten eight reads later.
+    HostReadRecord recorded(std::uint32_t read) const noexcept;
+
+private:
+    struct Slot {
+        std::atomic<double> startMs{0};
+        std::atomic<float> durationMs{0};
+        std::atomic<std::int64_t> startSample{0};
+    };
+    std::array<Slot, ringSize> ring{};
 };
 
 HostReadStats& hostReadStats() noexcept;

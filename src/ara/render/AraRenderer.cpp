@@ -53,7 +53,7 @@ std::int64_t AraRenderer::prerollLength(double sampleRate, double prerollSeconds
     return std::min(base, std::max<std::int64_t>(cap, 0)) + std::max<std::int64_t>(latency, 0);
 }
 
-void AraRenderer::prepare(int blockSize)
+void AraRenderer::prepare(int blockSize, double sampleRate)
 {
     constexpr int insertBlocks = 8, insertMargin = 16, smallestInsertBlock = 8192;
     insertScratch.setSize(2, std::max(blockSize, smallestInsertBlock) * insertBlocks + insertMargin, false, true,
@@ -65,6 +65,7 @@ void AraRenderer::prepare(int blockSize)
     continuity = {};
     jitterDelta = 0;
     jitterRepeats = 0;
+    alignment.prepare(blockSize, sampleRate);
 }
 
 std::int64_t AraRenderer::hostLoopChanged(bool enabled, std::int64_t start, std::int64_t end) noexcept
@@ -78,6 +79,11 @@ std::int64_t AraRenderer::hostLoopChanged(bool enabled, std::int64_t start, std:
 bool AraRenderer::readsInRealTime(const Links& links) const noexcept
 {
     return !links.aax && !links.processor->isNonRealtime();
+}
+
+bool AraRenderer::checksLiveAlignment(const Links& links) noexcept
+{
+    return links.eventPlaybackAndView && !links.aax && links.processor && !links.processor->isNonRealtime();
 }
 
 bool AraRenderer::renderBlock(const Links& links, juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi,
@@ -294,8 +300,16 @@ bool AraRenderer::renderTrackBlock(const Links& links, juce::AudioBuffer<float>&
     }
     continuity = {at + frames, true, frames, latency, loop};
 
+    const bool aligning = checksLiveAlignment(links);
+    if (aligning)
+        alignment.alignCaptureInput(buffer, frames);
     buffer.clear();
     readTrackAudio(links, buffer, 0, at + latency, frames, loop);
+    if (aligning) {
+        alignment.alignStoreTrackAudio(buffer, at + latency, frames);
+        alignment.alignRecordLevels(at, frames);
+        alignment.alignCompareBlock(at, frames);
+    }
     if (readsInRealTime(links)) {
         const auto from = at + latency + frames;
         playback->planReads(from, from + static_cast<std::int64_t>(processor.context().usableSampleRate()));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ara/read/HostReaders.h"
+#include "ara/render/LiveAlignment.h"
 #include "ara/render/RenderJournal.h"
 #include "engine/transport/TransportSnapshot.h"
 
@@ -88,10 +89,12 @@ public:
         RenderMode mode{};
         bool aax = false;
         bool perEventHost = false;
+        /// A host that binds per event gave the instance both the playback renderer and the editor view.
+        bool eventPlaybackAndView = false;
     };
 
     /// Not the audio thread. Never during a block. Sizes the scratch and forgets the last block.
-    void prepare(int blockSize);
+    void prepare(int blockSize, double sampleRate);
 
     /// Message thread. In the track's insert: opens readers for the sources of the editor renderer's regions and
     /// drops those of sources no longer played. The swap waits for a block that reads them to end.
@@ -110,6 +113,12 @@ public:
     const RenderCounters& counters() const noexcept { return counted; }
     const RenderJournal& journal() const noexcept { return notable; }
     const PlaybackStatistics& playbackStatistics() const noexcept { return regionPlayback; }
+    /// The estimate of the live input's offset is the message thread's; the rest the audio thread's.
+    LiveAlignment& liveAlignment() noexcept { return alignment; }
+    const LiveAlignment& liveAlignment() const noexcept { return alignment; }
+    /// Whether the track render compares the live input with the host's audio: in real time, outside AAX, for an
+    /// instance that a host binding per event gave both the playback renderer and the editor view.
+    static bool checksLiveAlignment(const Links& links) noexcept;
     /// Samples before the read position that a jump renders first: the pre-roll and the engine's latency.
     static std::int64_t prerollLength(double sampleRate, double prerollSeconds, bool long_, std::int64_t latency);
 
@@ -212,6 +221,7 @@ private:
     RenderCounters counted;
     RenderJournal notable;
     PlaybackStatistics regionPlayback;
+    LiveAlignment alignment;
 };
 
 } // namespace bt6::ara

@@ -2,6 +2,7 @@
 
 #include "processor/Brontal6AudioProcessor.h"
 
+#include <sstream>
 #include <thread>
 
 namespace bt6::test {
@@ -105,6 +106,26 @@ void setInputMode(Brontal6AudioProcessor& processor, float mode)
     for (auto* each : processor.getParameters())
         if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*>(each); ranged && ranged->paramID == "input.mode")
             ranged->setValueNotifyingHost(ranged->convertTo0to1(mode));
+}
+
+std::string traceText(std::string_view line)
+{
+    const auto code = line.find("D 0x");
+    if (code == std::string_view::npos)
+        return {};
+    line.remove_prefix(code);
+    return std::string(line.substr(0, line.find_last_not_of('\n') + 1));
+}
+
+std::vector<std::string> traceValues(const std::string& text)
+{
+    std::vector<std::string> values;
+    std::istringstream words(text);
+    std::string word;
+    for (int skip = 0; words >> word; ++skip)
+        if (skip >= 2)
+            values.push_back(word);
+    return values;
 }
 
 } // namespace bt6::test

@@ -10,6 +10,8 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace bt6::test {
@@ -106,6 +108,12 @@ juce::AudioBuffer<float> monoBuffer(const std::vector<float>& samples);
 
 /// Sets the parameter "input.mode" to a plain value: 0 live, 1 drum, 2 kit.
 void setInputMode(Brontal6AudioProcessor& processor, float mode);
+
+/// A trace line of the log as a test compares it: from its code on ("D 0x0424 ..."), without the time before it and
+/// the line's end.
+std::string traceText(std::string_view line);
+/// The values of such a line, after its code.
+std::vector<std::string> traceValues(const std::string& text);
 
 /// Stores the document, or the objects of `filter`, and gives the bytes.
 fmt::Bytes storeArchive(ara::DocumentControllerBase& controller, const ara::StoreObjectsFilter* filter = nullptr);
