@@ -1,10 +1,15 @@
 #include "FigureTable.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <iomanip>
+#include <optional>
 #include <sstream>
+#include <thread>
 
 namespace bt6::bench {
 namespace {
@@ -63,7 +68,59 @@ const char* verdictOf(const Figure& figure, double value)
     return "-";
 }
 
+/// The processor as the kernel names it, with its count of logical processors, its clock and its widest vectors,
+/// so that a saved table says where it was measured.
+std::string processorText()
+{
+    std::ifstream cpuinfo("/proc/cpuinfo");
+    std::string line, model = "unknown processor", megahertz, flags;
+    const auto valueOf = [&](std::string_view key, std::string& into) {
+        if (line.starts_with(key) && into.empty())
+            if (const auto colon = line.find(':'); colon != std::string::npos)
+                into = line.substr(line.find_first_not_of(' ', colon + 1));
+    };
+    std::string named;
+    while (std::getline(cpuinfo, line)) {
+        valueOf("model name", named);
+        valueOf("cpu MHz", megahertz);
+        valueOf("flags", flags);
+    }
+    if (!named.empty())
+        model = named;
+    const auto hasFlag = [&](std::string_view flag) {
+        return (" " + flags + " ").find(" " + std::string(flag) + " ") != std::string::npos;
+    };
+    std::ostringstream text;
+    text << model << ", " << std::thread::hardware_concurrency() << " logical processors";
+    if (!megahertz.empty())
+        text << ", " << std::lround(std::stod(megahertz)) << " MHz";
+    text << (hasFlag("avx512f") ? ", AVX-512" : hasFlag("avx2") ? ", AVX2" : ", no AVX2");
+    return text.str();
+}
+
+/// The one-minute load average, or -1 where the system does not give one.
+double loadAverage()
+{
+    double load = -1.0;
+    return getloadavg(&load, 1) == 1 ? load : -1.0;
+}
+
+/// A measure of one run: its CPU or wall time, or one of its counters.
+std::optional<double> measureOf(const std::string_view measure, const double cpu, const double wall,
+                                const benchmark::UserCounters& counters)
+{
+    if (measure == cpuMs)
+        return cpu;
+    if (measure == wallMs)
+        return wall;
+    if (const auto counter = counters.find(std::string(measure)); counter != counters.end())
+        return counter->second.value;
+    return std::nullopt;
+}
+
 } // namespace
+
+FigureTable::FigureTable() : ConsoleReporter(OO_None), loadAtStart(loadAverage()) {}
 
 int declareFigure(const Figure& figure)
 {
@@ -97,29 +154,31 @@ void FigureTable::Finalize()
     std::size_t notRun = 0;
     for (const Figure& figure : figures()) {
         const auto found = std::ranges::find(measured, figure.run, &Measured::run);
-        if (found == measured.end()) {
+        const auto base =
+            figure.over.empty() ? measured.end() : std::ranges::find(measured, figure.over, &Measured::run);
+        if (found == measured.end() || (!figure.over.empty() && base == measured.end())) {
             ++notRun;
             continue;
         }
         Row& row = rows.emplace_back(Row{std::string(figure.title), aimText(figure), "", "-", std::string(figure.notes)});
-        if (!found->error.empty()) {
-            row.value = "failed: " + found->error;
+        std::string failed = found->error;
+        if (failed.empty() && base != measured.end())
+            failed = base->error;
+        if (!failed.empty()) {
+            row.value = "failed: " + failed;
             continue;
         }
-        double value = 0.0;
-        if (figure.measure == cpuMs)
-            value = found->cpuMs;
-        else if (figure.measure == wallMs)
-            value = found->wallMs;
-        else if (const auto counter = found->counters.find(std::string(figure.measure));
-                 counter != found->counters.end())
-            value = counter->second.value;
-        else {
+        const auto value = measureOf(figure.measure, found->cpuMs, found->wallMs, found->counters);
+        const auto divisor = base == measured.end()
+                                 ? std::optional<double>(1.0)
+                                 : measureOf(figure.measure, base->cpuMs, base->wallMs, base->counters);
+        if (!value || !divisor || *divisor == 0.0) {
             row.value = "no " + std::string(figure.measure);
             continue;
         }
-        row.value = figure.unit.empty() ? formatted(value) : formatted(value) + " " + std::string(figure.unit);
-        row.verdict = verdictOf(figure, value);
+        const double shown = *value / *divisor;
+        row.value = figure.unit.empty() ? formatted(shown) : formatted(shown) + " " + std::string(figure.unit);
+        row.verdict = verdictOf(figure, shown);
     }
 
     std::array<std::size_t, 5> widths{};
@@ -130,7 +189,10 @@ void FigureTable::Finalize()
     std::ostream& out = GetOutputStream();
     if (rows.size() == 1)
         return;
-    out << "\nFigures (" << (fullForm() ? "full" : "short") << " form)\n\n";
+    out << "\nFigures (" << (fullForm() ? "full" : "short") << " form)\n\n"
+        << "Processor: " << processorText() << "\n"
+        << "Load average (one minute): " << formatted(loadAtStart) << " as the runs started, "
+        << formatted(loadAverage()) << " at the end\n\n";
     for (std::size_t r = 0; r < rows.size(); ++r) {
         const Row& row = rows[r];
         out << "| " << std::left << std::setw(static_cast<int>(widths[0])) << row.figure << " | "

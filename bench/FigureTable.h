@@ -32,6 +32,9 @@ struct Figure {
     double target = 0.0;
     std::string_view unit;  ///< printed after aim and measure
     std::string_view notes; ///< e.g. which form of a long bench measured it
+    /// When set, the figure is its run's measure divided by the same measure of this run, e.g. silence's cost
+    /// over playing's.
+    std::string_view over;
 };
 
 /// Adds a figure to the table. For static initialisers: returns a dummy value.
@@ -43,8 +46,8 @@ bool fullForm();
 /// The console's report, and then the table of the figures whose benchmarks ran, and how many did not.
 class FigureTable final : public benchmark::ConsoleReporter {
 public:
-    /// Without colours, so that a saved report reads as plain text.
-    FigureTable() : ConsoleReporter(OO_None) {}
+    /// Without colours, so that a saved report reads as plain text. Notes the load average as the runs start.
+    FigureTable();
 
     void ReportRuns(const std::vector<Run>& runs) override;
     void Finalize() override;
@@ -57,6 +60,7 @@ private:
         std::string error;
     };
     std::vector<Measured> measured;
+    double loadAtStart = -1.0;
 };
 
 } // namespace bt6::bench

@@ -131,7 +131,7 @@ BT6_FIGURE({"Software GPU, small network: the self-bench's batch of 7 frames",
 BT6_FIGURE({"Software GPU, full network: a hop's batch", "separatorBatchOnSoftwareGpu/full:1/frames:1", "gpuMs",
             Aim::None, 0.0, "ms"});
 BT6_FIGURE({"Software GPU, full network: its slowest batch, against the 4000 ms fence",
-            "separatorBatchOnSoftwareGpu/full:1/frames:1", "slowestGpuMs", Aim::None, 0.0, "ms",
+            "separatorBatchOnSoftwareGpu/full:1/frames:1", "slowestGpuMs", Aim::Below, 4000.0, "ms",
             "the product refuses software devices"});
 BT6_FIGURE({"Software GPU, full network: the self-bench's batch of 7 frames",
             "separatorBatchOnSoftwareGpu/full:1/frames:1", "selfBenchMs", Aim::None, 0.0, "ms"});

@@ -165,8 +165,11 @@ BT6_FIGURE({"Plug-in through VST3, one lane, paced: the message thread", "hosted
             "message core%", Aim::None, 0.0, "% of a core", "with the host's loop"});
 BT6_FIGURE({"Plug-in through VST3, one lane, paced, silent: the whole process", "hostedLane/paced:1/playing:0/lanes:1",
             "process core%", Aim::None, 0.0, "% of a core"});
+BT6_FIGURE({"Plug-in through VST3, one lane, paced: silence's cost over playing's",
+            "hostedLane/paced:1/playing:0/lanes:1", "us/block", Aim::AtMost, 0.25, "x",
+            "the audio thread's CPU a block", "hostedLane/paced:1/playing:1/lanes:1"});
 BT6_FIGURE({"Plug-in through VST3, six lanes, strips and reverbs, paced, playing",
-            "hostedLane/paced:1/playing:1/lanes:6", "audio core%", Aim::None, 0.0, "% of a core", "snare lane fed"});
+            "hostedLane/paced:1/playing:1/lanes:6", "audio core%", Aim::Below, 5.0, "% of a core", "snare lane fed"});
 BT6_FIGURE({"Plug-in through VST3, six lanes, strips and reverbs, paced, silent",
             "hostedLane/paced:1/playing:0/lanes:6", "audio core%", Aim::None, 0.0, "% of a core"});
 BT6_FIGURE({"Plug-in through VST3, six lanes, strips and reverbs, unpaced, playing",

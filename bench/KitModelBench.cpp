@@ -184,5 +184,21 @@ BT6_FIGURE({"Kit model, stems: SDR over a fixed split", "kitModelSeparation", "g
 BT6_FIGURE({"Kit model in real time, whole plug-in", "kitModelInRealTime", "core%", Aim::AtMost, 150.0, "% of a core", "60 s"});
 BT6_FIGURE({"Kit model in real time: fallbacks", "kitModelInRealTime", "fallbacks", Aim::AtMost, 0.0});
 
+// The aims once training hears live rooms: every drum at 0.85 or more, kick and snare at 0.95, at no more than
+// today's real-time cost.
+constexpr std::string_view liveRoomAim = "live-room aim; 4 of 12 tracks";
+BT6_FIGURE({"Kit model, kick: F within 50 ms, live-room aim", "kitModelAccuracy", "kick", Aim::AtLeast, 0.95, "",
+            liveRoomAim});
+BT6_FIGURE({"Kit model, snare: F within 50 ms, live-room aim", "kitModelAccuracy", "snare", Aim::AtLeast, 0.95, "",
+            liveRoomAim});
+BT6_FIGURE({"Kit model, toms: F within 50 ms, live-room aim", "kitModelAccuracy", "toms", Aim::AtLeast, 0.85, "",
+            liveRoomAim});
+BT6_FIGURE({"Kit model, ride: F within 50 ms, live-room aim", "kitModelAccuracy", "ride", Aim::AtLeast, 0.85, "",
+            liveRoomAim});
+BT6_FIGURE({"Kit model, crash: F within 50 ms, live-room aim", "kitModelAccuracy", "crash", Aim::AtLeast, 0.85, "",
+            liveRoomAim});
+BT6_FIGURE({"Kit model in real time, whole plug-in, live-room aim", "kitModelInRealTime", "core%", Aim::AtMost, 115.0,
+            "% of a core", "no dearer than before that training"});
+
 } // namespace
 } // namespace bt6::bench

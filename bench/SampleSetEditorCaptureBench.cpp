@@ -116,5 +116,9 @@ BT6_FIGURE({"Live capture, one scan of 60 s of 48 kHz audio (a worker's, not the
             Aim::None, 0.0, "ms"});
 BT6_FIGURE({"Hit finding over 10 s of 48 kHz audio, as AUTO-TRIM of a 10 s sample", "captureScan/10", wallMs, Aim::None,
             0.0, "ms"});
+BT6_FIGURE({"Live capture, one tick on the message thread with 60 s captured", "captureTick", wallMs, Aim::Below, 30.0,
+            "ms", "a scan over 30 ms belongs on the worker"});
+BT6_FIGURE({"Sample editor, zoomed-out paint of a 60 s stereo sample", "sampleEditorWavePaint", wallMs, Aim::Below,
+            16.0, "ms"});
 
 } // namespace

@@ -87,6 +87,8 @@ using bt6::bench::Aim;
 using bt6::bench::wallMs;
 BT6_FIGURE({"2,000-sample set editor, refresh and paint a frame of the bands", "bandAreaRefreshAndFrame", wallMs,
             Aim::Below, 16.0, "ms"});
+BT6_FIGURE({"2,000-sample set editor, chips a refresh fills", "bandAreaRefreshAndFrame", "chips", Aim::AtMost, 256.0,
+            "chips"});
 BT6_FIGURE({"2,000-sample set editor, drop 100 selected chips and refresh", "dropSelectedChips", wallMs, Aim::Below,
             50.0, "ms"});
 

@@ -8,6 +8,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+
 namespace {
 
 using bt6::state::LaneSynthState;
@@ -58,14 +61,24 @@ void synthEditorDragStep(benchmark::State& state)
                 knob->setValue(knob->getMaximum(), juce::sendNotificationSync);
     }
     juce::Image screen(juce::Image::ARGB, stage.getWidth(), stage.getHeight(), true);
-    double value = 400.0;
+    double value = 400.0, paintMs = 0.0, longestStepMs = 0.0;
+    using Clock = std::chrono::steady_clock;
+    const auto msSince = [](Clock::time_point start) {
+        return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    };
     for (auto _ : state) {
+        const auto stepStart = Clock::now();
         value = value >= 500.0 ? 400.0 : value + 1.0;
         if (decay != nullptr)
             decay->setValue(value, juce::sendNotificationSync);
+        const auto paintStart = Clock::now();
         juce::Graphics g(screen);
         stage.paintEntireComponent(g, true);
+        paintMs += msSince(paintStart);
+        longestStepMs = std::max(longestStepMs, msSince(stepStart));
     }
+    state.counters["paintMs"] = paintMs / static_cast<double>(state.iterations());
+    state.counters["longestStepMs"] = longestStepMs;
 }
 BENCHMARK(synthEditorDragStep)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
@@ -75,5 +88,13 @@ BT6_FIGURE({"Synth one-hit render, defaults", "synthOneHit/0", cpuMs, Aim::Below
 BT6_FIGURE({"Synth one-hit render, longest hit at 96 kHz", "synthOneHit/1", cpuMs, Aim::Below, 50.0, "ms", "both velocities and the spectrum"});
 BT6_FIGURE({"Synth editor drag step, defaults", "synthEditorDragStep/0", cpuMs, Aim::Below, 50.0, "ms", "write, render and a full paint"});
 BT6_FIGURE({"Synth editor drag step, longest hit at 96 kHz", "synthEditorDragStep/1", cpuMs, Aim::Below, 50.0, "ms", "write, render and a full paint"});
+BT6_FIGURE({"Synth editor drag, longest step, defaults", "synthEditorDragStep/0", "longestStepMs", Aim::AtMost, 50.0,
+            "ms", "by the wall clock"});
+BT6_FIGURE({"Synth editor drag, longest step, longest hit at 96 kHz", "synthEditorDragStep/1", "longestStepMs",
+            Aim::AtMost, 50.0, "ms", "by the wall clock"});
+BT6_FIGURE({"Synth editor drag, a frame's paint, defaults", "synthEditorDragStep/0", "paintMs", Aim::Below, 16.0, "ms",
+            "the whole editor, by the wall clock"});
+BT6_FIGURE({"Synth editor drag, a frame's paint, longest hit at 96 kHz", "synthEditorDragStep/1", "paintMs", Aim::Below,
+            16.0, "ms", "the whole editor, by the wall clock"});
 
 } // namespace

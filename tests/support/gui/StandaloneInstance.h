@@ -4,6 +4,10 @@
 #include "processor/Brontal6AudioProcessor.h"
 #include "support/Signals.h"
 
+#include <cstdint>
+#include <string>
+#include <string_view>
+
 namespace bt6::test {
 
 /// A processor as the standalone program makes it, with no audio device.
@@ -23,6 +27,19 @@ inline juce::File writeRecording(const std::string& path, const Signal& mono, in
     for (const float sample : mono)
         interleaved.insert(interleaved.end(), static_cast<std::size_t>(channels), sample);
     return juce::File(drums::writeWav(path, lib::WavData::fromFloat(interleaved, channels, sampleRate, 24)));
+}
+
+/// `file` with the 32-bit field `offset` bytes after the first `chunk` tag set to `value`: a header that lies.
+inline juce::File withField(const juce::File& file, std::string_view chunk, std::size_t offset, std::uint32_t value)
+{
+    juce::MemoryBlock block;
+    file.loadFileAsData(block);
+    std::string bytes(static_cast<const char*>(block.getData()), block.getSize());
+    const auto at = bytes.find(chunk) + offset;
+    for (int shift = 0; shift < 32; shift += 8)
+        bytes[at + static_cast<std::size_t>(shift / 8)] = static_cast<char>(value >> shift);
+    file.replaceWithData(bytes.data(), bytes.size());
+    return file;
 }
 
 } // namespace bt6::test

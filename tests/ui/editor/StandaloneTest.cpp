@@ -155,17 +155,6 @@ TEST_F(Standalone, WordsWhatItRefuses)
                        "Load it again, then export.");
 }
 
-/// `file` with the 32-bit field `offset` bytes after the first `chunk` tag set to `value`.
-juce::File withField(const juce::File& file, std::string_view chunk, std::size_t offset, std::uint32_t value)
-{
-    auto bytes = bytesOf(file);
-    const auto at = bytes.find(chunk) + offset;
-    for (int shift = 0; shift < 32; shift += 8)
-        bytes[at + static_cast<std::size_t>(shift / 8)] = static_cast<char>(value >> shift);
-    file.replaceWithData(bytes.data(), bytes.size());
-    return file;
-}
-
 TEST_F(Standalone, TrustsNoHeaderAndNamesWhatItCannotOpen)
 {
     const auto take = [](const std::string& name) {
