@@ -15,6 +15,7 @@ class Note(NamedTuple):
     seconds: float
     piece: str  # a role, and a number where a kit has several of it
     force: float  # 0..1
+    choke: float = 0  # seconds until a hand stops the cymbal; 0 lets it ring
 
     @property
     def role(self):
@@ -35,10 +36,13 @@ def perform(rng, seconds):
 
     notes, bar_start, after_fill = [], rng.uniform(0.05, 0.5), True
     groove = _groove(rng, steps, division, beat)
+    dynamics = rng.uniform(-0.25, 0.05) if rng.random() < 0.3 else 0
     while bar_start < seconds:
         if rng.random() < (0.7 if after_fill else 0.15):
             groove = _groove(rng, steps, division, beat)
         bar = [hit for hit in groove if rng.random() < 0.95]
+        if rng.random() < 0.3:
+            dynamics = float(np.clip(dynamics + rng.normal(0, 0.08), -0.3, 0.05))
         crashes = [0] * (rng.random() < (0.75 if after_fill else 0.15))
         crashes += [rng.integers(steps)] * (rng.random() < 0.2)
         for step in crashes:
@@ -50,9 +54,12 @@ def perform(rng, seconds):
             bar += _fill(rng, first, steps, beat / division)
         if rng.random() < 0.06:
             bar = _sound_check(rng, steps)
-        for step, piece, force in bar:
+        elif rng.random() < 0.04:
+            bar = [hit for hit in bar if hit[1] in ("kick", "snare", "pedal")] + _swell(rng, steps, beat / division)
+        for step, piece, force, *choke in bar:
             at = bar_start + (step + swing * (step % 2 == 1)) * beat / division + rng.normal(0, looseness)
-            notes.append(Note(at, piece, float(np.clip(force + rng.normal(0, 0.04), 0.25, 1))))
+            force = float(np.clip(force + dynamics * (force > 0.7) + rng.normal(0, 0.04), 0.25, 1))
+            notes.append(Note(at, piece, force, *choke))
         bar_start += steps * beat / division
     return _playable(sorted(note for note in notes if 0 <= note.seconds < seconds - 0.05))
 
@@ -61,14 +68,18 @@ def _groove(rng, steps, division, beat):
     """One bar, as (step, piece, force)."""
     backbeat = "stick" if rng.random() < 0.06 else "snare"
     backbeats = range(division * rng.choice((1, 1, 1, 2)), steps, 2 * division)
-    kicks, ghosts = rng.choice((0.1, 0.2, 0.35, 0.9), p=(0.3, 0.4, 0.25, 0.05)), rng.choice((0, 0, 0.12, 0.3))
+    kicks, ghosts = rng.choice((0.1, 0.2, 0.35, 0.9), p=(0.3, 0.4, 0.25, 0.05)), rng.choice((0, 0, 0.12, 0.3, 0.5))
     on_the_floor = rng.random() < 0.2
     bar = [(step, backbeat, rng.uniform(0.85, 1)) for step in backbeats]
+    if backbeat == "snare" and rng.random() < 0.12:
+        # Flams: a grace note just ahead of the stroke.
+        bar += [(step - rng.uniform(0.03, 0.05) / (beat / division), "snare", rng.uniform(0.3, 0.55))
+                for step in backbeats if step > 0]
     for step in range(steps):
         if step == 0 or (on_the_floor and step % division == 0) or (step not in backbeats and rng.random() < kicks):
             bar.append((step, "kick", rng.uniform(0.72, 1)))
         elif step not in backbeats and rng.random() < ghosts:
-            bar.append((step, "snare", rng.uniform(0.35, 0.65)))
+            bar.append((step, "snare", rng.uniform(0.28, 0.65)))
     if rng.random() < 0.08:
         bar += [(step, "other", rng.uniform(0.7, 1)) for step in range(steps) if rng.random() < 0.25]
     return bar + _timekeeping(rng, steps, division, beat)
@@ -82,7 +93,7 @@ def _timekeeping(rng, steps, division, beat):
     finest = 1 if piece in ("closed", "ride") and beat / division > 0.11 else 2
     every = division if piece == "crash 1" else rng.choice((finest, 2, 2, division))
     skips = rng.random() < 0.2
-    accent, opens = rng.uniform(0, 0.25), rng.choice((0, 0.1, 0.3))
+    accent, opens = rng.uniform(0, 0.4), rng.choice((0, 0.1, 0.3))
     bar = []
     for step in range(steps):
         if step % division % every == 0 or (skips and step % (2 * division) == 2 * division - 1):
@@ -97,7 +108,17 @@ def _with_crash(rng, bar, step):
     """The hand that keeps time goes to a crash, and a drum backs it."""
     kept = [hit for hit in bar if hit[0] != step or hit[1] in ("kick", "snare")]
     backing = [(step, rng.choice(("kick", "kick", "snare")), 0.95)] * (rng.random() < 0.85)
-    return kept + backing + [(step, rng.choice(CRASHES), rng.uniform(0.8, 1))]
+    choke = rng.uniform(0.08, 0.6) if rng.random() < 0.12 else 0
+    return kept + backing + [(step, rng.choice(CRASHES), rng.uniform(0.8, 1), choke)]
+
+
+def _swell(rng, steps, step_seconds):
+    """Soft strokes on a cymbal, closer and louder, up to a crash."""
+    piece = rng.choice(("ride", *CRASHES))
+    spacing = rng.uniform(0.05, 0.09) / step_seconds
+    times = np.arange(rng.uniform(0, steps / 2), steps, spacing)
+    swell = [(step, piece, force) for step, force in zip(times, np.linspace(0.25, 0.75, len(times)))]
+    return swell + [(steps - 1e-3, rng.choice(CRASHES), rng.uniform(0.85, 1))]
 
 
 def _fill(rng, first, end, step_seconds):

@@ -3,7 +3,8 @@
     held_out.py FILE
 
 FILE is a checkpoint with two tensors per track: [7, frame] stems, then a row of lane, seconds and force per note.
-The drums keep their own tuning and tone; balance, room, compression, level and noise vary as they do in training.
+The drums keep their own tuning and tone; balance, microphones, room, compression, saturation, level and noise vary
+as they do in training, but the rooms are only made-up ones, never the recorded rooms that training plays.
 """
 
 import itertools

@@ -6,7 +6,7 @@ from torch import nn
 from torch.nn import functional
 
 import reference
-from separator import spectra
+from separator import mixed_precision, spectra
 from sounds import OPENNESS_OF, OTHER, RATE, STEM_OF
 
 HOP = reference.FRAME_HOP
@@ -34,7 +34,7 @@ class OnsetNetwork(nn.Module):
     def forward(self, log_mel):
         """From [clip, frame, band, plane]: onset logits, velocities, the hat's openness and offsets in frames."""
         x = functional.pad((log_mel - PLANE_MEAN) / PLANE_SCALE, (0, 0, 0, 0, 2 * len(CHANNELS) - 1, 1))
-        with torch.autocast("cpu"):
+        with mixed_precision():
             x = x.permute(0, 3, 1, 2)
             for conv in self.convs:
                 x = conv(x).relu()
@@ -53,6 +53,19 @@ class OnsetNetwork(nn.Module):
         thresholds = self.thresholds.numpy() - TOMS_THRESHOLD_BIAS * (np.arange(OTHER) == STEM_OF["tom"])
         return tensors | {90: np.zeros((1, HIDDEN)), 91: np.zeros(1), 100: np.full(8, PLANE_MEAN),
                           101: np.full(8, PLANE_SCALE), 102: thresholds, 103: np.array(LOOKAHEAD)}
+
+
+    @torch.no_grad()
+    def load_tensors(self, tensors):
+        """The inverse of `tensors`, from a checkpoint read as {id: array}."""
+        layers = {2 * i: conv for i, conv in enumerate(self.convs)} | {16: self.projection}
+        layers |= {82: self.onset_head, 84: self.velocity_head, 86: self.hat_head, 88: self.offset_head}
+        targets = dict(enumerate(self.gru.all_weights[0], 18))
+        for first_id, layer in layers.items():
+            targets |= {first_id: layer.weight, first_id + 1: layer.bias}
+        for tensor_id, values in targets.items():
+            values.copy_(torch.from_numpy(tensors[tensor_id]).reshape(values.shape))
+        self.thresholds[:] = torch.from_numpy(tensors[102] + TOMS_THRESHOLD_BIAS * (np.arange(OTHER) == STEM_OF["tom"]))
 
 
 def example(recording, separator):

@@ -17,6 +17,8 @@ WIDTH, HEADS, HIDDEN = 256, 8, 512
 FIRST_LAGS = ((4, 4, 4, 3, 5, 2, 6, 1), (0, 1, 1, 2, 2, 3, 4, 6), (1, 1, 2, 3, 4, 5, 8, 12), (0, 1, 2, 3, 4, 4, 7, 16))
 EMBEDDED = WIDTH - 2
 CELLS = 6
+# Off in training where the processor lacks bfloat16: emulated, it takes several times as long as float32.
+MIXED_PRECISION = True
 WINDOW = np.hanning(FFT_SIZE + 1)[:-1].astype(np.float32)
 
 BAND_WIDTHS = np.repeat((6, 10, 14, 22, 36, 44, 52, 60, 33), (8, 5, 7, 8, 11, 8, 8, 8, 1))
@@ -63,6 +65,10 @@ def describe(mix_spectra):
     shares = cells * (gain * inverse_level * SHARE_SCALE)[..., None]
     level = np.interp(inverse_level, LEVEL_KNOTS, LEVEL_AT_KNOTS)
     return np.concatenate([level[..., None], shares], -1).reshape(len(bins), -1).astype(np.float32)
+
+
+def mixed_precision():
+    return torch.autocast("cpu", enabled=MIXED_PRECISION)
 
 
 def mask_of(logits):
@@ -147,7 +153,7 @@ class Separator(nn.Module):
     def separate(self, mix):
         """[7, sample] from a mono mix, as the plug-in gives them."""
         mixture = spectra(np.pad(mix, (0, (DELAY + 2) * HOP)))
-        with torch.autocast("cpu"):
+        with mixed_precision():
             logits = self(torch.from_numpy(describe(mixture))[None])[0][0, DELAY:]
         masks = mask_of(logits.double()).float().numpy().swapaxes(0, 1)
         frames = fft.irfft(np.repeat(masks, np.bincount(MASK_OF_BIN), -1) * mixture[:-DELAY]) * (WINDOW / 1.5)
@@ -158,11 +164,26 @@ class Separator(nn.Module):
         stems = sums.reshape(OTHER, -1)[:, FFT_SIZE // 2 :][:, : len(mix)]
         return np.vstack([stems, mix - stems.sum(0)])
 
-    def tensors(self):
-        """The checkpoint that FrameSeparator.h describes."""
+    def _layers(self):
         layers = {0: self.norm, 18: self.mask_head, **self.first.layers(8192 + 64)}
         for layer, (attention, feed_forward) in enumerate(zip(self.attention, self.feed_forward), 1):
             layers |= attention.layers(8192 + 64 * layer + 16) | feed_forward.layers(8192 + 64 * layer + 16)
+        return layers
+
+    @torch.no_grad()
+    def load_tensors(self, tensors):
+        """The separator of a checkpoint read as {id: array}, to hear what it gives; its training state is lost."""
+        self.centre.zero_()
+        self.spread.fill_(1)
+        targets = {16: self.embed.weight, 17: self.embed.bias}
+        for first_id, layer in self._layers().items():
+            targets |= {first_id: layer.weight, first_id + 1: layer.bias}
+        for tensor_id, values in targets.items():
+            values.copy_(torch.from_numpy(tensors[tensor_id]).reshape(values.shape))
+
+    def tensors(self):
+        """The checkpoint that FrameSeparator.h describes."""
+        layers = self._layers()
         embedding = self.embed.weight / self.spread
         tensors = {16: embedding, 17: self.embed.bias - embedding @ self.centre, 20: torch.tensor(MASK_OF_BIN)}
         for first_id, layer in layers.items():
@@ -183,7 +204,7 @@ def example(recording):
 
 
 def loss(network, features, power, onsets):
-    with torch.autocast("cpu"):
+    with mixed_precision():
         logits, onset_logits = (each[:, 2 * DELAY :] for each in network(features))
     power, onsets = power[:, DELAY:-DELAY] + 1e-12, onsets[:, DELAY:-DELAY]
     total = power.sum(2, keepdim=True)

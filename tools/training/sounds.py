@@ -38,8 +38,13 @@ TRAINING_KITS = {
     "Audiophob": "Audiophob",
 }
 
+# Kits of which training hears only the cymbals and hi-hats, for the variety of their metal.
+CYMBAL_KITS = {"rumpf_kit_z01_h2": "Rumpf"}
+CYMBAL_STEMS = (2, 4, 5)
+
 # The first match counts. A role of None leaves out what is no single stroke, or could be either of two lanes.
 ROLE_BY_NAME = (
+    (r"splash choke|crash choke", "crash"),
     (r"roll|choke|flink|swish|crash/ride \(|ride-crash|opaco", None),
     (r"clap|cowbell|tambourine|agogo", "other"),
     (r"kick|bass ?drum", "kick"),
@@ -52,7 +57,7 @@ ROLE_BY_NAME = (
     (r"closed", "closed"),
     (r"bell|cup", "bell"),
     (r"ride", "ride"),
-    (r"crash|china|splash", "crash"),
+    (r"crash|china|splash|^\w+ - cymbal \d", "crash"),
 )
 
 GENERAL_MIDI_ROLES = {
@@ -77,6 +82,8 @@ class Instrument:
 def training_instruments(render_stroke):
     """`render_stroke` is the path of the program of that name."""
     recorded = [each for kit, family in TRAINING_KITS.items() for each in hydrogen_kit(kit, family)]
+    recorded += [each for kit, family in CYMBAL_KITS.items() for each in hydrogen_kit(kit, family)
+                 if STEM_OF[each.role] in CYMBAL_STEMS]
     return recorded + list(_sound_font_instruments()) + list(synthesized_instruments(render_stroke))
 
 
@@ -97,17 +104,21 @@ def hydrogen_kit(kit, family=None, shaped=None):
 def _sound_font_instruments():
     fluid = SoundFont(SOUND_FONTS / "FluidR3_GM.sf2")
     seen = set()
-    for kit in sorted(name for name in fluid.kits if re.match("Standard|Room|Power|Jazz", name)):
+    for kit in sorted(name for name in fluid.kits if re.match("Standard|Room|Power|Jazz|Orchestra", name)):
         for key, role in GENERAL_MIDI_ROLES.items():
+            if kit.startswith("Orchestra") and STEM_OF[role] not in CYMBAL_STEMS:
+                continue
             layers = tuple(fluid.layers(kit, key))
             if layers and layers not in seen:
                 seen.add(layers)
                 yield Instrument("Fluid", f"{kit} {key}", role, [_trimmed(*fluid.audio(layer)) for layer in layers])
 
-    # This font's drum sets are copies of those above; only its marching drums are new.
+    # This font's drum sets are copies of those above; only its marching drums and cymbals are new.
     musescore = SoundFont(SOUND_FONTS / "MuseScore_General_Full.sf2")
     for kit, key, role in (("Marching Snare", 50, "snare"), ("Marching Snare", 52, "snare"),
-                           ("Marching Tenor", 36, "tom"), ("Marching Tenor", 48, "tom")):
+                           ("Marching Tenor", 36, "tom"), ("Marching Tenor", 48, "tom"),
+                           ("Marching Cymbals", 70, "crash"), ("Marching Cymbals", 72, "crash"),
+                           ("Marching Cymbals", 73, "crash"), ("Marching Cymbals", 74, "crash")):
         layers = [_trimmed(*musescore.audio(layer)) for layer in musescore.layers(kit, key)]
         yield Instrument("Marching", f"{kit} {key}", role, layers)
 

@@ -4,7 +4,8 @@
     train.py onset FOLDER --steps N --separator FOLDER/separator.pt
 
 A run keeps its state in FOLDER/NETWORK.pt, resumes from it when started again, and ends by writing the checkpoint
-FOLDER/NETWORK.ckpt for data/kit-model.
+FOLDER/NETWORK.ckpt for data/kit-model. `--start-from` begins an onset network's first run from the weights of a
+checkpoint instead of at random.
 """
 
 import argparse
@@ -26,7 +27,7 @@ import onset
 import separator
 import sounds
 from optimizer import Optimizer
-from recording import record
+from recording import read_rooms, record
 
 CLIP_SECONDS = 10
 BATCH = 16
@@ -37,11 +38,12 @@ TUNING_SEED = 1 << 20
 class Examples(torch.utils.data.Dataset):
     """Example n depends on the seed and on n alone."""
 
-    def __init__(self, instruments, seed, make_example):
-        self.instruments, self.seed, self.make_example = instruments, seed, make_example
+    def __init__(self, instruments, rooms, seed, make_example):
+        self.instruments, self.rooms, self.seed, self.make_example = instruments, rooms, seed, make_example
 
     def __getitem__(self, number):
-        return self.make_example(record(self.instruments, np.random.default_rng((self.seed, number)), CLIP_SECONDS))
+        rng = np.random.default_rng((self.seed, number))
+        return self.make_example(record(self.instruments, rng, CLIP_SECONDS, rooms=self.rooms))
 
 
 def batches(examples, options, first_step, frames):
@@ -64,6 +66,8 @@ def batches(examples, options, first_step, frames):
 def train(network, loss, examples, frames, options):
     optimizer, first_step = Optimizer(network), 0
     state_file = options.folder / f"{options.network}.pt"
+    if options.start_from and not state_file.exists():
+        network.load_tensors(checkpoint.read(options.start_from))
     if state_file.exists():
         state = torch.load(state_file)
         network.load_state_dict(state["network"])
@@ -89,10 +93,11 @@ def train(network, loss, examples, frames, options):
             totals.clear()
 
 
-def choose_thresholds(network, stem_source, instruments):
+def choose_thresholds(network, stem_source, instruments, rooms):
     """On fresh recordings of the training kits."""
     thresholds = np.arange(0.3, 0.8, 0.05)
-    recordings = (record(instruments, np.random.default_rng((TUNING_SEED, n)), CLIP_SECONDS) for n in range(100))
+    recordings = (record(instruments, np.random.default_rng((TUNING_SEED, n)), CLIP_SECONDS, rooms=rooms)
+                  for n in range(100))
     scores = onset.f_measures(network, stem_source, recordings, thresholds)
     network.thresholds[:] = torch.tensor(thresholds[scores.argmax(0)])
     for lane, threshold, score in zip(sounds.LANES, network.thresholds, scores.max(0)):
@@ -109,28 +114,43 @@ def parse_options():
     parser.add_argument("--fresh", type=float, default=1, help="recordings rendered per step")
     parser.add_argument("--pool", type=int, default=1000, help="recordings kept in memory, about 1.4 MB each")
     parser.add_argument("--workers", type=int, default=2, help="processes that render")
+    parser.add_argument("--threads", type=int, default=1, help="that learn")
     parser.add_argument("--seed", type=int, default=1)
-    parser.add_argument("--separator", type=Path, help="the state of the separator whose stems the onset network hears")
+    parser.add_argument("--separator", type=Path,
+                        help="the state (.pt) or checkpoint (.ckpt) of the separator that the onset network hears")
     parser.add_argument("--render-stroke", default="build/release/bin/render_stroke")
+    parser.add_argument("--rooms", type=Path, default=Path("build/release/Resources/IR Files"),
+                        help="a folder of impulse responses; without it, only made-up rooms")
+    parser.add_argument("--float32", action="store_true", help="without bfloat16, for a processor that lacks it")
+    parser.add_argument("--start-from", type=Path, help="an onset checkpoint whose weights a new run begins with")
     return parser.parse_args()
 
 
 def main():
     options = parse_options()
+    if options.start_from and options.network != "onset":
+        sys.exit("--start-from is for the onset network: a separator checkpoint keeps too little of its training state")
     options.folder.mkdir(parents=True, exist_ok=True)
     torch.manual_seed(options.seed)
     torch.set_flush_denormal(True)
+    torch.set_num_threads(options.threads)
+    separator.MIXED_PRECISION = not options.float32
     instruments = sounds.training_instruments(options.render_stroke)
+    rooms = read_rooms(options.rooms)
+    print(f"{len(instruments)} instruments, {len(rooms)} recorded rooms", flush=True)
 
     if options.network == "separator":
         network = separator.Separator()
-        train(network, separator.loss, Examples(instruments, options.seed, separator.example), 96, options)
+        train(network, separator.loss, Examples(instruments, rooms, options.seed, separator.example), 96, options)
     else:
         network, stem_source = onset.OnsetNetwork(), separator.Separator()
-        stem_source.load_state_dict(torch.load(options.separator)["network"])
-        examples = Examples(instruments, options.seed, lambda recording: onset.example(recording, stem_source))
+        if options.separator.suffix == ".ckpt":
+            stem_source.load_tensors(checkpoint.read(options.separator))
+        else:
+            stem_source.load_state_dict(torch.load(options.separator)["network"])
+        examples = Examples(instruments, rooms, options.seed, lambda recording: onset.example(recording, stem_source))
         train(network, onset.loss, examples, 150, options)
-        choose_thresholds(network, stem_source, instruments)
+        choose_thresholds(network, stem_source, instruments, rooms)
     checkpoint.write(options.folder / f"{options.network}.ckpt", network.tensors())
 
 
