@@ -112,7 +112,9 @@ TEST(InstanceBinding, HostsThatBindPerEventRenderTheTrackAndReportNoLatency)
     instance.binding->poll();
     EXPECT_EQ(instance.binding->renderMode(), RenderMode::TrackRender);
     EXPECT_TRUE(instance.binding->hasZeroLatency());
-    EXPECT_TRUE(session.controller->isTailEnabled());
+    double tail = 0.0;
+    session.controller->getPlaybackRegionHeadAndTailTime(*session.tracks[0].region, nullptr, &tail);
+    EXPECT_GT(tail, 0.0) << "the host hears of the track's tail";
     EXPECT_TRUE(instance.binding->isTrackOwner());
     EXPECT_EQ(instance.binding->trackIdentity(), session.tracks[0].sequence->id);
 

@@ -107,14 +107,13 @@ public:
     /// Any thread. The track's analysis is under way, or has not been looked at yet: an offline render waits for it.
     bool isAwaited() const noexcept { return awaited.load(); }
 
-    /// @name What the poll and the tests read
+    /// @name What the tests read; the product reads only `outstandingJobs`
     /// @{
     std::uint64_t analysedSignature() const noexcept { return analysed; }
     bool trackBound() const noexcept { return bound; }
     int outstandingJobs() const noexcept { return outstanding; }
     std::int64_t passSerial() const noexcept { return serial; }
     bool isSettling() const noexcept { return settleAfterReplan || settleAfterFresh; }
-    bool freshPassIsOwed() const noexcept { return freshPassOwed; }
     bool deferredInKitMode() const noexcept { return deferredForKit; }
     bool retryIsPending() const noexcept { return retryPending; }
     const std::vector<std::string>& retrySourceIds() const noexcept { return retrySources; }

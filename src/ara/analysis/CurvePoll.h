@@ -41,7 +41,7 @@ public:
     /// Persistent id of the source, source start and end, timeline start, lane.
     using Key = std::tuple<std::string, std::int64_t, std::int64_t, std::int64_t, std::uint8_t>;
 
-    /// @name What the tests read
+    /// @name What the tests read; the binding reads `isJobRunning` too
     /// @{
     bool isJobRunning() const noexcept { return running; }
     std::int64_t jobsStarted() const noexcept { return started; }

@@ -42,8 +42,6 @@ public:
     ObjectId audioSource() const noexcept override { return sourceId; }
     AraAnalysisJob6::Result run(const std::atomic<bool>* runnerCancel) override;
 
-    const Request& request() const noexcept { return job; }
-
 private:
     class Run;
 

@@ -104,12 +104,6 @@ public:
     /// Edit-event texts in arrival order; the document pass takes them.
     std::vector<const char*> takeEditEvents() { return std::exchange(editEvents, {}); }
     std::uint64_t editEventCount() const noexcept { return editEventCounter; }
-    std::uint64_t documentGeneration() const noexcept { return generation; }
-    void advanceDocumentGeneration() noexcept { ++generation; }
-    bool insideEdit() const noexcept { return editing; }
-    bool restoreFollowUpPending() const noexcept { return followUpPending; }
-    void clearRestoreFollowUp() noexcept { followUpPending = false; }
-    const KeptTrackNote& keptTrackNote() const noexcept { return keptNote; }
     /// The note once after each store that flagged it.
     std::optional<KeptTrackNote> takeKeptTrackNote() noexcept
     {
@@ -118,17 +112,21 @@ public:
         keptNote.flagged = false;
         return keptNote;
     }
-    const ArchiveFilterNotice& archiveFilterNotice() const noexcept { return notice; }
-    const StoreStatistics& storeStatistics() const noexcept { return statistics; }
     std::array<DiagnosticRecord, 4>& diagnosticRecords() noexcept { return diagnostics; }
-    /// Region sequences known since the last restore, with whether an edit still has to add what it brought.
-    const std::vector<TrackIdentity>& sequenceSnapshot() const noexcept { return snapshot.tracks; }
-    bool snapshotTaken() const noexcept { return snapshot.taken; }
-    bool snapshotAwaitsEdit() const noexcept { return snapshot.capture; }
-    bool snapshotGrew() const noexcept { return snapshot.grown; }
     void setTailEnabled(bool enabled) noexcept { tailEnabled = enabled; }
-    bool isTailEnabled() const noexcept { return tailEnabled; }
     std::uint64_t keptTrackCount() const noexcept { return keptTracks; }
+    /// @}
+
+    /// @name Message thread. What the tests read of the document's state; nothing in the product needs it.
+    /// @{
+    std::uint64_t documentGeneration() const noexcept { return generation; }
+    bool insideEdit() const noexcept { return editing; }
+    bool restoreFollowUpPending() const noexcept { return followUpPending; }
+    const KeptTrackNote& keptTrackNote() const noexcept { return keptNote; }
+    const ArchiveFilterNotice& archiveFilterNotice() const noexcept { return notice; }
+    /// Region sequences known since the last restore, and whether an edit added one since.
+    const std::vector<TrackIdentity>& sequenceSnapshot() const noexcept { return snapshot.tracks; }
+    bool snapshotGrew() const noexcept { return snapshot.grown; }
     /// @}
 
     /// @name Any thread.

@@ -125,7 +125,6 @@ void TrackStores::forgetModification(ObjectId modification)
 {
     owners.erase(modification);
     notified.erase(modification);
-    watched.erase(modification);
     cloneOrigins.erase(modification);
     std::erase_if(cloneOrigins, [&](const auto& entry) { return entry.second == modification; });
 }

@@ -59,7 +59,6 @@ public:
     /// @{
     void parkDocumentBlob(fmt::Bytes blob);
     bool hasParkedBlob() const noexcept { return parkedBlob.has_value(); }
-    const std::optional<fmt::Bytes>& parkedDocumentBlob() const noexcept { return parkedBlob; }
     /// Hands the parked blob to the only track with regions; drops it when several have regions; with none, hands a
     /// copy to the entry of no track, once after each restore.
     void handOffParkedBlob(std::size_t tracksWithRegions, TrackIdentity onlyTrack);
@@ -88,8 +87,6 @@ public:
     void setCloneOrigin(ObjectId clone, ObjectId origin) { cloneOrigins[clone] = origin; }
     /// The modification that a clone was made from, or the modification itself.
     ObjectId canonical(ObjectId modification) const;
-    void watch(ObjectId modification) { watched.insert(modification); }
-    bool isWatched(ObjectId modification) const { return watched.contains(modification); }
     /// The modification is going: it leaves every store, and no clone names it as its origin any more.
     void forgetModification(ObjectId modification);
     /// @}
@@ -107,7 +104,6 @@ private:
     std::map<ObjectId, TrackIdentity> owners;
     std::set<ObjectId> notified;
     std::map<ObjectId, ObjectId> cloneOrigins;
-    std::set<ObjectId> watched;
 };
 
 } // namespace bt6::ara

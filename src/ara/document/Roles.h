@@ -17,6 +17,7 @@ public:
     explicit PlaybackRenderer(DocumentControllerBase& controller) noexcept : controller(controller) {}
     virtual ~PlaybackRenderer() = default;
 
+    /// The controller that made the role; nothing in the product asks for it.
     DocumentControllerBase& documentController() const noexcept { return controller; }
 
     /// Document thread, under the controller's edit lock, which they take.
@@ -45,6 +46,7 @@ public:
     explicit EditorRenderer(DocumentControllerBase& controller) noexcept : controller(controller) {}
     virtual ~EditorRenderer() = default;
 
+    /// The controller that made the role; nothing in the product asks for it.
     DocumentControllerBase& documentController() const noexcept { return controller; }
 
     /// Document thread.
@@ -74,6 +76,7 @@ public:
     explicit EditorView(DocumentControllerBase& controller) noexcept : controller(controller) {}
     virtual ~EditorView() = default;
 
+    /// The controller that made the role; nothing in the product asks for it.
     DocumentControllerBase& documentController() const noexcept { return controller; }
 
     /// Document thread.
@@ -81,6 +84,7 @@ public:
     void setOpen(bool isOpen) noexcept { open = isOpen; }
 
     const ViewSelection& selection() const noexcept { return current; }
+    /// Tests read it; the product only sets it.
     bool isOpen() const noexcept { return open; }
 
     /// Document thread. Called after each new selection.

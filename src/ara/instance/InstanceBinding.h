@@ -135,11 +135,12 @@ public:
 
     /// @name The track's analysis
     /// @{
+    /// The binding's collaborators, through which tests and the bench drive and read it; the product works inside.
     AraAnalysis& analysis() noexcept { return trackAnalysis; }
     const AraRenderer& renderer() const noexcept { return trackRenderer; }
     const WarmUp& warmUps() const noexcept { return warmUp; }
-    const AraDiagnostics& diagnosticTrace() const noexcept { return diagnostics; }
-    /// Any thread. The host's loop changed, as an AAX host tells it. Returns the loop's start, -1 without one.
+    /// Any thread. The host's loop changed, as an AAX host tells it. Returns the loop's start, -1 without one. The AAX
+    /// wrapper's loop listener calls it; this build has no AAX wrapper, so only tests do.
     std::int64_t aaxLoopChanged(bool enabled, std::int64_t start, std::int64_t end) noexcept
     {
         return trackRenderer.hostLoopChanged(enabled, start, end);
@@ -164,19 +165,15 @@ public:
     const HostProfile& hostProfile() const noexcept { return host; }
     RenderMode renderMode() const noexcept { return mode.load(std::memory_order_acquire); }
     bool bindsPerEvent() const noexcept { return perEventHost; }
-    TrackIdentity followedTrack() const noexcept { return followed; }
-    /// Whether the instance has taken over the state of a track whose instance had gone.
+    /// Whether the instance has taken over the state of a track whose instance had gone. Tests read it.
     bool adoptedDepartedTrack() const noexcept { return adoptedDeparted; }
-    const TrackBlockRecord& trackBlockRecord() const noexcept { return blockRecord; }
-    /// The version of the owner's shared state last imported; 0 for none.
+    /// The version of the owner's shared state last imported; 0 for none. Tests read it.
     std::int64_t importedStateVersion() const noexcept { return importedVersion; }
-    /// Whether that import only set parameters.
+    /// Whether that import only set parameters. Tests read it.
     bool lastImportSetOnlyParameters() const noexcept { return importedParametersOnly; }
     /// A mirroring instance has what it needs to play the track it follows: the state, the analysis and every
-    /// sample set that the state names.
+    /// sample set that the state names. The follow check decides it on every poll; nothing reads it yet.
     bool followReady() const noexcept { return followIsReady; }
-    /// The lanes, one bit each, that must hold a sample set before a follower counts as ready.
-    std::uint8_t followLaneBits() const noexcept { return followLanes; }
 
     /// The sound of the instance without the analysis of its track: what the other instances of the track mirror.
     fmt::Bytes buildSharedStateBlock();

@@ -31,12 +31,11 @@ public:
     using PlaybackRenderer::processBlock;
 
     bool isPrepared() const noexcept { return prepared; }
-    double sampleRate() const noexcept { return rate; }
+    /// What the prepare step sized. Tests read them; the renderer's reads use the members.
     int maximumBlockSize() const noexcept { return maxBlockSize; }
     const juce::AudioBuffer<float>& scratchBuffer() const noexcept { return scratch; }
     /// Under the document's edit lock: the writer side to change it, the reader side to read it.
     ReaderMap& readerCache() noexcept { return readers; }
-    juce::TimeSliceThread& readerThread() const noexcept { return *thread; }
 
     /// @name Message thread. With the edit lock's writer side held.
     /// @{

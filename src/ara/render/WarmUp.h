@@ -64,8 +64,6 @@ public:
     /// @name Any thread.
     /// @{
     const WarmUpCounters& counters() const noexcept { return counted; }
-    bool isInFlight() const noexcept { return inFlight.load(); }
-    std::uint64_t stateDigest() const noexcept { return digest.load(std::memory_order_relaxed); }
     /// @}
 
     /// The forward distance from `from` to `to` inside the loop, in [0, length); -1 when either lies outside it or
