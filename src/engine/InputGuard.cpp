@@ -11,24 +11,24 @@
 namespace bt6::engine {
 namespace {
 
-/// A sample is infinite or NaN when its magnitude's bits reach those of infinity. The magnitude is a positive signed
-/// number, and the comparisons are gathered in eight columns of fixed width, which the compiler turns into vectors of
-/// the baseline instruction set at any optimisation level.
-bool allFinite(std::span<const float> samples) noexcept
+struct Scan {
+    bool finite = true;
+    bool positiveZero = true;
+};
+
+/// A sample is infinite or NaN when its magnitude's bits reach those of infinity; it is +0 when it has no bit set.
+/// The magnitude is a positive signed number, and both answers are kept as ORs of whole words, which the compiler
+/// turns into vectors of the baseline instruction set.
+Scan scan(std::span<const float> samples) noexcept
 {
     constexpr std::int32_t magnitudeBits = 0x7fffffff, infinityBits = 0x7f800000;
-    const auto reaches = [](float sample) -> std::int32_t {
-        return -static_cast<std::int32_t>((std::bit_cast<std::int32_t>(sample) & magnitudeBits) >= infinityBits);
-    };
-    constexpr std::size_t width = 8;
-    std::array<std::int32_t, width> reached{};
-    const std::size_t whole = samples.size() / width * width;
-    for (std::size_t start = 0; start < whole; start += width)
-        for (std::size_t i = 0; i < width; ++i)
-            reached[i] |= reaches(samples[start + i]);
-    for (std::size_t i = whole; i < samples.size(); ++i)
-        reached[0] |= reaches(samples[i]);
-    return std::ranges::all_of(reached, [](std::int32_t any) { return any == 0; });
+    std::int32_t reached = 0, set = 0;
+    for (const float sample : samples) {
+        const auto bits = std::bit_cast<std::int32_t>(sample);
+        reached |= -static_cast<std::int32_t>((bits & magnitudeBits) >= infinityBits);
+        set |= bits;
+    }
+    return {reached == 0, set == 0};
 }
 
 void copyFinite(std::span<const float> source, std::span<float> target) noexcept
@@ -51,6 +51,7 @@ LaneInputSet InputGuard::clean(LaneInputSet inputs) noexcept
         const float* left;
         const float* right;
         ConstStereoSpan clean;
+        bool positiveZero;
     };
     core::FixedList<Checked, mostPairs> checked;
     std::size_t used = 0;
@@ -67,14 +68,27 @@ LaneInputSet InputGuard::clean(LaneInputSet inputs) noexcept
         }
         const float* const left = pair.left.data();
         const float* const right = pair.right.data();
-        if (!allFinite(pair.left) || !allFinite(pair.right)) {
+        const Scan leftScan = scan(pair.left), rightScan = scan(pair.right);
+        if (!leftScan.finite || !rightScan.finite) {
             const auto copy = copies[used++].first(inputs.frames);
             copyFinite(pair.left, copy.left);
             copyFinite(pair.right, copy.right);
             pair = copy;
         }
-        checked.push({left, right, pair});
+        checked.push({left, right, pair, leftScan.positiveZero && rightScan.positiveZero});
     });
+
+    const auto silent = [&](ConstStereoSpan pair) {
+        if (pair.empty())
+            return true;
+        return std::ranges::any_of(checked, [&](const Checked& seen) {
+            return seen.positiveZero && seen.clean.left.data() == pair.left.data() &&
+                   seen.clean.right.data() == pair.right.data();
+        });
+    };
+    inputs.mainSilent = silent(inputs.mainIn);
+    for (std::size_t lane = 0; lane < inputs.laneIn.size(); ++lane)
+        inputs.laneSilent[lane] = silent(inputs.laneIn[lane]);
     return inputs;
 }
 

@@ -10,7 +10,8 @@ public:
     /// Not the audio thread.
     void prepare(int blockSize);
 
-    /// The same set, with silence in place of every NaN and infinity. Valid until the next call.
+    /// The same set, with silence in place of every NaN and infinity, and the main and lane pairs that are +0
+    /// marked. Valid until the next call.
     LaneInputSet clean(LaneInputSet inputs) noexcept;
 
 private:

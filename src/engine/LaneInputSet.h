@@ -19,6 +19,10 @@ struct LaneInputSet {
     bool modelFeed = true;     ///< the kit model listens to `mainIn`, `laneIn` and `kitBus`
     ConstStereoSpan sparePair; ///< the input ahead of the separator's delay, for the kit model's side channel
     std::optional<core::PerLane<ConstStereoSpan>> extraPairs; ///< stems for the kit model to warm up on, unheard
+    /// Proven +0 throughout by the input guard's scan, which the stages that would ask again rely on; false where
+    /// nobody looked. An absent pair counts as +0, which is what a lane without one hears.
+    bool mainSilent = false;
+    core::PerLane<bool> laneSilent{};
 
     /// One lane hears `source`; the others hear nothing.
     static LaneInputSet forSingleLane(ConstStereoSpan source, int lane) noexcept

@@ -42,5 +42,34 @@ TEST(InputGuard, SilencesOnlyTheSamplesThatAreNotFinite)
     }
 }
 
+// The stages after the guard take its word that a pair is +0: one sample of anything else in either channel, -0, the
+// smallest denormal or a NaN that became +0, leaves a pair unmarked; a lane without a pair hears +0.
+TEST(InputGuard, MarksOnlyThePairsThatArePositiveZeroThroughout)
+{
+    const float tiny = std::numeric_limits<float>::denorm_min(), nan = std::numeric_limits<float>::quiet_NaN();
+    for (const int frames : {1, 7, 8, 13, 128}) {
+        InputGuard guard;
+        guard.prepare(128);
+        std::vector<float> zeros(static_cast<std::size_t>(frames), 0.0f);
+        const auto silent = guard.clean(LaneInputSet::forSingleLane({zeros, zeros}, core::Lane::Snare));
+        EXPECT_TRUE(silent.mainSilent) << frames;
+        for (int lane = 0; lane < core::laneCount; ++lane)
+            EXPECT_TRUE(silent.laneSilent[lane]) << frames << ' ' << lane;
+
+        for (const float odd : {-0.0f, tiny, -tiny, nan, 1.0f}) {
+            for (const bool inRight : {false, true}) {
+                for (int at = 0; at < frames; ++at) {
+                    std::vector<float> left = zeros, right = zeros;
+                    (inRight ? right : left)[static_cast<std::size_t>(at)] = odd;
+                    const auto heard = guard.clean(LaneInputSet::forSingleLane({left, right}, core::Lane::Snare));
+                    EXPECT_FALSE(heard.mainSilent) << frames << ' ' << odd << ' ' << at;
+                    EXPECT_FALSE(heard.laneSilent[core::Lane::Snare]) << frames << ' ' << odd << ' ' << at;
+                    EXPECT_TRUE(heard.laneSilent[core::Lane::Kick]) << "a lane without a pair";
+                }
+            }
+        }
+    }
+}
+
 } // namespace
 } // namespace bt6::engine

@@ -9,6 +9,7 @@ void DelayLine::setCapacity(std::int64_t samples)
 {
     ring.assign(std::bit_ceil(static_cast<std::size_t>(std::max<std::int64_t>(samples, 2))), 0.0f);
     written = 0;
+    zerosWritten = std::ssize(ring);
     setDelay(delaySamples);
 }
 
@@ -21,6 +22,7 @@ void DelayLine::clear() noexcept
 {
     std::ranges::fill(ring, 0.0f);
     written = 0;
+    zerosWritten = std::ssize(ring);
 }
 
 void DelayLine::process(std::span<const float> input, std::span<float> output) noexcept
@@ -38,8 +40,23 @@ void DelayLine::process(std::span<const float> input, std::span<float> output) n
     }
 }
 
+bool DelayLine::processSilence(std::span<float> output) noexcept
+{
+    std::ranges::fill(output, 0.0f);
+    const auto count = std::ssize(output);
+    if (zerosWritten < std::ssize(ring)) {
+        const std::int64_t zerosBefore = zerosWritten;
+        process(output, output);
+        zerosWritten = zerosBefore + count;
+        return false;
+    }
+    written += count;
+    return true;
+}
+
 void DelayLine::push(std::span<const float> input) noexcept
 {
+    zerosWritten = 0;
     while (!input.empty()) {
         const std::size_t slot = written & maxDelay();
         const std::size_t count = std::min(input.size(), ring.size() - slot);

@@ -23,6 +23,10 @@ public:
     /// `input` and `output` have one length and may be the same buffer.
     void process(std::span<const float> input, std::span<float> output) noexcept;
 
+    /// As `process` with an input of +0 as long as `output`. Once the line holds nothing but +0 it only moves on, and
+    /// says so: the output is then +0 too.
+    bool processSilence(std::span<float> output) noexcept;
+
     /// Writes without reading, which keeps the line current while it is bypassed.
     void push(std::span<const float> input) noexcept;
 
@@ -30,6 +34,8 @@ private:
     std::vector<float> ring = std::vector<float>(2);
     std::int64_t delaySamples = 0;
     std::int64_t written = 0;
+    /// How many of the last samples written were given as +0; from the ring's size on, every slot holds +0.
+    std::int64_t zerosWritten = 2;
 };
 
 } // namespace bt6::dsp

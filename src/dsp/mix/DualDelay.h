@@ -50,6 +50,13 @@ public:
         right.process(rightIn, rightOut);
     }
 
+    /// As `process` with inputs of +0. True when both outputs are known to be +0.
+    bool processSilence(std::span<float> leftOut, std::span<float> rightOut) noexcept
+    {
+        const bool leftSilent = left.processSilence(leftOut);
+        return right.processSilence(rightOut) && leftSilent;
+    }
+
 private:
     DelayLine left;
     DelayLine right;

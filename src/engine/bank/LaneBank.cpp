@@ -132,7 +132,8 @@ void LaneBank::detect(const LaneInputSet& inputs, ScanBlock block, const Segment
         const Lane::Listening listening{.alignToTrack = inputMode != params::InputMode::Kit && !inputs.captureOff,
                                         .useLaneModel = inputMode == params::InputMode::Drum && inputs.laneFed[lane],
                                         .kitCandidates = kit.takeCandidates(lane),
-                                        .audition = auditionTapOf(request, lane)};
+                                        .audition = auditionTapOf(request, lane),
+                                        .inputSilent = inputs.laneSilent[lane]};
         block.plan = plan.view(lane);
         lanes[lane].detectHits(orSilence(inputs.laneIn[lane], block.frames), block, listening);
         if (listening.audition != dsp::TapPoint::None && lanes[lane].hasInstrument())
@@ -186,7 +187,7 @@ void LaneBank::playAndMix(const LaneInputSet& inputs, bool kitMode, const BusSet
                         lane.hasInstrument(), inputs.laneFed[index], lane.params().blend};
         lane.renderPlayback(feeds[index].input, feeds[index].rendered, inputs.laneIn[index].empty());
     }
-    mixer.mix(feeds, orSilence(inputs.mainIn, inputs.frames), kitMode, out);
+    mixer.mix(feeds, {orSilence(inputs.mainIn, inputs.frames), inputs.mainSilent}, kitMode, out);
 }
 
 } // namespace bt6::engine

@@ -184,7 +184,7 @@ void Lane::detectHits(ConstStereoSpan input, const ScanBlock& segment, const Lis
 
     const TriggerScan::Context context{block, takeModelCandidates(input, listening), listening.alignToTrack,
                                        chain.routesHiHat() ? openness.value : -1.0f};
-    scanned = &scan.scanTriggers(effects.processInput(input, listening.audition), context);
+    scanned = &scan.scanTriggers(effects.processInput(input, listening.audition, listening.inputSilent), context);
     if (!liveMode)
         mapHits.scheduleMapHits(*scanned, block);
 

@@ -28,6 +28,7 @@ public:
         bool useLaneModel = false;
         std::optional<std::span<const ModelCandidate>> kitCandidates; ///< set while the kit model decides
         dsp::TapPoint audition = dsp::TapPoint::None;
+        bool inputSilent = false; ///< the input is known to be +0
     };
 
     /// @name Not the audio thread.

@@ -98,14 +98,14 @@ void LaneEffects::wake() noexcept
     atRest = false;
 }
 
-ConstStereoSpan LaneEffects::processInput(ConstStereoSpan input, dsp::TapPoint tap) noexcept
+ConstStereoSpan LaneEffects::processInput(ConstStereoSpan input, dsp::TapPoint tap, bool knownSilent) noexcept
 {
     const auto processed = work.first(input.frames());
     const auto tapped = audition.first(input.frames());
     const auto key = std::span(gateKey).first(input.size());
     processed.copyFrom(input);
     watchHistory();
-    const bool quiet = tap == dsp::TapPoint::None && isQuiet(input);
+    const bool quiet = tap == dsp::TapPoint::None && isQuiet(input, knownSilent);
     if (!quiet)
         preChainRest.forget();
     // A block that repeats the last one from the same state gives the same +0 and the same gate key, which is still
@@ -125,7 +125,8 @@ ConstStereoSpan LaneEffects::processInput(ConstStereoSpan input, dsp::TapPoint t
     }
 
     const bool auditioning = tap != dsp::TapPoint::None;
-    delayOriginal(processed, auditioning ? tapped : processed);
+    // A quiet block is not auditioned, and the pre-chain turned it into +0 if it is at rest.
+    delayOriginal(processed, auditioning ? tapped : processed, quiet && preChainRest.leftSilence());
     auditionShare.setTarget(auditioning ? 1.0f : 0.0f);
     if (std::exchange(auditionSnaps, false))
         auditionShare.snapTo(auditionShare.target());
@@ -139,17 +140,22 @@ ConstStereoSpan LaneEffects::processInput(ConstStereoSpan input, dsp::TapPoint t
     return processed;
 }
 
-bool LaneEffects::isQuiet(ConstStereoSpan input) const noexcept
+bool LaneEffects::isQuiet(ConstStereoSpan input, bool knownSilent) const noexcept
 {
-    return !watched && dsp::isPositiveZero(input.left) && dsp::isPositiveZero(input.right);
+    return !watched && (knownSilent || (dsp::isPositiveZero(input.left) && dsp::isPositiveZero(input.right)));
 }
 
-void LaneEffects::delayOriginal(ConstStereoSpan original, ConstStereoSpan auditioned) noexcept
+void LaneEffects::delayOriginal(ConstStereoSpan original, ConstStereoSpan auditioned, bool silent) noexcept
 {
     const auto delayed = dry.first(original.frames());
     const auto delayedAudition = audition.first(original.frames());
-    dryDelay.process(original.left, original.right, delayed.left, delayed.right);
-    auditionDelay.process(auditioned.left, auditioned.right, delayedAudition.left, delayedAudition.right);
+    if (silent) {
+        dryDelay.processSilence(delayed.left, delayed.right);
+        auditionDelay.processSilence(delayedAudition.left, delayedAudition.right);
+    } else {
+        dryDelay.process(original.left, original.right, delayed.left, delayed.right);
+        auditionDelay.process(auditioned.left, auditioned.right, delayedAudition.left, delayedAudition.right);
+    }
     measure(meters.dry, delayed);
 }
 
@@ -230,7 +236,7 @@ void LaneEffects::idle(ConstStereoSpan input, bool knownSilent) noexcept
         return;
     }
 
-    delayOriginal(input, input);
+    delayOriginal(input, input, knownSilent);
     auditionShare.snapTo(0.0f);
     const auto delayed = dry.first(input.frames());
     if (watched)

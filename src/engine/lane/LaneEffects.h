@@ -37,7 +37,8 @@ public:
 
     /// Returns what the lane is to detect on. While `tap` is set, that point of the chain is heard in place of the
     /// lane.
-    ConstStereoSpan processInput(ConstStereoSpan input, dsp::TapPoint tap) noexcept;
+    /// `knownSilent` spares the scan of an input that is known to be +0.
+    ConstStereoSpan processInput(ConstStereoSpan input, dsp::TapPoint tap, bool knownSilent = false) noexcept;
 
     /// After `processInput`: turns the lane's voices into its output, in place.
     void processOutput(StereoSpan signal, std::span<const HitRecord> hits, bool voicesAlone) noexcept;
@@ -67,6 +68,8 @@ private:
             repeats = false;
         }
         bool holds(int blockFrames) const noexcept { return repeats && frames == blockFrames; }
+        /// Whether the last block noted, since the last `forget`, came out as +0.
+        bool leftSilence() const noexcept { return last.has_value(); }
         void note(const State& state, ConstStereoSpan output) noexcept
         {
             if (!dsp::isPositiveZero(output.left) || !dsp::isPositiveZero(output.right))
@@ -77,9 +80,10 @@ private:
         }
     };
 
-    bool isQuiet(ConstStereoSpan input) const noexcept;
+    bool isQuiet(ConstStereoSpan input, bool knownSilent = false) const noexcept;
     void processPost(StereoSpan signal) noexcept;
-    void delayOriginal(ConstStereoSpan original, ConstStereoSpan auditioned) noexcept;
+    /// `silent` says that both are +0.
+    void delayOriginal(ConstStereoSpan original, ConstStereoSpan auditioned, bool silent) noexcept;
     void addReverb(StereoSpan signal) noexcept;
     /// Feeds the history over this block only if a display reads it.
     void watchHistory() noexcept;

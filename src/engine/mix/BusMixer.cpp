@@ -1,5 +1,7 @@
 #include "engine/mix/BusMixer.h"
 
+#include "dsp/strip/BlockLevel.h"
+
 #include <cmath>
 
 namespace bt6::engine {
@@ -94,30 +96,43 @@ void BusMixer::settle() noexcept
     masterRamp.snapTo(masterRamp.target());
 }
 
-void BusMixer::mix(const core::PerLane<LaneFeed>& feeds, ConstStereoSpan input, bool kitMode,
-                   const BusSet& out) noexcept
+void BusMixer::mix(const core::PerLane<LaneFeed>& feeds, MixInput input, bool kitMode, const BusSet& out) noexcept
 {
     const int frames = out.mainOut.frames();
     const bool anyLaneActive =
         std::ranges::any_of(feeds, [](const auto& feed) { return feed.hasInstrument && feed.fed; });
     const auto dryShares = kitMode ? std::span<const float>{} : advanceDryFade(anyLaneActive, frames);
-    mixLanes(feeds, dryShares, out);
+    // Whether the main output is known to be +0 so far: the stages below ask it of the same block.
+    bool silent = mixLanes(feeds, dryShares, out);
 
     const auto dry = delayedInput.first(frames);
-    inputDelay.process(input.left, input.right, dry.left, dry.right);
-    if (!kitMode && (!anyLaneActive || !dryShares.empty()))
+    const bool drySilent = delayInput(input, dry);
+    if (!kitMode && (!anyLaneActive || !dryShares.empty())) {
+        // The dry signal's gains are never below 0, so +0 stays +0.
         addDry(dry, dryShares, out.mainOut);
-    else
+        silent = silent && drySilent;
+    } else {
         mainDuck.advance(frames);
+    }
 
     if (kitMode)
         applyKitFallback(feeds, dry, out);
     if (fade.isActive())
         applyOutputFade(out);
+    silent = silent && !kitMode && !fade.isActive() && (masterRamp.restsAt(1.0f) || masterRamp.restsAt(0.0f));
     applyRamp(masterRamp, out.mainOut);
-    comparison.process(dry, out.mainOut);
-    meter(out.mainOut);
+    comparison.process(dry, out.mainOut, drySilent, silent);
+    meter(out.mainOut, silent && comparison.passesOutput());
     noteDucking(frames);
+}
+
+/// Whether the delayed input is known to be +0.
+bool BusMixer::delayInput(MixInput input, StereoSpan dry) noexcept
+{
+    if (input.silent)
+        return inputDelay.processSilence(dry.left, dry.right);
+    inputDelay.process(input.signal.left, input.signal.right, dry.left, dry.right);
+    return false;
 }
 
 /// The dry signal's share of each frame while it takes over from the lanes or gives way to them; else empty.
@@ -136,21 +151,35 @@ std::span<const float> BusMixer::advanceDryFade(bool anyLaneActive, int frames) 
     return shares;
 }
 
-void BusMixer::mixLanes(const core::PerLane<LaneFeed>& feeds, std::span<const float> dryShares,
+/// True when the main output is left +0.
+bool BusMixer::mixLanes(const core::PerLane<LaneFeed>& feeds, std::span<const float> dryShares,
                         const BusSet& out) noexcept
 {
     out.mainOut.clear();
+    bool silent = true;
     for (std::size_t lane = 0; lane < channels.size(); ++lane) {
         const auto& feed = feeds[lane];
         if (channels[lane].process(feed.rendered, feed.hasInstrument, feed.fed, lane == auditionLane, dryShares)) {
-            out.laneDirect[lane].copyFrom(feed.rendered);
+            const auto direct = out.laneDirect[lane];
+            if (dsp::isPositiveZero(feed.rendered.left) && dsp::isPositiveZero(feed.rendered.right)) {
+                // A sum that begins at +0 is never -0, so adding +0 leaves it as it is; a direct output already
+                // left at +0 is left so.
+                if (!stayedSilent(lane, direct)) {
+                    direct.copyFrom(feed.rendered);
+                    silentDirect[lane] = direct;
+                }
+                continue;
+            }
+            direct.copyFrom(feed.rendered);
             out.mainOut.add(feed.rendered);
+            silent = false;
             silentDirect[lane] = {};
         } else if (!stayedSilent(lane, out.laneDirect[lane])) {
             out.laneDirect[lane].clear();
             silentDirect[lane] = out.laneDirect[lane];
         }
     }
+    return silent;
 }
 
 bool BusMixer::stayedSilent(std::size_t lane, StereoSpan direct) const noexcept
@@ -204,12 +233,15 @@ void BusMixer::applyOutputFade(const BusSet& out) noexcept
     scaleDirectOutputs(out, frameGains);
 }
 
-void BusMixer::meter(ConstStereoSpan out) noexcept
+void BusMixer::meter(ConstStereoSpan out, bool knownSilent) noexcept
 {
-    followPeak(peaks[0], out.left);
-    followPeak(peaks[1], out.right);
+    // Silence, asked about once, raises neither the meters nor the history's columns.
+    const bool silent = knownSilent || (dsp::isSilent(out.left) && dsp::isSilent(out.right));
+    followPeak(peaks[0], silent ? std::span<const float>{} : out.left);
+    followPeak(peaks[1], silent ? std::span<const float>{} : out.right);
     history.beginBlock(out.frames());
-    history.accumulatePeak(0, out.left, out.right);
+    if (!silent)
+        history.accumulatePeak(0, out.left, out.right);
     history.commit();
 }
 

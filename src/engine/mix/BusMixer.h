@@ -19,6 +19,12 @@ struct BusSet {
     core::PerLane<StereoSpan> laneDirect; ///< absent where the host has no output for the lane
 };
 
+/// The original signal, and whether it is known to be +0.
+struct MixInput {
+    ConstStereoSpan signal;
+    bool silent = false;
+};
+
 /// One lane as the mixer gets it.
 struct LaneFeed {
     StereoSpan rendered; ///< the mixer works on it in place
@@ -46,7 +52,7 @@ public:
     /// Forgets the input and any duck, and puts every gain at its target.
     void settle() noexcept;
 
-    void mix(const core::PerLane<LaneFeed>& feeds, ConstStereoSpan input, bool kitMode, const BusSet& out) noexcept;
+    void mix(const core::PerLane<LaneFeed>& feeds, MixInput input, bool kitMode, const BusSet& out) noexcept;
 
     /// @name For the kit pipeline, between blocks
     /// @{
@@ -66,12 +72,13 @@ public:
 
 private:
     void retargetMuteRamps() noexcept;
+    bool delayInput(MixInput input, StereoSpan dry) noexcept;
     std::span<const float> advanceDryFade(bool anyLaneActive, int frames) noexcept;
-    void mixLanes(const core::PerLane<LaneFeed>& feeds, std::span<const float> dryShares, const BusSet& out) noexcept;
+    bool mixLanes(const core::PerLane<LaneFeed>& feeds, std::span<const float> dryShares, const BusSet& out) noexcept;
     void addDry(ConstStereoSpan dry, std::span<const float> dryShares, StereoSpan out) noexcept;
     void applyKitFallback(const core::PerLane<LaneFeed>& feeds, ConstStereoSpan dry, const BusSet& out) noexcept;
     void applyOutputFade(const BusSet& out) noexcept;
-    void meter(ConstStereoSpan out) noexcept;
+    void meter(ConstStereoSpan out, bool knownSilent) noexcept;
     void noteDucking(int frames) noexcept;
     void scaleDirectOutputs(const BusSet& out, std::span<const float> gains) noexcept;
     /// Whether the lane's direct output was left silent over at least `direct`, and has not been written since.

@@ -25,11 +25,18 @@ public:
         ramp.setTarget(on ? 1.0f : 0.0f);
     }
 
-    void process(ConstStereoSpan original, StereoSpan output) noexcept
+    /// Each of `originalSilent` and `outputSilent` says that a signal is known to be +0, whose energy is 0.
+    void process(ConstStereoSpan original, StereoSpan output, bool originalSilent = false,
+                 bool outputSilent = false) noexcept
     {
-        energies.follow(meanSquare(output), meanSquare(original), output.frames(), smoothingSeconds * sampleRate);
+        const double originalEnergy = originalSilent ? 0.0 : meanSquare(original);
+        const double outputEnergy = outputSilent ? 0.0 : meanSquare(output);
+        energies.follow(outputEnergy, originalEnergy, output.frames(), smoothingSeconds * sampleRate);
         crossfade(ramp, output, original, matchGain);
     }
+
+    /// Whether `process` leaves the output as it found it.
+    bool passesOutput() const noexcept { return ramp.restsAt(0.0f); }
 
 private:
     static constexpr double fadeSeconds = 0.01;

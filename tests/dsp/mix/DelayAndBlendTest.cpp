@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <vector>
 
@@ -30,6 +32,43 @@ TEST(DualDelay, DelaysInPlaceWithBlocksLongerThanItsRing)
             }
             EXPECT_EQ(left, test::delayed(input, given)) << asked << ", " << block;
             EXPECT_EQ(right, left);
+        }
+    }
+}
+
+// Told that its input is +0, a line gives what it would have given for a block of +0, at every delay and block
+// size, through sound that is still on its way and after it; once a ring's worth of +0 has been told, it says that its
+// output is +0 as well.
+TEST(DualDelay, GivesForSilenceWhatItGivesForABlockOfZeros)
+{
+    const auto sound = test::noise(70);
+    const auto isPositiveZero = [](std::span<const float> samples) {
+        return std::ranges::all_of(samples, [](float x) { return std::bit_cast<std::uint32_t>(x) == 0; });
+    };
+    for (const int delay : {0, 1, 40, 63}) {
+        for (const std::size_t block : {1, 16, 50, 128}) {
+            DualDelay told, plain;
+            told.setCapacity(63, delay);
+            plain.setCapacity(63, delay);
+            Signal input(sound.size() + 700, 0.0f), expected(block), given(block), other(block);
+            std::copy(sound.begin(), sound.end(), input.begin() + 100);
+            std::size_t toldZeros = 64; // a new line holds nothing else
+            for (std::size_t start = 0; start + block <= input.size(); start += block) {
+                const auto in = std::span<const float>(input).subspan(start, block);
+                plain.process(in, in, expected, expected);
+                const test::AllocationGuard guard;
+                if (!isPositiveZero(in)) {
+                    told.process(in, in, given, other);
+                    toldZeros = 0;
+                    continue;
+                }
+                const bool saidSilent = told.processSilence(given, other);
+                ASSERT_EQ(given, expected) << delay << ", " << block << ", " << start;
+                ASSERT_EQ(other, expected) << delay << ", " << block << ", " << start;
+                EXPECT_TRUE(!saidSilent || isPositiveZero(given)) << delay << ", " << block << ", " << start;
+                EXPECT_EQ(saidSilent, toldZeros >= 64) << delay << ", " << block << ", " << start;
+                toldZeros += block;
+            }
         }
     }
 }
