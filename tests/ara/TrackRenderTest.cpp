@@ -211,7 +211,8 @@ TEST(TrackRender, OnceTheHostStopsASteinbergHostsTrackGetsItsCurvesAgain)
     rig.play(0);
     rig.play(blockSize);
     rig.play(2 * blockSize, blockSize, false);
-    ASSERT_TRUE(rig.processor().context().engine.hostPlaying()) << "a stopped track render leaves its engine alone";
+    ASSERT_FALSE(rig.processor().context().engine.hostPlaying())
+        << "the engine renders nothing while stopped, yet knows that the host stands";
     EXPECT_FALSE(rig.instance.binding->hostIsPlaying());
 
     // The track's audio changes while the host stands still: the curves are read again.

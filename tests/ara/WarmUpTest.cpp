@@ -98,6 +98,16 @@ struct KitRenderRig {
         return -1;
     }
 
+    /// Starts the stem worker and plays the first region until the stems are heard.
+    bool startHearingTheStems()
+    {
+        const bool running = tickUntil([&] {
+            const auto* worker = processor().kit().feed().worker();
+            return worker && worker->isRunning();
+        });
+        return running && playUntilTheStemsAreHeard(0, regionEnd()) >= 0;
+    }
+
     /// Ticks the processor's timer as its own timer would, until `done` or the time runs out.
     template <typename Done>
     bool tickUntil(Done&& done)
@@ -156,11 +166,7 @@ TEST(WarmUp, AHostStoppedInsideARegionIsWarmedUpOnceAndPlaysOnWithoutAJump)
 {
     KitRenderRig rig({.kind = HostProfile::Kind::Cubase});
     ASSERT_EQ(rig.instance.binding->renderMode(), RenderMode::TrackRender);
-    ASSERT_TRUE(rig.tickUntil([&] {
-        const auto* worker = rig.processor().kit().feed().worker();
-        return worker && worker->isRunning();
-    }));
-    ASSERT_GE(rig.playUntilTheStemsAreHeard(0, rig.regionEnd()), 0) << "the stems never came";
+    ASSERT_TRUE(rig.startHearingTheStems()) << "the stems never came";
 
     // The host stops inside the region and stops calling the instance; the track's insert says where it stands.
     TrackInsert insert(rig);
@@ -198,20 +204,76 @@ TEST(WarmUp, AHostStoppedInsideARegionIsWarmedUpOnceAndPlaysOnWithoutAJump)
     ASSERT_EQ(state.size(), 22u);
     EXPECT_EQ(state[13], "1") << "warm-ups done";
 
+    // The host calls the instance again, still stopped there: the warm-up has done the stopped pre-roll already.
+    rig.block(resumeAt, false);
+    rig.block(resumeAt, false);
+    EXPECT_EQ(rig.counters().stoppedFromWarm.load(), 1u);
+    EXPECT_EQ(rig.counters().stoppedStarts.load(), 0u);
+    EXPECT_FALSE(rig.processor().context().engine.hostPlaying());
+
     const auto jumps = rig.counters().jumps.load();
     rig.block(resumeAt);
     rig.block(resumeAt + blockSize);
     EXPECT_EQ(rig.counters().jumps.load(), jumps) << "playback goes on from the warmed-up engine";
 }
 
+TEST(WarmUp, AStoppedHostThatSeeksIsPrerolledABlockPerCallbackAndPlaysOnWithoutAJump)
+{
+    KitRenderRig rig({.kind = HostProfile::Kind::Cubase});
+    ASSERT_TRUE(rig.startHearingTheStems()) << "the stems never came";
+    const auto& counted = rig.counters();
+    const auto stamps = counted.prerollStamp.load();
+    const auto reads = counted.blocksRead.load();
+
+    // Stopped and moved, then moved again before the pre-roll is through: it starts again for the new position.
+    rig.block(rig.regionEnd() / 3, false);
+    rig.block(rig.regionEnd() / 3, false);
+    EXPECT_EQ(counted.stoppedStarts.load(), 1u);
+    EXPECT_EQ(counted.stoppedChunks.load(), 2u);
+    EXPECT_FALSE(rig.processor().context().engine.hostPlaying()) << "the chunks are rendered as playing";
+    const std::int64_t resumeAt = rig.regionEnd() / 2;
+    // Half a second, the latency, the stem look-ahead once more and a quarter second, one block each call.
+    const auto latency = AraRenderer::engineLatency(rig.processor());
+    const auto window = 22050 + latency + rig.processor().kit().feed().latency() + 11025;
+    const auto blocks = (window + blockSize - 1) / blockSize;
+    for (std::int64_t call = 0; call < blocks; ++call) {
+        EXPECT_EQ(counted.stoppedDone.load(), 0u) << call;
+        rig.block(resumeAt, false);
+    }
+    EXPECT_EQ(counted.stoppedStarts.load(), 2u);
+    EXPECT_EQ(counted.stoppedDone.load(), 1u);
+    EXPECT_EQ(counted.stoppedChunks.load(), 2u + static_cast<std::uint64_t>(blocks));
+    EXPECT_EQ(counted.prerollStamp.load(), stamps + 1);
+    EXPECT_EQ(counted.blocksRead.load(), reads) << "the stopped blocks themselves stay silent";
+    rig.block(resumeAt, false);
+    EXPECT_EQ(counted.stoppedChunks.load(), 2u + static_cast<std::uint64_t>(blocks)) << "done: nothing more to render";
+
+    // The log has the stopped counts.
+    std::vector<std::string> lines;
+    log::setLineObserver([&](std::string_view line) {
+        if (const auto text = test::traceText(line); text.starts_with("D 0x0438 "))
+            lines.push_back(text);
+    });
+    // At most a line a second, and the last one may have been just now.
+    ASSERT_TRUE(rig.tickUntil([&] { return !lines.empty(); }));
+    log::setLineObserver({});
+    const auto values = test::traceValues(lines.front());
+    ASSERT_EQ(values.size(), 7u);
+    EXPECT_EQ(values[3], "2") << "started";
+    EXPECT_EQ(values[4], "1") << "done";
+    EXPECT_EQ(values[5], std::to_string(2 + blocks)) << "chunks";
+
+    const auto jumps = counted.jumps.load();
+    rig.block(resumeAt);
+    rig.block(resumeAt + blockSize);
+    EXPECT_EQ(counted.jumps.load(), jumps) << "playback starts where the pre-roll left the engine";
+    EXPECT_TRUE(rig.processor().context().engine.hostPlaying());
+}
+
 TEST(WarmUp, MovingTheStoppedPositionAbandonsTheWarmUpUnderWay)
 {
     KitRenderRig rig({.kind = HostProfile::Kind::Cubase});
-    ASSERT_TRUE(rig.tickUntil([&] {
-        const auto* worker = rig.processor().kit().feed().worker();
-        return worker && worker->isRunning();
-    }));
-    ASSERT_GE(rig.playUntilTheStemsAreHeard(0, rig.regionEnd()), 0) << "the stems never came";
+    ASSERT_TRUE(rig.startHearingTheStems()) << "the stems never came";
     TrackInsert insert(rig);
     insert.stoppedAt(rig.regionEnd() / 3);
     ASSERT_TRUE(rig.tickUntil([&] { return rig.warmUps().pacedBegun.load() == 1; }));

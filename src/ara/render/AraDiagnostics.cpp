@@ -71,11 +71,19 @@ void AraDiagnostics::drain(const Sources& sources, double nowMs)
     }
 
     const std::uint64_t snaps = counted.jitterSnaps.load(std::memory_order_relaxed),
-                        accepts = counted.offsetAccepts.load(std::memory_order_relaxed);
-    if (const auto sum = snaps + accepts; sum != continuity.lastSum && nowMs - continuity.lastMs >= groupIntervalMs) {
+                        accepts = counted.offsetAccepts.load(std::memory_order_relaxed),
+                        stoppedStarts = counted.stoppedStarts.load(std::memory_order_relaxed),
+                        stoppedDone = counted.stoppedDone.load(std::memory_order_relaxed),
+                        offlineStems = counted.offlineStemPrerolls.load(std::memory_order_relaxed);
+    // The stopped pre-roll's chunks are reported, but alone they are no reason for a line.
+    if (const auto sum = snaps + accepts + stoppedStarts + stoppedDone + offlineStems;
+        sum != continuity.lastSum && nowMs - continuity.lastMs >= groupIntervalMs) {
         continuity = {sum, nowMs};
-        log::trace(continuityTrace, {sources.instance, static_cast<std::int64_t>(snaps),
-                                     static_cast<std::int64_t>(accepts), 0, 0, 0, 0});
+        log::trace(continuityTrace,
+                   {sources.instance, static_cast<std::int64_t>(snaps), static_cast<std::int64_t>(accepts),
+                    static_cast<std::int64_t>(stoppedStarts), static_cast<std::int64_t>(stoppedDone),
+                    static_cast<std::int64_t>(counted.stoppedChunks.load(std::memory_order_relaxed)),
+                    static_cast<std::int64_t>(offlineStems)});
     }
 
     if (warm != nullptr) {
@@ -83,8 +91,7 @@ void AraDiagnostics::drain(const Sources& sources, double nowMs)
                            done = warm->pacedDone.load(std::memory_order_relaxed),
                            abandoned = warm->pacedAbandoned.load(std::memory_order_relaxed);
         const auto idle = static_cast<std::int64_t>(counted.idleTicks.load(std::memory_order_relaxed));
-        // A stopped host's pre-roll is never satisfied by a warm-up here: it has none of its own.
-        constexpr std::int64_t stoppedFromWarm = 0;
+        const auto stoppedFromWarm = static_cast<std::int64_t>(counted.stoppedFromWarm.load(std::memory_order_relaxed));
         if (const auto sum = static_cast<std::uint64_t>(begun + done + abandoned + idle + stoppedFromWarm);
             sum != warming.lastSum && nowMs - warming.lastMs >= groupIntervalMs) {
             warming = {sum, nowMs};

@@ -257,6 +257,7 @@ bool AraRenderer::renderTrackBlock(const Links& links, juce::AudioBuffer<float>&
     if (idleTick(links, playing, at, previousMs)) {
         journalBlock(links, at, frames, playing, false);
         buffer.clear();
+        noteEnginePlaying(links, false);
         return true;
     }
     blockGeneration.fetch_add(1);
@@ -266,16 +267,12 @@ bool AraRenderer::renderTrackBlock(const Links& links, juce::AudioBuffer<float>&
     const bool renderable = playing && at >= 0 && playback && playback->isPrepared() && frames >= 1 &&
                             frames <= preparedBlock && frames <= scratch.getNumSamples() &&
                             buffer.getNumChannels() >= 2 && links.document != nullptr;
-    warm = {};
     if (!renderable) {
-        journalBlock(links, at, frames, playing, false);
-        buffer.clear();
-        counted.idleBlocks.fetch_add(1);
-        continuity.wasPlaying = playing;
-        continuity.expectedNext = playing && at >= 0 ? at + frames : -1;
-        continuity.lastBlockSize = frames;
+        idleBlock(links, buffer, playing, at);
         return true;
     }
+    stopped = {};
+    warm = {};
 
     const EditLock::ReadScope guard(links.document->editLock());
     if (!guard.entered()) {
@@ -398,6 +395,90 @@ bool AraRenderer::idleTick(const Links& links, bool playing, std::int64_t at, do
     return true;
 }
 
+void AraRenderer::idleBlock(const Links& links, juce::AudioBuffer<float>& buffer, bool playing,
+                            std::int64_t at) noexcept
+{
+    const int frames = buffer.getNumSamples();
+    journalBlock(links, at, frames, playing, false);
+    buffer.clear();
+    counted.idleBlocks.fetch_add(1);
+    noteEnginePlaying(links, playing);
+    const auto* playback = links.playback;
+    if (!playing && at >= 0 && playback && playback->isPrepared() && frames >= 1 && frames <= preparedBlock &&
+        buffer.getNumChannels() >= 2 && links.document != nullptr)
+        stoppedPrerollStep(links, at, frames);
+    else
+        stopped = {};
+    warm = {};
+    // A finished stopped pre-roll already says where playback goes on.
+    if (!stopped.done) {
+        continuity.wasPlaying = playing;
+        continuity.expectedNext = playing && at >= 0 ? at + frames : -1;
+        continuity.lastBlockSize = frames;
+    }
+}
+
+void AraRenderer::stoppedPrerollStep(const Links& links, std::int64_t position, int count) noexcept
+{
+    auto& processor = *links.processor;
+    const auto* worker = processor.kit().feed().worker();
+    if (!stemsHeard(links) || worker == nullptr || !worker->isRunning() || !readsInRealTime(links) || position < 0) {
+        stopped = {};
+        return;
+    }
+    const EditLock::ReadScope guard(links.document->editLock());
+    if (!guard.entered())
+        return;
+
+    const std::int64_t latency = engineLatency(processor);
+    if (position != stopped.target || latency != stopped.latency) {
+        const auto end = position + std::max<std::int64_t>(latency, 0);
+        if (warm.done && warm.position == position && warm.latency == latency) {
+            stopped = {position, latency, end, end, true};
+            counted.stoppedFromWarm.fetch_add(1);
+        } else {
+            continuity.expectedNext = -1;
+            continuity.wasPlaying = false;
+            continuity.lastLatency = -1;
+            continuity.lastLoop = {};
+            const auto total = resetForJump(links, latency, true);
+            const double rate = processor.context().usableSampleRate();
+            const auto quarter = rate > 0.0 ? static_cast<std::int64_t>(rate / 4.0) : 0;
+            stopped = {position, latency, end - (std::max<std::int64_t>(total, 0) + quarter), end, false};
+            counted.stoppedStarts.fetch_add(1);
+        }
+    }
+    if (stopped.done || count < 1 || stopped.next >= stopped.end)
+        return;
+
+    const auto chunk = static_cast<int>(std::min<std::int64_t>(
+        {count, stopped.end - stopped.next, scratch.getNumSamples(), static_cast<std::int64_t>(preparedBlock)}));
+    renderChunk(links, stopped.next, chunk, {});
+    stopped.next += chunk;
+    counted.stoppedChunks.fetch_add(1);
+    // The chunk was rendered as playing; the host still stands.
+    noteEnginePlaying(links, false);
+    if (stopped.next < stopped.end)
+        return;
+    stopped.done = true;
+    continueAt(position, latency, {});
+    counted.prerollStamp.fetch_add(1);
+    counted.stoppedDone.fetch_add(1);
+}
+
+bool AraRenderer::stemsHeard(const Links& links) const noexcept
+{
+    auto& processor = *links.processor;
+    return processor.context().isKitInputMode() && processor.kit().isSeparating() &&
+           processor.kit().feed().worker() != nullptr;
+}
+
+void AraRenderer::noteEnginePlaying(const Links& links, bool playing) noexcept
+{
+    // Without a block of its own the engine would go on reporting the transport of the last one it rendered.
+    links.processor->context().engine.transport().hostPlaying.store(playing);
+}
+
 std::int64_t AraRenderer::engineLatency(Brontal6AudioProcessor& owner) noexcept
 {
     std::int64_t latency = std::max<std::int64_t>(owner.context().engine.latency(), 0);
@@ -413,8 +494,7 @@ std::int64_t AraRenderer::resetForJump(const Links& links, std::int64_t latency,
     auto& processor = *links.processor;
     const double rate = processor.context().usableSampleRate();
     const double tail = links.document ? links.document->trackStores().tailSeconds() : 0.0;
-    const bool stems = processor.context().isKitInputMode() && processor.kit().isSeparating() &&
-                       processor.kit().feed().worker() != nullptr;
+    const bool stems = stemsHeard(links);
     processor.context().engine.resetPlayback();
     if (!stems)
         return prerollLength(rate, tail, links.aax || processor.isNonRealtime(), latency);
@@ -458,7 +538,11 @@ void AraRenderer::prerollForJump(const Links& links, std::int64_t at, std::int64
         return;
     const double started = nowMs();
     counted.jumps.fetch_add(1);
-    const auto total = resetForJump(links, latency, false);
+    // A bounce waits for the stems, so it can afford the stem worker's whole look-ahead again.
+    const bool bouncingStems = stemsHeard(links) && links.processor->isNonRealtime() && !links.aax;
+    if (bouncingStems)
+        counted.offlineStemPrerolls.fetch_add(1);
+    const auto total = resetForJump(links, latency, bouncingStems);
     for (std::int64_t from = at + latency - total; from < at + latency;) {
         const int count = static_cast<int>(std::min<std::int64_t>(chunk, at + latency - from));
         renderChunk(links, from, count, loop);

@@ -67,6 +67,11 @@ struct RenderCounters {
     std::atomic<std::uint32_t> analysisWaitTimeouts{0};
     std::atomic<float> longestAnalysisWaitMs{0};
     std::atomic<std::uint64_t> idleTicks{0};
+    std::atomic<std::uint64_t> stoppedStarts{0};
+    std::atomic<std::uint64_t> stoppedChunks{0};
+    std::atomic<std::uint64_t> stoppedDone{0};
+    std::atomic<std::uint64_t> stoppedFromWarm{0};     ///< stopped pre-rolls that a finished warm-up had already done
+    std::atomic<std::uint64_t> offlineStemPrerolls{0}; ///< jumps in a bounce that pre-roll the stem look-ahead too
 };
 
 /// The audio side of a bound instance: it plays the host's regions, watches a track that another instance renders,
@@ -141,6 +146,16 @@ public:
         std::int64_t lastIdlePosition = noIdlePosition;
     };
 
+    /// The pre-roll that a stopped host gets, one of its blocks per callback, so that playback starting where it
+    /// stands goes on without a jump.
+    struct StoppedPreroll {
+        std::int64_t target = -1;
+        std::int64_t latency = -1;
+        std::int64_t next = 0; ///< the next read position to render
+        std::int64_t end = 0;
+        bool done = false;
+    };
+
     /// Any thread. How far the engine's output lags its input: its stage delays and, while the stems are heard, the
     /// stem worker's latency.
     static std::int64_t engineLatency(Brontal6AudioProcessor& processor) noexcept;
@@ -161,6 +176,7 @@ public:
     /// The longest piece of `remaining` that a job renders at once.
     int chunkLength(std::int64_t remaining) const noexcept;
     WarmTarget& warmTarget() noexcept { return warm; }
+    StoppedPreroll& stoppedPreroll() noexcept { return stopped; }
     /// A warm-up has left the engine where playback will start.
     void notePrerollDone() noexcept { counted.prerollStamp.fetch_add(1); }
     /// @}
@@ -192,6 +208,10 @@ private:
     void renderChunk(const Links& links, std::int64_t position, int count, const render::Loop& loop,
                      bool direct = false) noexcept;
     bool idleTick(const Links& links, bool playing, std::int64_t at, double previousMs) noexcept;
+    void idleBlock(const Links& links, juce::AudioBuffer<float>& buffer, bool playing, std::int64_t at) noexcept;
+    void stoppedPrerollStep(const Links& links, std::int64_t position, int count) noexcept;
+    bool stemsHeard(const Links& links) const noexcept;
+    void noteEnginePlaying(const Links& links, bool playing) noexcept;
     void journalBlock(const Links& links, std::int64_t at, int frames, bool playing, bool withRegions) noexcept;
     void readTrackAudio(const Links& links, juce::AudioBuffer<float>& buffer, int offset, std::int64_t position,
                         int count, const render::Loop& loop) noexcept;
@@ -210,6 +230,7 @@ private:
     std::atomic<std::uint32_t> blockGeneration{0};
     std::atomic<double> lastBlockMs{0.0};
     WarmTarget warm;
+    StoppedPreroll stopped;
 
     // The insert's own readers, and the regions that they were opened for. The readers go before their thread.
     static constexpr std::size_t mostInsertRegions = 512;

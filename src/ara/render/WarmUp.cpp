@@ -277,6 +277,12 @@ bool WarmUp::underLock(const AraRenderer::Links& links, int tries, const Valid& 
     return false;
 }
 
+void WarmUp::noteHostPlaying(const AraRenderer::Links& links) noexcept
+{
+    // The chunks were rendered as playing, which the host need not be.
+    links.processor->context().engine.transport().hostPlaying.store(hostPosition(*links.document).playing);
+}
+
 void WarmUp::finishedAt(const Job& job)
 {
     warmedTarget.store(job.target);
@@ -303,6 +309,7 @@ void WarmUp::runPaced(const AraRenderer::Links& links, const Job& job)
         if (AraRenderer::engineLatency(processor) != job.latency)
             return false;
         renderer.forgetLastBlock();
+        renderer.stoppedPreroll() = {};
         total = renderer.resetForJump(links, job.latency, true);
         renderer.warmTarget() = {job.target, job.latency, false, AraRenderer::WarmTarget::noIdlePosition};
         return true;
@@ -333,6 +340,7 @@ void WarmUp::runPaced(const AraRenderer::Links& links, const Job& job)
             if (!guard.entered())
                 return false;
             renderer.renderUnheard(links, from, chunk, {}, true);
+            noteHostPlaying(links);
             return true;
         });
         from += chunk;
@@ -402,6 +410,7 @@ void WarmUp::runDirect(const AraRenderer::Links& links, const Job& job)
         }
         return underLock(links, 1, valid, [&] {
             renderer.continueAt(job.target, job.latency, job.loop);
+            noteHostPlaying(links);
             return true;
         });
     };

@@ -102,6 +102,8 @@ private:
     template <typename Valid, typename Body>
     bool underLock(const AraRenderer::Links& links, int tries, const Valid& valid, const Body& body);
     void finishedAt(const Job& job);
+    /// The engine's playing flag says what the host does, after chunks that were rendered as playing.
+    void noteHostPlaying(const AraRenderer::Links& links) noexcept;
     /// @}
 
     AraRenderer& renderer;
