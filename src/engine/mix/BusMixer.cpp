@@ -121,8 +121,10 @@ void BusMixer::mix(const core::PerLane<LaneFeed>& feeds, MixInput input, bool ki
         applyOutputFade(out);
     silent = silent && !kitMode && !fade.isActive() && (masterRamp.restsAt(1.0f) || masterRamp.restsAt(0.0f));
     applyRamp(masterRamp, out.mainOut);
+    // Asked before the block: a fade that ends within it has still let the original in.
+    const bool passed = comparison.passesOutput();
     comparison.process(dry, out.mainOut, drySilent, silent);
-    meter(out.mainOut, silent && comparison.passesOutput());
+    meter(out.mainOut, silent && passed);
     noteDucking(frames);
 }
 

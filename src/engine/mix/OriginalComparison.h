@@ -35,7 +35,7 @@ public:
         crossfade(ramp, output, original, matchGain);
     }
 
-    /// Whether `process` leaves the output as it found it.
+    /// Whether the next `process` leaves the output as it found it.
     bool passesOutput() const noexcept { return ramp.restsAt(0.0f); }
 
 private:
