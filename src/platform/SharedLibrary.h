@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string_view>
+
 namespace bt6::platform {
 
 /// An optional system library. Once loaded, it stays for the life of the process.
@@ -22,5 +24,9 @@ private:
 
 /// Keeps the host from unloading this plug-in's code, for threads that may outlive their owners.
 void pinModule() noexcept;
+
+/// Any thread. Keeps every loaded library whose file name holds `namePart` mapped for the life of the process, so that
+/// what such a library keeps in its globals stays in sight of a leak checker after its owner unloads it.
+void keepLibrariesMapped(std::string_view namePart);
 
 } // namespace bt6::platform

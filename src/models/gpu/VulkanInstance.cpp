@@ -1,5 +1,7 @@
 #include "models/gpu/VulkanInstance.h"
 
+#include "platform/SharedLibrary.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -71,6 +73,11 @@ std::unique_ptr<VulkanInstance> VulkanInstance::create(const InstanceOptions& op
 
 VulkanInstance::~VulkanInstance()
 {
+#if BT6_SANITIZED
+    // The driver keeps what its first use allocates in its own globals, and its unloading drops
+    // it unfreed. Kept mapped, that memory stays reachable, and the leak checker reports only what is ours.
+    platform::keepLibrariesMapped("libvulkan_");
+#endif
     if (messenger != VK_NULL_HANDLE)
         instanceCalls.destroyDebugUtilsMessenger(instance, messenger, nullptr);
     if (instance != VK_NULL_HANDLE && instanceCalls.destroyInstance != nullptr)

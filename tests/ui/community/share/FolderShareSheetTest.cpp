@@ -108,9 +108,9 @@ TEST(FolderShareSheet, TheRunPageSaysAllSentOnlyWhenEveryMemberWentUp)
     EXPECT_EQ(folderRunNote(model), keepsGoing);
     model.members[0].state = MemberState::live;
     model.members[1].state = model.members[2].state = MemberState::sent;
-    EXPECT_EQ(folderRunNote(model), "Every QUB of this folder has been sent.");
+    EXPECT_STREQ(folderRunNote(model), "Every QUB of this folder has been sent.");
     model.order.clear();
-    EXPECT_EQ(folderRunNote(model), "Every QUB of this folder has been sent.");
+    EXPECT_STREQ(folderRunNote(model), "Every QUB of this folder has been sent.");
 }
 
 TEST(FolderShareSheet, BreadcrumbKeepsTheLastThreeParts)
