@@ -236,20 +236,7 @@ void FolderShareSheet::layoutForm(juce::Rectangle<int> column)
     sliceTop(rest, 12);
     drumLabelRow = sliceTop(rest, 16);
     sliceTop(rest, 6);
-    {
-        const int top = rest.getY();
-        int chipX = x, chipY = top;
-        for (auto& chip : drumChips) {
-            const int w = chip->bestWidth();
-            if (chipX + w > x + formWidth && chipX != x) {
-                chipX = x;
-                chipY += 34;
-            }
-            chip->setBounds(chipX, chipY, w, 28);
-            chipX += w + 6;
-        }
-        sliceTop(rest, chipY - top + 28);
-    }
+    flowChips(rest, x, formWidth, drumChips);
     sliceTop(rest, 12);
     subfolders = sliceTop(rest, 24);
     sliceTop(rest, 10);

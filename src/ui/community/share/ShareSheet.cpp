@@ -257,20 +257,7 @@ void ShareSheet::layoutForm(juce::Rectangle<int> panel)
     sliceTop(rest, 20);
     previewRow = sliceTop(rest, 16);
     sliceTop(rest, 10);
-    {
-        const int top = rest.getY();
-        int cx = left, cy = top;
-        for (auto& chip : artChips) {
-            const int cw = chip->bestWidth();
-            if (cx + cw > left + leftWidth && cx != left) {
-                cx = left;
-                cy += 34;
-            }
-            chip->setBounds(cx, cy, cw, 28);
-            cx += cw + 6;
-        }
-        sliceTop(rest, (cy - top) + 28);
-    }
+    flowChips(rest, left, leftWidth, artChips);
     sliceTop(rest, 20);
     coverRow = sliceTop(rest, 16);
     sliceTop(rest, 10);

@@ -1,6 +1,7 @@
 #include "ui/community/share/SheetPieces.h"
 
 #include "ui/community/DrawingKit.h"
+#include "ui/widgets/buttons/B6Chip.h"
 #include "ui/widgets/theme/Paint.h"
 #include "ui/widgets/theme/Theme.h"
 
@@ -28,6 +29,24 @@ void drawTextIn(juce::Graphics& g, const juce::String& text, const TypeSpec& spe
 juce::Rectangle<int> sliceTop(juce::Rectangle<int>& rest, int height)
 {
     return rest.removeFromTop(std::min(height, std::max(rest.getHeight(), 0)));
+}
+
+void flowChips(juce::Rectangle<int>& rest, int left, int width,
+               const std::vector<std::unique_ptr<widgets::B6Chip>>& chips)
+{
+    constexpr int chipHeight = 28, rowStep = 34, gap = 6;
+    const int top = rest.getY();
+    int chipX = left, chipY = top;
+    for (const auto& chip : chips) {
+        const int chipWidth = chip->bestWidth();
+        if (chipX + chipWidth > left + width && chipX != left) {
+            chipX = left;
+            chipY += rowStep;
+        }
+        chip->setBounds(chipX, chipY, chipWidth, chipHeight);
+        chipX += chipWidth + gap;
+    }
+    sliceTop(rest, chipY - top + chipHeight);
 }
 
 juce::String fromUtf8(const std::string& text)
