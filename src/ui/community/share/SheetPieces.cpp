@@ -49,11 +49,6 @@ void flowChips(juce::Rectangle<int>& rest, int left, int width,
     sliceTop(rest, chipY - top + chipHeight);
 }
 
-juce::String fromUtf8(const std::string& text)
-{
-    return juce::String::fromUTF8(text.data(), static_cast<int>(text.size()));
-}
-
 void drawSheetBackdrop(juce::Graphics& g, juce::Rectangle<int> whole, juce::Rectangle<int> panel)
 {
     g.setColour(themeColour(ThemeColour::scrim));
@@ -200,10 +195,10 @@ void drawShareCard(juce::Graphics& g, juce::Rectangle<int> card, int waveHeight,
     const int t = std::max(card.getWidth() - 28, 0);
     const int G = std::max(card.getHeight() - waveHeight - 20, 0);
     const int nameHeight = std::min(G, 24);
-    paintText(g, fromUtf8(name), titleType, ThemeColour::textStrong,
+    paintText(g, core::utf8(name), titleType, ThemeColour::textStrong,
               {card.getX() + 14, card.getY() + waveHeight + 10, t, nameHeight}, juce::Justification::centredLeft,
               Overflow::Ellipsis);
-    paintText(g, fromUtf8(subtitle), subtitleType, ThemeColour::textMuted,
+    paintText(g, core::utf8(subtitle), subtitleType, ThemeColour::textMuted,
               {card.getX() + 14, card.getY() + waveHeight + 10 + nameHeight, t, std::min(G - nameHeight, 20)},
               juce::Justification::centredLeft, Overflow::Ellipsis);
 }

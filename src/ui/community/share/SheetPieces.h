@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Utf8.h"
 #include "ui/widgets/theme/TypeSpec.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -61,8 +62,5 @@ juce::Rectangle<int> sliceTop(juce::Rectangle<int>& rest, int height);
 /// overflow, and takes the rows they fill off `rest`.
 void flowChips(juce::Rectangle<int>& rest, int left, int width,
                const std::vector<std::unique_ptr<widgets::B6Chip>>& chips);
-
-/// A UTF-8 text for JUCE.
-juce::String fromUtf8(const std::string& text);
 
 } // namespace bt6::ui::community
