@@ -24,6 +24,14 @@ Signal noise(std::size_t length, std::uint32_t seed, float amplitude)
     return signal;
 }
 
+Signal decayingNoise(std::size_t length, std::uint32_t seed)
+{
+    auto signal = noise(length, seed);
+    for (std::size_t i = 0; i < length; ++i)
+        signal[i] *= std::exp(-8.0f * static_cast<float>(i) / static_cast<float>(length));
+    return signal;
+}
+
 Signal sine(std::size_t length, double hz, double sampleRate, float amplitude)
 {
     Signal signal(length);

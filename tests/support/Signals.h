@@ -12,6 +12,9 @@ using Signal = std::vector<float>;
 /// Uniform white noise, the same for the same seed.
 Signal noise(std::size_t length, std::uint32_t seed = 1, float amplitude = 0.5f);
 
+/// `noise` that falls by 8 nepers over its length, like a struck drum.
+Signal decayingNoise(std::size_t length, std::uint32_t seed = 1);
+
 Signal sine(std::size_t length, double hz, double sampleRate, float amplitude = 1.0f);
 
 /// Adds a smooth burst of 8 ms whose middle is at `centre`.

@@ -252,9 +252,7 @@ midi::HostTimeMap::Ptr InstanceBinding::timeMap(double sampleRate)
     const TimingCache::Timing* timing = context ? controller->timing().find(contextId) : nullptr;
     if (timing == nullptr || timing->tempoEntries.size() < 2)
         return nullptr;
-    std::vector<midi::TempoEntry> entries;
-    for (const TempoEntry& entry : timing->tempoEntries)
-        entries.push_back({entry.timeSeconds, entry.quarterPosition});
+    std::vector<midi::TempoEntry> entries = timing->tempoEntries;
     std::vector<midi::MeterEntry> bars;
     for (const BarSignature& bar : timing->barSignatures)
         bars.push_back({bar.quarterPosition, bar.numerator, bar.denominator});

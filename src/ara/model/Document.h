@@ -2,6 +2,7 @@
 
 #include "ara/model/ObjectId.h"
 #include "ara/model/SourceAccess.h"
+#include "midi/time/HostTimeMap.h"
 
 #include <cstdint>
 #include <memory>
@@ -13,12 +14,8 @@
 /// controller (`DocumentControllerBase`), which holds its edit lock while it does; everyone else reads them.
 namespace bt6::ara {
 
-struct TempoEntry {
-    double timeSeconds = 0;
-    double quarterPosition = 0;
-
-    bool operator==(const TempoEntry&) const = default;
-};
+/// A point of the host's tempo line, as the time map reads it.
+using midi::TempoEntry;
 
 struct BarSignature {
     std::int32_t numerator = 4;

@@ -9,9 +9,11 @@ struct TempoPoint {
     double samplePos = 0.0, ppq = 0.0, bpm = 0.0;
 };
 
-/// A point of the tempo line that a host hands over with its document.
+/// A point of the tempo line that a host hands over with its document: a time in seconds and its quarter position.
 struct TempoEntry {
     double seconds = 0.0, ppq = 0.0;
+
+    bool operator==(const TempoEntry&) const = default;
 };
 
 /// Converts between the host's samples and musical time. It never changes, so any thread may read it.

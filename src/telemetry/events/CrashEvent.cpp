@@ -1,5 +1,6 @@
 #include "telemetry/events/EventRecord.h"
 
+#include "core/Utf8.h"
 #include "telemetry/Scrub.h"
 #include "telemetry/records/IpsJson.h"
 
@@ -26,11 +27,6 @@ juce::var parsedJson(const JsonNode& node)
     return juce::JSON::parse(juce::String::fromUTF8(node.toJson().c_str()));
 }
 
-juce::String fromUtf8(const std::string& text)
-{
-    return juce::String::fromUTF8(text.data(), static_cast<int>(text.size()));
-}
-
 void addIpsAnalysis(juce::DynamicObject& event, const juce::var& marker, const IpsReport& report)
 {
     event.setProperty("exception", parsedJson(buildIpsException(report)));
@@ -42,19 +38,19 @@ void addIpsAnalysis(juce::DynamicObject& event, const juce::var& marker, const I
         tags->setProperty("brontal_frames", juce::String(ownFrames));
         const auto threadClass = classifyThreadName(info, readThreadIds(marker, "audioThreads"),
                                                     readThreadIds(marker, "ownThreads"));
-        tags->setProperty("crashed_thread", fromUtf8(threadClass));
+        tags->setProperty("crashed_thread", core::utf8(threadClass));
         const bool ownCrash =
             threadClass == "brontal-thread" || ownFrames >= 1 || countOwnLastExceptionFrames(report) >= 1;
         if (!ownCrash)
             if (const auto module = findBlamedModule(report); !module.empty()) {
-                tags->setProperty("crashing_module", fromUtf8(module));
+                tags->setProperty("crashing_module", core::utf8(module));
                 event.removeProperty("fingerprint");
-                event.setProperty("fingerprint", stringArray({"third-party-crash", fromUtf8(module)}));
+                event.setProperty("fingerprint", stringArray({"third-party-crash", core::utf8(module)}));
             }
     }
     if (auto* extra = event.getProperty("extra").getDynamicObject()) {
-        extra->setProperty("crashed_thread_name", scrubText(fromUtf8(info.name)));
-        extra->setProperty("crashed_thread_queue", scrubText(fromUtf8(info.queue)));
+        extra->setProperty("crashed_thread_name", scrubText(core::utf8(info.name)));
+        extra->setProperty("crashed_thread_queue", scrubText(core::utf8(info.queue)));
     }
 }
 
@@ -117,7 +113,7 @@ juce::var addCrashRecordDetails(const juce::var& marker, const FoundRecord& reco
         constexpr int blameOrder[] = {0, 2, 1, 3};
         for (int i = 0; i < 4; ++i)
             if (const auto& text = record.blame[static_cast<std::size_t>(blameOrder[i])]; !text.empty())
-                tags->setProperty(blameTags[i], fromUtf8(text));
+                tags->setProperty(blameTags[i], core::utf8(text));
     }
     object->setProperty("extra", addSessionExtras(marker, record));
     addHostExeTag(event, markerText(marker, "hostPath"));

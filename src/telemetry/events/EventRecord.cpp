@@ -1,5 +1,6 @@
 #include "telemetry/events/EventRecord.h"
 
+#include "core/Utf8.h"
 #include "telemetry/Scrub.h"
 #include "telemetry/session/SessionFacts.h"
 
@@ -13,18 +14,13 @@ juce::DynamicObject* membersOf(const juce::var& value, const char* name)
     return value.isObject() ? value.getProperty(name, juce::var()).getDynamicObject() : nullptr;
 }
 
-juce::String fromUtf8(const std::string& text)
-{
-    return juce::String::fromUTF8(text.data(), static_cast<int>(text.size()));
-}
-
 } // namespace
 
 juce::String releaseFromMarker(const juce::var& marker)
 {
     const auto version = markerText(marker, "version").toStdString();
     const auto prefix = markerText(marker, "releasePrefix").toStdString();
-    return fromUtf8(releaseName(prefix, version, releasePrefix));
+    return core::utf8(releaseName(prefix, version, releasePrefix));
 }
 
 juce::var eventUser(const juce::String& installId)
@@ -42,7 +38,7 @@ bool isStandaloneMarker(const juce::var& marker)
 juce::String hostExeName(const juce::String& path)
 {
     const auto bytes = path.toStdString();
-    return fromUtf8(cleanTagValue(fileNameOfPath(bytes)));
+    return core::utf8(cleanTagValue(fileNameOfPath(bytes)));
 }
 
 void addHostExeTag(juce::var& event, const juce::String& path)
@@ -55,7 +51,7 @@ void addHostExeTag(juce::var& event, const juce::String& path)
 void addSourceCommitTag(juce::var& event, const juce::String& commit)
 {
     if (auto* tags = membersOf(event, "tags"))
-        tags->setProperty("source_commit", fromUtf8(normalizeSourceCommit(commit.toStdString())));
+        tags->setProperty("source_commit", core::utf8(normalizeSourceCommit(commit.toStdString())));
 }
 
 juce::String markerSourceCommit(const juce::var& marker)

@@ -1,5 +1,6 @@
 #include "ui/community/GridPainter.h"
 
+#include "core/Utf8.h"
 #include "ui/community/DrawingKit.h"
 #include "ui/widgets/theme/Glyphs.h"
 #include "ui/widgets/theme/Paint.h"
@@ -22,11 +23,6 @@ constexpr TypeSpec actionType{12.0f, 700, 1.0f};
 constexpr juce::uint32 drumPillFill = 0xFF050C19;
 constexpr std::uint8_t drumPillAlpha = 0xB8;
 constexpr int waveBandHeight = 98;
-
-juce::String text(const std::string& utf8)
-{
-    return juce::String::fromUTF8(utf8.c_str(), static_cast<int>(utf8.size()));
-}
 
 void drawIn(juce::Graphics& g, const juce::String& s, juce::Rectangle<float> box, const TypeSpec& spec,
     ThemeColour colour, juce::Justification justification, bool ellipsis)
@@ -121,12 +117,14 @@ void paintCard(juce::Graphics& g, const logic::CommunityModel& model, const Grid
         remaining -= got;
         return box;
     };
-    drawIn(g, text(row->name), take(21.0f), nameType, ThemeColour::textStrong, juce::Justification::centredLeft, true);
+    drawIn(g, core::utf8(row->name), take(21.0f), nameType, ThemeColour::textStrong, juce::Justification::centredLeft,
+           true);
     const auto author = take(19.0f);
     drawIn(g, "by", author, lineType, ThemeColour::textMuted, juce::Justification::centredLeft, false);
     const float by = std::ceil(textWidth("by ", lineType));
-    drawIn(g, text(row->handle), {x + 13.0f + by, author.getY(), std::max(0.0f, w - 25.0f - by), author.getHeight()},
-        lineType, ThemeColour::text, juce::Justification::centredLeft, true);
+    drawIn(g, core::utf8(row->handle),
+           {x + 13.0f + by, author.getY(), std::max(0.0f, w - 25.0f - by), author.getHeight()}, lineType,
+           ThemeColour::text, juce::Justification::centredLeft, true);
     take(6.0f);
     const auto strip = take(40.0f);
     const float sh = strip.getHeight();
@@ -141,15 +139,15 @@ void paintCard(juce::Graphics& g, const logic::CommunityModel& model, const Grid
         const juce::Rectangle<float> cell{x + 12.0f + static_cast<float>(i * (cellW + 4)), strip.getY(),
             static_cast<float>(cellW), sh};
         fillAndStrokeThemed(g, cell, 0.7f * cornerRadiusFor(cell), ThemeColour::well, ThemeColour::divider);
-        drawIn(g, text(cells[i].second), {cell.getX(), strip.getY() + 2.0f, cell.getWidth(), 24.0f}, statValueType,
-            ThemeColour::textStrong, juce::Justification::centred, false);
+        drawIn(g, core::utf8(cells[i].second), {cell.getX(), strip.getY() + 2.0f, cell.getWidth(), 24.0f},
+               statValueType, ThemeColour::textStrong, juce::Justification::centred, false);
         drawIn(g, cells[i].first,
             {cell.getX(), strip.getY() + 22.0f, cell.getWidth(), std::max(0.0f, std::max(0.0f, sh - 22.0f) - 3.0f)},
             statLabelType, ThemeColour::textMuted, juce::Justification::centred, false);
     }
 
     const auto action = model.actionFor(card.id);
-    const auto label = text(model.getLabelFor(card.id));
+    const auto label = core::utf8(model.getLabelFor(card.id));
     const auto pill = actionPillBounds(card.bounds, label, action);
     drawActionPill(g, pill, action, label, actionType, model.downloadStateOf(card.id).progress);
     paintCardFooter(g, {x + 12.0f, pill.getY(), pill.getX() - x - 18.0f, 28.0f}, *row);
@@ -161,7 +159,7 @@ void paintCardFooter(juce::Graphics& g, juce::Rectangle<float> footer, const log
     const float pillY = footer.getY();
     drawRatingStar(g, {x + 18.0f, pillY + 14.0f}, 6.0f, row.rating.count > 0 ? 1.0f : 0.0f);
     float at = x + 27.0f;
-    const auto rating = text(logic::formatRating(row.rating)) + juce::String::fromUTF8(" \xc2\xb7 ");
+    const auto rating = core::utf8(logic::formatRating(row.rating)) + juce::String::fromUTF8(" \xc2\xb7 ");
     const float ratingW = textWidth(rating, lineType);
     drawIn(g, rating, {at, pillY, ratingW + 1.0f, 28.0f}, lineType, ThemeColour::text, juce::Justification::centredLeft,
         false);
@@ -169,7 +167,8 @@ void paintCardFooter(juce::Graphics& g, juce::Rectangle<float> footer, const log
     g.setColour(themeColour(ThemeColour::text));
     g.fillPath(glyphPath(GlyphKind::heart, {at, pillY, 12.0f, 28.0f}, 11.0f));
     at += 14.0f;
-    const auto counts = text(logic::formatShortCount(row.likes) + " \xc2\xb7 " + logic::formatShortCount(row.gets));
+    const auto counts =
+        core::utf8(logic::formatShortCount(row.likes) + " \xc2\xb7 " + logic::formatShortCount(row.gets));
     drawIn(g, counts, {at, pillY, std::max(0.0f, footer.getRight() - at), 28.0f}, lineType, ThemeColour::text,
         juce::Justification::centredLeft, true);
 }
@@ -178,7 +177,8 @@ juce::Rectangle<int> paintShareCard(juce::Graphics& g, const logic::CommunityMod
     bool canShare)
 {
     const auto a = area;
-    drawIn(g, text(model.emptyText()),
+    drawIn(
+        g, core::utf8(model.emptyText()),
         juce::Rectangle<int>{a.getX() + 20, a.getY() + (a.getHeight() - 24) / 2 - 20, a.getWidth() - 40, 24}.toFloat(),
         nameType, ThemeColour::textStrong, juce::Justification::centred, true);
     if (!canShare)

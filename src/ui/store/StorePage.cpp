@@ -1,5 +1,6 @@
 #include "ui/store/StorePage.h"
 
+#include "core/Utf8.h"
 #include "core/text/ByteSize.h"
 #include "ui/widgets/theme/Paint.h"
 
@@ -13,11 +14,6 @@ using logic::StorePageModel;
 constexpr int buttonWidth = 132, buttonHeight = 30, noteHeight = 24, descriptionHeight = 60;
 constexpr TypeSpec titleType{22.0f, 700, 0.5f};
 constexpr TypeSpec nameType{15.0f, 700, 0.0f};
-
-juce::String text(const std::string& utf8)
-{
-    return juce::String::fromUTF8(utf8.c_str());
-}
 
 std::string libraryNote(const StorePageModel& model)
 {
@@ -97,11 +93,11 @@ void StorePage::rebuildButtons()
         if (state.detail)
             for (const auto& clip : state.detail->clips) {
                 const bool playing = !state.playingClip.empty() && clip.url == state.playingClip;
-                wanted.emplace_back(playing ? "STOP" : "PLAY", (playing ? "Stop " : "Play ") + text(clip.name));
+                wanted.emplace_back(playing ? "STOP" : "PLAY", (playing ? "Stop " : "Play ") + core::utf8(clip.name));
             }
     } else {
         for (const auto& row : state.rows)
-            wanted.emplace_back(text(StorePageModel::actionText(row)), text(row.library.name));
+            wanted.emplace_back(core::utf8(StorePageModel::actionText(row)), core::utf8(row.library.name));
     }
     rowButtons.resize(wanted.size());
     for (std::size_t i = 0; i < wanted.size(); ++i) {
@@ -124,8 +120,8 @@ void StorePage::rebuildButtons()
     const auto* shown = state.showsDetail() ? state.row(state.requestedDetail) : nullptr;
     detailButton.setVisible(shown != nullptr);
     if (shown != nullptr) {
-        detailButton.setCaption(text(StorePageModel::actionText(*shown)));
-        detailButton.setTitle(text(StorePageModel::actionText(*shown)) + " " + text(shown->library.name));
+        detailButton.setCaption(core::utf8(StorePageModel::actionText(*shown)));
+        detailButton.setTitle(core::utf8(StorePageModel::actionText(*shown)) + " " + core::utf8(shown->library.name));
         detailButton.setEnabled(StorePageModel::actionOf(*shown) != RowAction::Installed);
     }
 }
@@ -151,13 +147,14 @@ void StorePage::paint(juce::Graphics& g)
     const auto* shown = state.showsDetail() ? state.row(state.requestedDetail) : nullptr;
     juce::String title = "Store";
     if (state.showsDetail())
-        title = state.detail ? text(state.detail->library.name) : (shown != nullptr ? text(shown->library.name) : "");
+        title = state.detail ? core::utf8(state.detail->library.name)
+                             : (shown != nullptr ? core::utf8(shown->library.name) : "");
     paintText(g, title, titleType, C::textStrong, layout.title, juce::Justification::centredLeft, Overflow::Ellipsis);
-    paintText(g, text(libraryNote(state)), type::body, C::textMuted, layout.note);
+    paintText(g, core::utf8(libraryNote(state)), type::body, C::textMuted, layout.note);
     if (state.showsDetail() && state.detail) {
         g.setColour(themeColour(C::text));
         g.setFont(makeFont(type::body));
-        g.drawFittedText(text(state.detail->description), layout.description, juce::Justification::topLeft, 3);
+        g.drawFittedText(core::utf8(state.detail->description), layout.description, juce::Justification::topLeft, 3);
     }
     for (std::size_t i = 0; i < layout.rows.size(); ++i) {
         const auto row = layout.rows[i];
@@ -166,13 +163,14 @@ void StorePage::paint(juce::Graphics& g)
         if (state.showsDetail()) {
             const auto& clip = state.detail->clips[i];
             const bool playing = !state.playingClip.empty() && clip.url == state.playingClip;
-            paintText(g, text(clip.name), nameType, playing ? C::accent : C::textStrong, textArea,
+            paintText(g, core::utf8(clip.name), nameType, playing ? C::accent : C::textStrong, textArea,
                       juce::Justification::centredLeft, Overflow::Ellipsis);
         } else {
             const auto& library = state.rows[i].library;
-            paintText(g, text(library.name), nameType, C::textStrong, textArea.removeFromTop(row.getHeight() / 2 + 4),
-                      juce::Justification::bottomLeft, Overflow::Ellipsis);
-            paintText(g, text(core::byteSizeText(library.bytes)), type::bodySmall, C::textMuted, textArea,
+            paintText(g, core::utf8(library.name), nameType, C::textStrong,
+                      textArea.removeFromTop(row.getHeight() / 2 + 4), juce::Justification::bottomLeft,
+                      Overflow::Ellipsis);
+            paintText(g, core::utf8(core::byteSizeText(library.bytes)), type::bodySmall, C::textMuted, textArea,
                       juce::Justification::topLeft);
         }
     }

@@ -1,5 +1,6 @@
 #include "ui/community/myshares/MySharesPage.h"
 
+#include "core/Utf8.h"
 #include "ui/community/DrawingKit.h"
 #include "ui/community/PlainEscape.h"
 #include "ui/community/logic/CommunityTexts.h"
@@ -49,10 +50,7 @@ cs::CommunityStatus notAvailable()
     return status;
 }
 
-juce::String utf8(const std::string& text)
-{
-    return juce::String::fromUTF8(text.c_str());
-}
+using core::utf8;
 
 /// Sends a confirmed unshare or delete once: marks it in flight, clears its last refusal, and hands the service's
 /// answer back while the page lives. False when there is nothing to send.

@@ -1,3 +1,4 @@
+#include "core/Utf8.h"
 #include "ui/community/DrawingKit.h"
 #include "ui/community/logic/CommunityTexts.h"
 #include "ui/community/myshares/MySharesPage.h"
@@ -29,10 +30,7 @@ const char* const dash = "\xe2\x80\x94";
 
 enum MenuItem { viewItem = 1, unshareItem = 2, deleteItem = 3 };
 
-juce::String utf8(const std::string& text)
-{
-    return juce::String::fromUTF8(text.c_str());
-}
+using core::utf8;
 
 void drawLeft(juce::Graphics& g, const juce::String& text, const TypeSpec& spec, juce::Colour colour,
               juce::Rectangle<int> box, bool ellipsis)

@@ -93,16 +93,16 @@ void FolderRowsView::paint(juce::Graphics& g)
         {
             juce::Graphics::ScopedSaveState state(g);
             g.setOpacity(alpha);
-            paintText(g, fromUtf8(m.name), type::body, ThemeColour::textStrong,
+            paintText(g, core::utf8(m.name), type::body, ThemeColour::textStrong,
                       {c.file.getX(), top + 4, c.file.getWidth(), 18}, juce::Justification::bottomLeft,
                       Overflow::Ellipsis);
-            paintText(g, fromUtf8(m.rel), type::bodySmall, ThemeColour::textMuted,
+            paintText(g, core::utf8(m.rel), type::bodySmall, ThemeColour::textMuted,
                       {c.file.getX(), top + 23, c.file.getWidth(), 21}, juce::Justification::topLeft,
                       Overflow::Ellipsis);
             char length[32] = "\xE2\x80\x94";
             if (m.read && playable(m))
                 std::snprintf(length, sizeof length, "%.1f s", m.seconds);
-            paintText(g, fromUtf8(length), type::bodySmall, ThemeColour::textMuted, c.length);
+            paintText(g, core::utf8(length), type::bodySmall, ThemeColour::textMuted, c.length);
         }
         if (hasDrumPill(m)) {
             const juce::Rectangle<float> pill(static_cast<float>(c.drum.getX() + (c.drum.getWidth() - 108) / 2),
@@ -111,7 +111,7 @@ void FolderRowsView::paint(juce::Graphics& g)
                      themeColour(ThemeColour::raised));
             const auto key = model.effectiveDrum(index);
             fillDot(g, {pill.getX() + 12.0f, pill.getY() + 13.0f}, drumKindColour(key));
-            paintText(g, fromUtf8(logic::drumLabel(key)), capsType, ThemeColour::text,
+            paintText(g, core::utf8(logic::drumLabel(key)), capsType, ThemeColour::text,
                       juce::Rectangle<float>(pill.getX() + 22, pill.getY(), 68, 26).toNearestInt());
             g.setColour(themeColour(ThemeColour::textMuted));
             g.strokePath(polyline({{pill.getX() + 92.5f, pill.getY() + 11.5f},
@@ -122,7 +122,7 @@ void FolderRowsView::paint(juce::Graphics& g)
         const auto willColour = m.skip != SkipReason::none ? ThemeColour::warning
                                 : m.read                   ? ThemeColour::positive
                                                            : ThemeColour::textMuted;
-        paintText(g, fromUtf8(model.rowStatus(index)), type::bodySmall, willColour, c.willBe,
+        paintText(g, core::utf8(model.rowStatus(index)), type::bodySmall, willColour, c.willBe,
                   juce::Justification::centredRight, Overflow::Ellipsis);
     }
 }
@@ -217,9 +217,9 @@ void FolderProgressView::paint(juce::Graphics& g)
             g.fillRoundedRectangle(bx, static_cast<float>(top + 20),
                                    std::max(6.0f, static_cast<float>(m.percent * 160 / 100)), 6.0f, radius);
         }
-        paintText(g, fromUtf8(m.name), type::body, ThemeColour::textStrong, {nameX, top, nameWidth, memberRowHeight},
+        paintText(g, core::utf8(m.name), type::body, ThemeColour::textStrong, {nameX, top, nameWidth, memberRowHeight},
                   juce::Justification::centredLeft, Overflow::Ellipsis);
-        paintText(g, fromUtf8(model.memberStatus(index)), stateType, colour,
+        paintText(g, core::utf8(model.memberStatus(index)), stateType, colour,
                   {w - 24 - stateWidth, top, stateWidth, memberRowHeight}, juce::Justification::centredRight,
                   Overflow::Ellipsis);
     }

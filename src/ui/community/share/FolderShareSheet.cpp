@@ -155,8 +155,8 @@ void FolderShareSheet::refresh()
     const bool setup = inSetup();
     if (setup && !formFilled) {
         formFilled = true;
-        nameField.setText(fromUtf8(model.name), juce::dontSendNotification);
-        descriptionField.setText(fromUtf8(model.description), juce::dontSendNotification);
+        nameField.setText(core::utf8(model.name), juce::dontSendNotification);
+        descriptionField.setText(core::utf8(model.description), juce::dontSendNotification);
     }
     for (auto* field : {&nameField, &tagField, &descriptionField})
         field->setVisible(setup);
@@ -236,20 +236,7 @@ void FolderShareSheet::layoutForm(juce::Rectangle<int> column)
     sliceTop(rest, 12);
     drumLabelRow = sliceTop(rest, 16);
     sliceTop(rest, 6);
-    {
-        const int top = rest.getY();
-        int chipX = x, chipY = top;
-        for (auto& chip : drumChips) {
-            const int w = chip->bestWidth();
-            if (chipX + w > x + formWidth && chipX != x) {
-                chipX = x;
-                chipY += 34;
-            }
-            chip->setBounds(chipX, chipY, w, 28);
-            chipX += w + 6;
-        }
-        sliceTop(rest, chipY - top + 28);
-    }
+    flowChips(rest, x, formWidth, drumChips);
     sliceTop(rest, 12);
     subfolders = sliceTop(rest, 24);
     sliceTop(rest, 10);
@@ -295,7 +282,7 @@ void FolderShareSheet::paintSetup(juce::Graphics& g, juce::Rectangle<int> card)
     const int x = card.getX(), y = card.getY(), w = card.getWidth(), h = card.getHeight();
     const auto muted = static_cast<int>(ThemeColour::textMuted);
     drawSheetHeader(g, {x, y, w, 70}, "SHARE A FOLDER",
-                    fromUtf8(breadcrumbOf(model.folder) + " \xC2\xB7 each file becomes its own QUB"));
+                    core::utf8(breadcrumbOf(model.folder) + " \xC2\xB7 each file becomes its own QUB"));
     g.setColour(themeColour(ThemeColour::divider));
     g.fillRect(x + 1, y + 69, std::max(0, w - 2), 1);
     drawSidePanel(g, {x, y + 70, w, std::max(0, h - 134)}, listLeft);
@@ -303,10 +290,10 @@ void FolderShareSheet::paintSetup(juce::Graphics& g, juce::Rectangle<int> card)
     drawSectionLabel(g, nameLabel, "NAME", muted);
     drawSectionLabel(g, tagsLabel, "TAGS", muted);
     drawSectionLabel(g, descriptionLabel, "DESCRIPTION", muted);
-    drawSectionLabel(g, drumLabelRow, fromUtf8("DRUM WHEN THE NAME DOESN\xE2\x80\x99T SAY"), muted);
+    drawSectionLabel(g, drumLabelRow, core::utf8("DRUM WHEN THE NAME DOESN\xE2\x80\x99T SAY"), muted);
     paintTagBox(g, tagLayout, model.tags);
     if (!model.tagError.empty())
-        paintText(g, fromUtf8(model.tagError), smallType, ThemeColour::warning, tagErrorRow,
+        paintText(g, core::utf8(model.tagError), smallType, ThemeColour::warning, tagErrorRow,
                   juce::Justification::centredLeft, Overflow::Ellipsis);
     drawCheckBox(g, juce::Rectangle<int>(subfolders.getX(), subfolders.getCentreY() - 8, 16, 16).toFloat(),
                  model.includeSubfolders);
@@ -325,13 +312,13 @@ void FolderShareSheet::paintSetup(juce::Graphics& g, juce::Rectangle<int> card)
     g.fillRect(x + listLeft, y + 99, std::max(0, w - listLeft), 1);
     const auto columns = FolderRowsView::columnsFor(std::max(0, w - listLeft), y + 70);
     auto shifted = [&](juce::Rectangle<int> r) { return r.withX(r.getX() + x + listLeft).withHeight(30); };
-    drawSectionLabel(g, shifted(columns.file), fromUtf8("FILE \xC2\xB7 QUB NAME"), muted);
+    drawSectionLabel(g, shifted(columns.file), core::utf8("FILE \xC2\xB7 QUB NAME"), muted);
     drawSectionLabel(g, shifted(columns.drum), "DRUM", muted);
     drawSectionLabel(g, shifted(columns.length), "LENGTH", muted);
     paintText(g, "WILL BE", {11.0f, 800, 2.0f}, ThemeColour::textMuted, shifted(columns.willBe),
               juce::Justification::centredRight);
 
-    const auto summary = fromUtf8(model.scanSummary());
+    const auto summary = core::utf8(model.scanSummary());
     const juce::Rectangle<int> footer(x + 24, y + h - 64, std::max(0, cancel.getX() - 16 - (x + 24)), 64);
     if (const char* message = footerMessage(model.problem())) {
         const int mw = textWidthCeil(message, smallType) + 4;
@@ -350,9 +337,9 @@ void FolderShareSheet::paintRun(juce::Graphics& g, juce::Rectangle<int> card)
 {
     const int x = card.getX(), y = card.getY(), w = card.getWidth();
     const int a = w < 49 ? 0 : w - 48;
-    paintText(g, fromUtf8(model.title()), {16.0f, 700, 1.0f}, ThemeColour::textStrong,
+    paintText(g, core::utf8(model.title()), {16.0f, 700, 1.0f}, ThemeColour::textStrong,
               {x + 24, y + 18, std::max(0, a - 60), 24}, juce::Justification::centredLeft, Overflow::Ellipsis);
-    paintText(g, fromUtf8(model.subtitle()), smallType, ThemeColour::textMuted,
+    paintText(g, core::utf8(model.subtitle()), smallType, ThemeColour::textMuted,
               {x + 24, y + 42, std::max(0, a - 60), 20}, juce::Justification::centredLeft, Overflow::Ellipsis);
 
     const auto counts = model.stateCounts();
@@ -417,7 +404,7 @@ void FolderShareSheet::mouseDown(const juce::MouseEvent& event)
     }
     if (!model.handle.editing && handleLayout.changeLink.contains(at)) {
         model.handle.beginEdit();
-        handleField.setText(fromUtf8(model.handle.draft), juce::dontSendNotification);
+        handleField.setText(core::utf8(model.handle.draft), juce::dontSendNotification);
         refresh();
         if (handleField.isShowing())
             handleField.grabKeyboardFocus();

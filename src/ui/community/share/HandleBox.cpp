@@ -80,7 +80,7 @@ void paintHandleBox(juce::Graphics& g, const HandleBoxLayout& layout, const logi
         top += std::min(rest, 36);
         const juce::Rectangle<int> hint(x, top, width, std::max(box.getBottom() - 10 - top, 0));
         if (!handle.error.empty()) {
-            paintText(g, fromUtf8(handle.error), smallType, ThemeColour::warning, hint,
+            paintText(g, core::utf8(handle.error), smallType, ThemeColour::warning, hint,
                       juce::Justification::centredLeft, Overflow::Ellipsis);
         } else {
             logic::HandleField typedField;
@@ -88,7 +88,7 @@ void paintHandleBox(juce::Graphics& g, const HandleBoxLayout& layout, const logi
             const auto problem = typed.isNotEmpty() ? typedField.draftError() : std::string();
             paintText(g,
                       problem.empty() ? juce::String("Pick any name you like; your email is never shown.")
-                                      : fromUtf8(problem),
+                                      : core::utf8(problem),
                       smallType, ThemeColour::textMuted, hint, juce::Justification::centredLeft, Overflow::Ellipsis);
         }
         if (!layout.cancelLink.isEmpty())
@@ -103,9 +103,9 @@ void paintHandleBox(juce::Graphics& g, const HandleBoxLayout& layout, const logi
     const int textX = box.getX() + 56;
     const int width = std::max(std::max(box.getWidth() - 56, 0) - layout.changeLink.getWidth() - 20, 0);
     const int G = std::max(box.getHeight() - 16, 0);
-    paintText(g, known ? "Shared as " + fromUtf8(handle.handle) : juce::String("Shared under your handle"), type::body,
-              ThemeColour::textStrong, {textX, box.getY() + 8, width, G / 2}, juce::Justification::centredLeft,
-              Overflow::Ellipsis);
+    paintText(g, known ? "Shared as " + core::utf8(handle.handle) : juce::String("Shared under your handle"),
+              type::body, ThemeColour::textStrong, {textX, box.getY() + 8, width, G / 2},
+              juce::Justification::centredLeft, Overflow::Ellipsis);
     paintText(g, "Your handle. Pick any name you like; your email is never shown.", smallType, ThemeColour::textMuted,
               {textX, box.getY() + 8 + G / 2, width, G - G / 2}, juce::Justification::centredLeft, Overflow::Ellipsis);
     paintText(g, "CHANGE", linkType, ThemeColour::accent, layout.changeLink, juce::Justification::centredRight);

@@ -150,7 +150,7 @@ void SendProgress::paint(juce::Graphics& g)
     drawShareCard(g, {p.getX() + 24, p.getY() + 102, 352, 226}, 150, model.previewPeaks(), model.drum,
                   model.validatedName(), model.byline(), nullptr, false);
     const juce::Rectangle<int> r(p.getX() + 440, p.getY() + 110, std::max(0, p.getWidth() - 480), std::max(0, G - 68));
-    const auto name = fromUtf8(model.validatedName());
+    const auto name = core::utf8(model.validatedName());
     switch (model.stage) {
     case SheetStage::sending: drawSending(g, r); break;
     case SheetStage::live:
@@ -158,14 +158,14 @@ void SendProgress::paint(juce::Graphics& g)
         break;
     case SheetStage::duplicate:
         drawOutcome(
-            g, r, ThemeColour::warning, fromUtf8(model.duplicateNote()),
+            g, r, ThemeColour::warning, core::utf8(model.duplicateNote()),
             "A QUB with exactly these samples is already in the Community, so this one wasn't shared. Nothing was "
             "changed on your computer.");
         break;
     case SheetStage::refused:
         drawOutcome(g, r, ThemeColour::warning,
                     model.refusalAction == RefusalAction::signIn ? "Not shared yet" : "It wasn't shared",
-                    fromUtf8(model.refusalText));
+                    core::utf8(model.refusalText));
         break;
     default: break;
     }
@@ -184,7 +184,7 @@ void SendProgress::drawSending(juce::Graphics& g, juce::Rectangle<int> area) con
     auto rest = area;
     const bool sent = isSent(model);
     drawSectionLabel(g, sliceTop(rest, 18), sent ? "SENT" : "SENDING", static_cast<int>(ThemeColour::accent));
-    paintText(g, fromUtf8(model.validatedName()), type::title, ThemeColour::textStrong, sliceTop(rest, 34),
+    paintText(g, core::utf8(model.validatedName()), type::title, ThemeColour::textStrong, sliceTop(rest, 34),
               juce::Justification::centredLeft, Overflow::Ellipsis);
     sliceTop(rest, 18);
     const auto bar = sliceTop(rest, 10);
@@ -207,9 +207,9 @@ void SendProgress::drawSending(juce::Graphics& g, juce::Rectangle<int> area) con
     sliceTop(rest, 10);
     const auto caption = sliceTop(rest, 20);
     const auto now = hooks.nowMs ? hooks.nowMs() : static_cast<std::uint64_t>(juce::Time::getMillisecondCounter());
-    paintText(g, fromUtf8(model.progressText()), smallType, ThemeColour::textMuted, caption,
+    paintText(g, core::utf8(model.progressText()), smallType, ThemeColour::textMuted, caption,
               juce::Justification::centredLeft, Overflow::Ellipsis);
-    paintText(g, fromUtf8(model.etaText(now)), smallType, ThemeColour::textMuted, caption,
+    paintText(g, core::utf8(model.etaText(now)), smallType, ThemeColour::textMuted, caption,
               juce::Justification::centredRight, Overflow::Ellipsis);
     sliceTop(rest, 26);
     g.setColour(themeColour(ThemeColour::divider));
@@ -227,9 +227,9 @@ void SendProgress::drawSending(juce::Graphics& g, juce::Rectangle<int> area) con
         paintText(g, step.number, numberType, ThemeColour::textStrong, disc.toNearestInt(),
                   juce::Justification::centred);
         const int w = std::max(0, row.getWidth() - 44);
-        paintText(g, fromUtf8(step.title), type::bodyStrong, ThemeColour::textStrong,
+        paintText(g, core::utf8(step.title), type::bodyStrong, ThemeColour::textStrong,
                   {row.getX() + 44, row.getY(), w, 22}, juce::Justification::centredLeft, Overflow::Ellipsis);
-        paintText(g, fromUtf8(step.description), smallType, ThemeColour::textMuted,
+        paintText(g, core::utf8(step.description), smallType, ThemeColour::textMuted,
                   {row.getX() + 44, row.getY() + 22, w, 20}, juce::Justification::centredLeft, Overflow::Ellipsis);
     }
 }

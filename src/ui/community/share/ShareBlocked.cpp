@@ -123,7 +123,7 @@ void ShareBlocked::paint(juce::Graphics& g)
     g.fillRoundedRectangle(static_cast<float>(e), p.getY() + 106.0f, 44.0f, 44.0f,
                            std::min(22.0f, Theme::cornerRadius));
     drawBlockedShield(g, {e + 10.0f, p.getY() + 116.0f, 24.0f, 24.0f});
-    paintText(g, fromUtf8(model.excludedCountText()), type::title, ThemeColour::textStrong,
+    paintText(g, core::utf8(model.excludedCountText()), type::title, ThemeColour::textStrong,
               {e + 60, t, std::max(0, c - 60), std::min(j, 26)}, juce::Justification::centredLeft, Overflow::Ellipsis);
     g.setColour(themeColour(ThemeColour::text));
     g.setFont(makeFont(smallType));
@@ -140,7 +140,7 @@ void ShareBlocked::paint(juce::Graphics& g)
     drawSectionLabel(g, sliceTop(inner, 16), "MATCHES", static_cast<int>(ThemeColour::textMuted));
     paintText(g, "A Brontal Store library", type::body, ThemeColour::textStrong, sliceTop(inner, 22),
               juce::Justification::centredLeft, Overflow::Ellipsis);
-    paintText(g, fromUtf8(model.excludedWhereText()), smallType, ThemeColour::textMuted, sliceTop(inner, 20),
+    paintText(g, core::utf8(model.excludedWhereText()), smallType, ThemeColour::textMuted, sliceTop(inner, 20),
               juce::Justification::centredLeft, Overflow::Ellipsis);
     drawSectionLabel(g, {e, box.getBottom() + 20, c, 16}, "WHAT YOU CAN DO", static_cast<int>(ThemeColour::textMuted));
 
@@ -154,11 +154,11 @@ void ShareBlocked::paint(juce::Graphics& g)
         g.drawRoundedRectangle(area.getX() + 0.5f, area.getY() + 0.5f, std::max(0.0f, c - 1.0f), 73.0f,
                                Theme::cornerRadius, 1.0f);
         const auto& option = optionRows[row];
-        paintText(g, fromUtf8(option.title), type::bodyStrong, ThemeColour::textStrong,
+        paintText(g, core::utf8(option.title), type::bodyStrong, ThemeColour::textStrong,
                   {e + 16, area.getY() + 10, reserve, 22}, juce::Justification::centredLeft, Overflow::Ellipsis);
         g.setColour(themeColour(ThemeColour::textMuted));
         g.setFont(makeFont(smallType));
-        g.drawFittedText(fromUtf8(option.description != nullptr ? option.description : model.withoutExplanation()),
+        g.drawFittedText(core::utf8(option.description != nullptr ? option.description : model.withoutExplanation()),
                          {e + 16, area.getY() + 32, reserve, 32}, juce::Justification::topLeft, 2, 1.0f);
     }
     paintText(g, "If a shared QUB turns out to hold Store samples later, it comes down.", smallType,
@@ -189,10 +189,10 @@ void ShareBlocked::drawMatchList(juce::Graphics& g, juce::Rectangle<int> area) c
         const int block = std::min(v, rows * dotPitch + 40);
         const juce::Rectangle<int> header(x, top, w, std::min(22, block));
         const auto label = group.name.empty() ? "Articulation " + std::to_string(group.number) : group.name;
-        paintText(g, fromUtf8(label), type::body, ThemeColour::textStrong, header, juce::Justification::centredLeft,
+        paintText(g, core::utf8(label), type::body, ThemeColour::textStrong, header, juce::Justification::centredLeft,
                   Overflow::Ellipsis);
         if (group.matchedCount > 0)
-            paintText(g, juce::String(group.matchedCount) + fromUtf8(" can\xE2\x80\x99t be shared"), smallType,
+            paintText(g, juce::String(group.matchedCount) + core::utf8(" can\xE2\x80\x99t be shared"), smallType,
                       ThemeColour::warning, header, juce::Justification::centredRight, Overflow::Ellipsis);
         else
             paintText(g, juce::String(count) + " fine", smallType, ThemeColour::textMuted, header,

@@ -123,8 +123,8 @@ void ShareSheet::refresh()
     const bool e = editing();
     if (e && !seeded) {
         seeded = true;
-        nameField.setText(fromUtf8(model.name), juce::dontSendNotification);
-        descriptionField.setText(fromUtf8(model.description), juce::dontSendNotification);
+        nameField.setText(core::utf8(model.name), juce::dontSendNotification);
+        descriptionField.setText(core::utf8(model.description), juce::dontSendNotification);
     } else if (model.stage == SheetStage::preparing) {
         seeded = false;
     }
@@ -139,7 +139,7 @@ void ShareSheet::refresh()
     save.setVisible(handleEditing);
     save.setEnabled(!model.handle.saving && model.handle.draftError().empty());
     if (handleEditing && handleField.isEmpty() && !model.handle.draft.empty())
-        handleField.setText(fromUtf8(model.handle.draft), juce::dontSendNotification);
+        handleField.setText(core::utf8(model.handle.draft), juce::dontSendNotification);
 
     const bool early = model.stage == SheetStage::preparing || e;
     cancel.setVisible(early);
@@ -170,7 +170,7 @@ void ShareSheet::rebuildArtChips(bool visible)
         artChips.clear();
         artIds.clear();
         for (const auto& row : articulations) {
-            const auto text = row.name.empty() ? "ART " + juce::String(row.number) : fromUtf8(row.name).toUpperCase();
+            const auto text = row.name.empty() ? "ART " + juce::String(row.number) : core::utf8(row.name).toUpperCase();
             auto chip = std::make_unique<widgets::B6Chip>(text);
             chip->setClickingTogglesState(false);
             const auto id = static_cast<std::int32_t>(row.number);
@@ -210,7 +210,7 @@ void ShareSheet::saveHandle()
 void ShareSheet::beginHandleEdit()
 {
     model.handle.beginEdit();
-    handleField.setText(fromUtf8(model.handle.draft), juce::dontSendNotification);
+    handleField.setText(core::utf8(model.handle.draft), juce::dontSendNotification);
     refresh();
     if (handleField.isShowing())
         handleField.grabKeyboardFocus();
@@ -257,20 +257,7 @@ void ShareSheet::layoutForm(juce::Rectangle<int> panel)
     sliceTop(rest, 20);
     previewRow = sliceTop(rest, 16);
     sliceTop(rest, 10);
-    {
-        const int top = rest.getY();
-        int cx = left, cy = top;
-        for (auto& chip : artChips) {
-            const int cw = chip->bestWidth();
-            if (cx + cw > left + leftWidth && cx != left) {
-                cx = left;
-                cy += 34;
-            }
-            chip->setBounds(cx, cy, cw, 28);
-            cx += cw + 6;
-        }
-        sliceTop(rest, (cy - top) + 28);
-    }
+    flowChips(rest, left, leftWidth, artChips);
     sliceTop(rest, 20);
     coverRow = sliceTop(rest, 16);
     sliceTop(rest, 10);
@@ -325,7 +312,7 @@ void ShareSheet::paint(juce::Graphics& g)
     const juce::Rectangle<int> header(x, y, w, sheetHeaderHeight);
     drawSheetHeader(g, header, title, {});
     if (model.stage == SheetStage::storeSamples) {
-        const auto pill = fromUtf8(model.validatedName()).toUpperCase();
+        const auto pill = core::utf8(model.validatedName()).toUpperCase();
         const int tw = textWidthCeil(pill, chipType);
         drawPill(
             g, juce::Rectangle<int>(x + 24 + textWidthCeil(title, headerTitleType) + 18, y + 25, tw + 28, 26).toFloat(),
@@ -342,7 +329,7 @@ void ShareSheet::paint(juce::Graphics& g)
         drawShareSteps(g, {x, y, std::max(w - 86, 0), sheetHeaderHeight}, steps);
     }
     if (model.stage == SheetStage::preparing)
-        paintText(g, fromUtf8("Reading the QUB\xE2\x80\xA6"), type::body, ThemeColour::textMuted,
+        paintText(g, core::utf8("Reading the QUB\xE2\x80\xA6"), type::body, ThemeColour::textMuted,
                   {x, y + 76, w, std::max(h - 146, 0)}, juce::Justification::centred);
     else if (editing())
         paintForm(g, panel);
@@ -370,20 +357,20 @@ void ShareSheet::paintForm(juce::Graphics& g, juce::Rectangle<int> panel)
 
     if (const auto notes = model.privacyNotes(); !notes.empty()) {
         auto rest = notesArea;
-        drawSectionLabel(g, sliceTop(rest, 16), fromUtf8("BEFORE IT\xE2\x80\x99S SENT"), muted);
+        drawSectionLabel(g, sliceTop(rest, 16), core::utf8("BEFORE IT\xE2\x80\x99S SENT"), muted);
         sliceTop(rest, 8);
         g.setFont(makeFont(smallType));
         g.setColour(themeColour(ThemeColour::text));
         for (const auto& line : notes) {
             if (rest.getHeight() <= 17)
                 break;
-            g.drawFittedText(fromUtf8(line), sliceTop(rest, 36), juce::Justification::topLeft, 2, 1.0f);
+            g.drawFittedText(core::utf8(line), sliceTop(rest, 36), juce::Justification::topLeft, 2, 1.0f);
         }
     }
 
     drawSectionLabel(g, nameRow, "NAME", muted);
     if (const auto error = logic::nameError(model.name); !model.name.empty() && !error.empty())
-        paintText(g, fromUtf8(error), smallType, ThemeColour::warning, nameRow, juce::Justification::centredRight,
+        paintText(g, core::utf8(error), smallType, ThemeColour::warning, nameRow, juce::Justification::centredRight,
                   Overflow::Ellipsis);
     drawSectionLabel(g, drumRow, "DRUM", muted);
     drawSectionLabel(g, tagsRow, "TAGS", muted);
@@ -391,7 +378,7 @@ void ShareSheet::paintForm(juce::Graphics& g, juce::Rectangle<int> panel)
     paintSuggestions(g, suggestionRow, suggestionChips, model.suggestedTags(), model.tagError);
     drawSectionLabel(g, descriptionRow, "DESCRIPTION", muted);
     if (const auto error = model.descriptionError(); !error.empty())
-        paintText(g, fromUtf8(error), smallType, ThemeColour::warning, descriptionRow,
+        paintText(g, core::utf8(error), smallType, ThemeColour::warning, descriptionRow,
                   juce::Justification::centredRight, Overflow::Ellipsis);
     paintHandleBox(g, handleLayout, model.handle, model.drum, handleField.getText());
 
@@ -408,7 +395,7 @@ void ShareSheet::paintForm(juce::Graphics& g, juce::Rectangle<int> panel)
 
     const int footerX = std::min(cancel.getX() - 16, x + 24);
     const juce::Rectangle<int> footer(footerX, y + h - 70, std::max(cancel.getX() - 16 - (x + 24), 0), 70);
-    const auto size = fromUtf8(model.sizeLine());
+    const auto size = core::utf8(model.sizeLine());
     if (const char* message = footerMessage(model.problem())) {
         const int c = textWidthCeil(message, smallType) + 4;
         paintText(g, message, smallType, ThemeColour::warning,

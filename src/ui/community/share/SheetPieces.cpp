@@ -1,6 +1,7 @@
 #include "ui/community/share/SheetPieces.h"
 
 #include "ui/community/DrawingKit.h"
+#include "ui/widgets/buttons/B6Chip.h"
 #include "ui/widgets/theme/Paint.h"
 #include "ui/widgets/theme/Theme.h"
 
@@ -30,9 +31,22 @@ juce::Rectangle<int> sliceTop(juce::Rectangle<int>& rest, int height)
     return rest.removeFromTop(std::min(height, std::max(rest.getHeight(), 0)));
 }
 
-juce::String fromUtf8(const std::string& text)
+void flowChips(juce::Rectangle<int>& rest, int left, int width,
+               const std::vector<std::unique_ptr<widgets::B6Chip>>& chips)
 {
-    return juce::String::fromUTF8(text.data(), static_cast<int>(text.size()));
+    constexpr int chipHeight = 28, rowStep = 34, gap = 6;
+    const int top = rest.getY();
+    int chipX = left, chipY = top;
+    for (const auto& chip : chips) {
+        const int chipWidth = chip->bestWidth();
+        if (chipX + chipWidth > left + width && chipX != left) {
+            chipX = left;
+            chipY += rowStep;
+        }
+        chip->setBounds(chipX, chipY, chipWidth, chipHeight);
+        chipX += chipWidth + gap;
+    }
+    sliceTop(rest, chipY - top + chipHeight);
 }
 
 void drawSheetBackdrop(juce::Graphics& g, juce::Rectangle<int> whole, juce::Rectangle<int> panel)
@@ -181,10 +195,10 @@ void drawShareCard(juce::Graphics& g, juce::Rectangle<int> card, int waveHeight,
     const int t = std::max(card.getWidth() - 28, 0);
     const int G = std::max(card.getHeight() - waveHeight - 20, 0);
     const int nameHeight = std::min(G, 24);
-    paintText(g, fromUtf8(name), titleType, ThemeColour::textStrong,
+    paintText(g, core::utf8(name), titleType, ThemeColour::textStrong,
               {card.getX() + 14, card.getY() + waveHeight + 10, t, nameHeight}, juce::Justification::centredLeft,
               Overflow::Ellipsis);
-    paintText(g, fromUtf8(subtitle), subtitleType, ThemeColour::textMuted,
+    paintText(g, core::utf8(subtitle), subtitleType, ThemeColour::textMuted,
               {card.getX() + 14, card.getY() + waveHeight + 10 + nameHeight, t, std::min(G - nameHeight, 20)},
               juce::Justification::centredLeft, Overflow::Ellipsis);
 }

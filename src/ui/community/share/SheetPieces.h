@@ -1,13 +1,19 @@
 #pragma once
 
+#include "core/Utf8.h"
 #include "ui/widgets/theme/TypeSpec.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
+
+namespace bt6::ui::widgets {
+class B6Chip;
+}
 
 // The pieces every share dialog is drawn from, so that the share sheets and their cards share one backdrop, header,
 // labels, steps, check box, preview card and fields. Free functions that keep nothing. Message thread, from paint or
@@ -52,7 +58,9 @@ void styleTagField(juce::TextEditor&);
 /// Takes `height` off the top of what is left, or all that is left.
 juce::Rectangle<int> sliceTop(juce::Rectangle<int>& rest, int height);
 
-/// A UTF-8 text for JUCE.
-juce::String fromUtf8(const std::string& text);
+/// Lays the chips out from the top left of `rest`, at `left` and `width` wide, in rows that wrap before a chip would
+/// overflow, and takes the rows they fill off `rest`.
+void flowChips(juce::Rectangle<int>& rest, int left, int width,
+               const std::vector<std::unique_ptr<widgets::B6Chip>>& chips);
 
 } // namespace bt6::ui::community

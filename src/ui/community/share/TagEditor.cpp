@@ -16,7 +16,7 @@ const char* const suggestionLead = "Suggested from the sound:";
 
 juce::String upper(const std::string& text)
 {
-    return fromUtf8(text).toUpperCase();
+    return core::utf8(text).toUpperCase();
 }
 
 } // namespace
@@ -79,7 +79,7 @@ void paintSuggestions(juce::Graphics& g, juce::Rectangle<int> row, const std::ve
                       const std::vector<std::string>& tags, const std::string& tagError)
 {
     if (!tagError.empty()) {
-        paintText(g, fromUtf8(tagError), smallType, ThemeColour::warning, row, juce::Justification::centredLeft,
+        paintText(g, core::utf8(tagError), smallType, ThemeColour::warning, row, juce::Justification::centredLeft,
                   Overflow::Ellipsis);
         return;
     }

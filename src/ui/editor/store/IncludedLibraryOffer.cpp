@@ -1,5 +1,6 @@
 #include "ui/editor/store/IncludedLibraryOffer.h"
 
+#include "core/Utf8.h"
 #include "library/folders/LibraryFolders.h"
 #include "store/included/IdList.h"
 #include "ui/editor/EditorContext.h"
@@ -14,11 +15,6 @@ namespace {
 using core::store::DownloadEntry;
 using core::store::IncludedLibraryController;
 using core::store::IncludedLibraryStatus;
-
-juce::String text(const std::string& utf8)
-{
-    return juce::String::fromUTF8(utf8.c_str());
-}
 
 core::store::IncludedLibraryController::Setup installerSetup(const StoreServices& store, const shell::ViewState& view)
 {
@@ -35,12 +31,12 @@ library::IncludedLibraryBanner::Content toBannerContent(const core::store::Banne
                                                   .primaryEnabled = content.primaryEnabled,
                                                   .showPause = content.showPause,
                                                   .progress = content.progress,
-                                                  .title = text(content.title),
-                                                  .note = text(content.note),
-                                                  .primaryText = text(content.primaryText),
+                                                  .title = core::utf8(content.title),
+                                                  .note = core::utf8(content.note),
+                                                  .primaryText = core::utf8(content.primaryText),
                                                   .closable = content.closable};
     for (const auto& [line, detail] : content.lines)
-        shown.lines.emplace_back(text(line), text(detail));
+        shown.lines.emplace_back(core::utf8(line), core::utf8(detail));
     return shown;
 }
 

@@ -21,14 +21,6 @@ namespace {
 
 using namespace test;
 
-Signal decayingNoise(std::size_t length, std::uint32_t seed)
-{
-    auto signal = noise(length, seed);
-    for (std::size_t i = 0; i < length; ++i)
-        signal[i] *= std::exp(-8.0f * static_cast<float>(i) / static_cast<float>(length));
-    return signal;
-}
-
 /// A plug-in with a snare of one sample, and its editor open on the post-trigger stage of the mix page.
 struct MixSession : testing::Test, RunningInstance {
     void SetUp() override

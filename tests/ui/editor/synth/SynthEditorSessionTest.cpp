@@ -19,14 +19,6 @@ namespace {
 
 using namespace test;
 
-Signal decayingNoise(std::size_t length, std::uint32_t seed)
-{
-    auto signal = noise(length, seed);
-    for (std::size_t i = 0; i < length; ++i)
-        signal[i] *= std::exp(-8.0f * static_cast<float>(i) / static_cast<float>(length));
-    return signal;
-}
-
 /// The largest difference between two renders.
 float distance(const Signal& a, const Signal& b)
 {
