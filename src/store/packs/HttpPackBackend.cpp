@@ -96,13 +96,9 @@ StoreStatus HttpPackBackend::call(HttpStoreBackend::Method method, const std::st
     return status;
 }
 
-StoreStatus HttpPackBackend::fetchCatalog(std::vector<StorePack>& packs, const std::atomic<bool>* cancel)
+StoreStatus readPackCatalog(const json::Value& answer, std::vector<StorePack>& packs)
 {
     packs.clear();
-    json::Value answer;
-    auto status = get("catalog", {}, answer, cancel);
-    if (!status.ok())
-        return status;
     const auto* rows = arrayMember(answer, "packs");
     if (rows == nullptr)
         return malformed("the catalog lists no packs");
@@ -113,34 +109,25 @@ StoreStatus HttpPackBackend::fetchCatalog(std::vector<StorePack>& packs, const s
             readFlag(row, "included", pack.included, false) && readFlag(row, "installable", pack.installable, true))
             packs.push_back(std::move(pack));
     }
-    return status;
+    return StoreStatus::success();
 }
 
-StoreStatus HttpPackBackend::fetchLibraries(std::vector<StoreLibrary>& libraries, const std::atomic<bool>* cancel)
+StoreStatus readLibraryList(const json::Value& answer, std::vector<StoreLibrary>& libraries)
 {
     libraries.clear();
-    json::Value answer;
-    auto status = get("libraries", {}, answer, cancel);
-    if (!status.ok())
-        return status;
     const auto* rows = arrayMember(answer, "libraries");
     if (rows == nullptr)
         return malformed("the store lists no libraries");
     for (const auto& row : rows->items)
         if (StoreLibrary library; readLibrary(row, library))
             libraries.push_back(std::move(library));
-    return status;
+    return StoreStatus::success();
 }
 
-StoreStatus HttpPackBackend::fetchLibrary(const std::string& id, LibraryDetail& detail, const std::atomic<bool>* cancel)
+StoreStatus readLibraryDetail(const community::ObjectHosts& hosts, const json::Value& answer, const std::string& id,
+                              LibraryDetail& detail)
 {
     detail = LibraryDetail{};
-    if (!isStoreId(id))
-        return StoreStatus::make(Code::Refused, "not a store id");
-    json::Value answer;
-    auto status = get("library", "id=" + urlEncode(id), answer, cancel);
-    if (!status.ok())
-        return status;
     const auto* library = answer.find("library");
     if (library == nullptr || !readLibrary(*library, detail.library) || detail.library.id != id ||
         !readText(*library, "description", detail.description, descriptionLimit))
@@ -152,35 +139,21 @@ StoreStatus HttpPackBackend::fetchLibrary(const std::string& id, LibraryDetail& 
                 readText(row, "url", clip.url, addressLimit) && isAllowedObject(hosts, clip.url, clipObjectPrefix))
                 detail.clips.push_back(std::move(clip));
         }
-    return status;
+    return StoreStatus::success();
 }
 
-StoreStatus HttpPackBackend::fetchVersion(std::string& version, const std::atomic<bool>* cancel)
+StoreStatus readStoreVersion(const json::Value& answer, std::string& version)
 {
     version.clear();
-    json::Value answer;
-    auto status = get("version", {}, answer, cancel);
-    if (!status.ok())
-        return status;
     if (!readText(answer, "version", version, 32) || version.empty())
         return malformed("the store names no version");
-    return status;
+    return StoreStatus::success();
 }
 
-StoreStatus HttpPackBackend::fetchManifest(const std::string& packId, PackManifest& manifest,
-                                           const std::atomic<bool>* cancel)
+StoreStatus readPackManifest(const community::ObjectHosts& hosts, const json::Value& answer, const std::string& packId,
+                             PackManifest& manifest)
 {
     manifest = PackManifest{};
-    if (!isStoreId(packId))
-        return StoreStatus::make(Code::Refused, "not a store id");
-    const std::string member = json::quote("id") + ":" + json::quote(packId);
-    std::string body = store.accountBody(member);
-    if (body.empty())
-        body = "{" + member + "}";
-    json::Value answer;
-    auto status = call(HttpStoreBackend::Method::Post, std::string(pathPrefix) + "manifest", body, answer, cancel);
-    if (!status.ok())
-        return status;
     manifest.packId = packId;
     const auto* files = arrayMember(answer, "files");
     if (files == nullptr || !readText(answer, "folder", manifest.folder, nameLimit) ||
@@ -196,7 +169,56 @@ StoreStatus HttpPackBackend::fetchManifest(const std::string& packId, PackManife
             return StoreStatus::make(Code::Refused, "a file of the pack comes from an address this build refuses");
         manifest.files.push_back(std::move(file));
     }
-    return status;
+    return StoreStatus::success();
+}
+
+StoreStatus HttpPackBackend::fetchCatalog(std::vector<StorePack>& packs, const std::atomic<bool>* cancel)
+{
+    packs.clear();
+    json::Value answer;
+    auto status = get("catalog", {}, answer, cancel);
+    return status.ok() ? readPackCatalog(answer, packs) : status;
+}
+
+StoreStatus HttpPackBackend::fetchLibraries(std::vector<StoreLibrary>& libraries, const std::atomic<bool>* cancel)
+{
+    libraries.clear();
+    json::Value answer;
+    auto status = get("libraries", {}, answer, cancel);
+    return status.ok() ? readLibraryList(answer, libraries) : status;
+}
+
+StoreStatus HttpPackBackend::fetchLibrary(const std::string& id, LibraryDetail& detail, const std::atomic<bool>* cancel)
+{
+    detail = LibraryDetail{};
+    if (!isStoreId(id))
+        return StoreStatus::make(Code::Refused, "not a store id");
+    json::Value answer;
+    auto status = get("library", "id=" + urlEncode(id), answer, cancel);
+    return status.ok() ? readLibraryDetail(hosts, answer, id, detail) : status;
+}
+
+StoreStatus HttpPackBackend::fetchVersion(std::string& version, const std::atomic<bool>* cancel)
+{
+    version.clear();
+    json::Value answer;
+    auto status = get("version", {}, answer, cancel);
+    return status.ok() ? readStoreVersion(answer, version) : status;
+}
+
+StoreStatus HttpPackBackend::fetchManifest(const std::string& packId, PackManifest& manifest,
+                                           const std::atomic<bool>* cancel)
+{
+    manifest = PackManifest{};
+    if (!isStoreId(packId))
+        return StoreStatus::make(Code::Refused, "not a store id");
+    const std::string member = json::quote("id") + ":" + json::quote(packId);
+    std::string body = store.accountBody(member);
+    if (body.empty())
+        body = "{" + member + "}";
+    json::Value answer;
+    auto status = call(HttpStoreBackend::Method::Post, std::string(pathPrefix) + "manifest", body, answer, cancel);
+    return status.ok() ? readPackManifest(hosts, answer, packId, manifest) : status;
 }
 
 StoreStatus HttpPackBackend::downloadFile(const std::string&, const ManifestFile& file, const std::string& stagingPath,
