@@ -136,7 +136,8 @@ StoreStatus readLibraryDetail(const community::ObjectHosts& hosts, const json::V
         for (const auto& row : clips->items) {
             StoreClip clip;
             if (row.isObject() && readText(row, "name", clip.name, nameLimit) &&
-                readText(row, "url", clip.url, addressLimit) && isAllowedObject(hosts, clip.url, clipObjectPrefix))
+                readText(row, "url", clip.url, addressLimit) &&
+                isAllowedObject(hosts, clip.url, HttpPackBackend::clipObjectPrefix))
                 detail.clips.push_back(std::move(clip));
         }
     return StoreStatus::success();
@@ -165,7 +166,7 @@ StoreStatus readPackManifest(const community::ObjectHosts& hosts, const json::Va
             !readText(row, "sha256", file.sha256, 64) || file.sha256.size() != 64 ||
             !readText(row, "url", file.url, addressLimit))
             return malformed("a file of the manifest is not described");
-        if (!isAllowedObject(hosts, file.url, fileObjectPrefix))
+        if (!isAllowedObject(hosts, file.url, HttpPackBackend::fileObjectPrefix))
             return StoreStatus::make(Code::Refused, "a file of the pack comes from an address this build refuses");
         manifest.files.push_back(std::move(file));
     }
