@@ -1,4 +1,5 @@
-// Answers of the store and community services: the JSON reader, then every answer reader on what it gives.
+// Answers of the store and community services: the JSON reader, then every answer reader on what it gives, the
+// store's pack and library answers among them.
 // Mode 0 reads the input as it is; mode 1 wraps it as the value of the member that most readers look at first; mode 2
 // reads it as a list of ids and the words of a share's state.
 
@@ -7,6 +8,7 @@
 #include "store/community/ShareAnswers.h"
 #include "store/included/IdList.h"
 #include "store/json/JsonParser.h"
+#include "store/packs/HttpPackBackend.h"
 
 #include <cstdlib>
 
@@ -52,6 +54,19 @@ void readEverything(const json::Value& answer)
     (void)readDownloadItem(answer, item, {});
     QubSummary row;
     (void)readQubSummary(hosts, answer, row);
+
+    std::vector<StorePack> packs;
+    (void)readPackCatalog(answer, packs);
+    std::vector<StoreLibrary> libraries;
+    (void)readLibraryList(answer, libraries);
+    LibraryDetail library;
+    (void)readLibraryDetail(hosts, answer, "kit-1", library);
+    std::string version;
+    (void)readStoreVersion(answer, version);
+    PackManifest manifest;
+    if (readPackManifest(hosts, answer, "pack-1", manifest).ok())
+        for (const auto& file : manifest.files)
+            bt6::fuzz::expect(file.sha256.size() == 64, "a manifest's file names its whole digest");
 }
 
 } // namespace

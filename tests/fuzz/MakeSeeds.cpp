@@ -342,12 +342,23 @@ void communityAnswers(const files::path& root)
             {"kind":"collection","id":"c1","count":3}]})",
         R"({"status":"success","qub":{"id":"a1","description":"d","articulations":[{"index":1,"previews":[]}]}})",
         R"({"status":"success","collection_id":"c1","folder":"Kit","expires":5,"items":[{"id":"a1","version":1,
-            "url":"https://objects.example/community/live/a1/v1/k.qub","sha256":")" + std::string(64, 'a') + R"(",
+            "url":"https://objects.example/community/live/a1/v1/k.qub","sha256":")" +
+            std::string(64, 'a') + R"(",
             "size":10,"file":"k.qub"}]})",
         R"({"status":"success","upload_id":")" + std::string(32, 'b') + R"(","put_url":"https://x/","put_method":"PUT",
             "put_headers":{"x-amz-checksum-sha256":"x","content-length":"1"},"qub_id":"q1","handle":"h","version":1})",
         R"({"status":"success","handle":"h","items":[{"id":"a1","state":"live","gets_30d":[1,2.5],
             "refusal":{"code":"store_samples","samples":[{"art":1,"group":2,"rr":0}],"original":{"id":"o1"}}}]})",
+        R"({"status":"success","packs":[{"id":"pack-1","name":"Studio","bytes":10,"included":true},
+            {"id":"pack-2","name":"Live","bytes":20,"installable":false}]})",
+        R"({"status":"success","libraries":[{"id":"kit-1","name":"Kit","bytes":30,"owned":true,
+            "page":"https://shop.example/kit-1","packs":["pack-1","pack-2"]}]})",
+        R"({"status":"success","library":{"id":"kit-1","name":"Kit","bytes":30,"description":"Dry",
+            "clips":[{"name":"Groove","url":"https://objects.example/store-preview/kit-1/groove.flac"}]}})",
+        R"({"status":"success","version":"6.0.14"})",
+        R"({"status":"success","folder":"Studio","version":"3","files":[{"name":"kick.qub","size":10,
+            "sha256":")" +
+            std::string(64, 'c') + R"(","url":"https://objects.example/store/pack-1/kick.qub"}]})",
     };
     for (const auto& answer : answers)
         seeds.add(0, fmt::asBytes(answer));
@@ -378,6 +389,31 @@ void communityCopies(const files::path& root)
         for (std::uint8_t mode : {0, 1})
             seeds.add(mode, test::readFile(path));
     }
+}
+
+void folderShares(const files::path& root)
+{
+    SeedFolder seeds(root, "folder_share");
+    const std::string member = R"({"path":"/drums/Kick 1.wav","rel":"Kick 1.wav","name":"Kick 1","drum":"kick",)"
+                               R"("state":"waiting","qub_id":"","reason":""})";
+    seeds.add(fmt::asBytes(R"({"v":1,"folder":"/drums","name":"Punchy Hits","description":"Dry","drum":"kick",)"
+                           R"("handle":"drummer","collection_id":"","stopped":false,"tags":["dry","rock"],)"
+                           R"("members":[)" +
+                           member + "," + member + "]}"));
+    seeds.add(fmt::asBytes(R"({"v":1,"folder":"/d","name":"N","description":"","drum":"snare","handle":"",)"
+                           R"("collection_id":"","stopped":true,"tags":[],"members":[{"path":"/d/a.wav",)"
+                           R"("name":"a","drum":"snare","state":"live","qub_id":"q1","reason":""}]})"));
+}
+
+void setSnapshots(const files::path& root)
+{
+    SeedFolder seeds(root, "set_snapshot");
+    for (const auto& set : {test::SampleSet::kit(), test::SampleSet::everything(40)}) {
+        const auto path = set.write("snapshot-seed.qub");
+        for (std::uint8_t mode : {0, 1})
+            seeds.add(mode, test::readFile(path));
+    }
+    seeds.add(2, fmt::asBytes(std::string("/Unsaved/0123456789abcdef/0123456789abcdef-42.qub")));
 }
 
 void sessionMarkers(const files::path& root)
@@ -458,6 +494,8 @@ int main(int argc, char** argv)
     documentArchives(root);
     fileLedgers(root);
     communityCopies(root);
+    folderShares(root);
+    setSnapshots(root);
     sessionMarkers(root);
     gpuProfiles(root);
     hitEmbeddings(root);

@@ -96,13 +96,9 @@ StoreStatus HttpPackBackend::call(HttpStoreBackend::Method method, const std::st
     return status;
 }
 
-StoreStatus HttpPackBackend::fetchCatalog(std::vector<StorePack>& packs, const std::atomic<bool>* cancel)
+StoreStatus readPackCatalog(const json::Value& answer, std::vector<StorePack>& packs)
 {
     packs.clear();
-    json::Value answer;
-    auto status = get("catalog", {}, answer, cancel);
-    if (!status.ok())
-        return status;
     const auto* rows = arrayMember(answer, "packs");
     if (rows == nullptr)
         return malformed("the catalog lists no packs");
@@ -113,7 +109,76 @@ StoreStatus HttpPackBackend::fetchCatalog(std::vector<StorePack>& packs, const s
             readFlag(row, "included", pack.included, false) && readFlag(row, "installable", pack.installable, true))
             packs.push_back(std::move(pack));
     }
-    return status;
+    return StoreStatus::success();
+}
+
+StoreStatus readLibraryList(const json::Value& answer, std::vector<StoreLibrary>& libraries)
+{
+    libraries.clear();
+    const auto* rows = arrayMember(answer, "libraries");
+    if (rows == nullptr)
+        return malformed("the store lists no libraries");
+    for (const auto& row : rows->items)
+        if (StoreLibrary library; readLibrary(row, library))
+            libraries.push_back(std::move(library));
+    return StoreStatus::success();
+}
+
+StoreStatus readLibraryDetail(const community::ObjectHosts& hosts, const json::Value& answer, const std::string& id,
+                              LibraryDetail& detail)
+{
+    detail = LibraryDetail{};
+    const auto* library = answer.find("library");
+    if (library == nullptr || !readLibrary(*library, detail.library) || detail.library.id != id ||
+        !readText(*library, "description", detail.description, descriptionLimit))
+        return malformed("the library's answer does not describe it");
+    if (const auto* clips = arrayMember(*library, "clips"))
+        for (const auto& row : clips->items) {
+            StoreClip clip;
+            if (row.isObject() && readText(row, "name", clip.name, nameLimit) &&
+                readText(row, "url", clip.url, addressLimit) &&
+                isAllowedObject(hosts, clip.url, HttpPackBackend::clipObjectPrefix))
+                detail.clips.push_back(std::move(clip));
+        }
+    return StoreStatus::success();
+}
+
+StoreStatus readStoreVersion(const json::Value& answer, std::string& version)
+{
+    version.clear();
+    if (!readText(answer, "version", version, 32) || version.empty())
+        return malformed("the store names no version");
+    return StoreStatus::success();
+}
+
+StoreStatus readPackManifest(const community::ObjectHosts& hosts, const json::Value& answer, const std::string& packId,
+                             PackManifest& manifest)
+{
+    manifest = PackManifest{};
+    manifest.packId = packId;
+    const auto* files = arrayMember(answer, "files");
+    if (files == nullptr || !readText(answer, "folder", manifest.folder, nameLimit) ||
+        !readText(answer, "version", manifest.version, 32))
+        return malformed("the manifest does not describe the pack");
+    for (const auto& row : files->items) {
+        ManifestFile file;
+        if (!row.isObject() || !readText(row, "name", file.name, nameLimit) || !row.getUInt("size", file.bytes, true) ||
+            !readText(row, "sha256", file.sha256, 64) || file.sha256.size() != 64 ||
+            !readText(row, "url", file.url, addressLimit))
+            return malformed("a file of the manifest is not described");
+        if (!isAllowedObject(hosts, file.url, HttpPackBackend::fileObjectPrefix))
+            return StoreStatus::make(Code::Refused, "a file of the pack comes from an address this build refuses");
+        manifest.files.push_back(std::move(file));
+    }
+    return StoreStatus::success();
+}
+
+StoreStatus HttpPackBackend::fetchCatalog(std::vector<StorePack>& packs, const std::atomic<bool>* cancel)
+{
+    packs.clear();
+    json::Value answer;
+    auto status = get("catalog", {}, answer, cancel);
+    return status.ok() ? readPackCatalog(answer, packs) : status;
 }
 
 StoreStatus HttpPackBackend::fetchLibraries(std::vector<StoreLibrary>& libraries, const std::atomic<bool>* cancel)
@@ -121,15 +186,7 @@ StoreStatus HttpPackBackend::fetchLibraries(std::vector<StoreLibrary>& libraries
     libraries.clear();
     json::Value answer;
     auto status = get("libraries", {}, answer, cancel);
-    if (!status.ok())
-        return status;
-    const auto* rows = arrayMember(answer, "libraries");
-    if (rows == nullptr)
-        return malformed("the store lists no libraries");
-    for (const auto& row : rows->items)
-        if (StoreLibrary library; readLibrary(row, library))
-            libraries.push_back(std::move(library));
-    return status;
+    return status.ok() ? readLibraryList(answer, libraries) : status;
 }
 
 StoreStatus HttpPackBackend::fetchLibrary(const std::string& id, LibraryDetail& detail, const std::atomic<bool>* cancel)
@@ -139,20 +196,7 @@ StoreStatus HttpPackBackend::fetchLibrary(const std::string& id, LibraryDetail& 
         return StoreStatus::make(Code::Refused, "not a store id");
     json::Value answer;
     auto status = get("library", "id=" + urlEncode(id), answer, cancel);
-    if (!status.ok())
-        return status;
-    const auto* library = answer.find("library");
-    if (library == nullptr || !readLibrary(*library, detail.library) || detail.library.id != id ||
-        !readText(*library, "description", detail.description, descriptionLimit))
-        return malformed("the library's answer does not describe it");
-    if (const auto* clips = arrayMember(*library, "clips"))
-        for (const auto& row : clips->items) {
-            StoreClip clip;
-            if (row.isObject() && readText(row, "name", clip.name, nameLimit) &&
-                readText(row, "url", clip.url, addressLimit) && isAllowedObject(hosts, clip.url, clipObjectPrefix))
-                detail.clips.push_back(std::move(clip));
-        }
-    return status;
+    return status.ok() ? readLibraryDetail(hosts, answer, id, detail) : status;
 }
 
 StoreStatus HttpPackBackend::fetchVersion(std::string& version, const std::atomic<bool>* cancel)
@@ -160,11 +204,7 @@ StoreStatus HttpPackBackend::fetchVersion(std::string& version, const std::atomi
     version.clear();
     json::Value answer;
     auto status = get("version", {}, answer, cancel);
-    if (!status.ok())
-        return status;
-    if (!readText(answer, "version", version, 32) || version.empty())
-        return malformed("the store names no version");
-    return status;
+    return status.ok() ? readStoreVersion(answer, version) : status;
 }
 
 StoreStatus HttpPackBackend::fetchManifest(const std::string& packId, PackManifest& manifest,
@@ -179,24 +219,7 @@ StoreStatus HttpPackBackend::fetchManifest(const std::string& packId, PackManife
         body = "{" + member + "}";
     json::Value answer;
     auto status = call(HttpStoreBackend::Method::Post, std::string(pathPrefix) + "manifest", body, answer, cancel);
-    if (!status.ok())
-        return status;
-    manifest.packId = packId;
-    const auto* files = arrayMember(answer, "files");
-    if (files == nullptr || !readText(answer, "folder", manifest.folder, nameLimit) ||
-        !readText(answer, "version", manifest.version, 32))
-        return malformed("the manifest does not describe the pack");
-    for (const auto& row : files->items) {
-        ManifestFile file;
-        if (!row.isObject() || !readText(row, "name", file.name, nameLimit) || !row.getUInt("size", file.bytes, true) ||
-            !readText(row, "sha256", file.sha256, 64) || file.sha256.size() != 64 ||
-            !readText(row, "url", file.url, addressLimit))
-            return malformed("a file of the manifest is not described");
-        if (!isAllowedObject(hosts, file.url, fileObjectPrefix))
-            return StoreStatus::make(Code::Refused, "a file of the pack comes from an address this build refuses");
-        manifest.files.push_back(std::move(file));
-    }
-    return status;
+    return status.ok() ? readPackManifest(hosts, answer, packId, manifest) : status;
 }
 
 StoreStatus HttpPackBackend::downloadFile(const std::string&, const ManifestFile& file, const std::string& stagingPath,

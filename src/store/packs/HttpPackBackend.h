@@ -49,6 +49,18 @@ private:
     const community::ObjectHosts hosts;
 };
 
+/// The readers of the store's answers, each given the answer of a success envelope. Lists keep the rows that read
+/// and drop the others; a manifest with one file that does not read, or that lies elsewhere than the object hosts'
+/// "store/", is refused whole. Any thread.
+StoreStatus readPackCatalog(const json::Value& answer, std::vector<StorePack>& packs);
+StoreStatus readLibraryList(const json::Value& answer, std::vector<StoreLibrary>& libraries);
+/// The detail must describe the library asked for; its clips must lie below the object hosts' "store-preview/".
+StoreStatus readLibraryDetail(const community::ObjectHosts& hosts, const json::Value& answer, const std::string& id,
+                              LibraryDetail& detail);
+StoreStatus readStoreVersion(const json::Value& answer, std::string& version);
+StoreStatus readPackManifest(const community::ObjectHosts& hosts, const json::Value& answer, const std::string& packId,
+                             PackManifest& manifest);
+
 /// A store id: 1 to 64 bytes of ASCII letters, digits, "-", "_" and ".", never "." or "..".
 bool isStoreId(std::string_view text) noexcept;
 
