@@ -270,6 +270,22 @@ TEST(WarmUp, AStoppedHostThatSeeksIsPrerolledABlockPerCallbackAndPlaysOnWithoutA
     EXPECT_TRUE(rig.processor().context().engine.hostPlaying());
 }
 
+TEST(WarmUp, AJumpWhilePlayingMakesTheStemWorkerForgetWhatItHeardBefore)
+{
+    KitRenderRig rig({.kind = HostProfile::Kind::Cubase});
+    ASSERT_TRUE(rig.startHearingTheStems()) << "the stems never came";
+    const auto* worker = rig.processor().kit().feed().worker();
+    ASSERT_NE(worker, nullptr);
+    ASSERT_TRUE(test::pumpUntil([&] { return !worker->isResyncing(); }));
+    const auto flushes = worker->stats().historyFlushes.load();
+    const auto jumps = rig.counters().jumps.load();
+
+    rig.block(rig.regionEnd() / 2);
+    EXPECT_EQ(rig.counters().jumps.load(), jumps + 1);
+    EXPECT_TRUE(test::pumpUntil([&] { return worker->stats().historyFlushes.load() > flushes; }))
+        << "the worker still holds the audio from before the jump";
+}
+
 TEST(WarmUp, MovingTheStoppedPositionAbandonsTheWarmUpUnderWay)
 {
     KitRenderRig rig({.kind = HostProfile::Kind::Cubase});
