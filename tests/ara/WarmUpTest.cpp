@@ -286,6 +286,24 @@ TEST(WarmUp, AJumpWhilePlayingMakesTheStemWorkerForgetWhatItHeardBefore)
         << "the worker still holds the audio from before the jump";
 }
 
+TEST(WarmUp, TheEnginesRegionPlanHoldsEachPlayedRegionAndTheRenderStateCountsIt)
+{
+    KitRenderRig rig({.kind = HostProfile::Kind::Cubase}, 3.0);
+    std::vector<std::string> stateLines;
+    log::setLineObserver([&](std::string_view line) {
+        if (const auto text = test::traceText(line); text.starts_with("D 0x0426 "))
+            stateLines.push_back(text);
+    });
+    rig.processor().timerCallback();
+    rig.block(rig.secondRegionStart(3.0) + blockSize);
+    EXPECT_TRUE(rig.tickUntil([&] { return !stateLines.empty(); }));
+    log::setLineObserver({});
+    ASSERT_FALSE(stateLines.empty());
+    const auto state = test::traceValues(stateLines.back());
+    ASSERT_EQ(state.size(), 22u);
+    EXPECT_EQ(state[4], "2") << "the two regions with the gap between them";
+}
+
 TEST(WarmUp, MovingTheStoppedPositionAbandonsTheWarmUpUnderWay)
 {
     KitRenderRig rig({.kind = HostProfile::Kind::Cubase});

@@ -50,7 +50,7 @@ void AraDiagnostics::drain(const Sources& sources, double nowMs)
                                       static_cast<std::int64_t>(stamp),
                                       counted.longestPrerollMs.load(),
                                       counted.blockLatency.load(),
-                                      -1,
+                                      sources.regionPlanRanges,
                                       sources.trackOwner,
                                       static_cast<std::int64_t>(counted.blocksRead.load()),
                                       static_cast<std::int64_t>(counted.silentBlocks.load()),
