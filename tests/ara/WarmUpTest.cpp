@@ -302,6 +302,7 @@ TEST(WarmUp, TheEnginesRegionPlanHoldsEachPlayedRegionAndTheRenderStateCountsIt)
     const auto state = test::traceValues(stateLines.back());
     ASSERT_EQ(state.size(), 22u);
     EXPECT_EQ(state[4], "2") << "the two regions with the gap between them";
+    EXPECT_GT(std::stof(state[15]), 0.0f) << "the longest block";
 }
 
 TEST(WarmUp, MovingTheStoppedPositionAbandonsTheWarmUpUnderWay)

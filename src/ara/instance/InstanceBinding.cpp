@@ -6,6 +6,7 @@
 #include "processor/Brontal6AudioProcessor.h"
 #include "processor/Loadout.h"
 #include "processor/block/BlockRenderer.h"
+#include "processor/diagnostics/AudioProbes.h"
 #include "processor/host/HostNotifier.h"
 #include "processor/host/LatencyReport.h"
 #include "processor/session/StateKeeper.h"
@@ -579,6 +580,7 @@ AraDiagnostics::Sources InstanceBinding::diagnosticSources()
             .document = controller,
             .trackOwner = isTrackOwner(),
             .regionPlanRanges = regionPlanRanges,
+            .longestBlockMs = owner ? owner->probes().timer.longestBlockMs.load() : 0.0f,
             .alignment = AraRenderer::checksLiveAlignment(renderLinks()) ? &trackRenderer.liveAlignment() : nullptr,
             .sampleRate = owner ? owner->context().usableSampleRate() : 0.0};
 }

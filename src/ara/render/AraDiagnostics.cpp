@@ -61,7 +61,7 @@ void AraDiagnostics::drain(const Sources& sources, double nowMs)
                                       0.0,
                                       warm ? warm->warmUpsDone.load() : 0u,
                                       warm ? warm->longestWarmUpMs.load() : 0.0f,
-                                      0.0,
+                                      sources.longestBlockMs,
                                       0,
                                       0,
                                       0,
