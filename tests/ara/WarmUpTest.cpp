@@ -270,6 +270,41 @@ TEST(WarmUp, AStoppedHostThatSeeksIsPrerolledABlockPerCallbackAndPlaysOnWithoutA
     EXPECT_TRUE(rig.processor().context().engine.hostPlaying());
 }
 
+TEST(WarmUp, AJumpWhilePlayingMakesTheStemWorkerForgetWhatItHeardBefore)
+{
+    KitRenderRig rig({.kind = HostProfile::Kind::Cubase});
+    ASSERT_TRUE(rig.startHearingTheStems()) << "the stems never came";
+    const auto* worker = rig.processor().kit().feed().worker();
+    ASSERT_NE(worker, nullptr);
+    ASSERT_TRUE(test::pumpUntil([&] { return !worker->isResyncing(); }));
+    const auto flushes = worker->stats().historyFlushes.load();
+    const auto jumps = rig.counters().jumps.load();
+
+    rig.block(rig.regionEnd() / 2);
+    EXPECT_EQ(rig.counters().jumps.load(), jumps + 1);
+    EXPECT_TRUE(test::pumpUntil([&] { return worker->stats().historyFlushes.load() > flushes; }))
+        << "the worker still holds the audio from before the jump";
+}
+
+TEST(WarmUp, TheEnginesRegionPlanHoldsEachPlayedRegionAndTheRenderStateCountsIt)
+{
+    KitRenderRig rig({.kind = HostProfile::Kind::Cubase}, 3.0);
+    std::vector<std::string> stateLines;
+    log::setLineObserver([&](std::string_view line) {
+        if (const auto text = test::traceText(line); text.starts_with("D 0x0426 "))
+            stateLines.push_back(text);
+    });
+    rig.processor().timerCallback();
+    rig.block(rig.secondRegionStart(3.0) + blockSize);
+    EXPECT_TRUE(rig.tickUntil([&] { return !stateLines.empty(); }));
+    log::setLineObserver({});
+    ASSERT_FALSE(stateLines.empty());
+    const auto state = test::traceValues(stateLines.back());
+    ASSERT_EQ(state.size(), 22u);
+    EXPECT_EQ(state[4], "2") << "the two regions with the gap between them";
+    EXPECT_GT(std::stof(state[15]), 0.0f) << "the longest block";
+}
+
 TEST(WarmUp, MovingTheStoppedPositionAbandonsTheWarmUpUnderWay)
 {
     KitRenderRig rig({.kind = HostProfile::Kind::Cubase});

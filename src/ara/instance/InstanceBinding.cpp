@@ -6,6 +6,7 @@
 #include "processor/Brontal6AudioProcessor.h"
 #include "processor/Loadout.h"
 #include "processor/block/BlockRenderer.h"
+#include "processor/diagnostics/AudioProbes.h"
 #include "processor/host/HostNotifier.h"
 #include "processor/host/LatencyReport.h"
 #include "processor/session/StateKeeper.h"
@@ -525,6 +526,7 @@ void InstanceBinding::pollAt(double nowMs)
     bool analysing = false;
     if (perEventHost) {
         refreshRendererReaders();
+        publishRegionPlan();
         updateFollowedTrack();
         if (followed != noTrack) {
             importTrackState();
@@ -539,9 +541,11 @@ void InstanceBinding::pollAt(double nowMs)
     } else if (roles.editorRenderer) {
         runAnalysisSection();
         refreshRendererReaders();
+        publishRegionPlan();
         analysing = true;
     } else {
         refreshRendererReaders();
+        publishRegionPlan();
     }
     trackAnalysis.publishAwaited(analysing);
     if (renderMode() == RenderMode::TrackRender)
@@ -573,6 +577,8 @@ AraDiagnostics::Sources InstanceBinding::diagnosticSources()
             .warmUps = &warmUp.counters(),
             .document = controller,
             .trackOwner = isTrackOwner(),
+            .regionPlanRanges = regionPlanRanges,
+            .longestBlockMs = owner ? owner->probes().timer.longestBlockMs.load() : 0.0f,
             .alignment = AraRenderer::checksLiveAlignment(renderLinks()) ? &trackRenderer.liveAlignment() : nullptr,
             .sampleRate = owner ? owner->context().usableSampleRate() : 0.0};
 }
@@ -625,6 +631,43 @@ void InstanceBinding::refreshRendererReaders()
         playback->refreshFallbackReaders();
     }
     controller->noteReaderRefresh(static_cast<float>(juce::Time::getMillisecondCounterHiRes() - started));
+}
+
+void InstanceBinding::publishRegionPlan()
+{
+    if (!playback || !owner || !controller || identity == noTrack)
+        return;
+    const auto collected = trackAnalysis.collectRegions();
+    const auto& played = playback->playbackRegions();
+    std::vector<bool> marked(collected.spans.size(), false);
+    std::uint64_t hash = 0x14650fb0739d0383ULL;
+    const auto mix = [&hash](std::uint64_t value) { hash = (hash ^ value) * 0x100000001b3ULL; };
+    for (std::size_t index = 0; index < collected.spans.size(); ++index) {
+        const auto& span = collected.spans[index];
+        const auto* region = index < collected.regions.size() ? collected.regions[index] : nullptr;
+        const bool plays = region && std::ranges::find(played, region) != played.end();
+        mix(static_cast<std::uint64_t>(span.start));
+        mix(static_cast<std::uint64_t>(span.end));
+        mix(static_cast<std::uint64_t>(span.ordinal));
+        mix(plays ? 1 : 2);
+        marked[index] = plays;
+    }
+    if (hash == regionPlanHash && regionPlanRanges >= 0)
+        return;
+    regionPlanHash = hash;
+
+    std::vector<core::Range> ranges;
+    for (const auto& segment : flattenRegions(collected.spans, regionsExtent(collected.spans))) {
+        // A segment points at the span that wins there.
+        if (segment.region == nullptr || !marked[static_cast<std::size_t>(segment.region - collected.spans.data())])
+            continue;
+        if (!ranges.empty() && ranges.back().end == segment.start)
+            ranges.back().end = segment.end;
+        else
+            ranges.push_back({segment.start, segment.end});
+    }
+    regionPlanRanges = static_cast<std::int64_t>(ranges.size());
+    owner->context().engine.installHitWindows(std::make_shared<const core::RangeSet>(ranges));
 }
 
 void InstanceBinding::runAnalysisSection()

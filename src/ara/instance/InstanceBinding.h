@@ -209,6 +209,8 @@ private:
     void updateFollowedTrack();
     void publishTrackState();
     void refreshRendererReaders();
+    /// Tells the engine where the playback renderer has regions to play, when that changed.
+    void publishRegionPlan();
     void readAheadWhileStopped();
     AraDiagnostics::Sources diagnosticSources();
     void publishPrerollLength();
@@ -274,6 +276,8 @@ private:
     TrackIdentity lastTrackSeen = noTrack;
     bool followChecked = false;
     std::uint64_t publishedSourceKey = 0;
+    std::uint64_t regionPlanHash = 0;
+    std::int64_t regionPlanRanges = -1; ///< ranges of the plan that the engine has, -1 before the first
     std::uint8_t followLanes = 0;
     std::uint8_t followKitLanes = 0;
     int followLane = -1;

@@ -19,6 +19,10 @@ public:
         const WarmUpCounters* warmUps = nullptr;
         AraDocumentController6* document = nullptr;
         bool trackOwner = false;
+        /// Ranges of the region plan that the engine has, -1 for none.
+        std::int64_t regionPlanRanges = -1;
+        /// The longest audio block of the instance, in milliseconds.
+        float longestBlockMs = 0.0f;
         /// Set while the render compares the live input with the host's audio.
         LiveAlignment* alignment = nullptr;
         double sampleRate = 0.0;

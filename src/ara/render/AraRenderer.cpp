@@ -20,6 +20,10 @@ constexpr double regionReadAheadSeconds = 2.0;
 constexpr int jitterRepeatsForOffset = 5;
 constexpr double analysisWaitLimitMs = 5000.0;
 constexpr int analysisWaitStepMs = 2;
+/// How long a bounce waits for the stem worker to settle after a reset: before a jump that renders nothing first, and
+/// before each stretch that it renders unheard.
+constexpr double shortStemSettleMs = 20.0;
+constexpr double longStemSettleMs = 2000.0;
 constexpr double idleTickGapMs = 1000.0;
 constexpr int longestJobChunk = 512;
 constexpr double stemPrerollSeconds = 0.5;
@@ -495,7 +499,16 @@ std::int64_t AraRenderer::resetForJump(const Links& links, std::int64_t latency,
     const double rate = processor.context().usableSampleRate();
     const double tail = links.document ? links.document->trackStores().tailSeconds() : 0.0;
     const bool stems = stemsHeard(links);
-    processor.context().engine.resetPlayback();
+    auto& engine = processor.context().engine;
+    engine.setOffline(links.aax || processor.isNonRealtime());
+    engine.laneBank().resetAll();
+    engine.captureFeed().reset();
+    engine.captureFeed().seek(std::nullopt);
+    engine.resetPlayback();
+    // The stem worker forgets what it heard before the jump as well as its rings.
+    auto& feed = processor.kit().feed();
+    if (stems && feed.isAvailable())
+        feed.worker()->requestResync(true);
     if (!stems)
         return prerollLength(rate, tail, links.aax || processor.isNonRealtime(), latency);
     if (!stopped)
@@ -543,6 +556,8 @@ void AraRenderer::prerollForJump(const Links& links, std::int64_t at, std::int64
     if (bouncingStems)
         counted.offlineStemPrerolls.fetch_add(1);
     const auto total = resetForJump(links, latency, bouncingStems);
+    if (total == 0 && !readsInRealTime(links))
+        waitForStemSettle(links, shortStemSettleMs);
     for (std::int64_t from = at + latency - total; from < at + latency;) {
         const int count = static_cast<int>(std::min<std::int64_t>(chunk, at + latency - from));
         renderChunk(links, from, count, loop);
@@ -557,6 +572,8 @@ void AraRenderer::renderChunk(const Links& links, std::int64_t position, int cou
 {
     if (links.playback == nullptr || count < 1)
         return;
+    if (!readsInRealTime(links))
+        waitForStemSettle(links, longStemSettleMs);
     for (int channel = 0; channel < scratch.getNumChannels(); ++channel)
         scratch.clear(channel, 0, count);
     if (!direct)
@@ -594,6 +611,16 @@ engine::TransportSnapshot AraRenderer::overrideAt(std::int64_t position, const r
             .loopActive = loop.isValid(),
             .loopStart = loop.isValid() ? loop.start : 0,
             .loopEnd = loop.isValid() ? loop.end : 0};
+}
+
+void AraRenderer::waitForStemSettle(const Links& links, double limitMs) noexcept
+{
+    const auto* worker = links.processor->kit().feed().worker();
+    if (!stemsHeard(links) || worker == nullptr)
+        return;
+    const double started = nowMs();
+    while (worker->isResyncing() && nowMs() - started < limitMs)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 void AraRenderer::waitForAnalysis(const Links& links) noexcept

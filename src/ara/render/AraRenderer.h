@@ -216,6 +216,8 @@ private:
     void readTrackAudio(const Links& links, juce::AudioBuffer<float>& buffer, int offset, std::int64_t position,
                         int count, const render::Loop& loop) noexcept;
     void waitForAnalysis(const Links& links) noexcept;
+    /// Offline only: waits, at most `limitMs`, while the stem worker still clears what it held before a reset.
+    void waitForStemSettle(const Links& links, double limitMs) noexcept;
     static engine::TransportSnapshot overrideAt(std::int64_t position, const render::Loop& loop) noexcept;
     bool readsInRealTime(const Links& links) const noexcept;
 

@@ -43,6 +43,8 @@ void BlockTimer::endBlock(const Block& block) noexcept
         std::max(window.largestInterval, percentOf(blockStart - previousBlockStart, previousDurationMicros));
     previousBlockStart = blockStart;
     previousDurationMicros = durationMicros;
+    if (const auto tookMs = static_cast<float>(phaseStart - blockStart) / 1000.0f; tookMs > longestBlockMs.load())
+        longestBlockMs.store(tookMs);
     addToWindow(block, percentOf(phaseStart - blockStart, durationMicros));
 
     if (flushRequested || block.playing != wasPlaying ||

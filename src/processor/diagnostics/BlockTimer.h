@@ -4,6 +4,8 @@
 #include "core/threads/SpscRing.h"
 #include "params/InputMode.h"
 
+#include <atomic>
+
 #include <optional>
 
 namespace bt6::diag {
@@ -56,6 +58,8 @@ public:
 
     /// Message thread.
     core::SpscRing<BlockWindowStats, 16> windows;
+    /// Any thread. The longest that a timed block took, in milliseconds, since the instance was made.
+    std::atomic<float> longestBlockMs{0.0f};
     std::atomic<std::int64_t> droppedWindows{0};
 
 private:
