@@ -219,11 +219,13 @@ TEST(CommunityPane, TheShareMenuOpensAtItsButton)
         return h;
     }());
     rig.pane.shareButton.triggerClick();
-    test::pumpPending();
     juce::Component* menu = nullptr;
-    for (auto* child : rig.stage.getChildren())
-        if (child != &rig.pane && child->isVisible())
-            menu = child;
+    test::pumpUntil([&] {
+        for (auto* child : rig.stage.getChildren())
+            if (child != &rig.pane && child->isVisible())
+                menu = child;
+        return menu != nullptr;
+    });
     ASSERT_NE(menu, nullptr);
     const auto button = rig.stage.getLocalArea(&rig.pane.shareButton, rig.pane.shareButton.getLocalBounds());
     EXPECT_LT(menu->getX(), button.getRight());
