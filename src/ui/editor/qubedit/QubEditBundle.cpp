@@ -136,7 +136,9 @@ void QubEditBundle::fillLaneHooks(int lane, bool fullEditor, qubedit::QubEditDep
     };
     deps.previewPlayhead = [&processor] {
         const auto playhead = processor.previewPlayer().playhead();
-        return qubedit::QubEditDeps::PreviewPlayhead{playhead.playing, playhead.position.value_or(0),
+        // Until the audio thread has taken the sound up, or without an audio device, no position is known.
+        return qubedit::QubEditDeps::PreviewPlayhead{playhead.playing && playhead.position.has_value(),
+                                                     playhead.position.value_or(0),
                                                      playhead.clip != nullptr ? playhead.clip->frames() : 0};
     };
     deps.chooseAudioFile = [this](std::function<void(const juce::File&)> chosen) {
