@@ -34,10 +34,11 @@ namespace bt6::ui::qubedit {
 /// Everything the set editor may reach outside itself, for one lane: values and hooks that the editor root fills
 /// and the shell completes. A hook left empty switches off what it serves. Message thread.
 struct QubEditDeps {
-    /// Where the preview player is in the sample that it plays.
+    /// Where the preview player is in the sound that it plays, in frames at the player's rate.
     struct PreviewPlayhead {
         bool playing = false;
         std::int64_t frame = 0;
+        std::int64_t length = 0; ///< 0 when no sound is known
     };
 
     std::function<void()> newHandler;

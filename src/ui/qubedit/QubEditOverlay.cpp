@@ -26,6 +26,10 @@ constexpr int headerPx = 36;
 constexpr int buttonPx = 34;
 constexpr int headerGapPx = 10;
 constexpr int buttonGapPx = 6;
+constexpr int autoSortGapPx = 16;
+constexpr int levelsButtonPx = 28;
+constexpr int levelsGapPx = 6;
+constexpr int articulationGapPx = 44;
 constexpr int stripGapPx = 16;
 constexpr int stripRowPx = 48;
 constexpr int stripLabelPx = 16;
@@ -238,6 +242,36 @@ void QubEditOverlay::doSave(std::function<void()> done)
     reviewing->reviewBeforeSave([this, done = std::move(done)] { saving->doSave(done); });
 }
 
+bool QubEditOverlay::needsSaveBeforeShare() const
+{
+    const auto path = view.currentPath();
+    return hasUnsavedEdits() || path.empty() || (bundle.isUnsavedSet && bundle.unsavedSourcePath.empty()) ||
+           logic::isInsideFolder(path, bundle.unsavedFolder);
+}
+
+void QubEditOverlay::startShare()
+{
+    if (const auto path = view.currentPath(); !path.empty() && bundle.shareHook)
+        bundle.shareHook(path);
+}
+
+void QubEditOverlay::doShare()
+{
+    if (!bundle.shareHook || view.openState != logic::OpenState::Loaded)
+        return;
+    if (!needsSaveBeforeShare())
+        return startShare();
+    prompts->ask(OverlayPrompts::Look::Plain, "Share to Community", "The QUB is shared as it is saved. Save it first?",
+                 {"Save and share", "Cancel"}, [alive = std::weak_ptr<QubEditOverlay*>(self), this](int answer) {
+                     if (alive.lock() == nullptr || answer != 1)
+                         return;
+                     doSave([alive, this] {
+                         if (alive.lock() != nullptr)
+                             startShare();
+                     });
+                 });
+}
+
 void QubEditOverlay::doNew()
 {
     if (!hasUnsavedEdits())
@@ -270,11 +304,6 @@ void QubEditOverlay::doReset()
                          resetToOpened();
                  });
 }
-
-
-
-
-
 
 bool QubEditOverlay::acceptsDrops() const
 {
@@ -376,9 +405,6 @@ void QubEditOverlay::endRenameArticulation(bool commit)
     postEditRefresh();
 }
 
-
-
-
 void QubEditOverlay::doClose()
 {
     const auto closeEditor = [alive = std::weak_ptr<QubEditOverlay*>(self), this] {
@@ -427,7 +453,10 @@ void QubEditOverlay::buildChrome()
     resetButton.onClick = [this] { bundle.resetHandler ? bundle.resetHandler() : doReset(); };
     saveButton.setTooltip("Write this qub - Qub 6, FLAC inside");
     saveButton.onClick = [this] { doSave({}); };
-    addAudioButton.setTooltip("Add samples from an audio file, or capture them live from the track");
+    shareButton.onClick = [this] { doShare(); };
+    addChildComponent(shareButton);
+    shareButton.setVisible(bundle.shareHook != nullptr);
+    addAudioButton.setTooltip("Extract hits live from the track, or from an audio file");
     addAudioButton.onClick = [this] {
         if (bundle.addFromAudioHandler)
             bundle.addFromAudioHandler();
@@ -435,7 +464,7 @@ void QubEditOverlay::buildChrome()
             adding->showMenu(addAudioButton);
     };
     addAndMakeVisible(addAudioButton);
-    autoSortButton.setTooltip("Sort the samples into the dynamics bands by how hard they were hit (Alt: within their own group)");
+    autoSortButton.setTooltip("Sort by recorded attack strength within each articulation; preserve manual placements");
     autoSortButton.onClick = [this] {
         sorting->startHitAnalysis(true, juce::ModifierKeys::getCurrentModifiers().isAltDown());
     };
@@ -777,7 +806,9 @@ void QubEditOverlay::layoutHeader(juce::Rectangle<int> header)
     auto row = header;
     close.setBounds(row.removeFromRight(std::min(buttonPx, row.getWidth())).withSizeKeepingCentre(buttonPx, buttonPx));
     row.removeFromRight(std::min(headerGapPx, row.getWidth()));
-    for (auto* button : {&saveButton, &resetButton, &newButton, &addAudioButton, &autoSortButton}) {
+    for (auto* button : {&saveButton, &shareButton, &addAudioButton, &resetButton, &newButton}) {
+        if (!button->isVisible())
+            continue;
         const auto slot = row.removeFromRight(std::min(button->bestWidth(), row.getWidth()));
         button->setBounds(slot.withTrimmedTop(3).withHeight(std::max(0, header.getHeight() - 6)));
         row.removeFromRight(std::min(buttonGapPx, row.getWidth()));
@@ -786,6 +817,9 @@ void QubEditOverlay::layoutHeader(juce::Rectangle<int> header)
     summary.setBounds(row.removeFromLeft(std::min(row.getWidth(), labelWidth(summary) + 12)));
     addDynamic.setBounds(
         row.removeFromLeft(std::min(row.getWidth(), buttonPx)).withSizeKeepingCentre(buttonPx, buttonPx));
+    row.removeFromLeft(std::min(autoSortGapPx, row.getWidth()));
+    const auto sortSlot = row.removeFromLeft(std::min(autoSortButton.bestWidth(), row.getWidth()));
+    autoSortButton.setBounds(sortSlot.withTrimmedTop(3).withHeight(std::max(0, header.getHeight() - 6)));
 }
 
 void QubEditOverlay::layoutStripRow(juce::Rectangle<int> row)
@@ -803,13 +837,15 @@ void QubEditOverlay::layoutStripRow(juce::Rectangle<int> row)
         return lane.withTrimmedTop(2).withHeight(lane.getHeight() - 4);
     };
     // An empty strip still leaves its label room, so that the two section labels never overlap.
-    const int roomWidth =
-        std::min(std::max(roomStrip.contentWidth(), labelWidth(roomLabel) + 4), std::max(0, row.getWidth() - buttonPx));
+    const int roomWidth = std::min(std::max(roomStrip.contentWidth(), labelWidth(roomLabel) + 4),
+                                   std::max(0, row.getWidth() - (levelsGapPx + levelsButtonPx)));
     auto roomSpan = row.removeFromLeft(roomWidth);
     roomStrip.setBounds(stripArea(roomSpan));
     roomLabel.setBounds(labels.withLeft(roomSpan.getX()).withWidth(roomSpan.getWidth()));
-    auto levelsSpan = row.removeFromLeft(std::min(44 + buttonPx, row.getWidth()));
-    levelPanel->button().setBounds(levelsSpan.withSizeKeepingCentre(buttonPx, buttonPx));
+    row.removeFromLeft(std::min(levelsGapPx, row.getWidth()));
+    auto levelsSpan = row.removeFromLeft(std::min(levelsButtonPx, row.getWidth()));
+    levelPanel->button().setBounds(levelsSpan.withSizeKeepingCentre(levelsButtonPx, levelsButtonPx));
+    row.removeFromLeft(std::min(articulationGapPx, row.getWidth()));
     auto articulationSpan = row.removeFromLeft(std::min(articulationStrip.contentWidth(), row.getWidth()));
     articulationStrip.setBounds(stripArea(articulationSpan));
     articulationLabel.setBounds(labels.withLeft(articulationSpan.getX())

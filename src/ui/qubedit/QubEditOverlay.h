@@ -88,6 +88,8 @@ public:
     void doReset();
     void doClose();
     void doSave(std::function<void()> done);
+    /// SHARE: the set goes out as it is saved, so one that is not saved as it stands is saved first.
+    void doShare();
     /// The chip menu for `uid` at a screen point, and what its item `choice` does to `targets`.
     void showChipMenu(std::uint64_t uid, juce::Point<int> screen);
     void applyChipMenuChoice(const std::vector<std::uint64_t>& targets, int choice);
@@ -142,6 +144,8 @@ private:
     void flashTabs(std::uint32_t now);
 
     bool hasUnsavedEdits() const;
+    bool needsSaveBeforeShare() const;
+    void startShare();
     /// The selection, or under select-all every sample that the filter shows.
     std::vector<std::uint64_t> selectedUids() const;
     void resetToOpened();
@@ -171,8 +175,8 @@ private:
     } snapshotTimer;
     /// Answers that come after the editor is gone are dropped.
     std::shared_ptr<QubEditOverlay*> self = std::make_shared<QubEditOverlay*>(this);
-    widgets::B6Button newButton{"NEW"}, resetButton{"RESET"}, saveButton{"SAVE"}, addAudioButton{"ADD FROM AUDIO"},
-        autoSortButton{"AUTO-SORT"};
+    widgets::B6Button newButton{"NEW"}, resetButton{"RESET"}, saveButton{"SAVE"}, shareButton{"SHARE"},
+        addAudioButton{"ADD FROM AUDIO"}, autoSortButton{"AUTO-SORT"};
     juce::Label title, summary, zoomLabel, roomLabel, articulationLabel, drumTypeLabel;
     std::unique_ptr<DrumTypeLookAndFeel> drumTypeLook;
     widgets::B6DropChip drumType{"Drum type"};

@@ -369,6 +369,32 @@ TEST_F(Overlay, TheLevelsButtonOpensTheLevelPanelAndAPressElsewhereClosesIt)
     window.removeChildComponent(editor.get());
 }
 
+TEST_F(Overlay, OnlyASetThatTheLanePlaysIsHeardLiveFromTheLevelPanel)
+{
+    const auto path =
+        drums::writeSet(scratchPath("Room.qub"), drums::SetRecipe{.bands = 1, .takes = 1, .withRoom = true});
+    struct Case {
+        const char* what;
+        bool unsaved;
+        std::string source;
+        bool live;
+    };
+    for (const auto& [what, unsaved, source, live] :
+         {Case{"the lane's own set", false, {}, true}, Case{"work on a set with a file", true, path, true},
+          Case{"work on a new set, reopened", true, {}, false}}) {
+        QubEditDeps deps;
+        deps.qubPath = path;
+        deps.liveLane = true;
+        deps.isUnsavedSet = unsaved;
+        deps.unsavedSourcePath = source;
+        open(std::move(deps));
+        editor->toggleLevelPanel();
+        ASSERT_NE(editor->channelLevelPanel(), nullptr) << what;
+        ASSERT_EQ(editor->channelLevelPanel()->rows().size(), 2u) << what;
+        EXPECT_EQ(editor->channelLevelPanel()->rows()[1].liveSlot, live ? 1 : -1) << what;
+    }
+}
+
 TEST_F(Overlay, SaveFirstAsksForTheDirectSampleOfARoomSampleThatNoNameFits)
 {
     int saves = 0;
@@ -491,6 +517,16 @@ TEST_F(Overlay, TheDetailStripsPairMenuPairsARoomSampleAndItsNameCanTakeItBack)
     EXPECT_NE(editor->roomReview().panel(), nullptr);
     editor->roomReview().closeReview();
     window.removeChildComponent(editor.get());
+}
+
+TEST_F(Overlay, TheHeaderPutsTheSortBesideTheBandsButtonAndTheSetsActionsByTheCloseButton)
+{
+    open();
+    std::vector<int> lefts;
+    for (const char* name : {"Add a dynamic", "AUTO-SORT", "NEW", "RESET", "ADD FROM AUDIO", "SAVE", "Close"})
+        lefts.push_back(control(*editor, name).getX());
+    EXPECT_TRUE(std::is_sorted(lefts.begin(), lefts.end())) << testing::PrintToString(lefts);
+    EXPECT_EQ(lefts[1] - control(*editor, "Add a dynamic").getRight(), 16);
 }
 
 TEST_F(Overlay, FitsTheSmallestAndTheLargestWindow)

@@ -10,6 +10,7 @@
 #include "platform/PathText.h"
 #include "processor/Loadout.h"
 #include "processor/block/BlockRenderer.h"
+#include "processor/lanes/LayerLevels.h"
 #include "sources/names/DrumTypeGuess.h"
 #include "sources/preview/PreviewPlayer.h"
 #include "state/UnsavedFolder.h"
@@ -67,7 +68,7 @@ qubedit::QubEditDeps QubEditBundle::make(int lane, bool fullEditor)
         deps.legacyModel = loadout.sets.legacyModel(lane);
     deps.preview = &processor.previewPlayer();
     deps.sampleRate = processor.context().usableSampleRate();
-    fillLaneHooks(lane, deps);
+    fillLaneHooks(lane, fullEditor, deps);
     if (fullEditor && core::isLane(lane))
         if (auto* page = editor.shell.workspace.page<shell::EditPage>(shell::ViewId::Edit))
             for (const auto& hit : page->editView.model.laneHits(lane))
@@ -77,7 +78,7 @@ qubedit::QubEditDeps QubEditBundle::make(int lane, bool fullEditor)
     deps.liveLane = fullEditor;
     if (fullEditor && core::isLane(lane))
         if (auto* page = editor.shell.workspace.page<shell::EditPage>(shell::ViewId::Edit))
-            deps.liveRoomLevels = edit::makeLiveRoomLevelHooks(page->editView.model, lane, {});
+            deps.liveRoomLevels = edit::makeLiveRoomLevelHooks(page->editView.model, lane, roomScale(lane));
     if (fullEditor)
         fillUnsavedWork(lane, paths, deps);
     deps.shareHook = editor.shareSetFile;
@@ -122,7 +123,7 @@ QubEditBundle::LanePaths QubEditBundle::editableCopy(qubedit::QubEditDeps& deps)
     return {audio, copy};
 }
 
-void QubEditBundle::fillLaneHooks(int lane, qubedit::QubEditDeps& deps)
+void QubEditBundle::fillLaneHooks(int lane, bool fullEditor, qubedit::QubEditDeps& deps)
 {
     auto& processor = editor.processor;
     deps.readAudio = [](const juce::File& file) { return core::readAudioFile(file.getFullPathName().toStdString()); };
@@ -135,7 +136,10 @@ void QubEditBundle::fillLaneHooks(int lane, qubedit::QubEditDeps& deps)
     };
     deps.previewPlayhead = [&processor] {
         const auto playhead = processor.previewPlayer().playhead();
-        return qubedit::QubEditDeps::PreviewPlayhead{playhead.playing, playhead.position.value_or(0)};
+        // Until the audio thread has taken the sound up, or without an audio device, no position is known.
+        return qubedit::QubEditDeps::PreviewPlayhead{playhead.playing && playhead.position.has_value(),
+                                                     playhead.position.value_or(0),
+                                                     playhead.clip != nullptr ? playhead.clip->frames() : 0};
     };
     deps.chooseAudioFile = [this](std::function<void(const juce::File&)> chosen) {
         chooseAudioFile(std::move(chosen));
@@ -144,6 +148,8 @@ void QubEditBundle::fillLaneHooks(int lane, qubedit::QubEditDeps& deps)
         return;
     deps.armCapture = [&processor](bool on) { processor.renderer().liveCapture.setArmed(on); };
     deps.drainCapture = [&processor](std::vector<float>& out) { processor.renderer().liveCapture.drainInto(out); };
+    if (!fullEditor)
+        return;
     deps.setEditorActive = [&processor, lane](bool on) {
         const auto lock = juce::ScopedLock(processor.context().stateLock);
         auto& voices = processor.context().engine.lane(lane).chain.voices;
@@ -161,6 +167,20 @@ void QubEditBundle::fillLaneHooks(int lane, qubedit::QubEditDeps& deps)
             else
                 break;
         return count;
+    };
+}
+
+std::function<double(int room)> QubEditBundle::roomScale(int lane) const
+{
+    return [&processor = editor.processor, lane](int room) {
+        if (!core::isLane(lane) || room < 0 || room >= engine::maxLayers)
+            return 1.0;
+        const juce::ScopedLock lock(processor.context().stateLock);
+        const auto instrument = processor.context().engine.laneInstrument(lane);
+        if (instrument == nullptr ||
+            processor.context().retainedState.editPanel.lanes[lane].roomMixMode != state::RoomMixMode::Measured)
+            return 1.0;
+        return static_cast<double>(layerGainTable(*instrument)[static_cast<std::size_t>(room)]);
     };
 }
 

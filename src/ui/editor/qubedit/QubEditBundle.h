@@ -31,7 +31,11 @@ private:
 
     /// Opens a lane that plays an audio file on a set of its own in the instance's "Unsaved" folder.
     LanePaths editableCopy(qubedit::QubEditDeps&);
-    void fillLaneHooks(int lane, qubedit::QubEditDeps&);
+    /// The played-samples hooks only for the editor itself: a view that only chooses samples never reads them.
+    void fillLaneHooks(int lane, bool fullEditor, qubedit::QubEditDeps&);
+    /// How far above unity the lane's set lifts each layer while the lane's levels are the set's measured ones: the
+    /// set editor's level of a room is that much above what the lane's fader shows.
+    std::function<double(int room)> roomScale(int lane) const;
     void fillSaveHooks(int lane, const LanePaths&, qubedit::QubEditDeps&);
     void fillUnsavedWork(int lane, const LanePaths&, qubedit::QubEditDeps&);
     void chooseSavePath(const std::string& folder, const std::string& fileName,

@@ -4,6 +4,9 @@
 #include "sources/preview/PreviewService.h"
 #include "ui/widgets/theme/Theme.h"
 
+#include <algorithm>
+#include <cstdint>
+
 namespace bt6::ui::qubedit {
 namespace {
 
@@ -52,6 +55,14 @@ void SampleEditing::openSampleEditor(std::uint64_t uid)
         };
         deps.stop = [preview] { preview->stop(); };
     }
+    if (bundle.previewPlayhead)
+        deps.playhead = [query = bundle.previewPlayhead] {
+            const auto now = query();
+            const auto frames = [](std::int64_t value) {
+                return static_cast<std::uint32_t>(std::clamp<std::int64_t>(value, 0, UINT32_MAX));
+            };
+            return SampleEditorDeps::Playhead{now.playing, frames(now.frame), frames(now.length)};
+        };
     deps.apply = [this, uid](std::vector<float> edited, int channels, int rate, std::int64_t start, std::int64_t end,
                              std::string& reason) {
         return apply(uid, std::move(edited), channels, rate, start, end, reason);

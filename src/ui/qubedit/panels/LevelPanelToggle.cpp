@@ -50,7 +50,10 @@ std::vector<ChannelLevelRow> LevelPanelToggle::rows() const
 {
     if (!loaded)
         return {};
-    return channelLevelRows(model, hooks.stripOrder(), bundle.liveLane);
+    // Only a set that the lane plays is heard live: not a new one, nor the work on a new one that was reopened.
+    const bool lanePlaysIt =
+        bundle.liveLane && !bundle.qubPath.empty() && !(bundle.isUnsavedSet && bundle.unsavedSourcePath.empty());
+    return channelLevelRows(model, hooks.stripOrder(), lanePlaysIt);
 }
 
 void LevelPanelToggle::toggle()

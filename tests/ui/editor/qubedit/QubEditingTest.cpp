@@ -1,6 +1,7 @@
 #include "format/Qub6File.h"
 #include "platform/Files.h"
 #include "state/UnsavedFolder.h"
+#include "ui/edit/settings/PanelField.h"
 #include "ui/editor/EditorRig.h"
 #include "ui/shell/pages/EditPage.h"
 #include "ui/shell/pages/LibraryPage.h"
@@ -176,6 +177,46 @@ TEST_F(QubEditing, EditOnALibraryRowLoadsItIntoTheLaneAndOpensTheEditorOnIt)
     ASSERT_TRUE(pumpUntil([&] { return shell.currentQubEditor() != nullptr; }));
     EXPECT_EQ(loadout.sets.path(core::Lane::Snare), row);
     EXPECT_EQ(shell.currentQubEditor()->viewModel().currentPath(), row);
+}
+
+TEST_F(QubEditing, OnlyTheEditorItselfGetsTheLanesPlayedSamplesAndLiveLevels)
+{
+    const auto chooserBundle = shell.makeQubEditDeps(core::Lane::Snare, false);
+    EXPECT_FALSE(chooserBundle.liveLane);
+    EXPECT_FALSE(chooserBundle.setEditorActive);
+    EXPECT_FALSE(chooserBundle.takePlayedSamples);
+    EXPECT_FALSE(chooserBundle.liveRoomLevels.begin);
+    EXPECT_TRUE(chooserBundle.previewPlayhead) << "the preview hooks serve every view";
+
+    const auto editorBundle = shell.makeQubEditDeps(core::Lane::Snare, true);
+    EXPECT_TRUE(editorBundle.liveLane);
+    EXPECT_TRUE(editorBundle.setEditorActive);
+    EXPECT_TRUE(editorBundle.takePlayedSamples);
+    EXPECT_TRUE(editorBundle.liveRoomLevels.begin);
+}
+
+TEST_F(QubEditing, ARoomLevelDraggedInTheEditorMovesTheLanesFaderByWhatTheSetLiftsItAbove)
+{
+    // The room is stored at twice unity: the lane's fader stands at 100 % and the set's gain carries the rest.
+    auto loud = drums::makeSet({.bands = 1, .takes = 1, .withRoom = true});
+    loud.model.mtad.layers.back().level = 2.0;
+    const auto path = drums::writeSet(scratchPath("Loud room.qub"), loud);
+    drop({path});
+    ASSERT_TRUE(comesToPlay(path));
+    auto* page = shell.workspace.page<ui::shell::EditPage>(ui::shell::ViewId::Edit);
+    ASSERT_NE(page, nullptr);
+    const auto fader = [&] {
+        return ui::edit::layerBlockValue(page->editView.model.panelSnapshot().lanes[core::Lane::Snare],
+                                         ui::edit::PanelField::Level, 1);
+    };
+    ASSERT_FLOAT_EQ(fader(), 100.0f);
+
+    const auto hooks = shell.makeQubEditDeps(core::Lane::Snare, true).liveRoomLevels;
+    hooks.begin(1);
+    hooks.set(1, 80.0);
+    EXPECT_FLOAT_EQ(fader(), 40.0f) << "80 % of the set's level is 40 % of the fader";
+    hooks.end(1, false);
+    EXPECT_FLOAT_EQ(fader(), 100.0f);
 }
 
 /// A lane whose set has one sound, to which the set editor adds a second; the lane's panel can route only once both

@@ -1,3 +1,4 @@
+#include "sources/preview/PreviewPlayer.h"
 #include "support/MessageLoop.h"
 #include "support/gui/Controls.h"
 #include "ui/qubedit/QubEditOverlay.h"
@@ -48,6 +49,34 @@ TEST(SampleEditing, ADoubleClickedSampleOpensOverTheSetEditorAndItsTrimIsOneUndo
     EXPECT_EQ(routed.back(), &overlay.undoManager()) << "closed: the set editor's own history again";
     overlay.undoManager().undo();
     EXPECT_EQ(overlay.model().findSample(uid)->playStart, 0u) << "the set editor's undo takes the trim back";
+}
+
+TEST(SampleEditing, TheSampleEditorFollowsThePreviewPlayersPlayheadAndTrimsAtIt)
+{
+    lib::PreviewPlayer player;
+    QubEditDeps deps;
+    deps.preview = &player;
+    deps.sampleRate = 48000.0;
+    QubEditDeps::PreviewPlayhead head{.playing = true, .frame = 1200, .length = 4800};
+    deps.previewPlayhead = [&] { return head; };
+    QubEditOverlay overlay(std::move(deps));
+    overlay.setBounds(0, 0, 1100, 700);
+    const std::vector<float> audio(4800, 0.25f);
+    const std::uint64_t uid = overlay.viewModel().addSampleFromPcm("Snare", audio, 1, 48000, 0.3, 0, 0, {});
+    ASSERT_NE(uid, 0u);
+    overlay.openSampleEditor(uid);
+    SampleEditor* editor = overlay.sampleEditor();
+    ASSERT_NE(editor, nullptr);
+
+    editor->startPlayback();
+    ASSERT_TRUE(editor->isPlaying());
+    ASSERT_TRUE(test::pumpUntil([&] { return editor->playheadPosition() >= 0; }));
+    EXPECT_EQ(editor->playheadPosition(), 1200) << "the player's frames, at its own rate";
+    EXPECT_TRUE(editor->keyPressed(juce::KeyPress(']')));
+    EXPECT_EQ(editor->state().end, 1200) << "the end moves to the playhead";
+
+    head.frame = 4800;
+    EXPECT_TRUE(test::pumpUntil([&] { return !editor->isPlaying(); })) << "the sound has played out";
 }
 
 } // namespace

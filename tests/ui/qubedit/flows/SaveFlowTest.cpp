@@ -29,6 +29,8 @@ struct Saving : testing::Test {
     std::vector<std::string> chooserAnswers;
     std::vector<std::string> saved;
     std::string unsavedFolder;
+    std::vector<std::string> shared;
+    bool canShare = false;
     std::unique_ptr<QubEditOverlay> editor;
 
     void SetUp() override { std::ofstream(other, std::ios::binary) << "another set"; }
@@ -41,6 +43,8 @@ struct Saving : testing::Test {
         deps.userQubsFolder = folder;
         deps.unsavedFolder = unsavedFolder;
         deps.onSavedPath = [this](const std::string& path) { saved.push_back(path); };
+        if (canShare)
+            deps.shareHook = [this](const std::string& path) { shared.push_back(path); };
         if (withChooser)
             deps.chooseSaveFile = [this](const std::string&, const std::string&,
                                          std::function<void(const std::string&)> chosen) {
@@ -208,6 +212,52 @@ TEST_F(Saving, DeleteAsksAndRemovesTheSelectionAsOneStep)
     EXPECT_EQ(editor->undoManager().getUndoDescription(), "Delete sample");
     editor->undoManager().undo();
     EXPECT_EQ(model.liveSampleCount, 2u);
+}
+
+TEST_F(Saving, ShareSavesFirstWhatIsNotSavedAsItStandsAndThenSharesTheFile)
+{
+    open(false);
+    EXPECT_EQ(findControl(*editor, "SHARE"), nullptr) << "no share service, no SHARE";
+
+    canShare = true;
+    open(false);
+    auto& share = control<juce::Button>(*editor, "SHARE");
+    ASSERT_TRUE(share.isVisible());
+    EXPECT_GT(share.getWidth(), 0);
+    EXPECT_LT(share.getRight(), control(*editor, "SAVE").getX()) << "SHARE stands left of SAVE";
+
+    share.triggerClick();
+    pumpPending();
+    auto* question = openMessageBox();
+    ASSERT_NE(question, nullptr) << "a new set has no file to share";
+    EXPECT_EQ(question->getName(), "Share to Community");
+    answerMessageBox("Cancel");
+    EXPECT_TRUE(shared.empty());
+    EXPECT_TRUE(saved.empty());
+
+    editor->doShare();
+    pumpPending();
+    answerMessageBox("Save and share");
+    pumpPending();
+    typeInto(control<juce::TextEditor>(*openMessageBox(), "Qub name"), "Shared snare");
+    answerMessageBox("Save");
+    pumpPending();
+    EXPECT_THAT(saved, ElementsAre(folder + "/Shared snare.qub"));
+    EXPECT_THAT(shared, ElementsAre(folder + "/Shared snare.qub")) << "shared once saved";
+
+    editor->doShare();
+    pumpPending();
+    EXPECT_EQ(openMessageBox(), nullptr) << "a saved, unchanged set is shared at once";
+    EXPECT_THAT(shared, ElementsAre(folder + "/Shared snare.qub", folder + "/Shared snare.qub"));
+
+    editor->model().setSampleMuted(editor->model().samples.front().uid, true);
+    editor->postEditRefresh();
+    ASSERT_NE(editor->model().editCounter, editor->model().savedEditCounter);
+    editor->doShare();
+    pumpPending();
+    ASSERT_NE(openMessageBox(), nullptr) << "an edit since the save asks again";
+    answerMessageBox("Cancel");
+    EXPECT_EQ(shared.size(), 2u);
 }
 
 TEST_F(Saving, ASetWithoutSamplesIsNotSaved)
