@@ -281,5 +281,28 @@ TEST(MySharesPage, ARefusedShareShowsItsNoticeAndFixItOpensTheFix)
     EXPECT_EQ(rig.page->tableFrame().getY(), 198);
 }
 
+TEST(MySharesPage, ContactSupportIsOfferedOnlyWithASupportAddress)
+{
+    for (const std::string address : {"", "help@example.com"}) {
+        SCOPED_TRACE(address);
+        Rig rig;
+        std::vector<std::string> links;
+        rig.hooks.supportAddress = [address] { return address; };
+        rig.hooks.openLink = [&links](const std::string& link) { links.push_back(link); };
+        auto answer = Rig::twoShares();
+        answer.rows[1].state = cs::ShareState::Removed;
+        answer.rows[1].removal = cs::Removal{.code = "copyright"};
+        rig.open(answer);
+        ASSERT_TRUE(rig.page->hasNotice());
+        const juce::Rectangle<int> takenDownRow{0, 54, rig.page->table.getWidth(), 54};
+        EXPECT_EQ(rig.page->supportButton.isVisible(), !address.empty());
+        EXPECT_EQ(rig.page->actionButtonBounds(takenDownRow).isEmpty(), address.empty());
+        rig.page->contactSupport("s1");
+        EXPECT_EQ(links.empty(), address.empty());
+        for (const auto& link : links)
+            EXPECT_TRUE(link.starts_with("mailto:help@example.com?subject=")) << link;
+    }
+}
+
 } // namespace
 } // namespace bt6::ui::community

@@ -210,7 +210,7 @@ void MySharesPage::refresh()
     fixButton.setVisible(notice && notice->showFixIt);
     shareFixButton.setVisible(notice && notice->showShareTheFix);
     detailsButton.setVisible(notice && notice->showDetails);
-    supportButton.setVisible(notice && notice->showContactSupport);
+    supportButton.setVisible(notice && notice->showContactSupport && offersSupport());
 
     const bool editing = shares.handleEditorOpen;
     handleEditor.setVisible(editing);
@@ -488,12 +488,16 @@ void MySharesPage::showDetails(const std::string& id)
         hooks.showShareDetails(id, row->name, row->state, shares.refusalForDetails(*row));
 }
 
+bool MySharesPage::offersSupport() const
+{
+    return hooks.supportAddress && !hooks.supportAddress().empty();
+}
+
 void MySharesPage::contactSupport(const std::string& id)
 {
     const auto* row = shares.findRow(id);
-    if (row != nullptr && hooks.openLink)
-        hooks.openLink(MySharesModel::supportMailLink(hooks.supportAddress ? hooks.supportAddress() : std::string(),
-                                                      row->name, *row));
+    if (row != nullptr && hooks.openLink && offersSupport())
+        hooks.openLink(MySharesModel::supportMailLink(hooks.supportAddress(), row->name, *row));
 }
 
 void MySharesPage::shareTheFix()
@@ -593,8 +597,9 @@ juce::Rectangle<int> MySharesPage::actionButtonBounds(juce::Rectangle<int> row) 
     const auto* share = rowOfEntry(entries[static_cast<std::size_t>(index)]);
     if (share == nullptr)
         return {};
-    const auto label = logic::shareActionLabel(static_cast<std::uint8_t>(shares.rowAction(*share)));
-    if (label.empty())
+    const auto action = shares.rowAction(*share);
+    const auto label = logic::shareActionLabel(static_cast<std::uint8_t>(action));
+    if (label.empty() || (action == logic::RowAction::contactSupport && !offersSupport()))
         return {};
     const int width = static_cast<int>(std::ceil(textWidth(utf8(label), capsType))) + 24;
     const auto menu = menuButtonBounds(row);

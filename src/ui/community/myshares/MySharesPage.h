@@ -133,6 +133,8 @@ private:
     void mirrorDialog(UnshareDialog&, bool pending, const std::string& title, const std::string& body,
                       const std::string& note, bool busy);
     bool listShowsRows() const;
+    /// A support address is set: without one, no CONTACT SUPPORT is offered.
+    bool offersSupport() const;
     const core::store::community::MineRow* rowOfEntry(const logic::MySharesModel::Row&) const;
 
     void paintStatsHeader(juce::Graphics&);

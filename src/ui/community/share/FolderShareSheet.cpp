@@ -432,7 +432,7 @@ bool FolderShareSheet::keyPressed(const juce::KeyPress& key)
 
 void FolderShareSheet::commitTags()
 {
-    if (commitTagText(tagField.getText().toStdString(), model.tags, model.tagError))
+    if (commitTagText(tagField.getText().toStdString(), model.tags, model.tagError, TagOwner::collection))
         tagField.setText({}, juce::dontSendNotification);
     refresh();
 }

@@ -75,7 +75,7 @@ logic::ShareStatusPill ShareService::statusPill() const
 
 void ShareService::showShareProgress()
 {
-    if (const auto* run = folders->run(); run != nullptr && (run->active || !run->model.allFinished())) {
+    if (const auto* run = folders->run(); run != nullptr && (run->active || !run->outcomeSeen)) {
         showFolder();
         return;
     }

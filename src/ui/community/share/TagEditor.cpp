@@ -114,7 +114,7 @@ bool removeTagAt(const TagBoxLayout& layout, juce::Point<int> at, std::vector<st
     return false;
 }
 
-bool commitTagText(const std::string& text, std::vector<std::string>& tags, std::string& tagError)
+bool commitTagText(const std::string& text, std::vector<std::string>& tags, std::string& tagError, TagOwner owner)
 {
     bool taken = false;
     std::size_t start = 0;
@@ -131,7 +131,8 @@ bool commitTagText(const std::string& text, std::vector<std::string>& tags, std:
                 tags.push_back(*tag);
                 taken = true;
             } else {
-                tagError = "A QUB can have at most 8 tags.";
+                tagError = owner == TagOwner::collection ? "A collection can have at most 8 tags."
+                                                         : "A QUB can have at most 8 tags.";
             }
         }
         if (comma == std::string::npos)

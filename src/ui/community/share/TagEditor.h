@@ -2,6 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -30,8 +31,12 @@ void paintSuggestions(juce::Graphics&, juce::Rectangle<int> row, const std::vect
 /// Removes the tag whose remove mark is at the point, and the tag error with it; false when no mark is there.
 bool removeTagAt(const TagBoxLayout&, juce::Point<int> at, std::vector<std::string>& tags, std::string& tagError);
 
+/// What a ninth tag is refused for: one set, or a collection of them.
+enum class TagOwner : std::uint8_t { qub, collection };
+
 /// Adds the comma-separated tags of a typed text. Only the last piece's refusal stays in `tagError`. True when the
 /// field is to be emptied: something was taken, or no refusal stands.
-bool commitTagText(const std::string& text, std::vector<std::string>& tags, std::string& tagError);
+bool commitTagText(const std::string& text, std::vector<std::string>& tags, std::string& tagError,
+                   TagOwner owner = TagOwner::qub);
 
 } // namespace bt6::ui::community

@@ -82,6 +82,24 @@ TEST(FolderShareSheet, TheFormStartsTheShareOnlyWhenEverythingIsInOrder)
     EXPECT_EQ(auditioned, std::vector<std::string>{model.members[1].path});
 }
 
+TEST(FolderShareSheet, ANinthTagIsRefusedForTheCollectionAndStaysTyped)
+{
+    test::startMessageThread();
+    auto model = listedModel();
+    FolderShareSheet sheet(model, {});
+    sheet.setBounds(0, 0, 1400, 900);
+    auto& field = sheet.tagEditor();
+    field.setText("one, two,three,four,five,six,seven,eight,", juce::sendNotification);
+    test::pumpPending();
+    EXPECT_EQ(model.tags.size(), 8u);
+    EXPECT_TRUE(field.isEmpty());
+    field.setText("nine", juce::sendNotification);
+    field.onReturnKey();
+    EXPECT_EQ(model.tagError, "A collection can have at most 8 tags.");
+    EXPECT_EQ(field.getText(), "nine");
+    EXPECT_EQ(model.tags.size(), 8u);
+}
+
 TEST(FolderShareSheet, TheRunPageSaysAllSentOnlyWhenEveryMemberWentUp)
 {
     test::startMessageThread();

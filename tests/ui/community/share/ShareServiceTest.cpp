@@ -469,6 +469,11 @@ TEST_F(ShareServiceTest, AFolderShareClosedMidSendCarriesOnInTheNextService)
     EXPECT_EQ(model.stateCounts().done, 4u);
     EXPECT_FALSE(files::exists(savedRun));
     EXPECT_EQ(folderShareOwner().load(), nullptr);
+    // It ended with no sheet on screen: its pill stands, and opening it shows the folder's sheet.
+    EXPECT_EQ(later.statusPill().text, "FOLDER SHARED · 4 LIVE");
+    later.showShareProgress();
+    EXPECT_EQ(presenter.now, SharePresenter::Shown::folderSheet);
+    EXPECT_EQ(presenter.folderModel, &model);
     ASSERT_TRUE(test::pumpUntil([&] { return host.runningShares() == 0; }));
     test::pumpPending();
 }
