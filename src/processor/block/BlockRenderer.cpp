@@ -136,7 +136,6 @@ void BlockRenderer::renderAudition(engine::StereoSpan output) noexcept
     if (output.empty() || context.plugin.isNonRealtime())
         return;
     preview.render(output.left, output.right, context.sampleRate);
-    previewBlocks.fetch_add(1, std::memory_order_relaxed);
 }
 
 } // namespace bt6

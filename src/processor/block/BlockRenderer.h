@@ -37,7 +37,7 @@ public:
 
     /// Any thread. Grows with every block in which the previews were added: other instances of a host's track see
     /// from it whether the host is processing this instance's output.
-    std::uint64_t previewOutputCount() const noexcept { return previewBlocks.load(std::memory_order_relaxed); }
+    std::uint64_t previewOutputCount() const noexcept { return preview.renderedBlocks(); }
 
     MidiOutput midiOutput;
     LiveCaptureRing liveCapture;
@@ -62,7 +62,6 @@ private:
     const std::atomic<float>& hostedOn;
     const std::atomic<float>& hostedPercent;
     engine::OutputCrossfade hostedFade;
-    std::atomic<std::uint64_t> previewBlocks{0};
 };
 
 } // namespace bt6

@@ -159,6 +159,7 @@ void PreviewPlayer::render(std::span<float> left, std::span<float> right, double
 {
     mixer.mix(published.latest(), left, right, sources::steadyNowNs(clock),
               sources::auditionWindowNs(static_cast<int>(left.size()), sampleRate));
+    blocks.fetch_add(1, std::memory_order_relaxed);
 }
 
 fmt::Result<sources::SharedClip> PreviewPlayer::clipOfSet(const std::string& path, const PreviewSelector& selector)

@@ -53,6 +53,9 @@ public:
     /// Audio thread. Once per block, and not while the host renders offline. Adds the voices to the block.
     void render(std::span<float> left, std::span<float> right, double sampleRate) noexcept;
     bool isSounding() const noexcept { return mixer.isSounding(); }
+    /// Any thread. Grows with every block that it has rendered, so it stands still while the host calls for no audio
+    /// from its instance.
+    std::uint64_t renderedBlocks() const noexcept { return blocks.load(std::memory_order_relaxed); }
 
 private:
     fmt::Result<sources::SharedClip> clipOfSet(const std::string& path, const PreviewSelector& selector);
@@ -72,6 +75,7 @@ private:
 
     core::TripleBuffer<PreviewVoices> published;
     PreviewMixer mixer;
+    std::atomic<std::uint64_t> blocks{0};
 };
 
 } // namespace bt6::lib

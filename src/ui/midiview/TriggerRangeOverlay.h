@@ -34,6 +34,8 @@ public:
     ~TriggerRangeOverlay() override;
 
     const midi::NoteMap& noteMap() const noexcept { return map; }
+    /// The rate of the tap's audio, which the spectrogram's pitch axis is drawn at.
+    double tapRate() const noexcept { return deps.sampleRate; }
     std::array<float, 3> splits() const noexcept;
     int lineCount() const noexcept { return toms ? 3 : 2; }
     /// The y of a line in the graph.

@@ -344,7 +344,8 @@ void HitEditorWiring::fillZones(int lane, edit::FillTrigger trigger)
 
 void HitEditorWiring::returnToStart()
 {
-    view.resetToStart(true);
+    // Behind the MIDI page the hit editor follows the roll's window rather than publishing its own.
+    view.resetToStart(editor.shell.workspace.currentView() != shell::ViewId::Midi);
 }
 
 bool HitEditorWiring::isEditGestureInProgress() const

@@ -1,6 +1,7 @@
 #include "ui/editor/midi/MidiPageWiring.h"
 
 #include "core/bytes/Fnv1a.h"
+#include "dsp/resample/Decimator.h"
 #include "midi/time/Tempo.h"
 #include "processor/block/BlockRenderer.h"
 #include "processor/midi/LaneClips.h"
@@ -82,6 +83,11 @@ MidiPageWiring::MidiPageWiring(EditorContext& context, HitEditorWiring& hitEdito
     auto& hitView = hits.editView();
     hitView.openTriggerRanges = [this](int lane) { view.openTriggerRanges(lane); };
     hitView.noteMapChanged = [this] { view.refreshFromModel(); };
+    // An undone or redone change of the map shows on the page at once, not at the next poll.
+    noteMaps.afterApply = [hitEditorRefresh = std::move(noteMaps.afterApply), this] {
+        juce::NullCheckedInvocation::invoke(hitEditorRefresh);
+        view.refreshFromModel();
+    };
 }
 
 void MidiPageWiring::wireNoteMap(Hooks& hooks)
@@ -183,8 +189,9 @@ void MidiPageWiring::wireTriggerRanges(Hooks& hooks)
         return processor.context().engine.laneBank().reporter.tapOf(lane);
     };
     hooks.tapRate = [&processor] {
-        const double rate = processor.getSampleRate();
-        return rate > 0.0 ? rate : 48000.0;
+        // The taps carry the lanes' analysis signal, which runs at a fraction of a high session rate.
+        const double rate = processor.getSampleRate() > 0.0 ? processor.getSampleRate() : 48000.0;
+        return rate / dsp::analysisDecimation(static_cast<float>(rate));
     };
     hooks.showOverlay = [&shell](std::unique_ptr<juce::Component> overlay) {
         shell.overlayHost.showPanel(std::move(overlay), nullptr, shell::OverlayKind::Panel);
@@ -215,13 +222,13 @@ void MidiPageWiring::tick(bool sessionRestored)
 
 bool MidiPageWiring::midiPageShown() const
 {
-    return view.isShowing();
+    return editor.shell.workspace.currentView() == shell::ViewId::Midi;
 }
 
 void MidiPageWiring::returnToStart()
 {
-    if (midiPageShown())
-        view.rewindRoll(true);
+    // The page in front leads: only it tells the hit editor where it now looks.
+    view.rewindRoll(midiPageShown());
 }
 
 } // namespace bt6::ui::editor

@@ -1,5 +1,6 @@
 #include "ui/editor/store/StoreWiring.h"
 
+#include "core/Utf8.h"
 #include "core/log/Log.h"
 #include "sources/preview/PreviewPlayer.h"
 #include "ui/edit/samples/SamplePane.h"
@@ -18,6 +19,8 @@ namespace {
 using core::store::DownloadEntry;
 
 constexpr std::uint16_t traceAuditionFailed = 1824;
+constexpr std::uint16_t tracePreviewUnheard = 1826;
+constexpr double previewCheckDelayMs = 600.0;
 
 shell::LibraryPage& libraryPageOf(shell::ShellEditor& shell)
 {
@@ -186,6 +189,30 @@ void StoreWiring::playPreview(const std::string& clipAddress)
     if (audition == nullptr)
         return;
     audition->audition(clipAddress);
+    previewStamp = audioBlockStamp();
+    previewCheckAtMs = editor.processor.context().clock.nowMillis() + previewCheckDelayMs;
+}
+
+std::uint64_t StoreWiring::audioBlockStamp() const
+{
+    auto& own = editor.processor.previewPlayer();
+    const auto* heard = own.currentDelegate();
+    return (heard != nullptr ? *heard : own).renderedBlocks();
+}
+
+void StoreWiring::checkPreviewAudio(store::StorePage& storePage)
+{
+    if (previewCheckAtMs == 0.0 || editor.processor.context().clock.nowMillis() < previewCheckAtMs)
+        return;
+    previewCheckAtMs = 0.0;
+    const auto stamp = audioBlockStamp();
+    if (stamp != previewStamp)
+        return;
+    constexpr auto unheard = "No audio is reaching the host \u2014 previews play through this plug-in's output, so "
+                             "check the track is not muted, the plug-in is not bypassed, and the host's audio engine "
+                             "is running.";
+    storePage.setStatusText(core::utf8(unheard).toStdString());
+    log::trace(tracePreviewUnheard, {static_cast<std::int64_t>(stamp), previewCheckDelayMs});
 }
 
 void StoreWiring::syncModel(store::logic::StorePageModel& model)
@@ -257,6 +284,7 @@ void StoreWiring::tickStorePage()
         return;
     if (syncDownloads(storePage->model()))
         storePage->refresh();
+    checkPreviewAudio(*storePage);
     if (audition != nullptr)
         storePage->updatePreviewMark(audition->currentAddress(), editor.processor.previewPlayer().playhead().playing);
 }

@@ -45,6 +45,10 @@ private:
     void answerBanner(library::IncludedLibraryBanner&);
     void wireUpdates();
     void playPreview(const std::string& clipAddress);
+    /// The instance through which the previews sound: this one, or the one its player hands them to.
+    std::uint64_t audioBlockStamp() const;
+    /// Tells the user, once for each preview, when no audio block has reached that instance since it started.
+    void checkPreviewAudio(store::StorePage&);
     /// True when a row's download moved on.
     bool syncDownloads(store::logic::StorePageModel&);
     void tickStorePage();
@@ -58,6 +62,8 @@ private:
     std::unique_ptr<IncludedLibraryOffer> offer;
     std::unique_ptr<core::UpdateChecker6> updates;
     std::string shownUpdateText;
+    std::uint64_t previewStamp = 0;
+    double previewCheckAtMs = 0.0; ///< on the processor's clock; 0 while no check is due
 };
 
 } // namespace bt6::ui::editor

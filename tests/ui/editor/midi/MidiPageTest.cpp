@@ -3,6 +3,8 @@
 #include "support/gui/Snapshot.h"
 #include "ui/editor/StandaloneRig.h"
 #include "ui/midiview/MidiView.h"
+#include "ui/midiview/TriggerRangeOverlay.h"
+#include "ui/shell/pages/EditPage.h"
 
 namespace bt6::test {
 namespace {
@@ -29,6 +31,10 @@ protected:
     }
 
     MidiView& view() { return control<MidiView>(editor, "MIDI view"); }
+    ui::edit::EditViewModel& hitModel()
+    {
+        return editor.context().shell.workspace.page<ui::shell::EditPage>(ui::shell::ViewId::Edit)->editView.model;
+    }
     PianoRoll& roll() { return view().pianoRoll(); }
 
     Signal render()
@@ -199,6 +205,79 @@ TEST_F(MidiPage, TheRollIsToldOnceOfEachJumpOfThePlayingTransport)
     EXPECT_FALSE(view().playheadJumped());
     runAudioBlock();
     EXPECT_FALSE(view().playheadJumped());
+}
+
+TEST_F(MidiPage, ReturnToZeroBringsBothTimelinesToTheStartAndThePageInFrontLeads)
+{
+    open();
+    auto& window = editor.context().shell.workspace;
+    auto& midiRoll = roll();
+    auto& zoomIn = control<juce::Button>(midiRoll, "Zoom in");
+    const auto zoomAway = [&] {
+        for (int step = 0; step < 3; ++step)
+            click(zoomIn);
+        ASSERT_GT(midiRoll.viewport().start, 0);
+    };
+    zoomAway();
+    const double zoomed = midiRoll.viewport().samplesPerPixel;
+    press("Return to zero");
+    EXPECT_EQ(midiRoll.viewport().start, 0);
+    EXPECT_DOUBLE_EQ(midiRoll.viewport().samplesPerPixel, zoomed) << "the roll keeps its zoom";
+    const auto& shared = hitModel().viewWindow();
+    EXPECT_EQ(shared.startSample, 0);
+    EXPECT_DOUBLE_EQ(shared.samplesPerPixel, zoomed) << "the hit editor takes the roll's window";
+
+    zoomAway();
+    shell.selectView(ui::shell::ViewId::Edit);
+    ASSERT_NE(window.currentView(), ui::shell::ViewId::Midi);
+    press("Return to zero");
+    EXPECT_EQ(midiRoll.viewport().start, 0) << "the roll behind the hit editor goes back too";
+    EXPECT_EQ(hitModel().viewWindow().startSample, 0);
+}
+
+TEST_F(MidiPage, AnUndoneChangeOfTheNoteMapShowsOnThePageAtOnce)
+{
+    open();
+    auto& presets = control<ui::widgets::B6SegmentGroup>(editor, "Note map");
+    presets.setSelectedIndex(1, true);
+    EXPECT_EQ(lastStep(), "MIDI map");
+    ASSERT_EQ(presets.selectedIndex(), 1);
+    ASSERT_TRUE(shell.undoHost.undoOrRedo(false));
+    EXPECT_EQ(presets.selectedIndex(), 0) << "GM again, before the page polls";
+    ASSERT_TRUE(shell.undoHost.undoOrRedo(true));
+    EXPECT_EQ(presets.selectedIndex(), 1);
+}
+
+TEST_F(MidiPage, TheTomRangesAreToldTheRateOfWhatTheTapCarries)
+{
+    constexpr double sessionRate = 96000.0;
+    constexpr int blocks = 8;
+    processor->setRateAndBufferSizeDetails(sessionRate, 256); // as a host does
+    processor->prepareToPlay(sessionRate, 256);
+    setMode(params::InputMode::Drum);
+    hitModel().selectLane(core::Lane::Toms);
+    editor.timerCallback();
+    drop({tone});
+    ASSERT_TRUE(comesToPlay(tone, core::Lane::Toms));
+    editor.setBounds(0, 0, 1400, 860);
+    editor.setVisible(true);
+    shell.selectView(ui::shell::ViewId::Midi);
+    view().openTriggerRanges(core::Lane::Toms);
+    pumpPending();
+    auto* overlay = dynamic_cast<TriggerRangeOverlay*>(
+        findVisible(editor, [](auto& c) { return c.getName() == "Tom trigger ranges"; }));
+    ASSERT_NE(overlay, nullptr);
+    const auto& tap = *processor->context().engine.laneBank().reporter.tapOf(core::Lane::Toms);
+    ASSERT_TRUE(tap.attached);
+
+    for (int block = 0; block < blocks; ++block) // the lane's analysis settles
+        runAudioBlock();
+    const auto before = tap.position.load();
+    for (int block = 0; block < blocks; ++block)
+        runAudioBlock();
+    const double heard = static_cast<double>(tap.position.load() - before);
+    ASSERT_GT(heard, 0.0);
+    EXPECT_DOUBLE_EQ(overlay->tapRate(), sessionRate * heard / (blocks * 256));
 }
 
 TEST_F(MidiPage, TheCompactArrangementAndTheOverlaysAsTheyLook)

@@ -6,6 +6,7 @@
 #include "store/host/StoreHost.h"
 #include "store/update/UpdateChecker6.h"
 #include "support/LoopbackService.h"
+#include "support/ManualClock.h"
 #include "ui/edit/samples/SamplePane.h"
 #include "ui/editor/EditorRig.h"
 #include "ui/shell/pages/EditPage.h"
@@ -95,7 +96,8 @@ protected:
 
     LoopbackService service;
     const bool configured = pointAt(service);
-    const std::unique_ptr<Brontal6AudioProcessor> processor = makeStandaloneInstance();
+    ManualClock clock;
+    const std::unique_ptr<Brontal6AudioProcessor> processor = makeStandaloneInstance(clock);
     std::optional<Brontal6AudioProcessorEditor> window{std::in_place, *processor, std::make_unique<ScriptedChoosers>()};
     Brontal6AudioProcessorEditor& editor = *window;
     ui::shell::ShellEditor& shell = editor.context().shell;
@@ -141,6 +143,42 @@ TEST_F(StoreEditor, TheChipOpensTheStoreWhoseDownloadIsInstalledIndexedAndBooked
     click(control<juce::Button>(*page, "Close store"));
     pumpPending();
     EXPECT_EQ(shell.currentStorePage(), nullptr);
+}
+
+TEST_F(StoreEditor, APreviewThatNoAudioBlockCarriesIsReportedOnTheStorePageOnce)
+{
+    ASSERT_TRUE(configured);
+    processor->prepareToPlay(44100.0, 256);
+    auto* page = shell.openStore();
+    ASSERT_NE(page, nullptr);
+    const auto play = [&] { page->hooks().playPreview(service.objects() + "/previews/none.ogg"); };
+    const auto block = [&] {
+        juce::AudioBuffer<float> buffer(processor->getTotalNumOutputChannels(), 256);
+        juce::MidiBuffer midi;
+        processor->processBlock(buffer, midi);
+    };
+    const std::string unheard = "No audio is reaching the host \u2014 previews play through this plug-in's output, so "
+                                "check the track is not muted, the plug-in is not bypassed, and the host's audio "
+                                "engine is running.";
+
+    play();
+    block();
+    clock.advanceMs(600);
+    editor.timerCallback();
+    EXPECT_NE(page->model().statusText, unheard) << "a block came";
+
+    play();
+    clock.advanceMs(599);
+    editor.timerCallback();
+    EXPECT_NE(page->model().statusText, unheard) << "not yet due";
+    clock.advanceMs(1);
+    editor.timerCallback();
+    EXPECT_EQ(page->model().statusText, unheard);
+
+    page->setStatusText({});
+    clock.advanceMs(5000);
+    editor.timerCallback();
+    EXPECT_EQ(page->model().statusText, "") << "once for each preview";
 }
 
 TEST_F(StoreEditor, TheInvitationShowsOnceAndTheBannerDownloadsTheIncludedLibrary)
