@@ -87,6 +87,14 @@ void CommunityUpkeep::downloadsInstalled()
     mapCountdown = 0;
 }
 
+void CommunityUpkeep::dropPendingRequests()
+{
+    // A request given up counts as cancelled: its ids stay to be asked, and the probe it stood for is owed again.
+    if (const auto token = std::exchange(updateCheckToken, 0))
+        communityUpdateRecord().takeAnswer(token, cs::CommunityStatus::make(cs::CommunityStatus::Code::Canceled, 0), {},
+                                           communityAvailability());
+}
+
 // Update offers.
 
 void CommunityUpkeep::syncCommunityUpdates()

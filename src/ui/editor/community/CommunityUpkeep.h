@@ -66,6 +66,9 @@ public:
     void startCommunityUpdate(const std::string& path);
     /// A community download finished: the sets on disk are read again at the next passes.
     void downloadsInstalled();
+    /// The editor closes and the client will answer nothing more: the update check that this editor still waits
+    /// for is given up, so that the process asks again from the next editor.
+    void dropPendingRequests();
 
     /// For the library feed's community rows.
     std::vector<library::QubEntry> mapRowsForLane(int lane) const;

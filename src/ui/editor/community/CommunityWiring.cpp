@@ -67,6 +67,7 @@ CommunityWiring::~CommunityWiring()
 {
     services.feeds.communityEntries = {};
     shares.reset();
+    dropPendingRequests();
     if (host != nullptr)
         host->shutdown();
 }
@@ -82,8 +83,17 @@ void CommunityWiring::editorClosing()
     services.feeds.communityEntries = {};
     // The share service waits for its file jobs and closes its sheet while the shell is there.
     shares.reset();
+    dropPendingRequests();
     if (host != nullptr)
         host->shutdown();
+}
+
+void CommunityWiring::dropPendingRequests()
+{
+    if (std::exchange(probeInFlight, false) && communityAvailability() == CommunityAvailability::probing)
+        communityAvailability() = CommunityAvailability::unknown;
+    if (keeping != nullptr)
+        keeping->dropPendingRequests();
 }
 
 void CommunityWiring::tick(bool)

@@ -50,6 +50,9 @@ private:
     void syncAvailability();
     void takeFinishedDownloads();
     void persistTerms();
+    /// Before the client shuts down, which then calls nothing back: the probe and update check that this editor
+    /// still waits for are given up, so that the next editor of the process asks again.
+    void dropPendingRequests();
     std::string installedPath(const std::string& id) const;
     std::optional<std::uint64_t> installedVersion(const std::string& id);
     CommunityUpkeep::Env upkeepEnv();

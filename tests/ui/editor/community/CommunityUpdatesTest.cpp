@@ -130,6 +130,23 @@ TEST_F(CommunityUpdates, AnOlderDownloadShowsUpdateThenItsPercentAndThenNothing)
     EXPECT_EQ(upkeep.installed.copies.at("kit9").version, 4u);
 }
 
+TEST_F(CommunityUpdates, ACheckGivenUpByAClosingEditorLeavesTheProcessFreeToAskAgain)
+{
+    service.setFaults(R"({"stall": {"seconds": 30, "times": 1}})");
+    stage.setVisible(true);
+    upkeep.syncCommunityUpdates();
+    ASSERT_TRUE(test::pumpUntil([this] { return !service.requests("api").empty(); }));
+    ASSERT_EQ(communityAvailability(), CommunityAvailability::probing) << "the check stands for the probe";
+
+    upkeep.dropPendingRequests();
+    host.shutdown();
+    EXPECT_EQ(communityAvailability(), CommunityAvailability::unknown);
+    EXPECT_EQ(communityUpdateRecord().inFlight, 0u);
+    EXPECT_EQ(communityUpdateRecord().plan({"kit9"}, true, false, communityAvailability())->ids,
+              std::vector<std::string>{"kit9"})
+        << "the id was not checked and is asked again";
+}
+
 TEST_F(CommunityUpdates, TheMapToggleFetchesTheMatchSetAndThenTheRowsOfSetsNotOnDisk)
 {
     service.publish("near1", 1, "Near.qub", std::vector<std::uint8_t>(10, 1), descriptorMember(0.2f) + R"(,"name":"Near")");

@@ -95,6 +95,26 @@ TEST_F(CommunityWiringTest, OneProbePerAppearanceMakesTheCommunityAvailable)
     wiring.editorClosing();
 }
 
+TEST_F(CommunityWiringTest, AProbeLeftUnansweredByAClosedEditorIsAskedAgainByTheNext)
+{
+    service.setFaults(R"({"stall": {"seconds": 30, "times": 1}})");
+    ASSERT_TRUE(pumpUntil([&] { return view().isShowing(); }, 10000));
+    {
+        ui::editor::CommunityWiring first(editor.context(), editor.libraryServices(), store);
+        first.tick(false);
+        ASSERT_TRUE(pumpUntil([&] { return catalogRequests(service) == 1; }));
+        ASSERT_EQ(ui::editor::communityAvailability(), CommunityAvailability::probing);
+        first.editorClosing();
+    }
+    EXPECT_EQ(ui::editor::communityAvailability(), CommunityAvailability::unknown);
+
+    ui::editor::CommunityWiring next(editor.context(), editor.libraryServices(), store);
+    next.tick(false);
+    EXPECT_TRUE(pumpUntil([] { return ui::editor::communityAvailability() == CommunityAvailability::available; }));
+    EXPECT_EQ(catalogRequests(service), 2u);
+    next.editorClosing();
+}
+
 TEST_F(CommunityWiringTest, AGetLandsInTheLedgerAndItsFileLoadsIntoALane)
 {
     const auto recorded = scratchPath("recorded.qub");
