@@ -142,9 +142,9 @@ TEST_F(CommunityUpdates, ACheckGivenUpByAClosingEditorLeavesTheProcessFreeToAskA
     host.shutdown();
     EXPECT_EQ(communityAvailability(), CommunityAvailability::unknown);
     EXPECT_EQ(communityUpdateRecord().inFlight, 0u);
-    EXPECT_EQ(communityUpdateRecord().plan({"kit9"}, true, false, communityAvailability())->ids,
-              std::vector<std::string>{"kit9"})
-        << "the id was not checked and is asked again";
+    const auto again = communityUpdateRecord().plan({"kit9"}, true, false, communityAvailability());
+    ASSERT_TRUE(again.has_value()) << "nothing is in flight any more";
+    EXPECT_EQ(again->ids, std::vector<std::string>{"kit9"}) << "the id was not checked and is asked again";
 }
 
 TEST_F(CommunityUpdates, TheMapToggleFetchesTheMatchSetAndThenTheRowsOfSetsNotOnDisk)
