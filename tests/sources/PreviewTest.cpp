@@ -135,9 +135,12 @@ TEST_F(Preview, SoundsInTheLinkedInstanceOnly)
     linked.setGain(0.25f);
     linked.setDelegate(&player);
     player.setDelegate(&linked); // refused, or the two would call each other for ever
-    EXPECT_TRUE(linked.playBuffer(Signal(8, 1.0f), 2, 44100));
+    EXPECT_TRUE(linked.playBuffer(Signal(800, 1.0f), 2, 44100));
     EXPECT_EQ(block(), Signal(4, 0.25f));
+    EXPECT_TRUE(linked.isHeard()) << "through the player that sounds it";
+    EXPECT_FALSE(linked.isSounding());
     linked.setDelegate(nullptr);
+    EXPECT_FALSE(linked.isHeard());
     EXPECT_FALSE(linked.playhead().clip);
 }
 

@@ -127,6 +127,14 @@ PreviewPlayer::Playhead PreviewPlayer::playhead() const
     return {table.voices[slot].clip, table.playing, mixer.positionOf(slot, playCount)};
 }
 
+bool PreviewPlayer::isHeard() const
+{
+    const std::scoped_lock lock(mutex);
+    if (const PreviewPlayer* other = delegate)
+        return other->isSounding();
+    return isSounding();
+}
+
 void PreviewPlayer::setPlaybackRate(int rate)
 {
     const std::scoped_lock lock(mutex);

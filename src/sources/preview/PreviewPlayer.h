@@ -56,6 +56,9 @@ public:
     /// Any thread. Grows with every block that it has rendered, so it stands still while the host calls for no audio
     /// from its instance.
     std::uint64_t renderedBlocks() const noexcept { return blocks.load(std::memory_order_relaxed); }
+    /// Not the audio thread. Whether this player's previews are heard now: on the linked instance's player, when
+    /// there is one.
+    bool isHeard() const;
 
 private:
     fmt::Result<sources::SharedClip> clipOfSet(const std::string& path, const PreviewSelector& selector);

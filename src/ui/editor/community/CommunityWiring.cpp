@@ -225,7 +225,7 @@ CommunityHooks CommunityWiring::makeHooks()
     hooks.playingPreviewKey = [this] {
         return editor.storeAudition != nullptr ? editor.storeAudition->currentAddress() : std::string();
     };
-    hooks.isPreviewPlaying = [this] { return editor.processor.previewPlayer().isSounding(); };
+    hooks.isPreviewPlaying = [this] { return editor.processor.previewPlayer().isHeard(); };
     hooks.loadLane = [this] { return editor.shell.laneSelection.current(); };
     hooks.fetchCatalog = [client](cs::CatalogQuery query, CommunityHooks::Answered<cs::CatalogPage> done) {
         client->fetchCatalog(std::move(query), std::move(done));
