@@ -84,6 +84,8 @@ BTPluginHost::~BTPluginHost()
         }
         letGo(std::move(instance));
     }
+    if (removed)
+        letGo(std::move(removed));
 }
 
 void BTPluginHost::prepare(double rate, int blockSize)
@@ -204,8 +206,6 @@ void BTPluginHost::install(std::unique_ptr<juce::AudioPluginInstance> made, cons
         const OutputMixer::Lease lease(mixer);
         mixer.lend(nullptr, 0);
     }
-    // Destroyed here, on the message thread, after the audio thread has let go of it.
-    previous.reset();
 
     instance = std::move(made);
     description = chosen;
@@ -215,6 +215,10 @@ void BTPluginHost::install(std::unique_ptr<juce::AudioPluginInstance> made, cons
     prepareInstance();
     instance->addListener(this);
     setLoader(LoaderState::Loaded);
+    // Deleted on the message thread, after the audio thread has let go of them, and while the new one keeps the run
+    // loop that all of them were handed.
+    previous.reset();
+    removed.reset();
 }
 
 void BTPluginHost::unload()
@@ -230,7 +234,8 @@ void BTPluginHost::unload()
             const OutputMixer::Lease lease(mixer);
             mixer.lend(nullptr, 0);
         }
-        instance.reset();
+        instance->releaseResources();
+        removed = std::move(instance);
     }
     description = {};
     kept = {};

@@ -50,7 +50,8 @@ public:
     /// Loads the plug-in in place of the current one; `done` gets an empty text, or the reason why it failed, which
     /// also raises the status flag. A later load or restore makes an earlier one's result go unused.
     void loadAsync(const juce::PluginDescription&, Completion done);
-    /// Removes the plug-in and forgets the saved one.
+    /// Removes the plug-in and forgets the saved one. The plug-in is silent and its window closed at once; it is
+    /// deleted when the next one is installed, or with the host.
     void unload();
 
     /// Opens the plug-in's window, or brings it to the front when `toFront`. False without a plug-in.
@@ -121,6 +122,11 @@ private:
 
     juce::AudioPluginFormatManager formats;
     std::unique_ptr<juce::AudioPluginInstance> instance;
+    /// The plug-in that the user removed. JUCE serves our plug-ins' editors through one run loop, which lives as long
+    /// as a plug-in of ours does, and a turn of our message loop collects the callbacks that it will make before it
+    /// makes them: deleting the last plug-in in such a turn, as the user's click does, would let the run loop go
+    /// before a callback collected for it. So the removed plug-in waits for the next, or for the host's end.
+    std::unique_ptr<juce::AudioPluginInstance> removed;
     juce::PluginDescription description;
     OutputMixer mixer;
     std::unique_ptr<PluginWindow> window;

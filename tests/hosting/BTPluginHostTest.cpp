@@ -253,6 +253,28 @@ TEST_F(HostedSynth, TheWindowOpensWithThePluginsNameAndClosesWithItsOwner)
     EXPECT_TRUE(host.isEditorWindowOpen());
 }
 
+// While its window is open the plug-in's editor keeps waking our run loop. Removed in the midst of that, the plug-in
+// must not take the run loop with it.
+TEST_F(HostedSynth, RemovedWithItsWindowOpenItGoesAndTheProgramGoesOn)
+{
+    juce::Component owner;
+    host.setOwnerComponent(&owner);
+    for (int round = 0; round < 10; ++round) {
+        ASSERT_TRUE(host.openEditorWindow(true));
+        test::pumpUntil([] { return false; }, 150);
+        bool removed = false;
+        juce::MessageManager::callAsync([&] {
+            host.unload();
+            removed = true;
+        });
+        ASSERT_TRUE(test::pumpUntil([&] { return removed; }));
+        test::pumpUntil([] { return false; }, 50);
+        EXPECT_FALSE(host.isEditorWindowOpen());
+        EXPECT_FALSE(host.hasInstance());
+        load(host);
+    }
+}
+
 TEST(BTPluginHost, ALoadThatFailsSaysWhyAndRaisesTheFlag)
 {
     BTPluginHost host;

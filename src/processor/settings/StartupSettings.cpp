@@ -71,6 +71,8 @@ bool readVirtualMidiOutputSetting(const ui::UiSettings& file)
 void writeVirtualMidiOutputSetting(ProcessorContext& context, bool on)
 {
     context.userSettings.setValue(virtualMidiOutputKey, on);
+    // The switch holds for every instance that starts from now on, in this program or another.
+    context.userSettings.saveNow();
     if (const auto& port = context.extensions.midiPort)
         port->setEnabled(on);
 }

@@ -73,4 +73,17 @@ TEST(StartupSettings, TheUsersSettingsSeedANewInstance)
     EXPECT_FLOAT_EQ(settings::chokeToSeconds(0.5f), 1.6f);
 }
 
+TEST(StartupSettings, ThePortSwitchIsInTheSettingsFileAtOnce)
+{
+    RunningInstance instance;
+    for (const bool on : {false, true}) {
+        settings::writeVirtualMidiOutputSetting(instance.context, on);
+        juce::PropertiesFile::Options options;
+        options.storageFormat = juce::PropertiesFile::storeAsXML;
+        const juce::PropertiesFile onDisk(ui::UiSettings::settingsFile(), options);
+        EXPECT_TRUE(onDisk.containsKey("virtualMidiOutput")) << on;
+        EXPECT_EQ(onDisk.getBoolValue("virtualMidiOutput", !on), on);
+    }
+}
+
 } // namespace bt6::test
