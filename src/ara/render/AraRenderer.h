@@ -72,6 +72,9 @@ struct RenderCounters {
     std::atomic<std::uint64_t> stoppedDone{0};
     std::atomic<std::uint64_t> stoppedFromWarm{0};     ///< stopped pre-rolls that a finished warm-up had already done
     std::atomic<std::uint64_t> offlineStemPrerolls{0}; ///< jumps in a bounce that pre-roll the stem look-ahead too
+    std::atomic<std::uint64_t> knownHitJumps{0};       ///< jumps that landed inside a hit of the kit map
+    /// Whether the last finished stopped pre-roll stood inside a hit of the kit map.
+    std::atomic<bool> stoppedInsideKnownHits{false};
 };
 
 /// The audio side of a bound instance: it plays the host's regions, watches a track that another instance renders,
@@ -156,6 +159,10 @@ public:
         bool done = false;
     };
 
+    /// Whether `position` lies inside a hit of the kit map that the engine plays. The stems of such a hit need the
+    /// audio before it again.
+    static bool isInsideKnownHit(Brontal6AudioProcessor& processor, std::int64_t position) noexcept;
+
     /// Any thread. How far the engine's output lags its input: its stage delays and, while the stems are heard, the
     /// stem worker's latency.
     static std::int64_t engineLatency(Brontal6AudioProcessor& processor) noexcept;
@@ -167,8 +174,10 @@ public:
     void forgetLastBlock() noexcept;
     /// The next playing block at `position` continues what a job rendered.
     void continueAt(std::int64_t position, std::int64_t latency, const render::Loop& loop) noexcept;
-    /// Resets the engine as a jump does. Returns how many samples before the read position the pre-roll starts.
-    std::int64_t resetForJump(const Links& links, std::int64_t latency, bool stopped) noexcept;
+    /// Resets the engine as a jump to `position` does (-1 when it is not known). Returns how many samples before the
+    /// read position the pre-roll starts.
+    std::int64_t resetForJump(const Links& links, std::int64_t latency, bool stopped,
+                              std::int64_t position = -1) noexcept;
     /// Renders `count` samples of the track from `position` through the engine, unheard. `direct` reads the host's
     /// audio past the read-ahead, as a job may wait for it.
     void renderUnheard(const Links& links, std::int64_t position, int count, const render::Loop& loop,
@@ -203,8 +212,10 @@ private:
                           engine::TransportSnapshot& transport) noexcept;
     bool continuesWithoutReset(const Links& links, std::int64_t& position, int frames, std::int64_t latency,
                                const render::Loop& loop) noexcept;
-    void prerollForJump(const Links& links, std::int64_t position, std::int64_t latency,
-                        const render::Loop& loop) noexcept;
+    /// Whether the observer of the track, which hears the host's playback, has come round the loop to `position`.
+    static bool hasWrapped(const Links& links, std::int64_t position, const render::Loop& loop) noexcept;
+    void prerollForJump(const Links& links, std::int64_t position, std::int64_t latency, const render::Loop& loop,
+                        bool loopWrapped) noexcept;
     void renderChunk(const Links& links, std::int64_t position, int count, const render::Loop& loop,
                      bool direct = false) noexcept;
     bool idleTick(const Links& links, bool playing, std::int64_t at, double previousMs) noexcept;
@@ -233,6 +244,7 @@ private:
     std::atomic<double> lastBlockMs{0.0};
     WarmTarget warm;
     StoppedPreroll stopped;
+    bool insideKnownHits = false; ///< the last jump landed inside a hit of the kit map
 
     // The insert's own readers, and the regions that they were opened for. The readers go before their thread.
     static constexpr std::size_t mostInsertRegions = 512;
