@@ -5,6 +5,7 @@
 #include "drums/Sets.h"
 #include "drums/Track.h"
 #include "processor/Brontal6AudioProcessor.h"
+#include "processor/block/BlockRenderer.h"
 #include "processor/host/LatencyReport.h"
 #include "support/AllocationGuard.h"
 #include "support/MessageLoop.h"
@@ -270,6 +271,19 @@ TEST(TrackRender, AJumpIntoTheLoopOnceTheHostCameRoundPrerollsFromTheLoopsEnd)
     const auto state = test::traceValues(test::traceText(lines.front()));
     ASSERT_EQ(state.size(), 22u);
     EXPECT_GT(std::stof(state[12]), 0.0f);
+}
+
+TEST(TrackRender, TheTracksAudioIsTheDocumentsAndNoLiveInputForTheSetEditorsCapture)
+{
+    RenderRig rig;
+    ASSERT_TRUE(rig.analyse());
+    auto& capture = rig.processor().renderer().liveCapture;
+    capture.setArmed(true);
+    rig.playThrough(0, 44100);
+    EXPECT_GT(rig.counters().blocksRead.load(), rig.counters().silentBlocks.load()) << "the track was heard";
+    std::vector<float> captured;
+    capture.drainInto(captured);
+    EXPECT_TRUE(captured.empty()) << captured.size();
 }
 
 TEST(TrackRender, OnceTheHostStopsASteinbergHostsTrackGetsItsCurvesAgain)

@@ -41,8 +41,7 @@ bool BlockRenderer::renderBlockMain(juce::AudioBuffer<float>& buffer, juce::Midi
     midiOutput.render(block, played, kit.isHoldingBack(), midi);
     mixHostedInstrument(block.main);
     kit.applyOutputRamp(block.main);
-    if (purpose == BlockPurpose::Document ||
-        (purpose == BlockPurpose::Host && context.isAraBound() && context.extensions.ara->rendersHostTrack()))
+    if (purpose == BlockPurpose::Document)
         if (const float peak = dsp::stereoPeak(block.main.left, block.main.right); peak > documentPeak.load())
             documentPeak.store(peak, std::memory_order_relaxed);
     if (purpose != BlockPurpose::Job)
