@@ -62,7 +62,7 @@ void AraDiagnostics::drain(const Sources& sources, double nowMs)
                                       warm ? warm->warmUpsDone.load() : 0u,
                                       warm ? warm->longestWarmUpMs.load() : 0.0f,
                                       sources.longestBlockMs,
-                                      counted.stoppedInsideKnownHits.load(std::memory_order_relaxed),
+                                      counted.savedInsideKnownHits.load(std::memory_order_relaxed),
                                       sources.stemState,
                                       sources.stemsSettled,
                                       sources.stemsMissing,

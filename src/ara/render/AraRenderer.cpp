@@ -468,7 +468,6 @@ void AraRenderer::stoppedPrerollStep(const Links& links, std::int64_t position, 
         return;
     stopped.done = true;
     continueAt(position, latency, {});
-    counted.stoppedInsideKnownHits.store(insideKnownHits, std::memory_order_relaxed);
     counted.prerollStamp.fetch_add(1);
     counted.stoppedDone.fetch_add(1);
 }
@@ -557,6 +556,7 @@ void AraRenderer::continueAt(std::int64_t position, std::int64_t latency, const 
     continuity = {position >= 0 ? position : -1, true, 0, latency, loop};
     jitterDelta = 0;
     jitterRepeats = 0;
+    counted.savedInsideKnownHits.store(insideKnownHits, std::memory_order_relaxed);
 }
 
 int AraRenderer::chunkLength(std::int64_t remaining) const noexcept

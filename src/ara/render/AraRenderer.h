@@ -73,8 +73,9 @@ struct RenderCounters {
     std::atomic<std::uint64_t> stoppedFromWarm{0};     ///< stopped pre-rolls that a finished warm-up had already done
     std::atomic<std::uint64_t> offlineStemPrerolls{0}; ///< jumps in a bounce that pre-roll the stem look-ahead too
     std::atomic<std::uint64_t> knownHitJumps{0};       ///< jumps that landed inside a hit of the kit map
-    /// Whether the last finished stopped pre-roll stood inside a hit of the kit map.
-    std::atomic<bool> stoppedInsideKnownHits{false};
+    /// Whether the engine that the last finished pre-roll, warm-up or bridge left behind was reset inside a hit of
+    /// the kit map.
+    std::atomic<bool> savedInsideKnownHits{false};
 };
 
 /// The audio side of a bound instance: it plays the host's regions, watches a track that another instance renders,
