@@ -325,6 +325,23 @@ TEST(TrackRender, ThePrerollIsHalfASecondLiveAndThreeOfflineWithinTheDocumentsLi
     }
 }
 
+TEST(TrackRender, WhileStoppedTheReadersHoldThePrerollOrWhatFollowsTheLastWarmUp)
+{
+    struct Case {
+        std::int64_t position, latency, preroll, plannedTarget, plannedLatency;
+        AraRenderer::ReadAhead ahead;
+    };
+    for (const auto& [position, latency, preroll, target, plannedLatency, ahead] : std::initializer_list<Case>{
+             {88200, 64, 22050 + 64, -1, -1, {66150, 132364}},    // what a jump there pre-rolls
+             {1000, 64, 22050 + 64, -1, -1, {0, 66214}},          // not before the start
+             {88200, 64, 22050 + 64, 44100, 64, {44164, 110378}}, // after the warm-up's target
+             {88200, 64, 22050 + 64, 44100, 0, {66150, 132364}},  // a warm-up for another latency
+         }) {
+        EXPECT_EQ(AraRenderer::stoppedReadAhead(position, latency, preroll, target, plannedLatency, sessionRate), ahead)
+            << position << " " << target;
+    }
+}
+
 TEST(TrackRender, WhileStoppedTheBlockIsSilentAndTheNextPlayingBlockIsAJump)
 {
     RenderRig rig;

@@ -611,11 +611,12 @@ void InstanceBinding::readAheadWhileStopped()
     const double rate = owner->context().usableSampleRate();
     std::int64_t from = position, to = position + static_cast<std::int64_t>(2.0 * rate);
     if (current == RenderMode::TrackRender) {
-        // As much as a jump to the stopped position pre-rolls, and a second of playing after it.
-        const auto latency = std::max<std::int64_t>(owner->context().engine.latency(), 0);
+        const auto latency = AraRenderer::engineLatency(*owner);
         const auto preroll = AraRenderer::prerollLength(rate, controller->trackStores().tailSeconds(), false, latency);
-        from = std::max<std::int64_t>(0, position + latency - preroll);
-        to = preroll + from + static_cast<std::int64_t>(rate);
+        const auto ahead = AraRenderer::stoppedReadAhead(position, latency, preroll, trackRenderer.plannedTarget.load(),
+                                                         trackRenderer.plannedLatency.load(), rate);
+        from = ahead.from;
+        to = ahead.to;
     }
     const EditLock::ReadScope guard(controller->editLock());
     if (guard.entered())

@@ -59,6 +59,17 @@ std::int64_t AraRenderer::prerollLength(double sampleRate, double prerollSeconds
     return std::min(base, std::max<std::int64_t>(cap, 0)) + std::max<std::int64_t>(latency, 0);
 }
 
+AraRenderer::ReadAhead AraRenderer::stoppedReadAhead(std::int64_t position, std::int64_t latency, std::int64_t preroll,
+                                                     std::int64_t plannedTarget, std::int64_t plannedLatency,
+                                                     double sampleRate) noexcept
+{
+    const auto delay = std::max<std::int64_t>(latency, 0);
+    auto from = std::max<std::int64_t>(0, position + delay - std::max<std::int64_t>(preroll, 0));
+    if (plannedTarget >= 0 && plannedLatency == latency)
+        from = delay + plannedTarget;
+    return {from, preroll + from + static_cast<std::int64_t>(sampleRate)};
+}
+
 void AraRenderer::prepare(int blockSize, double sampleRate)
 {
     constexpr int insertBlocks = 8, insertMargin = 16, smallestInsertBlock = 8192;

@@ -130,6 +130,17 @@ public:
     static bool checksLiveAlignment(const Links& links) noexcept;
     /// Samples before the read position that a jump renders first: the pre-roll and the engine's latency.
     static std::int64_t prerollLength(double sampleRate, double prerollSeconds, bool long_, std::int64_t latency);
+    /// What a track render asks its readers to hold while the host stands at `position`: what a jump there would
+    /// pre-roll, or where the last warm-up or bridge left the engine, and a second of playing after it.
+    struct ReadAhead {
+        std::int64_t from = 0;
+        std::int64_t to = 0;
+
+        bool operator==(const ReadAhead&) const = default;
+    };
+    static ReadAhead stoppedReadAhead(std::int64_t position, std::int64_t latency, std::int64_t preroll,
+                                      std::int64_t plannedTarget, std::int64_t plannedLatency,
+                                      double sampleRate) noexcept;
 
     /// What the last block leaves for the next: a block that starts where it expects continues without a reset.
     struct Continuity {
