@@ -277,6 +277,8 @@ TEST(TrackRender, TheTracksAudioIsTheDocumentsAndNoLiveInputForTheSetEditorsCapt
 {
     RenderRig rig;
     ASSERT_TRUE(rig.analyse());
+    // Offline every read waits for the host's audio.
+    rig.processor().setNonRealtime(true);
     auto& capture = rig.processor().renderer().liveCapture;
     capture.setArmed(true);
     rig.playThrough(0, 44100);
