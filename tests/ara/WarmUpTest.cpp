@@ -308,6 +308,11 @@ TEST(WarmUp, AJumpIntoAHitOfTheKitMapPrerollsItsStemsAndTheRenderStateSaysSo)
         EXPECT_EQ(AraRenderer::isInsideKnownHit(rig.processor(), position), inside) << position;
     }
 
+    std::vector<std::string> stateLines;
+    log::setLineObserver([&](std::string_view line) {
+        if (const auto text = test::traceText(line); text.starts_with("D 0x0426 "))
+            stateLines.push_back(text);
+    });
     // Outside the hit a jump costs no pre-roll; inside it the stems hear the half second before it again.
     const auto pushes = [&] { return worker->stats().pushCalls.load(); };
     rig.block(2 * 44100);
@@ -316,17 +321,15 @@ TEST(WarmUp, AJumpIntoAHitOfTheKitMapPrerollsItsStemsAndTheRenderStateSaysSo)
     EXPECT_EQ(rig.counters().knownHitJumps.load(), 1u);
     EXPECT_GE(pushes() - before, 22050u / blockSize) << "the pre-roll went through the stem worker";
 
-    std::vector<std::string> stateLines;
-    log::setLineObserver([&](std::string_view line) {
-        if (const auto text = test::traceText(line); text.starts_with("D 0x0426 "))
-            stateLines.push_back(text);
-    });
-    EXPECT_TRUE(rig.tickUntil([&] { return !stateLines.empty(); }));
+    // The render state has the count.
+    const auto counted = [&] {
+        return std::ranges::any_of(stateLines, [](const std::string& line) {
+            const auto values = test::traceValues(line);
+            return values.size() == 22u && values[21] == "1";
+        });
+    };
+    EXPECT_TRUE(rig.tickUntil(counted));
     log::setLineObserver({});
-    ASSERT_FALSE(stateLines.empty());
-    const auto state = test::traceValues(stateLines.back());
-    ASSERT_EQ(state.size(), 22u);
-    EXPECT_EQ(state[21], "1") << "jumps into a known hit";
 }
 
 TEST(WarmUp, TheEnginesRegionPlanHoldsEachPlayedRegionAndTheRenderStateCountsIt)
