@@ -65,6 +65,8 @@ public:
     virtual bool isBound() const noexcept = 0;
     /// The instance plays the document's regions, which it reads ahead of time, so it reports no latency.
     virtual bool hasZeroLatency() const noexcept = 0;
+    /// The engine renders the drums from the host's track, which the instance reads itself.
+    virtual bool rendersHostTrack() const noexcept { return false; }
     /// @}
 
     /// What a put-off preparation was asked for.

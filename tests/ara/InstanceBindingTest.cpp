@@ -205,8 +205,16 @@ TEST(InstanceBinding, AOneTrackDocumentBringsItsMapBackThroughTheBlob)
     Session reopened;
     reopened.addTrack("Kick", "mod-a", 0);
     ASSERT_TRUE(test::restoreArchive(*reopened.controller, blobOnly));
+    EXPECT_TRUE(reopened.controller->restoreFollowUpPending());
     auto kick = reopened.bind(0);
     EXPECT_EQ(kick.binding->exportMapBlock(), mapRestoredPlainly(block));
+
+    // The block has reached its track, so the host's next restore of the whole document is no conflict: its track
+    // replaces the book rather than waiting as a pending track.
+    EXPECT_FALSE(reopened.controller->restoreFollowUpPending());
+    ASSERT_TRUE(test::restoreArchive(*reopened.controller, archive));
+    ASSERT_EQ(reopened.controller->trackBook().size(), 1u);
+    EXPECT_FALSE(reopened.controller->trackBook().slot(0).pending);
 }
 
 TEST(InstanceBinding, AnInstanceWhoseTrackLeavesKeepsItUnderTheCachedClips)

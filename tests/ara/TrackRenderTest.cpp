@@ -5,6 +5,7 @@
 #include "drums/Sets.h"
 #include "drums/Track.h"
 #include "processor/Brontal6AudioProcessor.h"
+#include "processor/block/BlockRenderer.h"
 #include "processor/host/LatencyReport.h"
 #include "support/AllocationGuard.h"
 #include "support/MessageLoop.h"
@@ -14,6 +15,7 @@
 
 #include <gmock/gmock.h>
 
+#include <set>
 #include <thread>
 
 namespace bt6::ara {
@@ -199,6 +201,93 @@ TEST(TrackRender, SmallJitterIsIgnoredUntilItRepeatsAndAJumpPrerolls)
     EXPECT_EQ(rig.counters().prerollStamp.load(), stamps + 1);
 }
 
+TEST(TrackRender, AJumpStartsTheChoiceOfSamplesAgainFromItsSeeds)
+{
+    RenderRig rig;
+    // Eight takes to a cell, so that the choice draws from the generator.
+    auto& engine = rig.processor().context().engine;
+    const auto twoTakes = engine.laneInstrument(core::Lane::Snare);
+    const auto state = test::stateOf({test::laneSetsChunk(
+        {{core::Lane::Snare, drums::writeSet(test::scratchPath("takes.qub"), drums::SetRecipe{.takes = 8})}})});
+    rig.processor().setStateInformation(state.getData(), static_cast<int>(state.getSize()));
+    ASSERT_TRUE(test::pumpUntil([&]() -> bool { return engine.laneInstrument(core::Lane::Snare) != twoTakes; }));
+    auto& chain = engine.lane(core::Lane::Snare).chain;
+    const auto picks = [&] {
+        std::vector<int> samples;
+        for (int pick = 0; pick < 16; ++pick)
+            samples.push_back(chain.pickSample(0.9f, chain.defaultArticulation()).sampleId);
+        return samples;
+    };
+
+    rig.play(0);
+    const auto first = picks();
+    ASSERT_GT(std::set<int>(first.begin(), first.end()).size(), 2u) << "the choice is random";
+    // Past the track's end, where the pre-roll hears nothing.
+    rig.play(10 * 44100);
+    EXPECT_EQ(rig.counters().jumps.load(), 2u);
+    EXPECT_EQ(picks(), first);
+    rig.play(10 * 44100 + blockSize);
+    EXPECT_NE(picks(), first) << "without a jump the choice goes on";
+}
+
+TEST(TrackRender, AJumpIntoTheLoopOnceTheHostCameRoundPrerollsFromTheLoopsEnd)
+{
+    // Offline the pre-roll waits for the host's audio and hears all of it.
+    RenderRig rig;
+    ASSERT_TRUE(rig.analyse());
+    rig.processor().setNonRealtime(true);
+    // Strokes every half second from a quarter second on; the loop starts between two and ends just after one.
+    const std::int64_t start = 66150, end = 101430, at = start + blockSize;
+    rig.instance.binding->aaxLoopChanged(true, start, end);
+    auto& shared = rig.controller->transport();
+    const auto& lane = rig.processor().context().engine.lane(core::Lane::Snare);
+    struct Case {
+        bool observerPlaying;
+        std::int64_t observerPosition;
+        bool hearsTheStroke;
+    };
+    // The observer heard the loop's end and then its start; it has not come round yet; it is not playing.
+    for (const auto& [playing, observed, hears] :
+         std::initializer_list<Case>{{true, end - 100, true}, {true, at - 100, false}, {false, end - 100, false}}) {
+        shared.observerPlaying.store(playing);
+        shared.observerPosition.store(observed);
+        shared.loopWraps.store(0);
+        rig.play(5 * 44100);
+        rig.play(at);
+        // The lane's last 0.2 s of input end where the block starts: just after the stroke at 2.25 s when the
+        // pre-roll came through the loop's end, a quarter second after the one at 1.25 s when it did not.
+        EXPECT_EQ(lane.recentInputPeak() > 0.1f, hears) << playing << " " << observed << " " << lane.recentInputPeak();
+    }
+
+    // The render state has the largest sample that the engine put out over the track.
+    std::vector<std::string> lines;
+    log::setLineObserver([&](std::string_view line) {
+        if (line.find("D 0x0426 ") != std::string_view::npos)
+            lines.emplace_back(line);
+    });
+    rig.instance.binding->poll();
+    log::setLineObserver({});
+    ASSERT_EQ(lines.size(), 1u);
+    const auto state = test::traceValues(test::traceText(lines.front()));
+    ASSERT_EQ(state.size(), 22u);
+    EXPECT_GT(std::stof(state[12]), 0.0f);
+}
+
+TEST(TrackRender, TheTracksAudioIsTheDocumentsAndNoLiveInputForTheSetEditorsCapture)
+{
+    RenderRig rig;
+    ASSERT_TRUE(rig.analyse());
+    // Offline every read waits for the host's audio.
+    rig.processor().setNonRealtime(true);
+    auto& capture = rig.processor().renderer().liveCapture;
+    capture.setArmed(true);
+    rig.playThrough(0, 44100);
+    EXPECT_GT(rig.counters().blocksRead.load(), rig.counters().silentBlocks.load()) << "the track was heard";
+    std::vector<float> captured;
+    capture.drainInto(captured);
+    EXPECT_TRUE(captured.empty()) << captured.size();
+}
+
 TEST(TrackRender, OnceTheHostStopsASteinbergHostsTrackGetsItsCurvesAgain)
 {
     RenderRig rig;
@@ -235,6 +324,23 @@ TEST(TrackRender, ThePrerollIsHalfASecondLiveAndThreeOfflineWithinTheDocumentsLi
     for (const auto& [long_, limit, latency, samples] : std::initializer_list<Case>{
              {false, 4.0, 0, 22050}, {true, 4.0, 0, 132300}, {true, 2.0, 64, 88200 + 64}, {false, -1.0, 10, 10}}) {
         EXPECT_EQ(AraRenderer::prerollLength(sessionRate, limit, long_, latency), samples) << long_ << limit;
+    }
+}
+
+TEST(TrackRender, WhileStoppedTheReadersHoldThePrerollOrWhatFollowsTheLastWarmUp)
+{
+    struct Case {
+        std::int64_t position, latency, preroll, plannedTarget, plannedLatency;
+        AraRenderer::ReadAhead ahead;
+    };
+    for (const auto& [position, latency, preroll, target, plannedLatency, ahead] : std::initializer_list<Case>{
+             {88200, 64, 22050 + 64, -1, -1, {66150, 132364}},    // what a jump there pre-rolls
+             {1000, 64, 22050 + 64, -1, -1, {0, 66214}},          // not before the start
+             {88200, 64, 22050 + 64, 44100, 64, {44164, 110378}}, // after the warm-up's target
+             {88200, 64, 22050 + 64, 44100, 0, {66150, 132364}},  // a warm-up for another latency
+         }) {
+        EXPECT_EQ(AraRenderer::stoppedReadAhead(position, latency, preroll, target, plannedLatency, sessionRate), ahead)
+            << position << " " << target;
     }
 }
 

@@ -3,6 +3,7 @@
 #include "ara/instance/InstanceBinding.h"
 #include "core/log/Log.h"
 #include "drums/Track.h"
+#include "engine/plan/TriggerPlan.h"
 #include "models/stemworker/ModelFolder.h"
 #include "processor/Brontal6AudioProcessor.h"
 #include "processor/kit/KitSupervisor.h"
@@ -284,6 +285,51 @@ TEST(WarmUp, AJumpWhilePlayingMakesTheStemWorkerForgetWhatItHeardBefore)
     EXPECT_EQ(rig.counters().jumps.load(), jumps + 1);
     EXPECT_TRUE(test::pumpUntil([&] { return worker->stats().historyFlushes.load() > flushes; }))
         << "the worker still holds the audio from before the jump";
+}
+
+TEST(WarmUp, AJumpIntoAHitOfTheKitMapPrerollsItsStemsAndTheRenderStateSaysSo)
+{
+    KitRenderRig rig({.kind = HostProfile::Kind::Cubase});
+    ASSERT_TRUE(rig.startHearingTheStems()) << "the stems never came";
+    const auto* worker = rig.processor().kit().feed().worker();
+    ASSERT_NE(worker, nullptr);
+    // A kit map at twice the session's rate, with one hit on the hi-hat from 1.0 s to 1.1 s.
+    auto plan = std::make_shared<map::TriggerPlan>();
+    plan->fullKitPlan = true;
+    plan->rateNum = 2;
+    plan->captureWindows[core::Lane::Hat] = {{.position = 2 * 48510, .windowStart = 2 * 44100}};
+    rig.processor().context().engine.installMapSnapshot(plan);
+    struct Case {
+        std::int64_t position;
+        bool inside;
+    };
+    for (const auto& [position, inside] :
+         std::initializer_list<Case>{{44100 - 1, false}, {44100, true}, {48510 - 1, true}, {48510, false}}) {
+        EXPECT_EQ(AraRenderer::isInsideKnownHit(rig.processor(), position), inside) << position;
+    }
+
+    std::vector<std::string> stateLines;
+    log::setLineObserver([&](std::string_view line) {
+        if (const auto text = test::traceText(line); text.starts_with("D 0x0426 "))
+            stateLines.push_back(text);
+    });
+    // Outside the hit a jump costs no pre-roll; inside it the stems hear the half second before it again.
+    const auto pushes = [&] { return worker->stats().pushCalls.load(); };
+    rig.block(2 * 44100);
+    const auto before = pushes();
+    rig.block(44100 + 2048);
+    EXPECT_EQ(rig.counters().knownHitJumps.load(), 1u);
+    EXPECT_GE(pushes() - before, 22050u / blockSize) << "the pre-roll went through the stem worker";
+
+    // The render state has the count.
+    const auto counted = [&] {
+        return std::ranges::any_of(stateLines, [](const std::string& line) {
+            const auto values = test::traceValues(line);
+            return values.size() == 22u && values[21] == "1";
+        });
+    };
+    EXPECT_TRUE(rig.tickUntil(counted));
+    log::setLineObserver({});
 }
 
 TEST(WarmUp, TheEnginesRegionPlanHoldsEachPlayedRegionAndTheRenderStateCountsIt)

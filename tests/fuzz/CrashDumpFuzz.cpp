@@ -1,9 +1,10 @@
-// Minidumps and the multipart bodies in which hosts' crash handlers upload them. Mode 0 reads the input as a
-// minidump, any other mode as a body.
+// Minidumps, the multipart bodies in which hosts' crash handlers upload them, and the crash database's listing of
+// its reports. Mode 0 reads the input as a minidump, mode 2 as the listing, any other mode as a body.
 
 #include "fuzz/FuzzInput.h"
 #include "telemetry/Scrub.h"
 #include "telemetry/records/Minidump.h"
+#include "telemetry/records/RecordSources.h"
 
 using namespace bt6;
 
@@ -15,6 +16,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (mode == 0) {
         const auto summary = telem::readMinidumpSummary(bytes);
         fuzz::expect(summary.ok || summary.modules.empty(), "a summary that is not ok lists no modules");
+        return 0;
+    }
+    if (mode == 2) {
+        const auto reports = telem::readSdkMetadata(bytes);
+        fuzz::expect(reports.size() <= bytes.size() / 56, "every listed report has its 56 bytes");
         return 0;
     }
     const auto body = telem::extractMinidump(bytes);

@@ -296,6 +296,7 @@ void crashDumps(const files::path& root)
     seeds.add(0, textBytes(dump));
     seeds.add(1, textBytes(test::multipartBody({{"plugin.name", "Brontal 6"}, {"note", "ann's session"}},
                                                {{"upload_file_minidump", dump}})));
+    seeds.add(2, textBytes(test::crashDatabaseMetadata({{"a.dmp", 2, false}, {"b.dmp", 1, true}})));
 }
 
 void crashReports(const files::path& root)

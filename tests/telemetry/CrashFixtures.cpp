@@ -87,6 +87,25 @@ std::string multipartBody(const std::vector<std::pair<std::string, std::string>>
     return body + boundary + "--\r\n";
 }
 
+std::string crashDatabaseMetadata(const std::vector<std::tuple<std::string, std::int32_t, bool>>& reports)
+{
+    constexpr std::size_t headerBytes = 16, recordBytes = 56;
+    std::string bytes(headerBytes + recordBytes * reports.size(), '\0');
+    put32(bytes, 0, 0x43504144);
+    put32(bytes, 4, 1);
+    put32(bytes, 8, static_cast<std::uint32_t>(reports.size()));
+    std::string strings;
+    for (std::size_t i = 0; i < reports.size(); ++i) {
+        const auto& [path, state, uploaded] = reports[i];
+        const auto record = headerBytes + recordBytes * i;
+        put32(bytes, record + 16, static_cast<std::uint32_t>(strings.size()));
+        put32(bytes, record + 44, static_cast<std::uint32_t>(state));
+        bytes[record + 48] = uploaded ? 1 : 0;
+        strings += path + '\0';
+    }
+    return bytes + strings;
+}
+
 juce::File writeFile(const juce::File& file, std::string_view bytes, std::int64_t lastWriteMs)
 {
     file.getParentDirectory().createDirectory();

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace bt6::test {
@@ -23,6 +24,9 @@ std::string makeMinidump(const MinidumpSpec& spec);
 /// A multipart body as a crash handler uploads it.
 std::string multipartBody(const std::vector<std::pair<std::string, std::string>>& fields,
                           const std::vector<std::pair<std::string, std::string>>& files);
+
+/// A crash database's "metadata" listing (path, state, uploaded) for each report, in the reports folder.
+std::string crashDatabaseMetadata(const std::vector<std::tuple<std::string, std::int32_t, bool>>& reports);
 
 /// A file with the bytes and the given last-write time.
 juce::File writeFile(const juce::File& file, std::string_view bytes, std::int64_t lastWriteMs);

@@ -204,4 +204,60 @@ TEST_F(Sweeps, OldCompanionsAreRemoved)
     EXPECT_EQ(left, juce::StringArray("log-young.txt"));
 }
 
+// The standalone program with its crash client reports through the client, and sends only what the client never
+// saw: a dump of its database that was not uploaded, or the system's report of a death the database has no dump of.
+TEST_F(Sweeps, AStandaloneSessionWithTheCrashClientReportsOnlyWhatTheClientDidNot)
+{
+    struct Case {
+        const char* id;
+        bool databaseDump, dumpUploaded, systemReport;
+        std::vector<std::int64_t> sweepsAfterMs;
+        const char* trace;
+        const char* reportedRecord; ///< empty: nothing sent
+    };
+    const Case cases[] = {
+        {"none", false, false, false, {300000, 90000}, "D 0x0A42 1 0 3", ""},
+        {"database", true, false, false, {45000}, "D 0x0A42 0 5 0", "standalone-sdk-minidump"},
+        {"report", false, false, true, {45000}, "D 0x0A42 0 3 0", "windows-error-report"},
+        {"uploaded", true, true, true, {45000}, "D 0x0A42 0 0 3", ""},
+        {"old-report", false, false, true, {169200000}, "D 0x0A42 0 0 3", ""},
+    };
+    const auto database = folder.getSiblingFile("SentryDB");
+    const auto reports = home.getChildFile("data/Microsoft/Windows/WER/ReportArchive");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        database.deleteRecursively();
+        reports.deleteRecursively();
+        traces.clear();
+        std::vector<Submitted> sent;
+        auto sweep = makeSweep(sent);
+        const auto now = clock.wallMillis();
+        writeMarker(c.id, 600000, R"(,"hostPath":"/usr/bin/Brontal 6","format":"Standalone","crashSdk":true)");
+        if (c.databaseDump) {
+            const auto dump = test::makeMinidump({.timeStampSeconds = static_cast<std::uint32_t>(now / 1000),
+                                                  .modules = {"/usr/bin/Brontal 6"},
+                                                  .processId = 4242});
+            test::writeFile(database.getChildFile("reports/died.dmp"), dump, now);
+            test::writeFile(database.getChildFile("metadata"),
+                            test::crashDatabaseMetadata({{"died.dmp", 2, c.dumpUploaded}}), now);
+        }
+        if (c.systemReport) {
+            const auto report = reports.getChildFile("AppCrash_Brontal 6_abc_1");
+            test::writeFile(report.getChildFile("Report.wer"), "AppPath=/usr/bin/Brontal 6\n", now);
+            touchFile(report, now);
+        }
+        for (const auto step : c.sweepsAfterMs) {
+            clock.advanceMs(step);
+            sweepOnce(sweep);
+        }
+        EXPECT_EQ(traces, juce::StringArray(c.trace));
+        ASSERT_EQ(sent.size(), juce::String(c.reportedRecord).isEmpty() ? 0u : 1u);
+        if (!sent.empty()) {
+            EXPECT_EQ(sent[0].event["tags"]["kind"].toString(), "standalone-crash");
+            EXPECT_EQ(sent[0].event["tags"]["crash_record"].toString(), c.reportedRecord);
+        }
+        EXPECT_TRUE(folder.findChildFiles(juce::File::findFiles, false, "marker-*").isEmpty());
+    }
+}
+
 } // namespace bt6::telem

@@ -15,27 +15,6 @@ juce::File home()
     return juce::File::getSpecialLocation(juce::File::userHomeDirectory);
 }
 
-std::string sdkMetadata(const std::vector<std::tuple<std::string, std::int32_t, bool>>& records)
-{
-    std::string bytes(16 + 56 * records.size(), '\0');
-    const auto put = [&bytes](std::size_t at, std::uint32_t value) {
-        for (int i = 0; i < 4; ++i)
-            bytes[at + static_cast<std::size_t>(i)] = static_cast<char>((value >> (8 * i)) & 0xFF);
-    };
-    put(0, 0x43504144);
-    put(4, 1);
-    put(8, static_cast<std::uint32_t>(records.size()));
-    std::string strings;
-    for (std::size_t i = 0; i < records.size(); ++i) {
-        const auto& [path, state, uploaded] = records[i];
-        put(16 + 56 * i + 16, static_cast<std::uint32_t>(strings.size()));
-        put(16 + 56 * i + 44, static_cast<std::uint32_t>(state));
-        bytes[16 + 56 * i + 48] = uploaded ? 1 : 0;
-        strings += path + '\0';
-    }
-    return bytes + strings;
-}
-
 } // namespace
 
 TEST(RecordSources, HostFoldersFollowTheHostsName)
@@ -93,8 +72,10 @@ TEST(RecordSources, TheCrashDatabaseOffersCompletedDumpsThatWereNotUploaded)
     const auto dump = test::makeMinidump({.timeStampSeconds = static_cast<std::uint32_t>(crashMs / 1000), .processId = 9});
     for (const char* name : {"done.dmp", "uploaded.dmp", "pending.dmp"})
         test::writeFile(database.getChildFile("reports").getChildFile(name), dump, crashMs);
-    test::writeFile(database.getChildFile("metadata"),
-                    sdkMetadata({{"done.dmp", 2, false}, {"uploaded.dmp", 2, true}, {"pending.dmp", 1, false}}), crashMs);
+    test::writeFile(
+        database.getChildFile("metadata"),
+        test::crashDatabaseMetadata({{"done.dmp", 2, false}, {"uploaded.dmp", 2, true}, {"pending.dmp", 1, false}}),
+        crashMs);
 
     FoundRecord record;
     ASSERT_TRUE(findSdkReports(database, crashMs - 1, crashMs + 1, {}, record, {9, 0, crashMs - 60000}));
@@ -105,7 +86,7 @@ TEST(RecordSources, TheCrashDatabaseOffersCompletedDumpsThatWereNotUploaded)
     EXPECT_TRUE(hasSdkDumpInWindow(database, crashMs - 1, crashMs + 1, {9, 0, crashMs - 60000}));
     EXPECT_FALSE(hasSdkDumpInWindow(database, crashMs - 1, crashMs + 1, {8, 0, crashMs - 60000}));
 
-    auto version2 = sdkMetadata({{"done.dmp", 2, false}});
+    auto version2 = test::crashDatabaseMetadata({{"done.dmp", 2, false}});
     version2[4] = 2;
     EXPECT_TRUE(readSdkMetadata(version2).empty());
 }

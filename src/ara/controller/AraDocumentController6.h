@@ -115,13 +115,16 @@ public:
     std::array<DiagnosticRecord, 4>& diagnosticRecords() noexcept { return diagnostics; }
     void setTailEnabled(bool enabled) noexcept { tailEnabled = enabled; }
     std::uint64_t keptTrackCount() const noexcept { return keptTracks; }
+    /// A whole-document restore whose map block has yet to reach the tracks. Until an instance has fetched its
+    /// track's block with nothing left parked, the tracks of a later restore wait as pending tracks.
+    bool restoreFollowUpPending() const noexcept { return followUpPending; }
+    void restoreFollowUpDone() noexcept { followUpPending = false; }
     /// @}
 
     /// @name Message thread. What the tests read of the document's state; nothing in the product needs it.
     /// @{
     std::uint64_t documentGeneration() const noexcept { return generation; }
     bool insideEdit() const noexcept { return editing; }
-    bool restoreFollowUpPending() const noexcept { return followUpPending; }
     const KeptTrackNote& keptTrackNote() const noexcept { return keptNote; }
     const ArchiveFilterNotice& archiveFilterNotice() const noexcept { return notice; }
     /// Region sequences known since the last restore, and whether an edit added one since.

@@ -3,12 +3,14 @@
 #include "ara/read/TrackPeaks.h"
 #include "ara/render/AraPlaybackRenderer6.h"
 #include "core/log/Log.h"
+#include "engine/plan/TriggerPlan.h"
 #include "processor/Brontal6AudioProcessor.h"
 #include "processor/Loadout.h"
 #include "processor/block/BlockRenderer.h"
 #include "processor/diagnostics/AudioProbes.h"
 #include "processor/host/HostNotifier.h"
 #include "processor/host/LatencyReport.h"
+#include "processor/kit/KitSupervisor.h"
 #include "processor/session/StateKeeper.h"
 #include "processor/trackmap/TrackMapDriver.h"
 #include "sources/instrument/Instrument.h"
@@ -572,15 +574,26 @@ bool InstanceBinding::hostIsPlaying() const noexcept
 
 AraDiagnostics::Sources InstanceBinding::diagnosticSources()
 {
-    return {.instance = static_cast<std::int64_t>(owner ? owner->context().instanceNumber() : 0),
-            .renderer = &trackRenderer,
-            .warmUps = &warmUp.counters(),
-            .document = controller,
-            .trackOwner = isTrackOwner(),
-            .regionPlanRanges = regionPlanRanges,
-            .longestBlockMs = owner ? owner->probes().timer.longestBlockMs.load() : 0.0f,
-            .alignment = AraRenderer::checksLiveAlignment(renderLinks()) ? &trackRenderer.liveAlignment() : nullptr,
-            .sampleRate = owner ? owner->context().usableSampleRate() : 0.0};
+    AraDiagnostics::Sources sources{
+        .instance = static_cast<std::int64_t>(owner ? owner->context().instanceNumber() : 0),
+        .renderer = &trackRenderer,
+        .warmUps = &warmUp.counters(),
+        .document = controller,
+        .trackOwner = isTrackOwner(),
+        .regionPlanRanges = regionPlanRanges,
+        .alignment = AraRenderer::checksLiveAlignment(renderLinks()) ? &trackRenderer.liveAlignment() : nullptr,
+        .sampleRate = owner ? owner->context().usableSampleRate() : 0.0};
+    if (owner) {
+        sources.longestBlockMs = owner->probes().timer.longestBlockMs.load();
+        sources.largestSample = owner->renderer().largestDocumentSample();
+        const auto& stems = owner->kit().pipelineStatus();
+        sources.stemState = static_cast<std::int32_t>(stems.state.load());
+        sources.stemsSettled = stems.settled.load();
+        sources.stemsMissing = stems.stemsMissing.load();
+        const auto plan = owner->context().engine.currentMapSnapshot();
+        sources.kitMapReady = plan && plan->fullKitPlan;
+    }
+    return sources;
 }
 
 void InstanceBinding::readAheadWhileStopped()
@@ -598,11 +611,12 @@ void InstanceBinding::readAheadWhileStopped()
     const double rate = owner->context().usableSampleRate();
     std::int64_t from = position, to = position + static_cast<std::int64_t>(2.0 * rate);
     if (current == RenderMode::TrackRender) {
-        // As much as a jump to the stopped position pre-rolls, and a second of playing after it.
-        const auto latency = std::max<std::int64_t>(owner->context().engine.latency(), 0);
+        const auto latency = AraRenderer::engineLatency(*owner);
         const auto preroll = AraRenderer::prerollLength(rate, controller->trackStores().tailSeconds(), false, latency);
-        from = std::max<std::int64_t>(0, position + latency - preroll);
-        to = preroll + from + static_cast<std::int64_t>(rate);
+        const auto ahead = AraRenderer::stoppedReadAhead(position, latency, preroll, trackRenderer.plannedTarget.load(),
+                                                         trackRenderer.plannedLatency.load(), rate);
+        from = ahead.from;
+        to = ahead.to;
     }
     const EditLock::ReadScope guard(controller->editLock());
     if (guard.entered())
@@ -748,6 +762,9 @@ void InstanceBinding::fetchTrackBlock()
     fmt::Bytes bytes;
     bool fromArchive = false;
     const auto fetched = controller->fetchTrackMapBlock(identity, blockRecord, bytes, fromArchive);
+    // The restored document's block has gone where it belongs: a later restore is no longer in its way.
+    if (controller->restoreFollowUpPending() && !controller->trackStores().hasParkedBlob())
+        controller->restoreFollowUpDone();
     const auto instance = static_cast<std::int64_t>(owner ? owner->context().instanceNumber() : 0);
     if (fetched == MapBlockFetch::NewerButEmpty) {
         log::trace(mapBlockEmptyTrace, {instance});

@@ -62,6 +62,7 @@ public:
     /// @{
     bool isBound() const noexcept override { return bound.load(std::memory_order_acquire); }
     bool hasZeroLatency() const noexcept override { return zeroLatency.load(std::memory_order_acquire); }
+    bool rendersHostTrack() const noexcept override { return renderMode() == RenderMode::TrackRender; }
     void prepare(double sampleRate, int blockSize) override;
     bool prepareLightly(double sampleRate, int blockSize) override;
     /// Bound with the editor view, without the playback renderer, and without the editor renderer unless the host

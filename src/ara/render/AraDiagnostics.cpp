@@ -58,16 +58,16 @@ void AraDiagnostics::drain(const Sources& sources, double nowMs)
                                       static_cast<std::int64_t>(reads.reads.load()),
                                       static_cast<std::int64_t>(reads.failures.load()),
                                       reads.longestMs.load(),
-                                      0.0,
+                                      sources.largestSample,
                                       warm ? warm->warmUpsDone.load() : 0u,
                                       warm ? warm->longestWarmUpMs.load() : 0.0f,
                                       sources.longestBlockMs,
-                                      0,
-                                      0,
-                                      0,
-                                      0,
-                                      0,
-                                      0});
+                                      counted.savedInsideKnownHits.load(std::memory_order_relaxed),
+                                      sources.stemState,
+                                      sources.stemsSettled,
+                                      sources.stemsMissing,
+                                      sources.kitMapReady,
+                                      static_cast<std::int64_t>(counted.knownHitJumps.load())});
     }
 
     const std::uint64_t snaps = counted.jitterSnaps.load(std::memory_order_relaxed),

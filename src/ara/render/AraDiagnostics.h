@@ -23,6 +23,14 @@ public:
         std::int64_t regionPlanRanges = -1;
         /// The longest audio block of the instance, in milliseconds.
         float longestBlockMs = 0.0f;
+        /// The largest magnitude that the engine put out over the host's track.
+        float largestSample = 0.0f;
+        /// How the last block left kit mode's stem pipeline, and two of its flags.
+        std::int32_t stemState = 0;
+        bool stemsSettled = false;
+        bool stemsMissing = false;
+        /// The engine plays the kit map.
+        bool kitMapReady = false;
         /// Set while the render compares the live input with the host's audio.
         LiveAlignment* alignment = nullptr;
         double sampleRate = 0.0;

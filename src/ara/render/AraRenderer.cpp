@@ -4,10 +4,12 @@
 #include "ara/document/Roles.h"
 #include "ara/instance/InstanceBinding.h"
 #include "ara/render/AraPlaybackRenderer6.h"
+#include "engine/plan/TriggerPlan.h"
 #include "processor/Brontal6AudioProcessor.h"
 #include "processor/block/BlockRenderer.h"
 #include "processor/kit/KitSupervisor.h"
 
+#include <algorithm>
 #include <cmath>
 #include <thread>
 
@@ -55,6 +57,17 @@ std::int64_t AraRenderer::prerollLength(double sampleRate, double prerollSeconds
     const auto cap = std::llround(prerollSeconds * sampleRate);
     const auto base = static_cast<std::int64_t>(std::max(sampleRate, 0.0) * (long_ ? 3.0 : 0.5));
     return std::min(base, std::max<std::int64_t>(cap, 0)) + std::max<std::int64_t>(latency, 0);
+}
+
+AraRenderer::ReadAhead AraRenderer::stoppedReadAhead(std::int64_t position, std::int64_t latency, std::int64_t preroll,
+                                                     std::int64_t plannedTarget, std::int64_t plannedLatency,
+                                                     double sampleRate) noexcept
+{
+    const auto delay = std::max<std::int64_t>(latency, 0);
+    auto from = std::max<std::int64_t>(0, position + delay - std::max<std::int64_t>(preroll, 0));
+    if (plannedTarget >= 0 && plannedLatency == latency)
+        from = delay + plannedTarget;
+    return {from, preroll + from + static_cast<std::int64_t>(sampleRate)};
 }
 
 void AraRenderer::prepare(int blockSize, double sampleRate)
@@ -297,7 +310,7 @@ bool AraRenderer::renderTrackBlock(const Links& links, juce::AudioBuffer<float>&
             counted.loopJumpPosition.store(at);
             counted.loopJumpExpected.store(continuity.expectedNext);
         }
-        prerollForJump(links, at, latency, loop);
+        prerollForJump(links, at, latency, loop, hasWrapped(links, at, loop));
     }
     continuity = {at + frames, true, frames, latency, loop};
 
@@ -493,24 +506,50 @@ std::int64_t AraRenderer::engineLatency(Brontal6AudioProcessor& owner) noexcept
     return latency;
 }
 
-std::int64_t AraRenderer::resetForJump(const Links& links, std::int64_t latency, bool stopped) noexcept
+bool AraRenderer::isInsideKnownHit(Brontal6AudioProcessor& processor, std::int64_t position) noexcept
+{
+    const auto* plan = processor.context().engine.playingPlan();
+    if (plan == nullptr || !plan->fullKitPlan || position < 0)
+        return false;
+    const auto at = plan->toPlan(position);
+    for (int lane = 0; lane < core::laneCount; ++lane) {
+        // A hit's window runs from its onset to the end of its analysis; the nearest window ending after the
+        // position is the one that can hold it.
+        const auto& windows = plan->captureWindows[static_cast<std::size_t>(lane)];
+        const auto next = std::ranges::upper_bound(windows, at, {}, &map::PlanCaptureWindow::position);
+        if (next != windows.end() && next->windowStart <= at)
+            return true;
+    }
+    return false;
+}
+
+std::int64_t AraRenderer::resetForJump(const Links& links, std::int64_t latency, bool stopped,
+                                       std::int64_t position) noexcept
 {
     auto& processor = *links.processor;
     const double rate = processor.context().usableSampleRate();
     const double tail = links.document ? links.document->trackStores().tailSeconds() : 0.0;
     const bool stems = stemsHeard(links);
+    insideKnownHits = stems && !stopped && isInsideKnownHit(processor, position);
+    if (insideKnownHits)
+        counted.knownHitJumps.fetch_add(1);
     auto& engine = processor.context().engine;
     engine.setOffline(links.aax || processor.isNonRealtime());
     engine.laneBank().resetAll();
     engine.captureFeed().reset();
     engine.captureFeed().seek(std::nullopt);
     engine.resetPlayback();
+    // The choice of samples after the jump is the one that the seeds give, whatever was drawn before it.
+    engine.laneBank().restartGenerators();
     // The stem worker forgets what it heard before the jump as well as its rings.
     auto& feed = processor.kit().feed();
     if (stems && feed.isAvailable())
         feed.worker()->requestResync(true);
     if (!stems)
         return prerollLength(rate, tail, links.aax || processor.isNonRealtime(), latency);
+    // The stems of a hit that sounds at the new position need the audio before it.
+    if (insideKnownHits)
+        return prerollLength(rate, tail, false, latency);
     if (!stopped)
         return 0;
     // The stem worker hears its look-ahead again before the engine hears the stems.
@@ -528,6 +567,7 @@ void AraRenderer::continueAt(std::int64_t position, std::int64_t latency, const 
     continuity = {position >= 0 ? position : -1, true, 0, latency, loop};
     jitterDelta = 0;
     jitterRepeats = 0;
+    counted.savedInsideKnownHits.store(insideKnownHits, std::memory_order_relaxed);
 }
 
 int AraRenderer::chunkLength(std::int64_t remaining) const noexcept
@@ -543,8 +583,18 @@ void AraRenderer::renderUnheard(const Links& links, std::int64_t position, int c
     renderChunk(links, position, count, loop, direct);
 }
 
-void AraRenderer::prerollForJump(const Links& links, std::int64_t at, std::int64_t latency,
-                                 const render::Loop& loop) noexcept
+bool AraRenderer::hasWrapped(const Links& links, std::int64_t at, const render::Loop& loop) noexcept
+{
+    if (links.document == nullptr || !loop.isValid())
+        return false;
+    const auto& shared = links.document->transport();
+    const auto observed = shared.observerPosition.load();
+    return shared.observerPlaying.load() && loop.contains(at) && loop.contains(observed) &&
+           !(observed <= at && shared.loopWraps.load() < 1);
+}
+
+void AraRenderer::prerollForJump(const Links& links, std::int64_t at, std::int64_t latency, const render::Loop& loop,
+                                 bool loopWrapped) noexcept
 {
     const int chunk = std::min(scratch.getNumSamples(), preparedBlock);
     if (chunk < 1 || links.playback == nullptr)
@@ -555,9 +605,12 @@ void AraRenderer::prerollForJump(const Links& links, std::int64_t at, std::int64
     const bool bouncingStems = stemsHeard(links) && links.processor->isNonRealtime() && !links.aax;
     if (bouncingStems)
         counted.offlineStemPrerolls.fetch_add(1);
-    const auto total = resetForJump(links, latency, bouncingStems);
-    if (total == 0 && !readsInRealTime(links))
+    const auto total = resetForJump(links, latency, bouncingStems, at);
+    if ((total == 0 || insideKnownHits) && !readsInRealTime(links))
         waitForStemSettle(links, shortStemSettleMs);
+    // Playback came round the loop: the pre-roll reads, through the wrap, the end of the loop that was just heard.
+    if (loopWrapped && loop.contains(at))
+        at += loop.end - loop.start;
     for (std::int64_t from = at + latency - total; from < at + latency;) {
         const int count = static_cast<int>(std::min<std::int64_t>(chunk, at + latency - from));
         renderChunk(links, from, count, loop);

@@ -72,6 +72,10 @@ struct RenderCounters {
     std::atomic<std::uint64_t> stoppedDone{0};
     std::atomic<std::uint64_t> stoppedFromWarm{0};     ///< stopped pre-rolls that a finished warm-up had already done
     std::atomic<std::uint64_t> offlineStemPrerolls{0}; ///< jumps in a bounce that pre-roll the stem look-ahead too
+    std::atomic<std::uint64_t> knownHitJumps{0};       ///< jumps that landed inside a hit of the kit map
+    /// Whether the engine that the last finished pre-roll, warm-up or bridge left behind was reset inside a hit of
+    /// the kit map.
+    std::atomic<bool> savedInsideKnownHits{false};
 };
 
 /// The audio side of a bound instance: it plays the host's regions, watches a track that another instance renders,
@@ -126,6 +130,17 @@ public:
     static bool checksLiveAlignment(const Links& links) noexcept;
     /// Samples before the read position that a jump renders first: the pre-roll and the engine's latency.
     static std::int64_t prerollLength(double sampleRate, double prerollSeconds, bool long_, std::int64_t latency);
+    /// What a track render asks its readers to hold while the host stands at `position`: what a jump there would
+    /// pre-roll, or where the last warm-up or bridge left the engine, and a second of playing after it.
+    struct ReadAhead {
+        std::int64_t from = 0;
+        std::int64_t to = 0;
+
+        bool operator==(const ReadAhead&) const = default;
+    };
+    static ReadAhead stoppedReadAhead(std::int64_t position, std::int64_t latency, std::int64_t preroll,
+                                      std::int64_t plannedTarget, std::int64_t plannedLatency,
+                                      double sampleRate) noexcept;
 
     /// What the last block leaves for the next: a block that starts where it expects continues without a reset.
     struct Continuity {
@@ -156,6 +171,10 @@ public:
         bool done = false;
     };
 
+    /// Whether `position` lies inside a hit of the kit map that the engine plays. The stems of such a hit need the
+    /// audio before it again.
+    static bool isInsideKnownHit(Brontal6AudioProcessor& processor, std::int64_t position) noexcept;
+
     /// Any thread. How far the engine's output lags its input: its stage delays and, while the stems are heard, the
     /// stem worker's latency.
     static std::int64_t engineLatency(Brontal6AudioProcessor& processor) noexcept;
@@ -167,8 +186,10 @@ public:
     void forgetLastBlock() noexcept;
     /// The next playing block at `position` continues what a job rendered.
     void continueAt(std::int64_t position, std::int64_t latency, const render::Loop& loop) noexcept;
-    /// Resets the engine as a jump does. Returns how many samples before the read position the pre-roll starts.
-    std::int64_t resetForJump(const Links& links, std::int64_t latency, bool stopped) noexcept;
+    /// Resets the engine as a jump to `position` does (-1 when it is not known). Returns how many samples before the
+    /// read position the pre-roll starts.
+    std::int64_t resetForJump(const Links& links, std::int64_t latency, bool stopped,
+                              std::int64_t position = -1) noexcept;
     /// Renders `count` samples of the track from `position` through the engine, unheard. `direct` reads the host's
     /// audio past the read-ahead, as a job may wait for it.
     void renderUnheard(const Links& links, std::int64_t position, int count, const render::Loop& loop,
@@ -203,8 +224,10 @@ private:
                           engine::TransportSnapshot& transport) noexcept;
     bool continuesWithoutReset(const Links& links, std::int64_t& position, int frames, std::int64_t latency,
                                const render::Loop& loop) noexcept;
-    void prerollForJump(const Links& links, std::int64_t position, std::int64_t latency,
-                        const render::Loop& loop) noexcept;
+    /// Whether the observer of the track, which hears the host's playback, has come round the loop to `position`.
+    static bool hasWrapped(const Links& links, std::int64_t position, const render::Loop& loop) noexcept;
+    void prerollForJump(const Links& links, std::int64_t position, std::int64_t latency, const render::Loop& loop,
+                        bool loopWrapped) noexcept;
     void renderChunk(const Links& links, std::int64_t position, int count, const render::Loop& loop,
                      bool direct = false) noexcept;
     bool idleTick(const Links& links, bool playing, std::int64_t at, double previousMs) noexcept;
@@ -233,6 +256,7 @@ private:
     std::atomic<double> lastBlockMs{0.0};
     WarmTarget warm;
     StoppedPreroll stopped;
+    bool insideKnownHits = false; ///< the last jump landed inside a hit of the kit map
 
     // The insert's own readers, and the regions that they were opened for. The readers go before their thread.
     static constexpr std::size_t mostInsertRegions = 512;

@@ -93,6 +93,12 @@ void LaneBank::resetAll() noexcept
     kit.model.resetStreams();
 }
 
+void LaneBank::restartGenerators() noexcept
+{
+    for (Lane& lane : lanes)
+        lane.restartGenerators();
+}
+
 void LaneBank::renderLanes(const LaneInputSet& inputs, std::int64_t segmentStart, const SegmentPlan& plan,
                            const BusSet& out, int segmentOffset, HitReports& reports) noexcept
 {

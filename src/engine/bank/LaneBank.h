@@ -23,6 +23,8 @@ public:
 
     void resetLane(int lane) noexcept;
     void resetAll() noexcept;
+    /// Every lane's sample choice draws again from its seeds.
+    void restartGenerators() noexcept;
 
     /// One segment that is continuous on the host's timeline. Its played hits are appended to `reports`.
     void renderLanes(const LaneInputSet& inputs, std::int64_t segmentStart, const SegmentPlan& plan, const BusSet& out,

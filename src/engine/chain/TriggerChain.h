@@ -32,6 +32,8 @@ public:
 
     /// Starts the choice of samples over, as if nothing had been played before `position`.
     void resetRandomWalk(std::int64_t position) noexcept;
+    /// Gives the sample choice's generator back the state it was seeded with; the rest of the choice goes on.
+    void restartGenerator() noexcept { picker.rng = initialPicker.rng; }
     /// Around an export, which is to sound the same each time and to leave no trace. A second save keeps the first.
     void saveState(std::int64_t position, bool forgetPolarity) noexcept;
     void restoreState() noexcept;

@@ -146,6 +146,12 @@ void Lane::resetPlayback() noexcept
     modelRunner.reset();
 }
 
+void Lane::restartGenerators() noexcept
+{
+    chain.restartGenerator();
+    stack.forEachChain([](int, SlotChain& slot) { slot.chain.restartGenerator(); });
+}
+
 void Lane::beginExport(std::int64_t position) noexcept
 {
     chain.saveState(position, false);

@@ -50,6 +50,8 @@ public:
     void reset() noexcept;
     /// The same sound goes on at another place of the timeline.
     void resetPlayback() noexcept;
+    /// The generators of the lane's sample choice, its own and each slot's, start again from their seeds.
+    void restartGenerators() noexcept;
 
     /// Between the two, the lane plays as if it had never played before `position`; afterwards it goes on as it was.
     void beginExport(std::int64_t position) noexcept;

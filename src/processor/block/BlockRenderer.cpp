@@ -1,5 +1,6 @@
 #include "processor/block/BlockRenderer.h"
 
+#include "dsp/strip/BlockLevel.h"
 #include "engine/Ramps.h"
 #include "processor/block/SingleLaneFeed.h"
 #include "processor/diagnostics/AudioProbes.h"
@@ -40,6 +41,9 @@ bool BlockRenderer::renderBlockMain(juce::AudioBuffer<float>& buffer, juce::Midi
     midiOutput.render(block, played, kit.isHoldingBack(), midi);
     mixHostedInstrument(block.main);
     kit.applyOutputRamp(block.main);
+    if (purpose == BlockPurpose::Document)
+        if (const float peak = dsp::stereoPeak(block.main.left, block.main.right); peak > documentPeak.load())
+            documentPeak.store(peak, std::memory_order_relaxed);
     if (purpose != BlockPurpose::Job)
         renderAudition(block.main);
     return true;

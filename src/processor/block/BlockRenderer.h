@@ -38,6 +38,9 @@ public:
     /// Any thread. Grows with every block in which the previews were added: other instances of a host's track see
     /// from it whether the host is processing this instance's output.
     std::uint64_t previewOutputCount() const noexcept { return preview.renderedBlocks(); }
+    /// Any thread. The largest magnitude that a block read from the host's document has put out, since the instance
+    /// was made.
+    float largestDocumentSample() const noexcept { return documentPeak.load(std::memory_order_relaxed); }
 
     MidiOutput midiOutput;
     LiveCaptureRing liveCapture;
@@ -62,6 +65,7 @@ private:
     const std::atomic<float>& hostedOn;
     const std::atomic<float>& hostedPercent;
     engine::OutputCrossfade hostedFade;
+    std::atomic<float> documentPeak{0.0f};
 };
 
 } // namespace bt6

@@ -96,11 +96,16 @@ diag::RenderKind BlockRoad::render(juce::AudioBuffer<float>& buffer, juce::MidiB
         units.renderer.renderAudition(channelPair(buffer));
         return diag::RenderKind::Ara;
     }
-    units.kit.waitForBackgroundWork(buffer.getNumSamples());
+    // The host's track that the binding read into the block is rendered as the document's audio.
+    const bool fromDocument = context.isAraBound() && context.extensions.ara->rendersHostTrack();
+    if (!fromDocument)
+        units.kit.waitForBackgroundWork(buffer.getNumSamples());
     if (!units.kit.isSeparating())
         mapWaiter.waitForBlock(transport, buffer.getNumSamples());
-    return units.renderer.renderBlockMain(buffer, midi, transport, BlockPurpose::Host) ? diag::RenderKind::Main
-                                                                                       : diag::RenderKind::Refused;
+    return units.renderer.renderBlockMain(buffer, midi, transport,
+                                          fromDocument ? BlockPurpose::Document : BlockPurpose::Host)
+               ? diag::RenderKind::Main
+               : diag::RenderKind::Refused;
 }
 
 // The standalone program starts the separator only once there is something to separate.

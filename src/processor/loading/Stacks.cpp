@@ -46,6 +46,16 @@ void Stacks::publish(int lane)
 
 std::string Stacks::loadIntoStackSlot(int lane, int slot, const std::string& path)
 {
+    return buildIntoSlot(lane, slot, path, false);
+}
+
+std::string Stacks::reloadStackSlot(int lane, int slot, const std::string& path)
+{
+    return buildIntoSlot(lane, slot, path, true);
+}
+
+std::string Stacks::buildIntoSlot(int lane, int slot, const std::string& path, bool keepSettings)
+{
     if (!core::isLane(lane) || !core::isStackSlot(slot))
         return "stack load: slot out of range";
     const auto build = buildForEngine(context, path);
@@ -55,7 +65,15 @@ std::string Stacks::loadIntoStackSlot(int lane, int slot, const std::string& pat
     sync.syncFromParameters();
     const juce::ScopedLock audio(context.audioLock());
     context.engine.exchangeSlotInstrument(lane, slot, build.instrument);
-    fillSlot(stackOf(lane)[slot], path, *build.instrument, context.retainedState.editPanel.lanes[lane].dynamics);
+    auto& record = stackOf(lane)[slot];
+    if (!keepSettings) {
+        fillSlot(record, path, *build.instrument, context.retainedState.editPanel.lanes[lane].dynamics);
+    } else {
+        record.filled = true;
+        record.path = path;
+        if (record.isSaved() && record.layers.roomMixMode == state::RoomMixMode::TakeFromSet)
+            takeLayerLevels(record.layers, *build.instrument);
+    }
     publish(lane);
     return {};
 }

@@ -23,6 +23,9 @@ public:
 
     std::string loadIntoStackSlot(int lane, int slot, const std::string& path);
 
+    /// Builds the slot's set again from `path`, which was written over, and keeps the slot's settings.
+    std::string reloadStackSlot(int lane, int slot, const std::string& path);
+
     /// A stack plays in place of the lane's own set, so that set joins it too unless it is there.
     std::string addToLaneStack(int lane, const std::string& path);
 
@@ -49,6 +52,7 @@ public:
 private:
     state::LaneStackState& stackOf(int lane) { return context.retainedState.stacks.lanes[lane]; }
     bool reloadSlot(int lane, int slot);
+    std::string buildIntoSlot(int lane, int slot, const std::string& path, bool keepSettings);
     bool refit(RetainedStackSlot& retained, int lane, int slot) const;
     int placeFor(const state::StackSlot& slot, int lane);
     void publish(int lane);

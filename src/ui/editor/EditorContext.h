@@ -49,6 +49,14 @@ struct EditorContext {
     /// Tells the library's index of a set file that the editor has written. Set by the library's services.
     std::function<void(const std::string& path)> rescanLibraryFile = {};
 
+    /// The library's lists and map show the set that the current lane now plays from `path`. Set by the library's
+    /// wiring.
+    std::function<void(const std::string& path)> syncLibraryToLane = {};
+
+    /// Lists the folders of the library page's and the sample pane's file browsers again, after a set file was written
+    /// under a new name. Set by the library page's wiring.
+    std::function<void()> rescanFileBrowsers = {};
+
     /// Shares a set file to the community. Set by the share wiring; empty without a community client.
     std::function<void(const std::string& path)> shareSetFile = {};
 

@@ -443,8 +443,20 @@ TEST_F(Overlay, SaveFirstAsksForTheDirectSampleOfARoomSampleThatNoNameFits)
 
 TEST_F(Overlay, ARuleAcceptedByNameTakesItsDirectSampleFromAnotherRowsChoice)
 {
+    // Unlinked room samples named apart from their direct samples by a word of their own: a naming rule to accept.
+    fmt::SetDraft set = drums::makeSet(drums::SetRecipe{.bands = 1, .takes = 4, .withRoom = true});
+    std::map<std::string, std::uint64_t> uids;
+    int take = 0;
+    for (fmt::SmplEntry& entry : set.model.samples) {
+        const bool room = entry.unsigned21.has_value();
+        take += room ? 0 : 1;
+        entry.name = std::string(room ? "Snare Wet " : "Snare Dry ") + std::to_string(take);
+        entry.unsigned21.reset();
+        entry.setRoomPartners({0, 0, 0});
+        uids[*entry.name] = entry.uid;
+    }
     QubEditDeps deps;
-    deps.qubPath = drums::writeSet(scratchPath("Rule.qub"), drums::SetRecipe{.bands = 1, .takes = 2, .withRoom = true});
+    deps.qubPath = drums::writeSet(scratchPath("Rule.qub"), set);
     deps.saveHandler = [](std::function<void()>) {};
     open(std::move(deps));
     const std::uint64_t mystery =
@@ -460,20 +472,23 @@ TEST_F(Overlay, ARuleAcceptedByNameTakesItsDirectSampleFromAnotherRowsChoice)
     };
     const auto row = rowOfMystery();
     ASSERT_NE(row, panel->review().rows.end());
-    const auto direct = row->candidates.front();
+    const std::uint64_t direct = uids["Snare Dry 1"];
+    const auto item = std::ranges::find(row->candidates, direct);
+    ASSERT_NE(item, row->candidates.end());
     panel->chooserOfRow(static_cast<std::size_t>(row - panel->review().rows.begin()))
-        ->setSelectedId(2, juce::sendNotificationSync);
+        ->setSelectedId(2 + static_cast<int>(item - row->candidates.begin()), juce::sendNotificationSync);
     ASSERT_EQ(rowOfMystery()->choice, direct);
     ASSERT_TRUE(rowOfMystery()->chosenByUser);
 
-    // A rule that pairs the other take's room sample with the direct sample that the user chose for the mystery.
-    const rooms::Uid otherRoom = direct == 1 ? 4 : 2;
-    panel->review().patterns.push_back(
-        {.key = "A:Close>Room", .channel = row->channel, .pairs = {{otherRoom, direct}}});
-    panel->acceptPattern(panel->review().patterns.size() - 1);
+    // The rule pairs "Snare Wet 1" with the direct sample that the user chose for the mystery.
+    const auto& patterns = panel->review().patterns;
+    const auto rule = std::ranges::find(patterns, std::string("A:Dry>Wet"), &rooms::Review::PatternRow::key);
+    ASSERT_NE(rule, patterns.end());
+    panel->acceptPattern(static_cast<std::size_t>(rule - patterns.begin()));
     test::pumpPending();
 
-    EXPECT_EQ(editor->model().roomLinks.at(otherRoom), direct);
+    EXPECT_EQ(editor->model().roomLinks.at(uids["Snare Wet 1"]), direct);
+    EXPECT_EQ(editor->model().roomLinks.size(), 4u) << "the rule's four pairs, nothing else";
     ASSERT_NE(editor->roomReview().panel(), nullptr);
     const auto after = rowOfMystery();
     ASSERT_NE(after, editor->roomReview().panel()->review().rows.end());

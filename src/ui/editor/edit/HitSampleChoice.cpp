@@ -35,6 +35,14 @@ void HitSampleChoice::forgetNames(int lane)
         names[lane] = {};
 }
 
+qubedit::QubEditDeps HitSampleChoice::depsFor(int lane) const
+{
+    // The set as the set editor would open it: a lane that plays an audio file names the set made from it.
+    if (editor.shell.makeQubEditDeps)
+        return editor.shell.makeQubEditDeps(lane, false);
+    return {.qubPath = lanePath(lane), .lane = lane, .preview = &editor.processor.previewPlayer()};
+}
+
 juce::String HitSampleChoice::labelOf(int lane, int sampleNumber)
 {
     const juce::String fallback = "#" + juce::String(sampleNumber);
@@ -44,8 +52,13 @@ juce::String HitSampleChoice::labelOf(int lane, int sampleNumber)
     if (const std::string path = lanePath(lane); path != known.path) {
         // The set is read once for each path: its samples are named as the set editor names them.
         known = {path, {}};
+        const auto deps = depsFor(lane);
         qubedit::logic::QubEditViewModel set;
-        if (!path.empty() && set.openFile(path, qubedit::logic::standardReadLimits())) {
+        const bool opened =
+            !deps.qubPath.empty() &&
+            (deps.legacyModel != nullptr ? set.openLegacy(deps.legacyModel, deps.qubPath)
+                                         : set.openFile(deps.qubPath, qubedit::logic::standardReadLimits()));
+        if (opened) {
             const auto& model = set.model;
             for (const auto& band : model.bands) {
                 std::vector<const qubedit::logic::Sample*> members;
@@ -69,9 +82,7 @@ void HitSampleChoice::openChooser()
     const int lane = view.model.currentLane();
     const edit::SelectedHitSample sample = view.model.selectedHitSample();
     qubedit::SampleChooserDeps deps;
-    deps.deps.qubPath = lanePath(lane);
-    deps.deps.lane = lane;
-    deps.deps.preview = &editor.processor.previewPlayer();
+    deps.deps = depsFor(lane);
     deps.currentSample = static_cast<std::uint32_t>(std::max(sample.sampleIndex, 0));
     deps.hasChoice = sample.choiceSet;
     deps.onChoose = [this](int number) { view.model.pinSampleOfSelectedHit(number); };

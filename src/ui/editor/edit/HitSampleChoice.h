@@ -16,6 +16,7 @@ class EditView;
 
 namespace bt6::ui::qubedit {
 class SampleChooser;
+struct QubEditDeps;
 }
 
 namespace bt6::ui::editor {
@@ -43,6 +44,7 @@ private:
     };
 
     std::string lanePath(int lane) const;
+    qubedit::QubEditDeps depsFor(int lane) const;
     void closeChooser();
 
     EditorContext& editor;

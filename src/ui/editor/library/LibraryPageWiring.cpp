@@ -116,6 +116,8 @@ LibraryPageWiring::~LibraryPageWiring()
 
 void LibraryPageWiring::editorClosing()
 {
+    editor.syncLibraryToLane = {};
+    editor.rescanFileBrowsers = {};
     services.onIndexChanged = services.onMapViewReset = {};
     services.feeds.onPanesFed = {};
     services.places.onBrowsePath = {};
@@ -126,6 +128,11 @@ void LibraryPageWiring::editorClosing()
 
 void LibraryPageWiring::wireServices()
 {
+    editor.syncLibraryToLane = [this](const std::string& path) { services.feeds.syncLibraryToLane(path); };
+    editor.rescanFileBrowsers = [this] {
+        for (auto* browser : fileBrowsers())
+            browser->rescan();
+    };
     services.onIndexChanged = [this] {
         services.feeds.rebuildLists();
         for (auto* browser : fileBrowsers()) {

@@ -292,17 +292,21 @@ void QubEditBundle::followSaved(int lane, const LanePaths& paths, std::string ol
 void QubEditBundle::followRenamedQub(int lane, const std::string& oldPath, const std::string& newPath)
 {
     using qubedit::logic::samePath;
-    const auto lock = editor.lockState();
-    auto& loadout = editor.processor.loadout();
-    if (!core::isLane(lane) || oldPath.empty() || newPath.empty() || !samePath(loadout.sets.path(lane), oldPath) ||
-        samePath(newPath, oldPath))
-        return;
-    const bool loaded = loadout.loader.loadQubNow(lane, newPath).error.empty();
-    if (loaded) {
-        editor.processor.context().retainedState.unsaved.dropSources[lane].clear();
-        editor.tellViews(&ViewWiring::laneReloaded, lane);
+    {
+        const auto lock = editor.lockState();
+        auto& loadout = editor.processor.loadout();
+        if (core::isLane(lane) && !oldPath.empty() && !newPath.empty() && samePath(loadout.sets.path(lane), oldPath) &&
+            !samePath(newPath, oldPath)) {
+            const bool loaded = loadout.loader.loadQubNow(lane, newPath).error.empty();
+            if (loaded) {
+                editor.processor.context().retainedState.unsaved.dropSources[lane].clear();
+                followedLane(lane, newPath, true);
+            }
+            log::trace(FollowedRename, {lane, loaded}, fs::fileName(newPath));
+        }
     }
-    log::trace(FollowedRename, {lane, loaded}, fs::fileName(newPath));
+    // The new file is listed wherever its folder is shown, whichever lane plays it.
+    juce::NullCheckedInvocation::invoke(editor.rescanFileBrowsers);
 }
 
 void QubEditBundle::followReplacedQub(int lane, const std::string& oldPath, const std::string& newPath)
@@ -316,12 +320,27 @@ void QubEditBundle::followReplacedQub(int lane, const std::string& oldPath, cons
     const bool loaded = loadout.loader.loadQubNow(lane, newPath).error.empty();
     int others = 0;
     if (inPlace)
-        for (int other = 0; other < core::laneCount; ++other)
+        for (int other = 0; other < core::laneCount; ++other) {
             if (other != lane && samePath(loadout.sets.path(other), newPath))
                 others += loadout.loader.loadQubNow(other, newPath).error.empty() ? 1 : 0;
+            // A set layered in a stack plays the file that was written over, too.
+            for (int slot = 0; slot < core::stackSlotCount; ++slot)
+                if (const auto& held = editor.processor.context().retainedState.stacks.lanes[other][slot];
+                    held.filled && samePath(held.path, newPath))
+                    others += loadout.stacks.reloadStackSlot(other, slot, newPath).empty() ? 1 : 0;
+        }
     log::trace(FollowedSave, {lane, others, loaded}, fs::fileName(newPath));
     if (loaded)
-        editor.tellViews(&ViewWiring::laneReloaded, lane);
+        followedLane(lane, newPath, !inPlace);
+}
+
+/// Under the state lock. The lane now plays the set that the editor wrote: the views, the host and the library follow.
+void QubEditBundle::followedLane(int lane, const std::string& path, bool newFile)
+{
+    editor.tellViews(&ViewWiring::laneReloaded, lane);
+    if (newFile)
+        editor.shell.undoHost.history.noteChange();
+    juce::NullCheckedInvocation::invoke(editor.syncLibraryToLane, path);
 }
 
 void QubEditBundle::refreshLaneAfterSave(int lane, const std::string& path)

@@ -48,6 +48,7 @@ private:
     void followReplacedQub(int lane, const std::string& oldPath, const std::string& newPath);
     /// A set file was written: it is kept in the cache, the library reads it again, and a lane that played it
     /// in the legacy format plays it anew.
+    void followedLane(int lane, const std::string& path, bool newFile);
     void refreshLaneAfterSave(int lane, const std::string& path);
 
     EditorContext& editor;

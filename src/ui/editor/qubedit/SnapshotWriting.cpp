@@ -23,7 +23,8 @@ void followSnapshot(Loadout& loadout, const SnapshotLane& lane, const WrittenSna
     const auto setPath = loadout.sets.path(written.lane);
     if (setPath.empty() || !samePath(laneSource, setPath))
         return;
-    loadout.preview.requestEditorPreview(written.lane, written.path);
+    // A copy that is still loading is not overtaken: the newest waits for it.
+    loadout.preview.queueEditorPreview(written.lane, written.path);
     log::trace(traceFollowedSnapshot, {written.lane, static_cast<std::int64_t>(written.editCount)}, written.path);
 }
 

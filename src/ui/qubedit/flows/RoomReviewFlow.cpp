@@ -92,16 +92,16 @@ void RoomReviewFlow::acceptRuleFromReview(std::size_t pattern)
 {
     if (shown == nullptr || pattern >= shown->review().patterns.size())
         return;
-    const auto accepted = shown->review().patterns[pattern];
     history.beginGroup(pairStepName);
-    for (const auto& [room, direct] : accepted.pairs)
-        view.model.pairRoomSample(room, direct);
+    const auto accepted = logic::applyPattern(view, shown->review().patterns[pattern].key);
     history.endGroup();
+    if (!accepted)
+        return;
     if (hooks.afterEdit)
         hooks.afterEdit();
     // The rooms that the names paired leave the review, and so do the choices of other rooms for the direct samples
     // that the names took; the other rows keep what the user chose.
-    shown->review().acceptPattern({.key = accepted.key, .channel = accepted.channel, .pairs = accepted.pairs});
+    shown->review().acceptPattern(*accepted);
     open(logic::buildReview(view, shown->review().actionLabel));
 }
 

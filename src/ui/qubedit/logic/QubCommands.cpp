@@ -45,6 +45,15 @@ void moveCell(QubEditModel& model, Sample& sample, bool isLayer, std::int32_t de
     model.placeInBand(sample, sample.bandId, sample.orderKey);
 }
 
+void setRoomLink(QubEditModel& model, std::uint64_t room, const std::optional<std::uint64_t>& link)
+{
+    if (link)
+        model.roomLinks[room] = *link;
+    else
+        model.roomLinks.erase(room);
+    model.touch(room);
+}
+
 } // namespace
 
 // ---- MoveSamplesCmd.
@@ -379,15 +388,28 @@ bool ReorderDefsCmd::setIds(QubEditModel& model, const std::vector<std::uint64_t
     return true;
 }
 
-bool SetRoomLinkCmd::set(QubEditModel& model, const std::optional<std::uint64_t>& link) const
+bool SetRoomPartnersCmd::allLive(const QubEditModel& model) const
 {
-    if (!model.isLive(room))
+    return std::ranges::all_of(changes, [&](const Change& change) { return model.isLive(change.room); });
+}
+
+bool SetRoomPartnersCmd::apply(QubEditModel& model)
+{
+    if (!allLive(model))
         return false;
-    if (link)
-        model.roomLinks[room] = *link;
-    else
-        model.roomLinks.erase(room);
-    model.touch(room);
+    for (const Change& change : changes)
+        setRoomLink(model, change.room, change.after);
+    ++model.contentGeneration;
+    ++model.editCounter;
+    return true;
+}
+
+bool SetRoomPartnersCmd::revert(QubEditModel& model)
+{
+    if (!allLive(model))
+        return false;
+    for (auto change = changes.rbegin(); change != changes.rend(); ++change)
+        setRoomLink(model, change->room, change->before);
     ++model.contentGeneration;
     ++model.editCounter;
     return true;

@@ -254,19 +254,23 @@ private:
     bool setIds(QubEditModel& model, const std::vector<std::uint64_t>& ids) const;
 };
 
-/// The user's partner for one room sample: a direct sample, or none (0). An absent link leaves it to the names.
-struct SetRoomLinkCmd final : QubCmd {
-    std::uint64_t room = 0;
-    std::optional<std::uint64_t> before;
-    std::optional<std::uint64_t> after;
+/// The user's partners of room samples, one entry a room: a direct sample, or none (0). An absent partner leaves the
+/// room sample to the names.
+struct SetRoomPartnersCmd final : QubCmd {
+    struct Change {
+        std::uint64_t room = 0;
+        std::optional<std::uint64_t> before;
+        std::optional<std::uint64_t> after;
+    };
+    std::vector<Change> changes;
 
-    bool apply(QubEditModel& model) override { return set(model, after); }
-    bool revert(QubEditModel& model) override { return set(model, before); }
-    std::uint64_t memoryCost() const override { return 40; }
+    bool apply(QubEditModel& model) override;
+    bool revert(QubEditModel& model) override;
+    std::uint64_t memoryCost() const override { return 16 + 24 * changes.size(); }
     const char* name() const override { return "Pair room samples"; }
 
 private:
-    bool set(QubEditModel& model, const std::optional<std::uint64_t>& link) const;
+    bool allLive(const QubEditModel& model) const;
 };
 
 struct SetChannelLevelCmd final : QubCmd {

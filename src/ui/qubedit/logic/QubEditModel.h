@@ -17,6 +17,10 @@
 #include <unordered_set>
 #include <vector>
 
+namespace bt6::rooms {
+struct PartnerEdit;
+}
+
 namespace bt6::fmt {
 struct Qub6Model;
 }
@@ -271,6 +275,9 @@ public:
     bool pruneEmptyGroups();
     /// Pairs a live room sample with a live direct sample, or with none when `direct` is 0.
     bool pairRoomSample(std::uint64_t room, std::uint64_t direct);
+    /// The last edit of each live room sample of the list, as one "Pair room samples" step; false when none of them
+    /// changes the user's pairings.
+    bool setRoomPartners(std::span<const rooms::PartnerEdit> edits);
     std::vector<std::int32_t> visibleDefinitions(bool isLayer, bool showAll) const;
     bool hasEmptyGroups() const;
     std::vector<std::uint64_t> articulationIds() const;

@@ -1,6 +1,7 @@
-#include "ui/qubedit/logic/QubCommands.h"
+#include "rooms/Review.h"
 #include "ui/qubedit/logic/DynamicsLevels.h"
 #include "ui/qubedit/logic/NameRules.h"
+#include "ui/qubedit/logic/QubCommands.h"
 
 #include <algorithm>
 #include <cmath>
@@ -495,16 +496,28 @@ std::vector<std::uint64_t> QubEditModel::articulationIds() const
 
 bool QubEditModel::pairRoomSample(std::uint64_t room, std::uint64_t direct)
 {
-    if (!isLive(room) || room == direct || (direct != 0 && !isLive(direct)))
+    if (room == direct || (direct != 0 && !isLive(direct)))
         return false;
-    auto command = std::make_unique<SetRoomLinkCmd>();
-    command->room = room;
-    if (const auto link = roomLinks.find(room); link != roomLinks.end()) {
-        if (link->second == direct)
-            return false;
-        command->before = link->second;
+    const rooms::PartnerEdit edit{.room = room, .direct = direct, .link = true};
+    return setRoomPartners(std::span(&edit, 1));
+}
+
+bool QubEditModel::setRoomPartners(std::span<const rooms::PartnerEdit> edits)
+{
+    std::map<std::uint64_t, std::optional<std::uint64_t>> last;
+    for (const rooms::PartnerEdit& edit : edits)
+        if (isLive(edit.room))
+            last[edit.room] = edit.link ? std::optional(edit.direct) : std::nullopt;
+    auto command = std::make_unique<SetRoomPartnersCmd>();
+    for (const auto& [room, after] : last) {
+        std::optional<std::uint64_t> before;
+        if (const auto link = roomLinks.find(room); link != roomLinks.end())
+            before = link->second;
+        if (before != after)
+            command->changes.push_back({.room = room, .before = before, .after = after});
     }
-    command->after = direct;
+    if (command->changes.empty())
+        return false;
     return execute(std::move(command));
 }
 

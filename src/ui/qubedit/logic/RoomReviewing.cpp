@@ -43,6 +43,18 @@ bool isRoomSample(const rooms::MatchInput& input, std::uint64_t uid)
     });
 }
 
+/// The room channel of a sample of the input; -1 for one it does not hold.
+rooms::ChannelOf channelOf(const rooms::MatchInput& input)
+{
+    std::map<rooms::Uid, std::int32_t> channels;
+    for (const rooms::MatchSample& sample : input.samples)
+        channels.emplace(sample.uid, sample.channel);
+    return [channels = std::move(channels)](rooms::Uid uid) {
+        const auto found = channels.find(uid);
+        return found == channels.end() ? -1 : found->second;
+    };
+}
+
 } // namespace
 
 PairMenuChoices pairMenuChoices(const QubEditViewModel& view, std::uint64_t room)
@@ -116,14 +128,24 @@ rooms::Review buildReview(const QubEditViewModel& view, const std::string& actio
 
 int applyReview(QubEditModel& model, const rooms::Review& review)
 {
-    int steps = 0;
-    for (const rooms::Review::Row& row : review.rows) {
-        if (row.noPartner)
-            steps += model.pairRoomSample(row.room, 0) ? 1 : 0;
-        else if (row.choice != 0)
-            steps += model.pairRoomSample(row.room, row.choice) ? 1 : 0;
-    }
-    return steps;
+    const rooms::MatchInput input = rooms::inputFromEditor(editorSamples(model), nullptr);
+    std::vector<rooms::PartnerEdit> edits = review.pairingEdits(model.roomLinks, channelOf(input));
+    // A row left at None says that the room sample has no partner.
+    for (const rooms::Review::Row& row : review.rows)
+        if (row.choice == 0 && row.noPartner)
+            edits.push_back({.room = row.room, .direct = 0, .link = true});
+    return model.setRoomPartners(edits) ? 1 : 0;
+}
+
+std::optional<rooms::NamingPattern> applyPattern(QubEditViewModel& view, const std::string& key)
+{
+    const rooms::MatchInput input = matchInput(view, editorSamples(view.model));
+    const rooms::MatchResult result = rooms::matchRoomSamples(input);
+    const auto pattern = std::ranges::find(result.patterns, key, &rooms::NamingPattern::key);
+    if (pattern == result.patterns.end())
+        return std::nullopt;
+    view.model.setRoomPartners(rooms::Review{}.patternEdits(*pattern, view.model.roomLinks, channelOf(input)));
+    return *pattern;
 }
 
 } // namespace bt6::ui::qubedit::logic

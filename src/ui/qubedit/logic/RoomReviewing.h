@@ -11,8 +11,13 @@ namespace bt6::ui::qubedit::logic {
 /// of the button that applies it.
 rooms::Review buildReview(const QubEditViewModel& view, const std::string& actionLabel = rooms::pairLabel);
 
-/// Makes every row that has a choice, or is left without a partner, one pairing step. The number of steps.
+/// Pairs every row that has a choice, and leaves every row set to none without a partner, as one step; a room sample
+/// that held a chosen direct sample on its channel lets go of it. The number of steps (0 when nothing changed).
 int applyReview(QubEditModel& model, const rooms::Review& review);
+
+/// Pairs the room samples of the current match's naming pattern with this key, as one step, and gives that pattern;
+/// none when the match no longer has it.
+std::optional<rooms::NamingPattern> applyPattern(QubEditViewModel& view, const std::string& key);
 
 /// What the pair menu of one room sample offers: every direct sample of its group, in the matcher's order, and the
 /// one that it plays with now (0 for none). Empty for a uid that is not a live room sample.

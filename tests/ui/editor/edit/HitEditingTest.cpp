@@ -113,6 +113,16 @@ protected:
         while (shell.undoHost.undoOrRedo(false)) {}
     }
 
+    /// Where the chooser shows the sample numbered `number`.
+    static std::optional<juce::Rectangle<int>> rowOf(const ui::qubedit::SampleChooser& chooser, int number)
+    {
+        for (const auto& column : chooser.columns())
+            for (const auto& row : column.rows)
+                if (row.number == number)
+                    return row.bounds;
+        return std::nullopt;
+    }
+
     HitKey keyOf(std::size_t hit) const { return model.laneHits(core::Lane::Snare).at(hit).key; }
     auto playingHits() const { return std::ranges::count(model.laneHits(core::Lane::Snare), false, &LaneHit::removed); }
 
@@ -195,11 +205,7 @@ TEST_F(HitEditor, TheSampleChipPinsAHitToASampleThatTheExportPlays)
     EXPECT_NE(visibleTitles(chooser).find("AUTOMATIC"), std::string::npos);
     auto* sampleChooser = dynamic_cast<ui::qubedit::SampleChooser*>(&chooser);
     ASSERT_NE(sampleChooser, nullptr);
-    std::optional<juce::Rectangle<int>> third;
-    for (const auto& column : sampleChooser->columns())
-        for (const auto& row : column.rows)
-            if (row.number == 3)
-                third = row.bounds;
+    const auto third = rowOf(*sampleChooser, 3);
     ASSERT_TRUE(third);
     click(chooser, third->getCentre().withX(third->getX() + 10));
     pumpUntil([&] { return findControl(editor, "Sample chooser") == nullptr; });
@@ -212,6 +218,27 @@ TEST_F(HitEditor, TheSampleChipPinsAHitToASampleThatTheExportPlays)
     model.flushChanges();
     pumpUntil([&] { return !chip.getButtonText().startsWith(core::utf8("\xE2\x97\x8F")); });
     EXPECT_FALSE(chip.getButtonText().startsWith(core::utf8("\xE2\x97\x8F"))) << "no longer pinned";
+}
+
+TEST_F(HitEditor, ALaneThatPlaysAnAudioFileOffersAndNamesTheSampleOfTheSetMadeFromIt)
+{
+    open(snareTrack(rate));
+    model.setSelection(keyOf(2));
+    model.flushChanges();
+    pumpUntil([&] { return findControl(editor, "Hit sample") != nullptr; });
+    auto& chip = control<juce::Button>(editor, "Hit sample");
+    click(chip);
+    auto* chooser = dynamic_cast<ui::qubedit::SampleChooser*>(&control(editor, "Sample chooser"));
+    ASSERT_NE(chooser, nullptr);
+    const auto first = rowOf(*chooser, 1);
+    ASSERT_TRUE(first) << "the chooser lists the set that the lane's audio file became";
+    click(*chooser, first->getCentre().withX(first->getX() + 10));
+    pumpUntil([&] { return findControl(editor, "Sample chooser") == nullptr; });
+    EXPECT_EQ(shell.undoHost.activeManager().getUndoDescription(), "Choose sample");
+    model.flushChanges();
+    pumpUntil([&] { return chip.getButtonText().startsWith(core::utf8("\xE2\x97\x8F")); });
+    EXPECT_EQ(chip.getButtonText(), core::utf8("\xE2\x97\x8F tone"))
+        << "the sample is named as the set editor names it";
 }
 
 TEST_F(HitEditor, EditsStayWithTheRecordingTheyWereMadeOn)

@@ -1,10 +1,16 @@
 #include "format/Qub6File.h"
 #include "platform/Files.h"
+#include "platform/PathText.h"
+#include "sources/instrument/Instrument.h"
 #include "state/UnsavedFolder.h"
 #include "ui/edit/settings/PanelField.h"
 #include "ui/editor/EditorRig.h"
+#include "ui/editor/qubedit/SnapshotWriting.h"
+#include "ui/library/browse/RowSelection.h"
 #include "ui/shell/pages/EditPage.h"
 #include "ui/shell/pages/LibraryPage.h"
+
+#include <thread>
 
 namespace bt6::test {
 namespace {
@@ -165,6 +171,79 @@ TEST_F(QubEditing, TheEditorFollowsItsLaneToAnotherSetUnlessItHoldsEdits)
     editor.timerCallback();
     EXPECT_EQ(shell.currentQubEditor(), overlay);
     EXPECT_EQ(overlay->viewModel().currentPath(), other);
+}
+
+TEST_F(QubEditing, ASetSavedUnderANewNamePlaysInTheLaneAndIsListedByTheFileBrowsers)
+{
+    auto* page = shell.workspace.page<ui::shell::LibraryPage>(ui::shell::ViewId::Library);
+    ASSERT_NE(page, nullptr);
+    auto& browser = page->libraryView.fileBrowser;
+    browser.navigateTo(juce::String(fs::parentPath(snareSet)), true);
+    const auto renamed = drums::writeSet(scratchPath("Snare edit.qub"), drums::makeSetOf({noise(3000, 7)}));
+    const auto lists = [&](const std::string& path) {
+        return ui::library::browse::indexOfPath(browser.rows(), path) >= 0;
+    };
+    ASSERT_TRUE(lists(snareSet));
+    ASSERT_FALSE(lists(renamed)) << "the browser shows what it found when it last looked";
+
+    shell.makeQubEditDeps(core::Lane::Snare, true).onSavedAs(snareSet, renamed);
+    EXPECT_EQ(loadout.sets.path(core::Lane::Snare), renamed);
+    EXPECT_TRUE(lists(renamed));
+}
+
+TEST_F(QubEditing, SavingInPlaceReloadsTheStackSlotsThatPlayTheSet)
+{
+    {
+        const auto lock = editor.context().lockState();
+        ASSERT_EQ(loadout.stacks.loadIntoStackSlot(core::Lane::Kick, 0, snareSet), "");
+    }
+    const auto& engine = processor->context().engine;
+    ASSERT_NE(engine.slotInstrument(core::Lane::Kick, 0), nullptr);
+    ASSERT_EQ(engine.slotInstrument(core::Lane::Kick, 0)->heads.headCount(), 3u);
+
+    drums::writeSet(snareSet, drums::makeSetOf({noise(3000, 1), noise(3000, 2)}));
+    shell.makeQubEditDeps(core::Lane::Snare, true).onSaved(snareSet, snareSet);
+    EXPECT_EQ(engine.laneInstrument(core::Lane::Snare)->heads.headCount(), 2u);
+    ASSERT_NE(engine.slotInstrument(core::Lane::Kick, 0), nullptr);
+    EXPECT_EQ(engine.slotInstrument(core::Lane::Kick, 0)->heads.headCount(), 2u)
+        << "the layered copy plays the new file";
+    EXPECT_EQ(processor->context().retainedState.stacks.lanes[core::Lane::Kick][0].path, snareSet);
+}
+
+TEST_F(QubEditing, ASnapshotWaitsForTheWorkingCopyThatIsStillLoadingInsteadOfOvertakingIt)
+{
+    ui::qubedit::logic::QubEditViewModel set;
+    ASSERT_TRUE(set.openFile(snareSet, ui::qubedit::logic::standardReadLimits()));
+    set.model.moveSamplesToBand({set.model.samples.front().uid}, static_cast<std::int32_t>(set.model.bands.size()) - 1);
+    auto job = ui::qubedit::logic::makeSnapshotJob(set);
+    ASSERT_TRUE(job);
+    std::optional<std::string> written;
+    LoadRequests::Ticket ticket;
+    bool stillLoading = false;
+    {
+        const auto lock = editor.context().lockState();
+        ui::editor::writeUnsavedSnapshot(*processor, {.lane = core::Lane::Snare}, std::move(*job),
+                                         [&](std::string path) {
+                                             written = std::move(path);
+                                             stillLoading = loadout.sets.requests.isCurrent(ticket);
+                                         });
+    }
+    // The snapshot's answer waits in the message queue ahead of the working copy's load.
+    while (!processor->context().unsavedPool.isIdle())
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    const auto loading = drums::writeSet(
+        unsavedSubfolder(loadout.unsaved.instanceId()).getChildFile("Loading.qub").getFullPathName().toStdString(),
+        drums::makeSetOf({noise(3000, 9)}));
+    {
+        const auto lock = editor.context().lockState();
+        loadout.preview.requestEditorPreview(core::Lane::Snare, loading);
+        ticket = loadout.sets.requests.latest(core::Lane::Snare);
+    }
+    ASSERT_TRUE(pumpUntil([&] { return written.has_value(); }));
+    ASSERT_FALSE(written->empty());
+    EXPECT_TRUE(stillLoading) << "the copy that was loading went on loading";
+    EXPECT_TRUE(pumpUntil([&] { return loadout.sets.details(core::Lane::Snare).previewPath == *written; }))
+        << "the snapshot plays once that copy has loaded";
 }
 
 TEST_F(QubEditing, EditOnALibraryRowLoadsItIntoTheLaneAndOpensTheEditorOnIt)

@@ -1,3 +1,4 @@
+#include "rooms/Review.h"
 #include "ui/qubedit/logic/QubCommands.h"
 #include "ui/qubedit/logic/SetFixtures.h"
 
@@ -38,6 +39,7 @@ struct Seen {
     std::vector<double> layerLevels;
     ViewFilter filter;
     std::uint64_t liveCount = 0;
+    std::map<std::uint64_t, std::uint64_t> roomLinks;
 
     bool operator==(const Seen&) const = default;
 };
@@ -61,6 +63,7 @@ std::string difference(const Seen& a, const Seen& b)
     note(a.filter == b.filter, "filter");
     note(a.liveCount == b.liveCount, "liveCount");
     note(a.layerLevels == b.layerLevels, "layerLevels");
+    note(a.roomLinks == b.roomLinks, "roomLinks");
     if (a.live != b.live) {
         parts += "samples:";
         for (const auto& [uid, entry] : a.live)
@@ -75,9 +78,15 @@ std::string difference(const Seen& a, const Seen& b)
 
 Seen seen(const QubEditModel& model)
 {
-    Seen s{.name = model.name, .drumType = model.drumType, .layers = model.layers,
-           .articulations = model.articulations, .boundaries = model.boundaries, .bandLevels = model.bandLevels,
-           .filter = model.viewFilter, .liveCount = model.liveSampleCount};
+    Seen s{.name = model.name,
+           .drumType = model.drumType,
+           .layers = model.layers,
+           .articulations = model.articulations,
+           .boundaries = model.boundaries,
+           .bandLevels = model.bandLevels,
+           .filter = model.viewFilter,
+           .liveCount = model.liveSampleCount,
+           .roomLinks = model.roomLinks};
     // What undo leaves behind on purpose: a name once edited stays marked, and numbering is decided anew.
     for (auto* list : {&s.layers, &s.articulations})
         for (Definition& d : *list) {
@@ -109,7 +118,7 @@ public:
     /// One edit of a kind picked at random; false when it built nothing or was refused.
     bool edit()
     {
-        switch (pick(20)) {
+        switch (pick(21)) {
         case 0: return model.moveSamplesToBand({someUid(), someUid()}, pickBand());
         case 1: return assign(pick(2) == 0 ? 'l' : 'a');
         case 2: return replaceAudio();
@@ -130,6 +139,7 @@ public:
         case 16: return model.moveDefinition(pick(2) == 0, pick(4), pick(4), pick(2) == 0);
         case 17: return channelLevel();
         case 18: return addSample();
+        case 19: return pairRooms();
         default: return removeSamples();
         }
     }
@@ -240,6 +250,15 @@ private:
                                    .bandPosition = pickBand(), .frames = 100, .audioBytes = 400});
     }
 
+    /// A few pairings at once, some of one room sample, some letting one go.
+    bool pairRooms()
+    {
+        std::vector<rooms::PartnerEdit> edits;
+        for (std::uint32_t i = 0, n = 1 + pick(3); i < n; ++i)
+            edits.push_back({.room = someUid(), .direct = pick(3) == 0 ? 0 : someUid(), .link = pick(4) != 0});
+        return model.setRoomPartners(edits);
+    }
+
     bool removeSamples()
     {
         auto command = std::make_unique<RemoveSamplesCmd>();
@@ -280,5 +299,5 @@ TEST(EditHistory, RandomEditsUndoToTheStartAndRedoToTheEnd)
         kinds.insert(undo.names.begin(), undo.names.end());
     }
     // Every command took part, some under each of their names.
-    EXPECT_EQ(kinds.size(), 25u) << testing::PrintToString(kinds);
+    EXPECT_EQ(kinds.size(), 26u) << testing::PrintToString(kinds);
 }

@@ -120,3 +120,56 @@ TEST_F(PairingRooms, ThePairMenuOffersTheGroupsDirectSamplesItsPairFirstAndTheNa
     EXPECT_EQ(partnerByName(view, 2), 1u) << "set aside, the pairing gives way to the name";
     EXPECT_EQ(partnerByName(view, 1), 0u);
 }
+
+TEST_F(PairingRooms, AChosenDirectSampleIsTakenFromTheRoomThatHeldItInOneStep)
+{
+    ASSERT_TRUE(view.model.pairRoomSample(4, 3));
+    const std::uint64_t mystery =
+        view.addSampleFromPcm("Mystery", std::vector<float>(480, 0.25f), 1, 44100, 0.25, 1, 0, {});
+    rooms::Review review = buildReview(view);
+    const auto row = std::ranges::find(review.rows, mystery, &rooms::Review::Row::room);
+    ASSERT_NE(row, review.rows.end());
+    review.choose(static_cast<std::size_t>(row - review.rows.begin()), 3);
+    const std::size_t steps = view.model.history.undoList().size();
+
+    EXPECT_EQ(applyReview(view.model, review), 1);
+    EXPECT_EQ(view.model.history.undoList().size(), steps + 1);
+    EXPECT_EQ(view.model.roomLinks, (std::map<std::uint64_t, std::uint64_t>{{mystery, 3}}))
+        << "the room that held the direct sample lets go of it";
+    EXPECT_EQ(pairMenuChoices(view, mystery).current, 3u) << "the choice plays, not a clash of two rooms";
+    EXPECT_FALSE(std::ranges::any_of(buildReview(view).rows, [&](const auto& r) { return r.room == mystery; }));
+
+    undoLast();
+    EXPECT_EQ(view.model.roomLinks, (std::map<std::uint64_t, std::uint64_t>{{4, 3}}));
+    EXPECT_EQ(applyReview(view.model, rooms::Review{}), 0) << "nothing chosen, nothing done";
+}
+
+TEST(RoomPattern, AcceptingANamingPatternPairsItsRoomsInOneStep)
+{
+    QubEditViewModel view;
+    view.startNew();
+    ASSERT_TRUE(view.model.addRoomChannel());
+    std::map<std::string, std::uint64_t> uids;
+    for (const char* word : {"Dry", "Wet"})
+        for (int i = 1; i <= 4; ++i) {
+            const std::string name = std::string("Snare ") + word + " " + std::to_string(i);
+            uids[name] = view.addSampleFromPcm(name, std::vector<float>(480, 0.1f * i), 1, 44100, 0.1 * i,
+                                               word[0] == 'W' ? 1 : 0, 0, {});
+            ASSERT_NE(uids[name], 0u) << name;
+        }
+    const rooms::Review review = buildReview(view);
+    ASSERT_EQ(review.patterns.size(), 1u);
+    ASSERT_EQ(review.patterns[0].key, "A:Dry>Wet");
+    const std::size_t steps = view.model.history.undoList().size();
+
+    EXPECT_FALSE(applyPattern(view, "A:Damp>Wet")) << "a pattern the match no longer has";
+    const auto accepted = applyPattern(view, "A:Dry>Wet");
+    ASSERT_TRUE(accepted);
+    EXPECT_EQ(accepted->pairs.size(), 4u);
+    EXPECT_EQ(view.model.history.undoList().size(), steps + 1);
+    for (int i = 1; i <= 4; ++i) {
+        const std::string n = std::to_string(i);
+        EXPECT_EQ(view.model.roomLinks.at(uids["Snare Wet " + n]), uids["Snare Dry " + n]);
+    }
+    EXPECT_TRUE(buildReview(view).rows.empty());
+}
