@@ -6,6 +6,8 @@
 #include "ui/midiview/logic/GridDivision.h"
 #include "ui/midiview/notes/NoteEditor.h"
 #include "ui/midiview/roll/PlayheadFollow.h"
+#include "ui/midiview/roll/PlayheadSmoother.h"
+#include "ui/midiview/roll/RollRows.h"
 #include "ui/widgets/buttons/B6Button.h"
 #include "ui/widgets/buttons/B6Chip.h"
 #include "ui/widgets/buttons/B6IconButton.h"
@@ -109,7 +111,7 @@ public:
     /// Seams for tests: the notes and rows shown, and the editor that they drive.
     const std::vector<logic::Note>& shownNotes() const noexcept { return notes; }
     logic::NoteEditor& noteEditor() noexcept { return editor; }
-    const std::vector<int>& rowLanes() const noexcept { return rows; }
+    const std::vector<int>& rowLanes() const noexcept { return rollRows.lanes(); }
     bool isQuantizing() const noexcept { return quantizeJob != nullptr; }
     int tool() const noexcept { return currentTool; }
 
@@ -141,18 +143,24 @@ public:
     };
     enum class NotePart { Body, Resize };
 
-    bool isArticulated(int lane) const noexcept;
-    bool isExpanded(int lane) const noexcept;
-    int unitsOf(int row) const noexcept;
-    int rowTop(int row) const noexcept;
-    int rowHeight(int row) const noexcept;
-    int heightOfRows(int count) const noexcept;
-    std::optional<int> rowAt(float y) const noexcept;
-    std::optional<int> rowOfLane(int lane) const noexcept;
-    int articulationIndex(int lane, float analysis, int stored) const noexcept;
-    int subRowCount(int lane) const noexcept;
-    int subRowAt(int row, float y) const noexcept;
-    juce::Rectangle<float> bandOf(int row, int articulation) const noexcept;
+    bool isArticulated(int lane) const noexcept { return rollRows.isArticulated(lane); }
+    bool isExpanded(int lane) const noexcept { return rollRows.isExpanded(lane); }
+    int unitsOf(int row) const noexcept { return rollRows.unitsOf(row); }
+    int rowTop(int row) const noexcept { return rollRows.rowTop(row); }
+    int rowHeight(int row) const noexcept { return rollRows.rowHeight(row); }
+    int heightOfRows(int count) const noexcept { return rollRows.heightOfRows(count); }
+    std::optional<int> rowAt(float y) const noexcept { return rollRows.rowAt(y); }
+    std::optional<int> rowOfLane(int lane) const noexcept { return rollRows.rowOfLane(lane); }
+    int articulationIndex(int lane, float analysis, int stored) const noexcept
+    {
+        return rollRows.articulationIndex(lane, analysis, stored);
+    }
+    int subRowCount(int lane) const noexcept { return rollRows.subRowCount(lane); }
+    int subRowAt(int row, float y) const noexcept { return rollRows.subRowAt(row, y); }
+    juce::Rectangle<float> bandOf(int row, int articulation) const noexcept
+    {
+        return rollRows.bandOf(row, articulation);
+    }
     std::optional<std::pair<std::size_t, NotePart>> hitTestNote(juce::Point<float>) const;
     juce::Rectangle<float> noteRect(const logic::Note&) const;
     juce::Rectangle<float> displayRect(const logic::Note&) const;
@@ -227,11 +235,8 @@ private:
     Viewport view;
     std::array<std::uint8_t, 6> laneNotes{36, 38, 42, 45, 51, 49};
     midi::NoteMap noteMap;
+    RollRows rollRows{noteMap};
     std::array<bool, 6> velocityFilter{true, true, true, true, true, true};
-    std::array<bool, 6> expanded{};
-    std::array<bool, 6> shownLanes{true, true, true, true, true, true};
-    std::vector<int> rows;
-    int baseRowHeight = 26;
     int velocityLaneHeight = 72;
     std::uint8_t rulerMode = 0;
     std::int64_t loopStart = 0, loopEnd = 0;
@@ -241,14 +246,11 @@ private:
     RollDrag drag;
     juce::Point<float> hover;
     bool hovering = false;
-    std::int64_t reportedPlayhead = -1, editCursor = -1, drawnPlayhead = -1;
+    std::int64_t editCursor = -1;
+    PlayheadSmoother playhead;
     FollowState follow;
-    bool smoothing = false;
-    double smoothedPosition = 0.0, smoothingTimeMs = 0.0, lastReportMs = 0.0;
-    std::int64_t lastReportPosition = 0;
-    double smoothingRate = 44100.0;
     std::unique_ptr<juce::VBlankAttachment> vblank;
-    bool paused = false, wasRunning = false, manualView = false, singleDrum = false, suppressRefresh = false;
+    bool paused = false, manualView = false, singleDrum = false, suppressRefresh = false;
 
     widgets::B6SegmentGroup toolGroup;
     juce::Label tempoLabel{"Standalone tempo"};
