@@ -1,14 +1,14 @@
 #include "ui/midiview/roll/PianoRoll.h"
 
+#include "core/Clock.h"
 #include "core/Utf8.h"
+#include "dsp/math/UnitRange.h"
 #include "ui/edit/EditViewModel.h"
-#include "ui/edit/view/SimilarProgressBox.h"
 #include "ui/midiview/logic/NoteMapRows.h"
 #include "ui/midiview/logic/NoteNames.h"
 #include "ui/midiview/roll/RollMetrics.h"
 #include "ui/widgets/text/ValueText.h"
 #include "ui/widgets/theme/TypeSpec.h"
-#include "dsp/math/UnitRange.h"
 
 #include <cmath>
 
@@ -16,11 +16,6 @@ namespace bt6::ui::midiview {
 namespace {
 
 using namespace rollmetrics;
-
-double nowMs()
-{
-    return juce::Time::getMillisecondCounterHiRes();
-}
 
 /// Outside 20..300 a tempo becomes the nearer end, and what is not above 0 the default.
 double repairedBpm(double bpm) noexcept
@@ -158,10 +153,7 @@ PianoRoll::PianoRoll(juce::AudioProcessorValueTreeState& tree, edit::EditViewMod
     rebuildRows();
 }
 
-PianoRoll::~PianoRoll()
-{
-    stopTimer();
-}
+PianoRoll::~PianoRoll() = default;
 
 void PianoRoll::lookAndFeelChanged()
 {
@@ -382,8 +374,7 @@ void PianoRoll::resized()
     }
     layout.status = {x, y0, std::max(end - x, 0), barHeight};
 
-    if (progressBox != nullptr)
-        progressBox->setBounds(getLocalBounds().withSizeKeepingCentre(420, 150));
+    quantizer.place();
 
     const int w = getWidth();
     const int scrollHeight = std::min(10, area.getHeight());
@@ -575,7 +566,7 @@ void PianoRoll::setPlayhead(std::int64_t position, bool playing, bool jump)
     const bool running = playing && position >= 0;
     const double rate = backendRate();
     const auto drawnBefore = playhead.drawn();
-    const double now = nowMs();
+    const double now = core::monotonicMillis();
 
     if (running != playhead.isRunning()) {
         if (running)
@@ -638,7 +629,7 @@ void PianoRoll::displayRefresh()
         return;
     }
     const auto before = playhead.drawn();
-    const auto drawn = playhead.advance(nowMs());
+    const auto drawn = playhead.advance(core::monotonicMillis());
     if (!drawn)
         return;
     if (drag.kind == RollDrag::Kind::None && follow.armed &&

@@ -7,6 +7,7 @@
 #include "ui/midiview/notes/NoteEditor.h"
 #include "ui/midiview/roll/PlayheadFollow.h"
 #include "ui/midiview/roll/PlayheadSmoother.h"
+#include "ui/midiview/roll/QuantizeRun.h"
 #include "ui/midiview/roll/RollRows.h"
 #include "ui/widgets/buttons/B6Button.h"
 #include "ui/widgets/buttons/B6Chip.h"
@@ -21,7 +22,6 @@
 
 namespace bt6::ui::edit {
 class EditViewModel;
-class SimilarProgressBox;
 } // namespace bt6::ui::edit
 
 namespace bt6::ui::midiview {
@@ -75,7 +75,7 @@ struct RollDrag {
 /// The hits of the analysed track as MIDI notes, one row per drum lane, with articulation sub-rows for the hi-hat and
 /// toms. It keeps no notes: it reads them from the hit-edit model through its note editor, and every change is one
 /// undo step there. Message thread.
-class PianoRoll : public juce::Component, private juce::Timer {
+class PianoRoll : public juce::Component {
 public:
     PianoRoll(juce::AudioProcessorValueTreeState&, edit::EditViewModel&);
     ~PianoRoll() override;
@@ -112,7 +112,7 @@ public:
     const std::vector<logic::Note>& shownNotes() const noexcept { return notes; }
     logic::NoteEditor& noteEditor() noexcept { return editor; }
     const std::vector<int>& rowLanes() const noexcept { return rollRows.lanes(); }
-    bool isQuantizing() const noexcept { return quantizeJob != nullptr; }
+    bool isQuantizing() const noexcept { return quantizer.isRunning(); }
     int tool() const noexcept { return currentTool; }
 
     /// The readout of the toolbar, for the selection or the hovered position.
@@ -203,7 +203,6 @@ private:
     void openQuantizeOptions();
     void quantizeSelection(logic::QuantizeDiv);
     void stopQuantize();
-    void timerCallback() override;
 
     void pressScrollbar(float x);
     void pressKeyColumn(const juce::MouseEvent&);
@@ -257,9 +256,8 @@ private:
     widgets::B6Toggle snapToggle{"Snap to grid"};
     widgets::B6DropChip gridChip{"Grid division"};
     int lastQuantizeDivision = 4;
-    std::unique_ptr<logic::QuantizeJob> quantizeJob;
-    std::unique_ptr<edit::SimilarProgressBox> progressBox;
     widgets::B6Button quantizeButton{"QUANTIZE", widgets::B6Button::Variant::Raised};
+    QuantizeRun quantizer{editor, *this, quantizeButton};
     widgets::B6Button fitButton{"FIT", widgets::B6Button::Variant::Raised};
     widgets::B6IconButton zoomOutButton{widgets::Icon::ZoomOut, "Zoom out"};
     widgets::B6IconButton zoomInButton{widgets::Icon::ZoomIn, "Zoom in"};

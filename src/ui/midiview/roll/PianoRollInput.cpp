@@ -1,7 +1,8 @@
 #include "core/Utf8.h"
+
+#include "core/Clock.h"
 #include "dsp/math/UnitRange.h"
 #include "ui/edit/EditViewModel.h"
-#include "ui/edit/view/SimilarProgressBox.h"
 #include "ui/midiview/logic/NoteMapRows.h"
 #include "ui/midiview/logic/NoteNames.h"
 #include "ui/midiview/roll/PianoRoll.h"
@@ -14,13 +15,7 @@ namespace {
 
 using Kind = RollDrag::Kind;
 
-double nowMs()
-{
-    return juce::Time::getMillisecondCounterHiRes();
-}
-
 constexpr int quantizeAtOnce = 128;
-constexpr double quantizeSliceMs = 5.0;
 
 } // namespace
 
@@ -28,7 +23,7 @@ void PianoRoll::audition(int lane, float velocity, int articulation)
 {
     if (!onAudition)
         return;
-    lastAuditionMs = nowMs();
+    lastAuditionMs = core::monotonicMillis();
     onAudition(lane, velocity, articulation);
 }
 
@@ -840,51 +835,14 @@ void PianoRoll::quantizeSelection(logic::QuantizeDiv division)
         return;
     }
 
-    quantizeJob = std::move(job);
-    progressBox = std::make_unique<edit::SimilarProgressBox>();
-    progressBox->setName("Quantize progress");
-    progressBox->setTexts("Quantizing notes", juce::String(keys.size()) + " notes");
-    for (auto* child : progressBox->getChildren())
-        if (auto* button = dynamic_cast<juce::Button*>(child))
-            button->setTooltip("Cancel quantize and leave every note unchanged (Esc)");
-    progressBox->onCancel = [this] { juce::MessageManager::callAsync([weak = juce::WeakReference<PianoRoll>(this)] {
-        if (weak != nullptr)
-            weak->stopQuantize();
-    }); };
-    progressBox->setProgress(0.0f);
-    addAndMakeVisible(*progressBox);
-    quantizeButton.setEnabled(false);
-    progressBox->setBounds(getLocalBounds().withSizeKeepingCentre(420, 150));
-    startTimer(16);
-}
-
-void PianoRoll::timerCallback()
-{
-    if (!quantizeJob) {
-        stopTimer();
-        return;
-    }
-    const double started = nowMs();
-    bool more = true;
-    while (more && nowMs() - started < quantizeSliceMs)
-        more = editor.quantizeStep(*quantizeJob);
-    const auto count = quantizeJob->keys.size();
-    if (progressBox)
-        progressBox->setProgress(count == 0 ? 1.0f
-                                            : static_cast<float>(quantizeJob->nextIndex) / static_cast<float>(count));
-    if (more)
-        return;
-    auto job = std::move(quantizeJob);
-    stopQuantize();
-    edited([&] { editor.finishQuantize(std::move(job)); });
+    quantizer.start(std::move(job), keys.size(), [this](std::unique_ptr<logic::QuantizeJob> done) {
+        edited([&] { editor.finishQuantize(std::move(done)); });
+    });
 }
 
 void PianoRoll::stopQuantize()
 {
-    stopTimer();
-    quantizeJob.reset();
-    progressBox.reset();
-    quantizeButton.setEnabled(true);
+    quantizer.stop();
 }
 
 } // namespace bt6::ui::midiview
