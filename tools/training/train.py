@@ -24,6 +24,7 @@ import torch
 
 import checkpoint
 import onset
+import optimizer
 import separator
 import sounds
 from optimizer import Optimizer
@@ -136,7 +137,7 @@ def main():
     torch.manual_seed(options.seed)
     torch.set_flush_denormal(True)
     torch.set_num_threads(options.threads)
-    separator.MIXED_PRECISION = not options.float32
+    separator.MIXED_PRECISION = optimizer.MIXED_PRECISION = not options.float32
     instruments = sounds.training_instruments(options.render_stroke)
     rooms = read_rooms(options.rooms)
     print(f"{len(instruments)} instruments, {len(rooms)} recorded rooms", flush=True)
