@@ -241,6 +241,30 @@ TEST_F(HitEditor, ALaneThatPlaysAnAudioFileOffersAndNamesTheSampleOfTheSetMadeFr
         << "the sample is named as the set editor names it";
 }
 
+TEST_F(HitEditor, ARowChosenWithTheMouseKeepsItsHitSelected)
+{
+    open(snareTrack(rate));
+    editor.setSize(1280, 800);
+    editor.addToDesktop(juce::ComponentPeer::windowIsTemporary);
+    editor.setVisible(true);
+    model.setSelection(keyOf(2));
+    model.flushChanges();
+    pumpUntil([&] { return findControl(editor, "Hit sample") != nullptr; });
+    click(control<juce::Button>(editor, "Hit sample"));
+    auto* chooser = dynamic_cast<ui::qubedit::SampleChooser*>(&control(editor, "Sample chooser"));
+    ASSERT_NE(chooser, nullptr);
+    const auto first = rowOf(*chooser, 1);
+    ASSERT_TRUE(first);
+    clickThroughPeer(*chooser, first->getCentre().withX(first->getX() + 10));
+    pumpUntil([&] { return findControl(editor, "Sample chooser") == nullptr; });
+    ASSERT_EQ(findControl(editor, "Sample chooser"), nullptr) << "a choice closes it";
+    EXPECT_EQ(shell.undoHost.activeManager().getUndoDescription(), "Choose sample");
+    ASSERT_NE(model.selectedHit(), nullptr) << "the hit stays selected";
+    EXPECT_EQ(model.selectedHit()->key, keyOf(2));
+    EXPECT_NE(findControl(editor, "Hit sample"), nullptr) << "its chip stays";
+    editor.removeFromDesktop();
+}
+
 TEST_F(HitEditor, EditsStayWithTheRecordingTheyWereMadeOn)
 {
     open(snareTrack(rate));
