@@ -4,8 +4,8 @@
 #include "platform/FileReplace.h"
 #include "support/LegacySets.h"
 #include "ui/edit/similar/SimilarScan.h"
-#include "ui/qubedit/chooser/SampleChooser.h"
 #include "ui/editor/StandaloneRig.h"
+#include "ui/qubedit/chooser/SampleChooser.h"
 #include "ui/shell/pages/EditPage.h"
 
 #include <functional>
