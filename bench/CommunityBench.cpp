@@ -5,7 +5,7 @@
 #include "store/FileIo.h"
 #include "store/community/CommunityHost.h"
 #include "store/host/StoreHost.h"
-#include "support/LoopbackService.h"
+#include "support/LoopbackStore.h"
 #include "support/PrivateHome.h"
 #include "support/ProcessResources.h"
 
@@ -23,22 +23,12 @@ namespace files = std::filesystem;
 using namespace core::store;
 using namespace core::store::community;
 
-StoreSetup setupFor(const test::LoopbackService& service)
-{
-    StoreSetup setup;
-    setup.dataFolder = files::path(test::scratchPath("data/x")).parent_path().string();
-    setup.communityFolder = files::path(test::scratchPath("Qub Files/Community/x")).parent_path().string();
-    setup.transport = {service.api(), service.trustFile()};
-    setup.objects = {service.objects(), service.delivery()};
-    return setup;
-}
-
 void communityShutdownInStalledTransfer(benchmark::State& state)
 {
     test::LoopbackService service;
     service.setFaults(R"({"stall": {"seconds": 120}})");
     for (auto _ : state) {
-        StoreHost store(setupFor(service));
+        StoreHost store(test::loopbackStoreSetup(service));
         auto host = std::make_unique<CommunityHost>(store);
         const auto seen = service.requests("api").size();
         host->fetchCatalog({}, {});
@@ -70,7 +60,7 @@ void communityDownloadOfALargeSet(benchmark::State& state)
         for (std::size_t written = 0; written < bytes; written += block.size())
             out.write(block.data(), static_cast<std::streamsize>(block.size()));
     }
-    StoreHost store(setupFor(service));
+    StoreHost store(test::loopbackStoreSetup(service));
     if (const auto signedIn = store.storeAccount().signIn(store.transport(), test::LoopbackService::email,
             test::LoopbackService::password, nullptr);
         !signedIn.ok()) {

@@ -2,6 +2,9 @@
 
 import torch
 
+# Off where the processor lacks bfloat16: emulated, the orthogonalisation takes some thirty times as long as in float32.
+MIXED_PRECISION = True
+
 
 class Optimizer:
     def __init__(self, network, weight_decay=0.05, momentum=0.92):
@@ -34,7 +37,9 @@ def _orthogonalised(matrix):
     """Newton-Schulz iteration: every singular value comes close to 1."""
     if matrix.shape[0] > matrix.shape[1]:
         return _orthogonalised(matrix.T).T
-    x = (matrix / (matrix.norm() + 1e-9)).bfloat16().contiguous()
+    x = (matrix / (matrix.norm() + 1e-9)).contiguous()
+    if MIXED_PRECISION:
+        x = x.bfloat16()
     for _ in range(5):
         gram = x @ x.T
         x = 3.4445 * x + (2.0315 * gram @ gram - 4.775 * gram) @ x

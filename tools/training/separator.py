@@ -124,11 +124,9 @@ class TimeAttention(nn.Module):
 class Separator(nn.Module):
     def __init__(self):
         super().__init__()
-        typical_share = np.sqrt(2 * BAND_WIDTHS * WIDTH * 2 / np.pi) * SHARE_SCALE / CELLS
-        centre = np.column_stack([np.full(len(BAND_WIDTHS), 0.3)] + [typical_share] * CELLS)
-        spread = np.column_stack([np.full(len(BAND_WIDTHS), 0.06)] + [typical_share] * CELLS)
-        self.register_buffer("centre", torch.tensor(centre).float().flatten())
-        self.register_buffer("spread", torch.tensor(spread).float().flatten())
+        centre, spread = self._initial_normalisation()
+        self.register_buffer("centre", centre)
+        self.register_buffer("spread", spread)
 
         self.embed = nn.Linear(FEATURES, EMBEDDED)
         self.first = FeedForward()
@@ -139,6 +137,13 @@ class Separator(nn.Module):
         self.onset_head = nn.Linear(WIDTH, OTHER)  # Only for training: it teaches the layers to tell the drums apart.
         nn.init.constant_(self.mask_head.bias, -2)
         nn.init.constant_(self.onset_head.bias, -3)
+
+    @staticmethod
+    def _initial_normalisation():
+        typical_share = np.sqrt(2 * BAND_WIDTHS * WIDTH * 2 / np.pi) * SHARE_SCALE / CELLS
+        centre = np.column_stack([np.full(len(BAND_WIDTHS), 0.3)] + [typical_share] * CELLS)
+        spread = np.column_stack([np.full(len(BAND_WIDTHS), 0.06)] + [typical_share] * CELLS)
+        return torch.tensor(centre).float().flatten(), torch.tensor(spread).float().flatten()
 
     def forward(self, features):
         """Mask logits [clip, frame, stem, mask] and onset logits, each for the frame DELAY before."""
@@ -180,6 +185,20 @@ class Separator(nn.Module):
             targets |= {first_id: layer.weight, first_id + 1: layer.bias}
         for tensor_id, values in targets.items():
             values.copy_(torch.from_numpy(tensors[tensor_id]).reshape(values.shape))
+
+    @torch.no_grad()
+    def continue_from(self, tensors):
+        """Takes up training from a checkpoint: the embedding is unfolded back onto `centre` and `spread`, and the
+        onset head, which no checkpoint keeps, starts silent so that it learns before it moves the layers."""
+        self.load_tensors(tensors)
+        embedding = torch.from_numpy(tensors[16]).float().reshape(self.embed.weight.shape)
+        bias = torch.from_numpy(tensors[17]).float().reshape(self.embed.bias.shape)
+        centre, spread = self._initial_normalisation()
+        self.centre.copy_(centre)
+        self.spread.copy_(spread)
+        self.embed.weight.copy_(embedding * self.spread)
+        self.embed.bias.copy_(bias + embedding @ self.centre)
+        nn.init.zeros_(self.onset_head.weight)
 
     def tensors(self):
         """The checkpoint that FrameSeparator.h describes."""

@@ -4,8 +4,8 @@
     train.py onset FOLDER --steps N --separator FOLDER/separator.pt
 
 A run keeps its state in FOLDER/NETWORK.pt, resumes from it when started again, and ends by writing the checkpoint
-FOLDER/NETWORK.ckpt for data/kit-model. `--start-from` begins an onset network's first run from the weights of a
-checkpoint instead of at random.
+FOLDER/NETWORK.ckpt for data/kit-model. `--start-from` begins a network's first run from the weights of a checkpoint
+instead of at random (a separator's optimizer state and training-only onset head start afresh).
 """
 
 import argparse
@@ -24,6 +24,7 @@ import torch
 
 import checkpoint
 import onset
+import optimizer
 import separator
 import sounds
 from optimizer import Optimizer
@@ -67,7 +68,11 @@ def train(network, loss, examples, frames, options):
     optimizer, first_step = Optimizer(network), 0
     state_file = options.folder / f"{options.network}.pt"
     if options.start_from and not state_file.exists():
-        network.load_tensors(checkpoint.read(options.start_from))
+        tensors = checkpoint.read(options.start_from)
+        if options.network == "separator":
+            network.continue_from(tensors)
+        else:
+            network.load_tensors(tensors)
     if state_file.exists():
         state = torch.load(state_file)
         network.load_state_dict(state["network"])
@@ -122,19 +127,17 @@ def parse_options():
     parser.add_argument("--rooms", type=Path, default=Path("build/release/Resources/IR Files"),
                         help="a folder of impulse responses; without it, only made-up rooms")
     parser.add_argument("--float32", action="store_true", help="without bfloat16, for a processor that lacks it")
-    parser.add_argument("--start-from", type=Path, help="an onset checkpoint whose weights a new run begins with")
+    parser.add_argument("--start-from", type=Path, help="a checkpoint whose weights a new run begins with")
     return parser.parse_args()
 
 
 def main():
     options = parse_options()
-    if options.start_from and options.network != "onset":
-        sys.exit("--start-from is for the onset network: a separator checkpoint keeps too little of its training state")
     options.folder.mkdir(parents=True, exist_ok=True)
     torch.manual_seed(options.seed)
     torch.set_flush_denormal(True)
     torch.set_num_threads(options.threads)
-    separator.MIXED_PRECISION = not options.float32
+    separator.MIXED_PRECISION = optimizer.MIXED_PRECISION = not options.float32
     instruments = sounds.training_instruments(options.render_stroke)
     rooms = read_rooms(options.rooms)
     print(f"{len(instruments)} instruments, {len(rooms)} recorded rooms", flush=True)

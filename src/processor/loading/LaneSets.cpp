@@ -1,6 +1,8 @@
 #include "processor/loading/LaneSets.h"
 
 #include "core/log/Log.h"
+#include "format/container/Superblock.h"
+#include "platform/Files.h"
 #include "platform/PathText.h"
 #include "processor/loading/EngineBuilds.h"
 #include "sources/legacy/LegacyImporter.h"
@@ -10,6 +12,7 @@ namespace bt6 {
 namespace {
 
 constexpr std::uint16_t traceRequestCount = 1344;
+constexpr std::uint32_t legacyHeadMs = 250;
 
 } // namespace
 
@@ -18,6 +21,24 @@ void LaneSets::commit(int lane, const std::string& setPath, fmt::Provenance prov
     context.retainedState.laneSets[lane] = {!setPath.empty(), setPath};
     lanes[lane] = {.provenance = std::move(provenance), .changed = !setPath.empty()};
     legacyModels[lane].reset();
+    legacyLooked[lane] = false;
+}
+
+const std::shared_ptr<const fmt::Qub6Model>& LaneSets::legacyModel(int lane)
+{
+    const std::string setPath = path(lane);
+    if (legacyModels[lane] != nullptr || std::exchange(legacyLooked[lane], true) || setPath.empty() ||
+        fs::isAudioFileExtension(setPath))
+        return legacyModels[lane];
+    std::array<std::uint8_t, fmt::sampleSetMagic.size()> head{};
+    const fs::FileHandle file = fs::openForRead(setPath);
+    if (file == nullptr || std::fread(head.data(), 1, head.size(), file.get()) != head.size() ||
+        fmt::startsWithSampleSetMagic(head))
+        return legacyModels[lane];
+    // The model alone: the set editor reads each sample's audio from the file when it needs it.
+    if (auto converted = fmt::importLegacyQub(setPath, {.headMs = legacyHeadMs, .withPayloads = false}))
+        legacyModels[lane] = std::make_shared<const fmt::Qub6Model>(std::move(converted->model));
+    return legacyModels[lane];
 }
 
 HeldSet LaneSets::exchange(int lane, HeldSet incoming)
@@ -50,6 +71,7 @@ void LaneSets::unloadKeepingRecord(int lane)
     silence(lane);
     lanes[lane] = {.changed = lanes[lane].changed};
     legacyModels[lane].reset();
+    legacyLooked[lane] = false;
 }
 
 void LaneSets::clearLaneRecord(int lane)

@@ -31,8 +31,10 @@ public:
     /// Empty without a set.
     std::string path(int lane) const { return record(lane).present ? record(lane).path : std::string(); }
     Details& details(int lane) { return lanes[lane]; }
-    /// The lane's set as a model, when it was read from the legacy format; null otherwise.
-    const std::shared_ptr<const fmt::Qub6Model>& legacyModel(int lane) const { return legacyModels[lane]; }
+    /// The lane's set as a model, when it is of the legacy format: converted at the first call after the set was
+    /// loaded, then kept until the lane loads again; null for a version-6 set, an audio file or one that does not
+    /// read. Not the audio thread.
+    const std::shared_ptr<const fmt::Qub6Model>& legacyModel(int lane);
 
     /// Makes a set that the engine now plays the lane's own.
     void commit(int lane, const std::string& setPath, fmt::Provenance provenance);
@@ -60,6 +62,7 @@ private:
     LanePublisher& publisher;
     core::PerLane<Details> lanes;
     core::PerLane<std::shared_ptr<const fmt::Qub6Model>> legacyModels;
+    core::PerLane<bool> legacyLooked{}; ///< the lane's set has been looked at since it was loaded
     std::uint32_t tracedRequests = 0;
 };
 

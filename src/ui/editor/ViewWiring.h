@@ -24,6 +24,10 @@ public:
     /// that what the lane's panel leaves to be worked out from the set is worked out as an undo step of its own.
     virtual void laneReloaded(int lane) { laneLoaded(lane); }
 
+    /// Under the state lock. The set editor wrote the lane's set and playing it anew failed: what a view shows of the
+    /// lane's set may no longer be what the lane holds.
+    virtual void laneReloadFailed(int /*lane*/) {}
+
     /// The standalone program's "Return to zero".
     virtual void returnToStart() {}
 

@@ -1,5 +1,6 @@
 #include "ui/midiview/MidiView.h"
 
+#include "core/Clock.h"
 #include "core/Utf8.h"
 #include "ui/edit/EditViewModel.h"
 #include "ui/midiview/TriggerRangeOverlay.h"
@@ -13,11 +14,6 @@ namespace {
 
 constexpr int customPreset = 3;
 constexpr double flashMs = 830.0;
-
-double nowMs()
-{
-    return juce::Time::getMillisecondCounterHiRes();
-}
 
 int noteOfRow(const midi::NoteMap& map, int lane, int articulation)
 {
@@ -523,7 +519,7 @@ float MidiView::flashLevel(int lane) const
     const auto& flash = flashes[lane == core::Lane::Hat ? 0 : 1];
     if (flash.eventId == 0)
         return 0.0f;
-    const double age = nowMs() - flash.seenMs;
+    const double age = core::monotonicMillis() - flash.seenMs;
     if (age < 0.0 || age >= flashMs)
         return 0.0f;
     if (age < 70.0)
@@ -550,7 +546,7 @@ void MidiView::vizTick(double)
                 flash.articulation = lane == core::Lane::Toms && info.tomClass >= 0 ? info.tomClass
                                      : info.classified                              ? info.hatClass
                                                                                     : -1;
-                flash.seenMs = nowMs();
+                flash.seenMs = core::monotonicMillis();
             }
             now = now || flashLevel(lane) > 0.0f;
         }

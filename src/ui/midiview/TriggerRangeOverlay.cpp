@@ -14,7 +14,6 @@ constexpr float lowestHz = 60.0f, highestHz = 340.0f;
 constexpr float pitchSpan = 5.6666665f;
 constexpr std::array<float, 3> defaultTomSplits{115.0f, 155.0f, 210.0f};
 constexpr std::array<float, 2> defaultHatSplits{0.465f, 0.798f};
-constexpr double leastSpan = 0.125;
 constexpr TypeSpec capsType{10.5f, 800, 1.5f};
 
 const std::array tomTicks{340, 320, 300, 280, 260, 240, 220, 200, 190, 180, 170,
@@ -102,12 +101,13 @@ float TriggerRangeOverlay::valueHeight() const noexcept
 float TriggerRangeOverlay::yOf(float t) const noexcept
 {
     const float height = valueHeight();
-    return graph.getY() + height - static_cast<float>((t - lo) / (hi - lo)) * height;
+    return graph.getY() + height - static_cast<float>((t - window.lo) / window.span()) * height;
 }
 
 float TriggerRangeOverlay::positionAtY(float y) const noexcept
 {
-    return static_cast<float>((graph.getY() + valueHeight() - y) / std::max(valueHeight(), 1.0f) * (hi - lo) + lo);
+    return static_cast<float>((graph.getY() + valueHeight() - y) / std::max(valueHeight(), 1.0f) * window.span() +
+                              window.lo);
 }
 
 float TriggerRangeOverlay::lineY(int line) const noexcept
@@ -263,20 +263,9 @@ void TriggerRangeOverlay::toggled()
 
 // ---- view ----
 
-void TriggerRangeOverlay::clampView()
-{
-    const double span = std::clamp(hi - lo, leastSpan, 1.0);
-    lo = std::clamp(lo, 0.0, 1.0 - span);
-    hi = lo + span;
-}
-
 void TriggerRangeOverlay::zoomAround(double position, double factor)
 {
-    const double span = hi - lo;
-    const double next = std::clamp(span / std::max(factor, 1e-6), leastSpan, 1.0);
-    const double r = std::clamp((position - lo) / span, 0.0, 1.0);
-    lo = std::clamp(position - r * next, 0.0, 1.0 - next);
-    hi = lo + next;
+    window.zoomAround(position, factor);
     repaint();
 }
 
@@ -292,33 +281,27 @@ void TriggerRangeOverlay::zoomFromSlider(float x)
 {
     const auto track = zoomTrack();
     const double c = std::clamp((x - track.getX()) / std::max(track.getWidth(), 1.0f), 0.0f, 1.0f);
-    const double span = std::clamp(1.0 / std::max(std::pow(8.0, c), 1.0), leastSpan, 1.0);
-    const double middle = (lo + hi) / 2.0;
-    lo = middle - span / 2.0;
-    hi = lo + span;
-    clampView();
+    window.zoomTo(c);
     repaint();
 }
 
 juce::Rectangle<float> TriggerRangeOverlay::scrollThumb() const noexcept
 {
-    const double span = hi - lo;
+    const double span = window.span();
     const float e = valueHeight();
     const float height = std::max(static_cast<float>(span) * e, 20.0f);
-    const float y = valueTop() + static_cast<float>((1.0 - hi) / std::max(1.0 - span, 1e-9)) * (e - height);
+    const float y = valueTop() + static_cast<float>((1.0 - window.hi) / std::max(1.0 - span, 1e-9)) * (e - height);
     const float width = std::min(scrollBar.getWidth(), 6.0f);
     return {scrollBar.getCentreX() - width / 2.0f, y, width, height};
 }
 
 void TriggerRangeOverlay::scrollTo(float y)
 {
-    const double span = hi - lo;
+    const double span = window.span();
     const auto thumb = scrollThumb();
     const double f =
         std::clamp((y - grabOffset - valueTop()) / std::max(valueHeight() - thumb.getHeight(), 1.0f), 0.0f, 1.0f);
-    hi = 1.0 - (1.0 - span) * f;
-    lo = hi - span;
-    clampView();
+    window.moveHighTo(1.0 - (1.0 - span) * f);
     repaint();
 }
 
@@ -342,8 +325,8 @@ void TriggerRangeOverlay::vizTick(double seconds)
 
     RangeAnalysis::Painted now{.map = map,
                                .song = song,
-                               .lo = lo,
-                               .hi = hi,
+                               .lo = window.lo,
+                               .hi = window.hi,
                                .dragMode = dragMode,
                                .toggle = followToggle && followToggle->getToggleState()};
     if (analysis.needsRepaint(now, timeArea.getWidth(), timeArea.getRight()))
@@ -374,7 +357,7 @@ void TriggerRangeOverlay::mouseDown(const juce::MouseEvent& event)
         zoomFromSlider(point.x);
         return;
     }
-    if (zoomed() && scrollBar.contains(point)) {
+    if (window.zoomed() && scrollBar.contains(point)) {
         const auto thumb = scrollThumb();
         grabOffset = point.y >= thumb.getY() && point.y <= thumb.getBottom() ? point.y - thumb.getY()
                                                                             : thumb.getHeight() / 2.0f;
@@ -394,7 +377,7 @@ void TriggerRangeOverlay::mouseDown(const juce::MouseEvent& event)
         return;
     }
     const auto valueArea = graph.withHeight(valueHeight());
-    if (zoomed() && valueArea.contains(point)) {
+    if (window.zoomed() && valueArea.contains(point)) {
         dragMode = panDrag;
         panAnchor = positionAtY(point.y);
         setMouseCursor(juce::MouseCursor::DraggingHandCursor);
@@ -425,10 +408,7 @@ void TriggerRangeOverlay::mouseDrag(const juce::MouseEvent& event)
         break;
     }
     case panDrag: {
-        const double span = hi - lo;
-        lo = panAnchor - ((valueBottom() - point.y) / std::max(valueHeight(), 1.0f)) * span;
-        hi = lo + span;
-        clampView();
+        window.moveLowTo(panAnchor - ((valueBottom() - point.y) / std::max(valueHeight(), 1.0f)) * window.span());
         repaint();
         break;
     }
@@ -467,8 +447,7 @@ void TriggerRangeOverlay::mouseDoubleClick(const juce::MouseEvent& event)
         if (deps.endEdit)
             deps.endEdit();
     } else if (graph.withHeight(valueHeight()).contains(event.position)) {
-        lo = 0.0;
-        hi = 1.0;
+        window.reset();
     }
     repaint();
 }
@@ -489,7 +468,7 @@ void TriggerRangeOverlay::mouseMove(const juce::MouseEvent& event)
 {
     const int line = lineAt(event.position);
     const bool overZoom = zoomTrack().expanded(4.0f, 6.0f).contains(event.position);
-    const bool overScroll = zoomed() && scrollBar.contains(event.position);
+    const bool overScroll = window.zoomed() && scrollBar.contains(event.position);
     if (line == hoveredLine && overZoom == zoomHover && overScroll == scrollHover)
         return;
     hoveredLine = line;
@@ -620,7 +599,7 @@ void TriggerRangeOverlay::paint(juce::Graphics& g)
     const auto track = zoomTrack();
     g.setColour(themeColour(ThemeColour::faint));
     g.fillRoundedRectangle(track, 2.0f);
-    const double span = hi - lo;
+    const double span = window.span();
     const float fill = std::max(track.getWidth() * static_cast<float>(std::log(1.0 / span) / std::log(8.0)),
                                 track.getHeight());
     g.setColour(themeColour(ThemeColour::accent).withMultipliedAlpha(zoomHover || dragMode == zoomDrag ? 0.85f : 0.6f));
@@ -786,7 +765,7 @@ void TriggerRangeOverlay::paintPlot(juce::Graphics& g)
         g.drawText(label, juce::Rectangle<float>(graph.getX() + 4.0f, y - 12.0f, 48.0f, 12.0f),
                    juce::Justification::bottomLeft, false);
 
-    if (zoomed()) {
+    if (window.zoomed()) {
         const auto thumb = scrollThumb();
         g.setColour(themeColour(ThemeColour::outlineHover)
                         .withAlpha(scrollHover || dragMode == scrollDrag ? 1.0f : 0x99 / 255.0f));

@@ -3,6 +3,7 @@
 #include "midi/NoteMap.h"
 #include "midi/TomRangeSong.h"
 #include "ui/midiview/ranges/RangeAnalysis.h"
+#include "ui/midiview/ranges/ValueWindow.h"
 #include "ui/widgets/buttons/B6Button.h"
 #include "ui/widgets/buttons/B6Toggle.h"
 #include "ui/widgets/services/B6VizService.h"
@@ -76,12 +77,10 @@ private:
     void reset();
     void toggled();
     void zoomAround(double position, double factor);
-    void clampView();
     void zoomFromSlider(float x);
     void scrollTo(float y);
     juce::Rectangle<float> zoomTrack() const noexcept;
     juce::Rectangle<float> scrollThumb() const noexcept;
-    bool zoomed() const noexcept { return hi - lo < 0.999; }
     juce::Colour rangeColour(int range) const;
     juce::String rangeName(int range) const;
     juce::String rangeNote(int range) const;
@@ -101,7 +100,7 @@ private:
     widgets::B6Button doneButton{"DONE", widgets::B6Button::Variant::Raised};
     std::unique_ptr<widgets::B6Toggle> followToggle;
 
-    double lo = 0.0, hi = 1.0;
+    ValueWindow window;
     DragMode dragMode = noDrag;
     int draggedLine = -1;
     float grabOffset = 0.0f;

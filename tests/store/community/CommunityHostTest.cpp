@@ -1,7 +1,7 @@
 #include "store/community/CommunityHost.h"
 
 #include "store/host/StoreHost.h"
-#include "support/LoopbackService.h"
+#include "support/LoopbackStore.h"
 #include "support/MessageLoop.h"
 #include "support/PrivateHome.h"
 
@@ -19,21 +19,11 @@ using ui::community::logic::GetAnswer;
 
 class CommunityHostTest : public ::testing::Test {
 protected:
-    static StoreSetup setupFor(const test::LoopbackService& service)
-    {
-        StoreSetup setup;
-        setup.dataFolder = files::path(test::scratchPath("data/x")).parent_path().string();
-        setup.communityFolder = files::path(test::scratchPath("Qub Files/Community/x")).parent_path().string();
-        setup.transport = {service.api(), service.trustFile()};
-        setup.objects = {service.objects(), service.delivery()};
-        return setup;
-    }
-
     void SetUp() override { test::startMessageThread(); }
 
     test::PrivateHome home;
     test::LoopbackService service;
-    StoreHost store{setupFor(service)};
+    StoreHost store{test::loopbackStoreSetup(service)};
     CommunityHost host{store};
 };
 

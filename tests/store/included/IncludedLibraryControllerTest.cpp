@@ -1,10 +1,10 @@
 #include "store/included/IncludedLibraryController.h"
 
-#include "store/FileLedger.h"
 #include "library/index/Fingerprint.h"
+#include "store/FileLedger.h"
 #include "store/host/StoreHost.h"
 #include "store/update/UpdateChecker6.h"
-#include "support/LoopbackService.h"
+#include "support/LoopbackStore.h"
 #include "support/MessageLoop.h"
 #include "support/PrivateHome.h"
 
@@ -28,11 +28,8 @@ protected:
         service.setStore(R"({"version": "6.0.14", "libraries": [
             {"id": "included-library", "name": "Included", "listed": false, "folder": "Included QUB Library",
              "files": ["Big Kit.qub"]}]})");
-        StoreSetup setup;
-        setup.dataFolder = data;
+        auto setup = test::loopbackStoreSetup(service);
         setup.packFolder = test::scratchPath("Store");
-        setup.transport = {service.api(), service.trustFile()};
-        setup.objects = {service.objects(), service.delivery()};
         host = std::make_unique<StoreHost>(setup);
     }
 

@@ -1,6 +1,6 @@
 #include "store/host/StoreHost.h"
 
-#include "support/LoopbackService.h"
+#include "support/LoopbackStore.h"
 #include "support/MessageLoop.h"
 #include "support/PrivateHome.h"
 
@@ -35,11 +35,8 @@ class StoreHostTest : public ::testing::Test {
 protected:
     static StoreSetup setupFor(const test::LoopbackService& service)
     {
-        StoreSetup setup;
-        setup.dataFolder = files::path(test::scratchPath("data/x")).parent_path().string();
+        auto setup = test::loopbackStoreSetup(service);
         setup.packFolder = files::path(test::scratchPath("Qub Files/Store/x")).parent_path().string();
-        setup.transport = {service.api(), service.trustFile()};
-        setup.objects = {service.objects(), service.delivery()};
         return setup;
     }
 

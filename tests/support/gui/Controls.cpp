@@ -152,6 +152,22 @@ void turnWheel(juce::Component& target, juce::Point<int> at, float amount, int m
     pumpPending();
 }
 
+void clickThroughPeer(juce::Component& target, juce::Point<int> at)
+{
+    auto* peer = target.getPeer();
+    require(peer != nullptr, target.getTitle().quoted() + " is not on the desktop");
+    const auto inPeer = peer->getComponent().getLocalPoint(&target, at).toFloat();
+    const auto send = [&](juce::ModifierKeys buttons) {
+        peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, inPeer, buttons,
+                               juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                               juce::Time::currentTimeMillis());
+        settle();
+    };
+    send({});
+    send(juce::ModifierKeys::leftButtonModifier);
+    send({});
+}
+
 void clickOnScreen(juce::Component& target, int modifiers)
 {
     auto& root = *target.getTopLevelComponent();

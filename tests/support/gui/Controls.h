@@ -75,6 +75,10 @@ void dragBy(juce::Component&, juce::Point<int> offset, int modifiers = 0);
 /// A positive amount is a turn away from the user.
 void turnWheel(juce::Component&, juce::Point<int> at, float amount, int modifiers = 0);
 
+/// Presses and releases the left button as the window system does, through the window's peer, so that the mouse
+/// listeners of the parents hear it too and the release goes where JUCE sends it. The target must be on the desktop.
+void clickThroughPeer(juce::Component&, juce::Point<int> at);
+
 /// Clicks whatever lies on top of the control's centre, which is not the control if something covers it.
 /// The outermost component must be visible.
 void clickOnScreen(juce::Component&, int modifiers = 0);

@@ -432,13 +432,32 @@ TEST_F(Overlay, SaveFirstAsksForTheDirectSampleOfARoomSampleThatNoNameFits)
         ->setSelectedId(2, juce::sendNotificationSync);
     click(control(*panel, "PAIR AND SAVE"));
     test::pumpPending();
-    EXPECT_EQ(editor->roomReview().panel(), nullptr);
-    EXPECT_EQ(saves, 2);
     EXPECT_EQ(editor->model().roomLinks.at(mystery), direct);
     EXPECT_EQ(editor->undoManager().getUndoDescription(), "Pair room samples");
 
+    // The mystery took the direct sample of the room sample that played with it, which now waits for a choice.
+    panel = editor->roomReview().panel();
+    ASSERT_NE(panel, nullptr) << "a room sample is left without a direct sample";
+    EXPECT_EQ(saves, 1) << "the save waits while one is undecided";
+    const auto& rows = panel->review().rows;
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].why, rooms::Why::ChannelTaken);
+    const std::uint64_t displaced = rows[0].room;
+    EXPECT_NE(displaced, mystery);
+    auto& chooser = *panel->chooserOfRow(0);
+    EXPECT_EQ(chooser.getSelectedId(), 0) << "an undecided row shows no choice, so None can be picked";
+    chooser.setSelectedId(1, juce::sendNotificationSync);
+    click(control(*panel, "PAIR AND SAVE"));
+    test::pumpPending();
+    EXPECT_EQ(editor->roomReview().panel(), nullptr);
+    EXPECT_EQ(saves, 2);
+    EXPECT_EQ(editor->model().roomLinks.at(displaced), 0u) << "set to no partner";
+
     editor->undoManager().undo();
-    EXPECT_FALSE(editor->model().roomLinks.contains(mystery)) << "one step unpairs it";
+    EXPECT_FALSE(editor->model().roomLinks.contains(displaced));
+    EXPECT_TRUE(editor->model().roomLinks.contains(mystery)) << "each PAIR is a step of its own";
+    editor->undoManager().undo();
+    EXPECT_FALSE(editor->model().roomLinks.contains(mystery));
 }
 
 TEST_F(Overlay, ARuleAcceptedByNameTakesItsDirectSampleFromAnotherRowsChoice)

@@ -1,5 +1,6 @@
 #include "ui/edit/detail/ThresholdOverlay.h"
 
+#include "dsp/detect/TrackerRecords.h"
 #include "dsp/math/Decibels.h"
 #include "ui/widgets/services/EditorRoot.h"
 
@@ -9,7 +10,7 @@ namespace {
 using Hook = juce::NullCheckedInvocation;
 using widgets::B6ThresholdLine;
 
-constexpr double defaultThreshold = 0.1879280060529709;
+constexpr double defaultThreshold = dsp::defaultThreshold;
 constexpr float thresholdAfterReset = 0.1875f;
 constexpr float faintestDetail = 0.002f;
 constexpr int lineHeight = 44;

@@ -312,6 +312,12 @@ void HitEditorWiring::laneReloaded(int lane)
     reapplyLaneEditPanel(lane);
 }
 
+void HitEditorWiring::laneReloadFailed(int lane)
+{
+    sampleChoice.forgetNames(lane);
+    view.model.flushChanges();
+}
+
 void HitEditorWiring::reapplyLaneEditPanel(int lane)
 {
     const auto notes = noteMapUndo.read().map;

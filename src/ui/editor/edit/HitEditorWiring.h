@@ -23,6 +23,7 @@ public:
     void tick(bool sessionRestored) override;
     void laneLoaded(int lane) override;
     void laneReloaded(int lane) override;
+    void laneReloadFailed(int lane) override;
     void returnToStart() override;
     bool isEditGestureInProgress() const override;
 

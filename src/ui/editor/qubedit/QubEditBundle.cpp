@@ -350,9 +350,13 @@ void QubEditBundle::refreshLaneAfterSave(int lane, const std::string& path)
     juce::NullCheckedInvocation::invoke(editor.rescanLibraryFile, path);
     const auto lock = editor.lockState();
     auto& loadout = editor.processor.loadout();
-    if (core::isLane(lane) && loadout.sets.path(lane) == path && loadout.sets.legacyModel(lane) != nullptr &&
-        loadout.loader.loadQubNow(lane, path).error.empty())
+    if (!core::isLane(lane) || loadout.sets.path(lane) != path || loadout.sets.legacyModel(lane) == nullptr)
+        return;
+    // Whether or not the reload worked, the lanes may no longer hold what the hit editor shows.
+    if (loadout.loader.loadQubNow(lane, path).error.empty())
         editor.tellViews(&ViewWiring::laneReloaded, lane);
+    else
+        editor.tellViews(&ViewWiring::laneReloadFailed, lane);
 }
 
 } // namespace bt6::ui::editor

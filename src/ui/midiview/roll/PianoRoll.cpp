@@ -1,14 +1,14 @@
 #include "ui/midiview/roll/PianoRoll.h"
 
+#include "core/Clock.h"
 #include "core/Utf8.h"
+#include "dsp/math/UnitRange.h"
 #include "ui/edit/EditViewModel.h"
-#include "ui/edit/view/SimilarProgressBox.h"
 #include "ui/midiview/logic/NoteMapRows.h"
 #include "ui/midiview/logic/NoteNames.h"
 #include "ui/midiview/roll/RollMetrics.h"
 #include "ui/widgets/text/ValueText.h"
 #include "ui/widgets/theme/TypeSpec.h"
-#include "dsp/math/UnitRange.h"
 
 #include <cmath>
 
@@ -16,11 +16,6 @@ namespace bt6::ui::midiview {
 namespace {
 
 using namespace rollmetrics;
-
-double nowMs()
-{
-    return juce::Time::getMillisecondCounterHiRes();
-}
 
 /// Outside 20..300 a tempo becomes the nearer end, and what is not above 0 the default.
 double repairedBpm(double bpm) noexcept
@@ -158,10 +153,7 @@ PianoRoll::PianoRoll(juce::AudioProcessorValueTreeState& tree, edit::EditViewMod
     rebuildRows();
 }
 
-PianoRoll::~PianoRoll()
-{
-    stopTimer();
-}
+PianoRoll::~PianoRoll() = default;
 
 void PianoRoll::lookAndFeelChanged()
 {
@@ -223,9 +215,8 @@ void PianoRoll::setTempo(logic::TempoInfo wanted)
 
 void PianoRoll::setShownLanes(const std::array<bool, 6>& lanes)
 {
-    if (lanes == shownLanes)
+    if (!rollRows.show(lanes))
         return;
-    shownLanes = lanes;
     rebuildRows();
     refreshNotes();
 }
@@ -258,7 +249,7 @@ void PianoRoll::setTempoLabelShown(bool shown)
 void PianoRoll::setPaused(bool shouldPause)
 {
     paused = shouldPause;
-    smoothing = false;
+    playhead.hold();
 }
 
 void PianoRoll::rewindView(bool notify)
@@ -299,8 +290,8 @@ void PianoRoll::refreshNotes()
         view.samplesPerPixel = std::max(static_cast<double>(view.totalSamples) / std::max(view.widthPx, 1), 0.25);
     }
     clampView();
-    notes = editor.notesOnLanes(rows);
-    editor.pruneSelection(rows);
+    notes = editor.notesOnLanes(rollRows.lanes());
+    editor.pruneSelection(rollRows.lanes());
 
     const auto* picked = model.selectedHit();
     if (picked != nullptr && !isSelected(picked->key)) {
@@ -383,8 +374,7 @@ void PianoRoll::resized()
     }
     layout.status = {x, y0, std::max(end - x, 0), barHeight};
 
-    if (progressBox != nullptr)
-        progressBox->setBounds(getLocalBounds().withSizeKeepingCentre(420, 150));
+    quantizer.place();
 
     const int w = getWidth();
     const int scrollHeight = std::min(10, area.getHeight());
@@ -398,9 +388,8 @@ void PianoRoll::resized()
 
     const int b = area.getHeight();
     const int k = b - 28;
-    int units = 0;
-    for (int row = 0; row < static_cast<int>(rows.size()); ++row)
-        units += unitsOf(row);
+    const int units = rollRows.unitCount();
+    int baseRowHeight = 26;
     if (units >= 2) {
         const int v = std::min(std::max(k - 26 * units, 24), 72);
         baseRowHeight = std::max((k - v) / units, 26);
@@ -416,6 +405,7 @@ void PianoRoll::resized()
     layout.velocityBody = velocity;
     layout.keys = area.removeFromLeft(std::min(keyColumnWidth, w));
     layout.grid = area;
+    rollRows.place(layout.grid, baseRowHeight);
 
     view.widthPx = std::max(layout.grid.getWidth(), 1);
     clampView();
@@ -427,8 +417,8 @@ void PianoRoll::placeSliders()
 {
     for (auto& slider : sliders)
         slider->setVisible(false);
-    for (int row = 0; row < static_cast<int>(rows.size()); ++row) {
-        const int lane = rows[static_cast<std::size_t>(row)];
+    for (int row = 0; row < static_cast<int>(rollRows.lanes().size()); ++row) {
+        const int lane = rollRows.lanes()[static_cast<std::size_t>(row)];
         const int band = isExpanded(lane) ? expandedHeaderHeight : rowHeight(row);
         sliders[lane]->setBounds(layout.keys.getRight() - 62, rowTop(row) + band / 2 - 5, 54, 10);
         sliders[lane]->setVisible(true);
@@ -445,9 +435,9 @@ void PianoRoll::clampView()
 void PianoRoll::rebuildVelChips()
 {
     velChips.clear();
-    if (rows.size() >= 2) {
+    if (rollRows.lanes().size() >= 2) {
         velChips.push_back(std::make_unique<VelChip>("ALL", -1));
-        for (const int lane : rows)
+        for (const int lane : rollRows.lanes())
             velChips.push_back(std::make_unique<VelChip>(laneLabel(lane), lane));
         for (auto& chip : velChips) {
             chip->onPick = [this](int lane, bool shift) { pickChip(lane, shift); };
@@ -482,7 +472,7 @@ void PianoRoll::pickChip(int lane, bool shift)
         velocityFilter.fill(false);
         velocityFilter[lane] = true;
     }
-    if (std::ranges::none_of(rows, [this](int shown) { return velocityFilter[shown]; }))
+    if (std::ranges::none_of(rollRows.lanes(), [this](int shown) { return velocityFilter[shown]; }))
         velocityFilter.fill(true);
     updateChipStates();
     repaint(layout.velocityHeader.getUnion(layout.velocityBody));
@@ -490,7 +480,7 @@ void PianoRoll::pickChip(int lane, bool shift)
 
 void PianoRoll::updateChipStates()
 {
-    const bool all = std::ranges::all_of(rows, [this](int shown) { return velocityFilter[shown]; });
+    const bool all = std::ranges::all_of(rollRows.lanes(), [this](int shown) { return velocityFilter[shown]; });
     for (auto& chip : velChips)
         chip->setToggleState(chip->chipLane < 0 ? all : !all && velocityFilter[chip->chipLane],
                              juce::dontSendNotification);
@@ -521,7 +511,7 @@ void PianoRoll::clearLoop()
 void PianoRoll::reprime()
 {
     const double fit = std::max(static_cast<double>(view.totalSamples) / std::max(view.widthPx, 1), 0.25);
-    if (view.samplesPerPixel == fit && timelineGrows() && follow.armed && !wasRunning) {
+    if (view.samplesPerPixel == fit && timelineGrows() && follow.armed && !playhead.isRunning()) {
         follow.primed = false;
         follow.leftAlign = false;
     }
@@ -543,7 +533,7 @@ void PianoRoll::zoomToFit()
     view.start = 0;
     view.samplesPerPixel = std::max(static_cast<double>(view.totalSamples) / std::max(view.widthPx, 1), 0.25);
     clampView();
-    if (timelineGrows() && follow.armed && !wasRunning) {
+    if (timelineGrows() && follow.armed && !playhead.isRunning()) {
         follow.primed = false;
         follow.leftAlign = false;
     }
@@ -574,41 +564,17 @@ void PianoRoll::writeTempoLabel()
 void PianoRoll::setPlayhead(std::int64_t position, bool playing, bool jump)
 {
     const bool running = playing && position >= 0;
-    const bool changed = position != reportedPlayhead || running != wasRunning;
     const double rate = backendRate();
-    smoothingRate = rate;
-    const auto drawnBefore = drawnPlayhead;
-    const double now = nowMs();
+    const auto drawnBefore = playhead.drawn();
+    const double now = core::monotonicMillis();
 
-    if (running != wasRunning) {
-        smoothing = false;
+    if (running != playhead.isRunning()) {
         if (running)
             vblank = std::make_unique<juce::VBlankAttachment>(this, [this] { displayRefresh(); });
         else
             vblank.reset();
     }
-    if (!running) {
-        smoothing = false;
-        drawnPlayhead = position;
-    } else if (jump) {
-        smoothing = false;
-        drawnPlayhead = position;
-    } else if (changed || !smoothing) {
-        lastReportMs = now;
-        lastReportPosition = position;
-        double smoothed = static_cast<double>(position);
-        if (smoothing) {
-            const double predicted = smoothedPosition + (now - smoothingTimeMs) * 0.001 * rate;
-            const double error = static_cast<double>(position) - predicted;
-            smoothed = std::abs(error) > 0.5 * rate ? static_cast<double>(position) : predicted + 0.12 * error;
-        }
-        smoothedPosition = smoothed;
-        smoothingTimeMs = now;
-        smoothing = true;
-        drawnPlayhead = std::llround(smoothed);
-    }
-    reportedPlayhead = position;
-    wasRunning = running;
+    const bool changed = playhead.report(position, playing, jump, rate, now);
 
     if (position >= 0 && drag.kind == RollDrag::Kind::None) {
         PlayheadReport report{.position = position,
@@ -636,10 +602,10 @@ void PianoRoll::setPlayhead(std::int64_t position, bool playing, bool jump)
             if (onViewChange)
                 onViewChange();
         } else if (changed) {
-            repaintPlayheadSpan(drawnBefore, drawnPlayhead);
+            repaintPlayheadSpan(drawnBefore, playhead.drawn());
         }
     } else if (changed) {
-        repaintPlayheadSpan(drawnBefore, drawnPlayhead);
+        repaintPlayheadSpan(drawnBefore, playhead.drawn());
     }
 }
 
@@ -656,26 +622,20 @@ bool PianoRoll::setViewport(const Viewport& next)
 
 void PianoRoll::displayRefresh()
 {
-    if (!wasRunning || reportedPlayhead < 0 || paused)
+    if (!playhead.isRunning() || paused)
         return;
     if (!isShowing()) {
-        smoothing = false;
+        playhead.hold();
         return;
     }
-    if (!smoothing)
+    const auto before = playhead.drawn();
+    const auto drawn = playhead.advance(core::monotonicMillis());
+    if (!drawn)
         return;
-    const double now = nowMs();
-    double predicted = smoothedPosition + (now - smoothingTimeMs) * 0.001 * smoothingRate;
-    if (now - lastReportMs > 500.0)
-        predicted = std::min(predicted, static_cast<double>(reportedPlayhead) + 0.5 * smoothingRate);
-    const auto drawn = std::llround(predicted);
-    if (drawn == drawnPlayhead)
-        return;
-    const auto before = std::exchange(drawnPlayhead, drawn);
     if (drag.kind == RollDrag::Kind::None && follow.armed &&
-        setViewport(pageWithPlayhead(view, drawn, timelineGrows())))
+        setViewport(pageWithPlayhead(view, *drawn, timelineGrows())))
         return;
-    repaintPlayheadSpan(before, drawn);
+    repaintPlayheadSpan(before, *drawn);
 }
 
 void PianoRoll::repaintPlayheadSpan(std::int64_t from, std::int64_t to)

@@ -6,6 +6,9 @@
 #include "ui/midiview/logic/GridDivision.h"
 #include "ui/midiview/notes/NoteEditor.h"
 #include "ui/midiview/roll/PlayheadFollow.h"
+#include "ui/midiview/roll/PlayheadSmoother.h"
+#include "ui/midiview/roll/QuantizeRun.h"
+#include "ui/midiview/roll/RollRows.h"
 #include "ui/widgets/buttons/B6Button.h"
 #include "ui/widgets/buttons/B6Chip.h"
 #include "ui/widgets/buttons/B6IconButton.h"
@@ -19,7 +22,6 @@
 
 namespace bt6::ui::edit {
 class EditViewModel;
-class SimilarProgressBox;
 } // namespace bt6::ui::edit
 
 namespace bt6::ui::midiview {
@@ -73,7 +75,7 @@ struct RollDrag {
 /// The hits of the analysed track as MIDI notes, one row per drum lane, with articulation sub-rows for the hi-hat and
 /// toms. It keeps no notes: it reads them from the hit-edit model through its note editor, and every change is one
 /// undo step there. Message thread.
-class PianoRoll : public juce::Component, private juce::Timer {
+class PianoRoll : public juce::Component {
 public:
     PianoRoll(juce::AudioProcessorValueTreeState&, edit::EditViewModel&);
     ~PianoRoll() override;
@@ -109,8 +111,8 @@ public:
     /// Seams for tests: the notes and rows shown, and the editor that they drive.
     const std::vector<logic::Note>& shownNotes() const noexcept { return notes; }
     logic::NoteEditor& noteEditor() noexcept { return editor; }
-    const std::vector<int>& rowLanes() const noexcept { return rows; }
-    bool isQuantizing() const noexcept { return quantizeJob != nullptr; }
+    const std::vector<int>& rowLanes() const noexcept { return rollRows.lanes(); }
+    bool isQuantizing() const noexcept { return quantizer.isRunning(); }
     int tool() const noexcept { return currentTool; }
 
     /// The readout of the toolbar, for the selection or the hovered position.
@@ -141,18 +143,24 @@ public:
     };
     enum class NotePart { Body, Resize };
 
-    bool isArticulated(int lane) const noexcept;
-    bool isExpanded(int lane) const noexcept;
-    int unitsOf(int row) const noexcept;
-    int rowTop(int row) const noexcept;
-    int rowHeight(int row) const noexcept;
-    int heightOfRows(int count) const noexcept;
-    std::optional<int> rowAt(float y) const noexcept;
-    std::optional<int> rowOfLane(int lane) const noexcept;
-    int articulationIndex(int lane, float analysis, int stored) const noexcept;
-    int subRowCount(int lane) const noexcept;
-    int subRowAt(int row, float y) const noexcept;
-    juce::Rectangle<float> bandOf(int row, int articulation) const noexcept;
+    bool isArticulated(int lane) const noexcept { return rollRows.isArticulated(lane); }
+    bool isExpanded(int lane) const noexcept { return rollRows.isExpanded(lane); }
+    int unitsOf(int row) const noexcept { return rollRows.unitsOf(row); }
+    int rowTop(int row) const noexcept { return rollRows.rowTop(row); }
+    int rowHeight(int row) const noexcept { return rollRows.rowHeight(row); }
+    int heightOfRows(int count) const noexcept { return rollRows.heightOfRows(count); }
+    std::optional<int> rowAt(float y) const noexcept { return rollRows.rowAt(y); }
+    std::optional<int> rowOfLane(int lane) const noexcept { return rollRows.rowOfLane(lane); }
+    int articulationIndex(int lane, float analysis, int stored) const noexcept
+    {
+        return rollRows.articulationIndex(lane, analysis, stored);
+    }
+    int subRowCount(int lane) const noexcept { return rollRows.subRowCount(lane); }
+    int subRowAt(int row, float y) const noexcept { return rollRows.subRowAt(row, y); }
+    juce::Rectangle<float> bandOf(int row, int articulation) const noexcept
+    {
+        return rollRows.bandOf(row, articulation);
+    }
     std::optional<std::pair<std::size_t, NotePart>> hitTestNote(juce::Point<float>) const;
     juce::Rectangle<float> noteRect(const logic::Note&) const;
     juce::Rectangle<float> displayRect(const logic::Note&) const;
@@ -195,7 +203,6 @@ private:
     void openQuantizeOptions();
     void quantizeSelection(logic::QuantizeDiv);
     void stopQuantize();
-    void timerCallback() override;
 
     void pressScrollbar(float x);
     void pressKeyColumn(const juce::MouseEvent&);
@@ -227,11 +234,8 @@ private:
     Viewport view;
     std::array<std::uint8_t, 6> laneNotes{36, 38, 42, 45, 51, 49};
     midi::NoteMap noteMap;
+    RollRows rollRows{noteMap};
     std::array<bool, 6> velocityFilter{true, true, true, true, true, true};
-    std::array<bool, 6> expanded{};
-    std::array<bool, 6> shownLanes{true, true, true, true, true, true};
-    std::vector<int> rows;
-    int baseRowHeight = 26;
     int velocityLaneHeight = 72;
     std::uint8_t rulerMode = 0;
     std::int64_t loopStart = 0, loopEnd = 0;
@@ -241,23 +245,19 @@ private:
     RollDrag drag;
     juce::Point<float> hover;
     bool hovering = false;
-    std::int64_t reportedPlayhead = -1, editCursor = -1, drawnPlayhead = -1;
+    std::int64_t editCursor = -1;
+    PlayheadSmoother playhead;
     FollowState follow;
-    bool smoothing = false;
-    double smoothedPosition = 0.0, smoothingTimeMs = 0.0, lastReportMs = 0.0;
-    std::int64_t lastReportPosition = 0;
-    double smoothingRate = 44100.0;
     std::unique_ptr<juce::VBlankAttachment> vblank;
-    bool paused = false, wasRunning = false, manualView = false, singleDrum = false, suppressRefresh = false;
+    bool paused = false, manualView = false, singleDrum = false, suppressRefresh = false;
 
     widgets::B6SegmentGroup toolGroup;
     juce::Label tempoLabel{"Standalone tempo"};
     widgets::B6Toggle snapToggle{"Snap to grid"};
     widgets::B6DropChip gridChip{"Grid division"};
     int lastQuantizeDivision = 4;
-    std::unique_ptr<logic::QuantizeJob> quantizeJob;
-    std::unique_ptr<edit::SimilarProgressBox> progressBox;
     widgets::B6Button quantizeButton{"QUANTIZE", widgets::B6Button::Variant::Raised};
+    QuantizeRun quantizer{editor, *this, quantizeButton};
     widgets::B6Button fitButton{"FIT", widgets::B6Button::Variant::Raised};
     widgets::B6IconButton zoomOutButton{widgets::Icon::ZoomOut, "Zoom out"};
     widgets::B6IconButton zoomInButton{widgets::Icon::ZoomIn, "Zoom in"};

@@ -9,121 +9,18 @@
 
 #include <cmath>
 
-// The roll's geometry: its rows and sub-rows, where a position and a note stand, and what each row's key says.
+// The roll's geometry: where a position and a note stand, and what each row's key says.
 namespace bt6::ui::midiview {
 
 using namespace rollmetrics;
 
 void PianoRoll::rebuildRows()
 {
-    rows.clear();
-    for (int lane = 0; lane < core::laneCount; ++lane)
-        if (shownLanes[lane])
-            rows.push_back(lane);
     rebuildVelChips();
     if (!getLocalBounds().isEmpty())
         resized();
     else
         placeSliders();
-}
-
-bool PianoRoll::isArticulated(int lane) const noexcept
-{
-    return (lane == core::Lane::Hat && noteMap.hatAuto) || (lane == core::Lane::Toms && noteMap.tomAuto);
-}
-
-bool PianoRoll::isExpanded(int lane) const noexcept
-{
-    return core::isLane(lane) && isArticulated(lane) && expanded[lane];
-}
-
-int PianoRoll::subRowCount(int lane) const noexcept
-{
-    return logic::articulationCount(lane);
-}
-
-int PianoRoll::unitsOf(int row) const noexcept
-{
-    const int lane = rows[static_cast<std::size_t>(row)];
-    return isExpanded(lane) ? subRowCount(lane) : 1;
-}
-
-int PianoRoll::rowHeight(int row) const noexcept
-{
-    return unitsOf(row) * baseRowHeight;
-}
-
-int PianoRoll::heightOfRows(int count) const noexcept
-{
-    int height = 0;
-    for (int row = 0; row < std::min<int>(count, static_cast<int>(rows.size())); ++row)
-        height += rowHeight(row);
-    return height;
-}
-
-int PianoRoll::rowTop(int row) const noexcept
-{
-    return layout.grid.getY() + heightOfRows(row);
-}
-
-std::optional<int> PianoRoll::rowAt(float y) const noexcept
-{
-    if (rows.empty() || baseRowHeight <= 0)
-        return std::nullopt;
-    for (int row = 0; row < static_cast<int>(rows.size()); ++row)
-        if (y < static_cast<float>(rowTop(row) + rowHeight(row)))
-            return row;
-    return static_cast<int>(rows.size()) - 1;
-}
-
-std::optional<int> PianoRoll::rowOfLane(int lane) const noexcept
-{
-    const auto found = std::ranges::find(rows, lane);
-    return found != rows.end() ? std::optional(static_cast<int>(found - rows.begin())) : std::nullopt;
-}
-
-int PianoRoll::articulationIndex(int lane, float analysis, int stored) const noexcept
-{
-    if (!isExpanded(lane))
-        return 0;
-    const int n = subRowCount(lane);
-    if (stored >= 0 && stored != 255)
-        return std::min(stored, n - 1);
-    if (analysis >= 0.0f)
-        return logic::zoneOfMeasure(noteMap, lane, analysis);
-    for (int k = 0; k < n; ++k)
-        if (noteMap.articulationNote(lane, k) == noteMap.lanes[lane].note)
-            return k;
-    return 0;
-}
-
-int PianoRoll::subRowAt(int row, float y) const noexcept
-{
-    const int lane = rows[static_cast<std::size_t>(row)];
-    const int n = subRowCount(lane);
-    for (int k = n - 1; k >= 0; --k) {
-        const auto [top, bottom] = logic::subRowSpan(static_cast<float>(rowTop(row)),
-                                                     static_cast<float>(rowHeight(row)), expandedHeaderHeight, n, k);
-        if (y < bottom && (k == n - 1 || y >= top))
-            return y < top ? n - 1 : k;
-    }
-    return 0;
-}
-
-juce::Rectangle<float> PianoRoll::bandOf(int row, int articulation) const noexcept
-{
-    const auto top = static_cast<float>(rowTop(row)), height = static_cast<float>(rowHeight(row));
-    const int lane = rows[static_cast<std::size_t>(row)];
-    float bandTop = top, bandHeight = height;
-    if (isExpanded(lane)) {
-        const auto [subTop, subBottom] =
-            logic::subRowSpan(top, height, expandedHeaderHeight, subRowCount(lane), articulation);
-        bandTop = subTop;
-        bandHeight = subBottom - subTop;
-    }
-    const float inset = bandHeight >= 40.0f ? 6.0f : bandHeight >= 22.0f ? 4.0f : 2.0f;
-    return {static_cast<float>(layout.grid.getX()), bandTop + inset, static_cast<float>(layout.grid.getWidth()),
-            std::max(bandHeight - 2.0f * inset, 0.0f)};
 }
 
 // ---- time ----
@@ -188,8 +85,9 @@ std::int64_t PianoRoll::displayPosition(const logic::Note& note) const
 int PianoRoll::displayRow(const logic::Note& note) const
 {
     const int row = rowOfLane(note.lane).value_or(0);
-    if (drag.kind == RollDrag::Kind::Move && drag.moved && !drag.copy && isSelected(note.key) && !rows.empty())
-        return std::clamp(row + drag.rowDelta, 0, static_cast<int>(rows.size()) - 1);
+    if (drag.kind == RollDrag::Kind::Move && drag.moved && !drag.copy && isSelected(note.key) &&
+        !rollRows.lanes().empty())
+        return std::clamp(row + drag.rowDelta, 0, static_cast<int>(rollRows.lanes().size()) - 1);
     return row;
 }
 
@@ -232,7 +130,7 @@ float PianoRoll::displayedVelocity(const logic::Note& note) const
 
 bool PianoRoll::velocityShows(const logic::Note& note) const
 {
-    return rows.size() <= 1 || (core::isLane(note.lane) && velocityFilter[note.lane]);
+    return rollRows.lanes().size() <= 1 || (core::isLane(note.lane) && velocityFilter[note.lane]);
 }
 
 juce::Rectangle<float> PianoRoll::noteRect(const logic::Note& note) const
@@ -250,10 +148,10 @@ juce::Rectangle<float> PianoRoll::noteRect(const logic::Note& note) const
 
 juce::Rectangle<float> PianoRoll::displayRect(const logic::Note& note) const
 {
-    if (rows.empty())
+    if (rollRows.lanes().empty())
         return {};
     const int row = displayRow(note);
-    const int lane = rows[static_cast<std::size_t>(row)];
+    const int lane = rollRows.lanes()[static_cast<std::size_t>(row)];
     const auto band = bandOf(row, lane == note.lane ? displayArticulation(note) : 0);
     const float width = std::max(static_cast<float>(displayLength(note) / view.samplesPerPixel),
                                  static_cast<float>(shortestNotePx));
@@ -265,7 +163,7 @@ std::optional<std::pair<std::size_t, PianoRoll::NotePart>> PianoRoll::hitTestNot
     const auto row = rowAt(point.y);
     if (!row)
         return std::nullopt;
-    const int lane = rows[static_cast<std::size_t>(*row)];
+    const int lane = rollRows.lanes()[static_cast<std::size_t>(*row)];
     std::optional<std::pair<std::size_t, NotePart>> hit;
     for (std::size_t i = 0; i < notes.size(); ++i) {
         if (notes[i].lane != lane)
@@ -290,7 +188,7 @@ juce::String PianoRoll::laneLabel(int lane) const
 std::vector<PianoRoll::LabelItem> PianoRoll::labelItems(int row) const
 {
     std::vector<LabelItem> items;
-    const int lane = rows[static_cast<std::size_t>(row)];
+    const int lane = rollRows.lanes()[static_cast<std::size_t>(row)];
     const bool articulated = isArticulated(lane);
     const int x = layout.keys.getX() + (articulated ? 22 : 12);
     const int limit = std::max(std::max(layout.keys.getWidth() - 78, 0) - (articulated ? 10 : 0), 0);

@@ -1,7 +1,8 @@
 #include "core/Utf8.h"
+
+#include "core/Clock.h"
 #include "dsp/math/UnitRange.h"
 #include "ui/edit/EditViewModel.h"
-#include "ui/edit/view/SimilarProgressBox.h"
 #include "ui/midiview/logic/NoteMapRows.h"
 #include "ui/midiview/logic/NoteNames.h"
 #include "ui/midiview/roll/PianoRoll.h"
@@ -14,13 +15,7 @@ namespace {
 
 using Kind = RollDrag::Kind;
 
-double nowMs()
-{
-    return juce::Time::getMillisecondCounterHiRes();
-}
-
 constexpr int quantizeAtOnce = 128;
-constexpr double quantizeSliceMs = 5.0;
 
 } // namespace
 
@@ -28,7 +23,7 @@ void PianoRoll::audition(int lane, float velocity, int articulation)
 {
     if (!onAudition)
         return;
-    lastAuditionMs = nowMs();
+    lastAuditionMs = core::monotonicMillis();
     onAudition(lane, velocity, articulation);
 }
 
@@ -109,18 +104,18 @@ void PianoRoll::pressKeyColumn(const juce::MouseEvent& event)
     const auto row = rowAt(event.position.y);
     if (!row)
         return;
-    const int lane = rows[static_cast<std::size_t>(*row)];
+    const int lane = rollRows.lanes()[static_cast<std::size_t>(*row)];
     if (isArticulated(lane)) {
         const int labelTop = isExpanded(lane) ? rowTop(*row) + 9 : rowTop(*row) + rowHeight(*row) / 2 - 14;
         const auto expander = juce::Rectangle<int>(layout.keys.getX() + 6, labelTop + 2, 12, 12).expanded(4);
         if (expander.contains(event.position.toInt())) {
-            expanded[lane] = !expanded[lane];
+            rollRows.toggleOpen(lane);
             resized();
             repaint();
             return;
         }
     }
-    if (!onLaneNoteChange || event.position.y >= static_cast<float>(rowTop(static_cast<int>(rows.size()))))
+    if (!onLaneNoteChange || event.position.y >= static_cast<float>(rowTop(static_cast<int>(rollRows.lanes().size()))))
         return;
     for (const auto& item : labelItems(*row))
         if (item.bounds.expanded(3, 2).contains(event.position.toInt())) {
@@ -143,7 +138,7 @@ void PianoRoll::pressGrid(const juce::MouseEvent& event)
         const auto row = rowAt(point.y);
         if (canEdit() && row) {
             drag.kind = Kind::Draw;
-            drag.drawLane = rows[static_cast<std::size_t>(*row)];
+            drag.drawLane = rollRows.lanes()[static_cast<std::size_t>(*row)];
             drag.drawStart = std::max<std::int64_t>(snapPosition(positionAtX(point.x), event.mods), 0);
             drag.drawLength = 0;
             editor.setSelection({});
@@ -360,9 +355,9 @@ void PianoRoll::commitMove(const RollDrag& done)
         request = {.delta = done.timeDelta, .copy = done.copy};
         for (const auto key : editor.selection()) {
             int target = key.lane;
-            if (const auto row = rowOfLane(key.lane); row && !rows.empty())
-                target = rows[static_cast<std::size_t>(std::clamp(*row + done.rowDelta, 0,
-                                                                  static_cast<int>(rows.size()) - 1))];
+            if (const auto row = rowOfLane(key.lane); row && !rollRows.lanes().empty())
+                target = rollRows.lanes()[static_cast<std::size_t>(
+                    std::clamp(*row + done.rowDelta, 0, static_cast<int>(rollRows.lanes().size()) - 1))];
             request.entries.push_back({key, target});
         }
     }
@@ -383,11 +378,11 @@ void PianoRoll::moveSelectionRows(int direction)
                                                                                   ? -1
                                                                                   : note.articulation);
                                                  });
-    } else if (rows.size() >= 2) {
+    } else if (rollRows.lanes().size() >= 2) {
         for (const auto key : editor.selection()) {
             const auto row = rowOfLane(key.lane);
-            const int target = row ? rows[static_cast<std::size_t>(
-                                         std::clamp(*row + direction, 0, static_cast<int>(rows.size()) - 1))]
+            const int target = row ? rollRows.lanes()[static_cast<std::size_t>(std::clamp(
+                                         *row + direction, 0, static_cast<int>(rollRows.lanes().size()) - 1))]
                                    : key.lane;
             request.entries.push_back({key, target});
         }
@@ -412,7 +407,7 @@ void PianoRoll::mouseDoubleClick(const juce::MouseEvent& event)
         const auto key = notes[hit->first].key;
         edited([&] { editor.deleteNotes(std::vector{key}); });
     } else if (const auto row = rowAt(event.position.y)) {
-        const int lane = rows[static_cast<std::size_t>(*row)];
+        const int lane = rollRows.lanes()[static_cast<std::size_t>(*row)];
         const auto at = std::max<std::int64_t>(snapPosition(positionAtX(event.position.x), event.mods), 0);
         edited([&] { editor.addNote(lane, at, 100.0f / 127.0f, 0); });
     }
@@ -534,7 +529,7 @@ bool PianoRoll::keyPressed(const juce::KeyPress& key)
         return true;
     }
     if (ctrl && letter('A')) {
-        editor.selectAll(rows);
+        editor.selectAll(rollRows.lanes());
         repaint();
         return true;
     }
@@ -544,7 +539,7 @@ bool PianoRoll::keyPressed(const juce::KeyPress& key)
     }
     if (ctrl && letter('V')) {
         if (!editor.clipboard().empty() && canEdit()) {
-            const auto at = editCursor >= 0 ? editCursor : reportedPlayhead >= 0 ? reportedPlayhead : view.start;
+            const auto at = editCursor >= 0 ? editCursor : playhead.reported() >= 0 ? playhead.reported() : view.start;
             edited([&] { editor.paste(at); });
         }
         return true;
@@ -683,7 +678,8 @@ void PianoRoll::showContextMenu(const juce::MouseEvent& event)
     }
 
     const juce::WeakReference<PianoRoll> weak(this);
-    const int rowLane = row && *row < static_cast<int>(rows.size()) ? rows[static_cast<std::size_t>(*row)] : -1;
+    const int rowLane =
+        row && *row < static_cast<int>(rollRows.lanes().size()) ? rollRows.lanes()[static_cast<std::size_t>(*row)] : -1;
     menu.showMenuAsync(juce::PopupMenu::Options().withParentComponent(getTopLevelComponent()).withMousePosition(),
                        [weak, clicked, rowLane, beat](int result) {
                            auto* roll = weak.get();
@@ -699,7 +695,7 @@ void PianoRoll::showContextMenu(const juce::MouseEvent& event)
                                return;
                            }
                            if (result == 32) {
-                               notes.selectAll(roll->rows);
+                               notes.selectAll(roll->rollRows.lanes());
                                roll->grabKeyboardFocus();
                                return;
                            }
@@ -829,7 +825,7 @@ void PianoRoll::quantizeSelection(logic::QuantizeDiv division)
     const logic::QuantizeGrid grid{
         .step = noteValue * tempo.sampleRate * 60.0 / tempo.bpm, .map = tempo.map, .noteValue = noteValue};
     const bool fromSelection = !editor.selection().empty();
-    const auto keys = fromSelection ? editor.selection() : editor.unmutedKeysOnLanes(rows);
+    const auto keys = fromSelection ? editor.selection() : editor.unmutedKeysOnLanes(rollRows.lanes());
     auto job = editor.makeQuantizeJob(keys, grid, 1.0f, fromSelection);
     if (!job)
         return;
@@ -839,51 +835,14 @@ void PianoRoll::quantizeSelection(logic::QuantizeDiv division)
         return;
     }
 
-    quantizeJob = std::move(job);
-    progressBox = std::make_unique<edit::SimilarProgressBox>();
-    progressBox->setName("Quantize progress");
-    progressBox->setTexts("Quantizing notes", juce::String(keys.size()) + " notes");
-    for (auto* child : progressBox->getChildren())
-        if (auto* button = dynamic_cast<juce::Button*>(child))
-            button->setTooltip("Cancel quantize and leave every note unchanged (Esc)");
-    progressBox->onCancel = [this] { juce::MessageManager::callAsync([weak = juce::WeakReference<PianoRoll>(this)] {
-        if (weak != nullptr)
-            weak->stopQuantize();
-    }); };
-    progressBox->setProgress(0.0f);
-    addAndMakeVisible(*progressBox);
-    quantizeButton.setEnabled(false);
-    progressBox->setBounds(getLocalBounds().withSizeKeepingCentre(420, 150));
-    startTimer(16);
-}
-
-void PianoRoll::timerCallback()
-{
-    if (!quantizeJob) {
-        stopTimer();
-        return;
-    }
-    const double started = nowMs();
-    bool more = true;
-    while (more && nowMs() - started < quantizeSliceMs)
-        more = editor.quantizeStep(*quantizeJob);
-    const auto count = quantizeJob->keys.size();
-    if (progressBox)
-        progressBox->setProgress(count == 0 ? 1.0f
-                                            : static_cast<float>(quantizeJob->nextIndex) / static_cast<float>(count));
-    if (more)
-        return;
-    auto job = std::move(quantizeJob);
-    stopQuantize();
-    edited([&] { editor.finishQuantize(std::move(job)); });
+    quantizer.start(std::move(job), keys.size(), [this](std::unique_ptr<logic::QuantizeJob> done) {
+        edited([&] { editor.finishQuantize(std::move(done)); });
+    });
 }
 
 void PianoRoll::stopQuantize()
 {
-    stopTimer();
-    quantizeJob.reset();
-    progressBox.reset();
-    quantizeButton.setEnabled(true);
+    quantizer.stop();
 }
 
 } // namespace bt6::ui::midiview

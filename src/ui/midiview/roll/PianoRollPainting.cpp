@@ -145,8 +145,8 @@ struct RollPainter {
             g.setColour(colour(ThemeColour::textMuted));
             g.fillPath(mark);
         }
-        if (roll.drawnPlayhead >= 0) {
-            const float x = roll.xOf(roll.drawnPlayhead), bottom = top + height;
+        if (roll.playhead.drawn() >= 0) {
+            const float x = roll.xOf(roll.playhead.drawn()), bottom = top + height;
             juce::Path mark;
             mark.addTriangle(x - 5, bottom - 9, x + 5, bottom - 9, x, bottom - 1);
             g.setColour(colour(ThemeColour::accent));
@@ -177,7 +177,7 @@ struct RollPainter {
             juce::Graphics::ScopedSaveState saved(g);
             g.reduceClipRegion(l.keys);
             g.fillAll(colour(ThemeColour::backgroundAlt));
-            for (int row = 0; row < static_cast<int>(roll.rows.size()); ++row)
+            for (int row = 0; row < static_cast<int>(roll.rollRows.lanes().size()); ++row)
                 keyRow(row);
         }
         g.setColour(colour(ThemeColour::outline));
@@ -187,7 +187,7 @@ struct RollPainter {
     void keyRow(int row) const
     {
         const auto& l = roll.layout;
-        const int lane = roll.rows[static_cast<std::size_t>(row)];
+        const int lane = roll.rollRows.lanes()[static_cast<std::size_t>(row)];
         const int t = roll.rowTop(row), h = roll.rowHeight(row);
         const auto accent = laneColour(lane);
         const juce::Rectangle<int> band{l.keys.getX(), t, l.keys.getWidth(), h};
@@ -268,7 +268,7 @@ struct RollPainter {
         juce::Graphics::ScopedSaveState saved(g);
         g.reduceClipRegion(l.grid);
         g.fillAll(colour(ThemeColour::plot));
-        const int bottom = l.grid.getY() + roll.heightOfRows(static_cast<int>(roll.rows.size()));
+        const int bottom = l.grid.getY() + roll.heightOfRows(static_cast<int>(roll.rollRows.lanes().size()));
         if (bottom < l.grid.getBottom()) {
             g.setColour(colour(ThemeColour::backgroundAlt));
             g.fillRect(l.grid.withTop(bottom));
@@ -277,8 +277,8 @@ struct RollPainter {
         const float lineHeight = static_cast<float>(std::min(bottom, l.grid.getBottom()) - l.grid.getY());
         const float gx = static_cast<float>(l.grid.getX()), gw = static_cast<float>(l.grid.getWidth());
 
-        for (int row = 0; row < static_cast<int>(roll.rows.size()); ++row) {
-            const int lane = roll.rows[static_cast<std::size_t>(row)];
+        for (int row = 0; row < static_cast<int>(roll.rollRows.lanes().size()); ++row) {
+            const int lane = roll.rollRows.lanes()[static_cast<std::size_t>(row)];
             const float t = static_cast<float>(roll.rowTop(row)), h = static_cast<float>(roll.rowHeight(row));
             const bool open = roll.isExpanded(lane);
             const int n = open ? roll.subRowCount(lane) : 1;
@@ -344,9 +344,9 @@ struct RollPainter {
             for (float y = lineTop; y < static_cast<float>(l.grid.getBottom()); y += 6.0f)
                 g.fillRect(x, y, 1.0f, 3.0f);
         }
-        if (roll.drawnPlayhead >= 0) {
+        if (roll.playhead.drawn() >= 0) {
             g.setColour(themeColour(ThemeColour::accent, 230));
-            g.fillRect(roll.xOf(roll.drawnPlayhead) - 0.75f, lineTop, 1.5f, static_cast<float>(l.grid.getHeight()));
+            g.fillRect(roll.xOf(roll.playhead.drawn()) - 0.75f, lineTop, 1.5f, static_cast<float>(l.grid.getHeight()));
         }
         if (roll.drag.kind == Kind::Lasso && roll.drag.moved && roll.hovering) {
             const auto box = juce::Rectangle<float>(roll.drag.press, roll.hover);
@@ -390,8 +390,9 @@ struct RollPainter {
         if (ghost && roll.drag.copy) {
             const auto target = std::max<std::int64_t>(note.position + roll.drag.timeDelta, 0);
             r.setX(roll.xOf(target));
-            if (const auto row = roll.rowOfLane(note.lane); row && !roll.rows.empty()) {
-                const int targetRow = std::clamp(*row + roll.drag.rowDelta, 0, static_cast<int>(roll.rows.size()) - 1);
+            if (const auto row = roll.rowOfLane(note.lane); row && !roll.rollRows.lanes().empty()) {
+                const int targetRow =
+                    std::clamp(*row + roll.drag.rowDelta, 0, static_cast<int>(roll.rollRows.lanes().size()) - 1);
                 const auto band = roll.bandOf(targetRow, 0);
                 r.setY(band.getY());
                 r.setHeight(band.getHeight());
@@ -404,7 +405,8 @@ struct RollPainter {
         const float m = v / 127.0f;
         const float radius = std::min(r.getHeight() / 2.0f, 6.0f);
         const int row = roll.displayRow(note);
-        const auto c = laneColour(roll.rows.empty() ? note.lane : roll.rows[static_cast<std::size_t>(row)]);
+        const auto c = laneColour(roll.rollRows.lanes().empty() ? note.lane
+                                                                : roll.rollRows.lanes()[static_cast<std::size_t>(row)]);
         const bool selected = roll.isSelected(note.key);
 
         if (note.muted) {
@@ -506,9 +508,9 @@ struct RollPainter {
             g.drawImageAt(roll.stemHead(selected ? colour(ThemeColour::accent) : c), juce::roundToInt(left - 1.5f),
                           juce::roundToInt(top - 3.0f));
         }
-        if (roll.drawnPlayhead >= 0) {
+        if (roll.playhead.drawn() >= 0) {
             g.setColour(themeColour(ThemeColour::accent, 230));
-            g.fillRect(roll.xOf(roll.drawnPlayhead) - 0.75f, body.getY(), 1.5f, body.getHeight());
+            g.fillRect(roll.xOf(roll.playhead.drawn()) - 0.75f, body.getY(), 1.5f, body.getHeight());
         }
     }
 

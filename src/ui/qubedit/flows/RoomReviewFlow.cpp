@@ -77,13 +77,20 @@ void RoomReviewFlow::pairFromReview()
     if (shown == nullptr)
         return;
     const auto review = shown->review();
-    auto then = std::exchange(completion, {});
     history.beginGroup(pairStepName);
     logic::applyReview(view.model, review);
     history.endGroup();
-    closeReview();
     if (hooks.afterEdit)
         hooks.afterEdit();
+    // A choice can take the direct sample of a room sample that was paired before; the review stays, and a waiting
+    // save waits, until no room sample is left without a direct sample or "None".
+    auto again = logic::buildReview(view, review.actionLabel);
+    if (hasUndecidedRoom(again)) {
+        open(std::move(again));
+        return;
+    }
+    auto then = std::exchange(completion, {});
+    closeReview();
     if (then)
         then();
 }

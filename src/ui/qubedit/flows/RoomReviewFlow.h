@@ -13,7 +13,8 @@ namespace bt6::ui::qubedit {
 
 /// "Match room samples" over the set editor: the review of the room samples that the matcher could not pair for
 /// sure. On the way to a save it opens when a room sample has neither a direct sample nor "None"; PAIR applies the
-/// choices as one undo step and goes on with the save, LATER closes it and saves nothing. Message thread.
+/// choices as one undo step and matches again, and only when no such room sample is left closes the review and goes
+/// on with the save; LATER closes it and saves nothing. Message thread.
 class RoomReviewFlow {
 public:
     struct Hooks {
@@ -23,7 +24,7 @@ public:
     RoomReviewFlow(logic::QubEditViewModel& view, JuceQubHistorySink& history, juce::Component& editor, Hooks hooks);
     ~RoomReviewFlow();
 
-    /// Opens the review; `then` runs after PAIR, and `actionLabel` names that button.
+    /// Opens the review; `then` runs once PAIR has left nothing undecided, and `actionLabel` names that button.
     void showRoomReview(std::function<void()> then, const std::string& actionLabel);
     /// Runs `save` at once when every room sample is decided, otherwise after the review's PAIR AND SAVE.
     void reviewBeforeSave(std::function<void()> save);

@@ -8,12 +8,13 @@
 namespace bt6::ui::qubedit {
 namespace {
 
-constexpr int panelWidth = 620;
+constexpr int panelWidth = 690;
 constexpr int margin = 16;
 constexpr int titleHeight = 28;
 constexpr int textHeight = 44;
 constexpr int rowHeight = 32;
 constexpr int buttonHeight = 30;
+constexpr int channelWidth = 70;
 constexpr int nameWidth = 200;
 constexpr int reasonWidth = 190;
 constexpr int noneItem = 1;
@@ -32,6 +33,9 @@ RoomReviewPanel::RoomReviewPanel(rooms::Review review, const std::function<std::
     for (std::size_t i = 0; i < shown.rows.size(); ++i) {
         const rooms::Review::Row& row = shown.rows[i];
         auto view = std::make_unique<RowView>();
+        view->channel.setText(core::utf8(rooms::channelLabel(row.channel)), juce::dontSendNotification);
+        view->channel.setColour(juce::Label::textColourId, themeColour(ThemeColour::textMuted));
+        addAndMakeVisible(view->channel);
         view->name.setText(core::utf8(row.name), juce::dontSendNotification);
         view->name.setColour(juce::Label::textColourId, themeColour(ThemeColour::textStrong));
         view->reason.setText(core::utf8(rooms::whyText(row.why)), juce::dontSendNotification);
@@ -39,6 +43,7 @@ RoomReviewPanel::RoomReviewPanel(rooms::Review review, const std::function<std::
         addAndMakeVisible(view->name);
         addAndMakeVisible(view->reason);
         auto chip = std::make_unique<widgets::B6DropChip>("Direct sample");
+        chip->setTextWhenNothingSelected("Direct sample");
         chip->addItem("None", noneItem);
         for (std::size_t k = 0; k < row.candidates.size(); ++k) {
             const std::string label = nameOf ? nameOf(row.candidates[k]) : std::string();
@@ -48,7 +53,8 @@ RoomReviewPanel::RoomReviewPanel(rooms::Review review, const std::function<std::
         const auto current = std::ranges::find(row.candidates, row.choice);
         chip->setSelectedId(row.choice != 0 && current != row.candidates.end()
                                 ? firstCandidateItem + static_cast<int>(current - row.candidates.begin())
-                                : noneItem,
+                            : row.noPartner ? noneItem
+                                            : 0,
                             juce::dontSendNotification);
         chip->onChange = [this, i] { chosen(i); };
         addAndMakeVisible(*chip);
@@ -90,7 +96,7 @@ void RoomReviewPanel::chosen(std::size_t row)
     // Choosing a direct sample may take it from another row of the channel.
     for (std::size_t k = 0; k < shown.rows.size(); ++k)
         if (k != row && shown.rows[k].choice == 0 && !shown.rows[k].noPartner)
-            choosers[k]->setSelectedId(noneItem, juce::dontSendNotification);
+            choosers[k]->setSelectedId(0, juce::dontSendNotification);
     shown.refreshText();
     text.setText(core::utf8(shown.text), juce::dontSendNotification);
 }
@@ -102,6 +108,7 @@ void RoomReviewPanel::resized()
     text.setBounds(area.removeFromTop(textHeight));
     for (std::size_t i = 0; i < rowViews.size(); ++i) {
         auto row = area.removeFromTop(rowHeight).reduced(0, 2);
+        rowViews[i]->channel.setBounds(row.removeFromLeft(channelWidth));
         rowViews[i]->name.setBounds(row.removeFromLeft(nameWidth));
         rowViews[i]->reason.setBounds(row.removeFromLeft(reasonWidth));
         choosers[i]->setBounds(row);

@@ -12,9 +12,10 @@
 
 namespace bt6::ui::qubedit {
 
-/// "Match room samples": one row for each room sample that the matcher did not pair for sure, with its reason and a
-/// choice of direct samples ("None" first), a PAIR BY NAME button for each naming pattern, and PAIR and LATER.
-/// It holds the review and the user's choices; its owner applies them. Message thread.
+/// "Match room samples": one row for each room sample that the matcher did not pair for sure, with its room channel,
+/// its reason and a choice of direct samples ("None" first, nothing shown while undecided), a PAIR BY NAME button for
+/// each naming pattern, and PAIR and LATER. It holds the review and the user's choices; its owner applies them. Message
+/// thread.
 class RoomReviewPanel : public juce::Component {
 public:
     static constexpr const char* panelTitle = "Match room samples";
@@ -38,7 +39,7 @@ public:
 
 private:
     struct RowView {
-        juce::Label name, reason;
+        juce::Label channel, name, reason;
     };
 
     void chosen(std::size_t row);

@@ -2,6 +2,7 @@
 
 #include "ui/edit/detail/DetailLane.h"
 #include "ui/edit/samples/SamplePane.h"
+#include "ui/qubedit/chooser/SampleChooser.h"
 #include "ui/shell/ShellEditor.h"
 #include "ui/shell/pages/LibraryPage.h"
 
@@ -109,6 +110,10 @@ void EditPage::backgroundPressed(juce::Component& pressed)
     auto& model = editView.model;
     if (editView.isLaneSurface(pressed) || !model.selection())
         return;
+    // The sample chooser answers its own presses: the hit that a row is chosen for stays selected.
+    for (const juce::Component* within = &pressed; within != nullptr; within = within->getParentComponent())
+        if (dynamic_cast<const qubedit::SampleChooser*>(within) != nullptr)
+            return;
     model.setSelection(std::nullopt);
     model.notifyChanged();
 }

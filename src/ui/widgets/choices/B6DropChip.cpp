@@ -37,6 +37,13 @@ void B6DropChip::paint(juce::Graphics& g)
     const float top = box.getCentreY() - 0.275f * width, bottom = box.getCentreY() + 0.275f * width;
     g.setColour(themeColour(ThemeColour::textMuted));
     g.strokePath(polyline({{right - width, top}, {right - width / 2.0f, bottom}, {right, top}}), roundStroke(1.4f));
+
+    // Its label shows the chosen item; with none, the chip names what is to be chosen.
+    if (getSelectedId() == 0 && getTextWhenNothingSelected().isNotEmpty()) {
+        g.setFont(getLookAndFeel().getComboBoxFont(*this));
+        g.drawFittedText(getTextWhenNothingSelected(), getLocalBounds().withTrimmedRight(getHeight()).reduced(8, 0),
+                         juce::Justification::centredLeft, 1);
+    }
 }
 
 bool B6DropChip::keyPressed(const juce::KeyPress& key)

@@ -4,7 +4,7 @@
 #include "core/Paths.h"
 #include "drums/Sets.h"
 #include "store/host/StoreHost.h"
-#include "support/LoopbackService.h"
+#include "support/LoopbackStore.h"
 #include "support/MessageLoop.h"
 #include "support/PrivateHome.h"
 
@@ -49,11 +49,8 @@ protected:
 
     static core::store::StoreSetup setupFor(const test::LoopbackService& service)
     {
-        core::store::StoreSetup setup;
+        auto setup = test::loopbackStoreSetup(service);
         setup.dataFolder = paths::appDataFolder().getFullPathName().toStdString();
-        setup.communityFolder = files::path(test::scratchPath("Qub Files/Community/x")).parent_path().string();
-        setup.transport = {service.api(), service.trustFile()};
-        setup.objects = {service.objects(), service.delivery()};
         return setup;
     }
 

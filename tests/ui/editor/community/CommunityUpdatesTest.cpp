@@ -6,7 +6,7 @@
 #include "store/community/CommunityAddresses.h"
 #include "store/community/CommunityRecord.h"
 #include "store/host/StoreHost.h"
-#include "support/LoopbackService.h"
+#include "support/LoopbackStore.h"
 #include "support/MessageLoop.h"
 #include "support/gui/Stage.h"
 #include "ui/library/LibraryView.h"
@@ -31,16 +31,6 @@ std::vector<std::uint8_t> communitySet(const std::string& id, std::uint64_t vers
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
-core::store::StoreSetup setupFor(const test::LoopbackService& service)
-{
-    core::store::StoreSetup setup;
-    setup.dataFolder = files::path(test::scratchPath("data/x")).parent_path().string();
-    setup.communityFolder = files::path(test::scratchPath("Qub Files/Community/x")).parent_path().string();
-    setup.transport = {service.api(), service.trustFile()};
-    setup.objects = {service.objects(), service.delivery()};
-    return setup;
-}
-
 /// The library page on the screen over a community client of the loopback service, with one set downloaded at
 /// version 3.
 struct CommunityUpdates : testing::Test {
@@ -62,7 +52,7 @@ struct CommunityUpdates : testing::Test {
     const library::CommunityUpdate* label() const { return view.matchModel.communityUpdateFor(installedPath); }
 
     test::LoopbackService service;
-    core::store::StoreHost store{setupFor(service)};
+    core::store::StoreHost store{test::loopbackStoreSetup(service)};
     cs::CommunityHost host{store};
     core::store::FileLedger ledger{test::scratchPath("installed-community.txt")};
     const std::string installedPath = store.setup().communityFolder + "/Kit.qub";

@@ -10,7 +10,7 @@
 #include "ui/editor/community/CommunityAvailability.h"
 #include "ui/shell/pages/LibraryPage.h"
 
-#include "support/LoopbackService.h"
+#include "support/LoopbackStore.h"
 #include "ui/editor/EditorRig.h"
 
 #include <filesystem>
@@ -25,16 +25,6 @@ namespace files = std::filesystem;
 using namespace core::store;
 using ui::community::logic::SheetStage;
 using ui::editor::CommunityAvailability;
-
-StoreSetup setupFor(const LoopbackService& service)
-{
-    StoreSetup setup;
-    setup.dataFolder = files::path(scratchPath("data/x")).parent_path().string();
-    setup.communityFolder = files::path(scratchPath("Qub Files/Community/x")).parent_path().string();
-    setup.transport = {service.api(), service.trustFile()};
-    setup.objects = {service.objects(), service.delivery()};
-    return setup;
-}
 
 std::vector<std::uint8_t> starterSnare()
 {
@@ -78,7 +68,7 @@ protected:
     }
 
     LoopbackService service;
-    StoreHost store{setupFor(service)};
+    StoreHost store{loopbackStoreSetup(service)};
 };
 
 TEST_F(CommunityWiringTest, OneProbePerAppearanceMakesTheCommunityAvailable)

@@ -1,9 +1,11 @@
 #include "core/Utf8.h"
 #include "drums/Sets.h"
 #include "import/AudioFileReader.h"
+#include "platform/FileReplace.h"
+#include "support/LegacySets.h"
 #include "ui/edit/similar/SimilarScan.h"
-#include "ui/qubedit/chooser/SampleChooser.h"
 #include "ui/editor/StandaloneRig.h"
+#include "ui/qubedit/chooser/SampleChooser.h"
 #include "ui/shell/pages/EditPage.h"
 
 #include <functional>
@@ -239,6 +241,49 @@ TEST_F(HitEditor, ALaneThatPlaysAnAudioFileOffersAndNamesTheSampleOfTheSetMadeFr
     pumpUntil([&] { return chip.getButtonText().startsWith(core::utf8("\xE2\x97\x8F")); });
     EXPECT_EQ(chip.getButtonText(), core::utf8("\xE2\x97\x8F tone"))
         << "the sample is named as the set editor names it";
+}
+
+TEST_F(HitEditor, ARowChosenWithTheMouseKeepsItsHitSelected)
+{
+    open(snareTrack(rate));
+    editor.setSize(1280, 800);
+    editor.addToDesktop(juce::ComponentPeer::windowIsTemporary);
+    editor.setVisible(true);
+    model.setSelection(keyOf(2));
+    model.flushChanges();
+    pumpUntil([&] { return findControl(editor, "Hit sample") != nullptr; });
+    click(control<juce::Button>(editor, "Hit sample"));
+    auto* chooser = dynamic_cast<ui::qubedit::SampleChooser*>(&control(editor, "Sample chooser"));
+    ASSERT_NE(chooser, nullptr);
+    const auto first = rowOf(*chooser, 1);
+    ASSERT_TRUE(first);
+    clickThroughPeer(*chooser, first->getCentre().withX(first->getX() + 10));
+    pumpUntil([&] { return findControl(editor, "Sample chooser") == nullptr; });
+    ASSERT_EQ(findControl(editor, "Sample chooser"), nullptr) << "a choice closes it";
+    EXPECT_EQ(shell.undoHost.activeManager().getUndoDescription(), "Choose sample");
+    ASSERT_NE(model.selectedHit(), nullptr) << "the hit stays selected";
+    EXPECT_EQ(model.selectedHit()->key, keyOf(2));
+    EXPECT_NE(findControl(editor, "Hit sample"), nullptr) << "its chip stays";
+    editor.removeFromDesktop();
+}
+
+TEST_F(HitEditor, TheSetEditorOpensALanesOldSetFromItsModel)
+{
+    const auto audio = lib::WavData::fromFloat(sine(6000, toneHz, rate, 0.8f), 1, rate, 16);
+    const std::string old = scratchPath("Old.qub");
+    ASSERT_TRUE(fs::replaceContent(old, LegacyFile({.samples = {{audio}, {audio}}}).bytes));
+    open(snareTrack(rate), old);
+    const int lane = static_cast<int>(core::Lane::Snare);
+    const auto deps = shell.makeQubEditDeps(lane, false);
+    ASSERT_NE(deps.legacyModel, nullptr) << "an old set reaches the set editor as a model";
+    EXPECT_EQ(deps.legacyModel->samples.size(), 2u);
+    ui::qubedit::logic::QubEditViewModel set;
+    EXPECT_TRUE(set.openLegacy(deps.legacyModel, deps.qubPath));
+
+    // A set that the editor wrote over it and that no longer reads leaves the lane and the hit editor standing.
+    ASSERT_TRUE(fs::replaceContent(old, std::vector<std::uint8_t>(64, 0x5A)));
+    deps.onSavedPath(old);
+    EXPECT_EQ(processor->loadout().sets.path(lane), old);
 }
 
 TEST_F(HitEditor, EditsStayWithTheRecordingTheyWereMadeOn)
