@@ -76,6 +76,15 @@ protected:
         processor->processBlock(block, midi);
     }
 
+    /// Presses "Play" while an audio device runs. The program calls a device idle half a second after its last
+    /// block, so the block comes after the editor's tick, just before the press.
+    void pressPlayWhileADeviceRuns()
+    {
+        editor.timerCallback();
+        runAudioBlock();
+        click(control<juce::Button>(editor, "Play"));
+    }
+
     void exportTo(const juce::File& file)
     {
         press("Export");

@@ -191,8 +191,7 @@ TEST_F(MidiPage, TheRollIsToldOnceOfEachJumpOfThePlayingTransport)
 {
     open();
     ASSERT_TRUE(view().playheadJumped);
-    runAudioBlock(); // an audio device runs
-    press("Play");
+    pressPlayWhileADeviceRuns();
     ASSERT_TRUE(status().playing);
     for (int block = 0; block < 4; ++block)
         runAudioBlock();
