@@ -4,6 +4,7 @@
 #include "ara/document/Roles.h"
 #include "ara/instance/InstanceBinding.h"
 #include "ara/render/AraPlaybackRenderer6.h"
+#include "core/Clock.h"
 #include "engine/plan/TriggerPlan.h"
 #include "processor/Brontal6AudioProcessor.h"
 #include "processor/block/BlockRenderer.h"
@@ -30,10 +31,7 @@ constexpr double idleTickGapMs = 1000.0;
 constexpr int longestJobChunk = 512;
 constexpr double stemPrerollSeconds = 0.5;
 
-double nowMs() noexcept
-{
-    return juce::Time::getMillisecondCounterHiRes();
-}
+constexpr auto nowMs = core::monotonicMillis;
 
 juce::AudioPlayHead::PositionInfo positionOf(Brontal6AudioProcessor& processor) noexcept
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "drums/Track.h"
+#include "import/AudioFileReader.h"
 #include "processor/midi/MidiProbe.h"
 #include "ui/editor/EditorRig.h"
 
@@ -91,6 +92,19 @@ protected:
         choosers.answer({file});
         awaitIdle();
     }
+
+    /// Exports to a new file each time and reads it back, interleaved; empty when it cannot be read.
+    Signal render()
+    {
+        processor->timerCallback();
+        const auto file = scratch("export" + std::to_string(++exports) + ".wav");
+        exportTo(file);
+        const auto wav = core::readAudioFile(file.getFullPathName().toStdString());
+        return wav ? wav->toFloat() : Signal();
+    }
+
+private:
+    int exports = 0;
 };
 
 } // namespace bt6::test
