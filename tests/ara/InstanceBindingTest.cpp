@@ -56,6 +56,16 @@ fmt::Bytes mapRestoredPlainly(const fmt::Bytes& block)
     return context.map.writeStateBlock();
 }
 
+/// The map that an instance outside any document holds after it was given `state`.
+fmt::Bytes mapOfState(const fmt::Bytes& state)
+{
+    const auto plain = std::make_unique<Brontal6AudioProcessor>();
+    plain->setStateInformation(state.data(), static_cast<int>(state.size()));
+    auto& context = plain->context();
+    const juce::ScopedLock lock(context.stateLock);
+    return context.map.writeStateBlock();
+}
+
 /// A host's document with its tracks, and instances that it binds to them as editor renderers of whole tracks.
 struct Session {
     TestHost host;
@@ -67,6 +77,19 @@ struct Session {
         tracks.push_back(test::addTrack(*controller, host,
                                         {.name = name, .order = order, .sourceId = "src-" + id, .modificationId = id},
                                         silence()));
+    }
+
+    /// As the host binds: a whole track's editor renderer, or in a host that binds per event a playback renderer of
+    /// the track's region.
+    BoundInstance bindAs(std::size_t track, const HostProfile& profile)
+    {
+        if (!profile.bindsPerEvent())
+            return bind(track, profile);
+        auto instance = makeBoundInstance(profile);
+        instance.binding->bindToDocumentController(
+            *controller, {.playbackRenderer = &test::playbackRendererFor(*controller, *tracks[track].region)});
+        instance.binding->poll();
+        return instance;
     }
 
     BoundInstance bind(std::size_t track, HostProfile profile = {})
@@ -160,6 +183,52 @@ TEST(InstanceBinding, TwoTracksComeBackWithTheirOwnStatesFromTheSavedDocument)
     EXPECT_EQ(stateOf(*kick.processor), restoredPlainly(kickState));
     EXPECT_EQ(stateOf(*snare.processor), restoredPlainly(snareState));
     EXPECT_EQ(parameter(*snare.processor, "kick.pan").getValue(), 1.0f);
+}
+
+TEST(InstanceBinding, EveryKindOfHostGetsEachTracksStateAndMapBackFromTheSavedDocument)
+{
+    const auto full = map::fullState();
+    const auto mapBlock = map::writeMapBlock(
+        map::writeHmapChunk(full.trackMap, full.trackCoverage, full.fingerprint, full.kitMap, full.kitCoverage));
+    for (const auto kind : {HostProfile::Kind::Other, HostProfile::Kind::Reaper, HostProfile::Kind::Cubase,
+                            HostProfile::Kind::StudioOne}) {
+        const HostProfile profile{.kind = kind};
+        SCOPED_TRACE(static_cast<int>(kind));
+        fmt::Bytes archive, kickState, snareState, kickMap;
+        {
+            Session saved;
+            saved.addTrack("Kick", "mod-a", 0);
+            saved.addTrack("Snare", "mod-b", 1);
+            auto kick = saved.bindAs(0, profile);
+            auto snare = saved.bindAs(1, profile);
+            {
+                auto& context = kick.processor->context();
+                const juce::ScopedLock state(context.stateLock);
+                ASSERT_TRUE(context.map.readStateBlock(mapBlock));
+            }
+            parameter(*kick.processor, "kick.pan").setValueNotifyingHost(0.0f);
+            parameter(*snare.processor, "kick.pan").setValueNotifyingHost(1.0f);
+            kickState = stateOf(*kick.processor);
+            snareState = stateOf(*snare.processor);
+            kickMap = kick.binding->exportMapBlock();
+            ASSERT_FALSE(kickMap.empty());
+            archive = test::storeArchive(*saved.controller);
+            ASSERT_EQ(readDocumentArchive(archive).tracks.size(), 2u) << "stored " << archive.size() << " bytes";
+        }
+
+        Session reopened;
+        reopened.addTrack("Kick", "mod-a", 0);
+        reopened.addTrack("Snare", "mod-b", 1);
+        ASSERT_TRUE(test::restoreArchive(*reopened.controller, archive));
+        auto snare = reopened.bindAs(1, profile);
+        auto kick = reopened.bindAs(0, profile);
+        EXPECT_TRUE(kick.binding->adoptedDepartedTrack());
+        EXPECT_TRUE(snare.binding->adoptedDepartedTrack());
+        EXPECT_EQ(stateOf(*kick.processor), restoredPlainly(kickState));
+        EXPECT_EQ(stateOf(*snare.processor), restoredPlainly(snareState));
+        EXPECT_EQ(kick.binding->exportMapBlock(), mapOfState(kickState));
+        EXPECT_EQ(kick.binding->exportMapBlock().size(), kickMap.size()) << "the map came back";
+    }
 }
 
 TEST(InstanceBinding, AClosedInstancesStateReachesTheNextInstanceOnItsTrack)

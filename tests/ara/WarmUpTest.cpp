@@ -287,6 +287,38 @@ TEST(WarmUp, AJumpWhilePlayingMakesTheStemWorkerForgetWhatItHeardBefore)
         << "the worker still holds the audio from before the jump";
 }
 
+TEST(WarmUp, AJumpStartsTheStemsOverRatherThanFallingBackAsIfTheyHadStopped)
+{
+    // Outside a hit of the kit map nothing before the position is rendered, so the stems come in as from a cold
+    // start, unheard; inside one the pre-roll has given the worker what the hit needs and they are heard at once.
+    struct Case {
+        bool intoAHit;
+        engine::PipelineState after;
+    };
+    for (const auto& [intoAHit, after] :
+         {Case{false, engine::PipelineState::WarmingUp}, Case{true, engine::PipelineState::Running}}) {
+        SCOPED_TRACE(intoAHit ? "into a hit" : "between hits");
+        KitRenderRig rig({.kind = HostProfile::Kind::Cubase});
+        ASSERT_TRUE(rig.startHearingTheStems()) << "the stems never came";
+        const auto* worker = rig.processor().kit().feed().worker();
+        ASSERT_NE(worker, nullptr);
+        ASSERT_TRUE(test::pumpUntil([&] { return !worker->isResyncing(); }));
+        if (intoAHit) {
+            auto plan = std::make_shared<map::TriggerPlan>();
+            plan->fullKitPlan = true;
+            plan->captureWindows[core::Lane::Snare] = {{.position = 48510, .windowStart = 44100}};
+            rig.processor().context().engine.installMapSnapshot(plan);
+        }
+        const auto& status = rig.processor().kit().pipelineStatus();
+        const auto fallbacks = status.fallbacks.load();
+
+        rig.block(intoAHit ? 44100 + 2048 : rig.regionEnd() / 2);
+        EXPECT_EQ(rig.counters().knownHitJumps.load(), intoAHit ? 1u : 0u);
+        EXPECT_EQ(status.state.load(), after) << intoAHit;
+        EXPECT_EQ(status.fallbacks.load(), fallbacks) << "the emptied worker was taken for one that stopped";
+    }
+}
+
 TEST(WarmUp, AJumpIntoAHitOfTheKitMapPrerollsItsStemsAndTheRenderStateSaysSo)
 {
     KitRenderRig rig({.kind = HostProfile::Kind::Cubase});

@@ -2,6 +2,7 @@
 
 #include "ara/analysis/ReaderJob.h"
 #include "ara/instance/InstanceBinding.h"
+#include "core/Clock.h"
 #include "core/log/Log.h"
 #include "processor/Brontal6AudioProcessor.h"
 #include "processor/host/LatencyReport.h"
@@ -30,10 +31,7 @@ enum TraceCode : std::uint16_t {
 
 constexpr std::int64_t jobWindowBudgetBytes = 67'108'864;
 
-double nowMs()
-{
-    return juce::Time::getMillisecondCounterHiRes();
-}
+constexpr auto nowMs = core::monotonicMillis;
 
 bool isKitCode(std::uint8_t code)
 {

@@ -2,6 +2,7 @@
 
 #include "ara/read/HostReaders.h"
 #include "ara/read/SourceReader.h"
+#include "core/Clock.h"
 #include "map/analysis/AnalyzeLane.h"
 #include "map/pcm/AnalysisRateSource.h"
 #include "map/pcm/ChunkedReadSource.h"
@@ -19,10 +20,7 @@ constexpr std::int64_t streamCacheFrames = 262'144;
 constexpr std::uint64_t windowCap = 29'127;
 constexpr double leadSeconds = 0.125;
 
-double nowMs() noexcept
-{
-    return juce::Time::getMillisecondCounterHiRes();
-}
+constexpr auto nowMs = core::monotonicMillis;
 
 bool readable(const AudioSource* source) noexcept
 {

@@ -1,6 +1,7 @@
 #include "ara/controller/AraDocumentController6.h"
 
 #include "ara/render/AraPlaybackRenderer6.h"
+#include "core/Clock.h"
 
 #include <algorithm>
 
@@ -8,10 +9,7 @@ namespace bt6::ara {
 
 namespace {
 
-double nowMs() noexcept
-{
-    return juce::Time::getMillisecondCounterHiRes();
-}
+constexpr auto nowMs = core::monotonicMillis;
 
 /// Runs the reopen pass on the message thread, unless the controller has gone by then.
 class ReopenMessage : public juce::MessageManager::MessageBase {

@@ -1,5 +1,6 @@
 #include "ara/read/HostReaders.h"
 
+#include "core/Clock.h"
 #include "dsp/resample/InterpKernel.h"
 
 #include <algorithm>
@@ -19,10 +20,7 @@ constexpr double stretchTolerance = 1e-6;
 constexpr int tapsBefore = 7;
 constexpr int resampleMargin = 8;
 
-double nowMs() noexcept
-{
-    return juce::Time::getMillisecondCounterHiRes();
-}
+constexpr auto nowMs = core::monotonicMillis;
 
 /// A reader of the host that counts and times every read.
 class TimedSourceReader : public juce::AudioFormatReader {

@@ -4,6 +4,7 @@
 #include "ara/document/Roles.h"
 #include "ara/instance/InstanceBinding.h"
 #include "ara/render/AraPlaybackRenderer6.h"
+#include "core/Clock.h"
 #include "engine/plan/TriggerPlan.h"
 #include "processor/Brontal6AudioProcessor.h"
 #include "processor/block/BlockRenderer.h"
@@ -30,10 +31,7 @@ constexpr double idleTickGapMs = 1000.0;
 constexpr int longestJobChunk = 512;
 constexpr double stemPrerollSeconds = 0.5;
 
-double nowMs() noexcept
-{
-    return juce::Time::getMillisecondCounterHiRes();
-}
+constexpr auto nowMs = core::monotonicMillis;
 
 juce::AudioPlayHead::PositionInfo positionOf(Brontal6AudioProcessor& processor) noexcept
 {
@@ -541,10 +539,13 @@ std::int64_t AraRenderer::resetForJump(const Links& links, std::int64_t latency,
     engine.resetPlayback();
     // The choice of samples after the jump is the one that the seeds give, whatever was drawn before it.
     engine.laneBank().restartGenerators();
-    // The stem worker forgets what it heard before the jump as well as its rings.
+    // The stem worker forgets what it heard before the jump as well as its rings, and the stems start over: heard
+    // at once where the pre-roll below gives the worker what the new position needs, else as from a cold start.
     auto& feed = processor.kit().feed();
-    if (stems && feed.isAvailable())
+    if (stems && feed.isAvailable()) {
         feed.worker()->requestResync(true);
+        processor.kit().restartAfterJump(insideKnownHits || stopped, links.aax || processor.isNonRealtime());
+    }
     if (!stems)
         return prerollLength(rate, tail, links.aax || processor.isNonRealtime(), latency);
     // The stems of a hit that sounds at the new position need the audio before it.

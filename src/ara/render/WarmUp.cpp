@@ -2,6 +2,7 @@
 
 #include "ara/controller/AraDocumentController6.h"
 #include "ara/render/AraPlaybackRenderer6.h"
+#include "core/Clock.h"
 #include "processor/Brontal6AudioProcessor.h"
 #include "processor/kit/KitSupervisor.h"
 
@@ -23,10 +24,7 @@ constexpr double farthestAheadSeconds = 4.0;
 constexpr double longestBridgeSeconds = 3.0;
 constexpr double readAheadSeconds = 1.0;
 
-double nowMs() noexcept
-{
-    return juce::Time::getMillisecondCounterHiRes();
-}
+constexpr auto nowMs = core::monotonicMillis;
 
 std::int64_t regionStart(const PlaybackRegion& region, double rate) noexcept
 {

@@ -47,6 +47,22 @@ PipelineStep PipelineMachine::step(const PipelineInputs& in) noexcept
     return out;
 }
 
+bool PipelineMachine::restartStems(bool heardAtOnce, bool offline) noexcept
+{
+    if (state != PipelineState::WarmingUp && state != PipelineState::Running)
+        return false;
+    fallback = StemFallback::None;
+    framesWithStems = 0;
+    if (heardAtOnce || offline) {
+        enterRunningAtOnce();
+        return true;
+    }
+    enter(PipelineState::WarmingUp);
+    outputRamp.snapTo(0.0f);
+    ++counters.warmUps;
+    return true;
+}
+
 void PipelineMachine::dropLeftovers(PipelineStep& out) noexcept
 {
     if (state != PipelineState::Running && std::exchange(fallback, StemFallback::None) != StemFallback::None)

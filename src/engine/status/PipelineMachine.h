@@ -82,6 +82,10 @@ public:
     };
 
     PipelineStep step(const PipelineInputs& in) noexcept;
+    /// The separator has been emptied under the stems, as a jump of the play position does: while they are in use,
+    /// they come in again as from a cold start, or are heard at full level at once when the separator has just been
+    /// given what the new position needs. True when the stems were in use.
+    bool restartStems(bool heardAtOnce, bool offline) noexcept;
 
     KitTiming timing;
     PipelineState state = PipelineState::SingleLane;

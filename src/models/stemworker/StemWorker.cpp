@@ -6,6 +6,8 @@
 #include "platform/System.h"
 #include "platform/ThreadTuning.h"
 
+#include <cstdlib>
+#include <mutex>
 #include <utility>
 
 namespace bt6::kitsense {
@@ -378,7 +380,20 @@ namespace stoplaw {
 
 namespace {
 
+/// How long the process's exit waits for the workers handed off before it.
+constexpr int exitWaitMs = 1000;
+
 std::atomic<int> handOffs{0};
+std::atomic<int> handOffsUnderWay{0};
+
+// The graphics driver and its compiler free their globals as the process exits. A handed-off worker may still be in
+// them then, so the exit first gives those workers a moment to end. Registered at the first hand-off, after the
+// driver has loaded, the wait runs before the driver's own teardown.
+void awaitHandOffsAtExit()
+{
+    static std::once_flag registered;
+    std::call_once(registered, [] { std::atexit([] { awaitHandOffs(exitWaitMs); }); });
+}
 
 } // namespace
 
@@ -387,13 +402,26 @@ bool handOff(std::unique_ptr<Rsc6> worker)
     if (!worker)
         return true;
 
+    awaitHandOffsAtExit();
+    ++handOffsUnderWay;
     // The task owns the worker, and takes it along when it is destroyed on its own thread.
     using worker::DetachableWorker;
     const bool started = DetachableWorker().start(
         "bt6-t40", DetachableWorker::Priority::Normal,
-        [doomed = std::shared_ptr<Rsc6>(std::move(worker))](worker::StopSignal&) {}, 1);
+        [doomed = std::shared_ptr<Rsc6>(std::move(worker))](worker::StopSignal&) mutable {
+            doomed.reset();
+            --handOffsUnderWay;
+        },
+        1);
     handOffs += started;
+    if (!started)
+        --handOffsUnderWay;
     return started;
+}
+
+bool awaitHandOffs(int timeoutMs) noexcept
+{
+    return pollUntil(timeoutMs, [] { return handOffsUnderWay.load() == 0; });
 }
 
 int handOffCount() noexcept

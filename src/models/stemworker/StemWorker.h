@@ -164,6 +164,10 @@ bool handOff(std::unique_ptr<Rsc6> worker);
 /// In the whole process.
 int handOffCount() noexcept;
 
+/// Not the audio thread. Waits until every worker handed off so far has been destroyed; false when the time ran out.
+/// The process's exit waits so, a second at most.
+bool awaitHandOffs(int timeoutMs) noexcept;
+
 } // namespace stoplaw
 
 } // namespace bt6::kitsense

@@ -33,6 +33,18 @@ void KitPath::restartPipeline() noexcept
     pipeline.settled = pipeline.primed = pipeline.stemsMissing = false;
 }
 
+void KitPath::restartAfterJump(bool heardAtOnce, bool offline) noexcept
+{
+    const bool fellBack = pipeline.fallback != engine::StemFallback::None;
+    if (!context.isKitInputMode() || !pipeline.restartStems(heardAtOnce, offline))
+        return;
+    if (fellBack)
+        context.engine.mixer().outputFade().fadeIn();
+    hadStems = false;
+    feed.forgetStems();
+    publishStatus(false);
+}
+
 bool KitPath::wantsStems() const noexcept
 {
     return context.isKitInputMode() && feed.worker() && !feed.worker()->isFailed();
@@ -112,7 +124,7 @@ void KitPath::render(const Block& block, BlockHits& played) noexcept
     auto step = stepPipeline(block);
     const bool stemsOk = separate(block, step);
     step.holdStems &= stemsOk;
-    fallBackIfStemsStopped(step, stemsOk, block.offline);
+    fallBackIfStemsStopped(step, stemsOk, block);
     instructEngine(step);
 
     const auto segments = transportDelay.recordAndLookup({0, block.transport, jump.pending, jump.pendingBackward},
@@ -157,10 +169,13 @@ bool KitPath::separate(const Block& block, const PipelineStep& step) noexcept
     return false;
 }
 
-/// The first block that the worker misses fades the lanes out, and the engine plays the input in their place.
-void KitPath::fallBackIfStemsStopped(PipelineStep& step, bool stemsOk, bool offline) noexcept
+/// The first block that the worker misses fades the lanes out, and the engine plays the input in their place. A
+/// block that nobody hears, such as a pre-roll that runs ahead of the worker in one callback, says nothing of it.
+void KitPath::fallBackIfStemsStopped(PipelineStep& step, bool stemsOk, const Block& block) noexcept
 {
-    const bool live = !offline && step.state == PipelineState::Running;
+    if (block.purpose == BlockPurpose::Job)
+        return;
+    const bool live = !block.offline && step.state == PipelineState::Running;
     const bool stopped = std::exchange(hadStems, stemsOk || !live) && !hadStems;
     if (!stopped || !pipeline.settled || pipeline.fallback != engine::StemFallback::None)
         return;

@@ -48,6 +48,10 @@ public:
     /// In place of `render`, before the engine gets the block as it is.
     void park(const Block& block) noexcept;
 
+    /// The stem worker has been told to forget everything before a jump of the play position. The stems start over
+    /// and their absence meanwhile is no failure; `heardAtOnce` when what was rendered before the new position has
+    /// given the worker all that a hit there needs.
+    void restartAfterJump(bool heardAtOnce, bool offline) noexcept;
     /// The output is silent, or about to be, while the stems come in.
     bool isHoldingBack() const noexcept;
     void applyOutputRamp(engine::StereoSpan output) noexcept { pipeline.outputRamp.apply(output.left, output.right); }
@@ -70,7 +74,7 @@ private:
     void restartPipeline() noexcept;
     engine::PipelineStep stepPipeline(const Block& block) noexcept;
     bool separate(const Block& block, const engine::PipelineStep& step) noexcept;
-    void fallBackIfStemsStopped(engine::PipelineStep& step, bool stemsOk, bool offline) noexcept;
+    void fallBackIfStemsStopped(engine::PipelineStep& step, bool stemsOk, const Block& block) noexcept;
     void instructEngine(const engine::PipelineStep& step) noexcept;
     void countFrames(const Block& block, bool stemsOk) noexcept;
     void publishStatus(bool outputSilent) noexcept;

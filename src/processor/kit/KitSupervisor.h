@@ -58,6 +58,8 @@ public:
 
     /// For a job that separates a file: the worker is the job's while `onHold` is set.
     StemFeed& feed() noexcept { return path.feed; }
+    /// Audio thread. See `KitPath::restartAfterJump`.
+    void restartAfterJump(bool heardAtOnce, bool offline) noexcept { path.restartAfterJump(heardAtOnce, offline); }
     const KitPath::Status& pipelineStatus() const noexcept { return path.status(); }
 
 private:

@@ -63,6 +63,14 @@ void StemFeed::skip(int frames) noexcept
     clearStems();
 }
 
+void StemFeed::forgetStems() noexcept
+{
+    deficit = 0;
+    staleFrames = latencyFrames;
+    for (auto& buffer : stems)
+        buffer.first(capacity).clear();
+}
+
 void StemFeed::discardOffline(engine::ConstStereoSpan input) noexcept
 {
     separate(input, true, true);

@@ -40,6 +40,8 @@ public:
     bool separate(engine::ConstStereoSpan input, bool offline, bool heard) noexcept;
     /// For a block that the worker does not get.
     void skip(int frames) noexcept;
+    /// The worker has been emptied: nothing it gave before counts, and nothing is owed.
+    void forgetStems() noexcept;
     /// Keeps the worker in step with a bounce whose stems nobody needs yet.
     void discardOffline(engine::ConstStereoSpan input) noexcept;
 

@@ -26,7 +26,7 @@ void EditorPreview::queueEditorPreview(int lane, const std::string& path)
 
 void EditorPreview::requestEditorPreview(int lane, const std::string& path)
 {
-    if (!core::isLane(lane))
+    if (!core::isLane(lane) || sets.requests.isChoiceInFlight(lane))
         return;
     loader.loadQubAsync({.lane = lane, .path = path, .isPreview = true},
                         [=, this](const QubLoadOutcome& outcome) { previewEnded(lane, path, outcome); });

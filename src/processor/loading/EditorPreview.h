@@ -15,7 +15,8 @@ public:
     /// Ignores a path outside the "Unsaved" folder.
     void queueEditorPreview(int lane, const std::string& path);
 
-    /// Does not wait for the preview that is loading, but overtakes it.
+    /// Does not wait for the preview that is loading, but overtakes it. A set chosen for the lane that is on its way
+    /// goes on, and the copy, which is of the set that the lane leaves, is not played.
     void requestEditorPreview(int lane, const std::string& path);
 
     /// Puts the lane's own set back.

@@ -32,6 +32,11 @@ public:
     Ticket latest(int lane) const noexcept { return {lane, lanes[lane].generation}; }
     bool isCurrent(Ticket ticket) const noexcept { return lanes[ticket.lane].generation == ticket.generation; }
     bool isUserLoadInFlight(int lane) const noexcept { return lanes[lane].inFlight == QubLoadOrigin::User; }
+    /// A set that the user or the editor chose is on its way to the lane.
+    bool isChoiceInFlight(int lane) const noexcept
+    {
+        return isUserLoadInFlight(lane) || lanes[lane].inFlight == QubLoadOrigin::Auto;
+    }
     bool isInFlight(int lane) const noexcept { return lanes[lane].inFlight.has_value(); }
     bool isAnyInFlight() const noexcept;
 

@@ -223,6 +223,7 @@ TEST(Rsc6, AStopThatTimesOutEndsLaterOrOnAnotherThread)
     const int handOffs = stoplaw::handOffCount();
     EXPECT_TRUE(stoplaw::handOff(std::move(worker)));
     EXPECT_EQ(stoplaw::handOffCount(), handOffs + 1);
+    EXPECT_TRUE(stoplaw::awaitHandOffs(120'000));
     EXPECT_TRUE(eventually([&] { return threadCount() < withWorker; }));
 }
 

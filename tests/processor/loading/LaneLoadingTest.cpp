@@ -144,6 +144,19 @@ TEST_F(Previews, TheNewestPlaysWhileTheLaneGoesOnNamingItsOwnSet)
     EXPECT_EQ(playing(core::Lane::Snare), own);
 }
 
+TEST_F(Previews, ACopyOfTheSetThatTheLaneLeavesLetsTheChosenSetArrive)
+{
+    const auto next = setNamed("Next");
+    for (const auto origin : {QubLoadOrigin::Auto, QubLoadOrigin::User}) {
+        load(core::Lane::Snare, own);
+        loadout.loader.loadQubAsync({core::Lane::Snare, next, origin});
+        loadout.preview.requestEditorPreview(core::Lane::Snare, workingCopy("Take-1"));
+        settle();
+        EXPECT_EQ(loadout.sets.path(core::Lane::Snare), next) << static_cast<int>(origin);
+        EXPECT_EQ(playing(core::Lane::Snare), next) << static_cast<int>(origin);
+    }
+}
+
 TEST_F(Previews, UnsavedWorkComesBackWithTheSessionAndFromTheOtherMode)
 {
     load(core::Lane::Snare, own);

@@ -94,6 +94,15 @@ bool restoreArchive(ara::DocumentControllerBase& controller, const fmt::Bytes& a
     return controller.restoreObjectsFromStream(stream, filter);
 }
 
+ara::PlaybackRenderer& playbackRendererFor(ara::DocumentControllerBase& controller, ara::PlaybackRegion& region)
+{
+    auto& renderer = controller.createPlaybackRenderer();
+    controller.beginEditing();
+    renderer.addPlaybackRegion(region);
+    controller.endEditing();
+    return renderer;
+}
+
 juce::AudioBuffer<float> monoBuffer(const std::vector<float>& samples)
 {
     juce::AudioBuffer<float> audio(1, static_cast<int>(samples.size()));

@@ -103,6 +103,10 @@ struct TrackSpec {
 TestTrack addTrack(ara::DocumentControllerBase& controller, TestHost& host, const TrackSpec& spec,
                    juce::AudioBuffer<float> audio);
 
+/// A playback renderer of its own for `region`, added inside an edit of its own: what a host that binds per event
+/// gives the instance on that event.
+ara::PlaybackRenderer& playbackRendererFor(ara::DocumentControllerBase& controller, ara::PlaybackRegion& region);
+
 /// The samples as a buffer of one channel.
 juce::AudioBuffer<float> monoBuffer(const std::vector<float>& samples);
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "drums/Track.h"
+#include "import/AudioFileReader.h"
 #include "processor/midi/MidiProbe.h"
 #include "ui/editor/EditorRig.h"
 
@@ -76,12 +77,34 @@ protected:
         processor->processBlock(block, midi);
     }
 
+    /// Presses "Play" while an audio device runs. The program calls a device idle half a second after its last
+    /// block, so the block comes after the editor's tick, just before the press.
+    void pressPlayWhileADeviceRuns()
+    {
+        editor.timerCallback();
+        runAudioBlock();
+        click(control<juce::Button>(editor, "Play"));
+    }
+
     void exportTo(const juce::File& file)
     {
         press("Export");
         choosers.answer({file});
         awaitIdle();
     }
+
+    /// Exports to a new file each time and reads it back, interleaved; empty when it cannot be read.
+    Signal render()
+    {
+        processor->timerCallback();
+        const auto file = scratch("export" + std::to_string(++exports) + ".wav");
+        exportTo(file);
+        const auto wav = core::readAudioFile(file.getFullPathName().toStdString());
+        return wav ? wav->toFloat() : Signal();
+    }
+
+private:
+    int exports = 0;
 };
 
 } // namespace bt6::test

@@ -219,8 +219,7 @@ TEST_F(Standalone, PlaySaysSoWhenNoAudioDeviceRuns)
     EXPECT_FALSE(status().playing);
     press("OK");
 
-    runAudioBlock();
-    press("Play");
+    pressPlayWhileADeviceRuns();
     EXPECT_TRUE(status().playing);
 }
 

@@ -107,17 +107,7 @@ FolderShareSheet::FolderShareSheet(logic::FolderShareModel& shared, FolderShareH
     };
     handleField.onReturnKey = [this] { saveHandle(); };
 
-    for (const auto& row : drumRows) {
-        auto chip = std::make_unique<widgets::B6Chip>(row.text);
-        chip->lane = row.marker;
-        chip->setClickingTogglesState(false);
-        chip->onClick = [this, key = std::string(row.key)] {
-            if (logic::drumKindFromKey(key) != 0)
-                model.drum = key;
-            refresh();
-        };
-        drumChips.push_back(std::move(chip));
-    }
+    drumChips = makeShareDrumChips(model.drum, [this] { refresh(); });
     save.onClick = [this] { saveHandle(); };
     shareAll.onClick = [this] {
         if (model.problem() == FolderProblem::none && hooks.shareAll)
@@ -403,11 +393,7 @@ void FolderShareSheet::mouseDown(const juce::MouseEvent& event)
         return;
     }
     if (!model.handle.editing && handleLayout.changeLink.contains(at)) {
-        model.handle.beginEdit();
-        handleField.setText(core::utf8(model.handle.draft), juce::dontSendNotification);
-        refresh();
-        if (handleField.isShowing())
-            handleField.grabKeyboardFocus();
+        beginHandleEdit(model.handle, handleField, [this] { refresh(); });
         return;
     }
     if (model.handle.editing && handleLayout.cancelLink.contains(at)) {

@@ -26,6 +26,15 @@ std::optional<std::string> takeHandleToSave(logic::HandleField& field)
     return handle;
 }
 
+void beginHandleEdit(logic::HandleField& field, juce::TextEditor& text, const std::function<void()>& refresh)
+{
+    field.beginEdit();
+    text.setText(core::utf8(field.draft), juce::dontSendNotification);
+    refresh();
+    if (text.isShowing())
+        text.grabKeyboardFocus();
+}
+
 void cancelHandleEdit(logic::HandleField& field)
 {
     field.editing = false;

@@ -4,6 +4,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -21,6 +22,10 @@ struct HandleBoxLayout {
 
 /// The draft to send when it is valid and no save is out; the field is then saving.
 std::optional<std::string> takeHandleToSave(logic::HandleField&);
+
+/// Opens the editor on the handle with its draft in `text`, calls `refresh`, and gives `text` the keyboard when it
+/// shows.
+void beginHandleEdit(logic::HandleField&, juce::TextEditor& text, const std::function<void()>& refresh);
 
 /// Leaves the editor without saving; the handle stays as it was.
 void cancelHandleEdit(logic::HandleField&);

@@ -74,18 +74,9 @@ ShareSheet::ShareSheet(logic::ShareSheetModel& shared, ShareSheetHooks given)
     for (auto* field : {&nameField, &tagField, &descriptionField, &handleField})
         addChildComponent(*field);
 
-    for (const auto& row : drumRows) {
-        auto chip = std::make_unique<widgets::B6Chip>(row.text);
-        chip->lane = row.marker;
-        chip->setClickingTogglesState(false);
-        chip->onClick = [this, key = std::string(row.key)] {
-            if (logic::drumKindFromKey(key) != 0)
-                model.drum = key;
-            refresh();
-        };
+    drumChips = makeShareDrumChips(model.drum, [this] { refresh(); });
+    for (auto& chip : drumChips)
         addChildComponent(*chip);
-        drumChips.push_back(std::move(chip));
-    }
 
     save.onClick = [this] { saveHandle(); };
     cancel.onClick = [this] {
@@ -205,15 +196,6 @@ void ShareSheet::saveHandle()
     refresh();
     if (handle && hooks.saveHandle)
         hooks.saveHandle(*handle);
-}
-
-void ShareSheet::beginHandleEdit()
-{
-    model.handle.beginEdit();
-    handleField.setText(core::utf8(model.handle.draft), juce::dontSendNotification);
-    refresh();
-    if (handleField.isShowing())
-        handleField.grabKeyboardFocus();
 }
 
 juce::Rectangle<int> ShareSheet::panelBounds() const
@@ -425,7 +407,7 @@ void ShareSheet::mouseDown(const juce::MouseEvent& event)
         return;
     }
     if (!model.handle.editing && handleLayout.changeLink.contains(at)) {
-        beginHandleEdit();
+        beginHandleEdit(model.handle, handleField, [this] { refresh(); });
         return;
     }
     if (model.handle.editing && handleLayout.cancelLink.contains(at)) {

@@ -51,7 +51,6 @@ private:
     void rebuildArtChips(bool visible);
     void commitTags();
     void saveHandle();
-    void beginHandleEdit();
     void layoutForm(juce::Rectangle<int> panel);
     void paintForm(juce::Graphics&, juce::Rectangle<int> panel);
     bool editing() const;

@@ -1,6 +1,7 @@
 #include "ui/community/share/SheetPieces.h"
 
 #include "ui/community/DrawingKit.h"
+#include "ui/community/logic/CommunityTexts.h"
 #include "ui/widgets/buttons/B6Chip.h"
 #include "ui/widgets/theme/Paint.h"
 #include "ui/widgets/theme/Theme.h"
@@ -201,6 +202,23 @@ void drawShareCard(juce::Graphics& g, juce::Rectangle<int> card, int waveHeight,
     paintText(g, core::utf8(subtitle), subtitleType, ThemeColour::textMuted,
               {card.getX() + 14, card.getY() + waveHeight + 10 + nameHeight, t, std::min(G - nameHeight, 20)},
               juce::Justification::centredLeft, Overflow::Ellipsis);
+}
+
+std::vector<std::unique_ptr<widgets::B6Chip>> makeShareDrumChips(std::string& drum, std::function<void()> changed)
+{
+    std::vector<std::unique_ptr<widgets::B6Chip>> chips;
+    for (const auto& row : shareDrumRows) {
+        auto chip = std::make_unique<widgets::B6Chip>(row.text);
+        chip->lane = row.marker;
+        chip->setClickingTogglesState(false);
+        chip->onClick = [&drum, changed, key = std::string(row.key)] {
+            if (logic::drumKindFromKey(key) != 0)
+                drum = key;
+            changed();
+        };
+        chips.push_back(std::move(chip));
+    }
+    return chips;
 }
 
 void styleSheetField(juce::TextEditor& field, const juce::String& placeholder, bool multiLine)

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,6 +32,10 @@ struct ShareDrumRow {
 };
 inline constexpr ShareDrumRow shareDrumRows[] = {{"kick", "KICK", 0}, {"snare", "SNARE", 1},    {"hh", "HI-HAT", 2},
                                                  {"tom", "TOMS", 3},  {"cymbal", "CYMBALS", 4}, {"other", "PERC", -1}};
+
+/// A chip for each of `shareDrumRows`. A click on one that names a known drum sets `drum` to its key; any click then
+/// calls `changed`. `drum` must outlive the chips.
+std::vector<std::unique_ptr<widgets::B6Chip>> makeShareDrumChips(std::string& drum, std::function<void()> changed);
 
 inline constexpr int sheetHeaderHeight = 76;
 inline constexpr int sheetFooterHeight = 70;

@@ -1,5 +1,6 @@
 #include "ui/library/browse/FileBrowserPane.h"
 
+#include "core/Clock.h"
 #include "core/Utf8.h"
 #include "platform/PathText.h"
 #include "platform/Trash.h"
@@ -18,11 +19,6 @@ using Gesture = logic::ListPreviewGesture;
 
 constexpr int scrollBarFadePeriodMs = 120;
 constexpr double scrollBarShowMs = 900.0;
-
-double nowMs()
-{
-    return juce::Time::getMillisecondCounterHiRes();
-}
 
 juce::File fileOf(const std::string& path)
 {
@@ -543,7 +539,7 @@ void FileBrowserPane::scrolled()
 {
     storeScrollOffset();
     syncTwin(false);
-    scrollBarHideAtMs = nowMs() + scrollBarShowMs;
+    scrollBarHideAtMs = core::monotonicMillis() + scrollBarShowMs;
     startTimer(scrollBarFadePeriodMs);
     repaint();
 }
@@ -551,7 +547,7 @@ void FileBrowserPane::scrolled()
 void FileBrowserPane::timerCallback()
 {
     repaint();
-    if (nowMs() >= scrollBarHideAtMs)
+    if (core::monotonicMillis() >= scrollBarHideAtMs)
         stopTimer();
 }
 
@@ -672,22 +668,22 @@ void FileBrowserPane::paint(juce::Graphics& g)
     const std::function<std::optional<browse::UpdateTag>(const Entry&)> tagFor = [this](const Entry& row) {
         return updateTagFor(row);
     };
-    browse::BrowserPainter::paint(
-        g, {.bounds = getLocalBounds(),
-            .compact = compact,
-            .frameless = frameless,
-            .matchColumn = matchColumn,
-            .favoritesMode = favoritesMode,
-            .importShown = importEnabled && onImport != nullptr,
-            .scrollBarShown = input.isHovered() || listScroll.isDragging() || nowMs() < scrollBarHideAtMs,
-            .shared = shared,
-            .listed = listed,
-            .places = placeList,
-            .crumbs = crumbBoxes,
-            .hover = input.hover(),
-            .scroll = listScroll,
-            .matches = matches,
-            .updateTagFor = tagFor});
+    browse::BrowserPainter::paint(g, {.bounds = getLocalBounds(),
+                                      .compact = compact,
+                                      .frameless = frameless,
+                                      .matchColumn = matchColumn,
+                                      .favoritesMode = favoritesMode,
+                                      .importShown = importEnabled && onImport != nullptr,
+                                      .scrollBarShown = input.isHovered() || listScroll.isDragging() ||
+                                                        core::monotonicMillis() < scrollBarHideAtMs,
+                                      .shared = shared,
+                                      .listed = listed,
+                                      .places = placeList,
+                                      .crumbs = crumbBoxes,
+                                      .hover = input.hover(),
+                                      .scroll = listScroll,
+                                      .matches = matches,
+                                      .updateTagFor = tagFor});
 }
 
 } // namespace bt6::ui::library

@@ -1,15 +1,12 @@
 #include "ui/library/browse/WalkPacer.h"
 
+#include "core/Clock.h"
+
 namespace bt6::ui::library::browse {
 namespace {
 
 constexpr int tickPeriodMs = 15;
 constexpr double sliceMs = 6.0, listingPeriodMs = 120.0;
-
-double nowMs()
-{
-    return juce::Time::getMillisecondCounterHiRes();
-}
 
 } // namespace
 
@@ -39,15 +36,15 @@ bool WalkPacer::step(const std::shared_ptr<SubtreeWalk>& current, bool shown, st
         stop();
         return false;
     }
-    const double deadline = nowMs() + sliceMs;
-    current->step([deadline] { return nowMs() < deadline; });
+    const double deadline = core::monotonicMillis() + sliceMs;
+    current->step([deadline] { return core::monotonicMillis() < deadline; });
 
     const bool active = current->isActive();
     if (!active)
         stopTimer();
     if (!shown)
         return false;
-    const double now = nowMs();
+    const double now = core::monotonicMillis();
     if (current->added == shownCount ? active : active && now - lastListingMs < listingPeriodMs)
         return false;
     lastListingMs = now;

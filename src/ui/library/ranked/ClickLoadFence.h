@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Clock.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -46,7 +48,7 @@ public:
     std::function<void()> onDone;
 
     /// High-resolution milliseconds.
-    std::function<double()> clockMs = [] { return juce::Time::getMillisecondCounterHiRes(); };
+    std::function<double()> clockMs = core::monotonicMillis;
 
 private:
     bool canPaint() const;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Clock.h"
 #include "ui/library/search/LibSearchBox.h"
 #include "ui/library/search/LibViewRadio.h"
 #include "ui/widgets/buttons/B6Chip.h"
@@ -60,7 +61,7 @@ public:
     LibViewRadio radio;
 
     /// High-resolution milliseconds; tests move it instead of waiting.
-    std::function<double()> clockMs = [] { return juce::Time::getMillisecondCounterHiRes(); };
+    std::function<double()> clockMs = core::monotonicMillis;
 
     /// Advances the fade to the clock's time; the timer calls it every 16 ms.
     void timerCallback() override;

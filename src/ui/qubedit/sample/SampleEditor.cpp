@@ -1,5 +1,6 @@
 #include "ui/qubedit/sample/SampleEditor.h"
 
+#include "core/Clock.h"
 #include "core/Utf8.h"
 #include "ui/qubedit/flows/OverlayPrompts.h"
 #include "ui/qubedit/logic/ClipAnalysis.h"
@@ -243,7 +244,7 @@ void SampleEditor::setupCaption(juce::Label& caption)
 
 double SampleEditor::now() const
 {
-    return deps.clockMs ? deps.clockMs() : juce::Time::getMillisecondCounterHiRes();
+    return deps.clockMs ? deps.clockMs() : core::monotonicMillis();
 }
 
 OverlayPrompts& SampleEditor::prompter()

@@ -3,9 +3,10 @@
 //     bt6-ara-host [--host other|reaper|cubase|studio-one|aax] [--restore ARCHIVE] [--store ARCHIVE]
 //                  [--out RENDER.wav] FILE.wav...
 //
-// Each WAV file becomes a track of one document, with one instance bound to it as its editor renderer and one
-// playback renderer for all the regions. A saved archive is restored before the instances bind; the document is
-// played from the start on an audio thread of its own into RENDER.wav, and stored into ARCHIVE at the end.
+// Each WAV file becomes a track of one document, with one instance bound to it (as its editor renderer, or, in a
+// host that binds per event, as the playback renderer of its region) and one playback renderer for all the regions.
+// A saved archive is restored before the instances bind; the document is played from the start on an audio thread
+// of its own into RENDER.wav, and stored into ARCHIVE at the end.
 
 #include "ara/instance/InstanceBinding.h"
 #include "processor/Brontal6AudioProcessor.h"
@@ -163,10 +164,15 @@ int main(int argc, char** argv)
 
     std::vector<ara::BoundInstance> instances;
     for (auto& track : tracks) {
-        auto& editor = document.createEditorRenderer();
-        editor.addRegionSequence(*track.sequence);
         auto& bound = instances.emplace_back(ara::makeBoundInstance(options->host));
-        bound.binding->bindToDocumentController(document, {.editorRenderer = &editor});
+        if (options->host.bindsPerEvent()) {
+            bound.binding->bindToDocumentController(
+                document, {.playbackRenderer = &test::playbackRendererFor(document, *track.region)});
+        } else {
+            auto& editor = document.createEditorRenderer();
+            editor.addRegionSequence(*track.sequence);
+            bound.binding->bindToDocumentController(document, {.editorRenderer = &editor});
+        }
     }
     for (int tick = 0; tick < 3; ++tick) {
         for (auto& bound : instances)

@@ -66,11 +66,8 @@ struct Document {
     BoundInstance eventOwner(std::size_t track)
     {
         auto instance = makeBoundInstance(profile, withEditors());
-        auto& renderer = controller->createPlaybackRenderer();
-        controller->beginEditing();
-        renderer.addPlaybackRegion(*tracks[track].region);
-        controller->endEditing();
-        instance.binding->bindToDocumentController(*controller, {.playbackRenderer = &renderer});
+        instance.binding->bindToDocumentController(
+            *controller, {.playbackRenderer = &test::playbackRendererFor(*controller, *tracks[track].region)});
         instance.binding->poll();
         return instance;
     }

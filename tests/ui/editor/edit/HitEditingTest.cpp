@@ -46,15 +46,6 @@ protected:
         static_cast<juce::Slider*>(found)->setValue(value, juce::sendNotificationSync);
     }
 
-    Signal render()
-    {
-        processor->timerCallback();
-        const auto file = scratch("export" + std::to_string(++exports) + ".wav");
-        exportTo(file);
-        const auto wav = core::readAudioFile(file.getFullPathName().toStdString());
-        return wav ? wav->toFloat() : Signal();
-    }
-
     /// Of a sample that starts at the position.
     static double toneAt(const Signal& signal, std::int64_t position, double hz = toneHz)
     {
@@ -155,7 +146,6 @@ protected:
     const std::string tone = writeTone("tone.wav");
     EditViewModel& model = shell.workspace.page<ui::shell::EditPage>(ui::shell::ViewId::Edit)->editView.model;
     std::vector<std::int64_t> onsets;
-    int exports = 0;
 };
 
 TEST_F(HitEditor, EditsChangeTheExportWhereTheyAreAndUndoRestoresIt)

@@ -166,8 +166,7 @@ TEST_F(LibraryPageWiringTest, AutomaticPreviewsKnowWhenTheFilePlays)
     load(writeRecording(scratchPath("take.wav"), snareTrack(44100).mix, 44100, 1));
     EXPECT_TRUE(page.matchModel.previewTransport().standalone);
     EXPECT_FALSE(pane.matchModel.previewTransport().playerPlaying);
-    runAudioBlock();
-    press("Play");
+    pressPlayWhileADeviceRuns();
     EXPECT_TRUE(pane.matchModel.previewTransport().playerPlaying);
 }
 

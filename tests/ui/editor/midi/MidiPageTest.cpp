@@ -37,15 +37,6 @@ protected:
     }
     PianoRoll& roll() { return view().pianoRoll(); }
 
-    Signal render()
-    {
-        processor->timerCallback();
-        const auto file = scratch("export" + std::to_string(++exports) + ".wav");
-        exportTo(file);
-        const auto wav = core::readAudioFile(file.getFullPathName().toStdString());
-        return wav ? wav->toFloat() : Signal();
-    }
-
     static double toneAt(const Signal& signal, std::int64_t position)
     {
         return amplitudeAt(std::span(signal).subspan(position + 200, 256), toneHz, rate);
@@ -66,7 +57,6 @@ protected:
 
     const std::string tone = writeTone("tone.wav");
     std::vector<std::int64_t> onsets;
-    int exports = 0;
 };
 
 TEST_F(MidiPage, KeysOnTheRollAreUndoStepsThatChangeTheExportThere)
@@ -191,8 +181,7 @@ TEST_F(MidiPage, TheRollIsToldOnceOfEachJumpOfThePlayingTransport)
 {
     open();
     ASSERT_TRUE(view().playheadJumped);
-    runAudioBlock(); // an audio device runs
-    press("Play");
+    pressPlayWhileADeviceRuns();
     ASSERT_TRUE(status().playing);
     for (int block = 0; block < 4; ++block)
         runAudioBlock();

@@ -1,6 +1,5 @@
 #include "drums/Sets.h"
 #include "processor/Loadout.h"
-#include "processor/RunningInstance.h"
 #include "support/MessageLoop.h"
 #include "support/PrivateHome.h"
 #include "support/gui/Controls.h"
@@ -8,6 +7,7 @@
 #include "support/gui/RepaintLog.h"
 #include "support/gui/ScriptedChoosers.h"
 #include "support/gui/Snapshot.h"
+#include "support/gui/SnareOnMixPage.h"
 #include "support/gui/StateBytes.h"
 #include "ui/editor/Brontal6AudioProcessorEditor.h"
 #include "ui/mix/MixView.h"
@@ -21,25 +21,10 @@ namespace {
 
 using namespace test;
 
-/// A plug-in with a snare of one sample, and its editor open on the post-trigger stage of the mix page.
-struct MixSession : testing::Test, RunningInstance {
-    void SetUp() override
-    {
-        const auto snare = drums::writeSet(scratchPath("Snare.qub"), drums::makeSetOf({decayingNoise(4000, 1)}));
-        host.prepare(rate, blockSize, true);
-        host.restoreState(stateOf({laneSetsChunk({{core::Lane::Snare, snare}}), currentLaneChunk(core::Lane::Snare)}));
-        ASSERT_TRUE(pumpUntil([&] { return context.engine.laneInstrument(core::Lane::Snare) != nullptr; }));
-        processor.timerCallback();
-        editor.timerCallback();
-
-        editor.setVisible(true);
-        shell.viz.stopTimer();
-        shell.selectView(shell::ViewId::Mix);
-        view().model.setPreStage(false);
-    }
+struct MixSession : testing::Test, SnareOnMixPage {
+    void SetUp() override { ASSERT_TRUE(open()); }
 
     MixView& view() { return control<MixView>(editor, "MIX view"); }
-    std::string lastStep() { return shell.undoHost.history.getUndoDescription().toStdString(); }
 
     void undo()
     {
@@ -82,9 +67,6 @@ struct MixSession : testing::Test, RunningInstance {
     {
         return control<juce::Button>(editor, "Snare impulse response").getButtonText().toStdString();
     }
-
-    Brontal6AudioProcessorEditor editor{processor, std::make_unique<ScriptedChoosers>()};
-    shell::ShellEditor& shell = editor.context().shell;
 };
 
 TEST_F(MixSession, ADraggedBandIsHeardAsItsCurveShows)

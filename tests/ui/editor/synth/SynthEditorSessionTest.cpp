@@ -1,11 +1,11 @@
 #include "drums/Sets.h"
 #include "library/folders/StarterSounds.h"
 #include "processor/Loadout.h"
-#include "processor/RunningInstance.h"
 #include "support/MessageLoop.h"
 #include "support/PrivateHome.h"
 #include "support/gui/Controls.h"
 #include "support/gui/ScriptedChoosers.h"
+#include "support/gui/SnareOnMixPage.h"
 #include "support/gui/StateBytes.h"
 #include "ui/editor/Brontal6AudioProcessorEditor.h"
 #include "ui/mix/MixView.h"
@@ -31,21 +31,8 @@ float distance(const Signal& a, const Signal& b)
 /// Below the tails that one render leaves in the next.
 constexpr float sameRender = 1e-5f;
 
-/// A plug-in with a snare of one sample and its editor on the mix page.
-struct SynthSession : testing::Test, RunningInstance {
-    void SetUp() override
-    {
-        const auto snare = drums::writeSet(scratchPath("Snare.qub"), drums::makeSetOf({decayingNoise(4000, 1)}));
-        host.prepare(rate, blockSize, true);
-        host.restoreState(stateOf({laneSetsChunk({{core::Lane::Snare, snare}}), currentLaneChunk(core::Lane::Snare)}));
-        ASSERT_TRUE(pumpUntil([&] { return context.engine.laneInstrument(core::Lane::Snare) != nullptr; }));
-        processor.timerCallback();
-        editor.timerCallback();
-        editor.setVisible(true);
-        shell.viz.stopTimer();
-        shell.selectView(shell::ViewId::Mix);
-        control<mix::MixView>(editor, "MIX view").model.setPreStage(false);
-    }
+struct SynthSession : testing::Test, SnareOnMixPage {
+    void SetUp() override { ASSERT_TRUE(open()); }
 
     SynthEditOverlay& openFromTheStrip()
     {
@@ -60,7 +47,6 @@ struct SynthSession : testing::Test, RunningInstance {
         pumpPending();
     }
 
-    std::string lastStep() { return shell.undoHost.history.getUndoDescription().toStdString(); }
     std::string preset() { return control<juce::ComboBox>(editor, "Preset").getText().toStdString(); }
 
     /// From a fresh start, as an export makes one: the synth numbers its notes, and each note's noise follows its number.
@@ -73,9 +59,6 @@ struct SynthSession : testing::Test, RunningInstance {
         input.resize(64 * blockSize);
         return host.play(delayed(input, 1000)).channels[0];
     }
-
-    Brontal6AudioProcessorEditor editor{processor, std::make_unique<ScriptedChoosers>()};
-    shell::ShellEditor& shell = editor.context().shell;
 };
 
 TEST_F(SynthSession, TheStripOpensTheEditorWhoseGesturesAreHeardAndUndoneBitForBit)
@@ -135,9 +118,7 @@ TEST_F(SynthSession, EveryRecipeSurvivesTheProcessorsStateAndAReopening)
         overlay.applyRecipe(i);
         close();
         host.restoreState(host.saveState());
-        ASSERT_TRUE(pumpUntil([&] { return context.engine.laneInstrument(core::Lane::Snare) != nullptr; }));
-        processor.timerCallback();
-        editor.timerCallback();
+        ASSERT_TRUE(settle());
         openFromTheStrip();
         EXPECT_EQ(preset(), logic::factoryRecipes()[static_cast<std::size_t>(i)].name);
         close();
