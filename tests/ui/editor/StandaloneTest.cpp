@@ -157,6 +157,8 @@ TEST_F(Standalone, WordsWhatItRefuses)
 
 TEST_F(Standalone, TrustsNoHeaderAndNamesWhatItCannotOpen)
 {
+    // An automatic set load that lands between the two exports, or during one, would part them.
+    keepScoutOff(core::Lane::Snare);
     const auto take = [](const std::string& name) {
         return writeRecording(scratchPath(name), snareTrack(44100).mix, 44100, 1);
     };
