@@ -9,6 +9,8 @@ namespace bt6::standalone {
 
 inline constexpr const char* renderProducedNothing = "The render produced nothing.";
 inline constexpr const char* formatUnreadable = "The loaded file's format could not be read back.";
+/// Why a file or a set is not loaded now: one export renders one state of the lanes.
+inline constexpr const char* loadDuringExport = "An export is running. Wait for it to finish, then load.";
 inline constexpr const char* exportStoppedPartWay =
     "The export stopped part way (the disk is probably full). Nothing was written.";
 

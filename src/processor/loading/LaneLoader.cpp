@@ -3,6 +3,7 @@
 #include "core/log/Log.h"
 #include "import/DropImport.h"
 #include "platform/PathText.h"
+#include "processor/export/ExportTexts.h"
 #include "processor/loading/EngineBuilds.h"
 #include "sources/instrument/Instrument.h"
 #include "state/UnsavedFolder.h"
@@ -108,6 +109,14 @@ void LaneLoader::checkMeasurement(Job job, double measuredMs)
 
 void LaneLoader::install(Job job)
 {
+    // One export plays one set in each lane, so a set that arrives meanwhile waits, and its hits are aligned again
+    // afterwards: the export has moved the playhead.
+    if (context.renderingFile) {
+        job.measured.reset();
+        heldForExport.push_back(std::move(job));
+        return;
+    }
+
     const auto& load = job.load;
     const int current = context.currentLane;
     if (job.build.instrument && !job.kit && load.origin != QubLoadOrigin::User && load.lane != current) {
@@ -129,6 +138,9 @@ void LaneLoader::install(Job job)
 
 void LaneLoader::noticeEndedLoads()
 {
+    if (!heldForExport.empty() && !context.renderingFile)
+        for (auto& job : std::exchange(heldForExport, {}))
+            prepareQubHandover(std::move(job));
     if (!with.requests.isAnyInFlight() && with.mapLink.endLoads())
         with.mapLink.rebuild();
 }
@@ -137,6 +149,8 @@ QubLoadOutcome LaneLoader::loadQubNow(int lane, const std::string& path, bool as
 {
     if (!core::isLane(lane))
         return noSuchLane(path);
+    if (context.renderingFile)
+        return {.error = standalone::loadDuringExport};
     with.requests.cancel(lane);
     return with.installer.handOverQub({.lane = lane, .path = path, .isPreview = asPreview},
                                       buildForEngine(context, path));
@@ -172,13 +186,14 @@ void LaneLoader::installHealed(Job job, const core::DropQubBuild& drop, std::siz
         with.requests.finish(job.ticket);
         return log::trace(traceHealNotBuilt, {lane, drop.status, sourceCount});
     }
-    job.callback = [&](const QubLoadOutcome& outcome) {
+    // The install may wait for an export, so the callback keeps its own copies.
+    job.callback = [this, lane, sourceFiles = drop.sourceFiles, name = fs::fileName(drop.path)](const auto& outcome) {
         if (!outcome.error.empty())
             return log::trace(traceHealNotLoaded, {lane, outcome.errorKind, outcome.errorDetail});
         auto& record = context.retainedState.unsaved;
         record.present = true;
-        record.dropSources[lane] = drop.sourceFiles;
-        log::trace(traceHealed, {lane}, fs::fileName(drop.path));
+        record.dropSources[lane] = sourceFiles;
+        log::trace(traceHealed, {lane}, name);
     };
     install(std::move(job));
 }

@@ -30,14 +30,19 @@ public:
     /// It never runs for a load that a newer one, a restore or a change to or from kit mode has overtaken.
     void loadQubAsync(LaneLoad load, Callback callback = {});
 
-    /// Builds and installs on the calling thread. With `asPreview` the lane goes on naming its own set.
+    /// Builds and installs on the calling thread. With `asPreview` the lane goes on naming its own set. Refused while
+    /// the standalone program exports, which renders the lanes as they were when it began.
     QubLoadOutcome loadQubNow(int lane, const std::string& path, bool asPreview = false);
 
     /// Makes a lane's set again from the audio files that were once dropped on it, and loads it.
     void selfHealDropQub(int lane, std::vector<std::string> sources);
 
-    /// Every tick. Lets the track map measure again after loads that have ended without an install.
+    /// Every tick. Goes on with the loads that an export held back, once it has ended, and lets the track map measure
+    /// again after loads that have ended without an install.
     void noticeEndedLoads();
+
+    /// Whether a set waits for the standalone export to end before it goes in.
+    bool isHoldingForExport() const noexcept { return !heldForExport.empty(); }
 
 private:
     struct Job {
@@ -62,6 +67,7 @@ private:
 
     ProcessorContext& context;
     const Collaborators with;
+    std::vector<Job> heldForExport;
 };
 
 } // namespace bt6

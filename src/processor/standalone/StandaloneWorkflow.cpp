@@ -1,6 +1,7 @@
 #include "processor/standalone/StandaloneWorkflow.h"
 
 #include "core/log/Log.h"
+#include "processor/export/ExportTexts.h"
 #include "processor/trackmap/TrackMapDriver.h"
 
 namespace bt6 {
@@ -40,7 +41,7 @@ juce::String StandaloneWorkflow::standaloneLoadFile(const juce::File& file)
     if (!context.host.isStandalone())
         return "The file workflow belongs to the standalone app.";
     if (session.isExporting())
-        return "An export is running. Wait for it to finish, then load.";
+        return standalone::loadDuringExport;
 
     prepareWithoutDevice();
     const auto refusal = loader.load(file);

@@ -83,6 +83,34 @@ TEST_F(Standalone, ExportsTheStarterTrackWithAStarterSetTheSameEveryTime)
     EXPECT_FALSE(bytesOf(scratch("first.wav")) == bytesOf(scratch("other.wav")));
 }
 
+TEST_F(Standalone, ASetThatArrivesDuringAnExportGoesInWhenItEnds)
+{
+    const auto set =
+        lib::defaultQubFolder().findChildFiles(juce::File::findFiles, true, "Starter Snare.qub").getFirst();
+    load(writeRecording(scratchPath("take.wav"), snareTrack(44100).mix, 44100, 1));
+    const auto tone = writeTone("tone.wav");
+    drop({tone});
+    ASSERT_TRUE(comesToPlay(tone));
+    exportTo(scratch("before.wav"));
+
+    {
+        // Holding the block lock keeps the export at its first block while the set is built and handed over.
+        const juce::ScopedLock blocks(processor->context().audioLock());
+        press("Export");
+        choosers.answer({scratch("during.wav")});
+        drop({set.getFullPathName()});
+        ASSERT_TRUE(pumpUntil([&] { return loadout.loader.isHoldingForExport(); }));
+        EXPECT_EQ(loadout.sets.path(core::Lane::Snare), tone);
+        EXPECT_EQ(loadout.loader.loadQubNow(core::Lane::Snare, set.getFullPathName().toStdString()).error,
+                  "An export is running. Wait for it to finish, then load.");
+    }
+    awaitIdle();
+    EXPECT_TRUE(bytesOf(scratch("during.wav")) == bytesOf(scratch("before.wav")));
+    ASSERT_TRUE(comesToPlay(set.getFullPathName().toStdString()));
+    exportTo(scratch("after.wav"));
+    EXPECT_FALSE(bytesOf(scratch("after.wav")) == bytesOf(scratch("before.wav")));
+}
+
 TEST_F(Standalone, CancellingKeepsThePreviousFileAndTheDestination)
 {
     load(writeRecording(scratchPath("short.wav"), snareTrack(44100).mix, 44100, 1));
