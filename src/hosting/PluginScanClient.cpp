@@ -84,7 +84,7 @@ void PluginScanClient::refreshState()
 {
     if (scanning)
         return;
-    Found read;
+    Found read{.scanned = setup.resultFile.existsAsFile()};
     knownplugins::read(setup.resultFile, read.instruments, read.failed);
     std::erase_if(read.instruments, isOwnPlugin);
     sortByName(read.instruments);
@@ -102,6 +102,12 @@ std::vector<PluginScanClient::FailedBundle> PluginScanClient::failedBundles() co
 {
     const std::scoped_lock lock(mutex);
     return known.failed;
+}
+
+bool PluginScanClient::hasScanned() const
+{
+    const std::scoped_lock lock(mutex);
+    return known.scanned;
 }
 
 juce::String PluginScanClient::describe(FailedBundle::Reason reason)
@@ -144,7 +150,7 @@ std::vector<juce::File> PluginScanClient::bundles() const
 void PluginScanClient::scan()
 {
     const auto all = bundles();
-    Found found;
+    Found found{.scanned = true};
     for (std::size_t i = 0; i < all.size() && !worker.stopRequested(); ++i) {
         scanBundle(all[i], found);
         scanProgress = static_cast<float>(i + 1) / static_cast<float>(all.size());

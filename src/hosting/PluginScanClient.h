@@ -55,6 +55,8 @@ public:
     /// Sorted by name.
     std::vector<juce::PluginDescription> instruments() const;
     std::vector<FailedBundle> failedBundles() const;
+    /// Whether a scan has finished here or left its result file, so that empty lists mean that none was found.
+    bool hasScanned() const;
     /// @}
 
     /// Message thread. After each bundle of a scan and at its end.
@@ -67,6 +69,7 @@ private:
     struct Found {
         std::vector<juce::PluginDescription> instruments;
         std::vector<FailedBundle> failed;
+        bool scanned = false;
     };
 
     void scan();

@@ -77,8 +77,7 @@ TEST(StarterData, EveryLaneHasAReverbOfItsKindAndAMorphBank)
         EXPECT_NEAR(errorDb(left, right), 3.0, 0.5) << "the sides are unrelated";
     }
 
-    lib::createDefaultQubFolder();
-    const juce::File bank = lib::morphFilesFolder().getChildFile("Starter Bodies.morph");
+    const juce::File bank = lib::factoryMorphFolder().getChildFile("Starter Bodies.morph");
     ASSERT_EQ(sources.loadMorphFile(0, bank.getFullPathName().toStdString()), "");
     ASSERT_EQ(sources.morphState(0).bank->items.size(), 4u);
     for (const auto& item : sources.morphState(0).bank->items)

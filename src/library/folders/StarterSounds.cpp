@@ -35,8 +35,9 @@ bool createDefaultQubFolder()
 
     // Filled under another name, so that a crash or a second instance never leaves it half full.
     const juce::File draft = folder.getSiblingFile("." + juce::Uuid().toString());
+    // The morph browser lists the shipped banks beside the user's own, so a copy here would show each one twice.
     if (draft.createDirectory() && copyIfShipped(shipped("Qub Files"), draft) &&
-        copyIfShipped(factoryMorphFolder(), draft.getChildFile(morphFilesFolder().getFileName()))) {
+        draft.getChildFile(morphFilesFolder().getFileName()).createDirectory()) {
         std::error_code lostTheRace;
         std::filesystem::rename(draft.getFullPathName().toStdString(), folder.getFullPathName().toStdString(),
                                 lostTheRace);

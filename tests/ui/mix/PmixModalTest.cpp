@@ -1,5 +1,8 @@
 #include "ui/mix/hosted/PmixModal.h"
 
+#include "support/MessageLoop.h"
+#include "support/PrivateHome.h"
+#include "ui/mix/hosted/PluginPickerModal.h"
 #include "ui/mix/model/EmptyMixBackend.h"
 
 #include <gtest/gtest.h>
@@ -143,6 +146,26 @@ TEST(PmixModal, SplitsALongNameWhereTheLinesComeOutEven)
     EXPECT_EQ(first, "Left Overhead");
     EXPECT_EQ(second, "Microphone");
     EXPECT_EQ(logic::splitTwoLines("Main", 400.0f, {10.5f, 800, 1.5f}).first, "Main");
+}
+
+TEST(PluginPicker, SaysWhetherTheScanHasRunWhenNoInstrumentIsListed)
+{
+    const PluginScanClient::Setup setup{.folders = {juce::File(test::scratchPath("vst3/keep")).getParentDirectory()},
+                                        .scanner = juce::File(test::scratchPath("no-scanner")),
+                                        .resultFile = juce::File(test::scratchPath("knownplugins.xml"))};
+    PluginScanClient client("bt6 plugin scan", setup);
+    PluginPickerModal picker(client);
+    EXPECT_EQ(picker.emptyText(), "No instrument plug-ins are known yet. Press SCAN to look for them.");
+
+    picker.scanButton.onClick();
+    ASSERT_TRUE(test::pumpUntil([&] { return !client.isScanning(); }));
+    test::pumpPending();
+    const juce::String nothingFound = "The scan found no VST3 instruments. Install one, then press SCAN again.";
+    EXPECT_EQ(picker.emptyText(), nothingFound);
+
+    // The next start remembers that the folders were looked at.
+    PluginScanClient later("bt6 plugin scan", setup);
+    EXPECT_EQ(PluginPickerModal(later).emptyText(), nothingFound);
 }
 
 } // namespace

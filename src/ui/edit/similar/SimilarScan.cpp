@@ -8,6 +8,10 @@ namespace {
 constexpr int fetchesPerStep = 12;
 constexpr std::uint64_t clusteringBudget = 8192;
 constexpr float fetchingShare = 0.7f;
+/// A full stroke is at most this far below the lane's loud hits (-12 dB under the upper quartile). Seen from further
+/// back, a soft stroke after silence looks like a full one, so only a louder hit is looked at again from there.
+constexpr float fullStrokeShare = 0.25f;
+constexpr double loudQuantile = 0.75;
 
 /// Ascending; those that are not known are left out.
 std::vector<std::int64_t> onsetsOf(const EditBackend& backend, int lane)
@@ -68,6 +72,16 @@ void SimilarScan::listCandidates(EditViewModel& model)
         pending.push_back(candidates.size());
         candidates.push_back(candidate);
     }
+
+    std::vector<float> levels;
+    for (const auto& candidate : candidates)
+        levels.push_back(candidate.level);
+    if (!levels.empty()) {
+        const auto loud =
+            levels.begin() + static_cast<std::ptrdiff_t>(loudQuantile * static_cast<double>(levels.size()));
+        std::ranges::nth_element(levels, loud);
+        quietestFullStroke = fullStrokeShare * *loud;
+    }
 }
 
 bool SimilarScan::step(EditViewModel& model)
@@ -112,7 +126,8 @@ void SimilarScan::fetchFeatures(EditViewModel& model)
         if (status == map::HitSpectrumStatus::Pending) {
             pending.push_back(index);
         } else if (status == map::HitSpectrumStatus::Ready) {
-            preferRecognisedMeasurement(rows[index], candidates[index].gap, circumstances.rate);
+            if (candidates[index].level >= quietestFullStroke)
+                preferRecognisedMeasurement(rows[index], candidates[index].gap, circumstances.rate);
             candidates[index].analysed = true;
         } else {
             unavailable.push_back(index);

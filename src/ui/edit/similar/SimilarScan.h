@@ -66,6 +66,7 @@ private:
     bool hearingExpected = false; ///< a hit without features gets them by being played
 
     std::vector<Candidate> candidates;
+    float quietestFullStroke = 0.0f; ///< of the lane's hits; a quieter one is never read again from further back
     std::deque<std::size_t> pending;
     std::vector<std::size_t> unavailable;
     std::vector<map::HitSpectrum> rows;    ///< one for each candidate, until the clustering takes the analysed ones

@@ -75,6 +75,8 @@ juce::String PluginPickerModal::emptyText() const
 {
     if (!shown.empty() || client.isScanning())
         return {};
+    if (client.hasScanned())
+        return "The scan found no VST3 instruments. Install one, then press SCAN again.";
     return "No instrument plug-ins are known yet. Press SCAN to look for them.";
 }
 

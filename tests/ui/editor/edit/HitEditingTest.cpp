@@ -482,6 +482,34 @@ TEST_F(HitEditor, RemoveSimilarOnAGhostNoteRemovesTheGhostNotesAndKeepsTheBackbe
     }
 }
 
+// The shipped demo take: ghost notes alone between backbeats, where a window from further back hears a full stroke.
+TEST_F(HitEditor, RemoveSimilarOnAGhostNoteOfTheDemoTrackKeepsItsBackbeats)
+{
+    load(juce::File(buildPath("Resources/Demo Tracks/Snare Track.wav")));
+    playSet(tone);
+    model.setDetection(DetectionControl::Threshold, juce::Decibels::decibelsToGain(-35.0f));
+    ASSERT_TRUE(pumpUntil([&] {
+        map::HitSpectrum features;
+        return std::ranges::all_of(model.laneHits(core::Lane::Snare), [&](const LaneHit& hit) {
+            return model.backend().requestHitFeatures(hit.key, features) == map::HitSpectrumStatus::Ready;
+        });
+    }));
+    const auto levelOf = [&](std::size_t hit) {
+        return processor->context().map.store.trackMap.findHitAt(core::Lane::Snare, keyOf(hit).position)->velocity;
+    };
+    // Before the closing roll, the take alternates backbeats with ghost notes some 16 dB below them.
+    constexpr std::size_t rollStart = 14;
+    ASSERT_GT(model.laneHits(core::Lane::Snare).size(), rollStart);
+    ASSERT_LT(levelOf(1), 0.1f);
+
+    SimilarScan scan;
+    SimilarInfo info;
+    similarTo(scan, keyOf(1), info, false);
+    for (std::size_t i = 0; i < rollStart; ++i)
+        EXPECT_EQ(model.laneHits(core::Lane::Snare)[i].removed, levelOf(i) < 0.2f)
+            << "hit " << i << " at level " << levelOf(i);
+}
+
 TEST_F(HitEditor, KeepSimilarIsNotRedoneOnHitsAnalysedAfresh)
 {
     openAmongKickBleed();

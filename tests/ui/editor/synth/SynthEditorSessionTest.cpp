@@ -1,4 +1,5 @@
 #include "drums/Sets.h"
+#include "library/folders/LibraryFolders.h"
 #include "library/folders/StarterSounds.h"
 #include "processor/Loadout.h"
 #include "support/MessageLoop.h"
@@ -11,6 +12,7 @@
 #include "ui/mix/MixView.h"
 #include "ui/synthed/SynthEditOverlay.h"
 #include "ui/synthed/logic/SynthRecipes.h"
+#include "ui/synthed/overlay/MorphBrowser.h"
 
 #include <gtest/gtest.h>
 
@@ -123,6 +125,19 @@ TEST_F(SynthSession, EveryRecipeSurvivesTheProcessorsStateAndAReopening)
         EXPECT_EQ(preset(), logic::factoryRecipes()[static_cast<std::size_t>(i)].name);
         close();
     }
+}
+
+TEST_F(SynthSession, ANewUserFindsEachShippedMorphBankOnceInTheBrowser)
+{
+    auto& overlay = openFromTheStrip();
+    click(control(overlay, "Select morph"));
+    const auto& browser = overlay.morphBrowser();
+    ASSERT_TRUE(browser.isVisible());
+    std::vector<std::string> labels;
+    for (const auto& row : browser.rows)
+        labels.push_back(row.label.toStdString());
+    EXPECT_EQ(std::ranges::count(labels, "Starter Bodies"), 1) << testing::PrintToString(labels);
+    EXPECT_TRUE(lib::morphFilesFolder().isDirectory()) << "the user's own banks still have their folder";
 }
 
 TEST_F(SynthSession, AMorphBankIsOneUndoStepAndADamagedOneKeepsTheBankThatPlays)
