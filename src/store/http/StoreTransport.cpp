@@ -221,11 +221,6 @@ void StoreTransport::shutdown() noexcept
     closing.store(true);
 }
 
-bool StoreTransport::isBaseAddress(std::string_view address) const
-{
-    return isHttpsPrefix(config.baseAddress) && address.starts_with(config.baseAddress);
-}
-
 std::string StoreTransport::resolve(std::string_view address) const
 {
     if (address.starts_with(httpsScheme))

@@ -153,13 +153,6 @@ std::array<juce::Rectangle<int>, listColumnCount> listColumns(juce::Rectangle<in
     return out;
 }
 
-juce::String listColumnHead(int column)
-{
-    if (column < 0 || column >= listColumnCount)
-        return {};
-    return columnSpecs[static_cast<std::size_t>(column)].head;
-}
-
 int listHeadSortAt(juce::Rectangle<int> headerBounds, int x)
 {
     const auto columns = listColumns(headerBounds);
