@@ -173,7 +173,8 @@ public:
     /// Whether that import only set parameters. Tests read it.
     bool lastImportSetOnlyParameters() const noexcept { return importedParametersOnly; }
     /// A mirroring instance has what it needs to play the track it follows: the state, the analysis and every
-    /// sample set that the state names. The follow check decides it on every poll; nothing reads it yet.
+    /// sample set that the state names. The follow check decides it on every poll; the instance plays without
+    /// waiting for it.
     bool followReady() const noexcept { return followIsReady; }
 
     /// The sound of the instance without the analysis of its track: what the other instances of the track mirror.
