@@ -153,7 +153,8 @@ public:
     bool mapWasImported() const noexcept { return mapImported; }
     /// The flag of the departed track's record that the instance took over.
     bool adoptedRecordFlag() const noexcept { return adoptedPending; }
-    /// 0 drum, 1 live, 2 kit.
+    /// The codes of `inputModeCode`.
+    static constexpr std::uint8_t drumModeCode = 0, liveModeCode = 1, kitModeCode = 2;
     std::uint8_t inputModeCode() const noexcept;
     /// Plays the host's regions and nothing else, so that the rest of its preparation can wait for an editor.
     bool isPureRegionPlayer() const noexcept;
