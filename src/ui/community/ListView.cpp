@@ -18,11 +18,11 @@ using core::utf8;
 using logic::LoadState;
 
 constexpr TypeSpec headType{10.5f, 700, 1.5f};
-constexpr TypeSpec nameType{14.0f, 700, 0.0f};
-constexpr TypeSpec byType{10.5f, 400, 0.0f};
-constexpr TypeSpec figureType{13.0f, 700, 0.0f};
-constexpr TypeSpec cellType{13.5f, 400, 0.0f};
-constexpr TypeSpec actionType{12.0f, 700, 1.0f};
+constexpr TypeSpec nameType = type::bodyStrong;
+constexpr TypeSpec byType = type::small;
+constexpr TypeSpec figureType = type::noteStrong;
+constexpr TypeSpec cellType = type::bodySmall;
+constexpr TypeSpec actionType = type::buttonSmall;
 constexpr int leadWidth = 44;
 constexpr int barWidth = 46;
 
