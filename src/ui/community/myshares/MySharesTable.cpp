@@ -25,7 +25,6 @@ constexpr TypeSpec plain13 = type::bodySmall;
 constexpr TypeSpec plain14 = type::body;
 constexpr TypeSpec plain10 = type::small;
 constexpr TypeSpec accountPillType = type::buttonSmall;
-constexpr int rowHeight = MySharesPage::rowHeight;
 const char* const dash = "\xe2\x80\x94";
 
 enum MenuItem { viewItem = 1, unshareItem = 2, deleteItem = 3 };
