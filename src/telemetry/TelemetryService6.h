@@ -19,6 +19,7 @@
 namespace bt6::telem {
 
 /// When the message thread last answered the main-thread ping, shared by every service of the process.
+/// Any thread.
 struct MainThreadPing {
     std::atomic<std::int64_t> lastAnswerMs{0};
     std::atomic<std::int32_t> answers{0};

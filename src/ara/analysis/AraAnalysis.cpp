@@ -35,7 +35,7 @@ constexpr auto nowMs = core::monotonicMillis;
 
 bool isKitCode(std::uint8_t code)
 {
-    return code == 2;
+    return code == InstanceBinding::kitModeCode;
 }
 
 /// How many playback regions the editor renderer knows, its own and those of its sequences, each once.
@@ -195,7 +195,7 @@ void AraAnalysis::runDocumentPass(bool fresh, AraPassReason reason, bool settle)
     passStartMs = nowMs();
     log::trace(passStartedTrace,
                {instance(), std::ssize(collected.sources), std::ssize(collected.spans), std::ssize(plan.entries),
-                std::ssize(plan.uncoveredRanges), plan.extent, mode == 0, fresh});
+                std::ssize(plan.uncoveredRanges), plan.extent, mode == InstanceBinding::drumModeCode, fresh});
 
     if (fresh) {
         session.setTimelineLength(plan.extent);
@@ -344,7 +344,7 @@ bool AraAnalysis::redetectDocument()
     }
     resetLiveAnalysis();
     const auto mode = binding.inputModeCode();
-    log::trace(redetectTrace, {instance(), isKitCode(mode) ? 2 : mode == 0 ? 1 : 0});
+    log::trace(redetectTrace, {instance(), isKitCode(mode) ? 2 : mode == InstanceBinding::drumModeCode ? 1 : 0});
     analysed = documentSignature();
     bound = true;
     runDocumentPass(true, {AraPassReason::Redetect, 0, 0}, false);

@@ -11,7 +11,6 @@ namespace bt6::ara {
 
 namespace {
 
-constexpr std::uint8_t kitModeCode = 2;
 
 } // namespace
 
@@ -48,7 +47,7 @@ bool AraTasks::jobStillPlanned(const JobSourceInfo& info) const
     auto* owner = binding.processor();
     auto* controller = binding.document();
     if (owner == nullptr || controller == nullptr || !binding.isBound() || !owner->context().map.store.prepared ||
-        binding.inputModeCode() == kitModeCode)
+        binding.inputModeCode() == InstanceBinding::kitModeCode)
         return false;
     if (info.source == nullptr || info.sampleCount <= 0 || info.sourceRate <= 0.0 || info.sessionRate <= 0.0)
         return false;

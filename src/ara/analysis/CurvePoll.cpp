@@ -21,7 +21,6 @@ enum TraceCode : std::uint16_t {
     curvesFailedTrace = 0x041F,
 };
 
-constexpr std::uint8_t kitModeCode = 2;
 constexpr double firstRetryMs = 1000.0;
 constexpr double longestRetryMs = 5000.0;
 
@@ -69,8 +68,8 @@ void CurvePoll::poll(double nowMs)
     auto& context = owner->context();
     auto& session = context.map;
     auto& store = session.store;
-    const bool analyses =
-        (binding.playbackRenderer() == nullptr || binding.isTrackOwner()) && binding.inputModeCode() != kitModeCode;
+    const bool analyses = (binding.playbackRenderer() == nullptr || binding.isTrackOwner()) &&
+                          binding.inputModeCode() != InstanceBinding::kitModeCode;
     if (!store.prepared || (!analyses && store.windowBlocks.empty()))
         return;
 

@@ -34,7 +34,7 @@ public:
         std::uint64_t sourceGeneration = 0;
         std::int64_t sampleCount = 0;
         bool done = false;
-        double nextRetryMs = 0.0; ///< 0 for now
+        double nextRetryMs = 0.0; ///< 0: due at once
         std::int32_t failures = 0;
         std::int64_t refineTag = -1;
     };

@@ -225,9 +225,9 @@ void AraAnalysis::advanceDocumentState(bool editEventsCounted)
         documentChanged(signature, editEventsCounted, justApplied);
         return;
     }
-    if (deferredForKit && binding.inputModeCode() != 2) {
+    if (deferredForKit && binding.inputModeCode() != InstanceBinding::kitModeCode) {
         runDocumentPass(true, {AraPassReason::LeftKitMode, 0, 0}, false);
-    } else if (coverageCheckPending && binding.inputModeCode() != 2) {
+    } else if (coverageCheckPending && binding.inputModeCode() != InstanceBinding::kitModeCode) {
         coverageCheckPending = false;
         if (!context.map.store.trackCoverage.isComplete())
             runDocumentPass(false, {AraPassReason::IncompleteCoverage, 0, 0}, false);
@@ -479,7 +479,7 @@ void AraAnalysis::retryUnreadableSources()
     if (!retryPending || !binding.hasRelevantRegion())
         return;
     const bool readable = std::ranges::any_of(retrySources, [&](const auto& id) { return sampleAccessEnabled(id); });
-    const bool blocked = binding.inputModeCode() == 2 || freshPassOwed;
+    const bool blocked = binding.inputModeCode() == InstanceBinding::kitModeCode || freshPassOwed;
     if (changeValue() == identityAtPass || !readable || outstanding > 0 || blocked)
         return;
     log::trace(retryTrace, {instance(), std::ssize(retrySources), static_cast<std::int64_t>(changeValue())});

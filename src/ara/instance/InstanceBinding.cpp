@@ -70,7 +70,8 @@ void InstanceBinding::attach(Brontal6AudioProcessor& processor)
     // A change of what the current lane detects on has the host's track analysed again for that lane.
     auto& loadout = owner->loadout();
     loadout.detectionWatch.analyser = [this] {
-        const bool ready = controller && trackAnalysis.jobRunner() && inputModeCode() == 0 && hasRelevantRegion();
+        const bool ready =
+            controller && trackAnalysis.jobRunner() && inputModeCode() == drumModeCode && hasRelevantRegion();
         return ready ? DetectionWatch::Analyser::Ready : DetectionWatch::Analyser::Absent;
     };
     loadout.detectionWatch.analyseAgain = [this](int lane) { trackAnalysis.rerunLaneAfterSettingsChange(lane); };
@@ -156,11 +157,11 @@ bool InstanceBinding::isPureRegionPlayer() const noexcept
 std::uint8_t InstanceBinding::inputModeCode() const noexcept
 {
     if (!owner)
-        return 2;
+        return kitModeCode;
     switch (owner->context().inputMode()) {
-    case params::InputMode::Live: return 1;
-    case params::InputMode::Drum: return 0;
-    default: return 2;
+    case params::InputMode::Live: return liveModeCode;
+    case params::InputMode::Drum: return drumModeCode;
+    default: return kitModeCode;
     }
 }
 

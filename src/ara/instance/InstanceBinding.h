@@ -153,7 +153,8 @@ public:
     bool mapWasImported() const noexcept { return mapImported; }
     /// The flag of the departed track's record that the instance took over.
     bool adoptedRecordFlag() const noexcept { return adoptedPending; }
-    /// 0 drum, 1 live, 2 kit.
+    /// The codes of `inputModeCode`.
+    static constexpr std::uint8_t drumModeCode = 0, liveModeCode = 1, kitModeCode = 2;
     std::uint8_t inputModeCode() const noexcept;
     /// Plays the host's regions and nothing else, so that the rest of its preparation can wait for an editor.
     bool isPureRegionPlayer() const noexcept;
@@ -173,7 +174,8 @@ public:
     /// Whether that import only set parameters. Tests read it.
     bool lastImportSetOnlyParameters() const noexcept { return importedParametersOnly; }
     /// A mirroring instance has what it needs to play the track it follows: the state, the analysis and every
-    /// sample set that the state names. The follow check decides it on every poll; nothing reads it yet.
+    /// sample set that the state names. The follow check decides it on every poll; the instance plays without
+    /// waiting for it.
     bool followReady() const noexcept { return followIsReady; }
 
     /// The sound of the instance without the analysis of its track: what the other instances of the track mirror.

@@ -30,7 +30,8 @@ struct HostReadRecord {
     std::int64_t startSample = 0;
 };
 
-/// What every host read of the process adds to. Any thread; a ring record may be torn while a report reads it.
+/// What every host read of the process adds to.
+/// Any thread. A ring record may be torn while a report reads it.
 class HostReadStats {
 public:
     static constexpr std::size_t ringSize = 8;

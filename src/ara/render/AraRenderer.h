@@ -47,7 +47,7 @@ struct Loop {
 void raiseLongest(std::atomic<float>& value, float candidate) noexcept;
 
 /// How the block that an instance renders continued the one before: what the track render counts, for the log.
-/// Any thread reads them; the audio thread writes them.
+/// Any thread. The audio thread writes them.
 struct RenderCounters {
     std::atomic<std::uint32_t> prerollStamp{0};
     std::atomic<float> longestPrerollMs{0};

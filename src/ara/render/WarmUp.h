@@ -19,7 +19,8 @@ enum class BridgeReason : std::int32_t {
     TooFar = 7,         ///< the next region start is not within three seconds
 };
 
-/// What the warm-ups and bridges did, for the log. Any thread reads them; the jobs write them.
+/// What the warm-ups and bridges did, for the log.
+/// Any thread. The jobs write them.
 struct WarmUpCounters {
     std::atomic<std::int64_t> pacedBegun{0};
     std::atomic<std::int64_t> pacedDone{0};

@@ -15,4 +15,10 @@ inline std::string asciiUpper(std::string_view text)
     return upper;
 }
 
+/// A to Z as a to z; every other byte unchanged, whatever the locale.
+constexpr char asciiLower(char c) noexcept
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
+}
+
 } // namespace bt6::core

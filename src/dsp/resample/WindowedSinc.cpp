@@ -15,12 +15,12 @@ double kaiser(double x) noexcept
     return std::abs(x) < 1.0 ? besselI0(kaiserBeta * std::sqrt(1.0 - x * x)) / centre : 0.0;
 }
 
+} // namespace
+
 double sinc(double x) noexcept
 {
     return x == 0.0 ? 1.0 : std::sin(std::numbers::pi * x) / (std::numbers::pi * x);
 }
-
-} // namespace
 
 double besselI0(double x) noexcept
 {

@@ -7,6 +7,9 @@ namespace bt6::dsp {
 /// The modified Bessel function of the first kind and order 0.
 double besselI0(double x) noexcept;
 
+/// sin(pi x) / (pi x), and 1 at 0.
+double sinc(double x) noexcept;
+
 /// The Kaiser-windowed (beta 9) sinc at `distance` samples from the centre of a filter `half` taps wide on either side.
 double windowedSinc(double distance, int half, double cutoff) noexcept;
 

@@ -4,7 +4,8 @@
 
 namespace bt6::engine {
 
-/// A lane's levels in its last segment. The audio thread writes them and any thread may read.
+/// A lane's levels in its last segment.
+/// Any thread. The audio thread writes them.
 struct LaneMeters {
     /// The strip's peak ahead of pan and fader, falling off as a meter does.
     std::atomic<float> level{0.0f};

@@ -14,8 +14,7 @@ struct PlaneParams {
 };
 
 /// Places map coordinates within the disc of radius 100 that their drum type has on the plane, by their offset from
-/// the type's reference. Not finite for NaN, and where scale and coordinates are all 0. No view places sounds on the
-/// plane yet.
+/// the type's reference. Not finite for NaN, and where scale and coordinates are all 0.
 PlanePoint projectToPlane(const PlaneParams& params, PlanePoint value, DrumType type) noexcept;
 
 } // namespace bt6::lib

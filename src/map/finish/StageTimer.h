@@ -11,7 +11,7 @@ enum class Stage : int { Read, Analyse };
 inline constexpr std::array stages{Stage::Read, Stage::Analyse};
 
 /// Fwk6, the stage timer of a long job: how much audio it has read and analysed, and how long each took.
-/// The job's thread writes it; any other may read it meanwhile, for an estimate of the time left.
+/// Any thread. The job's thread writes it; the others may read it meanwhile, for an estimate of the time left.
 class Fwk6 {
 public:
     struct Counter {

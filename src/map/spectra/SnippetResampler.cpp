@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 #include <numeric>
 
 namespace bt6::map {
@@ -13,11 +12,6 @@ namespace {
 
 constexpr std::int64_t zeroCrossings = 10;
 constexpr double kaiserBeta = 5.0;
-
-double sinc(double x) noexcept
-{
-    return x == 0.0 ? 1.0 : std::sin(std::numbers::pi * x) / (std::numbers::pi * x);
-}
 
 } // namespace
 
@@ -33,7 +27,7 @@ void SnippetResampler::configure(int sourceRate)
     std::vector<double> shape;
     for (auto i = -half; i <= half; ++i) {
         const double edge = static_cast<double>(i) / static_cast<double>(zeroCrossings * period);
-        shape.push_back(sinc(static_cast<double>(i) / static_cast<double>(period)) *
+        shape.push_back(dsp::sinc(static_cast<double>(i) / static_cast<double>(period)) *
                         dsp::besselI0(kaiserBeta * std::sqrt(std::max(0.0, 1.0 - edge * edge))));
     }
     const double sum = std::accumulate(shape.begin(), shape.end(), 0.0);

@@ -14,7 +14,8 @@ namespace bt6::kitsense {
 
 class StemModel;
 
-/// What the self-test found, for diagnostics; any thread reads it.
+/// What the self-test found, for diagnostics.
+/// Any thread.
 struct SelfTestReport {
     /// 0 not run or no adapter name, 2 no profile folder or version, 3 no Vulkan loader or no usable adapter,
     /// 4 untested (the machine's test lock stayed elsewhere), 5 abandoned, 7 a stored "good" confirmed, 8 a stored

@@ -27,7 +27,8 @@ enum class GpuState : int {
     Demoted = 8, ///< Too slow in practice, or a probation failed or was cut short.
 };
 
-/// For diagnostics; any thread reads them.
+/// For diagnostics.
+/// Any thread.
 struct GpuCounters {
     std::atomic<std::uint64_t> canaryFaults{0};
     std::atomic<std::uint64_t> screenFaults{0};

@@ -39,7 +39,8 @@ struct HopGeometry {
     int historyHops;
 };
 
-/// Figures for diagnostics and notices. Any thread may read them.
+/// Figures for diagnostics and notices.
+/// Any thread.
 struct StemWorkerStats {
     std::atomic<int> loadPerMille; ///< Smoothed time to compute a hop, over the hop's duration.
     std::atomic<int> peakLoadPerMille;

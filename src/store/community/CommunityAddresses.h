@@ -57,6 +57,9 @@ bool isDownloadAddress(const ObjectHosts& hosts, std::string_view address, std::
 /// A preview: "community-preview/<segment>/<segment>/<segment>.flac" on either host, with no query.
 bool isPreviewAddress(const ObjectHosts& hosts, std::string_view address);
 
+/// The most ids that one catalog request may ask for.
+inline constexpr std::size_t mostCatalogIds = 100;
+
 /// A catalog request.
 struct CatalogQuery {
     std::vector<std::string> ids;

@@ -165,7 +165,7 @@ CommunityStatus HttpCommunityBackend::postOne(std::string_view word, std::string
 CommunityStatus HttpCommunityBackend::fetchCatalog(const CatalogQuery& query, CatalogPage& page, Cancel cancel)
 {
     page = CatalogPage{};
-    if (query.ids.size() > 100)
+    if (query.ids.size() > mostCatalogIds)
         return localRefusal(Code::BadRequest, "too many ids");
     for (const auto& id : query.ids)
         if (!isCommunityId(id))

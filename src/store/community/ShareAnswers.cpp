@@ -1,5 +1,6 @@
 #include "store/community/ShareAnswers.h"
 
+#include "platform/PathText.h"
 #include "store/Encoding.h"
 #include "store/community/HandleRule.h"
 
@@ -8,24 +9,11 @@
 namespace bt6::core::store::community {
 namespace {
 
-char lowerAscii(char c) noexcept
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
-}
-
-std::string lowerAsciiText(std::string_view text)
-{
-    std::string out(text);
-    for (auto& c : out)
-        c = lowerAscii(c);
-    return out;
-}
-
 bool isSafeDownloadFileName(std::string_view file)
 {
     if (file.find_first_of("/\\:") != file.npos || file.starts_with('.') || file.size() < 5)
         return false;
-    return lowerAsciiText(file.substr(file.size() - 4)) == ".qub" && isSafeRelativePath(file);
+    return fs::asciiLower(file.substr(file.size() - 4)) == ".qub" && isSafeRelativePath(file);
 }
 
 /// The parts that refusals and removals share.
@@ -208,7 +196,7 @@ bool UploadTicket::putHeaders(std::uint64_t bytes, std::string_view sha256Hex,
     const std::string checksum = checksumHeaderValue(sha256Hex);
     bool checksumSeen = false;
     for (const auto& [name, value] : headers) {
-        const std::string lowered = lowerAsciiText(name);
+        const std::string lowered = fs::asciiLower(name);
         if (lowered == "content-length") {
             if (value != std::to_string(bytes))
                 return false;

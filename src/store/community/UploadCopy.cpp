@@ -1,5 +1,6 @@
 #include "store/community/UploadCopy.h"
 
+#include "core/text/Capitals.h"
 #include "core/text/UserPaths.h"
 #include "format/model/Mtad.h"
 #include "format/model/Qub6Model.h"
@@ -32,18 +33,13 @@ bool isDomainByte(char c)
     return isAsciiLetter(c) || isAsciiDigit(c) || c == '-' || c == '.';
 }
 
-char lowerAscii(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
-}
-
 bool containsFolded(std::string_view bytes, std::string_view marker)
 {
     if (bytes.size() < marker.size())
         return false;
     for (std::size_t i = 0; i + marker.size() <= bytes.size(); ++i) {
         std::size_t k = 0;
-        while (k < marker.size() && lowerAscii(bytes[i + k]) == lowerAscii(marker[k]))
+        while (k < marker.size() && asciiLower(bytes[i + k]) == asciiLower(marker[k]))
             ++k;
         if (k == marker.size())
             return true;

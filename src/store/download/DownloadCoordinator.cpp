@@ -1,6 +1,7 @@
 #include "store/download/DownloadCoordinator.h"
 
 #include "platform/FileReplace.h"
+#include "platform/PathText.h"
 #include "store/FileIo.h"
 #include "store/download/InstallFolders.h"
 
@@ -20,17 +21,6 @@ std::string stagingName(const std::string& key, std::size_t index, std::size_t c
     if (count > 1)
         name += "-" + std::to_string(index);
     return name + ".part";
-}
-
-char lowerAscii(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
-}
-
-std::string lowered(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(), lowerAscii);
-    return text;
 }
 
 /// Whether the path is the root or lies below it, by its text: the install folders never hold "." or "..".
@@ -277,7 +267,7 @@ void DownloadCoordinator::runOne(const std::string& key)
 StoreStatus DownloadCoordinator::stageFile(const std::string& key, StoreBackend& active, const ManifestFile& file,
     const std::string& stagingPath, DownloadProgress pack)
 {
-    const std::string expected = lowered(file.sha256);
+    const std::string expected = fs::asciiLower(file.sha256);
     const auto staged = fileio::statPath(stagingPath);
     std::uint64_t resume = staged.exists && !staged.isFolder ? staged.size : 0;
     if (resume >= file.bytes && resume > 0) {

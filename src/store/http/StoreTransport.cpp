@@ -1,5 +1,6 @@
 #include "store/http/StoreTransport.h"
 
+#include "core/text/Capitals.h"
 #include "platform/Files.h"
 
 #include <curl/curl.h>
@@ -28,11 +29,6 @@ struct MultiCloser {
 struct ListCloser {
     void operator()(curl_slist* list) const noexcept { curl_slist_free_all(list); }
 };
-
-char lowerAscii(char c) noexcept
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
-}
 
 std::string_view trimmed(std::string_view text) noexcept
 {
@@ -146,7 +142,7 @@ struct StoreTransport::Transfer {
             return length;
         std::string name;
         for (char c : content.substr(0, colon))
-            name += lowerAscii(c);
+            name += asciiLower(c);
         const std::string value(trimmed(content.substr(colon + 1)));
         if (name == "location")
             self.response.location = value;
@@ -219,11 +215,6 @@ StoreTransport::~StoreTransport()
 void StoreTransport::shutdown() noexcept
 {
     closing.store(true);
-}
-
-bool StoreTransport::isBaseAddress(std::string_view address) const
-{
-    return isHttpsPrefix(config.baseAddress) && address.starts_with(config.baseAddress);
 }
 
 std::string StoreTransport::resolve(std::string_view address) const

@@ -73,9 +73,6 @@ public:
     /// one (without its leading "/"); empty for another scheme or when there is no usable base address.
     std::string resolve(std::string_view address) const;
 
-    /// Whether the address ends the base address: the base, when set, is a "https://host[:port]/…/" prefix.
-    bool isBaseAddress(std::string_view address) const;
-
     const TransportSettings& settings() const noexcept { return config; }
 
 private:

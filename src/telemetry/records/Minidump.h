@@ -11,6 +11,9 @@
 /// their input and never fail: damaged input gives `ok` false. Pure; any thread.
 namespace bt6::telem {
 
+/// The largest minidump that a report carries: 20 MiB.
+inline constexpr std::int64_t largestMinidump = 20971520;
+
 struct MinidumpSummary {
     bool ok = false;
     std::uint32_t timeStamp = 0; ///< seconds since 1970

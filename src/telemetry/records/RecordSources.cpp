@@ -13,7 +13,6 @@ namespace {
 
 constexpr juce::int64 smallestDump = 33;
 constexpr juce::int64 largestHostDumpFile = 67108864;
-constexpr juce::int64 largestMinidump = 20971520;
 constexpr int longestFolderPrefixUnits = 16;
 constexpr std::uint32_t sdkMetadataMagic = 0x43504144;
 constexpr std::uint32_t largestSdkRecordCount = 100000;

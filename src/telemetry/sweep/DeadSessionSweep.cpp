@@ -4,6 +4,7 @@
 #include "core/text/JsonDigits.h"
 #include "telemetry/events/EventRecord.h"
 #include "telemetry/records/IpsReport.h"
+#include "telemetry/records/Minidump.h"
 #include "telemetry/session/SessionFacts.h"
 #include "telemetry/session/SessionLog.h"
 #include "telemetry/sweep/SentRecords.h"
@@ -15,7 +16,6 @@ constexpr std::int64_t companionAgeMs = 86400000;
 constexpr std::int64_t lockAgeMs = 3600000;
 constexpr int mostEventsPerSweep = 3;
 constexpr std::size_t mostRememberedSessions = 64;
-constexpr juce::int64 largestMinidump = 20971520;
 constexpr std::uint16_t sweepOutcomeTrace = 0x0A42;
 
 enum TracedVerdict : int { CrashVerdict = 0, UncleanVerdict = 1, ExcludedVerdict = 2 };

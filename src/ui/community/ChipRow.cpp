@@ -8,9 +8,9 @@
 namespace bt6::ui::community {
 namespace {
 
-constexpr TypeSpec countType{13.5f, 400, 0.0f};
+constexpr TypeSpec countType = type::bodySmall;
 constexpr TypeSpec chipType{10.5f, 700, 1.5f};
-constexpr TypeSpec clearType{10.5f, 800, 1.5f};
+constexpr TypeSpec clearType = type::caps;
 
 std::uint32_t minimumOf(const logic::CommunityModel& model, int filter)
 {

@@ -12,9 +12,9 @@ namespace {
 
 using core::utf8;
 
-constexpr TypeSpec pillType{13.0f, 700, 1.5f};
-constexpr TypeSpec titleType{16.0f, 700, 1.0f};
-constexpr TypeSpec metaType{13.5f, 400, 0.0f};
+constexpr TypeSpec pillType = type::button;
+constexpr TypeSpec titleType = type::heading;
+constexpr TypeSpec metaType = type::bodySmall;
 
 bool showsProgressIcon(std::uint8_t action)
 {

@@ -13,9 +13,9 @@ using core::utf8;
 
 using logic::LoadState;
 
-constexpr TypeSpec titleType{11.0f, 800, 2.0f};
-constexpr TypeSpec lineType{13.5f, 400, 0.0f};
-constexpr TypeSpec nameType{16.0f, 700, 1.0f};
+constexpr TypeSpec titleType = type::section;
+constexpr TypeSpec lineType = type::bodySmall;
+constexpr TypeSpec nameType = type::heading;
 constexpr int rowHeight = 72;
 constexpr int rowGap = 10;
 constexpr int textBoxHeight = 36;

@@ -13,8 +13,8 @@ using logic::CatalogLayout;
 using logic::CommunityPage;
 
 constexpr std::array<const char*, 7> tabTexts{"ALL", "KICK", "SNARE", "HI-HAT", "TOMS", "CYMBALS", "PERC"};
-constexpr TypeSpec tabType{10.5f, 800, 1.5f};
-constexpr TypeSpec backPillType{13.0f, 700, 1.5f};
+constexpr TypeSpec tabType = type::caps;
+constexpr TypeSpec backPillType = type::button;
 constexpr int rowHeight = 28;
 constexpr int chipRowHeight = 26;
 constexpr int railWidth = 336;

@@ -10,7 +10,7 @@
 namespace bt6::ui::community {
 namespace {
 
-constexpr TypeSpec drumPillType{10.5f, 800, 1.5f};
+constexpr TypeSpec drumPillType = type::caps;
 constexpr float drumPillDotX = 11.75f;
 constexpr float drumPillLabelX = 21.25f;
 constexpr float drumPillExtra = 30.25f;

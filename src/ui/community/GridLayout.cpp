@@ -12,7 +12,7 @@ using logic::CommunityModel;
 using logic::CommunityPage;
 using logic::LoadState;
 
-constexpr TypeSpec actionType{12.0f, 700, 1.0f};
+constexpr TypeSpec actionType = type::buttonSmall;
 constexpr int sectionTitleHeight = 18;
 constexpr int seeAllWidth = 80;
 constexpr int cardsBelowTitle = 28;

@@ -11,15 +11,15 @@ namespace bt6::ui::community {
 namespace {
 
 constexpr TypeSpec titleType{11.0f, 700, 2.0f};
-constexpr TypeSpec subtitleType{13.5f, 400, 0.0f};
+constexpr TypeSpec subtitleType = type::bodySmall;
 constexpr TypeSpec seeAllType{10.5f, 700, 1.5f};
-constexpr TypeSpec noteType{14.0f, 400, 0.0f};
-constexpr TypeSpec pillType{10.5f, 800, 1.5f};
-constexpr TypeSpec nameType{16.0f, 700, 1.0f};
-constexpr TypeSpec lineType{13.5f, 400, 0.0f};
-constexpr TypeSpec statValueType{14.0f, 700, 0.0f};
-constexpr TypeSpec statLabelType{10.5f, 400, 0.0f};
-constexpr TypeSpec actionType{12.0f, 700, 1.0f};
+constexpr TypeSpec noteType = type::body;
+constexpr TypeSpec pillType = type::caps;
+constexpr TypeSpec nameType = type::heading;
+constexpr TypeSpec lineType = type::bodySmall;
+constexpr TypeSpec statValueType = type::bodyStrong;
+constexpr TypeSpec statLabelType = type::small;
+constexpr TypeSpec actionType = type::buttonSmall;
 constexpr juce::uint32 drumPillFill = 0xFF050C19;
 constexpr std::uint8_t drumPillAlpha = 0xB8;
 constexpr int waveBandHeight = 98;

@@ -18,11 +18,11 @@ using core::utf8;
 using logic::LoadState;
 
 constexpr TypeSpec headType{10.5f, 700, 1.5f};
-constexpr TypeSpec nameType{14.0f, 700, 0.0f};
-constexpr TypeSpec byType{10.5f, 400, 0.0f};
-constexpr TypeSpec figureType{13.0f, 700, 0.0f};
-constexpr TypeSpec cellType{13.5f, 400, 0.0f};
-constexpr TypeSpec actionType{12.0f, 700, 1.0f};
+constexpr TypeSpec nameType = type::bodyStrong;
+constexpr TypeSpec byType = type::small;
+constexpr TypeSpec figureType = type::noteStrong;
+constexpr TypeSpec cellType = type::bodySmall;
+constexpr TypeSpec actionType = type::buttonSmall;
 constexpr int leadWidth = 44;
 constexpr int barWidth = 46;
 
@@ -151,13 +151,6 @@ std::array<juce::Rectangle<int>, listColumnCount> listColumns(juce::Rectangle<in
         at += width;
     }
     return out;
-}
-
-juce::String listColumnHead(int column)
-{
-    if (column < 0 || column >= listColumnCount)
-        return {};
-    return columnSpecs[static_cast<std::size_t>(column)].head;
 }
 
 int listHeadSortAt(juce::Rectangle<int> headerBounds, int x)

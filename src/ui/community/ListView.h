@@ -18,9 +18,6 @@ inline constexpr int listColumnCount = 11;
 /// Box 0 holds the audition button, boxes 1 to 9 the labelled columns, box 10 the get button.
 std::array<juce::Rectangle<int>, listColumnCount> listColumns(juce::Rectangle<int> box);
 
-/// The head of column 1..9, empty for the others.
-juce::String listColumnHead(int column);
-
 /// The sort key that a click on the head at `x` chooses, or -1 outside the labelled columns.
 int listHeadSortAt(juce::Rectangle<int> headerBounds, int x);
 

@@ -16,7 +16,7 @@ using logic::CommunityPage;
 using logic::GetAction;
 using logic::LoadState;
 
-constexpr TypeSpec offlineType{13.5f, 400, 0.0f};
+constexpr TypeSpec offlineType = type::bodySmall;
 
 bool isAction(std::uint8_t action, GetAction wanted)
 {

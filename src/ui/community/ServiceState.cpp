@@ -13,10 +13,10 @@ using core::utf8;
 
 using logic::LoadState;
 
-constexpr TypeSpec loadingType{14.0f, 400, 0.0f};
-constexpr TypeSpec titleType{16.0f, 700, 1.0f};
-constexpr TypeSpec bodyType{13.5f, 400, 0.0f};
-constexpr TypeSpec retryType{10.5f, 800, 1.5f};
+constexpr TypeSpec loadingType = type::body;
+constexpr TypeSpec titleType = type::heading;
+constexpr TypeSpec bodyType = type::bodySmall;
+constexpr TypeSpec retryType = type::caps;
 constexpr int cardHeight = 200;
 constexpr int maxCardWidth = 440;
 

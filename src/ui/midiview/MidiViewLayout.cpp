@@ -11,9 +11,9 @@ namespace {
 
 constexpr int opennessHeight = 32;
 constexpr int compactColumnWidth = 262, compactColumnStep = 282;
-constexpr TypeSpec sectionTitle{11.0f, 800, 2.0f};
-constexpr TypeSpec autoCaption{10.5f, 800, 1.5f};
-constexpr TypeSpec caption{14.0f, 400, 0.0f};
+constexpr TypeSpec sectionTitle = type::section;
+constexpr TypeSpec autoCaption = type::caps;
+constexpr TypeSpec caption = type::body;
 
 juce::Rectangle<int> rightAligned(juce::Rectangle<int> slot, int width, int height)
 {

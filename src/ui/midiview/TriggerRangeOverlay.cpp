@@ -14,7 +14,7 @@ constexpr float lowestHz = 60.0f, highestHz = 340.0f;
 constexpr float pitchSpan = 5.6666665f;
 constexpr std::array<float, 3> defaultTomSplits{115.0f, 155.0f, 210.0f};
 constexpr std::array<float, 2> defaultHatSplits{0.465f, 0.798f};
-constexpr TypeSpec capsType{10.5f, 800, 1.5f};
+constexpr TypeSpec capsType = type::caps;
 
 const std::array tomTicks{340, 320, 300, 280, 260, 240, 220, 200, 190, 180, 170,
                           160, 150, 140, 130, 120, 110, 100, 90,  80,  70,  60};

@@ -2,8 +2,9 @@
 
 #include "core/Utf8.h"
 #include "core/text/MessageText.h"
-#include "sources/preview/PreviewService.h"
+#include "format/signature/Provenance.h"
 #include "platform/PathText.h"
+#include "sources/preview/PreviewService.h"
 #include "ui/qubedit/logic/MatcherRoomMatching.h"
 #include "ui/qubedit/logic/NameRules.h"
 #include "ui/qubedit/logic/QubCommands.h"
@@ -44,7 +45,6 @@ constexpr int playedCapacity = 64;
 constexpr double zoomButtonStep = 0.5;
 constexpr double wheelZoomStep = 0.25;
 constexpr int failureCode = 420;
-constexpr int renameItemBase = 1048576;
 constexpr float drumTypeFontPx = 16.058825f;
 constexpr std::array<const char*, 6> drumTypeNames{"KICK", "SNARE", "HI-HAT", "TOM", "CYMBAL", "UNKNOWN"};
 // The full-width plus of the strips is not in the editor's typeface, so its tabs show the plain one.
@@ -180,7 +180,7 @@ void QubEditOverlay::openFromBundle()
 
 void QubEditOverlay::resumeUnsavedWork()
 {
-    constexpr std::int32_t userKind = 3;
+    constexpr auto userKind = static_cast<std::int32_t>(fmt::PublisherKind::User);
     // A save goes where the work began, or for a new set into the library under its name.
     if (!bundle.unsavedSourcePath.empty())
         view.setSaveTarget(bundle.unsavedSourcePath, static_cast<std::int32_t>(bundle.provenance));

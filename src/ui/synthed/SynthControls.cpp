@@ -17,9 +17,9 @@ namespace {
 constexpr std::array laneCaps{"KICK", "SNARE", "HI-HAT", "TOMS", "RIDE", "CRASH"};
 constexpr const char* presetTooltip =
     "Factory recipes by drum family; opens on this lane's family. Applying one is one undo step \"Synth edit\".";
-constexpr TypeSpec titleType{16.0f, 700, 1.0f};
-constexpr TypeSpec noteType{12.0f, 700, 1.9f};
-constexpr TypeSpec readoutType{10.5f, 800, 1.5f};
+constexpr TypeSpec titleType = type::heading;
+constexpr TypeSpec noteType = type::label;
+constexpr TypeSpec readoutType = type::caps;
 constexpr int ratioChooserWidth = 84;
 
 juce::String text(std::string_view s)

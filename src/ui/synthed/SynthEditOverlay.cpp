@@ -16,8 +16,8 @@ namespace bt6::ui::synthed {
 namespace {
 
 constexpr const char* editStep = "Synth edit";
-constexpr TypeSpec synthWordType{12.0f, 700, 1.9f};
-constexpr TypeSpec chevronType{11.0f, 800, 2.0f};
+constexpr TypeSpec synthWordType = type::label;
+constexpr TypeSpec chevronType = type::section;
 
 int clampLane(int lane)
 {

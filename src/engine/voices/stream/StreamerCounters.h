@@ -6,6 +6,7 @@
 namespace bt6::engine {
 
 /// The sample streamer's running totals, for the diagnostics.
+/// Any thread.
 struct StreamerCounters {
     void clear() noexcept
     {

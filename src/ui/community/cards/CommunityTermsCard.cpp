@@ -36,11 +36,11 @@ constexpr std::array<Section, 3> sections{{
 constexpr const char* closingNote = "Because other users share these QUBs, they come as they are, without any promise "
                                     "from Corvane Labs about what they contain.";
 
-constexpr TypeSpec introType{15.0f, 400, 0.0f};
-constexpr TypeSpec headingType{14.0f, 700, 0.0f};
-constexpr TypeSpec paragraphType{14.0f, 400, 0.0f};
-constexpr TypeSpec titleType{17.0f, 700, 0.0f};
-constexpr TypeSpec footerType{13.5f, 400, 0.0f};
+constexpr TypeSpec introType = type::menu;
+constexpr TypeSpec headingType = type::bodyStrong;
+constexpr TypeSpec paragraphType = type::body;
+constexpr TypeSpec titleType = type::title;
+constexpr TypeSpec footerType = type::bodySmall;
 constexpr float lineSpacing = 3.0f;
 constexpr int topGap = 18, sectionGap = 20, headingGap = 6, bottomGap = 22;
 constexpr int headerHeight = 64, footerHeight = 72, buttonHeight = 34, buttonGap = 10;

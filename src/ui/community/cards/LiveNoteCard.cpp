@@ -12,10 +12,10 @@ namespace bt6::ui::community {
 namespace {
 
 constexpr const char* emptyTitle = "Community note";
-constexpr TypeSpec titleType{14.0f, 700, 0.0f};
-constexpr TypeSpec subtitleType{13.5f, 400, 0.0f};
-constexpr TypeSpec viewType{10.5f, 800, 1.5f};
-constexpr TypeSpec crossType{14.0f, 400, 0.0f};
+constexpr TypeSpec titleType = type::bodyStrong;
+constexpr TypeSpec subtitleType = type::bodySmall;
+constexpr TypeSpec viewType = type::caps;
+constexpr TypeSpec crossType = type::body;
 constexpr int tileSide = 34, closeSide = 24, textLeft = 58;
 
 } // namespace

@@ -6,9 +6,9 @@
 namespace bt6::ui::community {
 namespace {
 
-constexpr TypeSpec titleType{11.0f, 800, 2.0f};
-constexpr TypeSpec labelType{10.5f, 800, 1.5f};
-constexpr TypeSpec bodyType{13.5f, 400, 0.0f};
+constexpr TypeSpec titleType = type::section;
+constexpr TypeSpec labelType = type::caps;
+constexpr TypeSpec bodyType = type::bodySmall;
 constexpr int panelWidth = 440, panelHeight = 300, innerWidth = 400, fieldHeight = 34;
 constexpr int emailLimit = 254, passwordLimit = 1024;
 constexpr juce::juce_wchar passwordMask = 0x2022;

@@ -8,7 +8,7 @@ namespace bt6::ui::community {
 namespace {
 
 using Code = cs::CommunityStatus::Code;
-constexpr TypeSpec backPillType{13.0f, 700, 1.5f};
+constexpr TypeSpec backPillType = type::button;
 constexpr const char* offlineNotice = "You\xe2\x80\x99re offline. Try again when you\xe2\x80\x99re connected.";
 constexpr const char* failedNotice = "The report could not be sent. Try again.";
 

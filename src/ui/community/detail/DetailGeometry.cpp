@@ -9,9 +9,9 @@
 namespace bt6::ui::community {
 namespace {
 
-constexpr TypeSpec capsType{10.5f, 800, 1.5f};
-constexpr TypeSpec labelType{12.0f, 700, 1.9f};
-constexpr TypeSpec playType{12.0f, 700, 1.0f};
+constexpr TypeSpec capsType = type::caps;
+constexpr TypeSpec labelType = type::label;
+constexpr TypeSpec playType = type::buttonSmall;
 constexpr int moreFromMost = 260;
 
 } // namespace

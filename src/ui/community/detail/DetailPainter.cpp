@@ -14,17 +14,17 @@ namespace {
 
 using logic::GetAction;
 
-constexpr TypeSpec capsType{10.5f, 800, 1.5f};
-constexpr TypeSpec labelType{12.0f, 700, 1.9f};
-constexpr TypeSpec nameType{16.0f, 700, 1.0f};
-constexpr TypeSpec handleType{13.0f, 700, 0.0f};
-constexpr TypeSpec valueType{14.0f, 700, 0.0f};
-constexpr TypeSpec headingType{11.0f, 800, 2.0f};
-constexpr TypeSpec playType{12.0f, 700, 1.0f};
-constexpr TypeSpec smallType{13.5f, 400, 0.0f};
-constexpr TypeSpec bodyType{14.0f, 400, 0.0f};
-constexpr TypeSpec getType{13.0f, 700, 1.5f};
-constexpr TypeSpec termsTitleType{13.0f, 700, 0.0f};
+constexpr TypeSpec capsType = type::caps;
+constexpr TypeSpec labelType = type::label;
+constexpr TypeSpec nameType = type::heading;
+constexpr TypeSpec handleType = type::noteStrong;
+constexpr TypeSpec valueType = type::bodyStrong;
+constexpr TypeSpec headingType = type::section;
+constexpr TypeSpec playType = type::buttonSmall;
+constexpr TypeSpec smallType = type::bodySmall;
+constexpr TypeSpec bodyType = type::body;
+constexpr TypeSpec getType = type::button;
+constexpr TypeSpec termsTitleType = type::noteStrong;
 constexpr float nameHeight = 32.0f, averageHeight = 28.0f;
 constexpr int segmentsMost = 64;
 constexpr juce::uint32 initialsColour = 0xFF050C19;

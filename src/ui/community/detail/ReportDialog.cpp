@@ -6,7 +6,7 @@
 namespace bt6::ui::community {
 namespace {
 
-constexpr TypeSpec titleType{11.0f, 800, 2.0f};
+constexpr TypeSpec titleType = type::section;
 constexpr int cardWidth = 440, cardHeight = 330, innerWidth = 400, rowHeight = 30;
 
 } // namespace

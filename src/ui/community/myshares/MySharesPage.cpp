@@ -16,12 +16,12 @@ namespace cs = core::store::community;
 using logic::MySharesModel;
 using logic::MyTab;
 
-constexpr TypeSpec backPillType{13.0f, 700, 1.5f};
-constexpr TypeSpec titleType{14.0f, 700, 2.6f};
-constexpr TypeSpec editorType{16.0f, 700, 1.0f};
-constexpr TypeSpec footerType{13.5f, 400, 0.0f};
-constexpr TypeSpec capsType{10.5f, 800, 1.5f};
-constexpr TypeSpec noticeTitleType{14.0f, 700, 0.0f};
+constexpr TypeSpec backPillType = type::button;
+constexpr TypeSpec titleType = type::tab;
+constexpr TypeSpec editorType = type::heading;
+constexpr TypeSpec footerType = type::bodySmall;
+constexpr TypeSpec capsType = type::caps;
+constexpr TypeSpec noticeTitleType = type::bodyStrong;
 constexpr int handleEditorLimit = 128; ///< characters; the model checks the 32 that count
 constexpr int headerHeight = 38, footerHeight = 40, scrollBarWidth = 8, loadMoreMargin = 162;
 

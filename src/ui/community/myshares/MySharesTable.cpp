@@ -19,13 +19,12 @@ using logic::MySharesModel;
 using logic::MyTab;
 using logic::RowStatus;
 
-constexpr TypeSpec capsType{10.5f, 800, 1.5f};
-constexpr TypeSpec nameType{14.0f, 700, 0.0f};
-constexpr TypeSpec plain13{13.5f, 400, 0.0f};
-constexpr TypeSpec plain14{14.0f, 400, 0.0f};
-constexpr TypeSpec plain10{10.5f, 400, 0.0f};
-constexpr TypeSpec accountPillType{12.0f, 700, 1.0f};
-constexpr int rowHeight = MySharesPage::rowHeight;
+constexpr TypeSpec capsType = type::caps;
+constexpr TypeSpec nameType = type::bodyStrong;
+constexpr TypeSpec plain13 = type::bodySmall;
+constexpr TypeSpec plain14 = type::body;
+constexpr TypeSpec plain10 = type::small;
+constexpr TypeSpec accountPillType = type::buttonSmall;
 const char* const dash = "\xe2\x80\x94";
 
 enum MenuItem { viewItem = 1, unshareItem = 2, deleteItem = 3 };

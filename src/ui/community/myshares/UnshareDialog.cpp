@@ -7,8 +7,8 @@
 namespace bt6::ui::community {
 namespace {
 
-constexpr TypeSpec titleType{17.0f, 700, 0.0f};
-constexpr TypeSpec noteType{13.5f, 400, 0.0f};
+constexpr TypeSpec titleType = type::title;
+constexpr TypeSpec noteType = type::bodySmall;
 constexpr int textInset = 24, textWidth = 412;
 
 } // namespace

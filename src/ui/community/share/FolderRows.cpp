@@ -14,8 +14,8 @@ namespace {
 using logic::MemberState;
 using logic::SkipReason;
 
-constexpr TypeSpec capsType{10.5f, 800, 1.5f};
-constexpr TypeSpec stateType{13.0f, 700, 0.0f};
+constexpr TypeSpec capsType = type::caps;
+constexpr TypeSpec stateType = type::noteStrong;
 
 constexpr const auto& drumChoices = shareDrumRows;
 

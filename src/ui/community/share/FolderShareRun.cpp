@@ -2,6 +2,7 @@
 
 #include "core/bytes/Crypto.h"
 #include "library/index/FileIndexing.h"
+#include "store/community/CatalogAnswers.h"
 #include "ui/community/share/MemberConversion.h"
 #include "ui/widgets/text/UserMessages.h"
 
@@ -27,7 +28,7 @@ constexpr std::uint64_t retryDelayMs = 30000;
 constexpr std::int64_t memberFileLifetimeMs = 3600000;
 constexpr std::size_t sendingAtOnce = 2;
 constexpr int unreadableAudioKind = 11;
-constexpr std::size_t descriptorValues = 57;
+using core::store::community::descriptorValues;
 
 juce::File fileOf(const std::string& path)
 {

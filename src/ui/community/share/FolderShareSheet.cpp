@@ -15,8 +15,8 @@ using logic::FolderProblem;
 using logic::FolderStage;
 using logic::MemberState;
 
-constexpr TypeSpec smallType{13.5f, 400, 0.0f};
-constexpr TypeSpec countType{13.0f, 700, 0.0f};
+constexpr TypeSpec smallType = type::bodySmall;
+constexpr TypeSpec countType = type::noteStrong;
 constexpr int maxCardWidth = 1280, maxCardHeight = 800, margin = 48, formWidth = 316, listLeft = 360;
 
 constexpr const auto& drumRows = shareDrumRows;

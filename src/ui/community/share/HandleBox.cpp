@@ -11,9 +11,9 @@ namespace {
 
 using logic::HandleState;
 
-constexpr TypeSpec linkType{10.5f, 800, 1.5f};
-constexpr TypeSpec initialsType{12.0f, 700, 1.0f};
-constexpr TypeSpec smallType{13.5f, 400, 0.0f};
+constexpr TypeSpec linkType = type::caps;
+constexpr TypeSpec initialsType = type::buttonSmall;
+constexpr TypeSpec smallType = type::bodySmall;
 
 } // namespace
 

@@ -13,9 +13,9 @@ using logic::RefusalAction;
 using logic::ShareStep;
 using logic::SheetStage;
 
-constexpr TypeSpec smallType{13.5f, 400, 0.0f};
-constexpr TypeSpec numberType{12.0f, 700, 1.0f};
-constexpr TypeSpec outcomeMarkType{16.0f, 700, 1.0f};
+constexpr TypeSpec smallType = type::bodySmall;
+constexpr TypeSpec numberType = type::buttonSmall;
+constexpr TypeSpec outcomeMarkType = type::heading;
 
 struct NextStep {
     const char* number;

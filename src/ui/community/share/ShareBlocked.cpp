@@ -8,7 +8,7 @@
 namespace bt6::ui::community {
 namespace {
 
-constexpr TypeSpec smallType{13.5f, 400, 0.0f};
+constexpr TypeSpec smallType = type::bodySmall;
 constexpr int dotPitch = 12, dotSize = 9;
 constexpr float dotRadius = 1.8f;
 

@@ -14,9 +14,9 @@ namespace {
 using logic::SheetProblem;
 using logic::SheetStage;
 
-constexpr TypeSpec chipType{10.5f, 800, 1.5f};
-constexpr TypeSpec smallType{13.5f, 400, 0.0f};
-constexpr TypeSpec headerTitleType{16.0f, 700, 1.0f};
+constexpr TypeSpec chipType = type::caps;
+constexpr TypeSpec smallType = type::bodySmall;
+constexpr TypeSpec headerTitleType = type::heading;
 constexpr int maxPanelWidth = 1200, maxPanelHeight = 776, margin = 48;
 constexpr int leftWidth = 352, rightOffset = 428, cardWaveHeight = 130;
 

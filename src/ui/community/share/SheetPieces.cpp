@@ -12,10 +12,10 @@
 namespace bt6::ui::community {
 namespace {
 
-constexpr TypeSpec stepLabelType{10.5f, 800, 1.5f};
-constexpr TypeSpec stepNumberType{12.0f, 700, 1.0f};
-constexpr TypeSpec titleType{16.0f, 700, 1.0f};
-constexpr TypeSpec subtitleType{13.5f, 400, 0.0f};
+constexpr TypeSpec stepLabelType = type::caps;
+constexpr TypeSpec stepNumberType = type::buttonSmall;
+constexpr TypeSpec titleType = type::heading;
+constexpr TypeSpec subtitleType = type::bodySmall;
 
 void drawTextIn(juce::Graphics& g, const juce::String& text, const TypeSpec& spec, ThemeColour colour,
                 juce::Rectangle<int> area, juce::Justification justification)

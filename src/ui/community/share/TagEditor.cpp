@@ -10,8 +10,8 @@
 namespace bt6::ui::community {
 namespace {
 
-constexpr TypeSpec chipType{10.5f, 800, 1.5f};
-constexpr TypeSpec smallType{13.5f, 400, 0.0f};
+constexpr TypeSpec chipType = type::caps;
+constexpr TypeSpec smallType = type::bodySmall;
 const char* const suggestionLead = "Suggested from the sound:";
 
 juce::String upper(const std::string& text)

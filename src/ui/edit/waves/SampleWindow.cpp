@@ -1,8 +1,9 @@
 #include "ui/edit/waves/SampleWindow.h"
 
+#include "dsp/resample/WindowedSinc.h"
+
 #include <array>
 #include <cmath>
-#include <numbers>
 #include <numeric>
 
 namespace bt6::ui::edit {
@@ -14,11 +15,6 @@ constexpr int centreTap = 15;
 
 using Kernel = std::array<std::array<float, tapCount>, phaseCount>;
 
-double sinc(double x) noexcept
-{
-    return x == 0.0 ? 1.0 : std::sin(std::numbers::pi * x) / (std::numbers::pi * x);
-}
-
 Kernel makeLanczosKernel()
 {
     constexpr double lobes = tapCount / 2;
@@ -27,7 +23,7 @@ Kernel makeLanczosKernel()
         std::array<double, tapCount> weights{};
         for (std::size_t tap = 0; tap < tapCount; ++tap) {
             const double x = static_cast<double>(phase) / phaseCount - (static_cast<double>(tap) - centreTap);
-            weights[tap] = std::abs(x) < lobes ? sinc(x) * sinc(x / lobes) : 0.0;
+            weights[tap] = std::abs(x) < lobes ? dsp::sinc(x) * dsp::sinc(x / lobes) : 0.0;
         }
         const double sum = std::accumulate(weights.begin(), weights.end(), 0.0);
         std::ranges::transform(weights, kernel[phase].begin(), [sum](double w) { return static_cast<float>(w / sum); });

@@ -19,7 +19,7 @@ namespace bt6::ui::editor {
 /// probe while that is unknown. Kept for the whole process. Message thread.
 class CommunityUpdateRecord {
 public:
-    static constexpr std::size_t idsPerRequest = 100;
+    static constexpr std::size_t idsPerRequest = core::store::community::mostCatalogIds;
 
     struct Request {
         std::uint64_t token = 0;

@@ -79,7 +79,6 @@ public:
 
 private:
     void wireLibraryView();
-    void rebuildInstalledVersions();
     void checkForUpdates();
     void applyLabels();
     void takeNewNotes(bool communityOn);

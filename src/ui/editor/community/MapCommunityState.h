@@ -19,7 +19,7 @@ namespace bt6::ui::editor {
 /// One for each editor. Message thread.
 class MapCommunityState {
 public:
-    static constexpr std::size_t idsPerRequest = 100;
+    static constexpr std::size_t idsPerRequest = core::store::community::mostCatalogIds;
     static constexpr std::uint32_t descriptorVersion = 2;
 
     enum class Load : std::uint8_t { notLoaded = 0, loading = 1, loaded = 2, failed = 3 };

@@ -7,8 +7,6 @@
 namespace bt6::ui::editor {
 namespace {
 
-constexpr std::uint16_t traceNotice = 1888;
-
 /// The log names a notice by these numbers.
 int catalogueNumber(const juce::String& title)
 {

@@ -13,6 +13,9 @@ namespace bt6::ui::editor {
 
 using telem::errorCodeInText;
 
+/// The log's event of a notice: the notice's catalogue number, then the error code that it carries.
+inline constexpr std::uint16_t traceNotice = 1888;
+
 /// Tells the user what did not work: one notice at a time, over the whole shell, until it is dismissed or replaced.
 /// Message thread.
 class EditorNotices {

@@ -9,7 +9,6 @@
 namespace bt6::ui::editor {
 namespace {
 
-constexpr std::uint16_t traceNotice = 1888;
 constexpr int kitOverloadNotice = 7;
 constexpr std::uint32_t changedByUndoStep = 4;
 

@@ -2,6 +2,7 @@
 
 #include "core/Utf8.h"
 #include "format/Qub6File.h"
+#include "format/signature/Provenance.h"
 #include "library/folders/LibraryFolders.h"
 #include "platform/PathText.h"
 #include "state/UnsavedFolder.h"
@@ -87,7 +88,7 @@ juce::File WorkingCopy::saveTarget(const std::string& name) const
 
 WorkingCopy::SaveResult WorkingCopy::save(const std::string& name) const
 {
-    constexpr std::int32_t userKind = 3;
+    constexpr auto userKind = static_cast<std::int32_t>(fmt::PublisherKind::User);
     qubedit::logic::QubEditViewModel set;
     if (!set.openFile(workingPath, qubedit::logic::standardReadLimits()))
         return SaveResult::Failed;

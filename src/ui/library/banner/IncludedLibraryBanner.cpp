@@ -10,7 +10,7 @@ namespace {
 constexpr int inset = 14, buttonHeight = 30, buttonGap = 8, textTop = 10, titleHeight = 20;
 constexpr int trackHeight = 2, trackBottomRoom = 5, glyphSize = 24, glyphRight = 38, glyphRoom = 32;
 constexpr float noteFontHeight = 13.5f;
-constexpr TypeSpec titleType{14.0f, 700, 0.0f};
+constexpr TypeSpec titleType = type::bodyStrong;
 constexpr TypeSpec noteType{noteFontHeight, 400, 0.0f};
 
 /// Places a button at the right end of `room` pixels that start at the inset, and takes its width from the room.

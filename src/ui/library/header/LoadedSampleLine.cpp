@@ -11,7 +11,7 @@
 namespace bt6::ui::library {
 namespace {
 
-constexpr TypeSpec textType{14.0f, 700, 0.0f};
+constexpr TypeSpec textType = type::bodyStrong;
 constexpr int labelGap = 8;
 constexpr int leastRoom = 40;
 const char* const label = "SAMPLE:";

@@ -11,8 +11,8 @@
 namespace bt6::ui::library {
 namespace {
 
-constexpr TypeSpec nameType{12.0f, 700, 1.0f};
-constexpr TypeSpec detailType{13.5f, 400, 0.0f};
+constexpr TypeSpec nameType = type::buttonSmall;
+constexpr TypeSpec detailType = type::bodySmall;
 constexpr float cardHeight = 26.0f;
 constexpr float edgeInset = 4.0f;
 constexpr int textColumnLeft = 32;

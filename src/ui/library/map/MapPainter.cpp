@@ -12,8 +12,8 @@
 namespace bt6::ui::library {
 namespace {
 
-constexpr TypeSpec captionType{12.0f, 700, 1.9f};
-constexpr TypeSpec legendType{10.5f, 400, 0.0f};
+constexpr TypeSpec captionType = type::label;
+constexpr TypeSpec legendType = type::small;
 constexpr float recordedLabelHeight = 9.45f;
 constexpr juce::uint8 randomizeFillAlpha = 209;
 constexpr juce::uint8 lassoFillAlpha = 15;

@@ -10,14 +10,14 @@ namespace {
 
 using C = ThemeColour;
 
-constexpr TypeSpec buttonType{13.0f, 700, 1.5f};
-constexpr TypeSpec labelType{12.0f, 700, 1.9f};
+constexpr TypeSpec buttonType = type::button;
+constexpr TypeSpec labelType = type::label;
 constexpr TypeSpec nameType{16.0f * 1.3846154f, 700, 1.0f};
-constexpr TypeSpec publisherType{13.5f, 400, 0.0f};
-constexpr TypeSpec termsType{10.5f, 400, 0.0f};
-constexpr TypeSpec initialsType{26.0f, 800, 3.8f};
-constexpr TypeSpec artPublisherType{10.5f, 700, 2.6f};
-constexpr TypeSpec playType{20.0f, 800, 3.0f};
+constexpr TypeSpec publisherType = type::bodySmall;
+constexpr TypeSpec termsType = type::small;
+constexpr TypeSpec initialsType = type::display;
+constexpr TypeSpec artPublisherType = type::capsWide;
+constexpr TypeSpec playType = type::headline;
 constexpr int margin = 18, artSide = 224, buttonHeight = 34, gap = 8;
 constexpr const char* termsText = "Instant download \xc2\xb7 Lifetime license \xc2\xb7 30-day refund";
 

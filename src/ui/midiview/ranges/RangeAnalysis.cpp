@@ -12,7 +12,7 @@ constexpr int tomWindow = 4096, tomHop = 1024, hatWindow = 512;
 constexpr int inputCapacity = 12288;
 constexpr std::size_t passSamples = 2048;
 constexpr float topHz = 340.0f, bottomHz = 60.0f;
-constexpr float pitchSpan = 5.6666665f;
+constexpr float pitchSpan = topHz / bottomHz;
 constexpr float leastPeak = 0.0001f;
 constexpr double pulseSeconds = 0.45;
 

@@ -16,12 +16,12 @@ namespace {
 
 using Kind = RollDrag::Kind;
 
-constexpr TypeSpec captionType{10.5f, 800, 1.5f};
-constexpr TypeSpec readoutType{12.0f, 700, 1.0f};
-constexpr TypeSpec laneNameType{16.0f, 700, 1.0f};
-constexpr TypeSpec noteLabelType{10.5f, 400, 0.0f};
-constexpr TypeSpec numbersType{10.0f, 700, 0.0f};
-constexpr TypeSpec plainType{10.5f, 400, 0.0f};
+constexpr TypeSpec captionType = type::caps;
+constexpr TypeSpec readoutType = type::buttonSmall;
+constexpr TypeSpec laneNameType = type::heading;
+constexpr TypeSpec noteLabelType = type::small;
+constexpr TypeSpec numbersType = type::tiny;
+constexpr TypeSpec plainType = type::small;
 constexpr int expandedHeaderHeight = 34;
 constexpr float narrowNotePx = 12.0f;
 

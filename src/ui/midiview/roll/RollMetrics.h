@@ -8,9 +8,8 @@ namespace bt6::ui::midiview::rollmetrics {
 inline constexpr int keyColumnWidth = 158;
 inline constexpr int expandedHeaderHeight = 34;
 inline constexpr int shortestNotePx = 7;
-inline constexpr float leastGapPx = 4.0f;
-inline constexpr TypeSpec captionType{10.5f, 800, 1.5f};
-inline constexpr TypeSpec readoutType{12.0f, 700, 1.0f};
-inline constexpr TypeSpec noteLabelType{10.5f, 400, 0.0f};
+inline constexpr TypeSpec captionType = type::caps;
+inline constexpr TypeSpec readoutType = type::buttonSmall;
+inline constexpr TypeSpec noteLabelType = type::small;
 
 } // namespace bt6::ui::midiview::rollmetrics

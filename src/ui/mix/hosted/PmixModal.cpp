@@ -73,7 +73,7 @@ namespace {
 
 constexpr int cardMargin = 44, titleRoom = 92, emptyWidth = 80, leastRowWidth = 37, cardTop = 68;
 constexpr int faderTop = 60, faderWidth = 26, faderHeight = 112, meterWidth = 6;
-constexpr TypeSpec nameType{10.5f, 800, 1.5f};
+constexpr TypeSpec nameType = type::caps;
 
 } // namespace
 

@@ -213,7 +213,6 @@ void BandArea::layoutColumns()
         auto& editor = *editors[i];
         const int x = boundaryX(bounds[i], contentWidth);
         editor.setBounds(x - boundaryHalfWidthPx, 0, 2 * boundaryHalfWidthPx, content.getHeight());
-        editor.setVelocity(bounds[i]);
         editor.setTitle("Dynamics boundary " + juce::String(bounds[i]));
         editor.toFront(false);
     }

@@ -15,7 +15,7 @@ namespace bt6::ui::qubedit {
 
 namespace {
 
-constexpr TypeSpec crossType{14.0f, 400, 0.0f};
+constexpr TypeSpec crossType = type::body;
 const juce::Rectangle<int> renameEditorBounds{4, 1, 110, 12};
 
 /// A sample shows as selected while select-all holds when it matches the filter, else when it is in the selection.

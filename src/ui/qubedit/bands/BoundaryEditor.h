@@ -19,9 +19,6 @@ public:
     void paint(juce::Graphics&) override;
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
-    std::int32_t getVelocity() const { return velocity; }
-    void setVelocity(std::int32_t value) { velocity = value; }
-
     /// Maps an x of the parent (the band content) to a velocity.
     std::function<std::int32_t(float x)> positionToVelocity;
     std::function<void(std::int32_t boundary)> onBeginDrag;
@@ -30,7 +27,6 @@ public:
 
 private:
     std::int32_t boundaryIndex;
-    std::int32_t velocity = 0;
 };
 
 } // namespace bt6::ui::qubedit

@@ -18,7 +18,7 @@ namespace {
 
 constexpr float dragStartPx = 8.0f;
 constexpr float silencedOpacity = 0.55f;
-constexpr TypeSpec markType{12.0f, 700, 1.9f};
+constexpr TypeSpec markType = type::label;
 const juce::Colour darkMark{0xFF141B2E};
 const juce::Colour suggestionShade{0xFF2A0A0A};
 const juce::Colour suggestionRing{0xFFFF7070};

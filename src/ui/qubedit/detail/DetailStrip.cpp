@@ -26,11 +26,11 @@ constexpr int chipPadding = 24;
 constexpr int chipGap = 6;
 constexpr int firstColumnMin = 150;
 constexpr float phasePillAlpha = 0.35f;
-constexpr TypeSpec nameType{16.0f, 700, 1.0f};
-constexpr TypeSpec pillType{12.0f, 700, 1.0f};
-constexpr TypeSpec chipType{10.5f, 800, 1.0f};
-constexpr TypeSpec formatType{10.5f, 800, 1.5f};
-constexpr TypeSpec statisticsType{13.5f, 400, 0.0f};
+constexpr TypeSpec nameType = type::heading;
+constexpr TypeSpec pillType = type::buttonSmall;
+constexpr TypeSpec chipType = type::chip;
+constexpr TypeSpec formatType = type::caps;
+constexpr TypeSpec statisticsType = type::bodySmall;
 const char* const phaseText = "\xC3\x98";
 
 int ceilWidth(const juce::String& text, const TypeSpec& spec)

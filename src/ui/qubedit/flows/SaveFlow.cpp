@@ -2,6 +2,7 @@
 
 #include "core/Utf8.h"
 #include "core/text/MessageText.h"
+#include "format/signature/Provenance.h"
 #include "platform/PathText.h"
 #include "ui/qubedit/logic/RoomPairingNotice.h"
 #include "ui/qubedit/logic/SaveLocations.h"
@@ -16,7 +17,7 @@ constexpr int toggleHeightPx = 26;
 constexpr int rowGapPx = 6;
 constexpr int rowHeightPx = 28;
 constexpr int saveAsWidthPx = 92;
-constexpr std::int32_t userKind = 3;
+constexpr auto userKind = static_cast<std::int32_t>(fmt::PublisherKind::User);
 const std::string setExtension = ".qub";
 
 /// The typed name as a file stem: trimmed, legal, without a final ".qub" in any case.

@@ -2,8 +2,9 @@
 
 #include "format/model/DrumType.h"
 #include "format/model/Qub6Model.h"
-#include "ui/qubedit/logic/QubEditDataSource.h"
 #include "ui/qubedit/logic/DynamicsLevels.h"
+#include "ui/qubedit/logic/ModelWriting.h"
+#include "ui/qubedit/logic/QubEditDataSource.h"
 
 #include <algorithm>
 #include <numeric>
@@ -679,7 +680,6 @@ namespace {
 
 bool readSortLock(const fmt::SmplEntry& entry)
 {
-    constexpr std::uint64_t sortLockKey = 1003;
     const fmt::MetaEntry* lock = fmt::findExtra(entry.extras, sortLockKey);
     return lock != nullptr && lock->value == fmt::Bytes{0xF5};
 }

@@ -11,7 +11,7 @@ constexpr float inactiveOpacity = 0.85f;
 constexpr int knobWidth = 76, knobHeight = 62;
 constexpr int sideWidth = 84, sideHeight = 22;
 constexpr int headerWidth = 27, headerHeight = 32;
-constexpr TypeSpec titleType{11.0f, 800, 2.0f};
+constexpr TypeSpec titleType = type::section;
 
 } // namespace
 

@@ -5,8 +5,8 @@
 namespace bt6::ui::synthed {
 namespace {
 
-constexpr TypeSpec messageType{14.0f, 400, 0.0f};
-constexpr TypeSpec rowType{15.0f, 400, 0.0f};
+constexpr TypeSpec messageType = type::body;
+constexpr TypeSpec rowType = type::menu;
 constexpr float wheelPixels = 48.0f;
 
 } // namespace

@@ -16,8 +16,8 @@ constexpr juce::uint32 onFill = 0xFF54EAFF, offFill = 0xFF172124;
 constexpr juce::uint32 onText = 0xFF0A0E0F, hoverText = 0xFFE1F0F3, offText = 0xFF869BA0;
 constexpr juce::uint32 hoverOutline = 0x8054EAFF;
 constexpr juce::uint8 dimAlpha = 0x6C;
-constexpr TypeSpec nameType{12.0f, 700, 1.9f};
-constexpr TypeSpec cellType{13.0f, 700, 1.5f};
+constexpr TypeSpec nameType = type::label;
+constexpr TypeSpec cellType = type::button;
 const juce::Rectangle<int> nameBox{136, 32, 136, 24};
 
 juce::Colour whiteAt(juce::uint8 alpha)
