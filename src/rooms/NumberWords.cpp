@@ -633,7 +633,7 @@ void NumberWordTables::lookUpRoom(Pos room)
     if (lettersOnly && hasDigit(run.sample(room).name))
         all = numberWords(room, nullptr, true);
     for (const std::string& w : all)
-        if (isLetterWord(w) || exactIndex.contains(w) || readingIndex.contains(firstNumber(w)))
+        if (!isNewNumberWord(w))
             readingList.push_back(w);
     if (exact.empty() && readingList.empty())
         return;

@@ -533,7 +533,6 @@ void InstanceBinding::pollAt(double nowMs)
         updateFollowedTrack();
         if (followed != noTrack) {
             importTrackState();
-            updateFollowReady();
             diagnostics.traceOfflineWaits(diagnosticSources());
         } else if (isTrackOwner()) {
             runAnalysisSection();
@@ -811,9 +810,6 @@ void InstanceBinding::updateFollowedTrack()
         followed = follow;
         importedVersion = 0;
         importedState.clear();
-        followLanes = followKitLanes = 0;
-        followLane = -1;
-        followIsReady = false;
         blockRecord.seenVersion = 0;
         blockRecord.published = false;
         blockRecord.lastPublished.clear();
@@ -844,44 +840,6 @@ std::int64_t remapSourceTags(map::HitMap& bank, const SourceKeyRemaps& pairs)
         ++changed;
     }
     return changed;
-}
-
-void InstanceBinding::takeFollowLanes(const state::SessionState& imported)
-{
-    followLanes = followKitLanes = 0;
-    for (int lane = 0; lane < core::laneCount; ++lane) {
-        if (imported.laneSets[lane].present && !imported.laneSets[lane].path.empty())
-            followLanes |= static_cast<std::uint8_t>(1u << lane);
-        if (!imported.parkedSets.kitPaths[lane].empty())
-            followKitLanes |= static_cast<std::uint8_t>(1u << lane);
-    }
-    const auto& single = imported.parkedSets;
-    followLane = single.singleLane < core::laneCount && !single.singlePath.empty() ? single.singleLane : -1;
-    followSettleTicks = 0;
-}
-
-void InstanceBinding::updateFollowReady()
-{
-    if (!owner)
-        return;
-    auto& context = owner->context();
-    followSettleTicks = owner->loadout().sets.requests.isAnyInFlight() ? 0 : followSettleTicks + 1;
-    auto lanes = followLanes;
-    if (context.isKitInputMode())
-        lanes |= followKitLanes;
-    else if (followLane >= 0)
-        lanes |= static_cast<std::uint8_t>(1u << followLane);
-    bool loaded = true, idle = true;
-    for (int lane = 0; lane < core::laneCount; ++lane) {
-        idle = idle && context.map.finishing.jobOf(lane) == nullptr;
-        if ((lanes >> lane) & 1u) {
-            const auto instrument = context.engine.laneInstrument(lane);
-            loaded = loaded && instrument && instrument->hasSampleData();
-        }
-    }
-    const auto* renderer = dynamic_cast<const AraPlaybackRenderer6*>(roles.playbackRenderer);
-    followIsReady = importedVersion != 0 && followSettleTicks >= 2 && idle && loaded &&
-                    !(renderer && renderer->fallbackReadersStale());
 }
 
 bool sessionStatesEqual(state::SessionState a, state::SessionState b)
@@ -979,8 +937,6 @@ void InstanceBinding::importTrackState()
         const auto bytes = shared->bytes;
         state::SessionState incoming, previous;
         const bool ok = bool(state::readStateBlock(bytes, incoming));
-        if (ok && followed != noTrack)
-            takeFollowLanes(incoming);
         importedParametersOnly = ok && !importedState.empty() && state::readStateBlock(importedState, previous) &&
                                  sessionStatesEqual(incoming, previous);
         if (importedParametersOnly)

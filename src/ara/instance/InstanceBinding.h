@@ -173,10 +173,6 @@ public:
     std::int64_t importedStateVersion() const noexcept { return importedVersion; }
     /// Whether that import only set parameters. Tests read it.
     bool lastImportSetOnlyParameters() const noexcept { return importedParametersOnly; }
-    /// A mirroring instance has what it needs to play the track it follows: the state, the analysis and every
-    /// sample set that the state names. The follow check decides it on every poll; the instance plays without
-    /// waiting for it.
-    bool followReady() const noexcept { return followIsReady; }
 
     /// The sound of the instance without the analysis of its track: what the other instances of the track mirror.
     fmt::Bytes buildSharedStateBlock();
@@ -217,8 +213,6 @@ private:
     void readAheadWhileStopped();
     AraDiagnostics::Sources diagnosticSources();
     void publishPrerollLength();
-    void updateFollowReady();
-    void takeFollowLanes(const state::SessionState& imported);
     void importTrackState();
     void importTrackMapBlock(TrackIdentity source);
     bool applyParametersOnly(const state::SessionState& imported);
@@ -281,11 +275,6 @@ private:
     std::uint64_t publishedSourceKey = 0;
     std::uint64_t regionPlanHash = 0;
     std::int64_t regionPlanRanges = -1; ///< ranges of the plan that the engine has, -1 before the first
-    std::uint8_t followLanes = 0;
-    std::uint8_t followKitLanes = 0;
-    int followLane = -1;
-    int followSettleTicks = 0;
-    bool followIsReady = false;
     bool editorRequested = false;
     std::optional<PutOffPrepare> putOff;
     AraPlaybackRenderer6* playback = nullptr;

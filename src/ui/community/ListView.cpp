@@ -4,6 +4,7 @@
 #include "ui/community/DrawingKit.h"
 #include "ui/community/GridPainter.h"
 #include "ui/community/ServiceState.h"
+#include "ui/community/logic/CommunityTexts.h"
 #include "ui/widgets/theme/Glyphs.h"
 #include "ui/widgets/theme/Paint.h"
 
@@ -29,22 +30,27 @@ constexpr int barWidth = 46;
 struct ColumnSpec {
     const char* head;
     float weight;
-    int sort;
 };
 
 constexpr std::array<ColumnSpec, listColumnCount> columnSpecs{{
-    {"", 0.0f, -1},
-    {"NAME", 2.6f, logic::sortKey::name},
-    {"MATCH", 0.75f, logic::sortKey::bestMatch},
-    {"ARTIC.", 0.75f, logic::sortKey::mostArticulations},
-    {"DYNAMIC GROUPS", 1.0f, logic::sortKey::mostDynamic},
-    {"ROUND ROBINS", 0.9f, logic::sortKey::mostRoundRobins},
-    {"SAMPLES", 0.8f, logic::sortKey::mostSamples},
-    {"SIZE", 0.75f, logic::sortKey::smallest},
-    {"RATING", 0.9f, logic::sortKey::topRated},
-    {"GETS", 0.75f, logic::sortKey::mostGets},
-    {"", 1.0f, -1},
+    {"", 0.0f},
+    {"NAME", 2.6f},
+    {"MATCH", 0.75f},
+    {"ARTIC.", 0.75f},
+    {"DYNAMIC GROUPS", 1.0f},
+    {"ROUND ROBINS", 0.9f},
+    {"SAMPLES", 0.8f},
+    {"SIZE", 0.75f},
+    {"RATING", 0.9f},
+    {"GETS", 0.75f},
+    {"", 1.0f},
 }};
+
+/// The labelled columns, 1 to 9, are the sortable ones.
+std::uint8_t sortOfColumn(int column)
+{
+    return logic::sortKeyOfColumn(column - 1);
+}
 
 const juce::String offlineLine =
     juce::String::fromUTF8("You\xe2\x80\x99re offline. Scroll again once you\xe2\x80\x99re connected.");
@@ -159,7 +165,7 @@ int listHeadSortAt(juce::Rectangle<int> headerBounds, int x)
     for (int j = 1; j <= 9; ++j) {
         const auto& box = columns[static_cast<std::size_t>(j)];
         if (x >= box.getX() && x < box.getRight())
-            return columnSpecs[static_cast<std::size_t>(j)].sort;
+            return sortOfColumn(j);
     }
     return -1;
 }
@@ -181,9 +187,10 @@ void paintListHeader(juce::Graphics& g, const logic::CommunityModel& model, juce
     for (int j = 1; j <= 9; ++j) {
         const auto& spec = columnSpecs[static_cast<std::size_t>(j)];
         const auto& box = columns[static_cast<std::size_t>(j)];
-        const bool marked = spec.sort == model.sort;
+        const auto sort = sortOfColumn(j);
+        const bool marked = sort == model.sort;
         auto colour = themeColour(marked ? ThemeColour::textStrong : ThemeColour::textMuted);
-        if (spec.sort == logic::sortKey::bestMatch && !model.recordedDrum)
+        if (sort == logic::sortKey::bestMatch && !model.recordedDrum)
             colour = colour.withAlpha(
                 static_cast<std::uint8_t>(std::min(255L, std::lround(static_cast<double>(colour.getAlpha()) * 0.35))));
         g.setColour(colour);

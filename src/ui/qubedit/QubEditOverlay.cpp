@@ -50,14 +50,6 @@ constexpr std::array<const char*, 6> drumTypeNames{"KICK", "SNARE", "HI-HAT", "T
 // The full-width plus of the strips is not in the editor's typeface, so its tabs show the plain one.
 const char* const plusSign = "+";
 
-juce::String zoomText(double zoom)
-{
-    auto text = juce::String(zoom, 2);
-    while (text.contains(".") && (text.endsWithChar('0') || text.endsWithChar('.')))
-        text = text.dropLastCharacters(1);
-    return text + core::utf8("\xC3\x97");
-}
-
 int labelWidth(const juce::Label& label)
 {
     return textWidthCeil(label.getText(), label.getFont());
@@ -732,7 +724,7 @@ void QubEditOverlay::syncStrips()
 
 void QubEditOverlay::syncZoomControls()
 {
-    zoomLabel.setText(zoomText(bands.zoom()), juce::dontSendNotification);
+    zoomLabel.setText(core::utf8(logic::formatFactor(bands.zoom())), juce::dontSendNotification);
     zoomLabel.setColour(juce::Label::textColourId, themeColour(ThemeColour::text));
     zoomLabel.setJustificationType(juce::Justification::centred);
     zoomOut.setEnabled(bands.zoom() > minZoom);

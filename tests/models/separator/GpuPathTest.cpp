@@ -126,8 +126,12 @@ TEST_F(GpuPlan, StreamsLikeTheCpuInEveryModeAtEveryBatchSizeAndAcrossRingWrap)
             if (frames == 6 && gpuPlan.gpuPath().device()->combineReady())
                 gpuPlan.gpuPath().requestHistoryUpload();
             const auto mixture = randomMixture(config, frames, random);
+            const auto* device = gpuPlan.gpuPath().device();
+            const int fifoBefore = device->fifoIndex();
             const auto fromGpu = run(gpuPlan, mixture, frames);
             const auto fromCpu = run(cpuPlan, mixture, frames);
+            // Each combined run leaves the history in the other of the two buffers.
+            EXPECT_EQ(device->fifoIndex(), device->combineReady() ? 1 - fifoBefore : fifoBefore) << frames;
             // The first frames come out of the filter's silent past, so only later batches have a level to compare.
             if (cpuStream.size() > fromCpu.size()) {
                 EXPECT_LT(nullDb(fromGpu, fromCpu), -60.0) << frames;
