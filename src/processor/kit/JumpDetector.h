@@ -28,6 +28,9 @@ public:
         return verdict;
     }
 
+    /// Whether `now` starts the transport, before `follow` has seen it.
+    bool wouldStart(const engine::TransportSnapshot& now) const noexcept { return now.playing && !wasPlaying; }
+
 private:
     Verdict verdict;
     bool wasPlaying = false;

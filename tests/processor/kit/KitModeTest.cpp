@@ -67,12 +67,13 @@ struct KitModeTest : testing::Test, RunningInstance {
     }
 
     /// As a host does it: the audio on a thread of its own, while the message thread runs.
-    Rendered bounce(const Signal& input)
+    static Rendered bounce(PluginHost& on, const Signal& input)
     {
-        auto rendered = std::async(std::launch::async, [&] { return host.play(input); });
+        auto rendered = std::async(std::launch::async, [&] { return on.play(input); });
         pumpUntil([&] { return rendered.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
         return rendered.get();
     }
+    Rendered bounce(const Signal& input) { return bounce(host, input); }
 
     /// Real time as far as the processor can tell, but never faster than the worker, however busy the machine is.
     Signal playLive(const Signal& input)
@@ -219,6 +220,36 @@ TEST_F(KitModeTest, AModelThatCannotBeLoadedHoldsNothingUp)
     EXPECT_FALSE(processor.kit().isKitPreparing());
     EXPECT_EQ(processor.getLatencySamples(), lookahead);
     EXPECT_LT(errorDb(output, delayed(input, lookahead)), -100.0);
+}
+
+// A host runs blocks of its own before an export begins, as many as its timing gives, and the separator hears them.
+TEST_F(KitModeTest, ABounceSoundsTheSameHoweverLongTheHostRanBeforeItsTransportStarted)
+{
+    const auto sets = setForEachLane();
+    const auto input = roundOfHits(rate);
+    const auto render = [&](RunningInstance& instance, int idleBlocks, bool offlineWhileIdle) {
+        auto& on = instance.host;
+        on.restoreState(stateOf({parametersChunk({{"input.mode", 2.0f}}), laneSetsChunk(sets)}));
+        on.prepare(rate, blockSize, offlineWhileIdle);
+        on.playing = false;
+        bounce(on, Signal(static_cast<std::size_t>(idleBlocks * blockSize)));
+        on.plugin().setNonRealtime(true);
+        on.playing = true;
+        on.positionSamples = 0;
+        Signal song = input;
+        song.resize(input.size() + static_cast<std::size_t>(on.plugin().getLatencySamples()));
+        return bounce(on, song);
+    };
+
+    const auto expected = render(*this, 0, true);
+    ASSERT_GT(peak(expected.channels[0]), 0.01f);
+    for (const auto& [idleBlocks, offlineWhileIdle] : {std::pair{3, true}, {47, true}, {7, false}, {120, false}}) {
+        SCOPED_TRACE(testing::Message() << idleBlocks << (offlineWhileIdle ? " offline" : " in real time"));
+        RunningInstance fresh;
+        const auto rendered = render(fresh, idleBlocks, offlineWhileIdle);
+        EXPECT_LT(errorDb(rendered.channels[0], expected.channels[0]), -120.0);
+        EXPECT_EQ(noteOnsOf(rendered.midi), noteOnsOf(expected.midi));
+    }
 }
 
 // A host that prepares again while the weights load can leave the old thread to finish on its own.
