@@ -28,8 +28,14 @@ public:
         return verdict;
     }
 
-    /// Whether `now` starts the transport, before `follow` has seen it.
-    bool wouldStart(const engine::TransportSnapshot& now) const noexcept { return now.playing && !wasPlaying; }
+    /// Whether `now` starts the transport, or takes it back to a place already played, before `follow` has seen it.
+    /// A loop that wraps plays on.
+    bool wouldRestart(const engine::TransportSnapshot& now) const noexcept
+    {
+        const bool wraps = now.hasLoop() && now.position == now.loopStart && expected == now.loopEnd;
+        const bool back = wasPlaying && now.positionValid && expected >= 0 && now.position < expected && !wraps;
+        return now.playing && (!wasPlaying || back);
+    }
 
 private:
     Verdict verdict;

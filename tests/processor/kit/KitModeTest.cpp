@@ -222,17 +222,23 @@ TEST_F(KitModeTest, AModelThatCannotBeLoadedHoldsNothingUp)
     EXPECT_LT(errorDb(output, delayed(input, lookahead)), -100.0);
 }
 
-// A host runs blocks of its own before an export begins, as many as its timing gives, and the separator hears them.
+// A host runs blocks of its own before an export begins, as many as its timing gives, and the separator hears them:
+// blocks with the transport stopped, or the song's start played over and over while the host fills its latency.
 TEST_F(KitModeTest, ABounceSoundsTheSameHoweverLongTheHostRanBeforeItsTransportStarted)
 {
+    enum class Before { StoppedOffline, StoppedInRealTime, StartPlayedInPlace };
     const auto sets = setForEachLane();
     const auto input = roundOfHits(rate);
-    const auto render = [&](RunningInstance& instance, int idleBlocks, bool offlineWhileIdle) {
+    const auto render = [&](RunningInstance& instance, int blocksBefore, Before before) {
         auto& on = instance.host;
         on.restoreState(stateOf({parametersChunk({{"input.mode", 2.0f}}), laneSetsChunk(sets)}));
-        on.prepare(rate, blockSize, offlineWhileIdle);
-        on.playing = false;
-        bounce(on, Signal(static_cast<std::size_t>(idleBlocks * blockSize)));
+        on.prepare(rate, blockSize, before != Before::StoppedInRealTime);
+        on.playing = before == Before::StartPlayedInPlace;
+        const auto firstBlock = std::span(input).first(blockSize);
+        for (int block = 0; block < blocksBefore; ++block) {
+            on.positionSamples = 0;
+            bounce(on, on.playing ? Signal(firstBlock.begin(), firstBlock.end()) : Signal(blockSize));
+        }
         on.plugin().setNonRealtime(true);
         on.playing = true;
         on.positionSamples = 0;
@@ -241,12 +247,16 @@ TEST_F(KitModeTest, ABounceSoundsTheSameHoweverLongTheHostRanBeforeItsTransportS
         return bounce(on, song);
     };
 
-    const auto expected = render(*this, 0, true);
+    const auto expected = render(*this, 0, Before::StoppedOffline);
     ASSERT_GT(peak(expected.channels[0]), 0.01f);
-    for (const auto& [idleBlocks, offlineWhileIdle] : {std::pair{3, true}, {47, true}, {7, false}, {120, false}}) {
-        SCOPED_TRACE(testing::Message() << idleBlocks << (offlineWhileIdle ? " offline" : " in real time"));
+    for (const auto& [blocksBefore, before] : {std::pair{3, Before::StoppedOffline},
+                                               {47, Before::StoppedOffline},
+                                               {7, Before::StoppedInRealTime},
+                                               {120, Before::StoppedInRealTime},
+                                               {5, Before::StartPlayedInPlace}}) {
+        SCOPED_TRACE(testing::Message() << blocksBefore << " blocks, case " << static_cast<int>(before));
         RunningInstance fresh;
-        const auto rendered = render(fresh, idleBlocks, offlineWhileIdle);
+        const auto rendered = render(fresh, blocksBefore, before);
         EXPECT_LT(errorDb(rendered.channels[0], expected.channels[0]), -120.0);
         EXPECT_EQ(noteOnsOf(rendered.midi), noteOnsOf(expected.midi));
     }
