@@ -33,7 +33,7 @@ bool BlockRenderer::renderBlockMain(juce::AudioBuffer<float>& buffer, juce::Midi
 
     if (purpose == BlockPurpose::Host) {
         liveCapture.write(block.main);
-        if (block.isBounce() && kit.needsPriming())
+        if (block.isBounce() && kit.startBounce(block.transport))
             primePipeline(block);
     }
     renderEngine(block, midi);

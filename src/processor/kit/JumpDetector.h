@@ -28,6 +28,15 @@ public:
         return verdict;
     }
 
+    /// Whether `now` starts the transport, or takes it back to a place already played, before `follow` has seen it.
+    /// A loop that wraps plays on.
+    bool wouldRestart(const engine::TransportSnapshot& now) const noexcept
+    {
+        const bool wraps = now.hasLoop() && now.position == now.loopStart && expected == now.loopEnd;
+        const bool back = wasPlaying && now.positionValid && expected >= 0 && now.position < expected && !wraps;
+        return now.playing && (!wasPlaying || back);
+    }
+
 private:
     Verdict verdict;
     bool wasPlaying = false;

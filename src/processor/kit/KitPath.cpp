@@ -76,10 +76,18 @@ void KitPath::waitForBackgroundWork(int frames) noexcept
     mirror.offlineTimeouts += gaveUpWaiting;
 }
 
-bool KitPath::needsPriming() const noexcept
+bool KitPath::startBounce(const engine::TransportSnapshot& transport) noexcept
 {
-    return separating && context.isKitInputMode() && feed.isAvailable() && feed.worker()->isRunning() &&
-           pipeline.state != PipelineState::Running && pipeline.state != PipelineState::HandingBack;
+    if (!separating || !context.isKitInputMode() || !feed.isAvailable() || !feed.worker()->isRunning())
+        return false;
+    const bool stemsFlow = pipeline.state == PipelineState::Running || pipeline.state == PipelineState::HandingBack;
+    // The separator works in hops, so the blocks that it heard before decide where the song falls among them.
+    if (stemsFlow && jumps.wouldRestart(transport)) {
+        instructEngine({.restoreLanes = true});
+        restartPipeline();
+        return true;
+    }
+    return !stemsFlow;
 }
 
 std::int64_t KitPath::primingFrames() const noexcept

@@ -41,7 +41,11 @@ public:
     /// lock meanwhile.
     void waitForBackgroundWork(int frames) noexcept;
 
-    bool needsPriming() const noexcept;
+    /// A bounce fills the separator with silence before its first block, and again wherever the transport starts or
+    /// goes back in it: what the host ran before, however long, is then forgotten, and every render of a song sounds
+    /// the same.
+    /// True when `primingFrames` of silence are to be rendered now, before the block at `transport`.
+    bool startBounce(const engine::TransportSnapshot& transport) noexcept;
     std::int64_t primingFrames() const noexcept;
 
     void render(const Block& block, BlockHits& played) noexcept;

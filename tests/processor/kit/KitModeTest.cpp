@@ -67,12 +67,13 @@ struct KitModeTest : testing::Test, RunningInstance {
     }
 
     /// As a host does it: the audio on a thread of its own, while the message thread runs.
-    Rendered bounce(const Signal& input)
+    static Rendered bounce(PluginHost& on, const Signal& input)
     {
-        auto rendered = std::async(std::launch::async, [&] { return host.play(input); });
+        auto rendered = std::async(std::launch::async, [&] { return on.play(input); });
         pumpUntil([&] { return rendered.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
         return rendered.get();
     }
+    Rendered bounce(const Signal& input) { return bounce(host, input); }
 
     /// Real time as far as the processor can tell, but never faster than the worker, however busy the machine is.
     Signal playLive(const Signal& input)
@@ -219,6 +220,46 @@ TEST_F(KitModeTest, AModelThatCannotBeLoadedHoldsNothingUp)
     EXPECT_FALSE(processor.kit().isKitPreparing());
     EXPECT_EQ(processor.getLatencySamples(), lookahead);
     EXPECT_LT(errorDb(output, delayed(input, lookahead)), -100.0);
+}
+
+// A host runs blocks of its own before an export begins, as many as its timing gives, and the separator hears them:
+// blocks with the transport stopped, or the song's start played over and over while the host fills its latency.
+TEST_F(KitModeTest, ABounceSoundsTheSameHoweverLongTheHostRanBeforeItsTransportStarted)
+{
+    enum class Before { StoppedOffline, StoppedInRealTime, StartPlayedInPlace };
+    const auto sets = setForEachLane();
+    const auto input = roundOfHits(rate);
+    const auto render = [&](RunningInstance& instance, int blocksBefore, Before before) {
+        auto& on = instance.host;
+        on.restoreState(stateOf({parametersChunk({{"input.mode", 2.0f}}), laneSetsChunk(sets)}));
+        on.prepare(rate, blockSize, before != Before::StoppedInRealTime);
+        on.playing = before == Before::StartPlayedInPlace;
+        const auto firstBlock = std::span(input).first(blockSize);
+        for (int block = 0; block < blocksBefore; ++block) {
+            on.positionSamples = 0;
+            bounce(on, on.playing ? Signal(firstBlock.begin(), firstBlock.end()) : Signal(blockSize));
+        }
+        on.plugin().setNonRealtime(true);
+        on.playing = true;
+        on.positionSamples = 0;
+        Signal song = input;
+        song.resize(input.size() + static_cast<std::size_t>(on.plugin().getLatencySamples()));
+        return bounce(on, song);
+    };
+
+    const auto expected = render(*this, 0, Before::StoppedOffline);
+    ASSERT_GT(peak(expected.channels[0]), 0.01f);
+    for (const auto& [blocksBefore, before] : {std::pair{3, Before::StoppedOffline},
+                                               {47, Before::StoppedOffline},
+                                               {7, Before::StoppedInRealTime},
+                                               {120, Before::StoppedInRealTime},
+                                               {5, Before::StartPlayedInPlace}}) {
+        SCOPED_TRACE(testing::Message() << blocksBefore << " blocks, case " << static_cast<int>(before));
+        RunningInstance fresh;
+        const auto rendered = render(fresh, blocksBefore, before);
+        EXPECT_LT(errorDb(rendered.channels[0], expected.channels[0]), -120.0);
+        EXPECT_EQ(noteOnsOf(rendered.midi), noteOnsOf(expected.midi));
+    }
 }
 
 // A host that prepares again while the weights load can leave the old thread to finish on its own.

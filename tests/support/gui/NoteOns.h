@@ -13,6 +13,7 @@ struct NoteOn {
     int note = 0;
     int velocity = 0;
 
+    friend bool operator==(const NoteOn&, const NoteOn&) = default;
     friend std::ostream& operator<<(std::ostream& out, NoteOn on) { return out << on.note << " at " << on.time; }
 };
 
