@@ -269,6 +269,59 @@ TEST_F(MidiPage, TheTomRangesAreToldTheRateOfWhatTheTapCarries)
     EXPECT_DOUBLE_EQ(overlay->tapRate(), sessionRate * heard / (blocks * 256));
 }
 
+TEST_F(MidiPage, TheTomRangesShowThePitchOfTheTomThatTheEngineHears)
+{
+    constexpr double toneHz = 155.0; // on the middle line of the default ranges
+    constexpr int blockSize = 256, blocks = 200, blocksPerTick = 16;
+    setMode(params::InputMode::Drum);
+    hitModel().selectLane(core::Lane::Toms);
+    editor.timerCallback();
+    drop({tone});
+    ASSERT_TRUE(comesToPlay(tone, core::Lane::Toms));
+    editor.setBounds(0, 0, 1400, 860);
+    editor.setVisible(true);
+    shell.viz.stopTimer();
+    shell.selectView(ui::shell::ViewId::Midi);
+    view().openTriggerRanges(core::Lane::Toms);
+    pumpPending();
+    auto* overlay = dynamic_cast<TriggerRangeOverlay*>(
+        findVisible(editor, [](auto& c) { return c.getName() == "Tom trigger ranges"; }));
+    ASSERT_NE(overlay, nullptr);
+    ASSERT_NEAR(overlay->splits()[1], toneHz, 0.5);
+    const juce::Image silent = overlay->createComponentSnapshot(overlay->getLocalBounds());
+
+    juce::MidiBuffer midi;
+    for (int b = 0; b < blocks; ++b) {
+        juce::AudioBuffer<float> block(processor->getTotalNumOutputChannels(), blockSize);
+        for (int i = 0; i < blockSize; ++i) {
+            const auto value = static_cast<float>(
+                0.5 * std::sin(2.0 * juce::MathConstants<double>::pi * toneHz * (b * blockSize + i) / rate));
+            for (int channel = 0; channel < block.getNumChannels(); ++channel)
+                block.setSample(channel, i, value);
+        }
+        processor->processBlock(block, midi);
+        if ((b + 1) % blocksPerTick == 0)
+            overlay->vizTick(static_cast<double>(b) * blockSize / rate);
+    }
+    const juce::Image heard = saveSnapshot(*overlay, "midi-page-tom-ranges-hearing");
+
+    // Beside the line, so that only the spectrogram behind it can differ; the newest columns lie somewhere left of
+    // the song's strip.
+    int largest = 0;
+    const auto graph = overlay->graphArea().toNearestInt();
+    for (int x = graph.getX(); x < graph.getRight(); ++x) {
+        int change = 0;
+        for (const int dy : {-6, -4, 4, 6}) {
+            const int y = juce::roundToInt(overlay->lineY(1)) + dy;
+            const auto a = silent.getPixelAt(x, y), b = heard.getPixelAt(x, y);
+            change += std::abs(a.getRed() - b.getRed()) + std::abs(a.getGreen() - b.getGreen()) +
+                      std::abs(a.getBlue() - b.getBlue());
+        }
+        largest = std::max(largest, change);
+    }
+    EXPECT_GT(largest, 200) << "the picture lights at the pitch that plays";
+}
+
 TEST_F(MidiPage, TheCompactArrangementAndTheOverlaysAsTheyLook)
 {
     open();
