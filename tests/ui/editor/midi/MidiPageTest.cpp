@@ -271,7 +271,7 @@ TEST_F(MidiPage, TheTomRangesAreToldTheRateOfWhatTheTapCarries)
 
 TEST_F(MidiPage, TheTomRangesShowThePitchOfTheTomThatTheEngineHears)
 {
-    constexpr double toneHz = 155.0; // on the middle line of the default ranges
+    constexpr double tomHz = 155.0; // on the middle line of the default ranges
     constexpr int blockSize = 256, blocks = 200, blocksPerTick = 16;
     setMode(params::InputMode::Drum);
     hitModel().selectLane(core::Lane::Toms);
@@ -287,7 +287,7 @@ TEST_F(MidiPage, TheTomRangesShowThePitchOfTheTomThatTheEngineHears)
     auto* overlay = dynamic_cast<TriggerRangeOverlay*>(
         findVisible(editor, [](auto& c) { return c.getName() == "Tom trigger ranges"; }));
     ASSERT_NE(overlay, nullptr);
-    ASSERT_NEAR(overlay->splits()[1], toneHz, 0.5);
+    ASSERT_NEAR(overlay->splits()[1], tomHz, 0.5);
     const juce::Image silent = overlay->createComponentSnapshot(overlay->getLocalBounds());
 
     juce::MidiBuffer midi;
@@ -295,7 +295,7 @@ TEST_F(MidiPage, TheTomRangesShowThePitchOfTheTomThatTheEngineHears)
         juce::AudioBuffer<float> block(processor->getTotalNumOutputChannels(), blockSize);
         for (int i = 0; i < blockSize; ++i) {
             const auto value = static_cast<float>(
-                0.5 * std::sin(2.0 * juce::MathConstants<double>::pi * toneHz * (b * blockSize + i) / rate));
+                0.5 * std::sin(2.0 * juce::MathConstants<double>::pi * tomHz * (b * blockSize + i) / rate));
             for (int channel = 0; channel < block.getNumChannels(); ++channel)
                 block.setSample(channel, i, value);
         }
