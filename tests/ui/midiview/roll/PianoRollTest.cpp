@@ -27,7 +27,8 @@ struct PianoRollTest : logic::NoteRig {
     }
 
     /// A point on a note's velocity stem, `depth` pixels below the top of the velocity lane. The lane lies below
-    /// the rows and its 28 pixel header, and its height spans the velocities from 127 at the top down to 0.
+    /// the rows and its 28 pixel header; its height spans 127 at the top to 0 at the bottom, and no velocity is
+    /// below 1.
     juce::Point<int> stem(edit::HitKey key, int depth) const
     {
         const int last = static_cast<int>(roll.rowLanes().size()) - 1;
