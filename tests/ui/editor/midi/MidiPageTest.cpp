@@ -37,6 +37,24 @@ protected:
     }
     PianoRoll& roll() { return view().pianoRoll(); }
 
+    /// The tom ranges of a session in Drum mode whose toms play the tone, open on the MIDI page; null if they are not.
+    TriggerRangeOverlay* openTomRanges()
+    {
+        setMode(params::InputMode::Drum);
+        hitModel().selectLane(core::Lane::Toms);
+        editor.timerCallback();
+        drop({tone});
+        EXPECT_TRUE(comesToPlay(tone, core::Lane::Toms));
+        editor.setBounds(0, 0, 1400, 860);
+        editor.setVisible(true);
+        shell.viz.stopTimer();
+        shell.selectView(ui::shell::ViewId::Midi);
+        view().openTriggerRanges(core::Lane::Toms);
+        pumpPending();
+        return dynamic_cast<TriggerRangeOverlay*>(
+            findVisible(editor, [](auto& c) { return c.getName() == "Tom trigger ranges"; }));
+    }
+
     static double toneAt(const Signal& signal, std::int64_t position)
     {
         return amplitudeAt(std::span(signal).subspan(position + 200, 256), toneHz, rate);
@@ -243,18 +261,7 @@ TEST_F(MidiPage, TheTomRangesAreToldTheRateOfWhatTheTapCarries)
     constexpr int blocks = 8;
     processor->setRateAndBufferSizeDetails(sessionRate, 256); // as a host does
     processor->prepareToPlay(sessionRate, 256);
-    setMode(params::InputMode::Drum);
-    hitModel().selectLane(core::Lane::Toms);
-    editor.timerCallback();
-    drop({tone});
-    ASSERT_TRUE(comesToPlay(tone, core::Lane::Toms));
-    editor.setBounds(0, 0, 1400, 860);
-    editor.setVisible(true);
-    shell.selectView(ui::shell::ViewId::Midi);
-    view().openTriggerRanges(core::Lane::Toms);
-    pumpPending();
-    auto* overlay = dynamic_cast<TriggerRangeOverlay*>(
-        findVisible(editor, [](auto& c) { return c.getName() == "Tom trigger ranges"; }));
+    auto* overlay = openTomRanges();
     ASSERT_NE(overlay, nullptr);
     const auto& tap = *processor->context().engine.laneBank().reporter.tapOf(core::Lane::Toms);
     ASSERT_TRUE(tap.attached);
@@ -273,19 +280,7 @@ TEST_F(MidiPage, TheTomRangesShowThePitchOfTheTomThatTheEngineHears)
 {
     constexpr double tomHz = 155.0; // on the middle line of the default ranges
     constexpr int blockSize = 256, blocks = 200, blocksPerTick = 16;
-    setMode(params::InputMode::Drum);
-    hitModel().selectLane(core::Lane::Toms);
-    editor.timerCallback();
-    drop({tone});
-    ASSERT_TRUE(comesToPlay(tone, core::Lane::Toms));
-    editor.setBounds(0, 0, 1400, 860);
-    editor.setVisible(true);
-    shell.viz.stopTimer();
-    shell.selectView(ui::shell::ViewId::Midi);
-    view().openTriggerRanges(core::Lane::Toms);
-    pumpPending();
-    auto* overlay = dynamic_cast<TriggerRangeOverlay*>(
-        findVisible(editor, [](auto& c) { return c.getName() == "Tom trigger ranges"; }));
+    auto* overlay = openTomRanges();
     ASSERT_NE(overlay, nullptr);
     ASSERT_NEAR(overlay->splits()[1], tomHz, 0.5);
     const juce::Image silent = overlay->createComponentSnapshot(overlay->getLocalBounds());
