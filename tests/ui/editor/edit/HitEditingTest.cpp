@@ -276,6 +276,28 @@ TEST_F(HitEditor, TheSetEditorOpensALanesOldSetFromItsModel)
     EXPECT_EQ(processor->loadout().sets.path(lane), old);
 }
 
+TEST_F(HitEditor, AnOldSetSavedOverItselfPlaysAsSavedAtOnce)
+{
+    constexpr double savedHz = 5000.0;
+    const auto sample = [](double hz) { return lib::WavData::fromFloat(sine(6000, hz, rate, 0.8f), 1, rate, 16); };
+    const std::string old = scratchPath("Old.qub");
+    ASSERT_TRUE(fs::replaceContent(old, LegacyFile({.samples = {{sample(toneHz)}, {sample(toneHz)}}}).bytes));
+    open(snareTrack(rate), old);
+    const int lane = static_cast<int>(core::Lane::Snare);
+    const auto before = render();
+    ASSERT_GT(toneAt(before, onsets[1]), 0.1);
+
+    ASSERT_TRUE(fs::replaceContent(
+        old, LegacyFile({.samples = {{sample(savedHz)}, {sample(savedHz)}, {sample(savedHz)}}}).bytes));
+    shell.makeQubEditDeps(lane, false).onSavedPath(old);
+
+    const auto after = render();
+    for (const auto onset : onsets) {
+        EXPECT_GT(toneAt(after, onset, savedHz), 0.1) << onset << ": the saved sound plays";
+        EXPECT_LT(toneAt(after, onset), 0.01) << onset << ": the sound from before the save is gone";
+    }
+}
+
 TEST_F(HitEditor, EditsStayWithTheRecordingTheyWereMadeOn)
 {
     open(snareTrack(rate));
