@@ -11,10 +11,11 @@
 namespace bt6::test {
 
 /// A processor as the standalone program makes it, with no audio device.
-inline std::unique_ptr<Brontal6AudioProcessor> makeStandaloneInstance(const core::Clock& clock = core::systemClock())
+inline std::unique_ptr<Brontal6AudioProcessor> makeStandaloneInstance(const core::Clock& clock = core::systemClock(),
+                                                                      Extensions extensions = {})
 {
     juce::AudioProcessor::setTypeOfNextNewPlugin(juce::AudioProcessor::wrapperType_Standalone);
-    auto processor = std::make_unique<Brontal6AudioProcessor>(Extensions{}, clock);
+    auto processor = std::make_unique<Brontal6AudioProcessor>(std::move(extensions), clock);
     juce::AudioProcessor::setTypeOfNextNewPlugin(juce::AudioProcessor::wrapperType_Undefined);
     processor->disableNonMainBuses();
     return processor;
