@@ -87,7 +87,6 @@ bool FileSession::followSessionRate(double sessionRate)
     const auto was = player.status();
     {
         const juce::ScopedLock block(context.audioLock());
-        context.auditionCache.invalidate();
         player.install(std::move(converted));
     }
     player.seek(static_cast<std::int64_t>(std::round(static_cast<double>(was.position) * sessionRate /
