@@ -81,9 +81,15 @@ bool FileSession::followSessionRate(double sessionRate)
     if (!audio || !(sessionRate > 0.0) || std::abs(sessionRate - loaded.sessionRate) <= rateToleranceHz)
         return false;
 
-    auto converted = std::make_shared<juce::AudioBuffer<float>>();
-    if (!dsp::resampleWholeBuffer(*audio, loaded.sessionRate, sessionRate, *converted))
+    // Without the memory for both, the file stays as it was loaded, and the export asks for it to be loaded again.
+    std::shared_ptr<juce::AudioBuffer<float>> converted;
+    try {
+        converted = std::make_shared<juce::AudioBuffer<float>>();
+        if (!dsp::resampleWholeBuffer(*audio, loaded.sessionRate, sessionRate, *converted))
+            return false;
+    } catch (const std::bad_alloc&) {
         return false;
+    }
     const auto was = player.status();
     {
         const juce::ScopedLock block(context.audioLock());
