@@ -2,7 +2,6 @@
 
 #include "HostingFixtures.h"
 #include "drums/Track.h"
-#include "import/AudioFileReader.h"
 #include "processor/Loadout.h"
 #include "processor/block/BlockRenderer.h"
 #include "processor/standalone/StandaloneWorkflow.h"
@@ -54,16 +53,12 @@ struct HostedExport : testing::Test {
         ASSERT_TRUE(workflow.standaloneFileStatus().exportReady);
     }
 
-    /// The left channel of an export.
+    /// An export of the mono recording.
     Signal exported()
     {
-        const auto file = juce::File(scratchPath("export" + std::to_string(++exports) + ".wav"));
-        std::optional<juce::String> failure;
-        workflow.standaloneExport(file, [&](ExportOutcome, const juce::String& text) { failure = text; });
-        EXPECT_TRUE(pumpUntil([&] { return failure.has_value(); }));
-        EXPECT_EQ(failure.value_or("no answer"), "");
-        const auto wav = core::readAudioFile(file.getFullPathName().toStdString());
-        return wav ? wav->toFloat() : Signal();
+        auto exported = exportRecording(workflow, juce::File(scratchPath("export" + std::to_string(++exports) + ".wav")));
+        EXPECT_EQ(exported.failure, "");
+        return std::move(exported.interleaved);
     }
 
     std::shared_ptr<BTPluginHost> synth = std::make_shared<BTPluginHost>();

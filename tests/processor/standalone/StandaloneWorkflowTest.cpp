@@ -1,9 +1,9 @@
 #include "processor/standalone/StandaloneWorkflow.h"
 
 #include "drums/Track.h"
-#include "import/AudioFileReader.h"
 #include "processor/Loadout.h"
 #include "processor/standalone/StandaloneFilePlayer.h"
+#include "sources/instrument/Instrument.h"
 #include "support/MessageLoop.h"
 #include "support/PrivateHome.h"
 #include "support/gui/StandaloneInstance.h"
@@ -34,18 +34,12 @@ struct StandaloneRecording : testing::Test {
         return positions;
     }
 
-    /// The left channel of an export, read back; empty when it failed, and the reason is the test's failure.
+    /// An export of the mono recording; empty when it failed or came out at another rate than the file's.
     Signal exported()
     {
-        const auto file = juce::File(scratchPath("export" + std::to_string(++exports) + ".wav"));
-        std::optional<juce::String> failure;
-        workflow.standaloneExport(file, [&](ExportOutcome, const juce::String& text) { failure = text; });
-        EXPECT_TRUE(pumpUntil([&] { return failure.has_value(); }));
-        EXPECT_EQ(failure.value_or("no answer"), "");
-        const auto wav = core::readAudioFile(file.getFullPathName().toStdString());
-        if (!wav || wav->sampleRate != fileRate)
-            return {};
-        return wav->toFloat();
+        auto exported = exportRecording(workflow, juce::File(scratchPath("export" + std::to_string(++exports) + ".wav")));
+        EXPECT_EQ(exported.failure, "");
+        return exported.sampleRate == fileRate ? std::move(exported.interleaved) : Signal();
     }
 
     const drums::Track track = drums::renderTrack(drums::pulse({.drum = drums::Drum::Snare}, 6, 0.5), fileRate, 3.4);
@@ -66,6 +60,11 @@ TEST_F(StandaloneRecording, ADeviceAtAnotherRateKeepsItsAnalysisItsMarkersAndIts
     processor->setRateAndBufferSizeDetails(deviceRate, deviceBlock);
     processor->prepareToPlay(deviceRate, deviceBlock);
     processor->timerCallback();
+    // The set is built again for the new rate in the background, as it would be without a file.
+    ASSERT_TRUE(pumpUntil([&] {
+        const auto set = context.engine.laneInstrument(lane);
+        return set && set->rate == deviceRate;
+    }));
 
     const auto status = workflow.standaloneFileStatus();
     EXPECT_FALSE(status.rateMismatch);
