@@ -5,11 +5,11 @@
 //
 // Each WAV file becomes a track of one document, with one instance bound to it (as its editor renderer, or, in a
 // host that binds per event, as the playback renderer of its region). A saved archive is restored before the
-// instances bind. The session runs at HZ (the first file's rate by default): every instance and renderer is prepared
-// at it, as a host prepares its inserts, and each `--set` loads a sample set into that lane of every instance, which
-// is then the lane heard. Once every instance has analysed its track, the document is bounced from the start into
-// RENDER.wav: each instance renders its track (an insert reads its regions itself), delayed by nothing, as a host's
-// latency compensation has it, and the tracks are summed. The document is stored into ARCHIVE at the end.
+// instances bind. The session runs at HZ (the first file's rate by default): every instance is prepared at it, as a
+// host prepares its plug-ins, and each `--set` loads a sample set into that lane of every instance, which is then the
+// lane heard. Once every instance has analysed its track, the document is bounced offline from the start into
+// RENDER.wav: each instance renders its track (an insert reads its regions itself), its latency is made up for as a
+// host's delay compensation does, and the tracks are summed. The document is stored into ARCHIVE at the end.
 
 #include "ara/instance/InstanceBinding.h"
 #include "core/Lane.h"
