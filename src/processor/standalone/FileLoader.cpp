@@ -118,6 +118,10 @@ void FileLoader::apply(Load& load)
         return;
 
     const auto result = load.job->cancel ? Result::Cancelled : load.audio ? Result::Installed : Result::Unreadable;
+    // The audio device changed its rate while the file was read: it is read again at the one the session has now.
+    if (result == Result::Installed && load.facts.sessionRate != context.usableSampleRate() &&
+        this->load(load.facts.file).isEmpty())
+        return;
     if (result == Result::Installed) {
         install(load);
         commitAnalysis(load.analysis);
