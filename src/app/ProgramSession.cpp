@@ -95,7 +95,11 @@ void ProgramSession::quitOnSignal()
         InstanceSession session(*processor, reopening);
         keeper.saveNow(session);
     }
-    juce::JUCEApplicationBase::quit();
+    // As when the system asks the program to quit: open dialogs are closed first.
+    if (auto* program = juce::JUCEApplicationBase::getInstance())
+        program->systemRequestedQuit();
+    else
+        juce::JUCEApplicationBase::quit();
 }
 
 } // namespace bt6
