@@ -71,6 +71,12 @@ void StandaloneWorkflow::cancelStandaloneJobs()
     lanePasses.cancel();
 }
 
+juce::File StandaloneWorkflow::loadedFile() const
+{
+    const juce::ScopedLock lock(context.stateLock);
+    return session.loaded.file;
+}
+
 juce::String StandaloneWorkflow::recordingIdentity() const
 {
     const juce::ScopedLock lock(context.stateLock);
