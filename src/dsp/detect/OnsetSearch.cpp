@@ -39,16 +39,20 @@ public:
                 *length = std::max(1, roundHalfUp(static_cast<double>(rate) / referenceRate * *length));
     }
 
+    /// `NoEdge`: an attack in every respect but the sharp edge that `scaled` asks for.
+    enum class Verdict { Attack, NoEdge, NoAttack };
+
     /// `earliest` is where the search began, which no rise reaches back past.
-    bool passes(std::span<const float> samples, int crossing, float peak, int earliest) const noexcept
+    Verdict judge(std::span<const float> samples, int crossing, float peak, int earliest) const noexcept
     {
         const float sustained = sustainLevel * peak;
         if (peakAround(samples, crossing, 0, ahead) >= sustained)
             return standsOut(samples, crossing);
         // A soft stroke can come to its loudest cycle well after the stick's transient. Its rise is judged from
         // where it begins, as the stick's own first cycle stands out from nothing before it.
-        return risesWithoutFallingBack(samples, crossing, sustained) &&
-               standsOut(samples, footOfRise(samples, crossing, earliest, peak));
+        return risesWithoutFallingBack(samples, crossing, sustained)
+                   ? standsOut(samples, footOfRise(samples, crossing, earliest, peak))
+                   : Verdict::NoAttack;
     }
 
 private:
@@ -57,11 +61,14 @@ private:
         return peakAbsIn(samples, at + from, at + to + 1);
     }
 
-    bool standsOut(std::span<const float> samples, int at) const noexcept
+    Verdict standsOut(std::span<const float> samples, int at) const noexcept
     {
         const float after = peakAround(samples, at, 0, ahead);
-        return peakAround(samples, at, -behind, -gap) <= quietBefore * after &&
-               (!checksEdge || peakAround(samples, at, -edge, -1) <= quietBefore * peakAround(samples, at, 0, edge));
+        if (peakAround(samples, at, -behind, -gap) > quietBefore * after)
+            return Verdict::NoAttack;
+        return !checksEdge || peakAround(samples, at, -edge, -1) <= quietBefore * peakAround(samples, at, 0, edge)
+                   ? Verdict::Attack
+                   : Verdict::NoEdge;
     }
 
     /// Whether the level from `crossing` on, the peak of each `behind` samples, comes to `target` as one rise: it
@@ -108,12 +115,21 @@ int findOnsetPeak(std::span<const float> samples, int start, bool scaled, float 
 
     const AttackTest test(scaled, rate);
     bool wasAbove = false;
+    int firstWithoutEdge = -1;
     for (int index = start; index <= end; ++index) {
         const bool isAbove = std::abs(samples[index]) >= crossingLevel * peak;
-        if (isAbove && !wasAbove && test.passes(samples, index, peak, start))
-            return footOfRise(samples, index, start, peak);
+        if (isAbove && !wasAbove) {
+            const auto verdict = test.judge(samples, index, peak, start);
+            if (verdict == AttackTest::Verdict::Attack)
+                return footOfRise(samples, index, start, peak);
+            if (verdict == AttackTest::Verdict::NoEdge && firstWithoutEdge < 0)
+                firstWithoutEdge = index;
+        }
         wasAbove = isAbove;
     }
+    // A head that swells to its loudest cycle has no sharp edge anywhere, and it begins where it first stands out.
+    if (firstWithoutEdge >= 0)
+        return footOfRise(samples, firstWithoutEdge, start, peak);
     return footOfRise(samples, start + firstReaching(searched, peak), start, peak);
 }
 

@@ -16,7 +16,8 @@ inline constexpr int onsetSearchTail = 64;
 /// The foot of the rising edge of the strongest event from `start` on. A soft stroke whose loudest cycle comes late
 /// keeps the foot of its first transient, as long as its level rises on to that cycle without falling back.
 ///
-/// With `scaled`, the test windows follow `rate`, and the event must also stand out from the moment just before it.
+/// With `scaled`, the test windows follow `rate`, and the event must also stand out from the moment just before it;
+/// where none does, the first that passes the other tests is taken.
 /// A window too short to search gives an index outside it, so callers limit the result.
 int findOnsetPeak(std::span<const float> samples, int start, bool scaled, float rate) noexcept;
 

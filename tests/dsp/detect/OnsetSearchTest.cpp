@@ -51,10 +51,10 @@ TEST(OnsetSearch, PassesOverCrossingsThatAreNoAttack)
     EXPECT_EQ(findOnsetPeak(softEdge, 0, true, 44100.0f), 1200);
 }
 
-/// A soft stroke from `onset` on: the stick's click, then a head that takes 20 ms to swell to its loudest cycle.
-std::vector<float> lateBloomingStroke(int onset)
+/// A soft stroke from `onset` on: the stick's click, if any, then a head that takes 20 ms to swell to its loudest cycle.
+std::vector<float> lateBloomingStroke(int onset, double clickLevel)
 {
-    constexpr double rate = 44100.0, clickHz = 1500.0, clickSeconds = 0.002, clickLevel = 0.3;
+    constexpr double rate = 44100.0, clickHz = 1500.0, clickSeconds = 0.002;
     constexpr double headHz = 190.0, swellSeconds = 0.02, ringSeconds = 0.05, softness = 0.1;
     std::vector<float> window(2304);
     for (int i = onset; i < std::ssize(window); ++i) {
@@ -75,16 +75,19 @@ std::vector<float> strokeAt(const drums::Stroke& stroke, int onset)
     return window;
 }
 
-TEST(OnsetSearch, FindsTheStickOfAStrokeWhoseLoudestCycleComesLate)
+TEST(OnsetSearch, AStrokeWhoseLoudestCycleComesLateKeepsTheAttackOfItsFirstTransient)
 {
     constexpr int onset = 600;
-    const auto late = lateBloomingStroke(onset);
+    const auto late = lateBloomingStroke(onset, 0.3);
     ASSERT_GT(peakIndex(late) - onset, 0.017 * 44100) << "the stroke peaks late";
     ASSERT_LT(peakAbsIn(late, onset, onset + 400), 0.5f * peakAbs(late)) << "and not within 9 ms";
+    ASSERT_NEAR(detect::findOnsetStart(late), onset, 1) << "its attack is the stick's";
 
+    // Alone in a window, each stroke's onset is the attack that its own sample would be given.
     using drums::Drum;
     const std::pair<const char*, std::vector<float>> strokes[]{
-        {"late", late},
+        {"stick, then a swelling head", late},
+        {"a swelling head", lateBloomingStroke(onset, 0.0)},
         {"kick", strokeAt({.drum = Drum::Kick, .force = 1.0f}, onset)},
         {"snare", strokeAt({.drum = Drum::Snare, .force = 1.0f}, onset)},
         {"soft snare", strokeAt({.drum = Drum::Snare, .force = 0.1f}, onset)},
@@ -92,7 +95,8 @@ TEST(OnsetSearch, FindsTheStickOfAStrokeWhoseLoudestCycleComesLate)
     };
     for (const auto& [name, window] : strokes)
         for (const bool scaled : {false, true})
-            EXPECT_NEAR(findOnsetPeak(window, 0, scaled, 44100.0f), onset, 4) << name << (scaled ? ", scaled" : "");
+            EXPECT_EQ(findOnsetPeak(window, 0, scaled, 44100.0f), detect::findOnsetStart(window))
+                << name << (scaled ? ", scaled" : "");
 }
 
 TEST(OnsetSearch, AnswersWithItsLimitsWhenThereIsNothingToSearch)
