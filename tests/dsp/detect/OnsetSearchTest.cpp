@@ -75,6 +75,19 @@ std::vector<float> strokeAt(const drums::Stroke& stroke, int onset)
     return window;
 }
 
+TEST(OnsetSearch, BleedThatHoldsItsLevelIsNoPartOfTheStrokeAfterIt)
+{
+    constexpr int onset = 1300;
+    auto window = strokeAt({.drum = drums::Drum::Snare, .force = 1.0f}, onset);
+    const auto bleed = strokeAt({.drum = drums::Drum::Snare, .force = 0.6f, .seed = 9}, onset - 880);
+    const float bleedGain = 0.3f * peakAbs(window) / peakAbs(bleed);
+    for (std::size_t i = 0; i < window.size(); ++i)
+        window[i] += bleedGain * bleed[i];
+
+    for (const bool scaled : {false, true})
+        EXPECT_NEAR(findOnsetPeak(window, 0, scaled, 44100.0f), onset, 4) << scaled;
+}
+
 TEST(OnsetSearch, AStrokeWhoseLoudestCycleComesLateKeepsTheAttackOfItsFirstTransient)
 {
     constexpr int onset = 600;
