@@ -36,6 +36,20 @@ void clickAt(juce::Component& component, juce::Point<int> at)
     component.mouseDown(event);
 }
 
+/// A click that is handled before the messages that still wait, as a pointer's can be.
+void clickAtOnce(juce::Button& button)
+{
+    const auto mouse = juce::Desktop::getInstance().getMainMouseSource();
+    const auto centre = button.getLocalBounds().getCentre().toFloat();
+    const auto now = juce::Time::getCurrentTime();
+    const juce::MouseEvent event(mouse, centre, juce::ModifierKeys::leftButtonModifier, 0, 0, 0, 0, 0, &button, &button,
+                                 now, centre, now, 1, false);
+    juce::Component& pressed = button;
+    pressed.mouseDown(event);
+    button.setState(juce::Button::buttonDown);
+    pressed.mouseUp(event);
+}
+
 void paintOnce(juce::Component& component)
 {
     juce::Image image(juce::Image::ARGB, std::max(component.getWidth(), 1), std::max(component.getHeight(), 1), true);
@@ -80,6 +94,27 @@ TEST(FolderShareSheet, TheFormStartsTheShareOnlyWhenEverythingIsInOrder)
     ASSERT_EQ(rows.getHeight(), 3 * folderRowHeight);
     clickAt(rows, {30, folderRowHeight + 20});
     EXPECT_EQ(auditioned, std::vector<std::string>{model.members[1].path});
+}
+
+// The field tells of a key on a later message: SAVE clicked before that still saves every letter typed.
+TEST(FolderShareSheet, SaveClickedRightAfterTheLastKeySavesTheWholeHandle)
+{
+    test::startMessageThread();
+    auto model = listedModel();
+    model.handle.setKnown("");
+    std::vector<std::string> saved;
+    FolderShareHooks hooks;
+    hooks.saveHandle = [&](const std::string& handle) { saved.push_back(handle); };
+    FolderShareSheet sheet(model, hooks);
+    sheet.setBounds(0, 0, 1400, 900);
+    sheet.refresh();
+    ASSERT_TRUE(sheet.handleEditor().isVisible());
+    sheet.handleEditor().setText("Drumme", juce::sendNotification);
+    test::pumpPending();
+    sheet.handleEditor().insertTextAtCaret("r");
+    clickAtOnce(sheet.saveButton());
+    test::pumpPending();
+    EXPECT_EQ(saved, (std::vector<std::string>{"Drummer"}));
 }
 
 TEST(FolderShareSheet, ANinthTagIsRefusedForTheCollectionAndStaysTyped)
