@@ -1,6 +1,7 @@
 #include "ui/community/share/FolderShareSheet.h"
 
 #include "support/MessageLoop.h"
+#include "support/gui/Controls.h"
 
 #include <gtest/gtest.h>
 
@@ -34,20 +35,6 @@ void clickAt(juce::Component& component, juce::Point<int> at)
     const juce::MouseEvent event(mouse, at.toFloat(), {}, 0, 0, 0, 0, 0, &component, &component, juce::Time(),
                                  at.toFloat(), juce::Time(), 1, false);
     component.mouseDown(event);
-}
-
-/// A click that is handled before the messages that still wait, as a pointer's can be.
-void clickAtOnce(juce::Button& button)
-{
-    const auto mouse = juce::Desktop::getInstance().getMainMouseSource();
-    const auto centre = button.getLocalBounds().getCentre().toFloat();
-    const auto now = juce::Time::getCurrentTime();
-    const juce::MouseEvent event(mouse, centre, juce::ModifierKeys::leftButtonModifier, 0, 0, 0, 0, 0, &button, &button,
-                                 now, centre, now, 1, false);
-    juce::Component& pressed = button;
-    pressed.mouseDown(event);
-    button.setState(juce::Button::buttonDown);
-    pressed.mouseUp(event);
 }
 
 void paintOnce(juce::Component& component)
@@ -112,7 +99,7 @@ TEST(FolderShareSheet, SaveClickedRightAfterTheLastKeySavesTheWholeHandle)
     sheet.handleEditor().setText("Drumme", juce::sendNotification);
     test::pumpPending();
     sheet.handleEditor().insertTextAtCaret("r");
-    clickAtOnce(sheet.saveButton());
+    test::clickAtOnce(sheet.saveButton());
     test::pumpPending();
     EXPECT_EQ(saved, (std::vector<std::string>{"Drummer"}));
 }

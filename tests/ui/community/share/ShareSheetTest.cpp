@@ -1,6 +1,7 @@
 #include "ui/community/share/ShareSheet.h"
 
 #include "support/MessageLoop.h"
+#include "support/gui/Controls.h"
 
 #include <gtest/gtest.h>
 
@@ -62,20 +63,6 @@ void typeInto(juce::TextEditor& field, const juce::String& text)
     test::pumpPending();
 }
 
-/// A click that is handled before the messages that still wait, as a pointer's can be.
-void clickAtOnce(juce::Button& button)
-{
-    const auto mouse = juce::Desktop::getInstance().getMainMouseSource();
-    const auto centre = button.getLocalBounds().getCentre().toFloat();
-    const auto now = juce::Time::getCurrentTime();
-    const juce::MouseEvent event(mouse, centre, juce::ModifierKeys::leftButtonModifier, 0, 0, 0, 0, 0, &button, &button,
-                                 now, centre, now, 1, false);
-    juce::Component& pressed = button;
-    pressed.mouseDown(event);
-    button.setState(juce::Button::buttonDown);
-    pressed.mouseUp(event);
-}
-
 void paintOnce(juce::Component& component)
 {
     juce::Image image(juce::Image::ARGB, std::max(component.getWidth(), 1), std::max(component.getHeight(), 1), true);
@@ -96,9 +83,11 @@ TEST(ShareSheet, SharePassesOnlyOnceNameHandleAndRightsDo)
     EXPECT_FALSE(sheet.shareButton().isEnabled());
     EXPECT_FALSE(sheet.saveButton().isEnabled());
 
-    typeInto(sheet.handleEditor(), "  Drummer ");
+    typeInto(sheet.handleEditor(), "  Drumme");
     EXPECT_TRUE(sheet.saveButton().isEnabled());
-    sheet.saveButton().triggerClick();
+    // The field tells of a key on a later message: SAVE clicked before that still saves every letter typed.
+    sheet.handleEditor().insertTextAtCaret("r ");
+    test::clickAtOnce(sheet.saveButton());
     test::pumpPending();
     EXPECT_EQ(calls.savedHandles, (std::vector<std::string>{"Drummer"}));
     EXPECT_TRUE(model.handle.saving);
@@ -117,22 +106,6 @@ TEST(ShareSheet, SharePassesOnlyOnceNameHandleAndRightsDo)
     test::pumpPending();
     EXPECT_EQ(calls.sends, 1);
     EXPECT_EQ(model.name, "Kit Two");
-}
-
-// The field tells of a key on a later message: SAVE clicked before that still saves every letter typed.
-TEST(ShareSheet, SaveClickedRightAfterTheLastKeySavesTheWholeHandle)
-{
-    auto model = preparedModel();
-    model.handle.setKnown("");
-    Calls calls;
-    ShareSheet sheet(model, hooksCounting(calls));
-    sheet.setBounds(0, 0, 1280, 860);
-    sheet.refresh();
-    typeInto(sheet.handleEditor(), "Drumme");
-    sheet.handleEditor().insertTextAtCaret("r");
-    clickAtOnce(sheet.saveButton());
-    test::pumpPending();
-    EXPECT_EQ(calls.savedHandles, (std::vector<std::string>{"Drummer"}));
 }
 
 TEST(ShareSheet, TagsAreTakenAtACommaOrReturn)
