@@ -34,7 +34,7 @@ private:
 
     EditorContext& editor;
     QubEditBundle bundle{editor};
-    unsigned seenCopyFailures = 0;
+    unsigned seenCopyFailures = 0; ///< of the working copies that would not load, those already told of
     /// What the lane played when the editor opened on it, so that the editor knows when the lane got another set.
     struct Watch {
         qubedit::QubEditOverlay* overlay = nullptr;
