@@ -343,6 +343,37 @@ TEST_F(HitEditor, AnEditUndoneOnOneRecordingIsNotRedoneOnTheNext)
     EXPECT_LT(toneAt(render(), added), 0.002);
 }
 
+// The hits of the recording follow the lane that the user selects, and the next recording is loaded onto that lane.
+TEST_F(HitEditor, EditsComeBackWithTheirRecordingOnWhicheverLaneItIsLoaded)
+{
+    open(snareTrack(rate));
+    const auto firstTake = scratch("take.wav");
+    editHits();
+    const auto edited = model.laneHits(core::Lane::Snare);
+
+    const auto other = drums::renderTrack(drums::pulse({.drum = drums::Drum::Kick}, 4, 0.7, 0.4), rate, 3.0);
+    load(writeRecording(scratchPath("other.wav"), other.mix, rate, 1));
+    shell.laneSelection.select(core::Lane::Kick);
+    editor.timerCallback();
+    ASSERT_EQ(model.laneHits(core::Lane::Kick).size(), 4u) << "the kick recording went with the lane";
+    model.setSelection(model.laneHits(core::Lane::Kick).at(1).key);
+    model.removeSelectedHits();
+
+    load(firstTake);
+    editor.timerCallback();
+    const auto& back = model.laneHits(core::Lane::Kick);
+    ASSERT_EQ(back.size(), edited.size());
+    for (std::size_t i = 0; i < back.size(); ++i) {
+        EXPECT_EQ(back[i].position, edited[i].position) << i;
+        EXPECT_EQ(back[i].removed, edited[i].removed) << i;
+    }
+    EXPECT_EQ(model.resettableEditCount(), 2) << "the removal and the move, which RESET takes back";
+
+    load(scratch("other.wav"));
+    editor.timerCallback();
+    EXPECT_EQ(std::ranges::count(model.laneHits(core::Lane::Kick), true, &LaneHit::removed), 1);
+}
+
 TEST_F(HitEditor, EditsComeBackWithTheSavedState)
 {
     open(snareTrack(rate));
