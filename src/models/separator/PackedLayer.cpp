@@ -184,8 +184,8 @@ void PackedLayer::runSegment(KernelLevel level, const Segment& segment, const fl
                                bias == nullptr ? nullptr : bias + segment.firstOutput, out, outputStride};
         return runGemmBlock(level, product, 0, rows, panelBegin, panelEnd);
     }
-    for (int row = 0; row < rows; ++row)
-        if (bias != nullptr)
+    if (bias != nullptr)
+        for (int row = 0; row < rows; ++row)
             std::copy_n(bias + segment.firstOutput, segment.outputs, out + row * outputStride);
     sgemm(true, rows, segment.outputs, segment.depth, input + segment.firstInput, inputStride, weights, segment.depth,
           bias == nullptr ? 0.0f : 1.0f, out, outputStride);
@@ -200,7 +200,7 @@ void PackedLayer::runPanels(KernelLevel level, const float* input, int inputStri
         if (first >= end)
             continue;
         if (level == KernelLevel::Blas && first != 0)
-            continue; // BLAS takes a segment whole, from its first panel's range.
+            continue; // BLAS takes a segment whole, with the range that holds its first panel.
         runSegment(level, segment, input, inputStride, output, outputStride, biases.data(), rows, first, end);
     }
 }
