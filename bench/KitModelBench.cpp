@@ -174,6 +174,7 @@ void kitModelInRealTime(benchmark::State& state)
     state.counters["load"] = getloadavg(&load, 1) == 1 ? load : -1.0;
     state.counters["fallbacks"] = kit.pipelineStatus().fallbacks.load();
     state.counters["notes"] = static_cast<double>(notes);
+    state.counters["separatorThreads"] = kit.feed().worker()->stats().threadsInUse.load();
 }
 BENCHMARK(kitModelInRealTime)->Iterations(1)->Unit(benchmark::kSecond);
 

@@ -180,8 +180,9 @@ void PackedLayer::runSegment(KernelLevel level, const Segment& segment, const fl
     const float* weights = storage.data() + segment.offset;
     float* out = output + segment.firstOutput;
     if (level != KernelLevel::Blas) {
-        const GemmDesc product{input + segment.firstInput, inputStride, segment.depth, segment.outputs, weights,
-                               bias == nullptr ? nullptr : bias + segment.firstOutput, out, outputStride};
+        const float* own = bias == nullptr ? nullptr : bias + segment.firstOutput;
+        const GemmDesc product{
+            input + segment.firstInput, inputStride, segment.depth, segment.outputs, weights, own, out, outputStride};
         return runGemmBlock(level, product, 0, rows, panelBegin, panelEnd);
     }
     if (bias != nullptr)
@@ -209,12 +210,11 @@ void PackedLayer::fillConstants(float* output, int outputStride, int rows) const
 {
     for (int row = 0; row < rows; ++row)
         for (const ConstantRun& run : constantRuns)
-            std::copy_n(constants.data() + run.firstOutput, run.outputs,
-                        output + row * outputStride + run.firstOutput);
+            std::copy_n(constants.data() + run.firstOutput, run.outputs, output + row * outputStride + run.firstOutput);
 }
 
-void PackedLayer::run(KernelLevel level, const float* input, int inputStride, float* output, int outputStride,
-                      int rows, float* scratch) const noexcept
+void PackedLayer::run(KernelLevel level, const float* input, int inputStride, float* output, int outputStride, int rows,
+                      float* scratch) const noexcept
 {
     if (!sharesRows()) {
         runPanels(level, input, inputStride, output, outputStride, rows, 0, panelTotal);

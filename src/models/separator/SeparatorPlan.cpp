@@ -21,9 +21,10 @@ SeparatorPlan::SeparatorPlan(const SeparatorConfig& separatorConfig, WeightStore
     : config(separatorConfig), cpu(options, store.packed), weights(config, store, cpu.level()),
       bandAttention(config, cpu.participantLimit()),
       timeAttention(config, layersThatAttendAlongTime(weights), cpu.participantLimit()),
-      filter(config, maxBatchFrames, cpu.participantLimit()), gpu(config), tokens(maxBatchFrames * config.bands * config.modelWidth),
-      narrowRows(tokens.size()), wideRows(tokens.size() * std::max(3, config.feedForwardFactor)),
-      attended(tokens.size()), bandInputs(maxBatchFrames * config.bins * 2 * config.channels),
+      filter(config, maxBatchFrames, cpu.participantLimit()), gpu(config),
+      tokens(maxBatchFrames * config.bands * config.modelWidth), narrowRows(tokens.size()),
+      wideRows(tokens.size() * std::max(3, config.feedForwardFactor)), attended(tokens.size()),
+      bandInputs(maxBatchFrames * config.bins * 2 * config.channels),
       binFeatures(maxBatchFrames * config.bins * config.binFeatures)
 {
     int widestSharing = 0;

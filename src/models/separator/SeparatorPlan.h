@@ -92,8 +92,8 @@ private:
     platform::PagedVector<float> wideRows;   ///< Queries, keys and values, or the feed-forward step's hidden values.
     platform::PagedVector<float> attended;
 
-    platform::PagedVector<float> bandInputs;  ///< Band after band, each a row per frame.
-    platform::PagedVector<float> binFeatures; ///< A row per frame and bin.
+    platform::PagedVector<float> bandInputs;    ///< Band after band, each a row per frame.
+    platform::PagedVector<float> binFeatures;   ///< A row per frame and bin.
     std::vector<std::vector<float>> sharedSums; ///< Per participant, for the band outputs' shared rows.
 };
 

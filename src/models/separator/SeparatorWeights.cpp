@@ -52,8 +52,8 @@ public:
 
     MatrixView matrix(std::uint32_t id, int outputs, int inputs) const
     {
-        return {bindTensor(id, outputs * inputs, outputs), bindTensor(tensorId::biasOf(id), outputs, noRowMap),
-                outputs, inputs, store.rowMap(id)};
+        return {bindTensor(id, outputs * inputs, outputs), bindTensor(tensorId::biasOf(id), outputs, noRowMap), outputs,
+                inputs, store.rowMap(id)};
     }
 
     MatrixView packableInRowOrder(std::uint32_t id, int outputs, int inputs)
@@ -185,9 +185,10 @@ SeparatorWeights::SeparatorWeights(const SeparatorConfig& config, WeightStore& s
 
     std::vector<BoundBand> boundBands;
     for (int band = 0; band < config.bands; ++band)
-        boundBands.push_back({bind.norm(tensorId::ofBand(band, BandPiece::Norm), config.bandInputs(band)),
-                              bind.packable(tensorId::ofBand(band, BandPiece::Input), width, config.bandInputs(band)),
-                              bind.packable(tensorId::ofBand(band, BandPiece::Output), config.bandOutputs(band), width)});
+        boundBands.push_back(
+            {bind.norm(tensorId::ofBand(band, BandPiece::Norm), config.bandInputs(band)),
+             bind.packable(tensorId::ofBand(band, BandPiece::Input), width, config.bandInputs(band)),
+             bind.packable(tensorId::ofBand(band, BandPiece::Output), config.bandOutputs(band), width)});
 
     finalNorm = bind.norm(tensorId::finalNorm, width);
     const MatrixView filter = bind.packable(tensorId::filterHead, config.filterValues(), config.binFeatures);

@@ -38,7 +38,8 @@ SpectralFilter::Terms SpectralFilter::termsOf(std::span<const int> coefficientRo
     for (int output = 0; output < outputs; ++output) {
         for (int tap = 0; tap < taps; ++tap) {
             const int row = 2 * (tap * outputs + output);
-            const Term term{tap, positionOf[static_cast<std::size_t>(row)], positionOf[static_cast<std::size_t>(row + 1)]};
+            const Term term{tap, positionOf[static_cast<std::size_t>(row)],
+                            positionOf[static_cast<std::size_t>(row + 1)]};
             if (term.real >= 0 || term.imaginary >= 0)
                 terms.all.push_back(term);
         }

@@ -78,8 +78,8 @@ private:
     int decodeWidth;
     std::vector<Bin> spectra; ///< The history, oldest first, then the batch.
     std::vector<Scratch> scratches;
-    Terms decodedTerms; ///< Of a full row, as the GPU decodes it.
-    Terms headTerms;    ///< Of the CPU's filter head.
+    Terms decodedTerms;            ///< Of a full row, as the GPU decodes it.
+    Terms headTerms;               ///< Of the CPU's filter head.
     std::vector<float> fixedGains; ///< A strip's, when the gain head's weights are all zero; else empty.
 };
 

@@ -1,5 +1,5 @@
-#include "models/kernels/PackedGemm.h"
 #include "models/separator/PackedLayer.h"
+#include "models/kernels/PackedGemm.h"
 #include "support/Signals.h"
 
 #include <gtest/gtest.h>
