@@ -553,6 +553,57 @@ TEST_F(Overlay, TheDetailStripsPairMenuPairsARoomSampleAndItsNameCanTakeItBack)
     window.removeChildComponent(editor.get());
 }
 
+TEST_F(Overlay, ASelectedSampleOutlinesTheSamplesItPlaysWith)
+{
+    // Two direct takes, uids 1 and 3, each paired by name with its room sample, uids 2 and 4.
+    QubEditDeps deps;
+    deps.qubPath =
+        drums::writeSet(scratchPath("Pairs.qub"), drums::SetRecipe{.bands = 1, .takes = 2, .withRoom = true});
+    open(std::move(deps));
+    editor->model().viewFilter = {-1, -1};
+    const auto shownChips = [&] {
+        std::vector<QubChip*> chips;
+        const std::function<void(juce::Component&)> visit = [&](juce::Component& parent) {
+            for (auto* child : parent.getChildren())
+                if (auto* shown = dynamic_cast<QubChip*>(child); shown != nullptr && shown->isVisible())
+                    chips.push_back(shown);
+                else
+                    visit(*child);
+        };
+        visit(*editor);
+        return chips;
+    };
+    const auto outlined = [&](std::initializer_list<std::uint64_t> selected) {
+        editor->selectSamples(selected);
+        editor->postEditRefresh();
+        std::map<std::uint64_t, bool> partners;
+        for (const QubChip* shown : shownChips())
+            partners[shown->sampleUid()] = shown->isPartnerOfSelection();
+        return partners;
+    };
+    const auto picture = [&](std::uint64_t uid) {
+        for (QubChip* shown : shownChips())
+            if (shown->sampleUid() == uid)
+                return shown->createComponentSnapshot(shown->getLocalBounds());
+        return juce::Image();
+    };
+    using Outlines = std::map<std::uint64_t, bool>;
+    EXPECT_EQ(outlined({1}), (Outlines{{1, false}, {2, true}, {3, false}, {4, false}})) << "a direct sample's room";
+    EXPECT_EQ(outlined({4}), (Outlines{{1, false}, {2, false}, {3, true}, {4, false}})) << "a room sample's direct";
+    EXPECT_EQ(outlined({1, 2}), (Outlines{{1, false}, {2, false}, {3, false}, {4, false}}))
+        << "a selected chip shows its selection only";
+    EXPECT_EQ(outlined({}), (Outlines{{1, false}, {2, false}, {3, false}, {4, false}}));
+    const juce::Image plain = picture(2);
+    outlined({1});
+    const juce::Image partner = picture(2);
+    ASSERT_TRUE(plain.isValid());
+    int changed = 0;
+    for (int y = 0; y < plain.getHeight(); ++y)
+        for (int x = 0; x < plain.getWidth(); ++x)
+            changed += plain.getPixelAt(x, y) != partner.getPixelAt(x, y);
+    EXPECT_GT(changed, plain.getWidth()) << "the outline is painted";
+}
+
 TEST_F(Overlay, TheHeaderPutsTheSortBesideTheBandsButtonAndTheSetsActionsByTheCloseButton)
 {
     open();
