@@ -137,6 +137,8 @@ TEST_F(MidiPage, TheChipDragsTheHitsAsAStandardMidiFile)
     view().dragChip().startDrag = [&](const juce::File& file) { dragged = file; };
     drag(view().dragChip(), {20, 10}, {80, 10});
     ASSERT_TRUE(dragged);
+    EXPECT_EQ(dragged->getFileName(), "Snare.mid");
+    EXPECT_EQ(view().dragChip().shownFileName(), dragged->getFileName());
 
     juce::FileInputStream stream(*dragged);
     juce::MidiFile file;
