@@ -34,6 +34,15 @@ SetOutcome buildFromAudio(const PlannedSet& planned, const std::string& folder, 
     return {build.path, build.status, build.error, static_cast<std::uint64_t>(build.unreadableCount)};
 }
 
+/// Opening reads only the metadata, so a damaged sample would otherwise be copied in and fail later on a lane.
+/// One chunk at a time is held.
+fmt::Result<fmt::Unit> checkEveryChunk(const fmt::Qub6File& file)
+{
+    for (const auto& chunk : file.chunks())
+        BT6_TRY(file.readChunk(chunk));
+    return fmt::Unit{};
+}
+
 SetOutcome copySet(const std::string& source, const std::string& folder)
 {
     const auto file = fmt::Qub6File::open(source);
@@ -41,6 +50,8 @@ SetOutcome copySet(const std::string& source, const std::string& folder)
         return failed(Failure::UnreadableQub, file.error().message);
     if (file->model().samples.empty())
         return {.wasEmpty = true};
+    if (const auto checked = checkEveryChunk(*file); !checked)
+        return failed(Failure::UnreadableQub, checked.error().message);
 
     // Under another extension, so that no scan meets half a file.
     const std::string target = freePathFor(source, folder), draft = target + ".importing";
