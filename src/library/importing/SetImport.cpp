@@ -5,6 +5,7 @@
 #include "library/measure/MeasurementPass.h"
 #include "platform/FileReplace.h"
 #include "platform/PathText.h"
+#include "platform/StaleDrafts.h"
 #include "sources/legacy/LegacyImporter.h"
 #include "sources/legacy/LegacyReader.h"
 #include "sources/names/DrumTypeGuess.h"
@@ -53,7 +54,8 @@ SetOutcome copySet(const std::string& source, const std::string& folder)
     if (const auto checked = checkEveryChunk(*file); !checked)
         return failed(Failure::UnreadableQub, checked.error().message);
 
-    // Under another extension, so that no scan meets half a file.
+    // Under another extension, so that no scan meets half a file; a killed copy's is removed by a later one.
+    fs::removeStaleDraftsOnce(folder);
     const std::string target = freePathFor(source, folder), draft = target + ".importing";
     if (fs::copyFile(source, draft) && fs::renameDurable(draft, target))
         return {target};
