@@ -179,14 +179,17 @@ Mp3Extent mp3Extent(std::span<const std::uint8_t> file)
         if (header.bitrateIndex() == 0)
             break;
         const std::size_t end = *at + 4 + static_cast<std::size_t>(header.bodySize());
-        if (end > file.size())
-            break;
         if (layer == 0) {
+            if (end > file.size())
+                break;
             extent.samplesPerFrame = header.samplesPerFrame();
             extent.tagged = pastVbrTag(file, *at).has_value();
         }
         if (layer != 0 || !extent.tagged)
             extent.samples += header.samplesPerFrame();
+        // Many encoders leave the last frame short; it still counts, as the decoder makes the most of it.
+        if (end >= file.size())
+            break;
         layer = header.layer();
         at = end;
     }

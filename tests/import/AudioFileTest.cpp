@@ -122,7 +122,7 @@ TEST(AudioFile, AnMp3FileCutShortOpensAtTheFramesItHolds)
 
     const auto half = valueOf(core::openAudioFile(fileOf("half.mp3", fmt::ByteSpan(whole).first(whole.size() / 2))));
     EXPECT_EQ(half.claimedFrames, frames * samplesPerFrame);
-    EXPECT_EQ(half.frames, (frames / 2 - 1) * samplesPerFrame); // the tag's frame and a part of one are gone
+    EXPECT_EQ(half.frames, frames / 2 * samplesPerFrame); // the tag's frame is not audio, and a half frame counts
     EXPECT_EQ(outcomeOf(core::readAudioFile(scratchPath("half.mp3"))),
               "ReadIo: could not read: " + scratchPath("half.mp3"));
 
