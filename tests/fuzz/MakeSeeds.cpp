@@ -31,6 +31,7 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -419,6 +420,16 @@ void memberAudio(const files::path& root)
     fmt::Bytes cut = test::readFile(drums::writeWav(test::scratchPath("member.wav"), start, 8000, 24));
     cut.resize(cut.size() / 2);
     seeds.add(0, cut);
+    // Headers that lie: data claimed far past the end, and more channels than any frame could hold.
+    const auto patched = [&](std::string_view chunk, std::size_t offset, std::uint32_t value, std::size_t width) {
+        fmt::Bytes wav = test::readFile(drums::writeWav(test::scratchPath("member.wav"), start, 8000, 16));
+        const auto at = static_cast<std::size_t>(std::ranges::search(wav, chunk).begin() - wav.begin()) + offset;
+        for (std::size_t i = 0; i < width; ++i)
+            wav[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
+        return wav;
+    };
+    seeds.add(0, patched("data", 4, 0xFFFFFFFF, 4));
+    seeds.add(0, patched("fmt ", 10, 0xFFFF, 2));
     fmt::Bytes frames; // MPEG-1 layer III, 128 kbit/s, 48 kHz, mono
     for (int i = 0; i < 8; ++i) {
         fmt::putText(frames, "\xFF\xFB\x94\xC0");
