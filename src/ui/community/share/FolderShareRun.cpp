@@ -2,6 +2,7 @@
 
 #include "core/bytes/Crypto.h"
 #include "library/index/FileIndexing.h"
+#include "platform/FileReplace.h"
 #include "store/community/CatalogAnswers.h"
 #include "ui/community/share/MemberConversion.h"
 #include "ui/widgets/text/UserMessages.h"
@@ -552,9 +553,9 @@ void FolderShareRun::saveRun()
 {
     if (current == nullptr || !current->active)
         return;
-    const auto file = fileOf(folderSharePath());
-    file.getParentDirectory().createDirectory();
-    file.replaceWithText(juce::String::fromUTF8(current->model.toJson().c_str()), false, false, "\r\n");
+    const auto path = folderSharePath();
+    fileOf(path).getParentDirectory().createDirectory();
+    fs::replaceContent(path, fmt::asBytes(current->model.toJson()));
 }
 
 bool FolderShareRun::resumeRun()
