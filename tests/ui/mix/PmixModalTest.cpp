@@ -3,6 +3,7 @@
 #include "core/Utf8.h"
 #include "support/MessageLoop.h"
 #include "support/PrivateHome.h"
+#include "support/gui/Snapshot.h"
 #include "ui/mix/hosted/PluginPickerModal.h"
 #include "ui/mix/model/EmptyMixBackend.h"
 
@@ -187,10 +188,13 @@ TEST(PluginPicker, AHangingBundleIsNamedWhileTheScanWaitsForItAndItsTimeOutIsSai
     // The bundle never answers, so the scan waits on it for the whole time-out.
     ASSERT_TRUE(test::pumpUntil([&] { return client.position().count == 1; }));
     EXPECT_EQ(picker.statusText(), "Scanning Test Hanging Bundle (1 of 1)");
+    picker.setSize(PluginPickerModal::width, PluginPickerModal::height);
+    test::saveSnapshot(picker, "plugin-picker-scanning");
     ASSERT_TRUE(test::pumpUntil([&] { return !client.isScanning(); }));
     test::pumpPending();
     EXPECT_EQ(picker.statusText(), "");
     ASSERT_EQ(picker.rows().size(), 1u);
+    test::saveSnapshot(picker, "plugin-picker-hung-bundle");
     EXPECT_EQ(picker.rows()[0].text,
               core::utf8("Test Hanging Bundle \u2014 gave no answer within 3 s, so it was skipped"));
 }

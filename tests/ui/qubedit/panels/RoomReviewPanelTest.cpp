@@ -70,6 +70,7 @@ TEST(RoomReviewPanel, ARoomHeldWithItsOneFittingDirectSampleIsNotSaidToHaveSever
     const auto directs = [](std::uint64_t) { return std::vector<rooms::Uid>{1, 2, 3}; };
     RoomReviewPanel panel(rooms::makeReview(result, nameOf, directs, "PAIR"), nameOf);
     ASSERT_EQ(panel.review().rows.size(), 3u);
+    test::saveSnapshot(panel, "room-review-glued-names");
     const auto texts = labelTexts(panel);
     EXPECT_THAT(texts, testing::Not(testing::Contains(rooms::whyText(rooms::Why::SeveralFit))));
     EXPECT_EQ(std::ranges::count(texts, rooms::whyText(rooms::Why::HeldForCheck)), 3);
