@@ -8,10 +8,16 @@
 #include "support/PrivateHome.h"
 #include "support/Results.h"
 #include "support/Signals.h"
+#include "support/MessageLoop.h"
+#include "support/gui/ScriptedChoosers.h"
+#include "support/gui/StandaloneInstance.h"
+#include "processor/Loadout.h"
+#include "ui/editor/Brontal6AudioProcessorEditor.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <ranges>
 
 namespace {
 
@@ -118,16 +124,64 @@ void streamTails(benchmark::State& state)
                                        benchmark::Counter::kIsIterationInvariantRate};
 }
 
+/// The set editor saves the large set over itself while three lanes and ten stack slots play it. "blockedMs" is how
+/// long the save holds the message thread; "playsMs" how long until every lane and slot plays the file as written.
+void saveSetPlayedWidely(benchmark::State& state)
+{
+    constexpr std::array playingLanes{core::Lane::Snare, core::Lane::Kick, core::Lane::Toms};
+    constexpr std::array stackLanes{core::Lane::Hat, core::Lane::Ride};
+    constexpr int slotsALane = 5;
+    const std::string& path = largeSet();
+    auto processor = test::makeStandaloneInstance();
+    Brontal6AudioProcessorEditor editor{*processor, std::make_unique<test::ScriptedChoosers>()};
+    auto& context = processor->context();
+    auto& loadout = processor->loadout();
+    {
+        const juce::ScopedLock lock(context.stateLock);
+        for (const int lane : playingLanes)
+            loadout.loader.loadQubNow(lane, path);
+        for (const int lane : stackLanes)
+            for (int slot = 0; slot < slotsALane; ++slot)
+                loadout.stacks.loadIntoStackSlot(lane, slot, path);
+    }
+    const auto playing = [&] {
+        std::vector<const void*> instruments;
+        for (const int lane : playingLanes)
+            instruments.push_back(context.engine.laneInstrument(lane).get());
+        for (const int lane : stackLanes)
+            for (int slot = 0; slot < slotsALane; ++slot)
+                instruments.push_back(context.engine.slotInstrument(lane, slot).get());
+        return instruments;
+    };
+    for (auto _ : state) {
+        const auto before = playing();
+        auto deps = editor.context().shell.makeQubEditDeps(core::Lane::Snare, true);
+        const double startMs = juce::Time::getMillisecondCounterHiRes();
+        deps.onWritten({.previousPath = path, .path = path});
+        const double blockedMs = juce::Time::getMillisecondCounterHiRes() - startMs;
+        test::pumpUntil([&] {
+            const auto now = playing();
+            return std::ranges::none_of(std::views::iota(std::size_t{0}, now.size()),
+                                        [&](std::size_t i) { return now[i] == nullptr || now[i] == before[i]; });
+        }, 600'000);
+        state.counters["blockedMs"] = blockedMs;
+        state.counters["playsMs"] = juce::Time::getMillisecondCounterHiRes() - startMs;
+    }
+}
+
 BENCHMARK(describeLargeSet)->Unit(benchmark::kMicrosecond);
 BENCHMARK(openLargeSet)->Unit(benchmark::kMillisecond);
 BENCHMARK(loadLargeInstrument)->Arg(48000)->Arg(44100)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK(streamTails)->Unit(benchmark::kMicrosecond);
+BENCHMARK(saveSetPlayedWidely)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 using bt6::bench::Aim;
 using bt6::bench::wallMs;
 BT6_FIGURE({"500-sample set, open (heads only)", "openLargeSet", wallMs, Aim::None, 0.0, "ms"});
 BT6_FIGURE({"500-sample set, load at its own rate", "loadLargeInstrument/48000", wallMs, Aim::Below, 500.0, "ms"});
 BT6_FIGURE({"500-sample set, load converted to 44.1 kHz", "loadLargeInstrument/44100", wallMs, Aim::Below, 500.0, "ms"});
+BT6_FIGURE({"500-sample set saved while 3 lanes and 10 slots play it, message thread held", "saveSetPlayedWidely", "blockedMs", Aim::None, 0.0, "ms"});
+BT6_FIGURE({"500-sample set saved while 3 lanes and 10 slots play it, until all play it as written", "saveSetPlayedWidely", "playsMs", Aim::None, 0.0, "ms"});
 BT6_FIGURE({"500-sample set, memory held once loaded", "loadLargeInstrument/48000", "heldMiB", Aim::None, 0.0, "MiB", "of 137 MiB of audio"});
 
 } // namespace

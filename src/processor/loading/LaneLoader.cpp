@@ -156,6 +156,38 @@ QubLoadOutcome LaneLoader::loadQubNow(int lane, const std::string& path, bool as
                                       buildForEngine(context, path));
 }
 
+void LaneLoader::reloadQubAsync(int lane, std::string path, Callback callback)
+{
+    if (!core::isLane(lane) || context.renderingFile) {
+        if (callback)
+            callback(core::isLane(lane) ? QubLoadOutcome{.error = standalone::loadDuringExport} : noSuchLane(path));
+        return;
+    }
+    // Like a restore, the reload keeps the lane's settings; unlike a load, it leaves the map measuring.
+    Job job{.load = {.lane = lane, .path = std::move(path)},
+            .ticket = with.requests.begin(lane, QubLoadOrigin::Restore),
+            .kit = context.isKitInputMode(),
+            .callback = std::move(callback)};
+    runOnLoadThread(
+        context,
+        [this, job = std::move(job)]() mutable {
+            job.build = buildForEngine(context, job.load.path);
+            return std::move(job);
+        },
+        [this](Job job) { installReload(std::move(job)); });
+}
+
+void LaneLoader::installReload(Job job)
+{
+    if (!isWanted(job))
+        return;
+    with.requests.finish(job.ticket);
+    const auto outcome = context.renderingFile ? QubLoadOutcome{.error = standalone::loadDuringExport}
+                                               : with.installer.handOverQub(job.load, std::move(job.build));
+    if (job.callback)
+        job.callback(outcome);
+}
+
 void LaneLoader::selfHealDropQub(int lane, std::vector<std::string> sources)
 {
     if (!core::isLane(lane) || sources.empty())

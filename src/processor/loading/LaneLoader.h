@@ -34,6 +34,10 @@ public:
     /// the standalone program exports, which renders the lanes as they were when it began.
     QubLoadOutcome loadQubNow(int lane, const std::string& path, bool asPreview = false);
 
+    /// `loadQubNow` with the build on the load thread, for a set file that was written again: the lane keeps its
+    /// settings. The callback runs as for `loadQubAsync`, and is told of a refusal while the standalone program exports.
+    void reloadQubAsync(int lane, std::string path, Callback callback);
+
     /// Makes a lane's set again from the audio files that were once dropped on it, and loads it.
     void selfHealDropQub(int lane, std::vector<std::string> sources);
 
@@ -61,6 +65,7 @@ private:
     Job begin(LaneLoad load, Callback callback);
     bool isWanted(const Job& job);
     void prepareQubHandover(Job job);
+    void installReload(Job job);
     void checkMeasurement(Job job, double measuredMs);
     void install(Job job);
     void installHealed(Job job, const core::DropQubBuild& drop, std::size_t sourceCount);

@@ -49,16 +49,29 @@ std::string Stacks::loadIntoStackSlot(int lane, int slot, const std::string& pat
     return buildIntoSlot(lane, slot, path, false);
 }
 
-std::string Stacks::reloadStackSlot(int lane, int slot, const std::string& path)
+void Stacks::reloadStackSlotAsync(int lane, int slot, const std::string& path,
+                                  std::function<void(std::string error)> done)
 {
-    return buildIntoSlot(lane, slot, path, true);
+    if (!core::isLane(lane) || !core::isStackSlot(slot))
+        return done("stack load: slot out of range");
+    buildInBackground(context, path, [=, this, restores = context.restoreCount](QubBuild build) {
+        const auto& record = stackOf(lane)[slot];
+        if (context.restoreCount != restores || !record.filled || record.path != path)
+            return done("stack load: the slot has changed meanwhile");
+        done(installIntoSlot(lane, slot, path, build, true));
+    });
 }
 
 std::string Stacks::buildIntoSlot(int lane, int slot, const std::string& path, bool keepSettings)
 {
     if (!core::isLane(lane) || !core::isStackSlot(slot))
         return "stack load: slot out of range";
-    const auto build = buildForEngine(context, path);
+    return installIntoSlot(lane, slot, path, buildForEngine(context, path), keepSettings);
+}
+
+std::string Stacks::installIntoSlot(int lane, int slot, const std::string& path, const QubBuild& build,
+                                    bool keepSettings)
+{
     if (!build.instrument)
         return build.outcome.error;
 

@@ -23,8 +23,10 @@ public:
 
     std::string loadIntoStackSlot(int lane, int slot, const std::string& path);
 
-    /// Builds the slot's set again from `path`, which was written over, and keeps the slot's settings.
-    std::string reloadStackSlot(int lane, int slot, const std::string& path);
+    /// Builds the slot's set again from `path`, which was written over, on the load thread, and keeps the slot's
+    /// settings. `done` runs on the message thread, under the state lock, with an empty text or the reason; the slot is
+    /// left alone if it has let go of `path` or the state was restored meanwhile.
+    void reloadStackSlotAsync(int lane, int slot, const std::string& path, std::function<void(std::string error)> done);
 
     /// A stack plays in place of the lane's own set, so that set joins it too unless it is there.
     std::string addToLaneStack(int lane, const std::string& path);
@@ -53,6 +55,7 @@ private:
     state::LaneStackState& stackOf(int lane) { return context.retainedState.stacks.lanes[lane]; }
     bool reloadSlot(int lane, int slot);
     std::string buildIntoSlot(int lane, int slot, const std::string& path, bool keepSettings);
+    std::string installIntoSlot(int lane, int slot, const std::string& path, const QubBuild& build, bool keepSettings);
     bool refit(RetainedStackSlot& retained, int lane, int slot) const;
     int placeFor(const state::StackSlot& slot, int lane);
     void publish(int lane);

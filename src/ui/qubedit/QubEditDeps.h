@@ -31,6 +31,15 @@ class B6VizService;
 
 namespace bt6::ui::qubedit {
 
+/// A set that the set editor has written.
+struct SetWritten {
+    std::string previousPath; ///< the file that the editor had open
+    std::string path;
+    bool renamed = false;        ///< saved to a place the user chose, so the lane follows the file to its new name
+    bool rememberFolder = false; ///< the folder is where the next save is offered
+    std::string snapshotKey;     ///< the working copy that the save has made stale
+};
+
 /// Everything the set editor may reach outside itself, for one lane: values and hooks that the editor root fills
 /// and the shell completes. A hook left empty switches off what it serves. Message thread.
 struct QubEditDeps {
@@ -53,19 +62,18 @@ struct QubEditDeps {
     std::uint64_t velocitySetting = 1;
     std::string userQubsFolder;
     std::function<void()> closeHook;
-    std::function<void(const std::string& path)> onSavedPath;
     std::function<void(const std::string& title, const std::string& message)> showMessage;
     std::string unsavedFolder;
     std::string libraryFolder;
     std::function<std::string()> lastSaveFolder;
-    std::function<void(const std::string& folder)> rememberSaveFolder;
     std::function<void(const std::string& folder, const std::string& fileName,
                        std::function<void(const std::string&)> chosen)>
         chooseSaveFile;
-    std::function<void(const std::string& oldPath, const std::string& newPath)> onSavedAs;
     bool liveLane = false;
     std::function<void()> unsavedResolved;
-    std::function<void(const std::string& oldPath, const std::string& newPath)> onSaved;
+    /// Told once of each save that succeeded: the owner follows the file, remembers its folder and forgets the
+    /// snapshot that the save made stale.
+    std::function<void(const SetWritten&)> onWritten;
     std::string cachedQubPath;
     std::string suggestedFolder;
     std::string suggestedName;

@@ -10,7 +10,7 @@
 #include "processor/standalone/StandaloneWorkflow.h"
 #include "processor/transport/HostTransport.h"
 #include "ui/editor/edit/ZoneSetChooser.h"
-#include "ui/editor/edit/ZoneSets.h"
+#include "ui/editor/loading/ZoneSets.h"
 #include "ui/editor/edit/backend/LanePanels.h"
 #include "ui/shell/pages/EditPage.h"
 

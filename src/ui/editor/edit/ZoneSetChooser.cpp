@@ -2,7 +2,7 @@
 
 #include "sources/preview/PreviewPlayer.h"
 #include "ui/edit/samples/TomQubChooser.h"
-#include "ui/editor/edit/ZoneSets.h"
+#include "ui/editor/loading/ZoneSets.h"
 
 namespace bt6::ui::editor {
 

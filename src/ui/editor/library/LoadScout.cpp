@@ -154,10 +154,9 @@ void LoadScout::loadLanes(bool kit, bool busy)
         loaded.insert(path);
         log::trace(LoadStarted, {lane, !chosen->isArticulationRow, articulation}, fs::fileName(path));
         matching.forgetLaneKey(lane);
-        loadout.loader.loadQubAsync({lane, path, QubLoadOrigin::Auto, articulation},
-                                    editor.lifetime.guard([this, lane, path](const QubLoadOutcome& outcome) {
-                                        finishScoutLoad(lane, path, outcome.error);
-                                    }));
+        editor.laneLoading.loadChosenSet(lane, path, articulation, [this, lane, path](const QubLoadOutcome& outcome) {
+            finishScoutLoad(lane, path, outcome.error);
+        });
     }
 }
 

@@ -9,6 +9,7 @@
 #include "state/UnsavedFolder.h"
 #include "ui/editor/EditorContext.h"
 #include "ui/editor/library/LaneSettingsBytes.h"
+#include "ui/qubedit/logic/SaveLocations.h"
 
 namespace bt6::ui::editor {
 namespace {
@@ -100,6 +101,52 @@ void LaneLoading::showLoadFailure(usermsg::LoadTarget target, const std::string&
 {
     editor.notices.showEditorNotice(
         usermsg::loadFailedMessage(target, fs::isAudioFileExtension(path), outcome.fileMissing, hasNoSamples(outcome)));
+}
+
+void LaneLoading::reloadLane(int lane, const std::string& path, std::function<void(bool loaded)> done)
+{
+    const auto lock = editor.lockState();
+    editor.processor.loadout().loader.reloadQubAsync(
+        lane, path, editor.lifetime.guard([done = std::move(done)](const QubLoadOutcome& outcome) {
+            done(outcome.error.empty());
+        }));
+}
+
+int LaneLoading::reloadEverywhereElse(int lane, const std::string& path)
+{
+    using qubedit::logic::samePath;
+    const auto lock = editor.lockState();
+    auto& loadout = editor.processor.loadout();
+    int begun = 0;
+    for (int other = 0; other < core::laneCount; ++other) {
+        if (other != lane && samePath(loadout.sets.path(other), path)) {
+            loadout.loader.reloadQubAsync(other, path, {});
+            ++begun;
+        }
+        // A set layered in a stack plays the file that was written over, too.
+        for (int slot = 0; slot < core::stackSlotCount; ++slot)
+            if (const auto& held = editor.processor.context().retainedState.stacks.lanes[other][slot];
+                held.filled && samePath(held.path, path)) {
+                loadout.stacks.reloadStackSlotAsync(other, slot, held.path, [](const std::string&) {});
+                ++begun;
+            }
+    }
+    return begun;
+}
+
+void LaneLoading::loadZoneSet(int lane, int zone, const std::string& path, int band,
+                              std::function<void(QubLoadOutcome, RetainedStackSlot)> done)
+{
+    const auto lock = editor.lockState();
+    editor.processor.loadout().stacks.buildClassSlotAsync(lane, zone, path, band, editor.lifetime.guard(std::move(done)));
+}
+
+void LaneLoading::loadChosenSet(int lane, const std::string& path, int articulation,
+                                std::function<void(const QubLoadOutcome&)> done)
+{
+    const auto lock = editor.lockState();
+    editor.processor.loadout().loader.loadQubAsync({lane, path, QubLoadOrigin::Auto, articulation},
+                                                   editor.lifetime.guard(std::move(done)));
 }
 
 UnsavedLoadGate::Hooks LaneLoading::gateHooks()

@@ -9,6 +9,7 @@
 namespace bt6 {
 struct LaneLoad;
 struct QubLoadOutcome;
+struct RetainedStackSlot;
 } // namespace bt6
 
 namespace bt6::params {
@@ -58,6 +59,22 @@ public:
     std::function<std::optional<FavouriteLoad>(const std::string& path)> lookUpFavourite;
 
     void showLoadFailure(usermsg::LoadTarget, const std::string& path, const QubLoadOutcome&);
+
+    /// A set file that the set editor wrote, played again in `lane` from the load thread; the lane keeps its settings.
+    /// `done` runs under the state lock with whether the lane plays the file as written, and never when a newer load of
+    /// the lane has overtaken it.
+    void reloadLane(int lane, const std::string& path, std::function<void(bool loaded)> done);
+
+    /// The same for every other lane and every stack slot that plays `path`. Returns how many reloads it began.
+    int reloadEverywhereElse(int lane, const std::string& path);
+
+    /// The set for one zone of the hi-hat or the toms, built on the load thread (`Stacks::buildClassSlotAsync`).
+    void loadZoneSet(int lane, int zone, const std::string& path, int band,
+                     std::function<void(QubLoadOutcome, RetainedStackSlot)> done);
+
+    /// The editor's own choice of a set for a lane that holds none.
+    void loadChosenSet(int lane, const std::string& path, int articulation,
+                       std::function<void(const QubLoadOutcome&)> done);
 
     /// Told of each user load as it is asked for, and of each that has reached its lane.
     std::function<void(int lane)> userLoadStarted;

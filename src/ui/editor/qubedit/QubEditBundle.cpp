@@ -74,7 +74,7 @@ qubedit::QubEditDeps QubEditBundle::make(int lane, bool fullEditor)
             for (const auto& hit : page->editView.model.laneHits(lane))
                 if (!hit.removed)
                     deps.sessionVelocities.push_back(hit.velocity);
-    fillSaveHooks(lane, paths, deps);
+    fillSaveHooks(lane, fullEditor, paths, deps);
     deps.liveLane = fullEditor;
     if (fullEditor && core::isLane(lane))
         if (auto* page = editor.shell.workspace.page<shell::EditPage>(shell::ViewId::Edit))
@@ -184,28 +184,20 @@ std::function<double(int room)> QubEditBundle::roomScale(int lane) const
     };
 }
 
-void QubEditBundle::fillSaveHooks(int lane, const LanePaths& paths, qubedit::QubEditDeps& deps)
+void QubEditBundle::fillSaveHooks(int lane, bool fullEditor, const LanePaths& paths, qubedit::QubEditDeps& deps)
 {
     auto& settings = editor.shell.viewState;
     deps.userQubsFolder = lib::userQubsFolder().getFullPathName().toStdString();
     deps.unsavedFolder = unsavedFolder().getFullPathName().toStdString();
     deps.libraryFolder = settings.primaryLibraryFolder();
     deps.lastSaveFolder = [&settings] { return settings.getString(saveFolderSetting); };
-    deps.rememberSaveFolder = [&settings](const std::string& folder) {
-        settings.setString(saveFolderSetting, folder);
-        settings.saveNow();
-    };
     deps.chooseSaveFile = [this](const std::string& folder, const std::string& fileName,
                                  std::function<void(const std::string&)> chosen) {
         chooseSavePath(folder, fileName, std::move(chosen));
     };
-    deps.onSavedAs = [this, lane, paths](const std::string& oldPath, const std::string& newPath) {
-        followSaved(lane, paths, oldPath, newPath, true);
+    deps.onWritten = [this, lane, fullEditor, paths](const qubedit::SetWritten& written) {
+        followWritten(lane, fullEditor, paths, written);
     };
-    deps.onSaved = [this, lane, paths](const std::string& oldPath, const std::string& newPath) {
-        followSaved(lane, paths, oldPath, newPath, false);
-    };
-    deps.onSavedPath = [this, lane](const std::string& path) { refreshLaneAfterSave(lane, path); };
 }
 
 void QubEditBundle::fillUnsavedWork(int lane, const LanePaths& paths, qubedit::QubEditDeps& deps)
@@ -234,14 +226,7 @@ void QubEditBundle::fillUnsavedWork(int lane, const LanePaths& paths, qubedit::Q
                                      done(std::move(written));
                              });
     };
-    deps.dropSnapshot = [this, lane](const std::string& key) {
-        const auto lock = editor.lockState();
-        auto& loadout = editor.processor.loadout();
-        loadout.unsaved.discardUnsavedQubs(lane, key);
-        loadout.unsaved.setLaneDirty(lane, false);
-        loadout.preview.endEditorPreview(lane);
-        juce::NullCheckedInvocation::invoke(dirtyChanged, lane);
-    };
+    deps.dropSnapshot = [this, lane](const std::string& key) { dropSnapshot(lane, key); };
     deps.unsavedResolved = [this, lane] {
         const auto lock = editor.lockState();
         auto& loadout = editor.processor.loadout();
@@ -278,60 +263,74 @@ void QubEditBundle::chooseAudioFile(std::function<void(const juce::File&)> chose
                            }));
 }
 
-void QubEditBundle::followSaved(int lane, const LanePaths& paths, std::string oldPath, const std::string& newPath,
-                                bool renamed)
+void QubEditBundle::dropSnapshot(int lane, const std::string& key)
 {
-    if (!paths.copy.empty() && !paths.audio.empty() && qubedit::logic::samePath(oldPath, paths.copy))
-        oldPath = paths.audio;
-    if (renamed)
-        followRenamedQub(lane, oldPath, newPath);
-    else
-        followReplacedQub(lane, oldPath, newPath);
+    const auto lock = editor.lockState();
+    auto& loadout = editor.processor.loadout();
+    loadout.unsaved.discardUnsavedQubs(lane, key);
+    loadout.unsaved.setLaneDirty(lane, false);
+    loadout.preview.endEditorPreview(lane);
+    juce::NullCheckedInvocation::invoke(dirtyChanged, lane);
 }
 
-void QubEditBundle::followRenamedQub(int lane, const std::string& oldPath, const std::string& newPath)
+void QubEditBundle::followWritten(int lane, bool fullEditor, const LanePaths& paths,
+                                  const qubedit::SetWritten& written)
+{
+    if (written.rememberFolder) {
+        editor.shell.viewState.setString(saveFolderSetting, fs::parentPath(written.path));
+        editor.shell.viewState.saveNow();
+    }
+    auto previous = written.previousPath;
+    if (!paths.copy.empty() && !paths.audio.empty() && qubedit::logic::samePath(previous, paths.copy))
+        previous = paths.audio;
+    const bool reloading = written.renamed ? followRenamedQub(lane, previous, written.path)
+                                           : followReplacedQub(lane, previous, written.path);
+    refreshLaneAfterSave(lane, written.path, reloading);
+    if (fullEditor)
+        dropSnapshot(lane, written.snapshotKey);
+}
+
+bool QubEditBundle::followRenamedQub(int lane, const std::string& oldPath, const std::string& newPath)
 {
     using qubedit::logic::samePath;
+    bool reloading = false;
     {
         const auto lock = editor.lockState();
-        auto& loadout = editor.processor.loadout();
-        if (core::isLane(lane) && !oldPath.empty() && !newPath.empty() && samePath(loadout.sets.path(lane), oldPath) &&
-            !samePath(newPath, oldPath)) {
-            const bool loaded = loadout.loader.loadQubNow(lane, newPath).error.empty();
-            if (loaded) {
-                editor.processor.context().retainedState.unsaved.dropSources[lane].clear();
-                followedLane(lane, newPath, true);
-            }
-            log::trace(FollowedRename, {lane, loaded}, fs::fileName(newPath));
-        }
+        auto& sets = editor.processor.loadout().sets;
+        reloading = core::isLane(lane) && !oldPath.empty() && !newPath.empty() && samePath(sets.path(lane), oldPath) &&
+                    !samePath(newPath, oldPath);
+        if (reloading)
+            editor.laneLoading.reloadLane(lane, newPath, [this, lane, newPath](bool loaded) {
+                if (loaded) {
+                    editor.processor.context().retainedState.unsaved.dropSources[lane].clear();
+                    followedLane(lane, newPath, true);
+                }
+                log::trace(FollowedRename, {lane, loaded}, fs::fileName(newPath));
+            });
     }
     // The new file is listed wherever its folder is shown, whichever lane plays it.
     juce::NullCheckedInvocation::invoke(editor.rescanFileBrowsers);
+    return reloading;
 }
 
-void QubEditBundle::followReplacedQub(int lane, const std::string& oldPath, const std::string& newPath)
+bool QubEditBundle::followReplacedQub(int lane, const std::string& oldPath, const std::string& newPath)
 {
     using qubedit::logic::samePath;
     const auto lock = editor.lockState();
-    auto& loadout = editor.processor.loadout();
-    if (!core::isLane(lane) || newPath.empty() || !samePath(loadout.sets.path(lane), oldPath))
-        return;
-    const bool inPlace = samePath(loadout.sets.path(lane), newPath);
-    const bool loaded = loadout.loader.loadQubNow(lane, newPath).error.empty();
-    int others = 0;
-    if (inPlace)
-        for (int other = 0; other < core::laneCount; ++other) {
-            if (other != lane && samePath(loadout.sets.path(other), newPath))
-                others += loadout.loader.loadQubNow(other, newPath).error.empty() ? 1 : 0;
-            // A set layered in a stack plays the file that was written over, too.
-            for (int slot = 0; slot < core::stackSlotCount; ++slot)
-                if (const auto& held = editor.processor.context().retainedState.stacks.lanes[other][slot];
-                    held.filled && samePath(held.path, newPath))
-                    others += loadout.stacks.reloadStackSlot(other, slot, newPath).empty() ? 1 : 0;
-        }
-    log::trace(FollowedSave, {lane, others, loaded}, fs::fileName(newPath));
-    if (loaded)
-        followedLane(lane, newPath, !inPlace);
+    auto& sets = editor.processor.loadout().sets;
+    if (!core::isLane(lane) || newPath.empty() || !samePath(sets.path(lane), oldPath))
+        return false;
+    const bool inPlace = samePath(sets.path(lane), newPath);
+    const bool wasLegacy = inPlace && sets.legacyModel(lane) != nullptr;
+    editor.laneLoading.reloadLane(lane, newPath, [this, lane, newPath, inPlace, wasLegacy](bool loaded) {
+        if (loaded)
+            followedLane(lane, newPath, !inPlace);
+        else if (wasLegacy)
+            editor.tellViews(&ViewWiring::laneReloadFailed, lane);
+    });
+    const int others = inPlace ? editor.laneLoading.reloadEverywhereElse(lane, newPath) : 0;
+    log::trace(FollowedSave, {lane, others, inPlace}, fs::fileName(newPath));
+    return true;
 }
 
 /// Under the state lock. The lane now plays the set that the editor wrote: the views, the host and the library follow.
@@ -343,20 +342,19 @@ void QubEditBundle::followedLane(int lane, const std::string& path, bool newFile
     juce::NullCheckedInvocation::invoke(editor.syncLibraryToLane, path);
 }
 
-void QubEditBundle::refreshLaneAfterSave(int lane, const std::string& path)
+void QubEditBundle::refreshLaneAfterSave(int lane, const std::string& path, bool reloading)
 {
     if (juce::File(core::utf8(core::AudioFileCache::folder())).isDirectory())
         core::keepfiles::write(core::AudioFileCache::folder(), path);
     juce::NullCheckedInvocation::invoke(editor.rescanLibraryFile, path);
     const auto lock = editor.lockState();
-    auto& loadout = editor.processor.loadout();
-    if (!core::isLane(lane) || loadout.sets.path(lane) != path || loadout.sets.legacyModel(lane) == nullptr)
+    auto& sets = editor.processor.loadout().sets;
+    if (reloading || !core::isLane(lane) || sets.path(lane) != path || sets.legacyModel(lane) == nullptr)
         return;
-    // Whether or not the reload worked, the lanes may no longer hold what the hit editor shows.
-    if (loadout.loader.loadQubNow(lane, path).error.empty())
-        editor.tellViews(&ViewWiring::laneReloaded, lane);
-    else
-        editor.tellViews(&ViewWiring::laneReloadFailed, lane);
+    // Whether or not the reload works, the lanes may no longer hold what the hit editor shows.
+    editor.laneLoading.reloadLane(lane, path, [this, lane](bool loaded) {
+        editor.tellViews(loaded ? &ViewWiring::laneReloaded : &ViewWiring::laneReloadFailed, lane);
+    });
 }
 
 } // namespace bt6::ui::editor

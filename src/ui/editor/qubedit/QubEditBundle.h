@@ -36,20 +36,24 @@ private:
     /// How far above unity the lane's set lifts each layer while the lane's levels are the set's measured ones: the
     /// set editor's level of a room is that much above what the lane's fader shows.
     std::function<double(int room)> roomScale(int lane) const;
-    void fillSaveHooks(int lane, const LanePaths&, qubedit::QubEditDeps&);
+    void fillSaveHooks(int lane, bool fullEditor, const LanePaths&, qubedit::QubEditDeps&);
     void fillUnsavedWork(int lane, const LanePaths&, qubedit::QubEditDeps&);
     void chooseSavePath(const std::string& folder, const std::string& fileName,
                         std::function<void(const std::string&)> chosen);
     void chooseAudioFile(std::function<void(const juce::File&)> chosen);
 
-    /// The lane follows a save of what it plays, or of the copy that stands for its audio file.
-    void followSaved(int lane, const LanePaths&, std::string oldPath, const std::string& newPath, bool renamed);
-    void followRenamedQub(int lane, const std::string& oldPath, const std::string& newPath);
-    void followReplacedQub(int lane, const std::string& oldPath, const std::string& newPath);
-    /// A set file was written: it is kept in the cache, the library reads it again, and a lane that played it
-    /// in the legacy format plays it anew.
+    /// After a save: the folder is remembered, the lanes follow the file, the cache and the library keep it, and the
+    /// snapshot that it made stale goes.
+    void followWritten(int lane, bool fullEditor, const LanePaths&, const qubedit::SetWritten&);
+    /// The lane follows a save of what it plays, or of the copy that stands for its audio file. Each says whether it
+    /// began a reload of the lane.
+    bool followRenamedQub(int lane, const std::string& oldPath, const std::string& newPath);
+    bool followReplacedQub(int lane, const std::string& oldPath, const std::string& newPath);
     void followedLane(int lane, const std::string& path, bool newFile);
-    void refreshLaneAfterSave(int lane, const std::string& path);
+    /// A set file was written: it is kept in the cache, the library reads it again, and a lane that played it
+    /// in the legacy format plays it anew unless a reload is on its way already.
+    void refreshLaneAfterSave(int lane, const std::string& path, bool reloading);
+    void dropSnapshot(int lane, const std::string& key);
 
     EditorContext& editor;
 };

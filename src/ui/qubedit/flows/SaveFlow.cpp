@@ -222,14 +222,12 @@ void SaveFlow::confirmReplacing(const std::string& target, std::function<void(lo
 void SaveFlow::tellOwner(Told told, bool rememberFolder, const std::string& previous, const std::string& written,
                          const std::string& key)
 {
-    if (rememberFolder && bundle.rememberSaveFolder)
-        bundle.rememberSaveFolder(fs::parentPath(written));
-    if (const auto& hook = told == Told::SavedAs ? bundle.onSavedAs : bundle.onSaved; hook)
-        hook(previous, written);
-    if (bundle.onSavedPath)
-        bundle.onSavedPath(written);
-    if (bundle.dropSnapshot)
-        bundle.dropSnapshot(key);
+    if (bundle.onWritten)
+        bundle.onWritten({.previousPath = previous,
+                          .path = written,
+                          .renamed = told == Told::SavedAs,
+                          .rememberFolder = rememberFolder,
+                          .snapshotKey = key});
 }
 
 void SaveFlow::adoptWritten(const std::string& written)

@@ -59,9 +59,9 @@ private:
     void showRoomMatchReport(const logic::SaveOutcome& outcome);
     std::string oldPath() const;
     void adoptWritten(const std::string& written);
-    /// Which of the owner's two hooks hears of a save: a save in place or of a copy, or one to a chosen place.
+    /// A save in place or of a copy, or one to a chosen place.
     enum class Told { Saved, SavedAs };
-    /// The owner's hooks after a save that succeeded, and the snapshot that it made stale.
+    /// Tells the owner of a save that succeeded, and of the snapshot that it made stale.
     void tellOwner(Told told, bool rememberFolder, const std::string& previous, const std::string& written,
                    const std::string& key);
     /// Runs `body` later only while this flow lives.

@@ -142,6 +142,32 @@ public:
     const RoomMatching* roomMatching = nullptr;
 
 private:
+    /// What the editor takes from a file that a save wrote, in this order.
+    struct AfterSave {
+        enum class Reopen : std::uint8_t {
+            Never,
+            Always,
+            WhenChanged, ///< when the file holds audio or a place that the editor's source does not
+        };
+        enum class Target : std::uint8_t {
+            Keep,
+            Written,      ///< the next save replaces the written file
+            WrittenAgain, ///< a set with gaps: the next save writes it whole again, there
+            Forget,
+        };
+        bool audioSaved = false; ///< the file holds the audio that only memory held
+        Reopen reopen = Reopen::Never; ///< the editor goes on with the written file, and memory lets go of its audio
+        Target target = Target::Keep;
+    };
+    /// One save: its writer, and what follows once that has written the file.
+    struct SavePlan {
+        std::function<fmt::Result<SaveOutcome>()> write; ///< empty when there is nothing to save
+        AfterSave after;
+    };
+    SavePlan planSave(const std::string& folder, const std::string& stem);
+    SavePlan planNewSet(const std::string& folder, const std::string& stem);
+    void takeWritten(const AfterSave& after, const std::string& written);
+
     void adoptFileSource(std::unique_ptr<FileDataSource> source);
     void adoptLegacySource(std::unique_ptr<LegacyModelDataSource> source);
     void reopenWritten(const std::string& path);

@@ -175,64 +175,92 @@ fmt::Result<SaveOutcome> QubEditViewModel::commitSave(const std::string& folder,
     if (model.samplesRemoved)
         BT6_TRY(retainUndoSource());
 
+    const auto plan = planSave(folder, stem);
+    if (!plan.write)
+        return refusal("nothing to save");
+    BT6_TRY_VALUE(outcome, plan.write());
+    takeWritten(plan.after, outcome.path);
+    return std::move(outcome);
+}
+
+QubEditViewModel::SavePlan QubEditViewModel::planSave(const std::string& folder, const std::string& stem)
+{
+    using Reopen = AfterSave::Reopen;
+    using Target = AfterSave::Target;
     if (!undoCopyPath.empty()) {
         Destination destination = resolveDestination(saveTargetPath, saveTargetKind, folder, stem, defaultSaveFolder());
         destination.isNewFile = destination.isNewFile || sourceLocked;
         // The undo copy keeps the name the set was opened with; the file is written under the set's own.
-        BT6_TRY_VALUE(outcome, writeFromSource(folder, stem.empty() ? model.name : stem, destination));
-        model.markSaved();
-        saveTargetPath = outcome.path;
-        saveTargetKind = userKind;
-        rememberSaved(outcome.path);
-        return std::move(outcome);
+        return {[=, this] { return writeFromSource(folder, stem.empty() ? model.name : stem, destination); },
+                {.target = Target::Written}};
     }
-    if (writtenOnce) {
-        const std::string targetFolder = folderPart(saveTargetPath).value_or("");
-        return writeNewSet(targetFolder, stem.empty() ? fs::fileStem(saveTargetPath) : stem);
-    }
+    if (writtenOnce)
+        return planNewSet(folderPart(saveTargetPath).value_or(""), stem.empty() ? fs::fileStem(saveTargetPath) : stem);
     if (fileSource && !saveTargetPath.empty()) {
         const Destination destination =
             resolveDestination(saveTargetPath, saveTargetKind, folder, stem, defaultSaveFolder());
-        BT6_TRY_VALUE(outcome, writeFromFile(model, *fileSource, destination, inMemoryPayloads(), stem, writeContext()));
-        model.markSaved();
+        return {[=, this] {
+                    return writeFromFile(model, *fileSource, destination, inMemoryPayloads(), stem, writeContext());
+                },
+                {.audioSaved = true, .reopen = Reopen::Always, .target = Target::Forget}};
+    }
+    if (fileSource)
+        return {[=, this] {
+                    return saveOverFile(model, *fileSource, folder, stem, defaultSaveFolder(), inMemoryPayloads(),
+                                        writeContext());
+                },
+                {.audioSaved = true, .reopen = Reopen::WhenChanged}};
+    if (legacySource)
+        return {[=, this] {
+                    return writeFromLegacy(model, *legacySource, folder, stem, inMemoryPayloads(), std::nullopt,
+                                           writeContext());
+                },
+                {.audioSaved = true, .reopen = Reopen::Always}};
+    if (!saveTargetPath.empty())
+        return {};
+    return planNewSet(folder, stem);
+}
+
+QubEditViewModel::SavePlan QubEditViewModel::planNewSet(const std::string& folder, const std::string& stem)
+{
+    const bool hasGaps = model.samplesRemoved || model.hasEmptyGroups();
+    return {[=, this] { return writeNewSet(folder, stem); },
+            hasGaps ? AfterSave{.target = AfterSave::Target::WrittenAgain}
+                    : AfterSave{.audioSaved = true, .reopen = AfterSave::Reopen::Always}};
+}
+
+void QubEditViewModel::takeWritten(const AfterSave& after, const std::string& written)
+{
+    using Reopen = AfterSave::Reopen;
+    model.markSaved();
+    const bool audioWasUnsaved = model.hasUnsavedAudio();
+    if (after.audioSaved)
         model.markAudioSaved();
-        rememberSaved(outcome.path);
-        reopenWritten(outcome.path);
+    const bool elsewhere = fileSource != nullptr && fs::absolutePath(written) != fs::absolutePath(fileSource->path());
+    rememberSaved(written);
+    if (after.reopen == Reopen::Always ||
+        (after.reopen == Reopen::WhenChanged && (!addedOrder.empty() || audioWasUnsaved || elsewhere))) {
+        reopenWritten(written);
         addedOrder.clear();
         addedAudio.clear();
+    }
+    switch (after.target) {
+    case AfterSave::Target::Keep:
+        break;
+    case AfterSave::Target::Written:
+        saveTargetPath = written;
+        saveTargetKind = userKind;
+        break;
+    case AfterSave::Target::WrittenAgain:
+        writtenOnce = true;
+        saveTargetPath = written;
+        saveTargetKind = 0;
+        break;
+    case AfterSave::Target::Forget:
         saveTargetPath.clear();
         saveTargetKind = 0;
-        return std::move(outcome);
+        break;
     }
-    if (fileSource) {
-        BT6_TRY_VALUE(outcome, saveOverFile(model, *fileSource, folder, stem, defaultSaveFolder(), inMemoryPayloads(),
-                                            writeContext()));
-        model.markSaved();
-        const bool audioWasUnsaved = model.hasUnsavedAudio();
-        model.markAudioSaved();
-        const bool elsewhere = fs::absolutePath(outcome.path) != fs::absolutePath(fileSource->path());
-        rememberSaved(outcome.path);
-        if (!addedOrder.empty() || audioWasUnsaved || elsewhere) {
-            reopenWritten(outcome.path);
-            addedOrder.clear();
-            addedAudio.clear();
-        }
-        return std::move(outcome);
-    }
-    if (legacySource) {
-        BT6_TRY_VALUE(outcome, writeFromLegacy(model, *legacySource, folder, stem, inMemoryPayloads(), std::nullopt,
-                                               writeContext()));
-        addedOrder.clear();
-        addedAudio.clear();
-        model.markSaved();
-        model.markAudioSaved();
-        rememberSaved(outcome.path);
-        reopenWritten(outcome.path);
-        return std::move(outcome);
-    }
-    if (!saveTargetPath.empty())
-        return refusal("nothing to save");
-    return writeNewSet(folder, stem);
 }
 
 fmt::Result<SaveOutcome> QubEditViewModel::writeNewSet(const std::string& folder, const std::string& stem)
@@ -260,18 +288,6 @@ fmt::Result<SaveOutcome> QubEditViewModel::writeNewSet(const std::string& folder
         BT6_TRY(fmt::writeQub6(temporary.path(), converted, payloads));
         BT6_TRY(lib::rewriteWithMeasurements(temporary.path(), static_cast<lib::DrumType>(std::min<std::uint8_t>(model.drumType, 5))));
         BT6_TRY(replaceFile(temporary.path(), target));
-    }
-    model.markSaved();
-    rememberSaved(target);
-    if (model.samplesRemoved || model.hasEmptyGroups()) {
-        writtenOnce = true;
-        saveTargetPath = target;
-        saveTargetKind = 0;
-    } else {
-        model.markAudioSaved();
-        reopenWritten(target);
-        addedOrder.clear();
-        addedAudio.clear();
     }
     return SaveOutcome{target, true, std::move(notes.names), std::move(notes.reasons), std::move(notes.note)};
 }

@@ -187,9 +187,10 @@ TEST_F(QubEditing, ASetSavedUnderANewNamePlaysInTheLaneAndIsListedByTheFileBrows
     ASSERT_TRUE(lists(snareSet));
     ASSERT_FALSE(lists(renamed)) << "the browser shows what it found when it last looked";
 
-    shell.makeQubEditDeps(core::Lane::Snare, true).onSavedAs(snareSet, renamed);
-    EXPECT_EQ(loadout.sets.path(core::Lane::Snare), renamed);
+    shell.makeQubEditDeps(core::Lane::Snare, true)
+        .onWritten(ui::qubedit::SetWritten{.previousPath = snareSet, .path = renamed, .renamed = true});
     EXPECT_TRUE(lists(renamed));
+    EXPECT_TRUE(comesToPlay(renamed));
 }
 
 TEST_F(QubEditing, SavingInPlaceReloadsTheStackSlotsThatPlayTheSet)
@@ -203,7 +204,15 @@ TEST_F(QubEditing, SavingInPlaceReloadsTheStackSlotsThatPlayTheSet)
     ASSERT_EQ(engine.slotInstrument(core::Lane::Kick, 0)->heads.headCount(), 3u);
 
     drums::writeSet(snareSet, drums::makeSetOf({noise(3000, 1), noise(3000, 2)}));
-    shell.makeQubEditDeps(core::Lane::Snare, true).onSaved(snareSet, snareSet);
+    shell.makeQubEditDeps(core::Lane::Snare, true)
+        .onWritten(ui::qubedit::SetWritten{.previousPath = snareSet, .path = snareSet});
+    // The builds are the load thread's; the message thread only asks for them.
+    EXPECT_EQ(engine.laneInstrument(core::Lane::Snare)->heads.headCount(), 3u);
+    pumpUntil([&] {
+        const auto layered = engine.slotInstrument(core::Lane::Kick, 0);
+        return engine.laneInstrument(core::Lane::Snare)->heads.headCount() == 2u && layered != nullptr &&
+               layered->heads.headCount() == 2u;
+    });
     EXPECT_EQ(engine.laneInstrument(core::Lane::Snare)->heads.headCount(), 2u);
     ASSERT_NE(engine.slotInstrument(core::Lane::Kick, 0), nullptr);
     EXPECT_EQ(engine.slotInstrument(core::Lane::Kick, 0)->heads.headCount(), 2u)

@@ -42,7 +42,7 @@ struct Saving : testing::Test {
         QubEditDeps deps;
         deps.userQubsFolder = folder;
         deps.unsavedFolder = unsavedFolder;
-        deps.onSavedPath = [this](const std::string& path) { saved.push_back(path); };
+        deps.onWritten = [this](const SetWritten& written) { saved.push_back(written.path); };
         if (canShare)
             deps.shareHook = [this](const std::string& path) { shared.push_back(path); };
         if (withChooser)
@@ -103,7 +103,7 @@ TEST_F(Saving, ANameForASetWithAFileOfItsOwnIsCheckedWhereTheSetWillGo)
     QubEditDeps deps;
     deps.userQubsFolder = folder;
     deps.qubPath = drums::writeSet(kitFolder + "/Own.qub", drums::makeSetOf({noise(3000, 1), noise(3000, 2)}));
-    deps.onSavedPath = [this](const std::string& path) { saved.push_back(path); };
+    deps.onWritten = [this](const SetWritten& written) { saved.push_back(written.path); };
     editor = std::make_unique<QubEditOverlay>(std::move(deps));
     editor->setBounds(0, 0, 1100, 700);
     editor->model().moveSamplesToBand({editor->model().samples.front().uid}, 1);

@@ -1,4 +1,4 @@
-#include "ui/editor/edit/ZoneSets.h"
+#include "ui/editor/loading/ZoneSets.h"
 
 #include "ui/edit/settings/SoundOrder.h"
 #include "ui/editor/edit/backend/ArticulationMeasures.h"
@@ -41,8 +41,7 @@ void pickRowQub(EditorContext& editor, edit::SessionBackend& backend, int lane, 
                 suitableArticulation(*built.instrument, lane, row, context.retainedState.noteMap.map));
         backend.setClassSlot(lane, row, std::move(built));
     };
-    editor.processor.loadout().stacks.buildClassSlotAsync(lane, row, path, std::max(articulation, 0),
-                                                          editor.lifetime.guard(finish));
+    editor.laneLoading.loadZoneSet(lane, row, path, std::max(articulation, 0), finish);
 }
 
 } // namespace bt6::ui::editor
