@@ -80,10 +80,10 @@ void HitConvolution::convolve(const float* input, float* output) noexcept
         }
 }
 
-void HitConvolution::addTile(const float* source, int row, int firstChannel, int column,
-                             float* output) const noexcept
+void HitConvolution::addTile(const float* source, int row, int firstChannel, int column, float* output) const noexcept
 {
     Floats sums[block];
+#pragma GCC unroll 8
     for (int k = 0; k < block; ++k)
         sums[k] = lanes::splat(biases[firstChannel + k]);
     const float* kernel = &packed[firstChannel * in.channels * side * side];
@@ -96,16 +96,18 @@ void HitConvolution::addTile(const float* source, int row, int firstChannel, int
             const float* taps = kernel + (i * side + u) * side * block;
             for (int tap = 0; tap < side; ++tap) {
                 const Floats values = lanes::load(line + tapOffsets[tap]);
+                const float* weights = taps + tap * block;
+#pragma GCC unroll 8
                 for (int k = 0; k < block; ++k)
-                    sums[k] += lanes::splat(taps[tap * block + k]) * values;
+                    sums[k] += weights[k] * values;
             }
         }
+#pragma GCC unroll 8
     for (int k = 0; k < block; ++k)
         lanes::store(output + ((firstChannel + k) * out.rows + row) * out.columns + column, sums[k]);
 }
 
-void HitConvolution::addEdge(const float* input, int row, int firstChannel, int column,
-                             float* output) const noexcept
+void HitConvolution::addEdge(const float* input, int row, int firstChannel, int column, float* output) const noexcept
 {
     Floats sums = lanes::load(&biases[firstChannel]);
     const float* kernel = &packed[firstChannel * in.channels * side * side];

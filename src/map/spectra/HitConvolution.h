@@ -37,9 +37,9 @@ private:
     int stride;
     std::vector<float> packed; ///< by eight output channels, input channel, kernel row and column, then the eight
     std::vector<float> biases;
-    std::vector<float> split; ///< for a stride of two, the input with each row's even columns before its odd ones
-    std::vector<int> tileColumns; ///< where each tile of columns whose taps all lie inside the input begins
-    std::vector<int> edgeColumns; ///< the others
+    std::vector<float> split;      ///< for a stride of two, the input with each row's even columns before its odd ones
+    std::vector<int> tileColumns;  ///< where each tile of columns whose taps all lie inside the input begins
+    std::vector<int> edgeColumns;  ///< the others
     std::array<int, 3> tapOffsets; ///< of each kernel column's first input, from a tile's column in its row
 };
 
