@@ -86,22 +86,15 @@ void HitConvolution::addTile(const float* source, int row, int firstChannel, int
 #pragma GCC unroll 8
     for (int k = 0; k < block; ++k)
         sums[k] = lanes::splat(biases[firstChannel + k]);
-    const float* kernel = &packed[firstChannel * in.channels * side * side];
-    for (int i = 0; i < in.channels; ++i)
-        for (int u = 0; u < side; ++u) {
-            const int from = sourceRow(row, u);
-            if (from < 0 || from >= in.rows)
-                continue;
-            const float* line = source + (i * in.rows + from) * in.columns + column;
-            const float* taps = kernel + (i * side + u) * side * block;
-            for (int tap = 0; tap < side; ++tap) {
-                const Floats values = lanes::load(line + tapOffsets[tap]);
-                const float* weights = taps + tap * block;
+    forEachInputLine(row, firstChannel, [&](int line, const float* taps) {
+        for (int tap = 0; tap < side; ++tap) {
+            const Floats values = lanes::load(source + line + column + tapOffsets[tap]);
+            const float* weights = taps + tap * block;
 #pragma GCC unroll 8
-                for (int k = 0; k < block; ++k)
-                    sums[k] += weights[k] * values;
-            }
+            for (int k = 0; k < block; ++k)
+                sums[k] += weights[k] * values;
         }
+    });
 #pragma GCC unroll 8
     for (int k = 0; k < block; ++k)
         lanes::store(output + ((firstChannel + k) * out.rows + row) * out.columns + column, sums[k]);
@@ -110,20 +103,23 @@ void HitConvolution::addTile(const float* source, int row, int firstChannel, int
 void HitConvolution::addEdge(const float* input, int row, int firstChannel, int column, float* output) const noexcept
 {
     Floats sums = lanes::load(&biases[firstChannel]);
-    const float* kernel = &packed[firstChannel * in.channels * side * side];
-    for (int i = 0; i < in.channels; ++i)
-        for (int u = 0; u < side; ++u) {
-            const int from = sourceRow(row, u);
-            if (from < 0 || from >= in.rows)
-                continue;
-            const float* line = input + (i * in.rows + from) * in.columns;
-            const float* taps = kernel + (i * side + u) * side * block;
-            for (int tap = 0; tap < side; ++tap)
-                if (const int at = stride * column + tap - 1; at >= 0 && at < in.columns)
-                    sums += lanes::load(taps + tap * block) * lanes::splat(line[at]);
-        }
+    forEachInputLine(row, firstChannel, [&](int line, const float* taps) {
+        for (int tap = 0; tap < side; ++tap)
+            if (const int at = stride * column + tap - 1; at >= 0 && at < in.columns)
+                sums += lanes::load(taps + tap * block) * lanes::splat(input[line + at]);
+    });
     for (int k = 0; k < block; ++k)
         output[((firstChannel + k) * out.rows + row) * out.columns + column] = sums[k];
+}
+
+template <class Visit>
+void HitConvolution::forEachInputLine(int row, int firstChannel, const Visit& visit) const noexcept
+{
+    const float* kernel = &packed[firstChannel * in.channels * side * side];
+    for (int i = 0; i < in.channels; ++i)
+        for (int u = 0; u < side; ++u)
+            if (const int from = sourceRow(row, u); from >= 0 && from < in.rows)
+                visit((i * in.rows + from) * in.columns, kernel + (i * side + u) * side * block);
 }
 
 } // namespace bt6::map

@@ -32,6 +32,10 @@ private:
     void convolve(const float* input, float* output) noexcept;
     void addTile(const float* source, int row, int firstChannel, int column, float* output) const noexcept;
     void addEdge(const float* input, int row, int firstChannel, int column, float* output) const noexcept;
+    /// Calls `visit` with the start of each input line that output row `row` reads, in the order in which its terms
+    /// are added, and with the kernel row for it of the eight channels from `firstChannel`.
+    template <class Visit>
+    void forEachInputLine(int row, int firstChannel, const Visit& visit) const noexcept;
 
     Shape in, out;
     int stride;
