@@ -103,7 +103,7 @@ TEST(KitSenseEngine, PutsEventsOnTheOnsetsAtEveryRateAndBlockSize)
     EXPECT_FALSE(engine.counters().analysisIncomplete());
 }
 
-TEST(KitSenseEngine, HandsShortBlocksToItsThreadAndRunsOthersItself)
+TEST(KitSenseEngine, HandsShortBlocksToItsThreadAndRunsOfflineOnesItself)
 {
     const Kit kit(44100.0);
     KitSenseEngine engine;
