@@ -141,16 +141,16 @@ void FigureTable::ReportRuns(const std::vector<Run>& runs)
         if (run.run_type == Run::RT_Iteration)
             measured.push_back({runKey(run), run.counters, toMs(run.GetAdjustedCPUTime(), run.time_unit),
                                 toMs(run.GetAdjustedRealTime(), run.time_unit),
-                                run.error_occurred ? run.error_message : std::string()});
+                                run.error_occurred ? run.error_message : std::string(), loadAverage()});
 }
 
 void FigureTable::Finalize()
 {
     ConsoleReporter::Finalize();
     struct Row {
-        std::string figure, aim, value, verdict, notes;
+        std::string figure, aim, value, load, verdict, notes;
     };
-    std::vector<Row> rows{{"figure", "aim", "measured", "verdict", "notes"}};
+    std::vector<Row> rows{{"figure", "aim", "measured", "load", "verdict", "notes"}};
     std::size_t notRun = 0;
     for (const Figure& figure : figures()) {
         const auto found = std::ranges::find(measured, figure.run, &Measured::run);
@@ -160,7 +160,8 @@ void FigureTable::Finalize()
             ++notRun;
             continue;
         }
-        Row& row = rows.emplace_back(Row{std::string(figure.title), aimText(figure), "", "-", std::string(figure.notes)});
+        Row& row = rows.emplace_back(Row{std::string(figure.title), aimText(figure), "", formatted(found->load), "-",
+                                         std::string(figure.notes)});
         std::string failed = found->error;
         if (failed.empty() && base != measured.end())
             failed = base->error;
@@ -181,28 +182,31 @@ void FigureTable::Finalize()
         row.verdict = verdictOf(figure, shown);
     }
 
-    std::array<std::size_t, 5> widths{};
+    const auto cellsOf = [](const Row& row) {
+        return std::array{&row.figure, &row.aim, &row.value, &row.load, &row.verdict, &row.notes};
+    };
+    std::array<std::size_t, 6> widths{};
     for (const Row& row : rows)
-        for (std::size_t i = 0; const std::string* cell : {&row.figure, &row.aim, &row.value, &row.verdict, &row.notes})
+        for (std::size_t i = 0; const std::string* cell : cellsOf(row))
             widths[i] = std::max(widths[i], cell->size()), ++i;
 
     std::ostream& out = GetOutputStream();
     if (rows.size() == 1)
         return;
-    out << "\nFigures (" << (fullForm() ? "full" : "short") << " form)\n\n"
+    out << "\nFigures (" << (fullForm() ? "full" : "short")
+        << " form; load: the one-minute load average as each ran)\n\n"
         << "Processor: " << processorText() << "\n"
         << "Load average (one minute): " << formatted(loadAtStart) << " as the runs started, "
         << formatted(loadAverage()) << " at the end\n\n";
     for (std::size_t r = 0; r < rows.size(); ++r) {
-        const Row& row = rows[r];
-        out << "| " << std::left << std::setw(static_cast<int>(widths[0])) << row.figure << " | "
-            << std::setw(static_cast<int>(widths[1])) << row.aim << " | " << std::setw(static_cast<int>(widths[2]))
-            << row.value << " | " << std::setw(static_cast<int>(widths[3])) << row.verdict << " | "
-            << std::setw(static_cast<int>(widths[4])) << row.notes << " |\n";
-        if (r == 0)
-            out << "|" << std::string(widths[0] + 2, '-') << "|" << std::string(widths[1] + 2, '-') << "|"
-                << std::string(widths[2] + 2, '-') << "|" << std::string(widths[3] + 2, '-') << "|"
-                << std::string(widths[4] + 2, '-') << "|\n";
+        for (std::size_t i = 0; const std::string* cell : cellsOf(rows[r]))
+            out << "| " << std::left << std::setw(static_cast<int>(widths[i++])) << *cell << ' ';
+        out << "|\n";
+        if (r == 0) {
+            for (const std::size_t width : widths)
+                out << '|' << std::string(width + 2, '-');
+            out << "|\n";
+        }
     }
     if (notRun > 0)
         out << "\n" << notRun << " of " << figures().size() << " figures not run.\n";

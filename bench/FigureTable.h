@@ -58,6 +58,7 @@ private:
         benchmark::UserCounters counters;
         double cpuMs = 0.0, wallMs = 0.0;
         std::string error;
+        double load = -1.0; ///< the one-minute load average as the run ended
     };
     std::vector<Measured> measured;
     double loadAtStart = -1.0;
@@ -68,6 +69,6 @@ private:
 #define BT6_FIGURE_JOIN2(a, b) a##b
 #define BT6_FIGURE_JOIN(a, b) BT6_FIGURE_JOIN2(a, b)
 /// Declares one row of the figure table, e.g. BT6_FIGURE({"One lane", "engineRender/oneLane", "core%", ...}).
-#define BT6_FIGURE(...)                                                                                               \
-    [[maybe_unused]] static const int BT6_FIGURE_JOIN(declaredFigure, __LINE__) =                                     \
+#define BT6_FIGURE(...)                                                                                                \
+    [[maybe_unused]] static const int BT6_FIGURE_JOIN(declaredFigure, __LINE__) =                                      \
         ::bt6::bench::declareFigure(::bt6::bench::Figure __VA_ARGS__)

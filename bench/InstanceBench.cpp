@@ -67,6 +67,39 @@ void instancePlayback(benchmark::State& state)
 }
 BENCHMARK(instancePlayback)->Arg(64)->Arg(512)->Unit(benchmark::kMillisecond);
 
+double threadCpuSeconds()
+{
+    timespec time{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
+    return static_cast<double>(time.tv_sec) + 1e-9 * static_cast<double>(time.tv_nsec);
+}
+
+/// One snare lane at 44.1 kHz in blocks of 128, playing a track (argument 1) or silence (0): what a block costs the
+/// thread that plays it, host side included.
+void laneBlock(benchmark::State& state)
+{
+    constexpr double laneRate = 44100.0;
+    constexpr int blockSize = 128;
+    const bool playing = state.range(0) != 0;
+    const auto track = drums::renderTrack(drums::snarePart(4, 120.0), laneRate).mix;
+    const auto input = playing ? track : test::Signal(track.size());
+    test::PluginHost host(std::make_unique<Brontal6AudioProcessor>());
+    host.restoreState(
+        test::stateOf({test::laneSetsChunk({{core::Lane::Snare, drums::writeSet(test::scratchPath("snare.qub"))}})}));
+    host.prepare(laneRate, blockSize);
+    host.play(input);
+
+    double seconds = 0.0;
+    for (auto _ : state) {
+        const double before = threadCpuSeconds();
+        benchmark::DoNotOptimize(host.play(input));
+        seconds += threadCpuSeconds() - before;
+    }
+    const auto blocks = static_cast<double>(state.iterations()) * static_cast<double>(input.size() / blockSize);
+    state.counters["blockUs"] = 1e6 * seconds / blocks;
+}
+BENCHMARK(laneBlock)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
 /// An instance that replaces every snare hit of its input with a tone that no drum has, so that the replacement can be
 /// told from the input. Blocks are handed in one at a time, as an audio device's callback does.
 class ToneInstance {
@@ -210,6 +243,8 @@ BT6_FIGURE({"Instance creation", "instanceCreation", wallMs, Aim::Below, 150.0, 
 BT6_FIGURE({"Instance memory, made, no set", "instanceMemory", "madeMB", Aim::Below, 100.0, "MB"});
 BT6_FIGURE({"Instance memory, prepared at 48 kHz and playing, no set", "instanceMemory", "playingMB", Aim::Below, 100.0, "MB"});
 BT6_FIGURE({"One snare lane through the plug-in, 64 frames", "instancePlayback/64", "timesRealTime", Aim::None, 0.0, "x real time"});
+BT6_FIGURE({"One lane's block, 44.1 kHz, 128 frames, playing", "laneBlock/1", "blockUs", Aim::None, 0.0, "µs", "the playing thread, host side and message loop included"});
+BT6_FIGURE({"One lane's block, 44.1 kHz, 128 frames, silence", "laneBlock/0", "blockUs", Aim::None, 0.0, "µs", "the playing thread, host side and message loop included"});
 BT6_FIGURE({"Sixteen instances on one host thread, blocks late", "sixteenInstances/1", "lateBlocks", Aim::None, 0.0, "blocks"});
 BT6_FIGURE({"Sixteen instances on four host threads, blocks late", "sixteenInstances/4", "lateBlocks", Aim::None, 0.0, "blocks"});
 

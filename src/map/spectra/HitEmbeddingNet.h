@@ -1,5 +1,6 @@
 #pragma once
 
+#include "map/spectra/HitConvolution.h"
 #include "map/spectra/HitSpectrum.h"
 #include "map/spectra/MelFrontEnd.h"
 
@@ -40,6 +41,7 @@ public:
 
 private:
     HitEmbeddingWeights weights;
+    std::vector<HitConvolution> convolutions;
     std::array<std::vector<float>, 4> activations;
     std::vector<float> pooled;
 };

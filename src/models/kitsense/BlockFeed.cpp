@@ -32,7 +32,7 @@ void BlockFeed::configure(double sampleRate, int blockSize)
 
     const int chunkLength = std::min(static_cast<int>(sampleRate * longestQueuedBlockMs / 1000.0), maxBlock);
     if (options.asyncWanted && chunkLength > 0)
-        inference = std::make_unique<InferenceQueue>(slot, counters, sampleRate, chunkLength);
+        inference = std::make_unique<InferenceQueue>(slot, counters, sampleRate, chunkLength, maxBlock);
 
     queueMode = false;
     resetStreams();
@@ -59,7 +59,7 @@ void BlockFeed::processBlock(const Pairs& pairs, int n, std::int64_t position) n
 
     KitBlock block = mixDown(pairs, n, detector->usesSide());
     block.position = position;
-    const bool forWorker = isStreaming() && !offline && n <= inference->chunkLength();
+    const bool forWorker = isStreaming() && !offline;
     const bool accepted = forWorker ? enqueue(block) : deliver(block, *detector.get());
     if (queueMode)
         inference->drainResults(generation, queues);

@@ -9,9 +9,9 @@ namespace bt6::kitsense {
 
 class KitDetector;
 
-/// Mixes an engine's blocks to mono and chooses their road: short ones to the inference thread, long ones and all
-/// offline ones straight through the detector. Once blocks are queued the others queue behind them, so the detector
-/// has one user at a time and events stay in order. Threads are as for `KitSenseEngine`.
+/// Mixes an engine's blocks to mono and chooses their road: in real time to the inference thread, in chunks of up to
+/// 6 ms, and offline straight through the detector. Once blocks are queued the others queue behind them, so the
+/// detector has one user at a time and events stay in order. Threads are as for `KitSenseEngine`.
 class BlockFeed {
 public:
     struct Pair {

@@ -11,15 +11,18 @@ using namespace std::chrono_literals;
 
 constexpr double ringSeconds = 0.5;
 constexpr int leastChunksPerRing = 4;
+constexpr int leastBlocksPerRing = 2; ///< so that the thread may run one block while the next comes in
 constexpr int eagerPolls = 2000;
 constexpr std::chrono::microseconds eagerPollPeriod = 500us;
 constexpr std::chrono::microseconds lazyPollPeriod = 5ms;
 
 } // namespace
 
-InferenceQueue::InferenceQueue(ModelSlot& modelSlot, KitSenseCounters& totals, double sampleRate, int chunkSamples)
+InferenceQueue::InferenceQueue(ModelSlot& modelSlot, KitSenseCounters& totals, double sampleRate, int chunkSamples,
+                               int blockSamples)
     : slot(modelSlot), counters(totals), chunk(chunkSamples),
-      capacity(std::max(leastChunksPerRing * chunk, static_cast<int>(std::ceil(sampleRate * ringSeconds))))
+      capacity(std::max({leastChunksPerRing * chunk, static_cast<int>(std::ceil(sampleRate * ringSeconds)),
+                         leastBlocksPerRing * blockSamples}))
 {
     sampleRings.fill(std::vector<float>(capacity + chunk));
 }

@@ -12,12 +12,13 @@ namespace bt6::kitsense {
 
 class ModelSlot;
 
-/// Takes short blocks off the audio thread: they go through a ring to the inference thread, and its events come back
+/// Takes the blocks off the audio thread: they go through a ring to the inference thread, and its events come back
 /// through another. Each carries the generation of its stream, so that a reset needs no lock.
 class InferenceQueue {
 public:
-    /// Blocks are cut into chunks of at most `chunkSamples`.
-    InferenceQueue(ModelSlot& modelSlot, KitSenseCounters& totals, double sampleRate, int chunkSamples);
+    /// Blocks of up to `blockSamples` are cut into chunks of at most `chunkSamples`.
+    InferenceQueue(ModelSlot& modelSlot, KitSenseCounters& totals, double sampleRate, int chunkSamples,
+                   int blockSamples);
 
     // Message thread.
 

@@ -25,7 +25,7 @@ class StemQueues;
 
 /// How the owner wants blocks to be run. The drum engine sets all three.
 struct KitSenseOptions {
-    bool asyncWanted = false;      ///< Blocks of up to 6 ms go to an inference thread.
+    bool asyncWanted = false;      ///< In real time, blocks go to an inference thread in chunks of up to 6 ms.
     bool drainOnStop = false;      ///< That thread follows `setStreaming`, and finishes its queue before it ends.
     bool laneModelEnabled = false; ///< The model set's frame network may listen to the side channel.
 };

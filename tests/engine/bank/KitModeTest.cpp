@@ -1,6 +1,9 @@
 #include "support/EngineRig.h"
+#include "weights/OnsetModels.h"
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 namespace bt6::test {
 namespace {
@@ -13,7 +16,7 @@ constexpr std::int64_t length = 256 * 200;
 
 /// The lanes hear stems, and no model has judged them.
 struct KitRig : EngineRig {
-    KitRig()
+    explicit KitRig(int framesPerBlock = 256, bool offline = true) : EngineRig(44100, framesPerBlock, offline)
     {
         engine->laneBank().mode = params::InputMode::Kit;
         engine->setDirectOutputsOn(true);
@@ -38,7 +41,11 @@ struct KitRig : EngineRig {
             engine::LaneInputSet inputs{.mainIn = pairOf(mix), .frames = blockSize, .rangeMode = true};
             std::ranges::transform(stems, inputs.laneIn.begin(), pairOf);
             inputs.laneFed.fill(frame < stemsUntil);
+            if (withKitBus)
+                inputs.kitBus = pairOf(silence);
             std::ranges::copy(renderBlock(inputs), std::back_inserter(output));
+            if (afterEachBlock)
+                afterEachBlock();
             for (int each = 0; each < core::laneCount; ++each)
                 std::ranges::copy(engine->laneOutput(each).left, std::back_inserter(direct[each]));
             for (const auto& report : engine->hitReports())
@@ -49,6 +56,9 @@ struct KitRig : EngineRig {
 
     Signal mix = Signal(length);
     core::PerLane<Signal> stems, direct;
+    bool withKitBus = false; ///< so that the kit model hears the stems
+    const Signal silence = Signal(length);
+    std::function<void()> afterEachBlock;
 };
 
 TEST(KitMode, LanesMixAndGoToTheirOwnOutputsUnlessAnotherIsSoloed)
@@ -146,6 +156,43 @@ TEST(KitMode, AModelsCandidatesPlayAlignedIfTheyPassThresholdAndDetail)
         EXPECT_EQ(lane.scan.takeRejectCount(dsp::CandidateClass::BelowKitDetail), 1);
         EXPECT_EQ(lane.scan.takeRejectCount(dsp::CandidateClass::BelowKitThreshold), 1);
     }
+}
+
+// In real time the kit model runs on its own thread, a block behind, and the lanes play the notes that they play when
+// the audio thread runs it.
+TEST(KitMode, TheModelsThreadGivesTheNotesOfTheAudioThread)
+{
+    const auto payload = weights::onsetSection(weights::levelPeakOnsetNet());
+    std::vector<std::vector<std::tuple<int, std::int64_t, float>>> notes;
+    for (const bool threaded : {false, true}) {
+        KitRig rig(512, false);
+        auto& model = rig.engine->laneBank().kit.model;
+        model.startLoader({payload.begin(), payload.end()}, "level peaks");
+        for (int wait = 0; wait < 60'000 && model.status() == kitsense::LoadState::Loading; ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_EQ(model.status(), kitsense::LoadState::Ready);
+        model.setStreaming(threaded);
+        rig.withKitBus = true;
+        if (threaded)
+            rig.afterEachBlock = [&] {
+                // Each block, in two chunks of up to 6 ms, is run before the next comes, as when the thread keeps up.
+                const auto& counts = model.counters();
+                for (int wait = 0;
+                     wait < 60'000 && counts.audioSideRuns == 0 && counts.workerRuns < 2 * counts.acceptedBlocks;
+                     ++wait)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            };
+        rig.add(core::Lane::Kick, kick, {8000, 30000});
+        rig.add(core::Lane::Snare, snare, {19000, 41000});
+        rig.renderStems();
+
+        EXPECT_EQ(model.counters().audioSideRuns == 0, threaded);
+        auto& played = notes.emplace_back();
+        for (const auto& hit : rig.played)
+            played.emplace_back(hit.lane, hit.frame, hit.velocity);
+    }
+    EXPECT_EQ(notes[0].size(), 4u) << testing::PrintToString(notes[0]);
+    EXPECT_EQ(notes[1], notes[0]);
 }
 
 TEST(Mix, OriginalPlaysTheInputAtTheOutputsLoudness)

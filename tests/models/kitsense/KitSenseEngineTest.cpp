@@ -51,6 +51,12 @@ struct Kit {
 
     using Events = std::array<std::vector<StemEvent>, stemCount>;
 
+    /// How many pieces the inference thread runs a block in: 6 ms each.
+    int chunksOf(int block) const
+    {
+        return (block + static_cast<int>(rate * 0.006) - 1) / static_cast<int>(rate * 0.006);
+    }
+
     /// With `paced`, each block waits until the inference thread has run it.
     Events play(KitSenseEngine& engine, int block, int sideLead = 0, bool paced = false) const
     {
@@ -60,7 +66,7 @@ struct Kit {
             feed(engine, at, block, origin + at, sideLead);
             EXPECT_TRUE(engine.hasResultsFor(origin + at));
             if (paced)
-                eventually([&] { return engine.counters().workerRuns > runs; });
+                eventually([&] { return engine.counters().workerRuns >= runs + chunksOf(block); });
             for (int stem = 0; stem < stemCount; ++stem)
                 std::ranges::copy(engine.takeEvents(stem, origin + at + block), std::back_inserter(events[stem]));
         }
@@ -97,7 +103,7 @@ TEST(KitSenseEngine, PutsEventsOnTheOnsetsAtEveryRateAndBlockSize)
     EXPECT_FALSE(engine.counters().analysisIncomplete());
 }
 
-TEST(KitSenseEngine, HandsShortBlocksToItsThreadAndRunsOthersItself)
+TEST(KitSenseEngine, HandsShortBlocksToItsThreadAndRunsOfflineOnesItself)
 {
     const Kit kit(44100.0);
     KitSenseEngine engine;
@@ -127,6 +133,36 @@ TEST(KitSenseEngine, HandsShortBlocksToItsThreadAndRunsOthersItself)
     kit.feed(engine, 8960, 128, 8960);
     EXPECT_EQ(engine.takeEvents(0, 9088).size(), 1u);
     EXPECT_EQ(engine.counters().audioSideRuns, 346u);
+}
+
+bool sameEvent(const StemEvent& a, const StemEvent& b)
+{
+    return std::tie(a.position, a.probability, a.velocity, a.hatValue, a.gate, a.decided) ==
+           std::tie(b.position, b.probability, b.velocity, b.hatValue, b.gate, b.decided);
+}
+
+// Blocks longer than a chunk go to the thread in chunks, and find what the calling thread finds when it runs them.
+TEST(KitSenseEngine, HandsBlocksOfAnyLengthToItsThreadWithTheSameEvents)
+{
+    const Kit kit(44100.0);
+    for (const int block : {512, 2048}) {
+        KitSenseEngine engine;
+        engine.setOptions(liveOptions);
+        engine.configure(kit.rate, block);
+        ASSERT_EQ(load(engine, onsetOnly()), LoadState::Ready);
+        const auto runHere = kit.play(engine, block);
+        EXPECT_EQ(engine.counters().audioSideRuns, static_cast<std::uint64_t>(kit.length / block + 1));
+
+        engine.setStreaming(true);
+        const std::uint64_t runs = engine.counters().audioSideRuns;
+        kit.feed(engine, 0, block, 0);
+        ASSERT_EQ(engine.counters().audioSideRuns, runs) << block;
+        const auto runThere = kit.play(engine, block, 0, true);
+        EXPECT_EQ(engine.counters().audioSideRuns, runs) << block;
+        kit.expectEachOnset(runThere);
+        for (int stem = 0; stem < stemCount; ++stem)
+            EXPECT_TRUE(std::ranges::equal(runThere[stem], runHere[stem], sameEvent)) << block << ' ' << stem;
+    }
 }
 
 TEST(KitSenseEngine, MayBeReloadedAndSwitchedWhileBlocksFlow)
