@@ -18,6 +18,7 @@ TARGET ?= product
 JOBS ?= $(shell nproc)
 ONLY ?= .
 BUILD := build/$(PRESET)
+# The GUI tests start an X server each (scripts/own-display); the benchmarks share this one.
 HEADLESS := xvfb-run --auto-servernum --server-args="-screen 0 2560x1600x24 -noreset"
 
 FUZZ_SECONDS ?= 600
@@ -37,7 +38,7 @@ run: build
 test:
 	@scripts/install-packages build test
 	@$(MAKE) build TARGET=all
-	@$(HEADLESS) ctest --preset $(PRESET) --parallel $(JOBS) --tests-regex '$(ONLY)'
+	@ctest --preset $(PRESET) --parallel $(JOBS) --tests-regex '$(ONLY)'
 
 bench:
 	@scripts/install-packages build test bench

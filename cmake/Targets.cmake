@@ -48,9 +48,18 @@ function(bt6_library name)
     endif()
 endfunction()
 
+# Where ctest looks for what to run a test program through. Before 3.29 the emulator was the only such prefix, and it
+# is used for programs of the build's own machine too.
+if(CMAKE_VERSION VERSION_GREATER_EQUAL 3.29)
+    set(bt6_test_launcher TEST_LAUNCHER)
+else()
+    set(bt6_test_launcher CROSSCOMPILING_EMULATOR)
+endif()
+
 # bt6_tests(<folder> [GUI [PCH <target>]] [SHIPPED] [ALONE] [ALONE_TESTS <gtest filter>] [TSAN_OPTIONS <options>]
 #           [LINK <targets>...] [EXCEPT <subfolders>...])
-# Makes <folder>_tests of tests/<folder>. GUI tests run with JUCE's message manager and GUI started;
+# Makes <folder>_tests of tests/<folder>. GUI tests run with JUCE's message manager and GUI started, each process on
+# an X server of its own, so that no other test's windows take its keyboard focus, its foreground or its menus;
 # SHIPPED tests use the shipped data; ALONE tests, or those of them that ALONE_TESTS picks, run while no other test
 # does.
 function(bt6_tests folder)
@@ -68,6 +77,7 @@ function(bt6_tests folder)
     if(arg_GUI)
         target_link_libraries(${name}_tests PRIVATE bt6_gui_test_main)
         target_precompile_headers(${name}_tests REUSE_FROM ${arg_PCH})
+        set_target_properties(${name}_tests PROPERTIES ${bt6_test_launcher} "${PROJECT_SOURCE_DIR}/scripts/own-display")
     else()
         target_link_libraries(${name}_tests PRIVATE bt6_test_main)
     endif()

@@ -23,6 +23,16 @@ bool hasDeviceExtension(const VulkanApi::Instance& calls, VkPhysicalDevice devic
                        [&](const VkExtensionProperties& e) { return std::strcmp(e.extensionName, name) == 0; });
 }
 
+/// A fault is what the validation layer finds wrong, and any error. The loader speaks as a general warning too, to say
+/// which layers the environment added, and that is no fault of ours.
+bool isFault(VkDebugUtilsMessageSeverityFlagBitsEXT severity, VkDebugUtilsMessageTypeFlagsEXT types)
+{
+    constexpr VkDebugUtilsMessageTypeFlagsEXT findings =
+        VK_DEBUG_UTILS_MESSAGE_TYPE_VALIDATION_BIT_EXT | VK_DEBUG_UTILS_MESSAGE_TYPE_PERFORMANCE_BIT_EXT;
+    return (severity & VK_DEBUG_UTILS_MESSAGE_SEVERITY_ERROR_BIT_EXT) != 0 ||
+           ((severity & VK_DEBUG_UTILS_MESSAGE_SEVERITY_WARNING_BIT_EXT) != 0 && (types & findings) != 0);
+}
+
 } // namespace
 
 std::unique_ptr<VulkanInstance> VulkanInstance::create(const InstanceOptions& options, std::string& error)
@@ -84,10 +94,12 @@ VulkanInstance::~VulkanInstance()
         instanceCalls.destroyInstance(instance, nullptr);
 }
 
-VKAPI_ATTR VkBool32 VKAPI_CALL VulkanInstance::onMessage(VkDebugUtilsMessageSeverityFlagBitsEXT,
-                                                         VkDebugUtilsMessageTypeFlagsEXT,
+VKAPI_ATTR VkBool32 VKAPI_CALL VulkanInstance::onMessage(VkDebugUtilsMessageSeverityFlagBitsEXT severity,
+                                                         VkDebugUtilsMessageTypeFlagsEXT types,
                                                          const VkDebugUtilsMessengerCallbackDataEXT* data, void* self)
 {
+    if (!isFault(severity, types))
+        return VK_FALSE;
     auto& owner = *static_cast<VulkanInstance*>(self);
     const std::scoped_lock held(owner.messageLock);
     owner.messages.emplace_back(data != nullptr && data->pMessage != nullptr ? data->pMessage : "");

@@ -44,7 +44,8 @@ public:
     const VulkanApi::Instance& calls() const noexcept { return instanceCalls; }
     VkInstance handle() const noexcept { return instance; }
 
-    /// Any thread. What the validation layer reported, warnings and errors; empty without validation.
+    /// Any thread. The faults reported while validation watched: the layer's warnings and any error. Empty without
+    /// validation.
     std::vector<std::string> validationMessages() const;
 
 private:

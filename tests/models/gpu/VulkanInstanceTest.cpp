@@ -6,6 +6,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace bt6::gpu {
 namespace {
@@ -87,6 +90,48 @@ TEST_F(SoftwareDevice, ServesWhenInjectedUnderValidation)
     EXPECT_NE(chosen->name.find(" [10005:0000]"), std::string::npos) << chosen->name;
     EXPECT_NE(chosen->driver, "unknown");
     EXPECT_TRUE(instance->validationMessages().empty()) << instance->validationMessages().front();
+}
+
+/// Sets an environment variable for its lifetime, then puts back what was there.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const char* value) : name(name)
+    {
+        if (const char* old = std::getenv(name))
+            previous = old;
+        setenv(name, value, 1);
+    }
+    ~ScopedVariable()
+    {
+        if (previous)
+            setenv(name, previous->c_str(), 1);
+        else
+            unsetenv(name);
+    }
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+private:
+    const char* name;
+    std::optional<std::string> previous;
+};
+
+TEST_F(SoftwareDevice, ValidationReportsMisuseButNotTheLoadersNoticeOfLayersFromTheEnvironment)
+{
+    const ScopedVariable layers("VK_INSTANCE_LAYERS", "VK_LAYER_KHRONOS_validation");
+    std::string error;
+    const auto instance = VulkanInstance::create({.validation = true, .software = SoftwareAdapter::Accept}, error);
+    ASSERT_NE(instance, nullptr) << error;
+    std::vector<VkPhysicalDevice> devices;
+    instance->adapterFacts(&devices);
+    ASSERT_FALSE(devices.empty());
+    EXPECT_TRUE(instance->validationMessages().empty()) << instance->validationMessages().front();
+
+    VkPhysicalDeviceProperties2 misnamed{VK_STRUCTURE_TYPE_APPLICATION_INFO};
+    instance->calls().getPhysicalDeviceProperties2(devices.front(), &misnamed);
+    const auto messages = instance->validationMessages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("VUID-VkPhysicalDeviceProperties2-sType-sType"), std::string::npos) << messages[0];
 }
 
 } // namespace

@@ -16,7 +16,9 @@ State lives in the folder given with --state:
 
 Faults, each {"times": n} or {} for always: "stall" {"seconds"}, "status_<origin>" {"status", "body", "location"},
 "drop_<origin>" (the connection closes with no answer, as when the service is gone), "drop_after" {"bytes"},
-"ignore_range", "pace" {"bytes_per_second"} (object downloads go no faster), "expire_links", "verdict_<word>".
+"ignore_range", "pace" {"bytes_per_second"} (object downloads go no faster), "hold_after" {"bytes"} (an object
+download sends that many bytes, then the rest once the fault is taken out of faults.json), "expire_links",
+"verdict_<word>".
 """
 
 import argparse
@@ -125,6 +127,11 @@ class State:
                 return None
             self.counters[name] = used + 1
         return fault if isinstance(fault, dict) and fault else {"on": True}
+
+    def wait_while_set(self, name, poll_seconds=0.01):
+        """Returns once faults.json no longer names the fault: a gate that the test opens."""
+        while name in self.faults():
+            time.sleep(poll_seconds)
 
     def log(self, origin, record):
         line = json.dumps(record, sort_keys=True) + "\n"
@@ -282,14 +289,23 @@ class Handler(http.server.BaseHTTPRequestHandler):
         left = int(drop["bytes"]) if drop else size - start
         pace = self.state.take("pace")
         rate = float(pace.get("bytes_per_second", 0)) if pace else 0
+        hold = self.state.take("hold_after")
+        until_hold = int(hold["bytes"]) if hold else None
         with open(full, "rb") as f:
             f.seek(start)
             while left > 0:
-                block = f.read(min(left, 1 << 16 if rate > 0 else 1 << 20))
+                if until_hold == 0:
+                    self.wfile.flush()
+                    self.state.wait_while_set("hold_after")
+                    until_hold = None
+                wanted = min(left, 1 << 16 if rate > 0 else 1 << 20)
+                block = f.read(wanted if until_hold is None else min(wanted, until_hold))
                 if not block:
                     break
                 self.wfile.write(block)
                 left -= len(block)
+                if until_hold is not None:
+                    until_hold -= len(block)
                 if rate > 0:
                     time.sleep(len(block) / rate)
         if drop:

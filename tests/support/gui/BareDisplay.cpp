@@ -19,9 +19,9 @@ int ignoreError(Display*, XErrorEvent*)
     return 0;
 }
 
-/// Tests share one display, and a window of another test program can go between two requests that name it (JUCE asks
-/// which window has the keyboard, then for that window's parents). Such an error is no fault of this program, and
-/// Xlib's own handler would end it.
+/// A test program run by hand may share its display with other programs, and a window of another program can go
+/// between two requests that name it (JUCE asks which window has the keyboard, then for that window's parents). Such an
+/// error is no fault of this program, and Xlib's own handler would end it.
 void outliveOtherProgramsWindows()
 {
     XSetErrorHandler(ignoreError);

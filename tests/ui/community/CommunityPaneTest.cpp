@@ -218,7 +218,8 @@ TEST(CommunityPane, TheShareMenuOpensAtItsButton)
         h.shareFolder = [] {};
         return h;
     }());
-    rig.pane.shareButton.triggerClick();
+    // A click through the fixtures keeps the menu open: JUCE closes one at once in a program that is not in front.
+    test::click(rig.pane.shareButton);
     juce::Component* menu = nullptr;
     test::pumpUntil([&] {
         for (auto* child : rig.stage.getChildren())

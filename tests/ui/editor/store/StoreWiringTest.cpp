@@ -214,8 +214,8 @@ TEST_F(StoreEditor, TheSamplePanesBannerDownloadsPausesAndResumesTheIncludedLibr
     pumpPending();
     ASSERT_TRUE(tickUntil([&] { return view.includedBanner.getContent().primaryText == "DOWNLOAD"; }));
 
-    // The first transfer crawls, so that it is paused on its way.
-    service.setFaults(R"({"pace": {"bytes_per_second": 100000, "times": 1}})");
+    // The first transfer stops on its way until the pause has been clicked, however slowly the test gets there.
+    service.setFaults(R"({"hold_after": {"bytes": 65536, "times": 1}})");
     click(paneBanner().primaryButton);
     auto& queue = editor.context().storeHost->downloads();
     ASSERT_TRUE(tickUntil([&] {
@@ -225,6 +225,7 @@ TEST_F(StoreEditor, TheSamplePanesBannerDownloadsPausesAndResumesTheIncludedLibr
     }));
     click(paneBanner().pauseButton);
     ASSERT_TRUE(tickUntil([&] { return view.includedBanner.getContent().primaryText == "RESUME"; }));
+    service.setFaults("{}");
     EXPECT_EQ(view.includedBanner.getContent().note, "Download paused. Your progress is saved.");
 
     click(paneBanner().primaryButton);
