@@ -15,6 +15,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <numeric>
 
 namespace bt6::bench {
@@ -147,7 +148,8 @@ void kitModelSeparation(benchmark::State& state)
 }
 BENCHMARK(kitModelSeparation)->Iterations(1)->Unit(benchmark::kSecond);
 
-/// Three tracks by the wall clock, counting every thread of the process. The aim: 150 % of a core at most.
+/// Three tracks by the wall clock, counting every thread of the process, with the machine's load beside: a busy machine
+/// slows every thread, and should not make the separator take more of them. The aim: half a core.
 void kitModelInRealTime(benchmark::State& state)
 {
     const auto tracks = std::span(heldOutTracks()).first(3);
@@ -168,8 +170,11 @@ void kitModelInRealTime(benchmark::State& state)
                 notes += test::noteOnsOf(host.play(rest.first(blockSize)).midi).size();
             }
     state.counters["core%"] = 100.0 * static_cast<double>(std::clock() - cpuAtStart) / CLOCKS_PER_SEC / seconds;
+    double load = -1.0;
+    state.counters["load"] = getloadavg(&load, 1) == 1 ? load : -1.0;
     state.counters["fallbacks"] = kit.pipelineStatus().fallbacks.load();
     state.counters["notes"] = static_cast<double>(notes);
+    state.counters["separatorThreads"] = kit.feed().worker()->stats().threadsInUse.load();
 }
 BENCHMARK(kitModelInRealTime)->Iterations(1)->Unit(benchmark::kSecond);
 
@@ -181,7 +186,8 @@ BT6_FIGURE({"Kit model, toms: F within 50 ms", "kitModelAccuracy", "toms", Aim::
 BT6_FIGURE({"Kit model, ride: F within 50 ms", "kitModelAccuracy", "ride", Aim::AtLeast, 0.75, "", shortForm});
 BT6_FIGURE({"Kit model, crash: F within 50 ms", "kitModelAccuracy", "crash", Aim::AtLeast, 0.75, "", shortForm});
 BT6_FIGURE({"Kit model, stems: SDR over a fixed split", "kitModelSeparation", "gain", Aim::AtLeast, 3.0, "dB", shortForm});
-BT6_FIGURE({"Kit model in real time, whole plug-in", "kitModelInRealTime", "core%", Aim::AtMost, 150.0, "% of a core", "60 s"});
+BT6_FIGURE({"Kit model in real time, whole plug-in", "kitModelInRealTime", "core%", Aim::AtMost, 50.0, "% of a core", "60 s"});
+BT6_FIGURE({"Kit model in real time: machine load", "kitModelInRealTime", "load", Aim::None, 0.0, "", "one-minute average at the end"});
 BT6_FIGURE({"Kit model in real time: fallbacks", "kitModelInRealTime", "fallbacks", Aim::AtMost, 0.0});
 
 // The aims once training hears live rooms: every drum at 0.85 or more, kick and snare at 0.95, at no more than

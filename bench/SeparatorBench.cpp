@@ -2,6 +2,7 @@
 #include "models/kernels/Blas.h"
 #include "models/kernels/PackedGemm.h"
 #include "models/separator/StemModel.h"
+#include "models/stemworker/ModelFolder.h"
 #include "models/stemworker/StemWorker.h"
 #include "platform/ThreadTuning.h"
 #include "support/PrivateHome.h"
@@ -55,11 +56,10 @@ std::string denseModelFolder()
     return folder;
 }
 
-void denseSeparatorOnOneThread(benchmark::State& state)
+/// Processor time over the audio's duration, in per cent, once the model's history is full.
+void measureOnOneThread(benchmark::State& state, StemModel& model)
 {
     const auto hop = static_cast<int>(state.range(0));
-    StemModel model;
-    model.load(denseModelFolder() + "/weights.rsk", WeightKeys::fromSettings());
     model.setCpuThreads(1);
     const test::Signal input = test::noise(2 * hop);
     for (int fed = 0; fed < HopGeometry::historyFrames; fed += hop)
@@ -71,7 +71,24 @@ void denseSeparatorOnOneThread(benchmark::State& state)
     const double audioMs = 1000.0 * static_cast<double>(state.iterations()) * hop / modelRate;
     state.counters["core%"] = 100.0 * (platform::threadCpuMillis() - start) / audioMs;
 }
+
+void denseSeparatorOnOneThread(benchmark::State& state)
+{
+    StemModel model;
+    model.load(denseModelFolder() + "/weights.rsk", WeightKeys::fromSettings());
+    measureOnOneThread(state, model);
+}
 BENCHMARK(denseSeparatorOnOneThread)->Arg(1024)->Arg(5120)->Iterations(30)->Unit(benchmark::kMillisecond);
+
+/// The model that ships, which leaves most of its weights at zero.
+void shippedSeparatorOnOneThread(benchmark::State& state)
+{
+    StemModel model;
+    if (!model.load(findWeightsFile(modelFolderCandidates()), WeightKeys::fromSettings()))
+        return state.SkipWithError("no shipped model: build ship_kit_model");
+    measureOnOneThread(state, model);
+}
+BENCHMARK(shippedSeparatorOnOneThread)->Arg(1024)->Iterations(200)->Unit(benchmark::kMillisecond);
 
 /// A minute by the wall clock, fed and read as a host would, without ever waiting for the worker.
 void denseSeparatorInRealTime(benchmark::State& state)
@@ -109,6 +126,8 @@ BT6_FIGURE({"Packed product 320x256x1024, of OpenBLAS", "packedProduct/320/256/1
 BT6_FIGURE({"Packed product 320x1024x256, of OpenBLAS", "packedProduct/320/1024/256", "ofOpenBLAS%", Aim::AtLeast, 80.0, "%"});
 BT6_FIGURE({"Packed product 64x256x1024, of OpenBLAS", "packedProduct/64/256/1024", "ofOpenBLAS%", Aim::AtLeast, 80.0, "%"});
 BT6_FIGURE({"Dense separator in real time: dropouts", "denseSeparatorInRealTime", "dropouts", Aim::AtMost, 0.0, "", "60 s"});
+BT6_FIGURE({"Shipped separator on one thread, hops of 1024", "shippedSeparatorOnOneThread/1024", "core%", Aim::None, 0.0,
+            "% of a core"});
 BT6_FIGURE({"Dense separator in real time: CPU", "denseSeparatorInRealTime", "core%", Aim::None, 0.0, "% of a core"});
 
 } // namespace

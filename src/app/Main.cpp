@@ -1,3 +1,4 @@
+#include "app/ProgramSession.h"
 #include "processor/midi/MidiProbe.h"
 #include "telemetry/crash/CrashReporting.h"
 
@@ -18,6 +19,9 @@ int main(int argc, char* argv[])
 
     bt6::midiProbeHook = &bt6::runMidiProbe;
     bt6::telem::installedCrashReportHooks() = &bt6::telem::crashReportHookTable();
-    juce::JUCEApplicationBase::createInstance = &juce_CreateApplication;
+    juce::JUCEApplicationBase::createInstance = [] {
+        bt6::ProgramSession::startOnceRunning();
+        return juce_CreateApplication();
+    };
     return juce::JUCEApplicationBase::main(argc, const_cast<const char**>(argv));
 }

@@ -110,13 +110,19 @@ bool PluginScanClient::hasScanned() const
     return known.scanned;
 }
 
-juce::String PluginScanClient::describe(FailedBundle::Reason reason)
+PluginScanClient::Position PluginScanClient::position() const
+{
+    const std::scoped_lock lock(mutex);
+    return current;
+}
+
+juce::String PluginScanClient::describe(FailedBundle::Reason reason, int timeoutMs)
 {
     switch (reason) {
     case Reason::Crashed:
         return "crashed while scanned";
     case Reason::TimedOut:
-        return "timed out while scanned";
+        return "gave no answer within " + juce::String(juce::roundToInt(timeoutMs / 1000.0)) + " s, so it was skipped";
     case Reason::NoPlugins:
         return "holds no plug-in that loads";
     case Reason::NotStarted:
@@ -152,6 +158,11 @@ void PluginScanClient::scan()
     const auto all = bundles();
     Found found{.scanned = true};
     for (std::size_t i = 0; i < all.size() && !worker.stopRequested(); ++i) {
+        {
+            const std::scoped_lock lock(mutex);
+            current = {all[i].getFileNameWithoutExtension().toStdString(), i + 1, all.size()};
+        }
+        lifetime.post([this] { juce::NullCheckedInvocation::invoke(onChange); });
         scanBundle(all[i], found);
         scanProgress = static_cast<float>(i + 1) / static_cast<float>(all.size());
         lifetime.post([this] { juce::NullCheckedInvocation::invoke(onChange); });
@@ -164,6 +175,7 @@ void PluginScanClient::scan()
     {
         const std::scoped_lock lock(mutex);
         known = std::move(found);
+        current = {};
     }
     scanProgress = 1.0f;
     scanning = false;
@@ -176,7 +188,7 @@ void PluginScanClient::scanBundle(const juce::File& bundle, Found& into) const
     const auto ran = platform::runProgramForOutput(setup.scanner.getFullPathName().toStdString(),
                                                    {"--scan-file", path}, setup.timeoutMs, &worker.stopFlag());
     const auto fail = [&](Reason reason) {
-        log::write(std::string("plug-in scan: ") + path + " " + describe(reason).toStdString());
+        log::write(std::string("plug-in scan: ") + path + " " + describe(reason, setup.timeoutMs).toStdString());
         into.failed.push_back({path, reason});
     };
     switch (ran.end) {

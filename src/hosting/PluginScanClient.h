@@ -52,6 +52,15 @@ public:
     bool isScanning() const noexcept { return scanning.load(); }
     /// 0..1 through the bundles of the running scan.
     float progress() const noexcept { return scanProgress.load(); }
+    /// Where the running scan is: the bundle the scanner looks at (empty before the first) and its place.
+    struct Position {
+        std::string bundle;
+        std::size_t number = 0;
+        std::size_t count = 0;
+    };
+    Position position() const;
+    /// How long a bundle may take before it is skipped.
+    int bundleTimeoutMsInUse() const noexcept { return setup.timeoutMs; }
     /// Sorted by name.
     std::vector<juce::PluginDescription> instruments() const;
     std::vector<FailedBundle> failedBundles() const;
@@ -62,8 +71,8 @@ public:
     /// Message thread. After each bundle of a scan and at its end.
     std::function<void()> onChange;
 
-    /// What a reason is called in the picker.
-    static juce::String describe(FailedBundle::Reason);
+    /// What a reason is called in the picker, with the time a bundle was given.
+    static juce::String describe(FailedBundle::Reason, int timeoutMs = bundleTimeoutMs);
 
 private:
     struct Found {
@@ -79,7 +88,8 @@ private:
     const std::string threadName;
     const Setup setup;
     mutable std::mutex mutex;
-    Found known; ///< under `mutex`
+    Found known;      ///< under `mutex`
+    Position current; ///< under `mutex`
     std::atomic<bool> scanning{false};
     std::atomic<float> scanProgress{0.0f};
     core::Lifetime lifetime;

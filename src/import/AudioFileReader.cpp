@@ -12,6 +12,9 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <limits>
+#include <optional>
+
 namespace bt6::core {
 namespace {
 
@@ -90,15 +93,35 @@ std::int64_t flacFramesPresent(const std::string& path, const juce::AudioFormatR
         static_cast<std::uint64_t>(reader.lengthInSamples)));
 }
 
-/// JUCE's MP3 decoder reads past its band tables on intensity-stereo frames, so no file that has them reaches it.
-bool isSafeMp3(const std::string& path)
-{
-    const juce::MemoryMappedFile mapped(juce::File::getCurrentWorkingDirectory().getChildFile(utf8(path)),
-                                        juce::MemoryMappedFile::readOnly);
-    if (mapped.getData() == nullptr)
-        return false;
-    return !lib::mp3DecodesIntensityStereo({static_cast<const std::uint8_t*>(mapped.getData()), mapped.getSize()});
-}
+/// An MP3 file's bytes, for the checks that come before JUCE's reader sees it.
+class MappedMp3 {
+public:
+    explicit MappedMp3(const std::string& path)
+        : mapped(juce::File::getCurrentWorkingDirectory().getChildFile(utf8(path)), juce::MemoryMappedFile::readOnly)
+    {}
+
+    /// JUCE's MP3 decoder reads past its band tables on intensity-stereo frames, so no file that has them reaches it.
+    bool isSafe() const { return mapped.getData() != nullptr && !lib::mp3DecodesIntensityStereo(bytes()); }
+
+    /// JUCE's MP3 reader takes its length from a VBR tag or guesses it from the file's size, counting 1152 samples
+    /// for each frame of any kind, and decodes silence for what is missing.
+    void measure(juce::AudioFormatReader& reader, OpenedAudio& opened) const
+    {
+        const auto extent = lib::mp3Extent(bytes());
+        constexpr std::int64_t samplesCountedPerFrame = 1152;
+        opened.claimedFrames =
+            extent.tagged ? reader.lengthInSamples / samplesCountedPerFrame * extent.samplesPerFrame : extent.samples;
+        reader.lengthInSamples = std::min(opened.claimedFrames, extent.samples);
+    }
+
+private:
+    std::span<const std::uint8_t> bytes() const
+    {
+        return {static_cast<const std::uint8_t*>(mapped.getData()), mapped.getSize()};
+    }
+
+    juce::MemoryMappedFile mapped;
+};
 
 lib::WavData shapeOf(const juce::AudioFormatReader& reader)
 {
@@ -150,18 +173,24 @@ bool readFlac(const std::string& path, lib::WavData& audio)
     return pcm.hasValue();
 }
 
-bool readSamples(const std::string& path, juce::AudioFormatReader& reader, lib::WavData& audio)
+/// Reads through JUCE's reader, which would fill what an uncompressed file lacks with silence.
+template <typename Read>
+bool readWhole(juce::AudioFormatReader& reader, Read read)
 {
-    const juce::String format = reader.getFormatName();
-    if (format.startsWith("FLAC") && fmt::isIntegerPcm(static_cast<int>(reader.bitsPerSample)))
-        return readFlac(path, audio);
-
     auto& stream = static_cast<WatchedStream&>(*reader.input);
     stream.ranShort = false;
-    const bool complete =
-        fmt::isIntegerPcm(audio.bitsPerSample) ? readIntegers(reader, audio) : readFloats(reader, audio);
+    const juce::String format = reader.getFormatName();
     const bool isUncompressed = format.startsWith("WAV") || format.startsWith("AIFF");
-    return complete && !(isUncompressed && stream.ranShort);
+    return read() && !(isUncompressed && stream.ranShort);
+}
+
+bool readSamples(const std::string& path, juce::AudioFormatReader& reader, lib::WavData& audio)
+{
+    if (reader.getFormatName().startsWith("FLAC") && fmt::isIntegerPcm(static_cast<int>(reader.bitsPerSample)))
+        return readFlac(path, audio);
+    return readWhole(reader, [&] {
+        return fmt::isIntegerPcm(audio.bitsPerSample) ? readIntegers(reader, audio) : readFloats(reader, audio);
+    });
 }
 
 } // namespace
@@ -178,19 +207,24 @@ fmt::Result<OpenedAudio> openAudioFile(const std::string& path)
     };
     const auto empty = failure(ErrorCode::NoSamples, "empty audio file: ", path);
 
+    // File names are kept as text here and in JUCE, so such a file could not be opened whatever it holds.
+    if (!fs::isValidUtf8(path))
+        return unsupported(" (its name is not UTF-8 text; renaming the file lets it open)");
     const auto file = fs::openReadDescriptor(path);
     if (!file)
         return unsupported();
     if (file.size() == 0)
         return empty;
-    if (fs::lowerExtension(path) == "mp3" && !isSafeMp3(path))
+    const bool isMp3 = fs::lowerExtension(path) == "mp3";
+    std::optional<MappedMp3> mp3;
+    if (isMp3 && !mp3.emplace(path).isSafe())
         return unsupported(" (intensity-stereo MP3 frames are not decoded)");
     OpenedAudio opened;
     opened.reader = openReader(path);
     if (!opened.reader)
         return unsupported();
     auto& reader = *opened.reader;
-    if (reader.lengthInSamples <= 0)
+    if (reader.lengthInSamples <= 0 || reader.numChannels == 0)
         return empty;
     // Compared before rounding, as a header may claim any rate at all.
     if (!(reader.sampleRate >= lib::lowestImportRate && reader.sampleRate <= lib::highestImportRate))
@@ -199,11 +233,14 @@ fmt::Result<OpenedAudio> openAudioFile(const std::string& path)
 
     opened.claimedFrames = reader.lengthInSamples;
     const juce::String format = reader.getFormatName();
+    if (mp3 && format.startsWith("MP3"))
+        mp3->measure(reader, opened);
     const bool isUncompressed = format.startsWith("WAV") || format.startsWith("AIFF");
     // JUCE's uncompressed readers take whole frames through a buffer of 5760 bytes, so a wider one never arrives.
     if (const auto frameBytes = std::int64_t{reader.numChannels} * reader.bitsPerSample / 8;
         isUncompressed && (frameBytes < 1 || frameBytes > widestReadableFrame))
-        return unsupported(" (", reader.numChannels, " channels of ", reader.bitsPerSample, " bits are too wide to read)");
+        return unsupported(" (", reader.numChannels, " channels of ", reader.bitsPerSample,
+                           " bits are too wide to read)");
     if (isUncompressed)
         reader.lengthInSamples = std::min<std::int64_t>(reader.lengthInSamples, framesPresent(reader));
     else if (format.startsWith("FLAC"))
@@ -212,6 +249,20 @@ fmt::Result<OpenedAudio> openAudioFile(const std::string& path)
     if (opened.frames <= 0)
         return empty;
     return opened;
+}
+
+std::optional<lib::WavData> readLeadingIntegers(OpenedAudio& opened, int channels, std::int64_t frames)
+{
+    auto& reader = *opened.reader;
+    lib::WavData audio = shapeOf(reader);
+    if (!fmt::isIntegerPcm(audio.bitsPerSample) || channels < 1 || channels > std::min(audio.channels, 2) ||
+        frames < 1 || frames > opened.frames || frames > std::numeric_limits<int>::max())
+        return std::nullopt;
+    audio.channels = channels;
+    audio.frames = static_cast<std::uint64_t>(frames);
+    if (!readWhole(reader, [&] { return readIntegers(reader, audio); }))
+        return std::nullopt;
+    return audio;
 }
 
 std::string refusalReason(const fmt::Error& error, const std::string& path)

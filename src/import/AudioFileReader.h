@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace juce {
@@ -43,6 +44,11 @@ struct OpenedAudio {
 /// Fails as Unsupported ("unsupported or unreadable audio file: " + path, with the reason in brackets where there is
 /// one) or NoSamples ("empty audio file: " + path). Not the audio thread.
 fmt::Result<OpenedAudio> openAudioFile(const std::string& path);
+
+/// The first `frames` frames (at most the file's) of the first `channels` channels (1 or 2) of an opened file of
+/// integer samples of up to 24 bits, exact, as 16- or 24-bit audio; nothing when the read fails or the samples are
+/// floats. Not the audio thread.
+std::optional<lib::WavData> readLeadingIntegers(OpenedAudio& opened, int channels, std::int64_t frames);
 
 /// The bracketed reason that ends an Unsupported message of `openAudioFile`, or "".
 std::string refusalReason(const fmt::Error&, const std::string& path);

@@ -16,7 +16,7 @@ bool hasOwnLevel(const DynamicsRow& row)
 
 int bandFor(double relativeDb, std::span<const int> boundaries)
 {
-    const double velocity = fmt::dynamicsScale * std::pow(10.0, relativeDb / 40.0);
+    const double velocity = fmt::dynamicsScale * std::pow(10.0, relativeDb / 20.0);
     return static_cast<int>(std::ranges::count_if(boundaries, [&](int boundary) { return boundary <= velocity; }));
 }
 

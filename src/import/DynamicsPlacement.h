@@ -25,8 +25,9 @@ struct Placement {
 
 /// Sorts samples into the bands between `boundaries` (ascending, on the scale of 0 to 127); one placement for each row.
 ///
-/// The hardest hit of each articulation stands at 127 and the others below it by the MIDI convention, 40 log10 of the
-/// ratio, so takes of one strength share a band and become its round robins. A room sample goes with its direct
+/// The hardest hit of each articulation stands at 127 and the others below it by their attack level's ratio to it
+/// (127 at the hardest, 12.7 at a tenth of its amplitude): the scale on which playback chooses a band from a hit's
+/// level. Takes of one strength share a band and become its round robins. A room sample goes with its direct
 /// sample. Locked, silent and unpaired room samples stay where they are.
 std::vector<Placement> placeDynamics(std::span<const DynamicsRow> rows, std::span<const int> boundaries);
 

@@ -25,6 +25,8 @@ struct Header {
     int mode() const noexcept { return static_cast<int>((bits >> 6) & 3); }
     int modeExtension() const noexcept { return static_cast<int>((bits >> 4) & 3); }
 
+    int samplesPerFrame() const noexcept { return layer() == 1 ? 384 : (layer() == 3 && lsf() != 0 ? 576 : 1152); }
+
     bool isIntensityStereo() const noexcept { return layer() == 3 && mode() == 1 && (modeExtension() & 1) != 0; }
 
     int frequency() const noexcept
@@ -164,6 +166,34 @@ bool mp3DecodesIntensityStereo(std::span<const std::uint8_t> file)
         open.push_back({at + 4 + static_cast<std::size_t>(header.bodySize()), header.layer(), false, skipped});
     }
     return false;
+}
+
+Mp3Extent mp3Extent(std::span<const std::uint8_t> file)
+{
+    Mp3Extent extent;
+    int layer = 0;
+    for (auto at = findHeader(file, pastId3Tag(file), layer); at; at = findHeader(file, *at, layer)) {
+        const Header header{(std::uint32_t{file[*at]} << 24) | (std::uint32_t{byteAt(file, *at + 1)} << 16) |
+                            (std::uint32_t{byteAt(file, *at + 2)} << 8) | std::uint32_t{byteAt(file, *at + 3)}};
+        // A free-format frame does not say where it ends.
+        if (header.bitrateIndex() == 0)
+            break;
+        const std::size_t end = *at + 4 + static_cast<std::size_t>(header.bodySize());
+        if (layer == 0) {
+            if (end > file.size())
+                break;
+            extent.samplesPerFrame = header.samplesPerFrame();
+            extent.tagged = pastVbrTag(file, *at).has_value();
+        }
+        if (layer != 0 || !extent.tagged)
+            extent.samples += header.samplesPerFrame();
+        // Many encoders leave the last frame short; it still counts, as the decoder makes the most of it.
+        if (end >= file.size())
+            break;
+        layer = header.layer();
+        at = end;
+    }
+    return extent;
 }
 
 } // namespace bt6::lib

@@ -12,4 +12,15 @@ namespace bt6::lib {
 /// ways, both are followed. Any thread.
 bool mp3DecodesIntensityStereo(std::span<const std::uint8_t> file);
 
+/// What the frames of an MP3 file hold, from the first header on, frame after frame until the bytes end; the first
+/// frame counts only when it is whole, and the last one even when it is not.
+struct Mp3Extent {
+    std::int64_t samples = 0;   ///< of each channel; a file cut short holds fewer than its VBR tag claims
+    int samplesPerFrame = 1152; ///< of the first frame
+    bool tagged = false;        ///< the first frame is a VBR tag, which holds no audio and claims a frame count
+};
+
+/// Any thread.
+Mp3Extent mp3Extent(std::span<const std::uint8_t> file);
+
 } // namespace bt6::lib

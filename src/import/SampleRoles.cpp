@@ -45,7 +45,7 @@ std::vector<SampleRole> guessSampleRoles(std::span<const std::string> names)
     for (const rooms::MatchPair& pair : match.pairs)
         roles[pair.room - 1].roomOf = pair.direct - 1;
     for (const rooms::PendingRoom& pending : match.pending)
-        roles[pending.room - 1].unpaired = rooms::whyText(pending.why);
+        roles[pending.room - 1].unpaired = rooms::pendingReasonText(pending.why, pending.candidates.size());
     return roles;
 }
 

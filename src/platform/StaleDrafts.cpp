@@ -1,6 +1,7 @@
 #include "platform/StaleDrafts.h"
 
 #include "platform/Files.h"
+#include "platform/PathText.h"
 #include "platform/System.h"
 
 #include <chrono>
@@ -15,6 +16,8 @@ namespace stdfs = std::filesystem;
 
 constexpr std::string_view markerStart = ".bt6w-";
 constexpr std::string_view draftEnd = ".tmp";
+constexpr std::string_view fixedDraftEnd = ".bt6tmp";
+constexpr std::string_view juceDraftMark = "_temp";
 
 /// Taken when the library is loaded, which is never before the process began.
 const stdfs::file_time_type loadedAt = stdfs::file_time_type::clock::now();
@@ -47,6 +50,44 @@ bool isDraftName(const std::string& fileName)
     return fileName.ends_with(draftEnd) && writerOf(fileName) >= 0;
 }
 
+bool isFixedDraftName(const std::string& fileName)
+{
+    const auto endsWith = [&](std::string_view name, std::string_view end) {
+        return name.size() > end.size() && asciiLower(name.substr(name.size() - end.size())) == end;
+    };
+    if (endsWith(fileName, fixedDraftEnd))
+        return true;
+    for (const std::string_view aside : {".physical", ".importing"})
+        if (endsWith(fileName, aside)) {
+            const std::string_view set = std::string_view(fileName).substr(0, fileName.size() - aside.size());
+            return endsWith(set, ".qub") || endsWith(set, fixedDraftEnd);
+        }
+    return false;
+}
+
+bool isJuceDraftName(const std::string& fileName, const std::string& targetName)
+{
+    const auto dot = targetName.rfind('.');
+    const std::string_view stem = std::string_view(targetName).substr(0, dot == 0 ? targetName.size() : dot);
+    const std::string_view extension = std::string_view(targetName).substr(stem.size());
+    std::string_view name = fileName;
+    if (name.starts_with('.') && !stem.starts_with('.'))
+        name.remove_prefix(1);
+    if (!name.starts_with(stem) || !name.substr(stem.size()).starts_with(juceDraftMark) || !name.ends_with(extension))
+        return false;
+
+    name = name.substr(stem.size() + juceDraftMark.size(), name.size() - stem.size() - juceDraftMark.size() -
+                                                               extension.size());
+    // A taken name gets a number: "2" straight after the hex digits, or "_2" when they end in a digit.
+    if (const auto underscore = name.rfind('_'); underscore != std::string_view::npos) {
+        const auto number = name.substr(underscore + 1);
+        if (number.empty() || number.find_first_not_of("0123456789") != std::string_view::npos)
+            return false;
+        name = name.substr(0, underscore);
+    }
+    return !name.empty() && name.find_first_not_of("0123456789abcdef") == std::string_view::npos;
+}
+
 int removeStaleFiles(const std::string& folder, const std::function<bool(const std::string&)>& isOurs)
 {
     std::error_code error;
@@ -77,7 +118,7 @@ void removeStaleDraftsOnce(const std::string& folder)
         if (!swept.insert(folder).second)
             return;
     }
-    removeStaleFiles(folder, isDraftName);
+    removeStaleFiles(folder, [](const std::string& name) { return isDraftName(name) || isFixedDraftName(name); });
 }
 
 } // namespace bt6::fs

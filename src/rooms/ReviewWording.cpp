@@ -137,4 +137,9 @@ std::string whyText(Why why)
     }
 }
 
+std::string pendingReasonText(Why why, std::size_t candidateCount)
+{
+    return why == Why::SeveralFit && candidateCount < 2 ? whyText(Why::HeldForCheck) : whyText(why);
+}
+
 } // namespace bt6::rooms

@@ -16,5 +16,8 @@ std::string countPhrase(std::uint64_t count, const std::string& singular, const 
 std::string guidanceText(std::uint64_t rows, std::uint64_t nameMatched, std::uint64_t userPicked,
                          std::uint64_t noPartner, const std::string& actionLabel);
 std::string whyText(Why why);
+/// What a pending room's row says. A check or a naming-pattern filter that doubts the one direct sample that fits
+/// leaves `SeveralFit` with a single candidate; saying "more than one" there would be untrue, so it reads as held.
+std::string pendingReasonText(Why why, std::size_t candidateCount);
 
 } // namespace bt6::rooms

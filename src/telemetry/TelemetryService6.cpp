@@ -7,6 +7,9 @@
 #include "telemetry/session/SessionFacts.h"
 #include "telemetry/NoticeErrorCode.h"
 
+#include <cstdlib>
+#include <vector>
+
 namespace bt6::telem {
 namespace {
 
@@ -15,6 +18,8 @@ constexpr std::int64_t earlyMarkerGapMs = 2000;
 constexpr std::int64_t longestCountedStallStepMs = 5000;
 constexpr int mostErrorDialogs = 8;
 constexpr std::uint16_t envelopeSubmittedTrace = 0x0A40;
+/// An exiting process waits no longer than this for the thread; an upload in flight is cancelled first.
+constexpr int exitStopTimeoutMs = 5000;
 
 enum Destination : int { ToEndpoint = 0, ToOverride = 1, SendingOff = 2, NoAddress = 3 };
 
@@ -30,6 +35,42 @@ void dropExceptions(Step&& step) noexcept
         step();
     } catch (...) {
     }
+}
+
+/// The services whose threads may still run, for the handler that stops them when the process exits.
+class RunningServices {
+public:
+    void add(TelemetryService6* service)
+    {
+        const std::lock_guard guard(lock);
+        services.push_back(service);
+    }
+
+    void remove(TelemetryService6* service)
+    {
+        const std::lock_guard guard(lock);
+        std::erase(services, service);
+    }
+
+    template <typename Stop>
+    void stopAll(Stop stop)
+    {
+        const std::lock_guard guard(lock);
+        for (auto* service : services)
+            stop(*service);
+        services.clear();
+    }
+
+private:
+    std::mutex lock;
+    std::vector<TelemetryService6*> services;
+};
+
+/// Never destroyed, as the exit handler may run after other statics have gone.
+RunningServices& runningServices()
+{
+    static auto& services = *new RunningServices;
+    return services;
 }
 
 } // namespace
@@ -62,13 +103,34 @@ TelemetryService6::TelemetryService6(Env environment)
 
 TelemetryService6::~TelemetryService6()
 {
+    runningServices().remove(this);
+    stopThreadWithin(-1);
+    exitMarkerGuard().clearExitMarker();
+    session.removeFiles();
+}
+
+void TelemetryService6::stopThreadWithin(int timeoutMs)
+{
     // The thread is joined, never killed: a killed thread would unwind through the loop's catch-alls.
     signalThreadShouldExit();
     wake.signal();
     poster.cancel();
-    waitForThreadToExit(-1);
-    exitMarkerGuard().clearExitMarker();
-    session.removeFiles();
+    waitForThreadToExit(timeoutMs);
+}
+
+void TelemetryService6::stopBeforeStaticsGo()
+{
+    // A host may call exit() with the service alive, and JUCE's statics then go while the thread still uses them.
+    // Handlers and statics go in the reverse order of their making, so JUCE's registry of threads, which the first
+    // thread to start would make, is made here, before the handler that stops ours.
+    juce::Thread::getCurrentThread();
+    [[maybe_unused]] static const bool registered = std::atexit(&TelemetryService6::stopAllAtExit) == 0;
+    runningServices().add(this);
+}
+
+void TelemetryService6::stopAllAtExit()
+{
+    runningServices().stopAll([](TelemetryService6& service) { service.stopThreadWithin(exitStopTimeoutMs); });
 }
 
 void TelemetryService6::start(const TelemetryConfig& startConfig, const juce::File& telemetryFolder)
@@ -83,6 +145,7 @@ void TelemetryService6::start(const TelemetryConfig& startConfig, const juce::Fi
         config = startConfig;
         folder = telemetryFolder;
         outbox = std::make_unique<Outbox>(folder, clock);
+        stopBeforeStaticsGo();
         startThread();
     });
 }

@@ -88,6 +88,11 @@ public:
 
 private:
     void run() override;
+    /// Not the audio thread. Never the service's own thread.
+    void stopThreadWithin(int timeoutMs);
+    /// Message thread. Called before the thread starts.
+    void stopBeforeStaticsGo();
+    static void stopAllAtExit();
     void turn(std::uint32_t now, std::uint32_t loopStart, std::uint32_t& lastMarker, std::uint32_t& lastSweep);
     void accountForStall(const ScheduleLimits& limits, bool (*ping)());
     SessionMarker::Pulse pulse() const;

@@ -1,6 +1,7 @@
 #include "ara/instance/InstanceBinding.h"
 
 #include "ara/render/AraPlaybackRenderer6.h"
+#include "core/log/Log.h"
 
 #include "map/format/FullMapState.h"
 #include "map/format/MapBlock.h"
@@ -120,6 +121,27 @@ TEST(InstanceBinding, AnEditorRendererOwnsItsTrackAndNamesItsClips)
     EXPECT_TRUE(binding.coversRegion(session.tracks[1].region));
     EXPECT_FALSE(binding.coversRegion(session.tracks[0].region));
     EXPECT_TRUE(binding.exportMapBlock().empty()) << "an empty map has no block";
+}
+
+TEST(InstanceBinding, EachQueuedControllerDiagnosticEntryIsLoggedOnceByTheNextPoll)
+{
+    Session session;
+    session.addTrack("Kick", "mod-a", 0);
+    const auto instance = session.bind(0);
+    std::vector<std::string> lines;
+    log::setLineObserver([&](std::string_view line) {
+        if (line.find("D 0x0437 ") != std::string_view::npos)
+            lines.push_back(test::traceText(line));
+    });
+    session.controller->queueDiagnosticEntry({1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
+    session.controller->queueDiagnosticEntry({-1, 0, 0, 0, 0, 0, 0, 0, 0, 2147483647});
+    instance.binding->poll();
+    instance.binding->poll();
+    log::setLineObserver({});
+
+    const auto id = std::to_string(instance.processor->context().instanceNumber());
+    EXPECT_THAT(lines, testing::ElementsAre("D 0x0437 " + id + " 1 2 3 4 5 6 7 8 9 10",
+                                            "D 0x0437 " + id + " -1 0 0 0 0 0 0 0 0 2147483647"));
 }
 
 TEST(InstanceBinding, HostsThatBindPerEventRenderTheTrackAndReportNoLatency)

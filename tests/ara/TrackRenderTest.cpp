@@ -28,21 +28,33 @@ using test::TestPlayHead;
 
 using test::setInputMode;
 
+/// The rate of a track's recording and that of the session that plays it.
+struct Rates {
+    double source = 48000.0;
+    double session = sessionRate;
+
+    /// The session's sample at a sample of the source.
+    double toSession(std::int64_t sourceSample) const { return static_cast<double>(sourceSample) * session / source; }
+};
+
 /// A host that binds per event, with one track of snare strokes recorded at 48 kHz, and the instance that renders
-/// it in a 44.1 kHz session once its analysis is done.
+/// it in a 44.1 kHz session (unless told otherwise) once its analysis is done.
 struct RenderRig {
     test::TestHost host;
     std::unique_ptr<AraDocumentController6> controller = std::make_unique<AraDocumentController6>(host);
+    Rates rates;
     drums::Track drums;
     test::TestTrack track;
     BoundInstance instance;
     TestPlayHead playHead;
 
-    explicit RenderRig(HostProfile profile = {.kind = HostProfile::Kind::Cubase}, int strokes = 12)
-        : drums(drums::renderTrack(drums::crescendo({.force = 1.0f}, strokes, 0.5, 0.7f), 48000))
+    explicit RenderRig(HostProfile profile = {.kind = HostProfile::Kind::Cubase}, int strokes = 12,
+                       Rates trackRates = {})
+        : rates(trackRates),
+          drums(drums::renderTrack(drums::crescendo({.force = 1.0f}, strokes, 0.5, 0.7f), rates.source))
     {
         test::startMessageThread();
-        track = test::addTrack(*controller, host, {.name = "Snare", .sourceId = "src", .sampleRate = 48000},
+        track = test::addTrack(*controller, host, {.name = "Snare", .sourceId = "src", .sampleRate = rates.source},
                                test::monoBuffer(drums.mix));
         instance = makeBoundInstance(std::move(profile));
         const auto state = test::stateOf(
@@ -57,8 +69,11 @@ struct RenderRig {
         controller->endEditing();
         instance.binding->bindToDocumentController(*controller, {.playbackRenderer = &renderer});
         processor().setPlayHead(&playHead);
-        processor().prepareToPlay(sessionRate, blockSize);
+        processor().prepareToPlay(rates.session, blockSize);
     }
+
+    /// The whole track, in session samples.
+    std::int64_t length() const { return static_cast<std::int64_t>(rates.toSession(std::ssize(drums.mix))); }
 
     Brontal6AudioProcessor& processor() { return *instance.processor; }
     const RenderCounters& counters() { return instance.binding->renderer().counters(); }
@@ -112,34 +127,33 @@ struct RenderRig {
     }
 };
 
-TEST(TrackRender, ATrackRenderReportsNoLatencyAndPlaysEveryHitOnItsOnset)
+TEST(TrackRender, ATrackRenderReportsNoLatencyAndPlaysEveryHitOnItsOnsetAtAnySessionRate)
 {
-    RenderRig rig;
-    ASSERT_EQ(rig.instance.binding->renderMode(), RenderMode::TrackRender);
-    ASSERT_TRUE(rig.analyse());
-    EXPECT_EQ(rig.processor().latency().samples(), 0);
-    EXPECT_EQ(rig.processor().getLatencySamples(), 0);
+    for (const Rates rates : {Rates{48000.0, 44100.0}, Rates{44100.0, 48000.0}, Rates{48000.0, 96000.0}}) {
+        SCOPED_TRACE(testing::Message() << rates.source << " Hz in " << rates.session << " Hz");
+        RenderRig rig({.kind = HostProfile::Kind::Cubase}, 12, rates);
+        ASSERT_EQ(rig.instance.binding->renderMode(), RenderMode::TrackRender);
+        ASSERT_TRUE(rig.analyse());
+        EXPECT_EQ(rig.processor().latency().samples(), 0);
+        EXPECT_EQ(rig.processor().getLatencySamples(), 0);
 
-    const auto length = static_cast<std::int64_t>(rig.drums.mix.size() * sessionRate / 48000);
-    const auto notes = rig.playThrough(0, length);
-    const auto onsets = rig.drums.onsets();
-    ASSERT_EQ(notes.size(), onsets.size());
-    for (std::size_t i = 0; i < onsets.size(); ++i)
-        EXPECT_NEAR(notes[i], onsets[i] * sessionRate / 48000, sessionRate * 0.0005) << i;
-    EXPECT_GT(rig.counters().blocksRead.load(), 0u);
-    EXPECT_EQ(rig.counters().jumps.load(), 1u) << "only the start counts as a jump";
-    EXPECT_EQ(rig.instance.binding->renderer().liveAlignment().levelCount(), 0)
-        << "without the editor view the input is not compared";
+        const auto notes = rig.playThrough(0, rig.length());
+        const auto onsets = rig.drums.onsets();
+        ASSERT_EQ(notes.size(), onsets.size());
+        for (std::size_t i = 0; i < onsets.size(); ++i)
+            EXPECT_NEAR(notes[i], rates.toSession(onsets[i]), rates.session * 0.0005) << i;
+        EXPECT_GT(rig.counters().blocksRead.load(), 0u);
+        EXPECT_EQ(rig.counters().jumps.load(), 1u) << "only the start counts as a jump";
+        EXPECT_EQ(rig.instance.binding->renderer().liveAlignment().levelCount(), 0)
+            << "without the editor view the input is not compared";
+    }
 }
 
 TEST(TrackRender, AnOfflineBounceStartedAtOnceWaitsForTheAnalysisAndEqualsTheRealTimeRender)
 {
-    const auto length = [](const RenderRig& rig) {
-        return static_cast<std::int64_t>(rig.drums.mix.size() * sessionRate / 48000);
-    };
     RenderRig live;
     ASSERT_TRUE(live.analyse());
-    const auto heard = live.playThrough(0, length(live));
+    const auto heard = live.playThrough(0, live.length());
     ASSERT_EQ(heard.size(), live.drums.onsets().size());
 
     RenderRig bounce;
@@ -147,7 +161,7 @@ TEST(TrackRender, AnOfflineBounceStartedAtOnceWaitsForTheAnalysisAndEqualsTheRea
     std::vector<std::int64_t> bounced;
     std::atomic<bool> done{false};
     std::thread audio([&] {
-        bounced = bounce.playThrough(0, length(bounce));
+        bounced = bounce.playThrough(0, bounce.length());
         done = true;
     });
     EXPECT_TRUE(test::pumpUntil([&] {

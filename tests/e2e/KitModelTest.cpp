@@ -1,3 +1,4 @@
+#include "core/bytes/Crc32c.h"
 #include "drums/Track.h"
 #include "support/HitScore.h"
 #include "support/gui/KitSession.h"
@@ -49,6 +50,15 @@ TEST(KitModel, TheStarterTrackPlaysKickSnareAndHiHatOnTheirOwnLanesAndOutputs)
         EXPECT_LT(peak(output.first(static_cast<std::size_t>(onsets.front() - twentyMs))), 0.001f);
     }
     EXPECT_TRUE(bounce.hits[core::Lane::Ride].empty());
+
+    // Every note to the sample, as the models played them before the separator learnt to skip its zeros.
+    std::uint32_t played = fmt::crc32c::initial;
+    for (const auto& lane : bounce.hits) {
+        const std::uint64_t count = lane.size();
+        fmt::crc32c::feed(played, {reinterpret_cast<const std::uint8_t*>(&count), sizeof count});
+        fmt::crc32c::feed(played, {reinterpret_cast<const std::uint8_t*>(lane.data()), count * sizeof lane[0]});
+    }
+    EXPECT_EQ(played, 0xc4f462b7u) << std::hex << played;
 }
 
 } // namespace bt6::test

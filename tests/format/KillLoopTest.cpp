@@ -1,16 +1,13 @@
 #include "format/SampleSet.h"
 #include "platform/FileReplace.h"
 #include "platform/StaleDrafts.h"
+#include "support/KillLoop.h"
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <iostream>
-#include <random>
-#include <sys/wait.h>
-#include <unistd.h>
 
 // Run by tests/format/kill-writers.sh, not by the suite: writers killed at random moments, many times over, in a folder
 // that outlives the process, and then a second process that is the next start. Each writer must leave the old file
@@ -23,33 +20,6 @@ namespace stdfs = std::filesystem;
 namespace {
 
 constexpr int kills = 150;
-constexpr int longestWaitMicros = 40000;
-
-stdfs::path loopFolder()
-{
-    const char* folder = std::getenv("BT6_KILL_FOLDER");
-    return folder == nullptr ? stdfs::path() : stdfs::path(folder);
-}
-
-/// Kills a process that runs `write` over and over at a random moment, `kills` times, and counts the times that
-/// `isWhole` was false afterwards.
-int killLoop(const std::function<void(int round)>& write, const std::function<bool(int round)>& isWhole)
-{
-    std::mt19937 random(kills);
-    int torn = 0;
-    for (int round = 0; round < kills; ++round) {
-        const pid_t writer = fork();
-        if (writer == 0) {
-            for (;;)
-                write(round);
-        }
-        usleep(static_cast<useconds_t>(random() % longestWaitMicros));
-        kill(writer, SIGKILL);
-        waitpid(writer, nullptr, 0);
-        torn += isWhole(round) ? 0 : 1;
-    }
-    return torn;
-}
 
 std::size_t draftsIn(const stdfs::path& folder)
 {
@@ -74,27 +44,27 @@ const SampleSet& newSet()
 
 TEST(KillLoop, DISABLED_WritersKilledMidwayLeaveTheOldOrTheNewFile)
 {
-    const auto folder = loopFolder();
+    const auto folder = killFolder();
     ASSERT_FALSE(folder.empty()) << "BT6_KILL_FOLDER names the folder that the next start looks into";
     stdfs::create_directories(folder);
     const auto oldBytes = readFile(oldSet().write("old.qub")), newBytes = readFile(newSet().write("new.qub"));
 
     const auto target = (folder / "Kit.qub").string();
     valueOf(oldSet().writeTo(target));
-    const int tornSets = killLoop([&](int) { (void)newSet().writeTo(target); },
+    const int tornSets = killLoop(kills, [&](int) { (void)newSet().writeTo(target); },
                                   [&](int) {
                                       const auto now = readFile(target);
                                       return now == oldBytes || now == newBytes;
                                   });
 
     const auto fresh = [&](int round) { return (folder / ("New " + std::to_string(round) + ".qub")).string(); };
-    const int tornNewSets = killLoop([&](int round) { (void)newSet().writeTo(fresh(round)); },
+    const int tornNewSets = killLoop(kills, [&](int round) { (void)newSet().writeTo(fresh(round)); },
                                      [&](int round) { return !stdfs::exists(fresh(round)) || readFile(fresh(round)) == newBytes; });
 
     const auto index = (folder / "Library.index").string();
     const std::vector<std::uint8_t> small(1000, 1), large(8 << 20, 2);
     ASSERT_TRUE(fs::replaceContent(index, small));
-    const int tornReplaced = killLoop([&](int) { fs::replaceContent(index, large), fs::replaceContent(index, small); },
+    const int tornReplaced = killLoop(kills, [&](int) { fs::replaceContent(index, large), fs::replaceContent(index, small); },
                                       [&](int) {
                                           const auto now = readFile(index);
                                           return now == fmt::Bytes(small.begin(), small.end()) ||
@@ -108,7 +78,7 @@ TEST(KillLoop, DISABLED_WritersKilledMidwayLeaveTheOldOrTheNewFile)
 
 TEST(KillLoop, DISABLED_TheNextStartRemovesWhatTheKillsLeft)
 {
-    const auto folder = loopFolder();
+    const auto folder = killFolder();
     ASSERT_TRUE(!folder.empty() && stdfs::exists(folder)) << "run after the kills, in a new process";
     const auto before = draftsIn(folder);
     valueOf(oldSet().writeTo((folder / "Kit.qub").string()));

@@ -29,6 +29,9 @@
 #include "weights/OnsetModels.h"
 #include "weights/SeparatorModels.h"
 
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -406,6 +409,47 @@ void folderShares(const files::path& root)
                            R"("name":"a","drum":"snare","state":"live","qub_id":"q1","reason":""}]})"));
 }
 
+/// The first byte picks the name: WAV, AIFF, FLAC, Ogg Vorbis or MP3.
+void memberAudio(const files::path& root)
+{
+    SeedFolder seeds(root, "member_audio");
+    const auto hit = drums::render({}, 8000);
+    const std::span<const float> start = std::span(hit).first(std::min<std::size_t>(hit.size(), 400));
+    for (const int bits : {16, 24, 32})
+        seeds.add(0, test::readFile(drums::writeWav(test::scratchPath("member.wav"), start, 8000, bits)));
+    fmt::Bytes cut = test::readFile(drums::writeWav(test::scratchPath("member.wav"), start, 8000, 24));
+    cut.resize(cut.size() / 2);
+    seeds.add(0, cut);
+    // Headers that lie: data claimed far past the end, and more channels than any frame could hold.
+    const auto patched = [&](std::string_view chunk, std::size_t offset, std::uint32_t value, std::size_t width) {
+        fmt::Bytes wav = test::readFile(drums::writeWav(test::scratchPath("member.wav"), start, 8000, 16));
+        const auto at = static_cast<std::size_t>(std::ranges::search(wav, chunk).begin() - wav.begin()) + offset;
+        for (std::size_t i = 0; i < width; ++i)
+            wav[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
+        return wav;
+    };
+    seeds.add(0, patched("data", 4, 0xFFFFFFFF, 4));
+    seeds.add(0, patched("fmt ", 10, 0xFFFF, 2));
+    fmt::Bytes frames; // MPEG-1 layer III, 128 kbit/s, 48 kHz, mono
+    for (int i = 0; i < 8; ++i) {
+        fmt::putText(frames, "\xFF\xFB\x94\xC0");
+        fmt::putZeros(frames, 380);
+    }
+    seeds.add(4, frames);
+    for (const auto& [mode, format] :
+         {std::pair<std::uint8_t, juce::AudioFormat*>{1, new juce::AiffAudioFormat}, {2, new juce::FlacAudioFormat}}) {
+        const std::unique_ptr<juce::AudioFormat> owned(format);
+        juce::MemoryBlock encoded;
+        {
+            const std::unique_ptr<juce::AudioFormatWriter> writer(
+                format->createWriterFor(new juce::MemoryOutputStream(encoded, false), 8000, 1, 16, {}, 0));
+            const float* channels[]{start.data()};
+            writer->writeFromFloatArrays(channels, 1, static_cast<int>(start.size()));
+        }
+        seeds.add(mode, {static_cast<const std::uint8_t*>(encoded.getData()), encoded.getSize()});
+    }
+}
+
 void setSnapshots(const files::path& root)
 {
     SeedFolder seeds(root, "set_snapshot");
@@ -496,6 +540,7 @@ int main(int argc, char** argv)
     fileLedgers(root);
     communityCopies(root);
     folderShares(root);
+    memberAudio(root);
     setSnapshots(root);
     sessionMarkers(root);
     gpuProfiles(root);

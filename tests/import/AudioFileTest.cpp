@@ -102,6 +102,34 @@ TEST(AudioFile, AFlacFileCutShortOpensAtTheLengthItHolds)
             ASSERT_NEAR(audio.getSample(channel, i), expected[channel][i], 1e-4) << channel << " " << i;
 }
 
+// JUCE's reader takes an MP3 file's length from its VBR tag and decodes silence for the frames that are missing.
+TEST(AudioFile, AnMp3FileCutShortOpensAtTheFramesItHolds)
+{
+    constexpr int frames = 40, samplesPerFrame = 1152, frameBytes = 384; // MPEG-1 layer III, 128 kbit/s, 48 kHz, mono
+    fmt::Bytes whole;
+    fmt::putText(whole, "\xFF\xFB\x94\xC0");
+    fmt::putZeros(whole, 17);
+    fmt::putText(whole, "Xing\0\0\0\x01\0\0\0"sv);
+    fmt::putU8(whole, frames); // big-endian
+    whole.resize(frameBytes);
+    for (int i = 0; i < frames; ++i) {
+        fmt::putText(whole, "\xFF\xFB\x94\xC0");
+        fmt::putZeros(whole, frameBytes - 4);
+    }
+    const auto opened = valueOf(core::openAudioFile(fileOf("whole.mp3", whole)));
+    EXPECT_EQ(opened.frames, frames * samplesPerFrame);
+    EXPECT_FALSE(opened.isCut());
+
+    const auto half = valueOf(core::openAudioFile(fileOf("half.mp3", fmt::ByteSpan(whole).first(whole.size() / 2))));
+    EXPECT_EQ(half.claimedFrames, frames * samplesPerFrame);
+    EXPECT_EQ(half.frames, frames / 2 * samplesPerFrame); // the tag's frame is not audio, and a half frame counts
+    EXPECT_EQ(outcomeOf(core::readAudioFile(scratchPath("half.mp3"))),
+              "ReadIo: could not read: " + scratchPath("half.mp3"));
+
+    const auto head = fileOf("head.mp3", fmt::ByteSpan(whole).first(64));
+    EXPECT_EQ(core::openAudioFile(head).error().message, "empty audio file: " + head);
+}
+
 // JUCE's decoder reads past its band tables on intensity-stereo frames, so such a file is refused before it decodes.
 TEST(AudioFile, RefusesMp3FramesWithIntensityStereo)
 {
@@ -156,12 +184,18 @@ TEST(AudioFile, SaysWhyAFileIsNoUse)
         {wav("too wide.wav", 2881 * 2, 2881, 48000), unsupported, " (2881 channels of 16 bits are too wide to read)"},
         // Extensible, with more channels than JUCE has names for.
         {fileOf("unnamed channels.wav",
-                fmt::asBytes("RIFF\x94\x06\0\0WAVEfmt \xF0\xFF\xFF\xFF\xFE\xFF\xAD\0\xB6\x46\x46\0d\x06\0WAVEf\0\0\0\0\0\0\0"
-                             "\0\0\0\0\x01\0\x40\x1F\0\0\0\x7D\0\0\x04\0\x20\0data\0\xFF\0\0\0\xFF\0t\0\xFF\xD4\0\0"sv)),
+                fmt::asBytes(
+                    "RIFF\x94\x06\0\0WAVEfmt \xF0\xFF\xFF\xFF\xFE\xFF\xAD\0\xB6\x46\x46\0d\x06\0WAVEf\0\0\0\0\0\0\0"
+                    "\0\0\0\0\x01\0\x40\x1F\0\0\0\x7D\0\0\x04\0\x20\0data\0\xFF\0\0\0\xFF\0t\0\xFF\xD4\0\0"sv)),
          unsupported, ""},
     };
     for (const auto& [path, before, after] : cases)
         EXPECT_EQ(core::readAudioFile(path).error().message, before + path + after);
+
+    const std::string notText = scratchPath("caf\xe9.wav");
+    std::filesystem::copy_file(wav("named.wav", 600, 1, 48000), notText);
+    EXPECT_EQ(core::readAudioFile(notText).error().message,
+              unsupported + notText + " (its name is not UTF-8 text; renaming the file lets it open)");
     EXPECT_FALSE(core::readAudioFile(fileOf("text.mp3", fmt::asBytes(std::string(9999, 'x')))));
     EXPECT_TRUE(core::readAudioFile(wav("just fits.wav", 120 * 8000, 1, 8000)));
 }

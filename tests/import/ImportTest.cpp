@@ -79,7 +79,7 @@ TEST(Import, SortsRecordedSnareHitsByForceInWhateverOrderTheyCome)
 TEST(Import, TakesOfOneStrengthBecomeRoundRobinsAndRoomsKeepTheirDelay)
 {
     const ImportItem items[]{hit("Snare 1", 1.0f, 1000), hit("Snare 2", 0.0f),   hit("Snare 3", 0.97f),
-                             hit("Snare 4", 0.5f),       hit("Snare Rim", 0.1f), hit("Snare 1 Room", 0.1f, 1400)};
+                             hit("Snare 4", 0.75f),       hit("Snare Rim", 0.1f), hit("Snare 1 Room", 0.1f, 1400)};
     const fmt::SetDraft set = valueOf(buildQubModel(items, {}));
     const auto instrument = drums::makeInstrument(set);
 
@@ -132,12 +132,13 @@ TEST(Import, AStoredAnalysisHoldsUntilTheAudioOrItsRegionChanges)
     EXPECT_FALSE(readAnalysisKey(entry).measured);
 }
 
-TEST(Import, PlacementLeavesLockedAndSilentSamplesAlone)
+TEST(Import, PlacementFollowsTheAmplitudeRatioAndLeavesLockedAndSilentSamplesAlone)
 {
     const auto at = [](double db) { return Analysis{.measured = true, .hasLevel = true, .level = db}; };
+    // Half the hardest's amplitude, 6.02 dB below it, stands at 63.5 on the scale of 0 to 127.
     const libimport::DynamicsRow rows[]{{1, 0, 2, at(-10)},
-                                        {2, 0, 2, at(-22.5)},
-                                        {3, 0, 0, at(-21.5)},
+                                        {2, 0, 2, at(-16.1)},
+                                        {3, 0, 0, at(-15.9)},
                                         {4, 0, 2, at(-60), true},
                                         {5, 0, 1, {.measured = true}}};
     using P = libimport::Placement;

@@ -71,14 +71,42 @@ TEST_F(StaleDrafts, GoOnlyWhenOursOlderThanTheProcessAndTheirWriterHasEnded)
     EXPECT_THAT(left(), UnorderedElementsAre(running, notOurs, noWriter, user, fresh, folderOfThatName, link));
 }
 
+// The sample-set writers' drafts have names that their formats fix, so no process id says whose they are.
 TEST_F(StaleDrafts, AReplacedFileClearsItsFolderOnItsFirstWrite)
 {
     const auto target = (folder / "favourites.bin").string();
     old("favourites.bin.bt6w-" + ended + "-2a-1.tmp");
-    old("favourites.bin-" + ended + "-2a-1");
+    old("Kick.qub.bt6tmp");
+    old("Kick.qub.physical");
+    old("Kick.QUB.physical");
+    old("Kick.qub.bt6tmp.physical");
+    old("Snare 2.qub.importing");
+    const std::string kept[]{old("favourites.bin-" + ended + "-2a-1"), old("notes.physical"), old("song.importing"),
+                             old(".bt6tmp")};
+    const auto freshDraft = "Tom.qub.bt6tmp";
+    std::ofstream(folder / freshDraft) << "a save of this process";
 
     ASSERT_TRUE(replaceContent(target, std::vector<std::uint8_t>{1, 2, 3}));
-    EXPECT_THAT(left(), UnorderedElementsAre("favourites.bin", "favourites.bin-" + ended + "-2a-1"));
+    EXPECT_THAT(left(), UnorderedElementsAre("favourites.bin", kept[0], kept[1], kept[2], kept[3], freshDraft));
+}
+
+TEST(JuceDrafts, AreNamedAfterTheirTarget)
+{
+    const std::tuple<const char*, const char*, bool> cases[]{
+        {"Brontal 6_temp1f2e3d4c.settings", "Brontal 6.settings", true},
+        {"Brontal 6_temp1f2e3d4_2.settings", "Brontal 6.settings", true},
+        {"Brontal 6_temp1f2e3d4c12.settings", "Brontal 6.settings", true},
+        {".folder-share_temp9ab.json", "folder-share.json", true},
+        {"folder-share_temp9ab.json", "folder-share.json", true},
+        {"Brontal 6_temp.settings", "Brontal 6.settings", false},
+        {"Brontal 6_temp1f_.settings", "Brontal 6.settings", false},
+        {"Brontal 6_tempXY.settings", "Brontal 6.settings", false},
+        {"Brontal 6_temp1f.json", "Brontal 6.settings", false},
+        {"Brontal_temp1f.settings", "Brontal 6.settings", false},
+        {"Brontal 6.settings", "Brontal 6.settings", false},
+    };
+    for (const auto& [name, target, isDraft] : cases)
+        EXPECT_EQ(isJuceDraftName(name, target), isDraft) << name;
 }
 
 } // namespace

@@ -68,11 +68,18 @@ TEST_F(TrackMapTest, WhatWasPlayedOnceIsPlayedFromTheMapAndCanBeDraggedOut)
             seconds.push_back(event->message.getTimeStamp());
     EXPECT_THAT(seconds, testing::Pointwise(testing::DoubleNear(0.005), {1.0, 1.5, 2.0, 2.5, 3.0, 3.5}));
 
-    const auto deadProcess = clip.getParentDirectory().getParentDirectory().getSiblingFile("Brontal6 MIDI 99999999");
+    set("snare.midi.veloff", 20.0f);
+    const auto edited = processor.clips().exportLaneMidiClip(core::Lane::Snare);
+    ASSERT_TRUE(edited.existsAsFile());
+    EXPECT_NE(edited, clip);
+    const juce::File ownFolder = edited.getParentDirectory().getParentDirectory();
+    EXPECT_EQ(ownFolder.getNumberOfChildFiles(juce::File::findFilesAndDirectories), 1) << "only the newest clip stays";
+
+    const auto deadProcess = ownFolder.getSiblingFile("Brontal6 MIDI 99999999");
     deadProcess.createDirectory();
     removeClipsOfEarlierRuns();
     EXPECT_FALSE(deadProcess.exists());
-    EXPECT_TRUE(clip.exists());
+    EXPECT_TRUE(edited.exists());
 }
 
 TEST_F(TrackMapTest, TheTomSplitsFollowTheSongUntilOneIsMovedByHand)

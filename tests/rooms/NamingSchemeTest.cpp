@@ -3,19 +3,24 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <map>
+#include <set>
 
 namespace bt6::rooms {
 namespace {
 
 using test::NamedSample;
 
-/// A generated set and, for each room, the direct sample that it was recorded with (empty: none).
+/// A generated set and, for each room, the direct sample that it was recorded with. The names pair every room
+/// with its partner except the rooms in `waiting`, whose names also fit another direct sample: those wait for
+/// the user with their partner on offer. A room with no partner waits with nothing to pair.
 struct Scheme {
     const char* label;
     std::vector<NamedSample> samples;
     std::map<std::string, std::string> partnerOf;
-    bool expectAllPending = false;
+    std::set<std::string> waiting;
 };
 
 std::string two(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
@@ -57,8 +62,10 @@ std::vector<Scheme> schemes()
     all.push_back(numberedScheme("Snare_Close_v3 / Snare_Room A_v3", 8, 1,
                                  [](int i) { return "Snare_Close_v" + std::to_string(i); },
                                  [](int i) { return "Snare_Room A_v" + std::to_string(i); }));
-    all.push_back(numberedScheme("KickIn1 / KickInRoom1", 10, 1, [](int i) { return "KickIn" + std::to_string(i); },
-                                 [](int i) { return "KickInRoom" + std::to_string(i); }));
+    Scheme glued = numberedScheme("KickIn1 / KickInRoom1", 10, 1, [](int i) { return "KickIn" + std::to_string(i); },
+                                  [](int i) { return "KickInRoom" + std::to_string(i); });
+    glued.waiting = {"KickInRoom1"}; // its glued 1 also begins KickIn10
+    all.push_back(glued);
     all.push_back(numberedScheme("Tom 1 Direct 3 / Tom 1 Room B 3", 6, 2,
                                  [](int i) { return "Tom 1 Direct " + std::to_string(i); },
                                  [](int i) { return "Tom 1 Room B " + std::to_string(i); }));
@@ -67,7 +74,8 @@ std::vector<Scheme> schemes()
     Scheme offset = numberedScheme("Rooms 13-24 / directs 1-12", 12, 1, [](int i) { return "Snare " + std::to_string(i); },
                                    [](int i) { return "Snare Room " + std::to_string(i + 12); });
     offset.partnerOf.clear();
-    offset.expectAllPending = true;
+    for (int i = 13; i <= 24; ++i)
+        offset.waiting.insert("Snare Room " + std::to_string(i));
     all.push_back(offset);
     return all;
 }
@@ -77,16 +85,26 @@ TEST(NamingSchemes, NoSchemeGetsAWrongPairAndOffsetRoomsWait)
     for (const Scheme& scheme : schemes()) {
         const MatchInput input = test::inputOf(scheme.samples);
         const MatchResult result = matchRoomSamples(input);
-        for (const MatchPair& pair : result.pairs) {
-            const std::string& room = test::nameOf(input, pair.room);
-            EXPECT_EQ(test::nameOf(input, pair.direct), scheme.partnerOf.at(room)) << scheme.label << ": " << room;
+        std::map<std::string, std::string> expectedPairs = scheme.partnerOf;
+        for (const std::string& room : scheme.waiting)
+            expectedPairs.erase(room);
+        std::map<std::string, std::string> pairs;
+        for (const MatchPair& pair : result.pairs)
+            pairs[test::nameOf(input, pair.room)] = test::nameOf(input, pair.direct);
+        EXPECT_EQ(pairs, expectedPairs) << scheme.label;
+
+        std::set<std::string> waiting;
+        for (const PendingRoom& pending : result.pending) {
+            const std::string& room = *waiting.insert(test::nameOf(input, pending.room)).first;
+            if (!scheme.partnerOf.contains(room))
+                continue;
+            const std::string& partner = scheme.partnerOf.at(room);
+            EXPECT_TRUE(std::ranges::any_of(pending.candidates, [&](const Candidate& candidate) {
+                return test::nameOf(input, candidate.direct) == partner;
+            })) << scheme.label << ": " << room << " is not offered " << partner;
         }
-        EXPECT_EQ(result.pairs.size() + result.pending.size(), result.roomCount) << scheme.label;
-        if (scheme.expectAllPending) {
-            EXPECT_EQ(result.pending.size(), result.roomCount) << scheme.label;
-        }
-        std::cout << scheme.label << ": " << result.pairs.size() << " paired, " << result.pending.size()
-                  << " pending\n";
+        EXPECT_EQ(waiting, scheme.waiting) << scheme.label;
+        EXPECT_EQ(result.roomCount, expectedPairs.size() + scheme.waiting.size()) << scheme.label;
     }
 }
 

@@ -5,6 +5,7 @@
 #include "library/folders/StarterSounds.h"
 #include "library/reverb/LaneReverbSources.h"
 #include "support/Signals.h"
+#include "ui/qubedit/logic/QubEditViewModel.h"
 
 #include <gtest/gtest.h>
 
@@ -48,12 +49,12 @@ TEST(StarterData, TheFirstStartGivesEveryLaneAPlayableSet)
         ASSERT_EQ(set->layers.layerCount(), articulations);
         ASSERT_GE(set->layers.bandCount, 4);
         for (int articulation = 1; articulation <= articulations; ++articulation) {
-            float softerPeak = 0.0f;
             for (int band = 1; band <= set->layers.bandCount; ++band) {
                 const auto takes = set->layers.cell(band, articulation);
                 ASSERT_GE(takes.size(), 3u);
                 EXPECT_NE((*set->heads.headAudio)[takes[0] - 1], (*set->heads.headAudio)[takes[1] - 1]);
-                EXPECT_GT(set->peaks[takes[0] - 1], std::exchange(softerPeak, set->peaks[takes[0] - 1]));
+                for (const int take : takes)
+                    EXPECT_LE(set->peaks[take - 1], 0.9001f) << "no louder than the synthesizer's hardest stroke";
             }
         }
     }
@@ -61,6 +62,26 @@ TEST(StarterData, TheFirstStartGivesEveryLaneAPlayableSet)
     ASSERT_TRUE(folder.getChildFile("Toms").deleteRecursively());
     EXPECT_TRUE(lib::createDefaultQubFolder());
     EXPECT_FALSE(folder.getChildFile("Toms").exists());
+}
+
+/// Each band's takes are the set's own: the set editor measures them and finds nothing for AUTO-SORT to move.
+TEST(StarterData, TheSetEditorsAutoSortKeepsEveryBandAsShipped)
+{
+    ASSERT_TRUE(lib::createDefaultQubFolder());
+    for (const char* name : {"Bass Drums/Starter Kick.qub", "Snare Drums/Starter Snare.qub", "Hi-Hats/Starter Hi-Hat.qub",
+                             "Toms/Starter Toms.qub", "Cymbals/Starter Ride.qub", "Cymbals/Starter Crash.qub"}) {
+        SCOPED_TRACE(name);
+        ui::qubedit::logic::QubEditViewModel view;
+        ASSERT_TRUE(view.openFile(lib::defaultQubFolder().getChildFile(name).getFullPathName().toStdString(), {}));
+        auto job = view.prepareAnalysis();
+        job.run({}, {});
+        ASSERT_GT(view.applyAnalysis(job), 0);
+        view.model.refreshIndex();
+        ASSERT_FALSE(view.model.sortSuggestions.empty());
+        for (const auto& [uid, placement] : view.model.sortSuggestions)
+            EXPECT_FALSE(placement.apply) << view.model.findSample(uid)->name;
+        EXPECT_FALSE(view.model.applyAutoSort(false));
+    }
 }
 
 TEST(StarterData, EveryLaneHasAReverbOfItsKindAndAMorphBank)

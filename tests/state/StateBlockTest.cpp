@@ -194,15 +194,20 @@ TEST(StateBlock, WhateverIsAcceptedCanBeSavedAndReadAgain)
     const auto block = writeStateBlock(*busySession());
     const auto state = std::make_unique<SessionState>();
     std::mt19937 random(1);
+    int accepted = 0, tried = 0;
     for (const auto& original : chunksOf(block))
-        for (int attempt = 0; attempt < 100; ++attempt) {
+        for (int attempt = 0; attempt < 100; ++attempt, ++tried) {
             Bytes payload(original.payload.begin(), original.payload.end());
             payload[random() % payload.size()] = static_cast<std::uint8_t>(random());
             if (attempt % 4 == 0)
                 payload.resize(random() % payload.size());
-            if (readStateBlock(blockOf({frameChunk(original.tag, payload)}), *state))
+            if (readStateBlock(blockOf({frameChunk(original.tag, payload)}), *state)) {
                 read(writeStateBlock(*state));
+                ++accepted;
+            }
         }
+    // A changed byte of a value is a different value, not damage, so most of the changed chunks are read.
+    EXPECT_GT(accepted, tried / 4) << accepted << " of " << tried;
 }
 
 } // namespace

@@ -1,8 +1,10 @@
 #include "drums/Sets.h"
 
+#include "dsp/math/Decibels.h"
 #include "dsp/math/Levels.h"
 #include "format/Qub6File.h"
 #include "format/Qub6Writer.h"
+#include "import/AttackAnalysis.h"
 #include "platform/FileReplace.h"
 #include "platform/Files.h"
 
@@ -38,30 +40,73 @@ fmt::SetDraft startSet(const std::string& name, int bands)
     return set;
 }
 
+/// A band's centre on the scale of 0 to 1 as a share of the loudest band's.
+float bandCentreShare(int band, int bands)
+{
+    return (static_cast<float>(band) - 0.5f) / (static_cast<float>(bands) - 0.5f);
+}
+
 /// The force whose peak stands to the loudest band's as the bands' centres do.
 float forceOfBand(int band, int bands)
 {
-    return 1.0f +
-           20.0f * std::log10((static_cast<float>(band) - 0.5f) / (static_cast<float>(bands) - 0.5f)) / forceRangeDb;
+    return 1.0f + 20.0f * std::log10(bandCentreShare(band, bands)) / forceRangeDb;
 }
 
 /// Further channels are further takes.
-lib::WavData record(Stroke stroke, const SetRecipe& recipe, std::size_t delayFrames = 0)
+std::vector<float> renderChannels(Stroke stroke, const SetRecipe& recipe, std::size_t delayFrames = 0)
 {
     stream::Channels channels;
     for (int channel = 0; channel < recipe.channels; ++channel, stroke.seed += 500) {
         auto& audio = channels.emplace_back(render(stroke, recipe.sampleRate));
         audio.insert(audio.begin(), delayFrames, 0.0f);
     }
-    return lib::WavData::fromFloat(stream::interleave(channels), recipe.channels, recipe.sampleRate, recipe.bits);
+    return stream::interleave(channels);
 }
 
-void addTake(fmt::SetDraft& set, const SetRecipe& recipe, fmt::SmplEntry entry, Stroke stroke)
+lib::WavData record(Stroke stroke, const SetRecipe& recipe, float gain, std::size_t delayFrames = 0)
+{
+    std::vector<float> audio = renderChannels(stroke, recipe, delayFrames);
+    for (float& value : audio)
+        value *= gain;
+    return lib::WavData::fromFloat(audio, recipe.channels, recipe.sampleRate, recipe.bits);
+}
+
+/// One direct sample to come, with its stroke seeded as its uid.
+struct Take {
+    fmt::SmplEntry entry;
+    Stroke stroke;
+    int band = 1;
+    float gain = 1.0f;
+};
+
+/// Scales the takes of one articulation so that each one's attack level stands to the loudest band's as the bands'
+/// centres do, and the loudest peak stays the synthesizer's own.
+void levelAttacks(std::span<Take> takes, const SetRecipe& recipe)
+{
+    std::vector<float> attacks, peaks;
+    for (const Take& take : takes) {
+        const std::vector<float> audio = renderChannels(take.stroke, recipe);
+        const auto frames = audio.size() / static_cast<std::size_t>(recipe.channels);
+        const lib::Analysis analysis = lib::measureAttack(audio, recipe.channels, recipe.sampleRate, {0, frames});
+        if (!analysis.hasLevel)
+            throw std::runtime_error("a take without an attack");
+        attacks.push_back(static_cast<float>(dsp::dbToGain(analysis.level)));
+        peaks.push_back(dsp::peakAbs(audio));
+    }
+    const auto share = [&](int band) { return bandCentreShare(band, recipe.bands); };
+    float loudest = 0.0f;
+    for (std::size_t i = 0; i < takes.size(); ++i)
+        loudest = std::max(loudest, peaks[i] * share(takes[i].band) / attacks[i]);
+    const float topAttack = peakOf(1.0f) / loudest;
+    for (std::size_t i = 0; i < takes.size(); ++i)
+        takes[i].gain = topAttack * share(takes[i].band) / attacks[i];
+}
+
+void addTake(fmt::SetDraft& set, const SetRecipe& recipe, const Take& take)
 {
     const std::uint64_t uid = set.model.mtad.next_uid;
-    stroke.seed = static_cast<std::uint32_t>(uid);
-    const lib::WavData audio = record(stroke, recipe);
-    fmt::SmplEntry direct = entry;
+    const lib::WavData audio = record(take.stroke, recipe, take.gain);
+    fmt::SmplEntry direct = take.entry;
     direct.float13 = std::exp(dsp::logRms(audio.toFloat()));
     if (recipe.withRoom)
         direct.setRoomPartners({uid + 1, 0, 0});
@@ -69,11 +114,13 @@ void addTake(fmt::SetDraft& set, const SetRecipe& recipe, fmt::SmplEntry entry, 
     if (!recipe.withRoom)
         return;
 
-    *entry.name += " Room";
-    entry.layer_id = roomLayer;
-    entry.unsigned21 = uid;
+    fmt::SmplEntry room = take.entry;
+    *room.name += " Room";
+    room.layer_id = roomLayer;
+    room.unsigned21 = uid;
+    Stroke stroke = take.stroke;
     ++stroke.seed;
-    orThrow(set.addSample(entry, record(stroke, recipe, static_cast<std::size_t>(recipe.sampleRate / 100))));
+    orThrow(set.addSample(room, record(stroke, recipe, take.gain, static_cast<std::size_t>(recipe.sampleRate / 100))));
 }
 
 } // namespace
@@ -102,19 +149,27 @@ fmt::SetDraft makeSet(const SetRecipe& recipe)
         mtad.layers.push_back({roomLayer, "Room A", 1, 0.5});
 
     const std::vector<Articulation> plain{{"Center", {.drum = recipe.drum}}};
+    const std::uint64_t samplesPerTake = recipe.withRoom ? 2 : 1;
     for (auto [name, stroke] : recipe.articulations.empty() ? plain : recipe.articulations) {
         mtad.articulations.push_back({mtad.articulations.size() + 1, name});
+        std::vector<Take> takes;
         for (int band = 1; band <= recipe.bands; ++band) {
             stroke.force = forceOfBand(band, recipe.bands);
-            for (int take = 1; take <= recipe.takes; ++take)
-                addTake(set, recipe,
-                        {.name = name + ' ' + std::to_string(band) + '-' + std::to_string(take),
-                         .layer_id = directLayer,
-                         .articulation_id = mtad.articulations.size(),
-                         .dynamics_band = band,
-                         .unsigned6 = take},
-                        stroke);
+            for (int take = 1; take <= recipe.takes; ++take) {
+                stroke.seed = static_cast<std::uint32_t>(mtad.next_uid + takes.size() * samplesPerTake);
+                takes.push_back({.entry = {.name = name + ' ' + std::to_string(band) + '-' + std::to_string(take),
+                                           .layer_id = directLayer,
+                                           .articulation_id = mtad.articulations.size(),
+                                           .dynamics_band = band,
+                                           .unsigned6 = take},
+                                 .stroke = stroke,
+                                 .band = band});
+            }
         }
+        if (recipe.levelling == Levelling::Attack)
+            levelAttacks(takes, recipe);
+        for (const Take& take : takes)
+            addTake(set, recipe, take);
     }
     set.summarise();
     return set;

@@ -15,6 +15,12 @@ struct Articulation {
     Stroke stroke; ///< its force and seed are set for each sample
 };
 
+/// What stands on each band's centre, as a share of the loudest band's.
+enum class Levelling {
+    Peak,   ///< each take's peak
+    Attack, ///< each take's attack level as the set editor measures it, so that its automatic sort keeps the bands
+};
+
 /// The samples stand in the order articulation, band (soft to loud), take; each is followed by its room sample.
 struct SetRecipe {
     Drum drum = Drum::Snare;
@@ -26,6 +32,7 @@ struct SetRecipe {
     bool withRoom = false;                   ///< room channel 1, at level 0.5
     std::vector<Articulation> articulations; ///< one plain stroke when empty
     std::string name = "Test Set";
+    Levelling levelling = Levelling::Peak;
 };
 
 /// Closed, half open, open, pedal.

@@ -45,7 +45,8 @@ void writeSets(const Path& folder)
                                                                      .sampleRate = soundRate,
                                                                      .bits = 24,
                                                                      .articulations = std::move(articulations),
-                                                                     .name = name});
+                                                                     .name = name,
+                                                                     .levelling = drums::Levelling::Attack});
     };
     write("Bass Drums", "Starter Kick", Drum::Kick);
     write("Snare Drums", "Starter Snare", Drum::Snare);

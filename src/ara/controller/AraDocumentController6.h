@@ -66,6 +66,9 @@ public:
         std::int64_t wide = 0;
     };
 
+    /// Ten values that the diagnostics write out once, at the next poll of a bound instance.
+    using DiagnosticEntry = std::array<std::int32_t, 10>;
+
     struct TransportSnapshot {
         std::atomic<std::int64_t> hostPosition{-1};
         std::atomic<bool> hostPlaying{false};
@@ -113,6 +116,9 @@ public:
         return keptNote;
     }
     std::array<DiagnosticRecord, 4>& diagnosticRecords() noexcept { return diagnostics; }
+    void queueDiagnosticEntry(const DiagnosticEntry& entry) { diagnosticEntries.push_back(entry); }
+    /// The entries queued since the last call, oldest first.
+    std::vector<DiagnosticEntry> takeDiagnosticEntries() noexcept { return std::exchange(diagnosticEntries, {}); }
     void setTailEnabled(bool enabled) noexcept { tailEnabled = enabled; }
     std::uint64_t keptTrackCount() const noexcept { return keptTracks; }
     /// A whole-document restore whose map block has yet to reach the tracks. Until an instance has fetched its
@@ -264,6 +270,7 @@ private:
     ArchiveFilterNotice notice;
     StoreStatistics statistics;
     std::array<DiagnosticRecord, 4> diagnostics{};
+    std::vector<DiagnosticEntry> diagnosticEntries;
     bool tailEnabled = false;
     KeptTrackNote keptNote;
     std::uint64_t keptTracks = 0;

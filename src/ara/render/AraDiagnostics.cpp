@@ -16,6 +16,7 @@ enum TraceCode : std::uint16_t {
     offlineWaitsTrace = 0x042C,
     archiveNoteTrace = 0x042D,
     diagnosticRecordTrace = 0x0434,
+    diagnosticEntryTrace = 0x0437,
     continuityTrace = 0x0438,
     renderClassTrace = 0x0439,
     alignmentTrace = 0x043A,
@@ -249,6 +250,12 @@ void AraDiagnostics::traceDocumentNotes(const Sources& sources)
         args.add(record.wide);
         record = {};
         log::trace(diagnosticRecordTrace, args);
+    }
+    for (const auto& entry : document->takeDiagnosticEntries()) {
+        diag::TraceArgs args{sources.instance};
+        for (const auto value : entry)
+            args.add(static_cast<std::int64_t>(value));
+        log::trace(diagnosticEntryTrace, args);
     }
 }
 

@@ -15,8 +15,19 @@ constexpr float crossingLevel = 0.25f;
 constexpr float sustainLevel = 0.5f;
 constexpr float footLevel = 0.02f;
 
-/// What precedes an attack may be this loud, as a share of what follows.
+/// What precedes an attack may be this loud, as a share of what follows. A rise that falls back under this share of
+/// the level it had reached has ended there, and what follows is an attack of its own.
 constexpr float quietBefore = 0.6f;
+
+int footOfRise(std::span<const float> samples, int index, int earliest, float peak) noexcept
+{
+    for (; index > earliest; --index) {
+        const float before = std::abs(samples[index - 1]);
+        if (!(std::abs(samples[index]) > before && before >= footLevel * peak))
+            break;
+    }
+    return index;
+}
 
 /// Tells an attack from a swell or a ripple on an earlier hit's tail.
 class AttackTest {
@@ -28,33 +39,65 @@ public:
                 *length = std::max(1, roundHalfUp(static_cast<double>(rate) / referenceRate * *length));
     }
 
-    bool passes(std::span<const float> samples, int crossing, float peak) const noexcept
+    /// `NoEdge`: an attack in every respect but the sharp edge that `scaled` asks for.
+    enum class Verdict { Attack, NoEdge, NoAttack };
+
+    /// `earliest` is where the search began, which no rise reaches back past.
+    Verdict judge(std::span<const float> samples, int crossing, float peak, int earliest) const noexcept
     {
-        const auto peakAround = [&](int from, int to) {
-            return peakAbsIn(samples, crossing + from, crossing + to + 1);
-        };
-        const float after = peakAround(0, ahead);
-        return after >= sustainLevel * peak && peakAround(-behind, -gap) <= quietBefore * after &&
-               (!checksEdge || peakAround(-edge, -1) <= quietBefore * peakAround(0, edge));
+        const float sustained = sustainLevel * peak;
+        if (peakAround(samples, crossing, 0, ahead) >= sustained)
+            return standsOut(samples, crossing);
+        // A soft stroke can come to its loudest cycle well after the stick's transient. Its rise is judged from
+        // where it begins, as the stick's own first cycle stands out from nothing before it.
+        return risesWithoutFallingBack(samples, crossing, sustained)
+                   ? standsOut(samples, footOfRise(samples, crossing, earliest, peak))
+                   : Verdict::NoAttack;
     }
 
 private:
+    static float peakAround(std::span<const float> samples, int at, int from, int to) noexcept
+    {
+        return peakAbsIn(samples, at + from, at + to + 1);
+    }
+
+    Verdict standsOut(std::span<const float> samples, int at) const noexcept
+    {
+        const float after = peakAround(samples, at, 0, ahead);
+        if (peakAround(samples, at, -behind, -gap) > quietBefore * after)
+            return Verdict::NoAttack;
+        return !checksEdge || peakAround(samples, at, -edge, -1) <= quietBefore * peakAround(samples, at, 0, edge)
+                   ? Verdict::Attack
+                   : Verdict::NoEdge;
+    }
+
+    /// Whether the level from `crossing` on, the peak of each `behind` samples, comes to `target` as one rise: it
+    /// passes its highest so far within every `behind` samples and never falls back under `quietBefore` of it. Those
+    /// samples span a cycle of the lowest drums. A hit's tail or bleed that merely holds its level is no such rise.
+    bool risesWithoutFallingBack(std::span<const float> samples, int crossing, float target) const noexcept
+    {
+        float highest = 0.0f;
+        int highestAt = crossing;
+        for (int from = crossing; from < std::ssize(samples); from += gap) {
+            const float level = peakAbsIn(samples, from, from + behind);
+            if (level >= target)
+                return true;
+            if (level > highest) {
+                highest = level;
+                highestAt = from;
+            } else if (level < quietBefore * highest || from - highestAt >= behind) {
+                return false;
+            }
+        }
+        return false;
+    }
+
     bool checksEdge;
     int ahead = 400;
     int behind = 200;
     int gap = 40;
     int edge = 100;
 };
-
-int footOfRise(std::span<const float> samples, int index, int earliest, float peak) noexcept
-{
-    for (; index > earliest; --index) {
-        const float before = std::abs(samples[index - 1]);
-        if (!(std::abs(samples[index]) > before && before >= footLevel * peak))
-            break;
-    }
-    return index;
-}
 
 } // namespace
 
@@ -72,12 +115,21 @@ int findOnsetPeak(std::span<const float> samples, int start, bool scaled, float 
 
     const AttackTest test(scaled, rate);
     bool wasAbove = false;
+    int firstWithoutEdge = -1;
     for (int index = start; index <= end; ++index) {
         const bool isAbove = std::abs(samples[index]) >= crossingLevel * peak;
-        if (isAbove && !wasAbove && test.passes(samples, index, peak))
-            return footOfRise(samples, index, start, peak);
+        if (isAbove && !wasAbove) {
+            const auto verdict = test.judge(samples, index, peak, start);
+            if (verdict == AttackTest::Verdict::Attack)
+                return footOfRise(samples, index, start, peak);
+            if (verdict == AttackTest::Verdict::NoEdge && firstWithoutEdge < 0)
+                firstWithoutEdge = index;
+        }
         wasAbove = isAbove;
     }
+    // A head that swells to its loudest cycle has no sharp edge anywhere, and it begins where it first stands out.
+    if (firstWithoutEdge >= 0)
+        return footOfRise(samples, firstWithoutEdge, start, peak);
     return footOfRise(samples, start + firstReaching(searched, peak), start, peak);
 }
 
@@ -98,4 +150,10 @@ int bt6::detect::findOnsetStart(std::span<const float> samples) noexcept
     if (peak <= 0.0f)
         return -1;
     return dsp::footOfRise(samples, dsp::firstReaching(samples, dsp::crossingLevel * peak), 0, peak);
+}
+
+int bt6::detect::findSoundStart(std::span<const float> samples) noexcept
+{
+    const float peak = dsp::peakAbs(samples);
+    return peak > 0.0f ? dsp::firstReaching(samples, dsp::footLevel * peak) : -1;
 }

@@ -13,9 +13,11 @@ inline constexpr float referenceRate = 44100.0f;
 inline constexpr int onsetSearchHead = 378;
 inline constexpr int onsetSearchTail = 64;
 
-/// The foot of the rising edge of the strongest event from `start` on.
+/// The foot of the rising edge of the strongest event from `start` on. A soft stroke whose loudest cycle comes late
+/// keeps the foot of its first transient, as long as its level rises on to that cycle without falling back.
 ///
-/// With `scaled`, the test windows follow `rate`, and the event must also stand out from the moment just before it.
+/// With `scaled`, the test windows follow `rate`, and the event must also stand out from the moment just before it;
+/// where none does, the first that passes the other tests is taken.
 /// A window too short to search gives an index outside it, so callers limit the result.
 int findOnsetPeak(std::span<const float> samples, int start, bool scaled, float rate) noexcept;
 
@@ -28,5 +30,9 @@ namespace bt6::detect {
 
 /// The foot of the first rise to a quarter of a sample's peak; -1 for silence.
 int findOnsetStart(std::span<const float> samples) noexcept;
+
+/// Where a sample is first heard: its first frame at a fiftieth of its peak; -1 for silence. That lies before
+/// `findOnsetStart` when a soft transient leads into the loudest cycles, as a beater's click does into a kick's body.
+int findSoundStart(std::span<const float> samples) noexcept;
 
 } // namespace bt6::detect

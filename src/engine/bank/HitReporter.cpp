@@ -46,7 +46,6 @@ void HitReporter::collectHitReports(int lane, int segmentOffset, HitReports& out
 HitReport HitReporter::reportOf(int lane, const HitRecord& hit) const noexcept
 {
     const TriggerChain& chain = allLanes[lane].chain;
-    const int onset = chain.hasSample(hit.pick.sampleId) ? chain.sampleOnset(hit.pick.sampleId) : 0;
     return {.lane = static_cast<std::uint8_t>(lane),
             .givenZone = reportedZone(hit.givenZone),
             .zone = reportedZone(hit.zone),
@@ -54,7 +53,7 @@ HitReport HitReporter::reportOf(int lane, const HitRecord& hit) const noexcept
             .velocity = std::clamp(trackedLevel(chain.settings().tracking, hit.velocity), 0.0f, 1.0f),
             .zoneValue = hit.zoneValue,
             .mapHint = hit.mapHint,
-            .onsetDelay = std::max(0, onset - hit.startTrim)};
+            .onsetDelay = std::max(0, chain.soundStart(hit.pick.sampleId) - hit.startTrim)};
 }
 
 /// False while the audio for it is still to come.

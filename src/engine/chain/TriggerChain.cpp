@@ -107,6 +107,13 @@ bool TriggerChain::hasSample(int sampleId) const noexcept
     return installed != nullptr && sampleId >= 1 && sampleId <= installed->sampleCount;
 }
 
+int TriggerChain::soundStart(int sampleId) const noexcept
+{
+    return hasSample(sampleId) && sampleId <= std::ssize(installed->soundStarts)
+               ? installed->soundStarts[static_cast<std::size_t>(sampleId - 1)]
+               : 0;
+}
+
 int TriggerChain::columnOf(int sampleId) const noexcept
 {
     return installed->places[static_cast<std::size_t>(sampleId - 1)].articulation;

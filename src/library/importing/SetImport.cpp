@@ -5,6 +5,7 @@
 #include "library/measure/MeasurementPass.h"
 #include "platform/FileReplace.h"
 #include "platform/PathText.h"
+#include "platform/StaleDrafts.h"
 #include "sources/legacy/LegacyImporter.h"
 #include "sources/legacy/LegacyReader.h"
 #include "sources/names/DrumTypeGuess.h"
@@ -34,6 +35,15 @@ SetOutcome buildFromAudio(const PlannedSet& planned, const std::string& folder, 
     return {build.path, build.status, build.error, static_cast<std::uint64_t>(build.unreadableCount)};
 }
 
+/// Opening reads only the metadata, so a damaged sample would otherwise be copied in and fail later on a lane.
+/// One chunk at a time is held.
+fmt::Result<fmt::Unit> checkEveryChunk(const fmt::Qub6File& file)
+{
+    for (const auto& chunk : file.chunks())
+        BT6_TRY(file.readChunk(chunk));
+    return fmt::Unit{};
+}
+
 SetOutcome copySet(const std::string& source, const std::string& folder)
 {
     const auto file = fmt::Qub6File::open(source);
@@ -41,8 +51,11 @@ SetOutcome copySet(const std::string& source, const std::string& folder)
         return failed(Failure::UnreadableQub, file.error().message);
     if (file->model().samples.empty())
         return {.wasEmpty = true};
+    if (const auto checked = checkEveryChunk(*file); !checked)
+        return failed(Failure::UnreadableQub, checked.error().message);
 
-    // Under another extension, so that no scan meets half a file.
+    // Under another extension, so that no scan meets half a file; a killed copy's is removed by a later one.
+    fs::removeStaleDraftsOnce(folder);
     const std::string target = freePathFor(source, folder), draft = target + ".importing";
     if (fs::copyFile(source, draft) && fs::renameDurable(draft, target))
         return {target};

@@ -15,7 +15,7 @@ struct SetOutcome {
 };
 
 /// Builds, converts or copies one set into the folder under a free name, and measures it. A set that is signed or
-/// already measured is copied byte for byte. Not the audio thread.
+/// already measured is copied byte for byte, once every chunk's checksum holds. Not the audio thread.
 SetOutcome importSet(const PlannedSet& planned, const std::string& folder, ImportOptions options);
 
 } // namespace bt6::lib::libimport

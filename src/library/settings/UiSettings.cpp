@@ -15,6 +15,7 @@ constexpr std::string_view autoTrimKey = "ui.library.autoTrimOnImport";
 constexpr std::string_view trimStartKey = "ui.library.autoTrimStartDb";
 constexpr std::string_view trimEndKey = "ui.library.autoTrimEndDb";
 constexpr std::string_view locationsKey = "ui.library.locations";
+constexpr const char* standaloneSettingsName = "Brontal 6.settings";
 
 juce::PropertiesFile::Options fileOptions()
 {
@@ -54,16 +55,13 @@ juce::File UiSettings::settingsFile()
 
 void UiSettings::removeInterruptedSaves()
 {
-    // The settings are saved through a sibling named <name>_temp<hex digits><extension>.
-    const auto file = settingsFile();
-    const auto stem = file.getFileNameWithoutExtension().toStdString() + "_temp";
-    const auto extension = file.getFileExtension().toStdString();
-    fs::removeStaleFiles(file.getParentDirectory().getFullPathName().toStdString(), [&](const std::string& name) {
-        if (!name.starts_with(stem) || !name.ends_with(extension) || name.size() == stem.size() + extension.size())
-            return false;
-        const auto digits = std::string_view(name).substr(stem.size(), name.size() - stem.size() - extension.size());
-        return digits.find_first_not_of("0123456789abcdef") == std::string_view::npos;
-    });
+    // JUCE saves settings through a sibling draft: these settings, and the standalone program's own window and
+    // device settings, which JUCE keeps in "~/.config/<program name>.settings".
+    for (const auto& file : {settingsFile(), juce::File("~/.config").getChildFile(standaloneSettingsName)}) {
+        const auto target = file.getFileName().toStdString();
+        fs::removeStaleFiles(file.getParentDirectory().getFullPathName().toStdString(),
+                             [&](const std::string& name) { return fs::isJuceDraftName(name, target); });
+    }
 }
 
 juce::PropertiesFile& UiSettings::values() const

@@ -20,7 +20,8 @@ public:
     ~UiSettings();
 
     static juce::File settingsFile();
-    /// Any thread. Removes what saves of the settings file left when their process ended midway.
+    /// Any thread. Removes what saves of the settings file, and of the standalone program's, left when their process
+    /// ended midway.
     static void removeInterruptedSaves();
 
     /// Keys begin with "ui.". Texts are UTF-8.

@@ -2,7 +2,6 @@
 
 #include "models/kernels/Activations.h"
 #include "models/kernels/Blas.h"
-#include "models/kernels/PackedGemm.h"
 #include "platform/CpuTopology.h"
 
 #include <algorithm>
@@ -15,11 +14,6 @@ constexpr std::int64_t leastSplitProduct = 32768;
 constexpr int leastSplitRows = 8;
 constexpr int geluChunk = 2048;
 constexpr int leastSplitGeluChunks = 4;
-
-GemmDesc productOf(const DenseLayer& layer, const float* input, float* output, int outputStride) noexcept
-{
-    return {input, layer.inputs, layer.inputs, layer.outputs, layer.weights, layer.bias, output, outputStride};
-}
 
 } // namespace
 
@@ -55,41 +49,29 @@ void CpuExecutor::splitIf(bool worthwhile, int n, const Job& job)
         job(0, n, 0);
 }
 
-void CpuExecutor::dense(const DenseLayer& layer, const float* input, float* output, int rows)
+void CpuExecutor::dense(const PackedLayer& layer, const float* input, float* output, int rows)
 {
-    if (threads() == 1 || std::int64_t{rows} * layer.inputs * layer.outputs < leastSplitProduct)
-        return denseSerial(layer, input, output, layer.outputs, rows);
+    const int inputs = layer.inputs(), outputs = layer.outputs();
+    if (threads() == 1 || std::int64_t{rows} * inputs * outputs < leastSplitProduct)
+        return denseSerial(layer, input, output, outputs, rows);
 
-    const int panels = panelCount(layer.outputs);
+    const int panels = layer.panels();
     if (panels < 2 * threads())
         return split(rows, [&](int begin, int end, int) {
-            denseSerial(layer, input + begin * layer.inputs, output + begin * layer.outputs, layer.outputs,
-                        end - begin);
+            denseSerial(layer, input + begin * inputs, output + begin * outputs, outputs, end - begin);
         });
 
     // Panels are handed out in pairs, which is how the widest kernel takes them.
-    const GemmDesc product = productOf(layer, input, output, layer.outputs);
     split((panels + 1) / 2, [&](int begin, int end, int) {
-        runGemmBlock(kernelLevel, product, 0, rows, 2 * begin, std::min(2 * end, panels));
+        layer.runPanels(kernelLevel, input, inputs, output, outputs, rows, 2 * begin, std::min(2 * end, panels));
     });
-    if (!layer.order.empty())
-        splitIf(rows >= leastSplitRows, rows, [&](int begin, int end, int) {
-            layer.order.restore(output + begin * layer.outputs, end - begin, layer.outputs);
-        });
+    layer.fillConstants(output, outputs, rows);
 }
 
-void CpuExecutor::denseSerial(const DenseLayer& layer, const float* input, float* output, int outputStride,
-                              int rows) const
+void CpuExecutor::denseSerial(const PackedLayer& layer, const float* input, float* output, int outputStride, int rows,
+                              float* scratch) const noexcept
 {
-    if (usesPackedWeights()) {
-        runGemmBlock(kernelLevel, productOf(layer, input, output, outputStride), 0, rows, 0, panelCount(layer.outputs));
-    } else {
-        for (int row = 0; row < rows; ++row)
-            std::copy_n(layer.bias, layer.outputs, output + row * outputStride);
-        sgemm(true, rows, layer.outputs, layer.inputs, input, layer.inputs, layer.weights, layer.inputs, 1.0f, output,
-              outputStride);
-    }
-    layer.order.restore(output, rows, outputStride);
+    layer.run(kernelLevel, input, layer.inputs(), output, outputStride, rows, scratch);
 }
 
 void CpuExecutor::layerNorm(const NormLayer& norm, const float* input, float* output, int rows)

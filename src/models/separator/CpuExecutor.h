@@ -3,7 +3,8 @@
 #include "models/kernels/FallbackPool.h"
 #include "models/kernels/KernelLevel.h"
 #include "models/kernels/WorkerPool.h"
-#include "models/separator/DenseLayer.h"
+#include "models/separator/NormLayer.h"
+#include "models/separator/PackedLayer.h"
 
 #include <memory>
 #include <optional>
@@ -32,9 +33,11 @@ public:
     /// Participants are numbered below this.
     int participantLimit() const noexcept { return pool ? pool->maxParticipants() : fallbackWorkers + 1; }
 
-    void dense(const DenseLayer& layer, const float* input, float* output, int rows);
-    /// On the calling thread, so jobs may use it.
-    void denseSerial(const DenseLayer& layer, const float* input, float* output, int outputStride, int rows) const;
+    /// Inputs and outputs are rows as wide as the layer's.
+    void dense(const PackedLayer& layer, const float* input, float* output, int rows);
+    /// On the calling thread, so jobs may use it. A layer that shares rows needs `scratch` (`PackedLayer`).
+    void denseSerial(const PackedLayer& layer, const float* input, float* output, int outputStride, int rows,
+                     float* scratch = nullptr) const noexcept;
     void layerNorm(const NormLayer& norm, const float* input, float* output, int rows);
     void gelu(float* values, int count);
 

@@ -18,16 +18,21 @@ std::vector<bool> layersThatAttendAlongTime(const SeparatorWeights& weights)
 } // namespace
 
 SeparatorPlan::SeparatorPlan(const SeparatorConfig& separatorConfig, WeightStore& store, const ComputeOptions& options)
-    : config(separatorConfig), weights(config, store), cpu(options, store.packed),
+    : config(separatorConfig), cpu(options, store.packed), weights(config, store, cpu.level()),
       bandAttention(config, cpu.participantLimit()),
       timeAttention(config, layersThatAttendAlongTime(weights), cpu.participantLimit()),
-      filter(config, maxBatchFrames, cpu.participantLimit()), gpu(config), tokens(maxBatchFrames * config.bands * config.modelWidth),
-      narrowRows(tokens.size()), wideRows(tokens.size() * std::max(3, config.feedForwardFactor)),
-      attended(tokens.size()), bandInputs(maxBatchFrames * config.bins * 2 * config.channels),
+      filter(config, maxBatchFrames, cpu.participantLimit()), gpu(config),
+      tokens(maxBatchFrames * config.bands * config.modelWidth), narrowRows(tokens.size()),
+      wideRows(tokens.size() * std::max(3, config.feedForwardFactor)), attended(tokens.size()),
+      bandInputs(maxBatchFrames * config.bins * 2 * config.channels),
       binFeatures(maxBatchFrames * config.bins * config.binFeatures)
 {
-    if (cpu.usesPackedWeights())
-        weights.pack(store);
+    int widestSharing = 0;
+    for (const BandWeights& band : weights.bands)
+        widestSharing = std::max(widestSharing, band.output.scratchPerRow());
+    sharedSums.assign(static_cast<std::size_t>(cpu.participantLimit()),
+                      std::vector<float>(static_cast<std::size_t>(maxBatchFrames * widestSharing)));
+    filter.useHeads(weights);
 }
 
 void SeparatorPlan::resetState() noexcept
@@ -42,14 +47,14 @@ void SeparatorPlan::forgetCpuContext() noexcept
     timeAttention.reset();
 }
 
-/// Calls `job(band)` for every band. Bands differ tenfold in width, so the work is shared out by bins.
+/// Calls `job(band, participant)` for every band. Bands differ tenfold in width, so the work is shared out by bins.
 template <class Job>
 void SeparatorPlan::splitBandsByBins(const Job& job)
 {
-    cpu.split(config.bins, [&](int beginBin, int endBin, int) {
+    cpu.split(config.bins, [&](int beginBin, int endBin, int participant) {
         for (int band = 0; band < config.bands; ++band)
             if (config.bandStarts[band] >= beginBin && config.bandStarts[band] < endBin)
-                job(band);
+                job(band, participant);
     });
 }
 
@@ -65,7 +70,7 @@ void SeparatorPlan::runBlock(const BlockWeights& block, int rows, const Attend& 
     if (block.feedsForward) {
         cpu.layerNorm(block.feedForwardNorm, tokens.data(), narrowRows.data(), rows);
         cpu.dense(block.expand, narrowRows.data(), wideRows.data(), rows);
-        cpu.gelu(wideRows.data(), rows * block.expand.outputs);
+        cpu.gelu(wideRows.data(), rows * block.expand.outputs());
         addToTokens(block.contract, wideRows.data(), rows);
     }
 }
@@ -127,7 +132,7 @@ bool SeparatorPlan::prepareGpuCanary(int frames, std::string& text)
 
 void SeparatorPlan::embedBands(const Bin* mixture, int frames)
 {
-    splitBandsByBins([&](int band) {
+    splitBandsByBins([&](int band, int) {
         const int firstBin = config.bandStarts[band];
         const int binCount = config.bandWidths[band];
         float* const rows = &bandInputs[firstBin * frames * 2 * config.channels];
@@ -147,11 +152,11 @@ void SeparatorPlan::embedBands(const Bin* mixture, int frames)
     });
 }
 
-void SeparatorPlan::addToTokens(const DenseLayer& layer, const float* input, int rows)
+void SeparatorPlan::addToTokens(const PackedLayer& layer, const float* input, int rows)
 {
     cpu.dense(layer, input, narrowRows.data(), rows);
     cpu.split(rows, [&](int begin, int end, int) {
-        for (int i = begin * layer.outputs; i < end * layer.outputs; ++i)
+        for (int i = begin * layer.outputs(); i < end * layer.outputs(); ++i)
             tokens[i] += narrowRows[i];
     });
 }
@@ -163,9 +168,10 @@ void SeparatorPlan::projectBandOutputs(int frames)
     cpu.gelu(narrowRows.data(), rows * config.modelWidth);
 
     const int featuresPerFrame = config.bins * config.binFeatures;
-    splitBandsByBins([&](int band) {
+    splitBandsByBins([&](int band, int participant) {
         cpu.denseSerial(weights.bands[band].output, &narrowRows[band * frames * config.modelWidth],
-                        &binFeatures[config.bandStarts[band] * config.binFeatures], featuresPerFrame, frames);
+                        &binFeatures[config.bandStarts[band] * config.binFeatures], featuresPerFrame, frames,
+                        sharedSums[static_cast<std::size_t>(participant)].data());
     });
     cpu.gelu(binFeatures.data(), frames * featuresPerFrame);
 }

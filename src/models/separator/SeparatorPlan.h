@@ -72,14 +72,14 @@ private:
     void runCpuLayers(int frames);
     template <class Attend>
     void runBlock(const BlockWeights& block, int rows, const Attend& attend);
-    void addToTokens(const DenseLayer& layer, const float* input, int rows);
+    void addToTokens(const PackedLayer& layer, const float* input, int rows);
     void projectBandOutputs(int frames);
     template <class Job>
     void splitBandsByBins(const Job& job);
 
     SeparatorConfig config;
-    SeparatorWeights weights;
     CpuExecutor cpu;
+    SeparatorWeights weights;
     BandAttention bandAttention;
     TimeAttention timeAttention;
     SpectralFilter filter;
@@ -92,8 +92,9 @@ private:
     platform::PagedVector<float> wideRows;   ///< Queries, keys and values, or the feed-forward step's hidden values.
     platform::PagedVector<float> attended;
 
-    platform::PagedVector<float> bandInputs;  ///< Band after band, each a row per frame.
-    platform::PagedVector<float> binFeatures; ///< A row per frame and bin.
+    platform::PagedVector<float> bandInputs;    ///< Band after band, each a row per frame.
+    platform::PagedVector<float> binFeatures;   ///< A row per frame and bin.
+    std::vector<std::vector<float>> sharedSums; ///< Per participant, for the band outputs' shared rows.
 };
 
 } // namespace bt6::kitsense

@@ -2,6 +2,8 @@
 
 #include "models/kernels/Activations.h"
 
+#include <numeric>
+
 namespace bt6::kitsense {
 
 namespace {
@@ -17,8 +19,45 @@ SpectralFilter::SpectralFilter(const SeparatorConfig& config, int maxFrames, int
       filterValues(config.filterValues()), decodeWidth(filterValues + (config.gainHead ? sources : 0)),
       spectra((historyFrames + maxFrames) * channels * bins),
       scratches(participants, Scratch{std::vector<float>(binsPerStrip * config.filterValues()),
-                                      std::vector<float>(binsPerStrip * sources, 1.0f)})
-{}
+                                      std::vector<float>(binsPerStrip * sources, 1.0f),
+                                      std::vector<float>(binsPerStrip * config.filterValues())})
+{
+    std::vector<int> everyRow(static_cast<std::size_t>(filterValues));
+    std::iota(everyRow.begin(), everyRow.end(), 0);
+    decodedTerms = headTerms = termsOf(everyRow);
+}
+
+SpectralFilter::Terms SpectralFilter::termsOf(std::span<const int> coefficientRows) const
+{
+    std::vector<int> positionOf(static_cast<std::size_t>(filterValues), -1);
+    for (int position = 0; const int row : coefficientRows)
+        positionOf[static_cast<std::size_t>(row)] = position++;
+
+    Terms terms;
+    const int outputs = sources * channels;
+    for (int output = 0; output < outputs; ++output) {
+        for (int tap = 0; tap < taps; ++tap) {
+            const int row = 2 * (tap * outputs + output);
+            const Term term{tap, positionOf[static_cast<std::size_t>(row)],
+                            positionOf[static_cast<std::size_t>(row + 1)]};
+            if (term.real >= 0 || term.imaginary >= 0)
+                terms.all.push_back(term);
+        }
+        terms.ends.push_back(static_cast<int>(terms.all.size()));
+    }
+    return terms;
+}
+
+void SpectralFilter::useHeads(const SeparatorWeights& weights)
+{
+    headTerms = termsOf(weights.filterRows);
+    fixedGains.clear();
+    if (weights.gainHead.outputs() > 0 && weights.gainHead.isConstant()) {
+        fixedGains.resize(static_cast<std::size_t>(binsPerStrip * sources));
+        weights.gainHead.fillConstants(fixedGains.data(), sources, binsPerStrip);
+        sigmoidInPlace(fixedGains.data(), binsPerStrip * sources);
+    }
+}
 
 void SpectralFilter::reset() noexcept
 {
@@ -45,16 +84,16 @@ void SpectralFilter::apply(CpuExecutor& executor, const SeparatorWeights& weight
 {
     filterStrips(executor, mixture, frames, [&](int frame, int firstBin, int count, Scratch& scratch) {
         float* coefficients = scratch.coefficients.data();
-        float* gains = scratch.gains.data();
+        const float* gains = fixedGains.empty() ? scratch.gains.data() : fixedGains.data();
         const float* input = features + (frame * bins + firstBin) * binFeatures;
-        executor.denseSerial(weights.filterHead, input, coefficients, weights.filterHead.outputs, count);
-        if (weights.gainHead.outputs > 0) {
-            executor.denseSerial(weights.gainHead, input, gains, sources, count);
-            sigmoidInPlace(gains, count * sources);
+        const int width = weights.filterHead.outputs();
+        executor.denseSerial(weights.filterHead, input, coefficients, width, count, scratch.sharedSums.data());
+        if (weights.gainHead.outputs() > 0 && fixedGains.empty()) {
+            executor.denseSerial(weights.gainHead, input, scratch.gains.data(), sources, count);
+            sigmoidInPlace(scratch.gains.data(), count * sources);
         }
         for (int i = 0; i < count; ++i)
-            filterBin(frame, firstBin + i, coefficients + i * weights.filterHead.outputs, gains + i * sources,
-                      separated);
+            filterBin(frame, firstBin + i, coefficients + i * width, headTerms, gains + i * sources, separated);
     });
 }
 
@@ -70,7 +109,7 @@ void SpectralFilter::applyDecoded(CpuExecutor& executor, const float* decoded, c
             sigmoidInPlace(gains, count * sources);
         }
         for (int i = 0; i < count; ++i)
-            filterBin(frame, firstBin + i, row + i * decodeWidth, gains + i * sources, separated);
+            filterBin(frame, firstBin + i, row + i * decodeWidth, decodedTerms, gains + i * sources, separated);
     });
 }
 
@@ -91,23 +130,32 @@ void SpectralFilter::advance(const Bin* mixture, int frames) noexcept
     retire(frames);
 }
 
-void SpectralFilter::filterBin(int frame, int bin, const float* coefficients, const float* gains,
+// Every term adds to a sum that starts at +0, so a sum is never -0, and a term that is zero leaves it as it was:
+// skipping a zero part of a coefficient gives the same bits.
+void SpectralFilter::filterBin(int frame, int bin, const float* coefficients, const Terms& terms, const float* gains,
                                Bin* separated) const noexcept
 {
     const int outputs = sources * channels;
-    for (int source = 0; source < sources; ++source)
-        for (int channel = 0; channel < channels; ++channel) {
-            const int output = source * channels + channel;
-            float real = 0.0f;
-            float imaginary = 0.0f;
-            for (int tap = 0; tap < taps; ++tap) {
-                const float* h = coefficients + 2 * (tap * outputs + output);
-                const Bin x = spectra[((frame + taps - 1 - tap) * channels + channel) * bins + bin];
-                real += h[0] * x.real() - h[1] * x.imag();
-                imaginary += h[0] * x.imag() + h[1] * x.real();
+    const Term* term = terms.all.data();
+    for (int output = 0; output < outputs; ++output) {
+        const int channel = output % channels;
+        float real = 0.0f;
+        float imaginary = 0.0f;
+        for (const Term* end = terms.all.data() + terms.ends[static_cast<std::size_t>(output)]; term != end; ++term) {
+            const Bin x = spectra[((frame + taps - 1 - term->tap) * channels + channel) * bins + bin];
+            const float h0 = term->real >= 0 ? coefficients[term->real] : 0.0f;
+            if (term->imaginary < 0) {
+                real += h0 * x.real();
+                imaginary += h0 * x.imag();
+            } else {
+                const float h1 = coefficients[term->imaginary];
+                real += h0 * x.real() - h1 * x.imag();
+                imaginary += h0 * x.imag() + h1 * x.real();
             }
-            separated[(frame * outputs + output) * bins + bin] = {gains[source] * real, gains[source] * imaginary};
         }
+        const float gain = gains[output / channels];
+        separated[(frame * outputs + output) * bins + bin] = {gain * real, gain * imaginary};
+    }
 }
 
 } // namespace bt6::kitsense

@@ -17,6 +17,9 @@ class SpectralFilter {
 public:
     SpectralFilter(const SeparatorConfig& config, int maxFrames, int participants);
 
+    /// Learns which coefficients the CPU's filter head gives, and its gains when they never change.
+    void useHeads(const SeparatorWeights& weights);
+
     void reset() noexcept;
 
     /// `features` is ordered by frame, bin; `mixture` by frame, channel, bin; `separated` by frame, source, channel,
@@ -46,9 +49,24 @@ private:
     struct Scratch {
         std::vector<float> coefficients;
         std::vector<float> gains;
+        std::vector<float> sharedSums;
     };
 
-    void filterBin(int frame, int bin, const float* coefficients, const float* gains, Bin* separated) const noexcept;
+    /// One tap of one output's filter: where its coefficient's parts stand in a bin's row, or -1 where a part is zero.
+    struct Term {
+        int tap;
+        int real;
+        int imaginary;
+    };
+    /// Per output, its terms in the order of their taps.
+    struct Terms {
+        std::vector<Term> all;
+        std::vector<int> ends;
+    };
+    Terms termsOf(std::span<const int> coefficientRows) const;
+
+    void filterBin(int frame, int bin, const float* coefficients, const Terms& terms, const float* gains,
+                   Bin* separated) const noexcept;
 
     int channels;
     int bins;
@@ -60,6 +78,9 @@ private:
     int decodeWidth;
     std::vector<Bin> spectra; ///< The history, oldest first, then the batch.
     std::vector<Scratch> scratches;
+    Terms decodedTerms;            ///< Of a full row, as the GPU decodes it.
+    Terms headTerms;               ///< Of the CPU's filter head.
+    std::vector<float> fixedGains; ///< A strip's, when the gain head's weights are all zero; else empty.
 };
 
 } // namespace bt6::kitsense

@@ -1,6 +1,7 @@
 #include "models/stemworker/StreamLoop.h"
 
 #include "core/Clock.h"
+#include "platform/ThreadTuning.h"
 
 namespace bt6::kitsense {
 
@@ -156,7 +157,9 @@ int StreamLoop::runModelTimed(bool silent)
         gpu.restartTiming();
     const GpuPath* path = model.gpu();
     const unsigned checksBefore = gpu.inUse() && path != nullptr ? path->batchesSinceCheck() : 0;
+    const double startCpuMs = platform::threadCpuMillis();
     const int produced = model.process(hop.data(), geometry.frames);
+    const double cpuLoad = (platform::threadCpuMillis() - startCpuMs) * 1e-3 / geometry.seconds();
     ++link.stats.modelCalls;
     lastModelCallMicros = clock.nowMicros();
 
@@ -164,15 +167,18 @@ int StreamLoop::runModelTimed(bool silent)
     const bool canaryRan = gpu.inUse() && path != nullptr && path->batchesSinceCheck() < checksBefore;
     if (gpu.noteHopTiming(load, geometry.seconds(), canaryRan, silent))
         clearSilence();
-    noteLoad(load);
+    noteLoad(load, cpuLoad);
     return produced;
 }
 
-void StreamLoop::noteLoad(double load) noexcept
+// The threads are governed by the processor time that the hop took on this thread, which its share of the work and
+// its waits for the others make up. On a busy machine the wall clock also counts the time that others took the
+// processor away, which more threads would only make worse.
+void StreamLoop::noteLoad(double load, double cpuLoad) noexcept
 {
     StemWorkerStats& stats = link.stats;
     if (gpu.inUse() == gpuWasInUse) {
-        model.setCpuThreads(governor.update(load, geometry.seconds()));
+        model.setCpuThreads(governor.update(cpuLoad, geometry.seconds()));
     } else {
         gpuWasInUse = gpu.inUse();
         governor = ThreadGovernor(model.maxCpuThreads());

@@ -29,7 +29,8 @@ private:
     void takeHop(int generation);
     bool maySkipModel(bool silent) noexcept;
     int runModelTimed(bool silent);
-    void noteLoad(double load) noexcept;
+    /// By the wall clock and by this thread's processor time, each over the hop's duration.
+    void noteLoad(double load, double cpuLoad) noexcept;
     void clearSilence() noexcept;
     void writeModelOutput(int frames) noexcept;
     void writeSilence(int frames) noexcept;

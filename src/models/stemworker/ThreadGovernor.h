@@ -5,8 +5,9 @@
 
 namespace bt6::kitsense {
 
-/// Finds the fewest threads with which the separator keeps up. A load is the time that a hop took to compute over
-/// the hop's duration. It remembers what each count achieved, since more threads do not help on a busy machine.
+/// Finds the fewest threads with which the separator keeps up. A load is the processor time that a hop took on the
+/// thread that runs the separator, over the hop's duration. It remembers what each count achieved, since more threads
+/// do not always help.
 class ThreadGovernor {
 public:
     explicit ThreadGovernor(int maxThreads) noexcept;

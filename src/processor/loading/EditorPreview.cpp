@@ -35,8 +35,10 @@ void EditorPreview::requestEditorPreview(int lane, const std::string& path)
 
 void EditorPreview::previewEnded(int lane, const std::string& path, const QubLoadOutcome& outcome)
 {
-    if (!outcome.error.empty())
+    if (!outcome.error.empty()) {
         log::trace(tracePreviewFailed, {lane, outcome.errorKind, outcome.errorDetail}, fs::fileName(path));
+        failure = {failure.count + 1, lane, outcome.error};
+    }
     if (const auto ended = std::exchange(loading[lane], {}); ended && !ended->waitingPath.empty())
         requestEditorPreview(lane, ended->waitingPath);
 }

@@ -25,6 +25,14 @@ public:
     /// After the lanes have changed places with the parked ones: each plays the working copy of its set, and no other.
     void resyncUnsavedPreviews();
 
+    /// The newest working copy that would not load, while its lane went on playing the set that it had.
+    struct Failure {
+        unsigned count = 0; ///< of all failures so far, so that a reader tells a new one from the last
+        int lane = -1;
+        std::string reason;
+    };
+    const Failure& lastFailure() const noexcept { return failure; }
+
 private:
     struct Loading {
         LoadRequests::Ticket ticket;
@@ -41,6 +49,7 @@ private:
     const UnsavedSets& unsaved;
     LaneLoader& loader;
     core::PerLane<std::optional<Loading>> loading;
+    Failure failure;
 };
 
 } // namespace bt6

@@ -29,6 +29,14 @@ bool hasNotes(const midi::ClipRequest& request)
                 .empty();
 }
 
+/// A clip is written when a drag starts, so the earlier drags have ended and their hosts have taken their files.
+void removeOtherClips(const juce::File& ownFolder, const juce::File& newest)
+{
+    for (const auto& folder : ownFolder.findChildFiles(juce::File::findDirectories, false))
+        if (folder != newest && !folder.isSymbolicLink())
+            folder.deleteRecursively();
+}
+
 } // namespace
 
 juce::File storeClip(const midi::ClipRequest& request, const juce::String& fileName)
@@ -37,12 +45,13 @@ juce::File storeClip(const midi::ClipRequest& request, const juce::String& fileN
         return {};
 
     const auto bytes = writeClipFile(request);
-    const auto folder = temporaryFolder()
-                            .getChildFile(folderPrefix + juce::String(platform::processId()))
-                            .getChildFile(juce::String::toHexString(fmt::crc32c::of(bytes)));
+    const auto ownFolder = temporaryFolder().getChildFile(folderPrefix + juce::String(platform::processId()));
+    const auto folder = ownFolder.getChildFile(juce::String::toHexString(fmt::crc32c::of(bytes)));
     const auto file = folder.getChildFile(fileName);
-    return folder.createDirectory() && fs::replaceContent(file.getFullPathName().toStdString(), bytes) ? file
-                                                                                                       : juce::File();
+    if (!folder.createDirectory() || !fs::replaceContent(file.getFullPathName().toStdString(), bytes))
+        return {};
+    removeOtherClips(ownFolder, folder);
+    return file;
 }
 
 void removeClipsOfEarlierRuns()

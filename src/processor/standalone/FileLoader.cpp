@@ -118,6 +118,10 @@ void FileLoader::apply(Load& load)
         return;
 
     const auto result = load.job->cancel ? Result::Cancelled : load.audio ? Result::Installed : Result::Unreadable;
+    // The audio device changed its rate while the file was read: it is read again at the one the session has now.
+    if (result == Result::Installed && load.facts.sessionRate != context.usableSampleRate() &&
+        this->load(load.facts.file).isEmpty())
+        return;
     if (result == Result::Installed) {
         install(load);
         commitAnalysis(load.analysis);
@@ -137,19 +141,24 @@ void FileLoader::install(Load& load)
         session.player.install(std::move(load.audio));
     }
     // Edits belong to the audio that they were made on: the file that goes keeps its own for when it comes back, and
-    // the one that comes brings back its own or starts with none. A restored state names no file, only the length of
-    // the track that its edits were made on.
+    // the one that comes brings back its own or starts with none, on the lane that it comes to, since the user may
+    // have moved the track to another lane in between. A restored state names no file, only the length of the track
+    // that its edits were made on.
     auto& edits = trackMap.store.trackMap.edits;
+    const int lane = session.editLane();
     std::vector<map::HitEdit> ownEdits;
     if (session.loaded.file == juce::File()) {
         if (trackMap.store.trackMap.timelineLength == session.length())
             ownEdits = std::move(edits);
     } else if (!edits.empty()) {
-        editsOfOtherFiles.insert_or_assign(session.recording, std::move(edits));
+        editsOfOtherFiles.insert_or_assign(session.recording, KeptEdits{lane, std::move(edits)});
     }
     session.recording = editOwner(load.facts.file);
     if (const auto kept = editsOfOtherFiles.find(session.recording); kept != editsOfOtherFiles.end()) {
-        ownEdits = std::move(kept->second);
+        ownEdits = std::move(kept->second.edits);
+        for (auto& edit : ownEdits)
+            if (edit.lane == kept->second.lane)
+                edit.lane = static_cast<std::uint8_t>(lane);
         editsOfOtherFiles.erase(kept);
     }
     session.loaded = load.facts;

@@ -54,9 +54,15 @@ private:
     /// The same for the same audio: its path, size and time of change.
     static juce::String editOwner(const juce::File&);
 
+    /// A file's edits while another file is loaded, and the lane that its hits were on then.
+    struct KeptEdits {
+        int lane = 0;
+        std::vector<map::HitEdit> edits;
+    };
+
     FileSession& session;
     ProcessorContext& context = session.context;
-    std::map<juce::String, std::vector<map::HitEdit>> editsOfOtherFiles; ///< of the files loaded before, by owner
+    std::map<juce::String, KeptEdits> editsOfOtherFiles; ///< of the files loaded before, by owner
 };
 
 } // namespace bt6

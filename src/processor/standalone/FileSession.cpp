@@ -1,10 +1,13 @@
 #include "processor/standalone/FileSession.h"
 
+#include "dsp/resample/WholeBufferConversion.h"
 #include "processor/settings/StartupSettings.h"
 #include "sources/instrument/Instrument.h"
 
 namespace bt6 {
 namespace {
+
+constexpr double rateToleranceHz = 1e-6;
 
 /// The lane model's number for a kind of drum.
 int modelClassOf(const engine::InstrumentPtr& instrument)
@@ -69,8 +72,35 @@ StandaloneFileStatus FileSession::status() const
 
 bool FileSession::sourceRateDiffers() const noexcept
 {
-    constexpr double toleranceHz = 1e-6;
-    return length() > 0 && std::abs(context.usableSampleRate() - loaded.sessionRate) > toleranceHz;
+    return length() > 0 && std::abs(context.usableSampleRate() - loaded.sessionRate) > rateToleranceHz;
+}
+
+bool FileSession::followSessionRate(double sessionRate)
+{
+    const auto audio = player.audio();
+    if (!audio || !(sessionRate > 0.0) || std::abs(sessionRate - loaded.sessionRate) <= rateToleranceHz)
+        return false;
+
+    // Without the memory for both, the file stays as it was loaded, and the export asks for it to be loaded again.
+    std::shared_ptr<juce::AudioBuffer<float>> converted;
+    try {
+        converted = std::make_shared<juce::AudioBuffer<float>>();
+        if (!dsp::resampleWholeBuffer(*audio, loaded.sessionRate, sessionRate, *converted))
+            return false;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    const auto was = player.status();
+    {
+        const juce::ScopedLock block(context.audioLock());
+        player.install(std::move(converted));
+    }
+    player.seek(static_cast<std::int64_t>(std::round(static_cast<double>(was.position) * sessionRate /
+                                                     loaded.sessionRate)));
+    if (was.playing)
+        player.rewindAtEnd();
+    loaded.sessionRate = sessionRate;
+    return true;
 }
 
 bool FileSession::standaloneResultCurrent() const noexcept

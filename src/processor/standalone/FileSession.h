@@ -72,6 +72,10 @@ public:
     /// Makes the engine play what the track map now holds.
     void publishTrackMap();
 
+    /// Converts the loaded audio to the session's coming rate, as the track map converts its hits, so that the
+    /// analysis and the export stay the file's. False when there is nothing to convert.
+    bool followSessionRate(double sessionRate);
+
     Loadout& loadout;
     ProcessorContext& context = loadout.context;
     StandaloneFilePlayer& player;

@@ -71,6 +71,12 @@ void StandaloneWorkflow::cancelStandaloneJobs()
     lanePasses.cancel();
 }
 
+juce::File StandaloneWorkflow::loadedFile() const
+{
+    const juce::ScopedLock lock(context.stateLock);
+    return session.loaded.file;
+}
+
 juce::String StandaloneWorkflow::recordingIdentity() const
 {
     const juce::ScopedLock lock(context.stateLock);
@@ -131,6 +137,10 @@ void StandaloneWorkflow::deviceStarting(double sampleRate, int blockSize)
     deviceBlockSize = blockSize;
     traceDeviceRun(true, sampleRate, blockSize);
     kitPass.yieldWorker();
+    // The track map converts its hits as the engine is prepared; the audio that they lie on follows them here. A
+    // re-pass under way read the audio at the old rate, so its spans go back to the map's own analysis.
+    if (session.followSessionRate(sampleRate))
+        lanePasses.cancel();
     publishStandaloneStateTags();
 }
 

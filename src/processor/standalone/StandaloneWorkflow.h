@@ -35,6 +35,9 @@ public:
 
     StandaloneFileStatus standaloneFileStatus() const;
 
+    /// The file that the player holds; none before any file and in a plug-in.
+    juce::File loadedFile() const;
+
     /// Names the audio of the loaded file, which its hit edits belong to; empty before any file and in a plug-in.
     juce::String recordingIdentity() const;
 

@@ -34,14 +34,18 @@ engine::TransportSnapshot HostTransport::beginBlock(int frames, const Standalone
     const auto* head = context.plugin.getPlayHead();
     const auto info = head ? head->getPosition() : juce::nullopt;
 
-    if (context.host.isStandalone()) {
-        playing = file.playing;
-        positionSamples = file.position;
-    } else if (info) {
-        noteHostPosition(*info, frames);
+    // An export plays the file through from its start, but the user's play head stays where they left it: the
+    // player goes back there when the export ends, and nothing that follows the play head must move meanwhile.
+    if (!(context.host.isStandalone() && context.renderingFile)) {
+        if (context.host.isStandalone()) {
+            playing = file.playing;
+            positionSamples = file.position;
+        } else if (info) {
+            noteHostPosition(*info, frames);
+        }
+        playheads.publish(clock.update({playing, positionSamples, frames, context.clock.nowMicros()}, captureLatency,
+                                       context.usableSampleRate()));
     }
-    playheads.publish(clock.update({playing, positionSamples, frames, context.clock.nowMicros()}, captureLatency,
-                                   context.usableSampleRate()));
 
     if (file.hasFile)
         return {.playing = file.playing, .positionValid = true, .position = file.position, .rewindIsJump = true};

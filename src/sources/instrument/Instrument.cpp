@@ -14,15 +14,20 @@
 namespace bt6 {
 namespace {
 
-float attackRms(const stream::Channels& head, int rate)
+std::vector<float> attackOf(const stream::Channels& head)
 {
-    constexpr double windowSeconds = 0.015;
     const std::vector<float>&left = head.front(), &right = head[head.size() > 1 ? 1 : 0];
     std::vector<float> mono(std::min(left.size(), stream::attackFrames));
     for (std::size_t i = 0; i < mono.size(); ++i)
         mono[i] = 0.5f * left[i] + 0.5f * right[i];
+    return mono;
+}
+
+float attackRms(std::span<const float> attack, int rate)
+{
+    constexpr double windowSeconds = 0.015;
     const int window = std::max(1, static_cast<int>(rate * windowSeconds + 0.5));
-    return dsp::rmsOfSpan(mono, detect::findOnsetStart(mono), window);
+    return dsp::rmsOfSpan(attack, detect::findOnsetStart(attack), window);
 }
 
 } // namespace
@@ -75,8 +80,12 @@ void Instrument::computeOverview()
 void Instrument::measureOnsets()
 {
     onsetRms.assign(static_cast<std::size_t>(sampleCount), 0.0f);
-    for (std::size_t i = 0; i < std::min(onsetRms.size(), heads.headCount()); ++i)
-        onsetRms[i] = attackRms((*heads.headAudio)[i], rate);
+    soundStarts.assign(static_cast<std::size_t>(sampleCount), 0);
+    for (std::size_t i = 0; i < std::min(onsetRms.size(), heads.headCount()); ++i) {
+        const auto attack = attackOf((*heads.headAudio)[i]);
+        onsetRms[i] = attackRms(attack, rate);
+        soundStarts[i] = std::max(detect::findSoundStart(attack), 0);
+    }
 }
 
 bool Instrument::shareHeads()

@@ -244,6 +244,14 @@ void DownloadCoordinator::runOne(const std::string& key)
             continue;
         }
         default:
+            if (attempt >= triesWhileFailing) {
+                update(key, [&](DownloadEntry& e) {
+                    e.state = DownloadEntry::State::Failed;
+                    e.statusText = "gave up after " + std::to_string(attempt) + " tries: "
+                        + (status.message.empty() ? codeName(status.code) : status.message);
+                });
+                return;
+            }
             update(key, [&](DownloadEntry& e) {
                 e.state = DownloadEntry::State::Queued;
                 e.statusText = "Retrying (attempt " + std::to_string(attempt + 1) + ")";

@@ -45,8 +45,9 @@ struct DownloadEntry {
 
 /// A queue of pack downloads with one worker thread, started by the first accepted request. Each pack's files are
 /// staged, resumed after a failure, checked against their SHA-256 and moved below the install root. A failure that
-/// may pass is retried after a back-off of 1 s that doubles up to 60 s. Any thread but the audio thread; the
-/// state-change callback runs on the worker thread (name "bt6-downloads").
+/// may pass is retried after a back-off of 1 s that doubles up to 60 s, until `triesWhileFailing` tries have failed
+/// so: then the pack ends Failed with the last reason, keeping what it staged, and a new request starts the count
+/// again. Any thread but the audio thread; the state-change callback runs on the worker thread (name "bt6-downloads").
 class DownloadCoordinator {
 public:
     using StateChange = std::function<void(const DownloadEntry&)>;
@@ -56,6 +57,9 @@ public:
     static constexpr std::int64_t firstBackoffMs = 1000;
     static constexpr std::int64_t maxBackoffMs = 60000;
     static constexpr int attemptsPerKind = 5;
+    /// About two minutes of back-off: long enough for a dropped connection to come back, short enough that a
+    /// service which has gone away is not asked for as long as the program runs.
+    static constexpr int triesWhileFailing = 8;
 
     /// The clock counts down the back-off that `statusOf` reports.
     explicit DownloadCoordinator(const Clock& clock = systemClock());

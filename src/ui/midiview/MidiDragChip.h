@@ -19,7 +19,9 @@ public:
 
     /// Repaints only on a change.
     void setState(State, const juce::String& message);
+    /// The name of the file that a drag gives, which the chip shows.
     void setFileName(const juce::String&);
+    const juce::String& shownFileName() const noexcept { return fileName; }
     State state() const noexcept { return current; }
 
     void mouseDown(const juce::MouseEvent&) override;

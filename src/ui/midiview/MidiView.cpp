@@ -260,7 +260,8 @@ void MidiView::refreshFromModel()
     const bool available = hooks.feedAvailable ? hooks.feedAvailable() : true;
     portToggle.setVisible(hooks.setFeedEnabled && (available || !portOn));
 
-    chip.setFileName(kit ? "Kit.mid" : "Drum.mid");
+    // The processor names a drum's clip after its lane.
+    chip.setFileName(kit ? juce::String("Kit.mid") : core::utf8(core::laneNames[effectiveLane()]) + ".mid");
     chip.repaint();
     roll.setSingleDrum(!kit);
     updateClipState();

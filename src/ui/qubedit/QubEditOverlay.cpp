@@ -512,6 +512,7 @@ void QubEditOverlay::buildChrome()
     bands.clockMs = [this] { return clockMs(); };
     bands.hooks.afterEdit = [this] { postEditRefresh(); };
     bands.hooks.refresh = [this] { refreshView(); };
+    bands.hooks.partnersOfSelection = [this] { return selectionPartners.of(view); };
     bands.hooks.columnExtras.onChipPreview = [this](std::uint64_t uid) { view.auditionSample(uid); };
     bands.hooks.columnExtras.onBandMenu = [this](std::int32_t band, juce::Point<int> screen) {
         showBandMenu(band, screen);

@@ -13,6 +13,7 @@
 #include "ui/qubedit/flows/SnapshotScheduler.h"
 #include "ui/qubedit/history/JuceQubHistorySink.h"
 #include "ui/qubedit/logic/QubEditViewModel.h"
+#include "ui/qubedit/logic/RoomReviewing.h"
 #include "ui/qubedit/panels/LevelPanelToggle.h"
 #include "ui/qubedit/sort/HitSort.h"
 #include "ui/qubedit/strips/ReorderStrip.h"
@@ -189,6 +190,7 @@ private:
     std::optional<std::uint64_t> renamedArticulation;
     SessionHitsAxis axis;
     BandArea bands{view.model, axis};
+    logic::SelectionPartners selectionPartners;
     DetailStrip detail;
     juce::Rectangle<int> bandFrame;
     std::vector<std::int32_t> articulationOrder, roomOrder;

@@ -1,10 +1,14 @@
 #include "dsp/detect/OnsetSearch.h"
 
+#include "drums/Stroke.h"
 #include "dsp/detect/SlidingMedian.h"
+#include "dsp/math/Levels.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 namespace bt6::dsp {
@@ -45,6 +49,67 @@ TEST(OnsetSearch, PassesOverCrossingsThatAreNoAttack)
     const auto softEdge = windowWith({{950, 50, 0.2f}, {1000, 20, 0.3f}, {1200, 50, 1.0f}});
     EXPECT_EQ(findOnsetPeak(softEdge, 0, false, 44100.0f), 999);
     EXPECT_EQ(findOnsetPeak(softEdge, 0, true, 44100.0f), 1200);
+}
+
+/// A soft stroke from `onset` on: the stick's click, if any, then a head that takes 20 ms to swell to its loudest cycle.
+std::vector<float> lateBloomingStroke(int onset, double clickLevel)
+{
+    constexpr double rate = 44100.0, clickHz = 1500.0, clickSeconds = 0.002;
+    constexpr double headHz = 190.0, swellSeconds = 0.02, ringSeconds = 0.05, softness = 0.1;
+    std::vector<float> window(2304);
+    for (int i = onset; i < std::ssize(window); ++i) {
+        const double t = (i - onset) / rate;
+        const double click = clickLevel * std::exp(-t / clickSeconds) * std::sin(2.0 * std::numbers::pi * clickHz * t);
+        const double swell = std::min(t / swellSeconds, 1.0) * std::exp(-std::max(0.0, t - swellSeconds) / ringSeconds);
+        window[i] = static_cast<float>(softness * (click + swell * std::sin(2.0 * std::numbers::pi * headHz * t)));
+    }
+    return window;
+}
+
+/// A stroke of the drum synthesizer, whose attack is its first frame.
+std::vector<float> strokeAt(const drums::Stroke& stroke, int onset)
+{
+    const auto sound = drums::render(stroke, 44100.0);
+    std::vector<float> window(2304);
+    std::copy_n(sound.begin(), std::ssize(window) - onset, window.begin() + onset);
+    return window;
+}
+
+TEST(OnsetSearch, BleedThatHoldsItsLevelIsNoPartOfTheStrokeAfterIt)
+{
+    constexpr int onset = 1300;
+    auto window = strokeAt({.drum = drums::Drum::Snare, .force = 1.0f}, onset);
+    const auto bleed = strokeAt({.drum = drums::Drum::Snare, .force = 0.6f, .seed = 9}, onset - 880);
+    const float bleedGain = 0.3f * peakAbs(window) / peakAbs(bleed);
+    for (std::size_t i = 0; i < window.size(); ++i)
+        window[i] += bleedGain * bleed[i];
+
+    for (const bool scaled : {false, true})
+        EXPECT_NEAR(findOnsetPeak(window, 0, scaled, 44100.0f), onset, 4) << scaled;
+}
+
+TEST(OnsetSearch, AStrokeWhoseLoudestCycleComesLateKeepsTheAttackOfItsFirstTransient)
+{
+    constexpr int onset = 600;
+    const auto late = lateBloomingStroke(onset, 0.3);
+    ASSERT_GT(peakIndex(late) - onset, 0.017 * 44100) << "the stroke peaks late";
+    ASSERT_LT(peakAbsIn(late, onset, onset + 400), 0.5f * peakAbs(late)) << "and not within 9 ms";
+    ASSERT_NEAR(detect::findOnsetStart(late), onset, 1) << "its attack is the stick's";
+
+    // Alone in a window, each stroke's onset is the attack that its own sample would be given.
+    using drums::Drum;
+    const std::pair<const char*, std::vector<float>> strokes[]{
+        {"stick, then a swelling head", late},
+        {"a swelling head", lateBloomingStroke(onset, 0.0)},
+        {"kick", strokeAt({.drum = Drum::Kick, .force = 1.0f}, onset)},
+        {"snare", strokeAt({.drum = Drum::Snare, .force = 1.0f}, onset)},
+        {"soft snare", strokeAt({.drum = Drum::Snare, .force = 0.1f}, onset)},
+        {"tom", strokeAt({.drum = Drum::Tom, .force = 1.0f}, onset)},
+    };
+    for (const auto& [name, window] : strokes)
+        for (const bool scaled : {false, true})
+            EXPECT_EQ(findOnsetPeak(window, 0, scaled, 44100.0f), detect::findOnsetStart(window))
+                << name << (scaled ? ", scaled" : "");
 }
 
 TEST(OnsetSearch, AnswersWithItsLimitsWhenThereIsNothingToSearch)

@@ -47,6 +47,11 @@ TEST(SamplePicker, ChoosesTheRowByCurveInputRangeAndWindow)
     }
     PickerState state;
     EXPECT_EQ(SamplePicker::pickForHit(threeRows(1), {}, state, 0.5f, 2).sampleId, 0);
+
+    // A set whose softest group was emptied, as a sort may leave it, still plays its soft hits.
+    const std::vector<LayerTable::Record> louderTwo{{2, 1, 1, 21}, {3, 1, 1, 31}};
+    const LayerTable softestEmpty{3, std::array{0.3f, 0.6f, 0.9f}, louderTwo};
+    EXPECT_EQ(SamplePicker::pickForHit(softestEmpty, {}, state, 0.05f, 1).sampleId, 21);
 }
 
 TEST(SamplePicker, FastHitsAlternateBetweenTheHalvesOfACellAndSlowOnesNeverRepeat)

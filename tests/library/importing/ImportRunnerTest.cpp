@@ -1,9 +1,13 @@
 #include "library/importing/ImportRunner.h"
 
 #include "core/log/Log.h"
+#include "format/Qub6File.h"
 #include "library/LibraryFixture.h"
 #include "platform/FileReplace.h"
 #include "support/LegacySets.h"
+#include "support/Results.h"
+
+#include <gmock/gmock.h>
 
 namespace bt6::core {
 namespace {
@@ -75,6 +79,30 @@ TEST_F(Importing, WordsWhatWentWrong)
     EXPECT_EQ(unmeasured.writtenSets, Names{pathOf("kept/snare.qub")});
     EXPECT_EQ(unmeasured.title, "Import finished");
     EXPECT_EQ(unmeasured.details, Names{"snare.qub could not be measured: E8253"});
+}
+
+// Opening a set reads only its metadata; the copy would carry the flipped bit into the library unnoticed.
+TEST_F(Importing, RefusesASetWhoseSampleIsDamaged)
+{
+    const std::string source = drums::writeSet(pathOf("Damaged.qub"));
+    std::uint64_t audioAt = 0;
+    {
+        const auto set = test::valueOf(fmt::Qub6File::open(source));
+        const auto audio = std::ranges::find(set.chunks(), fmt::ChunkType::AUDI, &fmt::ChunkRef::type);
+        ASSERT_NE(audio, set.chunks().end());
+        audioAt = audio->payloadOffset() + audio->payload_length / 2;
+    }
+    fmt::Bytes bytes;
+    ASSERT_TRUE(fs::readWholeFile(source, bytes));
+    bytes[audioAt] ^= 0x10;
+    ASSERT_TRUE(fs::replaceContent(source, bytes));
+
+    const lib::ImportOutcome outcome = run({source}, destination);
+    EXPECT_EQ(outcome.title, "Cannot import samples");
+    ASSERT_EQ(outcome.failures.size(), 1u);
+    EXPECT_EQ(outcome.failures[0].kind, ImportFailureKind::UnreadableQub);
+    EXPECT_THAT(outcome.failures[0].error, testing::HasSubstr("fails its crc32c trailer"));
+    EXPECT_FALSE(std::filesystem::exists(destination) && !std::filesystem::is_empty(destination));
 }
 
 TEST_F(Importing, RoomRecordingsBecomeLinkedToTheirDirectTakes)

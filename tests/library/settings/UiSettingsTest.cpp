@@ -31,25 +31,43 @@ TEST_F(Settings, TwoEditorsKeepEachOthersChangesAcrossARestart)
     EXPECT_EQ(restarted.browsePath(), "/media/Schläge & <Kits>");
 }
 
+// JUCE's drafts are <stem>_temp<hex> plus the extension; a taken name gets a number, after "_" when it ends in a digit.
 TEST_F(Settings, ANewStartRemovesWhatInterruptedSavesLeft)
 {
-    const auto folder = UiSettings::settingsFile().getParentDirectory();
-    ASSERT_TRUE(folder.createDirectory());
     const auto hourAgo = juce::Time::getCurrentTime() - juce::RelativeTime::hours(1);
-    for (const char* name : {"Brontal6_tempa1b2c3d4.settings", "Brontal6_templates.settings", "Brontal6_temp.settings",
-                             "Other_temp1234.settings", "Brontal6.settings"}) {
-        ASSERT_TRUE(folder.getChildFile(name).replaceWithText("<PROPERTIES/>"));
-        folder.getChildFile(name).setLastModificationTime(hourAgo);
+    const struct {
+        juce::File folder;
+        std::vector<const char*> stale, kept;
+    } folders[]{
+        {UiSettings::settingsFile().getParentDirectory(),
+         {"Brontal6_tempa1b2c3d4.settings", "Brontal6_temp1a2b_2.settings", "Brontal6_tempab12cd2.settings",
+          ".Brontal6_temp3f.settings"},
+         {"Brontal6_templates.settings", "Brontal6_temp.settings", "Brontal6_temp12_x.settings",
+          "Other_temp1234.settings", "Brontal6.settings"}},
+        // The standalone program's own settings, which JUCE keeps in ~/.config whatever XDG_CONFIG_HOME says.
+        {juce::File("~/.config"),
+         {"Brontal 6_temp5e6f.settings", "Brontal 6_temp7a8b9_3.settings"},
+         {"Brontal 6.settings", "Brontal 6_temp5e6f.json"}},
+    };
+    for (const auto& [folder, stale, kept] : folders) {
+        ASSERT_TRUE(folder.createDirectory());
+        for (const auto& names : {stale, kept})
+            for (const char* name : names) {
+                ASSERT_TRUE(folder.getChildFile(name).replaceWithText("<PROPERTIES/>"));
+                folder.getChildFile(name).setLastModificationTime(hourAgo);
+            }
     }
-    ASSERT_TRUE(folder.getChildFile("Brontal6_temp99.settings").replaceWithText("<PROPERTIES/>"));
+    const auto settings = UiSettings::settingsFile().getParentDirectory();
+    ASSERT_TRUE(settings.getChildFile("Brontal6_temp99.settings").replaceWithText("<PROPERTIES/>")); // a save now
 
     UiSettings::removeInterruptedSaves();
-    juce::StringArray left;
-    for (const auto& file : folder.findChildFiles(juce::File::findFiles, false))
-        left.add(file.getFileName());
-    left.sort(false);
-    EXPECT_EQ(left.joinIntoString(" "), "Brontal6.settings Brontal6_temp.settings Brontal6_temp99.settings "
-                                        "Brontal6_templates.settings Other_temp1234.settings");
+    for (const auto& [folder, stale, kept] : folders) {
+        for (const char* name : stale)
+            EXPECT_FALSE(folder.getChildFile(name).exists()) << name;
+        for (const char* name : kept)
+            EXPECT_TRUE(folder.getChildFile(name).exists()) << name;
+    }
+    EXPECT_TRUE(settings.getChildFile("Brontal6_temp99.settings").exists());
 }
 
 TEST_F(Settings, WorkInMemoryWhenTheFileIsDamagedOrCannotBeWritten)

@@ -202,8 +202,8 @@ TEST_F(GpuPlan, WeightsThatDifferFailTheCanaryAtItsNextRun)
     SeparatorPlan plan(config, store, {});
     startGpu(plan, store);
 
-    // The GPU keeps its copy; the CPU's layers now differ from it.
-    const auto& view = store.tensor(tensorId::ofBlock(1, tensorId::Axis::Time, tensorId::BlockPiece::Contract));
+    // The GPU keeps its copy of the weights, while the CPU reads its norms from the store, which now differ.
+    const auto& view = store.tensor(tensorId::ofBlock(1, tensorId::Axis::Time, tensorId::BlockPiece::FeedForwardNorm));
     for (std::size_t i = 0; i < view.count; ++i)
         store.storage[view.offset + i] *= 1.5f;
     std::string text;

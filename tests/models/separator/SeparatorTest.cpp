@@ -1,9 +1,13 @@
+#include "core/bytes/Crc32c.h"
+#include "drums/Track.h"
 #include "models/ModelFixtures.h"
+#include "models/Stems.h"
 #include "models/separator/StemModel.h"
 #include "models/separator/TensorIds.h"
 #include "support/AllocationGuard.h"
 #include "support/PrivateHome.h"
 #include "weights/ContainerWriter.h"
+#include "weights/FrameSeparator.h"
 #include "weights/SeparatorModels.h"
 
 #include <gtest/gtest.h>
@@ -124,6 +128,28 @@ TEST(Separator, NamesTheTensorThatDoesNotFit)
         damage(store);
         EXPECT_EQ(modelErrorOf([&] { SeparatorStream(tinyConfig(), store); }), error);
     }
+}
+
+TEST(Separator, SeparatesADrumTrackWithTheShippedWeightsBitForBitAsItAlwaysHas)
+{
+    // The checkpoint that ships, expanded as the build expands it. The checksums are of the stems that the network
+    // gave before it learnt to skip its zeros: any change to a single bit of any stem shows.
+    const auto checkpoint = weights::readCheckpoint(sourcePath("data/kit-model/separator.ckpt"));
+    weights::writeWeights(scratchPath("model_folder"), weights::expandFrameSeparator(checkpoint), {});
+    const auto track = drums::renderTrack(drums::rockBeat(2, 132.0), modelRate, 4.0);
+    Signal stereo;
+    for (const float sample : track.mix)
+        stereo.insert(stereo.end(), {sample, 0.8f * sample});
+
+    for (int level = static_cast<int>(KernelLevel::Avx2); level <= static_cast<int>(bestKernelLevel()); ++level)
+        for (const int workers : {0, 2}) {
+            auto contents = readWeightContainer(scratchPath("model_folder/weights.rsk"), WeightKeys::fromSettings());
+            SeparatorStream stream(SeparatorConfig::standard(), contents.store, {KernelLevel{level}, workers});
+            const Signal stems = separate(stream, stereo, 5120);
+            const auto checksum =
+                fmt::crc32c::of({reinterpret_cast<const std::uint8_t*>(stems.data()), stems.size() * sizeof(float)});
+            EXPECT_EQ(checksum, 0xf17b992eu) << level << ' ' << workers << std::hex << " 0x" << checksum;
+        }
 }
 
 TEST(StemModel, RunsAWidenedNetworkAsNumPyRunsTheNarrowOne)

@@ -184,6 +184,32 @@ TEST(Rsc6, KeepsItsAlignmentThroughResyncsAndLongSilence)
     EXPECT_EQ(peak(unread), 0.0f);
 }
 
+/// A machine so busy that every reading of the clock finds another 100 ms gone.
+class CrowdedClock final : public core::Clock {
+public:
+    std::int64_t nowMicros() const noexcept override { return elapsedMicros += 100'000; }
+    std::int64_t wallMillis() const noexcept override { return ManualClock::startWallMillis + nowMicros() / 1000; }
+
+private:
+    mutable std::atomic<std::int64_t> elapsedMicros{1'000'000'000};
+};
+
+TEST(Rsc6, AddsNoThreadsWhenOnlyTheWallClockSaysItIsLate)
+{
+    installFixedSplit();
+    const CrowdedClock clock;
+    Rsc6 worker(true, modelFolderCandidates(), clock);
+    ASSERT_TRUE(start(worker, modelRate, 512));
+    const int threads = worker.stats().threadsInUse;
+    if (worker.stats().threadLimit <= threads)
+        GTEST_SKIP() << "no thread to add on this machine";
+
+    const Signal input = noise(20 * 1024, 5);
+    separate(worker, input, input, 512);
+    EXPECT_GT(worker.stats().peakLoadPerMille.load(), 1000) << "by the wall clock every hop is late";
+    EXPECT_LE(worker.stats().threadsInUse.load(), threads);
+}
+
 TEST(Rsc6, SaysWhyItHasNoModelAndNeverKeepsItsCallersWaiting)
 {
     const std::string folder = scratchPath("rt_model");

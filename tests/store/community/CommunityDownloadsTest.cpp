@@ -139,6 +139,46 @@ TEST_F(CommunityDownloadsTest, FiveBadChecksumsFailWithNothingInstalled)
     EXPECT_TRUE(files::is_empty(root));
 }
 
+TEST_F(CommunityDownloadsTest, AServiceThatKeepsFailingEndsInFailedWithItsReasonAndATryAgainStartsAfresh)
+{
+    const auto kit = patternBytes(20000, 7);
+    const std::vector<std::int64_t> backoffs{1000, 2000, 4000, 8000, 16000, 32000, 60000};
+    const struct {
+        const char* id;
+        const char* faults;
+        const char* reason;
+        std::size_t fileRequests;
+    } cases[] = {
+        {"err1", R"({"status_objects": {"status": 500}})", "gave up after 8 tries: download failed (HTTP 500)", 8},
+        {"gone1", R"({"drop_objects": {}})", "gave up after 8 tries: store unreachable", 8},
+        // From the second try on, the answer to the range is left unread and the whole file is asked for.
+        {"whole1", R"({"drop_after": {"bytes": 5000}, "ignore_range": {}})", "gave up after 8 tries: store unreachable",
+            15},
+        {"api1", R"({"drop_api": {}})", "gave up after 8 tries: store unreachable", 0},
+    };
+    for (const auto& c : cases) {
+        service.publish(c.id, 1, "Kept.qub", kit);
+        service.setFaults(c.faults);
+        const auto objectsBefore = countOf(service.requests("objects"), "\"GET\"");
+        waits.clear();
+        const auto entry = download(c.id);
+        EXPECT_EQ(entry.state, State::Failed) << c.id;
+        EXPECT_EQ(entry.statusText, c.reason) << c.id;
+        EXPECT_EQ(entry.retryInMs, 0) << c.id;
+        EXPECT_EQ(waits, backoffs) << c.id;
+        EXPECT_EQ(countOf(service.requests("objects"), "\"GET\"") - objectsBefore, c.fileRequests) << c.id;
+        EXPECT_TRUE(files::is_empty(root)) << c.id;
+
+        service.setFaults("{}");
+        waits.clear();
+        const auto retried = download(c.id);
+        ASSERT_EQ(retried.state, State::Installed) << c.id << ": " << retried.statusText;
+        EXPECT_TRUE(waits.empty()) << c.id;
+        EXPECT_EQ(readBytes(root + "/Kept.qub"), kit) << c.id;
+        files::remove(root + "/Kept.qub");
+    }
+}
+
 TEST_F(CommunityDownloadsTest, ACompleteStagedFileInstallsWithoutAFileRequest)
 {
     const auto kit = patternBytes(9000, 3);

@@ -119,6 +119,19 @@ void click(juce::Component& target, int modifiers)
     click(target, centreOf(target), modifiers);
 }
 
+void clickAtOnce(juce::Button& button)
+{
+    const auto mouse = juce::Desktop::getInstance().getMainMouseSource();
+    const auto centre = button.getLocalBounds().getCentre().toFloat();
+    const auto now = juce::Time::getCurrentTime();
+    const juce::MouseEvent event(mouse, centre, juce::ModifierKeys::leftButtonModifier, 0, 0, 0, 0, 0, &button, &button,
+                                 now, centre, now, 1, false);
+    juce::Component& pressed = button;
+    pressed.mouseDown(event);
+    button.setState(juce::Button::buttonDown);
+    pressed.mouseUp(event);
+}
+
 void doubleClick(juce::Component& target, juce::Point<int> at, int modifiers)
 {
     const juce::Component::SafePointer<juce::Component> survivor(&target);

@@ -66,6 +66,10 @@ void click(juce::Component&, int modifiers = 0);
 void doubleClick(juce::Component&, juce::Point<int> at, int modifiers = 0);
 void doubleClick(juce::Component&, int modifiers = 0);
 
+/// Clicks the button before the messages that still wait are handled, as a pointer's click can come, for instance
+/// before a text field has told of the last key.
+void clickAtOnce(juce::Button&);
+
 /// In several steps, as a hand would.
 void drag(juce::Component&, juce::Point<int> from, juce::Point<int> to, int modifiers = 0);
 

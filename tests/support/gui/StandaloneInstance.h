@@ -1,7 +1,10 @@
 #pragma once
 
 #include "drums/Sets.h"
+#include "import/AudioFileReader.h"
 #include "processor/Brontal6AudioProcessor.h"
+#include "processor/standalone/StandaloneWorkflow.h"
+#include "support/MessageLoop.h"
 #include "support/Signals.h"
 
 #include <cstdint>
@@ -11,13 +14,40 @@
 namespace bt6::test {
 
 /// A processor as the standalone program makes it, with no audio device.
-inline std::unique_ptr<Brontal6AudioProcessor> makeStandaloneInstance(const core::Clock& clock = core::systemClock())
+inline std::unique_ptr<Brontal6AudioProcessor> makeStandaloneInstance(const core::Clock& clock = core::systemClock(),
+                                                                      Extensions extensions = {})
 {
     juce::AudioProcessor::setTypeOfNextNewPlugin(juce::AudioProcessor::wrapperType_Standalone);
-    auto processor = std::make_unique<Brontal6AudioProcessor>(Extensions{}, clock);
+    auto processor = std::make_unique<Brontal6AudioProcessor>(std::move(extensions), clock);
     juce::AudioProcessor::setTypeOfNextNewPlugin(juce::AudioProcessor::wrapperType_Undefined);
     processor->disableNonMainBuses();
     return processor;
+}
+
+/// What an export wrote, read back.
+struct ExportedAudio {
+    juce::String failure = "no answer"; ///< the workflow's reason; empty when the export finished
+    Signal interleaved;                  ///< empty unless it finished
+    int sampleRate = 0;
+    int channels = 0;
+};
+
+/// Exports the loaded recording as the export button does and waits for the answer.
+inline ExportedAudio exportRecording(StandaloneWorkflow& workflow, const juce::File& destination)
+{
+    ExportedAudio exported;
+    bool answered = false;
+    workflow.standaloneExport(destination, [&](ExportOutcome, const juce::String& text) {
+        exported.failure = text;
+        answered = true;
+    });
+    pumpUntil([&] { return answered; });
+    if (const auto wav = core::readAudioFile(destination.getFullPathName().toStdString()); wav && answered) {
+        exported.interleaved = wav->toFloat();
+        exported.sampleRate = wav->sampleRate;
+        exported.channels = wav->channels;
+    }
+    return exported;
 }
 
 /// A 24-bit WAV file with the signal in every channel.

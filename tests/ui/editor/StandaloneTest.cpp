@@ -167,8 +167,8 @@ TEST_F(Standalone, WordsWhatItRefuses)
     EXPECT_TRUE(isTooLongToLoad(201'326'593, 2, 96000.0, 44100.0));
     EXPECT_TRUE(isTooLongToLoad(100'000'000, 1, 8000.0, 192000.0));
 
-    // A device that starts during an export is heeded afterwards, and the file is then at the wrong rate.
-    juce::String refusal;
+    // A device that starts during an export is heeded afterwards, and the file then follows its rate.
+    std::optional<juce::String> refusal;
     const auto noteText = [&](auto, auto text) { refusal = text; };
     load(writeRecording(scratchPath("take.wav"), snareTrack(44100).mix, 44100, 1));
     workflow.standaloneExport(scratch("out.wav"), noteText);
@@ -178,9 +178,10 @@ TEST_F(Standalone, WordsWhatItRefuses)
     processor->prepareToPlay(48000.0, 256);
     awaitIdle();
     EXPECT_EQ(refusal, "");
+    refusal.reset();
     workflow.standaloneExport(scratch("out.wav"), noteText);
-    EXPECT_EQ(refusal, "The audio device is running at 48000 Hz now, and take.wav was loaded at 44100 Hz. "
-                       "Load it again, then export.");
+    awaitIdle();
+    EXPECT_EQ(refusal, "");
 }
 
 TEST_F(Standalone, TrustsNoHeaderAndNamesWhatItCannotOpen)

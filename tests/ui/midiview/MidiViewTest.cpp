@@ -231,6 +231,50 @@ TEST_F(TriggerRangeTest, DraggingATomLineTakesItFromTheSongAtTheFirstMove)
     EXPECT_EQ(overlay->statusText(), "You set these lines. RESET gives them back to the song.");
 }
 
+TEST_F(TriggerRangeTest, TheSpectrogramLightsThePitchOfTheTomThatPlays)
+{
+    constexpr double rate = 44100.0, toneHz = 155.0;
+    constexpr int block = 16384, blocks = 4; // 1.5 s, about 60 columns of the spectrogram
+    ClassVizTap tap;
+    map.tomSplits = {115.0f, static_cast<float>(toneHz), 300.0f};
+    overlay = std::make_unique<TriggerRangeOverlay>(ticker, TriggerRangeOverlay::Deps{
+        .lane = core::Lane::Toms,
+        .sampleRate = rate,
+        .getNoteMap = [this] { return map; },
+        .tap = &tap,
+    });
+    overlay->setSize(1200, 800);
+    overlay->vizTick(0.0);
+    const juce::Image silent = overlay->createComponentSnapshot(overlay->getLocalBounds());
+
+    for (int b = 0; b < blocks; ++b) {
+        std::vector<float> tone(block);
+        for (int i = 0; i < block; ++i)
+            tone[static_cast<std::size_t>(i)] = 0.5f * static_cast<float>(std::sin(
+                2.0 * juce::MathConstants<double>::pi * toneHz * (b * block + i) / rate));
+        tap.writeAudio(tone);
+        overlay->vizTick(0.1 * (b + 1));
+    }
+    const juce::Image heard = test::saveSnapshot(*overlay, "trigger-ranges-tom-tone");
+
+    // How far the picture moved from the silent one, summed over a few rows on either side of a line.
+    const auto change = [&](int x, int line) {
+        int sum = 0;
+        for (const int dy : {-6, -4, 4, 6}) {
+            const int y = juce::roundToInt(overlay->lineY(line)) + dy;
+            const auto a = silent.getPixelAt(x, y), b = heard.getPixelAt(x, y);
+            sum += std::abs(a.getRed() - b.getRed()) + std::abs(a.getGreen() - b.getGreen()) +
+                   std::abs(a.getBlue() - b.getBlue());
+        }
+        return sum;
+    };
+    const int newest = static_cast<int>(overlay->graphArea().getRight()) - 8;
+    const int beforeTheTone = static_cast<int>(overlay->graphArea().getRight()) - 100;
+    EXPECT_GT(change(newest, 1), 200) << "the tone's own pitch";
+    EXPECT_LT(change(newest, 2), 20) << "a pitch an octave above it";
+    EXPECT_LT(change(beforeTheTone, 1), 20) << "the time before the tone stays dark";
+}
+
 TEST(RangeAnalysis, HitsFromBeforeTheOverlayOpenedNeverAppear)
 {
     ClassVizTap tap;

@@ -1,11 +1,15 @@
 #include "ui/mix/hosted/PmixModal.h"
 
+#include "core/Utf8.h"
 #include "support/MessageLoop.h"
 #include "support/PrivateHome.h"
+#include "support/gui/Snapshot.h"
 #include "ui/mix/hosted/PluginPickerModal.h"
 #include "ui/mix/model/EmptyMixBackend.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 namespace bt6::ui::mix {
 namespace {
@@ -166,6 +170,33 @@ TEST(PluginPicker, SaysWhetherTheScanHasRunWhenNoInstrumentIsListed)
     // The next start remembers that the folders were looked at.
     PluginScanClient later("bt6 plugin scan", setup);
     EXPECT_EQ(PluginPickerModal(later).emptyText(), nothingFound);
+}
+
+TEST(PluginPicker, AHangingBundleIsNamedWhileTheScanWaitsForItAndItsTimeOutIsSaidAfter)
+{
+    const auto folder = std::filesystem::path(test::scratchPath("vst3/keep")).parent_path();
+    std::filesystem::create_directory_symlink(test::buildPath("test-plugins/Test Hanging Bundle.vst3"),
+                                              folder / "Test Hanging Bundle.vst3");
+    PluginScanClient client("bt6 plugin scan", {.folders = {juce::File(folder.string())},
+                                                .scanner = juce::File(test::buildPath("bt6scan")),
+                                                .resultFile = juce::File(test::scratchPath("knownplugins.xml")),
+                                                .timeoutMs = 3000});
+    PluginPickerModal picker(client);
+    EXPECT_EQ(picker.statusText(), "");
+
+    picker.scanButton.onClick();
+    // The bundle never answers, so the scan waits on it for the whole time-out.
+    ASSERT_TRUE(test::pumpUntil([&] { return client.position().count == 1; }));
+    EXPECT_EQ(picker.statusText(), "Scanning Test Hanging Bundle (1 of 1)");
+    picker.setSize(PluginPickerModal::width, PluginPickerModal::height);
+    test::saveSnapshot(picker, "plugin-picker-scanning");
+    ASSERT_TRUE(test::pumpUntil([&] { return !client.isScanning(); }));
+    test::pumpPending();
+    EXPECT_EQ(picker.statusText(), "");
+    ASSERT_EQ(picker.rows().size(), 1u);
+    test::saveSnapshot(picker, "plugin-picker-hung-bundle");
+    EXPECT_EQ(picker.rows()[0].text,
+              core::utf8("Test Hanging Bundle \u2014 gave no answer within 3 s, so it was skipped"));
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "ui/qubedit/QubEditOverlay.h"
 #include "core/Utf8.h"
 #include "drums/Sets.h"
+#include "drums/Track.h"
+#include "import/AudioFileReader.h"
 #include "support/MessageLoop.h"
 #include "support/PrivateHome.h"
 #include "support/gui/Controls.h"
@@ -61,6 +63,14 @@ struct Overlay : testing::Test {
     {
         auto& moved = chip(name);
         const auto& target = control(*editor, std::vector<const char*>{"Ghost", "Soft", "Medium", "Hard"}[band]);
+        Press press(moved, {20, 10});
+        press.moveTo(moved.getLocalPoint(nullptr, target.getScreenBounds().getCentre()));
+        press.release();
+    }
+
+    void dragToColumn(const std::string& name, juce::Component& target)
+    {
+        auto& moved = chip(name);
         Press press(moved, {20, 10});
         press.moveTo(moved.getLocalPoint(nullptr, target.getScreenBounds().getCentre()));
         press.release();
@@ -551,6 +561,114 @@ TEST_F(Overlay, TheDetailStripsPairMenuPairsARoomSampleAndItsNameCanTakeItBack)
     EXPECT_NE(editor->roomReview().panel(), nullptr);
     editor->roomReview().closeReview();
     window.removeChildComponent(editor.get());
+}
+
+TEST_F(Overlay, ASelectedSampleOutlinesTheSamplesItPlaysWith)
+{
+    // Two direct takes, uids 1 and 3, each paired by name with its room sample, uids 2 and 4.
+    QubEditDeps deps;
+    deps.qubPath =
+        drums::writeSet(scratchPath("Pairs.qub"), drums::SetRecipe{.bands = 1, .takes = 2, .withRoom = true});
+    open(std::move(deps));
+    editor->model().viewFilter = {-1, -1};
+    const auto shownChips = [&] {
+        std::vector<QubChip*> chips;
+        const std::function<void(juce::Component&)> visit = [&](juce::Component& parent) {
+            for (auto* child : parent.getChildren())
+                if (auto* shown = dynamic_cast<QubChip*>(child); shown != nullptr && shown->isVisible())
+                    chips.push_back(shown);
+                else
+                    visit(*child);
+        };
+        visit(*editor);
+        return chips;
+    };
+    const auto outlined = [&](std::initializer_list<std::uint64_t> selected) {
+        editor->selectSamples(selected);
+        editor->postEditRefresh();
+        std::map<std::uint64_t, bool> partners;
+        for (const QubChip* shown : shownChips())
+            partners[shown->sampleUid()] = shown->isPartnerOfSelection();
+        return partners;
+    };
+    const auto picture = [&](std::uint64_t uid) {
+        for (QubChip* shown : shownChips())
+            if (shown->sampleUid() == uid)
+                return shown->createComponentSnapshot(shown->getLocalBounds());
+        return juce::Image();
+    };
+    using Outlines = std::map<std::uint64_t, bool>;
+    EXPECT_EQ(outlined({1}), (Outlines{{1, false}, {2, true}, {3, false}, {4, false}})) << "a direct sample's room";
+    EXPECT_EQ(outlined({4}), (Outlines{{1, false}, {2, false}, {3, true}, {4, false}})) << "a room sample's direct";
+    EXPECT_EQ(outlined({1, 2}), (Outlines{{1, false}, {2, false}, {3, false}, {4, false}}))
+        << "a selected chip shows its selection only";
+    EXPECT_EQ(outlined({}), (Outlines{{1, false}, {2, false}, {3, false}, {4, false}}));
+    const juce::Image plain = picture(2);
+    outlined({1});
+    const juce::Image partner = picture(2);
+    ASSERT_TRUE(plain.isValid());
+    int changed = 0;
+    for (int y = 0; y < plain.getHeight(); ++y)
+        for (int x = 0; x < plain.getWidth(); ++x)
+            changed += plain.getPixelAt(x, y) != partner.getPixelAt(x, y);
+    EXPECT_GT(changed, plain.getWidth()) << "the outline is painted";
+}
+
+TEST_F(Overlay, HitsAddedFromAudioWaitInTheMiddleGroupAndAutoSortPlacesOnlyThemAroundOneMovedByHand)
+{
+    // A set made as the starter sets are, and a recording of five snare hits from soft to hard.
+    const std::string set = drums::writeSet(
+        scratchPath("Snare.qub"),
+        {.bands = 5, .takes = 3, .bits = 24, .name = "Snare", .levelling = drums::Levelling::Attack});
+    const std::string hits = drums::writeWav(
+        scratchPath("Hits.wav"),
+        drums::renderTrack(drums::crescendo({.drum = drums::Drum::Snare, .force = 1.0f}, 5, 0.6), 44100).mix, 44100);
+    QubEditDeps deps;
+    deps.qubPath = set;
+    deps.chooseAudioFile = [hits](const std::function<void(const juce::File&)>& chosen) { chosen(juce::File(hits)); };
+    deps.readAudio = [](const juce::File& file) { return core::readAudioFile(file.getFullPathName().toStdString()); };
+    open(std::move(deps));
+    auto& model = editor->model();
+    const auto bandOfSample = [&](const std::string& name) {
+        const auto found = std::ranges::find(model.samples, name, &logic::Sample::name);
+        return found == model.samples.end() ? -1 : model.bandIndexOf(found->bandId);
+    };
+    std::map<std::string, int> shipped;
+    for (const auto& sample : model.samples)
+        shipped[sample.name] = model.bandIndexOf(sample.bandId);
+
+    editor->addFromAudio().addFromFile();
+    const std::vector<std::string> added{"Hits 1", "Hits 2", "Hits 3", "Hits 4", "Hits 5"};
+    for (const auto& name : added)
+        EXPECT_EQ(bandOfSample(name), 2) << name << " waits in the middle group";
+
+    // The softest hit, dropped by hand on the loudest group.
+    std::vector<BandColumn*> columns;
+    const std::function<void(juce::Component&)> visit = [&](juce::Component& parent) {
+        for (auto* child : parent.getChildren())
+            if (auto* column = dynamic_cast<BandColumn*>(child))
+                columns.push_back(column);
+            else
+                visit(*child);
+    };
+    visit(*editor);
+    ASSERT_EQ(columns.size(), 5u);
+    std::ranges::sort(columns, {}, [](BandColumn* column) { return column->getScreenX(); });
+    dragToColumn("Hits 1", *columns.back());
+    ASSERT_EQ(bandOfSample("Hits 1"), 4);
+
+    click(control<juce::Button>(*editor, "AUTO-SORT"));
+    editor->autoSort().waitForWorker();
+    editor->autoSort().pollHitAnalysis();
+    EXPECT_EQ(editor->undoManager().getUndoDescription(), "Move samples");
+    for (const auto& [name, band] : shipped)
+        EXPECT_EQ(bandOfSample(name), band) << name << " stays where it shipped";
+    EXPECT_EQ(bandOfSample("Hits 1"), 4) << "placed by hand";
+    std::vector<int> sorted;
+    for (const auto& name : std::span(added).subspan(1))
+        sorted.push_back(bandOfSample(name));
+    EXPECT_TRUE(std::ranges::is_sorted(sorted)) << testing::PrintToString(sorted);
+    EXPECT_LT(sorted.front(), sorted.back()) << testing::PrintToString(sorted);
 }
 
 TEST_F(Overlay, TheHeaderPutsTheSortBesideTheBandsButtonAndTheSetsActionsByTheCloseButton)

@@ -100,6 +100,7 @@ TEST(SynthCurves, DragsMapThePointerAndIgnorePlotsWithoutArea)
     EXPECT_EQ(*decayDragAt(plot, record, PlotArea::left), 2.0);
     EXPECT_EQ(*decayDragAt(plot, record, PlotArea::left + plot.width), 500.0);
     EXPECT_NEAR(*clickDragAt(plot, PlotArea::top + plot.height * 0.1), 100.0, 1e-9);
+    EXPECT_EQ(*timelineDragMs(plot, 160.0, -50.0), -40.0);
 
     for (const auto empty : {plotArea(14, 120), plotArea(214, 22)}) {
         EXPECT_FALSE(pitchDragAt(empty, 7.0, 5.0));
@@ -107,6 +108,7 @@ TEST(SynthCurves, DragsMapThePointerAndIgnorePlotsWithoutArea)
         EXPECT_FALSE(clickDragAt(empty, 5.0));
         EXPECT_FALSE(decayDragAt(empty, record, 7.0));
         EXPECT_FALSE(velocityDragAt(empty, 7.0, 5.0));
+        EXPECT_FALSE(timelineDragMs(empty, 160.0, 50.0));
     }
 }
 

@@ -5,6 +5,7 @@
 #include "support/gui/Snapshot.h"
 #include "support/gui/Stage.h"
 #include "ui/synthed/SynthEditOverlay.h"
+#include "ui/synthed/logic/SynthCurves.h"
 #include "ui/synthed/logic/SynthRecipes.h"
 #include "ui/synthed/logic/WrittenValues.h"
 #include "ui/synthed/overlay/MorphBrowser.h"
@@ -265,6 +266,43 @@ TEST_F(SynthEditor, DraggingThePadSetsHueAndMorphAsOneStep)
     EXPECT_FALSE(overlay->workingRecord().morphOn); // dimmed, and still reacting
     EXPECT_EQ(value("snare.synth.morph"), 100.0f);
     EXPECT_EQ(countSteps(), 1);
+}
+
+TEST_F(SynthEditor, DraggingTheBlendWellMovesOffsetOrFromTheScoopsEdgeDuckAsOneStep)
+{
+    struct Case {
+        const char* grab;
+        float duckMs;
+        double dragMs;
+        float expectedOffsetMs, expectedDuckMs;
+    };
+    // The plot spans the timeline's 160 ms, -55..+105, and the scoop's edge stands DUCK after the offset.
+    for (const auto& [grab, duckMs, dragMs, expectedOffsetMs, expectedDuckMs] :
+         {Case{"envelope", 0.0f, 40.0, 40.0f, 0.0f}, Case{"envelope", 0.0f, -80.0, -50.0f, 0.0f},
+          Case{"envelope", 10.0f, 20.0, 20.0f, 10.0f}, Case{"scoop edge", 10.0f, 10.0, 0.0f, 20.0f},
+          Case{"scoop edge", 10.0f, 40.0, 0.0f, 30.0f}}) {
+        open();
+        control<juce::Slider>(card("BLEND"), "OFFSET").setValue(0.0, juce::sendNotificationSync);
+        control<juce::Slider>(card("BLEND"), "DUCK").setValue(duckMs, juce::sendNotificationSync);
+        pumpPending();
+        undoHost.history.clearUndoHistory();
+        auto& well = control(card("BLEND"), "Blend timeline");
+        const double plotWidth = logic::plotArea(well.getWidth(), well.getHeight()).width;
+        ASSERT_GT(plotWidth, 100.0);
+        const auto xAt = [&](double ms) {
+            return juce::roundToInt(logic::PlotArea::left + (ms + 55.0) / 160.0 * plotWidth);
+        };
+        const int from = std::string_view(grab) == "envelope" ? xAt(duckMs + 25.0) : xAt(duckMs);
+        const int y = well.getHeight() / 2;
+        drag(well, {from, y}, {from + juce::roundToInt(dragMs / 160.0 * plotWidth), y});
+        pumpPending();
+
+        EXPECT_NEAR(overlay->workingRecord().offsetMs, expectedOffsetMs, 0.5f) << grab << " " << dragMs;
+        EXPECT_NEAR(overlay->workingRecord().attackDuckMs, expectedDuckMs, 0.5f) << grab << " " << dragMs;
+        EXPECT_NEAR(value("snare.synth.offset"), expectedOffsetMs, 0.5f) << grab << " " << dragMs;
+        EXPECT_NEAR(value("snare.synth.duck"), expectedDuckMs, 0.5f) << grab << " " << dragMs;
+        EXPECT_EQ(countSteps(), 1) << grab << " " << dragMs;
+    }
 }
 
 TEST_F(SynthEditor, TheRightmostPixelOfTheWaveRowIsTheCluster)

@@ -2,6 +2,7 @@
 
 #include "core/bytes/Crypto.h"
 #include "library/index/FileIndexing.h"
+#include "platform/FileReplace.h"
 #include "store/community/CatalogAnswers.h"
 #include "ui/community/share/MemberConversion.h"
 #include "ui/widgets/text/UserMessages.h"
@@ -39,6 +40,18 @@ bool isRetryable(const cs::CommunityStatus& status) noexcept
 {
     using Code = cs::CommunityStatus::Code;
     return status.code == Code::Offline || status.code == Code::Canceled || status.code == Code::Unavailable;
+}
+
+/// A refusal of the account or of the collection rather than of the member: every member after it would get it too.
+bool refusesTheWholeRun(const cs::ShareOutcome& outcome) noexcept
+{
+    using Code = cs::CommunityStatus::Code;
+    if (outcome.kind == cs::ShareStep::live || outcome.kind == cs::ShareStep::processing ||
+        outcome.refusal != cs::ShareRefusal::none || outcome.serverRefusal)
+        return false;
+    const auto code = outcome.status.code;
+    return code == Code::SignIn || code == Code::HandleRequired || code == Code::CollectionFull ||
+           code == Code::CollectionUnshared;
 }
 
 std::string hexOf(std::int64_t value)
@@ -299,14 +312,19 @@ void FolderShareRun::stopRun()
 {
     if (current == nullptr)
         return;
+    stopWaitingMembers();
+    saveRun();
+    changed();
+}
+
+void FolderShareRun::stopWaitingMembers()
+{
     auto& model = current->model;
     model.stopped = true;
     for (std::size_t i : model.order)
         if (i < model.members.size() && model.members[i].state == MemberState::waiting)
             model.members[i].state = MemberState::stopped;
     model.updateStage();
-    saveRun();
-    changed();
 }
 
 void FolderShareRun::advanceRun()
@@ -521,6 +539,9 @@ void FolderShareRun::applyOutcome(std::size_t index, cs::ShareOutcome outcome)
         model.nextAttemptMs = std::max(model.nextAttemptMs, now() + retryDelayMs);
     } else {
         model.setNotShared(index, logic::memberReason(outcome));
+        // The members still waiting would meet the same refusal: they are not sent, and the run ends with its reason.
+        if (refusesTheWholeRun(outcome))
+            stopWaitingMembers();
     }
     if (env.noteFolder)
         env.noteFolder();
@@ -532,9 +553,9 @@ void FolderShareRun::saveRun()
 {
     if (current == nullptr || !current->active)
         return;
-    const auto file = fileOf(folderSharePath());
-    file.getParentDirectory().createDirectory();
-    file.replaceWithText(juce::String::fromUTF8(current->model.toJson().c_str()), false, false, "\r\n");
+    const auto path = folderSharePath();
+    fileOf(path).getParentDirectory().createDirectory();
+    fs::replaceContent(path, fmt::asBytes(current->model.toJson()));
 }
 
 bool FolderShareRun::resumeRun()

@@ -107,6 +107,8 @@ private:
                     std::vector<float> descriptor);
     /// What a member's share came to, for the current run.
     void applyOutcome(std::size_t index, cs::ShareOutcome outcome);
+    /// Nothing new starts; the members still waiting become stopped, and the run ends once the others have.
+    void stopWaitingMembers();
     /// Counts the members whose shares a gone service left on their way as sending, and applies those that ended.
     void takeUpOutlivingShares();
     void saveRun();

@@ -425,7 +425,7 @@ void FolderShareSheet::commitTags()
 
 void FolderShareSheet::saveHandle()
 {
-    const auto handle = takeHandleToSave(model.handle);
+    const auto handle = takeHandleToSave(model.handle, handleField);
     refresh();
     if (handle && hooks.saveHandle)
         hooks.saveHandle(*handle);

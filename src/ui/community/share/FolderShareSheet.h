@@ -43,6 +43,8 @@ public:
     /// What the sheet shows, and its parts as last laid out, for the tests that drive and check them.
     const logic::FolderShareModel& shownModel() const noexcept { return model; }
     juce::TextEditor& nameEditor() noexcept { return nameField; }
+    juce::TextEditor& handleEditor() noexcept { return handleField; }
+    widgets::B6Button& saveButton() noexcept { return save; }
     juce::TextEditor& tagEditor() noexcept { return tagField; }
     widgets::B6Button& shareAllButton() noexcept { return shareAll; }
     widgets::B6Button& stopButton() noexcept { return stop; }

@@ -17,8 +17,11 @@ constexpr TypeSpec smallType = type::bodySmall;
 
 } // namespace
 
-std::optional<std::string> takeHandleToSave(logic::HandleField& field)
+std::optional<std::string> takeHandleToSave(logic::HandleField& field, const juce::TextEditor& text)
 {
+    // The text field tells of its changes only on a later message, so a click right after a key would miss the key.
+    if (field.editing)
+        field.setDraft(text.getText().toStdString());
     auto handle = field.validatedDraft();
     if (!handle || field.saving)
         return std::nullopt;

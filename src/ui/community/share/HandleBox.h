@@ -20,8 +20,8 @@ struct HandleBoxLayout {
     juce::Rectangle<int> changeLink; ///< while not editing
 };
 
-/// The draft to send when it is valid and no save is out; the field is then saving.
-std::optional<std::string> takeHandleToSave(logic::HandleField&);
+/// What `text` holds now, as the draft to send when it is valid and no save is out; the field is then saving.
+std::optional<std::string> takeHandleToSave(logic::HandleField&, const juce::TextEditor& text);
 
 /// Opens the editor on the handle with its draft in `text`, calls `refresh`, and gives `text` the keyboard when it
 /// shows.

@@ -1,5 +1,6 @@
 #include "ui/community/share/MemberConversion.h"
 
+#include "core/log/Log.h"
 #include "format/Qub6File.h"
 #include "format/Qub6Writer.h"
 #include "format/model/DrumType.h"
@@ -28,42 +29,28 @@ void removeQuietly(const std::string& path)
     std::filesystem::remove(std::filesystem::u8path(path), ignored);
 }
 
-fmt::Result<lib::WavData> readThroughJuce(const std::string& path)
+/// Headers lie: only what the file's bytes bear out is read, and whatever is refused or cut short says so in the log.
+fmt::Result<lib::WavData> readThroughReaders(const std::string& path)
 {
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    std::unique_ptr<juce::AudioFormatReader> reader(
-        formats.createReaderFor(juce::File(juce::String::fromUTF8(path.c_str()))));
-    if (reader == nullptr || reader->sampleRate <= 0.0 || reader->lengthInSamples <= 0)
+    auto opened = core::openAudioFile(path);
+    if (!opened) {
+        log::write("Folder share: " + opened.error().message);
         return fmt::failWith(fmt::ErrorCode::ModelInvalid, "unreadable audio");
-    const int bits = static_cast<int>(reader->bitsPerSample);
-    if (reader->usesFloatingPointData || (bits != 16 && bits != 24))
+    }
+    const auto& reader = *opened->reader;
+    const int bits = static_cast<int>(reader.bitsPerSample);
+    if (reader.usesFloatingPointData || (bits != 16 && bits != 24))
         return core::readAudioFile(path);
 
-    const int channels =
-        reader->numChannels == 0 ? 1 : (reader->numChannels <= 2 ? static_cast<int>(reader->numChannels) : 2);
-    const auto limit = static_cast<juce::int64>(reader->sampleRate * maxSeconds);
-    const auto frames = static_cast<int>(std::min(reader->lengthInSamples, limit));
-    std::vector<std::vector<int>> buffers(2, std::vector<int>(static_cast<std::size_t>(frames), 0));
-    int* dest[2] = {buffers[0].data(), buffers[1].data()};
-    if (!reader->read(dest, channels, 0, frames, true))
+    if (opened->isCut())
+        log::write("Folder share: " + path + " holds " + std::to_string(opened->frames) + " of the " +
+                   std::to_string(opened->claimedFrames) + " frames its header claims; the rest is not shared");
+    const int channels = std::min(static_cast<int>(reader.numChannels), 2);
+    const auto longest = static_cast<std::int64_t>(reader.sampleRate * maxSeconds);
+    auto audio = core::readLeadingIntegers(*opened, channels, std::min(opened->frames, longest));
+    if (!audio)
         return fmt::failWith(fmt::ErrorCode::ReadIo, "could not read audio");
-
-    lib::WavData audio;
-    audio.bitsPerSample = bits;
-    audio.channels = channels;
-    audio.sampleRate = static_cast<int>(reader->sampleRate);
-    audio.frames = static_cast<std::uint64_t>(frames);
-    const int bytesPerSample = bits / 8;
-    audio.bytes.reserve(static_cast<std::size_t>(frames) * static_cast<std::size_t>(channels * bytesPerSample));
-    for (int f = 0; f < frames; ++f)
-        for (int c = 0; c < channels; ++c) {
-            const auto value = static_cast<std::uint32_t>(
-                buffers[static_cast<std::size_t>(c)][static_cast<std::size_t>(f)] >> (32 - bits));
-            for (int b = 0; b < bytesPerSample; ++b)
-                audio.bytes.push_back(static_cast<std::uint8_t>(value >> (8 * b)));
-        }
-    return audio;
+    return std::move(*audio);
 }
 
 } // namespace
@@ -77,7 +64,7 @@ fmt::Result<lib::WavData> readMemberAudio(const std::string& path)
             (own->bitsPerSample == 16 || own->bitsPerSample == 24 || own->bitsPerSample == 32))
             return own;
     }
-    return readThroughJuce(path);
+    return readThroughReaders(path);
 }
 
 MemberConversion convertMember(const std::string& path, const std::string& name, const std::string& drumWord,

@@ -20,8 +20,9 @@ struct MemberConversion {
 
 using MemberDecoder = std::function<fmt::Result<lib::WavData>(const std::string& path)>;
 
-/// WAV files through the program's own chunk reader, others (and WAVs it refuses) through the JUCE readers: 16- and
-/// 24-bit integer audio kept exact, at most two channels and 120 seconds; floating point through the general decoder.
+/// WAV files through the program's own chunk reader, others (and WAVs it refuses) through the JUCE readers behind the
+/// general decoder's checks: 16- and 24-bit integer audio kept exact, at most two channels and 120 seconds of what the
+/// file holds; floating point through the general decoder. A refusal or a cut file is logged.
 fmt::Result<lib::WavData> readMemberAudio(const std::string& path);
 
 /// Writes `<stagingFolder>/<stem>.qub` ("/", ":" and "\" in the stem become "-") holding the decoded file as its

@@ -192,7 +192,7 @@ void ShareSheet::commitTags()
 
 void ShareSheet::saveHandle()
 {
-    const auto handle = takeHandleToSave(model.handle);
+    const auto handle = takeHandleToSave(model.handle, handleField);
     refresh();
     if (handle && hooks.saveHandle)
         hooks.saveHandle(*handle);

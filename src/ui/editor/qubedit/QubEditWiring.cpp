@@ -1,5 +1,6 @@
 #include "ui/editor/qubedit/QubEditWiring.h"
 
+#include "core/Utf8.h"
 #include "processor/Loadout.h"
 #include "state/UnsavedFolder.h"
 #include "ui/qubedit/logic/SaveLocations.h"
@@ -11,6 +12,10 @@ namespace bt6::ui::editor {
 
 QubEditWiring::QubEditWiring(EditorContext& shared) : editor(shared)
 {
+    {
+        const auto lock = editor.lockState();
+        seenCopyFailures = editor.processor.loadout().preview.lastFailure().count;
+    }
     editor.shell.makeQubEditDeps = [this](int lane, bool fullEditor) { return bundle.make(lane, fullEditor); };
     wireViews();
 }
@@ -90,6 +95,22 @@ void QubEditWiring::editFile(const juce::File& file)
 void QubEditWiring::tick(bool)
 {
     followLaneSet();
+    reportFailedWorkingCopy();
+}
+
+void QubEditWiring::reportFailedWorkingCopy()
+{
+    EditorPreview::Failure failed;
+    {
+        const auto lock = editor.lockState();
+        failed = editor.processor.loadout().preview.lastFailure();
+    }
+    if (std::exchange(seenCopyFailures, failed.count) == failed.count || !core::isLane(failed.lane))
+        return;
+    const std::string lane(core::laneNames[static_cast<std::size_t>(failed.lane)]);
+    editor.notices.showEditorNotice("The edited set cannot be played",
+                                    core::utf8("The " + lane + " lane goes on playing the set that it had: the set "
+                                               "editor's working copy did not load (" + failed.reason + ")."));
 }
 
 void QubEditWiring::followLaneSet()

@@ -29,9 +29,12 @@ private:
     void opened(qubedit::QubEditOverlay&);
     /// The lane's set changed under the open editor: unless it holds edits, it opens the lane's new set.
     void followLaneSet();
+    /// A working copy that the lane could not load leaves the lane on its old set: the user is told so.
+    void reportFailedWorkingCopy();
 
     EditorContext& editor;
     QubEditBundle bundle{editor};
+    unsigned seenCopyFailures = 0; ///< of the working copies that would not load, those already told of
     /// What the lane played when the editor opened on it, so that the editor knows when the lane got another set.
     struct Watch {
         qubedit::QubEditOverlay* overlay = nullptr;

@@ -15,10 +15,10 @@ juce::String pickerRowText(const juce::PluginDescription& description)
                                                   : description.name + core::utf8(" \u00b7 ") + description.manufacturerName;
 }
 
-juce::String pickerFailureText(const PluginScanClient::FailedBundle& bundle)
+juce::String pickerFailureText(const PluginScanClient::FailedBundle& bundle, int timeoutMs)
 {
     return juce::File(juce::CharPointer_UTF8(bundle.file.c_str())).getFileNameWithoutExtension() + core::utf8(" \u2014 ")
-         + PluginScanClient::describe(bundle.reason);
+         + PluginScanClient::describe(bundle.reason, timeoutMs);
 }
 
 PluginPickerModal::PluginPickerModal(PluginScanClient& scanClient, bool canRemove) : client(scanClient)
@@ -58,7 +58,7 @@ void PluginPickerModal::refresh()
     for (const auto& description : client.instruments())
         shown.push_back({pickerRowText(description), description});
     for (const auto& bundle : client.failedBundles())
-        shown.push_back({pickerFailureText(bundle), std::nullopt});
+        shown.push_back({pickerFailureText(bundle, client.bundleTimeoutMsInUse()), std::nullopt});
     list.updateContent();
     updateButtons();
     repaint();
@@ -82,9 +82,14 @@ juce::String PluginPickerModal::emptyText() const
 
 juce::String PluginPickerModal::statusText() const
 {
-    if (client.isScanning())
-        return "Scanning " + juce::String(juce::roundToInt(client.progress() * 100.0f)) + " %";
-    return {};
+    if (!client.isScanning())
+        return {};
+    // A bundle that hangs holds the scan for the whole time-out, so the text names it rather than a stuck figure.
+    const auto at = client.position();
+    if (at.count == 0)
+        return "Scanning";
+    return "Scanning " + juce::String::fromUTF8(at.bundle.c_str()) + " (" + juce::String(at.number) + " of " +
+           juce::String(at.count) + ")";
 }
 
 void PluginPickerModal::chooseRow(int row)

@@ -27,6 +27,8 @@ public:
     /// The text in place of the list, empty while it has rows.
     juce::String emptyText() const;
     const std::vector<Row>& rows() const noexcept { return shown; }
+    /// While a scan runs: the bundle it looks at and how far it is; else empty.
+    juce::String statusText() const;
     /// Chooses the row, as a double-click does; nothing for a failed bundle.
     void chooseRow(int row);
 
@@ -48,7 +50,6 @@ private:
     void listBoxItemDoubleClicked(int row, const juce::MouseEvent&) override { chooseRow(row); }
     void selectedRowsChanged(int) override { updateButtons(); }
     void updateButtons();
-    juce::String statusText() const;
 
     PluginScanClient& client;
     std::vector<Row> shown;
@@ -56,6 +57,6 @@ private:
 
 /// A row's text: "name · maker", or the bundle's file name and why it failed.
 juce::String pickerRowText(const juce::PluginDescription&);
-juce::String pickerFailureText(const PluginScanClient::FailedBundle&);
+juce::String pickerFailureText(const PluginScanClient::FailedBundle&, int timeoutMs);
 
 } // namespace bt6::ui::mix

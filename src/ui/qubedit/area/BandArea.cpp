@@ -232,8 +232,10 @@ void BandArea::fillColumns()
     int budget = chipsPerRefresh;
     const int top = static_cast<int>(vertical.getCurrentRangeStart());
     const int height = area.getHeight();
+    const std::set<std::uint64_t> partners =
+        hooks.partnersOfSelection ? hooks.partnersOfSelection() : std::set<std::uint64_t>{};
     for (std::size_t band = 0; band < columns.size(); ++band)
-        columns[band]->update(model, static_cast<std::int32_t>(band), top, top + height, height, budget);
+        columns[band]->update(model, static_cast<std::int32_t>(band), top, top + height, height, budget, partners);
 }
 
 void BandArea::layoutArea(juce::Rectangle<int> bounds)

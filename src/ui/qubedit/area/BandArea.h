@@ -29,6 +29,7 @@ public:
         std::function<void()> afterEdit;    ///< an edit was made: the owner's post-edit refresh
         std::function<void()> refresh;      ///< the selection or the view changed: the owner's view refresh
         BandColumn::Callbacks columnExtras; ///< menus, deletions, preview and the sample editor: the owner's
+        std::function<std::set<std::uint64_t>()> partnersOfSelection; ///< the chips to outline as partners
     };
 
     BandArea(logic::QubEditModel& model, SessionHitsAxis& axis);

@@ -58,7 +58,7 @@ BandColumn::BandColumn()
 BandColumn::~BandColumn() = default;
 
 void BandColumn::update(const logic::QubEditModel& source, std::int32_t band, int visibleTop, int visibleBottom,
-                        int viewportHeight, int& chipBudget)
+                        int viewportHeight, int& chipBudget, const std::set<std::uint64_t>& partners)
 {
     model = &source;
     bandIndex = band;
@@ -94,8 +94,10 @@ void BandColumn::update(const logic::QubEditModel& source, std::int32_t band, in
     for (std::size_t i = 0; i < shownSamples.size(); ++i) {
         const auto& sample = source.samples[shownSamples[i]];
         auto& chip = *chips[i];
-        chip.setSample(sample, source.sampleLabel(sample, visiblePositions[i]), showsSelected(source, sample),
-                       showsSuggested(source, sample), band, anySolo);
+        const bool selected = showsSelected(source, sample);
+        chip.setSample(sample, source.sampleLabel(sample, visiblePositions[i]), selected, showsSuggested(source, sample),
+                       band, anySolo);
+        chip.setPartnerOfSelection(!selected && partners.contains(sample.uid));
         const float level = flashTracker != nullptr ? flashTracker->level(sample.sourceIndex, now) : 0.0f;
         if (chip.setFlashAmount(level))
             chip.repaint();

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -46,9 +47,10 @@ public:
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
     /// Lays the chips out for the visible span of the band area (its scroll offset, that plus the viewport's height)
-    /// and fills those that `chipBudget` still allows, taking what it used from it.
+    /// and fills those that `chipBudget` still allows, taking what it used from it. The chips of `partners` (the
+    /// samples paired with a selected one) are outlined.
     void update(const logic::QubEditModel& model, std::int32_t bandIndex, int visibleTop, int visibleBottom,
-                int viewportHeight, int& chipBudget);
+                int viewportHeight, int& chipBudget, const std::set<std::uint64_t>& partners = {});
 
     void setLane(std::int32_t drumLane) { lane = drumLane; }
     void setFlashTracker(const FlashTracker* tracker) { flashTracker = tracker; }

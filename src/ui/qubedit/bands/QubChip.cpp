@@ -10,6 +10,7 @@
 #include "ui/widgets/theme/TypeSpec.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace bt6::ui::qubedit {
@@ -22,6 +23,8 @@ constexpr TypeSpec markType = type::label;
 const juce::Colour darkMark{0xFF141B2E};
 const juce::Colour suggestionShade{0xFF2A0A0A};
 const juce::Colour suggestionRing{0xFFFF7070};
+/// On and off lengths of the outline of a selected sample's partner.
+constexpr std::array partnerDashes{4.0f, 3.0f};
 
 /// Chips share their fonts: looking a typeface up for each of a few hundred chips costs a frame's budget.
 const juce::Font& nameFont(float height)
@@ -72,6 +75,14 @@ void QubChip::setSample(const logic::Sample& sample, const std::string& label, b
     setTooltip(isSuggested
                    ? core::utf8("Recorded attack strength suggests another dynamic group — AUTO-SORT will move it")
                    : juce::String());
+    repaint();
+}
+
+void QubChip::setPartnerOfSelection(bool partner)
+{
+    if (partner == partnerOfSelection)
+        return;
+    partnerOfSelection = partner;
     repaint();
 }
 
@@ -215,6 +226,15 @@ void QubChip::paintMarks(juce::Graphics& g, float width, float height, float rad
         g.drawRoundedRectangle(2.5f, 2.5f, width - 5.0f, height - 5.0f, std::max(radius - 1.0f, 0.0f), 1.0f);
         g.setColour(suggestionRing);
         g.drawRoundedRectangle(1.0f, 1.0f, width - 2.0f, height - 2.0f, radius, 2.0f);
+    }
+    if (partnerOfSelection) {
+        juce::Path outline;
+        outline.addRoundedRectangle(0.75f, 0.75f, width - 1.5f, height - 1.5f, radius);
+        juce::Path dashed;
+        juce::PathStrokeType(1.5f).createDashedStroke(dashed, outline, partnerDashes.data(),
+                                                      static_cast<int>(partnerDashes.size()));
+        g.setColour(themeColour(ThemeColour::textStrong));
+        g.fillPath(dashed);
     }
 }
 

@@ -29,6 +29,9 @@ public:
     void setSample(const logic::Sample& sample, const std::string& name, bool isSelected, bool isSuggested,
                    int bandIndex, bool anySolo);
 
+    /// Outlines the chip, dashed, as the partner of a selected room or direct sample; repaints on a change.
+    void setPartnerOfSelection(bool partner);
+
     /// True when the level changed; the caller repaints.
     bool setFlashAmount(float amount) noexcept;
 
@@ -38,6 +41,7 @@ public:
     bool isMuted() const noexcept { return muted; }
     bool isSelected() const noexcept { return selected; }
     bool isSuggested() const noexcept { return suggested; }
+    bool isPartnerOfSelection() const noexcept { return partnerOfSelection; }
     bool isSilenced() const noexcept { return silenced; }
 
     std::function<void(std::uint64_t uid, juce::ModifierKeys)> onClick;
@@ -58,6 +62,7 @@ private:
     bool muted = false;
     bool selected = false;
     bool suggested = false;
+    bool partnerOfSelection = false;
     bool soloed = false;
     bool silenced = false;
     float flash = 0.0f;

@@ -95,6 +95,27 @@ std::uint64_t partnerByName(const QubEditViewModel& view, std::uint64_t room)
     return 0;
 }
 
+std::set<std::uint64_t> SelectionPartners::of(const QubEditViewModel& view)
+{
+    const QubEditModel& model = view.model;
+    if (model.selection.empty() || model.allSelected)
+        return {};
+    rooms::MatchInput input = matchInput(view, editorSamples(model));
+    if (matched != input) {
+        result = rooms::matchRoomSamples(input);
+        matched = std::move(input);
+    }
+    std::set<std::uint64_t> partners;
+    for (const std::uint64_t uid : model.selection) {
+        for (const rooms::MatchPair* pair : result.pairsOfRoom(uid))
+            partners.insert(pair->direct);
+        for (const rooms::Uid room : result.roomPartnersOf(uid))
+            if (room != 0)
+                partners.insert(room);
+    }
+    return partners;
+}
+
 std::string sampleText(const QubEditModel& model, std::uint64_t uid)
 {
     const Sample* sample = model.findSample(uid);

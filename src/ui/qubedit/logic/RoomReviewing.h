@@ -3,6 +3,9 @@
 #include "rooms/Review.h"
 #include "ui/qubedit/logic/QubEditViewModel.h"
 
+#include <optional>
+#include <set>
+
 // The room review of the set that the editor holds: what the matcher makes of its room samples now, and the user's
 // choices written back as pairings. Message thread.
 namespace bt6::ui::qubedit::logic {
@@ -29,6 +32,19 @@ PairMenuChoices pairMenuChoices(const QubEditViewModel& view, std::uint64_t room
 
 /// The direct sample that the names give the room sample once its own pairing is set aside; 0 when no name fits.
 std::uint64_t partnerByName(const QubEditViewModel& view, std::uint64_t room);
+
+/// The room pairs of the set as it is now, for the outline that marks the partners of the selected samples. The
+/// match is kept between refreshes and run again only when what it is given changed.
+class SelectionPartners {
+public:
+    /// The direct samples that a selected room sample plays with, and the room samples that play with a selected
+    /// direct sample. Empty while nothing, or everything, is selected.
+    std::set<std::uint64_t> of(const QubEditViewModel& view);
+
+private:
+    std::optional<rooms::MatchInput> matched;
+    rooms::MatchResult result;
+};
 
 /// The label of a sample by the model's rule, from its place in its band; empty for an unknown uid.
 std::string sampleText(const QubEditModel& model, std::uint64_t uid);

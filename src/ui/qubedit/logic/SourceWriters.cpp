@@ -140,9 +140,11 @@ void updateEntry(fmt::SmplEntry& entry, const Sample& q, const QubEditModel& mod
         entry.frames = q.frames;
         entry.float13 = q.rms;
         entry.peak = q.peak > 0 ? std::optional{q.peak} : std::nullopt;
+        // The new audio is written whole: no head and tail split is left to declare.
         entry.codec = 0;
         entry.audi_uid = q.uid;
         entry.audt_uid.reset();
+        entry.head_frames.reset();
         if (hasPeaks)
             std::fill(peakRow.begin(), peakRow.end(), 0);
     }

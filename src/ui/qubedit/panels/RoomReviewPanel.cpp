@@ -38,7 +38,8 @@ RoomReviewPanel::RoomReviewPanel(rooms::Review review, const std::function<std::
         addAndMakeVisible(view->channel);
         view->name.setText(core::utf8(row.name), juce::dontSendNotification);
         view->name.setColour(juce::Label::textColourId, themeColour(ThemeColour::textStrong));
-        view->reason.setText(core::utf8(rooms::whyText(row.why)), juce::dontSendNotification);
+        view->reason.setText(core::utf8(rooms::pendingReasonText(row.why, row.matchedCount)),
+                             juce::dontSendNotification);
         view->reason.setColour(juce::Label::textColourId, themeColour(ThemeColour::textMuted));
         addAndMakeVisible(view->name);
         addAndMakeVisible(view->reason);

@@ -210,4 +210,11 @@ std::optional<double> velocityDragAt(PlotArea plot, double x, double y)
     return exponent * 100.0;
 }
 
+std::optional<double> timelineDragMs(PlotArea plot, double spanMs, double pixels)
+{
+    if (plot.isEmpty())
+        return std::nullopt;
+    return pixels * spanMs / plot.width;
+}
+
 } // namespace bt6::ui::synthed::logic

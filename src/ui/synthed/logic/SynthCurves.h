@@ -83,6 +83,9 @@ std::optional<double> decayDragAt(PlotArea, const state::LaneSynthState&, double
 
 /// V→LEVEL in % so that the level law passes through the point. `plotHeight` is the plot above the ribbon.
 std::optional<double> velocityDragAt(PlotArea, double x, double y);
+
+/// The milliseconds that a horizontal drag of `pixels` covers on a plot that shows `spanMs` across its width.
+std::optional<double> timelineDragMs(PlotArea, double spanMs, double pixels);
 /// @}
 
 /// The clicks on the envelope plot left of this x grab the spike.

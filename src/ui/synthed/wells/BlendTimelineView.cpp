@@ -56,9 +56,10 @@ void BlendTimelineView::mouseDown(const juce::MouseEvent& event)
 
 void BlendTimelineView::mouseDrag(const juce::MouseEvent& event)
 {
-    if (!isEnabled())
+    const auto moved = logic::timelineDragMs(plot(), spanMs, event.position.x - pressX);
+    if (!isEnabled() || !moved)
         return;
-    const double value = pressValue + (event.position.x - pressX) * spanMs / std::max(plot().width, 1.0);
+    const double value = pressValue + *moved;
     if (dragDuck)
         setKnob(duckKnob, std::clamp(value, duckMin, duckMax));
     else

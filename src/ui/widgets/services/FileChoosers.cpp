@@ -47,9 +47,16 @@ void NativeFileChoosers::choose(const FileRequest& request, std::function<void(c
     const bool native = request.kind != FileRequest::Kind::OpenFilesOrFolders;
     dialog = std::make_unique<juce::FileChooser>(request.title, request.start, request.patterns, native, false,
                                                  editorInUse());
-    dialog->launchAsync(browserFlags(request.kind), [finish = std::move(onFinished)](const juce::FileChooser& closed) {
-        repaintAllWindows();
-        finish(closed.getResults());
+    // JUCE's own dialog is still on screen while it reports, and a question that the answer asks would be drawn inside
+    // it: the answer comes once the dialog has gone.
+    dialog->launchAsync(browserFlags(request.kind), [this, finish = std::move(onFinished),
+                                                     asked = ++requests](const juce::FileChooser& closed) {
+        lifetime.post([this, finish, asked, chosen = closed.getResults()] {
+            if (asked != requests)
+                return;
+            repaintAllWindows();
+            finish(chosen);
+        });
     });
 }
 

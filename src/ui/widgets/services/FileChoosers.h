@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/threads/Lifetime.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -41,6 +43,8 @@ public:
     void choose(const FileRequest&, std::function<void(const Chosen&)> onFinished) override;
 
 private:
+    core::Lifetime lifetime;
+    unsigned requests = 0;
     std::unique_ptr<juce::FileChooser> dialog;
 };
 

@@ -1,64 +1,109 @@
 // bt6-ara-host: a host of documents for trying the plug-in's document side by hand.
 //
-//     bt6-ara-host [--host other|reaper|cubase|studio-one|aax] [--restore ARCHIVE] [--store ARCHIVE]
-//                  [--out RENDER.wav] FILE.wav...
+//     bt6-ara-host [--host other|reaper|cubase|studio-one|aax] [--rate HZ] [--set LANE:SET.qub]...
+//                  [--restore ARCHIVE] [--store ARCHIVE] [--out RENDER.wav] FILE.wav...
 //
 // Each WAV file becomes a track of one document, with one instance bound to it (as its editor renderer, or, in a
-// host that binds per event, as the playback renderer of its region) and one playback renderer for all the regions.
-// A saved archive is restored before the instances bind; the document is played from the start on an audio thread
-// of its own into RENDER.wav, and stored into ARCHIVE at the end.
+// host that binds per event, as the playback renderer of its region). A saved archive is restored before the
+// instances bind. The session runs at HZ (the first file's rate by default): every instance is prepared at it, as a
+// host prepares its plug-ins, and each `--set` loads a sample set into that lane of every instance, which is then the
+// lane heard. Once every instance has analysed its track, the document is bounced offline from the start into
+// RENDER.wav: each instance renders its track (an insert reads its regions itself), its latency is made up for as a
+// host's delay compensation does, and the tracks are summed. The document is stored into ARCHIVE at the end.
 
 #include "ara/instance/InstanceBinding.h"
+#include "core/Lane.h"
 #include "processor/Brontal6AudioProcessor.h"
+#include "processor/Loadout.h"
 #include "support/ara/TestHost.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_events/juce_events.h>
 
+#include <chrono>
 #include <iostream>
-#include <thread>
 
 using namespace bt6;
 
 namespace {
 
+constexpr int blockSize = 512;
+/// How long the analysis of every track may take before the bounce goes ahead without it.
+constexpr auto analysisPatience = std::chrono::seconds(120);
+
+struct LaneSet {
+    int lane = core::Lane::Snare;
+    std::string path;
+};
+
 struct Options {
     ara::HostProfile host;
+    double sessionRate = 0.0; ///< the first file's when not above 0
+    std::vector<LaneSet> sets;
     juce::File restore, store, out;
     std::vector<juce::File> inputs;
 };
+
+juce::File fileOf(const char* argument)
+{
+    return juce::File::getCurrentWorkingDirectory().getChildFile(argument);
+}
+
+std::optional<ara::HostProfile> hostNamed(const std::string& kind)
+{
+    using Kind = ara::HostProfile::Kind;
+    ara::HostProfile host;
+    if (kind == "reaper")
+        host.kind = Kind::Reaper;
+    else if (kind == "cubase")
+        host.kind = Kind::Cubase;
+    else if (kind == "studio-one")
+        host.kind = Kind::StudioOne;
+    else if (kind == "aax")
+        host.wrapper = ara::HostProfile::Wrapper::Aax;
+    else if (kind != "other")
+        return std::nullopt;
+    host.description = kind;
+    return host;
+}
+
+/// "snare:Snare.qub"
+std::optional<LaneSet> laneSetOf(const std::string& text)
+{
+    const auto colon = text.find(':');
+    if (colon == std::string::npos)
+        return std::nullopt;
+    const auto word = std::ranges::find(core::laneWords, text.substr(0, colon));
+    if (word == core::laneWords.end())
+        return std::nullopt;
+    return LaneSet{static_cast<int>(word - core::laneWords.begin()),
+                   fileOf(text.c_str() + colon + 1).getFullPathName().toStdString()};
+}
 
 std::optional<Options> parse(int argc, char** argv)
 {
     Options options;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        const auto next = [&]() -> std::optional<juce::File> {
-            if (i + 1 >= argc)
+        const bool hasValue = i + 1 < argc;
+        if (arg == "--host" && hasValue) {
+            const auto host = hostNamed(argv[++i]);
+            if (!host)
                 return std::nullopt;
-            return juce::File::getCurrentWorkingDirectory().getChildFile(argv[++i]);
-        };
-        if (arg == "--host" && i + 1 < argc) {
-            const std::string kind = argv[++i];
-            using Kind = ara::HostProfile::Kind;
-            if (kind == "reaper")
-                options.host.kind = Kind::Reaper;
-            else if (kind == "cubase")
-                options.host.kind = Kind::Cubase;
-            else if (kind == "studio-one")
-                options.host.kind = Kind::StudioOne;
-            else if (kind == "aax")
-                options.host.wrapper = ara::HostProfile::Wrapper::Aax;
-            else if (kind != "other")
+            options.host = *host;
+        } else if (arg == "--rate" && hasValue) {
+            options.sessionRate = juce::String(argv[++i]).getDoubleValue();
+            if (!(options.sessionRate > 0.0))
                 return std::nullopt;
-            options.host.description = kind;
-        } else if (arg == "--restore" || arg == "--store" || arg == "--out") {
-            const auto file = next();
-            if (!file)
+        } else if (arg == "--set" && hasValue) {
+            const auto set = laneSetOf(argv[++i]);
+            if (!set)
                 return std::nullopt;
-            (arg == "--restore" ? options.restore : arg == "--store" ? options.store : options.out) = *file;
+            options.sets.push_back(*set);
+        } else if ((arg == "--restore" || arg == "--store" || arg == "--out") && hasValue) {
+            (arg == "--restore" ? options.restore : arg == "--store" ? options.store : options.out) = fileOf(argv[++i]);
         } else if (!arg.starts_with("--")) {
-            options.inputs.push_back(juce::File::getCurrentWorkingDirectory().getChildFile(arg));
+            options.inputs.push_back(fileOf(argv[i]));
         } else {
             return std::nullopt;
         }
@@ -79,29 +124,6 @@ std::optional<std::pair<juce::AudioBuffer<float>, double>> readWav(const juce::F
     return std::pair{std::move(audio), reader->sampleRate};
 }
 
-juce::AudioBuffer<float> play(ara::PlaybackRenderer& renderer, int frames, double rate)
-{
-    constexpr int block = 512;
-    juce::AudioBuffer<float> out(2, frames);
-    renderer.prepareToPlay(rate, block, 2, true);
-    std::thread audio([&] {
-        juce::AudioBuffer<float> piece(2, block);
-        for (int done = 0; done < frames; done += block) {
-            const int n = std::min(block, frames - done);
-            piece.setSize(2, n, false, false, true);
-            juce::AudioPlayHead::PositionInfo position;
-            position.setIsPlaying(true);
-            position.setTimeInSamples(done);
-            renderer.processBlock(piece, false, position);
-            for (int channel = 0; channel < 2; ++channel)
-                out.copyFrom(channel, done, piece, channel, 0, n);
-        }
-    });
-    audio.join();
-    renderer.releaseResources();
-    return out;
-}
-
 bool writeWav(const juce::File& file, const juce::AudioBuffer<float>& audio, double rate)
 {
     file.deleteFile();
@@ -111,23 +133,118 @@ bool writeWav(const juce::File& file, const juce::AudioBuffer<float>& audio, dou
     return writer && writer->writeFromAudioSampleBuffer(audio, 0, audio.getNumSamples());
 }
 
+/// One track of the session and the instance on it.
+struct SessionTrack {
+    test::TestTrack track;
+    ara::BoundInstance instance;
+    test::TestPlayHead playHead;
+    int notesPlayed = 0;
+};
+
+/// Loads the sets as a user would, into an instance whose host has prepared it.
+bool loadSets(Brontal6AudioProcessor& processor, const std::vector<LaneSet>& sets)
+{
+    const juce::ScopedLock state(processor.context().stateLock);
+    for (const auto& [lane, path] : sets) {
+        processor.loadout().currentLane.setCurrentLane(lane);
+        if (const auto loaded = processor.loadout().loader.loadQubNow(lane, path); !loaded.error.empty()) {
+            std::cerr << "cannot load " << path << ": " << loaded.error << "\n";
+            return false;
+        }
+    }
+    return true;
+}
+
+/// Whether the instance has analysed its track and plays what it found in each lane that has a set.
+bool hasAnalysed(SessionTrack& each, const std::vector<LaneSet>& sets)
+{
+    auto& analysis = each.instance.binding->analysis();
+    if (analysis.isAwaited() || analysis.outstandingJobs() > 0)
+        return false;
+    const auto* plan = each.instance.processor->context().engine.playingPlan();
+    return std::ranges::all_of(sets, [plan](const LaneSet& set) { return plan && !plan->lanes[set.lane].empty(); });
+}
+
+/// Lets the instances' timers and the message thread run until each has analysed its track.
+bool awaitAnalyses(std::vector<SessionTrack>& session, const std::vector<LaneSet>& sets)
+{
+    const auto done = [&] {
+        return std::ranges::all_of(session, [&](SessionTrack& each) { return hasAnalysed(each, sets); });
+    };
+    const auto giveUp = std::chrono::steady_clock::now() + analysisPatience;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > giveUp)
+            return false;
+        for (auto& each : session) {
+            each.instance.binding->poll();
+            each.instance.processor->timerCallback();
+        }
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    }
+    return true;
+}
+
+/// Bounces the session offline, as a host's export does, with each instance's latency made up for.
+juce::AudioBuffer<float> bounce(std::vector<SessionTrack>& session, int frames)
+{
+    int longestLatency = 0;
+    for (auto& each : session) {
+        each.instance.processor->setNonRealtime(true);
+        longestLatency = std::max(longestLatency, each.instance.processor->getLatencySamples());
+    }
+
+    juce::AudioBuffer<float> out(2, frames), piece(2, blockSize);
+    out.clear();
+    juce::MidiBuffer midi;
+    const int rendered = frames + longestLatency;
+    for (int done = 0; done < rendered; done += blockSize) {
+        const int n = std::min(blockSize, rendered - done);
+        piece.setSize(2, n, false, false, true);
+        for (auto& each : session) {
+            auto& processor = *each.instance.processor;
+            each.playHead.info.setIsPlaying(true);
+            each.playHead.info.setTimeInSamples(done);
+            piece.clear();
+            midi.clear();
+            {
+                const juce::ScopedLock audio(processor.getCallbackLock());
+                processor.processBlock(piece, midi);
+            }
+            for (const auto event : midi)
+                each.notesPlayed += event.getMessage().isNoteOn();
+
+            // The instance's output comes `latency` late, so it goes that much earlier into the mix.
+            const int latency = processor.getLatencySamples();
+            const int first = std::max(0, latency - done), end = std::min(n, frames + latency - done);
+            for (int channel = 0; channel < 2 && first < end; ++channel)
+                out.addFrom(channel, done + first - latency, piece, std::min(channel, piece.getNumChannels() - 1),
+                            first, end - first);
+        }
+    }
+
+    for (auto& each : session)
+        each.instance.processor->setNonRealtime(false);
+    return out;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     const auto options = parse(argc, argv);
     if (!options) {
-        std::cerr << "usage: bt6-ara-host [--host other|reaper|cubase|studio-one|aax] [--restore ARCHIVE] "
-                     "[--store ARCHIVE] [--out RENDER.wav] FILE.wav...\n";
+        std::cerr << "usage: bt6-ara-host [--host other|reaper|cubase|studio-one|aax] [--rate HZ] "
+                     "[--set LANE:SET.qub]... [--restore ARCHIVE] [--store ARCHIVE] [--out RENDER.wav] FILE.wav...\n"
+                     "LANE is one of kick, snare, hat, toms, ride, crash.\n";
         return 2;
     }
     const juce::ScopedJuceInitialiser_GUI juce;
     test::TestHost host;
     ara::AraDocumentController6 document(host);
 
-    std::vector<test::TestTrack> tracks;
-    int frames = 0;
-    double rate = 44100;
+    std::vector<SessionTrack> session(options->inputs.size());
+    double rate = options->sessionRate;
+    double longestSeconds = 0.0;
     for (std::size_t i = 0; i < options->inputs.size(); ++i) {
         const auto& input = options->inputs[i];
         auto audio = readWav(input);
@@ -135,16 +252,17 @@ int main(int argc, char** argv)
             std::cerr << "cannot read " << input.getFullPathName() << "\n";
             return 1;
         }
-        rate = audio->second;
-        frames = std::max(frames, audio->first.getNumSamples());
+        const auto& [samples, fileRate] = *audio;
+        rate = rate > 0.0 ? rate : fileRate;
+        longestSeconds = std::max(longestSeconds, samples.getNumSamples() / fileRate);
         const auto name = input.getFileNameWithoutExtension().toStdString();
-        tracks.push_back(test::addTrack(document, host,
-                                        {.name = name,
-                                         .order = static_cast<std::int32_t>(i),
-                                         .sourceId = "source:" + name,
-                                         .modificationId = "clip:" + name,
-                                         .sampleRate = rate},
-                                        std::move(audio->first)));
+        session[i].track = test::addTrack(document, host,
+                                          {.name = name,
+                                           .order = static_cast<std::int32_t>(i),
+                                           .sourceId = "source:" + name,
+                                           .modificationId = "clip:" + name,
+                                           .sampleRate = fileRate},
+                                          std::move(audio->first));
     }
     if (options->restore != juce::File()) {
         juce::MemoryBlock archive;
@@ -156,36 +274,39 @@ int main(int argc, char** argv)
         std::cout << "restore " << (document.restoreObjectsFromStream(stream, nullptr) ? "accepted" : "refused") << "\n";
     }
 
-    auto& renderer = document.createPlaybackRenderer();
-    document.beginEditing();
-    for (auto& track : tracks)
-        renderer.addPlaybackRegion(*track.region);
-    document.endEditing();
-
-    std::vector<ara::BoundInstance> instances;
-    for (auto& track : tracks) {
-        auto& bound = instances.emplace_back(ara::makeBoundInstance(options->host));
+    for (auto& each : session) {
+        auto& region = *each.track.region;
+        each.instance = ara::makeBoundInstance(options->host);
+        auto& binding = *each.instance.binding;
         if (options->host.bindsPerEvent()) {
-            bound.binding->bindToDocumentController(
-                document, {.playbackRenderer = &test::playbackRendererFor(document, *track.region)});
+            binding.bindToDocumentController(document,
+                                             {.playbackRenderer = &test::playbackRendererFor(document, region)});
         } else {
             auto& editor = document.createEditorRenderer();
-            editor.addRegionSequence(*track.sequence);
-            bound.binding->bindToDocumentController(document, {.editorRenderer = &editor});
+            editor.addRegionSequence(*each.track.sequence);
+            binding.bindToDocumentController(document, {.editorRenderer = &editor});
         }
+        auto& processor = *each.instance.processor;
+        processor.setPlayHead(&each.playHead);
+        processor.prepareToPlay(rate, blockSize);
+        if (!loadSets(processor, options->sets))
+            return 1;
     }
-    for (int tick = 0; tick < 3; ++tick) {
-        for (auto& bound : instances)
-            bound.binding->poll();
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(33);
-    }
-    for (std::size_t i = 0; i < instances.size(); ++i)
-        std::cout << "track " << tracks[i].sequence->name << ": owner " << instances[i].binding->isTrackOwner()
-                  << ", took a saved state " << instances[i].binding->adoptedDepartedTrack() << "\n";
 
-    if (options->out != juce::File() && !writeWav(options->out, play(renderer, frames, rate), rate)) {
-        std::cerr << "cannot write " << options->out.getFullPathName() << "\n";
-        return 1;
+    const bool analysed = awaitAnalyses(session, options->sets);
+    std::cout << "session at " << rate << " Hz, analyses " << (analysed ? "finished" : "not finished") << "\n";
+    for (const auto& each : session)
+        std::cout << "track " << each.track.sequence->name << ": owner " << each.instance.binding->isTrackOwner()
+                  << ", took a saved state " << each.instance.binding->adoptedDepartedTrack() << "\n";
+
+    if (options->out != juce::File()) {
+        const auto frames = static_cast<int>(std::ceil(longestSeconds * rate));
+        if (!writeWav(options->out, bounce(session, frames), rate)) {
+            std::cerr << "cannot write " << options->out.getFullPathName() << "\n";
+            return 1;
+        }
+        for (const auto& each : session)
+            std::cout << "track " << each.track.sequence->name << ": " << each.notesPlayed << " notes\n";
     }
     if (options->store != juce::File()) {
         juce::MemoryOutputStream stream;
@@ -196,6 +317,6 @@ int main(int argc, char** argv)
         }
         std::cout << "stored " << stream.getDataSize() << " bytes\n";
     }
-    instances.clear();
+    session.clear();
     return 0;
 }

@@ -219,6 +219,30 @@ TEST_F(FolderShareRunTest, AStoppedRunEndsEvenWhenASendFailsOffline)
     EXPECT_FALSE(files::exists(folders.folderSharePath()));
 }
 
+// An account without a handle: the service would refuse every member alike.
+TEST_F(FolderShareRunTest, ARefusalOfTheAccountEndsTheRunAndTheRestAreNotSent)
+{
+    const auto folder = files::path(test::scratchPath("Snare Hits/x")).parent_path().string();
+    for (int i = 0; i < 8; ++i)
+        drums::writeWav(folder + "/snare " + std::to_string(i) + ".wav", tone(0.03f + 0.01f * static_cast<float>(i)),
+                        44100, 16);
+    FolderShareRun folders(env, dataFolder(), pool, closing);
+    readyToShare(folders, folder);
+    service.setFaults(R"({"verdict_upload-reserve": {"status": 409, "answer": {"message": "handle required"}}})");
+    folders.startRun();
+    ASSERT_TRUE(test::pumpUntil([&] { return !folders.run()->active; }, 60'000));
+
+    const auto& model = folders.run()->model;
+    ASSERT_EQ(model.order.size(), 8u);
+    const auto counts = model.stateCounts();
+    EXPECT_LE(requestsTo("upload-reserve"), 2u) << "only those already on their way were sent";
+    EXPECT_EQ(counts.stopped + requestsTo("upload-reserve"), 8u);
+    const auto refused = std::ranges::find(model.members, MemberState::notShared, &logic::FolderMember::state);
+    ASSERT_NE(refused, model.members.end());
+    EXPECT_FALSE(refused->reason.empty()) << "the run ends with the reason";
+    EXPECT_EQ(folderShareOwner().load(), nullptr);
+}
+
 TEST_F(FolderShareRunTest, ACorruptSavedRunIsDroppedAndOldMemberFilesAreSwept)
 {
     files::create_directories(dataFolder() + "/Community Uploads/Folder");

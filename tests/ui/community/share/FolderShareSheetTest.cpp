@@ -1,6 +1,7 @@
 #include "ui/community/share/FolderShareSheet.h"
 
 #include "support/MessageLoop.h"
+#include "support/gui/Controls.h"
 
 #include <gtest/gtest.h>
 
@@ -80,6 +81,27 @@ TEST(FolderShareSheet, TheFormStartsTheShareOnlyWhenEverythingIsInOrder)
     ASSERT_EQ(rows.getHeight(), 3 * folderRowHeight);
     clickAt(rows, {30, folderRowHeight + 20});
     EXPECT_EQ(auditioned, std::vector<std::string>{model.members[1].path});
+}
+
+// The field tells of a key on a later message: SAVE clicked before that still saves every letter typed.
+TEST(FolderShareSheet, SaveClickedRightAfterTheLastKeySavesTheWholeHandle)
+{
+    test::startMessageThread();
+    auto model = listedModel();
+    model.handle.setKnown("");
+    std::vector<std::string> saved;
+    FolderShareHooks hooks;
+    hooks.saveHandle = [&](const std::string& handle) { saved.push_back(handle); };
+    FolderShareSheet sheet(model, hooks);
+    sheet.setBounds(0, 0, 1400, 900);
+    sheet.refresh();
+    ASSERT_TRUE(sheet.handleEditor().isVisible());
+    sheet.handleEditor().setText("Drumme", juce::sendNotification);
+    test::pumpPending();
+    sheet.handleEditor().insertTextAtCaret("r");
+    test::clickAtOnce(sheet.saveButton());
+    test::pumpPending();
+    EXPECT_EQ(saved, (std::vector<std::string>{"Drummer"}));
 }
 
 TEST(FolderShareSheet, ANinthTagIsRefusedForTheCollectionAndStaysTyped)

@@ -1,6 +1,7 @@
 #include "ui/community/share/ShareSheet.h"
 
 #include "support/MessageLoop.h"
+#include "support/gui/Controls.h"
 
 #include <gtest/gtest.h>
 
@@ -82,9 +83,11 @@ TEST(ShareSheet, SharePassesOnlyOnceNameHandleAndRightsDo)
     EXPECT_FALSE(sheet.shareButton().isEnabled());
     EXPECT_FALSE(sheet.saveButton().isEnabled());
 
-    typeInto(sheet.handleEditor(), "  Drummer ");
+    typeInto(sheet.handleEditor(), "  Drumme");
     EXPECT_TRUE(sheet.saveButton().isEnabled());
-    sheet.saveButton().triggerClick();
+    // The field tells of a key on a later message: SAVE clicked before that still saves every letter typed.
+    sheet.handleEditor().insertTextAtCaret("r ");
+    test::clickAtOnce(sheet.saveButton());
     test::pumpPending();
     EXPECT_EQ(calls.savedHandles, (std::vector<std::string>{"Drummer"}));
     EXPECT_TRUE(model.handle.saving);

@@ -276,6 +276,28 @@ TEST_F(HitEditor, TheSetEditorOpensALanesOldSetFromItsModel)
     EXPECT_EQ(processor->loadout().sets.path(lane), old);
 }
 
+TEST_F(HitEditor, AnOldSetSavedOverItselfPlaysAsSavedAtOnce)
+{
+    constexpr double savedHz = 5000.0;
+    const auto sample = [](double hz) { return lib::WavData::fromFloat(sine(6000, hz, rate, 0.8f), 1, rate, 16); };
+    const std::string old = scratchPath("Old.qub");
+    ASSERT_TRUE(fs::replaceContent(old, LegacyFile({.samples = {{sample(toneHz)}, {sample(toneHz)}}}).bytes));
+    open(snareTrack(rate), old);
+    const int lane = static_cast<int>(core::Lane::Snare);
+    const auto before = render();
+    ASSERT_GT(toneAt(before, onsets[1]), 0.1);
+
+    ASSERT_TRUE(fs::replaceContent(
+        old, LegacyFile({.samples = {{sample(savedHz)}, {sample(savedHz)}, {sample(savedHz)}}}).bytes));
+    shell.makeQubEditDeps(lane, false).onSavedPath(old);
+
+    const auto after = render();
+    for (const auto onset : onsets) {
+        EXPECT_GT(toneAt(after, onset, savedHz), 0.1) << onset << ": the saved sound plays";
+        EXPECT_LT(toneAt(after, onset), 0.01) << onset << ": the sound from before the save is gone";
+    }
+}
+
 TEST_F(HitEditor, EditsStayWithTheRecordingTheyWereMadeOn)
 {
     open(snareTrack(rate));
@@ -319,6 +341,37 @@ TEST_F(HitEditor, AnEditUndoneOnOneRecordingIsNotRedoneOnTheNext)
     load(firstTake);
     EXPECT_TRUE(processor->context().map.store.trackMap.edits.empty()) << "it was undone there";
     EXPECT_LT(toneAt(render(), added), 0.002);
+}
+
+// The hits of the recording follow the lane that the user selects, and the next recording is loaded onto that lane.
+TEST_F(HitEditor, EditsComeBackWithTheirRecordingOnWhicheverLaneItIsLoaded)
+{
+    open(snareTrack(rate));
+    const auto firstTake = scratch("take.wav");
+    editHits();
+    const auto edited = model.laneHits(core::Lane::Snare);
+
+    const auto other = drums::renderTrack(drums::pulse({.drum = drums::Drum::Kick}, 4, 0.7, 0.4), rate, 3.0);
+    load(writeRecording(scratchPath("other.wav"), other.mix, rate, 1));
+    shell.laneSelection.select(core::Lane::Kick);
+    editor.timerCallback();
+    ASSERT_EQ(model.laneHits(core::Lane::Kick).size(), 4u) << "the kick recording went with the lane";
+    model.setSelection(model.laneHits(core::Lane::Kick).at(1).key);
+    model.removeSelectedHits();
+
+    load(firstTake);
+    editor.timerCallback();
+    const auto& back = model.laneHits(core::Lane::Kick);
+    ASSERT_EQ(back.size(), edited.size());
+    for (std::size_t i = 0; i < back.size(); ++i) {
+        EXPECT_EQ(back[i].position, edited[i].position) << i;
+        EXPECT_EQ(back[i].removed, edited[i].removed) << i;
+    }
+    EXPECT_EQ(model.resettableEditCount(), 2) << "the removal and the move, which RESET takes back";
+
+    load(scratch("other.wav"));
+    editor.timerCallback();
+    EXPECT_EQ(std::ranges::count(model.laneHits(core::Lane::Kick), true, &LaneHit::removed), 1);
 }
 
 TEST_F(HitEditor, EditsComeBackWithTheSavedState)

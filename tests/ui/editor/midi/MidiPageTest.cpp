@@ -37,6 +37,24 @@ protected:
     }
     PianoRoll& roll() { return view().pianoRoll(); }
 
+    /// The tom ranges of a session in Drum mode whose toms play the tone, open on the MIDI page; null if they are not.
+    TriggerRangeOverlay* openTomRanges()
+    {
+        setMode(params::InputMode::Drum);
+        hitModel().selectLane(core::Lane::Toms);
+        editor.timerCallback();
+        drop({tone});
+        EXPECT_TRUE(comesToPlay(tone, core::Lane::Toms));
+        editor.setBounds(0, 0, 1400, 860);
+        editor.setVisible(true);
+        shell.viz.stopTimer();
+        shell.selectView(ui::shell::ViewId::Midi);
+        view().openTriggerRanges(core::Lane::Toms);
+        pumpPending();
+        return dynamic_cast<TriggerRangeOverlay*>(
+            findVisible(editor, [](auto& c) { return c.getName() == "Tom trigger ranges"; }));
+    }
+
     static double toneAt(const Signal& signal, std::int64_t position)
     {
         return amplitudeAt(std::span(signal).subspan(position + 200, 256), toneHz, rate);
@@ -119,6 +137,8 @@ TEST_F(MidiPage, TheChipDragsTheHitsAsAStandardMidiFile)
     view().dragChip().startDrag = [&](const juce::File& file) { dragged = file; };
     drag(view().dragChip(), {20, 10}, {80, 10});
     ASSERT_TRUE(dragged);
+    EXPECT_EQ(dragged->getFileName(), "Snare.mid");
+    EXPECT_EQ(view().dragChip().shownFileName(), dragged->getFileName());
 
     juce::FileInputStream stream(*dragged);
     juce::MidiFile file;
@@ -243,18 +263,7 @@ TEST_F(MidiPage, TheTomRangesAreToldTheRateOfWhatTheTapCarries)
     constexpr int blocks = 8;
     processor->setRateAndBufferSizeDetails(sessionRate, 256); // as a host does
     processor->prepareToPlay(sessionRate, 256);
-    setMode(params::InputMode::Drum);
-    hitModel().selectLane(core::Lane::Toms);
-    editor.timerCallback();
-    drop({tone});
-    ASSERT_TRUE(comesToPlay(tone, core::Lane::Toms));
-    editor.setBounds(0, 0, 1400, 860);
-    editor.setVisible(true);
-    shell.selectView(ui::shell::ViewId::Midi);
-    view().openTriggerRanges(core::Lane::Toms);
-    pumpPending();
-    auto* overlay = dynamic_cast<TriggerRangeOverlay*>(
-        findVisible(editor, [](auto& c) { return c.getName() == "Tom trigger ranges"; }));
+    auto* overlay = openTomRanges();
     ASSERT_NE(overlay, nullptr);
     const auto& tap = *processor->context().engine.laneBank().reporter.tapOf(core::Lane::Toms);
     ASSERT_TRUE(tap.attached);
@@ -267,6 +276,47 @@ TEST_F(MidiPage, TheTomRangesAreToldTheRateOfWhatTheTapCarries)
     const double heard = static_cast<double>(tap.position.load() - before);
     ASSERT_GT(heard, 0.0);
     EXPECT_DOUBLE_EQ(overlay->tapRate(), sessionRate * heard / (blocks * 256));
+}
+
+TEST_F(MidiPage, TheTomRangesShowThePitchOfTheTomThatTheEngineHears)
+{
+    constexpr double tomHz = 155.0; // on the middle line of the default ranges
+    constexpr int blockSize = 256, blocks = 200, blocksPerTick = 16;
+    auto* overlay = openTomRanges();
+    ASSERT_NE(overlay, nullptr);
+    ASSERT_NEAR(overlay->splits()[1], tomHz, 0.5);
+    const juce::Image silent = overlay->createComponentSnapshot(overlay->getLocalBounds());
+
+    juce::MidiBuffer midi;
+    for (int b = 0; b < blocks; ++b) {
+        juce::AudioBuffer<float> block(processor->getTotalNumOutputChannels(), blockSize);
+        for (int i = 0; i < blockSize; ++i) {
+            const auto value = static_cast<float>(
+                0.5 * std::sin(2.0 * juce::MathConstants<double>::pi * tomHz * (b * blockSize + i) / rate));
+            for (int channel = 0; channel < block.getNumChannels(); ++channel)
+                block.setSample(channel, i, value);
+        }
+        processor->processBlock(block, midi);
+        if ((b + 1) % blocksPerTick == 0)
+            overlay->vizTick(static_cast<double>(b) * blockSize / rate);
+    }
+    const juce::Image heard = saveSnapshot(*overlay, "midi-page-tom-ranges-hearing");
+
+    // Beside the line, so that only the spectrogram behind it can differ; the newest columns lie somewhere left of
+    // the song's strip.
+    int largest = 0;
+    const auto graph = overlay->graphArea().toNearestInt();
+    for (int x = graph.getX(); x < graph.getRight(); ++x) {
+        int change = 0;
+        for (const int dy : {-6, -4, 4, 6}) {
+            const int y = juce::roundToInt(overlay->lineY(1)) + dy;
+            const auto a = silent.getPixelAt(x, y), b = heard.getPixelAt(x, y);
+            change += std::abs(a.getRed() - b.getRed()) + std::abs(a.getGreen() - b.getGreen()) +
+                      std::abs(a.getBlue() - b.getBlue());
+        }
+        largest = std::max(largest, change);
+    }
+    EXPECT_GT(largest, 200) << "the picture lights at the pitch that plays";
 }
 
 TEST_F(MidiPage, TheCompactArrangementAndTheOverlaysAsTheyLook)

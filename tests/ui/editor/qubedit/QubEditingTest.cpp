@@ -7,6 +7,7 @@
 #include "ui/editor/EditorRig.h"
 #include "ui/editor/qubedit/SnapshotWriting.h"
 #include "ui/library/browse/RowSelection.h"
+#include "ui/qubedit/sample/SampleEditor.h"
 #include "ui/shell/pages/EditPage.h"
 #include "ui/shell/pages/LibraryPage.h"
 
@@ -296,6 +297,59 @@ TEST_F(QubEditing, ARoomLevelDraggedInTheEditorMovesTheLanesFaderByWhatTheSetLif
     EXPECT_FLOAT_EQ(fader(), 40.0f) << "80 % of the set's level is 40 % of the fader";
     hooks.end(1, false);
     EXPECT_FLOAT_EQ(fader(), 100.0f);
+}
+
+// Samples longer than a stored head, as the shipped sets have them: each edit that the sample editor offers gives a
+// set that loads, both the lane's working copy and the saved set.
+TEST_F(QubEditing, EverySampleEditorEditSavesASetThatLoads)
+{
+    using ui::qubedit::SampleEditState;
+    const std::pair<const char*, SampleEditState (*)(SampleEditState)> edits[] = {
+        {"Normalize", [](SampleEditState s) { return s.normalize = 1, s; }},
+        {"Gain", [](SampleEditState s) { return s.gainDb = -6.0, s; }},
+        {"Fade in", [](SampleEditState s) { return s.fadeInMs = 20.0, s; }},
+        {"Reverse", [](SampleEditState s) { return s.reverse = 1, s; }},
+        {"Remove DC", [](SampleEditState s) { return s.removeDc = 1, s; }},
+        {"Trim", [](SampleEditState s) { return s.start = 2000, s; }},
+    };
+    const auto path = drums::writeSet(scratchPath("Long.qub"), drums::makeSetOf({noise(20000, 4), noise(20000, 5)}));
+    drop({path});
+    ASSERT_TRUE(comesToPlay(path));
+    auto* overlay = editQub(core::Lane::Snare);
+    ASSERT_NE(overlay, nullptr);
+    for (const auto& [name, change] : edits) {
+        overlay->openSampleEditor(overlay->model().samples.front().uid);
+        auto* sampleEditor = overlay->sampleEditor();
+        ASSERT_NE(sampleEditor, nullptr);
+        sampleEditor->commitState(change(sampleEditor->state()), name);
+        const auto before = record().editorSnapshot;
+        ASSERT_TRUE(sampleEditor->applyEdit()) << name;
+        pumpPending();
+
+        ASSERT_TRUE(pumpUntil([&] { return record().editorSnapshot != before; }) && recordsWorkOf(core::Lane::Snare))
+            << name;
+        EXPECT_EQ(loadout.loader.loadQubNow(core::Lane::Kick, record().editorSnapshot).error, "") << name;
+        const auto saved = scratchPath(std::string("Edited ") + name + ".qub");
+        ASSERT_TRUE(overlay->viewModel().saveToPath(saved)) << name;
+        EXPECT_EQ(loadout.loader.loadQubNow(core::Lane::Kick, saved).error, "") << name;
+    }
+}
+
+TEST_F(QubEditing, AWorkingCopyThatTheLaneCannotLoadIsToldOfAndTheLaneKeepsItsSet)
+{
+    auto* overlay = editQub(core::Lane::Snare);
+    ASSERT_NE(overlay, nullptr);
+    const auto copy = unsavedSubfolder(loadout.unsaved.instanceId()).getChildFile("Broken.qub");
+    ASSERT_TRUE(copy.getParentDirectory().createDirectory());
+    ASSERT_TRUE(copy.replaceWithData("not a set", 9));
+    {
+        const auto lock = editor.context().lockState();
+        loadout.preview.requestEditorPreview(core::Lane::Snare, copy.getFullPathName().toStdString());
+    }
+    const auto told = awaitNotice();
+    EXPECT_NE(told.find("The edited set cannot be played"), std::string::npos) << told;
+    EXPECT_NE(told.find("The Snare lane goes on playing the set that it had"), std::string::npos) << told;
+    EXPECT_EQ(loadout.sets.path(core::Lane::Snare), snareSet);
 }
 
 /// A lane whose set has one sound, to which the set editor adds a second; the lane's panel can route only once both

@@ -169,6 +169,7 @@ TEST(LibraryActivation, FavouriteOfARowOutsideTheListMarksNothing)
     model.setLaneList(core::Lane::Kick, {row("K")});
     model.setMapGroup(0); // the kick's map, on the snare lane
     model.toggleFavourite(2);
+    ASSERT_EQ(model.laneList(core::Lane::Snare).size(), 3u);
     for (const QubEntry& entry : model.laneList(core::Lane::Snare))
         EXPECT_FALSE(entry.favourite) << entry.name;
 }

@@ -6,6 +6,7 @@
 #include "support/gui/Controls.h"
 #include "support/gui/Snapshot.h"
 #include "support/gui/Stage.h"
+#include "ui/library/ranked/RankedLayout.h"
 #include "ui/library/ranked/RankedRowTag.h"
 #include "ui/widgets/displays/B6HoverName.h"
 
@@ -430,6 +431,20 @@ TEST(RankedPane, LooksRightEmptyAndFull)
     test::click(full.pane, full.rowPoint(1));
     const auto image = test::saveSnapshot(full.stage, "library-ranked-full");
     EXPECT_EQ(image.getWidth(), 336);
+    // The favourite's heart is red and the others' are not; the selected row stands out from the one below it.
+    const auto redHeartIn = [&](int position) {
+        const int y = full.rowPoint(position).y;
+        for (int x = image.getWidth() - favouriteBand; x < image.getWidth(); ++x)
+            for (int dy = -8; dy <= 8; ++dy)
+                if (image.getPixelAt(x, y + dy) == themeColour(ThemeColour::danger))
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(redHeartIn(2));
+    EXPECT_FALSE(redHeartIn(0));
+    EXPECT_FALSE(redHeartIn(1));
+    EXPECT_EQ(image.getPixelAt(14, full.rowPoint(1).y), themeColour(ThemeColour::raised));
+    EXPECT_NE(image.getPixelAt(14, full.rowPoint(2).y), themeColour(ThemeColour::raised));
 
     RankedList embedded(takes(100), 5 * 34 + 98);
     embedded.pane.setEmbedded(true, true);

@@ -26,6 +26,22 @@ struct PianoRollTest : logic::NoteRig {
         return found != shown.end() ? roll.noteRect(*found).getCentre().toInt() : juce::Point<int>();
     }
 
+    /// A point on a note's velocity stem, `depth` pixels below the top of the velocity lane. The lane lies below
+    /// the rows and its 28 pixel header; its height spans 127 at the top to 0 at the bottom, and no velocity is
+    /// below 1.
+    juce::Point<int> stem(edit::HitKey key, int depth) const
+    {
+        const int last = static_cast<int>(roll.rowLanes().size()) - 1;
+        return {juce::roundToInt(roll.xOf(key.position)), roll.rowTop(last) + roll.rowHeight(last) + 28 + depth};
+    }
+    static int velocityAt(int depth)
+    {
+        return std::clamp(static_cast<int>(std::lround((1.0f - depth / velocityLaneHeight) * 127.0f)), 1, 127);
+    }
+    int shownVelocity(edit::HitKey key) const { return static_cast<int>(roll.displayedVelocity(note(key))); }
+    int storedVelocity(edit::HitKey key) const { return static_cast<int>(std::lround(note(key).velocity * 127.0f)); }
+
+    static constexpr float velocityLaneHeight = 72.0f;
     test::ParameterProcessor parameters;
     PianoRoll roll{parameters.apvts, model};
 };
@@ -78,6 +94,57 @@ TEST_F(PianoRollTest, DrawingAndDoubleClicksAddAndRemove)
     test::doubleClick(roll, centreOf(added));
     EXPECT_FALSE(notes.noteAt(added));
     EXPECT_EQ(history.names(), (Steps{"Add note", "Delete note"}));
+}
+
+TEST_F(PianoRollTest, AStemDraggedInTheVelocityLaneTakesThePointersHeightInOneStep)
+{
+    constexpr int middle = 36;
+    ASSERT_EQ(velocityAt(middle), 64) << "where the rig's velocities stand";
+    for (const int depth : {0, 18, 54, 71, 90 /* below the lane: 1 */, -30 /* above it: 127 */}) {
+        const int expected = velocityAt(depth);
+        test::Press press(roll, stem(snare(20000), middle));
+        press.moveTo(stem(snare(20000), depth));
+        EXPECT_EQ(shownVelocity(snare(20000)), expected) << depth << ": the stem follows the pointer";
+        EXPECT_EQ(storedVelocity(snare(20000)), 64) << depth << ": nothing is stored before the release";
+        press.release();
+        EXPECT_EQ(storedVelocity(snare(20000)), expected) << depth;
+        EXPECT_EQ(storedVelocity(snare(10000)), 64) << depth << ": the other stems stay";
+        EXPECT_EQ(storedVelocity(kick(15000)), 64) << depth;
+        EXPECT_EQ(history.names(), Steps{"Note velocity"}) << depth;
+        undoAll();
+        history.steps.clear();
+        roll.refreshNotes();
+    }
+}
+
+TEST_F(PianoRollTest, ASelectionDraggedInTheVelocityLaneMovesByTheSameAmount)
+{
+    roll.noteEditor().setSelection({snare(10000), kick(15000)});
+    roll.noteEditor().setVelocities(std::vector<std::pair<edit::HitKey, float>>{{snare(10000), 40.0f / 127.0f}});
+    history.steps.clear();
+    roll.refreshNotes();
+
+    const int raise = velocityAt(18) - velocityAt(36);
+    test::drag(roll, stem(kick(15000), 36), stem(kick(15000), 18));
+    EXPECT_EQ(storedVelocity(kick(15000)), 64 + raise);
+    EXPECT_EQ(storedVelocity(snare(10000)), 40 + raise);
+    EXPECT_EQ(storedVelocity(snare(20000)), 64) << "not selected";
+    EXPECT_EQ(history.names(), Steps{"Velocity of 2 notes"});
+}
+
+TEST_F(PianoRollTest, ASweepAcrossTheVelocityLaneDrawsEveryStemItCrosses)
+{
+    const auto from = stem(snare(10000), 18) - juce::Point<int>(12, 0);
+    const auto to = stem(snare(20000), 18) + juce::Point<int>(12, 0);
+    ASSERT_GT(to.x - from.x, 20);
+    test::Press press(roll, from);
+    for (int x = from.x; x <= to.x; ++x)
+        press.moveTo({x, from.y});
+    press.release();
+    for (const auto key : {snare(10000), kick(15000), snare(20000)})
+        EXPECT_EQ(storedVelocity(key), velocityAt(18)) << key.lane << " " << key.position;
+    EXPECT_EQ(storedVelocity(snare(30000)), 64) << "beyond the sweep";
+    EXPECT_EQ(history.names(), Steps{"Velocity of 3 notes"});
 }
 
 TEST_F(PianoRollTest, ALargeQuantizeRunsInSlicesAndEscapeChangesNothing)

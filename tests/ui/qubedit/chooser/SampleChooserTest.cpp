@@ -118,8 +118,18 @@ TEST_F(Choosing, SeventeenBandsLookRight)
 {
     open(set(17, 1, "Seventeen"), 3, true);
     chooser->setBounds(0, 0, 2700, 640);
-    EXPECT_EQ(chooser->columns().size(), 17u);
+    ASSERT_EQ(chooser->columns().size(), 17u);
     test::saveSnapshot(*chooser, "sample-chooser-17-bands");
+    // Every band's sample stands in the list, apart from and left of the next band's, with room for its name.
+    int right = chooser->list().getX();
+    for (const auto& column : chooser->columns()) {
+        ASSERT_EQ(column.rows.size(), 1u) << column.name;
+        const auto& row = column.rows.front().bounds;
+        EXPECT_TRUE(chooser->list().contains(row)) << column.name;
+        EXPECT_GE(row.getX(), right) << column.name;
+        EXPECT_GT(row.getWidth(), 60) << column.name;
+        right = row.getRight();
+    }
 }
 
 } // namespace

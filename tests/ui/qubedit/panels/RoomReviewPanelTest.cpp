@@ -1,5 +1,6 @@
 #include "ui/qubedit/panels/RoomReviewPanel.h"
 #include "drums/Sets.h"
+#include "rooms/ReviewWording.h"
 #include "support/PrivateHome.h"
 #include "support/gui/Controls.h"
 #include "support/gui/Snapshot.h"
@@ -43,6 +44,44 @@ TEST(RoomReviewPanel, TheUsersChoiceOfADirectSampleBecomesAPairing)
     chip.setSelectedId(1, juce::sendNotificationSync);
     test::click(test::control(panel, "PAIR"));
     EXPECT_EQ(view.model.roomLinks.at(mystery), 0u) << "None leaves it without a partner";
+}
+
+std::vector<std::string> labelTexts(juce::Component& root)
+{
+    std::vector<std::string> texts;
+    for (auto* child : root.getChildren())
+        if (auto* label = dynamic_cast<juce::Label*>(child))
+            texts.push_back(label->getText().toStdString());
+    return texts;
+}
+
+TEST(RoomReviewPanel, ARoomHeldWithItsOneFittingDirectSampleIsNotSaidToHaveSeveral)
+{
+    // Room names glued to their channel word ("SnareRoom1") read as a channel number and pair nothing, yet each
+    // room is offered exactly its own direct sample.
+    rooms::MatchInput input;
+    const std::vector<std::pair<std::string, std::int32_t>> names{
+        {"Snare1", 0}, {"Snare2", 0}, {"Snare3", 0}, {"SnareRoom1", 1}, {"SnareRoom2", 1}, {"SnareRoom3", 1}};
+    for (const auto& [name, channel] : names)
+        input.samples.push_back({.uid = input.samples.size() + 1, .name = name, .group = 1, .channel = channel});
+    const auto result = rooms::matchRoomSamples(input);
+    ASSERT_TRUE(result.pairs.empty());
+    const auto nameOf = [&](rooms::Uid uid) { return names[uid - 1].first; };
+    const auto directs = [](std::uint64_t) { return std::vector<rooms::Uid>{1, 2, 3}; };
+    RoomReviewPanel panel(rooms::makeReview(result, nameOf, directs, "PAIR"), nameOf);
+    ASSERT_EQ(panel.review().rows.size(), 3u);
+    test::saveSnapshot(panel, "room-review-glued-names");
+    const auto texts = labelTexts(panel);
+    EXPECT_THAT(texts, testing::Not(testing::Contains(rooms::whyText(rooms::Why::SeveralFit))));
+    EXPECT_EQ(std::ranges::count(texts, rooms::whyText(rooms::Why::HeldForCheck)), 3);
+    for (std::size_t row = 0; row < 3; ++row)
+        EXPECT_EQ(panel.chooserOfRow(row)->getItemText(1).toStdString(), "Snare" + std::to_string(row + 1));
+}
+
+TEST(RoomReviewPanel, SeveralFittingDirectSamplesAreNamedAsSuch)
+{
+    EXPECT_EQ(rooms::pendingReasonText(rooms::Why::SeveralFit, 2), "more than one direct sample fits");
+    EXPECT_EQ(rooms::pendingReasonText(rooms::Why::SameDirect, 1), rooms::whyText(rooms::Why::SameDirect));
 }
 
 } // namespace

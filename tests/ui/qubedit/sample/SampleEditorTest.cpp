@@ -5,6 +5,7 @@
 #include "ui/qubedit/flows/OverlayPrompts.h"
 #include "ui/qubedit/sample/SampleEditorText.h"
 #include "ui/qubedit/sample/SampleEditorWave.h"
+#include "ui/widgets/theme/Theme.h"
 
 #include <gmock/gmock.h>
 
@@ -253,6 +254,51 @@ TEST_F(Editing, TheRulerAtAnEdgeGrabsTheFadeTabAndBelowItTheEdge)
     EXPECT_EQ(wave->targetAt({startX + 40.0f, 100.0f}), SampleEditor::Wave::Empty);
 }
 
+/// A picture of the editor, read in its waveform's first channel, which fills the upper half of the plot below the
+/// ruler.
+struct WavePicture {
+    juce::Image image;
+    juce::Rectangle<int> wave; ///< in the picture
+
+    static constexpr int labelBottom = 38; ///< below the channel's letter, from the top of the waveform
+
+    static bool near(juce::Colour a, juce::Colour b, int tolerance)
+    {
+        return std::abs(a.getRed() - b.getRed()) <= tolerance && std::abs(a.getGreen() - b.getGreen()) <= tolerance &&
+               std::abs(a.getBlue() - b.getBlue()) <= tolerance;
+    }
+    int top() const { return wave.getY() + SampleEditor::Wave::rulerHeight + 1; }
+    int bottom() const { return wave.getY() + wave.getHeight() / 2 + 6; }
+    int xOfFrame(double frame, double viewStart, double viewLength) const
+    {
+        return wave.getX() + juce::roundToInt((frame - viewStart) / viewLength * wave.getWidth());
+    }
+
+    /// The highest and the lowest row drawn over the background in the columns, from `fromY` down.
+    juce::Range<int> inked(int fromX, int toX, int fromY) const
+    {
+        int highest = bottom(), lowest = fromY;
+        for (int x = fromX; x < toX; ++x) {
+            const auto background = image.getPixelAt(x, top());
+            for (int y = fromY; y < bottom(); ++y)
+                if (!near(image.getPixelAt(x, y), background, 12)) {
+                    highest = std::min(highest, y);
+                    lowest = std::max(lowest, y);
+                }
+        }
+        return {highest, std::max(highest, lowest + 1)};
+    }
+
+    bool shows(juce::Colour colour, int fromX, int toX) const
+    {
+        for (int x = fromX; x < toX; ++x)
+            for (int y = top(); y < bottom(); ++y)
+                if (near(image.getPixelAt(x, y), colour, 24))
+                    return true;
+        return false;
+    }
+};
+
 TEST_F(Editing, WaveformsLookRightZoomedOutAndAtSixteenFrames)
 {
     open(1500, 10500);
@@ -262,14 +308,52 @@ TEST_F(Editing, WaveformsLookRightZoomedOutAndAtSixteenFrames)
     shaped.gainDb = 12.0; // the loudest part clips
     editor->commitState(shaped, "Edit sample");
     editor->setView(0.0, 12000.0);
-    const juce::Image wide = test::saveSnapshot(*editor, "sample-editor-zoomed-out");
-    EXPECT_NE(editor->statisticsText().indexOf("CLIPS"), -1);
-    (void)wide;
-    editor->setView(1496.0, 1.0);
     const auto* wave = test::findControl(*editor, "Waveform");
     ASSERT_NE(wave, nullptr);
+    const WavePicture wide{test::saveSnapshot(*editor, "sample-editor-zoomed-out"),
+                           editor->getLocalArea(wave, wave->getLocalBounds())};
+    EXPECT_NE(editor->statisticsText().indexOf("CLIPS"), -1);
+
+    // Sixteen columns about a frame span more than a period of the tone, so their height is twice its envelope,
+    // 0.5 exp(-frame / 4000), times the gain inside the trim (12 dB, 3.98) and times 1 outside it.
+    const auto columns = [&](double frame) {
+        const int x = wide.xOfFrame(frame, 0.0, 12000.0);
+        return std::pair{x - 8, x + 8};
+    };
+    const auto heightAt = [&](double frame) {
+        const auto [from, to] = columns(frame);
+        return static_cast<double>(wide.inked(from, to, wide.top() + 1).getLength());
+    };
+    const double gain = juce::Decibels::decibelsToGain(12.0);
+    const double steady = heightAt(3200);
+    ASSERT_GT(steady, 100.0);
+    EXPECT_NEAR(heightAt(6000) / steady, std::exp(-2800.0 / 4000.0), 0.04) << "the decay, gained";
+    EXPECT_NEAR(heightAt(750) / steady, std::exp(2450.0 / 4000.0) / gain, 0.04) << "before the trim, not gained";
+    EXPECT_NEAR(heightAt(11200) / steady, std::exp(-8000.0 / 4000.0) / gain, 0.02) << "after the trim, not gained";
+    EXPECT_LT(heightAt(1600) / steady, 0.1) << "the fade-in starts from silence";
+
+    // The gained tone passes full scale up to frame 2756, and each clipped column is marked.
+    const auto markedAt = [&](double frame) {
+        const auto [from, to] = columns(frame);
+        return wide.shows(themeColour(ThemeColour::danger), from, to);
+    };
+    EXPECT_TRUE(markedAt(2600));
+    EXPECT_FALSE(markedAt(3200));
+
+    editor->setView(1496.0, 1.0);
     EXPECT_EQ(editor->viewLength(), std::max(16.0, wave->getWidth() / 8.0)) << "the closest view";
-    test::saveSnapshot(*editor, "sample-editor-closest");
+    const WavePicture close{test::saveSnapshot(*editor, "sample-editor-closest"), wide.wave};
+    // Inside the trim the fade-in holds the first frames at the centre; the four frames before it sit at their own
+    // values, the lowest (frame 1496) at 0.19 of full scale below it.
+    const int trimX = close.xOfFrame(1500.0, 1496.0, editor->viewLength());
+    const int faded = close.xOfFrame(1520.0, 1496.0, editor->viewLength());
+    const auto inside = close.inked(trimX + 4, faded, close.wave.getY() + WavePicture::labelBottom);
+    const auto before = close.inked(close.wave.getX() + 1, trimX - 3, close.wave.getY() + WavePicture::labelBottom);
+    EXPECT_LE(inside.getLength(), 6) << "one row of points";
+    const double fullScale = steady / (2.0 * 0.5 * std::exp(-3200.0 / 4000.0) * gain);
+    const double rawBelow = -0.5 * std::exp(-1496.0 / 4000.0) * std::sin(0.05 * 1496.0);
+    const double centre = inside.getStart() + inside.getLength() / 2.0;
+    EXPECT_NEAR(before.getEnd() - 1 - centre, rawBelow * fullScale, 0.2 * rawBelow * fullScale);
 }
 
 TEST(SampleEditorText, ReadoutsAreWordedExactly)

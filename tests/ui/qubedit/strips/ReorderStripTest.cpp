@@ -1,6 +1,7 @@
 #include "ui/qubedit/strips/ReorderStrip.h"
 #include "support/gui/Controls.h"
 #include "support/gui/Snapshot.h"
+#include "ui/widgets/theme/Theme.h"
 
 #include <gmock/gmock.h>
 
@@ -93,11 +94,25 @@ TEST_F(Strip, AllAndPlusSelectOnPressAndEntriesOnRelease)
 TEST_F(Strip, ShowsTheDraggedEntryAndWhereItWouldLand)
 {
     show({"DIRECT", "ROOM", "FAR"});
+    const auto still = strip.createComponentSnapshot(strip.getLocalBounds());
     Press press(strip, centreOf(1));
     press.moveTo({strip.segmentBounds(3).getCentreX() + 2, 14});
-    saveSnapshot(strip, "qubedit-reorder-strip-drag");
+    const auto dragging = saveSnapshot(strip, "qubedit-reorder-strip-drag");
     press.release();
     EXPECT_THAT(calls, ElementsAre("reorder 0 2"));
+
+    // The entry is tinted where it stands, and a bar in the accent marks the slot after "FAR", above and below the
+    // dragged label that follows the pointer.
+    const auto accent = themeColour(ThemeColour::accent);
+    const auto barX = strip.segmentBounds(3).getRight() - 1;
+    for (const int y : {0, strip.getHeight() - 1}) {
+        EXPECT_EQ(dragging.getPixelAt(barX, y), accent) << y;
+        EXPECT_NE(still.getPixelAt(barX, y), accent) << y;
+    }
+    const auto tinted = strip.segmentBounds(1).reduced(6).getTopLeft();
+    EXPECT_NE(dragging.getPixelAt(tinted.x, tinted.y), still.getPixelAt(tinted.x, tinted.y));
+    const auto other = strip.segmentBounds(2).reduced(6).getTopLeft();
+    EXPECT_EQ(dragging.getPixelAt(other.x, other.y), still.getPixelAt(other.x, other.y));
 }
 
 TEST(DropSlot, CountsThePlacesBetweenEntries)

@@ -1,0 +1,105 @@
+#include "app/ProgramSession.h"
+
+#include "platform/QuitSignals.h"
+#include "processor/Brontal6AudioProcessor.h"
+#include "processor/standalone/StandaloneWorkflow.h"
+
+#include <juce_audio_utils/juce_audio_utils.h>
+#include <juce_gui_extra/juce_gui_extra.h>
+
+// JUCE's wrapper header leans on the modules above.
+#include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
+
+namespace bt6 {
+namespace {
+
+/// None once the window and its instance have gone.
+Brontal6AudioProcessor* openInstance()
+{
+    auto* holder = juce::StandalonePluginHolder::getInstance();
+    return holder != nullptr ? dynamic_cast<Brontal6AudioProcessor*>(holder->processor.get()) : nullptr;
+}
+
+/// The session of the instance that the window holds.
+class InstanceSession final : public KeptSession {
+public:
+    InstanceSession(Brontal6AudioProcessor& instance, juce::File& reopened) : processor(instance), reopening(reopened)
+    {}
+
+    juce::MemoryBlock state() override
+    {
+        juce::MemoryBlock bytes;
+        processor.getStateInformation(bytes);
+        return bytes;
+    }
+
+    // While the recording of the last session loads again, it is still the session's.
+    juce::File recording() override
+    {
+        if (auto loaded = processor.standalone().loadedFile(); loaded != juce::File()) {
+            reopening = juce::File();
+            return loaded;
+        }
+        return reopening;
+    }
+
+private:
+    Brontal6AudioProcessor& processor;
+    juce::File& reopening;
+};
+
+} // namespace
+
+void ProgramSession::startOnceRunning()
+{
+    juce::MessageManager::callAsync([] {
+        auto* holder = juce::StandalonePluginHolder::getInstance();
+        auto* settings = holder != nullptr ? dynamic_cast<juce::PropertiesFile*>(holder->settings.get()) : nullptr;
+        if (auto* processor = openInstance(); processor != nullptr && settings != nullptr)
+            new ProgramSession(*processor, *settings);
+    });
+}
+
+ProgramSession::ProgramSession(Brontal6AudioProcessor& processor, juce::PropertiesFile& settings)
+    : keeper(settings, core::systemClock())
+{
+    signals = platform::watchQuitSignals();
+    if (signals >= 0)
+        juce::LinuxEventLoop::registerFdCallback(signals, [this](int) { quitOnSignal(); });
+
+    if (const auto file = keeper.recordingToReopen(); file != juce::File())
+        if (processor.standalone().standaloneLoadFile(file).isEmpty())
+            reopening = file;
+    startTimer(pollMs);
+}
+
+ProgramSession::~ProgramSession()
+{
+    stopTimer();
+    if (signals >= 0)
+        juce::LinuxEventLoop::unregisterFdCallback(signals);
+}
+
+void ProgramSession::timerCallback()
+{
+    if (auto* processor = openInstance()) {
+        InstanceSession session(*processor, reopening);
+        keeper.poll(session);
+    }
+}
+
+void ProgramSession::quitOnSignal()
+{
+    platform::takeQuitSignal(signals);
+    if (auto* processor = openInstance()) {
+        InstanceSession session(*processor, reopening);
+        keeper.saveNow(session);
+    }
+    // As when the system asks the program to quit: open dialogs are closed first.
+    if (auto* program = juce::JUCEApplicationBase::getInstance())
+        program->systemRequestedQuit();
+    else
+        juce::JUCEApplicationBase::quit();
+}
+
+} // namespace bt6

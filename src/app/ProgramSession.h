@@ -1,0 +1,34 @@
+#pragma once
+
+#include "processor/standalone/SessionKeeper.h"
+
+#include <juce_events/juce_events.h>
+
+namespace bt6 {
+
+class Brontal6AudioProcessor;
+
+/// The standalone program's session: kept in the settings file while the program runs and when the system asks it to
+/// end (an interrupt, a termination, a logout), and its recording loaded again at the next start, where JUCE's
+/// wrapper has already restored the state. It follows whichever instance the program's window holds. Message thread.
+class ProgramSession final : private juce::Timer, private juce::DeletedAtShutdown {
+public:
+    /// Before JUCE's application starts: the session is taken up once its window has opened.
+    static void startOnceRunning();
+
+    ~ProgramSession() override;
+
+private:
+    static constexpr int pollMs = 500;
+
+    ProgramSession(Brontal6AudioProcessor& processor, juce::PropertiesFile& settings);
+
+    void timerCallback() override;
+    void quitOnSignal();
+
+    SessionKeeper keeper;
+    juce::File reopening; ///< the recording asked for again at the start, until a file has loaded
+    int signals = -1;
+};
+
+} // namespace bt6

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "core/Clock.h"
+
+#include <juce_data_structures/juce_data_structures.h>
+
+#include <optional>
+
+namespace bt6 {
+
+/// What the standalone program keeps of its session: the instance's state and the recording that it works on.
+class KeptSession {
+public:
+    virtual ~KeptSession() = default;
+
+    /// Message thread. As the host would save it.
+    virtual juce::MemoryBlock state() = 0;
+    /// Message thread. None before a recording is loaded.
+    virtual juce::File recording() = 0;
+};
+
+/// Keeps the standalone program's session in its settings file while it runs, so that a kill or a crash loses at most
+/// the last seconds of work: what has stopped changing for `settleMs` is written, and what keeps changing at least
+/// every `longestUnsavedMs`. The state goes where JUCE's standalone wrapper saves it when its window closes and
+/// restores it from at the next start; the recording goes beside it. Every write goes through the project's writer, so
+/// a kill midway leaves the last session whole. Message thread.
+class SessionKeeper {
+public:
+    static constexpr const char* stateKey = "filterState";
+    static constexpr const char* recordingKey = "recording";
+    static constexpr double settleMs = 1000.0;
+    static constexpr double longestUnsavedMs = 10000.0;
+
+    /// `settings` must outlive the keeper; what it holds counts as written.
+    SessionKeeper(juce::PropertiesFile& settings, const core::Clock& clock);
+
+    /// Often, every half second or so: notes a change, and writes it once it has settled.
+    void poll(KeptSession& session);
+
+    /// Writes the session at once when it differs from what was written. False when that failed.
+    bool saveNow(KeptSession& session);
+
+    /// The recording of the session that the settings file holds, when it is still there; none otherwise.
+    juce::File recordingToReopen() const;
+
+private:
+    struct Snapshot {
+        juce::String state; ///< base64, as the settings file holds it
+        juce::String recording;
+        std::size_t digest = 0;
+    };
+
+    static Snapshot snapshotOf(juce::String state, juce::String recording);
+    static Snapshot capture(KeptSession& session);
+    bool write(const Snapshot& snapshot);
+
+    juce::PropertiesFile& settings;
+    const core::Clock& clock;
+    std::size_t writtenDigest = 0;
+    std::size_t seenDigest = 0;
+    double lastChangeMs = 0.0;
+    std::optional<double> unsavedSinceMs; ///< none while the file holds the session
+};
+
+} // namespace bt6

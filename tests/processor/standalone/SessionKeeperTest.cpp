@@ -1,0 +1,147 @@
+#include "processor/standalone/SessionKeeper.h"
+#include "support/ManualClock.h"
+#include "support/PrivateHome.h"
+
+#include <gtest/gtest.h>
+
+namespace bt6 {
+namespace {
+
+class FakeSession final : public KeptSession {
+public:
+    juce::MemoryBlock state() override { return {bytes.data(), bytes.size()}; }
+    juce::File recording() override { return take; }
+
+    std::string bytes = "session one";
+    juce::File take;
+};
+
+juce::PropertiesFile::Options settingsOptions()
+{
+    juce::PropertiesFile::Options options;
+    options.storageFormat = juce::PropertiesFile::storeAsXML;
+    options.millisecondsBeforeSaving = 3000;
+    return options;
+}
+
+/// What a program started now would find in the settings file.
+struct OnDisk {
+    explicit OnDisk(const juce::File& file)
+    {
+        juce::PropertiesFile settings(file, settingsOptions());
+        juce::MemoryBlock block;
+        if (block.fromBase64Encoding(settings.getValue(SessionKeeper::stateKey)))
+            state = block.toString().toStdString();
+        recording = settings.getValue(SessionKeeper::recordingKey).toStdString();
+        others = settings.getValue("audioSetup").toStdString();
+    }
+
+    std::string state, recording, others;
+};
+
+class SessionKeeperTest : public ::testing::Test {
+protected:
+    void poll(double afterMs)
+    {
+        clock.advanceMs(afterMs);
+        keeper.poll(session);
+    }
+
+    test::PrivateHome home;
+    test::ManualClock clock;
+    const juce::File file{juce::String(test::scratchPath("config/Brontal 6.settings"))};
+    juce::PropertiesFile settings{file, settingsOptions()};
+    SessionKeeper keeper{settings, clock};
+    FakeSession session;
+};
+
+TEST_F(SessionKeeperTest, WritesAChangeOnceItHasSettledWithWhatElseTheFileHolds)
+{
+    settings.setValue("audioSetup", "<DEVICESETUP deviceType=\"ALSA\"/>");
+    session.take = juce::File(juce::String(test::scratchPath("take.wav")));
+    session.take.replaceWithText("RIFF");
+
+    poll(0);
+    poll(500);
+    poll(400);
+    EXPECT_FALSE(file.exists()) << "written before the change had settled";
+    poll(200);
+    ASSERT_TRUE(file.existsAsFile());
+    const OnDisk first(file);
+    EXPECT_EQ(first.state, "session one");
+    EXPECT_EQ(first.recording, session.take.getFullPathName().toStdString());
+    EXPECT_EQ(first.others, "<DEVICESETUP deviceType=\"ALSA\"/>");
+    EXPECT_FALSE(settings.needsToBeSaved());
+
+    // Nothing new, nothing written.
+    ASSERT_TRUE(file.deleteFile());
+    for (int i = 0; i < 40; ++i)
+        poll(500);
+    EXPECT_FALSE(file.exists());
+
+    session.bytes = "session two";
+    session.take = juce::File();
+    poll(500);
+    poll(1000);
+    const OnDisk second(file);
+    EXPECT_EQ(second.state, "session two");
+    EXPECT_EQ(second.recording, "");
+}
+
+TEST_F(SessionKeeperTest, WhatKeepsChangingIsWrittenAtLeastEveryTenSeconds)
+{
+    session.bytes = "moving 0";
+    poll(0);
+    int change = 0;
+    while (!file.exists() && change < 40) {
+        session.bytes = "moving " + std::to_string(++change);
+        poll(500);
+    }
+    EXPECT_EQ(change * 500.0, SessionKeeper::longestUnsavedMs);
+    EXPECT_EQ(OnDisk(file).state, "moving 20");
+}
+
+TEST_F(SessionKeeperTest, ASaveOnRequestWritesAtOnceAndOnlyWhatIsNew)
+{
+    ASSERT_TRUE(keeper.saveNow(session));
+    EXPECT_EQ(OnDisk(file).state, "session one");
+
+    ASSERT_TRUE(file.deleteFile());
+    ASSERT_TRUE(keeper.saveNow(session));
+    poll(5000);
+    EXPECT_FALSE(file.exists());
+}
+
+TEST(SessionKeeper, ASessionThatTheFileHoldsIsNotWrittenAgainAndItsRecordingIsReopenedWhileThere)
+{
+    test::PrivateHome home;
+    test::ManualClock clock;
+    const juce::File file(juce::String(test::scratchPath("Brontal 6.settings")));
+    const juce::File take(juce::String(test::scratchPath("take.wav")));
+    ASSERT_TRUE(take.replaceWithText("RIFF"));
+    FakeSession session;
+    {
+        juce::PropertiesFile settings(file, settingsOptions());
+        session.take = take;
+        SessionKeeper(settings, clock).saveNow(session);
+    }
+    const auto written = file.getLastModificationTime();
+
+    juce::PropertiesFile settings(file, settingsOptions());
+    SessionKeeper keeper(settings, clock);
+    EXPECT_EQ(keeper.recordingToReopen(), take);
+    ASSERT_TRUE(file.deleteFile());
+    for (int i = 0; i < 10; ++i) {
+        clock.advanceMs(1000);
+        keeper.poll(session);
+    }
+    EXPECT_FALSE(file.exists()) << written.toString(true, true);
+
+    ASSERT_TRUE(take.deleteFile());
+    EXPECT_EQ(keeper.recordingToReopen(), juce::File());
+    settings.setValue(SessionKeeper::recordingKey, "take.wav");
+    EXPECT_EQ(keeper.recordingToReopen(), juce::File());
+}
+
+} // namespace
+} // namespace bt6

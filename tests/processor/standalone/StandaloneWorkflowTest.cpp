@@ -1,0 +1,105 @@
+#include "processor/standalone/StandaloneWorkflow.h"
+
+#include "drums/Track.h"
+#include "processor/Loadout.h"
+#include "processor/standalone/StandaloneFilePlayer.h"
+#include "sources/instrument/Instrument.h"
+#include "support/MessageLoop.h"
+#include "support/PrivateHome.h"
+#include "support/gui/StandaloneInstance.h"
+
+#include <gtest/gtest.h>
+
+namespace bt6::test {
+namespace {
+
+constexpr int fileRate = 44100, deviceRate = 48000, deviceBlock = 256;
+
+/// The standalone program with a snare recording loaded and a snare set on its lane, and no audio device yet.
+struct StandaloneRecording : testing::Test {
+    void SetUp() override
+    {
+        const auto file = writeRecording(scratchPath("take.wav"), track.mix, fileRate, 1);
+        ASSERT_EQ(workflow.standaloneLoadFile(file), "");
+        ASSERT_TRUE(pumpUntil([&] { return !workflow.standaloneFileStatus().busy; }));
+        const juce::ScopedLock state(context.stateLock);
+        ASSERT_EQ(processor->loadout().loader.loadQubNow(lane, drums::writeSet(scratchPath("Snare.qub"))).error, "");
+    }
+
+    std::vector<std::int64_t> hitPositions() const
+    {
+        std::vector<std::int64_t> positions;
+        for (const auto& hit : context.map.store.trackMap.hitsIn(lane))
+            positions.push_back(hit.position);
+        return positions;
+    }
+
+    /// An export of the mono recording; empty when it failed or came out at another rate than the file's.
+    Signal exported()
+    {
+        auto exported = exportRecording(workflow, juce::File(scratchPath("export" + std::to_string(++exports) + ".wav")));
+        EXPECT_EQ(exported.failure, "");
+        return exported.sampleRate == fileRate ? std::move(exported.interleaved) : Signal();
+    }
+
+    const drums::Track track = drums::renderTrack(drums::pulse({.drum = drums::Drum::Snare}, 6, 0.5), fileRate, 3.4);
+    const std::unique_ptr<Brontal6AudioProcessor> processor = makeStandaloneInstance();
+    ProcessorContext& context = processor->context();
+    StandaloneWorkflow& workflow = processor->standalone();
+    const int lane = context.currentLane;
+    int exports = 0;
+};
+
+TEST_F(StandaloneRecording, ADeviceAtAnotherRateKeepsItsAnalysisItsMarkersAndItsExport)
+{
+    const auto analysed = hitPositions();
+    ASSERT_EQ(analysed.size(), track.notes.size());
+    const auto before = exported();
+    ASSERT_FALSE(before.empty());
+
+    processor->setRateAndBufferSizeDetails(deviceRate, deviceBlock);
+    processor->prepareToPlay(deviceRate, deviceBlock);
+    processor->timerCallback();
+    // The set is built again for the new rate in the background, as it would be without a file.
+    ASSERT_TRUE(pumpUntil([&] {
+        const auto set = context.engine.laneInstrument(lane);
+        return set && set->rate == deviceRate;
+    }));
+
+    const auto status = workflow.standaloneFileStatus();
+    EXPECT_FALSE(status.rateMismatch);
+    EXPECT_TRUE(status.exportReady);
+    // The hits and the audio under them are both at the device's rate now, so each marker stays on its stroke.
+    constexpr double ratio = static_cast<double>(deviceRate) / fileRate;
+    ASSERT_NE(processor->filePlayer().audio(), nullptr);
+    EXPECT_NEAR(processor->filePlayer().audio()->getNumSamples(), std::ssize(track.mix) * ratio, 2.0);
+    const auto moved = hitPositions();
+    ASSERT_EQ(moved.size(), analysed.size());
+    for (std::size_t i = 0; i < moved.size(); ++i)
+        EXPECT_NEAR(static_cast<double>(moved[i]) / deviceRate, static_cast<double>(analysed[i]) / fileRate, 0.005)
+            << i;
+
+    const auto after = exported();
+    ASSERT_GE(after.size(), track.mix.size());
+    EXPECT_LT(errorDb(std::span(after).first(track.mix.size()), std::span(before).first(track.mix.size())), -20.0);
+}
+
+// The load's result reaches the message thread only after the device has been prepared there.
+TEST_F(StandaloneRecording, AFileReadAtTheOldRateIsReadAgainAtTheNewOne)
+{
+    ASSERT_EQ(workflow.standaloneLoadFile(writeRecording(scratchPath("next.wav"), track.mix, fileRate, 1)), "");
+    processor->setRateAndBufferSizeDetails(deviceRate, deviceBlock);
+    processor->prepareToPlay(deviceRate, deviceBlock);
+    ASSERT_TRUE(pumpUntil([&] { return !workflow.standaloneFileStatus().busy; }));
+
+    const auto status = workflow.standaloneFileStatus();
+    EXPECT_EQ(status.fileName, "next.wav");
+    EXPECT_FALSE(status.rateMismatch);
+    EXPECT_TRUE(status.exportReady);
+    ASSERT_NE(processor->filePlayer().audio(), nullptr);
+    EXPECT_NEAR(processor->filePlayer().audio()->getNumSamples(), std::ssize(track.mix) * deviceRate / fileRate, 2.0);
+    EXPECT_EQ(hitPositions().size(), track.notes.size());
+}
+
+} // namespace
+} // namespace bt6::test
