@@ -22,6 +22,16 @@
 //   falseBleed       a hit reported within 25 ms of another drum's hit
 //   falseTail        one reported in the ring of the lane's own hit, no bleed near it
 //   falseOther       the rest
+// The level rows play every kit with bleed, its loudest strokes near -1 dB plus the gain, over 18 or 30 dB of dynamics,
+// and seek the best threshold that far down too. They lay each wrong hit to a kind, at the default threshold and,
+// after "best.", at the best:
+//   missFloor        a candidate under the lane's threshold
+//   missAfterLouder  a hit within 150 ms after a louder one of the lane, lost to any other rule
+//   missRing         a candidate taken for the tail of a louder hit, or for bleed, with no louder hit just before
+//   missLate         a hit reported, but more than 25 ms from where it was played
+//   missOther        the rest: judged too weak, never a candidate
+//   falseBleed, falseRing, falseLate, falseOther   a hit reported near another drum's hit, in the ring of the
+//                    lane's own hit, 25 to 50 ms after one, or elsewhere
 // The processor rows score the MIDI notes of the whole plug-in instead, with bleed, at those thresholds.
 //   recall       the share of hits that it finds
 
@@ -108,10 +118,11 @@ test::TrackerRun runAt(const RecordedTrack& track, Tracker tracker, core::Lane l
                : test::runTrigger(test::liveTrigger(recordingRate, lane, threshold), track.audio);
 }
 
-Score atBestThreshold(const RecordedTrack& track, Tracker tracker, core::Lane lane)
+/// `gainDb` moves the thresholds tried with the level of the track.
+Score atBestThreshold(const RecordedTrack& track, Tracker tracker, core::Lane lane, float gainDb = 0.0f)
 {
     Score best{.played = track.hits.size()};
-    for (float db = -36.0f; db <= -14.0f; db += 2.0f) {
+    for (float db = gainDb - 36.0f; db <= gainDb - 14.0f; db += 2.0f) {
         const float threshold = dsp::dbToGain(db);
         if (Score score = scoreOf(track.hits, runAt(track, tracker, lane, threshold).accepted);
             score.fMeasure() > best.fMeasure()) {
@@ -195,6 +206,45 @@ void traceWrongHits(const Score& score, const test::TrackerRun& run, const Recor
         trace.add(stageOfMiss(hit, run));
     for (const test::Capture& capture : score.invented)
         trace.add(stageOfFalseHit(capture, track));
+}
+
+/// The kind of a miss, as the level rows count them.
+std::string kindOfMiss(const PlayedHit& hit, const test::TrackerRun& run, const RecordedTrack& track)
+{
+    constexpr double afterLouderMs = 150.0;
+    const std::string stage = stageOfMiss(hit, run);
+    if (stage == "lostOffTime")
+        return "missLate";
+    if (stage == "lostFloor")
+        return "missFloor";
+    const bool afterLouder = std::ranges::any_of(track.hits, [&](const PlayedHit& other) {
+        return other.onset() < hit.onset() && isNear(other.onset(), hit.onset(), afterLouderMs) &&
+               other.gain * dsp::peakAbs(other.take->audio) > hit.gain * dsp::peakAbs(hit.take->audio);
+    });
+    if (afterLouder)
+        return "missAfterLouder";
+    return stage == "lostRetrigger" ? "missRing" : "missOther";
+}
+
+std::string kindOfFalseHit(const test::Capture& capture, const RecordedTrack& track)
+{
+    const std::string stage = stageOfFalseHit(capture, track);
+    if (stage == "falseBleed")
+        return stage;
+    const bool late = std::ranges::any_of(track.hits, [&](const PlayedHit& hit) {
+        return capture.onset > hit.onset() && isNear(capture.onset, hit.onset(), 2.0 * foundWithinMs);
+    });
+    if (late)
+        return "falseLate";
+    return stage == "falseTail" ? "falseRing" : "falseOther";
+}
+
+void countKinds(const Score& score, const test::TrackerRun& run, const RecordedTrack& track, Trace& trace)
+{
+    for (const PlayedHit& hit : score.missed)
+        trace.add(kindOfMiss(hit, run, track));
+    for (const test::Capture& capture : score.invented)
+        trace.add(kindOfFalseHit(capture, track));
 }
 
 /// Adds the onsets' errors once their median offset, which is the track's own, is taken out.
@@ -301,6 +351,44 @@ void detectionAccuracy(benchmark::State& state, Tracker tracker, core::Lane lane
     reportTiming(state, "otherTake", otherTakeErrors);
 }
 
+/// Every kit, held out or not, recorded at a gain and over a range of dynamics.
+void detectionAtLevel(benchmark::State& state, core::Lane lane)
+{
+    const Playing playing{.gainDb = -static_cast<float>(state.range(0)),
+                          .dynamicsDb = static_cast<float>(state.range(1))};
+    if (recordedKits().empty()) {
+        state.SkipWithError("install hydrogen-data and hydrogen-drumkits");
+        return;
+    }
+
+    Score atBest, atDefault;
+    Trace trace, traceAtBest{"best."};
+    std::vector<double> jitters;
+    for ([[maybe_unused]] auto once : state)
+        for (const RecordedKit& kit : recordedKits())
+            for (int seed = 0; seed < trackSeeds; ++seed) {
+                const RecordedTrack track = playTrack(kit, lane, true, seed, playing);
+                const Score best = atBestThreshold(track, Tracker::Spectral, lane, playing.gainDb);
+                pool(atBest, best);
+                countKinds(best, runAt(track, Tracker::Spectral, lane, best.threshold), track, traceAtBest);
+                addJitter(best.found, jitters);
+
+                const auto defaultRun = runAt(track, Tracker::Spectral, lane, dsp::defaultThreshold);
+                const Score byDefault = scoreOf(track.hits, defaultRun.accepted);
+                pool(atDefault, byDefault);
+                countKinds(byDefault, defaultRun, track, trace);
+            }
+    state.counters["defaultF"] = atDefault.fMeasure();
+    state.counters["F"] = atBest.fMeasure();
+    state.counters["missedAtDefault"] = static_cast<double>(atDefault.missedCount());
+    state.counters["falseAtDefault"] = static_cast<double>(atDefault.falseCount());
+    for (const auto& counts : {trace.counts, traceAtBest.counts})
+        for (const auto& [kind, count] : counts)
+            state.counters[kind] = count;
+    std::ranges::sort(jitters);
+    state.counters["jitterMs"] = jitters.empty() ? 0.0 : jitters[jitters.size() * 9 / 10];
+}
+
 /// The frames of the notes that the plug-in sends, less its latency.
 std::vector<std::int64_t> notesOfProcessor(const RecordedTrack& track, params::InputMode mode, core::Lane lane,
                                            float threshold)
@@ -357,6 +445,16 @@ BENCHMARK_CAPTURE(detectionAccuracy, envelope_snare, Tracker::Envelope, core::La
 BENCHMARK_CAPTURE(detectionAccuracy, envelope_toms, Tracker::Envelope, core::Lane::Toms)->Apply(withAndWithoutBleed);
 BENCHMARK_CAPTURE(detectionAccuracy, envelope_hat, Tracker::Envelope, core::Lane::Hat)->Apply(withAndWithoutBleed);
 
+void atEveryLevel(benchmark::internal::Benchmark* row)
+{
+    row->ArgNames({"downDb", "dynamicsDb"})->ArgsProduct({{0, 12, 24}, {18, 30}})->Apply(runOnce);
+}
+
+BENCHMARK_CAPTURE(detectionAtLevel, kick, core::Lane::Kick)->Apply(atEveryLevel);
+BENCHMARK_CAPTURE(detectionAtLevel, snare, core::Lane::Snare)->Apply(atEveryLevel);
+BENCHMARK_CAPTURE(detectionAtLevel, toms, core::Lane::Toms)->Apply(atEveryLevel);
+BENCHMARK_CAPTURE(detectionAtLevel, hat, core::Lane::Hat)->Apply(atEveryLevel);
+
 BENCHMARK_CAPTURE(processorAccuracy, drum_kick, params::InputMode::Drum, core::Lane::Kick)->Apply(runOnce);
 BENCHMARK_CAPTURE(processorAccuracy, drum_snare, params::InputMode::Drum, core::Lane::Snare)->Apply(runOnce);
 BENCHMARK_CAPTURE(processorAccuracy, drum_toms, params::InputMode::Drum, core::Lane::Toms)->Apply(runOnce);
@@ -395,6 +493,15 @@ BT6_FIGURE({"Held-out kits, hat: F at the default threshold", "detectionAccuracy
 BT6_FIGURE({"Held-out kits, hat: F at the best threshold", "detectionAccuracy/spectral_hat/bleed:1/heldOut:1", "F", Aim::AtLeast, 0.99});
 BT6_FIGURE({"Held-out kits, hat: jitter", "detectionAccuracy/spectral_hat/bleed:1/heldOut:1", "jitterMs", Aim::Below, 0.5, "ms"});
 BT6_FIGURE({"Held-out kits, hat: placed within 0.5 ms, other layer", "detectionAccuracy/spectral_hat/bleed:1/heldOut:1", "otherTake", Aim::AtLeast, 0.90});
+BT6_FIGURE({"Kick recorded 0 dB down: F at the default threshold", "detectionAtLevel/kick/downDb:0/dynamicsDb:18", "defaultF", Aim::AtLeast, 0.95});
+BT6_FIGURE({"Kick recorded 12 dB down: F at the default threshold", "detectionAtLevel/kick/downDb:12/dynamicsDb:18", "defaultF", Aim::AtLeast, 0.95});
+BT6_FIGURE({"Kick recorded 24 dB down: F at the default threshold", "detectionAtLevel/kick/downDb:24/dynamicsDb:18", "defaultF", Aim::AtLeast, 0.95});
+BT6_FIGURE({"Snare recorded 0 dB down: F at the default threshold", "detectionAtLevel/snare/downDb:0/dynamicsDb:18", "defaultF", Aim::AtLeast, 0.95});
+BT6_FIGURE({"Snare recorded 12 dB down: F at the default threshold", "detectionAtLevel/snare/downDb:12/dynamicsDb:18", "defaultF", Aim::AtLeast, 0.95});
+BT6_FIGURE({"Snare recorded 24 dB down: F at the default threshold", "detectionAtLevel/snare/downDb:24/dynamicsDb:18", "defaultF", Aim::AtLeast, 0.95});
+BT6_FIGURE({"Toms recorded 0 dB down: F at the default threshold", "detectionAtLevel/toms/downDb:0/dynamicsDb:18", "defaultF", Aim::AtLeast, 0.95});
+BT6_FIGURE({"Toms recorded 12 dB down: F at the default threshold", "detectionAtLevel/toms/downDb:12/dynamicsDb:18", "defaultF", Aim::AtLeast, 0.95});
+BT6_FIGURE({"Toms recorded 24 dB down: F at the default threshold", "detectionAtLevel/toms/downDb:24/dynamicsDb:18", "defaultF", Aim::AtLeast, 0.95});
 BT6_FIGURE({"Plug-in's MIDI, Drum mode, kick: F with bleed", "processorAccuracy/drum_kick", "F", Aim::AtLeast, 0.97});
 BT6_FIGURE({"Plug-in's MIDI, Drum mode, snare: F with bleed", "processorAccuracy/drum_snare", "F", Aim::AtLeast, 0.97});
 BT6_FIGURE({"Plug-in's MIDI, Drum mode, toms: F with bleed", "processorAccuracy/drum_toms", "F", Aim::AtLeast, 0.97});

@@ -14,7 +14,6 @@ namespace bt6::bench {
 namespace {
 
 constexpr float fullLevel = 0.9f;
-constexpr float dynamicsDb = 18.0f;
 constexpr float bleedDb = -26.0f;
 constexpr double shortestGapSeconds = 0.07;
 constexpr double longestGapSeconds = 0.6;
@@ -95,7 +94,8 @@ std::vector<RecordedKit> loadKits()
 }
 
 /// Mixes one lane's part into the audio, which grows as needed.
-std::vector<PlayedHit> playPart(std::span<const RecordedDrum> drums, float gain, int seed, std::vector<float>& audio)
+std::vector<PlayedHit> playPart(std::span<const RecordedDrum> drums, float gain, float dynamicsDb, int seed,
+                                std::vector<float>& audio)
 {
     juce::Random random(seed);
     std::vector<PlayedHit> hits;
@@ -109,11 +109,11 @@ std::vector<PlayedHit> playPart(std::span<const RecordedDrum> drums, float gain,
 
         const std::int64_t start = std::llround(seconds * recordingRate) - take.attack;
         audio.resize(std::max(audio.size(), start + take.audio.size()));
-        juce::FloatVectorOperations::addWithMultiply(audio.data() + start, take.audio.data(),
-                                                     gain * dsp::dbToGain(dynamicsDb * (force - 1.0f)),
+        const float strokeGain = gain * dsp::dbToGain(dynamicsDb * (force - 1.0f));
+        juce::FloatVectorOperations::addWithMultiply(audio.data() + start, take.audio.data(), strokeGain,
                                                      take.audio.size());
         const Take* neighbour = drum.size() < 2 ? nullptr : &drum[layer > 0 ? layer - 1 : 1];
-        hits.push_back({start, &take, neighbour});
+        hits.push_back({start, strokeGain, &take, neighbour});
     }
     return hits;
 }
@@ -126,16 +126,18 @@ std::span<const RecordedKit> recordedKits()
     return kits;
 }
 
-RecordedTrack playTrack(const RecordedKit& kit, core::Lane lane, bool bleed, int seed)
+RecordedTrack playTrack(const RecordedKit& kit, core::Lane lane, bool bleed, int seed, Playing playing)
 {
+    const float level = fullLevel * dsp::dbToGain(playing.gainDb);
     constexpr int seedStep = 7919;
     const auto seedOf = [seed](int played) { return 1000 * (played + 1) + seedStep * seed; };
     RecordedTrack track;
-    track.hits = playPart(kit.lanes[lane], fullLevel, seedOf(lane), track.audio);
+    track.hits = playPart(kit.lanes[lane], level, playing.dynamicsDb, seedOf(lane), track.audio);
     for (int other = 0; other < core::laneCount; ++other)
         if (bleed && other != lane)
             for (const PlayedHit& hit :
-                 playPart(kit.lanes[other], fullLevel * dsp::dbToGain(bleedDb), seedOf(other), track.audio))
+                 playPart(kit.lanes[other], level * dsp::dbToGain(bleedDb), playing.dynamicsDb, seedOf(other),
+                          track.audio))
                 track.bleedOnsets.push_back(hit.onset());
     std::ranges::sort(track.bleedOnsets);
     return track;

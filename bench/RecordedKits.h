@@ -33,6 +33,7 @@ std::span<const RecordedKit> recordedKits();
 
 struct PlayedHit {
     std::int64_t start = 0;
+    float gain = 0.0f; ///< by which the take was scaled
     const Take* take = nullptr;
     const Take* neighbour = nullptr; ///< the next softer or harder take of the same drum; none when it has one take
 
@@ -48,8 +49,14 @@ struct RecordedTrack {
 /// Parts played with different seeds differ in timing, force and choice of drum.
 inline constexpr int trackSeeds = 3;
 
-/// 150 hits over 18 dB of dynamics, 70 to 600 ms apart. With `bleed`, the kit's other three drums play such
-/// parts too, 26 dB down and out of time with it.
-RecordedTrack playTrack(const RecordedKit& kit, core::Lane lane, bool bleed, int seed = 0);
+/// How a part is recorded: the level of its loudest strokes, and how far its softest lie under them.
+struct Playing {
+    float gainDb = 0.0f;
+    float dynamicsDb = 18.0f;
+};
+
+/// 150 hits over the dynamics, 70 to 600 ms apart, the loudest near -1 dB plus the gain. With `bleed`, the kit's
+/// other three drums play such parts too, 26 dB down and out of time with it.
+RecordedTrack playTrack(const RecordedKit& kit, core::Lane lane, bool bleed, int seed = 0, Playing playing = {});
 
 } // namespace bt6::bench

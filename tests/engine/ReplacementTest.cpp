@@ -45,6 +45,7 @@ TEST_P(ReplacementAt, LoudHitsAreReplacedOnTimeAndSoftOnesAreNot)
     const auto [rate, blockSize] = GetParam();
     EngineRig rig(rate, blockSize);
     rig.load(shortStroke(Drum::Snare, rate, 0.1, 99));
+    rig.set("snare.det.floor", 0.2f);
 
     const auto onsets = spreadOnsets(20, rate);
     Signal input(static_cast<std::size_t>(onsets.back() + rate / 2));

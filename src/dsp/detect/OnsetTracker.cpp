@@ -264,6 +264,7 @@ CandidateJudge::Ruling OnsetTracker::examine(const OnsetCandidate& candidate,
 {
     const std::int64_t searchStart = lastOnset ? *lastOnset + onsetGuard - windowStart() : 0;
     const auto ruling = judge.judge(candidate, history.newest(captureLength), searchStart, levelTests());
+    judge.hear(candidate, ruling);
 
     if (HopRecord* hop = hops.newest()) {
         const bool endsWithWindow = hop->position == position();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -15,8 +16,25 @@ inline constexpr int hopLength = 256;
 /// Analysis samples in the window on which a hit is judged and aligned.
 inline constexpr int captureLength = 2304;
 
-/// The detection threshold of a lane that nobody has adjusted (-14.5 dB).
+/// The detection threshold of a lane that nobody has adjusted. It is stored as -14.5 dB, but it stands for a floor
+/// that follows the lane's own level (see `CandidateGate`); any other threshold is the user's absolute level.
 inline constexpr float defaultThreshold = 0.187928f;
+
+/// Whether a threshold leaves the floor to the lane's own level.
+constexpr bool followsLane(float threshold) noexcept
+{
+    return threshold == defaultThreshold;
+}
+
+/// The floor that follows a lane lies 18 dB under its loudest strokes, and never under -60 dB.
+inline constexpr float laneFloorShare = 0.125893f;
+inline constexpr float noiseFloor = 0.001f;
+
+/// The level that a hit must reach under a threshold, in a lane whose loudest strokes reach `laneLevel`.
+constexpr float floorOf(float threshold, float laneLevel) noexcept
+{
+    return followsLane(threshold) ? std::max(noiseFloor, laneFloorShare * laneLevel) : threshold;
+}
 
 /// Why a candidate was not accepted. The numbers appear in traces.
 enum class CandidateClass : std::uint8_t {

@@ -69,7 +69,8 @@ void CandidateConfirmer::judgeDetection(const SeedCandidate& detection, const Hi
 
     const auto spacing =
         static_cast<std::int64_t>(std::max(leastRetriggerMs, detect.retriggerMs) / 1000.0f * detect.analysisRate());
-    if (found.level < detect.threshold + levelMargin ||
+    loudest = std::max(loudest, found.level);
+    if (found.level < dsp::floorOf(detect.threshold, loudest) + levelMargin ||
         column.candidateDetail < quantizeUnit(engine::unscaledDetail(detect.peakRatio)) ||
         (lastAccepted && index - *lastAccepted < spacing))
         return;

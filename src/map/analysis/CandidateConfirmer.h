@@ -31,6 +31,7 @@ private:
     LaneResults& results;
     std::deque<SeedCandidate> waiting;
     std::optional<std::int64_t> lastAccepted; ///< in analysis samples
+    float loudest = 0.0f;                     ///< of the detections so far
 };
 
 } // namespace bt6::map

@@ -2,6 +2,7 @@
 
 #include "map/hits/LaneFingerprint.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <utility>
 
@@ -59,6 +60,14 @@ std::size_t HitMap::hitCount() const noexcept
     for (const auto& lane : lanes)
         count += lane.hits.size();
     return count;
+}
+
+float HitMap::loudestStrength(int lane) const noexcept
+{
+    float loudest = 0.0f;
+    for (const Hit& hit : hitsIn(lane))
+        loudest = std::max(loudest, hit.strength);
+    return loudest;
 }
 
 std::span<const Hit> HitMap::hitsIn(int lane, Range range) const noexcept

@@ -38,6 +38,8 @@ struct HitMap : engine::EnvelopeSettings {
     std::size_t hitCount() const noexcept;
 
     std::span<const Hit> hitsIn(int lane, Range range = wholeTimeline) const noexcept;
+    /// The largest strength that the lane's detection measured: the level that a floor following the lane keys on.
+    float loudestStrength(int lane) const noexcept;
     const Hit* findHitAt(int lane, std::int64_t position) const noexcept;
     Hit* findHitAt(int lane, std::int64_t position) noexcept;
 

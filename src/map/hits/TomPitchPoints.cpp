@@ -1,5 +1,7 @@
 #include "map/hits/TomPitchPoints.h"
 
+#include "dsp/detect/TrackerRecords.h"
+
 #include <cmath>
 #include <set>
 
@@ -67,11 +69,12 @@ std::vector<TomPitchPoint> collectTomPitchPoints(const HitMap& map, std::span<co
         if (edit.lane == core::lanes::Toms && !edit.anchorMissing)
             edits.note(edit, referenceHz);
 
+    const float floor = dsp::floorOf(threshold, map.loudestStrength(core::lanes::Toms));
     std::vector<TomPitchPoint> points;
     for (const Hit& hit : map.hitsIn(core::lanes::Toms))
         if (isTomPitch(hit.openness, referenceHz) && !hit.has(Hit::Suppressed) &&
             !std::ranges::binary_search(excluded, hit.position) && !edits.removes(hit, editReach(map.rate)) &&
-            edits.strengthOf(hit) >= threshold)
+            edits.strengthOf(hit) >= floor)
             points.push_back({hit.position, hit.openness});
 
     points.insert(points.end(), edits.added.begin(), edits.added.end());

@@ -142,16 +142,19 @@ private:
                 .peakStrength = run.at(std::max<std::int64_t>(column - columnsToDecision, 0)).novelty};
     }
 
-    CandidateGate::Verdict judge(const OnsetCandidate& candidate) const noexcept
+    CandidateGate::Verdict judge(const OnsetCandidate& candidate) noexcept
     {
-        return gate.judge({.peak = run.largest(&FeatureColumn::level, column, columnsInWindow),
-                           .strength = candidate.strength,
-                           .position = candidate.due,
-                           .second = candidate.second,
-                           .recent = candidate.recent,
-                           .risesOverRecent = options.prePeak && run.isMarked(column, FeatureColumn::StrongNeighbour),
-                           .risesOverHistory = options.quietRescue && run.isMarked(column, FeatureColumn::Quiet),
-                           .peakStrength = candidate.peakStrength});
+        const auto verdict =
+            gate.judge({.peak = run.largest(&FeatureColumn::level, column, columnsInWindow),
+                        .strength = candidate.strength,
+                        .position = candidate.due,
+                        .second = candidate.second,
+                        .recent = candidate.recent,
+                        .risesOverRecent = options.prePeak && run.isMarked(column, FeatureColumn::StrongNeighbour),
+                        .risesOverHistory = options.quietRescue && run.isMarked(column, FeatureColumn::Quiet),
+                        .peakStrength = candidate.peakStrength});
+        gate.hear(candidate.due, verdict.level);
+        return verdict;
     }
 
     bool isForced(const CandidateGate::Verdict& verdict) const noexcept
@@ -223,10 +226,14 @@ void pickFramePeaks(const Run& run, DetectionResult& result)
     std::optional<std::int64_t> lastHit;
 
     const Range columns = run.columnsToWalk(1);
+    float loudest = 0.0f;
     for (auto column = columns.start; column < columns.end; ++column) {
         const FeatureColumn& features = run.at(column);
-        if (!run.isMarked(column, FeatureColumn::Candidate) || features.candidateDetail < leastDetail ||
-            features.candidateValue < run.settings.threshold + 1e-10f)
+        if (!run.isMarked(column, FeatureColumn::Candidate))
+            continue;
+        loudest = std::max(loudest, features.candidateValue);
+        if (features.candidateDetail < leastDetail ||
+            features.candidateValue < dsp::floorOf(run.settings.threshold, loudest) + 1e-10f)
             continue;
 
         const auto index = column * dsp::hopLength + features.candidateOffset;

@@ -13,13 +13,14 @@ struct Case {
     CandidateClass expected;
 };
 
-/// A gate that counts in milliseconds and has accepted a hit of level 0.5 at 0 ms.
+/// A gate that counts in milliseconds and has accepted a hit of level 0.5 at 0 ms, in a lane that reaches full scale.
 CandidateGate gateAfterOneHit(bool learning)
 {
     CandidateGate gate;
     gate.floor = 0.01f;
     gate.rate = 1000.0f;
     gate.learning = learning;
+    gate.hear(0, 1.0f);
     gate.learn(0, 0.5f, 250000.0f, 2500000.0f);
     return gate;
 }
@@ -113,6 +114,7 @@ TEST(CandidateGate, TakesTheSwellOfADullDrumsRingForNoStroke)
     gate.floor = 0.01f;
     gate.rate = 1000.0f;
     gate.learning = true;
+    gate.hear(0, 0.9f);
     gate.learn(0, 0.9f, 650.0f, CandidateGate::notKept);
     const auto swell = [](float ringBefore, float crest, float crossingsPerSecond) {
         return CandidateGate::Evidence{.peak = 0.05f,

@@ -187,23 +187,87 @@ TEST(OnsetTracker, HearsWhatRisesOverARingAndNotWhatLandsOnIt)
     }
 }
 
-TEST(OnsetTracker, FaintAttackCountsOnlyAfterDigitalSilence)
+TEST(OnsetTracker, FindsTheSameHitsAtAnyRecordingLevel)
 {
+    // Each part spans 16 dB and hears another drum 26 dB down; the default floor follows the part.
+    const std::pair<Drum, Drum> partsAndBleed[]{
+        {Drum::Kick, Drum::Snare}, {Drum::Snare, Drum::HiHat}, {Drum::Tom, Drum::Kick}};
+    for (const auto& [drum, other] : partsAndBleed) {
+        auto notes = drums::crescendo({.drum = drum, .pitchHz = drums::floorTomHz}, 8, 0.37, 0.45f);
+        for (auto bleed : drums::pulse({.drum = other, .force = 0.6f}, 10, 0.29, 0.4)) {
+            bleed.gain = 0.05f;
+            notes.push_back(bleed);
+        }
+        std::ranges::sort(notes, {}, &drums::Note::seconds);
+        const auto track = drums::renderTrack(notes, 44100.0, 3.5);
+        const auto played = track.onsets(drum);
+
+        std::vector<std::int64_t> atFullLevel;
+        for (const float gainDb : {0.0f, -12.0f, -24.0f}) {
+            auto recorded = track.mix;
+            for (float& sample : recorded)
+                sample *= std::pow(10.0f, gainDb / 20.0f);
+            const auto onsets = onsetsOf(runTracker(fullTracker(44100.0, defaultThreshold), recorded).accepted);
+            const auto what = std::to_string(static_cast<int>(drum)) + " at " + std::to_string(gainDb) + " dB";
+            ASSERT_EQ(onsets.size(), played.size()) << what;
+            for (std::size_t i = 0; i < played.size(); ++i)
+                EXPECT_NEAR(onsets[i], played[i], 0.005 * 44100) << what;
+            if (atFullLevel.empty())
+                atFullLevel = onsets;
+            for (std::size_t i = 0; i < played.size(); ++i)
+                EXPECT_NEAR(onsets[i], atFullLevel[i], 1) << what;
+        }
+    }
+}
+
+TEST(OnsetTracker, BleedOnADrumsTailIsNoStrokeOfIt)
+{
+    // Another drum's bleed 16 dB under a stroke, on its tail, at a floor low enough to let the bleed be judged. By
+    // 150 ms this kick's pitch has fallen into its lowest band, where it swells under the hi-hat as a stroke would.
+    const drums::Stroke kick{.drum = Drum::Kick, .force = 0.9f};
+    const drums::Stroke floorTom{.drum = Drum::Tom, .force = 0.9f, .pitchHz = drums::floorTomHz};
+    struct Case {
+        drums::Stroke stroke;
+        Drum bleed;
+        double afterMs;
+    };
+    const Case cases[]{{kick, Drum::HiHat, 60},      {kick, Drum::HiHat, 100},     {kick, Drum::Snare, 60},
+                       {kick, Drum::Snare, 100},     {kick, Drum::Snare, 150},     {floorTom, Drum::HiHat, 60},
+                       {floorTom, Drum::HiHat, 100}, {floorTom, Drum::HiHat, 150}, {floorTom, Drum::Snare, 60},
+                       {floorTom, Drum::Snare, 100}, {floorTom, Drum::Snare, 150}};
+    for (const auto& [stroke, bleed, afterMs] : cases) {
+        const std::vector<drums::Note> notes{{0.25, stroke},
+                                             {0.25 + afterMs / 1000.0, {.drum = bleed, .force = 0.9f}, 0.15f}};
+        const auto track = drums::renderTrack(notes, 44100.0, 1.0);
+        const auto what = std::to_string(static_cast<int>(stroke.drum)) + " with " +
+                          std::to_string(static_cast<int>(bleed)) + " after " + std::to_string(afterMs) + " ms";
+        const auto onsets = onsetsOf(runTracker(fullTracker(44100.0, 0.005f), track.mix).accepted);
+        ASSERT_EQ(onsets.size(), 1u) << what;
+        EXPECT_NEAR(onsets.front(), track.onsets(stroke.drum).front(), 0.0015 * 44100) << what;
+    }
+}
+
+TEST(OnsetTracker, FaintAttackUnderALoudStrokeCountsOnlyAfterDigitalSilence)
+{
+    // A burst 53 dB under the lane's loudest is too weak to be a stroke of it, unless it breaks digital silence or
+    // plainly doubles the level before it.
     auto settings = fullTracker(44100.0, 0.0005f);
     settings.levelCheckLate = false;
-    EXPECT_TRUE(runTracker(settings, bursts({{10000, 0.002f}}, 1e-6f)).accepted.empty());
+    const auto faintAfterLoud = [](float noiseFloor) { return bursts({{1000, 0.9f}, {10000, 0.002f}}, noiseFloor); };
+    EXPECT_EQ(runTracker(settings, faintAfterLoud(1e-6f)).accepted.size(), 1u);
 
-    for (const int start : {10000, 2000}) {
-        const auto run = runTracker(settings, bursts({{start, 0.002f}}, 0.0f));
-        ASSERT_EQ(run.accepted.size(), 1u) << start;
-        EXPECT_EQ(run.accepted.front().forcedAtStreamStart, start == 2000);
-        EXPECT_EQ(std::ranges::count_if(run.hops, &HopRecord::startsAfterSilence), 1);
-    }
+    const auto afterSilence = runTracker(settings, faintAfterLoud(0.0f));
+    ASSERT_EQ(afterSilence.accepted.size(), 2u);
+    EXPECT_FALSE(afterSilence.accepted.back().forcedAtStreamStart);
+    EXPECT_EQ(std::ranges::count_if(afterSilence.hops, &HopRecord::startsAfterSilence), 2);
+
+    // With nothing louder before it, the same burst is the loudest the lane has been.
+    EXPECT_EQ(runTracker(settings, bursts({{2000, 0.002f}}, 0.0f)).accepted.size(), 1u);
 
     settings.levelCheckLate = true;
-    const auto retested = runTracker(settings, bursts({{10000, 0.002f}}, 1e-6f)).accepted;
-    ASSERT_EQ(retested.size(), 1u);
-    EXPECT_TRUE(retested.front().retested);
+    const auto retested = runTracker(settings, faintAfterLoud(1e-6f)).accepted;
+    ASSERT_EQ(retested.size(), 2u);
+    EXPECT_TRUE(retested.back().retested);
 }
 
 TEST(OnsetTracker, ReprimingAroundAHitReportsItOnceAndCountsAfresh)

@@ -154,7 +154,7 @@ TEST(TomPitchPoints, AreTheTomsThatSoundAndAreNotTheKicksRing)
     auto& edits = rig.session.edits;
     edits.removeHitEdit(rig.lane, 20882);
     edits.removeHitEdit(rig.lane, 31764);
-    edits.velocityHitEdit(rig.lane, 40000, 0.1f);
+    edits.velocityHitEdit(rig.lane, 40000, 0.05f);
     edits.addHitEdit(rig.lane, 35000, 1.0f, 0, 90.0f);
     edits.addHitEdit(rig.lane, 70000, 1.0f, 0, 90.0f);
     edits.removeHitEdit(rig.lane, 70000);

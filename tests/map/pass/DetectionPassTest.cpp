@@ -34,8 +34,8 @@ TEST(DetectionPass, EditsDecideWhichHitsSound)
         {"an added hit ignores the threshold", {edit(Add, 500)}, {500, 10000, 12646, 30000}},
         {"and goes only at its position", {edit(Add, 500), edit(Add, 501), edit(Remove, 500)}, {501, 10000, 12646, 30000}},
         {"a move can reorder", {edit(Move, 30000, -25000)}, {5000, 10000, 12646}},
-        {"the threshold itself passes",
-         {edit(Velocity, 10000, 0, 0.187928f), edit(Velocity, 30000, 0, 0.1879f)},
+        {"the floor, 18 dB under the loudest hit, itself passes",
+         {edit(Velocity, 10000, 0, 0.063f), edit(Velocity, 30000, 0, 0.0629f)},
          {10000, 12646}},
     };
     for (const auto& [name, edits, sounding] : cases) {

@@ -62,7 +62,7 @@ TEST(FrameDetection, AModelsCandidatesPassByLevelConfidenceAndDistance)
     };
     put(10, 0.5f, 40000);
     put(15, 0.6f, 40000);
-    put(30, 0.1f, 40000);
+    put(30, 0.05f, 40000);
     put(50, 0.5f, 30000);
     put(70, 1.5f, 65535);
 
@@ -74,7 +74,7 @@ TEST(FrameDetection, AModelsCandidatesPassByLevelConfidenceAndDistance)
 TEST(LaneRedetection, ALowerThresholdFindsQuietHitsWhoseOnsetsPlaybackHadStamped)
 {
     auto track = trackOf(snare, {10000, 150000}, 256 * 700);
-    mixInto(track, snare, 80000, 0.15f);
+    mixInto(track, snare, 80000, 0.1f);
     SessionRig rig;
     rig.load(snare);
     rig.play(track);

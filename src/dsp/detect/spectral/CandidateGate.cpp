@@ -1,5 +1,6 @@
 #include "dsp/detect/spectral/CandidateGate.h"
 
+#include "dsp/math/Decibels.h"
 #include "dsp/math/Levels.h"
 
 #include <algorithm>
@@ -13,7 +14,12 @@ namespace {
 using enum CandidateClass;
 
 constexpr float floorMargin = 1e-10f;
+/// The fixed limits were set for a lane whose loudest strokes reach full scale; strength grows with the square of the
+/// level.
 constexpr float leastStrength = 1000.0f;
+/// The lane's level is the loudest candidate of the last two seconds, or an older one let go slowly since.
+constexpr double holdSeconds = 2.0;
+constexpr double releaseDbPerSecond = 0.1;
 constexpr double memorySeconds = 0.8;
 constexpr float standsOutOfRing = 2.0f;
 /// 1 dB: what rises less over the ring before it is the ring's own swell.
@@ -27,6 +33,10 @@ constexpr float crestOfNoise = 2.0f * std::numbers::sqrt2_v<float>;
 constexpr float crossingsOfNoise = 5000.0f;
 /// A stroke on a ring of noise adds half the ring's energy or more.
 constexpr float energyRiseOfStroke = 1.2247449f;
+/// 12 dB: what stands less out of the ring of a louder hit must be heard in the drum's own band.
+constexpr float standsWellOutOfRing = 4.0f;
+/// 1 dB: a stroke of the drum raises the ring in the drum's own band at least this much.
+constexpr float riseInOwnBand = 1.122f;
 
 bool ringsAsNoise(const CandidateGate::Evidence& candidate) noexcept
 {
@@ -85,10 +95,11 @@ CandidateGate::Verdict CandidateGate::judge(const Evidence& candidate) const noe
     constexpr float asLoudShare = 0.95f;
 
     const float peak = candidate.peak;
-    if (peak < floor + floorMargin)
+    if (peak < floorAt(candidate.position, peak) + floorMargin)
         return {peak, BelowFloor};
+    const float scale = laneLevel(candidate.position, peak);
     if (!learning)
-        return {peak, fixedLimitsTest(candidate)};
+        return {peak, fixedLimitsTest(candidate, scale)};
 
     const float referenceLevel = levelInMemory(memory.reference, candidate.position);
     const float recentLevel = std::max(referenceLevel, levelInMemory(memory.last, candidate.position));
@@ -107,25 +118,52 @@ CandidateGate::Verdict CandidateGate::judge(const Evidence& candidate) const noe
     if (knowsRing && weaker && !ringsAsNoise(candidate) && peak <= swellOfRing * candidate.ringBefore &&
         memory.ofStrength.isFarBelow(sharpnessStrength(candidate), peak))
         return {peak, Retrigger};
+    // Another drum's bleed may stand out of the ring, but it adds nothing in this drum's own band.
+    const bool onRing =
+        knowsRing && !loud && peak < referenceLevel && peak < standsWellOutOfRing * candidate.ringBefore;
+    const bool risesInOwnBand = candidate.ownBandRise < 0.0f || candidate.ownBandRise >= riseInOwnBand;
+    if (onRing && !strokeInNoise && !risesInOwnBand)
+        return {peak, Retrigger};
 
-    const CandidateClass reason = ratioTest(candidate, weaker, loud, leastStrength);
+    const float minStrength = leastStrength * scale * scale;
+    const CandidateClass reason = ratioTest(candidate, weaker, loud, minStrength);
 
     // Strength grows with the square of the level, so a clean hit below the default threshold needs less of it.
-    if (reason != Accepted && candidate.risesOverHistory && peak < defaultThreshold) {
-        const float share = peak / defaultThreshold;
-        if (ratioTest(candidate, weaker, loud, share * share * leastStrength) == Accepted)
+    const float quietLevel = defaultThreshold * scale;
+    if (reason != Accepted && candidate.risesOverHistory && peak < quietLevel) {
+        const float share = peak / quietLevel;
+        if (ratioTest(candidate, weaker, loud, share * share * minStrength) == Accepted)
             return {peak, Accepted, true};
     }
     return {peak, reason};
 }
 
+void CandidateGate::hear(std::int64_t position, float peak) noexcept
+{
+    if (peak >= laneLevel(position))
+        memory.loudest = {peak, position};
+}
+
+float CandidateGate::laneLevel(std::int64_t position, float peak) const noexcept
+{
+    const Hit& loudest = memory.loudest;
+    const double age = rate > 0.0f ? static_cast<double>(position - loudest.position) / rate : 0.0;
+    const double releaseDb = releaseDbPerSecond * std::max(age - holdSeconds, 0.0);
+    return std::max(peak, loudest.level * static_cast<float>(dbToGain(-releaseDb)));
+}
+
+float CandidateGate::floorAt(std::int64_t position, float peak) const noexcept
+{
+    return floorOf(floor, laneLevel(position, peak));
+}
+
 void CandidateGate::learn(std::int64_t position, float level, float strength, float recent) noexcept
 {
-    constexpr float loudLevel = 0.3f;
+    constexpr float loudShare = 0.3f;
     constexpr float typicalShareOfMax = 0.25f;
 
     const Hit hit{level, position};
-    if (level > loudLevel)
+    if (level > loudShare * laneLevel(position, level))
         memory.loud = hit;
     if (!learning)
         return;
@@ -155,7 +193,7 @@ float CandidateGate::levelInMemory(const std::optional<Hit>& hit, std::int64_t p
     return isWithin(memorySeconds, hit, position) ? hit->level : 0.0f;
 }
 
-CandidateClass CandidateGate::fixedLimitsTest(const Evidence& candidate) const noexcept
+CandidateClass CandidateGate::fixedLimitsTest(const Evidence& candidate, float scale) const noexcept
 {
     constexpr float quietLevel = 0.1f;
     constexpr float bleedStrengthFrom = 10000.0f;
@@ -164,8 +202,9 @@ CandidateClass CandidateGate::fixedLimitsTest(const Evidence& candidate) const n
     constexpr float minStrengthInEarlyTail = 100000.0f;
     constexpr float minStrengthInTail = 50000.0f;
 
-    const float strength = candidate.strength;
-    if (candidate.peak < quietLevel && strength > bleedStrengthFrom && strength < bleedStrengthTo)
+    // The same strength stands for a hit 6 dB louder in a lane that is 6 dB louder.
+    const float strength = candidate.strength / (scale * scale);
+    if (candidate.peak < quietLevel * scale && strength > bleedStrengthFrom && strength < bleedStrengthTo)
         return QuietButStrong;
     if (strength < leastStrength)
         return TooWeak;

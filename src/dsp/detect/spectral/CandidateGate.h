@@ -14,6 +14,13 @@ namespace bt6::dsp {
 /// that hit's tail, or for another drum's bleed on it. A ring of noise, a cymbal's or a snare's, is the exception: its
 /// peaks stand far above its energy and hide a stroke that the energy shows. A ring of tone swells as its modes beat:
 /// what rises less than 1 dB over it and is far sharper for its level than the drum's own strokes is such a swell.
+/// Another drum's bleed on the ring may rise a little over it, but it adds nothing in this drum's own band.
+///
+/// Levels are heard against the lane's own: the loudest candidate of the last two seconds, let go by 0.1 dB a second
+/// after that. The
+/// default threshold puts the floor 18 dB under it, and every fixed level and strength limit below scales with it,
+/// so that a take recorded with headroom keeps the hits that it would have at full scale. A slow release lets a
+/// quieter passage win the lane back without handing it to another drum's bleed in the pauses of a sparse part.
 class CandidateGate {
 public:
     /// Stands for a strength that the tracker did not keep.
@@ -32,6 +39,7 @@ public:
         float ringCrest = notKept;    ///< the peak over the RMS of the 20 ms before the onset, when known
         float ringCrossingsPerSecond = notKept; ///< how often the 20 ms before the onset cross zero
         float energyRise = notKept;             ///< the RMS of the 20 ms from the onset over that of the 20 ms before
+        float ownBandRise = notKept; ///< the same in the band where the lane's strokes rise, once that is known
     };
 
     struct Verdict {
@@ -46,9 +54,16 @@ public:
     Verdict judgeBlock(std::span<const float> window, float strength, std::int64_t position) const noexcept;
     Verdict judge(const Evidence& candidate) const noexcept;
 
+    /// To be called for every candidate judged, before `learn`.
+    void hear(std::int64_t position, float peak) noexcept;
     /// To be called for every hit that the tracker accepts, with the strength of its peak where known.
     void learn(std::int64_t position, float level, float strength, float recent) noexcept;
     void forget() noexcept { memory = {}; }
+
+    /// How loud the lane's strokes are at a position, `peak` among them.
+    float laneLevel(std::int64_t position, float peak = 0.0f) const noexcept;
+    /// The floor that a candidate at a position must reach.
+    float floorAt(std::int64_t position, float peak = 0.0f) const noexcept;
 
     float floor = defaultThreshold;
     float rate = 0.0f; ///< positions count samples at this rate
@@ -78,13 +93,15 @@ private:
         std::optional<Hit> reference; ///< the loudest hit of the recent past
         std::optional<Hit> last;
         float maxLevel = 0.0f;
+        Hit loudest; ///< the loudest candidate heard, before its release
         Sharpness ofStrength;
         Sharpness ofRecent;
     };
 
     bool isWithin(double seconds, const std::optional<Hit>& hit, std::int64_t position) const noexcept;
     float levelInMemory(const std::optional<Hit>& hit, std::int64_t position) const noexcept;
-    CandidateClass fixedLimitsTest(const Evidence& candidate) const noexcept;
+    /// `scale` is the lane's level as a share of full scale, at which the fixed limits were set.
+    CandidateClass fixedLimitsTest(const Evidence& candidate, float scale) const noexcept;
     CandidateClass ratioTest(const Evidence& candidate, bool weaker, bool loud, float minStrength) const noexcept;
 
     Memory memory;

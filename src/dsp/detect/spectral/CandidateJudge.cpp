@@ -32,6 +32,7 @@ void CandidateJudge::prepare(const OnsetTrackerSettings& settings, int filterLea
     gate.rate = rate;
     gate.learning = settings.dualCandidates;
     silence.prepare(rate, filterLead);
+    strokeBands.prepare(rate);
     searchRate = settings.analysisRateOn ? rate : referenceRate;
     lookback = roundHalfUp(lookbackSeconds * rate);
     ringSpan = roundHalfUp(ringSpanSeconds * rate);
@@ -43,6 +44,7 @@ void CandidateJudge::prepare(const OnsetTrackerSettings& settings, int filterLea
 void CandidateJudge::reset() noexcept
 {
     gate.forget();
+    strokeBands.reset();
     silence.reset();
     hopPeaks = {};
     hopsSeen = 0;
@@ -81,6 +83,8 @@ CandidateJudge::Ruling CandidateJudge::judge(const OnsetCandidate& candidate, st
                                      before,
                                      candidate.peakStrength};
     describeRing(window, ruling.onset, evidence);
+    ruling.bands = strokeBands.measure(window, ruling.onset, ringSpan);
+    evidence.ownBandRise = strokeBands.ownBandRise(ruling.bands);
     ruling.verdict = gate.judge(evidence);
     if (checksSilence)
         ruling.start = silence.startOf(window, ruling.onset, peak);
@@ -93,8 +97,18 @@ CandidateJudge::Ruling CandidateJudge::judge(const OnsetCandidate& candidate, st
     return ruling;
 }
 
+void CandidateJudge::hear(const OnsetCandidate& candidate, const Ruling& ruling) noexcept
+{
+    gate.hear(candidate.due, ruling.verdict.level);
+}
+
 void CandidateJudge::learn(const OnsetCandidate& candidate, const Ruling& ruling) noexcept
 {
+    // A soft hit may be another drum's bleed that no louder stroke of this one hid.
+    constexpr float typicalShareOfLane = 0.25f;
+    if (ruling.onset >= 0 && ruling.verdict.level >= typicalShareOfLane * gate.laneLevel(candidate.due))
+        strokeBands.learn(ruling.bands);
+
     // The strength of a forced hit is the very thing that was not typical of the drum.
     if (ruling.forced)
         gate.learn(candidate.due, ruling.verdict.level, 0.0f, CandidateGate::notKept);

@@ -3,6 +3,7 @@
 #include "dsp/detect/spectral/CandidateGate.h"
 #include "dsp/detect/spectral/OnsetTrackerSettings.h"
 #include "dsp/detect/spectral/SilenceTracker.h"
+#include "dsp/detect/spectral/StrokeBands.h"
 
 namespace bt6::dsp {
 
@@ -13,8 +14,8 @@ struct OnsetCandidate {
     float second = CandidateGate::notKept;
     float recent = CandidateGate::notKept;
     float peakStrength = CandidateGate::notKept; ///< the strength of the hop that peaked, two hops before `strength`
-    bool normal = true; ///< it passed the lane's own ratio and dead time
-    bool strict = true; ///< it passed the default ratio and the strict dead time
+    bool normal = true;                          ///< it passed the lane's own ratio and dead time
+    bool strict = true;                          ///< it passed the default ratio and the strict dead time
 };
 
 /// Examines a candidate's window: finds the onset, compares it with what came before, and asks the gate.
@@ -27,6 +28,7 @@ public:
         bool risesOverHistory = false;
         SilenceTracker::Start start = SilenceTracker::Start::InSound;
         bool forced = false; ///< the silence before it overruled the gate
+        StrokeBands::Measure bands;
     };
 
     /// Which of the level tests to make.
@@ -53,6 +55,9 @@ public:
     Ruling judge(const OnsetCandidate& candidate, std::span<const float> window, std::int64_t searchStart,
                  LevelTests tests) const noexcept;
 
+    /// Tells the gate how loud a judged candidate was.
+    void hear(const OnsetCandidate& candidate, const Ruling& ruling) noexcept;
+
     /// Teaches the gate an accepted hit.
     void learn(const OnsetCandidate& candidate, const Ruling& ruling) noexcept;
 
@@ -69,6 +74,7 @@ private:
     void describeRing(std::span<const float> window, int onset, CandidateGate::Evidence& evidence) const noexcept;
 
     CandidateGate gate;
+    StrokeBands strokeBands;
     SilenceTracker silence;
     std::array<HopPeak, 24> hopPeaks{};
     std::size_t hopsSeen = 0;

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "dsp/filter/Biquad.h"
+
+#include <array>
+#include <span>
+
+namespace bt6::dsp {
+
+/// Where in the spectrum a lane's strokes rise, learned from the strokes it accepts, so that a candidate on a ring can
+/// be asked whether it raises the ring where this drum would.
+///
+/// Six bands, about an octave and a half wide each, from 60 Hz to 6.3 kHz. A kick's strokes rise most in the lowest,
+/// a hi-hat's in the highest; another drum's bleed on the ring rises elsewhere. One thread at a time; nothing
+/// allocates.
+class StrokeBands {
+public:
+    static constexpr int bandCount = 6;
+
+    /// The energy of each band just before an onset and just after it.
+    struct Measure {
+        std::array<float, bandCount> before{};
+        std::array<float, bandCount> after{};
+    };
+
+    void prepare(float sampleRate) noexcept;
+    void reset() noexcept;
+
+    /// Over `span` samples on either side of the onset; the filters settle on the `span` before those.
+    Measure measure(std::span<const float> window, int onset, int span) const noexcept;
+
+    /// Adds a stroke of the lane to what is known of its bands.
+    void learn(const Measure& stroke) noexcept;
+
+    /// The RMS after the onset over the RMS before it, in whichever of the lane's own bands rises most; negative
+    /// while no stroke has been learned. A band is the lane's own when its strokes add at least a tenth as much
+    /// energy to it as to the band where they add the most: a kick's two lowest, a snare's body and its wires.
+    float ownBandRise(const Measure& candidate) const noexcept;
+
+private:
+    std::array<BiquadCoeffs, bandCount> bands{};
+    std::array<float, bandCount> meanShare{};
+    int strokes = 0;
+};
+
+} // namespace bt6::dsp
