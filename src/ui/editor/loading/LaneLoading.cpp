@@ -28,12 +28,6 @@ enum TraceCode : std::uint16_t {
 
 constexpr int snapshotWaitMs = 50;
 
-bool hasNoSamples(const QubLoadOutcome& outcome)
-{
-    return (outcome.errorKind == QubErrorKind::Legacy || outcome.errorKind == QubErrorKind::Instrument) &&
-           outcome.errorDetail == 1;
-}
-
 } // namespace
 
 LaneLoading::LaneLoading(EditorContext& shared) : editor(shared), unsavedLoadGate(gateHooks()) {}
@@ -99,7 +93,7 @@ void LaneLoading::finishUserLoad(const UserLoad& request, const QubLoadOutcome& 
 void LaneLoading::showLoadFailure(usermsg::LoadTarget target, const std::string& path, const QubLoadOutcome& outcome)
 {
     editor.notices.showEditorNotice(
-        usermsg::loadFailedMessage(target, fs::isAudioFileExtension(path), outcome.fileMissing, hasNoSamples(outcome)));
+        usermsg::loadFailedMessage(target, fs::isAudioFileExtension(path), outcome.fileMissing, outcome.noSamples));
 }
 
 UnsavedLoadGate::Hooks LaneLoading::gateHooks()
