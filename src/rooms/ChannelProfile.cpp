@@ -45,9 +45,9 @@ StemProfiles profilePass(std::size_t sampleCount, const std::vector<MatchSample>
         }
         profile.glued = glued.contains(stem);
         if (5 * profile.count < 4 * stemCounts[stem])
-            profile.state = 2;
+            profile.state = Follower::Varies;
         else
-            profile.state = profile.suffix.empty() ? 0 : 3;
+            profile.state = profile.suffix.empty() ? Follower::Nothing : Follower::SameSuffix;
         profiles.emplace(stem, std::move(profile));
     }
     return profiles;

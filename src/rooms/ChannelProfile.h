@@ -7,8 +7,11 @@
 // and whether that follower is (nearly) always the same.
 namespace bt6::rooms {
 
+/// What follows a channel word in four fifths of the names that hold it.
+enum class Follower : std::int32_t { Nothing = 0, Varies = 2, SameSuffix = 3 };
+
 struct ChannelStemProfile {
-    std::int32_t state = 0; ///< 0 nothing follows, 3 the same suffix follows, 2 neither in four fifths of the names
+    Follower state = Follower::Nothing;
     std::string suffix;
     std::uint64_t count = 0;
     bool glued = false;

@@ -43,7 +43,7 @@ bool fragmentReadsAsChannelNumber(const ChannelProfilePair& profile, Pos sample,
     const Tokens& tokens = passTokens[static_cast<std::size_t>(sample)];
     const StemProfiles& stems = side == 0 ? profile.first : profile.second;
     const auto graded = stems.find(last);
-    const bool eitherWay = graded != stems.end() && graded->second.state == 3;
+    const bool eitherWay = graded != stems.end() && graded->second.state == Follower::SameSuffix;
     for (const std::size_t at : findWordRun(tokens, fragment)) {
         const std::size_t after = at + fragment.size();
         if (after >= tokens.size() || !isNumberOrLetter(tokens[after].text))
@@ -332,7 +332,7 @@ void collectRuleCandidates(MatchRun& run, int pass)
             if (run.sample(room).channel == c)
                 rooms.push_back(room);
         for (const Pos room : rooms)
-            if (run.decisionState(room) == 0 &&
+            if (run.decisionState(room) == NameFit::None &&
                 (pass == 0 ? run.verdicts[room].patternDirect == -1 : isUndecidedOpenRoom(run, room)))
                 eligible.push_back(room);
         if (eligible.empty())
@@ -362,8 +362,9 @@ void collectRuleCandidates(MatchRun& run, int pass)
         bool anyTaken = false;
         for (const auto& [room, found] : finds)
             for (const auto& [d, i] : found)
-                if (const auto decision = run.decisions.find(room);
-                    decision != run.decisions.end() && decision->second.state == 1 && decision->second.direct != d) {
+                if (const auto decision = run.decisions.find(room); decision != run.decisions.end() &&
+                                                                    decision->second.state == NameFit::One &&
+                                                                    decision->second.direct != d) {
                     anyTaken = anyTaken || !rules[i].taken;
                     rules[i].taken = true;
                 }

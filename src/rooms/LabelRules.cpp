@@ -175,8 +175,8 @@ private:
 bool isUndecidedOpenRoom(MatchRun& run, Pos room)
 {
     const OpenRoomVerdict& verdict = run.verdicts[room];
-    return verdict.patternDirect == -1 && run.decisionState(room) == 0 && verdict.articulationDirect == -1 &&
-           verdict.candidates.empty();
+    return verdict.patternDirect == -1 && run.decisionState(room) == NameFit::None &&
+           verdict.articulationDirect == -1 && verdict.candidates.empty();
 }
 
 void findLabelRules(MatchRun& run, int pass, const std::array<bool, 4>& channelFlags)

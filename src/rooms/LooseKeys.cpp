@@ -149,9 +149,9 @@ std::string looseKey(MatchRun& run, Bucket& bucket, Pos sample, int side, LooseO
             continue;
         }
         const auto profile = profiles.find(w);
-        const int state = profile == profiles.end() ? 0 : profile->second.state;
-        const bool keepsNumber = state == 2 || (options.eitherWayAsTwo && state == 3);
-        if (state == 3 && flags)
+        const Follower state = profile == profiles.end() ? Follower::Nothing : profile->second.state;
+        const bool keepsNumber = state == Follower::Varies || (options.eitherWayAsTwo && state == Follower::SameSuffix);
+        if (state == Follower::SameSuffix && flags)
             flags->eitherWay = true;
         channelMarked[p] = true;
         if (text == w) {

@@ -17,10 +17,13 @@ using Pos = std::int32_t;
 using PosSet = std::set<Pos>;
 using GroupChannel = std::pair<std::uint64_t, std::int32_t>;
 
+/// How many directs the name stages found for a room.
+enum class NameFit { None, One, Several, Disagree };
+
 /// What the name stages decided for one room.
 struct Decision {
     Pos direct = -1;
-    int state = 0; ///< 0 no fit, 1 one fits, 2 several fit or held by a check, 3 the readings disagree
+    NameFit state = NameFit::None; ///< `Several` also when a check holds the room
     PosSet candidates;
     std::string directRemoved, roomRemoved;
 };
@@ -206,7 +209,7 @@ struct MatchRun {
     bool isDirect(Pos p) const { return channels[static_cast<std::size_t>(p)] == 0; }
     const MatchSample& sample(Pos p) const { return samples[static_cast<std::size_t>(p)]; }
     const Tokens& tokensOf(Pos p) const { return tokens[static_cast<std::size_t>(p)]; }
-    int decisionState(Pos room) const;
+    NameFit decisionState(Pos room) const;
     const ChannelProfilePair& profileOf(std::int32_t channel);
 };
 

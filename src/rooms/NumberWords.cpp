@@ -362,7 +362,7 @@ bool NumberWordTables::numberBelongsToChannelWord(Pos sample, const std::string&
     const auto a = bucket.profile->first.find(word);
     const auto b = bucket.profile->second.find(word);
     const bool inA = a != bucket.profile->first.end(), inB = b != bucket.profile->second.end();
-    if ((inA || inB) && !((inA && a->second.state != 2) || (inB && b->second.state != 2)))
+    if ((inA || inB) && !((inA && a->second.state != Follower::Varies) || (inB && b->second.state != Follower::Varies)))
         return false;
     const auto& table = run.isDirect(sample) ? directPrefixes : roomPrefixes;
     const auto it = table.find(static_cast<std::uint64_t>(sample) << 16 | token);

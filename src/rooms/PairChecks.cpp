@@ -55,7 +55,7 @@ void checkNamePairs(MatchRun& run, Bucket& bucket)
 {
     for (const Pos room : bucket.rooms) {
         const auto found = run.decisions.find(room);
-        if (found == run.decisions.end() || found->second.state != 1)
+        if (found == run.decisions.end() || found->second.state != NameFit::One)
             continue;
         Decision& decision = found->second;
         const Pos direct = decision.direct;

@@ -119,7 +119,8 @@ private:
         if (run.directsOfGroup[group].empty())
             return {};
         std::optional<Pos> tentative;
-        if (const auto decision = run.decisions.find(room); decision != run.decisions.end() && decision->second.state == 1)
+        if (const auto decision = run.decisions.find(room);
+            decision != run.decisions.end() && decision->second.state == NameFit::One)
             tentative = decision->second.direct;
         else if (const auto former = run.formerNamePair.find(room);
                  former != run.formerNamePair.end() && run.heldByCheck.contains(room))

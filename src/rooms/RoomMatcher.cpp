@@ -43,10 +43,10 @@ MatchRun::MatchRun(const MatchInput& matchInput)
     }
 }
 
-int MatchRun::decisionState(Pos room) const
+NameFit MatchRun::decisionState(Pos room) const
 {
     const auto it = decisions.find(room);
-    return it == decisions.end() ? 0 : it->second.state;
+    return it == decisions.end() ? NameFit::None : it->second.state;
 }
 
 const ChannelProfilePair& MatchRun::profileOf(std::int32_t channel)

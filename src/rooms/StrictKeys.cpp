@@ -102,7 +102,8 @@ bool isUnprotectedWord(const Bucket& bucket, const std::string& word) { return !
 bool isSplittableMicWord(const Bucket& bucket, const std::string& word)
 {
     for (int side = 0; side < 2; ++side)
-        if (const auto* profile = profileFor(bucket, side, word); profile && profile->state == 3 && profile->count <= 2)
+        if (const auto* profile = profileFor(bucket, side, word);
+            profile && profile->state == Follower::SameSuffix && profile->count <= 2)
             return false;
     return true;
 }
@@ -129,12 +130,12 @@ std::string nameKey(const MatchRun& run, const Bucket& bucket, Pos sample, int s
             continue;
         }
         const ChannelStemProfile* profile = profileFor(bucket, side, w);
-        int reading = profile ? profile->state : 0;
         const std::string suffix = profile ? profile->suffix : std::string();
-        if (reading == 3) {
+        bool suffixBelongs = false;
+        if (profile && profile->state == Follower::SameSuffix) {
             const auto at = std::ranges::find(bucket.eitherWay, w);
             const auto bit = static_cast<std::uint64_t>(at - bucket.eitherWay.begin());
-            reading = bit < 64 && ((mask >> bit) & 1u) ? 1 : 2;
+            suffixBelongs = bit < 64 && ((mask >> bit) & 1u);
         }
         if (side == 1 && roomMode != 0) {
             if (const int u = roomChannelTokenAt(run, sample, b)) {
@@ -151,7 +152,7 @@ std::string nameKey(const MatchRun& run, const Bucket& bucket, Pos sample, int s
             }
         }
         if (text == w) {
-            if (reading == 1 && b + 1 < tokens.size() && isNumberOrLetter(tokens[b + 1].text) &&
+            if (suffixBelongs && b + 1 < tokens.size() && isNumberOrLetter(tokens[b + 1].text) &&
                 trimLeadingZeros(tokens[b + 1].text) == suffix) {
                 span(b, b + 1);
                 ++b;
@@ -162,7 +163,7 @@ std::string nameKey(const MatchRun& run, const Bucket& bucket, Pos sample, int s
         }
         const std::string rest = trimLeadingZeros(text.substr(w.size()));
         span(b, b);
-        if (!(reading == 1 && rest == suffix))
+        if (!(suffixBelongs && rest == suffix))
             key += rest + US;
     }
     return key;
@@ -180,13 +181,13 @@ void readStrictNames(MatchRun& run, Bucket& bucket)
     std::set<std::string> eitherWay;
     for (const StemProfiles* side : {&bucket.profile->first, &bucket.profile->second})
         for (const auto& [stem, profile] : *side)
-            if (profile.state == 3)
+            if (profile.state == Follower::SameSuffix)
                 eitherWay.insert(stem);
     bucket.eitherWay.assign(eitherWay.begin(), eitherWay.end());
     if (bucket.eitherWay.size() > 6) {
         bucket.gaveUp = true;
         for (const Pos room : bucket.rooms)
-            run.decisions[room].state = 3;
+            run.decisions[room].state = NameFit::Disagree;
         return;
     }
 
@@ -299,18 +300,18 @@ void readStrictNames(MatchRun& run, Bucket& bucket)
         }
         int mode = 0;
         if (allUnique && agree) {
-            decision.state = 1;
+            decision.state = NameFit::One;
             decision.direct = named;
         } else {
-            decision.state = someUnique ? 3 : (someAmbiguous ? 2 : 0);
+            decision.state = someUnique ? NameFit::Disagree : (someAmbiguous ? NameFit::Several : NameFit::None);
             if (ownAll && ownNamed != -1) {
-                decision.state = 1;
+                decision.state = NameFit::One;
                 decision.direct = ownNamed;
                 decision.candidates.insert(ownNamed);
                 mode = 1;
             }
         }
-        if (decision.state == 1) {
+        if (decision.state == NameFit::One) {
             decision.roomRemoved.clear();
             decision.directRemoved.clear();
             nameKey(run, bucket, room, 1, reference, &decision.roomRemoved, mode);

@@ -31,7 +31,7 @@ void runGroupChecks(MatchRun& run)
         std::vector<Pos> cleanDirects;
         for (const Pos room : bucket.rooms) {
             const auto decision = run.decisions.find(room);
-            if (decision == run.decisions.end() || decision->second.state != 1)
+            if (decision == run.decisions.end() || decision->second.state != NameFit::One)
                 continue;
             allPairs.namePairs[room] = decision->second.direct;
             if (!run.flagged.contains(room)) {
@@ -60,17 +60,17 @@ void runGroupChecks(MatchRun& run)
                 holdRoom(run, room);
     for (const Pos room : run.heldByCheck) {
         Decision& decision = run.decisions[room];
-        if (decision.state == 1)
+        if (decision.state == NameFit::One)
             run.formerNamePair[room] = decision.direct;
-        decision.state = 2;
+        decision.state = NameFit::Several;
     }
     for (const Pos room : run.openRooms)
         if (run.heldByCheck.contains(room))
             if (const auto former = run.formerNamePair.find(room); former != run.formerNamePair.end())
                 run.extraClaims.push_back({run.sample(former->second).uid, run.sample(room).channel, room});
     for (const auto& [room, decision] : run.decisions)
-        if (decision.state == 1 && !run.isOpen[static_cast<std::size_t>(room)] && !run.offers.contains(room) &&
-            !run.settled.contains(room) && !run.reasons.contains(room))
+        if (decision.state == NameFit::One && !run.isOpen[static_cast<std::size_t>(room)] &&
+            !run.offers.contains(room) && !run.settled.contains(room) && !run.reasons.contains(room))
             run.extraClaims.push_back({run.sample(decision.direct).uid, run.sample(room).channel, room});
 }
 
@@ -78,7 +78,7 @@ void giveVerdicts(MatchRun& run)
 {
     std::array<bool, 4> flags{};
     for (const Pos room : run.openRooms)
-        if (run.decisionState(room) == 0)
+        if (run.decisionState(room) == NameFit::None)
             flags[static_cast<std::size_t>(run.sample(room).channel)] = true;
     findLabelRules(run, 0, flags);
     collectRuleCandidates(run, 0);
@@ -107,15 +107,15 @@ void giveVerdicts(MatchRun& run)
             candidates.insert(verdict.articulationDirect);
         candidates.insert(verdict.candidates.begin(), verdict.candidates.end());
         switch (run.decisionState(room)) {
-        case 1: {
+        case NameFit::One: {
             const Pos direct = run.decisions[room].direct;
             const bool same = run.normalized[static_cast<std::size_t>(room)] == run.normalized[static_cast<std::size_t>(direct)];
             run.namePairs[room] = {direct, same ? PairSource::SameName : PairSource::NameKey};
             break;
         }
-        case 3: run.reasons[room] = Why::ReadingsDisagree; break;
-        case 2: run.reasons[room] = Why::SeveralFit; break;
-        default:
+        case NameFit::Disagree: run.reasons[room] = Why::ReadingsDisagree; break;
+        case NameFit::Several: run.reasons[room] = Why::SeveralFit; break;
+        case NameFit::None:
             if (verdict.patternDirect != -1)
                 run.reasons[room] = Why::PatternFit;
             else if (verdict.articulationDirect != -1)

@@ -29,7 +29,7 @@ TEST(NameStages, TheChannelProfileGradesWhatFollowsAChannelWord)
 {
     NamedRun named({{"Snare"}, {"Snare OH 1", 1}, {"Snare OH 2", 1}, {"Snare OH 1 soft", 1}, {"Snare Roomb", 2}});
     const ChannelStemProfile& oh = named.run.profileOf(1).second.at("oh");
-    EXPECT_EQ(oh.state, 2);
+    EXPECT_EQ(oh.state, Follower::Varies);
     EXPECT_EQ(oh.suffix, "1");
     EXPECT_EQ(oh.count, 2u);
     EXPECT_TRUE(oh.anyNumeric);

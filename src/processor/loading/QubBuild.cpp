@@ -17,15 +17,19 @@ namespace {
 
 constexpr std::uint16_t traceRebuiltFromHeads = 331;
 
-QubBuild failure(QubErrorKind kind, std::string message, auto detail)
+QubBuild failure(QubErrorKind kind, std::string message, auto detail, bool noSamples = false)
 {
-    return {.outcome = {.error = std::move(message), .errorKind = kind, .errorDetail = static_cast<int>(detail)}};
+    return {.outcome = {.error = std::move(message),
+                        .errorKind = kind,
+                        .errorDetail = static_cast<int>(detail),
+                        .noSamples = noSamples}};
 }
 
 QubBuild finish(Instrument::LoadResult loaded, fmt::Provenance provenance)
 {
     if (!loaded.instrument)
-        return failure(QubErrorKind::Instrument, std::move(loaded.error), loaded.code);
+        return failure(QubErrorKind::Instrument, std::move(loaded.error), loaded.code,
+                       loaded.code == Instrument::LoadCode::NoSamples);
     loaded.instrument->computeOverview();
     return {std::move(loaded.instrument), std::move(provenance), {}};
 }
@@ -56,7 +60,7 @@ QubBuild buildLegacy(const std::string& path, int rate)
 
     const auto read = fmt::readLegacyQub(path, {true, &fmt::legacyBlobDecoder(), cached ? &knownPeaks : nullptr});
     if (!read.qub)
-        return failure(QubErrorKind::Legacy, read.error, read.emptyStub);
+        return failure(QubErrorKind::Legacy, read.error, read.emptyStub, read.emptyStub);
     if (!cached)
         peaks::writePeakCache(cacheFolder, path, read.qub->nativePeaks());
     return finish(Instrument::fromLegacyQub(*read.qub, path, rate), fmt::Provenance::user());

@@ -16,7 +16,8 @@ struct QubLoadOutcome {
     std::string error;        ///< for the user; empty on success
     bool fileMissing = false; ///< the path names nothing, or a folder
     QubErrorKind errorKind = QubErrorKind::None;
-    int errorDetail = 0; ///< the failing step's own code
+    int errorDetail = 0;    ///< the failing step's own code, for logs
+    bool noSamples = false; ///< the set was read and holds no samples: a placeholder, not a damaged file
 };
 
 struct QubBuild {

@@ -2,11 +2,11 @@
 
 #include "sources/preview/AuditionWindow.h"
 
-namespace bt6::lib {
+namespace bt6::sources {
 namespace {
 
 /// Returns the new position.
-std::uint32_t addClip(const PreviewClip& clip, std::uint32_t position, float gain, std::span<float> left,
+std::uint32_t addClip(const lib::PreviewClip& clip, std::uint32_t position, float gain, std::span<float> left,
                       std::span<float> right) noexcept
 {
     const auto channels = static_cast<std::size_t>(clip.channels);
@@ -22,19 +22,19 @@ std::uint32_t addClip(const PreviewClip& clip, std::uint32_t position, float gai
 
 } // namespace
 
-void PreviewMixer::mix(const PreviewVoices& table, std::span<float> left, std::span<float> right, std::int64_t nowNs,
-                       std::int64_t windowNs) noexcept
+void PreviewMixer::mix(const lib::PreviewVoices& table, std::span<float> left, std::span<float> right,
+                       std::int64_t nowNs, std::int64_t windowNs) noexcept
 {
     bool anySounding = false;
-    for (std::size_t slot = 0; slot < previewVoiceCount; ++slot) {
-        const PreviewVoices::Voice& voice = table.voices[slot];
+    for (std::size_t slot = 0; slot < lib::previewVoiceCount; ++slot) {
+        const lib::PreviewVoices::Voice& voice = table.voices[slot];
         if (voice.playId == 0)
             continue;
 
         const auto playId = static_cast<std::uint32_t>(voice.playId);
         const Progress before = progress[slot].load(std::memory_order_relaxed);
         const bool isNew = before.playId != playId;
-        const bool isFresh = sources::isFreshRequest(isNew ? voice.startNs : nowNs, lastRenderNs, nowNs, windowNs);
+        const bool isFresh = isFreshRequest(isNew ? voice.startNs : nowNs, lastRenderNs, nowNs, windowNs);
 
         std::uint32_t position = voice.clip->frames();
         if (isFresh)
@@ -52,4 +52,4 @@ std::optional<std::uint32_t> PreviewMixer::positionOf(std::size_t slot, std::uin
     return now.playId == static_cast<std::uint32_t>(playId) ? std::optional(now.position) : std::nullopt;
 }
 
-} // namespace bt6::lib
+} // namespace bt6::sources

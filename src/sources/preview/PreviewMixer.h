@@ -23,11 +23,15 @@ struct PreviewVoices {
     bool playing = false;
 };
 
+} // namespace bt6::lib
+
+namespace bt6::sources {
+
 /// The audio thread's side of the preview player: where each voice stands in its clip.
 class PreviewMixer {
 public:
     /// Audio thread. Adds the voices to the block. A voice that is not fresh by `windowNs` counts as finished.
-    void mix(const PreviewVoices& table, std::span<float> left, std::span<float> right, std::int64_t nowNs,
+    void mix(const lib::PreviewVoices& table, std::span<float> left, std::span<float> right, std::int64_t nowNs,
              std::int64_t windowNs) noexcept;
 
     /// Any thread. Whether a voice had frames left after the last block.
@@ -43,9 +47,9 @@ private:
         std::uint32_t position = 0;
     };
 
-    std::array<std::atomic<Progress>, previewVoiceCount> progress{};
+    std::array<std::atomic<Progress>, lib::previewVoiceCount> progress{};
     std::atomic<bool> sounding{false};
     std::int64_t lastRenderNs = 0;
 };
 
-} // namespace bt6::lib
+} // namespace bt6::sources

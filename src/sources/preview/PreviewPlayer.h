@@ -77,7 +77,7 @@ private:
     std::atomic<PreviewPlayer*> delegate{nullptr}; ///< changed under the mutex; other players only look
 
     core::TripleBuffer<PreviewVoices> published;
-    PreviewMixer mixer;
+    sources::PreviewMixer mixer;
     std::atomic<std::uint64_t> blocks{0};
 };
 

@@ -12,11 +12,6 @@ constexpr TypeSpec countType = type::bodySmall;
 constexpr TypeSpec chipType{10.5f, 700, 1.5f};
 constexpr TypeSpec clearType = type::caps;
 
-std::uint32_t minimumOf(const logic::CommunityModel& model, int filter)
-{
-    return filter == 0 ? model.minDynamicGroups : filter == 1 ? model.minRoundRobins : model.minArticulations;
-}
-
 } // namespace
 
 ChipRowLayout layoutChipRow(const logic::CommunityModel& model, juce::Rectangle<int> row)
@@ -27,8 +22,8 @@ ChipRowLayout layoutChipRow(const logic::CommunityModel& model, juce::Rectangle<
     layout.countWidth = textWidthCeil(layout.countText, countType);
     int x = row.getX() + layout.countWidth + 10;
     int clearX = row.getX() + layout.countWidth + 12;
-    for (int filter = 0; filter < 3; ++filter) {
-        const auto value = minimumOf(model, filter);
+    for (const auto filter : logic::minimumFilters) {
+        const auto value = model.minimum(filter);
         if (value == 0)
             continue;
         ChipRowLayout::Chip chip;
@@ -64,12 +59,12 @@ void paintChipRow(juce::Graphics& g, const ChipRowLayout& layout, juce::Rectangl
     paintText(g, "CLEAR", clearType, ThemeColour::textMuted, layout.clearBox);
 }
 
-int chipRowHitAt(const ChipRowLayout& layout, juce::Point<int> point)
+ChipRowHit chipRowHitAt(const ChipRowLayout& layout, juce::Point<int> point)
 {
     for (const auto& chip : layout.chips)
         if (chip.bounds.contains(point))
-            return chip.filter;
-    return layout.clearBox.contains(point) ? clearHit : noHit;
+            return {ChipRowHit::Kind::Chip, chip.filter};
+    return {layout.clearBox.contains(point) ? ChipRowHit::Kind::Clear : ChipRowHit::Kind::Nothing};
 }
 
 } // namespace bt6::ui::community

@@ -12,7 +12,7 @@ namespace bt6::ui::community {
 
 struct ChipRowLayout {
     struct Chip {
-        int filter = 0; ///< 0 dynamic groups, 1 round robins, 2 articulations
+        logic::MinimumFilter filter = logic::MinimumFilter::DynamicGroups;
         juce::String text;
         juce::Rectangle<int> bounds;
     };
@@ -26,8 +26,11 @@ struct ChipRowLayout {
 ChipRowLayout layoutChipRow(const logic::CommunityModel& model, juce::Rectangle<int> row);
 void paintChipRow(juce::Graphics&, const ChipRowLayout& layout, juce::Rectangle<int> row);
 
-/// What a press on the row reaches: a filter chip's index, `clearHit`, or `noHit`.
-inline constexpr int clearHit = -2, noHit = -1;
-int chipRowHitAt(const ChipRowLayout& layout, juce::Point<int> point);
+/// What a press on the row reaches.
+struct ChipRowHit {
+    enum class Kind { Nothing, Chip, Clear } kind = Kind::Nothing;
+    logic::MinimumFilter filter = logic::MinimumFilter::DynamicGroups; ///< of a chip
+};
+ChipRowHit chipRowHitAt(const ChipRowLayout& layout, juce::Point<int> point);
 
 } // namespace bt6::ui::community

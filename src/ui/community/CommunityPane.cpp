@@ -667,14 +667,14 @@ void CommunityPane::mouseDown(const juce::MouseEvent& event)
     }
     if (catalog.page != CommunityPage::Browse || catalog.isUnfiltered())
         return;
-    const int hit = chipRowHitAt(layoutChipRow(catalog, chipRow), point);
-    if (hit == clearHit)
+    const auto hit = chipRowHitAt(layoutChipRow(catalog, chipRow), point);
+    if (hit.kind == ChipRowHit::Kind::Clear)
         clearAllFilters();
-    else if (hit >= 0)
-        clearChipRowFilter(hit);
+    else if (hit.kind == ChipRowHit::Kind::Chip)
+        clearChipRowFilter(hit.filter);
 }
 
-void CommunityPane::clearChipRowFilter(int filter)
+void CommunityPane::clearChipRowFilter(logic::MinimumFilter filter)
 {
     catalog.setMinimum(filter, 0);
     afterNavigation();

@@ -140,7 +140,7 @@ public:
     void showSortMenu();
     void showFiltersMenu();
     void applySortChoice(std::uint8_t key);
-    void applyFilterChoice(int filter, std::uint32_t value);
+    void applyFilterChoice(logic::MinimumFilter filter, std::uint32_t value);
     void pressShare(juce::Component* anchor);
     void pressGetAll();
     void pressGet(const std::string& id, bool loadAfter);
@@ -200,7 +200,7 @@ private:
     bool loadFinishedGets();
     std::vector<std::string> watchedIds() const;
     bool shownOnScreen() const;
-    void clearChipRowFilter(int filter);
+    void clearChipRowFilter(logic::MinimumFilter filter);
     void clearAllFilters();
     void wireDetailPage();
     void wireMySharesPage();

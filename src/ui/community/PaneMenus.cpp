@@ -50,11 +50,6 @@ const std::array<FilterSpec, 3>& filterTable()
     return table;
 }
 
-std::uint32_t minimumOf(const logic::CommunityModel& model, int filter)
-{
-    return filter == 0 ? model.minDynamicGroups : filter == 1 ? model.minRoundRobins : model.minArticulations;
-}
-
 } // namespace
 
 SortMenu makeSortMenu(const logic::CommunityModel& model)
@@ -81,10 +76,10 @@ FilterMenu makeFilterMenu(const logic::CommunityModel& model)
 {
     FilterMenu out;
     int id = 0;
-    for (int filter = 0; filter < 3; ++filter) {
+    for (const auto filter : logic::minimumFilters) {
         const auto& spec = filterTable()[static_cast<std::size_t>(filter)];
-        const auto current = minimumOf(model, filter);
-        if (filter > 0)
+        const auto current = model.minimum(filter);
+        if (filter != logic::MinimumFilter::DynamicGroups)
             out.menu.addSeparator();
         out.menu.addSectionHeader(spec.title);
         out.menu.addItem(++id, "Any", true, current == 0);

@@ -22,7 +22,8 @@ SortMenu makeSortMenu(const logic::CommunityModel& model);
 
 struct FilterMenu {
     juce::PopupMenu menu;
-    std::map<int, std::pair<int, std::uint32_t>> choices; ///< item id to (filter, value), "Any" being 0
+    std::map<int, std::pair<logic::MinimumFilter, std::uint32_t>>
+        choices; ///< item id to (filter, value), "Any" being 0
 };
 
 FilterMenu makeFilterMenu(const logic::CommunityModel& model);

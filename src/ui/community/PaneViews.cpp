@@ -309,7 +309,7 @@ void CommunityPane::applySortChoice(std::uint8_t key)
     afterNavigation();
 }
 
-void CommunityPane::applyFilterChoice(int filter, std::uint32_t value)
+void CommunityPane::applyFilterChoice(logic::MinimumFilter filter, std::uint32_t value)
 {
     catalog.setMinimum(filter, value);
     afterNavigation();

@@ -387,13 +387,13 @@ void MidiView::mouseDown(const juce::MouseEvent& event)
     const auto* row = rowAt(at, true);
     if (row == nullptr)
         return;
-    if (row->kind == 1 && row->iconArea.expanded(4).contains(at)) {
+    if (row->kind == Row::Kind::ArticulationHeader && row->iconArea.expanded(4).contains(at)) {
         openTriggerRanges(row->lane);
         return;
     }
-    if (row->kind == 1 || !canEditMap())
+    if (row->kind == Row::Kind::ArticulationHeader || !canEditMap())
         return;
-    const int lane = row->lane, articulation = row->kind == 2 ? row->articulation : -1;
+    const int lane = row->lane, articulation = row->kind == Row::Kind::ArticulationRow ? row->articulation : -1;
     if (noteMap.preset != midi::NoteMapPreset::Custom)
         storeEdit([](midi::NoteMapState& state) { state.map.preset = midi::NoteMapPreset::Custom; });
     showNoteMenu(lane, articulation, at.x);
@@ -435,7 +435,8 @@ void MidiView::showNoteMenu(int lane, int articulation, int x)
 
     juce::Rectangle<int> target = rowsArea;
     for (const auto& row : rows)
-        if (row.lane == l && row.kind != 1 && (row.kind == 2 ? row.articulation : -1) == articulation) {
+        if (row.lane == l && row.kind != Row::Kind::ArticulationHeader &&
+            (row.kind == Row::Kind::ArticulationRow ? row.articulation : -1) == articulation) {
             target = row.bounds;
             break;
         }

@@ -4,6 +4,7 @@
 #include "midi/TomRangeSong.h"
 #include "midi/time/HostTimeMap.h"
 #include "ui/midiview/MidiDragChip.h"
+#include "ui/midiview/logic/NoteMapRows.h"
 #include "ui/midiview/roll/PianoRoll.h"
 #include "ui/widgets/services/B6VizService.h"
 #include "ui/widgets/services/LastArticulationInfo.h"
@@ -69,7 +70,8 @@ public:
 
     /// A row of the NOTE MAP box.
     struct Row {
-        int kind = 0; ///< 0 lane row, 1 articulation header, 2 articulation row
+        using Kind = logic::NoteMapRow::Kind;
+        Kind kind = Kind::LaneRow;
         int lane = 0;
         int articulation = -1;
         bool single = false; ///< the lane row under a header while the lane's AUTO is off

@@ -28,12 +28,11 @@ void MidiView::rebuildNoteMapRows()
     laidOut = currentTuple(noteMap);
     rows.clear();
     for (const auto& row : logic::buildNoteMapRows(kitModeActive(), effectiveLane(), true, noteMap)) {
-        const int kind = row.kind == 1 || row.kind == 2 ? row.kind : 0;
-        rows.push_back({.kind = kind,
+        rows.push_back({.kind = row.kind,
                         .lane = row.lane,
                         .articulation = row.articulation,
                         .single = row.single != 0,
-                        .height = kind == 2 || row.single != 0 ? 26 : 28});
+                        .height = row.kind == Row::Kind::ArticulationRow || row.single != 0 ? 26 : 28});
     }
 }
 
@@ -64,7 +63,7 @@ void MidiView::layoutNoteMapHeader(juce::Rectangle<int> box, int& rowsX, int& ro
 void MidiView::layoutRow(Row& row, juce::Rectangle<int> bounds)
 {
     row.bounds = bounds;
-    if (row.kind != 1)
+    if (row.kind != Row::Kind::ArticulationHeader)
         return;
     auto rest = bounds;
     const auto iconSlot = rest.removeFromRight(std::min(rest.getWidth(), 24));
@@ -119,7 +118,8 @@ void MidiView::layoutCompact()
     };
     std::vector<Group> groups;
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        const bool joins = !groups.empty() && rows[i].kind != 1 && rows[groups.back().first].kind == 1 &&
+        const bool joins = !groups.empty() && rows[i].kind != Row::Kind::ArticulationHeader &&
+                           rows[groups.back().first].kind == Row::Kind::ArticulationHeader &&
                            rows[i].lane == rows[groups.back().first].lane;
         if (!joins)
             groups.push_back({i, 0, 0});
@@ -243,7 +243,7 @@ void MidiView::paintRow(juce::Graphics& g, const Row& row) const
     const int lane = std::clamp(row.lane, 0, core::laneCount - 1);
     const auto accent = Theme::instance().laneColour(kitModeActive() ? lane : core::Lane::Snare);
 
-    if (row.kind == 2) {
+    if (row.kind == Row::Kind::ArticulationRow) {
         const auto& flash = flashes[lane == core::Lane::Hat ? 0 : 1];
         const float f = flash.eventId != 0 && flash.articulation == row.articulation ? flashLevel(lane) : 0.0f;
         if (f > 0.0f) {
@@ -277,7 +277,7 @@ void MidiView::paintRow(juce::Graphics& g, const Row& row) const
                   ThemeColour::textStrong, {b.getX() + 18, b.getY(), std::max(b.getWidth() - 18, 0), b.getHeight()});
     }
 
-    if (row.kind == 1) {
+    if (row.kind == Row::Kind::ArticulationHeader) {
         paintText(g, "AUTO", autoCaption, ThemeColour::textMuted, row.autoLabelArea.withTrimmedRight(6),
                   juce::Justification::centredRight);
         widgets::paintGearGlyph(g, row.iconArea.toFloat(),
@@ -291,9 +291,11 @@ void MidiView::paintRow(juce::Graphics& g, const Row& row) const
                                                     static_cast<float>(b.getHeight()));
     g.setColour(themeColour(ThemeColour::textMuted));
     g.fillPath(glyphPath(GlyphKind::triangleDown, chevronArea, 13.5f));
-    const int note = row.kind == 2 ? (lane == core::Lane::Hat ? noteMap.hatNotes[static_cast<std::size_t>(std::clamp(row.articulation, 0, 2))]
-                                                               : noteMap.tomNotes[static_cast<std::size_t>(std::clamp(row.articulation, 0, 3))])
-                                   : noteMap.lanes[lane].note;
+    const int note =
+        row.kind == Row::Kind::ArticulationRow
+            ? (lane == core::Lane::Hat ? noteMap.hatNotes[static_cast<std::size_t>(std::clamp(row.articulation, 0, 2))]
+                                       : noteMap.tomNotes[static_cast<std::size_t>(std::clamp(row.articulation, 0, 3))])
+            : noteMap.lanes[lane].note;
     const auto custom = noteMap.preset == midi::NoteMapPreset::Custom;
     paintText(g, logic::noteLabel(note), caption, custom ? ThemeColour::textStrong : ThemeColour::text,
               {b.getX(), b.getY(), std::max(b.getWidth() - chevron - 3, 0), b.getHeight()},
@@ -354,7 +356,7 @@ const MidiView::Row* MidiView::rowAt(juce::Point<int> at, bool insideRowsOnly) c
 int MidiView::iconLaneAt(juce::Point<int> at) const
 {
     for (const auto& row : rows)
-        if (row.kind == 1 && row.iconArea.expanded(4).contains(at))
+        if (row.kind == Row::Kind::ArticulationHeader && row.iconArea.expanded(4).contains(at))
             return row.lane;
     return -1;
 }
@@ -364,7 +366,7 @@ void MidiView::mouseMove(const juce::MouseEvent& event)
     const auto at = event.getPosition();
     const int lane = iconLaneAt(at);
     const auto* row = rowAt(at, false);
-    const bool pointing = lane >= 0 || (row != nullptr && row->kind != 1 && canEditMap());
+    const bool pointing = lane >= 0 || (row != nullptr && row->kind != Row::Kind::ArticulationHeader && canEditMap());
     setMouseCursor(pointing ? juce::MouseCursor::PointingHandCursor : juce::MouseCursor::NormalCursor);
     if (lane != hoveredRangesLane) {
         hoveredRangesLane = lane;

@@ -254,8 +254,9 @@ void QubEditOverlay::doShare()
     if (!needsSaveBeforeShare())
         return startShare();
     prompts->ask(OverlayPrompts::Look::Plain, "Share to Community", "The QUB is shared as it is saved. Save it first?",
-                 {"Save and share", "Cancel"}, [alive = std::weak_ptr<QubEditOverlay*>(self), this](int answer) {
-                     if (alive.lock() == nullptr || answer != 1)
+                 {"Save and share", "Cancel"},
+                 [alive = std::weak_ptr<QubEditOverlay*>(self), this](OverlayPrompts::Answer answer) {
+                     if (alive.lock() == nullptr || answer != OverlayPrompts::Answer::First)
                          return;
                      doSave([alive, this] {
                          if (alive.lock() != nullptr)
@@ -270,15 +271,16 @@ void QubEditOverlay::doNew()
         return startNewSet();
     prompts->ask(OverlayPrompts::Look::Question, "Unsaved changes",
                  "The loaded qub has unsaved changes. Save them before starting a new qub?",
-                 {"Save", "Discard", "Cancel"}, [alive = std::weak_ptr<QubEditOverlay*>(self), this](int answer) {
+                 {"Save", "Discard", "Cancel"},
+                 [alive = std::weak_ptr<QubEditOverlay*>(self), this](OverlayPrompts::Answer answer) {
                      if (alive.lock() == nullptr)
                          return;
-                     if (answer == 1)
+                     if (answer == OverlayPrompts::Answer::First)
                          doSave([alive, this] {
                              if (alive.lock() != nullptr)
                                  startNewSet();
                          });
-                     if (answer == 2) {
+                     if (answer == OverlayPrompts::Answer::Second) {
                          dropUnsavedWork();
                          startNewSet();
                      }
@@ -291,8 +293,8 @@ void QubEditOverlay::doReset()
         return resetToOpened();
     prompts->ask(OverlayPrompts::Look::Question, "Reset the qub",
                  "Discard every edit and reload the qub as it was opened? This cannot be undone.", {"Reset", "Cancel"},
-                 [alive = std::weak_ptr<QubEditOverlay*>(self), this](int answer) {
-                     if (alive.lock() != nullptr && answer == 1)
+                 [alive = std::weak_ptr<QubEditOverlay*>(self), this](OverlayPrompts::Answer answer) {
+                     if (alive.lock() != nullptr && answer == OverlayPrompts::Answer::First)
                          resetToOpened();
                  });
 }
@@ -408,12 +410,12 @@ void QubEditOverlay::doClose()
     prompts->ask(OverlayPrompts::Look::Question, "Unsaved changes",
                  "The loaded qub has unsaved changes. Save them before closing the editor?",
                  {"Save", "Discard", "Cancel"},
-                 [alive = std::weak_ptr<QubEditOverlay*>(self), this, closeEditor](int answer) {
+                 [alive = std::weak_ptr<QubEditOverlay*>(self), this, closeEditor](OverlayPrompts::Answer answer) {
                      if (alive.lock() == nullptr)
                          return;
-                     if (answer == 1)
+                     if (answer == OverlayPrompts::Answer::First)
                          doSave(closeEditor);
-                     if (answer == 2) {
+                     if (answer == OverlayPrompts::Answer::Second) {
                          dropUnsavedWork();
                          closeEditor();
                      }

@@ -2,6 +2,7 @@
 #include "platform/Files.h"
 #include "processor/LoadoutFixture.h"
 #include "state/UnsavedFolder.h"
+#include "support/LegacySets.h"
 
 #include <fstream>
 
@@ -29,20 +30,31 @@ TEST_F(LaneLoading, ABadFileGivesItsErrorAndTheOldSetKeepsPlaying)
     const auto good = setNamed("Good"), cut = setNamed("Cut");
     std::filesystem::resize_file(cut, 100);
     std::ofstream(scratchPath("Text.wav")) << "no audio";
+    // A version-6 set saved without samples, and a legacy placeholder: neither is damaged.
+    auto emptied = drums::makeSetOf({noise(3000)});
+    emptied.model.samples.clear();
+    emptied.model.summ.tally(emptied.model.samples);
+    emptied.model.peaks.clear();
+    emptied.blobs.clear();
+    const auto empty = drums::writeSet(scratchPath("Empty.qub"), emptied);
+    const auto stub = LegacyFile({.magic = "Qub_v3.0"}).save(scratchPath("Stub.qub"));
     load(core::Lane::Snare, good);
 
     const struct {
         std::string path;
         QubErrorKind kind;
-        bool missing;
-    } cases[] = {{cut, QubErrorKind::Container, false},
-                 {scratchPath("Text.wav"), QubErrorKind::PlainAudio, false},
-                 {scratchPath("Nowhere.qub"), QubErrorKind::Legacy, true}};
-    for (const auto& [path, kind, missing] : cases) {
+        bool missing, noSamples;
+    } cases[] = {{cut, QubErrorKind::Container, false, false},
+                 {scratchPath("Text.wav"), QubErrorKind::PlainAudio, false, false},
+                 {scratchPath("Nowhere.qub"), QubErrorKind::Legacy, true, false},
+                 {empty, QubErrorKind::Instrument, false, true},
+                 {stub, QubErrorKind::Legacy, false, true}};
+    for (const auto& [path, kind, missing, noSamples] : cases) {
         const auto outcome = load(core::Lane::Kick, path);
         EXPECT_NE(outcome.error, "") << path;
         EXPECT_EQ(outcome.errorKind, kind) << path;
         EXPECT_EQ(outcome.fileMissing, missing) << path;
+        EXPECT_EQ(outcome.noSamples, noSamples) << path;
         EXPECT_EQ(playing(core::Lane::Snare), good);
         EXPECT_EQ(loadout.sets.path(core::Lane::Snare), good);
     }

@@ -281,13 +281,13 @@ TEST(CommunityPane, ChipRowClearEmptiesTheSearchBoxAndResetsEveryFilter)
     Rig rig;
     juce::String searchBox = "x";
     rig.pane.onSearchTextSet = [&](const juce::String& text) { searchBox = text; };
-    for (int filter = 0; filter < 3; ++filter)
+    for (const auto filter : logic::minimumFilters)
         rig.pane.applyFilterChoice(filter, 4);
     const auto row = rig.pane.chipRowBounds();
     ASSERT_FALSE(row.isEmpty());
     const auto layout = layoutChipRow(rig.pane.model(), row);
     ASSERT_EQ(layout.chips.size(), 3u);
-    EXPECT_EQ(layout.chips[1].filter, 1);
+    EXPECT_EQ(layout.chips[1].filter, logic::MinimumFilter::RoundRobins);
     EXPECT_EQ(layout.clearBox.getX(), layout.chips[2].bounds.getRight() + 12);
 
     test::click(rig.pane, layout.chips[1].bounds.getCentre());
@@ -471,9 +471,9 @@ TEST(CommunityPaneMenus, BestMatchNeedsARecordedDrumAndItemIdsFollowTheTables)
     model.minRoundRobins = 3;
     const auto filters = makeFilterMenu(model);
     EXPECT_EQ(filters.choices.size(), 16u);
-    EXPECT_EQ(filters.choices.at(6), (std::pair<int, std::uint32_t>{0, 24}));
-    EXPECT_EQ(filters.choices.at(9), (std::pair<int, std::uint32_t>{1, 3}));
-    EXPECT_EQ(filters.choices.at(12), (std::pair<int, std::uint32_t>{2, 0}));
+    EXPECT_EQ(filters.choices.at(6), (std::pair{logic::MinimumFilter::DynamicGroups, 24u}));
+    EXPECT_EQ(filters.choices.at(9), (std::pair{logic::MinimumFilter::RoundRobins, 3u}));
+    EXPECT_EQ(filters.choices.at(12), (std::pair{logic::MinimumFilter::Articulations, 0u}));
 }
 
 } // namespace

@@ -36,7 +36,8 @@ struct MidiViewTest : logic::NoteRig {
     const MidiView::Row* row(int lane, int articulation = -1) const
     {
         for (const auto& shown : view.noteMapRows())
-            if (shown.lane == lane && shown.articulation == articulation && shown.kind != 1)
+            if (shown.lane == lane && shown.articulation == articulation &&
+                shown.kind != MidiView::Row::Kind::ArticulationHeader)
                 return &shown;
         return nullptr;
     }

@@ -115,13 +115,22 @@ bool CommunityModel::setSort(std::uint8_t key)
     return true;
 }
 
-void CommunityModel::setMinimum(int which, std::uint32_t value)
+void CommunityModel::setMinimum(MinimumFilter which, std::uint32_t value)
 {
-    auto& minimum = which == 0 ? minDynamicGroups : which == 1 ? minRoundRobins : minArticulations;
+    auto& minimum = which == MinimumFilter::DynamicGroups ? minDynamicGroups
+                    : which == MinimumFilter::RoundRobins ? minRoundRobins
+                                                          : minArticulations;
     if (value == minimum)
         return;
     minimum = value;
     resetPage();
+}
+
+std::uint32_t CommunityModel::minimum(MinimumFilter which) const noexcept
+{
+    return which == MinimumFilter::DynamicGroups ? minDynamicGroups
+           : which == MinimumFilter::RoundRobins ? minRoundRobins
+                                                 : minArticulations;
 }
 
 void CommunityModel::selectDrum(std::uint8_t filter)

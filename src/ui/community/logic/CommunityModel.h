@@ -200,8 +200,9 @@ public:
     void applyDueSearch(std::uint64_t nowMs);
     /// False when best match was asked without a recorded drum.
     bool setSort(std::uint8_t key);
-    /// Which 0 dynamic groups, 1 round robins, anything else articulations.
-    void setMinimum(int which, std::uint32_t value);
+    void setMinimum(MinimumFilter which, std::uint32_t value);
+    /// 0 for any.
+    std::uint32_t minimum(MinimumFilter which) const noexcept;
     void selectDrum(std::uint8_t filter);
     void clearFilters();
     void showAllTrending();

@@ -313,9 +313,14 @@ std::uint8_t sortKeyOfColumn(int column)
     }
 }
 
-std::string minimumChipLabel(int which, std::int32_t value)
+std::string minimumChipLabel(MinimumFilter which, std::int32_t value)
 {
-    const char* name = which == 0 ? "DYNAMIC GROUPS" : which == 1 ? "ROUND ROBINS" : which == 2 ? "ARTICULATIONS" : "";
+    const char* name = "";
+    switch (which) {
+    case MinimumFilter::DynamicGroups: name = "DYNAMIC GROUPS"; break;
+    case MinimumFilter::RoundRobins: name = "ROUND ROBINS"; break;
+    case MinimumFilter::Articulations: name = "ARTICULATIONS"; break;
+    }
     return std::string(name) + " " + std::to_string(value) + "+";
 }
 

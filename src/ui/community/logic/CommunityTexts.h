@@ -55,8 +55,13 @@ std::string sortWireKey(std::uint8_t sort);
 /// The sort that a list column 0..8 selects.
 std::uint8_t sortKeyOfColumn(int column);
 
-/// "ROUND ROBINS 4+"; which 0 dynamic groups, 1 round robins, 2 articulations.
-std::string minimumChipLabel(int which, std::int32_t value);
+/// The catalog's three minimum filters, in the order that the menu and the chips show them.
+enum class MinimumFilter : std::int32_t { DynamicGroups = 0, RoundRobins = 1, Articulations = 2 };
+inline constexpr MinimumFilter minimumFilters[]{MinimumFilter::DynamicGroups, MinimumFilter::RoundRobins,
+                                                MinimumFilter::Articulations};
+
+/// "ROUND ROBINS 4+".
+std::string minimumChipLabel(MinimumFilter which, std::int32_t value);
 /// "MATCHES YOUR RECORDED HI-HAT"; the kind is clamped to 0..5.
 std::string matchesRecordedLabel(std::int32_t kind);
 /// The match rail's name of a recorded kind, clamped to 0..5: "Kick" .. "Crash".

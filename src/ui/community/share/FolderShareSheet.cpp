@@ -3,6 +3,7 @@
 #include "ui/community/DrawingKit.h"
 #include "ui/community/PlainEscape.h"
 #include "ui/community/logic/CommunityTexts.h"
+#include "ui/community/share/FormClicks.h"
 #include "ui/community/share/SheetPieces.h"
 #include "ui/widgets/theme/Paint.h"
 
@@ -387,24 +388,9 @@ void FolderShareSheet::mouseDown(const juce::MouseEvent& event)
             hooks.setIncludeSubfolders(!model.includeSubfolders);
         return;
     }
-    if (rights.contains(at)) {
-        model.rightsConfirmed = !model.rightsConfirmed;
-        refresh();
-        return;
-    }
-    if (!model.handle.editing && handleLayout.changeLink.contains(at)) {
-        beginHandleEdit(model.handle, handleField, [this] { refresh(); });
-        return;
-    }
-    if (model.handle.editing && handleLayout.cancelLink.contains(at)) {
-        cancelHandleEdit(model.handle);
-        refresh();
-        return;
-    }
-    if (removeTagAt(tagLayout, at, model.tags, model.tagError)) {
-        refresh();
-        return;
-    }
+    pressFormControl(
+        {rights, handleLayout, tagLayout, handleField, model.rightsConfirmed, model.handle, model.tags, model.tagError},
+        at, [this] { refresh(); });
 }
 
 bool FolderShareSheet::keyPressed(const juce::KeyPress& key)

@@ -3,6 +3,7 @@
 #include "ui/community/DrawingKit.h"
 #include "ui/community/PlainEscape.h"
 #include "ui/community/logic/CommunityTexts.h"
+#include "ui/community/share/FormClicks.h"
 #include "ui/community/share/SheetPieces.h"
 #include "ui/widgets/theme/Paint.h"
 
@@ -401,24 +402,10 @@ void ShareSheet::mouseDown(const juce::MouseEvent& event)
             hooks.previewArticulation(static_cast<unsigned>(std::max(model.previewArt, 0)));
         return;
     }
-    if (rights.contains(at)) {
-        model.rightsConfirmed = !model.rightsConfirmed;
-        refresh();
+    if (pressFormControl({rights, handleLayout, tagLayout, handleField, model.rightsConfirmed, model.handle, model.tags,
+                          model.tagError},
+                         at, [this] { refresh(); }))
         return;
-    }
-    if (!model.handle.editing && handleLayout.changeLink.contains(at)) {
-        beginHandleEdit(model.handle, handleField, [this] { refresh(); });
-        return;
-    }
-    if (model.handle.editing && handleLayout.cancelLink.contains(at)) {
-        cancelHandleEdit(model.handle);
-        refresh();
-        return;
-    }
-    if (removeTagAt(tagLayout, at, model.tags, model.tagError)) {
-        refresh();
-        return;
-    }
     const auto suggestions = model.suggestedTags();
     for (std::size_t i = 0; i < suggestionChips.size() && i < suggestions.size(); ++i)
         if (suggestionChips[i].contains(at)) {

@@ -29,12 +29,6 @@ enum TraceCode : std::uint16_t {
 
 constexpr int snapshotWaitMs = 50;
 
-bool hasNoSamples(const QubLoadOutcome& outcome)
-{
-    return (outcome.errorKind == QubErrorKind::Legacy || outcome.errorKind == QubErrorKind::Instrument) &&
-           outcome.errorDetail == 1;
-}
-
 } // namespace
 
 LaneLoading::LaneLoading(EditorContext& shared) : editor(shared), unsavedLoadGate(gateHooks()) {}
@@ -100,7 +94,7 @@ void LaneLoading::finishUserLoad(const UserLoad& request, const QubLoadOutcome& 
 void LaneLoading::showLoadFailure(usermsg::LoadTarget target, const std::string& path, const QubLoadOutcome& outcome)
 {
     editor.notices.showEditorNotice(
-        usermsg::loadFailedMessage(target, fs::isAudioFileExtension(path), outcome.fileMissing, hasNoSamples(outcome)));
+        usermsg::loadFailedMessage(target, fs::isAudioFileExtension(path), outcome.fileMissing, outcome.noSamples));
 }
 
 void LaneLoading::reloadLane(int lane, const std::string& path, std::function<void(bool loaded)> done)

@@ -14,7 +14,7 @@ static_assert(static_cast<int>(AuditionMode::AfterGate) == static_cast<int>(dsp:
               static_cast<int>(AuditionMode::AfterShaper) == static_cast<int>(dsp::TapPoint::AfterShaper));
 
 /// Holds both responses, so undoing and redoing read no file. It is recorded when the change is already in effect.
-using IrChangeAction = shell::AppliedChange<IrState>;
+using IrChangeAction = widgets::AppliedChange<IrState>;
 
 std::string slotParameterId(int lane, int slot)
 {

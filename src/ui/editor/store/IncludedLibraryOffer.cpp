@@ -115,9 +115,9 @@ void IncludedLibraryOffer::sync()
     carryFavourites();
     takeInstalledFiles();
     if (status.state == IncludedLibraryStatus::State::Complete)
-        libraryState = 1;
+        libraryState = LibraryState::Complete;
     else if (status.state != IncludedLibraryStatus::State::Unknown)
-        libraryState = 2;
+        libraryState = LibraryState::Incomplete;
     if (visible)
         chooseBannerContent(status);
 }
@@ -265,7 +265,7 @@ void IncludedLibraryOffer::chooseBannerContent(const IncludedLibraryStatus& stat
 
     const auto kitsContent = core::store::includedKitsBannerContent(kits, pendingKits, progress, kitsPaused, allHidden);
     const bool libraryBusy = core::store::isUnderWay(libraryEntry.state);
-    kitsMode = kitsContent.visible && libraryState == 1 && !libraryBusy;
+    kitsMode = kitsContent.visible && libraryState == LibraryState::Complete && !libraryBusy;
     if (view.includedBanner.setContent(toBannerContent(kitsMode ? kitsContent : libraryContent)))
         view.resized();
 }

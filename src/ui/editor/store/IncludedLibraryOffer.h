@@ -72,7 +72,8 @@ private:
     std::vector<core::store::KitItem> kits, pendingKits;
     bool kitsPaused = false;
     bool kitsMode = false;
-    std::uint8_t libraryState = 0; ///< 0 not yet known, 1 complete, 2 not complete
+    enum class LibraryState : std::uint8_t { Unknown = 0, Complete = 1, Incomplete = 2 };
+    LibraryState libraryState = LibraryState::Unknown;
     std::uint32_t lastStoreRefreshMs = 0;
 };
 

@@ -17,7 +17,6 @@ constexpr TypeSpec legendType = type::small;
 constexpr float recordedLabelHeight = 9.45f;
 constexpr juce::uint8 randomizeFillAlpha = 209;
 constexpr juce::uint8 lassoFillAlpha = 15;
-constexpr std::int32_t groupColours = 0;
 
 void strokeCircle(juce::Graphics& g, juce::Point<float> centre, float radius, float thickness)
 {
@@ -56,7 +55,7 @@ void MapPainter::shutDown()
 
 MapDotScene MapPainter::buildScene(const MapLook& look)
 {
-    return buildMapScene(model, {camera.view(), look.compact, look.colourMode == groupColours});
+    return buildMapScene(model, {camera.view(), look.compact, look.colourMode == MapColours::Groups});
 }
 
 void MapPainter::paintMap(juce::Graphics& g, const MapLook& look, bool shown)
@@ -181,7 +180,7 @@ void MapPainter::paintOverlay(juce::Graphics& g, const MapLook& look)
         if (entry == nullptr || !entry->hasMapPoint)
             continue;
         const int lane = LibraryRowRef::unpack(packed).lane;
-        const bool laneColours = look.colourMode != groupColours || Theme::instance().isColourSafe();
+        const bool laneColours = look.colourMode != MapColours::Groups || Theme::instance().isColourSafe();
         paintLegend(g, look,
                     laneColours ? Theme::instance().laneColour(lane)
                                 : ensureContrast(groupRampColour(mapGroupOf(lane), 1.0),

@@ -18,7 +18,7 @@ class LibraryFeedBuilder;
 struct MapLook {
     bool compact = false;         ///< Smaller dots, no caption, the legend in the corner.
     bool insetBackground = false; ///< The background takes the controls' corner radius.
-    std::int32_t colourMode = 0;  ///< 0 by group, 1 as a heatmap.
+    MapColours colourMode = MapColours::Groups;
 };
 
 /// The live controls drawn over the map.

@@ -33,7 +33,7 @@ public:
     };
 
     /// How the dots are coloured.
-    enum class ColourMode : std::int32_t { Groups = 0, Heatmap = 1 };
+    using ColourMode = MapColours;
 
     std::function<void(bool on)> onHeatmapChanged;
     std::function<void(bool shown)> onCommunityChanged;
@@ -113,7 +113,7 @@ private:
     void entryClicked(int lane, const QubEntry&) override;
     void entryMenu(int lane, int index, juce::Point<int> screenPos) override;
 
-    MapLook look() const noexcept { return {compact, insetBackground, static_cast<std::int32_t>(colourMode)}; }
+    MapLook look() const noexcept { return {compact, insetBackground, colourMode}; }
     void createSpeaker();
     void layoutButtons();
 

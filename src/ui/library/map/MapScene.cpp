@@ -55,7 +55,7 @@ void hashView(SceneHash& hash, const MapSceneView& view)
     hash.real(view.centreX);
     hash.real(view.centreY);
     hash.flag(view.darkPalette);
-    hash.integer(view.colourMode);
+    hash.integer(static_cast<std::int32_t>(view.colourMode));
     for (const auto colour : view.laneColours)
         hash.integer(colour);
 }
@@ -124,7 +124,8 @@ std::string mapCaption(const LibraryViewModel& model)
                                    : "SIMILARITY MAP \xc2\xb7 AUDIO CHARACTERISTICS";
 }
 
-MapSceneView currentSceneView(const MapView& view, float scale, bool compact, bool insetBackground, int colourMode)
+MapSceneView currentSceneView(const MapView& view, float scale, bool compact, bool insetBackground,
+                              MapColours colourMode)
 {
     const auto& theme = Theme::instance();
     MapSceneView record;

@@ -17,6 +17,9 @@ struct MapSceneSettings {
 };
 
 /// Everything of the pane and the palette that its picture depends on, hashed into the scene key.
+/// What the dots' colours tell: the drum group, or the likeness to the selection.
+enum class MapColours : std::int32_t { Groups = 0, Heatmap = 1 };
+
 struct MapSceneView {
     std::int32_t width = 0, height = 0;
     float scale = 1.0f;       ///< Physical pixels per pane unit.
@@ -25,7 +28,7 @@ struct MapSceneView {
     bool insetBackground = false;
     double zoom = 1.0, centreX = mapMiddleX, centreY = mapMiddleY;
     bool darkPalette = true;
-    std::int32_t colourMode = 0;
+    MapColours colourMode = MapColours::Groups;
     std::array<std::uint32_t, 6> laneColours{};
 };
 
@@ -47,6 +50,6 @@ std::uint64_t mapSceneKey(LibraryViewModel&, const MapSceneView&, const std::str
 std::uint64_t dotLayerKey(const MapSceneView&, const MapDotScene*);
 
 /// The view record of the active palette for a pane.
-MapSceneView currentSceneView(const MapView&, float scale, bool compact, bool insetBackground, int colourMode);
+MapSceneView currentSceneView(const MapView&, float scale, bool compact, bool insetBackground, MapColours colourMode);
 
 } // namespace bt6::ui::library

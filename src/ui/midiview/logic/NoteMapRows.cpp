@@ -19,15 +19,15 @@ std::vector<NoteMapRow> buildNoteMapRows(bool allLanes, int lane, bool showArtic
     for (int shown = first; shown <= last; ++shown) {
         const bool articulated = shown == core::Lane::Hat || shown == core::Lane::Toms;
         if (!showArticulations || !articulated) {
-            rows.push_back({NoteMapRow::laneRow, shown, -1, 0});
+            rows.push_back({NoteMapRow::Kind::LaneRow, shown, -1, 0});
             continue;
         }
-        rows.push_back({NoteMapRow::articulationHeader, shown, -1, 0});
+        rows.push_back({NoteMapRow::Kind::ArticulationHeader, shown, -1, 0});
         if (shown == core::Lane::Hat ? map.hatAuto : map.tomAuto)
             for (int i = 0; i < articulationCount(shown); ++i)
-                rows.push_back({NoteMapRow::articulationRow, shown, i, 0});
+                rows.push_back({NoteMapRow::Kind::ArticulationRow, shown, i, 0});
         else
-            rows.push_back({NoteMapRow::laneRow, shown, -1, 1});
+            rows.push_back({NoteMapRow::Kind::LaneRow, shown, -1, 1});
     }
     return rows;
 }

@@ -9,9 +9,9 @@ namespace bt6::ui::midiview::logic {
 
 /// A row of the NOTE MAP box.
 struct NoteMapRow {
-    enum Kind : int { laneRow = 0, articulationHeader = 1, articulationRow = 2 };
+    enum class Kind { LaneRow, ArticulationHeader, ArticulationRow };
 
-    int kind = laneRow;
+    Kind kind = Kind::LaneRow;
     int lane = 0;
     int articulation = -1;
     int single = 0; ///< 1 for the lane row under a header while the lane's auto articulation is off

@@ -176,7 +176,7 @@ void PmixModal::endDrag(Column& column)
             mixBackend->setHostedOutputGain(first + static_cast<int>(i), gains[i]);
     };
     undoHost->record("Plugin output level",
-                     std::make_unique<shell::AppliedChange<std::vector<float>>>(column.startGains, now, apply));
+                     std::make_unique<widgets::AppliedChange<std::vector<float>>>(column.startGains, now, apply));
     undoHost->history.beginNewTransaction();
 }
 

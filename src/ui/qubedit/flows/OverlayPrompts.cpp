@@ -7,7 +7,7 @@ namespace bt6::ui::qubedit {
 AlertPrompts::AlertPrompts(juce::Component& component) : owner(component) {}
 
 void AlertPrompts::ask(Look look, const std::string& title, const std::string& message,
-                       const std::vector<std::string>& buttons, std::function<void(int answer)> answered)
+                       const std::vector<std::string>& buttons, std::function<void(Answer)> answered)
 {
     const auto icon = look == Look::Question  ? juce::MessageBoxIconType::QuestionIcon
                       : look == Look::Warning ? juce::MessageBoxIconType::WarningIcon
@@ -21,19 +21,19 @@ void AlertPrompts::ask(Look look, const std::string& title, const std::string& m
         options = options.withButton(core::utf8(button));
     juce::AlertWindow::showAsync(options, [answered = std::move(answered)](int answer) {
         if (answered)
-            answered(answer);
+            answered(static_cast<Answer>(answer));
     });
 }
 
 void AlertPrompts::askWithContent(const std::string& title, const std::string& message,
                                   std::unique_ptr<juce::Component> content,
-                                  std::function<void(int answer, juce::Component& content)> answered)
+                                  std::function<void(Answer, juce::Component& content)> answered)
 {
     auto window = std::make_unique<juce::AlertWindow>(core::utf8(title), core::utf8(message),
                                                       juce::MessageBoxIconType::NoIcon, &owner);
     window->addCustomComponent(content.get());
-    window->addButton("Save", 1, juce::KeyPress(juce::KeyPress::returnKey));
-    window->addButton("Cancel", 0, juce::KeyPress(juce::KeyPress::escapeKey));
+    window->addButton("Save", static_cast<int>(Answer::First), juce::KeyPress(juce::KeyPress::returnKey));
+    window->addButton("Cancel", static_cast<int>(Answer::Last), juce::KeyPress(juce::KeyPress::escapeKey));
     auto* shown = window.get();
     shown->enterModalState(
         true,
@@ -42,7 +42,7 @@ void AlertPrompts::askWithContent(const std::string& title, const std::string& m
                                              answered = std::move(answered)](int answer) {
             window->removeCustomComponent(0);
             if (answered)
-                answered(answer, *content);
+                answered(static_cast<Answer>(answer), *content);
         }),
         false);
 }

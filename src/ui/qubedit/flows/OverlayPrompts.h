@@ -14,16 +14,18 @@ namespace bt6::ui::qubedit {
 class OverlayPrompts {
 public:
     enum class Look { Plain, Question, Warning };
+    /// The button that answered, by the alert numbers above.
+    enum class Answer { Last = 0, First = 1, Second = 2 };
 
     virtual ~OverlayPrompts() = default;
 
     virtual void ask(Look look, const std::string& title, const std::string& message,
-                     const std::vector<std::string>& buttons, std::function<void(int answer)> answered) = 0;
+                     const std::vector<std::string>& buttons, std::function<void(Answer)> answered) = 0;
 
-    /// The "Save qub" dialog: `content` below the message, "Save" (1) and "Cancel" (0).
+    /// The "Save qub" dialog: `content` below the message, "Save" (`First`) and "Cancel" (`Last`).
     virtual void askWithContent(const std::string& title, const std::string& message,
                                 std::unique_ptr<juce::Component> content,
-                                std::function<void(int answer, juce::Component& content)> answered) = 0;
+                                std::function<void(Answer, juce::Component& content)> answered) = 0;
 };
 
 /// Asynchronous alert windows above `owner`.
@@ -32,9 +34,9 @@ public:
     explicit AlertPrompts(juce::Component& owner);
 
     void ask(Look look, const std::string& title, const std::string& message, const std::vector<std::string>& buttons,
-             std::function<void(int answer)> answered) override;
+             std::function<void(Answer)> answered) override;
     void askWithContent(const std::string& title, const std::string& message, std::unique_ptr<juce::Component> content,
-                        std::function<void(int answer, juce::Component& content)> answered) override;
+                        std::function<void(Answer, juce::Component& content)> answered) override;
 
 private:
     juce::Component& owner;

@@ -108,15 +108,15 @@ void SaveFlow::openDialog(std::function<void()> done)
     auto content =
         std::make_unique<SaveDialogContent>(offerOverwrite, core::utf8(view.suggestCopyName(bundle.userQubsFolder)));
     prompts.askWithContent("Save qub", message, std::move(content),
-                           whileAlive([this, done](int answer, juce::Component& shown) {
+                           whileAlive([this, done](OverlayPrompts::Answer answer, juce::Component& shown) {
                                if (auto* dialog = dynamic_cast<SaveDialogContent*>(&shown))
                                    finishDialog(answer, *dialog, done);
                            }));
 }
 
-void SaveFlow::finishDialog(int answer, SaveDialogContent& content, std::function<void()> done)
+void SaveFlow::finishDialog(OverlayPrompts::Answer answer, SaveDialogContent& content, std::function<void()> done)
 {
-    if (answer != 1)
+    if (answer != OverlayPrompts::Answer::First)
         return;
     const std::string name = content.overwrite.getToggleState() ? std::string{} : stemFromTyped(content.name.getText());
     if (!content.overwrite.getToggleState() && name.empty())
@@ -213,8 +213,8 @@ void SaveFlow::confirmReplacing(const std::string& target, std::function<void(lo
         return write(logic::Replacing::Refuse);
     prompts.ask(OverlayPrompts::Look::Question, "Replace that file?",
                 file.getFileName().toStdString() + " already exists in this folder.", {"Replace", "Cancel"},
-                whileAlive([write = std::move(write)](int answer) {
-                    if (answer == 1)
+                whileAlive([write = std::move(write)](OverlayPrompts::Answer answer) {
+                    if (answer == OverlayPrompts::Answer::First)
                         write(logic::Replacing::Agreed);
                 }));
 }

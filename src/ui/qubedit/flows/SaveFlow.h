@@ -46,7 +46,7 @@ public:
 
 private:
     void openDialog(std::function<void()> done);
-    void finishDialog(int answer, SaveDialogContent& content, std::function<void()> done);
+    void finishDialog(OverlayPrompts::Answer answer, SaveDialogContent& content, std::function<void()> done);
     /// The file that the view model's save under `name` writes: the current file for an empty name.
     std::string namedTarget(const std::string& name) const;
     void chooseSaveLocation(std::function<void()> done);

@@ -175,18 +175,19 @@ void SetMenus::confirmDeleteDef(bool isRoom, int index)
     const std::string other = isRoom ? "articulation" : "room channel";
     const auto& stored = (isRoom ? model.layers : model.articulations)[static_cast<std::size_t>(index)].name;
     const std::string name = isRoom ? roomChannelLabel(stored) : stored;
-    prompts.ask(
-        OverlayPrompts::Look::Warning, "Delete " + kind,
-        "Delete \"" + name + "\" and its " + std::to_string(count) + (count == 1 ? " sample" : " samples") +
-            " from this QUB? This includes samples on every " + other + " page. You can undo this.",
-        {"Delete", "Cancel"},
-        [alive = std::weak_ptr<SetMenus*>(self), this, isRoom, index, edits = model.editCounter](int answer) {
-            if (alive.lock() == nullptr || answer != 1 || view.model.editCounter != edits)
-                return;
-            if (canDeleteDef(isRoom, index))
-                view.model.deleteDefinition(isRoom, static_cast<std::uint32_t>(index));
-            hooks.afterEdit();
-        });
+    prompts.ask(OverlayPrompts::Look::Warning, "Delete " + kind,
+                "Delete \"" + name + "\" and its " + std::to_string(count) + (count == 1 ? " sample" : " samples") +
+                    " from this QUB? This includes samples on every " + other + " page. You can undo this.",
+                {"Delete", "Cancel"},
+                [alive = std::weak_ptr<SetMenus*>(self), this, isRoom, index,
+                 edits = model.editCounter](OverlayPrompts::Answer answer) {
+                    if (alive.lock() == nullptr || answer != OverlayPrompts::Answer::First ||
+                        view.model.editCounter != edits)
+                        return;
+                    if (canDeleteDef(isRoom, index))
+                        view.model.deleteDefinition(isRoom, static_cast<std::uint32_t>(index));
+                    hooks.afterEdit();
+                });
 }
 
 void SetMenus::showBandMenu(std::int32_t band, juce::Point<int> screen)
@@ -212,18 +213,19 @@ void SetMenus::confirmDeleteBand(std::int32_t band)
     if (count < 2 || band < 0 || band >= count)
         return;
     const std::int32_t receiving = band > 0 ? band : 2;
-    prompts.ask(
-        OverlayPrompts::Look::Warning, "Delete dynamic group",
-        "Delete dynamic group " + std::to_string(band + 1) +
-            "? Its samples on every room channel and articulation page will move to dynamic group " +
-            std::to_string(receiving) + ". You can undo this.",
-        {"Delete", "Cancel"},
-        [alive = std::weak_ptr<SetMenus*>(self), this, band, edits = view.model.editCounter](int answer) {
-            if (alive.lock() == nullptr || answer != 1 || view.model.editCounter != edits)
-                return;
-            view.model.deleteBand(band);
-            hooks.afterEdit();
-        });
+    prompts.ask(OverlayPrompts::Look::Warning, "Delete dynamic group",
+                "Delete dynamic group " + std::to_string(band + 1) +
+                    "? Its samples on every room channel and articulation page will move to dynamic group " +
+                    std::to_string(receiving) + ". You can undo this.",
+                {"Delete", "Cancel"},
+                [alive = std::weak_ptr<SetMenus*>(self), this, band,
+                 edits = view.model.editCounter](OverlayPrompts::Answer answer) {
+                    if (alive.lock() == nullptr || answer != OverlayPrompts::Answer::First ||
+                        view.model.editCounter != edits)
+                        return;
+                    view.model.deleteBand(band);
+                    hooks.afterEdit();
+                });
 }
 
 void SetMenus::confirmDelete(std::vector<std::uint64_t> uids)
@@ -238,18 +240,18 @@ void SetMenus::confirmDelete(std::vector<std::uint64_t> uids)
                                     ? "\"" + sample->name + "\""
                                     : std::string{"this sample"};
     prompts.ask(OverlayPrompts::Look::Warning, one ? "Delete sample" : "Delete samples",
-                 "Delete " + subject + " from this qub? You can undo this.", {"Delete", "Cancel"},
-                 [alive = std::weak_ptr<SetMenus*>(self), this, uids = std::move(uids)](int answer) {
-                     if (alive.lock() == nullptr || answer != 1)
-                         return;
-                     auto command = std::make_unique<logic::RemoveSamplesCmd>();
-                     for (const auto uid : uids)
-                         if (const auto* live = view.model.isLive(uid) ? view.model.findSample(uid) : nullptr)
-                             command->entries.push_back({uid, live->bandId, live->orderKey});
-                     if (!command->entries.empty())
-                         view.model.execute(std::move(command));
-                     hooks.afterEdit();
-                 });
+                "Delete " + subject + " from this qub? You can undo this.", {"Delete", "Cancel"},
+                [alive = std::weak_ptr<SetMenus*>(self), this, uids = std::move(uids)](OverlayPrompts::Answer answer) {
+                    if (alive.lock() == nullptr || answer != OverlayPrompts::Answer::First)
+                        return;
+                    auto command = std::make_unique<logic::RemoveSamplesCmd>();
+                    for (const auto uid : uids)
+                        if (const auto* live = view.model.isLive(uid) ? view.model.findSample(uid) : nullptr)
+                            command->entries.push_back({uid, live->bandId, live->orderKey});
+                    if (!command->entries.empty())
+                        view.model.execute(std::move(command));
+                    hooks.afterEdit();
+                });
 }
 
 } // namespace bt6::ui::qubedit

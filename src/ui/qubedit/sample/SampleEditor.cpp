@@ -629,13 +629,13 @@ void SampleEditor::askToApply()
     juce::Component::SafePointer<SampleEditor> self(this);
     prompter().ask(OverlayPrompts::Look::Question, "Sample changed",
                    "Apply the changes to \"" + deps.name + "\"? (Undo in the qub editor can still take them back.)",
-                   {"Apply", "Discard", "Cancel"}, [self](int answer) {
+                   {"Apply", "Discard", "Cancel"}, [self](OverlayPrompts::Answer answer) {
                        if (self == nullptr)
                            return;
-                       if (answer == 1) {
+                       if (answer == OverlayPrompts::Answer::First) {
                            if (self->applyEdit())
                                self->closeNow();
-                       } else if (answer == 2)
+                       } else if (answer == OverlayPrompts::Answer::Second)
                            self->closeNow();
                    });
 }

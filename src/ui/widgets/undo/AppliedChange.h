@@ -4,7 +4,7 @@
 
 #include <functional>
 
-namespace bt6::ui::shell {
+namespace bt6::ui::widgets {
 
 /// An undo step for a change that is already in effect when it is recorded: its first perform changes nothing, a
 /// redo applies the state after and an undo the state before. Both states are held, so neither reads anything again.
@@ -34,4 +34,4 @@ private:
     bool firstPerform = true;
 };
 
-} // namespace bt6::ui::shell
+} // namespace bt6::ui::widgets

@@ -88,7 +88,7 @@ TEST(CommunityTexts, DrumKeysSortsAndLabelsFollowTheirTables)
     for (int column = 0; column < 9; ++column)
         EXPECT_EQ(sortKeyOfColumn(column), byColumn[column]) << column;
 
-    EXPECT_EQ(minimumChipLabel(1, 4), "ROUND ROBINS 4+");
+    EXPECT_EQ(minimumChipLabel(MinimumFilter::RoundRobins, 4), "ROUND ROBINS 4+");
     EXPECT_EQ(samplesMatchText(0), "None of its samples match");
     EXPECT_EQ(samplesMatchText(1), "One of its samples matches");
     EXPECT_EQ(samplesMatchText(12), "12 of its samples match");

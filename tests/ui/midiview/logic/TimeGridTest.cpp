@@ -145,11 +145,12 @@ TEST(NoteMapRows, ArticulatedLanesGetAHeaderAndTheirArticulations)
     map.tomAuto = false;
     const auto rows = buildNoteMapRows(true, 0, true, map);
     ASSERT_EQ(rows.size(), 10u);
-    EXPECT_EQ(rows[2], (NoteMapRow{NoteMapRow::articulationHeader, core::Lane::Hat, -1, 0}));
-    EXPECT_EQ(rows[5], (NoteMapRow{NoteMapRow::articulationRow, core::Lane::Hat, 2, 0}));
-    EXPECT_EQ(rows[6], (NoteMapRow{NoteMapRow::articulationHeader, core::Lane::Toms, -1, 0}));
-    EXPECT_EQ(rows[7], (NoteMapRow{NoteMapRow::laneRow, core::Lane::Toms, -1, 1}));
-    EXPECT_EQ(buildNoteMapRows(false, 9, true, map), (std::vector<NoteMapRow>{{0, core::Lane::Crash, -1, 0}}));
+    EXPECT_EQ(rows[2], (NoteMapRow{NoteMapRow::Kind::ArticulationHeader, core::Lane::Hat, -1, 0}));
+    EXPECT_EQ(rows[5], (NoteMapRow{NoteMapRow::Kind::ArticulationRow, core::Lane::Hat, 2, 0}));
+    EXPECT_EQ(rows[6], (NoteMapRow{NoteMapRow::Kind::ArticulationHeader, core::Lane::Toms, -1, 0}));
+    EXPECT_EQ(rows[7], (NoteMapRow{NoteMapRow::Kind::LaneRow, core::Lane::Toms, -1, 1}));
+    EXPECT_EQ(buildNoteMapRows(false, 9, true, map),
+              (std::vector<NoteMapRow>{{NoteMapRow::Kind::LaneRow, core::Lane::Crash, -1, 0}}));
 
     EXPECT_EQ(map.articulationNote(core::Lane::Hat, 7), 46);
     EXPECT_EQ(map.articulationNote(core::Lane::Toms, 1), 45) << "toms without auto play their own note";

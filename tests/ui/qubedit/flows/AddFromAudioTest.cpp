@@ -16,14 +16,14 @@ struct TellingPrompts : OverlayPrompts {
     std::vector<std::string>* told;
     explicit TellingPrompts(std::vector<std::string>& log) : told(&log) {}
     void ask(Look, const std::string& title, const std::string& message, const std::vector<std::string>&,
-             std::function<void(int)> answered) override
+             std::function<void(Answer)> answered) override
     {
         told->push_back(title + ": " + message);
         if (answered)
-            answered(0);
+            answered(Answer::Last);
     }
     void askWithContent(const std::string&, const std::string&, std::unique_ptr<juce::Component>,
-                        std::function<void(int, juce::Component&)>) override
+                        std::function<void(Answer, juce::Component&)>) override
     {}
 };
 

@@ -19,20 +19,20 @@ using testing::ElementsAre;
 /// Answers every question with the next scripted answer and keeps what it was asked.
 struct ScriptedPrompts : OverlayPrompts {
     std::vector<std::string> asked;
-    std::vector<int> answers;
+    std::vector<Answer> answers;
 
     void ask(Look, const std::string& title, const std::string& message, const std::vector<std::string>&,
-             std::function<void(int)> answered) override
+             std::function<void(Answer)> answered) override
     {
         asked.push_back(title + ": " + message);
-        const int answer = answers.empty() ? 0 : answers.front();
+        const Answer answer = answers.empty() ? Answer::Last : answers.front();
         if (!answers.empty())
             answers.erase(answers.begin());
         if (answered)
             answered(answer);
     }
     void askWithContent(const std::string&, const std::string&, std::unique_ptr<juce::Component>,
-                        std::function<void(int, juce::Component&)>) override
+                        std::function<void(Answer, juce::Component&)>) override
     {}
 };
 
@@ -139,7 +139,7 @@ TEST_F(Editing, ATrimOnlyApplyHandsOverNoAudio)
 {
     open();
     trimTo(100, 9000);
-    prompts.answers = {1};
+    prompts.answers = {OverlayPrompts::Answer::First};
     editor->requestClose();
     ASSERT_EQ(applied.size(), 1u);
     EXPECT_TRUE(applied[0].audio.empty());
@@ -180,7 +180,7 @@ TEST_F(Editing, ARefusedApplyKeepsTheEditorOpenAndSaysWhy)
     trimTo(100, 9000);
     accept = false;
     refusal = "The sample is no longer in the set.";
-    prompts.answers = {1};
+    prompts.answers = {OverlayPrompts::Answer::First};
     editor->requestClose();
     EXPECT_EQ(closes, 0);
     EXPECT_EQ(prompts.asked.back(),
@@ -188,7 +188,7 @@ TEST_F(Editing, ARefusedApplyKeepsTheEditorOpenAndSaysWhy)
     EXPECT_NE(editor->baseline(), editor->state()) << "the edit is still there to apply";
 
     refusal.clear();
-    prompts.answers = {1};
+    prompts.answers = {OverlayPrompts::Answer::First};
     editor->requestClose();
     EXPECT_EQ(closes, 1) << "an apply that changes nothing still closes";
 }
@@ -202,10 +202,10 @@ TEST_F(Editing, ClosingAsksOnlyWhenTheStateDiffers)
     EXPECT_TRUE(prompts.asked.empty());
     EXPECT_EQ(closes, 1);
     trimTo(100, 9000);
-    prompts.answers = {0};
+    prompts.answers = {OverlayPrompts::Answer::Last};
     editor->requestClose();
     EXPECT_EQ(closes, 1) << "cancel stays";
-    prompts.answers = {2};
+    prompts.answers = {OverlayPrompts::Answer::Second};
     editor->requestClose();
     EXPECT_EQ(closes, 2) << "discard closes";
     EXPECT_TRUE(applied.empty());
