@@ -591,8 +591,8 @@ TEST_F(Ardour, ASessionWithTheEditorsAndAHostedSynthSoundsTheSameWhenOpenedAgain
 /// What repeated exports of one session came to.
 struct ExportTally {
     int finished = 0;   ///< ended by themselves, saying that they were done
-    int headerOnly = 0; ///< finished, but left a file without a frame
-    int identical = 0;  ///< finished with a render bit for bit the first one's
+    int headerOnly = 0; ///< finished or aborted, but left a file without a frame
+    int identical = 0;  ///< left a render bit for bit the first one's
     int aborted = 0;    ///< stopped by glibc's heap check
     int hung = 0;       ///< ended neither way: killed at the time-out
 };
@@ -607,15 +607,16 @@ ExportTally exportRepeatedly(const ArdourSession& session, int count, int second
         files::remove(wav);
         const auto run =
             runTool({exporter, "-b", "float", "-o", wav.string(), session.path().string(), sessionName}, seconds);
-        const bool finished = succeeded(run, "Done");
-        const auto rendered = finished ? firstChannelOf(wav) : Signal{};
+        const bool finished = succeeded(run, "Done"), aborted = abortedOnHeapCheck(run);
+        // An exporter that aborts as it takes its channels down has written the whole file by then.
+        const auto rendered = firstChannelOf(wav);
         if (first.empty())
             first = rendered;
         tally.finished += finished;
-        tally.aborted += abortedOnHeapCheck(run);
+        tally.aborted += aborted;
         // The exporter ends on the time-out's signal with a status of its own, so a hang is what is left.
-        tally.hung += !finished && !abortedOnHeapCheck(run);
-        tally.headerOnly += finished && rendered.empty();
+        tally.hung += !finished && !aborted;
+        tally.headerOnly += (finished || aborted) && rendered.empty();
         tally.identical += !rendered.empty() && rendered == first;
         if (rendered.empty() || rendered != first)
             std::cout << "export " << i + 1 << ": exit " << run.exitCode << ", " << rendered.size() << " frames"
@@ -649,6 +650,7 @@ protected:
             exportRepeatedly(*session, count, environmentNumber("BT6_ARDOUR_EXPORT_SECONDS", toolTimeoutSeconds));
         EXPECT_EQ(tally.finished, count);
         EXPECT_EQ(tally.identical, count);
+        EXPECT_EQ(tally.hung, 0);
     }
 
     static std::string ringSet()
