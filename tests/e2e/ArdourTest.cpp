@@ -591,10 +591,11 @@ TEST_F(Ardour, ASessionWithTheEditorsAndAHostedSynthSoundsTheSameWhenOpenedAgain
 /// What repeated exports of one session came to.
 struct ExportTally {
     int finished = 0;   ///< ended by themselves, saying that they were done
-    int headerOnly = 0; ///< finished or aborted, but left a file without a frame
+    int headerOnly = 0; ///< ended by itself, but left a file without a frame
     int identical = 0;  ///< left a render bit for bit the first one's
     int aborted = 0;    ///< stopped by glibc's heap check
-    int hung = 0;       ///< ended neither way: killed at the time-out
+    int crashed = 0;    ///< ended on another signal of its own, which says nothing
+    int hung = 0;       ///< killed at the time-out
 };
 
 /// Exports the session `count` times, each bounded by `seconds`. The first render that has frames is the reference.
@@ -614,9 +615,9 @@ ExportTally exportRepeatedly(const ArdourSession& session, int count, int second
             first = rendered;
         tally.finished += finished;
         tally.aborted += aborted;
-        // The exporter ends on the time-out's signal with a status of its own, so a hang is what is left.
-        tally.hung += !finished && !aborted;
-        tally.headerOnly += (finished || aborted) && rendered.empty();
+        tally.hung += timedOut(run);
+        tally.crashed += !finished && !aborted && !timedOut(run);
+        tally.headerOnly += !timedOut(run) && rendered.empty();
         tally.identical += !rendered.empty() && rendered == first;
         if (rendered.empty() || rendered != first)
             std::cout << "export " << i + 1 << ": exit " << run.exitCode << ", " << rendered.size() << " frames"
@@ -628,7 +629,7 @@ ExportTally exportRepeatedly(const ArdourSession& session, int count, int second
     }
     std::cout << "Ardour exports: " << count << ", finished " << tally.finished << ", header-only "
               << tally.headerOnly << ", bit-identical " << tally.identical << ", aborted on the heap check "
-              << tally.aborted << ", hung " << tally.hung << std::endl;
+              << tally.aborted << ", crashed " << tally.crashed << ", hung " << tally.hung << std::endl;
     return tally;
 }
 
