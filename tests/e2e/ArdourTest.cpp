@@ -1,6 +1,7 @@
 #include "drums/Sets.h"
 #include "drums/Track.h"
 #include "params/Catalogue.h"
+#include "params/InputMode.h"
 #include "params/lane/LaneSynthState.h"
 #include "state/StateBlock.h"
 #include "support/PrivateHome.h"
@@ -587,33 +588,95 @@ TEST_F(Ardour, ASessionWithTheEditorsAndAHostedSynthSoundsTheSameWhenOpenedAgain
     EXPECT_EQ(exportMaster(*session, "Reopened.wav"), rendered);
 }
 
-// Run by tests/e2e/ardour/export-repeatedly.sh, not by the suite: a host race shows only now and then, so one pass
-// proves little. Every export of the same session must finish and give the same render.
-TEST_F(Ardour, DISABLED_ExportsTheSameRenderEveryTime)
-{
-    const int exports = std::max(1, juce::SystemStats::getEnvironmentVariable("BT6_ARDOUR_EXPORTS", "50").getIntValue());
-    const auto set =
-        drums::writeSet(scratchPath("Ring.qub"), drums::makeSetOf({ringingSnare()}, static_cast<int>(rate)));
-    auto session = sessionPlaying(stateOf({laneSetsChunk({{1, set}})}));
-    ASSERT_TRUE(session);
+/// What repeated exports of one session came to.
+struct ExportTally {
+    int finished = 0;   ///< ended by themselves, saying that they were done
+    int headerOnly = 0; ///< ended by itself, but left a file without a frame
+    int identical = 0;  ///< left a render bit for bit the first one's
+    int aborted = 0;    ///< stopped by glibc's heap check
+    int crashed = 0;    ///< ended on another signal of its own, which says nothing
+    int hung = 0;       ///< killed at the time-out
+};
 
+/// Exports the session `count` times, each bounded by `seconds`. The first render that has frames is the reference.
+ExportTally exportRepeatedly(const ArdourSession& session, int count, int seconds)
+{
     const auto wav = files::path(scratchPath("Repeated.wav"));
+    ExportTally tally;
     Signal first;
-    int failures = 0;
-    for (int i = 0; i < exports; ++i) {
+    for (int i = 0; i < count; ++i) {
         files::remove(wav);
         const auto run =
-            runTool({exporter, "-b", "float", "-o", wav.string(), session->path().string(), sessionName});
-        const auto rendered = succeeded(run, "Done") ? firstChannelOf(wav) : Signal{};
+            runTool({exporter, "-b", "float", "-o", wav.string(), session.path().string(), sessionName}, seconds);
+        const bool finished = succeeded(run, "Done"), aborted = abortedOnHeapCheck(run);
+        // An exporter that aborts as it takes its channels down has written the whole file by then.
+        const auto rendered = firstChannelOf(wav);
         if (first.empty())
             first = rendered;
-        if (rendered.empty() || rendered != first) {
-            ++failures;
-            std::cout << "export " << i + 1 << " failed: exit " << run.exitCode << "\n" << run.output << "\n";
-        }
+        tally.finished += finished;
+        tally.aborted += aborted;
+        tally.hung += timedOut(run);
+        tally.crashed += !finished && !aborted && !timedOut(run);
+        tally.headerOnly += !timedOut(run) && rendered.empty();
+        tally.identical += !rendered.empty() && rendered == first;
+        if (rendered.empty() || rendered != first)
+            std::cout << "export " << i + 1 << ": exit " << run.exitCode << ", " << rendered.size() << " frames"
+                      << (rendered.empty() || first.size() != rendered.size()
+                              ? std::string()
+                              : ", " + std::to_string(errorDb(rendered, first)) + " dB from the first")
+                      << "\n"
+                      << run.output << "\n";
     }
-    std::cout << "Ardour exports: " << exports << ", failures: " << failures << std::endl;
-    EXPECT_EQ(failures, 0);
+    std::cout << "Ardour exports: " << count << ", finished " << tally.finished << ", header-only "
+              << tally.headerOnly << ", bit-identical " << tally.identical << ", aborted on the heap check "
+              << tally.aborted << ", crashed " << tally.crashed << ", hung " << tally.hung << std::endl;
+    return tally;
+}
+
+int environmentNumber(const char* name, int fallback)
+{
+    return std::max(1, juce::SystemStats::getEnvironmentVariable(name, juce::String(fallback)).getIntValue());
+}
+
+// Run by tests/e2e/ardour/export-repeatedly.sh, not by the suite: a host race shows only now and then, so one pass
+// proves little. Every export of the same session must finish and give the same render.
+class ArdourExports : public Ardour {
+protected:
+    void exportsTheSameEveryTime(const juce::MemoryBlock& state)
+    {
+        auto session = sessionPlaying(state);
+        ASSERT_TRUE(session);
+        const int count = environmentNumber("BT6_ARDOUR_EXPORTS", 50);
+        const auto tally =
+            exportRepeatedly(*session, count, environmentNumber("BT6_ARDOUR_EXPORT_SECONDS", toolTimeoutSeconds));
+        EXPECT_EQ(tally.finished, count);
+        EXPECT_EQ(tally.identical, count);
+        EXPECT_EQ(tally.hung, 0);
+    }
+
+    static std::string ringSet()
+    {
+        return drums::writeSet(scratchPath("Ring.qub"), drums::makeSetOf({ringingSnare()}, static_cast<int>(rate)));
+    }
+};
+
+TEST_F(ArdourExports, DISABLED_InDrumMode)
+{
+    exportsTheSameEveryTime(stateOf({laneSetsChunk({{core::Lane::Snare, ringSet()}})}));
+}
+
+TEST_F(ArdourExports, DISABLED_InKitMode)
+{
+    exportsTheSameEveryTime(stateOf({parametersChunk({{"input.mode", static_cast<float>(params::InputMode::Kit)}}),
+                                     laneSetsChunk({{core::Lane::Snare, ringSet()}})}));
+}
+
+TEST_F(ArdourExports, DISABLED_WithAHostedSynth)
+{
+    const auto synthBundle = homeFolder() / "Instruments" / "Test Tone Synth.vst3";
+    files::create_directories(synthBundle.parent_path());
+    files::copy(buildPath("test-plugins/Test Tone Synth.vst3"), synthBundle, files::copy_options::recursive);
+    exportsTheSameEveryTime(bytesOf(editedSession(ringSet(), synthBundle.string())));
 }
 
 TEST_F(Ardour, OpensTheEditorFromTheMixerStrip)

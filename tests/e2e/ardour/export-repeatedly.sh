@@ -1,11 +1,17 @@
 #!/bin/sh
-# Exports one session with the plug-in through Ardour's own exporter again and again, and prints how many failed.
+# Exports a session with the plug-in through Ardour's own exporter again and again, and prints how many exports
+# finished, left a file with no frames, gave the first render bit for bit, and hung.
 #
-#   tests/e2e/ardour/export-repeatedly.sh [BUILD_FOLDER] [COUNT]      defaults: build/release and 50
+#   tests/e2e/ardour/export-repeatedly.sh [SESSION] [BUILD_FOLDER] [COUNT] [SECONDS]
+#
+# SESSION is InDrumMode, InKitMode, WithAHostedSynth or '*' for all three in turn (the default); BUILD_FOLDER is
+# build/release, COUNT 50 exports of each, SECONDS 60 for one export before it counts as hung.
 #
 # Not part of the test suite: it takes some minutes, and a race in the host shows only in many runs.
 set -eu
-build=${1:-build/release}
-export BT6_ARDOUR_EXPORTS=${2:-50}
+session=${1:-*}
+build=${2:-build/release}
+export BT6_ARDOUR_EXPORTS=${3:-50}
+export BT6_ARDOUR_EXPORT_SECONDS=${4:-60}
 exec xvfb-run -a "$build/bin/e2e_tests" --gtest_also_run_disabled_tests \
-    --gtest_filter='Ardour.DISABLED_ExportsTheSameRenderEveryTime'
+    --gtest_filter="ArdourExports.DISABLED_$session"
