@@ -31,6 +31,21 @@ void anchorExactRemoval(const HitMap& map, HitEdit& edit)
         edit.anchorTo(positionOf(target));
 }
 
+/// An exact removal carried to another rate lies where the rescaling put its hit, and an analysis at the new rate finds
+/// that hit a few milliseconds away. It moves once onto the nearest hit, and is exact again from then on.
+void settleConvertedRemoval(const HitMap& map, HitEdit& edit)
+{
+    if (!edit.has(HitEdit::FingerprintPending))
+        return;
+    const Hit* hit = map.findHitAt(edit.lane, edit.position);
+    if (!hit)
+        hit = hitWithinReach(map, edit);
+    if (!hit)
+        return;
+    edit.position = hit->position;
+    edit.set(HitEdit::FingerprintPending, false);
+}
+
 void anchorModification(const HitMap& map, HitEdit& edit, ColumnView columns)
 {
     const bool byWindow = edit.has(HitEdit::WindowMatch);
@@ -202,9 +217,10 @@ void HitMap::reanchorEdits(const core::PerLane<ColumnView>& laneViews)
         edit.loseAnchor();
         if (!isOnTrack(edit))
             continue;
-        if (edit.kind == HitEditKind::RemoveExact)
+        if (edit.kind == HitEditKind::RemoveExact) {
+            settleConvertedRemoval(*this, edit);
             anchorExactRemoval(*this, edit);
-        else if (edit.skipAnchoring)
+        } else if (edit.skipAnchoring)
             continue;
         else if (edit.modifiesHit())
             anchorModification(*this, edit, laneViews[edit.lane]);

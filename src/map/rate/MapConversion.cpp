@@ -89,8 +89,9 @@ struct LaneConverter {
         edit.position = edit.kind == HitEditKind::Add ? change.ratio.rescale(edit.position) : follow(edit.position);
         if (edit.anchor != noPosition)
             edit.anchor = follow(edit.anchor);
-        // The columns fall differently at the new rate.
-        if (edit.modifiesHit())
+        // The columns fall differently at the new rate, and an analysis there need not find an exact removal's hit on
+        // the rescaled position.
+        if (edit.modifiesHit() || edit.kind == HitEditKind::RemoveExact)
             edit.set(HitEdit::FingerprintPending);
     }
 };

@@ -64,8 +64,9 @@ TEST(HitMap, AnchorsNewEditsByTheirKind)
                  {RemoveExact, 10001, -1, true},  {RemoveExact, 10000, 10000, false}, {RemoveExact, 50000, -1, true},
                  {Add, 50000, -1, false},         {RemoveExact, 50000, -1, false},    {Add, 90000, -1, true}};
     for (const auto& [kind, position, anchor, missing] : cases) {
-        const auto id =
-            map.appendEdit({.kind = kind, .lane = snare, .position = position, .flags = HitEdit::FingerprintPending});
+        // An exact removal that still waits for its hit was carried from another rate; no new one does.
+        const std::uint8_t flags = kind == RemoveExact ? 0 : HitEdit::FingerprintPending;
+        const auto id = map.appendEdit({.kind = kind, .lane = snare, .position = position, .flags = flags});
         EXPECT_EQ(id, map.edits.size());
         EXPECT_EQ(std::pair(map.edits.back().anchor, map.edits.back().anchorMissing), std::pair(anchor, missing)) << id;
     }

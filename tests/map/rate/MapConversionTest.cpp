@@ -54,6 +54,33 @@ TEST(MapConversion, KeepsOnsetsInTimeAndEditsOnTheirHits)
     }
 }
 
+// The similar-hit commands take hits out exactly; an analysis at the new rate finds the strokes a little off the rescaled
+// positions.
+TEST(MapConversion, AnExactRemovalMovesOnceOntoItsHitFoundAgainAtTheNewRate)
+{
+    auto map = snareMap({{.position = 14700}, {.position = 147000}});
+    map.timelineLength = 441000;
+    map.appendEdit({.kind = RemoveExact, .lane = snare, .position = 14700});
+    map.appendEdit({.kind = RemoveExact, .lane = snare, .position = 147000});
+    convertHitMap(map, 48000, 1, 1);
+    const auto analyse = [&](std::vector<Hit> found) {
+        map.replaceHitsInRange(snare, found, 2, wholeTimeline);
+        map.reanchorEdits({});
+    };
+
+    analyse({{.position = 16144}, {.position = 163000}});
+    EXPECT_EQ(map.edits[0].position, 16144);
+    EXPECT_EQ(map.edits[0].anchor, 16144);
+    EXPECT_EQ(map.edits[0].flags, 0);
+    EXPECT_TRUE(map.edits[1].anchorMissing) << "no stroke within 30 ms";
+
+    // Moved once, it is exact again.
+    analyse({{.position = 16150}, {.position = 160010}});
+    EXPECT_TRUE(map.edits[0].anchorMissing);
+    EXPECT_EQ(map.edits[1].position, 160010);
+    EXPECT_EQ(map.edits[1].anchor, 160010);
+}
+
 TEST(MapConversion, PartsHitsThatWouldShareAPosition)
 {
     auto map = snareMap({{.position = 10000},

@@ -101,5 +101,60 @@ TEST_F(StandaloneRecording, AFileReadAtTheOldRateIsReadAgainAtTheNewOne)
     EXPECT_EQ(hitPositions().size(), track.notes.size());
 }
 
+// The program keeps the session and the recording's path; started again with or without the device, it restores the
+// one, loads the other at the rate it runs at now and analyses it afresh. A hit taken out by the similar-hit commands
+// stays out, as one taken out near a position does.
+TEST_F(StandaloneRecording, HitsTakenOutExactlyStayOutWhenTheProgramStartsAgainAtAnotherRate)
+{
+    const auto file = juce::File(scratchPath("take.wav"));
+    for (const bool deviceBefore : {false, true}) {
+        SCOPED_TRACE(deviceBefore ? "48 kHz, then no device" : "no device, then 48 kHz");
+        auto before = makeStandaloneInstance();
+        auto& first = before->context();
+        if (deviceBefore) {
+            before->setRateAndBufferSizeDetails(deviceRate, deviceBlock);
+            before->prepareToPlay(deviceRate, deviceBlock);
+        }
+        ASSERT_EQ(before->standalone().standaloneLoadFile(file), "");
+        ASSERT_TRUE(pumpUntil([&] { return !before->standalone().standaloneFileStatus().busy; }));
+        const auto firstRate = first.map.store.trackMap.rate;
+        constexpr std::size_t ghosts[] = {1, 4};
+        juce::MemoryBlock state;
+        {
+            const juce::ScopedLock lock(first.stateLock);
+            const auto hits = first.map.store.trackMap.hitsIn(lane);
+            ASSERT_EQ(hits.size(), track.notes.size());
+            for (const auto ghost : ghosts)
+                first.map.edits.removeExactHitEdit(lane, hits[ghost].position);
+        }
+        before->getStateInformation(state);
+        before.reset();
+
+        auto after = makeStandaloneInstance();
+        auto& second = after->context();
+        after->setStateInformation(state.getData(), static_cast<int>(state.getSize()));
+        if (!deviceBefore) {
+            after->setRateAndBufferSizeDetails(deviceRate, deviceBlock);
+            after->prepareToPlay(deviceRate, deviceBlock);
+        }
+        ASSERT_EQ(after->standalone().standaloneLoadFile(file), "");
+        ASSERT_TRUE(pumpUntil([&] { return !after->standalone().standaloneFileStatus().busy; }));
+
+        const juce::ScopedLock lock(second.stateLock);
+        const auto& map = second.map.store.trackMap;
+        ASSERT_NE(map.rate, firstRate);
+        const auto hits = map.hitsIn(lane);
+        ASSERT_EQ(hits.size(), track.notes.size());
+        // Each removal is on its stroke again, so that the hit editor shows that stroke as taken out.
+        std::vector<std::pair<std::int64_t, std::int64_t>> removed, anchored;
+        for (const auto ghost : ghosts)
+            removed.emplace_back(hits[ghost].position, hits[ghost].position);
+        for (const auto& edit : map.edits)
+            if (edit.kind == map::HitEditKind::RemoveExact && !edit.anchorMissing)
+                anchored.emplace_back(edit.anchor, edit.position);
+        EXPECT_EQ(anchored, removed);
+    }
+}
+
 } // namespace
 } // namespace bt6::test
