@@ -113,7 +113,9 @@ int LaneLoading::reloadEverywhereElse(int lane, const std::string& path)
     auto& loadout = editor.processor.loadout();
     int begun = 0;
     for (int other = 0; other < core::laneCount; ++other) {
-        if (other != lane && samePath(loadout.sets.path(other), path)) {
+        // A set that the user or the editor chose for the lane and that is still on its way stays the lane's.
+        if (other != lane && samePath(loadout.sets.path(other), path) &&
+            !loadout.sets.requests.isChoiceInFlight(other)) {
             loadout.loader.reloadQubAsync(other, path, {});
             ++begun;
         }
