@@ -140,7 +140,7 @@ void StandaloneWorkflow::deviceStarting(double sampleRate, int blockSize)
     // The track map converts its hits as the engine is prepared; the audio that they lie on follows them here. A
     // re-pass under way read the audio at the old rate, so its spans go back to the map's own analysis.
     if (session.followSessionRate(sampleRate))
-        lanePasses.cancel();
+        lanePasses.followNewRate();
     publishStandaloneStateTags();
 }
 
