@@ -83,6 +83,18 @@ juce::String StandaloneWorkflow::recordingIdentity() const
     return session.recording;
 }
 
+void StandaloneWorkflow::watchStatesGivenOut(std::function<void(const juce::MemoryBlock&)> watcher)
+{
+    if (context.host.isStandalone())
+        stateWatcher = std::move(watcher);
+}
+
+void StandaloneWorkflow::stateGivenOut(const juce::MemoryBlock& state) const
+{
+    if (stateWatcher)
+        stateWatcher(state);
+}
+
 StandaloneFileStatus StandaloneWorkflow::standaloneFileStatus() const
 {
     const juce::ScopedLock lock(context.stateLock);
