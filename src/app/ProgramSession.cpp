@@ -70,19 +70,33 @@ ProgramSession::ProgramSession(Brontal6AudioProcessor& processor, juce::Properti
     if (const auto file = keeper.recordingToReopen(); file != juce::File())
         if (processor.standalone().standaloneLoadFile(file).isEmpty())
             reopening = file;
+    follow(processor);
     startTimer(pollMs);
 }
 
 ProgramSession::~ProgramSession()
 {
     stopTimer();
+    if (auto* processor = openInstance())
+        processor->standalone().watchStatesGivenOut({});
     if (signals >= 0)
         juce::LinuxEventLoop::unregisterFdCallback(signals);
+}
+
+// The window stores the instance's state on its own as it closes, and the recording goes beside that state.
+void ProgramSession::follow(Brontal6AudioProcessor& processor)
+{
+    processor.standalone().watchStatesGivenOut([this, &processor](const juce::MemoryBlock& state) {
+        InstanceSession session(processor, reopening);
+        keeper.pairWithState(state, session.recording());
+    });
 }
 
 void ProgramSession::timerCallback()
 {
     if (auto* processor = openInstance()) {
+        // The window makes a new instance when the user resets the state.
+        follow(*processor);
         InstanceSession session(*processor, reopening);
         keeper.poll(session);
     }

@@ -23,6 +23,7 @@ private:
 
     ProgramSession(Brontal6AudioProcessor& processor, juce::PropertiesFile& settings);
 
+    void follow(Brontal6AudioProcessor& processor);
     void timerCallback() override;
     void quitOnSignal();
 

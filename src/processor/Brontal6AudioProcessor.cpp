@@ -299,6 +299,7 @@ void Brontal6AudioProcessor::getStateInformation(juce::MemoryBlock& destination)
     BT6_ASSERT_NOT_AUDIO_THREAD();
     const auto block = stateKeeper().save();
     destination.append(block.data(), block.size());
+    standalone().stateGivenOut(destination);
 }
 
 void Brontal6AudioProcessor::setStateInformation(const void* data, int size)

@@ -1,4 +1,5 @@
 #include "core/Lane.h"
+#include "core/bytes/Fnv1a.h"
 #include "drums/Sets.h"
 #include "drums/Track.h"
 #include "support/PrivateHome.h"
@@ -45,8 +46,19 @@ struct Session {
     std::map<int, std::string> laneSets;
     std::optional<float> snareLevel;
     std::string recording;
+    bool paired = false;          ///< the recording was kept with this state, so the next start reopens it with it
     std::int64_t trackLength = 0; ///< of the track that the hit map was analysed from, in samples
 };
+
+/// A file without the tag comes from before it, when the state and the recording were always written at once.
+bool pairedInFile(const juce::PropertiesFile& settings)
+{
+    if (!settings.containsKey("recordingTag"))
+        return true;
+    const auto kept = settings.getValue("filterState") + "\n" + settings.getValue("recording");
+    const auto digest = core::Fnv1a64().addText(kept.toStdString()).value();
+    return settings.getValue("recordingTag") == juce::String::toHexString(static_cast<juce::int64>(digest));
+}
 
 std::string_view payloadOf(const Chunk& chunk)
 {
@@ -89,6 +101,7 @@ std::optional<Session> sessionOnDisk()
 
     Session session;
     session.recording = settings->getValue("recording").toStdString();
+    session.paired = pairedInFile(*settings);
     const auto setsChunk = findChunk(state, "QUBL"), parametersChunk = findChunk(state, "PRM6"),
                mapChunk = findChunk(state, "HMAP");
     Reader sets{payloadOf(setsChunk), 4};
@@ -142,6 +155,8 @@ struct Fixture {
             return ::testing::AssertionFailure() << "the mix lost";
         if (session->recording != recording)
             return ::testing::AssertionFailure() << "the recording lost: \"" << session->recording << "\"";
+        if (!session->paired)
+            return ::testing::AssertionFailure() << "the recording kept with another state";
         if (analysed && session->trackLength != static_cast<std::int64_t>(take.mix.size()))
             return ::testing::AssertionFailure() << "a track of " << session->trackLength << " samples";
         return ::testing::AssertionSuccess();

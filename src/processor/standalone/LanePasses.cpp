@@ -78,6 +78,12 @@ void LanePasses::cancel()
         map::unqueueLaneRange(context.map, *reserved);
 }
 
+void LanePasses::followNewRate()
+{
+    cancel();
+    lastFill = {-1, -1};
+}
+
 void LanePasses::pollWindowFill()
 {
     auto& trackMap = context.map;
@@ -103,6 +109,9 @@ void LanePasses::pollWindowFill()
         const double seconds = (context.clock.nowMillis() - startMs) / 1000.0;
         if (result.failed)
             return log::trace(traceFillFailed, {lane, track.end, wanted, pass, seconds});
+        // Stopped after it had ended: it read the audio as it was before, perhaps at another rate.
+        if (*cancelFlag)
+            return;
 
         const int filled = map::applyRefinedWindows(context.map, lane, result.lanes, result.windowRing.get());
         log::trace(traceWindowsFilled, {lane, track.end, wanted, filled, pass, seconds});

@@ -29,6 +29,11 @@ public:
     /// Stops the window fill, and gives back what a pass has reserved.
     void cancel();
 
+    /// The loaded audio now runs at another rate, and the map's hits have lost their capture windows with the old one:
+    /// what runs at the old rate stops, and the next tick fetches the windows again at the new rate, so that the hits
+    /// are measured again and play where they played before.
+    void followNewRate();
+
 private:
     /// Runs on the pool; `onResult` follows on the message thread, under the state lock.
     void analyse(int lane, map::AnalysisInput, map::RenderOptions, std::function<void(map::PreChainResult&)> onResult);

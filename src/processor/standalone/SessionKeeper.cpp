@@ -1,11 +1,23 @@
 #include "processor/standalone/SessionKeeper.h"
 
+#include "core/bytes/Fnv1a.h"
 #include "core/log/Log.h"
 #include "library/settings/SafeSave.h"
 
-#include <functional>
-
 namespace bt6 {
+namespace {
+
+std::uint64_t digestOf(const juce::String& state, const juce::String& recording)
+{
+    return core::Fnv1a64().addText(state.toStdString()).addText("\n").addText(recording.toStdString()).value();
+}
+
+juce::String tagText(std::uint64_t digest)
+{
+    return juce::String::toHexString(static_cast<juce::int64>(digest));
+}
+
+} // namespace
 
 SessionKeeper::SessionKeeper(juce::PropertiesFile& file, const core::Clock& time) : settings(file), clock(time)
 {
@@ -14,15 +26,20 @@ SessionKeeper::SessionKeeper(juce::PropertiesFile& file, const core::Clock& time
 
 SessionKeeper::Snapshot SessionKeeper::snapshotOf(juce::String state, juce::String recording)
 {
-    const auto digest = std::hash<std::string>{}(state.toStdString() + '\n' + recording.toStdString());
+    const auto digest = digestOf(state, recording);
     return {std::move(state), std::move(recording), digest};
+}
+
+SessionKeeper::Snapshot SessionKeeper::snapshotOf(const juce::MemoryBlock& state, const juce::File& recording)
+{
+    return snapshotOf(state.toBase64Encoding(),
+                      recording == juce::File() ? juce::String() : recording.getFullPathName());
 }
 
 SessionKeeper::Snapshot SessionKeeper::capture(KeptSession& session)
 {
     const auto recording = session.recording();
-    return snapshotOf(session.state().toBase64Encoding(),
-                      recording == juce::File() ? juce::String() : recording.getFullPathName());
+    return snapshotOf(session.state(), recording);
 }
 
 void SessionKeeper::poll(KeptSession& session)
@@ -52,13 +69,24 @@ bool SessionKeeper::saveNow(KeptSession& session)
     return snapshot.digest == writtenDigest || write(snapshot);
 }
 
-bool SessionKeeper::write(const Snapshot& snapshot)
+void SessionKeeper::pairWithState(const juce::MemoryBlock& state, const juce::File& recording)
 {
-    settings.setValue(stateKey, snapshot.state);
+    storeRecording(snapshotOf(state, recording));
+}
+
+void SessionKeeper::storeRecording(const Snapshot& snapshot)
+{
     if (snapshot.recording.isEmpty())
         settings.removeValue(recordingKey);
     else
         settings.setValue(recordingKey, snapshot.recording);
+    settings.setValue(tagKey, tagText(snapshot.digest));
+}
+
+bool SessionKeeper::write(const Snapshot& snapshot)
+{
+    settings.setValue(stateKey, snapshot.state);
+    storeRecording(snapshot);
     if (!lib::saveSafely(settings)) {
         log::write("The session could not be kept in " + settings.getFile().getFullPathName().toStdString());
         return false;
@@ -72,6 +100,10 @@ juce::File SessionKeeper::recordingToReopen() const
 {
     const auto path = settings.getValue(recordingKey);
     if (!juce::File::isAbsolutePath(path))
+        return {};
+    // The window stores a state of its own as it closes: a recording kept with another state is not that one's.
+    if (settings.containsKey(tagKey) &&
+        settings.getValue(tagKey) != tagText(snapshotOf(settings.getValue(stateKey), path).digest))
         return {};
     const juce::File file(path);
     return file.existsAsFile() ? file : juce::File();

@@ -22,12 +22,14 @@ public:
 /// Keeps the standalone program's session in its settings file while it runs, so that a kill or a crash loses at most
 /// the last seconds of work: what has stopped changing for `settleMs` is written, and what keeps changing at least
 /// every `longestUnsavedMs`. The state goes where JUCE's standalone wrapper saves it when its window closes and
-/// restores it from at the next start; the recording goes beside it. Every write goes through the project's writer, so
-/// a kill midway leaves the last session whole. Message thread.
+/// restores it from at the next start; the recording goes beside it, with a tag that pairs it with its state, so that
+/// a state that the wrapper stores on its own is never taken for the recording's. Every write goes through the
+/// project's writer, so a kill midway leaves the last session whole. Message thread.
 class SessionKeeper {
 public:
     static constexpr const char* stateKey = "filterState";
     static constexpr const char* recordingKey = "recording";
+    static constexpr const char* tagKey = "recordingTag";
     static constexpr double settleMs = 1000.0;
     static constexpr double longestUnsavedMs = 10000.0;
 
@@ -40,24 +42,31 @@ public:
     /// Writes the session at once when it differs from what was written. False when that failed.
     bool saveNow(KeptSession& session);
 
-    /// The recording of the session that the settings file holds, when it is still there; none otherwise.
+    /// Someone else is about to store this state of the session, as the wrapper does when the window closes: the
+    /// recording and their tag go beside it now, to be written with it. Nothing is written here.
+    void pairWithState(const juce::MemoryBlock& state, const juce::File& recording);
+
+    /// The recording of the session that the settings file holds, when it is still there and was kept with the state
+    /// that the file holds; none otherwise. A file from before the tag pairs the two by being written at once.
     juce::File recordingToReopen() const;
 
 private:
     struct Snapshot {
         juce::String state; ///< base64, as the settings file holds it
         juce::String recording;
-        std::size_t digest = 0;
+        std::uint64_t digest = 0;
     };
 
     static Snapshot snapshotOf(juce::String state, juce::String recording);
+    static Snapshot snapshotOf(const juce::MemoryBlock& state, const juce::File& recording);
     static Snapshot capture(KeptSession& session);
+    void storeRecording(const Snapshot& snapshot);
     bool write(const Snapshot& snapshot);
 
     juce::PropertiesFile& settings;
     const core::Clock& clock;
-    std::size_t writtenDigest = 0;
-    std::size_t seenDigest = 0;
+    std::uint64_t writtenDigest = 0;
+    std::uint64_t seenDigest = 0;
     double lastChangeMs = 0.0;
     std::optional<double> unsavedSinceMs; ///< none while the file holds the session
 };

@@ -83,6 +83,18 @@ juce::String StandaloneWorkflow::recordingIdentity() const
     return session.recording;
 }
 
+void StandaloneWorkflow::watchStatesGivenOut(std::function<void(const juce::MemoryBlock&)> watcher)
+{
+    if (context.host.isStandalone())
+        stateWatcher = std::move(watcher);
+}
+
+void StandaloneWorkflow::stateGivenOut(const juce::MemoryBlock& state) const
+{
+    if (stateWatcher)
+        stateWatcher(state);
+}
+
 StandaloneFileStatus StandaloneWorkflow::standaloneFileStatus() const
 {
     const juce::ScopedLock lock(context.stateLock);
@@ -140,7 +152,7 @@ void StandaloneWorkflow::deviceStarting(double sampleRate, int blockSize)
     // The track map converts its hits as the engine is prepared; the audio that they lie on follows them here. A
     // re-pass under way read the audio at the old rate, so its spans go back to the map's own analysis.
     if (session.followSessionRate(sampleRate))
-        lanePasses.cancel();
+        lanePasses.followNewRate();
     publishStandaloneStateTags();
 }
 

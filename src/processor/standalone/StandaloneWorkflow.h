@@ -41,6 +41,11 @@ public:
     /// Names the audio of the loaded file, which its hit edits belong to; empty before any file and in a plug-in.
     juce::String recordingIdentity() const;
 
+    /// `watcher` learns of each state that the instance gives out, before whoever asked for it stores it, as JUCE's
+    /// window does when it closes; an empty one learns of none. In the standalone program only.
+    void watchStatesGivenOut(std::function<void(const juce::MemoryBlock&)> watcher);
+    void stateGivenOut(const juce::MemoryBlock& state) const;
+
     /// The settings with which the lane itself would detect, for an analysis of the whole track.
     map::AnalysisInput laneAnalysisInput(int lane) const { return session.laneAnalysisInput(lane); }
 
@@ -82,6 +87,8 @@ private:
 
     std::mutex tagMutex;
     std::optional<standalone::StateTagSnapshot> publishedTags; ///< under `tagMutex`; none before the first publish
+
+    std::function<void(const juce::MemoryBlock&)> stateWatcher;
 };
 
 } // namespace bt6

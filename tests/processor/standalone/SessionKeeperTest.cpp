@@ -112,6 +112,53 @@ TEST_F(SessionKeeperTest, ASaveOnRequestWritesAtOnceAndOnlyWhatIsNew)
     EXPECT_FALSE(file.exists());
 }
 
+// JUCE's window stores the instance's state itself as it closes, which may be within a second of loading another
+// recording, before the keeper has written it: that state is reopened with its own recording or with none.
+TEST(SessionKeeper, AStateThatTheWindowStoresOnClosingIsNeverPairedWithAnotherRecording)
+{
+    test::PrivateHome home;
+    test::ManualClock clock;
+    const auto takeOf = [](const char* name) {
+        juce::File take(juce::String(test::scratchPath(name)));
+        EXPECT_TRUE(take.replaceWithText("RIFF"));
+        return take;
+    };
+    const auto first = takeOf("first.wav"), second = takeOf("second.wav");
+    struct Case {
+        const char* settingsName;
+        bool instanceTellsTheKeeper;
+        juce::File reopened;
+    } const cases[] = {{"the window stores a state of its own.settings", false, juce::File()},
+                       {"the instance tells the keeper what it gives the window.settings", true, second}};
+    for (const auto& [settingsName, instanceTellsTheKeeper, reopened] : cases) {
+        SCOPED_TRACE(settingsName);
+        const juce::File file(juce::String(test::scratchPath(settingsName)));
+        juce::PropertiesFile settings(file, settingsOptions());
+        SessionKeeper keeper(settings, clock);
+        FakeSession session;
+        session.take = first;
+        ASSERT_TRUE(keeper.saveNow(session));
+
+        session.bytes = "the second recording's session";
+        session.take = second;
+        clock.advanceMs(500);
+        keeper.poll(session);
+        const auto given = session.state();
+        if (instanceTellsTheKeeper)
+            keeper.pairWithState(given, session.take);
+        settings.setValue(SessionKeeper::stateKey, given.toBase64Encoding());
+        ASSERT_TRUE(settings.saveIfNeeded());
+
+        juce::PropertiesFile next(file, settingsOptions());
+        EXPECT_EQ(SessionKeeper(next, clock).recordingToReopen().getFullPathName(), reopened.getFullPathName());
+
+        // A file from before the tag holds the pair that one write gave it.
+        next.removeValue(SessionKeeper::tagKey);
+        EXPECT_EQ(SessionKeeper(next, clock).recordingToReopen().getFullPathName(),
+                  settings.getValue(SessionKeeper::recordingKey));
+    }
+}
+
 TEST(SessionKeeper, ASessionThatTheFileHoldsIsNotWrittenAgainAndItsRecordingIsReopenedWhileThere)
 {
     test::PrivateHome home;

@@ -6,14 +6,42 @@
 #include "sources/instrument/Instrument.h"
 #include "support/MessageLoop.h"
 #include "support/PrivateHome.h"
+#include "support/Signals.h"
 #include "support/gui/StandaloneInstance.h"
 
 #include <gtest/gtest.h>
+
+#include <numeric>
 
 namespace bt6::test {
 namespace {
 
 constexpr int fileRate = 44100, deviceRate = 48000, deviceBlock = 256;
+
+struct StrokeComparison {
+    double shiftSamples; ///< how much later the stroke comes in `actual`
+    double gainDb;
+};
+
+/// Compares the 40 ms from just before `onset` by cross-correlation, to a fraction of a sample.
+StrokeComparison compareStroke(std::span<const float> actual, std::span<const float> expected, std::int64_t onset)
+{
+    constexpr std::int64_t lead = fileRate / 500, length = fileRate / 25, widest = 32;
+    const auto reference = expected.subspan(static_cast<std::size_t>(onset - lead), length);
+    std::vector<double> correlation;
+    for (std::int64_t lag = -widest; lag <= widest; ++lag) {
+        const auto moved = actual.subspan(static_cast<std::size_t>(onset - lead + lag), length);
+        correlation.push_back(std::inner_product(reference.begin(), reference.end(), moved.begin(), 0.0));
+    }
+    const auto best = std::clamp<std::ptrdiff_t>(std::ranges::max_element(correlation) - correlation.begin(), 1,
+                                                 std::ssize(correlation) - 2);
+    // The peak of the parabola through the best lag and its neighbours.
+    const double left = correlation[best - 1], middle = correlation[best], right = correlation[best + 1];
+    const double curvature = left - 2.0 * middle + right;
+    const double offset = curvature < 0.0 ? 0.5 * (left - right) / curvature : 0.0;
+    return {static_cast<double>(best - widest) + offset,
+            rmsDb(actual.subspan(static_cast<std::size_t>(onset - lead), length)) - rmsDb(reference)};
+}
 
 /// The standalone program with a snare recording loaded and a snare set on its lane, and no audio device yet.
 struct StandaloneRecording : testing::Test {
@@ -34,10 +62,22 @@ struct StandaloneRecording : testing::Test {
         return positions;
     }
 
+    /// Until every hit of the lane has its measured alignment and no measuring runs.
+    bool measuringSettles() const
+    {
+        return pumpUntil([&] {
+            const juce::ScopedLock state(context.stateLock);
+            return !context.map.plans.measuring.laneJobRunning() && context.finishPool.isIdle() &&
+                   std::ranges::all_of(context.map.store.trackMap.hitsIn(lane),
+                                       [](const map::Hit& hit) { return hit.cachedSignature != 0; });
+        });
+    }
+
     /// An export of the mono recording; empty when it failed or came out at another rate than the file's.
     Signal exported()
     {
-        auto exported = exportRecording(workflow, juce::File(scratchPath("export" + std::to_string(++exports) + ".wav")));
+        auto exported =
+            exportRecording(workflow, juce::File(scratchPath("export" + std::to_string(++exports) + ".wav")));
         EXPECT_EQ(exported.failure, "");
         return exported.sampleRate == fileRate ? std::move(exported.interleaved) : Signal();
     }
@@ -50,11 +90,11 @@ struct StandaloneRecording : testing::Test {
     int exports = 0;
 };
 
-// Disabled: once the map's background measuring has settled on both sides, the export after the device change
-// differs from the one before it by -3.1 dB, so the outcome depends on which finishes first. The hits and the
-// export's readiness are held by the test after it.
-TEST_F(StandaloneRecording, DISABLED_ADeviceAtAnotherRateKeepsItsAnalysisItsMarkersAndItsExport)
+// Each hit is measured against its own stroke in the background, after the load and again at a new rate, where its
+// capture window has gone with the old one. Once that has settled, the export plays the same replacement as before.
+TEST_F(StandaloneRecording, ADeviceAtAnotherRateKeepsItsAnalysisItsMarkersAndItsExport)
 {
+    ASSERT_TRUE(measuringSettles());
     const auto analysed = hitPositions();
     ASSERT_EQ(analysed.size(), track.notes.size());
     const auto before = exported();
@@ -82,9 +122,16 @@ TEST_F(StandaloneRecording, DISABLED_ADeviceAtAnotherRateKeepsItsAnalysisItsMark
         EXPECT_NEAR(static_cast<double>(moved[i]) / deviceRate, static_cast<double>(analysed[i]) / fileRate, 0.005)
             << i;
 
+    EXPECT_TRUE(measuringSettles()) << "the hits are measured again at the new rate";
     const auto after = exported();
     ASSERT_GE(after.size(), track.mix.size());
-    EXPECT_LT(errorDb(std::span(after).first(track.mix.size()), std::span(before).first(track.mix.size())), -20.0);
+    // Each stroke is measured at each rate to a fraction of a sample; a hit played from its onset alone lies several
+    // samples away.
+    for (const auto onset : track.onsets()) {
+        const auto [shift, gainDb] = compareStroke(after, before, onset);
+        EXPECT_LT(std::abs(shift), 1.0) << "samples, at " << onset;
+        EXPECT_NEAR(gainDb, 0.0, 0.1) << "at " << onset;
+    }
 }
 
 // The load's result reaches the message thread only after the device has been prepared there.
