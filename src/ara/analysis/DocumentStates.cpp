@@ -6,8 +6,7 @@
 #include "ara/instance/InstanceBinding.h"
 #include "ara/read/HostReaders.h"
 #include "core/log/Log.h"
-#include "processor/Brontal6AudioProcessor.h"
-#include "processor/host/LatencyReport.h"
+#include "engine/DrumEngine.h"
 
 #include <array>
 #include <bit>
@@ -121,13 +120,13 @@ std::uint64_t AraAnalysis::documentSignature() const
 
 bool AraAnalysis::laneComplete() const
 {
-    const auto& context = binding.processor()->context();
-    return context.map.store.trackCoverage.isLaneComplete(context.currentLane.load());
+    auto& port = *binding.port();
+    return port.map().store.trackCoverage.isLaneComplete(port.currentLane());
 }
 
 bool AraAnalysis::restoredMapFits(const CollectedRegions& collected) const
 {
-    const auto& store = binding.processor()->context().map.store;
+    const auto& store = binding.port()->map().store;
     const std::int64_t margin = std::max(1, store.decimation) * marginStepsPerFactor;
     const auto near = [&](std::int64_t position) {
         return std::ranges::any_of(collected.spans, [&](const RegionSpan& span) {
@@ -145,17 +144,17 @@ bool AraAnalysis::restoredMapFits(const CollectedRegions& collected) const
 
 void AraAnalysis::keepUncoveredRanges(const CollectedRegions& collected)
 {
-    auto& session = binding.processor()->context().map;
+    auto& session = binding.port()->map();
     const auto plan = planDocumentAnalysis(collected.spans, session.store.trackCoverage.laneEnabled);
     session.layout.setDocumentSpans(map::RangeSet(plan.uncoveredRanges));
 }
 
 void AraAnalysis::advanceDocumentState(bool editEventsCounted)
 {
-    auto* owner = binding.processor();
+    auto* owner = binding.port();
     if (owner == nullptr || binding.document() == nullptr)
         return;
-    auto& context = owner->context();
+    auto& port = *owner;
     const std::uint64_t signature = documentSignature();
 
     if (!binding.hasRelevantRegion()) {
@@ -211,14 +210,14 @@ void AraAnalysis::advanceDocumentState(bool editEventsCounted)
 
     if (freshPassOwed && signature == analysed) {
         const int checks = retryCounter++;
-        if (context.engine.hostPlaying() || checks >= retryChecksBeforePass || settleCountdown <= 1)
+        if (port.engine().hostPlaying() || checks >= retryChecksBeforePass || settleCountdown <= 1)
             runDocumentPass(true, {owedReasonKind, 0, 0}, true);
     }
 
     if ((settleAfterReplan || settleAfterFresh) && signature == analysed && settleCountdown > 0 &&
         --settleCountdown == 0) {
         settleAfterReplan = settleAfterFresh = false;
-        context.map.store.playbackSeen = true;
+        port.map().store.playbackSeen = true;
     }
 
     if (signature != analysed) {
@@ -229,17 +228,17 @@ void AraAnalysis::advanceDocumentState(bool editEventsCounted)
         runDocumentPass(true, {AraPassReason::LeftKitMode, 0, 0}, false);
     } else if (coverageCheckPending && binding.inputModeCode() != InstanceBinding::kitModeCode) {
         coverageCheckPending = false;
-        if (!context.map.store.trackCoverage.isComplete())
+        if (!port.map().store.trackCoverage.isComplete())
             runDocumentPass(false, {AraPassReason::IncompleteCoverage, 0, 0}, false);
     }
 }
 
 void AraAnalysis::absorbWhileSettling(std::uint64_t signature)
 {
-    auto& session = binding.processor()->context().map;
+    auto& session = binding.port()->map();
     const auto collected = collectRegions();
     const auto positions =
-        buildSourcePositionMap(collected, binding.processor()->context().usableSampleRate(), regionIds);
+        buildSourcePositionMap(collected, binding.port()->sampleRate(), regionIds);
     if (!session.layout.needsDocumentPass(positions, false))
         return;
     analysed = signature;
@@ -252,12 +251,12 @@ void AraAnalysis::absorbWhileSettling(std::uint64_t signature)
 
 void AraAnalysis::documentChanged(std::uint64_t signature, bool editEventsCounted, bool justApplied)
 {
-    auto& session = binding.processor()->context().map;
+    auto& session = binding.port()->map();
     bool remapFits = false;
     if (settleAfterFresh && analysed != 0 && settleCountdown >= 1) {
         const auto collected = collectRegions();
         const auto positions =
-            buildSourcePositionMap(collected, binding.processor()->context().usableSampleRate(), regionIds);
+            buildSourcePositionMap(collected, binding.port()->sampleRate(), regionIds);
         remapFits = session.layout.needsDocumentPass(positions, true);
     }
     const bool fits = settleAfterFresh && (analysed == 0 || (settleCountdown > 0 && remapFits));
@@ -282,8 +281,8 @@ void AraAnalysis::documentChanged(std::uint64_t signature, bool editEventsCounte
 
 void AraAnalysis::dropAnalysis()
 {
-    auto* owner = binding.processor();
-    auto& session = owner->context().map;
+    auto* owner = binding.port();
+    auto& session = owner->map();
     resetLiveAnalysis();
 
     carryOverMovedAudio({}, false);
@@ -304,7 +303,7 @@ void AraAnalysis::dropAnalysis()
     session.setTimelineLength(0);
     session.rebuildMap();
     session.syncFromProcessor();
-    owner->latency().refresh();
+    owner->refreshLatency();
     const bool stored = binding.storeTrackMapBlock(false);
     log::trace(analysisDroppedTrace, {instance(), static_cast<std::int64_t>(analysed), report.hitsRemoved,
                                       report.editsDetached, report.rangesCleared, report.extent, stored});
@@ -316,11 +315,11 @@ void AraAnalysis::dropAnalysis()
 
 void AraAnalysis::carryOverMovedAudio(const CollectedRegions& collected, bool keep)
 {
-    auto& context = binding.processor()->context();
-    auto positions = buildSourcePositionMap(collected, context.usableSampleRate(), regionIds);
-    const auto stats = context.map.layout.applyDocumentPass(std::move(positions), keep);
+    auto& port = *binding.port();
+    auto positions = buildSourcePositionMap(collected, port.sampleRate(), regionIds);
+    const auto stats = port.map().layout.applyDocumentPass(std::move(positions), keep);
     if (stats.kitChanges > 0)
-        context.map.rebuildMap();
+        port.map().rebuildMap();
     if (stats.bound != 0 || stats.moved != 0 || stats.lost != 0 || stats.reattached != 0)
         log::trace(editsFollowedTrace,
                    {instance(), static_cast<std::int64_t>(stats.moved), static_cast<std::int64_t>(stats.lost),
@@ -329,7 +328,7 @@ void AraAnalysis::carryOverMovedAudio(const CollectedRegions& collected, bool ke
 
 void AraAnalysis::refreshRegionSignatures(bool keep)
 {
-    auto& session = binding.processor()->context().map;
+    auto& session = binding.port()->map();
     const auto collected = collectRegions();
     std::vector<std::uint64_t> fingerprints;
     for (std::size_t i = 0; i < collected.spans.size(); ++i)
@@ -380,7 +379,7 @@ void AraAnalysis::replanAfterDocumentEdit()
 void AraAnalysis::followChangedSources()
 {
     auto* controller = binding.document();
-    auto& context = binding.processor()->context();
+    auto& port = *binding.port();
     auto& changes = controller->sourceChanges();
     changes.clearChanged();
     const bool filtered = !binding.coveredTracks().empty() || binding.inRegionMode();
@@ -405,7 +404,7 @@ void AraAnalysis::followChangedSources()
         return;
 
     resetLiveAnalysis();
-    const double rate = context.usableSampleRate();
+    const double rate = port.sampleRate();
     map::RangeSet ranges;
     std::int64_t detached = 0;
     for (const AudioSource* source : changed)
@@ -417,16 +416,16 @@ void AraAnalysis::followChangedSources()
                     roundedSamples(rate * region->startInPlaybackSeconds),
                     roundedSamples((region->startInPlaybackSeconds + region->durationInPlaybackSeconds) * rate)};
                 std::int64_t count = 0;
-                invalidateAnalysedRange(context.map, range, &count);
+                invalidateAnalysedRange(port.map(), range, &count);
                 detached += count;
                 ranges.add(range);
             }
 
     // The session forgets what it knew of the stretches, and the pass below analyses them again.
-    context.map.kitPasses.invalidateHostRanges(ranges);
+    port.map().kitPasses.invalidateHostRanges(ranges);
     for (int lane = 0; lane < core::laneCount; ++lane)
         for (const auto range : ranges)
-            context.map.store.trackCoverage.markStale(lane, range);
+            port.map().store.trackCoverage.markStale(lane, range);
     if (!ranges.empty()) {
         std::int64_t total = 0;
         for (const auto range : ranges)
@@ -434,7 +433,7 @@ void AraAnalysis::followChangedSources()
         log::trace(requeuedTrace, {instance(), std::ssize(ranges.ranges()), total, ranges.ranges().front().start,
                                    ranges.ranges().back().end});
     }
-    context.map.rebuildMap();
+    port.map().rebuildMap();
     log::trace(changedSourcesTrace, {instance(), std::ssize(changed), detached});
     runDocumentPass(false, {}, false);
 }
@@ -489,12 +488,12 @@ void AraAnalysis::retryUnreadableSources()
 
 void AraAnalysis::refineWhenIdle()
 {
-    auto& context = binding.processor()->context();
-    if (!idleRefinePending || context.engine.hostPlaying() ||
+    auto& port = *binding.port();
+    if (!idleRefinePending || port.engine().hostPlaying() ||
         juce::Time::getMillisecondCounterHiRes() - lastRenderReadMs().load() <= hostQuietMs)
         return;
     idleRefinePending = false;
-    context.map.finishing.startLanePasses();
+    port.map().finishing.startLanePasses();
 }
 
 } // namespace bt6::ara
