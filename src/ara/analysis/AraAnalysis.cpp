@@ -141,23 +141,14 @@ void AraAnalysis::runDocumentPass(bool fresh, AraPassReason reason, bool settle)
     const auto collected = collectRegions();
     const auto laneFlags = session.store.trackCoverage.laneEnabled;
     const auto mode = binding.inputModeCode();
-    if (!fresh && freshPassOwed) {
-        fresh = true;
-        reason = {owedReasonKind, 0, 0};
-        settle = true;
-    } else if (!fresh && deferredForKit && !isKitCode(mode)) {
-        fresh = true;
-        reason = {AraPassReason::LeftKitMode, 0, 0};
-        settle = false;
-    }
+    const bool deferNow = isKitCode(mode);
+    const auto pass = document.beginPass(fresh, reason, settle, deferNow);
+    fresh = pass.fresh;
+    reason = pass.reason;
+    settle = pass.settle;
     const auto plan = planDocumentAnalysis(collected.spans, laneFlags);
 
-    bool deferNow = isKitCode(mode);
     if (fresh) {
-        settleAfterReplan = false;
-        settleAfterFresh = settle;
-        freshPassOwed = false;
-        settleCountdown = settle ? settleTicks : 0;
         carryOverMovedAudio(collected, settle);
         const auto report = pruneOutsideDocument(session, plan, session.store.trackMap.passOption + 1);
         log::trace(freshPassTrace,
@@ -172,14 +163,12 @@ void AraAnalysis::runDocumentPass(bool fresh, AraPassReason reason, bool settle)
     if (deferNow) {
         if (outstanding > 0)
             dropRunningResults = true;
-        deferredForKit = true;
         session.store.documentPassRunning = true;
         binding.storeTrackMapBlock(false);
         log::trace(kitDeferralTrace, {instance()});
         return;
     }
 
-    deferredForKit = false;
     session.store.documentPassRunning = false;
     giveBackRequests();
     runner->clearPending();
@@ -338,14 +327,14 @@ bool AraAnalysis::redetectDocument()
         return false;
     }
     if (!binding.hasRelevantRegion()) {
-        log::trace(redetectWithoutRegionTrace, {instance(), bound});
+        log::trace(redetectWithoutRegionTrace, {instance(), document.bound});
         return false;
     }
     resetLiveAnalysis();
     const auto mode = binding.inputModeCode();
     log::trace(redetectTrace, {instance(), isKitCode(mode) ? 2 : mode == InstanceBinding::drumModeCode ? 1 : 0});
-    analysed = documentSignature();
-    bound = true;
+    document.analysed = documentSignature();
+    document.bound = true;
     runDocumentPass(true, {AraPassReason::Redetect, 0, 0}, false);
     return true;
 }
