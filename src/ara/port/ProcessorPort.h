@@ -120,7 +120,7 @@ public:
     };
     /// Any thread.
     virtual StemStatus stems() const noexcept = 0;
-    /// Any thread. The stem worker's look-ahead in samples, 0 without a worker.
+    /// Any thread. The stem worker's look-ahead in samples.
     virtual std::int64_t stemLookAhead() const noexcept = 0;
     /// Under the callback lock. After a jump the stem worker forgets what it heard, and the stems start over: heard
     /// at once with `heardAtOnce`, else as from a cold start. Nothing happens while no worker can be asked.
