@@ -5,6 +5,7 @@
 #include "drums/Sets.h"
 #include "drums/Track.h"
 #include "processor/Brontal6AudioProcessor.h"
+#include "processor/ara/BoundInstance.h"
 #include "support/MessageLoop.h"
 #include "support/PrivateHome.h"
 #include "support/Signals.h"
@@ -105,7 +106,7 @@ void araDocumentPassOverFiveMinutes(benchmark::State& state)
         test::addTrack(document, host, {.name = "Snare", .sourceId = "src"}, test::monoBuffer(drums.mix));
     double multiple = 0.0;
     for (auto _ : state) {
-        auto instance = ara::makeBoundInstance({});
+        auto instance = makeBoundInstance({});
         test::setInputMode(*instance.processor, 1.0f);
         instance.processor->prepareToPlay(rate, 512);
         auto& renderer = document.createEditorRenderer();
@@ -171,7 +172,7 @@ void araTrackRenderBlockAgainstAPlainOne(benchmark::State& state)
         ara::AraDocumentController6 document(host);
         const auto track =
             test::addTrack(document, host, {.name = "Snare", .sourceId = "src"}, test::monoBuffer(drums.mix));
-        auto bound = ara::makeBoundInstance({.kind = ara::HostProfile::Kind::Cubase});
+        auto bound = makeBoundInstance({.kind = ara::HostProfile::Kind::Cubase});
         withSet(*bound.processor);
         auto& renderer = document.createPlaybackRenderer();
         document.beginEditing();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Clock.h"
+#include "core/threads/LazyThreadPool.h"
 #include "core/threads/Lifetime.h"
 #include "core/threads/TripleBuffer.h"
 #include "engine/DrumEngine.h"
@@ -10,12 +11,11 @@
 #include "library/settings/UiSettings.h"
 #include "map/MapSession.h"
 #include "params/InputMode.h"
+#include "params/host/ParameterTree.h"
 #include "processor/Extensions.h"
-#include "processor/LazyThreadPool.h"
 #include "processor/host/HostFacts.h"
 #include "processor/host/HostNotifier.h"
 #include "processor/host/ParameterChangeSignal.h"
-#include "params/host/ParameterTree.h"
 #include "state/SessionState.h"
 
 namespace bt6 {

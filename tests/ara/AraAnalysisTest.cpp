@@ -5,6 +5,7 @@
 #include "params/host/ParameterTree.h"
 #include "processor/Brontal6AudioProcessor.h"
 #include "processor/Loadout.h"
+#include "processor/ara/BoundInstance.h"
 #include "processor/standalone/StandaloneWorkflow.h"
 #include "support/MessageLoop.h"
 #include "support/ara/TestHost.h"

@@ -1,4 +1,5 @@
 #include "ara/instance/InstanceBinding.h"
+#include "processor/ara/BoundInstance.h"
 
 #include "ara/render/AraPlaybackRenderer6.h"
 #include "core/log/Log.h"

@@ -5,6 +5,7 @@
 #include "ara/render/AraPlaybackRenderer6.h"
 #include "core/log/Log.h"
 #include "processor/Brontal6AudioProcessor.h"
+#include "processor/ara/BoundInstance.h"
 #include "support/AllocationGuard.h"
 #include "support/MessageLoop.h"
 #include "support/ara/TestHost.h"
@@ -200,7 +201,7 @@ TEST(LiveAlignment, ATrackRenderComparesWhatTheHostPassesInWithWhatItReadsAndLog
     // reads at hand as a host that keeps up would.
     const auto live = delayed(track, 128);
     auto& reader = dynamic_cast<AraPlaybackRenderer6&>(playback);
-    const auto latency = AraRenderer::engineLatency(processor);
+    const auto latency = AraRenderer::engineLatency(*instance.binding->port());
     juce::AudioBuffer<float> ahead(2, block);
     const auto readable = [&](std::int64_t at) {
         ahead.clear();

@@ -1,4 +1,6 @@
 #include "ara/instance/InstanceBinding.h"
+#include "processor/ara/AraProcessorPort.h"
+#include "processor/ara/BoundInstance.h"
 
 #include "processor/Brontal6AudioProcessor.h"
 #include "processor/block/Block.h"
@@ -44,7 +46,8 @@ struct EventSession {
         auto& made = *fakes.emplace_back(std::make_unique<FakeInstance>());
         made.track = of;
         made.eventEditorRenderer = true;
-        made.instance = processors.emplace_back(std::make_unique<Brontal6AudioProcessor>()).get();
+        auto& processor = *processors.emplace_back(std::make_unique<Brontal6AudioProcessor>());
+        made.instance = ports.emplace_back(std::make_unique<AraProcessorPort>(processor)).get();
         controller->registerInstance(made);
         return made;
     }
@@ -53,6 +56,7 @@ struct EventSession {
     std::unique_ptr<AraDocumentController6> controller = std::make_unique<AraDocumentController6>(host);
     test::TestTrack track;
     std::vector<std::unique_ptr<Brontal6AudioProcessor>> processors;
+    std::vector<std::unique_ptr<AraProcessorPort>> ports;
     std::vector<std::unique_ptr<FakeInstance>> fakes;
     BoundInstance instance;
 };

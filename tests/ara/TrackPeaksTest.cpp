@@ -1,4 +1,5 @@
 #include "ara/instance/InstanceBinding.h"
+#include "processor/ara/BoundInstance.h"
 
 #include "processor/Brontal6AudioProcessor.h"
 #include "support/ara/TestHost.h"

@@ -5,6 +5,7 @@
 #include "drums/Sets.h"
 #include "drums/Track.h"
 #include "processor/Brontal6AudioProcessor.h"
+#include "processor/ara/BoundInstance.h"
 #include "processor/block/BlockRenderer.h"
 #include "processor/host/LatencyReport.h"
 #include "support/AllocationGuard.h"

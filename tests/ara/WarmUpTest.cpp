@@ -6,6 +6,7 @@
 #include "engine/plan/TriggerPlan.h"
 #include "models/stemworker/ModelFolder.h"
 #include "processor/Brontal6AudioProcessor.h"
+#include "processor/ara/BoundInstance.h"
 #include "processor/kit/KitSupervisor.h"
 #include "support/AllocationGuard.h"
 #include "support/MessageLoop.h"
@@ -62,6 +63,7 @@ struct KitRenderRig {
     }
 
     Brontal6AudioProcessor& processor() { return *instance.processor; }
+    ProcessorPort& port() { return *instance.binding->port(); }
     const RenderCounters& counters() { return instance.binding->renderer().counters(); }
     const WarmUpCounters& warmUps() { return instance.binding->warmUps().counters(); }
     std::int64_t regionEnd() const { return static_cast<std::int64_t>(drums.mix.size()); }
@@ -234,7 +236,7 @@ TEST(WarmUp, AStoppedHostThatSeeksIsPrerolledABlockPerCallbackAndPlaysOnWithoutA
     EXPECT_FALSE(rig.processor().context().engine.hostPlaying()) << "the chunks are rendered as playing";
     const std::int64_t resumeAt = rig.regionEnd() / 2;
     // Half a second, the latency, the stem look-ahead once more and a quarter second, one block each call.
-    const auto latency = AraRenderer::engineLatency(rig.processor());
+    const auto latency = AraRenderer::engineLatency(rig.port());
     const auto window = 22050 + latency + rig.processor().kit().feed().latency() + 11025;
     const auto blocks = (window + blockSize - 1) / blockSize;
     for (std::int64_t call = 0; call < blocks; ++call) {
@@ -337,7 +339,7 @@ TEST(WarmUp, AJumpIntoAHitOfTheKitMapPrerollsItsStemsAndTheRenderStateSaysSo)
     };
     for (const auto& [position, inside] :
          std::initializer_list<Case>{{44100 - 1, false}, {44100, true}, {48510 - 1, true}, {48510, false}}) {
-        EXPECT_EQ(AraRenderer::isInsideKnownHit(rig.processor(), position), inside) << position;
+        EXPECT_EQ(AraRenderer::isInsideKnownHit(rig.port(), position), inside) << position;
     }
 
     std::vector<std::string> stateLines;

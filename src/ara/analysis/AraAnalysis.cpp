@@ -4,9 +4,8 @@
 #include "ara/instance/InstanceBinding.h"
 #include "core/Clock.h"
 #include "core/log/Log.h"
-#include "processor/Brontal6AudioProcessor.h"
-#include "processor/host/LatencyReport.h"
-#include "processor/standalone/StandaloneWorkflow.h"
+#include "engine/DrumEngine.h"
+#include "engine/audition/OriginalAuditionCache.h"
 
 #include <cmath>
 
@@ -73,8 +72,8 @@ void AraAnalysis::ensureJobRunner()
 
 void AraAnalysis::publishAwaited(bool analysing) noexcept
 {
-    auto* owner = binding.processor();
-    const bool measuring = owner && owner->context().map.plans.measuring.laneJobRunning();
+    auto* owner = binding.port();
+    const bool measuring = owner && owner->map().plans.measuring.laneJobRunning();
     awaited.store(analysing && (outstanding > 0 || measuring));
 }
 
@@ -87,8 +86,8 @@ void AraAnalysis::stopJobs()
 
 std::int64_t AraAnalysis::instance() const
 {
-    auto* owner = binding.processor();
-    return static_cast<std::int64_t>(owner ? owner->context().instanceNumber() : 0);
+    auto* owner = binding.port();
+    return static_cast<std::int64_t>(owner ? owner->instanceNumber() : 0);
 }
 
 std::uint64_t AraAnalysis::changeValue() const
@@ -99,8 +98,8 @@ std::uint64_t AraAnalysis::changeValue() const
 
 CollectedRegions AraAnalysis::collectRegions() const
 {
-    const auto& context = binding.processor()->context();
-    return collectRegionSpans(binding.document()->document(), context.usableSampleRate(),
+    auto& port = *binding.port();
+    return collectRegionSpans(binding.document()->document(), port.sampleRate(),
                               [this](const PlaybackRegion& region) { return binding.coversRegion(&region); });
 }
 
@@ -114,17 +113,17 @@ bool AraAnalysis::sampleAccessEnabled(const std::string& persistentId) const
 
 void AraAnalysis::resetLiveAnalysis()
 {
-    auto& context = binding.processor()->context();
-    const juce::ScopedLock audio(context.audioLock());
-    context.engine.captureFeed().clearLaneMarks();
-    context.map.ingestLiveHits();
-    context.auditionCache.invalidate();
-    context.map.store.spectrumWorker.invalidate();
+    auto& port = *binding.port();
+    const juce::ScopedLock audio(port.callbackLock());
+    port.engine().captureFeed().clearLaneMarks();
+    port.map().ingestLiveHits();
+    port.auditionCache().invalidate();
+    port.map().store.spectrumWorker.invalidate();
 }
 
 void AraAnalysis::giveBackRequests()
 {
-    auto& session = binding.processor()->context().map;
+    auto& session = binding.port()->map();
     for (const auto& each : pending)
         if (each.queued)
             map::unqueueLaneRange(session, each.request);
@@ -133,32 +132,23 @@ void AraAnalysis::giveBackRequests()
 
 void AraAnalysis::runDocumentPass(bool fresh, AraPassReason reason, bool settle)
 {
-    auto* owner = binding.processor();
+    auto* owner = binding.port();
     if (!runner || owner == nullptr || binding.document() == nullptr)
         return;
-    auto& context = owner->context();
-    auto& session = context.map;
+    auto& port = *owner;
+    auto& session = port.map();
 
     const auto collected = collectRegions();
     const auto laneFlags = session.store.trackCoverage.laneEnabled;
     const auto mode = binding.inputModeCode();
-    if (!fresh && freshPassOwed) {
-        fresh = true;
-        reason = {owedReasonKind, 0, 0};
-        settle = true;
-    } else if (!fresh && deferredForKit && !isKitCode(mode)) {
-        fresh = true;
-        reason = {AraPassReason::LeftKitMode, 0, 0};
-        settle = false;
-    }
+    const bool deferNow = isKitCode(mode);
+    const auto pass = document.beginPass(fresh, reason, settle, deferNow);
+    fresh = pass.fresh;
+    reason = pass.reason;
+    settle = pass.settle;
     const auto plan = planDocumentAnalysis(collected.spans, laneFlags);
 
-    bool deferNow = isKitCode(mode);
     if (fresh) {
-        settleAfterReplan = false;
-        settleAfterFresh = settle;
-        freshPassOwed = false;
-        settleCountdown = settle ? settleTicks : 0;
         carryOverMovedAudio(collected, settle);
         const auto report = pruneOutsideDocument(session, plan, session.store.trackMap.passOption + 1);
         log::trace(freshPassTrace,
@@ -173,14 +163,12 @@ void AraAnalysis::runDocumentPass(bool fresh, AraPassReason reason, bool settle)
     if (deferNow) {
         if (outstanding > 0)
             dropRunningResults = true;
-        deferredForKit = true;
         session.store.documentPassRunning = true;
         binding.storeTrackMapBlock(false);
         log::trace(kitDeferralTrace, {instance()});
         return;
     }
 
-    deferredForKit = false;
     session.store.documentPassRunning = false;
     giveBackRequests();
     runner->clearPending();
@@ -205,7 +193,7 @@ void AraAnalysis::runDocumentPass(bool fresh, AraPassReason reason, bool settle)
     if (plan.extent <= 0) {
         session.rebuildMap();
         session.syncFromProcessor();
-        owner->latency().refresh();
+        owner->refreshLatency();
         return;
     }
 
@@ -218,9 +206,9 @@ void AraAnalysis::runDocumentPass(bool fresh, AraPassReason reason, bool settle)
 
 void AraAnalysis::queueJobs(const CollectedRegions& collected, const DocumentPlan& plan)
 {
-    auto* owner = binding.processor();
-    auto& context = owner->context();
-    const double sessionRate = context.usableSampleRate();
+    auto* owner = binding.port();
+    auto& port = *owner;
+    const double sessionRate = port.sampleRate();
     const auto sourceAt = [&](std::int32_t index) -> const AudioSource* {
         return index >= 0 && index < std::ssize(collected.sources) ? collected.sources[index] : nullptr;
     };
@@ -231,7 +219,7 @@ void AraAnalysis::queueJobs(const CollectedRegions& collected, const DocumentPla
         request.entry = entry;
         request.sessionRate = sessionRate;
         request.inputMode = binding.inputModeCode();
-        request.input = owner->standalone().laneAnalysisInput(entry.lane);
+        request.input = owner->laneAnalysisInput(entry.lane);
         request.input.collectTails = true;
         request.input.capturePeaks = true;
         request.curveBudgetBytes = jobWindowBudgetBytes;
@@ -244,7 +232,7 @@ void AraAnalysis::queueJobs(const CollectedRegions& collected, const DocumentPla
         const auto index = pending.size();
         const map::Range range{entry.timelineStart, entry.timelineEnd};
         const bool queued = core::isLane(entry.lane) && !range.empty();
-        pending.push_back({queued ? map::queueLaneRange(context.map, entry.lane, range)
+        pending.push_back({queued ? map::queueLaneRange(port.map(), entry.lane, range)
                                   : map::LaneRangeRequest{entry.lane, range, {}},
                            queued});
         ++outstanding;
@@ -264,8 +252,8 @@ void AraAnalysis::onDocumentJobDone(std::int64_t passSerial, std::size_t index, 
 {
     if (passSerial != serial || index >= pending.size())
         return;
-    auto* owner = binding.processor();
-    auto& session = owner->context().map;
+    auto* owner = binding.port();
+    auto& session = owner->map();
     PendingRequest& each = pending[index];
     const bool wasQueued = std::exchange(each.queued, false);
     const auto& request = each.request;
@@ -305,13 +293,13 @@ void AraAnalysis::finishDocumentPass()
 {
     if (std::exchange(dropRunningResults, false))
         return;
-    auto* owner = binding.processor();
-    auto& session = owner->context().map;
+    auto* owner = binding.port();
+    auto& session = owner->map();
     map::settleUncoveredRanges(session, uncoveredRanges, passTag);
     map::stampAndReanchor(session, passTag);
     session.rebuildMap();
     session.syncFromProcessor();
-    owner->latency().refresh();
+    owner->refreshLatency();
     binding.storeTrackMapBlock(false);
     session.finishing.startLanePasses();
     ++finishedPasses;
@@ -322,10 +310,10 @@ void AraAnalysis::finishDocumentPass()
 
 void AraAnalysis::rerunLaneAfterSettingsChange(int lane)
 {
-    auto* owner = binding.processor();
+    auto* owner = binding.port();
     if (!runner || owner == nullptr || binding.document() == nullptr || !core::isLane(lane))
         return;
-    auto& coverage = owner->context().map.store.trackCoverage;
+    auto& coverage = owner->map().store.trackCoverage;
     const auto length = std::max<std::int64_t>(coverage.timelineLength, 0);
     const auto stale = coverage.markStale(lane, {0, length});
     log::trace(laneRerunTrace, {instance(), lane, std::ssize(stale.ranges())});
@@ -334,19 +322,19 @@ void AraAnalysis::rerunLaneAfterSettingsChange(int lane)
 
 bool AraAnalysis::redetectDocument()
 {
-    if (!runner || binding.processor() == nullptr || binding.document() == nullptr) {
+    if (!runner || binding.port() == nullptr || binding.document() == nullptr) {
         log::trace(redetectRefusedTrace, {instance()});
         return false;
     }
     if (!binding.hasRelevantRegion()) {
-        log::trace(redetectWithoutRegionTrace, {instance(), bound});
+        log::trace(redetectWithoutRegionTrace, {instance(), document.bound});
         return false;
     }
     resetLiveAnalysis();
     const auto mode = binding.inputModeCode();
     log::trace(redetectTrace, {instance(), isKitCode(mode) ? 2 : mode == InstanceBinding::drumModeCode ? 1 : 0});
-    analysed = documentSignature();
-    bound = true;
+    document.analysed = documentSignature();
+    document.bound = true;
     runDocumentPass(true, {AraPassReason::Redetect, 0, 0}, false);
     return true;
 }

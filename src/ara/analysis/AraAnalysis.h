@@ -3,6 +3,7 @@
 #include "ara/analysis/AraJobRunner.h"
 #include "ara/analysis/AraTasks.h"
 #include "ara/analysis/CurvePoll.h"
+#include "ara/analysis/DocumentState.h"
 #include "ara/plan/DocumentPlan.h"
 #include "ara/plan/DocumentPruning.h"
 #include "ara/plan/RegionIdentity.h"
@@ -14,35 +15,15 @@ namespace bt6::ara {
 
 class InstanceBinding;
 
-/// Why a document pass runs. The signatures are those of the document before and after, when it changed.
-struct AraPassReason {
-    enum Kind : std::int32_t {
-        Incremental = 0,        ///< changed sources, a retry of failed reads, a lane's new settings
-        EditedDocument = 1,     ///< the document changed on a tick with edit events
-        ChangedDocument = 2,    ///< the document changed without them
-        LeftKitMode = 3,        ///< the pass that kit mode put off
-        IncompleteCoverage = 4, ///< after a switch of the current lane
-        Redetect = 5,           ///< the user asked
-        AfterHostState = 6,
-        AbsorbedWhileSettling = 7,
-    };
-
-    std::int32_t kind = Incremental;
-    std::int64_t previous = 0;
-    std::int64_t current = 0;
-};
-
 /// The background analysis of an instance's host track: it decides from the document's state on every poll what
 /// must be analysed again, plans the track lane by lane, runs one reader job per planned stretch on the instance's
 /// job runner and takes each result into the track map as it arrives.
 ///
 /// Message thread. A member that names another thread says so.
-class AraAnalysis {
+class AraAnalysis final : private DocumentWork {
 public:
-    static constexpr int settleTicks = 30;
-
     explicit AraAnalysis(InstanceBinding& binding);
-    ~AraAnalysis();
+    ~AraAnalysis() override;
 
     /// @name The runner
     /// @{
@@ -59,7 +40,7 @@ public:
     void followChangedSources();
     /// What the edit events since the last poll were, for the log. Returns whether there were any.
     bool summariseEditEvents();
-    /// One step of the track's analysis from the document's state.
+    /// One step of the track's analysis from the document's state: what the poll saw, given to `DocumentState::step`.
     void advanceDocumentState(bool editEventsCounted);
     /// Sources that could not be read are tried again once one of them can be.
     void retryUnreadableSources();
@@ -91,14 +72,12 @@ public:
     void carryOverMovedAudio(const CollectedRegions& collected, bool keep);
     /// Tells the session which stretches play what, so that it analyses again what changed.
     void refreshRegionSignatures(bool keep);
-    void adoptDocumentSignature(std::uint64_t signature, std::int32_t reasonKind);
-    void replanAfterDocumentEdit();
     /// @}
 
     /// Any thread. The host's state brought a track map along.
     void noteHostStateApplied() noexcept { hostStateApplied.store(true); }
     /// The instance switched its current lane outside kit mode.
-    void noteLaneSwitched() noexcept { coverageCheckPending = true; }
+    void noteLaneSwitched() noexcept { document.coverageCheckPending = true; }
     /// A task of the session gave way to the host's playback.
     void noteIdleRefineWanted() noexcept { idleRefinePending = true; }
     /// At the end of each poll: whether this instance analyses its track at all.
@@ -109,12 +88,12 @@ public:
 
     /// @name What the tests read; the product reads only `outstandingJobs`
     /// @{
-    std::uint64_t analysedSignature() const noexcept { return analysed; }
-    bool trackBound() const noexcept { return bound; }
+    std::uint64_t analysedSignature() const noexcept { return document.analysed; }
+    bool trackBound() const noexcept { return document.bound; }
     int outstandingJobs() const noexcept { return outstanding; }
     std::int64_t passSerial() const noexcept { return serial; }
-    bool isSettling() const noexcept { return settleAfterReplan || settleAfterFresh; }
-    bool deferredInKitMode() const noexcept { return deferredForKit; }
+    bool isSettling() const noexcept { return document.isSettling(); }
+    bool deferredInKitMode() const noexcept { return document.deferredForKit; }
     bool retryIsPending() const noexcept { return retryPending; }
     const std::vector<std::string>& retrySourceIds() const noexcept { return retrySources; }
     std::int64_t retryPassCount() const noexcept { return retryPasses; }
@@ -127,36 +106,40 @@ private:
         bool queued = false;
     };
 
-    bool laneComplete() const;
-    bool restoredMapFits(const CollectedRegions& collected) const;
-    void keepUncoveredRanges(const CollectedRegions& collected);
-    void absorbWhileSettling(std::uint64_t signature);
-    void documentChanged(std::uint64_t signature, bool editEventsCounted, bool justApplied);
-    void dropAnalysis();
+    /// @name What a step of the document's state asks and has done
+    /// @{
+    bool laneComplete() override;
+    bool restoredMapFits() override;
+    bool coverageComplete() override;
+    bool regionsMoved(bool afterFreshPass) override;
+    bool takeHostState() override { return hostStateApplied.exchange(false); }
+    void dropAnalysis() override;
+    void resetLiveAnalysis() override;
+    void keepUncoveredRanges() override;
+    void carryOverMovedAudio() override { carryOverMovedAudio(collectRegions(), true); }
+    void refreshRegionSignatures() override { refreshRegionSignatures(true); }
+    void forgetOnsets() override;
+    void runPass(bool fresh, AraPassReason reason, bool settle) override { runDocumentPass(fresh, reason, settle); }
+    void markPlaybackSeen() override;
+    void noteIdle() override;
+    void noteRestoredMapKept(std::uint64_t signature) override;
+    void noteRestoredMapRefused(bool bound, bool wanted, bool fits) override;
+    void noteSettledReplan(std::uint64_t signature) override;
+    void noteSignatureAdopted(std::uint64_t signature) override;
+    /// @}
 
     void giveBackRequests();
     void queueJobs(const CollectedRegions& collected, const DocumentPlan& plan);
     void onDocumentJobDone(std::int64_t passSerial, std::size_t index, const JobSourceInfo& source,
                            AraAnalysisJob6::Result result);
     void finishDocumentPass();
-    void resetLiveAnalysis();
     bool sampleAccessEnabled(const std::string& persistentId) const;
     std::uint64_t changeValue() const;
     std::int64_t instance() const;
 
     InstanceBinding& binding;
 
-    std::uint64_t analysed = 0;
-    bool bound = false;
-    bool settleAfterReplan = false;
-    bool settleAfterFresh = false;
-    int settleCountdown = 0;
-    bool freshPassOwed = false;
-    std::int32_t owedReasonKind = 0;
-    int retryCounter = 0;
-    bool deferredForKit = false;
-    bool coverageCheckPending = false;
-    bool idleLogged = false;
+    DocumentState document;
     bool idleRefinePending = false;
     std::atomic<bool> hostStateApplied{false};
     std::atomic<bool> awaited{true};

@@ -4,36 +4,29 @@
 #include "ara/analysis/ReaderJob.h"
 #include "ara/instance/InstanceBinding.h"
 #include "map/finish/WindowFinishing.h"
-#include "processor/Brontal6AudioProcessor.h"
-#include "processor/standalone/StandaloneWorkflow.h"
 
 namespace bt6::ara {
 
-namespace {
-
-
-} // namespace
-
 std::shared_ptr<const map::finish::Fsa6> AraTasks::makeFinishSource(int lane)
 {
-    auto* owner = binding.processor();
+    auto* owner = binding.port();
     if (owner == nullptr || binding.document() == nullptr || !core::isLane(lane))
         return nullptr;
     return std::make_shared<map::finish::Fsa6>(
         map::finish::Fsa6{.kind = map::finish::SourceKind::HostAudio,
                           .delegatedPlanner = [this, lane](auto& windows) { return listLaneRanges(lane, windows); },
-                          .preparedInput = owner->standalone().laneAnalysisInput(lane),
+                          .preparedInput = owner->laneAnalysisInput(lane),
                           .taskSink = [this](map::AnalysisTask task) { return runTask(std::move(task)); }});
 }
 
 bool AraTasks::listLaneRanges(int lane, std::vector<map::finish::FinishWindow>& out)
 {
-    auto* owner = binding.processor();
+    auto* owner = binding.port();
     if (owner == nullptr || binding.document() == nullptr)
         return true;
     const auto collected = analysis.collectRegions();
-    const auto plan = planDocumentAnalysis(collected.spans, owner->context().map.store.trackCoverage.laneEnabled);
-    const double rate = owner->context().usableSampleRate();
+    const auto plan = planDocumentAnalysis(collected.spans, owner->map().store.trackCoverage.laneEnabled);
+    const double rate = owner->sampleRate();
     for (const auto& entry : plan.entries)
         if (entry.lane == lane && entrySource(collected, entry.sourceIndex) != nullptr &&
             entry.timelineStart < entry.timelineEnd)
@@ -44,16 +37,16 @@ bool AraTasks::listLaneRanges(int lane, std::vector<map::finish::FinishWindow>& 
 
 bool AraTasks::jobStillPlanned(const JobSourceInfo& info) const
 {
-    auto* owner = binding.processor();
+    auto* owner = binding.port();
     auto* controller = binding.document();
-    if (owner == nullptr || controller == nullptr || !binding.isBound() || !owner->context().map.store.prepared ||
+    if (owner == nullptr || controller == nullptr || !binding.isBound() || !owner->map().store.prepared ||
         binding.inputModeCode() == InstanceBinding::kitModeCode)
         return false;
     if (info.source == nullptr || info.sampleCount <= 0 || info.sourceRate <= 0.0 || info.sessionRate <= 0.0)
         return false;
     const auto collected = analysis.collectRegions();
-    const auto plan = planDocumentAnalysis(collected.spans, owner->context().map.store.trackCoverage.laneEnabled);
-    const double rate = owner->context().usableSampleRate();
+    const auto plan = planDocumentAnalysis(collected.spans, owner->map().store.trackCoverage.laneEnabled);
+    const double rate = owner->sampleRate();
     return std::ranges::any_of(plan.entries, [&](const PlanEntry& entry) {
         const auto* source = entrySource(collected, entry.sourceIndex);
         return source != nullptr && makeJobSourceInfo(entry, source, controller, rate) == info;
@@ -62,15 +55,15 @@ bool AraTasks::jobStillPlanned(const JobSourceInfo& info) const
 
 bool AraTasks::runTask(map::AnalysisTask task)
 {
-    auto* owner = binding.processor();
+    auto* owner = binding.port();
     auto* controller = binding.document();
     auto* runner = analysis.jobRunner();
-    if (owner == nullptr || controller == nullptr || runner == nullptr || !owner->context().map.store.prepared)
+    if (owner == nullptr || controller == nullptr || runner == nullptr || !owner->map().store.prepared)
         return false;
 
     const auto collected = analysis.collectRegions();
-    const auto plan = planDocumentAnalysis(collected.spans, owner->context().map.store.trackCoverage.laneEnabled);
-    const double rate = owner->context().usableSampleRate();
+    const auto plan = planDocumentAnalysis(collected.spans, owner->map().store.trackCoverage.laneEnabled);
+    const double rate = owner->sampleRate();
     const auto match = std::ranges::find_if(plan.entries, [&](const PlanEntry& entry) {
         return entry.lane == task.lane && entry.timelineStart == task.window.start &&
                entry.timelineEnd == task.window.end && entrySource(collected, entry.sourceIndex) != nullptr &&

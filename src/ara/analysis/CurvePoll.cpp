@@ -5,8 +5,6 @@
 #include "ara/instance/InstanceBinding.h"
 #include "core/log/Log.h"
 #include "map/analysis/LaneCommit.h"
-#include "processor/Brontal6AudioProcessor.h"
-#include "processor/standalone/StandaloneWorkflow.h"
 
 #include <set>
 
@@ -28,8 +26,8 @@ constexpr double longestRetryMs = 5000.0;
 
 std::int64_t CurvePoll::instance() const
 {
-    auto* owner = binding.processor();
-    return static_cast<std::int64_t>(owner ? owner->context().instanceNumber() : 0);
+    auto* owner = binding.port();
+    return static_cast<std::int64_t>(owner ? owner->instanceNumber() : 0);
 }
 
 void CurvePoll::backOff(Record& record, double nowMs)
@@ -60,13 +58,13 @@ bool CurvePoll::needsWork(const Candidate& candidate, double nowMs) const
 
 void CurvePoll::poll(double nowMs)
 {
-    auto* owner = binding.processor();
+    auto* owner = binding.port();
     auto* controller = binding.document();
     auto* runner = analysis.jobRunner();
     if (owner == nullptr || controller == nullptr || runner == nullptr)
         return;
-    auto& context = owner->context();
-    auto& session = context.map;
+    auto& port = *owner;
+    auto& session = port.map();
     auto& store = session.store;
     const bool analyses = (binding.playbackRenderer() == nullptr || binding.isTrackOwner()) &&
                           binding.inputModeCode() != InstanceBinding::kitModeCode;
@@ -75,7 +73,7 @@ void CurvePoll::poll(double nowMs)
 
     const auto collected = analysis.collectRegions();
     const auto plan = planDocumentAnalysis(collected.spans, store.trackCoverage.laneEnabled);
-    const double rate = context.usableSampleRate();
+    const double rate = port.sampleRate();
 
     // The windows of jobs that the plan no longer holds go.
     if (!store.windowBlocks.empty()) {
@@ -142,7 +140,7 @@ void CurvePoll::poll(double nowMs)
         request.sessionRate = rate;
         request.inputMode = binding.inputModeCode();
         request.curveFromSettings = true;
-        request.input = owner->standalone().laneAnalysisInput(entry.lane);
+        request.input = owner->laneAnalysisInput(entry.lane);
         request.input.collectTails = true;
         request.input.capturePeaks = true;
         std::int64_t unrefined = 0;
@@ -175,7 +173,7 @@ void CurvePoll::keepJobWindows(const JobSourceInfo& info, const map::LaneResults
 {
     if (results.peakPositions.empty() || !analysis.tasks().jobStillPlanned(info))
         return;
-    binding.processor()->context().map.store.windowBlocks.storeLaneWindows(
+    binding.port()->map().store.windowBlocks.storeLaneWindows(
         {.key = jobSourceFingerprint(info),
          .lane = info.lane,
          .range = {info.timelineStart, info.timelineEnd},
@@ -187,10 +185,10 @@ void CurvePoll::apply(const JobSourceInfo& info, std::int64_t refineTag, std::in
                       AraAnalysisJob6::Result result)
 {
     running = false;
-    auto* owner = binding.processor();
+    auto* owner = binding.port();
     if (owner == nullptr)
         return;
-    auto& session = owner->context().map;
+    auto& session = owner->map();
     auto& record = jobs[key];
     const double now = juce::Time::getMillisecondCounterHiRes();
     if (result.status == JobStatus::Stopped) {

@@ -6,8 +6,7 @@
 #include "ara/instance/InstanceBinding.h"
 #include "ara/read/HostReaders.h"
 #include "core/log/Log.h"
-#include "processor/Brontal6AudioProcessor.h"
-#include "processor/host/LatencyReport.h"
+#include "engine/DrumEngine.h"
 
 #include <array>
 #include <bit>
@@ -34,7 +33,6 @@ enum TraceCode : std::uint16_t {
 
 constexpr std::uint64_t signatureStart = 0x14650fb0739d0383;
 constexpr std::uint64_t signaturePrime = 0x100000001b3;
-constexpr int retryChecksBeforePass = 3;
 constexpr double hostQuietMs = 250.0;
 constexpr std::int64_t marginStepsPerFactor = 256;
 
@@ -119,15 +117,21 @@ std::uint64_t AraAnalysis::documentSignature() const
     return hash.mix(std::uint64_t{0x4550}).mix(controller->editEventCount()).value();
 }
 
-bool AraAnalysis::laneComplete() const
+bool AraAnalysis::laneComplete()
 {
-    const auto& context = binding.processor()->context();
-    return context.map.store.trackCoverage.isLaneComplete(context.currentLane.load());
+    auto& port = *binding.port();
+    return port.map().store.trackCoverage.isLaneComplete(port.currentLane());
 }
 
-bool AraAnalysis::restoredMapFits(const CollectedRegions& collected) const
+bool AraAnalysis::coverageComplete()
 {
-    const auto& store = binding.processor()->context().map.store;
+    return binding.port()->map().store.trackCoverage.isComplete();
+}
+
+bool AraAnalysis::restoredMapFits()
+{
+    const auto collected = collectRegions();
+    const auto& store = binding.port()->map().store;
     const std::int64_t margin = std::max(1, store.decimation) * marginStepsPerFactor;
     const auto near = [&](std::int64_t position) {
         return std::ranges::any_of(collected.spans, [&](const RegionSpan& span) {
@@ -143,147 +147,77 @@ bool AraAnalysis::restoredMapFits(const CollectedRegions& collected) const
     return regionsEnd >= 1 && length >= 1 && std::abs(length - regionsEnd) <= margin;
 }
 
-void AraAnalysis::keepUncoveredRanges(const CollectedRegions& collected)
+void AraAnalysis::keepUncoveredRanges()
 {
-    auto& session = binding.processor()->context().map;
-    const auto plan = planDocumentAnalysis(collected.spans, session.store.trackCoverage.laneEnabled);
+    auto& session = binding.port()->map();
+    const auto plan = planDocumentAnalysis(collectRegions().spans, session.store.trackCoverage.laneEnabled);
     session.layout.setDocumentSpans(map::RangeSet(plan.uncoveredRanges));
+}
+
+bool AraAnalysis::regionsMoved(bool afterFreshPass)
+{
+    const auto positions = buildSourcePositionMap(collectRegions(), binding.port()->sampleRate(), regionIds);
+    return binding.port()->map().layout.needsDocumentPass(positions, afterFreshPass);
 }
 
 void AraAnalysis::advanceDocumentState(bool editEventsCounted)
 {
-    auto* owner = binding.processor();
+    auto* owner = binding.port();
     if (owner == nullptr || binding.document() == nullptr)
         return;
-    auto& context = owner->context();
-    const std::uint64_t signature = documentSignature();
-
-    if (!binding.hasRelevantRegion()) {
-        if (analysed != 0)
-            dropAnalysis();
-        else if (!std::exchange(idleLogged, true))
-            log::trace(noRelevantRegionTrace, {instance()});
-        return;
-    }
-    idleLogged = false;
-
-    if (analysed == 0) {
-        const bool want = binding.mapRestoredFromHost() || binding.mapWasImported();
-        const bool complete = laneComplete();
-        bool fits = true;
-        if (complete && (binding.inRegionMode() || binding.adoptedRecordFlag()))
-            fits = restoredMapFits(collectRegions());
-        if (!bound && want) {
-            if (complete && fits) {
-                analysed = signature;
-                bound = true;
-                const auto collected = collectRegions();
-                keepUncoveredRanges(collected);
-                carryOverMovedAudio(collected, true);
-                log::trace(restoredMapAdoptedTrace, {instance(), static_cast<std::int64_t>(signature),
-                                                     binding.mapRestoredFromHost(), binding.mapWasImported()});
-                refreshRegionSignatures(true);
-                settleAfterReplan = true;
-                settleCountdown = settleTicks;
-            } else if (complete) {
-                log::trace(restoredMapRefusedTrace, {instance(), bound, want, fits});
-            } else {
-                settleAfterFresh = true;
-            }
-        } else if (complete) {
-            log::trace(restoredMapRefusedTrace, {instance(), bound, want, fits});
-        }
-    }
-
-    bool justApplied = false;
-    if (hostStateApplied.exchange(false) && analysed != 0) {
-        justApplied = true;
-        if (signature == analysed) {
-            if (laneComplete())
-                replanAfterDocumentEdit();
-            else
-                adoptDocumentSignature(signature, AraPassReason::AfterHostState);
-        }
-    }
-
-    if (signature != analysed && analysed != 0 && settleAfterReplan && settleCountdown > 0 && laneComplete())
-        absorbWhileSettling(signature);
-
-    if (freshPassOwed && signature == analysed) {
-        const int checks = retryCounter++;
-        if (context.engine.hostPlaying() || checks >= retryChecksBeforePass || settleCountdown <= 1)
-            runDocumentPass(true, {owedReasonKind, 0, 0}, true);
-    }
-
-    if ((settleAfterReplan || settleAfterFresh) && signature == analysed && settleCountdown > 0 &&
-        --settleCountdown == 0) {
-        settleAfterReplan = settleAfterFresh = false;
-        context.map.store.playbackSeen = true;
-    }
-
-    if (signature != analysed) {
-        documentChanged(signature, editEventsCounted, justApplied);
-        return;
-    }
-    if (deferredForKit && binding.inputModeCode() != InstanceBinding::kitModeCode) {
-        runDocumentPass(true, {AraPassReason::LeftKitMode, 0, 0}, false);
-    } else if (coverageCheckPending && binding.inputModeCode() != InstanceBinding::kitModeCode) {
-        coverageCheckPending = false;
-        if (!context.map.store.trackCoverage.isComplete())
-            runDocumentPass(false, {AraPassReason::IncompleteCoverage, 0, 0}, false);
-    }
+    const DocumentFacts facts{.signature = documentSignature(),
+                              .editEventsCounted = editEventsCounted,
+                              .relevantRegion = binding.hasRelevantRegion(),
+                              .mapFromHost = binding.mapRestoredFromHost() || binding.mapWasImported(),
+                              .restoredMapMustFit = binding.inRegionMode() || binding.adoptedRecordFlag(),
+                              .hostPlaying = owner->engine().hostPlaying(),
+                              .kitMode = binding.inputModeCode() == InstanceBinding::kitModeCode};
+    document.step(facts, *this);
 }
 
-void AraAnalysis::absorbWhileSettling(std::uint64_t signature)
+void AraAnalysis::forgetOnsets()
 {
-    auto& session = binding.processor()->context().map;
-    const auto collected = collectRegions();
-    const auto positions =
-        buildSourcePositionMap(collected, binding.processor()->context().usableSampleRate(), regionIds);
-    if (!session.layout.needsDocumentPass(positions, false))
-        return;
-    analysed = signature;
-    keepUncoveredRanges(collected);
-    carryOverMovedAudio(collected, true);
-    refreshRegionSignatures(true);
-    settleCountdown = settleTicks;
-    log::trace(settledReplanTrace, {instance(), static_cast<std::int64_t>(signature), std::ssize(collected.spans)});
+    for (auto& lane : binding.port()->map().store.trackMap.lanes)
+        lane.onsetMemory.clear();
 }
 
-void AraAnalysis::documentChanged(std::uint64_t signature, bool editEventsCounted, bool justApplied)
+void AraAnalysis::markPlaybackSeen()
 {
-    auto& session = binding.processor()->context().map;
-    bool remapFits = false;
-    if (settleAfterFresh && analysed != 0 && settleCountdown >= 1) {
-        const auto collected = collectRegions();
-        const auto positions =
-            buildSourcePositionMap(collected, binding.processor()->context().usableSampleRate(), regionIds);
-        remapFits = session.layout.needsDocumentPass(positions, true);
-    }
-    const bool fits = settleAfterFresh && (analysed == 0 || (settleCountdown > 0 && remapFits));
-    if (fits && !justApplied) {
-        const auto kind = analysed != 0       ? AraPassReason::AbsorbedWhileSettling
-                          : editEventsCounted ? AraPassReason::EditedDocument
-                                              : AraPassReason::ChangedDocument;
-        adoptDocumentSignature(signature, kind);
-        return;
-    }
-    if (analysed != 0)
-        for (auto& lane : session.store.trackMap.lanes)
-            lane.onsetMemory.clear();
-    resetLiveAnalysis();
-    const auto previous = std::exchange(analysed, signature);
-    bound = true;
-    runDocumentPass(true,
-                    {editEventsCounted ? AraPassReason::EditedDocument : AraPassReason::ChangedDocument,
-                     static_cast<std::int64_t>(previous), static_cast<std::int64_t>(signature)},
-                    justApplied || fits);
+    binding.port()->map().store.playbackSeen = true;
+}
+
+void AraAnalysis::noteIdle()
+{
+    log::trace(noRelevantRegionTrace, {instance()});
+}
+
+void AraAnalysis::noteRestoredMapKept(std::uint64_t signature)
+{
+    log::trace(restoredMapAdoptedTrace, {instance(), static_cast<std::int64_t>(signature),
+                                         binding.mapRestoredFromHost(), binding.mapWasImported()});
+}
+
+void AraAnalysis::noteRestoredMapRefused(bool bound, bool wanted, bool fits)
+{
+    log::trace(restoredMapRefusedTrace, {instance(), bound, wanted, fits});
+}
+
+void AraAnalysis::noteSettledReplan(std::uint64_t signature)
+{
+    log::trace(settledReplanTrace,
+               {instance(), static_cast<std::int64_t>(signature), std::ssize(collectRegions().spans)});
+}
+
+void AraAnalysis::noteSignatureAdopted(std::uint64_t signature)
+{
+    log::trace(signatureAdoptedTrace,
+               {instance(), static_cast<std::int64_t>(signature), std::ssize(collectRegions().spans)});
 }
 
 void AraAnalysis::dropAnalysis()
 {
-    auto* owner = binding.processor();
-    auto& session = owner->context().map;
+    auto* owner = binding.port();
+    auto& session = owner->map();
     resetLiveAnalysis();
 
     carryOverMovedAudio({}, false);
@@ -304,23 +238,19 @@ void AraAnalysis::dropAnalysis()
     session.setTimelineLength(0);
     session.rebuildMap();
     session.syncFromProcessor();
-    owner->latency().refresh();
+    owner->refreshLatency();
     const bool stored = binding.storeTrackMapBlock(false);
-    log::trace(analysisDroppedTrace, {instance(), static_cast<std::int64_t>(analysed), report.hitsRemoved,
+    log::trace(analysisDroppedTrace, {instance(), static_cast<std::int64_t>(document.analysed), report.hitsRemoved,
                                       report.editsDetached, report.rangesCleared, report.extent, stored});
-
-    analysed = 0;
-    settleAfterFresh = freshPassOwed = deferredForKit = coverageCheckPending = false;
-    idleLogged = true;
 }
 
 void AraAnalysis::carryOverMovedAudio(const CollectedRegions& collected, bool keep)
 {
-    auto& context = binding.processor()->context();
-    auto positions = buildSourcePositionMap(collected, context.usableSampleRate(), regionIds);
-    const auto stats = context.map.layout.applyDocumentPass(std::move(positions), keep);
+    auto& port = *binding.port();
+    auto positions = buildSourcePositionMap(collected, port.sampleRate(), regionIds);
+    const auto stats = port.map().layout.applyDocumentPass(std::move(positions), keep);
     if (stats.kitChanges > 0)
-        context.map.rebuildMap();
+        port.map().rebuildMap();
     if (stats.bound != 0 || stats.moved != 0 || stats.lost != 0 || stats.reattached != 0)
         log::trace(editsFollowedTrace,
                    {instance(), static_cast<std::int64_t>(stats.moved), static_cast<std::int64_t>(stats.lost),
@@ -329,7 +259,7 @@ void AraAnalysis::carryOverMovedAudio(const CollectedRegions& collected, bool ke
 
 void AraAnalysis::refreshRegionSignatures(bool keep)
 {
-    auto& session = binding.processor()->context().map;
+    auto& session = binding.port()->map();
     const auto collected = collectRegions();
     std::vector<std::uint64_t> fingerprints;
     for (std::size_t i = 0; i < collected.spans.size(); ++i)
@@ -345,42 +275,10 @@ void AraAnalysis::refreshRegionSignatures(bool keep)
                                changed.ranges().back().end});
 }
 
-void AraAnalysis::adoptDocumentSignature(std::uint64_t signature, std::int32_t reasonKind)
-{
-    resetLiveAnalysis();
-    analysed = signature;
-    bound = true;
-    const auto collected = collectRegions();
-    carryOverMovedAudio(collected, true);
-    refreshRegionSignatures(true);
-    settleAfterReplan = false;
-    settleAfterFresh = true;
-    if (!freshPassOwed)
-        owedReasonKind = reasonKind;
-    freshPassOwed = true;
-    retryCounter = 0;
-    settleCountdown = settleTicks;
-    log::trace(signatureAdoptedTrace, {instance(), static_cast<std::int64_t>(signature), std::ssize(collected.spans)});
-}
-
-void AraAnalysis::replanAfterDocumentEdit()
-{
-    const auto collected = collectRegions();
-    keepUncoveredRanges(collected);
-    carryOverMovedAudio(collected, true);
-    refreshRegionSignatures(true);
-    settleAfterReplan = true;
-    settleAfterFresh = false;
-    freshPassOwed = false;
-    settleCountdown = settleTicks;
-    log::trace(restoredMapAdoptedTrace, {instance(), static_cast<std::int64_t>(analysed), binding.mapRestoredFromHost(),
-                                         binding.mapWasImported()});
-}
-
 void AraAnalysis::followChangedSources()
 {
     auto* controller = binding.document();
-    auto& context = binding.processor()->context();
+    auto& port = *binding.port();
     auto& changes = controller->sourceChanges();
     changes.clearChanged();
     const bool filtered = !binding.coveredTracks().empty() || binding.inRegionMode();
@@ -405,7 +303,7 @@ void AraAnalysis::followChangedSources()
         return;
 
     resetLiveAnalysis();
-    const double rate = context.usableSampleRate();
+    const double rate = port.sampleRate();
     map::RangeSet ranges;
     std::int64_t detached = 0;
     for (const AudioSource* source : changed)
@@ -417,16 +315,16 @@ void AraAnalysis::followChangedSources()
                     roundedSamples(rate * region->startInPlaybackSeconds),
                     roundedSamples((region->startInPlaybackSeconds + region->durationInPlaybackSeconds) * rate)};
                 std::int64_t count = 0;
-                invalidateAnalysedRange(context.map, range, &count);
+                invalidateAnalysedRange(port.map(), range, &count);
                 detached += count;
                 ranges.add(range);
             }
 
     // The session forgets what it knew of the stretches, and the pass below analyses them again.
-    context.map.kitPasses.invalidateHostRanges(ranges);
+    port.map().kitPasses.invalidateHostRanges(ranges);
     for (int lane = 0; lane < core::laneCount; ++lane)
         for (const auto range : ranges)
-            context.map.store.trackCoverage.markStale(lane, range);
+            port.map().store.trackCoverage.markStale(lane, range);
     if (!ranges.empty()) {
         std::int64_t total = 0;
         for (const auto range : ranges)
@@ -434,7 +332,7 @@ void AraAnalysis::followChangedSources()
         log::trace(requeuedTrace, {instance(), std::ssize(ranges.ranges()), total, ranges.ranges().front().start,
                                    ranges.ranges().back().end});
     }
-    context.map.rebuildMap();
+    port.map().rebuildMap();
     log::trace(changedSourcesTrace, {instance(), std::ssize(changed), detached});
     runDocumentPass(false, {}, false);
 }
@@ -479,7 +377,7 @@ void AraAnalysis::retryUnreadableSources()
     if (!retryPending || !binding.hasRelevantRegion())
         return;
     const bool readable = std::ranges::any_of(retrySources, [&](const auto& id) { return sampleAccessEnabled(id); });
-    const bool blocked = binding.inputModeCode() == InstanceBinding::kitModeCode || freshPassOwed;
+    const bool blocked = binding.inputModeCode() == InstanceBinding::kitModeCode || document.freshPassOwed;
     if (changeValue() == identityAtPass || !readable || outstanding > 0 || blocked)
         return;
     log::trace(retryTrace, {instance(), std::ssize(retrySources), static_cast<std::int64_t>(changeValue())});
@@ -489,12 +387,12 @@ void AraAnalysis::retryUnreadableSources()
 
 void AraAnalysis::refineWhenIdle()
 {
-    auto& context = binding.processor()->context();
-    if (!idleRefinePending || context.engine.hostPlaying() ||
+    auto& port = *binding.port();
+    if (!idleRefinePending || port.engine().hostPlaying() ||
         juce::Time::getMillisecondCounterHiRes() - lastRenderReadMs().load() <= hostQuietMs)
         return;
     idleRefinePending = false;
-    context.map.finishing.startLanePasses();
+    port.map().finishing.startLanePasses();
 }
 
 } // namespace bt6::ara

@@ -7,15 +7,13 @@
 #include <string>
 #include <vector>
 
-namespace bt6 {
-class Brontal6AudioProcessor;
-}
-
 namespace bt6::map {
 class MapSession;
 }
 
 namespace bt6::ara {
+
+class ProcessorPort;
 
 /// How the document controller and the other instances of a document reach one bound processor instance.
 ///
@@ -33,7 +31,8 @@ public:
     virtual std::int64_t trackOrderKey() const = 0;
     /// The one instance of its track that analyses it.
     virtual bool isTrackOwner() const = 0;
-    virtual Brontal6AudioProcessor* processor() = 0;
+    /// The instance's way into its processor; null before it has one.
+    virtual ProcessorPort* port() = 0;
     /// The owner, and no editor view is bound: it plays the track, so its state is the track's.
     virtual bool isOwnerWithoutView() const = 0;
     virtual std::string trackName() const = 0;

@@ -3,16 +3,8 @@
 #include "ara/read/TrackPeaks.h"
 #include "ara/render/AraPlaybackRenderer6.h"
 #include "core/log/Log.h"
+#include "engine/DrumEngine.h"
 #include "engine/plan/TriggerPlan.h"
-#include "processor/Brontal6AudioProcessor.h"
-#include "processor/Loadout.h"
-#include "processor/block/BlockRenderer.h"
-#include "processor/diagnostics/AudioProbes.h"
-#include "processor/host/HostNotifier.h"
-#include "processor/host/LatencyReport.h"
-#include "processor/kit/KitSupervisor.h"
-#include "processor/session/StateKeeper.h"
-#include "processor/trackmap/TrackMapDriver.h"
 #include "sources/instrument/Instrument.h"
 #include "sources/preview/PreviewPlayer.h"
 #include "state/StateBlock.h"
@@ -63,29 +55,19 @@ InstanceBinding::InstanceBinding(HostProfile profile) : host(std::move(profile))
 
 InstanceBinding::~InstanceBinding() = default;
 
-void InstanceBinding::attach(Brontal6AudioProcessor& processor)
+void InstanceBinding::attach(std::unique_ptr<ProcessorPort> port)
 {
-    owner = &processor;
-    owner->trackMap().hostTrackSource = [this](int lane) { return trackAnalysis.tasks().makeFinishSource(lane); };
+    attachedPort = std::move(port);
+    owner = attachedPort.get();
+    owner->setFinishSource([this](int lane) { return trackAnalysis.tasks().makeFinishSource(lane); });
     // A change of what the current lane detects on has the host's track analysed again for that lane.
-    auto& loadout = owner->loadout();
-    loadout.detectionWatch.analyser = [this] {
-        const bool ready =
-            controller && trackAnalysis.jobRunner() && inputModeCode() == drumModeCode && hasRelevantRegion();
-        return ready ? DetectionWatch::Analyser::Ready : DetectionWatch::Analyser::Absent;
-    };
-    loadout.detectionWatch.analyseAgain = [this](int lane) { trackAnalysis.rerunLaneAfterSettingsChange(lane); };
-    loadout.currentLane.onLaneMoved = [this](int, int) { trackAnalysis.noteLaneSwitched(); };
-}
-
-BoundInstance makeBoundInstance(HostProfile host, Extensions extensions)
-{
-    BoundInstance made;
-    made.binding = std::make_shared<InstanceBinding>(std::move(host));
-    extensions.ara = made.binding;
-    made.processor = std::make_unique<Brontal6AudioProcessor>(std::move(extensions));
-    made.binding->attach(*made.processor);
-    return made;
+    owner->watchLanes({.canAnalyse =
+                           [this] {
+                               return controller && trackAnalysis.jobRunner() && inputModeCode() == drumModeCode &&
+                                      hasRelevantRegion();
+                           },
+                       .analyseAgain = [this](int lane) { trackAnalysis.rerunLaneAfterSettingsChange(lane); },
+                       .laneSwitched = [this] { trackAnalysis.noteLaneSwitched(); }});
 }
 
 void InstanceBinding::bindToDocumentController(AraDocumentController6& document, BoundRoles given)
@@ -113,17 +95,16 @@ void InstanceBinding::didBindToARA()
     if (owner) {
         // The latency and the live capture follow the binding from here on, and what the input left in the track
         // map gives way to the host's audio.
-        auto& context = owner->context();
-        const juce::ScopedLock state(context.stateLock);
-        context.map.dropTrackFeatures();
-        owner->latency().refresh();
+        const juce::ScopedLock state(owner->stateLock());
+        owner->map().dropTrackFeatures();
+        owner->refreshLatency();
     }
     const auto* playback = roles.playbackRenderer;
     std::string note = host.description;
     if (hostMajorVersion > 0 && host.getAppVersion)
         note += " " + host.getAppVersion();
     log::trace(bindingTrace,
-               {static_cast<std::int64_t>(owner ? owner->context().instanceNumber() : 0), playback != nullptr,
+               {static_cast<std::int64_t>(owner ? owner->instanceNumber() : 0), playback != nullptr,
                 roles.editorRenderer != nullptr, roles.editorView != nullptr, oldReaper, hasZeroLatency(),
                 hostMajorVersion, perEventHost, perEventHost && playback && roles.editorView},
                note);
@@ -158,7 +139,7 @@ std::uint8_t InstanceBinding::inputModeCode() const noexcept
 {
     if (!owner)
         return kitModeCode;
-    switch (owner->context().inputMode()) {
+    switch (owner->inputMode()) {
     case params::InputMode::Live: return liveModeCode;
     case params::InputMode::Drum: return drumModeCode;
     default: return kitModeCode;
@@ -170,12 +151,12 @@ bool InstanceBinding::prepareLightly(double sampleRate, int blockSize)
     if (!isPureRegionPlayer() || !owner)
         return false;
     if (roles.playbackRenderer)
-        roles.playbackRenderer->prepareToPlay(sampleRate, std::max(blockSize, 16), owner->getMainBusNumOutputChannels(),
-                                              owner->isNonRealtime());
+        roles.playbackRenderer->prepareToPlay(sampleRate, std::max(blockSize, 16), owner->mainOutputChannels(),
+                                              owner->isOffline());
     putOff = PutOffPrepare{sampleRate, blockSize};
     trackRenderer.prepare(std::max(blockSize, 16), sampleRate);
     log::trace(lightPrepareTrace,
-               {static_cast<std::int64_t>(owner->context().instanceNumber()), sampleRate, blockSize, 0, 0});
+               {static_cast<std::int64_t>(owner->instanceNumber()), sampleRate, blockSize, 0, 0});
     return true;
 }
 
@@ -185,12 +166,12 @@ bool InstanceBinding::showsTrackWindow() const
            (!roles.editorRenderer || perEventHost);
 }
 
-std::optional<AraBinding::PutOffPrepare> InstanceBinding::editorWillOpen()
+std::optional<InstanceBinding::PutOffPrepare> InstanceBinding::editorWillOpen()
 {
     editorRequested = true;
     trackAnalysis.ensureJobRunner();
     if (putOff && owner)
-        log::trace(lightPrepareTrace, {static_cast<std::int64_t>(owner->context().instanceNumber()), putOff->sampleRate,
+        log::trace(lightPrepareTrace, {static_cast<std::int64_t>(owner->instanceNumber()), putOff->sampleRate,
                                        putOff->blockSize, 1, 1});
     return putOff;
 }
@@ -201,8 +182,8 @@ void InstanceBinding::prepare(double sampleRate, int blockSize)
     warmUp.pause();
     trackRenderer.prepare(blockSize, sampleRate);
     if (roles.playbackRenderer && owner)
-        roles.playbackRenderer->prepareToPlay(sampleRate, blockSize, owner->getMainBusNumOutputChannels(),
-                                              owner->isNonRealtime());
+        roles.playbackRenderer->prepareToPlay(sampleRate, blockSize, owner->mainOutputChannels(),
+                                              owner->isOffline());
     warmUp.setPrepared(true);
 }
 
@@ -215,7 +196,7 @@ void InstanceBinding::release()
 
 AraRenderer::Links InstanceBinding::renderLinks() noexcept
 {
-    return {.processor = owner,
+    return {.port = owner,
             .document = controller,
             .playback = playback,
             .analysis = &trackAnalysis,
@@ -270,7 +251,7 @@ void InstanceBinding::unbind()
         return;
     warmUp.shutDown();
     if (owner)
-        owner->trackMap().hostTrackSource = nullptr;
+        owner->setFinishSource(nullptr);
     keepDepartedTrack(static_cast<int>(KeepReason::InstanceGoing));
     diagnostics.traceOfflineWaits(diagnosticSources());
     diagnostics.drain(diagnosticSources(), juce::Time::getMillisecondCounterHiRes());
@@ -281,25 +262,23 @@ void InstanceBinding::unbind()
 
 map::MapSession* InstanceBinding::mapSession()
 {
-    return owner ? &owner->context().map : nullptr;
+    return owner ? &owner->map() : nullptr;
 }
 
 bool InstanceBinding::mapIsEmpty() const
 {
     if (!owner)
         return true;
-    auto& context = owner->context();
-    const juce::ScopedLock state(context.stateLock);
-    return context.map.store.isEmpty();
+    const juce::ScopedLock state(owner->stateLock());
+    return owner->map().store.isEmpty();
 }
 
 fmt::Bytes InstanceBinding::exportMapBlock()
 {
     if (!owner || mapIsEmpty())
         return {};
-    auto& context = owner->context();
-    const juce::ScopedLock state(context.stateLock);
-    return context.map.writeStateBlock();
+    const juce::ScopedLock state(owner->stateLock());
+    return owner->map().writeStateBlock();
 }
 
 bool InstanceBinding::isEligibleOwner() const
@@ -361,18 +340,10 @@ std::vector<std::string> InstanceBinding::audioModificationIds() const
     return ids;
 }
 
-fmt::Bytes InstanceBinding::capture(SavePurpose purpose)
-{
-    if (!owner)
-        return {};
-    const auto block = owner->stateKeeper().save(purpose);
-    return {block.data(), block.data() + block.size()};
-}
-
 fmt::Bytes InstanceBinding::captureStateForKeep()
 {
-    auto state = capture(SavePurpose::Host);
-    log::trace(stateKeptTrace, {static_cast<std::int64_t>(owner ? owner->context().instanceNumber() : 0),
+    auto state = owner ? owner->saveState() : fmt::Bytes{};
+    log::trace(stateKeptTrace, {static_cast<std::int64_t>(owner ? owner->instanceNumber() : 0),
                                 static_cast<std::int64_t>(state.size()), trackOrderKey(),
                                 static_cast<std::int64_t>(audioModificationIds().size())});
     return state;
@@ -380,7 +351,7 @@ fmt::Bytes InstanceBinding::captureStateForKeep()
 
 fmt::Bytes InstanceBinding::captureState()
 {
-    return capture(SavePurpose::AraDocument);
+    return owner ? owner->saveStateForDocument() : fmt::Bytes{};
 }
 
 bool InstanceBinding::coversRegion(const PlaybackRegion* region) const
@@ -480,7 +451,7 @@ void InstanceBinding::keepDepartedTrack(int reason)
 {
     if (!controller || identity == noTrack)
         return;
-    const auto instance = static_cast<std::int64_t>(owner ? owner->context().instanceNumber() : 0);
+    const auto instance = static_cast<std::int64_t>(owner ? owner->instanceNumber() : 0);
     if (!juce::MessageManager::existsAndIsCurrentThread()) {
         if (!roles.editorView)
             log::trace(departedKeptTrace, {instance, reason, static_cast<int>(KeepStatus::OffMessageThread)});
@@ -560,7 +531,7 @@ bool InstanceBinding::readTrackAudio(std::int64_t start, std::int64_t length, st
     if (!controller || !owner || length <= 0 || start < 0 || controller->excludedSource() != noObject ||
         trackAnalysis.curves().isJobRunning())
         return false;
-    const auto collected = collectRegionSpans(controller->document(), owner->context().usableSampleRate(),
+    const auto collected = collectRegionSpans(controller->document(), owner->sampleRate(),
                                               [this](const PlaybackRegion& region) { return coversRegion(&region); });
     return readTrackPeaks(collected, start, length, out, mean);
 }
@@ -569,28 +540,28 @@ bool InstanceBinding::hostIsPlaying() const noexcept
 {
     if (controller != nullptr && controller->transport().hostPosition.load() >= 0)
         return controller->transport().hostPlaying.load();
-    return owner != nullptr && owner->context().engine.hostPlaying();
+    return owner != nullptr && owner->engine().hostPlaying();
 }
 
 AraDiagnostics::Sources InstanceBinding::diagnosticSources()
 {
     AraDiagnostics::Sources sources{
-        .instance = static_cast<std::int64_t>(owner ? owner->context().instanceNumber() : 0),
+        .instance = static_cast<std::int64_t>(owner ? owner->instanceNumber() : 0),
         .renderer = &trackRenderer,
         .warmUps = &warmUp.counters(),
         .document = controller,
         .trackOwner = isTrackOwner(),
         .regionPlanRanges = regionPlanRanges,
         .alignment = AraRenderer::checksLiveAlignment(renderLinks()) ? &trackRenderer.liveAlignment() : nullptr,
-        .sampleRate = owner ? owner->context().usableSampleRate() : 0.0};
+        .sampleRate = owner ? owner->sampleRate() : 0.0};
     if (owner) {
-        sources.longestBlockMs = owner->probes().timer.longestBlockMs.load();
-        sources.largestSample = owner->renderer().largestDocumentSample();
-        const auto& stems = owner->kit().pipelineStatus();
-        sources.stemState = static_cast<std::int32_t>(stems.state.load());
-        sources.stemsSettled = stems.settled.load();
-        sources.stemsMissing = stems.stemsMissing.load();
-        const auto plan = owner->context().engine.currentMapSnapshot();
+        sources.longestBlockMs = owner->longestBlockMs();
+        sources.largestSample = owner->largestDocumentSample();
+        const auto stems = owner->stems();
+        sources.stemState = static_cast<std::int32_t>(stems.state);
+        sources.stemsSettled = stems.settled;
+        sources.stemsMissing = stems.missing;
+        const auto plan = owner->engine().currentMapSnapshot();
         sources.kitMapReady = plan && plan->fullKitPlan;
     }
     return sources;
@@ -602,13 +573,13 @@ void InstanceBinding::readAheadWhileStopped()
     const bool aax = host.wrapper == HostProfile::Wrapper::Aax;
     if (!owner || !playback || !playback->isPrepared() ||
         !(current == RenderMode::RegionPlayback ||
-          (current == RenderMode::TrackRender && !aax && !owner->isNonRealtime())))
+          (current == RenderMode::TrackRender && !aax && !owner->isOffline())))
         return;
     const auto& shared = controller->transport();
     const auto position = shared.hostPosition.load();
     if (shared.hostPlaying.load() || position < 0)
         return;
-    const double rate = owner->context().usableSampleRate();
+    const double rate = owner->sampleRate();
     std::int64_t from = position, to = position + static_cast<std::int64_t>(2.0 * rate);
     if (current == RenderMode::TrackRender) {
         const auto latency = AraRenderer::engineLatency(*owner);
@@ -627,8 +598,8 @@ void InstanceBinding::refreshRendererReaders()
 {
     if (renderMode() == RenderMode::EditorInsert && owner) {
         const AraRenderer::Links links{
-            .processor = owner, .document = controller, .editor = roles.editorRenderer, .mode = renderMode()};
-        trackRenderer.refreshInsertReaders(links, owner->context().blockSize, owner->context().usableSampleRate());
+            .port = owner, .document = controller, .editor = roles.editorRenderer, .mode = renderMode()};
+        trackRenderer.refreshInsertReaders(links, owner->blockSize(), owner->sampleRate());
     }
     if (!playback || !playback->isPrepared() || !controller)
         return;
@@ -681,7 +652,7 @@ void InstanceBinding::publishRegionPlan()
             ranges.push_back({segment.start, segment.end});
     }
     regionPlanRanges = static_cast<std::int64_t>(ranges.size());
-    owner->context().engine.installHitWindows(std::make_shared<const core::RangeSet>(ranges));
+    owner->engine().installHitWindows(std::make_shared<const core::RangeSet>(ranges));
 }
 
 void InstanceBinding::runAnalysisSection()
@@ -720,7 +691,7 @@ bool InstanceBinding::takeOverDepartedTrack()
         covered.push_back(each.track);
     AraDocumentController6::MatchNotes notes;
     auto taken = controller->takeDepartedTrack(query, covered, &notes, this);
-    const auto instance = static_cast<std::int64_t>(owner ? owner->context().instanceNumber() : 0);
+    const auto instance = static_cast<std::int64_t>(owner ? owner->instanceNumber() : 0);
     if (notes.present && !adoptionLogged) {
         adoptionLogged = true;
         log::trace(adoptionNotesTrace,
@@ -732,8 +703,8 @@ bool InstanceBinding::takeOverDepartedTrack()
     adoptedPending = taken->pending;
     std::int64_t remapped = 0;
     if (owner) {
-        owner->setStateInformation(taken->state.data(), static_cast<int>(taken->state.size()));
-        auto& store = owner->context().map.store;
+        owner->restoreState(taken->state);
+        auto& store = owner->map().store;
         remapped = remapSourceTags(store.trackMap, taken->sourceKeyRemaps) +
                    remapSourceTags(store.kitMap, taken->sourceKeyRemaps);
     }
@@ -744,16 +715,14 @@ bool InstanceBinding::takeOverDepartedTrack()
 
 bool InstanceBinding::applyMapBlock(const fmt::Bytes& bytes)
 {
-    auto& context = owner->context();
-    const juce::ScopedLock state(context.stateLock);
-    const auto status = context.map.readStateBlock(bytes);
+    const juce::ScopedLock state(owner->stateLock());
+    const auto status = owner->map().readStateBlock(bytes);
     if (!status) {
-        log::trace(mapBlockRefusedTrace,
-                   {static_cast<std::int64_t>(context.instanceNumber()), static_cast<int>(status.code)});
+        log::trace(mapBlockRefusedTrace, {owner->instanceNumber(), static_cast<int>(status.code)});
         return false;
     }
-    context.map.rebuildMap();
-    owner->latency().refresh();
+    owner->map().rebuildMap();
+    owner->refreshLatency();
     return true;
 }
 
@@ -765,7 +734,7 @@ void InstanceBinding::fetchTrackBlock()
     // The restored document's block has gone where it belongs: a later restore is no longer in its way.
     if (controller->restoreFollowUpPending() && !controller->trackStores().hasParkedBlob())
         controller->restoreFollowUpDone();
-    const auto instance = static_cast<std::int64_t>(owner ? owner->context().instanceNumber() : 0);
+    const auto instance = static_cast<std::int64_t>(owner ? owner->instanceNumber() : 0);
     if (fetched == MapBlockFetch::NewerButEmpty) {
         log::trace(mapBlockEmptyTrace, {instance});
         return;
@@ -822,7 +791,7 @@ void InstanceBinding::updateFollowedTrack()
         return;
     lastTrackSeen = identity;
     log::trace(followTrace,
-               {static_cast<std::int64_t>(owner ? owner->context().instanceNumber() : 0), kind, trackOrderKey(),
+               {static_cast<std::int64_t>(owner ? owner->instanceNumber() : 0), kind, trackOrderKey(),
                 source.regions, source.aliased, source.ownedElsewhere, source.sourceOrder});
 }
 
@@ -853,10 +822,10 @@ fmt::Bytes InstanceBinding::buildSharedStateBlock()
 {
     if (!owner)
         return {};
-    auto session = owner->stateKeeper().captureSettings();
+    auto session = owner->captureSettings();
     session->lock = {};
     session->instanceLane.present = true;
-    session->instanceLane.lane = static_cast<std::uint8_t>(std::clamp(owner->context().currentLane.load(), 0, 5));
+    session->instanceLane.lane = static_cast<std::uint8_t>(std::clamp(owner->currentLane(), 0, 5));
     return state::writeStateBlock(*session);
 }
 
@@ -865,7 +834,7 @@ void InstanceBinding::publishTrackState()
     if (!controller || identity == noTrack || !owner)
         return;
     // A new kit analysis reaches the track's other instances at once.
-    const auto& kitMap = owner->context().map.store.kitMap;
+    const auto& kitMap = owner->map().store.kitMap;
     const auto sourceKey =
         reinterpret_cast<std::uintptr_t>(&kitMap) ^ (static_cast<std::uint64_t>(kitMap.passOption) * 2);
     if (sourceKey != publishedSourceKey) {
@@ -882,7 +851,7 @@ void InstanceBinding::publishTrackState()
     const auto claimed = controller->claimModifications(
         identity, inRegionMode() && roles.playbackRenderer ? &roles.playbackRenderer->playbackRegions() : nullptr);
     if (claimed > 0)
-        log::trace(modificationsClaimedTrace, {static_cast<std::int64_t>(owner ? owner->context().instanceNumber() : 0),
+        log::trace(modificationsClaimedTrace, {static_cast<std::int64_t>(owner ? owner->instanceNumber() : 0),
                                                claimed, trackOrderKey()});
     publishPrerollLength();
 }
@@ -890,7 +859,7 @@ void InstanceBinding::publishTrackState()
 void InstanceBinding::publishPrerollLength()
 {
     double longest = 0.0;
-    const auto& engine = owner->context().engine;
+    const auto& engine = owner->engine();
     const auto measure = [&](const engine::InstrumentPtr& instrument) {
         const auto source = instrument ? instrument->activeSource() : nullptr;
         if (!source || instrument->rate <= 0)
@@ -905,24 +874,13 @@ void InstanceBinding::publishPrerollLength()
             measure(engine.slotInstrument(lane, slot));
     }
     if (const int notified = controller->setTrackPrerollLength(identity, longest); notified > 0)
-        log::trace(prerollTrace, {static_cast<std::int64_t>(owner->context().instanceNumber()), longest,
+        log::trace(prerollTrace, {static_cast<std::int64_t>(owner->instanceNumber()), longest,
                                   controller->trackStores().tailSeconds(), notified});
 }
 
 bool InstanceBinding::applyParametersOnly(const state::SessionState& imported)
 {
-    auto& context = owner->context();
-    const HostNotifier::MuteScope mute(context.notifier);
-    for (const auto& [id, value] : imported.parameters) {
-        auto* parameter = context.parameters.getParameter(id);
-        if (!parameter)
-            continue;
-        const float current = context.parameters.getRawParameterValue(id)->load();
-        if (current == value)
-            continue;
-        const auto& range = parameter->getNormalisableRange();
-        parameter->setValueNotifyingHost(range.convertTo0to1(range.snapToLegalValue(value)));
-    }
+    owner->setParametersQuietly(imported.parameters);
     return true;
 }
 
@@ -942,9 +900,9 @@ void InstanceBinding::importTrackState()
         if (importedParametersOnly)
             applyParametersOnly(incoming);
         else if (ok)
-            owner->setStateInformation(bytes.data(), static_cast<int>(bytes.size()));
+            owner->restoreState(bytes);
         importedState = bytes;
-        log::trace(stateImportedTrace, {static_cast<std::int64_t>(owner->context().instanceNumber()), importedVersion,
+        log::trace(stateImportedTrace, {static_cast<std::int64_t>(owner->instanceNumber()), importedVersion,
                                         importedParametersOnly, static_cast<std::int64_t>(bytes.size())});
     }
     importTrackMapBlock(source);

@@ -3,12 +3,16 @@
 #include "ara/analysis/AraAnalysis.h"
 #include "ara/controller/AraDocumentController6.h"
 #include "ara/instance/HostProfile.h"
+#include "ara/port/ProcessorPort.h"
 #include "ara/render/AraDiagnostics.h"
 #include "ara/render/AraPlaybackRenderer6.h"
 #include "ara/render/AraRenderer.h"
 #include "ara/render/WarmUp.h"
-#include "processor/Extensions.h"
-#include "processor/session/SavedTrackMap.h"
+#include "engine/transport/TransportSnapshot.h"
+#include "midi/time/HostTimeMap.h"
+#include "state/SessionState.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
 #include <map>
@@ -39,17 +43,20 @@ struct CoveredTrack {
     std::int64_t orderIndex = 0;
 };
 
-/// An instance's tie to a host's document: the processor's extension for it, and the link through which the
-/// document controller and the other instances reach it. The processor is attached once it is made.
+/// An instance's tie to a host's document: what the processor's extension for it forwards to, and the link through
+/// which the document controller and the other instances reach it. It reaches the processor only through the port
+/// that it is attached to once the processor is made.
 ///
 /// Message thread. A member that runs elsewhere says so.
-class InstanceBinding final : public AraBinding, public AraInstanceLink {
+class InstanceBinding final : public AraInstanceLink {
 public:
     explicit InstanceBinding(HostProfile profile);
     ~InstanceBinding() override;
 
-    /// Message thread. Once, right after the processor is made with this binding among its extensions.
-    void attach(Brontal6AudioProcessor& owner);
+    /// Message thread. Once, right after the processor is made with this binding among its extensions, with the
+    /// port through which the binding reaches it from then on. The processor goes first: `unbind` comes first in its
+    /// destructor, and the binding uses the port no more.
+    void attach(std::unique_ptr<ProcessorPort> port);
 
     /// Message thread. The host binds the instance to the document with these roles.
     void bindToDocumentController(AraDocumentController6& controller, BoundRoles roles);
@@ -58,29 +65,51 @@ public:
     EditorView* editorView() const noexcept { return roles.editorView; }
     AraDocumentController6* document() const noexcept { return controller; }
 
-    /// @name AraBinding
+    /// What a put-off preparation was asked for.
+    struct PutOffPrepare {
+        double sampleRate = 0.0;
+        int blockSize = 0;
+    };
+
+    /// @name The processor's extension
+    /// What the processor asks of its tie to the document; its extension forwards each call here.
     /// @{
-    bool isBound() const noexcept override { return bound.load(std::memory_order_acquire); }
-    bool hasZeroLatency() const noexcept override { return zeroLatency.load(std::memory_order_acquire); }
-    bool rendersHostTrack() const noexcept override { return renderMode() == RenderMode::TrackRender; }
-    void prepare(double sampleRate, int blockSize) override;
-    bool prepareLightly(double sampleRate, int blockSize) override;
+    /// Any thread.
+    bool isBound() const noexcept { return bound.load(std::memory_order_acquire); }
+    /// Any thread. The instance plays the document's regions, which it reads ahead of time, so it reports no latency.
+    bool hasZeroLatency() const noexcept { return zeroLatency.load(std::memory_order_acquire); }
+    /// Any thread. The engine renders the drums from the host's track, which the instance reads itself.
+    bool rendersHostTrack() const noexcept { return renderMode() == RenderMode::TrackRender; }
+    /// At the end of the processor's full preparation.
+    void prepare(double sampleRate, int blockSize);
+    /// Instead of the full preparation, for an instance that only plays the host's regions: true when it has
+    /// prepared that playback and put the rest off until an editor opens.
+    bool prepareLightly(double sampleRate, int blockSize);
     /// Bound with the editor view, without the playback renderer, and without the editor renderer unless the host
     /// binds per event.
-    bool showsTrackWindow() const override;
-    std::optional<PutOffPrepare> editorWillOpen() override;
-    void release() override;
+    bool showsTrackWindow() const;
+    /// The main editor is about to open: the analysis may start, and the preparation that was put off, if any, is due
+    /// now.
+    std::optional<PutOffPrepare> editorWillOpen();
+    void release();
+    /// Audio thread. True when it has rendered the block, false when the engine is to. It may then have put the
+    /// host's audio of the track into the block, and say in `transport` where on the timeline that plays.
     bool renderBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi,
-                     engine::TransportSnapshot& transport) noexcept override;
-    void poll() override;
+                     engine::TransportSnapshot& transport) noexcept;
+    void poll();
     /// `poll` on a clock of the caller's: `nowMs` is the high-resolution clock's.
     void pollAt(double nowMs);
-    std::string boundTrackName() const override { return trackName(); }
-    bool readsHostAudio() const override { return trackAnalysis.outstandingJobs() > 0; }
-    /// Nothing while a job reads a source of the document.
-    bool readTrackAudio(std::int64_t start, std::int64_t length, std::vector<float>& out, bool mean) override;
-    bool redetectTrack() override { return isBound() && owner && trackAnalysis.redetectDocument(); }
-    void mapWasRestored() override
+    std::string boundTrackName() const { return trackName(); }
+    /// Jobs that read the host's audio for the analysis are queued or running.
+    bool readsHostAudio() const { return trackAnalysis.outstandingJobs() > 0; }
+    /// The track's audio at the session rate from `start`: for each sample the largest magnitude over the channels,
+    /// or with `mean` their mean, and NaN where no region plays. False, with `out` empty, when nothing could be read,
+    /// as while a job reads a source of the document.
+    bool readTrackAudio(std::int64_t start, std::int64_t length, std::vector<float>& out, bool mean);
+    /// The user's re-detect: the host's track is analysed afresh. False when it cannot be.
+    bool redetectTrack() { return isBound() && owner && trackAnalysis.redetectDocument(); }
+    /// Under the state lock. The track map came with the host's state, which goes before what the document has.
+    void mapWasRestored()
     {
         mapRestoredFromHostState = true;
         trackAnalysis.noteHostStateApplied();
@@ -88,8 +117,9 @@ public:
     /// From the timing of the musical context that the instance's first covered region plays against, else of the
     /// document's first context; null without two tempo entries. Rebuilt only when the context, its timing or the
     /// rate changes.
-    midi::HostTimeMap::Ptr timeMap(double sampleRate) override;
-    void unbind() override;
+    midi::HostTimeMap::Ptr timeMap(double sampleRate);
+    /// First in the instance's destructor, while all of it still works: the document keeps what the track needs.
+    void unbind();
     /// @}
 
     /// @name AraInstanceLink
@@ -99,7 +129,7 @@ public:
     TrackIdentity trackIdentity() const override { return identity; }
     std::int64_t trackOrderKey() const override { return tracks.empty() ? 0 : tracks.front().orderIndex; }
     bool isTrackOwner() const override;
-    Brontal6AudioProcessor* processor() override { return owner; }
+    ProcessorPort* port() override { return owner; }
     bool isOwnerWithoutView() const override { return isTrackOwner() && !roles.editorView; }
     std::string trackName() const override;
     std::vector<std::string> audioModificationIds() const override;
@@ -130,8 +160,8 @@ public:
     /// On every poll. `nowMs` is the high-resolution clock's.
     void choosePeer(double nowMs);
     /// Links the own previews to the peer's player, or unlinks them for null. True when the peer asked for is linked.
-    bool setPeer(Brontal6AudioProcessor* other);
-    Brontal6AudioProcessor* previewPeer() const noexcept { return peer; }
+    bool setPeer(ProcessorPort* other);
+    ProcessorPort* previewPeer() const noexcept { return peer; }
     /// @}
 
     /// @name The track's analysis
@@ -217,11 +247,11 @@ private:
     void importTrackMapBlock(TrackIdentity source);
     bool applyParametersOnly(const state::SessionState& imported);
     bool applyMapBlock(const fmt::Bytes& bytes);
-    fmt::Bytes capture(SavePurpose purpose);
     bool mapIsEmpty() const;
 
     const HostProfile host;
-    Brontal6AudioProcessor* owner = nullptr;
+    std::unique_ptr<ProcessorPort> attachedPort;
+    ProcessorPort* owner = nullptr;
     AraDocumentController6* controller = nullptr;
     BoundRoles roles;
     std::atomic<bool> bound{false};
@@ -255,7 +285,7 @@ private:
     void tracePeer(int outcome, int candidates, int recent);
 
     TrackInfoCache cache;
-    Brontal6AudioProcessor* peer = nullptr;
+    ProcessorPort* peer = nullptr;
     std::map<const AraInstanceLink*, RenderActivity> peerActivity;
     RenderActivity ownActivity;
     TempoMapCache tempo;
@@ -290,14 +320,5 @@ bool sessionStatesEqual(state::SessionState a, state::SessionState b);
 /// Rewrites the source keys that the bank's edits follow their audio by, from each pair's old key to its new one.
 /// Returns how many edits changed.
 std::int64_t remapSourceTags(map::HitMap& bank, const SourceKeyRemaps& pairs);
-
-/// A processor bound through a binding of its own, which it owns among its extensions.
-struct BoundInstance {
-    std::shared_ptr<InstanceBinding> binding;
-    std::unique_ptr<Brontal6AudioProcessor> processor;
-};
-
-/// Message thread.
-BoundInstance makeBoundInstance(HostProfile host, Extensions extensions = {});
 
 } // namespace bt6::ara

@@ -2,8 +2,6 @@
 
 #include "ara/controller/AraDocumentController6.h"
 #include "core/log/Log.h"
-#include "processor/Brontal6AudioProcessor.h"
-#include "processor/block/BlockRenderer.h"
 #include "sources/preview/PreviewPlayer.h"
 
 // The preview peer: in a host that gives each region an instance of its own, the previews of the hit editor play
@@ -22,7 +20,7 @@ constexpr double ownActivityMs = 500.0, peerActivityMs = 1000.0;
 
 std::uint64_t InstanceBinding::renderCounter() const noexcept
 {
-    return owner ? owner->renderer().previewOutputCount() : 0;
+    return owner ? owner->previewOutputCount() : 0;
 }
 
 void InstanceBinding::RenderActivity::note(std::uint64_t now, double nowMs) noexcept
@@ -35,7 +33,7 @@ void InstanceBinding::RenderActivity::note(std::uint64_t now, double nowMs) noex
 
 void InstanceBinding::choosePeer(double nowMs)
 {
-    Brontal6AudioProcessor* wanted = nullptr;
+    ProcessorPort* wanted = nullptr;
     int candidates = 0, recent = 0;
     if (!controller || !perEventHost || !roles.playbackRenderer || roles.editorView) {
         peerActivity.clear();
@@ -59,7 +57,7 @@ void InstanceBinding::choosePeer(double nowMs)
         const bool ownHeard =
             ownActivity.changedWithin(nowMs, ownActivityMs) && host.wrapper != HostProfile::Wrapper::Aax;
         if (first && !ownHeard)
-            wanted = first->processor();
+            wanted = first->port();
     }
     if (wanted == peer)
         return;
@@ -67,7 +65,7 @@ void InstanceBinding::choosePeer(double nowMs)
     tracePeer(wanted && !linked ? 2 : 0, candidates, recent);
 }
 
-bool InstanceBinding::setPeer(Brontal6AudioProcessor* other)
+bool InstanceBinding::setPeer(ProcessorPort* other)
 {
     if (!owner)
         return false;
@@ -83,7 +81,7 @@ bool InstanceBinding::setPeer(Brontal6AudioProcessor* other)
 void InstanceBinding::linkDeparted(AraInstanceLink& link)
 {
     peerActivity.erase(&link);
-    if (peer && link.processor() == peer) {
+    if (peer && link.port() == peer) {
         setPeer(nullptr);
         tracePeer(1, 0, 0);
     }
@@ -91,9 +89,7 @@ void InstanceBinding::linkDeparted(AraInstanceLink& link)
 
 void InstanceBinding::tracePeer(int outcome, int candidates, int recent)
 {
-    const auto number = [](Brontal6AudioProcessor* processor) {
-        return static_cast<std::int64_t>(processor ? processor->context().instanceNumber() : 0);
-    };
+    const auto number = [](const ProcessorPort* port) { return port ? port->instanceNumber() : 0; };
     log::trace(peerTrace, {number(owner), number(peer), trackOrderKey(), outcome, candidates, recent});
 }
 

@@ -3,12 +3,12 @@
 #include "ara/analysis/AraAnalysis.h"
 #include "ara/document/Roles.h"
 #include "ara/instance/InstanceBinding.h"
+#include "ara/port/ProcessorPort.h"
 #include "ara/render/AraPlaybackRenderer6.h"
 #include "core/Clock.h"
+#include "engine/DrumEngine.h"
 #include "engine/plan/TriggerPlan.h"
-#include "processor/Brontal6AudioProcessor.h"
-#include "processor/block/BlockRenderer.h"
-#include "processor/kit/KitSupervisor.h"
+#include "engine/status/PipelineMachine.h"
 
 #include <algorithm>
 #include <cmath>
@@ -32,14 +32,6 @@ constexpr int longestJobChunk = 512;
 constexpr double stemPrerollSeconds = 0.5;
 
 constexpr auto nowMs = core::monotonicMillis;
-
-juce::AudioPlayHead::PositionInfo positionOf(Brontal6AudioProcessor& processor) noexcept
-{
-    if (auto* playHead = processor.getPlayHead())
-        if (const auto known = playHead->getPosition())
-            return *known;
-    return {};
-}
 
 } // namespace
 
@@ -93,20 +85,20 @@ std::int64_t AraRenderer::hostLoopChanged(bool enabled, std::int64_t start, std:
 
 bool AraRenderer::readsInRealTime(const Links& links) const noexcept
 {
-    return !links.aax && !links.processor->isNonRealtime();
+    return !links.aax && !links.port->isOffline();
 }
 
 bool AraRenderer::checksLiveAlignment(const Links& links) noexcept
 {
-    return links.eventPlaybackAndView && !links.aax && links.processor && !links.processor->isNonRealtime();
+    return links.eventPlaybackAndView && !links.aax && links.port && !links.port->isOffline();
 }
 
 bool AraRenderer::renderBlock(const Links& links, juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi,
                               engine::TransportSnapshot& transport) noexcept
 {
-    if (links.mode == RenderMode::None || !links.processor)
+    if (links.mode == RenderMode::None || !links.port)
         return false;
-    const auto position = positionOf(*links.processor);
+    const auto position = links.port->playPosition();
     if (links.document != nullptr)
         if (const auto samples = position.getTimeInSamples()) {
             links.document->transport().hostPosition.store(*samples);
@@ -148,7 +140,7 @@ bool AraRenderer::playRegions(const Links& links, juce::AudioBuffer<float>& buff
     const std::int64_t known = position.getTimeInSamples().orFallback(-1);
     const float peak = buffer.getNumChannels() > 0 && frames > 0 ? buffer.getMagnitude(0, 0, frames) : 0.0f;
     const auto offset =
-        regionPlayback.beginBlock(playing, known, frames, peak, links.processor->isNonRealtime(), nowMs());
+        regionPlayback.beginBlock(playing, known, frames, peak, links.port->isOffline(), nowMs());
     if (!playing) {
         journalBlock(links, known, frames, false, false);
         return true;
@@ -175,7 +167,7 @@ bool AraRenderer::playRegions(const Links& links, juce::AudioBuffer<float>& buff
         regionPlayback.noteAudible(offset, at, audible == first + frames ? -1 : static_cast<int>(audible - first));
     }
     const auto ahead =
-        static_cast<std::int64_t>(regionReadAheadSeconds * links.processor->context().usableSampleRate());
+        static_cast<std::int64_t>(regionReadAheadSeconds * links.port->sampleRate());
     playback->planReads(at, at + ahead);
     return true;
 }
@@ -248,9 +240,9 @@ bool AraRenderer::addInsertAudio(const Links& links, juce::AudioBuffer<float>& b
             std::ranges::find(blockRegions, region) == blockRegions.end())
             blockRegions.push_back(region);
     });
-    const double rate = links.processor->context().usableSampleRate();
+    const double rate = links.port->sampleRate();
     readRegionAudio(blockRegions, insertReaders, rate, buffer, at, buffer.getNumSamples(),
-                    !links.processor->isNonRealtime(), insertScratch, links.document->excludedSource(), false);
+                    !links.port->isOffline(), insertScratch, links.document->excludedSource(), false);
     planRegionReads(blockRegions, insertReaders, rate, at,
                     at + static_cast<std::int64_t>(regionReadAheadSeconds * rate), links.document->excludedSource());
     return false;
@@ -260,8 +252,8 @@ bool AraRenderer::renderTrackBlock(const Links& links, juce::AudioBuffer<float>&
                                    const juce::AudioPlayHead::PositionInfo& position,
                                    engine::TransportSnapshot& transport) noexcept
 {
-    auto& processor = *links.processor;
-    if (processor.isNonRealtime() && links.perEventHost && links.analysis && links.analysis->isAwaited() &&
+    auto& port = *links.port;
+    if (port.isOffline() && links.perEventHost && links.analysis && links.analysis->isAwaited() &&
         (links.aax || (!juce::MessageManager::existsAndIsCurrentThread() && counted.analysisWaitTimeouts.load() == 0)))
         waitForAnalysis(links);
 
@@ -295,7 +287,7 @@ bool AraRenderer::renderTrackBlock(const Links& links, juce::AudioBuffer<float>&
         return true;
     }
     journalBlock(links, at, frames, true, true);
-    const std::int64_t latency = engineLatency(processor);
+    const std::int64_t latency = engineLatency(port);
     counted.blockLatency.store(latency);
     // A bridge that began left the engine somewhere between here and its target.
     const bool bridged = bridgeProgress.exchange(-1) >= 0;
@@ -324,7 +316,7 @@ bool AraRenderer::renderTrackBlock(const Links& links, juce::AudioBuffer<float>&
     }
     if (readsInRealTime(links)) {
         const auto from = at + latency + frames;
-        playback->planReads(from, from + static_cast<std::int64_t>(processor.context().usableSampleRate()));
+        playback->planReads(from, from + static_cast<std::int64_t>(port.sampleRate()));
     }
     const float peak = buffer.getMagnitude(0, 0, frames);
     counted.blocksRead.fetch_add(1);
@@ -353,7 +345,7 @@ bool AraRenderer::continuesWithoutReset(const Links& links, std::int64_t& at, in
 
     const int tolerance = std::max(frames, last.lastBlockSize);
     const std::int64_t delta = at - last.expectedNext;
-    const bool jump = links.aax || links.processor->isNonRealtime() || !last.wasPlaying || last.expectedNext < 0 ||
+    const bool jump = links.aax || links.port->isOffline() || !last.wasPlaying || last.expectedNext < 0 ||
                       tolerance < 1 || delta < -tolerance || delta > tolerance;
     bool steadyOffset = false;
     if (!jump) {
@@ -382,14 +374,14 @@ void AraRenderer::journalBlock(const Links& links, std::int64_t at, int frames, 
     RenderJournal::Block block{.position = at,
                                .length = frames,
                                .playing = playing,
-                               .offline = links.processor->isNonRealtime(),
+                               .offline = links.port->isOffline(),
                                .onMessageThread = juce::MessageManager::existsAndIsCurrentThread(),
                                .threadId = reinterpret_cast<std::uintptr_t>(juce::Thread::getCurrentThreadId())};
     if (withRegions && links.playback != nullptr) {
         const auto& regions = links.playback->playbackRegions();
         block.regionCount = static_cast<std::int32_t>(std::ssize(regions) & 0xFFFF);
         if (!regions.empty() && regions.front() != nullptr) {
-            const double rate = links.processor->context().usableSampleRate();
+            const double rate = links.port->sampleRate();
             const auto& first = *regions.front();
             block.regionStart = static_cast<std::int64_t>(std::floor(first.startInPlaybackSeconds * rate + 0.5));
             block.regionEnd = static_cast<std::int64_t>(
@@ -435,9 +427,8 @@ void AraRenderer::idleBlock(const Links& links, juce::AudioBuffer<float>& buffer
 
 void AraRenderer::stoppedPrerollStep(const Links& links, std::int64_t position, int count) noexcept
 {
-    auto& processor = *links.processor;
-    const auto* worker = processor.kit().feed().worker();
-    if (!stemsHeard(links) || worker == nullptr || !worker->isRunning() || !readsInRealTime(links) || position < 0) {
+    auto& port = *links.port;
+    if (!stemsHeard(links) || !port.stems().workerRunning || !readsInRealTime(links) || position < 0) {
         stopped = {};
         return;
     }
@@ -445,7 +436,7 @@ void AraRenderer::stoppedPrerollStep(const Links& links, std::int64_t position, 
     if (!guard.entered())
         return;
 
-    const std::int64_t latency = engineLatency(processor);
+    const std::int64_t latency = engineLatency(port);
     if (position != stopped.target || latency != stopped.latency) {
         const auto end = position + std::max<std::int64_t>(latency, 0);
         if (warm.done && warm.position == position && warm.latency == latency) {
@@ -457,7 +448,7 @@ void AraRenderer::stoppedPrerollStep(const Links& links, std::int64_t position, 
             continuity.lastLatency = -1;
             continuity.lastLoop = {};
             const auto total = resetForJump(links, latency, true);
-            const double rate = processor.context().usableSampleRate();
+            const double rate = port.sampleRate();
             const auto quarter = rate > 0.0 ? static_cast<std::int64_t>(rate / 4.0) : 0;
             stopped = {position, latency, end - (std::max<std::int64_t>(total, 0) + quarter), end, false};
             counted.stoppedStarts.fetch_add(1);
@@ -483,30 +474,28 @@ void AraRenderer::stoppedPrerollStep(const Links& links, std::int64_t position, 
 
 bool AraRenderer::stemsHeard(const Links& links) const noexcept
 {
-    auto& processor = *links.processor;
-    return processor.context().isKitInputMode() && processor.kit().isSeparating() &&
-           processor.kit().feed().worker() != nullptr;
+    const auto stems = links.port->stems();
+    return links.port->isKitMode() && stems.separating && stems.workerPresent;
 }
 
 void AraRenderer::noteEnginePlaying(const Links& links, bool playing) noexcept
 {
     // Without a block of its own the engine would go on reporting the transport of the last one it rendered.
-    links.processor->context().engine.transport().hostPlaying.store(playing);
+    links.port->engine().transport().hostPlaying.store(playing);
 }
 
-std::int64_t AraRenderer::engineLatency(Brontal6AudioProcessor& owner) noexcept
+std::int64_t AraRenderer::engineLatency(const ProcessorPort& port) noexcept
 {
-    std::int64_t latency = std::max<std::int64_t>(owner.context().engine.latency(), 0);
-    auto& feed = owner.kit().feed();
-    if (owner.kit().pipelineStatus().state.load() != engine::PipelineState::SingleLane && feed.worker() != nullptr &&
-        owner.context().isKitInputMode())
-        latency += std::max(feed.latency(), 0);
+    std::int64_t latency = std::max<std::int64_t>(port.engine().latency(), 0);
+    const auto stems = port.stems();
+    if (stems.state != engine::PipelineState::SingleLane && stems.workerPresent && port.isKitMode())
+        latency += port.stemLookAhead();
     return latency;
 }
 
-bool AraRenderer::isInsideKnownHit(Brontal6AudioProcessor& processor, std::int64_t position) noexcept
+bool AraRenderer::isInsideKnownHit(ProcessorPort& port, std::int64_t position) noexcept
 {
-    const auto* plan = processor.context().engine.playingPlan();
+    const auto* plan = port.engine().playingPlan();
     if (plan == nullptr || !plan->fullKitPlan || position < 0)
         return false;
     const auto at = plan->toPlan(position);
@@ -524,15 +513,15 @@ bool AraRenderer::isInsideKnownHit(Brontal6AudioProcessor& processor, std::int64
 std::int64_t AraRenderer::resetForJump(const Links& links, std::int64_t latency, bool stopped,
                                        std::int64_t position) noexcept
 {
-    auto& processor = *links.processor;
-    const double rate = processor.context().usableSampleRate();
+    auto& port = *links.port;
+    const double rate = port.sampleRate();
     const double tail = links.document ? links.document->trackStores().tailSeconds() : 0.0;
     const bool stems = stemsHeard(links);
-    insideKnownHits = stems && !stopped && isInsideKnownHit(processor, position);
+    insideKnownHits = stems && !stopped && isInsideKnownHit(port, position);
     if (insideKnownHits)
         counted.knownHitJumps.fetch_add(1);
-    auto& engine = processor.context().engine;
-    engine.setOffline(links.aax || processor.isNonRealtime());
+    auto& engine = port.engine();
+    engine.setOffline(links.aax || port.isOffline());
     engine.laneBank().resetAll();
     engine.captureFeed().reset();
     engine.captureFeed().seek(std::nullopt);
@@ -541,13 +530,10 @@ std::int64_t AraRenderer::resetForJump(const Links& links, std::int64_t latency,
     engine.laneBank().restartGenerators();
     // The stem worker forgets what it heard before the jump as well as its rings, and the stems start over: heard
     // at once where the pre-roll below gives the worker what the new position needs, else as from a cold start.
-    auto& feed = processor.kit().feed();
-    if (stems && feed.isAvailable()) {
-        feed.worker()->requestResync(true);
-        processor.kit().restartAfterJump(insideKnownHits || stopped, links.aax || processor.isNonRealtime());
-    }
+    if (stems)
+        port.restartStemsAfterJump(insideKnownHits || stopped, links.aax || port.isOffline());
     if (!stems)
-        return prerollLength(rate, tail, links.aax || processor.isNonRealtime(), latency);
+        return prerollLength(rate, tail, links.aax || port.isOffline(), latency);
     // The stems of a hit that sounds at the new position need the audio before it.
     if (insideKnownHits)
         return prerollLength(rate, tail, false, latency);
@@ -555,7 +541,7 @@ std::int64_t AraRenderer::resetForJump(const Links& links, std::int64_t latency,
         return 0;
     // The stem worker hears its look-ahead again before the engine hears the stems.
     return prerollLength(rate, std::min(tail, stemPrerollSeconds), false, latency) +
-           std::max(processor.kit().feed().latency(), 0);
+           port.stemLookAhead();
 }
 
 void AraRenderer::forgetLastBlock() noexcept
@@ -603,7 +589,7 @@ void AraRenderer::prerollForJump(const Links& links, std::int64_t at, std::int64
     const double started = nowMs();
     counted.jumps.fetch_add(1);
     // A bounce waits for the stems, so it can afford the stem worker's whole look-ahead again.
-    const bool bouncingStems = stemsHeard(links) && links.processor->isNonRealtime() && !links.aax;
+    const bool bouncingStems = stemsHeard(links) && links.port->isOffline() && !links.aax;
     if (bouncingStems)
         counted.offlineStemPrerolls.fetch_add(1);
     const auto total = resetForJump(links, latency, bouncingStems, at);
@@ -636,7 +622,7 @@ void AraRenderer::renderChunk(const Links& links, std::int64_t position, int cou
         links.playback->readBlock(scratch, position, count, false, true, true);
     juce::AudioBuffer<float> view(scratch.getArrayOfWritePointers(), 2, count);
     scratchMidi.clear();
-    links.processor->renderer().renderBlockMain(view, scratchMidi, overrideAt(position, loop), BlockPurpose::Job);
+    links.port->renderUnheard(view, scratchMidi, overrideAt(position, loop));
 }
 
 void AraRenderer::readTrackAudio(const Links& links, juce::AudioBuffer<float>& buffer, int offset,
@@ -669,11 +655,10 @@ engine::TransportSnapshot AraRenderer::overrideAt(std::int64_t position, const r
 
 void AraRenderer::waitForStemSettle(const Links& links, double limitMs) noexcept
 {
-    const auto* worker = links.processor->kit().feed().worker();
-    if (!stemsHeard(links) || worker == nullptr)
+    if (!stemsHeard(links))
         return;
     const double started = nowMs();
-    while (worker->isResyncing() && nowMs() - started < limitMs)
+    while (links.port->stems().workerResyncing && nowMs() - started < limitMs)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
@@ -681,7 +666,7 @@ void AraRenderer::waitForAnalysis(const Links& links) noexcept
 {
     const double started = nowMs();
     {
-        const juce::ScopedUnlock outside(links.processor->getCallbackLock());
+        const juce::ScopedUnlock outside(links.port->callbackLock());
         while (links.analysis->isAwaited() && nowMs() - started < analysisWaitLimitMs)
             std::this_thread::sleep_for(std::chrono::milliseconds(analysisWaitStepMs));
     }

@@ -11,16 +11,13 @@
 #include <cstdint>
 #include <limits>
 
-namespace bt6 {
-class Brontal6AudioProcessor;
-}
-
 namespace bt6::ara {
 
 class AraDocumentController6;
 class AraPlaybackRenderer6;
 class AraAnalysis;
 class EditorRenderer;
+class ProcessorPort;
 enum class RenderMode : std::uint8_t;
 
 namespace render {
@@ -90,7 +87,7 @@ class AraRenderer {
 public:
     /// The playback renderer and the document may be absent.
     struct Links {
-        Brontal6AudioProcessor* processor = nullptr;
+        ProcessorPort* port = nullptr;
         AraDocumentController6* document = nullptr;
         AraPlaybackRenderer6* playback = nullptr;
         AraAnalysis* analysis = nullptr;
@@ -173,11 +170,11 @@ public:
 
     /// Whether `position` lies inside a hit of the kit map that the engine plays. The stems of such a hit need the
     /// audio before it again.
-    static bool isInsideKnownHit(Brontal6AudioProcessor& processor, std::int64_t position) noexcept;
+    static bool isInsideKnownHit(ProcessorPort& port, std::int64_t position) noexcept;
 
     /// Any thread. How far the engine's output lags its input: its stage delays and, while the stems are heard, the
-    /// stem worker's latency.
-    static std::int64_t engineLatency(Brontal6AudioProcessor& processor) noexcept;
+    /// stem worker's look-ahead.
+    static std::int64_t engineLatency(const ProcessorPort& port) noexcept;
 
     /// @name Worker thread (Brontal6 ARA Warm). With the processor's callback lock held, which keeps the audio out.
     /// @{

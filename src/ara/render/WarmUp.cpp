@@ -1,10 +1,11 @@
 #include "ara/render/WarmUp.h"
 
 #include "ara/controller/AraDocumentController6.h"
+#include "ara/port/ProcessorPort.h"
 #include "ara/render/AraPlaybackRenderer6.h"
 #include "core/Clock.h"
-#include "processor/Brontal6AudioProcessor.h"
-#include "processor/kit/KitSupervisor.h"
+#include "engine/DrumEngine.h"
+#include "engine/status/PipelineMachine.h"
 
 #include <cmath>
 #include <thread>
@@ -103,16 +104,14 @@ void WarmUp::queue(std::function<void()> body)
 
 void WarmUp::plan(const AraRenderer::Links& links)
 {
-    auto* processor = links.processor;
+    auto* port = links.port;
     auto* controller = links.document;
     auto* playback = links.playback;
-    if (processor == nullptr || controller == nullptr || playback == nullptr || !prepared.load() || inFlight.load())
+    if (port == nullptr || controller == nullptr || playback == nullptr || !prepared.load() || inFlight.load())
         return;
-    auto& kit = processor->kit();
-    const auto* worker = kit.feed().worker();
-    const auto split = kit.pipelineStatus().state.load();
-    if (!processor->context().isKitInputMode() || !kit.isSeparating() || worker == nullptr || !worker->isRunning() ||
-        (split != engine::PipelineState::WarmingUp && split != engine::PipelineState::Running))
+    const auto stems = port->stems();
+    if (!port->isKitMode() || !stems.separating || !stems.workerPresent || !stems.workerRunning ||
+        (stems.state != engine::PipelineState::WarmingUp && stems.state != engine::PipelineState::Running))
         return;
     const auto stateDigest = digest.load(std::memory_order_relaxed);
     const double now = nowMs();
@@ -137,7 +136,7 @@ void WarmUp::plan(const AraRenderer::Links& links)
     if (idleMs < warmUpIdleMs)
         return;
 
-    const double rate = processor->context().usableSampleRate();
+    const double rate = port->sampleRate();
     const bool inLoop = host.playing && loop.contains(host.position);
     std::int64_t target = -1, nearest = -1;
     const auto offer = [&](std::int64_t candidate) {
@@ -174,7 +173,7 @@ void WarmUp::plan(const AraRenderer::Links& links)
 
     Job job;
     job.target = target;
-    job.latency = AraRenderer::engineLatency(*processor);
+    job.latency = AraRenderer::engineLatency(*port);
     job.digest = stateDigest;
     job.hostPosition = host.position;
     job.loop = loop.contains(target) ? loop : render::Loop{};
@@ -191,16 +190,16 @@ void WarmUp::plan(const AraRenderer::Links& links)
 
 bool WarmUp::planBridge(const AraRenderer::Links& links, const render::Loop& loop)
 {
-    auto& processor = *links.processor;
+    auto& port = *links.port;
     AraRenderer::Continuity last;
     {
-        const juce::ScopedTryLock audio(processor.getCallbackLock());
+        const juce::ScopedTryLock audio(port.callbackLock());
         if (!audio.isLocked())
             return false;
         last = renderer.lastBlock();
     }
 
-    const double rate = processor.context().usableSampleRate();
+    const double rate = port.sampleRate();
     const auto wrapped = loop.wrap(last.expectedNext);
     bool inside = false;
     std::int64_t target = -1, nearest = -1;
@@ -222,7 +221,7 @@ bool WarmUp::planBridge(const AraRenderer::Links& links, const render::Loop& loo
             offer(loop.start);
     }
 
-    const auto latency = AraRenderer::engineLatency(processor);
+    const auto latency = AraRenderer::engineLatency(port);
     const auto distance = target >= 0 ? loopDistance(last.expectedNext, target, loop) : -1;
     auto reason = BridgeReason::Queued;
     if (!last.wasPlaying)
@@ -261,7 +260,7 @@ bool WarmUp::planBridge(const AraRenderer::Links& links, const render::Loop& loo
 template <typename Valid, typename Body>
 bool WarmUp::underLock(const AraRenderer::Links& links, int tries, const Valid& valid, const Body& body)
 {
-    auto& lock = links.processor->getCallbackLock();
+    auto& lock = links.port->callbackLock();
     for (int attempt = 0; attempt < tries; ++attempt) {
         if (!valid())
             return false;
@@ -278,7 +277,7 @@ bool WarmUp::underLock(const AraRenderer::Links& links, int tries, const Valid& 
 void WarmUp::noteHostPlaying(const AraRenderer::Links& links) noexcept
 {
     // The chunks were rendered as playing, which the host need not be.
-    links.processor->context().engine.transport().hostPlaying.store(hostPosition(*links.document).playing);
+    links.port->engine().transport().hostPlaying.store(hostPosition(*links.document).playing);
 }
 
 void WarmUp::finishedAt(const Job& job)
@@ -293,7 +292,7 @@ void WarmUp::runPaced(const AraRenderer::Links& links, const Job& job)
     const double started = nowMs();
     if (!prepared.load() || links.document == nullptr)
         return;
-    auto& processor = *links.processor;
+    auto& port = *links.port;
     auto& shared = links.document->transport();
     const auto generation = renderer.blockCount();
     // The host has neither rendered nor moved its stopped position since the plan.
@@ -301,10 +300,10 @@ void WarmUp::runPaced(const AraRenderer::Links& links, const Job& job)
         return renderer.blockCount() == generation && prepared.load() &&
                (shared.observerPlaying.load() || shared.observerPosition.load() == job.hostPosition);
     };
-    const double rate = processor.context().usableSampleRate();
+    const double rate = port.sampleRate();
     std::int64_t total = 0;
     const bool begun = underLock(links, pacedLockTries, valid, [&] {
-        if (AraRenderer::engineLatency(processor) != job.latency)
+        if (AraRenderer::engineLatency(port) != job.latency)
             return false;
         renderer.forgetLastBlock();
         renderer.stoppedPreroll() = {};
@@ -332,7 +331,7 @@ void WarmUp::runPaced(const AraRenderer::Links& links, const Job& job)
              ahead = started + renderedMs - nowMs())
             pauseEvent.wait(static_cast<int>(std::clamp(std::ceil(ahead), 1.0, 5.0)));
         completed = underLock(links, pacedLockTries, valid, [&] {
-            if (AraRenderer::engineLatency(processor) != job.latency)
+            if (AraRenderer::engineLatency(port) != job.latency)
                 return false;
             const EditLock::ReadScope guard(links.document->editLock());
             if (!guard.entered())
@@ -345,7 +344,7 @@ void WarmUp::runPaced(const AraRenderer::Links& links, const Job& job)
         std::this_thread::yield();
     }
     completed = completed && underLock(links, pacedLockTries, valid, [&] {
-                    if (AraRenderer::engineLatency(processor) != job.latency)
+                    if (AraRenderer::engineLatency(port) != job.latency)
                         return false;
                     renderer.continueAt(job.target, job.latency, {});
                     renderer.warmTarget().done = true;
@@ -374,13 +373,13 @@ void WarmUp::runDirect(const AraRenderer::Links& links, const Job& job)
 {
     const InFlight clears(inFlight);
     const double started = nowMs();
-    auto& processor = *links.processor;
+    auto& port = *links.port;
     const double blockMs = renderer.lastBlockStartMs();
     const auto valid = [&] { return renderer.lastBlockStartMs() == blockMs && prepared.load(); };
     std::int64_t total = 0;
     const auto body = [&] {
         const bool begun = underLock(links, 1, valid, [&] {
-            if (AraRenderer::engineLatency(processor) != job.latency)
+            if (AraRenderer::engineLatency(port) != job.latency)
                 return false;
             renderer.forgetLastBlock();
             total = renderer.resetForJump(links, job.latency, true);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ara/render/AraRenderer.h"
-#include "processor/LazyThreadPool.h"
+#include "core/threads/LazyThreadPool.h"
 
 #include <span>
 

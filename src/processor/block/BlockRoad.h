@@ -10,7 +10,10 @@
 namespace bt6 {
 
 /// The way of every block from the host to the renderer and back: it makes the block stereo, finds its place on the
-/// timeline, and times it.
+/// timeline, and times it. A host's document that binds the instance has the block first (`AraBinding::renderBlock`):
+/// it may play the block itself, or put the host's track into it for the renderer. Its track render also calls the
+/// renderer from inside, under the same callback lock: after a jump it renders the stretch before the play position,
+/// unheard, through its port (`ara::ProcessorPort::renderUnheard`), before this road renders the block.
 class BlockRoad {
 public:
     struct Units {

@@ -1,6 +1,6 @@
+#include "core/threads/LazyThreadPool.h"
 #include "platform/UserFolders.h"
 #include "processor/Brontal6AudioProcessor.h"
-#include "processor/LazyThreadPool.h"
 #include "processor/host/BusLayout.h"
 #include "processor/host/HostFacts.h"
 #include "processor/host/ReaperSettings.h"

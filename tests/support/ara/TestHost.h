@@ -132,7 +132,7 @@ public:
     ara::TrackIdentity trackIdentity() const override { return track; }
     std::int64_t trackOrderKey() const override { return order; }
     bool isTrackOwner() const override { return owner; }
-    Brontal6AudioProcessor* processor() override { return instance; }
+    ara::ProcessorPort* port() override { return instance; }
     bool isOwnerWithoutView() const override { return owner && !view; }
     std::string trackName() const override { return name; }
     std::vector<std::string> audioModificationIds() const override { return clipIds; }
@@ -160,7 +160,7 @@ public:
     int departures = 0;
     bool eventEditorRenderer = false;
     std::uint64_t rendered = 0;
-    Brontal6AudioProcessor* instance = nullptr;
+    ara::ProcessorPort* instance = nullptr;
 };
 
 } // namespace bt6::test

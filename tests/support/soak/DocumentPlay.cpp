@@ -4,6 +4,7 @@
 #include "ara/instance/InstanceBinding.h"
 #include "drums/Track.h"
 #include "processor/Brontal6AudioProcessor.h"
+#include "processor/ara/BoundInstance.h"
 #include "support/Signals.h"
 #include "support/ara/TestHost.h"
 
@@ -94,7 +95,7 @@ struct DocumentPlay::Document {
     ara::AraDocumentController6 controller{host};
     TestTrack track;
     ara::PlaybackRegion* second = nullptr;
-    ara::BoundInstance instance = ara::makeBoundInstance({.kind = ara::HostProfile::Kind::Cubase});
+    BoundInstance instance = makeBoundInstance({.kind = ara::HostProfile::Kind::Cubase});
     TestPlayHead head;
 
     juce::AudioBuffer<float> block;

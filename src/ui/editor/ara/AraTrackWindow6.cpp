@@ -4,6 +4,7 @@
 #include "ara/instance/InstanceBinding.h"
 #include "core/log/Log.h"
 #include "processor/Brontal6AudioProcessor.h"
+#include "processor/ara/BoundInstance.h"
 #include "processor/host/StageWindow.h"
 #include "ui/editor/Brontal6AudioProcessorEditor.h"
 #include "ui/widgets/theme/Theme.h"
@@ -171,7 +172,7 @@ void AraTrackWindow6::attach(AraInstanceLink& link, TrackIdentity track)
     // Another window that showed the track lets its editor go here, so that the owner can make one for this window.
     document->claimTrackWindow(*this, link);
 
-    auto* owner = link.processor();
+    auto* owner = processorOf(link.port());
     auto* made = owner && owner->getActiveEditor() == nullptr ? owner->createEditorIfNeeded() : nullptr;
     if (!made) {
         openElsewhere = true;
@@ -211,7 +212,7 @@ void AraTrackWindow6::forgetShownTrack()
 
 void AraTrackWindow6::publishStatus()
 {
-    auto* shown = shownLink ? shownLink->processor() : nullptr;
+    auto* shown = shownLink ? processorOf(shownLink->port()) : nullptr;
     const auto now = state();
     if (shown == lastShown && now == lastState)
         return;
@@ -399,7 +400,7 @@ juce::Point<int> initialTrackWindowSize()
 
 juce::AudioProcessorEditor* createTrackWindow(Brontal6AudioProcessor& processor)
 {
-    auto* bound = dynamic_cast<InstanceBinding*>(processor.context().extensions.ara.get());
+    auto* bound = documentBinding(processor.context().extensions);
     if (!bound || !bound->document())
         return nullptr;
     const auto self = numberOf(&processor);

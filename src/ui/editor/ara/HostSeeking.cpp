@@ -1,6 +1,7 @@
 #include "ui/editor/ara/HostSeeking.h"
 
 #include "ara/instance/InstanceBinding.h"
+#include "processor/ara/BoundInstance.h"
 #include "ui/editor/EditorContext.h"
 #include "ui/shell/pages/EditPage.h"
 #include "ui/shell/pages/MidiPage.h"
@@ -17,7 +18,7 @@ ara::HostPlayback* HostSeeking::playback() const
     const auto& context = editor.processor.context();
     if (!context.isAraBound())
         return nullptr;
-    const auto* binding = dynamic_cast<const ara::InstanceBinding*>(context.extensions.ara.get());
+    const auto* binding = documentBinding(context.extensions);
     auto* document = binding ? binding->document() : nullptr;
     return document ? document->host().playbackController() : nullptr;
 }

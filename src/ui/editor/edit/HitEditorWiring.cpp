@@ -4,14 +4,15 @@
 #include "core/Utf8.h"
 #include "core/log/Log.h"
 #include "platform/PathText.h"
+#include "processor/ara/BoundInstance.h"
 #include "processor/block/BlockRenderer.h"
 #include "processor/host/LatencyReport.h"
 #include "processor/kit/KitSupervisor.h"
 #include "processor/standalone/StandaloneWorkflow.h"
 #include "processor/transport/HostTransport.h"
 #include "ui/editor/edit/ZoneSetChooser.h"
-#include "ui/editor/loading/ZoneSets.h"
 #include "ui/editor/edit/backend/LanePanels.h"
+#include "ui/editor/loading/ZoneSets.h"
 #include "ui/shell/pages/EditPage.h"
 
 namespace bt6::ui::editor {
@@ -261,7 +262,7 @@ juce::String HitEditorWiring::analysisStatusText() const
     if (context.extensions.ara->readsHostAudio())
         return core::utf8("Reading audio from the DAW…");
 
-    const auto* binding = dynamic_cast<const ara::InstanceBinding*>(context.extensions.ara.get());
+    const auto* binding = documentBinding(context.extensions);
     auto* document = binding ? binding->document() : nullptr;
     const bool positionKnown = document && document->transport().hostPosition.load() >= 0;
     // The host's own word: an instance that renders the track leaves its engine alone while the host stands still.

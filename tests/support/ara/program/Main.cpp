@@ -15,6 +15,7 @@
 #include "core/Lane.h"
 #include "processor/Brontal6AudioProcessor.h"
 #include "processor/Loadout.h"
+#include "processor/ara/BoundInstance.h"
 #include "support/ara/TestHost.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -136,7 +137,7 @@ bool writeWav(const juce::File& file, const juce::AudioBuffer<float>& audio, dou
 /// One track of the session and the instance on it.
 struct SessionTrack {
     test::TestTrack track;
-    ara::BoundInstance instance;
+    BoundInstance instance;
     test::TestPlayHead playHead;
     int notesPlayed = 0;
 };
@@ -276,7 +277,7 @@ int main(int argc, char** argv)
 
     for (auto& each : session) {
         auto& region = *each.track.region;
-        each.instance = ara::makeBoundInstance(options->host);
+        each.instance = makeBoundInstance(options->host);
         auto& binding = *each.instance.binding;
         if (options->host.bindsPerEvent()) {
             binding.bindToDocumentController(document,

@@ -3,6 +3,7 @@
 #include "core/Utf8.h"
 #include "drums/Sets.h"
 #include "processor/Brontal6AudioProcessor.h"
+#include "processor/ara/BoundInstance.h"
 #include "support/MessageLoop.h"
 #include "support/PrivateHome.h"
 #include "support/ara/TestHost.h"

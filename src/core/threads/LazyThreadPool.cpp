@@ -1,4 +1,4 @@
-#include "processor/LazyThreadPool.h"
+#include "core/threads/LazyThreadPool.h"
 
 #include "platform/System.h"
 
