@@ -55,6 +55,8 @@ private:
     /// The rate that the coefficients were derived for; 0 before the first `configure`.
     double lastRate = 0.0;
     double thresholdLin = 0.01;
+    /// The least float level that reaches `thresholdLin`.
+    float loudFrom = 0.0100000007f;
     double attackCoeff = 0.0;
     double releaseCoeff = 0.0;
     int holdSamples = 0;

@@ -1,5 +1,7 @@
 #include "dsp/strip/TransientShaper.h"
 
+#include <cstring>
+
 namespace bt6::dsp {
 namespace {
 
@@ -37,6 +39,29 @@ float midOf(float left, float right) noexcept
 {
     const float mid = (left + right) * 0.5f;
     return std::abs(mid) < 1.0e30f ? mid : 0.0f;
+}
+
+/// Samples whose mids are worked out together, eight at a time, before the followers take them one by one.
+constexpr std::size_t midRun = 64;
+
+/// `midOf` of each pair, with the same operations.
+void fillMids(std::span<const float> left, std::span<const float> right, float* mids) noexcept
+{
+    using Eight = float __attribute__((vector_size(32)));
+    constexpr std::size_t width = sizeof(Eight) / sizeof(float);
+    const Eight half = Eight{} + 0.5f, limit = Eight{} + 1.0e30f;
+    std::size_t i = 0;
+    for (; i + width <= left.size(); i += width) {
+        Eight l, r;
+        std::memcpy(&l, &left[i], sizeof l);
+        std::memcpy(&r, &right[i], sizeof r);
+        const Eight mid = (l + r) * half;
+        const Eight magnitude = mid < 0.0f ? -mid : mid;
+        const Eight kept = magnitude < limit ? mid : Eight{};
+        std::memcpy(mids + i, &kept, sizeof kept);
+    }
+    for (; i < left.size(); ++i)
+        mids[i] = midOf(left[i], right[i]);
 }
 
 bool isMidSilent(std::span<const float> left, std::span<const float> right) noexcept
@@ -95,8 +120,13 @@ void TransientShaper::process(std::span<float> left, std::span<float> right, std
 
     // Switched off, only the followers' state goes on, which they advance together.
     if (!settings.on) {
-        EnvelopeFollower::advanceSideBySide({&fastPeak, &slowPeak, &bodyPeak}, sustainEnv, samples,
-                                            [&](std::size_t i) { return midOf(left[i], right[i]); });
+        std::array<float, midRun> mids;
+        for (std::size_t start = 0; start < samples; start += midRun) {
+            const std::size_t count = std::min(midRun, samples - start);
+            fillMids(left.subspan(start, count), right.subspan(start, count), mids.data());
+            EnvelopeFollower::advanceSideBySide({&fastPeak, &slowPeak, &bodyPeak}, sustainEnv,
+                                                std::span(mids).first(count));
+        }
         return;
     }
 
