@@ -51,6 +51,21 @@ void EnvelopeFollower::advanceSideBySide(const std::array<EnvelopeFollower*, 3>&
     const auto select = [](Bits mask, Lanes chosen, Lanes otherwise) {
         return std::bit_cast<Lanes>((std::bit_cast<Bits>(chosen) & mask) | (std::bit_cast<Bits>(otherwise) & ~mask));
     };
+    // `a < b ? a : b` and `a > b ? a : b`, which the processor's own minimum and maximum give in one step each.
+    const auto lesser = [&](Lanes a, Lanes b) {
+#if defined(__SSE__)
+        return __builtin_ia32_minps(a, b);
+#else
+        return select(std::bit_cast<Bits>(a < b), a, b);
+#endif
+    };
+    const auto greater = [&](Lanes a, Lanes b) {
+#if defined(__SSE__)
+        return __builtin_ia32_maxps(a, b);
+#else
+        return select(std::bit_cast<Bits>(a > b), a, b);
+#endif
+    };
 
     // The sustain form is the peak form with a gain of one, a ceiling of one and a coefficient of its own, which a
     // rise restarts and every sample grows. The peak forms' fixed coefficients pass through the same steps
@@ -71,12 +86,12 @@ void EnvelopeFollower::advanceSideBySide(const std::array<EnvelopeFollower*, 3>&
     for (const float x : inputs) {
         const Lanes spread{x, x, x, x};
         Lanes heard = std::bit_cast<Lanes>(std::bit_cast<Bits>(scale * spread) & magnitudeBits);
-        heard = ceiling < heard ? ceiling : heard;
+        heard = lesser(ceiling, heard);
         const Bits rising = std::bit_cast<Bits>(heard > level);
         const Lanes release = select(rising, restart, decay);
         const Lanes grown = release * growth;
-        decay = ones < grown ? ones : grown;
-        const Lanes held = select(rising, heard, level);
+        decay = lesser(ones, grown);
+        const Lanes held = greater(heard, level);
         level = flush(held + (heard - held) * release);
         smoothed = flush(smoothed + (level - smoothed) * attack);
     }

@@ -1,5 +1,7 @@
 #include "dsp/strip/TransientShaper.h"
 
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
 namespace bt6::dsp {
@@ -47,18 +49,21 @@ constexpr std::size_t midRun = 64;
 /// `midOf` of each pair, with the same operations.
 void fillMids(std::span<const float> left, std::span<const float> right, float* mids) noexcept
 {
-    using Eight = float __attribute__((vector_size(32)));
-    constexpr std::size_t width = sizeof(Eight) / sizeof(float);
-    const Eight half = Eight{} + 0.5f, limit = Eight{} + 1.0e30f;
+    using Four = float __attribute__((vector_size(16)));
+    using Bits = std::uint32_t __attribute__((vector_size(16)));
+    constexpr std::size_t width = sizeof(Four) / sizeof(float);
+    constexpr Bits magnitudeBits{0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff};
+    const Four half{0.5f, 0.5f, 0.5f, 0.5f}, limit{1.0e30f, 1.0e30f, 1.0e30f, 1.0e30f};
     std::size_t i = 0;
     for (; i + width <= left.size(); i += width) {
-        Eight l, r;
+        Four l, r;
         std::memcpy(&l, &left[i], sizeof l);
         std::memcpy(&r, &right[i], sizeof r);
-        const Eight mid = (l + r) * half;
-        const Eight magnitude = mid < 0.0f ? -mid : mid;
-        const Eight kept = magnitude < limit ? mid : Eight{};
-        std::memcpy(mids + i, &kept, sizeof kept);
+        const Four mid = (l + r) * half;
+        const Four magnitude = std::bit_cast<Four>(std::bit_cast<Bits>(mid) & magnitudeBits);
+        const Bits kept = std::bit_cast<Bits>(magnitude < limit);
+        const Four heard = std::bit_cast<Four>(std::bit_cast<Bits>(mid) & kept);
+        std::memcpy(mids + i, &heard, sizeof heard);
     }
     for (; i < left.size(); ++i)
         mids[i] = midOf(left[i], right[i]);
