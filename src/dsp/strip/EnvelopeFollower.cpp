@@ -36,6 +36,11 @@ void EnvelopeFollower::reset() noexcept
     decayCoeff = decayStart;
 }
 
+// The loop runs for every sample of every shaper, so it is also built for wider vectors, whose three-operand
+// instructions and blends it needs fewer of; each lane still rounds as the scalar code does.
+#if defined(__x86_64__) && !defined(BT6_SANITIZED)
+__attribute__((target_clones("avx2", "default")))
+#endif
 void EnvelopeFollower::advanceSideBySide(const std::array<EnvelopeFollower*, 3>& peaks, EnvelopeFollower& sustainer,
                                          std::span<const float> inputs) noexcept
 {

@@ -16,6 +16,8 @@ constexpr double switchFadeMs = 2.0;
 constexpr double arrivalMargin = 0.0001;
 /// In single precision the smoother would stall just here, short of 1.
 constexpr float almostOpen = 0.99999976f;
+// A gate held open keeps a smoothed gain of exactly 1.
+static_assert(0.1f * 1.0f + 0.9f * 1.0f == 1.0f);
 
 double onePoleCoeff(float ms, double sampleRate) noexcept
 {
@@ -143,6 +145,11 @@ void LevelGate::configure(GateSettings& wanted) noexcept
     return (state.smoothedGain - 1.0f) * state.amount + 1.0f;
 }
 
+// Like the shaper's followers, the gate follows every sample of every lane, so it is also built for the wider
+// instruction set, where each operation rounds as before.
+#if defined(__x86_64__) && !defined(BT6_SANITIZED)
+__attribute__((target_clones("avx2", "default")))
+#endif
 void LevelGate::process(std::span<float> left, std::span<float> right, std::span<float> gainOut) noexcept
 {
     const std::size_t samples = std::min(left.size(), right.size());
@@ -168,6 +175,14 @@ void LevelGate::process(std::span<float> left, std::span<float> right, std::span
         fillLevels(left.subspan(start, count), right.subspan(start, count), levels.data());
         for (std::size_t k = 0; k < count; ++k) {
             const std::size_t i = start + k;
+            // Held open and settled, the envelope and its smoothing stay at 1 (0.1 + 0.9 rounds to 1) and the gain is
+            // (1 - 1) * amount + 1 = 1: only the hold moves, even in the sample that starts the release.
+            if (isSettledOpen()) {
+                stepEnvelope(levels[k] >= loudFrom);
+                if (i < gainOut.size())
+                    gainOut[i] = 1.0f;
+                continue;
+            }
             stepEnvelope(levels[k] >= loudFrom);
             const float gain = nextGain();
             if (!passes) {

@@ -48,6 +48,10 @@ private:
     void stepEnvelope(bool loud) noexcept;
     float nextGain() noexcept;
     float targetAmount() const noexcept { return settings.on ? 1.0f : 0.0f; }
+    bool isSettledOpen() const noexcept
+    {
+        return state.phase == Phase::Holding && state.smoothedGain == 1.0f && state.amount == targetAmount();
+    }
 
     GateSettings settings;
     GateSettings lastSettings;
