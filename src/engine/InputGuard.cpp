@@ -18,7 +18,10 @@ struct Scan {
 
 /// A sample is infinite or NaN when its magnitude's bits reach those of infinity; it is +0 when it has no bit set.
 /// The magnitude is a positive signed number, and both answers are kept as ORs of whole words, which the compiler
-/// turns into vectors of the baseline instruction set.
+/// turns into vectors; every block's input goes through it, so it is also built for the wider instruction set.
+#if defined(__x86_64__) && !defined(BT6_SANITIZED)
+__attribute__((target_clones("avx2", "default")))
+#endif
 Scan scan(std::span<const float> samples) noexcept
 {
     constexpr std::int32_t magnitudeBits = 0x7fffffff, infinityBits = 0x7f800000;

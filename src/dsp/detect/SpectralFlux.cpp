@@ -4,6 +4,9 @@
 #include "dsp/strip/BlockLevel.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
 #include <functional>
 #include <utility>
 
@@ -27,6 +30,67 @@ void SpectralFlux::reset() noexcept
     magnitudesZero = true;
 }
 
+namespace {
+
+/// Bins whose magnitudes, rises and weights are worked out together before they are summed one by one, in order.
+constexpr std::size_t binRun = 64;
+
+/// For bins `first` on, as many as `terms` holds: each bin's magnitude (stored in `magnitudes`), its rise over the
+/// magnitude it had, and its magnitude weighted by bin number + 1, with the same operations as one bin at a time.
+#if defined(__x86_64__) && !defined(BT6_SANITIZED)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void measureBins(const Fft::Bin* spectrum, float* magnitudes, int first, int count, float* rises,
+                 float* weighted) noexcept
+{
+    int i = 0;
+#if defined(__SSE__)
+    using Four = float __attribute__((vector_size(16)));
+    for (; i + 4 <= count; i += 4) {
+        Four low, high;
+        std::memcpy(&low, &spectrum[first + i], sizeof low);
+        std::memcpy(&high, &spectrum[first + i + 2], sizeof high);
+        const Four real = __builtin_shufflevector(low, high, 0, 2, 4, 6);
+        const Four imag = __builtin_shufflevector(low, high, 1, 3, 5, 7);
+        const Four magnitude = __builtin_ia32_sqrtps(real * real + imag * imag);
+        Four before;
+        std::memcpy(&before, magnitudes + first + i, sizeof before);
+        // minps(a, b) is `a < b ? a : b`: std::min(magnitude, before).
+        const Four rise = magnitude - __builtin_ia32_minps(before, magnitude);
+        const auto bin = static_cast<float>(first + i + 1);
+        const Four weight = Four{bin, bin + 1.0f, bin + 2.0f, bin + 3.0f} * magnitude;
+        std::memcpy(magnitudes + first + i, &magnitude, sizeof magnitude);
+        std::memcpy(rises + i, &rise, sizeof rise);
+        std::memcpy(weighted + i, &weight, sizeof weight);
+    }
+#endif
+    for (; i < count; ++i) {
+        const Fft::Bin value = spectrum[first + i];
+        const float magnitude = std::sqrt(value.real() * value.real() + value.imag() * value.imag());
+        rises[i] = magnitude - std::min(magnitude, magnitudes[first + i]);
+        weighted[i] = static_cast<float>(first + i + 1) * magnitude;
+        magnitudes[first + i] = magnitude;
+    }
+}
+
+SpectralFlux::Change measureChange(std::span<const Fft::Bin> spectrum, std::span<float> magnitudes) noexcept
+{
+    SpectralFlux::Change change;
+    std::array<float, binRun> rises, weighted;
+    const auto bins = static_cast<int>(spectrum.size());
+    for (int first = 0; first < bins; first += static_cast<int>(binRun)) {
+        const int count = std::min(static_cast<int>(binRun), bins - first);
+        measureBins(spectrum.data(), magnitudes.data(), first, count, rises.data(), weighted.data());
+        for (int i = 0; i < count; ++i) {
+            change.flux += rises[i];
+            change.highFrequencyContent += weighted[i];
+        }
+    }
+    return change;
+}
+
+} // namespace
+
 SpectralFlux::Change SpectralFlux::push(std::span<const float> frame) noexcept
 {
     // The spectrum of silence is zero in every bin, which neither rises nor weighs anything.
@@ -40,15 +104,7 @@ SpectralFlux::Change SpectralFlux::push(std::span<const float> frame) noexcept
     std::transform(window.begin(), window.end(), frame.begin(), windowed.begin(), std::multiplies{});
     fft.forward(windowed, spectrum);
 
-    Change change;
-    for (int bin = 0; bin < std::ssize(spectrum); ++bin) {
-        const Fft::Bin value = spectrum[bin];
-        const float magnitude = std::sqrt(value.real() * value.real() + value.imag() * value.imag());
-        change.flux += magnitude - std::min(magnitude, magnitudes[bin]);
-        change.highFrequencyContent += static_cast<float>(bin + 1) * magnitude;
-        magnitudes[bin] = magnitude;
-    }
-    return change;
+    return measureChange(spectrum, magnitudes);
 }
 
 } // namespace bt6::dsp

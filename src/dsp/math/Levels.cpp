@@ -43,11 +43,27 @@ int peakIndex(std::span<const float> samples) noexcept
     return firstReaching(samples, peakAbs(samples));
 }
 
+// The squares are worked out four at a time; the sum still takes them one by one, in order.
+#if defined(__x86_64__) && !defined(BT6_SANITIZED)
+__attribute__((target_clones("avx2", "default")))
+#endif
 double sumOfSquares(std::span<const float> samples) noexcept
 {
+    using Four = double __attribute__((vector_size(32)));
     double sum = 0.0;
-    for (const double sample : samples)
+    std::size_t i = 0;
+    for (; i + 4 <= samples.size(); i += 4) {
+        const Four wide{samples[i], samples[i + 1], samples[i + 2], samples[i + 3]};
+        const Four squares = wide * wide;
+        sum += squares[0];
+        sum += squares[1];
+        sum += squares[2];
+        sum += squares[3];
+    }
+    for (; i < samples.size(); ++i) {
+        const double sample = samples[i];
         sum += sample * sample;
+    }
     return sum;
 }
 

@@ -6,25 +6,46 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <cstring>
+
+// No vector below crosses a real call, so their calling convention is of no concern.
+#pragma GCC diagnostic ignored "-Wpsabi"
 
 namespace bt6::dsp {
 
 namespace {
 
-/// Every sample's bits, or'd together in eight columns of fixed width, which the compiler turns into vectors.
+/// Every sample's bits, or'd together: 32 at a time in four vectors, so that a block of 128 takes four steps, then
+/// eight at a time. Silence is asked of most blocks several times, so this is also built for the wider instruction
+/// set.
+#if defined(__x86_64__) && !defined(BT6_SANITIZED)
+__attribute__((target_clones("avx2", "default")))
+#endif
 std::uint32_t orOfBits(std::span<const float> block) noexcept
 {
-    constexpr std::size_t width = 8;
-    std::array<std::uint32_t, width> any{};
-    const std::size_t whole = block.size() / width * width;
-    for (std::size_t start = 0; start < whole; start += width)
-        for (std::size_t i = 0; i < width; ++i)
-            any[i] |= std::bit_cast<std::uint32_t>(block[start + i]);
-    for (std::size_t i = whole; i < block.size(); ++i)
-        any[0] |= std::bit_cast<std::uint32_t>(block[i]);
+    using Eight = std::uint32_t __attribute__((vector_size(32)));
+    constexpr std::size_t width = sizeof(Eight) / sizeof(float);
+    const auto load = [&](std::size_t at) {
+        Eight bits;
+        std::memcpy(&bits, &block[at], sizeof bits);
+        return bits;
+    };
+    Eight first{}, second{}, third{}, fourth{};
+    std::size_t start = 0;
+    for (; start + 4 * width <= block.size(); start += 4 * width) {
+        first |= load(start);
+        second |= load(start + width);
+        third |= load(start + 2 * width);
+        fourth |= load(start + 3 * width);
+    }
+    for (; start + width <= block.size(); start += width)
+        first |= load(start);
+    const Eight any = (first | second) | (third | fourth);
     std::uint32_t all = 0;
-    for (const std::uint32_t bits : any)
-        all |= bits;
+    for (std::size_t i = 0; i < width; ++i)
+        all |= any[i];
+    for (; start < block.size(); ++start)
+        all |= std::bit_cast<std::uint32_t>(block[start]);
     return all;
 }
 

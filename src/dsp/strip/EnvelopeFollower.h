@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <span>
 
 namespace bt6::dsp {
 
@@ -50,11 +51,10 @@ public:
 
     const State& runningState() const noexcept { return state; }
 
-    /// Feeds `input(i)` for each of `samples` to three `peak` followers and one `sustain` follower, with the same
-    /// operations as their own calls, side by side in one vector. Their levels are not returned.
-    template <class Input>
+    /// Feeds each of `inputs` to three `peak` followers and one `sustain` follower, with the same operations as
+    /// their own calls, side by side in one vector. Their levels are not returned.
     static void advanceSideBySide(const std::array<EnvelopeFollower*, 3>& peaks, EnvelopeFollower& sustainer,
-                                  std::size_t samples, Input input) noexcept;
+                                  std::span<const float> inputs) noexcept;
 
 private:
     struct Controls {
@@ -83,50 +83,5 @@ private:
     float decayGrowth = 1.000005f;
     State state;
 };
-
-template <class Input>
-void EnvelopeFollower::advanceSideBySide(const std::array<EnvelopeFollower*, 3>& peaks, EnvelopeFollower& sustainer,
-                                         std::size_t samples, Input input) noexcept
-{
-    using Lanes = float __attribute__((vector_size(16)));
-    using Bits = std::uint32_t __attribute__((vector_size(16)));
-    constexpr Bits magnitudeBits{0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff};
-    constexpr Bits exponentBits{0x7f800000, 0x7f800000, 0x7f800000, 0x7f800000};
-    constexpr float unlimited = std::numeric_limits<float>::infinity();
-    const auto flush = [&](Lanes value) {
-        const Bits bits = std::bit_cast<Bits>(value);
-        return std::bit_cast<Lanes>(bits & ~std::bit_cast<Bits>((bits & exponentBits) == 0));
-    };
-
-    // The sustain form is the peak form with a gain of one, a ceiling of one and its own coefficient: where it rises,
-    // the level plus no change of it is the input.
-    const Lanes scale{peaks[0]->controls.gain * 1.5f, peaks[1]->controls.gain * 1.5f, peaks[2]->controls.gain * 1.5f,
-                      1.0f};
-    const Lanes ceiling{unlimited, unlimited, unlimited, 1.0f};
-    const Lanes attack{peaks[0]->attackCoeff, peaks[1]->attackCoeff, peaks[2]->attackCoeff, sustainer.attackCoeff};
-    Lanes release{peaks[0]->releaseCoeff, peaks[1]->releaseCoeff, peaks[2]->releaseCoeff, 0.0f};
-    Lanes level{peaks[0]->state.level, peaks[1]->state.level, peaks[2]->state.level, sustainer.state.level};
-    Lanes smoothed{peaks[0]->state.smoothed, peaks[1]->state.smoothed, peaks[2]->state.smoothed,
-                   sustainer.state.smoothed};
-    float decayCoeff = sustainer.decayCoeff;
-
-    for (std::size_t i = 0; i < samples; ++i) {
-        const float x = input(i);
-        const Lanes spread{x, x, x, x};
-        Lanes heard = std::bit_cast<Lanes>(std::bit_cast<Bits>(scale * spread) & magnitudeBits);
-        heard = ceiling < heard ? ceiling : heard;
-        const float coeff = heard[3] > level[3] ? sustainer.decayStart : decayCoeff;
-        decayCoeff = std::min(coeff * sustainer.decayGrowth, 1.0f);
-        release[3] = coeff;
-        const Lanes held = heard > level ? heard : level;
-        level = flush(held + (heard - held) * release);
-        smoothed = flush(smoothed + (level - smoothed) * attack);
-    }
-
-    for (std::size_t lane = 0; lane < peaks.size(); ++lane)
-        peaks[lane]->state = {level[lane], smoothed[lane]};
-    sustainer.state = {level[3], smoothed[3]};
-    sustainer.decayCoeff = decayCoeff;
-}
 
 } // namespace bt6::dsp

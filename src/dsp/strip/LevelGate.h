@@ -48,6 +48,10 @@ private:
     void stepEnvelope(bool loud) noexcept;
     float nextGain() noexcept;
     float targetAmount() const noexcept { return settings.on ? 1.0f : 0.0f; }
+    bool isSettledOpen() const noexcept
+    {
+        return state.phase == Phase::Holding && state.smoothedGain == 1.0f && state.amount == targetAmount();
+    }
 
     GateSettings settings;
     GateSettings lastSettings;
@@ -55,6 +59,8 @@ private:
     /// The rate that the coefficients were derived for; 0 before the first `configure`.
     double lastRate = 0.0;
     double thresholdLin = 0.01;
+    /// The least float level that reaches `thresholdLin`.
+    float loudFrom = 0.0100000007f;
     double attackCoeff = 0.0;
     double releaseCoeff = 0.0;
     int holdSamples = 0;

@@ -1,5 +1,9 @@
 #include "dsp/strip/TransientShaper.h"
 
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
 namespace bt6::dsp {
 namespace {
 
@@ -37,6 +41,32 @@ float midOf(float left, float right) noexcept
 {
     const float mid = (left + right) * 0.5f;
     return std::abs(mid) < 1.0e30f ? mid : 0.0f;
+}
+
+/// Samples whose mids are worked out together, eight at a time, before the followers take them one by one.
+constexpr std::size_t midRun = 64;
+
+/// `midOf` of each pair, with the same operations.
+void fillMids(std::span<const float> left, std::span<const float> right, float* mids) noexcept
+{
+    using Four = float __attribute__((vector_size(16)));
+    using Bits = std::uint32_t __attribute__((vector_size(16)));
+    constexpr std::size_t width = sizeof(Four) / sizeof(float);
+    constexpr Bits magnitudeBits{0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff};
+    const Four half{0.5f, 0.5f, 0.5f, 0.5f}, limit{1.0e30f, 1.0e30f, 1.0e30f, 1.0e30f};
+    std::size_t i = 0;
+    for (; i + width <= left.size(); i += width) {
+        Four l, r;
+        std::memcpy(&l, &left[i], sizeof l);
+        std::memcpy(&r, &right[i], sizeof r);
+        const Four mid = (l + r) * half;
+        const Four magnitude = std::bit_cast<Four>(std::bit_cast<Bits>(mid) & magnitudeBits);
+        const Bits kept = std::bit_cast<Bits>(magnitude < limit);
+        const Four heard = std::bit_cast<Four>(std::bit_cast<Bits>(mid) & kept);
+        std::memcpy(mids + i, &heard, sizeof heard);
+    }
+    for (; i < left.size(); ++i)
+        mids[i] = midOf(left[i], right[i]);
 }
 
 bool isMidSilent(std::span<const float> left, std::span<const float> right) noexcept
@@ -95,8 +125,13 @@ void TransientShaper::process(std::span<float> left, std::span<float> right, std
 
     // Switched off, only the followers' state goes on, which they advance together.
     if (!settings.on) {
-        EnvelopeFollower::advanceSideBySide({&fastPeak, &slowPeak, &bodyPeak}, sustainEnv, samples,
-                                            [&](std::size_t i) { return midOf(left[i], right[i]); });
+        std::array<float, midRun> mids;
+        for (std::size_t start = 0; start < samples; start += midRun) {
+            const std::size_t count = std::min(midRun, samples - start);
+            fillMids(left.subspan(start, count), right.subspan(start, count), mids.data());
+            EnvelopeFollower::advanceSideBySide({&fastPeak, &slowPeak, &bodyPeak}, sustainEnv,
+                                                std::span(mids).first(count));
+        }
         return;
     }
 

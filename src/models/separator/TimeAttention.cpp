@@ -10,6 +10,9 @@ namespace {
 /// Positions stay below this, where single-precision angles are still accurate.
 constexpr int positionLimit = 4096;
 constexpr double rotaryBase = 10000.0;
+constexpr int floatsPerLine = 64 / sizeof(float);
+/// How many entries ahead of the one in use their keys are asked for.
+constexpr int fetchAhead = 2;
 
 } // namespace
 
@@ -66,14 +69,23 @@ void TimeAttention::rotate(float* vector, int toPosition, float direction) const
     const int half = headWidth / 2;
     const float* cosines = &rotCos[toPosition * half];
     const float* sines = &rotSin[toPosition * half];
-    for (float* head = vector; head != vector + width; head += headWidth)
-        for (int j = 0; j < half; ++j) {
+    const lanes::Floats turn = lanes::splat(direction);
+    for (float* head = vector; head != vector + width; head += headWidth) {
+        int j = 0;
+        for (; j + lanes::width <= half; j += lanes::width) {
+            const lanes::Floats low = lanes::load(head + j), high = lanes::load(head + j + half);
+            const lanes::Floats cosine = lanes::load(cosines + j), sine = turn * lanes::load(sines + j);
+            lanes::store(head + j, low * cosine - high * sine);
+            lanes::store(head + j + half, high * cosine + low * sine);
+        }
+        for (; j < half; ++j) {
             const float low = head[j];
             const float high = head[j + half];
             const float sine = direction * sines[j];
             head[j] = low * cosines[j] - high * sine;
             head[j + half] = high * cosines[j] + low * sine;
         }
+    }
 }
 
 void TimeAttention::run(CpuExecutor& executor, int layer, float* queryKeyValue, float* output)
@@ -110,11 +122,24 @@ void TimeAttention::attendInBand(float* ring, float* rows, float* output, Scratc
 
 void TimeAttention::attend(const float* query, int entryCount, float* output, Scratch& scratch) const noexcept
 {
+    // The held keys and values of all bands and layers are far larger than any cache, so each frame's are fetched
+    // from memory: asking for them a little ahead keeps the arithmetic from waiting on every line.
+    const auto fetch = [this](const float* values) {
+        for (int i = 0; i < width; i += floatsPerLine)
+            __builtin_prefetch(values + i);
+    };
+    for (int entry = 0; entry < std::min(entryCount, fetchAhead); ++entry)
+        fetch(scratch.entries[entry]);
+
     float* scores = scratch.scores.data();
-    for (int entry = 0; entry < entryCount; ++entry)
+    for (int entry = 0; entry < entryCount; ++entry) {
+        if (entry + fetchAhead < entryCount)
+            fetch(scratch.entries[entry + fetchAhead]);
+        fetch(scratch.entries[entry] + width);
         for (int head = 0; head < heads; ++head)
             scores[head * entryCount + entry] =
                 lanes::dot(query + head * headWidth, scratch.entries[entry] + head * headWidth, headWidth);
+    }
 
     softmaxRows(scores, heads, entryCount, scale);
 

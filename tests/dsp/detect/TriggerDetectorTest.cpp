@@ -9,6 +9,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+#include <limits>
+#include <bit>
 
 namespace bt6::detect {
 namespace {
@@ -259,6 +264,50 @@ TEST(OnsetMatcher, WarpingForgivesShiftsInsideItsBand)
     EXPECT_EQ(OnsetMatcher::warpSimilarity(spikeAt(250), spikeAt(200)), 1.0f);
     EXPECT_FLOAT_EQ(OnsetMatcher::warpSimilarity(spikeAt(200), spikeAt(251)), 1.0f - 5.0f * 20.0f / 512.0f);
     EXPECT_FLOAT_EQ(OnsetMatcher::warpSimilarity(spikeAt(251), spikeAt(200)), 1.0f - 5.0f * 20.0f / 512.0f);
+}
+
+// The whole table of a band of 50 about the diagonal, filled row by row: the first row and the first column (as far
+// as the band reaches) are running sums, and every other cell in the band the least of its three earlier neighbours
+// plus its own difference, a neighbour outside the band counting as unreachable.
+float warpSimilarityByTable(std::span<const float> hit, std::span<const float> reference)
+{
+    constexpr int radius = 50;
+    constexpr float unreachable = std::numeric_limits<float>::max();
+    const auto length = static_cast<int>(std::min({hit.size(), reference.size(), std::size_t{512}}));
+    std::vector<std::vector<float>> table(length, std::vector<float>(length, unreachable));
+    for (int row = 0; row < length; ++row)
+        for (int column = 0; column < length; ++column) {
+            const float difference = std::abs(hit[row] - reference[column]);
+            if (row == 0)
+                table[row][column] = (column == 0 ? 0.0f : table[row][column - 1]) + difference;
+            else if (column == 0 && row <= radius + 1)
+                table[row][column] = table[row - 1][column] + difference;
+            else if (column > 0 && std::abs(row - column) <= radius)
+                table[row][column] =
+                    std::min({table[row - 1][column - 1], table[row - 1][column], table[row][column - 1]}) +
+                    difference;
+        }
+    return std::clamp(1.0f - 5.0f * table[length - 1][length - 1] / static_cast<float>(length), 0.0f, 1.0f);
+}
+
+TEST(OnsetMatcher, WarpingGivesWhatTheWholeTableGivesToTheBit)
+{
+    for (const auto& [hitLength, referenceLength] : std::initializer_list<std::pair<std::size_t, std::size_t>>{
+             {1, 1}, {2, 2}, {3, 5}, {50, 50}, {51, 51}, {52, 60}, {53, 53}, {101, 101}, {102, 103}, {200, 150},
+             {511, 511}, {512, 512}, {900, 700}}) {
+        for (const unsigned seed : {1u, 2u}) {
+            // Decaying noise against a quieter copy moved on by a few samples, so the path leaves the diagonal.
+            Signal hit = test::noise(hitLength, seed), reference(referenceLength);
+            for (std::size_t i = 0; i < hit.size(); ++i)
+                hit[i] *= std::exp(-static_cast<float>(i) / 150.0f);
+            for (std::size_t i = 0; i < reference.size(); ++i)
+                reference[i] = 0.02f * static_cast<float>(seed) * (i >= 7 && i - 7 < hit.size() ? hit[i - 7] : 0.3f);
+            const float expected = warpSimilarityByTable(hit, reference);
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(OnsetMatcher::warpSimilarity(hit, reference)),
+                      std::bit_cast<std::uint32_t>(expected))
+                << hitLength << " " << referenceLength << " " << seed << " " << expected;
+        }
+    }
 }
 
 } // namespace

@@ -5,6 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <vector>
 
 namespace bt6::dsp {
 namespace {
@@ -36,6 +40,23 @@ TEST(Levels, MeterJumpsUpAndFallsByBlocks)
     decayPeak(meter, std::array{0.2f, -0.5f});
     decayPeak(meter, std::array{0.1f});
     EXPECT_FLOAT_EQ(meter, 0.5f * 0.952f);
+}
+
+// Loudness sums are compared with values saved from earlier runs, so the squares must be added one by one, in order.
+TEST(Levels, SumOfSquaresAddsInTheOrderOfTheSamples)
+{
+    // After the first, each square is 0.6 of the sum's last place: added one by one each rounds the sum up a place,
+    // added in pairs first they do not.
+    std::vector<float> samples(41, std::ldexp(0.7734375f, -26));
+    samples[0] = 1.0f;
+    for (std::size_t length = 0; length <= samples.size(); ++length) {
+        double inOrder = 0.0;
+        for (std::size_t i = 0; i < length; ++i)
+            inOrder += static_cast<double>(samples[i]) * static_cast<double>(samples[i]);
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(sumOfSquares(std::span(samples).first(length))),
+                  std::bit_cast<std::uint64_t>(inOrder))
+            << length;
+    }
 }
 
 } // namespace

@@ -14,7 +14,7 @@ TEST(BlockLevel, FindsTheOneSampleThatIsNotSilence)
 {
     const float odd[] = {-0.0f, std::numeric_limits<float>::denorm_min(), -1.0f,
                          std::numeric_limits<float>::quiet_NaN()};
-    for (const std::size_t length : {1, 7, 8, 13, 128, 1024}) {
+    for (const std::size_t length : {1, 7, 8, 13, 45, 128, 1024}) {
         EXPECT_TRUE(isSilent(std::vector<float>(length, 0.0f))) << length;
         EXPECT_TRUE(isPositiveZero(std::vector<float>(length, 0.0f))) << length;
         for (std::size_t at = 0; at < length; ++at) {

@@ -1,3 +1,4 @@
+#include "dsp/math/SeriesMath.h"
 #include "dsp/strip/LevelGate.h"
 #include "dsp/strip/TransientShaper.h"
 #include "support/Signals.h"
@@ -43,6 +44,39 @@ TEST(LevelGate, FadesInOverTwoMilliseconds)
     gate.process(left, right, {});
     EXPECT_NEAR(left[47], 0.0005f, 1e-8f);
     EXPECT_EQ(left[97], 0.0f);
+}
+
+// The threshold is a double and a level a float: the gate must open at the least float level that reaches it, not
+// one step before or after, both on a quiet block and inside a passage it is already following.
+TEST(LevelGate, OpensAtTheLeastLevelThatReachesTheThreshold)
+{
+    for (const float thresholdDb : {-96.0f, -40.0f, -20.5f, -6.0f, -0.1f}) {
+        const double threshold = seriesDbToGain(thresholdDb);
+        auto least = static_cast<float>(threshold);
+        while (static_cast<double>(least) < threshold)
+            least = std::nextafter(least, 1.0f);
+        while (static_cast<double>(std::nextafter(least, 0.0f)) >= threshold)
+            least = std::nextafter(least, 0.0f);
+
+        for (const float level : {least, std::nextafter(least, 0.0f)}) {
+            const bool reaches = level == least;
+            GateSettings settings{.on = true, .thresholdDb = thresholdDb, .attackMs = 0, .holdMs = 0, .releaseMs = 0};
+            LevelGate fresh, following;
+            for (LevelGate* gate : {&fresh, &following}) {
+                gate->setSampleRate(48000.0);
+                gate->configure(settings);
+            }
+            Signal quiet(40, level), quietRight = quiet, envelope(quiet.size(), -1.0f);
+            fresh.process(quiet, quietRight, envelope);
+            EXPECT_EQ(envelope.back(), reaches ? 1.0f : 0.0f) << thresholdDb << " " << level;
+
+            Signal passage(40, level);
+            passage[0] = passage[1] = 1.0f;
+            Signal passageRight = passage;
+            following.process(passage, passageRight, envelope);
+            EXPECT_EQ(envelope.back(), reaches ? 1.0f : 0.0f) << thresholdDb << " " << level;
+        }
+    }
 }
 
 /// The gains that a shaper gives a decaying tone.

@@ -4,7 +4,11 @@
 #include "dsp/math/Rounding.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 
 namespace bt6::detect {
@@ -20,6 +24,46 @@ constexpr float warpingThreshold = 0.5f;
 std::span<const float> atMost(std::span<const float> samples, std::size_t length) noexcept
 {
     return samples.first(std::min(samples.size(), length));
+}
+
+/// `std::min({a, b, c})`: the first of the least.
+float leastOf(float a, float b, float c) noexcept
+{
+    float least = a;
+    least = b < least ? b : least;
+    return c < least ? c : least;
+}
+
+/// The cells of rows `first` to `last` of one anti-diagonal of the warping table: each the least of the cell up and
+/// to the left (`twoBefore`, a row up), the cell above (`before`, a row up) and the cell to the left (`before`, the
+/// same row), plus the difference of the hit's sample in its row and the reference's in its column, which
+/// `reversed[row + offset]` holds.
+void fillCells(float* cells, const float* before, const float* twoBefore, const float* hit, const float* reversed,
+               int offset, int first, int last) noexcept
+{
+    int row = first;
+#if defined(__SSE__)
+    using Four = float __attribute__((vector_size(16)));
+    using Bits = std::uint32_t __attribute__((vector_size(16)));
+    constexpr Bits magnitudeBits{0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff};
+    const auto load = [](const float* from) {
+        Four value;
+        std::memcpy(&value, from, sizeof value);
+        return value;
+    };
+    for (; row + 4 <= last + 1; row += 4) {
+        // minps(x, y) is `x < y ? x : y`, the step of `leastOf`.
+        Four least = load(twoBefore + row - 1);
+        least = __builtin_ia32_minps(load(before + row - 1), least);
+        least = __builtin_ia32_minps(load(before + row), least);
+        const Four difference = load(hit + row) - load(reversed + row + offset);
+        const Four cell = least + std::bit_cast<Four>(std::bit_cast<Bits>(difference) & magnitudeBits);
+        std::memcpy(cells + row, &cell, sizeof cell);
+    }
+#endif
+    for (; row <= last; ++row)
+        cells[row] =
+            leastOf(twoBefore[row - 1], before[row - 1], before[row]) + std::abs(hit[row] - reversed[row + offset]);
 }
 
 } // namespace
@@ -66,37 +110,62 @@ MatchResult OnsetMatcher::compare(std::span<const float> hit, std::span<const fl
     return {.strength = peak.strength, .method = MatchMethod::NoMatch};
 }
 
+// The cheapest path through the table of differences between the two onsets, within a band about its diagonal. Each
+// cell is the cheapest of its three earlier neighbours plus its own difference; the cells of one anti-diagonal depend
+// only on the two before it, so they are worked out together, four at a time, each with the same operations as one
+// at a time.
 float OnsetMatcher::warpSimilarity(std::span<const float> hit, std::span<const float> reference) noexcept
 {
-    constexpr std::size_t lengthLimit = 512;
+    constexpr int lengthLimit = 512;
     constexpr int bandRadius = 50;
     constexpr float costWeight = 5.0f;
     constexpr float unreachable = std::numeric_limits<float>::max();
 
-    const auto length = static_cast<int>(std::min({hit.size(), reference.size(), lengthLimit}));
+    const auto length =
+        static_cast<int>(std::min({hit.size(), reference.size(), static_cast<std::size_t>(lengthLimit)}));
     if (length == 0)
         return 0.0f;
+    const int last = length - 1;
 
-    // One row of the cost table, overwritten from left to right.
-    std::array<float, lengthLimit> cost;
+    // The first row and the first column are running sums; the cells just outside the band cannot be reached.
+    std::array<float, lengthLimit> firstRow, firstColumn, reversed;
     float runningSum = 0.0f;
     for (int column = 0; column < length; ++column)
-        cost[column] = runningSum += std::abs(hit[0] - reference[column]);
+        firstRow[column] = runningSum += std::abs(hit[0] - reference[column]);
+    firstColumn[0] = firstRow[0];
+    for (int row = 1; row <= std::min(bandRadius + 1, last); ++row)
+        firstColumn[row] = firstColumn[row - 1] + std::abs(hit[row] - reference[0]);
+    for (int i = 0; i < length; ++i)
+        reversed[i] = reference[last - i];
 
-    for (int row = 1; row < length; ++row) {
-        const int first = std::max(row - bandRadius, 1);
-        const int last = std::min(row + bandRadius, length - 1);
-        float upperLeft = cost[first - 1];
-        cost[first - 1] = first == 1 ? upperLeft + std::abs(hit[row] - reference[0]) : unreachable;
-        for (int column = first; column <= last; ++column) {
-            const float cheapest = std::min({upperLeft, cost[column], cost[column - 1]});
-            upperLeft = cost[column];
-            cost[column] = cheapest + std::abs(hit[row] - reference[column]);
-        }
-        if (last + 1 < length)
-            cost[last + 1] = unreachable;
+    // Three anti-diagonals, each indexed by row: the one being filled and the two before it.
+    std::array<std::array<float, lengthLimit>, 3> diagonals;
+    for (int sum = 0; sum <= 2 * last; ++sum) {
+        float* const cells = diagonals[sum % 3].data();
+        const float* const before = diagonals[(sum + 2) % 3].data();
+        const float* const twoBefore = diagonals[(sum + 1) % 3].data();
+        // The rows whose cells lie in the grid, at most one step outside the band (|row - column| <= radius + 1).
+        const int lowest = std::max({0, sum - last, (sum - bandRadius) >> 1});
+        const int highest = std::min({last, sum, (sum + bandRadius + 1) >> 1});
+        const int firstInside = std::max({1, sum - last, (sum - bandRadius + 1) >> 1});
+        const int lastInside = std::min({last, sum - 1, (sum + bandRadius) >> 1});
+
+        const auto edge = [&](int row) {
+            const int column = sum - row;
+            if (row == 0)
+                return firstRow[column];
+            if (column == 0)
+                return firstColumn[row];
+            return unreachable;
+        };
+        for (int row = lowest; row < std::min(firstInside, highest + 1); ++row)
+            cells[row] = edge(row);
+        for (int row = std::max(lastInside + 1, firstInside); row <= highest; ++row)
+            cells[row] = edge(row);
+        fillCells(cells, before, twoBefore, hit.data(), reversed.data(), last - sum, firstInside, lastInside);
     }
-    return std::clamp(1.0f - costWeight * cost[length - 1] / static_cast<float>(length), 0.0f, 1.0f);
+    const float cost = diagonals[(2 * last) % 3][last];
+    return std::clamp(1.0f - costWeight * cost / static_cast<float>(length), 0.0f, 1.0f);
 }
 
 } // namespace bt6::detect
