@@ -417,8 +417,9 @@ protected:
         };
         // Ardour 7.3's exporter now and then waits for ever on its own butler before it renders a frame, and aborts
         // on its heap check as it takes its export graph down after the file is written: as often in a session with
-        // no plug-in at all as with this one. Such runs are tried again, each kind within its own budget and in any
-        // order, so a hang after an abort is not the end; a plug-in that held up or spoilt every export still fails.
+        // no plug-in at all as with this one. The file of such an abort may hold a wrong right-hand sample every 2048
+        // frames, where the exporter's delay line wraps, so it is not kept. Such runs are tried again, each kind within
+        // its own budget and in any order; a plug-in that held up or spoilt every export still fails.
         auto run = exportOnce();
         for (int hangs = 0, aborts = 0; (timedOut(run) && hangs++ < exporterHangRetries) ||
                                         (abortedOnHeapCheck(run) && aborts++ < exporterHeapAbortRetries);)
