@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -29,7 +31,7 @@ constexpr int hitCount = 5;
 constexpr double ringHz = 1000.0;
 constexpr int toolTimeoutSeconds = 60;
 constexpr juce::uint32 timedOutExit = 124, killedAfterTimeoutExit = 137; ///< what `timeout` returns
-constexpr int exporterHeapAbortRetries = 4;
+constexpr int exporterHangRetries = 2, exporterHeapAbortRetries = 4;
 constexpr double inaudibleDb = -120.0;
 constexpr const char* luaSession = "/usr/bin/ardour7-lua";
 constexpr const char* exporter = "/usr/bin/ardour7-export";
@@ -62,12 +64,21 @@ ToolRun runTool(const juce::StringArray& command, int seconds = toolTimeoutSecon
     return run;
 }
 
-/// glibc's heap check stopped the tool before it said that it was done.
+/// glibc's heap check stopped the tool before it said that it was done. Which check catches Ardour's damage depends
+/// on where it lands, so each check's own words count.
 bool abortedOnHeapCheck(const ToolRun& run)
 {
+    constexpr std::array heapChecks{"double free or corruption",
+                                    "free(): invalid",
+                                    "munmap_chunk(): invalid pointer",
+                                    "corrupted size vs. prev_size",
+                                    "corrupted double-linked list",
+                                    "malloc(): ",
+                                    "malloc_consolidate(): invalid chunk size",
+                                    "realloc(): invalid"};
     return run.finished && run.output.find("* Done.") == std::string::npos &&
-           (run.output.find("double free or corruption") != std::string::npos ||
-            run.output.find("free(): invalid") != std::string::npos);
+           std::ranges::any_of(heapChecks,
+                               [&](const char* words) { return run.output.find(words) != std::string::npos; });
 }
 
 bool timedOut(const ToolRun& run)
@@ -268,16 +279,30 @@ public:
         node->addTextElement(juce::Base64::toBase64(bytes.getData(), bytes.getSize()));
     }
 
+    /// Takes the plug-in off its track; the track and its recording stay as they are.
+    void removePlugin()
+    {
+        for (auto* route : xml->getChildByName("Routes")->getChildIterator())
+            if (auto* found = pluginOn(*route))
+                route->removeChildElement(found, true);
+    }
+
 private:
     files::path sessionFile() const { return folder / (std::string(sessionName) + ".ardour"); }
+
+    static juce::XmlElement* pluginOn(const juce::XmlElement& route)
+    {
+        for (auto* processor : route.getChildWithTagNameIterator("Processor"))
+            if (processor->getStringAttribute("type") == "vst3" && processor->getStringAttribute("name") == "Brontal 6")
+                return processor;
+        return nullptr;
+    }
 
     juce::XmlElement* plugin() const
     {
         for (auto* route : xml->getChildByName("Routes")->getChildIterator())
-            for (auto* processor : route->getChildWithTagNameIterator("Processor"))
-                if (processor->getStringAttribute("type") == "vst3" &&
-                    processor->getStringAttribute("name") == "Brontal 6")
-                    return processor;
+            if (auto* found = pluginOn(*route))
+                return found;
         return nullptr;
     }
 
@@ -390,15 +415,14 @@ protected:
         const auto exportOnce = [&] {
             return runTool({exporter, "-b", "float", "-o", wav.string(), session.path().string(), sessionName});
         };
+        // Ardour 7.3's exporter now and then waits for ever on its own butler before it renders a frame, and aborts
+        // on its heap check as it takes its export graph down after the file is written: as often in a session with
+        // no plug-in at all as with this one. The file of such an abort may hold a wrong right-hand sample every 2048
+        // frames, where the exporter's delay line wraps, so it is not kept. Such runs are tried again, each kind within
+        // its own budget and in any order; a plug-in that held up or spoilt every export still fails.
         auto run = exportOnce();
-        // Now and then Ardour's exporter waits for ever on its own disk thread before it renders a frame, also with no
-        // plug-in in the session. Such a run is tried once more; a plug-in that held up every export would still fail.
-        if (timedOut(run))
-            run = exportOnce();
-        // Ardour 7.3's exporter also aborts now and then on its heap check while it takes down its export channels,
-        // after the file is written: with this plug-in, and as often with its module moved away so that Ardour holds
-        // a stand-in for it. Such a run is tried again a few times; one that corrupts the heap at every export fails.
-        for (int again = 0; again < exporterHeapAbortRetries && abortedOnHeapCheck(run); ++again)
+        for (int hangs = 0, aborts = 0; (timedOut(run) && hangs++ < exporterHangRetries) ||
+                                        (abortedOnHeapCheck(run) && aborts++ < exporterHeapAbortRetries);)
             run = exportOnce();
         EXPECT_TRUE(succeeded(run, "Done"));
         return firstChannelOf(wav);
@@ -627,9 +651,9 @@ ExportTally exportRepeatedly(const ArdourSession& session, int count, int second
                       << "\n"
                       << run.output << "\n";
     }
-    std::cout << "Ardour exports: " << count << ", finished " << tally.finished << ", header-only "
-              << tally.headerOnly << ", bit-identical " << tally.identical << ", aborted on the heap check "
-              << tally.aborted << ", crashed " << tally.crashed << ", hung " << tally.hung << std::endl;
+    std::cout << "Ardour exports: " << count << ", finished " << tally.finished << ", header-only " << tally.headerOnly
+              << ", bit-identical " << tally.identical << ", aborted on the heap check " << tally.aborted
+              << ", crashed " << tally.crashed << ", hung " << tally.hung << std::endl;
     return tally;
 }
 
@@ -646,9 +670,14 @@ protected:
     {
         auto session = sessionPlaying(state);
         ASSERT_TRUE(session);
+        exportsTheSameEveryTime(*session);
+    }
+
+    static void exportsTheSameEveryTime(const ArdourSession& session)
+    {
         const int count = environmentNumber("BT6_ARDOUR_EXPORTS", 50);
         const auto tally =
-            exportRepeatedly(*session, count, environmentNumber("BT6_ARDOUR_EXPORT_SECONDS", toolTimeoutSeconds));
+            exportRepeatedly(session, count, environmentNumber("BT6_ARDOUR_EXPORT_SECONDS", toolTimeoutSeconds));
         EXPECT_EQ(tally.finished, count);
         EXPECT_EQ(tally.identical, count);
         EXPECT_EQ(tally.hung, 0);
@@ -669,6 +698,16 @@ TEST_F(ArdourExports, DISABLED_InKitMode)
 {
     exportsTheSameEveryTime(stateOf({parametersChunk({{"input.mode", static_cast<float>(params::InputMode::Kit)}}),
                                      laneSetsChunk({{core::Lane::Snare, ringSet()}})}));
+}
+
+// The Drum-mode session with the plug-in taken off its track: what Ardour's exporter does on its own.
+TEST_F(ArdourExports, DISABLED_WithoutThePlugIn)
+{
+    auto session = sessionPlaying(stateOf({laneSetsChunk({{core::Lane::Snare, ringSet()}})}));
+    ASSERT_TRUE(session);
+    session->removePlugin();
+    session->save();
+    exportsTheSameEveryTime(*session);
 }
 
 TEST_F(ArdourExports, DISABLED_WithAHostedSynth)

@@ -4,8 +4,9 @@
 #
 #   tests/e2e/ardour/export-repeatedly.sh [SESSION] [BUILD_FOLDER] [COUNT] [SECONDS]
 #
-# SESSION is InDrumMode, InKitMode, WithAHostedSynth or '*' for all three in turn (the default); BUILD_FOLDER is
-# build/release, COUNT 50 exports of each, SECONDS 60 for one export before it counts as hung.
+# SESSION is InDrumMode, InKitMode, WithAHostedSynth, WithoutThePlugIn (the Drum-mode session with the plug-in taken
+# off its track, to compare) or '*' for all four in turn (the default); BUILD_FOLDER is build/release, COUNT 50
+# exports of each, SECONDS 60 for one export before it counts as hung.
 #
 # Not part of the test suite: it takes some minutes, and a race in the host shows only in many runs.
 set -eu
