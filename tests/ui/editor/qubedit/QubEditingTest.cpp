@@ -410,9 +410,10 @@ TEST_P(SecondSound, SavingTheSetRoutesTheLaneToBothSoundsAsAnUndoStep)
     press("SAVE");
     ASSERT_NE(openMessageBox(), nullptr);
     answerMessageBox("Save");
-    ASSERT_TRUE(pumpUntil([&] { return !loadout.sets.requests.isAnyInFlight(); }));
+    // The answer arrives once the dialog has gone, and the lane reloads after the write: until then no load is in
+    // flight either.
+    ASSERT_TRUE(pumpUntil([&] { return routing() == param.routed && !loadout.sets.requests.isAnyInFlight(); }));
     EXPECT_EQ(loadout.sets.path(param.lane), set);
-    EXPECT_EQ(routing(), param.routed);
     EXPECT_EQ(shell.undoHost.history.getUndoDescription().toStdString(), param.step);
 
     shell.overlayHost.closeOverlay();
