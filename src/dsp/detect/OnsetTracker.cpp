@@ -13,6 +13,8 @@ constexpr int frameLength = 1 << frameOrder;
 constexpr int candidateWait = 2 * hopLength;
 constexpr float onsetGuardMs = 20.0f;
 constexpr float strictPeakRatio = 0.5f;
+/// A ring is heard for a rise over its decay this long after a stroke.
+constexpr double ringSeconds = 0.5;
 
 int wholeSamples(float ms, float rate) noexcept
 {
@@ -73,6 +75,7 @@ void OnsetTracker::reset() noexcept
     history.clear();
     spectrum.reset();
     picker.reset();
+    rise.reset();
     judge.reset();
     progress = {};
     gridShift = 0;
@@ -138,6 +141,7 @@ void OnsetTracker::reprime() noexcept
     stream.restartCount();
     spectrum.reset();
     picker.reset();
+    rise.restart();
 
     std::array<float, frameLength - hopLength + captureLength> replay{};
     std::ranges::copy(history.newest(captureLength), replay.end() - captureLength);
@@ -189,7 +193,23 @@ SlidingMedian::Result OnsetTracker::pickPeak(std::span<const float> frame) noexc
     const auto change = spectrum.push(frame);
     auto& strengths = progress.strengths;
     strengths = {strengths[1], strengths[2], change.flux * change.highFrequencyContent};
+    if (config.dualCandidates) {
+        auto& risesDb = progress.risesDb;
+        risesDb = {risesDb[1], risesDb[2], riseOverRing()};
+    }
     return picker.push(strengths.back());
+}
+
+float OnsetTracker::riseOverRing() noexcept
+{
+    // The ring's decay is measured over the two frames before this one, which must lie after the last stroke's
+    // attack; long after it there is no ring left to measure.
+    constexpr int reach = 2 * RelativeRise::framesApart * hopLength + frameLength;
+    const float riseDb = rise.push(spectrum.magnitudesOfLastFrame());
+    const auto& lastOnset = progress.normal.lastOnset;
+    const bool onRing = lastOnset && now() + 1 - reach >= *lastOnset &&
+                        static_cast<double>(now() - *lastOnset) < ringSeconds * config.analysisRate();
+    return onRing ? riseDb : RelativeRise::unknown;
 }
 
 bool OnsetTracker::qualifies(const SlidingMedian::Result& pick) const noexcept
@@ -213,6 +233,7 @@ bool OnsetTracker::offerCandidate(const SlidingMedian::Result& pick) noexcept
         .recent = levelTests().overRecent ? std::ranges::max(progress.strengths) : CandidateGate::notKept,
         // The picker finds a peak two hops late.
         .peakStrength = config.dualCandidates ? progress.strengths.front() : CandidateGate::notKept,
+        .riseOverRingDb = std::ranges::max(progress.risesDb),
         .normal = qualifies(pick) && !inDeadTime,
         .strict = hasStrictPath() && now() >= progress.strict.nextAllowed};
 
@@ -237,8 +258,11 @@ void OnsetTracker::resolvePending(const OnsetCandidate& candidate) noexcept
     }
     if (candidate.strict)
         progress.strict = {onset + strictDeadTime, onset};
-    if (candidate.strict || !hasStrictPath())
+    if (candidate.strict || !hasStrictPath()) {
         judge.learn(candidate, ruling);
+        if (config.dualCandidates)
+            rise.learnStroke();
+    }
 }
 
 void OnsetTracker::resolveQueued(const OnsetCandidate& candidate) noexcept

@@ -4,6 +4,7 @@
 #include "dsp/detect/SlidingMedian.h"
 #include "dsp/detect/SpectralFlux.h"
 #include "dsp/detect/spectral/CandidateJudge.h"
+#include "dsp/detect/spectral/RelativeRise.h"
 #include "dsp/detect/stream/AnalysisStream.h"
 #include "dsp/detect/stream/BlockList.h"
 #include "dsp/detect/stream/SampleHistory.h"
@@ -76,6 +77,8 @@ private:
         Path strict;
         Path queued;
         std::array<float, 3> strengths{};
+        /// How far the same hops rose over the ring of the last stroke, where that is known.
+        std::array<float, 3> risesDb{RelativeRise::unknown, RelativeRise::unknown, RelativeRise::unknown};
         std::int64_t origin = 0; ///< the analysis index from which positions count
         std::int64_t hopCount = 0;
         int hopFill = 0;
@@ -88,6 +91,8 @@ private:
     std::int64_t samplesToNextEvent() const noexcept;
     void analyseHop() noexcept;
     SlidingMedian::Result pickPeak(std::span<const float> frame) noexcept;
+    /// Of the frame just analysed; unknown where no ring of the lane's last stroke lies before it.
+    float riseOverRing() noexcept;
     bool qualifies(const SlidingMedian::Result& pick) const noexcept;
     bool offerCandidate(const SlidingMedian::Result& pick) noexcept;
 
@@ -114,6 +119,7 @@ private:
     SampleHistory history;
     SpectralFlux spectrum;
     SlidingMedian picker;
+    RelativeRise rise;
     CandidateJudge judge;
     Progress progress;
     BlockList<HopRecord> hops;

@@ -20,6 +20,9 @@ public:
 
     Change push(std::span<const float> frame) noexcept;
 
+    /// The magnitudes of the last frame, one for each bin from 0 Hz to half the rate; all 0 after silence.
+    std::span<const float> magnitudesOfLastFrame() const noexcept { return magnitudes; }
+
 private:
     Fft fft;
     std::vector<float> window;

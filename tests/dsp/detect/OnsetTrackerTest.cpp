@@ -247,6 +247,21 @@ TEST(OnsetTracker, BleedOnADrumsTailIsNoStrokeOfIt)
     }
 }
 
+TEST(OnsetTracker, ARingThatOnlyFadesUnderAnotherDrumIsNoNewStroke)
+{
+    // A floor tom rings on under a hi-hat 16 dB down, at the floor that follows the lane. Over its own decay the ring
+    // rises in the hi-hat's bands only.
+    const drums::Stroke floorTom{.drum = Drum::Tom, .force = 0.9f, .pitchHz = drums::floorTomHz};
+    for (const double afterMs : {180.0, 250.0}) {
+        const std::vector<drums::Note> notes{{0.25, floorTom},
+                                             {0.25 + afterMs / 1000.0, {.drum = Drum::HiHat, .force = 0.9f}, 0.15f}};
+        const auto track = drums::renderTrack(notes, 44100.0, 1.0);
+        const auto onsets = onsetsOf(runTracker(fullTracker(44100.0, defaultThreshold), track.mix).accepted);
+        ASSERT_EQ(onsets.size(), 1u) << afterMs;
+        EXPECT_NEAR(onsets.front(), track.onsets(Drum::Tom).front(), 0.0015 * 44100) << afterMs;
+    }
+}
+
 TEST(OnsetTracker, FaintAttackUnderALoudStrokeCountsOnlyAfterDigitalSilence)
 {
     // A burst 53 dB under the lane's loudest is too weak to be a stroke of it, unless it breaks digital silence or

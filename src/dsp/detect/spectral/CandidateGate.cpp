@@ -37,6 +37,8 @@ constexpr float energyRiseOfStroke = 1.2247449f;
 constexpr float standsWellOutOfRing = 4.0f;
 /// 1 dB: a stroke of the drum raises the ring in the drum's own band at least this much.
 constexpr float riseInOwnBand = 1.122f;
+/// A new stroke on the ring of the last one rises at least this far over what that ring would have decayed to.
+constexpr float riseOverRingOfStrokeDb = 4.0f;
 
 bool ringsAsNoise(const CandidateGate::Evidence& candidate) noexcept
 {
@@ -123,6 +125,11 @@ CandidateGate::Verdict CandidateGate::judge(const Evidence& candidate) const noe
         knowsRing && !loud && peak < referenceLevel && peak < standsWellOutOfRing * candidate.ringBefore;
     const bool risesInOwnBand = candidate.ownBandRise < 0.0f || candidate.ownBandRise >= riseInOwnBand;
     if (onRing && !strokeInNoise && !risesInOwnBand)
+        return {peak, Retrigger};
+    // A ring that only fades, or carries another drum's bleed, does not rise over its own decay in this drum's bands.
+    const bool fadesAsRing =
+        candidate.riseOverRingDb > RelativeRise::unknown && candidate.riseOverRingDb < riseOverRingOfStrokeDb;
+    if (onRing && !strokeInNoise && fadesAsRing)
         return {peak, Retrigger};
 
     const float minStrength = leastStrength * scale * scale;

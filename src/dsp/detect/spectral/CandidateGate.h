@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/detect/TrackerRecords.h"
+#include "dsp/detect/spectral/RelativeRise.h"
 
 namespace bt6::dsp {
 
@@ -14,7 +15,9 @@ namespace bt6::dsp {
 /// that hit's tail, or for another drum's bleed on it. A ring of noise, a cymbal's or a snare's, is the exception: its
 /// peaks stand far above its energy and hide a stroke that the energy shows. A ring of tone swells as its modes beat:
 /// what rises less than 1 dB over it and is far sharper for its level than the drum's own strokes is such a swell.
-/// Another drum's bleed on the ring may rise a little over it, but it adds nothing in this drum's own band.
+/// Another drum's bleed on the ring may rise a little over it, but it adds nothing in this drum's own band. And what
+/// follows a stroke of the lane but does not rise over what that stroke's ring would have decayed to, in the lane's
+/// own bands, is the ring fading, or another drum on it: no new onset.
 ///
 /// Levels are heard against the lane's own: the loudest candidate of the last two seconds, let go by 0.1 dB a second
 /// after that. The
@@ -40,6 +43,7 @@ public:
         float ringCrossingsPerSecond = notKept; ///< how often the 20 ms before the onset cross zero
         float energyRise = notKept;             ///< the RMS of the 20 ms from the onset over that of the 20 ms before
         float ownBandRise = notKept; ///< the same in the band where the lane's strokes rise, once that is known
+        float riseOverRingDb = RelativeRise::unknown; ///< the spectrum's rise over the decay of the last stroke's ring
     };
 
     struct Verdict {

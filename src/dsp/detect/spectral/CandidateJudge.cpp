@@ -82,6 +82,7 @@ CandidateJudge::Ruling CandidateJudge::judge(const OnsetCandidate& candidate, st
                                      ruling.risesOverHistory,
                                      before,
                                      candidate.peakStrength};
+    evidence.riseOverRingDb = candidate.riseOverRingDb;
     describeRing(window, ruling.onset, evidence);
     ruling.bands = strokeBands.measure(window, ruling.onset, ringSpan);
     evidence.ownBandRise = strokeBands.ownBandRise(ruling.bands);

@@ -13,9 +13,10 @@ struct OnsetCandidate {
     float strength = 0.0f;
     float second = CandidateGate::notKept;
     float recent = CandidateGate::notKept;
-    float peakStrength = CandidateGate::notKept; ///< the strength of the hop that peaked, two hops before `strength`
-    bool normal = true;                          ///< it passed the lane's own ratio and dead time
-    bool strict = true;                          ///< it passed the default ratio and the strict dead time
+    float peakStrength = CandidateGate::notKept;  ///< the strength of the hop that peaked, two hops before `strength`
+    float riseOverRingDb = RelativeRise::unknown; ///< the largest of the three hops up to it (see `RelativeRise`)
+    bool normal = true;                           ///< it passed the lane's own ratio and dead time
+    bool strict = true;                           ///< it passed the default ratio and the strict dead time
 };
 
 /// Examines a candidate's window: finds the onset, compares it with what came before, and asks the gate.
