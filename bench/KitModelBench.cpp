@@ -2,6 +2,7 @@
 // hears. docs/kit-model.md has the figures and the aims.
 
 #include "FigureTable.h"
+#include "models/decision/DrumClass.h"
 #include "models/stemworker/ModelFolder.h"
 #include "processor/Brontal6AudioProcessor.h"
 #include "processor/kit/KitSupervisor.h"
@@ -15,7 +16,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <numeric>
 
 namespace bt6::bench {
@@ -83,21 +86,108 @@ test::KitBounce bounce(const HeldOutTrack& track, const std::map<std::string, fl
     return test::bounceKit(host, track.mix, rate);
 }
 
+/// The classes that Kit mode's errors are counted by: the lanes, but that ride and crash are both cymbals.
+constexpr std::array<std::string_view, kitsense::classCount> classNames{"kick", "snare", "hh", "toms", "cymbals"};
+/// Strokes of two classes this close are struck together; a false hit this close to a stroke lies on it.
+constexpr std::int64_t togetherSamples = rate / 40;
+constexpr std::int64_t matchSamples = rate / 20;
+
+/// Per class, the times of its strokes or notes.
+using ClassTimes = std::array<std::vector<std::int64_t>, kitsense::classCount>;
+
+/// The classes, but `except`, that have a stroke within `reach` of `at`, as "kick+snare", or "nothing".
+std::string classesNear(std::int64_t at, const ClassTimes& strokes, int except, std::int64_t reach)
+{
+    std::string near;
+    for (int drumClass = 0; drumClass < kitsense::classCount; ++drumClass)
+        if (drumClass != except && std::ranges::any_of(strokes[drumClass], [&](std::int64_t stroke) {
+                return std::abs(stroke - at) <= reach;
+            }))
+            near += (near.empty() ? "" : "+") + std::string(classNames[drumClass]);
+    return near.empty() ? "nothing" : near;
+}
+
+/// Per class, its score and its misses and false hits by kind: a miss by the classes struck with it, a false hit
+/// by the strokes that it lies on (its own class there is a second note for one stroke).
+struct ClassErrors {
+    std::array<test::HitScore, kitsense::classCount> scores{};
+    std::array<std::map<std::string, int>, kitsense::classCount> misses, falseHits;
+
+    void add(const core::PerLane<std::vector<std::int64_t>>& reported,
+             const core::PerLane<std::vector<std::int64_t>>& played)
+    {
+        ClassTimes notes, strokes;
+        for (int lane = 0; lane < core::laneCount; ++lane) {
+            const int drumClass = kitsense::classOfStem(lane);
+            notes[drumClass].insert(notes[drumClass].end(), reported[lane].begin(), reported[lane].end());
+            strokes[drumClass].insert(strokes[drumClass].end(), played[lane].begin(), played[lane].end());
+        }
+        for (int drumClass = 0; drumClass < kitsense::classCount; ++drumClass) {
+            std::ranges::sort(notes[drumClass]);
+            std::ranges::sort(strokes[drumClass]);
+            scores[drumClass].add(notes[drumClass], strokes[drumClass], matchSamples);
+            const test::HitMatch match(notes[drumClass], strokes[drumClass], matchSamples);
+            for (std::size_t i = 0; i < strokes[drumClass].size(); ++i)
+                if (!match.playedMatched[i])
+                    ++misses[drumClass]
+                            ["with " + classesNear(strokes[drumClass][i], strokes, drumClass, togetherSamples)];
+            for (std::size_t i = 0; i < notes[drumClass].size(); ++i)
+                if (!match.reportedMatched[i])
+                    ++falseHits[drumClass]["on " + classesNear(notes[drumClass][i], strokes, -1, matchSamples)];
+        }
+    }
+
+    /// Over every class, each stroke and note counted once.
+    double overallF() const
+    {
+        test::HitScore all;
+        for (const test::HitScore& score : scores) {
+            all.matchCount += score.matchCount;
+            all.playedCount += score.playedCount;
+            all.reportedCount += score.reportedCount;
+        }
+        return all.fMeasure();
+    }
+
+    void print() const
+    {
+        std::printf("Kit mode's errors by kind (struck within %.0f ms of a miss; within %.0f ms of a false hit)\n",
+                    1000.0 * togetherSamples / rate, 1000.0 * matchSamples / rate);
+        for (int drumClass = 0; drumClass < kitsense::classCount; ++drumClass) {
+            const test::HitScore& score = scores[drumClass];
+            std::printf("  %-8s F %.3f, %.0f strokes, %.0f missed, %.0f false\n", classNames[drumClass].data(),
+                        score.fMeasure(), score.playedCount, score.playedCount - score.matchCount,
+                        score.reportedCount - score.matchCount);
+            for (const auto* kinds : {&misses[drumClass], &falseHits[drumClass]})
+                for (const auto& [kind, count] : *kinds)
+                    std::printf("      %4d %s %s\n", count, kinds == &misses[drumClass] ? "missed" : "false ",
+                                kind.c_str());
+        }
+        std::fflush(stdout);
+    }
+};
+
 /// Per lane, the F-measure of the MIDI notes within 50 ms. The aims: kick and snare 0.90, hi-hat 0.85, others 0.75.
+/// Then the same per class, over all of them, and a table of the errors by kind.
 void kitModelAccuracy(benchmark::State& state)
 {
     core::PerLane<test::HitScore> scores{};
+    ClassErrors errors;
     for (auto _ : state)
         for (const HeldOutTrack* track : scoredTracks()) {
             const auto played = bounce(*track);
             for (int lane = 0; lane < core::laneCount; ++lane)
-                scores[lane].add(played.hits[lane], track->onsets[lane], rate / 20);
+                scores[lane].add(played.hits[lane], track->onsets[lane], matchSamples);
+            errors.add(played.hits, track->onsets);
         }
     for (int lane = 0; lane < core::laneCount; ++lane) {
         const std::string name(kitsense::stemNames[lane]);
         state.counters[name] = scores[lane].fMeasure();
         state.counters[name + "Recall"] = scores[lane].recall();
     }
+    state.counters["cymbals"] = errors.scores[kitsense::cymbalsClass].fMeasure();
+    state.counters["overall"] = errors.overallF();
+    errors.print();
 }
 BENCHMARK(kitModelAccuracy)->Iterations(1)->Unit(benchmark::kSecond);
 
@@ -109,7 +199,8 @@ core::PerLane<double> separationDb(bool fixedSplit)
     // A model in the user's folder comes before the shipped one.
     const std::string userFolder = kitsense::modelFolderCandidates().front();
     if (fixedSplit)
-        weights::writeWeights(userFolder, weights::fixedSplitSeparator(), weights::onsetSection(weights::levelPeakOnsetNet()));
+        weights::writeWeights(userFolder, weights::fixedSplitSeparator(),
+                              weights::onsetSection(weights::levelPeakOnsetNet()));
 
     std::map<std::string, float> originalSound;
     for (int lane = 0; lane < core::laneCount; ++lane)
@@ -185,6 +276,8 @@ BT6_FIGURE({"Kit model, hi-hat: F within 50 ms", "kitModelAccuracy", "hh", Aim::
 BT6_FIGURE({"Kit model, toms: F within 50 ms", "kitModelAccuracy", "toms", Aim::AtLeast, 0.75, "", shortForm});
 BT6_FIGURE({"Kit model, ride: F within 50 ms", "kitModelAccuracy", "ride", Aim::AtLeast, 0.75, "", shortForm});
 BT6_FIGURE({"Kit model, crash: F within 50 ms", "kitModelAccuracy", "crash", Aim::AtLeast, 0.75, "", shortForm});
+BT6_FIGURE({"Kit model, cymbals: F within 50 ms", "kitModelAccuracy", "cymbals", Aim::AtLeast, 0.80, "", shortForm});
+BT6_FIGURE({"Kit model, every note: F within 50 ms", "kitModelAccuracy", "overall", Aim::AtLeast, 0.90, "", shortForm});
 BT6_FIGURE({"Kit model, stems: SDR over a fixed split", "kitModelSeparation", "gain", Aim::AtLeast, 3.0, "dB", shortForm});
 BT6_FIGURE({"Kit model in real time, whole plug-in", "kitModelInRealTime", "core%", Aim::AtMost, 50.0, "% of a core", "60 s"});
 BT6_FIGURE({"Kit model in real time: machine load", "kitModelInRealTime", "load", Aim::None, 0.0, "", "one-minute average at the end"});

@@ -6,22 +6,22 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace bt6::test {
 
-TEST(KitModel, TheStarterTrackPlaysKickSnareAndHiHatOnTheirOwnLanesAndOutputs)
-{
-    constexpr int rate = 48000, twentyMs = rate / 50;
-    auto notes = drums::rockBeat(8, 108.0);
-    std::erase_if(notes, [](const drums::Note& note) { return note.seconds > 6.8; });
-    const auto track = drums::renderTrack(notes, rate, 7.2);
-    PluginHost host;
-    host.restoreState(starterKitState());
+namespace {
 
-    // The kit's models load in the background, and an offline render waits for them for ten seconds at most: a slow
-    // machine can take longer. Each render prepares afresh, so the first bar is rendered until its first kick sounds.
-    // The kit map keeps what each render heard where, so every one of them starts at the start of the song.
-    const Signal firstBar(track.mix.begin(), track.mix.begin() + rate * 5 / 2);
+constexpr int rate = 48000, twentyMs = rate / 50;
+
+/// The track through a fresh render from its start, once the kit's models have loaded.
+///
+/// They load in the background, and an offline render waits for them for ten seconds at most: a slow machine can take
+/// longer. Each render prepares afresh, so the track's first 2.5 s are rendered until its first kick sounds. The kit
+/// map keeps what each render heard where, so every one of them starts at the start of the song.
+KitBounce bounceOnceLoaded(PluginHost& host, const drums::Track& track)
+{
+    const Signal firstPart(track.mix.begin(), track.mix.begin() + rate * 5 / 2);
     const auto firstKick = track.onsets(drums::Drum::Kick).front();
     const auto bounceFromStart = [&](const Signal& input) {
         host.positionSamples = 0;
@@ -31,17 +31,35 @@ TEST(KitModel, TheStarterTrackPlaysKickSnareAndHiHatOnTheirOwnLanesAndOutputs)
         return std::ranges::any_of(warmUp.hits[core::Lane::Kick],
                                    [&](auto hit) { return std::abs(hit - firstKick) < twentyMs; });
     };
-    for (int attempt = 0; !kickHeard(bounceFromStart(firstBar)); ++attempt)
-        ASSERT_LT(attempt, 30) << "the models never loaded";
-    const auto bounce = bounceFromStart(track.mix);
+    for (int attempt = 0; !kickHeard(bounceFromStart(firstPart)); ++attempt)
+        if (attempt == 30)
+            throw std::runtime_error("the models never loaded");
+    return bounceFromStart(track.mix);
+}
+
+double fMeasure(const KitBounce& bounce, const drums::Track& track, drums::Drum drum)
+{
+    HitScore score;
+    score.add(bounce.hits[static_cast<int>(drum)], track.onsets(drum), twentyMs);
+    return score.fMeasure();
+}
+
+} // namespace
+
+TEST(KitModel, TheStarterTrackPlaysKickSnareAndHiHatOnTheirOwnLanesAndOutputs)
+{
+    auto notes = drums::rockBeat(8, 108.0);
+    std::erase_if(notes, [](const drums::Note& note) { return note.seconds > 6.8; });
+    const auto track = drums::renderTrack(notes, rate, 7.2);
+    PluginHost host;
+    host.restoreState(starterKitState());
+    const auto bounce = bounceOnceLoaded(host, track);
 
     for (const auto drum : {drums::Drum::Kick, drums::Drum::Snare, drums::Drum::HiHat}) {
         const auto lane = static_cast<int>(drum);
         SCOPED_TRACE(lane);
         const auto onsets = track.onsets(drum);
-        HitScore score;
-        score.add(bounce.hits[lane], onsets, twentyMs);
-        EXPECT_GT(score.fMeasure(), 0.9) << testing::PrintToString(bounce.hits[lane]);
+        EXPECT_GT(fMeasure(bounce, track, drum), 0.9) << testing::PrintToString(bounce.hits[lane]);
 
         // The output sounds at each of the lane's hits, and not at the other drums' before them.
         const std::span output(bounce.outputs[lane]);
@@ -59,6 +77,38 @@ TEST(KitModel, TheStarterTrackPlaysKickSnareAndHiHatOnTheirOwnLanesAndOutputs)
         fmt::crc32c::feed(played, {reinterpret_cast<const std::uint8_t*>(lane.data()), count * sizeof lane[0]});
     }
     EXPECT_EQ(played, 0x19eecf1bu) << std::hex << played;
+}
+
+// A kick under a floor tom and a snare, and a kick under a hat: each of them plays its own lane, once. The tom lane is
+// not judged here, for the shipped onset network hears next to nothing of this synthesizer's floor tom under the
+// other two (a probability of 0.02 to 0.05); nor are the hat's notes on those strokes, which the network also reports.
+TEST(KitModel, DrumsStruckTogetherKeepTheirNotes)
+{
+    constexpr float shellGain = 0.5f, metalGain = 0.28f;
+    constexpr int bars = 8;
+    std::vector<drums::Note> notes;
+    for (int bar = 0; bar < bars; ++bar) {
+        const double hatAt = 0.25 + 1.0 * bar, tomAt = hatAt + 0.5;
+        const auto seed = static_cast<std::uint32_t>(bar + 1);
+        notes.push_back({hatAt, {.drum = drums::Drum::Kick, .force = 0.9f, .seed = seed}, shellGain});
+        notes.push_back({hatAt, {.drum = drums::Drum::HiHat, .force = 0.7f, .seed = seed}, metalGain});
+        notes.push_back({tomAt, {.drum = drums::Drum::Kick, .force = 0.9f, .seed = seed + bars}, shellGain});
+        notes.push_back({tomAt, {.drum = drums::Drum::Snare, .force = 0.9f, .seed = seed}, shellGain});
+        notes.push_back(
+            {tomAt, {.drum = drums::Drum::Tom, .force = 0.9f, .seed = seed, .pitchHz = drums::floorTomHz}, shellGain});
+    }
+    const auto track = drums::renderTrack(notes, rate, 0.25 + bars + 0.5);
+    PluginHost host;
+    host.restoreState(starterKitState());
+    const auto bounce = bounceOnceLoaded(host, track);
+
+    for (const auto drum : {drums::Drum::Kick, drums::Drum::Snare}) {
+        SCOPED_TRACE(static_cast<int>(drum));
+        EXPECT_GT(fMeasure(bounce, track, drum), 0.9) << testing::PrintToString(bounce.hits[static_cast<int>(drum)]);
+    }
+    HitScore hats;
+    hats.add(bounce.hits[core::Lane::Hat], track.onsets(drums::Drum::HiHat), twentyMs);
+    EXPECT_EQ(hats.recall(), 1.0) << testing::PrintToString(bounce.hits[core::Lane::Hat]);
 }
 
 } // namespace bt6::test

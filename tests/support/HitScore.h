@@ -2,8 +2,17 @@
 
 #include <cstdint>
 #include <span>
+#include <vector>
 
 namespace bt6::test {
+
+/// Which reported and which played hits found a partner within the tolerance. Both lists ascend; each entry is
+/// matched at most once, in time order.
+struct HitMatch {
+    HitMatch(std::span<const std::int64_t> reported, std::span<const std::int64_t> played, std::int64_t tolerance);
+
+    std::vector<bool> reportedMatched, playedMatched;
+};
 
 /// How well reported hits agree with those that were played, over one track or several.
 struct HitScore {

@@ -10,6 +10,11 @@ TOMS = ("tom 1", "tom 2", "tom 3")
 CRASHES = ("crash 1", "crash 2")
 LEAST_GAP_SECONDS = 0.028
 
+# Strokes of two and three lanes at once: what the networks most often miss or take for one another.
+STACKS = (("kick", "closed"), ("kick", "snare", "tom 3"), ("snare", "closed"), ("kick", "crash"), ("kick", "ride"),
+          ("kick", "tom 3"), ("snare", "crash"), ("kick", "snare", "closed"))
+VARIANTS = dict(closed=("closed", "closed", "half", "open"), crash=CRASHES, ride=("ride", "ride", "bell"))
+
 
 class Note(NamedTuple):
     seconds: float
@@ -26,8 +31,10 @@ class Note(NamedTuple):
         return STEM_OF[self.role]
 
 
-def perform(rng, seconds):
-    """The notes of a performance, in time order."""
+def perform(rng, seconds, together=0.0):
+    """The notes of a performance, in time order. `together` is the share of bars in which some strokes fall on two
+    or three lanes at once, at forces of their own, and a fill has kicks under it; at 0 the performance is the one
+    that was always made of that seed."""
     beat = 60 / rng.uniform(65, 190)
     division = 3 if rng.random() < 0.2 else 4
     steps = division * rng.choice((3, 4, 4, 4))
@@ -56,6 +63,8 @@ def perform(rng, seconds):
             bar = _sound_check(rng, steps)
         elif rng.random() < 0.04:
             bar = [hit for hit in bar if hit[1] in ("kick", "snare", "pedal")] + _swell(rng, steps, beat / division)
+        if together and rng.random() < together:
+            bar = _stacked(rng, bar, steps, first if after_fill else steps)
         for step, piece, force, *choke in bar:
             at = bar_start + (step + swing * (step % 2 == 1)) * beat / division + rng.normal(0, looseness)
             force = float(np.clip(force + dynamics * (force > 0.7) + rng.normal(0, 0.04), 0.25, 1))
@@ -110,6 +119,18 @@ def _with_crash(rng, bar, step):
     backing = [(step, rng.choice(("kick", "kick", "snare")), 0.95)] * (rng.random() < 0.85)
     choke = rng.uniform(0.08, 0.6) if rng.random() < 0.12 else 0
     return kept + backing + [(step, rng.choice(CRASHES), rng.uniform(0.8, 1), choke)]
+
+
+def _stacked(rng, bar, steps, fill_start):
+    """Up to a third of the bar's steps struck on several lanes at once; from `fill_start` on, most fill strokes
+    over a kick."""
+    chosen = rng.choice(steps, size=rng.integers(1, max(steps // 3, 1) + 1), replace=False)
+    stacked = [(step, rng.choice(VARIANTS.get(piece, (piece,))), rng.uniform(0.35, 1))
+               for step in chosen for piece in STACKS[rng.integers(len(STACKS))]]
+    if fill_start < steps and rng.random() < 0.6:
+        stacked += [(hit[0], "kick", rng.uniform(0.6, 1)) for hit in bar
+                    if hit[0] >= fill_start and hit[1] != "kick" and rng.random() < 0.7]
+    return bar + stacked
 
 
 def _swell(rng, steps, step_seconds):

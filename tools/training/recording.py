@@ -29,14 +29,15 @@ class Recording:
     notes: list
 
 
-def record(instruments, rng, seconds, variety=1.0, rooms=()):
+def record(instruments, rng, seconds, variety=1.0, rooms=(), together=0.0):
     """`variety` scales how far tuning, decay, tone and balance stray from the instruments as they were sampled.
-    `rooms` are impulse responses that a recording may be played into, besides the rooms made up here.
+    `rooms` are impulse responses that a recording may be played into, besides the rooms made up here. `together`
+    is the share of bars with strokes on several lanes at once (see `perform`).
 
     Both networks listen to the sum of the channels only, so the recording is mono: each piece is panned and
     widened, then folded down.
     """
-    notes = perform(rng, seconds)
+    notes = perform(rng, seconds, together)
     stems = _play(_Kit(instruments, rng, variety), notes, rng, int(seconds * RATE))
     stems = _in_room(stems, rng, variety, rooms)
     if rng.random() < 0.5:

@@ -39,12 +39,14 @@ TUNING_SEED = 1 << 20
 class Examples(torch.utils.data.Dataset):
     """Example n depends on the seed and on n alone."""
 
-    def __init__(self, instruments, rooms, seed, make_example):
-        self.instruments, self.rooms, self.seed, self.make_example = instruments, rooms, seed, make_example
+    def __init__(self, instruments, rooms, options, make_example):
+        self.instruments, self.rooms, self.make_example = instruments, rooms, make_example
+        self.seed, self.together = options.seed, options.together
 
     def __getitem__(self, number):
         rng = np.random.default_rng((self.seed, number))
-        return self.make_example(record(self.instruments, rng, CLIP_SECONDS, rooms=self.rooms))
+        recording = record(self.instruments, rng, CLIP_SECONDS, rooms=self.rooms, together=self.together)
+        return self.make_example(recording)
 
 
 def batches(examples, options, first_step, frames):
@@ -121,6 +123,8 @@ def parse_options():
     parser.add_argument("--workers", type=int, default=2, help="processes that render")
     parser.add_argument("--threads", type=int, default=1, help="that learn")
     parser.add_argument("--seed", type=int, default=1)
+    parser.add_argument("--together", type=float, default=0,
+                        help="the share of bars with strokes on several lanes at once; the thresholds are chosen without")
     parser.add_argument("--separator", type=Path,
                         help="the state (.pt) or checkpoint (.ckpt) of the separator that the onset network hears")
     parser.add_argument("--render-stroke", default="build/release/bin/render_stroke")
@@ -144,14 +148,14 @@ def main():
 
     if options.network == "separator":
         network = separator.Separator()
-        train(network, separator.loss, Examples(instruments, rooms, options.seed, separator.example), 96, options)
+        train(network, separator.loss, Examples(instruments, rooms, options, separator.example), 96, options)
     else:
         network, stem_source = onset.OnsetNetwork(), separator.Separator()
         if options.separator.suffix == ".ckpt":
             stem_source.load_tensors(checkpoint.read(options.separator))
         else:
             stem_source.load_state_dict(torch.load(options.separator)["network"])
-        examples = Examples(instruments, rooms, options.seed, lambda recording: onset.example(recording, stem_source))
+        examples = Examples(instruments, rooms, options, lambda recording: onset.example(recording, stem_source))
         train(network, onset.loss, examples, 150, options)
         choose_thresholds(network, stem_source, instruments, rooms)
     checkpoint.write(options.folder / f"{options.network}.ckpt", network.tensors())
