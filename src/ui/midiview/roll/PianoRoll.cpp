@@ -413,6 +413,11 @@ void PianoRoll::resized()
     layoutVelChips();
 }
 
+void PianoRoll::paint(juce::Graphics& g)
+{
+    painter.paint(g);
+}
+
 void PianoRoll::placeSliders()
 {
     for (auto& slider : sliders)

@@ -8,6 +8,7 @@
 #include "ui/midiview/roll/PlayheadFollow.h"
 #include "ui/midiview/roll/PlayheadSmoother.h"
 #include "ui/midiview/roll/QuantizeRun.h"
+#include "ui/midiview/roll/RollPainter.h"
 #include "ui/midiview/roll/RollRows.h"
 #include "ui/widgets/buttons/B6Button.h"
 #include "ui/widgets/buttons/B6Chip.h"
@@ -17,8 +18,6 @@
 #include "ui/widgets/choices/B6SegmentGroup.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
-
-#include <map>
 
 namespace bt6::ui::edit {
 class EditViewModel;
@@ -88,8 +87,7 @@ public:
     std::function<void()> onViewChange;
     std::function<void(std::int64_t start, std::int64_t end, bool on)> onLoopChange;
     std::function<void(std::int64_t position)> onSeek;
-    std::function<void(int division, std::function<void(std::optional<logic::QuantizeDiv>)> answer)>
-        onQuantizeOptions;
+    std::function<void(int division, std::function<void(std::optional<logic::QuantizeDiv>)> answer)> onQuantizeOptions;
     /// @}
 
     void setNoteMap(const midi::NoteMap&);
@@ -116,7 +114,7 @@ public:
     int tool() const noexcept { return currentTool; }
 
     /// The readout of the toolbar, for the selection or the hovered position.
-    juce::String statusText() const;
+    juce::String statusText() const { return painter.statusText(); }
 
     void mouseMove(const juce::MouseEvent&) override;
     void mouseExit(const juce::MouseEvent&) override;
@@ -176,12 +174,10 @@ public:
     float displayedVelocity(const logic::Note&) const;
     float laneOffset(int lane) const;
     bool velocityShows(const logic::Note&) const;
-    /// The round head of a velocity stem, 6 pixels wide.
-    const juce::Image& stemHead(juce::Colour) const;
     /// @}
 
 private:
-    friend struct RollPainter;
+    friend class RollPainter;
 
     void rebuildRows();
     void rebuildVelChips();
@@ -266,7 +262,7 @@ private:
     Layout layout;
     bool tempoLabelShown = false;
     double lastAuditionMs = 0.0;
-    mutable std::map<juce::uint32, juce::Image> stemHeads;
+    RollPainter painter{*this};
 
     JUCE_DECLARE_WEAK_REFERENCEABLE(PianoRoll)
 };

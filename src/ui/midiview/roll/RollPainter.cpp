@@ -1,3 +1,5 @@
+#include "ui/midiview/roll/RollPainter.h"
+
 #include "dsp/math/UnitRange.h"
 #include "ui/edit/EditViewModel.h"
 #include "ui/midiview/logic/NoteMapRows.h"
@@ -57,8 +59,9 @@ std::string formatLength(double samples, double rate)
 
 } // namespace
 
-struct RollPainter {
+struct RollPainter::Pass {
     const PianoRoll& roll;
+    const RollPainter& painter;
     juce::Graphics& g;
 
     juce::Colour laneColour(int lane) const
@@ -84,7 +87,7 @@ struct RollPainter {
         paintText(g, "SNAP", captionType, ThemeColour::textMuted, l.snapCaption);
         if (roll.tempoLabelShown)
             paintText(g, "BPM", captionType, ThemeColour::textMuted, l.bpmCaption);
-        paintText(g, roll.statusText(), readoutType, ThemeColour::text, l.status, juce::Justification::centredRight,
+        paintText(g, painter.statusText(), readoutType, ThemeColour::text, l.status, juce::Justification::centredRight,
                   Overflow::Ellipsis);
         const int y = l.toolbar.getBottom() - 1;
         if (l.toolbar.getRight() - 8 > l.toolbar.getX() + 8) {
@@ -505,7 +508,7 @@ struct RollPainter {
             const auto c = laneColour(note.lane).withMultipliedAlpha(note.muted ? 0.3f : selected ? 1.0f : 0.7f);
             g.setColour(c);
             g.fillRect(juce::Rectangle<float>(left, top, 3.0f, std::max(bottom - top, 0.0f)).toNearestInt());
-            g.drawImageAt(roll.stemHead(selected ? colour(ThemeColour::accent) : c), juce::roundToInt(left - 1.5f),
+            g.drawImageAt(painter.stemHead(selected ? colour(ThemeColour::accent) : c), juce::roundToInt(left - 1.5f),
                           juce::roundToInt(top - 3.0f));
         }
         if (roll.playhead.drawn() >= 0) {
@@ -530,7 +533,7 @@ struct RollPainter {
     }
 };
 
-const juce::Image& PianoRoll::stemHead(juce::Colour colour) const
+const juce::Image& RollPainter::stemHead(juce::Colour colour) const
 {
     // A few colours recur on thousands of stems, and a small image is drawn much faster than a circle.
     auto& head = stemHeads[colour.getARGB()];
@@ -543,67 +546,71 @@ const juce::Image& PianoRoll::stemHead(juce::Colour colour) const
     return head;
 }
 
-void PianoRoll::paint(juce::Graphics& g)
+RollPainter::RollPainter(const PianoRoll& owner) : roll(owner) {}
+
+void RollPainter::paint(juce::Graphics& g) const
 {
-    const auto bounds = getLocalBounds().toFloat();
+    const auto bounds = roll.getLocalBounds().toFloat();
     fillAndStrokeThemed(g, bounds, Theme::cardRadius, ThemeColour::backgroundAlt, ThemeColour::outline);
     const juce::Rectangle<float> inside{1.0f, 1.0f, std::max(bounds.getWidth() - 2.0f, 0.0f),
                                         std::max(bounds.getHeight() - 2.0f, 0.0f)};
     paint::paintInsideRounded(g, inside, 15.0f, [&] {
-        const RollPainter painter{*this, g};
-        painter.toolbar();
-        painter.ruler();
-        painter.keyColumn();
-        painter.grid();
-        painter.velocityLane();
-        painter.scrollbar();
+        const Pass pass{roll, *this, g};
+        pass.toolbar();
+        pass.ruler();
+        pass.keyColumn();
+        pass.grid();
+        pass.velocityLane();
+        pass.scrollbar();
     });
 }
 
-juce::String PianoRoll::statusText() const
+juce::String RollPainter::statusText() const
 {
-    const auto& selection = editor.selection();
+    const auto& selection = roll.editor.selection();
     if (!selection.empty()) {
         const auto primary = selection.back();
-        const auto found = std::ranges::find(notes, primary, &logic::Note::key);
-        if (found == notes.end())
+        const auto found = std::ranges::find(roll.notes, primary, &logic::Note::key);
+        if (found == roll.notes.end())
             return {};
         const auto& note = *found;
-        const int k = drag.kind == Kind::Move && drag.copy ? (note.articulation == 255 ? -1 : note.articulation)
-                                                            : displayArticulation(note);
+        const int k = roll.drag.kind == Kind::Move && roll.drag.copy
+                          ? (note.articulation == 255 ? -1 : note.articulation)
+                          : roll.displayArticulation(note);
         juce::String articulation;
-        if (k >= 0 && note.lane == core::Lane::Hat && noteMap.hatAuto && k < 3)
+        if (k >= 0 && note.lane == core::Lane::Hat && roll.noteMap.hatAuto && k < 3)
             articulation = logic::articulationWord(note.lane, k);
-        else if (k >= 0 && note.lane == core::Lane::Toms && noteMap.tomAuto && k < 4)
+        else if (k >= 0 && note.lane == core::Lane::Toms && roll.noteMap.tomAuto && k < 4)
             articulation = logic::articulationWord(note.lane, k);
-        else if (note.analysis >= 0.0f && isArticulated(note.lane))
-            articulation = logic::articulationWord(note.lane, logic::zoneOfMeasure(noteMap, note.lane, note.analysis));
-        const int number = noteMap.noteFor(note.lane, note.analysis, k).note;
+        else if (note.analysis >= 0.0f && roll.isArticulated(note.lane))
+            articulation =
+                logic::articulationWord(note.lane, logic::zoneOfMeasure(roll.noteMap, note.lane, note.analysis));
+        const int number = roll.noteMap.noteFor(note.lane, note.analysis, k).note;
         const auto dot = juce::String::fromUTF8(" \u00B7 ");
         juce::String text;
         if (selection.size() > 1)
             text << static_cast<int>(selection.size()) << " NOTES" << dot;
-        text << laneLabel(note.lane) << dot;
+        text << roll.laneLabel(note.lane) << dot;
         if (articulation.isNotEmpty())
             text << articulation << " ";
         text << logic::noteName(number) << " " << number << dot;
-        const auto position = displayPosition(note);
-        text << (rulerMode == 0 ? logic::formatBarsBeats(position, tempo)
-                                : logic::formatMinutesSeconds(position / tempo.sampleRate));
-        text << dot << "VEL " << static_cast<int>(displayedVelocity(note));
-        text << dot << formatLength(static_cast<double>(displayLength(note)), editor.sampleRate());
+        const auto position = roll.displayPosition(note);
+        text << (roll.rulerMode == 0 ? logic::formatBarsBeats(position, roll.tempo)
+                                     : logic::formatMinutesSeconds(position / roll.tempo.sampleRate));
+        text << dot << "VEL " << static_cast<int>(roll.displayedVelocity(note));
+        text << dot << formatLength(static_cast<double>(roll.displayLength(note)), roll.editor.sampleRate());
         if (note.muted)
             text << dot << "MUTED";
         return text;
     }
-    if (hovering && layout.grid.contains(hover.toInt())) {
-        const auto p = std::max<std::int64_t>(positionAtX(hover.x), 0);
-        const auto bars = logic::formatBarsBeats(p, tempo);
-        const auto time = logic::formatMinutesSeconds(p / tempo.sampleRate);
-        const auto backendTime = logic::formatMinutesSeconds(p / backendRate());
+    if (roll.hovering && roll.layout.grid.contains(roll.hover.toInt())) {
+        const auto p = std::max<std::int64_t>(roll.positionAtX(roll.hover.x), 0);
+        const auto bars = logic::formatBarsBeats(p, roll.tempo);
+        const auto time = logic::formatMinutesSeconds(p / roll.tempo.sampleRate);
+        const auto backendTime = logic::formatMinutesSeconds(p / roll.backendRate());
         const auto dot = juce::String::fromUTF8(" \u00B7 ");
-        return rulerMode == 0 ? juce::String(bars) + dot + juce::String(backendTime)
-                              : juce::String(time) + dot + juce::String(bars);
+        return roll.rulerMode == 0 ? juce::String(bars) + dot + juce::String(backendTime)
+                                   : juce::String(time) + dot + juce::String(bars);
     }
     return {};
 }
