@@ -1,24 +1,14 @@
 #pragma once
 
 #include "midi/NoteMap.h"
-#include "midi/TomRangeSong.h"
-#include "midi/time/HostTimeMap.h"
 #include "ui/midiview/MidiDragChip.h"
+#include "ui/midiview/MidiViewHooks.h"
 #include "ui/midiview/logic/NoteMapRows.h"
 #include "ui/midiview/roll/PianoRoll.h"
 #include "ui/widgets/services/B6VizService.h"
-#include "ui/widgets/services/LastArticulationInfo.h"
 #include "ui/widgets/undo/ParamUndo.h"
 
 #include <atomic>
-
-namespace bt6 {
-class ClassVizTap;
-}
-
-namespace bt6::ui::shell {
-class UndoHost;
-}
 
 namespace bt6::ui::midiview {
 
@@ -30,43 +20,7 @@ class MidiView : public juce::Component,
                  public viz::B6VizService::Client,
                  public juce::AudioProcessorValueTreeState::Listener {
 public:
-    /// Filled by the editor; any may be empty, and each use says what an empty one means.
-    struct Hooks {
-        std::function<midi::NoteMapState()> getNoteMapState;
-        /// One undo step "MIDI map", unless a gesture is open.
-        std::function<void(const midi::NoteMapState&)> setNoteMapState;
-        std::function<void()> beginNoteMapEdit;
-        std::function<void()> endNoteMapEdit;
-        shell::UndoHost* undoHost = nullptr;
-        /// The virtual MIDI output port. Its toggle stays hidden while `setFeedEnabled` is empty, as it is in a build
-        /// without the port.
-        std::function<bool()> getFeedEnabled;
-        std::function<void(bool)> setFeedEnabled;
-        std::function<bool()> feedAvailable;
-        /// The clip file of the kit or the lane, written when needed; an empty path when there is nothing.
-        std::function<juce::File(int lane)> clipFileForLane;
-        /// −1 in Kit input mode.
-        std::function<int()> currentLane;
-        std::function<bool()> clipFileCurrent;
-        std::function<unsigned()> notesRevision;
-        std::function<unsigned()> clipRevision;
-        std::function<bool()> hasHits;
-        std::function<double()> tempo;
-        /// Standalone only: the recording tempo, as an undo step "Change tempo".
-        std::function<void(double)> setTempo;
-        std::function<std::pair<int, int>()> meter;
-        std::function<midi::HostTimeMap::Ptr()> hostTimeMap;
-        std::function<void(int lane, float velocity, int articulation)> auditionNote;
-        std::function<ClassVizTap*(int lane)> tapForLane;
-        std::function<LastArticulationInfo(int lane)> lastArticulation;
-        std::function<void(std::unique_ptr<juce::Component>)> showOverlay;
-        std::function<void()> closeOverlay;
-        std::function<double()> tapRate;
-        /// Whether the tom ranges follow the song.
-        std::function<bool()> getFollowSong;
-        std::function<void(bool)> setFollowSong;
-        std::function<tomranges::Song()> getSong;
-    };
+    using Hooks = MidiViewHooks;
 
     /// A row of the NOTE MAP box.
     struct Row {
@@ -85,7 +39,7 @@ public:
     /// Whether the transport has just jumped; the playhead then snaps.
     std::function<bool()> playheadJumped;
 
-    void setHooks(Hooks&&);
+    void setHooks(const Hooks&);
     void refreshFromModel();
     void openTriggerRanges(int lane);
     /// For a host that lets the plug-in move its playback and cycle (an ARA playback controller); without one the
@@ -135,6 +89,9 @@ private:
     };
 
     bool canEditMap() const;
+    /// The stored map, or a default one without a store.
+    midi::NoteMapState noteMapState() const;
+    bool hasHits() const;
     void storeEdit(const std::function<void(midi::NoteMapState&)>& change);
     void applyPreset(int index);
     void showNoteMenu(int lane, int articulation, int x);

@@ -336,7 +336,7 @@ void MidiView::paint(juce::Graphics& g)
     captionAt(inputArea, inputRows[0], "Trigger from MIDI");
     captionAt(inputArea, inputRows[1], "Channel");
     // The row stays named while the port is switched on but cannot be used, and its toggle hides.
-    if (hooks.setFeedEnabled)
+    if (hooks.port != nullptr)
         captionAt(outputArea, outputRows[0], "Virtual MIDI port");
     captionAt(outputArea, outputRows[1], "MIDI clip");
 }
