@@ -390,7 +390,7 @@ void MidiView::mouseDown(const juce::MouseEvent& event)
     const auto at = event.getPosition();
     if (!rowsArea.contains(at))
         return;
-    const auto* row = rowAt(at, true);
+    const auto* row = boxes.rowAt(at, true);
     if (row == nullptr)
         return;
     if (row->kind == Row::Kind::ArticulationHeader && row->iconArea.expanded(4).contains(at)) {
@@ -590,6 +590,47 @@ void MidiView::parameterChanged(const juce::String&, float)
 {
     // Automation may arrive on the audio thread, which must not post or allocate: the next tick takes it up.
     modeChanged.store(true, std::memory_order_release);
+}
+
+// ---- the boxes ----
+
+void MidiView::resized()
+{
+    boxes.layout();
+}
+
+void MidiView::paint(juce::Graphics& g)
+{
+    boxes.paint(g);
+}
+
+void MidiView::mouseMove(const juce::MouseEvent& event)
+{
+    const auto at = event.getPosition();
+    const int lane = boxes.iconLaneAt(at);
+    const auto* row = boxes.rowAt(at, false);
+    const bool pointing = lane >= 0 || (row != nullptr && row->kind != Row::Kind::ArticulationHeader && canEditMap());
+    setMouseCursor(pointing ? juce::MouseCursor::PointingHandCursor : juce::MouseCursor::NormalCursor);
+    if (lane != hoveredRangesLane) {
+        hoveredRangesLane = lane;
+        repaint(noteMapArea);
+    }
+}
+
+void MidiView::mouseExit(const juce::MouseEvent&)
+{
+    setMouseCursor(juce::MouseCursor::NormalCursor);
+    if (std::exchange(hoveredRangesLane, -1) != -1)
+        repaint(noteMapArea);
+}
+
+juce::String MidiView::getTooltip()
+{
+    if (hoveredRangesLane == core::Lane::Hat)
+        return "Hi-hat trigger ranges: set where hits split into closed, pedal and open";
+    if (hoveredRangesLane == core::Lane::Toms)
+        return "Tom trigger ranges: set where hits split into floor, low, mid and high";
+    return {};
 }
 
 } // namespace bt6::ui::midiview

@@ -2,6 +2,7 @@
 
 #include "midi/NoteMap.h"
 #include "ui/midiview/MidiDragChip.h"
+#include "ui/midiview/MidiViewBoxes.h"
 #include "ui/midiview/MidiViewHooks.h"
 #include "ui/midiview/logic/NoteMapRows.h"
 #include "ui/midiview/roll/PianoRoll.h"
@@ -22,16 +23,7 @@ class MidiView : public juce::Component,
 public:
     using Hooks = MidiViewHooks;
 
-    /// A row of the NOTE MAP box.
-    struct Row {
-        using Kind = logic::NoteMapRow::Kind;
-        Kind kind = Kind::LaneRow;
-        int lane = 0;
-        int articulation = -1;
-        bool single = false; ///< the lane row under a header while the lane's AUTO is off
-        int height = 28;
-        juce::Rectangle<int> bounds, iconArea, autoLabelArea;
-    };
+    using Row = NoteMapBoxRow;
 
     MidiView(juce::AudioProcessorValueTreeState&, viz::B6VizService&, edit::EditViewModel&);
     ~MidiView() override;
@@ -74,6 +66,8 @@ public:
     bool vizActive() const override;
 
 private:
+    friend class MidiViewBoxes;
+
     struct InputTuple {
         bool kit = false;
         int lane = -1;
@@ -104,17 +98,6 @@ private:
     float flashLevel(int lane) const;
     double backendRate() const;
 
-    void rebuildNoteMapRows();
-    void layoutDefault();
-    void layoutCompact();
-    void layoutNoteMapHeader(juce::Rectangle<int> box, int& rowsX, int& rowsTop, int& rowsWidth, int& rowsBottom);
-    void layoutRow(Row&, juce::Rectangle<int> bounds);
-    void layoutInputOutput(juce::Rectangle<int>);
-    const Row* rowAt(juce::Point<int>, bool insideRowsOnly) const;
-    int iconLaneAt(juce::Point<int>) const;
-    void paintSection(juce::Graphics&, juce::Rectangle<int>, const char* title) const;
-    void paintRow(juce::Graphics&, const Row&) const;
-    void paintOpennessLine(juce::Graphics&) const;
 
     juce::AudioProcessorValueTreeState& params;
     viz::B6VizService& ticker;
@@ -137,6 +120,7 @@ private:
     std::unique_ptr<juce::ParameterAttachment> triggerAttachment, channelAttachment;
     MidiDragChip chip;
     PianoRoll roll;
+    MidiViewBoxes boxes{*this};
 
     juce::Rectangle<int> noteMapArea, inputArea, outputArea, rowsArea, opennessLine;
     std::vector<Row> rows;
