@@ -94,8 +94,8 @@ MidiView::MidiView(juce::AudioProcessorValueTreeState& tree, viz::B6VizService& 
     addAndMakeVisible(clipGroup);
 
     portToggle.onClick = [this] {
-        if (hooks.setFeedEnabled)
-            hooks.setFeedEnabled(portToggle.getToggleState());
+        if (hooks.port != nullptr)
+            hooks.port->setFeedEnabled(portToggle.getToggleState());
     };
     addChildComponent(portToggle);
 
@@ -126,12 +126,12 @@ MidiView::MidiView(juce::AudioProcessorValueTreeState& tree, viz::B6VizService& 
         });
     };
     roll.onAudition = [this](int lane, float velocity, int articulation) {
-        if (hooks.auditionNote)
-            hooks.auditionNote(lane, velocity, articulation);
+        if (hooks.lanes != nullptr)
+            hooks.lanes->auditionNote(lane, velocity, articulation);
     };
     roll.onTempoChange = [this](double bpm) {
-        if (hooks.setTempo)
-            hooks.setTempo(bpm);
+        if (hooks.time != nullptr && hooks.time->tempoSettable())
+            hooks.time->setTempo(bpm);
         pushTimeInfo();
     };
     roll.onViewChange = [this] {
@@ -175,17 +175,27 @@ MidiView::~MidiView()
 
 bool MidiView::canEditMap() const
 {
-    return hooks.getNoteMapState && hooks.setNoteMapState;
+    return hooks.noteMap != nullptr;
 }
 
 void MidiView::storeEdit(const std::function<void(midi::NoteMapState&)>& change)
 {
     if (!canEditMap())
         return;
-    auto state = hooks.getNoteMapState();
+    auto state = hooks.noteMap->noteMapState();
     change(state);
-    hooks.setNoteMapState(state);
+    hooks.noteMap->setNoteMapState(state);
     refreshFromModel();
+}
+
+midi::NoteMapState MidiView::noteMapState() const
+{
+    return hooks.noteMap != nullptr ? hooks.noteMap->noteMapState() : midi::NoteMapState{};
+}
+
+bool MidiView::hasHits() const
+{
+    return hooks.clips != nullptr && hooks.clips->hasHits();
 }
 
 bool MidiView::kitModeActive() const
@@ -197,9 +207,9 @@ bool MidiView::kitModeActive() const
 int MidiView::effectiveLane() const
 {
     const int fallback = std::clamp(fallbackLane, 0, core::laneCount - 1);
-    if (kitModeActive() || !hooks.currentLane)
+    if (kitModeActive() || hooks.clips == nullptr)
         return fallback;
-    const int lane = hooks.currentLane();
+    const int lane = hooks.clips->currentLane();
     return core::isLane(lane) ? lane : fallback;
 }
 
@@ -215,11 +225,11 @@ MidiView::InputTuple MidiView::currentTuple(const midi::NoteMap& map) const
     return {kit, kit ? -1 : effectiveLane(), map.hatAuto, map.tomAuto};
 }
 
-void MidiView::setHooks(Hooks&& filled)
+void MidiView::setHooks(const Hooks& filled)
 {
-    hooks = std::move(filled);
+    hooks = filled;
     paramUndo.host = hooks.undoHost;
-    roll.setTempoLabelShown(static_cast<bool>(hooks.setTempo));
+    roll.setTempoLabelShown(hooks.time != nullptr && hooks.time->tempoSettable());
     refreshFromModel();
 }
 
@@ -233,7 +243,7 @@ void MidiView::applyPreset(int index)
 
 void MidiView::refreshFromModel()
 {
-    const auto state = hooks.getNoteMapState ? hooks.getNoteMapState() : midi::NoteMapState{};
+    const auto state = noteMapState();
     const int preset = static_cast<int>(state.map.preset);
     if (preset < presetGroup.segmentCount() && preset != presetGroup.selectedIndex())
         presetGroup.setSelectedIndex(preset, false);
@@ -249,24 +259,24 @@ void MidiView::refreshFromModel()
     roll.setNoteMap(noteMap);
 
     const bool kit = kitModeActive();
-    const bool oneTrack = hooks.getNoteMapState ? hooks.getNoteMapState().clipOneTrack : false;
+    const bool oneTrack = hooks.noteMap != nullptr ? hooks.noteMap->noteMapState().clipOneTrack : false;
     clipGroup.setSelectedIndex(oneTrack ? 0 : 1, false);
     clipGroup.setVisible(true);
     clipGroup.setEnabled(kit);
     hatCcToggle.setVisible(kit || effectiveLane() == core::Lane::Hat);
 
-    const bool portOn = hooks.getFeedEnabled ? hooks.getFeedEnabled() : true;
+    const bool portOn = hooks.port != nullptr ? hooks.port->feedEnabled() : true;
     portToggle.setToggleState(portOn, juce::dontSendNotification);
-    const bool available = hooks.feedAvailable ? hooks.feedAvailable() : true;
-    portToggle.setVisible(hooks.setFeedEnabled && (available || !portOn));
+    const bool available = hooks.port != nullptr ? hooks.port->feedAvailable() : true;
+    portToggle.setVisible(hooks.port != nullptr && (available || !portOn));
 
     // The processor names a drum's clip after its lane.
     chip.setFileName(kit ? juce::String("Kit.mid") : core::utf8(core::laneNames[effectiveLane()]) + ".mid");
     chip.repaint();
     roll.setSingleDrum(!kit);
     updateClipState();
-    if (hooks.notesRevision)
-        notesRevision = hooks.notesRevision();
+    if (hooks.clips != nullptr)
+        notesRevision = hooks.clips->notesRevision();
     pushTimeInfo();
 
     std::array<bool, 6> shown{};
@@ -298,15 +308,15 @@ void MidiView::updateAutoToggle(widgets::B6Toggle& toggle, int lane)
 void MidiView::pushTimeInfo()
 {
     logic::TempoInfo info;
-    const double bpm = hooks.tempo ? hooks.tempo() : 0.0;
+    const double bpm = hooks.time != nullptr ? hooks.time->tempo() : 0.0;
     info.bpm = bpm > 0.0 ? bpm : 120.0;
-    if (hooks.meter) {
-        const auto [numerator, denominator] = hooks.meter();
+    if (hooks.time != nullptr) {
+        const auto [numerator, denominator] = hooks.time->meter();
         info.beatsPerBar = numerator;
         info.beatUnit = denominator;
     }
     info.sampleRate = model.backend().sampleRate();
-    info.map = hooks.hostTimeMap ? hooks.hostTimeMap() : nullptr;
+    info.map = hooks.time != nullptr ? hooks.time->hostTimeMap() : nullptr;
     roll.setTempo(info);
 }
 
@@ -315,18 +325,16 @@ void MidiView::updateClipState()
     const auto* mode = params.getRawParameterValue("input.mode");
     if (mode != nullptr && mode->load() < 0.5f) {
         chip.setState(MidiDragChip::State::LiveMode, {});
-    } else if (hooks.clipFileCurrent && hooks.clipFileCurrent()) {
+    } else if (hooks.clips != nullptr && hooks.clips->clipFileCurrent()) {
         chip.setState(MidiDragChip::State::Ready, {});
     } else {
-        const auto file = hooks.clipFileForLane ? hooks.clipFileForLane(effectiveLane()) : juce::File();
+        const auto file = hooks.clips != nullptr ? hooks.clips->clipFileForLane(effectiveLane()) : juce::File();
         if (file.getFullPathName().isEmpty() || !file.exists() || file.isDirectory())
-            chip.setState(hooks.hasHits && hooks.hasHits() ? MidiDragChip::State::WriteFailed
-                                                           : MidiDragChip::State::NoHits,
-                          {});
+            chip.setState(hasHits() ? MidiDragChip::State::WriteFailed : MidiDragChip::State::NoHits, {});
         else
             chip.setState(MidiDragChip::State::Ready, {});
     }
-    clipRevision = hooks.clipRevision ? hooks.clipRevision() : hooks.notesRevision ? hooks.notesRevision() : 0;
+    clipRevision = hooks.clips != nullptr ? hooks.clips->clipRevision() : 0;
 }
 
 juce::File MidiView::provideClipFile()
@@ -336,11 +344,9 @@ juce::File MidiView::provideClipFile()
         chip.setState(MidiDragChip::State::LiveMode, {});
         return {};
     }
-    const auto file = hooks.clipFileForLane ? hooks.clipFileForLane(effectiveLane()) : juce::File();
+    const auto file = hooks.clips != nullptr ? hooks.clips->clipFileForLane(effectiveLane()) : juce::File();
     if (file.getFullPathName().isEmpty() || !file.existsAsFile()) {
-        chip.setState(hooks.hasHits && hooks.hasHits() ? MidiDragChip::State::WriteFailed
-                                                       : MidiDragChip::State::NoHits,
-                      {});
+        chip.setState(hasHits() ? MidiDragChip::State::WriteFailed : MidiDragChip::State::NoHits, {});
         return file;
     }
     chip.setState(MidiDragChip::State::Ready, {});
@@ -384,7 +390,7 @@ void MidiView::mouseDown(const juce::MouseEvent& event)
     const auto at = event.getPosition();
     if (!rowsArea.contains(at))
         return;
-    const auto* row = rowAt(at, true);
+    const auto* row = boxes.rowAt(at, true);
     if (row == nullptr)
         return;
     if (row->kind == Row::Kind::ArticulationHeader && row->iconArea.expanded(4).contains(at)) {
@@ -455,7 +461,7 @@ void MidiView::applyNoteMenuResult(int lane, int result, int articulation)
 {
     if (!canEditMap())
         return;
-    auto state = hooks.getNoteMapState();
+    auto state = hooks.noteMap->noteMapState();
     auto& map = state.map;
     bool changed = false;
     if (result >= 1000 && result <= 1127) {
@@ -480,38 +486,41 @@ void MidiView::applyNoteMenuResult(int lane, int result, int articulation)
     if (!changed)
         return;
     map.preset = midi::NoteMapPreset::Custom;
-    hooks.setNoteMapState(state);
+    hooks.noteMap->setNoteMapState(state);
     refreshFromModel();
 }
 
 void MidiView::openTriggerRanges(int lane)
 {
-    if (!hooks.showOverlay)
+    auto* const host = hooks.triggerRanges;
+    if (host == nullptr)
         return;
     TriggerRangeOverlay::Deps deps;
     deps.lane = lane;
-    deps.sampleRate = hooks.tapRate ? hooks.tapRate() : backendRate();
+    deps.sampleRate = host->tapRate();
     const juce::WeakReference<MidiView> weak(this);
     deps.getNoteMap = [weak] {
         auto* self = weak.get();
         if (self == nullptr)
             return midi::NoteMap{};
-        return self->hooks.getNoteMapState ? self->hooks.getNoteMapState().map : self->noteMap;
+        return self->hooks.noteMap != nullptr ? self->hooks.noteMap->noteMapState().map : self->noteMap;
     };
     deps.setNoteMap = [weak](const midi::NoteMap& map) {
         if (auto* self = weak.get())
             self->storeEdit([&map](midi::NoteMapState& state) { state.map = map; });
     };
-    deps.beginEdit = hooks.beginNoteMapEdit;
-    deps.endEdit = hooks.endNoteMapEdit;
-    deps.tap = hooks.tapForLane ? hooks.tapForLane(lane) : nullptr;
-    deps.close = hooks.closeOverlay;
-    if (lane == core::Lane::Toms) {
-        deps.getFollowSong = hooks.getFollowSong;
-        deps.setFollowSong = hooks.setFollowSong;
-        deps.getSong = hooks.getSong;
+    if (auto* const store = hooks.noteMap) {
+        deps.beginEdit = [store] { store->beginNoteMapEdit(); };
+        deps.endEdit = [store] { store->endNoteMapEdit(); };
     }
-    hooks.showOverlay(std::make_unique<TriggerRangeOverlay>(ticker, std::move(deps)));
+    deps.tap = host->tapForLane(lane);
+    deps.close = [host] { host->closeOverlay(); };
+    if (lane == core::Lane::Toms) {
+        deps.getFollowSong = [host] { return host->followSong(); };
+        deps.setFollowSong = [host](bool on) { host->setFollowSong(on); };
+        deps.getSong = [host] { return host->song(); };
+    }
+    host->showOverlay(std::make_unique<TriggerRangeOverlay>(ticker, std::move(deps)));
 }
 
 // ---- ticks ----
@@ -538,10 +547,10 @@ void MidiView::vizTick(double)
         refreshFromModel();
     }
     pushTimeInfo();
-    if (hooks.lastArticulation) {
+    if (hooks.lanes != nullptr) {
         bool now = false;
         for (const int lane : {static_cast<int>(core::Lane::Hat), static_cast<int>(core::Lane::Toms)}) {
-            const auto info = hooks.lastArticulation(lane);
+            const auto info = hooks.lanes->lastArticulation(lane);
             auto& flash = flashes[lane == core::Lane::Hat ? 0 : 1];
             if (info.serial != flash.eventId) {
                 flash.eventId = info.serial;
@@ -561,10 +570,10 @@ void MidiView::vizTick(double)
 
     if (++tickCount % 8 != 0)
         return;
-    const unsigned notes = hooks.notesRevision ? hooks.notesRevision() : 0;
-    const auto state = hooks.getNoteMapState ? hooks.getNoteMapState() : midi::NoteMapState{};
+    const unsigned notes = hooks.clips != nullptr ? hooks.clips->notesRevision() : 0;
+    const auto state = noteMapState();
     if (notes == notesRevision && currentTuple(state.map) == laidOut) {
-        const unsigned clip = hooks.clipRevision ? hooks.clipRevision() : notes;
+        const unsigned clip = hooks.clips != nullptr ? hooks.clips->clipRevision() : notes;
         if (clip != clipRevision)
             updateClipState();
         return;
@@ -581,6 +590,47 @@ void MidiView::parameterChanged(const juce::String&, float)
 {
     // Automation may arrive on the audio thread, which must not post or allocate: the next tick takes it up.
     modeChanged.store(true, std::memory_order_release);
+}
+
+// ---- the boxes ----
+
+void MidiView::resized()
+{
+    boxes.layout();
+}
+
+void MidiView::paint(juce::Graphics& g)
+{
+    boxes.paint(g);
+}
+
+void MidiView::mouseMove(const juce::MouseEvent& event)
+{
+    const auto at = event.getPosition();
+    const int lane = boxes.iconLaneAt(at);
+    const auto* row = boxes.rowAt(at, false);
+    const bool pointing = lane >= 0 || (row != nullptr && row->kind != Row::Kind::ArticulationHeader && canEditMap());
+    setMouseCursor(pointing ? juce::MouseCursor::PointingHandCursor : juce::MouseCursor::NormalCursor);
+    if (lane != hoveredRangesLane) {
+        hoveredRangesLane = lane;
+        repaint(noteMapArea);
+    }
+}
+
+void MidiView::mouseExit(const juce::MouseEvent&)
+{
+    setMouseCursor(juce::MouseCursor::NormalCursor);
+    if (std::exchange(hoveredRangesLane, -1) != -1)
+        repaint(noteMapArea);
+}
+
+juce::String MidiView::getTooltip()
+{
+    if (hoveredRangesLane == core::Lane::Hat)
+        return "Hi-hat trigger ranges: set where hits split into closed, pedal and open";
+    if (hoveredRangesLane == core::Lane::Toms)
+        return "Tom trigger ranges: set where hits split into floor, low, mid and high";
+    return {};
 }
 
 } // namespace bt6::ui::midiview

@@ -1,24 +1,15 @@
 #pragma once
 
 #include "midi/NoteMap.h"
-#include "midi/TomRangeSong.h"
-#include "midi/time/HostTimeMap.h"
 #include "ui/midiview/MidiDragChip.h"
+#include "ui/midiview/MidiViewBoxes.h"
+#include "ui/midiview/MidiViewHooks.h"
 #include "ui/midiview/logic/NoteMapRows.h"
 #include "ui/midiview/roll/PianoRoll.h"
 #include "ui/widgets/services/B6VizService.h"
-#include "ui/widgets/services/LastArticulationInfo.h"
 #include "ui/widgets/undo/ParamUndo.h"
 
 #include <atomic>
-
-namespace bt6 {
-class ClassVizTap;
-}
-
-namespace bt6::ui::shell {
-class UndoHost;
-}
 
 namespace bt6::ui::midiview {
 
@@ -30,54 +21,9 @@ class MidiView : public juce::Component,
                  public viz::B6VizService::Client,
                  public juce::AudioProcessorValueTreeState::Listener {
 public:
-    /// Filled by the editor; any may be empty, and each use says what an empty one means.
-    struct Hooks {
-        std::function<midi::NoteMapState()> getNoteMapState;
-        /// One undo step "MIDI map", unless a gesture is open.
-        std::function<void(const midi::NoteMapState&)> setNoteMapState;
-        std::function<void()> beginNoteMapEdit;
-        std::function<void()> endNoteMapEdit;
-        shell::UndoHost* undoHost = nullptr;
-        /// The virtual MIDI output port. Its toggle stays hidden while `setFeedEnabled` is empty, as it is in a build
-        /// without the port.
-        std::function<bool()> getFeedEnabled;
-        std::function<void(bool)> setFeedEnabled;
-        std::function<bool()> feedAvailable;
-        /// The clip file of the kit or the lane, written when needed; an empty path when there is nothing.
-        std::function<juce::File(int lane)> clipFileForLane;
-        /// −1 in Kit input mode.
-        std::function<int()> currentLane;
-        std::function<bool()> clipFileCurrent;
-        std::function<unsigned()> notesRevision;
-        std::function<unsigned()> clipRevision;
-        std::function<bool()> hasHits;
-        std::function<double()> tempo;
-        /// Standalone only: the recording tempo, as an undo step "Change tempo".
-        std::function<void(double)> setTempo;
-        std::function<std::pair<int, int>()> meter;
-        std::function<midi::HostTimeMap::Ptr()> hostTimeMap;
-        std::function<void(int lane, float velocity, int articulation)> auditionNote;
-        std::function<ClassVizTap*(int lane)> tapForLane;
-        std::function<LastArticulationInfo(int lane)> lastArticulation;
-        std::function<void(std::unique_ptr<juce::Component>)> showOverlay;
-        std::function<void()> closeOverlay;
-        std::function<double()> tapRate;
-        /// Whether the tom ranges follow the song.
-        std::function<bool()> getFollowSong;
-        std::function<void(bool)> setFollowSong;
-        std::function<tomranges::Song()> getSong;
-    };
+    using Hooks = MidiViewHooks;
 
-    /// A row of the NOTE MAP box.
-    struct Row {
-        using Kind = logic::NoteMapRow::Kind;
-        Kind kind = Kind::LaneRow;
-        int lane = 0;
-        int articulation = -1;
-        bool single = false; ///< the lane row under a header while the lane's AUTO is off
-        int height = 28;
-        juce::Rectangle<int> bounds, iconArea, autoLabelArea;
-    };
+    using Row = NoteMapBoxRow;
 
     MidiView(juce::AudioProcessorValueTreeState&, viz::B6VizService&, edit::EditViewModel&);
     ~MidiView() override;
@@ -85,7 +31,7 @@ public:
     /// Whether the transport has just jumped; the playhead then snaps.
     std::function<bool()> playheadJumped;
 
-    void setHooks(Hooks&&);
+    void setHooks(const Hooks&);
     void refreshFromModel();
     void openTriggerRanges(int lane);
     /// For a host that lets the plug-in move its playback and cycle (an ARA playback controller); without one the
@@ -120,6 +66,8 @@ public:
     bool vizActive() const override;
 
 private:
+    friend class MidiViewBoxes;
+
     struct InputTuple {
         bool kit = false;
         int lane = -1;
@@ -135,6 +83,9 @@ private:
     };
 
     bool canEditMap() const;
+    /// The stored map, or a default one without a store.
+    midi::NoteMapState noteMapState() const;
+    bool hasHits() const;
     void storeEdit(const std::function<void(midi::NoteMapState&)>& change);
     void applyPreset(int index);
     void showNoteMenu(int lane, int articulation, int x);
@@ -147,17 +98,6 @@ private:
     float flashLevel(int lane) const;
     double backendRate() const;
 
-    void rebuildNoteMapRows();
-    void layoutDefault();
-    void layoutCompact();
-    void layoutNoteMapHeader(juce::Rectangle<int> box, int& rowsX, int& rowsTop, int& rowsWidth, int& rowsBottom);
-    void layoutRow(Row&, juce::Rectangle<int> bounds);
-    void layoutInputOutput(juce::Rectangle<int>);
-    const Row* rowAt(juce::Point<int>, bool insideRowsOnly) const;
-    int iconLaneAt(juce::Point<int>) const;
-    void paintSection(juce::Graphics&, juce::Rectangle<int>, const char* title) const;
-    void paintRow(juce::Graphics&, const Row&) const;
-    void paintOpennessLine(juce::Graphics&) const;
 
     juce::AudioProcessorValueTreeState& params;
     viz::B6VizService& ticker;
@@ -180,6 +120,7 @@ private:
     std::unique_ptr<juce::ParameterAttachment> triggerAttachment, channelAttachment;
     MidiDragChip chip;
     PianoRoll roll;
+    MidiViewBoxes boxes{*this};
 
     juce::Rectangle<int> noteMapArea, inputArea, outputArea, rowsArea, opennessLine;
     std::vector<Row> rows;

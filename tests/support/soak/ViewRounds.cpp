@@ -148,7 +148,7 @@ std::string ViewRounds::editMidi(Brontal6AudioProcessorEditor& editor)
         view.refreshFromModel();
         auto& roll = view.pianoRoll();
         if (!roll.shownNotes().empty()) {
-            click(roll, roll.noteRect(roll.shownNotes().front()).getCentre().toInt());
+            click(roll, roll.geometry().noteRect(roll.shownNotes().front()).getCentre().toInt());
             pressKey(roll, 'M');
         }
         show(editor, ViewId::Edit);

@@ -10,22 +10,20 @@ namespace bt6::ui::midiview {
 namespace {
 
 /// The page over the rig's notes, with a note map kept here as the processor would keep it.
-struct MidiViewTest : logic::NoteRig {
+struct MidiViewTest : logic::NoteRig, NoteMapStore {
     MidiViewTest()
     {
         view.setSize(1000, 600);
     }
 
-    void connect()
+    midi::NoteMapState noteMapState() const override { return stored; }
+    void setNoteMapState(const midi::NoteMapState& state) override
     {
-        MidiView::Hooks hooks;
-        hooks.getNoteMapState = [this] { return stored; };
-        hooks.setNoteMapState = [this](const midi::NoteMapState& state) {
-            stored = state;
-            ++stores;
-        };
-        view.setHooks(std::move(hooks));
+        stored = state;
+        ++stores;
     }
+
+    void connect() { view.setHooks({.noteMap = this}); }
 
     void setMode(float mode)
     {
@@ -112,18 +110,20 @@ TEST_F(MidiViewTest, ThePortToggleShowsWhereThePortCanBeUsedOrIsOff)
     };
     for (const auto [available, on, shown] : {Case{true, true, true}, Case{true, false, true},
                                               Case{false, true, false}, Case{false, false, true}}) {
-        bool portOn = on;
-        int switches = 0;
-        MidiView::Hooks hooks;
-        hooks.getNoteMapState = [this] { return stored; };
-        hooks.setNoteMapState = [this](const midi::NoteMapState& state) { stored = state; };
-        hooks.getFeedEnabled = [&] { return portOn; };
-        hooks.setFeedEnabled = [&](bool enabled) {
-            portOn = enabled;
-            ++switches;
-        };
-        hooks.feedAvailable = [&] { return available; };
-        view.setHooks(std::move(hooks));
+        struct Port : FeedPort {
+            bool available, portOn;
+            int switches = 0;
+
+            Port(bool usable, bool enabled) : available(usable), portOn(enabled) {}
+            bool feedEnabled() const override { return portOn; }
+            void setFeedEnabled(bool enabled) override
+            {
+                portOn = enabled;
+                ++switches;
+            }
+            bool feedAvailable() const override { return available; }
+        } port{available, on};
+        view.setHooks({.noteMap = this, .port = &port});
         setMode(1.0f);
         view.refreshFromModel();
 
@@ -131,8 +131,8 @@ TEST_F(MidiViewTest, ThePortToggleShowsWhereThePortCanBeUsedOrIsOff)
         ASSERT_EQ(toggle != nullptr, shown) << available << on;
         if (toggle != nullptr) {
             test::click(*toggle, toggle->getLocalBounds().getCentre());
-            EXPECT_EQ(switches, 1);
-            EXPECT_EQ(portOn, !on) << "a click switches the port";
+            EXPECT_EQ(port.switches, 1);
+            EXPECT_EQ(port.portOn, !on) << "a click switches the port";
         }
         view.setHooks({});
     }

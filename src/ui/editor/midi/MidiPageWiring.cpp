@@ -69,15 +69,17 @@ midiview::tomranges::Song songOf(const TomSong& song)
 
 MidiPageWiring::MidiPageWiring(EditorContext& context, HitEditorWiring& hitEditor)
     : editor(context), hits(hitEditor), noteMaps(hitEditor.noteMaps()),
-      view(installMidiPage(context.shell, hitEditor.editView().model))
+      view(installMidiPage(context.shell, hitEditor.editView().model)), closeLater(context.shell.deferredOverlayClose())
 {
-    Hooks hooks;
-    wireNoteMap(hooks);
-    wireClips(hooks);
-    wireTime(hooks);
-    wireTriggerRanges(hooks);
-    wirePort(hooks);
-    view.setHooks(std::move(hooks));
+    // Without a port the toggle stays hidden.
+    const bool hasPort = static_cast<bool>(context.processor.context().extensions.midiPort);
+    view.setHooks({.noteMap = this,
+                   .undoHost = &editor.shell.undoHost,
+                   .clips = this,
+                   .time = this,
+                   .port = hasPort ? this : nullptr,
+                   .lanes = this,
+                   .triggerRanges = this});
     view.playheadJumped = [this] { return takeJump(); };
 
     auto& hitView = hits.editView();
@@ -90,63 +92,99 @@ MidiPageWiring::MidiPageWiring(EditorContext& context, HitEditorWiring& hitEdito
     };
 }
 
-void MidiPageWiring::wireNoteMap(Hooks& hooks)
+// ---- the note map ----
+
+midi::NoteMapState MidiPageWiring::noteMapState() const
 {
-    hooks.getNoteMapState = [this] { return noteMaps.read(); };
-    hooks.setNoteMapState = [this](const midi::NoteMapState& state) {
-        noteMaps.set(state);
-        const auto lock = editor.lockState();
-        editor.processor.clips().forget();
-    };
-    hooks.beginNoteMapEdit = [this] { noteMaps.begin(); };
-    hooks.endNoteMapEdit = [this] { noteMaps.commit(); };
-    hooks.undoHost = &editor.shell.undoHost;
+    return noteMaps.read();
 }
 
-void MidiPageWiring::wireClips(Hooks& hooks)
+void MidiPageWiring::setNoteMapState(const midi::NoteMapState& state)
 {
-    auto& processor = editor.processor;
-    auto& model = hits.editView().model;
-    hooks.clipFileForLane = [this, &processor](int lane) {
-        const auto lock = editor.lockState();
-        return processor.clips().exportLaneMidiClip(lane);
-    };
-    hooks.currentLane = [&processor, &model] {
-        return processor.context().rawValue("input.mode").load() >= 1.5f ? -1 : model.currentLane();
-    };
-    hooks.clipFileCurrent = [this, &processor] {
-        const auto lock = editor.lockState();
-        return processor.clips().isLaneMidiClipCurrent();
-    };
-    hooks.notesRevision = [this, &model] { return revisionOf(noteMaps.read(), model.changeGeneration()); };
-    hooks.clipRevision = hooks.notesRevision;
-    hooks.hasHits = [this, &processor] {
-        const auto lock = editor.lockState();
-        return processor.clips().hasHits();
-    };
-    hooks.auditionNote = [&processor](int lane, float velocity, int articulation) {
-        processor.renderer().midiOutput.postTestNote(lane, velocity, articulation);
-    };
-    hooks.lastArticulation = hits.editView().lastArticulation;
+    noteMaps.set(state);
+    const auto lock = editor.lockState();
+    editor.processor.clips().forget();
 }
 
-void MidiPageWiring::wireTime(Hooks& hooks)
+void MidiPageWiring::beginNoteMapEdit()
 {
-    auto& processor = editor.processor;
-    hooks.tempo = [&processor] { return processor.transport().currentTempoBpm(); };
-    if (processor.context().host.isStandalone())
-        hooks.setTempo = [this](double bpm) {
-            midiview::changeTempo(editor.shell.undoHost, editor.processor.transport().currentTempoBpm(), bpm,
-                                  [this](double wanted) { setStandaloneTempo(wanted); });
-        };
-    hooks.meter = [&processor] {
-        const auto meter = processor.transport().meter();
-        return std::pair{meter.numerator, meter.denominator};
-    };
-    hooks.hostTimeMap = [this, &processor] {
-        const auto lock = editor.lockState();
-        return processor.timeline().timeMap();
-    };
+    noteMaps.begin();
+}
+
+void MidiPageWiring::endNoteMapEdit()
+{
+    noteMaps.commit();
+}
+
+// ---- clips ----
+
+juce::File MidiPageWiring::clipFileForLane(int lane)
+{
+    const auto lock = editor.lockState();
+    return editor.processor.clips().exportLaneMidiClip(lane);
+}
+
+int MidiPageWiring::currentLane() const
+{
+    return editor.processor.context().rawValue("input.mode").load() >= 1.5f ? -1 : hits.editView().model.currentLane();
+}
+
+bool MidiPageWiring::clipFileCurrent() const
+{
+    const auto lock = editor.lockState();
+    return editor.processor.clips().isLaneMidiClipCurrent();
+}
+
+bool MidiPageWiring::hasHits() const
+{
+    const auto lock = editor.lockState();
+    return editor.processor.clips().hasHits();
+}
+
+unsigned MidiPageWiring::notesRevision() const
+{
+    return revisionOf(noteMaps.read(), hits.editView().model.changeGeneration());
+}
+
+void MidiPageWiring::auditionNote(int lane, float velocity, int articulation)
+{
+    editor.processor.renderer().midiOutput.postTestNote(lane, velocity, articulation);
+}
+
+midiview::LastArticulationInfo MidiPageWiring::lastArticulation(int lane) const
+{
+    const auto& latest = hits.editView().lastArticulation;
+    return latest ? latest(lane) : midiview::LastArticulationInfo{};
+}
+
+// ---- time ----
+
+double MidiPageWiring::tempo() const
+{
+    return editor.processor.transport().currentTempoBpm();
+}
+
+std::pair<int, int> MidiPageWiring::meter() const
+{
+    const auto meter = editor.processor.transport().meter();
+    return std::pair{meter.numerator, meter.denominator};
+}
+
+midi::HostTimeMap::Ptr MidiPageWiring::hostTimeMap() const
+{
+    const auto lock = editor.lockState();
+    return editor.processor.timeline().timeMap();
+}
+
+bool MidiPageWiring::tempoSettable() const
+{
+    return editor.processor.context().host.isStandalone();
+}
+
+void MidiPageWiring::setTempo(double bpm)
+{
+    midiview::changeTempo(editor.shell.undoHost, editor.processor.transport().currentTempoBpm(), bpm,
+                          [this](double wanted) { setStandaloneTempo(wanted); });
 }
 
 bool MidiPageWiring::takeJump()
@@ -168,50 +206,70 @@ void MidiPageWiring::setStandaloneTempo(double bpm)
     editor.processor.clips().forget();
 }
 
-void MidiPageWiring::wirePort(Hooks& hooks)
+// ---- the virtual MIDI port ----
+
+bool MidiPageWiring::feedEnabled() const
 {
-    auto& context = editor.processor.context();
-    const auto& port = context.extensions.midiPort;
-    if (!port)
-        return; // Without a port the toggle stays hidden.
-    hooks.getFeedEnabled = [&port] { return port->isEnabled(); };
-    hooks.setFeedEnabled = [&context](bool on) { settings::writeVirtualMidiOutputSetting(context, on); };
-    hooks.feedAvailable = [&port] { return port->presence() == midi::FeedPresence::Usable; };
+    return editor.processor.context().extensions.midiPort->isEnabled();
 }
 
-void MidiPageWiring::wireTriggerRanges(Hooks& hooks)
+void MidiPageWiring::setFeedEnabled(bool on)
 {
-    auto& processor = editor.processor;
-    auto& shell = editor.shell;
-    hooks.tapForLane = [&processor](int lane) -> ClassVizTap* {
-        if (lane != core::Lane::Hat && lane != core::Lane::Toms)
-            return nullptr;
-        return processor.context().engine.laneBank().reporter.tapOf(lane);
-    };
-    hooks.tapRate = [&processor] {
-        // The taps carry the lanes' analysis signal, which runs at a fraction of a high session rate.
-        const double rate = processor.getSampleRate() > 0.0 ? processor.getSampleRate() : 48000.0;
-        return rate / dsp::analysisDecimation(static_cast<float>(rate));
-    };
-    hooks.showOverlay = [&shell](std::unique_ptr<juce::Component> overlay) {
-        shell.overlayHost.showPanel(std::move(overlay), nullptr, shell::OverlayKind::Panel);
-    };
-    hooks.closeOverlay = shell.deferredOverlayClose();
-    hooks.getFollowSong = [&processor] { return processor.context().rawValue(tomsFitId).load() >= 0.5f; };
-    hooks.setFollowSong = [this, &shell](bool on) {
-        // Its own step unless a change of the map is being made, which then takes it in.
-        const bool opened = !noteMaps.isEditing();
-        if (opened)
-            noteMaps.begin();
-        if (auto* parameter = shell.apvts.getParameter(tomsFitId))
-            parameter->setValueNotifyingHost(on ? 1.0f : 0.0f);
-        if (opened)
-            noteMaps.commit();
-    };
-    hooks.getSong = [this, &processor] {
-        const auto lock = editor.lockState();
-        return songOf(processor.tomSplits().tomRangesForEditor());
-    };
+    settings::writeVirtualMidiOutputSetting(editor.processor.context(), on);
+}
+
+bool MidiPageWiring::feedAvailable() const
+{
+    return editor.processor.context().extensions.midiPort->presence() == midi::FeedPresence::Usable;
+}
+
+// ---- trigger ranges ----
+
+ClassVizTap* MidiPageWiring::tapForLane(int lane)
+{
+    if (lane != core::Lane::Hat && lane != core::Lane::Toms)
+        return nullptr;
+    return editor.processor.context().engine.laneBank().reporter.tapOf(lane);
+}
+
+double MidiPageWiring::tapRate() const
+{
+    // The taps carry the lanes' analysis signal, which runs at a fraction of a high session rate.
+    const double rate = editor.processor.getSampleRate() > 0.0 ? editor.processor.getSampleRate() : 48000.0;
+    return rate / dsp::analysisDecimation(static_cast<float>(rate));
+}
+
+void MidiPageWiring::showOverlay(std::unique_ptr<juce::Component> overlay)
+{
+    editor.shell.overlayHost.showPanel(std::move(overlay), nullptr, shell::OverlayKind::Panel);
+}
+
+void MidiPageWiring::closeOverlay()
+{
+    closeLater();
+}
+
+bool MidiPageWiring::followSong() const
+{
+    return editor.processor.context().rawValue(tomsFitId).load() >= 0.5f;
+}
+
+void MidiPageWiring::setFollowSong(bool on)
+{
+    // Its own step unless a change of the map is being made, which then takes it in.
+    const bool opened = !noteMaps.isEditing();
+    if (opened)
+        noteMaps.begin();
+    if (auto* parameter = editor.shell.apvts.getParameter(tomsFitId))
+        parameter->setValueNotifyingHost(on ? 1.0f : 0.0f);
+    if (opened)
+        noteMaps.commit();
+}
+
+midiview::tomranges::Song MidiPageWiring::song() const
+{
+    const auto lock = editor.lockState();
+    return songOf(editor.processor.tomSplits().tomRangesForEditor());
 }
 
 void MidiPageWiring::tick(bool sessionRestored)

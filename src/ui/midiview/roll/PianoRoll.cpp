@@ -121,7 +121,7 @@ PianoRoll::PianoRoll(juce::AudioProcessorValueTreeState& tree, edit::EditViewMod
     addAndMakeVisible(gridChip);
 
     quantizeButton.setTooltip("Choose quantize options (Q); selected notes, or all active notes with no selection");
-    quantizeButton.onClick = [this] { openQuantizeOptions(); };
+    quantizeButton.onClick = [this] { input.openQuantizeOptions(); };
     addAndMakeVisible(quantizeButton);
 
     tempoLabel.setTitle("Tempo in BPM");
@@ -413,14 +413,83 @@ void PianoRoll::resized()
     layoutVelChips();
 }
 
+void PianoRoll::rebuildRows()
+{
+    rebuildVelChips();
+    if (!getLocalBounds().isEmpty())
+        resized();
+    else
+        placeSliders();
+}
+
+double PianoRoll::backendRate() const
+{
+    return editor.rateOrDefault();
+}
+
+bool PianoRoll::timelineGrows() const
+{
+    return model.timelineOpenEnded() || model.captureView() || model.mode() == edit::ViewMode::Live;
+}
+
+bool PianoRoll::canEdit() const
+{
+    return !model.editsBlocked() && !model.captureView() && model.mode() != edit::ViewMode::Live;
+}
+
+void PianoRoll::paint(juce::Graphics& g)
+{
+    painter.paint(g);
+}
+
+void PianoRoll::mouseMove(const juce::MouseEvent& event)
+{
+    input.mouseMove(event);
+}
+
+void PianoRoll::mouseExit(const juce::MouseEvent&)
+{
+    input.mouseExit();
+}
+
+void PianoRoll::mouseDown(const juce::MouseEvent& event)
+{
+    input.mouseDown(event);
+}
+
+void PianoRoll::mouseDrag(const juce::MouseEvent& event)
+{
+    input.mouseDrag(event);
+}
+
+void PianoRoll::mouseUp(const juce::MouseEvent& event)
+{
+    input.mouseUp(event);
+}
+
+void PianoRoll::mouseDoubleClick(const juce::MouseEvent& event)
+{
+    input.mouseDoubleClick(event);
+}
+
+void PianoRoll::mouseWheelMove(const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel)
+{
+    input.mouseWheelMove(event, wheel);
+}
+
+bool PianoRoll::keyPressed(const juce::KeyPress& key)
+{
+    return input.keyPressed(key);
+}
+
 void PianoRoll::placeSliders()
 {
     for (auto& slider : sliders)
         slider->setVisible(false);
     for (int row = 0; row < static_cast<int>(rollRows.lanes().size()); ++row) {
         const int lane = rollRows.lanes()[static_cast<std::size_t>(row)];
-        const int band = isExpanded(lane) ? expandedHeaderHeight : rowHeight(row);
-        sliders[lane]->setBounds(layout.keys.getRight() - 62, rowTop(row) + band / 2 - 5, 54, 10);
+        const int band = rollRows.isExpanded(lane) ? expandedHeaderHeight : rollRows.rowHeight(row);
+        sliders[lane]->setBounds(layout.keys.getRight() - 62, rollRows.rowTop(row) + band / 2 - 5, 54, 10);
         sliders[lane]->setVisible(true);
     }
 }
@@ -438,7 +507,7 @@ void PianoRoll::rebuildVelChips()
     if (rollRows.lanes().size() >= 2) {
         velChips.push_back(std::make_unique<VelChip>("ALL", -1));
         for (const int lane : rollRows.lanes())
-            velChips.push_back(std::make_unique<VelChip>(laneLabel(lane), lane));
+            velChips.push_back(std::make_unique<VelChip>(geo.laneLabel(lane), lane));
         for (auto& chip : velChips) {
             chip->onPick = [this](int lane, bool shift) { pickChip(lane, shift); };
             addAndMakeVisible(*chip);
@@ -495,7 +564,7 @@ void PianoRoll::setTool(int tool)
         toolGroup.setSelectedIndex(tool, false);
         toolGroup.repaint();
     }
-    updateCursor(hover);
+    input.refreshCursor();
     repaint();
 }
 
@@ -576,7 +645,7 @@ void PianoRoll::setPlayhead(std::int64_t position, bool playing, bool jump)
     }
     const bool changed = playhead.report(position, playing, jump, rate, now);
 
-    if (position >= 0 && drag.kind == RollDrag::Kind::None) {
+    if (position >= 0 && input.gesture().kind == RollDrag::Kind::None) {
         PlayheadReport report{.position = position,
                               .playing = running,
                               .nowMs = now,
@@ -632,7 +701,7 @@ void PianoRoll::displayRefresh()
     const auto drawn = playhead.advance(core::monotonicMillis());
     if (!drawn)
         return;
-    if (drag.kind == RollDrag::Kind::None && follow.armed &&
+    if (input.gesture().kind == RollDrag::Kind::None && follow.armed &&
         setViewport(pageWithPlayhead(view, *drawn, timelineGrows())))
         return;
     repaintPlayheadSpan(before, *drawn);

@@ -8,6 +8,9 @@
 #include "ui/midiview/roll/PlayheadFollow.h"
 #include "ui/midiview/roll/PlayheadSmoother.h"
 #include "ui/midiview/roll/QuantizeRun.h"
+#include "ui/midiview/roll/RollGeometry.h"
+#include "ui/midiview/roll/RollInput.h"
+#include "ui/midiview/roll/RollPainter.h"
 #include "ui/midiview/roll/RollRows.h"
 #include "ui/widgets/buttons/B6Button.h"
 #include "ui/widgets/buttons/B6Chip.h"
@@ -17,8 +20,6 @@
 #include "ui/widgets/choices/B6SegmentGroup.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
-
-#include <map>
 
 namespace bt6::ui::edit {
 class EditViewModel;
@@ -39,39 +40,6 @@ public:
     void clicked(const juce::ModifierKeys&) override;
 };
 
-/// One mouse gesture of the piano roll, from press to release.
-struct RollDrag {
-    enum class Kind { None, Move, Resize, Lasso, VelocityDrag, VelocityDraw, Draw, Erase, ScrollBar, Ruler, Pan };
-
-    float lastPanX = 0.0f;
-    Kind kind = Kind::None;
-    juce::Point<float> press;
-    bool moved = false;
-    bool copy = false;
-    edit::HitKey anchorKey;
-    std::int64_t anchorPosition = 0;
-    std::int64_t anchorLength = 0;
-    int anchorRow = 0;
-    std::int64_t timeDelta = 0;
-    int rowDelta = 0;
-    int anchorLane = 0;
-    int anchorArticulation = -1;
-    float anchorVelocity = 0.0f;
-    bool articulationDrag = false;
-    int articulationDelta = 0;
-    int auditionedArticulation = -1;
-    std::int64_t lengthDelta = 0;
-    std::vector<std::pair<edit::HitKey, float>> velocityEdits;
-    int velocityStart = 0;
-    std::int64_t rulerStart = 0;
-    std::int64_t rulerEnd = 0;
-    int drawLane = 0;
-    std::int64_t drawStart = 0;
-    std::int64_t drawLength = 0;
-    std::vector<edit::HitKey> eraseKeys;
-    std::int64_t scrollStartAtPress = 0;
-};
-
 /// The hits of the analysed track as MIDI notes, one row per drum lane, with articulation sub-rows for the hi-hat and
 /// toms. It keeps no notes: it reads them from the hit-edit model through its note editor, and every change is one
 /// undo step there. Message thread.
@@ -88,8 +56,7 @@ public:
     std::function<void()> onViewChange;
     std::function<void(std::int64_t start, std::int64_t end, bool on)> onLoopChange;
     std::function<void(std::int64_t position)> onSeek;
-    std::function<void(int division, std::function<void(std::optional<logic::QuantizeDiv>)> answer)>
-        onQuantizeOptions;
+    std::function<void(int division, std::function<void(std::optional<logic::QuantizeDiv>)> answer)> onQuantizeOptions;
     /// @}
 
     void setNoteMap(const midi::NoteMap&);
@@ -116,7 +83,7 @@ public:
     int tool() const noexcept { return currentTool; }
 
     /// The readout of the toolbar, for the selection or the hovered position.
-    juce::String statusText() const;
+    juce::String statusText() const { return painter.statusText(); }
 
     void mouseMove(const juce::MouseEvent&) override;
     void mouseExit(const juce::MouseEvent&) override;
@@ -131,57 +98,17 @@ public:
     void resized() override;
 
     /// @name For the gestures, menus and painting.
-    struct Layout {
-        juce::Rectangle<int> toolbar, ruler, rulerHeader, keys, grid, velocityHeader, velocityLabel, velocityBody,
-            scrollbar, status, snapCaption, bpmCaption;
-    };
-    struct LabelItem {
-        juce::Rectangle<int> bounds;
-        juce::String text;
-        float textWidth = 0.0f;
-        int tag = 255; ///< the sub-row, 254 for the notes of a closed articulated lane, 255 for the lane's note
-    };
-    enum class NotePart { Body, Resize };
-
-    bool isArticulated(int lane) const noexcept { return rollRows.isArticulated(lane); }
-    bool isExpanded(int lane) const noexcept { return rollRows.isExpanded(lane); }
-    int unitsOf(int row) const noexcept { return rollRows.unitsOf(row); }
-    int rowTop(int row) const noexcept { return rollRows.rowTop(row); }
-    int rowHeight(int row) const noexcept { return rollRows.rowHeight(row); }
-    int heightOfRows(int count) const noexcept { return rollRows.heightOfRows(count); }
-    std::optional<int> rowAt(float y) const noexcept { return rollRows.rowAt(y); }
-    std::optional<int> rowOfLane(int lane) const noexcept { return rollRows.rowOfLane(lane); }
-    int articulationIndex(int lane, float analysis, int stored) const noexcept
-    {
-        return rollRows.articulationIndex(lane, analysis, stored);
-    }
-    int subRowCount(int lane) const noexcept { return rollRows.subRowCount(lane); }
-    int subRowAt(int row, float y) const noexcept { return rollRows.subRowAt(row, y); }
-    juce::Rectangle<float> bandOf(int row, int articulation) const noexcept
-    {
-        return rollRows.bandOf(row, articulation);
-    }
-    std::optional<std::pair<std::size_t, NotePart>> hitTestNote(juce::Point<float>) const;
-    juce::Rectangle<float> noteRect(const logic::Note&) const;
-    juce::Rectangle<float> displayRect(const logic::Note&) const;
-    std::int64_t snapPosition(std::int64_t, const juce::ModifierKeys&) const;
-    std::int64_t positionAtX(float x) const noexcept;
-    float xOf(std::int64_t position) const noexcept;
-    double gridStep() const;
+    const RollGeometry& geometry() const noexcept { return geo; }
+    const RollRows& rows() const noexcept { return rollRows; }
     bool canEdit() const;
     bool timelineGrows() const;
     double backendRate() const;
-    std::vector<LabelItem> labelItems(int row) const;
-    juce::String laneLabel(int lane) const;
-    float displayedVelocity(const logic::Note&) const;
-    float laneOffset(int lane) const;
-    bool velocityShows(const logic::Note&) const;
-    /// The round head of a velocity stem, 6 pixels wide.
-    const juce::Image& stemHead(juce::Colour) const;
     /// @}
 
 private:
-    friend struct RollPainter;
+    friend class RollGeometry;
+    friend class RollInput;
+    friend class RollPainter;
 
     void rebuildRows();
     void rebuildVelChips();
@@ -200,31 +127,10 @@ private:
     void displayRefresh();
     void tempoTyped();
     void writeTempoLabel();
-    void openQuantizeOptions();
-    void quantizeSelection(logic::QuantizeDiv);
-    void stopQuantize();
 
-    void pressScrollbar(float x);
-    void pressKeyColumn(const juce::MouseEvent&);
-    void pressGrid(const juce::MouseEvent&);
-    void pressVelocity(juce::Point<float>);
-    void dragVelocity(juce::Point<float>);
-    void audition(int lane, float velocity, int articulation);
-    void commitMove(const RollDrag&);
-    void moveSelectionRows(int direction);
-    bool canDragArticulation(int lane) const;
-    void updateCursor(juce::Point<float>);
     void edited(const std::function<void()>& call);
 
-    void showContextMenu(const juce::MouseEvent&);
-    void showRulerMenu();
-    void showNoteMenu(int lane, int selector, juce::Rectangle<int> target);
 
-    std::int64_t displayPosition(const logic::Note&) const;
-    int displayRow(const logic::Note&) const;
-    std::int64_t displayLength(const logic::Note&) const;
-    int displayArticulation(const logic::Note&) const;
-    float displayVelocityRaw(const logic::Note&) const;
     bool isSelected(edit::HitKey) const;
 
     juce::AudioProcessorValueTreeState& params;
@@ -242,9 +148,6 @@ private:
     bool loopOn = false;
     std::vector<logic::Note> notes;
     int currentTool = 0;
-    RollDrag drag;
-    juce::Point<float> hover;
-    bool hovering = false;
     std::int64_t editCursor = -1;
     PlayheadSmoother playhead;
     FollowState follow;
@@ -255,7 +158,6 @@ private:
     juce::Label tempoLabel{"Standalone tempo"};
     widgets::B6Toggle snapToggle{"Snap to grid"};
     widgets::B6DropChip gridChip{"Grid division"};
-    int lastQuantizeDivision = 4;
     widgets::B6Button quantizeButton{"QUANTIZE", widgets::B6Button::Variant::Raised};
     QuantizeRun quantizer{editor, *this, quantizeButton};
     widgets::B6Button fitButton{"FIT", widgets::B6Button::Variant::Raised};
@@ -263,10 +165,11 @@ private:
     widgets::B6IconButton zoomInButton{widgets::Icon::ZoomIn, "Zoom in"};
     std::array<std::unique_ptr<VeloSlider>, 6> sliders;
     std::vector<std::unique_ptr<VelChip>> velChips;
-    Layout layout;
+    RollLayout layout;
     bool tempoLabelShown = false;
-    double lastAuditionMs = 0.0;
-    mutable std::map<juce::uint32, juce::Image> stemHeads;
+    RollGeometry geo{*this};
+    RollPainter painter{*this};
+    RollInput input{*this};
 
     JUCE_DECLARE_WEAK_REFERENCEABLE(PianoRoll)
 };

@@ -68,7 +68,7 @@ protected:
         const auto nearest = std::ranges::min(notes, {}, [&](const logic::Note& note) {
             return std::abs(note.position - position);
         });
-        click(roll(), roll().noteRect(nearest).getCentre().toInt(), modifiers);
+        click(roll(), roll().geometry().noteRect(nearest).getCentre().toInt(), modifiers);
     }
 
     std::string lastStep() { return shell.undoHost.history.getUndoDescription().toStdString(); }

@@ -23,7 +23,7 @@ struct PianoRollTest : logic::NoteRig {
         const auto& shown = roll.shownNotes();
         const auto found = std::ranges::find(shown, key, &Note::key);
         EXPECT_NE(found, shown.end());
-        return found != shown.end() ? roll.noteRect(*found).getCentre().toInt() : juce::Point<int>();
+        return found != shown.end() ? roll.geometry().noteRect(*found).getCentre().toInt() : juce::Point<int>();
     }
 
     /// A point on a note's velocity stem, `depth` pixels below the top of the velocity lane. The lane lies below
@@ -32,13 +32,14 @@ struct PianoRollTest : logic::NoteRig {
     juce::Point<int> stem(edit::HitKey key, int depth) const
     {
         const int last = static_cast<int>(roll.rowLanes().size()) - 1;
-        return {juce::roundToInt(roll.xOf(key.position)), roll.rowTop(last) + roll.rowHeight(last) + 28 + depth};
+        return {juce::roundToInt(roll.geometry().xOf(key.position)),
+                roll.rows().rowTop(last) + roll.rows().rowHeight(last) + 28 + depth};
     }
     static int velocityAt(int depth)
     {
         return std::clamp(static_cast<int>(std::lround((1.0f - depth / velocityLaneHeight) * 127.0f)), 1, 127);
     }
-    int shownVelocity(edit::HitKey key) const { return static_cast<int>(roll.displayedVelocity(note(key))); }
+    int shownVelocity(edit::HitKey key) const { return static_cast<int>(roll.geometry().displayedVelocity(note(key))); }
     int storedVelocity(edit::HitKey key) const { return static_cast<int>(std::lround(note(key).velocity * 127.0f)); }
 
     static constexpr float velocityLaneHeight = 72.0f;
@@ -49,12 +50,12 @@ struct PianoRollTest : logic::NoteRig {
 TEST_F(PianoRollTest, RowsAndVelocityLaneShareTheHeight)
 {
     EXPECT_EQ(roll.rowLanes(), (std::vector<int>{core::Lane::Kick, core::Lane::Snare}));
-    EXPECT_EQ(roll.rowTop(0), 58) << "below the toolbar and the ruler";
-    EXPECT_EQ(roll.rowHeight(0), 116) << "two rows leave the velocity lane 72 pixels";
+    EXPECT_EQ(roll.rows().rowTop(0), 58) << "below the toolbar and the ruler";
+    EXPECT_EQ(roll.rows().rowHeight(0), 116) << "two rows leave the velocity lane 72 pixels";
     EXPECT_EQ(roll.viewport().widthPx, 842);
-    EXPECT_EQ(roll.rowAt(10.0f), 0) << "above the first row counts as it";
-    EXPECT_EQ(roll.rowAt(1000.0f), 1);
-    const auto rect = roll.noteRect(note(snare(10000)));
+    EXPECT_EQ(roll.rows().rowAt(10.0f), 0) << "above the first row counts as it";
+    EXPECT_EQ(roll.rows().rowAt(1000.0f), 1);
+    const auto rect = roll.geometry().noteRect(note(snare(10000)));
     EXPECT_GE(rect.getWidth(), 7.0f);
 }
 
@@ -86,7 +87,7 @@ TEST_F(PianoRollTest, DrawingAndDoubleClicksAddAndRemove)
 {
     EXPECT_TRUE(test::pressKey(roll, '2'));
     EXPECT_EQ(roll.tool(), 1);
-    test::click(roll, {700, roll.rowTop(1) + 20});
+    test::click(roll, {700, roll.rows().rowTop(1) + 20});
     ASSERT_EQ(history.names(), Steps{"Add note"});
     const auto added = roll.noteEditor().selection().at(0);
     EXPECT_EQ(added.lane, core::Lane::Snare);

@@ -1,3 +1,5 @@
+#include "ui/midiview/roll/RollPainter.h"
+
 #include "dsp/math/UnitRange.h"
 #include "ui/edit/EditViewModel.h"
 #include "ui/midiview/logic/NoteMapRows.h"
@@ -57,8 +59,9 @@ std::string formatLength(double samples, double rate)
 
 } // namespace
 
-struct RollPainter {
+struct RollPainter::Pass {
     const PianoRoll& roll;
+    const RollPainter& painter;
     juce::Graphics& g;
 
     juce::Colour laneColour(int lane) const
@@ -68,9 +71,11 @@ struct RollPainter {
 
     std::pair<std::int64_t, std::int64_t> shownLoop(bool& shown) const
     {
-        if (roll.drag.kind == Kind::Ruler && roll.drag.moved) {
-            const auto a = std::max<std::int64_t>(std::min(roll.drag.rulerStart, roll.drag.rulerEnd), 0);
-            const auto b = std::max<std::int64_t>(std::max(roll.drag.rulerStart, roll.drag.rulerEnd), 0);
+        if (roll.input.gesture().kind == Kind::Ruler && roll.input.gesture().moved) {
+            const auto a =
+                std::max<std::int64_t>(std::min(roll.input.gesture().rulerStart, roll.input.gesture().rulerEnd), 0);
+            const auto b =
+                std::max<std::int64_t>(std::max(roll.input.gesture().rulerStart, roll.input.gesture().rulerEnd), 0);
             shown = b > a;
             return {a, b};
         }
@@ -84,7 +89,7 @@ struct RollPainter {
         paintText(g, "SNAP", captionType, ThemeColour::textMuted, l.snapCaption);
         if (roll.tempoLabelShown)
             paintText(g, "BPM", captionType, ThemeColour::textMuted, l.bpmCaption);
-        paintText(g, roll.statusText(), readoutType, ThemeColour::text, l.status, juce::Justification::centredRight,
+        paintText(g, painter.statusText(), readoutType, ThemeColour::text, l.status, juce::Justification::centredRight,
                   Overflow::Ellipsis);
         const int y = l.toolbar.getBottom() - 1;
         if (l.toolbar.getRight() - 8 > l.toolbar.getX() + 8) {
@@ -108,7 +113,7 @@ struct RollPainter {
         const auto [loopA, loopB] = shownLoop(loopShown);
         const float top = static_cast<float>(l.ruler.getY()), height = static_cast<float>(l.ruler.getHeight());
         if (loopShown) {
-            const float x1 = roll.xOf(loopA), x2 = roll.xOf(loopB);
+            const float x1 = roll.geo.xOf(loopA), x2 = roll.geo.xOf(loopB);
             g.setColour(colour(ThemeColour::accentWash));
             g.fillRect(x1, top, x2 - x1, height);
             g.setColour(themeColour(ThemeColour::accent, 230));
@@ -122,7 +127,7 @@ struct RollPainter {
                                     : logic::barRulerMarks(roll.view, t, 56, 9);
         const bool beatLabels = !timeMode && logic::samplesPerBeat(t) / roll.view.samplesPerPixel >= 30.0;
         for (const auto& mark : marks) {
-            const int x = static_cast<int>(roll.xOf(mark.position));
+            const int x = static_cast<int>(roll.geo.xOf(mark.position));
             g.setColour(colour(mark.major ? ThemeColour::outline : ThemeColour::divider));
             const int from = mark.major ? l.ruler.getY() + 6 : l.ruler.getBottom() - 6;
             g.fillRect(x, from, 1, l.ruler.getBottom() - from);
@@ -139,14 +144,14 @@ struct RollPainter {
             }
         }
         if (roll.editCursor >= 0) {
-            const float x = roll.xOf(roll.editCursor);
+            const float x = roll.geo.xOf(roll.editCursor);
             juce::Path mark;
             mark.addTriangle(x - 4, top + 1, x + 4, top + 1, x, top + 7);
             g.setColour(colour(ThemeColour::textMuted));
             g.fillPath(mark);
         }
         if (roll.playhead.drawn() >= 0) {
-            const float x = roll.xOf(roll.playhead.drawn()), bottom = top + height;
+            const float x = roll.geo.xOf(roll.playhead.drawn()), bottom = top + height;
             juce::Path mark;
             mark.addTriangle(x - 5, bottom - 9, x + 5, bottom - 9, x, bottom - 1);
             g.setColour(colour(ThemeColour::accent));
@@ -156,7 +161,7 @@ struct RollPainter {
         g.fillRect(l.rulerHeader.getX(), l.ruler.getBottom() - 1, l.ruler.getRight() - l.rulerHeader.getX(), 1);
     }
 
-    void labelChip(const PianoRoll::LabelItem& item) const
+    void labelChip(const LabelItem& item) const
     {
         const auto& b = item.bounds;
         g.drawText(item.text, b.getX(), b.getY(), std::min(b.getWidth(), static_cast<int>(std::ceil(item.textWidth))),
@@ -188,7 +193,7 @@ struct RollPainter {
     {
         const auto& l = roll.layout;
         const int lane = roll.rollRows.lanes()[static_cast<std::size_t>(row)];
-        const int t = roll.rowTop(row), h = roll.rowHeight(row);
+        const int t = roll.rollRows.rowTop(row), h = roll.rollRows.rowHeight(row);
         const auto accent = laneColour(lane);
         const juce::Rectangle<int> band{l.keys.getX(), t, l.keys.getWidth(), h};
         g.setColour(colour(isBlackKey(roll.laneNotes[static_cast<std::size_t>(lane)]) ? ThemeColour::well
@@ -201,8 +206,8 @@ struct RollPainter {
             g.fillRect(band);
         }
 
-        const bool articulated = roll.isArticulated(lane);
-        const bool open = roll.isExpanded(lane);
+        const bool articulated = roll.rollRows.isArticulated(lane);
+        const bool open = roll.rollRows.isExpanded(lane);
         const int labelX = l.keys.getX() + (articulated ? 22 : 12);
         const int labelW = std::max(std::max(l.keys.getWidth() - 78, 0) - (articulated ? 10 : 0), 0);
         const int labelTop = open ? t + 9 : t + h / 2 - 14;
@@ -218,9 +223,9 @@ struct RollPainter {
         }
         g.setColour(accent);
         g.setFont(makeFont(laneNameType));
-        g.drawText(roll.laneLabel(lane), labelX, labelTop, labelW, 16, juce::Justification::centredLeft, true);
+        g.drawText(roll.geo.laneLabel(lane), labelX, labelTop, labelW, 16, juce::Justification::centredLeft, true);
 
-        const auto items = roll.labelItems(row);
+        const auto items = roll.geo.labelItems(row);
         if (!open) {
             g.setColour(colour(ThemeColour::text));
             g.setFont(makeFont(noteLabelType));
@@ -229,7 +234,7 @@ struct RollPainter {
         } else {
             g.setColour(colour(ThemeColour::divider));
             g.fillRect(l.keys.getX() + 4, t + 33, l.keys.getRight() - l.keys.getX() - 4, 1);
-            const int n = roll.subRowCount(lane);
+            const int n = roll.rollRows.subRowCount(lane);
             for (int k = 0; k < n; ++k) {
                 const auto [top, bottom] = logic::subRowSpan(static_cast<float>(t), static_cast<float>(h),
                                                              expandedHeaderHeight, n, k);
@@ -252,7 +257,7 @@ struct RollPainter {
 
         const int d = open ? expandedHeaderHeight : h;
         if (d >= 34) {
-            const float v = roll.laneOffset(lane);
+            const float v = roll.geo.laneOffset(lane);
             const auto text = v > 0.0f ? "+" + juce::String(std::lround(v)) : juce::String(std::lround(v));
             g.setColour(std::abs(v) > 0.01f ? accent : colour(ThemeColour::textMuted));
             g.setFont(makeFont(numbersType));
@@ -268,7 +273,7 @@ struct RollPainter {
         juce::Graphics::ScopedSaveState saved(g);
         g.reduceClipRegion(l.grid);
         g.fillAll(colour(ThemeColour::plot));
-        const int bottom = l.grid.getY() + roll.heightOfRows(static_cast<int>(roll.rollRows.lanes().size()));
+        const int bottom = l.grid.getY() + roll.rollRows.heightOfRows(static_cast<int>(roll.rollRows.lanes().size()));
         if (bottom < l.grid.getBottom()) {
             g.setColour(colour(ThemeColour::backgroundAlt));
             g.fillRect(l.grid.withTop(bottom));
@@ -279,9 +284,10 @@ struct RollPainter {
 
         for (int row = 0; row < static_cast<int>(roll.rollRows.lanes().size()); ++row) {
             const int lane = roll.rollRows.lanes()[static_cast<std::size_t>(row)];
-            const float t = static_cast<float>(roll.rowTop(row)), h = static_cast<float>(roll.rowHeight(row));
-            const bool open = roll.isExpanded(lane);
-            const int n = open ? roll.subRowCount(lane) : 1;
+            const float t = static_cast<float>(roll.rollRows.rowTop(row)),
+                        h = static_cast<float>(roll.rollRows.rowHeight(row));
+            const bool open = roll.rollRows.isExpanded(lane);
+            const int n = open ? roll.rollRows.subRowCount(lane) : 1;
             for (int k = 0; k < n; ++k) {
                 const auto [top, bandBottom] =
                     open ? logic::subRowSpan(t, h, expandedHeaderHeight, n, k) : std::pair{t, t + h};
@@ -308,48 +314,51 @@ struct RollPainter {
         const auto [loopA, loopB] = shownLoop(loopShown);
         if (loopShown) {
             g.setColour(themeColour(ThemeColour::accent, 18));
-            g.fillRect(roll.xOf(loopA), lineTop, roll.xOf(loopB) - roll.xOf(loopA), static_cast<float>(l.grid.getHeight()));
+            g.fillRect(roll.geo.xOf(loopA), lineTop, roll.geo.xOf(loopB) - roll.geo.xOf(loopA),
+                       static_cast<float>(l.grid.getHeight()));
         }
         g.setColour(colour(ThemeColour::outline, 0.55f));
         for (const auto position :
              logic::gridLinePositions(roll.view, roll.tempo, std::clamp(roll.gridChip.getSelectedId() - 1, 0, 8)))
-            g.fillRect(std::floor(roll.xOf(position)), lineTop, 1.0f, lineHeight);
+            g.fillRect(std::floor(roll.geo.xOf(position)), lineTop, 1.0f, lineHeight);
         for (const auto& mark : logic::barRulerMarks(roll.view, roll.tempo, 56, 9)) {
             g.setColour(colour(mark.major ? ThemeColour::outlineHover : ThemeColour::outline, 0.85f));
-            g.fillRect(std::floor(roll.xOf(mark.position)), lineTop, 1.0f, lineHeight);
+            g.fillRect(std::floor(roll.geo.xOf(mark.position)), lineTop, 1.0f, lineHeight);
         }
 
         paintNotes();
-        if (roll.drag.kind == Kind::Move && roll.drag.copy && roll.drag.moved)
+        if (roll.input.gesture().kind == Kind::Move && roll.input.gesture().copy && roll.input.gesture().moved)
             for (const auto& note : roll.notes)
                 if (roll.isSelected(note.key))
                     paintNote(note, true);
 
-        if (roll.drag.kind == Kind::Draw)
-            if (const auto row = roll.rowOfLane(roll.drag.drawLane)) {
-                const int lane = roll.drag.drawLane;
-                const auto band = roll.bandOf(*row, roll.articulationIndex(lane, -1.0f, -1));
-                const auto length = roll.drag.drawLength > 0 ? roll.drag.drawLength
-                                                             : static_cast<std::int64_t>(0.02 * roll.backendRate());
+        if (roll.input.gesture().kind == Kind::Draw)
+            if (const auto row = roll.rollRows.rowOfLane(roll.input.gesture().drawLane)) {
+                const int lane = roll.input.gesture().drawLane;
+                const auto band = roll.rollRows.bandOf(*row, roll.rollRows.articulationIndex(lane, -1.0f, -1));
+                const auto length = roll.input.gesture().drawLength > 0
+                                        ? roll.input.gesture().drawLength
+                                        : static_cast<std::int64_t>(0.02 * roll.backendRate());
                 const auto r = juce::Rectangle<float>(
-                    roll.xOf(roll.drag.drawStart), band.getY(),
+                    roll.geo.xOf(roll.input.gesture().drawStart), band.getY(),
                     std::max(static_cast<float>(length / roll.view.samplesPerPixel), 7.0f), band.getHeight());
                 g.setColour(laneColour(lane).withAlpha(static_cast<std::uint8_t>(153)));
                 g.fillRoundedRectangle(r, std::min(r.getHeight() / 2.0f, 6.0f));
             }
 
         if (roll.editCursor >= 0) {
-            const float x = roll.xOf(roll.editCursor);
+            const float x = roll.geo.xOf(roll.editCursor);
             g.setColour(themeColour(ThemeColour::textMuted, 178));
             for (float y = lineTop; y < static_cast<float>(l.grid.getBottom()); y += 6.0f)
                 g.fillRect(x, y, 1.0f, 3.0f);
         }
         if (roll.playhead.drawn() >= 0) {
             g.setColour(themeColour(ThemeColour::accent, 230));
-            g.fillRect(roll.xOf(roll.playhead.drawn()) - 0.75f, lineTop, 1.5f, static_cast<float>(l.grid.getHeight()));
+            g.fillRect(roll.geo.xOf(roll.playhead.drawn()) - 0.75f, lineTop, 1.5f,
+                       static_cast<float>(l.grid.getHeight()));
         }
-        if (roll.drag.kind == Kind::Lasso && roll.drag.moved && roll.hovering) {
-            const auto box = juce::Rectangle<float>(roll.drag.press, roll.hover);
+        if (roll.input.gesture().kind == Kind::Lasso && roll.input.gesture().moved && roll.input.isHovering()) {
+            const auto box = juce::Rectangle<float>(roll.input.gesture().press, roll.input.hoverPoint());
             g.setColour(colour(ThemeColour::accentWash));
             g.fillRect(box);
             g.setColour(themeColour(ThemeColour::accent, 204));
@@ -370,10 +379,10 @@ struct RollPainter {
     {
         const auto& notes = roll.notes;
         for (std::size_t i = 0; i < notes.size(); ++i) {
-            const auto shown = roll.displayRect(notes[i]);
+            const auto shown = roll.geo.displayRect(notes[i]);
             std::optional<int> coveredFrom;
             if (i + 1 < notes.size() && notes[i + 1].lane == notes[i].lane && isPlainBar(notes[i], shown)) {
-                const auto next = roll.displayRect(notes[i + 1]);
+                const auto next = roll.geo.displayRect(notes[i + 1]);
                 const auto nextBar = next.toNearestInt(), bar = shown.toNearestInt();
                 if (isPlainBar(notes[i + 1], next) && nextBar.getY() == bar.getY() &&
                     nextBar.getHeight() == bar.getHeight() && nextBar.getX() >= bar.getX() &&
@@ -386,14 +395,14 @@ struct RollPainter {
 
     void paintNote(const logic::Note& note, bool ghost, std::optional<int> coveredFrom = std::nullopt) const
     {
-        auto r = roll.displayRect(note);
-        if (ghost && roll.drag.copy) {
-            const auto target = std::max<std::int64_t>(note.position + roll.drag.timeDelta, 0);
-            r.setX(roll.xOf(target));
-            if (const auto row = roll.rowOfLane(note.lane); row && !roll.rollRows.lanes().empty()) {
-                const int targetRow =
-                    std::clamp(*row + roll.drag.rowDelta, 0, static_cast<int>(roll.rollRows.lanes().size()) - 1);
-                const auto band = roll.bandOf(targetRow, 0);
+        auto r = roll.geo.displayRect(note);
+        if (ghost && roll.input.gesture().copy) {
+            const auto target = std::max<std::int64_t>(note.position + roll.input.gesture().timeDelta, 0);
+            r.setX(roll.geo.xOf(target));
+            if (const auto row = roll.rollRows.rowOfLane(note.lane); row && !roll.rollRows.lanes().empty()) {
+                const int targetRow = std::clamp(*row + roll.input.gesture().rowDelta, 0,
+                                                 static_cast<int>(roll.rollRows.lanes().size()) - 1);
+                const auto band = roll.rollRows.bandOf(targetRow, 0);
                 r.setY(band.getY());
                 r.setHeight(band.getHeight());
             }
@@ -401,10 +410,10 @@ struct RollPainter {
         const auto& grid = roll.layout.grid;
         if (r.getRight() < static_cast<float>(grid.getX()) || r.getX() > static_cast<float>(grid.getRight()))
             return;
-        const float v = roll.displayedVelocity(note);
+        const float v = roll.geo.displayedVelocity(note);
         const float m = v / 127.0f;
         const float radius = std::min(r.getHeight() / 2.0f, 6.0f);
-        const int row = roll.displayRow(note);
+        const int row = roll.geo.displayRow(note);
         const auto c = laneColour(roll.rollRows.lanes().empty() ? note.lane
                                                                 : roll.rollRows.lanes()[static_cast<std::size_t>(row)]);
         const bool selected = roll.isSelected(note.key);
@@ -482,7 +491,7 @@ struct RollPainter {
         const auto [loopA, loopB] = shownLoop(loopShown);
         if (loopShown) {
             g.setColour(themeColour(ThemeColour::accent, 0x12));
-            g.fillRect(roll.xOf(loopA), body.getY(), roll.xOf(loopB) - roll.xOf(loopA), body.getHeight());
+            g.fillRect(roll.geo.xOf(loopA), body.getY(), roll.geo.xOf(loopB) - roll.geo.xOf(loopA), body.getHeight());
         }
         g.setColour(colour(ThemeColour::outline, 0.85f));
         g.fillRect(body.getX(), std::floor((body.getHeight() - 6.0f) * 63.0f / 127.0f + body.getY() + 3.0f),
@@ -490,27 +499,27 @@ struct RollPainter {
         g.setColour(colour(ThemeColour::outlineHover, 0.85f));
         for (const auto& mark : logic::barRulerMarks(roll.view, roll.tempo, 56, 9))
             if (mark.major)
-                g.fillRect(std::floor(roll.xOf(mark.position)), body.getY(), 1.0f, body.getHeight());
+                g.fillRect(std::floor(roll.geo.xOf(mark.position)), body.getY(), 1.0f, body.getHeight());
 
         for (const auto& note : roll.notes) {
-            if (!roll.velocityShows(note))
+            if (!roll.geo.velocityShows(note))
                 continue;
-            const float left = roll.xOf(roll.displayPosition(note)) - 1.5f;
+            const float left = roll.geo.xOf(roll.geo.displayPosition(note)) - 1.5f;
             if (left + 3.0f < body.getX() || left > body.getRight())
                 continue;
-            const float v = std::clamp(roll.displayedVelocity(note) / 127.0f, 1.0f / 127.0f, 1.0f);
+            const float v = std::clamp(roll.geo.displayedVelocity(note) / 127.0f, 1.0f / 127.0f, 1.0f);
             const float top = body.getY() + 3.0f + (1.0f - v) * (body.getHeight() - 6.0f);
             const float bottom = body.getY() + body.getHeight() - 2.0f;
             const bool selected = roll.isSelected(note.key);
             const auto c = laneColour(note.lane).withMultipliedAlpha(note.muted ? 0.3f : selected ? 1.0f : 0.7f);
             g.setColour(c);
             g.fillRect(juce::Rectangle<float>(left, top, 3.0f, std::max(bottom - top, 0.0f)).toNearestInt());
-            g.drawImageAt(roll.stemHead(selected ? colour(ThemeColour::accent) : c), juce::roundToInt(left - 1.5f),
+            g.drawImageAt(painter.stemHead(selected ? colour(ThemeColour::accent) : c), juce::roundToInt(left - 1.5f),
                           juce::roundToInt(top - 3.0f));
         }
         if (roll.playhead.drawn() >= 0) {
             g.setColour(themeColour(ThemeColour::accent, 230));
-            g.fillRect(roll.xOf(roll.playhead.drawn()) - 0.75f, body.getY(), 1.5f, body.getHeight());
+            g.fillRect(roll.geo.xOf(roll.playhead.drawn()) - 0.75f, body.getY(), 1.5f, body.getHeight());
         }
     }
 
@@ -530,7 +539,7 @@ struct RollPainter {
     }
 };
 
-const juce::Image& PianoRoll::stemHead(juce::Colour colour) const
+const juce::Image& RollPainter::stemHead(juce::Colour colour) const
 {
     // A few colours recur on thousands of stems, and a small image is drawn much faster than a circle.
     auto& head = stemHeads[colour.getARGB()];
@@ -543,67 +552,71 @@ const juce::Image& PianoRoll::stemHead(juce::Colour colour) const
     return head;
 }
 
-void PianoRoll::paint(juce::Graphics& g)
+RollPainter::RollPainter(const PianoRoll& owner) : roll(owner) {}
+
+void RollPainter::paint(juce::Graphics& g) const
 {
-    const auto bounds = getLocalBounds().toFloat();
+    const auto bounds = roll.getLocalBounds().toFloat();
     fillAndStrokeThemed(g, bounds, Theme::cardRadius, ThemeColour::backgroundAlt, ThemeColour::outline);
     const juce::Rectangle<float> inside{1.0f, 1.0f, std::max(bounds.getWidth() - 2.0f, 0.0f),
                                         std::max(bounds.getHeight() - 2.0f, 0.0f)};
     paint::paintInsideRounded(g, inside, 15.0f, [&] {
-        const RollPainter painter{*this, g};
-        painter.toolbar();
-        painter.ruler();
-        painter.keyColumn();
-        painter.grid();
-        painter.velocityLane();
-        painter.scrollbar();
+        const Pass pass{roll, *this, g};
+        pass.toolbar();
+        pass.ruler();
+        pass.keyColumn();
+        pass.grid();
+        pass.velocityLane();
+        pass.scrollbar();
     });
 }
 
-juce::String PianoRoll::statusText() const
+juce::String RollPainter::statusText() const
 {
-    const auto& selection = editor.selection();
+    const auto& selection = roll.editor.selection();
     if (!selection.empty()) {
         const auto primary = selection.back();
-        const auto found = std::ranges::find(notes, primary, &logic::Note::key);
-        if (found == notes.end())
+        const auto found = std::ranges::find(roll.notes, primary, &logic::Note::key);
+        if (found == roll.notes.end())
             return {};
         const auto& note = *found;
-        const int k = drag.kind == Kind::Move && drag.copy ? (note.articulation == 255 ? -1 : note.articulation)
-                                                            : displayArticulation(note);
+        const int k = roll.input.gesture().kind == Kind::Move && roll.input.gesture().copy
+                          ? (note.articulation == 255 ? -1 : note.articulation)
+                          : roll.geo.displayArticulation(note);
         juce::String articulation;
-        if (k >= 0 && note.lane == core::Lane::Hat && noteMap.hatAuto && k < 3)
+        if (k >= 0 && note.lane == core::Lane::Hat && roll.noteMap.hatAuto && k < 3)
             articulation = logic::articulationWord(note.lane, k);
-        else if (k >= 0 && note.lane == core::Lane::Toms && noteMap.tomAuto && k < 4)
+        else if (k >= 0 && note.lane == core::Lane::Toms && roll.noteMap.tomAuto && k < 4)
             articulation = logic::articulationWord(note.lane, k);
-        else if (note.analysis >= 0.0f && isArticulated(note.lane))
-            articulation = logic::articulationWord(note.lane, logic::zoneOfMeasure(noteMap, note.lane, note.analysis));
-        const int number = noteMap.noteFor(note.lane, note.analysis, k).note;
+        else if (note.analysis >= 0.0f && roll.rollRows.isArticulated(note.lane))
+            articulation =
+                logic::articulationWord(note.lane, logic::zoneOfMeasure(roll.noteMap, note.lane, note.analysis));
+        const int number = roll.noteMap.noteFor(note.lane, note.analysis, k).note;
         const auto dot = juce::String::fromUTF8(" \u00B7 ");
         juce::String text;
         if (selection.size() > 1)
             text << static_cast<int>(selection.size()) << " NOTES" << dot;
-        text << laneLabel(note.lane) << dot;
+        text << roll.geo.laneLabel(note.lane) << dot;
         if (articulation.isNotEmpty())
             text << articulation << " ";
         text << logic::noteName(number) << " " << number << dot;
-        const auto position = displayPosition(note);
-        text << (rulerMode == 0 ? logic::formatBarsBeats(position, tempo)
-                                : logic::formatMinutesSeconds(position / tempo.sampleRate));
-        text << dot << "VEL " << static_cast<int>(displayedVelocity(note));
-        text << dot << formatLength(static_cast<double>(displayLength(note)), editor.sampleRate());
+        const auto position = roll.geo.displayPosition(note);
+        text << (roll.rulerMode == 0 ? logic::formatBarsBeats(position, roll.tempo)
+                                     : logic::formatMinutesSeconds(position / roll.tempo.sampleRate));
+        text << dot << "VEL " << static_cast<int>(roll.geo.displayedVelocity(note));
+        text << dot << formatLength(static_cast<double>(roll.geo.displayLength(note)), roll.editor.sampleRate());
         if (note.muted)
             text << dot << "MUTED";
         return text;
     }
-    if (hovering && layout.grid.contains(hover.toInt())) {
-        const auto p = std::max<std::int64_t>(positionAtX(hover.x), 0);
-        const auto bars = logic::formatBarsBeats(p, tempo);
-        const auto time = logic::formatMinutesSeconds(p / tempo.sampleRate);
-        const auto backendTime = logic::formatMinutesSeconds(p / backendRate());
+    if (roll.input.isHovering() && roll.layout.grid.contains(roll.input.hoverPoint().toInt())) {
+        const auto p = std::max<std::int64_t>(roll.geo.positionAtX(roll.input.hoverPoint().x), 0);
+        const auto bars = logic::formatBarsBeats(p, roll.tempo);
+        const auto time = logic::formatMinutesSeconds(p / roll.tempo.sampleRate);
+        const auto backendTime = logic::formatMinutesSeconds(p / roll.backendRate());
         const auto dot = juce::String::fromUTF8(" \u00B7 ");
-        return rulerMode == 0 ? juce::String(bars) + dot + juce::String(backendTime)
-                              : juce::String(time) + dot + juce::String(bars);
+        return roll.rulerMode == 0 ? juce::String(bars) + dot + juce::String(backendTime)
+                                   : juce::String(time) + dot + juce::String(bars);
     }
     return {};
 }

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <map>
+
+namespace bt6::ui::midiview {
+
+class PianoRoll;
+
+/// Paints the piano roll over its card: the toolbar's readout, the ruler, the key column, the grid with its notes,
+/// the velocity lane and the scrollbar. It reads the roll and changes nothing of it but its own cache of stem heads.
+/// Message thread.
+class RollPainter {
+public:
+    explicit RollPainter(const PianoRoll&);
+
+    void paint(juce::Graphics&) const;
+
+    /// The readout of the toolbar, for the selection or the hovered position.
+    juce::String statusText() const;
+
+    /// The round head of a velocity stem, 6 pixels wide.
+    const juce::Image& stemHead(juce::Colour) const;
+
+private:
+    struct Pass;
+
+    const PianoRoll& roll;
+    mutable std::map<juce::uint32, juce::Image> stemHeads;
+};
+
+} // namespace bt6::ui::midiview
