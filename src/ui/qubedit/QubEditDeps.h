@@ -40,6 +40,27 @@ struct SetWritten {
     std::string snapshotKey;     ///< the working copy that the save has made stale
 };
 
+/// The track's input while the set editor extracts hits from it live. Message thread.
+class LiveInput {
+public:
+    virtual ~LiveInput() = default;
+    /// Starts or stops keeping what the input plays.
+    virtual void arm(bool on) = 0;
+    /// Appends what the input played since the last call.
+    virtual void drain(std::vector<float>& out) = 0;
+};
+
+/// The audio files that the user adds to the set. Message thread.
+class AudioFiles {
+public:
+    virtual ~AudioFiles() = default;
+    /// Asks the user for a file; `chosen` gets an empty file when the user cancels.
+    virtual void choose(std::function<void(const juce::File&)> chosen) = 0;
+    virtual fmt::Result<lib::WavData> read(const juce::File&) = 0;
+    /// How the library trims the silence around a hit, or nothing when it does not.
+    virtual std::optional<lib::trim::Thresholds> trimThresholds() = 0;
+};
+
 /// Everything the set editor may reach outside itself, for one lane: values and hooks that the editor root fills
 /// and the shell completes. A hook left empty switches off what it serves. Message thread.
 struct QubEditDeps {
@@ -77,12 +98,10 @@ struct QubEditDeps {
     std::string cachedQubPath;
     std::string suggestedFolder;
     std::string suggestedName;
-    std::function<void(bool on)> armCapture;
-    std::function<void(std::vector<float>& out)> drainCapture;
+    /// Empty where the lane has no live input.
+    std::shared_ptr<LiveInput> liveInput;
     double sampleRate = 44100.0;
-    std::function<void(std::function<void(const juce::File&)> chosen)> chooseAudioFile;
-    std::function<fmt::Result<lib::WavData>(const juce::File&)> readAudio;
-    std::function<std::optional<lib::trim::Thresholds>()> trimThresholds;
+    std::shared_ptr<AudioFiles> audioFiles;
     std::function<PreviewPlayhead()> previewPlayhead;
     std::function<void(juce::UndoManager*)> setUndoManager;
     std::function<void(const std::string& path, int sampleNumber)> previewSample;

@@ -6,6 +6,7 @@
 #include "support/MessageLoop.h"
 #include "support/PrivateHome.h"
 #include "support/gui/Controls.h"
+#include "support/gui/DiskAudioFiles.h"
 #include "support/gui/Snapshot.h"
 #include "ui/qubedit/logic/RoomReviewing.h"
 
@@ -625,8 +626,7 @@ TEST_F(Overlay, HitsAddedFromAudioWaitInTheMiddleGroupAndAutoSortPlacesOnlyThemA
         drums::renderTrack(drums::crescendo({.drum = drums::Drum::Snare, .force = 1.0f}, 5, 0.6), 44100).mix, 44100);
     QubEditDeps deps;
     deps.qubPath = set;
-    deps.chooseAudioFile = [hits](const std::function<void(const juce::File&)>& chosen) { chosen(juce::File(hits)); };
-    deps.readAudio = [](const juce::File& file) { return core::readAudioFile(file.getFullPathName().toStdString()); };
+    deps.audioFiles = std::make_shared<test::DiskAudioFiles>(hits);
     open(std::move(deps));
     auto& model = editor->model();
     const auto bandOfSample = [&](const std::string& name) {

@@ -123,14 +123,46 @@ QubEditBundle::LanePaths QubEditBundle::editableCopy(qubedit::QubEditDeps& deps)
     return {audio, copy};
 }
 
+namespace {
+
+/// The lane's live input is the renderer's capture of the track.
+class ProcessorLiveInput final : public qubedit::LiveInput {
+public:
+    explicit ProcessorLiveInput(Brontal6AudioProcessor& owner) : processor(owner) {}
+
+    void arm(bool on) override { processor.renderer().liveCapture.setArmed(on); }
+    void drain(std::vector<float>& out) override { processor.renderer().liveCapture.drainInto(out); }
+
+private:
+    Brontal6AudioProcessor& processor;
+};
+
+/// Files come from the editor's chooser, are decoded as the library decodes them and trimmed by its setting.
+class ChosenAudioFiles final : public qubedit::AudioFiles {
+public:
+    explicit ChosenAudioFiles(QubEditBundle& owner) : bundle(owner) {}
+
+    void choose(std::function<void(const juce::File&)> chosen) override { bundle.chooseAudioFile(std::move(chosen)); }
+    fmt::Result<lib::WavData> read(const juce::File& file) override
+    {
+        return core::readAudioFile(file.getFullPathName().toStdString());
+    }
+    std::optional<lib::trim::Thresholds> trimThresholds() override
+    {
+        const auto trim = lib::trim::autoTrimSettings();
+        return trim.enabled ? std::optional(trim.thresholds) : std::nullopt;
+    }
+
+private:
+    QubEditBundle& bundle;
+};
+
+} // namespace
+
 void QubEditBundle::fillLaneHooks(int lane, bool fullEditor, qubedit::QubEditDeps& deps)
 {
     auto& processor = editor.processor;
-    deps.readAudio = [](const juce::File& file) { return core::readAudioFile(file.getFullPathName().toStdString()); };
-    deps.trimThresholds = [] {
-        const auto trim = lib::trim::autoTrimSettings();
-        return trim.enabled ? std::optional(trim.thresholds) : std::nullopt;
-    };
+    deps.audioFiles = std::make_shared<ChosenAudioFiles>(*this);
     deps.previewSample = [&processor](const std::string& path, int sampleNumber) {
         processor.previewPlayer().previewQubSample(path, sampleNumber);
     };
@@ -141,13 +173,9 @@ void QubEditBundle::fillLaneHooks(int lane, bool fullEditor, qubedit::QubEditDep
                                                      playhead.position.value_or(0),
                                                      playhead.clip != nullptr ? playhead.clip->frames() : 0};
     };
-    deps.chooseAudioFile = [this](std::function<void(const juce::File&)> chosen) {
-        chooseAudioFile(std::move(chosen));
-    };
     if (!core::isLane(lane))
         return;
-    deps.armCapture = [&processor](bool on) { processor.renderer().liveCapture.setArmed(on); };
-    deps.drainCapture = [&processor](std::vector<float>& out) { processor.renderer().liveCapture.drainInto(out); };
+    deps.liveInput = std::make_shared<ProcessorLiveInput>(processor);
     if (!fullEditor)
         return;
     deps.setEditorActive = [&processor, lane](bool on) {
