@@ -91,8 +91,8 @@ QubEditOverlay::QubEditOverlay(QubEditDeps deps, std::unique_ptr<OverlayPrompts>
         if (bundle.preview == nullptr)
             return;
         const auto* sample = view.model.isLive(uid) ? view.model.findSample(uid) : nullptr;
-        if (bundle.previewSample && sample != nullptr) {
-            bundle.previewSample(path, sample->sourceIndex + 1);
+        if (bundle.setPreview != nullptr && sample != nullptr) {
+            bundle.setPreview->playSample(path, sample->sourceIndex + 1);
             return;
         }
         const auto& articulations = view.model.articulations;
@@ -581,9 +581,9 @@ void QubEditOverlay::vizTick(double)
         bands.sampleFlash().resize(model.samples.size());
         strips.resizeFlashes();
     }
-    if (bundle.takePlayedSamples) {
+    if (bundle.playedSamples != nullptr) {
         std::array<int, playedCapacity> played{};
-        const int count = std::clamp(bundle.takePlayedSamples(played.data(), playedCapacity), 0, playedCapacity);
+        const int count = std::clamp(bundle.playedSamples->take(played.data(), playedCapacity), 0, playedCapacity);
         for (int i = 0; i < count; ++i) {
             const int number = played[static_cast<std::size_t>(i)];
             if (number <= 0)

@@ -18,6 +18,19 @@ namespace {
 using namespace test;
 using testing::ElementsAre;
 
+/// Hands out the numbers in `played` once each.
+struct Played final : PlayedSamples {
+    explicit Played(std::vector<int>& numbers) : played(numbers) {}
+    int take(int* numbers, int capacity) override
+    {
+        const int count = std::min(capacity, static_cast<int>(played.size()));
+        std::copy_n(played.begin(), count, numbers);
+        played.clear();
+        return count;
+    }
+    std::vector<int>& played;
+};
+
 /// A new set of four bands with three samples in each, shown at a usual size.
 struct Overlay : testing::Test {
     std::vector<bool> dirty;
@@ -28,12 +41,7 @@ struct Overlay : testing::Test {
     void open(QubEditDeps deps = {})
     {
         deps.setDirty = [this](bool on) { dirty.push_back(on); };
-        deps.takePlayedSamples = [this](int* numbers, int capacity) {
-            const int count = std::min(capacity, static_cast<int>(played.size()));
-            std::copy_n(played.begin(), count, numbers);
-            played.clear();
-            return count;
-        };
+        deps.playedSamples = std::make_shared<Played>(played);
         editor = std::make_unique<QubEditOverlay>(std::move(deps));
         editor->clockMs = [this] { return nowMs; };
         editor->setBounds(0, 0, 1100, 700);
