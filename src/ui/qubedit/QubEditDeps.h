@@ -40,15 +40,55 @@ struct SetWritten {
     std::string snapshotKey;     ///< the working copy that the save has made stale
 };
 
-/// Everything the set editor may reach outside itself, for one lane: values and hooks that the editor root fills
-/// and the shell completes. A hook left empty switches off what it serves. Message thread.
-struct QubEditDeps {
+/// The track's input while the set editor extracts hits from it live. Message thread.
+class LiveInput {
+public:
+    virtual ~LiveInput() = default;
+    /// Starts or stops keeping what the input plays.
+    virtual void arm(bool on) = 0;
+    /// Appends what the input played since the last call.
+    virtual void drain(std::vector<float>& out) = 0;
+};
+
+/// The audio files that the user adds to the set. Message thread.
+class AudioFiles {
+public:
+    virtual ~AudioFiles() = default;
+    /// Asks the user for a file; `chosen` gets an empty file when the user cancels.
+    virtual void choose(std::function<void(const juce::File&)> chosen) = 0;
+    virtual fmt::Result<lib::WavData> read(const juce::File&) = 0;
+    /// How the library trims the silence around a hit, or nothing when it does not.
+    virtual std::optional<lib::trim::Thresholds> trimThresholds() = 0;
+};
+
+/// What the set editor hears of its set through the instance's preview player. Message thread.
+class SetPreview {
+public:
     /// Where the preview player is in the sound that it plays, in frames at the player's rate.
-    struct PreviewPlayhead {
+    struct Playhead {
         bool playing = false;
         std::int64_t frame = 0;
         std::int64_t length = 0; ///< 0 when no sound is known
     };
+
+    virtual ~SetPreview() = default;
+    /// Plays one sample of the set file, counted from 1, as the lane plays it.
+    virtual void playSample(const std::string& path, int sampleNumber) = 0;
+    virtual Playhead playhead() = 0;
+};
+
+/// The samples that the lane played, for the editor on the lane's own set. Message thread.
+class PlayedSamples {
+public:
+    virtual ~PlayedSamples() = default;
+    /// Fills up to `capacity` sample numbers (from 1) that played since the last call; returns how many.
+    virtual int take(int* numbers, int capacity) = 0;
+};
+
+/// Everything the set editor may reach outside itself, for one lane: values and hooks that the editor root fills
+/// and the shell completes. A hook left empty switches off what it serves. Message thread.
+struct QubEditDeps {
+    using PreviewPlayhead = SetPreview::Playhead;
 
     std::function<void()> newHandler;
     std::function<void()> addFromAudioHandler;
@@ -77,15 +117,12 @@ struct QubEditDeps {
     std::string cachedQubPath;
     std::string suggestedFolder;
     std::string suggestedName;
-    std::function<void(bool on)> armCapture;
-    std::function<void(std::vector<float>& out)> drainCapture;
+    /// Empty where the lane has no live input.
+    std::shared_ptr<LiveInput> liveInput;
     double sampleRate = 44100.0;
-    std::function<void(std::function<void(const juce::File&)> chosen)> chooseAudioFile;
-    std::function<fmt::Result<lib::WavData>(const juce::File&)> readAudio;
-    std::function<std::optional<lib::trim::Thresholds>()> trimThresholds;
-    std::function<PreviewPlayhead()> previewPlayhead;
+    std::shared_ptr<AudioFiles> audioFiles;
+    std::shared_ptr<SetPreview> setPreview;
     std::function<void(juce::UndoManager*)> setUndoManager;
-    std::function<void(const std::string& path, int sampleNumber)> previewSample;
     bool isUnsavedSet = false;
     std::string unsavedSourcePath;
     std::uint32_t provenance = 0;
@@ -94,8 +131,8 @@ struct QubEditDeps {
     std::function<void(bool dirty)> setDirty;
     viz::B6VizService* vizService = nullptr;
     std::function<void(bool active)> setEditorActive;
-    /// Fills up to `capacity` sample numbers (from 1) that played since the last call; returns how many.
-    std::function<int(int* numbers, int capacity)> takePlayedSamples;
+    /// Only for the editor on the lane's own set.
+    std::shared_ptr<PlayedSamples> playedSamples;
     /// Live lane only: preview a room channel's level on the lane while it is dragged.
     struct LiveRoomLevelHooks {
         std::function<void(int channel)> begin;

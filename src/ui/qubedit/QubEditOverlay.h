@@ -9,14 +9,16 @@
 #include "ui/qubedit/flows/AddFromAudio.h"
 #include "ui/qubedit/flows/SampleEditing.h"
 #include "ui/qubedit/flows/SaveFlow.h"
+#include "ui/qubedit/flows/SetFlows.h"
 #include "ui/qubedit/flows/SetMenus.h"
 #include "ui/qubedit/flows/SnapshotScheduler.h"
+#include "ui/qubedit/header/SetHeader.h"
 #include "ui/qubedit/history/JuceQubHistorySink.h"
 #include "ui/qubedit/logic/QubEditViewModel.h"
 #include "ui/qubedit/logic/RoomReviewing.h"
 #include "ui/qubedit/panels/LevelPanelToggle.h"
 #include "ui/qubedit/sort/HitSort.h"
-#include "ui/qubedit/strips/ReorderStrip.h"
+#include "ui/qubedit/strips/StripRow.h"
 #include "ui/widgets/buttons/B6Button.h"
 #include "ui/widgets/buttons/B6IconButton.h"
 #include "ui/widgets/choices/B6DropChip.h"
@@ -29,8 +31,14 @@ namespace bt6::ui::qubedit {
 /// The sample-set editor over the editor window: a header with the set's name and counts, the room channel and
 /// articulation strips with the drum type, the band area with its hits axis and scroll bars, the zoom row and the
 /// detail strip. It owns the set's view model and its undo history; the bundle's hooks are its only road out.
+/// The header, the strip row and the set's flows are collaborators that ask the editor through their owner interfaces.
 /// Message thread.
-class QubEditOverlay : public juce::Component, public viz::B6VizService::Client, private juce::ChangeListener {
+class QubEditOverlay : public juce::Component,
+                       public viz::B6VizService::Client,
+                       private juce::ChangeListener,
+                       private SetFlows::Owner,
+                       private StripRow::Owner,
+                       private SetHeader::Owner {
 public:
     /// Without `prompts` it asks with alert windows above itself.
     explicit QubEditOverlay(QubEditDeps deps, std::unique_ptr<OverlayPrompts> prompts = nullptr);
@@ -73,34 +81,34 @@ public:
 
     /// The refresh after an edit: the index, then the view or, when the bands changed, the whole structure.
     void postEditRefresh();
-    void refreshView();
+    void refreshView() override;
     void rebuildStructure();
     bool structureStillValid() const { return bands.structureStillValid(); }
     SnapshotScheduler* snapshotScheduler() { return snapshots.get(); }
 
     /// Starts an empty set, or opens the bundle's set again as at construction. Either forgets the undo history,
     /// whose steps name slots and indexes of the set they were made on.
-    void startNewSet();
-    void reopenFromBundle();
+    void startNewSet() { flows.startNewSet(); }
+    void reopenFromBundle() { flows.reopenFromBundle(); }
 
     /// The header's flows. Each asks first when the set has unsaved edits; "Save" goes on only after a save that
     /// succeeded.
-    void doNew();
-    void doReset();
-    void doClose();
+    void doNew() { flows.doNew(); }
+    void doReset() { flows.doReset(); }
+    void doClose() { flows.doClose(); }
     void doSave(std::function<void()> done);
     /// SHARE: the set goes out as it is saved, so one that is not saved as it stands is saved first.
-    void doShare();
+    void doShare() { flows.doShare(); }
     /// The chip menu for `uid` at a screen point, and what its item `choice` does to `targets`.
     void showChipMenu(std::uint64_t uid, juce::Point<int> screen);
     void applyChipMenuChoice(const std::vector<std::uint64_t>& targets, int choice);
     /// A strip's menu: for the strip itself one delete item per definition, for a tab its own items.
-    void showDefMenu(bool isRoom, int tab, juce::Point<int> screen);
+    void showDefMenu(bool isRoom, int tab, juce::Point<int> screen) override;
     bool canDeleteDef(bool isRoom, int index) const;
     void confirmDeleteDef(bool isRoom, int index);
     /// The in-place rename of the articulation on `tab` (from 1); Return and the loss of focus commit it.
-    void beginRenameArticulation(int tab);
-    void endRenameArticulation(bool commit);
+    void beginRenameArticulation(int tab) { strips.beginRenameArticulation(tab); }
+    void endRenameArticulation(bool commit) { strips.endRenameArticulation(commit); }
 
     /// The band column's menu, and the confirmed deletion of a band whose samples go to its neighbour.
     void showBandMenu(std::int32_t band, juce::Point<int> screen);
@@ -118,7 +126,7 @@ public:
     void setZoom(double factor, double anchorX);
     /// Steps a sample to the next room channel ('l') or articulation ('a'), from the last back to the first.
     void reassignSampleField(std::uint64_t uid, char field);
-    void reorderDefinitions(bool ofLayers, int from, int to);
+    void reorderDefinitions(bool ofLayers, int from, int to) { strips.reorderDefinitions(ofLayers, from, to); }
 
     /// The failure text while the set could not be opened; empty otherwise.
     juce::String failureText() const;
@@ -127,36 +135,34 @@ public:
     std::function<std::uint32_t()> clockMs;
 
 private:
-    class DrumTypeLookAndFeel;
-
     void changeListenerCallback(juce::ChangeBroadcaster*) override;
-    void openFromBundle();
-    /// The lane's working copy was reopened: it saves where the work began and counts as unsaved.
-    void resumeUnsavedWork();
+    void setReplaced() override;
+    void saveSet(std::function<void()> done) override;
+    void dropUnsavedWork() override;
+    void afterEdit() override { postEditRefresh(); }
+    void renameRefused(const std::string& message) override;
+    void newPressed() override;
+    void resetPressed() override;
+    void savePressed() override { doSave({}); }
+    void sharePressed() override { doShare(); }
+    void addFromAudioPressed(juce::Component& button) override;
+    void autoSortPressed() override;
+    void addDynamicPressed() override;
+    void closePressed() override { doClose(); }
     void buildChrome();
-    void wireStrips();
     void setHeaderTexts();
     void syncStrips();
     void syncZoomControls();
     void notifyDirtyChanged();
-    void selectStripSegment(bool ofLayers, int segment);
-    void layoutHeader(juce::Rectangle<int> header);
-    void layoutStripRow(juce::Rectangle<int> row);
-    void flashTabs(std::uint32_t now);
 
-    bool hasUnsavedEdits() const;
-    bool needsSaveBeforeShare() const;
-    void startShare();
     /// The selection, or under select-all every sample that the filter shows.
     std::vector<std::uint64_t> selectedUids() const;
-    void resetToOpened();
-    /// Discards the unsaved-work snapshots of the set as it stands, and what would have followed them.
-    void dropUnsavedWork();
 
     QubEditDeps bundle;
     logic::QubEditViewModel view;
     JuceQubHistorySink history;
     std::unique_ptr<OverlayPrompts> prompts;
+    SetFlows flows{*this, bundle, view, history.undoManager(), *prompts};
     std::unique_ptr<SaveFlow> saving;
     std::unique_ptr<SetMenus> menus;
     std::unique_ptr<SampleEditing> sampleEditing;
@@ -174,30 +180,18 @@ private:
                 onTick();
         }
     } snapshotTimer;
-    /// Answers that come after the editor is gone are dropped.
-    std::shared_ptr<QubEditOverlay*> self = std::make_shared<QubEditOverlay*>(this);
-    widgets::B6Button newButton{"NEW"}, resetButton{"RESET"}, saveButton{"SAVE"}, shareButton{"SHARE"},
-        addAudioButton{"ADD FROM AUDIO"}, autoSortButton{"AUTO-SORT"};
-    juce::Label title, summary, zoomLabel, roomLabel, articulationLabel, drumTypeLabel;
-    std::unique_ptr<DrumTypeLookAndFeel> drumTypeLook;
-    widgets::B6DropChip drumType{"Drum type"};
-    widgets::B6IconButton addDynamic{widgets::Icon::Plus, "B6IconButton"};
-    widgets::B6IconButton close{widgets::Icon::Close, "B6IconButton"};
+    SetHeader header{*this};
+    juce::Label zoomLabel;
     widgets::B6IconButton zoomOut{widgets::Icon::Minus, "B6IconButton"};
     widgets::B6IconButton zoomIn{widgets::Icon::Plus, "B6IconButton"};
-    ReorderStrip roomStrip, articulationStrip;
-    juce::TextEditor articulationName;
-    std::optional<std::uint64_t> renamedArticulation;
+    StripRow strips{*this, view.model};
     SessionHitsAxis axis;
     BandArea bands{view.model, axis};
     logic::SelectionPartners selectionPartners;
     DetailStrip detail;
     juce::Rectangle<int> bandFrame;
-    std::vector<std::int32_t> articulationOrder, roomOrder;
-    FlashTracker roomFlash, articulationFlash;
     std::uint64_t flashGeneration = ~std::uint64_t{0};
     bool chipsFlashing = false;
-    bool tabsFlashing = false;
     std::optional<bool> dirtySent;
 };
 

@@ -18,51 +18,75 @@ namespace {
 constexpr const char* editStep = "Synth edit";
 constexpr TypeSpec synthWordType = type::label;
 constexpr TypeSpec chevronType = type::section;
+constexpr int ratioChooserWidth = 84;
+
+juce::String text(std::string_view s)
+{
+    return core::utf8(s);
+}
 
 int clampLane(int lane)
 {
     return std::clamp(lane, 0, core::laneCount - 1);
 }
 
+std::unique_ptr<shell::ParamUndo> makeParamUndo(const SynthEditDeps& deps)
+{
+    if (deps.params == nullptr)
+        return nullptr;
+    auto undo = std::make_unique<shell::ParamUndo>(*deps.params, deps.undoManager);
+    // Shaping the synth leaves it, and its morph, as switched as they were.
+    undo->switchesSectionsOn = false;
+    return undo;
+}
+
+state::LaneSynthState readRecord(const SynthEditDeps& deps, int lane)
+{
+    return deps.readSynth ? deps.readSynth(lane) : state::LaneSynthState{};
+}
+
 } // namespace
 
 SynthEditOverlay::SynthEditOverlay(SynthEditDeps hooks)
-    : deps(std::move(hooks)), showMorph(deps.showMorph), lane(clampLane(deps.lane))
+    : deps(std::move(hooks)),
+      showMorph(deps.showMorph),
+      lane(clampLane(deps.lane)),
+      record(readRecord(deps, lane)),
+      slots{record, record},
+      paramUndo(makeParamUndo(deps)),
+      header(*this, *this, lane, deps.params, paramUndo.get()),
+      controls(*this, deps.params, paramUndo.get(), [this] { renderOneHit(); }),
+      morph(*this, deps, showMorph)
 {
     setName("Synth editor");
     setTitle("Synth editor");
-    slots = {record, record};
-
-    waveRow = std::make_unique<WaveRow>(*this);
-    for (int law = 0; law < 3; ++law)
-        lawHovers[static_cast<std::size_t>(law)] = std::make_unique<LawHover>(law + 1, velocityWell);
-    pad = std::make_unique<Pad>(*this);
-    variations = std::make_unique<Variations>(*this);
-    browser = std::make_unique<MorphBrowser>(this);
-
-    if (deps.params != nullptr) {
-        paramUndo = std::make_unique<shell::ParamUndo>(*deps.params, deps.undoManager);
-        // Shaping the synth leaves it, and its morph, as switched as they were.
-        paramUndo->switchesSectionsOn = false;
+    if (deps.params != nullptr)
         synthIds = idsOfLane(lane);
-    }
-    if (deps.readSynth) {
-        record = deps.readSynth(lane);
-        slots = {record, record};
-    }
     recipeIndex = logic::findFactoryRecipe(record);
 
-    buildHeader();
-    buildKnobs();
-    buildSecondaryControls();
-    buildMorphCard();
+    wireWells();
+    fillCards();
+    addMouseListener(this, true);
+    listenToParameters(true);
 
+    updateInputModeFlags();
+    renderOneHit();
+    updateCardStates();
+    header.showRecipe(record);
+    if (deps.viz != nullptr)
+        deps.viz->addClient(this);
+}
+
+void SynthEditOverlay::wireWells()
+{
     const double rate = sessionRate();
     for (SynthWell* well : std::initializer_list<SynthWell*>{&waveWell, &pitchWell, &noiseWell, &filterWell, &envWell,
                                                               &velocityWell, &blendWell})
         well->setState(&record, lane, rate);
     using logic::ExtKnob;
-    const auto ext = [this](ExtKnob id) { return &extKnobs[static_cast<std::size_t>(id)]; };
+    auto& firstTone = controls.firstTone;
+    auto& secondTone = controls.secondTone;
+    const auto ext = [this](ExtKnob id) { return &controls.extKnobs[static_cast<std::size_t>(id)]; };
     pitchWell.depthKnob = ext(ExtKnob::PitchEnv);
     pitchWell.timeKnob = ext(ExtKnob::PitchTime);
     noiseWell.xKnob = &firstTone[4];
@@ -80,26 +104,15 @@ SynthEditOverlay::SynthEditOverlay(SynthEditDeps hooks)
     captureCanvas(envWell);
     captureCanvas(velocityWell);
     captureCanvas(blendWell);
-    captureCanvas(velocityRange);
-    ext(ExtKnob::VelDecay)->addMouseListener(lawHovers[0].get(), false);
-    ext(ExtKnob::VelPitch)->addMouseListener(lawHovers[1].get(), false);
-    ext(ExtKnob::VelCutoff)->addMouseListener(lawHovers[2].get(), false);
+    captureCanvas(controls.velocityRange);
+    ext(ExtKnob::VelDecay)->addMouseListener(&lawHovers[0], false);
+    ext(ExtKnob::VelPitch)->addMouseListener(&lawHovers[1], false);
+    ext(ExtKnob::VelCutoff)->addMouseListener(&lawHovers[2], false);
     scope.oneHit = &oneHit;
     scope.lane = lane;
     spectrum.oneHit = &oneHit;
     spectrum.lane = lane;
     spectrum.record = &record;
-
-    fillCards();
-    addMouseListener(this, true);
-    listenToParameters(true);
-
-    updateInputModeFlags();
-    renderOneHit();
-    updateCardStates();
-    updatePresetChooser();
-    if (deps.viz != nullptr)
-        deps.viz->addClient(this);
 }
 
 SynthEditOverlay::~SynthEditOverlay()
@@ -110,8 +123,7 @@ SynthEditOverlay::~SynthEditOverlay()
     if (gestureOpen && paramUndo != nullptr)
         paramUndo->commit(editStep);
     gestureOpen = false;
-    if (commitMixGesture)
-        commitMixGesture();
+    controls.finishGestures();
     listenToParameters(false);
     if (deps.viz != nullptr)
         deps.viz->removeClient(this);
@@ -206,11 +218,11 @@ void SynthEditOverlay::writeRecord()
 void SynthEditOverlay::pushRecord()
 {
     writeRecord();
-    noteLabel.setText(logic::noteName(record.freqHz), juce::dontSendNotification);
+    controls.showNote();
     renderSoon();
     repaintWells();
     updateCardStates();
-    updatePresetChooser();
+    header.showRecipe(record);
 }
 
 void SynthEditOverlay::renderSoon()
@@ -232,7 +244,7 @@ void SynthEditOverlay::renderOneHit()
 {
     deferredRender.cancelPendingUpdate();
     const std::uint64_t seed = deps.oneHitSeed ? deps.oneHitSeed(lane) : 1;
-    oneHit.update(record, mixKnob.getValue(), sessionRate(), seed);
+    oneHit.update(record, controls.mixKnob.getValue(), sessionRate(), seed);
     scope.caption = oneHitCaption();
     scope.picture.dirty = true;
     spectrum.picture.dirty = true;
@@ -272,14 +284,12 @@ void SynthEditOverlay::refreshFromLane()
         return;
     if (deps.readSynth)
         record = deps.readSynth(lane);
-    syncControls();
-    const bool solo = rawValue(laneParamId("synth.solo"), 0.0f) >= 0.5f;
-    soloButton.setToggleState(solo, juce::dontSendNotification);
-    soloButton.setLit(solo);
-    noteLabel.setText(logic::noteName(record.freqHz), juce::dontSendNotification);
+    showRecord();
+    controls.showSolo();
+    controls.showNote();
     renderOneHit();
     updateCardStates();
-    updatePresetChooser();
+    header.showRecipe(record);
     repaintWells();
     repaint();
 }
@@ -299,26 +309,17 @@ void SynthEditOverlay::updateInputModeFlags()
 void SynthEditOverlay::resized()
 {
     layout = logic::editorLayout(getWidth(), getHeight(), showMorph);
-    const std::array<juce::Component*, logic::headerCount> header{
-        nullptr, &titleLabel, &presetChooser, &previousPreset, &nextPreset, &abSlots, &copyTo, nullptr, &synthSwitch,
-        &closeButton};
-    for (std::size_t i = 0; i < header.size(); ++i)
-        if (header[i] != nullptr)
-            header[i]->setBounds(layout.header[i]);
+    const auto cells = header.cells();
+    for (std::size_t i = 0; i < cells.size(); ++i)
+        if (cells[i] != nullptr)
+            cells[i]->setBounds(layout.header[i]);
     scope.setBounds(layout.scope);
     spectrum.setBounds(layout.spectrum);
     for (std::size_t i = 0; i < cards.size(); ++i)
         cards[i]->setBounds(layout.cards[i]);
     cards[logic::morphCard]->setVisible(showMorph);
 
-    selectButton->setBounds(8, 32, 120, 24);
-    pad->setBounds(8, 64, 128, 128);
-    variations->setBounds(146, 80, 54, 108);
-    const auto morph = layout.cards[logic::morphCard];
-    browser->setBounds(morph.getX() + 8, morph.getY() + 60, morph.getWidth() - 16,
-                       std::min(morph.getHeight() - 68, 200));
-    if (!showMorph)
-        browser->setVisible(false);
+    morph.layOut(layout.cards[logic::morphCard]);
 }
 
 void SynthEditOverlay::paint(juce::Graphics& g)
@@ -344,28 +345,153 @@ void SynthEditOverlay::paint(juce::Graphics& g)
 
 void SynthEditOverlay::vizTick(double clock)
 {
-    if (padClockStart < 0.0)
-        padClockStart = clock;
-    const double elapsedMs = (clock - padClockStart) * 1000.0;
-    const int frame = elapsedMs > 0.0 ? static_cast<int>(std::trunc(elapsedMs / padFrameMs)) % padFrameCount : 0;
-    if (frame != padFrame) {
-        padFrame = frame;
-        pad->repaint();
-    }
+    morph.tick(clock);
 }
 
 void SynthEditOverlay::mouseDown(const juce::MouseEvent& event)
 {
-    if (!browser->isVisible())
-        return;
-    const auto* pressed = event.originalComponent;
-    const auto inside = [pressed](const juce::Component& c) {
-        return pressed == &c || c.isParentOf(pressed);
-    };
-    if (!inside(*browser) && !inside(*selectButton)) {
-        browser->setVisible(false);
-        repaint();
+    morph.closeBrowserOnPress(event.originalComponent);
+}
+
+void SynthEditOverlay::fillCards()
+{
+    for (int i = 0; i < logic::cardCount; ++i) {
+        cards[static_cast<std::size_t>(i)] = std::make_unique<SynthCard>(i, lane);
+        addChildComponent(*cards[static_cast<std::size_t>(i)]);
+        cards[static_cast<std::size_t>(i)]->setVisible(i != logic::morphCard || showMorph);
     }
+    using logic::ExtKnob;
+    auto& c = controls;
+    const auto ext = [&c](ExtKnob id) -> juce::Component* { return &c.extKnobs[static_cast<std::size_t>(id)]; };
+    using Entry = SynthCard::SecondRowEntry;
+
+    waveWell.setHeaderRow(&waveRow);
+    auto& tone = *cards[0];
+    tone.setView(&waveWell);
+    tone.setFirstRow({&c.firstTone[0]});
+    tone.setSecondRow({Entry{ext(ExtKnob::Osc2)}, Entry{&c.osc2Ratio, true, "RATIO", ratioChooserWidth}});
+    // The one card whose first row holds a single knob shows the note beside it.
+    tone.setSideControl(&c.noteLabel);
+
+    auto& pitch = *cards[1];
+    pitch.setView(&pitchWell);
+    pitch.setFirstRow({ext(ExtKnob::PitchEnv), ext(ExtKnob::PitchTime)});
+    pitch.setSecondRow({Entry{&c.firstTone[1]}});
+
+    auto& noise = *cards[2];
+    noise.setView(&noiseWell);
+    noise.setFirstRow({&c.firstTone[3], &c.firstTone[4]});
+    noise.setSecondRow({Entry{&c.noiseMode, true, "NOISE MODE", c.noiseMode.contentWidth()}, Entry{ext(ExtKnob::NoiseDecay)},
+                        Entry{ext(ExtKnob::NoiseWidth)}});
+
+    auto& filter = *cards[3];
+    filter.setView(&filterWell);
+    filter.setFirstRow({&c.secondTone[0], &c.secondTone[1], &c.secondTone[2]});
+    filter.setSecondRow({Entry{&c.filterMode, true, "FILTER MODE", c.filterMode.contentWidth()}, Entry{&c.secondTone[3]}});
+
+    auto& envelope = *cards[4];
+    envelope.setView(&envWell);
+    envelope.setFirstRow({&c.firstTone[2], ext(ExtKnob::Click)});
+    envelope.setSecondRow({Entry{ext(ExtKnob::Attack)}, Entry{ext(ExtKnob::ClickTone)}});
+
+    velocityWell.setRangeRibbon(&c.velocityRange);
+    auto& dynamics = *cards[5];
+    dynamics.setView(&velocityWell);
+    dynamics.setFirstRow({ext(ExtKnob::VelLevel), ext(ExtKnob::Humanize)});
+    dynamics.setSecondRow({Entry{ext(ExtKnob::VelDecay)}, Entry{ext(ExtKnob::VelPitch)}, Entry{ext(ExtKnob::VelCutoff)}});
+
+    auto& blend = *cards[6];
+    blend.setView(&blendWell);
+    blend.setFirstRow({&c.mixKnob, ext(ExtKnob::Offset), ext(ExtKnob::Duck)});
+    blend.setFirstRowItems({{&c.polarityButton, c.polarityButton.bestWidth()}, {&c.soloButton, c.soloButton.bestWidth()}});
+    blend.setFooter(&c.blendReadout);
+
+    morph.attach(*cards[logic::morphCard], *this);
+    addAndMakeVisible(scope);
+    addAndMakeVisible(spectrum);
+}
+
+void SynthEditOverlay::applyRecipe(int index)
+{
+    if (index < 0 || index >= logic::recipeCount)
+        return;
+    record = logic::withLaneMorph(logic::factoryRecipes()[static_cast<std::size_t>(index)].settings, record);
+    recipeIndex = index;
+    showRecord();
+    pushRecord();
+    waveRow.repaint();
+    repaint();
+}
+
+void SynthEditOverlay::switchSlot(int index)
+{
+    const int next = index == 0 ? 0 : 1;
+    if (next == slot)
+        return;
+    slots[static_cast<std::size_t>(slot)] = record;
+    slot = next;
+    record = slots[static_cast<std::size_t>(slot)];
+    recipeIndex = logic::findFactoryRecipe(record);
+    showRecord();
+    pushRecord();
+    morph.repaintPad();
+    waveRow.repaint();
+    repaint();
+}
+
+void SynthEditOverlay::copyToLanes(int target)
+{
+    if (!deps.readSynth || !deps.writeSynth)
+        return;
+    std::vector<int> targets;
+    for (int other = 0; other < core::laneCount; ++other)
+        if (other != lane && (target == allLanes || target == other))
+            targets.push_back(other);
+    if (targets.empty())
+        return;
+
+    if (paramUndo != nullptr) {
+        juce::StringArray ids;
+        for (const int other : targets)
+            ids.addArray(idsOfLane(other));
+        paramUndo->begin(ids);
+    }
+    for (const int other : targets) {
+        const auto kept = deps.readSynth(other);
+        deps.writeSynth(other, logic::withLaneMorph(record, kept));
+    }
+    if (paramUndo != nullptr)
+        paramUndo->commit("Copy synth");
+}
+
+juce::String SynthEditOverlay::oneHitCaption() const
+{
+    static constexpr std::array waveNames{"EXPONENTIAL", "TRAPEZOID", "TRIANGLE", "SAW", "SINE", "SQUARE", "CLUSTER"};
+    const auto dot = text(" \xC2\xB7 ");
+    juce::String caption = "ONE HIT";
+    caption << dot << logic::formatHz(record.freqHz) << " Hz " << logic::noteName(record.freqHz);
+    caption << dot << "DECAY " << juce::String(logic::roundHalfAway(record.decayMs)) << " ms";
+    caption << dot << waveNames[std::min<std::size_t>(oneHit.params.sound.wave, waveNames.size() - 1)];
+    caption << dot << logic::formatOneDecimal(oneHit.sampleRate / 1000.0) << " kHz";
+    caption << dot << "seed " << juce::String(static_cast<juce::uint64>(oneHit.seed));
+    return caption;
+}
+
+void SynthEditOverlay::updateBlendReadout()
+{
+    controls.showBlendReadout(oneHit, blendWell.liveInput || blendWell.stealth);
+}
+
+void SynthEditOverlay::showRecord()
+{
+    controls.showRecord();
+    morph.syncSwitch();
+}
+
+void SynthEditOverlay::closeEditor()
+{
+    if (deps.onClose)
+        deps.onClose();
 }
 
 } // namespace bt6::ui::synthed

@@ -1,9 +1,15 @@
 #pragma once
 
+#include "ui/synthed/SynthControls.h"
 #include "ui/synthed/SynthEditDeps.h"
+#include "ui/synthed/SynthEditing.h"
+#include "ui/synthed/SynthHeader.h"
 #include "ui/synthed/cards/SynthCard.h"
 #include "ui/synthed/logic/EditorGrid.h"
 #include "ui/synthed/logic/SynthOneHit.h"
+#include "ui/synthed/overlay/LawHover.h"
+#include "ui/synthed/overlay/MorphCard.h"
+#include "ui/synthed/overlay/WaveRow.h"
 #include "ui/synthed/scope/HeroScope.h"
 #include "ui/synthed/wells/BlendTimelineView.h"
 #include "ui/synthed/wells/EnvClickView.h"
@@ -13,15 +19,7 @@
 #include "ui/synthed/wells/SynthGestureControl.h"
 #include "ui/synthed/wells/VelocityCurveView.h"
 #include "ui/synthed/wells/WaveCycleView.h"
-#include "ui/widgets/buttons/B6Button.h"
-#include "ui/widgets/buttons/B6IconButton.h"
-#include "ui/widgets/buttons/B6Toggle.h"
-#include "ui/widgets/choices/B6DropChip.h"
-#include "ui/widgets/choices/B6SegmentGroup.h"
-#include "ui/widgets/sliders/B6Knob.h"
-#include "ui/widgets/sliders/B6RangeRibbon.h"
 #include "ui/widgets/undo/ParamUndo.h"
-#include "ui/widgets/undo/ParameterButtonUndo.h"
 
 #include <array>
 #include <memory>
@@ -31,22 +29,20 @@ namespace bt6::ui::synthed {
 /// The panel over the editor in which the user shapes one lane's drum synth. It works on a copy of the lane's synth
 /// record and writes the whole record back after every edit; each gesture is one undo step "Synth edit". Changes from
 /// elsewhere arrive as parameter changes and refresh it. It reaches the processor only through its hooks.
+///
+/// It holds the record, the gesture and the pictures of the hit; its title row, its controls and its MORPH card are
+/// collaborators that edit the record through `SynthEditing`.
 /// Message thread. Only `parameterChanged` may come from any thread, and it only schedules the refresh.
 class SynthEditOverlay : public juce::Component,
                          public viz::B6VizService::Client,
                          public juce::AudioProcessorValueTreeState::Listener,
-                         public juce::AsyncUpdater {
+                         public juce::AsyncUpdater,
+                         private SynthEditing,
+                         private SynthHeader::Owner {
 public:
-    class WaveRow;
-    class LawHover;
-    class SkinToggle;
-    class SelectButton;
-    class Pad;
-    class Variations;
-    class MorphBrowser;
-
-    static constexpr double padFrameMs = 150.0;
-    static constexpr int padFrameCount = 61;
+    static constexpr double padFrameMs = MorphCard::padFrameMs;
+    static constexpr int padFrameCount = MorphCard::padFrameCount;
+    static constexpr int allLanes = SynthHeader::allLanes;
 
     explicit SynthEditOverlay(SynthEditDeps);
     ~SynthEditOverlay() override;
@@ -64,62 +60,43 @@ public:
 
     /// @name What the controls share
     /// @{
-    /// "kick.synth.solo" for lane 0 and "synth.solo".
-    juce::String laneParamId(std::string_view name) const;
-    void beginSynthGesture();
-    void endSynthGesture();
-    /// Writes the record through the hook, as one step unless a gesture is open.
-    void writeRecord();
-    /// `writeRecord`, then everything that shows the record.
-    void pushRecord();
-    /// Every control shows the record, without notifying.
-    void syncControls();
+    juce::String laneParamId(std::string_view name) const override;
+    void beginSynthGesture() override;
+    void endSynthGesture() override;
+    void writeRecord() override;
+    void pushRecord() override;
     void renderOneHit();
-    void updateCardStates();
-    void updatePresetChooser();
-    void applyRecipe(int index);
-    void switchSlot(int index);
-    /// A lane, or `allLanes`.
-    void copyToLanes(int target);
+    void applyRecipe(int index) override;
+    void switchSlot(int index) override;
+    void copyToLanes(int target) override;
     juce::String oneHitCaption() const;
-    void updateBlendReadout();
     /// @}
 
-    /// @name The morph card
-    /// @{
-    void setMorphAmount(double fraction);
-    void toggleMorphBrowser(bool show);
-    void chooseMorphFile(const std::string& path);
-    void rememberMorphFolder(const juce::File& folder);
-    juce::String morphCardName() const;
-    /// The "synth.morph" value, 0..100; 0 without the parameter.
-    double morphAmountPct() const;
-    /// @}
-
-    static constexpr int allLanes = 100;
+    juce::String morphCardName() const { return morph.cardName(); }
 
     const SynthEditDeps& hooks() const noexcept { return deps; }
     /// Seams for tests: what the editor holds and shows.
-    int editedLane() const noexcept { return lane; }
+    int editedLane() const noexcept override { return lane; }
     const state::LaneSynthState& workingRecord() const noexcept { return record; }
-    int currentRecipe() const noexcept { return recipeIndex; }
+    int currentRecipe() const noexcept override { return recipeIndex; }
     const logic::SynthOneHit& oneHitRender() const noexcept { return oneHit; }
-    MorphBrowser& morphBrowser() { return *browser; }
+    MorphBrowser& morphBrowser() { return morph.browser(); }
 
 private:
-    friend class WaveRow;
-    friend class Pad;
-    friend class Variations;
+    state::LaneSynthState& editedRecord() noexcept override { return record; }
+    bool synthGestureOpen() const noexcept override { return gestureOpen; }
+    float rawValue(const juce::String& id, float fallback) const override;
+    void closeEditor() override;
 
     double sessionRate() const;
     void refreshFromLane();
+    /// Every control shows the record, without notifying.
+    void showRecord();
     void updateInputModeFlags();
-    void buildHeader();
-    void buildKnobs();
-    void buildSecondaryControls();
-    void buildMorphCard();
+    void updateCardStates();
+    void updateBlendReadout();
+    void wireWells();
     void fillCards();
-    void captureRecordKnob(juce::Slider&);
     template <typename Control>
     void captureCanvas(Control& control)
     {
@@ -128,12 +105,9 @@ private:
     }
     void listenToParameters(bool listen);
     juce::StringArray idsOfLane(int otherLane) const;
-    float rawValue(const juce::String& id, float fallback) const;
     void repaintWells();
     /// During a drag, the hits of several steps are rendered once, on the next turn of the message loop.
     void renderSoon();
-    void paintMorphCard(juce::Graphics&);
-    void paintMorphCardOver(juce::Graphics&);
 
     SynthEditDeps deps;
     const bool showMorph;
@@ -145,8 +119,6 @@ private:
     bool gestureOpen = false;
     juce::StringArray synthIds;
     std::unique_ptr<shell::ParamUndo> paramUndo;
-    double padClockStart = -1.0;
-    int padFrame = 0;
 
     logic::SynthOneHit oneHit;
     HeroScope scope;
@@ -158,36 +130,8 @@ private:
     SynthGestureControl<EnvClickView> envWell;
     SynthGestureControl<VelocityCurveView> velocityWell;
     SynthGestureControl<BlendTimelineView> blendWell;
-
-    juce::Label titleLabel;
-    widgets::B6DropChip presetChooser{"Preset"};
-    widgets::B6IconButton previousPreset{widgets::Icon::Previous, "Previous preset", widgets::B6IconButton::Variant::FramedMuted};
-    widgets::B6IconButton nextPreset{widgets::Icon::Next, "Next preset", widgets::B6IconButton::Variant::FramedMuted};
-    widgets::B6SegmentGroup abSlots{{"A", "B"}, widgets::B6SegmentGroup::Style::Standard, "A/B slot"};
-    widgets::B6DropChip copyTo{"Copy to"};
-    widgets::B6Toggle synthSwitch{"Synth enable"};
-    widgets::B6IconButton closeButton{widgets::Icon::Close, "Close synth editor", widgets::B6IconButton::Variant::Framed};
-
-    std::array<widgets::B6Knob, 5> firstTone;
-    std::array<widgets::B6Knob, 4> secondTone;
-    std::array<widgets::B6Knob, 15> extKnobs;
-    widgets::B6Knob mixKnob;
-    widgets::B6DropChip osc2Ratio{"Osc 2 ratio"};
-    SynthGestureControl<widgets::B6RangeRibbon> velocityRange{"Velocity range", widgets::B6RangeRibbon::Variant::Range};
-    widgets::B6SegmentGroup noiseMode{{"LP", "BP", "HP"}, widgets::B6SegmentGroup::Style::Compact, "Noise mode"};
-    widgets::B6SegmentGroup filterMode{{"LP", "BP", "HP"}, widgets::B6SegmentGroup::Style::Compact, "Filter mode"};
-    juce::Label noteLabel;
-    widgets::B6Button polarityButton{"POLARITY"};
-    widgets::B6Button soloButton{"SOLO"};
-    juce::Label blendReadout;
-
-    std::unique_ptr<WaveRow> waveRow;
-    std::array<std::unique_ptr<LawHover>, 3> lawHovers;
-    std::unique_ptr<SkinToggle> morphSwitch;
-    std::unique_ptr<SelectButton> selectButton;
-    std::unique_ptr<Pad> pad;
-    std::unique_ptr<Variations> variations;
-    std::unique_ptr<MorphBrowser> browser;
+    WaveRow waveRow{*this};
+    std::array<LawHover, 3> lawHovers{LawHover{1, velocityWell}, LawHover{2, velocityWell}, LawHover{3, velocityWell}};
 
     std::array<std::unique_ptr<SynthCard>, logic::cardCount> cards;
     logic::EditorLayout layout;
@@ -199,9 +143,10 @@ private:
     };
     DeferredRender deferredRender{*this};
 
-    std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> mixAttachment;
-    std::function<void()> commitMixGesture;
-    std::unique_ptr<shell::ParameterButtonUndo> switchBinding;
+    // Built last: their controls show the record and may render the hit as they are bound to the lane's parameters.
+    SynthHeader header;
+    SynthControls controls;
+    MorphCard morph;
 };
 
 } // namespace bt6::ui::synthed

@@ -6,6 +6,7 @@
 #include "support/MessageLoop.h"
 #include "support/PrivateHome.h"
 #include "support/gui/Controls.h"
+#include "support/gui/DiskAudioFiles.h"
 #include "support/gui/Snapshot.h"
 #include "ui/qubedit/logic/RoomReviewing.h"
 
@@ -17,6 +18,19 @@ namespace {
 using namespace test;
 using testing::ElementsAre;
 
+/// Hands out the numbers in `played` once each.
+struct Played final : PlayedSamples {
+    explicit Played(std::vector<int>& numbers) : played(numbers) {}
+    int take(int* numbers, int capacity) override
+    {
+        const int count = std::min(capacity, static_cast<int>(played.size()));
+        std::copy_n(played.begin(), count, numbers);
+        played.clear();
+        return count;
+    }
+    std::vector<int>& played;
+};
+
 /// A new set of four bands with three samples in each, shown at a usual size.
 struct Overlay : testing::Test {
     std::vector<bool> dirty;
@@ -27,12 +41,7 @@ struct Overlay : testing::Test {
     void open(QubEditDeps deps = {})
     {
         deps.setDirty = [this](bool on) { dirty.push_back(on); };
-        deps.takePlayedSamples = [this](int* numbers, int capacity) {
-            const int count = std::min(capacity, static_cast<int>(played.size()));
-            std::copy_n(played.begin(), count, numbers);
-            played.clear();
-            return count;
-        };
+        deps.playedSamples = std::make_shared<Played>(played);
         editor = std::make_unique<QubEditOverlay>(std::move(deps));
         editor->clockMs = [this] { return nowMs; };
         editor->setBounds(0, 0, 1100, 700);
@@ -625,8 +634,7 @@ TEST_F(Overlay, HitsAddedFromAudioWaitInTheMiddleGroupAndAutoSortPlacesOnlyThemA
         drums::renderTrack(drums::crescendo({.drum = drums::Drum::Snare, .force = 1.0f}, 5, 0.6), 44100).mix, 44100);
     QubEditDeps deps;
     deps.qubPath = set;
-    deps.chooseAudioFile = [hits](const std::function<void(const juce::File&)>& chosen) { chosen(juce::File(hits)); };
-    deps.readAudio = [](const juce::File& file) { return core::readAudioFile(file.getFullPathName().toStdString()); };
+    deps.audioFiles = std::make_shared<test::DiskAudioFiles>(hits);
     open(std::move(deps));
     auto& model = editor->model();
     const auto bandOfSample = [&](const std::string& name) {

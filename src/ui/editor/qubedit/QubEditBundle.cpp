@@ -123,31 +123,93 @@ QubEditBundle::LanePaths QubEditBundle::editableCopy(qubedit::QubEditDeps& deps)
     return {audio, copy};
 }
 
+namespace {
+
+/// The lane's live input is the renderer's capture of the track.
+class ProcessorLiveInput final : public qubedit::LiveInput {
+public:
+    explicit ProcessorLiveInput(Brontal6AudioProcessor& owner) : processor(owner) {}
+
+    void arm(bool on) override { processor.renderer().liveCapture.setArmed(on); }
+    void drain(std::vector<float>& out) override { processor.renderer().liveCapture.drainInto(out); }
+
+private:
+    Brontal6AudioProcessor& processor;
+};
+
+/// The set is heard through the instance's preview player.
+class PlayerPreview final : public qubedit::SetPreview {
+public:
+    explicit PlayerPreview(Brontal6AudioProcessor& owner) : processor(owner) {}
+
+    void playSample(const std::string& path, int sampleNumber) override
+    {
+        processor.previewPlayer().previewQubSample(path, sampleNumber);
+    }
+    Playhead playhead() override
+    {
+        const auto now = processor.previewPlayer().playhead();
+        // Until the audio thread has taken the sound up, or without an audio device, no position is known.
+        return {now.playing && now.position.has_value(), now.position.value_or(0),
+                now.clip != nullptr ? now.clip->frames() : 0};
+    }
+
+private:
+    Brontal6AudioProcessor& processor;
+};
+
+/// The lane's voices record the samples that they play while the editor is open on the lane's set.
+class LanePlayedSamples final : public qubedit::PlayedSamples {
+public:
+    LanePlayedSamples(Brontal6AudioProcessor& owner, int laneIndex) : processor(owner), lane(laneIndex) {}
+
+    int take(int* numbers, int capacity) override
+    {
+        auto& voices = processor.context().engine.lane(lane).chain.voices;
+        int count = 0;
+        while (count < std::min(capacity, playedCapacity))
+            if (const auto mark = voices.takePlayed())
+                numbers[count++] = static_cast<int>(mark->sample);
+            else
+                break;
+        return count;
+    }
+
+private:
+    Brontal6AudioProcessor& processor;
+    const int lane;
+};
+
+/// Files come from the editor's chooser, are decoded as the library decodes them and trimmed by its setting.
+class ChosenAudioFiles final : public qubedit::AudioFiles {
+public:
+    explicit ChosenAudioFiles(QubEditBundle& owner) : bundle(owner) {}
+
+    void choose(std::function<void(const juce::File&)> chosen) override { bundle.chooseAudioFile(std::move(chosen)); }
+    fmt::Result<lib::WavData> read(const juce::File& file) override
+    {
+        return core::readAudioFile(file.getFullPathName().toStdString());
+    }
+    std::optional<lib::trim::Thresholds> trimThresholds() override
+    {
+        const auto trim = lib::trim::autoTrimSettings();
+        return trim.enabled ? std::optional(trim.thresholds) : std::nullopt;
+    }
+
+private:
+    QubEditBundle& bundle;
+};
+
+} // namespace
+
 void QubEditBundle::fillLaneHooks(int lane, bool fullEditor, qubedit::QubEditDeps& deps)
 {
     auto& processor = editor.processor;
-    deps.readAudio = [](const juce::File& file) { return core::readAudioFile(file.getFullPathName().toStdString()); };
-    deps.trimThresholds = [] {
-        const auto trim = lib::trim::autoTrimSettings();
-        return trim.enabled ? std::optional(trim.thresholds) : std::nullopt;
-    };
-    deps.previewSample = [&processor](const std::string& path, int sampleNumber) {
-        processor.previewPlayer().previewQubSample(path, sampleNumber);
-    };
-    deps.previewPlayhead = [&processor] {
-        const auto playhead = processor.previewPlayer().playhead();
-        // Until the audio thread has taken the sound up, or without an audio device, no position is known.
-        return qubedit::QubEditDeps::PreviewPlayhead{playhead.playing && playhead.position.has_value(),
-                                                     playhead.position.value_or(0),
-                                                     playhead.clip != nullptr ? playhead.clip->frames() : 0};
-    };
-    deps.chooseAudioFile = [this](std::function<void(const juce::File&)> chosen) {
-        chooseAudioFile(std::move(chosen));
-    };
+    deps.audioFiles = std::make_shared<ChosenAudioFiles>(*this);
+    deps.setPreview = std::make_shared<PlayerPreview>(processor);
     if (!core::isLane(lane))
         return;
-    deps.armCapture = [&processor](bool on) { processor.renderer().liveCapture.setArmed(on); };
-    deps.drainCapture = [&processor](std::vector<float>& out) { processor.renderer().liveCapture.drainInto(out); };
+    deps.liveInput = std::make_shared<ProcessorLiveInput>(processor);
     if (!fullEditor)
         return;
     deps.setEditorActive = [&processor, lane](bool on) {
@@ -158,16 +220,7 @@ void QubEditBundle::fillLaneHooks(int lane, bool fullEditor, qubedit::QubEditDep
             }
         voices.setRecordingPlayed(on);
     };
-    deps.takePlayedSamples = [&processor, lane](int* numbers, int capacity) {
-        auto& voices = processor.context().engine.lane(lane).chain.voices;
-        int count = 0;
-        while (count < std::min(capacity, playedCapacity))
-            if (const auto mark = voices.takePlayed())
-                numbers[count++] = static_cast<int>(mark->sample);
-            else
-                break;
-        return count;
-    };
+    deps.playedSamples = std::make_shared<LanePlayedSamples>(processor, lane);
 }
 
 std::function<double(int room)> QubEditBundle::roomScale(int lane) const

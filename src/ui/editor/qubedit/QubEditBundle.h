@@ -23,6 +23,9 @@ public:
     /// Told when the editor's flag of unsaved edits of a lane changes.
     std::function<void(int lane)> dirtyChanged;
 
+    /// Asks the user for an audio file to add hits from; `chosen` gets an empty file when the user cancels.
+    void chooseAudioFile(std::function<void(const juce::File&)> chosen);
+
 private:
     struct LanePaths {
         std::string audio; ///< the audio file that the lane plays, or empty
@@ -40,7 +43,6 @@ private:
     void fillUnsavedWork(int lane, const LanePaths&, qubedit::QubEditDeps&);
     void chooseSavePath(const std::string& folder, const std::string& fileName,
                         std::function<void(const std::string&)> chosen);
-    void chooseAudioFile(std::function<void(const juce::File&)> chosen);
 
     /// After a save: the folder is remembered, the lanes follow the file, the cache and the library keep it, and the
     /// snapshot that it made stale goes.

@@ -15,17 +15,16 @@ logic::SampleTarget AudioFileAdding::target() const
 
 std::int32_t AudioFileAdding::addAudioFile(const std::string& path, bool split)
 {
-    if (!deps.readAudio)
+    if (deps.audioFiles == nullptr)
         return 0;
-    const auto decoded = deps.readAudio(juce::File(core::utf8(path)));
+    const auto decoded = deps.audioFiles->read(juce::File(core::utf8(path)));
     if (!decoded || decoded->bitsPerSample < 8 || decoded->channels < 1)
         return 0;
     const lib::WavData& wav = *decoded;
     std::vector<float> audio(wav.bytes.size() / static_cast<std::size_t>(wav.bitsPerSample / 8));
     fmt::pcmToFloat(wav.bytes, wav.bitsPerSample, audio);
     lastEnd = 0;
-    const std::optional<lib::trim::Thresholds> thresholds =
-        deps.trimThresholds ? deps.trimThresholds() : std::optional<lib::trim::Thresholds>{};
+    const std::optional<lib::trim::Thresholds> thresholds = deps.audioFiles->trimThresholds();
     // The file's own name, not the folders before it, names the samples.
     const std::string prefix = fs::fileStem(path);
     std::int32_t added = 0;

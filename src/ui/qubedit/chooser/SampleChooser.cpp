@@ -167,8 +167,8 @@ void SampleChooser::preview(const Row& row)
     const QubEditDeps& lane = given.deps;
     if (lane.qubPath.empty())
         return;
-    if (lane.previewSample)
-        lane.previewSample(lane.qubPath, row.number);
+    if (lane.setPreview != nullptr)
+        lane.setPreview->playSample(lane.qubPath, row.number);
     else if (lane.preview != nullptr)
         lane.preview->previewQubSample(lane.qubPath, row.entry + 1);
 }

@@ -24,8 +24,8 @@ AddFromAudio::~AddFromAudio()
 void AddFromAudio::showMenu(juce::Component& button)
 {
     juce::PopupMenu menu;
-    menu.addItem(liveItem, core::utf8("Extract samples live from the track\xE2\x80\xA6"), bundle.armCapture != nullptr);
-    menu.addItem(fileItem, core::utf8("Add from audio file\xE2\x80\xA6"), bundle.chooseAudioFile != nullptr);
+    menu.addItem(liveItem, core::utf8("Extract samples live from the track\xE2\x80\xA6"), bundle.liveInput != nullptr);
+    menu.addItem(fileItem, core::utf8("Add from audio file\xE2\x80\xA6"), bundle.audioFiles != nullptr);
     menu.showMenuAsync(juce::PopupMenu::Options().withTargetComponent(&button), lifetime.guard([this](int choice) {
         if (choice == liveItem)
             startLiveCapture();
@@ -36,14 +36,16 @@ void AddFromAudio::showMenu(juce::Component& button)
 
 void AddFromAudio::startLiveCapture()
 {
-    if (!bundle.armCapture || !bundle.drainCapture)
+    if (bundle.liveInput == nullptr)
         return;
     box = std::make_unique<ListeningBox>();
     box->onCancel = [this] { stopLiveCapture(); };
     host.addAndMakeVisible(*box);
     placeBox();
     host.repaint();
-    live.start({.arm = bundle.armCapture, .drain = bundle.drainCapture}, bundle.sampleRate);
+    live.start({.arm = [input = bundle.liveInput](bool on) { input->arm(on); },
+                .drain = [input = bundle.liveInput](std::vector<float>& out) { input->drain(out); }},
+               bundle.sampleRate);
     startTimer(captureTickMs);
 }
 
@@ -96,9 +98,9 @@ void AddFromAudio::endCaptureIfDone()
 
 void AddFromAudio::addFromFile()
 {
-    if (!bundle.chooseAudioFile || !bundle.readAudio)
+    if (bundle.audioFiles == nullptr)
         return;
-    bundle.chooseAudioFile(lifetime.guard([this](const juce::File& chosen) {
+    bundle.audioFiles->choose(lifetime.guard([this](const juce::File& chosen) {
         if (chosen.getFullPathName().isEmpty())
             return;
         addAudioFiles(juce::StringArray(chosen.getFullPathName()));

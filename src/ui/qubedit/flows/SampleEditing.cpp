@@ -55,9 +55,9 @@ void SampleEditing::openSampleEditor(std::uint64_t uid)
         };
         deps.stop = [preview] { preview->stop(); };
     }
-    if (bundle.previewPlayhead)
-        deps.playhead = [query = bundle.previewPlayhead] {
-            const auto now = query();
+    if (bundle.setPreview != nullptr)
+        deps.playhead = [preview = bundle.setPreview] {
+            const auto now = preview->playhead();
             const auto frames = [](std::int64_t value) {
                 return static_cast<std::uint32_t>(std::clamp<std::int64_t>(value, 0, UINT32_MAX));
             };

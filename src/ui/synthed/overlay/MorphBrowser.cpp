@@ -1,5 +1,9 @@
 #include "ui/synthed/overlay/MorphBrowser.h"
 
+#include "ui/synthed/overlay/MorphCard.h"
+#include "ui/widgets/theme/Paint.h"
+#include "ui/widgets/theme/Theme.h"
+
 #include "ui/widgets/services/Accessibility.h"
 
 namespace bt6::ui::synthed {
@@ -11,18 +15,18 @@ constexpr float wheelPixels = 48.0f;
 
 } // namespace
 
-SynthEditOverlay::MorphBrowser::MorphBrowser(SynthEditOverlay* overlay) : owner(overlay)
+MorphBrowser::MorphBrowser(MorphCard* card) : owner(card)
 {
     setName("Morph browser");
     setTitle("Morph file browser");
 }
 
-std::unique_ptr<juce::AccessibilityHandler> SynthEditOverlay::MorphBrowser::createAccessibilityHandler()
+std::unique_ptr<juce::AccessibilityHandler> MorphBrowser::createAccessibilityHandler()
 {
     return accessibilityFor(*this, juce::AccessibilityRole::list);
 }
 
-logic::MorphRoots SynthEditOverlay::MorphBrowser::askRoots() const
+logic::MorphRoots MorphBrowser::askRoots() const
 {
     if (owner == nullptr)
         return {};
@@ -31,13 +35,13 @@ logic::MorphRoots SynthEditOverlay::MorphBrowser::askRoots() const
             hooks.userMorphFolder ? hooks.userMorphFolder() : juce::File()};
 }
 
-logic::MorphRoots SynthEditOverlay::MorphBrowser::roots() const
+logic::MorphRoots MorphBrowser::roots() const
 {
     const auto asked = askRoots();
     return logic::existingRoots(asked.shipped, asked.user);
 }
 
-void SynthEditOverlay::MorphBrowser::rescan()
+void MorphBrowser::rescan()
 {
     rows.clear();
     message.clear();
@@ -63,13 +67,13 @@ void SynthEditOverlay::MorphBrowser::rescan()
     repaint();
 }
 
-int SynthEditOverlay::MorphBrowser::rowAt(float y) const
+int MorphBrowser::rowAt(float y) const
 {
     const int row = static_cast<int>(std::floor((y - listInset + scroll) / rowHeight));
     return row < 0 || row >= static_cast<int>(rows.size()) ? -1 : row;
 }
 
-void SynthEditOverlay::MorphBrowser::mouseDown(const juce::MouseEvent& event)
+void MorphBrowser::mouseDown(const juce::MouseEvent& event)
 {
     const int row = rowAt(event.position.y);
     if (row < 0)
@@ -80,7 +84,7 @@ void SynthEditOverlay::MorphBrowser::mouseDown(const juce::MouseEvent& event)
     repaint();
 }
 
-void SynthEditOverlay::MorphBrowser::mouseDoubleClick(const juce::MouseEvent& event)
+void MorphBrowser::mouseDoubleClick(const juce::MouseEvent& event)
 {
     const int index = rowAt(event.position.y);
     if (index < 0 || owner == nullptr)
@@ -91,21 +95,21 @@ void SynthEditOverlay::MorphBrowser::mouseDoubleClick(const juce::MouseEvent& ev
     } else if (row.isFolder) {
         folder = juce::File(juce::String::fromUTF8(row.path.c_str()));
     } else {
-        owner->chooseMorphFile(row.path);
+        owner->chooseFile(row.path);
         return;
     }
-    owner->rememberMorphFolder(folder);
+    owner->rememberFolder(folder);
     rescan();
 }
 
-void SynthEditOverlay::MorphBrowser::mouseWheelMove(const juce::MouseEvent&, const juce::MouseWheelDetails& wheel)
+void MorphBrowser::mouseWheelMove(const juce::MouseEvent&, const juce::MouseWheelDetails& wheel)
 {
     const float next = scroll - wheel.deltaY * wheelPixels;
     scroll = next < 0.0f ? 0.0f : std::min(next, static_cast<float>(std::max(0, contentHeight() - getHeight())));
     repaint();
 }
 
-void SynthEditOverlay::MorphBrowser::paint(juce::Graphics& g)
+void MorphBrowser::paint(juce::Graphics& g)
 {
     const auto bounds = getLocalBounds().toFloat();
     fillAndStrokeThemed(g, bounds, std::min(bounds.getHeight() / 2.0f, Theme::cornerRadius), ThemeColour::popup,

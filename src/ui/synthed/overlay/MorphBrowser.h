@@ -1,18 +1,21 @@
 #pragma once
 
-#include "ui/synthed/SynthEditOverlay.h"
 #include "ui/synthed/logic/MorphListing.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
 
 namespace bt6::ui::synthed {
 
+class MorphCard;
+
 /// The list of morph banks and folders that floats over the MORPH card. It lists names only; a double-clicked bank goes
-/// to the editor, which loads it.
-class SynthEditOverlay::MorphBrowser : public juce::Component {
+/// to the morph card, which loads it. Message thread.
+class MorphBrowser : public juce::Component {
 public:
     static constexpr int rowHeight = 20, listInset = 4;
 
     /// Without an owner, double-clicks do nothing.
-    explicit MorphBrowser(SynthEditOverlay* owner);
+    explicit MorphBrowser(MorphCard* owner);
 
     /// Lists the current folder afresh.
     void rescan();
@@ -26,7 +29,7 @@ public:
     void mouseWheelMove(const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
-    SynthEditOverlay* const owner;
+    MorphCard* const owner;
     std::vector<logic::MorphRow> rows;
     juce::File folder;
     std::string selectedPath;

@@ -1,59 +1,72 @@
 #pragma once
 
-#include "ui/synthed/SynthEditOverlay.h"
+#include "ui/synthed/SynthEditDeps.h"
+#include "ui/synthed/SynthEditing.h"
+#include "ui/synthed/overlay/MorphBrowser.h"
+#include "ui/synthed/overlay/MorphButtons.h"
+#include "ui/synthed/overlay/MorphPad.h"
+
+#include <memory>
 
 namespace bt6::ui::synthed {
 
-/// The morph switch in the MORPH card's title row.
-class SynthEditOverlay::SkinToggle : public juce::Button {
-public:
-    SkinToggle();
-    void paintButton(juce::Graphics&, bool highlighted, bool down) override;
-};
+class SynthCard;
 
-/// "Select..." opens and closes the morph browser.
-class SynthEditOverlay::SelectButton : public juce::Button {
+/// The MORPH card's contents: its switch, the bank chooser and its browser, the pad and the variations. It shows the
+/// lane's bank from the hooks and edits the morph fields of the editor's record. Message thread.
+class MorphCard {
 public:
-    SelectButton();
-    void paintButton(juce::Graphics&, bool highlighted, bool down) override;
-};
+    static constexpr double padFrameMs = 150.0;
+    static constexpr int padFrameCount = 61;
 
-/// Hue across, morph amount down; its picture moves with the editor's clock.
-class SynthEditOverlay::Pad : public juce::Component, public juce::SettableTooltipClient {
-public:
-    explicit Pad(SynthEditOverlay&);
+    /// `shown` is false where the editor has no morph card; the browser then never opens.
+    MorphCard(SynthEditing&, const SynthEditDeps&, bool shown);
 
-    void mouseDown(const juce::MouseEvent&) override;
-    void mouseDrag(const juce::MouseEvent&) override;
-    void mouseUp(const juce::MouseEvent&) override;
-    void paint(juce::Graphics&) override;
-    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
+    /// Fills the card and adds the browser to the editor, which owns both.
+    void attach(SynthCard& card, juce::Component& editor);
+    /// Places the browser over the card's bounds, in the editor's coordinates.
+    void layOut(juce::Rectangle<int> cardBounds);
+    /// Moves the pad's picture on.
+    void tick(double clockSeconds);
+    /// A press anywhere in the editor outside the browser and its button closes the browser. True if it did.
+    bool closeBrowserOnPress(const juce::Component* pressed);
+    /// The switch shows the record.
+    void syncSwitch();
+
+    void setMorphAmount(double fraction);
+    void toggleBrowser(bool show);
+    void chooseFile(const std::string& path);
+    void rememberFolder(const juce::File& folder);
+    juce::String cardName() const;
+    /// The "synth.morph" value, 0..100; 0 without the parameter.
+    double morphAmountPct() const;
+    /// A variation was chosen: everything that shows it.
+    void variationChosen();
+    void repaintPad() { pad.repaint(); }
+
+    int padFrame() const noexcept { return frame; }
+    SynthEditing& editing() noexcept { return edits; }
+    const SynthEditDeps& hooks() const noexcept { return deps; }
+    MorphBrowser& browser() noexcept { return list; }
 
 private:
-    void applyPoint(juce::Point<float>);
+    void paintCard(juce::Graphics&);
+    void paintCardOver(juce::Graphics&);
+    void repaintCard();
 
-    SynthEditOverlay& overlay;
-};
+    SynthEditing& edits;
+    const SynthEditDeps& deps;
+    const bool shown;
+    SynthCard* card = nullptr;
+    juce::Component* editor = nullptr;
+    double clockStart = -1.0;
+    int frame = 0;
 
-/// The eight morph variations in two columns and four rows.
-class SynthEditOverlay::Variations : public juce::Component {
-public:
-    explicit Variations(SynthEditOverlay&);
-
-    void mouseMove(const juce::MouseEvent&) override;
-    void mouseEnter(const juce::MouseEvent&) override;
-    void mouseExit(const juce::MouseEvent&) override;
-    void mouseUp(const juce::MouseEvent&) override;
-    void paint(juce::Graphics&) override;
-    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
-
-    int hovered = -1;
-
-private:
-    void hover(int cell);
-    juce::Rectangle<float> cellBounds(int cell) const;
-
-    SynthEditOverlay& overlay;
+    SkinToggle morphSwitch;
+    SelectButton selectButton;
+    Pad pad{*this};
+    Variations variations{*this};
+    MorphBrowser list{this};
 };
 
 } // namespace bt6::ui::synthed

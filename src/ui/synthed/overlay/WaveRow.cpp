@@ -2,35 +2,37 @@
 
 #include "ui/synthed/logic/GlyphPath.h"
 #include "ui/widgets/services/Accessibility.h"
+#include "ui/widgets/theme/Paint.h"
+#include "ui/widgets/theme/Theme.h"
 
 namespace bt6::ui::synthed {
 
-SynthEditOverlay::WaveRow::WaveRow(SynthEditOverlay& owner) : overlay(owner)
+WaveRow::WaveRow(SynthEditing& owner) : editing(owner)
 {
     setName("Wave selector");
     setTitle("Waveform selector");
 }
 
-std::unique_ptr<juce::AccessibilityHandler> SynthEditOverlay::WaveRow::createAccessibilityHandler()
+std::unique_ptr<juce::AccessibilityHandler> WaveRow::createAccessibilityHandler()
 {
     return accessibilityFor(*this, juce::AccessibilityRole::radioButton);
 }
 
-int SynthEditOverlay::WaveRow::cellAt(float x) const
+int WaveRow::cellAt(float x) const
 {
     return std::clamp(static_cast<int>(x) / cellWidth(), 0, 6);
 }
 
-void SynthEditOverlay::WaveRow::mouseUp(const juce::MouseEvent& event)
+void WaveRow::mouseUp(const juce::MouseEvent& event)
 {
     if (!getLocalBounds().contains(event.getPosition()))
         return;
-    overlay.record.wave = static_cast<std::uint8_t>(cellAt(event.position.x));
-    overlay.pushRecord();
+    editing.editedRecord().wave = static_cast<std::uint8_t>(cellAt(event.position.x));
+    editing.pushRecord();
     repaint();
 }
 
-juce::String SynthEditOverlay::WaveRow::getTooltip()
+juce::String WaveRow::getTooltip()
 {
     const auto mouse = getMouseXYRelative();
     if (getLocalBounds().contains(mouse) && mouse.x < cellWidth() * 7)
@@ -38,16 +40,16 @@ juce::String SynthEditOverlay::WaveRow::getTooltip()
     return "Wave shape: the six classic shapes and CLUSTER, the 808 six-square metal cluster.";
 }
 
-void SynthEditOverlay::WaveRow::paint(juce::Graphics& g)
+void WaveRow::paint(juce::Graphics& g)
 {
     const int width = cellWidth();
-    const auto accent = Theme::instance().laneColour(overlay.lane);
+    const auto accent = Theme::instance().laneColour(editing.editedLane());
     for (int i = 0; i < 7; ++i) {
         const juce::Rectangle<float> cell(static_cast<float>(width * i + 2), 2.0f,
                                           static_cast<float>(std::max(width - 4, 0)),
                                           static_cast<float>(std::max(getHeight() - 4, 0)));
         const float radius = cornerRadiusFor(cell, Theme::smallRadius);
-        const bool selected = overlay.record.wave == i;
+        const bool selected = editing.editedRecord().wave == i;
         if (selected) {
             g.setColour(themeColour(ThemeColour::well));
             g.fillRoundedRectangle(cell, radius);
@@ -64,22 +66,6 @@ void SynthEditOverlay::WaveRow::paint(juce::Graphics& g)
                                    .translated(centre);
         g.setColour(selected ? accent : themeColour(ThemeColour::textMuted));
         g.strokePath(logic::waveGlyphPath(i), roundStroke(1.8f * s), placement);
-    }
-}
-
-void SynthEditOverlay::LawHover::mouseEnter(const juce::MouseEvent&)
-{
-    if (target.hoveredLaw != law) {
-        target.hoveredLaw = law;
-        target.repaint();
-    }
-}
-
-void SynthEditOverlay::LawHover::mouseExit(const juce::MouseEvent&)
-{
-    if (target.hoveredLaw != 0) {
-        target.hoveredLaw = 0;
-        target.repaint();
     }
 }
 

@@ -1,13 +1,15 @@
 #pragma once
 
-#include "ui/synthed/SynthEditOverlay.h"
+#include "ui/synthed/SynthEditing.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
 
 namespace bt6::ui::synthed {
 
-/// The seven shape buttons over the wave cycle plot.
-class SynthEditOverlay::WaveRow : public juce::Component, public juce::SettableTooltipClient {
+/// The seven shape buttons over the wave cycle plot. Message thread.
+class WaveRow : public juce::Component, public juce::SettableTooltipClient {
 public:
-    explicit WaveRow(SynthEditOverlay&);
+    explicit WaveRow(SynthEditing&);
 
     void mouseUp(const juce::MouseEvent&) override;
     void paint(juce::Graphics&) override;
@@ -20,19 +22,7 @@ public:
 private:
     int cellWidth() const { return std::max(getWidth() / 7, 1); }
 
-    SynthEditOverlay& overlay;
-};
-
-/// Shows a velocity knob's law in the velocity plot while the pointer rests on the knob.
-class SynthEditOverlay::LawHover : public juce::MouseListener {
-public:
-    LawHover(int lawNumber, VelocityCurveView& curve) : law(lawNumber), target(curve) {}
-
-    void mouseEnter(const juce::MouseEvent&) override;
-    void mouseExit(const juce::MouseEvent&) override;
-
-    const int law;
-    VelocityCurveView& target;
+    SynthEditing& editing;
 };
 
 } // namespace bt6::ui::synthed

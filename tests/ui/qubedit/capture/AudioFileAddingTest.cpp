@@ -4,6 +4,7 @@
 #include "drums/Track.h"
 #include "import/AudioFileReader.h"
 #include "support/PrivateHome.h"
+#include "support/gui/DiskAudioFiles.h"
 
 #include <gmock/gmock.h>
 
@@ -20,9 +21,7 @@ struct AddingFiles : testing::Test {
     void SetUp() override
     {
         view.startNew();
-        deps.readAudio = [](const juce::File& file) {
-            return core::readAudioFile(file.getFullPathName().toStdString());
-        };
+        deps.audioFiles = std::make_shared<test::DiskAudioFiles>();
     }
 
     static std::string snareFile(const std::string& name, int strokes)

@@ -2,6 +2,7 @@
 #include "drums/Sets.h"
 #include "support/PrivateHome.h"
 #include "support/gui/Controls.h"
+#include "support/gui/RecordingPreview.h"
 #include "support/gui/Snapshot.h"
 
 #include <gmock/gmock.h>
@@ -13,7 +14,7 @@ using testing::ElementsAre;
 
 struct Choosing : testing::Test {
     std::vector<int> chosen;
-    std::vector<std::pair<std::string, int>> previews;
+    std::shared_ptr<test::RecordingPreview> preview = std::make_shared<test::RecordingPreview>();
     int closes = 0;
     std::unique_ptr<SampleChooser> chooser;
 
@@ -21,7 +22,7 @@ struct Choosing : testing::Test {
     {
         SampleChooserDeps deps;
         deps.deps.qubPath = path;
-        deps.deps.previewSample = [this](const std::string& set, int number) { previews.emplace_back(set, number); };
+        deps.deps.setPreview = preview;
         deps.currentSample = current;
         deps.hasChoice = pinned;
         deps.onChoose = [this](int number) { chosen.push_back(number); };
@@ -66,7 +67,7 @@ TEST_F(Choosing, ARowChoosesAndItsRightEdgePreviews)
     open(path);
     const SampleChooser::Row row = chooser->columns()[1].rows[0];
     test::click(*chooser, inside(row, 20));
-    EXPECT_THAT(previews, ElementsAre(std::pair<std::string, int>{path, row.number}));
+    EXPECT_THAT(preview->previews, ElementsAre(std::pair<std::string, int>{path, row.number}));
     EXPECT_EQ(closes, 0) << "previewing keeps it open";
     test::click(*chooser, inside(row, 21));
     EXPECT_THAT(chosen, ElementsAre(row.number));

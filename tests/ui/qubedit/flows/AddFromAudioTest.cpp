@@ -3,6 +3,7 @@
 #include "import/AudioFileReader.h"
 #include "support/PrivateHome.h"
 #include "support/gui/Controls.h"
+#include "support/gui/DiskAudioFiles.h"
 #include "ui/qubedit/QubEditOverlay.h"
 
 #include <gmock/gmock.h>
@@ -27,29 +28,30 @@ struct TellingPrompts : OverlayPrompts {
     {}
 };
 
+struct AddingAudio;
+
+/// The track's input plays `playing` in blocks of 9600 samples and records each arming.
+struct PlayingInput final : LiveInput {
+    explicit PlayingInput(AddingAudio& owner) : test(owner) {}
+    void arm(bool on) override;
+    void drain(std::vector<float>& out) override;
+    AddingAudio& test;
+};
+
 struct AddingAudio : testing::Test {
     std::vector<std::string> told;
     std::vector<bool> armed;
     std::vector<float> playing;
     std::size_t played = 0;
-    std::string chosen;
+    std::shared_ptr<test::DiskAudioFiles> files = std::make_shared<test::DiskAudioFiles>();
     std::unique_ptr<QubEditOverlay> overlay;
 
     void SetUp() override
     {
         QubEditDeps deps;
         deps.sampleRate = 48000.0;
-        deps.readAudio = [](const juce::File& file) {
-            return core::readAudioFile(file.getFullPathName().toStdString());
-        };
-        deps.chooseAudioFile = [this](std::function<void(const juce::File&)> answer) { answer(juce::File(chosen)); };
-        deps.armCapture = [this](bool on) { armed.push_back(on); };
-        deps.drainCapture = [this](std::vector<float>& out) {
-            const std::size_t count = std::min<std::size_t>(9600, playing.size() - played);
-            out.insert(out.end(), playing.begin() + static_cast<std::ptrdiff_t>(played),
-                       playing.begin() + static_cast<std::ptrdiff_t>(played + count));
-            played += count;
-        };
+        deps.audioFiles = files;
+        deps.liveInput = std::make_shared<PlayingInput>(*this);
         overlay = std::make_unique<QubEditOverlay>(std::move(deps), std::make_unique<TellingPrompts>(told));
         overlay->setBounds(0, 0, 1100, 700);
         overlay->undoManager().clearUndoHistory();
@@ -63,9 +65,22 @@ struct AddingAudio : testing::Test {
     std::size_t samples() const { return overlay->model().liveSampleCount; }
 };
 
+void PlayingInput::arm(bool on)
+{
+    test.armed.push_back(on);
+}
+
+void PlayingInput::drain(std::vector<float>& out)
+{
+    const std::size_t count = std::min<std::size_t>(9600, test.playing.size() - test.played);
+    out.insert(out.end(), test.playing.begin() + static_cast<std::ptrdiff_t>(test.played),
+               test.playing.begin() + static_cast<std::ptrdiff_t>(test.played + count));
+    test.played += count;
+}
+
 TEST_F(AddingAudio, AFileOfFourHitsIsOneStepAndTheSameFileAgainIsNoticed)
 {
-    chosen = drums::writeWav(test::scratchPath("Snare Hits.wav"), snares(4).mix, 48000);
+    files->chosen = drums::writeWav(test::scratchPath("Snare Hits.wav"), snares(4).mix, 48000);
     EXPECT_NE(test::findControl(*overlay, "ADD FROM AUDIO"), nullptr);
     overlay->addFromAudio().addFromFile();
     EXPECT_EQ(samples(), 4u);
@@ -139,7 +154,7 @@ TEST_F(AddingAudio, AutoSortPutsTheHitsOfAFileInLevelOrder)
     std::reverse(notes.begin(), notes.end());
     for (std::size_t i = 0; i < notes.size(); ++i)
         notes[i].seconds = 0.25 + 0.6 * static_cast<double>(i);
-    chosen = drums::writeWav(test::scratchPath("Falling.wav"), drums::renderTrack(notes, 48000).mix, 48000);
+    files->chosen = drums::writeWav(test::scratchPath("Falling.wav"), drums::renderTrack(notes, 48000).mix, 48000);
     overlay->addFromAudio().addFromFile();
     ASSERT_EQ(samples(), 6u);
     test::click(test::control(*overlay, "AUTO-SORT"));

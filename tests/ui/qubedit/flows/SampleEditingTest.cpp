@@ -1,6 +1,7 @@
 #include "sources/preview/PreviewPlayer.h"
 #include "support/MessageLoop.h"
 #include "support/gui/Controls.h"
+#include "support/gui/RecordingPreview.h"
 #include "ui/qubedit/QubEditOverlay.h"
 
 #include <gmock/gmock.h>
@@ -57,8 +58,9 @@ TEST(SampleEditing, TheSampleEditorFollowsThePreviewPlayersPlayheadAndTrimsAtIt)
     QubEditDeps deps;
     deps.preview = &player;
     deps.sampleRate = 48000.0;
-    QubEditDeps::PreviewPlayhead head{.playing = true, .frame = 1200, .length = 4800};
-    deps.previewPlayhead = [&] { return head; };
+    const auto preview = std::make_shared<test::RecordingPreview>();
+    preview->head = {.playing = true, .frame = 1200, .length = 4800};
+    deps.setPreview = preview;
     QubEditOverlay overlay(std::move(deps));
     overlay.setBounds(0, 0, 1100, 700);
     const std::vector<float> audio(4800, 0.25f);
@@ -75,7 +77,7 @@ TEST(SampleEditing, TheSampleEditorFollowsThePreviewPlayersPlayheadAndTrimsAtIt)
     EXPECT_TRUE(editor->keyPressed(juce::KeyPress(']')));
     EXPECT_EQ(editor->state().end, 1200) << "the end moves to the playhead";
 
-    head.frame = 4800;
+    preview->head.frame = 4800;
     EXPECT_TRUE(test::pumpUntil([&] { return !editor->isPlaying(); })) << "the sound has played out";
 }
 
