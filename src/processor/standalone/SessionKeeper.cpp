@@ -71,11 +71,12 @@ bool SessionKeeper::saveNow(KeptSession& session)
 
 void SessionKeeper::pairWithState(const juce::MemoryBlock& state, const juce::File& recording)
 {
-    storeRecording(snapshotOf(state, recording));
+    store(snapshotOf(state, recording));
 }
 
-void SessionKeeper::storeRecording(const Snapshot& snapshot)
+void SessionKeeper::store(const Snapshot& snapshot)
 {
+    settings.setValue(stateKey, snapshot.state);
     if (snapshot.recording.isEmpty())
         settings.removeValue(recordingKey);
     else
@@ -85,8 +86,7 @@ void SessionKeeper::storeRecording(const Snapshot& snapshot)
 
 bool SessionKeeper::write(const Snapshot& snapshot)
 {
-    settings.setValue(stateKey, snapshot.state);
-    storeRecording(snapshot);
+    store(snapshot);
     if (!lib::saveSafely(settings)) {
         log::write("The session could not be kept in " + settings.getFile().getFullPathName().toStdString());
         return false;

@@ -43,7 +43,8 @@ public:
     bool saveNow(KeptSession& session);
 
     /// Someone else is about to store this state of the session, as the wrapper does when the window closes: the
-    /// recording and their tag go beside it now, to be written with it. Nothing is written here.
+    /// state, the recording and their tag go into the settings together now, so that whoever writes the settings
+    /// next writes a pair. Nothing is written here.
     void pairWithState(const juce::MemoryBlock& state, const juce::File& recording);
 
     /// The recording of the session that the settings file holds, when it is still there and was kept with the state
@@ -60,7 +61,8 @@ private:
     static Snapshot snapshotOf(juce::String state, juce::String recording);
     static Snapshot snapshotOf(const juce::MemoryBlock& state, const juce::File& recording);
     static Snapshot capture(KeptSession& session);
-    void storeRecording(const Snapshot& snapshot);
+    /// State, recording and tag change together, in memory.
+    void store(const Snapshot& snapshot);
     bool write(const Snapshot& snapshot);
 
     juce::PropertiesFile& settings;

@@ -127,10 +127,14 @@ TEST(SessionKeeper, AStateThatTheWindowStoresOnClosingIsNeverPairedWithAnotherRe
     struct Case {
         const char* settingsName;
         bool instanceTellsTheKeeper;
+        bool windowStoresTheState; ///< else the settings are written in between, as their own timer may
         juce::File reopened;
-    } const cases[] = {{"the window stores a state of its own.settings", false, juce::File()},
-                       {"the instance tells the keeper what it gives the window.settings", true, second}};
-    for (const auto& [settingsName, instanceTellsTheKeeper, reopened] : cases) {
+    } const cases[] = {
+        {"the window stores a state of its own.settings", false, true, juce::File()},
+        {"the instance tells the keeper what it gives the window.settings", true, true, second},
+        {"the settings are written before the window stores the state.settings", true, false, second},
+    };
+    for (const auto& [settingsName, instanceTellsTheKeeper, windowStoresTheState, reopened] : cases) {
         SCOPED_TRACE(settingsName);
         const juce::File file(juce::String(test::scratchPath(settingsName)));
         juce::PropertiesFile settings(file, settingsOptions());
@@ -146,7 +150,8 @@ TEST(SessionKeeper, AStateThatTheWindowStoresOnClosingIsNeverPairedWithAnotherRe
         const auto given = session.state();
         if (instanceTellsTheKeeper)
             keeper.pairWithState(given, session.take);
-        settings.setValue(SessionKeeper::stateKey, given.toBase64Encoding());
+        if (windowStoresTheState)
+            settings.setValue(SessionKeeper::stateKey, given.toBase64Encoding());
         ASSERT_TRUE(settings.saveIfNeeded());
 
         juce::PropertiesFile next(file, settingsOptions());
