@@ -29,7 +29,7 @@ float stereoLevel(float left, float right) noexcept
     return std::sqrt((left * left + right * right) * 0.5f);
 }
 
-/// Samples whose levels are worked out together, eight at a time, before the envelope takes them one by one.
+/// Samples whose levels are worked out together, four at a time, before the envelope takes them one by one.
 constexpr std::size_t levelRun = 64;
 
 /// `stereoLevel` of each pair, with the same operations: a vector's square root is rounded as a single one is.

@@ -43,7 +43,7 @@ float midOf(float left, float right) noexcept
     return std::abs(mid) < 1.0e30f ? mid : 0.0f;
 }
 
-/// Samples whose mids are worked out together, eight at a time, before the followers take them one by one.
+/// Samples whose mids are worked out together, four at a time, before the followers take them one by one.
 constexpr std::size_t midRun = 64;
 
 /// `midOf` of each pair, with the same operations.
