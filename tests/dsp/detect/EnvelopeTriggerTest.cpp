@@ -44,6 +44,47 @@ TEST(EnvelopeTrigger, FindsEveryHitAtEveryRate)
     }
 }
 
+TEST(EnvelopeTrigger, FindsTheSameHitsAtAnyRecordingLevel)
+{
+    // Each part spans 16 dB and hears another drum 26 dB down. The default floor follows the part; a threshold that
+    // the user set stays where it was put, and a part recorded 24 dB down falls under it.
+    const std::pair<Drum, Drum> partsAndBleed[]{
+        {Drum::Kick, Drum::Snare}, {Drum::Snare, Drum::HiHat}, {Drum::Tom, Drum::Kick}};
+    for (const auto& [drum, other] : partsAndBleed) {
+        auto notes = drums::crescendo({.drum = drum, .pitchHz = drums::floorTomHz}, 8, 0.37, 0.45f);
+        for (auto bleed : drums::pulse({.drum = other, .force = 0.6f}, 10, 0.29, 0.4)) {
+            bleed.gain = 0.05f;
+            notes.push_back(bleed);
+        }
+        std::ranges::sort(notes, {}, &drums::Note::seconds);
+        const auto track = drums::renderTrack(notes, 44100.0, 3.5);
+        const auto played = track.onsets(drum);
+
+        std::vector<std::int64_t> atFullLevel;
+        for (const float gainDb : {0.0f, -12.0f, -24.0f}) {
+            SCOPED_TRACE(testing::Message() << "drum " << static_cast<int>(drum) << " at " << gainDb << " dB");
+            auto recorded = track.mix;
+            for (float& sample : recorded)
+                sample *= std::pow(10.0f, gainDb / 20.0f);
+            const auto settings = liveTrigger(44100.0, static_cast<int>(drum), defaultThreshold);
+            const auto hits = runTrigger(settings, recorded).hits;
+            ASSERT_EQ(hits.size(), played.size());
+            for (std::size_t i = 0; i < played.size(); ++i)
+                EXPECT_NEAR(hits[i].onset, played[i], 0.003 * 44100);
+            if (atFullLevel.empty())
+                std::ranges::transform(hits, std::back_inserter(atFullLevel), &TriggerHit::onset);
+            for (std::size_t i = 0; i < played.size(); ++i)
+                EXPECT_NEAR(hits[i].onset, atFullLevel[i], 1);
+
+            const float userThreshold = 0.1f;
+            const auto heard = runTrigger(liveTrigger(44100.0, static_cast<int>(drum), userThreshold), recorded).hits;
+            if (gainDb < -20.0f) {
+                EXPECT_TRUE(heard.empty());
+            }
+        }
+    }
+}
+
 TEST(EnvelopeTrigger, GivesTheSameRecordsAtAnyBlockSize)
 {
     for (const double rate : {44100.0, 48000.0, 96000.0, 192000.0}) {

@@ -14,7 +14,7 @@ constexpr float riseThroughDeadTime = 4.0f;
 constexpr float riseAfterClick = 1.5f;
 constexpr float riseWithoutClick = 12.0f;
 
-// As multiples of the threshold.
+// As multiples of the floor in effect.
 constexpr float levelAfterFaintClick = 2.0f;
 constexpr float bandLevelUnderLoudSample = 0.5f;
 
@@ -30,6 +30,7 @@ void TriggerRule::prepare(const EnvelopeTriggerSettings& settings)
     floorRatio = static_cast<float>(dbToGain<double>(preset.floorDb));
     fastDecay = static_cast<float>(decayPerSample(preset.decayMs, rate));
     slowDecay = static_cast<float>(decayPerSample(preset.secondDecayMs, rate));
+    lane.prepare(settings.sampleRate);
 
     const int past = std::max({timing.exclude + timing.lookback, 2 * timing.refWindow, timing.onsetReach()});
     body.prepare(rate, preset.highPassHz, preset.lowPassHz, settings.releaseMode, past);
@@ -44,10 +45,12 @@ void TriggerRule::reset() noexcept
     click.reset();
     arm = {};
     aftermath = {};
+    lane.reset();
 }
 
 void TriggerRule::push(float sample, std::int64_t time, bool inHit) noexcept
 {
+    floorNow = followsLane(threshold) ? floorOf(threshold, lane.at(time)) : threshold;
     const bool hitSounds = inHit || aftermath.holdLeft > 0;
     body.push(sample, time, !hitSounds);
     if (preset.hasClickBand()) {
@@ -90,7 +93,7 @@ std::optional<std::int64_t> TriggerRule::announcedOnset(std::int64_t time) const
 void TriggerRule::updateArm(std::int64_t time) noexcept
 {
     const float level = click.envelope();
-    const bool isAbove = level > threshold;
+    const bool isAbove = level > floorNow;
     const bool clicks =
         (isAbove || armsBelowThreshold) && level > floorRatio * click.floor() && risesSuddenly(click, time);
 
@@ -117,14 +120,14 @@ void TriggerRule::updateAftermath(bool followsPeaks) noexcept
 bool TriggerRule::isAnnounced(std::int64_t time) const noexcept
 {
     return time - arm.time <= timing.armValid &&
-           (!arm.belowThreshold || body.envelope() >= levelAfterFaintClick * threshold);
+           (!arm.belowThreshold || body.envelope() >= levelAfterFaintClick * floorNow);
 }
 
 bool TriggerRule::isLoudEnough(float sample, float level) const noexcept
 {
     const bool sampleCounts =
-        !preset.hasClickBand() || (armsBelowThreshold && level > bandLevelUnderLoudSample * threshold);
-    return level > threshold || (sampleCounts && std::abs(sample) > threshold);
+        !preset.hasClickBand() || (armsBelowThreshold && level > bandLevelUnderLoudSample * floorNow);
+    return level > floorNow || (sampleCounts && std::abs(sample) > floorNow);
 }
 
 bool TriggerRule::risesSuddenly(const TriggerBand& band, std::int64_t time) const noexcept
