@@ -55,6 +55,29 @@ public:
                    : Verdict::NoAttack;
     }
 
+    /// Whether a rising crossing before an attack already begins its stroke: an attack in every respect, from which
+    /// the level, the peak of each `behind` samples, holds up to the attack. It passes its highest so far within
+    /// every `ahead` samples and never falls back under `quietBefore` of it: a snare's noise swells on to its loudest
+    /// burst, whereas another drum's bleed or ring that happens to precede a stroke dies away before the stroke rises.
+    bool beginsStroke(std::span<const float> samples, int crossing, float peak, int attack) const noexcept
+    {
+        if (peakAround(samples, crossing, 0, ahead) < sustainLevel * peak ||
+            standsOut(samples, crossing) != Verdict::Attack)
+            return false;
+        float highest = 0.0f;
+        int highestAt = crossing;
+        for (int from = crossing; from < attack; from += gap) {
+            const float level = peakAbsIn(samples, from, from + behind);
+            if (level > highest) {
+                highest = level;
+                highestAt = from;
+            } else if (level < quietBefore * highest || from - highestAt >= ahead) {
+                return false;
+            }
+        }
+        return true;
+    }
+
 private:
     static float peakAround(std::span<const float> samples, int at, int from, int to) noexcept
     {
@@ -131,6 +154,29 @@ int findOnsetPeak(std::span<const float> samples, int start, bool scaled, float 
     if (firstWithoutEdge >= 0)
         return footOfRise(samples, firstWithoutEdge, start, peak);
     return footOfRise(samples, start + firstReaching(searched, peak), start, peak);
+}
+
+int findStrokeStart(std::span<const float> samples, int onset, int earliest, int searchStart, bool scaled,
+                    float rate) noexcept
+{
+    earliest = std::max(earliest, 0);
+    searchStart = std::min(searchStart, onset);
+    if (searchStart <= earliest || onset >= std::ssize(samples))
+        return onset;
+    const float peak = peakAbsFrom(samples, onset);
+    if (peak <= 0.0f)
+        return onset;
+
+    // What already sounds where the search may begin belongs to an earlier sound.
+    const AttackTest test(scaled, rate);
+    bool wasAbove = true;
+    for (int index = earliest; index < searchStart; ++index) {
+        const bool isAbove = std::abs(samples[index]) >= crossingLevel * peak;
+        if (isAbove && !wasAbove && test.beginsStroke(samples, index, peak, onset))
+            return footOfRise(samples, index, earliest, peak);
+        wasAbove = isAbove;
+    }
+    return onset;
 }
 
 float levelNearOnset(std::span<const float> samples, float rate, float fallback, bool scaled, int onset) noexcept
