@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace bt6::dsp {
 
@@ -56,26 +57,14 @@ public:
     }
 
     /// Whether a rising crossing before an attack already begins its stroke: an attack in every respect, from which
-    /// the level, the peak of each `behind` samples, holds up to the attack. It passes its highest so far within
-    /// every `ahead` samples and never falls back under `quietBefore` of it: a snare's noise swells on to its loudest
-    /// burst, whereas another drum's bleed or ring that happens to precede a stroke dies away before the stroke rises.
+    /// the level rises as one up to the attack, passing its highest so far within every `ahead` samples. A snare's
+    /// noise swells on to its loudest burst, whereas another drum's bleed or ring that happens to precede a stroke
+    /// dies away before the stroke rises.
     bool beginsStroke(std::span<const float> samples, int crossing, float peak, int attack) const noexcept
     {
-        if (peakAround(samples, crossing, 0, ahead) < sustainLevel * peak ||
-            standsOut(samples, crossing) != Verdict::Attack)
-            return false;
-        float highest = 0.0f;
-        int highestAt = crossing;
-        for (int from = crossing; from < attack; from += gap) {
-            const float level = peakAbsIn(samples, from, from + behind);
-            if (level > highest) {
-                highest = level;
-                highestAt = from;
-            } else if (level < quietBefore * highest || from - highestAt >= ahead) {
-                return false;
-            }
-        }
-        return true;
+        return peakAround(samples, crossing, 0, ahead) >= sustainLevel * peak &&
+               standsOut(samples, crossing) == Verdict::Attack &&
+               riseEnd(samples, crossing, std::numeric_limits<float>::infinity(), ahead) >= attack;
     }
 
 private:
@@ -94,25 +83,40 @@ private:
                    : Verdict::NoEdge;
     }
 
-    /// Whether the level from `crossing` on, the peak of each `behind` samples, comes to `target` as one rise: it
-    /// passes its highest so far within every `behind` samples and never falls back under `quietBefore` of it. Those
-    /// samples span a cycle of the lowest drums. A hit's tail or bleed that merely holds its level is no such rise.
+    /// Whether the level from `crossing` on comes to `target` as one rise (`riseEnd`), passing its highest so far
+    /// within every `behind` samples. Those samples span a cycle of the lowest drums. A hit's tail or bleed that
+    /// merely holds its level is no such rise.
     bool risesWithoutFallingBack(std::span<const float> samples, int crossing, float target) const noexcept
+    {
+        const int end = riseEnd(samples, crossing, target, behind);
+        return end < std::ssize(samples) && levelAt(samples, end) >= target;
+    }
+
+    /// Follows the level from `crossing` on, the peak of each `behind` samples, while it rises as one: it passes its
+    /// highest so far within every `renewal` samples and never falls back under `quietBefore` of it. Returns where it
+    /// first comes to `target` or stops rising, else the end of `samples`.
+    int riseEnd(std::span<const float> samples, int crossing, float target, int renewal) const noexcept
     {
         float highest = 0.0f;
         int highestAt = crossing;
-        for (int from = crossing; from < std::ssize(samples); from += gap) {
-            const float level = peakAbsIn(samples, from, from + behind);
+        int from = crossing;
+        for (; from < std::ssize(samples); from += gap) {
+            const float level = levelAt(samples, from);
             if (level >= target)
-                return true;
+                return from;
             if (level > highest) {
                 highest = level;
                 highestAt = from;
-            } else if (level < quietBefore * highest || from - highestAt >= behind) {
-                return false;
+            } else if (level < quietBefore * highest || from - highestAt >= renewal) {
+                return from;
             }
         }
-        return false;
+        return static_cast<int>(std::ssize(samples));
+    }
+
+    float levelAt(std::span<const float> samples, int from) const noexcept
+    {
+        return peakAbsIn(samples, from, from + behind);
     }
 
     bool checksEdge;

@@ -3,6 +3,7 @@
 #include "core/Lane.h"
 #include "drums/Track.h"
 #include "support/AllocationGuard.h"
+#include "support/PartsWithBleed.h"
 #include "support/Signals.h"
 #include "support/TrackerRuns.h"
 
@@ -48,24 +49,14 @@ TEST(EnvelopeTrigger, FindsTheSameHitsAtAnyRecordingLevel)
 {
     // Each part spans 16 dB and hears another drum 26 dB down. The default floor follows the part; a threshold that
     // the user set stays where it was put, and a part recorded 24 dB down falls under it.
-    const std::pair<Drum, Drum> partsAndBleed[]{
-        {Drum::Kick, Drum::Snare}, {Drum::Snare, Drum::HiHat}, {Drum::Tom, Drum::Kick}};
-    for (const auto& [drum, other] : partsAndBleed) {
-        auto notes = drums::crescendo({.drum = drum, .pitchHz = drums::floorTomHz}, 8, 0.37, 0.45f);
-        for (auto bleed : drums::pulse({.drum = other, .force = 0.6f}, 10, 0.29, 0.4)) {
-            bleed.gain = 0.05f;
-            notes.push_back(bleed);
-        }
-        std::ranges::sort(notes, {}, &drums::Note::seconds);
-        const auto track = drums::renderTrack(notes, 44100.0, 3.5);
+    for (const auto& [drum, other] : test::partsAndBleed) {
+        const auto track = test::partWithBleed(drum, other);
         const auto played = track.onsets(drum);
 
         std::vector<std::int64_t> atFullLevel;
         for (const float gainDb : {0.0f, -12.0f, -24.0f}) {
             SCOPED_TRACE(testing::Message() << "drum " << static_cast<int>(drum) << " at " << gainDb << " dB");
-            auto recorded = track.mix;
-            for (float& sample : recorded)
-                sample *= std::pow(10.0f, gainDb / 20.0f);
+            const auto recorded = test::recordedAt(track.mix, gainDb);
             const auto settings = liveTrigger(44100.0, static_cast<int>(drum), defaultThreshold);
             const auto hits = runTrigger(settings, recorded).hits;
             ASSERT_EQ(hits.size(), played.size());
