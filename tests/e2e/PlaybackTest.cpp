@@ -67,12 +67,7 @@ TEST(Playback, HitsAreReplacedAndSentAsMidiAtTheReportedLatency)
     for (const auto& [mode, latency] : {std::pair{params::InputMode::Drum, 3528}, std::pair{params::InputMode::Live, 88}}) {
         SCOPED_TRACE(latency);
         PluginHost host;
-        std::map<std::string, float> parameters{{"input.mode", static_cast<float>(mode)}};
-        // A set of no drum's kind leaves the live trigger a short ring to hear past, and at the default its floor
-        // follows the lane 18 dB down, where this snare's noisy tail still rises 10 dB under the stroke.
-        if (mode == params::InputMode::Live)
-            parameters[params::laneParamId(core::Lane::Snare, "det.floor")] = 0.2f;
-        host.restoreState(stateWithTone(parameters));
+        host.restoreState(stateWithTone({{"input.mode", static_cast<float>(mode)}}));
         host.prepare(rate, 256);
         const auto output = host.play(track.mix);
         EXPECT_EQ(host.plugin().getLatencySamples(), latency);

@@ -76,6 +76,31 @@ TEST(EnvelopeTrigger, FindsTheSameHitsAtAnyRecordingLevel)
     }
 }
 
+TEST(EnvelopeTrigger, HearsAStrokeOnARingButNotTheRingsOwnWobble)
+{
+    // A snare's noisy tail, 10 dB under its stroke 57 ms on, rises 3 dB over its decay for a moment; a soft stroke
+    // 100 ms after a loud one rises 10 dB over it. At the default floor only the strokes count, for the snare's own
+    // settings and for those of a drum of no kind, which guard a ring only briefly.
+    auto notes = drums::pulse({.drum = Drum::Snare}, 5, 0.4);
+    for (const int loud : {0, 2}) {
+        auto soft = notes[loud];
+        soft.seconds += 0.1;
+        soft.gain = 0.3f;
+        notes.push_back(soft);
+    }
+    std::ranges::sort(notes, {}, &drums::Note::seconds);
+    const auto track = drums::renderTrack(notes, 44100.0, 3.0);
+    const auto played = track.onsets();
+
+    for (const int drumType : {static_cast<int>(Drum::Snare), EnvelopeTriggerSettings::otherDrum}) {
+        SCOPED_TRACE(testing::Message() << "drum type " << drumType);
+        const auto hits = runTrigger(liveTrigger(44100.0, drumType, defaultThreshold), track.mix).hits;
+        ASSERT_EQ(hits.size(), played.size());
+        for (std::size_t i = 0; i < played.size(); ++i)
+            EXPECT_NEAR(hits[i].onset, played[i], 0.003 * 44100);
+    }
+}
+
 TEST(EnvelopeTrigger, GivesTheSameRecordsAtAnyBlockSize)
 {
     for (const double rate : {44100.0, 48000.0, 96000.0, 192000.0}) {

@@ -10,6 +10,9 @@ namespace {
 constexpr float riseOverLastHit = 1.3f;
 constexpr float riseThroughDeadTime = 4.0f;
 
+// As a multiple of what a decaying ring would reach by now: 6 dB, which a noisy tail's wobble does not span.
+constexpr float riseOverRing = 2.0f;
+
 // As multiples of the band's earlier envelope.
 constexpr float riseAfterClick = 1.5f;
 constexpr float riseWithoutClick = 12.0f;
@@ -32,7 +35,8 @@ void TriggerRule::prepare(const EnvelopeTriggerSettings& settings)
     slowDecay = static_cast<float>(decayPerSample(preset.secondDecayMs, rate));
     lane.prepare(settings.sampleRate);
 
-    const int past = std::max({timing.exclude + timing.lookback, 2 * timing.refWindow, timing.onsetReach()});
+    const int past =
+        std::max({timing.exclude + timing.lookback, timing.exclude + 2 * timing.refWindow, timing.onsetReach()});
     body.prepare(rate, preset.highPassHz, preset.lowPassHz, settings.releaseMode, past);
     if (preset.hasClickBand())
         click.prepare(rate, preset.highPass2Hz, preset.lowPass2Hz, settings.releaseMode, past);
@@ -68,6 +72,8 @@ bool TriggerRule::fires(float sample, std::int64_t time) const noexcept
         aftermath.deadTimeLeft == 0 || (preset.hasClickBand() && level >= riseThroughDeadTime * lastHit);
     if (!mayTrigger || !isLoudEnough(sample, level) ||
         level < std::max(riseOverLastHit * lastHit, floorRatio * body.floor()))
+        return false;
+    if (followsLane(threshold) && level < riseOverRing * ringAt(time))
         return false;
 
     if (!preset.hasClickBand())
@@ -115,6 +121,16 @@ void TriggerRule::updateAftermath(bool followsPeaks) noexcept
     }
     holdLeft = std::max(holdLeft - 1, 0);
     deadTimeLeft = std::max(deadTimeLeft - 1, 0);
+}
+
+/// The envelope's peak over each of the two windows that end `exclude` samples ago gives the ring's decay, and that
+/// decay goes on for one more window. A level that holds or swells is no ring, and sets no bound.
+float TriggerRule::ringAt(std::int64_t time) const noexcept
+{
+    const std::int64_t end = time - timing.exclude;
+    const float earlier = body.peakBefore(end - timing.refWindow, timing.refWindow);
+    const float later = body.peakBefore(end, timing.refWindow);
+    return later < earlier ? later * (later / earlier) : 0.0f;
 }
 
 bool TriggerRule::isAnnounced(std::int64_t time) const noexcept

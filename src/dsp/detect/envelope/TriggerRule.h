@@ -56,6 +56,7 @@ private:
 
     void updateArm(std::int64_t time) noexcept;
     void updateAftermath(bool followsPeaks) noexcept;
+    float ringAt(std::int64_t time) const noexcept;
     bool isAnnounced(std::int64_t time) const noexcept;
     bool isLoudEnough(float sample, float level) const noexcept;
     bool risesSuddenly(const TriggerBand& band, std::int64_t time) const noexcept;
