@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace bt6::dsp {
 
@@ -55,6 +56,17 @@ public:
                    : Verdict::NoAttack;
     }
 
+    /// Whether a rising crossing before an attack already begins its stroke: an attack in every respect, from which
+    /// the level rises as one up to the attack, passing its highest so far within every `ahead` samples. A snare's
+    /// noise swells on to its loudest burst, whereas another drum's bleed or ring that happens to precede a stroke
+    /// dies away before the stroke rises.
+    bool beginsStroke(std::span<const float> samples, int crossing, float peak, int attack) const noexcept
+    {
+        return peakAround(samples, crossing, 0, ahead) >= sustainLevel * peak &&
+               standsOut(samples, crossing) == Verdict::Attack &&
+               riseEnd(samples, crossing, std::numeric_limits<float>::infinity(), ahead) >= attack;
+    }
+
 private:
     static float peakAround(std::span<const float> samples, int at, int from, int to) noexcept
     {
@@ -71,25 +83,40 @@ private:
                    : Verdict::NoEdge;
     }
 
-    /// Whether the level from `crossing` on, the peak of each `behind` samples, comes to `target` as one rise: it
-    /// passes its highest so far within every `behind` samples and never falls back under `quietBefore` of it. Those
-    /// samples span a cycle of the lowest drums. A hit's tail or bleed that merely holds its level is no such rise.
+    /// Whether the level from `crossing` on comes to `target` as one rise (`riseEnd`), passing its highest so far
+    /// within every `behind` samples. Those samples span a cycle of the lowest drums. A hit's tail or bleed that
+    /// merely holds its level is no such rise.
     bool risesWithoutFallingBack(std::span<const float> samples, int crossing, float target) const noexcept
+    {
+        const int end = riseEnd(samples, crossing, target, behind);
+        return end < std::ssize(samples) && levelAt(samples, end) >= target;
+    }
+
+    /// Follows the level from `crossing` on, the peak of each `behind` samples, while it rises as one: it passes its
+    /// highest so far within every `renewal` samples and never falls back under `quietBefore` of it. Returns where it
+    /// first comes to `target` or stops rising, else the end of `samples`.
+    int riseEnd(std::span<const float> samples, int crossing, float target, int renewal) const noexcept
     {
         float highest = 0.0f;
         int highestAt = crossing;
-        for (int from = crossing; from < std::ssize(samples); from += gap) {
-            const float level = peakAbsIn(samples, from, from + behind);
+        int from = crossing;
+        for (; from < std::ssize(samples); from += gap) {
+            const float level = levelAt(samples, from);
             if (level >= target)
-                return true;
+                return from;
             if (level > highest) {
                 highest = level;
                 highestAt = from;
-            } else if (level < quietBefore * highest || from - highestAt >= behind) {
-                return false;
+            } else if (level < quietBefore * highest || from - highestAt >= renewal) {
+                return from;
             }
         }
-        return false;
+        return static_cast<int>(std::ssize(samples));
+    }
+
+    float levelAt(std::span<const float> samples, int from) const noexcept
+    {
+        return peakAbsIn(samples, from, from + behind);
     }
 
     bool checksEdge;
@@ -131,6 +158,29 @@ int findOnsetPeak(std::span<const float> samples, int start, bool scaled, float 
     if (firstWithoutEdge >= 0)
         return footOfRise(samples, firstWithoutEdge, start, peak);
     return footOfRise(samples, start + firstReaching(searched, peak), start, peak);
+}
+
+int findStrokeStart(std::span<const float> samples, int onset, int earliest, int searchStart, bool scaled,
+                    float rate) noexcept
+{
+    earliest = std::max(earliest, 0);
+    searchStart = std::min(searchStart, onset);
+    if (searchStart <= earliest || onset >= std::ssize(samples))
+        return onset;
+    const float peak = peakAbsFrom(samples, onset);
+    if (peak <= 0.0f)
+        return onset;
+
+    // What already sounds where the search may begin belongs to an earlier sound.
+    const AttackTest test(scaled, rate);
+    bool wasAbove = true;
+    for (int index = earliest; index < searchStart; ++index) {
+        const bool isAbove = std::abs(samples[index]) >= crossingLevel * peak;
+        if (isAbove && !wasAbove && test.beginsStroke(samples, index, peak, onset))
+            return footOfRise(samples, index, earliest, peak);
+        wasAbove = isAbove;
+    }
+    return onset;
 }
 
 float levelNearOnset(std::span<const float> samples, float rate, float fallback, bool scaled, int onset) noexcept

@@ -21,6 +21,13 @@ inline constexpr int onsetSearchTail = 64;
 /// A window too short to search gives an index outside it, so callers limit the result.
 int findOnsetPeak(std::span<const float> samples, int start, bool scaled, float rate) noexcept;
 
+/// Where the stroke whose attack `findOnsetPeak` placed at `onset`, searching from `searchStart`, began before that:
+/// the foot of the first rise from `earliest` on that stands out from what came before it and holds its level up to
+/// the attack, as a stick's first transient does into a snare's loudest burst; else `onset`. The search itself has
+/// judged every rise from `searchStart` on, so only earlier ones are looked at.
+int findStrokeStart(std::span<const float> samples, int onset, int earliest, int searchStart, bool scaled,
+                    float rate) noexcept;
+
 /// The RMS of the 15 ms from `onset`, which is searched for when it lies outside; `fallback` for silence.
 float levelNearOnset(std::span<const float> samples, float rate, float fallback, bool scaled, int onset) noexcept;
 

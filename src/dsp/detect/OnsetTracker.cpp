@@ -1,5 +1,6 @@
 #include "dsp/detect/OnsetTracker.h"
 
+#include "dsp/detect/OnsetSearch.h"
 #include "dsp/math/Rounding.h"
 
 #include <limits>
@@ -12,6 +13,8 @@ constexpr unsigned frameOrder = 10;
 constexpr int frameLength = 1 << frameOrder;
 constexpr int candidateWait = 2 * hopLength;
 constexpr float onsetGuardMs = 20.0f;
+/// A stick's first transient may lead a snare's loudest burst by this much, and the strength peaks with the burst.
+constexpr float strokeReachMs = 25.0f;
 constexpr float strictPeakRatio = 0.5f;
 /// A ring is heard for a rise over its decay this long after a stroke.
 constexpr double ringSeconds = 0.5;
@@ -58,7 +61,9 @@ void OnsetTracker::prepare(const OnsetTrackerSettings& newSettings, std::int64_t
 {
     config = newSettings;
     stream.prepare(config.sampleRate, config.decimationFactor(), maxBlock);
-    history.prepare(captureLength);
+    strokeReach = wholeSamples(strokeReachMs, config.analysisRate());
+    searchRate = config.analysisRateOn ? config.analysisRate() : referenceRate;
+    history.prepare(captureLength + strokeReach);
     spectrum.prepare(frameOrder, frameLength);
     judge.prepare(config, stream.filterDelay() / stream.factor());
     reserveFor(maxBlock);
@@ -245,13 +250,14 @@ bool OnsetTracker::offerCandidate(const SlidingMedian::Result& pick) noexcept
 
 void OnsetTracker::resolvePending(const OnsetCandidate& candidate) noexcept
 {
-    const auto ruling = examine(candidate, (hasStrictPath() ? progress.strict : progress.normal).lastOnset);
+    const auto examined = examine(candidate, (hasStrictPath() ? progress.strict : progress.normal).lastOnset);
+    const auto& ruling = examined.ruling;
     if (candidate.normal)
-        captures.add(captureOf(candidate, ruling));
+        captures.add(captureOf(candidate, examined));
     if (!ruling.verdict.accepted())
         return;
 
-    const std::int64_t onset = config.dualCandidates ? windowStart() + ruling.onset : now();
+    const std::int64_t onset = config.dualCandidates ? windowStart() + examined.onset : now();
     if (candidate.normal) {
         progress.normal = {onset + deadTime, onset};
         progress.queued.nextAllowed = onset + onsetGuard;
@@ -269,25 +275,27 @@ void OnsetTracker::resolveQueued(const OnsetCandidate& candidate) noexcept
 {
     const auto latestOnset =
         std::max({progress.normal.lastOnset, progress.strict.lastOnset, progress.queued.lastOnset});
-    const auto ruling = examine(candidate, latestOnset);
-    if (!ruling.verdict.accepted())
+    const auto examined = examine(candidate, latestOnset);
+    if (!examined.ruling.verdict.accepted())
         return;
 
-    const std::int64_t onset = windowStart() + ruling.onset;
+    const std::int64_t onset = windowStart() + examined.onset;
     progress.queued = {onset + onsetGuard, onset};
 
-    CaptureRecord capture = captureOf(candidate, ruling);
+    CaptureRecord capture = captureOf(candidate, examined);
     capture.accepted = false;
     capture.reason = CandidateClass::Queued;
     capture.queued = true;
     captures.add(capture);
 }
 
-CandidateJudge::Ruling OnsetTracker::examine(const OnsetCandidate& candidate,
+OnsetTracker::Examined OnsetTracker::examine(const OnsetCandidate& candidate,
                                              std::optional<std::int64_t> lastOnset) noexcept
 {
-    const std::int64_t searchStart = lastOnset ? *lastOnset + onsetGuard - windowStart() : 0;
-    const auto ruling = judge.judge(candidate, history.newest(captureLength), searchStart, levelTests());
+    std::optional<std::int64_t> searchStart;
+    if (lastOnset)
+        searchStart = *lastOnset + onsetGuard - windowStart();
+    const auto ruling = judge.judge(candidate, history.newest(captureLength), searchStart.value_or(0), levelTests());
     judge.hear(candidate, ruling);
 
     if (HopRecord* hop = hops.newest()) {
@@ -299,20 +307,38 @@ CandidateJudge::Ruling OnsetTracker::examine(const OnsetCandidate& candidate,
         if (endsWithWindow && ruling.start != SilenceTracker::Start::InSound)
             hop->startsAfterSilence = true;
     }
-    return ruling;
+    return {ruling, strokeStart(ruling, searchStart)};
 }
 
-CaptureRecord OnsetTracker::captureOf(const OnsetCandidate& candidate,
-                                      const CandidateJudge::Ruling& ruling) const noexcept
+/// The onset search finds the attack in the window. A stroke whose strength peaks late, with a loud burst after the
+/// stick's first transient, may have begun before the window's searched part; never before the previous hit.
+int OnsetTracker::strokeStart(const CandidateJudge::Ruling& ruling,
+                              std::optional<std::int64_t> searchStart) const noexcept
 {
-    return {.position = position(),
+    if (ruling.onset < 0 || !ruling.verdict.accepted())
+        return ruling.onset;
+    const std::int64_t earliest =
+        std::max(searchStart.value_or(std::numeric_limits<std::int64_t>::min()), std::int64_t{ruling.onset} - strokeReach);
+    const auto searched = std::max<std::int64_t>(searchStart.value_or(0), onsetSearchHead);
+    const auto reached = history.newest(captureLength + strokeReach);
+    return findStrokeStart(reached, ruling.onset + strokeReach, static_cast<int>(earliest + strokeReach),
+                           static_cast<int>(searched + strokeReach), true, searchRate) -
+           strokeReach;
+}
+
+CaptureRecord OnsetTracker::captureOf(const OnsetCandidate& candidate, const Examined& examined) const noexcept
+{
+    const auto& ruling = examined.ruling;
+    const int shift = examined.onset < ruling.onset ? std::max(onsetSearchHead - examined.onset, 0) : 0;
+    const std::int64_t last = now() - shift;
+    return {.position = stream.countAfter(last - progress.origin),
             .level = ruling.verdict.level,
             .strength = candidate.strength,
             .accepted = ruling.verdict.accepted(),
             .reason = ruling.verdict.reason,
-            .window = history.newest(captureLength),
-            .onsetIndex = ruling.onset,
-            .dueIndex = candidate.due - progress.origin,
+            .window = history.endingAt(last, captureLength),
+            .onsetIndex = examined.onset + shift,
+            .dueIndex = candidate.due - progress.origin - shift,
             .forcedAtStreamStart = ruling.forced && ruling.start == SilenceTracker::Start::AfterLeadingSilence,
             .retested = ruling.verdict.retested};
 }

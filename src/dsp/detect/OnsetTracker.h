@@ -96,10 +96,18 @@ private:
     bool qualifies(const SlidingMedian::Result& pick) const noexcept;
     bool offerCandidate(const SlidingMedian::Result& pick) noexcept;
 
+    /// A ruling, and where the stroke that it accepts began: in the window, or as far as `strokeReach` before it.
+    struct Examined {
+        CandidateJudge::Ruling ruling;
+        int onset = -1;
+    };
+
     void resolvePending(const OnsetCandidate& candidate) noexcept;
     void resolveQueued(const OnsetCandidate& candidate) noexcept;
-    CandidateJudge::Ruling examine(const OnsetCandidate& candidate, std::optional<std::int64_t> lastOnset) noexcept;
-    CaptureRecord captureOf(const OnsetCandidate& candidate, const CandidateJudge::Ruling& ruling) const noexcept;
+    Examined examine(const OnsetCandidate& candidate, std::optional<std::int64_t> lastOnset) noexcept;
+    int strokeStart(const CandidateJudge::Ruling& ruling, std::optional<std::int64_t> searchStart) const noexcept;
+    /// A stroke that began before the window's searched part is captured in an earlier window, which it begins.
+    CaptureRecord captureOf(const OnsetCandidate& candidate, const Examined& examined) const noexcept;
 
     CandidateJudge::LevelTests levelTests() const noexcept;
     bool hasStrictPath() const noexcept { return config.strictPeaks && config.dualCandidates; }
@@ -112,6 +120,8 @@ private:
     int deadTime = 0;
     int strictDeadTime = 0;
     int onsetGuard = 0;
+    int strokeReach = 0; ///< how far before its attack a stroke may begin, in analysis samples
+    float searchRate = 0.0f;
     std::int64_t gridShift = 0;
     std::optional<std::int64_t> alignedLead; ///< the host's position less the stream's, where the hops were last laid
 

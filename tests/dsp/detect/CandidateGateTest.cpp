@@ -18,7 +18,7 @@ CandidateGate gateAfterOneHit(bool learning)
 {
     CandidateGate gate;
     gate.floor = 0.01f;
-    gate.rate = 1000.0f;
+    gate.prepare(1000.0f);
     gate.learning = learning;
     gate.hear(0, 1.0f);
     gate.learn(0, 0.5f, 250000.0f, 2500000.0f);
@@ -112,7 +112,7 @@ TEST(CandidateGate, TakesTheSwellOfADullDrumsRingForNoStroke)
     // swells to 0.05 with a strength of 2239, as a real kick with a 2 s ring does 25 dB under its peak.
     CandidateGate gate;
     gate.floor = 0.01f;
-    gate.rate = 1000.0f;
+    gate.prepare(1000.0f);
     gate.learning = true;
     gate.hear(0, 0.9f);
     gate.learn(0, 0.9f, 650.0f, CandidateGate::notKept);

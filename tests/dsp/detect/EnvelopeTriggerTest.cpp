@@ -3,6 +3,7 @@
 #include "core/Lane.h"
 #include "drums/Track.h"
 #include "support/AllocationGuard.h"
+#include "support/PartsWithBleed.h"
 #include "support/Signals.h"
 #include "support/TrackerRuns.h"
 
@@ -41,6 +42,62 @@ TEST(EnvelopeTrigger, FindsEveryHitAtEveryRate)
                 EXPECT_NEAR(run.accepted[i].onset, run.hits[i].onset, 8);
             }
         }
+    }
+}
+
+TEST(EnvelopeTrigger, FindsTheSameHitsAtAnyRecordingLevel)
+{
+    // Each part spans 16 dB and hears another drum 26 dB down. The default floor follows the part; a threshold that
+    // the user set stays where it was put, and a part recorded 24 dB down falls under it.
+    for (const auto& [drum, other] : test::partsAndBleed) {
+        const auto track = test::partWithBleed(drum, other);
+        const auto played = track.onsets(drum);
+
+        std::vector<std::int64_t> atFullLevel;
+        for (const float gainDb : {0.0f, -12.0f, -24.0f}) {
+            SCOPED_TRACE(testing::Message() << "drum " << static_cast<int>(drum) << " at " << gainDb << " dB");
+            const auto recorded = test::recordedAt(track.mix, gainDb);
+            const auto settings = liveTrigger(44100.0, static_cast<int>(drum), defaultThreshold);
+            const auto hits = runTrigger(settings, recorded).hits;
+            ASSERT_EQ(hits.size(), played.size());
+            for (std::size_t i = 0; i < played.size(); ++i)
+                EXPECT_NEAR(hits[i].onset, played[i], 0.003 * 44100);
+            if (atFullLevel.empty())
+                std::ranges::transform(hits, std::back_inserter(atFullLevel), &TriggerHit::onset);
+            for (std::size_t i = 0; i < played.size(); ++i)
+                EXPECT_NEAR(hits[i].onset, atFullLevel[i], 1);
+
+            const float userThreshold = 0.1f;
+            const auto heard = runTrigger(liveTrigger(44100.0, static_cast<int>(drum), userThreshold), recorded).hits;
+            if (gainDb < -20.0f) {
+                EXPECT_TRUE(heard.empty());
+            }
+        }
+    }
+}
+
+TEST(EnvelopeTrigger, HearsAStrokeOnARingButNotTheRingsOwnWobble)
+{
+    // A snare's noisy tail, 10 dB under its stroke 57 ms on, rises 3 dB over its decay for a moment; a soft stroke
+    // 100 ms after a loud one rises 10 dB over it. At the default floor only the strokes count, for the snare's own
+    // settings and for those of a drum of no kind, which guard a ring only briefly.
+    auto notes = drums::pulse({.drum = Drum::Snare}, 5, 0.4);
+    for (const int loud : {0, 2}) {
+        auto soft = notes[loud];
+        soft.seconds += 0.1;
+        soft.gain = 0.3f;
+        notes.push_back(soft);
+    }
+    std::ranges::sort(notes, {}, &drums::Note::seconds);
+    const auto track = drums::renderTrack(notes, 44100.0, 3.0);
+    const auto played = track.onsets();
+
+    for (const int drumType : {static_cast<int>(Drum::Snare), EnvelopeTriggerSettings::otherDrum}) {
+        SCOPED_TRACE(testing::Message() << "drum type " << drumType);
+        const auto hits = runTrigger(liveTrigger(44100.0, drumType, defaultThreshold), track.mix).hits;
+        ASSERT_EQ(hits.size(), played.size());
+        for (std::size_t i = 0; i < played.size(); ++i)
+            EXPECT_NEAR(hits[i].onset, played[i], 0.003 * 44100);
     }
 }
 

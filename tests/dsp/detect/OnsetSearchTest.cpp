@@ -112,6 +112,38 @@ TEST(OnsetSearch, AStrokeWhoseLoudestCycleComesLateKeepsTheAttackOfItsFirstTrans
                 << name << (scaled ? ", scaled" : "");
 }
 
+TEST(OnsetSearch, AStrokeBeginsAtTheFirstRiseThatHoldsUpToItsAttack)
+{
+    // A stick's transient at 200 out of silence, noise that swells for 20 ms, and the loudest burst at 1100, where a
+    // search that began at 378 put the attack.
+    constexpr int attack = 1100;
+    const auto swelling = windowWith({{200, 40, 0.4f},
+                                      {240, 200, 0.45f},
+                                      {440, 200, 0.55f},
+                                      {640, 200, 0.65f},
+                                      {840, 200, 0.75f},
+                                      {1040, 60, 0.4f},
+                                      {attack, 100, 1.0f}});
+    // Another drum's ring at 200 that dies away before the stroke.
+    const auto afterRing = windowWith({{200, 200, 0.6f}, {400, 700, 0.2f}, {attack, 100, 1.0f}});
+
+    struct Case {
+        const char* what;
+        const std::vector<float>& window;
+        int earliest, searchStart, expected;
+    };
+    const Case cases[]{
+        {"a swell into the burst", swelling, 0, 378, 200},
+        {"a ring that dies away", afterRing, 0, 378, attack},
+        {"a rise that the search has judged", swelling, 0, 150, attack},
+        {"a rise before the previous hit's end", swelling, 250, 378, attack},
+    };
+    for (const auto& [what, window, earliest, searchStart, expected] : cases)
+        for (const bool scaled : {false, true})
+            EXPECT_EQ(findStrokeStart(window, attack, earliest, searchStart, scaled, 44100.0f), expected)
+                << what << (scaled ? ", scaled" : "");
+}
+
 TEST(OnsetSearch, AnswersWithItsLimitsWhenThereIsNothingToSearch)
 {
     const std::vector<float> tooShort(400, 1.0f);

@@ -2,6 +2,7 @@
 
 #include "drums/Track.h"
 #include "support/AllocationGuard.h"
+#include "support/PartsWithBleed.h"
 #include "support/Signals.h"
 #include "support/TrackerRuns.h"
 
@@ -190,23 +191,13 @@ TEST(OnsetTracker, HearsWhatRisesOverARingAndNotWhatLandsOnIt)
 TEST(OnsetTracker, FindsTheSameHitsAtAnyRecordingLevel)
 {
     // Each part spans 16 dB and hears another drum 26 dB down; the default floor follows the part.
-    const std::pair<Drum, Drum> partsAndBleed[]{
-        {Drum::Kick, Drum::Snare}, {Drum::Snare, Drum::HiHat}, {Drum::Tom, Drum::Kick}};
-    for (const auto& [drum, other] : partsAndBleed) {
-        auto notes = drums::crescendo({.drum = drum, .pitchHz = drums::floorTomHz}, 8, 0.37, 0.45f);
-        for (auto bleed : drums::pulse({.drum = other, .force = 0.6f}, 10, 0.29, 0.4)) {
-            bleed.gain = 0.05f;
-            notes.push_back(bleed);
-        }
-        std::ranges::sort(notes, {}, &drums::Note::seconds);
-        const auto track = drums::renderTrack(notes, 44100.0, 3.5);
+    for (const auto& [drum, other] : test::partsAndBleed) {
+        const auto track = test::partWithBleed(drum, other);
         const auto played = track.onsets(drum);
 
         std::vector<std::int64_t> atFullLevel;
         for (const float gainDb : {0.0f, -12.0f, -24.0f}) {
-            auto recorded = track.mix;
-            for (float& sample : recorded)
-                sample *= std::pow(10.0f, gainDb / 20.0f);
+            const auto recorded = test::recordedAt(track.mix, gainDb);
             const auto onsets = onsetsOf(runTracker(fullTracker(44100.0, defaultThreshold), recorded).accepted);
             const auto what = std::to_string(static_cast<int>(drum)) + " at " + std::to_string(gainDb) + " dB";
             ASSERT_EQ(onsets.size(), played.size()) << what;

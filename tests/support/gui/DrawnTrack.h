@@ -88,7 +88,7 @@ public:
         std::vector<map::Hit> found;
         for (auto position = hitSpacing; position < track.timelineLength; position += hitSpacing)
             if (range.contains(position) && levelAt(position) >= settings.threshold)
-                found.push_back({.position = position, .velocity = levelAt(position)});
+                found.push_back({.position = position, .velocity = levelAt(position), .strength = levelAt(position)});
         track.replaceHitsInRange(lane, found, 0, range);
         ++generation;
     }

@@ -1,10 +1,14 @@
 #include "ui/shell/pages/EditPage.h"
 
+#include "core/Utf8.h"
+#include "dsp/detect/TrackerRecords.h"
 #include "support/ManualClock.h"
 #include "support/gui/DrawnTrack.h"
 #include "ui/edit/detail/DetailLane.h"
 #include "ui/shell/ShellFixture.h"
 #include "ui/widgets/displays/B6StatePill.h"
+#include "ui/widgets/sliders/B6ThresholdLine.h"
+#include "ui/widgets/text/ValueText.h"
 
 #include <random>
 
@@ -196,6 +200,23 @@ TEST_F(EditPageTest, RaisingTheThresholdDropsTheGhostNotesInOneStep)
     EXPECT_EQ(hits().size(), original.size() / 2);
     EXPECT_EQ(undoAll(), 1);
     EXPECT_EQ(hits(), original);
+}
+
+TEST_F(EditPageTest, TheThresholdLineShowsTheFloorThatDecides)
+{
+    // Nobody has adjusted the threshold, so the floor lies 18 dB under the lane's loudest hits.
+    auto& track = load();
+    tick();
+    auto& line = control<widgets::B6ThresholdLine>("THRESHOLD line");
+    const double followedDb = 20.0 * std::log10(DrawnTrack::accentLevel * dsp::laneFloorShare);
+    EXPECT_NEAR(line.getValue(), followedDb, 0.01);
+    EXPECT_EQ(line.labelText(), core::utf8("THRESHOLD " + edit::formatDb(-19.9)));
+    saveAtScale("edit-drum-followed-floor", 1.0);
+
+    model.setDetection(edit::DetectionControl::Threshold, 0.3f);
+    tick();
+    EXPECT_NEAR(line.getValue(), 20.0 * std::log10(0.3), 0.01);
+    EXPECT_FLOAT_EQ(track.track.threshold, 0.3f);
 }
 
 TEST_F(EditPageTest, AnAbandonedPreviewGivesItsHitsBackAndALockedLineStays)

@@ -10,11 +10,14 @@ namespace {
 constexpr float riseOverLastHit = 1.3f;
 constexpr float riseThroughDeadTime = 4.0f;
 
+// As a multiple of what a decaying ring would reach by now: 6 dB, which a noisy tail's wobble does not span.
+constexpr float riseOverRing = 2.0f;
+
 // As multiples of the band's earlier envelope.
 constexpr float riseAfterClick = 1.5f;
 constexpr float riseWithoutClick = 12.0f;
 
-// As multiples of the threshold.
+// As multiples of the floor in effect.
 constexpr float levelAfterFaintClick = 2.0f;
 constexpr float bandLevelUnderLoudSample = 0.5f;
 
@@ -30,8 +33,10 @@ void TriggerRule::prepare(const EnvelopeTriggerSettings& settings)
     floorRatio = static_cast<float>(dbToGain<double>(preset.floorDb));
     fastDecay = static_cast<float>(decayPerSample(preset.decayMs, rate));
     slowDecay = static_cast<float>(decayPerSample(preset.secondDecayMs, rate));
+    lane.prepare(settings.sampleRate);
 
-    const int past = std::max({timing.exclude + timing.lookback, 2 * timing.refWindow, timing.onsetReach()});
+    const int past =
+        std::max({timing.exclude + timing.lookback, timing.exclude + 2 * timing.refWindow, timing.onsetReach()});
     body.prepare(rate, preset.highPassHz, preset.lowPassHz, settings.releaseMode, past);
     if (preset.hasClickBand())
         click.prepare(rate, preset.highPass2Hz, preset.lowPass2Hz, settings.releaseMode, past);
@@ -44,10 +49,12 @@ void TriggerRule::reset() noexcept
     click.reset();
     arm = {};
     aftermath = {};
+    lane.reset();
 }
 
 void TriggerRule::push(float sample, std::int64_t time, bool inHit) noexcept
 {
+    floorNow = followsLane(threshold) ? floorOf(threshold, lane.at(time)) : threshold;
     const bool hitSounds = inHit || aftermath.holdLeft > 0;
     body.push(sample, time, !hitSounds);
     if (preset.hasClickBand()) {
@@ -65,6 +72,8 @@ bool TriggerRule::fires(float sample, std::int64_t time) const noexcept
         aftermath.deadTimeLeft == 0 || (preset.hasClickBand() && level >= riseThroughDeadTime * lastHit);
     if (!mayTrigger || !isLoudEnough(sample, level) ||
         level < std::max(riseOverLastHit * lastHit, floorRatio * body.floor()))
+        return false;
+    if (followsLane(threshold) && level < riseOverRing * ringAt(time))
         return false;
 
     if (!preset.hasClickBand())
@@ -90,7 +99,7 @@ std::optional<std::int64_t> TriggerRule::announcedOnset(std::int64_t time) const
 void TriggerRule::updateArm(std::int64_t time) noexcept
 {
     const float level = click.envelope();
-    const bool isAbove = level > threshold;
+    const bool isAbove = level > floorNow;
     const bool clicks =
         (isAbove || armsBelowThreshold) && level > floorRatio * click.floor() && risesSuddenly(click, time);
 
@@ -114,17 +123,27 @@ void TriggerRule::updateAftermath(bool followsPeaks) noexcept
     deadTimeLeft = std::max(deadTimeLeft - 1, 0);
 }
 
+/// The envelope's peak over each of the two windows that end `exclude` samples ago gives the ring's decay, and that
+/// decay goes on for one more window. A level that holds or swells is no ring, and sets no bound.
+float TriggerRule::ringAt(std::int64_t time) const noexcept
+{
+    const std::int64_t end = time - timing.exclude;
+    const float earlier = body.peakBefore(end - timing.refWindow, timing.refWindow);
+    const float later = body.peakBefore(end, timing.refWindow);
+    return later < earlier ? later * (later / earlier) : 0.0f;
+}
+
 bool TriggerRule::isAnnounced(std::int64_t time) const noexcept
 {
     return time - arm.time <= timing.armValid &&
-           (!arm.belowThreshold || body.envelope() >= levelAfterFaintClick * threshold);
+           (!arm.belowThreshold || body.envelope() >= levelAfterFaintClick * floorNow);
 }
 
 bool TriggerRule::isLoudEnough(float sample, float level) const noexcept
 {
     const bool sampleCounts =
-        !preset.hasClickBand() || (armsBelowThreshold && level > bandLevelUnderLoudSample * threshold);
-    return level > threshold || (sampleCounts && std::abs(sample) > threshold);
+        !preset.hasClickBand() || (armsBelowThreshold && level > bandLevelUnderLoudSample * floorNow);
+    return level > floorNow || (sampleCounts && std::abs(sample) > floorNow);
 }
 
 bool TriggerRule::risesSuddenly(const TriggerBand& band, std::int64_t time) const noexcept

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/detect/LaneLevel.h"
 #include "dsp/detect/envelope/TriggerBand.h"
 
 #include <optional>
@@ -10,7 +11,8 @@ namespace bt6::dsp {
 ///
 /// The drum's own band must pass the threshold, the floor and the dying peak of the last hit, and rise suddenly. Low
 /// drums rise too slowly for that last test, so a click in a second band arms the trigger for them; without a click
-/// the rise must be very large. Only `prepare` allocates.
+/// the rise must be very large. At the default threshold the level that a hit must pass follows the lane's own, as
+/// the spectral tracker's floor does; any other threshold is the user's absolute level. Only `prepare` allocates.
 class TriggerRule {
 public:
     void prepare(const EnvelopeTriggerSettings& settings);
@@ -25,10 +27,16 @@ public:
     /// Starts the dead time and the hold.
     void endHit(int deadTime) noexcept;
 
+    /// A hit that began at `onset` reached `peak`.
+    void hear(std::int64_t onset, float peak) noexcept { lane.hear(onset, peak); }
+
     /// The onset that the envelope shows, if a click has announced the hit.
     std::optional<std::int64_t> announcedOnset(std::int64_t time) const noexcept;
 
     float threshold = defaultThreshold;
+
+    /// The level that a hit must pass, as of the last sample pushed.
+    float floor() const noexcept { return floorNow; }
 
 private:
     struct Arm {
@@ -48,6 +56,7 @@ private:
 
     void updateArm(std::int64_t time) noexcept;
     void updateAftermath(bool followsPeaks) noexcept;
+    float ringAt(std::int64_t time) const noexcept;
     bool isAnnounced(std::int64_t time) const noexcept;
     bool isLoudEnough(float sample, float level) const noexcept;
     bool risesSuddenly(const TriggerBand& band, std::int64_t time) const noexcept;
@@ -63,6 +72,8 @@ private:
     TriggerBand click;
     Arm arm;
     Aftermath aftermath;
+    LaneLevel lane;
+    float floorNow = defaultThreshold;
 };
 
 } // namespace bt6::dsp

@@ -1,6 +1,5 @@
 #include "dsp/detect/spectral/CandidateGate.h"
 
-#include "dsp/math/Decibels.h"
 #include "dsp/math/Levels.h"
 
 #include <algorithm>
@@ -17,9 +16,6 @@ constexpr float floorMargin = 1e-10f;
 /// The fixed limits were set for a lane whose loudest strokes reach full scale; strength grows with the square of the
 /// level.
 constexpr float leastStrength = 1000.0f;
-/// The lane's level is the loudest candidate of the last two seconds, or an older one let go slowly since.
-constexpr double holdSeconds = 2.0;
-constexpr double releaseDbPerSecond = 0.1;
 constexpr double memorySeconds = 0.8;
 constexpr float standsOutOfRing = 2.0f;
 /// 1 dB: what rises less over the ring before it is the ring's own swell.
@@ -147,16 +143,12 @@ CandidateGate::Verdict CandidateGate::judge(const Evidence& candidate) const noe
 
 void CandidateGate::hear(std::int64_t position, float peak) noexcept
 {
-    if (peak >= laneLevel(position))
-        memory.loudest = {peak, position};
+    lane.hear(position, peak);
 }
 
 float CandidateGate::laneLevel(std::int64_t position, float peak) const noexcept
 {
-    const Hit& loudest = memory.loudest;
-    const double age = rate > 0.0f ? static_cast<double>(position - loudest.position) / rate : 0.0;
-    const double releaseDb = releaseDbPerSecond * std::max(age - holdSeconds, 0.0);
-    return std::max(peak, loudest.level * static_cast<float>(dbToGain(-releaseDb)));
+    return lane.at(position, peak);
 }
 
 float CandidateGate::floorAt(std::int64_t position, float peak) const noexcept

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/detect/LaneLevel.h"
 #include "dsp/detect/TrackerRecords.h"
 #include "dsp/detect/spectral/RelativeRise.h"
 
@@ -19,11 +20,9 @@ namespace bt6::dsp {
 /// follows a stroke of the lane but does not rise over what that stroke's ring would have decayed to, in the lane's
 /// own bands, is the ring fading, or another drum on it: no new onset.
 ///
-/// Levels are heard against the lane's own: the loudest candidate of the last two seconds, let go by 0.1 dB a second
-/// after that. The
-/// default threshold puts the floor 18 dB under it, and every fixed level and strength limit below scales with it,
-/// so that a take recorded with headroom keeps the hits that it would have at full scale. A slow release lets a
-/// quieter passage win the lane back without handing it to another drum's bleed in the pauses of a sparse part.
+/// Levels are heard against the lane's own (`LaneLevel`), that of its loudest candidates. The default threshold puts the
+/// floor 18 dB under it, and every fixed level and strength limit below scales with it, so that a take recorded with
+/// headroom keeps the hits that it would have at full scale.
 class CandidateGate {
 public:
     /// Stands for a strength that the tracker did not keep.
@@ -62,15 +61,26 @@ public:
     void hear(std::int64_t position, float peak) noexcept;
     /// To be called for every hit that the tracker accepts, with the strength of its peak where known.
     void learn(std::int64_t position, float level, float strength, float recent) noexcept;
-    void forget() noexcept { memory = {}; }
+    void forget() noexcept
+    {
+        memory = {};
+        lane.reset();
+    }
 
     /// How loud the lane's strokes are at a position, `peak` among them.
     float laneLevel(std::int64_t position, float peak = 0.0f) const noexcept;
     /// The floor that a candidate at a position must reach.
     float floorAt(std::int64_t position, float peak = 0.0f) const noexcept;
 
+    /// Positions count samples at `rate`.
+    void prepare(float sampleRate) noexcept
+    {
+        rate = sampleRate;
+        lane.prepare(sampleRate);
+    }
+
     float floor = defaultThreshold;
-    float rate = 0.0f; ///< positions count samples at this rate
+    float rate = 0.0f; ///< set by `prepare`
     bool learning = false;
 
 private:
@@ -97,7 +107,6 @@ private:
         std::optional<Hit> reference; ///< the loudest hit of the recent past
         std::optional<Hit> last;
         float maxLevel = 0.0f;
-        Hit loudest; ///< the loudest candidate heard, before its release
         Sharpness ofStrength;
         Sharpness ofRecent;
     };
@@ -109,6 +118,7 @@ private:
     CandidateClass ratioTest(const Evidence& candidate, bool weaker, bool loud, float minStrength) const noexcept;
 
     Memory memory;
+    LaneLevel lane;
 };
 
 } // namespace bt6::dsp

@@ -29,7 +29,7 @@ void CandidateJudge::prepare(const OnsetTrackerSettings& settings, int filterLea
 {
     const float rate = settings.analysisRate();
     gate.floor = settings.threshold;
-    gate.rate = rate;
+    gate.prepare(rate);
     gate.learning = settings.dualCandidates;
     silence.prepare(rate, filterLead);
     strokeBands.prepare(rate);

@@ -1,5 +1,6 @@
 #include "ui/edit/detection/DetectionTuning.h"
 
+#include "dsp/detect/TrackerRecords.h"
 #include "dsp/math/Decibels.h"
 #include "dsp/math/UnitRange.h"
 #include "ui/edit/EditViewModel.h"
@@ -56,6 +57,15 @@ float DetectionTuning::detectionValue(DetectionControl control) const
         return fromKitValue(control, model.engineValue(kitFieldOf(control), model.currentLane()));
     const auto reading = model.backend().lockReads();
     return model.backend().detectionMap().profile().*fieldOf(control);
+}
+
+float DetectionTuning::thresholdInEffect() const
+{
+    if (model.mode() == ViewMode::Kit)
+        return detectionValue(Threshold);
+    const auto reading = model.backend().lockReads();
+    const auto& map = model.backend().detectionMap();
+    return dsp::floorOf(map.profile().*fieldOf(Threshold), map.loudestStrength(model.currentLane()));
 }
 
 void DetectionTuning::previewDetection(DetectionControl control, float value, double nowMs)

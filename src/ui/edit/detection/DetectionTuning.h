@@ -24,6 +24,10 @@ public:
 
     float detectionValue(DetectionControl) const;
 
+    /// Where the threshold line lies: the level that decides. A threshold that nobody has adjusted stands for a floor
+    /// that follows the current lane's loudest hits, and the line shows that floor.
+    float thresholdInEffect() const;
+
     /// A step of a drag. The set that ends it makes all of it one undo step.
     void previewDetection(DetectionControl, float value, double nowMs);
     void previewRetrigger(float ms, double nowMs);

@@ -41,7 +41,7 @@ void DetectionControls::syncFromModel()
     const auto laneName = core::utf8(core::laneNames[static_cast<std::size_t>(model.currentLane())]);
     lines.setKitScale(context.isKit(), context.isKit() ? laneName.toUpperCase() : juce::String());
     lines.setDetailEnabled(!context.isLive());
-    lines.setValues(model.detectionValue(DetectionControl::Threshold), model.detectionValue(DetectionControl::Detail));
+    lines.setValues(model.thresholdInEffect(), model.detectionValue(DetectionControl::Detail));
     lines.setLocked(model.thresholdLocked());
 }
 
