@@ -63,7 +63,7 @@ void InstanceBinding::attach(std::unique_ptr<ProcessorPort> port)
     // A change of what the current lane detects on has the host's track analysed again for that lane.
     owner->watchLanes({.canAnalyse =
                            [this] {
-                               return controller && trackAnalysis.jobRunner() && inputModeCode() == drumModeCode &&
+                               return controller && trackAnalysis.jobRunner() && inputModeCode() == InputModeCode::Drum &&
                                       hasRelevantRegion();
                            },
                        .analyseAgain = [this](int lane) { trackAnalysis.rerunLaneAfterSettingsChange(lane); },
@@ -135,14 +135,14 @@ bool InstanceBinding::isPureRegionPlayer() const noexcept
     return renderMode() == RenderMode::RegionPlayback && !roles.editorRenderer && !roles.editorView && !editorRequested;
 }
 
-std::uint8_t InstanceBinding::inputModeCode() const noexcept
+InputModeCode InstanceBinding::inputModeCode() const noexcept
 {
     if (!owner)
-        return kitModeCode;
+        return InputModeCode::Kit;
     switch (owner->inputMode()) {
-    case params::InputMode::Live: return liveModeCode;
-    case params::InputMode::Drum: return drumModeCode;
-    default: return kitModeCode;
+    case params::InputMode::Live: return InputModeCode::Live;
+    case params::InputMode::Drum: return InputModeCode::Drum;
+    default: return InputModeCode::Kit;
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ara/analysis/AraAnalysis.h"
+#include "ara/analysis/InputModeCode.h"
 #include "ara/controller/AraDocumentController6.h"
 #include "ara/instance/HostProfile.h"
 #include "ara/port/ProcessorPort.h"
@@ -183,9 +184,8 @@ public:
     bool mapWasImported() const noexcept { return mapImported; }
     /// The flag of the departed track's record that the instance took over.
     bool adoptedRecordFlag() const noexcept { return adoptedPending; }
-    /// The codes of `inputModeCode`.
-    static constexpr std::uint8_t drumModeCode = 0, liveModeCode = 1, kitModeCode = 2;
-    std::uint8_t inputModeCode() const noexcept;
+    /// The processor's input mode as the analysis carries it; kit until the binding has a processor.
+    InputModeCode inputModeCode() const noexcept;
     /// Plays the host's regions and nothing else, so that the rest of its preparation can wait for an editor.
     bool isPureRegionPlayer() const noexcept;
     bool preparePutOff() const noexcept { return putOff.has_value(); }
