@@ -129,6 +129,17 @@ void InstanceBinding::decideRenderMode()
                       std::memory_order_release);
 }
 
+std::uint64_t InstanceBinding::renderCounter() const noexcept
+{
+    return owner ? owner->previewOutputCount() : 0;
+}
+
+void InstanceBinding::choosePeer(double nowMs)
+{
+    const bool takesPart = controller && perEventHost && roles.playbackRenderer && !roles.editorView;
+    previews.choose(nowMs, takesPart ? &controller->instances().links() : nullptr);
+}
+
 bool InstanceBinding::isPureRegionPlayer() const noexcept
 {
     // The host holds no instance back from its preparation, so that leaves the roles and the editor.
