@@ -49,7 +49,7 @@ TEST(ReaderJob, RefusesWhatItCannotRunBeforeTouchingTheHost)
     EXPECT_EQ(unprepared.run(nullptr).status, JobStatus::NotPrepared);
 
     auto kit = rig.request();
-    kit.inputMode = 2;
+    kit.inputMode = InputModeCode::Kit;
     ReaderJob kitJob;
     ASSERT_TRUE(kitJob.prepare(rig.track.source, kit));
     EXPECT_EQ(kitJob.run(nullptr).status, JobStatus::KitWithoutCurveSizing);

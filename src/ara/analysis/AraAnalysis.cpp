@@ -32,10 +32,6 @@ constexpr std::int64_t jobWindowBudgetBytes = 67'108'864;
 
 constexpr auto nowMs = core::monotonicMillis;
 
-bool isKitCode(std::uint8_t code)
-{
-    return code == InstanceBinding::kitModeCode;
-}
 
 /// How many playback regions the editor renderer knows, its own and those of its sequences, each once.
 std::int64_t editorRegionCount(const EditorRenderer* renderer)
@@ -141,7 +137,7 @@ void AraAnalysis::runDocumentPass(bool fresh, AraPassReason reason, bool settle)
     const auto collected = collectRegions();
     const auto laneFlags = session.store.trackCoverage.laneEnabled;
     const auto mode = binding.inputModeCode();
-    const bool deferNow = isKitCode(mode);
+    const bool deferNow = mode == InputModeCode::Kit;
     const auto pass = document.beginPass(fresh, reason, settle, deferNow);
     fresh = pass.fresh;
     reason = pass.reason;
@@ -183,7 +179,7 @@ void AraAnalysis::runDocumentPass(bool fresh, AraPassReason reason, bool settle)
     passStartMs = nowMs();
     log::trace(passStartedTrace,
                {instance(), std::ssize(collected.sources), std::ssize(collected.spans), std::ssize(plan.entries),
-                std::ssize(plan.uncoveredRanges), plan.extent, mode == InstanceBinding::drumModeCode, fresh});
+                std::ssize(plan.uncoveredRanges), plan.extent, mode == InputModeCode::Drum, fresh});
 
     if (fresh) {
         session.setTimelineLength(plan.extent);
@@ -332,7 +328,7 @@ bool AraAnalysis::redetectDocument()
     }
     resetLiveAnalysis();
     const auto mode = binding.inputModeCode();
-    log::trace(redetectTrace, {instance(), isKitCode(mode) ? 2 : mode == InstanceBinding::drumModeCode ? 1 : 0});
+    log::trace(redetectTrace, {instance(), mode == InputModeCode::Kit ? 2 : mode == InputModeCode::Drum ? 1 : 0});
     document.analysed = documentSignature();
     document.bound = true;
     runDocumentPass(true, {AraPassReason::Redetect, 0, 0}, false);

@@ -40,7 +40,7 @@ bool AraTasks::jobStillPlanned(const JobSourceInfo& info) const
     auto* owner = binding.port();
     auto* controller = binding.document();
     if (owner == nullptr || controller == nullptr || !binding.isBound() || !owner->map().store.prepared ||
-        binding.inputModeCode() == InstanceBinding::kitModeCode)
+        binding.inputModeCode() == InputModeCode::Kit)
         return false;
     if (info.source == nullptr || info.sampleCount <= 0 || info.sourceRate <= 0.0 || info.sessionRate <= 0.0)
         return false;

@@ -67,7 +67,7 @@ void CurvePoll::poll(double nowMs)
     auto& session = port.map();
     auto& store = session.store;
     const bool analyses = (binding.playbackRenderer() == nullptr || binding.isTrackOwner()) &&
-                          binding.inputModeCode() != InstanceBinding::kitModeCode;
+                          binding.inputModeCode() != InputModeCode::Kit;
     if (!store.prepared || (!analyses && store.windowBlocks.empty()))
         return;
 

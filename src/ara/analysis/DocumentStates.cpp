@@ -171,7 +171,7 @@ void AraAnalysis::advanceDocumentState(bool editEventsCounted)
                               .mapFromHost = binding.mapRestoredFromHost() || binding.mapWasImported(),
                               .restoredMapMustFit = binding.inRegionMode() || binding.adoptedRecordFlag(),
                               .hostPlaying = owner->engine().hostPlaying(),
-                              .kitMode = binding.inputModeCode() == InstanceBinding::kitModeCode};
+                              .kitMode = binding.inputModeCode() == InputModeCode::Kit};
     document.step(facts, *this);
 }
 
@@ -377,7 +377,7 @@ void AraAnalysis::retryUnreadableSources()
     if (!retryPending || !binding.hasRelevantRegion())
         return;
     const bool readable = std::ranges::any_of(retrySources, [&](const auto& id) { return sampleAccessEnabled(id); });
-    const bool blocked = binding.inputModeCode() == InstanceBinding::kitModeCode || document.freshPassOwed;
+    const bool blocked = binding.inputModeCode() == InputModeCode::Kit || document.freshPassOwed;
     if (changeValue() == identityAtPass || !readable || outstanding > 0 || blocked)
         return;
     log::trace(retryTrace, {instance(), std::ssize(retrySources), static_cast<std::int64_t>(changeValue())});

@@ -265,7 +265,7 @@ AraAnalysisJob6::Result ReaderJob::Run::execute()
     const PlanEntry& entry = request.entry;
     if (!job.prepared || !job.reader)
         return failed(JobStatus::NotPrepared);
-    if (request.inputMode == 2 && !request.curveFromSettings)
+    if (request.inputMode == InputModeCode::Kit && !request.curveFromSettings)
         return failed(JobStatus::KitWithoutCurveSizing);
     if (entry.sourceEnd <= entry.sourceStart || entry.sourceStart < 0)
         return failed(JobStatus::BadRange);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ara/analysis/InputModeCode.h"
 #include "ara/analysis/RunnerJob.h"
 #include "ara/model/Document.h"
 #include "ara/plan/DocumentPlan.h"
@@ -21,8 +22,7 @@ public:
     struct Request {
         PlanEntry entry;
         double sessionRate = 44100.0;
-        /// 0 drum, 1 live, 2 kit.
-        std::uint8_t inputMode = 0;
+        InputModeCode inputMode = InputModeCode::Drum;
         map::AnalysisInput input;
         std::int64_t curveBudgetBytes = 67'108'864;
         /// Lets the job run in kit mode.

@@ -63,7 +63,7 @@ void InstanceBinding::attach(std::unique_ptr<ProcessorPort> port)
     // A change of what the current lane detects on has the host's track analysed again for that lane.
     owner->watchLanes({.canAnalyse =
                            [this] {
-                               return controller && trackAnalysis.jobRunner() && inputModeCode() == drumModeCode &&
+                               return controller && trackAnalysis.jobRunner() && inputModeCode() == InputModeCode::Drum &&
                                       hasRelevantRegion();
                            },
                        .analyseAgain = [this](int lane) { trackAnalysis.rerunLaneAfterSettingsChange(lane); },
@@ -129,20 +129,31 @@ void InstanceBinding::decideRenderMode()
                       std::memory_order_release);
 }
 
+std::uint64_t InstanceBinding::renderCounter() const noexcept
+{
+    return owner ? owner->previewOutputCount() : 0;
+}
+
+void InstanceBinding::choosePeer(double nowMs)
+{
+    const bool takesPart = controller && perEventHost && roles.playbackRenderer && !roles.editorView;
+    previews.choose(nowMs, takesPart ? &controller->instances().links() : nullptr);
+}
+
 bool InstanceBinding::isPureRegionPlayer() const noexcept
 {
     // The host holds no instance back from its preparation, so that leaves the roles and the editor.
     return renderMode() == RenderMode::RegionPlayback && !roles.editorRenderer && !roles.editorView && !editorRequested;
 }
 
-std::uint8_t InstanceBinding::inputModeCode() const noexcept
+InputModeCode InstanceBinding::inputModeCode() const noexcept
 {
     if (!owner)
-        return kitModeCode;
+        return InputModeCode::Kit;
     switch (owner->inputMode()) {
-    case params::InputMode::Live: return liveModeCode;
-    case params::InputMode::Drum: return drumModeCode;
-    default: return kitModeCode;
+    case params::InputMode::Live: return InputModeCode::Live;
+    case params::InputMode::Drum: return InputModeCode::Drum;
+    default: return InputModeCode::Kit;
     }
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "ara/analysis/AraAnalysis.h"
+#include "ara/analysis/InputModeCode.h"
 #include "ara/controller/AraDocumentController6.h"
 #include "ara/instance/HostProfile.h"
+#include "ara/instance/PreviewPeer.h"
 #include "ara/port/ProcessorPort.h"
 #include "ara/render/AraDiagnostics.h"
 #include "ara/render/AraPlaybackRenderer6.h"
@@ -140,7 +142,7 @@ public:
     bool isEventEditorRenderer() const override;
     std::uint64_t renderCounter() const noexcept override;
     /// A departed peer is let go at once.
-    void linkDeparted(AraInstanceLink& link) override;
+    void linkDeparted(AraInstanceLink& link) override { previews.linkDeparted(link); }
     /// @}
 
     /// @name Track assignment
@@ -160,8 +162,8 @@ public:
     /// On every poll. `nowMs` is the high-resolution clock's.
     void choosePeer(double nowMs);
     /// Links the own previews to the peer's player, or unlinks them for null. True when the peer asked for is linked.
-    bool setPeer(ProcessorPort* other);
-    ProcessorPort* previewPeer() const noexcept { return peer; }
+    bool setPeer(ProcessorPort* other) { return previews.set(other); }
+    ProcessorPort* previewPeer() const noexcept { return previews.current(); }
     /// @}
 
     /// @name The track's analysis
@@ -183,9 +185,8 @@ public:
     bool mapWasImported() const noexcept { return mapImported; }
     /// The flag of the departed track's record that the instance took over.
     bool adoptedRecordFlag() const noexcept { return adoptedPending; }
-    /// The codes of `inputModeCode`.
-    static constexpr std::uint8_t drumModeCode = 0, liveModeCode = 1, kitModeCode = 2;
-    std::uint8_t inputModeCode() const noexcept;
+    /// The processor's input mode as the analysis carries it; kit until the binding has a processor.
+    InputModeCode inputModeCode() const noexcept;
     /// Plays the host's regions and nothing else, so that the rest of its preparation can wait for an editor.
     bool isPureRegionPlayer() const noexcept;
     bool preparePutOff() const noexcept { return putOff.has_value(); }
@@ -269,25 +270,8 @@ private:
     TrackIdentity identity = noTrack;
     TrackBlockRecord blockRecord;
 
-    /// Whether an instance's render counter was seen, its last value and when it last changed (-1 not yet).
-    struct RenderActivity {
-        bool seen = false;
-        std::uint64_t counter = 0;
-        double changedAtMs = -1.0;
-
-        void note(std::uint64_t now, double nowMs) noexcept;
-        bool changedWithin(double nowMs, double windowMs) const noexcept
-        {
-            return changedAtMs >= 0 && nowMs - changedAtMs <= windowMs;
-        }
-    };
-
-    void tracePeer(int outcome, int candidates, int recent);
-
     TrackInfoCache cache;
-    ProcessorPort* peer = nullptr;
-    std::map<const AraInstanceLink*, RenderActivity> peerActivity;
-    RenderActivity ownActivity;
+    PreviewPeer previews{*this, host};
     TempoMapCache tempo;
     bool adoptedDeparted = false;
     bool adoptedPending = false;

@@ -1,11 +1,8 @@
-#include "ara/instance/InstanceBinding.h"
+#include "ara/instance/PreviewPeer.h"
 
-#include "ara/controller/AraDocumentController6.h"
+#include "ara/port/ProcessorPort.h"
 #include "core/log/Log.h"
 #include "sources/preview/PreviewPlayer.h"
-
-// The preview peer: in a host that gives each region an instance of its own, the previews of the hit editor play
-// through the instance of the same track that the host is heard through.
 
 namespace bt6::ara {
 
@@ -18,12 +15,7 @@ constexpr double ownActivityMs = 500.0, peerActivityMs = 1000.0;
 
 } // namespace
 
-std::uint64_t InstanceBinding::renderCounter() const noexcept
-{
-    return owner ? owner->previewOutputCount() : 0;
-}
-
-void InstanceBinding::RenderActivity::note(std::uint64_t now, double nowMs) noexcept
+void PreviewPeer::RenderActivity::note(std::uint64_t now, double nowMs) noexcept
 {
     if (seen && now != counter)
         changedAtMs = nowMs;
@@ -31,17 +23,18 @@ void InstanceBinding::RenderActivity::note(std::uint64_t now, double nowMs) noex
     counter = now;
 }
 
-void InstanceBinding::choosePeer(double nowMs)
+void PreviewPeer::choose(double nowMs, const std::vector<AraInstanceLink*>* instances)
 {
     ProcessorPort* wanted = nullptr;
     int candidates = 0, recent = 0;
-    if (!controller || !perEventHost || !roles.playbackRenderer || roles.editorView) {
+    if (!instances) {
         peerActivity.clear();
     } else {
-        ownActivity.note(renderCounter(), nowMs);
+        ownActivity.note(self.renderCounter(), nowMs);
         AraInstanceLink* first = nullptr;
+        const TrackIdentity identity = self.trackIdentity();
         if (identity != noTrack)
-            for (auto* link : controller->instances().links()) {
+            for (auto* link : *instances) {
                 if (!link->isEventEditorRenderer() || link->trackIdentity() != identity)
                     continue;
                 ++candidates;
@@ -50,7 +43,7 @@ void InstanceBinding::choosePeer(double nowMs)
                 if (!activity.changedWithin(nowMs, peerActivityMs))
                     continue;
                 ++recent;
-                if (!first && link != this)
+                if (!first && link != &self)
                     first = link;
             }
         // Outside AAX a host that is processing the own output already hears the previews there.
@@ -61,12 +54,13 @@ void InstanceBinding::choosePeer(double nowMs)
     }
     if (wanted == peer)
         return;
-    const bool linked = setPeer(wanted);
-    tracePeer(wanted && !linked ? 2 : 0, candidates, recent);
+    const bool linked = set(wanted);
+    trace(wanted && !linked ? 2 : 0, candidates, recent);
 }
 
-bool InstanceBinding::setPeer(ProcessorPort* other)
+bool PreviewPeer::set(ProcessorPort* other)
 {
+    ProcessorPort* const owner = self.port();
     if (!owner)
         return false;
     if (other == owner)
@@ -78,19 +72,19 @@ bool InstanceBinding::setPeer(ProcessorPort* other)
     return peer == other;
 }
 
-void InstanceBinding::linkDeparted(AraInstanceLink& link)
+void PreviewPeer::linkDeparted(AraInstanceLink& link)
 {
     peerActivity.erase(&link);
     if (peer && link.port() == peer) {
-        setPeer(nullptr);
-        tracePeer(1, 0, 0);
+        set(nullptr);
+        trace(1, 0, 0);
     }
 }
 
-void InstanceBinding::tracePeer(int outcome, int candidates, int recent)
+void PreviewPeer::trace(int outcome, int candidates, int recent)
 {
     const auto number = [](const ProcessorPort* port) { return port ? port->instanceNumber() : 0; };
-    log::trace(peerTrace, {number(owner), number(peer), trackOrderKey(), outcome, candidates, recent});
+    log::trace(peerTrace, {number(self.port()), number(peer), self.trackOrderKey(), outcome, candidates, recent});
 }
 
 } // namespace bt6::ara
