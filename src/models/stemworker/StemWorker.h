@@ -55,6 +55,8 @@ public:
     bool isStarting() const noexcept { return state() == StemWorkerState::Starting; }
     bool isRunning() const noexcept { return state() == StemWorkerState::Running; }
     bool isFailed() const noexcept { return state() == StemWorkerState::Failed; }
+    /// What its thread is busy with.
+    StemWorkerPhase currentPhase() const noexcept { return phase; }
     bool isResyncing() const noexcept { return link.resyncing(); }
     /// A stop timed out, and no start has followed.
     bool stopIncomplete() const noexcept { return stopTimedOut; }

@@ -67,13 +67,24 @@ void KitPath::waitForBackgroundWork(int frames) noexcept
         worker->setAbandonSelfTest(true);
     {
         const juce::ScopedUnlock letTheTimerIn(context.audioLock());
-        gaveUpWaiting = !waitOffline(context.clock, mustWait);
+        gaveUpWaiting = !waitOffline(context.clock, mustWait, [this] { return loadingStage(); });
     }
     // The timer may have replaced the worker meanwhile.
     if (kitsense::Rsc6* worker = feed.worker())
         worker->setAbandonSelfTest(false);
     mirror.waitingOffline = false;
     mirror.offlineTimeouts += gaveUpWaiting;
+}
+
+KitPath::LoadingStage KitPath::loadingStage() const noexcept
+{
+    LoadingStage stage{.kitSense = context.engine.kitSense().status(), .modelsLoaded = modelsLoaded,
+                       .separating = separating};
+    if (const kitsense::Rsc6* worker = feed.worker()) {
+        stage.worker = worker->state();
+        stage.workerPhase = worker->currentPhase();
+    }
+    return stage;
 }
 
 bool KitPath::startBounce(const engine::TransportSnapshot& transport) noexcept

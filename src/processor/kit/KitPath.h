@@ -37,8 +37,8 @@ public:
     /// @name Audio thread.
     /// @{
 
-    /// Holds a bounce in kit mode up until the models are there, for ten seconds at most. It lets go of the callback
-    /// lock meanwhile.
+    /// Holds a bounce in kit mode up until the models are there. It gives up once their loading has made no step for
+    /// ten seconds, and lets go of the callback lock meanwhile.
     void waitForBackgroundWork(int frames) noexcept;
 
     /// A bounce fills the separator with silence before its first block, and again wherever the transport starts or
@@ -74,7 +74,18 @@ public:
     StemFeed feed;
 
 private:
+    /// Where the models that a bounce waits for have got to.
+    struct LoadingStage {
+        kitsense::StemWorkerState worker = kitsense::StemWorkerState::Idle;
+        kitsense::StemWorkerPhase workerPhase = kitsense::StemWorkerPhase::None;
+        kitsense::LoadState kitSense = kitsense::LoadState::Idle;
+        bool modelsLoaded = false;
+        bool separating = false;
+        bool operator==(const LoadingStage&) const = default;
+    };
+
     bool wantsStems() const noexcept;
+    LoadingStage loadingStage() const noexcept;
     void restartPipeline() noexcept;
     engine::PipelineStep stepPipeline(const Block& block) noexcept;
     bool separate(const Block& block, const engine::PipelineStep& step) noexcept;

@@ -1,6 +1,7 @@
 #include "processor/kit/KitSupervisor.h"
 
 #include "core/log/Log.h"
+#include "processor/block/OfflineWait.h"
 
 namespace bt6 {
 
@@ -34,6 +35,7 @@ void KitSupervisor::poll(const std::function<void()>& onStemsSwitched)
     handOverKitSense(*worker);
     tendWorker(*worker);
     watchForOverload(*worker);
+    reportOfflineTimeouts();
 
     updateStemLatencyClaim();
     if (const bool wanted = stemsReadyForKit(); wanted != ready)
@@ -95,6 +97,16 @@ void KitSupervisor::watchForOverload(const kitsense::Rsc6& worker)
     behind = behindLatch.update(now, engine::isOverloaded(path.feed.onHold ? 0.0 : worker.loadRatio(),
                                                           missingStems.ratio(context.usableSampleRate()),
                                                           warmUpUnderrunMs / 1000.0));
+}
+
+// A bounce that went on without the stems sounds unlike one that had them, so the log says so at once.
+void KitSupervisor::reportOfflineTimeouts()
+{
+    const std::int64_t timeouts = path.status().offlineTimeouts;
+    if (std::exchange(seenOfflineTimeouts, timeouts) == timeouts)
+        return;
+    log::write("An offline render in kit mode went on without the separated stems: the stem models made no progress "
+               "for " + std::to_string(static_cast<int>(offlineTimeoutMs / 1000.0)) + " s.");
 }
 
 // The latency changes with the answer, so it turns only where that is not heard: on while the output is silent, and

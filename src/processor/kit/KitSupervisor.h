@@ -66,6 +66,7 @@ private:
     void handOverKitSense(kitsense::Rsc6& worker);
     void tendWorker(kitsense::Rsc6& worker);
     void watchForOverload(const kitsense::Rsc6& worker);
+    void reportOfflineTimeouts();
     bool stemsReadyForKit() const;
     void switchStems(bool on, const std::function<void()>& onSwitched);
 
@@ -86,6 +87,7 @@ private:
     double warmUpUnderrunMs = 0.0;
     double lastWatchMs = 0.0;
     std::int64_t seenUnderruns = 0;
+    std::int64_t seenOfflineTimeouts = 0;
 };
 
 } // namespace bt6

@@ -1,3 +1,4 @@
+#include "core/log/Log.h"
 #include "drums/Sets.h"
 #include "processor/RunningInstance.h"
 #include "processor/kit/KitSupervisor.h"
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <tuple>
 
 namespace bt6::test {
 
@@ -260,6 +262,69 @@ TEST_F(KitModeTest, ABounceSoundsTheSameHoweverLongTheHostRanBeforeItsTransportS
         EXPECT_LT(errorDb(rendered.channels[0], expected.channels[0]), -120.0);
         EXPECT_EQ(noteOnsOf(rendered.midi), noteOnsOf(expected.midi));
     }
+}
+
+// On a busy machine each step of the models' loading takes its seconds: all of them together take longer than the
+// separator's patience, each of them far less. The bounce waits them out and sounds as it does at rest. A machine on
+// which the loading stands still for longer than the patience gets a bounce without the stems, and the log says so.
+TEST_F(KitModeTest, ABounceWaitsForModelsThatLoadSlowlyButSteadily)
+{
+    const auto sets = setForEachLane();
+    const auto input = roundOfHits(rate);
+    enum class Machine { AtRest, SlowButMoving, StandingStill };
+    const auto render = [&](RunningInstance& instance, Machine machine) {
+        auto& on = instance.host;
+        on.restoreState(stateOf({parametersChunk({{"input.mode", 2.0f}}), laneSetsChunk(sets)}));
+        on.prepare(rate, blockSize, true);
+        on.playing = true;
+        on.positionSamples = 0;
+        Signal song = input;
+        song.resize(input.size() + static_cast<std::size_t>(on.plugin().getLatencySamples()));
+
+        auto& kit = instance.processor.kit();
+        const auto step = [&] {
+            const auto* worker = kit.feed().worker();
+            return std::tuple{worker->state(), worker->currentPhase(), instance.context.engine.kitSense().status(),
+                              kit.isSeparating()};
+        };
+        auto seen = step();
+        auto rendered = std::async(std::launch::async, [&] { return on.play(song); });
+        pumpUntil([&] {
+            const bool stepped = std::exchange(seen, step()) != seen;
+            if (kit.pipelineStatus().waitingOffline && machine == Machine::SlowButMoving && stepped)
+                instance.clock.advanceMs(3000.0);
+            if (kit.pipelineStatus().waitingOffline && machine == Machine::StandingStill)
+                instance.clock.advanceMs(11000.0);
+            return rendered.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+        });
+        instance.processor.timerCallback();
+        return rendered.get();
+    };
+
+    std::atomic<int> fallbacksLogged{0};
+    log::setLineObserver([&](std::string_view line) {
+        fallbacksLogged += line.find("went on without the separated stems") != std::string_view::npos;
+    });
+
+    const auto atRest = render(*this, Machine::AtRest);
+    EXPECT_GT(peak(atRest.channels[0]), 0.01f);
+    EXPECT_EQ(processor.kit().pipelineStatus().offlineTimeouts, 0);
+
+    {
+        RunningInstance busy;
+        const auto rendered = render(busy, Machine::SlowButMoving);
+        EXPECT_EQ(busy.processor.kit().pipelineStatus().offlineTimeouts, 0);
+        EXPECT_LT(errorDb(rendered.channels[0], atRest.channels[0]), -120.0);
+        EXPECT_EQ(noteOnsOf(rendered.midi), noteOnsOf(atRest.midi));
+        EXPECT_EQ(fallbacksLogged.load(), 0);
+    }
+    {
+        RunningInstance stalled;
+        render(stalled, Machine::StandingStill);
+        EXPECT_EQ(stalled.processor.kit().pipelineStatus().offlineTimeouts, 1);
+        EXPECT_EQ(fallbacksLogged.load(), 1);
+    }
+    log::setLineObserver({});
 }
 
 // A host that prepares again while the weights load can leave the old thread to finish on its own.
