@@ -105,6 +105,7 @@ struct RenderRig {
         midi.ensureSize(4096);
         {
             const juce::ScopedLock audio(processor().getCallbackLock());
+            blocksBegun.fetch_add(1);
             // An offline render may wait, and its engine reads samples as it goes.
             std::optional<test::AllocationGuard> guard;
             if (!processor().isNonRealtime())
@@ -117,6 +118,9 @@ struct RenderRig {
                 notes.push_back(position + event.samplePosition);
         return notes;
     }
+
+    /// Blocks that have taken the callback lock, as a host's audio thread does before it calls the processor.
+    std::atomic<int> blocksBegun{0};
 
     std::vector<std::int64_t> playThrough(std::int64_t from, std::int64_t to)
     {
@@ -165,6 +169,13 @@ TEST(TrackRender, AnOfflineBounceStartedAtOnceWaitsForTheAnalysisAndEqualsTheRea
         bounced = bounce.playThrough(0, bounce.length());
         done = true;
     });
+    // The analysis starts on the message thread's next tick, so nothing is pumped before the bounce's first block is
+    // inside the processor: the callback lock comes free once that block waits, or once it is over.
+    while (bounce.blocksBegun.load() == 0)
+        std::this_thread::yield();
+    {
+        const juce::ScopedLock reached(bounce.processor().getCallbackLock());
+    }
     EXPECT_TRUE(test::pumpUntil([&] {
         bounce.processor().timerCallback();
         return done.load();

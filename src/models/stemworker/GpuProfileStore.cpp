@@ -15,9 +15,10 @@ std::int64_t secondsSinceEpoch() noexcept
         .count();
 }
 
-GpuProfileStore::GpuProfileStore(std::string profileFolder, std::string programVersion, int hopUnits)
+GpuProfileStore::GpuProfileStore(std::string profileFolder, std::string programVersion, int hopUnits,
+                                 const std::string& machineLockName)
     : folder(std::move(profileFolder)), version(std::move(programVersion)), units(hopUnits),
-      machineLock(std::make_unique<juce::InterProcessLock>(lockName))
+      machineLock(std::make_unique<juce::InterProcessLock>(juce::String::fromUTF8(machineLockName.c_str())))
 {}
 
 GpuProfileStore::~GpuProfileStore()

@@ -18,8 +18,10 @@ namespace bt6::kitsense {
 /// Worker thread (stem worker).
 class GpuProfileStore {
 public:
-    /// An empty folder or version leaves the store unusable, and the GPU unused.
-    GpuProfileStore(std::string folder, std::string version, int hopUnits);
+    /// An empty folder or version leaves the store unusable, and the GPU unused. `machineLockName` is JUCE's
+    /// inter-process lock name; an absolute path puts the lock there instead, which keeps a test's lock its own.
+    GpuProfileStore(std::string folder, std::string version, int hopUnits,
+                    const std::string& machineLockName = lockName);
     ~GpuProfileStore();
     GpuProfileStore(const GpuProfileStore&) = delete;
     GpuProfileStore& operator=(const GpuProfileStore&) = delete;

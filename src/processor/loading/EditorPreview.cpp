@@ -50,7 +50,8 @@ void EditorPreview::endEditorPreview(int lane)
     if (isLoading(lane))
         sets.requests.cancel(lane);
     loading[lane].reset();
-    if (!sets.details(lane).previewPath.empty())
+    // A load that overtook the preview, such as the reload after a save, replaces the copy itself and must land.
+    if (!sets.details(lane).previewPath.empty() && !sets.requests.isInFlight(lane))
         reloadOwnSet(lane);
 }
 

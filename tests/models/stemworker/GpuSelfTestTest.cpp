@@ -46,7 +46,8 @@ protected:
         SelfTestReport report;
 
         Worker(std::unique_ptr<StemModel> loaded, const std::string& folder)
-            : model(std::move(loaded)), profiles(folder, "6.0.13", 1), gpu(*model, [this](bool mark) {
+            : model(std::move(loaded)), profiles(folder, "6.0.13", 1, scratchPath("gpu-self-test.lock")),
+              gpu(*model, [this](bool mark) {
                   if (mark)
                       profiles.markSuspect();
                   profiles.recordPendingSuspect();
@@ -66,10 +67,7 @@ protected:
                             .exitRequested = [] { return false; },
                             .abandonRequested = abandon,
                             .active = [] { return true; },
-                            .backend = backend,
-                            // Other test processes take the machine's test lock too: wait for it rather than
-                            // run on without it, which is a different outcome.
-                            .lockPatienceMs = 600'000};
+                            .backend = backend};
         GpuGauntlet(view).run();
     }
 
@@ -342,12 +340,8 @@ TEST_F(GpuShare, AFaultWhileStreamingEndsTheGpuAndMarksTheVerdictSuspect)
     EXPECT_EQ(w->gpu.counters().canaryFaults, 1u);
     EXPECT_FALSE(w->gpu.available());
     EXPECT_FALSE(w->gpu.holdsSlot());
-    // While another process tests its GPU, the verdict waits for the next streaming step.
-    EXPECT_TRUE(eventually([&] {
-        w->gpu.checkGpuFault();
-        GpuProfile profile;
-        return w->profiles.read(profile) && profile.state == "suspect";
-    }));
+    // No other process holds the test's lock, so the verdict is written at once.
+    EXPECT_EQ(stored(*w).state, "suspect");
     w->gpu.setGpuWanted(true);
     EXPECT_FALSE(w->gpu.inUse());
 }

@@ -404,16 +404,20 @@ TEST_P(SecondSound, SavingTheSetRoutesTheLaneToBothSoundsAsAnUndoStep)
     ASSERT_TRUE(overlay->model().addArticulation(param.added));
     overlay->postEditRefresh();
     overlay->reassignSampleField(overlay->model().samples.front().uid, 'a');
-    // The edits are the set editor's own until they are saved.
+    // The edits are the set editor's own until they are saved, though the lane plays them once the editor rests.
+    ASSERT_TRUE(pumpUntil([&] { return !loadout.sets.details(param.lane).previewPath.empty(); }));
     EXPECT_EQ(routing(), state::ArticulationRouting());
 
     press("SAVE");
     ASSERT_NE(openMessageBox(), nullptr);
     answerMessageBox("Save");
-    // The answer arrives once the dialog has gone, and the lane reloads after the write: until then no load is in
-    // flight either.
-    ASSERT_TRUE(pumpUntil([&] { return routing() == param.routed && !loadout.sets.requests.isAnyInFlight(); }));
+    // The answer reaches the save some messages later, and no load is in flight before it either.
+    ASSERT_TRUE(pumpUntil([&] {
+        return overlay->model().editCounter == overlay->model().savedEditCounter &&
+               !loadout.sets.requests.isAnyInFlight();
+    }));
     EXPECT_EQ(loadout.sets.path(param.lane), set);
+    EXPECT_EQ(routing(), param.routed);
     EXPECT_EQ(shell.undoHost.history.getUndoDescription().toStdString(), param.step);
 
     shell.overlayHost.closeOverlay();
