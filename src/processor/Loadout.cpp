@@ -32,6 +32,7 @@ void Loadout::poll()
     mapLink.applyEnvelopeSettings();
     mapLink.refreshLaneDetection();
     loader.noticeEndedLoads();
+    stacks.noticeEndedExport();
 }
 
 } // namespace bt6

@@ -140,7 +140,7 @@ void LaneLoader::noticeEndedLoads()
 {
     if (!heldForExport.empty() && !context.renderingFile)
         for (auto& job : std::exchange(heldForExport, {}))
-            prepareQubHandover(std::move(job));
+            job.reload ? installReload(std::move(job)) : prepareQubHandover(std::move(job));
     if (!with.requests.isAnyInFlight() && with.mapLink.endLoads())
         with.mapLink.rebuild();
 }
@@ -158,16 +158,17 @@ QubLoadOutcome LaneLoader::loadQubNow(int lane, const std::string& path, bool as
 
 void LaneLoader::reloadQubAsync(int lane, std::string path, Callback callback)
 {
-    if (!core::isLane(lane) || context.renderingFile) {
+    if (!core::isLane(lane)) {
         if (callback)
-            callback(core::isLane(lane) ? QubLoadOutcome{.error = standalone::loadDuringExport} : noSuchLane(path));
+            callback(noSuchLane(path));
         return;
     }
     // Like a restore, the reload keeps the lane's settings; unlike a load, it leaves the map measuring.
     Job job{.load = {.lane = lane, .path = std::move(path)},
             .ticket = with.requests.begin(lane, QubLoadOrigin::Restore),
             .kit = context.isKitInputMode(),
-            .callback = std::move(callback)};
+            .callback = std::move(callback),
+            .reload = true};
     runOnLoadThread(
         context,
         [this, job = std::move(job)]() mutable {
@@ -181,9 +182,11 @@ void LaneLoader::installReload(Job job)
 {
     if (!isWanted(job))
         return;
+    // The export renders the set that the lane had when it began; the file that was written over plays after it.
+    if (context.renderingFile)
+        return heldForExport.push_back(std::move(job));
     with.requests.finish(job.ticket);
-    const auto outcome = context.renderingFile ? QubLoadOutcome{.error = standalone::loadDuringExport}
-                                               : with.installer.handOverQub(job.load, std::move(job.build));
+    const auto outcome = with.installer.handOverQub(job.load, std::move(job.build));
     if (job.callback)
         job.callback(outcome);
 }

@@ -35,7 +35,8 @@ public:
     QubLoadOutcome loadQubNow(int lane, const std::string& path, bool asPreview = false);
 
     /// `loadQubNow` with the build on the load thread, for a set file that was written again: the lane keeps its
-    /// settings. The callback runs as for `loadQubAsync`, and is told of a refusal while the standalone program exports.
+    /// settings. The callback runs as for `loadQubAsync`; a set built while the standalone program exports goes in
+    /// once the export has ended, as a load does.
     void reloadQubAsync(int lane, std::string path, Callback callback);
 
     /// Makes a lane's set again from the audio files that were once dropped on it, and loads it.
@@ -60,6 +61,7 @@ private:
         double prepareMs = 0.0;
         std::shared_ptr<map::Ga6> measured;
         int retries = 0;
+        bool reload = false;
     };
 
     Job begin(LaneLoad load, Callback callback);

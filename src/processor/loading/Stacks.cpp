@@ -55,11 +55,27 @@ void Stacks::reloadStackSlotAsync(int lane, int slot, const std::string& path,
     if (!core::isLane(lane) || !core::isStackSlot(slot))
         return done("stack load: slot out of range");
     buildInBackground(context, path, [=, this, restores = context.restoreCount](QubBuild build) {
-        const auto& record = stackOf(lane)[slot];
-        if (context.restoreCount != restores || !record.filled || record.path != path)
-            return done("stack load: the slot has changed meanwhile");
-        done(installIntoSlot(lane, slot, path, build, true));
+        installReload({lane, slot, path, std::move(build), restores, done});
     });
+}
+
+void Stacks::installReload(SlotReload reload)
+{
+    const auto& record = stackOf(reload.lane)[reload.slot];
+    if (context.restoreCount != reload.restores || !record.filled || record.path != reload.path)
+        return reload.done("stack load: the slot has changed meanwhile");
+    // The export renders the stack as it was when it began; the file that was written over plays after it.
+    if (context.renderingFile)
+        return heldForExport.push_back(std::move(reload));
+    prepareBuildForSession(reload.build, sessionRate(context));
+    reload.done(installIntoSlot(reload.lane, reload.slot, reload.path, reload.build, true));
+}
+
+void Stacks::noticeEndedExport()
+{
+    if (!heldForExport.empty() && !context.renderingFile)
+        for (auto& reload : std::exchange(heldForExport, {}))
+            installReload(std::move(reload));
 }
 
 std::string Stacks::buildIntoSlot(int lane, int slot, const std::string& path, bool keepSettings)

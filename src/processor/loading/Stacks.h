@@ -25,8 +25,15 @@ public:
 
     /// Builds the slot's set again from `path`, which was written over, on the load thread, and keeps the slot's
     /// settings. `done` runs on the message thread, under the state lock, with an empty text or the reason; the slot is
-    /// left alone if it has let go of `path` or the state was restored meanwhile.
+    /// left alone if it has let go of `path` or the state was restored meanwhile. A set built while the standalone
+    /// program exports goes in once the export has ended.
     void reloadStackSlotAsync(int lane, int slot, const std::string& path, std::function<void(std::string error)> done);
+
+    /// Every tick. Goes on with the reloads that an export held back, once it has ended.
+    void noticeEndedExport();
+
+    /// Whether a slot's set waits for the standalone export to end before it goes in.
+    bool isHoldingForExport() const noexcept { return !heldForExport.empty(); }
 
     /// A stack plays in place of the lane's own set, so that set joins it too unless it is there.
     std::string addToLaneStack(int lane, const std::string& path);
@@ -52,8 +59,18 @@ public:
     bool installClassSlot(int lane, int zone, RetainedStackSlot& retained, state::SlotKind kind);
 
 private:
+    struct SlotReload {
+        int lane = 0;
+        int slot = 0;
+        std::string path;
+        QubBuild build;
+        std::uint32_t restores = 0;
+        std::function<void(std::string error)> done;
+    };
+
     state::LaneStackState& stackOf(int lane) { return context.retainedState.stacks.lanes[lane]; }
     bool reloadSlot(int lane, int slot);
+    void installReload(SlotReload reload);
     std::string buildIntoSlot(int lane, int slot, const std::string& path, bool keepSettings);
     std::string installIntoSlot(int lane, int slot, const std::string& path, const QubBuild& build, bool keepSettings);
     bool refit(RetainedStackSlot& retained, int lane, int slot) const;
@@ -63,6 +80,7 @@ private:
     ProcessorContext& context;
     LanePublisher& publisher;
     ParameterSync& sync;
+    std::vector<SlotReload> heldForExport;
 };
 
 } // namespace bt6

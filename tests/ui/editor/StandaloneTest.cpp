@@ -1,8 +1,10 @@
+#include "drums/Sets.h"
 #include "import/AudioFileReader.h"
 #include "library/folders/LibraryFolders.h"
 #include "platform/ShippedData.h"
 #include "processor/midi/MidiProbe.h"
 #include "support/Results.h"
+#include "ui/qubedit/QubEditDeps.h"
 #include "ui/editor/StandaloneRig.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -109,6 +111,45 @@ TEST_F(Standalone, ASetThatArrivesDuringAnExportGoesInWhenItEnds)
     ASSERT_TRUE(comesToPlay(set.getFullPathName().toStdString()));
     exportTo(scratch("after.wav"));
     EXPECT_FALSE(bytesOf(scratch("after.wav")) == bytesOf(scratch("before.wav")));
+}
+
+TEST_F(Standalone, ASetSavedDuringAnExportPlaysInEveryLaneAndSlotThatHoldItWhenTheExportEnds)
+{
+    const auto set =
+        drums::writeSet(scratchPath("Shared.qub"), drums::makeSetOf({noise(3000, 1), noise(3000, 2), noise(3000, 3)}));
+    load(writeRecording(scratchPath("take.wav"), snareTrack(44100).mix, 44100, 1));
+    keepScoutOff(core::Lane::Snare);
+    keepScoutOff(core::Lane::Kick);
+    {
+        const auto lock = editor.context().lockState();
+        for (const int lane : {core::Lane::Snare, core::Lane::Kick})
+            ASSERT_EQ(loadout.loader.loadQubNow(lane, set).error, "");
+        ASSERT_EQ(loadout.stacks.loadIntoStackSlot(core::Lane::Kick, 0, set), "");
+    }
+    const auto& engine = processor->context().engine;
+    const auto headCounts = [&] {
+        const auto heads = [](const auto& instrument) { return instrument ? instrument->heads.headCount() : 0u; };
+        return std::tuple(heads(engine.laneInstrument(core::Lane::Snare)), heads(engine.laneInstrument(core::Lane::Kick)),
+                          heads(engine.slotInstrument(core::Lane::Kick, 0)));
+    };
+    ASSERT_EQ(headCounts(), std::tuple(3u, 3u, 3u));
+
+    {
+        const juce::ScopedLock blocks(processor->context().audioLock());
+        press("Export");
+        choosers.answer({scratch("during.wav")});
+        drums::writeSet(set, drums::makeSetOf({noise(3000, 1), noise(3000, 2)}));
+        shell.makeQubEditDeps(core::Lane::Snare, true)
+            .onWritten(ui::qubedit::SetWritten{.previousPath = set, .path = set});
+        ASSERT_TRUE(pumpUntil([&] {
+            return loadout.loader.isHoldingForExport() && loadout.stacks.isHoldingForExport();
+        })) << "the saved set waits for the export";
+        EXPECT_EQ(headCounts(), std::tuple(3u, 3u, 3u)) << "the export renders the sets that it began with";
+    }
+    awaitIdle();
+    EXPECT_TRUE(pumpUntil([&] { return headCounts() == std::tuple(2u, 2u, 2u); }));
+    EXPECT_EQ(headCounts(), std::tuple(2u, 2u, 2u)) << "every lane and slot that held the set plays the saved file";
+    EXPECT_EQ(notice(), "");
 }
 
 TEST_F(Standalone, CancellingKeepsThePreviousFileAndTheDestination)
