@@ -104,9 +104,9 @@ Result<std::size_t> readSampleCount(const Fields& fields, LegacyQub& qub)
         qub.notes.push_back("v4 legacy_props sample_count=" + std::to_string(count) + " clamped to 48");
         count = oldSampleLimit;
     }
-    // The message names what the file is: a set saved with no samples in it, a placeholder.
+    // The message names what the file is: a set saved with no samples in it, which holds nothing to play.
     if (count < 1)
-        return failure(ErrorCode::NoSamples, "sample_count=", count, " — empty/stub qub, nothing to load");
+        return failure(ErrorCode::NoSamples, "sample_count=", count, " — a set saved without samples, nothing to load");
     if (count > limit)
         return failure(ErrorCode::ModelInvalid, "sample_count=", count, " exceeds the ", legacyVersionName(qub.version),
                        " layout maximum of ", limit);
