@@ -5,9 +5,6 @@
 #include "core/log/Log.h"
 #include "engine/DrumEngine.h"
 #include "engine/plan/TriggerPlan.h"
-#include "sources/instrument/Instrument.h"
-#include "sources/preview/PreviewPlayer.h"
-#include "state/StateBlock.h"
 
 #include <algorithm>
 
@@ -17,24 +14,9 @@ namespace {
 
 enum TraceCode : std::uint16_t {
     bindingTrace = 0x0401,
-    mapBlockRefusedTrace = 0x0402,
-    mapBlockFetchedTrace = 0x0403,
-    mapBlockEmptyTrace = 0x0404,
-    departedTakenTrace = 0x0422,
     stateKeptTrace = 0x0423,
-    followTrace = 0x042B,
-    adoptionNotesTrace = 0x0435,
-    departedKeptTrace = 0x0436,
-    stateImportedTrace = 0x0425,
-    modificationsClaimedTrace = 0x042A,
-    prerollTrace = 0x0427,
     lightPrepareTrace = 0x043D,
 };
-
-/// The shared state is built on every eighth poll of the owner.
-constexpr int publishEveryTicks = 8;
-
-enum class KeepReason { InstanceGoing = 0, TrackLeft = 1 };
 
 template <typename T>
 bool holds(const std::vector<T>& list, const T& value)
@@ -63,8 +45,8 @@ void InstanceBinding::attach(std::unique_ptr<ProcessorPort> port)
     // A change of what the current lane detects on has the host's track analysed again for that lane.
     owner->watchLanes({.canAnalyse =
                            [this] {
-                               return controller && trackAnalysis.jobRunner() && inputModeCode() == InputModeCode::Drum &&
-                                      hasRelevantRegion();
+                               return controller && trackAnalysis.jobRunner() &&
+                                      inputModeCode() == InputModeCode::Drum && hasRelevantRegion();
                            },
                        .analyseAgain = [this](int lane) { trackAnalysis.rerunLaneAfterSettingsChange(lane); },
                        .laneSwitched = [this] { trackAnalysis.noteLaneSwitched(); }});
@@ -166,8 +148,7 @@ bool InstanceBinding::prepareLightly(double sampleRate, int blockSize)
                                               owner->isOffline());
     putOff = PutOffPrepare{sampleRate, blockSize};
     trackRenderer.prepare(std::max(blockSize, 16), sampleRate);
-    log::trace(lightPrepareTrace,
-               {static_cast<std::int64_t>(owner->instanceNumber()), sampleRate, blockSize, 0, 0});
+    log::trace(lightPrepareTrace, {static_cast<std::int64_t>(owner->instanceNumber()), sampleRate, blockSize, 0, 0});
     return true;
 }
 
@@ -182,8 +163,8 @@ std::optional<InstanceBinding::PutOffPrepare> InstanceBinding::editorWillOpen()
     editorRequested = true;
     trackAnalysis.ensureJobRunner();
     if (putOff && owner)
-        log::trace(lightPrepareTrace, {static_cast<std::int64_t>(owner->instanceNumber()), putOff->sampleRate,
-                                       putOff->blockSize, 1, 1});
+        log::trace(lightPrepareTrace,
+                   {static_cast<std::int64_t>(owner->instanceNumber()), putOff->sampleRate, putOff->blockSize, 1, 1});
     return putOff;
 }
 
@@ -193,8 +174,7 @@ void InstanceBinding::prepare(double sampleRate, int blockSize)
     warmUp.pause();
     trackRenderer.prepare(blockSize, sampleRate);
     if (roles.playbackRenderer && owner)
-        roles.playbackRenderer->prepareToPlay(sampleRate, blockSize, owner->mainOutputChannels(),
-                                              owner->isOffline());
+        roles.playbackRenderer->prepareToPlay(sampleRate, blockSize, owner->mainOutputChannels(), owner->isOffline());
     warmUp.setPrepared(true);
 }
 
@@ -234,28 +214,6 @@ const MusicalContext* InstanceBinding::renderedContext() const
     return document.contexts.empty() ? nullptr : document.contexts.front().get();
 }
 
-midi::HostTimeMap::Ptr InstanceBinding::timeMap(double sampleRate)
-{
-    if (!controller)
-        return nullptr;
-    const MusicalContext* context = renderedContext();
-    const ObjectId contextId = context ? context->id : noObject;
-    const auto timingGeneration = controller->timing().generation();
-    if (tempo.built && tempo.context == contextId && tempo.generation == timingGeneration && tempo.rate == sampleRate)
-        return tempo.map;
-
-    tempo = {.built = true, .context = contextId, .generation = timingGeneration, .rate = sampleRate};
-    const TimingCache::Timing* timing = context ? controller->timing().find(contextId) : nullptr;
-    if (timing == nullptr || timing->tempoEntries.size() < 2)
-        return nullptr;
-    std::vector<midi::TempoEntry> entries = timing->tempoEntries;
-    std::vector<midi::MeterEntry> bars;
-    for (const BarSignature& bar : timing->barSignatures)
-        bars.push_back({bar.quarterPosition, bar.numerator, bar.denominator});
-    tempo.map = midi::HostTimeMap::fromTempoEntries(std::move(entries), std::move(bars), sampleRate);
-    return tempo.map;
-}
-
 void InstanceBinding::unbind()
 {
     if (!controller)
@@ -263,7 +221,7 @@ void InstanceBinding::unbind()
     warmUp.shutDown();
     if (owner)
         owner->setFinishSource(nullptr);
-    keepDepartedTrack(static_cast<int>(KeepReason::InstanceGoing));
+    keepDepartedTrack(KeepReason::InstanceGoing);
     diagnostics.traceOfflineWaits(diagnosticSources());
     diagnostics.drain(diagnosticSources(), juce::Time::getMillisecondCounterHiRes());
     trackAnalysis.stopJobs();
@@ -271,25 +229,16 @@ void InstanceBinding::unbind()
     controller = nullptr;
 }
 
+midi::HostTimeMap::Ptr InstanceBinding::timeMap(double sampleRate)
+{
+    if (!controller)
+        return nullptr;
+    return tempo.mapFor(renderedContext(), controller->timing(), sampleRate);
+}
+
 map::MapSession* InstanceBinding::mapSession()
 {
     return owner ? &owner->map() : nullptr;
-}
-
-bool InstanceBinding::mapIsEmpty() const
-{
-    if (!owner)
-        return true;
-    const juce::ScopedLock state(owner->stateLock());
-    return owner->map().store.isEmpty();
-}
-
-fmt::Bytes InstanceBinding::exportMapBlock()
-{
-    if (!owner || mapIsEmpty())
-        return {};
-    const juce::ScopedLock state(owner->stateLock());
-    return owner->map().writeStateBlock();
 }
 
 bool InstanceBinding::isEligibleOwner() const
@@ -306,7 +255,7 @@ bool InstanceBinding::isTrackOwner() const
 {
     if (!perEventHost)
         return roles.editorRenderer != nullptr;
-    if (followed != noTrack || !controller || !isEligibleOwner())
+    if (stateExchange.followedTrack() != noTrack || !controller || !isEligibleOwner())
         return false;
     const auto& registry = controller->instances();
     std::optional<std::int64_t> smallest;
@@ -354,9 +303,9 @@ std::vector<std::string> InstanceBinding::audioModificationIds() const
 fmt::Bytes InstanceBinding::captureStateForKeep()
 {
     auto state = owner ? owner->saveState() : fmt::Bytes{};
-    log::trace(stateKeptTrace, {static_cast<std::int64_t>(owner ? owner->instanceNumber() : 0),
-                                static_cast<std::int64_t>(state.size()), trackOrderKey(),
-                                static_cast<std::int64_t>(audioModificationIds().size())});
+    log::trace(stateKeptTrace,
+               {static_cast<std::int64_t>(owner ? owner->instanceNumber() : 0), static_cast<std::int64_t>(state.size()),
+                trackOrderKey(), static_cast<std::int64_t>(audioModificationIds().size())});
     return state;
 }
 
@@ -427,69 +376,21 @@ void InstanceBinding::refreshTracks()
     const bool stillCovered =
         std::ranges::any_of(newTracks, [&](const CoveredTrack& each) { return each.track == identity; });
     if (identity != noTrack && identity != newIdentity && !stillCovered)
-        keepDepartedTrack(static_cast<int>(KeepReason::TrackLeft));
+        keepDepartedTrack(KeepReason::TrackLeft);
 
     tracks = std::move(newTracks);
     regionOwner = newOwner;
     regions = std::move(newRegions);
     if (newIdentity != identity) {
         identity = newIdentity;
-        blockRecord.seenVersion = 0;
-        blockRecord.published = false;
-        blockRecord.lastPublished.clear();
+        stateExchange.trackChanged();
     }
 }
 
-void InstanceBinding::cacheTrackInfo()
+void InstanceBinding::keepDepartedTrack(KeepReason reason)
 {
-    if (!controller || identity == noTrack || !isOwnerWithoutView())
-        return;
-    const auto editEvents = controller->editEventCount(), keptTracks = controller->keptTrackCount();
-    if (identity == cache.track && editEvents == cache.editEvents && keptTracks == cache.keptTracks)
-        return;
-    auto ids = audioModificationIds();
-    if (!ids.empty() || identity != cache.track) {
-        cache.ids = std::move(ids);
-        cache.name = trackName();
-        cache.orderKey = trackOrderKey();
-    }
-    cache.track = identity;
-    cache.editEvents = editEvents;
-    cache.keptTracks = keptTracks;
-}
-
-void InstanceBinding::keepDepartedTrack(int reason)
-{
-    if (!controller || identity == noTrack)
-        return;
-    const auto instance = static_cast<std::int64_t>(owner ? owner->instanceNumber() : 0);
-    if (!juce::MessageManager::existsAndIsCurrentThread()) {
-        if (!roles.editorView)
-            log::trace(departedKeptTrace, {instance, reason, static_cast<int>(KeepStatus::OffMessageThread)});
-        return;
-    }
-    if (!isOwnerWithoutView())
-        return;
-    try {
-        TrackRecord record{trackName(), trackOrderKey(), audioModificationIds(), {}};
-        bool cacheUsed = false;
-        if (record.ids.empty() && identity == cache.track && !cache.ids.empty()) {
-            // The host has removed the track's objects already; the cache still has its keys.
-            record.ids = cache.ids;
-            if (record.name.empty())
-                record.name = cache.name;
-            cacheUsed = true;
-        }
-        const auto orderKey = record.order;
-        const auto idCount = static_cast<std::int64_t>(record.ids.size());
-        const auto result = controller->keepDepartedTrack(
-            this, std::move(record), [this] { return captureStateForKeep(); }, adoptedDeparted);
-        log::trace(departedKeptTrace, {instance, reason, static_cast<int>(result.status), result.stateBytes, orderKey,
-                                       idCount, result.otherEligibleInstances, cacheUsed});
-    } catch (const std::exception&) {
-        log::trace(departedKeptTrace,
-                   {instance, reason, static_cast<int>(KeepStatus::CaptureFailed), 0, trackOrderKey(), 0, 0, 0});
-    }
+    if (controller)
+        adoption.keep(*controller, reason, roles.editorView != nullptr);
 }
 
 void InstanceBinding::poll()
@@ -513,14 +414,14 @@ void InstanceBinding::pollAt(double nowMs)
         refreshRendererReaders();
         publishRegionPlan();
         updateFollowedTrack();
-        if (followed != noTrack) {
-            importTrackState();
+        if (stateExchange.followedTrack() != noTrack) {
+            stateExchange.import(*controller);
             diagnostics.traceOfflineWaits(diagnosticSources());
         } else if (isTrackOwner()) {
             runAnalysisSection();
             analysing = true;
         } else if (isEligibleOwner()) {
-            importTrackState();
+            stateExchange.import(*controller);
         }
     } else if (roles.editorRenderer) {
         runAnalysisSection();
@@ -583,8 +484,7 @@ void InstanceBinding::readAheadWhileStopped()
     const auto current = renderMode();
     const bool aax = host.wrapper == HostProfile::Wrapper::Aax;
     if (!owner || !playback || !playback->isPrepared() ||
-        !(current == RenderMode::RegionPlayback ||
-          (current == RenderMode::TrackRender && !aax && !owner->isOffline())))
+        !(current == RenderMode::RegionPlayback || (current == RenderMode::TrackRender && !aax && !owner->isOffline())))
         return;
     const auto& shared = controller->transport();
     const auto position = shared.hostPosition.load();
@@ -668,12 +568,14 @@ void InstanceBinding::publishRegionPlan()
 
 void InstanceBinding::runAnalysisSection()
 {
-    cacheTrackInfo();
-    if (takeOverDepartedTrack())
+    adoption.cacheTrackInfo(*controller);
+    if (adoption.takeOver(*controller, tracks))
         return;
     if (perEventHost)
-        publishTrackState();
-    fetchTrackBlock();
+        stateExchange.publish(*controller, inRegionMode() && roles.playbackRenderer
+                                               ? &roles.playbackRenderer->playbackRegions()
+                                               : nullptr);
+    stateExchange.fetchMapBlock(*controller);
     if (!owner)
         return;
     trackAnalysis.followChangedSources();
@@ -684,250 +586,12 @@ void InstanceBinding::runAnalysisSection()
     trackAnalysis.refineWhenIdle();
 }
 
-bool InstanceBinding::takeOverDepartedTrack()
-{
-    if (adoptedDeparted || identity == noTrack || controller->trackBook().empty())
-        return false;
-    const auto self = controller->linkIdentity(this);
-    const auto& book = controller->trackBook();
-    bool candidate = false;
-    for (std::size_t i = 0; i < book.size() && !candidate; ++i)
-        candidate = !book.isClaimed(i) && (!book.slot(i).claimedByInstance || book.slot(i).admits(self));
-    if (!candidate || !isOwnerWithoutView())
-        return false;
-
-    const TrackRecord query{trackName(), trackOrderKey(), audioModificationIds(), {}};
-    std::vector<TrackIdentity> covered;
-    for (const auto& each : tracks)
-        covered.push_back(each.track);
-    AraDocumentController6::MatchNotes notes;
-    auto taken = controller->takeDepartedTrack(query, covered, &notes, this);
-    const auto instance = static_cast<std::int64_t>(owner ? owner->instanceNumber() : 0);
-    if (notes.present && !adoptionLogged) {
-        adoptionLogged = true;
-        log::trace(adoptionNotesTrace,
-                   {instance, notes.newTrack, notes.nameMatches, trackOrderKey(), notes.storedOrder});
-    }
-    if (!taken)
-        return false;
-    adoptedDeparted = true;
-    adoptedPending = taken->pending;
-    std::int64_t remapped = 0;
-    if (owner) {
-        owner->restoreState(taken->state);
-        auto& store = owner->map().store;
-        remapped = remapSourceTags(store.trackMap, taken->sourceKeyRemaps) +
-                   remapSourceTags(store.kitMap, taken->sourceKeyRemaps);
-    }
-    log::trace(departedTakenTrace, {instance, static_cast<std::int64_t>(taken->state.size()), trackOrderKey(),
-                                    taken->pending, remapped, taken->keptByInstance});
-    return true;
-}
-
-bool InstanceBinding::applyMapBlock(const fmt::Bytes& bytes)
-{
-    const juce::ScopedLock state(owner->stateLock());
-    const auto status = owner->map().readStateBlock(bytes);
-    if (!status) {
-        log::trace(mapBlockRefusedTrace, {owner->instanceNumber(), static_cast<int>(status.code)});
-        return false;
-    }
-    owner->map().rebuildMap();
-    owner->refreshLatency();
-    return true;
-}
-
-void InstanceBinding::fetchTrackBlock()
-{
-    fmt::Bytes bytes;
-    bool fromArchive = false;
-    const auto fetched = controller->fetchTrackMapBlock(identity, blockRecord, bytes, fromArchive);
-    // The restored document's block has gone where it belongs: a later restore is no longer in its way.
-    if (controller->restoreFollowUpPending() && !controller->trackStores().hasParkedBlob())
-        controller->restoreFollowUpDone();
-    const auto instance = static_cast<std::int64_t>(owner ? owner->instanceNumber() : 0);
-    if (fetched == MapBlockFetch::NewerButEmpty) {
-        log::trace(mapBlockEmptyTrace, {instance});
-        return;
-    }
-    if (fetched != MapBlockFetch::Newer || !owner)
-        return;
-    const bool wasEmpty = mapIsEmpty();
-    bool applied = false, storedOwn = false;
-    if (!mapRestoredFromHostState && !bytes.empty() && wasEmpty) {
-        applied = applyMapBlock(bytes);
-        mapImported = mapImported || applied;
-    } else {
-        // What this instance has, from the host's state or its own analysis, wins for the track.
-        storedOwn = storeMapBlock(fromArchive);
-    }
-    log::trace(mapBlockFetchedTrace,
-               {instance, mapRestoredFromHostState, fromArchive, wasEmpty, applied, storedOwn, mapImported});
-}
-
-bool InstanceBinding::storeMapBlock(bool force)
-{
-    if (!controller)
-        return false;
-    return controller->storeTrackMapBlock(identity, blockRecord, exportMapBlock(), force);
-}
-
 void InstanceBinding::updateFollowedTrack()
 {
     if (!perEventHost || !roles.playbackRenderer || identity == noTrack || !controller)
         return;
     const bool aax = host.wrapper == HostProfile::Wrapper::Aax;
-    const auto source =
-        controller->findFollowSource(identity, aax ? nullptr : &roles.playbackRenderer->playbackRegions());
-    const auto* ownState = controller->trackStores().sharedState(identity);
-    const bool hasOwnState = ownState && ownState->version > 0;
-    const auto& links = controller->instances().links();
-    const bool shown = std::ranges::any_of(
-        links, [&](const AraInstanceLink* link) { return link->hasEditorRole() && link->trackIdentity() == identity; });
-    const TrackIdentity follow = !hasOwnState && !shown ? source.track : noTrack;
-    int kind = -1;
-    if (follow != followed) {
-        followed = follow;
-        importedVersion = 0;
-        importedState.clear();
-        blockRecord.seenVersion = 0;
-        blockRecord.published = false;
-        blockRecord.lastPublished.clear();
-        kind = follow != noTrack ? 1 : 2;
-    } else if (follow == noTrack && identity != lastTrackSeen && !hasOwnState && !shown && source.regions > 0) {
-        kind = 0;
-    }
-    followChecked = true;
-    if (kind < 0)
-        return;
-    lastTrackSeen = identity;
-    log::trace(followTrace,
-               {static_cast<std::int64_t>(owner ? owner->instanceNumber() : 0), kind, trackOrderKey(),
-                source.regions, source.aliased, source.ownedElsewhere, source.sourceOrder});
-}
-
-std::int64_t remapSourceTags(map::HitMap& bank, const SourceKeyRemaps& pairs)
-{
-    std::int64_t changed = 0;
-    for (auto& edit : bank.edits) {
-        const auto tag = static_cast<std::int32_t>(edit.sourceId);
-        if (tag == 0)
-            continue;
-        const auto pair = std::ranges::find(pairs, tag, &SourceKeyRemap::oldKey);
-        if (pair == pairs.end() || pair->newKey == 0 || pair->newKey == tag)
-            continue;
-        edit.sourceId = static_cast<std::uint32_t>(pair->newKey);
-        ++changed;
-    }
-    return changed;
-}
-
-bool sessionStatesEqual(state::SessionState a, state::SessionState b)
-{
-    a.parameters.clear();
-    b.parameters.clear();
-    return a == b;
-}
-
-fmt::Bytes InstanceBinding::buildSharedStateBlock()
-{
-    if (!owner)
-        return {};
-    auto session = owner->captureSettings();
-    session->lock = {};
-    session->instanceLane.present = true;
-    session->instanceLane.lane = static_cast<std::uint8_t>(std::clamp(owner->currentLane(), 0, 5));
-    return state::writeStateBlock(*session);
-}
-
-void InstanceBinding::publishTrackState()
-{
-    if (!controller || identity == noTrack || !owner)
-        return;
-    // A new kit analysis reaches the track's other instances at once.
-    const auto& kitMap = owner->map().store.kitMap;
-    const auto sourceKey =
-        reinterpret_cast<std::uintptr_t>(&kitMap) ^ (static_cast<std::uint64_t>(kitMap.passOption) * 2);
-    if (sourceKey != publishedSourceKey) {
-        publishedSourceKey = sourceKey;
-        storeMapBlock(false);
-    }
-    if (++publishTick % publishEveryTicks != 0)
-        return;
-    if (auto bytes = buildSharedStateBlock(); bytes != publishedState) {
-        publishedState = bytes;
-        warmUp.noteStateDigest(publishedState);
-        controller->storeTrackState(identity, std::move(bytes));
-    }
-    const auto claimed = controller->claimModifications(
-        identity, inRegionMode() && roles.playbackRenderer ? &roles.playbackRenderer->playbackRegions() : nullptr);
-    if (claimed > 0)
-        log::trace(modificationsClaimedTrace, {static_cast<std::int64_t>(owner ? owner->instanceNumber() : 0),
-                                               claimed, trackOrderKey()});
-    publishPrerollLength();
-}
-
-void InstanceBinding::publishPrerollLength()
-{
-    double longest = 0.0;
-    const auto& engine = owner->engine();
-    const auto measure = [&](const engine::InstrumentPtr& instrument) {
-        const auto source = instrument ? instrument->activeSource() : nullptr;
-        if (!source || instrument->rate <= 0)
-            return;
-        for (int sample = 0; sample < instrument->sampleCount; ++sample)
-            longest = std::max(longest, static_cast<double>(source->numFrames(static_cast<std::uint32_t>(sample))) /
-                                            instrument->rate);
-    };
-    for (int lane = 0; lane < core::laneCount; ++lane) {
-        measure(engine.laneInstrument(lane));
-        for (int slot = 0; slot < core::stackSlotCount; ++slot)
-            measure(engine.slotInstrument(lane, slot));
-    }
-    if (const int notified = controller->setTrackPrerollLength(identity, longest); notified > 0)
-        log::trace(prerollTrace, {static_cast<std::int64_t>(owner->instanceNumber()), longest,
-                                  controller->trackStores().tailSeconds(), notified});
-}
-
-bool InstanceBinding::applyParametersOnly(const state::SessionState& imported)
-{
-    owner->setParametersQuietly(imported.parameters);
-    return true;
-}
-
-void InstanceBinding::importTrackState()
-{
-    const TrackIdentity source = followed != noTrack ? followed : identity;
-    if (source == noTrack || !controller || !owner)
-        return;
-    const auto* shared = controller->trackStores().sharedState(source);
-    if (shared && shared->version != 0 && shared->version != importedVersion) {
-        importedVersion = shared->version;
-        const auto bytes = shared->bytes;
-        state::SessionState incoming, previous;
-        const bool ok = bool(state::readStateBlock(bytes, incoming));
-        importedParametersOnly = ok && !importedState.empty() && state::readStateBlock(importedState, previous) &&
-                                 sessionStatesEqual(incoming, previous);
-        if (importedParametersOnly)
-            applyParametersOnly(incoming);
-        else if (ok)
-            owner->restoreState(bytes);
-        importedState = bytes;
-        log::trace(stateImportedTrace, {static_cast<std::int64_t>(owner->instanceNumber()), importedVersion,
-                                        importedParametersOnly, static_cast<std::int64_t>(bytes.size())});
-    }
-    importTrackMapBlock(source);
-}
-
-void InstanceBinding::importTrackMapBlock(TrackIdentity source)
-{
-    controller->handOffDocumentBlob();
-    const auto* entry = controller->trackStores().mapBlock(source);
-    if (!entry || entry->version <= blockRecord.seenVersion || entry->owner == blockRecord.owner)
-        return;
-    blockRecord.seenVersion = entry->version;
-    if (!entry->bytes.empty())
-        (void)applyMapBlock(entry->bytes);
+    stateExchange.updateFollowedTrack(*controller, aax ? nullptr : &roles.playbackRenderer->playbackRegions());
 }
 
 } // namespace bt6::ara
