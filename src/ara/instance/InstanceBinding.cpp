@@ -18,19 +18,6 @@ enum TraceCode : std::uint16_t {
     lightPrepareTrace = 0x043D,
 };
 
-template <typename T>
-bool holds(const std::vector<T>& list, const T& value)
-{
-    return std::ranges::find(list, value) != list.end();
-}
-
-/// Adds a track once, keeping the order in which tracks were met.
-void addTrack(std::vector<CoveredTrack>& tracks, const RegionSequence* sequence)
-{
-    if (sequence && std::ranges::none_of(tracks, [&](const CoveredTrack& each) { return each.track == sequence->id; }))
-        tracks.push_back({sequence->id, static_cast<std::int64_t>(sequence->orderIndex)});
-}
-
 } // namespace
 
 InstanceBinding::InstanceBinding(HostProfile profile) : host(std::move(profile)) {}
@@ -243,7 +230,7 @@ map::MapSession* InstanceBinding::mapSession()
 
 bool InstanceBinding::isEligibleOwner() const
 {
-    return perEventHost ? roles.playbackRenderer && identity != noTrack : roles.editorRenderer != nullptr;
+    return perEventHost ? roles.playbackRenderer && assignment.identity() != noTrack : roles.editorRenderer != nullptr;
 }
 
 bool InstanceBinding::isEventEditorRenderer() const
@@ -261,7 +248,7 @@ bool InstanceBinding::isTrackOwner() const
     std::optional<std::int64_t> smallest;
     const AraInstanceLink* first = nullptr;
     for (const auto* link : registry.links()) {
-        if (!link->isEligibleOwner() || link->trackIdentity() != identity)
+        if (!link->isEligibleOwner() || link->trackIdentity() != assignment.identity())
             continue;
         const auto serial = registry.registeredSerial(*link);
         if (serial && (!smallest || *serial < *smallest)) {
@@ -274,30 +261,14 @@ bool InstanceBinding::isTrackOwner() const
 
 std::string InstanceBinding::trackName() const
 {
-    if (identity == noTrack || !controller)
+    if (assignment.identity() == noTrack || !controller)
         return {};
     if (roles.editorRenderer)
         for (const auto* sequence : roles.editorRenderer->regionSequences())
-            if (sequence->id == identity && !sequence->name.empty())
+            if (sequence->id == assignment.identity() && !sequence->name.empty())
                 return sequence->name;
-    const auto* sequence = controller->document().findSequence(identity);
+    const auto* sequence = controller->document().findSequence(assignment.identity());
     return sequence ? sequence->name : std::string();
-}
-
-std::vector<std::string> InstanceBinding::audioModificationIds() const
-{
-    std::vector<std::string> ids;
-    if ((tracks.empty() && !inRegionMode()) || !controller)
-        return ids;
-    for (const auto& source : controller->document().sources)
-        for (const auto& modification : source->modifications) {
-            if (modification->persistentId.empty())
-                continue;
-            if (std::ranges::any_of(modification->regions,
-                                    [&](const auto& region) { return coversRegion(region.get()); }))
-                ids.push_back(modification->persistentId);
-        }
-    return ids;
 }
 
 fmt::Bytes InstanceBinding::captureStateForKeep()
@@ -314,77 +285,26 @@ fmt::Bytes InstanceBinding::captureState()
     return owner ? owner->saveStateForDocument() : fmt::Bytes{};
 }
 
-bool InstanceBinding::coversRegion(const PlaybackRegion* region) const
+std::vector<std::string> InstanceBinding::audioModificationIds() const
 {
-    if (!region)
-        return false;
-    if (inRegionMode())
-        return holds(regions, const_cast<PlaybackRegion*>(region));
-    if (tracks.empty())
-        return true;
-    return region->sequence &&
-           std::ranges::any_of(tracks, [&](const CoveredTrack& each) { return each.track == region->sequence->id; });
+    return controller ? assignment.audioModificationIds(controller->document()) : std::vector<std::string>{};
 }
 
 bool InstanceBinding::hasRelevantRegion() const
 {
-    if (!controller)
-        return false;
-    const auto& document = controller->document();
-    if (tracks.empty() && !inRegionMode())
-        return !document.sources.empty();
-    for (const auto& source : document.sources)
-        for (const auto& modification : source->modifications)
-            for (const auto& region : modification->regions)
-                if (coversRegion(region.get()))
-                    return true;
-    return false;
+    return controller && assignment.hasRelevantRegion(controller->document());
 }
 
 void InstanceBinding::refreshTracks()
 {
-    std::vector<CoveredTrack> newTracks;
-    std::vector<PlaybackRegion*> newRegions;
-    TrackIdentity newOwner = noTrack;
-    if (perEventHost && roles.playbackRenderer) {
-        for (auto* region : roles.playbackRenderer->playbackRegions()) {
-            if (!region || !region->sequence)
-                continue;
-            if (!holds(newRegions, region))
-                newRegions.push_back(region);
-            addTrack(newTracks, region->sequence);
-        }
-        // A renderer without usable regions for a moment leaves the assignment as it was.
-        if (newRegions.empty())
-            return;
-        if (roles.editorView)
-            newOwner = ownIdentity;
-        else
-            newRegions.clear();
-    } else if (roles.editorRenderer) {
-        for (const auto* sequence : roles.editorRenderer->regionSequences())
-            addTrack(newTracks, sequence);
-        for (const auto* region : roles.editorRenderer->playbackRegions())
-            if (region)
-                addTrack(newTracks, region->sequence);
-    }
-    std::ranges::stable_sort(newTracks, {}, &CoveredTrack::orderIndex);
-
-    const TrackIdentity newIdentity = newOwner != noTrack ? newOwner
-                                      : newTracks.empty() ? noTrack
-                                                          : newTracks.front().track;
-    const bool stillCovered =
-        std::ranges::any_of(newTracks, [&](const CoveredTrack& each) { return each.track == identity; });
-    if (identity != noTrack && identity != newIdentity && !stillCovered)
+    auto next =
+        assignment.next(perEventHost, roles.playbackRenderer, roles.editorRenderer, roles.editorView != nullptr);
+    if (!next)
+        return;
+    if (assignment.leftBy(*next))
         keepDepartedTrack(KeepReason::TrackLeft);
-
-    tracks = std::move(newTracks);
-    regionOwner = newOwner;
-    regions = std::move(newRegions);
-    if (newIdentity != identity) {
-        identity = newIdentity;
+    if (assignment.take(std::move(*next)))
         stateExchange.trackChanged();
-    }
 }
 
 void InstanceBinding::keepDepartedTrack(KeepReason reason)
@@ -531,7 +451,7 @@ void InstanceBinding::refreshRendererReaders()
 
 void InstanceBinding::publishRegionPlan()
 {
-    if (!playback || !owner || !controller || identity == noTrack)
+    if (!playback || !owner || !controller || assignment.identity() == noTrack)
         return;
     const auto collected = trackAnalysis.collectRegions();
     const auto& played = playback->playbackRegions();
@@ -569,7 +489,7 @@ void InstanceBinding::publishRegionPlan()
 void InstanceBinding::runAnalysisSection()
 {
     adoption.cacheTrackInfo(*controller);
-    if (adoption.takeOver(*controller, tracks))
+    if (adoption.takeOver(*controller, assignment.coveredTracks()))
         return;
     if (perEventHost)
         stateExchange.publish(*controller, inRegionMode() && roles.playbackRenderer
@@ -588,7 +508,7 @@ void InstanceBinding::runAnalysisSection()
 
 void InstanceBinding::updateFollowedTrack()
 {
-    if (!perEventHost || !roles.playbackRenderer || identity == noTrack || !controller)
+    if (!perEventHost || !roles.playbackRenderer || assignment.identity() == noTrack || !controller)
         return;
     const bool aax = host.wrapper == HostProfile::Wrapper::Aax;
     stateExchange.updateFollowedTrack(*controller, aax ? nullptr : &roles.playbackRenderer->playbackRegions());

@@ -8,6 +8,7 @@
 #include "ara/instance/HostProfile.h"
 #include "ara/instance/PreviewPeer.h"
 #include "ara/instance/TempoMapCache.h"
+#include "ara/instance/TrackAssignment.h"
 #include "ara/instance/TrackStateExchange.h"
 #include "ara/port/ProcessorPort.h"
 #include "ara/render/AraDiagnostics.h"
@@ -126,8 +127,8 @@ public:
     /// @{
     map::MapSession* mapSession() override;
     fmt::Bytes exportMapBlock() override { return stateExchange.exportMapBlock(); }
-    TrackIdentity trackIdentity() const override { return identity; }
-    std::int64_t trackOrderKey() const override { return tracks.empty() ? 0 : tracks.front().orderIndex; }
+    TrackIdentity trackIdentity() const override { return assignment.identity(); }
+    std::int64_t trackOrderKey() const override { return assignment.orderKey(); }
     bool isTrackOwner() const override;
     ProcessorPort* port() override { return owner; }
     bool isOwnerWithoutView() const override { return isTrackOwner() && !roles.editorView; }
@@ -147,10 +148,10 @@ public:
     /// @{
     void refreshTracks();
     /// A region the instance's analysis, rendering and archive count.
-    bool coversRegion(const PlaybackRegion* region) const;
+    bool coversRegion(const PlaybackRegion* region) const { return assignment.covers(region); }
     bool hasRelevantRegion() const;
-    const std::vector<CoveredTrack>& coveredTracks() const noexcept { return tracks; }
-    bool inRegionMode() const noexcept { return regionOwner != noTrack; }
+    const std::vector<CoveredTrack>& coveredTracks() const noexcept { return assignment.coveredTracks(); }
+    bool inRegionMode() const noexcept { return assignment.inRegionMode(); }
     /// @}
 
     /// @name The preview peer
@@ -232,12 +233,7 @@ private:
     bool oldReaper = false;
     int hostMajorVersion = -1;
 
-    std::vector<CoveredTrack> tracks;
-    /// In region mode the instance's own identity, which no sequence shares.
-    TrackIdentity regionOwner = noTrack;
-    const TrackIdentity ownIdentity = newObjectId();
-    std::vector<PlaybackRegion*> regions;
-    TrackIdentity identity = noTrack;
+    TrackAssignment assignment;
 
     PreviewPeer previews{*this, host};
     TempoMapCache tempo;
