@@ -325,14 +325,13 @@ void InstanceBinding::pollAt(double nowMs)
     refreshTracks();
     choosePeer(nowMs);
     decideRenderMode();
-    readAheadWhileStopped();
+    upkeep.readAheadWhileStopped(renderLinks());
     if (renderMode() == RenderMode::RegionPlayback)
         diagnostics.traceRegionStartup(diagnosticSources(), nowMs);
     diagnostics.drain(diagnosticSources(), nowMs);
     bool analysing = false;
     if (perEventHost) {
-        refreshRendererReaders();
-        publishRegionPlan();
+        refreshPlayback();
         updateFollowedTrack();
         if (stateExchange.followedTrack() != noTrack) {
             stateExchange.import(*controller);
@@ -345,12 +344,10 @@ void InstanceBinding::pollAt(double nowMs)
         }
     } else if (roles.editorRenderer) {
         runAnalysisSection();
-        refreshRendererReaders();
-        publishRegionPlan();
+        refreshPlayback();
         analysing = true;
     } else {
-        refreshRendererReaders();
-        publishRegionPlan();
+        refreshPlayback();
     }
     trackAnalysis.publishAwaited(analysing);
     if (renderMode() == RenderMode::TrackRender)
@@ -383,7 +380,7 @@ AraDiagnostics::Sources InstanceBinding::diagnosticSources()
         .warmUps = &warmUp.counters(),
         .document = controller,
         .trackOwner = isTrackOwner(),
-        .regionPlanRanges = regionPlanRanges,
+        .regionPlanRanges = upkeep.regionPlanRanges(),
         .alignment = AraRenderer::checksLiveAlignment(renderLinks()) ? &trackRenderer.liveAlignment() : nullptr,
         .sampleRate = owner ? owner->sampleRate() : 0.0};
     if (owner) {
@@ -399,91 +396,11 @@ AraDiagnostics::Sources InstanceBinding::diagnosticSources()
     return sources;
 }
 
-void InstanceBinding::readAheadWhileStopped()
+void InstanceBinding::refreshPlayback()
 {
-    const auto current = renderMode();
-    const bool aax = host.wrapper == HostProfile::Wrapper::Aax;
-    if (!owner || !playback || !playback->isPrepared() ||
-        !(current == RenderMode::RegionPlayback || (current == RenderMode::TrackRender && !aax && !owner->isOffline())))
-        return;
-    const auto& shared = controller->transport();
-    const auto position = shared.hostPosition.load();
-    if (shared.hostPlaying.load() || position < 0)
-        return;
-    const double rate = owner->sampleRate();
-    std::int64_t from = position, to = position + static_cast<std::int64_t>(2.0 * rate);
-    if (current == RenderMode::TrackRender) {
-        const auto latency = AraRenderer::engineLatency(*owner);
-        const auto preroll = AraRenderer::prerollLength(rate, controller->trackStores().tailSeconds(), false, latency);
-        const auto ahead = AraRenderer::stoppedReadAhead(position, latency, preroll, trackRenderer.plannedTarget.load(),
-                                                         trackRenderer.plannedLatency.load(), rate);
-        from = ahead.from;
-        to = ahead.to;
-    }
-    const EditLock::ReadScope guard(controller->editLock());
-    if (guard.entered())
-        playback->planReads(from, to);
-}
-
-void InstanceBinding::refreshRendererReaders()
-{
-    if (renderMode() == RenderMode::EditorInsert && owner) {
-        const AraRenderer::Links links{
-            .port = owner, .document = controller, .editor = roles.editorRenderer, .mode = renderMode()};
-        trackRenderer.refreshInsertReaders(links, owner->blockSize(), owner->sampleRate());
-    }
-    if (!playback || !playback->isPrepared() || !controller)
-        return;
-    const bool missing = std::ranges::any_of(playback->playbackRegions(), [&](const PlaybackRegion* region) {
-        const auto* source = region ? region->source() : nullptr;
-        return source && !playback->readerCache().contains(source->id);
-    });
-    if (!missing && !playback->fallbackReadersStale())
-        return;
-    // The audio thread reads the map under the reader side of the same lock, so the swap waits for its block.
-    const double started = juce::Time::getMillisecondCounterHiRes();
-    {
-        const EditScope edit(controller->editLock());
-        playback->refreshFallbackReaders();
-    }
-    controller->noteReaderRefresh(static_cast<float>(juce::Time::getMillisecondCounterHiRes() - started));
-}
-
-void InstanceBinding::publishRegionPlan()
-{
-    if (!playback || !owner || !controller || assignment.identity() == noTrack)
-        return;
-    const auto collected = trackAnalysis.collectRegions();
-    const auto& played = playback->playbackRegions();
-    std::vector<bool> marked(collected.spans.size(), false);
-    std::uint64_t hash = 0x14650fb0739d0383ULL;
-    const auto mix = [&hash](std::uint64_t value) { hash = (hash ^ value) * 0x100000001b3ULL; };
-    for (std::size_t index = 0; index < collected.spans.size(); ++index) {
-        const auto& span = collected.spans[index];
-        const auto* region = index < collected.regions.size() ? collected.regions[index] : nullptr;
-        const bool plays = region && std::ranges::find(played, region) != played.end();
-        mix(static_cast<std::uint64_t>(span.start));
-        mix(static_cast<std::uint64_t>(span.end));
-        mix(static_cast<std::uint64_t>(span.ordinal));
-        mix(plays ? 1 : 2);
-        marked[index] = plays;
-    }
-    if (hash == regionPlanHash && regionPlanRanges >= 0)
-        return;
-    regionPlanHash = hash;
-
-    std::vector<core::Range> ranges;
-    for (const auto& segment : flattenRegions(collected.spans, regionsExtent(collected.spans))) {
-        // A segment points at the span that wins there.
-        if (segment.region == nullptr || !marked[static_cast<std::size_t>(segment.region - collected.spans.data())])
-            continue;
-        if (!ranges.empty() && ranges.back().end == segment.start)
-            ranges.back().end = segment.end;
-        else
-            ranges.push_back({segment.start, segment.end});
-    }
-    regionPlanRanges = static_cast<std::int64_t>(ranges.size());
-    owner->engine().installHitWindows(std::make_shared<const core::RangeSet>(ranges));
+    const auto links = renderLinks();
+    upkeep.refreshReaders(links);
+    upkeep.publishRegionPlan(links, assignment.identity());
 }
 
 void InstanceBinding::runAnalysisSection()

@@ -6,6 +6,7 @@
 #include "ara/instance/CoveredTrack.h"
 #include "ara/instance/DepartedTrackAdoption.h"
 #include "ara/instance/HostProfile.h"
+#include "ara/instance/PlaybackUpkeep.h"
 #include "ara/instance/PreviewPeer.h"
 #include "ara/instance/TempoMapCache.h"
 #include "ara/instance/TrackAssignment.h"
@@ -215,10 +216,8 @@ private:
     void keepDepartedTrack(KeepReason reason);
     void runAnalysisSection();
     void updateFollowedTrack();
-    void refreshRendererReaders();
-    /// Tells the engine where the playback renderer has regions to play, when that changed.
-    void publishRegionPlan();
-    void readAheadWhileStopped();
+    /// The playback's readers, and where the engine hears that the playback renderer has regions to play.
+    void refreshPlayback();
     AraDiagnostics::Sources diagnosticSources();
 
     const HostProfile host;
@@ -238,13 +237,12 @@ private:
     PreviewPeer previews{*this, host};
     TempoMapCache tempo;
     DepartedTrackAdoption adoption{*this};
-    std::uint64_t regionPlanHash = 0;
-    std::int64_t regionPlanRanges = -1; ///< ranges of the plan that the engine has, -1 before the first
     bool editorRequested = false;
     std::optional<PutOffPrepare> putOff;
     AraPlaybackRenderer6* playback = nullptr;
     AraRenderer trackRenderer;
     WarmUp warmUp{trackRenderer};
+    PlaybackUpkeep upkeep{trackRenderer};
     TrackStateExchange stateExchange{*this, warmUp};
     AraDiagnostics diagnostics;
     AraAnalysis trackAnalysis{*this};
