@@ -1,8 +1,9 @@
 #include "ara/analysis/AraAnalysis.h"
 
-#include "ara/analysis/ReaderJob.h"
+#include "ara/analysis/DocumentSignature.h"
+#include "ara/analysis/EditEventSummary.h"
 #include "ara/instance/InstanceBinding.h"
-#include "core/Clock.h"
+#include "ara/read/HostReaders.h"
 #include "core/log/Log.h"
 #include "engine/DrumEngine.h"
 #include "engine/audition/OriginalAuditionCache.h"
@@ -14,24 +15,24 @@ namespace bt6::ara {
 namespace {
 
 enum TraceCode : std::uint16_t {
+    restoredMapAdoptedTrace = 0x0407,
+    restoredMapRefusedTrace = 0x0408,
     freshPassTrace = 0x0409,
+    noRelevantRegionTrace = 0x040A,
     kitDeferralTrace = 0x040C,
-    passStartedTrace = 0x040D,
-    coverageResetTrace = 0x040E,
     laneRerunTrace = 0x040F,
     redetectRefusedTrace = 0x0410,
     redetectWithoutRegionTrace = 0x0411,
     redetectTrace = 0x0412,
-    passFinishedTrace = 0x0415,
-    jobAppliedTrace = 0x041C,
-    jobFailedTrace = 0x041D,
-    resultDroppedTrace = 0x0431,
+    analysisDroppedTrace = 0x041B,
+    requeuedTrace = 0x042F,
+    editsFollowedTrace = 0x0430,
+    settledReplanTrace = 0x0432,
+    signatureAdoptedTrace = 0x0433,
 };
 
-constexpr std::int64_t jobWindowBudgetBytes = 67'108'864;
-
-constexpr auto nowMs = core::monotonicMillis;
-
+constexpr double hostQuietMs = 250.0;
+constexpr std::int64_t marginStepsPerFactor = 256;
 
 /// How many playback regions the editor renderer knows, its own and those of its sequences, each once.
 std::int64_t editorRegionCount(const EditorRenderer* renderer)
@@ -70,7 +71,7 @@ void AraAnalysis::publishAwaited(bool analysing) noexcept
 {
     auto* owner = binding.port();
     const bool measuring = owner && owner->map().plans.measuring.laneJobRunning();
-    awaited.store(analysing && (outstanding > 0 || measuring));
+    awaited.store(analysing && (pass.outstandingJobs() > 0 || measuring));
 }
 
 void AraAnalysis::stopJobs()
@@ -86,44 +87,85 @@ std::int64_t AraAnalysis::instance() const
     return static_cast<std::int64_t>(owner ? owner->instanceNumber() : 0);
 }
 
-std::uint64_t AraAnalysis::changeValue() const
+RegionFilter AraAnalysis::coveredRegions() const
 {
-    auto* controller = binding.document();
-    return controller ? controller->sourceChanges().sampleAccessEnableCount() : 0;
+    return [this](const PlaybackRegion& region) { return binding.coversRegion(&region); };
+}
+
+bool AraAnalysis::filtersSources() const
+{
+    return !binding.coveredTracks().empty() || binding.inRegionMode();
 }
 
 CollectedRegions AraAnalysis::collectRegions() const
 {
     auto& port = *binding.port();
-    return collectRegionSpans(binding.document()->document(), port.sampleRate(),
-                              [this](const PlaybackRegion& region) { return binding.coversRegion(&region); });
+    return collectRegionSpans(binding.document()->document(), port.sampleRate(), coveredRegions());
 }
 
-bool AraAnalysis::sampleAccessEnabled(const std::string& persistentId) const
+std::uint64_t AraAnalysis::documentSignature() const
 {
-    for (const auto& source : binding.document()->document().sources)
-        if (source->persistentId == persistentId)
-            return source->sampleAccessEnabled;
-    return false;
+    const auto* controller = binding.document();
+    if (controller == nullptr)
+        return 0;
+    return ara::documentSignature(controller->document(), controller->editEventCount(), filtersSources(),
+                                  coveredRegions());
 }
 
-void AraAnalysis::resetLiveAnalysis()
+void AraAnalysis::advanceDocumentState(bool editEventsCounted)
+{
+    auto* owner = binding.port();
+    if (owner == nullptr || binding.document() == nullptr)
+        return;
+    const DocumentFacts facts{.signature = documentSignature(),
+                              .editEventsCounted = editEventsCounted,
+                              .relevantRegion = binding.hasRelevantRegion(),
+                              .mapFromHost = binding.mapRestoredFromHost() || binding.mapWasImported(),
+                              .restoredMapMustFit = binding.inRegionMode() || binding.adoptedRecordFlag(),
+                              .hostPlaying = owner->engine().hostPlaying(),
+                              .kitMode = binding.inputModeCode() == InputModeCode::Kit};
+    document.step(facts, *this);
+}
+
+void AraAnalysis::followChangedSources()
+{
+    auto* controller = binding.document();
+    const auto covers = coveredRegions();
+    const auto changed =
+        changedSources.takeChanged(controller->document(), controller->sourceChanges(), filtersSources(), covers);
+    if (changed.empty())
+        return;
+    resetLiveAnalysis();
+    auto& port = *binding.port();
+    ChangedSourceWatch::invalidate(port.map(), changed, port.sampleRate(), covers, instance());
+    runDocumentPass(false, {}, false);
+}
+
+bool AraAnalysis::summariseEditEvents()
+{
+    auto* controller = binding.document();
+    const auto events = controller->takeEditEvents();
+    return ara::summariseEditEvents(events, instance(), controller->editEventCount(),
+                                    !controller->document().sources.empty());
+}
+
+void AraAnalysis::retryUnreadableSources()
+{
+    if (!pass.retryIsPending() || !binding.hasRelevantRegion())
+        return;
+    const bool blocked = binding.inputModeCode() == InputModeCode::Kit || document.freshPassOwed;
+    if (pass.takeRetry(blocked))
+        runDocumentPass(false, {}, false);
+}
+
+void AraAnalysis::refineWhenIdle()
 {
     auto& port = *binding.port();
-    const juce::ScopedLock audio(port.callbackLock());
-    port.engine().captureFeed().clearLaneMarks();
-    port.map().ingestLiveHits();
-    port.auditionCache().invalidate();
-    port.map().store.spectrumWorker.invalidate();
-}
-
-void AraAnalysis::giveBackRequests()
-{
-    auto& session = binding.port()->map();
-    for (const auto& each : pending)
-        if (each.queued)
-            map::unqueueLaneRange(session, each.request);
-    pending.clear();
+    if (!idleRefinePending || port.engine().hostPlaying() ||
+        juce::Time::getMillisecondCounterHiRes() - lastRenderReadMs().load() <= hostQuietMs)
+        return;
+    idleRefinePending = false;
+    port.map().finishing.startLanePasses();
 }
 
 void AraAnalysis::runDocumentPass(bool fresh, AraPassReason reason, bool settle)
@@ -131,17 +173,16 @@ void AraAnalysis::runDocumentPass(bool fresh, AraPassReason reason, bool settle)
     auto* owner = binding.port();
     if (!runner || owner == nullptr || binding.document() == nullptr)
         return;
-    auto& port = *owner;
-    auto& session = port.map();
+    auto& session = owner->map();
 
     const auto collected = collectRegions();
     const auto laneFlags = session.store.trackCoverage.laneEnabled;
     const auto mode = binding.inputModeCode();
     const bool deferNow = mode == InputModeCode::Kit;
-    const auto pass = document.beginPass(fresh, reason, settle, deferNow);
-    fresh = pass.fresh;
-    reason = pass.reason;
-    settle = pass.settle;
+    const auto begun = document.beginPass(fresh, reason, settle, deferNow);
+    fresh = begun.fresh;
+    reason = begun.reason;
+    settle = begun.settle;
     const auto plan = planDocumentAnalysis(collected.spans, laneFlags);
 
     if (fresh) {
@@ -157,151 +198,13 @@ void AraAnalysis::runDocumentPass(bool fresh, AraPassReason reason, bool settle)
     }
 
     if (deferNow) {
-        if (outstanding > 0)
-            dropRunningResults = true;
+        pass.putOff();
         session.store.documentPassRunning = true;
         binding.storeTrackMapBlock(false);
         log::trace(kitDeferralTrace, {instance()});
         return;
     }
-
-    session.store.documentPassRunning = false;
-    giveBackRequests();
-    runner->clearPending();
-    session.finishing.cancelLaneJobs(fresh);
-    ++serial;
-    outstanding = 0;
-    identityAtPass = changeValue();
-    retryPending = false;
-    retrySources.clear();
-    dropRunningResults = false;
-    jobSeconds = 0.0;
-    passStartMs = nowMs();
-    log::trace(passStartedTrace,
-               {instance(), std::ssize(collected.sources), std::ssize(collected.spans), std::ssize(plan.entries),
-                std::ssize(plan.uncoveredRanges), plan.extent, mode == InputModeCode::Drum, fresh});
-
-    if (fresh) {
-        session.setTimelineLength(plan.extent);
-        const bool stored = binding.storeTrackMapBlock(false);
-        log::trace(coverageResetTrace, {instance(), stored, binding.mapIsEmptyNow()});
-    }
-    if (plan.extent <= 0) {
-        session.rebuildMap();
-        session.syncFromProcessor();
-        owner->refreshLatency();
-        return;
-    }
-
-    passTag = session.store.trackMap.passOption + 1;
-    uncoveredRanges = plan.uncoveredRanges;
-    queueJobs(collected, plan);
-    if (outstanding == 0)
-        finishDocumentPass();
-}
-
-void AraAnalysis::queueJobs(const CollectedRegions& collected, const DocumentPlan& plan)
-{
-    auto* owner = binding.port();
-    auto& port = *owner;
-    const double sessionRate = port.sampleRate();
-    const auto sourceAt = [&](std::int32_t index) -> const AudioSource* {
-        return index >= 0 && index < std::ssize(collected.sources) ? collected.sources[index] : nullptr;
-    };
-
-    for (const PlanEntry& entry : plan.entries) {
-        const AudioSource* source = sourceAt(entry.sourceIndex);
-        ReaderJob::Request request;
-        request.entry = entry;
-        request.sessionRate = sessionRate;
-        request.inputMode = binding.inputModeCode();
-        request.input = owner->laneAnalysisInput(entry.lane);
-        request.input.collectTails = true;
-        request.input.capturePeaks = true;
-        request.curveBudgetBytes = jobWindowBudgetBytes;
-        request.timer = std::make_shared<map::finish::Fwk6>();
-
-        auto job = std::make_unique<ReaderJob>();
-        if (!job->prepareWithLead(source, request, sourceAt(entry.leadSourceIndex)))
-            continue;
-
-        const auto index = pending.size();
-        const map::Range range{entry.timelineStart, entry.timelineEnd};
-        const bool queued = core::isLane(entry.lane) && !range.empty();
-        pending.push_back({queued ? map::queueLaneRange(port.map(), entry.lane, range)
-                                  : map::LaneRangeRequest{entry.lane, range, {}},
-                           queued});
-        ++outstanding;
-
-        const auto info = makeJobSourceInfo(entry, source, binding.document(), sessionRate);
-        runner->enqueue(
-            std::move(job),
-            [this, passSerial = serial, index, info](AraAnalysisJob6::Result result) {
-                onDocumentJobDone(passSerial, index, info, std::move(result));
-            },
-            false, true);
-    }
-}
-
-void AraAnalysis::onDocumentJobDone(std::int64_t passSerial, std::size_t index, const JobSourceInfo& source,
-                                    AraAnalysisJob6::Result result)
-{
-    if (passSerial != serial || index >= pending.size())
-        return;
-    auto* owner = binding.port();
-    auto& session = owner->map();
-    PendingRequest& each = pending[index];
-    const bool wasQueued = std::exchange(each.queued, false);
-    const auto& request = each.request;
-    --outstanding;
-
-    if (dropRunningResults) {
-        if (wasQueued)
-            map::unqueueLaneRange(session, request);
-        log::trace(resultDroppedTrace,
-                   {instance(), request.lane, request.range.start, request.range.end, result.completed});
-    } else if (result.completed) {
-        curvePoll.keepJobWindows(source, result.lane);
-        if (wasQueued) {
-            map::applyLaneResults(session, request, result.lane, passTag, result.windowRing.get());
-            session.store.refineHitsInRange(request.lane);
-        }
-        jobSeconds += result.wallSeconds;
-        log::trace(jobAppliedTrace, {instance(), request.lane, request.range.start, request.range.end,
-                                     std::ssize(result.lane.hits), result.wallSeconds});
-    } else {
-        if (wasQueued)
-            map::unqueueLaneRange(session, request);
-        log::trace(jobFailedTrace,
-                   {instance(), request.lane, request.range.start, request.range.end, static_cast<int>(result.status)});
-        if (result.status == JobStatus::HostReadFailed &&
-            (!sampleAccessEnabled(source.persistentId) || changeValue() != identityAtPass)) {
-            retryPending = true;
-            if (std::ranges::find(retrySources, source.persistentId) == retrySources.end())
-                retrySources.push_back(source.persistentId);
-        }
-    }
-    if (outstanding == 0)
-        finishDocumentPass();
-}
-
-void AraAnalysis::finishDocumentPass()
-{
-    if (std::exchange(dropRunningResults, false))
-        return;
-    auto* owner = binding.port();
-    auto& session = owner->map();
-    map::settleUncoveredRanges(session, uncoveredRanges, passTag);
-    map::stampAndReanchor(session, passTag);
-    session.rebuildMap();
-    session.syncFromProcessor();
-    owner->refreshLatency();
-    binding.storeTrackMapBlock(false);
-    session.finishing.startLanePasses();
-    ++finishedPasses;
-    const bool complete = session.store.trackCoverage.isComplete();
-    log::trace(passFinishedTrace, {instance(), passTag, complete, binding.document() != nullptr && complete, jobSeconds,
-                                   (nowMs() - passStartMs) * 0.001});
+    pass.start(collected, plan, fresh, mode);
 }
 
 void AraAnalysis::rerunLaneAfterSettingsChange(int lane)
@@ -333,6 +236,149 @@ bool AraAnalysis::redetectDocument()
     document.bound = true;
     runDocumentPass(true, {AraPassReason::Redetect, 0, 0}, false);
     return true;
+}
+
+void AraAnalysis::carryOverMovedAudio(const CollectedRegions& collected, bool keep)
+{
+    auto& port = *binding.port();
+    auto positions = buildSourcePositionMap(collected, port.sampleRate(), regionIds);
+    const auto stats = port.map().layout.applyDocumentPass(std::move(positions), keep);
+    if (stats.kitChanges > 0)
+        port.map().rebuildMap();
+    if (stats.bound != 0 || stats.moved != 0 || stats.lost != 0 || stats.reattached != 0)
+        log::trace(editsFollowedTrace,
+                   {instance(), static_cast<std::int64_t>(stats.moved), static_cast<std::int64_t>(stats.lost),
+                    static_cast<std::int64_t>(stats.reattached), static_cast<std::int64_t>(stats.bound)});
+}
+
+void AraAnalysis::refreshRegionSignatures(bool keep)
+{
+    auto& session = binding.port()->map();
+    const auto collected = collectRegions();
+    std::vector<std::uint64_t> fingerprints;
+    for (std::size_t i = 0; i < collected.spans.size(); ++i)
+        fingerprints.push_back(
+            collected.regions[i] ? regionFingerprint(*collected.regions[i], collected.spans[i].unstretched) : 0);
+    const auto changed = session.kitPasses.applyHostSpans(regionSignatureSegments(collected.spans, fingerprints), keep);
+    if (changed.empty())
+        return;
+    std::int64_t total = 0;
+    for (const auto range : changed)
+        total += range.length();
+    log::trace(requeuedTrace, {instance(), std::ssize(changed.ranges()), total, changed.ranges().front().start,
+                               changed.ranges().back().end});
+}
+
+bool AraAnalysis::laneComplete()
+{
+    auto& port = *binding.port();
+    return port.map().store.trackCoverage.isLaneComplete(port.currentLane());
+}
+
+bool AraAnalysis::coverageComplete()
+{
+    return binding.port()->map().store.trackCoverage.isComplete();
+}
+
+bool AraAnalysis::restoredMapFits()
+{
+    const auto collected = collectRegions();
+    const auto& store = binding.port()->map().store;
+    const std::int64_t margin = std::max(1, store.decimation) * marginStepsPerFactor;
+    const auto near = [&](std::int64_t position) {
+        return std::ranges::any_of(collected.spans, [&](const RegionSpan& span) {
+            return position >= span.start - margin && position < span.end + margin;
+        });
+    };
+    for (int lane = 0; lane < core::laneCount; ++lane)
+        if (store.trackMap.isEnabled(lane))
+            for (const auto& hit : store.trackMap.hitsIn(lane))
+                if (!near(hit.position))
+                    return false;
+    const std::int64_t regionsEnd = regionsExtent(collected.spans), length = store.trackMap.timelineLength;
+    return regionsEnd >= 1 && length >= 1 && std::abs(length - regionsEnd) <= margin;
+}
+
+bool AraAnalysis::regionsMoved(bool afterFreshPass)
+{
+    const auto positions = buildSourcePositionMap(collectRegions(), binding.port()->sampleRate(), regionIds);
+    return binding.port()->map().layout.needsDocumentPass(positions, afterFreshPass);
+}
+
+void AraAnalysis::dropAnalysis()
+{
+    auto* owner = binding.port();
+    auto& session = owner->map();
+    resetLiveAnalysis();
+
+    carryOverMovedAudio({}, false);
+    const auto report = pruneOutsideDocument(session, {}, session.store.trackMap.passOption + 1);
+    refreshRegionSignatures(false);
+    pass.abandon();
+
+    session.setTimelineLength(0);
+    session.rebuildMap();
+    session.syncFromProcessor();
+    owner->refreshLatency();
+    const bool stored = binding.storeTrackMapBlock(false);
+    log::trace(analysisDroppedTrace, {instance(), static_cast<std::int64_t>(document.analysed), report.hitsRemoved,
+                                      report.editsDetached, report.rangesCleared, report.extent, stored});
+}
+
+void AraAnalysis::resetLiveAnalysis()
+{
+    auto& port = *binding.port();
+    const juce::ScopedLock audio(port.callbackLock());
+    port.engine().captureFeed().clearLaneMarks();
+    port.map().ingestLiveHits();
+    port.auditionCache().invalidate();
+    port.map().store.spectrumWorker.invalidate();
+}
+
+void AraAnalysis::keepUncoveredRanges()
+{
+    auto& session = binding.port()->map();
+    const auto plan = planDocumentAnalysis(collectRegions().spans, session.store.trackCoverage.laneEnabled);
+    session.layout.setDocumentSpans(map::RangeSet(plan.uncoveredRanges));
+}
+
+void AraAnalysis::forgetOnsets()
+{
+    for (auto& lane : binding.port()->map().store.trackMap.lanes)
+        lane.onsetMemory.clear();
+}
+
+void AraAnalysis::markPlaybackSeen()
+{
+    binding.port()->map().store.playbackSeen = true;
+}
+
+void AraAnalysis::noteIdle()
+{
+    log::trace(noRelevantRegionTrace, {instance()});
+}
+
+void AraAnalysis::noteRestoredMapKept(std::uint64_t signature)
+{
+    log::trace(restoredMapAdoptedTrace, {instance(), static_cast<std::int64_t>(signature),
+                                         binding.mapRestoredFromHost(), binding.mapWasImported()});
+}
+
+void AraAnalysis::noteRestoredMapRefused(bool bound, bool wanted, bool fits)
+{
+    log::trace(restoredMapRefusedTrace, {instance(), bound, wanted, fits});
+}
+
+void AraAnalysis::noteSettledReplan(std::uint64_t signature)
+{
+    log::trace(settledReplanTrace,
+               {instance(), static_cast<std::int64_t>(signature), std::ssize(collectRegions().spans)});
+}
+
+void AraAnalysis::noteSignatureAdopted(std::uint64_t signature)
+{
+    log::trace(signatureAdoptedTrace,
+               {instance(), static_cast<std::int64_t>(signature), std::ssize(collectRegions().spans)});
 }
 
 } // namespace bt6::ara

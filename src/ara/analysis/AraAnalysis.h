@@ -2,22 +2,23 @@
 
 #include "ara/analysis/AraJobRunner.h"
 #include "ara/analysis/AraTasks.h"
+#include "ara/analysis/ChangedSourceWatch.h"
 #include "ara/analysis/CurvePoll.h"
+#include "ara/analysis/DocumentPass.h"
 #include "ara/analysis/DocumentState.h"
 #include "ara/plan/DocumentPlan.h"
 #include "ara/plan/DocumentPruning.h"
 #include "ara/plan/RegionIdentity.h"
 #include "map/analysis/LaneCommit.h"
 
-#include <map>
-
 namespace bt6::ara {
 
 class InstanceBinding;
 
 /// The background analysis of an instance's host track: it decides from the document's state on every poll what
-/// must be analysed again, plans the track lane by lane, runs one reader job per planned stretch on the instance's
-/// job runner and takes each result into the track map as it arrives.
+/// must be analysed again, plans the track lane by lane, and has its `DocumentPass` run one reader job per planned
+/// stretch on the instance's job runner and take each result into the track map as it arrives. It is the
+/// `DocumentWork` through which a step of the document's state asks and acts.
 ///
 /// Message thread. A member that names another thread says so.
 class AraAnalysis final : private DocumentWork {
@@ -90,22 +91,17 @@ public:
     /// @{
     std::uint64_t analysedSignature() const noexcept { return document.analysed; }
     bool trackBound() const noexcept { return document.bound; }
-    int outstandingJobs() const noexcept { return outstanding; }
-    std::int64_t passSerial() const noexcept { return serial; }
+    int outstandingJobs() const noexcept { return pass.outstandingJobs(); }
+    std::int64_t passSerial() const noexcept { return pass.passSerial(); }
     bool isSettling() const noexcept { return document.isSettling(); }
     bool deferredInKitMode() const noexcept { return document.deferredForKit; }
-    bool retryIsPending() const noexcept { return retryPending; }
-    const std::vector<std::string>& retrySourceIds() const noexcept { return retrySources; }
-    std::int64_t retryPassCount() const noexcept { return retryPasses; }
-    std::int64_t completedPasses() const noexcept { return finishedPasses; }
+    bool retryIsPending() const noexcept { return pass.retryIsPending(); }
+    const std::vector<std::string>& retrySourceIds() const noexcept { return pass.retrySourceIds(); }
+    std::int64_t retryPassCount() const noexcept { return pass.retryPassCount(); }
+    std::int64_t completedPasses() const noexcept { return pass.completedPasses(); }
     /// @}
 
 private:
-    struct PendingRequest {
-        map::LaneRangeRequest request;
-        bool queued = false;
-    };
-
     /// @name What a step of the document's state asks and has done
     /// @{
     bool laneComplete() override;
@@ -128,13 +124,10 @@ private:
     void noteSignatureAdopted(std::uint64_t signature) override;
     /// @}
 
-    void giveBackRequests();
-    void queueJobs(const CollectedRegions& collected, const DocumentPlan& plan);
-    void onDocumentJobDone(std::int64_t passSerial, std::size_t index, const JobSourceInfo& source,
-                           AraAnalysisJob6::Result result);
-    void finishDocumentPass();
-    bool sampleAccessEnabled(const std::string& persistentId) const;
-    std::uint64_t changeValue() const;
+    /// Whether a region plays on the instance's track.
+    RegionFilter coveredRegions() const;
+    /// Only the sources that the track plays count: it covers tracks or regions of its own.
+    bool filtersSources() const;
     std::int64_t instance() const;
 
     InstanceBinding& binding;
@@ -144,23 +137,11 @@ private:
     std::atomic<bool> hostStateApplied{false};
     std::atomic<bool> awaited{true};
 
-    std::int64_t serial = 0;
-    int passTag = 0;
-    int outstanding = 0;
-    std::vector<PendingRequest> pending;
-    std::vector<core::Range> uncoveredRanges;
-    double passStartMs = 0.0;
-    double jobSeconds = 0.0;
-    bool dropRunningResults = false;
-    bool retryPending = false;
-    std::vector<std::string> retrySources;
-    std::uint64_t identityAtPass = 0;
-    std::int64_t retryPasses = 0;
-    std::int64_t finishedPasses = 0;
-    std::map<ObjectId, std::uint64_t> sourceGenerations;
+    ChangedSourceWatch changedSources;
     RegionIdTable regionIds;
     AraTasks sessionTasks{binding, *this};
     CurvePoll curvePoll{binding, *this};
+    DocumentPass pass{binding, *this};
 
     // Last: it goes first, and with it every callback that could still reach the members above.
     std::unique_ptr<AraJobRunner> runner;

@@ -37,15 +37,6 @@ AraDocumentController6::~AraDocumentController6()
     closeDocument();
 }
 
-void AraDocumentController6::SequenceSnapshot::merge(const std::vector<TrackIdentity>& sequences)
-{
-    for (const auto track : sequences)
-        if (std::ranges::find(tracks, track) == tracks.end()) {
-            tracks.push_back(track);
-            grown = true;
-        }
-}
-
 void AraDocumentController6::recordEditEvent(const char* text, bool counted)
 {
     editEvents.push_back(text);
@@ -77,8 +68,7 @@ std::vector<AraPlaybackRenderer6*> AraDocumentController6::araRenderers() const
 void AraDocumentController6::willBeginEditing()
 {
     editStartMs = nowMs();
-    sequencesAddedThisEdit.clear();
-    modificationsCreatedThisEdit.clear();
+    archiveRestore.editBegan();
     editLock().lock();
     editing = true;
 }
@@ -89,14 +79,8 @@ void AraDocumentController6::didEndEditing()
         editLock().unlock();
     editing = false;
     book.editEnded();
-    followUpPending = followUpPending || restoredThisEdit;
-    restoredThisEdit = false;
-    sequencesAddedThisEdit.clear();
-    modificationsCreatedThisEdit.clear();
-    if (snapshot.capture) {
-        snapshot.merge(snapshotRegionSequences());
-        snapshot.capture = false;
-    }
+    archiveRestore.editEnded();
+    departed.editEnded();
     edits.fetch_add(1);
     raiseLongestHold(static_cast<float>(nowMs() - editStartMs));
     timingCache.refresh(document(), host().offersContentAccess());
@@ -121,14 +105,14 @@ void AraDocumentController6::willDestroyMusicalContext(MusicalContext& context)
 void AraDocumentController6::didAddRegionSequenceToDocument(RegionSequence& sequence)
 {
     if (editing)
-        sequencesAddedThisEdit.insert(sequence.id);
+        archiveRestore.sequenceAdded(sequence.id);
 }
 
 void AraDocumentController6::willDestroyRegionSequence(RegionSequence& sequence)
 {
-    std::erase(snapshot.tracks, sequence.id);
+    departed.sequenceDestroyed(sequence.id);
     book.trackDestroyed(sequence.id);
-    sequencesAddedThisEdit.erase(sequence.id);
+    archiveRestore.sequenceDestroyed(sequence.id);
     // Nothing of the track may reach a track that is made later.
     stores.forgetTrack(sequence.id);
 }
@@ -194,7 +178,7 @@ std::unique_ptr<AudioModification> AraDocumentController6::doCreateAudioModifica
         stores.setCloneOrigin(modification->id, toClone->id);
     ++generation;
     if (editing)
-        modificationsCreatedThisEdit.insert(modification->id);
+        archiveRestore.modificationCreated(modification->id);
     return modification;
 }
 
@@ -205,7 +189,7 @@ void AraDocumentController6::didUpdateAudioModificationProperties(AudioModificat
 
 void AraDocumentController6::willDestroyAudioModification(AudioModification& modification)
 {
-    modificationsCreatedThisEdit.erase(modification.id);
+    archiveRestore.modificationDestroyed(modification.id);
     stores.forgetModification(modification.id);
     ++generation;
 }
@@ -230,7 +214,7 @@ void AraDocumentController6::doGetPlaybackRegionHeadAndTailTime(const PlaybackRe
     if (head)
         *head = 0;
     if (tail)
-        *tail = tailEnabled ? stores.tailSeconds() : 0;
+        *tail = services.regionTailSeconds();
 }
 
 void AraDocumentController6::runSourceReopenPass()
@@ -245,6 +229,34 @@ void AraDocumentController6::runSourceReopenPass()
             renderer->reopenReaders(sources);
     }
     noteReaderRefresh(static_cast<float>(nowMs() - started));
+}
+
+bool AraDocumentController6::doStoreObjectsToStream(juce::OutputStream& output, const StoreObjectsFilter* filter)
+{
+    const auto bytes = archiveWriter.write(filter);
+    return output.write(bytes.data(), bytes.size());
+}
+
+bool AraDocumentController6::doRestoreObjectsFromStream(juce::InputStream& input, const RestoreObjectsFilter* filter)
+{
+    const auto outcome = archiveRestore.restore(input, filter, editing);
+    if (outcome.changed)
+        ++generation;
+    return outcome.accepted;
+}
+
+void AraDocumentController6::unregisterInstance(AraInstanceLink& link)
+{
+    registry.forgetWindowsOf(link);
+    const auto others = registry.links();
+    for (auto* other : others)
+        if (other != &link)
+            other->linkDeparted(link);
+    // An instance that covers single regions keys its track by itself; nothing else can reach those entries.
+    const auto identity = link.trackIdentity();
+    if (identity != noTrack && !document().findSequence(identity))
+        stores.forgetTrack(identity);
+    registry.remove(link);
 }
 
 } // namespace bt6::ara

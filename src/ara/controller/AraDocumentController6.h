@@ -3,9 +3,13 @@
 #include "ara/archive/DocumentArchive.h"
 #include "ara/book/TrackBook.h"
 #include "ara/controller/AraInstanceLink.h"
+#include "ara/controller/ArchiveRestore.h"
+#include "ara/controller/ArchiveWriter.h"
+#include "ara/controller/DepartedTracks.h"
 #include "ara/controller/InstanceRegistry.h"
 #include "ara/controller/SourceChanges.h"
 #include "ara/controller/TimingCache.h"
+#include "ara/controller/TrackServices.h"
 #include "ara/controller/TrackStores.h"
 #include "ara/document/DocumentControllerBase.h"
 
@@ -14,7 +18,6 @@
 #include <array>
 #include <atomic>
 #include <functional>
-#include <set>
 
 namespace bt6::ara {
 
@@ -22,7 +25,9 @@ class AraPlaybackRenderer6;
 
 /// The plug-in's view of one host document, shared by every instance bound to it: it follows the host's edits,
 /// keeps the tempo of each musical context, reopens readers whose source changed, renders through its playback
-/// renderers, and keeps every track's state in the document's archive.
+/// renderers, and keeps every track's state in the document's archive. What the tracks share goes through its
+/// `TrackServices`, the tracks that no instance holds through its `DepartedTracks`, and the archive through its
+/// `ArchiveWriter` and `ArchiveRestore`.
 ///
 /// Document thread (the host's calls), unless a member says otherwise. The audio thread only enters the edit
 /// lock's reader side, through the renderers.
@@ -31,40 +36,12 @@ public:
     explicit AraDocumentController6(Host& host);
     ~AraDocumentController6() override;
 
-    /// What the partial store counts: a word zeroed before each store, then its counters.
-    struct ArchiveFilterNotice {
-        std::uint64_t scratch = 0;
-        std::uint32_t partialStores = 0;
-        std::uint32_t audioSourcesRequested = 0;
-        std::uint32_t audioModificationsRequested = 0;
-        std::uint32_t clipIdsStored = 0;
-        std::uint32_t recordsStored = 0;
-    };
-
-    struct StoreStatistics {
-        std::uint64_t partialBytes = 0;
-        std::uint32_t firstField = 0;
-        std::uint32_t secondField = 0;
-        std::uint32_t wholeStores = 0;
-        std::uint32_t audioSourcesNamed = 0;
-        std::uint32_t audioModificationsNamed = 0;
-        std::uint32_t tracksWritten = 0;
-        std::uint64_t bytesWritten = 0;
-    };
-
-    /// How many kept tracks the last whole store that carried any carried, how many were unclaimed then, and whether
-    /// that ever happened.
-    struct KeptTrackNote {
-        std::uint32_t carried = 0;
-        std::uint32_t unclaimed = 0;
-        bool flagged = false;
-    };
-
-    /// A record of counts for the diagnostics, which copy it out while its count (the third value) is positive.
-    struct DiagnosticRecord {
-        std::array<std::int32_t, 10> values{};
-        std::int64_t wide = 0;
-    };
+    using ArchiveFilterNotice = ArchiveWriter::FilterNotice;
+    using KeptTrackNote = ArchiveWriter::KeptTrackNote;
+    using DiagnosticRecord = ArchiveWriter::DiagnosticRecord;
+    using FollowSource = TrackServices::FollowSource;
+    using MatchNotes = DepartedTracks::MatchNotes;
+    using RestoreConflict = ArchiveRestore::Conflict;
 
     /// Ten values that the diagnostics write out once, at the next poll of a bound instance.
     using DiagnosticEntry = std::array<std::int32_t, 10>;
@@ -79,23 +56,6 @@ public:
         std::atomic<std::uint64_t> loopWraps{0};
     };
 
-    /// The track of another instance that a region's audio belongs to, and what was counted on the way.
-    struct FollowSource {
-        TrackIdentity track = noTrack;
-        std::int32_t regions = 0;
-        std::int32_t aliased = 0;
-        std::int32_t ownedElsewhere = 0;
-        std::int64_t sourceOrder = -1;
-    };
-
-    /// What `takeDepartedTrack` found out about the record it would have matched by name and order.
-    struct MatchNotes {
-        bool present = false;
-        bool newTrack = false;
-        bool nameMatches = false;
-        std::int64_t storedOrder = 0;
-    };
-
     /// @name State the instances read and write. Message thread.
     /// @{
     TrackBook& trackBook() noexcept { return book; }
@@ -108,34 +68,28 @@ public:
     std::vector<const char*> takeEditEvents() { return std::exchange(editEvents, {}); }
     std::uint64_t editEventCount() const noexcept { return editEventCounter; }
     /// The note once after each store that flagged it.
-    std::optional<KeptTrackNote> takeKeptTrackNote() noexcept
-    {
-        if (!keptNote.flagged)
-            return std::nullopt;
-        keptNote.flagged = false;
-        return keptNote;
-    }
-    std::array<DiagnosticRecord, 4>& diagnosticRecords() noexcept { return diagnostics; }
+    std::optional<KeptTrackNote> takeKeptTrackNote() noexcept { return archiveWriter.takeKeptTrackNote(); }
+    std::array<DiagnosticRecord, 4>& diagnosticRecords() noexcept { return archiveWriter.diagnosticRecords(); }
     void queueDiagnosticEntry(const DiagnosticEntry& entry) { diagnosticEntries.push_back(entry); }
     /// The entries queued since the last call, oldest first.
     std::vector<DiagnosticEntry> takeDiagnosticEntries() noexcept { return std::exchange(diagnosticEntries, {}); }
-    void setTailEnabled(bool enabled) noexcept { tailEnabled = enabled; }
-    std::uint64_t keptTrackCount() const noexcept { return keptTracks; }
+    void setTailEnabled(bool enabled) noexcept { services.setTailEnabled(enabled); }
+    std::uint64_t keptTrackCount() const noexcept { return departed.keptTrackCount(); }
     /// A whole-document restore whose map block has yet to reach the tracks. Until an instance has fetched its
     /// track's block with nothing left parked, the tracks of a later restore wait as pending tracks.
-    bool restoreFollowUpPending() const noexcept { return followUpPending; }
-    void restoreFollowUpDone() noexcept { followUpPending = false; }
+    bool restoreFollowUpPending() const noexcept { return archiveRestore.followUpPending(); }
+    void restoreFollowUpDone() noexcept { archiveRestore.followUpDone(); }
     /// @}
 
     /// @name Message thread. What the tests read of the document's state; nothing in the product needs it.
     /// @{
     std::uint64_t documentGeneration() const noexcept { return generation; }
     bool insideEdit() const noexcept { return editing; }
-    const KeptTrackNote& keptTrackNote() const noexcept { return keptNote; }
-    const ArchiveFilterNotice& archiveFilterNotice() const noexcept { return notice; }
+    const KeptTrackNote& keptTrackNote() const noexcept { return archiveWriter.keptTrackNote(); }
+    const ArchiveFilterNotice& archiveFilterNotice() const noexcept { return archiveWriter.filterNotice(); }
     /// Region sequences known since the last restore, and whether an edit added one since.
-    const std::vector<TrackIdentity>& sequenceSnapshot() const noexcept { return snapshot.tracks; }
-    bool snapshotGrew() const noexcept { return snapshot.grown; }
+    const std::vector<TrackIdentity>& sequenceSnapshot() const noexcept { return departed.knownSequences(); }
+    bool snapshotGrew() const noexcept { return departed.knownSequencesGrew(); }
     /// @}
 
     /// @name Any thread.
@@ -152,28 +106,49 @@ public:
 
     /// @name Services for bound instances. Message thread.
     /// @{
-    std::vector<TrackIdentity> snapshotRegionSequences() const;
+    std::vector<TrackIdentity> snapshotRegionSequences() const { return DepartedTracks::sequencesOf(document()); }
     /// The only sequence that has regions, when exactly one has.
-    std::optional<TrackIdentity> singleTrackWithRegions() const;
+    std::optional<TrackIdentity> singleTrackWithRegions() const { return services.singleTrackWithRegions(); }
     /// Moves a parked blob of a single-track document to that track; see `TrackStores::handOffParkedBlob`.
-    void handOffDocumentBlob();
-    bool storeTrackMapBlock(TrackIdentity track, TrackBlockRecord& record, fmt::Bytes bytes, bool force);
+    void handOffDocumentBlob() { services.handOffDocumentBlob(); }
+    bool storeTrackMapBlock(TrackIdentity track, TrackBlockRecord& record, fmt::Bytes bytes, bool force)
+    {
+        return services.storeTrackMapBlock(track, record, std::move(bytes), force);
+    }
     MapBlockFetch fetchTrackMapBlock(TrackIdentity track, TrackBlockRecord& record, fmt::Bytes& bytes,
-                                     bool& fromArchive);
-    void storeTrackState(TrackIdentity track, fmt::Bytes bytes);
+                                     bool& fromArchive)
+    {
+        return services.fetchTrackMapBlock(track, record, bytes, fromArchive);
+    }
+    void storeTrackState(TrackIdentity track, fmt::Bytes bytes) { services.storeTrackState(track, std::move(bytes)); }
     /// Returns how many regions the host was told of.
-    int setTrackPrerollLength(TrackIdentity track, double seconds);
+    int setTrackPrerollLength(TrackIdentity track, double seconds)
+    {
+        return services.setTrackPrerollLength(track, seconds);
+    }
     /// The modifications of `regions`, or of the track's own regions; returns how many the host newly heard of.
-    int claimModifications(TrackIdentity track, const std::vector<PlaybackRegion*>* regions);
-    FollowSource findFollowSource(TrackIdentity track, const std::vector<PlaybackRegion*>* regions) const;
+    int claimModifications(TrackIdentity track, const std::vector<PlaybackRegion*>* regions)
+    {
+        return services.claimModifications(track, regions);
+    }
+    FollowSource findFollowSource(TrackIdentity track, const std::vector<PlaybackRegion*>* regions) const
+    {
+        return services.findFollowSource(track, regions);
+    }
     void claimTrackWindow(TrackWindow& window, AraInstanceLink& link) { registry.claimTrackWindow(window, link); }
-    Claimant linkIdentity(const AraInstanceLink* link) const;
+    Claimant linkIdentity(const AraInstanceLink* link) const { return registry.claimantOf(link); }
     /// One bit per track of the book: whether it shares a clip with the document.
-    const std::vector<bool>& departedMatchTable();
+    const std::vector<bool>& departedMatchTable() { return departed.matchTable(); }
     std::optional<TakenTrack> takeDepartedTrack(const TrackRecord& query, const std::vector<TrackIdentity>& tracks,
-                                                MatchNotes* notes, const AraInstanceLink* link);
+                                                MatchNotes* notes, const AraInstanceLink* link)
+    {
+        return departed.take(query, tracks, notes, link);
+    }
     KeepResult keepDepartedTrack(AraInstanceLink* link, TrackRecord record,
-                                 const std::function<fmt::Bytes()>& stateSource, bool alreadyTook);
+                                 const std::function<fmt::Bytes()>& stateSource, bool alreadyTook)
+    {
+        return departed.keep(link, std::move(record), stateSource, alreadyTook);
+    }
 
     void registerInstance(AraInstanceLink& link) { registry.add(link); }
     /// The controller's half of an instance's end: the windows and the other instances hear of it first.
@@ -183,15 +158,15 @@ public:
     /// @name Archive.
     /// @{
     /// The archive of a partial store.
-    fmt::Bytes objectsArchive(const StoreObjectsFilter& filter, ArchiveFilterNotice& filterNotice);
-    std::vector<std::string> liveInstanceClipIds() const;
-    struct RestoreConflict {
-        bool followUpPending = false;
-        bool anySlotClaimed = false;
-        std::int32_t instanceCount = 0;
-        std::int32_t matchingInstanceCount = 0;
-    };
-    RestoreConflict checkRestoreConflict(const std::vector<TrackRecord>& tracks) const;
+    fmt::Bytes objectsArchive(const StoreObjectsFilter& filter, ArchiveFilterNotice& filterNotice)
+    {
+        return archiveWriter.objectsArchive(filter, filterNotice);
+    }
+    std::vector<std::string> liveInstanceClipIds() const { return archiveRestore.liveInstanceClipIds(); }
+    RestoreConflict checkRestoreConflict(const std::vector<TrackRecord>& tracks) const
+    {
+        return archiveRestore.checkConflict(tracks);
+    }
     /// @}
 
     /// Message thread. The pass that a posted message runs after a source's signal changed.
@@ -225,20 +200,9 @@ protected:
     void doGetPlaybackRegionHeadAndTailTime(const PlaybackRegion& region, double* head, double* tail) override;
 
 private:
-    struct SequenceSnapshot {
-        std::vector<TrackIdentity> tracks;
-        bool taken = false;
-        bool capture = false;
-        bool grown = false;
-
-        void merge(const std::vector<TrackIdentity>& sequences);
-    };
-
     void recordEditEvent(const char* text, bool counted = true);
     void raiseLongestHold(float heldMs) noexcept;
     std::vector<AraPlaybackRenderer6*> araRenderers() const;
-    fmt::Bytes wholeDocumentArchive(const StoreObjectsFilter* filter);
-    partial::ClipLookup documentClipLookup() const;
 
     juce::WeakReference<AraDocumentController6>::Master masterReference;
     friend class juce::WeakReference<AraDocumentController6>;
@@ -257,23 +221,12 @@ private:
     TrackStores stores;
     TrackBook book;
     bool editing = false;
-    bool followUpPending = false;
-    bool restoredThisEdit = false;
-    std::set<TrackIdentity> sequencesAddedThisEdit;
-    std::set<ObjectId> modificationsCreatedThisEdit;
-    SequenceSnapshot snapshot;
     std::uint64_t generation = 1;
-    std::vector<bool> matchTable;
-    std::uint64_t matchTableKeptCount = 0;
-    std::size_t matchTableSize = 0;
-    bool matchTableBuilt = false;
-    ArchiveFilterNotice notice;
-    StoreStatistics statistics;
-    std::array<DiagnosticRecord, 4> diagnostics{};
     std::vector<DiagnosticEntry> diagnosticEntries;
-    bool tailEnabled = false;
-    KeptTrackNote keptNote;
-    std::uint64_t keptTracks = 0;
+    TrackServices services{*this, stores};
+    DepartedTracks departed{document(), book, registry};
+    ArchiveWriter archiveWriter{document(), registry, book, stores};
+    ArchiveRestore archiveRestore{document(), registry, book, stores, services, departed};
 };
 
 } // namespace bt6::ara

@@ -1,5 +1,6 @@
+#include "ara/controller/ArchiveRestore.h"
+
 #include "ara/archive/RestorePlan.h"
-#include "ara/controller/AraDocumentController6.h"
 
 #include <algorithm>
 #include <unordered_map>
@@ -32,12 +33,12 @@ std::optional<partial::CurrentClip> currentClipOf(const AudioModification* modif
 
 } // namespace
 
-std::vector<std::string> AraDocumentController6::liveInstanceClipIds() const
+std::vector<std::string> ArchiveRestore::liveInstanceClipIds() const
 {
     std::vector<std::string> ids;
     for (auto* link : registry.links()) {
         const auto track = link->trackIdentity();
-        if (!link->isTrackOwner() || track == noTrack || sequencesAddedThisEdit.contains(track))
+        if (!link->isTrackOwner() || track == noTrack || addedSequences.contains(track))
             continue;
         auto own = link->audioModificationIds();
         ids.insert(ids.end(), std::make_move_iterator(own.begin()), std::make_move_iterator(own.end()));
@@ -45,21 +46,19 @@ std::vector<std::string> AraDocumentController6::liveInstanceClipIds() const
     return ids;
 }
 
-AraDocumentController6::RestoreConflict AraDocumentController6::checkRestoreConflict(
-    const std::vector<TrackRecord>& tracks) const
+ArchiveRestore::Conflict ArchiveRestore::checkConflict(const std::vector<TrackRecord>& tracks) const
 {
-    RestoreConflict conflict{.followUpPending = followUpPending, .anySlotClaimed = book.anySlotClaimedByInstance()};
+    Conflict conflict{.followUpPending = followUp, .anySlotClaimed = book.anySlotClaimedByInstance()};
     ClipIdSet createdNow;
-    for (const auto& source : document().sources)
+    for (const auto& source : document.sources)
         for (const auto& modification : source->modifications)
-            if (modificationsCreatedThisEdit.contains(modification->id) && !modification->persistentId.empty())
+            if (createdModifications.contains(modification->id) && !modification->persistentId.empty())
                 createdNow.insert(modification->persistentId);
 
     std::vector<std::vector<std::string>> lists;
     for (auto* link : registry.links()) {
         const auto track = link->trackIdentity();
-        if (track == noTrack || !link->isTrackOwner() || !link->isOwnerWithoutView() ||
-            sequencesAddedThisEdit.contains(track))
+        if (track == noTrack || !link->isTrackOwner() || !link->isOwnerWithoutView() || addedSequences.contains(track))
             continue;
         auto ids = link->audioModificationIds();
         std::erase_if(ids, [&](const std::string& id) { return createdNow.contains(id); });
@@ -71,10 +70,10 @@ AraDocumentController6::RestoreConflict AraDocumentController6::checkRestoreConf
     return conflict;
 }
 
-partial::ClipLookup AraDocumentController6::documentClipLookup() const
+partial::ClipLookup ArchiveRestore::documentClipLookup() const
 {
     auto byId = std::make_shared<std::unordered_map<std::string, const AudioModification*>>();
-    for (const auto& source : document().sources)
+    for (const auto& source : document.sources)
         for (const auto& modification : source->modifications)
             if (modification && !modification->persistentId.empty())
                 byId->emplace(modification->persistentId, modification.get());
@@ -84,53 +83,51 @@ partial::ClipLookup AraDocumentController6::documentClipLookup() const
     };
 }
 
-bool AraDocumentController6::doRestoreObjectsFromStream(juce::InputStream& input, const RestoreObjectsFilter* filter)
+ArchiveRestore::Outcome ArchiveRestore::restore(juce::InputStream& input, const RestoreObjectsFilter* filter,
+                                                bool editing)
 {
     const auto length = input.getTotalLength();
     if (length == 0)
-        return true;
+        return {.accepted = true};
     if (length < 0 || length > largestArchiveBytes)
-        return false;
+        return {};
     fmt::Bytes bytes(static_cast<std::size_t>(length));
     if (input.read(bytes.data(), bytes.size()) != static_cast<int>(length))
-        return false;
+        return {};
 
     const auto archive = readDocumentArchive(bytes);
     if (!archive.ok) {
         logRefusal(archive.message);
-        return false;
+        return {};
     }
     const bool wholeDocument = !filter || filter->documentData;
     auto plan = planArchiveRestore(archive, wholeDocument);
     if (plan.refused) {
         logRefusal(plan.message);
-        return false;
+        return {};
     }
 
     bool conflict = false;
     if (!plan.tracks.empty()) {
-        const auto check = checkRestoreConflict(plan.tracks);
+        const auto check = checkConflict(plan.tracks);
         conflict = check.followUpPending || check.anySlotClaimed ||
                    (check.instanceCount >= 1 && check.matchingInstanceCount == 0);
         if (!conflict) {
             auto tracks = plan.tracks;
             book.adoptRestoredTracks(tracks);
-            snapshot = {.taken = true, .capture = true};
-            snapshot.merge(snapshotRegionSequences());
+            departed.restored();
         }
     }
-    if (!plan.tracks.empty() || !plan.objects.empty())
-        ++generation;
 
     if (!plan.objects.empty() || conflict) {
-        const partial::ClipLookup wholeLookup =
-            !filter || conflict ? documentClipLookup() : partial::ClipLookup();
+        const partial::ClipLookup wholeLookup = !filter || conflict ? documentClipLookup() : partial::ClipLookup();
         partial::ClipLookup chosen = wholeLookup;
         if (filter)
             chosen = [filter](const std::string& id) { return currentClipOf(filter->modificationFor(id)); };
         if (conflict)
-            book.placeObjectRecords(tracksToObjectRecords(plan.tracks), partial::documentDataLookup(chosen, wholeLookup),
-                                    liveInstanceClipIds(), editing, true);
+            book.placeObjectRecords(tracksToObjectRecords(plan.tracks),
+                                    partial::documentDataLookup(chosen, wholeLookup), liveInstanceClipIds(), editing,
+                                    true);
         if (!plan.objects.empty())
             book.placeObjectRecords(plan.objects, chosen, liveInstanceClipIds(), editing, false);
     }
@@ -138,13 +135,27 @@ bool AraDocumentController6::doRestoreObjectsFromStream(juce::InputStream& input
     if (wholeDocument && !plan.containerPresent) {
         restoredThisEdit = true;
         if (!editing)
-            followUpPending = true;
+            followUp = true;
     }
     if (plan.documentBlob) {
         stores.parkDocumentBlob(std::move(*plan.documentBlob));
-        handOffDocumentBlob();
+        services.handOffDocumentBlob();
     }
-    return true;
+    return {.accepted = true, .changed = !plan.tracks.empty() || !plan.objects.empty()};
+}
+
+void ArchiveRestore::editBegan()
+{
+    addedSequences.clear();
+    createdModifications.clear();
+}
+
+void ArchiveRestore::editEnded()
+{
+    followUp = followUp || restoredThisEdit;
+    restoredThisEdit = false;
+    addedSequences.clear();
+    createdModifications.clear();
 }
 
 } // namespace bt6::ara

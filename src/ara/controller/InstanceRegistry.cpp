@@ -28,6 +28,13 @@ std::int64_t InstanceRegistry::serialOf(const AraInstanceLink& link) const
     return registeredSerial(link).value_or(nextSerial);
 }
 
+Claimant InstanceRegistry::claimantOf(const AraInstanceLink* link) const
+{
+    if (!link)
+        return {};
+    return {link->trackIdentity(), serialOf(*link)};
+}
+
 std::optional<std::int64_t> InstanceRegistry::registeredSerial(const AraInstanceLink& link) const
 {
     const auto found = serials.find(&link);

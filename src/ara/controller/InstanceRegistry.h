@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ara/book/TrackBook.h"
 #include "ara/controller/AraInstanceLink.h"
 
 #include <map>
@@ -36,6 +37,8 @@ public:
     std::int64_t serialOf(const AraInstanceLink& link) const;
     std::optional<std::int64_t> registeredSerial(const AraInstanceLink& link) const;
     std::int64_t currentSerial() const noexcept { return nextSerial; }
+    /// The link as a claimant of kept tracks: its track and its serial; nobody for null.
+    Claimant claimantOf(const AraInstanceLink* link) const;
 
     void addWindow(TrackWindow& window);
     void removeWindow(const TrackWindow& window);

@@ -3,8 +3,14 @@
 #include "ara/analysis/AraAnalysis.h"
 #include "ara/analysis/InputModeCode.h"
 #include "ara/controller/AraDocumentController6.h"
+#include "ara/instance/CoveredTrack.h"
+#include "ara/instance/DepartedTrackAdoption.h"
 #include "ara/instance/HostProfile.h"
+#include "ara/instance/PlaybackUpkeep.h"
 #include "ara/instance/PreviewPeer.h"
+#include "ara/instance/TempoMapCache.h"
+#include "ara/instance/TrackAssignment.h"
+#include "ara/instance/TrackStateExchange.h"
 #include "ara/port/ProcessorPort.h"
 #include "ara/render/AraDiagnostics.h"
 #include "ara/render/AraPlaybackRenderer6.h"
@@ -37,12 +43,6 @@ enum class RenderMode : std::uint8_t {
     EditorInsert = 2,   ///< sits in the track's insert as its editor renderer
     TrackRender = 3,    ///< renders its track in a host that binds per event
     Observer = 4,       ///< follows a track that another instance renders
-};
-
-/// One track that an instance covers, with the host's order of it.
-struct CoveredTrack {
-    TrackIdentity track = noTrack;
-    std::int64_t orderIndex = 0;
 };
 
 /// An instance's tie to a host's document: what the processor's extension for it forwards to, and the link through
@@ -113,7 +113,7 @@ public:
     /// Under the state lock. The track map came with the host's state, which goes before what the document has.
     void mapWasRestored()
     {
-        mapRestoredFromHostState = true;
+        stateExchange.mapWasRestored();
         trackAnalysis.noteHostStateApplied();
     }
     /// From the timing of the musical context that the instance's first covered region plays against, else of the
@@ -127,9 +127,9 @@ public:
     /// @name AraInstanceLink
     /// @{
     map::MapSession* mapSession() override;
-    fmt::Bytes exportMapBlock() override;
-    TrackIdentity trackIdentity() const override { return identity; }
-    std::int64_t trackOrderKey() const override { return tracks.empty() ? 0 : tracks.front().orderIndex; }
+    fmt::Bytes exportMapBlock() override { return stateExchange.exportMapBlock(); }
+    TrackIdentity trackIdentity() const override { return assignment.identity(); }
+    std::int64_t trackOrderKey() const override { return assignment.orderKey(); }
     bool isTrackOwner() const override;
     ProcessorPort* port() override { return owner; }
     bool isOwnerWithoutView() const override { return isTrackOwner() && !roles.editorView; }
@@ -149,10 +149,10 @@ public:
     /// @{
     void refreshTracks();
     /// A region the instance's analysis, rendering and archive count.
-    bool coversRegion(const PlaybackRegion* region) const;
+    bool coversRegion(const PlaybackRegion* region) const { return assignment.covers(region); }
     bool hasRelevantRegion() const;
-    const std::vector<CoveredTrack>& coveredTracks() const noexcept { return tracks; }
-    bool inRegionMode() const noexcept { return regionOwner != noTrack; }
+    const std::vector<CoveredTrack>& coveredTracks() const noexcept { return assignment.coveredTracks(); }
+    bool inRegionMode() const noexcept { return assignment.inRegionMode(); }
     /// @}
 
     /// @name The preview peer
@@ -179,12 +179,12 @@ public:
         return trackRenderer.hostLoopChanged(enabled, start, end);
     }
     /// Hands the track map to the document for the instance's track.
-    bool storeTrackMapBlock(bool force) { return storeMapBlock(force); }
-    bool mapIsEmptyNow() const { return mapIsEmpty(); }
-    bool mapRestoredFromHost() const noexcept { return mapRestoredFromHostState; }
-    bool mapWasImported() const noexcept { return mapImported; }
+    bool storeTrackMapBlock(bool force) { return controller && stateExchange.storeMapBlock(*controller, force); }
+    bool mapIsEmptyNow() const { return stateExchange.mapIsEmpty(); }
+    bool mapRestoredFromHost() const noexcept { return stateExchange.mapRestoredFromHost(); }
+    bool mapWasImported() const noexcept { return stateExchange.mapWasImported(); }
     /// The flag of the departed track's record that the instance took over.
-    bool adoptedRecordFlag() const noexcept { return adoptedPending; }
+    bool adoptedRecordFlag() const noexcept { return adoption.adoptedPending(); }
     /// The processor's input mode as the analysis carries it; kit until the binding has a processor.
     InputModeCode inputModeCode() const noexcept;
     /// Plays the host's regions and nothing else, so that the rest of its preparation can wait for an editor.
@@ -199,56 +199,26 @@ public:
     RenderMode renderMode() const noexcept { return mode.load(std::memory_order_acquire); }
     bool bindsPerEvent() const noexcept { return perEventHost; }
     /// Whether the instance has taken over the state of a track whose instance had gone. Tests read it.
-    bool adoptedDepartedTrack() const noexcept { return adoptedDeparted; }
+    bool adoptedDepartedTrack() const noexcept { return adoption.adopted(); }
     /// The version of the owner's shared state last imported; 0 for none. Tests read it.
-    std::int64_t importedStateVersion() const noexcept { return importedVersion; }
+    std::int64_t importedStateVersion() const noexcept { return stateExchange.importedStateVersion(); }
     /// Whether that import only set parameters. Tests read it.
-    bool lastImportSetOnlyParameters() const noexcept { return importedParametersOnly; }
+    bool lastImportSetOnlyParameters() const noexcept { return stateExchange.lastImportSetOnlyParameters(); }
 
     /// The sound of the instance without the analysis of its track: what the other instances of the track mirror.
-    fmt::Bytes buildSharedStateBlock();
+    fmt::Bytes buildSharedStateBlock() { return stateExchange.buildSharedStateBlock(); }
 
 private:
-    struct TrackInfoCache {
-        TrackIdentity track = noTrack;
-        std::string name;
-        std::int64_t orderKey = 0;
-        std::vector<std::string> ids;
-        std::uint64_t editEvents = 0;
-        std::uint64_t keptTracks = 0;
-    };
-
-    struct TempoMapCache {
-        bool built = false;
-        ObjectId context = noObject;
-        std::uint64_t generation = 0;
-        double rate = 0.0;
-        midi::HostTimeMap::Ptr map;
-    };
-
     AraRenderer::Links renderLinks() noexcept;
     const MusicalContext* renderedContext() const;
     void didBindToARA();
     void decideRenderMode();
-    void keepDepartedTrack(int reason);
-    void cacheTrackInfo();
+    void keepDepartedTrack(KeepReason reason);
     void runAnalysisSection();
-    bool takeOverDepartedTrack();
-    void fetchTrackBlock();
-    bool storeMapBlock(bool force);
     void updateFollowedTrack();
-    void publishTrackState();
-    void refreshRendererReaders();
-    /// Tells the engine where the playback renderer has regions to play, when that changed.
-    void publishRegionPlan();
-    void readAheadWhileStopped();
+    /// The playback's readers, and where the engine hears that the playback renderer has regions to play.
+    void refreshPlayback();
     AraDiagnostics::Sources diagnosticSources();
-    void publishPrerollLength();
-    void importTrackState();
-    void importTrackMapBlock(TrackIdentity source);
-    bool applyParametersOnly(const state::SessionState& imported);
-    bool applyMapBlock(const fmt::Bytes& bytes);
-    bool mapIsEmpty() const;
 
     const HostProfile host;
     std::unique_ptr<ProcessorPort> attachedPort;
@@ -262,47 +232,20 @@ private:
     bool oldReaper = false;
     int hostMajorVersion = -1;
 
-    std::vector<CoveredTrack> tracks;
-    /// In region mode the instance's own identity, which no sequence shares.
-    TrackIdentity regionOwner = noTrack;
-    const TrackIdentity ownIdentity = newObjectId();
-    std::vector<PlaybackRegion*> regions;
-    TrackIdentity identity = noTrack;
-    TrackBlockRecord blockRecord;
+    TrackAssignment assignment;
 
-    TrackInfoCache cache;
     PreviewPeer previews{*this, host};
     TempoMapCache tempo;
-    bool adoptedDeparted = false;
-    bool adoptedPending = false;
-    bool adoptionLogged = false;
-    bool mapImported = false;
-    bool mapRestoredFromHostState = false;
-    int publishTick = 0;
-    fmt::Bytes publishedState;
-    std::int64_t importedVersion = 0;
-    fmt::Bytes importedState;
-    bool importedParametersOnly = false;
-    TrackIdentity followed = noTrack;
-    TrackIdentity lastTrackSeen = noTrack;
-    bool followChecked = false;
-    std::uint64_t publishedSourceKey = 0;
-    std::uint64_t regionPlanHash = 0;
-    std::int64_t regionPlanRanges = -1; ///< ranges of the plan that the engine has, -1 before the first
+    DepartedTrackAdoption adoption{*this};
     bool editorRequested = false;
     std::optional<PutOffPrepare> putOff;
     AraPlaybackRenderer6* playback = nullptr;
     AraRenderer trackRenderer;
     WarmUp warmUp{trackRenderer};
+    PlaybackUpkeep upkeep{trackRenderer};
+    TrackStateExchange stateExchange{*this, warmUp};
     AraDiagnostics diagnostics;
     AraAnalysis trackAnalysis{*this};
 };
-
-/// Whether two sessions are alike in everything but their parameters.
-bool sessionStatesEqual(state::SessionState a, state::SessionState b);
-
-/// Rewrites the source keys that the bank's edits follow their audio by, from each pair's old key to its new one.
-/// Returns how many edits changed.
-std::int64_t remapSourceTags(map::HitMap& bank, const SourceKeyRemaps& pairs);
 
 } // namespace bt6::ara

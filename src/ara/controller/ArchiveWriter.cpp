@@ -1,5 +1,6 @@
+#include "ara/controller/ArchiveWriter.h"
+
 #include "ara/archive/CopyStripping.h"
-#include "ara/controller/AraDocumentController6.h"
 
 #include <algorithm>
 #include <unordered_map>
@@ -70,11 +71,11 @@ ClipIdSet documentClipIds(const Document& document)
 
 } // namespace
 
-fmt::Bytes AraDocumentController6::wholeDocumentArchive(const StoreObjectsFilter* filter)
+fmt::Bytes ArchiveWriter::wholeDocumentArchive(const StoreObjectsFilter* filter)
 {
     DocumentArchive archive;
     TrackIdentity onlyTrack = noTrack;
-    if (tracksWithRegions(document(), onlyTrack) <= 1) {
+    if (tracksWithRegions(document, onlyTrack) <= 1) {
         for (auto* link : registry.links()) {
             const auto track = link->trackIdentity();
             if (!link->isTrackOwner() || (track != noTrack && track != onlyTrack))
@@ -97,12 +98,12 @@ fmt::Bytes AraDocumentController6::wholeDocumentArchive(const StoreObjectsFilter
         if (track.state.empty())
             continue;
         if (claimsMatter)
-            claims.push_back({linkIdentity(link), track.ids});
+            claims.push_back({registry.claimantOf(link), track.ids});
         archive.tracks.push_back(std::move(track));
     }
 
     if (book.unclaimedCount() > 0) {
-        const auto inDocument = documentClipIds(document());
+        const auto inDocument = documentClipIds(document);
         std::uint32_t carried = 0;
         for (std::size_t i = 0; i < book.size(); ++i) {
             if (book.isClaimed(i))
@@ -134,7 +135,9 @@ fmt::Bytes AraDocumentController6::wholeDocumentArchive(const StoreObjectsFilter
     statistics.tracksWritten = static_cast<std::uint32_t>(archive.tracks.size());
     statistics.bytesWritten += bytes.size();
     auto& record = diagnostics[1];
-    record.values = {0, 1, static_cast<std::int32_t>(statistics.wholeStores),
+    record.values = {0,
+                     1,
+                     static_cast<std::int32_t>(statistics.wholeStores),
                      static_cast<std::int32_t>(statistics.audioSourcesNamed),
                      static_cast<std::int32_t>(statistics.audioModificationsNamed),
                      static_cast<std::int32_t>(statistics.tracksWritten)};
@@ -142,7 +145,7 @@ fmt::Bytes AraDocumentController6::wholeDocumentArchive(const StoreObjectsFilter
     return bytes;
 }
 
-fmt::Bytes AraDocumentController6::objectsArchive(const StoreObjectsFilter& filter, ArchiveFilterNotice& filterNotice)
+fmt::Bytes ArchiveWriter::objectsArchive(const StoreObjectsFilter& filter, FilterNotice& filterNotice)
 {
     filterNotice.scratch = 0;
     ++filterNotice.partialStores;
@@ -175,7 +178,7 @@ fmt::Bytes AraDocumentController6::objectsArchive(const StoreObjectsFilter& filt
             continue;
         live.push_back({link->trackName(), link->trackOrderKey(), link->audioModificationIds(), link});
         if (claimsMatter)
-            claims.push_back({linkIdentity(link), live.back().ids});
+            claims.push_back({registry.claimantOf(link), live.back().ids});
     }
     std::vector<Candidate> kept;
     for (std::size_t i = 0; i < book.size(); ++i) {
@@ -183,9 +186,10 @@ fmt::Bytes AraDocumentController6::objectsArchive(const StoreObjectsFilter& filt
             continue;
         const auto& slot = book.slot(i);
         const auto& track = book.track(i);
-        const bool heldLive = slot.claimedByInstance && std::ranges::any_of(claims, [&](const LiveClaim& claim) {
-                                  return slot.admits(claim.claimant) && clipIdsOverlap(track.ids, clipIdSet(claim.clipIds));
-                              });
+        const bool heldLive =
+            slot.claimedByInstance && std::ranges::any_of(claims, [&](const LiveClaim& claim) {
+                return slot.admits(claim.claimant) && clipIdsOverlap(track.ids, clipIdSet(claim.clipIds));
+            });
         if (!heldLive)
             kept.push_back({track.name, track.order, track.ids, nullptr, i, slot.claimedByInstance});
     }
@@ -232,23 +236,27 @@ fmt::Bytes AraDocumentController6::objectsArchive(const StoreObjectsFilter& filt
     return writeDocumentArchive(archive);
 }
 
-bool AraDocumentController6::doStoreObjectsToStream(juce::OutputStream& output, const StoreObjectsFilter* filter)
+fmt::Bytes ArchiveWriter::write(const StoreObjectsFilter* filter)
 {
-    fmt::Bytes bytes;
-    if (filter && !filter->documentData) {
-        bytes = objectsArchive(*filter, notice);
-        statistics.partialBytes += bytes.size();
-        auto& record = diagnostics[0];
-        record.values = {static_cast<std::int32_t>(notice.audioSourcesRequested),
-                         static_cast<std::int32_t>(notice.audioModificationsRequested),
-                         static_cast<std::int32_t>(notice.partialStores),
-                         static_cast<std::int32_t>(notice.clipIdsStored),
-                         static_cast<std::int32_t>(notice.recordsStored)};
-        record.wide = static_cast<std::int64_t>(statistics.partialBytes);
-    } else {
-        bytes = wholeDocumentArchive(filter);
-    }
-    return output.write(bytes.data(), bytes.size());
+    if (!filter || filter->documentData)
+        return wholeDocumentArchive(filter);
+    auto bytes = objectsArchive(*filter, notice);
+    statistics.partialBytes += bytes.size();
+    auto& record = diagnostics[0];
+    record.values = {static_cast<std::int32_t>(notice.audioSourcesRequested),
+                     static_cast<std::int32_t>(notice.audioModificationsRequested),
+                     static_cast<std::int32_t>(notice.partialStores), static_cast<std::int32_t>(notice.clipIdsStored),
+                     static_cast<std::int32_t>(notice.recordsStored)};
+    record.wide = static_cast<std::int64_t>(statistics.partialBytes);
+    return bytes;
+}
+
+std::optional<ArchiveWriter::KeptTrackNote> ArchiveWriter::takeKeptTrackNote() noexcept
+{
+    if (!keptNote.flagged)
+        return std::nullopt;
+    keptNote.flagged = false;
+    return keptNote;
 }
 
 } // namespace bt6::ara
