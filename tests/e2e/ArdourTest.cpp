@@ -79,6 +79,7 @@ std::string heapCheckIn(const ToolRun& run)
                                     "corrupted double-linked list",
                                     "malloc(): ",
                                     "malloc_consolidate(): invalid chunk size",
+                                    "malloc assertion failure",
                                     "realloc(): invalid"};
     const auto found = std::ranges::find_if(
         heapChecks, [&](const char* words) { return run.output.find(words) != std::string::npos; });
