@@ -40,7 +40,7 @@ void readAvailable(int from, std::string& into)
 } // namespace
 
 ProgramOutput runProgramForOutput(const std::string& path, const std::vector<std::string>& arguments, int timeoutMs,
-                                  const std::atomic<bool>* cancel)
+                                  const std::atomic<bool>* cancel, CollectedStreams streams)
 {
     using namespace std::chrono;
     constexpr int pollMs = 5;
@@ -58,6 +58,8 @@ ProgramOutput runProgramForOutput(const std::string& path, const std::vector<std
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipe.ends[1], STDOUT_FILENO);
+    if (streams == CollectedStreams::OutputAndErrors)
+        posix_spawn_file_actions_adddup2(&actions, pipe.ends[1], STDERR_FILENO);
     pid_t child = 0;
     const int spawned = posix_spawn(&child, path.c_str(), &actions, nullptr, words.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
@@ -76,6 +78,8 @@ ProgramOutput runProgramForOutput(const std::string& path, const std::vector<std
         if (const pid_t ended = waitpid(child, &status, WNOHANG); ended != 0) {
             readAvailable(pipe.ends[0], result.output);
             result.crashed = ended == child && WIFSIGNALED(status);
+            result.signal = result.crashed ? WTERMSIG(status) : 0;
+            result.exitStatus = ended == child && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
             result.end = ended == child && WIFEXITED(status) && WEXITSTATUS(status) == 0 ? ProgramEnd::Succeeded
                                                                                          : ProgramEnd::Failed;
             return result;

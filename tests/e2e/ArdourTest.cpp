@@ -3,6 +3,7 @@
 #include "params/Catalogue.h"
 #include "params/InputMode.h"
 #include "params/lane/LaneSynthState.h"
+#include "platform/ProgramOutput.h"
 #include "state/StateBlock.h"
 #include "support/PrivateHome.h"
 #include "support/gui/PluginHost.h"
@@ -12,6 +13,8 @@
 
 #include <algorithm>
 #include <array>
+#include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -30,8 +33,9 @@ constexpr double rate = 48000.0;
 constexpr int hitCount = 5;
 constexpr double ringHz = 1000.0;
 constexpr int toolTimeoutSeconds = 60;
-constexpr juce::uint32 timedOutExit = 124, killedAfterTimeoutExit = 137; ///< what `timeout` returns
-constexpr int exporterHangRetries = 2, exporterHeapAbortRetries = 4;
+constexpr int killAfterSeconds = 5;
+constexpr int timedOutExit = 124, killedAfterTimeoutExit = 137; ///< what `timeout` returns
+constexpr int exporterHangRetries = 2, exporterSpoiltRetries = 4;
 constexpr double inaudibleDb = -120.0;
 constexpr const char* luaSession = "/usr/bin/ardour7-lua";
 constexpr const char* exporter = "/usr/bin/ardour7-export";
@@ -43,30 +47,30 @@ constexpr const char* sessionName = "Replaced";
 constexpr std::uint8_t movedSnareNote = 40; ///< E1, where the note map puts the snare
 constexpr double movedSnareHz = 82.41;
 
-struct ToolRun {
-    bool finished = false;
-    juce::uint32 exitCode = 0;
-    std::string output;
-};
+/// How a tool ended, and what it printed on either stream.
+using ToolRun = platform::ProgramOutput;
 
-/// Runs `command` for at most `seconds`. Reading its output waits for it to end, so `timeout` ends one that hangs.
+/// Runs `command` under `timeout`, which ends it and whatever it started once it outlasts `seconds`, and ends itself
+/// with the signal that ended the tool.
 ToolRun runTool(const juce::StringArray& command, int seconds = toolTimeoutSeconds)
 {
-    juce::StringArray bounded{"/usr/bin/timeout", "--kill-after=5", juce::String(seconds)};
-    bounded.addArray(command);
-    juce::ChildProcess tool;
-    if (!tool.start(bounded, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
-        return {};
-    ToolRun run;
-    run.output = tool.readAllProcessOutput().toStdString();
-    run.finished = tool.waitForProcessToFinish(1000);
-    run.exitCode = tool.getExitCode();
-    return run;
+    std::vector<std::string> bounded{"--kill-after=" + std::to_string(killAfterSeconds), std::to_string(seconds)};
+    for (const auto& word : command)
+        bounded.push_back(word.toStdString());
+    return platform::runProgramForOutput("/usr/bin/timeout", bounded, (seconds + 2 * killAfterSeconds) * 1000, nullptr,
+                                         platform::CollectedStreams::OutputAndErrors);
 }
 
-/// glibc's heap check stopped the tool before it said that it was done. Which check catches Ardour's damage depends
-/// on where it lands, so each check's own words count.
-bool abortedOnHeapCheck(const ToolRun& run)
+bool timedOut(const ToolRun& run)
+{
+    // `timeout` sends its last signal to its own process group, itself included.
+    return run.end == platform::ProgramEnd::TimedOut || run.exitStatus == timedOutExit ||
+           run.exitStatus == killedAfterTimeoutExit || (run.crashed && run.signal == SIGKILL);
+}
+
+/// The words of the glibc heap check that stopped the tool, or empty. Which check catches Ardour's damage depends on
+/// where it lands, so each check's own words count.
+std::string heapCheckIn(const ToolRun& run)
 {
     constexpr std::array heapChecks{"double free or corruption",
                                     "free(): invalid",
@@ -75,24 +79,38 @@ bool abortedOnHeapCheck(const ToolRun& run)
                                     "corrupted double-linked list",
                                     "malloc(): ",
                                     "malloc_consolidate(): invalid chunk size",
+                                    "malloc assertion failure",
                                     "realloc(): invalid"};
-    return run.finished && run.output.find("* Done.") == std::string::npos &&
-           std::ranges::any_of(heapChecks,
-                               [&](const char* words) { return run.output.find(words) != std::string::npos; });
+    const auto found = std::ranges::find_if(
+        heapChecks, [&](const char* words) { return run.output.find(words) != std::string::npos; });
+    return run.crashed && found != heapChecks.end() ? *found : "";
 }
 
-bool timedOut(const ToolRun& run)
+std::string endOf(const ToolRun& run)
 {
-    return run.finished && (run.exitCode == timedOutExit || run.exitCode == killedAfterTimeoutExit);
+    if (timedOut(run))
+        return "hung";
+    if (run.crashed)
+        return "ended on signal " + std::to_string(run.signal) + " (SIG" + sigabbrev_np(run.signal) + ")";
+    return run.end == platform::ProgramEnd::NotStarted ? "did not start" : "exit " + std::to_string(run.exitStatus);
 }
 
 ::testing::AssertionResult succeeded(const ToolRun& run, const std::string& expected)
 {
-    if (run.finished && run.exitCode == 0 && run.output.find(expected) != std::string::npos)
+    if (run.end == platform::ProgramEnd::Succeeded && run.output.find(expected) != std::string::npos)
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "exit " << run.exitCode << ", no \"" << expected << "\" in:\n"
-                                         << run.output;
+    return ::testing::AssertionFailure() << endOf(run) << ", no \"" << expected << "\" in:\n" << run.output;
 }
+
+/// What one run of Ardour's exporter came to.
+enum class ExportEnd { Finished, Hung, Spoilt, Failed };
+
+struct ExportOutcome {
+    ExportEnd end = ExportEnd::Failed;
+    std::string why;    ///< how a run that did not finish ended, in words
+    std::string output; ///< what it printed
+    Signal rendered;    ///< the first channel of a finished export
+};
 
 /// A snare that rings on at a pitch, by which it is known in the output.
 Signal ringingSnare()
@@ -138,6 +156,41 @@ Signal firstChannelOf(const files::path& wav)
     juce::AudioBuffer<float> buffer(static_cast<int>(reader->numChannels), static_cast<int>(reader->lengthInSamples));
     reader->read(&buffer, 0, buffer.getNumSamples(), 0, true, true);
     return {buffer.getReadPointer(0), buffer.getReadPointer(0) + buffer.getNumSamples()};
+}
+
+/// Judges a run of the exporter that rendered a session as long as the snare recording into `wav`. A run that
+/// crashed is not kept whatever it printed or wrote: its "Done" reaches the output only as it exits, and its file may
+/// hold the damage that crashed it.
+ExportOutcome judgeExport(const ToolRun& run, const files::path& wav)
+{
+    ExportOutcome outcome{.end = ExportEnd::Spoilt, .why = endOf(run), .output = run.output};
+    if (timedOut(run)) {
+        outcome.end = ExportEnd::Hung;
+        return outcome;
+    }
+    if (run.crashed) {
+        if (const auto check = heapCheckIn(run); !check.empty())
+            outcome.why += " on glibc's heap check \"" + check + "\"";
+        return outcome;
+    }
+    if (run.end != platform::ProgramEnd::Succeeded) {
+        outcome.end = ExportEnd::Failed;
+        return outcome;
+    }
+    if (run.output.find("* Done.") == std::string::npos) {
+        outcome.why = "exited without saying that it was done";
+        return outcome;
+    }
+    auto rendered = firstChannelOf(wav);
+    if (rendered.size() != snareHits().mix.size()) {
+        outcome.why = "wrote " + std::to_string(rendered.size()) + " of the session's " +
+                      std::to_string(snareHits().mix.size()) + " frames";
+        return outcome;
+    }
+    outcome.end = ExportEnd::Finished;
+    outcome.why.clear();
+    outcome.rendered = std::move(rendered);
+    return outcome;
 }
 
 /// A VST3 preset as hosts keep it: a header, the chunks' bytes, then a list of where each chunk lies.
@@ -409,23 +462,40 @@ protected:
         return runTool(command);
     }
 
+    /// The master bus of the session, rendered by Ardour's own exporter; empty when no export finished.
     static Signal exportMaster(const ArdourSession& session, const std::string& wavName)
     {
         const auto wav = files::path(scratchPath(wavName));
+        int attempts = 0;
         const auto exportOnce = [&] {
-            return runTool({exporter, "-b", "float", "-o", wav.string(), session.path().string(), sessionName});
+            files::remove(wav);
+            const auto copy = cleanCopy(session, files::path(wavName).stem().string() + "-" + std::to_string(++attempts));
+            return judgeExport(runTool({exporter, "-b", "float", "-o", wav.string(), copy.string(), sessionName}), wav);
         };
-        // Ardour 7.3's exporter now and then waits for ever on its own butler before it renders a frame, and aborts
-        // on its heap check as it takes its export graph down after the file is written: as often in a session with
-        // no plug-in at all as with this one. The file of such an abort may hold a wrong right-hand sample every 2048
-        // frames, where the exporter's delay line wraps, so it is not kept. Such runs are tried again, each kind within
-        // its own budget and in any order; a plug-in that held up or spoilt every export still fails.
-        auto run = exportOnce();
-        for (int hangs = 0, aborts = 0; (timedOut(run) && hangs++ < exporterHangRetries) ||
-                                        (abortedOnHeapCheck(run) && aborts++ < exporterHeapAbortRetries);)
-            run = exportOnce();
-        EXPECT_TRUE(succeeded(run, "Done"));
-        return firstChannelOf(wav);
+        // Ardour 7.3's exporter now and then waits for ever on its own butler before it renders a frame, and crashes
+        // as it takes its export graph down after the file is written, mostly on glibc's heap check: as often in a
+        // session with no plug-in at all as with this one. The file of such a crash may hold a wrong right-hand
+        // sample every 2048 frames, where the exporter's delay line wraps, so it is not kept. Such runs are tried
+        // again, each kind within its own budget and in any order, from a copy of the session that no exporter has
+        // opened; a plug-in that held up or spoilt every export still fails.
+        auto outcome = exportOnce();
+        for (int hangs = 0, spoilt = 0; (outcome.end == ExportEnd::Hung && hangs++ < exporterHangRetries) ||
+                                        (outcome.end == ExportEnd::Spoilt && spoilt++ < exporterSpoiltRetries);) {
+            std::cout << "Ardour's exporter " << outcome.why << " on " << wavName
+                      << "; exporting a fresh copy of the session again" << std::endl;
+            outcome = exportOnce();
+        }
+        EXPECT_EQ(outcome.end, ExportEnd::Finished) << "Ardour's exporter " << outcome.why << ":\n" << outcome.output;
+        return std::move(outcome.rendered);
+    }
+
+    /// A fresh copy of the session's folder, which no exporter has opened.
+    static files::path cleanCopy(const ArdourSession& session, const std::string& name)
+    {
+        const auto copy = files::path(scratchPath("Exported sessions/" + name + "/" + sessionName));
+        files::remove_all(copy);
+        files::copy(session.path(), copy, files::copy_options::recursive);
+        return copy;
     }
 
     /// A session whose track plays the snare recording into the plug-in, which holds `state`. Empty when Ardour
@@ -494,6 +564,58 @@ TEST_F(Ardour, ReplacesTheTrackInTimeAndComesBackTheSameFromTheSavedSession)
     ASSERT_TRUE(succeeded(lua({"play", session->path().string(), sessionName}), "saved"));
     ASSERT_TRUE(session->open());
     EXPECT_LT(errorDb(exportMaster(*session, "Played.wav"), rendered), inaudibleDb);
+}
+
+// How the checks read a run of the exporter, on runs as Ardour's exporter ends them. A crash reaches the test as the
+// signal that `timeout` passes on; whatever the crashed run printed or wrote, it is not kept.
+TEST(ArdourExportRun, OnlyARunThatSaidItWasDoneAndWroteTheWholeSessionFinished)
+{
+    const auto wav = files::path(scratchPath("Judged.wav"));
+    enum class File { Whole, HeaderOnly, Cut, Missing };
+    const auto write = [&](File file) {
+        files::remove(wav);
+        const auto& mix = snareHits().mix;
+        if (file != File::Missing)
+            drums::writeWav(wav.string(),
+                            std::span(mix).first(file == File::Whole  ? mix.size()
+                                                 : file == File::Cut ? mix.size() / 2
+                                                                     : 0),
+                            static_cast<int>(rate));
+    };
+    const auto exited = [](int status, const std::string& output) {
+        return ToolRun{.end = status == 0 ? platform::ProgramEnd::Succeeded : platform::ProgramEnd::Failed,
+                       .exitStatus = status,
+                       .output = output};
+    };
+    const auto killed = [](int signal, const std::string& output) {
+        return ToolRun{.end = platform::ProgramEnd::Failed, .crashed = true, .signal = signal, .output = output};
+    };
+    const std::string rendering = "* Writing Judged.wav\n* Exporting Audio 0.0%  \r", done = rendering + "\n* Done.\n";
+    const struct {
+        ToolRun run;
+        File file;
+        ExportEnd end;
+        const char* why;
+    } cases[] = {
+        {exited(0, done), File::Whole, ExportEnd::Finished, ""},
+        {killed(SIGSEGV, rendering), File::Whole, ExportEnd::Spoilt, "ended on signal 11 (SIGSEGV)"},
+        {killed(SIGABRT, rendering + "double free or corruption (!prev)\n"), File::Whole, ExportEnd::Spoilt,
+         "ended on signal 6 (SIGABRT) on glibc's heap check \"double free or corruption\""},
+        {exited(0, rendering), File::Whole, ExportEnd::Spoilt, "exited without saying that it was done"},
+        {exited(0, done), File::HeaderOnly, ExportEnd::Spoilt, "wrote 0 of the session's 144000 frames"},
+        {exited(0, done), File::Cut, ExportEnd::Spoilt, "wrote 72000 of the session's 144000 frames"},
+        {exited(0, done), File::Missing, ExportEnd::Spoilt, "wrote 0 of the session's 144000 frames"},
+        {exited(timedOutExit, rendering), File::HeaderOnly, ExportEnd::Hung, "hung"},
+        {killed(SIGKILL, rendering), File::HeaderOnly, ExportEnd::Hung, "hung"},
+        {exited(1, "Cannot load session\n"), File::Missing, ExportEnd::Failed, "exit 1"},
+    };
+    for (const auto& c : cases) {
+        write(c.file);
+        const auto outcome = judgeExport(c.run, wav);
+        EXPECT_EQ(outcome.end, c.end) << c.why;
+        EXPECT_EQ(outcome.why, c.why);
+        EXPECT_EQ(outcome.rendered.size(), c.end == ExportEnd::Finished ? snareHits().mix.size() : 0u) << c.why;
+    }
 }
 
 constexpr float snareCurve = 1.6f;
@@ -614,11 +736,12 @@ TEST_F(Ardour, ASessionWithTheEditorsAndAHostedSynthSoundsTheSameWhenOpenedAgain
 
 /// What repeated exports of one session came to.
 struct ExportTally {
-    int finished = 0;   ///< ended by themselves, saying that they were done
+    int finished = 0;   ///< ended by themselves, saying that they were done, with the whole file
     int headerOnly = 0; ///< ended by itself, but left a file without a frame
     int identical = 0;  ///< left a render bit for bit the first one's
     int aborted = 0;    ///< stopped by glibc's heap check
     int crashed = 0;    ///< ended on another signal of its own, which says nothing
+    int spoilt = 0;     ///< exited by itself without saying that it was done or with a file of another length
     int hung = 0;       ///< killed at the time-out
 };
 
@@ -632,19 +755,22 @@ ExportTally exportRepeatedly(const ArdourSession& session, int count, int second
         files::remove(wav);
         const auto run =
             runTool({exporter, "-b", "float", "-o", wav.string(), session.path().string(), sessionName}, seconds);
-        const bool finished = succeeded(run, "Done"), aborted = abortedOnHeapCheck(run);
+        const auto outcome = judgeExport(run, wav);
         // An exporter that aborts as it takes its channels down has written the whole file by then.
         const auto rendered = firstChannelOf(wav);
         if (first.empty())
             first = rendered;
-        tally.finished += finished;
+        const bool aborted = !heapCheckIn(run).empty();
+        tally.finished += outcome.end == ExportEnd::Finished;
         tally.aborted += aborted;
-        tally.hung += timedOut(run);
-        tally.crashed += !finished && !aborted && !timedOut(run);
-        tally.headerOnly += !timedOut(run) && rendered.empty();
+        tally.hung += outcome.end == ExportEnd::Hung;
+        tally.crashed += run.crashed && !aborted && outcome.end != ExportEnd::Hung;
+        tally.spoilt += outcome.end == ExportEnd::Spoilt && !run.crashed;
+        tally.headerOnly += outcome.end != ExportEnd::Hung && rendered.empty();
         tally.identical += !rendered.empty() && rendered == first;
-        if (rendered.empty() || rendered != first)
-            std::cout << "export " << i + 1 << ": exit " << run.exitCode << ", " << rendered.size() << " frames"
+        if (outcome.end != ExportEnd::Finished || rendered != first)
+            std::cout << "export " << i + 1 << ": " << (outcome.why.empty() ? endOf(run) : outcome.why) << ", "
+                      << rendered.size() << " frames"
                       << (rendered.empty() || first.size() != rendered.size()
                               ? std::string()
                               : ", " + std::to_string(errorDb(rendered, first)) + " dB from the first")
@@ -653,7 +779,8 @@ ExportTally exportRepeatedly(const ArdourSession& session, int count, int second
     }
     std::cout << "Ardour exports: " << count << ", finished " << tally.finished << ", header-only " << tally.headerOnly
               << ", bit-identical " << tally.identical << ", aborted on the heap check " << tally.aborted
-              << ", crashed " << tally.crashed << ", hung " << tally.hung << std::endl;
+              << ", crashed " << tally.crashed << ", unfinished " << tally.spoilt << ", hung " << tally.hung
+              << std::endl;
     return tally;
 }
 
