@@ -126,6 +126,8 @@ TEST(OnsetSearch, AStrokeBeginsAtTheFirstRiseThatHoldsUpToItsAttack)
                                       {attack, 100, 1.0f}});
     // Another drum's ring at 200 that dies away before the stroke.
     const auto afterRing = windowWith({{200, 200, 0.6f}, {400, 700, 0.2f}, {attack, 100, 1.0f}});
+    // A tom struck 8.6 ms after another sound a third as loud, which fades by a third before the tom's attack.
+    const auto fadingBefore = windowWith({{attack - 380, 80, 0.4f}, {attack - 300, 300, 0.27f}, {attack, 100, 1.0f}});
 
     struct Case {
         const char* what;
@@ -135,6 +137,7 @@ TEST(OnsetSearch, AStrokeBeginsAtTheFirstRiseThatHoldsUpToItsAttack)
     const Case cases[]{
         {"a swell into the burst", swelling, 0, 378, 200},
         {"a ring that dies away", afterRing, 0, 378, attack},
+        {"a quieter sound that fades before the stroke", fadingBefore, 0, attack - 50, attack},
         {"a rise that the search has judged", swelling, 0, 150, attack},
         {"a rise before the previous hit's end", swelling, 250, 378, attack},
     };
