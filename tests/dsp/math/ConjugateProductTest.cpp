@@ -38,11 +38,17 @@ TEST(ConjugateProduct, GivesWhatStdComplexGivesToTheBit)
     const float tiny = std::numeric_limits<float>::denorm_min();
     // Signed zeros, subnormals, products that overflow or underflow, and the infinities that std::complex recovers
     // where both parts of the plain product come out NaN, at even and odd bins.
-    const std::vector<std::pair<Bin, Bin>> special{
-        {{0.0f, -0.0f}, {-0.0f, 0.0f}}, {{-0.0f, -0.0f}, {1.0f, -1.0f}}, {{tiny, -tiny}, {3.0f, 0.5f}},
-        {{3e38f, 3e38f}, {3e38f, -3e38f}}, {{1e-30f, 1e-30f}, {1e-30f, 1e-30f}}, {{inf, 0.0f}, {0.0f, inf}},
-        {{inf, inf}, {1.0f, 0.0f}}, {{nan, 1.0f}, {1.0f, 2.0f}}, {{inf, nan}, {2.0f, 3.0f}},
-        {{0.0f, 0.0f}, {inf, -inf}}, {{1.0f, 2.0f}, {nan, nan}}};
+    const std::vector<std::pair<Bin, Bin>> special{{{0.0f, -0.0f}, {-0.0f, 0.0f}},
+                                                   {{-0.0f, -0.0f}, {1.0f, -1.0f}},
+                                                   {{tiny, -tiny}, {3.0f, 0.5f}},
+                                                   {{3e38f, 3e38f}, {3e38f, -3e38f}},
+                                                   {{1e-30f, 1e-30f}, {1e-30f, 1e-30f}},
+                                                   {{inf, 0.0f}, {0.0f, inf}},
+                                                   {{inf, inf}, {1.0f, 0.0f}},
+                                                   {{nan, 1.0f}, {1.0f, 2.0f}},
+                                                   {{inf, nan}, {2.0f, 3.0f}},
+                                                   {{0.0f, 0.0f}, {inf, -inf}},
+                                                   {{1.0f, 2.0f}, {nan, nan}}};
 
     for (const std::size_t count : {0u, 1u, 2u, 3u, 11u, 8192u}) {
         auto spectrum = randomBins(count, 7 + static_cast<std::uint32_t>(count));

@@ -48,7 +48,8 @@ void fillCells(float* cells, const float* before, const float* twoBefore, const 
     using Eight = float __attribute__((vector_size(32)));
     using Bits = std::uint32_t __attribute__((vector_size(32)));
     constexpr std::uint32_t magnitude = 0x7fffffff;
-    constexpr Bits magnitudeBits{magnitude, magnitude, magnitude, magnitude, magnitude, magnitude, magnitude, magnitude};
+    constexpr Bits magnitudeBits{magnitude, magnitude, magnitude, magnitude,
+                                 magnitude, magnitude, magnitude, magnitude};
     int row = first;
     for (; row + 8 <= last + 1; row += 8) {
         Eight upLeft, up, left, hitSamples, referenceSamples;
