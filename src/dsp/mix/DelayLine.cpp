@@ -20,7 +20,8 @@ void DelayLine::setDelay(std::int64_t samples) noexcept
 
 void DelayLine::clear() noexcept
 {
-    std::ranges::fill(ring, 0.0f);
+    if (zerosWritten < std::ssize(ring))
+        std::ranges::fill(ring, 0.0f);
     written = 0;
     zerosWritten = std::ssize(ring);
 }

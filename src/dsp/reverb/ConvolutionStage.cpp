@@ -131,8 +131,10 @@ void ConvolutionStage::build(std::size_t set, std::size_t channel, std::span<con
 void ConvolutionStage::reset(std::size_t set) noexcept
 {
     for (Channel& channel : channels) {
-        for (auto* buffer : {&channel.input, &channel.output, &channel.current.spectrum, &channel.incoming.spectrum})
-            std::ranges::fill(*buffer, 0.0f);
+        if (!signalClear)
+            for (auto* buffer :
+                 {&channel.input, &channel.output, &channel.current.spectrum, &channel.incoming.spectrum})
+                std::ranges::fill(*buffer, 0.0f);
         std::ranges::fill(channel.slotSilent, true);
         channel.outputSilent = true;
         channel.silentInput = 0;
@@ -140,6 +142,7 @@ void ConvolutionStage::reset(std::size_t set) noexcept
         channel.current.hasContent = channel.incoming.hasContent = false;
         channel.nextPartition = 1;
     }
+    signalClear = true;
     slotsByAge.clear();
     fade = Fade::None;
     jumpTo(set);
@@ -169,6 +172,7 @@ void ConvolutionStage::exchange(std::size_t channel, std::uint64_t position, std
                                 float* out) noexcept
 {
     Channel& state = channels[channel];
+    signalClear = false;
     const std::size_t offset = position % period;
     std::ranges::copy(in, state.input.data() + period + offset);
     state.silentInput = inSilent ? state.silentInput + in.size() : 0;

@@ -104,6 +104,9 @@ private:
     std::size_t period = 0;
     std::size_t end = 0;
     std::array<Channel, 2> channels;
+    /// No input was taken since the channels' signal buffers were last cleared, so they hold only +0: a silent
+    /// period leaves them so.
+    bool signalClear = true;
     std::unique_ptr<Transform> audioTransform;
     std::unique_ptr<Transform> loaderTransform;
     std::vector<float> incomingOutput;

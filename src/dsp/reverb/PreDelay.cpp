@@ -37,8 +37,10 @@ void PreDelay::prepare(double rate)
 
 void PreDelay::reset() noexcept
 {
-    for (auto& line : lines)
-        std::ranges::fill(line, 0.0f);
+    if (!linesClear)
+        for (auto& line : lines)
+            std::ranges::fill(line, 0.0f);
+    linesClear = true;
     writePosition = 0;
     tapCount = 0;
     fadeLeft = 0;
@@ -78,6 +80,7 @@ float PreDelay::read(const std::vector<float>& line) const noexcept
 void PreDelay::process(std::span<const float> inLeft, std::span<const float> inRight, float* outLeft,
                        float* outRight) noexcept
 {
+    linesClear = linesClear && inLeft.empty();
     for (std::size_t i = 0; i < inLeft.size();) {
         if (fadeLeft == 0 && delay == targetDelay) {
             i += steadyRun(inLeft.subspan(i), inRight.subspan(i), outLeft + i, outRight + i);

@@ -38,6 +38,8 @@ private:
 
     double sampleRate = 44100.0;
     std::array<std::vector<float>, 2> lines;
+    /// Nothing was written into the lines since they were last cleared, so they hold only +0.
+    bool linesClear = true;
     std::size_t mask = 0;
     std::size_t writePosition = 0;
     std::size_t maxDelay = 0;

@@ -73,6 +73,27 @@ TEST(DualDelay, GivesForSilenceWhatItGivesForABlockOfZeros)
     }
 }
 
+// Clearing forgets every sample in the line, however many +0 were told since the sound.
+TEST(DualDelay, ClearForgetsTheSoundWhateverFollowedIt)
+{
+    const auto sound = test::noise(40);
+    for (const std::size_t zerosTold : {0, 10, 63, 64, 200}) {
+        DualDelay delay;
+        delay.setCapacity(63, 50);
+        Signal left = sound, right = sound;
+        delay.process(left, right, left, right);
+        Signal zeros(zerosTold), other(zerosTold);
+        delay.processSilence(zeros, other);
+        delay.clear();
+
+        Signal out(64, 1.0f), outRight(64, 1.0f);
+        const Signal silence(64);
+        delay.process(silence, silence, out, outRight);
+        EXPECT_EQ(out, silence) << zerosTold;
+        EXPECT_EQ(outRight, silence) << zerosTold;
+    }
+}
+
 TEST(BlendMixer, EndsIgnoreTheOtherSignalEntirely)
 {
     const auto mixed = [](float blend, float original, float replacement) {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 namespace bt6::reverb {
 namespace {
@@ -118,6 +119,48 @@ TEST_F(ReverbTest, InputThatIsNotFiniteLeavesNoTail)
     reverb.loadImpulse(test::noise(9000), test::noise(9000));
     run({1.0f, NAN, INFINITY});
     EXPECT_TRUE(test::allFinite(run(Signal(10000))));
+}
+
+bool sameBits(const Signal& a, const Signal& b)
+{
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
+}
+
+// A reset leaves nothing of a sound that is still ringing in every stage and in the pre-delay, and one after a reset
+// or after silence alone gives the same as a new reverb, to the bit.
+TEST_F(ReverbTest, AResetLeavesWhatANewReverbHas)
+{
+    const Signal impulse = test::noise(60000);
+    const auto prepared = [&](ConvolutionReverb& target) {
+        target.prepare(rate, 12.0, 640);
+        target.setEnabled(true);
+        target.loadImpulse(impulse, impulse);
+        target.setMix(0.75f);
+        target.setPreDelay(40.0f);
+        target.reset();
+    };
+    ConvolutionReverb fresh;
+    prepared(fresh);
+    Signal click(70000), clickRight(70000);
+    click[0] = clickRight[0] = 1.0f;
+    fresh.renderWet(click, clickRight);
+
+    prepared(reverb);
+    const Signal clickAgain = [] {
+        Signal signal(70000);
+        signal[0] = 1.0f;
+        return signal;
+    }();
+    for (const bool heardSound : {true, false, false}) {
+        if (heardSound)
+            run(test::noise(30000));
+        reverb.reset();
+        EXPECT_TRUE(sameBits(run(clickAgain), click)) << heardSound;
+        reverb.reset();
+        run(Signal(5000));
+        reverb.reset();
+        EXPECT_TRUE(sameBits(run(clickAgain), click)) << heardSound;
+    }
 }
 
 /// What a morph stage at full mix adds to a tone, as a share of it. Item 1 of its bank is a unit impulse.

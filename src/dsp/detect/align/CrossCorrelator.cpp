@@ -1,6 +1,7 @@
 #include "dsp/detect/align/CrossCorrelator.h"
 
 #include "dsp/detect/OnsetSearch.h"
+#include "dsp/math/ConjugateProduct.h"
 #include "dsp/math/Levels.h"
 #include "dsp/math/Rounding.h"
 
@@ -25,9 +26,8 @@ void CrossCorrelator::configure(int sampleRate)
 {
     narrowRange = dsp::roundHalfUp(sampleRate * narrowRangeAtReferenceRate / dsp::referenceRate);
     wideRange = dsp::roundHalfUp(sampleRate * wideRangeSeconds);
-    fft.init(fftOrder);
-    hitSpectrum.assign(fft.bins(), {});
-    referenceSpectrum = hitSpectrum;
+    hitFft.init(fftOrder);
+    referenceFft = hitFft;
 }
 
 CrossCorrelator::Peak CrossCorrelator::crossCorrelate(std::span<const float> hit, std::span<const float> reference,
@@ -36,12 +36,11 @@ CrossCorrelator::Peak CrossCorrelator::crossCorrelate(std::span<const float> hit
     if (hit.empty() || reference.empty())
         return {};
 
-    const double norm = std::sqrt(transform(hit, hitSpectrum) * transform(reference, referenceSpectrum));
-    const auto product = fft.frequencyBuffer();
-    for (std::size_t bin = 0; bin < hitSpectrum.size(); ++bin)
-        product[bin] = hitSpectrum[bin] * std::conj(referenceSpectrum[bin]);
+    const double norm = std::sqrt(transform(hit, hitFft) * transform(reference, referenceFft));
+    const auto product = hitFft.frequencyBuffer();
+    dsp::multiplyByConjugate(product.first(product.size() - 1), referenceFft.frequencyBuffer());
     product.back() = {};
-    fft.inverseInPlace();
+    hitFft.inverseInPlace();
 
     const auto reach = static_cast<int>(std::min({hit.size() / 2, reference.size() / 2, largestLag}));
     const int narrow = std::min(narrowRange, reach);
@@ -58,7 +57,7 @@ CrossCorrelator::Peak CrossCorrelator::crossCorrelate(std::span<const float> hit
     return {lag, fractionAt(lag), norm > leastNorm ? static_cast<float>(std::min(value / norm, 1.0)) : 0.0f};
 }
 
-double CrossCorrelator::transform(std::span<const float> signal, std::span<dsp::Fft::Bin> spectrum) noexcept
+double CrossCorrelator::transform(std::span<const float> signal, dsp::Fft& fft) noexcept
 {
     const auto frame = fft.timeBuffer();
     signal = signal.first(std::min(signal.size(), frame.size()));
@@ -68,7 +67,6 @@ double CrossCorrelator::transform(std::span<const float> signal, std::span<dsp::
     std::fill(end, frame.end(), 0.0f);
     const double energy = dsp::sumOfSquares({frame.begin(), end});
     fft.forwardInPlace();
-    std::ranges::copy(fft.frequencyBuffer(), spectrum.begin());
     return energy;
 }
 

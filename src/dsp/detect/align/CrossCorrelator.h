@@ -21,14 +21,14 @@ public:
     Peak crossCorrelate(std::span<const float> hit, std::span<const float> reference, bool nearestPeak) noexcept;
 
 private:
-    /// The spectrum of the signal without its mean. Returns the energy of that.
-    double transform(std::span<const float> signal, std::span<dsp::Fft::Bin> spectrum) noexcept;
+    /// Leaves the spectrum of the signal without its mean in `fft`'s frequency buffer. Returns the energy of that.
+    static double transform(std::span<const float> signal, dsp::Fft& fft) noexcept;
 
     /// The correlation at a lag, scaled as the inverse transform would scale it.
     float valueAt(int lag) const noexcept
     {
-        const auto unscaled = fft.timeBuffer();
-        return unscaled[lag < 0 ? std::ssize(unscaled) + lag : lag] * fft.inverseScale();
+        const auto unscaled = hitFft.timeBuffer();
+        return unscaled[lag < 0 ? std::ssize(unscaled) + lag : lag] * hitFft.inverseScale();
     }
     int highestLag(int range) const noexcept;
     /// Goes outwards from the lag while the correlation rises, no further than the range.
@@ -37,10 +37,9 @@ private:
 
     int narrowRange = 0;
     int wideRange = 0;
-    /// Works in its own buffers: each signal in turn, then their correlation.
-    dsp::Fft fft;
-    std::vector<dsp::Fft::Bin> hitSpectrum;
-    std::vector<dsp::Fft::Bin> referenceSpectrum;
+    /// The hit's transform also carries the product of the spectra back, so nothing is copied between them.
+    dsp::Fft hitFft;
+    dsp::Fft referenceFft;
 };
 
 } // namespace bt6::detect

@@ -37,30 +37,35 @@ float leastOf(float a, float b, float c) noexcept
 /// The cells of rows `first` to `last` of one anti-diagonal of the warping table: each the least of the cell up and
 /// to the left (`twoBefore`, a row up), the cell above (`before`, a row up) and the cell to the left (`before`, the
 /// same row), plus the difference of the hit's sample in its row and the reference's in its column, which
-/// `reversed[row + offset]` holds.
+/// `reversed[row + offset]` holds. Every hit's block fills some 50,000 cells, so this is also built for the wider
+/// instruction set, eight cells a step.
+#if defined(__x86_64__) && !defined(BT6_SANITIZED)
+__attribute__((target_clones("avx2", "default")))
+#endif
 void fillCells(float* cells, const float* before, const float* twoBefore, const float* hit, const float* reversed,
                int offset, int first, int last) noexcept
 {
+    using Eight = float __attribute__((vector_size(32)));
+    using Bits = std::uint32_t __attribute__((vector_size(32)));
+    constexpr std::uint32_t magnitude = 0x7fffffff;
+    constexpr Bits magnitudeBits{magnitude, magnitude, magnitude, magnitude,
+                                 magnitude, magnitude, magnitude, magnitude};
     int row = first;
-#if defined(__SSE__)
-    using Four = float __attribute__((vector_size(16)));
-    using Bits = std::uint32_t __attribute__((vector_size(16)));
-    constexpr Bits magnitudeBits{0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff};
-    const auto load = [](const float* from) {
-        Four value;
-        std::memcpy(&value, from, sizeof value);
-        return value;
-    };
-    for (; row + 4 <= last + 1; row += 4) {
-        // minps(x, y) is `x < y ? x : y`, the step of `leastOf`.
-        Four least = load(twoBefore + row - 1);
-        least = __builtin_ia32_minps(load(before + row - 1), least);
-        least = __builtin_ia32_minps(load(before + row), least);
-        const Four difference = load(hit + row) - load(reversed + row + offset);
-        const Four cell = least + std::bit_cast<Four>(std::bit_cast<Bits>(difference) & magnitudeBits);
+    for (; row + 8 <= last + 1; row += 8) {
+        Eight upLeft, up, left, hitSamples, referenceSamples;
+        std::memcpy(&upLeft, twoBefore + row - 1, sizeof upLeft);
+        std::memcpy(&up, before + row - 1, sizeof up);
+        std::memcpy(&left, before + row, sizeof left);
+        std::memcpy(&hitSamples, hit + row, sizeof hitSamples);
+        std::memcpy(&referenceSamples, reversed + row + offset, sizeof referenceSamples);
+        // `x < least ? x : least`, lane by lane: the steps of `leastOf`.
+        Eight least = up < upLeft ? up : upLeft;
+        least = left < least ? left : least;
+        const Eight difference = hitSamples - referenceSamples;
+        // A cast between vectors of one size keeps the bits.
+        const Eight cell = least + (Eight)((Bits)difference & magnitudeBits);
         std::memcpy(cells + row, &cell, sizeof cell);
     }
-#endif
     for (; row <= last; ++row)
         cells[row] =
             leastOf(twoBefore[row - 1], before[row - 1], before[row]) + std::abs(hit[row] - reversed[row + offset]);
@@ -112,7 +117,7 @@ MatchResult OnsetMatcher::compare(std::span<const float> hit, std::span<const fl
 
 // The cheapest path through the table of differences between the two onsets, within a band about its diagonal. Each
 // cell is the cheapest of its three earlier neighbours plus its own difference; the cells of one anti-diagonal depend
-// only on the two before it, so they are worked out together, four at a time, each with the same operations as one
+// only on the two before it, so they are worked out together, eight at a time, each with the same operations as one
 // at a time.
 float OnsetMatcher::warpSimilarity(std::span<const float> hit, std::span<const float> reference) noexcept
 {
