@@ -69,10 +69,7 @@ void applyLaneResults(MapSession& session, const LaneRangeRequest& request, cons
             if (edit.lane == lane && range.contains(edit.position))
                 edit.skipAnchoring = false;
     }
-    // The tracker judged each hit by the lane's strokes so far, and at the first of them it knew none; the take is
-    // judged as a whole, as the map plays it and the threshold line shows it.
-    for (const Range range : request.ranges)
-        store.trackMap.dropHitsUnderFloor(lane, range);
+    store.trackMap.dropHitsUnderFloor(lane);
 
     store.trackCoverage.markAnalysed(lane, request.range, tag);
     storeTails(session, lane, results, request.ranges, tag);

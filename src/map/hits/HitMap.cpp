@@ -198,13 +198,12 @@ void HitMap::replaceHitsInRange(int lane, std::span<const Hit> newHits, std::uin
     std::ranges::inplace_merge(hits, appended, {}, &Hit::position);
 }
 
-void HitMap::dropHitsUnderFloor(int lane, Range range)
+void HitMap::dropHitsUnderFloor(int lane)
 {
     if (!core::isLane(lane))
         return;
     const float floor = laneFloor(lane);
-    std::erase_if(lanes[lane].hits,
-                  [&](const Hit& hit) { return range.contains(hit.position) && hit.strength < floor; });
+    std::erase_if(lanes[lane].hits, [floor](const Hit& hit) { return hit.strength < floor; });
 }
 
 std::uint32_t HitMap::appendEdit(HitEdit edit)

@@ -67,8 +67,9 @@ struct HitMap : engine::EnvelopeSettings {
     /// Clears `range` and inserts all of `newHits`, stamped with lane and tag, except where a hit already is.
     void replaceHitsInRange(int lane, std::span<const Hit> newHits, std::uint32_t tag, Range range);
 
-    /// Takes out the hits in `range` that are under the lane's floor.
-    void dropHitsUnderFloor(int lane, Range range);
+    /// Takes out the lane's hits that are under its floor. A tracker hears a hit against the lane's strokes so far,
+    /// and before the first of them it knows none; what the map holds is judged as a whole, as it plays.
+    void dropHitsUnderFloor(int lane);
 
     /// Gives the edit its id, its original position and its anchor, and appends it. Returns the id.
     std::uint32_t appendEdit(HitEdit edit);
