@@ -19,6 +19,7 @@
 //   lostRetrigger    a candidate taken for the tail of a louder hit, or for bleed
 //   lostQueued       a candidate that waited out the dead time and was dropped
 //   lostOffTime      a hit reported, but more than 25 ms from where it was played
+//   falseInStroke    a hit reported where the lane's last stroke still sounds within 6 dB of its peak
 //   falseBleed       a hit reported within 25 ms of another drum's hit
 //   falseTail        one reported in the ring of the lane's own hit, no bleed near it
 //   falseOther       the rest
@@ -30,8 +31,8 @@
 //   missRing         a candidate taken for the tail of a louder hit, or for bleed, with no louder hit just before
 //   missLate         a hit reported, but more than 25 ms from where it was played
 //   missOther        the rest: judged too weak, never a candidate
-//   falseBleed, falseRing, falseLate, falseOther   a hit reported near another drum's hit, in the ring of the
-//                    lane's own hit, 25 to 50 ms after one, or elsewhere
+//   falseInStroke, falseBleed, falseRing, falseLate, falseOther   a hit reported inside the lane's last stroke, near
+//                    another drum's hit, in the ring of the lane's own hit, 25 to 50 ms after one, or elsewhere
 // The processor rows score the MIDI notes of the whole plug-in instead, with bleed, at those thresholds.
 //   recall       the share of hits that it finds
 
@@ -189,9 +190,25 @@ std::string stageOfMiss(const PlayedHit& hit, const test::TrackerRun& run)
     return peaked ? "lostPicker" : "lostFrontEnd";
 }
 
+/// Whether the lane's stroke before `frame` still sounds there within 6 dB of its own peak: some takes, a brushed
+/// snare's, swell again after their attack.
+bool isInsideStroke(const RecordedTrack& track, std::int64_t frame)
+{
+    const auto before = std::ranges::find_if(track.hits | std::views::reverse,
+                                             [&](const PlayedHit& hit) { return hit.onset() < frame; });
+    if (before == track.hits.rend())
+        return false;
+    const auto& take = before->take->audio;
+    const std::int64_t at = frame - before->start;
+    const auto sounding = std::llround(10.0 * recordingRate / 1000.0);
+    return dsp::peakAbsIn(take, at, at + sounding) >= 0.5f * dsp::peakAbs(take);
+}
+
 std::string stageOfFalseHit(const test::Capture& capture, const RecordedTrack& track)
 {
     constexpr double ringMs = 1000.0;
+    if (isInsideStroke(track, capture.onset))
+        return "falseInStroke";
     if (anyNear(track.bleedOnsets, capture.onset, foundWithinMs, std::identity{}))
         return "falseBleed";
     const bool inRing = std::ranges::any_of(track.hits, [&](const PlayedHit& hit) {
@@ -229,7 +246,7 @@ std::string kindOfMiss(const PlayedHit& hit, const test::TrackerRun& run, const 
 std::string kindOfFalseHit(const test::Capture& capture, const RecordedTrack& track)
 {
     const std::string stage = stageOfFalseHit(capture, track);
-    if (stage == "falseBleed")
+    if (stage == "falseInStroke" || stage == "falseBleed")
         return stage;
     const bool late = std::ranges::any_of(track.hits, [&](const PlayedHit& hit) {
         return capture.onset > hit.onset() && isNear(capture.onset, hit.onset(), 2.0 * foundWithinMs);

@@ -80,6 +80,7 @@ public:
         session.setTimelineLength(std::ssize(track));
         map::mergeLaneFeatures(store.trackFeatures, lane, results);
         setHits(results.hits);
+        store.trackMap.dropHitsUnderFloor(lane); // as the analysis's commit does
     }
 
     /// Makes these the analysed hits of the lane. Does not rebuild.

@@ -69,6 +69,7 @@ void applyLaneResults(MapSession& session, const LaneRangeRequest& request, cons
             if (edit.lane == lane && range.contains(edit.position))
                 edit.skipAnchoring = false;
     }
+    store.trackMap.dropHitsUnderFloor(lane);
 
     store.trackCoverage.markAnalysed(lane, request.range, tag);
     storeTails(session, lane, results, request.ranges, tag);

@@ -36,8 +36,10 @@ Replacement takeFinishedHits(HitMap& map, core::SerialRing& ring, int lane, cons
                 hit.captureSerial = ring.push(lane, hit.position, window);
         }
         map.replaceHitsInRange(lane, hits, tag, range);
-        replacement.hits += static_cast<int>(hits.size());
     }
+    map.dropHitsUnderFloor(lane);
+    for (const Range range : ranges)
+        replacement.hits += static_cast<int>(map.hitsIn(lane, range).size());
     return replacement;
 }
 

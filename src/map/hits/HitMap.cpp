@@ -1,5 +1,7 @@
 #include "map/hits/HitMap.h"
 
+#include "dsp/detect/TrackerRecords.h"
+
 #include "map/hits/LaneFingerprint.h"
 
 #include <algorithm>
@@ -83,6 +85,11 @@ float HitMap::loudestStrength(int lane) const noexcept
     for (const Hit& hit : hitsIn(lane))
         loudest = std::max(loudest, hit.strength);
     return loudest;
+}
+
+float HitMap::laneFloor(int lane) const noexcept
+{
+    return dsp::floorOf(threshold, loudestStrength(lane));
 }
 
 std::span<const Hit> HitMap::hitsIn(int lane, Range range) const noexcept
@@ -189,6 +196,14 @@ void HitMap::replaceHitsInRange(int lane, std::span<const Hit> newHits, std::uin
     }
     const auto appended = hits.insert(hits.end(), incoming.begin(), incoming.end());
     std::ranges::inplace_merge(hits, appended, {}, &Hit::position);
+}
+
+void HitMap::dropHitsUnderFloor(int lane)
+{
+    if (!core::isLane(lane))
+        return;
+    const float floor = laneFloor(lane);
+    std::erase_if(lanes[lane].hits, [floor](const Hit& hit) { return hit.strength < floor; });
 }
 
 std::uint32_t HitMap::appendEdit(HitEdit edit)

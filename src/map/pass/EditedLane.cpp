@@ -1,6 +1,5 @@
 #include "map/pass/EditedLane.h"
 
-#include "dsp/detect/TrackerRecords.h"
 #include "map/pass/Duplicates.h"
 
 #include <utility>
@@ -134,7 +133,7 @@ EditedLane editLane(HitMap& map, int lane, const std::optional<DedupWindow>& win
     auto& hits = edited.hits;
 
     const bool keepRemoved = window && window->flam;
-    const float floor = dsp::floorOf(map.threshold, map.loudestStrength(lane));
+    const float floor = map.laneFloor(lane);
     std::erase_if(hits, [&](const LaneHit& hit) {
         const bool tooWeak = !hit.keep && hit.strength < floor;
         stats.belowThreshold[lane] += tooWeak && !hit.removed ? 1 : 0;

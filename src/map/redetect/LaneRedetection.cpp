@@ -41,6 +41,7 @@ DetectionResult replaceHitsFromFrames(MapStore& store, HitStamps& stamps, const 
     }
     stamps.matchWindowMeasurements(lane, result.hits);
     map.replaceHitsInRange(lane, result.hits, tag, range);
+    map.dropHitsUnderFloor(lane);
     store.reanchorEdits(MapKind::Track);
     return result;
 }

@@ -83,7 +83,8 @@ struct Finishing : testing::Test, FinishHost {
     int rebuilds = 0;
     std::vector<std::string> lines;
     TraceSink sink = [this](const std::string& line) { lines.push_back(line); };
-    HitMap map = snareMap({{.position = 500}, {.position = 170000}});
+    // Hits as capture leaves them: measured, without their onsets.
+    HitMap map = snareMap({{.position = 500, .strength = 0.5f}, {.position = 170000, .strength = 0.5f}});
     CoverageTable coverage;
     FeatureTrackSet features;
     core::SerialRing ring;
@@ -141,7 +142,7 @@ TEST_F(Finishing, KeepsAlignmentsAndAnswersEarlierSettingsFromTheCache)
 TEST_F(Finishing, DistrustsAWindowThatStartsInsideASound)
 {
     windows = {{track.onsets()[0] + 1000, 176400}};
-    map = snareMap({{.position = 20000}});
+    map = snareMap({{.position = 20000, .strength = 0.5f}});
     scheduler->startFinishJob(snare, wholeTimeline, everyHit, false);
     ASSERT_EQ(map.hitCount(), 5u);
     EXPECT_EQ(map.hitsIn(snare)[0].position, 20000);

@@ -30,7 +30,12 @@ TEST(FrameDetection, FindsInTheColumnsWhatTheTrackerFoundInTheAudio)
         rig.lane = lane;
         rig.analyse(drums::renderTrack(drums::rockBeat(4, 130.0), rate).mix);
         const auto columns = rig.store.trackFeatures.columnView(lane);
-        const auto found = withoutFlams(map::detectFromFrames(columns, map::wholeTimeline, runWith({}, rate)).hits, rate);
+        // Kept as the map keeps the tracker's, against the floor of the lane as a whole.
+        map::HitMap stored;
+        stored.replaceHitsInRange(lane, map::detectFromFrames(columns, map::wholeTimeline, runWith({}, rate)).hits, 1,
+                                  map::wholeTimeline);
+        stored.dropHitsUnderFloor(lane);
+        const auto found = withoutFlams(stored.hitsIn(lane), rate);
         const auto tracked = withoutFlams(rig.hits(), rate);
         ASSERT_GT(found.size(), 15u);
         EXPECT_EQ(each(found, &Hit::position), each(tracked, &Hit::position)) << lane << " " << rate;
