@@ -312,8 +312,8 @@ void StoreModal::loadShownEntry()
     const int lane = model.singleLaneMode ? model.shared.lane : model.store.lane;
     if (!entry.path.empty())
         model.select(entry.path, entry.articulation, false);
-    if (model.loadEntry)
-        model.loadEntry(lane, entry);
+    if (model.hooks.sets != nullptr)
+        model.hooks.sets->loadEntry(lane, entry);
     close();
 }
 

@@ -5,6 +5,7 @@
 #include "support/gui/Stage.h"
 #include "ui/library/store/StorePurchases.h"
 #include "ui/library/support/LibraryRows.h"
+#include "ui/library/support/QuietLibrary.h"
 
 #include <gtest/gtest.h>
 
@@ -17,19 +18,23 @@ using State = core::store::DownloadEntry::State;
 constexpr int snare = core::Lane::Snare;
 
 /// The modal open on the snare's offer, with hooks that record what it asks for.
-struct OpenModal {
+struct OpenModal : library::test::QuietSets, library::test::QuietPreviews {
     explicit OpenModal(int parentHeight = 920) : stage(1480, parentHeight)
     {
         model.setLaneList(snare, {row("A", "/sets/a.qub"), offer("Deluxe", "Kit \xC2\xB7 $49")});
-        model.previewEntry = [this](int, const QubEntry& entry, int articulation) {
-            previews.emplace_back(entry.name, articulation);
-        };
-        model.loadEntry = [this](int lane, const QubEntry& entry) { loads.emplace_back(lane, entry.name); };
+        model.hooks.sets = this;
+        model.hooks.previews = this;
         model.openStoreRow(snare, 1);
         modal.onClosed = [this] { ++closed; };
         stage.show(modal, {0, 0, StoreModal::width, StoreModal::height});
         modal.parentHierarchyChanged();
     }
+
+    void previewEntry(int, const QubEntry& entry, int articulation) override
+    {
+        previews.emplace_back(entry.name, articulation);
+    }
+    void loadEntry(int lane, const QubEntry& entry) override { loads.emplace_back(lane, entry.name); }
 
     StoreModalLayout layout() const
     {
