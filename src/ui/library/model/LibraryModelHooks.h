@@ -10,6 +10,8 @@
 // thread.
 namespace bt6::ui::library {
 
+class LibraryViewModel;
+
 /// The lanes that the model's sets load into, and the files behind them.
 class LibrarySets {
 public:
@@ -50,12 +52,25 @@ public:
     virtual void updateCommunityFile(const std::string& path) = 0;
 };
 
-/// The model's ties to the world, filled by the editor's wiring; any may be null, and then what it does is not there
-/// (a null `previews` also means that nothing can be auditioned). Each outlives the model.
+/// The store's side of a purchase in the detail modal.
+class StoreCheckout {
+public:
+    virtual ~StoreCheckout() = default;
+
+    /// True when the purchase started.
+    virtual bool startPurchase(int lane, int index, const QubEntry&) = 0;
+    /// The modal's timer, while a purchase runs: tells the model that shows it where the purchase stands.
+    virtual void pumpPurchase(LibraryViewModel& shown) = 0;
+    virtual void purchaseCancelled(int lane, int index) = 0;
+};
+
+/// The model's ties to the world, filled by the editor's wiring and the store's; any may be null, and then what it does
+/// is not there (a null `previews` also means that nothing can be auditioned). Each outlives the model.
 struct LibraryModelHooks {
     LibrarySets* sets = nullptr;
     LibraryPreviews* previews = nullptr;
     CommunityRows* community = nullptr;
+    StoreCheckout* checkout = nullptr;
 };
 
 } // namespace bt6::ui::library

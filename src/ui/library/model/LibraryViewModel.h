@@ -47,14 +47,11 @@ public:
     std::function<void(int chipGroup, int mask)> onChipMaskChanged; ///< A reveal cleared the chips of a group.
     std::function<void()> onActivate;   ///< Replaces the default load-and-preview of an activation.
     std::function<double()> randomUnit; ///< In [0, 1); a missing hook counts as 0.
-    std::function<bool(int lane, int index, const QubEntry&)> startPurchase; ///< True when the purchase started.
-    std::function<void(LibraryViewModel&)> pumpPurchase; ///< The store modal's timer, while a purchase runs.
-    std::function<void(int lane, int index)> purchaseCancelled;
     std::function<void()> onChanged; ///< At the end of every commit, or once when a batch ends.
     std::function<void()> onStoreRowOpened;
     std::function<void(const std::string& mode)> onModeChanged;
 
-    /// The lanes, the preview player and the community, filled by the editor's wiring.
+    /// The lanes, the preview player, the community and the store, filled by the editor's and the store's wiring.
     LibraryModelHooks hooks;
 
     LibraryViewModel* peer = nullptr; ///< The linked model of the other owner.
@@ -281,10 +278,7 @@ private:
         .singleLaneMode = singleLaneMode,
         .hooks = {.onActivate = onActivate, .randomUnit = randomUnit, .world = hooks},
     }};
-    LibraryStoreRow storeRow{
-        *this,
-        store,
-        {.startPurchase = startPurchase, .purchaseCancelled = purchaseCancelled, .onStoreRowOpened = onStoreRowOpened}};
+    LibraryStoreRow storeRow{*this, store, {.world = hooks, .onStoreRowOpened = onStoreRowOpened}};
     LibraryTexts texts{{.lanes = lanes, .shared = shared, .current = current, .feed = feed, .walk = walk}};
 
     void refind();

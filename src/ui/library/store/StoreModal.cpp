@@ -342,8 +342,8 @@ void StoreModal::vizTick(double)
     }
     const auto state = model.store.state;
     if (model.store.open && (state == StorePurchase::purchasing || state == StorePurchase::downloading) &&
-        model.pumpPurchase) {
-        model.pumpPurchase(model);
+        model.hooks.checkout != nullptr) {
+        model.hooks.checkout->pumpPurchase(model);
         changed = true;
     }
     if (changed)

@@ -183,12 +183,20 @@ TEST(LibraryActivation, FavouriteOfARowOutsideTheListMarksNothing)
         EXPECT_FALSE(entry.favourite) << entry.name;
 }
 
+/// A checkout that starts every purchase and records the cancelled ones.
+struct Checkout final : StoreCheckout {
+    std::vector<int> cancelled;
+    bool startPurchase(int, int, const QubEntry&) override { return true; }
+    void pumpPurchase(LibraryViewModel&) override {}
+    void purchaseCancelled(int, int index) override { cancelled.push_back(index); }
+};
+
 TEST(LibraryStoreRow, PurchaseRunsThroughItsStates)
 {
     Rig rig;
-    std::vector<int> cancelled;
-    rig.model.startPurchase = [](int, int, const QubEntry&) { return true; };
-    rig.model.purchaseCancelled = [&](int, int index) { cancelled.push_back(index); };
+    Checkout checkout;
+    const auto& cancelled = checkout.cancelled;
+    rig.model.hooks.checkout = &checkout;
     rig.model.openStoreRow(core::Lane::Snare, 3);
     EXPECT_EQ(rig.model.storeButtonText(), "BUY \xC2\xB7 $49");
     ASSERT_TRUE(rig.model.buyStoreOffer());
@@ -213,9 +221,9 @@ TEST(LibraryStoreRow, PurchaseRunsThroughItsStates)
 TEST(LibraryStoreRow, ClosingWhilePurchasingCancels)
 {
     Rig rig;
-    std::vector<int> cancelled;
-    rig.model.startPurchase = [](int, int, const QubEntry&) { return true; };
-    rig.model.purchaseCancelled = [&](int, int index) { cancelled.push_back(index); };
+    Checkout checkout;
+    const auto& cancelled = checkout.cancelled;
+    rig.model.hooks.checkout = &checkout;
     rig.model.openStoreRow(core::Lane::Snare, 3);
     rig.model.buyStoreOffer();
     rig.model.closeStoreModal();
@@ -227,7 +235,8 @@ TEST(LibraryStoreRow, ClosingWhilePurchasingCancels)
 TEST(LibraryStoreRow, FailureLeavesItsTextAndTheOfferBuyable)
 {
     Rig rig;
-    rig.model.startPurchase = [](int, int, const QubEntry&) { return true; };
+    Checkout checkout;
+    rig.model.hooks.checkout = &checkout;
     rig.model.openStoreRow(core::Lane::Snare, 3);
     rig.model.buyStoreOffer();
     rig.model.purchaseStarted();
