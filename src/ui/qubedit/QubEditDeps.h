@@ -85,6 +85,17 @@ public:
     virtual int take(int* numbers, int capacity) = 0;
 };
 
+/// The lane's room levels as the set editor's level panel drags them: the lane plays each drag live. Live lane only.
+/// Message thread.
+class LiveRoomLevels {
+public:
+    virtual ~LiveRoomLevels() = default;
+    virtual void begin(int channel) = 0;
+    virtual void set(int channel, double level) = 0;
+    /// `changed`: the drag's level stays, as one undo step; otherwise the old level comes back.
+    virtual void end(int channel, bool changed) = 0;
+};
+
 /// Everything the set editor may reach outside itself, for one lane: values and hooks that the editor root fills
 /// and the shell completes. A hook left empty switches off what it serves. Message thread.
 struct QubEditDeps {
@@ -133,12 +144,8 @@ struct QubEditDeps {
     std::function<void(bool active)> setEditorActive;
     /// Only for the editor on the lane's own set.
     std::shared_ptr<PlayedSamples> playedSamples;
-    /// Live lane only: preview a room channel's level on the lane while it is dragged.
-    struct LiveRoomLevelHooks {
-        std::function<void(int channel)> begin;
-        std::function<void(int channel, double level)> set;
-        std::function<void(int channel, bool changed)> end;
-    } liveRoomLevels;
+    /// Empty where the lane does not play a room channel's level while it is dragged.
+    std::shared_ptr<LiveRoomLevels> liveRoomLevels;
     std::function<void(const std::string& path)> shareHook; ///< empty: no sharing
 };
 

@@ -78,7 +78,7 @@ qubedit::QubEditDeps QubEditBundle::make(int lane, bool fullEditor)
     deps.liveLane = fullEditor;
     if (fullEditor && core::isLane(lane))
         if (auto* page = editor.shell.workspace.page<shell::EditPage>(shell::ViewId::Edit))
-            deps.liveRoomLevels = edit::makeLiveRoomLevelHooks(page->editView.model, lane, roomScale(lane));
+            deps.liveRoomLevels = edit::makeLiveRoomLevels(page->editView.model, lane, roomScale(lane));
     if (fullEditor)
         fillUnsavedWork(lane, paths, deps);
     deps.shareHook = editor.shareSetFile;
