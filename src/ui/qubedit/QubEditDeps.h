@@ -85,6 +85,19 @@ public:
     virtual int take(int* numbers, int capacity) = 0;
 };
 
+/// Where the set editor keeps the unsaved work of its lane, so that a crash or a closed window loses none of it.
+/// Message thread.
+class UnsavedSnapshots {
+public:
+    virtual ~UnsavedSnapshots() = default;
+    /// Writes the job off the message thread; `done` gets the written file, empty when nothing was written, on the
+    /// message thread while the editor exists.
+    virtual void writeSnapshot(logic::SnapshotJob job, std::function<void(std::string)> done) = 0;
+    virtual void dropSnapshot(const std::string& snapshotKey) = 0;
+    /// A live lane's edits are all saved again: its snapshot no longer stands for the lane.
+    virtual void unsavedResolved() = 0;
+};
+
 /// The lane's room levels as the set editor's level panel drags them: the lane plays each drag live. Live lane only.
 /// Message thread.
 class LiveRoomLevels {
@@ -121,7 +134,6 @@ struct QubEditDeps {
                        std::function<void(const std::string&)> chosen)>
         chooseSaveFile;
     bool liveLane = false;
-    std::function<void()> unsavedResolved;
     /// Told once of each save that succeeded: the owner follows the file, remembers its folder and forgets the
     /// snapshot that the save made stale.
     std::function<void(const SetWritten&)> onWritten;
@@ -137,8 +149,8 @@ struct QubEditDeps {
     bool isUnsavedSet = false;
     std::string unsavedSourcePath;
     std::uint32_t provenance = 0;
-    std::function<void(logic::SnapshotJob job, std::function<void(std::string)> done)> writeSnapshot;
-    std::function<void(const std::string& snapshotKey)> dropSnapshot;
+    /// Empty where the editor keeps no snapshots.
+    std::shared_ptr<UnsavedSnapshots> snapshots;
     std::function<void(bool dirty)> setDirty;
     viz::B6VizService* vizService = nullptr;
     std::function<void(bool active)> setEditorActive;
