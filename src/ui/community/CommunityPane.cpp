@@ -83,8 +83,8 @@ CommunityPane::CommunityPane()
     shareButton.setLit(true);
     shareButton.onClick = [this] { pressShare(&shareButton); };
     sharingButton.onClick = [this] {
-        if (outward.showShareProgress)
-            outward.showShareProgress();
+        if (outward.sharing != nullptr)
+            outward.sharing->showShareProgress();
     };
     mySharesChip.onClick = [this] { openMyShares(); };
     backPill.onClick = [this] {
@@ -253,8 +253,8 @@ void CommunityPane::deactivate()
 
 void CommunityPane::timerCallback()
 {
-    if (outward.shareStatus) {
-        const auto pill = outward.shareStatus();
+    if (outward.sharing != nullptr) {
+        const auto pill = outward.sharing->shareStatus();
         if (pill.state != shareState || pill.text != shareText) {
             if ((pill.state == 2 || pill.state == 3) && pill.state != shareState)
                 mine.refreshWanted = true;
@@ -305,28 +305,28 @@ std::vector<std::string> CommunityPane::watchedIds() const
 void CommunityPane::syncFromHooks(bool force)
 {
     bool changed = false;
-    if (outward.isSignedIn) {
-        const bool signedIn = outward.isSignedIn();
+    if (outward.account != nullptr) {
+        const bool signedIn = outward.account->isSignedIn();
         changed = changed || signedIn != catalog.signedIn;
         catalog.signedIn = signedIn;
     }
-    if (outward.recordedDrum) {
-        const auto drum = outward.recordedDrum();
+    if (outward.lanes != nullptr) {
+        const auto drum = outward.lanes->recordedDrum();
         if (!logic::sameRecordedDrum(drum, catalog.recordedDrum)) {
             catalog.setRecordedDrum(drum);
             changed = true;
         }
     }
-    if ((force || ++syncCounter > 9) && outward.localQubIds) {
+    if ((force || ++syncCounter > 9) && outward.downloads != nullptr) {
         syncCounter = 0;
-        auto ids = outward.localQubIds();
+        auto ids = outward.downloads->localQubIds();
         if (ids != localIds) {
             localIds = ids;
             catalog.localIds = std::move(ids);
             changed = true;
         }
     }
-    if (outward.downloadView) {
+    if (outward.downloads != nullptr) {
         std::set<std::string> watch;
         for (auto& id : watchedIds())
             watch.insert(std::move(id));
@@ -335,7 +335,7 @@ void CommunityPane::syncFromHooks(bool force)
         for (const auto& [id, lane] : pendingGets)
             watch.insert(id);
         for (const auto& id : watch) {
-            const auto view = outward.downloadView(id);
+            const auto view = outward.downloads->downloadView(id);
             const auto known = catalog.downloadStateOf(id);
             if (view.state == known.state && view.progress == known.progress)
                 continue;
@@ -348,10 +348,10 @@ void CommunityPane::syncFromHooks(bool force)
             changed = true;
         }
     }
-    if (outward.playingPreviewKey && outward.isPreviewPlaying) {
-        const auto key = outward.playingPreviewKey();
+    if (outward.previews != nullptr) {
+        const auto key = outward.previews->playingPreviewKey();
         const auto before = previewKey;
-        if (outward.isPreviewPlaying()) {
+        if (outward.previews->isPreviewPlaying()) {
             previewKey = lastPreviewKey = key;
         } else if (!lastPreviewKey.empty() && lastPreviewKey == previewKey) {
             previewKey.clear();
@@ -374,11 +374,11 @@ bool CommunityPane::loadFinishedGets()
             it = pendingGets.erase(it);
             continue;
         }
-        if (state == logic::DownloadView::InLibrary && outward.localPathOf) {
-            const auto path = outward.localPathOf(it->first);
+        if (state == logic::DownloadView::InLibrary && outward.downloads != nullptr) {
+            const auto path = outward.downloads->localPathOf(it->first);
             if (!path.empty()) {
-                if (outward.loadIntoLane)
-                    outward.loadIntoLane(it->second, path);
+                if (outward.lanes != nullptr)
+                    outward.lanes->loadIntoLane(it->second, path);
                 it = pendingGets.erase(it);
                 loaded = true;
                 continue;
@@ -406,7 +406,7 @@ void CommunityPane::pumpFetches()
         for (const auto& fetch : fetches)
             issue(fetch);
     }
-    if (outward.fetchMine && catalog.signedIn && !mine.mineLoaded && !mine.mineLoading && !mine.prefetched) {
+    if (outward.myShares != nullptr && catalog.signedIn && !mine.mineLoaded && !mine.mineLoading && !mine.prefetched) {
         mine.prefetched = true;
         mine.refreshWanted = true;
     }
@@ -486,7 +486,7 @@ void CommunityPane::updateToolbar()
 
 void CommunityPane::updateSharingButton()
 {
-    const auto pill = outward.shareStatus ? outward.shareStatus() : logic::ShareStatusPill{};
+    const auto pill = outward.sharing != nullptr ? outward.sharing->shareStatus() : logic::ShareStatusPill{};
     sharingButton.setCaption(juce::String::fromUTF8(pill.text.c_str()));
     sharingButton.setLit(pill.state == 1);
     sharingButton.repaint();
@@ -498,11 +498,11 @@ void CommunityPane::updateSharingButton()
 void CommunityPane::layoutToolbar(juce::Rectangle<int> row)
 {
     const bool gridView = catalog.layout == CatalogLayout::Grid;
-    shareButton.setVisible(gridView && static_cast<bool>(outward.shareQub));
+    shareButton.setVisible(gridView && outward.sharing != nullptr);
     updateSharingButton();
     if (sharingButton.isVisible())
         placeAtRight(row, sharingButton, sharingButton.bestWidth());
-    mySharesChip.setVisible(gridView && static_cast<bool>(outward.fetchMine));
+    mySharesChip.setVisible(gridView && outward.myShares != nullptr);
     filtersChip.setVisible(!gridView);
     if (shareButton.isVisible())
         placeAtRight(row, shareButton, shareButton.bestWidth());

@@ -26,7 +26,8 @@ namespace bt6::ui::community {
 
 /// The community browser of the library page: drum tabs, sort and filters, the home grid with its collections
 /// rail, the filtered grid or list, a collection's page and, over all of it, the page of one set. It reaches
-/// everything outside through its hooks and learns the editor's state by polling them every 100 ms while shown.
+/// everything outside through the interfaces of its hooks and learns the editor's state by polling them every 100 ms
+/// while shown.
 /// Fetch answers go into the model and trigger one update per batch. Message thread.
 class CommunityPane : public juce::Component, public juce::Timer, public juce::AsyncUpdater {
 public:
@@ -206,6 +207,7 @@ private:
     void wireMySharesPage();
     void reportCovered();
     int laneForGets() const;
+    void askSignIn();
     void paintGrid(juce::Graphics&);
     void applyHit(const GridHit&);
 

@@ -23,35 +23,35 @@ void CommunityPane::issue(const logic::CommunityModel::Fetch& fetch)
     case Kind::CollectionsRail:
     case Kind::MatchCount:
     case Kind::MatchRail:
-        if (!outward.fetchCatalog)
+        if (outward.catalog == nullptr)
             return applyCatalogAnswer(fetch.kind, serial, notAvailable(), {});
-        outward.fetchCatalog(fetch.query,
-                             [self, kind = fetch.kind, serial](cs::CommunityStatus status, cs::CatalogPage page) {
-                                 if (self != nullptr)
-                                     self->applyCatalogAnswer(kind, serial, status, page);
-                             });
+        outward.catalog->fetchCatalog(
+            fetch.query, [self, kind = fetch.kind, serial](cs::CommunityStatus status, cs::CatalogPage page) {
+                if (self != nullptr)
+                    self->applyCatalogAnswer(kind, serial, status, page);
+            });
         return;
     case Kind::MatchSet:
-        if (!outward.fetchMatchSet)
+        if (outward.catalog == nullptr)
             return applyMatchSetAnswer(serial, notAvailable(), {});
-        outward.fetchMatchSet(fetch.drum, fetch.descriptorVersion,
-                              [self, serial](cs::CommunityStatus status, cs::MatchSet set) {
-                                  if (self != nullptr)
-                                      self->applyMatchSetAnswer(serial, status, set);
-                              });
+        outward.catalog->fetchMatchSet(fetch.drum, fetch.descriptorVersion,
+                                       [self, serial](cs::CommunityStatus status, cs::MatchSet set) {
+                                           if (self != nullptr)
+                                               self->applyMatchSetAnswer(serial, status, set);
+                                       });
         return;
     case Kind::Detail:
-        if (!outward.fetchQub)
+        if (outward.catalog == nullptr)
             return applyDetailAnswer(fetch.id, notAvailable(), {});
-        outward.fetchQub(fetch.id, [self, id = fetch.id](cs::CommunityStatus status, cs::QubDetail detail) {
+        outward.catalog->fetchQub(fetch.id, [self, id = fetch.id](cs::CommunityStatus status, cs::QubDetail detail) {
             if (self != nullptr)
                 self->applyDetailAnswer(id, status, detail);
         });
         return;
     case Kind::Collection:
-        if (!outward.fetchCollection)
+        if (outward.catalog == nullptr)
             return applyCollectionAnswer(serial, notAvailable(), {});
-        outward.fetchCollection(fetch.id, [self, serial](cs::CommunityStatus status, cs::CollectionPage page) {
+        outward.catalog->fetchCollection(fetch.id, [self, serial](cs::CommunityStatus status, cs::CollectionPage page) {
             if (self != nullptr)
                 self->applyCollectionAnswer(serial, status, page);
         });

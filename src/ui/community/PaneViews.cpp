@@ -93,8 +93,8 @@ void CommunityPane::ListHeader::mouseDown(const juce::MouseEvent& event)
 
 void CommunityPane::ListCanvas::paint(juce::Graphics& g)
 {
-    const auto boxes = paintList(g, pane.catalog, getLocalBounds(), hovered, pane.previewKey,
-                                 static_cast<bool>(pane.outward.shareQub));
+    const auto boxes =
+        paintList(g, pane.catalog, getLocalBounds(), hovered, pane.previewKey, pane.outward.sharing != nullptr);
     pane.retryBox = boxes.retry;
     pane.shareCardBox = boxes.share;
 }
@@ -143,7 +143,7 @@ void CommunityPane::paintGrid(juce::Graphics& g)
                 juce::Justification::centred, Overflow::Ellipsis);
         return;
     }
-    shareCardBox = paintShareCard(g, catalog, {0, 0, W, H}, static_cast<bool>(outward.shareQub));
+    shareCardBox = paintShareCard(g, catalog, {0, 0, W, H}, outward.sharing != nullptr);
 }
 
 void CommunityPane::gridClick(juce::Point<int> point)
@@ -165,8 +165,8 @@ void CommunityPane::applyHit(const GridHit& hit)
         afterNavigation();
         return;
     case Kind::Share:
-        if (outward.shareQub)
-            outward.shareQub();
+        if (outward.sharing != nullptr)
+            outward.sharing->shareQub();
         return;
     case Kind::SeeAllTrending:
         catalog.showAllTrending();
@@ -191,12 +191,12 @@ void CommunityPane::applyHit(const GridHit& hit)
 void CommunityPane::togglePreview(const std::string& key)
 {
     if (!previewKey.empty() && previewKey == key) {
-        if (outward.stopPreview)
-            outward.stopPreview();
+        if (outward.previews != nullptr)
+            outward.previews->stopPreview();
         previewKey.clear();
     } else {
-        if (outward.playPreview)
-            outward.playPreview(key);
+        if (outward.previews != nullptr)
+            outward.previews->playPreview(key);
         previewKey = key;
     }
     repaintAll();
@@ -204,7 +204,7 @@ void CommunityPane::togglePreview(const std::string& key)
 
 int CommunityPane::laneForGets() const
 {
-    return outward.loadLane ? std::clamp(outward.loadLane(), 0, 5) : 1;
+    return outward.lanes != nullptr ? std::clamp(outward.lanes->loadLane(), 0, 5) : 1;
 }
 
 void CommunityPane::pressGet(const std::string& id, bool loadAfter)
@@ -213,23 +213,22 @@ void CommunityPane::pressGet(const std::string& id, bool loadAfter)
     const int lane = laneForGets();
     if (isAction(action, GetAction::Get) || isAction(action, GetAction::Update) ||
         isAction(action, GetAction::TryAgain)) {
-        if (outward.getQub) {
-            const auto answer = outward.getQub(id);
+        if (outward.downloads != nullptr) {
+            const auto answer = outward.downloads->getQub(id);
             if (answer == logic::GetAnswer::started) {
                 catalog.noteGetRequested({id});
                 if (loadAfter)
                     pendingGets[id] = lane;
-            } else if (answer == logic::GetAnswer::signIn && outward.signIn) {
-                outward.signIn();
+            } else if (answer == logic::GetAnswer::signIn) {
+                askSignIn();
             }
         }
     } else if (isAction(action, GetAction::SignIn)) {
-        if (outward.signIn)
-            outward.signIn();
-    } else if (loadAfter && isAction(action, GetAction::InLibrary) && outward.localPathOf) {
-        const auto path = outward.localPathOf(id);
-        if (!path.empty() && outward.loadIntoLane)
-            outward.loadIntoLane(lane, path);
+        askSignIn();
+    } else if (loadAfter && isAction(action, GetAction::InLibrary) && outward.downloads != nullptr) {
+        const auto path = outward.downloads->localPathOf(id);
+        if (!path.empty() && outward.lanes != nullptr)
+            outward.lanes->loadIntoLane(lane, path);
     }
     afterNavigation();
 }
@@ -238,24 +237,24 @@ void CommunityPane::pressGetAll()
 {
     const auto action = catalog.getAllAction();
     if (isAction(action, GetAction::SignIn)) {
-        if (outward.signIn)
-            outward.signIn();
+        askSignIn();
         return;
     }
-    if (isAction(action, GetAction::Downloading) || isAction(action, GetAction::InLibrary) || !outward.getCollection)
+    if (isAction(action, GetAction::Downloading) || isAction(action, GetAction::InLibrary) ||
+        outward.downloads == nullptr)
         return;
-    outward.getCollection(catalog.collectionId, [pane = SafePointer<CommunityPane>(this)](
-                                                    cs::CommunityStatus status, std::vector<std::string> ids) {
-        if (pane != nullptr)
-            pane->applyGetAllAnswer(status, ids);
-    });
+    outward.downloads->getCollection(
+        catalog.collectionId,
+        [pane = SafePointer<CommunityPane>(this)](cs::CommunityStatus status, std::vector<std::string> ids) {
+            if (pane != nullptr)
+                pane->applyGetAllAnswer(status, ids);
+        });
 }
 
 void CommunityPane::applyGetAllAnswer(const cs::CommunityStatus& status, const std::vector<std::string>& ids)
 {
     if (status.code == cs::CommunityStatus::Code::SignIn) {
-        if (outward.signIn)
-            outward.signIn();
+        askSignIn();
         return;
     }
     catalog.noteGetRequested(ids);
@@ -264,21 +263,23 @@ void CommunityPane::applyGetAllAnswer(const cs::CommunityStatus& status, const s
 
 void CommunityPane::pressShare(juce::Component* anchor)
 {
-    if (outward.shareFolder) {
-        auto* target = anchor != nullptr ? anchor : this;
-        makeShareMenu().showMenuAsync(edit::menuOptionsFor(*target),
-                                      [pane = SafePointer<CommunityPane>(this)](int result) {
-                                          if (pane == nullptr)
-                                              return;
-                                          if (result == shareOneItem && pane->outward.shareQub)
-                                              pane->outward.shareQub();
-                                          else if (result == shareFolderItem && pane->outward.shareFolder)
-                                              pane->outward.shareFolder();
-                                      });
+    if (outward.sharing == nullptr)
         return;
-    }
-    if (outward.shareQub)
-        outward.shareQub();
+    auto* target = anchor != nullptr ? anchor : this;
+    makeShareMenu().showMenuAsync(edit::menuOptionsFor(*target), [pane = SafePointer<CommunityPane>(this)](int result) {
+        if (pane == nullptr || pane->outward.sharing == nullptr)
+            return;
+        if (result == shareOneItem)
+            pane->outward.sharing->shareQub();
+        else if (result == shareFolderItem)
+            pane->outward.sharing->shareFolder();
+    });
+}
+
+void CommunityPane::askSignIn()
+{
+    if (outward.account != nullptr)
+        outward.account->signIn();
 }
 
 void CommunityPane::showSortMenu()

@@ -44,7 +44,7 @@ void paintCard(juce::Graphics& g, juce::Rectangle<int> card, ThemeColour fill)
 
 struct EditView::Parts {
     Parts(EditView& view, juce::AudioProcessorValueTreeState& parameters, UiSettings& settings, const core::Clock& clock)
-        : context{view.model, view, clock}, paramUndo(parameters, &view.undoHost), historySink(view.undoHost),
+        : context{view.model, view.hooks, clock}, paramUndo(parameters, &view.undoHost), historySink(view.undoHost),
           header(context, parameters, paramUndo), waves(clock), rail(context, parameters, paramUndo, settings),
           similar(context, view)
     {}
@@ -165,7 +165,8 @@ void EditView::syncFromModel()
         if (pane != nullptr)
             pane->setLane(model.currentLane());
     }
-    Hook::invoke(afterSync);
+    if (hooks.owner != nullptr)
+        hooks.owner->afterSync();
 }
 
 void EditView::syncHitBar()
@@ -343,10 +344,12 @@ void EditView::itemDropped(const SourceDetails& source)
         return;
 
     drag->art = *articulation;
+    if (hooks.drops == nullptr)
+        return;
     if (target.kind == DropTarget::Kind::CardRow)
-        Hook::invoke(pickRowQub, target.lane, target.row, drag->path, drag->art);
+        hooks.drops->pickRowQub(target.lane, target.row, drag->path, drag->art);
     else
-        Hook::invoke(loadDragOnLane, target.lane, *drag);
+        hooks.drops->loadDragOnLane(target.lane, *drag);
 }
 
 void EditView::paint(juce::Graphics& g)

@@ -22,7 +22,6 @@ class DetailLane;
 /// lane plays. It holds no data of its own; everything is read from its model, and every edit goes through the model or
 /// the parameters. Message thread.
 class EditView : public TitledComponent,
-                 public EditViewHooks,
                  public viz::B6VizService::Client,
                  public juce::DragAndDropContainer,
                  public juce::DragAndDropTarget,
@@ -99,6 +98,8 @@ public:
     void visibilityChanged() override;
 
     EditViewModel model;
+    /// Filled by its owners.
+    EditViewHooks hooks;
 
 private:
     struct Parts;

@@ -219,7 +219,10 @@ void LibraryView::wireMaps()
             if (auto* speaker = other->speaker())
                 speaker->setToggleState(on, juce::dontSendNotification);
         };
-        map->onStopPreview = [map] { NullCheckedInvocation::invoke(map->viewModel().stopPreview); };
+        map->onStopPreview = [map] {
+            if (auto* previews = map->viewModel().hooks.previews)
+                previews->stopPreview();
+        };
         map->onMapAction = [this] { syncFromModel(); };
     }
     matchMap.onEntryClicked = [this](int, const QubEntry&) {
@@ -248,8 +251,8 @@ void LibraryView::wireFileBrowser()
         previewBrowserFile(file, gesture);
     };
     fileBrowser.onPreview = [this](const juce::File& file) {
-        NullCheckedInvocation::invoke(matchModel.previewEntry, matchModel.shared.lane,
-                                      QubEntry::fromFile(file.getFullPathName()), -1);
+        if (auto* previews = matchModel.hooks.previews)
+            previews->previewEntry(matchModel.shared.lane, QubEntry::fromFile(file.getFullPathName()), -1);
     };
     fileBrowser.onFolderChanged = [this](const juce::String& folder) { viewState.setBrowsePath(folder.toStdString()); };
     fileBrowser.onSelectionChanged = [this](const juce::File& file) {
@@ -421,10 +424,10 @@ void LibraryView::onBrowseMapPick(const QubEntry& entry)
 void LibraryView::previewBrowserFile(const juce::File& file, logic::ListPreviewGesture gesture)
 {
     const auto entry = QubEntry::fromFile(file.getFullPathName());
-    if (matchModel.loadEntry) {
+    if (auto* sets = matchModel.hooks.sets) {
         browseModel.select(entry.path, std::nullopt, false);
         matchModel.setLoadedPath(entry.path);
-        matchModel.loadEntry(matchModel.shared.lane, entry);
+        sets->loadEntry(matchModel.shared.lane, entry);
     }
     matchModel.previewEntryByPath(entry, static_cast<std::uint8_t>(gesture));
 }

@@ -3,6 +3,7 @@
 #include "midi/NoteMap.h"
 #include "midi/TomRangeSong.h"
 #include "midi/time/HostTimeMap.h"
+#include "ui/edit/NoteMapStore.h"
 #include "ui/widgets/services/LastArticulationInfo.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -21,18 +22,8 @@ class UndoHost;
 // What the MIDI page asks of the world, each as a small interface that its owner implements. Message thread.
 namespace bt6::ui::midiview {
 
-/// The note map, which lives in the processor.
-class NoteMapStore {
-public:
-    virtual ~NoteMapStore() = default;
-
-    virtual midi::NoteMapState noteMapState() const = 0;
-    /// One undo step "MIDI map", unless a gesture is open.
-    virtual void setNoteMapState(const midi::NoteMapState&) = 0;
-    /// A gesture over the trigger ranges, which becomes one undo step.
-    virtual void beginNoteMapEdit() {}
-    virtual void endNoteMapEdit() {}
-};
+/// The note map, which the hit editor edits too.
+using edit::NoteMapStore;
 
 /// The MIDI clips that the drag chip hands out, and the hits that they are written from.
 class ClipSource {

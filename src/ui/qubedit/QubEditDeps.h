@@ -85,6 +85,30 @@ public:
     virtual int take(int* numbers, int capacity) = 0;
 };
 
+/// Where the set editor keeps the unsaved work of its lane, so that a crash or a closed window loses none of it.
+/// Message thread.
+class UnsavedSnapshots {
+public:
+    virtual ~UnsavedSnapshots() = default;
+    /// Writes the job off the message thread; `done` gets the written file, empty when nothing was written, on the
+    /// message thread while the editor exists.
+    virtual void writeSnapshot(logic::SnapshotJob job, std::function<void(std::string)> done) = 0;
+    virtual void dropSnapshot(const std::string& snapshotKey) = 0;
+    /// A live lane's edits are all saved again: its snapshot no longer stands for the lane.
+    virtual void unsavedResolved() = 0;
+};
+
+/// The lane's room levels as the set editor's level panel drags them: the lane plays each drag live. Live lane only.
+/// Message thread.
+class LiveRoomLevels {
+public:
+    virtual ~LiveRoomLevels() = default;
+    virtual void begin(int channel) = 0;
+    virtual void set(int channel, double level) = 0;
+    /// `changed`: the drag's level stays, as one undo step; otherwise the old level comes back.
+    virtual void end(int channel, bool changed) = 0;
+};
+
 /// Everything the set editor may reach outside itself, for one lane: values and hooks that the editor root fills
 /// and the shell completes. A hook left empty switches off what it serves. Message thread.
 struct QubEditDeps {
@@ -110,7 +134,6 @@ struct QubEditDeps {
                        std::function<void(const std::string&)> chosen)>
         chooseSaveFile;
     bool liveLane = false;
-    std::function<void()> unsavedResolved;
     /// Told once of each save that succeeded: the owner follows the file, remembers its folder and forgets the
     /// snapshot that the save made stale.
     std::function<void(const SetWritten&)> onWritten;
@@ -126,19 +149,15 @@ struct QubEditDeps {
     bool isUnsavedSet = false;
     std::string unsavedSourcePath;
     std::uint32_t provenance = 0;
-    std::function<void(logic::SnapshotJob job, std::function<void(std::string)> done)> writeSnapshot;
-    std::function<void(const std::string& snapshotKey)> dropSnapshot;
+    /// Empty where the editor keeps no snapshots.
+    std::shared_ptr<UnsavedSnapshots> snapshots;
     std::function<void(bool dirty)> setDirty;
     viz::B6VizService* vizService = nullptr;
     std::function<void(bool active)> setEditorActive;
     /// Only for the editor on the lane's own set.
     std::shared_ptr<PlayedSamples> playedSamples;
-    /// Live lane only: preview a room channel's level on the lane while it is dragged.
-    struct LiveRoomLevelHooks {
-        std::function<void(int channel)> begin;
-        std::function<void(int channel, double level)> set;
-        std::function<void(int channel, bool changed)> end;
-    } liveRoomLevels;
+    /// Empty where the lane does not play a room channel's level while it is dragged.
+    std::shared_ptr<LiveRoomLevels> liveRoomLevels;
     std::function<void(const std::string& path)> shareHook; ///< empty: no sharing
 };
 

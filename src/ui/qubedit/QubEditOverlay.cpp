@@ -104,7 +104,7 @@ QubEditOverlay::QubEditOverlay(QubEditDeps deps, std::unique_ptr<OverlayPrompts>
     buildChrome();
     rebuildStructure();
     notifyDirtyChanged();
-    if (bundle.writeSnapshot || bundle.setDirty) {
+    if (bundle.snapshots != nullptr || bundle.setDirty) {
         snapshots = std::make_unique<SnapshotScheduler>(
             bundle, view, [this] { notifyDirtyChanged(); }, [this] { return clockMs(); });
         snapshotTimer.onTick = [this] { snapshots->tick(); };
@@ -132,8 +132,8 @@ QubEditOverlay::~QubEditOverlay()
 
 void QubEditOverlay::dropUnsavedWork()
 {
-    if (bundle.dropSnapshot)
-        bundle.dropSnapshot(saving->snapshotKey());
+    if (bundle.snapshots != nullptr)
+        bundle.snapshots->dropSnapshot(saving->snapshotKey());
     if (snapshots != nullptr)
         snapshots->forgetEdits();
 }

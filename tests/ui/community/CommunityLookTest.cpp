@@ -6,6 +6,7 @@
 #include "ui/community/detail/DetailGeometry.h"
 #include "ui/community/myshares/MySharesPage.h"
 
+#include "support/gui/QuietCommunity.h"
 #include "support/gui/Snapshot.h"
 #include "support/gui/Stage.h"
 
@@ -60,8 +61,9 @@ struct Palettes : testing::TestWithParam<bool> {
 TEST_P(Palettes, TheDetailPageAndTheCardsPaintInEachPalette)
 {
     auto model = modelWithDetail();
+    test::QuietLanes lanes;
     CommunityHooks hooks;
-    hooks.loadIntoLane = [](int, const std::string&) {};
+    hooks.lanes = &lanes;
     CommunityDetail detail(model, hooks);
     test::Stage stage(1200, 760);
     stage.show(detail);

@@ -6,6 +6,7 @@
 
 #include "support/MessageLoop.h"
 #include "support/gui/Controls.h"
+#include "support/gui/QuietCommunity.h"
 #include "support/gui/Stage.h"
 
 #include <gtest/gtest.h>
@@ -42,10 +43,10 @@ cs::CatalogPage pageOf(int count, const std::string& prefix, std::uint64_t total
 }
 
 /// A shown pane whose catalog requests wait until the test answers them.
-struct Rig {
+struct Rig : test::QuietCatalog, test::QuietSignIn, test::QuietDownloads, test::QuietLanes, test::QuietPreviews {
     struct Request {
         cs::CatalogQuery query;
-        CommunityHooks::Answered<cs::CatalogPage> answer;
+        Answered<cs::CatalogPage> answer;
     };
 
     test::Stage stage{1400, 900};
@@ -54,6 +55,9 @@ struct Rig {
     std::vector<std::string> calls;
     std::map<std::string, logic::DownloadView> downloads;
     std::map<std::string, std::string> paths;
+    bool signedIn = false;
+    std::string playing;
+    bool audible = false;
 
     Rig()
     {
@@ -74,24 +78,36 @@ struct Rig {
     CommunityHooks hooks()
     {
         CommunityHooks h;
-        h.fetchCatalog = [this](cs::CatalogQuery query, CommunityHooks::Answered<cs::CatalogPage> done) {
-            requests.push_back({std::move(query), std::move(done)});
-        };
-        h.downloadView = [this](const std::string& id) { return downloads[id]; };
-        h.localPathOf = [this](const std::string& id) { return paths[id]; };
-        h.getQub = [this](const std::string& id) {
-            calls.push_back("get " + id);
-            return logic::GetAnswer::started;
-        };
-        h.loadIntoLane = [this](int lane, const std::string& path) {
-            calls.push_back("load " + std::to_string(lane) + " " + path);
-        };
-        h.loadLane = [] { return 9; };
-        h.signIn = [this] { calls.push_back("sign in"); };
-        h.playPreview = [this](const std::string& key) { calls.push_back("play " + key); };
-        h.stopPreview = [this] { calls.push_back("stop"); };
+        h.catalog = this;
+        h.account = this;
+        h.downloads = this;
+        h.lanes = this;
+        h.previews = this;
         return h;
     }
+
+    void fetchCatalog(cs::CatalogQuery query, Answered<cs::CatalogPage> done) override
+    {
+        requests.push_back({std::move(query), std::move(done)});
+    }
+    bool isSignedIn() override { return signedIn; }
+    void signIn() override { calls.push_back("sign in"); }
+    logic::DownloadView downloadView(const std::string& id) override { return downloads[id]; }
+    std::string localPathOf(const std::string& id) override { return paths[id]; }
+    logic::GetAnswer getQub(const std::string& id) override
+    {
+        calls.push_back("get " + id);
+        return logic::GetAnswer::started;
+    }
+    int loadLane() override { return 9; }
+    void loadIntoLane(int lane, const std::string& path) override
+    {
+        calls.push_back("load " + std::to_string(lane) + " " + path);
+    }
+    std::string playingPreviewKey() override { return playing; }
+    bool isPreviewPlaying() override { return audible; }
+    void playPreview(const std::string& key) override { calls.push_back("play " + key); }
+    void stopPreview() override { calls.push_back("stop"); }
 
     /// The oldest request still waiting whose sort or ids say it is the trending rail's, the list's, and so on.
     Request take(const std::function<bool(const cs::CatalogQuery&)>& which)
@@ -212,10 +228,10 @@ TEST(CommunityPane, AScrollNearTheEndAsksForTheNextPageAndRetriesOneThatFailedOf
 TEST(CommunityPane, TheShareMenuOpensAtItsButton)
 {
     Rig rig;
+    test::QuietSharing sharing;
     rig.pane.setHooks([&] {
         auto h = rig.hooks();
-        h.shareQub = [] {};
-        h.shareFolder = [] {};
+        h.sharing = &sharing;
         return h;
     }());
     // A click through the fixtures keeps the menu open: JUCE closes one at once in a program that is not in front.
@@ -239,9 +255,10 @@ TEST(CommunityPane, TheShareMenuOpensAtItsButton)
 TEST(CommunityPane, TheToolbarFollowsTheViewAndANarrowPaneDropsTabsBeforeTheSortChip)
 {
     Rig rig;
+    test::QuietSharing sharing;
     rig.pane.setHooks([&] {
         auto h = rig.hooks();
-        h.shareQub = [] {};
+        h.sharing = &sharing;
         return h;
     }());
     EXPECT_TRUE(rig.pane.shareButton.isVisible());
@@ -303,7 +320,8 @@ TEST(CommunityPane, GetAndLoadLoadsTheFileOnceItIsInTheLibraryAndForgetsAFailure
 {
     Rig rig;
     rig.answer(rig.take(Rig::isTrending), ok, pageOf(4, "t"));
-    rig.pane.model().signedIn = true;
+    rig.signedIn = true;
+    rig.pane.syncFromHooks(false);
     rig.pane.pressGet("t0", true);
     rig.pane.pressGet("t1", true);
     EXPECT_EQ(rig.calls, (std::vector<std::string>{"get t0", "get t1"}));
@@ -322,14 +340,8 @@ TEST(CommunityPane, GetAndLoadLoadsTheFileOnceItIsInTheLibraryAndForgetsAFailure
 TEST(CommunityPane, APreviewShowsAsPlayingUntilThePlayerStopsAfterPlayingIt)
 {
     Rig rig;
-    std::string playing;
-    bool audible = false;
-    rig.pane.setHooks([&] {
-        auto h = rig.hooks();
-        h.playingPreviewKey = [&] { return playing; };
-        h.isPreviewPlaying = [&] { return audible; };
-        return h;
-    }());
+    auto& playing = rig.playing;
+    auto& audible = rig.audible;
     rig.pane.togglePreview("k1");
     rig.pane.syncFromHooks(false);
     EXPECT_EQ(rig.pane.playingPreviewKey(), "k1") << "not started yet";
@@ -383,13 +395,13 @@ TEST(CommunityPane, TheMySharesChipOpensThePageAndARowOpensTheCatalogWithTheWayB
 {
     Rig rig;
     EXPECT_FALSE(rig.pane.mySharesChip.isVisible()); // no my-shares hook yet
-    int mineRequests = 0;
-    std::vector<CommunityHooks::Answered<cs::MineAnswer>> answers;
+    struct MyShares final : test::QuietMyShares {
+        std::vector<Answered<cs::MineAnswer>> answers;
+        void fetchMine(Answered<cs::MineAnswer> done) override { answers.push_back(std::move(done)); }
+    } myShares;
+    auto& answers = myShares.answers;
     auto hooks = rig.hooks();
-    hooks.fetchMine = [&](CommunityHooks::Answered<cs::MineAnswer> done) {
-        ++mineRequests;
-        answers.push_back(std::move(done));
-    };
+    hooks.myShares = &myShares;
     rig.pane.setHooks(hooks);
     ASSERT_TRUE(rig.pane.mySharesChip.isVisible());
     int coverChanges = 0;
@@ -400,7 +412,7 @@ TEST(CommunityPane, TheMySharesChipOpensThePageAndARowOpensTheCatalogWithTheWayB
     EXPECT_TRUE(rig.pane.mySharesPage().isVisible());
     EXPECT_FALSE(rig.pane.gridView.isVisible());
     EXPECT_EQ(coverChanges, 1);
-    ASSERT_EQ(mineRequests, 1);
+    ASSERT_EQ(answers.size(), 1u);
 
     cs::MineAnswer mine;
     mine.handle = "drummer";
@@ -428,10 +440,14 @@ TEST(CommunityPane, TheMySharesChipOpensThePageAndARowOpensTheCatalogWithTheWayB
 TEST(CommunityPane, TheShareButtonOfAnEmptyListStopsCatchingClicksOnceRowsArrive)
 {
     Rig rig;
-    int shares = 0;
+    struct Sharing final : test::QuietSharing {
+        int shares = 0;
+        void shareQub() override { ++shares; }
+    } sharing;
+    const auto& shares = sharing.shares;
     rig.pane.setHooks([&] {
         auto h = rig.hooks();
-        h.shareQub = [&] { ++shares; };
+        h.sharing = &sharing;
         return h;
     }());
     rig.pane.model().showAllTrending();

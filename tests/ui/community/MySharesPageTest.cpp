@@ -2,6 +2,7 @@
 
 #include "support/MessageLoop.h"
 #include "support/gui/Controls.h"
+#include "support/gui/QuietCommunity.h"
 #include "support/gui/Stage.h"
 
 #include <gtest/gtest.h>
@@ -33,50 +34,61 @@ cs::MineRow liveShare(std::string id, std::string name)
 }
 
 /// A shown page whose requests wait until the test answers them.
-struct Rig {
+struct Rig : test::QuietSignIn, test::QuietMyShares, test::QuietDownloads, test::QuietSharing {
     test::Stage stage{1200, 800};
     logic::MySharesModel model;
     CommunityHooks hooks;
-    std::vector<CommunityHooks::Answered<cs::MineAnswer>> mineRequests;
-    std::vector<CommunityHooks::Answered<cs::AccountListPage>> listRequests;
-    std::vector<std::pair<std::string, CommunityHooks::StatusAnswered>> sent;
-    std::vector<std::pair<std::string, CommunityHooks::Answered<std::string>>> handles;
+    std::vector<Answered<cs::MineAnswer>> mineRequests;
+    std::vector<Answered<cs::AccountListPage>> listRequests;
+    std::vector<std::pair<std::string, StatusAnswered>> sent;
+    std::vector<std::pair<std::string, Answered<std::string>>> handles;
     std::vector<std::string> calls;
     std::unique_ptr<MySharesPage> page;
 
     Rig()
     {
-        hooks.isSignedIn = [] { return true; };
-        hooks.fetchMine = [this](CommunityHooks::Answered<cs::MineAnswer> done) {
-            mineRequests.push_back(std::move(done));
-        };
-        hooks.fetchAccountList = [this](cs::AccountList, unsigned, CommunityHooks::Answered<cs::AccountListPage> done) {
-            listRequests.push_back(std::move(done));
-        };
-        const auto sender = [this](const char* what) {
-            return [this, what](std::string id, CommunityHooks::StatusAnswered done) {
-                sent.emplace_back(std::string(what) + " " + id, std::move(done));
-            };
-        };
-        hooks.unshare = sender("unshare");
-        hooks.deleteShare = sender("delete");
-        hooks.unshareCollection = sender("unshare collection");
-        hooks.deleteCollection = sender("delete collection");
-        hooks.setHandle = [this](std::string handle, CommunityHooks::Answered<std::string> done) {
-            handles.emplace_back(std::move(handle), std::move(done));
-        };
-        hooks.getQub = [this](const std::string& id) {
-            calls.push_back("get " + id);
-            return logic::GetAnswer::started;
-        };
-        hooks.fixShare = [this](std::string id, std::string name, std::optional<cs::Refusal> refusal) {
-            calls.push_back("fix " + id + " " + name + " " + (refusal ? refusal->code : "none"));
-        };
+        hooks.account = this;
+        hooks.myShares = this;
+        hooks.downloads = this;
+        hooks.sharing = this;
         page = std::make_unique<MySharesPage>(model, hooks);
         page->onChanged = [this] { page->pump(); };
         stage.show(*page);
         stage.addToDesktop(0);
         test::pumpUntil([this] { return page->isShowing(); }, 5000);
+    }
+
+    bool isSignedIn() override { return true; }
+    void fetchMine(Answered<cs::MineAnswer> done) override { mineRequests.push_back(std::move(done)); }
+    void fetchAccountList(cs::AccountList, unsigned, Answered<cs::AccountListPage> done) override
+    {
+        listRequests.push_back(std::move(done));
+    }
+    void unshare(std::string id, StatusAnswered done) override { sent.emplace_back("unshare " + id, std::move(done)); }
+    void deleteShare(std::string id, StatusAnswered done) override
+    {
+        sent.emplace_back("delete " + id, std::move(done));
+    }
+    void unshareCollection(std::string id, StatusAnswered done) override
+    {
+        sent.emplace_back("unshare collection " + id, std::move(done));
+    }
+    void deleteCollection(std::string id, StatusAnswered done) override
+    {
+        sent.emplace_back("delete collection " + id, std::move(done));
+    }
+    void setHandle(std::string handle, Answered<std::string> done) override
+    {
+        handles.emplace_back(std::move(handle), std::move(done));
+    }
+    logic::GetAnswer getQub(const std::string& id) override
+    {
+        calls.push_back("get " + id);
+        return logic::GetAnswer::started;
+    }
+    void fixShare(std::string id, std::string name, std::optional<cs::Refusal> refusal) override
+    {
+        calls.push_back("fix " + id + " " + name + " " + (refusal ? refusal->code : "none"));
     }
 
     ~Rig() { stage.removeFromDesktop(); }
@@ -155,8 +167,7 @@ TEST(MySharesPage, DeleteRefusedStaysOpenWith452AndCancelDropsIt)
 TEST(MySharesPage, WithoutHooksTheListsAndRequestsEndUnavailableAtOnce)
 {
     Rig rig;
-    rig.hooks.fetchMine = {};
-    rig.hooks.unshare = {};
+    rig.hooks.myShares = nullptr;
     rig.model.refreshWanted = true;
     rig.page->pump();
     EXPECT_EQ(rig.model.mineState, logic::ListState::unavailable);
@@ -286,9 +297,15 @@ TEST(MySharesPage, ContactSupportIsOfferedOnlyWithASupportAddress)
     for (const std::string address : {"", "help@example.com"}) {
         SCOPED_TRACE(address);
         Rig rig;
-        std::vector<std::string> links;
-        rig.hooks.supportAddress = [address] { return address; };
-        rig.hooks.openLink = [&links](const std::string& link) { links.push_back(link); };
+        struct Support final : SupportContact {
+            std::string address;
+            std::vector<std::string> links;
+            std::string supportAddress() override { return address; }
+            void openLink(const std::string& link) override { links.push_back(link); }
+        } support;
+        support.address = address;
+        auto& links = support.links;
+        rig.hooks.support = &support;
         auto answer = Rig::twoShares();
         answer.rows[1].state = cs::ShareState::Removed;
         answer.rows[1].removal = cs::Removal{.code = "copyright"};

@@ -322,15 +322,21 @@ TEST_F(Overlay, ArticulationsAreRenamedInPlaceAndDeletedAfterAQuestion)
 
 TEST_F(Overlay, TheLevelsButtonOpensTheLevelPanelAndAPressElsewhereClosesIt)
 {
-    std::vector<std::string> heard;
+    struct Heard final : LiveRoomLevels {
+        std::vector<std::string> heard;
+        void begin(int slot) override { heard.push_back("begin " + std::to_string(slot)); }
+        void set(int, double) override {}
+        void end(int slot, bool changed) override
+        {
+            heard.push_back("end " + std::to_string(slot) + (changed ? " changed" : ""));
+        }
+    };
+    const auto levels = std::make_shared<Heard>();
+    const auto& heard = levels->heard;
     QubEditDeps deps;
     deps.qubPath = drums::writeSet(scratchPath("Room.qub"), drums::SetRecipe{.bands = 1, .takes = 1, .withRoom = true});
     deps.liveLane = true;
-    deps.liveRoomLevels = {.begin = [&](int slot) { heard.push_back("begin " + std::to_string(slot)); },
-                           .set = {},
-                           .end = [&](int slot, bool changed) {
-                               heard.push_back("end " + std::to_string(slot) + (changed ? " changed" : ""));
-                           }};
+    deps.liveRoomLevels = levels;
     open(std::move(deps));
     juce::Component window;
     window.setBounds(0, 0, 1100, 700);

@@ -84,10 +84,16 @@ TEST_F(EditPageTest, SaysWhyThereIsNoWaveform)
     setMode(params::InputMode::Live);
     EXPECT_EQ(message(), "Waiting for audio");
     saveAtScale("edit-live-empty", 1.0);
-    view.analysisStatus = [] { return edit::AnalysisStatus::Failed; };
+    struct FailedKit final : edit::CaptureSource {
+        std::optional<edit::StandaloneCaptureState> standalone;
+        edit::AnalysisStatus analysisStatus() override { return edit::AnalysisStatus::Failed; }
+        bool hasCapturedAudio() override { return false; }
+        std::optional<edit::StandaloneCaptureState> standaloneCaptureState() override { return standalone; }
+    } capture;
+    view.hooks.capture = &capture;
     setMode(params::InputMode::Kit);
     EXPECT_EQ(message(), "Kit unavailable");
-    view.standaloneCaptureState = [] { return edit::StandaloneCaptureState(); };
+    capture.standalone = edit::StandaloneCaptureState();
     view.setStatusText({});
     EXPECT_EQ(message(), "Load an audio file");
     saveAtScale("edit-kit-empty", 0.75);
@@ -242,9 +248,15 @@ TEST_F(EditPageTest, AnAbandonedPreviewGivesItsHitsBackAndALockedLineStays)
 TEST_F(EditPageTest, TabStepsThroughTheHitsAndPreviewsThemNotTooFast)
 {
     load();
-    int previews = 0;
+    struct Counting final : edit::LaneAudition {
+        int previews = 0;
+        bool previewHitsEnabled() override { return true; }
+        void auditionHit(const edit::HitAuditionFacts&) override { ++previews; }
+        midiview::LastArticulationInfo lastArticulation(int) override { return {}; }
+    } audition;
+    const auto& previews = audition.previews;
     std::int64_t sought = -1;
-    view.auditionHit = [&](const auto&) { ++previews; };
+    view.hooks.audition = &audition;
     view.setSeekHandler([&](std::int64_t position) { sought = position; });
 
     test::pressKey(shell, KeyPress::tabKey, test::shiftKey);
@@ -283,11 +295,20 @@ TEST_F(EditPageTest, AsksBeforeARedetectionLosesEditsAndExplainsARefusedScan)
     test::click(control("OK"));
     EXPECT_FALSE(shows("Similar notice"));
 
-    std::vector<std::string> steps;
-    view.log = [&steps](const juce::String& line) {
-        if (const auto prefix = core::formatTraceLine(0x0832, {}); line.startsWith(prefix))
-            steps.push_back(line.substring(static_cast<int>(prefix.size())).trimStart().upToFirstOccurrenceOf(" ", false, false).toStdString());
-    };
+    struct RedetectSteps final : edit::EditorDiagnostics {
+        std::vector<std::string> steps;
+        void log(const juce::String& line) override
+        {
+            if (const auto prefix = core::formatTraceLine(0x0832, {}); line.startsWith(prefix))
+                steps.push_back(line.substring(static_cast<int>(prefix.size()))
+                                    .trimStart()
+                                    .upToFirstOccurrenceOf(" ", false, false)
+                                    .toStdString());
+        }
+        edit::logic::MessageLoad takeMessages() override { return {}; }
+    } diagnostics;
+    const auto& steps = diagnostics.steps;
+    view.hooks.diagnostics = &diagnostics;
     track.playedIn = true;
     model.addHit(100);
     test::click(control("RE-DETECT"));
@@ -338,8 +359,13 @@ TEST_F(EditPageTest, AKitShowsItsLanesTakesDropsAndKeepsItsZoom)
     EXPECT_EQ(processor.value("kick.solo"), 1.0f);
     saveAtScale("edit-kit", 1.5);
 
-    int loadedLane = -1;
-    view.loadDragOnLane = [&](int dropped, const auto&) { loadedLane = dropped; };
+    struct Drops final : edit::SetDrops {
+        int loadedLane = -1;
+        void pickRowQub(int, int, const std::string&, int) override {}
+        void loadDragOnLane(int dropped, const library::logic::QubDrag&) override { loadedLane = dropped; }
+    } drops;
+    const auto& loadedLane = drops.loadedLane;
+    view.hooks.drops = &drops;
     const auto onToms = view.getLocalPoint(&overview, juce::Point(300, overview.getHeight() * 7 / 12));
     view.itemDropped({library::logic::QubDrag{.path = "/sets/tom.wav"}.toVar(), nullptr, onToms});
     EXPECT_EQ(loadedLane, core::Lane::Toms);

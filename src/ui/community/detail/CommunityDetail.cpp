@@ -93,12 +93,12 @@ void CommunityDetail::auditionSelected()
 
 int CommunityDetail::loadLane() const
 {
-    return hooks.loadLane ? std::clamp(hooks.loadLane(), 0, 5) : 1;
+    return hooks.lanes != nullptr ? std::clamp(hooks.lanes->loadLane(), 0, 5) : 1;
 }
 
 bool CommunityDetail::canLoadOnLane() const
 {
-    return model.signedIn && hooks.loadIntoLane != nullptr &&
+    return model.signedIn && hooks.lanes != nullptr &&
            model.actionFor(model.detailId) != static_cast<std::uint8_t>(logic::GetAction::SignIn);
 }
 
@@ -135,9 +135,9 @@ bool CommunityDetail::clickOnRow(const logic::QubSummary& row, juce::Point<int> 
     const DetailGeometry geometry(getWidth(), getHeight());
     const auto id = row.id;
     if (geometry.like(row.handle, row.likes).contains(at) && model.canLike(id)) {
-        if (hooks.like) {
+        if (hooks.catalog != nullptr) {
             const bool on = !(row.me && row.me->liked);
-            hooks.like(id, on, [page = juce::Component::SafePointer(this), id](auto status, auto answer) {
+            hooks.catalog->like(id, on, [page = juce::Component::SafePointer(this), id](auto status, auto answer) {
                 if (page != nullptr)
                     page->applyLikeAnswer(id, status, answer);
             });
@@ -165,11 +165,12 @@ bool CommunityDetail::clickOnRow(const logic::QubSummary& row, juce::Point<int> 
     if (model.canRate(id))
         for (int k = DetailGeometry::starsFirst; k <= DetailGeometry::starsLast; ++k)
             if (geometry.starBox(k).contains(at)) {
-                if (hooks.rate)
-                    hooks.rate(id, k, [page = juce::Component::SafePointer(this), id](auto status, auto answer) {
-                        if (page != nullptr)
-                            page->applyRateAnswer(id, status, answer);
-                    });
+                if (hooks.catalog != nullptr)
+                    hooks.catalog->rate(id, k,
+                                        [page = juce::Component::SafePointer(this), id](auto status, auto answer) {
+                                            if (page != nullptr)
+                                                page->applyRateAnswer(id, status, answer);
+                                        });
                 return true;
             }
     if (geometry.reportLink().contains(at) && model.canLike(id)) {
@@ -260,14 +261,15 @@ void CommunityDetail::closeReport()
 void CommunityDetail::sendReport(const std::string& reasonId, const std::string& note)
 {
     const auto id = model.detailId;
-    if (!hooks.report)
+    if (hooks.catalog == nullptr)
         return;
     reportDialog.sendButton.setEnabled(false);
     reportDialog.setNotice({});
-    hooks.report(id, reasonId, note, [page = juce::Component::SafePointer(this), id](cs::CommunityStatus status) {
-        if (page != nullptr)
-            page->applyReportAnswer(id, status);
-    });
+    hooks.catalog->report(id, reasonId, note,
+                          [page = juce::Component::SafePointer(this), id](cs::CommunityStatus status) {
+                              if (page != nullptr)
+                                  page->applyReportAnswer(id, status);
+                          });
 }
 
 void CommunityDetail::applyReportAnswer(const std::string& id, const cs::CommunityStatus& status)

@@ -54,9 +54,11 @@ using core::utf8;
 
 /// Sends a confirmed unshare or delete once: marks it in flight, clears its last refusal, and hands the service's
 /// answer back while the page lives. False when there is nothing to send.
-template <typename Prompt, typename Send, typename Apply>
+using Send = void (MySharesRequests::*)(std::string, StatusAnswered);
+
+template <typename Prompt, typename Apply>
 bool sendConfirmed(MySharesPage& page, const std::optional<Prompt>& prompt, bool& inFlight, std::string& error,
-                   const Send& single, const Send& collection, Apply apply)
+                   MySharesRequests* service, Send single, Send collection, Apply apply)
 {
     if (!prompt || inFlight)
         return false;
@@ -64,12 +66,12 @@ bool sendConfirmed(MySharesPage& page, const std::optional<Prompt>& prompt, bool
     error.clear();
     const auto request = *prompt;
     juce::Component::SafePointer<MySharesPage> self(&page);
-    const auto& send = request.isCollection ? collection : single;
-    if (send)
-        send(request.id, [self, request, apply](cs::CommunityStatus status) {
-            if (self != nullptr)
-                (self.getComponent()->*apply)(request, status);
-        });
+    if (service != nullptr)
+        (service->*(request.isCollection ? collection : single))(request.id,
+                                                                 [self, request, apply](cs::CommunityStatus status) {
+                                                                     if (self != nullptr)
+                                                                         (self.getComponent()->*apply)(request, status);
+                                                                 });
     else
         (page.*apply)(request, notAvailable());
     return true;
@@ -259,13 +261,13 @@ void MySharesPage::refreshAndNotify()
 void MySharesPage::sync(bool force)
 {
     bool changed = false;
-    if (hooks.isSignedIn) {
-        const bool signedIn = hooks.isSignedIn();
+    if (hooks.account != nullptr) {
+        const bool signedIn = hooks.account->isSignedIn();
         changed = changed || signedIn != shares.signedIn;
         shares.setSignedIn(signedIn);
     }
-    if (hooks.nowSeconds) {
-        const auto now = hooks.nowSeconds();
+    if (hooks.clock != nullptr) {
+        const auto now = static_cast<std::uint64_t>(hooks.clock->wallMillis() / 1000);
         if (now / 60 != shares.nowSeconds / 60) {
             shares.nowSeconds = now;
             changed = true;
@@ -277,8 +279,8 @@ void MySharesPage::sync(bool force)
         syncCounter = 0;
     for (const auto* list : {&shares.got, &shares.liked})
         for (const auto& row : list->rows) {
-            if (hooks.downloadView) {
-                const auto view = hooks.downloadView(row.id);
+            if (hooks.downloads != nullptr) {
+                const auto view = hooks.downloads->downloadView(row.id);
                 const auto held = shares.downloadOf(row.id);
                 if (view.state != held.state || view.progress != held.progress) {
                     if (view.state == logic::DownloadView::None)
@@ -290,8 +292,8 @@ void MySharesPage::sync(bool force)
                         syncCounter = 10;
                 }
             }
-            if (force && hooks.localVersion) {
-                const auto version = hooks.localVersion(row.id);
+            if (force && hooks.downloads != nullptr) {
+                const auto version = hooks.downloads->localVersion(row.id);
                 const auto held = shares.localVersions.find(row.id);
                 if (!version && held != shares.localVersions.end()) {
                     shares.localVersions.erase(held);
@@ -319,22 +321,22 @@ void MySharesPage::issue(const MySharesModel::Fetch& fetch)
     juce::Component::SafePointer<MySharesPage> self(this);
     const auto token = fetch.token;
     if (fetch.kind == 0) {
-        if (!hooks.fetchMine)
+        if (hooks.myShares == nullptr)
             return applyMineAnswer(token, notAvailable(), {});
-        hooks.fetchMine([self, token](cs::CommunityStatus status, cs::MineAnswer answer) {
+        hooks.myShares->fetchMine([self, token](cs::CommunityStatus status, cs::MineAnswer answer) {
             if (self != nullptr)
                 self->applyMineAnswer(token, status, std::move(answer));
         });
         return;
     }
     const auto kind = fetch.kind;
-    if (!hooks.fetchAccountList)
+    if (hooks.myShares == nullptr)
         return applyListAnswer(kind, token, notAvailable(), {});
-    hooks.fetchAccountList(kind == 1 ? cs::AccountList::Got : cs::AccountList::Liked, fetch.page,
-                           [self, kind, token](cs::CommunityStatus status, cs::AccountListPage page) {
-                               if (self != nullptr)
-                                   self->applyListAnswer(kind, token, status, std::move(page));
-                           });
+    hooks.myShares->fetchAccountList(kind == 1 ? cs::AccountList::Got : cs::AccountList::Liked, fetch.page,
+                                     [self, kind, token](cs::CommunityStatus status, cs::AccountListPage page) {
+                                         if (self != nullptr)
+                                             self->applyListAnswer(kind, token, status, std::move(page));
+                                     });
 }
 
 void MySharesPage::applyMineAnswer(std::uint64_t token, const cs::CommunityStatus& status, cs::MineAnswer answer)
@@ -396,15 +398,17 @@ void MySharesPage::askDelete(const std::string& id, bool isCollection)
 
 void MySharesPage::confirmUnshare()
 {
-    if (sendConfirmed(*this, shares.unsharePrompt, shares.unshareInFlight, shares.unshareError, hooks.unshare,
-                      hooks.unshareCollection, &MySharesPage::applyUnshareAnswer))
+    if (sendConfirmed(*this, shares.unsharePrompt, shares.unshareInFlight, shares.unshareError, hooks.myShares,
+                      &MySharesRequests::unshare, &MySharesRequests::unshareCollection,
+                      &MySharesPage::applyUnshareAnswer))
         refreshAndNotify();
 }
 
 void MySharesPage::confirmDelete()
 {
-    if (sendConfirmed(*this, shares.deletePrompt, shares.deleteInFlight, shares.deleteError, hooks.deleteShare,
-                      hooks.deleteCollection, &MySharesPage::applyDeleteAnswer))
+    if (sendConfirmed(*this, shares.deletePrompt, shares.deleteInFlight, shares.deleteError, hooks.myShares,
+                      &MySharesRequests::deleteShare, &MySharesRequests::deleteCollection,
+                      &MySharesPage::applyDeleteAnswer))
         refreshAndNotify();
 }
 
@@ -452,8 +456,8 @@ void MySharesPage::saveHandle()
             shares.handleValidation.clear();
             shares.handleField.saving = true;
             juce::Component::SafePointer<MySharesPage> self(this);
-            if (hooks.setHandle)
-                hooks.setHandle(*handle, [self](cs::CommunityStatus status, std::string stored) {
+            if (hooks.myShares != nullptr)
+                hooks.myShares->setHandle(*handle, [self](cs::CommunityStatus status, std::string stored) {
                     if (self != nullptr)
                         self->applyHandleAnswer(status, stored);
                 });
@@ -477,27 +481,27 @@ void MySharesPage::applyHandleAnswer(const cs::CommunityStatus& status, const st
 void MySharesPage::fixIt(const std::string& id)
 {
     const auto* row = shares.findRow(id);
-    if (row != nullptr && hooks.fixShare)
-        hooks.fixShare(id, row->name, shares.refusalForDetails(*row));
+    if (row != nullptr && hooks.sharing != nullptr)
+        hooks.sharing->fixShare(id, row->name, shares.refusalForDetails(*row));
 }
 
 void MySharesPage::showDetails(const std::string& id)
 {
     const auto* row = shares.findRow(id);
-    if (row != nullptr && hooks.showShareDetails)
-        hooks.showShareDetails(id, row->name, row->state, shares.refusalForDetails(*row));
+    if (row != nullptr && hooks.sharing != nullptr)
+        hooks.sharing->showShareDetails(id, row->name, row->state, shares.refusalForDetails(*row));
 }
 
 bool MySharesPage::offersSupport() const
 {
-    return hooks.supportAddress && !hooks.supportAddress().empty();
+    return hooks.support != nullptr && !hooks.support->supportAddress().empty();
 }
 
 void MySharesPage::contactSupport(const std::string& id)
 {
     const auto* row = shares.findRow(id);
-    if (row != nullptr && hooks.openLink && offersSupport())
-        hooks.openLink(MySharesModel::supportMailLink(hooks.supportAddress(), row->name, *row));
+    if (row != nullptr && offersSupport())
+        hooks.support->openLink(MySharesModel::supportMailLink(hooks.support->supportAddress(), row->name, *row));
 }
 
 void MySharesPage::shareTheFix()
@@ -506,8 +510,8 @@ void MySharesPage::shareTheFix()
     if (!notice)
         return;
     const auto* row = shares.findRow(notice->id);
-    if (row != nullptr && shares.canFix(*row) && hooks.shareNewVersion)
-        hooks.shareNewVersion(row->id, row->name);
+    if (row != nullptr && shares.canFix(*row) && hooks.sharing != nullptr)
+        hooks.sharing->shareNewVersion(row->id, row->name);
 }
 
 bool MySharesPage::keyPressed(const juce::KeyPress& key)

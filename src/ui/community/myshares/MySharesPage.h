@@ -93,6 +93,7 @@ public:
     // The table, painted and clicked through `Table`.
     void paintTable(juce::Graphics&, juce::Rectangle<int> clip);
     void tableClick(int x, int y);
+    void askSignIn();
     void showRowMenu(const logic::MySharesModel::Row&, juce::Rectangle<int> box);
     /// The state panel's button as last painted, empty when none shows. Tests read it.
     const juce::String& stateButtonLabel() const noexcept { return stateButtonText; }

@@ -362,13 +362,18 @@ void MySharesPage::paintAccountRow(juce::Graphics& g, int index, juce::Rectangle
                    shares.downloadOf(account.id).progress);
 }
 
+void MySharesPage::askSignIn()
+{
+    if (hooks.account != nullptr)
+        hooks.account->signIn();
+}
+
 void MySharesPage::tableClick(int x, int y)
 {
     const juce::Point<int> at(x, y);
     if (!stateButtonBox.isEmpty() && stateButtonBox.contains(at)) {
         if (stateButtonText == "SIGN IN") {
-            if (hooks.signIn)
-                hooks.signIn();
+            askSignIn();
         } else {
             shares.retryTab();
             refreshAndNotify();
@@ -402,8 +407,8 @@ void MySharesPage::tableClick(int x, int y)
         switch (shares.rowAction(*share)) {
         case logic::RowAction::shareNewVersion:
         case logic::RowAction::shareAgain:
-            if (hooks.shareNewVersion)
-                hooks.shareNewVersion(id, name);
+            if (hooks.sharing != nullptr)
+                hooks.sharing->shareNewVersion(id, name);
             break;
         case logic::RowAction::fixIt: fixIt(id); break;
         case logic::RowAction::details: showDetails(id); break;
@@ -425,18 +430,15 @@ void MySharesPage::tableClick(int x, int y)
     case logic::GetAction::Get:
     case logic::GetAction::Update:
     case logic::GetAction::TryAgain:
-        if (hooks.getQub) {
-            const auto answer = hooks.getQub(id);
+        if (hooks.downloads != nullptr) {
+            const auto answer = hooks.downloads->getQub(id);
             if (answer == logic::GetAnswer::started)
                 shares.downloads[id] = {logic::DownloadView::Queued, 0};
-            else if (answer == logic::GetAnswer::signIn && hooks.signIn)
-                hooks.signIn();
+            else if (answer == logic::GetAnswer::signIn)
+                askSignIn();
         }
         break;
-    case logic::GetAction::SignIn:
-        if (hooks.signIn)
-            hooks.signIn();
-        break;
+    case logic::GetAction::SignIn: askSignIn(); break;
     case logic::GetAction::Downloading:
     case logic::GetAction::InLibrary: break;
     }

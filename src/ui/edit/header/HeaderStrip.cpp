@@ -20,7 +20,10 @@ HeaderStrip::HeaderStrip(const ViewContext& viewContext, juce::AudioProcessorVal
         addAndMakeVisible(button);
 
     redetect.getProperties().set(kNameTipProperty, "Re-detect");
-    redetect.onClick = [this] { juce::NullCheckedInvocation::invoke(context.hooks.requestRedetect); };
+    redetect.onClick = [this] {
+        if (context.hooks.owner != nullptr)
+            context.hooks.owner->requestRedetect();
+    };
 
     alignment.getProperties().set(kNameTipProperty, "Show Alignment");
     alignment.neutralLit = true;

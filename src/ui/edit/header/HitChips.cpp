@@ -16,7 +16,10 @@ constexpr int menuIdOffset = 2;
 SampleChip::SampleChip(const ViewContext& viewContext) : B6Button("Hit sample", Variant::Raised), context(viewContext)
 {
     setElide();
-    onClick = [this] { juce::NullCheckedInvocation::invoke(context.hooks.openSampleChooser); };
+    onClick = [this] {
+        if (context.hooks.samples != nullptr)
+            context.hooks.samples->openSampleChooser();
+    };
 }
 
 void SampleChip::refresh()
@@ -26,7 +29,7 @@ void SampleChip::refresh()
     setButtonText(sample.choiceSet ? core::utf8("● ") + label : label);
     setLit(sample.choiceSet);
 
-    const bool canChoose = context.hooks.openSampleChooser != nullptr;
+    const bool canChoose = context.hooks.samples != nullptr;
     setInterceptsMouseClicks(canChoose, false);
     setTooltip(canChoose ? tooltipFor(label, sample.sampleIndex > 0, sample.choiceSet) : juce::String());
 }
@@ -49,8 +52,9 @@ juce::String SampleChip::labelOf(int sampleNumber, bool pinned) const
 {
     if (sampleNumber < 1)
         return !context.isKit() ? core::utf8("—") : pinned ? "Pending" : "Automatic";
-    const auto& nameOf = context.hooks.sampleLabel;
-    return nameOf ? nameOf(context.model.currentLane(), sampleNumber) : "#" + juce::String(sampleNumber);
+    auto* const samples = context.hooks.samples;
+    return samples != nullptr ? samples->sampleLabel(context.model.currentLane(), sampleNumber)
+                              : "#" + juce::String(sampleNumber);
 }
 
 juce::String SampleChip::tooltipFor(const juce::String& label, bool known, bool pinned) const

@@ -47,17 +47,26 @@ void Rail::wireCard(UiSettings& settings)
     card.setNoteMap = [&hooks, &model](const midi::NoteMap& map) {
         auto state = hooks.noteMapStateOrDefault();
         state.map = map;
-        Hook::invoke(hooks.setNoteMapState, state);
-        Hook::invoke(hooks.noteMapChanged);
+        if (hooks.noteMap != nullptr)
+            hooks.noteMap->setNoteMapState(state);
+        if (hooks.midiPage != nullptr)
+            hooks.midiPage->noteMapChanged();
         model.notifyChanged();
     };
-    card.hasRangesEditor = [&hooks] { return hooks.openTriggerRanges != nullptr; };
+    card.hasRangesEditor = [&hooks] { return hooks.midiPage != nullptr; };
     card.hasSetChooser = [&model] { return model.backend().canChooseClassSlotQub(); };
-    card.openTriggerRanges = [&hooks, &model] { Hook::invoke(hooks.openTriggerRanges, model.currentLane()); };
-    card.lastArticulation = [&hooks, &model] {
-        return hooks.lastArticulation ? hooks.lastArticulation(model.currentLane()) : midiview::LastArticulationInfo();
+    card.openTriggerRanges = [&hooks, &model] {
+        if (hooks.midiPage != nullptr)
+            hooks.midiPage->openTriggerRanges(model.currentLane());
     };
-    card.logLine = [&hooks](const juce::String& line) { Hook::invoke(hooks.log, line); };
+    card.lastArticulation = [&hooks, &model] {
+        return hooks.audition != nullptr ? hooks.audition->lastArticulation(model.currentLane())
+                                         : midiview::LastArticulationInfo();
+    };
+    card.logLine = [&hooks](const juce::String& line) {
+        if (hooks.diagnostics != nullptr)
+            hooks.diagnostics->log(line);
+    };
     card.speedRevealed = [&settings] { return settings.getBoolValue(speedRevealedKey, false); };
     card.setSpeedRevealed = [&settings](bool revealed) { settings.setValue(speedRevealedKey, revealed); };
     card.restoreSpeedRevealed();

@@ -189,8 +189,8 @@ void SamplePane::wirePanes()
         chooseFromBrowser(file, gesture);
     };
     fileBrowser.onPreview = [this](const juce::File& file) {
-        NullCheckedInvocation::invoke(matchModel.previewEntry, matchModel.shared.lane,
-                                      library::QubEntry::fromFile(file.getFullPathName()), -1);
+        if (auto* previews = matchModel.hooks.previews)
+            previews->previewEntry(matchModel.shared.lane, library::QubEntry::fromFile(file.getFullPathName()), -1);
     };
     fileBrowser.onSelectionChanged = [this](const juce::File& file) {
         browseModel.select(file == juce::File() ? std::string() : file.getFullPathName().toStdString(), std::nullopt,
@@ -311,10 +311,10 @@ void SamplePane::showInBrowser(const std::string& path, std::optional<std::int64
 void SamplePane::chooseFromBrowser(const juce::File& file, library::logic::ListPreviewGesture gesture)
 {
     const auto entry = library::QubEntry::fromFile(file.getFullPathName());
-    if (matchModel.loadEntry) {
+    if (auto* sets = matchModel.hooks.sets) {
         browseModel.select(entry.path, std::nullopt, false);
         matchModel.setLoadedPath(entry.path);
-        matchModel.loadEntry(matchModel.shared.lane, entry);
+        sets->loadEntry(matchModel.shared.lane, entry);
     }
     matchModel.previewEntryByPath(entry, static_cast<std::uint8_t>(gesture));
 }

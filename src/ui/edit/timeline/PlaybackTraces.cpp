@@ -23,7 +23,7 @@ void PlaybackTraces::tick(double seconds)
         return ticksPlayed.reset();
 
     if (!ticksPlayed) {
-        const auto stamp = context.hooks.transportStamp ? context.hooks.transportStamp() : 0;
+        const auto stamp = context.hooks.transport != nullptr ? context.hooks.transport->transportStamp() : 0;
         playStartMicros = stamp > 0 ? stamp : context.clock.nowMicros();
     }
     ticksPlayed = ticksPlayed.value_or(0) + 1;
@@ -37,9 +37,10 @@ void PlaybackTraces::tick(double seconds)
 
 void PlaybackTraces::traceStart()
 {
-    const auto& isHeld = context.hooks.captureStartPending;
+    auto* const transport = context.hooks.transport;
     context.trace(startTrace, {static_cast<double>(context.clock.nowMicros() - playStartMicros) / 1000.0,
-                               navigator.playheadSamples(), lane.playback.displayedPlayhead(), isHeld && isHeld(), *ticksPlayed});
+                               navigator.playheadSamples(), lane.playback.displayedPlayhead(),
+                               transport != nullptr && transport->captureStartPending(), *ticksPlayed});
 }
 
 void PlaybackTraces::traceProgress()
@@ -56,7 +57,7 @@ void PlaybackTraces::traceProgress()
 void PlaybackTraces::reportFrameStats()
 {
     auto& frames = lane.playback.frames;
-    const auto& takeLoad = context.hooks.takeMessages;
+    auto* const diagnostics = context.hooks.diagnostics;
     const double nowMs = context.clock.nowMillis();
     if (frames.isRunning() && statsSinceMs) {
         if (nowMs - *statsSinceMs < frameReportMs)
@@ -64,7 +65,7 @@ void PlaybackTraces::reportFrameStats()
 
         const auto& stats = frames.stats;
         const auto [afterOne, afterTwo, afterMore] = stats.repaintsAfterPeriods;
-        const auto load = takeLoad ? takeLoad() : logic::MessageLoad();
+        const auto load = diagnostics != nullptr ? diagnostics->takeMessages() : logic::MessageLoad();
         context.trace(framesTrace, {nowMs - *statsSinceMs, stats.callback.count, stats.movedFrames, stats.lateFrames,
                                     stats.beyondCoverageFrames, afterOne, afterTwo, afterMore, load.ticks, load.tickMs,
                                     load.longestTickMs, load.paints, load.paintMs, load.longestPaintMs});
@@ -75,8 +76,8 @@ void PlaybackTraces::reportFrameStats()
         context.trace(frameDetailsTrace, details);
     }
     // A window that starts afresh counts only its own load.
-    if (frames.isRunning() && !statsSinceMs && takeLoad)
-        takeLoad();
+    if (frames.isRunning() && !statsSinceMs && diagnostics != nullptr)
+        diagnostics->takeMessages();
     frames.stats = {};
     mirrorStats = {};
     statsSinceMs = frames.isRunning() ? std::optional(nowMs) : std::nullopt;

@@ -124,18 +124,19 @@ void TimelineNavigator::seekTo(std::int64_t position)
 
 void TimelineNavigator::showPlayhead(std::int64_t position)
 {
-    const auto& isHeld = context.hooks.captureStartPending;
-    lane.playback.setPlayhead(position, !context.isLive() && isHeld && isHeld(), playheadAgeMs(position));
+    auto* const transport = context.hooks.transport;
+    lane.playback.setPlayhead(position, !context.isLive() && transport != nullptr && transport->captureStartPending(),
+                              playheadAgeMs(position));
 }
 
 double TimelineNavigator::playheadAgeMs(std::int64_t position) const
 {
-    const auto& ageOf = context.hooks.playheadAgeMicros;
+    auto* const transport = context.hooks.transport;
     if (position < 0)
         return 0.0;
-    return 0.001 * static_cast<double>(context.isLive() ? context.backend().captureAgeMicros(position)
-                                       : ageOf          ? ageOf(position)
-                                                        : 0);
+    return 0.001 * static_cast<double>(context.isLive()       ? context.backend().captureAgeMicros(position)
+                                       : transport != nullptr ? transport->playheadAgeMicros(position)
+                                                              : 0);
 }
 
 /// Of the current lane, or else of the first lane that has any audio.

@@ -32,7 +32,10 @@ WaveFeed::WaveFeed(const ViewContext& viewContext, WaveColumn& waveColumn, Timel
             context.trace(slowOverlayTrace,
                           {stats.overlays, stats.inStrip, stats.drawn, stats.fetched, stats.unavailable, stats.elapsedMs});
     };
-    lane.onTrace = [this](const juce::String& line) { juce::NullCheckedInvocation::invoke(context.hooks.log, line); };
+    lane.onTrace = [this](const juce::String& line) {
+        if (context.hooks.diagnostics != nullptr)
+            context.hooks.diagnostics->log(line);
+    };
 }
 
 void WaveFeed::syncFromModel()
@@ -215,16 +218,16 @@ void WaveFeed::refreshDetailSamples()
 
 WaveStatus WaveFeed::status() const
 {
-    const auto& hooks = context.hooks;
+    auto* const capture = context.hooks.capture;
     const auto start = lane.window().startSample();
     return {.live = context.isLive(),
             .hasLiveAudio = context.backend().isCapturing(),
             .rangeAnalysed = !context.isLive() && context.model.hasAudioIn(context.model.currentLane(), start,
                                                                            start + lane.window().spanSamples()),
-            .standalone = hooks.standaloneCaptureState ? std::optional(hooks.standaloneCaptureState()) : std::nullopt,
+            .standalone = capture != nullptr ? capture->standaloneCaptureState() : std::nullopt,
             .readingFromHost = processingStatus.startsWith(core::utf8(readingFromHostText)),
-            .hostSuppliesAudio = hooks.hasCapturedAudio && hooks.hasCapturedAudio(),
-            .kit = context.isKit() && hooks.analysisStatus ? hooks.analysisStatus() : AnalysisStatus::None};
+            .hostSuppliesAudio = capture != nullptr && capture->hasCapturedAudio(),
+            .kit = context.isKit() && capture != nullptr ? capture->analysisStatus() : AnalysisStatus::None};
 }
 
 } // namespace bt6::ui::edit

@@ -92,16 +92,16 @@ void HitIntents::addHitAtPlayhead()
 
 void HitIntents::previewSelectedHit()
 {
-    const auto& hooks = context.hooks;
+    auto* const audition = context.hooks.audition;
     const double nowMs = context.clock.nowMillis();
     const auto* hit = context.model.selectedHit();
-    if (hit == nullptr || !hooks.auditionHit || (hooks.previewHitsEnabled && !hooks.previewHitsEnabled()) ||
+    if (hit == nullptr || audition == nullptr || !audition->previewHitsEnabled() ||
         (lastPreviewMs && nowMs - *lastPreviewMs < shortestPreviewGapMs))
         return;
 
     const auto facts = context.backend().hitAuditionFacts(hit->key, hit->position - hit->windowShift);
     if (facts.found && facts.sampleIndex > 0) {
-        hooks.auditionHit(facts);
+        audition->auditionHit(facts);
         lastPreviewMs = nowMs;
     }
 }

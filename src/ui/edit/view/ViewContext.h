@@ -23,8 +23,8 @@ struct ViewContext {
 
     void trace(std::uint16_t code, const diag::TraceArgs& args = {}, std::string_view note = {}) const
     {
-        if (hooks.log)
-            hooks.log(core::utf8(core::formatTraceLine(code, args, note)));
+        if (hooks.diagnostics != nullptr)
+            hooks.diagnostics->log(core::utf8(core::formatTraceLine(code, args, note)));
     }
 };
 

@@ -47,20 +47,27 @@ CommunityUpkeep::~CommunityUpkeep()
     lifetime.end();
 }
 
+void CommunityUpkeep::previewCommunityEntry(int, const library::QubEntry& entry)
+{
+    if (env.audition && !entry.previewUrl.empty())
+        env.audition(entry.previewUrl);
+}
+
+void CommunityUpkeep::openCommunityEntry(int, const library::QubEntry& entry)
+{
+    if (!entry.communityId.empty() && view.isCommunityAvailable() && env.openInCommunity)
+        env.openInCommunity(entry.communityId);
+}
+
+void CommunityUpkeep::updateCommunityFile(const std::string& path)
+{
+    startCommunityUpdate(path);
+}
+
 void CommunityUpkeep::wireLibraryView()
 {
-    const auto update = lifetime.guard([this](const std::string& path) { startCommunityUpdate(path); });
-    view.matchModel.updateCommunityFile = update;
-    view.fileBrowser.onUpdateClicked = update;
-
-    view.matchModel.previewCommunityEntry = [this](int, const library::QubEntry& entry) {
-        if (env.audition && !entry.previewUrl.empty())
-            env.audition(entry.previewUrl);
-    };
-    view.matchModel.openCommunityEntry = [this](int, const library::QubEntry& entry) {
-        if (!entry.communityId.empty() && view.isCommunityAvailable() && env.openInCommunity)
-            env.openInCommunity(entry.communityId);
-    };
+    view.matchModel.hooks.community = this;
+    view.fileBrowser.onUpdateClicked = lifetime.guard([this](const std::string& path) { startCommunityUpdate(path); });
     view.onMapCommunityChanged = lifetime.guard([this](bool) { syncMapCommunity(); });
     view.onLiveNoteView = lifetime.guard([this] {
         const auto note = community::takeFirstNote(liveNotes);

@@ -7,6 +7,7 @@
 #include "ui/community/logic/CommunityModel.h"
 #include "ui/editor/community/InstalledVersions.h"
 #include "ui/editor/community/MapCommunityState.h"
+#include "ui/library/model/LibraryModelHooks.h"
 
 #include <functional>
 #include <memory>
@@ -30,7 +31,7 @@ community::logic::DownloadView communityDownloadView(const core::store::communit
 /// downloaded sets and their update downloads, the notes of finished shares with the library tab's mark, and the
 /// community rows of the similarity map. Three passes of the editor's tick, after the community's own steps.
 /// Message thread.
-class CommunityUpkeep {
+class CommunityUpkeep final : private library::CommunityRows {
 public:
     /// Any function may be empty; each getter may answer null.
     struct Env {
@@ -78,6 +79,10 @@ public:
     std::vector<community::LiveNote> liveNotes;
 
 private:
+    void previewCommunityEntry(int lane, const library::QubEntry&) override;
+    void openCommunityEntry(int lane, const library::QubEntry&) override;
+    void updateCommunityFile(const std::string& path) override;
+
     void wireLibraryView();
     void checkForUpdates();
     void applyLabels();

@@ -38,7 +38,8 @@ cs::CatalogQuery probeQuery()
 
 CommunityWiring::CommunityWiring(EditorContext& shared, LibraryServices& library, core::store::StoreHost& store)
     : editor(shared), services(library), view(libraryViewOf(shared.shell)),
-      installed(store.setup().dataFolder + "/" + ledgerName), host(std::make_unique<cs::CommunityHost>(store))
+      installed(store.setup().dataFolder + "/" + ledgerName), host(std::make_unique<cs::CommunityHost>(store)),
+      requests(*host)
 {
     auto made = std::make_unique<community::LibraryCommunity>();
     side = made.get();
@@ -74,7 +75,7 @@ CommunityWiring::~CommunityWiring()
 
 void CommunityWiring::editorClosing()
 {
-    // The pages go before this wiring does: the pane keeps no hook into it.
+    // The pages go before this wiring does: the pane keeps no pointer into it.
     if (side != nullptr) {
         side->communityPane().deactivate();
         side->communityPane().setHooks({});
@@ -160,7 +161,7 @@ std::string CommunityWiring::installedPath(const std::string& id) const
     return {};
 }
 
-std::optional<std::uint64_t> CommunityWiring::installedVersion(const std::string& id)
+std::optional<std::uint64_t> CommunityWiring::localVersion(const std::string& id)
 {
     const auto path = installedPath(id);
     if (path.empty())
@@ -182,10 +183,7 @@ CommunityUpkeep::Env CommunityWiring::upkeepEnv()
     env.installedCommunity = [this] { return &installed; };
     env.matchTarget = [this] { return services.matching.matchTarget(); };
     env.refreshMapRows = [this] { services.feeds.refreshCommunityRows(); };
-    env.audition = [this](const std::string& address) {
-        if (editor.storeAudition != nullptr && cs::isPreviewAddress(previewHosts, address))
-            editor.storeAudition->audition(address);
-    };
+    env.audition = [this](const std::string& address) { playPreview(address); };
     env.openInCommunity = [this](const std::string& id) { openInCommunity(id); };
     env.takeNotes = [this] {
         return shares != nullptr ? shares->service().takeNotes() : std::vector<community::LiveNote>{};
@@ -207,100 +205,113 @@ void CommunityWiring::openInCommunity(const std::string& id)
 CommunityHooks CommunityWiring::makeHooks()
 {
     CommunityHooks hooks;
-    auto* client = host.get();
-    hooks.isSignedIn = [client] { return client->signedIn(); };
-    hooks.recordedDrum = [this]() -> std::optional<community::logic::RecordedDrum> {
-        const auto target = services.matching.matchTarget();
-        if (target == nullptr || !target->reference)
-            return std::nullopt;
-        community::logic::RecordedDrum drum;
-        drum.kind = target->lane;
-        std::copy_n(target->reference->begin(), std::min(drum.descriptor.size(), target->reference->size()),
-                    drum.descriptor.begin());
-        return drum;
-    };
-    hooks.localQubIds = [this] { return installed.presentIds(); };
-    hooks.localPathOf = [this](const std::string& id) { return installedPath(id); };
-    hooks.downloadView = [client](const std::string& id) { return communityDownloadView(*client, id); };
-    hooks.playingPreviewKey = [this] {
-        return editor.storeAudition != nullptr ? editor.storeAudition->currentAddress() : std::string();
-    };
-    hooks.isPreviewPlaying = [this] { return editor.processor.previewPlayer().isHeard(); };
-    hooks.loadLane = [this] { return editor.shell.laneSelection.current(); };
-    hooks.fetchCatalog = [client](cs::CatalogQuery query, CommunityHooks::Answered<cs::CatalogPage> done) {
-        client->fetchCatalog(std::move(query), std::move(done));
-    };
-    hooks.fetchQub = [client](std::string id, CommunityHooks::Answered<cs::QubDetail> done) {
-        client->fetchQub(std::move(id), std::move(done));
-    };
-    hooks.fetchCollection = [client](std::string id, CommunityHooks::Answered<cs::CollectionPage> done) {
-        client->fetchCollection(std::move(id), std::move(done));
-    };
-    hooks.fetchMatchSet = [client](std::string drum, unsigned version, CommunityHooks::Answered<cs::MatchSet> done) {
-        client->fetchMatchSet(std::move(drum), version, std::move(done));
-    };
-    hooks.like = [client](std::string id, bool on, CommunityHooks::Answered<cs::LikeAnswer> done) {
-        client->like(std::move(id), on, std::move(done));
-    };
-    hooks.rate = [client](std::string id, int stars, CommunityHooks::Answered<cs::RateAnswer> done) {
-        client->rate(std::move(id), stars, std::move(done));
-    };
-    hooks.report = [client](std::string id, std::string reason, std::string note, CommunityHooks::StatusAnswered done) {
-        client->report(std::move(id), std::move(reason), std::move(note), std::move(done));
-    };
-    hooks.getQub = [client](const std::string& id) { return client->get(id); };
-    hooks.signIn = [this] {
-        askStoreSignIn(
-            editor.shell.shareLayer, [this] { return host.get(); },
-            [this, alive = editor.lifetime.token()] {
-                if (!alive.expired() && side != nullptr)
-                    side->communityPane().accountSignedIn();
-            });
-    };
-    hooks.playPreview = [this](const std::string& key) {
-        if (editor.storeAudition != nullptr && cs::isPreviewAddress(previewHosts, key))
-            editor.storeAudition->audition(key);
-    };
-    hooks.stopPreview = [this] {
-        if (editor.storeAudition != nullptr)
-            editor.storeAudition->stop();
-    };
-    hooks.getCollection = [client](std::string id, CommunityHooks::Answered<std::vector<std::string>> done) {
-        client->getCollection(std::move(id), std::move(done));
-    };
-    hooks.loadIntoLane = [this](int lane, const std::string& path) {
-        if (path.empty())
-            return;
-        const auto lock = editor.lockState();
-        editor.laneLoading.loadListRow(lane, library::QubEntry::fromFile(juce::String::fromUTF8(path.c_str())));
-    };
-    hooks.fetchMine = [client](CommunityHooks::Answered<cs::MineAnswer> done) { client->fetchMine(std::move(done)); };
-    hooks.fetchAccountList = [client](cs::AccountList list, unsigned page,
-                                      CommunityHooks::Answered<cs::AccountListPage> done) {
-        client->fetchAccountList(list, page, std::move(done));
-    };
-    hooks.unshare = [client](std::string id, CommunityHooks::StatusAnswered done) {
-        client->unshare(std::move(id), std::move(done));
-    };
-    hooks.unshareCollection = [client](std::string id, CommunityHooks::StatusAnswered done) {
-        client->unshareCollection(std::move(id), std::move(done));
-    };
-    hooks.deleteShare = [client](std::string id, CommunityHooks::StatusAnswered done) {
-        client->deleteShare(std::move(id), std::move(done));
-    };
-    hooks.deleteCollection = [client](std::string id, CommunityHooks::StatusAnswered done) {
-        client->deleteCollection(std::move(id), std::move(done));
-    };
-    hooks.setHandle = [client](std::string handle, CommunityHooks::Answered<std::string> done) {
-        client->setHandle(std::move(handle), std::move(done));
-    };
-    hooks.supportAddress = [this] { return editor.shell.viewState.getString("ui.community.supportAddress"); };
-    hooks.localVersion = [this](const std::string& id) { return installedVersion(id); };
-    hooks.nowSeconds = [] { return static_cast<std::uint64_t>(juce::Time::currentTimeMillis() / 1000); };
-    hooks.openLink = [](const std::string& link) { widgets::openWebAddress(juce::String::fromUTF8(link.c_str())); };
-    if (shares != nullptr)
-        shares->fillHooks(hooks);
+    hooks.catalog = &requests;
+    hooks.account = this;
+    hooks.myShares = &requests;
+    hooks.downloads = this;
+    hooks.lanes = this;
+    hooks.previews = this;
+    hooks.sharing = shares.get();
+    hooks.support = this;
+    hooks.clock = &core::systemClock();
     return hooks;
+}
+
+bool CommunityWiring::isSignedIn()
+{
+    return host->signedIn();
+}
+
+void CommunityWiring::signIn()
+{
+    askStoreSignIn(
+        editor.shell.shareLayer, [this] { return host.get(); },
+        [this, alive = editor.lifetime.token()] {
+            if (!alive.expired() && side != nullptr)
+                side->communityPane().accountSignedIn();
+        });
+}
+
+community::logic::GetAnswer CommunityWiring::getQub(const std::string& id)
+{
+    return host->get(id);
+}
+
+void CommunityWiring::getCollection(std::string collectionId, community::Answered<std::vector<std::string>> done)
+{
+    host->getCollection(std::move(collectionId), std::move(done));
+}
+
+community::logic::DownloadView CommunityWiring::downloadView(const std::string& id)
+{
+    return communityDownloadView(*host, id);
+}
+
+std::set<std::string> CommunityWiring::localQubIds()
+{
+    return installed.presentIds();
+}
+
+std::string CommunityWiring::localPathOf(const std::string& id)
+{
+    return installedPath(id);
+}
+
+int CommunityWiring::loadLane()
+{
+    return editor.shell.laneSelection.current();
+}
+
+void CommunityWiring::loadIntoLane(int lane, const std::string& path)
+{
+    if (path.empty())
+        return;
+    const auto lock = editor.lockState();
+    editor.laneLoading.loadListRow(lane, library::QubEntry::fromFile(juce::String::fromUTF8(path.c_str())));
+}
+
+std::optional<community::logic::RecordedDrum> CommunityWiring::recordedDrum()
+{
+    const auto target = services.matching.matchTarget();
+    if (target == nullptr || !target->reference)
+        return std::nullopt;
+    community::logic::RecordedDrum drum;
+    drum.kind = target->lane;
+    std::copy_n(target->reference->begin(), std::min(drum.descriptor.size(), target->reference->size()),
+                drum.descriptor.begin());
+    return drum;
+}
+
+std::string CommunityWiring::playingPreviewKey()
+{
+    return editor.storeAudition != nullptr ? editor.storeAudition->currentAddress() : std::string();
+}
+
+bool CommunityWiring::isPreviewPlaying()
+{
+    return editor.processor.previewPlayer().isHeard();
+}
+
+void CommunityWiring::playPreview(const std::string& key)
+{
+    if (editor.storeAudition != nullptr && cs::isPreviewAddress(previewHosts, key))
+        editor.storeAudition->audition(key);
+}
+
+void CommunityWiring::stopPreview()
+{
+    if (editor.storeAudition != nullptr)
+        editor.storeAudition->stop();
+}
+
+std::string CommunityWiring::supportAddress()
+{
+    return editor.shell.viewState.getString("ui.community.supportAddress");
+}
+
+void CommunityWiring::openLink(const std::string& link)
+{
+    widgets::openWebAddress(juce::String::fromUTF8(link.c_str()));
 }
 
 } // namespace bt6::ui::editor

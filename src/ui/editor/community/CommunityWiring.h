@@ -5,6 +5,7 @@
 #include "ui/community/CommunityHooks.h"
 #include "ui/editor/EditorContext.h"
 #include "ui/editor/community/CommunityUpkeep.h"
+#include "ui/editor/community/HostRequests.h"
 #include "ui/editor/community/ShareWiring.h"
 
 #include <map>
@@ -21,11 +22,17 @@ namespace bt6::ui::editor {
 
 class LibraryServices;
 
-/// Puts the community into the library page: makes the community client over the editor's store client, fills the
-/// hooks of the community pane, probes once per appearance of the page whether the service is there, brings
-/// finished community downloads into the library and carries the terms agreement between editors. Made only when
-/// the editor has a store client, so that without a store address nothing is sent. Message thread.
-class CommunityWiring final : public ViewWiring {
+/// Puts the community into the library page: makes the community client over the editor's store client, gives the
+/// community pane the sign-in, the downloads, the lanes, the previews and the support address, probes once per
+/// appearance of the page whether the service is there, brings finished community downloads into the library and
+/// carries the terms agreement between editors. Made only when the editor has a store client, so that without a store
+/// address nothing is sent. Message thread.
+class CommunityWiring final : public ViewWiring,
+                              community::CommunitySignIn,
+                              community::CommunityDownloads,
+                              community::CommunityLanes,
+                              community::CommunityPreviews,
+                              community::SupportContact {
 public:
     /// The ledger of which files each community download installed, in the data folder.
     static constexpr const char* ledgerName = "installed-community.txt";
@@ -47,6 +54,28 @@ public:
     community::CommunityHooks makeHooks();
 
 private:
+    bool isSignedIn() override;
+    void signIn() override;
+
+    community::logic::GetAnswer getQub(const std::string& id) override;
+    void getCollection(std::string collectionId, community::Answered<std::vector<std::string>>) override;
+    community::logic::DownloadView downloadView(const std::string& id) override;
+    std::set<std::string> localQubIds() override;
+    std::string localPathOf(const std::string& id) override;
+    std::optional<std::uint64_t> localVersion(const std::string& id) override;
+
+    int loadLane() override;
+    void loadIntoLane(int lane, const std::string& path) override;
+    std::optional<community::logic::RecordedDrum> recordedDrum() override;
+
+    std::string playingPreviewKey() override;
+    bool isPreviewPlaying() override;
+    void playPreview(const std::string& key) override;
+    void stopPreview() override;
+
+    std::string supportAddress() override;
+    void openLink(const std::string& link) override;
+
     void syncAvailability();
     void takeFinishedDownloads();
     void persistTerms();
@@ -54,7 +83,6 @@ private:
     /// still waits for are given up, so that the next editor of the process asks again.
     void dropPendingRequests();
     std::string installedPath(const std::string& id) const;
-    std::optional<std::uint64_t> installedVersion(const std::string& id);
     CommunityUpkeep::Env upkeepEnv();
     void openInCommunity(const std::string& id);
 
@@ -63,6 +91,7 @@ private:
     library::LibraryView& view;
     core::store::FileLedger installed;
     std::unique_ptr<core::store::community::CommunityHost> host;
+    HostRequests requests;
     community::LibraryCommunity* side = nullptr;
     std::unique_ptr<ShareWiring> shares;
     std::unique_ptr<CommunityUpkeep> keeping;

@@ -22,7 +22,7 @@ constexpr const char* laneNames[] = {"KICK", "SNARE", "HI-HAT", "TOMS", "RIDE", 
 ShareWiring::ShareWiring(EditorContext& shared, library::LibraryView& libraryView, HostGetter host,
                          std::string dataFolder, std::function<void(const std::string&)> showCommunityItem,
                          std::function<void()> relayoutPane, std::function<void()> showMyShares)
-    : editor(shared), view(libraryView), presenter(shared.shell.shareLayer),
+    : editor(shared), view(libraryView), alive(shared.lifetime.token()), presenter(shared.shell.shareLayer),
       shares(std::make_unique<community::ShareService>(
           makeEnv(std::move(host), std::move(showCommunityItem), std::move(relayoutPane), std::move(showMyShares)),
           std::move(dataFolder)))
@@ -209,37 +209,46 @@ void ShareWiring::chooseAndShareFolder()
                            });
 }
 
-void ShareWiring::fillHooks(community::CommunityHooks& hooks)
+void ShareWiring::shareQub()
 {
-    auto alive = editor.lifetime.token();
-    hooks.shareQub = [this, alive] {
-        if (!alive.expired())
-            chooseAndShareQub();
-    };
-    hooks.shareFolder = [this, alive] {
-        if (!alive.expired())
-            chooseAndShareFolder();
-    };
-    hooks.shareStatus = [this, alive] {
-        return alive.expired() ? community::logic::ShareStatusPill{} : shares->statusPill();
-    };
-    hooks.showShareProgress = [this, alive] {
-        if (!alive.expired())
-            shares->showShareProgress();
-    };
-    hooks.shareNewVersion = [this, alive](std::string id, std::string name) {
-        if (!alive.expired())
-            shares->shareNewVersion(id, name);
-    };
-    hooks.fixShare = [this, alive](std::string id, std::string name, std::optional<cs::Refusal> refusal) {
-        if (!alive.expired())
-            shares->fixShare(id, name, refusal);
-    };
-    hooks.showShareDetails = [this, alive](std::string id, std::string name, cs::ShareState state,
-                                           std::optional<cs::Refusal> refusal) {
-        if (!alive.expired())
-            shares->showShareDetails(id, name, state, refusal);
-    };
+    if (!alive.expired())
+        chooseAndShareQub();
+}
+
+void ShareWiring::shareFolder()
+{
+    if (!alive.expired())
+        chooseAndShareFolder();
+}
+
+community::logic::ShareStatusPill ShareWiring::shareStatus()
+{
+    return alive.expired() ? community::logic::ShareStatusPill{} : shares->statusPill();
+}
+
+void ShareWiring::showShareProgress()
+{
+    if (!alive.expired())
+        shares->showShareProgress();
+}
+
+void ShareWiring::shareNewVersion(std::string id, std::string name)
+{
+    if (!alive.expired())
+        shares->shareNewVersion(id, name);
+}
+
+void ShareWiring::fixShare(std::string id, std::string name, std::optional<cs::Refusal> refusal)
+{
+    if (!alive.expired())
+        shares->fixShare(id, name, refusal);
+}
+
+void ShareWiring::showShareDetails(std::string id, std::string name, cs::ShareState state,
+                                   std::optional<cs::Refusal> refusal)
+{
+    if (!alive.expired())
+        shares->showShareDetails(id, name, state, refusal);
 }
 
 } // namespace bt6::ui::editor

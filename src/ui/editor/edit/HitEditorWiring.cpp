@@ -102,11 +102,16 @@ bool isParkedWithItsMode(edit::EngineField field)
 HitEditorWiring::HitEditorWiring(EditorContext& shared)
     : editor(shared), view(installPage(shared.shell)), audition(shared.processor.previewPlayer(), backend)
 {
+    view.hooks.noteMap = this;
+    view.hooks.audition = this;
+    view.hooks.capture = this;
+    view.hooks.transport = this;
+    view.hooks.diagnostics = this;
+    view.hooks.drops = this;
+    view.hooks.samples = this;
     wirePanels();
     wireEngineFields();
-    wireTransport();
-    wireSets();
-    view.log = [](const juce::String& line) { log::write(line); };
+    view.setSeekHandler(editor.seek);
     view.model.traceHook = [](const std::string& line) { log::write(line); };
     editor.dropSurface = this;
     access.context.engine.setHitHistoryEnabled(true, access.context.clock.nowMillis());
@@ -152,10 +157,6 @@ void HitEditorWiring::wirePanels()
         access.context.retainedState.lock.lock = mask;
         access.context.notifier.noteStateChanged(thresholdLockChanged);
     };
-    view.sampleLabel = [this](int lane, int sampleNumber) { return sampleChoice.labelOf(lane, sampleNumber); };
-    view.openSampleChooser = [this] { sampleChoice.openChooser(); };
-    view.noteMapState = [this] { return noteMapUndo.read(); };
-    view.setNoteMapState = [this](const midi::NoteMapState& state) { noteMapUndo.set(state); };
     noteMapUndo.onMapEdited = [&model](const midi::NoteMapState& before, const midi::NoteMapState& after) {
         const auto switchOf = [&](bool midi::NoteMap::*option) {
             return edit::FillRequest{.trigger = edit::FillTrigger::OptionChanged,
@@ -195,49 +196,100 @@ void HitEditorWiring::wireEngineFields()
     };
 }
 
-void HitEditorWiring::wireTransport()
+midi::NoteMapState HitEditorWiring::noteMapState() const
 {
-    auto& processor = editor.processor;
-    view.setSeekHandler(editor.seek);
-    view.captureStartPending = [&processor] { return processor.transport().playhead().startWindowOpen; };
-    view.transportStamp = [&processor] { return processor.transport().playhead().stampMicros; };
-    view.takeMessages = editor.takeMessageLoad;
-    view.playheadAgeMicros = [&processor](std::int64_t position) -> std::int64_t {
-        auto& transport = processor.transport();
-        const auto heard = transport.heard(processor.latency().captureLatencySamples());
-        if (!transport.playhead().playing || position < 0 || position != heard.position)
-            return 0;
-        return std::max<std::int64_t>(0, processor.context().clock.nowMicros() - heard.stampMicros);
-    };
-
-    const bool isStandalone = access.context.host.isStandalone();
-    view.analysisStatus = [this, isStandalone] {
-        const auto lock = access.lock();
-        return analysisStatusOf(editor.processor.kit().kitMapStatus(), isStandalone);
-    };
-    // A host's document hands over whole tracks, which are analysed without being played.
-    view.hasCapturedAudio = [&context = access.context] { return context.isAraBound(); };
-    if (isStandalone)
-        view.standaloneCaptureState = [this] {
-            const auto lock = access.lock();
-            const auto file = editor.processor.standalone().standaloneFileStatus();
-            return edit::StandaloneCaptureState{file.filePresent, file.busy, file.filePresent && !file.rateMismatch};
-        };
+    return noteMapUndo.read();
 }
 
-void HitEditorWiring::wireSets()
+void HitEditorWiring::setNoteMapState(const midi::NoteMapState& state)
 {
-    view.previewHitsEnabled = [this] { return access.context.userSettings.previewHits(); };
-    view.auditionHit = [this](const edit::HitAuditionFacts& facts) { audition.auditionHit(facts); };
-    view.lastArticulation = [this](int lane) {
-        return lastArticulationOf(editor.processor.renderer(), noteMapUndo.read().map, lane);
-    };
-    view.pickRowQub = [this](int lane, int row, const std::string& path, int articulation) {
-        pickRowQub(editor, backend, lane, row, path, articulation);
-    };
-    view.loadDragOnLane = [this](int lane, const library::logic::QubDrag& drag) {
-        editor.laneLoading.loadListRow(lane, droppedEntry(drag));
-    };
+    noteMapUndo.set(state);
+}
+
+bool HitEditorWiring::previewHitsEnabled()
+{
+    return access.context.userSettings.previewHits();
+}
+
+void HitEditorWiring::auditionHit(const edit::HitAuditionFacts& facts)
+{
+    audition.auditionHit(facts);
+}
+
+midiview::LastArticulationInfo HitEditorWiring::lastArticulation(int lane)
+{
+    return lastArticulationOf(editor.processor.renderer(), noteMapUndo.read().map, lane);
+}
+
+edit::AnalysisStatus HitEditorWiring::analysisStatus()
+{
+    const auto lock = access.lock();
+    return analysisStatusOf(editor.processor.kit().kitMapStatus(), access.context.host.isStandalone());
+}
+
+// A host's document hands over whole tracks, which are analysed without being played.
+bool HitEditorWiring::hasCapturedAudio()
+{
+    return access.context.isAraBound();
+}
+
+std::optional<edit::StandaloneCaptureState> HitEditorWiring::standaloneCaptureState()
+{
+    if (!access.context.host.isStandalone())
+        return std::nullopt;
+    const auto lock = access.lock();
+    const auto file = editor.processor.standalone().standaloneFileStatus();
+    return edit::StandaloneCaptureState{file.filePresent, file.busy, file.filePresent && !file.rateMismatch};
+}
+
+bool HitEditorWiring::captureStartPending()
+{
+    return editor.processor.transport().playhead().startWindowOpen;
+}
+
+std::int64_t HitEditorWiring::playheadAgeMicros(std::int64_t position)
+{
+    auto& processor = editor.processor;
+    auto& transport = processor.transport();
+    const auto heard = transport.heard(processor.latency().captureLatencySamples());
+    if (!transport.playhead().playing || position < 0 || position != heard.position)
+        return 0;
+    return std::max<std::int64_t>(0, processor.context().clock.nowMicros() - heard.stampMicros);
+}
+
+std::int64_t HitEditorWiring::transportStamp()
+{
+    return editor.processor.transport().playhead().stampMicros;
+}
+
+void HitEditorWiring::log(const juce::String& line)
+{
+    log::write(line);
+}
+
+edit::logic::MessageLoad HitEditorWiring::takeMessages()
+{
+    return editor.takeMessageLoad ? editor.takeMessageLoad() : edit::logic::MessageLoad();
+}
+
+void HitEditorWiring::pickRowQub(int lane, int row, const std::string& path, int articulation)
+{
+    ui::editor::pickRowQub(editor, backend, lane, row, path, articulation);
+}
+
+void HitEditorWiring::loadDragOnLane(int lane, const library::logic::QubDrag& drag)
+{
+    editor.laneLoading.loadListRow(lane, droppedEntry(drag));
+}
+
+juce::String HitEditorWiring::sampleLabel(int lane, int sampleNumber)
+{
+    return sampleChoice.labelOf(lane, sampleNumber);
+}
+
+void HitEditorWiring::openSampleChooser()
+{
+    sampleChoice.openChooser();
 }
 
 void HitEditorWiring::tick(bool sessionRestored)
@@ -389,7 +441,7 @@ void HitEditorWiring::clearDropHighlight()
 
 void HitEditorWiring::dropOnRow(int lane, int row, const std::string& setPath)
 {
-    pickRowQub(editor, backend, lane, row, setPath, -1);
+    ui::editor::pickRowQub(editor, backend, lane, row, setPath, -1);
 }
 
 } // namespace bt6::ui::editor

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/edit/EditViewHooks.h"
 #include "ui/editor/EditorContext.h"
 #include "ui/editor/edit/HitSampleChoice.h"
 #include "ui/editor/edit/audition/HitAudition.h"
@@ -14,8 +15,17 @@ enum class FillTrigger : std::uint8_t;
 
 namespace bt6::ui::editor {
 
-/// Ties the hit editor to the processor.
-class HitEditorWiring final : public ViewWiring, private DropSurface {
+/// Ties the hit editor to the processor: it is what the editor asks of the note map, the lanes, the transport, the log
+/// and the sets.
+class HitEditorWiring final : public ViewWiring,
+                              private DropSurface,
+                              edit::NoteMapStore,
+                              edit::LaneAudition,
+                              edit::CaptureSource,
+                              edit::TransportTiming,
+                              edit::EditorDiagnostics,
+                              edit::SetDrops,
+                              edit::HitSamples {
 public:
     explicit HitEditorWiring(EditorContext& shared);
     ~HitEditorWiring() override;
@@ -39,8 +49,6 @@ private:
     edit::SessionBackend& attachBackend();
     void wirePanels();
     void wireEngineFields();
-    void wireTransport();
-    void wireSets();
     void fillZones(int lane, edit::FillTrigger trigger);
     void followBackendRevisions();
     void followPanelState(bool sessionRestored);
@@ -52,6 +60,30 @@ private:
     void highlightRow(int lane, int row) override;
     void clearDropHighlight() override;
     void dropOnRow(int lane, int row, const std::string& setPath) override;
+
+    midi::NoteMapState noteMapState() const override;
+    void setNoteMapState(const midi::NoteMapState&) override;
+
+    bool previewHitsEnabled() override;
+    void auditionHit(const edit::HitAuditionFacts&) override;
+    midiview::LastArticulationInfo lastArticulation(int lane) override;
+
+    edit::AnalysisStatus analysisStatus() override;
+    bool hasCapturedAudio() override;
+    std::optional<edit::StandaloneCaptureState> standaloneCaptureState() override;
+
+    bool captureStartPending() override;
+    std::int64_t playheadAgeMicros(std::int64_t position) override;
+    std::int64_t transportStamp() override;
+
+    void log(const juce::String& line) override;
+    edit::logic::MessageLoad takeMessages() override;
+
+    void pickRowQub(int lane, int row, const std::string& path, int articulation) override;
+    void loadDragOnLane(int lane, const library::logic::QubDrag&) override;
+
+    juce::String sampleLabel(int lane, int sampleNumber) override;
+    void openSampleChooser() override;
 
     EditorContext& editor;
     editor::SessionAccess access{editor.processor};

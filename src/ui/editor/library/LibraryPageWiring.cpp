@@ -222,26 +222,61 @@ void LibraryPageWiring::previewEntry(const QubEntry& entry, int articulation)
 
 void LibraryPageWiring::wireModel(LibraryViewModel& model, bool firstModel)
 {
-    auto* const libraryFirst = &page.libraryView.matchModel;
-    model.loadEntry = [this, firstModel, libraryFirst](int lane, const QubEntry& entry) {
-        if (!firstModel)
-            libraryFirst->setLoadedPath(entry.path);
-        editor.laneLoading.loadListRow(lane, entry);
-    };
-    model.isSameFile = isSameContent;
-    model.previewEntry = [this](int, const QubEntry& entry, int articulation) { previewEntry(entry, articulation); };
-    model.stopPreview = [this] { editor.processor.previewPlayer().stop(); };
-    model.previewTransport = [this] {
-        const bool standalone = editor.processor.wrapperType == juce::AudioProcessor::wrapperType_Standalone;
-        return library::logic::ListPreviewTransport{
-            .valid = true,
-            .standalone = standalone,
-            .hostPlaying = editor.processor.transport().isPlaying(),
-            .playerPlaying = standalone && editor.processor.standalone().standaloneFileStatus().playing};
-    };
-    model.nowMs = [] { return juce::Time::getMillisecondCounter(); };
-    model.autoPreviewEnabled = [this] { return editor.shell.viewState.autoPreview(); };
-    model.onFavouriteToggled = [this, &model](int lane, int row) { favouriteToggled(model, lane, row); };
+    auto& link = links.emplace_back(*this, model, firstModel);
+    model.hooks.sets = &link;
+    model.hooks.previews = &link;
+}
+
+LibraryPageWiring::ModelLink::ModelLink(LibraryPageWiring& owner, LibraryViewModel& listModel, bool first)
+    : wiring(owner), model(listModel), firstModel(first)
+{}
+
+void LibraryPageWiring::ModelLink::loadEntry(int lane, const QubEntry& entry)
+{
+    if (!firstModel)
+        wiring.page.libraryView.matchModel.setLoadedPath(entry.path);
+    wiring.editor.laneLoading.loadListRow(lane, entry);
+}
+
+bool LibraryPageWiring::ModelLink::isSameFile(const std::string& path, const std::string& candidate)
+{
+    return isSameContent(path, candidate);
+}
+
+void LibraryPageWiring::ModelLink::favouriteToggled(int lane, int index)
+{
+    wiring.favouriteToggled(model, lane, index);
+}
+
+void LibraryPageWiring::ModelLink::previewEntry(int, const QubEntry& entry, int articulation)
+{
+    wiring.previewEntry(entry, articulation);
+}
+
+void LibraryPageWiring::ModelLink::stopPreview()
+{
+    wiring.editor.processor.previewPlayer().stop();
+}
+
+library::logic::ListPreviewTransport LibraryPageWiring::ModelLink::previewTransport()
+{
+    auto& processor = wiring.editor.processor;
+    const bool standalone = processor.wrapperType == juce::AudioProcessor::wrapperType_Standalone;
+    return library::logic::ListPreviewTransport{.valid = true,
+                                                .standalone = standalone,
+                                                .hostPlaying = processor.transport().isPlaying(),
+                                                .playerPlaying = standalone &&
+                                                                 processor.standalone().standaloneFileStatus().playing};
+}
+
+bool LibraryPageWiring::ModelLink::autoPreviewEnabled()
+{
+    return wiring.editor.shell.viewState.autoPreview();
+}
+
+std::uint32_t LibraryPageWiring::ModelLink::nowMs()
+{
+    return juce::Time::getMillisecondCounter();
 }
 
 void LibraryPageWiring::favouriteToggled(const LibraryViewModel& model, int lane, int row)

@@ -3,6 +3,9 @@
 #include "library/importing/ImportRunner.h"
 #include "ui/edit/samples/SamplePane.h"
 #include "ui/editor/EditorContext.h"
+#include "ui/library/model/LibraryModelHooks.h"
+
+#include <list>
 
 namespace bt6::ui::shell {
 class LibraryPage;
@@ -13,8 +16,8 @@ namespace bt6::ui::editor {
 class LibraryServices;
 
 /// Ties the library page and the hit editor's sample pane to the processor and the library: installs the page, hands
-/// the four list models to the library's feeds, and fills the hooks through which they load, preview, compare, mark
-/// favourites, browse and import. Message thread.
+/// the four list models to the library's feeds, and is what they load, preview, compare and mark favourites through,
+/// and fills the hooks through which they browse and import. Message thread.
 class LibraryPageWiring final : public ViewWiring {
 public:
     LibraryPageWiring(EditorContext&, LibraryServices&);
@@ -31,6 +34,28 @@ public:
     void syncImportStatus();
 
 private:
+    /// One list model's way to the lanes and the preview player.
+    class ModelLink final : public library::LibrarySets, public library::LibraryPreviews {
+    public:
+        /// The first model of its view (the map and ranked list's) is told what the other one loads.
+        ModelLink(LibraryPageWiring&, library::LibraryViewModel&, bool firstModel);
+
+        void loadEntry(int lane, const library::QubEntry&) override;
+        bool isSameFile(const std::string& path, const std::string& candidate) override;
+        void favouriteToggled(int lane, int index) override;
+
+        void previewEntry(int lane, const library::QubEntry&, int articulation) override;
+        void stopPreview() override;
+        library::logic::ListPreviewTransport previewTransport() override;
+        bool autoPreviewEnabled() override;
+        std::uint32_t nowMs() override;
+
+    private:
+        LibraryPageWiring& wiring;
+        library::LibraryViewModel& model;
+        const bool firstModel;
+    };
+
     void wireServices();
     void wireFileBrowser(library::FileBrowserPane&);
     std::vector<library::FileBrowserPane*> fileBrowsers();
@@ -53,6 +78,7 @@ private:
     edit::SamplePane* pane = nullptr;
     int shownLane = -1;
     std::string shownPath;
+    std::list<ModelLink> links;
 };
 
 } // namespace bt6::ui::editor

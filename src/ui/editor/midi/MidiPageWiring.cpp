@@ -82,9 +82,7 @@ MidiPageWiring::MidiPageWiring(EditorContext& context, HitEditorWiring& hitEdito
                    .triggerRanges = this});
     view.playheadJumped = [this] { return takeJump(); };
 
-    auto& hitView = hits.editView();
-    hitView.openTriggerRanges = [this](int lane) { view.openTriggerRanges(lane); };
-    hitView.noteMapChanged = [this] { view.refreshFromModel(); };
+    hits.editView().hooks.midiPage = this;
     // An undone or redone change of the map shows on the page at once, not at the next poll.
     noteMaps.afterApply = [hitEditorRefresh = std::move(noteMaps.afterApply), this] {
         juce::NullCheckedInvocation::invoke(hitEditorRefresh);
@@ -153,8 +151,8 @@ void MidiPageWiring::auditionNote(int lane, float velocity, int articulation)
 
 midiview::LastArticulationInfo MidiPageWiring::lastArticulation(int lane) const
 {
-    const auto& latest = hits.editView().lastArticulation;
-    return latest ? latest(lane) : midiview::LastArticulationInfo{};
+    auto* const latest = hits.editView().hooks.audition;
+    return latest != nullptr ? latest->lastArticulation(lane) : midiview::LastArticulationInfo{};
 }
 
 // ---- time ----
@@ -276,6 +274,16 @@ void MidiPageWiring::tick(bool sessionRestored)
 {
     if (sessionRestored)
         view.refreshFromModel();
+}
+
+void MidiPageWiring::openTriggerRanges(int lane)
+{
+    view.openTriggerRanges(lane);
+}
+
+void MidiPageWiring::noteMapChanged()
+{
+    view.refreshFromModel();
 }
 
 bool MidiPageWiring::midiPageShown() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/edit/EditViewHooks.h"
 #include "ui/editor/EditorContext.h"
 #include "ui/midiview/MidiView.h"
 
@@ -20,7 +21,8 @@ class MidiPageWiring final : public ViewWiring,
                              private midiview::SongTime,
                              private midiview::FeedPort,
                              private midiview::LaneNotes,
-                             private midiview::TriggerRangeHost {
+                             private midiview::TriggerRangeHost,
+                             private edit::NoteMapPage {
 public:
     MidiPageWiring(EditorContext&, HitEditorWiring& hitEditor);
 
@@ -64,6 +66,10 @@ private:
     bool followSong() const override;
     void setFollowSong(bool) override;
     midiview::tomranges::Song song() const override;
+
+    // What the hit editor's lane card asks of the page.
+    void openTriggerRanges(int lane) override;
+    void noteMapChanged() override;
 
     /// The standalone program's recording tempo, in BPM; kept to 20..300.
     void setStandaloneTempo(double bpm);

@@ -78,7 +78,7 @@ qubedit::QubEditDeps QubEditBundle::make(int lane, bool fullEditor)
     deps.liveLane = fullEditor;
     if (fullEditor && core::isLane(lane))
         if (auto* page = editor.shell.workspace.page<shell::EditPage>(shell::ViewId::Edit))
-            deps.liveRoomLevels = edit::makeLiveRoomLevelHooks(page->editView.model, lane, roomScale(lane));
+            deps.liveRoomLevels = edit::makeLiveRoomLevels(page->editView.model, lane, roomScale(lane));
     if (fullEditor)
         fillUnsavedWork(lane, paths, deps);
     deps.shareHook = editor.shareSetFile;
@@ -253,6 +253,42 @@ void QubEditBundle::fillSaveHooks(int lane, bool fullEditor, const LanePaths& pa
     };
 }
 
+/// The lane's unsaved work goes to the instance's "Unsaved" folder on the snapshot pool.
+class QubEditBundle::LaneSnapshots final : public qubedit::UnsavedSnapshots {
+public:
+    LaneSnapshots(QubEditBundle& owner, int laneIndex, LanePaths lanePaths, std::string working)
+        : bundle(owner), lane(laneIndex), paths(std::move(lanePaths)), workingFile(std::move(working))
+    {}
+
+    void writeSnapshot(qubedit::logic::SnapshotJob job, std::function<void(std::string)> done) override
+    {
+        auto& processor = bundle.editor.processor;
+        const juce::ScopedLock lock(processor.context().stateLock);
+        writeUnsavedSnapshot(processor, {lane, paths.audio, paths.copy, workingFile}, std::move(job),
+                             [guard = bundle.editor.lifetime.token(), done = std::move(done)](std::string written) {
+                                 if (!guard.expired() && done)
+                                     done(std::move(written));
+                             });
+    }
+
+    void dropSnapshot(const std::string& key) override { bundle.dropSnapshot(lane, key); }
+
+    void unsavedResolved() override
+    {
+        const auto lock = bundle.editor.lockState();
+        auto& loadout = bundle.editor.processor.loadout();
+        loadout.preview.endEditorPreview(lane);
+        loadout.unsaved.setLaneDirty(lane, false);
+        juce::NullCheckedInvocation::invoke(bundle.dirtyChanged, lane);
+    }
+
+private:
+    QubEditBundle& bundle;
+    const int lane;
+    const LanePaths paths;
+    const std::string workingFile;
+};
+
 void QubEditBundle::fillUnsavedWork(int lane, const LanePaths& paths, qubedit::QubEditDeps& deps)
 {
     auto& processor = editor.processor;
@@ -270,23 +306,7 @@ void QubEditBundle::fillUnsavedWork(int lane, const LanePaths& paths, qubedit::Q
                    workingFile + (record.editorSource.empty() ? "" : " ; " + record.editorSource));
     }
 
-    deps.writeSnapshot = [&processor, lane, paths, workingFile, guard = editor.lifetime.token()](
-                             qubedit::logic::SnapshotJob job, std::function<void(std::string)> done) {
-        const juce::ScopedLock lock(processor.context().stateLock);
-        writeUnsavedSnapshot(processor, {lane, paths.audio, paths.copy, workingFile}, std::move(job),
-                             [guard, done = std::move(done)](std::string written) {
-                                 if (!guard.expired() && done)
-                                     done(std::move(written));
-                             });
-    };
-    deps.dropSnapshot = [this, lane](const std::string& key) { dropSnapshot(lane, key); };
-    deps.unsavedResolved = [this, lane] {
-        const auto lock = editor.lockState();
-        auto& loadout = editor.processor.loadout();
-        loadout.preview.endEditorPreview(lane);
-        loadout.unsaved.setLaneDirty(lane, false);
-        juce::NullCheckedInvocation::invoke(dirtyChanged, lane);
-    };
+    deps.snapshots = std::make_shared<LaneSnapshots>(*this, lane, paths, workingFile);
     deps.setDirty = editor.lifetime.guard([this, lane](bool dirty) {
         const auto lock = editor.lockState();
         editor.processor.loadout().unsaved.setLaneDirty(lane, dirty);

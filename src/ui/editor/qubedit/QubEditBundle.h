@@ -31,6 +31,7 @@ private:
         std::string audio; ///< the audio file that the lane plays, or empty
         std::string copy;  ///< the editor's set made of it, or empty
     };
+    class LaneSnapshots;
 
     /// Opens a lane that plays an audio file on a set of its own in the instance's "Unsaved" folder.
     LanePaths editableCopy(qubedit::QubEditDeps&);

@@ -104,9 +104,10 @@ void StoreWiring::wireLibraryPage()
     if (auto* editPage = editor.shell.workspace.page<shell::EditPage>(shell::ViewId::Edit))
         if (auto* pane = editPage->samplePane())
             answerBanner(pane->includedBanner);
-    library::wireStorePurchases(
+    purchases = std::make_unique<library::StorePurchases>(
         view.matchModel, [this] { return storeServices->host.makeHooks(); },
-        {.openPage = openAddress, .onInstalled = [this](const auto& paths) { onStoreFilesInstalled(paths); }});
+        library::StorePurchaseHooks{.openPage = openAddress,
+                                    .onInstalled = [this](const auto& paths) { onStoreFilesInstalled(paths); }});
     // The chip shows from the next layout.
     view.resized();
 }

@@ -4,6 +4,7 @@
 #include "ui/editor/ViewWiring.h"
 #include "ui/editor/store/IncludedLibraryOffer.h"
 #include "ui/editor/store/StoreServices.h"
+#include "ui/library/store/StorePurchases.h"
 #include "ui/store/StoreAudition.h"
 #include "ui/store/StorePage.h"
 
@@ -60,6 +61,7 @@ private:
     std::unique_ptr<StoreServices> storeServices;
     std::unique_ptr<store::StoreAudition> audition;
     std::unique_ptr<IncludedLibraryOffer> offer;
+    std::unique_ptr<library::StorePurchases> purchases;
     std::unique_ptr<core::UpdateChecker6> updates;
     std::string shownUpdateText;
     std::uint64_t previewStamp = 0;

@@ -106,10 +106,10 @@ void MapInput::previewDue()
         !owner.mouseoverPreviewsOn())
         return;
     const auto* entry = hits.libraryEntry(lane, index);
-    if (entry == nullptr || entry->isPending() || !model.previewEntry)
+    if (entry == nullptr || entry->isPending() || model.hooks.previews == nullptr)
         return;
     const QubEntry copy = *entry;
-    model.previewEntry(lane, copy, copy.articulationNumber());
+    model.hooks.previews->previewEntry(lane, copy, copy.articulationNumber());
 }
 
 void MapInput::mouseExit()
@@ -254,9 +254,9 @@ void MapInput::clickAt(juce::Point<float> p, int clickCount, bool firstClickHand
         if (clickCount >= 2)
             return notifyMapAction();
         const auto* entry = communityEntry(hit.community);
-        if (entry != nullptr && model.previewCommunityEntry && !entry->previewUrl.empty()) {
+        if (entry != nullptr && model.hooks.community != nullptr && !entry->previewUrl.empty()) {
             const QubEntry copy = *entry;
-            model.previewCommunityEntry(hit.communityLane, copy);
+            model.hooks.community->previewCommunityEntry(hit.communityLane, copy);
         }
     } else if (const auto* entry = hits.libraryEntry(hit.lane, hit.index)) {
         clickHandled = true;
@@ -290,9 +290,9 @@ void MapInput::mouseDoubleClick(const juce::MouseEvent& event)
             dragMode = Drag::Used;
         clearHover();
         const auto* entry = communityEntry(hit.community);
-        if (entry != nullptr && model.openCommunityEntry && !entry->communityId.empty()) {
+        if (entry != nullptr && model.hooks.community != nullptr && !entry->communityId.empty()) {
             const QubEntry copy = *entry;
-            model.openCommunityEntry(hit.communityLane, copy);
+            model.hooks.community->openCommunityEntry(hit.communityLane, copy);
         }
         return;
     }

@@ -30,8 +30,8 @@ MapPane::MapPane(LibraryViewModel& viewModel) : model(viewModel)
     stopButton->onClick = [this] {
         if (onStopPreview)
             onStopPreview();
-        else if (model.stopPreview)
-            model.stopPreview();
+        else if (model.hooks.previews != nullptr)
+            model.hooks.previews->stopPreview();
     };
     addAndMakeVisible(*stopButton);
 }

@@ -76,11 +76,11 @@ void LibraryActivation::setCursor(int row)
 void LibraryActivation::loadCurrent()
 {
     const QubEntry* entry = parts.walk.currentEntry();
-    if (entry == nullptr || !parts.hooks.loadEntry)
+    auto* const sets = parts.hooks.world.sets;
+    if (entry == nullptr || sets == nullptr)
         return;
-    const QubEntry copy = *entry; // the hook may change the lists
-    parts.hooks.loadEntry(parts.singleLaneMode ? parts.shared.lane : parts.current.rows[parts.current.cursor].lane,
-                          copy);
+    const QubEntry copy = *entry; // the load may change the lists
+    sets->loadEntry(parts.singleLaneMode ? parts.shared.lane : parts.current.rows[parts.current.cursor].lane, copy);
 }
 
 void LibraryActivation::clickMapRow(int row)
@@ -94,10 +94,10 @@ void LibraryActivation::clickMapRow(int row)
     parts.owner.rebuild(true, true);
     const bool preview = shouldAutoPreview(entry, static_cast<std::uint8_t>(logic::ListPreviewGesture::Map),
                                            static_cast<std::uint64_t>(row));
-    if (parts.hooks.loadEntry)
-        parts.hooks.loadEntry(parts.singleLaneMode ? parts.shared.lane : ref.lane, entry);
-    if (preview && parts.hooks.previewEntry)
-        parts.hooks.previewEntry(ref.lane, entry, entry.articulationNumber());
+    if (parts.hooks.world.sets != nullptr)
+        parts.hooks.world.sets->loadEntry(parts.singleLaneMode ? parts.shared.lane : ref.lane, entry);
+    if (preview)
+        parts.hooks.world.previews->previewEntry(ref.lane, entry, entry.articulationNumber());
 }
 
 void LibraryActivation::pickRandomRow()
@@ -121,13 +121,13 @@ void LibraryActivation::previewRow(int row, int articulation)
 {
     auto& current = parts.current;
     parts.walk.ensureRows();
-    if (!current.contains(row) || !parts.hooks.previewEntry)
+    auto* const previews = parts.hooks.world.previews;
+    if (!current.contains(row) || previews == nullptr)
         return;
     const QubEntry entry = current.entries[row];
     if (entry.isPending())
         return;
-    parts.hooks.previewEntry(current.rows[row].lane, entry,
-                             articulation < 0 ? entry.articulationNumber() : articulation);
+    previews->previewEntry(current.rows[row].lane, entry, articulation < 0 ? entry.articulationNumber() : articulation);
 }
 
 void LibraryActivation::previewEntryByPath(const QubEntry& given, std::uint8_t gesture)
@@ -136,25 +136,25 @@ void LibraryActivation::previewEntryByPath(const QubEntry& given, std::uint8_t g
         return;
     const QubEntry* listed = parts.lanes.findByPath(given.path);
     const QubEntry entry = listed != nullptr ? *listed : given;
-    if (shouldAutoPreview(entry, gesture, pathKey(given.path)) && parts.hooks.previewEntry)
-        parts.hooks.previewEntry(parts.shared.lane, entry, entry.articulationNumber());
+    if (shouldAutoPreview(entry, gesture, pathKey(given.path)))
+        parts.hooks.world.previews->previewEntry(parts.shared.lane, entry, entry.articulationNumber());
 }
 
 bool LibraryActivation::shouldAutoPreview(const QubEntry& entry, std::uint8_t gesture, std::uint64_t key)
 {
-    const Hooks& hooks = parts.hooks;
-    if (!hooks.autoPreviewEnabled || !hooks.autoPreviewEnabled() || !hooks.previewTransport)
+    auto* const previews = parts.hooks.world.previews;
+    if (previews == nullptr || !previews->autoPreviewEnabled())
         return false;
-    if (const auto transport = hooks.previewTransport(); !transport.valid || transport.playing())
+    if (const auto transport = previews->previewTransport(); !transport.valid || transport.playing())
         return false;
-    if (!hooks.previewEntry || entry.isUninstalledOffer() || entry.isPending() || !mayStartAutoPreview(gesture))
+    if (entry.isUninstalledOffer() || entry.isPending() || !mayStartAutoPreview(gesture))
         return false;
-    return !hooks.nowMs || previewDebounce.admit(gesture, key, hooks.nowMs());
+    return previewDebounce.admit(gesture, key, previews->nowMs());
 }
 
 bool LibraryActivation::canPreview(const QubEntry& entry) const
 {
-    return parts.hooks.previewEntry && !entry.isPending();
+    return parts.hooks.world.previews != nullptr && !entry.isPending();
 }
 
 } // namespace bt6::ui::library

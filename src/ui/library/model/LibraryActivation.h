@@ -2,6 +2,7 @@
 
 #include "ui/library/model/LibraryCurrentList.h"
 #include "ui/library/model/LibraryLaneLists.h"
+#include "ui/library/model/LibraryModelHooks.h"
 #include "ui/library/model/LibraryModelOwner.h"
 #include "ui/library/model/LibraryPeerState.h"
 #include "ui/library/model/LibraryRowWalk.h"
@@ -15,18 +16,14 @@ namespace bt6::ui::library {
 
 /// What the library model does with a click, a key step or a map click: moving the cursor, loading, auditioning, and
 /// the gate and debounce of automatic previews. It moves the cursor of the current list and reads the rest; the
-/// model's hooks do the loading and the auditioning, and an empty hook is skipped. Message thread only.
+/// model's sets and previews do the loading and the auditioning, and a missing one is skipped. Message thread only.
 class LibraryActivation {
 public:
     /// The model's hooks that an activation calls, as the model holds them.
     struct Hooks {
         const std::function<void()>& onActivate;
         const std::function<double()>& randomUnit;
-        const std::function<void(int lane, const QubEntry&)>& loadEntry;
-        const std::function<void(int lane, const QubEntry&, int articulation)>& previewEntry;
-        const std::function<logic::ListPreviewTransport()>& previewTransport;
-        const std::function<std::uint32_t()>& nowMs;
-        const std::function<bool()>& autoPreviewEnabled;
+        const LibraryModelHooks& world;
     };
 
     struct Parts {

@@ -13,15 +13,16 @@ void LibraryStoreRow::open(int offerLane, int index)
 
 void LibraryStoreRow::close()
 {
-    if (const auto cancelled = store.cancelUnconfirmed(); cancelled && hooks.purchaseCancelled)
-        hooks.purchaseCancelled(cancelled->lane, cancelled->index);
+    if (const auto cancelled = store.cancelUnconfirmed(); cancelled && hooks.world.checkout != nullptr)
+        hooks.world.checkout->purchaseCancelled(cancelled->lane, cancelled->index);
     store.reset();
     owner.commit();
 }
 
 bool LibraryStoreRow::buy()
 {
-    if (!store.canBuy() || !hooks.startPurchase || !hooks.startPurchase(store.lane, store.index, *store.entry()))
+    auto* const checkout = hooks.world.checkout;
+    if (!store.canBuy() || checkout == nullptr || !checkout->startPurchase(store.lane, store.index, *store.entry()))
         return false;
     store.markPurchasing(); // on the entry found again: the hook may have changed the lists
     owner.commit();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/library/model/LibraryModelHooks.h"
 #include "ui/library/model/LibraryModelOwner.h"
 #include "ui/library/model/StorePurchase.h"
 
@@ -9,14 +10,13 @@
 namespace bt6::ui::library {
 
 /// The store detail modal's operations: opening and closing it, and a purchase through its steps. It changes the
-/// modal's state, calls the store wiring's hooks (an empty one is skipped) and has the model commit. Message thread
+/// modal's state, calls the store's checkout (a missing one is skipped) and has the model commit. Message thread
 /// only.
 class LibraryStoreRow {
 public:
     /// The model's hooks that the modal calls, as the model holds them.
     struct Hooks {
-        const std::function<bool(int lane, int index, const QubEntry&)>& startPurchase;
-        const std::function<void(int lane, int index)>& purchaseCancelled;
+        const LibraryModelHooks& world;
         const std::function<void()>& onStoreRowOpened;
     };
 

@@ -352,7 +352,7 @@ bool LibraryViewModel::reveal()
     if (!shared.revealPending || shared.mode == "browser" || !shared.selection)
         return false;
 
-    const auto found = lanes.locate(*shared.selection, shared.selectionPinned, primaryLane(), isSameFile);
+    const auto found = lanes.locate(*shared.selection, shared.selectionPinned, primaryLane(), sameFile);
     if (!found)
         return false;
     const auto [foundLane, foundIndex] = *found;
@@ -423,8 +423,8 @@ void LibraryViewModel::toggleFavourite(int row)
     QubEntry& entry = lanes.shown[ref.lane][ref.index];
     entry.favourite = !entry.favourite;
     const QubEntry copy = entry;
-    if (onFavouriteToggled)
-        onFavouriteToggled(ref.lane, ref.index);
+    if (hooks.sets != nullptr)
+        hooks.sets->favouriteToggled(ref.lane, ref.index);
     setFavouriteForPath(copy.path, copy.favourite);
     if (peer != nullptr)
         peer->setFavouriteForPath(copy.path, copy.favourite);

@@ -5,6 +5,7 @@
 #include "ui/library/model/LibraryFeedReport.h"
 #include "ui/library/model/LibraryLaneLists.h"
 #include "ui/library/model/LibraryLanes.h"
+#include "ui/library/model/LibraryModelHooks.h"
 #include "ui/library/model/LibraryModelOwner.h"
 #include "ui/library/model/LibraryPeerState.h"
 #include "ui/library/model/LibraryRowWalk.h"
@@ -31,7 +32,8 @@ namespace bt6::ui::library {
 /// the current list are its walk's (`LibraryRowWalk`), loading and auditioning its activation's (`LibraryActivation`),
 /// the modal's operations its store row's (`LibraryStoreRow`), and the texts and community updates are `LibraryTexts`'.
 /// The activation and the store row reach the model only through `LibraryModelOwner` and its hooks. The model reaches
-/// the rest of the system only through its hooks; an empty hook is skipped.
+/// the rest of the system only through its hooks, the interfaces of `LibraryModelHooks` among them; an empty or null
+/// one is skipped.
 ///
 /// Two models of two owners can be linked as peers: after a selection, lane, mode or filter change in one, its `shared`
 /// record is copied whole into the other. Lanes passed in are clamped to 0..5. Message thread only; the model holds no
@@ -45,24 +47,12 @@ public:
     std::function<void(int chipGroup, int mask)> onChipMaskChanged; ///< A reveal cleared the chips of a group.
     std::function<void()> onActivate;   ///< Replaces the default load-and-preview of an activation.
     std::function<double()> randomUnit; ///< In [0, 1); a missing hook counts as 0.
-    std::function<void(int lane, const QubEntry&)> previewCommunityEntry; ///< The map's community dot with a preview.
-    std::function<void(int lane, const QubEntry&)> openCommunityEntry;    ///< The map's community dot with an id.
-    std::function<void(const std::string& path)> updateCommunityFile;     ///< The ranked list's update badge.
-    std::function<void(int lane, const QubEntry&)> loadEntry;
-    std::function<bool(const std::string&, const std::string&)>
-        isSameFile; ///< Confirms identity matches of non-v6 sets.
-    std::function<void(int lane, const QubEntry&, int articulation)> previewEntry; ///< Articulation -1 when none.
-    std::function<void()> stopPreview;
-    std::function<logic::ListPreviewTransport()> previewTransport;
-    std::function<std::uint32_t()> nowMs; ///< Without it automatic previews are not debounced.
-    std::function<bool()> autoPreviewEnabled;
-    std::function<bool(int lane, int index, const QubEntry&)> startPurchase; ///< True when the purchase started.
-    std::function<void(LibraryViewModel&)> pumpPurchase; ///< The store modal's timer, while a purchase runs.
-    std::function<void(int lane, int index)> purchaseCancelled;
     std::function<void()> onChanged; ///< At the end of every commit, or once when a batch ends.
     std::function<void()> onStoreRowOpened;
     std::function<void(const std::string& mode)> onModeChanged;
-    std::function<void(int lane, int index)> onFavouriteToggled;
+
+    /// The lanes, the preview player, the community and the store, filled by the editor's and the store's wiring.
+    LibraryModelHooks hooks;
 
     LibraryViewModel* peer = nullptr; ///< The linked model of the other owner.
     LibraryPeerState shared;          ///< Copied whole into the peer.
@@ -274,7 +264,11 @@ public:
     std::string outsideLibraryName() const { return texts.outsideLibraryName(); }
 
 private:
-    LibraryRowWalk walk{lanes, shared, current, isSameFile};
+    /// Asks the sets whether two files are one set.
+    const LibraryLaneLists::SameFile sameFile = [this](const std::string& path, const std::string& candidate) {
+        return hooks.sets != nullptr && hooks.sets->isSameFile(path, candidate);
+    };
+    LibraryRowWalk walk{lanes, shared, current, sameFile};
     LibraryActivation activation{{
         .owner = *this,
         .walk = walk,
@@ -282,18 +276,9 @@ private:
         .lanes = lanes,
         .shared = shared,
         .singleLaneMode = singleLaneMode,
-        .hooks = {.onActivate = onActivate,
-                  .randomUnit = randomUnit,
-                  .loadEntry = loadEntry,
-                  .previewEntry = previewEntry,
-                  .previewTransport = previewTransport,
-                  .nowMs = nowMs,
-                  .autoPreviewEnabled = autoPreviewEnabled},
+        .hooks = {.onActivate = onActivate, .randomUnit = randomUnit, .world = hooks},
     }};
-    LibraryStoreRow storeRow{
-        *this,
-        store,
-        {.startPurchase = startPurchase, .purchaseCancelled = purchaseCancelled, .onStoreRowOpened = onStoreRowOpened}};
+    LibraryStoreRow storeRow{*this, store, {.world = hooks, .onStoreRowOpened = onStoreRowOpened}};
     LibraryTexts texts{{.lanes = lanes, .shared = shared, .current = current, .feed = feed, .walk = walk}};
 
     void refind();

@@ -131,8 +131,8 @@ RankedInput::PressOutcome RankedInput::pressRow(const juce::MouseEvent& event, i
         const auto columns = parts.scroller.geometry().rowAt(position, parts.scroller.scroll.scrollY);
         const auto tag = rowNameAndTag(model, *entry, columns.name);
         if (tag.tag.contains(event.x, event.y)) {
-            if (model.communityUpdateFor(entry->path) != nullptr && model.updateCommunityFile)
-                model.updateCommunityFile(entry->path);
+            if (model.communityUpdateFor(entry->path) != nullptr && model.hooks.community != nullptr)
+                model.hooks.community->updateCommunityFile(entry->path);
             parts.owner.listChanged();
             return PressOutcome::UpdateTag;
         }

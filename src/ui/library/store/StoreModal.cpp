@@ -312,8 +312,8 @@ void StoreModal::loadShownEntry()
     const int lane = model.singleLaneMode ? model.shared.lane : model.store.lane;
     if (!entry.path.empty())
         model.select(entry.path, entry.articulation, false);
-    if (model.loadEntry)
-        model.loadEntry(lane, entry);
+    if (model.hooks.sets != nullptr)
+        model.hooks.sets->loadEntry(lane, entry);
     close();
 }
 
@@ -342,8 +342,8 @@ void StoreModal::vizTick(double)
     }
     const auto state = model.store.state;
     if (model.store.open && (state == StorePurchase::purchasing || state == StorePurchase::downloading) &&
-        model.pumpPurchase) {
-        model.pumpPurchase(model);
+        model.hooks.checkout != nullptr) {
+        model.hooks.checkout->pumpPurchase(model);
         changed = true;
     }
     if (changed)

@@ -15,7 +15,7 @@ SnapshotScheduler::~SnapshotScheduler() = default;
 
 bool SnapshotScheduler::writes() const
 {
-    return bundle.writeSnapshot && view.openState == logic::OpenState::Loaded;
+    return bundle.snapshots != nullptr && view.openState == logic::OpenState::Loaded;
 }
 
 void SnapshotScheduler::tick()
@@ -30,8 +30,7 @@ void SnapshotScheduler::tick()
     if (bundle.liveLane && published && edits == model.savedEditCounter) {
         published = false;
         snapshotEdits = edits;
-        if (bundle.unsavedResolved)
-            bundle.unsavedResolved();
+        bundle.snapshots->unsavedResolved();
     }
     if (edits != seenEdits) {
         seenEdits = edits;
@@ -53,16 +52,17 @@ void SnapshotScheduler::write(std::uint64_t edits)
     inFlight = true;
     if (bundle.liveLane)
         published = true;
-    bundle.writeSnapshot(std::move(*job), [alive = std::weak_ptr<SnapshotScheduler*>(self), edits](std::string path) {
-        const auto owner = alive.lock();
-        if (owner == nullptr)
-            return;
-        auto& scheduler = **owner;
-        scheduler.inFlight = false;
-        // Nothing was written: the same edits are tried again once they have rested.
-        if (path.empty() && scheduler.snapshotEdits == edits)
-            scheduler.snapshotEdits = edits - 1;
-    });
+    bundle.snapshots->writeSnapshot(std::move(*job),
+                                    [alive = std::weak_ptr<SnapshotScheduler*>(self), edits](std::string path) {
+                                        const auto owner = alive.lock();
+                                        if (owner == nullptr)
+                                            return;
+                                        auto& scheduler = **owner;
+                                        scheduler.inFlight = false;
+                                        // Nothing was written: the same edits are tried again once they have rested.
+                                        if (path.empty() && scheduler.snapshotEdits == edits)
+                                            scheduler.snapshotEdits = edits - 1;
+                                    });
 }
 
 void SnapshotScheduler::handOverLastJob()
@@ -74,7 +74,7 @@ void SnapshotScheduler::handOverLastJob()
         return;
     snapshotEdits = model.editCounter;
     if (auto job = logic::makeSnapshotJob(view))
-        bundle.writeSnapshot(std::move(*job), [](std::string) {});
+        bundle.snapshots->writeSnapshot(std::move(*job), [](std::string) {});
 }
 
 void SnapshotScheduler::forgetEdits()

@@ -67,9 +67,11 @@ void LevelPanelToggle::toggle()
     shown->commit = [this](std::uint32_t channel, std::uint64_t channelId, double level) {
         commit(channel, channelId, level);
     };
-    shown->begin = bundle.liveRoomLevels.begin;
-    shown->update = bundle.liveRoomLevels.set;
-    shown->end = bundle.liveRoomLevels.end;
+    if (const auto live = bundle.liveRoomLevels) {
+        shown->begin = [live](int channel) { live->begin(channel); };
+        shown->update = [live](int channel, double level) { live->set(channel, level); };
+        shown->end = [live](int channel, bool changed) { live->end(channel, changed); };
+    }
     shown->setRows(std::move(found), bundle.lane);
     editor.addAndMakeVisible(*shown);
     place();

@@ -16,12 +16,19 @@ EditPage::EditPage(ShellEditor& owner, const core::Clock& clock)
     model.selectLane(shell.laneSelection.current());
     model.engineWriteHook = std::bind_front(&EngineMirror::write, &shell.engineMirror);
     model.engineReadHook = std::bind_front(&EngineMirror::read, &shell.engineMirror);
-    editView.requestRedetect = [this] { redetect.request(); };
-    editView.afterSync = [this] {
-        redetect.refreshControl();
-        shell.laneSelection.select(editView.model.currentLane());
-    };
+    editView.hooks.owner = this;
     installSamplePane();
+}
+
+void EditPage::afterSync()
+{
+    redetect.refreshControl();
+    shell.laneSelection.select(editView.model.currentLane());
+}
+
+void EditPage::requestRedetect()
+{
+    redetect.request();
 }
 
 void EditPage::installSamplePane()
@@ -48,7 +55,7 @@ void EditPage::shown(ViewId)
 EditPage::~EditPage()
 {
     // The view commits its open gestures as it goes, and the other pages have gone before.
-    editView.afterSync = nullptr;
+    editView.hooks.owner = nullptr;
 }
 
 void EditPage::engineFieldsChanged()

@@ -13,7 +13,7 @@ namespace bt6::ui::shell {
 class ShellEditor;
 
 /// The hit editor in the shell. It keeps the view's model in step with the lane, the input mode and the engine fields.
-class EditPage final : public Page {
+class EditPage final : public Page, private edit::EditViewOwner {
 public:
     explicit EditPage(ShellEditor&, const core::Clock& = core::systemClock());
     ~EditPage() override;
@@ -38,6 +38,8 @@ public:
     edit::EditView editView;
 
 private:
+    void afterSync() override;
+    void requestRedetect() override;
     bool canEditHits() const;
     void installSamplePane();
     bool stepSamplePane(const juce::KeyPress&);

@@ -29,21 +29,30 @@ LibraryPage::LibraryPage(ShellEditor& owner) : libraryView(owner.viewState, owne
     forEachModel([&followLane](library::LibraryViewModel& model) { model.onRebuilt = followLane(model); });
 
     if (editView != nullptr) {
-        editViewAfterSync = std::move(editView->afterSync);
-        editView->afterSync = [this] {
-            NullCheckedInvocation::invoke(editViewAfterSync);
-            hitEditorChanged();
-        };
+        editPage = std::exchange(editView->hooks.owner, static_cast<edit::EditViewOwner*>(this));
     }
     hitEditorChanged();
     libraryView.syncFromModel();
+}
+
+void LibraryPage::afterSync()
+{
+    if (editPage != nullptr)
+        editPage->afterSync();
+    hitEditorChanged();
+}
+
+void LibraryPage::requestRedetect()
+{
+    if (editPage != nullptr)
+        editPage->requestRedetect();
 }
 
 LibraryPage::~LibraryPage()
 {
     shell.agreeCommunityTerms = nullptr;
     if (editView != nullptr)
-        editView->afterSync = std::move(editViewAfterSync);
+        editView->hooks.owner = editPage;
     if (pane != nullptr) {
         pane->matchModel.onRebuilt = pane->browseModel.onRebuilt = nullptr;
         pane->onAutoPreviewChanged = nullptr;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/edit/EditViewHooks.h"
 #include "ui/library/LibraryView.h"
 #include "ui/shell/pages/Page.h"
 
@@ -18,7 +19,7 @@ int arrowStep(const juce::KeyPress&);
 /// The library in the shell. Its models, maps, ranked list and file browser are linked with those of the hit editor's
 /// sample pane, so that both show one selection on one lane; it shows what the hit editor's lane holds, and follows the
 /// input mode. The hit editor's page must be installed first.
-class LibraryPage final : public Page {
+class LibraryPage final : public Page, private edit::EditViewOwner {
 public:
     explicit LibraryPage(ShellEditor&);
     ~LibraryPage() override;
@@ -36,6 +37,10 @@ public:
     library::LibraryView libraryView;
 
 private:
+    /// The hit editor's page stays its owner; this page hears of each sync after it.
+    void afterSync() override;
+    void requestRedetect() override;
+
     void linkSamplePane();
     void wireShellHooks();
     void forEachModel(const std::function<void(library::LibraryViewModel&)>&);
@@ -43,7 +48,7 @@ private:
     ShellEditor& shell;
     edit::EditView* editView = nullptr;
     edit::SamplePane* pane = nullptr;
-    std::function<void()> editViewAfterSync;
+    edit::EditViewOwner* editPage = nullptr;
 };
 
 } // namespace bt6::ui::shell

@@ -110,7 +110,8 @@ void RedetectFlow::run()
 
 void RedetectFlow::trace(std::uint16_t code, const diag::TraceArgs& args) const
 {
-    juce::NullCheckedInvocation::invoke(view.log, core::utf8(core::formatTraceLine(code, args)));
+    if (view.hooks.diagnostics != nullptr)
+        view.hooks.diagnostics->log(core::utf8(core::formatTraceLine(code, args)));
 }
 
 } // namespace bt6::ui::shell

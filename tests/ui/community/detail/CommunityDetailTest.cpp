@@ -3,6 +3,7 @@
 
 #include "support/MessageLoop.h"
 #include "support/gui/Controls.h"
+#include "support/gui/QuietCommunity.h"
 
 #include <gtest/gtest.h>
 
@@ -26,8 +27,8 @@ cs::ArticulationRow articulation(std::uint32_t index, std::uint32_t groups)
     return row;
 }
 
-/// A page over a model that holds one set with two articulations, signed in, and hooks that record their calls.
-struct DetailPage : testing::Test {
+/// A page over a model that holds one set with two articulations, signed in, and a catalog that records its calls.
+struct DetailPage : testing::Test, gui::QuietCatalog {
     DetailPage()
     {
         cs::QubDetail detail;
@@ -44,22 +45,26 @@ struct DetailPage : testing::Test {
         model.localIds.insert("abc");
         model.openDetail("abc");
 
-        hooks.like = [this](std::string id, bool on, CommunityHooks::Answered<cs::LikeAnswer> done) {
-            likes.push_back({id, on});
-            likeAnswer = std::move(done);
-        };
-        hooks.rate = [this](std::string, int stars, CommunityHooks::Answered<cs::RateAnswer> done) {
-            rated.push_back(stars);
-            rateAnswer = std::move(done);
-        };
-        hooks.report = [this](std::string id, std::string reason, std::string note,
-                              CommunityHooks::StatusAnswered done) {
-            reports.push_back(id + "/" + reason + "/" + note);
-            reportAnswer = std::move(done);
-        };
+        hooks.catalog = this;
         page.onAudition = [this](const std::string& key) { auditioned.push_back(key); };
         page.onBack = [this] { ++backs; };
         page.setBounds(0, 0, pageWidth, pageHeight);
+    }
+
+    void like(std::string id, bool on, Answered<cs::LikeAnswer> done) override
+    {
+        likes.push_back({id, on});
+        likeAnswer = std::move(done);
+    }
+    void rate(std::string, int stars, Answered<cs::RateAnswer> done) override
+    {
+        rated.push_back(stars);
+        rateAnswer = std::move(done);
+    }
+    void report(std::string id, std::string reason, std::string note, StatusAnswered done) override
+    {
+        reports.push_back(id + "/" + reason + "/" + note);
+        reportAnswer = std::move(done);
     }
 
     void clickAt(juce::Point<int> at) { gui::click(page, at); }
@@ -71,9 +76,9 @@ struct DetailPage : testing::Test {
     std::vector<std::pair<std::string, bool>> likes;
     std::vector<int> rated;
     std::vector<std::string> reports, auditioned;
-    CommunityHooks::Answered<cs::LikeAnswer> likeAnswer;
-    CommunityHooks::Answered<cs::RateAnswer> rateAnswer;
-    CommunityHooks::StatusAnswered reportAnswer;
+    Answered<cs::LikeAnswer> likeAnswer;
+    Answered<cs::RateAnswer> rateAnswer;
+    StatusAnswered reportAnswer;
     int backs = 0;
 };
 

@@ -13,7 +13,7 @@ constexpr int lane = core::Lane::Snare;
 
 struct LiveRoomLevels : testing::Test, SettingsRig {
     double scale = 1.0;
-    qubedit::QubEditDeps::LiveRoomLevelHooks hooks = makeLiveRoomLevelHooks(model, lane, [this](int) { return scale; });
+    std::shared_ptr<qubedit::LiveRoomLevels> levels = makeLiveRoomLevels(model, lane, [this](int) { return scale; });
 
     float level(int room) const { return layerBlockValue(panel(lane), PanelField::Level, room); }
 };
@@ -25,7 +25,7 @@ TEST_F(LiveRoomLevels, ALiveLevelIsScaledAndClampedAndLeavesNoStep)
                                                        {150.0, 2.0, 50.0f},         {std::nan(""), 1.0, 0.0f}};
     for (const auto& [given, roomScale, written] : cases) {
         scale = roomScale;
-        hooks.set(1, given);
+        levels->set(1, given);
         EXPECT_FLOAT_EQ(level(1), written) << given << " at scale " << roomScale;
     }
     EXPECT_EQ(undoAll(), "");
@@ -34,21 +34,21 @@ TEST_F(LiveRoomLevels, ALiveLevelIsScaledAndClampedAndLeavesNoStep)
 TEST_F(LiveRoomLevels, AKeptDragIsOneStepAndADroppedOneComesBack)
 {
     const float start = level(2);
-    hooks.begin(2);
-    hooks.set(2, 30.0);
-    hooks.set(2, 20.0);
-    hooks.end(2, false);
+    levels->begin(2);
+    levels->set(2, 30.0);
+    levels->set(2, 20.0);
+    levels->end(2, false);
     EXPECT_FLOAT_EQ(level(2), start);
     EXPECT_EQ(undoAll(), "") << "a dropped drag records nothing";
 
-    hooks.begin(2);
-    hooks.set(2, start);
-    hooks.end(2, true);
+    levels->begin(2);
+    levels->set(2, start);
+    levels->end(2, true);
     EXPECT_EQ(undoAll(), "") << "a drag that ends where it began records nothing";
 
-    hooks.begin(2);
-    hooks.set(2, 30.0);
-    hooks.end(2, true);
+    levels->begin(2);
+    levels->set(2, 30.0);
+    levels->end(2, true);
     EXPECT_FLOAT_EQ(level(2), 30.0f);
     EXPECT_EQ(undoAll(), "Panel setting");
     EXPECT_FLOAT_EQ(level(2), start);
@@ -57,13 +57,13 @@ TEST_F(LiveRoomLevels, AKeptDragIsOneStepAndADroppedOneComesBack)
 TEST_F(LiveRoomLevels, RoomsAndLanesOutOfRangeDoNothing)
 {
     const auto before = panel(lane);
-    hooks.begin(6);
-    hooks.set(6, 10.0);
-    hooks.end(6, true);
-    auto otherLane = makeLiveRoomLevelHooks(model, core::laneCount, {});
-    otherLane.begin(1);
-    otherLane.set(1, 10.0);
-    otherLane.end(1, true);
+    levels->begin(6);
+    levels->set(6, 10.0);
+    levels->end(6, true);
+    auto otherLane = makeLiveRoomLevels(model, core::laneCount, {});
+    otherLane->begin(1);
+    otherLane->set(1, 10.0);
+    otherLane->end(1, true);
     EXPECT_FLOAT_EQ(level(1), layerBlockValue(before, PanelField::Level, 1));
     EXPECT_EQ(undoAll(), "");
 }

@@ -120,27 +120,30 @@ TEST_F(CommunityWiringTest, AGetLandsInTheLedgerAndItsFileLoadsIntoALane)
                     .ok());
     ui::editor::CommunityWiring wiring(editor.context(), editor.libraryServices(), store);
     auto& hooks = wiring.libraryCommunity()->communityPane().hooks();
-    ASSERT_TRUE(hooks.isSignedIn());
-    EXPECT_EQ(hooks.getQub("bad id!"), ui::community::logic::GetAnswer::badId);
-    ASSERT_EQ(hooks.getQub("snare7"), ui::community::logic::GetAnswer::started);
-    ASSERT_TRUE(pumpUntil([&] { return hooks.downloadView("snare7").state == 5; }));
+    ASSERT_TRUE(hooks.account != nullptr && hooks.downloads != nullptr && hooks.lanes != nullptr);
+    ASSERT_TRUE(hooks.account->isSignedIn());
+    auto& downloads = *hooks.downloads;
+    EXPECT_EQ(downloads.getQub("bad id!"), ui::community::logic::GetAnswer::badId);
+    ASSERT_EQ(downloads.getQub("snare7"), ui::community::logic::GetAnswer::started);
+    ASSERT_TRUE(pumpUntil([&] { return downloads.downloadView("snare7").state == 5; }));
     ASSERT_TRUE(pumpUntil([&] {
         wiring.tick(false);
-        return hooks.localQubIds().count("snare7") == 1;
+        return downloads.localQubIds().count("snare7") == 1;
     }));
-    const auto path = hooks.localPathOf("snare7");
+    const auto path = downloads.localPathOf("snare7");
     EXPECT_TRUE(juce::File(path).existsAsFile());
     // A copy replaced within the same second (an update) is read again: its version follows the new file.
     const auto second = std::chrono::floor<std::chrono::seconds>(files::last_write_time(path));
     files::last_write_time(path, second + std::chrono::milliseconds(100));
-    EXPECT_EQ(hooks.localVersion("snare7"), std::optional<std::uint64_t>(1));
-    std::ofstream(path, std::ios::binary | std::ios::trunc).write(
-        reinterpret_cast<const char*>(starterSnare().data()), static_cast<std::streamsize>(starterSnare().size()));
+    EXPECT_EQ(downloads.localVersion("snare7"), std::optional<std::uint64_t>(1));
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(starterSnare().data()),
+               static_cast<std::streamsize>(starterSnare().size()));
     files::last_write_time(path, second + std::chrono::milliseconds(600));
-    EXPECT_EQ(hooks.localVersion("snare7"), std::optional<std::uint64_t>(0)) << "the new file records no version";
+    EXPECT_EQ(downloads.localVersion("snare7"), std::optional<std::uint64_t>(0)) << "the new file records no version";
 
     keepScoutOff(core::Lane::Kick);
-    hooks.loadIntoLane(core::Lane::Kick, path);
+    hooks.lanes->loadIntoLane(core::Lane::Kick, path);
     EXPECT_TRUE(comesToPlay(path, core::Lane::Kick));
     wiring.editorClosing();
 }
@@ -153,27 +156,26 @@ TEST_F(CommunityWiringTest, MySharesReachesTheServiceThroughThePanesHooks)
                     .ok());
     ui::editor::CommunityWiring wiring(editor.context(), editor.libraryServices(), store);
     auto& pane = wiring.libraryCommunity()->communityPane();
-    auto& hooks = pane.hooks();
-    ASSERT_TRUE(hooks.fetchMine && hooks.fetchAccountList && hooks.unshare && hooks.unshareCollection &&
-                hooks.deleteShare && hooks.deleteCollection && hooks.setHandle);
+    ASSERT_NE(pane.hooks().myShares, nullptr);
+    auto& requests = *pane.hooks().myShares;
 
     std::optional<cs::CommunityStatus> saved;
     std::string stored;
-    hooks.setHandle("Drummer", [&](cs::CommunityStatus status, std::string handle) {
+    requests.setHandle("Drummer", [&](cs::CommunityStatus status, std::string handle) {
         saved = status;
         stored = handle;
     });
     ASSERT_TRUE(pumpUntil([&] { return saved.has_value(); }));
     EXPECT_TRUE(saved->ok());
     std::optional<cs::MineAnswer> mine;
-    hooks.fetchMine([&](cs::CommunityStatus status, cs::MineAnswer answer) {
+    requests.fetchMine([&](cs::CommunityStatus status, cs::MineAnswer answer) {
         if (status.ok())
             mine = std::move(answer);
     });
     ASSERT_TRUE(pumpUntil([&] { return mine.has_value(); }));
     EXPECT_EQ(mine->handle, "Drummer");
     std::optional<cs::CommunityStatus> unshared;
-    hooks.unshare("nosuchset", [&](cs::CommunityStatus status) { unshared = status; });
+    requests.unshare("nosuchset", [&](cs::CommunityStatus status) { unshared = status; });
     ASSERT_TRUE(pumpUntil([&] { return unshared.has_value(); }));
     EXPECT_EQ(unshared->code, cs::CommunityStatus::Code::NotFound);
 
@@ -192,7 +194,8 @@ TEST_F(CommunityWiringTest, ShareAQubOpensTheChooserInUserQubsEvenForANewUser)
     ui::editor::CommunityWiring wiring(editor.context(), editor.libraryServices(), store);
     const auto userQubs = lib::userQubsFolder();
     ASSERT_TRUE(!userQubs.exists() || userQubs.deleteRecursively());
-    wiring.libraryCommunity()->communityPane().hooks().shareQub();
+    ASSERT_NE(wiring.libraryCommunity()->communityPane().hooks().sharing, nullptr);
+    wiring.libraryCommunity()->communityPane().hooks().sharing->shareQub();
     pumpPending();
     ASSERT_TRUE(choosers.request.has_value());
     EXPECT_EQ(choosers.request->start, userQubs);
@@ -207,9 +210,10 @@ TEST_F(CommunityWiringTest, ClosingWithRequestsInFlightCallsNoneBack)
     bool answered = false;
     {
         ui::editor::CommunityWiring wiring(editor.context(), editor.libraryServices(), store);
-        auto& hooks = wiring.libraryCommunity()->communityPane().hooks();
+        auto* catalog = wiring.libraryCommunity()->communityPane().hooks().catalog;
+        ASSERT_NE(catalog, nullptr);
         for (int i = 0; i < 3; ++i)
-            hooks.fetchCatalog({}, [&](auto, auto) { answered = true; });
+            catalog->fetchCatalog({}, [&](auto, auto) { answered = true; });
         ASSERT_TRUE(pumpUntil([&] { return !service.requests("api").empty(); }));
         wiring.editorClosing();
     }

@@ -29,18 +29,19 @@ TEST_F(HitEditorTick, TellsTheModelOnlyOfWhatMovedBehindItsBack)
 
 TEST_F(HitEditorTick, HandsOverTheEditorsLoadOnce)
 {
-    ASSERT_TRUE(view.takeMessages);
-    view.takeMessages();
+    ASSERT_NE(view.hooks.diagnostics, nullptr);
+    auto& diagnostics = *view.hooks.diagnostics;
+    diagnostics.takeMessages();
     editor.timerCallback();
     editor.timerCallback();
     (void)editor.createComponentSnapshot({0, 0, 200, 100});
 
-    const auto load = view.takeMessages();
+    const auto load = diagnostics.takeMessages();
     EXPECT_EQ(load.ticks, 2);
     EXPECT_GT(load.tickMs, 0.0);
     EXPECT_GE(load.tickMs, load.longestTickMs);
     EXPECT_EQ(load.paints, 1);
-    EXPECT_EQ(view.takeMessages().ticks, 0);
+    EXPECT_EQ(diagnostics.takeMessages().ticks, 0);
 }
 
 /// A host's document that the instance is tied to. It leaves the blocks to the engine.

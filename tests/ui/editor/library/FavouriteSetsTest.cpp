@@ -77,8 +77,9 @@ TEST_F(FavouriteSetsTest, AFavouriteRemembersTheLaneThatPlaysItAndBringsItBack)
     drop({other.getFullPathName()});
     ASSERT_TRUE(comesToPlay(other.getFullPathName().toStdString()));
     auto& editView = shell.workspace.page<ui::shell::EditPage>(ui::shell::ViewId::Edit)->editView;
-    ASSERT_TRUE(editView.loadDragOnLane);
-    editView.loadDragOnLane(core::Lane::Snare, {.path = mine.getFullPathName().toStdString(), .name = "mine"});
+    ASSERT_NE(editView.hooks.drops, nullptr);
+    editView.hooks.drops->loadDragOnLane(core::Lane::Snare,
+                                         {.path = mine.getFullPathName().toStdString(), .name = "mine"});
     ASSERT_TRUE(comesToPlay(mine.getFullPathName().toStdString()));
     EXPECT_EQ(params::valueOr(processor->context().parameters, "snare.pitch", 99.0f), -4.0f);
 

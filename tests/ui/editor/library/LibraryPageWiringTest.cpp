@@ -62,8 +62,8 @@ TEST_F(LibraryPageWiringTest, ALoadFromTheBrowsersModelPlaysInTheLaneAndMarksThe
 {
     ASSERT_TRUE(tickUntil([&] { return !listedPath(page.matchModel, core::Lane::Kick).empty(); }));
     const auto kick = page.matchModel.laneList(core::Lane::Kick).front();
-    ASSERT_TRUE(pane.browseModel.loadEntry);
-    pane.browseModel.loadEntry(core::Lane::Ride, kick);
+    ASSERT_NE(pane.browseModel.hooks.sets, nullptr);
+    pane.browseModel.hooks.sets->loadEntry(core::Lane::Ride, kick);
     EXPECT_EQ(page.matchModel.shared.loadedPath, kick.path);
     EXPECT_EQ(pane.matchModel.shared.loadedPath, kick.path);
     EXPECT_TRUE(tickUntil([&] { return loadout.sets.path(core::Lane::Ride) == kick.path; }));
@@ -71,10 +71,10 @@ TEST_F(LibraryPageWiringTest, ALoadFromTheBrowsersModelPlaysInTheLaneAndMarksThe
 
 TEST_F(LibraryPageWiringTest, AutomaticPreviewIsOffUntilTheUserTurnsItOn)
 {
-    ASSERT_TRUE(page.matchModel.autoPreviewEnabled);
-    EXPECT_FALSE(page.matchModel.autoPreviewEnabled());
+    ASSERT_TRUE(page.matchModel.hooks.previews != nullptr && pane.browseModel.hooks.previews != nullptr);
+    EXPECT_FALSE(page.matchModel.hooks.previews->autoPreviewEnabled());
     click(*page.autoPreview);
-    EXPECT_TRUE(pane.browseModel.autoPreviewEnabled());
+    EXPECT_TRUE(pane.browseModel.hooks.previews->autoPreviewEnabled());
     EXPECT_TRUE(pane.autoPreview->getToggleState());
 }
 
@@ -162,12 +162,12 @@ TEST_F(LibraryPageWiringTest, AStarGivenInAListIsKeptInTheFavourites)
 
 TEST_F(LibraryPageWiringTest, AutomaticPreviewsKnowWhenTheFilePlays)
 {
-    ASSERT_TRUE(page.matchModel.previewTransport);
+    ASSERT_TRUE(page.matchModel.hooks.previews != nullptr && pane.matchModel.hooks.previews != nullptr);
     load(writeRecording(scratchPath("take.wav"), snareTrack(44100).mix, 44100, 1));
-    EXPECT_TRUE(page.matchModel.previewTransport().standalone);
-    EXPECT_FALSE(pane.matchModel.previewTransport().playerPlaying);
+    EXPECT_TRUE(page.matchModel.hooks.previews->previewTransport().standalone);
+    EXPECT_FALSE(pane.matchModel.hooks.previews->previewTransport().playerPlaying);
     pressPlayWhileADeviceRuns();
-    EXPECT_TRUE(pane.matchModel.previewTransport().playerPlaying);
+    EXPECT_TRUE(pane.matchModel.hooks.previews->previewTransport().playerPlaying);
 }
 
 TEST_F(LibraryPageWiringTest, ASetDraggedFromThePaneIsOfTheDrumThatTheLibraryOrItsNameSays)

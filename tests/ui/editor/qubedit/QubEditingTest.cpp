@@ -274,14 +274,14 @@ TEST_F(QubEditing, OnlyTheEditorItselfGetsTheLanesPlayedSamplesAndLiveLevels)
     EXPECT_FALSE(chooserBundle.liveLane);
     EXPECT_FALSE(chooserBundle.setEditorActive);
     EXPECT_EQ(chooserBundle.playedSamples, nullptr);
-    EXPECT_FALSE(chooserBundle.liveRoomLevels.begin);
+    EXPECT_FALSE(chooserBundle.liveRoomLevels);
     EXPECT_NE(chooserBundle.setPreview, nullptr) << "the preview serves every view";
 
     const auto editorBundle = shell.makeQubEditDeps(core::Lane::Snare, true);
     EXPECT_TRUE(editorBundle.liveLane);
     EXPECT_TRUE(editorBundle.setEditorActive);
     EXPECT_NE(editorBundle.playedSamples, nullptr);
-    EXPECT_TRUE(editorBundle.liveRoomLevels.begin);
+    EXPECT_TRUE(editorBundle.liveRoomLevels);
 }
 
 TEST_F(QubEditing, ARoomLevelDraggedInTheEditorMovesTheLanesFaderByWhatTheSetLiftsItAbove)
@@ -300,11 +300,12 @@ TEST_F(QubEditing, ARoomLevelDraggedInTheEditorMovesTheLanesFaderByWhatTheSetLif
     };
     ASSERT_FLOAT_EQ(fader(), 100.0f);
 
-    const auto hooks = shell.makeQubEditDeps(core::Lane::Snare, true).liveRoomLevels;
-    hooks.begin(1);
-    hooks.set(1, 80.0);
+    const auto levels = shell.makeQubEditDeps(core::Lane::Snare, true).liveRoomLevels;
+    ASSERT_NE(levels, nullptr);
+    levels->begin(1);
+    levels->set(1, 80.0);
     EXPECT_FLOAT_EQ(fader(), 40.0f) << "80 % of the set's level is 40 % of the fader";
-    hooks.end(1, false);
+    levels->end(1, false);
     EXPECT_FLOAT_EQ(fader(), 100.0f);
 }
 

@@ -18,16 +18,23 @@ struct Card {
         entry.summary = "Snare · 14 samples · 3 dynamics";
         entry.path = "/sets/Brass Piccolo.qub";
         model.setLaneList(snare, {entry});
-        model.loadEntry = [this](int lane, const QubEntry& loadedEntry) {
-            loaded.push_back(std::to_string(lane) + " " + loadedEntry.name);
-        };
+        model.hooks.sets = &sets;
         stage.show(card, {0, 0, width, 120});
     }
 
     test::Stage stage{320, 120};
     LibraryViewModel model;
     DetailCard card{model};
-    std::vector<std::string> loaded;
+    struct Loads final : LibrarySets {
+        std::vector<std::string> loaded;
+        void loadEntry(int lane, const QubEntry& entry) override
+        {
+            loaded.push_back(std::to_string(lane) + " " + entry.name);
+        }
+        bool isSameFile(const std::string&, const std::string&) override { return false; }
+        void favouriteToggled(int, int) override {}
+    } sets;
+    std::vector<std::string>& loaded = sets.loaded;
 };
 
 TEST(DetailCard, LoadsAndMarksTheSelectedSet)

@@ -25,20 +25,28 @@ QubEntry dotAt(const std::string& name, double x, double y)
 }
 
 /// A map over a model whose snare list holds the given dots, and a record of what it asked the model to do.
-struct MapRig {
+struct MapRig : LibrarySets, LibraryPreviews {
     explicit MapRig(std::vector<QubEntry> snares = {dotAt("Tight", 300, 200), dotAt("Fat", 700, 300)})
     {
         model.setLaneList(core::Lane::Snare, std::move(snares));
-        model.loadEntry = [this](int lane, const QubEntry& entry) {
-            loads.push_back(std::to_string(lane) + entry.name);
-        };
-        model.previewEntry = [this](int lane, const QubEntry& entry, int articulation) {
-            previews.push_back(std::to_string(lane) + entry.name + std::to_string(articulation));
-        };
+        model.hooks.sets = this;
+        model.hooks.previews = this;
         stage.show(pane);
         pane.syncWithModel();
         paintOnce();
     }
+
+    void loadEntry(int lane, const QubEntry& entry) override { loads.push_back(std::to_string(lane) + entry.name); }
+    bool isSameFile(const std::string&, const std::string&) override { return false; }
+    void favouriteToggled(int, int) override {}
+    void previewEntry(int lane, const QubEntry& entry, int articulation) override
+    {
+        previews.push_back(std::to_string(lane) + entry.name + std::to_string(articulation));
+    }
+    void stopPreview() override {}
+    logic::ListPreviewTransport previewTransport() override { return {}; }
+    bool autoPreviewEnabled() override { return false; }
+    std::uint32_t nowMs() override { return 0; }
 
     void paintOnce() { pane.createComponentSnapshot(pane.getLocalBounds(), false); }
 
@@ -224,9 +232,15 @@ TEST(MapPane, CommunityRingsLoseTiesAndActOnClickAndDoubleClick)
     alone.previewUrl = shared.previewUrl;
     alone.communityId = "c2";
     rig.model.setCommunityList(core::Lane::Snare, {shared, alone});
-    std::vector<std::string> previewed, opened;
-    rig.model.previewCommunityEntry = [&](int, const QubEntry& entry) { previewed.push_back(entry.name); };
-    rig.model.openCommunityEntry = [&](int, const QubEntry& entry) { opened.push_back(entry.name); };
+    struct Community final : CommunityRows {
+        std::vector<std::string> previewed, opened;
+        void previewCommunityEntry(int, const QubEntry& entry) override { previewed.push_back(entry.name); }
+        void openCommunityEntry(int, const QubEntry& entry) override { opened.push_back(entry.name); }
+        void updateCommunityFile(const std::string&) override {}
+    } community;
+    const auto& previewed = community.previewed;
+    const auto& opened = community.opened;
+    rig.model.hooks.community = &community;
     rig.pane.syncWithModel();
     rig.paintOnce();
 

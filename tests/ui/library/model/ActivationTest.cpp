@@ -1,6 +1,7 @@
 #include "ui/library/model/LibraryViewModel.h"
 
 #include "ui/library/support/LibraryRows.h"
+#include "ui/library/support/QuietLibrary.h"
 
 #include <gtest/gtest.h>
 
@@ -15,23 +16,31 @@ using test::row;
 constexpr auto click = static_cast<std::uint8_t>(ListPreviewGesture::Click);
 constexpr auto step = static_cast<std::uint8_t>(ListPreviewGesture::Step);
 
-/// A model with hooks that record loads and previews, on a clock the test moves.
-struct Rig {
+/// A model whose sets and previews record loads and previews, on a clock the test moves.
+struct Rig : test::QuietSets, test::QuietPreviews {
     LibraryViewModel model;
     std::uint32_t now = 1000;
     bool autoPreview = true;
     logic::ListPreviewTransport transport{.valid = true};
     std::vector<std::pair<int, std::string>> loads, previews;
+    std::vector<int> articulations;
 
     Rig()
     {
         model.setLaneList(core::Lane::Snare, {row("A"), row("B"), row("C"), offer("Deluxe", "Kit \xC2\xB7  $49 ")});
-        model.loadEntry = [this](int lane, const QubEntry& entry) { loads.emplace_back(lane, entry.name); };
-        model.previewEntry = [this](int lane, const QubEntry& entry, int) { previews.emplace_back(lane, entry.name); };
-        model.nowMs = [this] { return now; };
-        model.autoPreviewEnabled = [this] { return autoPreview; };
-        model.previewTransport = [this] { return transport; };
+        model.hooks.sets = this;
+        model.hooks.previews = this;
     }
+
+    void loadEntry(int lane, const QubEntry& entry) override { loads.emplace_back(lane, entry.name); }
+    void previewEntry(int lane, const QubEntry& entry, int articulation) override
+    {
+        previews.emplace_back(lane, entry.name);
+        articulations.push_back(articulation);
+    }
+    std::uint32_t nowMs() override { return now; }
+    bool autoPreviewEnabled() override { return autoPreview; }
+    logic::ListPreviewTransport previewTransport() override { return transport; }
 };
 
 TEST(LibraryActivation, StepsAndClicksAreDebounced)
@@ -91,11 +100,7 @@ TEST(LibraryActivation, FileBrowserPreviewAuditionsTheListedEntryOnTheCurrentLan
     Rig rig;
     QubEntry listed = row("Ride", "/lib/ride.qub", 3);
     rig.model.setLaneList(core::Lane::Ride, {listed});
-    std::vector<int> articulations;
-    rig.model.previewEntry = [&](int lane, const QubEntry& entry, int articulation) {
-        rig.previews.emplace_back(lane, entry.name);
-        articulations.push_back(articulation);
-    };
+    const auto& articulations = rig.articulations;
     rig.model.previewEntryByPath(QubEntry::fromFile("/lib/ride.qub"), click);
     rig.model.previewEntryByPath(QubEntry::fromFile("/lib/ride.qub"), click);
     rig.now += 500;
@@ -153,8 +158,12 @@ TEST(LibraryActivation, FavouriteMarksEveryCopyHereAndInThePeer)
         model->setLaneList(core::Lane::Kick, {row("A")});
     }
     LibraryViewModel::linkPeers(page, pane);
-    std::vector<std::pair<int, int>> toggled;
-    page.onFavouriteToggled = [&](int lane, int index) { toggled.emplace_back(lane, index); };
+    struct Toggles final : test::QuietSets {
+        std::vector<std::pair<int, int>> toggled;
+        void favouriteToggled(int lane, int index) override { toggled.emplace_back(lane, index); }
+    } sets;
+    const auto& toggled = sets.toggled;
+    page.hooks.sets = &sets;
     page.toggleFavourite(0);
     EXPECT_EQ(toggled, (std::vector<std::pair<int, int>>{{core::Lane::Snare, 0}}));
     for (auto* model : {&page, &pane})
@@ -174,12 +183,20 @@ TEST(LibraryActivation, FavouriteOfARowOutsideTheListMarksNothing)
         EXPECT_FALSE(entry.favourite) << entry.name;
 }
 
+/// A checkout that starts every purchase and records the cancelled ones.
+struct Checkout final : StoreCheckout {
+    std::vector<int> cancelled;
+    bool startPurchase(int, int, const QubEntry&) override { return true; }
+    void pumpPurchase(LibraryViewModel&) override {}
+    void purchaseCancelled(int, int index) override { cancelled.push_back(index); }
+};
+
 TEST(LibraryStoreRow, PurchaseRunsThroughItsStates)
 {
     Rig rig;
-    std::vector<int> cancelled;
-    rig.model.startPurchase = [](int, int, const QubEntry&) { return true; };
-    rig.model.purchaseCancelled = [&](int, int index) { cancelled.push_back(index); };
+    Checkout checkout;
+    const auto& cancelled = checkout.cancelled;
+    rig.model.hooks.checkout = &checkout;
     rig.model.openStoreRow(core::Lane::Snare, 3);
     EXPECT_EQ(rig.model.storeButtonText(), "BUY \xC2\xB7 $49");
     ASSERT_TRUE(rig.model.buyStoreOffer());
@@ -204,9 +221,9 @@ TEST(LibraryStoreRow, PurchaseRunsThroughItsStates)
 TEST(LibraryStoreRow, ClosingWhilePurchasingCancels)
 {
     Rig rig;
-    std::vector<int> cancelled;
-    rig.model.startPurchase = [](int, int, const QubEntry&) { return true; };
-    rig.model.purchaseCancelled = [&](int, int index) { cancelled.push_back(index); };
+    Checkout checkout;
+    const auto& cancelled = checkout.cancelled;
+    rig.model.hooks.checkout = &checkout;
     rig.model.openStoreRow(core::Lane::Snare, 3);
     rig.model.buyStoreOffer();
     rig.model.closeStoreModal();
@@ -218,7 +235,8 @@ TEST(LibraryStoreRow, ClosingWhilePurchasingCancels)
 TEST(LibraryStoreRow, FailureLeavesItsTextAndTheOfferBuyable)
 {
     Rig rig;
-    rig.model.startPurchase = [](int, int, const QubEntry&) { return true; };
+    Checkout checkout;
+    rig.model.hooks.checkout = &checkout;
     rig.model.openStoreRow(core::Lane::Snare, 3);
     rig.model.buyStoreOffer();
     rig.model.purchaseStarted();

@@ -1,6 +1,7 @@
 #include "ui/library/model/LibraryViewModel.h"
 
 #include "ui/library/support/LibraryRows.h"
+#include "ui/library/support/QuietLibrary.h"
 
 #include <gtest/gtest.h>
 
@@ -155,21 +156,27 @@ TEST(LibraryCurrentList, MovedSetIsFoundByIdentityAskingAtMostFourTimes)
         }
         return sets;
     };
-    std::vector<std::string> asked;
-    model.isSameFile = [&](const std::string&, const std::string& candidate) {
-        asked.push_back(candidate);
-        return true;
-    };
+    struct Asked final : test::QuietSets {
+        std::vector<std::string> candidates;
+        int questions = 0;
+        bool answer = true;
+        bool isSameFile(const std::string&, const std::string& candidate) override
+        {
+            candidates.push_back(candidate);
+            ++questions;
+            return answer;
+        }
+    } sets;
+    model.hooks.sets = &sets;
+    const auto& asked = sets.candidates;
     const auto confirmed = legacySets({"/a/x/Snare.qub", "/z/1", "/q/y/Snare.qub", "/b/Kits/Snare.qub"});
     EXPECT_EQ(model.findEntry(confirmed, moved, false, true), 3);
     EXPECT_EQ(asked, (std::vector<std::string>{"/a/x/Snare.qub", "/b/Kits/Snare.qub"}))
         << "a count no higher than the best taken is not asked about";
 
-    int questions = 0;
-    model.isSameFile = [&](const std::string&, const std::string&) {
-        ++questions;
-        return false;
-    };
+    sets.questions = 0;
+    sets.answer = false;
+    const auto& questions = sets.questions;
     EXPECT_EQ(model.findEntry(legacySets({"/1/Snare.qub", "/2/Snare.qub", "/3/Snare.qub", "/4/Snare.qub",
                                           "/5/Snare.qub", "/6/Snare.qub"}),
                               moved, false, true),

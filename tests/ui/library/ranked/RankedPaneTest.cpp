@@ -59,7 +59,7 @@ std::vector<QubEntry> takes(int count)
 struct RankedList {
     explicit RankedList(std::vector<QubEntry> entries, int height = 400)
     {
-        model.loadEntry = [this](int, const QubEntry& entry) { loaded.push_back(entry.name); };
+        model.hooks.sets = &sets;
         model.setLaneList(snare, std::move(entries));
         pane.onTrace = [this](const juce::String& line) { traces.push_back(line.toStdString()); };
         pane.onChanged = [this] { ++changes; };
@@ -110,10 +110,16 @@ struct RankedList {
         throw std::runtime_error("no entry " + name);
     }
 
+    struct Loads final : LibrarySets {
+        std::vector<std::string> loaded;
+        void loadEntry(int, const QubEntry& entry) override { loaded.push_back(entry.name); }
+        bool isSameFile(const std::string&, const std::string&) override { return false; }
+        void favouriteToggled(int, int) override {}
+    } sets;
     test::Stage stage{336, 400};
     LibraryViewModel model;
     RankedPane pane{model};
-    std::vector<std::string> loaded;
+    std::vector<std::string>& loaded = sets.loaded;
     std::vector<std::string> traces;
     std::vector<logic::QubDrag> dragged;
     int changes = 0;
@@ -221,8 +227,14 @@ TEST(RankedPane, FavouriteColumnAndUpdateTagActWithoutSelecting)
 {
     RankedList list(sets({"A", "B"}));
     const auto bPath = list.entryNamed("B").path;
-    std::vector<std::string> updates;
-    list.model.updateCommunityFile = [&](const std::string& path) { updates.push_back(path); };
+    struct Updates final : CommunityRows {
+        std::vector<std::string> paths;
+        void previewCommunityEntry(int, const QubEntry&) override {}
+        void openCommunityEntry(int, const QubEntry&) override {}
+        void updateCommunityFile(const std::string& path) override { paths.push_back(path); }
+    } community;
+    const auto& updates = community.paths;
+    list.model.hooks.community = &community;
     list.model.setCommunityUpdates({{bPath, CommunityUpdate{}}});
 
     test::click(list.pane, {list.pane.getWidth() - 20, list.rowPoint(1).y});

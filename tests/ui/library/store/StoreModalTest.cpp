@@ -5,6 +5,7 @@
 #include "support/gui/Stage.h"
 #include "ui/library/store/StorePurchases.h"
 #include "ui/library/support/LibraryRows.h"
+#include "ui/library/support/QuietLibrary.h"
 
 #include <gtest/gtest.h>
 
@@ -17,19 +18,23 @@ using State = core::store::DownloadEntry::State;
 constexpr int snare = core::Lane::Snare;
 
 /// The modal open on the snare's offer, with hooks that record what it asks for.
-struct OpenModal {
+struct OpenModal : library::test::QuietSets, library::test::QuietPreviews {
     explicit OpenModal(int parentHeight = 920) : stage(1480, parentHeight)
     {
         model.setLaneList(snare, {row("A", "/sets/a.qub"), offer("Deluxe", "Kit \xC2\xB7 $49")});
-        model.previewEntry = [this](int, const QubEntry& entry, int articulation) {
-            previews.emplace_back(entry.name, articulation);
-        };
-        model.loadEntry = [this](int lane, const QubEntry& entry) { loads.emplace_back(lane, entry.name); };
+        model.hooks.sets = this;
+        model.hooks.previews = this;
         model.openStoreRow(snare, 1);
         modal.onClosed = [this] { ++closed; };
         stage.show(modal, {0, 0, StoreModal::width, StoreModal::height});
         modal.parentHierarchyChanged();
     }
+
+    void previewEntry(int, const QubEntry& entry, int articulation) override
+    {
+        previews.emplace_back(entry.name, articulation);
+    }
+    void loadEntry(int lane, const QubEntry& entry) override { loads.emplace_back(lane, entry.name); }
 
     StoreModalLayout layout() const
     {
@@ -94,8 +99,14 @@ TEST(StoreModal, TheArtAndAuditionPlayTheShownOfferWhereverItsRowIs)
 TEST(StoreModal, BuysOnlyWhileOnlineAndLoadsOnceInstalled)
 {
     OpenModal t;
-    int asked = 0;
-    t.model.startPurchase = [&](int, int, const QubEntry&) { return ++asked > 0; };
+    struct Counting final : StoreCheckout {
+        int asked = 0;
+        bool startPurchase(int, int, const QubEntry&) override { return ++asked > 0; }
+        void pumpPurchase(LibraryViewModel&) override {}
+        void purchaseCancelled(int, int) override {}
+    } checkout;
+    const auto& asked = checkout.asked;
+    t.model.hooks.checkout = &checkout;
     t.model.store.online = false;
     bt6::test::click(t.modal, t.layout().store.getCentre());
     EXPECT_EQ(asked, 0);
@@ -137,9 +148,9 @@ TEST(StorePurchases, AnOwnedOfferDownloadsAndAnyOtherOpensItsPage)
         hooks.statusOf = [&](const std::string&) { return status; };
         return hooks;
     };
-    wireStorePurchases(t.model, provider,
-                       {.openPage = [&](const std::string& page) { pages.push_back(page); },
-                        .onInstalled = [&](const auto& files) { installed.push_back(files); }});
+    StorePurchases purchases(t.model, provider,
+                             {.openPage = [&](const std::string& page) { pages.push_back(page); },
+                              .onInstalled = [&](const auto& files) { installed.push_back(files); }});
 
     owned = false;
     EXPECT_FALSE(t.model.buyStoreOffer());
@@ -150,14 +161,14 @@ TEST(StorePurchases, AnOwnedOfferDownloadsAndAnyOtherOpensItsPage)
 
     status.state = State::Downloading;
     status.progress = {30, 120};
-    t.model.pumpPurchase(t.model);
+    purchases.pumpPurchase(t.model);
     EXPECT_EQ(t.model.store.state, StorePurchase::downloading);
     EXPECT_EQ(t.model.store.percent, 25);
 
     status.state = State::Installed;
     status.installedFiles = {"/Store/Deluxe/Deluxe.qub"};
-    t.model.pumpPurchase(t.model);
-    t.model.pumpPurchase(t.model);
+    purchases.pumpPurchase(t.model);
+    purchases.pumpPurchase(t.model);
     EXPECT_EQ(t.model.store.state, StorePurchase::installed);
     EXPECT_EQ(installed, (std::vector<std::vector<std::string>>{{"/Store/Deluxe/Deluxe.qub"}}));
 }
@@ -167,23 +178,23 @@ TEST(StorePurchases, AFailedDownloadTellsTheModalWhy)
     OpenModal t;
     core::store::DownloadEntry status;
     std::vector<std::string> cancelled;
-    wireStorePurchases(t.model,
-                       [&] {
-                           core::store::PurchaseHooks hooks;
-                           hooks.isOwned = [](const std::string&) { return true; };
-                           hooks.download = [](const std::string&) { return true; };
-                           hooks.statusOf = [&](const std::string&) { return status; };
-                           hooks.cancel = [&](const std::string& id) { cancelled.push_back(id); };
-                           return hooks;
-                       },
-                       {});
+    StorePurchases purchases(t.model,
+                             [&] {
+                                 core::store::PurchaseHooks hooks;
+                                 hooks.isOwned = [](const std::string&) { return true; };
+                                 hooks.download = [](const std::string&) { return true; };
+                                 hooks.statusOf = [&](const std::string&) { return status; };
+                                 hooks.cancel = [&](const std::string& id) { cancelled.push_back(id); };
+                                 return hooks;
+                             },
+                             {});
     ASSERT_TRUE(t.model.buyStoreOffer());
     status.state = State::Failed;
     status.statusText = "store unreachable";
-    t.model.pumpPurchase(t.model);
+    purchases.pumpPurchase(t.model);
     EXPECT_EQ(t.model.store.error, "store unreachable");
     EXPECT_EQ(t.model.store.state, StorePurchase::offer);
-    t.model.purchaseCancelled(snare, 1);
+    purchases.purchaseCancelled(snare, 1);
     EXPECT_EQ(cancelled, (std::vector<std::string>{"store-Deluxe"}));
 }
 

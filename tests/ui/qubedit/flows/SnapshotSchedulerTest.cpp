@@ -11,6 +11,19 @@ using testing::ElementsAre;
 
 /// A new set whose snapshots go to a writer that the test answers by hand.
 struct Snapshots : testing::Test {
+    /// Records each job and keeps its answer for the test.
+    struct Writer final : UnsavedSnapshots {
+        Snapshots& test;
+        explicit Writer(Snapshots& owner) : test(owner) {}
+        void writeSnapshot(logic::SnapshotJob job, std::function<void(std::string)> done) override
+        {
+            test.written.push_back(job.editCount);
+            test.pending.push_back(std::move(done));
+        }
+        void dropSnapshot(const std::string&) override {}
+        void unsavedResolved() override {}
+    };
+
     std::uint32_t nowMs = 0;
     std::vector<std::uint64_t> written; ///< the edit count of each job handed over
     std::vector<std::function<void(std::string)>> pending;
@@ -20,10 +33,7 @@ struct Snapshots : testing::Test {
     {
         QubEditDeps deps;
         deps.liveLane = liveLane;
-        deps.writeSnapshot = [this](logic::SnapshotJob job, std::function<void(std::string)> done) {
-            written.push_back(job.editCount);
-            pending.push_back(std::move(done));
-        };
+        deps.snapshots = std::make_shared<Writer>(*this);
         editor = std::make_unique<QubEditOverlay>(std::move(deps));
         editor->clockMs = [this] { return nowMs; };
     }
