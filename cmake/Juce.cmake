@@ -47,3 +47,8 @@ bt6_juce_library(juce_gui ${juce_gui_modules})
 target_sources(juce_gui PRIVATE
     "${JUCE_MODULES}/juce_graphics/juce_graphics_Harfbuzz.cpp" "${JUCE_MODULES}/juce_graphics/juce_graphics_Sheenbidi.c")
 target_link_libraries(juce_gui PUBLIC juce_base PRIVATE PkgConfig::JuceGui)
+
+# What a plug-in's wrapper is compiled with: our own message thread for it, found before JUCE's, which would reach
+# for a display as the plug-in loads (src/app/wrapper says more).
+add_library(juce_plugin_wrapper INTERFACE)
+target_include_directories(juce_plugin_wrapper INTERFACE "${PROJECT_SOURCE_DIR}/src/app/wrapper")

@@ -2,6 +2,7 @@
 #include "drums/Track.h"
 #include "import/AudioFileReader.h"
 #include "support/PrivateHome.h"
+#include "support/ProgramRuns.h"
 #include "support/Signals.h"
 
 #include <gtest/gtest.h>
@@ -36,17 +37,15 @@ struct Bounce {
 Bounce bounce(const std::string& host, const std::string& input, const std::string& set)
 {
     const auto out = scratchPath("render-" + host + (set.empty() ? "-dry" : "") + ".wav");
-    juce::StringArray arguments{buildPath("bin/bt6-ara-host"), "--host", host, "--rate", "44100", "--out", out};
+    std::vector<std::string> arguments{"--host", host, "--rate", "44100", "--out", out};
     if (!set.empty())
-        arguments.addArray({"--set", "snare:" + set});
-    arguments.add(input);
+        arguments.insert(arguments.end(), {"--set", "snare:" + set});
+    arguments.push_back(input);
 
-    Bounce result;
-    juce::ChildProcess program;
-    EXPECT_TRUE(program.start(arguments));
-    result.said = program.readAllProcessOutput().toStdString();
-    EXPECT_TRUE(program.waitForProcessToFinish(120'000));
-    EXPECT_EQ(program.getExitCode(), 0u) << result.said;
+    const auto program = platform::runProgramForOutput(buildPath("bin/bt6-ara-host"), arguments, 120'000, nullptr,
+                                                       platform::CollectedStreams::OutputAndErrors);
+    EXPECT_TRUE(exitedCleanly(program));
+    Bounce result{.said = program.output};
     if (const auto wav = core::readAudioFile(out); wav && wav->sampleRate == static_cast<int>(sessionRate)) {
         const auto interleaved = wav->toFloat();
         for (std::size_t i = 0; i < interleaved.size(); i += static_cast<std::size_t>(wav->channels))

@@ -1,6 +1,7 @@
 #include "drums/Sets.h"
 #include "support/MessageLoop.h"
 #include "support/PrivateHome.h"
+#include "support/ProgramRuns.h"
 #include "support/Signals.h"
 #include "support/gui/PluginHost.h"
 #include "support/gui/StateBytes.h"
@@ -12,10 +13,10 @@ namespace {
 
 TEST(Program, AnswersTheMidiProbeWithoutADisplay)
 {
-    juce::ChildProcess probe;
-    ASSERT_TRUE(probe.start({"env", "-u", "DISPLAY", buildPath("Brontal 6"), "--bt6-midi-probe"}, 0));
-    ASSERT_TRUE(probe.waitForProcessToFinish(60'000));
-    EXPECT_EQ(probe.getExitCode(), 0u);
+    const auto probe = platform::runProgramForOutput(
+        "/usr/bin/env", {"-u", "DISPLAY", buildPath("Brontal 6"), "--bt6-midi-probe"}, 60'000, nullptr,
+        platform::CollectedStreams::OutputAndErrors);
+    EXPECT_TRUE(exitedCleanly(probe));
 }
 
 TEST(Program, TheHostOpensAndClosesTheEditorBetweenLoads)

@@ -1,6 +1,7 @@
 #include "telemetry/TelemetryService6.h"
 
 #include "core/log/Log.h"
+#include "support/ProgramRuns.h"
 #include "telemetry/FileStamp.h"
 #include "telemetry/TelemetryRig.h"
 #include "telemetry/session/ExitMarkerGuard.h"
@@ -200,14 +201,12 @@ TEST(TelemetryService, AHostThatExitsWithTheServiceAliveLeavesTheCompanion)
 {
     const auto folder = telemetryFolder();
     setenv(exitFolderVariable, folder.getFullPathName().toRawUTF8(), 1);
-    juce::ChildProcess child;
-    ASSERT_TRUE(child.start(juce::StringArray{juce::File::getSpecialLocation(juce::File::currentExecutableFile)
-                                                  .getFullPathName(),
-                                              "--gtest_filter=TelemetryChild.ExitsWithTheServiceAlive"},
-                            0));
+    const auto child = platform::runProgramForOutput(
+        juce::File::getSpecialLocation(juce::File::currentExecutableFile).getFullPathName().toStdString(),
+        {"--gtest_filter=TelemetryChild.ExitsWithTheServiceAlive"}, 60000, nullptr,
+        platform::CollectedStreams::OutputAndErrors);
     unsetenv(exitFolderVariable);
-    ASSERT_TRUE(child.waitForProcessToFinish(60000));
-    EXPECT_EQ(child.getExitCode(), 0u);
+    EXPECT_TRUE(test::exitedCleanly(child));
     const auto marker = onlyMarker(folder);
     ASSERT_TRUE(marker.existsAsFile());
     EXPECT_TRUE(folder.getChildFile(marker.getFileName() + ".exit").existsAsFile());
