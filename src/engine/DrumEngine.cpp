@@ -194,6 +194,8 @@ void DrumEngine::renderBlock(const LaneInputSet& rawInputs, const TransportSnaps
     const int frames = rawInputs.frames;
     const int offsetLimit = std::max(frames, std::exchange(midiOffsetLimit, 0));
     output = output.slice(0, frames);
+    if (transport.playing && !follower.hostPlaying.exchange(true))
+        ++follower.playbackStarts;
     follower.hostPlaying = transport.playing;
     reports.clear();
     feedNanos = directFrames = 0;

@@ -164,6 +164,8 @@ public:
     int blockSize() const noexcept { return preparedBlockSize; }
     std::int64_t latency() const noexcept { return bank.latency(); }
     bool hostPlaying() const noexcept { return follower.hostPlaying; }
+    /// Read it before `hostPlaying`: a start that it counts is then seen as playing.
+    std::uint64_t playbackStarts() const noexcept { return follower.playbackStarts; }
     void setAutoHatParams(float threshold, float chokeSeconds) noexcept
     {
         bank.setAutoHatParams(threshold, chokeSeconds);

@@ -112,13 +112,16 @@ void MapSession::tick()
 {
     if (!store.prepared)
         return;
+    const std::uint64_t starts = port.playbackStarts();
     const bool playing = port.hostPlaying();
+    // A playback is over once the engine stands, even one so short that no tick saw it play.
+    const bool stopped = !playing && starts != startsTakenIn;
     store.playbackSeen |= playing;
     if (const auto playhead = store.liveWindows.pendingUpdate)
         plans.rebuildAround(*playhead);
 
     // The block in which the engine notices a stop also hands over the last stretch that it heard.
-    if (store.wasPlaying && !playing)
+    if (stopped)
         port.awaitBlockEnd();
     capture.ingestLiveHits();
     if (store.kitMode && playing)
@@ -136,13 +139,15 @@ void MapSession::tick()
     }
     if (!playing)
         finishing.dropCacheIfIdle();
-    if (wasPlaying && !playing)
+    if (stopped)
         finishPlayback();
 
     serveRebuildRequests(playing);
     plans.publishCaptureRequests();
     if (!plans.measuring.laneJobRunning())
         port.reclaimRetired();
+    if (stopped)
+        startsTakenIn = starts;
 }
 
 void MapSession::followReferencePitch() noexcept

@@ -33,6 +33,10 @@ public:
 
     /// Every 33 ms or so, once prepared.
     void tick();
+    /// Any thread. The engine's count of playback starts (`EnginePort::playbackStarts`) when a tick last took in
+    /// the end of a playback: its captured hits are then in the map, and the plan that follows from them is
+    /// published or measured.
+    std::uint64_t playbacksTakenIn() const noexcept { return startsTakenIn; }
 
     /// Asks every background job to end, so that its thread can be joined without a long wait.
     void cancelJobs();
@@ -133,6 +137,7 @@ private:
 
     EngineWindow engineWindow{port};
     float lastEnginePitch = 0.0f;
+    std::atomic<std::uint64_t> startsTakenIn{0};
 };
 
 } // namespace bt6::map

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <stdexcept>
 
 namespace bt6::test {
@@ -13,19 +14,22 @@ namespace bt6::test {
 namespace {
 
 constexpr int rate = 48000, twentyMs = rate / 50;
+/// Every note of the starter track to the sample: whatever the models' arithmetic is made to skip or share, no note
+/// may move.
+constexpr std::uint32_t starterTrackNotes = 0x19eecf1bu;
 
 /// The track through a fresh render from its start, once the kit's models have loaded.
 ///
 /// They load in the background, and an offline render waits for them for ten seconds at most: a slow machine can take
 /// longer. Each render prepares afresh, so the track's first 2.5 s are rendered until its first kick sounds. The kit
 /// map keeps what each render heard where, so every one of them starts at the start of the song.
-KitBounce bounceOnceLoaded(PluginHost& host, const drums::Track& track)
+KitBounce bounceOnceLoaded(PluginHost& host, const drums::Track& track, std::chrono::milliseconds messageThreadLate = {})
 {
     const Signal firstPart(track.mix.begin(), track.mix.begin() + rate * 5 / 2);
     const auto firstKick = track.onsets(drums::Drum::Kick).front();
     const auto bounceFromStart = [&](const Signal& input) {
         host.positionSamples = 0;
-        return bounceKit(host, input, rate);
+        return bounceKit(host, input, rate, messageThreadLate);
     };
     const auto kickHeard = [&](const KitBounce& warmUp) {
         return std::ranges::any_of(warmUp.hits[core::Lane::Kick],
@@ -35,6 +39,24 @@ KitBounce bounceOnceLoaded(PluginHost& host, const drums::Track& track)
         if (attempt == 30)
             throw std::runtime_error("the models never loaded");
     return bounceFromStart(track.mix);
+}
+
+std::uint32_t notesPin(const KitBounce& bounce)
+{
+    std::uint32_t played = fmt::crc32c::initial;
+    for (const auto& lane : bounce.hits) {
+        const std::uint64_t count = lane.size();
+        fmt::crc32c::feed(played, {reinterpret_cast<const std::uint8_t*>(&count), sizeof count});
+        fmt::crc32c::feed(played, {reinterpret_cast<const std::uint8_t*>(lane.data()), count * sizeof lane[0]});
+    }
+    return played;
+}
+
+drums::Track starterTrack()
+{
+    auto notes = drums::rockBeat(8, 108.0);
+    std::erase_if(notes, [](const drums::Note& note) { return note.seconds > 6.8; });
+    return drums::renderTrack(notes, rate, 7.2);
 }
 
 double fMeasure(const KitBounce& bounce, const drums::Track& track, drums::Drum drum)
@@ -48,9 +70,7 @@ double fMeasure(const KitBounce& bounce, const drums::Track& track, drums::Drum 
 
 TEST(KitModel, TheStarterTrackPlaysKickSnareAndHiHatOnTheirOwnLanesAndOutputs)
 {
-    auto notes = drums::rockBeat(8, 108.0);
-    std::erase_if(notes, [](const drums::Note& note) { return note.seconds > 6.8; });
-    const auto track = drums::renderTrack(notes, rate, 7.2);
+    const auto track = starterTrack();
     PluginHost host;
     host.restoreState(starterKitState());
     const auto bounce = bounceOnceLoaded(host, track);
@@ -68,15 +88,19 @@ TEST(KitModel, TheStarterTrackPlaysKickSnareAndHiHatOnTheirOwnLanesAndOutputs)
         EXPECT_LT(peak(output.first(static_cast<std::size_t>(onsets.front() - twentyMs))), 0.001f);
     }
     EXPECT_TRUE(bounce.hits[core::Lane::Ride].empty());
+    EXPECT_EQ(notesPin(bounce), starterTrackNotes) << std::hex << notesPin(bounce);
+}
 
-    // Every note to the sample: whatever the models' arithmetic is made to skip or share, no note may move.
-    std::uint32_t played = fmt::crc32c::initial;
-    for (const auto& lane : bounce.hits) {
-        const std::uint64_t count = lane.size();
-        fmt::crc32c::feed(played, {reinterpret_cast<const std::uint8_t*>(&count), sizeof count});
-        fmt::crc32c::feed(played, {reinterpret_cast<const std::uint8_t*>(lane.data()), count * sizeof lane[0]});
-    }
-    EXPECT_EQ(played, 0x19eecf1bu) << std::hex << played;
+// What a render captures goes into the kit map on the message thread, and the next render plays from that map. On a
+// busy machine the message thread comes round late, after the next render has begun: that render must still play
+// from the whole map, and give the notes that it gives on an idle one.
+TEST(KitModel, TheStarterTrackKeepsItsNotesWhenTheMessageThreadIsLate)
+{
+    using namespace std::chrono_literals;
+    PluginHost host;
+    host.restoreState(starterKitState());
+    const auto bounce = bounceOnceLoaded(host, starterTrack(), 2s);
+    EXPECT_EQ(notesPin(bounce), starterTrackNotes) << std::hex << notesPin(bounce);
 }
 
 // A kick under a floor tom and a snare, and a kick under a hat: each of them plays its own lane, once. The tom lane is

@@ -35,6 +35,8 @@ public:
     /// @name Any thread.
     /// @{
     std::atomic<bool> hostPlaying{false};
+    /// Grows when a block plays after one that did not, once `hostPlaying` says so.
+    std::atomic<std::uint64_t> playbackStarts{0};
     std::atomic<double> currentRatio{1.0}; ///< of the host's timeline to its audio, while that is locked
     std::atomic<std::uint64_t> seamHits{0};
     std::atomic<std::uint64_t> rewinds{0};

@@ -9,6 +9,11 @@ bool EnginePort::hostPlaying() const noexcept
     return drums.hostPlaying();
 }
 
+std::uint64_t EnginePort::playbackStarts() const noexcept
+{
+    return drums.playbackStarts();
+}
+
 void EnginePort::awaitBlockEnd() const
 {
     drums.awaitBlockEnd();

@@ -24,6 +24,8 @@ public:
     explicit EnginePort(engine::DrumEngine& drumEngine) noexcept : drums(drumEngine) {}
 
     bool hostPlaying() const noexcept;
+    /// How often the engine has begun to play. Read before `hostPlaying`.
+    std::uint64_t playbackStarts() const noexcept;
     void awaitBlockEnd() const;
     int sampleRate() const noexcept;
     std::uint64_t seed() const;

@@ -12,7 +12,7 @@ using diag::BlockPhase;
 
 BlockRenderer::BlockRenderer(ProcessorContext& shared, HostTransport& transport, KitPath& kitPath,
                              lib::PreviewPlayer& previewPlayer, AudioProbes& audioProbes)
-    : midiOutput(shared), context(shared), hostTransport(transport), kit(kitPath), preview(previewPlayer),
+    : midiOutput(shared), mapWaiter(shared), context(shared), hostTransport(transport), kit(kitPath), preview(previewPlayer),
       probes(audioProbes), hostedOn(shared.rawValue("master.plugin.on")), hostedPercent(shared.rawValue("master.xfade"))
 {}
 
@@ -49,7 +49,9 @@ bool BlockRenderer::renderBlockMain(juce::AudioBuffer<float>& buffer, juce::Midi
     return true;
 }
 
-// A bounce begins at once, so the separator gets the silence before it here, out of the host's sight.
+// A bounce begins at once, so the separator gets the silence before it here, out of the host's sight. The engine
+// stands meanwhile, and the map takes in what the host played before, so the bounce plays from the same map however
+// busy the machine.
 void BlockRenderer::primePipeline(const Block& first) noexcept
 {
     const engine::TransportSnapshot standing{.positionValid = first.transport.positionValid,
@@ -63,6 +65,8 @@ void BlockRenderer::primePipeline(const Block& first) noexcept
         block.main.clear();
         renderEngine(block, noMidi);
     }
+    mapWaiter.waitForPlaybackEnd();
+    mapWaiter.waitForBlock(first.transport, first.frames(), kit.feed.latency());
 }
 
 void BlockRenderer::renderEngine(const Block& block, const juce::MidiBuffer& midi) noexcept

@@ -5,6 +5,7 @@
 #include "processor/block/LiveCaptureRing.h"
 #include "processor/midi/MidiInput.h"
 #include "processor/midi/MidiOutput.h"
+#include "processor/trackmap/MapBlockWaiter.h"
 #include "processor/transport/HostTransport.h"
 #include "sources/preview/PreviewPlayer.h"
 
@@ -44,6 +45,7 @@ public:
 
     MidiOutput midiOutput;
     LiveCaptureRing liveCapture;
+    MapBlockWaiter mapWaiter;
 
 private:
     void primePipeline(const Block& first) noexcept;

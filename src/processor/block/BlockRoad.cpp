@@ -100,8 +100,9 @@ diag::RenderKind BlockRoad::render(juce::AudioBuffer<float>& buffer, juce::MidiB
     const bool fromDocument = context.isAraBound() && context.extensions.ara->rendersHostTrack();
     if (!fromDocument)
         units.kit.waitForBackgroundWork(buffer.getNumSamples());
-    if (!units.kit.isSeparating())
-        mapWaiter.waitForBlock(transport, buffer.getNumSamples());
+    // The kit path plays the block as late as its stems.
+    const int lateFrames = units.kit.isSeparating() ? units.kit.feed.latency() : 0;
+    units.renderer.mapWaiter.waitForBlock(transport, buffer.getNumSamples(), lateFrames);
     return units.renderer.renderBlockMain(buffer, midi, transport,
                                           fromDocument ? BlockPurpose::Document : BlockPurpose::Host)
                ? diag::RenderKind::Main

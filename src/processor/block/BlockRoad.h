@@ -5,7 +5,6 @@
 #include "processor/block/CallbackWatch.h"
 #include "processor/diagnostics/BlockTracer.h"
 #include "processor/host/LatencyReport.h"
-#include "processor/trackmap/MapBlockWaiter.h"
 
 namespace bt6 {
 
@@ -26,7 +25,7 @@ public:
         AudioProbes& probes;
     };
 
-    BlockRoad(ProcessorContext& shared, const Units& given) : context(shared), units(given), watch(shared.clock), mapWaiter(shared) {}
+    BlockRoad(ProcessorContext& shared, const Units& given) : context(shared), units(given), watch(shared.clock) {}
 
     /// Not the audio thread. With it held out.
     void prepare();
@@ -52,7 +51,6 @@ private:
     ProcessorContext& context;
     const Units units;
     CallbackWatch watch;
-    MapBlockWaiter mapWaiter;
 
     bool monoInput = false;
     bool monoOutput = false;

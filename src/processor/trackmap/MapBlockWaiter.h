@@ -12,22 +12,42 @@ class MapBlockWaiter {
 public:
     explicit MapBlockWaiter(ProcessorContext& shared) : context(shared) {}
 
-    /// Lets go of the callback lock while it waits.
-    void waitForBlock(const engine::TransportSnapshot& transport, int frames) noexcept
+    /// Lets go of the callback lock while it waits. The engine plays the block `lateFrames` late, as the kit path
+    /// does, so the wait covers that much before it as well.
+    void waitForBlock(const engine::TransportSnapshot& transport, int frames, int lateFrames = 0) noexcept
     {
         if (!context.plugin.isNonRealtime() || !transport.playing || context.inputMode() == params::InputMode::Live)
             return;
 
+        auto heard = transport;
+        heard.position -= lateFrames;
         core::PerLane<bool> inverted;
         for (int lane = 0; lane < core::laneCount; ++lane)
             inverted[lane] = context.engine.lane(lane).chain.polarity.isInverted();
 
         for (auto* plan = currentPlan(); plan != stuckPlan; plan = currentPlan()) {
-            if (!map::planNeedsWait(plan, transport, frames, &inverted) || !mayWaitForMessageThread())
+            if (!map::planNeedsWait(plan, heard, frames + lateFrames, &inverted) || !mayWaitForMessageThread())
                 return;
             const juce::ScopedUnlock letTheTimerIn(context.audioLock());
             stuckPlan = waitOffline(context.clock, [&] { return currentPlan() == plan; }) ? nullptr : plan;
         }
+    }
+
+    /// Holds a bounce whose engine has just come to a stand until the map has taken in the playback before it: what
+    /// that playback captured decides what the bounce plays, however late the message thread comes round to it.
+    /// Lets go of the callback lock while it waits; gives up after ten seconds without a tick.
+    void waitForPlaybackEnd() noexcept
+    {
+        const auto& engine = context.engine;
+        const auto& session = context.map;
+        const auto isOpen = [&] {
+            const auto starts = engine.playbackStarts();
+            return !engine.hostPlaying() && session.playbacksTakenIn() != starts;
+        };
+        if (!context.plugin.isNonRealtime() || !isOpen() || !mayWaitForMessageThread())
+            return;
+        const juce::ScopedUnlock letTheTimerIn(context.audioLock());
+        waitOffline(context.clock, isOpen);
     }
 
 private:

@@ -5,6 +5,7 @@
 #include "support/gui/StateBytes.h"
 
 #include <future>
+#include <thread>
 
 namespace bt6::test {
 
@@ -29,7 +30,7 @@ juce::MemoryBlock starterKitState(std::map<std::string, float> parameters)
     return stateOf({parametersChunk(parameters), laneSetsChunk(sets)});
 }
 
-KitBounce bounceKit(PluginHost& host, const Signal& input, double sampleRate)
+KitBounce bounceKit(PluginHost& host, const Signal& input, double sampleRate, std::chrono::milliseconds messageThreadLate)
 {
     host.plugin().enableAllBuses();
     host.prepare(sampleRate, 1024, true);
@@ -38,6 +39,7 @@ KitBounce bounceKit(PluginHost& host, const Signal& input, double sampleRate)
     padded.resize(input.size() + static_cast<std::size_t>(latency));
 
     auto playing = std::async(std::launch::async, [&] { return host.play(padded); });
+    std::this_thread::sleep_for(messageThreadLate);
     while (!pumpUntil([&] { return playing.wait_for(std::chrono::seconds(0)) == std::future_status::ready; })) {}
     const Rendered rendered = playing.get();
 

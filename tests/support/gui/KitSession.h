@@ -4,6 +4,7 @@
 #include "support/gui/NoteOns.h"
 #include "support/gui/PluginHost.h"
 
+#include <chrono>
 #include <map>
 
 namespace bt6::test {
@@ -17,7 +18,9 @@ struct KitBounce {
     core::PerLane<Signal> outputs;                 ///< The left channel of each lane's own bus.
 };
 
-/// Renders offline as a host does: the audio on a thread of its own, while the message thread runs.
-KitBounce bounceKit(PluginHost& host, const Signal& input, double sampleRate);
+/// Renders offline as a host does: the audio on a thread of its own, while the message thread runs. A busy host or
+/// machine is mimicked by `messageThreadLate`: the message thread only comes round that long after the render began.
+KitBounce bounceKit(PluginHost& host, const Signal& input, double sampleRate,
+                    std::chrono::milliseconds messageThreadLate = {});
 
 } // namespace bt6::test
