@@ -96,7 +96,9 @@ TEST_F(Standalone, ASetThatArrivesDuringAnExportGoesInWhenItEnds)
     exportTo(scratch("before.wav"));
 
     {
-        // Holding the block lock keeps the export at its first block while the set is built and handed over.
+        // Holding the block lock keeps the export at its first block while the set is built and handed over. The
+        // state lock comes first, in the order that the processor takes the two.
+        const auto state = editor.context().lockState();
         const juce::ScopedLock blocks(processor->context().audioLock());
         press("Export");
         choosers.answer({scratch("during.wav")});
@@ -135,6 +137,7 @@ TEST_F(Standalone, ASetSavedDuringAnExportPlaysInEveryLaneAndSlotThatHoldItWhenT
     ASSERT_EQ(headCounts(), std::tuple(3u, 3u, 3u));
 
     {
+        const auto state = editor.context().lockState();
         const juce::ScopedLock blocks(processor->context().audioLock());
         press("Export");
         choosers.answer({scratch("during.wav")});

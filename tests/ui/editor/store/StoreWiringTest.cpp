@@ -77,14 +77,14 @@ protected:
         return settings.saveNow();
     }
 
+    // The loop's own limit: a download from the loopback service takes over thirty seconds under a sanitizer on a
+    // busy machine.
     bool tickUntil(const std::function<bool()>& done)
     {
-        return pumpUntil(
-            [&] {
-                editor.timerCallback();
-                return done();
-            },
-            30000);
+        return pumpUntil([&] {
+            editor.timerCallback();
+            return done();
+        });
     }
 
     std::string noticeTitle()
