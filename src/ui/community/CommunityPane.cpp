@@ -332,7 +332,7 @@ void CommunityPane::syncFromHooks(bool force)
             watch.insert(std::move(id));
         for (auto& id : catalog.idsToWatch())
             watch.insert(std::move(id));
-        for (const auto& [id, lane] : pendingGets)
+        for (const auto& [id, lane] : gets.waiting())
             watch.insert(id);
         for (const auto& id : watch) {
             const auto view = outward.downloads->downloadView(id);
@@ -361,32 +361,8 @@ void CommunityPane::syncFromHooks(bool force)
         }
         changed = changed || previewKey != before;
     }
-    if (loadFinishedGets() || changed)
+    if (gets.loadFinishedGets() || changed)
         repaintAll();
-}
-
-bool CommunityPane::loadFinishedGets()
-{
-    bool loaded = false;
-    for (auto it = pendingGets.begin(); it != pendingGets.end();) {
-        const auto state = catalog.downloadStateOf(it->first).state;
-        if (state == logic::DownloadView::Failed) {
-            it = pendingGets.erase(it);
-            continue;
-        }
-        if (state == logic::DownloadView::InLibrary && outward.downloads != nullptr) {
-            const auto path = outward.downloads->localPathOf(it->first);
-            if (!path.empty()) {
-                if (outward.lanes != nullptr)
-                    outward.lanes->loadIntoLane(it->second, path);
-                it = pendingGets.erase(it);
-                loaded = true;
-                continue;
-            }
-        }
-        ++it;
-    }
-    return loaded;
 }
 
 void CommunityPane::markStale()

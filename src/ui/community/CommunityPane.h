@@ -1,8 +1,10 @@
 #pragma once
 
+#include "ui/community/CatalogFetcher.h"
 #include "ui/community/ChipRow.h"
 #include "ui/community/CollectionsRail.h"
 #include "ui/community/CommunityHooks.h"
+#include "ui/community/GetRequests.h"
 #include "ui/community/GridLayout.h"
 #include "ui/community/ListView.h"
 #include "ui/community/detail/CommunityDetail.h"
@@ -143,24 +145,40 @@ public:
     void applySortChoice(std::uint8_t key);
     void applyFilterChoice(logic::MinimumFilter filter, std::uint32_t value);
     void pressShare(juce::Component* anchor);
-    void pressGetAll();
-    void pressGet(const std::string& id, bool loadAfter);
+    void pressGetAll() { gets.pressGetAll(); }
+    void pressGet(const std::string& id, bool loadAfter) { gets.pressGet(id, loadAfter); }
     void togglePreview(const std::string& key);
     void viewportScrolled(juce::Viewport&);
 
     // Answers.
-    void issue(const logic::CommunityModel::Fetch&);
-    void applyCatalogAnswer(logic::CommunityModel::FetchKind, std::uint64_t serial, const cs::CommunityStatus&,
-                            const cs::CatalogPage&);
-    void applyMatchSetAnswer(std::uint64_t serial, const cs::CommunityStatus&, const cs::MatchSet&);
-    void applyDetailAnswer(const std::string& id, const cs::CommunityStatus&, const cs::QubDetail&);
-    void applyCollectionAnswer(std::uint64_t serial, const cs::CommunityStatus&, const cs::CollectionPage&);
-    void applyGetAllAnswer(const cs::CommunityStatus&, const std::vector<std::string>& ids);
+    void issue(const logic::CommunityModel::Fetch& fetch) { fetcher.issue(fetch); }
+    void applyCatalogAnswer(logic::CommunityModel::FetchKind kind, std::uint64_t serial,
+                            const cs::CommunityStatus& status, const cs::CatalogPage& page)
+    {
+        fetcher.applyCatalogAnswer(kind, serial, status, page);
+    }
+    void applyMatchSetAnswer(std::uint64_t serial, const cs::CommunityStatus& status, const cs::MatchSet& set)
+    {
+        fetcher.applyMatchSetAnswer(serial, status, set);
+    }
+    void applyDetailAnswer(const std::string& id, const cs::CommunityStatus& status, const cs::QubDetail& answer)
+    {
+        fetcher.applyDetailAnswer(id, status, answer);
+    }
+    void applyCollectionAnswer(std::uint64_t serial, const cs::CommunityStatus& status,
+                               const cs::CollectionPage& page)
+    {
+        fetcher.applyCollectionAnswer(serial, status, page);
+    }
+    void applyGetAllAnswer(const cs::CommunityStatus& status, const std::vector<std::string>& ids)
+    {
+        gets.applyGetAllAnswer(status, ids);
+    }
 
     // Views and what they were last painted with.
     const GridLayout& gridLayout() const noexcept { return grid; }
     const std::string& playingPreviewKey() const noexcept { return previewKey; }
-    const std::map<std::string, std::int32_t>& waitingGets() const noexcept { return pendingGets; }
+    const std::map<std::string, std::int32_t>& waitingGets() const noexcept { return gets.waiting(); }
     juce::Rectangle<int> chipRowBounds() const noexcept { return chipRow; }
     juce::Rectangle<int> getAllArea() const;
     /// The grid's click at a point of its canvas; the list's likewise.
@@ -198,7 +216,6 @@ private:
     void updateSharingButton();
     void layoutToolbar(juce::Rectangle<int> row);
     void layoutGrid();
-    bool loadFinishedGets();
     std::vector<std::string> watchedIds() const;
     bool shownOnScreen() const;
     void clearChipRowFilter(logic::MinimumFilter filter);
@@ -206,8 +223,6 @@ private:
     void wireDetailPage();
     void wireMySharesPage();
     void reportCovered();
-    int laneForGets() const;
-    void askSignIn();
     void paintGrid(juce::Graphics&);
     void applyHit(const GridHit&);
 
@@ -215,6 +230,8 @@ private:
     RailLayout railLayout;
     logic::CommunityModel catalog;
     CommunityHooks outward;
+    CatalogFetcher fetcher{catalog, outward, [this] { triggerAsyncUpdate(); }};
+    GetRequests gets{catalog, outward, [this] { afterNavigation(); }};
     bool active = false;
     bool fullPage = false;
     std::int32_t syncCounter = 0;
@@ -222,7 +239,6 @@ private:
     std::string previewKey;
     std::string lastPreviewKey;
     juce::String storedHint;
-    std::map<std::string, std::int32_t> pendingGets;
     std::uint8_t shareState = 0;
     std::string shareText;
     GridLayout grid;

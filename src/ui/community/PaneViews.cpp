@@ -13,15 +13,9 @@ namespace bt6::ui::community {
 namespace {
 
 using logic::CommunityPage;
-using logic::GetAction;
 using logic::LoadState;
 
 constexpr TypeSpec offlineType = type::bodySmall;
-
-bool isAction(std::uint8_t action, GetAction wanted)
-{
-    return action == static_cast<std::uint8_t>(wanted);
-}
 
 } // namespace
 
@@ -202,65 +196,6 @@ void CommunityPane::togglePreview(const std::string& key)
     repaintAll();
 }
 
-int CommunityPane::laneForGets() const
-{
-    return outward.lanes != nullptr ? std::clamp(outward.lanes->loadLane(), 0, 5) : 1;
-}
-
-void CommunityPane::pressGet(const std::string& id, bool loadAfter)
-{
-    const auto action = catalog.actionFor(id);
-    const int lane = laneForGets();
-    if (isAction(action, GetAction::Get) || isAction(action, GetAction::Update) ||
-        isAction(action, GetAction::TryAgain)) {
-        if (outward.downloads != nullptr) {
-            const auto answer = outward.downloads->getQub(id);
-            if (answer == logic::GetAnswer::started) {
-                catalog.noteGetRequested({id});
-                if (loadAfter)
-                    pendingGets[id] = lane;
-            } else if (answer == logic::GetAnswer::signIn) {
-                askSignIn();
-            }
-        }
-    } else if (isAction(action, GetAction::SignIn)) {
-        askSignIn();
-    } else if (loadAfter && isAction(action, GetAction::InLibrary) && outward.downloads != nullptr) {
-        const auto path = outward.downloads->localPathOf(id);
-        if (!path.empty() && outward.lanes != nullptr)
-            outward.lanes->loadIntoLane(lane, path);
-    }
-    afterNavigation();
-}
-
-void CommunityPane::pressGetAll()
-{
-    const auto action = catalog.getAllAction();
-    if (isAction(action, GetAction::SignIn)) {
-        askSignIn();
-        return;
-    }
-    if (isAction(action, GetAction::Downloading) || isAction(action, GetAction::InLibrary) ||
-        outward.downloads == nullptr)
-        return;
-    outward.downloads->getCollection(
-        catalog.collectionId,
-        [pane = SafePointer<CommunityPane>(this)](cs::CommunityStatus status, std::vector<std::string> ids) {
-            if (pane != nullptr)
-                pane->applyGetAllAnswer(status, ids);
-        });
-}
-
-void CommunityPane::applyGetAllAnswer(const cs::CommunityStatus& status, const std::vector<std::string>& ids)
-{
-    if (status.code == cs::CommunityStatus::Code::SignIn) {
-        askSignIn();
-        return;
-    }
-    catalog.noteGetRequested(ids);
-    afterNavigation();
-}
-
 void CommunityPane::pressShare(juce::Component* anchor)
 {
     if (outward.sharing == nullptr)
@@ -274,12 +209,6 @@ void CommunityPane::pressShare(juce::Component* anchor)
         else if (result == shareFolderItem)
             pane->outward.sharing->shareFolder();
     });
-}
-
-void CommunityPane::askSignIn()
-{
-    if (outward.account != nullptr)
-        outward.account->signIn();
 }
 
 void CommunityPane::showSortMenu()
