@@ -14,8 +14,7 @@ cs::CommunityStatus notAvailable()
 
 CatalogFetcher::CatalogFetcher(logic::CommunityModel& model, CommunityHooks& hooks, std::function<void()> onAnswer)
     : catalog(model), outward(hooks), answered(std::move(onAnswer))
-{
-}
+{}
 
 void CatalogFetcher::issue(const logic::CommunityModel::Fetch& fetch)
 {
@@ -64,7 +63,7 @@ void CatalogFetcher::issue(const logic::CommunityModel::Fetch& fetch)
 }
 
 void CatalogFetcher::applyCatalogAnswer(Kind kind, std::uint64_t serial, const cs::CommunityStatus& status,
-                                       const cs::CatalogPage& page)
+                                        const cs::CatalogPage& page)
 {
     switch (kind) {
     case Kind::ListPage: catalog.onListPage(serial, status, page); break;
@@ -77,21 +76,21 @@ void CatalogFetcher::applyCatalogAnswer(Kind kind, std::uint64_t serial, const c
 }
 
 void CatalogFetcher::applyMatchSetAnswer(std::uint64_t serial, const cs::CommunityStatus& status,
-                                        const cs::MatchSet& set)
+                                         const cs::MatchSet& set)
 {
     catalog.onMatchSet(serial, status, set);
     answered();
 }
 
 void CatalogFetcher::applyDetailAnswer(const std::string& id, const cs::CommunityStatus& status,
-                                      const cs::QubDetail& detailAnswer)
+                                       const cs::QubDetail& detailAnswer)
 {
     catalog.onDetail(id, status, detailAnswer);
     answered();
 }
 
 void CatalogFetcher::applyCollectionAnswer(std::uint64_t serial, const cs::CommunityStatus& status,
-                                          const cs::CollectionPage& page)
+                                           const cs::CollectionPage& page)
 {
     catalog.onCollectionPage(serial, status, page);
     answered();

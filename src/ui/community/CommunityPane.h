@@ -2,11 +2,11 @@
 
 #include "ui/community/CatalogFetcher.h"
 #include "ui/community/ChipRow.h"
-#include "ui/community/CollectionsRail.h"
 #include "ui/community/CommunityHooks.h"
 #include "ui/community/GetRequests.h"
 #include "ui/community/GridLayout.h"
 #include "ui/community/ListView.h"
+#include "ui/community/PaneCanvases.h"
 #include "ui/community/detail/CommunityDetail.h"
 #include "ui/community/logic/CommunityModel.h"
 #include "ui/community/logic/MySharesModel.h"
@@ -33,74 +33,6 @@ namespace bt6::ui::community {
 /// Fetch answers go into the model and trigger one update per batch. Message thread.
 class CommunityPane : public juce::Component, public juce::Timer, public juce::AsyncUpdater {
 public:
-    /// A viewport that says when it scrolled.
-    class ScrollView : public juce::Viewport {
-    public:
-        ScrollView();
-        ~ScrollView() override;
-        void visibleAreaChanged(const juce::Rectangle<int>&) override;
-        std::function<void()> onScrolled;
-    };
-
-    /// A canvas that the pane paints and hit-tests, which marks the item under the pointer.
-    class Canvas : public juce::Component {
-    public:
-        explicit Canvas(CommunityPane& owner) : pane(owner) {}
-        void mouseMove(const juce::MouseEvent&) override;
-        void mouseExit(const juce::MouseEvent&) override;
-        int hovered = -1;
-
-    protected:
-        /// The item at the point, -1 for none.
-        virtual int itemAt(juce::Point<int>) const = 0;
-        CommunityPane& pane;
-
-    private:
-        void setHovered(int);
-    };
-
-    /// The cards.
-    class GridCanvas : public Canvas {
-    public:
-        using Canvas::Canvas;
-        void paint(juce::Graphics&) override;
-        void mouseDown(const juce::MouseEvent&) override;
-
-    private:
-        int itemAt(juce::Point<int>) const override;
-    };
-
-    class Rail : public juce::Component {
-    public:
-        explicit Rail(CommunityPane&);
-        void paint(juce::Graphics&) override;
-        void mouseDown(const juce::MouseEvent&) override;
-
-    private:
-        CommunityPane& pane;
-    };
-
-    class ListHeader : public juce::Component {
-    public:
-        explicit ListHeader(CommunityPane&);
-        void paint(juce::Graphics&) override;
-        void mouseDown(const juce::MouseEvent&) override;
-
-    private:
-        CommunityPane& pane;
-    };
-
-    /// The list's rows.
-    class ListCanvas : public Canvas {
-    public:
-        using Canvas::Canvas;
-        void paint(juce::Graphics&) override;
-        void mouseDown(const juce::MouseEvent&) override;
-
-    private:
-        int itemAt(juce::Point<int>) const override;
-    };
-
     static constexpr int tickMs = 100;
     static constexpr std::uint64_t staleAfterMs = 299999;
 
@@ -165,8 +97,7 @@ public:
     {
         fetcher.applyDetailAnswer(id, status, answer);
     }
-    void applyCollectionAnswer(std::uint64_t serial, const cs::CommunityStatus& status,
-                               const cs::CollectionPage& page)
+    void applyCollectionAnswer(std::uint64_t serial, const cs::CommunityStatus& status, const cs::CollectionPage& page)
     {
         fetcher.applyCollectionAnswer(serial, status, page);
     }
@@ -204,14 +135,17 @@ public:
     widgets::B6Button shareButton{"+ SHARE A QUB"};
     widgets::B6Button sharingButton{"SHARING"};
     widgets::B6BackPill backPill{"Community", "Back to the Community"};
-    GridCanvas gridCanvas{*this};
+    GridCanvas gridCanvas{*this, painted};
     ScrollView gridView;
-    Rail rail{*this};
-    ListHeader listHeader{*this};
-    ListCanvas listCanvas{*this};
+    RailView rail{*this};
+    ListHeaderView listHeader{*this};
+    ListCanvas listCanvas{*this, painted};
     ScrollView listView;
 
 private:
+    /// Where the grid or the list last painted its buttons.
+    ListBoxes painted;
+
     void updateToolbar();
     void updateSharingButton();
     void layoutToolbar(juce::Rectangle<int> row);
@@ -223,11 +157,8 @@ private:
     void wireDetailPage();
     void wireMySharesPage();
     void reportCovered();
-    void paintGrid(juce::Graphics&);
     void applyHit(const GridHit&);
 
-    juce::Rectangle<int> retryBox, shareCardBox;
-    RailLayout railLayout;
     logic::CommunityModel catalog;
     CommunityHooks outward;
     CatalogFetcher fetcher{catalog, outward, [this] { triggerAsyncUpdate(); }};

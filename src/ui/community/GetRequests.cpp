@@ -16,8 +16,7 @@ bool isAction(std::uint8_t action, GetAction wanted)
 
 GetRequests::GetRequests(logic::CommunityModel& model, CommunityHooks& hooks, std::function<void()> onChanged)
     : catalog(model), outward(hooks), changed(std::move(onChanged))
-{
-}
+{}
 
 int GetRequests::laneForGets() const
 {
