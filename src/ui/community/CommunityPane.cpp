@@ -1,6 +1,8 @@
 #include "ui/community/CommunityPane.h"
 
 #include "ui/community/CollectionHeader.h"
+#include "ui/community/PaneMenus.h"
+#include "ui/widgets/services/EditorRoot.h"
 #include "ui/widgets/theme/Paint.h"
 
 #include <algorithm>
@@ -19,7 +21,7 @@ constexpr int rowHeight = 28;
 constexpr int chipRowHeight = 26;
 constexpr int railWidth = 336;
 constexpr int listHeaderHeight = 38;
-constexpr int scrollBarWidth = 8;
+constexpr int scrollBarWidth = ScrollView::barWidth;
 constexpr int gapAfterRow = 12;
 
 std::uint64_t nowMs()
@@ -43,20 +45,6 @@ int drumTabWidth(const juce::String& text, bool marked)
 }
 
 } // namespace
-
-CommunityPane::ScrollView::ScrollView()
-{
-    setScrollBarsShown(true, false, false, false);
-    setScrollBarThickness(scrollBarWidth);
-}
-
-CommunityPane::ScrollView::~ScrollView() = default;
-
-void CommunityPane::ScrollView::visibleAreaChanged(const juce::Rectangle<int>&)
-{
-    if (onScrolled)
-        onScrolled();
-}
 
 CommunityPane::CommunityPane()
 {
@@ -332,7 +320,7 @@ void CommunityPane::syncFromHooks(bool force)
             watch.insert(std::move(id));
         for (auto& id : catalog.idsToWatch())
             watch.insert(std::move(id));
-        for (const auto& [id, lane] : pendingGets)
+        for (const auto& [id, lane] : gets.waiting())
             watch.insert(id);
         for (const auto& id : watch) {
             const auto view = outward.downloads->downloadView(id);
@@ -361,32 +349,8 @@ void CommunityPane::syncFromHooks(bool force)
         }
         changed = changed || previewKey != before;
     }
-    if (loadFinishedGets() || changed)
+    if (gets.loadFinishedGets() || changed)
         repaintAll();
-}
-
-bool CommunityPane::loadFinishedGets()
-{
-    bool loaded = false;
-    for (auto it = pendingGets.begin(); it != pendingGets.end();) {
-        const auto state = catalog.downloadStateOf(it->first).state;
-        if (state == logic::DownloadView::Failed) {
-            it = pendingGets.erase(it);
-            continue;
-        }
-        if (state == logic::DownloadView::InLibrary && outward.downloads != nullptr) {
-            const auto path = outward.downloads->localPathOf(it->first);
-            if (!path.empty()) {
-                if (outward.lanes != nullptr)
-                    outward.lanes->loadIntoLane(it->second, path);
-                it = pendingGets.erase(it);
-                loaded = true;
-                continue;
-            }
-        }
-        ++it;
-    }
-    return loaded;
 }
 
 void CommunityPane::markStale()
@@ -528,8 +492,7 @@ void CommunityPane::layoutToolbar(juce::Rectangle<int> row)
 
 void CommunityPane::layoutGrid()
 {
-    retryBox = {};
-    shareCardBox = {};
+    painted = {};
     grid = community::layoutGrid(catalog, gridCanvas.getWidth());
 }
 
@@ -685,6 +648,109 @@ void CommunityPane::clearAllFilters()
     catalog.clearFilters();
     if (onSearchTextSet)
         onSearchTextSet({});
+    afterNavigation();
+}
+
+void CommunityPane::gridClick(juce::Point<int> point)
+{
+    applyHit(gridHitAt(grid, catalog, point, painted.retry, painted.share));
+}
+
+void CommunityPane::listClick(juce::Point<int> point)
+{
+    applyHit(listHitAt(catalog, listCanvas.getWidth(), point, painted));
+}
+
+void CommunityPane::applyHit(const GridHit& hit)
+{
+    using Kind = GridHit::Kind;
+    switch (hit.kind) {
+    case Kind::Retry:
+        catalog.retryFailed();
+        afterNavigation();
+        return;
+    case Kind::Share:
+        if (outward.sharing != nullptr)
+            outward.sharing->shareQub();
+        return;
+    case Kind::SeeAllTrending:
+        catalog.showAllTrending();
+        afterNavigation();
+        return;
+    case Kind::SeeAllMatches:
+        catalog.showAllMatches();
+        afterNavigation();
+        return;
+    case Kind::Audition: togglePreview(hit.key); return;
+    case Kind::Get: pressGet(hit.id, false); return;
+    case Kind::Open:
+        catalog.openDetail(hit.id);
+        afterNavigation();
+        return;
+    case Kind::Nothing: return;
+    }
+}
+
+void CommunityPane::togglePreview(const std::string& key)
+{
+    if (!previewKey.empty() && previewKey == key) {
+        if (outward.previews != nullptr)
+            outward.previews->stopPreview();
+        previewKey.clear();
+    } else {
+        if (outward.previews != nullptr)
+            outward.previews->playPreview(key);
+        previewKey = key;
+    }
+    repaintAll();
+}
+
+void CommunityPane::pressShare(juce::Component* anchor)
+{
+    if (outward.sharing == nullptr)
+        return;
+    auto* target = anchor != nullptr ? anchor : this;
+    makeShareMenu().showMenuAsync(edit::menuOptionsFor(*target), [pane = SafePointer<CommunityPane>(this)](int result) {
+        if (pane == nullptr || pane->outward.sharing == nullptr)
+            return;
+        if (result == shareOneItem)
+            pane->outward.sharing->shareQub();
+        else if (result == shareFolderItem)
+            pane->outward.sharing->shareFolder();
+    });
+}
+
+void CommunityPane::showSortMenu()
+{
+    auto menu = makeSortMenu(catalog);
+    menu.menu.showMenuAsync(edit::menuOptionsFor(sortChip),
+                            [pane = SafePointer<CommunityPane>(this), keys = std::move(menu.keys)](int result) {
+                                const auto it = keys.find(result);
+                                if (pane != nullptr && result > 0 && it != keys.end())
+                                    pane->applySortChoice(it->second);
+                            });
+}
+
+void CommunityPane::showFiltersMenu()
+{
+    auto menu = makeFilterMenu(catalog);
+    menu.menu.showMenuAsync(edit::menuOptionsFor(filtersChip),
+                            [pane = SafePointer<CommunityPane>(this), choices = std::move(menu.choices)](int result) {
+                                const auto it = choices.find(result);
+                                if (pane != nullptr && result > 0 && it != choices.end())
+                                    pane->applyFilterChoice(it->second.first, it->second.second);
+                            });
+}
+
+void CommunityPane::applySortChoice(std::uint8_t key)
+{
+    catalog.setSort(key);
+    afterNavigation();
+}
+
+void CommunityPane::applyFilterChoice(logic::MinimumFilter filter, std::uint32_t value)
+{
+    catalog.setMinimum(filter, value);
     afterNavigation();
 }
 

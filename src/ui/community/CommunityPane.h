@@ -1,10 +1,12 @@
 #pragma once
 
+#include "ui/community/CatalogFetcher.h"
 #include "ui/community/ChipRow.h"
-#include "ui/community/CollectionsRail.h"
 #include "ui/community/CommunityHooks.h"
+#include "ui/community/GetRequests.h"
 #include "ui/community/GridLayout.h"
 #include "ui/community/ListView.h"
+#include "ui/community/PaneCanvases.h"
 #include "ui/community/detail/CommunityDetail.h"
 #include "ui/community/logic/CommunityModel.h"
 #include "ui/community/logic/MySharesModel.h"
@@ -31,74 +33,6 @@ namespace bt6::ui::community {
 /// Fetch answers go into the model and trigger one update per batch. Message thread.
 class CommunityPane : public juce::Component, public juce::Timer, public juce::AsyncUpdater {
 public:
-    /// A viewport that says when it scrolled.
-    class ScrollView : public juce::Viewport {
-    public:
-        ScrollView();
-        ~ScrollView() override;
-        void visibleAreaChanged(const juce::Rectangle<int>&) override;
-        std::function<void()> onScrolled;
-    };
-
-    /// A canvas that the pane paints and hit-tests, which marks the item under the pointer.
-    class Canvas : public juce::Component {
-    public:
-        explicit Canvas(CommunityPane& owner) : pane(owner) {}
-        void mouseMove(const juce::MouseEvent&) override;
-        void mouseExit(const juce::MouseEvent&) override;
-        int hovered = -1;
-
-    protected:
-        /// The item at the point, -1 for none.
-        virtual int itemAt(juce::Point<int>) const = 0;
-        CommunityPane& pane;
-
-    private:
-        void setHovered(int);
-    };
-
-    /// The cards.
-    class GridCanvas : public Canvas {
-    public:
-        using Canvas::Canvas;
-        void paint(juce::Graphics&) override;
-        void mouseDown(const juce::MouseEvent&) override;
-
-    private:
-        int itemAt(juce::Point<int>) const override;
-    };
-
-    class Rail : public juce::Component {
-    public:
-        explicit Rail(CommunityPane&);
-        void paint(juce::Graphics&) override;
-        void mouseDown(const juce::MouseEvent&) override;
-
-    private:
-        CommunityPane& pane;
-    };
-
-    class ListHeader : public juce::Component {
-    public:
-        explicit ListHeader(CommunityPane&);
-        void paint(juce::Graphics&) override;
-        void mouseDown(const juce::MouseEvent&) override;
-
-    private:
-        CommunityPane& pane;
-    };
-
-    /// The list's rows.
-    class ListCanvas : public Canvas {
-    public:
-        using Canvas::Canvas;
-        void paint(juce::Graphics&) override;
-        void mouseDown(const juce::MouseEvent&) override;
-
-    private:
-        int itemAt(juce::Point<int>) const override;
-    };
-
     static constexpr int tickMs = 100;
     static constexpr std::uint64_t staleAfterMs = 299999;
 
@@ -143,24 +77,39 @@ public:
     void applySortChoice(std::uint8_t key);
     void applyFilterChoice(logic::MinimumFilter filter, std::uint32_t value);
     void pressShare(juce::Component* anchor);
-    void pressGetAll();
-    void pressGet(const std::string& id, bool loadAfter);
+    void pressGetAll() { gets.pressGetAll(); }
+    void pressGet(const std::string& id, bool loadAfter) { gets.pressGet(id, loadAfter); }
     void togglePreview(const std::string& key);
     void viewportScrolled(juce::Viewport&);
 
     // Answers.
-    void issue(const logic::CommunityModel::Fetch&);
-    void applyCatalogAnswer(logic::CommunityModel::FetchKind, std::uint64_t serial, const cs::CommunityStatus&,
-                            const cs::CatalogPage&);
-    void applyMatchSetAnswer(std::uint64_t serial, const cs::CommunityStatus&, const cs::MatchSet&);
-    void applyDetailAnswer(const std::string& id, const cs::CommunityStatus&, const cs::QubDetail&);
-    void applyCollectionAnswer(std::uint64_t serial, const cs::CommunityStatus&, const cs::CollectionPage&);
-    void applyGetAllAnswer(const cs::CommunityStatus&, const std::vector<std::string>& ids);
+    void issue(const logic::CommunityModel::Fetch& fetch) { fetcher.issue(fetch); }
+    void applyCatalogAnswer(logic::CommunityModel::FetchKind kind, std::uint64_t serial,
+                            const cs::CommunityStatus& status, const cs::CatalogPage& page)
+    {
+        fetcher.applyCatalogAnswer(kind, serial, status, page);
+    }
+    void applyMatchSetAnswer(std::uint64_t serial, const cs::CommunityStatus& status, const cs::MatchSet& set)
+    {
+        fetcher.applyMatchSetAnswer(serial, status, set);
+    }
+    void applyDetailAnswer(const std::string& id, const cs::CommunityStatus& status, const cs::QubDetail& answer)
+    {
+        fetcher.applyDetailAnswer(id, status, answer);
+    }
+    void applyCollectionAnswer(std::uint64_t serial, const cs::CommunityStatus& status, const cs::CollectionPage& page)
+    {
+        fetcher.applyCollectionAnswer(serial, status, page);
+    }
+    void applyGetAllAnswer(const cs::CommunityStatus& status, const std::vector<std::string>& ids)
+    {
+        gets.applyGetAllAnswer(status, ids);
+    }
 
     // Views and what they were last painted with.
     const GridLayout& gridLayout() const noexcept { return grid; }
     const std::string& playingPreviewKey() const noexcept { return previewKey; }
-    const std::map<std::string, std::int32_t>& waitingGets() const noexcept { return pendingGets; }
+    const std::map<std::string, std::int32_t>& waitingGets() const noexcept { return gets.waiting(); }
     juce::Rectangle<int> chipRowBounds() const noexcept { return chipRow; }
     juce::Rectangle<int> getAllArea() const;
     /// The grid's click at a point of its canvas; the list's likewise.
@@ -186,19 +135,21 @@ public:
     widgets::B6Button shareButton{"+ SHARE A QUB"};
     widgets::B6Button sharingButton{"SHARING"};
     widgets::B6BackPill backPill{"Community", "Back to the Community"};
-    GridCanvas gridCanvas{*this};
+    GridCanvas gridCanvas{*this, painted};
     ScrollView gridView;
-    Rail rail{*this};
-    ListHeader listHeader{*this};
-    ListCanvas listCanvas{*this};
+    RailView rail{*this};
+    ListHeaderView listHeader{*this};
+    ListCanvas listCanvas{*this, painted};
     ScrollView listView;
 
 private:
+    /// Where the grid or the list last painted its buttons.
+    ListBoxes painted;
+
     void updateToolbar();
     void updateSharingButton();
     void layoutToolbar(juce::Rectangle<int> row);
     void layoutGrid();
-    bool loadFinishedGets();
     std::vector<std::string> watchedIds() const;
     bool shownOnScreen() const;
     void clearChipRowFilter(logic::MinimumFilter filter);
@@ -206,15 +157,12 @@ private:
     void wireDetailPage();
     void wireMySharesPage();
     void reportCovered();
-    int laneForGets() const;
-    void askSignIn();
-    void paintGrid(juce::Graphics&);
     void applyHit(const GridHit&);
 
-    juce::Rectangle<int> retryBox, shareCardBox;
-    RailLayout railLayout;
     logic::CommunityModel catalog;
     CommunityHooks outward;
+    CatalogFetcher fetcher{catalog, outward, [this] { triggerAsyncUpdate(); }};
+    GetRequests gets{catalog, outward, [this] { afterNavigation(); }};
     bool active = false;
     bool fullPage = false;
     std::int32_t syncCounter = 0;
@@ -222,7 +170,6 @@ private:
     std::string previewKey;
     std::string lastPreviewKey;
     juce::String storedHint;
-    std::map<std::string, std::int32_t> pendingGets;
     std::uint8_t shareState = 0;
     std::string shareText;
     GridLayout grid;

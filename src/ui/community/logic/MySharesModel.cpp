@@ -1,5 +1,6 @@
 #include "ui/community/logic/MySharesModel.h"
 
+#include "core/text/MessageText.h"
 #include "ui/community/logic/CommunityTexts.h"
 
 #include <algorithm>
@@ -8,6 +9,9 @@
 namespace bt6::ui::community::logic {
 
 namespace {
+
+using mcs::ShareState;
+using Code = mcs::CommunityStatus::Code;
 
 constexpr std::uint64_t defaultPerPage = 40;
 
@@ -50,7 +54,6 @@ void planList(AccountListState& list, std::int32_t& wanted, std::uint8_t kind, s
 
 ListState listStateOf(const mcs::CommunityStatus& status) noexcept
 {
-    using Code = mcs::CommunityStatus::Code;
     switch (status.code) {
     case Code::Ok: return ListState::ok;
     case Code::Offline:
@@ -129,15 +132,6 @@ std::vector<MySharesModel::Row> MySharesModel::displayRows() const
     for (std::size_t k = 0; k < mine.collections.size(); ++k)
         if (emitted.count(static_cast<std::int64_t>(k)) == 0)
             emitCollection(static_cast<std::int64_t>(k));
-    return out;
-}
-
-std::vector<std::size_t> MySharesModel::membersOf(const mcs::CollectionSummary& collection) const
-{
-    std::vector<std::size_t> out;
-    for (std::size_t i = 0; i < mine.rows.size(); ++i)
-        if (mine.rows[i].collection_id == collection.id)
-            out.push_back(i);
     return out;
 }
 
@@ -346,6 +340,205 @@ std::vector<std::pair<float, float>> sparklinePoints(const std::vector<std::uint
                             (1.0f - ratio) * (height - 2 * margin) + margin);
     }
     return points;
+}
+
+void MySharesModel::askUnshare(const std::string& id, bool isCollection)
+{
+    if (unshareInFlight || deletePrompt)
+        return;
+    UnsharePrompt prompt{isCollection, id, {}, 0};
+    if (isCollection) {
+        const auto k = collectionIndex(id);
+        if (k < 0)
+            return;
+        const auto& collection = mine.collections[static_cast<std::size_t>(k)];
+        if (!rowIsOpen(collection).canUnshare)
+            return;
+        prompt.name = collection.name;
+        for (std::size_t m : membersOf(collection))
+            if (mine.rows[m].state != ShareState::Unshared && mine.rows[m].state != ShareState::Removed)
+                ++prompt.count;
+    } else {
+        const auto* row = findRow(id);
+        if (row == nullptr || !rowCanUnshare(*row).canUnshare)
+            return;
+        prompt.name = row->name;
+    }
+    unsharePrompt = std::move(prompt);
+    unshareError.clear();
+}
+
+void MySharesModel::askDelete(const std::string& id, bool isCollection)
+{
+    if (deleteInFlight || unshareInFlight || unsharePrompt)
+        return;
+    DeletePrompt prompt{isCollection, id, {}, 0, false};
+    if (isCollection) {
+        const auto k = collectionIndex(id);
+        if (k < 0)
+            return;
+        const auto& collection = mine.collections[static_cast<std::size_t>(k)];
+        if (!collectionCanDelete(collection))
+            return;
+        const auto members = membersOf(collection);
+        prompt.name = collection.name;
+        prompt.count = members.size();
+        prompt.alsoCommunity =
+            collection.status == "open" &&
+            (collection.live_count != 0 || std::any_of(members.begin(), members.end(), [this](std::size_t m) {
+                 return ShareRowRules::stillInCommunity(mine.rows[m]);
+             }));
+    } else {
+        const auto* row = findRow(id);
+        if (row == nullptr || !rowCanDelete(*row))
+            return;
+        prompt.name = row->name;
+        prompt.alsoCommunity = ShareRowRules::stillInCommunity(*row);
+    }
+    deletePrompt = std::move(prompt);
+    deleteError.clear();
+}
+
+std::string MySharesModel::unshareTitle() const
+{
+    if (!unsharePrompt)
+        return {};
+    return (unsharePrompt->isCollection ? "Unshare the collection “" : "Unshare “") + unsharePrompt->name + "”?";
+}
+
+std::string MySharesModel::unshareText() const
+{
+    if (!unsharePrompt)
+        return {};
+    if (!unsharePrompt->isCollection)
+        return "Nobody can find or get it in the Community after this. Copies people already got keep working, and "
+               "sharing a new version shares it again.";
+    const auto count = unsharePrompt->count;
+    return "Its " + formatCount(count) + (count == 1 ? " QUB leaves" : " QUBs leave") +
+           " the Community. Copies people already got keep working.";
+}
+
+std::string MySharesModel::deleteTitle() const
+{
+    if (!deletePrompt)
+        return {};
+    return (deletePrompt->isCollection ? "Delete the collection “" : "Delete “") + deletePrompt->name + "”?";
+}
+
+std::string MySharesModel::deleteText() const
+{
+    if (!deletePrompt)
+        return {};
+    const std::string where = deletePrompt->alsoCommunity ? "the Community and your shares" : "your shares";
+    if (!deletePrompt->isCollection)
+        return "It leaves " + where + " for good. The QUB file on your computer isn’t touched.";
+    const auto count = deletePrompt->count;
+    if (count == 0)
+        return "It leaves your shares for good.";
+    return "Its " + formatCount(count) + (count == 1 ? " QUB leaves " : " QUBs leave ") + where + " for good. " +
+           (count == 1 ? "The file on your computer isn’t touched." : "The files on your computer aren’t touched.");
+}
+
+void MySharesModel::onUnshareAnswer(const UnsharePrompt& request, const mcs::CommunityStatus& status)
+{
+    unshareInFlight = false;
+    switch (status.code) {
+    case Code::Ok: applyUnshared(request, ShareState::Unshared); break;
+    case Code::Removed: applyUnshared(request, ShareState::Removed); break;
+    case Code::NotFound: break;
+    case Code::Offline:
+    case Code::Canceled:
+        unshareError = "You’re offline. Nothing was unshared. Try again when you’re connected.";
+        return;
+    case Code::Unavailable: unshareError = "The Community isn’t available right now. Nothing was unshared."; return;
+    case Code::SignIn: unshareError = "Sign in to the Brontal store to unshare."; return;
+    default:
+        unshareError = withErrorNumber("The Community didn’t unshare it. Try again later, or write to support.", 451);
+        return;
+    }
+    if (unsharePrompt && *unsharePrompt == request)
+        unsharePrompt.reset();
+    refreshWanted = true;
+}
+
+void MySharesModel::onDeleteAnswer(const DeletePrompt& request, const mcs::CommunityStatus& status)
+{
+    deleteInFlight = false;
+    const bool gone =
+        status.code == Code::NotFound && (status.message == "unknown qub" || status.message == "unknown collection");
+    if (status.ok() || gone) {
+        applyDeleted(request);
+        if (deletePrompt && *deletePrompt == request)
+            deletePrompt.reset();
+        refreshWanted = true;
+        return;
+    }
+    switch (status.code) {
+    case Code::Processing:
+        deleteError = request.isCollection ? "A QUB in it is still being shared. Try again when it’s done."
+                                           : "It’s still being shared. Try again when it’s done.";
+        refreshWanted = true;
+        return;
+    case Code::Offline:
+    case Code::Canceled: deleteError = "You’re offline. Nothing was deleted. Try again when you’re connected."; return;
+    case Code::Unavailable: deleteError = "The Community isn’t available right now. Nothing was deleted."; return;
+    case Code::SignIn: deleteError = "Sign in to the Brontal store to delete it."; return;
+    default:
+        deleteError = withErrorNumber("The Community didn’t delete it. Try again later, or write to support.", 452);
+        return;
+    }
+}
+
+void MySharesModel::applyUnshared(const UnsharePrompt& request, mcs::ShareState state)
+{
+    const auto take = [state](mcs::MineRow& row) {
+        row.state = state;
+        row.refusal.reset();
+    };
+    if (!request.isCollection) {
+        for (auto& row : mine.rows)
+            if (row.id == request.id)
+                take(row);
+        return;
+    }
+    for (auto& collection : mine.collections)
+        if (collection.id == request.id)
+            collection.status = state == ShareState::Removed ? "removed" : "unshared";
+    for (auto& row : mine.rows)
+        if (row.collection_id == request.id && row.state != ShareState::Removed)
+            take(row);
+}
+
+void MySharesModel::applyDeleted(const DeletePrompt& request)
+{
+    std::string collectionId;
+    if (request.isCollection)
+        collectionId = request.id;
+    else if (const auto* row = findRow(request.id))
+        collectionId = row->collection_id;
+    std::erase_if(mine.rows, [&](const mcs::MineRow& row) {
+        return request.isCollection ? row.collection_id == request.id : row.id == request.id;
+    });
+    const bool collectionEmptied =
+        !collectionId.empty() && std::none_of(mine.rows.begin(), mine.rows.end(), [&](const mcs::MineRow& row) {
+            return row.collection_id == collectionId;
+        });
+    if (request.isCollection || collectionEmptied) {
+        std::erase_if(mine.collections, [&](const auto& collection) { return collection.id == collectionId; });
+        expandedCollections.erase(collectionId);
+    }
+    if (unsharePrompt && !promptStillValid(*unsharePrompt))
+        unsharePrompt.reset();
+}
+
+bool MySharesModel::promptStillValid(const UnsharePrompt& prompt) const
+{
+    if (prompt.isCollection) {
+        const auto k = collectionIndex(prompt.id);
+        return k >= 0 && rowIsOpen(mine.collections[static_cast<std::size_t>(k)]).canUnshare;
+    }
+    const auto* row = findRow(prompt.id);
+    return row != nullptr && rowCanUnshare(*row).canUnshare;
 }
 
 } // namespace bt6::ui::community::logic

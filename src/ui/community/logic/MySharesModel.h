@@ -5,6 +5,7 @@
 #include "ui/community/logic/CommunityModel.h"
 #include "ui/community/logic/CommunityTexts.h"
 #include "ui/community/logic/ShareFieldRules.h"
+#include "ui/community/logic/ShareRowRules.h"
 
 #include <cstdint>
 #include <map>
@@ -29,22 +30,6 @@ enum class ListState : std::uint8_t { notAsked = 0, ok = 1, offline = 2, unavail
 
 ListState listStateOf(const mcs::CommunityStatus& status) noexcept;
 
-/// The status pill of a shared set or collection.
-enum class RowStatus : std::uint8_t { live = 0, processing = 1, notShared = 2, takenDown = 3, unshared = 4 };
-
-/// The main action of a shared set; its label is `shareActionLabel`.
-enum class RowAction : std::uint8_t {
-    none = 0,
-    shareNewVersion = 1,
-    shareAgain = 2,
-    fixIt = 3,
-    details = 4,
-    contactSupport = 5
-};
-
-/// Refusal codes that the user can mend in the set editor: "store_samples", "too_large", "empty", "removed".
-bool isFixableCode(std::string_view code) noexcept;
-
 /// The unshare confirmation: `count` is the collection's sets that are still shared, 0 for a single set.
 struct UnsharePrompt {
     bool isCollection = false;
@@ -63,23 +48,12 @@ struct DeletePrompt {
     bool operator==(const DeletePrompt&) const = default;
 };
 
-/// What the page shows above the list for a refused or taken-down share, with the buttons it offers.
-struct ShareNotice {
-    std::string id, title, text;
-    bool showFixIt = false, showShareTheFix = false, showDetails = false, showContactSupport = false;
-};
-
 /// The figures of the profile card over the shared rows.
 struct ShareFigures {
     std::uint64_t shared = 0; ///< rows still in the Community with a live version
     std::uint64_t gets = 0, likes = 0, ratingCount = 0;
     /// Rounded to one decimal; 0 without ratings.
     double averageRating = 0.0;
-};
-
-/// Whether a row may be shown in the Community and whether it may be unshared.
-struct RowPermissions {
-    bool canView = false, canUnshare = false;
 };
 
 struct AccountListState {
@@ -148,7 +122,10 @@ struct MySharesModel {
 
     /// Collections first where their shares stand, their members under them when expanded.
     std::vector<Row> displayRows() const;
-    std::vector<std::size_t> membersOf(const mcs::CollectionSummary& collection) const;
+    std::vector<std::size_t> membersOf(const mcs::CollectionSummary& collection) const
+    {
+        return rules().membersOf(collection);
+    }
     const mcs::MineRow* findRow(const std::string& id) const;
     std::int64_t collectionIndex(const std::string& id) const;
     std::set<std::string> shareIds() const;
@@ -160,24 +137,28 @@ struct MySharesModel {
     std::string listItemLabel(MyTab which, const mcs::AccountListRow& row) const;
     DownloadView downloadOf(const std::string& id) const;
 
-    RowStatus rowStatusKind(const mcs::MineRow& row) const;
-    RowStatus collectionStatusKind(const mcs::CollectionSummary& collection) const;
-    RowAction rowAction(const mcs::MineRow& row) const;
-    RowPermissions rowCanUnshare(const mcs::MineRow& row) const;
-    RowPermissions rowIsOpen(const mcs::CollectionSummary& collection) const;
-    /// No member is still being shared; an empty collection can be deleted.
-    bool collectionCanDelete(const mcs::CollectionSummary& collection) const;
-    bool rowCanDelete(const mcs::MineRow& row) const;
-    bool hasStoreSamplesRemoval(const mcs::MineRow& row) const;
-    /// A new version may be shared: the set is not taken down, or only for store samples.
-    bool canFix(const mcs::MineRow& row) const;
-    std::optional<mcs::Refusal> refusalForDetails(const mcs::MineRow& row) const;
-    std::optional<ShareNotice> shareNotice(const mcs::MineRow& row) const;
-    /// The notice of the first row that has one.
-    std::optional<ShareNotice> firstNotice() const;
-    /// A mail to support about a share that was taken down.
+    // What the rows show and offer; see `ShareRowRules`.
+    ShareRowRules rules() const noexcept { return ShareRowRules{mine}; }
+    RowStatus rowStatusKind(const mcs::MineRow& row) const { return rules().rowStatusKind(row); }
+    RowStatus collectionStatusKind(const mcs::CollectionSummary& c) const { return rules().collectionStatusKind(c); }
+    RowAction rowAction(const mcs::MineRow& row) const { return rules().rowAction(row); }
+    RowPermissions rowCanUnshare(const mcs::MineRow& row) const { return rules().rowCanUnshare(row); }
+    RowPermissions rowIsOpen(const mcs::CollectionSummary& c) const { return rules().rowIsOpen(c); }
+    bool collectionCanDelete(const mcs::CollectionSummary& c) const { return rules().collectionCanDelete(c); }
+    bool rowCanDelete(const mcs::MineRow& row) const { return rules().rowCanDelete(row); }
+    bool hasStoreSamplesRemoval(const mcs::MineRow& row) const { return rules().hasStoreSamplesRemoval(row); }
+    bool canFix(const mcs::MineRow& row) const { return rules().canFix(row); }
+    std::optional<mcs::Refusal> refusalForDetails(const mcs::MineRow& row) const
+    {
+        return rules().refusalForDetails(row);
+    }
+    std::optional<ShareNotice> shareNotice(const mcs::MineRow& row) const { return rules().shareNotice(row); }
+    std::optional<ShareNotice> firstNotice() const { return rules().firstNotice(); }
     static std::string supportMailLink(const std::string& supportAddress, const std::string& name,
-                                       const mcs::MineRow& row);
+                                       const mcs::MineRow& row)
+    {
+        return ShareRowRules::supportMailLink(supportAddress, name, row);
+    }
 
     void askUnshare(const std::string& id, bool isCollection);
     void askDelete(const std::string& id, bool isCollection);

@@ -1,5 +1,4 @@
-// How the pane carries out the model's fetches through its hooks and takes the answers in.
-#include "ui/community/CommunityPane.h"
+#include "ui/community/CatalogFetcher.h"
 
 namespace bt6::ui::community {
 namespace {
@@ -13,9 +12,13 @@ cs::CommunityStatus notAvailable()
 
 } // namespace
 
-void CommunityPane::issue(const logic::CommunityModel::Fetch& fetch)
+CatalogFetcher::CatalogFetcher(logic::CommunityModel& model, CommunityHooks& hooks, std::function<void()> onAnswer)
+    : catalog(model), outward(hooks), answered(std::move(onAnswer))
+{}
+
+void CatalogFetcher::issue(const logic::CommunityModel::Fetch& fetch)
 {
-    const SafePointer<CommunityPane> self(this);
+    const juce::WeakReference<CatalogFetcher> self(this);
     const auto serial = fetch.token;
     switch (fetch.kind) {
     case Kind::ListPage:
@@ -59,8 +62,8 @@ void CommunityPane::issue(const logic::CommunityModel::Fetch& fetch)
     }
 }
 
-void CommunityPane::applyCatalogAnswer(Kind kind, std::uint64_t serial, const cs::CommunityStatus& status,
-                                       const cs::CatalogPage& page)
+void CatalogFetcher::applyCatalogAnswer(Kind kind, std::uint64_t serial, const cs::CommunityStatus& status,
+                                        const cs::CatalogPage& page)
 {
     switch (kind) {
     case Kind::ListPage: catalog.onListPage(serial, status, page); break;
@@ -69,28 +72,28 @@ void CommunityPane::applyCatalogAnswer(Kind kind, std::uint64_t serial, const cs
     case Kind::MatchRail: catalog.onMatchRailPage(serial, status, page); break;
     default: catalog.onCollectionsRailPage(serial, status, page); break;
     }
-    triggerAsyncUpdate();
+    answered();
 }
 
-void CommunityPane::applyMatchSetAnswer(std::uint64_t serial, const cs::CommunityStatus& status,
-                                        const cs::MatchSet& set)
+void CatalogFetcher::applyMatchSetAnswer(std::uint64_t serial, const cs::CommunityStatus& status,
+                                         const cs::MatchSet& set)
 {
     catalog.onMatchSet(serial, status, set);
-    triggerAsyncUpdate();
+    answered();
 }
 
-void CommunityPane::applyDetailAnswer(const std::string& id, const cs::CommunityStatus& status,
-                                      const cs::QubDetail& detailAnswer)
+void CatalogFetcher::applyDetailAnswer(const std::string& id, const cs::CommunityStatus& status,
+                                       const cs::QubDetail& detailAnswer)
 {
     catalog.onDetail(id, status, detailAnswer);
-    triggerAsyncUpdate();
+    answered();
 }
 
-void CommunityPane::applyCollectionAnswer(std::uint64_t serial, const cs::CommunityStatus& status,
-                                          const cs::CollectionPage& page)
+void CatalogFetcher::applyCollectionAnswer(std::uint64_t serial, const cs::CommunityStatus& status,
+                                           const cs::CollectionPage& page)
 {
     catalog.onCollectionPage(serial, status, page);
-    triggerAsyncUpdate();
+    answered();
 }
 
 } // namespace bt6::ui::community
