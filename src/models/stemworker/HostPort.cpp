@@ -48,6 +48,11 @@ void HostPort::followResamplerGeneration() noexcept
     if (generation == appliedGeneration)
         return;
     appliedGeneration = generation;
+    restart();
+}
+
+void HostPort::restart() noexcept
+{
     inputResampler.reset();
     outputResampler.reset();
     for (FirFilter& filter : antiAlias)

@@ -23,6 +23,9 @@ public:
     /// What the converters add to the latency, in host samples.
     double conversionDelay(double hostRate) const noexcept;
 
+    /// Forgets what the converters hold, for a stream that starts afresh.
+    void restart() noexcept;
+
     /// False when the block does not fit; nothing of it is then taken.
     bool push(const float* left, const float* right, int count) noexcept;
 

@@ -83,6 +83,8 @@ struct StemLink {
     std::atomic<int> streamGeneration{0};
     std::atomic<int> servedGeneration{0};
     std::atomic<bool> flushHistory{false};
+    /// The input ring's write position at the latest request: what was pushed after it belongs to the new stream.
+    std::atomic<int> resyncInputMark{0};
     /// Raised whenever the host side must start its rate conversion afresh.
     std::atomic<int> resamplerGeneration{0};
 
@@ -104,6 +106,16 @@ struct StemLink {
             ring.clear();
         stats.outputHops = 0;
         ++resamplerGeneration;
+    }
+
+    /// The worker's part of a resync, while the host side keeps off the stem rings. The host side has started its
+    /// rate conversion afresh and marked the input ring when it asked; the input it pushed since then is kept.
+    void clearForResync() noexcept
+    {
+        input.consumeUntil(resyncInputMark);
+        for (StemRing& ring : stems)
+            ring.clear();
+        stats.outputHops = 0;
     }
 };
 

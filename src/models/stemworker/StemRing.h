@@ -27,6 +27,16 @@ public:
     void peek(float* left, float* right, int stride, int count) const noexcept;
     void consume(int count) noexcept { readIndex = (readIndex + count) % frames; }
 
+    /// Where the producer writes next.
+    int writePosition() const noexcept { return writeIndex; }
+    /// Consumer; drops the frames written before `position`, a `writePosition` of the producer's.
+    void consumeUntil(int position) noexcept
+    {
+        const int count = (position - readIndex + frames) % frames;
+        if (count <= used())
+            consume(count);
+    }
+
 private:
     core::CommittedBlock block;
     int frames = 1;

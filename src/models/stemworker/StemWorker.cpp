@@ -303,7 +303,7 @@ bool Rsc6::loadWeights()
 
 bool Rsc6::pushInput(const float* left, const float* right, int count, bool countDropout) noexcept
 {
-    if (!link.openToHost())
+    if (!isRunning())
         return false;
     ++link.stats.pushCalls;
     const bool taken = count <= 0 || port.push(left, right, count);
@@ -370,6 +370,9 @@ int Rsc6::takePreRoll(int count) noexcept
 
 void Rsc6::requestResync(bool forgetHistory) noexcept
 {
+    // The new stream starts here on the host side, so that input pushed before the worker gets round to it is kept.
+    port.restart();
+    link.resyncInputMark = link.input.writePosition();
     if (forgetHistory)
         link.flushHistory = true;
     ++link.streamGeneration;

@@ -58,6 +58,8 @@ public:
     /// What its thread is busy with.
     StemWorkerPhase currentPhase() const noexcept { return phase; }
     bool isResyncing() const noexcept { return link.resyncing(); }
+    /// Rises with every resync request.
+    int generation() const noexcept { return link.streamGeneration; }
     /// A stop timed out, and no start has followed.
     bool stopIncomplete() const noexcept { return stopTimedOut; }
     /// Starting, or idle after a stop that timed out: the owner's next start is still to come.
@@ -81,9 +83,10 @@ public:
     /// Not the audio thread. Empty, or "error " and a number, such as "error 608 (E7020)".
     std::string statusText() const;
 
-    // Host side. Everything fails while the worker is not running or is resyncing.
+    // Host side. Everything fails while the worker is not running, and all but a push while it is resyncing.
 
     /// A null `right` repeats the left; a null `left` is silence. A block that does not fit is dropped whole.
+    /// Taken while a resync waits: it is the start of the new stream, and its stems come after the primed silence.
     bool pushInput(const float* left, const float* right, int count, bool countDropout) noexcept;
     bool pushInputWaiting(const float* left, const float* right, int count, int timeoutMs) noexcept;
     /// Host samples that every stem can deliver.

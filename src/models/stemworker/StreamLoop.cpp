@@ -84,7 +84,7 @@ void StreamLoop::resynchronise(int generation) noexcept
         inputSeen = false;
         ++link.stats.historyFlushes;
     }
-    link.clearRings();
+    link.clearForResync();
     gpu.setGpuWanted(link.active);
     stream.reset();
     replayedFramesInModel = silentUnits = keepAliveUnits = 0;
@@ -109,6 +109,10 @@ void StreamLoop::replayHop()
 
 void StreamLoop::takeHop(int generation)
 {
+    // A request that came after the loop looked may have been followed by input of the new stream, which the
+    // resync keeps.
+    if (link.streamGeneration != generation)
+        return;
     idlePolls = 0;
     inputSeen = true;
     link.input.peek(&hop[0], &hop[1], 2, geometry.frames);

@@ -83,7 +83,7 @@ void StemFeed::noteBlockEnd() noexcept
 
 bool StemFeed::stepOffline(engine::ConstStereoSpan input) noexcept
 {
-    if (std::exchange(stream, separator->stopCount() + separator->stats().resyncs) != stream)
+    if (std::exchange(stream, streamIdentity()) != stream)
         deficit = 0;
 
     // A block that the worker never took would leave every later stem a block early.
@@ -114,13 +114,15 @@ bool StemFeed::stepRealtime(engine::ConstStereoSpan input, bool heard) noexcept
 {
     const int budgetMicros =
         pacer.waitAllowanceMicros(heard, blockFrames, separator->hostRate(), deficit, sources::steadyNowNs(clock));
-    if (std::exchange(stream, separator->stopCount() + separator->stats().resyncs) != stream)
+    if (std::exchange(stream, streamIdentity()) != stream)
         deficit = 0;
 
-    separator->pushInput(input.left.data(), input.right.data(), blockFrames, true);
+    const bool pushed = separator->pushInput(input.left.data(), input.right.data(), blockFrames, true);
     waitForFrames(deficit + 2 * blockFrames, budgetMicros);
+    // The worker keeps what it takes while it restarts, and owes its stems behind the silence it starts with.
     if (separator->isResyncing()) {
-        deficit = 0;
+        if (pushed)
+            deficit += blockFrames;
         return false;
     }
 
@@ -137,6 +139,12 @@ bool StemFeed::stepRealtime(engine::ConstStereoSpan input, bool heard) noexcept
         deficit = 0;
     }
     return false;
+}
+
+/// Changes with every start and every resync request, each of which begins a stream whose debt starts at nothing.
+std::uint64_t StemFeed::streamIdentity() const noexcept
+{
+    return separator->stopCount() + static_cast<std::uint32_t>(separator->generation());
 }
 
 void StemFeed::waitForFrames(std::int64_t wanted, int budgetMicros) noexcept
@@ -161,6 +169,7 @@ int StemFeed::catchUp(int frames) noexcept
         const int late = static_cast<int>(std::min<std::int64_t>({deficit, available - frames, capacity}));
         if (late < 1 || !readStems(late))
             return available;
+        separator->takePreRoll(late);
         deficit -= late;
         available -= late;
     }

@@ -66,6 +66,7 @@ public:
 private:
     bool stepRealtime(engine::ConstStereoSpan input, bool heard) noexcept;
     bool stepOffline(engine::ConstStereoSpan input) noexcept;
+    std::uint64_t streamIdentity() const noexcept;
     void waitForFrames(std::int64_t wanted, int budgetMicros) noexcept;
     int catchUp(int frames) noexcept;
     bool readStems(int frames) noexcept;

@@ -184,6 +184,38 @@ TEST(Rsc6, KeepsItsAlignmentThroughResyncsAndLongSilence)
     EXPECT_EQ(peak(unread), 0.0f);
 }
 
+TEST(Rsc6, AStreamStartsAtItsRequestSoInputPushedBeforeTheWorkerTakesItIsKept)
+{
+    installFixedSplit();
+    const ManualClock clock;
+    Rsc6 worker(true, modelFolderCandidates(), clock);
+    ASSERT_TRUE(start(worker, modelRate, 512));
+    const int latency = worker.latencySamples();
+    const Signal before = noise(8 * 1024, 5);
+    separate(worker, before, before, 512);
+
+    // Pushed straight after the request, as a jump's pre-roll is, and read only once the worker has restarted.
+    const Signal input = noise(24 * 1024, 6);
+    worker.requestResync(true);
+    for (std::size_t at = 0; at < input.size(); at += 512)
+        ASSERT_TRUE(worker.pushInput(&input[at], &input[at], 512, true)) << at;
+    const Signal tail(static_cast<std::size_t>(latency));
+    for (std::size_t at = 0; at < tail.size(); at += 512)
+        ASSERT_TRUE(worker.pushInputWaiting(&tail[at], &tail[at], 512, patienceMs)) << at;
+
+    Stems stems(input.size() + tail.size());
+    for (std::size_t at = 0; at < stems.left[0].size(); at += 512) {
+        std::array<StemTarget, separatedCount> targets;
+        for (int stem = 0; stem < separatedCount; ++stem)
+            targets[stem] = {&stems.left[stem][at], &stems.right[stem][at]};
+        ASSERT_TRUE(worker.waitForOutput(512, patienceMs)) << at;
+        ASSERT_EQ(worker.readAllStems(targets, 512), separatedCount) << at;
+    }
+    Signal whole = input;
+    whole.insert(whole.end(), tail.begin(), tail.end());
+    EXPECT_LT(errorDb(Stems::sumOf(stems.left), delayed(whole, latency)), -110.0);
+}
+
 /// A machine so busy that every reading of the clock finds another 100 ms gone.
 class CrowdedClock final : public core::Clock {
 public:

@@ -13,11 +13,11 @@ namespace {
 
 constexpr int rate = 44100, blockSize = 512;
 
-/// An offline render that does not wait at all, as on a machine too slow for the worker: the stems of a block come
-/// in time only when the render itself has waited for them.
-class OfflineRender {
+/// A render that does not wait at all, as on a machine too slow for the worker: the stems of a block come in time
+/// only when the render itself has waited for them.
+class FeedRender {
 public:
-    OfflineRender() : input(noise(600 * blockSize))
+    explicit FeedRender(bool offlineRender = true) : input(noise(600 * blockSize)), offline(offlineRender)
     {
         // The test model splits the kit so that its outputs add up to the input again.
         weights::writeWeights(kitsense::modelFolderCandidates().front(), weights::fixedSplitSeparator(),
@@ -42,8 +42,18 @@ public:
     {
         blockStart = at;
         at += blockSize;
-        return feed.separate({input.data() + blockStart, input.data() + blockStart, blockSize}, true, true);
+        return feed.separate({input.data() + blockStart, input.data() + blockStart, blockSize}, offline, true);
     }
+
+    /// As the processor does at a transport jump.
+    void jump()
+    {
+        feed.worker()->requestResync(true);
+        feed.forgetStems();
+    }
+
+    std::size_t position() const { return at; }
+    int latency() const { return feed.latency(); }
 
     bool renderOnceTheStemsAreThere()
     {
@@ -62,6 +72,7 @@ public:
 
 private:
     const Signal input;
+    const bool offline;
     Signal expected;
     std::size_t at = 0, blockStart = 0;
     StemFeed feed{core::systemClock(), 0};
@@ -69,7 +80,7 @@ private:
 
 TEST(StemFeed, OfflineTheStemsOfABlockThatWaitedInVainAreSkippedSoThatTheNextBlocksGetTheirOwn)
 {
-    OfflineRender render;
+    FeedRender render;
     ASSERT_TRUE(render.start());
     while (!render.isDone() && !render.renderOnceTheStemsAreThere()) {
     }
@@ -86,6 +97,26 @@ TEST(StemFeed, OfflineTheStemsOfABlockThatWaitedInVainAreSkippedSoThatTheNextBlo
     for (int block = 0; block < 8 && !render.isDone(); ++block) {
         SCOPED_TRACE(block);
         ASSERT_TRUE(render.renderOnceTheStemsAreThere());
+        EXPECT_LT(render.stepErrorDb(), -100.0);
+    }
+}
+
+TEST(StemFeed, InRealTimeTheBlocksAfterAJumpReachTheWorkerBeforeItRestartsAndTheirStemsLineUp)
+{
+    FeedRender render(false);
+    ASSERT_TRUE(render.start());
+    for (int block = 0; block < 8; ++block)
+        render.render();
+
+    // The blocks of a pre-roll follow the jump at once, before the worker has had a moment to restart.
+    render.jump();
+    const std::size_t jumpedAt = render.position();
+    while (render.position() < jumpedAt + static_cast<std::size_t>(render.latency()))
+        render.render();
+
+    for (int block = 0; block < 8 && !render.isDone(); ++block) {
+        SCOPED_TRACE(block);
+        ASSERT_TRUE(render.renderOnceTheStemsAreThere()) << "a latency after the jump, the stems are those of its input";
         EXPECT_LT(render.stepErrorDb(), -100.0);
     }
 }
