@@ -3,6 +3,7 @@
 #include "drums/Track.h"
 #include "params/Catalogue.h"
 #include "processor/RunningInstance.h"
+#include "processor/diagnostics/BlockTracer.h"
 #include "support/MessageLoop.h"
 #include "support/PrivateHome.h"
 #include "support/gui/StateBytes.h"
@@ -53,6 +54,7 @@ std::uint32_t checksumOf(const Rendered& rendered, std::uint32_t reg, int& noteO
 struct Take {
     Rendered output;
     std::uint32_t checksum = 0;
+    std::uint32_t underruns = 0; ///< voices whose stream ran dry
 };
 
 void append(Rendered& whole, const Rendered& part)
@@ -142,7 +144,9 @@ Take render(const Fingerprint& take)
     // A set that failed to load would leave a checksum of the dry track, which no change would move.
     const auto snareStrokes = track.onsets(drums::Drum::Snare).size();
     EXPECT_GE(noteOns, static_cast<int>(snareStrokes) / 2) << take.name << " of " << snareStrokes;
-    return {std::move(whole), ~reg};
+    std::uint32_t underruns = 0;
+    diag::forEachChain(instance.context.engine, [&](int, int, auto& chain) { underruns += chain.voices.log().underruns; });
+    return {std::move(whole), ~reg, underruns};
 }
 
 /// Three strokes, ten seconds of silence, three more: long enough for every stage to fall silent and come back.
@@ -193,8 +197,9 @@ TEST(RenderFingerprint, TheEndToEndTracksRenderAsTheyAlwaysHave)
             continue;
         // Render it again, to tell a change of the output from a render that depends on the run.
         const auto again = render(take);
-        ADD_FAILURE() << take.name << ": checksum " << first.checksum << ", recorded " << take.recorded
-                      << "; rendered again " << again.checksum
+        ADD_FAILURE() << take.name << ": checksum " << first.checksum << ", recorded " << take.recorded << ", "
+                      << first.underruns << " streams ran dry; rendered again " << again.checksum << ", "
+                      << again.underruns << " ran dry"
                       << (again.checksum == first.checksum
                               ? ", the same: the output has changed"
                               : ", which first differs from the first render at " +
