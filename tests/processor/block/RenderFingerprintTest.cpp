@@ -14,6 +14,7 @@
 #include <cstring>
 #include <iterator>
 #include <sstream>
+#include <thread>
 
 namespace bt6::test {
 
@@ -108,6 +109,23 @@ std::string firstDifference(const Rendered& one, const Rendered& other)
     return "nowhere";
 }
 
+/// A host plays a block in real time, which leaves the streamer's thread ample time to fill the voices' rings
+/// before the next; this host plays as fast as it can. So after each block it waits until the thread has run one
+/// whole pass since, which is what a voice that does not run dry needs of it.
+void letTheStreamerCatchUp(const engine::SampleStreamer& streamer)
+{
+    if (streamer.counters().activeStreams.load() == 0)
+        return;
+    // Waking is open to any thread; the engine only shows its streamer as const.
+    auto& thread = const_cast<engine::SampleStreamer&>(streamer);
+    const auto passed = streamer.epoch() + 2;
+    for (int wait = 0; streamer.epoch() < passed && wait < 20'000; ++wait) {
+        if (wait % 10 == 0)
+            thread.wake();
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+}
+
 /// Plays the track through a fresh instance with a snare set, making the moves at their times.
 Take render(const Fingerprint& take)
 {
@@ -119,6 +137,8 @@ Take render(const Fingerprint& take)
         pumpPending();
     }
     instance.host.prepare(RunningInstance::rate, RunningInstance::blockSize, take.offline);
+    if (!take.offline)
+        instance.host.betweenBlocks = [&] { letTheStreamerCatchUp(instance.context.engine.sampleStreamer()); };
 
     const auto track = drums::renderTrack(take.notes, RunningInstance::rate, take.seconds);
     const std::span<const float> input(track.mix);
@@ -193,6 +213,7 @@ TEST(RenderFingerprint, TheEndToEndTracksRenderAsTheyAlwaysHave)
     };
     for (const auto& take : takes) {
         const auto first = render(take);
+        EXPECT_EQ(first.underruns, 0u) << take.name;
         if (first.checksum == take.recorded)
             continue;
         // Render it again, to tell a change of the output from a render that depends on the run.
