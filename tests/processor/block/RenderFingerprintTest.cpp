@@ -3,6 +3,7 @@
 #include "drums/Track.h"
 #include "params/Catalogue.h"
 #include "processor/RunningInstance.h"
+#include "processor/diagnostics/BlockTracer.h"
 #include "support/MessageLoop.h"
 #include "support/PrivateHome.h"
 #include "support/gui/StateBytes.h"
@@ -12,6 +13,8 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <sstream>
+#include <thread>
 
 namespace bt6::test {
 
@@ -48,8 +51,83 @@ std::uint32_t checksumOf(const Rendered& rendered, std::uint32_t reg, int& noteO
     return reg;
 }
 
+/// What a take gave, whole, beside the checksum it is recorded by.
+struct Take {
+    Rendered output;
+    std::uint32_t checksum = 0;
+    std::uint32_t underruns = 0; ///< voices whose stream ran dry
+};
+
+void append(Rendered& whole, const Rendered& part)
+{
+    const auto start = static_cast<int>(whole.channels.empty() ? 0 : whole.channels.front().size());
+    whole.channels.resize(std::max(whole.channels.size(), part.channels.size()));
+    for (std::size_t channel = 0; channel < part.channels.size(); ++channel)
+        whole.channels[channel].insert(whole.channels[channel].end(), part.channels[channel].begin(),
+                                       part.channels[channel].end());
+    whole.midi.addEvents(part.midi, 0, -1, start);
+}
+
+/// Where two renders of one take first part: the channel and frame, or the MIDI event.
+std::string firstDifference(const Rendered& one, const Rendered& other)
+{
+    std::ostringstream out;
+    out.precision(9);
+    if (one.channels.size() != other.channels.size()) {
+        out << one.channels.size() << " channels against " << other.channels.size();
+        return out.str();
+    }
+    for (std::size_t channel = 0; channel < one.channels.size(); ++channel) {
+        const auto& a = one.channels[channel];
+        const auto& b = other.channels[channel];
+        const auto frame = static_cast<std::size_t>(std::ranges::mismatch(a, b).in1 - a.begin());
+        if (frame < std::min(a.size(), b.size())) {
+            out << "channel " << channel << ", frame " << frame << " (block " << frame / RunningInstance::blockSize
+                << ", " << static_cast<double>(frame) / RunningInstance::rate << " s): " << a[frame] << " against "
+                << b[frame];
+            return out.str();
+        }
+        if (a.size() != b.size()) {
+            out << "channel " << channel << ": " << a.size() << " frames against " << b.size();
+            return out.str();
+        }
+    }
+    auto a = one.midi.begin(), b = other.midi.begin();
+    for (int index = 0; a != one.midi.end() || b != other.midi.end(); ++index, ++a, ++b) {
+        if (a == one.midi.end() || b == other.midi.end()) {
+            out << "MIDI event " << index << ": one render has no more";
+            return out.str();
+        }
+        const auto x = *a, y = *b;
+        if (x.samplePosition != y.samplePosition || x.numBytes != y.numBytes ||
+            std::memcmp(x.data, y.data, static_cast<std::size_t>(x.numBytes)) != 0) {
+            out << "MIDI event " << index << ": " << x.getMessage().getDescription() << " at " << x.samplePosition
+                << " against " << y.getMessage().getDescription() << " at " << y.samplePosition;
+            return out.str();
+        }
+    }
+    return "nowhere";
+}
+
+/// A host plays a block in real time, which leaves the streamer's thread ample time to fill the voices' rings
+/// before the next; this host plays as fast as it can. So after each block it waits until the thread has run one
+/// whole pass since, which is what a voice that does not run dry needs of it.
+void letTheStreamerCatchUp(const engine::SampleStreamer& streamer)
+{
+    if (streamer.counters().activeStreams.load() == 0)
+        return;
+    // Waking is open to any thread; the engine only shows its streamer as const.
+    auto& thread = const_cast<engine::SampleStreamer&>(streamer);
+    const auto passed = streamer.epoch() + 2;
+    for (int wait = 0; streamer.epoch() < passed && wait < 20'000; ++wait) {
+        if (wait % 10 == 0)
+            thread.wake();
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+}
+
 /// Plays the track through a fresh instance with a snare set, making the moves at their times.
-std::uint32_t render(const Fingerprint& take)
+Take render(const Fingerprint& take)
 {
     RunningInstance instance;
     instance.host.restoreState(
@@ -59,17 +137,23 @@ std::uint32_t render(const Fingerprint& take)
         pumpPending();
     }
     instance.host.prepare(RunningInstance::rate, RunningInstance::blockSize, take.offline);
+    if (!take.offline)
+        instance.host.betweenBlocks = [&] { letTheStreamerCatchUp(instance.context.engine.sampleStreamer()); };
 
     const auto track = drums::renderTrack(take.notes, RunningInstance::rate, take.seconds);
     const std::span<const float> input(track.mix);
     std::uint32_t reg = fmt::crc32c::initial;
+    Rendered whole;
     int noteOns = 0;
     std::size_t done = 0;
     auto playUntil = [&](std::size_t end) {
         // Whole blocks, so that a move lands on the same block boundary in every run.
         end = std::min(input.size(), end / RunningInstance::blockSize * RunningInstance::blockSize);
-        if (end > done)
-            reg = checksumOf(instance.host.play(input.subspan(done, end - done)), reg, noteOns);
+        if (end > done) {
+            const auto part = instance.host.play(input.subspan(done, end - done));
+            reg = checksumOf(part, reg, noteOns);
+            append(whole, part);
+        }
         done = std::max(done, end);
     };
     for (const auto& move : take.moves) {
@@ -80,7 +164,9 @@ std::uint32_t render(const Fingerprint& take)
     // A set that failed to load would leave a checksum of the dry track, which no change would move.
     const auto snareStrokes = track.onsets(drums::Drum::Snare).size();
     EXPECT_GE(noteOns, static_cast<int>(snareStrokes) / 2) << take.name << " of " << snareStrokes;
-    return ~reg;
+    std::uint32_t underruns = 0;
+    diag::forEachChain(instance.context.engine, [&](int, int, auto& chain) { underruns += chain.voices.log().underruns; });
+    return {std::move(whole), ~reg, underruns};
 }
 
 /// Three strokes, ten seconds of silence, three more: long enough for every stage to fall silent and come back.
@@ -125,8 +211,21 @@ TEST(RenderFingerprint, TheEndToEndTracksRenderAsTheyAlwaysHave)
           {0.0, "verb.on", 1.0f}},
          2981227241u},
     };
-    for (const auto& take : takes)
-        EXPECT_EQ(render(take), take.recorded) << take.name;
+    for (const auto& take : takes) {
+        const auto first = render(take);
+        EXPECT_EQ(first.underruns, 0u) << take.name;
+        if (first.checksum == take.recorded)
+            continue;
+        // Render it again, to tell a change of the output from a render that depends on the run.
+        const auto again = render(take);
+        ADD_FAILURE() << take.name << ": checksum " << first.checksum << ", recorded " << take.recorded << ", "
+                      << first.underruns << " streams ran dry; rendered again " << again.checksum << ", "
+                      << again.underruns << " ran dry"
+                      << (again.checksum == first.checksum
+                              ? ", the same: the output has changed"
+                              : ", which first differs from the first render at " +
+                                    firstDifference(first.output, again.output));
+    }
 }
 
 } // namespace bt6::test

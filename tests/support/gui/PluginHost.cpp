@@ -94,6 +94,8 @@ Rendered PluginHost::play(std::span<const float> input, const juce::MidiBuffer& 
         }
         rendered.midi.addEvents(blockMidi, 0, -1, start);
         positionSamples += playing ? frames : 0;
+        if (betweenBlocks)
+            betweenBlocks();
     }
     return rendered;
 }

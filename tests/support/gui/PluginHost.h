@@ -4,6 +4,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <functional>
+
 namespace bt6::test {
 
 /// What a plug-in gave back for a stretch of input.
@@ -31,6 +33,9 @@ public:
     /// The plug-in's own state bytes, without the envelope that VST3 hosting puts around them.
     juce::MemoryBlock saveState();
     void restoreState(const juce::MemoryBlock& state);
+
+    /// Runs after every block, as the time a real host leaves between blocks.
+    std::function<void()> betweenBlocks;
 
     std::int64_t positionSamples = 0;
     bool playing = true;
