@@ -109,6 +109,25 @@ public:
     virtual void end(int channel, bool changed) = 0;
 };
 
+/// Asks the user where a set goes. Message thread.
+class SaveChooser {
+public:
+    virtual ~SaveChooser() = default;
+    /// The folder that the last save the user placed went to, or empty.
+    virtual std::string lastFolder() = 0;
+    /// Offers `fileName` in `folder`; `chosen` gets the chosen path, empty when the user cancels.
+    virtual void choose(const std::string& folder, const std::string& fileName,
+                        std::function<void(const std::string&)> chosen) = 0;
+};
+
+/// Told once of each save that succeeded: the owner follows the file, remembers its folder and forgets the snapshot
+/// that the save made stale. Message thread.
+class SaveFollower {
+public:
+    virtual ~SaveFollower() = default;
+    virtual void followWritten(const SetWritten&) = 0;
+};
+
 /// Everything the set editor may reach outside itself, for one lane: values and hooks that the editor root fills
 /// and the shell completes. A hook left empty switches off what it serves. Message thread.
 struct QubEditDeps {
@@ -129,14 +148,11 @@ struct QubEditDeps {
     std::function<void(const std::string& title, const std::string& message)> showMessage;
     std::string unsavedFolder;
     std::string libraryFolder;
-    std::function<std::string()> lastSaveFolder;
-    std::function<void(const std::string& folder, const std::string& fileName,
-                       std::function<void(const std::string&)> chosen)>
-        chooseSaveFile;
+    /// Empty where a save goes by its name to the user's sets without asking where.
+    std::shared_ptr<SaveChooser> saveChooser;
     bool liveLane = false;
-    /// Told once of each save that succeeded: the owner follows the file, remembers its folder and forgets the
-    /// snapshot that the save made stale.
-    std::function<void(const SetWritten&)> onWritten;
+    /// Empty where no one follows the editor's saves.
+    std::shared_ptr<SaveFollower> saveFollower;
     std::string cachedQubPath;
     std::string suggestedFolder;
     std::string suggestedName;

@@ -188,7 +188,8 @@ TEST_F(QubEditing, ASetSavedUnderANewNamePlaysInTheLaneAndIsListedByTheFileBrows
     ASSERT_FALSE(lists(renamed)) << "the browser shows what it found when it last looked";
 
     shell.makeQubEditDeps(core::Lane::Snare, true)
-        .onWritten(ui::qubedit::SetWritten{.previousPath = snareSet, .path = renamed, .renamed = true});
+        .saveFollower->followWritten(
+            ui::qubedit::SetWritten{.previousPath = snareSet, .path = renamed, .renamed = true});
     EXPECT_TRUE(lists(renamed));
     EXPECT_TRUE(comesToPlay(renamed));
 }
@@ -205,7 +206,7 @@ TEST_F(QubEditing, SavingInPlaceReloadsTheStackSlotsThatPlayTheSet)
 
     drums::writeSet(snareSet, drums::makeSetOf({noise(3000, 1), noise(3000, 2)}));
     shell.makeQubEditDeps(core::Lane::Snare, true)
-        .onWritten(ui::qubedit::SetWritten{.previousPath = snareSet, .path = snareSet});
+        .saveFollower->followWritten(ui::qubedit::SetWritten{.previousPath = snareSet, .path = snareSet});
     // The builds are the load thread's; the message thread only asks for them.
     EXPECT_EQ(engine.laneInstrument(core::Lane::Snare)->heads.headCount(), 3u);
     pumpUntil([&] {
