@@ -81,6 +81,8 @@ public:
 class PlayedSamples {
 public:
     virtual ~PlayedSamples() = default;
+    /// Starts or stops keeping the samples that the lane plays; starting forgets what was kept before.
+    virtual void record(bool on) = 0;
     /// Fills up to `capacity` sample numbers (from 1) that played since the last call; returns how many.
     virtual int take(int* numbers, int capacity) = 0;
 };
@@ -94,6 +96,8 @@ public:
     /// message thread while the editor exists.
     virtual void writeSnapshot(logic::SnapshotJob job, std::function<void(std::string)> done) = 0;
     virtual void dropSnapshot(const std::string& snapshotKey) = 0;
+    /// The lane holds edits that no save has kept, or no longer does.
+    virtual void setDirty(bool dirty) = 0;
     /// A live lane's edits are all saved again: its snapshot no longer stands for the lane.
     virtual void unsavedResolved() = 0;
 };
@@ -167,9 +171,7 @@ struct QubEditDeps {
     std::uint32_t provenance = 0;
     /// Empty where the editor keeps no snapshots.
     std::shared_ptr<UnsavedSnapshots> snapshots;
-    std::function<void(bool dirty)> setDirty;
     viz::B6VizService* vizService = nullptr;
-    std::function<void(bool active)> setEditorActive;
     /// Only for the editor on the lane's own set.
     std::shared_ptr<PlayedSamples> playedSamples;
     /// Empty where the lane does not play a room channel's level while it is dragged.

@@ -162,6 +162,16 @@ class LanePlayedSamples final : public qubedit::PlayedSamples {
 public:
     LanePlayedSamples(Brontal6AudioProcessor& owner, int laneIndex) : processor(owner), lane(laneIndex) {}
 
+    void record(bool on) override
+    {
+        const juce::ScopedLock lock(processor.context().stateLock);
+        auto& voices = processor.context().engine.lane(lane).chain.voices;
+        if (on)
+            while (voices.takePlayed()) {
+            }
+        voices.setRecordingPlayed(on);
+    }
+
     int take(int* numbers, int capacity) override
     {
         auto& voices = processor.context().engine.lane(lane).chain.voices;
@@ -211,14 +221,6 @@ void QubEditBundle::fillLaneHooks(int lane, bool fullEditor, qubedit::QubEditDep
     deps.liveInput = std::make_shared<ProcessorLiveInput>(processor);
     if (!fullEditor)
         return;
-    deps.setEditorActive = [&processor, lane](bool on) {
-        const auto lock = juce::ScopedLock(processor.context().stateLock);
-        auto& voices = processor.context().engine.lane(lane).chain.voices;
-        if (on)
-            while (voices.takePlayed()) {
-            }
-        voices.setRecordingPlayed(on);
-    };
     deps.playedSamples = std::make_shared<LanePlayedSamples>(processor, lane);
 }
 
@@ -293,6 +295,15 @@ public:
 
     void dropSnapshot(const std::string& key) override { bundle.dropSnapshot(lane, key); }
 
+    void setDirty(bool dirty) override
+    {
+        if (alive.expired())
+            return;
+        const auto lock = bundle.editor.lockState();
+        bundle.editor.processor.loadout().unsaved.setLaneDirty(lane, dirty);
+        juce::NullCheckedInvocation::invoke(bundle.dirtyChanged, lane);
+    }
+
     void unsavedResolved() override
     {
         const auto lock = bundle.editor.lockState();
@@ -307,6 +318,7 @@ private:
     const int lane;
     const LanePaths paths;
     const std::string workingFile;
+    const core::Lifetime::Token alive = bundle.editor.lifetime.token(); ///< the editor may close before its set editor
 };
 
 void QubEditBundle::fillUnsavedWork(int lane, const LanePaths& paths, qubedit::QubEditDeps& deps)
@@ -327,11 +339,6 @@ void QubEditBundle::fillUnsavedWork(int lane, const LanePaths& paths, qubedit::Q
     }
 
     deps.snapshots = std::make_shared<LaneSnapshots>(*this, lane, paths, workingFile);
-    deps.setDirty = editor.lifetime.guard([this, lane](bool dirty) {
-        const auto lock = editor.lockState();
-        editor.processor.loadout().unsaved.setLaneDirty(lane, dirty);
-        juce::NullCheckedInvocation::invoke(dirtyChanged, lane);
-    });
 }
 
 void QubEditBundle::chooseSavePath(const std::string& folder, const std::string& fileName,

@@ -273,14 +273,12 @@ TEST_F(QubEditing, OnlyTheEditorItselfGetsTheLanesPlayedSamplesAndLiveLevels)
 {
     const auto chooserBundle = shell.makeQubEditDeps(core::Lane::Snare, false);
     EXPECT_FALSE(chooserBundle.liveLane);
-    EXPECT_FALSE(chooserBundle.setEditorActive);
     EXPECT_EQ(chooserBundle.playedSamples, nullptr);
     EXPECT_FALSE(chooserBundle.liveRoomLevels);
     EXPECT_NE(chooserBundle.setPreview, nullptr) << "the preview serves every view";
 
     const auto editorBundle = shell.makeQubEditDeps(core::Lane::Snare, true);
     EXPECT_TRUE(editorBundle.liveLane);
-    EXPECT_TRUE(editorBundle.setEditorActive);
     EXPECT_NE(editorBundle.playedSamples, nullptr);
     EXPECT_TRUE(editorBundle.liveRoomLevels);
 }
