@@ -132,6 +132,16 @@ public:
     virtual void followWritten(const SetWritten&) = 0;
 };
 
+/// The window that shows the set editor. Message thread.
+class EditorHost {
+public:
+    virtual ~EditorHost() = default;
+    /// Closes the set editor once the call that asks for it has returned.
+    virtual void close() = 0;
+    /// The window's undo and redo act on `manager` from now on.
+    virtual void routeUndo(juce::UndoManager* manager) = 0;
+};
+
 /// Everything the set editor may reach outside itself, for one lane: values and hooks that the editor root fills
 /// and the shell completes. A hook left empty switches off what it serves. Message thread.
 struct QubEditDeps {
@@ -148,8 +158,6 @@ struct QubEditDeps {
     std::vector<float> sessionVelocities; ///< 0 to 1
     std::uint64_t velocitySetting = 1;
     std::string userQubsFolder;
-    std::function<void()> closeHook;
-    std::function<void(const std::string& title, const std::string& message)> showMessage;
     std::string unsavedFolder;
     std::string libraryFolder;
     /// Empty where a save goes by its name to the user's sets without asking where.
@@ -165,7 +173,8 @@ struct QubEditDeps {
     double sampleRate = 44100.0;
     std::shared_ptr<AudioFiles> audioFiles;
     std::shared_ptr<SetPreview> setPreview;
-    std::function<void(juce::UndoManager*)> setUndoManager;
+    /// Empty where the editor neither closes itself nor points the window's undo at its own.
+    std::shared_ptr<EditorHost> host;
     bool isUnsavedSet = false;
     std::string unsavedSourcePath;
     std::uint32_t provenance = 0;

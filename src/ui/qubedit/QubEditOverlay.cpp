@@ -311,10 +311,7 @@ void QubEditOverlay::addDynamicPressed()
 
 void QubEditOverlay::renameRefused(const std::string& message)
 {
-    if (bundle.showMessage)
-        bundle.showMessage("Rename articulation", message);
-    else
-        prompts->ask(OverlayPrompts::Look::Warning, "Rename articulation", message, {"OK"}, {});
+    prompts->ask(OverlayPrompts::Look::Warning, "Rename articulation", message, {"OK"}, {});
 }
 
 void QubEditOverlay::changeListenerCallback(juce::ChangeBroadcaster*)
