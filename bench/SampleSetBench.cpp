@@ -157,7 +157,7 @@ void saveSetPlayedWidely(benchmark::State& state)
         const auto before = playing();
         auto deps = editor.context().shell.makeQubEditDeps(core::Lane::Snare, true);
         const double startMs = juce::Time::getMillisecondCounterHiRes();
-        deps.onWritten({.previousPath = path, .path = path});
+        deps.saveFollower->followWritten({.previousPath = path, .path = path});
         const double blockedMs = juce::Time::getMillisecondCounterHiRes() - startMs;
         test::pumpUntil([&] {
             const auto now = playing();

@@ -81,6 +81,8 @@ public:
 class PlayedSamples {
 public:
     virtual ~PlayedSamples() = default;
+    /// Starts or stops keeping the samples that the lane plays; starting forgets what was kept before.
+    virtual void record(bool on) = 0;
     /// Fills up to `capacity` sample numbers (from 1) that played since the last call; returns how many.
     virtual int take(int* numbers, int capacity) = 0;
 };
@@ -94,6 +96,8 @@ public:
     /// message thread while the editor exists.
     virtual void writeSnapshot(logic::SnapshotJob job, std::function<void(std::string)> done) = 0;
     virtual void dropSnapshot(const std::string& snapshotKey) = 0;
+    /// The lane holds edits that no save has kept, or no longer does.
+    virtual void setDirty(bool dirty) = 0;
     /// A live lane's edits are all saved again: its snapshot no longer stands for the lane.
     virtual void unsavedResolved() = 0;
 };
@@ -107,6 +111,35 @@ public:
     virtual void set(int channel, double level) = 0;
     /// `changed`: the drag's level stays, as one undo step; otherwise the old level comes back.
     virtual void end(int channel, bool changed) = 0;
+};
+
+/// Asks the user where a set goes. Message thread.
+class SaveChooser {
+public:
+    virtual ~SaveChooser() = default;
+    /// The folder that the last save the user placed went to, or empty.
+    virtual std::string lastFolder() = 0;
+    /// Offers `fileName` in `folder`; `chosen` gets the chosen path, empty when the user cancels.
+    virtual void choose(const std::string& folder, const std::string& fileName,
+                        std::function<void(const std::string&)> chosen) = 0;
+};
+
+/// Told once of each save that succeeded: the owner follows the file, remembers its folder and forgets the snapshot
+/// that the save made stale. Message thread.
+class SaveFollower {
+public:
+    virtual ~SaveFollower() = default;
+    virtual void followWritten(const SetWritten&) = 0;
+};
+
+/// The window that shows the set editor. Message thread.
+class EditorHost {
+public:
+    virtual ~EditorHost() = default;
+    /// Closes the set editor once the call that asks for it has returned.
+    virtual void close() = 0;
+    /// The window's undo and redo act on `manager` from now on.
+    virtual void routeUndo(juce::UndoManager* manager) = 0;
 };
 
 /// Everything the set editor may reach outside itself, for one lane: values and hooks that the editor root fills
@@ -125,18 +158,13 @@ struct QubEditDeps {
     std::vector<float> sessionVelocities; ///< 0 to 1
     std::uint64_t velocitySetting = 1;
     std::string userQubsFolder;
-    std::function<void()> closeHook;
-    std::function<void(const std::string& title, const std::string& message)> showMessage;
     std::string unsavedFolder;
     std::string libraryFolder;
-    std::function<std::string()> lastSaveFolder;
-    std::function<void(const std::string& folder, const std::string& fileName,
-                       std::function<void(const std::string&)> chosen)>
-        chooseSaveFile;
+    /// Empty where a save goes by its name to the user's sets without asking where.
+    std::shared_ptr<SaveChooser> saveChooser;
     bool liveLane = false;
-    /// Told once of each save that succeeded: the owner follows the file, remembers its folder and forgets the
-    /// snapshot that the save made stale.
-    std::function<void(const SetWritten&)> onWritten;
+    /// Empty where no one follows the editor's saves.
+    std::shared_ptr<SaveFollower> saveFollower;
     std::string cachedQubPath;
     std::string suggestedFolder;
     std::string suggestedName;
@@ -145,15 +173,14 @@ struct QubEditDeps {
     double sampleRate = 44100.0;
     std::shared_ptr<AudioFiles> audioFiles;
     std::shared_ptr<SetPreview> setPreview;
-    std::function<void(juce::UndoManager*)> setUndoManager;
+    /// Empty where the editor neither closes itself nor points the window's undo at its own.
+    std::shared_ptr<EditorHost> host;
     bool isUnsavedSet = false;
     std::string unsavedSourcePath;
     std::uint32_t provenance = 0;
     /// Empty where the editor keeps no snapshots.
     std::shared_ptr<UnsavedSnapshots> snapshots;
-    std::function<void(bool dirty)> setDirty;
     viz::B6VizService* vizService = nullptr;
-    std::function<void(bool active)> setEditorActive;
     /// Only for the editor on the lane's own set.
     std::shared_ptr<PlayedSamples> playedSamples;
     /// Empty where the lane does not play a room channel's level while it is dragged.

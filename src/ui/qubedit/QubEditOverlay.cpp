@@ -104,14 +104,14 @@ QubEditOverlay::QubEditOverlay(QubEditDeps deps, std::unique_ptr<OverlayPrompts>
     buildChrome();
     rebuildStructure();
     notifyDirtyChanged();
-    if (bundle.snapshots != nullptr || bundle.setDirty) {
+    if (bundle.snapshots != nullptr) {
         snapshots = std::make_unique<SnapshotScheduler>(
             bundle, view, [this] { notifyDirtyChanged(); }, [this] { return clockMs(); });
         snapshotTimer.onTick = [this] { snapshots->tick(); };
         snapshotTimer.startTimer(bundle.liveLane ? SnapshotScheduler::liveTickMs : SnapshotScheduler::restingTickMs);
     }
-    if (bundle.setEditorActive)
-        bundle.setEditorActive(true);
+    if (bundle.playedSamples != nullptr)
+        bundle.playedSamples->record(true);
     if (bundle.vizService != nullptr)
         bundle.vizService->addClient(this);
 }
@@ -123,10 +123,10 @@ QubEditOverlay::~QubEditOverlay()
         snapshots->handOverLastJob();
     if (bundle.vizService != nullptr)
         bundle.vizService->removeClient(this);
-    if (bundle.setEditorActive)
-        bundle.setEditorActive(false);
-    if (dirtySent == true && bundle.setDirty)
-        bundle.setDirty(false);
+    if (bundle.playedSamples != nullptr)
+        bundle.playedSamples->record(false);
+    if (dirtySent == true && bundle.snapshots != nullptr)
+        bundle.snapshots->setDirty(false);
     history.undoManager().removeChangeListener(this);
 }
 
@@ -311,10 +311,7 @@ void QubEditOverlay::addDynamicPressed()
 
 void QubEditOverlay::renameRefused(const std::string& message)
 {
-    if (bundle.showMessage)
-        bundle.showMessage("Rename articulation", message);
-    else
-        prompts->ask(OverlayPrompts::Look::Warning, "Rename articulation", message, {"OK"}, {});
+    prompts->ask(OverlayPrompts::Look::Warning, "Rename articulation", message, {"OK"}, {});
 }
 
 void QubEditOverlay::changeListenerCallback(juce::ChangeBroadcaster*)
@@ -326,13 +323,13 @@ void QubEditOverlay::changeListenerCallback(juce::ChangeBroadcaster*)
 
 void QubEditOverlay::notifyDirtyChanged()
 {
-    if (!bundle.setDirty)
+    if (bundle.snapshots == nullptr)
         return;
     const bool dirty =
         view.openState == logic::OpenState::Loaded && view.model.editCounter != view.model.savedEditCounter;
     if (dirtySent != dirty) {
         dirtySent = dirty;
-        bundle.setDirty(dirty);
+        bundle.snapshots->setDirty(dirty);
     }
 }
 

@@ -32,6 +32,27 @@ juce::Path frameShape(juce::Rectangle<float> area)
     return shape;
 }
 
+/// The overlay that shows the set editor: it closes once the call that asks for it has returned, and the window's
+/// undo follows the history that the editor names.
+class SetEditorOverlay final : public qubedit::EditorHost {
+public:
+    SetEditorOverlay(std::function<void()> closeLater, UndoHost& undo)
+        : deferredClose(std::move(closeLater)), undoHost(undo)
+    {}
+
+    void close() override { deferredClose(); }
+
+    void routeUndo(juce::UndoManager* manager) override
+    {
+        undoHost.setOverlayManager(manager);
+        NullCheckedInvocation::invoke(undoHost.onChanged);
+    }
+
+private:
+    const std::function<void()> deferredClose;
+    UndoHost& undoHost;
+};
+
 } // namespace
 
 ShellEditor::ShellEditor(juce::AudioProcessorValueTreeState& parameters, ViewState& state)
@@ -164,12 +185,7 @@ qubedit::QubEditOverlay& ShellEditor::openQubEditor()
     constexpr std::uint16_t traceEditorOpened = 0x0831;
     const int lane = laneSelection.current();
     auto bundle = makeQubEditDeps ? makeQubEditDeps(lane, true) : qubedit::QubEditDeps{.lane = lane};
-    if (!bundle.closeHook)
-        bundle.closeHook = deferredOverlayClose();
-    bundle.setUndoManager = [this](juce::UndoManager* manager) {
-        undoHost.setOverlayManager(manager);
-        NullCheckedInvocation::invoke(undoHost.onChanged);
-    };
+    bundle.host = std::make_shared<SetEditorOverlay>(deferredOverlayClose(), undoHost);
     if (bundle.vizService == nullptr)
         bundle.vizService = &viz;
     float lowest = 1.0f, highest = 0.0f;

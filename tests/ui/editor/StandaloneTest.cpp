@@ -143,7 +143,7 @@ TEST_F(Standalone, ASetSavedDuringAnExportPlaysInEveryLaneAndSlotThatHoldItWhenT
         choosers.answer({scratch("during.wav")});
         drums::writeSet(set, drums::makeSetOf({noise(3000, 1), noise(3000, 2)}));
         shell.makeQubEditDeps(core::Lane::Snare, true)
-            .onWritten(ui::qubedit::SetWritten{.previousPath = set, .path = set});
+            .saveFollower->followWritten(ui::qubedit::SetWritten{.previousPath = set, .path = set});
         ASSERT_TRUE(pumpUntil([&] {
             return loadout.loader.isHoldingForExport() && loadout.stacks.isHoldingForExport();
         })) << "the saved set waits for the export";

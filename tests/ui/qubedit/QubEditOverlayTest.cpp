@@ -21,6 +21,7 @@ using testing::ElementsAre;
 /// Hands out the numbers in `played` once each.
 struct Played final : PlayedSamples {
     explicit Played(std::vector<int>& numbers) : played(numbers) {}
+    void record(bool) override {}
     int take(int* numbers, int capacity) override
     {
         const int count = std::min(capacity, static_cast<int>(played.size()));
@@ -29,6 +30,16 @@ struct Played final : PlayedSamples {
         return count;
     }
     std::vector<int>& played;
+};
+
+/// Keeps each change of the lane's flag of unsaved edits and writes no snapshot.
+struct DirtyMarks final : UnsavedSnapshots {
+    explicit DirtyMarks(std::vector<bool>& marks) : dirty(marks) {}
+    void writeSnapshot(logic::SnapshotJob, std::function<void(std::string)>) override {}
+    void dropSnapshot(const std::string&) override {}
+    void setDirty(bool on) override { dirty.push_back(on); }
+    void unsavedResolved() override {}
+    std::vector<bool>& dirty;
 };
 
 /// A new set of four bands with three samples in each, shown at a usual size.
@@ -40,7 +51,7 @@ struct Overlay : testing::Test {
 
     void open(QubEditDeps deps = {})
     {
-        deps.setDirty = [this](bool on) { dirty.push_back(on); };
+        deps.snapshots = std::make_shared<DirtyMarks>(dirty);
         deps.playedSamples = std::make_shared<Played>(played);
         editor = std::make_unique<QubEditOverlay>(std::move(deps));
         editor->clockMs = [this] { return nowMs; };

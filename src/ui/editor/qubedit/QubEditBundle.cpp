@@ -74,7 +74,7 @@ qubedit::QubEditDeps QubEditBundle::make(int lane, bool fullEditor)
             for (const auto& hit : page->editView.model.laneHits(lane))
                 if (!hit.removed)
                     deps.sessionVelocities.push_back(hit.velocity);
-    fillSaveHooks(lane, fullEditor, paths, deps);
+    fillSaves(lane, fullEditor, paths, deps);
     deps.liveLane = fullEditor;
     if (fullEditor && core::isLane(lane))
         if (auto* page = editor.shell.workspace.page<shell::EditPage>(shell::ViewId::Edit))
@@ -114,8 +114,7 @@ QubEditBundle::LanePaths QubEditBundle::editableCopy(qubedit::QubEditDeps& deps)
     }
     const auto userQubs = lib::userQubsFolder().getFullPathName().toStdString();
     deps.cachedQubPath = copy;
-    deps.suggestedFolder =
-        suggestedSaveFolder(audio, editor.shell.viewState.primaryLibraryFolder(), userQubs, copy);
+    deps.suggestedFolder = suggestedSaveFolder(audio, editor.shell.viewState.primaryLibraryFolder(), userQubs, copy);
     deps.suggestedName = fs::fileStem(audio);
     if (deps.suggestedFolder == userQubs)
         lib::userQubsFolder().createDirectory();
@@ -162,6 +161,16 @@ private:
 class LanePlayedSamples final : public qubedit::PlayedSamples {
 public:
     LanePlayedSamples(Brontal6AudioProcessor& owner, int laneIndex) : processor(owner), lane(laneIndex) {}
+
+    void record(bool on) override
+    {
+        const juce::ScopedLock lock(processor.context().stateLock);
+        auto& voices = processor.context().engine.lane(lane).chain.voices;
+        if (on)
+            while (voices.takePlayed()) {
+            }
+        voices.setRecordingPlayed(on);
+    }
 
     int take(int* numbers, int capacity) override
     {
@@ -212,14 +221,6 @@ void QubEditBundle::fillLaneHooks(int lane, bool fullEditor, qubedit::QubEditDep
     deps.liveInput = std::make_shared<ProcessorLiveInput>(processor);
     if (!fullEditor)
         return;
-    deps.setEditorActive = [&processor, lane](bool on) {
-        const auto lock = juce::ScopedLock(processor.context().stateLock);
-        auto& voices = processor.context().engine.lane(lane).chain.voices;
-        if (on)
-            while (voices.takePlayed()) {
-            }
-        voices.setRecordingPlayed(on);
-    };
     deps.playedSamples = std::make_shared<LanePlayedSamples>(processor, lane);
 }
 
@@ -237,20 +238,41 @@ std::function<double(int room)> QubEditBundle::roomScale(int lane) const
     };
 }
 
-void QubEditBundle::fillSaveHooks(int lane, bool fullEditor, const LanePaths& paths, qubedit::QubEditDeps& deps)
+/// The lane's saves: the user places them with the file chooser, and the lane follows each one written.
+class QubEditBundle::LaneSaves final : public qubedit::SaveChooser, public qubedit::SaveFollower {
+public:
+    LaneSaves(QubEditBundle& owner, int laneIndex, bool full, LanePaths lanePaths)
+        : bundle(owner), lane(laneIndex), fullEditor(full), paths(std::move(lanePaths))
+    {}
+
+    std::string lastFolder() override { return bundle.editor.shell.viewState.getString(saveFolderSetting); }
+
+    void choose(const std::string& folder, const std::string& fileName,
+                std::function<void(const std::string&)> chosen) override
+    {
+        bundle.chooseSavePath(folder, fileName, std::move(chosen));
+    }
+
+    void followWritten(const qubedit::SetWritten& written) override
+    {
+        bundle.followWritten(lane, fullEditor, paths, written);
+    }
+
+private:
+    QubEditBundle& bundle;
+    const int lane;
+    const bool fullEditor;
+    const LanePaths paths;
+};
+
+void QubEditBundle::fillSaves(int lane, bool fullEditor, const LanePaths& paths, qubedit::QubEditDeps& deps)
 {
-    auto& settings = editor.shell.viewState;
     deps.userQubsFolder = lib::userQubsFolder().getFullPathName().toStdString();
     deps.unsavedFolder = unsavedFolder().getFullPathName().toStdString();
-    deps.libraryFolder = settings.primaryLibraryFolder();
-    deps.lastSaveFolder = [&settings] { return settings.getString(saveFolderSetting); };
-    deps.chooseSaveFile = [this](const std::string& folder, const std::string& fileName,
-                                 std::function<void(const std::string&)> chosen) {
-        chooseSavePath(folder, fileName, std::move(chosen));
-    };
-    deps.onWritten = [this, lane, fullEditor, paths](const qubedit::SetWritten& written) {
-        followWritten(lane, fullEditor, paths, written);
-    };
+    deps.libraryFolder = editor.shell.viewState.primaryLibraryFolder();
+    const auto saves = std::make_shared<LaneSaves>(*this, lane, fullEditor, paths);
+    deps.saveChooser = saves;
+    deps.saveFollower = saves;
 }
 
 /// The lane's unsaved work goes to the instance's "Unsaved" folder on the snapshot pool.
@@ -273,6 +295,15 @@ public:
 
     void dropSnapshot(const std::string& key) override { bundle.dropSnapshot(lane, key); }
 
+    void setDirty(bool dirty) override
+    {
+        if (alive.expired())
+            return;
+        const auto lock = bundle.editor.lockState();
+        bundle.editor.processor.loadout().unsaved.setLaneDirty(lane, dirty);
+        juce::NullCheckedInvocation::invoke(bundle.dirtyChanged, lane);
+    }
+
     void unsavedResolved() override
     {
         const auto lock = bundle.editor.lockState();
@@ -287,6 +318,7 @@ private:
     const int lane;
     const LanePaths paths;
     const std::string workingFile;
+    const core::Lifetime::Token alive = bundle.editor.lifetime.token(); ///< the editor may close before its set editor
 };
 
 void QubEditBundle::fillUnsavedWork(int lane, const LanePaths& paths, qubedit::QubEditDeps& deps)
@@ -307,19 +339,15 @@ void QubEditBundle::fillUnsavedWork(int lane, const LanePaths& paths, qubedit::Q
     }
 
     deps.snapshots = std::make_shared<LaneSnapshots>(*this, lane, paths, workingFile);
-    deps.setDirty = editor.lifetime.guard([this, lane](bool dirty) {
-        const auto lock = editor.lockState();
-        editor.processor.loadout().unsaved.setLaneDirty(lane, dirty);
-        juce::NullCheckedInvocation::invoke(dirtyChanged, lane);
-    });
 }
 
 void QubEditBundle::chooseSavePath(const std::string& folder, const std::string& fileName,
                                    std::function<void(const std::string&)> chosen)
 {
-    const auto start = juce::File::isAbsolutePath(core::utf8(folder))
-                           ? juce::File(core::utf8(folder)).getChildFile(juce::File::createLegalFileName(core::utf8(fileName)))
-                           : juce::File();
+    const auto start =
+        juce::File::isAbsolutePath(core::utf8(folder))
+            ? juce::File(core::utf8(folder)).getChildFile(juce::File::createLegalFileName(core::utf8(fileName)))
+            : juce::File();
     editor.choosers.choose({widgets::FileRequest::Kind::SaveFile, "Save qub", start, "*.qub"},
                            editor.lifetime.guard([this, chosen = std::move(chosen)](const auto& files) {
                                editor.shell.reclaimFocus();
@@ -346,8 +374,7 @@ void QubEditBundle::dropSnapshot(int lane, const std::string& key)
     juce::NullCheckedInvocation::invoke(dirtyChanged, lane);
 }
 
-void QubEditBundle::followWritten(int lane, bool fullEditor, const LanePaths& paths,
-                                  const qubedit::SetWritten& written)
+void QubEditBundle::followWritten(int lane, bool fullEditor, const LanePaths& paths, const qubedit::SetWritten& written)
 {
     if (written.rememberFolder) {
         editor.shell.viewState.setString(saveFolderSetting, fs::parentPath(written.path));

@@ -31,6 +31,7 @@ private:
         std::string audio; ///< the audio file that the lane plays, or empty
         std::string copy;  ///< the editor's set made of it, or empty
     };
+    class LaneSaves;
     class LaneSnapshots;
 
     /// Opens a lane that plays an audio file on a set of its own in the instance's "Unsaved" folder.
@@ -40,7 +41,7 @@ private:
     /// How far above unity the lane's set lifts each layer while the lane's levels are the set's measured ones: the
     /// set editor's level of a room is that much above what the lane's fader shows.
     std::function<double(int room)> roomScale(int lane) const;
-    void fillSaveHooks(int lane, bool fullEditor, const LanePaths&, qubedit::QubEditDeps&);
+    void fillSaves(int lane, bool fullEditor, const LanePaths&, qubedit::QubEditDeps&);
     void fillUnsavedWork(int lane, const LanePaths&, qubedit::QubEditDeps&);
     void chooseSavePath(const std::string& folder, const std::string& fileName,
                         std::function<void(const std::string&)> chosen);

@@ -22,8 +22,8 @@ SampleEditing::SampleEditing(logic::QubEditViewModel& model, juce::Component& ow
 SampleEditing::~SampleEditing()
 {
     lifetime.end();
-    if (editor && bundle.setUndoManager && hooks.ownHistory)
-        bundle.setUndoManager(&hooks.ownHistory());
+    if (editor && bundle.host != nullptr && hooks.ownHistory)
+        bundle.host->routeUndo(&hooks.ownHistory());
 }
 
 void SampleEditing::openSampleEditor(std::uint64_t uid)
@@ -72,8 +72,8 @@ void SampleEditing::openSampleEditor(std::uint64_t uid)
     host.addAndMakeVisible(*editor);
     placeEditor();
     editor->toFront(true);
-    if (bundle.setUndoManager)
-        bundle.setUndoManager(&editor->undoHistory());
+    if (bundle.host != nullptr)
+        bundle.host->routeUndo(&editor->undoHistory());
 }
 
 bool SampleEditing::apply(std::uint64_t uid, std::vector<float> audio, int channels, int rate, std::int64_t start,
@@ -108,8 +108,8 @@ void SampleEditing::closeEditor()
 {
     if (!editor)
         return;
-    if (bundle.setUndoManager && hooks.ownHistory)
-        bundle.setUndoManager(&hooks.ownHistory());
+    if (bundle.host != nullptr && hooks.ownHistory)
+        bundle.host->routeUndo(&hooks.ownHistory());
     host.removeChildComponent(editor.get());
     editor.reset();
     if (hooks.afterClose)

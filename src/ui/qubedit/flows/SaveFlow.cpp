@@ -88,7 +88,7 @@ void SaveFlow::doSave(std::function<void()> done)
         return bundle.saveHandler(std::move(done));
     if (view.model.liveSampleCount == 0)
         return showSaveFailure();
-    if (bundle.chooseSaveFile) {
+    if (bundle.saveChooser != nullptr) {
         const std::string path = oldPath();
         if (path.empty() || (!bundle.unsavedFolder.empty() && logic::isInsideFolder(path, bundle.unsavedFolder)))
             return chooseSaveLocation(std::move(done));
@@ -121,7 +121,7 @@ void SaveFlow::finishDialog(OverlayPrompts::Answer answer, SaveDialogContent& co
     const std::string name = content.overwrite.getToggleState() ? std::string{} : stemFromTyped(content.name.getText());
     if (!content.overwrite.getToggleState() && name.empty())
         return;
-    if (!name.empty() && !view.defaultSaveFolder().empty() && bundle.chooseSaveFile)
+    if (!name.empty() && !view.defaultSaveFolder().empty() && bundle.saveChooser != nullptr)
         return chooseSaveAsCopy(name, std::move(done));
 
     confirmReplacing(namedTarget(name), [this, name, done](logic::Replacing replacing) {
@@ -151,10 +151,11 @@ void SaveFlow::chooseSaveLocation(std::function<void()> done)
 {
     std::string folder = view.defaultSaveFolder();
     if (folder.empty())
-        folder = logic::pickSaveFolder(bundle.lastSaveFolder ? bundle.lastSaveFolder() : std::string{},
-                                       bundle.libraryFolder, bundle.userQubsFolder, bundle.unsavedFolder);
-    bundle.chooseSaveFile(folder, logic::fileNameFor(view.model.name),
-                          whileAlive([this, done](const std::string& chosen) { finishSaveLocation(chosen, done); }));
+        folder = logic::pickSaveFolder(bundle.saveChooser->lastFolder(), bundle.libraryFolder, bundle.userQubsFolder,
+                                       bundle.unsavedFolder);
+    bundle.saveChooser->choose(
+        folder, logic::fileNameFor(view.model.name),
+        whileAlive([this, done](const std::string& chosen) { finishSaveLocation(chosen, done); }));
 }
 
 void SaveFlow::finishSaveLocation(const std::string& chosen, std::function<void()> done)
@@ -179,8 +180,8 @@ void SaveFlow::finishSaveLocation(const std::string& chosen, std::function<void(
 
 void SaveFlow::chooseSaveAsCopy(const std::string& name, std::function<void()> done)
 {
-    bundle.chooseSaveFile(view.defaultSaveFolder(), name + setExtension,
-                          whileAlive([this, done](const std::string& chosen) { finishSaveAsCopy(chosen, done); }));
+    bundle.saveChooser->choose(view.defaultSaveFolder(), name + setExtension,
+                               whileAlive([this, done](const std::string& chosen) { finishSaveAsCopy(chosen, done); }));
 }
 
 void SaveFlow::finishSaveAsCopy(const std::string& chosen, std::function<void()> done)
@@ -222,12 +223,12 @@ void SaveFlow::confirmReplacing(const std::string& target, std::function<void(lo
 void SaveFlow::tellOwner(Told told, bool rememberFolder, const std::string& previous, const std::string& written,
                          const std::string& key)
 {
-    if (bundle.onWritten)
-        bundle.onWritten({.previousPath = previous,
-                          .path = written,
-                          .renamed = told == Told::SavedAs,
-                          .rememberFolder = rememberFolder,
-                          .snapshotKey = key});
+    if (bundle.saveFollower != nullptr)
+        bundle.saveFollower->followWritten({.previousPath = previous,
+                                            .path = written,
+                                            .renamed = told == Told::SavedAs,
+                                            .rememberFolder = rememberFolder,
+                                            .snapshotKey = key});
 }
 
 void SaveFlow::adoptWritten(const std::string& written)

@@ -142,8 +142,8 @@ void SetFlows::doReset()
 void SetFlows::doClose()
 {
     const auto closeEditor = [alive = std::weak_ptr<SetFlows*>(self), this] {
-        if (alive.lock() != nullptr && bundle.closeHook)
-            bundle.closeHook();
+        if (alive.lock() != nullptr && bundle.host != nullptr)
+            bundle.host->close();
     };
     if (!hasUnsavedEdits())
         return closeEditor();

@@ -272,7 +272,7 @@ TEST_F(HitEditor, TheSetEditorOpensALanesOldSetFromItsModel)
 
     // A set that the editor wrote over it and that no longer reads leaves the lane and the hit editor standing.
     ASSERT_TRUE(fs::replaceContent(old, std::vector<std::uint8_t>(64, 0x5A)));
-    deps.onWritten(ui::qubedit::SetWritten{.previousPath = old, .path = old});
+    deps.saveFollower->followWritten(ui::qubedit::SetWritten{.previousPath = old, .path = old});
     ASSERT_TRUE(pumpUntil([&] { return !processor->loadout().sets.requests.isAnyInFlight(); }));
     EXPECT_EQ(processor->loadout().sets.path(lane), old);
 }
@@ -290,7 +290,8 @@ TEST_F(HitEditor, AnOldSetSavedOverItselfPlaysAsSavedAtOnce)
 
     ASSERT_TRUE(fs::replaceContent(
         old, LegacyFile({.samples = {{sample(savedHz)}, {sample(savedHz)}, {sample(savedHz)}}}).bytes));
-    shell.makeQubEditDeps(lane, false).onWritten(ui::qubedit::SetWritten{.previousPath = old, .path = old});
+    shell.makeQubEditDeps(lane, false).saveFollower->followWritten(
+        ui::qubedit::SetWritten{.previousPath = old, .path = old});
     ASSERT_TRUE(pumpUntil([&] { return !processor->loadout().sets.requests.isAnyInFlight(); }));
 
     const auto after = render();

@@ -188,7 +188,8 @@ TEST_F(QubEditing, ASetSavedUnderANewNamePlaysInTheLaneAndIsListedByTheFileBrows
     ASSERT_FALSE(lists(renamed)) << "the browser shows what it found when it last looked";
 
     shell.makeQubEditDeps(core::Lane::Snare, true)
-        .onWritten(ui::qubedit::SetWritten{.previousPath = snareSet, .path = renamed, .renamed = true});
+        .saveFollower->followWritten(
+            ui::qubedit::SetWritten{.previousPath = snareSet, .path = renamed, .renamed = true});
     EXPECT_TRUE(lists(renamed));
     EXPECT_TRUE(comesToPlay(renamed));
 }
@@ -205,7 +206,7 @@ TEST_F(QubEditing, SavingInPlaceReloadsTheStackSlotsThatPlayTheSet)
 
     drums::writeSet(snareSet, drums::makeSetOf({noise(3000, 1), noise(3000, 2)}));
     shell.makeQubEditDeps(core::Lane::Snare, true)
-        .onWritten(ui::qubedit::SetWritten{.previousPath = snareSet, .path = snareSet});
+        .saveFollower->followWritten(ui::qubedit::SetWritten{.previousPath = snareSet, .path = snareSet});
     // The builds are the load thread's; the message thread only asks for them.
     EXPECT_EQ(engine.laneInstrument(core::Lane::Snare)->heads.headCount(), 3u);
     pumpUntil([&] {
@@ -272,14 +273,12 @@ TEST_F(QubEditing, OnlyTheEditorItselfGetsTheLanesPlayedSamplesAndLiveLevels)
 {
     const auto chooserBundle = shell.makeQubEditDeps(core::Lane::Snare, false);
     EXPECT_FALSE(chooserBundle.liveLane);
-    EXPECT_FALSE(chooserBundle.setEditorActive);
     EXPECT_EQ(chooserBundle.playedSamples, nullptr);
     EXPECT_FALSE(chooserBundle.liveRoomLevels);
     EXPECT_NE(chooserBundle.setPreview, nullptr) << "the preview serves every view";
 
     const auto editorBundle = shell.makeQubEditDeps(core::Lane::Snare, true);
     EXPECT_TRUE(editorBundle.liveLane);
-    EXPECT_TRUE(editorBundle.setEditorActive);
     EXPECT_NE(editorBundle.playedSamples, nullptr);
     EXPECT_TRUE(editorBundle.liveRoomLevels);
 }

@@ -9,11 +9,19 @@
 namespace bt6::ui::qubedit {
 namespace {
 
+/// Keeps each history that the window's undo is pointed at.
+struct UndoRoutes final : EditorHost {
+    std::vector<juce::UndoManager*>& routed;
+    explicit UndoRoutes(std::vector<juce::UndoManager*>& kept) : routed(kept) {}
+    void close() override {}
+    void routeUndo(juce::UndoManager* manager) override { routed.push_back(manager); }
+};
+
 TEST(SampleEditing, ADoubleClickedSampleOpensOverTheSetEditorAndItsTrimIsOneUndoStep)
 {
     std::vector<juce::UndoManager*> routed;
     QubEditDeps deps;
-    deps.setUndoManager = [&](juce::UndoManager* manager) { routed.push_back(manager); };
+    deps.host = std::make_shared<UndoRoutes>(routed);
     QubEditOverlay overlay(std::move(deps));
     overlay.setBounds(0, 0, 1100, 700);
     std::vector<float> audio(4800);

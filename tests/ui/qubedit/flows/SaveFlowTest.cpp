@@ -24,6 +24,20 @@ std::string contentsOf(const std::string& path)
 
 /// An edited new set of two samples whose own folder already holds another set called "Snare edit".
 struct Saving : testing::Test {
+    /// Keeps each written path, and answers the chooser with the next of `chooserAnswers`.
+    struct Saves final : SaveChooser, SaveFollower {
+        Saving& test;
+        explicit Saves(Saving& owner) : test(owner) {}
+        std::string lastFolder() override { return {}; }
+        void choose(const std::string&, const std::string&, std::function<void(const std::string&)> chosen) override
+        {
+            const auto answer = test.chooserAnswers.at(0);
+            test.chooserAnswers.erase(test.chooserAnswers.begin());
+            chosen(answer);
+        }
+        void followWritten(const SetWritten& written) override { test.saved.push_back(written.path); }
+    };
+
     std::string folder = std::filesystem::path(scratchPath("User Qubs/x")).parent_path().string();
     std::string other = folder + "/Snare edit.qub";
     std::vector<std::string> chooserAnswers;
@@ -42,16 +56,12 @@ struct Saving : testing::Test {
         QubEditDeps deps;
         deps.userQubsFolder = folder;
         deps.unsavedFolder = unsavedFolder;
-        deps.onWritten = [this](const SetWritten& written) { saved.push_back(written.path); };
+        const auto saves = std::make_shared<Saves>(*this);
+        deps.saveFollower = saves;
         if (canShare)
             deps.shareHook = [this](const std::string& path) { shared.push_back(path); };
         if (withChooser)
-            deps.chooseSaveFile = [this](const std::string&, const std::string&,
-                                         std::function<void(const std::string&)> chosen) {
-                const auto answer = chooserAnswers.at(0);
-                chooserAnswers.erase(chooserAnswers.begin());
-                chosen(answer);
-            };
+            deps.saveChooser = saves;
         editor = std::make_unique<QubEditOverlay>(std::move(deps));
         editor->setBounds(0, 0, 1100, 700);
         std::vector<float> hit(256, 0.25f);
@@ -103,7 +113,7 @@ TEST_F(Saving, ANameForASetWithAFileOfItsOwnIsCheckedWhereTheSetWillGo)
     QubEditDeps deps;
     deps.userQubsFolder = folder;
     deps.qubPath = drums::writeSet(kitFolder + "/Own.qub", drums::makeSetOf({noise(3000, 1), noise(3000, 2)}));
-    deps.onWritten = [this](const SetWritten& written) { saved.push_back(written.path); };
+    deps.saveFollower = std::make_shared<Saves>(*this);
     editor = std::make_unique<QubEditOverlay>(std::move(deps));
     editor->setBounds(0, 0, 1100, 700);
     editor->model().moveSamplesToBand({editor->model().samples.front().uid}, 1);

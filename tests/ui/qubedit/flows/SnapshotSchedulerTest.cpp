@@ -21,6 +21,7 @@ struct Snapshots : testing::Test {
             test.pending.push_back(std::move(done));
         }
         void dropSnapshot(const std::string&) override {}
+        void setDirty(bool) override {}
         void unsavedResolved() override {}
     };
 
