@@ -4,6 +4,7 @@
 #include "format/model/Qub6Model.h"
 #include "ui/qubedit/logic/DynamicsLevels.h"
 #include "ui/qubedit/logic/ModelWriting.h"
+#include "ui/qubedit/logic/NameRules.h"
 #include "ui/qubedit/logic/QubEditDataSource.h"
 
 #include <algorithm>
@@ -51,7 +52,7 @@ bool filterMatches(ViewFilter filter, std::uint64_t key)
 
 AudioState AudioState::of(const Sample& sample)
 {
-    return {sample.sampleRate, sample.bits,    sample.channels,  sample.frames,   sample.rms,  sample.audioVersion,
+    return {sample.sampleRate, sample.bits,    sample.channels,  sample.frames,   sample.rms, sample.audioVersion,
             sample.playStart,  sample.playEnd, sample.plainHash, sample.analysis, sample.peak};
 }
 
@@ -195,8 +196,9 @@ std::vector<std::int32_t> QubEditModel::channelSlots() const
                 deferred.push_back(i);
                 continue;
             }
-            slots[i] = !layer.role ? unassigned : *layer.role >= (std::uint64_t{1} << 31) ? -1
-                                                                                           : static_cast<std::int32_t>(*layer.role);
+            slots[i] = !layer.role                               ? unassigned
+                       : *layer.role >= (std::uint64_t{1} << 31) ? -1
+                                                                 : static_cast<std::int32_t>(*layer.role);
             used.insert(slots[i]);
         } else if (layer.slot && *layer.slot <= 3) {
             slots[i] = static_cast<std::int32_t>(*layer.slot);
@@ -378,10 +380,9 @@ std::vector<std::int32_t> QubEditModel::bandSamplesFrom(std::size_t bandPosition
     std::vector<Cursor> cursors;
     for (const auto& [key, cell] : band.cells)
         if (filterMatches(filter, key))
-            cursors.push_back(
-                {&cell, static_cast<std::size_t>(std::upper_bound(cell.orderKeys.begin(), cell.orderKeys.end(),
-                                                                  start->first) -
-                                                 cell.orderKeys.begin())});
+            cursors.push_back({&cell, static_cast<std::size_t>(
+                                          std::upper_bound(cell.orderKeys.begin(), cell.orderKeys.end(), start->first) -
+                                          cell.orderKeys.begin())});
     while (slots.size() < count) {
         Cursor* next = nullptr;
         for (Cursor& cursor : cursors) {
@@ -779,6 +780,194 @@ bool QubEditModel::loadFrom(const QubEditDataSource& source)
     structureChanged();
     savedEditCounter = editCounter;
     return true;
+}
+
+// ---- Edits.
+
+bool QubEditModel::execute(std::unique_ptr<QubCmd> command)
+{
+    ++editCounter;
+    if (historySink != nullptr)
+        return historySink->perform(std::move(command), *this);
+    return history.perform(std::move(command), *this);
+}
+
+bool QubEditModel::moveSamplesToBand(const std::vector<std::uint64_t>& uids, std::int32_t bandPosition)
+{
+    return edits.moveSamplesToBand(uids, bandPosition);
+}
+
+bool QubEditModel::setSampleMuted(std::uint64_t uid, bool muted)
+{
+    return edits.setSampleMuted(uid, muted);
+}
+
+bool QubEditModel::setSampleSoloed(std::uint64_t uid, bool soloed)
+{
+    return edits.setSampleSoloed(uid, soloed);
+}
+
+bool QubEditModel::addNewSample(const NewSample& description)
+{
+    return edits.addNewSample(description);
+}
+
+bool QubEditModel::replaceAudio(std::uint64_t uid, const AudioState& after)
+{
+    return edits.replaceAudio(uid, after);
+}
+
+bool QubEditModel::setPlayBounds(std::uint64_t uid, std::uint64_t start, std::uint64_t end)
+{
+    return edits.setPlayBounds(uid, start, end);
+}
+
+bool QubEditModel::applyAutoSort(bool sameGroupOnly)
+{
+    return edits.applyAutoSort(sameGroupOnly);
+}
+
+bool QubEditModel::renameBand(std::int32_t bandPosition, const std::string& text)
+{
+    return edits.renameBand(bandPosition, text);
+}
+
+bool QubEditModel::addBand()
+{
+    return edits.addBand();
+}
+
+bool QubEditModel::deleteBand(std::int32_t bandPosition)
+{
+    return edits.deleteBand(bandPosition);
+}
+
+bool QubEditModel::commitBoundaryDrag()
+{
+    return edits.commitBoundaryDrag();
+}
+
+bool QubEditModel::deleteDefinition(bool isLayer, std::uint32_t index)
+{
+    return edits.deleteDefinition(isLayer, index);
+}
+
+bool QubEditModel::addLayer(const std::string& layerName)
+{
+    return edits.addLayer(layerName);
+}
+
+bool QubEditModel::addRoomChannel()
+{
+    return edits.addRoomChannel();
+}
+
+bool QubEditModel::renameArticulation(std::uint32_t index, const std::string& text)
+{
+    return edits.renameArticulation(index, text);
+}
+
+bool QubEditModel::addArticulation(const std::string& articulationName)
+{
+    return edits.addArticulation(articulationName);
+}
+
+bool QubEditModel::moveDefinition(bool isLayer, std::uint32_t moved, std::uint32_t target, bool after)
+{
+    return edits.moveDefinition(isLayer, moved, target, after);
+}
+
+bool QubEditModel::pruneEmptyGroups()
+{
+    return edits.pruneEmptyGroups();
+}
+
+bool QubEditModel::pairRoomSample(std::uint64_t room, std::uint64_t direct)
+{
+    return edits.pairRoomSample(room, direct);
+}
+
+bool QubEditModel::setRoomPartners(std::span<const rooms::PartnerEdit> partnerEdits)
+{
+    return edits.setRoomPartners(partnerEdits);
+}
+
+bool QubEditModel::definitionUsed(bool isLayer, std::size_t index) const
+{
+    for (const auto& [uid, slot] : uidIndex) {
+        const Sample& sample = samples[static_cast<std::size_t>(slot)];
+        if (static_cast<std::size_t>(isLayer ? sample.layer : sample.articulation) == index)
+            return true;
+    }
+    return false;
+}
+
+std::vector<std::int32_t> QubEditModel::visibleDefinitions(bool isLayer, bool showAll) const
+{
+    const auto& list = isLayer ? layers : articulations;
+    std::vector<std::int32_t> visible;
+    for (const std::int32_t i : definitionOrder(isLayer))
+        if (showAll || list[static_cast<std::size_t>(i)].shown || definitionUsed(isLayer, static_cast<std::size_t>(i)))
+            visible.push_back(i);
+    return visible;
+}
+
+bool QubEditModel::hasEmptyGroups() const
+{
+    for (const Band& band : bands) {
+        std::int32_t present = 0;
+        for (const auto& [key, cell] : band.cells)
+            present += cell.presentCount;
+        if (present == 0)
+            return true;
+    }
+    for (const bool isLayer : {true, false})
+        for (std::size_t i = 0; i < (isLayer ? layers : articulations).size(); ++i)
+            if (!definitionUsed(isLayer, i))
+                return true;
+    return false;
+}
+
+std::vector<std::uint64_t> QubEditModel::articulationIds() const
+{
+    std::vector<std::uint64_t> ids(articulations.size(), 0);
+    std::vector<bool> used(articulations.size(), false);
+    for (std::size_t i = 0; i < articulations.size(); ++i)
+        used[i] = definitionUsed(false, i);
+    std::set<std::uint64_t> taken;
+    for (std::size_t i = 0; i < articulations.size(); ++i)
+        if (used[i] && !articulations[i].numberPending) {
+            ids[i] = articulations[i].id;
+            taken.insert(ids[i]);
+        }
+    for (std::size_t i = 0; i < articulations.size(); ++i)
+        if (used[i] && articulations[i].numberPending && articulations[i].numberValue != 0 &&
+            !taken.contains(articulations[i].numberValue)) {
+            ids[i] = articulations[i].numberValue;
+            taken.insert(ids[i]);
+        }
+    std::uint64_t next = 1;
+    for (const std::int32_t i : definitionOrder(false)) {
+        const auto at = static_cast<std::size_t>(i);
+        if (!used[at] || !articulations[at].numberPending || ids[at] != 0)
+            continue;
+        while (taken.contains(next))
+            ++next;
+        ids[at] = next;
+        taken.insert(next);
+    }
+    return ids;
+}
+
+std::string nextArticulationName(const std::vector<Definition>& articulations)
+{
+    for (std::size_t n = articulations.size() + 1;; ++n) {
+        const std::string candidate = "Articulation " + std::to_string(n);
+        const std::string folded = toLowerAscii(candidate);
+        if (std::none_of(articulations.begin(), articulations.end(),
+                         [&](const Definition& d) { return toLowerAscii(d.name) == folded; }))
+            return candidate;
+    }
 }
 
 } // namespace bt6::ui::qubedit::logic

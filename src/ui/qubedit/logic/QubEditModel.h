@@ -7,6 +7,7 @@
 #include "import/DynamicsPlacement.h"
 #include "ui/qubedit/logic/BandCell.h"
 #include "ui/qubedit/logic/QubCmd.h"
+#include "ui/qubedit/logic/SetEdits.h"
 
 #include <map>
 #include <optional>
@@ -277,7 +278,7 @@ public:
     bool pairRoomSample(std::uint64_t room, std::uint64_t direct);
     /// The last edit of each live room sample of the list, as one "Pair room samples" step; false when none of them
     /// changes the user's pairings.
-    bool setRoomPartners(std::span<const rooms::PartnerEdit> edits);
+    bool setRoomPartners(std::span<const rooms::PartnerEdit> partnerEdits);
     std::vector<std::int32_t> visibleDefinitions(bool isLayer, bool showAll) const;
     bool hasEmptyGroups() const;
     std::vector<std::uint64_t> articulationIds() const;
@@ -286,8 +287,6 @@ public:
     std::uint64_t indexedRows = 0;
 
 private:
-    /// The mute flag, else the solo flag, of one sample, as one command; false when it already holds `value`.
-    bool setSampleFlag(std::uint64_t uid, bool isMute, bool value);
     Band* bandById(std::int32_t bandId);
     const Band* bandById(std::int32_t bandId) const;
     bool definitionUsed(bool isLayer, std::size_t index) const;
@@ -295,6 +294,8 @@ private:
     /// (order key, slot) of the k-th visible sample, from 0.
     std::optional<std::pair<std::uint64_t, std::int32_t>> kthVisible(const Band& band, ViewFilter filter,
                                                                      std::uint64_t k) const;
+
+    SetEdits edits{*this};
 };
 
 /// "Articulation n" for the first n from the count + 1 that no articulation is called, ignoring ASCII case.
