@@ -1,9 +1,7 @@
 #include "ui/qubedit/logic/QubEditModel.h"
 
-#include "format/model/DrumType.h"
 #include "format/model/Qub6Model.h"
 #include "ui/qubedit/logic/DynamicsLevels.h"
-#include "ui/qubedit/logic/ModelWriting.h"
 #include "ui/qubedit/logic/NameRules.h"
 #include "ui/qubedit/logic/QubEditDataSource.h"
 
@@ -23,11 +21,6 @@ constexpr std::int32_t articulationOf(std::uint64_t key)
     return static_cast<std::int32_t>(key & 0xFFFFFu);
 }
 
-bool isRoomRole(const std::optional<std::uint64_t>& role)
-{
-    return role && *role >= 1 && *role <= 3;
-}
-
 /// Union-find over row positions, for the room-pair groups.
 struct Groups {
     std::vector<std::size_t> parent;
@@ -42,7 +35,45 @@ struct Groups {
     }
 };
 
+std::uint64_t countUpTo(const Band& band, ViewFilter filter, std::uint64_t orderKey)
+{
+    std::uint64_t count = 0;
+    for (const auto& [key, cell] : band.cells)
+        if (filterMatches(filter, key))
+            count += static_cast<std::uint64_t>(cell.countUpTo(orderKey));
+    return count;
+}
+
+/// (order key, slot) of the k-th visible sample, from 0.
+std::optional<std::pair<std::uint64_t, std::int32_t>> kthVisible(const Band& band, ViewFilter filter, std::uint64_t k)
+{
+    std::uint64_t total = 0;
+    for (const auto& [key, cell] : band.cells)
+        if (filterMatches(filter, key))
+            total += static_cast<std::uint64_t>(cell.presentCount);
+    if (total < k + 1)
+        return std::nullopt;
+    std::uint64_t lo = 0, hi = band.maxOrderKey;
+    while (lo < hi) {
+        const std::uint64_t mid = lo + (hi - lo) / 2;
+        if (countUpTo(band, filter, mid) >= k + 1)
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+    for (const auto& [key, cell] : band.cells)
+        if (filterMatches(filter, key))
+            if (const std::int64_t at = cell.findPresent(lo); at >= 0)
+                return std::pair{lo, cell.slots[static_cast<std::size_t>(at)]};
+    return std::nullopt;
+}
+
 } // namespace
+
+bool isRoomRole(const std::optional<std::uint64_t>& role)
+{
+    return role && *role >= 1 && *role <= 3;
+}
 
 bool filterMatches(ViewFilter filter, std::uint64_t key)
 {
@@ -284,39 +315,6 @@ double QubEditModel::layerDefaultLevel(std::size_t index) const
             return *layer.fileLevel;
     }
     return 1.0;
-}
-
-std::uint64_t QubEditModel::countUpTo(const Band& band, ViewFilter filter, std::uint64_t orderKey) const
-{
-    std::uint64_t count = 0;
-    for (const auto& [key, cell] : band.cells)
-        if (filterMatches(filter, key))
-            count += static_cast<std::uint64_t>(cell.countUpTo(orderKey));
-    return count;
-}
-
-std::optional<std::pair<std::uint64_t, std::int32_t>> QubEditModel::kthVisible(const Band& band, ViewFilter filter,
-                                                                               std::uint64_t k) const
-{
-    std::uint64_t total = 0;
-    for (const auto& [key, cell] : band.cells)
-        if (filterMatches(filter, key))
-            total += static_cast<std::uint64_t>(cell.presentCount);
-    if (total < k + 1)
-        return std::nullopt;
-    std::uint64_t lo = 0, hi = band.maxOrderKey;
-    while (lo < hi) {
-        const std::uint64_t mid = lo + (hi - lo) / 2;
-        if (countUpTo(band, filter, mid) >= k + 1)
-            hi = mid;
-        else
-            lo = mid + 1;
-    }
-    for (const auto& [key, cell] : band.cells)
-        if (filterMatches(filter, key))
-            if (const std::int64_t at = cell.findPresent(lo); at >= 0)
-                return std::pair{lo, cell.slots[static_cast<std::size_t>(at)]};
-    return std::nullopt;
 }
 
 std::uint64_t QubEditModel::visibleCountInBand(std::size_t bandPosition) const
@@ -675,111 +673,9 @@ void QubEditModel::touch(std::uint64_t uid)
         touchedUids.push_back(uid);
 }
 
-// ---- Loading.
-
-namespace {
-
-bool readSortLock(const fmt::SmplEntry& entry)
-{
-    const fmt::MetaEntry* lock = fmt::findExtra(entry.extras, sortLockKey);
-    return lock != nullptr && lock->value == fmt::Bytes{0xF5};
-}
-
-} // namespace
-
 bool QubEditModel::loadFrom(const QubEditDataSource& source)
 {
-    const fmt::Qub6Model& m = source.model();
-    clear();
-    name = m.mtad.name.value_or("");
-    drumType = static_cast<std::uint8_t>(lib::parseDrumType(m.mtad.drum_type.value_or("")));
-
-    for (std::size_t i = 0; i < m.mtad.layers.size(); ++i) {
-        const auto& layer = m.mtad.layers[i];
-        layers.push_back({.id = layer.id,
-                          .name = layer.name.value_or("Layer " + std::to_string(layer.id)),
-                          .filePosition = static_cast<std::int32_t>(i),
-                          .isRoom = isRoomRole(layer.slot),
-                          .role = layer.slot,
-                          .fileLevel = layer.level});
-    }
-    if (layers.empty())
-        layers.push_back({.id = 1, .name = "Direct", .slot = 0});
-    for (std::size_t i = 0; i < m.mtad.articulations.size(); ++i) {
-        const auto& articulation = m.mtad.articulations[i];
-        articulations.push_back({.id = articulation.id,
-                                 .name = articulation.name.value_or("Art " + std::to_string(articulation.id)),
-                                 .filePosition = static_cast<std::int32_t>(i)});
-    }
-    if (articulations.empty())
-        articulations.push_back({.id = 1, .name = "CENTER"});
-
-    const std::size_t groupCount = m.mtad.dynamics.size();
-    std::vector<const fmt::DynamicsEntry*> places(groupCount, nullptr);
-    for (const auto& group : m.mtad.dynamics)
-        if (group.band >= 1 && group.band <= groupCount)
-            places[group.band - 1] = &group;
-    for (std::size_t i = 0; i < groupCount; ++i) {
-        Band band{.id = nextBandId++};
-        const double even = (static_cast<double>(i) + 0.5) / static_cast<double>(groupCount);
-        if (const fmt::DynamicsEntry* group = places[i]) {
-            band.origin = *group;
-            band.name = group->label.value_or("Band " + std::to_string(i + 1));
-            if (const auto impulse = group->groupImpulse())
-                band.level = *impulse;
-            else if (group->lower && group->upper)
-                band.level = (*group->lower + *group->upper) / 2;
-            else
-                band.level = even;
-        } else {
-            band.name = "Band " + std::to_string(i + 1);
-            band.level = even;
-        }
-        bandIds.push_back(band.id);
-        bands.push_back(std::move(band));
-    }
-    if (groupCount == 0) {
-        bands.push_back({.id = nextBandId++, .name = "Full", .level = 0.5});
-        bandIds.push_back(bands.back().id);
-    }
-    refreshBandLevels();
-    boundaries = boundariesFromLevels(bandLevels);
-
-    for (std::size_t i = 0; i < m.samples.size(); ++i) {
-        const fmt::SmplEntry& e = m.samples[i];
-        Sample q;
-        q.uid = e.uid;
-        q.name = e.name.value_or("");
-        q.layer = static_cast<std::int32_t>(definitionIndexOf(layers, e.layer_id.value_or(layers.front().id)));
-        q.articulation = static_cast<std::int32_t>(
-            definitionIndexOf(articulations, e.articulation_id.value_or(articulations.front().id)));
-        const std::uint64_t group = std::clamp<std::uint64_t>(e.dynamics_band.value_or(1), 1, bands.size());
-        q.bandId = bandIds[group - 1];
-        q.rms = e.float13 ? *e.float13 : e.peak.value_or(0.0);
-        q.peak = e.peak.value_or(0.0);
-        q.plainHash = e.plain_hash;
-        q.analysis = lib::readAnalysisKey(e);
-        q.sortLock = readSortLock(e);
-        q.roomPartners = e.roomPartners().value_or(fmt::RoomPartners{});
-        q.gainDb = e.float14.value_or(0.0);
-        q.tuneSemitones = e.float15.value_or(0.0);
-        q.muted = e.muted.value_or(false);
-        q.soloed = e.soloed.value_or(false);
-        q.sampleRate = e.rate.value_or(44100);
-        q.bits = e.bits.value_or(16);
-        q.channels = e.channels.value_or(1);
-        q.frames = e.frames.value_or(0);
-        q.playStart = e.playback_start.value_or(0);
-        q.playEnd = e.playback_end.value_or(q.frames);
-        q.sourceIndex = static_cast<std::int32_t>(i);
-        addSample(std::move(q));
-        ++indexedRows;
-    }
-    nextUid = std::max(m.mtad.next_uid, maxUid + 1);
-    loaded = true;
-    structureChanged();
-    savedEditCounter = editCounter;
-    return true;
+    return loading.load(source);
 }
 
 // ---- Edits.
