@@ -23,6 +23,8 @@ struct SessionHitHistogram {
 
 enum class OpenState : std::uint32_t { NotLoaded, Loaded, Failed };
 
+/// A front over `SampleAdding`, which turns recorded audio into samples, and `SetSaving`, which plans and follows
+/// each save; both reach the set through this view model.
 class QubEditViewModel {
 public:
     using AddedPcm = logic::AddedPcm;
