@@ -63,7 +63,7 @@ public:
     /// Whether a rising crossing before an attack already begins its stroke: an attack in every respect, from which
     /// the level rises as one up to the attack, passing its highest so far within every `ahead` samples unless it
     /// already holds three quarters of the attack's peak, and never falling back by a quarter. A snare's noise swells
-    /// on to its loudest burst, and a soft snare's buzz may hold near that level for twenty milliseconds before it,
+    /// on to its loudest burst, and a brushed snare may hold near that level for twenty milliseconds before it,
     /// whereas another drum's bleed or ring that happens to precede a stroke dies away before the stroke rises, or
     /// wavers well under it.
     bool beginsStroke(std::span<const float> samples, int crossing, float peak, int attack) const noexcept
