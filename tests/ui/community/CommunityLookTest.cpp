@@ -47,7 +47,7 @@ logic::CommunityModel modelWithDetail()
     logic::CommunityModel model;
     model.rows["abc"] = detail;
     model.details["abc"] = detail;
-    model.signedIn = true;
+    model.facts.setSignedIn(true);
     model.openDetail("abc");
     return model;
 }

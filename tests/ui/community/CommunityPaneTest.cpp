@@ -368,11 +368,11 @@ TEST(CommunityPane, GetAllSignsInOrQueuesAndShowsTheAveragePercent)
     rig.pane.pressGetAll();
     EXPECT_EQ(rig.calls, (std::vector<std::string>{"sign in"})) << "signed out";
 
-    model.signedIn = true;
+    model.facts.setSignedIn(true);
     rig.pane.applyGetAllAnswer(cs::CommunityStatus::make(Code::SignIn, 401), {"a"});
     EXPECT_EQ(model.downloadStateOf("a").state, logic::DownloadView::None);
-    model.downloads["a"] = {logic::DownloadView::Downloading, 50};
-    model.downloads["b"] = {logic::DownloadView::InLibrary, 100};
+    model.facts.setDownload("a", {logic::DownloadView::Downloading, 50});
+    model.facts.setDownload("b", {logic::DownloadView::InLibrary, 100});
     EXPECT_EQ(model.getAllLabel(), "75%");
     rig.calls.clear();
     rig.pane.pressGetAll();
@@ -423,8 +423,11 @@ TEST(CommunityPane, TheMySharesChipOpensThePageAndARowOpensTheCatalogWithTheWayB
     row.version = 1;
     mine.rows = {row};
     answers[0](ok, mine);
-    EXPECT_EQ(rig.pane.model().ownHandle, "drummer");
-    EXPECT_EQ(rig.pane.model().myShareIds, std::set<std::string>{"k1"});
+    EXPECT_TRUE(rig.pane.model().isOwn("k1")) << "the list's share";
+    logic::QubSummary byHandle;
+    byHandle.handle = "drummer";
+    EXPECT_TRUE(rig.pane.model().facts.isOwn("elsewhere", &byHandle)) << "the list's handle";
+    EXPECT_FALSE(rig.pane.model().isOwn("elsewhere"));
 
     rig.pane.mySharesPage().onOpenQub("k1");
     EXPECT_FALSE(rig.pane.showsMyShares());

@@ -4,6 +4,7 @@
 #include "library/similarity/Similarity.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace bt6::ui::community::logic {
 namespace {
@@ -47,6 +48,38 @@ std::vector<std::pair<std::string, std::int32_t>> rankAgainst(const RecordedDrum
     return out;
 }
 
+std::string cutToCodePoints(const std::string& text, std::size_t limit)
+{
+    std::size_t at = 0, count = 0;
+    while (at < text.size() && count < limit) {
+        const auto lead = static_cast<unsigned char>(text[at]);
+        std::size_t length = 1;
+        if ((lead & 0xE0u) == 0xC0u)
+            length = 2;
+        else if ((lead & 0xF0u) == 0xE0u)
+            length = 3;
+        else if ((lead & 0xF8u) == 0xF0u)
+            length = 4;
+        at = std::min(text.size(), at + length);
+        ++count;
+    }
+    return text.substr(0, at);
+}
+
+std::string trimSpacesAndTabs(const std::string& text)
+{
+    const auto first = text.find_first_not_of(" \t");
+    if (first == std::string::npos)
+        return {};
+    const auto last = text.find_last_not_of(" \t");
+    return text.substr(first, last - first + 1);
+}
+
+LoadState unlessLoading(LoadState state)
+{
+    return state == LoadState::Loading ? state : LoadState::Idle;
+}
+
 } // namespace
 
 bool sameRecordedDrum(const std::optional<RecordedDrum>& a, const std::optional<RecordedDrum>& b) noexcept
@@ -59,21 +92,6 @@ bool sameRecordedDrum(const std::optional<RecordedDrum>& a, const std::optional<
         if (!(a->descriptor[i] == b->descriptor[i]))
             return false;
     return true;
-}
-
-LoadState failureStateOf(const CommunityStatus& status) noexcept
-{
-    using Code = CommunityStatus::Code;
-    if (status.code == Code::Offline || status.code == Code::Canceled)
-        return LoadState::Offline;
-    if (status.code == Code::Unavailable)
-        return LoadState::Unavailable;
-    return LoadState::Failed;
-}
-
-bool isFailure(LoadState state) noexcept
-{
-    return state == LoadState::Offline || state == LoadState::Unavailable || state == LoadState::Failed;
 }
 
 CatalogQuery CommunityModel::freshQuery()
@@ -137,6 +155,14 @@ const QubSummary* CommunityModel::findQub(const std::string& id) const
 {
     const auto it = rows.find(id);
     return it != rows.end() ? &it->second : nullptr;
+}
+
+void CommunityModel::changeEntries(const std::string& id, const std::function<void(QubSummary&)>& change)
+{
+    if (const auto row = rows.find(id); row != rows.end())
+        change(row->second);
+    if (const auto detail = details.find(id); detail != details.end())
+        change(static_cast<QubSummary&>(detail->second));
 }
 
 std::int32_t CommunityModel::matchPercentOf(const std::string& id) const
@@ -256,13 +282,13 @@ std::vector<CommunityModel::Fetch> CommunityModel::pendingFetches()
             out.push_back(std::move(fetch));
             collectionState = LoadState::Loading;
         }
-    } else if (detailState == LoadState::Idle) {
-        if (detailsInFlight.insert(detailId).second) {
+    } else if (detailFocus.isDue()) {
+        if (detailsInFlight.insert(detailFocus.id()).second) {
             Fetch fetch;
             fetch.kind = Kind::Detail;
-            fetch.id = detailId;
+            fetch.id = detailFocus.id();
             out.push_back(std::move(fetch));
-            detailState = LoadState::Loading;
+            detailFocus.markLoading();
         }
     }
     return out;
@@ -458,20 +484,13 @@ void CommunityModel::onCollectionPage(std::uint64_t token, const CommunityStatus
 void CommunityModel::onDetail(const std::string& id, const CommunityStatus& status, const QubDetail& detail)
 {
     detailsInFlight.erase(id);
-    const bool open = page == CommunityPage::Detail && id == detailId;
-    if (!status.ok()) {
-        if (open)
-            detailState = failureStateOf(status);
-        return;
+    const bool open = page == CommunityPage::Detail && id == detailFocus.id();
+    if (status.ok()) {
+        mergeRow(detail);
+        details[id] = detail;
     }
-    mergeRow(detail);
-    details[id] = detail;
-    if (open) {
-        detailState = LoadState::Loaded;
-        if (selectedArticulation < 0 || static_cast<std::size_t>(selectedArticulation) >= detail.articulations.size())
-            selectedArticulation = defaultArticulation(detail);
-        selectedLayer = -1;
-    }
+    if (open)
+        detailFocus.take(status, detail);
 }
 
 void CommunityModel::rankMatches()
@@ -517,6 +536,395 @@ void CommunityModel::setRecordedDrum(const std::optional<RecordedDrum>& drum)
     }
     if (descriptorChanged)
         rankMatches();
+}
+
+
+std::uint8_t CommunityModel::recordedFilter() const
+{
+    return recordedDrum ? drumKindFromKey(drumKindName(recordedDrum->kind)) : 0;
+}
+
+void CommunityModel::setSearchDraft(const std::string& text, std::uint64_t nowMs)
+{
+    auto cut = cutToCodePoints(text, searchLimit);
+    if (cut == searchDraft)
+        return;
+    searchDraft = std::move(cut);
+    searchDue = nowMs + searchDelayMs;
+    searchPending = true;
+}
+
+void CommunityModel::applyDueSearch(std::uint64_t nowMs)
+{
+    if (!searchPending || nowMs < searchDue)
+        return;
+    searchPending = false;
+    auto trimmed = trimSpacesAndTabs(searchDraft);
+    if (trimmed != query) {
+        query = std::move(trimmed);
+        resetPage();
+    }
+}
+
+void CommunityModel::submitSearch(const std::string& text)
+{
+    searchDraft = cutToCodePoints(text, searchLimit);
+    query = trimSpacesAndTabs(searchDraft);
+    searchPending = false;
+    drumFilter = 0;
+    minDynamicGroups = minRoundRobins = minArticulations = 0;
+    showAll = false;
+    if (sort == sortKey::bestMatch)
+        sort = sortKey::trending;
+    page = CommunityPage::Browse;
+    resetPage();
+}
+
+bool CommunityModel::setSort(std::uint8_t key)
+{
+    if (key == sortKey::bestMatch) {
+        if (!recordedDrum)
+            return false;
+        drumFilter = recordedFilter();
+    }
+    sort = key;
+    resetPage();
+    return true;
+}
+
+void CommunityModel::setMinimum(MinimumFilter which, std::uint32_t value)
+{
+    auto& minimum = which == MinimumFilter::DynamicGroups ? minDynamicGroups
+                    : which == MinimumFilter::RoundRobins ? minRoundRobins
+                                                          : minArticulations;
+    if (value == minimum)
+        return;
+    minimum = value;
+    resetPage();
+}
+
+std::uint32_t CommunityModel::minimum(MinimumFilter which) const noexcept
+{
+    return which == MinimumFilter::DynamicGroups ? minDynamicGroups
+           : which == MinimumFilter::RoundRobins ? minRoundRobins
+                                                 : minArticulations;
+}
+
+void CommunityModel::selectDrum(std::uint8_t filter)
+{
+    if (filter == drumFilter)
+        return;
+    drumFilter = filter;
+    if (sort == sortKey::bestMatch && recordedDrum && filter != recordedFilter())
+        sort = sortKey::trending;
+    resetPage();
+}
+
+void CommunityModel::clearFilters()
+{
+    searchDraft.clear();
+    query.clear();
+    searchPending = false;
+    sort = sortKey::trending;
+    drumFilter = 0;
+    minDynamicGroups = minRoundRobins = minArticulations = 0;
+    showAll = false;
+    resetPage();
+}
+
+void CommunityModel::showAllTrending()
+{
+    showAll = true;
+    resetPage();
+}
+
+void CommunityModel::showAllMatches()
+{
+    if (!recordedDrum)
+        return;
+    drumFilter = recordedFilter();
+    sort = sortKey::bestMatch;
+    showAll = true;
+    resetPage();
+}
+
+void CommunityModel::retryFailed()
+{
+    for (auto* state :
+         {&trendingState, &collectionsRailState, &matchSetState, &collectionState, &countState, &matchRailState})
+        if (isFailure(*state))
+            *state = LoadState::Idle;
+    detailFocus.retryFailed();
+    if (isFailure(listState)) {
+        if (nextPage < 2) {
+            listState = LoadState::Idle;
+        } else {
+            listState = LoadState::Loaded;
+            loadMore = true;
+        }
+    }
+}
+
+void CommunityModel::refreshTick()
+{
+    trendingState = unlessLoading(trendingState);
+    collectionsRailState = unlessLoading(collectionsRailState);
+    if (recordedDrum)
+        matchSetState = unlessLoading(matchSetState);
+    if (sort == sortKey::bestMatch || listState == LoadState::Loading)
+        return;
+    if (nextPage < 2) {
+        listState = LoadState::Idle;
+    } else if (nextPage == 2) {
+        ++listToken;
+        listState = LoadState::Idle;
+        replaceOnAnswer = true;
+        nextPage = 1;
+        received = 0;
+        loadMore = false;
+    }
+}
+
+void CommunityModel::openCollection(const std::string& id)
+{
+    page = CommunityPage::Collection;
+    if (id != collectionId) {
+        collectionId = id;
+        collection = {};
+        collectionIds.clear();
+        collectionState = LoadState::Idle;
+    } else if (collectionState != LoadState::Loaded) {
+        collectionState = LoadState::Idle;
+    }
+    for (const auto& row : collectionsRail)
+        if (row.id == id) {
+            collection = row;
+            break;
+        }
+}
+
+void CommunityModel::openDetail(const std::string& id)
+{
+    if (page != CommunityPage::Detail)
+        previousPage = page;
+    page = CommunityPage::Detail;
+    const auto stored = details.find(id);
+    detailFocus.show(id, stored != details.end() ? &stored->second : nullptr);
+}
+
+void CommunityModel::closeCollection()
+{
+    if (page == CommunityPage::Collection)
+        page = CommunityPage::Browse;
+}
+
+void CommunityModel::closeDetail()
+{
+    page = previousPage;
+}
+
+void CommunityModel::noteGetRequested(const std::vector<std::string>& ids)
+{
+    facts.noteGetRequested(ids);
+}
+
+LoadState CommunityModel::listLoadState() const noexcept
+{
+    const bool home = isUnfiltered();
+    const auto state = home ? trendingState : listState;
+    const bool hasIds = home ? !trendingIds.empty() : !shownIds.empty();
+    return hasIds ? LoadState::Loaded : state;
+}
+
+bool CommunityModel::isPageEmpty() const noexcept
+{
+    const bool home = isUnfiltered();
+    const bool empty = home ? trendingIds.empty() : shownIds.empty();
+    return empty && (home ? trendingState : listState) == LoadState::Loaded;
+}
+
+DownloadView CommunityModel::downloadStateOf(const std::string& id) const
+{
+    return facts.downloadOf(id);
+}
+
+std::vector<std::string> CommunityModel::idsToWatch() const
+{
+    return facts.idsToWatch();
+}
+
+std::vector<std::string> CommunityModel::matchRailIds() const
+{
+    std::vector<std::string> out;
+    for (const auto& [id, percent] : ranked) {
+        if (out.size() >= matchRailSize)
+            break;
+        if (matchRailMissing.count(id) != 0)
+            continue;
+        if (rows.count(id) == 0)
+            break;
+        out.push_back(id);
+    }
+    return out;
+}
+
+std::uint8_t CommunityModel::actionFor(const std::string& id) const
+{
+    return facts.actionFor(id, findQub(id));
+}
+
+std::string CommunityModel::getLabelFor(const std::string& id) const
+{
+    return getButtonLabel(actionFor(id), downloadStateOf(id).progress);
+}
+
+std::uint8_t CommunityModel::getAllAction() const
+{
+    const auto ask = static_cast<std::uint8_t>(facts.signedIn() ? GetAction::Get : GetAction::SignIn);
+    if (collectionIds.empty())
+        return ask;
+    bool allInLibrary = true;
+    for (const auto& id : collectionIds) {
+        const auto action = static_cast<GetAction>(actionFor(id));
+        if (action == GetAction::Downloading)
+            return static_cast<std::uint8_t>(GetAction::Downloading);
+        allInLibrary = allInLibrary && action == GetAction::InLibrary;
+    }
+    return allInLibrary ? static_cast<std::uint8_t>(GetAction::InLibrary) : ask;
+}
+
+std::int32_t CommunityModel::getAllProgress() const
+{
+    if (collectionIds.empty())
+        return 0;
+    std::int64_t sum = 0;
+    for (const auto& id : collectionIds) {
+        const auto view = downloadStateOf(id);
+        if (isDownloading(view.state))
+            sum += view.progress;
+        else if (view.state == DownloadView::InLibrary
+                 || (facts.localIds().count(id) != 0 && actionFor(id) == static_cast<std::uint8_t>(GetAction::InLibrary)))
+            sum += 100;
+    }
+    return static_cast<std::int32_t>(sum / static_cast<std::int64_t>(collectionIds.size()));
+}
+
+std::string CommunityModel::getAllLabel() const
+{
+    const auto action = getAllAction();
+    if (action == static_cast<std::uint8_t>(GetAction::Get))
+        return "GET ALL";
+    return getButtonLabel(action, getAllProgress());
+}
+
+bool CommunityModel::isOwn(const std::string& id) const
+{
+    return facts.isOwn(id, findQub(id));
+}
+
+bool CommunityModel::canLike(const std::string& id) const
+{
+    return facts.canLike(id, findQub(id));
+}
+
+bool CommunityModel::canRate(const std::string& id) const
+{
+    return facts.canRate(id, findQub(id));
+}
+
+const QubDetail* CommunityModel::currentDetail() const
+{
+    const auto it = details.find(detailFocus.id());
+    return it != details.end() ? &it->second : nullptr;
+}
+
+std::vector<DynamicLayer> CommunityModel::detailLayers() const
+{
+    return detailFocus.layers(currentDetail());
+}
+
+std::int32_t CommunityModel::selectedLayerIndex() const
+{
+    return detailFocus.layerIndex(currentDetail());
+}
+
+std::int32_t CommunityModel::selectLayerNearest(std::uint32_t group)
+{
+    return detailFocus.selectLayerNearest(currentDetail(), group);
+}
+
+std::string CommunityModel::selectedLayerUrl() const
+{
+    return detailFocus.layerUrl(currentDetail());
+}
+
+std::pair<std::uint32_t, std::uint32_t> CommunityModel::articulationRange(Figure figure) const
+{
+    const auto* detail = currentDetail();
+    if (detail == nullptr || detail->articulations.empty())
+        return {0, 0};
+    auto valueOf = [figure](const auto& a) {
+        return figure == Figure::DynamicGroups ? a.dynamic_groups : a.round_robins;
+    };
+    auto low = valueOf(detail->articulations.front()), high = low;
+    for (const auto& a : detail->articulations) {
+        low = std::min(low, valueOf(a));
+        high = std::max(high, valueOf(a));
+    }
+    return {low, high};
+}
+
+std::string CommunityModel::filtersLabel() const
+{
+    const int n = (minDynamicGroups != 0) + (minRoundRobins != 0) + (minArticulations != 0);
+    return n > 0 ? "FILTERS \xc2\xb7 " + std::to_string(n) : "FILTERS";
+}
+
+std::string CommunityModel::emptyText() const
+{
+    if (!query.empty())
+        return "No QUBs match \xe2\x80\x9c" + query + "\xe2\x80\x9d";
+    if (minDynamicGroups == 0 && minRoundRobins == 0 && minArticulations == 0) {
+        if (drumFilter != 0)
+            return "No " + drumWord(drumKeyOfFilter(drumFilter)) + " QUBs yet";
+        return "Be the first to share a QUB!";
+    }
+    return "No QUBs match these filters";
+}
+
+std::string CommunityModel::countText() const
+{
+    std::uint64_t count = 0;
+    if (sort != sortKey::bestMatch)
+        count = total;
+    else if (hasTextOrMinimums())
+        count = countState == LoadState::Loaded ? countTotal : shownIds.size();
+    else
+        count = ranked.size();
+    std::string out = formatCount(count);
+    const auto word = drumWord(drumKeyOfFilter(drumFilter));
+    if (!word.empty())
+        out += " " + word;
+    out += count == 1 ? " QUB" : " QUBs";
+    return out;
+}
+
+std::string CommunityModel::searchPlaceholder() const
+{
+    if (!allCountKnown)
+        return "Search community QUBs, creators or tags";
+    return "Search " + formatCount(allCount) + (allCount == 1 ? " community QUB" : " community QUBs")
+        + ", creators or tags";
+}
+
+std::string CommunityModel::detailSubtitle() const
+{
+    const auto* detail = currentDetail();
+    if (detail == nullptr || detail->articulations.empty())
+        return {};
+    const auto& first = detail->articulations.front();
+    const auto g = std::to_string(first.dynamic_groups);
+    return upperAscii(first.name) + " \xc2\xb7 DYNAMIC GROUP " + g + " OF " + g + " \xc2\xb7 ROUND ROBIN 1";
 }
 
 } // namespace bt6::ui::community::logic

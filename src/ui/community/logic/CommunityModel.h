@@ -3,8 +3,12 @@
 #include "store/community/CatalogAnswers.h"
 #include "store/community/CommunityStatus.h"
 #include "ui/community/logic/CommunityTexts.h"
+#include "ui/community/logic/DetailFocus.h"
+#include "ui/community/logic/HostFacts.h"
+#include "ui/community/logic/LoadState.h"
 
 #include <array>
+#include <functional>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -15,8 +19,9 @@
 
 // The view model of the community browser: the home view's rails, the paged list, a collection and the detail of
 // one set. It plans the requests that are due and takes their answers in; it does no input or output itself. Each
-// request carries a counter value, and an answer whose value no longer matches is dropped. A plain value with
-// public fields, owned by the community pane. Message thread only; no lock.
+// request carries a counter value, and an answer whose value no longer matches is dropped. A plain value owned by
+// the community pane: the host's facts and the shown detail are collaborators with operations of their own; the
+// rest is public fields that the views read. Message thread only; no lock.
 namespace bt6::ui::community::logic {
 
 using core::store::community::CatalogPage;
@@ -36,14 +41,6 @@ struct RecordedDrum {
 /// Absent equals absent; present ones equal by kind and every value (a NaN never equals).
 bool sameRecordedDrum(const std::optional<RecordedDrum>& a, const std::optional<RecordedDrum>& b) noexcept;
 
-/// One id's download as the editor reports it.
-struct DownloadView {
-    enum State : std::uint8_t { None = 0, Queued = 1, Downloading = 2, Downloading2 = 3, Installing = 4, InLibrary = 5,
-        Failed = 6 };
-    std::uint8_t state = None;
-    std::int32_t progress = 0; ///< percent
-};
-
 enum class CommunityPage : std::uint8_t { Browse = 0, Collection = 1, Detail = 2 };
 enum class CatalogLayout : std::uint8_t { Grid = 0, List = 1 };
 
@@ -53,19 +50,6 @@ inline constexpr std::uint8_t bestMatch = 0, trending = 1, newest = 2, topRated 
                               mostDynamic = 6, mostRoundRobins = 7, mostArticulations = 8, mostSamples = 9,
                               smallest = 10, name = 11;
 }
-
-enum class LoadState : std::uint8_t { Idle = 0, Loading = 1, Loaded = 2, Offline = 3, Unavailable = 4, Failed = 5 };
-
-/// Offline or Canceled gives Offline, Unavailable gives Unavailable, any other failure Failed.
-LoadState failureStateOf(const CommunityStatus& status) noexcept;
-bool isFailure(LoadState state) noexcept;
-
-/// One dynamic layer of the selected articulation.
-struct DynamicLayer {
-    std::string level;
-    std::uint32_t group = 0; ///< 1-based
-    std::string url;
-};
 
 class CommunityModel {
 public:
@@ -95,16 +79,10 @@ public:
 
     static CatalogQuery freshQuery();
 
-    // Supplied by the host through the pane.
-    bool signedIn = false;
+    /// Supplied by the host through the pane: the sign-in, the library's sets, the downloads, the user's own sets.
+    HostFacts facts;
+    /// Supplied by the editor through the pane; set it with `setRecordedDrum`.
     std::optional<RecordedDrum> recordedDrum;
-    std::set<std::string> localIds;
-    std::map<std::string, DownloadView> downloads;
-    std::set<std::string> watchIds;
-    std::string ownHandle;
-    std::set<std::string> myShareIds;
-    /// Sets the service answered were the user's own when they were liked or rated.
-    std::set<std::string> ownIds;
 
     CatalogLayout layout = CatalogLayout::Grid;
     CommunityPage page = CommunityPage::Browse;
@@ -162,10 +140,8 @@ public:
     std::uint64_t collectionToken = 0;
     LoadState collectionState = LoadState::Idle;
 
-    std::string detailId;
-    LoadState detailState = LoadState::Idle;
-    std::int32_t selectedArticulation = -1;
-    std::int32_t selectedLayer = -1;
+    /// The set of the detail page.
+    DetailFocus detailFocus;
 
     // Requests and answers.
 
@@ -188,7 +164,11 @@ public:
     bool isUnfiltered() const noexcept;
     bool hasTextOrMinimums() const noexcept;
     bool hasMore() const noexcept;
+    /// The list shows its end: the next page is due, when there is one.
+    void askForMore() noexcept { loadMore = true; }
     const QubSummary* findQub(const std::string& id) const;
+    /// Applies the change to the set's row and to its detail, wherever they are held.
+    void changeEntries(const std::string& id, const std::function<void(QubSummary&)>& change);
     std::int32_t matchPercentOf(const std::string& id) const;
 
     // Browsing.
@@ -238,14 +218,17 @@ public:
     const QubDetail* currentDetail() const;
     std::vector<DynamicLayer> detailLayers() const;
     /// The previews of one articulation by dynamic group, lowest first; levels that its group count lacks are left out.
-    static std::vector<DynamicLayer> layersOf(const core::store::community::ArticulationRow& articulation);
+    static std::vector<DynamicLayer> layersOf(const core::store::community::ArticulationRow& articulation)
+    {
+        return DetailFocus::layersOf(articulation);
+    }
     std::int32_t selectedLayerIndex() const;
     std::int32_t selectLayerNearest(std::uint32_t group);
     std::string selectedLayerUrl() const;
     enum class Figure : std::uint8_t { DynamicGroups, RoundRobins };
     std::pair<std::uint32_t, std::uint32_t> articulationRange(Figure figure) const;
     /// -1 without articulations, else the articulation of the row's preview, else 0.
-    static std::int32_t defaultArticulation(const QubDetail& detail);
+    static std::int32_t defaultArticulation(const QubDetail& detail) { return DetailFocus::defaultArticulation(detail); }
 
     // Texts.
 

@@ -124,7 +124,7 @@ TEST(CommunityModel, PagesAccumulateUntilTheTotalAndAnEmptyPageEndsLoading)
     EXPECT_TRUE(model.hasMore());
     EXPECT_TRUE(model.pendingFetches().empty());
 
-    model.loadMore = true;
+    model.askForMore();
     const auto second = model.pendingFetches();
     ASSERT_EQ(second.size(), 1u);
     EXPECT_EQ(second[0].query.page, 2u);
@@ -132,11 +132,11 @@ TEST(CommunityModel, PagesAccumulateUntilTheTotalAndAnEmptyPageEndsLoading)
     model.onListPage(model.listToken, ok, pageOf(rowsFrom(39, 10), 100));
     EXPECT_EQ(model.shownIds.size(), 49u);
 
-    model.loadMore = true;
+    model.askForMore();
     model.pendingFetches();
     model.onListPage(model.listToken, ok, pageOf({}, 100));
     EXPECT_FALSE(model.hasMore());
-    model.loadMore = true;
+    model.askForMore();
     EXPECT_TRUE(model.pendingFetches().empty());
 }
 
@@ -145,7 +145,7 @@ TEST(CommunityModel, AFailedFurtherPageKeepsItsRowsAndRetryAsksThatPageAgain)
     auto model = listModel();
     model.pendingFetches();
     model.onListPage(model.listToken, ok, pageOf(rowsFrom(0, 40), 80));
-    model.loadMore = true;
+    model.askForMore();
     model.pendingFetches();
     model.onListPage(model.listToken, offline, {});
     EXPECT_EQ(model.listState, LoadState::Offline);
@@ -249,24 +249,24 @@ TEST(CommunityModel, GetActionsFollowDownloadsLibraryAndSignIn)
     row.version = 4;
     row.me = QubSummary::Me{false, 0, 3};
     model.rows["u"] = row;
-    model.localIds = {"u"};
+    model.facts.setLocalIds({"u"});
 
     EXPECT_EQ(model.actionFor("u"), static_cast<std::uint8_t>(GetAction::InLibrary));
-    model.signedIn = true;
+    model.facts.setSignedIn(true);
     EXPECT_EQ(model.getLabelFor("u"), "UPDATE");
     EXPECT_EQ(model.getLabelFor("new"), "GET");
-    model.downloads["new"] = {DownloadView::Failed, 0};
+    model.facts.setDownload("new", {DownloadView::Failed, 0});
     EXPECT_EQ(model.getLabelFor("new"), "TRY AGAIN");
-    model.signedIn = false;
+    model.facts.setSignedIn(false);
     EXPECT_EQ(model.getLabelFor("new"), "SIGN IN");
 
-    model.signedIn = true;
+    model.facts.setSignedIn(true);
     model.collectionIds = {"u", "x", "y"};
-    model.localIds = {"x", "y"};
+    model.facts.setLocalIds({"x", "y"});
     model.rows.erase("u");
-    model.downloads.clear();
+    model.facts.setDownload("new", {});
     model.noteGetRequested({"u"});
-    model.downloads["u"] = {DownloadView::Downloading, 40};
+    model.facts.setDownload("u", {DownloadView::Downloading, 40});
     EXPECT_EQ(model.getAllLabel(), "80%");
     EXPECT_EQ(model.idsToWatch(), (std::vector<std::string>{"u"}));
 }
@@ -274,13 +274,13 @@ TEST(CommunityModel, GetActionsFollowDownloadsLibraryAndSignIn)
 TEST(CommunityModel, OwnSetsCannotBeLikedOrRated)
 {
     auto model = listModel();
-    model.signedIn = true;
+    model.facts.setSignedIn(true);
     auto row = qub("m");
     row.handle = "DrumMaker";
     model.rows["m"] = row;
-    model.localIds = {"m"};
+    model.facts.setLocalIds({"m"});
     EXPECT_TRUE(model.canRate("m"));
-    model.ownHandle = "drummaker";
+    model.facts.setOwnShares("drummaker", {});
     EXPECT_FALSE(model.canLike("m"));
     EXPECT_FALSE(model.canRate("m"));
 }
@@ -306,8 +306,8 @@ TEST(CommunityModel, DetailLayersMapLevelsToGroupsAndTiesGoToTheLaterLayer)
     EXPECT_EQ(fetches[0].kind, Kind::Detail);
     EXPECT_TRUE(model.pendingFetches().empty());
     model.onDetail("d", ok, detail);
-    EXPECT_EQ(model.detailState, LoadState::Loaded);
-    EXPECT_EQ(model.selectedArticulation, 1);
+    EXPECT_EQ(model.detailFocus.state(), LoadState::Loaded);
+    EXPECT_EQ(model.detailFocus.articulation(), 1);
 
     const auto layers = model.detailLayers();
     ASSERT_EQ(layers.size(), 3u);
@@ -322,8 +322,7 @@ TEST(CommunityModel, DetailLayersMapLevelsToGroupsAndTiesGoToTheLaterLayer)
     EXPECT_EQ(model.selectLayerNearest(2), 1);
     EXPECT_EQ(model.selectedLayerUrl(), "h");
 
-    model.selectedArticulation = 0;
-    model.selectedLayer = -1;
+    model.detailFocus.selectArticulation(0);
     const auto single = model.detailLayers();
     ASSERT_EQ(single.size(), 1u);
     EXPECT_EQ(single[0].url, "https://cdn/hard");
