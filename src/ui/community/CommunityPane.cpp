@@ -257,7 +257,7 @@ void CommunityPane::timerCallback()
     const auto now = nowMs();
     if (now - lastRefreshMs > staleAfterMs)
         markStale();
-    if (catalog.searchPending && now >= catalog.searchDue) {
+    if (catalog.filters().searchPending() && now >= catalog.filters().searchDueMs()) {
         const auto token = catalog.listToken;
         catalog.applyDueSearch(now);
         if (catalog.listToken != token)
@@ -430,18 +430,16 @@ void CommunityPane::viewportScrolled(juce::Viewport& viewport)
 void CommunityPane::updateToolbar()
 {
     for (std::size_t i = 0; i < drumTabs.size(); ++i)
-        drumTabs[i]->setToggleState(i == catalog.drumFilter, juce::dontSendNotification);
+        drumTabs[i]->setToggleState(i == catalog.filters().drum(), juce::dontSendNotification);
     const int wanted = catalog.layout == CatalogLayout::List ? 1 : 0;
     if (viewSwitch.selectedIndex() != wanted) {
         viewSwitch.setSelectedIndex(wanted, false);
         viewSwitch.repaint();
     }
-    const auto sortText = "SORT: " + logic::upperAscii(logic::sortLabel(catalog.sort)) + " \xe2\x96\xbe";
+    const auto sortText = "SORT: " + logic::upperAscii(logic::sortLabel(catalog.filters().sort())) + " \xe2\x96\xbe";
     sortChip.setButtonText(juce::String::fromUTF8(sortText.c_str()));
     filtersChip.setButtonText(juce::String::fromUTF8(catalog.filtersLabel().c_str()));
-    filtersChip.setToggleState(catalog.minDynamicGroups != 0 || catalog.minRoundRobins != 0 ||
-                                   catalog.minArticulations != 0,
-                               juce::dontSendNotification);
+    filtersChip.setToggleState(catalog.filters().hasMinimums(), juce::dontSendNotification);
 }
 
 void CommunityPane::updateSharingButton()

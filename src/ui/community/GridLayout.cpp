@@ -92,7 +92,7 @@ GridLayout layoutGrid(const CommunityModel& model, int width)
 
     if (!model.isUnfiltered()) {
         if (model.listLoadState() == LoadState::Loaded && !model.shownIds.empty()) {
-            const bool bestMatch = model.sort == logic::sortKey::bestMatch;
+            const bool bestMatch = model.filters().sort() == logic::sortKey::bestMatch;
             placeRows(layout, model.shownIds, GridLayout::top, width, [&](const std::string& id) {
                 return bestMatch ? model.matchPercentOf(id) : std::int32_t{-1};
             });

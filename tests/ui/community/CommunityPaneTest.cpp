@@ -285,11 +285,11 @@ TEST(CommunityPane, ADrumTabOtherThanTheRecordedOneLeavesBestMatch)
     logic::RecordedDrum kick;
     rig.pane.model().setRecordedDrum(kick);
     rig.pane.applySortChoice(logic::sortKey::bestMatch);
-    EXPECT_EQ(rig.pane.model().drumFilter, 1);
+    EXPECT_EQ(rig.pane.model().filters().drum(), 1);
     rig.pane.selectDrumTab(1);
-    EXPECT_EQ(rig.pane.model().sort, logic::sortKey::bestMatch);
+    EXPECT_EQ(rig.pane.model().filters().sort(), logic::sortKey::bestMatch);
     rig.pane.selectDrumTab(2);
-    EXPECT_EQ(rig.pane.model().sort, logic::sortKey::trending);
+    EXPECT_EQ(rig.pane.model().filters().sort(), logic::sortKey::trending);
     EXPECT_TRUE(rig.pane.drumTabs[2]->getToggleState());
 }
 
@@ -308,8 +308,8 @@ TEST(CommunityPane, ChipRowClearEmptiesTheSearchBoxAndResetsEveryFilter)
     EXPECT_EQ(layout.clearBox.getX(), layout.chips[2].bounds.getRight() + 12);
 
     test::click(rig.pane, layout.chips[1].bounds.getCentre());
-    EXPECT_EQ(rig.pane.model().minRoundRobins, 0u);
-    EXPECT_EQ(rig.pane.model().minDynamicGroups, 4u);
+    EXPECT_EQ(rig.pane.model().minimum(logic::MinimumFilter::RoundRobins), 0u);
+    EXPECT_EQ(rig.pane.model().minimum(logic::MinimumFilter::DynamicGroups), 4u);
 
     test::click(rig.pane, layoutChipRow(rig.pane.model(), row).clearBox.getCentre());
     EXPECT_TRUE(rig.pane.model().isUnfiltered());
@@ -487,7 +487,7 @@ TEST(CommunityPaneMenus, BestMatchNeedsARecordedDrumAndItemIdsFollowTheTables)
             bestMatchEnabled = items.getItem().isEnabled;
     EXPECT_FALSE(bestMatchEnabled);
 
-    model.minRoundRobins = 3;
+    model.setMinimum(logic::MinimumFilter::RoundRobins, 3);
     const auto filters = makeFilterMenu(model);
     EXPECT_EQ(filters.choices.size(), 16u);
     EXPECT_EQ(filters.choices.at(6), (std::pair{logic::MinimumFilter::DynamicGroups, 24u}));

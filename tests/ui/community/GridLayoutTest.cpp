@@ -37,7 +37,7 @@ CommunityModel withTrending(int count)
 TEST(GridLayout, CardsStayFourColumnsOfAtLeast120)
 {
     auto model = withTrending(6);
-    model.showAll = true;
+    model.showAllTrending();
     model.listState = LoadState::Loaded;
     model.shownIds = model.trendingIds;
     auto narrow = layoutGrid(model, 500);
@@ -90,8 +90,8 @@ TEST(GridLayout, OnlyBestMatchShowsMatchPillsAndOnlyForRankedRows)
     auto model = withTrending(3);
     logic::RecordedDrum snare;
     snare.kind = 1;
-    model.recordedDrum = snare;
-    model.sort = logic::sortKey::bestMatch;
+    model.setRecordedDrum(snare);
+    ASSERT_TRUE(model.setSort(logic::sortKey::bestMatch));
     model.listState = LoadState::Loaded;
     model.shownIds = {"t0", "t1"};
     model.matchPercent = {{"t0", 87}};
@@ -100,7 +100,9 @@ TEST(GridLayout, OnlyBestMatchShowsMatchPillsAndOnlyForRankedRows)
     EXPECT_EQ(best.cards[0].matchPercent, 87);
     EXPECT_EQ(best.cards[1].matchPercent, -1);
 
-    model.sort = logic::sortKey::newest;
+    model.setSort(logic::sortKey::newest);
+    model.listState = LoadState::Loaded;
+    model.shownIds = {"t0", "t1"};
     EXPECT_EQ(layoutGrid(model, 1102).cards[0].matchPercent, -1);
 }
 

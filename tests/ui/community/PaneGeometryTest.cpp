@@ -56,7 +56,7 @@ TEST(ListView, ColumnsShareTheWidthAndHeadsChooseTheirSort)
 TEST(ListView, ClicksReachTheLeadBoxOnlyForARowWithAPreview)
 {
     logic::CommunityModel model;
-    model.showAll = true;
+    model.showAllTrending();
     model.listState = logic::LoadState::Loaded;
     for (const auto* id : {"a", "b"}) {
         logic::QubSummary row;

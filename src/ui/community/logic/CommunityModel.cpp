@@ -12,20 +12,6 @@ namespace {
 using Kind = CommunityModel::FetchKind;
 using core::store::community::CatalogItem;
 
-constexpr int maxCheckedWords = 5;
-
-char lowerAscii(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-std::string lowerCopy(std::string_view text)
-{
-    std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(), lowerAscii);
-    return out;
-}
-
 std::vector<std::pair<std::string, std::int32_t>> rankAgainst(const RecordedDrum& recorded, const MatchSet& set)
 {
     const auto type = lib::parseDrumType(drumKindName(recorded.kind));
@@ -46,33 +32,6 @@ std::vector<std::pair<std::string, std::int32_t>> rankAgainst(const RecordedDrum
     for (const auto& ranked : lib::rankBySimilarity(reference, type, candidates))
         out.emplace_back(set.items[ranked.position].id, ranked.percent);
     return out;
-}
-
-std::string cutToCodePoints(const std::string& text, std::size_t limit)
-{
-    std::size_t at = 0, count = 0;
-    while (at < text.size() && count < limit) {
-        const auto lead = static_cast<unsigned char>(text[at]);
-        std::size_t length = 1;
-        if ((lead & 0xE0u) == 0xC0u)
-            length = 2;
-        else if ((lead & 0xF0u) == 0xE0u)
-            length = 3;
-        else if ((lead & 0xF8u) == 0xF0u)
-            length = 4;
-        at = std::min(text.size(), at + length);
-        ++count;
-    }
-    return text.substr(0, at);
-}
-
-std::string trimSpacesAndTabs(const std::string& text)
-{
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string::npos)
-        return {};
-    const auto last = text.find_last_not_of(" \t");
-    return text.substr(first, last - first + 1);
 }
 
 LoadState unlessLoading(LoadState state)
@@ -105,12 +64,7 @@ CatalogQuery CommunityModel::freshQuery()
 CatalogQuery CommunityModel::queryForPage(std::int32_t pageNumber) const
 {
     CatalogQuery q = freshQuery();
-    q.drum = drumKeyOfFilter(drumFilter);
-    q.q = query;
-    q.sort = sortWireKey(sort);
-    q.min_dyn = minDynamicGroups;
-    q.min_rr = minRoundRobins;
-    q.min_art = minArticulations;
+    narrowing.applyTo(q);
     q.page = static_cast<std::uint32_t>(std::max(pageNumber, 0));
     q.per_page = perPage;
     return q;
@@ -135,18 +89,17 @@ void CommunityModel::resetPage()
 
 bool CommunityModel::isUnfiltered() const noexcept
 {
-    return layout == CatalogLayout::Grid && query.empty() && drumFilter == 0 && sort == sortKey::trending
-        && minDynamicGroups == 0 && minRoundRobins == 0 && minArticulations == 0 && !showAll;
+    return layout == CatalogLayout::Grid && narrowing.isDefault();
 }
 
 bool CommunityModel::hasTextOrMinimums() const noexcept
 {
-    return !query.empty() || minDynamicGroups != 0 || minRoundRobins != 0 || minArticulations != 0;
+    return narrowing.hasTextOrMinimums();
 }
 
 bool CommunityModel::hasMore() const noexcept
 {
-    if (sort != sortKey::bestMatch)
+    if (narrowing.sort() != sortKey::bestMatch)
         return received < total;
     return rankedCursor < ranked.size();
 }
@@ -176,7 +129,7 @@ std::vector<CommunityModel::Fetch> CommunityModel::pendingFetches()
     std::vector<Fetch> out;
     if (page == CommunityPage::Browse) {
         const bool home = isUnfiltered();
-        const bool bestMatch = sort == sortKey::bestMatch;
+        const bool bestMatch = narrowing.sort() == sortKey::bestMatch;
         if (!home && bestMatch && listState == LoadState::Idle && isFailure(matchSetState))
             listState = matchSetState;
 
@@ -313,33 +266,6 @@ void CommunityModel::appendLoaded(const std::string& id)
         loadedIds.push_back(id);
 }
 
-bool CommunityModel::matchesLocally(const QubSummary& row) const
-{
-    if (row.stats.dynamic_groups < minDynamicGroups || row.stats.round_robins < minRoundRobins
-        || row.stats.articulations < minArticulations)
-        return false;
-    if (query.empty())
-        return true;
-    std::string haystack;
-    for (const auto* part : {&row.name, &row.handle, &row.collection_name})
-        haystack += lowerCopy(*part) + '\n';
-    for (const auto& tag : row.tags)
-        haystack += lowerCopy(tag) + '\n';
-    const std::string needle = lowerCopy(query);
-    int checked = 0;
-    std::size_t start = 0;
-    while (start <= needle.size() && checked < maxCheckedWords) {
-        const auto end = std::min(needle.find(' ', start), needle.size());
-        if (end > start) {
-            ++checked;
-            if (haystack.find(needle.substr(start, end - start)) == std::string::npos)
-                return false;
-        }
-        start = end + 1;
-    }
-    return true;
-}
-
 void CommunityModel::onListPage(std::uint64_t token, const CommunityStatus& status, const CatalogPage& answer)
 {
     if (token != listToken)
@@ -349,7 +275,7 @@ void CommunityModel::onListPage(std::uint64_t token, const CommunityStatus& stat
         return;
     }
     listState = LoadState::Loaded;
-    if (sort != sortKey::bestMatch) {
+    if (narrowing.sort() != sortKey::bestMatch) {
         if (replaceOnAnswer) {
             loadedIds.clear();
             replaceOnAnswer = false;
@@ -370,7 +296,7 @@ void CommunityModel::onListPage(std::uint64_t token, const CommunityStatus& stat
         rankedCursor += rankedInFlight;
         rankedInFlight = 0;
         for (const auto& item : answer.items)
-            if (item.kind == CatalogItem::Kind::Qub && matchesLocally(item.qub)) {
+            if (item.kind == CatalogItem::Kind::Qub && narrowing.matchesLocally(item.qub)) {
                 mergeRow(item.qub);
                 if (!item.qub.id.empty())
                     appendLoaded(item.qub.id);
@@ -513,7 +439,7 @@ void CommunityModel::rankMatches()
     bool unchanged = before.size() == ranked.size();
     for (std::size_t i = 0; unchanged && i < before.size(); ++i)
         unchanged = before[i] == ranked[i].first;
-    if (sort != sortKey::bestMatch || (unchanged && nextPage > 1))
+    if (narrowing.sort() != sortKey::bestMatch || (unchanged && nextPage > 1))
         shownIds = loadedIds;
     else
         resetPage();
@@ -530,8 +456,8 @@ void CommunityModel::setRecordedDrum(const std::optional<RecordedDrum>& drum)
         matchSetState = LoadState::Idle;
         ++matchSetToken;
     }
-    if (!recordedDrum && sort == sortKey::bestMatch) {
-        sort = sortKey::trending;
+    if (!recordedDrum && narrowing.sort() == sortKey::bestMatch) {
+        narrowing.setSort(sortKey::trending);
         resetPage();
     }
     if (descriptorChanged)
@@ -546,36 +472,18 @@ std::uint8_t CommunityModel::recordedFilter() const
 
 void CommunityModel::setSearchDraft(const std::string& text, std::uint64_t nowMs)
 {
-    auto cut = cutToCodePoints(text, searchLimit);
-    if (cut == searchDraft)
-        return;
-    searchDraft = std::move(cut);
-    searchDue = nowMs + searchDelayMs;
-    searchPending = true;
+    narrowing.setSearchDraft(text, nowMs);
 }
 
 void CommunityModel::applyDueSearch(std::uint64_t nowMs)
 {
-    if (!searchPending || nowMs < searchDue)
-        return;
-    searchPending = false;
-    auto trimmed = trimSpacesAndTabs(searchDraft);
-    if (trimmed != query) {
-        query = std::move(trimmed);
+    if (narrowing.applyDueSearch(nowMs))
         resetPage();
-    }
 }
 
 void CommunityModel::submitSearch(const std::string& text)
 {
-    searchDraft = cutToCodePoints(text, searchLimit);
-    query = trimSpacesAndTabs(searchDraft);
-    searchPending = false;
-    drumFilter = 0;
-    minDynamicGroups = minRoundRobins = minArticulations = 0;
-    showAll = false;
-    if (sort == sortKey::bestMatch)
-        sort = sortKey::trending;
+    narrowing.submitSearch(text);
     page = CommunityPage::Browse;
     resetPage();
 }
@@ -585,56 +493,43 @@ bool CommunityModel::setSort(std::uint8_t key)
     if (key == sortKey::bestMatch) {
         if (!recordedDrum)
             return false;
-        drumFilter = recordedFilter();
+        narrowing.setDrum(recordedFilter());
     }
-    sort = key;
+    narrowing.setSort(key);
     resetPage();
     return true;
 }
 
 void CommunityModel::setMinimum(MinimumFilter which, std::uint32_t value)
 {
-    auto& minimum = which == MinimumFilter::DynamicGroups ? minDynamicGroups
-                    : which == MinimumFilter::RoundRobins ? minRoundRobins
-                                                          : minArticulations;
-    if (value == minimum)
-        return;
-    minimum = value;
-    resetPage();
+    if (narrowing.setMinimum(which, value))
+        resetPage();
 }
 
 std::uint32_t CommunityModel::minimum(MinimumFilter which) const noexcept
 {
-    return which == MinimumFilter::DynamicGroups ? minDynamicGroups
-           : which == MinimumFilter::RoundRobins ? minRoundRobins
-                                                 : minArticulations;
+    return narrowing.minimum(which);
 }
 
 void CommunityModel::selectDrum(std::uint8_t filter)
 {
-    if (filter == drumFilter)
+    if (filter == narrowing.drum())
         return;
-    drumFilter = filter;
-    if (sort == sortKey::bestMatch && recordedDrum && filter != recordedFilter())
-        sort = sortKey::trending;
+    narrowing.setDrum(filter);
+    if (narrowing.sort() == sortKey::bestMatch && recordedDrum && filter != recordedFilter())
+        narrowing.setSort(sortKey::trending);
     resetPage();
 }
 
 void CommunityModel::clearFilters()
 {
-    searchDraft.clear();
-    query.clear();
-    searchPending = false;
-    sort = sortKey::trending;
-    drumFilter = 0;
-    minDynamicGroups = minRoundRobins = minArticulations = 0;
-    showAll = false;
+    narrowing.clear();
     resetPage();
 }
 
 void CommunityModel::showAllTrending()
 {
-    showAll = true;
+    narrowing.setShowAll();
     resetPage();
 }
 
@@ -642,9 +537,9 @@ void CommunityModel::showAllMatches()
 {
     if (!recordedDrum)
         return;
-    drumFilter = recordedFilter();
-    sort = sortKey::bestMatch;
-    showAll = true;
+    narrowing.setDrum(recordedFilter());
+    narrowing.setSort(sortKey::bestMatch);
+    narrowing.setShowAll();
     resetPage();
 }
 
@@ -671,7 +566,7 @@ void CommunityModel::refreshTick()
     collectionsRailState = unlessLoading(collectionsRailState);
     if (recordedDrum)
         matchSetState = unlessLoading(matchSetState);
-    if (sort == sortKey::bestMatch || listState == LoadState::Loading)
+    if (narrowing.sort() == sortKey::bestMatch || listState == LoadState::Loading)
         return;
     if (nextPage < 2) {
         listState = LoadState::Idle;
@@ -876,33 +771,25 @@ std::pair<std::uint32_t, std::uint32_t> CommunityModel::articulationRange(Figure
 
 std::string CommunityModel::filtersLabel() const
 {
-    const int n = (minDynamicGroups != 0) + (minRoundRobins != 0) + (minArticulations != 0);
-    return n > 0 ? "FILTERS \xc2\xb7 " + std::to_string(n) : "FILTERS";
+    return narrowing.filtersLabel();
 }
 
 std::string CommunityModel::emptyText() const
 {
-    if (!query.empty())
-        return "No QUBs match \xe2\x80\x9c" + query + "\xe2\x80\x9d";
-    if (minDynamicGroups == 0 && minRoundRobins == 0 && minArticulations == 0) {
-        if (drumFilter != 0)
-            return "No " + drumWord(drumKeyOfFilter(drumFilter)) + " QUBs yet";
-        return "Be the first to share a QUB!";
-    }
-    return "No QUBs match these filters";
+    return narrowing.emptyText();
 }
 
 std::string CommunityModel::countText() const
 {
     std::uint64_t count = 0;
-    if (sort != sortKey::bestMatch)
+    if (narrowing.sort() != sortKey::bestMatch)
         count = total;
     else if (hasTextOrMinimums())
         count = countState == LoadState::Loaded ? countTotal : shownIds.size();
     else
         count = ranked.size();
     std::string out = formatCount(count);
-    const auto word = drumWord(drumKeyOfFilter(drumFilter));
+    const auto word = drumWord(drumKeyOfFilter(narrowing.drum()));
     if (!word.empty())
         out += " " + word;
     out += count == 1 ? " QUB" : " QUBs";

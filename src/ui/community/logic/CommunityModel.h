@@ -2,6 +2,7 @@
 
 #include "store/community/CatalogAnswers.h"
 #include "store/community/CommunityStatus.h"
+#include "ui/community/logic/CatalogFilters.h"
 #include "ui/community/logic/CommunityTexts.h"
 #include "ui/community/logic/DetailFocus.h"
 #include "ui/community/logic/HostFacts.h"
@@ -20,8 +21,8 @@
 // The view model of the community browser: the home view's rails, the paged list, a collection and the detail of
 // one set. It plans the requests that are due and takes their answers in; it does no input or output itself. Each
 // request carries a counter value, and an answer whose value no longer matches is dropped. A plain value owned by
-// the community pane: the host's facts and the shown detail are collaborators with operations of their own; the
-// rest is public fields that the views read. Message thread only; no lock.
+// the community pane: the host's facts, the list's filters and the shown detail are collaborators with operations of
+// their own; the rest is public fields that the views read. Message thread only; no lock.
 namespace bt6::ui::community::logic {
 
 using core::store::community::CatalogPage;
@@ -44,13 +45,6 @@ bool sameRecordedDrum(const std::optional<RecordedDrum>& a, const std::optional<
 enum class CommunityPage : std::uint8_t { Browse = 0, Collection = 1, Detail = 2 };
 enum class CatalogLayout : std::uint8_t { Grid = 0, List = 1 };
 
-/// Codes of the sort keys; their wire keys and labels are `sortWireKey` and `sortLabel`.
-namespace sortKey {
-inline constexpr std::uint8_t bestMatch = 0, trending = 1, newest = 2, topRated = 3, mostLiked = 4, mostGets = 5,
-                              mostDynamic = 6, mostRoundRobins = 7, mostArticulations = 8, mostSamples = 9,
-                              smallest = 10, name = 11;
-}
-
 class CommunityModel {
 public:
     enum class FetchKind : std::uint8_t { ListPage = 0, TrendingRail = 1, CollectionsRail = 2, MatchSet = 3,
@@ -72,9 +66,9 @@ public:
     static constexpr std::size_t collectionsRailSize = 4;
     static constexpr std::size_t matchRailSize = 4;
     static constexpr std::uint32_t matchDescriptorVersion = 2;
-    static constexpr std::uint64_t searchDelayMs = 350;
+    static constexpr std::uint64_t searchDelayMs = CatalogFilters::searchDelayMs;
     static constexpr std::uint64_t refreshIntervalMs = 300000;
-    static constexpr std::size_t searchLimit = 64; ///< code points
+    static constexpr std::size_t searchLimit = CatalogFilters::searchLimit; ///< code points
     static constexpr int loadMoreDistancePx = 252;
 
     static CatalogQuery freshQuery();
@@ -87,14 +81,8 @@ public:
     CatalogLayout layout = CatalogLayout::Grid;
     CommunityPage page = CommunityPage::Browse;
     CommunityPage previousPage = CommunityPage::Browse;
-    std::uint8_t drumFilter = 0;
-    std::string searchDraft;
-    std::string query;
-    std::uint64_t searchDue = 0;
-    bool searchPending = false;
-    std::uint8_t sort = sortKey::trending;
-    std::uint32_t minDynamicGroups = 0, minRoundRobins = 0, minArticulations = 0;
-    bool showAll = false;
+    /// The search, drum, sort and minimums of the list; changed through the browsing operations below.
+    const CatalogFilters& filters() const noexcept { return narrowing; }
 
     std::map<std::string, QubSummary> rows;
     std::map<std::string, QubDetail> details;
@@ -241,9 +229,10 @@ public:
 private:
     CatalogQuery queryForPage(std::int32_t pageNumber) const;
     void mergeRow(const QubSummary& row);
-    bool matchesLocally(const QubSummary& row) const;
     void appendLoaded(const std::string& id);
     std::uint8_t recordedFilter() const;
+
+    CatalogFilters narrowing;
 };
 
 } // namespace bt6::ui::community::logic

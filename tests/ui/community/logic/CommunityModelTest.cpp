@@ -71,9 +71,9 @@ TEST(CommunityModel, TheHomeViewAsksBothRailsAndNoListAndAListAsksFortyRows)
     auto model = listModel();
     model.setSearchDraft("  snare  ", 1000);
     model.applyDueSearch(1349);
-    EXPECT_EQ(model.query, "");
+    EXPECT_EQ(model.filters().query(), "");
     model.applyDueSearch(1350);
-    EXPECT_EQ(model.query, "snare");
+    EXPECT_EQ(model.filters().query(), "snare");
     const auto listFetches = model.pendingFetches();
     const auto* list = findKind(listFetches, Kind::ListPage);
     ASSERT_NE(list, nullptr);
@@ -90,9 +90,9 @@ TEST(CommunityModel, TypingDebouncesToOneQueryAndAStaleAnswerChangesNothing)
     model.setSearchDraft("kic", 0);
     model.setSearchDraft("kick", 200);
     model.applyDueSearch(400);
-    EXPECT_TRUE(model.query.empty());
+    EXPECT_TRUE(model.filters().query().empty());
     model.applyDueSearch(550);
-    EXPECT_EQ(model.query, "kick");
+    EXPECT_EQ(model.filters().query(), "kick");
     const auto token = model.listToken;
 
     // A draft that trims to the query in force restarts nothing.
@@ -112,7 +112,7 @@ TEST(CommunityModel, TypingDebouncesToOneQueryAndAStaleAnswerChangesNothing)
     for (int i = 0; i < 70; ++i)
         emoji += "\xf0\x9f\xa5\x81";
     model.setSearchDraft(emoji, 0);
-    EXPECT_EQ(model.searchDraft.size(), 64u * 4u);
+    EXPECT_EQ(model.filters().searchDraft().size(), 64u * 4u);
 }
 
 TEST(CommunityModel, PagesAccumulateUntilTheTotalAndAnEmptyPageEndsLoading)
@@ -189,7 +189,7 @@ TEST(CommunityModel, BestMatchNeedsARecordedDrumAndFiltersOnItsKind)
 {
     CommunityModel model;
     EXPECT_FALSE(model.setSort(sortKey::bestMatch));
-    EXPECT_EQ(model.sort, sortKey::trending);
+    EXPECT_EQ(model.filters().sort(), sortKey::trending);
 
     RecordedDrum crash;
     crash.kind = 5;
@@ -204,9 +204,9 @@ TEST(CommunityModel, BestMatchNeedsARecordedDrumAndFiltersOnItsKind)
     snare.kind = 1;
     model.setRecordedDrum(snare);
     EXPECT_TRUE(model.setSort(sortKey::bestMatch));
-    EXPECT_EQ(model.drumFilter, 2);
+    EXPECT_EQ(model.filters().drum(), 2);
     model.selectDrum(1);
-    EXPECT_EQ(model.sort, sortKey::trending);
+    EXPECT_EQ(model.filters().sort(), sortKey::trending);
 }
 
 TEST(CommunityModel, BestMatchPagesFilterLocallyOnTheFirstFiveWords)
@@ -215,7 +215,8 @@ TEST(CommunityModel, BestMatchPagesFilterLocallyOnTheFirstFiveWords)
     RecordedDrum kick;
     model.setRecordedDrum(kick);
     model.setSort(sortKey::bestMatch);
-    model.query = "deep  punch";
+    model.setSearchDraft("deep  punch", 0);
+    model.applyDueSearch(CommunityModel::searchDelayMs);
     model.matchSetState = LoadState::Loaded;
     model.ranked = {{"a", 90}, {"b", 80}, {"c", 70}};
 
@@ -235,8 +236,8 @@ TEST(CommunityModel, BestMatchPagesFilterLocallyOnTheFirstFiveWords)
     EXPECT_FALSE(model.hasMore());
 
     // A sixth word is never checked.
-    model.query = "deep kick deep kick deep missing";
-    model.resetPage();
+    model.setSearchDraft("deep kick deep kick deep missing", 0);
+    model.applyDueSearch(CommunityModel::searchDelayMs);
     model.pendingFetches();
     model.onListPage(model.listToken, ok, pageOf({b}, 0));
     EXPECT_EQ(model.shownIds, (std::vector<std::string>{"b"}));
@@ -332,16 +333,17 @@ TEST(CommunityModel, DetailLayersMapLevelsToGroupsAndTiesGoToTheLaterLayer)
 TEST(CommunityModel, TextsNameTheQueryBeforeTheDrumAndCountTheList)
 {
     auto model = listModel();
-    model.drumFilter = 6;
+    model.selectDrum(6);
     EXPECT_EQ(model.emptyText(), "No percussion QUBs yet");
-    model.query = "zap";
+    model.setSearchDraft("zap", 0);
+    model.applyDueSearch(CommunityModel::searchDelayMs);
     EXPECT_EQ(model.emptyText(), "No QUBs match \xe2\x80\x9czap\xe2\x80\x9d");
     model.total = 1;
     EXPECT_EQ(model.countText(), "1 percussion QUB");
-    model.drumFilter = 0;
+    model.selectDrum(0);
     model.total = 1234;
     EXPECT_EQ(model.countText(), "1,234 QUBs");
-    model.minRoundRobins = 2;
+    model.setMinimum(MinimumFilter::RoundRobins, 2);
     EXPECT_EQ(model.filtersLabel(), "FILTERS \xc2\xb7 1");
     EXPECT_EQ(model.searchPlaceholder(), "Search community QUBs, creators or tags");
     model.allCount = 1;
