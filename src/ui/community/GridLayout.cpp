@@ -131,8 +131,9 @@ GridLayout layoutGrid(const CommunityModel& model, int width)
         trending.subtitle = "all drums";
         trending.titleBox = {GridLayout::left, titleY, width - 36, sectionTitleHeight};
         trending.seeAllBox = {width - 98, titleY, seeAllWidth, sectionTitleHeight};
-        const auto count = std::min<std::size_t>(model.trendingIds.size(), GridLayout::columns);
-        placeRows(layout, {model.trendingIds.begin(), model.trendingIds.begin() + static_cast<std::ptrdiff_t>(count)},
+        const auto& trendingIds = model.rails().trendingIds();
+        const auto count = std::min<std::size_t>(trendingIds.size(), GridLayout::columns);
+        placeRows(layout, {trendingIds.begin(), trendingIds.begin() + static_cast<std::ptrdiff_t>(count)},
             titleY + cardsBelowTitle, width, none);
         layout.sections.push_back(std::move(trending));
     }

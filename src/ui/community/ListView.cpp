@@ -64,7 +64,7 @@ struct Shown {
 Shown shownOf(const logic::CommunityModel& model)
 {
     if (model.isUnfiltered())
-        return {model.trendingIds, model.trendingState};
+        return {model.rails().trendingIds(), model.rails().trendingState()};
     return {model.shownIds, model.listState};
 }
 

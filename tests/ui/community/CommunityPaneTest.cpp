@@ -158,7 +158,7 @@ TEST(CommunityPane, ShowingAsksForTheHomeListsAndFillsTheGridFromTheAnswers)
     rig.answer(std::move(rail), ok, collections);
 
     EXPECT_EQ(rig.pane.gridLayout().cards.size(), 4u);
-    EXPECT_EQ(rig.pane.model().collectionsRail.size(), 4u);
+    EXPECT_EQ(rig.pane.model().rails().collections().size(), 4u);
     EXPECT_TRUE(rig.requests.empty()) << "nothing more is due";
 }
 
@@ -170,7 +170,7 @@ TEST(CommunityPane, AMissingFetchHookShowsTheUnavailableCard)
     stage.addToDesktop(0);
     test::pumpUntil([&] { return pane.isShowing(); }, 5000);
     pane.activate();
-    EXPECT_TRUE(test::pumpUntil([&] { return pane.model().trendingState == LoadState::Unavailable; }, 5000));
+    EXPECT_TRUE(test::pumpUntil([&] { return pane.model().rails().trendingState() == LoadState::Unavailable; }, 5000));
     EXPECT_EQ(serviceStateTexts(LoadState::Unavailable).title,
               juce::String::fromUTF8("The Community isn\xe2\x80\x99t available right now"));
     pane.deactivate();
@@ -181,7 +181,7 @@ TEST(CommunityPane, TryAgainAfterAnOfflineAnswerAsksOnceMore)
 {
     Rig rig;
     rig.answer(rig.take(Rig::isTrending), offline, {});
-    EXPECT_EQ(rig.pane.model().trendingState, LoadState::Offline);
+    EXPECT_EQ(rig.pane.model().rails().trendingState(), LoadState::Offline);
 
     juce::Image image(juce::Image::ARGB, rig.pane.gridCanvas.getWidth(), rig.pane.gridCanvas.getHeight(), true);
     juce::Graphics g(image);

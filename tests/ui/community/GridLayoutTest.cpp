@@ -22,15 +22,22 @@ logic::QubSummary row(const std::string& id)
     return r;
 }
 
+/// The home view with its trending rail answered by `count` sets, "t0" onwards.
 CommunityModel withTrending(int count)
 {
+    namespace cs = core::store::community;
     CommunityModel model;
-    model.trendingState = LoadState::Loaded;
+    const auto fetches = model.pendingFetches();
+    EXPECT_EQ(fetches.at(0).kind, CommunityModel::FetchKind::TrendingRail);
+    cs::CatalogPage page;
     for (int i = 0; i < count; ++i) {
-        const auto id = "t" + std::to_string(i);
-        model.rows[id] = row(id);
-        model.trendingIds.push_back(id);
+        cs::CatalogItem item;
+        item.kind = cs::CatalogItem::Kind::Qub;
+        item.qub = row("t" + std::to_string(i));
+        page.items.push_back(std::move(item));
     }
+    model.onTrendingPage(fetches.at(0).token, {}, page);
+    EXPECT_EQ(model.rails().trendingIds().size(), static_cast<std::size_t>(count));
     return model;
 }
 
@@ -39,7 +46,7 @@ TEST(GridLayout, CardsStayFourColumnsOfAtLeast120)
     auto model = withTrending(6);
     model.showAllTrending();
     model.listState = LoadState::Loaded;
-    model.shownIds = model.trendingIds;
+    model.shownIds = model.rails().trendingIds();
     auto narrow = layoutGrid(model, 500);
     ASSERT_EQ(narrow.cards.size(), 6u);
     EXPECT_EQ(narrow.cards[3].bounds, juce::Rectangle<int>(18 + 3 * 134, 16, 120, 252));

@@ -172,24 +172,22 @@ std::vector<CommunityModel::Fetch> CommunityModel::pendingFetches()
         }
 
         if (layout == CatalogLayout::Grid) {
-            if (trendingState == LoadState::Idle) {
+            if (const auto token = homeRails.startTrending()) {
                 Fetch fetch;
                 fetch.kind = Kind::TrendingRail;
                 fetch.query.sort = "trending";
                 fetch.query.per_page = trendingRailRows;
-                fetch.token = ++trendingToken;
+                fetch.token = token;
                 out.push_back(std::move(fetch));
-                trendingState = LoadState::Loading;
             }
-            if (collectionsRailState == LoadState::Idle) {
+            if (const auto token = homeRails.startCollections()) {
                 Fetch fetch;
                 fetch.kind = Kind::CollectionsRail;
                 fetch.query.sort = "trending";
                 fetch.query.collections = true;
                 fetch.query.per_page = perPage;
-                fetch.token = ++collectionsRailToken;
+                fetch.token = token;
                 out.push_back(std::move(fetch));
-                collectionsRailState = LoadState::Loading;
             }
         }
 
@@ -309,37 +307,17 @@ void CommunityModel::onListPage(std::uint64_t token, const CommunityStatus& stat
 
 void CommunityModel::onTrendingPage(std::uint64_t token, const CommunityStatus& status, const CatalogPage& answer)
 {
-    if (token != trendingToken)
+    if (!homeRails.takeTrending(token, status, answer))
         return;
-    if (!status.ok()) {
-        trendingState = failureStateOf(status);
-        return;
-    }
-    trendingState = LoadState::Loaded;
-    trendingIds.clear();
-    allCount = answer.total;
-    allCountKnown = true;
     for (const auto& item : answer.items)
-        if (item.kind == CatalogItem::Kind::Qub && !item.qub.id.empty()) {
+        if (item.kind == CatalogItem::Kind::Qub)
             mergeRow(item.qub);
-            trendingIds.push_back(item.qub.id);
-        }
 }
 
 void CommunityModel::onCollectionsRailPage(std::uint64_t token, const CommunityStatus& status,
     const CatalogPage& answer)
 {
-    if (token != collectionsRailToken)
-        return;
-    if (!status.ok()) {
-        collectionsRailState = failureStateOf(status);
-        return;
-    }
-    collectionsRailState = LoadState::Loaded;
-    collectionsRail.clear();
-    for (const auto& item : answer.items)
-        if (item.kind == CatalogItem::Kind::Collection && collectionsRail.size() < collectionsRailSize)
-            collectionsRail.push_back(item.collection);
+    homeRails.takeCollections(token, status, answer);
 }
 
 void CommunityModel::onCountPage(std::uint64_t token, const CommunityStatus& status, const CatalogPage& answer)
@@ -545,10 +523,10 @@ void CommunityModel::showAllMatches()
 
 void CommunityModel::retryFailed()
 {
-    for (auto* state :
-         {&trendingState, &collectionsRailState, &matchSetState, &collectionState, &countState, &matchRailState})
+    for (auto* state : {&matchSetState, &collectionState, &countState, &matchRailState})
         if (isFailure(*state))
             *state = LoadState::Idle;
+    homeRails.retryFailed();
     detailFocus.retryFailed();
     if (isFailure(listState)) {
         if (nextPage < 2) {
@@ -562,8 +540,7 @@ void CommunityModel::retryFailed()
 
 void CommunityModel::refreshTick()
 {
-    trendingState = unlessLoading(trendingState);
-    collectionsRailState = unlessLoading(collectionsRailState);
+    homeRails.refresh();
     if (recordedDrum)
         matchSetState = unlessLoading(matchSetState);
     if (narrowing.sort() == sortKey::bestMatch || listState == LoadState::Loading)
@@ -591,11 +568,8 @@ void CommunityModel::openCollection(const std::string& id)
     } else if (collectionState != LoadState::Loaded) {
         collectionState = LoadState::Idle;
     }
-    for (const auto& row : collectionsRail)
-        if (row.id == id) {
-            collection = row;
-            break;
-        }
+    if (const auto* row = homeRails.findCollection(id))
+        collection = *row;
 }
 
 void CommunityModel::openDetail(const std::string& id)
@@ -626,16 +600,16 @@ void CommunityModel::noteGetRequested(const std::vector<std::string>& ids)
 LoadState CommunityModel::listLoadState() const noexcept
 {
     const bool home = isUnfiltered();
-    const auto state = home ? trendingState : listState;
-    const bool hasIds = home ? !trendingIds.empty() : !shownIds.empty();
+    const auto state = home ? homeRails.trendingState() : listState;
+    const bool hasIds = home ? !homeRails.trendingIds().empty() : !shownIds.empty();
     return hasIds ? LoadState::Loaded : state;
 }
 
 bool CommunityModel::isPageEmpty() const noexcept
 {
     const bool home = isUnfiltered();
-    const bool empty = home ? trendingIds.empty() : shownIds.empty();
-    return empty && (home ? trendingState : listState) == LoadState::Loaded;
+    const bool empty = home ? homeRails.trendingIds().empty() : shownIds.empty();
+    return empty && (home ? homeRails.trendingState() : listState) == LoadState::Loaded;
 }
 
 DownloadView CommunityModel::downloadStateOf(const std::string& id) const
@@ -798,8 +772,9 @@ std::string CommunityModel::countText() const
 
 std::string CommunityModel::searchPlaceholder() const
 {
-    if (!allCountKnown)
+    if (!homeRails.allCountKnown())
         return "Search community QUBs, creators or tags";
+    const auto allCount = homeRails.allCount();
     return "Search " + formatCount(allCount) + (allCount == 1 ? " community QUB" : " community QUBs")
         + ", creators or tags";
 }

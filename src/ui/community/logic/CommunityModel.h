@@ -5,6 +5,7 @@
 #include "ui/community/logic/CatalogFilters.h"
 #include "ui/community/logic/CommunityTexts.h"
 #include "ui/community/logic/DetailFocus.h"
+#include "ui/community/logic/HomeRails.h"
 #include "ui/community/logic/HostFacts.h"
 #include "ui/community/logic/LoadState.h"
 
@@ -21,8 +22,8 @@
 // The view model of the community browser: the home view's rails, the paged list, a collection and the detail of
 // one set. It plans the requests that are due and takes their answers in; it does no input or output itself. Each
 // request carries a counter value, and an answer whose value no longer matches is dropped. A plain value owned by
-// the community pane: the host's facts, the list's filters and the shown detail are collaborators with operations of
-// their own; the rest is public fields that the views read. Message thread only; no lock.
+// the community pane: the host's facts, the list's filters, the home rails and the shown detail are collaborators
+// with operations of their own; the rest is public fields that the views read. Message thread only; no lock.
 namespace bt6::ui::community::logic {
 
 using core::store::community::CatalogPage;
@@ -63,7 +64,7 @@ public:
     static constexpr std::uint32_t perPage = 40;
     static constexpr std::size_t bestMatchIdsPerPage = 100;
     static constexpr std::uint32_t trendingRailRows = 8;
-    static constexpr std::size_t collectionsRailSize = 4;
+    static constexpr std::size_t collectionsRailSize = HomeRails::collectionsSize;
     static constexpr std::size_t matchRailSize = 4;
     static constexpr std::uint32_t matchDescriptorVersion = 2;
     static constexpr std::uint64_t searchDelayMs = CatalogFilters::searchDelayMs;
@@ -98,15 +99,8 @@ public:
     std::int32_t nextPage = 1;
     bool loadMore = false;
 
-    std::uint64_t trendingToken = 0;
-    LoadState trendingState = LoadState::Idle;
-    std::vector<std::string> trendingIds;
-    std::uint64_t allCount = 0;
-    bool allCountKnown = false;
-
-    std::uint64_t collectionsRailToken = 0;
-    LoadState collectionsRailState = LoadState::Idle;
-    std::vector<CollectionSummary> collectionsRail;
+    /// The home view's trending sets and collections; changed through the requests and answers below.
+    const HomeRails& rails() const noexcept { return homeRails; }
 
     std::uint64_t matchSetToken = 1;
     LoadState matchSetState = LoadState::Idle;
@@ -233,6 +227,7 @@ private:
     std::uint8_t recordedFilter() const;
 
     CatalogFilters narrowing;
+    HomeRails homeRails;
 };
 
 } // namespace bt6::ui::community::logic

@@ -346,8 +346,10 @@ TEST(CommunityModel, TextsNameTheQueryBeforeTheDrumAndCountTheList)
     model.setMinimum(MinimumFilter::RoundRobins, 2);
     EXPECT_EQ(model.filtersLabel(), "FILTERS \xc2\xb7 1");
     EXPECT_EQ(model.searchPlaceholder(), "Search community QUBs, creators or tags");
-    model.allCount = 1;
-    model.allCountKnown = true;
+    const auto fetches = model.pendingFetches();
+    const auto* trending = findKind(fetches, Kind::TrendingRail);
+    ASSERT_NE(trending, nullptr);
+    model.onTrendingPage(trending->token, ok, pageOf({}, 1));
     EXPECT_EQ(model.searchPlaceholder(), "Search 1 community QUB, creators or tags");
 }
 
