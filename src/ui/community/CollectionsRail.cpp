@@ -98,8 +98,8 @@ RailLayout paintRail(juce::Graphics& g, const logic::CommunityModel& model, juce
     g.setFont(makeFont(lineType));
     if (layout.rows.empty()) {
         g.setColour(themeColour(ThemeColour::textMuted));
-        g.drawFittedText(railStateText(model.rails().collectionsState()), layout.stateBox, juce::Justification::topLeft, 2,
-                         1.0f);
+        g.drawFittedText(railStateText(model.rails().collectionsState()), layout.stateBox, juce::Justification::topLeft,
+                         2, 1.0f);
     }
     for (std::size_t i = 0; i < layout.rows.size(); ++i) {
         const auto& collection = model.rails().collections()[i];

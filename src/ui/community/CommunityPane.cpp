@@ -284,8 +284,10 @@ std::vector<std::string> CommunityPane::watchedIds() const
         ids.insert(ids.end(), catalog.shownIds.begin(), catalog.shownIds.end());
     if (catalog.page == CommunityPage::Detail && !catalog.detailFocus.id().empty())
         ids.push_back(catalog.detailFocus.id());
-    if (catalog.page == CommunityPage::Collection)
-        ids.insert(ids.end(), catalog.collectionIds.begin(), catalog.collectionIds.end());
+    if (catalog.page == CommunityPage::Collection) {
+        const auto& members = catalog.collection().memberIds();
+        ids.insert(ids.end(), members.begin(), members.end());
+    }
     return ids;
 }
 
@@ -366,7 +368,8 @@ void CommunityPane::pumpFetches()
         for (const auto& fetch : fetches)
             issue(fetch);
     }
-    if (outward.myShares != nullptr && catalog.facts.signedIn() && !mine.mineLoaded && !mine.mineLoading && !mine.prefetched) {
+    if (outward.myShares != nullptr && catalog.facts.signedIn() && !mine.mineLoaded && !mine.mineLoading &&
+        !mine.prefetched) {
         mine.prefetched = true;
         mine.refreshWanted = true;
     }

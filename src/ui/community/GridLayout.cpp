@@ -83,8 +83,8 @@ GridLayout layoutGrid(const CommunityModel& model, int width)
     const auto none = [](const std::string&) { return std::int32_t{-1}; };
 
     if (model.page == CommunityPage::Collection) {
-        if (model.collectionState == LoadState::Loaded)
-            placeRows(layout, model.collectionIds, GridLayout::top, width, none);
+        if (model.collection().state() == LoadState::Loaded)
+            placeRows(layout, model.collection().memberIds(), GridLayout::top, width, none);
         return layout;
     }
     if (model.page != CommunityPage::Browse)

@@ -362,9 +362,11 @@ TEST(CommunityPane, GetAllSignsInOrQueuesAndShowsTheAveragePercent)
     Rig rig;
     auto& model = rig.pane.model();
     model.openCollection("c1");
-    model.collectionIds = {"a", "b"};
-    model.rows["a"] = row("a");
-    model.rows["b"] = row("b");
+    logic::CollectionPage collection;
+    collection.qubs = {row("a"), row("b")};
+    const auto fetches = model.pendingFetches();
+    ASSERT_EQ(fetches.size(), 1u);
+    model.onCollectionPage(fetches[0].token, {}, collection);
     rig.pane.pressGetAll();
     EXPECT_EQ(rig.calls, (std::vector<std::string>{"sign in"})) << "signed out";
 

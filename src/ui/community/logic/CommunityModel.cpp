@@ -225,13 +225,12 @@ std::vector<CommunityModel::Fetch> CommunityModel::pendingFetches()
             }
         }
     } else if (page == CommunityPage::Collection) {
-        if (collectionState == LoadState::Idle) {
+        if (const auto token = openedCollection.start()) {
             Fetch fetch;
             fetch.kind = Kind::Collection;
-            fetch.id = collectionId;
-            fetch.token = ++collectionToken;
+            fetch.id = openedCollection.id();
+            fetch.token = token;
             out.push_back(std::move(fetch));
-            collectionState = LoadState::Loading;
         }
     } else if (detailFocus.isDue()) {
         if (detailsInFlight.insert(detailFocus.id()).second) {
@@ -369,20 +368,10 @@ void CommunityModel::onMatchSet(std::uint64_t token, const CommunityStatus& stat
 void CommunityModel::onCollectionPage(std::uint64_t token, const CommunityStatus& status,
     const CollectionPage& answer)
 {
-    if (token != collectionToken)
+    if (!openedCollection.take(token, status, answer))
         return;
-    if (!status.ok()) {
-        collectionState = failureStateOf(status);
-        return;
-    }
-    collectionState = LoadState::Loaded;
-    collection = answer.collection;
-    collectionIds.clear();
     for (const auto& row : answer.qubs)
-        if (!row.id.empty()) {
-            mergeRow(row);
-            collectionIds.push_back(row.id);
-        }
+        mergeRow(row);
 }
 
 void CommunityModel::onDetail(const std::string& id, const CommunityStatus& status, const QubDetail& detail)
@@ -523,10 +512,11 @@ void CommunityModel::showAllMatches()
 
 void CommunityModel::retryFailed()
 {
-    for (auto* state : {&matchSetState, &collectionState, &countState, &matchRailState})
+    for (auto* state : {&matchSetState, &countState, &matchRailState})
         if (isFailure(*state))
             *state = LoadState::Idle;
     homeRails.retryFailed();
+    openedCollection.retryFailed();
     detailFocus.retryFailed();
     if (isFailure(listState)) {
         if (nextPage < 2) {
@@ -560,16 +550,7 @@ void CommunityModel::refreshTick()
 void CommunityModel::openCollection(const std::string& id)
 {
     page = CommunityPage::Collection;
-    if (id != collectionId) {
-        collectionId = id;
-        collection = {};
-        collectionIds.clear();
-        collectionState = LoadState::Idle;
-    } else if (collectionState != LoadState::Loaded) {
-        collectionState = LoadState::Idle;
-    }
-    if (const auto* row = homeRails.findCollection(id))
-        collection = *row;
+    openedCollection.show(id, homeRails.findCollection(id));
 }
 
 void CommunityModel::openDetail(const std::string& id)
@@ -650,10 +631,10 @@ std::string CommunityModel::getLabelFor(const std::string& id) const
 std::uint8_t CommunityModel::getAllAction() const
 {
     const auto ask = static_cast<std::uint8_t>(facts.signedIn() ? GetAction::Get : GetAction::SignIn);
-    if (collectionIds.empty())
+    if (openedCollection.memberIds().empty())
         return ask;
     bool allInLibrary = true;
-    for (const auto& id : collectionIds) {
+    for (const auto& id : openedCollection.memberIds()) {
         const auto action = static_cast<GetAction>(actionFor(id));
         if (action == GetAction::Downloading)
             return static_cast<std::uint8_t>(GetAction::Downloading);
@@ -664,18 +645,18 @@ std::uint8_t CommunityModel::getAllAction() const
 
 std::int32_t CommunityModel::getAllProgress() const
 {
-    if (collectionIds.empty())
+    if (openedCollection.memberIds().empty())
         return 0;
     std::int64_t sum = 0;
-    for (const auto& id : collectionIds) {
+    for (const auto& id : openedCollection.memberIds()) {
         const auto view = downloadStateOf(id);
         if (isDownloading(view.state))
             sum += view.progress;
-        else if (view.state == DownloadView::InLibrary
-                 || (facts.localIds().count(id) != 0 && actionFor(id) == static_cast<std::uint8_t>(GetAction::InLibrary)))
+        else if (view.state == DownloadView::InLibrary ||
+                 (facts.localIds().count(id) != 0 && actionFor(id) == static_cast<std::uint8_t>(GetAction::InLibrary)))
             sum += 100;
     }
-    return static_cast<std::int32_t>(sum / static_cast<std::int64_t>(collectionIds.size()));
+    return static_cast<std::int32_t>(sum / static_cast<std::int64_t>(openedCollection.memberIds().size()));
 }
 
 std::string CommunityModel::getAllLabel() const

@@ -3,6 +3,7 @@
 #include "store/community/CatalogAnswers.h"
 #include "store/community/CommunityStatus.h"
 #include "ui/community/logic/CatalogFilters.h"
+#include "ui/community/logic/CollectionFocus.h"
 #include "ui/community/logic/CommunityTexts.h"
 #include "ui/community/logic/DetailFocus.h"
 #include "ui/community/logic/HomeRails.h"
@@ -22,8 +23,9 @@
 // The view model of the community browser: the home view's rails, the paged list, a collection and the detail of
 // one set. It plans the requests that are due and takes their answers in; it does no input or output itself. Each
 // request carries a counter value, and an answer whose value no longer matches is dropped. A plain value owned by
-// the community pane: the host's facts, the list's filters, the home rails and the shown detail are collaborators
-// with operations of their own; the rest is public fields that the views read. Message thread only; no lock.
+// the community pane: the host's facts, the list's filters, the home rails, the open collection and the shown detail
+// are collaborators with operations of their own; the rest is public fields that the views read. Message thread
+// only; no lock.
 namespace bt6::ui::community::logic {
 
 using core::store::community::CatalogPage;
@@ -116,11 +118,8 @@ public:
     LoadState countState = LoadState::Idle;
     std::uint64_t countTotal = 0;
 
-    std::string collectionId;
-    CollectionSummary collection;
-    std::vector<std::string> collectionIds;
-    std::uint64_t collectionToken = 0;
-    LoadState collectionState = LoadState::Idle;
+    /// The collection of the collection page; changed through `openCollection` and the answers below.
+    const CollectionFocus& collection() const noexcept { return openedCollection; }
 
     /// The set of the detail page.
     DetailFocus detailFocus;
@@ -210,7 +209,10 @@ public:
     enum class Figure : std::uint8_t { DynamicGroups, RoundRobins };
     std::pair<std::uint32_t, std::uint32_t> articulationRange(Figure figure) const;
     /// -1 without articulations, else the articulation of the row's preview, else 0.
-    static std::int32_t defaultArticulation(const QubDetail& detail) { return DetailFocus::defaultArticulation(detail); }
+    static std::int32_t defaultArticulation(const QubDetail& detail)
+    {
+        return DetailFocus::defaultArticulation(detail);
+    }
 
     // Texts.
 
@@ -228,6 +230,7 @@ private:
 
     CatalogFilters narrowing;
     HomeRails homeRails;
+    CollectionFocus openedCollection;
 };
 
 } // namespace bt6::ui::community::logic

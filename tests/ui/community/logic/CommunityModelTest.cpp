@@ -262,7 +262,14 @@ TEST(CommunityModel, GetActionsFollowDownloadsLibraryAndSignIn)
     EXPECT_EQ(model.getLabelFor("new"), "SIGN IN");
 
     model.facts.setSignedIn(true);
-    model.collectionIds = {"u", "x", "y"};
+    model.openCollection("kit");
+    CollectionPage kit;
+    kit.qubs = {qub("u"), qub("x"), qub("y")};
+    const auto fetches = model.pendingFetches();
+    const auto* asked = findKind(fetches, Kind::Collection);
+    ASSERT_NE(asked, nullptr);
+    model.onCollectionPage(asked->token, ok, kit);
+    ASSERT_EQ(model.collection().memberIds(), (std::vector<std::string>{"u", "x", "y"}));
     model.facts.setLocalIds({"x", "y"});
     model.rows.erase("u");
     model.facts.setDownload("new", {});
