@@ -19,7 +19,7 @@ void communityGridFrame(benchmark::State& state)
     ui::community::CommunityPane pane;
     stage.show(pane);
     auto& model = pane.model();
-    model.showAll = true;
+    model.showAllTrending();
     model.listState = ui::community::logic::LoadState::Loaded;
     const auto rows = static_cast<int>(state.range(0));
     for (int i = 0; i < rows; ++i) {

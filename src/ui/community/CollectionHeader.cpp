@@ -55,8 +55,9 @@ void paintCollectionHeader(juce::Graphics& g, const logic::CommunityModel& model
     const int w = getAll.getX() - 16 - x0;
     g.setColour(themeColour(ThemeColour::textStrong));
     g.setFont(makeFont(titleType).withHeight(24.0f));
-    g.drawText(utf8(model.collection.name), juce::Rectangle<int>{x0, 4, w, 28}, juce::Justification::centredLeft, true);
-    paintText(g, collectionMetaLine(model.collection), metaType, ThemeColour::textMuted, {x0, 32, w, 18},
+    g.drawText(utf8(model.collection().summary().name), juce::Rectangle<int>{x0, 4, w, 28},
+               juce::Justification::centredLeft, true);
+    paintText(g, collectionMetaLine(model.collection().summary()), metaType, ThemeColour::textMuted, {x0, 32, w, 18},
               juce::Justification::centredLeft, Overflow::Ellipsis);
     const auto action = model.getAllAction();
     drawActionPill(g, getAll.toFloat(), action, utf8(model.getAllLabel()), pillType, model.getAllProgress());

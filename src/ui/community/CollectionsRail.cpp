@@ -59,10 +59,10 @@ RailLayout layoutRail(const logic::CommunityModel& model, juce::Rectangle<int> b
     Column column{x0, cw, y0, ch};
     layout.titleBox = column.take(16);
     column.take(14);
-    if (model.collectionsRail.empty()) {
+    if (model.rails().collections().empty()) {
         layout.stateBox = column.take(textBoxHeight);
     } else {
-        for (const auto& collection : model.collectionsRail) {
+        for (const auto& collection : model.rails().collections()) {
             layout.rows.push_back({column.take(rowHeight), collection.id});
             column.take(rowGap);
         }
@@ -98,11 +98,11 @@ RailLayout paintRail(juce::Graphics& g, const logic::CommunityModel& model, juce
     g.setFont(makeFont(lineType));
     if (layout.rows.empty()) {
         g.setColour(themeColour(ThemeColour::textMuted));
-        g.drawFittedText(railStateText(model.collectionsRailState), layout.stateBox, juce::Justification::topLeft, 2,
-                         1.0f);
+        g.drawFittedText(railStateText(model.rails().collectionsState()), layout.stateBox, juce::Justification::topLeft,
+                         2, 1.0f);
     }
     for (std::size_t i = 0; i < layout.rows.size(); ++i) {
-        const auto& collection = model.collectionsRail[i];
+        const auto& collection = model.rails().collections()[i];
         const auto row = layout.rows[i].bounds;
         const auto rowF = row.toFloat();
         fillAndStroke(g, rowF, cornerRadiusFor(rowF), themeColour(ThemeColour::raised),

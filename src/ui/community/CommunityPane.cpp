@@ -160,8 +160,7 @@ void CommunityPane::wireMySharesPage()
         afterNavigation();
     };
     myPage.onMineLoaded = [this] {
-        catalog.ownHandle = mine.mine.handle;
-        catalog.myShareIds = mine.shareIds();
+        catalog.facts.setOwnShares(mine.mine.handle, mine.shareIds());
         repaintAll();
     };
     addChildComponent(myPage);
@@ -258,7 +257,7 @@ void CommunityPane::timerCallback()
     const auto now = nowMs();
     if (now - lastRefreshMs > staleAfterMs)
         markStale();
-    if (catalog.searchPending && now >= catalog.searchDue) {
+    if (catalog.filters().searchPending() && now >= catalog.filters().searchDueMs()) {
         const auto token = catalog.listToken;
         catalog.applyDueSearch(now);
         if (catalog.listToken != token)
@@ -283,10 +282,12 @@ std::vector<std::string> CommunityPane::watchedIds() const
         ids.push_back(card.id);
     if (catalog.layout == CatalogLayout::List)
         ids.insert(ids.end(), catalog.shownIds.begin(), catalog.shownIds.end());
-    if (catalog.page == CommunityPage::Detail && !catalog.detailId.empty())
-        ids.push_back(catalog.detailId);
-    if (catalog.page == CommunityPage::Collection)
-        ids.insert(ids.end(), catalog.collectionIds.begin(), catalog.collectionIds.end());
+    if (catalog.page == CommunityPage::Detail && !catalog.detailFocus.id().empty())
+        ids.push_back(catalog.detailFocus.id());
+    if (catalog.page == CommunityPage::Collection) {
+        const auto& members = catalog.collection().memberIds();
+        ids.insert(ids.end(), members.begin(), members.end());
+    }
     return ids;
 }
 
@@ -295,8 +296,8 @@ void CommunityPane::syncFromHooks(bool force)
     bool changed = false;
     if (outward.account != nullptr) {
         const bool signedIn = outward.account->isSignedIn();
-        changed = changed || signedIn != catalog.signedIn;
-        catalog.signedIn = signedIn;
+        changed = changed || signedIn != catalog.facts.signedIn();
+        catalog.facts.setSignedIn(signedIn);
     }
     if (outward.lanes != nullptr) {
         const auto drum = outward.lanes->recordedDrum();
@@ -310,7 +311,7 @@ void CommunityPane::syncFromHooks(bool force)
         auto ids = outward.downloads->localQubIds();
         if (ids != localIds) {
             localIds = ids;
-            catalog.localIds = std::move(ids);
+            catalog.facts.setLocalIds(std::move(ids));
             changed = true;
         }
     }
@@ -327,10 +328,7 @@ void CommunityPane::syncFromHooks(bool force)
             const auto known = catalog.downloadStateOf(id);
             if (view.state == known.state && view.progress == known.progress)
                 continue;
-            if (view.state == logic::DownloadView::None)
-                catalog.downloads.erase(id);
-            else
-                catalog.downloads[id] = view;
+            catalog.facts.setDownload(id, view);
             if (view.state == logic::DownloadView::InLibrary)
                 syncCounter = 10;
             changed = true;
@@ -370,7 +368,8 @@ void CommunityPane::pumpFetches()
         for (const auto& fetch : fetches)
             issue(fetch);
     }
-    if (outward.myShares != nullptr && catalog.signedIn && !mine.mineLoaded && !mine.mineLoading && !mine.prefetched) {
+    if (outward.myShares != nullptr && catalog.facts.signedIn() && !mine.mineLoaded && !mine.mineLoading &&
+        !mine.prefetched) {
         mine.prefetched = true;
         mine.refreshWanted = true;
     }
@@ -427,25 +426,23 @@ void CommunityPane::viewportScrolled(juce::Viewport& viewport)
     if (catalog.listState == logic::LoadState::Offline && !catalog.shownIds.empty())
         catalog.retryFailed();
     if (catalog.hasMore())
-        catalog.loadMore = true;
+        catalog.askForMore();
     pumpFetches();
 }
 
 void CommunityPane::updateToolbar()
 {
     for (std::size_t i = 0; i < drumTabs.size(); ++i)
-        drumTabs[i]->setToggleState(i == catalog.drumFilter, juce::dontSendNotification);
+        drumTabs[i]->setToggleState(i == catalog.filters().drum(), juce::dontSendNotification);
     const int wanted = catalog.layout == CatalogLayout::List ? 1 : 0;
     if (viewSwitch.selectedIndex() != wanted) {
         viewSwitch.setSelectedIndex(wanted, false);
         viewSwitch.repaint();
     }
-    const auto sortText = "SORT: " + logic::upperAscii(logic::sortLabel(catalog.sort)) + " \xe2\x96\xbe";
+    const auto sortText = "SORT: " + logic::upperAscii(logic::sortLabel(catalog.filters().sort())) + " \xe2\x96\xbe";
     sortChip.setButtonText(juce::String::fromUTF8(sortText.c_str()));
     filtersChip.setButtonText(juce::String::fromUTF8(catalog.filtersLabel().c_str()));
-    filtersChip.setToggleState(catalog.minDynamicGroups != 0 || catalog.minRoundRobins != 0 ||
-                                   catalog.minArticulations != 0,
-                               juce::dontSendNotification);
+    filtersChip.setToggleState(catalog.filters().hasMinimums(), juce::dontSendNotification);
 }
 
 void CommunityPane::updateSharingButton()

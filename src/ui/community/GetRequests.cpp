@@ -60,7 +60,7 @@ void GetRequests::pressGetAll()
         outward.downloads == nullptr)
         return;
     outward.downloads->getCollection(
-        catalog.collectionId,
+        catalog.collection().id(),
         [self = juce::WeakReference<GetRequests>(this)](cs::CommunityStatus status, std::vector<std::string> ids) {
             if (self != nullptr)
                 self->applyGetAllAnswer(status, ids);

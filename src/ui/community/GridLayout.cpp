@@ -83,8 +83,8 @@ GridLayout layoutGrid(const CommunityModel& model, int width)
     const auto none = [](const std::string&) { return std::int32_t{-1}; };
 
     if (model.page == CommunityPage::Collection) {
-        if (model.collectionState == LoadState::Loaded)
-            placeRows(layout, model.collectionIds, GridLayout::top, width, none);
+        if (model.collection().state() == LoadState::Loaded)
+            placeRows(layout, model.collection().memberIds(), GridLayout::top, width, none);
         return layout;
     }
     if (model.page != CommunityPage::Browse)
@@ -92,7 +92,7 @@ GridLayout layoutGrid(const CommunityModel& model, int width)
 
     if (!model.isUnfiltered()) {
         if (model.listLoadState() == LoadState::Loaded && !model.shownIds.empty()) {
-            const bool bestMatch = model.sort == logic::sortKey::bestMatch;
+            const bool bestMatch = model.filters().sort() == logic::sortKey::bestMatch;
             placeRows(layout, model.shownIds, GridLayout::top, width, [&](const std::string& id) {
                 return bestMatch ? model.matchPercentOf(id) : std::int32_t{-1};
             });
@@ -131,8 +131,9 @@ GridLayout layoutGrid(const CommunityModel& model, int width)
         trending.subtitle = "all drums";
         trending.titleBox = {GridLayout::left, titleY, width - 36, sectionTitleHeight};
         trending.seeAllBox = {width - 98, titleY, seeAllWidth, sectionTitleHeight};
-        const auto count = std::min<std::size_t>(model.trendingIds.size(), GridLayout::columns);
-        placeRows(layout, {model.trendingIds.begin(), model.trendingIds.begin() + static_cast<std::ptrdiff_t>(count)},
+        const auto& trendingIds = model.rails().trendingIds();
+        const auto count = std::min<std::size_t>(trendingIds.size(), GridLayout::columns);
+        placeRows(layout, {trendingIds.begin(), trendingIds.begin() + static_cast<std::ptrdiff_t>(count)},
             titleY + cardsBelowTitle, width, none);
         layout.sections.push_back(std::move(trending));
     }

@@ -43,7 +43,7 @@ LibraryCommunity::~LibraryCommunity() = default;
 
 juce::String LibraryCommunity::query() const
 {
-    return juce::String::fromUTF8(browser.model().searchDraft.c_str());
+    return juce::String::fromUTF8(browser.model().filters().searchDraft().c_str());
 }
 
 void LibraryCommunity::openDetail(const std::string& itemId)

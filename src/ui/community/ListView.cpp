@@ -64,7 +64,7 @@ struct Shown {
 Shown shownOf(const logic::CommunityModel& model)
 {
     if (model.isUnfiltered())
-        return {model.trendingIds, model.trendingState};
+        return {model.rails().trendingIds(), model.rails().trendingState()};
     return {model.shownIds, model.listState};
 }
 
@@ -188,7 +188,7 @@ void paintListHeader(juce::Graphics& g, const logic::CommunityModel& model, juce
         const auto& spec = columnSpecs[static_cast<std::size_t>(j)];
         const auto& box = columns[static_cast<std::size_t>(j)];
         const auto sort = sortOfColumn(j);
-        const bool marked = sort == model.sort;
+        const bool marked = sort == model.filters().sort();
         auto colour = themeColour(marked ? ThemeColour::textStrong : ThemeColour::textMuted);
         if (sort == logic::sortKey::bestMatch && !model.recordedDrum)
             colour = colour.withAlpha(

@@ -57,7 +57,7 @@ void GridCanvas::paint(juce::Graphics& g)
     const int W = getWidth(), H = getHeight();
     const bool collectionPage = catalog.page == CommunityPage::Collection;
     const bool home = !collectionPage && catalog.isUnfiltered();
-    const auto state = collectionPage ? catalog.collectionState : catalog.listLoadState();
+    const auto state = collectionPage ? catalog.collection().state() : catalog.listLoadState();
     const auto clip = g.getClipBounds();
     auto paintCards = [&] {
         paintSectionHeads(g, grid, W);

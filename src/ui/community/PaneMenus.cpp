@@ -65,7 +65,7 @@ SortMenu makeSortMenu(const logic::CommunityModel& model)
         } else {
             ++id;
             const bool enabled = entry.key != bestMatch || model.recordedDrum.has_value();
-            out.menu.addItem(id, text, enabled, entry.key == model.sort);
+            out.menu.addItem(id, text, enabled, entry.key == model.filters().sort());
             out.keys[id] = entry.key;
         }
     }

@@ -47,7 +47,7 @@ logic::CommunityModel modelWithDetail()
     logic::CommunityModel model;
     model.rows["abc"] = detail;
     model.details["abc"] = detail;
-    model.signedIn = true;
+    model.facts.setSignedIn(true);
     model.openDetail("abc");
     return model;
 }
@@ -187,8 +187,8 @@ TEST_P(Palettes, MySharesPaintsItsTabsAndBothConfirmations)
     ASSERT_TRUE(page.fixButton.isVisible()) << "the refusal's notice offers FIX IT";
     const auto frame = page.tableFrame();
     EXPECT_EQ(frame.getY(), 280);
-    EXPECT_EQ(page.rowCount(), 6); // four shares, the collection and its two members in place of two rows
-    const auto fix = page.actionButtonBounds({0, 1 * MySharesPage::rowHeight, page.table.getWidth(), 54});
+    EXPECT_EQ(page.table.rowCount(), 6); // four shares, the collection and its two members in place of two rows
+    const auto fix = page.table.actionButtonBounds({0, 1 * MySharesPage::rowHeight, page.table.getWidth(), 54});
     ASSERT_FALSE(fix.isEmpty());
     const auto inPage = page.scrollView.getPosition() + fix.getPosition();
     EXPECT_EQ(shared.getPixelAt(inPage.x + 8, inPage.y + fix.getHeight() / 2), themeColour(ThemeColour::accent))

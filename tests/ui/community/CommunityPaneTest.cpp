@@ -158,7 +158,7 @@ TEST(CommunityPane, ShowingAsksForTheHomeListsAndFillsTheGridFromTheAnswers)
     rig.answer(std::move(rail), ok, collections);
 
     EXPECT_EQ(rig.pane.gridLayout().cards.size(), 4u);
-    EXPECT_EQ(rig.pane.model().collectionsRail.size(), 4u);
+    EXPECT_EQ(rig.pane.model().rails().collections().size(), 4u);
     EXPECT_TRUE(rig.requests.empty()) << "nothing more is due";
 }
 
@@ -170,7 +170,7 @@ TEST(CommunityPane, AMissingFetchHookShowsTheUnavailableCard)
     stage.addToDesktop(0);
     test::pumpUntil([&] { return pane.isShowing(); }, 5000);
     pane.activate();
-    EXPECT_TRUE(test::pumpUntil([&] { return pane.model().trendingState == LoadState::Unavailable; }, 5000));
+    EXPECT_TRUE(test::pumpUntil([&] { return pane.model().rails().trendingState() == LoadState::Unavailable; }, 5000));
     EXPECT_EQ(serviceStateTexts(LoadState::Unavailable).title,
               juce::String::fromUTF8("The Community isn\xe2\x80\x99t available right now"));
     pane.deactivate();
@@ -181,7 +181,7 @@ TEST(CommunityPane, TryAgainAfterAnOfflineAnswerAsksOnceMore)
 {
     Rig rig;
     rig.answer(rig.take(Rig::isTrending), offline, {});
-    EXPECT_EQ(rig.pane.model().trendingState, LoadState::Offline);
+    EXPECT_EQ(rig.pane.model().rails().trendingState(), LoadState::Offline);
 
     juce::Image image(juce::Image::ARGB, rig.pane.gridCanvas.getWidth(), rig.pane.gridCanvas.getHeight(), true);
     juce::Graphics g(image);
@@ -285,11 +285,11 @@ TEST(CommunityPane, ADrumTabOtherThanTheRecordedOneLeavesBestMatch)
     logic::RecordedDrum kick;
     rig.pane.model().setRecordedDrum(kick);
     rig.pane.applySortChoice(logic::sortKey::bestMatch);
-    EXPECT_EQ(rig.pane.model().drumFilter, 1);
+    EXPECT_EQ(rig.pane.model().filters().drum(), 1);
     rig.pane.selectDrumTab(1);
-    EXPECT_EQ(rig.pane.model().sort, logic::sortKey::bestMatch);
+    EXPECT_EQ(rig.pane.model().filters().sort(), logic::sortKey::bestMatch);
     rig.pane.selectDrumTab(2);
-    EXPECT_EQ(rig.pane.model().sort, logic::sortKey::trending);
+    EXPECT_EQ(rig.pane.model().filters().sort(), logic::sortKey::trending);
     EXPECT_TRUE(rig.pane.drumTabs[2]->getToggleState());
 }
 
@@ -308,8 +308,8 @@ TEST(CommunityPane, ChipRowClearEmptiesTheSearchBoxAndResetsEveryFilter)
     EXPECT_EQ(layout.clearBox.getX(), layout.chips[2].bounds.getRight() + 12);
 
     test::click(rig.pane, layout.chips[1].bounds.getCentre());
-    EXPECT_EQ(rig.pane.model().minRoundRobins, 0u);
-    EXPECT_EQ(rig.pane.model().minDynamicGroups, 4u);
+    EXPECT_EQ(rig.pane.model().minimum(logic::MinimumFilter::RoundRobins), 0u);
+    EXPECT_EQ(rig.pane.model().minimum(logic::MinimumFilter::DynamicGroups), 4u);
 
     test::click(rig.pane, layoutChipRow(rig.pane.model(), row).clearBox.getCentre());
     EXPECT_TRUE(rig.pane.model().isUnfiltered());
@@ -362,17 +362,19 @@ TEST(CommunityPane, GetAllSignsInOrQueuesAndShowsTheAveragePercent)
     Rig rig;
     auto& model = rig.pane.model();
     model.openCollection("c1");
-    model.collectionIds = {"a", "b"};
-    model.rows["a"] = row("a");
-    model.rows["b"] = row("b");
+    logic::CollectionPage collection;
+    collection.qubs = {row("a"), row("b")};
+    const auto fetches = model.pendingFetches();
+    ASSERT_EQ(fetches.size(), 1u);
+    model.onCollectionPage(fetches[0].token, {}, collection);
     rig.pane.pressGetAll();
     EXPECT_EQ(rig.calls, (std::vector<std::string>{"sign in"})) << "signed out";
 
-    model.signedIn = true;
+    model.facts.setSignedIn(true);
     rig.pane.applyGetAllAnswer(cs::CommunityStatus::make(Code::SignIn, 401), {"a"});
     EXPECT_EQ(model.downloadStateOf("a").state, logic::DownloadView::None);
-    model.downloads["a"] = {logic::DownloadView::Downloading, 50};
-    model.downloads["b"] = {logic::DownloadView::InLibrary, 100};
+    model.facts.setDownload("a", {logic::DownloadView::Downloading, 50});
+    model.facts.setDownload("b", {logic::DownloadView::InLibrary, 100});
     EXPECT_EQ(model.getAllLabel(), "75%");
     rig.calls.clear();
     rig.pane.pressGetAll();
@@ -423,8 +425,11 @@ TEST(CommunityPane, TheMySharesChipOpensThePageAndARowOpensTheCatalogWithTheWayB
     row.version = 1;
     mine.rows = {row};
     answers[0](ok, mine);
-    EXPECT_EQ(rig.pane.model().ownHandle, "drummer");
-    EXPECT_EQ(rig.pane.model().myShareIds, std::set<std::string>{"k1"});
+    EXPECT_TRUE(rig.pane.model().isOwn("k1")) << "the list's share";
+    logic::QubSummary byHandle;
+    byHandle.handle = "drummer";
+    EXPECT_TRUE(rig.pane.model().facts.isOwn("elsewhere", &byHandle)) << "the list's handle";
+    EXPECT_FALSE(rig.pane.model().isOwn("elsewhere"));
 
     rig.pane.mySharesPage().onOpenQub("k1");
     EXPECT_FALSE(rig.pane.showsMyShares());
@@ -484,7 +489,7 @@ TEST(CommunityPaneMenus, BestMatchNeedsARecordedDrumAndItemIdsFollowTheTables)
             bestMatchEnabled = items.getItem().isEnabled;
     EXPECT_FALSE(bestMatchEnabled);
 
-    model.minRoundRobins = 3;
+    model.setMinimum(logic::MinimumFilter::RoundRobins, 3);
     const auto filters = makeFilterMenu(model);
     EXPECT_EQ(filters.choices.size(), 16u);
     EXPECT_EQ(filters.choices.at(6), (std::pair{logic::MinimumFilter::DynamicGroups, 24u}));

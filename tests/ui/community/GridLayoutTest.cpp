@@ -22,24 +22,31 @@ logic::QubSummary row(const std::string& id)
     return r;
 }
 
+/// The home view with its trending rail answered by `count` sets, "t0" onwards.
 CommunityModel withTrending(int count)
 {
+    namespace cs = core::store::community;
     CommunityModel model;
-    model.trendingState = LoadState::Loaded;
+    const auto fetches = model.pendingFetches();
+    EXPECT_EQ(fetches.at(0).kind, CommunityModel::FetchKind::TrendingRail);
+    cs::CatalogPage page;
     for (int i = 0; i < count; ++i) {
-        const auto id = "t" + std::to_string(i);
-        model.rows[id] = row(id);
-        model.trendingIds.push_back(id);
+        cs::CatalogItem item;
+        item.kind = cs::CatalogItem::Kind::Qub;
+        item.qub = row("t" + std::to_string(i));
+        page.items.push_back(std::move(item));
     }
+    model.onTrendingPage(fetches.at(0).token, {}, page);
+    EXPECT_EQ(model.rails().trendingIds().size(), static_cast<std::size_t>(count));
     return model;
 }
 
 TEST(GridLayout, CardsStayFourColumnsOfAtLeast120)
 {
     auto model = withTrending(6);
-    model.showAll = true;
+    model.showAllTrending();
     model.listState = LoadState::Loaded;
-    model.shownIds = model.trendingIds;
+    model.shownIds = model.rails().trendingIds();
     auto narrow = layoutGrid(model, 500);
     ASSERT_EQ(narrow.cards.size(), 6u);
     EXPECT_EQ(narrow.cards[3].bounds, juce::Rectangle<int>(18 + 3 * 134, 16, 120, 252));
@@ -90,8 +97,8 @@ TEST(GridLayout, OnlyBestMatchShowsMatchPillsAndOnlyForRankedRows)
     auto model = withTrending(3);
     logic::RecordedDrum snare;
     snare.kind = 1;
-    model.recordedDrum = snare;
-    model.sort = logic::sortKey::bestMatch;
+    model.setRecordedDrum(snare);
+    ASSERT_TRUE(model.setSort(logic::sortKey::bestMatch));
     model.listState = LoadState::Loaded;
     model.shownIds = {"t0", "t1"};
     model.matchPercent = {{"t0", 87}};
@@ -100,7 +107,9 @@ TEST(GridLayout, OnlyBestMatchShowsMatchPillsAndOnlyForRankedRows)
     EXPECT_EQ(best.cards[0].matchPercent, 87);
     EXPECT_EQ(best.cards[1].matchPercent, -1);
 
-    model.sort = logic::sortKey::newest;
+    model.setSort(logic::sortKey::newest);
+    model.listState = LoadState::Loaded;
+    model.shownIds = {"t0", "t1"};
     EXPECT_EQ(layoutGrid(model, 1102).cards[0].matchPercent, -1);
 }
 

@@ -171,7 +171,7 @@ TEST(MySharesPage, WithoutHooksTheListsAndRequestsEndUnavailableAtOnce)
     rig.model.refreshWanted = true;
     rig.page->pump();
     EXPECT_EQ(rig.model.mineState, logic::ListState::unavailable);
-    EXPECT_EQ(rig.page->stateButtonLabel(), juce::String()); // nothing painted yet
+    EXPECT_EQ(rig.page->table.stateButtonLabel(), juce::String()); // nothing painted yet
 
     rig.model.mine = Rig::twoShares();
     rig.model.mineLoaded = true;
@@ -198,7 +198,7 @@ TEST(MySharesPage, GetAgainOnAGotRowStartsItsDownload)
     ASSERT_EQ(rig.model.tab, MyTab::got);
     EXPECT_EQ(rig.model.tabLabel(MyTab::got), "GOT · 1");
 
-    const auto pill = rig.page->statusPillBounds(0);
+    const auto pill = rig.page->table.statusPillBounds(0);
     ASSERT_FALSE(pill.isEmpty());
     test::click(rig.page->table, pill.getCentre());
     EXPECT_EQ(rig.calls, std::vector<std::string>{"get g1"});
@@ -313,7 +313,7 @@ TEST(MySharesPage, ContactSupportIsOfferedOnlyWithASupportAddress)
         ASSERT_TRUE(rig.page->hasNotice());
         const juce::Rectangle<int> takenDownRow{0, 54, rig.page->table.getWidth(), 54};
         EXPECT_EQ(rig.page->supportButton.isVisible(), !address.empty());
-        EXPECT_EQ(rig.page->actionButtonBounds(takenDownRow).isEmpty(), address.empty());
+        EXPECT_EQ(rig.page->table.actionButtonBounds(takenDownRow).isEmpty(), address.empty());
         rig.page->contactSupport("s1");
         EXPECT_EQ(links.empty(), address.empty());
         for (const auto& link : links)

@@ -19,8 +19,16 @@ logic::CollectionSummary collection(const std::string& id, std::uint64_t count, 
 TEST(CollectionsRail, RowsShrinkToWhatIsLeftAndTheClosingLineStaysAtTheBottom)
 {
     logic::CommunityModel model;
-    for (int i = 0; i < 3; ++i)
-        model.collectionsRail.push_back(collection("c" + std::to_string(i), 1, ""));
+    const auto fetches = model.pendingFetches();
+    ASSERT_EQ(fetches.at(1).kind, logic::CommunityModel::FetchKind::CollectionsRail);
+    core::store::community::CatalogPage page;
+    for (int i = 0; i < 3; ++i) {
+        core::store::community::CatalogItem item;
+        item.kind = core::store::community::CatalogItem::Kind::Collection;
+        item.collection = collection("c" + std::to_string(i), 1, "");
+        page.items.push_back(std::move(item));
+    }
+    model.onCollectionsRailPage(fetches.at(1).token, {}, page);
     const auto rail = layoutRail(model, {0, 0, 336, 200});
     ASSERT_EQ(rail.rows.size(), 3u);
     EXPECT_EQ(rail.rows[0].bounds, juce::Rectangle<int>(16, 46, 304, 72));
@@ -56,7 +64,7 @@ TEST(ListView, ColumnsShareTheWidthAndHeadsChooseTheirSort)
 TEST(ListView, ClicksReachTheLeadBoxOnlyForARowWithAPreview)
 {
     logic::CommunityModel model;
-    model.showAll = true;
+    model.showAllTrending();
     model.listState = logic::LoadState::Loaded;
     for (const auto* id : {"a", "b"}) {
         logic::QubSummary row;

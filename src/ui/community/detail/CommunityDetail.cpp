@@ -13,15 +13,6 @@ constexpr const char* offlineNotice = "You\xe2\x80\x99re offline. Try again when
 constexpr const char* failedNotice = "The report could not be sent. Try again.";
 
 /// The row-map and detail-map entries of an id, which an answer changes alike.
-template <typename Change>
-void changeEntries(logic::CommunityModel& model, const std::string& id, Change change)
-{
-    if (const auto row = model.rows.find(id); row != model.rows.end())
-        change(static_cast<logic::QubSummary&>(row->second));
-    if (const auto detail = model.details.find(id); detail != model.details.end())
-        change(static_cast<logic::QubSummary&>(detail->second));
-}
-
 logic::QubSummary::Me& ownRecord(logic::QubSummary& row)
 {
     if (!row.me)
@@ -71,7 +62,7 @@ void CommunityDetail::paint(juce::Graphics& g)
     facts.playingKey = playingPreview ? playingPreview() : std::string();
     facts.canLoadOnLane = canLoadOnLane();
     facts.lane = loadLane();
-    facts.notice = noticeFor(model.detailId);
+    facts.notice = noticeFor(model.detailFocus.id());
     facts.backPillRight = backPill.getRight();
     DetailPainter(g, model, geometry, facts).paint();
 }
@@ -98,8 +89,8 @@ int CommunityDetail::loadLane() const
 
 bool CommunityDetail::canLoadOnLane() const
 {
-    return model.signedIn && hooks.lanes != nullptr &&
-           model.actionFor(model.detailId) != static_cast<std::uint8_t>(logic::GetAction::SignIn);
+    return model.facts.signedIn() && hooks.lanes != nullptr &&
+           model.actionFor(model.detailFocus.id()) != static_cast<std::uint8_t>(logic::GetAction::SignIn);
 }
 
 void CommunityDetail::retry()
@@ -112,7 +103,7 @@ void CommunityDetail::mouseDown(const juce::MouseEvent& event)
 {
     const auto at = event.getPosition();
     const DetailGeometry geometry(getWidth(), getHeight());
-    const auto* row = model.findQub(model.detailId);
+    const auto* row = model.findQub(model.detailFocus.id());
     if (row == nullptr) {
         if (geometry.retryBox().contains(at))
             retry();
@@ -191,7 +182,7 @@ bool CommunityDetail::clickOnAudition(juce::Point<int> at)
     if (!bar.contains(at))
         return false;
     const auto* detail = model.currentDetail();
-    const auto selected = model.selectedArticulation;
+    const auto selected = model.detailFocus.articulation();
     if (selected >= 0 && static_cast<std::size_t>(selected) < detail->articulations.size()) {
         const auto groups = detail->articulations[static_cast<std::size_t>(selected)].dynamic_groups;
         if (groups > 0) {
@@ -212,9 +203,7 @@ void CommunityDetail::clickOnArticulations(juce::Point<int> at)
         ++index;
     if (index == count)
         return;
-    if (index != model.selectedArticulation)
-        model.selectedLayer = -1;
-    model.selectedArticulation = index;
+    model.detailFocus.selectArticulation(index);
     if (geometry.playPill(index).contains(at))
         return auditionSelected();
     const auto layers = model.detailLayers();
@@ -260,7 +249,7 @@ void CommunityDetail::closeReport()
 
 void CommunityDetail::sendReport(const std::string& reasonId, const std::string& note)
 {
-    const auto id = model.detailId;
+    const auto id = model.detailFocus.id();
     if (hooks.catalog == nullptr)
         return;
     reportDialog.sendButton.setEnabled(false);
@@ -290,9 +279,9 @@ void CommunityDetail::applyLikeAnswer(const std::string& id, const cs::Community
                                       const cs::LikeAnswer& answer)
 {
     if (status.code == Code::OwnQub)
-        model.ownIds.insert(id);
+        model.facts.noteOwn(id);
     else if (status.ok())
-        changeEntries(model, id, [&answer](logic::QubSummary& row) {
+        model.changeEntries(id, [&answer](logic::QubSummary& row) {
             row.likes = answer.likes;
             ownRecord(row).liked = answer.liked;
         });
@@ -303,9 +292,9 @@ void CommunityDetail::applyRateAnswer(const std::string& id, const cs::Community
                                       const cs::RateAnswer& answer)
 {
     if (status.code == Code::OwnQub)
-        model.ownIds.insert(id);
+        model.facts.noteOwn(id);
     else if (status.ok())
-        changeEntries(model, id, [&answer](logic::QubSummary& row) {
+        model.changeEntries(id, [&answer](logic::QubSummary& row) {
             row.rating = {answer.average, answer.count};
             ownRecord(row).stars = answer.stars;
         });

@@ -81,7 +81,7 @@ DetailPainter::DetailPainter(juce::Graphics& graphics, const logic::CommunityMod
                              const DetailPaintFacts& f)
     : g(graphics), model(m), geometry(geo), facts(f)
 {
-    row = model.findQub(model.detailId);
+    row = model.findQub(model.detailFocus.id());
     detail = model.currentDetail();
 }
 
@@ -122,7 +122,7 @@ void DetailPainter::paintTopBar()
 void DetailPainter::paintStatus(juce::Rectangle<int> area)
 {
     using logic::LoadState;
-    const auto state = model.detailState;
+    const auto state = model.detailFocus.state();
     const char* message = "Loading\xe2\x80\xa6";
     if (state == LoadState::Offline)
         message = "You\xe2\x80\x99re offline. QUBs you already got still work.";
@@ -228,10 +228,10 @@ void DetailPainter::paintAudition()
     drawIn(g, "AUDITION AT VELOCITY", {82, y, std::max(0, bar.getX() - 82), h}, labelType, ThemeColour::text);
 
     int shown = 0;
-    const bool named = detail != nullptr && model.selectedArticulation >= 0 &&
-                       static_cast<std::size_t>(model.selectedArticulation) < detail->articulations.size();
+    const bool named = detail != nullptr && model.detailFocus.articulation() >= 0 &&
+                       static_cast<std::size_t>(model.detailFocus.articulation()) < detail->articulations.size();
     if (named) {
-        const auto& articulation = detail->articulations[static_cast<std::size_t>(model.selectedArticulation)];
+        const auto& articulation = detail->articulations[static_cast<std::size_t>(model.detailFocus.articulation())];
         const int n = static_cast<int>(std::min<std::uint32_t>(articulation.dynamic_groups, segmentsMost));
         const auto entries = model.detailLayers();
         const int s = model.selectedLayerIndex();
@@ -281,7 +281,7 @@ void DetailPainter::paintArticulation(int index, int y)
     const auto& articulation = detail->articulations[static_cast<std::size_t>(index)];
     const auto rowBox = geometry.articulationRow(index).toFloat();
     const float radius = std::min(23.0f, Theme::cornerRadius);
-    if (index == model.selectedArticulation)
+    if (index == model.detailFocus.articulation())
         fillAndStroke(g, rowBox, radius, themeColour(ThemeColour::accent, rowWashAlpha),
                       themeColour(ThemeColour::accent, rowEdgeAlpha));
     else

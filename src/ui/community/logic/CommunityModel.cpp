@@ -4,26 +4,13 @@
 #include "library/similarity/Similarity.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace bt6::ui::community::logic {
 namespace {
 
 using Kind = CommunityModel::FetchKind;
 using core::store::community::CatalogItem;
-
-constexpr int maxCheckedWords = 5;
-
-char lowerAscii(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-std::string lowerCopy(std::string_view text)
-{
-    std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(), lowerAscii);
-    return out;
-}
 
 std::vector<std::pair<std::string, std::int32_t>> rankAgainst(const RecordedDrum& recorded, const MatchSet& set)
 {
@@ -47,6 +34,11 @@ std::vector<std::pair<std::string, std::int32_t>> rankAgainst(const RecordedDrum
     return out;
 }
 
+LoadState unlessLoading(LoadState state)
+{
+    return state == LoadState::Loading ? state : LoadState::Idle;
+}
+
 } // namespace
 
 bool sameRecordedDrum(const std::optional<RecordedDrum>& a, const std::optional<RecordedDrum>& b) noexcept
@@ -61,21 +53,6 @@ bool sameRecordedDrum(const std::optional<RecordedDrum>& a, const std::optional<
     return true;
 }
 
-LoadState failureStateOf(const CommunityStatus& status) noexcept
-{
-    using Code = CommunityStatus::Code;
-    if (status.code == Code::Offline || status.code == Code::Canceled)
-        return LoadState::Offline;
-    if (status.code == Code::Unavailable)
-        return LoadState::Unavailable;
-    return LoadState::Failed;
-}
-
-bool isFailure(LoadState state) noexcept
-{
-    return state == LoadState::Offline || state == LoadState::Unavailable || state == LoadState::Failed;
-}
-
 CatalogQuery CommunityModel::freshQuery()
 {
     CatalogQuery query;
@@ -87,12 +64,7 @@ CatalogQuery CommunityModel::freshQuery()
 CatalogQuery CommunityModel::queryForPage(std::int32_t pageNumber) const
 {
     CatalogQuery q = freshQuery();
-    q.drum = drumKeyOfFilter(drumFilter);
-    q.q = query;
-    q.sort = sortWireKey(sort);
-    q.min_dyn = minDynamicGroups;
-    q.min_rr = minRoundRobins;
-    q.min_art = minArticulations;
+    narrowing.applyTo(q);
     q.page = static_cast<std::uint32_t>(std::max(pageNumber, 0));
     q.per_page = perPage;
     return q;
@@ -117,18 +89,17 @@ void CommunityModel::resetPage()
 
 bool CommunityModel::isUnfiltered() const noexcept
 {
-    return layout == CatalogLayout::Grid && query.empty() && drumFilter == 0 && sort == sortKey::trending
-        && minDynamicGroups == 0 && minRoundRobins == 0 && minArticulations == 0 && !showAll;
+    return layout == CatalogLayout::Grid && narrowing.isDefault();
 }
 
 bool CommunityModel::hasTextOrMinimums() const noexcept
 {
-    return !query.empty() || minDynamicGroups != 0 || minRoundRobins != 0 || minArticulations != 0;
+    return narrowing.hasTextOrMinimums();
 }
 
 bool CommunityModel::hasMore() const noexcept
 {
-    if (sort != sortKey::bestMatch)
+    if (narrowing.sort() != sortKey::bestMatch)
         return received < total;
     return rankedCursor < ranked.size();
 }
@@ -137,6 +108,14 @@ const QubSummary* CommunityModel::findQub(const std::string& id) const
 {
     const auto it = rows.find(id);
     return it != rows.end() ? &it->second : nullptr;
+}
+
+void CommunityModel::changeEntries(const std::string& id, const std::function<void(QubSummary&)>& change)
+{
+    if (const auto row = rows.find(id); row != rows.end())
+        change(row->second);
+    if (const auto detail = details.find(id); detail != details.end())
+        change(static_cast<QubSummary&>(detail->second));
 }
 
 std::int32_t CommunityModel::matchPercentOf(const std::string& id) const
@@ -150,7 +129,7 @@ std::vector<CommunityModel::Fetch> CommunityModel::pendingFetches()
     std::vector<Fetch> out;
     if (page == CommunityPage::Browse) {
         const bool home = isUnfiltered();
-        const bool bestMatch = sort == sortKey::bestMatch;
+        const bool bestMatch = narrowing.sort() == sortKey::bestMatch;
         if (!home && bestMatch && listState == LoadState::Idle && isFailure(matchSetState))
             listState = matchSetState;
 
@@ -193,24 +172,22 @@ std::vector<CommunityModel::Fetch> CommunityModel::pendingFetches()
         }
 
         if (layout == CatalogLayout::Grid) {
-            if (trendingState == LoadState::Idle) {
+            if (const auto token = homeRails.startTrending()) {
                 Fetch fetch;
                 fetch.kind = Kind::TrendingRail;
                 fetch.query.sort = "trending";
                 fetch.query.per_page = trendingRailRows;
-                fetch.token = ++trendingToken;
+                fetch.token = token;
                 out.push_back(std::move(fetch));
-                trendingState = LoadState::Loading;
             }
-            if (collectionsRailState == LoadState::Idle) {
+            if (const auto token = homeRails.startCollections()) {
                 Fetch fetch;
                 fetch.kind = Kind::CollectionsRail;
                 fetch.query.sort = "trending";
                 fetch.query.collections = true;
                 fetch.query.per_page = perPage;
-                fetch.token = ++collectionsRailToken;
+                fetch.token = token;
                 out.push_back(std::move(fetch));
-                collectionsRailState = LoadState::Loading;
             }
         }
 
@@ -248,21 +225,20 @@ std::vector<CommunityModel::Fetch> CommunityModel::pendingFetches()
             }
         }
     } else if (page == CommunityPage::Collection) {
-        if (collectionState == LoadState::Idle) {
+        if (const auto token = openedCollection.start()) {
             Fetch fetch;
             fetch.kind = Kind::Collection;
-            fetch.id = collectionId;
-            fetch.token = ++collectionToken;
+            fetch.id = openedCollection.id();
+            fetch.token = token;
             out.push_back(std::move(fetch));
-            collectionState = LoadState::Loading;
         }
-    } else if (detailState == LoadState::Idle) {
-        if (detailsInFlight.insert(detailId).second) {
+    } else if (detailFocus.isDue()) {
+        if (detailsInFlight.insert(detailFocus.id()).second) {
             Fetch fetch;
             fetch.kind = Kind::Detail;
-            fetch.id = detailId;
+            fetch.id = detailFocus.id();
             out.push_back(std::move(fetch));
-            detailState = LoadState::Loading;
+            detailFocus.markLoading();
         }
     }
     return out;
@@ -287,33 +263,6 @@ void CommunityModel::appendLoaded(const std::string& id)
         loadedIds.push_back(id);
 }
 
-bool CommunityModel::matchesLocally(const QubSummary& row) const
-{
-    if (row.stats.dynamic_groups < minDynamicGroups || row.stats.round_robins < minRoundRobins
-        || row.stats.articulations < minArticulations)
-        return false;
-    if (query.empty())
-        return true;
-    std::string haystack;
-    for (const auto* part : {&row.name, &row.handle, &row.collection_name})
-        haystack += lowerCopy(*part) + '\n';
-    for (const auto& tag : row.tags)
-        haystack += lowerCopy(tag) + '\n';
-    const std::string needle = lowerCopy(query);
-    int checked = 0;
-    std::size_t start = 0;
-    while (start <= needle.size() && checked < maxCheckedWords) {
-        const auto end = std::min(needle.find(' ', start), needle.size());
-        if (end > start) {
-            ++checked;
-            if (haystack.find(needle.substr(start, end - start)) == std::string::npos)
-                return false;
-        }
-        start = end + 1;
-    }
-    return true;
-}
-
 void CommunityModel::onListPage(std::uint64_t token, const CommunityStatus& status, const CatalogPage& answer)
 {
     if (token != listToken)
@@ -323,7 +272,7 @@ void CommunityModel::onListPage(std::uint64_t token, const CommunityStatus& stat
         return;
     }
     listState = LoadState::Loaded;
-    if (sort != sortKey::bestMatch) {
+    if (narrowing.sort() != sortKey::bestMatch) {
         if (replaceOnAnswer) {
             loadedIds.clear();
             replaceOnAnswer = false;
@@ -344,7 +293,7 @@ void CommunityModel::onListPage(std::uint64_t token, const CommunityStatus& stat
         rankedCursor += rankedInFlight;
         rankedInFlight = 0;
         for (const auto& item : answer.items)
-            if (item.kind == CatalogItem::Kind::Qub && matchesLocally(item.qub)) {
+            if (item.kind == CatalogItem::Kind::Qub && narrowing.matchesLocally(item.qub)) {
                 mergeRow(item.qub);
                 if (!item.qub.id.empty())
                     appendLoaded(item.qub.id);
@@ -357,37 +306,17 @@ void CommunityModel::onListPage(std::uint64_t token, const CommunityStatus& stat
 
 void CommunityModel::onTrendingPage(std::uint64_t token, const CommunityStatus& status, const CatalogPage& answer)
 {
-    if (token != trendingToken)
+    if (!homeRails.takeTrending(token, status, answer))
         return;
-    if (!status.ok()) {
-        trendingState = failureStateOf(status);
-        return;
-    }
-    trendingState = LoadState::Loaded;
-    trendingIds.clear();
-    allCount = answer.total;
-    allCountKnown = true;
     for (const auto& item : answer.items)
-        if (item.kind == CatalogItem::Kind::Qub && !item.qub.id.empty()) {
+        if (item.kind == CatalogItem::Kind::Qub)
             mergeRow(item.qub);
-            trendingIds.push_back(item.qub.id);
-        }
 }
 
 void CommunityModel::onCollectionsRailPage(std::uint64_t token, const CommunityStatus& status,
     const CatalogPage& answer)
 {
-    if (token != collectionsRailToken)
-        return;
-    if (!status.ok()) {
-        collectionsRailState = failureStateOf(status);
-        return;
-    }
-    collectionsRailState = LoadState::Loaded;
-    collectionsRail.clear();
-    for (const auto& item : answer.items)
-        if (item.kind == CatalogItem::Kind::Collection && collectionsRail.size() < collectionsRailSize)
-            collectionsRail.push_back(item.collection);
+    homeRails.takeCollections(token, status, answer);
 }
 
 void CommunityModel::onCountPage(std::uint64_t token, const CommunityStatus& status, const CatalogPage& answer)
@@ -439,39 +368,22 @@ void CommunityModel::onMatchSet(std::uint64_t token, const CommunityStatus& stat
 void CommunityModel::onCollectionPage(std::uint64_t token, const CommunityStatus& status,
     const CollectionPage& answer)
 {
-    if (token != collectionToken)
+    if (!openedCollection.take(token, status, answer))
         return;
-    if (!status.ok()) {
-        collectionState = failureStateOf(status);
-        return;
-    }
-    collectionState = LoadState::Loaded;
-    collection = answer.collection;
-    collectionIds.clear();
     for (const auto& row : answer.qubs)
-        if (!row.id.empty()) {
-            mergeRow(row);
-            collectionIds.push_back(row.id);
-        }
+        mergeRow(row);
 }
 
 void CommunityModel::onDetail(const std::string& id, const CommunityStatus& status, const QubDetail& detail)
 {
     detailsInFlight.erase(id);
-    const bool open = page == CommunityPage::Detail && id == detailId;
-    if (!status.ok()) {
-        if (open)
-            detailState = failureStateOf(status);
-        return;
+    const bool open = page == CommunityPage::Detail && id == detailFocus.id();
+    if (status.ok()) {
+        mergeRow(detail);
+        details[id] = detail;
     }
-    mergeRow(detail);
-    details[id] = detail;
-    if (open) {
-        detailState = LoadState::Loaded;
-        if (selectedArticulation < 0 || static_cast<std::size_t>(selectedArticulation) >= detail.articulations.size())
-            selectedArticulation = defaultArticulation(detail);
-        selectedLayer = -1;
-    }
+    if (open)
+        detailFocus.take(status, detail);
 }
 
 void CommunityModel::rankMatches()
@@ -494,7 +406,7 @@ void CommunityModel::rankMatches()
     bool unchanged = before.size() == ranked.size();
     for (std::size_t i = 0; unchanged && i < before.size(); ++i)
         unchanged = before[i] == ranked[i].first;
-    if (sort != sortKey::bestMatch || (unchanged && nextPage > 1))
+    if (narrowing.sort() != sortKey::bestMatch || (unchanged && nextPage > 1))
         shownIds = loadedIds;
     else
         resetPage();
@@ -511,12 +423,351 @@ void CommunityModel::setRecordedDrum(const std::optional<RecordedDrum>& drum)
         matchSetState = LoadState::Idle;
         ++matchSetToken;
     }
-    if (!recordedDrum && sort == sortKey::bestMatch) {
-        sort = sortKey::trending;
+    if (!recordedDrum && narrowing.sort() == sortKey::bestMatch) {
+        narrowing.setSort(sortKey::trending);
         resetPage();
     }
     if (descriptorChanged)
         rankMatches();
+}
+
+
+std::uint8_t CommunityModel::recordedFilter() const
+{
+    return recordedDrum ? drumKindFromKey(drumKindName(recordedDrum->kind)) : 0;
+}
+
+void CommunityModel::setSearchDraft(const std::string& text, std::uint64_t nowMs)
+{
+    narrowing.setSearchDraft(text, nowMs);
+}
+
+void CommunityModel::applyDueSearch(std::uint64_t nowMs)
+{
+    if (narrowing.applyDueSearch(nowMs))
+        resetPage();
+}
+
+void CommunityModel::submitSearch(const std::string& text)
+{
+    narrowing.submitSearch(text);
+    page = CommunityPage::Browse;
+    resetPage();
+}
+
+bool CommunityModel::setSort(std::uint8_t key)
+{
+    if (key == sortKey::bestMatch) {
+        if (!recordedDrum)
+            return false;
+        narrowing.setDrum(recordedFilter());
+    }
+    narrowing.setSort(key);
+    resetPage();
+    return true;
+}
+
+void CommunityModel::setMinimum(MinimumFilter which, std::uint32_t value)
+{
+    if (narrowing.setMinimum(which, value))
+        resetPage();
+}
+
+std::uint32_t CommunityModel::minimum(MinimumFilter which) const noexcept
+{
+    return narrowing.minimum(which);
+}
+
+void CommunityModel::selectDrum(std::uint8_t filter)
+{
+    if (filter == narrowing.drum())
+        return;
+    narrowing.setDrum(filter);
+    if (narrowing.sort() == sortKey::bestMatch && recordedDrum && filter != recordedFilter())
+        narrowing.setSort(sortKey::trending);
+    resetPage();
+}
+
+void CommunityModel::clearFilters()
+{
+    narrowing.clear();
+    resetPage();
+}
+
+void CommunityModel::showAllTrending()
+{
+    narrowing.setShowAll();
+    resetPage();
+}
+
+void CommunityModel::showAllMatches()
+{
+    if (!recordedDrum)
+        return;
+    narrowing.setDrum(recordedFilter());
+    narrowing.setSort(sortKey::bestMatch);
+    narrowing.setShowAll();
+    resetPage();
+}
+
+void CommunityModel::retryFailed()
+{
+    for (auto* state : {&matchSetState, &countState, &matchRailState})
+        if (isFailure(*state))
+            *state = LoadState::Idle;
+    homeRails.retryFailed();
+    openedCollection.retryFailed();
+    detailFocus.retryFailed();
+    if (isFailure(listState)) {
+        if (nextPage < 2) {
+            listState = LoadState::Idle;
+        } else {
+            listState = LoadState::Loaded;
+            loadMore = true;
+        }
+    }
+}
+
+void CommunityModel::refreshTick()
+{
+    homeRails.refresh();
+    if (recordedDrum)
+        matchSetState = unlessLoading(matchSetState);
+    if (narrowing.sort() == sortKey::bestMatch || listState == LoadState::Loading)
+        return;
+    if (nextPage < 2) {
+        listState = LoadState::Idle;
+    } else if (nextPage == 2) {
+        ++listToken;
+        listState = LoadState::Idle;
+        replaceOnAnswer = true;
+        nextPage = 1;
+        received = 0;
+        loadMore = false;
+    }
+}
+
+void CommunityModel::openCollection(const std::string& id)
+{
+    page = CommunityPage::Collection;
+    openedCollection.show(id, homeRails.findCollection(id));
+}
+
+void CommunityModel::openDetail(const std::string& id)
+{
+    if (page != CommunityPage::Detail)
+        previousPage = page;
+    page = CommunityPage::Detail;
+    const auto stored = details.find(id);
+    detailFocus.show(id, stored != details.end() ? &stored->second : nullptr);
+}
+
+void CommunityModel::closeCollection()
+{
+    if (page == CommunityPage::Collection)
+        page = CommunityPage::Browse;
+}
+
+void CommunityModel::closeDetail()
+{
+    page = previousPage;
+}
+
+void CommunityModel::noteGetRequested(const std::vector<std::string>& ids)
+{
+    facts.noteGetRequested(ids);
+}
+
+LoadState CommunityModel::listLoadState() const noexcept
+{
+    const bool home = isUnfiltered();
+    const auto state = home ? homeRails.trendingState() : listState;
+    const bool hasIds = home ? !homeRails.trendingIds().empty() : !shownIds.empty();
+    return hasIds ? LoadState::Loaded : state;
+}
+
+bool CommunityModel::isPageEmpty() const noexcept
+{
+    const bool home = isUnfiltered();
+    const bool empty = home ? homeRails.trendingIds().empty() : shownIds.empty();
+    return empty && (home ? homeRails.trendingState() : listState) == LoadState::Loaded;
+}
+
+DownloadView CommunityModel::downloadStateOf(const std::string& id) const
+{
+    return facts.downloadOf(id);
+}
+
+std::vector<std::string> CommunityModel::idsToWatch() const
+{
+    return facts.idsToWatch();
+}
+
+std::vector<std::string> CommunityModel::matchRailIds() const
+{
+    std::vector<std::string> out;
+    for (const auto& [id, percent] : ranked) {
+        if (out.size() >= matchRailSize)
+            break;
+        if (matchRailMissing.count(id) != 0)
+            continue;
+        if (rows.count(id) == 0)
+            break;
+        out.push_back(id);
+    }
+    return out;
+}
+
+std::uint8_t CommunityModel::actionFor(const std::string& id) const
+{
+    return facts.actionFor(id, findQub(id));
+}
+
+std::string CommunityModel::getLabelFor(const std::string& id) const
+{
+    return getButtonLabel(actionFor(id), downloadStateOf(id).progress);
+}
+
+std::uint8_t CommunityModel::getAllAction() const
+{
+    const auto ask = static_cast<std::uint8_t>(facts.signedIn() ? GetAction::Get : GetAction::SignIn);
+    if (openedCollection.memberIds().empty())
+        return ask;
+    bool allInLibrary = true;
+    for (const auto& id : openedCollection.memberIds()) {
+        const auto action = static_cast<GetAction>(actionFor(id));
+        if (action == GetAction::Downloading)
+            return static_cast<std::uint8_t>(GetAction::Downloading);
+        allInLibrary = allInLibrary && action == GetAction::InLibrary;
+    }
+    return allInLibrary ? static_cast<std::uint8_t>(GetAction::InLibrary) : ask;
+}
+
+std::int32_t CommunityModel::getAllProgress() const
+{
+    if (openedCollection.memberIds().empty())
+        return 0;
+    std::int64_t sum = 0;
+    for (const auto& id : openedCollection.memberIds()) {
+        const auto view = downloadStateOf(id);
+        if (isDownloading(view.state))
+            sum += view.progress;
+        else if (view.state == DownloadView::InLibrary ||
+                 (facts.localIds().count(id) != 0 && actionFor(id) == static_cast<std::uint8_t>(GetAction::InLibrary)))
+            sum += 100;
+    }
+    return static_cast<std::int32_t>(sum / static_cast<std::int64_t>(openedCollection.memberIds().size()));
+}
+
+std::string CommunityModel::getAllLabel() const
+{
+    const auto action = getAllAction();
+    if (action == static_cast<std::uint8_t>(GetAction::Get))
+        return "GET ALL";
+    return getButtonLabel(action, getAllProgress());
+}
+
+bool CommunityModel::isOwn(const std::string& id) const
+{
+    return facts.isOwn(id, findQub(id));
+}
+
+bool CommunityModel::canLike(const std::string& id) const
+{
+    return facts.canLike(id, findQub(id));
+}
+
+bool CommunityModel::canRate(const std::string& id) const
+{
+    return facts.canRate(id, findQub(id));
+}
+
+const QubDetail* CommunityModel::currentDetail() const
+{
+    const auto it = details.find(detailFocus.id());
+    return it != details.end() ? &it->second : nullptr;
+}
+
+std::vector<DynamicLayer> CommunityModel::detailLayers() const
+{
+    return detailFocus.layers(currentDetail());
+}
+
+std::int32_t CommunityModel::selectedLayerIndex() const
+{
+    return detailFocus.layerIndex(currentDetail());
+}
+
+std::int32_t CommunityModel::selectLayerNearest(std::uint32_t group)
+{
+    return detailFocus.selectLayerNearest(currentDetail(), group);
+}
+
+std::string CommunityModel::selectedLayerUrl() const
+{
+    return detailFocus.layerUrl(currentDetail());
+}
+
+std::pair<std::uint32_t, std::uint32_t> CommunityModel::articulationRange(Figure figure) const
+{
+    const auto* detail = currentDetail();
+    if (detail == nullptr || detail->articulations.empty())
+        return {0, 0};
+    auto valueOf = [figure](const auto& a) {
+        return figure == Figure::DynamicGroups ? a.dynamic_groups : a.round_robins;
+    };
+    auto low = valueOf(detail->articulations.front()), high = low;
+    for (const auto& a : detail->articulations) {
+        low = std::min(low, valueOf(a));
+        high = std::max(high, valueOf(a));
+    }
+    return {low, high};
+}
+
+std::string CommunityModel::filtersLabel() const
+{
+    return narrowing.filtersLabel();
+}
+
+std::string CommunityModel::emptyText() const
+{
+    return narrowing.emptyText();
+}
+
+std::string CommunityModel::countText() const
+{
+    std::uint64_t count = 0;
+    if (narrowing.sort() != sortKey::bestMatch)
+        count = total;
+    else if (hasTextOrMinimums())
+        count = countState == LoadState::Loaded ? countTotal : shownIds.size();
+    else
+        count = ranked.size();
+    std::string out = formatCount(count);
+    const auto word = drumWord(drumKeyOfFilter(narrowing.drum()));
+    if (!word.empty())
+        out += " " + word;
+    out += count == 1 ? " QUB" : " QUBs";
+    return out;
+}
+
+std::string CommunityModel::searchPlaceholder() const
+{
+    if (!homeRails.allCountKnown())
+        return "Search community QUBs, creators or tags";
+    const auto allCount = homeRails.allCount();
+    return "Search " + formatCount(allCount) + (allCount == 1 ? " community QUB" : " community QUBs")
+        + ", creators or tags";
+}
+
+std::string CommunityModel::detailSubtitle() const
+{
+    const auto* detail = currentDetail();
+    if (detail == nullptr || detail->articulations.empty())
+        return {};
+    const auto& first = detail->articulations.front();
+    const auto g = std::to_string(first.dynamic_groups);
+    return upperAscii(first.name) + " \xc2\xb7 DYNAMIC GROUP " + g + " OF " + g + " \xc2\xb7 ROUND ROBIN 1";
 }
 
 } // namespace bt6::ui::community::logic

@@ -2,9 +2,16 @@
 
 #include "store/community/CatalogAnswers.h"
 #include "store/community/CommunityStatus.h"
+#include "ui/community/logic/CatalogFilters.h"
+#include "ui/community/logic/CollectionFocus.h"
 #include "ui/community/logic/CommunityTexts.h"
+#include "ui/community/logic/DetailFocus.h"
+#include "ui/community/logic/HomeRails.h"
+#include "ui/community/logic/HostFacts.h"
+#include "ui/community/logic/LoadState.h"
 
 #include <array>
+#include <functional>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -15,8 +22,10 @@
 
 // The view model of the community browser: the home view's rails, the paged list, a collection and the detail of
 // one set. It plans the requests that are due and takes their answers in; it does no input or output itself. Each
-// request carries a counter value, and an answer whose value no longer matches is dropped. A plain value with
-// public fields, owned by the community pane. Message thread only; no lock.
+// request carries a counter value, and an answer whose value no longer matches is dropped. A plain value owned by
+// the community pane: the host's facts, the list's filters, the home rails, the open collection and the shown detail
+// are collaborators with operations of their own; the rest is public fields that the views read. Message thread
+// only; no lock.
 namespace bt6::ui::community::logic {
 
 using core::store::community::CatalogPage;
@@ -36,36 +45,8 @@ struct RecordedDrum {
 /// Absent equals absent; present ones equal by kind and every value (a NaN never equals).
 bool sameRecordedDrum(const std::optional<RecordedDrum>& a, const std::optional<RecordedDrum>& b) noexcept;
 
-/// One id's download as the editor reports it.
-struct DownloadView {
-    enum State : std::uint8_t { None = 0, Queued = 1, Downloading = 2, Downloading2 = 3, Installing = 4, InLibrary = 5,
-        Failed = 6 };
-    std::uint8_t state = None;
-    std::int32_t progress = 0; ///< percent
-};
-
 enum class CommunityPage : std::uint8_t { Browse = 0, Collection = 1, Detail = 2 };
 enum class CatalogLayout : std::uint8_t { Grid = 0, List = 1 };
-
-/// Codes of the sort keys; their wire keys and labels are `sortWireKey` and `sortLabel`.
-namespace sortKey {
-inline constexpr std::uint8_t bestMatch = 0, trending = 1, newest = 2, topRated = 3, mostLiked = 4, mostGets = 5,
-                              mostDynamic = 6, mostRoundRobins = 7, mostArticulations = 8, mostSamples = 9,
-                              smallest = 10, name = 11;
-}
-
-enum class LoadState : std::uint8_t { Idle = 0, Loading = 1, Loaded = 2, Offline = 3, Unavailable = 4, Failed = 5 };
-
-/// Offline or Canceled gives Offline, Unavailable gives Unavailable, any other failure Failed.
-LoadState failureStateOf(const CommunityStatus& status) noexcept;
-bool isFailure(LoadState state) noexcept;
-
-/// One dynamic layer of the selected articulation.
-struct DynamicLayer {
-    std::string level;
-    std::uint32_t group = 0; ///< 1-based
-    std::string url;
-};
 
 class CommunityModel {
 public:
@@ -85,38 +66,26 @@ public:
     static constexpr std::uint32_t perPage = 40;
     static constexpr std::size_t bestMatchIdsPerPage = 100;
     static constexpr std::uint32_t trendingRailRows = 8;
-    static constexpr std::size_t collectionsRailSize = 4;
+    static constexpr std::size_t collectionsRailSize = HomeRails::collectionsSize;
     static constexpr std::size_t matchRailSize = 4;
     static constexpr std::uint32_t matchDescriptorVersion = 2;
-    static constexpr std::uint64_t searchDelayMs = 350;
+    static constexpr std::uint64_t searchDelayMs = CatalogFilters::searchDelayMs;
     static constexpr std::uint64_t refreshIntervalMs = 300000;
-    static constexpr std::size_t searchLimit = 64; ///< code points
+    static constexpr std::size_t searchLimit = CatalogFilters::searchLimit; ///< code points
     static constexpr int loadMoreDistancePx = 252;
 
     static CatalogQuery freshQuery();
 
-    // Supplied by the host through the pane.
-    bool signedIn = false;
+    /// Supplied by the host through the pane: the sign-in, the library's sets, the downloads, the user's own sets.
+    HostFacts facts;
+    /// Supplied by the editor through the pane; set it with `setRecordedDrum`.
     std::optional<RecordedDrum> recordedDrum;
-    std::set<std::string> localIds;
-    std::map<std::string, DownloadView> downloads;
-    std::set<std::string> watchIds;
-    std::string ownHandle;
-    std::set<std::string> myShareIds;
-    /// Sets the service answered were the user's own when they were liked or rated.
-    std::set<std::string> ownIds;
 
     CatalogLayout layout = CatalogLayout::Grid;
     CommunityPage page = CommunityPage::Browse;
     CommunityPage previousPage = CommunityPage::Browse;
-    std::uint8_t drumFilter = 0;
-    std::string searchDraft;
-    std::string query;
-    std::uint64_t searchDue = 0;
-    bool searchPending = false;
-    std::uint8_t sort = sortKey::trending;
-    std::uint32_t minDynamicGroups = 0, minRoundRobins = 0, minArticulations = 0;
-    bool showAll = false;
+    /// The search, drum, sort and minimums of the list; changed through the browsing operations below.
+    const CatalogFilters& filters() const noexcept { return narrowing; }
 
     std::map<std::string, QubSummary> rows;
     std::map<std::string, QubDetail> details;
@@ -132,15 +101,8 @@ public:
     std::int32_t nextPage = 1;
     bool loadMore = false;
 
-    std::uint64_t trendingToken = 0;
-    LoadState trendingState = LoadState::Idle;
-    std::vector<std::string> trendingIds;
-    std::uint64_t allCount = 0;
-    bool allCountKnown = false;
-
-    std::uint64_t collectionsRailToken = 0;
-    LoadState collectionsRailState = LoadState::Idle;
-    std::vector<CollectionSummary> collectionsRail;
+    /// The home view's trending sets and collections; changed through the requests and answers below.
+    const HomeRails& rails() const noexcept { return homeRails; }
 
     std::uint64_t matchSetToken = 1;
     LoadState matchSetState = LoadState::Idle;
@@ -156,16 +118,11 @@ public:
     LoadState countState = LoadState::Idle;
     std::uint64_t countTotal = 0;
 
-    std::string collectionId;
-    CollectionSummary collection;
-    std::vector<std::string> collectionIds;
-    std::uint64_t collectionToken = 0;
-    LoadState collectionState = LoadState::Idle;
+    /// The collection of the collection page; changed through `openCollection` and the answers below.
+    const CollectionFocus& collection() const noexcept { return openedCollection; }
 
-    std::string detailId;
-    LoadState detailState = LoadState::Idle;
-    std::int32_t selectedArticulation = -1;
-    std::int32_t selectedLayer = -1;
+    /// The set of the detail page.
+    DetailFocus detailFocus;
 
     // Requests and answers.
 
@@ -188,7 +145,11 @@ public:
     bool isUnfiltered() const noexcept;
     bool hasTextOrMinimums() const noexcept;
     bool hasMore() const noexcept;
+    /// The list shows its end: the next page is due, when there is one.
+    void askForMore() noexcept { loadMore = true; }
     const QubSummary* findQub(const std::string& id) const;
+    /// Applies the change to the set's row and to its detail, wherever they are held.
+    void changeEntries(const std::string& id, const std::function<void(QubSummary&)>& change);
     std::int32_t matchPercentOf(const std::string& id) const;
 
     // Browsing.
@@ -238,14 +199,20 @@ public:
     const QubDetail* currentDetail() const;
     std::vector<DynamicLayer> detailLayers() const;
     /// The previews of one articulation by dynamic group, lowest first; levels that its group count lacks are left out.
-    static std::vector<DynamicLayer> layersOf(const core::store::community::ArticulationRow& articulation);
+    static std::vector<DynamicLayer> layersOf(const core::store::community::ArticulationRow& articulation)
+    {
+        return DetailFocus::layersOf(articulation);
+    }
     std::int32_t selectedLayerIndex() const;
     std::int32_t selectLayerNearest(std::uint32_t group);
     std::string selectedLayerUrl() const;
     enum class Figure : std::uint8_t { DynamicGroups, RoundRobins };
     std::pair<std::uint32_t, std::uint32_t> articulationRange(Figure figure) const;
     /// -1 without articulations, else the articulation of the row's preview, else 0.
-    static std::int32_t defaultArticulation(const QubDetail& detail);
+    static std::int32_t defaultArticulation(const QubDetail& detail)
+    {
+        return DetailFocus::defaultArticulation(detail);
+    }
 
     // Texts.
 
@@ -258,9 +225,12 @@ public:
 private:
     CatalogQuery queryForPage(std::int32_t pageNumber) const;
     void mergeRow(const QubSummary& row);
-    bool matchesLocally(const QubSummary& row) const;
     void appendLoaded(const std::string& id);
     std::uint8_t recordedFilter() const;
+
+    CatalogFilters narrowing;
+    HomeRails homeRails;
+    CollectionFocus openedCollection;
 };
 
 } // namespace bt6::ui::community::logic

@@ -28,59 +28,7 @@ constexpr int headerHeight = 38, footerHeight = 40, scrollBarWidth = 8, loadMore
 const char* const footerText =
     "Sharing a new version keeps its gets and likes, and everyone who got it sees UPDATE AVAILABLE.";
 
-struct Column {
-    const char* title;
-    float weight;
-};
-constexpr std::array<Column, 8> sharedColumns{{{"QUB", 2.3f},
-                                               {"STATUS", 1.1f},
-                                               {"VERSION", 0.7f},
-                                               {"GETS · LAST 30 DAYS", 1.5f},
-                                               {"RATING", 0.7f},
-                                               {"LIKES", 0.7f},
-                                               {"UPDATED", 0.8f},
-                                               {"", 1.3f}}};
-constexpr std::array<Column, 7> accountColumns{
-    {{"QUB", 2.4f}, {"BY", 1.1f}, {"VERSION", 0.7f}, {"RATING", 0.7f}, {"LIKES", 0.7f}, {"GOT", 0.9f}, {"", 1.2f}}};
-
-cs::CommunityStatus notAvailable()
-{
-    auto status = cs::CommunityStatus::make(cs::CommunityStatus::Code::Unavailable, 404);
-    status.message = "This service is not available.";
-    return status;
-}
-
 using core::utf8;
-
-/// Sends a confirmed unshare or delete once: marks it in flight, clears its last refusal, and hands the service's
-/// answer back while the page lives. False when there is nothing to send.
-using Send = void (MySharesRequests::*)(std::string, StatusAnswered);
-
-template <typename Prompt, typename Apply>
-bool sendConfirmed(MySharesPage& page, const std::optional<Prompt>& prompt, bool& inFlight, std::string& error,
-                   MySharesRequests* service, Send single, Send collection, Apply apply)
-{
-    if (!prompt || inFlight)
-        return false;
-    inFlight = true;
-    error.clear();
-    const auto request = *prompt;
-    juce::Component::SafePointer<MySharesPage> self(&page);
-    if (service != nullptr)
-        (service->*(request.isCollection ? collection : single))(request.id,
-                                                                 [self, request, apply](cs::CommunityStatus status) {
-                                                                     if (self != nullptr)
-                                                                         (self.getComponent()->*apply)(request, status);
-                                                                 });
-    else
-        (page.*apply)(request, notAvailable());
-    return true;
-}
-
-bool listHasAnswer(const logic::AccountListState& list)
-{
-    return list.loaded || list.state == logic::ListState::ok;
-}
 
 } // namespace
 
@@ -90,7 +38,8 @@ void MySharesPage::ScrollView::visibleAreaChanged(const juce::Rectangle<int>&)
         onVisibleAreaChanged();
 }
 
-MySharesPage::MySharesPage(logic::MySharesModel& model, CommunityHooks& outward) : shares(model), hooks(outward)
+MySharesPage::MySharesPage(logic::MySharesModel& model, CommunityHooks& outward)
+    : table(*this, model, outward), shares(model), hooks(outward)
 {
     setNameAndTitle(*this, "My Shares");
     setWantsKeyboardFocus(true);
@@ -258,110 +207,6 @@ void MySharesPage::refreshAndNotify()
         onChanged();
 }
 
-void MySharesPage::sync(bool force)
-{
-    bool changed = false;
-    if (hooks.account != nullptr) {
-        const bool signedIn = hooks.account->isSignedIn();
-        changed = changed || signedIn != shares.signedIn;
-        shares.setSignedIn(signedIn);
-    }
-    if (hooks.clock != nullptr) {
-        const auto now = static_cast<std::uint64_t>(hooks.clock->wallMillis() / 1000);
-        if (now / 60 != shares.nowSeconds / 60) {
-            shares.nowSeconds = now;
-            changed = true;
-        }
-    }
-    if (!force && ++syncCounter >= 10)
-        force = true;
-    if (force)
-        syncCounter = 0;
-    for (const auto* list : {&shares.got, &shares.liked})
-        for (const auto& row : list->rows) {
-            if (hooks.downloads != nullptr) {
-                const auto view = hooks.downloads->downloadView(row.id);
-                const auto held = shares.downloadOf(row.id);
-                if (view.state != held.state || view.progress != held.progress) {
-                    if (view.state == logic::DownloadView::None)
-                        shares.downloads.erase(row.id);
-                    else
-                        shares.downloads[row.id] = view;
-                    changed = true;
-                    if (view.state == logic::DownloadView::InLibrary)
-                        syncCounter = 10;
-                }
-            }
-            if (force && hooks.downloads != nullptr) {
-                const auto version = hooks.downloads->localVersion(row.id);
-                const auto held = shares.localVersions.find(row.id);
-                if (!version && held != shares.localVersions.end()) {
-                    shares.localVersions.erase(held);
-                    changed = true;
-                } else if (version && (held == shares.localVersions.end() || held->second != *version)) {
-                    shares.localVersions[row.id] = *version;
-                    changed = true;
-                }
-            }
-        }
-    if (changed)
-        refresh();
-}
-
-// ------------------------------------------------------------------------------------------------ requests
-
-void MySharesPage::pump()
-{
-    for (const auto& fetch : shares.pendingFetches())
-        issue(fetch);
-}
-
-void MySharesPage::issue(const MySharesModel::Fetch& fetch)
-{
-    juce::Component::SafePointer<MySharesPage> self(this);
-    const auto token = fetch.token;
-    if (fetch.kind == 0) {
-        if (hooks.myShares == nullptr)
-            return applyMineAnswer(token, notAvailable(), {});
-        hooks.myShares->fetchMine([self, token](cs::CommunityStatus status, cs::MineAnswer answer) {
-            if (self != nullptr)
-                self->applyMineAnswer(token, status, std::move(answer));
-        });
-        return;
-    }
-    const auto kind = fetch.kind;
-    if (hooks.myShares == nullptr)
-        return applyListAnswer(kind, token, notAvailable(), {});
-    hooks.myShares->fetchAccountList(kind == 1 ? cs::AccountList::Got : cs::AccountList::Liked, fetch.page,
-                                     [self, kind, token](cs::CommunityStatus status, cs::AccountListPage page) {
-                                         if (self != nullptr)
-                                             self->applyListAnswer(kind, token, status, std::move(page));
-                                     });
-}
-
-void MySharesPage::applyMineAnswer(std::uint64_t token, const cs::CommunityStatus& status, cs::MineAnswer answer)
-{
-    const bool current = token == shares.mineToken;
-    shares.onMineAnswer(token, status, std::move(answer));
-    if (current && status.ok() && onMineLoaded)
-        onMineLoaded();
-    sync(true);
-    refresh();
-    if (onChanged)
-        onChanged();
-}
-
-void MySharesPage::applyListAnswer(std::uint8_t kind, std::uint64_t token, const cs::CommunityStatus& status,
-                                   cs::AccountListPage page)
-{
-    shares.onAccountListAnswer(kind == 1 ? cs::AccountList::Got : cs::AccountList::Liked, token, status,
-                               std::move(page));
-    sync(true);
-    refresh();
-    if (onChanged)
-        onChanged();
-}
-
 void MySharesPage::loadMoreIfNeeded()
 {
     if (shares.tab == MyTab::shared)
@@ -398,30 +243,14 @@ void MySharesPage::askDelete(const std::string& id, bool isCollection)
 
 void MySharesPage::confirmUnshare()
 {
-    if (sendConfirmed(*this, shares.unsharePrompt, shares.unshareInFlight, shares.unshareError, hooks.myShares,
-                      &MySharesRequests::unshare, &MySharesRequests::unshareCollection,
-                      &MySharesPage::applyUnshareAnswer))
+    if (exchange.sendUnshare())
         refreshAndNotify();
 }
 
 void MySharesPage::confirmDelete()
 {
-    if (sendConfirmed(*this, shares.deletePrompt, shares.deleteInFlight, shares.deleteError, hooks.myShares,
-                      &MySharesRequests::deleteShare, &MySharesRequests::deleteCollection,
-                      &MySharesPage::applyDeleteAnswer))
+    if (exchange.sendDelete())
         refreshAndNotify();
-}
-
-void MySharesPage::applyUnshareAnswer(const logic::UnsharePrompt& request, const cs::CommunityStatus& status)
-{
-    shares.onUnshareAnswer(request, status);
-    refreshAndNotify();
-}
-
-void MySharesPage::applyDeleteAnswer(const logic::DeletePrompt& request, const cs::CommunityStatus& status)
-{
-    shares.onDeleteAnswer(request, status);
-    refreshAndNotify();
 }
 
 // ------------------------------------------------------------------------------------------------ handle
@@ -455,24 +284,9 @@ void MySharesPage::saveHandle()
         } else {
             shares.handleValidation.clear();
             shares.handleField.saving = true;
-            juce::Component::SafePointer<MySharesPage> self(this);
-            if (hooks.myShares != nullptr)
-                hooks.myShares->setHandle(*handle, [self](cs::CommunityStatus status, std::string stored) {
-                    if (self != nullptr)
-                        self->applyHandleAnswer(status, stored);
-                });
-            else
-                applyHandleAnswer(notAvailable(), {});
+            exchange.sendHandle(*handle);
         }
     }
-    refreshAndNotify();
-}
-
-void MySharesPage::applyHandleAnswer(const cs::CommunityStatus& status, const std::string& storedHandle)
-{
-    shares.onHandleAnswer(status, storedHandle);
-    if (status.ok() && onMineLoaded)
-        onMineLoaded();
     refreshAndNotify();
 }
 
@@ -514,6 +328,30 @@ void MySharesPage::shareTheFix()
         hooks.sharing->shareNewVersion(row->id, row->name);
 }
 
+void MySharesPage::askSignIn()
+{
+    if (hooks.account != nullptr)
+        hooks.account->signIn();
+}
+
+void MySharesPage::openQub(const std::string& id)
+{
+    if (onOpenQub)
+        onOpenQub(id);
+}
+
+void MySharesPage::openCollection(const std::string& id)
+{
+    if (onOpenCollection)
+        onOpenCollection(id);
+}
+
+void MySharesPage::mineLoaded()
+{
+    if (onMineLoaded)
+        onMineLoaded();
+}
+
 bool MySharesPage::keyPressed(const juce::KeyPress& key)
 {
     if (!isPlainEscape(key))
@@ -541,108 +379,6 @@ juce::Rectangle<int> MySharesPage::tableFrame() const
 {
     const int top = hasNotice() ? 280 : 198;
     return {6, top, std::max(0, getWidth() - 12), std::max(0, getHeight() - top - 6)};
-}
-
-std::vector<juce::Rectangle<int>> MySharesPage::columnLayout(juce::Rectangle<int> row) const
-{
-    std::vector<float> weights;
-    if (shares.tab == MyTab::shared)
-        for (const auto& column : sharedColumns)
-            weights.push_back(column.weight);
-    else
-        for (const auto& column : accountColumns)
-            weights.push_back(column.weight);
-    float sum = 0.0f;
-    for (float w : weights)
-        sum += w;
-    const float available = static_cast<float>(std::max(0, row.getWidth() - 36));
-    float x = static_cast<float>(row.getX() + 18);
-    std::vector<juce::Rectangle<int>> columns;
-    for (float w : weights) {
-        const float width = available * w / sum;
-        columns.emplace_back(static_cast<int>(std::lround(x)), row.getY(), static_cast<int>(std::lround(width)),
-                             std::max(0, row.getHeight()));
-        x += width;
-    }
-    return columns;
-}
-
-int MySharesPage::rowCount() const
-{
-    switch (shares.tab) {
-    case MyTab::shared: return static_cast<int>(shares.displayRows().size());
-    case MyTab::got: return static_cast<int>(shares.got.rows.size());
-    case MyTab::liked: return static_cast<int>(shares.liked.rows.size());
-    }
-    return 0;
-}
-
-juce::Rectangle<int> MySharesPage::menuButtonBounds(juce::Rectangle<int> row) const
-{
-    const auto last = columnLayout(row).back();
-    return {last.getRight() - 28, row.getY() + row.getHeight() / 2 - 14, 28, 28};
-}
-
-const cs::MineRow* MySharesPage::rowOfEntry(const MySharesModel::Row& entry) const
-{
-    if (entry.kind == 1 || entry.index >= shares.mine.rows.size())
-        return nullptr;
-    return &shares.mine.rows[entry.index];
-}
-
-juce::Rectangle<int> MySharesPage::actionButtonBounds(juce::Rectangle<int> row) const
-{
-    if (shares.tab != MyTab::shared)
-        return {};
-    const auto entries = shares.displayRows();
-    const int index = row.getY() / rowHeight;
-    if (index < 0 || index >= static_cast<int>(entries.size()))
-        return {};
-    const auto* share = rowOfEntry(entries[static_cast<std::size_t>(index)]);
-    if (share == nullptr)
-        return {};
-    const auto action = shares.rowAction(*share);
-    const auto label = logic::shareActionLabel(static_cast<std::uint8_t>(action));
-    if (label.empty() || (action == logic::RowAction::contactSupport && !offersSupport()))
-        return {};
-    const int width = static_cast<int>(std::ceil(textWidth(utf8(label), capsType))) + 24;
-    const auto menu = menuButtonBounds(row);
-    return {menu.getX() - width - 6, row.getY() + row.getHeight() / 2 - 14, width, 28};
-}
-
-const cs::AccountListRow* MySharesPage::accountRow(int index) const
-{
-    if (shares.tab == MyTab::shared || index < 0)
-        return nullptr;
-    const auto& rows = shares.tab == MyTab::got ? shares.got.rows : shares.liked.rows;
-    return index < static_cast<int>(rows.size()) ? &rows[static_cast<std::size_t>(index)] : nullptr;
-}
-
-juce::Rectangle<int> MySharesPage::statusPillBounds(int index) const
-{
-    const auto* row = accountRow(index);
-    if (row == nullptr)
-        return {};
-    const auto label = utf8(shares.listItemLabel(shares.tab, *row));
-    const auto action = shares.listItemAction(*row);
-    float width = textWidth(label, TypeSpec{12.0f, 700, 1.0f}) + 24.0f;
-    if (action == logic::GetAction::Downloading || action == logic::GetAction::InLibrary)
-        width += 14.3f;
-    const auto last = columnLayout({0, rowHeight * index, table.getWidth(), rowHeight}).back();
-    const int w = std::min(static_cast<int>(std::ceil(width)), last.getWidth());
-    return {last.getRight() - w, rowHeight * index + 14, w, 26};
-}
-
-bool MySharesPage::listShowsRows() const
-{
-    switch (shares.tab) {
-    case MyTab::shared:
-        return (shares.mineLoaded || shares.mineState == logic::ListState::ok) &&
-               (!shares.mine.rows.empty() || !shares.mine.collections.empty());
-    case MyTab::got: return listHasAnswer(shares.got) && !shares.got.rows.empty();
-    case MyTab::liked: return listHasAnswer(shares.liked) && !shares.liked.rows.empty();
-    }
-    return false;
 }
 
 void MySharesPage::resized()
@@ -683,7 +419,7 @@ void MySharesPage::resized()
     scrollView.setBounds(rest.getX(), rest.getY(), rest.getWidth(), std::max(0, rest.getHeight()));
 
     const int tableWidth = std::max(1, scrollView.getWidth() - scrollBarWidth);
-    const int tableHeight = listShowsRows() ? std::max(scrollView.getHeight(), rowCount() * rowHeight + 30)
+    const int tableHeight = table.listShowsRows() ? std::max(scrollView.getHeight(), table.rowCount() * rowHeight + 30)
                                             : std::max(scrollView.getHeight(), 1);
     table.setSize(tableWidth, tableHeight);
 
@@ -702,7 +438,7 @@ void MySharesPage::paint(juce::Graphics& g)
     const auto frame = tableFrame().toFloat();
     paintSoftShadow(g, frame, Theme::cardRadius);
     fillAndStrokeThemed(g, frame, Theme::cardRadius, ThemeColour::backgroundAlt, ThemeColour::outline);
-    paintColumnHeader(g, {innerFrame.getX(), innerFrame.getY(), innerFrame.getWidth(), headerHeight});
+    table.paintColumnHeader(g, {innerFrame.getX(), innerFrame.getY(), innerFrame.getWidth(), headerHeight});
     if (!footerBox.isEmpty()) {
         const int ruleY = innerFrame.getBottom() - footerHeight;
         g.setColour(themeColour(ThemeColour::divider));
@@ -751,21 +487,6 @@ void MySharesPage::paintNotice(juce::Graphics& g, const logic::ShareNotice& noti
     g.setFont(makeFont(TypeSpec{13.5f, 400, 0.0f}));
     g.drawFittedText(utf8(notice.text), {left, area.getY() + 34, right - left, 22}, juce::Justification::centredLeft, 1,
                      0.9f);
-}
-
-void MySharesPage::paintColumnHeader(juce::Graphics& g, juce::Rectangle<int> header)
-{
-    const auto columns = columnLayout(header);
-    for (std::size_t i = 0; i < columns.size(); ++i) {
-        auto title =
-            juce::String::fromUTF8(shares.tab == MyTab::shared ? sharedColumns[i].title : accountColumns[i].title);
-        if (shares.tab == MyTab::liked && i == 5)
-            title = "LIKED";
-        paintText(g, title, capsType, ThemeColour::textMuted, columns[i], juce::Justification::centredLeft,
-                  Overflow::Ellipsis);
-    }
-    g.setColour(themeColour(ThemeColour::divider));
-    g.fillRect(header.getX(), header.getY() + 37, header.getWidth(), 1);
 }
 
 void MySharesPage::paintStatsHeader(juce::Graphics& g)

@@ -2,6 +2,8 @@
 
 #include "ui/community/CommunityHooks.h"
 #include "ui/community/logic/MySharesModel.h"
+#include "ui/community/myshares/MySharesExchange.h"
+#include "ui/community/myshares/MySharesTable.h"
 #include "ui/community/myshares/UnshareDialog.h"
 #include "ui/widgets/buttons/B6Button.h"
 #include "ui/widgets/buttons/PillButtons.h"
@@ -20,26 +22,11 @@ namespace bt6::ui::community {
 /// The page that the community pane lays over its catalog for the user's own shares: the profile card with the
 /// handle and the share figures, the SHARED, GOT and LIKED tabs, a notice for the first share that needs attention
 /// and the table of the chosen list, with the unshare and delete confirmations over it. It keeps no list of its
-/// own: it mirrors the my-shares model, carries out the requests the model wants through the hooks and hands every
-/// answer back. Message thread.
-class MySharesPage : public juce::Component {
+/// own: it mirrors the my-shares model, and its exchange carries out the requests the model wants through the hooks
+/// and hands every answer back. Message thread.
+class MySharesPage : public juce::Component, private MySharesTable::Owner, private MySharesExchange::Owner {
 public:
-    static constexpr int rowHeight = 54;
-
-    /// The rows of the table; it hands paint and clicks to the page.
-    class Table : public juce::Component {
-    public:
-        explicit Table(MySharesPage& owner);
-        void paint(juce::Graphics&) override;
-        void mouseDown(const juce::MouseEvent&) override;
-        void mouseMove(const juce::MouseEvent&) override;
-        void mouseExit(const juce::MouseEvent&) override;
-        std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
-        int hoverRow = -1;
-
-    private:
-        MySharesPage& page;
-    };
+    static constexpr int rowHeight = MySharesTable::rowHeight;
 
     /// A viewport that says when its visible area moved.
     class ScrollView : public juce::Viewport {
@@ -60,43 +47,29 @@ public:
     /// The my-shares list arrived, or a new handle was saved.
     std::function<void()> onMineLoaded;
 
-    void refresh();
+    void refresh() override;
     /// Reads the sign-in, the clock and the rows' downloads (and, when forced, local versions) through the hooks.
-    void sync(bool force);
+    void sync(bool force) { exchange.sync(force); }
     /// Issues every request the model wants.
-    void pump();
-    void refreshAndNotify();
+    void pump() { exchange.pump(); }
+    void refreshAndNotify() override;
 
-    void askUnshare(const std::string& id, bool isCollection);
-    void askDelete(const std::string& id, bool isCollection);
+    void askUnshare(const std::string& id, bool isCollection) override;
+    void askDelete(const std::string& id, bool isCollection) override;
     void confirmUnshare();
     void confirmDelete();
     void saveHandle();
     void beginHandleEdit();
     void cancelHandleEdit();
-    void fixIt(const std::string& id);
-    void showDetails(const std::string& id);
-    void contactSupport(const std::string& id);
+    void fixIt(const std::string& id) override;
+    void showDetails(const std::string& id) override;
+    void contactSupport(const std::string& id) override;
     void shareTheFix();
 
-    // Row geometry, in table coordinates.
-    std::vector<juce::Rectangle<int>> columnLayout(juce::Rectangle<int> row) const;
-    int rowCount() const;
-    juce::Rectangle<int> menuButtonBounds(juce::Rectangle<int> row) const;
-    juce::Rectangle<int> actionButtonBounds(juce::Rectangle<int> row) const;
-    const core::store::community::AccountListRow* accountRow(int index) const;
-    juce::Rectangle<int> statusPillBounds(int index) const;
     bool hasNotice() const;
     juce::Rectangle<int> tableFrame() const;
     juce::Rectangle<int> noticeArea() const;
-
-    // The table, painted and clicked through `Table`.
-    void paintTable(juce::Graphics&, juce::Rectangle<int> clip);
-    void tableClick(int x, int y);
-    void askSignIn();
-    void showRowMenu(const logic::MySharesModel::Row&, juce::Rectangle<int> box);
-    /// The state panel's button as last painted, empty when none shows. Tests read it.
-    const juce::String& stateButtonLabel() const noexcept { return stateButtonText; }
+    void askSignIn() override;
 
     logic::MySharesModel& model() noexcept { return shares; }
 
@@ -116,42 +89,27 @@ public:
     widgets::B6Button shareFixButton{"SHARE THE FIX"};
     widgets::B6Button detailsButton{"DETAILS"};
     widgets::B6Button supportButton{"CONTACT SUPPORT"};
-    Table table{*this};
+    MySharesTable table; ///< made before the members it shares with the page
     ScrollView scrollView;
     UnshareDialog unshareDialog{"UNSHARE", "Unshare"};
     UnshareDialog deleteDialog{"DELETE", "Delete"};
 
 private:
-    void issue(const logic::MySharesModel::Fetch&);
-    void applyMineAnswer(std::uint64_t token, const core::store::community::CommunityStatus&,
-                         core::store::community::MineAnswer);
-    void applyListAnswer(std::uint8_t kind, std::uint64_t token, const core::store::community::CommunityStatus&,
-                         core::store::community::AccountListPage);
-    void applyUnshareAnswer(const logic::UnsharePrompt&, const core::store::community::CommunityStatus&);
-    void applyDeleteAnswer(const logic::DeletePrompt&, const core::store::community::CommunityStatus&);
-    void applyHandleAnswer(const core::store::community::CommunityStatus&, const std::string& storedHandle);
+    bool offersSupport() const override;
+    void openQub(const std::string& id) override;
+    void openCollection(const std::string& id) override;
+    void mineLoaded() override;
     void loadMoreIfNeeded();
     void mirrorDialog(UnshareDialog&, bool pending, const std::string& title, const std::string& body,
                       const std::string& note, bool busy);
-    bool listShowsRows() const;
-    /// A support address is set: without one, no CONTACT SUPPORT is offered.
-    bool offersSupport() const;
-    const core::store::community::MineRow* rowOfEntry(const logic::MySharesModel::Row&) const;
 
     void paintStatsHeader(juce::Graphics&);
     void paintNotice(juce::Graphics&, const logic::ShareNotice&);
-    void paintColumnHeader(juce::Graphics&, juce::Rectangle<int> header);
-    void paintTableState(juce::Graphics&, juce::Rectangle<int> box);
-    void paintSharedRow(juce::Graphics&, juce::Rectangle<int> row, const logic::MySharesModel::Row&);
-    void paintAccountRow(juce::Graphics&, int index, juce::Rectangle<int> row,
-                         const core::store::community::AccountListRow&);
 
     logic::MySharesModel& shares;
     CommunityHooks& hooks;
-    int syncCounter = 0;
+    MySharesExchange exchange{*this, shares, hooks};
     juce::StringArray tabLabels;
-    juce::Rectangle<int> stateButtonBox;
-    juce::String stateButtonText;
     juce::Rectangle<int> innerFrame, headerBox, footerBox;
 };
 

@@ -1,7 +1,8 @@
+#include "ui/community/myshares/MySharesTable.h"
+
 #include "core/Utf8.h"
 #include "ui/community/DrawingKit.h"
 #include "ui/community/logic/CommunityTexts.h"
-#include "ui/community/myshares/MySharesPage.h"
 #include "ui/widgets/services/Accessibility.h"
 #include "ui/widgets/services/EditorRoot.h"
 #include "ui/widgets/theme/Glyphs.h"
@@ -10,7 +11,6 @@
 #include <cmath>
 #include <cstdio>
 
-// The rows of the my-shares table, its empty and failed states, its clicks and the row menu.
 namespace bt6::ui::community {
 namespace {
 
@@ -28,6 +28,26 @@ constexpr TypeSpec accountPillType = type::buttonSmall;
 const char* const dash = "\xe2\x80\x94";
 
 enum MenuItem { viewItem = 1, unshareItem = 2, deleteItem = 3 };
+
+struct Column {
+    const char* title;
+    float weight;
+};
+constexpr std::array<Column, 8> sharedColumns{{{"QUB", 2.3f},
+                                               {"STATUS", 1.1f},
+                                               {"VERSION", 0.7f},
+                                               {"GETS · LAST 30 DAYS", 1.5f},
+                                               {"RATING", 0.7f},
+                                               {"LIKES", 0.7f},
+                                               {"UPDATED", 0.8f},
+                                               {"", 1.3f}}};
+constexpr std::array<Column, 7> accountColumns{
+    {{"QUB", 2.4f}, {"BY", 1.1f}, {"VERSION", 0.7f}, {"RATING", 0.7f}, {"LIKES", 0.7f}, {"GOT", 0.9f}, {"", 1.2f}}};
+
+bool listHasAnswer(const logic::AccountListState& list)
+{
+    return list.loaded || list.state == logic::ListState::ok;
+}
 
 using core::utf8;
 
@@ -150,30 +170,31 @@ juce::String countOf(std::uint64_t count)
 
 } // namespace
 
-MySharesPage::Table::Table(MySharesPage& owner) : page(owner)
+MySharesTable::MySharesTable(Owner& page, logic::MySharesModel& model, CommunityHooks& outward)
+    : owner(page), shares(model), hooks(outward)
 {
     setNameAndTitle(*this, "My Shares table");
 }
 
-std::unique_ptr<juce::AccessibilityHandler> MySharesPage::Table::createAccessibilityHandler()
+std::unique_ptr<juce::AccessibilityHandler> MySharesTable::createAccessibilityHandler()
 {
     return accessibilityFor(*this, juce::AccessibilityRole::table);
 }
 
-void MySharesPage::Table::paint(juce::Graphics& g)
+void MySharesTable::paint(juce::Graphics& g)
 {
-    page.paintTable(g, g.getClipBounds());
+    paintRows(g, g.getClipBounds());
 }
 
-void MySharesPage::Table::mouseDown(const juce::MouseEvent& event)
+void MySharesTable::mouseDown(const juce::MouseEvent& event)
 {
-    page.tableClick(event.x, event.y);
+    click({event.x, event.y});
 }
 
-void MySharesPage::Table::mouseMove(const juce::MouseEvent& event)
+void MySharesTable::mouseMove(const juce::MouseEvent& event)
 {
     int row = event.y < 0 ? -1 : event.y / rowHeight;
-    if (row >= page.rowCount())
+    if (row >= rowCount())
         row = -1;
     if (row != hoverRow) {
         hoverRow = row;
@@ -181,7 +202,7 @@ void MySharesPage::Table::mouseMove(const juce::MouseEvent& event)
     }
 }
 
-void MySharesPage::Table::mouseExit(const juce::MouseEvent&)
+void MySharesTable::mouseExit(const juce::MouseEvent&)
 {
     if (hoverRow != -1) {
         hoverRow = -1;
@@ -189,11 +210,128 @@ void MySharesPage::Table::mouseExit(const juce::MouseEvent&)
     }
 }
 
-void MySharesPage::paintTable(juce::Graphics& g, juce::Rectangle<int> clip)
+std::vector<juce::Rectangle<int>> MySharesTable::columnLayout(juce::Rectangle<int> row) const
 {
-    const int width = table.getWidth();
+    std::vector<float> weights;
+    if (shares.tab == MyTab::shared)
+        for (const auto& column : sharedColumns)
+            weights.push_back(column.weight);
+    else
+        for (const auto& column : accountColumns)
+            weights.push_back(column.weight);
+    float sum = 0.0f;
+    for (float w : weights)
+        sum += w;
+    const float available = static_cast<float>(std::max(0, row.getWidth() - 36));
+    float x = static_cast<float>(row.getX() + 18);
+    std::vector<juce::Rectangle<int>> columns;
+    for (float w : weights) {
+        const float width = available * w / sum;
+        columns.emplace_back(static_cast<int>(std::lround(x)), row.getY(), static_cast<int>(std::lround(width)),
+                             std::max(0, row.getHeight()));
+        x += width;
+    }
+    return columns;
+}
+
+int MySharesTable::rowCount() const
+{
+    switch (shares.tab) {
+    case MyTab::shared: return static_cast<int>(shares.displayRows().size());
+    case MyTab::got: return static_cast<int>(shares.got.rows.size());
+    case MyTab::liked: return static_cast<int>(shares.liked.rows.size());
+    }
+    return 0;
+}
+
+juce::Rectangle<int> MySharesTable::menuButtonBounds(juce::Rectangle<int> row) const
+{
+    const auto last = columnLayout(row).back();
+    return {last.getRight() - 28, row.getY() + row.getHeight() / 2 - 14, 28, 28};
+}
+
+const cs::MineRow* MySharesTable::rowOfEntry(const MySharesModel::Row& entry) const
+{
+    if (entry.kind == 1 || entry.index >= shares.mine.rows.size())
+        return nullptr;
+    return &shares.mine.rows[entry.index];
+}
+
+juce::Rectangle<int> MySharesTable::actionButtonBounds(juce::Rectangle<int> row) const
+{
+    if (shares.tab != MyTab::shared)
+        return {};
+    const auto entries = shares.displayRows();
+    const int index = row.getY() / rowHeight;
+    if (index < 0 || index >= static_cast<int>(entries.size()))
+        return {};
+    const auto* share = rowOfEntry(entries[static_cast<std::size_t>(index)]);
+    if (share == nullptr)
+        return {};
+    const auto action = shares.rowAction(*share);
+    const auto label = logic::shareActionLabel(static_cast<std::uint8_t>(action));
+    if (label.empty() || (action == logic::RowAction::contactSupport && !owner.offersSupport()))
+        return {};
+    const int width = static_cast<int>(std::ceil(textWidth(utf8(label), capsType))) + 24;
+    const auto menu = menuButtonBounds(row);
+    return {menu.getX() - width - 6, row.getY() + row.getHeight() / 2 - 14, width, 28};
+}
+
+const cs::AccountListRow* MySharesTable::accountRow(int index) const
+{
+    if (shares.tab == MyTab::shared || index < 0)
+        return nullptr;
+    const auto& rows = shares.tab == MyTab::got ? shares.got.rows : shares.liked.rows;
+    return index < static_cast<int>(rows.size()) ? &rows[static_cast<std::size_t>(index)] : nullptr;
+}
+
+juce::Rectangle<int> MySharesTable::statusPillBounds(int index) const
+{
+    const auto* row = accountRow(index);
+    if (row == nullptr)
+        return {};
+    const auto label = utf8(shares.listItemLabel(shares.tab, *row));
+    const auto action = shares.listItemAction(*row);
+    float width = textWidth(label, TypeSpec{12.0f, 700, 1.0f}) + 24.0f;
+    if (action == logic::GetAction::Downloading || action == logic::GetAction::InLibrary)
+        width += 14.3f;
+    const auto last = columnLayout({0, rowHeight * index, getWidth(), rowHeight}).back();
+    const int w = std::min(static_cast<int>(std::ceil(width)), last.getWidth());
+    return {last.getRight() - w, rowHeight * index + 14, w, 26};
+}
+
+bool MySharesTable::listShowsRows() const
+{
+    switch (shares.tab) {
+    case MyTab::shared:
+        return (shares.mineLoaded || shares.mineState == logic::ListState::ok) &&
+               (!shares.mine.rows.empty() || !shares.mine.collections.empty());
+    case MyTab::got: return listHasAnswer(shares.got) && !shares.got.rows.empty();
+    case MyTab::liked: return listHasAnswer(shares.liked) && !shares.liked.rows.empty();
+    }
+    return false;
+}
+
+void MySharesTable::paintColumnHeader(juce::Graphics& g, juce::Rectangle<int> header) const
+{
+    const auto columns = columnLayout(header);
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        auto title =
+            juce::String::fromUTF8(shares.tab == MyTab::shared ? sharedColumns[i].title : accountColumns[i].title);
+        if (shares.tab == MyTab::liked && i == 5)
+            title = "LIKED";
+        paintText(g, title, capsType, ThemeColour::textMuted, columns[i], juce::Justification::centredLeft,
+                  Overflow::Ellipsis);
+    }
+    g.setColour(themeColour(ThemeColour::divider));
+    g.fillRect(header.getX(), header.getY() + 37, header.getWidth(), 1);
+}
+
+void MySharesTable::paintRows(juce::Graphics& g, juce::Rectangle<int> clip)
+{
+    const int width = getWidth();
     if (!listShowsRows()) {
-        paintTableState(g, {0, 0, width, table.getHeight()});
+        paintState(g, {0, 0, width, getHeight()});
         return;
     }
     stateButtonBox = {};
@@ -205,7 +343,7 @@ void MySharesPage::paintTable(juce::Graphics& g, juce::Rectangle<int> clip)
             continue;
         if (y >= clip.getBottom())
             break;
-        if (i == table.hoverRow) {
+        if (i == hoverRow) {
             g.setColour(themeColour(ThemeColour::outlineHover, 0x1A));
             g.fillRect(0, y, width, rowHeight);
         }
@@ -234,7 +372,7 @@ void MySharesPage::paintTable(juce::Graphics& g, juce::Rectangle<int> clip)
     }
 }
 
-void MySharesPage::paintTableState(juce::Graphics& g, juce::Rectangle<int> box)
+void MySharesTable::paintState(juce::Graphics& g, juce::Rectangle<int> box)
 {
     using logic::ListState;
     const bool emptyAnswer = shares.showEmpty(shares.tab);
@@ -281,7 +419,7 @@ void MySharesPage::paintTableState(juce::Graphics& g, juce::Rectangle<int> box)
              themeColour(ThemeColour::outline), std::nullopt);
 }
 
-void MySharesPage::paintSharedRow(juce::Graphics& g, juce::Rectangle<int> row, const MySharesModel::Row& entry)
+void MySharesTable::paintSharedRow(juce::Graphics& g, juce::Rectangle<int> row, const MySharesModel::Row& entry)
 {
     const auto c = columnLayout(row);
     bool strong = false;
@@ -346,7 +484,7 @@ void MySharesPage::paintSharedRow(juce::Graphics& g, juce::Rectangle<int> row, c
     paintRowMenuButton(g, {last.getRight() - 28, row.getY() + row.getHeight() / 2 - 14, 28, 28}, strong);
 }
 
-void MySharesPage::paintAccountRow(juce::Graphics& g, int index, juce::Rectangle<int> row,
+void MySharesTable::paintAccountRow(juce::Graphics& g, int index, juce::Rectangle<int> row,
                                    const cs::AccountListRow& account)
 {
     const auto c = columnLayout(row);
@@ -362,68 +500,68 @@ void MySharesPage::paintAccountRow(juce::Graphics& g, int index, juce::Rectangle
                    shares.downloadOf(account.id).progress);
 }
 
-void MySharesPage::askSignIn()
+void MySharesTable::click(juce::Point<int> at)
 {
-    if (hooks.account != nullptr)
-        hooks.account->signIn();
-}
-
-void MySharesPage::tableClick(int x, int y)
-{
-    const juce::Point<int> at(x, y);
     if (!stateButtonBox.isEmpty() && stateButtonBox.contains(at)) {
         if (stateButtonText == "SIGN IN") {
-            askSignIn();
+            owner.askSignIn();
         } else {
             shares.retryTab();
-            refreshAndNotify();
+            owner.refreshAndNotify();
         }
         return;
     }
-    if (y < 0)
+    if (at.y < 0)
         return;
-    const int i = y / rowHeight;
+    const int i = at.y / rowHeight;
     if (i >= rowCount())
         return;
-    const juce::Rectangle<int> row(0, rowHeight * i, table.getWidth(), rowHeight);
-    if (shares.tab == MyTab::shared) {
-        const auto entry = shares.displayRows()[static_cast<std::size_t>(i)];
-        const auto last = columnLayout(row).back();
-        if (juce::Rectangle<int>(last.getRight() - 28, row.getY() + 13, 28, 28).contains(at)) {
-            showRowMenu(entry, menuButtonBounds(row));
-            return;
-        }
-        if (entry.kind == 1) {
-            const auto& id = shares.mine.collections[entry.index].id;
-            if (shares.expandedCollections.erase(id) == 0)
-                shares.expandedCollections.insert(id);
-            refreshAndNotify();
-            return;
-        }
-        const auto* share = rowOfEntry(entry);
-        if (share == nullptr || !actionButtonBounds(row).contains(at))
-            return;
-        const std::string id = share->id, name = share->name;
-        switch (shares.rowAction(*share)) {
-        case logic::RowAction::shareNewVersion:
-        case logic::RowAction::shareAgain:
-            if (hooks.sharing != nullptr)
-                hooks.sharing->shareNewVersion(id, name);
-            break;
-        case logic::RowAction::fixIt: fixIt(id); break;
-        case logic::RowAction::details: showDetails(id); break;
-        case logic::RowAction::contactSupport: contactSupport(id); break;
-        case logic::RowAction::none: break;
-        }
+    const juce::Rectangle<int> row(0, rowHeight * i, getWidth(), rowHeight);
+    if (shares.tab == MyTab::shared)
+        clickSharedRow(shares.displayRows()[static_cast<std::size_t>(i)], row, at);
+    else
+        clickAccountRow(i, at);
+}
+
+void MySharesTable::clickSharedRow(const MySharesModel::Row& entry, juce::Rectangle<int> row, juce::Point<int> at)
+{
+    const auto last = columnLayout(row).back();
+    if (juce::Rectangle<int>(last.getRight() - 28, row.getY() + 13, 28, 28).contains(at)) {
+        showRowMenu(entry, menuButtonBounds(row));
         return;
     }
-    const auto* account = accountRow(i);
+    if (entry.kind == 1) {
+        const auto& id = shares.mine.collections[entry.index].id;
+        if (shares.expandedCollections.erase(id) == 0)
+            shares.expandedCollections.insert(id);
+        owner.refreshAndNotify();
+        return;
+    }
+    const auto* share = rowOfEntry(entry);
+    if (share == nullptr || !actionButtonBounds(row).contains(at))
+        return;
+    const std::string id = share->id, name = share->name;
+    switch (shares.rowAction(*share)) {
+    case logic::RowAction::shareNewVersion:
+    case logic::RowAction::shareAgain:
+        if (hooks.sharing != nullptr)
+            hooks.sharing->shareNewVersion(id, name);
+        break;
+    case logic::RowAction::fixIt: owner.fixIt(id); break;
+    case logic::RowAction::details: owner.showDetails(id); break;
+    case logic::RowAction::contactSupport: owner.contactSupport(id); break;
+    case logic::RowAction::none: break;
+    }
+}
+
+void MySharesTable::clickAccountRow(int index, juce::Point<int> at)
+{
+    const auto* account = accountRow(index);
     if (account == nullptr)
         return;
     const std::string id = account->id;
-    if (!statusPillBounds(i).contains(at)) {
-        if (onOpenQub)
-            onOpenQub(id);
+    if (!statusPillBounds(index).contains(at)) {
+        owner.openQub(id);
         return;
     }
     switch (shares.listItemAction(*account)) {
@@ -435,17 +573,17 @@ void MySharesPage::tableClick(int x, int y)
             if (answer == logic::GetAnswer::started)
                 shares.downloads[id] = {logic::DownloadView::Queued, 0};
             else if (answer == logic::GetAnswer::signIn)
-                askSignIn();
+                owner.askSignIn();
         }
         break;
-    case logic::GetAction::SignIn: askSignIn(); break;
+    case logic::GetAction::SignIn: owner.askSignIn(); break;
     case logic::GetAction::Downloading:
     case logic::GetAction::InLibrary: break;
     }
-    refreshAndNotify();
+    owner.refreshAndNotify();
 }
 
-void MySharesPage::showRowMenu(const MySharesModel::Row& entry, juce::Rectangle<int> box)
+void MySharesTable::showRowMenu(const MySharesModel::Row& entry, juce::Rectangle<int> box)
 {
     const bool isCollection = entry.kind == 1;
     std::string id;
@@ -468,22 +606,22 @@ void MySharesPage::showRowMenu(const MySharesModel::Row& entry, juce::Rectangle<
     } else {
         return;
     }
-    const auto area = table.localAreaToGlobal(box);
-    juce::Component::SafePointer<MySharesPage> self(this);
+    const auto area = localAreaToGlobal(box);
+    juce::Component::SafePointer<MySharesTable> self(this);
     menu.showMenuAsync(
         juce::PopupMenu::Options().withTargetScreenArea(area).withParentComponent(&edit::findEditorRoot(*this)),
         [self, id, isCollection](int result) {
             if (self == nullptr || result == 0)
                 return;
-            if (result == viewItem) {
-                const auto& open = isCollection ? self->onOpenCollection : self->onOpenQub;
-                if (open)
-                    open(id);
-            } else if (result == unshareItem) {
-                self->askUnshare(id, isCollection);
-            } else if (result == deleteItem) {
-                self->askDelete(id, isCollection);
-            }
+            auto& page = self->owner;
+            if (result == viewItem && isCollection)
+                page.openCollection(id);
+            else if (result == viewItem)
+                page.openQub(id);
+            else if (result == unshareItem)
+                page.askUnshare(id, isCollection);
+            else if (result == deleteItem)
+                page.askDelete(id, isCollection);
         });
 }
 

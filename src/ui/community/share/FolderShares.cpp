@@ -1,43 +1,50 @@
-#include "ui/community/share/ShareService.h"
+#include "ui/community/share/FolderShares.h"
 
 namespace bt6::ui::community {
 
-FolderShareRun::Env ShareService::folderEnv()
+FolderShares::FolderShares(const ShareEnv& env, ShareDesk& desk, ShownSheet& shown, const std::string& dataFolder,
+                           juce::ThreadPool& pool, const std::atomic<bool>& closing)
+    : env(env), desk(desk), shown(shown),
+      folders(std::make_unique<FolderShareRun>(folderEnv(), dataFolder, pool, closing))
+{
+}
+
+FolderShareRun::Env FolderShares::folderEnv()
 {
     FolderShareRun::Env folderEnv;
-    folderEnv.host = [this] { return host(); };
-    folderEnv.signedIn = [this] { return passesGate(); };
-    folderEnv.nowMs = [this] { return nowMs(); };
-    folderEnv.refresh = [this] { refresh(); };
+    folderEnv.host = [this] { return desk.host(); };
+    folderEnv.signedIn = [this] { return desk.passesGate(); };
+    folderEnv.nowMs = [this] { return desk.nowMs(); };
+    folderEnv.refresh = [this] { desk.refresh(); };
     folderEnv.relayout = [this] {
         if (env.relayoutPane)
             env.relayoutPane();
     };
     folderEnv.sheetShown = [this] {
-        return folderShown && env.layer != nullptr && env.layer->shown() != SharePresenter::Shown::nothing;
+        return shown.isFolder() && env.layer != nullptr && env.layer->shown() != SharePresenter::Shown::nothing;
     };
     // The folder's sheet holds the run's model: it closes before the model goes.
     folderEnv.releaseRun = [this] {
-        if (folderShown && env.layer != nullptr && env.layer->shown() == SharePresenter::Shown::folderSheet)
+        if (shown.isFolder() && env.layer != nullptr && env.layer->shown() == SharePresenter::Shown::folderSheet)
             env.layer->close();
     };
     folderEnv.noteFolder = [this] { noteFolder(); };
     return folderEnv;
 }
 
-void ShareService::shareFolder(const std::string& folder)
+void FolderShares::shareFolder(const std::string& folder)
 {
-    if (host() == nullptr || env.layer == nullptr || folder.empty())
+    if (desk.host() == nullptr || env.layer == nullptr || folder.empty())
         return;
-    if (!passesGate()) {
+    if (!desk.passesGate()) {
         if (env.askSignIn)
             env.askSignIn();
         return;
     }
-    withTerms([this, folder] { openFolder(folder); });
+    desk.withTerms([this, folder] { openFolder(folder); });
 }
 
-void ShareService::openFolder(const std::string& folder)
+void FolderShares::openFolder(const std::string& folder)
 {
     if (env.layer == nullptr || folder.empty())
         return;
@@ -46,25 +53,68 @@ void ShareService::openFolder(const std::string& folder)
     if (!folders->openFolder(folder))
         return;
     if (folders->run()->number != number)
-        learnFolderHandle();
+        learnHandle();
     showFolder();
 }
 
-void ShareService::showFolder()
+void FolderShares::showIfAny()
+{
+    if (folders->run() != nullptr && env.layer != nullptr)
+        showFolder();
+}
+
+void FolderShares::showFolder()
 {
     auto* run = folders->run();
     if (run == nullptr || env.layer == nullptr)
         return;
     if (run->model.allFinished() && run->model.stage != logic::FolderStage::setup)
         run->outcomeSeen = true;
-    shownSession = nullptr;
+    shown.forgetSession();
     env.layer->showFolderSheet(run->model, folderHooks());
-    folderShown = true; // after the show: closing the card before it clears the flag
+    shown.showFolder(); // after the show: closing the card before it clears the mark
     if (env.relayoutPane)
         env.relayoutPane();
 }
 
-FolderShareHooks ShareService::folderHooks()
+std::optional<logic::ShareStatusPill> FolderShares::pendingPill() const
+{
+    if (const auto* run = folders->run(); run != nullptr && (run->active || !run->outcomeSeen))
+        if (auto pill = run->model.statusPill(); pill.state != logic::ShareStatusPill::None)
+            return logic::ShareStatusPill{pill.state, std::move(pill.text)};
+    return std::nullopt;
+}
+
+bool FolderShares::showPending()
+{
+    if (const auto* run = folders->run(); run != nullptr && (run->active || !run->outcomeSeen)) {
+        showFolder();
+        return true;
+    }
+    return false;
+}
+
+bool FolderShares::refreshShown()
+{
+    if (env.layer == nullptr || env.layer->shown() != SharePresenter::Shown::folderSheet)
+        return false;
+    if (auto* run = folders->run(); run != nullptr && run->model.allFinished())
+        run->outcomeSeen = true;
+    env.layer->refreshSheet();
+    return true;
+}
+
+void FolderShares::tick()
+{
+    folders->tick();
+}
+
+void FolderShares::close()
+{
+    folders.reset();
+}
+
+FolderShareHooks FolderShares::folderHooks()
 {
     FolderShareHooks hooks;
     hooks.shareAll = [this] { folders->startRun(); };
@@ -73,7 +123,7 @@ FolderShareHooks ShareService::folderHooks()
             env.layer->closeLater();
     };
     hooks.stopAfterThese = [this] { folders->stopRun(); };
-    hooks.saveHandle = [this](const std::string& handle) { saveFolderHandle(handle); };
+    hooks.saveHandle = [this](const std::string& handle) { saveHandle(handle); };
     hooks.setIncludeSubfolders = [this](bool include) {
         if (auto* run = folders->run())
             folders->listFolder(run->model.folder, include);
@@ -86,9 +136,9 @@ FolderShareHooks ShareService::folderHooks()
     return hooks;
 }
 
-void ShareService::learnFolderHandle()
+void FolderShares::learnHandle()
 {
-    auto* community = host();
+    auto* community = desk.host();
     const auto* run = folders->run();
     if (community == nullptr || run == nullptr)
         return;
@@ -98,13 +148,13 @@ void ShareService::learnFolderHandle()
             return;
         if (auto* current = folders->run(); current != nullptr && current->number == number)
             current->model.handle.setKnown(mine.handle);
-        refresh();
+        desk.refresh();
     });
 }
 
-void ShareService::saveFolderHandle(const std::string& handle)
+void FolderShares::saveHandle(const std::string& handle)
 {
-    auto* community = host();
+    auto* community = desk.host();
     const auto* run = folders->run();
     if (community == nullptr || run == nullptr)
         return;
@@ -114,23 +164,23 @@ void ShareService::saveFolderHandle(const std::string& handle)
             return;
         if (auto* current = folders->run(); current != nullptr && current->number == number)
             current->model.handle.applySaveAnswer(status, stored);
-        refresh();
+        desk.refresh();
     });
 }
 
-void ShareService::noteFolder()
+void FolderShares::noteFolder()
 {
     const auto* run = folders->run();
     if (run == nullptr)
         return;
-    if (folderShown && env.layer != nullptr && env.layer->shown() != SharePresenter::Shown::nothing)
+    if (shown.isFolder() && env.layer != nullptr && env.layer->shown() != SharePresenter::Shown::nothing)
         return;
     const auto& model = run->model;
     const auto counts = model.stateCounts();
     auto note = makeGroupNote("folder:" + model.folder, model.name, model.drum, static_cast<std::int32_t>(counts.done),
                               static_cast<std::int32_t>(model.order.size()), !model.allFinished());
     if (note)
-        notes.push_back(std::move(*note));
+        desk.addNote(std::move(*note));
 }
 
 } // namespace bt6::ui::community

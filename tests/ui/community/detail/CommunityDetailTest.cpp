@@ -41,8 +41,8 @@ struct DetailPage : testing::Test, gui::QuietCatalog {
         detail.articulations = {articulation(1, 5), articulation(2, 100)};
         model.rows["abc"] = detail;
         model.details["abc"] = detail;
-        model.signedIn = true;
-        model.localIds.insert("abc");
+        model.facts.setSignedIn(true);
+        model.facts.setLocalIds({"abc"});
         model.openDetail("abc");
 
         hooks.catalog = this;
@@ -140,7 +140,7 @@ TEST_F(DetailPage, AnOwnAnswerTakesLikeRateAndReportAway)
 
 TEST_F(DetailPage, SignedOutClicksOnLikeAndStarsSendNothing)
 {
-    model.signedIn = false;
+    model.facts.setSignedIn(false);
     clickAt(geometry.like("maker", 7).getCentre());
     clickAt(geometry.starBox(3).getCentre());
     EXPECT_TRUE(likes.empty());
@@ -207,7 +207,7 @@ TEST_F(DetailPage, RowsChipsAndTheBarChooseWhatIsAuditioned)
 {
     // Another row: its highest group plays.
     clickAt(geometry.playPill(1).getCentre());
-    EXPECT_EQ(model.selectedArticulation, 1);
+    EXPECT_EQ(model.detailFocus.articulation(), 1);
     ASSERT_EQ(auditioned.size(), 1u);
     EXPECT_EQ(auditioned.back(), "https://cdn.example/2/hard");
 
@@ -226,13 +226,14 @@ TEST_F(DetailPage, RowsChipsAndTheBarChooseWhatIsAuditioned)
 
 TEST_F(DetailPage, WithoutARowOnlyTheRetryBoxAnswers)
 {
-    model.detailId = "gone";
-    model.detailState = logic::LoadState::Failed;
+    model.openDetail("gone");
+    model.onDetail("gone", cs::CommunityStatus::make(Code::Malformed, 200), {});
+    ASSERT_EQ(model.detailFocus.state(), logic::LoadState::Failed);
     model.listState = logic::LoadState::Offline;
     clickAt(geometry.like("maker", 7).getCentre());
     EXPECT_TRUE(likes.empty());
     clickAt(geometry.retryBox().getCentre());
-    EXPECT_EQ(model.detailState, logic::LoadState::Idle);
+    EXPECT_EQ(model.detailFocus.state(), logic::LoadState::Idle);
     EXPECT_EQ(model.listState, logic::LoadState::Idle);
 }
 

@@ -71,9 +71,9 @@ TEST(CommunityModel, TheHomeViewAsksBothRailsAndNoListAndAListAsksFortyRows)
     auto model = listModel();
     model.setSearchDraft("  snare  ", 1000);
     model.applyDueSearch(1349);
-    EXPECT_EQ(model.query, "");
+    EXPECT_EQ(model.filters().query(), "");
     model.applyDueSearch(1350);
-    EXPECT_EQ(model.query, "snare");
+    EXPECT_EQ(model.filters().query(), "snare");
     const auto listFetches = model.pendingFetches();
     const auto* list = findKind(listFetches, Kind::ListPage);
     ASSERT_NE(list, nullptr);
@@ -90,9 +90,9 @@ TEST(CommunityModel, TypingDebouncesToOneQueryAndAStaleAnswerChangesNothing)
     model.setSearchDraft("kic", 0);
     model.setSearchDraft("kick", 200);
     model.applyDueSearch(400);
-    EXPECT_TRUE(model.query.empty());
+    EXPECT_TRUE(model.filters().query().empty());
     model.applyDueSearch(550);
-    EXPECT_EQ(model.query, "kick");
+    EXPECT_EQ(model.filters().query(), "kick");
     const auto token = model.listToken;
 
     // A draft that trims to the query in force restarts nothing.
@@ -112,7 +112,7 @@ TEST(CommunityModel, TypingDebouncesToOneQueryAndAStaleAnswerChangesNothing)
     for (int i = 0; i < 70; ++i)
         emoji += "\xf0\x9f\xa5\x81";
     model.setSearchDraft(emoji, 0);
-    EXPECT_EQ(model.searchDraft.size(), 64u * 4u);
+    EXPECT_EQ(model.filters().searchDraft().size(), 64u * 4u);
 }
 
 TEST(CommunityModel, PagesAccumulateUntilTheTotalAndAnEmptyPageEndsLoading)
@@ -124,7 +124,7 @@ TEST(CommunityModel, PagesAccumulateUntilTheTotalAndAnEmptyPageEndsLoading)
     EXPECT_TRUE(model.hasMore());
     EXPECT_TRUE(model.pendingFetches().empty());
 
-    model.loadMore = true;
+    model.askForMore();
     const auto second = model.pendingFetches();
     ASSERT_EQ(second.size(), 1u);
     EXPECT_EQ(second[0].query.page, 2u);
@@ -132,11 +132,11 @@ TEST(CommunityModel, PagesAccumulateUntilTheTotalAndAnEmptyPageEndsLoading)
     model.onListPage(model.listToken, ok, pageOf(rowsFrom(39, 10), 100));
     EXPECT_EQ(model.shownIds.size(), 49u);
 
-    model.loadMore = true;
+    model.askForMore();
     model.pendingFetches();
     model.onListPage(model.listToken, ok, pageOf({}, 100));
     EXPECT_FALSE(model.hasMore());
-    model.loadMore = true;
+    model.askForMore();
     EXPECT_TRUE(model.pendingFetches().empty());
 }
 
@@ -145,7 +145,7 @@ TEST(CommunityModel, AFailedFurtherPageKeepsItsRowsAndRetryAsksThatPageAgain)
     auto model = listModel();
     model.pendingFetches();
     model.onListPage(model.listToken, ok, pageOf(rowsFrom(0, 40), 80));
-    model.loadMore = true;
+    model.askForMore();
     model.pendingFetches();
     model.onListPage(model.listToken, offline, {});
     EXPECT_EQ(model.listState, LoadState::Offline);
@@ -189,7 +189,7 @@ TEST(CommunityModel, BestMatchNeedsARecordedDrumAndFiltersOnItsKind)
 {
     CommunityModel model;
     EXPECT_FALSE(model.setSort(sortKey::bestMatch));
-    EXPECT_EQ(model.sort, sortKey::trending);
+    EXPECT_EQ(model.filters().sort(), sortKey::trending);
 
     RecordedDrum crash;
     crash.kind = 5;
@@ -204,9 +204,9 @@ TEST(CommunityModel, BestMatchNeedsARecordedDrumAndFiltersOnItsKind)
     snare.kind = 1;
     model.setRecordedDrum(snare);
     EXPECT_TRUE(model.setSort(sortKey::bestMatch));
-    EXPECT_EQ(model.drumFilter, 2);
+    EXPECT_EQ(model.filters().drum(), 2);
     model.selectDrum(1);
-    EXPECT_EQ(model.sort, sortKey::trending);
+    EXPECT_EQ(model.filters().sort(), sortKey::trending);
 }
 
 TEST(CommunityModel, BestMatchPagesFilterLocallyOnTheFirstFiveWords)
@@ -215,7 +215,8 @@ TEST(CommunityModel, BestMatchPagesFilterLocallyOnTheFirstFiveWords)
     RecordedDrum kick;
     model.setRecordedDrum(kick);
     model.setSort(sortKey::bestMatch);
-    model.query = "deep  punch";
+    model.setSearchDraft("deep  punch", 0);
+    model.applyDueSearch(CommunityModel::searchDelayMs);
     model.matchSetState = LoadState::Loaded;
     model.ranked = {{"a", 90}, {"b", 80}, {"c", 70}};
 
@@ -235,8 +236,8 @@ TEST(CommunityModel, BestMatchPagesFilterLocallyOnTheFirstFiveWords)
     EXPECT_FALSE(model.hasMore());
 
     // A sixth word is never checked.
-    model.query = "deep kick deep kick deep missing";
-    model.resetPage();
+    model.setSearchDraft("deep kick deep kick deep missing", 0);
+    model.applyDueSearch(CommunityModel::searchDelayMs);
     model.pendingFetches();
     model.onListPage(model.listToken, ok, pageOf({b}, 0));
     EXPECT_EQ(model.shownIds, (std::vector<std::string>{"b"}));
@@ -249,24 +250,31 @@ TEST(CommunityModel, GetActionsFollowDownloadsLibraryAndSignIn)
     row.version = 4;
     row.me = QubSummary::Me{false, 0, 3};
     model.rows["u"] = row;
-    model.localIds = {"u"};
+    model.facts.setLocalIds({"u"});
 
     EXPECT_EQ(model.actionFor("u"), static_cast<std::uint8_t>(GetAction::InLibrary));
-    model.signedIn = true;
+    model.facts.setSignedIn(true);
     EXPECT_EQ(model.getLabelFor("u"), "UPDATE");
     EXPECT_EQ(model.getLabelFor("new"), "GET");
-    model.downloads["new"] = {DownloadView::Failed, 0};
+    model.facts.setDownload("new", {DownloadView::Failed, 0});
     EXPECT_EQ(model.getLabelFor("new"), "TRY AGAIN");
-    model.signedIn = false;
+    model.facts.setSignedIn(false);
     EXPECT_EQ(model.getLabelFor("new"), "SIGN IN");
 
-    model.signedIn = true;
-    model.collectionIds = {"u", "x", "y"};
-    model.localIds = {"x", "y"};
+    model.facts.setSignedIn(true);
+    model.openCollection("kit");
+    CollectionPage kit;
+    kit.qubs = {qub("u"), qub("x"), qub("y")};
+    const auto fetches = model.pendingFetches();
+    const auto* asked = findKind(fetches, Kind::Collection);
+    ASSERT_NE(asked, nullptr);
+    model.onCollectionPage(asked->token, ok, kit);
+    ASSERT_EQ(model.collection().memberIds(), (std::vector<std::string>{"u", "x", "y"}));
+    model.facts.setLocalIds({"x", "y"});
     model.rows.erase("u");
-    model.downloads.clear();
+    model.facts.setDownload("new", {});
     model.noteGetRequested({"u"});
-    model.downloads["u"] = {DownloadView::Downloading, 40};
+    model.facts.setDownload("u", {DownloadView::Downloading, 40});
     EXPECT_EQ(model.getAllLabel(), "80%");
     EXPECT_EQ(model.idsToWatch(), (std::vector<std::string>{"u"}));
 }
@@ -274,13 +282,13 @@ TEST(CommunityModel, GetActionsFollowDownloadsLibraryAndSignIn)
 TEST(CommunityModel, OwnSetsCannotBeLikedOrRated)
 {
     auto model = listModel();
-    model.signedIn = true;
+    model.facts.setSignedIn(true);
     auto row = qub("m");
     row.handle = "DrumMaker";
     model.rows["m"] = row;
-    model.localIds = {"m"};
+    model.facts.setLocalIds({"m"});
     EXPECT_TRUE(model.canRate("m"));
-    model.ownHandle = "drummaker";
+    model.facts.setOwnShares("drummaker", {});
     EXPECT_FALSE(model.canLike("m"));
     EXPECT_FALSE(model.canRate("m"));
 }
@@ -306,8 +314,8 @@ TEST(CommunityModel, DetailLayersMapLevelsToGroupsAndTiesGoToTheLaterLayer)
     EXPECT_EQ(fetches[0].kind, Kind::Detail);
     EXPECT_TRUE(model.pendingFetches().empty());
     model.onDetail("d", ok, detail);
-    EXPECT_EQ(model.detailState, LoadState::Loaded);
-    EXPECT_EQ(model.selectedArticulation, 1);
+    EXPECT_EQ(model.detailFocus.state(), LoadState::Loaded);
+    EXPECT_EQ(model.detailFocus.articulation(), 1);
 
     const auto layers = model.detailLayers();
     ASSERT_EQ(layers.size(), 3u);
@@ -322,8 +330,7 @@ TEST(CommunityModel, DetailLayersMapLevelsToGroupsAndTiesGoToTheLaterLayer)
     EXPECT_EQ(model.selectLayerNearest(2), 1);
     EXPECT_EQ(model.selectedLayerUrl(), "h");
 
-    model.selectedArticulation = 0;
-    model.selectedLayer = -1;
+    model.detailFocus.selectArticulation(0);
     const auto single = model.detailLayers();
     ASSERT_EQ(single.size(), 1u);
     EXPECT_EQ(single[0].url, "https://cdn/hard");
@@ -333,20 +340,23 @@ TEST(CommunityModel, DetailLayersMapLevelsToGroupsAndTiesGoToTheLaterLayer)
 TEST(CommunityModel, TextsNameTheQueryBeforeTheDrumAndCountTheList)
 {
     auto model = listModel();
-    model.drumFilter = 6;
+    model.selectDrum(6);
     EXPECT_EQ(model.emptyText(), "No percussion QUBs yet");
-    model.query = "zap";
+    model.setSearchDraft("zap", 0);
+    model.applyDueSearch(CommunityModel::searchDelayMs);
     EXPECT_EQ(model.emptyText(), "No QUBs match \xe2\x80\x9czap\xe2\x80\x9d");
     model.total = 1;
     EXPECT_EQ(model.countText(), "1 percussion QUB");
-    model.drumFilter = 0;
+    model.selectDrum(0);
     model.total = 1234;
     EXPECT_EQ(model.countText(), "1,234 QUBs");
-    model.minRoundRobins = 2;
+    model.setMinimum(MinimumFilter::RoundRobins, 2);
     EXPECT_EQ(model.filtersLabel(), "FILTERS \xc2\xb7 1");
     EXPECT_EQ(model.searchPlaceholder(), "Search community QUBs, creators or tags");
-    model.allCount = 1;
-    model.allCountKnown = true;
+    const auto fetches = model.pendingFetches();
+    const auto* trending = findKind(fetches, Kind::TrendingRail);
+    ASSERT_NE(trending, nullptr);
+    model.onTrendingPage(trending->token, ok, pageOf({}, 1));
     EXPECT_EQ(model.searchPlaceholder(), "Search 1 community QUB, creators or tags");
 }
 

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "store/community/CatalogAnswers.h"
+#include "store/community/CommunityStatus.h"
+#include "ui/community/logic/LoadState.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace bt6::ui::community::logic {
+
+using core::store::community::CatalogPage;
+using core::store::community::CollectionSummary;
+
+/// The home view's two rails: the trending sets, whose answer also counts every set of the community, and the
+/// trending collections. Each request carries its rail's counter, and an answer with an older one is dropped. The
+/// sets' rows are the catalog's. A plain value. Message thread only.
+class HomeRails {
+public:
+    static constexpr std::size_t collectionsSize = 4;
+
+    const std::vector<std::string>& trendingIds() const noexcept { return trending; }
+    LoadState trendingState() const noexcept { return trendingLoad; }
+    const std::vector<CollectionSummary>& collections() const noexcept { return collectionRows; }
+    LoadState collectionsState() const noexcept { return collectionsLoad; }
+    /// The number of every set of the community, once the trending rail's answer told it.
+    bool allCountKnown() const noexcept { return countKnown; }
+    std::uint64_t allCount() const noexcept { return count; }
+    /// The rail's row of the collection; null when the rail lacks it.
+    const CollectionSummary* findCollection(const std::string& id) const;
+
+    /// When the trending rail is due: moves it to loading and returns its request's counter; else 0.
+    std::uint64_t startTrending() noexcept;
+    /// When the collections rail is due: moves it to loading and returns its request's counter; else 0.
+    std::uint64_t startCollections() noexcept;
+    /// True when the answer was the current one and held sets, which the caller keeps as rows.
+    bool takeTrending(std::uint64_t token, const core::store::community::CommunityStatus&, const CatalogPage&);
+    void takeCollections(std::uint64_t token, const core::store::community::CommunityStatus&, const CatalogPage&);
+    /// A failed rail becomes due again.
+    void retryFailed() noexcept;
+    /// Every rail that is not loading becomes due again.
+    void refresh() noexcept;
+
+private:
+    std::uint64_t trendingToken = 0;
+    LoadState trendingLoad = LoadState::Idle;
+    std::vector<std::string> trending;
+    std::uint64_t count = 0;
+    bool countKnown = false;
+
+    std::uint64_t collectionsToken = 0;
+    LoadState collectionsLoad = LoadState::Idle;
+    std::vector<CollectionSummary> collectionRows;
+};
+
+} // namespace bt6::ui::community::logic
