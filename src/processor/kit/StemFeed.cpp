@@ -20,7 +20,7 @@ constexpr std::uint16_t handOffTrace = 0x0B05;
 bool StemFeed::prepare(double sampleRate, int blockSize, bool shortHop)
 {
     if (!separator) {
-        separator = std::make_unique<kitsense::Rsc6>(shortHop);
+        separator = std::make_unique<kitsense::Rsc6>(shortHop, kitsense::modelFolderCandidates(), workerClock);
         separator->setGpuProfile(paths::appDataFolder().getFullPathName().toStdString(), BT6_VERSION);
     }
     const bool rebuilt = separator->configure(sampleRate, blockSize);
@@ -117,7 +117,13 @@ bool StemFeed::stepRealtime(engine::ConstStereoSpan input, bool heard) noexcept
     if (std::exchange(stream, streamIdentity()) != stream)
         deficit = 0;
 
+    // A block that the worker had no room for is missing from its stream, which would put every later stem a block
+    // out of place; a stream that starts after it loses no more than the silence it begins with.
     const bool pushed = separator->pushInput(input.left.data(), input.right.data(), blockFrames, true);
+    if (!pushed && separator->isRunning()) {
+        restartStream();
+        return false;
+    }
     waitForFrames(deficit + 2 * blockFrames, budgetMicros);
     // The worker keeps what it takes while it restarts, and owes its stems behind the silence it starts with.
     if (separator->isResyncing()) {
@@ -139,6 +145,14 @@ bool StemFeed::stepRealtime(engine::ConstStereoSpan input, bool heard) noexcept
         deficit = 0;
     }
     return false;
+}
+
+/// Nothing is owed, and the stems are stale until the new stream's latency has passed.
+void StemFeed::restartStream() noexcept
+{
+    separator->requestResync(false);
+    deficit = 0;
+    staleFrames = latencyFrames;
 }
 
 /// Changes with every start and every resync request, each of which begins a stream whose debt starts at nothing.

@@ -8,16 +8,19 @@
 namespace bt6 {
 
 /// Takes blocks through the stem worker. In real time it never waits longer than the pacer allows: stems that come
-/// too late are missing from their block and skipped when they arrive. Offline it waits for them, for ten seconds
-/// a block by default; stems that come later still are skipped in the same way.
+/// too late are missing from their block and skipped when they arrive, and a block that the worker has no room for
+/// starts its stream afresh. Offline it waits for them, for ten seconds a block by default; stems that come later
+/// still are skipped in the same way.
 ///
 /// Audio thread. Exceptions say so.
 class StemFeed {
 public:
     static constexpr int defaultOfflinePatienceMs = 10000;
 
-    explicit StemFeed(const core::Clock& timeSource, int offlinePatience = defaultOfflinePatienceMs)
-        : clock(timeSource), offlinePatienceMs(offlinePatience)
+    /// `workerTime` times the worker's own steps.
+    explicit StemFeed(const core::Clock& timeSource, int offlinePatience = defaultOfflinePatienceMs,
+                      const core::Clock& workerTime = core::systemClock())
+        : clock(timeSource), workerClock(workerTime), offlinePatienceMs(offlinePatience)
     {}
     ~StemFeed() { retireWorker(); }
 
@@ -66,6 +69,7 @@ public:
 private:
     bool stepRealtime(engine::ConstStereoSpan input, bool heard) noexcept;
     bool stepOffline(engine::ConstStereoSpan input) noexcept;
+    void restartStream() noexcept;
     std::uint64_t streamIdentity() const noexcept;
     void waitForFrames(std::int64_t wanted, int budgetMicros) noexcept;
     int catchUp(int frames) noexcept;
@@ -74,6 +78,7 @@ private:
     void clearStems() noexcept;
 
     const core::Clock& clock;
+    const core::Clock& workerClock;
     const int offlinePatienceMs;
     std::unique_ptr<kitsense::Rsc6> separator;
     kitsense::LivePacer pacer;

@@ -1,5 +1,6 @@
 #include "processor/kit/StemFeed.h"
 #include "models/stemworker/ModelFolder.h"
+#include "support/HeldClock.h"
 #include "support/MessageLoop.h"
 #include "support/Signals.h"
 #include "weights/ContainerWriter.h"
@@ -17,18 +18,20 @@ constexpr int rate = 44100, blockSize = 512;
 /// only when the render itself has waited for them.
 class FeedRender {
 public:
-    explicit FeedRender(bool offlineRender = true) : input(noise(600 * blockSize)), offline(offlineRender)
+    explicit FeedRender(bool offlineRender = true, double sampleRate = rate)
+        : input(noise(1000 * blockSize)), offline(offlineRender)
     {
         // The test model splits the kit so that its outputs add up to the input again.
         weights::writeWeights(kitsense::modelFolderCandidates().front(), weights::fixedSplitSeparator(),
                               weights::onsetSection(weights::levelPeakOnsetNet()));
-        feed.prepare(rate, blockSize, false);
+        feed.prepare(sampleRate, blockSize, false);
         expected = delayed(input, static_cast<std::size_t>(feed.latency()));
     }
+    ~FeedRender() { workerClock.letGo(); }
 
     bool start()
     {
-        auto& worker = *feed.worker();
+        auto& worker = this->worker();
         return pumpUntil([&] { return worker.ensureRunning() || worker.isRunning(); }) &&
                pumpUntil([&] { return !worker.isStarting(); }) && worker.isRunning();
     }
@@ -52,8 +55,22 @@ public:
         feed.forgetStems();
     }
 
+    /// Stops the worker at its next hop, which the blocks rendered meanwhile make sure of. It then takes no more
+    /// input until it is let go.
+    bool holdTheWorker()
+    {
+        constexpr int blocksInAHop = kitsense::HopGeometry(false).frames / blockSize;
+        workerClock.hold();
+        for (int block = 0; block < blocksInAHop; ++block)
+            render();
+        return pumpUntil([&] { return workerClock.holdsAThread(); });
+    }
+    void letTheWorkerGo() { workerClock.letGo(); }
+
     std::size_t position() const { return at; }
     int latency() const { return feed.latency(); }
+
+    kitsense::Rsc6& worker() { return *feed.worker(); }
 
     bool renderOnceTheStemsAreThere()
     {
@@ -75,7 +92,8 @@ private:
     const bool offline;
     Signal expected;
     std::size_t at = 0, blockStart = 0;
-    StemFeed feed{core::systemClock(), 0};
+    HeldClock workerClock;
+    StemFeed feed{core::systemClock(), 0, workerClock};
 };
 
 TEST(StemFeed, OfflineTheStemsOfABlockThatWaitedInVainAreSkippedSoThatTheNextBlocksGetTheirOwn)
@@ -118,6 +136,43 @@ TEST(StemFeed, InRealTimeTheBlocksAfterAJumpReachTheWorkerBeforeItRestartsAndThe
         SCOPED_TRACE(block);
         ASSERT_TRUE(render.renderOnceTheStemsAreThere()) << "a latency after the jump, the stems are those of its input";
         EXPECT_LT(render.stepErrorDb(), -100.0);
+    }
+}
+
+TEST(StemFeed, InRealTimeABlockThatAFullWorkerRefusesStartsAFreshStreamAndNoStemsComeOutOfPlace)
+{
+    // The input ring holds 176,400 frames at 44.1 kHz. At 44.1 kHz the feed gives up on a worker that is stuck and
+    // restarts it before the ring fills, which then fills during the restart. At a quarter of the rate the ring holds
+    // fewer host frames and fills first. Converted twice, the stems there are only close to the input.
+    for (const auto& [hostRate, heldBlocks, largestErrorDb] :
+         {std::tuple{44100.0, 400, -100.0}, {11025.0, 140, -15.0}}) {
+        SCOPED_TRACE(hostRate);
+        FeedRender render(false, hostRate);
+        ASSERT_TRUE(render.start());
+        while (!render.isDone() && !render.renderOnceTheStemsAreThere()) {
+        }
+        ASSERT_LT(render.stepErrorDb(), largestErrorDb) << "past the pre-roll";
+
+        ASSERT_TRUE(render.holdTheWorker());
+        for (int block = 0; block < heldBlocks; ++block)
+            render.render();
+        ASSERT_FALSE(render.worker().pushInput(nullptr, nullptr, blockSize, false)) << "the ring is full";
+        render.letTheWorkerGo();
+
+        // At the worker's pace nothing more goes missing: stems said to be there are those of their input, and a
+        // latency after the worker resumed they are there.
+        const std::size_t resumedAt = render.position();
+        int blocksSinceStemsCame = 0;
+        while (blocksSinceStemsCame < 8) {
+            ASSERT_FALSE(render.isDone());
+            ASSERT_TRUE(pumpUntil([&] { return render.theStemsAreThere(); }));
+            const bool stemsCame = render.render();
+            if (stemsCame) {
+                EXPECT_LT(render.stepErrorDb(), largestErrorDb) << (render.position() - resumedAt) / blockSize;
+            }
+            blocksSinceStemsCame = stemsCame ? blocksSinceStemsCame + 1 : 0;
+        }
+        EXPECT_LE(render.position() - resumedAt, static_cast<std::size_t>(render.latency() + 9 * blockSize));
     }
 }
 
