@@ -11,6 +11,14 @@
 //   sameTake     the share that the detector then places within 0.5 ms, replacing a hit by its own sample
 //   otherTake    the same, replacing it by the neighbouring dynamics layer and comparing the attacks
 //   ...P90ms     the error that 90 % of those hits stay under
+// Each onset of the spectral tracker that the jitter counts, more than 0.5 ms off once that median is taken out, is
+// laid to where it went astray, at the best threshold:
+//   offByWindow      the onset search over a window laid around the hit finds another onset: the candidate's timing,
+//                    the search's start or the reach-back before it placed this one
+//   offBeforeStroke  the search took a rise of what sounds before the stroke, where it is under a tenth of its peak
+//   offInFirstRise   late, on the stroke's first rise: the walk back to its foot stopped on another sound's ripple
+//   offOnOtherCycle  on another cycle of the stroke: with other sounds added to it, a different one first comes to a
+//                    quarter of the peak than in the sample alone
 // Each wrong hit is laid to the stage that made or lost it, at the default threshold and, after "best.", at the best:
 //   lostFrontEnd     no peak of the onset strength near the hit
 //   lostPicker       a peak that the peak picker did not make a candidate
@@ -39,6 +47,7 @@
 #include "FigureTable.h"
 #include "RecordedKits.h"
 #include "drums/Sets.h"
+#include "dsp/detect/OnsetSearch.h"
 #include "dsp/math/Decibels.h"
 #include "dsp/math/Levels.h"
 #include "processor/Brontal6AudioProcessor.h"
@@ -278,6 +287,52 @@ void addJitter(std::span<const Found> found, std::vector<double>& errorsMs)
         errorsMs.push_back(toMs(error - median));
 }
 
+/// Where the onset search finds the hit's onset in a window laid around it, as the track's frame.
+std::int64_t searchedAroundHit(const PlayedHit& hit, std::span<const float> audio)
+{
+    // As far into the window as a candidate's onset usually lies: far enough for the search to see what came before.
+    constexpr std::int64_t lead = 1000;
+    const std::int64_t start = hit.onset() - lead;
+    std::array<float, dsp::captureLength> window{};
+    for (std::int64_t i = 0; i < std::ssize(window); ++i)
+        if (start + i >= 0 && start + i < std::ssize(audio))
+            window[static_cast<std::size_t>(i)] = audio[static_cast<std::size_t>(start + i)];
+    return start + dsp::findOnsetPeak(window, 0, true, static_cast<float>(recordingRate));
+}
+
+std::string whereOnsetWentAstray(const Found& found, std::span<const float> audio)
+{
+    constexpr float strokeBegun = 0.1f;
+    // Either side of the onset, so that the stroke's own zero crossing does not read as silence.
+    constexpr std::int64_t nearOnset = 3;
+    // A sample's attack is the foot of its first rise to this share of its peak.
+    constexpr float attackCrossing = 0.25f;
+    const auto& [hit, capture] = found;
+    if (!isNear(capture.onset, searchedAroundHit(hit, audio), exactWithinMs))
+        return "offByWindow";
+    const auto& take = hit.take->audio;
+    const std::int64_t at = capture.onset - hit.start;
+    if (dsp::peakAbsIn(take, at - nearOnset, at + nearOnset + 1) < strokeBegun * dsp::peakAbs(take))
+        return "offBeforeStroke";
+    const std::int64_t firstRiseEnd = hit.start + dsp::firstReaching(take, attackCrossing * dsp::peakAbs(take));
+    return capture.onset > hit.onset() && capture.onset <= firstRiseEnd ? "offInFirstRise" : "offOnOtherCycle";
+}
+
+/// Lays each onset that the jitter counts to where it went astray; the median offset is the track's own.
+void traceJitter(std::span<const Found> found, const RecordedTrack& track, Trace& trace)
+{
+    if (found.empty())
+        return;
+    std::vector<std::int64_t> errors;
+    for (const auto& [hit, capture] : found)
+        errors.push_back(capture.onset - hit.onset());
+    std::ranges::sort(errors);
+    const std::int64_t median = errors[errors.size() / 2];
+    for (const Found& one : found)
+        if (!isNear(one.capture.onset - one.hit.onset(), median, exactWithinMs))
+            trace.add(whereOnsetWentAstray(one, track.audio));
+}
+
 /// One detector follows the whole track, so that a run of failed matches has its consequences.
 void addPlacementErrors(std::span<const Found> found, const Take* PlayedHit::*replacement,
                         std::vector<double>& errorsMs)
@@ -323,7 +378,7 @@ void detectionAccuracy(benchmark::State& state, Tracker tracker, core::Lane lane
     }
 
     Score total, atDefault;
-    Trace trace, traceAtBest{"best."};
+    Trace trace, traceAtBest{"best."}, traceOfJitter;
     double worstF = 1.0;
     double buried = 0.0;
     std::vector<double> onsetErrors, jitters, sameTakeErrors, otherTakeErrors;
@@ -346,6 +401,8 @@ void detectionAccuracy(benchmark::State& state, Tracker tracker, core::Lane lane
                 for (const auto& [hit, capture] : score.found)
                     onsetErrors.push_back(toMs(static_cast<double>(capture.onset - hit.onset())));
                 addJitter(score.found, jitters);
+                if (tracker == Tracker::Spectral)
+                    traceJitter(score.found, track, traceOfJitter);
                 addPlacementErrors(score.found, &PlayedHit::take, sameTakeErrors);
                 addPlacementErrors(score.found, &PlayedHit::neighbour, otherTakeErrors);
             }
@@ -357,7 +414,7 @@ void detectionAccuracy(benchmark::State& state, Tracker tracker, core::Lane lane
     state.counters["defaultF"] = atDefault.fMeasure();
     state.counters["falseAtDefault"] = static_cast<double>(atDefault.falseCount());
     state.counters["missedAtDefault"] = static_cast<double>(atDefault.missedCount());
-    for (const auto& counts : {trace.counts, traceAtBest.counts})
+    for (const auto& counts : {trace.counts, traceAtBest.counts, traceOfJitter.counts})
         for (const auto& [stage, count] : counts)
             state.counters[stage] = count;
     state.counters["buried"] = buried / static_cast<double>(total.played);

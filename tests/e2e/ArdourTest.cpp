@@ -472,12 +472,16 @@ protected:
             const auto copy = cleanCopy(session, files::path(wavName).stem().string() + "-" + std::to_string(++attempts));
             return judgeExport(runTool({exporter, "-b", "float", "-o", wav.string(), copy.string(), sessionName}), wav);
         };
-        // Ardour 7.3's exporter now and then waits for ever on its own butler before it renders a frame, and crashes
-        // as it takes its export graph down after the file is written, mostly on glibc's heap check: as often in a
-        // session with no plug-in at all as with this one. The file of such a crash may hold a wrong right-hand
-        // sample every 2048 frames, where the exporter's delay line wraps, so it is not kept. Such runs are tried
-        // again, each kind within its own budget and in any order, from a copy of the session that no exporter has
-        // opened; a plug-in that held up or spoilt every export still fails.
+        // Ardour 7.3's exporter now and then waits for ever on its own butler before it renders a frame. It also
+        // damages its own heap: on a processor with AVX-512 its mix routine writes four samples past the end of its
+        // destination when that starts 16 bytes into a 64-byte line and the source 48, or the other way round. Each
+        // export channel mixes its delay line into its buffer every block, so where glibc happened to put the two
+        // decides whether a run overwrites the next heap header dozens of times or never. Such a run mostly stops on
+        // glibc's heap check as the export graph is taken down after the file is written, with no plug-in in the
+        // session too, and its file may hold a wrong right-hand sample every 2048 frames, where the delay line
+        // wraps, so it is not kept. Such runs are tried again, each kind within its own budget and in any order, from
+        // a copy of the session that no exporter has opened; a plug-in that held up or spoilt every export still
+        // fails.
         auto outcome = exportOnce();
         for (int hangs = 0, spoilt = 0; (outcome.end == ExportEnd::Hung && hangs++ < exporterHangRetries) ||
                                         (outcome.end == ExportEnd::Spoilt && spoilt++ < exporterSpoiltRetries);) {

@@ -46,11 +46,12 @@ int countRings(PluginHost& host, const Signal& output, double hz = ringHz)
     }));
 }
 
+/// A bounce, which waits for the map to measure the hits of a set that has just come into a lane.
 Rendered playFromTheTop(PluginHost& host)
 {
     host.positionSamples = 0;
     host.prepare(rate, 512, true);
-    return host.play(snareHits().mix);
+    return host.bounce(snareHits().mix);
 }
 
 int countRings(PluginHost& host, double hz = ringHz)

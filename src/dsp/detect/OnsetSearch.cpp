@@ -19,8 +19,9 @@ constexpr float footLevel = 0.02f;
 /// What precedes an attack may be this loud, as a share of what follows. A rise that falls back under this share of
 /// the level it had reached has ended there, and what follows is an attack of its own.
 constexpr float quietBefore = 0.6f;
-/// A rise that begins a stroke before its attack swells on into it, as a snare's noise does into its loudest burst.
-/// Where it falls back by a quarter it was another sound, another drum's or the last stroke's, that died away first.
+/// A rise that begins a stroke before its attack swells or holds on into it, as a snare's noise does into its loudest
+/// burst. Where it falls back by a quarter it was another sound, another drum's or the last stroke's, that died away
+/// first.
 constexpr float heldIntoAttack = 0.75f;
 
 int footOfRise(std::span<const float> samples, int index, int earliest, float peak) noexcept
@@ -60,14 +61,17 @@ public:
     }
 
     /// Whether a rising crossing before an attack already begins its stroke: an attack in every respect, from which
-    /// the level rises as one up to the attack, passing its highest so far within every `ahead` samples and never
-    /// falling back by a quarter. A snare's noise swells on to its loudest burst, whereas another drum's bleed or
-    /// ring that happens to precede a stroke dies away before the stroke rises.
+    /// the level rises as one up to the attack, passing its highest so far within every `ahead` samples unless it
+    /// already holds three quarters of the attack's peak, and never falling back by a quarter. A snare's noise swells
+    /// on to its loudest burst, and a brushed snare may hold near that level for twenty milliseconds before it,
+    /// whereas another drum's bleed or ring that happens to precede a stroke dies away before the stroke rises, or
+    /// wavers well under it.
     bool beginsStroke(std::span<const float> samples, int crossing, float peak, int attack) const noexcept
     {
         return peakAround(samples, crossing, 0, ahead) >= sustainLevel * peak &&
                standsOut(samples, crossing) == Verdict::Attack &&
-               riseEnd(samples, crossing, std::numeric_limits<float>::infinity(), ahead, heldIntoAttack) >= attack;
+               riseEnd(samples, crossing, std::numeric_limits<float>::infinity(), ahead, heldIntoAttack,
+                       heldIntoAttack * peak) >= attack;
     }
 
 private:
@@ -96,10 +100,10 @@ private:
     }
 
     /// Follows the level from `crossing` on, the peak of each `behind` samples, while it rises as one: it passes its
-    /// highest so far within every `renewal` samples and never falls back under `fallback` of it. Returns where it
-    /// first comes to `target` or stops rising, else the end of `samples`.
-    int riseEnd(std::span<const float> samples, int crossing, float target, int renewal,
-                float fallback = quietBefore) const noexcept
+    /// highest so far within every `renewal` samples, unless it holds at least `heldLevel`, and never falls back under
+    /// `fallback` of it. Returns where it first comes to `target` or stops rising, else the end of `samples`.
+    int riseEnd(std::span<const float> samples, int crossing, float target, int renewal, float fallback = quietBefore,
+                float heldLevel = std::numeric_limits<float>::infinity()) const noexcept
     {
         float highest = 0.0f;
         int highestAt = crossing;
@@ -111,7 +115,7 @@ private:
             if (level > highest) {
                 highest = level;
                 highestAt = from;
-            } else if (level < fallback * highest || from - highestAt >= renewal) {
+            } else if (level < fallback * highest || (from - highestAt >= renewal && level < heldLevel)) {
                 return from;
             }
         }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace bt6::detect {
 
@@ -63,9 +64,11 @@ void Al6::configure(const DetectorSettings& newSettings, int referenceCount)
     buffers.configure(referenceCount);
     buffers.setRate(rate);
     referenceInfos.assign(referenceCount, {});
+    tracedHit.assign(captureLength, 0.0f);
 
     resetHitState();
-    lastMeasure = {};
+    trace = {};
+    envelopeOnsetPending = false;
     fresh = true;
 }
 
@@ -101,7 +104,7 @@ HitMeasure Al6::measureHit(std::span<const float> window, int referenceIndex, st
     const bool aligns = config.matchMode == MatchMode::Alignment;
     const bool trusted = aligns && quickAlign();
     const Traced traced = aligns ? traceAlignment(search, referenceIndex) : traceCorrelation(search, referenceIndex);
-    MeasureTrace trace = traced.trace;
+    trace = traced.trace;
     trace.rejected = !trusted && (trace.rejected || config.forceFallback);
 
     const bool fallback = (fallbackLatched && !trusted) || countMatch(trace.rejected);
@@ -122,7 +125,6 @@ HitMeasure Al6::measureHit(std::span<const float> window, int referenceIndex, st
     trace.searchOnset = decimationFactor() * search.onset;
     trace.searchStart = decimationFactor() * search.start;
     trace.rateClass = buffers.step();
-    lastMeasure = trace;
     return {trace.onsetOffset - trace.correction, trace.fraction, trace.qualityPercent / 100.0f, fallback};
 }
 
@@ -152,6 +154,14 @@ void Al6::resetHitState() noexcept
     lastOnsetPos = noOnset;
     lastWindowEnd = 0;
     lastOnsetIndex = 0;
+}
+
+const MeasureTrace& Al6::lastMeasure() noexcept
+{
+    if (std::exchange(envelopeOnsetPending, false))
+        trace.envelopeOnset =
+            decimationFactor() * analysis.envelopeOnset(std::span(tracedHit).first(tracedHitLength));
+    return trace;
 }
 
 int Al6::attackOffset(int referenceIndex) const noexcept
@@ -186,13 +196,15 @@ Al6::Traced Al6::traceAlignment(const Search& search, int referenceIndex) noexce
     const int decimation = decimationFactor();
     const MatchResult match = matchReference(search, referenceIndex);
     const HitMeasure placed = atInputRate(match, decimation);
+    tracedHitLength = std::min(search.hit.size(), tracedHit.size());
+    std::copy_n(search.hit.begin(), tracedHitLength, tracedHit.begin());
+    envelopeOnsetPending = true;
     return {{.qualityPercent = 100.0f * match.strength,
              .matchOffset = placed.offset,
              .altOffset = placed.offset,
              .fraction = placed.fraction,
              .rejected = isPoor(100.0f * match.strength),
              .onsetOffset = decimation * search.onset,
-             .envelopeOnset = decimation * analysis.envelopeOnset(search.hit),
              .status = match.method},
             placed.offset - decimation * match.lag};
 }
@@ -202,6 +214,7 @@ Al6::Traced Al6::traceCorrelation(const Search& search, int referenceIndex) noex
     const int decimation = decimationFactor();
     const AlignResult match = buffers.alignHit(search.hit, referenceIndex, firstMatch, config.searchScale);
     firstMatch = false;
+    envelopeOnsetPending = false;
 
     const bool matches = 100.0f * std::max(match.positiveCorrelation, match.negativeCorrelation) >= leastQualityPercent;
     return {{.qualityPercent = 100.0f * match.positiveCorrelation,

@@ -67,7 +67,13 @@ public:
     std::int64_t lastOnsetPos = noOnset;
     std::int64_t lastWindowEnd = 0;
     int lastOnsetIndex = 0;
-    MeasureTrace lastMeasure;
+
+    /// The record of the last measurement. Its envelope onset, which only this record shows, is worked out on the
+    /// first read after a measurement, so that a hit's block does not pay for it. Allocates nothing.
+    const MeasureTrace& lastMeasure() noexcept;
+    /// Of the last measurement, without completing its record: what the hit records take.
+    int lastOnsetOffset() const noexcept { return trace.onsetOffset; }
+    int lastCorrection() const noexcept { return trace.correction; }
 
 private:
     struct Search {
@@ -93,6 +99,11 @@ private:
     OnsetMatcher analysis;
     HitAligner buffers;
     std::vector<ReferenceInfo> referenceInfos;
+    MeasureTrace trace;
+    /// The part of the window that the last alignment matched, kept until the record's envelope onset is read.
+    std::vector<float> tracedHit;
+    std::size_t tracedHitLength = 0;
+    bool envelopeOnsetPending = false;
 };
 
 } // namespace bt6::detect

@@ -1,6 +1,5 @@
 #include "dsp/math/ConjugateProduct.h"
 
-#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -8,38 +7,44 @@ namespace bt6::dsp {
 
 // std::complex multiplies as (ac - bd, ad + bc), each product rounded alone, and only where both parts come out NaN
 // does it start again to recover infinities. With the conjugate that is (ac + bd, bc - ad): subtracting a negated
-// product is adding it, and a sum is the same in either order. Two bins go into one vector: the pair (a, b) times
-// (c, c) plus the swapped pair (b, a) times (d, -d), which is exact because negating is.
+// product is adding it, and a sum is the same in either order. Four bins go into one vector: the pairs (a, b) times
+// (c, c) plus the swapped pairs (b, a) times (d, -d), which is exact because negating is. Every hit's alignment
+// multiplies 8,192 bins, so this is also built for the wider instruction set; without it each vector is two halves.
+#if defined(__x86_64__) && !defined(BT6_SANITIZED)
+__attribute__((target_clones("avx2", "default")))
+#endif
 void multiplyByConjugate(std::span<std::complex<float>> spectrum, std::span<const std::complex<float>> other) noexcept
 {
-    std::size_t bin = 0;
-#if defined(__SSE__)
-    using Four = float __attribute__((vector_size(16)));
-    using Lanes = std::int32_t __attribute__((vector_size(16)));
-    using Bits = std::uint32_t __attribute__((vector_size(16)));
-    constexpr Bits oddSigns{0, 0x80000000, 0, 0x80000000};
-    static_assert(sizeof(Four) == 2 * sizeof(std::complex<float>));
+    using Eight = float __attribute__((vector_size(32)));
+    using Lanes = std::int32_t __attribute__((vector_size(32)));
+    using Bits = std::uint32_t __attribute__((vector_size(32)));
+    constexpr std::size_t binsPerVector = sizeof(Eight) / sizeof(std::complex<float>);
+    constexpr std::uint32_t sign = 0x80000000;
+    constexpr Bits oddSigns{0, sign, 0, sign, 0, sign, 0, sign};
+
     // A complex number is an array of its two parts.
     float* const own = reinterpret_cast<float*>(spectrum.data());
     const float* const theirs = reinterpret_cast<const float*>(other.data());
-    for (; bin + 2 <= spectrum.size(); bin += 2) {
-        Four pair, otherPair;
-        std::memcpy(&pair, own + 2 * bin, sizeof pair);
-        std::memcpy(&otherPair, theirs + 2 * bin, sizeof otherPair);
-        const Four swapped = __builtin_shuffle(pair, Lanes{1, 0, 3, 2});
-        const Four reals = __builtin_shuffle(otherPair, Lanes{0, 0, 2, 2});
-        const Four imaginaries = __builtin_shuffle(otherPair, Lanes{1, 1, 3, 3});
-        const Four cross = std::bit_cast<Four>(std::bit_cast<Bits>(swapped * imaginaries) ^ oddSigns);
-        const Four product = pair * reals + cross;
-        const auto notANumber = std::bit_cast<Lanes>(product != product);
-        if ((notANumber[0] & notANumber[1]) | (notANumber[2] & notANumber[3])) [[unlikely]] {
-            spectrum[bin] *= std::conj(other[bin]);
-            spectrum[bin + 1] *= std::conj(other[bin + 1]);
+    std::size_t bin = 0;
+    for (; bin + binsPerVector <= spectrum.size(); bin += binsPerVector) {
+        Eight parts, otherParts;
+        std::memcpy(&parts, own + 2 * bin, sizeof parts);
+        std::memcpy(&otherParts, theirs + 2 * bin, sizeof otherParts);
+        const Eight swapped = __builtin_shuffle(parts, Lanes{1, 0, 3, 2, 5, 4, 7, 6});
+        const Eight reals = __builtin_shuffle(otherParts, Lanes{0, 0, 2, 2, 4, 4, 6, 6});
+        const Eight imaginaries = __builtin_shuffle(otherParts, Lanes{1, 1, 3, 3, 5, 5, 7, 7});
+        // A cast between vectors of one size keeps the bits.
+        const Eight cross = (Eight)((Bits)(swapped * imaginaries) ^ oddSigns);
+        const Eight product = parts * reals + cross;
+        const Lanes notANumber = product != product;
+        const Lanes bothParts = notANumber & __builtin_shuffle(notANumber, Lanes{1, 0, 3, 2, 5, 4, 7, 6});
+        if (bothParts[0] | bothParts[2] | bothParts[4] | bothParts[6]) [[unlikely]] {
+            for (std::size_t each = bin; each < bin + binsPerVector; ++each)
+                spectrum[each] *= std::conj(other[each]);
             continue;
         }
         std::memcpy(own + 2 * bin, &product, sizeof product);
     }
-#endif
     for (; bin < spectrum.size(); ++bin)
         spectrum[bin] *= std::conj(other[bin]);
 }

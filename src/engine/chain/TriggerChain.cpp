@@ -250,8 +250,8 @@ void TriggerChain::align(HitRecord& hit, std::span<const float> window, detect::
     }
 
     hit.match = {match.offset, match.fraction, match.quality, match.fallback};
-    hit.alignShift = with.lastMeasure.onsetOffset;
-    hit.sampleOnset = with.lastMeasure.correction;
+    hit.alignShift = with.lastOnsetOffset();
+    hit.sampleOnset = with.lastCorrection();
     hit.alignedPos = hit.hitPos + hit.alignShift;
     hit.delayUsed = scheduler.delayFor(hit.sampleOnset);
     hit.playPos = hit.alignedPos + hit.delayUsed;

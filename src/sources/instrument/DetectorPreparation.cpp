@@ -1,8 +1,10 @@
+#include "sources/instrument/DetectorPreparation.h"
+
 #include "dsp/detect/TriggerDetector.h"
 #include "dsp/resample/Resampler.h"
 #include "sources/instrument/Instrument.h"
 
-namespace bt6 {
+namespace bt6::sources {
 namespace {
 
 using detect::Al6;
@@ -30,7 +32,38 @@ std::vector<float> readAtAnalysisRate(stream::TailReader& reader, std::uint32_t 
     return asStereo(channels, Al6::headLength);
 }
 
-int analyseForDetector(const Instrument& instrument, Al6& detector)
+/// Quick alignment is the lane's choice and no part of what was learned.
+int restore(Al6& detector, const DetectorSnapshotCache::Snapshot& snapshot)
+{
+    const bool quickAlign = detector.quickAlign();
+    detector = *snapshot.detector;
+    detector.setQuickAlign(quickAlign);
+    return snapshot.measured;
+}
+
+} // namespace
+
+int DetectorPreparation::prepare(Al6& detector) const
+{
+    if (!detector.fresh)
+        return analyse(detector);
+    const auto referenceCount = static_cast<int>(detector.references().size());
+    if (const auto snapshot = instrument.snapshots.find(detector.settings(), referenceCount))
+        return restore(detector, snapshot);
+    const int measured = analyse(detector);
+    instrument.snapshots.store(detector, referenceCount, measured);
+    return measured;
+}
+
+int DetectorPreparation::reconfigure(Al6& detector, const detect::DetectorSettings& settings) const
+{
+    if (const auto snapshot = instrument.findDetectorSnapshot(settings))
+        return restore(detector, snapshot);
+    detector.configure(settings, instrument.sampleCount);
+    return prepare(detector);
+}
+
+int DetectorPreparation::analyse(Al6& detector) const
 {
     const stream::SampleSource& heads = instrument.heads;
     const int decimation = detector.decimationFactor(), analysisRate = instrument.rate / decimation;
@@ -56,41 +89,4 @@ int analyseForDetector(const Instrument& instrument, Al6& detector)
     return measured;
 }
 
-/// Quick alignment is the lane's choice and no part of what was learned.
-int restore(Al6& detector, const DetectorSnapshotCache::Snapshot& snapshot)
-{
-    const bool quickAlign = detector.quickAlign();
-    detector = *snapshot.detector;
-    detector.setQuickAlign(quickAlign);
-    return snapshot.measured;
-}
-
-} // namespace
-
-int Instrument::prepareDetector(Al6& detector) const
-{
-    if (!detector.fresh)
-        return analyseForDetector(*this, detector);
-    const auto referenceCount = static_cast<int>(detector.references().size());
-    if (const auto snapshot = snapshots.find(detector.settings(), referenceCount))
-        return restore(detector, snapshot);
-    const int measured = analyseForDetector(*this, detector);
-    snapshots.store(detector, referenceCount, measured);
-    return measured;
-}
-
-int Instrument::reconfigureDetector(Al6& detector, const detect::DetectorSettings& settings) const
-{
-    if (const auto snapshot = findDetectorSnapshot(settings))
-        return restore(detector, snapshot);
-    detector.configure(settings, sampleCount);
-    return prepareDetector(detector);
-}
-
-Instrument::DetectorSnapshotCache::Snapshot
-Instrument::findDetectorSnapshot(const detect::DetectorSettings& settings) const
-{
-    return snapshots.find(settings, sampleCount);
-}
-
-} // namespace bt6
+} // namespace bt6::sources

@@ -3,9 +3,16 @@
 #include "core/bytes/Fnv1a.h"
 #include "dsp/detect/OnsetSearch.h"
 #include "dsp/math/Levels.h"
+#include "format/Qub6File.h"
 #include "format/Qub6SampleSource.h"
+#include "sources/instrument/DetectorPreparation.h"
 #include "sources/instrument/HeadRegistry.h"
+#include "sources/instrument/LegacyLoad.h"
+#include "sources/instrument/Qub6Load.h"
+#include "sources/instrument/WholeSetDecoding.h"
+#include "sources/legacy/LegacyQub.h"
 #include "sources/legacy/LegacyTailReader.h"
+#include "sources/readers/MemorySampleSource.h"
 #include "sources/readers/ResidentAudioSource.h"
 
 #include <atomic>
@@ -31,6 +38,50 @@ float attackRms(std::span<const float> attack, int rate)
 }
 
 } // namespace
+
+Instrument::LoadResult Instrument::fromQub6(const fmt::Qub6File& file, const std::string& path, int sampleRate)
+{
+    LoadResult streamed =
+        sources::Qub6Load(file.model(), file.warnings(), path, sampleRate).streamFromFile(file.policy());
+    if (streamed.code != LoadCode::MixedRates)
+        return streamed;
+
+    auto decoded = decodeWholeSet(path, file.policy());
+    if (!decoded)
+        return streamed;
+    const auto source =
+        std::make_shared<fmt::ResidentAudioSource>(std::move(*decoded), [path] { return decodeWholeSet(path); });
+    return sources::Qub6Load(source->model(), file.warnings(), path, sampleRate).playFromMemory(source);
+}
+
+Instrument::LoadResult Instrument::fromResidentSource(std::shared_ptr<fmt::ResidentAudioSource> source,
+                                                      const std::string& path, const std::string& sourcePath,
+                                                      int sampleRate)
+{
+    if (!source)
+        return {.error = "no decoded audio", .code = LoadCode::NoDecodedAudio};
+    LoadResult result = sources::Qub6Load(source->model(), {}, path, sampleRate).playFromMemory(source);
+    if (result.instrument) {
+        result.instrument->sourcePath = sourcePath;
+        result.instrument->shareHeads();
+    }
+    return result;
+}
+
+Instrument::LoadResult Instrument::fromLegacyQub(const fmt::LegacyQub& legacy, const std::string& path, int sampleRate)
+{
+    if (legacy.samples.empty())
+        return {.error = "legacy qub has no samples", .code = LoadCode::NoSamples};
+    if (!legacy.selection.valid)
+        return {.error = "legacy qub selection index invalid", .code = LoadCode::SelectionInvalid};
+    return sources::LegacyLoad(legacy, path, sampleRate).run();
+}
+
+fmt::Result<std::shared_ptr<fmt::MemorySampleSource>> Instrument::decodeWholeSet(const std::string& path,
+                                                                                 const fmt::Qub6ReaderPolicy& policy)
+{
+    return sources::decodeWholeSet(path, policy);
+}
 
 std::uint64_t Instrument::nextId() noexcept
 {
@@ -86,6 +137,22 @@ void Instrument::measureOnsets()
         onsetRms[i] = attackRms(attack, rate);
         soundStarts[i] = std::max(detect::findSoundStart(attack), 0);
     }
+}
+
+int Instrument::prepareDetector(detect::Al6& detector) const
+{
+    return sources::DetectorPreparation(*this).prepare(detector);
+}
+
+int Instrument::reconfigureDetector(detect::Al6& detector, const detect::DetectorSettings& settings) const
+{
+    return sources::DetectorPreparation(*this).reconfigure(detector, settings);
+}
+
+Instrument::DetectorSnapshotCache::Snapshot
+Instrument::findDetectorSnapshot(const detect::DetectorSettings& settings) const
+{
+    return snapshots.find(settings, sampleCount);
 }
 
 bool Instrument::shareHeads()

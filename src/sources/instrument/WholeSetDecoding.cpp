@@ -1,13 +1,15 @@
+#include "sources/instrument/WholeSetDecoding.h"
+
 #include "dsp/resample/Resampler.h"
 #include "format/Qub6SampleSource.h"
 #include "sources/build/CommonValue.h"
 #include "sources/build/SetDraft.h"
-#include "sources/instrument/Instrument.h"
 #include "sources/readers/MemorySampleSource.h"
+#include "sources/readers/ReadFrames.h"
 
 #include <cmath>
 
-namespace bt6 {
+namespace bt6::sources {
 namespace {
 
 using namespace fmt;
@@ -50,8 +52,7 @@ Result<PayloadBlob> decodeSample(Qub6SampleSource& source, std::uint32_t sample,
 
 } // namespace
 
-Result<std::shared_ptr<MemorySampleSource>> Instrument::decodeWholeSet(const std::string& path,
-                                                                       const Qub6ReaderPolicy& policy)
+Result<std::shared_ptr<MemorySampleSource>> decodeWholeSet(const std::string& path, const Qub6ReaderPolicy& policy)
 {
     BT6_TRY_VALUE(source, Qub6SampleSource::open(path, policy));
     Qub6Model model = source->file().model();
@@ -73,4 +74,4 @@ Result<std::shared_ptr<MemorySampleSource>> Instrument::decodeWholeSet(const std
     return MemorySampleSource::create(model, std::move(blobs));
 }
 
-} // namespace bt6
+} // namespace bt6::sources

@@ -124,6 +124,8 @@ TEST(OnsetSearch, AStrokeBeginsAtTheFirstRiseThatHoldsUpToItsAttack)
                                       {840, 200, 0.75f},
                                       {1040, 60, 0.4f},
                                       {attack, 100, 1.0f}});
+    // A brushed snare that holds its level from its first transient at 200 for 20 ms into its loudest burst.
+    const auto brushed = windowWith({{200, 300, 0.8f}, {500, 300, 0.85f}, {800, 300, 0.82f}, {attack, 100, 1.0f}});
     // Another drum's ring at 200 that dies away before the stroke.
     const auto afterRing = windowWith({{200, 200, 0.6f}, {400, 700, 0.2f}, {attack, 100, 1.0f}});
     // A tom struck 8.6 ms after another sound a third as loud, which fades by a third before the tom's attack.
@@ -136,6 +138,7 @@ TEST(OnsetSearch, AStrokeBeginsAtTheFirstRiseThatHoldsUpToItsAttack)
     };
     const Case cases[]{
         {"a swell into the burst", swelling, 0, 378, 200},
+        {"a brush stroke that holds its level into the burst", brushed, 0, 378, 200},
         {"a ring that dies away", afterRing, 0, 378, attack},
         {"a quieter sound that fades before the stroke", fadingBefore, 0, attack - 50, attack},
         {"a rise that the search has judged", swelling, 0, 150, attack},

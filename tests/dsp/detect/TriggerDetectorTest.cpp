@@ -87,11 +87,11 @@ TEST(Al6, CorrelationModeLocatesBothPolaritiesAndVotes)
 
     for (int i = 0; i < 3; ++i) {
         EXPECT_TRUE(detector.measureHit(inverted, 0, 50000).fallback);
-        EXPECT_EQ(detector.lastMeasure.altOffset, 800);
-        EXPECT_GT(detector.lastMeasure.negativePercent, 90.0f);
+        EXPECT_EQ(detector.lastMeasure().altOffset, 800);
+        EXPECT_GT(detector.lastMeasure().negativePercent, 90.0f);
     }
     detector.measureHit(upright, 0, 50000);
-    EXPECT_TRUE(detector.lastMeasure.polarityRejected) << "three votes to one";
+    EXPECT_TRUE(detector.lastMeasure().polarityRejected) << "three votes to one";
 
     HitMeasure measure;
     {
@@ -133,16 +133,16 @@ TEST(Al6, AFallbackTracesItsMatchWithoutTheFractionsWholeSample)
     Al6 aligned = detectorFor(sample, settings);
     const auto measure = aligned.measureHit(window, 0, 0);
     ASSERT_FALSE(measure.fallback);
-    ASSERT_EQ(aligned.lastMeasure.matchOffset, measure.offset);
+    ASSERT_EQ(aligned.lastMeasure().matchOffset, measure.offset);
     ASSERT_NE(measure.offset % 2, 0) << "the split carried a whole sample";
 
     settings.forceFallback = true;
     Al6 forced = detectorFor(sample, settings);
     ASSERT_TRUE(forced.measureHit(window, 0, 0).fallback);
     const int wholeLag = static_cast<int>(std::lround(measure.offset + measure.fraction - 0.75f));
-    EXPECT_EQ(forced.lastMeasure.matchOffset, wholeLag);
-    EXPECT_EQ(forced.lastMeasure.altOffset, wholeLag);
-    EXPECT_EQ(forced.lastMeasure.fraction, 0.0f);
+    EXPECT_EQ(forced.lastMeasure().matchOffset, wholeLag);
+    EXPECT_EQ(forced.lastMeasure().altOffset, wholeLag);
+    EXPECT_EQ(forced.lastMeasure().fraction, 0.0f);
 }
 
 TEST(Al6, PlacesTrackedHitsToTheFrameAtEveryRate)
@@ -171,7 +171,7 @@ TEST(Al6, SixFailuresInARowLatchTheFallbackUnlessQuickAlignIsOn)
     };
 
     fail(5);
-    EXPECT_EQ(detector.lastMeasure.status, MatchMethod::NoReference);
+    EXPECT_EQ(detector.lastMeasure().status, MatchMethod::NoReference);
     EXPECT_FALSE(detector.measureHit(hit, 0, 0).fallback);
     fail(5);
     EXPECT_FALSE(detector.fallbackLatched);
@@ -186,7 +186,7 @@ TEST(Al6, SixFailuresInARowLatchTheFallbackUnlessQuickAlignIsOn)
     const auto quick = detector.measureHit(hit, 0, 0);
     EXPECT_FALSE(quick.fallback);
     EXPECT_EQ(quick.offset, byOnset.offset);
-    EXPECT_EQ(detector.lastMeasure.status, MatchMethod::ShortCorrelation);
+    EXPECT_EQ(detector.lastMeasure().status, MatchMethod::ShortCorrelation);
 }
 
 TEST(Al6, SearchStarts20MillisecondsAfterTheAcceptedOnset)
@@ -198,8 +198,39 @@ TEST(Al6, SearchStarts20MillisecondsAfterTheAcceptedOnset)
     detector.acceptLastHit();
 
     detector.measureHit(windowWith(sample, 500), 0, 50500);
-    EXPECT_EQ(detector.lastMeasure.searchStart, onset - 500 + 882);
-    EXPECT_GE(detector.lastOnsetIndex, detector.lastMeasure.searchStart);
+    EXPECT_EQ(detector.lastMeasure().searchStart, onset - 500 + 882);
+    EXPECT_GE(detector.lastOnsetIndex, detector.lastMeasure().searchStart);
+}
+
+TEST(Al6, TheRecordShowsTheEnvelopeOnsetOfTheWindowLastMeasured)
+{
+    for (const double rate : {44100.0, 96000.0}) {
+        const auto sample = sampleOf(Drum::Snare, rate);
+        Al6 detector = detectorFor(sample, test::fullDetector(rate));
+        OnsetEstimator estimator;
+        estimator.configure(static_cast<int>(rate) / detector.decimationFactor());
+        const auto estimateOf = [&](const Signal& window) {
+            return detector.decimationFactor() * estimator.envelopeOnset(std::span(window).first(window.size() - 1)).onset;
+        };
+
+        auto first = windowWith(sample, 300);
+        const auto second = windowWith(sample, 1500);
+        const int firstOnset = estimateOf(first);
+        ASSERT_NE(firstOnset, estimateOf(second));
+
+        detector.measureHit(first, 0, 0);
+        // The window is the caller's: the record must not depend on what becomes of it.
+        std::ranges::fill(first, 0.0f);
+        int shown = 0;
+        {
+            const test::AllocationGuard guard;
+            shown = detector.lastMeasure().envelopeOnset;
+        }
+        EXPECT_EQ(shown, firstOnset) << rate;
+        detector.measureHit(second, 0, 0);
+        EXPECT_EQ(detector.lastMeasure().envelopeOnset, estimateOf(second)) << rate;
+        EXPECT_EQ(detector.lastMeasure().envelopeOnset, estimateOf(second)) << "read twice";
+    }
 }
 
 TEST(Al6, CopesWithUnusableReferencesAndWindows)

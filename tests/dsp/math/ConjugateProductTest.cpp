@@ -37,7 +37,7 @@ TEST(ConjugateProduct, GivesWhatStdComplexGivesToTheBit)
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float tiny = std::numeric_limits<float>::denorm_min();
     // Signed zeros, subnormals, products that overflow or underflow, and the infinities that std::complex recovers
-    // where both parts of the plain product come out NaN, at even and odd bins.
+    // where both parts of the plain product come out NaN, in every lane of a vector and in the bins after the last.
     const std::vector<std::pair<Bin, Bin>> special{{{0.0f, -0.0f}, {-0.0f, 0.0f}},
                                                    {{-0.0f, -0.0f}, {1.0f, -1.0f}},
                                                    {{tiny, -tiny}, {3.0f, 0.5f}},
@@ -50,11 +50,12 @@ TEST(ConjugateProduct, GivesWhatStdComplexGivesToTheBit)
                                                    {{0.0f, 0.0f}, {inf, -inf}},
                                                    {{1.0f, 2.0f}, {nan, nan}}};
 
-    for (const std::size_t count : {0u, 1u, 2u, 3u, 11u, 8192u}) {
+    for (const std::size_t count : {0u, 1u, 2u, 3u, 11u, 64u, 8192u}) {
         auto spectrum = randomBins(count, 7 + static_cast<std::uint32_t>(count));
         auto other = randomBins(count + 1, 99 + static_cast<std::uint32_t>(count));
         for (std::size_t i = 0; i < special.size() && 2 * i + 1 < count; ++i) {
-            const std::size_t at = count > 100 ? 37 * i + i % 2 : 2 * i + i % 2;
+            // Five bins apart, they fall on every lane of a vector of four.
+            const std::size_t at = count >= 64 ? 5 * i : 2 * i + i % 2;
             spectrum[at] = special[i].first;
             other[at] = special[i].second;
         }

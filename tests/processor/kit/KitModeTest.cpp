@@ -68,14 +68,7 @@ struct KitModeTest : testing::Test, RunningInstance {
         return mix;
     }
 
-    /// As a host does it: the audio on a thread of its own, while the message thread runs.
-    static Rendered bounce(PluginHost& on, const Signal& input)
-    {
-        auto rendered = std::async(std::launch::async, [&] { return on.play(input); });
-        pumpUntil([&] { return rendered.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
-        return rendered.get();
-    }
-    Rendered bounce(const Signal& input) { return bounce(host, input); }
+    Rendered bounce(const Signal& input) { return host.bounce(input); }
 
     /// Real time as far as the processor can tell, but never faster than the worker, however busy the machine is.
     Signal playLive(const Signal& input)
@@ -239,14 +232,14 @@ TEST_F(KitModeTest, ABounceSoundsTheSameHoweverLongTheHostRanBeforeItsTransportS
         const auto firstBlock = std::span(input).first(blockSize);
         for (int block = 0; block < blocksBefore; ++block) {
             on.positionSamples = 0;
-            bounce(on, on.playing ? Signal(firstBlock.begin(), firstBlock.end()) : Signal(blockSize));
+            on.bounce(on.playing ? Signal(firstBlock.begin(), firstBlock.end()) : Signal(blockSize));
         }
         on.plugin().setNonRealtime(true);
         on.playing = true;
         on.positionSamples = 0;
         Signal song = input;
         song.resize(input.size() + static_cast<std::size_t>(on.plugin().getLatencySamples()));
-        return bounce(on, song);
+        return on.bounce(song);
     };
 
     const auto expected = render(*this, 0, Before::StoppedOffline);

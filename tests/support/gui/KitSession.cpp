@@ -1,11 +1,7 @@
 #include "support/gui/KitSession.h"
 
-#include "support/MessageLoop.h"
 #include "support/PrivateHome.h"
 #include "support/gui/StateBytes.h"
-
-#include <future>
-#include <thread>
 
 namespace bt6::test {
 
@@ -38,10 +34,7 @@ KitBounce bounceKit(PluginHost& host, const Signal& input, double sampleRate, st
     Signal padded = input;
     padded.resize(input.size() + static_cast<std::size_t>(latency));
 
-    auto playing = std::async(std::launch::async, [&] { return host.play(padded); });
-    std::this_thread::sleep_for(messageThreadLate);
-    while (!pumpUntil([&] { return playing.wait_for(std::chrono::seconds(0)) == std::future_status::ready; })) {}
-    const Rendered rendered = playing.get();
+    const Rendered rendered = host.bounce(padded, messageThreadLate);
 
     KitBounce bounce;
     for (const NoteOn on : noteOnsOf(rendered.midi))

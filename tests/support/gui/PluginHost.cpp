@@ -3,6 +3,9 @@
 #include "support/MessageLoop.h"
 #include "support/PrivateHome.h"
 
+#include <future>
+#include <thread>
+
 namespace bt6::test {
 namespace {
 
@@ -98,6 +101,14 @@ Rendered PluginHost::play(std::span<const float> input, const juce::MidiBuffer& 
             betweenBlocks();
     }
     return rendered;
+}
+
+Rendered PluginHost::bounce(std::span<const float> input, std::chrono::milliseconds messageThreadLate)
+{
+    auto playing = std::async(std::launch::async, [&] { return play(input); });
+    std::this_thread::sleep_for(messageThreadLate);
+    pumpUntil([&] { return playing.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
+    return playing.get();
 }
 
 juce::MemoryBlock PluginHost::saveState()

@@ -4,6 +4,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <chrono>
 #include <functional>
 
 namespace bt6::test {
@@ -29,6 +30,11 @@ public:
     /// Plays `input` into every input channel, moving the transport. On the message thread it runs the message loop
     /// between blocks.
     Rendered play(std::span<const float> input, const juce::MidiBuffer& midi = {});
+
+    /// Plays `input` as a host bounces it: the audio on a thread of its own, while the calling thread, the message
+    /// thread, runs the message loop, so that the plug-in may hold the render for work that ends there. A busy host or
+    /// machine is mimicked by `messageThreadLate`: the message loop only comes round that long after the render began.
+    Rendered bounce(std::span<const float> input, std::chrono::milliseconds messageThreadLate = {});
 
     /// The plug-in's own state bytes, without the envelope that VST3 hosting puts around them.
     juce::MemoryBlock saveState();

@@ -15,6 +15,10 @@ namespace bt6::test {
 /// The standalone program without its window and without an audio device.
 class EditorRig : public testing::Test {
 protected:
+    EditorRig() = default;
+    /// The processor keeps the time of `clock`, which outlives the rig.
+    explicit EditorRig(const core::Clock& clock) : processor(makeStandaloneInstance(clock)) {}
+
     void press(const std::string& title)
     {
         editor.timerCallback();

@@ -32,8 +32,8 @@ juce::Path toolIcon(int tool)
     juce::Path path;
     if (tool == 0) {
         path.startNewSubPath(2, 1);
-        for (const auto& [x, y] : {std::pair{2.0f, 14.0f}, {5.4f, 10.7f}, {8.0f, 15.0f}, {10.0f, 13.8f}, {7.3f, 9.5f},
-                                  {12.0f, 9.0f}})
+        for (const auto& [x, y] :
+             {std::pair{2.0f, 14.0f}, {5.4f, 10.7f}, {8.0f, 15.0f}, {10.0f, 13.8f}, {7.3f, 9.5f}, {12.0f, 9.0f}})
             path.lineTo(x, y);
         path.closeSubPath();
         return path;
@@ -141,8 +141,9 @@ PianoRoll::PianoRoll(juce::AudioProcessorValueTreeState& tree, edit::EditViewMod
     zoomInButton.onClick = [this] { zoomStep(+1); };
     fitButton.setTooltip(core::utf8("Zoom to the whole timeline (\u23180)"));
     fitButton.onClick = [this] { zoomToFit(); };
-    for (juce::Component* button : {static_cast<juce::Component*>(&zoomOutButton),
-                                    static_cast<juce::Component*>(&zoomInButton), static_cast<juce::Component*>(&fitButton)})
+    for (juce::Component* button :
+         {static_cast<juce::Component*>(&zoomOutButton), static_cast<juce::Component*>(&zoomInButton),
+          static_cast<juce::Component*>(&fitButton)})
         addAndMakeVisible(button);
 
     for (int lane = 0; lane < core::laneCount; ++lane) {
@@ -180,12 +181,12 @@ void PianoRoll::setParamUndo(shell::ParamUndo* undo)
 
 void PianoRoll::setNoteMap(const midi::NoteMap& map)
 {
-    const auto before = std::exchange(noteMap, map);
+    const auto before = std::exchange(state.noteMap, map);
     std::array<std::uint8_t, 6> notesNow{};
     for (int lane = 0; lane < core::laneCount; ++lane)
         notesNow[lane] = map.lanes[lane].note;
-    if (notesNow != laneNotes) {
-        laneNotes = notesNow;
+    if (notesNow != state.laneNotes) {
+        state.laneNotes = notesNow;
         rebuildRows();
         repaint();
     } else if (before.hatAuto != map.hatAuto || before.tomAuto != map.tomAuto || before.tomNotes != map.tomNotes ||
@@ -206,9 +207,9 @@ void PianoRoll::setTempo(logic::TempoInfo wanted)
         wanted.beatUnit = 4;
     if (!(wanted.sampleRate > 0.0))
         wanted.sampleRate = 44100.0;
-    if (wanted == tempo)
+    if (wanted == state.tempo)
         return;
-    tempo = std::move(wanted);
+    state.tempo = std::move(wanted);
     writeTempoLabel();
     repaint();
 }
@@ -223,9 +224,9 @@ void PianoRoll::setShownLanes(const std::array<bool, 6>& lanes)
 
 void PianoRoll::setSingleDrum(bool single)
 {
-    if (single == singleDrum)
+    if (single == state.singleDrum)
         return;
-    singleDrum = single;
+    state.singleDrum = single;
     for (auto& slider : sliders) {
         slider->singleDrum = single;
         slider->repaint();
@@ -236,9 +237,9 @@ void PianoRoll::setSingleDrum(bool single)
 
 void PianoRoll::setTempoLabelShown(bool shown)
 {
-    if (shown == tempoLabelShown)
+    if (shown == state.tempoLabelShown)
         return;
-    tempoLabelShown = shown;
+    state.tempoLabelShown = shown;
     if (!shown)
         tempoLabel.hideEditor(true);
     tempoLabel.setVisible(shown);
@@ -254,10 +255,10 @@ void PianoRoll::setPaused(bool shouldPause)
 
 void PianoRoll::rewindView(bool notify)
 {
-    follow.armed = true;
-    follow.primed = true;
-    follow.lastPagedPosition = 0;
-    view.start = 0;
+    state.follow.armed = true;
+    state.follow.primed = true;
+    state.follow.lastPagedPosition = 0;
+    state.view.start = 0;
     repaint();
     if (notify && onViewChange)
         onViewChange();
@@ -265,11 +266,11 @@ void PianoRoll::rewindView(bool notify)
 
 void PianoRoll::applySharedWindow(double samplesPerPixel, std::int64_t start, std::int64_t total)
 {
-    manualView = true;
-    follow.primed = true;
-    view.samplesPerPixel = samplesPerPixel;
-    view.start = start;
-    view.totalSamples = std::max<std::int64_t>({model.timelineSamples(), total, 1});
+    state.manualView = true;
+    state.follow.primed = true;
+    state.view.samplesPerPixel = samplesPerPixel;
+    state.view.start = start;
+    state.view.totalSamples = std::max<std::int64_t>({model.timelineSamples(), total, 1});
     clampView();
     repaint();
 }
@@ -280,17 +281,18 @@ void PianoRoll::refreshNotes()
 {
     if (suppressRefresh)
         return;
-    const auto notesBefore = notes;
+    const auto notesBefore = state.notes;
     const auto selectionBefore = editor.selection();
-    const auto viewBefore = view;
+    const auto viewBefore = state.view;
 
-    view.totalSamples = std::max<std::int64_t>({model.timelineSamples(), model.viewWindow().contentSamples, 1});
-    if (!manualView) {
-        view.start = 0;
-        view.samplesPerPixel = std::max(static_cast<double>(view.totalSamples) / std::max(view.widthPx, 1), 0.25);
+    state.view.totalSamples = std::max<std::int64_t>({model.timelineSamples(), model.viewWindow().contentSamples, 1});
+    if (!state.manualView) {
+        state.view.start = 0;
+        state.view.samplesPerPixel =
+            std::max(static_cast<double>(state.view.totalSamples) / std::max(state.view.widthPx, 1), 0.25);
     }
     clampView();
-    notes = editor.notesOnLanes(rollRows.lanes());
+    state.notes = editor.notesOnLanes(rollRows.lanes());
     editor.pruneSelection(rollRows.lanes());
 
     const auto* picked = model.selectedHit();
@@ -301,11 +303,11 @@ void PianoRoll::refreshNotes()
         editor.syncSelectionToModel();
     }
 
-    if (notes != notesBefore || editor.selection() != selectionBefore || view.start != viewBefore.start ||
-        view.samplesPerPixel != viewBefore.samplesPerPixel || view.widthPx != viewBefore.widthPx)
+    if (state.notes != notesBefore || editor.selection() != selectionBefore || state.view.start != viewBefore.start ||
+        state.view.samplesPerPixel != viewBefore.samplesPerPixel || state.view.widthPx != viewBefore.widthPx)
         repaint();
-    else if (view.totalSamples != viewBefore.totalSamples)
-        repaint(layout.scrollbar);
+    else if (state.view.totalSamples != viewBefore.totalSamples)
+        repaint(state.layout.scrollbar);
 }
 
 void PianoRoll::edited(const std::function<void()>& call)
@@ -321,15 +323,88 @@ bool PianoRoll::isSelected(edit::HitKey key) const
     return std::ranges::find(editor.selection(), key) != editor.selection().end();
 }
 
+// ---- what the geometry, the painter and the input ask ----
+
+int PianoRoll::gridDivision() const
+{
+    return std::clamp(gridChip.getSelectedId() - 1, 0, 8);
+}
+
+float PianoRoll::velocityOffset(int lane) const
+{
+    return sliders[static_cast<std::size_t>(lane)]->valueNow();
+}
+
+bool PianoRoll::showsCapture() const
+{
+    return model.captureView();
+}
+
+void PianoRoll::toggleOpen(int lane)
+{
+    rollRows.toggleOpen(lane);
+    resized();
+}
+
+void PianoRoll::viewChanged()
+{
+    if (onViewChange)
+        onViewChange();
+}
+
+void PianoRoll::seek(std::int64_t position)
+{
+    if (onSeek)
+        onSeek(position);
+}
+
+void PianoRoll::loopChanged(std::int64_t start, std::int64_t end, bool on)
+{
+    if (onLoopChange)
+        onLoopChange(start, end, on);
+}
+
+void PianoRoll::laneNoteChanged(int lane, int note)
+{
+    if (onLaneNoteChange)
+        onLaneNoteChange(lane, note);
+}
+
+void PianoRoll::articulationNoteChanged(int lane, int articulation, int note)
+{
+    if (onArticulationNoteChange)
+        onArticulationNoteChange(lane, articulation, note);
+}
+
+bool PianoRoll::audition(int lane, float velocity, int articulation)
+{
+    if (!onAudition)
+        return false;
+    onAudition(lane, velocity, articulation);
+    return true;
+}
+
+bool PianoRoll::askQuantizeOptions(int division, std::function<void(std::optional<logic::QuantizeDiv>)> answer)
+{
+    if (!onQuantizeOptions)
+        return false;
+    const juce::WeakReference<PianoRoll> weak(this);
+    onQuantizeOptions(division, [weak, answer = std::move(answer)](std::optional<logic::QuantizeDiv> chosen) {
+        if (weak.get() != nullptr)
+            answer(chosen);
+    });
+    return true;
+}
+
 // ---- rows ----
 
 void PianoRoll::resized()
 {
     auto area = getLocalBounds();
-    layout.toolbar = area.removeFromTop(std::min(area.getHeight(), 36));
-    const int x0 = layout.toolbar.getX() + 8, y0 = layout.toolbar.getY() + 3;
-    int remaining = std::max(layout.toolbar.getWidth() - 16, 0);
-    const int barHeight = std::max(layout.toolbar.getHeight() - 6, 0);
+    state.layout.toolbar = area.removeFromTop(std::min(area.getHeight(), 36));
+    const int x0 = state.layout.toolbar.getX() + 8, y0 = state.layout.toolbar.getY() + 3;
+    int remaining = std::max(state.layout.toolbar.getWidth() - 16, 0);
+    const int barHeight = std::max(state.layout.toolbar.getHeight() - 6, 0);
     const int controlHeight = std::max(barHeight - 2, 0);
 
     const int cluster = std::min(remaining, 2 * (barHeight + 5) + fitButton.bestWidth());
@@ -353,7 +428,7 @@ void PianoRoll::resized()
     toolGroup.setBounds(toolX, y0 + 1, toolW, controlHeight);
     take(24);
     const auto [snapX, snapW] = take(textWidthCeil("SNAP", captionType) + 6);
-    layout.snapCaption = {snapX, y0, snapW, barHeight};
+    state.layout.snapCaption = {snapX, y0, snapW, barHeight};
     const auto [toggleX, toggleW] = take(40);
     const int toggleHeight = std::min(barHeight, 22);
     snapToggle.setBounds(toggleX, y0 + (barHeight - toggleHeight) / 2, toggleW, toggleHeight);
@@ -364,27 +439,28 @@ void PianoRoll::resized()
     const auto [quantizeX, quantizeW] = take(quantizeButton.bestWidth());
     quantizeButton.setBounds(quantizeX, y0 + 1, quantizeW, controlHeight);
     take(24);
-    layout.bpmCaption = {};
-    if (tempoLabelShown) {
+    state.layout.bpmCaption = {};
+    if (state.tempoLabelShown) {
         const auto [bpmX, bpmW] = take(textWidthCeil("BPM", captionType) + 6);
-        layout.bpmCaption = {bpmX, y0, bpmW, barHeight};
+        state.layout.bpmCaption = {bpmX, y0, bpmW, barHeight};
         const auto [labelX, labelW] = take(72);
         tempoLabel.setBounds(labelX, y0 + 1, labelW, controlHeight);
         take(24);
     }
-    layout.status = {x, y0, std::max(end - x, 0), barHeight};
+    state.layout.status = {x, y0, std::max(end - x, 0), barHeight};
 
     quantizer.place();
 
     const int w = getWidth();
     const int scrollHeight = std::min(10, area.getHeight());
-    layout.scrollbar = w > keyColumnWidth ? juce::Rectangle<int>(keyColumnWidth, area.getBottom() - scrollHeight,
-                                                                 w - 168, scrollHeight)
-                                          : juce::Rectangle<int>(0, area.getBottom() - scrollHeight, 0, scrollHeight);
+    state.layout.scrollbar =
+        w > keyColumnWidth
+            ? juce::Rectangle<int>(keyColumnWidth, area.getBottom() - scrollHeight, w - 168, scrollHeight)
+            : juce::Rectangle<int>(0, area.getBottom() - scrollHeight, 0, scrollHeight);
     area.removeFromBottom(scrollHeight);
     auto rulerRow = area.removeFromTop(std::min(22, area.getHeight()));
-    layout.rulerHeader = rulerRow.removeFromLeft(std::min(keyColumnWidth, w));
-    layout.ruler = rulerRow;
+    state.layout.rulerHeader = rulerRow.removeFromLeft(std::min(keyColumnWidth, w));
+    state.layout.ruler = rulerRow;
 
     const int b = area.getHeight();
     const int k = b - 28;
@@ -400,14 +476,14 @@ void PianoRoll::resized()
         velocityLaneHeight = v;
     }
     auto velocity = area.removeFromBottom(std::clamp(velocityLaneHeight + 28, 0, std::max(b, 0)));
-    layout.velocityHeader = velocity.removeFromTop(std::min(28, velocity.getHeight()));
-    layout.velocityLabel = velocity.removeFromLeft(std::min(keyColumnWidth, w));
-    layout.velocityBody = velocity;
-    layout.keys = area.removeFromLeft(std::min(keyColumnWidth, w));
-    layout.grid = area;
-    rollRows.place(layout.grid, baseRowHeight);
+    state.layout.velocityHeader = velocity.removeFromTop(std::min(28, velocity.getHeight()));
+    state.layout.velocityLabel = velocity.removeFromLeft(std::min(keyColumnWidth, w));
+    state.layout.velocityBody = velocity;
+    state.layout.keys = area.removeFromLeft(std::min(keyColumnWidth, w));
+    state.layout.grid = area;
+    rollRows.place(state.layout.grid, baseRowHeight);
 
-    view.widthPx = std::max(layout.grid.getWidth(), 1);
+    state.view.widthPx = std::max(state.layout.grid.getWidth(), 1);
     clampView();
     placeSliders();
     layoutVelChips();
@@ -489,14 +565,14 @@ void PianoRoll::placeSliders()
     for (int row = 0; row < static_cast<int>(rollRows.lanes().size()); ++row) {
         const int lane = rollRows.lanes()[static_cast<std::size_t>(row)];
         const int band = rollRows.isExpanded(lane) ? expandedHeaderHeight : rollRows.rowHeight(row);
-        sliders[lane]->setBounds(layout.keys.getRight() - 62, rollRows.rowTop(row) + band / 2 - 5, 54, 10);
+        sliders[lane]->setBounds(state.layout.keys.getRight() - 62, rollRows.rowTop(row) + band / 2 - 5, 54, 10);
         sliders[lane]->setVisible(true);
     }
 }
 
 void PianoRoll::clampView()
 {
-    view = clampViewport(view);
+    state.view = clampViewport(state.view);
 }
 
 // ---- velocity lane chips ----
@@ -520,13 +596,13 @@ void PianoRoll::rebuildVelChips()
 
 void PianoRoll::layoutVelChips()
 {
-    int x = layout.velocityHeader.getX() + 162;
+    int x = state.layout.velocityHeader.getX() + 162;
     for (auto& chip : velChips) {
         const float label = textWidth(chip->getButtonText(), type::chip);
         // The chip's own font may be wider than the caption's: the text is never cut.
         const int width = std::max(static_cast<int>(std::ceil(label + (chip->chipLane < 0 ? 12.0f : 24.0f) + 12.0f)),
                                    chip->bestWidth());
-        chip->setBounds(x, layout.velocityHeader.getY() + 3, width, 22);
+        chip->setBounds(x, state.layout.velocityHeader.getY() + 3, width, 22);
         x += width + 6;
     }
 }
@@ -534,24 +610,24 @@ void PianoRoll::layoutVelChips()
 void PianoRoll::pickChip(int lane, bool shift)
 {
     if (lane < 0)
-        velocityFilter.fill(true);
+        state.velocityFilter.fill(true);
     else if (core::isLane(lane) && shift)
-        velocityFilter[lane] = !velocityFilter[lane];
+        state.velocityFilter[lane] = !state.velocityFilter[lane];
     else if (core::isLane(lane)) {
-        velocityFilter.fill(false);
-        velocityFilter[lane] = true;
+        state.velocityFilter.fill(false);
+        state.velocityFilter[lane] = true;
     }
-    if (std::ranges::none_of(rollRows.lanes(), [this](int shown) { return velocityFilter[shown]; }))
-        velocityFilter.fill(true);
+    if (std::ranges::none_of(rollRows.lanes(), [this](int shown) { return state.velocityFilter[shown]; }))
+        state.velocityFilter.fill(true);
     updateChipStates();
-    repaint(layout.velocityHeader.getUnion(layout.velocityBody));
+    repaint(state.layout.velocityHeader.getUnion(state.layout.velocityBody));
 }
 
 void PianoRoll::updateChipStates()
 {
-    const bool all = std::ranges::all_of(rollRows.lanes(), [this](int shown) { return velocityFilter[shown]; });
+    const bool all = std::ranges::all_of(rollRows.lanes(), [this](int shown) { return state.velocityFilter[shown]; });
     for (auto& chip : velChips)
-        chip->setToggleState(chip->chipLane < 0 ? all : !all && velocityFilter[chip->chipLane],
+        chip->setToggleState(chip->chipLane < 0 ? all : !all && state.velocityFilter[chip->chipLane],
                              juce::dontSendNotification);
 }
 
@@ -559,7 +635,7 @@ void PianoRoll::updateChipStates()
 
 void PianoRoll::setTool(int tool)
 {
-    currentTool = tool;
+    state.currentTool = tool;
     if (toolGroup.selectedIndex() != tool) {
         toolGroup.setSelectedIndex(tool, false);
         toolGroup.repaint();
@@ -570,8 +646,8 @@ void PianoRoll::setTool(int tool)
 
 void PianoRoll::clearLoop()
 {
-    loopStart = loopEnd = 0;
-    loopOn = false;
+    state.loopStart = state.loopEnd = 0;
+    state.loopOn = false;
     if (onLoopChange)
         onLoopChange(0, 0, false);
     repaint();
@@ -579,17 +655,17 @@ void PianoRoll::clearLoop()
 
 void PianoRoll::reprime()
 {
-    const double fit = std::max(static_cast<double>(view.totalSamples) / std::max(view.widthPx, 1), 0.25);
-    if (view.samplesPerPixel == fit && timelineGrows() && follow.armed && !playhead.isRunning()) {
-        follow.primed = false;
-        follow.leftAlign = false;
+    const double fit = std::max(static_cast<double>(state.view.totalSamples) / std::max(state.view.widthPx, 1), 0.25);
+    if (state.view.samplesPerPixel == fit && timelineGrows() && state.follow.armed && !playhead.isRunning()) {
+        state.follow.primed = false;
+        state.follow.leftAlign = false;
     }
 }
 
 void PianoRoll::zoomStep(int direction)
 {
-    manualView = true;
-    view = zoomViewportAt(view, view.widthPx / 2.0, direction >= 1 ? 1.6 : 0.625);
+    state.manualView = true;
+    state.view = zoomViewportAt(state.view, state.view.widthPx / 2.0, direction >= 1 ? 1.6 : 0.625);
     reprime();
     repaint();
     if (onViewChange)
@@ -598,13 +674,14 @@ void PianoRoll::zoomStep(int direction)
 
 void PianoRoll::zoomToFit()
 {
-    manualView = false;
-    view.start = 0;
-    view.samplesPerPixel = std::max(static_cast<double>(view.totalSamples) / std::max(view.widthPx, 1), 0.25);
+    state.manualView = false;
+    state.view.start = 0;
+    state.view.samplesPerPixel =
+        std::max(static_cast<double>(state.view.totalSamples) / std::max(state.view.widthPx, 1), 0.25);
     clampView();
-    if (timelineGrows() && follow.armed && !playhead.isRunning()) {
-        follow.primed = false;
-        follow.leftAlign = false;
+    if (timelineGrows() && state.follow.armed && !playhead.isRunning()) {
+        state.follow.primed = false;
+        state.follow.leftAlign = false;
     }
     repaint();
     if (onViewChange)
@@ -625,7 +702,7 @@ void PianoRoll::tempoTyped()
 void PianoRoll::writeTempoLabel()
 {
     if (!tempoLabel.isBeingEdited())
-        tempoLabel.setText(widgets::formatValueText(tempo.bpm, 3), juce::dontSendNotification);
+        tempoLabel.setText(widgets::formatValueText(state.tempo.bpm, 3), juce::dontSendNotification);
 }
 
 // ---- playhead ----
@@ -646,11 +723,8 @@ void PianoRoll::setPlayhead(std::int64_t position, bool playing, bool jump)
     const bool changed = playhead.report(position, playing, jump, rate, now);
 
     if (position >= 0 && input.gesture().kind == RollDrag::Kind::None) {
-        PlayheadReport report{.position = position,
-                              .playing = running,
-                              .nowMs = now,
-                              .sampleRate = rate,
-                              .grows = timelineGrows()};
+        PlayheadReport report{
+            .position = position, .playing = running, .nowMs = now, .sampleRate = rate, .grows = timelineGrows()};
         if (!running) {
             for (int lane : {model.currentLane(), 0, 1, 2, 3, 4, 5}) {
                 if (!core::isLane(lane))
@@ -663,10 +737,10 @@ void PianoRoll::setPlayhead(std::int64_t position, bool playing, bool jump)
                 }
             }
         }
-        const auto next = followPlayhead(follow, view, report);
-        manualView = true;
-        if (next.start != view.start || next.totalSamples != view.totalSamples) {
-            view = next;
+        const auto next = followPlayhead(state.follow, state.view, report);
+        state.manualView = true;
+        if (next.start != state.view.start || next.totalSamples != state.view.totalSamples) {
+            state.view = next;
             repaint();
             if (onViewChange)
                 onViewChange();
@@ -680,9 +754,9 @@ void PianoRoll::setPlayhead(std::int64_t position, bool playing, bool jump)
 
 bool PianoRoll::setViewport(const Viewport& next)
 {
-    if (next.start == view.start && next.totalSamples == view.totalSamples)
+    if (next.start == state.view.start && next.totalSamples == state.view.totalSamples)
         return false;
-    view = next;
+    state.view = next;
     repaint();
     if (onViewChange)
         onViewChange();
@@ -701,28 +775,29 @@ void PianoRoll::displayRefresh()
     const auto drawn = playhead.advance(core::monotonicMillis());
     if (!drawn)
         return;
-    if (input.gesture().kind == RollDrag::Kind::None && follow.armed &&
-        setViewport(pageWithPlayhead(view, *drawn, timelineGrows())))
+    if (input.gesture().kind == RollDrag::Kind::None && state.follow.armed &&
+        setViewport(pageWithPlayhead(state.view, *drawn, timelineGrows())))
         return;
     repaintPlayheadSpan(before, *drawn);
 }
 
 void PianoRoll::repaintPlayheadSpan(std::int64_t from, std::int64_t to)
 {
-    auto area = layout.velocityBody.isEmpty() ? layout.grid : layout.grid.getUnion(layout.velocityBody);
-    area = area.getUnion(layout.ruler);
+    auto area =
+        state.layout.velocityBody.isEmpty() ? state.layout.grid : state.layout.grid.getUnion(state.layout.velocityBody);
+    area = area.getUnion(state.layout.ruler);
     if (from < 0)
         from = to;
     if (to < 0)
         to = from;
     const auto offset = [&](std::int64_t position) {
-        const double px = static_cast<double>(position - view.start) / view.samplesPerPixel;
-        return static_cast<int>(std::floor(std::clamp(px, -4.0, view.widthPx + 4.0)));
+        const double px = static_cast<double>(position - state.view.start) / state.view.samplesPerPixel;
+        return static_cast<int>(std::floor(std::clamp(px, -4.0, state.view.widthPx + 4.0)));
     };
     const int a = offset(from), b = offset(to);
-    const int left = layout.grid.getX() + std::min(a, b) - 4;
-    const auto strip = juce::Rectangle<int>(left, area.getY(), std::abs(a - b) + 9, area.getHeight())
-                           .getIntersection(area);
+    const int left = state.layout.grid.getX() + std::min(a, b) - 4;
+    const auto strip =
+        juce::Rectangle<int>(left, area.getY(), std::abs(a - b) + 9, area.getHeight()).getIntersection(area);
     if (strip.getWidth() >= 0)
         repaint(strip);
 }

@@ -9,9 +9,11 @@
 #include "ui/midiview/roll/PlayheadSmoother.h"
 #include "ui/midiview/roll/QuantizeRun.h"
 #include "ui/midiview/roll/RollGeometry.h"
+#include "ui/midiview/roll/RollHost.h"
 #include "ui/midiview/roll/RollInput.h"
 #include "ui/midiview/roll/RollPainter.h"
 #include "ui/midiview/roll/RollRows.h"
+#include "ui/midiview/roll/RollState.h"
 #include "ui/widgets/buttons/B6Button.h"
 #include "ui/widgets/buttons/B6Chip.h"
 #include "ui/widgets/buttons/B6IconButton.h"
@@ -42,8 +44,9 @@ public:
 
 /// The hits of the analysed track as MIDI notes, one row per drum lane, with articulation sub-rows for the hi-hat and
 /// toms. It keeps no notes: it reads them from the hit-edit model through its note editor, and every change is one
-/// undo step there. Message thread.
-class PianoRoll : public juce::Component {
+/// undo step there. Its geometry, painter and input share its `RollState` and reach the rest of it through
+/// `RollHost`. Message thread.
+class PianoRoll : public juce::Component, private RollHost {
 public:
     PianoRoll(juce::AudioProcessorValueTreeState&, edit::EditViewModel&);
     ~PianoRoll() override;
@@ -74,13 +77,14 @@ public:
     /// Applies the hit editor's window: manual view on, the total re-derived.
     void applySharedWindow(double samplesPerPixel, std::int64_t start, std::int64_t total);
 
-    const Viewport& viewport() const noexcept { return view; }
+    const Viewport& viewport() const noexcept { return state.view; }
     /// Seams for tests: the notes and rows shown, and the editor that they drive.
-    const std::vector<logic::Note>& shownNotes() const noexcept { return notes; }
-    logic::NoteEditor& noteEditor() noexcept { return editor; }
+    const std::vector<logic::Note>& shownNotes() const noexcept { return state.notes; }
+    logic::NoteEditor& noteEditor() noexcept override { return editor; }
+    const logic::NoteEditor& noteEditor() const noexcept override { return editor; }
     const std::vector<int>& rowLanes() const noexcept { return rollRows.lanes(); }
-    bool isQuantizing() const noexcept { return quantizer.isRunning(); }
-    int tool() const noexcept { return currentTool; }
+    bool isQuantizing() const noexcept override { return quantizer.isRunning(); }
+    int tool() const noexcept { return state.currentTool; }
 
     /// The readout of the toolbar, for the selection or the hovered position.
     juce::String statusText() const { return painter.statusText(); }
@@ -98,17 +102,32 @@ public:
     void resized() override;
 
     /// @name For the gestures, menus and painting.
-    const RollGeometry& geometry() const noexcept { return geo; }
-    const RollRows& rows() const noexcept { return rollRows; }
-    bool canEdit() const;
+    const RollGeometry& geometry() const noexcept override { return geo; }
+    const RollRows& rows() const noexcept override { return rollRows; }
+    bool canEdit() const override;
     bool timelineGrows() const;
-    double backendRate() const;
+    double backendRate() const override;
     /// @}
 
 private:
-    friend class RollGeometry;
-    friend class RollInput;
-    friend class RollPainter;
+    juce::Component& component() override { return *this; }
+    const juce::Component& component() const override { return *this; }
+    const RollInput& pointer() const override { return input; }
+    const PlayheadSmoother& playheadShown() const override { return playhead; }
+    QuantizeRun& quantizeRun() override { return quantizer; }
+    int gridDivision() const override;
+    bool snapsToGrid() const override { return snapToggle.getToggleState(); }
+    float velocityOffset(int lane) const override;
+    bool showsCapture() const override;
+    bool editsLaneNotes() const override { return static_cast<bool>(onLaneNoteChange); }
+    void toggleOpen(int lane) override;
+    void viewChanged() override;
+    void seek(std::int64_t position) override;
+    void loopChanged(std::int64_t start, std::int64_t end, bool on) override;
+    void laneNoteChanged(int lane, int note) override;
+    void articulationNoteChanged(int lane, int articulation, int note) override;
+    bool audition(int lane, float velocity, int articulation) override;
+    bool askQuantizeOptions(int division, std::function<void(std::optional<logic::QuantizeDiv>)> answer) override;
 
     void rebuildRows();
     void rebuildVelChips();
@@ -116,43 +135,30 @@ private:
     void updateChipStates();
     void pickChip(int lane, bool shift);
     void placeSliders();
-    void clampView();
-    void setTool(int);
-    void clearLoop();
-    void zoomToFit();
-    void zoomStep(int direction);
-    void reprime();
+    void clampView() override;
+    void setTool(int) override;
+    void clearLoop() override;
+    void zoomToFit() override;
+    void zoomStep(int direction) override;
+    void reprime() override;
     bool setViewport(const Viewport&);
     void repaintPlayheadSpan(std::int64_t from, std::int64_t to);
     void displayRefresh();
     void tempoTyped();
     void writeTempoLabel();
 
-    void edited(const std::function<void()>& call);
-
-
-    bool isSelected(edit::HitKey) const;
+    void edited(const std::function<void()>& call) override;
+    bool isSelected(edit::HitKey) const override;
 
     juce::AudioProcessorValueTreeState& params;
     edit::EditViewModel& model;
     logic::NoteEditor editor;
-    logic::TempoInfo tempo;
-    Viewport view;
-    std::array<std::uint8_t, 6> laneNotes{36, 38, 42, 45, 51, 49};
-    midi::NoteMap noteMap;
-    RollRows rollRows{noteMap};
-    std::array<bool, 6> velocityFilter{true, true, true, true, true, true};
+    RollState state;
+    RollRows rollRows{state.noteMap};
     int velocityLaneHeight = 72;
-    std::uint8_t rulerMode = 0;
-    std::int64_t loopStart = 0, loopEnd = 0;
-    bool loopOn = false;
-    std::vector<logic::Note> notes;
-    int currentTool = 0;
-    std::int64_t editCursor = -1;
     PlayheadSmoother playhead;
-    FollowState follow;
     std::unique_ptr<juce::VBlankAttachment> vblank;
-    bool paused = false, manualView = false, singleDrum = false, suppressRefresh = false;
+    bool paused = false, suppressRefresh = false;
 
     widgets::B6SegmentGroup toolGroup;
     juce::Label tempoLabel{"Standalone tempo"};
@@ -165,11 +171,9 @@ private:
     widgets::B6IconButton zoomInButton{widgets::Icon::ZoomIn, "Zoom in"};
     std::array<std::unique_ptr<VeloSlider>, 6> sliders;
     std::vector<std::unique_ptr<VelChip>> velChips;
-    RollLayout layout;
-    bool tempoLabelShown = false;
-    RollGeometry geo{*this};
-    RollPainter painter{*this};
-    RollInput input{*this};
+    RollGeometry geo{*this, state};
+    RollPainter painter{*this, state};
+    RollInput input{*this, state};
 
     JUCE_DECLARE_WEAK_REFERENCEABLE(PianoRoll)
 };

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "ui/midiview/notes/Note.h"
+#include "ui/midiview/roll/RollHost.h"
+#include "ui/midiview/roll/RollState.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -10,14 +12,6 @@
 #include <vector>
 
 namespace bt6::ui::midiview {
-
-class PianoRoll;
-
-/// Where the piano roll's parts lie, in the roll's coordinates.
-struct RollLayout {
-    juce::Rectangle<int> toolbar, ruler, rulerHeader, keys, grid, velocityHeader, velocityLabel, velocityBody,
-        scrollbar, status, snapCaption, bpmCaption;
-};
 
 /// A note name or number in the key column, which a click edits.
 struct LabelItem {
@@ -31,10 +25,10 @@ struct LabelItem {
 enum class NotePart { Body, Resize };
 
 /// The piano roll's geometry: where a position and a note stand on its grid, where a note shows while a gesture
-/// carries it, and what each row's key says. It reads the roll and keeps nothing. Message thread.
+/// carries it, and what each row's key says. It reads the roll's state and keeps nothing. Message thread.
 class RollGeometry {
 public:
-    explicit RollGeometry(const PianoRoll&);
+    RollGeometry(const RollHost& roll, const RollState& state);
 
     std::int64_t positionAtX(float x) const noexcept;
     float xOf(std::int64_t position) const noexcept;
@@ -64,7 +58,8 @@ public:
 private:
     float displayVelocityRaw(const logic::Note&) const;
 
-    const PianoRoll& roll;
+    const RollHost& roll;
+    const RollState& state;
 };
 
 } // namespace bt6::ui::midiview

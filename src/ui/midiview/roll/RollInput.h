@@ -2,6 +2,8 @@
 
 #include "ui/edit/HitKey.h"
 #include "ui/midiview/logic/GridDivision.h"
+#include "ui/midiview/roll/RollHost.h"
+#include "ui/midiview/roll/RollState.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -10,8 +12,6 @@
 #include <vector>
 
 namespace bt6::ui::midiview {
-
-class PianoRoll;
 
 /// One mouse gesture of the piano roll, from press to release.
 struct RollDrag {
@@ -51,7 +51,7 @@ struct RollDrag {
 /// edit goes through the roll's note editor as one undo step. Message thread.
 class RollInput {
 public:
-    explicit RollInput(PianoRoll&);
+    RollInput(RollHost& roll, RollState& state);
 
     void mouseMove(const juce::MouseEvent&);
     void mouseExit();
@@ -92,7 +92,8 @@ private:
     void quantizeSelection(logic::QuantizeDiv);
     void stopQuantize();
 
-    PianoRoll& roll;
+    RollHost& roll;
+    RollState& state;
     RollDrag drag;
     juce::Point<float> hover;
     bool hovering = false;

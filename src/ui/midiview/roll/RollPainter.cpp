@@ -5,8 +5,15 @@
 #include "ui/midiview/logic/NoteMapRows.h"
 #include "ui/midiview/logic/NoteNames.h"
 #include "ui/midiview/logic/RulerMarks.h"
-#include "ui/midiview/roll/PianoRoll.h"
+#include "ui/midiview/notes/NoteEditor.h"
+#include "ui/midiview/roll/PlayheadSmoother.h"
+#include "ui/midiview/roll/RollGeometry.h"
+#include "ui/midiview/roll/RollInput.h"
+#include "ui/midiview/roll/RollRows.h"
+#include "ui/widgets/theme/Glyphs.h"
+#include "ui/widgets/theme/Paint.h"
 #include "ui/widgets/theme/RoundedClip.h"
+#include "ui/widgets/theme/Theme.h"
 #include "ui/widgets/theme/TypeSpec.h"
 
 #include <cmath>
@@ -60,34 +67,35 @@ std::string formatLength(double samples, double rate)
 } // namespace
 
 struct RollPainter::Pass {
-    const PianoRoll& roll;
+    const RollHost& roll;
+    const RollState& state;
     const RollPainter& painter;
     juce::Graphics& g;
 
     juce::Colour laneColour(int lane) const
     {
-        return Theme::instance().laneColour(roll.singleDrum ? core::Lane::Snare : lane);
+        return Theme::instance().laneColour(state.singleDrum ? core::Lane::Snare : lane);
     }
 
     std::pair<std::int64_t, std::int64_t> shownLoop(bool& shown) const
     {
-        if (roll.input.gesture().kind == Kind::Ruler && roll.input.gesture().moved) {
-            const auto a =
-                std::max<std::int64_t>(std::min(roll.input.gesture().rulerStart, roll.input.gesture().rulerEnd), 0);
-            const auto b =
-                std::max<std::int64_t>(std::max(roll.input.gesture().rulerStart, roll.input.gesture().rulerEnd), 0);
+        if (roll.pointer().gesture().kind == Kind::Ruler && roll.pointer().gesture().moved) {
+            const auto a = std::max<std::int64_t>(
+                std::min(roll.pointer().gesture().rulerStart, roll.pointer().gesture().rulerEnd), 0);
+            const auto b = std::max<std::int64_t>(
+                std::max(roll.pointer().gesture().rulerStart, roll.pointer().gesture().rulerEnd), 0);
             shown = b > a;
             return {a, b};
         }
-        shown = roll.loopOn;
-        return {roll.loopStart, roll.loopEnd};
+        shown = state.loopOn;
+        return {state.loopStart, state.loopEnd};
     }
 
     void toolbar() const
     {
-        const auto& l = roll.layout;
+        const auto& l = state.layout;
         paintText(g, "SNAP", captionType, ThemeColour::textMuted, l.snapCaption);
-        if (roll.tempoLabelShown)
+        if (state.tempoLabelShown)
             paintText(g, "BPM", captionType, ThemeColour::textMuted, l.bpmCaption);
         paintText(g, painter.statusText(), readoutType, ThemeColour::text, l.status, juce::Justification::centredRight,
                   Overflow::Ellipsis);
@@ -100,8 +108,8 @@ struct RollPainter::Pass {
 
     void ruler() const
     {
-        const auto& l = roll.layout;
-        const auto& t = roll.tempo;
+        const auto& l = state.layout;
+        const auto& t = state.tempo;
         char header[64];
         std::snprintf(header, sizeof header, "%.1f BPM  %d/%d", t.bpm, t.beatsPerBar, t.beatUnit);
         paintText(g, header, captionType, ThemeColour::textMuted, l.rulerHeader.reduced(12, 0));
@@ -113,7 +121,7 @@ struct RollPainter::Pass {
         const auto [loopA, loopB] = shownLoop(loopShown);
         const float top = static_cast<float>(l.ruler.getY()), height = static_cast<float>(l.ruler.getHeight());
         if (loopShown) {
-            const float x1 = roll.geo.xOf(loopA), x2 = roll.geo.xOf(loopB);
+            const float x1 = roll.geometry().xOf(loopA), x2 = roll.geometry().xOf(loopB);
             g.setColour(colour(ThemeColour::accentWash));
             g.fillRect(x1, top, x2 - x1, height);
             g.setColour(themeColour(ThemeColour::accent, 230));
@@ -122,12 +130,12 @@ struct RollPainter::Pass {
             g.fillRect(x1, top, x2 - x1, 2.0f);
         }
 
-        const bool timeMode = roll.rulerMode == 1;
-        const auto marks = timeMode ? logic::timeRulerMarks(roll.view, roll.backendRate(), 56, 9)
-                                    : logic::barRulerMarks(roll.view, t, 56, 9);
-        const bool beatLabels = !timeMode && logic::samplesPerBeat(t) / roll.view.samplesPerPixel >= 30.0;
+        const bool timeMode = state.rulerMode == 1;
+        const auto marks = timeMode ? logic::timeRulerMarks(state.view, roll.backendRate(), 56, 9)
+                                    : logic::barRulerMarks(state.view, t, 56, 9);
+        const bool beatLabels = !timeMode && logic::samplesPerBeat(t) / state.view.samplesPerPixel >= 30.0;
         for (const auto& mark : marks) {
-            const int x = static_cast<int>(roll.geo.xOf(mark.position));
+            const int x = static_cast<int>(roll.geometry().xOf(mark.position));
             g.setColour(colour(mark.major ? ThemeColour::outline : ThemeColour::divider));
             const int from = mark.major ? l.ruler.getY() + 6 : l.ruler.getBottom() - 6;
             g.fillRect(x, from, 1, l.ruler.getBottom() - from);
@@ -137,21 +145,22 @@ struct RollPainter::Pass {
                     text = logic::formatMinutesSeconds(std::max(0.0, mark.position / roll.backendRate()));
                 else
                     text = juce::String(mark.number) + (beatLabels ? ":1" : "");
-                paintText(g, text, plainType, ThemeColour::text, {x + 4, l.ruler.getY() + 2, 64, l.ruler.getHeight() - 4});
+                paintText(g, text, plainType, ThemeColour::text,
+                          {x + 4, l.ruler.getY() + 2, 64, l.ruler.getHeight() - 4});
             } else if (beatLabels) {
                 paintText(g, juce::String(mark.number) + ":" + juce::String(mark.sub), plainType,
                           ThemeColour::textMuted, {x + 3, l.ruler.getY() + 2, 40, l.ruler.getHeight() - 4});
             }
         }
-        if (roll.editCursor >= 0) {
-            const float x = roll.geo.xOf(roll.editCursor);
+        if (state.editCursor >= 0) {
+            const float x = roll.geometry().xOf(state.editCursor);
             juce::Path mark;
             mark.addTriangle(x - 4, top + 1, x + 4, top + 1, x, top + 7);
             g.setColour(colour(ThemeColour::textMuted));
             g.fillPath(mark);
         }
-        if (roll.playhead.drawn() >= 0) {
-            const float x = roll.geo.xOf(roll.playhead.drawn()), bottom = top + height;
+        if (roll.playheadShown().drawn() >= 0) {
+            const float x = roll.geometry().xOf(roll.playheadShown().drawn()), bottom = top + height;
             juce::Path mark;
             mark.addTriangle(x - 5, bottom - 9, x + 5, bottom - 9, x, bottom - 1);
             g.setColour(colour(ThemeColour::accent));
@@ -166,7 +175,7 @@ struct RollPainter::Pass {
         const auto& b = item.bounds;
         g.drawText(item.text, b.getX(), b.getY(), std::min(b.getWidth(), static_cast<int>(std::ceil(item.textWidth))),
                    12, juce::Justification::centredLeft, false);
-        if (roll.onLaneNoteChange && static_cast<float>(b.getWidth()) >= item.textWidth + 12.0f) {
+        if (roll.editsLaneNotes() && static_cast<float>(b.getWidth()) >= item.textWidth + 12.0f) {
             g.setColour(colour(ThemeColour::textMuted));
             const auto area = juce::Rectangle<float>(b.getX() + item.textWidth + 3.0f, static_cast<float>(b.getY()),
                                                      9.0f, static_cast<float>(b.getHeight()));
@@ -177,12 +186,12 @@ struct RollPainter::Pass {
 
     void keyColumn() const
     {
-        const auto& l = roll.layout;
+        const auto& l = state.layout;
         {
             juce::Graphics::ScopedSaveState saved(g);
             g.reduceClipRegion(l.keys);
             g.fillAll(colour(ThemeColour::backgroundAlt));
-            for (int row = 0; row < static_cast<int>(roll.rollRows.lanes().size()); ++row)
+            for (int row = 0; row < static_cast<int>(roll.rows().lanes().size()); ++row)
                 keyRow(row);
         }
         g.setColour(colour(ThemeColour::outline));
@@ -191,23 +200,23 @@ struct RollPainter::Pass {
 
     void keyRow(int row) const
     {
-        const auto& l = roll.layout;
-        const int lane = roll.rollRows.lanes()[static_cast<std::size_t>(row)];
-        const int t = roll.rollRows.rowTop(row), h = roll.rollRows.rowHeight(row);
+        const auto& l = state.layout;
+        const int lane = roll.rows().lanes()[static_cast<std::size_t>(row)];
+        const int t = roll.rows().rowTop(row), h = roll.rows().rowHeight(row);
         const auto accent = laneColour(lane);
         const juce::Rectangle<int> band{l.keys.getX(), t, l.keys.getWidth(), h};
-        g.setColour(colour(isBlackKey(roll.laneNotes[static_cast<std::size_t>(lane)]) ? ThemeColour::well
+        g.setColour(colour(isBlackKey(state.laneNotes[static_cast<std::size_t>(lane)]) ? ThemeColour::well
                                                                                        : ThemeColour::raised));
         g.fillRect(band);
         g.setColour(accent);
         g.fillRect(band.withWidth(4));
-        if (std::ranges::any_of(roll.editor.selection(), [lane](auto key) { return key.lane == lane; })) {
+        if (std::ranges::any_of(roll.noteEditor().selection(), [lane](auto key) { return key.lane == lane; })) {
             g.setColour(accent.withAlpha(static_cast<std::uint8_t>(26)));
             g.fillRect(band);
         }
 
-        const bool articulated = roll.rollRows.isArticulated(lane);
-        const bool open = roll.rollRows.isExpanded(lane);
+        const bool articulated = roll.rows().isArticulated(lane);
+        const bool open = roll.rows().isExpanded(lane);
         const int labelX = l.keys.getX() + (articulated ? 22 : 12);
         const int labelW = std::max(std::max(l.keys.getWidth() - 78, 0) - (articulated ? 10 : 0), 0);
         const int labelTop = open ? t + 9 : t + h / 2 - 14;
@@ -223,9 +232,10 @@ struct RollPainter::Pass {
         }
         g.setColour(accent);
         g.setFont(makeFont(laneNameType));
-        g.drawText(roll.geo.laneLabel(lane), labelX, labelTop, labelW, 16, juce::Justification::centredLeft, true);
+        g.drawText(roll.geometry().laneLabel(lane), labelX, labelTop, labelW, 16, juce::Justification::centredLeft,
+                   true);
 
-        const auto items = roll.geo.labelItems(row);
+        const auto items = roll.geometry().labelItems(row);
         if (!open) {
             g.setColour(colour(ThemeColour::text));
             g.setFont(makeFont(noteLabelType));
@@ -234,18 +244,19 @@ struct RollPainter::Pass {
         } else {
             g.setColour(colour(ThemeColour::divider));
             g.fillRect(l.keys.getX() + 4, t + 33, l.keys.getRight() - l.keys.getX() - 4, 1);
-            const int n = roll.rollRows.subRowCount(lane);
+            const int n = roll.rows().subRowCount(lane);
             for (int k = 0; k < n; ++k) {
-                const auto [top, bottom] = logic::subRowSpan(static_cast<float>(t), static_cast<float>(h),
-                                                             expandedHeaderHeight, n, k);
+                const auto [top, bottom] =
+                    logic::subRowSpan(static_cast<float>(t), static_cast<float>(h), expandedHeaderHeight, n, k);
                 g.setColour(colour(ThemeColour::text));
                 g.setFont(makeFont(plainType));
                 labelChip(items[static_cast<std::size_t>(k)]);
                 if (bottom - top >= 24.0f) {
                     g.setColour(accent.withAlpha(static_cast<std::uint8_t>(217)));
                     g.setFont(makeFont(plainType).boldened().withExtraKerningFactor(1.0f / 7.0f));
-                    g.drawText(logic::articulationWord(lane, k), labelX + 2, static_cast<int>((top + bottom) / 2.0f) - 12,
-                               labelW - 2, 12, juce::Justification::centredLeft, true);
+                    g.drawText(logic::articulationWord(lane, k), labelX + 2,
+                               static_cast<int>((top + bottom) / 2.0f) - 12, labelW - 2, 12,
+                               juce::Justification::centredLeft, true);
                 }
                 if (k > 0) {
                     g.setColour(colour(ThemeColour::divider));
@@ -257,7 +268,7 @@ struct RollPainter::Pass {
 
         const int d = open ? expandedHeaderHeight : h;
         if (d >= 34) {
-            const float v = roll.geo.laneOffset(lane);
+            const float v = roll.geometry().laneOffset(lane);
             const auto text = v > 0.0f ? "+" + juce::String(std::lround(v)) : juce::String(std::lround(v));
             g.setColour(std::abs(v) > 0.01f ? accent : colour(ThemeColour::textMuted));
             g.setFont(makeFont(numbersType));
@@ -269,11 +280,11 @@ struct RollPainter::Pass {
 
     void grid() const
     {
-        const auto& l = roll.layout;
+        const auto& l = state.layout;
         juce::Graphics::ScopedSaveState saved(g);
         g.reduceClipRegion(l.grid);
         g.fillAll(colour(ThemeColour::plot));
-        const int bottom = l.grid.getY() + roll.rollRows.heightOfRows(static_cast<int>(roll.rollRows.lanes().size()));
+        const int bottom = l.grid.getY() + roll.rows().heightOfRows(static_cast<int>(roll.rows().lanes().size()));
         if (bottom < l.grid.getBottom()) {
             g.setColour(colour(ThemeColour::backgroundAlt));
             g.fillRect(l.grid.withTop(bottom));
@@ -282,16 +293,16 @@ struct RollPainter::Pass {
         const float lineHeight = static_cast<float>(std::min(bottom, l.grid.getBottom()) - l.grid.getY());
         const float gx = static_cast<float>(l.grid.getX()), gw = static_cast<float>(l.grid.getWidth());
 
-        for (int row = 0; row < static_cast<int>(roll.rollRows.lanes().size()); ++row) {
-            const int lane = roll.rollRows.lanes()[static_cast<std::size_t>(row)];
-            const float t = static_cast<float>(roll.rollRows.rowTop(row)),
-                        h = static_cast<float>(roll.rollRows.rowHeight(row));
-            const bool open = roll.rollRows.isExpanded(lane);
-            const int n = open ? roll.rollRows.subRowCount(lane) : 1;
+        for (int row = 0; row < static_cast<int>(roll.rows().lanes().size()); ++row) {
+            const int lane = roll.rows().lanes()[static_cast<std::size_t>(row)];
+            const float t = static_cast<float>(roll.rows().rowTop(row)),
+                        h = static_cast<float>(roll.rows().rowHeight(row));
+            const bool open = roll.rows().isExpanded(lane);
+            const int n = open ? roll.rows().subRowCount(lane) : 1;
             for (int k = 0; k < n; ++k) {
                 const auto [top, bandBottom] =
                     open ? logic::subRowSpan(t, h, expandedHeaderHeight, n, k) : std::pair{t, t + h};
-                if (isBlackKey(roll.noteMap.articulationNote(lane, open ? k : 0))) {
+                if (isBlackKey(state.noteMap.articulationNote(lane, open ? k : 0))) {
                     g.setColour(themeColour(ThemeColour::well, 115));
                     g.fillRect(gx, top, gw, bandBottom - top);
                 }
@@ -314,51 +325,52 @@ struct RollPainter::Pass {
         const auto [loopA, loopB] = shownLoop(loopShown);
         if (loopShown) {
             g.setColour(themeColour(ThemeColour::accent, 18));
-            g.fillRect(roll.geo.xOf(loopA), lineTop, roll.geo.xOf(loopB) - roll.geo.xOf(loopA),
+            g.fillRect(roll.geometry().xOf(loopA), lineTop, roll.geometry().xOf(loopB) - roll.geometry().xOf(loopA),
                        static_cast<float>(l.grid.getHeight()));
         }
         g.setColour(colour(ThemeColour::outline, 0.55f));
-        for (const auto position :
-             logic::gridLinePositions(roll.view, roll.tempo, std::clamp(roll.gridChip.getSelectedId() - 1, 0, 8)))
-            g.fillRect(std::floor(roll.geo.xOf(position)), lineTop, 1.0f, lineHeight);
-        for (const auto& mark : logic::barRulerMarks(roll.view, roll.tempo, 56, 9)) {
+        for (const auto position : logic::gridLinePositions(state.view, state.tempo, roll.gridDivision()))
+            g.fillRect(std::floor(roll.geometry().xOf(position)), lineTop, 1.0f, lineHeight);
+        for (const auto& mark : logic::barRulerMarks(state.view, state.tempo, 56, 9)) {
             g.setColour(colour(mark.major ? ThemeColour::outlineHover : ThemeColour::outline, 0.85f));
-            g.fillRect(std::floor(roll.geo.xOf(mark.position)), lineTop, 1.0f, lineHeight);
+            g.fillRect(std::floor(roll.geometry().xOf(mark.position)), lineTop, 1.0f, lineHeight);
         }
 
         paintNotes();
-        if (roll.input.gesture().kind == Kind::Move && roll.input.gesture().copy && roll.input.gesture().moved)
-            for (const auto& note : roll.notes)
+        if (roll.pointer().gesture().kind == Kind::Move && roll.pointer().gesture().copy &&
+            roll.pointer().gesture().moved)
+            for (const auto& note : state.notes)
                 if (roll.isSelected(note.key))
                     paintNote(note, true);
 
-        if (roll.input.gesture().kind == Kind::Draw)
-            if (const auto row = roll.rollRows.rowOfLane(roll.input.gesture().drawLane)) {
-                const int lane = roll.input.gesture().drawLane;
-                const auto band = roll.rollRows.bandOf(*row, roll.rollRows.articulationIndex(lane, -1.0f, -1));
-                const auto length = roll.input.gesture().drawLength > 0
-                                        ? roll.input.gesture().drawLength
+        if (roll.pointer().gesture().kind == Kind::Draw)
+            if (const auto row = roll.rows().rowOfLane(roll.pointer().gesture().drawLane)) {
+                const int lane = roll.pointer().gesture().drawLane;
+                const auto band = roll.rows().bandOf(*row, roll.rows().articulationIndex(lane, -1.0f, -1));
+                const auto length = roll.pointer().gesture().drawLength > 0
+                                        ? roll.pointer().gesture().drawLength
                                         : static_cast<std::int64_t>(0.02 * roll.backendRate());
                 const auto r = juce::Rectangle<float>(
-                    roll.geo.xOf(roll.input.gesture().drawStart), band.getY(),
-                    std::max(static_cast<float>(length / roll.view.samplesPerPixel), 7.0f), band.getHeight());
+                    roll.geometry().xOf(roll.pointer().gesture().drawStart), band.getY(),
+                    std::max(static_cast<float>(length / state.view.samplesPerPixel), 7.0f), band.getHeight());
                 g.setColour(laneColour(lane).withAlpha(static_cast<std::uint8_t>(153)));
                 g.fillRoundedRectangle(r, std::min(r.getHeight() / 2.0f, 6.0f));
             }
 
-        if (roll.editCursor >= 0) {
-            const float x = roll.geo.xOf(roll.editCursor);
+        if (state.editCursor >= 0) {
+            const float x = roll.geometry().xOf(state.editCursor);
             g.setColour(themeColour(ThemeColour::textMuted, 178));
             for (float y = lineTop; y < static_cast<float>(l.grid.getBottom()); y += 6.0f)
                 g.fillRect(x, y, 1.0f, 3.0f);
         }
-        if (roll.playhead.drawn() >= 0) {
+        if (roll.playheadShown().drawn() >= 0) {
             g.setColour(themeColour(ThemeColour::accent, 230));
-            g.fillRect(roll.geo.xOf(roll.playhead.drawn()) - 0.75f, lineTop, 1.5f,
+            g.fillRect(roll.geometry().xOf(roll.playheadShown().drawn()) - 0.75f, lineTop, 1.5f,
                        static_cast<float>(l.grid.getHeight()));
         }
-        if (roll.input.gesture().kind == Kind::Lasso && roll.input.gesture().moved && roll.input.isHovering()) {
-            const auto box = juce::Rectangle<float>(roll.input.gesture().press, roll.input.hoverPoint());
+        if (roll.pointer().gesture().kind == Kind::Lasso && roll.pointer().gesture().moved &&
+            roll.pointer().isHovering()) {
+            const auto box = juce::Rectangle<float>(roll.pointer().gesture().press, roll.pointer().hoverPoint());
             g.setColour(colour(ThemeColour::accentWash));
             g.fillRect(box);
             g.setColour(themeColour(ThemeColour::accent, 204));
@@ -377,12 +389,12 @@ struct RollPainter::Pass {
     /// the same, and far fewer are filled where notes crowd.
     void paintNotes() const
     {
-        const auto& notes = roll.notes;
+        const auto& notes = state.notes;
         for (std::size_t i = 0; i < notes.size(); ++i) {
-            const auto shown = roll.geo.displayRect(notes[i]);
+            const auto shown = roll.geometry().displayRect(notes[i]);
             std::optional<int> coveredFrom;
             if (i + 1 < notes.size() && notes[i + 1].lane == notes[i].lane && isPlainBar(notes[i], shown)) {
-                const auto next = roll.geo.displayRect(notes[i + 1]);
+                const auto next = roll.geometry().displayRect(notes[i + 1]);
                 const auto nextBar = next.toNearestInt(), bar = shown.toNearestInt();
                 if (isPlainBar(notes[i + 1], next) && nextBar.getY() == bar.getY() &&
                     nextBar.getHeight() == bar.getHeight() && nextBar.getX() >= bar.getX() &&
@@ -395,27 +407,27 @@ struct RollPainter::Pass {
 
     void paintNote(const logic::Note& note, bool ghost, std::optional<int> coveredFrom = std::nullopt) const
     {
-        auto r = roll.geo.displayRect(note);
-        if (ghost && roll.input.gesture().copy) {
-            const auto target = std::max<std::int64_t>(note.position + roll.input.gesture().timeDelta, 0);
-            r.setX(roll.geo.xOf(target));
-            if (const auto row = roll.rollRows.rowOfLane(note.lane); row && !roll.rollRows.lanes().empty()) {
-                const int targetRow = std::clamp(*row + roll.input.gesture().rowDelta, 0,
-                                                 static_cast<int>(roll.rollRows.lanes().size()) - 1);
-                const auto band = roll.rollRows.bandOf(targetRow, 0);
+        auto r = roll.geometry().displayRect(note);
+        if (ghost && roll.pointer().gesture().copy) {
+            const auto target = std::max<std::int64_t>(note.position + roll.pointer().gesture().timeDelta, 0);
+            r.setX(roll.geometry().xOf(target));
+            if (const auto row = roll.rows().rowOfLane(note.lane); row && !roll.rows().lanes().empty()) {
+                const int targetRow = std::clamp(*row + roll.pointer().gesture().rowDelta, 0,
+                                                 static_cast<int>(roll.rows().lanes().size()) - 1);
+                const auto band = roll.rows().bandOf(targetRow, 0);
                 r.setY(band.getY());
                 r.setHeight(band.getHeight());
             }
         }
-        const auto& grid = roll.layout.grid;
+        const auto& grid = state.layout.grid;
         if (r.getRight() < static_cast<float>(grid.getX()) || r.getX() > static_cast<float>(grid.getRight()))
             return;
-        const float v = roll.geo.displayedVelocity(note);
+        const float v = roll.geometry().displayedVelocity(note);
         const float m = v / 127.0f;
         const float radius = std::min(r.getHeight() / 2.0f, 6.0f);
-        const int row = roll.geo.displayRow(note);
-        const auto c = laneColour(roll.rollRows.lanes().empty() ? note.lane
-                                                                : roll.rollRows.lanes()[static_cast<std::size_t>(row)]);
+        const int row = roll.geometry().displayRow(note);
+        const auto c =
+            laneColour(roll.rows().lanes().empty() ? note.lane : roll.rows().lanes()[static_cast<std::size_t>(row)]);
         const bool selected = roll.isSelected(note.key);
 
         if (note.muted) {
@@ -423,7 +435,8 @@ struct RollPainter::Pass {
             g.drawRoundedRectangle(r.getX() + 0.5f, r.getY() + 0.5f, std::max(r.getWidth() - 1.0f, 0.0f),
                                    std::max(r.getHeight() - 1.0f, 0.0f), radius, 1.0f);
             const float size = std::min({r.getHeight() - 2.0f, r.getWidth() - 2.0f, 13.0f}), half = size / 2.0f;
-            const float x0 = (r.getWidth() >= 36.0f ? r.getX() + r.getWidth() - half - 3.0f : r.getX() + r.getWidth() / 2.0f) - half;
+            const float x0 =
+                (r.getWidth() >= 36.0f ? r.getX() + r.getWidth() - half - 3.0f : r.getX() + r.getWidth() / 2.0f) - half;
             const float y0 = r.getY() + r.getHeight() / 2.0f - half;
             g.setColour(c);
             if (size >= 10.0f) {
@@ -450,15 +463,15 @@ struct RollPainter::Pass {
                 paintGlow(g, r, radius, c, 3.0f, m * 0.25f);
             const auto shine = themeColour(ThemeColour::paleAccent);
             const auto body = ghost ? c.withAlpha(static_cast<std::uint8_t>(140)) : c;
-            const auto lit = body.overlaidWith(shine.withAlpha(std::min(shine.getFloatAlpha() * (0.1f + 0.14f * m), 1.0f)));
+            const auto lit =
+                body.overlaidWith(shine.withAlpha(std::min(shine.getFloatAlpha() * (0.1f + 0.14f * m), 1.0f)));
             g.setColour(lit);
             if (narrow) {
                 auto bar = r.toNearestInt();
                 if (coveredFrom && *coveredFrom >= bar.getX())
                     bar.setRight(std::min(bar.getRight(), *coveredFrom));
                 g.fillRect(bar);
-            }
-            else
+            } else
                 g.fillRoundedRectangle(r, radius);
         }
         if (selected) {
@@ -475,7 +488,7 @@ struct RollPainter::Pass {
 
     void velocityLane() const
     {
-        const auto& l = roll.layout;
+        const auto& l = state.layout;
         g.setColour(colour(ThemeColour::outline));
         g.fillRect(l.velocityHeader.withHeight(1));
         paintText(g, "VELOCITY", type::caps, ThemeColour::textMuted,
@@ -491,23 +504,24 @@ struct RollPainter::Pass {
         const auto [loopA, loopB] = shownLoop(loopShown);
         if (loopShown) {
             g.setColour(themeColour(ThemeColour::accent, 0x12));
-            g.fillRect(roll.geo.xOf(loopA), body.getY(), roll.geo.xOf(loopB) - roll.geo.xOf(loopA), body.getHeight());
+            g.fillRect(roll.geometry().xOf(loopA), body.getY(), roll.geometry().xOf(loopB) - roll.geometry().xOf(loopA),
+                       body.getHeight());
         }
         g.setColour(colour(ThemeColour::outline, 0.85f));
         g.fillRect(body.getX(), std::floor((body.getHeight() - 6.0f) * 63.0f / 127.0f + body.getY() + 3.0f),
                    body.getWidth(), 1.0f);
         g.setColour(colour(ThemeColour::outlineHover, 0.85f));
-        for (const auto& mark : logic::barRulerMarks(roll.view, roll.tempo, 56, 9))
+        for (const auto& mark : logic::barRulerMarks(state.view, state.tempo, 56, 9))
             if (mark.major)
-                g.fillRect(std::floor(roll.geo.xOf(mark.position)), body.getY(), 1.0f, body.getHeight());
+                g.fillRect(std::floor(roll.geometry().xOf(mark.position)), body.getY(), 1.0f, body.getHeight());
 
-        for (const auto& note : roll.notes) {
-            if (!roll.geo.velocityShows(note))
+        for (const auto& note : state.notes) {
+            if (!roll.geometry().velocityShows(note))
                 continue;
-            const float left = roll.geo.xOf(roll.geo.displayPosition(note)) - 1.5f;
+            const float left = roll.geometry().xOf(roll.geometry().displayPosition(note)) - 1.5f;
             if (left + 3.0f < body.getX() || left > body.getRight())
                 continue;
-            const float v = std::clamp(roll.geo.displayedVelocity(note) / 127.0f, 1.0f / 127.0f, 1.0f);
+            const float v = std::clamp(roll.geometry().displayedVelocity(note) / 127.0f, 1.0f / 127.0f, 1.0f);
             const float top = body.getY() + 3.0f + (1.0f - v) * (body.getHeight() - 6.0f);
             const float bottom = body.getY() + body.getHeight() - 2.0f;
             const bool selected = roll.isSelected(note.key);
@@ -517,20 +531,21 @@ struct RollPainter::Pass {
             g.drawImageAt(painter.stemHead(selected ? colour(ThemeColour::accent) : c), juce::roundToInt(left - 1.5f),
                           juce::roundToInt(top - 3.0f));
         }
-        if (roll.playhead.drawn() >= 0) {
+        if (roll.playheadShown().drawn() >= 0) {
             g.setColour(themeColour(ThemeColour::accent, 230));
-            g.fillRect(roll.geo.xOf(roll.playhead.drawn()) - 0.75f, body.getY(), 1.5f, body.getHeight());
+            g.fillRect(roll.geometry().xOf(roll.playheadShown().drawn()) - 0.75f, body.getY(), 1.5f, body.getHeight());
         }
     }
 
     void scrollbar() const
     {
-        const auto bar = roll.layout.scrollbar.toFloat();
+        const auto bar = state.layout.scrollbar.toFloat();
         if (bar.isEmpty())
             return;
-        const auto total = static_cast<double>(std::max<std::int64_t>(roll.view.totalSamples, 1));
-        const double v = std::clamp(std::min(roll.view.widthPx * roll.view.samplesPerPixel, total) / total, 0.02, 1.0);
-        const double s = std::clamp(roll.view.start / total, 0.0, 1.0 - v);
+        const auto total = static_cast<double>(std::max<std::int64_t>(state.view.totalSamples, 1));
+        const double v =
+            std::clamp(std::min(state.view.widthPx * state.view.samplesPerPixel, total) / total, 0.02, 1.0);
+        const double s = std::clamp(state.view.start / total, 0.0, 1.0 - v);
         const float x = bar.getX() + static_cast<float>(s) * bar.getWidth();
         const float w = std::min(std::max(static_cast<float>(v) * bar.getWidth(), 12.0f), bar.getRight() - x);
         const float h = std::min(bar.getHeight(), 6.0f);
@@ -552,16 +567,16 @@ const juce::Image& RollPainter::stemHead(juce::Colour colour) const
     return head;
 }
 
-RollPainter::RollPainter(const PianoRoll& owner) : roll(owner) {}
+RollPainter::RollPainter(const RollHost& owner, const RollState& shared) : roll(owner), state(shared) {}
 
 void RollPainter::paint(juce::Graphics& g) const
 {
-    const auto bounds = roll.getLocalBounds().toFloat();
+    const auto bounds = roll.component().getLocalBounds().toFloat();
     fillAndStrokeThemed(g, bounds, Theme::cardRadius, ThemeColour::backgroundAlt, ThemeColour::outline);
     const juce::Rectangle<float> inside{1.0f, 1.0f, std::max(bounds.getWidth() - 2.0f, 0.0f),
                                         std::max(bounds.getHeight() - 2.0f, 0.0f)};
     paint::paintInsideRounded(g, inside, 15.0f, [&] {
-        const Pass pass{roll, *this, g};
+        const Pass pass{roll, state, *this, g};
         pass.toolbar();
         pass.ruler();
         pass.keyColumn();
@@ -573,50 +588,51 @@ void RollPainter::paint(juce::Graphics& g) const
 
 juce::String RollPainter::statusText() const
 {
-    const auto& selection = roll.editor.selection();
+    const auto& selection = roll.noteEditor().selection();
     if (!selection.empty()) {
         const auto primary = selection.back();
-        const auto found = std::ranges::find(roll.notes, primary, &logic::Note::key);
-        if (found == roll.notes.end())
+        const auto found = std::ranges::find(state.notes, primary, &logic::Note::key);
+        if (found == state.notes.end())
             return {};
         const auto& note = *found;
-        const int k = roll.input.gesture().kind == Kind::Move && roll.input.gesture().copy
+        const int k = roll.pointer().gesture().kind == Kind::Move && roll.pointer().gesture().copy
                           ? (note.articulation == 255 ? -1 : note.articulation)
-                          : roll.geo.displayArticulation(note);
+                          : roll.geometry().displayArticulation(note);
         juce::String articulation;
-        if (k >= 0 && note.lane == core::Lane::Hat && roll.noteMap.hatAuto && k < 3)
+        if (k >= 0 && note.lane == core::Lane::Hat && state.noteMap.hatAuto && k < 3)
             articulation = logic::articulationWord(note.lane, k);
-        else if (k >= 0 && note.lane == core::Lane::Toms && roll.noteMap.tomAuto && k < 4)
+        else if (k >= 0 && note.lane == core::Lane::Toms && state.noteMap.tomAuto && k < 4)
             articulation = logic::articulationWord(note.lane, k);
-        else if (note.analysis >= 0.0f && roll.rollRows.isArticulated(note.lane))
+        else if (note.analysis >= 0.0f && roll.rows().isArticulated(note.lane))
             articulation =
-                logic::articulationWord(note.lane, logic::zoneOfMeasure(roll.noteMap, note.lane, note.analysis));
-        const int number = roll.noteMap.noteFor(note.lane, note.analysis, k).note;
+                logic::articulationWord(note.lane, logic::zoneOfMeasure(state.noteMap, note.lane, note.analysis));
+        const int number = state.noteMap.noteFor(note.lane, note.analysis, k).note;
         const auto dot = juce::String::fromUTF8(" \u00B7 ");
         juce::String text;
         if (selection.size() > 1)
             text << static_cast<int>(selection.size()) << " NOTES" << dot;
-        text << roll.geo.laneLabel(note.lane) << dot;
+        text << roll.geometry().laneLabel(note.lane) << dot;
         if (articulation.isNotEmpty())
             text << articulation << " ";
         text << logic::noteName(number) << " " << number << dot;
-        const auto position = roll.geo.displayPosition(note);
-        text << (roll.rulerMode == 0 ? logic::formatBarsBeats(position, roll.tempo)
-                                     : logic::formatMinutesSeconds(position / roll.tempo.sampleRate));
-        text << dot << "VEL " << static_cast<int>(roll.geo.displayedVelocity(note));
-        text << dot << formatLength(static_cast<double>(roll.geo.displayLength(note)), roll.editor.sampleRate());
+        const auto position = roll.geometry().displayPosition(note);
+        text << (state.rulerMode == 0 ? logic::formatBarsBeats(position, state.tempo)
+                                      : logic::formatMinutesSeconds(position / state.tempo.sampleRate));
+        text << dot << "VEL " << static_cast<int>(roll.geometry().displayedVelocity(note));
+        text << dot
+             << formatLength(static_cast<double>(roll.geometry().displayLength(note)), roll.noteEditor().sampleRate());
         if (note.muted)
             text << dot << "MUTED";
         return text;
     }
-    if (roll.input.isHovering() && roll.layout.grid.contains(roll.input.hoverPoint().toInt())) {
-        const auto p = std::max<std::int64_t>(roll.geo.positionAtX(roll.input.hoverPoint().x), 0);
-        const auto bars = logic::formatBarsBeats(p, roll.tempo);
-        const auto time = logic::formatMinutesSeconds(p / roll.tempo.sampleRate);
+    if (roll.pointer().isHovering() && state.layout.grid.contains(roll.pointer().hoverPoint().toInt())) {
+        const auto p = std::max<std::int64_t>(roll.geometry().positionAtX(roll.pointer().hoverPoint().x), 0);
+        const auto bars = logic::formatBarsBeats(p, state.tempo);
+        const auto time = logic::formatMinutesSeconds(p / state.tempo.sampleRate);
         const auto backendTime = logic::formatMinutesSeconds(p / roll.backendRate());
         const auto dot = juce::String::fromUTF8(" \u00B7 ");
-        return roll.rulerMode == 0 ? juce::String(bars) + dot + juce::String(backendTime)
-                                   : juce::String(time) + dot + juce::String(bars);
+        return state.rulerMode == 0 ? juce::String(bars) + dot + juce::String(backendTime)
+                                    : juce::String(time) + dot + juce::String(bars);
     }
     return {};
 }

@@ -1,19 +1,20 @@
 #pragma once
 
+#include "ui/midiview/roll/RollHost.h"
+#include "ui/midiview/roll/RollState.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 #include <map>
 
 namespace bt6::ui::midiview {
 
-class PianoRoll;
-
 /// Paints the piano roll over its card: the toolbar's readout, the ruler, the key column, the grid with its notes,
 /// the velocity lane and the scrollbar. It reads the roll and changes nothing of it but its own cache of stem heads.
 /// Message thread.
 class RollPainter {
 public:
-    explicit RollPainter(const PianoRoll&);
+    RollPainter(const RollHost& roll, const RollState& state);
 
     void paint(juce::Graphics&) const;
 
@@ -26,7 +27,8 @@ public:
 private:
     struct Pass;
 
-    const PianoRoll& roll;
+    const RollHost& roll;
+    const RollState& state;
     mutable std::map<juce::uint32, juce::Image> stemHeads;
 };
 

@@ -1,9 +1,8 @@
 #include "ui/qubedit/logic/QubEditModel.h"
 
-#include "format/model/DrumType.h"
 #include "format/model/Qub6Model.h"
 #include "ui/qubedit/logic/DynamicsLevels.h"
-#include "ui/qubedit/logic/ModelWriting.h"
+#include "ui/qubedit/logic/NameRules.h"
 #include "ui/qubedit/logic/QubEditDataSource.h"
 
 #include <algorithm>
@@ -22,11 +21,6 @@ constexpr std::int32_t articulationOf(std::uint64_t key)
     return static_cast<std::int32_t>(key & 0xFFFFFu);
 }
 
-bool isRoomRole(const std::optional<std::uint64_t>& role)
-{
-    return role && *role >= 1 && *role <= 3;
-}
-
 /// Union-find over row positions, for the room-pair groups.
 struct Groups {
     std::vector<std::size_t> parent;
@@ -41,7 +35,45 @@ struct Groups {
     }
 };
 
+std::uint64_t countUpTo(const Band& band, ViewFilter filter, std::uint64_t orderKey)
+{
+    std::uint64_t count = 0;
+    for (const auto& [key, cell] : band.cells)
+        if (filterMatches(filter, key))
+            count += static_cast<std::uint64_t>(cell.countUpTo(orderKey));
+    return count;
+}
+
+/// (order key, slot) of the k-th visible sample, from 0.
+std::optional<std::pair<std::uint64_t, std::int32_t>> kthVisible(const Band& band, ViewFilter filter, std::uint64_t k)
+{
+    std::uint64_t total = 0;
+    for (const auto& [key, cell] : band.cells)
+        if (filterMatches(filter, key))
+            total += static_cast<std::uint64_t>(cell.presentCount);
+    if (total < k + 1)
+        return std::nullopt;
+    std::uint64_t lo = 0, hi = band.maxOrderKey;
+    while (lo < hi) {
+        const std::uint64_t mid = lo + (hi - lo) / 2;
+        if (countUpTo(band, filter, mid) >= k + 1)
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+    for (const auto& [key, cell] : band.cells)
+        if (filterMatches(filter, key))
+            if (const std::int64_t at = cell.findPresent(lo); at >= 0)
+                return std::pair{lo, cell.slots[static_cast<std::size_t>(at)]};
+    return std::nullopt;
+}
+
 } // namespace
+
+bool isRoomRole(const std::optional<std::uint64_t>& role)
+{
+    return role && *role >= 1 && *role <= 3;
+}
 
 bool filterMatches(ViewFilter filter, std::uint64_t key)
 {
@@ -51,7 +83,7 @@ bool filterMatches(ViewFilter filter, std::uint64_t key)
 
 AudioState AudioState::of(const Sample& sample)
 {
-    return {sample.sampleRate, sample.bits,    sample.channels,  sample.frames,   sample.rms,  sample.audioVersion,
+    return {sample.sampleRate, sample.bits,    sample.channels,  sample.frames,   sample.rms, sample.audioVersion,
             sample.playStart,  sample.playEnd, sample.plainHash, sample.analysis, sample.peak};
 }
 
@@ -195,8 +227,9 @@ std::vector<std::int32_t> QubEditModel::channelSlots() const
                 deferred.push_back(i);
                 continue;
             }
-            slots[i] = !layer.role ? unassigned : *layer.role >= (std::uint64_t{1} << 31) ? -1
-                                                                                           : static_cast<std::int32_t>(*layer.role);
+            slots[i] = !layer.role                               ? unassigned
+                       : *layer.role >= (std::uint64_t{1} << 31) ? -1
+                                                                 : static_cast<std::int32_t>(*layer.role);
             used.insert(slots[i]);
         } else if (layer.slot && *layer.slot <= 3) {
             slots[i] = static_cast<std::int32_t>(*layer.slot);
@@ -284,39 +317,6 @@ double QubEditModel::layerDefaultLevel(std::size_t index) const
     return 1.0;
 }
 
-std::uint64_t QubEditModel::countUpTo(const Band& band, ViewFilter filter, std::uint64_t orderKey) const
-{
-    std::uint64_t count = 0;
-    for (const auto& [key, cell] : band.cells)
-        if (filterMatches(filter, key))
-            count += static_cast<std::uint64_t>(cell.countUpTo(orderKey));
-    return count;
-}
-
-std::optional<std::pair<std::uint64_t, std::int32_t>> QubEditModel::kthVisible(const Band& band, ViewFilter filter,
-                                                                               std::uint64_t k) const
-{
-    std::uint64_t total = 0;
-    for (const auto& [key, cell] : band.cells)
-        if (filterMatches(filter, key))
-            total += static_cast<std::uint64_t>(cell.presentCount);
-    if (total < k + 1)
-        return std::nullopt;
-    std::uint64_t lo = 0, hi = band.maxOrderKey;
-    while (lo < hi) {
-        const std::uint64_t mid = lo + (hi - lo) / 2;
-        if (countUpTo(band, filter, mid) >= k + 1)
-            hi = mid;
-        else
-            lo = mid + 1;
-    }
-    for (const auto& [key, cell] : band.cells)
-        if (filterMatches(filter, key))
-            if (const std::int64_t at = cell.findPresent(lo); at >= 0)
-                return std::pair{lo, cell.slots[static_cast<std::size_t>(at)]};
-    return std::nullopt;
-}
-
 std::uint64_t QubEditModel::visibleCountInBand(std::size_t bandPosition) const
 {
     if (bandPosition >= bands.size())
@@ -378,10 +378,9 @@ std::vector<std::int32_t> QubEditModel::bandSamplesFrom(std::size_t bandPosition
     std::vector<Cursor> cursors;
     for (const auto& [key, cell] : band.cells)
         if (filterMatches(filter, key))
-            cursors.push_back(
-                {&cell, static_cast<std::size_t>(std::upper_bound(cell.orderKeys.begin(), cell.orderKeys.end(),
-                                                                  start->first) -
-                                                 cell.orderKeys.begin())});
+            cursors.push_back({&cell, static_cast<std::size_t>(
+                                          std::upper_bound(cell.orderKeys.begin(), cell.orderKeys.end(), start->first) -
+                                          cell.orderKeys.begin())});
     while (slots.size() < count) {
         Cursor* next = nullptr;
         for (Cursor& cursor : cursors) {
@@ -674,111 +673,197 @@ void QubEditModel::touch(std::uint64_t uid)
         touchedUids.push_back(uid);
 }
 
-// ---- Loading.
-
-namespace {
-
-bool readSortLock(const fmt::SmplEntry& entry)
-{
-    const fmt::MetaEntry* lock = fmt::findExtra(entry.extras, sortLockKey);
-    return lock != nullptr && lock->value == fmt::Bytes{0xF5};
-}
-
-} // namespace
-
 bool QubEditModel::loadFrom(const QubEditDataSource& source)
 {
-    const fmt::Qub6Model& m = source.model();
-    clear();
-    name = m.mtad.name.value_or("");
-    drumType = static_cast<std::uint8_t>(lib::parseDrumType(m.mtad.drum_type.value_or("")));
+    return loading.load(source);
+}
 
-    for (std::size_t i = 0; i < m.mtad.layers.size(); ++i) {
-        const auto& layer = m.mtad.layers[i];
-        layers.push_back({.id = layer.id,
-                          .name = layer.name.value_or("Layer " + std::to_string(layer.id)),
-                          .filePosition = static_cast<std::int32_t>(i),
-                          .isRoom = isRoomRole(layer.slot),
-                          .role = layer.slot,
-                          .fileLevel = layer.level});
-    }
-    if (layers.empty())
-        layers.push_back({.id = 1, .name = "Direct", .slot = 0});
-    for (std::size_t i = 0; i < m.mtad.articulations.size(); ++i) {
-        const auto& articulation = m.mtad.articulations[i];
-        articulations.push_back({.id = articulation.id,
-                                 .name = articulation.name.value_or("Art " + std::to_string(articulation.id)),
-                                 .filePosition = static_cast<std::int32_t>(i)});
-    }
-    if (articulations.empty())
-        articulations.push_back({.id = 1, .name = "CENTER"});
+// ---- Edits.
 
-    const std::size_t groupCount = m.mtad.dynamics.size();
-    std::vector<const fmt::DynamicsEntry*> places(groupCount, nullptr);
-    for (const auto& group : m.mtad.dynamics)
-        if (group.band >= 1 && group.band <= groupCount)
-            places[group.band - 1] = &group;
-    for (std::size_t i = 0; i < groupCount; ++i) {
-        Band band{.id = nextBandId++};
-        const double even = (static_cast<double>(i) + 0.5) / static_cast<double>(groupCount);
-        if (const fmt::DynamicsEntry* group = places[i]) {
-            band.origin = *group;
-            band.name = group->label.value_or("Band " + std::to_string(i + 1));
-            if (const auto impulse = group->groupImpulse())
-                band.level = *impulse;
-            else if (group->lower && group->upper)
-                band.level = (*group->lower + *group->upper) / 2;
-            else
-                band.level = even;
-        } else {
-            band.name = "Band " + std::to_string(i + 1);
-            band.level = even;
+bool QubEditModel::execute(std::unique_ptr<QubCmd> command)
+{
+    ++editCounter;
+    if (historySink != nullptr)
+        return historySink->perform(std::move(command), *this);
+    return history.perform(std::move(command), *this);
+}
+
+bool QubEditModel::moveSamplesToBand(const std::vector<std::uint64_t>& uids, std::int32_t bandPosition)
+{
+    return edits.moveSamplesToBand(uids, bandPosition);
+}
+
+bool QubEditModel::setSampleMuted(std::uint64_t uid, bool muted)
+{
+    return edits.setSampleMuted(uid, muted);
+}
+
+bool QubEditModel::setSampleSoloed(std::uint64_t uid, bool soloed)
+{
+    return edits.setSampleSoloed(uid, soloed);
+}
+
+bool QubEditModel::addNewSample(const NewSample& description)
+{
+    return edits.addNewSample(description);
+}
+
+bool QubEditModel::replaceAudio(std::uint64_t uid, const AudioState& after)
+{
+    return edits.replaceAudio(uid, after);
+}
+
+bool QubEditModel::setPlayBounds(std::uint64_t uid, std::uint64_t start, std::uint64_t end)
+{
+    return edits.setPlayBounds(uid, start, end);
+}
+
+bool QubEditModel::applyAutoSort(bool sameGroupOnly)
+{
+    return edits.applyAutoSort(sameGroupOnly);
+}
+
+bool QubEditModel::renameBand(std::int32_t bandPosition, const std::string& text)
+{
+    return edits.renameBand(bandPosition, text);
+}
+
+bool QubEditModel::addBand()
+{
+    return edits.addBand();
+}
+
+bool QubEditModel::deleteBand(std::int32_t bandPosition)
+{
+    return edits.deleteBand(bandPosition);
+}
+
+bool QubEditModel::commitBoundaryDrag()
+{
+    return edits.commitBoundaryDrag();
+}
+
+bool QubEditModel::deleteDefinition(bool isLayer, std::uint32_t index)
+{
+    return edits.deleteDefinition(isLayer, index);
+}
+
+bool QubEditModel::addLayer(const std::string& layerName)
+{
+    return edits.addLayer(layerName);
+}
+
+bool QubEditModel::addRoomChannel()
+{
+    return edits.addRoomChannel();
+}
+
+bool QubEditModel::renameArticulation(std::uint32_t index, const std::string& text)
+{
+    return edits.renameArticulation(index, text);
+}
+
+bool QubEditModel::addArticulation(const std::string& articulationName)
+{
+    return edits.addArticulation(articulationName);
+}
+
+bool QubEditModel::moveDefinition(bool isLayer, std::uint32_t moved, std::uint32_t target, bool after)
+{
+    return edits.moveDefinition(isLayer, moved, target, after);
+}
+
+bool QubEditModel::pruneEmptyGroups()
+{
+    return edits.pruneEmptyGroups();
+}
+
+bool QubEditModel::pairRoomSample(std::uint64_t room, std::uint64_t direct)
+{
+    return edits.pairRoomSample(room, direct);
+}
+
+bool QubEditModel::setRoomPartners(std::span<const rooms::PartnerEdit> partnerEdits)
+{
+    return edits.setRoomPartners(partnerEdits);
+}
+
+bool QubEditModel::definitionUsed(bool isLayer, std::size_t index) const
+{
+    for (const auto& [uid, slot] : uidIndex) {
+        const Sample& sample = samples[static_cast<std::size_t>(slot)];
+        if (static_cast<std::size_t>(isLayer ? sample.layer : sample.articulation) == index)
+            return true;
+    }
+    return false;
+}
+
+std::vector<std::int32_t> QubEditModel::visibleDefinitions(bool isLayer, bool showAll) const
+{
+    const auto& list = isLayer ? layers : articulations;
+    std::vector<std::int32_t> visible;
+    for (const std::int32_t i : definitionOrder(isLayer))
+        if (showAll || list[static_cast<std::size_t>(i)].shown || definitionUsed(isLayer, static_cast<std::size_t>(i)))
+            visible.push_back(i);
+    return visible;
+}
+
+bool QubEditModel::hasEmptyGroups() const
+{
+    for (const Band& band : bands) {
+        std::int32_t present = 0;
+        for (const auto& [key, cell] : band.cells)
+            present += cell.presentCount;
+        if (present == 0)
+            return true;
+    }
+    for (const bool isLayer : {true, false})
+        for (std::size_t i = 0; i < (isLayer ? layers : articulations).size(); ++i)
+            if (!definitionUsed(isLayer, i))
+                return true;
+    return false;
+}
+
+std::vector<std::uint64_t> QubEditModel::articulationIds() const
+{
+    std::vector<std::uint64_t> ids(articulations.size(), 0);
+    std::vector<bool> used(articulations.size(), false);
+    for (std::size_t i = 0; i < articulations.size(); ++i)
+        used[i] = definitionUsed(false, i);
+    std::set<std::uint64_t> taken;
+    for (std::size_t i = 0; i < articulations.size(); ++i)
+        if (used[i] && !articulations[i].numberPending) {
+            ids[i] = articulations[i].id;
+            taken.insert(ids[i]);
         }
-        bandIds.push_back(band.id);
-        bands.push_back(std::move(band));
+    for (std::size_t i = 0; i < articulations.size(); ++i)
+        if (used[i] && articulations[i].numberPending && articulations[i].numberValue != 0 &&
+            !taken.contains(articulations[i].numberValue)) {
+            ids[i] = articulations[i].numberValue;
+            taken.insert(ids[i]);
+        }
+    std::uint64_t next = 1;
+    for (const std::int32_t i : definitionOrder(false)) {
+        const auto at = static_cast<std::size_t>(i);
+        if (!used[at] || !articulations[at].numberPending || ids[at] != 0)
+            continue;
+        while (taken.contains(next))
+            ++next;
+        ids[at] = next;
+        taken.insert(next);
     }
-    if (groupCount == 0) {
-        bands.push_back({.id = nextBandId++, .name = "Full", .level = 0.5});
-        bandIds.push_back(bands.back().id);
-    }
-    refreshBandLevels();
-    boundaries = boundariesFromLevels(bandLevels);
+    return ids;
+}
 
-    for (std::size_t i = 0; i < m.samples.size(); ++i) {
-        const fmt::SmplEntry& e = m.samples[i];
-        Sample q;
-        q.uid = e.uid;
-        q.name = e.name.value_or("");
-        q.layer = static_cast<std::int32_t>(definitionIndexOf(layers, e.layer_id.value_or(layers.front().id)));
-        q.articulation = static_cast<std::int32_t>(
-            definitionIndexOf(articulations, e.articulation_id.value_or(articulations.front().id)));
-        const std::uint64_t group = std::clamp<std::uint64_t>(e.dynamics_band.value_or(1), 1, bands.size());
-        q.bandId = bandIds[group - 1];
-        q.rms = e.float13 ? *e.float13 : e.peak.value_or(0.0);
-        q.peak = e.peak.value_or(0.0);
-        q.plainHash = e.plain_hash;
-        q.analysis = lib::readAnalysisKey(e);
-        q.sortLock = readSortLock(e);
-        q.roomPartners = e.roomPartners().value_or(fmt::RoomPartners{});
-        q.gainDb = e.float14.value_or(0.0);
-        q.tuneSemitones = e.float15.value_or(0.0);
-        q.muted = e.muted.value_or(false);
-        q.soloed = e.soloed.value_or(false);
-        q.sampleRate = e.rate.value_or(44100);
-        q.bits = e.bits.value_or(16);
-        q.channels = e.channels.value_or(1);
-        q.frames = e.frames.value_or(0);
-        q.playStart = e.playback_start.value_or(0);
-        q.playEnd = e.playback_end.value_or(q.frames);
-        q.sourceIndex = static_cast<std::int32_t>(i);
-        addSample(std::move(q));
-        ++indexedRows;
+std::string nextArticulationName(const std::vector<Definition>& articulations)
+{
+    for (std::size_t n = articulations.size() + 1;; ++n) {
+        const std::string candidate = "Articulation " + std::to_string(n);
+        const std::string folded = toLowerAscii(candidate);
+        if (std::none_of(articulations.begin(), articulations.end(),
+                         [&](const Definition& d) { return toLowerAscii(d.name) == folded; }))
+            return candidate;
     }
-    nextUid = std::max(m.mtad.next_uid, maxUid + 1);
-    loaded = true;
-    structureChanged();
-    savedEditCounter = editCounter;
-    return true;
 }
 
 } // namespace bt6::ui::qubedit::logic

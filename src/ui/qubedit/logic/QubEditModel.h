@@ -6,7 +6,9 @@
 #include "import/AttackAnalysis.h"
 #include "import/DynamicsPlacement.h"
 #include "ui/qubedit/logic/BandCell.h"
+#include "ui/qubedit/logic/ModelLoading.h"
 #include "ui/qubedit/logic/QubCmd.h"
+#include "ui/qubedit/logic/SetEdits.h"
 
 #include <map>
 #include <optional>
@@ -151,7 +153,8 @@ struct AudioState {
 };
 
 /// The editable sample set. Samples are known by uid and never leave `samples`: a removed one only leaves
-/// `uidIndex`, so that undo puts it back into its slot. Views read the fields; changes go through `execute`.
+/// `uidIndex`, so that undo puts it back into its slot. Views read the fields; changes go through `execute`. Filling
+/// from a file is `ModelLoading`'s, and building the command of each edit `SetEdits`'; the model owns both.
 class QubEditModel {
 public:
     QubEditModel();
@@ -277,7 +280,7 @@ public:
     bool pairRoomSample(std::uint64_t room, std::uint64_t direct);
     /// The last edit of each live room sample of the list, as one "Pair room samples" step; false when none of them
     /// changes the user's pairings.
-    bool setRoomPartners(std::span<const rooms::PartnerEdit> edits);
+    bool setRoomPartners(std::span<const rooms::PartnerEdit> partnerEdits);
     std::vector<std::int32_t> visibleDefinitions(bool isLayer, bool showAll) const;
     bool hasEmptyGroups() const;
     std::vector<std::uint64_t> articulationIds() const;
@@ -286,19 +289,19 @@ public:
     std::uint64_t indexedRows = 0;
 
 private:
-    /// The mute flag, else the solo flag, of one sample, as one command; false when it already holds `value`.
-    bool setSampleFlag(std::uint64_t uid, bool isMute, bool value);
     Band* bandById(std::int32_t bandId);
     const Band* bandById(std::int32_t bandId) const;
     bool definitionUsed(bool isLayer, std::size_t index) const;
-    std::uint64_t countUpTo(const Band& band, ViewFilter filter, std::uint64_t orderKey) const;
-    /// (order key, slot) of the k-th visible sample, from 0.
-    std::optional<std::pair<std::uint64_t, std::int32_t>> kthVisible(const Band& band, ViewFilter filter,
-                                                                     std::uint64_t k) const;
+
+    ModelLoading loading{*this};
+    SetEdits edits{*this};
 };
 
 /// "Articulation n" for the first n from the count + 1 that no articulation is called, ignoring ASCII case.
 std::string nextArticulationName(const std::vector<Definition>& articulations);
+
+/// Whether a layer's file role makes it a room channel: 1, 2 or 3.
+bool isRoomRole(const std::optional<std::uint64_t>& role);
 
 /// Whether a cell of that key shows under the filter.
 bool filterMatches(ViewFilter filter, std::uint64_t key);

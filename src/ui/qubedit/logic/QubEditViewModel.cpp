@@ -90,9 +90,7 @@ void QubEditViewModel::clearDerived()
     sourceLocked = false;
     addedAudio.clear();
     audioVersions.clear();
-    openedPath.clear();
-    lastSavedPath.clear();
-    ownerTarget.clear();
+    saving.forgetOwnFiles();
     sourceStatus.reset();
 }
 
@@ -120,7 +118,7 @@ bool QubEditViewModel::openFile(const std::string& path, const fmt::Qub6ReaderPo
         return false;
     }
     adoptFileSource(std::move(*source));
-    openedPath = path;
+    saving.opened(path);
     const bool loaded = model.loadFrom(*fileSource);
     openState = loaded ? OpenState::Loaded : OpenState::Failed;
     return loaded;
@@ -135,11 +133,26 @@ bool QubEditViewModel::openLegacy(std::shared_ptr<const fmt::Qub6Model> converte
         openState = OpenState::Failed;
         return false;
     }
-    openedPath = path;
+    saving.opened(path);
     adoptLegacySource(std::make_unique<LegacyModelDataSource>(std::move(converted), std::move(path)));
     const bool loaded = model.loadFrom(*legacySource);
     openState = loaded ? OpenState::Loaded : OpenState::Failed;
     return loaded;
+}
+
+void QubEditViewModel::reopenWritten(const std::string& path)
+{
+    OpenStatus ignored;
+    if (auto reopened = FileDataSource::open(path, ignored, standardReadLimits())) {
+        adoptFileSource(std::move(*reopened));
+        model.relinkAfterSave(fileSource->model());
+    }
+}
+
+void QubEditViewModel::rememberWritten(const std::string& path)
+{
+    if (const QubEditDataSource* source = dataSource(); source != nullptr && samePath(source->path(), path))
+        sourceStatus = fs::stat(path);
 }
 
 void QubEditViewModel::startNew()
@@ -421,6 +434,130 @@ fmt::Result<fmt::Unit> QubEditViewModel::retainUndoSource()
     saveTargetPath = path0;
     saveTargetKind = kind0;
     return fmt::Unit{};
+}
+
+// ---- Samples from recorded audio.
+
+std::int32_t QubEditViewModel::addSamplesFromAudio(std::span<const float> audio, std::int32_t channels,
+                                                   std::int32_t sampleRate, const std::string& prefix,
+                                                   const std::optional<lib::trim::Thresholds>& trims,
+                                                   std::int64_t& lastHitEnd, std::int32_t* duplicates,
+                                                   SampleTarget target)
+{
+    return adding.addSamplesFromAudio(audio, channels, sampleRate, prefix, trims, lastHitEnd, duplicates, target);
+}
+
+std::int32_t QubEditViewModel::addCapturedHits(std::span<const float> mono, std::int32_t sampleRate,
+                                               const std::string& prefix, std::int64_t fromFrame, std::int64_t toFrame,
+                                               std::int64_t& lastHitEnd, SampleTarget target)
+{
+    return adding.addCapturedHits(mono, sampleRate, prefix, fromFrame, toFrame, lastHitEnd, target);
+}
+
+std::int32_t QubEditViewModel::addFoundHits(std::span<const float> mono, std::int32_t sampleRate,
+                                            std::span<const FoundHit> hits, const std::string& prefix,
+                                            std::int64_t fromFrame, std::int64_t toFrame, std::int64_t& lastHitEnd,
+                                            SampleTarget target)
+{
+    return adding.addFoundHits(mono, sampleRate, hits, prefix, fromFrame, toFrame, lastHitEnd, target);
+}
+
+bool QubEditViewModel::addSingleSample(std::span<const float> audio, std::int32_t channels, std::int32_t sampleRate,
+                                       const std::string& name, const std::optional<lib::trim::Thresholds>& trims,
+                                       bool* duplicate, SampleTarget target)
+{
+    return adding.addSingleSample(audio, channels, sampleRate, name, trims, duplicate, target);
+}
+
+std::vector<float> QubEditViewModel::cutClip(std::span<const float> audio, std::int32_t channels,
+                                             std::int32_t sampleRate, std::int64_t start, std::int64_t end,
+                                             std::int32_t& clipRate) const
+{
+    return adding.cutClip(audio, channels, sampleRate, start, end, clipRate);
+}
+
+std::vector<float> QubEditViewModel::resampleToSetRate(std::vector<float> values, std::int32_t channels,
+                                                       std::int32_t& sampleRate) const
+{
+    return adding.resampleToSetRate(std::move(values), channels, sampleRate);
+}
+
+std::int32_t QubEditViewModel::commonSampleRate() const
+{
+    return adding.commonSampleRate();
+}
+
+std::int32_t QubEditViewModel::nextNumberFor(const std::string& prefix) const
+{
+    return adding.nextNumberFor(prefix);
+}
+
+std::set<Digest128> QubEditViewModel::liveSampleHashes() const
+{
+    return adding.liveSampleHashes();
+}
+
+// ---- Saving.
+
+fmt::Result<SaveOutcome> QubEditViewModel::save(const std::string& folder, const std::string& stem, Replacing replacing)
+{
+    return saving.save(folder, stem, replacing);
+}
+
+fmt::Result<SaveOutcome> QubEditViewModel::saveToPath(const std::string& path, Replacing replacing)
+{
+    return saving.saveToPath(path, replacing);
+}
+
+fmt::Result<SaveOutcome> QubEditViewModel::saveAs(const std::string& path, const std::string& fallbackFolder,
+                                                  Replacing replacing)
+{
+    return saving.saveAs(path, fallbackFolder, replacing);
+}
+
+fmt::Result<SaveOutcome> QubEditViewModel::commitSave(const std::string& folder, const std::string& stem)
+{
+    return saving.commitSave(folder, stem);
+}
+
+fmt::Result<SaveOutcome> QubEditViewModel::writeNewSet(const std::string& folder, const std::string& stem)
+{
+    return saving.writeNewSet(folder, stem);
+}
+
+std::string QubEditViewModel::suggestCopyName(const std::string& folder) const
+{
+    return saving.suggestCopyName(folder);
+}
+
+std::string QubEditViewModel::defaultSaveFolder() const
+{
+    return saving.defaultSaveFolder();
+}
+
+void QubEditViewModel::setSaveFolders(std::string cache, std::string library, std::string name)
+{
+    saving.setSaveFolders(std::move(cache), std::move(library), std::move(name));
+}
+
+void QubEditViewModel::setSaveTarget(std::string path, std::int32_t kind)
+{
+    saving.setSaveTarget(std::move(path), kind);
+}
+
+std::string QubEditViewModel::currentPath() const
+{
+    return saving.currentPath();
+}
+
+std::int32_t QubEditViewModel::currentKind() const
+{
+    return saving.currentKind();
+}
+
+std::vector<fmt::PayloadBlob> QubEditViewModel::inMemoryPayloads() const
+{
+    return saving.inMemoryPayloads();
 }
 
 } // namespace bt6::ui::qubedit::logic

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "ui/qubedit/logic/HitFinder.h"
+#include "ui/qubedit/logic/SampleAdding.h"
 #include "ui/qubedit/logic/SampleAnalysis.h"
+#include "ui/qubedit/logic/SetSaving.h"
 #include "ui/qubedit/logic/SourceWriters.h"
 
 #include <array>
@@ -21,12 +23,8 @@ struct SessionHitHistogram {
 
 enum class OpenState : std::uint32_t { NotLoaded, Loaded, Failed };
 
-/// The room channel and the articulation that added samples go to, by index.
-struct SampleTarget {
-    std::int32_t layer = 0;
-    std::int32_t articulation = 0;
-};
-
+/// A front over `SampleAdding`, which turns recorded audio into samples, and `SetSaving`, which plans and follows
+/// each save; both reach the set through this view model.
 class QubEditViewModel {
 public:
     using AddedPcm = logic::AddedPcm;
@@ -42,6 +40,10 @@ public:
     void startNew();
     void setSessionHits(std::span<const float> levels);
     void clearDerived();
+    /// Goes on with the file that a save wrote: it becomes the source, and the samples relink to it.
+    void reopenWritten(const std::string& path);
+    /// The editor's own write of `path` leaves the source file, when that is the one, as the editor knows it.
+    void rememberWritten(const std::string& path);
 
     // ---- Audio and its analysis.
     fmt::Result<SampleAudio> sampleAudio(std::uint64_t uid) const;
@@ -49,8 +51,8 @@ public:
     std::int64_t applyAnalysis(const AnalysisJob& job);
     /// The uid of the new sample, or 0.
     std::uint64_t addSampleFromPcm(const std::string& name, std::vector<float> samples, std::int32_t channels,
-                                   std::int32_t sampleRate, double rms, std::uint32_t layer,
-                                   std::uint32_t articulation, const Analysis& analysis);
+                                   std::int32_t sampleRate, double rms, std::uint32_t layer, std::uint32_t articulation,
+                                   const Analysis& analysis);
     bool replaceSampleAudio(std::uint64_t uid, std::vector<float> samples, std::int32_t channels,
                             std::int32_t sampleRate, std::int64_t playStart, std::int64_t playEnd);
     bool auditionSample(std::uint64_t uid);
@@ -142,47 +144,13 @@ public:
     const RoomMatching* roomMatching = nullptr;
 
 private:
-    /// What the editor takes from a file that a save wrote, in this order.
-    struct AfterSave {
-        enum class Reopen : std::uint8_t {
-            Never,
-            Always,
-            WhenChanged, ///< when the file holds audio or a place that the editor's source does not
-        };
-        enum class Target : std::uint8_t {
-            Keep,
-            Written,      ///< the next save replaces the written file
-            WrittenAgain, ///< a set with gaps: the next save writes it whole again, there
-            Forget,
-        };
-        bool audioSaved = false; ///< the file holds the audio that only memory held
-        Reopen reopen = Reopen::Never; ///< the editor goes on with the written file, and memory lets go of its audio
-        Target target = Target::Keep;
-    };
-    /// One save: its writer, and what follows once that has written the file.
-    struct SavePlan {
-        std::function<fmt::Result<SaveOutcome>()> write; ///< empty when there is nothing to save
-        AfterSave after;
-    };
-    SavePlan planSave(const std::string& folder, const std::string& stem);
-    SavePlan planNewSet(const std::string& folder, const std::string& stem);
-    void takeWritten(const AfterSave& after, const std::string& written);
-
     void adoptFileSource(std::unique_ptr<FileDataSource> source);
     void adoptLegacySource(std::unique_ptr<LegacyModelDataSource> source);
-    void reopenWritten(const std::string& path);
-    fmt::Result<SaveOutcome> writeFromSource(const std::string& folder, const std::string& stem,
-                                             const std::optional<Destination>& destination);
-    WriteContext writeContext() const;
-    void rememberSaved(const std::string& path);
 
-    /// The files that a save may replace without asking: the opened one, the last saved one, the owner's target.
-    std::string openedPath;
-    std::string lastSavedPath;
-    std::string ownerTarget;
-    Replacing replacing = Replacing::Refuse;
     /// The data source's file as the editor last opened or wrote it.
     std::optional<fs::FileStatus> sourceStatus;
+    SampleAdding adding{*this};
+    SetSaving saving{*this};
 };
 
 /// The payload of audio held in memory: a raw 32-bit float body behind its head; empty when the head is refused.

@@ -11,6 +11,7 @@
 #include "ui/shell/pages/LibraryPage.h"
 
 #include "support/LoopbackStore.h"
+#include "support/ManualClock.h"
 #include "ui/editor/EditorRig.h"
 
 #include <filesystem>
@@ -52,7 +53,7 @@ std::vector<std::string> lanePaths(const Loadout& loadout)
 
 class CommunityWiringTest : public EditorRig {
 protected:
-    CommunityWiringTest()
+    explicit CommunityWiringTest(const core::Clock& clock = core::systemClock()) : EditorRig(clock)
     {
         ui::editor::communityAvailability() = CommunityAvailability::unknown;
         editor.addToDesktop(juce::ComponentPeer::windowIsTemporary);
@@ -272,7 +273,19 @@ TEST_F(CommunityWiringTest, ARankedRowSharesItsFileAChipAuditionsAndTheClosedShe
     wiring.editorClosing();
 }
 
-TEST_F(CommunityWiringTest, AFolderRowsPlayButtonIsHeardWithoutTouchingTheLanesAndAPipeIsLeftOut)
+/// The test plays the part of the audio thread, which renders every few milliseconds, however long the message thread
+/// takes over a click. Its processor's clock stands still, so the blocks that it renders around a click are as close
+/// together as a sound card's, however slow the machine.
+struct StillClock {
+    ManualClock clock;
+};
+
+class FolderPreviewTest : private StillClock, public CommunityWiringTest {
+protected:
+    FolderPreviewTest() : CommunityWiringTest(clock) {}
+};
+
+TEST_F(FolderPreviewTest, AFolderRowsPlayButtonIsHeardWithoutTouchingTheLanesAndAPipeIsLeftOut)
 {
     ASSERT_TRUE(store.storeAccount()
                     .signIn(store.transport(), LoopbackService::email, LoopbackService::password, nullptr)

@@ -1,3 +1,5 @@
+#include "ui/qubedit/logic/SampleAdding.h"
+
 #include "ui/qubedit/logic/ClipAnalysis.h"
 #include "ui/qubedit/logic/QubEditViewModel.h"
 
@@ -63,15 +65,15 @@ std::string numbered(const std::string& prefix, std::int64_t number)
 
 } // namespace
 
-std::int32_t QubEditViewModel::commonSampleRate() const
+std::int32_t SampleAdding::commonSampleRate() const
 {
     std::vector<std::uint64_t> rates;
-    forEachLive(model, [&](const Sample& sample) { rates.push_back(sample.sampleRate); });
+    forEachLive(owner.model, [&](const Sample& sample) { rates.push_back(sample.sampleRate); });
     return static_cast<std::int32_t>(lib::mostCommonValue(rates));
 }
 
-std::vector<float> QubEditViewModel::resampleToSetRate(std::vector<float> values, std::int32_t channels,
-                                                       std::int32_t& sampleRate) const
+std::vector<float> SampleAdding::resampleToSetRate(std::vector<float> values, std::int32_t channels,
+                                                   std::int32_t& sampleRate) const
 {
     const std::int32_t target = commonSampleRate();
     if (target <= 0 || target == sampleRate || channels <= 0 || sampleRate <= 0)
@@ -81,9 +83,8 @@ std::vector<float> QubEditViewModel::resampleToSetRate(std::vector<float> values
     return converted;
 }
 
-std::vector<float> QubEditViewModel::cutClip(std::span<const float> audio, std::int32_t channels,
-                                             std::int32_t sampleRate, std::int64_t start, std::int64_t end,
-                                             std::int32_t& clipRate) const
+std::vector<float> SampleAdding::cutClip(std::span<const float> audio, std::int32_t channels, std::int32_t sampleRate,
+                                         std::int64_t start, std::int64_t end, std::int32_t& clipRate) const
 {
     clipRate = sampleRate;
     if (channels <= 0)
@@ -116,11 +117,11 @@ std::vector<float> QubEditViewModel::cutClip(std::span<const float> audio, std::
     return resampleToSetRate(std::move(clip), channels, clipRate);
 }
 
-std::int32_t QubEditViewModel::nextNumberFor(const std::string& prefix) const
+std::int32_t SampleAdding::nextNumberFor(const std::string& prefix) const
 {
     std::int64_t largest = 0;
     const std::string lead = prefix + " ";
-    forEachLive(model, [&](const Sample& sample) {
+    forEachLive(owner.model, [&](const Sample& sample) {
         const std::string_view name = sample.name;
         if (!name.starts_with(lead))
             return;
@@ -135,19 +136,19 @@ std::int32_t QubEditViewModel::nextNumberFor(const std::string& prefix) const
     return static_cast<std::int32_t>(largest + 1);
 }
 
-std::set<Digest128> QubEditViewModel::liveSampleHashes() const
+std::set<Digest128> SampleAdding::liveSampleHashes() const
 {
     std::set<Digest128> hashes;
-    forEachLive(model, [&](const Sample& sample) {
+    forEachLive(owner.model, [&](const Sample& sample) {
         if (sample.plainHash)
             hashes.insert(*sample.plainHash);
     });
     return hashes;
 }
 
-bool QubEditViewModel::addSingleSample(std::span<const float> audio, std::int32_t channels, std::int32_t sampleRate,
-                                       const std::string& name, const std::optional<lib::trim::Thresholds>& trims,
-                                       bool* duplicate, SampleTarget target)
+bool SampleAdding::addSingleSample(std::span<const float> audio, std::int32_t channels, std::int32_t sampleRate,
+                                   const std::string& name, const std::optional<lib::trim::Thresholds>& trims,
+                                   bool* duplicate, SampleTarget target)
 {
     if (duplicate != nullptr)
         *duplicate = false;
@@ -166,21 +167,20 @@ bool QubEditViewModel::addSingleSample(std::span<const float> audio, std::int32_
     if (trims)
         range = lib::trim::findAudibleRange(converted, channels, rate, *trims, audibleTailMs);
     const double rms = channelMeanRms(converted, channels, range.first, range.end);
-    const std::uint64_t uid =
-        addSampleFromPcm(name, std::move(converted), channels, rate, rms, static_cast<std::uint32_t>(target.layer),
-                         static_cast<std::uint32_t>(target.articulation), Analysis{});
+    const std::uint64_t uid = owner.addSampleFromPcm(name, std::move(converted), channels, rate, rms,
+                                                     static_cast<std::uint32_t>(target.layer),
+                                                     static_cast<std::uint32_t>(target.articulation), Analysis{});
     if (uid == 0)
         return false;
     if (range.first > 0 || range.end < frames)
-        model.setPlayBounds(uid, range.first, range.end);
+        owner.model.setPlayBounds(uid, range.first, range.end);
     return true;
 }
 
-std::int32_t QubEditViewModel::addSamplesFromAudio(std::span<const float> audio, std::int32_t channels,
-                                                   std::int32_t sampleRate, const std::string& prefix,
-                                                   const std::optional<lib::trim::Thresholds>& trims,
-                                                   std::int64_t& lastHitEnd, std::int32_t* duplicates,
-                                                   SampleTarget target)
+std::int32_t SampleAdding::addSamplesFromAudio(std::span<const float> audio, std::int32_t channels,
+                                               std::int32_t sampleRate, const std::string& prefix,
+                                               const std::optional<lib::trim::Thresholds>& trims,
+                                               std::int64_t& lastHitEnd, std::int32_t* duplicates, SampleTarget target)
 {
     if (duplicates != nullptr)
         *duplicates = 0;
@@ -208,9 +208,9 @@ std::int32_t QubEditViewModel::addSamplesFromAudio(std::span<const float> audio,
                 ++*duplicates;
             continue;
         }
-        const std::uint64_t uid = addSampleFromPcm(numbered(prefix, static_cast<std::int64_t>(i) + 1), std::move(cut),
-                                                   channels, rate, hit.rms, static_cast<std::uint32_t>(target.layer),
-                                                   static_cast<std::uint32_t>(target.articulation), Analysis{});
+        const std::uint64_t uid = owner.addSampleFromPcm(
+            numbered(prefix, static_cast<std::int64_t>(i) + 1), std::move(cut), channels, rate, hit.rms,
+            static_cast<std::uint32_t>(target.layer), static_cast<std::uint32_t>(target.articulation), Analysis{});
         if (uid == 0)
             continue;
         ++added;
@@ -219,9 +219,9 @@ std::int32_t QubEditViewModel::addSamplesFromAudio(std::span<const float> audio,
     return added;
 }
 
-std::int32_t QubEditViewModel::addCapturedHits(std::span<const float> mono, std::int32_t sampleRate,
-                                               const std::string& prefix, std::int64_t fromFrame, std::int64_t toFrame,
-                                               std::int64_t& lastHitEnd, SampleTarget target)
+std::int32_t SampleAdding::addCapturedHits(std::span<const float> mono, std::int32_t sampleRate,
+                                           const std::string& prefix, std::int64_t fromFrame, std::int64_t toFrame,
+                                           std::int64_t& lastHitEnd, SampleTarget target)
 {
     if (sampleRate < 1)
         return 0;
@@ -230,10 +230,10 @@ std::int32_t QubEditViewModel::addCapturedHits(std::span<const float> mono, std:
                         target);
 }
 
-std::int32_t QubEditViewModel::addFoundHits(std::span<const float> mono, std::int32_t sampleRate,
-                                            std::span<const FoundHit> hits, const std::string& prefix,
-                                            std::int64_t fromFrame, std::int64_t toFrame, std::int64_t& lastHitEnd,
-                                            SampleTarget target)
+std::int32_t SampleAdding::addFoundHits(std::span<const float> mono, std::int32_t sampleRate,
+                                        std::span<const FoundHit> hits, const std::string& prefix,
+                                        std::int64_t fromFrame, std::int64_t toFrame, std::int64_t& lastHitEnd,
+                                        SampleTarget target)
 {
     if (sampleRate < 1)
         return 0;
@@ -244,9 +244,9 @@ std::int32_t QubEditViewModel::addFoundHits(std::span<const float> mono, std::in
             continue;
         std::int32_t rate = sampleRate;
         std::vector<float> cut = cutClip(mono, 1, sampleRate, hit.start, hit.end, rate);
-        const std::uint64_t uid = addSampleFromPcm(numbered(prefix, number), std::move(cut), 1, rate, hit.rms,
-                                                   static_cast<std::uint32_t>(target.layer),
-                                                   static_cast<std::uint32_t>(target.articulation), Analysis{});
+        const std::uint64_t uid = owner.addSampleFromPcm(numbered(prefix, number), std::move(cut), 1, rate, hit.rms,
+                                                         static_cast<std::uint32_t>(target.layer),
+                                                         static_cast<std::uint32_t>(target.articulation), Analysis{});
         if (uid == 0)
             continue;
         ++added;
