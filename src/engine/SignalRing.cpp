@@ -25,7 +25,7 @@ void SignalRing::append(std::int64_t firstIndex, std::span<const float> samples)
     while (!samples.empty()) {
         const auto room = std::span(ring).subspan(placeOf(endIndex));
         const auto piece = samples.first(std::min(samples.size(), room.size()));
-        std::ranges::copy(piece, room.begin());
+        std::copy(piece.begin(), piece.end(), room.begin()); // one memmove, where the ranges form is a loop
         endIndex += std::ssize(piece);
         samples = samples.subspan(piece.size());
     }

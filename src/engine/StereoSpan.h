@@ -44,10 +44,12 @@ struct BasicStereoSpan {
 
     void copyFrom(BasicStereoSpan<const float> source) const noexcept
     {
+        // Iterator pairs, which the library turns into one memmove; GCC compiles the ranges form as a loop.
+        const auto count = static_cast<std::ptrdiff_t>(size());
         if (source.left.data() != left.data())
-            std::ranges::copy(source.left.first(size()), left.begin());
+            std::copy(source.left.begin(), source.left.begin() + count, left.begin());
         if (source.right.data() != right.data())
-            std::ranges::copy(source.right.first(size()), right.begin());
+            std::copy(source.right.begin(), source.right.begin() + count, right.begin());
     }
 
     void add(BasicStereoSpan<const float> source) const noexcept

@@ -110,6 +110,7 @@ void OutputMixer::mixOutputs(const juce::AudioBuffer<float>& rendered, int frame
 {
     std::fill_n(left.begin(), frames, 0.0f);
     std::fill_n(right.begin(), frames, 0.0f);
+    metersAtZero = false;
     const int channels = std::min(outputs, rendered.getNumChannels());
     for (int channel = 0; channel < channels; ++channel) {
         const auto index = static_cast<std::size_t>(channel);
@@ -134,8 +135,15 @@ void OutputMixer::mixOutputs(const juce::AudioBuffer<float>& rendered, int frame
 
 void OutputMixer::decayMeters() noexcept
 {
-    for (auto& level : levels)
-        level.store(level.load(std::memory_order_relaxed) * meterDecay, std::memory_order_relaxed);
+    if (metersAtZero)
+        return;
+    bool zero = true;
+    for (auto& level : levels) {
+        const float decayed = level.load(std::memory_order_relaxed) * meterDecay;
+        level.store(decayed, std::memory_order_relaxed);
+        zero = zero && decayed == 0.0f;
+    }
+    metersAtZero = zero;
 }
 
 std::vector<std::uint8_t> outputRoles(const juce::AudioProcessor& processor)

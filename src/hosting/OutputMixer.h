@@ -66,6 +66,8 @@ private:
     // The mix page writes the gains while the audio thread reads them, and the other way round for the meters.
     std::array<std::atomic<float>, host::maxHostedOutputs> gainsDb{};
     std::array<std::atomic<float>, host::maxHostedOutputs> levels{};
+    /// Audio thread. Every meter is 0 and decaying keeps it there.
+    bool metersAtZero = true;
 };
 
 /// The pairing of every output channel of an instance, in channel order: a stereo bus is a pair, any other channel a

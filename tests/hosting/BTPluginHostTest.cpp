@@ -125,8 +125,12 @@ TEST_F(HostedSynth, PlaysTheOctaveOnAuxAtItsGain)
 TEST_F(HostedSynth, MetersDecayWhileItIsNotHeard)
 {
     setGains(0.0f, 0.0f);
+    // From rest, and after it the meters that a block raised.
+    host.decayMeters();
+    EXPECT_EQ(host.outputLevel(1), 0.0f);
     play(4);
     const float before = host.outputLevel(1);
+    ASSERT_GT(before, 0.0f);
     host.decayMeters();
     EXPECT_FLOAT_EQ(host.outputLevel(1), before * OutputMixer::meterDecay);
 }

@@ -210,7 +210,7 @@ float OnsetTracker::riseOverRing() noexcept
     // The ring's decay is measured over the two frames before this one, which must lie after the last stroke's
     // attack; long after it there is no ring left to measure.
     constexpr int reach = 2 * RelativeRise::framesApart * hopLength + frameLength;
-    const float riseDb = rise.push(spectrum.magnitudesOfLastFrame());
+    const float riseDb = spectrum.lastFrameSilent() ? rise.pushSilence() : rise.push(spectrum.magnitudesOfLastFrame());
     const auto& lastOnset = progress.normal.lastOnset;
     const bool onRing = lastOnset && now() + 1 - reach >= *lastOnset &&
                         static_cast<double>(now() - *lastOnset) < ringSeconds * config.analysisRate();

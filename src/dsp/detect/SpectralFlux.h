@@ -22,6 +22,8 @@ public:
 
     /// The magnitudes of the last frame, one for each bin from 0 Hz to half the rate; all 0 after silence.
     std::span<const float> magnitudesOfLastFrame() const noexcept { return magnitudes; }
+    /// True when every magnitude of the last frame is +0, as after silence.
+    bool lastFrameSilent() const noexcept { return magnitudesZero; }
 
 private:
     Fft fft;

@@ -6,9 +6,14 @@
 
 namespace bt6::dsp {
 
+// Independent running maxima, so that the comparisons need not wait for each other. A NaN never enters them, as
+// std::max keeps its first argument then, so the answer is the same however the samples are grouped; the meters
+// and the hops' levels read every block through it, so it is also built for the wider instruction set.
+#if defined(__x86_64__) && !defined(BT6_SANITIZED)
+__attribute__((target_clones("avx2", "default")))
+#endif
 float peakAbs(std::span<const float> samples) noexcept
 {
-    // Independent running maxima, so that the comparisons need not wait for each other.
     std::array<float, 8> peaks{};
     for (; samples.size() >= peaks.size(); samples = samples.subspan(peaks.size()))
         for (std::size_t i = 0; i < peaks.size(); ++i)

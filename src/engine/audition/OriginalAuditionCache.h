@@ -45,7 +45,12 @@ public:
     void processBlock(Feed feed, const ChannelPointers& left, const ChannelPointers& right, unsigned sourceMask,
                       const engine::TransportSnapshot& transport, int frames, bool record) noexcept;
     /// When the queue is full, an offline render waits for the worker. In real time the whole cache is given up.
-    void setOfflineWait(bool offline) noexcept { offlineWait = offline; }
+    void setOfflineWait(bool offline) noexcept
+    {
+        // Told on every block: a store that serialises the processor is kept for a change.
+        if (offlineWait.load(std::memory_order_relaxed) != offline)
+            offlineWait = offline;
+    }
     /// @}
 
     /// @name Not the audio thread.

@@ -84,7 +84,9 @@ void KitSenseEngine::setPreRoll(std::int64_t samples) noexcept
 
 void KitSenseEngine::setOffline(bool offline) noexcept
 {
-    feed->offline = offline;
+    // Told on every block: a store that serialises the processor is kept for a change.
+    if (feed->offline.load(std::memory_order_relaxed) != offline)
+        feed->offline = offline;
 }
 
 void KitSenseEngine::processBlock(const float* mainL, const float* mainR, const float* const stemL[separatedCount],

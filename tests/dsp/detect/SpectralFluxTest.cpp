@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -44,6 +45,32 @@ TEST(SpectralFlux, SumsTheRisesAndWeightedMagnitudesBinByBin)
                 << order;
         }
     }
+}
+
+// The onset tracker's rise over a ring skips the bins of a frame said to be silent, so the flag must hold only when
+// every magnitude is +0 bit for bit: after sound, after silence of either sign, and after a reset.
+TEST(SpectralFlux, SaysTheLastFrameWasSilentOnlyWhenEveryMagnitudeIsPositiveZero)
+{
+    constexpr unsigned order = 6;
+    SpectralFlux flux;
+    flux.prepare(order, 1 << order);
+    const auto allPositiveZero = [&] {
+        return std::ranges::all_of(flux.magnitudesOfLastFrame(),
+                                   [](float magnitude) { return std::bit_cast<std::uint32_t>(magnitude) == 0; });
+    };
+    const test::Signal sound = test::noise(1 << order, 7), silence(1 << order);
+    const test::Signal negativeSilence(1 << order, -0.0f);
+
+    EXPECT_TRUE(flux.lastFrameSilent());
+    EXPECT_TRUE(allPositiveZero());
+    for (const auto* frame : {&sound, &silence, &silence, &sound, &negativeSilence, &sound, &sound}) {
+        flux.push(*frame);
+        EXPECT_EQ(flux.lastFrameSilent(), frame != &sound);
+        EXPECT_EQ(flux.lastFrameSilent(), allPositiveZero());
+    }
+    flux.reset();
+    EXPECT_TRUE(flux.lastFrameSilent());
+    EXPECT_TRUE(allPositiveZero());
 }
 
 } // namespace

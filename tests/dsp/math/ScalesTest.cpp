@@ -8,6 +8,8 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <limits>
+#include <span>
 #include <vector>
 
 namespace bt6::dsp {
@@ -32,6 +34,31 @@ TEST(Levels, RangesAreCutToTheSamples)
     EXPECT_FLOAT_EQ(rmsOfSpan(samples, 9, 100), std::sqrt(12.5f));
     for (const auto& [start, length] : {std::pair{-1, 2}, {11, 2}, {0, 0}})
         EXPECT_EQ(rmsOfSpan(samples, start, length), 0.0f);
+}
+
+// The peak is taken in groups of samples; one sample at a time, with std::max keeping the level over a NaN, is the
+// measure it must give whatever the length and wherever the peak, a NaN or an infinity lies.
+TEST(Levels, PeakIsWhatOneSampleAtATimeGives)
+{
+    const auto oneByOne = [](std::span<const float> samples) {
+        float peak = 0.0f;
+        for (const float sample : samples)
+            peak = std::max(peak, std::abs(sample));
+        return peak;
+    };
+    for (int length = 0; length <= 50; ++length)
+        for (int at = 0; at < std::max(length, 1); ++at)
+            for (const float odd : {std::nanf(""), -std::numeric_limits<float>::infinity(), -0.0f}) {
+                std::vector<float> samples(static_cast<std::size_t>(length));
+                for (int i = 0; i < length; ++i)
+                    samples[static_cast<std::size_t>(i)] = (i % 3 == 0 ? -0.25f : 0.125f) * static_cast<float>(i % 7);
+                if (length > 0) {
+                    samples[static_cast<std::size_t>(at)] = -0.9f;
+                    samples[static_cast<std::size_t>((at * 5 + 3) % length)] = odd;
+                }
+                EXPECT_EQ(std::bit_cast<std::uint32_t>(peakAbs(samples)), std::bit_cast<std::uint32_t>(oneByOne(samples)))
+                    << length << ' ' << at << ' ' << odd;
+            }
 }
 
 TEST(Levels, MeterJumpsUpAndFallsByBlocks)

@@ -32,6 +32,8 @@ public:
 
     /// Takes the magnitudes of the next frame's bins, from 0 Hz up, and returns its rise.
     float push(std::span<const float> magnitudes) noexcept;
+    /// The same for a frame whose bins are all +0, without reading them.
+    float pushSilence() noexcept { return push({}); }
 
     /// Learns the lane's bands from the loudest of the recent frames, which holds a stroke that the lane accepted.
     void learnStroke() noexcept;

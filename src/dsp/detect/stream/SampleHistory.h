@@ -37,8 +37,10 @@ public:
         while (!run.empty()) {
             const std::int64_t slot = pushed & (capacity - 1);
             const auto part = static_cast<std::size_t>(std::min<std::int64_t>(std::ssize(run), capacity - slot));
-            std::ranges::copy(run.first(part), samples.begin() + slot);
-            std::ranges::copy(run.first(part), samples.begin() + slot + capacity);
+            // Iterator pairs, which become a memmove each; GCC compiles the ranges form as a loop.
+            const auto first = run.begin(), last = first + static_cast<std::ptrdiff_t>(part);
+            std::copy(first, last, samples.begin() + slot);
+            std::copy(first, last, samples.begin() + slot + capacity);
             pushed += static_cast<std::int64_t>(part);
             run = run.subspan(part);
         }
