@@ -159,6 +159,22 @@ TEST_F(SavingASet, ReplacedAudioChangesOnlyItsOwnChunk)
     EXPECT_EQ(entry.codec, 0u);
 }
 
+TEST_F(SavingASet, ReplacedAudioSavedOverItsOwnFileOutlastsTheNextSave)
+{
+    // The save replaced the file the editor read from, so the editor must go on with the one it wrote.
+    const auto newAudio = tone(700, 2, 3.0f);
+    ASSERT_TRUE(view.replaceSampleAudio(7, newAudio, 2, 48000, 0, 0));
+    valueOf(view.save("", ""));
+    EXPECT_EQ(valueOf(view.sampleAudio(7)).samples, newAudio);
+
+    ASSERT_TRUE(view.model.renameBand(0, "Quiet"));
+    valueOf(view.save("", ""));
+    QubEditViewModel reopened;
+    ASSERT_TRUE(reopened.openFile(path, standardReadLimits()));
+    EXPECT_EQ(valueOf(reopened.sampleAudio(7)).samples, newAudio);
+    EXPECT_EQ(reopened.model.bands[0].name, "Quiet");
+}
+
 TEST_F(SavingASet, EveryFailedStepLeavesTheTargetWholeAndTheSetUnsaved)
 {
     const struct {
@@ -331,6 +347,24 @@ TEST_F(SavingASet, AnotherFileIsReplacedOnlyWithAgreementAndNeverAVendorOne)
     ASSERT_TRUE(view.model.renameBand(0, "Softer"));
     EXPECT_FALSE(view.saveToPath(vendor, Replacing::Agreed));
     EXPECT_EQ(readFile(vendor), vendorBytes);
+}
+
+TEST_F(SavingASet, OnlyTheSetsOwnFilesAreReplacedWithoutAsking)
+{
+    // The owner's target, as a restored snapshot names the file it stands for, is the set's own.
+    const std::string standsFor = richSet().write("Stands for.qub");
+    view.setSaveTarget(standsFor, static_cast<std::int32_t>(fmt::PublisherKind::User));
+    ASSERT_TRUE(view.model.renameBand(0, "Quiet"));
+    EXPECT_EQ(valueOf(view.save("", "")).path, standsFor);
+    EXPECT_EQ(valueOf(fmt::Qub6File::open(standsFor)).model().mtad.dynamics[0].label, "Quiet");
+
+    // A new set owns none of the files that the one before it did.
+    view.startNew();
+    ASSERT_NE(view.addSampleFromPcm("Hit", tone(300, 1, 1.0f), 1, 44100, 0.2, 0, 0, {}), 0u);
+    EXPECT_EQ(outcomeOf(view.save(folder, "Kit")), "ModelInvalid: a qub called Kit.qub is already there");
+    EXPECT_EQ(outcomeOf(view.save(folder, "Stands for")),
+              "ModelInvalid: a qub called Stands for.qub is already there");
+    EXPECT_EQ(readFile(path), original);
 }
 
 TEST_F(SavingASet, ARefusedSaveToPathThatMadeTheUndoCopyStillSavesOverItsOwnFile)
