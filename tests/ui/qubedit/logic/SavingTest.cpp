@@ -488,6 +488,31 @@ TEST(SavingALegacySet, SavesAsVersionSixThatLoadsInALane)
     EXPECT_TRUE(lane.instrument) << lane.error;
 }
 
+TEST(SavingALegacySet, WithEveryGroupInUseGoesOnWithTheFileItWrote)
+{
+    // A direct and a room sample on each channel and articulation: nothing to prune, so no undo copy is made.
+    const auto audio = lib::WavData::fromFloat(drums::render({drums::Drum::Snare}, 44100), 1, 44100, 16);
+    const std::string legacy =
+        LegacyFile({.samples = {{audio, 1, 1, 0}, {audio, 1, 2, 0}, {audio, 1, 1, 1}, {audio, 1, 1, 2}, {audio, 1, 1, 3}}})
+            .save(scratchPath("Whole/Old.qub"));
+    const fmt::Bytes legacyBytes = readFile(legacy);
+    auto imported = valueOf(fmt::importLegacyQub(legacy, {.headMs = 250, .withPayloads = false}));
+    QubEditViewModel view;
+    ASSERT_TRUE(view.openLegacy(std::make_shared<const fmt::Qub6Model>(std::move(imported.model)), legacy));
+    ASSERT_FALSE(view.model.hasEmptyGroups());
+
+    const std::string folder = stdfs::path(legacy).parent_path().string();
+    const auto outcome = valueOf(view.save(folder, "New"));
+    EXPECT_TRUE(view.undoCopyPath.empty());
+    ASSERT_TRUE(view.fileSource);
+    EXPECT_EQ(view.fileSource->path(), outcome.path);
+
+    ASSERT_TRUE(view.model.renameBand(0, "Only"));
+    EXPECT_EQ(valueOf(view.save("", "")).path, outcome.path) << "the next SAVE goes over the written file";
+    EXPECT_EQ(valueOf(fmt::Qub6File::open(outcome.path)).model().mtad.dynamics[0].label, "Only");
+    EXPECT_EQ(readFile(legacy), legacyBytes);
+}
+
 TEST(SavingAnEditedSet, TheUndoCopyGoesWithTheLastViewOfIt)
 {
     const std::string path = writeRichSet();
