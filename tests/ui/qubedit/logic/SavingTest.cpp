@@ -362,8 +362,7 @@ TEST_F(SavingASet, OnlyTheSetsOwnFilesAreReplacedWithoutAsking)
     view.startNew();
     ASSERT_NE(view.addSampleFromPcm("Hit", tone(300, 1, 1.0f), 1, 44100, 0.2, 0, 0, {}), 0u);
     EXPECT_EQ(outcomeOf(view.save(folder, "Kit")), "ModelInvalid: a qub called Kit.qub is already there");
-    EXPECT_EQ(outcomeOf(view.save(folder, "Stands for")),
-              "ModelInvalid: a qub called Stands for.qub is already there");
+    EXPECT_EQ(outcomeOf(view.save(folder, "Stands for")), "ModelInvalid: a qub called Stands for.qub is already there");
     EXPECT_EQ(readFile(path), original);
 }
 
@@ -493,7 +492,8 @@ TEST(SavingALegacySet, WithEveryGroupInUseGoesOnWithTheFileItWrote)
     // A direct and a room sample on each channel and articulation: nothing to prune, so no undo copy is made.
     const auto audio = lib::WavData::fromFloat(drums::render({drums::Drum::Snare}, 44100), 1, 44100, 16);
     const std::string legacy =
-        LegacyFile({.samples = {{audio, 1, 1, 0}, {audio, 1, 2, 0}, {audio, 1, 1, 1}, {audio, 1, 1, 2}, {audio, 1, 1, 3}}})
+        LegacyFile(
+            {.samples = {{audio, 1, 1, 0}, {audio, 1, 2, 0}, {audio, 1, 1, 1}, {audio, 1, 1, 2}, {audio, 1, 1, 3}}})
             .save(scratchPath("Whole/Old.qub"));
     const fmt::Bytes legacyBytes = readFile(legacy);
     auto imported = valueOf(fmt::importLegacyQub(legacy, {.headMs = 250, .withPayloads = false}));
