@@ -19,8 +19,11 @@ TEST(QubEditViewModel, EveryOpenStartsFromAFreshSource)
     ASSERT_TRUE(view.openFile(path, standardReadLimits()));
     const QubEditDataSource* first = view.fileSource.get();
     const std::uint64_t generation = view.openGeneration;
+    ASSERT_TRUE(view.model.renameBand(0, "Quiet"));
     ASSERT_TRUE(view.openFile(path, standardReadLimits()));
     EXPECT_EQ(view.openGeneration, generation + 1);
+    EXPECT_EQ(view.model.editCounter, view.model.savedEditCounter) << "the edits of the set before are not its own";
+    EXPECT_EQ(view.model.bands[0].name, "Soft");
     EXPECT_EQ(view.fileSource->readStats().sampleCount, 4u);
     (void)first;
 

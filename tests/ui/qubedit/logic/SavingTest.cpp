@@ -159,6 +159,22 @@ TEST_F(SavingASet, ReplacedAudioChangesOnlyItsOwnChunk)
     EXPECT_EQ(entry.codec, 0u);
 }
 
+TEST_F(SavingASet, ReplacedAudioSavedOverItsOwnFileOutlastsTheNextSave)
+{
+    // The save replaced the file the editor read from, so the editor must go on with the one it wrote.
+    const auto newAudio = tone(700, 2, 3.0f);
+    ASSERT_TRUE(view.replaceSampleAudio(7, newAudio, 2, 48000, 0, 0));
+    valueOf(view.save("", ""));
+    EXPECT_EQ(valueOf(view.sampleAudio(7)).samples, newAudio);
+
+    ASSERT_TRUE(view.model.renameBand(0, "Quiet"));
+    valueOf(view.save("", ""));
+    QubEditViewModel reopened;
+    ASSERT_TRUE(reopened.openFile(path, standardReadLimits()));
+    EXPECT_EQ(valueOf(reopened.sampleAudio(7)).samples, newAudio);
+    EXPECT_EQ(reopened.model.bands[0].name, "Quiet");
+}
+
 TEST_F(SavingASet, EveryFailedStepLeavesTheTargetWholeAndTheSetUnsaved)
 {
     const struct {
@@ -333,6 +349,23 @@ TEST_F(SavingASet, AnotherFileIsReplacedOnlyWithAgreementAndNeverAVendorOne)
     EXPECT_EQ(readFile(vendor), vendorBytes);
 }
 
+TEST_F(SavingASet, OnlyTheSetsOwnFilesAreReplacedWithoutAsking)
+{
+    // The owner's target, as a restored snapshot names the file it stands for, is the set's own.
+    const std::string standsFor = richSet().write("Stands for.qub");
+    view.setSaveTarget(standsFor, static_cast<std::int32_t>(fmt::PublisherKind::User));
+    ASSERT_TRUE(view.model.renameBand(0, "Quiet"));
+    EXPECT_EQ(valueOf(view.save("", "")).path, standsFor);
+    EXPECT_EQ(valueOf(fmt::Qub6File::open(standsFor)).model().mtad.dynamics[0].label, "Quiet");
+
+    // A new set owns none of the files that the one before it did.
+    view.startNew();
+    ASSERT_NE(view.addSampleFromPcm("Hit", tone(300, 1, 1.0f), 1, 44100, 0.2, 0, 0, {}), 0u);
+    EXPECT_EQ(outcomeOf(view.save(folder, "Kit")), "ModelInvalid: a qub called Kit.qub is already there");
+    EXPECT_EQ(outcomeOf(view.save(folder, "Stands for")), "ModelInvalid: a qub called Stands for.qub is already there");
+    EXPECT_EQ(readFile(path), original);
+}
+
 TEST_F(SavingASet, ARefusedSaveToPathThatMadeTheUndoCopyStillSavesOverItsOwnFile)
 {
     const std::string other = richSet().write("Other.qub");
@@ -452,6 +485,32 @@ TEST(SavingALegacySet, SavesAsVersionSixThatLoadsInALane)
     EXPECT_TRUE(file.model().mtad.legacy || file.superblock().flags != 0);
     const auto lane = Instrument::fromQub6(file, outcome.path, 48000);
     EXPECT_TRUE(lane.instrument) << lane.error;
+}
+
+TEST(SavingALegacySet, WithEveryGroupInUseGoesOnWithTheFileItWrote)
+{
+    // A direct and a room sample on each channel and articulation: nothing to prune, so no undo copy is made.
+    const auto audio = lib::WavData::fromFloat(drums::render({drums::Drum::Snare}, 44100), 1, 44100, 16);
+    const std::string legacy =
+        LegacyFile(
+            {.samples = {{audio, 1, 1, 0}, {audio, 1, 2, 0}, {audio, 1, 1, 1}, {audio, 1, 1, 2}, {audio, 1, 1, 3}}})
+            .save(scratchPath("Whole/Old.qub"));
+    const fmt::Bytes legacyBytes = readFile(legacy);
+    auto imported = valueOf(fmt::importLegacyQub(legacy, {.headMs = 250, .withPayloads = false}));
+    QubEditViewModel view;
+    ASSERT_TRUE(view.openLegacy(std::make_shared<const fmt::Qub6Model>(std::move(imported.model)), legacy));
+    ASSERT_FALSE(view.model.hasEmptyGroups());
+
+    const std::string folder = stdfs::path(legacy).parent_path().string();
+    const auto outcome = valueOf(view.save(folder, "New"));
+    EXPECT_TRUE(view.undoCopyPath.empty());
+    ASSERT_TRUE(view.fileSource);
+    EXPECT_EQ(view.fileSource->path(), outcome.path);
+
+    ASSERT_TRUE(view.model.renameBand(0, "Only"));
+    EXPECT_EQ(valueOf(view.save("", "")).path, outcome.path) << "the next SAVE goes over the written file";
+    EXPECT_EQ(valueOf(fmt::Qub6File::open(outcome.path)).model().mtad.dynamics[0].label, "Only");
+    EXPECT_EQ(readFile(legacy), legacyBytes);
 }
 
 TEST(SavingAnEditedSet, TheUndoCopyGoesWithTheLastViewOfIt)
