@@ -272,6 +272,20 @@ TEST(InstanceBinding, AClosedInstancesStateReachesTheNextInstanceOnItsTrack)
     EXPECT_EQ(session.controller->trackBook().unclaimedCount(), 0u);
 }
 
+TEST(InstanceBinding, ABindingThatOutlivesItsProcessorReachesItNoMore)
+{
+    Session session;
+    session.addTrack("Kick", "mod-a", 0);
+    for (const bool bound : {false, true}) {
+        auto instance = bound ? session.bind(0) : makeBoundInstance({});
+        ASSERT_NE(instance.binding->port(), nullptr);
+        instance.processor.reset();
+        EXPECT_EQ(instance.binding->port(), nullptr) << bound;
+        EXPECT_EQ(instance.binding->mapSession(), nullptr) << bound;
+        EXPECT_TRUE(instance.binding->captureState().empty()) << bound;
+    }
+}
+
 TEST(InstanceBinding, AOneTrackDocumentBringsItsMapBackThroughTheBlob)
 {
     fmt::Bytes archive, block;

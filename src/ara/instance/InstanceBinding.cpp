@@ -203,17 +203,22 @@ const MusicalContext* InstanceBinding::renderedContext() const
 
 void InstanceBinding::unbind()
 {
-    if (!controller)
-        return;
-    warmUp.shutDown();
-    if (owner)
+    if (controller) {
+        warmUp.shutDown();
+        if (owner)
+            owner->setFinishSource(nullptr);
+        keepDepartedTrack(KeepReason::InstanceGoing);
+        diagnostics.traceOfflineWaits(diagnosticSources());
+        diagnostics.drain(diagnosticSources(), juce::Time::getMillisecondCounterHiRes());
+        trackAnalysis.stopJobs();
+        controller->unregisterInstance(*this);
+        controller = nullptr;
+    } else if (owner) {
         owner->setFinishSource(nullptr);
-    keepDepartedTrack(KeepReason::InstanceGoing);
-    diagnostics.traceOfflineWaits(diagnosticSources());
-    diagnostics.drain(diagnosticSources(), juce::Time::getMillisecondCounterHiRes());
-    trackAnalysis.stopJobs();
-    controller->unregisterInstance(*this);
-    controller = nullptr;
+    }
+    // The processor is going: whoever still holds the binding must find no port to it.
+    owner = nullptr;
+    attachedPort.reset();
 }
 
 midi::HostTimeMap::Ptr InstanceBinding::timeMap(double sampleRate)

@@ -4,6 +4,8 @@
 #include "core/log/Log.h"
 #include "library/settings/SafeSave.h"
 
+#include <utility>
+
 namespace bt6 {
 namespace {
 
@@ -32,14 +34,24 @@ SessionKeeper::Snapshot SessionKeeper::snapshotOf(juce::String state, juce::Stri
 
 SessionKeeper::Snapshot SessionKeeper::snapshotOf(const juce::MemoryBlock& state, const juce::File& recording)
 {
-    return snapshotOf(state.toBase64Encoding(),
-                      recording == juce::File() ? juce::String() : recording.getFullPathName());
+    return snapshotOf(state.toBase64Encoding(), recordingText(recording));
+}
+
+juce::String SessionKeeper::recordingText(const juce::File& recording)
+{
+    return recording == juce::File() ? juce::String() : recording.getFullPathName();
 }
 
 SessionKeeper::Snapshot SessionKeeper::capture(KeptSession& session)
 {
     const auto recording = session.recording();
-    return snapshotOf(session.state(), recording);
+    paired.reset();
+    const auto state = session.state();
+    // An instance that pairs each state it gives out has had this one encoded and hashed already.
+    if (auto taken = std::exchange(paired, std::nullopt);
+        taken && taken->state == state && taken->snapshot.recording == recordingText(recording))
+        return std::move(taken->snapshot);
+    return snapshotOf(state, recording);
 }
 
 void SessionKeeper::poll(KeptSession& session)
@@ -71,7 +83,8 @@ bool SessionKeeper::saveNow(KeptSession& session)
 
 void SessionKeeper::pairWithState(const juce::MemoryBlock& state, const juce::File& recording)
 {
-    store(snapshotOf(state, recording));
+    paired = Paired{state, snapshotOf(state, recording)};
+    store(paired->snapshot);
 }
 
 void SessionKeeper::store(const Snapshot& snapshot)

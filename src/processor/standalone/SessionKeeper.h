@@ -60,7 +60,8 @@ private:
 
     static Snapshot snapshotOf(juce::String state, juce::String recording);
     static Snapshot snapshotOf(const juce::MemoryBlock& state, const juce::File& recording);
-    static Snapshot capture(KeptSession& session);
+    static juce::String recordingText(const juce::File& recording);
+    Snapshot capture(KeptSession& session);
     /// State, recording and tag change together, in memory.
     void store(const Snapshot& snapshot);
     bool write(const Snapshot& snapshot);
@@ -71,6 +72,12 @@ private:
     std::uint64_t seenDigest = 0;
     double lastChangeMs = 0.0;
     std::optional<double> unsavedSinceMs; ///< none while the file holds the session
+    /// The last state paired and its snapshot, which a capture of the same state takes up instead of encoding it again.
+    struct Paired {
+        juce::MemoryBlock state;
+        Snapshot snapshot;
+    };
+    std::optional<Paired> paired;
 };
 
 } // namespace bt6

@@ -6,7 +6,6 @@
 #include "ui/qubedit/logic/MatcherRoomMatching.h"
 #include "ui/qubedit/logic/NameRules.h"
 #include "ui/qubedit/logic/QubCommands.h"
-#include "ui/widgets/services/EditorRoot.h"
 #include "ui/widgets/theme/Paint.h"
 #include "ui/widgets/theme/Theme.h"
 #include "ui/widgets/theme/TypeSpec.h"

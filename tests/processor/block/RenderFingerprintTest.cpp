@@ -2,6 +2,8 @@
 #include "drums/Sets.h"
 #include "drums/Track.h"
 #include "params/Catalogue.h"
+#include "platform/PathText.h"
+#include "platform/ShippedData.h"
 #include "processor/RunningInstance.h"
 #include "processor/diagnostics/BlockTracer.h"
 #include "support/MessageLoop.h"
@@ -12,6 +14,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <iterator>
 #include <sstream>
 #include <thread>
@@ -211,6 +214,10 @@ TEST(RenderFingerprint, TheEndToEndTracksRenderAsTheyAlwaysHave)
           {0.0, "verb.on", 1.0f}},
          2981227241u},
     };
+    // The strip's reverb plays the factory impulse responses, which ship beside the binary: without them the take
+    // with the strip on renders another sound, the same every time.
+    ASSERT_TRUE(std::filesystem::is_directory(fs::joinPath(paths::shippedDataFolder(), "IR Files")))
+        << "no factory impulse responses in " << paths::shippedDataFolder();
     for (const auto& take : takes) {
         const auto first = render(take);
         EXPECT_EQ(first.underruns, 0u) << take.name;

@@ -9,11 +9,20 @@ namespace {
 
 class FakeSession final : public KeptSession {
 public:
-    juce::MemoryBlock state() override { return {bytes.data(), bytes.size()}; }
+    juce::MemoryBlock state() override
+    {
+        juce::MemoryBlock given(bytes.data(), bytes.size());
+        // As the program's instance does: each state it gives out is paired with the recording first.
+        if (pairsWith != nullptr)
+            pairsWith->pairWithState(given, pairedTake);
+        return given;
+    }
     juce::File recording() override { return take; }
 
     std::string bytes = "session one";
     juce::File take;
+    SessionKeeper* pairsWith = nullptr;
+    juce::File pairedTake;
 };
 
 juce::PropertiesFile::Options settingsOptions()
@@ -162,6 +171,34 @@ TEST(SessionKeeper, AStateThatTheWindowStoresOnClosingIsNeverPairedWithAnotherRe
         EXPECT_EQ(SessionKeeper(next, clock).recordingToReopen().getFullPathName(),
                   settings.getValue(SessionKeeper::recordingKey));
     }
+}
+
+TEST(SessionKeeper, AnInstanceThatPairsEachStateItGivesOutHasTheSameSessionWritten)
+{
+    test::PrivateHome home;
+    test::ManualClock clock;
+    const juce::File take(juce::String(test::scratchPath("take.wav"))), other(juce::String(test::scratchPath("o.wav")));
+    ASSERT_TRUE(take.replaceWithText("RIFF"));
+    const auto keptBy = [&](const char* settingsName, bool pairs, const juce::File& pairedTake) {
+        const juce::File file(juce::String(test::scratchPath(settingsName)));
+        juce::PropertiesFile settings(file, settingsOptions());
+        SessionKeeper keeper(settings, clock);
+        FakeSession session;
+        session.take = take;
+        session.pairsWith = pairs ? &keeper : nullptr;
+        session.pairedTake = pairedTake;
+        for (const auto* bytes : {"first", "second", "second", "second", "third"}) {
+            session.bytes = bytes;
+            clock.advanceMs(600);
+            keeper.poll(session);
+        }
+        EXPECT_TRUE(keeper.saveNow(session));
+        return file.loadFileAsString();
+    };
+    const auto plain = keptBy("plain.settings", false, {});
+    EXPECT_TRUE(plain.contains("recordingTag")) << plain;
+    EXPECT_EQ(keptBy("paired.settings", true, take), plain);
+    EXPECT_EQ(keptBy("paired elsewhere.settings", true, other), plain) << "a pair with another recording is not taken";
 }
 
 TEST(SessionKeeper, ASessionThatTheFileHoldsIsNotWrittenAgainAndItsRecordingIsReopenedWhileThere)

@@ -106,28 +106,24 @@ void LaneLoading::reloadLane(int lane, const std::string& path, std::function<vo
         }));
 }
 
-int LaneLoading::reloadEverywhereElse(int lane, const std::string& path)
+void LaneLoading::reloadEverywhereElse(int lane, const std::string& path, std::function<void(bool loaded)> each)
 {
     using qubedit::logic::samePath;
     const auto lock = editor.lockState();
     auto& loadout = editor.processor.loadout();
-    int begun = 0;
     for (int other = 0; other < core::laneCount; ++other) {
         // A set that the user or the editor chose for the lane and that is still on its way stays the lane's.
         if (other != lane && samePath(loadout.sets.path(other), path) &&
-            !loadout.sets.requests.isChoiceInFlight(other)) {
-            loadout.loader.reloadQubAsync(other, path, {});
-            ++begun;
-        }
+            !loadout.sets.requests.isChoiceInFlight(other))
+            loadout.loader.reloadQubAsync(other, path,
+                                          [each](const QubLoadOutcome& outcome) { each(outcome.error.empty()); });
         // A set layered in a stack plays the file that was written over, too.
         for (int slot = 0; slot < core::stackSlotCount; ++slot)
             if (const auto& held = editor.processor.context().retainedState.stacks.lanes[other][slot];
-                held.filled && samePath(held.path, path)) {
-                loadout.stacks.reloadStackSlotAsync(other, slot, held.path, [](const std::string&) {});
-                ++begun;
-            }
+                held.filled && samePath(held.path, path))
+                loadout.stacks.reloadStackSlotAsync(other, slot, held.path,
+                                                    [each](const std::string& error) { each(error.empty()); });
     }
-    return begun;
 }
 
 void LaneLoading::loadZoneSet(int lane, int zone, const std::string& path, int band,

@@ -65,8 +65,9 @@ public:
     /// the lane has overtaken it.
     void reloadLane(int lane, const std::string& path, std::function<void(bool loaded)> done);
 
-    /// The same for every other lane and every stack slot that plays `path`. Returns how many reloads it began.
-    int reloadEverywhereElse(int lane, const std::string& path);
+    /// The same for every other lane and every stack slot that plays `path`; `each` runs under the state lock with
+    /// whether one of them plays the file as written, and never for a reload that a newer load has overtaken.
+    void reloadEverywhereElse(int lane, const std::string& path, std::function<void(bool loaded)> each);
 
     /// The set for one zone of the hi-hat or the toms, built on the load thread (`Stacks::buildClassSlotAsync`).
     void loadZoneSet(int lane, int zone, const std::string& path, int band,

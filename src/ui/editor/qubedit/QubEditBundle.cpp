@@ -32,6 +32,17 @@ constexpr int playedCapacity = 64;
 const char* const saveFolderSetting = "ui.qubedit.saveDir";
 const char* const audioPatterns = "*.wav;*.wave;*.aif;*.aiff;*.aifc;*.flac;*.mp3;*.ogg;*.m4a;*.aac;*.caf";
 
+/// What the reloads after a save in place gave: traced once the last of them has finished or was overtaken by a
+/// newer load, with the lane, how many other lanes and stack slots play the file as written, and whether the lane does.
+struct SaveReloads {
+    int lane = 0;
+    std::string fileName;
+    int othersLoaded = 0;
+    bool ownLoaded = false;
+
+    ~SaveReloads() { log::trace(FollowedSave, {lane, othersLoaded, ownLoaded}, fileName); }
+};
+
 bool isUsableFolder(const std::string& folder, const std::string& copyPath)
 {
     const juce::File file(core::utf8(folder));
@@ -422,14 +433,18 @@ bool QubEditBundle::followReplacedQub(int lane, const std::string& oldPath, cons
         return false;
     const bool inPlace = samePath(sets.path(lane), newPath);
     const bool wasLegacy = inPlace && sets.legacyModel(lane) != nullptr;
-    editor.laneLoading.reloadLane(lane, newPath, [this, lane, newPath, inPlace, wasLegacy](bool loaded) {
+    const auto reloads = std::make_shared<SaveReloads>(SaveReloads{.lane = lane, .fileName = fs::fileName(newPath)});
+    editor.laneLoading.reloadLane(lane, newPath, [this, lane, newPath, inPlace, wasLegacy, reloads](bool loaded) {
+        reloads->ownLoaded = loaded;
         if (loaded)
             followedLane(lane, newPath, !inPlace);
         else if (wasLegacy)
             editor.tellViews(&ViewWiring::laneReloadFailed, lane);
     });
-    const int others = inPlace ? editor.laneLoading.reloadEverywhereElse(lane, newPath) : 0;
-    log::trace(FollowedSave, {lane, others, inPlace}, fs::fileName(newPath));
+    if (inPlace)
+        editor.laneLoading.reloadEverywhereElse(lane, newPath, [reloads](bool loaded) {
+            reloads->othersLoaded += loaded ? 1 : 0;
+        });
     return true;
 }
 

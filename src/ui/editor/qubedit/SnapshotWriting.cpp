@@ -1,6 +1,5 @@
 #include "ui/editor/qubedit/SnapshotWriting.h"
 
-#include "core/Utf8.h"
 #include "core/log/Log.h"
 #include "platform/PathText.h"
 #include "processor/Brontal6AudioProcessor.h"

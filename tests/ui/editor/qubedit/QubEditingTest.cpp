@@ -1,3 +1,5 @@
+#include "core/log/Log.h"
+#include "core/log/Trace.h"
 #include "format/Qub6File.h"
 #include "platform/Files.h"
 #include "platform/PathText.h"
@@ -11,6 +13,9 @@
 #include "ui/shell/pages/EditPage.h"
 #include "ui/shell/pages/LibraryPage.h"
 
+#include <algorithm>
+#include <fstream>
+#include <mutex>
 #include <thread>
 
 namespace bt6::test {
@@ -219,6 +224,44 @@ TEST_F(QubEditing, SavingInPlaceReloadsTheStackSlotsThatPlayTheSet)
     EXPECT_EQ(engine.slotInstrument(core::Lane::Kick, 0)->heads.headCount(), 2u)
         << "the layered copy plays the new file";
     EXPECT_EQ(processor->context().retainedState.stacks.lanes[core::Lane::Kick][0].path, snareSet);
+}
+
+// The reloads that follow a save tell the user nothing; the log counts what each of them gave.
+TEST_F(QubEditing, ASaveInPlaceLogsHowManyOfItsReloadsPlayTheFileAsWritten)
+{
+    {
+        const auto lock = editor.context().lockState();
+        ASSERT_EQ(loadout.stacks.loadIntoStackSlot(core::Lane::Kick, 0, snareSet), "");
+    }
+    std::mutex guard;
+    std::vector<std::string> lines;
+    log::setLineObserver([&](std::string_view line) {
+        const std::scoped_lock locked(guard);
+        lines.emplace_back(line);
+    });
+    const auto logged = [&](const std::string& wanted) {
+        const std::scoped_lock locked(guard);
+        return std::ranges::any_of(lines, [&](const auto& line) { return line.ends_with("  " + wanted + "\n"); });
+    };
+    struct Case {
+        const char* name;
+        bool damaged;
+        int othersLoaded;
+        int ownLoaded;
+    };
+    for (const auto& [name, damaged, othersLoaded, ownLoaded] :
+         {Case{"two samples", false, 1, 1}, Case{"damaged", true, 0, 0}}) {
+        if (damaged)
+            std::ofstream(snareSet, std::ios::binary) << "not a set";
+        else
+            drums::writeSet(snareSet, drums::makeSetOf({noise(3000, 1), noise(3000, 2)}));
+        shell.makeQubEditDeps(core::Lane::Snare, true)
+            .saveFollower->followWritten(ui::qubedit::SetWritten{.previousPath = snareSet, .path = snareSet});
+        const auto wanted =
+            core::formatTraceLine(3080, {core::Lane::Snare, othersLoaded, ownLoaded}, fs::fileName(snareSet));
+        EXPECT_TRUE(pumpUntil([&] { return logged(wanted); })) << name;
+    }
+    log::setLineObserver({});
 }
 
 TEST_F(QubEditing, ASnapshotWaitsForTheWorkingCopyThatIsStillLoadingInsteadOfOvertakingIt)
