@@ -50,11 +50,36 @@ constexpr double movedSnareHz = 82.41;
 /// How a tool ended, and what it printed on either stream.
 using ToolRun = platform::ProgramOutput;
 
+/// The processor features that Ardour may use, as its `ARDOUR_FPU_FLAGS` spells them, with everything this processor
+/// has but AVX-512. Ardour 7.3's AVX-512 mix routine writes four samples past the end of its destination when that
+/// starts 16 bytes into a 64-byte line and its source 48, or the other way round; an export channel mixes its delay
+/// line into its buffer that way every block, so where glibc happened to put the two decided whether an export
+/// damaged its own heap (and its file) dozens of times or never, with or without a plug-in in the session. Its AVX
+/// routines have no such fault.
+std::string ardourProcessorFeatures()
+{
+    enum Feature : unsigned {
+        FlushToZero = 0x1,
+        DenormalsAreZero = 0x2,
+        Sse = 0x4,
+        Sse2 = 0x8,
+        Avx = 0x10,
+        Fma = 0x40,
+    };
+    unsigned features = FlushToZero | DenormalsAreZero | Sse | Sse2;
+    if (__builtin_cpu_supports("avx"))
+        features |= Avx;
+    if (__builtin_cpu_supports("fma"))
+        features |= Fma;
+    return "ARDOUR_FPU_FLAGS=" + std::to_string(features);
+}
+
 /// Runs `command` under `timeout`, which ends it and whatever it started once it outlasts `seconds`, and ends itself
-/// with the signal that ended the tool.
+/// with the signal that ended the tool. Ardour's tools run without their AVX-512 routines.
 ToolRun runTool(const juce::StringArray& command, int seconds = toolTimeoutSeconds)
 {
-    std::vector<std::string> bounded{"--kill-after=" + std::to_string(killAfterSeconds), std::to_string(seconds)};
+    std::vector<std::string> bounded{"--kill-after=" + std::to_string(killAfterSeconds), std::to_string(seconds),
+                                     "/usr/bin/env", ardourProcessorFeatures()};
     for (const auto& word : command)
         bounded.push_back(word.toStdString());
     return platform::runProgramForOutput("/usr/bin/timeout", bounded, (seconds + 2 * killAfterSeconds) * 1000, nullptr,
@@ -472,16 +497,11 @@ protected:
             const auto copy = cleanCopy(session, files::path(wavName).stem().string() + "-" + std::to_string(++attempts));
             return judgeExport(runTool({exporter, "-b", "float", "-o", wav.string(), copy.string(), sessionName}), wav);
         };
-        // Ardour 7.3's exporter now and then waits for ever on its own butler before it renders a frame. It also
-        // damages its own heap: on a processor with AVX-512 its mix routine writes four samples past the end of its
-        // destination when that starts 16 bytes into a 64-byte line and the source 48, or the other way round. Each
-        // export channel mixes its delay line into its buffer every block, so where glibc happened to put the two
-        // decides whether a run overwrites the next heap header dozens of times or never. Such a run mostly stops on
-        // glibc's heap check as the export graph is taken down after the file is written, with no plug-in in the
-        // session too, and its file may hold a wrong right-hand sample every 2048 frames, where the delay line
-        // wraps, so it is not kept. Such runs are tried again, each kind within its own budget and in any order, from
-        // a copy of the session that no exporter has opened; a plug-in that held up or spoilt every export still
-        // fails.
+        // Ardour 7.3's exporter now and then waits for ever on its own butler before it renders a frame. Run with its
+        // AVX-512 routines (see `ardourProcessorFeatures`), it also damaged its own heap and its file now and then;
+        // should a run still end on a signal or leave a short file, it is not kept. Such runs are tried again, each
+        // kind within its own budget and in any order, from a copy of the session that no exporter has opened; a
+        // plug-in that held up or spoilt every export still fails.
         auto outcome = exportOnce();
         for (int hangs = 0, spoilt = 0; (outcome.end == ExportEnd::Hung && hangs++ < exporterHangRetries) ||
                                         (outcome.end == ExportEnd::Spoilt && spoilt++ < exporterSpoiltRetries);) {
