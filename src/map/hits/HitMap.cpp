@@ -244,6 +244,14 @@ void HitMap::reanchorEdits(const core::PerLane<ColumnView>& laneViews)
     }
 }
 
+void HitMap::forgetAlignments(int lane) noexcept
+{
+    if (!core::isLane(lane))
+        return;
+    for (Hit& hit : lanes[lane].hits)
+        hit.takeAlignment(Hit{});
+}
+
 void HitMap::swapLanes(int a, int b)
 {
     if (!core::isLane(a) || !core::isLane(b) || a == b)

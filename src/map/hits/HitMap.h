@@ -82,6 +82,9 @@ struct HitMap : engine::EnvelopeSettings {
 
     void swapLanes(int a, int b);
 
+    /// Leaves the lane's hits to be measured again: what their alignments were measured against is gone.
+    void forgetAlignments(int lane) noexcept;
+
     bool operator==(const HitMap&) const = default;
 };
 

@@ -45,7 +45,11 @@ QubLoadOutcome LaneInstaller::handOverQub(const LaneLoad& load, QubBuild build, 
     {
         const juce::ScopedLock audio(context.audioLock());
         const auto batch = with.mapLink.batch();
+        const auto replaced = context.engine.laneInstrument(load.lane);
         context.engine.exchangeLaneInstrument(load.lane, build.instrument);
+        // An alignment is cached under the set's name and size, which a set written again in place keeps.
+        if (replaced && replaced->identityHash() == build.instrument->identityHash())
+            context.map.forgetAlignments(load.lane);
         adoptSettings(load, articulationFor(load, *build.instrument));
         with.publisher.refreshLaneLayerGains(load.lane);
         with.publisher.syncPhaseFlags();

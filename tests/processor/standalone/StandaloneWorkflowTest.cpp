@@ -1,5 +1,6 @@
 #include "processor/standalone/StandaloneWorkflow.h"
 
+#include "drums/Sets.h"
 #include "drums/Track.h"
 #include "processor/Loadout.h"
 #include "processor/standalone/StandaloneFilePlayer.h"
@@ -62,15 +63,32 @@ struct StandaloneRecording : testing::Test {
         return positions;
     }
 
-    /// Until every hit of the lane has its measured alignment and no measuring runs.
-    bool measuringSettles() const
+    /// Until every hit of the lane has an alignment measured under another signature than `stale`, and no measuring
+    /// runs.
+    bool measuringSettles(std::uint32_t stale = 0) const
     {
         return pumpUntil([&] {
             const juce::ScopedLock state(context.stateLock);
             return !context.map.plans.measuring.laneJobRunning() && context.finishPool.isIdle() &&
-                   std::ranges::all_of(context.map.store.trackMap.hitsIn(lane),
-                                       [](const map::Hit& hit) { return hit.cachedSignature != 0; });
+                   std::ranges::all_of(context.map.store.trackMap.hitsIn(lane), [&](const map::Hit& hit) {
+                       return hit.cachedSignature != 0 && hit.cachedSignature != stale;
+                   });
         });
+    }
+
+    /// Of each hit of the lane, in order.
+    std::vector<std::pair<int, float>> alignments() const
+    {
+        std::vector<std::pair<int, float>> measured;
+        for (const auto& hit : context.map.store.trackMap.hitsIn(lane))
+            measured.emplace_back(hit.cachedOffset, hit.cachedFraction);
+        return measured;
+    }
+
+    std::uint32_t firstSignature() const
+    {
+        const auto hits = context.map.store.trackMap.hitsIn(lane);
+        return hits.empty() ? 0 : hits.front().cachedSignature;
     }
 
     /// An export of the mono recording; empty when it failed or came out at another rate than the file's.
@@ -132,6 +150,46 @@ TEST_F(StandaloneRecording, ADeviceAtAnotherRateKeepsItsAnalysisItsMarkersAndIts
         EXPECT_LT(std::abs(shift), 1.0) << "samples, at " << onset;
         EXPECT_NEAR(gainDb, 0.0, 0.1) << "at " << onset;
     }
+}
+
+// A set written again in place keeps its name and its number of samples, under which the hits' alignments are
+// cached; the lane that reloads it measures them again, as a fresh load of the same audio does.
+TEST_F(StandaloneRecording, ASetWrittenAgainInPlaceIsAlignedAsAFreshLoadOfItIs)
+{
+    const auto stroke = drums::render({.drum = drums::Drum::Snare}, fileRate);
+    constexpr std::size_t laterBy = 6;
+    auto later = std::vector<float>(laterBy, 0.0f);
+    later.insert(later.end(), stroke.begin(), stroke.end() - laterBy);
+    const auto own = drums::writeSet(scratchPath("Own.qub"), drums::makeSetOf({stroke}));
+    const auto fresh = drums::writeSet(scratchPath("Fresh.qub"), drums::makeSetOf({later}));
+    {
+        const juce::ScopedLock state(context.stateLock);
+        ASSERT_EQ(processor->loadout().loader.loadQubNow(lane, own).error, "");
+    }
+    ASSERT_TRUE(measuringSettles());
+    const auto before = alignments();
+    ASSERT_EQ(before.size(), track.notes.size());
+
+    drums::writeSet(own, drums::makeSetOf({later}));
+    std::optional<std::string> reloaded;
+    {
+        const juce::ScopedLock state(context.stateLock);
+        processor->loadout().loader.reloadQubAsync(lane, own, [&](const auto& outcome) { reloaded = outcome.error; });
+    }
+    ASSERT_TRUE(pumpUntil([&] { return reloaded.has_value(); }));
+    ASSERT_EQ(*reloaded, "");
+    ASSERT_TRUE(measuringSettles());
+    const auto afterReload = alignments();
+    const auto ownSignature = firstSignature();
+
+    {
+        const juce::ScopedLock state(context.stateLock);
+        ASSERT_EQ(processor->loadout().loader.loadQubNow(lane, fresh).error, "");
+    }
+    ASSERT_TRUE(measuringSettles(ownSignature));
+    const auto expected = alignments();
+    EXPECT_NE(expected, before) << "the audio that the hits line up with starts later";
+    EXPECT_EQ(afterReload, expected);
 }
 
 // The load's result reaches the message thread only after the device has been prepared there.
