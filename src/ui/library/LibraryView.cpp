@@ -155,7 +155,7 @@ void LibraryView::wireSearchRow()
         const int group = chipGroupOf(matchModel.shared.lane);
         auto& mask = matchModel.shared.filters.chipMasks[static_cast<std::size_t>(group)];
         mask ^= static_cast<int>(bit);
-        NullCheckedInvocation::invoke(matchModel.onChipMaskChanged, group, mask);
+        saveChipMask(group, mask);
         matchModel.rebuild(false, false);
         syncFromModel();
     };
@@ -276,25 +276,47 @@ void LibraryView::wireFileBrowser()
 
 void LibraryView::wireModels()
 {
-    matchModel.onChipMaskChanged = [this](int group, int mask) {
-        viewState.setLibraryChip(chipSettingName(group), mask);
-        viewState.saveNow();
-    };
     matchModel.randomUnit = [] { return juce::Random::getSystemRandom().nextDouble(); };
-    matchModel.onModeChanged = [this](const std::string& mode) {
-        if (!modeChangeByView)
-            communityPending = false;
-        viewState.setLibraryViewMode(mode);
-        applyModeVisibility();
-        syncFromModel();
-    };
-    matchModel.onStoreRowOpened = [this] { showStoreModal(); };
-    matchModel.onChanged = [this] { syncFromModel(); };
-    browseModel.onChanged = [this] {
+    matchModel.addListener(*this);
+    browseModel.addListener(*this);
+}
+
+void LibraryView::modelChanged(LibraryViewModel& model)
+{
+    if (&model == &browseModel) {
         fileBrowser.refreshMatches(browseModel);
         fileBrowser.repaint();
-        syncFromModel();
-    };
+    }
+    syncFromModel();
+}
+
+void LibraryView::modeChanged(LibraryViewModel& model, const std::string& mode)
+{
+    if (&model != &matchModel)
+        return;
+    if (!modeChangeByView)
+        communityPending = false;
+    viewState.setLibraryViewMode(mode);
+    applyModeVisibility();
+    syncFromModel();
+}
+
+void LibraryView::chipMaskChanged(LibraryViewModel& model, int chipGroup, int mask)
+{
+    if (&model == &matchModel)
+        saveChipMask(chipGroup, mask);
+}
+
+void LibraryView::saveChipMask(int chipGroup, int mask)
+{
+    viewState.setLibraryChip(chipSettingName(chipGroup), mask);
+    viewState.saveNow();
+}
+
+void LibraryView::storeRowOpened(LibraryViewModel& model)
+{
+    if (&model == &matchModel)
+        showStoreModal();
 }
 
 void LibraryView::restoreMode()

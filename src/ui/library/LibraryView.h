@@ -22,7 +22,7 @@ namespace bt6::ui::library {
 /// list ("map", shown as MATCH), in the file browser beside the folder's map ("browser"), or in the community. It holds
 /// no library data: it wires its panes to its two models and the models to its hooks, which the shell and the editor
 /// fill. Message thread.
-class LibraryView : public juce::Component {
+class LibraryView : public juce::Component, private LibraryModelListener {
 public:
     // Filled by the shell and the editor after construction. Any may be empty. EDIT QUB and NEW QUB show only
     // once both of theirs are set, the store chip once `openStorePage` or `makeStoreModal` is, from the next layout.
@@ -111,6 +111,12 @@ private:
     void wireFileBrowser();
     void wireModels();
     void wireCommunity();
+
+    void modelChanged(LibraryViewModel&) override;
+    void modeChanged(LibraryViewModel&, const std::string& mode) override;
+    void chipMaskChanged(LibraryViewModel&, int chipGroup, int mask) override;
+    void storeRowOpened(LibraryViewModel&) override;
+    void saveChipMask(int chipGroup, int mask);
     void restoreChipMasks();
     void restoreMode();
 

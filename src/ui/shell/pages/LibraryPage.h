@@ -19,7 +19,7 @@ int arrowStep(const juce::KeyPress&);
 /// The library in the shell. Its models, maps, ranked list and file browser are linked with those of the hit editor's
 /// sample pane, so that both show one selection on one lane; it shows what the hit editor's lane holds, and follows the
 /// input mode. The hit editor's page must be installed first.
-class LibraryPage final : public Page, private edit::EditViewOwner {
+class LibraryPage final : public Page, private edit::EditViewOwner, private library::LibraryModelListener {
 public:
     explicit LibraryPage(ShellEditor&);
     ~LibraryPage() override;
@@ -40,6 +40,8 @@ private:
     /// The hit editor's page stays its owner; this page hears of each sync after it.
     void afterSync() override;
     void requestRedetect() override;
+    /// The shell's lane follows the lane of every model's rebuild.
+    void modelRebuilt(library::LibraryViewModel&) override;
 
     void linkSamplePane();
     void wireShellHooks();
