@@ -77,8 +77,14 @@ void LibraryView::setUpControls()
 
     setNameAndTitle(editQubButton, "Library edit QUB");
     setNameAndTitle(newQubButton, "Library new QUB");
-    editQubButton.onClick = [this] { NullCheckedInvocation::invoke(editQub); };
-    newQubButton.onClick = [this] { NullCheckedInvocation::invoke(newQub); };
+    editQubButton.onClick = [this] {
+        if (setEditor != nullptr)
+            setEditor->editLoadedSet();
+    };
+    newQubButton.onClick = [this] {
+        if (setEditor != nullptr)
+            setEditor->newSet();
+    };
 }
 
 void LibraryView::addParts()
@@ -604,8 +610,8 @@ void LibraryView::resized()
          .community = community != nullptr && (community->pane().isVisible() || community->termsCard().isVisible()),
          .stemChips = stemChipsShown,
          .stemChipsWidth = stemChips.preferredWidth(),
-         .editQubWidth = editQub ? editQubButton.bestWidth() : 0,
-         .newQubWidth = newQub ? newQubButton.bestWidth() : 0,
+         .editQubWidth = setEditor != nullptr ? editQubButton.bestWidth() : 0,
+         .newQubWidth = setEditor != nullptr ? newQubButton.bestWidth() : 0,
          .sampleLabelWidth = LoadedSampleLine::labelWidth(),
          .loadedSample = !loadedLine.content().name.empty(),
          .loadedNaturalWidth = LoadedSampleLine::labelWidth() + 8 + loadedLine.nameWidth() + loadedLine.detailWidth(),

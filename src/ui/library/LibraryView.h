@@ -9,6 +9,7 @@
 #include "ui/library/map/MapPane.h"
 #include "ui/library/model/LibraryViewModel.h"
 #include "ui/library/page/CommunitySide.h"
+#include "ui/library/page/SetEditorLauncher.h"
 #include "ui/library/ranked/RankedPane.h"
 #include "ui/library/search/SearchTagRow.h"
 #include "ui/widgets/buttons/B6Button.h"
@@ -25,7 +26,7 @@ namespace bt6::ui::library {
 class LibraryView : public juce::Component, private LibraryModelListener {
 public:
     // Filled by the shell and the editor after construction. Any may be empty. EDIT QUB and NEW QUB show only
-    // once both of theirs are set, the store chip once `openStorePage` or `makeStoreModal` is, from the next layout.
+    // once `setEditor` is set, the store chip once `openStorePage` or `makeStoreModal` is, from the next layout.
     std::function<void(bool on)> onMapCommunityChanged;
     std::function<void(std::function<void()> onAgreed)> askCommunityTerms;
     std::function<void(int version)> onTermsAgreed;
@@ -37,8 +38,6 @@ public:
     std::function<void()> importSamples;
     std::function<void(bool on)> onAutoPreviewChanged;
     std::function<void(bool on)> onHeatmapChanged;
-    std::function<void()> editQub;
-    std::function<void()> newQub;
     std::function<void(float level)> setPreviewLevel;
     std::function<void()> refreshStore;
     std::function<void()> openStorePage;
@@ -48,6 +47,8 @@ public:
     std::function<std::unique_ptr<juce::Component>(LibraryViewModel&, std::function<void()> closed,
                                                    std::function<void(float)> previewLevel)>
         makeStoreModal;
+    /// Outlives the view.
+    SetEditorLauncher* setEditor = nullptr;
 
     LibraryView(shell::ViewState&, viz::B6VizService&);
     ~LibraryView() override;

@@ -124,13 +124,15 @@ TEST_F(LibraryViewTest, ControlsOfViewsStillToComeShowOnlyOnceTheirHooksAreSet)
         const char* title;
         std::function<void(LibraryPage&)> fill;
     };
-    const auto bothQubHooks = [](LibraryPage& t) {
-        t.view.editQub = [] {};
-        t.view.newQub = [] {};
+    struct NoSetEditor : SetEditorLauncher {
+        void editLoadedSet() override {}
+        void newSet() override {}
     };
+    static NoSetEditor setEditor;
+    const auto launcher = [](LibraryPage& t) { t.view.setEditor = &setEditor; };
     const std::vector<Case> cases{
-        {"Library edit QUB", bothQubHooks},
-        {"Library new QUB", bothQubHooks},
+        {"Library edit QUB", launcher},
+        {"Library new QUB", launcher},
         {"Store", [](LibraryPage& t) { t.view.openStorePage = [] {}; }},
         {"Store",
          [](LibraryPage& t) {
