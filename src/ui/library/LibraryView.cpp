@@ -72,7 +72,8 @@ void LibraryView::setUpControls()
     autoPreview->onClick = [this] {
         viewState.setAutoPreview(autoPreview->getToggleState());
         viewState.saveNow();
-        NullCheckedInvocation::invoke(onAutoPreviewChanged, autoPreview->getToggleState());
+        if (frame != nullptr)
+            frame->autoPreviewChanged(autoPreview->getToggleState());
     };
 
     setNameAndTitle(editQubButton, "Library edit QUB");
@@ -199,7 +200,8 @@ void LibraryView::wireMaps()
         viewState.setMapHeatmap(on);
         viewState.saveNow();
         categoryRadio->repaint();
-        NullCheckedInvocation::invoke(onHeatmapChanged, on);
+        if (frame != nullptr)
+            frame->heatmapChanged(on);
     };
     matchMap.onCommunityChanged = [this](bool on) {
         if (!on || communityTermsAgreed())
@@ -207,8 +209,8 @@ void LibraryView::wireMaps()
         matchMap.communityShown = false;
         if (auto* toggle = matchMap.community())
             toggle->setToggleState(false, juce::dontSendNotification);
-        if (askCommunityTerms)
-            askCommunityTerms([page = juce::Component::SafePointer(this)] {
+        if (frame != nullptr)
+            frame->askCommunityTerms([page = juce::Component::SafePointer(this)] {
                 if (page != nullptr)
                     page->setMapCommunity(true);
             });
@@ -462,7 +464,7 @@ void LibraryView::previewBrowserFile(const juce::File& file, logic::ListPreviewG
 
 void LibraryView::showStoreModal()
 {
-    if (!showModal || !makeStoreModal)
+    if (frame == nullptr || !makeStoreModal)
         return;
     NullCheckedInvocation::invoke(refreshStore);
     auto modal = makeStoreModal(
@@ -470,7 +472,8 @@ void LibraryView::showStoreModal()
         [page = juce::Component::SafePointer(this)] {
             if (page == nullptr)
                 return;
-            NullCheckedInvocation::invoke(page->onStoreModalClosed);
+            if (page->frame != nullptr)
+                page->frame->storeModalClosed();
             page->syncFromModel();
         },
         [page = juce::Component::SafePointer(this)](float level) {
@@ -478,7 +481,7 @@ void LibraryView::showStoreModal()
                 NullCheckedInvocation::invoke(page->setPreviewLevel, level);
         });
     if (modal != nullptr)
-        showModal(std::move(modal));
+        frame->showModal(std::move(modal));
 }
 
 // What the shell tells the page.

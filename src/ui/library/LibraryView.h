@@ -9,6 +9,7 @@
 #include "ui/library/map/MapPane.h"
 #include "ui/library/model/LibraryViewModel.h"
 #include "ui/library/page/CommunitySide.h"
+#include "ui/library/page/LibraryPageFrame.h"
 #include "ui/library/page/SetEditorLauncher.h"
 #include "ui/library/ranked/RankedPane.h"
 #include "ui/library/search/SearchTagRow.h"
@@ -28,16 +29,11 @@ public:
     // Filled by the shell and the editor after construction. Any may be empty. EDIT QUB and NEW QUB show only
     // once `setEditor` is set, the store chip once `openStorePage` or `makeStoreModal` is, from the next layout.
     std::function<void(bool on)> onMapCommunityChanged;
-    std::function<void(std::function<void()> onAgreed)> askCommunityTerms;
     std::function<void(int version)> onTermsAgreed;
     std::function<void()> onImportBannerAction;
     std::function<void()> onLiveNoteView;
     std::function<void()> onLiveNoteDismiss;
-    std::function<void(std::unique_ptr<juce::Component>)> showModal;
-    std::function<void()> onStoreModalClosed;
     std::function<void()> importSamples;
-    std::function<void(bool on)> onAutoPreviewChanged;
-    std::function<void(bool on)> onHeatmapChanged;
     std::function<void(float level)> setPreviewLevel;
     std::function<void()> refreshStore;
     std::function<void()> openStorePage;
@@ -49,6 +45,9 @@ public:
         makeStoreModal;
     /// Outlives the view.
     SetEditorLauncher* setEditor = nullptr;
+    /// The shell's page, which outlives the view. Without it the community's terms are never asked (so its map dots
+    /// stay off) and the store's detail does not open.
+    LibraryPageFrame* frame = nullptr;
 
     LibraryView(shell::ViewState&, viz::B6VizService&);
     ~LibraryView() override;

@@ -85,19 +85,35 @@ void LibraryPage::linkSamplePane()
 void LibraryPage::wireShellHooks()
 {
     shell.agreeCommunityTerms = [this] { libraryView.agreeCommunityTerms(); };
-    libraryView.askCommunityTerms = [this](std::function<void()> then) { shell.askCommunityTerms(std::move(then)); };
-    libraryView.showModal = [this](std::unique_ptr<juce::Component> modal) {
-        shell.overlayHost.showCard(std::move(modal), OverlayKind::Library);
-    };
-    libraryView.onStoreModalClosed = shell.deferredOverlayClose();
-    libraryView.onAutoPreviewChanged = [this](bool on) {
-        if (pane != nullptr)
-            pane->autoPreview->setToggleState(on, juce::dontSendNotification);
-    };
-    libraryView.onHeatmapChanged = [this](bool) {
-        if (pane != nullptr)
-            pane->syncHeatmap();
-    };
+    closeStoreCard = shell.deferredOverlayClose();
+    libraryView.frame = this;
+}
+
+void LibraryPage::askCommunityTerms(std::function<void()> onAgreed)
+{
+    shell.askCommunityTerms(std::move(onAgreed));
+}
+
+void LibraryPage::showModal(std::unique_ptr<juce::Component> modal)
+{
+    shell.overlayHost.showCard(std::move(modal), OverlayKind::Library);
+}
+
+void LibraryPage::storeModalClosed()
+{
+    NullCheckedInvocation::invoke(closeStoreCard);
+}
+
+void LibraryPage::autoPreviewChanged(bool on)
+{
+    if (pane != nullptr)
+        pane->autoPreview->setToggleState(on, juce::dontSendNotification);
+}
+
+void LibraryPage::heatmapChanged(bool)
+{
+    if (pane != nullptr)
+        pane->syncHeatmap();
 }
 
 void LibraryPage::forEachModel(const std::function<void(library::LibraryViewModel&)>& visit)

@@ -200,8 +200,16 @@ TEST_F(LibraryViewTest, CommunityDotsWaitForTheTerms)
 {
     installCommunity();
     view.setCommunityAvailable(true);
-    std::function<void()> continuation;
-    view.askCommunityTerms = [&](std::function<void()> onAgreed) { continuation = std::move(onAgreed); };
+    struct TermsFrame : LibraryPageFrame {
+        std::function<void()> continuation;
+        void askCommunityTerms(std::function<void()> onAgreed) override { continuation = std::move(onAgreed); }
+        void showModal(std::unique_ptr<juce::Component>) override {}
+        void storeModalClosed() override {}
+        void autoPreviewChanged(bool) override {}
+        void heatmapChanged(bool) override {}
+    } frame;
+    view.frame = &frame;
+    auto& continuation = frame.continuation;
     std::vector<bool> reported;
     view.onMapCommunityChanged = [&](bool on) { reported.push_back(on); };
 
