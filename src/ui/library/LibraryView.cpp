@@ -72,13 +72,20 @@ void LibraryView::setUpControls()
     autoPreview->onClick = [this] {
         viewState.setAutoPreview(autoPreview->getToggleState());
         viewState.saveNow();
-        NullCheckedInvocation::invoke(onAutoPreviewChanged, autoPreview->getToggleState());
+        if (frame != nullptr)
+            frame->autoPreviewChanged(autoPreview->getToggleState());
     };
 
     setNameAndTitle(editQubButton, "Library edit QUB");
     setNameAndTitle(newQubButton, "Library new QUB");
-    editQubButton.onClick = [this] { NullCheckedInvocation::invoke(editQub); };
-    newQubButton.onClick = [this] { NullCheckedInvocation::invoke(newQub); };
+    editQubButton.onClick = [this] {
+        if (setEditor != nullptr)
+            setEditor->editLoadedSet();
+    };
+    newQubButton.onClick = [this] {
+        if (setEditor != nullptr)
+            setEditor->newSet();
+    };
 }
 
 void LibraryView::addParts()
@@ -155,7 +162,7 @@ void LibraryView::wireSearchRow()
         const int group = chipGroupOf(matchModel.shared.lane);
         auto& mask = matchModel.shared.filters.chipMasks[static_cast<std::size_t>(group)];
         mask ^= static_cast<int>(bit);
-        NullCheckedInvocation::invoke(matchModel.onChipMaskChanged, group, mask);
+        saveChipMask(group, mask);
         matchModel.rebuild(false, false);
         syncFromModel();
     };
@@ -193,7 +200,8 @@ void LibraryView::wireMaps()
         viewState.setMapHeatmap(on);
         viewState.saveNow();
         categoryRadio->repaint();
-        NullCheckedInvocation::invoke(onHeatmapChanged, on);
+        if (frame != nullptr)
+            frame->heatmapChanged(on);
     };
     matchMap.onCommunityChanged = [this](bool on) {
         if (!on || communityTermsAgreed())
@@ -201,8 +209,8 @@ void LibraryView::wireMaps()
         matchMap.communityShown = false;
         if (auto* toggle = matchMap.community())
             toggle->setToggleState(false, juce::dontSendNotification);
-        if (askCommunityTerms)
-            askCommunityTerms([page = juce::Component::SafePointer(this)] {
+        if (frame != nullptr)
+            frame->askCommunityTerms([page = juce::Component::SafePointer(this)] {
                 if (page != nullptr)
                     page->setMapCommunity(true);
             });
@@ -276,25 +284,47 @@ void LibraryView::wireFileBrowser()
 
 void LibraryView::wireModels()
 {
-    matchModel.onChipMaskChanged = [this](int group, int mask) {
-        viewState.setLibraryChip(chipSettingName(group), mask);
-        viewState.saveNow();
-    };
     matchModel.randomUnit = [] { return juce::Random::getSystemRandom().nextDouble(); };
-    matchModel.onModeChanged = [this](const std::string& mode) {
-        if (!modeChangeByView)
-            communityPending = false;
-        viewState.setLibraryViewMode(mode);
-        applyModeVisibility();
-        syncFromModel();
-    };
-    matchModel.onStoreRowOpened = [this] { showStoreModal(); };
-    matchModel.onChanged = [this] { syncFromModel(); };
-    browseModel.onChanged = [this] {
+    matchModel.addListener(*this);
+    browseModel.addListener(*this);
+}
+
+void LibraryView::modelChanged(LibraryViewModel& model)
+{
+    if (&model == &browseModel) {
         fileBrowser.refreshMatches(browseModel);
         fileBrowser.repaint();
-        syncFromModel();
-    };
+    }
+    syncFromModel();
+}
+
+void LibraryView::modeChanged(LibraryViewModel& model, const std::string& mode)
+{
+    if (&model != &matchModel)
+        return;
+    if (!modeChangeByView)
+        communityPending = false;
+    viewState.setLibraryViewMode(mode);
+    applyModeVisibility();
+    syncFromModel();
+}
+
+void LibraryView::chipMaskChanged(LibraryViewModel& model, int chipGroup, int mask)
+{
+    if (&model == &matchModel)
+        saveChipMask(chipGroup, mask);
+}
+
+void LibraryView::saveChipMask(int chipGroup, int mask)
+{
+    viewState.setLibraryChip(chipSettingName(chipGroup), mask);
+    viewState.saveNow();
+}
+
+void LibraryView::storeRowOpened(LibraryViewModel& model)
+{
+    if (&model == &matchModel)
+        showStoreModal();
 }
 
 void LibraryView::restoreMode()
@@ -434,7 +464,7 @@ void LibraryView::previewBrowserFile(const juce::File& file, logic::ListPreviewG
 
 void LibraryView::showStoreModal()
 {
-    if (!showModal || !makeStoreModal)
+    if (frame == nullptr || !makeStoreModal)
         return;
     NullCheckedInvocation::invoke(refreshStore);
     auto modal = makeStoreModal(
@@ -442,7 +472,8 @@ void LibraryView::showStoreModal()
         [page = juce::Component::SafePointer(this)] {
             if (page == nullptr)
                 return;
-            NullCheckedInvocation::invoke(page->onStoreModalClosed);
+            if (page->frame != nullptr)
+                page->frame->storeModalClosed();
             page->syncFromModel();
         },
         [page = juce::Component::SafePointer(this)](float level) {
@@ -450,7 +481,7 @@ void LibraryView::showStoreModal()
                 NullCheckedInvocation::invoke(page->setPreviewLevel, level);
         });
     if (modal != nullptr)
-        showModal(std::move(modal));
+        frame->showModal(std::move(modal));
 }
 
 // What the shell tells the page.
@@ -582,8 +613,8 @@ void LibraryView::resized()
          .community = community != nullptr && (community->pane().isVisible() || community->termsCard().isVisible()),
          .stemChips = stemChipsShown,
          .stemChipsWidth = stemChips.preferredWidth(),
-         .editQubWidth = editQub ? editQubButton.bestWidth() : 0,
-         .newQubWidth = newQub ? newQubButton.bestWidth() : 0,
+         .editQubWidth = setEditor != nullptr ? editQubButton.bestWidth() : 0,
+         .newQubWidth = setEditor != nullptr ? newQubButton.bestWidth() : 0,
          .sampleLabelWidth = LoadedSampleLine::labelWidth(),
          .loadedSample = !loadedLine.content().name.empty(),
          .loadedNaturalWidth = LoadedSampleLine::labelWidth() + 8 + loadedLine.nameWidth() + loadedLine.detailWidth(),

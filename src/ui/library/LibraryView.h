@@ -9,6 +9,8 @@
 #include "ui/library/map/MapPane.h"
 #include "ui/library/model/LibraryViewModel.h"
 #include "ui/library/page/CommunitySide.h"
+#include "ui/library/page/LibraryPageFrame.h"
+#include "ui/library/page/SetEditorLauncher.h"
 #include "ui/library/ranked/RankedPane.h"
 #include "ui/library/search/SearchTagRow.h"
 #include "ui/widgets/buttons/B6Button.h"
@@ -22,23 +24,16 @@ namespace bt6::ui::library {
 /// list ("map", shown as MATCH), in the file browser beside the folder's map ("browser"), or in the community. It holds
 /// no library data: it wires its panes to its two models and the models to its hooks, which the shell and the editor
 /// fill. Message thread.
-class LibraryView : public juce::Component {
+class LibraryView : public juce::Component, private LibraryModelListener {
 public:
     // Filled by the shell and the editor after construction. Any may be empty. EDIT QUB and NEW QUB show only
-    // once both of theirs are set, the store chip once `openStorePage` or `makeStoreModal` is, from the next layout.
+    // once `setEditor` is set, the store chip once `openStorePage` or `makeStoreModal` is, from the next layout.
     std::function<void(bool on)> onMapCommunityChanged;
-    std::function<void(std::function<void()> onAgreed)> askCommunityTerms;
     std::function<void(int version)> onTermsAgreed;
     std::function<void()> onImportBannerAction;
     std::function<void()> onLiveNoteView;
     std::function<void()> onLiveNoteDismiss;
-    std::function<void(std::unique_ptr<juce::Component>)> showModal;
-    std::function<void()> onStoreModalClosed;
     std::function<void()> importSamples;
-    std::function<void(bool on)> onAutoPreviewChanged;
-    std::function<void(bool on)> onHeatmapChanged;
-    std::function<void()> editQub;
-    std::function<void()> newQub;
     std::function<void(float level)> setPreviewLevel;
     std::function<void()> refreshStore;
     std::function<void()> openStorePage;
@@ -48,6 +43,11 @@ public:
     std::function<std::unique_ptr<juce::Component>(LibraryViewModel&, std::function<void()> closed,
                                                    std::function<void(float)> previewLevel)>
         makeStoreModal;
+    /// Outlives the view.
+    SetEditorLauncher* setEditor = nullptr;
+    /// The shell's page, which outlives the view. Without it the community's terms are never asked (so its map dots
+    /// stay off) and the store's detail does not open.
+    LibraryPageFrame* frame = nullptr;
 
     LibraryView(shell::ViewState&, viz::B6VizService&);
     ~LibraryView() override;
@@ -111,6 +111,12 @@ private:
     void wireFileBrowser();
     void wireModels();
     void wireCommunity();
+
+    void modelChanged(LibraryViewModel&) override;
+    void modeChanged(LibraryViewModel&, const std::string& mode) override;
+    void chipMaskChanged(LibraryViewModel&, int chipGroup, int mask) override;
+    void storeRowOpened(LibraryViewModel&) override;
+    void saveChipMask(int chipGroup, int mask);
     void restoreChipMasks();
     void restoreMode();
 

@@ -235,19 +235,34 @@ void SamplePane::wirePanes()
 
 void SamplePane::wireModels()
 {
-    matchModel.onChanged = [this] { refreshPanes(); };
-    matchModel.onModeChanged = [this](const std::string& mode) {
-        viewState.setLibraryViewMode(mode);
-        refreshPanes();
-    };
-    matchModel.onChipMaskChanged = [this](int group, int mask) {
-        viewState.setLibraryChip(lib::drumTypeName(static_cast<lib::DrumType>(group)), mask);
-        viewState.saveNow();
-    };
-    browseModel.onChanged = [this] {
+    matchModel.addListener(*this);
+    browseModel.addListener(*this);
+}
+
+void SamplePane::modelChanged(library::LibraryViewModel& model)
+{
+    if (&model == &browseModel) {
         fileBrowser.refreshMatches(browseModel);
         fileBrowser.repaint();
-    };
+    } else {
+        refreshPanes();
+    }
+}
+
+void SamplePane::modeChanged(library::LibraryViewModel& model, const std::string& mode)
+{
+    if (&model != &matchModel)
+        return;
+    viewState.setLibraryViewMode(mode);
+    refreshPanes();
+}
+
+void SamplePane::chipMaskChanged(library::LibraryViewModel& model, int chipGroup, int mask)
+{
+    if (&model != &matchModel)
+        return;
+    viewState.setLibraryChip(lib::drumTypeName(static_cast<lib::DrumType>(chipGroup)), mask);
+    viewState.saveNow();
 }
 
 void SamplePane::setLane(int asked)

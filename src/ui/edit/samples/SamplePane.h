@@ -22,7 +22,7 @@ namespace bt6::ui::edit {
 /// drum-category radio, a favourites filter, the auto-preview and heatmap toggles, a collapsible map and EDIT QUB. It
 /// builds nothing of the library: it binds the library's models and panes to one lane and keeps them consistent with
 /// each other and with the settings. Loading and previewing leave through the models' hooks. Message thread.
-class SamplePane final : public SidePane {
+class SamplePane final : public SidePane, private library::LibraryModelListener {
 public:
     /// What a lane holds.
     struct LoadedQub {
@@ -102,6 +102,9 @@ private:
     void wireControls();
     void wirePanes();
     void wireModels();
+    void modelChanged(library::LibraryViewModel&) override;
+    void modeChanged(library::LibraryViewModel&, const std::string& mode) override;
+    void chipMaskChanged(library::LibraryViewModel&, int chipGroup, int mask) override;
     void selectLoaded(int boundLane, const LoadedQub&);
     void showLoaded(const LoadedQub&);
     void showInBrowser(const std::string& path, std::optional<std::int64_t> articulation);

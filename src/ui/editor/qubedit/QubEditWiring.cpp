@@ -28,10 +28,7 @@ void QubEditWiring::wireViews()
     const auto edit = [this](const juce::File& file) { editFile(file); };
     if (auto* page = shell.workspace.page<shell::LibraryPage>(shell::ViewId::Library)) {
         auto& view = page->libraryView;
-        view.editQub = [this] { openEditor(); };
-        view.newQub = [this] {
-            openEditor([](qubedit::QubEditOverlay& overlay) { overlay.doNew(); });
-        };
+        view.setEditor = this;
         view.rankedList.onEditQub = edit;
         view.fileBrowser.onEditQub = edit;
     }
@@ -41,6 +38,11 @@ void QubEditWiring::wireViews()
             pane->rankedList.onEditQub = edit;
             pane->fileBrowser.onEditQub = edit;
         }
+}
+
+void QubEditWiring::newSet()
+{
+    openEditor([](qubedit::QubEditOverlay& overlay) { overlay.doNew(); });
 }
 
 void QubEditWiring::editorClosing()

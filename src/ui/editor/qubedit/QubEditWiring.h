@@ -1,13 +1,14 @@
 #pragma once
 
 #include "ui/editor/qubedit/QubEditBundle.h"
+#include "ui/library/page/SetEditorLauncher.h"
 
 namespace bt6::ui::editor {
 
 /// Ties the set editor to the views that open it and to the lane that it edits: EDIT QUB and NEW QUB, "Edit QUB" on a
 /// library row, the bundle that the shell opens it with, and the editor's reopening when its lane gets another set.
 /// Message thread.
-class QubEditWiring final : public ViewWiring {
+class QubEditWiring final : public ViewWiring, private library::SetEditorLauncher {
 public:
     explicit QubEditWiring(EditorContext&);
     ~QubEditWiring() override;
@@ -24,6 +25,8 @@ public:
 
 private:
     void wireViews();
+    void editLoadedSet() override { openEditor(); }
+    void newSet() override;
     /// The lane whose unsaved work the instance's one record holds, when it is not `lane`; else -1.
     int otherLaneWithWork(int lane) const;
     void opened(qubedit::QubEditOverlay&);

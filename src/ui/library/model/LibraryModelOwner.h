@@ -13,6 +13,8 @@ public:
     virtual void commit() = 0;
     /// Opens the store detail modal on the lane's entry.
     virtual void openStoreRow(int lane, int index) = 0;
+    /// The modal opened: the model tells its listeners.
+    virtual void storeRowOpened() = 0;
 };
 
 } // namespace bt6::ui::library

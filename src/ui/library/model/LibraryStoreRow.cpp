@@ -6,22 +6,21 @@ void LibraryStoreRow::open(int offerLane, int index)
 {
     if (!store.openOn(offerLane, index))
         return;
-    if (hooks.onStoreRowOpened)
-        hooks.onStoreRowOpened();
+    owner.storeRowOpened();
     owner.commit();
 }
 
 void LibraryStoreRow::close()
 {
-    if (const auto cancelled = store.cancelUnconfirmed(); cancelled && hooks.world.checkout != nullptr)
-        hooks.world.checkout->purchaseCancelled(cancelled->lane, cancelled->index);
+    if (const auto cancelled = store.cancelUnconfirmed(); cancelled && world.checkout != nullptr)
+        world.checkout->purchaseCancelled(cancelled->lane, cancelled->index);
     store.reset();
     owner.commit();
 }
 
 bool LibraryStoreRow::buy()
 {
-    auto* const checkout = hooks.world.checkout;
+    auto* const checkout = world.checkout;
     if (!store.canBuy() || checkout == nullptr || !checkout->startPurchase(store.lane, store.index, *store.entry()))
         return false;
     store.markPurchasing(); // on the entry found again: the hook may have changed the lists

@@ -4,7 +4,6 @@
 #include "ui/library/model/LibraryModelOwner.h"
 #include "ui/library/model/StorePurchase.h"
 
-#include <functional>
 #include <string>
 
 namespace bt6::ui::library {
@@ -14,14 +13,9 @@ namespace bt6::ui::library {
 /// only.
 class LibraryStoreRow {
 public:
-    /// The model's hooks that the modal calls, as the model holds them.
-    struct Hooks {
-        const LibraryModelHooks& world;
-        const std::function<void()>& onStoreRowOpened;
-    };
-
-    LibraryStoreRow(LibraryModelOwner& owner, StorePurchase& store, Hooks hooks)
-        : owner(owner), store(store), hooks(hooks)
+    /// `world` is the model's hooks, as the model holds them.
+    LibraryStoreRow(LibraryModelOwner& owner, StorePurchase& store, const LibraryModelHooks& world)
+        : owner(owner), store(store), world(world)
     {}
 
     void open(int lane, int index);
@@ -37,7 +31,7 @@ public:
 private:
     LibraryModelOwner& owner;
     StorePurchase& store;
-    Hooks hooks;
+    const LibraryModelHooks& world;
 };
 
 } // namespace bt6::ui::library

@@ -1,5 +1,6 @@
 #include "ui/library/model/LibraryViewModel.h"
 
+#include <algorithm>
 #include <set>
 
 namespace bt6::ui::library {
@@ -16,6 +17,22 @@ LibraryViewModel::~LibraryViewModel()
 {
     if (peer != nullptr && peer->peer == this)
         peer->peer = nullptr;
+}
+
+void LibraryViewModel::addListener(LibraryModelListener& listener)
+{
+    if (std::ranges::find(listeners, &listener) == listeners.end())
+        listeners.push_back(&listener);
+}
+
+void LibraryViewModel::removeListener(LibraryModelListener& listener)
+{
+    std::erase(listeners, &listener);
+}
+
+void LibraryViewModel::storeRowOpened()
+{
+    tellListeners([this](LibraryModelListener& listener) { listener.storeRowOpened(*this); });
 }
 
 // --- Links ---------------------------------------------------------------------------------------------------------
@@ -144,8 +161,7 @@ void LibraryViewModel::releaseNotifications()
         --holdDepth;
     if (holdDepth == 0 && notifyPending) {
         notifyPending = false;
-        if (onChanged)
-            onChanged();
+        tellListeners([this](LibraryModelListener& listener) { listener.modelChanged(*this); });
     }
 }
 
@@ -216,8 +232,7 @@ void LibraryViewModel::setMode(std::string newMode)
     if (!isValidMode(newMode) || newMode == shared.mode)
         return;
     shared.mode = std::move(newMode);
-    if (onModeChanged)
-        onModeChanged(shared.mode);
+    tellListeners([this](LibraryModelListener& listener) { listener.modeChanged(*this, shared.mode); });
     rebuild(false, false);
 }
 
@@ -321,8 +336,7 @@ void LibraryViewModel::rebuild(bool resetSelection, bool captureLasso)
     }
     pushToPeer();
     commit();
-    if (onRebuilt)
-        onRebuilt();
+    tellListeners([this](LibraryModelListener& listener) { listener.modelRebuilt(*this); });
 }
 
 void LibraryViewModel::commit()
@@ -340,8 +354,7 @@ void LibraryViewModel::commit()
 void LibraryViewModel::notifyOrDefer()
 {
     if (holdDepth < 1) {
-        if (onChanged)
-            onChanged();
+        tellListeners([this](LibraryModelListener& listener) { listener.modelChanged(*this); });
     } else {
         notifyPending = true;
     }
@@ -367,8 +380,10 @@ bool LibraryViewModel::reveal()
     refind();
 
     if (const auto clearedChips = shared.filters.uncover(lanes.shown[foundLane][foundIndex], foundLane, shared.lane);
-        clearedChips && onChipMaskChanged)
-        onChipMaskChanged(*clearedChips, 0);
+        clearedChips) {
+        const int group = *clearedChips;
+        tellListeners([this, group](LibraryModelListener& listener) { listener.chipMaskChanged(*this, group, 0); });
+    }
 
     if (groupChanged || (current.lasso && !current.lasso->contains(current.cursor))) {
         current.lasso.reset();
@@ -396,8 +411,8 @@ void LibraryViewModel::pushToPeer()
     if (other.shared.selection)
         other.current.cursor = other.findRow(*other.shared.selection, other.shared.selectionPinned);
     other.rebuildLassoFromCapture();
-    if (modeDiffered && other.onModeChanged)
-        other.onModeChanged(other.shared.mode);
+    if (modeDiffered)
+        other.tellListeners([&other](LibraryModelListener& listener) { listener.modeChanged(other, other.shared.mode); });
     other.commit();
 }
 

@@ -6,6 +6,7 @@
 #include "ui/library/model/LibraryLaneLists.h"
 #include "ui/library/model/LibraryLanes.h"
 #include "ui/library/model/LibraryModelHooks.h"
+#include "ui/library/model/LibraryModelListener.h"
 #include "ui/library/model/LibraryModelOwner.h"
 #include "ui/library/model/LibraryPeerState.h"
 #include "ui/library/model/LibraryRowWalk.h"
@@ -42,14 +43,9 @@ class LibraryViewModel : private LibraryModelOwner {
 public:
     using EntryList = std::vector<QubEntry>;
 
-    // The hooks, filled by the owners, the editor root and the store wiring.
-    std::function<void()> onRebuilt;                                ///< At the end of every `rebuild`.
-    std::function<void(int chipGroup, int mask)> onChipMaskChanged; ///< A reveal cleared the chips of a group.
+    // Set by the owners. A list installs `onActivate` to hold an activation's load until it is ready for it.
     std::function<void()> onActivate;   ///< Replaces the default load-and-preview of an activation.
     std::function<double()> randomUnit; ///< In [0, 1); a missing hook counts as 0.
-    std::function<void()> onChanged; ///< At the end of every commit, or once when a batch ends.
-    std::function<void()> onStoreRowOpened;
-    std::function<void(const std::string& mode)> onModeChanged;
 
     /// The lanes, the preview player, the community and the store, filled by the editor's and the store's wiring.
     LibraryModelHooks hooks;
@@ -79,6 +75,13 @@ public:
     ~LibraryViewModel() override;
     LibraryViewModel(const LibraryViewModel&) = delete;
     LibraryViewModel& operator=(const LibraryViewModel&) = delete;
+
+    // --- Listeners --------------------------------------------------------------------------------------------------
+
+    /// The views and pages that follow this model; each listener must be removed before it goes. Adding one twice
+    /// adds it once.
+    void addListener(LibraryModelListener& listener);
+    void removeListener(LibraryModelListener& listener);
 
     // --- Links -------------------------------------------------------------------------------------------------
 
@@ -278,9 +281,24 @@ private:
         .singleLaneMode = singleLaneMode,
         .hooks = {.onActivate = onActivate, .randomUnit = randomUnit, .world = hooks},
     }};
-    LibraryStoreRow storeRow{*this, store, {.world = hooks, .onStoreRowOpened = onStoreRowOpened}};
+    LibraryStoreRow storeRow{*this, store, hooks};
     LibraryTexts texts{{.lanes = lanes, .shared = shared, .current = current, .feed = feed, .walk = walk}};
 
+    std::vector<LibraryModelListener*> listeners;
+
+    /// To every listener, in the order they were added; one that a notice removes hears no more of it.
+    template <typename Notice>
+    void tellListeners(const Notice& notice)
+    {
+        for (std::size_t i = 0; i < listeners.size(); ++i) {
+            auto* listener = listeners[i];
+            notice(*listener);
+            if (i < listeners.size() && listeners[i] != listener)
+                --i;
+        }
+    }
+
+    void storeRowOpened() override;
     void refind();
     bool reveal();
     void pushToPeer();

@@ -20,13 +20,7 @@ LibraryPage::LibraryPage(ShellEditor& owner) : libraryView(owner.viewState, owne
     linkSamplePane();
     wireShellHooks();
 
-    const auto followLane = [this](library::LibraryViewModel& model) {
-        return [this, &model] {
-            if (model.shared.lane != shell.laneSelection.current())
-                shell.laneSelection.select(model.shared.lane);
-        };
-    };
-    forEachModel([&followLane](library::LibraryViewModel& model) { model.onRebuilt = followLane(model); });
+    forEachModel([this](library::LibraryViewModel& model) { model.addListener(*this); });
 
     if (editView != nullptr) {
         editPage = std::exchange(editView->hooks.owner, static_cast<edit::EditViewOwner*>(this));
@@ -42,6 +36,12 @@ void LibraryPage::afterSync()
     hitEditorChanged();
 }
 
+void LibraryPage::modelRebuilt(library::LibraryViewModel& model)
+{
+    if (model.shared.lane != shell.laneSelection.current())
+        shell.laneSelection.select(model.shared.lane);
+}
+
 void LibraryPage::requestRedetect()
 {
     if (editPage != nullptr)
@@ -54,7 +54,8 @@ LibraryPage::~LibraryPage()
     if (editView != nullptr)
         editView->hooks.owner = editPage;
     if (pane != nullptr) {
-        pane->matchModel.onRebuilt = pane->browseModel.onRebuilt = nullptr;
+        pane->matchModel.removeListener(*this);
+        pane->browseModel.removeListener(*this);
         pane->onAutoPreviewChanged = nullptr;
         pane->onHeatmapChanged = nullptr;
         pane->matchModel.peer = pane->browseModel.peer = nullptr;
@@ -84,19 +85,35 @@ void LibraryPage::linkSamplePane()
 void LibraryPage::wireShellHooks()
 {
     shell.agreeCommunityTerms = [this] { libraryView.agreeCommunityTerms(); };
-    libraryView.askCommunityTerms = [this](std::function<void()> then) { shell.askCommunityTerms(std::move(then)); };
-    libraryView.showModal = [this](std::unique_ptr<juce::Component> modal) {
-        shell.overlayHost.showCard(std::move(modal), OverlayKind::Library);
-    };
-    libraryView.onStoreModalClosed = shell.deferredOverlayClose();
-    libraryView.onAutoPreviewChanged = [this](bool on) {
-        if (pane != nullptr)
-            pane->autoPreview->setToggleState(on, juce::dontSendNotification);
-    };
-    libraryView.onHeatmapChanged = [this](bool) {
-        if (pane != nullptr)
-            pane->syncHeatmap();
-    };
+    closeStoreCard = shell.deferredOverlayClose();
+    libraryView.frame = this;
+}
+
+void LibraryPage::askCommunityTerms(std::function<void()> onAgreed)
+{
+    shell.askCommunityTerms(std::move(onAgreed));
+}
+
+void LibraryPage::showModal(std::unique_ptr<juce::Component> modal)
+{
+    shell.overlayHost.showCard(std::move(modal), OverlayKind::Library);
+}
+
+void LibraryPage::storeModalClosed()
+{
+    NullCheckedInvocation::invoke(closeStoreCard);
+}
+
+void LibraryPage::autoPreviewChanged(bool on)
+{
+    if (pane != nullptr)
+        pane->autoPreview->setToggleState(on, juce::dontSendNotification);
+}
+
+void LibraryPage::heatmapChanged(bool)
+{
+    if (pane != nullptr)
+        pane->syncHeatmap();
 }
 
 void LibraryPage::forEachModel(const std::function<void(library::LibraryViewModel&)>& visit)

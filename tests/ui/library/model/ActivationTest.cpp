@@ -127,12 +127,15 @@ TEST(LibraryActivation, SingleLaneModeLoadsIntoTheCurrentLane)
 TEST(LibraryActivation, AnOfferOpensTheStoreInsteadOfLoading)
 {
     Rig rig;
-    int opened = 0;
-    rig.model.onStoreRowOpened = [&] { ++opened; };
+    struct StoreOpenings : LibraryModelListener {
+        int count = 0;
+        void storeRowOpened(LibraryViewModel&) override { ++count; }
+    } opened;
+    rig.model.addListener(opened);
     rig.model.activateRow(3, click);
     rig.model.clickMapRow(3);
     EXPECT_TRUE(rig.loads.empty());
-    EXPECT_EQ(opened, 2);
+    EXPECT_EQ(opened.count, 2);
     EXPECT_TRUE(rig.model.store.open);
     EXPECT_EQ(rig.model.store.index, 3);
 }

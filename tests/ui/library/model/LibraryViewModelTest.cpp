@@ -125,8 +125,11 @@ TEST(LibraryViewModel, RevealClearsTheFiltersThatHideTheSet)
     QubEntry fat = row("Fat");
     fat.tags = 0b10;
     model.setLaneList(core::Lane::Snare, {row("Tight"), fat});
-    std::vector<std::pair<int, int>> chipReports;
-    model.onChipMaskChanged = [&](int group, int mask) { chipReports.emplace_back(group, mask); };
+    struct ChipReports : LibraryModelListener {
+        std::vector<std::pair<int, int>> masks;
+        void chipMaskChanged(LibraryViewModel&, int group, int mask) override { masks.emplace_back(group, mask); }
+    } chipReports;
+    model.addListener(chipReports);
     model.shared.filters.searchText = "tig";
     model.shared.filters.favouritesOnly = true;
     model.shared.filters.chipMasks[chipGroupOf(core::Lane::Snare)] = 0b01;
@@ -135,7 +138,7 @@ TEST(LibraryViewModel, RevealClearsTheFiltersThatHideTheSet)
     EXPECT_EQ(model.shared.filters.searchText, "");
     EXPECT_FALSE(model.shared.filters.favouritesOnly);
     EXPECT_EQ(model.chipMask(), 0);
-    EXPECT_EQ(chipReports, (std::vector<std::pair<int, int>>{{1, 0}}));
+    EXPECT_EQ(chipReports.masks, (std::vector<std::pair<int, int>>{{1, 0}}));
 }
 
 TEST(LibraryViewModel, ABatchOfListsNotifiesOnce)

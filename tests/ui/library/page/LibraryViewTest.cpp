@@ -124,13 +124,15 @@ TEST_F(LibraryViewTest, ControlsOfViewsStillToComeShowOnlyOnceTheirHooksAreSet)
         const char* title;
         std::function<void(LibraryPage&)> fill;
     };
-    const auto bothQubHooks = [](LibraryPage& t) {
-        t.view.editQub = [] {};
-        t.view.newQub = [] {};
+    struct NoSetEditor : SetEditorLauncher {
+        void editLoadedSet() override {}
+        void newSet() override {}
     };
+    static NoSetEditor setEditor;
+    const auto launcher = [](LibraryPage& t) { t.view.setEditor = &setEditor; };
     const std::vector<Case> cases{
-        {"Library edit QUB", bothQubHooks},
-        {"Library new QUB", bothQubHooks},
+        {"Library edit QUB", launcher},
+        {"Library new QUB", launcher},
         {"Store", [](LibraryPage& t) { t.view.openStorePage = [] {}; }},
         {"Store",
          [](LibraryPage& t) {
@@ -198,8 +200,16 @@ TEST_F(LibraryViewTest, CommunityDotsWaitForTheTerms)
 {
     installCommunity();
     view.setCommunityAvailable(true);
-    std::function<void()> continuation;
-    view.askCommunityTerms = [&](std::function<void()> onAgreed) { continuation = std::move(onAgreed); };
+    struct TermsFrame : LibraryPageFrame {
+        std::function<void()> continuation;
+        void askCommunityTerms(std::function<void()> onAgreed) override { continuation = std::move(onAgreed); }
+        void showModal(std::unique_ptr<juce::Component>) override {}
+        void storeModalClosed() override {}
+        void autoPreviewChanged(bool) override {}
+        void heatmapChanged(bool) override {}
+    } frame;
+    view.frame = &frame;
+    auto& continuation = frame.continuation;
     std::vector<bool> reported;
     view.onMapCommunityChanged = [&](bool on) { reported.push_back(on); };
 

@@ -51,17 +51,16 @@ inline std::vector<std::string> namesOf(const std::vector<QubEntry>& rows)
     return names;
 }
 
-/// Counts the model's change notifications.
-struct Notifications {
+/// Counts the change notifications of the models it watches. It must outlive them.
+struct Notifications : LibraryModelListener {
     int changed = 0, rebuilt = 0;
     std::vector<std::string> modes;
 
-    void watch(LibraryViewModel& model)
-    {
-        model.onChanged = [this] { ++changed; };
-        model.onRebuilt = [this] { ++rebuilt; };
-        model.onModeChanged = [this](const std::string& mode) { modes.push_back(mode); };
-    }
+    void watch(LibraryViewModel& model) { model.addListener(*this); }
+
+    void modelChanged(LibraryViewModel&) override { ++changed; }
+    void modelRebuilt(LibraryViewModel&) override { ++rebuilt; }
+    void modeChanged(LibraryViewModel&, const std::string& mode) override { modes.push_back(mode); }
 };
 
 } // namespace bt6::ui::library::test
