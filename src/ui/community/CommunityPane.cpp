@@ -170,9 +170,7 @@ void CommunityPane::openMyShares()
 {
     myShares = true;
     openedFromMyShares = false;
-    mine.refreshWanted = true;
-    mine.gotPageWanted = 1;
-    mine.likedPageWanted = 1;
+    mine.askForAll();
     myPage.sync(true);
     pumpFetches();
     refresh();
@@ -225,7 +223,7 @@ bool CommunityPane::shownOnScreen() const
 void CommunityPane::activate()
 {
     active = true;
-    mine.prefetched = false;
+    mine.allowPrefetch();
     markStale();
     syncFromHooks(true);
     startTimer(tickMs);
@@ -244,7 +242,7 @@ void CommunityPane::timerCallback()
         const auto pill = outward.sharing->shareStatus();
         if (pill.state != shareState || pill.text != shareText) {
             if ((pill.state == 2 || pill.state == 3) && pill.state != shareState)
-                mine.refreshWanted = true;
+                mine.askForShares();
             if (pill.state == 2 && shareState != 2)
                 markStale();
             shareState = pill.state;
@@ -368,11 +366,8 @@ void CommunityPane::pumpFetches()
         for (const auto& fetch : fetches)
             issue(fetch);
     }
-    if (outward.myShares != nullptr && catalog.facts.signedIn() && !mine.mineLoaded && !mine.mineLoading &&
-        !mine.prefetched) {
-        mine.prefetched = true;
-        mine.refreshWanted = true;
-    }
+    if (outward.myShares != nullptr && catalog.facts.signedIn())
+        mine.prefetchShares();
     myPage.pump();
 }
 

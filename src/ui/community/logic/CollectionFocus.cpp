@@ -8,44 +8,25 @@ void CollectionFocus::show(const std::string& id, const CollectionSummary* railR
         shownId = id;
         shown = {};
         members.clear();
-        loadState = LoadState::Idle;
-    } else if (loadState != LoadState::Loaded) {
-        loadState = LoadState::Idle;
+        slot.forget();
+    } else if (!slot.loaded()) {
+        slot.forget();
     }
     if (railRow != nullptr)
         shown = *railRow;
 }
 
-std::uint64_t CollectionFocus::start() noexcept
-{
-    if (loadState != LoadState::Idle)
-        return 0;
-    loadState = LoadState::Loading;
-    return ++token;
-}
-
 bool CollectionFocus::take(std::uint64_t answered, const core::store::community::CommunityStatus& status,
                            const CollectionPage& answer)
 {
-    if (answered != token)
+    if (!slot.take(answered, status))
         return false;
-    if (!status.ok()) {
-        loadState = failureStateOf(status);
-        return false;
-    }
-    loadState = LoadState::Loaded;
     shown = answer.collection;
     members.clear();
     for (const auto& row : answer.qubs)
         if (!row.id.empty())
             members.push_back(row.id);
     return true;
-}
-
-void CollectionFocus::retryFailed() noexcept
-{
-    if (isFailure(loadState))
-        loadState = LoadState::Idle;
 }
 
 } // namespace bt6::ui::community::logic

@@ -132,116 +132,142 @@ std::vector<CommunityModel::Fetch> CommunityModel::pendingFetches()
         const bool bestMatch = narrowing.sort() == sortKey::bestMatch;
         if (!home && bestMatch && listState == LoadState::Idle && isFailure(matchSetState))
             listState = matchSetState;
-
-        if (!home && (!bestMatch || matchSetState == LoadState::Loaded)) {
-            const bool due = listState == LoadState::Idle || (listState == LoadState::Loaded && loadMore && hasMore());
-            if (due && !bestMatch) {
-                Fetch fetch;
-                fetch.kind = Kind::ListPage;
-                fetch.query = queryForPage(nextPage);
-                fetch.token = listToken;
-                out.push_back(std::move(fetch));
-                listState = LoadState::Loading;
-                loadMore = false;
-            } else if (due) {
-                Fetch fetch;
-                fetch.kind = Kind::ListPage;
-                for (auto i = rankedCursor; i < ranked.size() && fetch.query.ids.size() < bestMatchIdsPerPage; ++i)
-                    fetch.query.ids.push_back(ranked[i].first);
-                rankedInFlight = fetch.query.ids.size();
-                loadMore = false;
-                if (fetch.query.ids.empty()) {
-                    listState = LoadState::Loaded;
-                } else {
-                    fetch.token = listToken;
-                    out.push_back(std::move(fetch));
-                    listState = LoadState::Loading;
-                }
-            }
-        }
-
-        if (!home && bestMatch && hasTextOrMinimums() && countState == LoadState::Idle) {
-            Fetch fetch;
-            fetch.kind = Kind::MatchCount;
-            fetch.query = queryForPage(1);
-            fetch.query.sort = "trending";
-            fetch.query.per_page = 1;
-            fetch.token = listToken;
-            out.push_back(std::move(fetch));
-            countState = LoadState::Loading;
-        }
-
-        if (layout == CatalogLayout::Grid) {
-            if (const auto token = homeRails.startTrending()) {
-                Fetch fetch;
-                fetch.kind = Kind::TrendingRail;
-                fetch.query.sort = "trending";
-                fetch.query.per_page = trendingRailRows;
-                fetch.token = token;
-                out.push_back(std::move(fetch));
-            }
-            if (const auto token = homeRails.startCollections()) {
-                Fetch fetch;
-                fetch.kind = Kind::CollectionsRail;
-                fetch.query.sort = "trending";
-                fetch.query.collections = true;
-                fetch.query.per_page = perPage;
-                fetch.token = token;
-                out.push_back(std::move(fetch));
-            }
-        }
-
-        if (recordedDrum && matchSetState == LoadState::Idle && (home || bestMatch)) {
-            Fetch fetch;
-            fetch.kind = Kind::MatchSet;
-            fetch.drum = drumKindName(recordedDrum->kind);
-            fetch.descriptorVersion = matchDescriptorVersion;
-            fetch.token = matchSetToken;
-            out.push_back(std::move(fetch));
-            matchSetState = LoadState::Loading;
-        }
-
-        if (home && matchSetState == LoadState::Loaded && matchRailState == LoadState::Idle) {
-            std::vector<std::string> collected;
-            std::size_t shown = 0;
-            for (const auto& [id, percent] : ranked) {
-                if (shown + collected.size() >= matchRailSize)
-                    break;
-                if (matchRailMissing.count(id) != 0)
-                    continue;
-                if (rows.count(id) != 0)
-                    ++shown;
-                else
-                    collected.push_back(id);
-            }
-            if (!collected.empty()) {
-                Fetch fetch;
-                fetch.kind = Kind::MatchRail;
-                fetch.query.ids = collected;
-                fetch.token = ++matchRailToken;
-                out.push_back(std::move(fetch));
-                matchRailRequested = std::move(collected);
-                matchRailState = LoadState::Loading;
-            }
-        }
+        if (!home && (!bestMatch || matchSetState == LoadState::Loaded))
+            planListPage(bestMatch, out);
+        if (!home && bestMatch && hasTextOrMinimums() && countState == LoadState::Idle)
+            planMatchCount(out);
+        if (layout == CatalogLayout::Grid)
+            planHomeRails(out);
+        if (recordedDrum && matchSetState == LoadState::Idle && (home || bestMatch))
+            planMatchSet(out);
+        if (home && matchSetState == LoadState::Loaded && matchRailState == LoadState::Idle)
+            planMatchRail(out);
     } else if (page == CommunityPage::Collection) {
-        if (const auto token = openedCollection.start()) {
-            Fetch fetch;
-            fetch.kind = Kind::Collection;
-            fetch.id = openedCollection.id();
-            fetch.token = token;
-            out.push_back(std::move(fetch));
-        }
+        planCollection(out);
     } else if (detailFocus.isDue()) {
-        if (detailsInFlight.insert(detailFocus.id()).second) {
-            Fetch fetch;
-            fetch.kind = Kind::Detail;
-            fetch.id = detailFocus.id();
-            out.push_back(std::move(fetch));
-            detailFocus.markLoading();
-        }
+        planDetail(out);
     }
     return out;
+}
+
+void CommunityModel::planListPage(bool bestMatch, std::vector<Fetch>& out)
+{
+    const bool due = listState == LoadState::Idle || (listState == LoadState::Loaded && loadMore && hasMore());
+    if (!due)
+        return;
+    Fetch fetch;
+    fetch.kind = Kind::ListPage;
+    if (!bestMatch) {
+        fetch.query = queryForPage(nextPage);
+        fetch.token = listToken;
+        out.push_back(std::move(fetch));
+        listState = LoadState::Loading;
+        loadMore = false;
+        return;
+    }
+    for (auto i = rankedCursor; i < ranked.size() && fetch.query.ids.size() < bestMatchIdsPerPage; ++i)
+        fetch.query.ids.push_back(ranked[i].first);
+    rankedInFlight = fetch.query.ids.size();
+    loadMore = false;
+    if (fetch.query.ids.empty()) {
+        listState = LoadState::Loaded;
+        return;
+    }
+    fetch.token = listToken;
+    out.push_back(std::move(fetch));
+    listState = LoadState::Loading;
+}
+
+void CommunityModel::planMatchCount(std::vector<Fetch>& out)
+{
+    Fetch fetch;
+    fetch.kind = Kind::MatchCount;
+    fetch.query = queryForPage(1);
+    fetch.query.sort = "trending";
+    fetch.query.per_page = 1;
+    fetch.token = listToken;
+    out.push_back(std::move(fetch));
+    countState = LoadState::Loading;
+}
+
+void CommunityModel::planHomeRails(std::vector<Fetch>& out)
+{
+    if (const auto token = homeRails.startTrending()) {
+        Fetch fetch;
+        fetch.kind = Kind::TrendingRail;
+        fetch.query.sort = "trending";
+        fetch.query.per_page = trendingRailRows;
+        fetch.token = token;
+        out.push_back(std::move(fetch));
+    }
+    if (const auto token = homeRails.startCollections()) {
+        Fetch fetch;
+        fetch.kind = Kind::CollectionsRail;
+        fetch.query.sort = "trending";
+        fetch.query.collections = true;
+        fetch.query.per_page = perPage;
+        fetch.token = token;
+        out.push_back(std::move(fetch));
+    }
+}
+
+void CommunityModel::planMatchSet(std::vector<Fetch>& out)
+{
+    Fetch fetch;
+    fetch.kind = Kind::MatchSet;
+    fetch.drum = drumKindName(recordedDrum->kind);
+    fetch.descriptorVersion = matchDescriptorVersion;
+    fetch.token = matchSetToken;
+    out.push_back(std::move(fetch));
+    matchSetState = LoadState::Loading;
+}
+
+void CommunityModel::planMatchRail(std::vector<Fetch>& out)
+{
+    // The rail shows the best ranked sets; only those without a row yet are asked for.
+    std::vector<std::string> collected;
+    std::size_t shown = 0;
+    for (const auto& [id, percent] : ranked) {
+        if (shown + collected.size() >= matchRailSize)
+            break;
+        if (matchRailMissing.count(id) != 0)
+            continue;
+        if (rows.count(id) != 0)
+            ++shown;
+        else
+            collected.push_back(id);
+    }
+    if (collected.empty())
+        return;
+    Fetch fetch;
+    fetch.kind = Kind::MatchRail;
+    fetch.query.ids = collected;
+    fetch.token = ++matchRailToken;
+    out.push_back(std::move(fetch));
+    matchRailRequested = std::move(collected);
+    matchRailState = LoadState::Loading;
+}
+
+void CommunityModel::planCollection(std::vector<Fetch>& out)
+{
+    if (const auto token = openedCollection.start()) {
+        Fetch fetch;
+        fetch.kind = Kind::Collection;
+        fetch.id = openedCollection.id();
+        fetch.token = token;
+        out.push_back(std::move(fetch));
+    }
+}
+
+void CommunityModel::planDetail(std::vector<Fetch>& out)
+{
+    if (!detailsInFlight.insert(detailFocus.id()).second)
+        return;
+    Fetch fetch;
+    fetch.kind = Kind::Detail;
+    fetch.id = detailFocus.id();
+    out.push_back(std::move(fetch));
+    detailFocus.markLoading();
 }
 
 void CommunityModel::mergeRow(const QubSummary& row)

@@ -223,6 +223,15 @@ public:
     std::string detailSubtitle() const;
 
 private:
+    // The steps of `pendingFetches`, in its order; each adds its due request and moves it to loading.
+    void planListPage(bool bestMatch, std::vector<Fetch>& out);
+    void planMatchCount(std::vector<Fetch>& out);
+    void planHomeRails(std::vector<Fetch>& out);
+    void planMatchSet(std::vector<Fetch>& out);
+    void planMatchRail(std::vector<Fetch>& out);
+    void planCollection(std::vector<Fetch>& out);
+    void planDetail(std::vector<Fetch>& out);
+
     CatalogQuery queryForPage(std::int32_t pageNumber) const;
     void mergeRow(const QubSummary& row);
     void appendLoaded(const std::string& id);

@@ -13,31 +13,10 @@ const CollectionSummary* HomeRails::findCollection(const std::string& id) const
     return nullptr;
 }
 
-std::uint64_t HomeRails::startTrending() noexcept
-{
-    if (trendingLoad != LoadState::Idle)
-        return 0;
-    trendingLoad = LoadState::Loading;
-    return ++trendingToken;
-}
-
-std::uint64_t HomeRails::startCollections() noexcept
-{
-    if (collectionsLoad != LoadState::Idle)
-        return 0;
-    collectionsLoad = LoadState::Loading;
-    return ++collectionsToken;
-}
-
 bool HomeRails::takeTrending(std::uint64_t token, const CommunityStatus& status, const CatalogPage& answer)
 {
-    if (token != trendingToken)
+    if (!trendingSlot.take(token, status))
         return false;
-    if (!status.ok()) {
-        trendingLoad = failureStateOf(status);
-        return false;
-    }
-    trendingLoad = LoadState::Loaded;
     trending.clear();
     count = answer.total;
     countKnown = true;
@@ -49,13 +28,8 @@ bool HomeRails::takeTrending(std::uint64_t token, const CommunityStatus& status,
 
 void HomeRails::takeCollections(std::uint64_t token, const CommunityStatus& status, const CatalogPage& answer)
 {
-    if (token != collectionsToken)
+    if (!collectionsSlot.take(token, status))
         return;
-    if (!status.ok()) {
-        collectionsLoad = failureStateOf(status);
-        return;
-    }
-    collectionsLoad = LoadState::Loaded;
     collectionRows.clear();
     for (const auto& item : answer.items)
         if (item.kind == CatalogItem::Kind::Collection && collectionRows.size() < collectionsSize)
@@ -64,16 +38,14 @@ void HomeRails::takeCollections(std::uint64_t token, const CommunityStatus& stat
 
 void HomeRails::retryFailed() noexcept
 {
-    for (auto* state : {&trendingLoad, &collectionsLoad})
-        if (isFailure(*state))
-            *state = LoadState::Idle;
+    trendingSlot.retryFailed();
+    collectionsSlot.retryFailed();
 }
 
 void HomeRails::refresh() noexcept
 {
-    for (auto* state : {&trendingLoad, &collectionsLoad})
-        if (*state != LoadState::Loading)
-            *state = LoadState::Idle;
+    trendingSlot.refresh();
+    collectionsSlot.refresh();
 }
 
 } // namespace bt6::ui::community::logic

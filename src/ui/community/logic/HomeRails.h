@@ -3,6 +3,7 @@
 #include "store/community/CatalogAnswers.h"
 #include "store/community/CommunityStatus.h"
 #include "ui/community/logic/LoadState.h"
+#include "ui/community/logic/RequestSlot.h"
 
 #include <cstdint>
 #include <string>
@@ -21,9 +22,9 @@ public:
     static constexpr std::size_t collectionsSize = 4;
 
     const std::vector<std::string>& trendingIds() const noexcept { return trending; }
-    LoadState trendingState() const noexcept { return trendingLoad; }
+    LoadState trendingState() const noexcept { return trendingSlot.state(); }
     const std::vector<CollectionSummary>& collections() const noexcept { return collectionRows; }
-    LoadState collectionsState() const noexcept { return collectionsLoad; }
+    LoadState collectionsState() const noexcept { return collectionsSlot.state(); }
     /// The number of every set of the community, once the trending rail's answer told it.
     bool allCountKnown() const noexcept { return countKnown; }
     std::uint64_t allCount() const noexcept { return count; }
@@ -31,9 +32,9 @@ public:
     const CollectionSummary* findCollection(const std::string& id) const;
 
     /// When the trending rail is due: moves it to loading and returns its request's counter; else 0.
-    std::uint64_t startTrending() noexcept;
+    std::uint64_t startTrending() noexcept { return trendingSlot.start(); }
     /// When the collections rail is due: moves it to loading and returns its request's counter; else 0.
-    std::uint64_t startCollections() noexcept;
+    std::uint64_t startCollections() noexcept { return collectionsSlot.start(); }
     /// True when the answer was the current one and held sets, which the caller keeps as rows.
     bool takeTrending(std::uint64_t token, const core::store::community::CommunityStatus&, const CatalogPage&);
     void takeCollections(std::uint64_t token, const core::store::community::CommunityStatus&, const CatalogPage&);
@@ -43,14 +44,12 @@ public:
     void refresh() noexcept;
 
 private:
-    std::uint64_t trendingToken = 0;
-    LoadState trendingLoad = LoadState::Idle;
+    RequestSlot trendingSlot;
     std::vector<std::string> trending;
     std::uint64_t count = 0;
     bool countKnown = false;
 
-    std::uint64_t collectionsToken = 0;
-    LoadState collectionsLoad = LoadState::Idle;
+    RequestSlot collectionsSlot;
     std::vector<CollectionSummary> collectionRows;
 };
 

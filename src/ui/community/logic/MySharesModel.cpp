@@ -316,6 +316,114 @@ std::string MySharesModel::collectionSizeText(const mcs::CollectionSummary& coll
     return formatCount(count) + (count == 1 ? " QUB" : " QUBs") + " · a collection";
 }
 
+void MySharesModel::wantListPage(std::int32_t pageNumber) noexcept
+{
+    (tab == MyTab::got ? gotPageWanted : likedPageWanted) = pageNumber;
+}
+
+void MySharesModel::toggleCollection(const std::string& id)
+{
+    if (expandedCollections.erase(id) == 0)
+        expandedCollections.insert(id);
+}
+
+void MySharesModel::cancelUnshare() noexcept
+{
+    if (!unshareInFlight)
+        unsharePrompt.reset();
+}
+
+void MySharesModel::cancelDelete() noexcept
+{
+    if (!deleteInFlight)
+        deletePrompt.reset();
+}
+
+void MySharesModel::beginHandleEdit()
+{
+    handleEditorOpen = true;
+    handleField.beginEdit();
+    handleValidation.clear();
+}
+
+void MySharesModel::cancelHandleEdit()
+{
+    resetHandleEditor();
+    handleValidation.clear();
+}
+
+bool MySharesModel::editHandle(const std::string& text)
+{
+    if (text == handleField.draft)
+        return false;
+    handleField.setDraft(text);
+    return true;
+}
+
+std::optional<std::string> MySharesModel::submitHandle(const std::string& text)
+{
+    editHandle(text);
+    if (handleField.saving)
+        return std::nullopt;
+    auto handle = handleField.validatedDraft();
+    if (!handle) {
+        handleValidation = handleField.draftError();
+        return std::nullopt;
+    }
+    handleValidation.clear();
+    handleField.saving = true;
+    return handle;
+}
+
+void MySharesModel::askForAll() noexcept
+{
+    refreshWanted = true;
+    gotPageWanted = 1;
+    likedPageWanted = 1;
+}
+
+void MySharesModel::prefetchShares() noexcept
+{
+    if (mineLoaded || mineLoading || prefetched)
+        return;
+    prefetched = true;
+    refreshWanted = true;
+}
+
+bool MySharesModel::setNow(std::uint64_t seconds) noexcept
+{
+    if (seconds / 60 == nowSeconds / 60)
+        return false;
+    nowSeconds = seconds;
+    return true;
+}
+
+bool MySharesModel::noteDownload(const std::string& id, const DownloadView& view)
+{
+    const auto held = downloadOf(id);
+    if (view.state == held.state && view.progress == held.progress)
+        return false;
+    if (view.state == DownloadView::None)
+        downloads.erase(id);
+    else
+        downloads[id] = view;
+    return true;
+}
+
+bool MySharesModel::noteLocalVersion(const std::string& id, std::optional<std::uint64_t> version)
+{
+    const auto held = localVersions.find(id);
+    if (!version && held != localVersions.end()) {
+        localVersions.erase(held);
+        return true;
+    }
+    if (version && (held == localVersions.end() || held->second != *version)) {
+        localVersions[id] = *version;
+        return true;
+    }
+    return false;
+}
+
 void MySharesModel::resetHandleEditor()
 {
     handleEditorOpen = false;

@@ -189,6 +189,43 @@ struct MySharesModel {
     std::string collectionSizeText(const mcs::CollectionSummary& collection) const;
     /// The page's cancel of the handle editor: the known handle comes back.
     void resetHandleEditor();
+
+    // The page's changes.
+
+    void selectTab(MyTab which) noexcept { tab = which; }
+    /// The list of the shown GOT or LIKED tab wants this page next.
+    void wantListPage(std::int32_t pageNumber) noexcept;
+    /// Opens a closed collection's members, closes an open one's.
+    void toggleCollection(const std::string& id);
+    /// The confirmation is dismissed, unless its request is out.
+    void cancelUnshare() noexcept;
+    void cancelDelete() noexcept;
+    /// Opens the handle editor on the known handle, with no validation text.
+    void beginHandleEdit();
+    void cancelHandleEdit();
+    /// The editor's text; true when it changed the draft.
+    bool editHandle(const std::string& text);
+    /// The SAVE of the handle editor with its text: the handle to send, moving the field to saving; none while
+    /// one is out, or when the draft is invalid, whose text is then kept to show.
+    std::optional<std::string> submitHandle(const std::string& text);
+
+    // The pane's asks.
+
+    /// The page opens: every list is asked for again from its first page.
+    void askForAll() noexcept;
+    /// The shared list is asked for again.
+    void askForShares() noexcept { refreshWanted = true; }
+    /// The pane is shown again: the shared list may be asked for ahead once more.
+    void allowPrefetch() noexcept { prefetched = false; }
+    /// Asks for the shared list ahead of the page, once a showing, while it never loaded and is not out.
+    void prefetchShares() noexcept;
+
+    // The host's facts, each true when it changed what the page shows.
+
+    /// The wall clock in seconds; the page shows minutes, so only a new minute counts as a change.
+    bool setNow(std::uint64_t seconds) noexcept;
+    bool noteDownload(const std::string& id, const DownloadView& view);
+    bool noteLocalVersion(const std::string& id, std::optional<std::uint64_t> version);
 };
 
 /// The points of a spark line of the values in a width × height box with a margin; empty for fewer than two.

@@ -57,10 +57,7 @@ void MySharesExchange::sync(bool force)
     }
     if (hooks.clock != nullptr) {
         const auto now = static_cast<std::uint64_t>(hooks.clock->wallMillis() / 1000);
-        if (now / 60 != shares.nowSeconds / 60) {
-            shares.nowSeconds = now;
-            changed = true;
-        }
+        changed = shares.setNow(now) || changed;
     }
     if (!force && ++syncCounter >= 10)
         force = true;
@@ -70,27 +67,14 @@ void MySharesExchange::sync(bool force)
         for (const auto& row : list->rows) {
             if (hooks.downloads != nullptr) {
                 const auto view = hooks.downloads->downloadView(row.id);
-                const auto held = shares.downloadOf(row.id);
-                if (view.state != held.state || view.progress != held.progress) {
-                    if (view.state == logic::DownloadView::None)
-                        shares.downloads.erase(row.id);
-                    else
-                        shares.downloads[row.id] = view;
+                if (shares.noteDownload(row.id, view)) {
                     changed = true;
                     if (view.state == logic::DownloadView::InLibrary)
                         syncCounter = 10;
                 }
             }
             if (force && hooks.downloads != nullptr) {
-                const auto version = hooks.downloads->localVersion(row.id);
-                const auto held = shares.localVersions.find(row.id);
-                if (!version && held != shares.localVersions.end()) {
-                    shares.localVersions.erase(held);
-                    changed = true;
-                } else if (version && (held == shares.localVersions.end() || held->second != *version)) {
-                    shares.localVersions[row.id] = *version;
-                    changed = true;
-                }
+                changed = shares.noteLocalVersion(row.id, hooks.downloads->localVersion(row.id)) || changed;
             }
         }
     if (changed)

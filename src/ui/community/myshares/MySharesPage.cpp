@@ -54,7 +54,7 @@ MySharesPage::MySharesPage(logic::MySharesModel& model, CommunityHooks& outward)
                                                      widgets::B6SegmentGroup::Style::Standard, "My Shares tabs");
     tabs->setFitToText(true);
     tabs->onSelect = [this](int index) {
-        shares.tab = static_cast<MyTab>(std::clamp(index, 0, 2));
+        shares.selectTab(static_cast<MyTab>(std::clamp(index, 0, 2)));
         refresh();
         if (onChanged)
             onChanged();
@@ -81,11 +81,8 @@ MySharesPage::MySharesPage(logic::MySharesModel& model, CommunityHooks& outward)
     handleEditor.setColour(juce::CaretComponent::caretColourId, themeColour(ThemeColour::accent));
     handleEditor.setTextToShowWhenEmpty("Your handle", themeColour(ThemeColour::textMuted));
     handleEditor.onTextChange = [this] {
-        const auto text = handleEditor.getText().toStdString();
-        if (text != shares.handleField.draft) {
-            shares.handleField.setDraft(text);
+        if (shares.editHandle(handleEditor.getText().toStdString()))
             repaint();
-        }
     };
     handleEditor.onReturnKey = [this] { saveHandle(); };
     handleEditor.onEscapeKey = [this] { cancelHandleEdit(); };
@@ -119,14 +116,12 @@ MySharesPage::MySharesPage(logic::MySharesModel& model, CommunityHooks& outward)
 
     unshareDialog.onConfirm = [this] { confirmUnshare(); };
     unshareDialog.onCancel = [this] {
-        if (!shares.unshareInFlight)
-            shares.unsharePrompt.reset();
+        shares.cancelUnshare();
         refreshAndNotify();
     };
     deleteDialog.onConfirm = [this] { confirmDelete(); };
     deleteDialog.onCancel = [this] {
-        if (!shares.deleteInFlight)
-            shares.deletePrompt.reset();
+        shares.cancelDelete();
         refreshAndNotify();
     };
     addChildComponent(unshareDialog);
@@ -211,14 +206,13 @@ void MySharesPage::loadMoreIfNeeded()
 {
     if (shares.tab == MyTab::shared)
         return;
-    auto& list = shares.tab == MyTab::got ? shares.got : shares.liked;
+    const auto& list = shares.tab == MyTab::got ? shares.got : shares.liked;
     if (!list.loaded || list.atEnd || list.loading || list.rows.size() >= list.total)
         return;
     const auto area = scrollView.getViewArea();
     if (area.getBottom() < table.getHeight() - loadMoreMargin)
         return;
-    (shares.tab == MyTab::got ? shares.gotPageWanted : shares.likedPageWanted) =
-        static_cast<std::int32_t>(list.page + 1);
+    shares.wantListPage(static_cast<std::int32_t>(list.page + 1));
     if (onChanged)
         onChanged();
 }
@@ -257,9 +251,7 @@ void MySharesPage::confirmDelete()
 
 void MySharesPage::beginHandleEdit()
 {
-    shares.handleEditorOpen = true;
-    shares.handleField.beginEdit();
-    shares.handleValidation.clear();
+    shares.beginHandleEdit();
     handleEditor.setText(utf8(shares.handleField.draft), false);
     refreshAndNotify();
     if (handleEditor.isShowing())
@@ -268,25 +260,15 @@ void MySharesPage::beginHandleEdit()
 
 void MySharesPage::cancelHandleEdit()
 {
-    shares.resetHandleEditor();
-    shares.handleValidation.clear();
+    shares.cancelHandleEdit();
     refreshAndNotify();
 }
 
 void MySharesPage::saveHandle()
 {
-    if (handleEditor.isVisible() && handleEditor.getText().toStdString() != shares.handleField.draft)
-        shares.handleField.setDraft(handleEditor.getText().toStdString());
-    if (!shares.handleField.saving) {
-        const auto handle = shares.handleField.validatedDraft();
-        if (!handle) {
-            shares.handleValidation = shares.handleField.draftError();
-        } else {
-            shares.handleValidation.clear();
-            shares.handleField.saving = true;
-            exchange.sendHandle(*handle);
-        }
-    }
+    const auto text = handleEditor.isVisible() ? handleEditor.getText().toStdString() : shares.handleField.draft;
+    if (const auto handle = shares.submitHandle(text))
+        exchange.sendHandle(*handle);
     refreshAndNotify();
 }
 

@@ -532,8 +532,7 @@ void MySharesTable::clickSharedRow(const MySharesModel::Row& entry, juce::Rectan
     }
     if (entry.kind == 1) {
         const auto& id = shares.mine.collections[entry.index].id;
-        if (shares.expandedCollections.erase(id) == 0)
-            shares.expandedCollections.insert(id);
+        shares.toggleCollection(id);
         owner.refreshAndNotify();
         return;
     }
@@ -571,7 +570,7 @@ void MySharesTable::clickAccountRow(int index, juce::Point<int> at)
         if (hooks.downloads != nullptr) {
             const auto answer = hooks.downloads->getQub(id);
             if (answer == logic::GetAnswer::started)
-                shares.downloads[id] = {logic::DownloadView::Queued, 0};
+                shares.noteDownload(id, {logic::DownloadView::Queued, 0});
             else if (answer == logic::GetAnswer::signIn)
                 owner.askSignIn();
         }

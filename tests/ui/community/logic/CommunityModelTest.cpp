@@ -356,6 +356,9 @@ TEST(CommunityModel, TextsNameTheQueryBeforeTheDrumAndCountTheList)
     const auto fetches = model.pendingFetches();
     const auto* trending = findKind(fetches, Kind::TrendingRail);
     ASSERT_NE(trending, nullptr);
+    model.onTrendingPage(trending->token - 1, ok, pageOf({}, 99)); // an older request's answer
+    EXPECT_EQ(model.rails().trendingState(), LoadState::Loading);
+    EXPECT_EQ(model.searchPlaceholder(), "Search community QUBs, creators or tags");
     model.onTrendingPage(trending->token, ok, pageOf({}, 1));
     EXPECT_EQ(model.searchPlaceholder(), "Search 1 community QUB, creators or tags");
 }
