@@ -81,13 +81,15 @@ diag::RenderKind BlockRoad::render(juce::AudioBuffer<float>& buffer, juce::MidiB
 {
     const bool offline = context.plugin.isNonRealtime();
     context.engine.setOffline(offline);
-    context.engine.setBlockTime(context.clock.nowMicros());
+    const std::int64_t blockStartMicros = units.probes.timer.blockStartMicros();
+    context.engine.setBlockTime(blockStartMicros);
     context.auditionCache.setOfflineWait(offline);
 
     const auto file = units.filePlayer.render(buffer);
     if (!file.hasFile)
         listenForInput(buffer);
-    auto transport = units.transport.beginBlock(buffer.getNumSamples(), file, units.latency.captureLatencySamples());
+    auto transport = units.transport.beginBlock(buffer.getNumSamples(), file, units.latency.captureLatencySamples(),
+                                                blockStartMicros);
     units.probes.tracer.traceInputBlock(channelPair(buffer));
 
     units.laneOutputs.silence(buffer);

@@ -49,6 +49,9 @@ public:
     void requestFlush() noexcept { flushRequested = true; }
 
     void beginBlock() noexcept;
+    /// When the current block began, by the clock handed in; the block's other stages take this reading rather than
+    /// the clock's again.
+    std::int64_t blockStartMicros() const noexcept { return blockStart; }
     /// Does nothing outside a block.
     void enterPhase(BlockPhase next) noexcept;
     /// Books time that was spent inside the engine's phase to the capture for the track map.

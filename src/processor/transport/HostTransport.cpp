@@ -29,7 +29,7 @@ engine::TransportSnapshot takeTransportSnapshot(const juce::AudioPlayHead::Posit
 }
 
 engine::TransportSnapshot HostTransport::beginBlock(int frames, const StandaloneFilePlayer::Status& file,
-                                                    std::int64_t captureLatency) noexcept
+                                                    std::int64_t captureLatency, std::int64_t blockStartMicros) noexcept
 {
     const auto* head = context.plugin.getPlayHead();
     const auto info = head ? head->getPosition() : juce::nullopt;
@@ -43,7 +43,7 @@ engine::TransportSnapshot HostTransport::beginBlock(int frames, const Standalone
         } else if (info) {
             noteHostPosition(*info, frames);
         }
-        playheads.publish(clock.update({playing, positionSamples, frames, context.clock.nowMicros()}, captureLatency,
+        playheads.publish(clock.update({playing, positionSamples, frames, blockStartMicros}, captureLatency,
                                        context.usableSampleRate()));
     }
 

@@ -30,9 +30,10 @@ public:
     /// @name Audio thread.
     /// @{
 
-    /// Returns the transport to render the block with.
+    /// Returns the transport to render the block with. `blockStartMicros` is the clock's reading when the block
+    /// began, which stamps the play head.
     engine::TransportSnapshot beginBlock(int frames, const StandaloneFilePlayer::Status& file,
-                                         std::int64_t captureLatency) noexcept;
+                                         std::int64_t captureLatency, std::int64_t blockStartMicros) noexcept;
     void publishLoop(const engine::TransportSnapshot& transport) noexcept;
     /// @}
 

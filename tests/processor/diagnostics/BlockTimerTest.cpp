@@ -37,4 +37,21 @@ TEST(BlockTimer, SumsUpLoadsUntilTheTransportChanges)
     EXPECT_EQ(timer.windows.pop().value().blocks, 94) << "a second of audio";
 }
 
+TEST(BlockTimer, KeepsTheReadingTakenWhenTheBlockBegan)
+{
+    ManualClock clock;
+    diag::BlockTimer timer(clock);
+    clock.advanceMs(3.0);
+    const auto began = clock.nowMicros();
+    timer.beginBlock();
+    clock.advanceMs(2.0);
+    timer.enterPhase(diag::BlockPhase::Engine);
+    EXPECT_EQ(timer.blockStartMicros(), began);
+
+    timer.endBlock({1, 512, 48000.0, false});
+    clock.advanceMs(1.0);
+    timer.beginBlock();
+    EXPECT_EQ(timer.blockStartMicros(), began + 3000) << "the next block's own start";
+}
+
 } // namespace bt6::test
