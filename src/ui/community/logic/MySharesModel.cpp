@@ -40,7 +40,8 @@ void takeListAnswer(AccountListState& list, std::uint64_t token, const mcs::Comm
     list.atEnd = page.rows.size() < perPage || list.rows.size() >= list.total;
 }
 
-void planList(AccountListState& list, std::int32_t& wanted, std::uint8_t kind, std::vector<MySharesModel::Fetch>& out)
+void planList(AccountListState& list, std::int32_t& wanted, MySharesModel::FetchKind kind,
+              std::vector<MySharesModel::Fetch>& out)
 {
     if (wanted == 0 || list.loading)
         return;
@@ -70,10 +71,10 @@ std::vector<MySharesModel::Fetch> MySharesModel::pendingFetches()
     if (refreshWanted && !mineLoading) {
         refreshWanted = false;
         mineLoading = true;
-        out.push_back({0, 1, ++mineToken});
+        out.push_back({FetchKind::MyShares, 1, ++mineToken});
     }
-    planList(got, gotPageWanted, 1, out);
-    planList(liked, likedPageWanted, 2, out);
+    planList(got, gotPageWanted, FetchKind::Got, out);
+    planList(liked, likedPageWanted, FetchKind::Liked, out);
     return out;
 }
 
@@ -116,16 +117,16 @@ std::vector<MySharesModel::Row> MySharesModel::displayRows() const
     auto emitCollection = [&](std::int64_t k) {
         emitted.insert(k);
         const auto& collection = mine.collections[static_cast<std::size_t>(k)];
-        out.push_back({1, static_cast<std::uint64_t>(k)});
+        out.push_back({RowKind::Collection, static_cast<std::uint64_t>(k)});
         if (expandedCollections.count(collection.id) != 0)
             for (std::size_t m : membersOf(collection))
-                out.push_back({2, m});
+                out.push_back({RowKind::CollectionMember, m});
     };
     for (std::size_t i = 0; i < mine.rows.size(); ++i) {
         const auto& row = mine.rows[i];
         const auto k = row.collection_id.empty() ? -1 : collectionIndex(row.collection_id);
         if (k < 0)
-            out.push_back({0, i});
+            out.push_back({RowKind::Share, i});
         else if (emitted.count(k) == 0)
             emitCollection(k);
     }

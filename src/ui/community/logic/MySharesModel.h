@@ -70,16 +70,20 @@ struct AccountListState {
 };
 
 struct MySharesModel {
-    /// One due request: the my-shares list (0), the got list (1) or the liked list (2).
+    /// Which list a due request asks for.
+    enum class FetchKind : std::uint8_t { MyShares = 0, Got = 1, Liked = 2 };
+    /// One due request.
     struct Fetch {
-        std::uint8_t kind = 0;
+        FetchKind kind = FetchKind::MyShares;
         std::uint32_t page = 0;
         std::uint64_t token = 0;
     };
-    /// One line of the list: a share (0), a collection (1) or a share inside an expanded collection (2), by its
-    /// index into the answer's rows or collections.
+    /// What a line of the list shows.
+    enum class RowKind : std::uint8_t { Share = 0, Collection = 1, CollectionMember = 2 };
+    /// One line of the list: a share, a collection or a share inside an expanded collection, by its index into the
+    /// answer's rows or collections.
     struct Row {
-        std::uint8_t kind = 0;
+        RowKind kind = RowKind::Share;
         std::uint64_t index = 0;
         bool operator==(const Row&) const = default;
     };

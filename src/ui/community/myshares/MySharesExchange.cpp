@@ -40,6 +40,11 @@ bool sendConfirmed(MySharesExchange& exchange, const std::optional<Prompt>& prom
     return true;
 }
 
+cs::AccountList accountListOf(MySharesModel::FetchKind kind)
+{
+    return kind == MySharesModel::FetchKind::Got ? cs::AccountList::Got : cs::AccountList::Liked;
+}
+
 } // namespace
 
 MySharesExchange::MySharesExchange(Owner& page, logic::MySharesModel& model, CommunityHooks& outward)
@@ -91,7 +96,7 @@ void MySharesExchange::issue(const MySharesModel::Fetch& fetch)
 {
     juce::WeakReference<MySharesExchange> self(this);
     const auto token = fetch.token;
-    if (fetch.kind == 0) {
+    if (fetch.kind == MySharesModel::FetchKind::MyShares) {
         if (hooks.myShares == nullptr)
             return applyMineAnswer(token, notAvailable(), {});
         hooks.myShares->fetchMine([self, token](cs::CommunityStatus status, cs::MineAnswer answer) {
@@ -103,7 +108,7 @@ void MySharesExchange::issue(const MySharesModel::Fetch& fetch)
     const auto kind = fetch.kind;
     if (hooks.myShares == nullptr)
         return applyListAnswer(kind, token, notAvailable(), {});
-    hooks.myShares->fetchAccountList(kind == 1 ? cs::AccountList::Got : cs::AccountList::Liked, fetch.page,
+    hooks.myShares->fetchAccountList(accountListOf(kind), fetch.page,
                                      [self, kind, token](cs::CommunityStatus status, cs::AccountListPage page) {
                                          if (auto* alive = self.get())
                                              alive->applyListAnswer(kind, token, status, std::move(page));
@@ -120,11 +125,10 @@ void MySharesExchange::applyMineAnswer(std::uint64_t token, const cs::CommunityS
     owner.refreshAndNotify();
 }
 
-void MySharesExchange::applyListAnswer(std::uint8_t kind, std::uint64_t token, const cs::CommunityStatus& status,
+void MySharesExchange::applyListAnswer(MySharesModel::FetchKind kind, std::uint64_t token, const cs::CommunityStatus& status,
                                        cs::AccountListPage page)
 {
-    shares.onAccountListAnswer(kind == 1 ? cs::AccountList::Got : cs::AccountList::Liked, token, status,
-                               std::move(page));
+    shares.onAccountListAnswer(accountListOf(kind), token, status, std::move(page));
     sync(true);
     owner.refreshAndNotify();
 }

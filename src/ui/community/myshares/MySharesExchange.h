@@ -46,7 +46,7 @@ private:
     void issue(const logic::MySharesModel::Fetch&);
     void applyMineAnswer(std::uint64_t token, const core::store::community::CommunityStatus&,
                          core::store::community::MineAnswer);
-    void applyListAnswer(std::uint8_t kind, std::uint64_t token, const core::store::community::CommunityStatus&,
+    void applyListAnswer(logic::MySharesModel::FetchKind kind, std::uint64_t token, const core::store::community::CommunityStatus&,
                          core::store::community::AccountListPage);
     void applyUnshareAnswer(const logic::UnsharePrompt&, const core::store::community::CommunityStatus&);
     void applyDeleteAnswer(const logic::DeletePrompt&, const core::store::community::CommunityStatus&);

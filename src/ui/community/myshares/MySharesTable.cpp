@@ -252,7 +252,7 @@ juce::Rectangle<int> MySharesTable::menuButtonBounds(juce::Rectangle<int> row) c
 
 const cs::MineRow* MySharesTable::rowOfEntry(const MySharesModel::Row& entry) const
 {
-    if (entry.kind == 1 || entry.index >= shares.mine.rows.size())
+    if (entry.kind == MySharesModel::RowKind::Collection || entry.index >= shares.mine.rows.size())
         return nullptr;
     return &shares.mine.rows[entry.index];
 }
@@ -423,7 +423,7 @@ void MySharesTable::paintSharedRow(juce::Graphics& g, juce::Rectangle<int> row, 
 {
     const auto c = columnLayout(row);
     bool strong = false;
-    if (entry.kind == 1) {
+    if (entry.kind == MySharesModel::RowKind::Collection) {
         const auto& collection = shares.mine.collections[entry.index];
         const auto pill = shares.collectionStatusKind(collection);
         const bool data = collection.live_count > 0 || pill == RowStatus::live;
@@ -456,7 +456,7 @@ void MySharesTable::paintSharedRow(juce::Graphics& g, juce::Rectangle<int> row, 
         const auto pill = shares.rowStatusKind(*share);
         const bool data = share->version > 0;
         auto name = c[0];
-        if (entry.kind == 2)
+        if (entry.kind == MySharesModel::RowKind::CollectionMember)
             name = {name.getX() + 26, name.getY(), std::max(name.getWidth() - 26, 0), name.getHeight()};
         paintNameCell(g, name, share->wave, share->drum, share->name, drumSubtitle(*share));
         paintStatusPill(g, c[1], pill);
@@ -530,7 +530,7 @@ void MySharesTable::clickSharedRow(const MySharesModel::Row& entry, juce::Rectan
         showRowMenu(entry, menuButtonBounds(row));
         return;
     }
-    if (entry.kind == 1) {
+    if (entry.kind == MySharesModel::RowKind::Collection) {
         const auto& id = shares.mine.collections[entry.index].id;
         shares.toggleCollection(id);
         owner.refreshAndNotify();
@@ -584,7 +584,7 @@ void MySharesTable::clickAccountRow(int index, juce::Point<int> at)
 
 void MySharesTable::showRowMenu(const MySharesModel::Row& entry, juce::Rectangle<int> box)
 {
-    const bool isCollection = entry.kind == 1;
+    const bool isCollection = entry.kind == MySharesModel::RowKind::Collection;
     std::string id;
     juce::PopupMenu menu;
     if (isCollection) {

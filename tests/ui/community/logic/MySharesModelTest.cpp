@@ -7,6 +7,8 @@ namespace {
 
 using Code = mcs::CommunityStatus::Code;
 using Row = MySharesModel::Row;
+using Fetched = MySharesModel::FetchKind;
+using Shown = MySharesModel::RowKind;
 
 mcs::CommunityStatus status(Code code)
 {
@@ -35,7 +37,7 @@ TEST(MySharesModel, MineAnswersKeepTheOldRowsOnFailureAndDropStaleOnes)
     model.refreshWanted = true;
     auto due = model.pendingFetches();
     ASSERT_EQ(due.size(), 1u);
-    EXPECT_EQ(due[0].kind, 0);
+    EXPECT_EQ(due[0].kind, Fetched::MyShares);
     EXPECT_TRUE(model.pendingFetches().empty()); // out already
 
     model.onMineAnswer(due[0].token, status(Code::Offline), {});
@@ -67,7 +69,7 @@ TEST(MySharesModel, AccountListsGrowByPage)
     model.gotPageWanted = 1;
     auto due = model.pendingFetches();
     ASSERT_EQ(due.size(), 1u);
-    EXPECT_EQ(due[0].kind, 1);
+    EXPECT_EQ(due[0].kind, Fetched::Got);
     mcs::AccountListPage page;
     page.total = 100;
     for (int i = 0; i < 39; ++i) {
@@ -103,9 +105,10 @@ TEST(MySharesModel, CollectionsGatherTheirSharesWhereTheFirstStands)
     MySharesModel model;
     model.mine.rows = {share("a"), share("b", "c1"), share("c"), share("d", "c1")};
     model.mine.collections = {collection("c2"), collection("c1")};
-    EXPECT_EQ(model.displayRows(), (std::vector<Row>{{0, 0}, {1, 1}, {0, 2}, {1, 0}}));
+    EXPECT_EQ(model.displayRows(), (std::vector<Row>{{Shown::Share, 0}, {Shown::Collection, 1}, {Shown::Share, 2}, {Shown::Collection, 0}}));
     model.expandedCollections = {"c1"};
-    EXPECT_EQ(model.displayRows(), (std::vector<Row>{{0, 0}, {1, 1}, {2, 1}, {2, 3}, {0, 2}, {1, 0}}));
+    EXPECT_EQ(model.displayRows(), (std::vector<Row>{{Shown::Share, 0}, {Shown::Collection, 1}, {Shown::CollectionMember, 1},
+                                                  {Shown::CollectionMember, 3}, {Shown::Share, 2}, {Shown::Collection, 0}}));
     EXPECT_EQ(model.collectionSizeText(model.mine.collections[1]), "2 QUBs · a collection");
     EXPECT_EQ(model.shareIds(), (std::set<std::string>{"a", "b", "c", "d"}));
 }
@@ -409,9 +412,9 @@ TEST(MySharesModel, SigningInAsksAgainForTheListsThatWantedASignIn)
     model.refreshWanted = true;
     model.gotPageWanted = model.likedPageWanted = 1;
     for (const auto& fetch : model.pendingFetches()) {
-        if (fetch.kind == 0)
+        if (fetch.kind == Fetched::MyShares)
             model.onMineAnswer(fetch.token, status(Code::SignIn), {});
-        else if (fetch.kind == 1)
+        else if (fetch.kind == Fetched::Got)
             model.onAccountListAnswer(mcs::AccountList::Got, fetch.token, status(Code::SignIn), {});
         else
             model.onAccountListAnswer(mcs::AccountList::Liked, fetch.token, status(Code::Ok), {});
@@ -420,8 +423,8 @@ TEST(MySharesModel, SigningInAsksAgainForTheListsThatWantedASignIn)
     model.setSignedIn(true);
     const auto due = model.pendingFetches();
     ASSERT_EQ(due.size(), 2u); // the liked list had loaded
-    EXPECT_EQ(due[0].kind, 0);
-    EXPECT_EQ(due[1].kind, 1);
+    EXPECT_EQ(due[0].kind, Fetched::MyShares);
+    EXPECT_EQ(due[1].kind, Fetched::Got);
     EXPECT_EQ(due[1].page, 1u);
     model.setSignedIn(true);
     EXPECT_FALSE(model.refreshWanted);
