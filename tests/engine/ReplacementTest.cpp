@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 #include <thread>
+#include <utility>
 
 namespace bt6::test {
 namespace {
@@ -264,17 +267,58 @@ TEST(Replacement, LiveModePlaysWithinTwoMillisecondsAndLearnsItsTiming)
     }
 }
 
+/// Holds a real-time render back until the streamer has written what the one voice that streams will read by the
+/// end of the next block, so that a busy machine cannot starve it. A streamer that has run whole passes without
+/// writing a frame has nothing more to give, and the render goes on without waiting for it again.
+class StreamedAhead {
+public:
+    StreamedAhead(const engine::SampleStreamer& sampleStreamer, const stream::SampleSource::HeadInfo& sample)
+        : streamer(sampleStreamer), headFrames(static_cast<std::int64_t>(sample.headFramesOut)),
+          tailFrames(static_cast<std::int64_t>(sample.framesOut - sample.headFramesOut))
+    {}
+
+    /// `played` is where the voice started, or empty before it has; `blockEnd` is the frame after the next block.
+    void waitBefore(std::int64_t blockEnd, std::optional<std::int64_t> played)
+    {
+        if (!played || dry)
+            return;
+        const auto needed =
+            std::clamp(blockEnd - *played - headFrames + interpolationReach, std::int64_t{0}, tailFrames);
+        auto written = streamer.counters().framesWritten.load();
+        for (auto since = streamer.epoch(); std::cmp_less(written, needed) && streamer.epoch() < since + idlePasses;) {
+            std::this_thread::yield();
+            if (const auto now = streamer.counters().framesWritten.load(); now != written) {
+                written = now;
+                since = streamer.epoch();
+            }
+        }
+        dry = std::cmp_less(written, needed);
+    }
+
+private:
+    /// Frames past its position that a voice may read to interpolate.
+    static constexpr std::int64_t interpolationReach = 64;
+    /// The pass that was under way when the count last rose may have ended just after; two more are whole.
+    static constexpr std::uint64_t idlePasses = 3;
+
+    const engine::SampleStreamer& streamer;
+    const std::int64_t headFrames;
+    const std::int64_t tailFrames;
+    bool dry = false;
+};
+
 TEST(Replacement, ALongSampleAtAnotherRatePlaysToItsLastFrame)
 {
     for (const bool offline : {true, false}) {
         EngineRig rig(44100, 1024, offline);
-        rig.engine->exchangeLaneInstrument(
-            rig.lane, drums::makeInstrument(drums::makeSetOf({struckTone(220.0, 10.0, 48000)}, 48000)));
-        const auto& streamer = rig.engine->sampleStreamer();
+        const engine::InstrumentPtr instrument =
+            drums::makeInstrument(drums::makeSetOf({struckTone(220.0, 10.0, 48000)}, 48000));
+        rig.engine->exchangeLaneInstrument(rig.lane, instrument);
+        StreamedAhead streamed(rig.engine->sampleStreamer(), instrument->heads.headInfo.front());
         const auto output = rig.render(trackOf(snare, {8000}, 11 * 44100), [&](std::int64_t frame) {
-            // Far faster than real time, but the streamer gets a pass or two for every eight blocks.
-            for (const auto seen = streamer.epoch(); !offline && frame % 8192 == 0 && streamer.epoch() < seen + 2;)
-                std::this_thread::yield();
+            if (!offline)
+                streamed.waitBefore(frame + rig.blockSize,
+                                    rig.played.empty() ? std::nullopt : std::optional(rig.played.front().frame));
         });
 
         const auto start = firstSound(output, 1e-4f);

@@ -100,6 +100,24 @@ struct StandaloneRecording : testing::Test {
         return exported.sampleRate == fileRate ? std::move(exported.interleaved) : Signal();
     }
 
+    /// A set of one snare stroke, "Own.qub", and "Fresh.qub" of the same stroke a few samples later: what the first
+    /// becomes when `writeOwnAgain` writes the later stroke over it.
+    struct RewrittenSet {
+        const Signal stroke = drums::render({.drum = drums::Drum::Snare}, fileRate);
+        const Signal later = laterBy(stroke, 6);
+        const std::string own = drums::writeSet(scratchPath("Own.qub"), drums::makeSetOf({stroke}));
+        const std::string fresh = drums::writeSet(scratchPath("Fresh.qub"), drums::makeSetOf({later}));
+
+        void writeOwnAgain() const { drums::writeSet(own, drums::makeSetOf({later})); }
+
+        static Signal laterBy(std::span<const float> signal, std::size_t samples)
+        {
+            Signal moved(samples, 0.0f);
+            moved.insert(moved.end(), signal.begin(), signal.end() - static_cast<std::ptrdiff_t>(samples));
+            return moved;
+        }
+    };
+
     const drums::Track track = drums::renderTrack(drums::pulse({.drum = drums::Drum::Snare}, 6, 0.5), fileRate, 3.4);
     const std::unique_ptr<Brontal6AudioProcessor> processor = makeStandaloneInstance();
     ProcessorContext& context = processor->context();
@@ -156,25 +174,21 @@ TEST_F(StandaloneRecording, ADeviceAtAnotherRateKeepsItsAnalysisItsMarkersAndIts
 // cached; the lane that reloads it measures them again, as a fresh load of the same audio does.
 TEST_F(StandaloneRecording, ASetWrittenAgainInPlaceIsAlignedAsAFreshLoadOfItIs)
 {
-    const auto stroke = drums::render({.drum = drums::Drum::Snare}, fileRate);
-    constexpr std::size_t laterBy = 6;
-    auto later = std::vector<float>(laterBy, 0.0f);
-    later.insert(later.end(), stroke.begin(), stroke.end() - laterBy);
-    const auto own = drums::writeSet(scratchPath("Own.qub"), drums::makeSetOf({stroke}));
-    const auto fresh = drums::writeSet(scratchPath("Fresh.qub"), drums::makeSetOf({later}));
+    const RewrittenSet set;
     {
         const juce::ScopedLock state(context.stateLock);
-        ASSERT_EQ(processor->loadout().loader.loadQubNow(lane, own).error, "");
+        ASSERT_EQ(processor->loadout().loader.loadQubNow(lane, set.own).error, "");
     }
     ASSERT_TRUE(measuringSettles());
     const auto before = alignments();
     ASSERT_EQ(before.size(), track.notes.size());
 
-    drums::writeSet(own, drums::makeSetOf({later}));
+    set.writeOwnAgain();
     std::optional<std::string> reloaded;
     {
         const juce::ScopedLock state(context.stateLock);
-        processor->loadout().loader.reloadQubAsync(lane, own, [&](const auto& outcome) { reloaded = outcome.error; });
+        processor->loadout().loader.reloadQubAsync(lane, set.own,
+                                                   [&](const auto& outcome) { reloaded = outcome.error; });
     }
     ASSERT_TRUE(pumpUntil([&] { return reloaded.has_value(); }));
     ASSERT_EQ(*reloaded, "");
@@ -184,11 +198,42 @@ TEST_F(StandaloneRecording, ASetWrittenAgainInPlaceIsAlignedAsAFreshLoadOfItIs)
 
     {
         const juce::ScopedLock state(context.stateLock);
-        ASSERT_EQ(processor->loadout().loader.loadQubNow(lane, fresh).error, "");
+        ASSERT_EQ(processor->loadout().loader.loadQubNow(lane, set.fresh).error, "");
     }
     ASSERT_TRUE(measuringSettles(ownSignature));
     const auto expected = alignments();
     EXPECT_NE(expected, before) << "the audio that the hits line up with starts later";
+    EXPECT_EQ(afterReload, expected);
+}
+
+// A stack slot measures each hit against its own set as the hit plays and caches nothing under the set's identity, so
+// one that reloads its set written again in place plays as a fresh load of the same audio does.
+TEST_F(StandaloneRecording, AStackedSetWrittenAgainInPlacePlaysAsAFreshLoadOfItDoes)
+{
+    const RewrittenSet set;
+    ASSERT_TRUE(measuringSettles());
+    auto& stacks = processor->loadout().stacks;
+    const auto intoSlot = [&](const std::string& path) {
+        const juce::ScopedLock state(context.stateLock);
+        return stacks.loadIntoStackSlot(lane, 0, path);
+    };
+    ASSERT_EQ(intoSlot(set.own), "");
+    const auto before = exported();
+    ASSERT_FALSE(before.empty());
+
+    set.writeOwnAgain();
+    std::optional<std::string> reloaded;
+    {
+        const juce::ScopedLock state(context.stateLock);
+        stacks.reloadStackSlotAsync(lane, 0, set.own, [&](std::string error) { reloaded = std::move(error); });
+    }
+    ASSERT_TRUE(pumpUntil([&] { return reloaded.has_value(); }));
+    ASSERT_EQ(*reloaded, "");
+    const auto afterReload = exported();
+
+    ASSERT_EQ(intoSlot(set.fresh), "");
+    const auto expected = exported();
+    EXPECT_NE(expected, before) << "the stacked stroke starts later";
     EXPECT_EQ(afterReload, expected);
 }
 
