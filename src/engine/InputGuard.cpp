@@ -58,19 +58,24 @@ LaneInputSet InputGuard::clean(LaneInputSet inputs) noexcept
     };
     core::FixedList<Checked, mostPairs> checked;
     std::size_t used = 0;
-    inputs.forEachPair([&](ConstStereoSpan& pair) {
+    // Cleans one pair in place, and says whether it is +0; a pair without a left channel counts as +0.
+    const auto clean = [&](ConstStereoSpan& pair, bool knownPositiveZero = false) {
         pair = pair.slice(0, inputs.frames);
         if (pair.left.empty() && pair.right.empty())
-            return;
-        const auto same = std::ranges::find_if(checked, [&](const Checked& seen) {
-            return seen.left == pair.left.data() && seen.right == pair.right.data();
-        });
-        if (same != checked.end()) {
-            pair = same->clean;
-            return;
-        }
+            return true;
         const float* const left = pair.left.data();
         const float* const right = pair.right.data();
+        const auto same = std::ranges::find_if(
+            checked, [&](const Checked& seen) { return seen.left == left && seen.right == right; });
+        if (same != checked.end()) {
+            pair = same->clean;
+            return pair.empty() || same->positiveZero;
+        }
+        // A pair that the caller proved +0 is finite too.
+        if (knownPositiveZero) {
+            checked.push({left, right, pair, true});
+            return true;
+        }
         const Scan leftScan = scan(pair.left), rightScan = scan(pair.right);
         if (!leftScan.finite || !rightScan.finite) {
             const auto copy = copies[used++].first(inputs.frames);
@@ -78,20 +83,19 @@ LaneInputSet InputGuard::clean(LaneInputSet inputs) noexcept
             copyFinite(pair.right, copy.right);
             pair = copy;
         }
-        checked.push({left, right, pair, leftScan.positiveZero && rightScan.positiveZero});
-    });
-
-    const auto silent = [&](ConstStereoSpan pair) {
-        if (pair.empty())
-            return true;
-        return std::ranges::any_of(checked, [&](const Checked& seen) {
-            return seen.positiveZero && seen.clean.left.data() == pair.left.data() &&
-                   seen.clean.right.data() == pair.right.data();
-        });
+        const bool positiveZero = leftScan.positiveZero && rightScan.positiveZero;
+        checked.push({left, right, pair, positiveZero});
+        return pair.empty() || positiveZero;
     };
-    inputs.mainSilent = silent(inputs.mainIn);
+
+    inputs.mainSilent = clean(inputs.mainIn, inputs.mainSilent);
+    clean(inputs.kitBus);
+    clean(inputs.sparePair);
     for (std::size_t lane = 0; lane < inputs.laneIn.size(); ++lane)
-        inputs.laneSilent[lane] = silent(inputs.laneIn[lane]);
+        inputs.laneSilent[lane] = clean(inputs.laneIn[lane]);
+    if (inputs.extraPairs)
+        for (auto& pair : *inputs.extraPairs)
+            clean(pair);
     return inputs;
 }
 

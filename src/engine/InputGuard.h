@@ -11,7 +11,7 @@ public:
     void prepare(int blockSize);
 
     /// The same set, with silence in place of every NaN and infinity, and the main and lane pairs that are +0
-    /// marked. Valid until the next call.
+    /// marked. A main pair that comes marked +0 is taken at its word. Valid until the next call.
     LaneInputSet clean(LaneInputSet inputs) noexcept;
 
 private:

@@ -20,7 +20,8 @@ struct LaneInputSet {
     ConstStereoSpan sparePair; ///< the input ahead of the separator's delay, for the kit model's side channel
     std::optional<core::PerLane<ConstStereoSpan>> extraPairs; ///< stems for the kit model to warm up on, unheard
     /// Proven +0 throughout by the input guard's scan, which the stages that would ask again rely on; false where
-    /// nobody looked. An absent pair counts as +0, which is what a lane without one hears.
+    /// nobody looked. An absent pair counts as +0, which is what a lane without one hears. A caller that has
+    /// already scanned the main pair may set `mainSilent`, and the guard does not scan it again.
     bool mainSilent = false;
     core::PerLane<bool> laneSilent{};
 

@@ -71,5 +71,23 @@ TEST(InputGuard, MarksOnlyThePairsThatArePositiveZeroThroughout)
     }
 }
 
+// A caller that has scanned the main pair already says so; the lane that shares its buffer is marked with it, and
+// a lane with a buffer of its own is still looked at.
+TEST(InputGuard, TakesTheCallersWordForTheMainPair)
+{
+    InputGuard guard;
+    guard.prepare(128);
+    std::vector<float> zeros(128, 0.0f), sound(128, 0.0f);
+    sound[100] = 0.5f;
+    auto inputs = LaneInputSet::forSingleLane({zeros, zeros}, core::Lane::Snare);
+    inputs.laneIn[core::Lane::Kick] = {sound, sound};
+    inputs.mainSilent = true;
+    const auto cleaned = guard.clean(inputs);
+    EXPECT_TRUE(cleaned.mainSilent);
+    EXPECT_TRUE(cleaned.laneSilent[core::Lane::Snare]);
+    EXPECT_FALSE(cleaned.laneSilent[core::Lane::Kick]);
+    EXPECT_EQ(cleaned.laneIn[core::Lane::Snare].left.data(), zeros.data());
+}
+
 } // namespace
 } // namespace bt6::engine

@@ -4,6 +4,9 @@
 #include "dsp/detect/EnvelopeTrigger.h"
 #include "dsp/detect/OnsetTracker.h"
 
+#include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <vector>
 
 // Runs a tracker over a whole mono track, as a lane would.
@@ -91,9 +94,10 @@ void forEachBlock(std::span<const float> track, std::size_t blockLength, Visit v
         visit(static_cast<std::int64_t>(start), track.subspan(start, std::min(blockLength, track.size() - start)));
 }
 
-/// `hostStart` is the host's position of the track's first frame.
+/// `hostStart` is the host's position of the track's first frame. With `toldOfSilence`, a block of +0 is said to be
+/// so, as a lane that has scanned its input says.
 inline TrackerRun runTracker(const dsp::OnsetTrackerSettings& settings, std::span<const float> track,
-                             int blockLength = 512, std::int64_t hostStart = 0)
+                             int blockLength = 512, std::int64_t hostStart = 0, bool toldOfSilence = false)
 {
     dsp::OnsetTracker tracker;
     tracker.prepare(settings, blockLength);
@@ -102,7 +106,10 @@ inline TrackerRun runTracker(const dsp::OnsetTrackerSettings& settings, std::spa
     TrackerRun run;
     forEachBlock(track, blockLength, [&](std::int64_t start, std::span<const float> block) {
         tracker.advance(start, hostStart + start);
-        run.collect(tracker.scan(block, block), settings.decimationFactor());
+        const bool silent = toldOfSilence && std::ranges::all_of(block, [](float sample) {
+            return std::bit_cast<std::uint32_t>(sample) == 0;
+        });
+        run.collect(tracker.scan(block, block, silent), settings.decimationFactor());
     });
     return run;
 }

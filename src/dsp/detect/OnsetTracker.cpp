@@ -78,6 +78,7 @@ void OnsetTracker::reset() noexcept
 {
     stream.reset();
     history.clear();
+    silentTail = 0;
     spectrum.reset();
     picker.reset();
     rise.reset();
@@ -113,15 +114,18 @@ void OnsetTracker::advance(std::int64_t streamPosition, std::int64_t hostPositio
     }
 }
 
-OnsetTracker::Result OnsetTracker::scan(std::span<const float> left, std::span<const float> right)
+OnsetTracker::Result OnsetTracker::scan(std::span<const float> left, std::span<const float> right, bool inputSilent)
 {
     reserveFor(std::ssize(left));
-    for (auto signal = stream.process(left, right); !signal.empty();) {
+    auto signal = stream.process(left, right, inputSilent);
+    const bool signalSilent = stream.lastBlockSilent();
+    while (!signal.empty()) {
         // Until the next hop ends or a candidate falls due, a sample only joins the history and the silence count.
         const auto run = signal.first(static_cast<std::size_t>(std::min(std::ssize(signal), samplesToNextEvent())));
         signal = signal.subspan(run.size());
         history.push(run);
-        judge.observe(run);
+        silentTail = signalSilent ? silentTail + std::ssize(run) : 0;
+        judge.observe(run, signalSilent);
         progress.hopFill += static_cast<int>(run.size());
         if (progress.hopFill == hopLength)
             analyseHop();
@@ -173,7 +177,7 @@ void OnsetTracker::alignHopGrid(std::int64_t hostLead) noexcept
 void OnsetTracker::analyseHop() noexcept
 {
     progress.hopFill = 0;
-    const auto pick = pickPeak(history.newest(frameLength));
+    const auto pick = pickPeak(history.newest(frameLength), silentTail >= frameLength);
     const float strength = progress.strengths.back();
     if (config.keepStrength)
         raiseSecond(progress.pending, strength);
@@ -188,14 +192,14 @@ void OnsetTracker::analyseHop() noexcept
                   .becameCandidate = offerCandidate(pick)};
     if (levelTests().overRecent)
         hop.flags = HopRecord::LevelTestsArmed;
-    hop.measureLevels(history.newest(hopLength));
+    hop.measureLevels(history.newest(hopLength), silentTail >= hopLength);
     judge.observeHop(hop.peak);
     hops.add(hop);
 }
 
-SlidingMedian::Result OnsetTracker::pickPeak(std::span<const float> frame) noexcept
+SlidingMedian::Result OnsetTracker::pickPeak(std::span<const float> frame, bool frameSilent) noexcept
 {
-    const auto change = spectrum.push(frame);
+    const auto change = spectrum.push(frame, frameSilent);
     auto& strengths = progress.strengths;
     strengths = {strengths[1], strengths[2], change.flux * change.highFrequencyContent};
     if (config.dualCandidates) {

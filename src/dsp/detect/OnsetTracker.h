@@ -36,7 +36,7 @@ public:
     /// Before each block: where its first sample lies in the lane's own stream and on the host's timeline.
     void advance(std::int64_t streamPosition, std::int64_t hostPosition = unknownPosition) noexcept;
 
-    Result scan(std::span<const float> left, std::span<const float> right);
+    Result scan(std::span<const float> left, std::span<const float> right, bool inputSilent = false);
 
     /// Restarts the count of positions and the hop grid at the next block, and catches up on the audio just before.
     void reprime() noexcept;
@@ -90,7 +90,8 @@ private:
     /// Samples up to and including the next at which a hop ends or a candidate falls due.
     std::int64_t samplesToNextEvent() const noexcept;
     void analyseHop() noexcept;
-    SlidingMedian::Result pickPeak(std::span<const float> frame) noexcept;
+    /// `frameSilent`: the frame is known to be +0.
+    SlidingMedian::Result pickPeak(std::span<const float> frame, bool frameSilent = false) noexcept;
     /// Of the frame just analysed; unknown where no ring of the lane's last stroke lies before it.
     float riseOverRing() noexcept;
     bool qualifies(const SlidingMedian::Result& pick) const noexcept;
@@ -127,6 +128,7 @@ private:
 
     AnalysisStream stream;
     SampleHistory history;
+    std::int64_t silentTail = 0; ///< the newest samples of the history that are known to be +0
     SpectralFlux spectrum;
     SlidingMedian picker;
     RelativeRise rise;

@@ -91,10 +91,10 @@ SpectralFlux::Change measureChange(std::span<const Fft::Bin> spectrum, std::span
 
 } // namespace
 
-SpectralFlux::Change SpectralFlux::push(std::span<const float> frame) noexcept
+SpectralFlux::Change SpectralFlux::push(std::span<const float> frame, bool knownSilent) noexcept
 {
     // The spectrum of silence is zero in every bin, which neither rises nor weighs anything.
-    if (isSilent(frame.first(window.size()))) {
+    if (knownSilent || isSilent(frame.first(window.size()))) {
         if (!std::exchange(magnitudesZero, true))
             std::ranges::fill(magnitudes, 0.0f);
         return {};

@@ -18,7 +18,8 @@ public:
     /// The next frame is compared with silence.
     void reset() noexcept;
 
-    Change push(std::span<const float> frame) noexcept;
+    /// `knownSilent`: the frame is known to be +0.
+    Change push(std::span<const float> frame, bool knownSilent = false) noexcept;
 
     /// The magnitudes of the last frame, one for each bin from 0 Hz to half the rate; all 0 after silence.
     std::span<const float> magnitudesOfLastFrame() const noexcept { return magnitudes; }

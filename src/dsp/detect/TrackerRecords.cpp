@@ -5,11 +5,11 @@
 
 namespace bt6::dsp {
 
-void HopRecord::measureLevels(std::span<const float> hop) noexcept
+void HopRecord::measureLevels(std::span<const float> hop, bool knownSilent) noexcept
 {
     constexpr int sliceLength = hopLength / sliceCount;
     // Every peak and the mean square of a silent hop are +0.
-    if (isSilent(hop.first(hopLength))) {
+    if (knownSilent || isSilent(hop.first(hopLength))) {
         slicePeaks.fill(0.0f);
         peak = rms = 0.0f;
         return;

@@ -76,7 +76,8 @@ struct HopRecord {
     float rms = 0.0f;
 
     /// Fills in the three level fields.
-    void measureLevels(std::span<const float> hop) noexcept;
+    /// `knownSilent`: the hop is known to be +0.
+    void measureLevels(std::span<const float> hop, bool knownSilent = false) noexcept;
 
     bool operator==(const HopRecord&) const = default;
 };

@@ -49,11 +49,11 @@ float finiteOrZero(float sample) noexcept
 
 } // namespace
 
-void interleaveFinite(const float* left, const float* right, std::span<float> interleaved) noexcept
+void interleaveFinite(const float* left, const float* right, std::span<float> interleaved, bool knownSilent) noexcept
 {
     const std::size_t frames = interleaved.size() / 2;
     // Silence, the commonest input between hits, is its own interleaving.
-    if (dsp::isPositiveZero({left, frames}) && dsp::isPositiveZero({right, frames})) {
+    if (knownSilent || (dsp::isPositiveZero({left, frames}) && dsp::isPositiveZero({right, frames}))) {
         std::ranges::fill(interleaved.first(2 * frames), 0.0f);
         return;
     }

@@ -12,8 +12,10 @@ namespace bt6::engine {
 inline constexpr int mainInputSource = 6;
 inline constexpr int auditionSources = 7;
 
-/// Interleaves two channels as the archive stores them: a sample that is not finite becomes 0.
-void interleaveFinite(const float* left, const float* right, std::span<float> interleaved) noexcept;
+/// Interleaves two channels as the archive stores them: a sample that is not finite becomes 0. `knownSilent`: both
+/// channels are already known to be +0.
+void interleaveFinite(const float* left, const float* right, std::span<float> interleaved,
+                      bool knownSilent = false) noexcept;
 
 /// Stereo audio of seven sources, filed by timeline position in a nameless temporary file that lasts as long as the
 /// archive. The file is a row of pages of 4096 frames in the order of first need; recording a passage again overwrites

@@ -33,7 +33,7 @@ bool OriginalAuditionCache::isReady()
 
 void OriginalAuditionCache::processBlock(Feed feed, const ChannelPointers& left, const ChannelPointers& right,
                                          unsigned sourceMask, const engine::TransportSnapshot& transport, int frames,
-                                         bool record) noexcept
+                                         bool record, unsigned silentMask) noexcept
 {
     if (!started)
         return;
@@ -45,7 +45,7 @@ void OriginalAuditionCache::processBlock(Feed feed, const ChannelPointers& left,
 
     static constexpr ChannelPointers noAudio{};
     for (const auto& piece : state.takes.follow(transport, frames, rateCheckEnabled && transport.rateCheckAllowed)) {
-        if (!queuePiece(piece, state.generation, record ? left : noAudio, right, sourceMask)) {
+        if (!queuePiece(piece, state.generation, record ? left : noAudio, right, sourceMask, silentMask)) {
             // With a block missing, the archive might keep an older take where this one was heard.
             ++overflows;
             invalidate();
@@ -58,7 +58,7 @@ void OriginalAuditionCache::processBlock(Feed feed, const ChannelPointers& left,
 
 bool OriginalAuditionCache::queuePiece(const engine::TakeTracker::Piece& piece, std::uint64_t generation,
                                        const ChannelPointers& left, const ChannelPointers& right,
-                                       unsigned sourceMask) noexcept
+                                       unsigned sourceMask, unsigned silentMask) noexcept
 {
     const auto beforeOrigin = static_cast<int>(std::clamp<std::int64_t>(-piece.position, 0, piece.length));
     for (int done = beforeOrigin; done < piece.length; done += messageFrames) {
@@ -75,7 +75,8 @@ bool OriginalAuditionCache::queuePiece(const engine::TakeTracker::Piece& piece, 
             message->frames = std::min(messageFrames, piece.length - done);
             message->hasAudio = left[source] != nullptr && right[source] != nullptr;
             if (const int first = piece.offset + done; message->hasAudio)
-                engine::interleaveFinite(left[source] + first, right[source] + first, message->samples());
+                engine::interleaveFinite(left[source] + first, right[source] + first, message->samples(),
+                                         (silentMask >> source & 1) != 0);
             ring->commitPush();
             if (++queuedCount % messagesPerWake == 0)
                 worker.wake();

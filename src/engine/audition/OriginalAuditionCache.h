@@ -41,9 +41,11 @@ public:
     /// @{
 
     /// Queues the sources whose bits are set in `sourceMask`. Without `record`, or without its pointers, a source
-    /// forgets what it had for the block. Does nothing before `isReady`.
+    /// forgets what it had for the block. The sources set in `silentMask` are known to be +0 over the block. Does
+    /// nothing before `isReady`.
     void processBlock(Feed feed, const ChannelPointers& left, const ChannelPointers& right, unsigned sourceMask,
-                      const engine::TransportSnapshot& transport, int frames, bool record) noexcept;
+                      const engine::TransportSnapshot& transport, int frames, bool record,
+                      unsigned silentMask = 0) noexcept;
     /// When the queue is full, an offline render waits for the worker. In real time the whole cache is given up.
     void setOfflineWait(bool offline) noexcept
     {
@@ -99,7 +101,7 @@ private:
     };
 
     bool queuePiece(const engine::TakeTracker::Piece& piece, std::uint64_t generation, const ChannelPointers& left,
-                    const ChannelPointers& right, unsigned sourceMask) noexcept;
+                    const ChannelPointers& right, unsigned sourceMask, unsigned silentMask) noexcept;
     BlockMessage* claimMessage() noexcept;
 
     void run();

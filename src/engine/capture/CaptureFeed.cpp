@@ -67,7 +67,8 @@ void CaptureFeed::write(const core::PerLane<const LaneAnalysis*>& analyses, cons
                                       inputs.laneIn[lane],
                                       {position, position + inputs.frames},
                                       position - renderClock,
-                                      targets[lane]};
+                                      targets[lane],
+                                      inputs.laneSilent[lane]};
             inputs.rangeMode ? capture.writeRange(segment) : capture.writeTrack(segment);
         } else {
             capture.pause();

@@ -37,10 +37,16 @@ void ContextCapture::clear() noexcept
     pending.clear();
 }
 
-void ContextCapture::feed(ConstStereoSpan input, std::int64_t position) noexcept
+void ContextCapture::feed(ConstStereoSpan input, std::int64_t position, bool inputSilent) noexcept
 {
     if (position != history.end())
         pending.clear();
+    // Half the sum of +0 and +0 is +0.
+    if (inputSilent) {
+        std::ranges::fill(std::span(mono).first(input.size()), 0.0f);
+        history.append(position, std::span(mono).first(input.size()));
+        return;
+    }
     // Runs of a fixed length, which the compiler works through as vectors. Each run is mixed into a buffer of its
     // own, which cannot overlap the input, so no check for overlap stands in the way.
     constexpr std::size_t run = 8;

@@ -15,7 +15,8 @@ public:
     void prepare(const CaptureConfig& config);
     void clear() noexcept;
 
-    void feed(ConstStereoSpan input, std::int64_t position) noexcept;
+    /// `inputSilent`: the input is known to be +0 throughout.
+    void feed(ConstStereoSpan input, std::int64_t position, bool inputSilent = false) noexcept;
 
     /// Ignored when the input before the onset was not heard, or the same cut is waiting already.
     void schedule(CaptureTargets::Target target, CaptureRings& rings) noexcept;

@@ -30,6 +30,7 @@ void LaneCapture::prepare(const CaptureConfig& newConfig)
     config = newConfig;
     windows.prepare(config);
     contexts.prepare(config);
+    paused = false;
 }
 
 void LaneCapture::reset() noexcept
@@ -42,6 +43,8 @@ void LaneCapture::reset() noexcept
 
 void LaneCapture::pause() noexcept
 {
+    if (std::exchange(paused, true))
+        return;
     closeSpan();
     endRun();
     windows.clear();
@@ -70,11 +73,12 @@ void LaneCapture::rearm(const LaneSegment& segment) noexcept
 
 void LaneCapture::writeTrack(const LaneSegment& segment) noexcept
 {
+    paused = false;
     if (pendingSeek)
         rearm(segment);
     endRun();
 
-    contexts.feed(segment.input, segment.range.start);
+    contexts.feed(segment.input, segment.range.start, segment.inputSilent);
     if (segment.targets != nullptr) {
         const auto due = segment.targets->between(segment.range.start, segment.range.end);
         for (const auto& target : due.first(std::min<std::size_t>(due.size(), contextTargetsPerSegment)))
@@ -101,6 +105,7 @@ void LaneCapture::writeTrack(const LaneSegment& segment) noexcept
 
 void LaneCapture::writeRange(const LaneSegment& segment) noexcept
 {
+    paused = false;
     if (segment.range.start != run.range.end) {
         endRun();
         run.range.start = segment.range.start;

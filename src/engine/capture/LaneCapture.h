@@ -15,6 +15,7 @@ struct LaneSegment {
     core::Range range;       ///< on the host's timeline
     std::int64_t laneToHost; ///< added to a position on the lane's clock
     const CaptureTargets* targets;
+    bool inputSilent = false; ///< `input` is known to be +0 throughout
 };
 
 /// One lane's share of the capture feed. Audio thread, but for `prepare`.
@@ -83,6 +84,7 @@ private:
     std::int64_t suppressUntil = -1;
     core::Range openSpan;
     Run run;
+    bool paused = false; ///< nothing was written since the last pause, which a lane not listened to repeats
 };
 
 } // namespace bt6::engine

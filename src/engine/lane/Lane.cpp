@@ -188,9 +188,11 @@ void Lane::detectHits(ConstStereoSpan input, const ScanBlock& segment, const Lis
     if (!hasInstrument())
         return;
 
-    const TriggerScan::Context context{block, takeModelCandidates(input, listening), listening.alignToTrack,
-                                       chain.routesHiHat() ? openness.value : -1.0f};
-    scanned = &scan.scanTriggers(effects.processInput(input, listening.audition, listening.inputSilent), context);
+    TriggerScan::Context context{block, takeModelCandidates(input, listening), listening.alignToTrack,
+                                 chain.routesHiHat() ? openness.value : -1.0f};
+    const auto processed = effects.processInput(input, listening.audition, listening.inputSilent);
+    context.inputSilent = effects.leftSilence();
+    scanned = &scan.scanTriggers(processed, context);
     if (!liveMode)
         mapHits.scheduleMapHits(*scanned, block);
 
@@ -224,6 +226,8 @@ HitSource Lane::takeModelCandidates(ConstStereoSpan input, const Listening& list
 
 void Lane::dropCoveredHits(bool kitMode) noexcept
 {
+    if (hits.all().empty() && synth.leadEvents.empty())
+        return;
     const auto isCovered = [&, plan = block.plan](const auto& hit) {
         if (hit.origin != HitOrigin::Live && !(kitMode && hit.origin == HitOrigin::Windowed))
             return false;

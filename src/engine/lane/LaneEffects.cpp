@@ -126,7 +126,8 @@ ConstStereoSpan LaneEffects::processInput(ConstStereoSpan input, dsp::TapPoint t
 
     const bool auditioning = tap != dsp::TapPoint::None;
     // A quiet block is not auditioned, and the pre-chain turned it into +0 if it is at rest.
-    delayOriginal(processed, auditioning ? tapped : processed, quiet && preChainRest.leftSilence());
+    processedSilent = quiet && preChainRest.leftSilence();
+    delayOriginal(processed, auditioning ? tapped : processed, processedSilent);
     auditionShare.setTarget(auditioning ? 1.0f : 0.0f);
     if (std::exchange(auditionSnaps, false))
         auditionShare.snapTo(auditionShare.target());

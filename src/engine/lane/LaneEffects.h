@@ -39,6 +39,8 @@ public:
     /// lane.
     /// `knownSilent` spares the scan of an input that is known to be +0.
     ConstStereoSpan processInput(ConstStereoSpan input, dsp::TapPoint tap, bool knownSilent = false) noexcept;
+    /// After `processInput`: whether what it returned is known to be +0 throughout.
+    bool leftSilence() const noexcept { return processedSilent; }
 
     /// After `processInput`: turns the lane's voices into its output, in place.
     void processOutput(StereoSpan signal, std::span<const HitRecord> hits, bool voicesAlone) noexcept;
@@ -112,6 +114,7 @@ private:
     std::optional<dsp::ChannelStrip::State> lastSilentState;
     bool atRest = false;
     bool watched = false;
+    bool processedSilent = false; ///< the last input processed came out +0
 };
 
 } // namespace bt6::engine

@@ -25,11 +25,15 @@ void SegmentPlan::collectMapHits(core::Range range) noexcept
 {
     if (plan == nullptr || range.empty())
         return;
-    for (int lane = 0; lane < core::laneCount; ++lane)
+    for (int lane = 0; lane < core::laneCount; ++lane) {
+        // A lane without triggers has none in any range.
+        if (plan->lanes[static_cast<std::size_t>(lane)].empty())
+            continue;
         for (const auto& trigger : view(lane).triggersStartingIn(range.start, range.end))
             if (mayPlay(trigger))
                 refs.push(
                     {lane, static_cast<int>(std::max(start, plan->toEngine(trigger.triggerTime())) - start), &trigger});
+    }
 }
 
 bool SegmentPlan::mayPlay(const map::PlanTrigger& trigger) const noexcept

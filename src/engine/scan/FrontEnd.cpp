@@ -81,7 +81,8 @@ void FrontEnd::reprime() noexcept
     originPos.reset();
 }
 
-FrontEnd::Result FrontEnd::run(ConstStereoSpan input, std::int64_t blockStart, std::int64_t gridOrigin) noexcept
+FrontEnd::Result FrontEnd::run(ConstStereoSpan input, std::int64_t blockStart, std::int64_t gridOrigin,
+                               bool inputSilent) noexcept
 {
     // The trackers count only what they have heard, so they cannot go on after the lane has been without a sound.
     if (blockStart != nextBlockStart)
@@ -95,7 +96,7 @@ FrontEnd::Result FrontEnd::run(ConstStereoSpan input, std::int64_t blockStart, s
         return {describe(envelope.analysisBlock(), 0, found.hops, found.captures), found.hits, found.levels};
     }
     spectral.advance(blockStart, gridOrigin);
-    const auto found = spectral.scan(input.left, input.right);
+    const auto found = spectral.scan(input.left, input.right, inputSilent);
     return {describe(spectral.analysisBlock(), spectral.gridOffset(), found.hops, found.captures)};
 }
 

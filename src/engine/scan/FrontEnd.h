@@ -33,7 +33,9 @@ public:
     void reprime() noexcept;
 
     /// `gridOrigin` is the block's position on the host's timeline, for laying the hops on it; -1 for none.
-    Result run(ConstStereoSpan input, std::int64_t blockStart, std::int64_t gridOrigin) noexcept;
+    /// `inputSilent`: the input is known to be +0 throughout.
+    Result run(ConstStereoSpan input, std::int64_t blockStart, std::int64_t gridOrigin,
+               bool inputSilent = false) noexcept;
 
     /// Any thread. The spectral tracker's settings as they stand.
     dsp::OnsetTrackerSettings trackerSettings() const noexcept;

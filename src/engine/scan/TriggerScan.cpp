@@ -98,7 +98,8 @@ const ScanResult& TriggerScan::scanTriggers(ConstStereoSpan input, const Context
 FrontEnd::Result TriggerScan::listen(ConstStereoSpan input) noexcept
 {
     const auto& block = context.block;
-    const auto found = frontEnd.run(input, block.start, context.alignToTrack ? block.trackPos : -1);
+    const auto found =
+        frontEnd.run(input, block.start, context.alignToTrack ? block.trackPos : -1, context.inputSilent);
     result.analysis = found.analysis;
     result.historyContinues = history.append(found.analysis);
 

@@ -26,6 +26,7 @@ public:
         HitSource source = HitSource::Tracker;
         bool alignToTrack = false; ///< the hops are laid on the host's timeline, as the track map's are
         float hatValue = -1.0f;    ///< the hi-hat's latest openness
+        bool inputSilent = false;  ///< the input is known to be +0 throughout
     };
 
     explicit TriggerScan(TriggerChain& mainChain) noexcept : chain(mainChain) {}

@@ -109,12 +109,15 @@ void BlockRenderer::renderPlain(const Block& block) noexcept
     auto transport = block.transport;
     transport.rateCheckAllowed = !block.isFromDocument() && !transport.rewindIsJump;
     context.engine.laneBank().mode = singleLaneMode(context);
-    cacheMainInput(context, block.main, transport, true);
+    // Asked once for the audition cache, the onset probe and the engine's input guard.
+    const bool silent = dsp::isPositiveZero(block.main.left) && dsp::isPositiveZero(block.main.right);
+    cacheMainInput(context, block.main, transport, true, silent);
 
     auto inputs = engine::LaneInputSet::forSingleLane(block.main, context.currentLane);
     inputs.captureOff = block.isFromDocument();
+    inputs.mainSilent = silent;
 
-    probes.onsets.noteInput(block.main.left, transport);
+    probes.onsets.noteInput(block.main.left, transport, silent);
     context.engine.renderBlock(inputs, transport, block.main);
     probes.onsets.noteOutput(block.main.left);
     played.collect(context.engine, 0);

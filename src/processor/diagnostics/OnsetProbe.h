@@ -14,7 +14,9 @@ class PlaybackOnsetProbe {
 public:
     /// @name Audio thread. Before and after the engine
     /// @{
-    void noteInput(std::span<const float> input, const engine::TransportSnapshot& transport) noexcept
+    /// `knownSilent`: the caller has found the input +0 already.
+    void noteInput(std::span<const float> input, const engine::TransportSnapshot& transport,
+                   bool knownSilent = false) noexcept
     {
         if (transport.playing && !playing) {
             framesPlayed = 0;
@@ -22,7 +24,8 @@ public:
             startPosition = transport.positionValid ? transport.position : -1;
         }
         playing = transport.playing;
-        look(input, firstInput);
+        if (!knownSilent)
+            look(input, firstInput);
     }
 
     void noteOutput(std::span<const float> output) noexcept

@@ -94,6 +94,27 @@ TEST(OnsetTracker, GivesTheSameRecordsAtAnyBlockSize)
     }
 }
 
+// Told, it skips its own looks at the silence: decimated or not, after sound or before it.
+TEST(OnsetTracker, ToldOfSilenceGivesTheRecordsItWouldFindItself)
+{
+    for (const double rate : {44100.0, 96000.0}) {
+        const auto signal = strokesInSilence(rate);
+        const auto settings = fullTracker(rate, 0.03f);
+        for (const int block : {128, 77}) {
+            const auto expected = runTracker(settings, signal, block);
+            ASSERT_GE(expected.accepted.size(), 2u) << rate;
+            const auto told = runTracker(settings, signal, block, 0, true);
+            EXPECT_TRUE(told.hops == expected.hops) << rate << ", " << block;
+            ASSERT_EQ(told.accepted.size(), expected.accepted.size()) << rate << ", " << block;
+            for (std::size_t i = 0; i < told.accepted.size(); ++i) {
+                EXPECT_EQ(told.accepted[i].onset, expected.accepted[i].onset) << rate << ", " << block;
+                EXPECT_EQ(told.accepted[i].samples, expected.accepted[i].samples) << rate << ", " << block;
+            }
+            EXPECT_EQ(told.rejected.size(), expected.rejected.size()) << rate << ", " << block;
+        }
+    }
+}
+
 TEST(OnsetTracker, HopsLieOnTheHostTimelineWhereverPlayStarts)
 {
     const auto track = drums::renderTrack(drums::pulse({}, 3, 0.2), 192000.0, 1.0).mix;

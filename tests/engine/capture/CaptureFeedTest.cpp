@@ -134,6 +134,32 @@ TEST(CaptureFeed, RangeModeReportsUnbrokenRunsAndSummarisesColumns)
     EXPECT_TRUE(rig.engine->captureFeed().spans.empty());
 }
 
+// Each pause hands over the stretch heard before it, however many blocks in a row the lane goes unheard.
+TEST(CaptureFeed, ALaneHeardAgainAfterAPauseHandsOverWhatItHeardWhenItPausesAgain)
+{
+    EngineRig rig;
+    rig.load(snare);
+    const auto input = trackOf(snare, {256}, 256 * 12);
+    const bool heard[] = {true, true, true, false, false, false, true, true, false, false, true, false};
+    std::vector<engine::HeardSpan> spans;
+    for (std::size_t block = 0; block < std::size(heard); ++block) {
+        const float* const frames = &input[256 * block];
+        auto inputs = engine::LaneInputSet::forSingleLane({frames, frames, 256}, rig.lane);
+        inputs.captureOff = !heard[block];
+        rig.renderBlock(inputs);
+        for (const auto& span : drained(rig.engine->captureFeed().spans))
+            spans.push_back(span);
+    }
+    const auto ranges = [&] {
+        std::vector<std::pair<std::int64_t, std::int64_t>> all;
+        for (const auto& span : spans)
+            all.emplace_back(span.start, span.end);
+        return all;
+    }();
+    EXPECT_EQ(ranges, (std::vector<std::pair<std::int64_t, std::int64_t>>{
+                          {0, 256 * 3}, {256 * 6, 256 * 8}, {256 * 10, 256 * 11}}));
+}
+
 TEST(CaptureFeed, NoticesWhereTheInputIsNotTheAnalysedTrack)
 {
     EngineRig rig(44100, 300);

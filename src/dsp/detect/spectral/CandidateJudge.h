@@ -49,7 +49,11 @@ public:
 
     /// Every analysis sample and every hop passes through these.
     void observe(float sample) noexcept { silence.push(sample); }
-    void observe(std::span<const float> samples) noexcept { silence.push(samples); }
+    /// `knownSilent`: the samples are known to be +0.
+    void observe(std::span<const float> samples, bool knownSilent = false) noexcept
+    {
+        silence.push(samples, knownSilent);
+    }
     void observeHop(float peak) noexcept;
 
     /// The window ends with the newest sample; the onset is searched from `searchStart` on.

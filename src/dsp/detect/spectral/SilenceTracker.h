@@ -33,10 +33,11 @@ public:
         ++runs.samplesSeen;
     }
 
-    /// `push` of each sample in turn; a stretch of zeros only lengthens the run it is in.
-    void push(std::span<const float> samples) noexcept
+    /// `push` of each sample in turn; a stretch of zeros only lengthens the run it is in. `knownSilent`: the samples
+    /// are known to be +0.
+    void push(std::span<const float> samples, bool knownSilent = false) noexcept
     {
-        if (isSilent(samples)) {
+        if (knownSilent || isSilent(samples)) {
             runs.zeros += std::ssize(samples);
             runs.samplesSeen += std::ssize(samples);
             return;

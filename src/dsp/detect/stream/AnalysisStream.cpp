@@ -31,9 +31,13 @@ void AnalysisStream::place(std::int64_t position) noexcept
         decimator.reset(position);
 }
 
-std::span<const float> AnalysisStream::process(std::span<const float> left, std::span<const float> right)
+std::span<const float> AnalysisStream::process(std::span<const float> left, std::span<const float> right,
+                                               bool inputSilent)
 {
+    // Undecimated, the block passes through as it came.
+    const bool passesSilence = inputSilent && factor() == 1;
     placed = true;
+    lastSilent = true;
     monoLength = 0;
     monoFirstIndex = decimator.outputPosition();
     skew = factor() * (monoFirstIndex - analysisCount) - (decimator.inputPosition() - inputCount);
@@ -43,10 +47,13 @@ std::span<const float> AnalysisStream::process(std::span<const float> left, std:
         const auto block = decimator.process(left.subspan(done, length), right.subspan(done, length));
         mono.resize(std::max(mono.size(), monoLength + block.left.size()));
         const auto out = std::span(mono).subspan(monoLength, block.left.size());
-        if (downmix.holdsPositiveZero() && isPositiveZero(block.left) && isPositiveZero(block.right))
+        if (downmix.holdsPositiveZero() &&
+            (passesSilence || (isPositiveZero(block.left) && isPositiveZero(block.right)))) {
             std::ranges::fill(out, 0.0f);
-        else
+        } else {
             downmix.pushBlock(block.left, block.right, out);
+            lastSilent = false;
+        }
         monoLength += out.size();
     }
     inputCount += std::ssize(left);

@@ -23,7 +23,9 @@ public:
     void place(std::int64_t position) noexcept;
 
     /// Allocates only for a block longer than announced.
-    std::span<const float> process(std::span<const float> left, std::span<const float> right);
+    /// `inputSilent`: both channels are known to be +0 throughout.
+    std::span<const float> process(std::span<const float> left, std::span<const float> right,
+                                   bool inputSilent = false);
 
     /// The next block starts at index 0 and count 0; the signal carries on.
     void restartCount() noexcept { inputCount = analysisCount = 0; }
@@ -43,6 +45,8 @@ public:
     int filterDelay() const noexcept { return decimator.taps() / 2; }
     std::int64_t nextOutputPosition() const noexcept { return decimator.outputPosition(); }
     Block lastBlock() const noexcept { return {std::span(mono).first(monoLength), monoFirstIndex}; }
+    /// Whether the last block's analysis signal is known to be +0 throughout.
+    bool lastBlockSilent() const noexcept { return lastSilent; }
 
 private:
     StereoDecimator decimator;
@@ -55,6 +59,7 @@ private:
     std::int64_t analysisCount = 0;
     std::int64_t skew = 0; ///< the count on which index 0 is centred
     bool placed = false;
+    bool lastSilent = false;
 };
 
 } // namespace bt6::dsp
