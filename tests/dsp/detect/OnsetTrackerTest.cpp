@@ -259,6 +259,44 @@ TEST(OnsetTracker, BleedOnADrumsTailIsNoStrokeOfIt)
     }
 }
 
+TEST(OnsetTracker, BleedOnASofterStrokesTailIsNoStrokeOfIt)
+{
+    // The loudest stroke of the lane's recent past has just passed out of it, 780 ms before the softer one that rings;
+    // another drum's bleed 16 dB under the softer stroke lands on its tail. By 150 ms a kick's ring has fallen so far
+    // that such bleed stands out of it as a soft kick would.
+    constexpr double loudAt = 0.25, softerAt = 1.03;
+    constexpr float loudForce = 0.9f, softerForce = 0.8f;
+    struct Case {
+        Drum drum;
+        Drum bleed;
+        double afterMs;
+    };
+    std::vector<Case> cases;
+    for (const Drum bleed : {Drum::HiHat, Drum::Snare})
+        for (const double afterMs : {60.0, 100.0, 150.0}) {
+            cases.push_back({Drum::Tom, bleed, afterMs});
+            if (afterMs < 150.0)
+                cases.push_back({Drum::Kick, bleed, afterMs});
+        }
+    for (const auto& [drum, bleed, afterMs] : cases) {
+        const drums::Stroke loud{.drum = drum, .force = loudForce, .pitchHz = drums::floorTomHz};
+        drums::Stroke softer = loud;
+        softer.force = softerForce;
+        const float bleedGain = 0.15f * drums::peakOf(softerForce) / drums::peakOf(loudForce);
+        const std::vector<drums::Note> notes{{loudAt, loud},
+                                             {softerAt, softer},
+                                             {softerAt + afterMs / 1000.0, {.drum = bleed, .force = 0.9f}, bleedGain}};
+        const auto track = drums::renderTrack(notes, 44100.0, 2.0);
+        const auto what = std::to_string(static_cast<int>(drum)) + " with " + std::to_string(static_cast<int>(bleed)) +
+                          " after " + std::to_string(afterMs) + " ms";
+        const auto onsets = onsetsOf(runTracker(fullTracker(44100.0, defaultThreshold), track.mix).accepted);
+        const auto played = track.onsets(drum);
+        ASSERT_EQ(onsets.size(), played.size()) << what;
+        for (std::size_t i = 0; i < played.size(); ++i)
+            EXPECT_NEAR(onsets[i], played[i], 0.0015 * 44100) << what;
+    }
+}
+
 TEST(OnsetTracker, ARingThatOnlyFadesUnderAnotherDrumIsNoNewStroke)
 {
     // A floor tom rings on under a hi-hat 16 dB down, at the floor that follows the lane. Over its own decay the ring

@@ -109,16 +109,18 @@ CandidateGate::Verdict CandidateGate::judge(const Evidence& candidate) const noe
     const bool strokeInNoise = risesInEnergy(candidate) &&
                                !memory.ofStrength.isFarBelow(sharpnessStrength(candidate), peak) &&
                                !memory.ofStrength.isFarAbove(sharpnessStrength(candidate), peak);
-    if (knowsRing && weaker && peak <= candidate.ringBefore && !strokeInNoise)
+    // The ring may be that of a softer stroke after the loudest of the recent past, or outlast that loudest one.
+    const bool underRing = !loud && !standsOut && peak < recentLevel;
+    if (knowsRing && underRing && peak <= candidate.ringBefore && !strokeInNoise)
         return {peak, Retrigger};
     // A tone's ring swells as its modes beat; a swell that barely rises over the ring and is far sharper for its level
     // than the drum's own strokes is no stroke of it.
-    if (knowsRing && weaker && !ringsAsNoise(candidate) && peak <= swellOfRing * candidate.ringBefore &&
+    if (knowsRing && underRing && !ringsAsNoise(candidate) && peak <= swellOfRing * candidate.ringBefore &&
         memory.ofStrength.isFarBelow(sharpnessStrength(candidate), peak))
         return {peak, Retrigger};
     // Another drum's bleed may stand out of the ring, but it adds nothing in this drum's own band.
     const bool onRing =
-        knowsRing && !loud && peak < referenceLevel && peak < standsWellOutOfRing * candidate.ringBefore;
+        knowsRing && !loud && peak < recentLevel && peak < standsWellOutOfRing * candidate.ringBefore;
     const bool risesInOwnBand = candidate.ownBandRise < 0.0f || candidate.ownBandRise >= riseInOwnBand;
     if (onRing && !strokeInNoise && !risesInOwnBand)
         return {peak, Retrigger};
