@@ -31,6 +31,8 @@
 //   falseBleed       a hit reported within 25 ms of another drum's hit
 //   falseTail        one reported in the ring of the lane's own hit, no bleed near it
 //   falseOther       the rest
+//   afterLouder50to100ms.lost...   the misses that come so long after a louder hit of the lane, by stage, in 50 ms
+//                    steps up to 150 ms
 // The level rows play every kit with bleed, its loudest strokes near -1 dB plus the gain, over 18 or 30 dB of dynamics,
 // and seek the best threshold that far down too. They lay each wrong hit to a kind, at the default threshold and,
 // after "best.", at the best:
@@ -61,6 +63,7 @@
 #include <benchmark/benchmark.h>
 
 #include <map>
+#include <optional>
 #include <ranges>
 
 namespace bt6::bench {
@@ -226,10 +229,34 @@ std::string stageOfFalseHit(const test::Capture& capture, const RecordedTrack& t
     return inRing ? "falseTail" : "falseOther";
 }
 
+/// How long after the latest louder hit of the lane a hit comes, where that is within 150 ms.
+std::optional<double> msAfterLouder(const PlayedHit& hit, const RecordedTrack& track)
+{
+    constexpr double afterLouderMs = 150.0;
+    std::optional<double> after;
+    for (const PlayedHit& other : track.hits)
+        if (other.onset() < hit.onset() && isNear(other.onset(), hit.onset(), afterLouderMs) &&
+            other.gain * dsp::peakAbs(other.take->audio) > hit.gain * dsp::peakAbs(hit.take->audio))
+            after = toMs(static_cast<double>(hit.onset() - other.onset()));
+    return after;
+}
+
+/// The span of delays after a louder hit in which a miss lies, in steps of 50 ms.
+std::string delayBand(double afterMs)
+{
+    constexpr double bandMs = 50.0;
+    const int band = static_cast<int>(afterMs / bandMs);
+    return "afterLouder" + std::to_string(band * 50) + "to" + std::to_string((band + 1) * 50) + "ms.";
+}
+
 void traceWrongHits(const Score& score, const test::TrackerRun& run, const RecordedTrack& track, Trace& trace)
 {
-    for (const PlayedHit& hit : score.missed)
-        trace.add(stageOfMiss(hit, run));
+    for (const PlayedHit& hit : score.missed) {
+        const std::string stage = stageOfMiss(hit, run);
+        trace.add(stage);
+        if (const auto afterMs = msAfterLouder(hit, track))
+            trace.add(delayBand(*afterMs) + stage);
+    }
     for (const test::Capture& capture : score.invented)
         trace.add(stageOfFalseHit(capture, track));
 }
@@ -237,17 +264,12 @@ void traceWrongHits(const Score& score, const test::TrackerRun& run, const Recor
 /// The kind of a miss, as the level rows count them.
 std::string kindOfMiss(const PlayedHit& hit, const test::TrackerRun& run, const RecordedTrack& track)
 {
-    constexpr double afterLouderMs = 150.0;
     const std::string stage = stageOfMiss(hit, run);
     if (stage == "lostOffTime")
         return "missLate";
     if (stage == "lostFloor")
         return "missFloor";
-    const bool afterLouder = std::ranges::any_of(track.hits, [&](const PlayedHit& other) {
-        return other.onset() < hit.onset() && isNear(other.onset(), hit.onset(), afterLouderMs) &&
-               other.gain * dsp::peakAbs(other.take->audio) > hit.gain * dsp::peakAbs(hit.take->audio);
-    });
-    if (afterLouder)
+    if (msAfterLouder(hit, track))
         return "missAfterLouder";
     return stage == "lostRetrigger" ? "missRing" : "missOther";
 }
