@@ -1,6 +1,7 @@
 #include "core/log/Log.h"
 #include "drums/Sets.h"
 #include "processor/RunningInstance.h"
+#include "processor/block/BlockRenderer.h"
 #include "processor/kit/KitSupervisor.h"
 #include "processor/midi/LaneClips.h"
 #include "processor/standalone/StandaloneWorkflow.h"
@@ -318,6 +319,42 @@ TEST_F(KitModeTest, ABounceWaitsForModelsThatLoadSlowlyButSteadily)
         EXPECT_EQ(fallbacksLogged.load(), 1);
     }
     log::setLineObserver({});
+}
+
+// What a playback captured goes into the map on the message thread, and a bounce after it waits for that. A message
+// thread that never comes round leaves the bounce to go on after ten seconds: counted, and said once in the log.
+TEST_F(KitModeTest, ABounceThatGaveUpWaitingForTheMapIsCountedAndLogged)
+{
+    enterKitMode(setForEachLane());
+    const auto song = roundOfHits(rate);
+    host.prepare(rate, blockSize, true);
+    host.playing = true;
+    bounce(song);
+
+    const auto& counts = processor.renderer().mapWaiter.counts();
+    ASSERT_EQ(counts.playbackEndTimeouts, 0);
+    host.prepare(rate, blockSize, true);
+    host.positionSamples = 0;
+    auto rendered = std::async(std::launch::async, [&] { return host.play(song); });
+    // No message loop runs meanwhile, so no wait can end but by giving up; the clock moves while one is open.
+    const auto aWaitIsOpen = [&] {
+        return counts.playbackEndWaits + counts.waits > counts.playbackEndTimeouts + counts.timeouts;
+    };
+    while (rendered.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready)
+        if (aWaitIsOpen())
+            clock.advanceMs(3000.0);
+    rendered.get();
+    EXPECT_EQ(counts.playbackEndWaits, 1);
+    EXPECT_EQ(counts.playbackEndTimeouts, 1);
+
+    std::atomic<int> lines{0};
+    log::setLineObserver([&](std::string_view line) {
+        lines += line.find("before the map had taken in the playback before it") != std::string_view::npos;
+    });
+    processor.timerCallback();
+    processor.timerCallback();
+    log::setLineObserver({});
+    EXPECT_EQ(lines.load(), 1);
 }
 
 // A host that prepares again while the weights load can leave the old thread to finish on its own.
