@@ -55,16 +55,19 @@ bool BlockRenderer::renderBlockMain(juce::AudioBuffer<float>& buffer, juce::Midi
 // stands meanwhile, and the map takes in what the host played before, so the bounce plays from the same map however
 // busy the machine.
 //
-// The silence is as long as the pipeline asks, to the frame, whatever the length of the host's first block: the song
-// then falls among the separator's hops alike in every bounce, however the host splits its start.
+// The silence is what the pipeline asks, made up to whole blocks of the length most hosts use, to the frame whatever
+// the length of the host's first block: the song then falls among the separator's hops alike in every bounce, however
+// the host splits its start.
 void BlockRenderer::primePipeline(const Block& first) noexcept
 {
     const engine::TransportSnapshot standing{.positionValid = first.transport.positionValid,
                                              .position = first.transport.position,
                                              .rewindIsJump = first.transport.rewindIsJump};
     const juce::MidiBuffer noMidi;
+    constexpr std::int64_t usualBlockFrames = 1024;
+    const std::int64_t silenceFrames = (kit.primingFrames() + usualBlockFrames - 1) / usualBlockFrames * usualBlockFrames;
 
-    for (auto left = kit.primingFrames(); left > 0;) {
+    for (auto left = silenceFrames; left > 0;) {
         const int frames = static_cast<int>(std::min<std::int64_t>(left, first.frames()));
         juce::AudioBuffer<float> silence(primingBuffer.getArrayOfWritePointers(), 2, frames);
         const Block block{silence, channelPair(silence), standing, BlockPurpose::Priming, true};
