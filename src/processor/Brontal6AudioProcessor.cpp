@@ -266,6 +266,7 @@ void Brontal6AudioProcessor::timerCallback()
     if (shared.engine.isPrepared()) {
         clearStalePlaying();
         trackMap().poll();
+        renderer().mapWaiter.reportTimeouts();
         tomSplits().poll();
         shared.engine.updateHitTimeline(shared.clock.nowMillis());
         latency().refresh();

@@ -769,16 +769,52 @@ struct ExportTally {
     int hung = 0;       ///< killed at the time-out
 };
 
+/// Where each export's render, the plug-in's diagnostic log and its data folder are kept for a look afterwards: the
+/// folder that BT6_ARDOUR_KEEP names, or none.
+class ExportKeeper {
+public:
+    ExportKeeper() : folder(juce::SystemStats::getEnvironmentVariable("BT6_ARDOUR_KEEP", {}).toStdString())
+    {
+        if (folder.empty())
+            return;
+        files::create_directories(folder);
+        // The plug-in writes its log to a file only while this folder exists.
+        files::create_directories(logFolder());
+    }
+
+    /// Moves what the export numbered `number` left into a folder of its own.
+    void keep(int number, const files::path& wav) const
+    {
+        if (folder.empty())
+            return;
+        const auto kept = folder / ("export-" + std::to_string(number));
+        files::create_directories(kept);
+        std::error_code ignored;
+        files::copy_file(wav, kept / wav.filename(), files::copy_options::overwrite_existing, ignored);
+        files::rename(logFolder() / "brontal.log", kept / "brontal.log", ignored);
+        const auto data = homeFolder() / ".local" / "share" / "Brontal 6";
+        files::copy(data, kept / "data", files::copy_options::recursive | files::copy_options::overwrite_existing,
+                    ignored);
+    }
+
+private:
+    static files::path logFolder() { return homeFolder() / "Desktop" / "brontal"; }
+
+    files::path folder;
+};
+
 /// Exports the session `count` times, each bounded by `seconds`. The first render that has frames is the reference.
 ExportTally exportRepeatedly(const ArdourSession& session, int count, int seconds)
 {
     const auto wav = files::path(scratchPath("Repeated.wav"));
+    const ExportKeeper keeper;
     ExportTally tally;
     Signal first;
     for (int i = 0; i < count; ++i) {
         files::remove(wav);
         const auto run =
             runTool({exporter, "-b", "float", "-o", wav.string(), session.path().string(), sessionName}, seconds);
+        keeper.keep(i + 1, wav);
         const auto outcome = judgeExport(run, wav);
         // An exporter that aborts as it takes its channels down has written the whole file by then.
         const auto rendered = firstChannelOf(wav);

@@ -6,6 +6,8 @@
 #include "processor/diagnostics/AudioProbes.h"
 #include "processor/kit/KitPath.h"
 
+#include <algorithm>
+
 namespace bt6 {
 
 using diag::BlockPhase;
@@ -52,18 +54,26 @@ bool BlockRenderer::renderBlockMain(juce::AudioBuffer<float>& buffer, juce::Midi
 // A bounce begins at once, so the separator gets the silence before it here, out of the host's sight. The engine
 // stands meanwhile, and the map takes in what the host played before, so the bounce plays from the same map however
 // busy the machine.
+//
+// The silence is what the pipeline asks, made up to whole blocks of the length most hosts use, to the frame whatever
+// the length of the host's first block: the song then falls among the separator's hops alike in every bounce, however
+// the host splits its start.
 void BlockRenderer::primePipeline(const Block& first) noexcept
 {
     const engine::TransportSnapshot standing{.positionValid = first.transport.positionValid,
                                              .position = first.transport.position,
                                              .rewindIsJump = first.transport.rewindIsJump};
     const juce::MidiBuffer noMidi;
-    juce::AudioBuffer<float> silence(primingBuffer.getArrayOfWritePointers(), 2, first.frames());
-    const Block block{silence, channelPair(silence), standing, BlockPurpose::Priming, true};
+    constexpr std::int64_t usualBlockFrames = 1024;
+    const std::int64_t silenceFrames = (kit.primingFrames() + usualBlockFrames - 1) / usualBlockFrames * usualBlockFrames;
 
-    for (auto left = kit.primingFrames(); left > 0; left -= block.frames()) {
+    for (auto left = silenceFrames; left > 0;) {
+        const int frames = static_cast<int>(std::min<std::int64_t>(left, first.frames()));
+        juce::AudioBuffer<float> silence(primingBuffer.getArrayOfWritePointers(), 2, frames);
+        const Block block{silence, channelPair(silence), standing, BlockPurpose::Priming, true};
         block.main.clear();
         renderEngine(block, noMidi);
+        left -= frames;
     }
     mapWaiter.waitForPlaybackEnd();
     mapWaiter.waitForBlock(first.transport, first.frames(), kit.feed.latency());

@@ -4,12 +4,23 @@
 #include "processor/ProcessorContext.h"
 #include "processor/block/OfflineWait.h"
 
+#include <atomic>
+#include <cstdint>
+
 namespace bt6 {
 
 /// Holds a bounce up until the map has measured the hits that it is about to play, so that it sounds as playback
-/// will. A plan that does not move on for ten seconds is not waited for again. Audio thread.
+/// will. A plan that does not move on for ten seconds is not waited for again. Audio thread, but for the counts.
 class MapBlockWaiter {
 public:
+    /// Any thread. What the waits came to, counted by the thread that renders.
+    struct Counts {
+        std::atomic<std::int32_t> waits{0};
+        std::atomic<std::int32_t> timeouts{0};
+        std::atomic<std::int32_t> playbackEndWaits{0};
+        std::atomic<std::int32_t> playbackEndTimeouts{0};
+    };
+
     explicit MapBlockWaiter(ProcessorContext& shared) : context(shared) {}
 
     /// Lets go of the callback lock while it waits. The engine plays the block `lateFrames` late, as the kit path
@@ -28,8 +39,11 @@ public:
         for (auto* plan = currentPlan(); plan != stuckPlan; plan = currentPlan()) {
             if (!map::planNeedsWait(plan, heard, frames + lateFrames, &inverted) || !mayWaitForMessageThread())
                 return;
+            counted.waits.fetch_add(1, std::memory_order_relaxed);
             const juce::ScopedUnlock letTheTimerIn(context.audioLock());
             stuckPlan = waitOffline(context.clock, [&] { return currentPlan() == plan; }) ? nullptr : plan;
+            if (stuckPlan)
+                counted.timeouts.fetch_add(1, std::memory_order_relaxed);
         }
     }
 
@@ -46,15 +60,27 @@ public:
         };
         if (!context.plugin.isNonRealtime() || !isOpen() || !mayWaitForMessageThread())
             return;
+        counted.playbackEndWaits.fetch_add(1, std::memory_order_relaxed);
         const juce::ScopedUnlock letTheTimerIn(context.audioLock());
-        waitOffline(context.clock, isOpen);
+        if (!waitOffline(context.clock, isOpen))
+            counted.playbackEndTimeouts.fetch_add(1, std::memory_order_relaxed);
     }
+
+    /// Any thread.
+    const Counts& counts() const noexcept { return counted; }
+
+    /// Message thread. A bounce that stopped waiting for the map may play other hits than playback would, so the log
+    /// says so once for each wait that gave up.
+    void reportTimeouts();
 
 private:
     const map::TriggerPlan* currentPlan() const noexcept { return context.engine.playingPlan(); }
 
     ProcessorContext& context;
     const map::TriggerPlan* stuckPlan = nullptr;
+    Counts counted;
+    std::int32_t timeoutsReported = 0;
+    std::int32_t playbackEndTimeoutsReported = 0;
 };
 
 } // namespace bt6

@@ -9,7 +9,9 @@
 # off its track, to compare) or '*' for all four in turn (the default); BUILD_FOLDER is build/release, COUNT 50
 # exports of each, SECONDS 60 for one export before it counts as hung. With STACKS_FOLDER, every exporter that is
 # still running after two thirds of SECONDS leaves there the stacks of all its threads, as gdb sees them, in
-# <pid>.txt before it is killed: which threads wait, and on what, shows whose lock a hang is.
+# <pid>.txt before it is killed: which threads wait, and on what, shows whose lock a hang is. With BT6_ARDOUR_KEEP
+# set to a folder, each export leaves there, in export-<n>/, its render, the plug-in's diagnostic log and its data
+# folder (telemetry and the like), so an odd render can be set beside an ordinary one.
 #
 # Not part of the test suite: it takes some minutes, and a race in the host shows only in many runs.
 set -eu

@@ -1,6 +1,7 @@
 #include "core/log/Log.h"
 #include "drums/Sets.h"
 #include "processor/RunningInstance.h"
+#include "processor/block/BlockRenderer.h"
 #include "processor/kit/KitSupervisor.h"
 #include "processor/midi/LaneClips.h"
 #include "processor/standalone/StandaloneWorkflow.h"
@@ -257,6 +258,45 @@ TEST_F(KitModeTest, ABounceSoundsTheSameHoweverLongTheHostRanBeforeItsTransportS
     }
 }
 
+// A host may begin a bounce with a short block, as long as its latency leaves of its block size: Ardour's exports of one
+// session begin with one length one time and another the next. The separator's silence before the song is the same
+// all the same, so the song falls among its hops as it always does, and every hit sounds alike. (The lanes take over
+// from the input at the edge of a block near the first hit, so the comparison begins after it.)
+TEST_F(KitModeTest, ABounceSoundsTheSameWhateverLengthTheHostsFirstBlockHas)
+{
+    const auto sets = setForEachLane();
+    const auto render = [&](RunningInstance& instance, int firstFrames) {
+        auto& on = instance.host;
+        on.restoreState(stateOf({parametersChunk({{"input.mode", 2.0f}}), laneSetsChunk(sets)}));
+        on.prepare(rate, blockSize, true);
+        on.playing = true;
+        on.positionSamples = 0;
+        Signal song = roundOfHits(rate);
+        song.resize(song.size() + static_cast<std::size_t>(on.plugin().getLatencySamples()));
+
+        auto whole = on.bounce(std::span(song).first(static_cast<std::size_t>(firstFrames)));
+        const auto rest = on.bounce(std::span(song).subspan(static_cast<std::size_t>(firstFrames)));
+        for (std::size_t channel = 0; channel < whole.channels.size(); ++channel)
+            whole.channels[channel].insert(whole.channels[channel].end(), rest.channels[channel].begin(),
+                                           rest.channels[channel].end());
+        whole.midi.addEvents(rest.midi, 0, -1, firstFrames);
+        return whole;
+    };
+
+    const auto expected = render(*this, blockSize);
+    const auto afterFirstHit = static_cast<std::size_t>(processor.getLatencySamples() +
+                                                        (firstHitSeconds + hitGapSeconds / 2) * rate);
+    const auto fromSecondHit = [&](const Rendered& rendered) { return std::span(rendered.channels[0]).subspan(afterFirstHit); };
+    ASSERT_GT(peak(fromSecondHit(expected)), 0.01f);
+    for (const int firstFrames : {256, 272, 1}) {
+        SCOPED_TRACE(firstFrames);
+        RunningInstance fresh;
+        const auto rendered = render(fresh, firstFrames);
+        EXPECT_LT(errorDb(fromSecondHit(rendered), fromSecondHit(expected)), -120.0);
+        EXPECT_EQ(noteOnsOf(rendered.midi), noteOnsOf(expected.midi));
+    }
+}
+
 // On a busy machine each step of the models' loading takes its seconds: all of them together take longer than the
 // separator's patience, each of them far less. The bounce waits them out and sounds as it does at rest. A machine on
 // which the loading stands still for longer than the patience gets a bounce without the stems, and the log says so.
@@ -318,6 +358,42 @@ TEST_F(KitModeTest, ABounceWaitsForModelsThatLoadSlowlyButSteadily)
         EXPECT_EQ(fallbacksLogged.load(), 1);
     }
     log::setLineObserver({});
+}
+
+// What a playback captured goes into the map on the message thread, and a bounce after it waits for that. A message
+// thread that never comes round leaves the bounce to go on after ten seconds: counted, and said once in the log.
+TEST_F(KitModeTest, ABounceThatGaveUpWaitingForTheMapIsCountedAndLogged)
+{
+    enterKitMode(setForEachLane());
+    const auto song = roundOfHits(rate);
+    host.prepare(rate, blockSize, true);
+    host.playing = true;
+    bounce(song);
+
+    const auto& counts = processor.renderer().mapWaiter.counts();
+    ASSERT_EQ(counts.playbackEndTimeouts, 0);
+    host.prepare(rate, blockSize, true);
+    host.positionSamples = 0;
+    auto rendered = std::async(std::launch::async, [&] { return host.play(song); });
+    // No message loop runs meanwhile, so no wait can end but by giving up; the clock moves while one is open.
+    const auto aWaitIsOpen = [&] {
+        return counts.playbackEndWaits + counts.waits > counts.playbackEndTimeouts + counts.timeouts;
+    };
+    while (rendered.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready)
+        if (aWaitIsOpen())
+            clock.advanceMs(3000.0);
+    rendered.get();
+    EXPECT_EQ(counts.playbackEndWaits, 1);
+    EXPECT_EQ(counts.playbackEndTimeouts, 1);
+
+    std::atomic<int> lines{0};
+    log::setLineObserver([&](std::string_view line) {
+        lines += line.find("before the map had taken in the playback before it") != std::string_view::npos;
+    });
+    processor.timerCallback();
+    processor.timerCallback();
+    log::setLineObserver({});
+    EXPECT_EQ(lines.load(), 1);
 }
 
 // A host that prepares again while the weights load can leave the old thread to finish on its own.
