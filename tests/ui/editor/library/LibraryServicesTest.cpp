@@ -7,6 +7,7 @@
 #include "support/EngineRig.h"
 #include "support/Results.h"
 #include "ui/editor/StandaloneRig.h"
+#include "ui/library/model/ListPreview.h"
 #include "ui/shell/pages/LibraryPage.h"
 
 #include <filesystem>
@@ -172,6 +173,38 @@ TEST_F(LibraryServicesTest, AfterASnareRecordingIsLoadedTheSetMadeFromThatSnareR
     }));
     EXPECT_EQ(library.matching.laneMatch(core::Lane::Snare).ranking->entries.front().sound.path, wanted);
     EXPECT_EQ(page.rankPrompt(), "") << "the loaded recording ranked the list, so nothing asks to play the snare";
+}
+
+TEST_F(LibraryServicesTest, ASetChosenForAnotherDrumLeavesTheListsRankedByTheRecording)
+{
+    ASSERT_TRUE(scanned());
+    shell.laneSelection.select(core::Lane::Snare);
+    load(writeRecording(scratchPath("kick take.wav"), trackOf(pitchedKick(44100), {10000, 35000, 60000}, 90000), 44100,
+                        1));
+    const auto recorded = [&] {
+        const auto ranking = library.matching.matchTarget();
+        return ranking && ranking->reference && page.feed.rankFlag;
+    };
+    ASSERT_TRUE(tickUntil(recorded));
+    ASSERT_EQ(page.rankPrompt(), "");
+
+    // The user picks the kick category and clicks its set; the one drum on the input now plays the kick lane.
+    page.setMapGroup(ui::library::mapGroupOf(core::Lane::Kick));
+    ASSERT_TRUE(tickUntil([&] { return !page.visibleRows().empty(); }));
+    const int row = page.visibleRows().front();
+    const auto kick = page.current.entries.at(static_cast<std::size_t>(row)).path;
+    page.activateRow(row, static_cast<std::uint8_t>(ui::library::logic::ListPreviewGesture::Click));
+    ASSERT_TRUE(comesToPlay(kick, core::Lane::Kick));
+    ASSERT_TRUE(tickUntil([&] {
+        return processor->context().currentLane == core::Lane::Kick && page.shared.lane == core::Lane::Kick &&
+               library.feeds.primed() && recorded();
+    }));
+    for (int tick = 0; tick < 12; ++tick)
+        editor.timerCallback();
+    pumpPending();
+    EXPECT_EQ(page.feed.rankLane, core::Lane::Snare) << "the recording's ranking keeps the lane it was made on";
+    EXPECT_GE(page.laneList(core::Lane::Kick).front().matchPercent, 0);
+    EXPECT_EQ(page.rankPrompt(), "") << "the list is ranked by the recorded kick, so nothing asks to play it";
 }
 
 TEST_F(LibraryServicesTest, AnAddedLocationIsListedAndAFolderOfRealSamplesBecomesUsableSets)

@@ -277,6 +277,12 @@ TEST(LibraryTexts, PlaceholderMarkerAndPrompt)
     rig.model.feed.rankFlag = true;
     rig.model.commit();
     EXPECT_EQ(rig.model.rankPrompt(), "");
+    rig.model.feed.rankLane = core::Lane::Kick;
+    rig.model.commit();
+    EXPECT_EQ(rig.model.rankPrompt(), "") << "a recording ranks every lane, whichever lane it was made on";
+    rig.model.feed.rankFlag = false;
+    rig.model.commit();
+    EXPECT_EQ(rig.model.rankPrompt(), "Play the snare and stop to rank these.");
 }
 
 TEST(LibraryTexts, OutsideLibraryNameOfASetNoListHolds)
