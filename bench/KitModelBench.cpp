@@ -16,8 +16,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <map>
 #include <numeric>
 
@@ -33,6 +35,7 @@ struct HeldOutTrack {
     Signal mix;
     core::PerLane<Signal> stems;
     core::PerLane<std::vector<std::int64_t>> onsets;
+    core::PerLane<std::vector<float>> forces; ///< 0..1, beside each onset
 };
 
 std::vector<HeldOutTrack> recordHeldOutTracks()
@@ -55,8 +58,10 @@ std::vector<HeldOutTrack> recordHeldOutTracks()
         }
         weights::Tensor& notes = tensors.at(id++);
         for (int note = 0; note < notes.rows(); ++note)
-            if (const auto lane = static_cast<int>(notes.at(note, 0)); lane < core::laneCount)
+            if (const auto lane = static_cast<int>(notes.at(note, 0)); lane < core::laneCount) {
                 track.onsets[lane].push_back(std::llround(notes.at(note, 1) * rate));
+                track.forces[lane].push_back(notes.at(note, 2));
+            }
     }
     return tracks;
 }
@@ -91,9 +96,30 @@ constexpr std::array<std::string_view, kitsense::classCount> classNames{"kick", 
 /// Strokes of two classes this close are struck together; a false hit this close to a stroke lies on it.
 constexpr std::int64_t togetherSamples = rate / 40;
 constexpr std::int64_t matchSamples = rate / 20;
+/// A stroke this soon after a stroke of its class that was struck this much harder lies in that one's ring.
+constexpr std::int64_t ringSamples = rate * 3 / 20;
+constexpr float louderForce = 0.2f;
+/// Ghost notes and the like: 15 dB or more under the hardest strokes.
+constexpr float softForce = 0.5f;
 
 /// Per class, the times of its strokes or notes.
 using ClassTimes = std::array<std::vector<std::int64_t>, kitsense::classCount>;
+
+/// A stroke of a class, for the errors by kind.
+struct Stroke {
+    std::int64_t at;
+    float force;
+    auto operator<=>(const Stroke&) const = default;
+};
+
+/// Whether stroke `i` of a class, in time order, comes soon after a much harder one of the same class.
+bool afterLouder(const std::vector<Stroke>& strokes, std::size_t i)
+{
+    for (std::size_t before = i; before-- > 0 && strokes[i].at - strokes[before].at <= ringSamples;)
+        if (strokes[before].force >= strokes[i].force + louderForce)
+            return true;
+    return false;
+}
 
 /// The classes, but `except`, that have a stroke within `reach` of `at`, as "kick+snare", or "nothing".
 std::string classesNear(std::int64_t at, const ClassTimes& strokes, int except, std::int64_t reach)
@@ -108,29 +134,38 @@ std::string classesNear(std::int64_t at, const ClassTimes& strokes, int except, 
 }
 
 /// Per class, its score and its misses and false hits by kind: a miss by the classes struck with it, a false hit
-/// by the strokes that it lies on (its own class there is a second note for one stroke).
+/// by the strokes that it lies on (its own class there is a second note for one stroke). Misses in the ring of a
+/// harder stroke of their class, and soft misses, are counted once more on their own.
 struct ClassErrors {
     std::array<test::HitScore, kitsense::classCount> scores{};
     std::array<std::map<std::string, int>, kitsense::classCount> misses, falseHits;
+    std::array<int, kitsense::classCount> missedAfterLouder{}, missedSoft{};
 
-    void add(const core::PerLane<std::vector<std::int64_t>>& reported,
-             const core::PerLane<std::vector<std::int64_t>>& played)
+    void add(const core::PerLane<std::vector<std::int64_t>>& reported, const HeldOutTrack& track)
     {
         ClassTimes notes, strokes;
+        std::array<std::vector<Stroke>, kitsense::classCount> forceful;
         for (int lane = 0; lane < core::laneCount; ++lane) {
             const int drumClass = kitsense::classOfStem(lane);
             notes[drumClass].insert(notes[drumClass].end(), reported[lane].begin(), reported[lane].end());
-            strokes[drumClass].insert(strokes[drumClass].end(), played[lane].begin(), played[lane].end());
+            for (std::size_t i = 0; i < track.onsets[lane].size(); ++i)
+                forceful[drumClass].push_back({track.onsets[lane][i], track.forces[lane][i]});
+        }
+        for (int drumClass = 0; drumClass < kitsense::classCount; ++drumClass) {
+            std::ranges::sort(forceful[drumClass]);
+            std::ranges::transform(forceful[drumClass], std::back_inserter(strokes[drumClass]), &Stroke::at);
         }
         for (int drumClass = 0; drumClass < kitsense::classCount; ++drumClass) {
             std::ranges::sort(notes[drumClass]);
-            std::ranges::sort(strokes[drumClass]);
             scores[drumClass].add(notes[drumClass], strokes[drumClass], matchSamples);
             const test::HitMatch match(notes[drumClass], strokes[drumClass], matchSamples);
             for (std::size_t i = 0; i < strokes[drumClass].size(); ++i)
-                if (!match.playedMatched[i])
+                if (!match.playedMatched[i]) {
                     ++misses[drumClass]
                             ["with " + classesNear(strokes[drumClass][i], strokes, drumClass, togetherSamples)];
+                    missedAfterLouder[drumClass] += afterLouder(forceful[drumClass], i);
+                    missedSoft[drumClass] += forceful[drumClass][i].force < softForce;
+                }
             for (std::size_t i = 0; i < notes[drumClass].size(); ++i)
                 if (!match.reportedMatched[i])
                     ++falseHits[drumClass]["on " + classesNear(notes[drumClass][i], strokes, -1, matchSamples)];
@@ -158,6 +193,9 @@ struct ClassErrors {
             std::printf("  %-8s F %.3f, %.0f strokes, %.0f missed, %.0f false\n", classNames[drumClass].data(),
                         score.fMeasure(), score.playedCount, score.playedCount - score.matchCount,
                         score.reportedCount - score.matchCount);
+            std::printf("      %4d missed within %.0f ms after a stroke of it %.1f harder\n", missedAfterLouder[drumClass],
+                        1000.0 * ringSamples / rate, louderForce);
+            std::printf("      %4d missed struck softer than %.1f\n", missedSoft[drumClass], softForce);
             for (const auto* kinds : {&misses[drumClass], &falseHits[drumClass]})
                 for (const auto& [kind, count] : *kinds)
                     std::printf("      %4d %s %s\n", count, kinds == &misses[drumClass] ? "missed" : "false ",
@@ -178,7 +216,7 @@ void kitModelAccuracy(benchmark::State& state)
             const auto played = bounce(*track);
             for (int lane = 0; lane < core::laneCount; ++lane)
                 scores[lane].add(played.hits[lane], track->onsets[lane], matchSamples);
-            errors.add(played.hits, track->onsets);
+            errors.add(played.hits, *track);
         }
     for (int lane = 0; lane < core::laneCount; ++lane) {
         const std::string name(kitsense::stemNames[lane]);

@@ -9,6 +9,7 @@ from sounds import STEM_OF
 TOMS = ("tom 1", "tom 2", "tom 3")
 CRASHES = ("crash 1", "crash 2")
 LEAST_GAP_SECONDS = 0.028
+SOFT_AFTER_SECONDS = (0.06, 0.16)
 
 # Strokes of two and three lanes at once: what the networks most often miss or take for one another.
 STACKS = (("kick", "closed"), ("kick", "snare", "tom 3"), ("snare", "closed"), ("kick", "crash"), ("kick", "ride"),
@@ -31,10 +32,11 @@ class Note(NamedTuple):
         return STEM_OF[self.role]
 
 
-def perform(rng, seconds, together=0.0):
+def perform(rng, seconds, together=0.0, soft_after=0.0):
     """The notes of a performance, in time order. `together` is the share of bars in which some strokes fall on two
-    or three lanes at once, at forces of their own, and a fill has kicks under it; at 0 the performance is the one
-    that was always made of that seed."""
+    or three lanes at once, at forces of their own, and a fill has kicks under it; `soft_after` the share in which
+    some loud strokes of kick, snare and toms are followed soon by a soft one on the same drum. With both at 0 the
+    performance is the one that was always made of that seed."""
     beat = 60 / rng.uniform(65, 190)
     division = 3 if rng.random() < 0.2 else 4
     steps = division * rng.choice((3, 4, 4, 4))
@@ -65,6 +67,8 @@ def perform(rng, seconds, together=0.0):
             bar = [hit for hit in bar if hit[1] in ("kick", "snare", "pedal")] + _swell(rng, steps, beat / division)
         if together and rng.random() < together:
             bar = _stacked(rng, bar, steps, first if after_fill else steps)
+        if soft_after and rng.random() < soft_after:
+            bar = _soft_after_loud(rng, bar, beat / division)
         for step, piece, force, *choke in bar:
             at = bar_start + (step + swing * (step % 2 == 1)) * beat / division + rng.normal(0, looseness)
             force = float(np.clip(force + dynamics * (force > 0.7) + rng.normal(0, 0.04), 0.25, 1))
@@ -131,6 +135,15 @@ def _stacked(rng, bar, steps, fill_start):
         stacked += [(hit[0], "kick", rng.uniform(0.6, 1)) for hit in bar
                     if hit[0] >= fill_start and hit[1] != "kick" and rng.random() < 0.7]
     return bar + stacked
+
+
+def _soft_after_loud(rng, bar, step_seconds):
+    """A soft stroke 60 to 160 ms after some loud ones on the same drum, while the loud one still rings: a ghost note
+    after a backbeat, a double on the kick, a soft second stroke on a tom."""
+    loud = [(hit[0], hit[1]) for hit in bar
+            if hit[2] >= 0.7 and hit[1].split()[0] in ("kick", "snare", "tom") and rng.random() < 0.5]
+    return bar + [(step + rng.uniform(*SOFT_AFTER_SECONDS) / step_seconds, piece, rng.uniform(0.25, 0.55))
+                  for step, piece in loud]
 
 
 def _swell(rng, steps, step_seconds):

@@ -29,15 +29,16 @@ class Recording:
     notes: list
 
 
-def record(instruments, rng, seconds, variety=1.0, rooms=(), together=0.0):
+def record(instruments, rng, seconds, variety=1.0, rooms=(), together=0.0, soft_after=0.0):
     """`variety` scales how far tuning, decay, tone and balance stray from the instruments as they were sampled.
     `rooms` are impulse responses that a recording may be played into, besides the rooms made up here. `together`
-    is the share of bars with strokes on several lanes at once (see `perform`).
+    is the share of bars with strokes on several lanes at once, `soft_after` that with soft strokes soon after loud
+    ones of the same drum (see `perform`).
 
     Both networks listen to the sum of the channels only, so the recording is mono: each piece is panned and
     widened, then folded down.
     """
-    notes = perform(rng, seconds, together)
+    notes = perform(rng, seconds, together, soft_after)
     stems = _play(_Kit(instruments, rng, variety), notes, rng, int(seconds * RATE))
     stems = _in_room(stems, rng, variety, rooms)
     if rng.random() < 0.5:

@@ -41,11 +41,12 @@ class Examples(torch.utils.data.Dataset):
 
     def __init__(self, instruments, rooms, options, make_example):
         self.instruments, self.rooms, self.make_example = instruments, rooms, make_example
-        self.seed, self.together = options.seed, options.together
+        self.seed, self.together, self.soft_after = options.seed, options.together, options.soft_after
 
     def __getitem__(self, number):
         rng = np.random.default_rng((self.seed, number))
-        recording = record(self.instruments, rng, CLIP_SECONDS, rooms=self.rooms, together=self.together)
+        recording = record(self.instruments, rng, CLIP_SECONDS, rooms=self.rooms, together=self.together,
+                           soft_after=self.soft_after)
         return self.make_example(recording)
 
 
@@ -125,6 +126,9 @@ def parse_options():
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--together", type=float, default=0,
                         help="the share of bars with strokes on several lanes at once; the thresholds are chosen without")
+    parser.add_argument("--soft-after", type=float, default=0,
+                        help="the share of bars with soft strokes soon after loud ones of the same drum; the thresholds "
+                             "are chosen without")
     parser.add_argument("--separator", type=Path,
                         help="the state (.pt) or checkpoint (.ckpt) of the separator that the onset network hears")
     parser.add_argument("--render-stroke", default="build/release/bin/render_stroke")
