@@ -33,9 +33,10 @@ void VoiceBank::prepare(const VoiceBankConfig& newConfig)
     diagnostics.traces.clear();
 }
 
-void VoiceBank::render(const VoiceContext& context, std::span<const HitRecord> hits, std::int64_t blockStart,
+bool VoiceBank::render(const VoiceContext& context, std::span<const HitRecord> hits, std::int64_t blockStart,
                        std::span<float> left, std::span<float> right) noexcept
 {
+    const bool nothingSounds = hits.empty() && pool.inUse().empty() && tailFramesLeft == 0;
     std::ranges::fill(left, 0.0f);
     std::ranges::fill(right, 0.0f);
     if (context.instrument != nullptr && spanLimit > 0)
@@ -48,6 +49,7 @@ void VoiceBank::render(const VoiceContext& context, std::span<const HitRecord> h
     if (SampleStreamer* streamer = pool.streamer())
         streamer->askForWakeIfReleasing();
     addTailFade(left, right);
+    return nothingSounds;
 }
 
 void VoiceBank::renderHits(const VoiceContext& context, std::span<const HitRecord> hits, std::span<float> left,
