@@ -231,7 +231,7 @@ bool LaneEffects::addReverb(StereoSpan signal) noexcept
     return untouched;
 }
 
-void LaneEffects::idle(ConstStereoSpan input, bool knownSilent) noexcept
+void LaneEffects::idleFully(ConstStereoSpan input, bool knownSilent) noexcept
 {
     preChainRest.forget();
     postChainRest.forget();

@@ -49,7 +49,17 @@ public:
 
     /// In place of both, for a lane without an instrument. Keeps the path ready, at no cost once it has come to rest.
     /// `knownSilent` spares the scan of an input that is silence by construction.
-    void idle(ConstStereoSpan input, bool knownSilent = false) noexcept;
+    void idle(ConstStereoSpan input, bool knownSilent = false) noexcept
+    {
+        // At rest on silence, with no level to decay and no display to feed, nothing changes.
+        if (atRest && knownSilent && !watched && !history.isRead() &&
+            meters.level.load(std::memory_order_relaxed) == 0.0f) {
+            preChainRest.forget();
+            postChainRest.forget();
+            return;
+        }
+        idleFully(input, knownSilent);
+    }
 
     dsp::HitGate stealth;
     reverb::MorphStage morph;
@@ -84,6 +94,7 @@ private:
         }
     };
 
+    void idleFully(ConstStereoSpan input, bool knownSilent) noexcept;
     bool isQuiet(ConstStereoSpan input, bool knownSilent = false) const noexcept;
     /// Whether the strip left the signal +0; `silent` says that it came in so.
     bool processPost(StereoSpan signal, bool silent) noexcept;

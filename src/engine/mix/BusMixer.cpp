@@ -256,7 +256,9 @@ void BusMixer::meter(ConstStereoSpan out, bool knownSilent) noexcept
 
 void BusMixer::noteDucking(int frames) noexcept
 {
-    const bool busy = mainDuck.isBusy() || std::ranges::any_of(channels, &DuckEnvelope::isBusy, &LaneChannel::duck);
+    bool busy = mainDuck.isBusy();
+    for (const auto& channel : channels)
+        busy = busy || channel.duck.isBusy();
     ducking.store(busy || duckingHold > frames, std::memory_order_relaxed);
     duckingHold = std::max<std::int64_t>(0, duckingHold - frames);
 }

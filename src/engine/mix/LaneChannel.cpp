@@ -21,14 +21,9 @@ void LaneChannel::prepare(double sampleRate) noexcept
     tailLength = framesIn(switchSeconds, sampleRate);
 }
 
-LaneChannel::Share LaneChannel::process(StereoSpan block, bool hasInstrument, bool fed, bool auditioned,
-                                        std::span<const float> dryShares, bool silent) noexcept
+LaneChannel::Share LaneChannel::shape(StereoSpan block, bool hasInstrument, bool fed, bool auditioned,
+                                      std::span<const float> dryShares, bool silent) noexcept
 {
-    // A lane that has had no instrument, no tail and no duck to run has nothing to do.
-    if (!hasInstrument && !hadInstrument && tailLeft == 0 && !duck.isBusy()) {
-        last = {};
-        return Share::None;
-    }
     if (std::exchange(hadInstrument, hasInstrument) && !hasInstrument && (last.left != 0.0f || last.right != 0.0f)) {
         tail = last;
         tailLeft = tailLength;

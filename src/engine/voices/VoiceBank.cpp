@@ -39,7 +39,8 @@ bool VoiceBank::render(const VoiceContext& context, std::span<const HitRecord> h
     const bool nothingSounds = hits.empty() && pool.inUse().empty() && tailFramesLeft == 0;
     std::ranges::fill(left, 0.0f);
     std::ranges::fill(right, 0.0f);
-    if (context.instrument != nullptr && spanLimit > 0)
+    // Without a hit or a voice, the chokes have nothing to close and the spans nothing to render.
+    if (context.instrument != nullptr && spanLimit > 0 && !nothingSounds)
         renderHits(context, hits, left, right);
 
     const std::int64_t blockEnd = blockStart + std::ssize(left);
