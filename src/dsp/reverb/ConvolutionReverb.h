@@ -48,6 +48,9 @@ public:
     /// Adds the reverb to a pair in place. True when it left the pair as it was.
     bool renderWet(std::span<float> left, std::span<float> right) noexcept
     {
+        // Off, faded out and with nothing new from the loading thread, the pair passes as it is.
+        if (!active && isDry() && usable == !failed.load(std::memory_order_relaxed))
+            return true;
         return renderWet(left, right, left, right, left, right);
     }
 
