@@ -164,9 +164,8 @@ bool BusMixer::mixLanes(const core::PerLane<LaneFeed>& feeds, std::span<const fl
     bool silent = true;
     for (std::size_t lane = 0; lane < channels.size(); ++lane) {
         const auto& feed = feeds[lane];
-        const auto share =
-            channels[lane].process(feed.rendered, feed.hasInstrument, feed.fed, lane == auditionLane, dryShares,
-                                   feed.silent);
+        const auto share = channels[lane].process(feed.rendered, feed.hasInstrument, feed.fed, lane == auditionLane,
+                                                  dryShares, feed.silent);
         if (share != LaneChannel::Share::None) {
             const auto direct = out.laneDirect[lane];
             if (share == LaneChannel::Share::Silence ||

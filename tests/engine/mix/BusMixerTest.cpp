@@ -97,7 +97,8 @@ TEST(BusMixer, ATailRingsOnIntoBlocksKnownSilent)
         const int tailLength = framesIn(switchSeconds, rate);
         for (int frame = 0; frame < 4 * blockFrames; ++frame) {
             const float tail = frame < tailLength ? static_cast<float>(tailLength - frame) / tailLength * 0.5f : 0.0f;
-            ASSERT_EQ(rig.heard[static_cast<std::size_t>(blockFrames + frame)], tail) << frame << ", told " << toldSilent;
+            ASSERT_EQ(rig.heard[static_cast<std::size_t>(blockFrames + frame)], tail)
+                << frame << ", told " << toldSilent;
         }
         EXPECT_EQ(rig.outLeft.back(), 0.0f);
     }
