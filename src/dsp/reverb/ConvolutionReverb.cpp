@@ -175,13 +175,18 @@ void ConvolutionReverb::updateGains() noexcept
     dryGain.setTarget(gains.dry);
 }
 
-void ConvolutionReverb::renderWet(std::span<const float> inLeft, std::span<const float> inRight,
+bool ConvolutionReverb::renderWet(std::span<const float> inLeft, std::span<const float> inRight,
                                   std::span<const float> dryLeft, std::span<const float> dryRight,
                                   std::span<float> outLeft, std::span<float> outRight) noexcept
 {
     if (const bool nowUsable = !failed; usable != nowUsable) {
         usable = nowUsable;
         updateActive();
+    }
+    if (!active && isDry()) {
+        copyUnlessSame(dryLeft, outLeft);
+        copyUnlessSame(dryRight, outRight);
+        return true;
     }
 
     for (std::size_t first = 0; first < inLeft.size(); first += chunkSamples) {
@@ -194,6 +199,7 @@ void ConvolutionReverb::renderWet(std::span<const float> inLeft, std::span<const
         mixChunk(dryLeft.subspan(first, count), dryRight.subspan(first, count), outLeft.subspan(first, count),
                  outRight.subspan(first, count));
     }
+    return false;
 }
 
 void ConvolutionReverb::mixChunk(std::span<const float> dryLeft, std::span<const float> dryRight,

@@ -41,13 +41,17 @@ public:
     void setManualMix(float amount) noexcept;
     void setPreDelay(float ms) noexcept { preDelay.setDelayMs(ms); }
 
-    /// Convolves `in` and mixes it with `dry`. The outputs may be the same buffers as either.
-    void renderWet(std::span<const float> inLeft, std::span<const float> inRight, std::span<const float> dryLeft,
+    /// Convolves `in` and mixes it with `dry`. The outputs may be the same buffers as either. True when the
+    /// reverb is off and faded out, and the output is the dry signal itself.
+    bool renderWet(std::span<const float> inLeft, std::span<const float> inRight, std::span<const float> dryLeft,
                    std::span<const float> dryRight, std::span<float> outLeft, std::span<float> outRight) noexcept;
-    /// Adds the reverb to a pair in place.
-    void renderWet(std::span<float> left, std::span<float> right) noexcept
+    /// Adds the reverb to a pair in place. True when it left the pair as it was.
+    bool renderWet(std::span<float> left, std::span<float> right) noexcept
     {
-        renderWet(left, right, left, right, left, right);
+        // Off, faded out and with nothing new from the loading thread, the pair passes as it is.
+        if (!active && isDry() && usable == !failed.load(std::memory_order_relaxed))
+            return true;
+        return renderWet(left, right, left, right, left, right);
     }
 
     /// True while the output is exactly the dry signal.

@@ -149,12 +149,10 @@ void MorphStage::filter(std::span<const float> left, std::span<const float> righ
         resetFilters();
 }
 
-void MorphStage::process(std::span<float> left, std::span<float> right) noexcept
+bool MorphStage::process(std::span<float> left, std::span<float> right) noexcept
 {
-    if (!on) {
-        convolver.renderWet(left, right);
-        return;
-    }
+    if (!on)
+        return convolver.renderWet(left, right);
     for (std::size_t first = 0; first < left.size(); first += ConvolutionReverb::chunkSamples) {
         const std::size_t count = std::min(ConvolutionReverb::chunkSamples, left.size() - first);
         const auto dryLeft = left.subspan(first, count), dryRight = right.subspan(first, count);
@@ -162,6 +160,7 @@ void MorphStage::process(std::span<float> left, std::span<float> right) noexcept
         convolver.renderWet({filtered[0].data(), count}, {filtered[1].data(), count}, dryLeft, dryRight, dryLeft,
                             dryRight);
     }
+    return false;
 }
 
 } // namespace bt6::reverb

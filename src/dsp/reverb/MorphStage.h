@@ -33,8 +33,8 @@ public:
     /// Opens the low-pass for a hit of this strength, 0..1.
     void trackVelocity(float velocity) noexcept;
     void reset() noexcept;
-    /// In place; the signal stays untouched once the stage is off and has faded out.
-    void process(std::span<float> left, std::span<float> right) noexcept;
+    /// In place; the signal stays untouched once the stage is off and has faded out, and then it returns true.
+    bool process(std::span<float> left, std::span<float> right) noexcept;
     bool isOn() const noexcept { return on; }
     /// @}
 

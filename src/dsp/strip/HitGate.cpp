@@ -93,8 +93,10 @@ void HitGate::process(std::span<const float> passLeft, std::span<const float> pa
     const std::size_t samples = passLeft.size();
     const bool stereo = !passRight.empty();
     if (!settings.on) {
-        std::copy_n(mainLeft.begin(), samples, outLeft.begin());
-        std::copy_n(mainRight.begin(), stereo ? samples : 0, outRight.begin());
+        if (outLeft.data() != mainLeft.data())
+            std::copy_n(mainLeft.begin(), samples, outLeft.begin());
+        if (outRight.data() != mainRight.data())
+            std::copy_n(mainRight.begin(), stereo ? samples : 0, outRight.begin());
         blockStart += static_cast<std::int64_t>(samples);
         return;
     }

@@ -41,7 +41,7 @@ public:
     void keyHandledHit(int offset) noexcept;
 
     /// Mixes one block; its length is that of `passLeft`, and an empty `passRight` makes it mono.
-    /// While off, the output is the replacement (`main`).
+    /// While off, the output is the replacement (`main`). The outputs may be the replacement's own buffers.
     void process(std::span<const float> passLeft, std::span<const float> passRight, std::span<const float> mainLeft,
                  std::span<const float> mainRight, std::span<float> outLeft, std::span<float> outRight) noexcept;
 

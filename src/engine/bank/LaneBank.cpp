@@ -191,7 +191,8 @@ void LaneBank::playAndMix(const LaneInputSet& inputs, bool kitMode, const BusSet
         Lane& lane = lanes[index];
         feeds[index] = {laneRender[index].first(inputs.frames), orSilence(inputs.laneIn[index], inputs.frames),
                         lane.hasInstrument(), inputs.laneFed[index], lane.params().blend};
-        lane.renderPlayback(feeds[index].input, feeds[index].rendered, inputs.laneIn[index].empty());
+        feeds[index].silent =
+            lane.renderPlayback(feeds[index].input, feeds[index].rendered, inputs.laneIn[index].empty());
     }
     mixer.mix(feeds, {orSilence(inputs.mainIn, inputs.frames), inputs.mainSilent}, kitMode, out);
 }

@@ -280,9 +280,9 @@ HitScheduler::DueHits& TriggerChain::collectDue(std::int64_t blockStart, int fra
     return scheduler.collectDue(frames);
 }
 
-void TriggerChain::renderVoices(std::span<const HitRecord> hits, std::int64_t blockStart, StereoSpan out) noexcept
+bool TriggerChain::renderVoices(std::span<const HitRecord> hits, std::int64_t blockStart, StereoSpan out) noexcept
 {
-    voices.render({installed, params, polarity.isInverted()}, hits, blockStart, out.left, out.right);
+    return voices.render({installed, params, polarity.isInverted()}, hits, blockStart, out.left, out.right);
 }
 
 } // namespace bt6::engine

@@ -280,19 +280,21 @@ void Lane::addSynthLeads(const SegmentPlan& plan) noexcept
     }
 }
 
-void Lane::renderPlayback(ConstStereoSpan input, StereoSpan out, bool inputAbsent) noexcept
+bool Lane::renderPlayback(ConstStereoSpan input, StereoSpan out, bool inputAbsent) noexcept
 {
-    if (!hasInstrument())
-        return effects.idle(input, inputAbsent);
+    if (!hasInstrument()) {
+        effects.idle(input, inputAbsent);
+        return false;
+    }
 
     for (HitRecord& hit : hits.all())
         hit.hatIndex = static_cast<std::int8_t>(chain.hatIndexOf(hit));
     stack.startVoices(hits.all(), block);
     if (chain.routesHiHat())
         chokeOpenHats();
-    renderSamples(out);
-    synth.process(hits.all(), block.start, out);
-    effects.processOutput(out, hits.all(), synth.isSoloed());
+    const bool samplesSilent = renderSamples(out);
+    const bool voicesSilent = synth.process(hits.all(), block.start, out, samplesSilent);
+    return effects.processOutput(out, hits.all(), synth.isSoloed(), voicesSilent);
 }
 
 /// Each hi-hat hit, whichever chain plays it, closes the more open ones in all of them.
@@ -309,7 +311,7 @@ void Lane::chokeOpenHats() noexcept
         std::ranges::for_each(slot->dueHits(), choke);
 }
 
-void Lane::renderSamples(StereoSpan out) noexcept
+bool Lane::renderSamples(StereoSpan out) noexcept
 {
     ownHits.clear();
     for (const auto& hit : hits.all()) {
@@ -319,9 +321,10 @@ void Lane::renderSamples(StereoSpan out) noexcept
         if (hit.mapPos >= 0)
             reportHit(hit, playsIt ? hit.pick.sampleId : 0);
     }
-    chain.renderVoices(ownHits, block.start, out);
+    const bool silent = chain.renderVoices(ownHits, block.start, out);
     for (SlotChain* slot : stack.active())
         slot->render(block.start, slotBuffer.first(block.frames), out);
+    return silent && stack.active().empty();
 }
 
 void Lane::reportHit(const HitRecord& hit, int sample) noexcept

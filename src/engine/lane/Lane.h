@@ -70,8 +70,9 @@ public:
     /// The record of a trigger that is to be played as planned; none when it is not for this lane as it is now.
     std::optional<HitRecord> plannedHit(const MapHitRef& ref) const noexcept;
     void addSynthLeads(const SegmentPlan& plan) noexcept;
-    /// `inputAbsent` says that `input` is silence that the lane was not fed.
-    void renderPlayback(ConstStereoSpan input, StereoSpan out, bool inputAbsent = false) noexcept;
+    /// `inputAbsent` says that `input` is silence that the lane was not fed. True when `out` is known to be +0; a lane
+    /// without an instrument leaves `out` alone.
+    bool renderPlayback(ConstStereoSpan input, StereoSpan out, bool inputAbsent = false) noexcept;
     /// @}
 
     bool hasInstrument() const noexcept { return chain.instrument() != nullptr; }
@@ -106,7 +107,8 @@ private:
     HitSource takeModelCandidates(ConstStereoSpan input, const Listening& listening) noexcept;
     bool fitsLane(const map::PlanTrigger& trigger) const noexcept;
     void chokeOpenHats() noexcept;
-    void renderSamples(StereoSpan out) noexcept;
+    /// True when `out` was left +0.
+    bool renderSamples(StereoSpan out) noexcept;
     void reportHit(const HitRecord& hit, int sample) noexcept;
 
     DetectorConfig config;

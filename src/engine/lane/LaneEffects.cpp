@@ -150,8 +150,8 @@ void LaneEffects::delayOriginal(ConstStereoSpan original, ConstStereoSpan auditi
 {
     const auto delayed = dry.first(original.frames());
     const auto delayedAudition = audition.first(original.frames());
+    originalSilent = silent && dryDelay.processSilence(delayed.left, delayed.right);
     if (silent) {
-        dryDelay.processSilence(delayed.left, delayed.right);
         auditionDelay.processSilence(delayedAudition.left, delayedAudition.right);
     } else {
         dryDelay.process(original.left, original.right, delayed.left, delayed.right);
@@ -160,68 +160,78 @@ void LaneEffects::delayOriginal(ConstStereoSpan original, ConstStereoSpan auditi
     measure(meters.dry, delayed);
 }
 
-void LaneEffects::processOutput(StereoSpan signal, std::span<const HitRecord> hits, bool voicesAlone) noexcept
+bool LaneEffects::processOutput(StereoSpan signal, std::span<const HitRecord> hits, bool voicesAlone,
+                                bool voicesSilent) noexcept
 {
+    // Whether the signal is known to be +0 so far. Each stage below mixes +0 with +0 through gains that are never
+    // negative, or leaves the signal as it is, or else says that it cannot be known.
+    bool silent = voicesSilent;
     const auto original = dry.first(signal.frames());
-    const auto gated = work.first(signal.frames());
+    // Unless the voices are heard alone, the stealth stage writes over them in place.
+    const auto gated = voicesAlone ? work.first(signal.frames()) : signal;
     stealth.process(original.left, original.right, signal.left, signal.right, gated.left, gated.right);
-    if (!voicesAlone)
-        signal.copyFrom(gated);
     measure(meters.replace, signal);
-    if (!voicesAlone)
+    if (!voicesAlone) {
+        // A blend that is not a number would turn +0 into NaN.
+        silent = silent && ((originalSilent && blender.blend >= 0.0f) || (!stealth.isOn() && blender.blend == 1.0f));
         blender.mix(original.left, original.right, signal.left, signal.right);
+    }
     measure(meters.blend, signal);
 
     if (morph.isOn())
         for (const auto& hit : hits)
             morph.trackVelocity(hit.velocity);
-    morph.process(signal.left, signal.right);
+    silent = morph.process(signal.left, signal.right) && silent;
 
     if (watched)
         history.second.beginBlock(signal.frames());
-    addReverb(signal);
+    silent = addReverb(signal) && silent;
     measure(meters.strip, signal);
     if (watched)
         history.second.accumulatePeak(History::PostInput, signal.left, signal.right);
-    processPost(signal);
+    silent = processPost(signal, silent);
     if (watched)
         history.second.commit();
     followLevel(strip.peak());
 
+    silent = silent && auditionShare.restsAt(0.0f);
     crossfade(auditionShare, signal, audition.first(signal.frames()));
     measure(meters.out, signal);
+    return silent;
 }
 
 /// Like the pre-chain, the post-chain repeats a block of +0 once it has come to rest; its shaper's gains are then
 /// read by nothing, and its peak is the 0 of the block before.
-void LaneEffects::processPost(StereoSpan signal) noexcept
+bool LaneEffects::processPost(StereoSpan signal, bool silent) noexcept
 {
-    const bool quiet = isQuiet(signal);
+    const bool quiet = isQuiet(signal, silent);
     if (quiet && postChainRest.holds(signal.frames()))
-        return;
+        return true;
     strip.processPost(signal.left, signal.right, shaperGains);
     if (quiet)
         postChainRest.note(strip.postChainState(), signal);
     else
         postChainRest.forget();
+    return quiet && postChainRest.leftSilence();
 }
 
-void LaneEffects::addReverb(StereoSpan signal) noexcept
+bool LaneEffects::addReverb(StereoSpan signal) noexcept
 {
     // What the reverb added is only measured, so it is worked out only while something reads it.
     const bool measured = reverbHeard && (watched || meters.detailed.load(std::memory_order_relaxed));
     const auto difference = work.first(measured ? signal.frames() : 0);
     difference.copyFrom(signal);
-    reverb.renderWet(signal.left, signal.right);
+    const bool untouched = reverb.renderWet(signal.left, signal.right);
 
     std::ranges::transform(difference.left, signal.left, difference.left.begin(), std::minus{});
     std::ranges::transform(difference.right, signal.right, difference.right.begin(), std::minus{});
     if (watched)
         history.second.accumulatePeak(History::PostReverb, difference.left, difference.right);
     measure(meters.reverbDelta, difference);
+    return untouched;
 }
 
-void LaneEffects::idle(ConstStereoSpan input, bool knownSilent) noexcept
+void LaneEffects::idleFully(ConstStereoSpan input, bool knownSilent) noexcept
 {
     preChainRest.forget();
     postChainRest.forget();
@@ -268,6 +278,8 @@ void LaneEffects::measure(std::atomic<float>& meter, ConstStereoSpan signal) noe
 void LaneEffects::followLevel(float peak) noexcept
 {
     float level = meters.level.load(std::memory_order_relaxed);
+    if (level == 0.0f && peak == 0.0f)
+        return;
     dsp::decayPeak(level, {&peak, 1});
     meters.level.store(level, std::memory_order_relaxed);
 }

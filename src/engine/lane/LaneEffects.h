@@ -42,12 +42,24 @@ public:
     /// After `processInput`: whether what it returned is known to be +0 throughout.
     bool leftSilence() const noexcept { return processedSilent; }
 
-    /// After `processInput`: turns the lane's voices into its output, in place.
-    void processOutput(StereoSpan signal, std::span<const HitRecord> hits, bool voicesAlone) noexcept;
+    /// After `processInput`: turns the lane's voices into its output, in place. `voicesSilent` says that the voices
+    /// are +0; returns whether the output is known to be.
+    bool processOutput(StereoSpan signal, std::span<const HitRecord> hits, bool voicesAlone,
+                       bool voicesSilent = false) noexcept;
 
     /// In place of both, for a lane without an instrument. Keeps the path ready, at no cost once it has come to rest.
     /// `knownSilent` spares the scan of an input that is silence by construction.
-    void idle(ConstStereoSpan input, bool knownSilent = false) noexcept;
+    void idle(ConstStereoSpan input, bool knownSilent = false) noexcept
+    {
+        // At rest on silence, with no level to decay and no display to feed, nothing changes.
+        if (atRest && knownSilent && !watched && !history.isRead() &&
+            meters.level.load(std::memory_order_relaxed) == 0.0f) {
+            preChainRest.forget();
+            postChainRest.forget();
+            return;
+        }
+        idleFully(input, knownSilent);
+    }
 
     dsp::HitGate stealth;
     reverb::MorphStage morph;
@@ -82,11 +94,14 @@ private:
         }
     };
 
+    void idleFully(ConstStereoSpan input, bool knownSilent) noexcept;
     bool isQuiet(ConstStereoSpan input, bool knownSilent = false) const noexcept;
-    void processPost(StereoSpan signal) noexcept;
+    /// Whether the strip left the signal +0; `silent` says that it came in so.
+    bool processPost(StereoSpan signal, bool silent) noexcept;
     /// `silent` says that both are +0.
     void delayOriginal(ConstStereoSpan original, ConstStereoSpan auditioned, bool silent) noexcept;
-    void addReverb(StereoSpan signal) noexcept;
+    /// True when the reverb left the signal as it was.
+    bool addReverb(StereoSpan signal) noexcept;
     /// Feeds the history over this block only if a display reads it.
     void watchHistory() noexcept;
     void measure(std::atomic<float>& meter, ConstStereoSpan signal) noexcept;
@@ -115,6 +130,7 @@ private:
     bool atRest = false;
     bool watched = false;
     bool processedSilent = false; ///< the last input processed came out +0
+    bool originalSilent = false;  ///< the delayed original of the block is +0
 };
 
 } // namespace bt6::engine

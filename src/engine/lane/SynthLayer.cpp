@@ -41,18 +41,25 @@ bool SynthLayer::hasLeadFor(SynthLeadKey key) const noexcept
     return holdsKey(leadEvents) || holdsKey(started);
 }
 
-void SynthLayer::process(std::span<const HitRecord> hits, std::int64_t blockStart, StereoSpan samples) noexcept
+bool SynthLayer::process(std::span<const HitRecord> hits, std::int64_t blockStart, StereoSpan samples,
+                         bool silent) noexcept
 {
     if (std::exchange(levelSnaps, false))
         sampleLevel.snapTo(sampleLevel.target());
+    // A resting gain clears the block or leaves it alone; a moving one is not followed.
+    silent = (silent && !sampleLevel.isMoving()) || sampleLevel.restsAt(0.0f);
     applyRamp(sampleLevel, samples);
-    if (isSoloed())
+    if (isSoloed()) {
         samples.clear();
+        silent = true;
+    }
     if (on) {
         buildSynthTriggers(hits, blockStart);
         voice.render(samples.left, samples.right);
+        silent = false;
     }
     leadEvents.clear();
+    return silent;
 }
 
 void SynthLayer::buildSynthTriggers(std::span<const HitRecord> hits, std::int64_t blockStart) noexcept

@@ -24,7 +24,9 @@ public:
     bool hasLeadFor(SynthLeadKey key) const noexcept;
 
     /// Triggers the synth once for each hit, by its lead event if it has one, and mixes it into `samples`.
-    void process(std::span<const HitRecord> hits, std::int64_t blockStart, StereoSpan samples) noexcept;
+    /// `silent` says that `samples` came in as +0; returns whether they are still known to be.
+    bool process(std::span<const HitRecord> hits, std::int64_t blockStart, StereoSpan samples,
+                 bool silent = false) noexcept;
 
     /// Those of the coming segment.
     core::FixedList<SynthLeadEvent, 64> leadEvents;

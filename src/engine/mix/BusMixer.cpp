@@ -12,6 +12,9 @@ constexpr double duckingHoldSeconds = 0.3;
 void followPeak(std::atomic<float>& meter, std::span<const float> block) noexcept
 {
     float level = meter.load(std::memory_order_relaxed);
+    // Silence keeps a meter at 0 where it is.
+    if (level == 0.0f && block.empty())
+        return;
     dsp::decayPeak(level, block);
     meter.store(level, std::memory_order_relaxed);
 }
@@ -161,9 +164,12 @@ bool BusMixer::mixLanes(const core::PerLane<LaneFeed>& feeds, std::span<const fl
     bool silent = true;
     for (std::size_t lane = 0; lane < channels.size(); ++lane) {
         const auto& feed = feeds[lane];
-        if (channels[lane].process(feed.rendered, feed.hasInstrument, feed.fed, lane == auditionLane, dryShares)) {
+        const auto share = channels[lane].process(feed.rendered, feed.hasInstrument, feed.fed, lane == auditionLane,
+                                                  dryShares, feed.silent);
+        if (share != LaneChannel::Share::None) {
             const auto direct = out.laneDirect[lane];
-            if (dsp::isPositiveZero(feed.rendered.left) && dsp::isPositiveZero(feed.rendered.right)) {
+            if (share == LaneChannel::Share::Silence ||
+                (dsp::isPositiveZero(feed.rendered.left) && dsp::isPositiveZero(feed.rendered.right))) {
                 // A sum that begins at +0 is never -0, so adding +0 leaves it as it is; a direct output already
                 // left at +0 is left so.
                 if (!stayedSilent(lane, direct)) {
@@ -249,7 +255,9 @@ void BusMixer::meter(ConstStereoSpan out, bool knownSilent) noexcept
 
 void BusMixer::noteDucking(int frames) noexcept
 {
-    const bool busy = mainDuck.isBusy() || std::ranges::any_of(channels, &DuckEnvelope::isBusy, &LaneChannel::duck);
+    bool busy = mainDuck.isBusy();
+    for (const auto& channel : channels)
+        busy = busy || channel.duck.isBusy();
     ducking.store(busy || duckingHold > frames, std::memory_order_relaxed);
     duckingHold = std::max<std::int64_t>(0, duckingHold - frames);
 }

@@ -32,6 +32,7 @@ struct LaneFeed {
     bool hasInstrument = false;
     bool fed = false;
     float blend = 1.0f;
+    bool silent = false; ///< `rendered` is known to be +0
 };
 
 /// Mixes the six lanes into the main and the direct outputs, stands the delayed input in for them when there is

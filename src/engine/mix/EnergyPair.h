@@ -26,6 +26,9 @@ struct EnergyPair {
 
     void follow(double newWanted, double newReference, int frames, double timeConstantFrames) noexcept
     {
+        // Energies of 0 followed by energies of 0 stay 0.
+        if (newWanted == 0.0 && newReference == 0.0 && wanted == 0.0 && reference == 0.0)
+            return;
         const double kept = std::exp(-frames / timeConstantFrames);
         wanted = (1.0 - kept) * newWanted + kept * wanted;
         reference = (1.0 - kept) * newReference + kept * reference;

@@ -5,6 +5,14 @@
 #include <utility>
 
 namespace bt6::engine {
+namespace {
+
+bool restsAtAnEnd(const dsp::LinearRamp& ramp) noexcept
+{
+    return ramp.restsAt(0.0f) || ramp.restsAt(1.0f);
+}
+
+} // namespace
 
 void LaneChannel::prepare(double sampleRate) noexcept
 {
@@ -13,8 +21,8 @@ void LaneChannel::prepare(double sampleRate) noexcept
     tailLength = framesIn(switchSeconds, sampleRate);
 }
 
-bool LaneChannel::process(StereoSpan block, bool hasInstrument, bool fed, bool auditioned,
-                          std::span<const float> dryShares) noexcept
+LaneChannel::Share LaneChannel::shape(StereoSpan block, bool hasInstrument, bool fed, bool auditioned,
+                                      std::span<const float> dryShares, bool silent) noexcept
 {
     if (std::exchange(hadInstrument, hasInstrument) && !hasInstrument && (last.left != 0.0f || last.right != 0.0f)) {
         tail = last;
@@ -28,19 +36,24 @@ bool LaneChannel::process(StereoSpan block, bool hasInstrument, bool fed, bool a
         duck.advance(block.frames());
 
     if (active) {
+        // The duck's gains and the dry signal's shares are never below 0, and a resting ramp clears the block or
+        // leaves it alone; a moving one is not followed.
+        silent = silent && restsAtAnEnd(muteRamp) && restsAtAnEnd(outRamp);
         applyRamp(muteRamp, block);
         applyRamp(outRamp, block);
         if (!dryShares.empty())
             block.scale([dryShares](std::size_t i) { return 1.0f - dryShares[i]; });
     } else if (tailLeft > 0) {
         block.clear();
+        silent = false;
     } else {
         last = {};
-        return false;
+        return Share::None;
     }
+    silent = silent && tailLeft == 0;
     addTail(block);
     last = {block.left.back(), block.right.back()};
-    return true;
+    return silent ? Share::Silence : Share::Signal;
 }
 
 void LaneChannel::addTail(StereoSpan block) noexcept

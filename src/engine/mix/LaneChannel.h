@@ -11,10 +11,25 @@ class LaneChannel {
 public:
     void prepare(double sampleRate) noexcept;
 
+    /// What `process` left in the block.
+    enum class Share {
+        None,    ///< the lane adds nothing, and the block was left as it is
+        Silence, ///< the block holds the lane's share, and it is +0
+        Signal,  ///< the block holds the lane's share
+    };
+
     /// Turns a lane's rendered block into its share of the mix. `dryShares` is empty, or for each frame how far the
-    /// dry signal has replaced the lanes. False when the share is silence, and the block was left as it is.
-    bool process(StereoSpan block, bool hasInstrument, bool fed, bool auditioned,
-                 std::span<const float> dryShares) noexcept;
+    /// dry signal has replaced the lanes. `silent` says that the block is +0.
+    Share process(StereoSpan block, bool hasInstrument, bool fed, bool auditioned, std::span<const float> dryShares,
+                  bool silent = false) noexcept
+    {
+        // A lane that has had no instrument, no tail and no duck to run has nothing to do.
+        if (!hasInstrument && !hadInstrument && tailLeft == 0 && !duck.isBusy()) {
+            last = {};
+            return Share::None;
+        }
+        return shape(block, hasInstrument, fed, auditioned, dryShares, silent);
+    }
 
     DuckEnvelope duck;
     dsp::LinearRamp muteRamp;
@@ -26,6 +41,8 @@ private:
         float right = 0.0f;
     };
 
+    Share shape(StereoSpan block, bool hasInstrument, bool fed, bool auditioned, std::span<const float> dryShares,
+                bool silent) noexcept;
     void addTail(StereoSpan block) noexcept;
 
     bool hadInstrument = false;

@@ -33,12 +33,14 @@ void VoiceBank::prepare(const VoiceBankConfig& newConfig)
     diagnostics.traces.clear();
 }
 
-void VoiceBank::render(const VoiceContext& context, std::span<const HitRecord> hits, std::int64_t blockStart,
+bool VoiceBank::render(const VoiceContext& context, std::span<const HitRecord> hits, std::int64_t blockStart,
                        std::span<float> left, std::span<float> right) noexcept
 {
+    const bool nothingSounds = hits.empty() && pool.inUse().empty() && tailFramesLeft == 0;
     std::ranges::fill(left, 0.0f);
     std::ranges::fill(right, 0.0f);
-    if (context.instrument != nullptr && spanLimit > 0)
+    // Without a hit or a voice, the chokes have nothing to close and the spans nothing to render.
+    if (context.instrument != nullptr && spanLimit > 0 && !nothingSounds)
         renderHits(context, hits, left, right);
 
     const std::int64_t blockEnd = blockStart + std::ssize(left);
@@ -48,6 +50,7 @@ void VoiceBank::render(const VoiceContext& context, std::span<const HitRecord> h
     if (SampleStreamer* streamer = pool.streamer())
         streamer->askForWakeIfReleasing();
     addTailFade(left, right);
+    return nothingSounds;
 }
 
 void VoiceBank::renderHits(const VoiceContext& context, std::span<const HitRecord> hits, std::span<float> left,

@@ -45,8 +45,9 @@ public:
     /// Hands back the streams of the previous streamer. Without one, a voice fades out at the end of its head.
     void setStreamer(SampleStreamer* newStreamer) noexcept { pool.setStreamer(newStreamer); }
 
-    /// Overwrites the two outputs with one block. The hits are sorted by `blockOffset`.
-    void render(const VoiceContext& context, std::span<const HitRecord> hits, std::int64_t blockStart,
+    /// Overwrites the two outputs with one block. The hits are sorted by `blockOffset`. True when it left them +0
+    /// without a voice or a fade to render.
+    bool render(const VoiceContext& context, std::span<const HitRecord> hits, std::int64_t blockStart,
                 std::span<float> left, std::span<float> right) noexcept;
 
     /// At `offset` of the next block, fades out the voices whose `hatIndex` is above `zone`. Ignored for a negative

@@ -41,6 +41,35 @@ TEST(HitGate, HandsOverToTheReplacementAndBack)
     EXPECT_EQ(out[closing + 1499], 1.0f);
 }
 
+// The lane mixes the stealth stage over its voices in place; that must give what a separate output gets.
+TEST(HitGate, MixesInPlaceAsIntoAnotherBuffer)
+{
+    constexpr int block = 256, blocks = 24;
+    std::vector<float> original(block * blocks), replacement(original.size());
+    for (std::size_t i = 0; i < original.size(); ++i) {
+        original[i] = 0.25f + 0.001f * static_cast<float>(i % 97);
+        replacement[i] = (i / 700) % 3 == 0 ? 0.8f - 0.002f * static_cast<float>(i % 300) : 0.0f;
+    }
+    for (const bool on : {false, true}) {
+        auto apart = gateThatIs(on), inPlace = gateThatIs(on);
+        std::vector<float> outLeft(original.size()), outRight(original.size());
+        std::vector<float> mixedLeft = replacement, mixedRight = replacement;
+        for (std::size_t at = 0; at < original.size(); at += block) {
+            std::array<int, 4> delayed{};
+            const auto hits = at % (4 * block) == 0 ? std::vector{17} : std::vector<int>{};
+            apart.scheduleHits(hits, block, delayed);
+            inPlace.scheduleHits(hits, block, delayed);
+            const std::span pass(&original[at], block), main(&replacement[at], block);
+            apart.process(pass, pass, main, main, {&outLeft[at], block}, {&outRight[at], block});
+            const std::span left(&mixedLeft[at], block), right(&mixedRight[at], block);
+            inPlace.process(pass, pass, left, right, left, right);
+        }
+        EXPECT_EQ(mixedLeft, outLeft) << on;
+        EXPECT_EQ(mixedRight, outRight) << on;
+        EXPECT_EQ(outLeft == replacement, !on) << "off, the output is the replacement";
+    }
+}
+
 TEST(HitGate, RejectsHitsWithinTheFadeAndBeyondEight)
 {
     const std::array hits{0, 1500, 1501, 4000, 6000, 8000, 10000, 12000, 14000, 16000};

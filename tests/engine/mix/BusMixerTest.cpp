@@ -1,5 +1,7 @@
 #include "engine/mix/BusMixer.h"
 
+#include "engine/Ramps.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -43,6 +45,91 @@ TEST(BusMixer, TheBlockThatEndsTheOriginalFadeReachesTheMeter)
     EXPECT_EQ(outLeft.back(), 0.0f);
     EXPECT_GT(mixer.peak(0), 0.5f);
     EXPECT_GT(mixer.peak(1), 0.5f);
+}
+
+constexpr double rate = 44100.0;
+constexpr int blockFrames = 128;
+
+/// One lane's rendered block and what the mixer makes of it, block by block.
+struct LaneRig {
+    BusMixer mixer;
+    std::vector<float> left = std::vector<float>(blockFrames), right = std::vector<float>(blockFrames);
+    std::vector<float> outLeft = std::vector<float>(blockFrames), outRight = std::vector<float>(blockFrames);
+    std::vector<float> directLeft = std::vector<float>(blockFrames), directRight = std::vector<float>(blockFrames);
+    std::vector<float> silence = std::vector<float>(blockFrames);
+    std::vector<float> heard; ///< lane 0's direct output, all blocks
+
+    explicit LaneRig(const GlobalParams& params)
+    {
+        mixer.prepare(rate, blockFrames);
+        mixer.configure(params);
+        mixer.settle();
+    }
+
+    /// Lane 0 plays `level` when it has an instrument; lane 1 stays active and says that it is +0, as the lane
+    /// does whose voices are silent.
+    void run(bool hasInstrument, float level, bool toldSilent)
+    {
+        std::ranges::fill(left, hasInstrument ? level : 0.0f);
+        std::ranges::fill(right, hasInstrument ? level : 0.0f);
+        std::vector<float> quietLeft(blockFrames), quietRight(blockFrames);
+        core::PerLane<LaneFeed> feeds;
+        feeds[0] = {{left, right}, {silence, silence}, hasInstrument, true, 1.0f, toldSilent && level == 0.0f};
+        feeds[1] = {{quietLeft, quietRight}, {silence, silence}, true, true, 1.0f, toldSilent};
+        core::PerLane<StereoSpan> direct;
+        direct[0] = {directLeft, directRight};
+        mixer.mix(feeds, {{silence, silence}, true}, false, BusSet{{outLeft, outRight}, direct});
+        heard.insert(heard.end(), directLeft.begin(), directLeft.end());
+    }
+};
+
+// A lane whose instrument goes while it sounds fades from its last sample, and the fade goes on into the next
+// instrument's first blocks even when they are known to be +0.
+TEST(BusMixer, ATailRingsOnIntoBlocksKnownSilent)
+{
+    for (const bool toldSilent : {false, true}) {
+        LaneRig rig({});
+        rig.run(true, 0.5f, toldSilent);
+        rig.run(false, 0.0f, toldSilent);
+        for (int block = 0; block < 3; ++block)
+            rig.run(true, 0.0f, toldSilent);
+
+        const int tailLength = framesIn(switchSeconds, rate);
+        for (int frame = 0; frame < 4 * blockFrames; ++frame) {
+            const float tail = frame < tailLength ? static_cast<float>(tailLength - frame) / tailLength * 0.5f : 0.0f;
+            ASSERT_EQ(rig.heard[static_cast<std::size_t>(blockFrames + frame)], tail)
+                << frame << ", told " << toldSilent;
+        }
+        EXPECT_EQ(rig.outLeft.back(), 0.0f);
+    }
+}
+
+// A duck that another instance's hit starts runs on through blocks in which the lane has no instrument, so the lane
+// is heard at the gain that the duck has reached when it gets one.
+TEST(BusMixer, ALanesDuckRunsOnWhileItHasNoInstrument)
+{
+    GlobalParams params;
+    params.duck = {.length = 6000.0f, .gain = 0.25f, .threshold = 0.0f};
+    LaneRig rig(params);
+    DuckEnvelope expected;
+    expected.configure(params.duck, rate);
+
+    rig.mixer.duck(10, 1.0f);
+    expected.arm(10);
+    constexpr int unheldBlocks = 20, heardBlocks = 60;
+    for (int block = 0; block < unheldBlocks; ++block)
+        rig.run(false, 0.0f, true);
+    expected.advance(unheldBlocks * blockFrames);
+    for (int block = 0; block < heardBlocks; ++block)
+        rig.run(true, 1.0f, true);
+
+    std::vector<float> ones(heardBlocks * blockFrames, 1.0f), onesRight = ones;
+    expected.apply({ones, onesRight});
+    const std::span heard = std::span(rig.heard).subspan(unheldBlocks * blockFrames);
+    ASSERT_EQ(heard.front(), 0.25f) << "held at the floor";
+    for (std::size_t frame = 0; frame < ones.size(); ++frame)
+        ASSERT_EQ(heard[frame], ones[frame]) << frame;
+    EXPECT_EQ(heard.back(), 1.0f) << "and back up";
 }
 
 } // namespace
