@@ -183,6 +183,25 @@ Signal firstChannelOf(const files::path& wav)
     return {buffer.getReadPointer(0), buffer.getReadPointer(0) + buffer.getNumSamples()};
 }
 
+/// How many frames `moved` lies later (or, negative, earlier) than `original` when it is that render bit for bit
+/// placed at most `reach` frames away in a file of the same length; none when it is another render. The frames
+/// that the move brings in at one end are not compared.
+std::optional<int> framesMoved(const Signal& original, const Signal& moved, int reach = 1024)
+{
+    const auto length = static_cast<std::ptrdiff_t>(original.size());
+    if (moved.size() != original.size() || std::ranges::all_of(original, [](float sample) { return sample == 0.0f; }))
+        return std::nullopt;
+    for (int frames = -reach; frames <= reach; ++frames) {
+        const auto overlap = length - std::abs(frames);
+        if (overlap <= 0)
+            continue;
+        const auto from = original.begin() + std::max(0, -frames);
+        if (std::equal(from, from + overlap, moved.begin() + std::max(0, frames)))
+            return frames;
+    }
+    return std::nullopt;
+}
+
 /// Judges a run of the exporter that rendered a session as long as the snare recording into `wav`. A run that
 /// crashed is not kept whatever it printed or wrote: its "Done" reaches the output only as it exits, and its file may
 /// hold the damage that crashed it.
@@ -642,6 +661,37 @@ TEST(ArdourExportRun, OnlyARunThatSaidItWasDoneAndWroteTheWholeSessionFinished)
     }
 }
 
+// A render that differs from the first only in where the host put it in the file is told apart from another sound.
+TEST(ArdourExportRun, ARenderPlacedElsewhereIsKnownByHowFarItMoved)
+{
+    const auto& original = snareHits().mix;
+    const auto movedBy = [&](int frames) {
+        Signal moved(original.size(), 0.0f);
+        for (std::size_t i = 0; i < moved.size(); ++i)
+            if (const auto from = static_cast<std::ptrdiff_t>(i) - frames; from >= 0 && from < std::ssize(original))
+                moved[i] = original[static_cast<std::size_t>(from)];
+        return moved;
+    };
+    auto louder = original;
+    louder[static_cast<std::size_t>(firstSound(original))] *= 2.0f;
+    const struct {
+        Signal rendered;
+        std::optional<int> moved;
+        const char* what;
+    } cases[] = {
+        {original, 0, "the same render"},
+        {movedBy(-16), -16, "16 frames earlier"},
+        {movedBy(272), 272, "272 frames later"},
+        {movedBy(2000), std::nullopt, "further than the reach"},
+        {louder, std::nullopt, "one sample louder"},
+        {Signal(original.size() / 2), std::nullopt, "a file of another length"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(framesMoved(original, c.rendered), c.moved) << c.what;
+    EXPECT_EQ(framesMoved(Signal(original.size()), Signal(original.size())), std::nullopt)
+        << "silence matches anything";
+}
+
 constexpr float snareCurve = 1.6f;
 
 /// A parameter's value comes back from its host's normalised form a rounding away.
@@ -763,6 +813,7 @@ struct ExportTally {
     int finished = 0;   ///< ended by themselves, saying that they were done, with the whole file
     int headerOnly = 0; ///< ended by itself, but left a file without a frame
     int identical = 0;  ///< left a render bit for bit the first one's
+    int moved = 0;      ///< left the first render bit for bit, but earlier or later in the file
     int aborted = 0;    ///< stopped by glibc's heap check
     int crashed = 0;    ///< ended on another signal of its own, which says nothing
     int spoilt = 0;     ///< exited by itself without saying that it was done or with a file of another length
@@ -828,19 +879,26 @@ ExportTally exportRepeatedly(const ArdourSession& session, int count, int second
         tally.spoilt += outcome.end == ExportEnd::Spoilt && !run.crashed;
         tally.headerOnly += outcome.end != ExportEnd::Hung && rendered.empty();
         tally.identical += !rendered.empty() && rendered == first;
+        std::string placed;
+        if (rendered != first)
+            if (const auto frames = framesMoved(first, rendered)) {
+                ++tally.moved;
+                placed = ", the first render " + std::to_string(std::abs(*frames)) + " frames " +
+                         (*frames < 0 ? "earlier" : "later");
+            }
         if (outcome.end != ExportEnd::Finished || rendered != first)
             std::cout << "export " << i + 1 << ": " << (outcome.why.empty() ? endOf(run) : outcome.why) << ", "
                       << rendered.size() << " frames"
                       << (rendered.empty() || first.size() != rendered.size()
                               ? std::string()
                               : ", " + std::to_string(errorDb(rendered, first)) + " dB from the first")
-                      << "\n"
+                      << placed << "\n"
                       << run.output << "\n";
     }
     std::cout << "Ardour exports: " << count << ", finished " << tally.finished << ", header-only " << tally.headerOnly
-              << ", bit-identical " << tally.identical << ", aborted on the heap check " << tally.aborted
-              << ", crashed " << tally.crashed << ", unfinished " << tally.spoilt << ", hung " << tally.hung
-              << std::endl;
+              << ", bit-identical " << tally.identical << ", the first render moved " << tally.moved
+              << ", aborted on the heap check " << tally.aborted << ", crashed " << tally.crashed << ", unfinished "
+              << tally.spoilt << ", hung " << tally.hung << std::endl;
     return tally;
 }
 
