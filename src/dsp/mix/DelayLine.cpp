@@ -45,13 +45,13 @@ bool DelayLine::processSilence(std::span<float> output) noexcept
 {
     std::ranges::fill(output, 0.0f);
     const auto count = std::ssize(output);
-    if (zerosWritten < std::ssize(ring)) {
+    if (!isClear()) {
         const std::int64_t zerosBefore = zerosWritten;
         process(output, output);
         zerosWritten = zerosBefore + count;
         return false;
     }
-    written += count;
+    skipSilence(count);
     return true;
 }
 

@@ -27,6 +27,11 @@ public:
     /// says so: the output is then +0 too.
     bool processSilence(std::span<float> output) noexcept;
 
+    /// Whether the line holds nothing but +0.
+    bool isClear() const noexcept { return zerosWritten >= std::ssize(ring); }
+    /// As `processSilence` on a line that `isClear`, for an output that already holds +0: only moves on.
+    void skipSilence(std::int64_t frames) noexcept { written += frames; }
+
     /// Writes without reading, which keeps the line current while it is bypassed.
     void push(std::span<const float> input) noexcept;
 

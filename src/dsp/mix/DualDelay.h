@@ -57,6 +57,21 @@ public:
         return right.processSilence(rightOut) && leftSilent;
     }
 
+    /// As `processSilence`, for outputs of which the first `zeroFrames` frames still hold the +0 that this wrote
+    /// there, which it counts on. Those are left alone while both lines hold only +0.
+    bool processSilence(std::span<float> leftOut, std::span<float> rightOut, std::int64_t& zeroFrames) noexcept
+    {
+        const auto frames = std::ssize(leftOut);
+        if (zeroFrames >= frames && left.isClear() && right.isClear()) {
+            left.skipSilence(frames);
+            right.skipSilence(frames);
+            return true;
+        }
+        const bool silent = processSilence(leftOut, rightOut);
+        zeroFrames = silent ? frames : 0;
+        return silent;
+    }
+
 private:
     DelayLine left;
     DelayLine right;

@@ -36,6 +36,8 @@ void LaneEffects::prepare(const DetectorConfig& config, int laneIndex)
 
     for (auto* buffer : {&work, &dry, &audition})
         buffer->resize(config.blockSize);
+    dryZeroFrames = 0;
+    auditionZeroFrames = 0;
     gateKey.resize(static_cast<std::size_t>(config.blockSize));
     shaperGains.resize(gateKey.size());
     dryDelay.setCapacity(config.lookahead, config.lookahead);
@@ -116,6 +118,7 @@ ConstStereoSpan LaneEffects::processInput(ConstStereoSpan input, dsp::TapPoint t
             history.first.accumulatePeak(History::PreInput, input.left, input.right);
         }
         strip.processPreChain(processed.left, processed.right, key, shaperGains, tap, tapped.left, tapped.right);
+        auditionZeroFrames = 0;
         if (watched) {
             history.first.accumulatePeak(History::PreGateEnvelope, key, key);
             history.first.commit();
@@ -150,12 +153,14 @@ void LaneEffects::delayOriginal(ConstStereoSpan original, ConstStereoSpan auditi
 {
     const auto delayed = dry.first(original.frames());
     const auto delayedAudition = audition.first(original.frames());
-    originalSilent = silent && dryDelay.processSilence(delayed.left, delayed.right);
+    originalSilent = silent && dryDelay.processSilence(delayed.left, delayed.right, dryZeroFrames);
     if (silent) {
-        auditionDelay.processSilence(delayedAudition.left, delayedAudition.right);
+        auditionDelay.processSilence(delayedAudition.left, delayedAudition.right, auditionZeroFrames);
     } else {
         dryDelay.process(original.left, original.right, delayed.left, delayed.right);
         auditionDelay.process(auditioned.left, auditioned.right, delayedAudition.left, delayedAudition.right);
+        dryZeroFrames = 0;
+        auditionZeroFrames = 0;
     }
     measure(meters.dry, delayed);
 }
@@ -253,6 +258,7 @@ void LaneEffects::idleFully(ConstStereoSpan input, bool knownSilent) noexcept
     if (watched)
         dsp::feedIdleAnalysis(history, delayed.left, delayed.right);
     strip.processFull(delayed.left, delayed.right);
+    dryZeroFrames = 0;
     measure(meters.input, input);
 
     // The first block counted may be the last one with a sound in it.

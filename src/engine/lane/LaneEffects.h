@@ -122,6 +122,9 @@ private:
     dsp::DualDelay auditionDelay;
     dsp::LinearRamp auditionShare{0.0f};
     bool auditionSnaps = true;
+    /// Of `dry` and `audition`: how many of the first frames hold the +0 that a delay line wrote there.
+    std::int64_t dryZeroFrames = 0;
+    std::int64_t auditionZeroFrames = 0;
 
     SilentRepeat<dsp::ChannelStrip::PreChainState> preChainRest;
     SilentRepeat<dsp::ChannelStrip::PostChainState> postChainRest;

@@ -28,6 +28,7 @@ void BusMixer::prepare(double rate, int blockSize)
         channel.prepare(rate);
     inputDelay = {};
     delayedInput.resize(blockSize);
+    delayedInputZeroFrames = 0;
     scratch.resize(blockSize);
     frameGains.resize(static_cast<std::size_t>(blockSize));
     mainDuck.reset();
@@ -135,8 +136,9 @@ void BusMixer::mix(const core::PerLane<LaneFeed>& feeds, MixInput input, bool ki
 bool BusMixer::delayInput(MixInput input, StereoSpan dry) noexcept
 {
     if (input.silent)
-        return inputDelay.processSilence(dry.left, dry.right);
+        return inputDelay.processSilence(dry.left, dry.right, delayedInputZeroFrames);
     inputDelay.process(input.signal.left, input.signal.right, dry.left, dry.right);
+    delayedInputZeroFrames = 0;
     return false;
 }
 

@@ -92,6 +92,7 @@ private:
 
     dsp::DualDelay inputDelay;
     StereoBuffer delayedInput;
+    std::int64_t delayedInputZeroFrames = 0; ///< of the first frames of `delayedInput`, those known to hold +0
     StereoBuffer scratch;
     std::vector<float> frameGains;
     DuckEnvelope mainDuck;

@@ -73,6 +73,46 @@ TEST(DualDelay, GivesForSilenceWhatItGivesForABlockOfZeros)
     }
 }
 
+// Told how much of its outputs still holds the +0 it wrote there, the line leaves that alone and writes only what
+// is missing: over sound, its tail and blocks of other sizes, and after something else wrote over the outputs.
+TEST(DualDelay, CountsOnTheZerosItLeftInItsOutputs)
+{
+    const auto sound = test::noise(70);
+    for (const int delay : {0, 40, 63}) {
+        DualDelay counted, plain;
+        counted.setCapacity(63, delay);
+        plain.setCapacity(63, delay);
+        Signal input(sound.size() + 700, 0.0f), expected(128), left(128), right(128);
+        std::copy(sound.begin(), sound.end(), input.begin() + 100);
+        std::int64_t zeroFrames = 0;
+        std::size_t start = 0;
+        for (int step = 0; start < input.size(); ++step) {
+            constexpr std::array<std::size_t, 3> sizes{16, 50, 128};
+            const std::size_t block = std::min(sizes[static_cast<std::size_t>(step) % sizes.size()], input.size() - start);
+            const auto in = std::span<const float>(input).subspan(start, block);
+            const auto out = std::span(expected).first(block);
+            plain.process(in, in, out, out);
+            if (step % 7 == 6) { // another stage used the outputs for its own work
+                std::ranges::fill(left, 0.5f);
+                std::ranges::fill(right, -0.5f);
+                zeroFrames = 0;
+            }
+            const auto l = std::span(left).first(block), r = std::span(right).first(block);
+            const test::AllocationGuard guard;
+            if (std::ranges::any_of(in, [](float x) { return x != 0.0f; })) {
+                counted.process(in, in, l, r);
+                zeroFrames = 0;
+            } else {
+                counted.processSilence(l, r, zeroFrames);
+            }
+            ASSERT_TRUE(std::ranges::equal(l, out)) << delay << ", " << start;
+            ASSERT_TRUE(std::ranges::equal(r, out)) << delay << ", " << start;
+            start += block;
+        }
+        EXPECT_GE(zeroFrames, 16) << delay;
+    }
+}
+
 // Clearing forgets every sample in the line, however many +0 were told since the sound.
 TEST(DualDelay, ClearForgetsTheSoundWhateverFollowedIt)
 {
