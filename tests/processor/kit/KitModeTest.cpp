@@ -219,28 +219,42 @@ TEST_F(KitModeTest, AModelThatCannotBeLoadedHoldsNothingUp)
 }
 
 // A host runs blocks of its own before an export begins, as many as its timing gives, and the separator hears them:
-// blocks with the transport stopped, or the song's start played over and over while the host fills its latency.
+// blocks with the transport stopped, or, as Ardour fills its latency, the song's start played on in blocks that all
+// stand at the export's start, after which the export reads the song ahead by the latency.
 TEST_F(KitModeTest, ABounceSoundsTheSameHoweverLongTheHostRanBeforeItsTransportStarted)
 {
-    enum class Before { StoppedOffline, StoppedInRealTime, StartPlayedInPlace };
+    enum class Before { StoppedOffline, StoppedInRealTime, LatencyFilledInPlace };
     const auto sets = setForEachLane();
     const auto input = roundOfHits(rate);
     const auto render = [&](RunningInstance& instance, int blocksBefore, Before before) {
         auto& on = instance.host;
         on.restoreState(stateOf({parametersChunk({{"input.mode", 2.0f}}), laneSetsChunk(sets)}));
         on.prepare(rate, blockSize, before != Before::StoppedInRealTime);
-        on.playing = before == Before::StartPlayedInPlace;
-        const auto firstBlock = std::span(input).first(blockSize);
+        on.playing = false;
         for (int block = 0; block < blocksBefore; ++block) {
             on.positionSamples = 0;
-            on.bounce(on.playing ? Signal(firstBlock.begin(), firstBlock.end()) : Signal(blockSize));
+            on.bounce(Signal(blockSize));
         }
         on.plugin().setNonRealtime(true);
         on.playing = true;
-        on.positionSamples = 0;
+        const auto latency = static_cast<std::size_t>(on.plugin().getLatencySamples());
         Signal song = input;
-        song.resize(input.size() + static_cast<std::size_t>(on.plugin().getLatencySamples()));
-        return on.bounce(song);
+        song.resize(input.size() + latency);
+        Rendered whole{.channels = std::vector<Signal>(1)};
+        std::size_t heard = 0;
+        if (before == Before::LatencyFilledInPlace)
+            for (; heard < latency; heard += blockSize) {
+                on.positionSamples = 0;
+                const auto part = on.bounce(std::span(song).subspan(heard, std::min<std::size_t>(blockSize, latency - heard)));
+                whole.midi.addEvents(part.midi, 0, -1, static_cast<int>(heard));
+                whole.channels[0].insert(whole.channels[0].end(), part.channels[0].begin(), part.channels[0].end());
+            }
+        heard = std::min(heard, latency);
+        on.positionSamples = 0;
+        const auto rest = on.bounce(std::span(song).subspan(heard));
+        whole.midi.addEvents(rest.midi, 0, -1, static_cast<int>(heard));
+        whole.channels[0].insert(whole.channels[0].end(), rest.channels[0].begin(), rest.channels[0].end());
+        return whole;
     };
 
     const auto expected = render(*this, 0, Before::StoppedOffline);
@@ -249,12 +263,49 @@ TEST_F(KitModeTest, ABounceSoundsTheSameHoweverLongTheHostRanBeforeItsTransportS
                                                {47, Before::StoppedOffline},
                                                {7, Before::StoppedInRealTime},
                                                {120, Before::StoppedInRealTime},
-                                               {5, Before::StartPlayedInPlace}}) {
+                                               {0, Before::LatencyFilledInPlace},
+                                               {5, Before::LatencyFilledInPlace}}) {
         SCOPED_TRACE(testing::Message() << blocksBefore << " blocks, case " << static_cast<int>(before));
         RunningInstance fresh;
         const auto rendered = render(fresh, blocksBefore, before);
         EXPECT_LT(errorDb(rendered.channels[0], expected.channels[0]), -120.0);
         EXPECT_EQ(noteOnsOf(rendered.midi), noteOnsOf(expected.midi));
+    }
+}
+
+// Ardour fills less than the whole latency before an export, in blocks of its size and a short one, all standing at
+// the export's start, and the first stroke of the song falls among them: the export still plays it, in its place.
+TEST_F(KitModeTest, AStrokeInTheHostsLatencyFillIsInTheExport)
+{
+    const auto sets = setForEachLane();
+    constexpr int snare = 1;
+    constexpr double strokeSeconds[] = {0.1, 0.75};
+    for (const int frames : {256, 1024}) {
+        SCOPED_TRACE(frames);
+        RunningInstance fresh;
+        auto& on = fresh.host;
+        on.restoreState(stateOf({parametersChunk({{"input.mode", 2.0f}}), laneSetsChunk(sets)}));
+        on.prepare(rate, frames, true);
+        on.playing = true;
+        const auto latency = static_cast<std::size_t>(on.plugin().getLatencySamples());
+        const auto fillFrom = static_cast<std::size_t>(0.05 * rate);
+        ASSERT_GT(latency, static_cast<std::size_t>(strokeSeconds[0] * rate));
+        Signal song(static_cast<std::size_t>(1.25 * rate) + 2 * latency);
+        for (const double seconds : strokeSeconds)
+            addBurst(song, std::llround(seconds * rate), laneHz[snare], rate);
+
+        for (std::size_t at = fillFrom; at < latency; at += static_cast<std::size_t>(frames)) {
+            on.positionSamples = 0;
+            on.bounce(std::span(song).subspan(at, std::min<std::size_t>(frames, latency - at)));
+        }
+        on.positionSamples = 0;
+        const auto notes = noteOnsOf(on.bounce(std::span(song).subspan(latency, song.size() - 2 * latency)).midi);
+
+        ASSERT_EQ(notes.size(), std::size(strokeSeconds)) << testing::PrintToString(notes);
+        for (std::size_t stroke = 0; stroke < notes.size(); ++stroke) {
+            EXPECT_EQ(notes[stroke].note, notes[0].note);
+            EXPECT_NEAR(notes[stroke].time, strokeSeconds[stroke] * rate, 0.015 * rate);
+        }
     }
 }
 
