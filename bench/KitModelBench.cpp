@@ -38,10 +38,12 @@ struct HeldOutTrack {
     core::PerLane<std::vector<float>> forces; ///< 0..1, beside each onset
 };
 
-std::vector<HeldOutTrack> recordHeldOutTracks()
+/// `tuning`: fourteen tracks of 15 s on training's own kits, where the rules after the network are sought.
+std::vector<HeldOutTrack> recordTracks(bool tuning)
 {
-    const std::string file = test::scratchPath("held_out");
-    const std::string command = "/usr/bin/python3 -B '" + test::sourcePath("tools/training/held_out.py") + "' '" + file + "'";
+    const std::string file = test::scratchPath(tuning ? "tuning" : "held_out");
+    const std::string command = "/usr/bin/python3 -B '" + test::sourcePath("tools/training/held_out.py") + "' '" +
+                                file + "'" + (tuning ? " --tuning" : "");
     if (std::system(command.c_str()) != 0)
         throw std::runtime_error("failed: " + command);
 
@@ -68,7 +70,7 @@ std::vector<HeldOutTrack> recordHeldOutTracks()
 
 const std::vector<HeldOutTrack>& heldOutTracks()
 {
-    static const auto tracks = recordHeldOutTracks();
+    static const auto tracks = recordTracks(false);
     return tracks;
 }
 
@@ -205,14 +207,14 @@ struct ClassErrors {
     }
 };
 
-/// Per lane, the F-measure of the MIDI notes within 50 ms. The aims: kick and snare 0.90, hi-hat 0.85, others 0.75.
-/// Then the same per class, over all of them, and a table of the errors by kind.
-void kitModelAccuracy(benchmark::State& state)
+/// Per lane, the F-measure of the MIDI notes within 50 ms, per class, over all of them, and a table of the errors
+/// by kind.
+void scoreKitModel(benchmark::State& state, std::span<const HeldOutTrack* const> tracks)
 {
     core::PerLane<test::HitScore> scores{};
     ClassErrors errors;
     for (auto _ : state)
-        for (const HeldOutTrack* track : scoredTracks()) {
+        for (const HeldOutTrack* track : tracks) {
             const auto played = bounce(*track);
             for (int lane = 0; lane < core::laneCount; ++lane)
                 scores[lane].add(played.hits[lane], track->onsets[lane], matchSamples);
@@ -227,7 +229,23 @@ void kitModelAccuracy(benchmark::State& state)
     state.counters["overall"] = errors.overallF();
     errors.print();
 }
+
+/// The aims: kick and snare 0.90, hi-hat 0.85, others 0.75; every class 0.80 and every note 0.90.
+void kitModelAccuracy(benchmark::State& state)
+{
+    scoreKitModel(state, scoredTracks());
+}
 BENCHMARK(kitModelAccuracy)->Iterations(1)->Unit(benchmark::kSecond);
+
+/// The same on training's kits, recorded afresh: the tracks to look at when a rule is sought.
+void kitModelTuning(benchmark::State& state)
+{
+    static const auto tracks = recordTracks(true);
+    std::vector<const HeldOutTrack*> all;
+    std::ranges::transform(tracks, std::back_inserter(all), [](const HeldOutTrack& track) { return &track; });
+    scoreKitModel(state, all);
+}
+BENCHMARK(kitModelTuning)->Iterations(1)->Unit(benchmark::kSecond);
 
 /// Per lane, the signal-to-distortion ratio in dB of what its output carries with the blend at the original sound,
 /// averaged over the tracks in which it plays. Both separations, the shipped model's and a fixed split by frequency;
