@@ -308,6 +308,7 @@ void Brontal6AudioProcessor::setStateInformation(const void* data, int size)
     BT6_ASSERT_NOT_AUDIO_THREAD();
     const auto length = data != nullptr && size > 0 ? static_cast<std::size_t>(size) : 0;
     stateKeeper().restore({static_cast<const std::uint8_t*>(data), length});
+    latency().awaitAnnouncement();
 }
 
 juce::VST3ClientExtensions* Brontal6AudioProcessor::getVST3ClientExtensions()

@@ -814,6 +814,7 @@ struct ExportTally {
     int headerOnly = 0; ///< ended by itself, but left a file without a frame
     int identical = 0;  ///< left a render bit for bit the first one's
     int moved = 0;      ///< left the first render bit for bit, but earlier or later in the file
+    int everyRing = 0;  ///< every hit of the song rings in the render, the first one too
     int aborted = 0;    ///< stopped by glibc's heap check
     int crashed = 0;    ///< ended on another signal of its own, which says nothing
     int spoilt = 0;     ///< exited by itself without saying that it was done or with a file of another length
@@ -879,6 +880,7 @@ ExportTally exportRepeatedly(const ArdourSession& session, int count, int second
         tally.spoilt += outcome.end == ExportEnd::Spoilt && !run.crashed;
         tally.headerOnly += outcome.end != ExportEnd::Hung && rendered.empty();
         tally.identical += !rendered.empty() && rendered == first;
+        tally.everyRing += countRings(rendered, 0) == hitCount;
         std::string placed;
         if (rendered != first)
             if (const auto frames = framesMoved(first, rendered)) {
@@ -897,6 +899,7 @@ ExportTally exportRepeatedly(const ArdourSession& session, int count, int second
     }
     std::cout << "Ardour exports: " << count << ", finished " << tally.finished << ", header-only " << tally.headerOnly
               << ", bit-identical " << tally.identical << ", the first render moved " << tally.moved
+              << ", every hit ringing " << tally.everyRing
               << ", aborted on the heap check " << tally.aborted << ", crashed " << tally.crashed << ", unfinished "
               << tally.spoilt << ", hung " << tally.hung << std::endl;
     return tally;
@@ -918,13 +921,15 @@ protected:
         exportsTheSameEveryTime(*session);
     }
 
-    static void exportsTheSameEveryTime(const ArdourSession& session)
+    /// The plug-in's set rings after every hit, unless `replaced` is false.
+    static void exportsTheSameEveryTime(const ArdourSession& session, bool replaced = true)
     {
         const int count = environmentNumber("BT6_ARDOUR_EXPORTS", 50);
         const auto tally =
             exportRepeatedly(session, count, environmentNumber("BT6_ARDOUR_EXPORT_SECONDS", toolTimeoutSeconds));
         EXPECT_EQ(tally.finished, count);
         EXPECT_EQ(tally.identical, count);
+        EXPECT_EQ(tally.everyRing, replaced ? count : 0);
         EXPECT_EQ(tally.hung, 0);
     }
 
@@ -952,7 +957,7 @@ TEST_F(ArdourExports, DISABLED_WithoutThePlugIn)
     ASSERT_TRUE(session);
     session->removePlugin();
     session->save();
-    exportsTheSameEveryTime(*session);
+    exportsTheSameEveryTime(*session, false);
 }
 
 TEST_F(ArdourExports, DISABLED_WithAHostedSynth)

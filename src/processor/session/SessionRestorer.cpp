@@ -52,8 +52,8 @@ fmt::ReadStatus SessionRestorer::applyState(fmt::ByteSpan block)
         const juce::ScopedLock audio(context.audioLock());
         context.compiler.compileAndPublish();
     }
-    if (juce::MessageManager::existsAndIsCurrentThread() && context.map.store.prepared &&
-        loadout.kit.updateStemLatencyClaim())
+    // A host that restores on a thread of its own may read the latency before the next tick, and bounce with it.
+    if (context.map.store.prepared && loadout.kit.updateStemLatencyClaim())
         loadout.latency.refresh();
     traceLayerState(context.instanceNumber(), LayerTraceStage::Applied, retained);
     return {};

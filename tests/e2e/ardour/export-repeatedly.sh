@@ -1,8 +1,8 @@
 #!/bin/sh
 # Exports a session with the plug-in through Ardour's own exporter again and again, and prints how many exports
 # finished, left a file with no frames, gave the first render bit for bit, gave it bit for bit but earlier or later
-# in the file (the host's placing, not the plug-in's sound), crashed on glibc's heap check or another signal, exited
-# without saying that they were done, and hung.
+# in the file (the host's placing, not the plug-in's sound), rang the plug-in's set after every hit of the song, the
+# first one too, crashed on glibc's heap check or another signal, exited without saying that they were done, and hung.
 #
 #   tests/e2e/ardour/export-repeatedly.sh [SESSION] [BUILD_FOLDER] [COUNT] [SECONDS] [STACKS_FOLDER]
 #

@@ -59,14 +59,28 @@ struct KitModeTest : testing::Test, RunningInstance {
         return sets;
     }
 
+    /// Where `roundOfHits` puts the lane's hit.
+    static double hitSample(int lane, double sampleRate)
+    {
+        return (firstHitSeconds + lane * hitGapSeconds) * sampleRate;
+    }
+
     /// One hit for each lane in turn.
     static Signal roundOfHits(double sampleRate)
     {
         Signal mix(static_cast<std::size_t>(2.5 * sampleRate));
         for (int lane = 0; lane < core::laneCount; ++lane)
-            addBurst(mix, std::llround((firstHitSeconds + lane * hitGapSeconds) * sampleRate), laneHz[lane],
-                     sampleRate);
+            addBurst(mix, std::llround(hitSample(lane, sampleRate)), laneHz[lane], sampleRate);
         return mix;
+    }
+
+    /// How many of `played` are the lane's note within 15 ms of `expected`, with the hat and toms unarticulated.
+    static std::ptrdiff_t onTime(const std::vector<NoteOn>& played, int lane, double expected, double sampleRate)
+    {
+        constexpr core::PerLane<int> laneNotes{36, 38, 42, 45, 51, 49};
+        return std::ranges::count_if(played, [&](NoteOn on) {
+            return on.note == laneNotes[lane] && std::abs(on.time - expected) < 0.015 * sampleRate;
+        });
     }
 
     Rendered bounce(const Signal& input) { return host.bounce(input); }
@@ -111,7 +125,6 @@ struct KitModeTest : testing::Test, RunningInstance {
 
 TEST_F(KitModeTest, ABounceWaitsForTheModelsAndPlaysEachLaneOnTimeFromItsFirstHit)
 {
-    constexpr core::PerLane<int> notes{36, 38, 42, 45, 51, 49};
     enterKitMode(setForEachLane());
     set("hat.art.auto", 0.0f);
     set("toms.art.auto", 0.0f);
@@ -125,11 +138,8 @@ TEST_F(KitModeTest, ABounceWaitsForTheModelsAndPlaysEachLaneOnTimeFromItsFirstHi
 
         const auto played = noteOnsOf(rendered.midi);
         for (int lane = 0; lane < core::laneCount; ++lane) {
-            const double expected = (firstHitSeconds + lane * hitGapSeconds) * sampleRate + latency;
-            const auto isOnTime = [&](NoteOn on) {
-                return on.note == notes[lane] && std::abs(on.time - expected) < 0.015 * sampleRate;
-            };
-            EXPECT_EQ(std::ranges::count_if(played, isOnTime), 1) << lane << testing::PrintToString(played);
+            const double expected = hitSample(lane, sampleRate) + latency;
+            EXPECT_EQ(onTime(played, lane, expected, sampleRate), 1) << lane << testing::PrintToString(played);
 
             const auto laneOutput =
                 std::span(rendered.channels[2 + 2 * lane]).subspan(static_cast<std::size_t>(expected));
@@ -144,6 +154,40 @@ TEST_F(KitModeTest, ABounceWaitsForTheModelsAndPlaysEachLaneOnTimeFromItsFirstHi
     EXPECT_TRUE(processor.clips().isLaneMidiClipCurrent());
     context.map.rebuildMap();
     EXPECT_FALSE(processor.clips().isLaneMidiClipCurrent());
+}
+
+// Ardour activates a plug-in before it gives it its state, from its own thread, then reads the latency once and
+// pre-rolls its export by that figure: the figure it reads right after the restore must be the one the bounce keeps.
+TEST_F(KitModeTest, AHostThatReadsTheLatencyOnceAfterTheRestoreBouncesWithIt)
+{
+    enum class Restored { BeforeThePrepare, AfterItOnTheMessageThread, AfterItOnTheHostsThread };
+    const auto kitState =
+        stateOf({parametersChunk({{"input.mode", 2.0f}, {"hat.art.auto", 0.0f}, {"toms.art.auto", 0.0f}}),
+                 laneSetsChunk(setForEachLane())});
+    const auto input = roundOfHits(rate);
+
+    for (const auto restored :
+         {Restored::BeforeThePrepare, Restored::AfterItOnTheMessageThread, Restored::AfterItOnTheHostsThread}) {
+        SCOPED_TRACE(static_cast<int>(restored));
+        RunningInstance fresh;
+        auto& on = fresh.host;
+        if (restored == Restored::BeforeThePrepare)
+            on.restoreState(kitState);
+        on.prepare(rate, blockSize, true);
+        if (restored == Restored::AfterItOnTheMessageThread)
+            on.restoreState(kitState);
+        if (restored == Restored::AfterItOnTheHostsThread)
+            std::async(std::launch::async, [&] { on.restoreState(kitState); }).get();
+        const int latency = on.plugin().getLatencySamples();
+
+        on.positionSamples = 0;
+        const auto notes = noteOnsOf(on.bounce(input).midi);
+        EXPECT_EQ(latency, lookahead + fresh.processor.kit().feed().latency());
+        EXPECT_EQ(on.plugin().getLatencySamples(), latency) << "the host had been told before it began";
+        for (int lane = 0; lane < core::laneCount; ++lane)
+            EXPECT_EQ(onTime(notes, lane, hitSample(lane, rate) + latency, rate), 1)
+                << lane << testing::PrintToString(notes);
+    }
 }
 
 TEST_F(KitModeTest, TheStemsComeInAndGoDuringPlaybackAtTheReportedLatency)
@@ -202,20 +246,30 @@ TEST_F(KitModeTest, TheInputStandsInWhileTheStemsAreMissing)
     EXPECT_LT(residualDb(output, input), -6.0);
 }
 
+// Also when the restore came after the prepare and claimed the stems' latency at once.
 TEST_F(KitModeTest, AModelThatCannotBeLoadedHoldsNothingUp)
 {
     juce::File(modelFolder + "/weights.rsk").replaceWithText("not a model");
-    enterKitMode();
-    host.prepare(rate, blockSize, true);
+    for (const bool restoredFirst : {true, false}) {
+        SCOPED_TRACE(restoredFirst);
+        RunningInstance fresh;
+        auto& on = fresh.host;
+        const auto kitState = stateOf({parametersChunk({{"input.mode", 2.0f}})});
+        if (restoredFirst)
+            on.restoreState(kitState);
+        on.prepare(rate, blockSize, true);
+        if (!restoredFirst)
+            std::async(std::launch::async, [&] { on.restoreState(kitState); }).get();
 
-    const auto input = noise(rate);
-    const auto output = bounce(input).channels[0];
-    processor.timerCallback();
+        const auto input = noise(rate);
+        const auto output = on.bounce(input).channels[0];
+        fresh.processor.timerCallback();
 
-    EXPECT_TRUE(processor.kit().kitMapStatus().workerFailed);
-    EXPECT_FALSE(processor.kit().isKitPreparing());
-    EXPECT_EQ(processor.getLatencySamples(), lookahead);
-    EXPECT_LT(errorDb(output, delayed(input, lookahead)), -100.0);
+        EXPECT_TRUE(fresh.processor.kit().kitMapStatus().workerFailed);
+        EXPECT_FALSE(fresh.processor.kit().isKitPreparing());
+        EXPECT_EQ(on.plugin().getLatencySamples(), lookahead);
+        EXPECT_LT(errorDb(output, delayed(input, lookahead)), -100.0);
+    }
 }
 
 // A host runs blocks of its own before an export begins, as many as its timing gives, and the separator hears them:
