@@ -56,11 +56,13 @@ test::Chunk stripsAndReverbsOnEveryLane()
 
 /// The built VST3 plug-in in a host, fed 128-frame blocks from a host thread while this one runs the message loop, as
 /// a host does: one snare lane with a set of nine layers, or that set on all six lanes with their strips and reverbs
-/// on while the input feeds the snare lane. Paced blocks keep the time of an audio device;
-/// unpaced ones follow each other at once. Reports the audio thread's CPU per block ("us/block"), its share of a
-/// core ("audio core%"), the 99.9th-percentile block as a share of its duration, the whole process's CPU per
-/// second of audio ("process core%"), and of that the message thread's ("message core%"), which includes this
-/// host's loop waking every 2 ms.
+/// on while the input feeds the snare lane. Paced blocks keep the time of an audio device; unpaced ones follow each
+/// other at once, faster than the sample streamer reads the voices' tails, so some voices play their resident heads
+/// alone and a playing block's cost moves a little from run to run (scripts/block-instructions counts a paced run's
+/// instructions, which hold still). Reports the audio thread's CPU per block ("us/block"), its share of a core
+/// ("audio core%"), the 99.9th-percentile block as a share of its duration, the whole process's CPU per second of
+/// audio ("process core%"), and of that the message thread's ("message core%"), which includes this host's loop
+/// waking every 2 ms.
 void hostedLane(benchmark::State& state)
 {
     const bool paced = state.range(0) != 0, playing = state.range(1) != 0, sixLanes = state.range(2) == core::laneCount;
@@ -80,7 +82,8 @@ void hostedLane(benchmark::State& state)
     chunks.push_back(test::laneSetsChunk(sets));
     host.restoreState(test::stateOf(chunks));
     host.prepare(rate, blockFrames);
-    // The set loads off the audio thread; a few seconds of silence let it arrive.
+    // The restore installs the set before it returns. Three seconds of silence then let what it starts off the audio
+    // thread (the map's measuring of the set, the streamer's first reads) settle before the timed blocks.
     host.play(test::Signal(static_cast<std::size_t>(3 * rate)));
 
     juce::AudioBuffer<float> block(std::max(plugin.getTotalNumInputChannels(), plugin.getTotalNumOutputChannels()),

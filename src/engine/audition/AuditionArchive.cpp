@@ -49,6 +49,10 @@ float finiteOrZero(float sample) noexcept
 
 } // namespace
 
+// Every playing block passes through it, so it is also built for the wider instruction set.
+#if defined(__x86_64__) && !defined(BT6_SANITIZED)
+__attribute__((target_clones("avx2", "default")))
+#endif
 void interleaveFinite(const float* left, const float* right, std::span<float> interleaved, bool knownSilent) noexcept
 {
     const std::size_t frames = interleaved.size() / 2;

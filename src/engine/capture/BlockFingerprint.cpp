@@ -1,8 +1,10 @@
 #include "engine/capture/BlockFingerprint.h"
 
+#include "dsp/math/Levels.h"
 #include "dsp/strip/BlockLevel.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 
@@ -67,6 +69,41 @@ bool Fingerprint::differsFrom(const Fingerprint& other) const noexcept
            (lower >= brightnessFrom && std::abs(brightness - other.brightness) > brightnessTolerance);
 }
 
+// The mix and its peak are worked out many samples at a time, the squares four at a time; the two sums still take
+// the squares one by one, in order, so that they round as they did when the whole was one loop a sample.
+#if defined(__x86_64__) && !defined(BT6_SANITIZED)
+__attribute__((target_clones("avx2", "default")))
+#endif
+FingerprintSums
+fingerprintSums(const float* left, const float* right) noexcept
+{
+    std::array<float, fingerprintFrames> mono;
+    if (right != nullptr)
+        for (std::size_t i = 0; i < mono.size(); ++i)
+            mono[i] = (left[i] + right[i]) * 0.5f;
+    else
+        std::copy_n(left, mono.size(), mono.begin());
+
+    using Four = double __attribute__((vector_size(32)));
+    double slopeEnergy = 0.0;
+    std::size_t i = 1;
+    for (; i + 4 <= mono.size(); i += 4) {
+        const Four now{mono[i], mono[i + 1], mono[i + 2], mono[i + 3]};
+        const Four before{mono[i - 1], mono[i], mono[i + 1], mono[i + 2]};
+        const Four steps = now - before;
+        const Four squares = steps * steps;
+        slopeEnergy += squares[0];
+        slopeEnergy += squares[1];
+        slopeEnergy += squares[2];
+        slopeEnergy += squares[3];
+    }
+    for (; i < mono.size(); ++i) {
+        const double step = static_cast<double>(mono[i]) - static_cast<double>(mono[i - 1]);
+        slopeEnergy += step * step;
+    }
+    return {dsp::sumOfSquares(mono), slopeEnergy, dsp::peakAbs(mono)};
+}
+
 std::uint32_t blockFingerprint(const float* left, const float* right, double sampleRate) noexcept
 {
     // Silence scans far faster than it measures, and measures as nothing at all.
@@ -76,19 +113,7 @@ std::uint32_t blockFingerprint(const float* left, const float* right, double sam
     if (silent(left) && silent(right))
         return Fingerprint{.quiet = true}.pack();
 
-    double energy = 0.0;
-    double slopeEnergy = 0.0;
-    double peak = 0.0;
-    double previous = 0.0;
-    for (int i = 0; i < fingerprintFrames; ++i) {
-        const double mono = right != nullptr ? (left[i] + right[i]) * 0.5f : left[i];
-        energy += mono * mono;
-        peak = std::max(peak, std::abs(mono));
-        if (i > 0)
-            slopeEnergy += (mono - previous) * (mono - previous);
-        previous = mono;
-    }
-
+    const auto [energy, slopeEnergy, peak] = fingerprintSums(left, right);
     const double rms = std::sqrt(energy / fingerprintFrames);
     const bool quiet = !(rms >= quietRms);
     const int brightness = quiet ? 0 : brightnessOf(std::sqrt(slopeEnergy / fingerprintFrames) / rms, sampleRate);

@@ -20,6 +20,17 @@ struct Fingerprint {
     bool differsFrom(const Fingerprint& other) const noexcept;
 };
 
+/// What a fingerprint is worked out from, over `fingerprintFrames` frames of the mono mix ((left + right) * 0.5 in
+/// float, or `left` alone when `right` is null): its sum of squares, the sum of the squares of its steps from one
+/// sample to the next, and its peak magnitude, which passes NaN over. Each sum adds in double, sample by sample.
+struct FingerprintSums {
+    double energy = 0.0;
+    double slopeEnergy = 0.0;
+    double peak = 0.0;
+};
+
+FingerprintSums fingerprintSums(const float* left, const float* right) noexcept;
+
 /// The packed fingerprint of `fingerprintFrames` frames. `right` may be null.
 std::uint32_t blockFingerprint(const float* left, const float* right, double sampleRate) noexcept;
 

@@ -1,6 +1,10 @@
+#include "engine/capture/BlockFingerprint.h"
 #include "support/EngineRig.h"
 
 #include <gtest/gtest.h>
+
+#include <bit>
+#include <limits>
 
 namespace bt6::test {
 namespace {
@@ -191,6 +195,45 @@ TEST(BlockFingerprint, CodesLevelPeakAndBrightness)
         engine::Fingerprint::unpack(engine::blockFingerprint(sine(1024, 1000.0, 48000).data(), nullptr, 48000));
     EXPECT_EQ(std::tuple(print.rmsCode, print.brightness, print.peakCode), std::tuple(234, 68, 240));
     EXPECT_EQ(engine::blockFingerprint(Signal(1024).data(), nullptr, 48000), 1u << 24);
+}
+
+TEST(BlockFingerprint, SumsAsOneLoopASampleDoes)
+{
+    const auto plain = [](const float* left, const float* right) {
+        engine::FingerprintSums sums;
+        double previous = 0.0;
+        for (int i = 0; i < engine::fingerprintFrames; ++i) {
+            const double mono = right != nullptr ? (left[i] + right[i]) * 0.5f : left[i];
+            sums.energy += mono * mono;
+            sums.peak = std::max(sums.peak, std::abs(mono));
+            if (i > 0)
+                sums.slopeEnergy += (mono - previous) * (mono - previous);
+            previous = mono;
+        }
+        return sums;
+    };
+    const auto bits = [](const engine::FingerprintSums& sums) {
+        return std::tuple(std::bit_cast<std::uint64_t>(sums.energy), std::bit_cast<std::uint64_t>(sums.slopeEnergy),
+                          std::bit_cast<std::uint64_t>(sums.peak));
+    };
+
+    const auto left = noise(engine::fingerprintFrames, 1), right = noise(engine::fingerprintFrames, 2);
+    const auto withAt = [](Signal signal, std::size_t at, float value) {
+        signal[at] = value;
+        return signal;
+    };
+    const std::pair<Signal, Signal> cases[] = {
+        {left, right},
+        {withAt(left, 0, std::numeric_limits<float>::quiet_NaN()), right},
+        {withAt(left, 517, std::numeric_limits<float>::quiet_NaN()), right},
+        {withAt(left, 1023, -std::numeric_limits<float>::infinity()), right},
+        {withAt(left, 3, 3e38f), withAt(right, 3, 3e38f)},
+        {withAt(Signal(engine::fingerprintFrames), 700, 1e-40f), withAt(Signal(engine::fingerprintFrames), 1, -0.0f)},
+    };
+    for (const auto& [l, r] : cases) {
+        EXPECT_EQ(bits(engine::fingerprintSums(l.data(), r.data())), bits(plain(l.data(), r.data())));
+        EXPECT_EQ(bits(engine::fingerprintSums(l.data(), nullptr)), bits(plain(l.data(), nullptr)));
+    }
 }
 
 } // namespace
