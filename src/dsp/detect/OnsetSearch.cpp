@@ -2,6 +2,7 @@
 
 #include "dsp/math/Levels.h"
 #include "dsp/math/Rounding.h"
+#include "dsp/math/SpanPeaks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -37,7 +38,7 @@ int footOfRise(std::span<const float> samples, int index, int earliest, float pe
 /// Tells an attack from a swell or a ripple on an earlier hit's tail.
 class AttackTest {
 public:
-    AttackTest(bool scaled, float rate) noexcept : checksEdge(scaled)
+    AttackTest(SpanPeaks& peaks, bool scaled, float rate) noexcept : peaks(peaks), checksEdge(scaled)
     {
         if (scaled && rate > 0.0f)
             for (int* length : {&ahead, &behind, &gap, &edge})
@@ -51,12 +52,12 @@ public:
     Verdict judge(std::span<const float> samples, int crossing, float peak, int earliest) const noexcept
     {
         const float sustained = sustainLevel * peak;
-        if (peakAround(samples, crossing, 0, ahead) >= sustained)
-            return standsOut(samples, crossing);
+        if (peakAround(crossing, 0, ahead) >= sustained)
+            return standsOut(crossing);
         // A soft stroke can come to its loudest cycle well after the stick's transient. Its rise is judged from
         // where it begins, as the stick's own first cycle stands out from nothing before it.
         return risesWithoutFallingBack(samples, crossing, sustained)
-                   ? standsOut(samples, footOfRise(samples, crossing, earliest, peak))
+                   ? standsOut(footOfRise(samples, crossing, earliest, peak))
                    : Verdict::NoAttack;
     }
 
@@ -68,24 +69,24 @@ public:
     /// wavers well under it.
     bool beginsStroke(std::span<const float> samples, int crossing, float peak, int attack) const noexcept
     {
-        return peakAround(samples, crossing, 0, ahead) >= sustainLevel * peak &&
-               standsOut(samples, crossing) == Verdict::Attack &&
+        return peakAround(crossing, 0, ahead) >= sustainLevel * peak &&
+               standsOut(crossing) == Verdict::Attack &&
                riseEnd(samples, crossing, std::numeric_limits<float>::infinity(), ahead, heldIntoAttack,
                        heldIntoAttack * peak) >= attack;
     }
 
 private:
-    static float peakAround(std::span<const float> samples, int at, int from, int to) noexcept
+    float peakAround(int at, int from, int to) const noexcept
     {
-        return peakAbsIn(samples, at + from, at + to + 1);
+        return peaks.in(at + from, at + to + 1);
     }
 
-    Verdict standsOut(std::span<const float> samples, int at) const noexcept
+    Verdict standsOut(int at) const noexcept
     {
-        const float after = peakAround(samples, at, 0, ahead);
-        if (peakAround(samples, at, -behind, -gap) > quietBefore * after)
+        const float after = peakAround(at, 0, ahead);
+        if (peakAround(at, -behind, -gap) > quietBefore * after)
             return Verdict::NoAttack;
-        return !checksEdge || peakAround(samples, at, -edge, -1) <= quietBefore * peakAround(samples, at, 0, edge)
+        return !checksEdge || peakAround(at, -edge, -1) <= quietBefore * peakAround(at, 0, edge)
                    ? Verdict::Attack
                    : Verdict::NoEdge;
     }
@@ -96,7 +97,7 @@ private:
     bool risesWithoutFallingBack(std::span<const float> samples, int crossing, float target) const noexcept
     {
         const int end = riseEnd(samples, crossing, target, behind);
-        return end < std::ssize(samples) && levelAt(samples, end) >= target;
+        return end < std::ssize(samples) && levelAt(end) >= target;
     }
 
     /// Follows the level from `crossing` on, the peak of each `behind` samples, while it rises as one: it passes its
@@ -109,7 +110,7 @@ private:
         int highestAt = crossing;
         int from = crossing;
         for (; from < std::ssize(samples); from += gap) {
-            const float level = levelAt(samples, from);
+            const float level = levelAt(from);
             if (level >= target)
                 return from;
             if (level > highest) {
@@ -122,11 +123,12 @@ private:
         return static_cast<int>(std::ssize(samples));
     }
 
-    float levelAt(std::span<const float> samples, int from) const noexcept
+    float levelAt(int from) const noexcept
     {
-        return peakAbsIn(samples, from, from + behind);
+        return peaks.in(from, from + behind);
     }
 
+    SpanPeaks& peaks;
     bool checksEdge;
     int ahead = 400;
     int behind = 200;
@@ -144,11 +146,12 @@ int findOnsetPeak(std::span<const float> samples, int start, bool scaled, float 
     start = std::max(start, onsetSearchHead);
 
     const auto searched = samples.subspan(start, end + 1 - start);
-    const float peak = peakAbs(searched);
+    SpanPeaks peaks(samples);
+    const float peak = peaks.in(start, end + 1);
     if (peak <= 0.0f)
         return start;
 
-    const AttackTest test(scaled, rate);
+    const AttackTest test(peaks, scaled, rate);
     bool wasAbove = false;
     int firstWithoutEdge = -1;
     for (int index = start; index <= end; ++index) {
@@ -175,12 +178,13 @@ int findStrokeStart(std::span<const float> samples, int onset, int earliest, int
     searchStart = std::min(searchStart, onset);
     if (searchStart <= earliest || onset >= std::ssize(samples))
         return onset;
-    const float peak = peakAbsFrom(samples, onset);
+    SpanPeaks peaks(samples);
+    const float peak = peaks.in(onset, std::ssize(samples));
     if (peak <= 0.0f)
         return onset;
 
     // What already sounds where the search may begin belongs to an earlier sound.
-    const AttackTest test(scaled, rate);
+    const AttackTest test(peaks, scaled, rate);
     bool wasAbove = true;
     for (int index = earliest; index < searchStart; ++index) {
         const bool isAbove = std::abs(samples[index]) >= crossingLevel * peak;

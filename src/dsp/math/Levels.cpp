@@ -72,6 +72,41 @@ double sumOfSquares(std::span<const float> samples) noexcept
     return sum;
 }
 
+std::array<double, 2> sumsSideBySide(std::span<const float> first, std::span<const float> second) noexcept
+{
+    std::array<double, 2> sums{};
+    const std::size_t both = std::min(first.size(), second.size());
+    for (std::size_t i = 0; i < both; ++i) {
+        sums[0] += first[i];
+        sums[1] += second[i];
+    }
+    for (std::size_t i = both; i < first.size(); ++i)
+        sums[0] += first[i];
+    for (std::size_t i = both; i < second.size(); ++i)
+        sums[1] += second[i];
+    return sums;
+}
+
+std::array<double, 2> sumsOfSquaresSideBySide(std::span<const float> first, std::span<const float> second) noexcept
+{
+    std::array<double, 2> sums{};
+    const std::size_t both = std::min(first.size(), second.size());
+    for (std::size_t i = 0; i < both; ++i) {
+        const double one = first[i], other = second[i];
+        sums[0] += one * one;
+        sums[1] += other * other;
+    }
+    for (std::size_t i = both; i < first.size(); ++i) {
+        const double one = first[i];
+        sums[0] += one * one;
+    }
+    for (std::size_t i = both; i < second.size(); ++i) {
+        const double other = second[i];
+        sums[1] += other * other;
+    }
+    return sums;
+}
+
 float rmsOfSpan(std::span<const float> samples, int start, int length) noexcept
 {
     if (start < 0 || start >= std::ssize(samples) || length < 1)

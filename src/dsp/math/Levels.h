@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 
@@ -24,6 +25,13 @@ int peakIndex(std::span<const float> samples) noexcept;
 
 /// Accumulated in double precision.
 double sumOfSquares(std::span<const float> samples) noexcept;
+
+/// Each signal's samples summed in double precision, in order, as `std::accumulate` with a double does. Each sum
+/// waits on its last addition, so the two are taken side by side.
+std::array<double, 2> sumsSideBySide(std::span<const float> first, std::span<const float> second) noexcept;
+
+/// `sumOfSquares` of each signal, side by side in the same way.
+std::array<double, 2> sumsOfSquaresSideBySide(std::span<const float> first, std::span<const float> second) noexcept;
 
 /// The RMS of `length` samples from `start`, cut at the end; 0 when `start` lies outside or `length` is below 1.
 float rmsOfSpan(std::span<const float> samples, int start, int length) noexcept;

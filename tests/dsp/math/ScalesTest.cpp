@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <limits>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace bt6::dsp {
@@ -83,6 +84,40 @@ TEST(Levels, SumOfSquaresAddsInTheOrderOfTheSamples)
         EXPECT_EQ(std::bit_cast<std::uint64_t>(sumOfSquares(std::span(samples).first(length))),
                   std::bit_cast<std::uint64_t>(inOrder))
             << length;
+    }
+}
+
+// Two signals summed side by side must each give the sums that adding its own samples one by one gives, whichever is
+// the longer: each addition here rounds the sum up a place, which added in pairs it does not.
+TEST(Levels, SumsSideBySideAddEachSignalInItsOwnOrder)
+{
+    const auto withTinyTail = [](std::size_t length, float tiny) {
+        std::vector<float> samples(length, tiny);
+        if (length > 0)
+            samples[0] = 1.0f;
+        return samples;
+    };
+    const auto inOrder = [](std::span<const float> samples, bool squared) {
+        double sum = 0.0;
+        for (const float sample : samples)
+            sum += squared ? static_cast<double>(sample) * static_cast<double>(sample) : static_cast<double>(sample);
+        return std::bit_cast<std::uint64_t>(sum);
+    };
+    for (const auto& [firstLength, secondLength] :
+         {std::pair{0, 0}, std::pair{1, 40}, std::pair{40, 1}, std::pair{33, 33}, std::pair{0, 17}}) {
+        const auto first = withTinyTail(firstLength, std::ldexp(0.6f, -52));
+        const auto second = withTinyTail(secondLength, std::ldexp(0.6f, -52));
+        const auto sums = sumsSideBySide(first, second);
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(sums[0]), inOrder(first, false)) << firstLength << ' ' << secondLength;
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(sums[1]), inOrder(second, false)) << firstLength << ' ' << secondLength;
+
+        const auto firstSquares = withTinyTail(firstLength, std::ldexp(0.7734375f, -26));
+        const auto secondSquares = withTinyTail(secondLength, std::ldexp(0.7734375f, -26));
+        const auto squares = sumsOfSquaresSideBySide(firstSquares, secondSquares);
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(squares[0]), inOrder(firstSquares, true))
+            << firstLength << ' ' << secondLength;
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(squares[1]), inOrder(secondSquares, true))
+            << firstLength << ' ' << secondLength;
     }
 }
 

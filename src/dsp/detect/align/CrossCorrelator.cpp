@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numeric>
 
 namespace bt6::detect {
 
@@ -36,7 +35,7 @@ CrossCorrelator::Peak CrossCorrelator::crossCorrelate(std::span<const float> hit
     if (hit.empty() || reference.empty())
         return {};
 
-    const double norm = std::sqrt(transform(hit, hitFft) * transform(reference, referenceFft));
+    const double norm = std::sqrt(transformBoth(hit, reference));
     const auto product = hitFft.frequencyBuffer();
     dsp::multiplyByConjugate(product.first(product.size() - 1), referenceFft.frequencyBuffer());
     product.back() = {};
@@ -57,17 +56,26 @@ CrossCorrelator::Peak CrossCorrelator::crossCorrelate(std::span<const float> hit
     return {lag, fractionAt(lag), norm > leastNorm ? static_cast<float>(std::min(value / norm, 1.0)) : 0.0f};
 }
 
-double CrossCorrelator::transform(std::span<const float> signal, dsp::Fft& fft) noexcept
+/// Each signal is cut at the transform's size and loses its mean, and the rest of its frame is cleared.
+double CrossCorrelator::transformBoth(std::span<const float> hit, std::span<const float> reference) noexcept
 {
-    const auto frame = fft.timeBuffer();
-    signal = signal.first(std::min(signal.size(), frame.size()));
-    const auto mean =
-        static_cast<float>(std::accumulate(signal.begin(), signal.end(), 0.0) / static_cast<double>(signal.size()));
-    const auto end = std::ranges::transform(signal, frame.begin(), [mean](float sample) { return sample - mean; }).out;
-    std::fill(end, frame.end(), 0.0f);
-    const double energy = dsp::sumOfSquares({frame.begin(), end});
-    fft.forwardInPlace();
-    return energy;
+    const auto hitFrame = hitFft.timeBuffer();
+    const auto referenceFrame = referenceFft.timeBuffer();
+    hit = hit.first(std::min(hit.size(), hitFrame.size()));
+    reference = reference.first(std::min(reference.size(), referenceFrame.size()));
+
+    const auto sums = dsp::sumsSideBySide(hit, reference);
+    const auto withoutMean = [](std::span<const float> signal, double sum, std::span<float> frame) {
+        const auto mean = static_cast<float>(sum / static_cast<double>(signal.size()));
+        const auto end = std::ranges::transform(signal, frame.begin(), [mean](float sample) { return sample - mean; }).out;
+        std::fill(end, frame.end(), 0.0f);
+        return frame.first(signal.size());
+    };
+    const auto energies = dsp::sumsOfSquaresSideBySide(withoutMean(hit, sums[0], hitFrame),
+                                                       withoutMean(reference, sums[1], referenceFrame));
+    hitFft.forwardInPlace();
+    referenceFft.forwardInPlace();
+    return energies[0] * energies[1];
 }
 
 /// Lag 0 unless some value is above 0. Positive lags win ties.

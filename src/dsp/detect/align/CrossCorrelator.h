@@ -21,8 +21,9 @@ public:
     Peak crossCorrelate(std::span<const float> hit, std::span<const float> reference, bool nearestPeak) noexcept;
 
 private:
-    /// Leaves the spectrum of the signal without its mean in `fft`'s frequency buffer. Returns the energy of that.
-    static double transform(std::span<const float> signal, dsp::Fft& fft) noexcept;
+    /// Leaves the spectra of both signals without their means in the transforms' frequency buffers. Returns the
+    /// product of the energies of those.
+    double transformBoth(std::span<const float> hit, std::span<const float> reference) noexcept;
 
     /// The correlation at a lag, scaled as the inverse transform would scale it.
     float valueAt(int lag) const noexcept

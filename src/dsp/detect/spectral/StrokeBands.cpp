@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <numeric>
 
@@ -15,6 +16,41 @@ constexpr int plainMeanCount = 8;
 constexpr float adaptation = 0.15f;
 /// A band to which the strokes add a tenth of what they add to their main band is theirs too.
 constexpr float ownShareOfMost = 0.1f;
+
+/// The six bands side by side, two lanes spare.
+using BandLanes = float __attribute__((vector_size(32)));
+using BandBits = std::uint32_t __attribute__((vector_size(32)));
+static_assert(sizeof(BandLanes) / sizeof(float) >= StrokeBands::bandCount);
+
+struct LaneCoeffs {
+    BandLanes b0{}, b1{}, b2{}, a1{}, a2{};
+};
+
+/// Each lane runs its band's filter with the steps of `Tdf2Biquad::tick` and sums its squares in the same order, so it
+/// rounds as that band filtered alone would. One band after another, every sample of a band waited on the one
+/// before; side by side, the six wait together. A candidate's bands take 2,646 samples at 44.1 kHz, in the block that
+/// finds a hit, so this is also built for the wider instruction set.
+#if defined(__x86_64__) && !defined(BT6_SANITIZED)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void filterSideBySide(const LaneCoeffs& coeffs, const float* samples, int settleFrom, int beforeFrom, int onset,
+                      int afterTo, BandLanes& before, BandLanes& after) noexcept
+{
+    constexpr std::uint32_t exponent = 0x7f800000;
+    constexpr BandBits exponentBits{exponent, exponent, exponent, exponent, exponent, exponent, exponent, exponent};
+    BandLanes z1{}, z2{};
+    for (int i = settleFrom; i < afterTo; ++i) {
+        const float x = samples[i];
+        const BandLanes y = coeffs.b0 * x + z1;
+        // `flushDenormal`, lane by lane; a cast between vectors of one size keeps the bits.
+        const auto first = (BandBits)(coeffs.b1 * x - coeffs.a1 * y + z2);
+        const auto second = (BandBits)(coeffs.b2 * x - coeffs.a2 * y);
+        z1 = (BandLanes)(first & ~(BandBits)((first & exponentBits) == 0));
+        z2 = (BandLanes)(second & ~(BandBits)((second & exponentBits) == 0));
+        if (i >= beforeFrom)
+            (i < onset ? before : after) += y * y;
+    }
+}
 
 } // namespace
 
@@ -38,15 +74,22 @@ StrokeBands::Measure StrokeBands::measure(std::span<const float> window, int ons
     const int beforeFrom = std::clamp(onset - span, 0, size);
     const int afterTo = std::clamp(onset + span, 0, size);
 
+    LaneCoeffs coeffs;
+    for (int band = 0; band < bandCount; ++band) {
+        coeffs.b0[band] = bands[band].b0;
+        coeffs.b1[band] = bands[band].b1;
+        coeffs.b2[band] = bands[band].b2;
+        coeffs.a1[band] = bands[band].a1;
+        coeffs.a2[band] = bands[band].a2;
+    }
+    BandLanes before{}, after{};
+    filterSideBySide(coeffs, window.data(), settleFrom, beforeFrom, std::clamp(onset, beforeFrom, afterTo), afterTo,
+                     before, after);
+
     Measure result;
     for (int band = 0; band < bandCount; ++band) {
-        Tdf2Biquad filter{bands[band]};
-        for (int i = settleFrom; i < beforeFrom; ++i)
-            filter.tick(window[i]);
-        for (int i = beforeFrom; i < afterTo; ++i) {
-            const float y = filter.tick(window[i]);
-            (i < onset ? result.before : result.after)[band] += y * y;
-        }
+        result.before[band] = before[band];
+        result.after[band] = after[band];
     }
     return result;
 }
