@@ -259,13 +259,21 @@ TEST(RenderFingerprint, ASilentStretchSoundsTheSameWhetherItsShortcutsAreTakenOr
         std::vector<Move> moves; ///< on the snare lane
         bool kickLane = false;
     };
-    // The rest runs from about 1.5 s to 11 s; the moves fall inside it.
+    // The strokes stop before 1.5 s and come back at 11 s; the moves fall in the rest. The voices fall silent alike in
+    // both renders, so behind a full blend every stage would see the same +0 either way: a half blend lets the -0 of
+    // the original reach the stages that follow it.
     const std::vector<Setup> setups{
         {"plain", {}},
         {"stealth with a half blend", {{0.0, "stealth", 1.0f}, {0.0, "blend", 50.0f}}},
         {"blend moved during the rest", {{0.0, "blend", 70.0f}, {4.0, "blend", 0.0f}, {7.0, "blend", 100.0f}}},
-        {"lane reverb", {{0.0, "verb.on", 1.0f}, {0.0, "verb.mix", 40.0f}}},
-        {"synth", {{0.0, "synth.on", 1.0f}}},
+        {"lane reverb", {{0.0, "verb.on", 1.0f}, {0.0, "verb.mix", 40.0f}, {0.0, "blend", 50.0f}}},
+        {"synth", {{0.0, "synth.on", 1.0f}, {0.0, "blend", 50.0f}}},
+        {"the strip on",
+         {{0.0, "gate.on", 1.0f},
+          {0.0, "eq.on", 1.0f},
+          {0.0, "preshaper.on", 1.0f},
+          {0.0, "shaper.on", 1.0f},
+          {0.0, "blend", 50.0f}}},
         {"muted, then unmuted during the rest", {{4.0, "mute", 1.0f}, {7.0, "mute", 0.0f}}},
         {"soloed beside a kick", {{0.0, "solo", 1.0f}}, true},
     };
