@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <filesystem>
 #include <iterator>
@@ -83,7 +84,9 @@ std::string firstDifference(const Rendered& one, const Rendered& other)
     for (std::size_t channel = 0; channel < one.channels.size(); ++channel) {
         const auto& a = one.channels[channel];
         const auto& b = other.channels[channel];
-        const auto frame = static_cast<std::size_t>(std::ranges::mismatch(a, b).in1 - a.begin());
+        // By the bits, so that a -0 where there was +0 counts as a difference.
+        const auto sameBits = [](float x, float y) { return std::bit_cast<std::uint32_t>(x) == std::bit_cast<std::uint32_t>(y); };
+        const auto frame = static_cast<std::size_t>(std::ranges::mismatch(a, b, sameBits).in1 - a.begin());
         if (frame < std::min(a.size(), b.size())) {
             out << "channel " << channel << ", frame " << frame << " (block " << frame / RunningInstance::blockSize
                 << ", " << static_cast<double>(frame) / RunningInstance::rate << " s): " << a[frame] << " against "
@@ -129,12 +132,20 @@ void letTheStreamerCatchUp(const engine::SampleStreamer& streamer)
     }
 }
 
+/// What a take is played with beyond its track and moves.
+struct Staging {
+    bool kickLane = false;         ///< a kick set beside the snare's
+    bool negativeSilence = false;  ///< every +0 of the track written as -0, which no shortcut for silence takes as +0
+};
+
 /// Plays the track through a fresh instance with a snare set, making the moves at their times.
-Take render(const Fingerprint& take)
+Take render(const Fingerprint& take, const Staging& staging = {})
 {
     RunningInstance instance;
-    instance.host.restoreState(
-        stateOf({laneSetsChunk({{core::Lane::Snare, drums::writeSet(scratchPath("snare.qub"))}})}));
+    std::map<int, std::string> sets{{core::Lane::Snare, drums::writeSet(scratchPath("snare.qub"))}};
+    if (staging.kickLane)
+        sets[core::Lane::Kick] = drums::writeSet(scratchPath("kick.qub"), drums::SetRecipe{.drum = drums::Drum::Kick});
+    instance.host.restoreState(stateOf({laneSetsChunk(sets)}));
     for (int hop = 0; hop < 4; ++hop) {
         EXPECT_TRUE(pumpUntil([&] { return instance.context.loadPool.isIdle(); }));
         pumpPending();
@@ -144,7 +155,10 @@ Take render(const Fingerprint& take)
         instance.host.betweenBlocks = [&] { letTheStreamerCatchUp(instance.context.engine.sampleStreamer()); };
 
     const auto track = drums::renderTrack(take.notes, RunningInstance::rate, take.seconds);
-    const std::span<const float> input(track.mix);
+    auto mix = track.mix;
+    if (staging.negativeSilence)
+        std::ranges::replace_if(mix, [](float x) { return std::bit_cast<std::uint32_t>(x) == 0; }, -0.0f);
+    const std::span<const float> input(mix);
     std::uint32_t reg = fmt::crc32c::initial;
     Rendered whole;
     int noteOns = 0;
@@ -232,6 +246,54 @@ TEST(RenderFingerprint, TheEndToEndTracksRenderAsTheyAlwaysHave)
                               ? ", the same: the output has changed"
                               : ", which first differs from the first render at " +
                                     firstDifference(first.output, again.output));
+    }
+}
+
+// A block whose input is +0 by its bits lets the capture, plan, voices, synth, stealth, blend, reverb, strip and mixer
+// skip their work. The same take with its silence written as -0 proves nothing silent, so every stage does its work:
+// the two must sound the same to the bit, in each lane set-up that changes what a shortcut has to get right.
+TEST(RenderFingerprint, ASilentStretchSoundsTheSameWhetherItsShortcutsAreTakenOrNot)
+{
+    struct Setup {
+        const char* name;
+        std::vector<Move> moves; ///< on the snare lane
+        bool kickLane = false;
+    };
+    // The strokes stop before 1.5 s and come back at 11 s; the moves fall in the rest. The voices fall silent alike in
+    // both renders, so behind a full blend every stage would see the same +0 either way: a half blend lets the -0 of
+    // the original reach the stages that follow it.
+    const std::vector<Setup> setups{
+        {"plain", {}},
+        {"stealth with a half blend", {{0.0, "stealth", 1.0f}, {0.0, "blend", 50.0f}}},
+        {"blend moved during the rest", {{0.0, "blend", 70.0f}, {4.0, "blend", 0.0f}, {7.0, "blend", 100.0f}}},
+        {"lane reverb", {{0.0, "verb.on", 1.0f}, {0.0, "verb.mix", 40.0f}, {0.0, "blend", 50.0f}}},
+        {"synth", {{0.0, "synth.on", 1.0f}, {0.0, "blend", 50.0f}}},
+        {"the strip on",
+         {{0.0, "gate.on", 1.0f},
+          {0.0, "eq.on", 1.0f},
+          {0.0, "preshaper.on", 1.0f},
+          {0.0, "shaper.on", 1.0f},
+          {0.0, "blend", 50.0f}}},
+        {"muted, then unmuted during the rest", {{4.0, "mute", 1.0f}, {7.0, "mute", 0.0f}}},
+        {"soloed beside a kick", {{0.0, "solo", 1.0f}}, true},
+    };
+    auto notes = strokesAroundARest();
+    std::ranges::copy(drums::pulse({.drum = drums::Drum::Kick}, 3, 0.4, 0.45), std::back_inserter(notes));
+    std::ranges::copy(drums::pulse({.drum = drums::Drum::Kick}, 3, 0.4, 11.2), std::back_inserter(notes));
+    std::ranges::sort(notes, {}, &drums::Note::seconds);
+    constexpr double seconds = 12.5;
+
+    // Without a long stretch of +0 in the track no shortcut would fire in either render.
+    const auto track = drums::renderTrack(notes, RunningInstance::rate, seconds);
+    const auto zeros = std::ranges::count_if(track.mix, [](float x) { return std::bit_cast<std::uint32_t>(x) == 0; });
+    ASSERT_GT(zeros, 8 * RunningInstance::rate);
+
+    for (const auto& setup : setups) {
+        const Fingerprint take{setup.name, notes, seconds, true, setup.moves, 0};
+        const auto shortcuts = render(take, {.kickLane = setup.kickLane});
+        const auto everyStage = render(take, {.kickLane = setup.kickLane, .negativeSilence = true});
+        EXPECT_EQ(shortcuts.underruns + everyStage.underruns, 0u) << setup.name;
+        EXPECT_EQ(firstDifference(shortcuts.output, everyStage.output), "nowhere") << setup.name;
     }
 }
 
