@@ -42,7 +42,7 @@ struct WarpInputs {
     std::array<float, paddedLength> hit;
     std::array<float, paddedLength> reversed; ///< the reference back to front
     std::array<float, warpLengthLimit> firstRow;
-    std::array<float, warpLengthLimit> firstColumn;
+    std::array<float, bandRadius + 2> firstColumn; ///< as far as the band reaches
 };
 
 /// The cost of the cheapest path through the table of differences, corner to corner, within the band. Each cell is
