@@ -62,6 +62,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <optional>
 #include <ranges>
@@ -261,6 +263,88 @@ void traceWrongHits(const Score& score, const test::TrackerRun& run, const Recor
         trace.add(stageOfFalseHit(capture, track));
 }
 
+/// Where `BT6_WRONG_HITS` names a file, every wrong hit of the accuracy rows is added to it as a line, with what the
+/// tables cannot hold: which drum of the lane it was, the lane's strokes before it and the bleed near it.
+class WrongHitLog {
+public:
+    static WrongHitLog& get()
+    {
+        static WrongHitLog log;
+        return log;
+    }
+
+    void write(const std::string& row, const Score& score, const test::TrackerRun& run, const RecordedTrack& track)
+    {
+        if (!file)
+            return;
+        float loudest = 0.0f;
+        for (const PlayedHit& hit : track.hits)
+            loudest = std::max(loudest, hit.level());
+        const auto db = [&](float level) { return dsp::gainToDb(level / loudest, dsp::silenceDb); };
+        for (const PlayedHit& hit : score.missed)
+            std::fprintf(file, "%s miss %s drum=%d levelDb=%.1f%s%s\n", row.c_str(), stageOfMiss(hit, run).c_str(),
+                         hit.drum, db(hit.level()), before(track, hit.onset(), db).c_str(),
+                         bleedNear(track, hit.onset()).c_str());
+        for (const test::Capture& capture : score.invented)
+            std::fprintf(file, "%s false %s levelDb=%.1f%s%s\n", row.c_str(), stageOfFalseHit(capture, track).c_str(),
+                         db(capture.level), before(track, capture.onset, db).c_str(),
+                         bleedNear(track, capture.onset).c_str());
+    }
+
+private:
+    WrongHitLog()
+    {
+        if (const char* path = std::getenv("BT6_WRONG_HITS"))
+            file = std::fopen(path, "a");
+    }
+    ~WrongHitLog()
+    {
+        if (file)
+            std::fclose(file);
+    }
+
+    /// The lane's last stroke before the frame, and its loudest in the second before.
+    template <typename Db>
+    static std::string before(const RecordedTrack& track, std::int64_t frame, const Db& db)
+    {
+        const PlayedHit* last = nullptr;
+        const PlayedHit* loudest = nullptr;
+        for (const PlayedHit& hit : track.hits)
+            if (hit.onset() < frame - 1 && isNear(hit.onset(), frame, 1000.0)) {
+                last = &hit;
+                if (!loudest || hit.level() > loudest->level())
+                    loudest = &hit;
+            }
+        const auto describe = [&](const char* name, const PlayedHit* hit) {
+            if (!hit)
+                return std::string(" ") + name + "=none";
+            char text[96];
+            std::snprintf(text, sizeof text, " %s=%d,%.0fms,%.1fdB", name, hit->drum,
+                          toMs(static_cast<double>(frame - hit->onset())), db(hit->level()));
+            return std::string(text);
+        };
+        return describe("last", last) + describe("loudest", loudest);
+    }
+
+    /// The nearest stroke of another drum within 50 ms, and how far after the frame it came.
+    static std::string bleedNear(const RecordedTrack& track, std::int64_t frame)
+    {
+        std::optional<std::size_t> nearest;
+        for (std::size_t i = 0; i < track.bleedOnsets.size(); ++i)
+            if (isNear(track.bleedOnsets[i], frame, 2.0 * foundWithinMs) &&
+                (!nearest || std::abs(track.bleedOnsets[i] - frame) < std::abs(track.bleedOnsets[*nearest] - frame)))
+                nearest = i;
+        if (!nearest)
+            return " bleed=none";
+        char text[64];
+        std::snprintf(text, sizeof text, " bleed=%s,%+.0fms", core::laneWords[track.bleedLanes[*nearest]].data(),
+                      static_cast<double>(track.bleedOnsets[*nearest] - frame) * 1000.0 / recordingRate);
+        return text;
+    }
+
+    std::FILE* file = nullptr;
+};
+
 /// The kind of a miss, as the level rows count them.
 std::string kindOfMiss(const PlayedHit& hit, const test::TrackerRun& run, const RecordedTrack& track)
 {
@@ -393,6 +477,8 @@ void detectionAccuracy(benchmark::State& state, Tracker tracker, core::Lane lane
 {
     const bool bleed = state.range(0) != 0;
     const bool heldOut = state.range(1) != 0;
+    const std::string rowName = std::string(core::laneWords[lane]) + (bleed ? "/bleed:1" : "/bleed:0") +
+                                (heldOut ? "/heldOut:1" : "/heldOut:0");
     auto kits = recordedKits() | std::views::filter([&](const RecordedKit& kit) { return kit.heldOut == heldOut; });
     if (kits.empty()) {
         state.SkipWithError("install hydrogen-data and hydrogen-drumkits");
@@ -412,13 +498,17 @@ void detectionAccuracy(benchmark::State& state, Tracker tracker, core::Lane lane
                     std::ranges::count_if(track.hits, [&](const PlayedHit& hit) { return isBuried(hit, track); });
                 const Score score = atBestThreshold(track, tracker, lane);
                 pool(total, score);
-                traceWrongHits(score, runAt(track, tracker, lane, score.threshold), track, traceAtBest);
+                const auto bestRun = runAt(track, tracker, lane, score.threshold);
+                traceWrongHits(score, bestRun, track, traceAtBest);
+                const std::string row = rowName + " " + std::string(kit.name) + " seed=" + std::to_string(seed);
+                WrongHitLog::get().write(row + " best", score, bestRun, track);
                 worstF = std::min(worstF, score.fMeasure());
 
                 const auto defaultRun = runAt(track, tracker, lane, dsp::defaultThreshold);
                 const Score byDefault = scoreOf(track.hits, defaultRun.accepted);
                 pool(atDefault, byDefault);
                 traceWrongHits(byDefault, defaultRun, track, trace);
+                WrongHitLog::get().write(row + " default", byDefault, defaultRun, track);
 
                 for (const auto& [hit, capture] : score.found)
                     onsetErrors.push_back(toMs(static_cast<double>(capture.onset - hit.onset())));
