@@ -33,6 +33,10 @@
 //   falseOther       the rest
 //   afterLouder50to100ms.lost...   the misses that come so long after a louder hit of the lane, by stage, in 50 ms
 //                    steps up to 150 ms
+//   falseBleedOfKick...   the bleed hits by the drum that bled
+//   playedAfterLouderSameDrum, ...HigherDrum, ...LowerDrum   the hits whose lane's last stroke, within 500 ms, was
+//                    louder: of the same drum, or of another drum of the lane, higher or lower in the kit's order
+//                    (toms from high to low); missedAfterLouder... count the misses among them
 // The level rows play every kit with bleed, its loudest strokes near -1 dB plus the gain, over 18 or 30 dB of dynamics,
 // and seek the best threshold that far down too. They lay each wrong hit to a kind, at the default threshold and,
 // after "best.", at the best:
@@ -251,6 +255,29 @@ std::string delayBand(double afterMs)
     return "afterLouder" + std::to_string(band * 50) + "to" + std::to_string((band + 1) * 50) + "ms.";
 }
 
+/// Where the lane's last stroke within the 500 ms before a hit was louder: whether it was the same drum, or another
+/// drum of the lane higher or lower in the kit's order (toms from high to low).
+std::optional<std::string> afterLouderDrum(const PlayedHit& hit, const RecordedTrack& track)
+{
+    constexpr double ringMs = 500.0;
+    const auto last = std::ranges::find_if(track.hits | std::views::reverse,
+                                           [&](const PlayedHit& other) { return other.onset() < hit.onset(); });
+    if (last == track.hits.rend() || !isNear(last->onset(), hit.onset(), ringMs) || last->level() <= hit.level())
+        return std::nullopt;
+    return last->drum == hit.drum ? "SameDrum" : last->drum < hit.drum ? "HigherDrum" : "LowerDrum";
+}
+
+/// Which of the other drums' strokes lies nearest to a frame, within `withinMs`.
+std::optional<std::size_t> nearestBleed(const RecordedTrack& track, std::int64_t frame, double withinMs)
+{
+    std::optional<std::size_t> nearest;
+    for (std::size_t i = 0; i < track.bleedOnsets.size(); ++i)
+        if (isNear(track.bleedOnsets[i], frame, withinMs) &&
+            (!nearest || std::abs(track.bleedOnsets[i] - frame) < std::abs(track.bleedOnsets[*nearest] - frame)))
+            nearest = i;
+    return nearest;
+}
+
 void traceWrongHits(const Score& score, const test::TrackerRun& run, const RecordedTrack& track, Trace& trace)
 {
     for (const PlayedHit& hit : score.missed) {
@@ -258,9 +285,15 @@ void traceWrongHits(const Score& score, const test::TrackerRun& run, const Recor
         trace.add(stage);
         if (const auto afterMs = msAfterLouder(hit, track))
             trace.add(delayBand(*afterMs) + stage);
+        if (const auto drum = afterLouderDrum(hit, track))
+            trace.add("missedAfterLouder" + *drum);
     }
-    for (const test::Capture& capture : score.invented)
-        trace.add(stageOfFalseHit(capture, track));
+    for (const test::Capture& capture : score.invented) {
+        const std::string stage = stageOfFalseHit(capture, track);
+        trace.add(stage);
+        if (const auto bled = nearestBleed(track, capture.onset, foundWithinMs); bled && stage == "falseBleed")
+            trace.add("falseBleedOf" + std::string(core::laneNames[track.bleedLanes[*bled]]));
+    }
 }
 
 /// Where `BT6_WRONG_HITS` names a file, every wrong hit of the accuracy rows is added to it as a line, with what the
@@ -329,11 +362,7 @@ private:
     /// The nearest stroke of another drum within 50 ms, and how far after the frame it came.
     static std::string bleedNear(const RecordedTrack& track, std::int64_t frame)
     {
-        std::optional<std::size_t> nearest;
-        for (std::size_t i = 0; i < track.bleedOnsets.size(); ++i)
-            if (isNear(track.bleedOnsets[i], frame, 2.0 * foundWithinMs) &&
-                (!nearest || std::abs(track.bleedOnsets[i] - frame) < std::abs(track.bleedOnsets[*nearest] - frame)))
-                nearest = i;
+        const auto nearest = nearestBleed(track, frame, 2.0 * foundWithinMs);
         if (!nearest)
             return " bleed=none";
         char text[64];
@@ -496,6 +525,9 @@ void detectionAccuracy(benchmark::State& state, Tracker tracker, core::Lane lane
                 const RecordedTrack track = playTrack(kit, lane, bleed, seed);
                 buried +=
                     std::ranges::count_if(track.hits, [&](const PlayedHit& hit) { return isBuried(hit, track); });
+                for (const PlayedHit& hit : track.hits)
+                    if (const auto drum = afterLouderDrum(hit, track))
+                        traceOfJitter.add("playedAfterLouder" + *drum);
                 const Score score = atBestThreshold(track, tracker, lane);
                 pool(total, score);
                 const auto bestRun = runAt(track, tracker, lane, score.threshold);
