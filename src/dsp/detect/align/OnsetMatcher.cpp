@@ -31,49 +31,91 @@ std::span<const float> atMost(std::span<const float> samples, std::size_t length
     return samples.first(std::min(samples.size(), length));
 }
 
-/// `std::min({a, b, c})`: the first of the least.
-float leastOf(float a, float b, float c) noexcept
-{
-    float least = a;
-    least = b < least ? b : least;
-    return c < least ? c : least;
-}
+constexpr int warpLengthLimit = 512;
 
-/// The cells of rows `first` to `last` of one anti-diagonal of the warping table: each the least of the cell up and
-/// to the left (`twoBefore`, a row up), the cell above (`before`, a row up) and the cell to the left (`before`, the
-/// same row), plus the difference of the hit's sample in its row and the reference's in its column, which
-/// `reversed[row + offset]` holds. Every hit's block fills some 50,000 cells, so this is also built for the wider
-/// instruction set, eight cells a step.
+/// The cheapest path through the table of differences between the first `length` samples of two signals, within a
+/// band about its diagonal. Each cell is the cheapest of its three earlier neighbours plus its own difference: the
+/// least of the cell up and to the left, the cell above (both a row up on the anti-diagonal two and one before) and
+/// the cell to the left (the same row, one before), each tried as `std::min({a, b, c})` tries them, plus the
+/// magnitude of the difference of the hit's sample in its row and the reference's in its column. The cells of one
+/// anti-diagonal depend only on the two before it, so they are worked out together, eight at a time, each with the
+/// same operations as one at a time. Every hit's block that warps fills some 50,000 cells, so the whole table is
+/// also built for the wider instruction set.
 #if defined(__x86_64__) && !defined(BT6_SANITIZED)
 __attribute__((target_clones("avx2", "default")))
 #endif
-void fillCells(float* cells, const float* before, const float* twoBefore, const float* hit, const float* reversed,
-               int offset, int first, int last) noexcept
+float warpCost(const float* hitSamples, const float* referenceSamples, int length) noexcept
 {
     using Eight = float __attribute__((vector_size(32)));
     using Bits = std::uint32_t __attribute__((vector_size(32)));
+    constexpr int lanes = 8;
+    constexpr int bandRadius = 50;
+    constexpr float unreachable = std::numeric_limits<float>::max();
     constexpr std::uint32_t magnitude = 0x7fffffff;
     constexpr Bits magnitudeBits{magnitude, magnitude, magnitude, magnitude,
                                  magnitude, magnitude, magnitude, magnitude};
-    int row = first;
-    for (; row + 8 <= last + 1; row += 8) {
-        Eight upLeft, up, left, hitSamples, referenceSamples;
-        std::memcpy(&upLeft, twoBefore + row - 1, sizeof upLeft);
-        std::memcpy(&up, before + row - 1, sizeof up);
-        std::memcpy(&left, before + row, sizeof left);
-        std::memcpy(&hitSamples, hit + row, sizeof hitSamples);
-        std::memcpy(&referenceSamples, reversed + row + offset, sizeof referenceSamples);
-        // `x < least ? x : least`, lane by lane: the steps of `leastOf`.
-        Eight least = up < upLeft ? up : upLeft;
-        least = left < least ? left : least;
-        const Eight difference = hitSamples - referenceSamples;
-        // A cast between vectors of one size keeps the bits.
-        const Eight cell = least + (Eight)((Bits)difference & magnitudeBits);
-        std::memcpy(cells + row, &cell, sizeof cell);
+    // An anti-diagonal's last step of eight may run past its cells, into these spare ones: what it leaves there is
+    // never read, and its cells past the band are written after it.
+    using Row = std::array<float, warpLengthLimit + lanes>;
+    const int last = length - 1;
+
+    // The first row and the first column are running sums; the cells just outside the band cannot be reached.
+    Row hit{}, reversed{}, firstRow{}, firstColumn{};
+    float runningSum = 0.0f;
+    for (int column = 0; column < length; ++column)
+        firstRow[column] = runningSum += std::abs(hitSamples[0] - referenceSamples[column]);
+    firstColumn[0] = firstRow[0];
+    for (int row = 1; row <= std::min(bandRadius + 1, last); ++row)
+        firstColumn[row] = firstColumn[row - 1] + std::abs(hitSamples[row] - referenceSamples[0]);
+    for (int i = 0; i < length; ++i) {
+        hit[i] = hitSamples[i];
+        reversed[i] = referenceSamples[last - i];
     }
-    for (; row <= last; ++row)
-        cells[row] =
-            leastOf(twoBefore[row - 1], before[row - 1], before[row]) + std::abs(hit[row] - reversed[row + offset]);
+
+    // Three anti-diagonals, each indexed by row: the one being filled and the two before it.
+    std::array<Row, 3> diagonals{};
+    for (int sum = 0; sum <= 2 * last; ++sum) {
+        float* const cells = diagonals[sum % 3].data();
+        const float* const before = diagonals[(sum + 2) % 3].data();
+        const float* const twoBefore = diagonals[(sum + 1) % 3].data();
+        // The rows whose cells lie in the grid, at most one step outside the band (|row - column| <= radius + 1).
+        const int lowest = std::max({0, sum - last, (sum - bandRadius) >> 1});
+        const int highest = std::min({last, sum, (sum + bandRadius + 1) >> 1});
+        const int firstInside = std::max({1, sum - last, (sum - bandRadius + 1) >> 1});
+        const int lastInside = std::min({last, sum - 1, (sum + bandRadius) >> 1});
+
+        // `reversed[row + offset]` is the reference's sample in the row's column.
+        const int offset = last - sum;
+        for (int row = firstInside; row <= lastInside; row += lanes) {
+            Eight upLeft, up, left, hitEight, referenceEight;
+            std::memcpy(&upLeft, twoBefore + row - 1, sizeof upLeft);
+            std::memcpy(&up, before + row - 1, sizeof up);
+            std::memcpy(&left, before + row, sizeof left);
+            std::memcpy(&hitEight, hit.data() + row, sizeof hitEight);
+            std::memcpy(&referenceEight, reversed.data() + (row + offset), sizeof referenceEight);
+            // `x < least ? x : least`, lane by lane: the steps of `std::min({upLeft, up, left})`.
+            Eight least = up < upLeft ? up : upLeft;
+            least = left < least ? left : least;
+            const Eight difference = hitEight - referenceEight;
+            // A cast between vectors of one size keeps the bits.
+            const Eight cell = least + (Eight)((Bits)difference & magnitudeBits);
+            std::memcpy(cells + row, &cell, sizeof cell);
+        }
+
+        const auto edge = [&](int row) {
+            const int column = sum - row;
+            if (row == 0)
+                return firstRow[column];
+            if (column == 0)
+                return firstColumn[row];
+            return unreachable;
+        };
+        for (int row = lowest; row < std::min(firstInside, highest + 1); ++row)
+            cells[row] = edge(row);
+        for (int row = std::max(lastInside + 1, firstInside); row <= highest; ++row)
+            cells[row] = edge(row);
+    }
+    return diagonals[(2 * last) % 3][last];
 }
 
 } // namespace
@@ -139,61 +181,14 @@ MatchResult OnsetMatcher::judge(const CrossCorrelator::Peak& peak, std::span<con
     return {.strength = peak.strength, .method = MatchMethod::NoMatch};
 }
 
-// The cheapest path through the table of differences between the two onsets, within a band about its diagonal. Each
-// cell is the cheapest of its three earlier neighbours plus its own difference; the cells of one anti-diagonal depend
-// only on the two before it, so they are worked out together, eight at a time, each with the same operations as one
-// at a time.
 float OnsetMatcher::warpSimilarity(std::span<const float> hit, std::span<const float> reference) noexcept
 {
-    constexpr int lengthLimit = 512;
-    constexpr int bandRadius = 50;
     constexpr float costWeight = 5.0f;
-    constexpr float unreachable = std::numeric_limits<float>::max();
-
     const auto length =
-        static_cast<int>(std::min({hit.size(), reference.size(), static_cast<std::size_t>(lengthLimit)}));
+        static_cast<int>(std::min({hit.size(), reference.size(), static_cast<std::size_t>(warpLengthLimit)}));
     if (length == 0)
         return 0.0f;
-    const int last = length - 1;
-
-    // The first row and the first column are running sums; the cells just outside the band cannot be reached.
-    std::array<float, lengthLimit> firstRow, firstColumn, reversed;
-    float runningSum = 0.0f;
-    for (int column = 0; column < length; ++column)
-        firstRow[column] = runningSum += std::abs(hit[0] - reference[column]);
-    firstColumn[0] = firstRow[0];
-    for (int row = 1; row <= std::min(bandRadius + 1, last); ++row)
-        firstColumn[row] = firstColumn[row - 1] + std::abs(hit[row] - reference[0]);
-    for (int i = 0; i < length; ++i)
-        reversed[i] = reference[last - i];
-
-    // Three anti-diagonals, each indexed by row: the one being filled and the two before it.
-    std::array<std::array<float, lengthLimit>, 3> diagonals;
-    for (int sum = 0; sum <= 2 * last; ++sum) {
-        float* const cells = diagonals[sum % 3].data();
-        const float* const before = diagonals[(sum + 2) % 3].data();
-        const float* const twoBefore = diagonals[(sum + 1) % 3].data();
-        // The rows whose cells lie in the grid, at most one step outside the band (|row - column| <= radius + 1).
-        const int lowest = std::max({0, sum - last, (sum - bandRadius) >> 1});
-        const int highest = std::min({last, sum, (sum + bandRadius + 1) >> 1});
-        const int firstInside = std::max({1, sum - last, (sum - bandRadius + 1) >> 1});
-        const int lastInside = std::min({last, sum - 1, (sum + bandRadius) >> 1});
-
-        const auto edge = [&](int row) {
-            const int column = sum - row;
-            if (row == 0)
-                return firstRow[column];
-            if (column == 0)
-                return firstColumn[row];
-            return unreachable;
-        };
-        for (int row = lowest; row < std::min(firstInside, highest + 1); ++row)
-            cells[row] = edge(row);
-        for (int row = std::max(lastInside + 1, firstInside); row <= highest; ++row)
-            cells[row] = edge(row);
-        fillCells(cells, before, twoBefore, hit.data(), reversed.data(), last - sum, firstInside, lastInside);
-    }
-    const float cost = diagonals[(2 * last) % 3][last];
+    const float cost = warpCost(hit.data(), reference.data(), length);
     return std::clamp(1.0f - costWeight * cost / static_cast<float>(length), 0.0f, 1.0f);
 }
 
