@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 #include <utility>
 
 namespace bt6::detect {
@@ -196,15 +196,16 @@ Al6::Search Al6::searchOnset(std::span<const float> window, std::int64_t windowE
 
 bool Al6::negatesCorrelated(std::span<const float> window, std::int64_t windowEnd, int referenceIndex) const noexcept
 {
-    if (!correlated.held || !analysis.holdsCorrelation() || quickAlign() || referenceIndex != correlated.referenceIndex ||
-        windowEnd != correlated.windowEnd || lastOnsetPos != correlated.lastOnsetPos ||
-        window.size() != correlated.length)
+    if (!correlated.held || !analysis.holdsCorrelation() || quickAlign() ||
+        referenceIndex != correlated.referenceIndex || windowEnd != correlated.windowEnd ||
+        lastOnsetPos != correlated.lastOnsetPos || window.size() != correlated.length)
         return false;
     // Sample for sample the other sign, to the bit.
     constexpr std::uint32_t signBit = 0x80000000u;
     std::uint32_t differing = 0;
     for (std::size_t i = 0; i < window.size(); ++i)
-        differing |= std::bit_cast<std::uint32_t>(window[i]) ^ std::bit_cast<std::uint32_t>(correlatedWindow[i]) ^ signBit;
+        differing |=
+            std::bit_cast<std::uint32_t>(window[i]) ^ std::bit_cast<std::uint32_t>(correlatedWindow[i]) ^ signBit;
     return differing == 0;
 }
 

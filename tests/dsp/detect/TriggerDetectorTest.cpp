@@ -8,13 +8,13 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <algorithm>
-#include <cstdint>
-#include <vector>
-#include <limits>
 #include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
 #include <string>
+#include <vector>
 
 namespace bt6::detect {
 namespace {
@@ -110,9 +110,12 @@ TEST(Al6, AWindowTriedAgainNegatedGivesWhatAligningItAfreshGives)
         bool strict;
     };
     const Case cases[] = {
-        {Drum::Snare, Drum::Snare, 0.7f, 0.002f, 44100.0, true},  {Drum::Kick, Drum::Kick, -0.7f, 0.002f, 44100.0, true},
-        {Drum::Tom, Drum::Tom, 0.5f, 0.002f, 96000.0, true},      {Drum::HiHat, Drum::HiHat, 0.3f, 0.05f, 44100.0, false},
-        {Drum::Snare, Drum::Kick, 0.7f, 0.01f, 44100.0, false},   {Drum::Ride, Drum::Ride, 0.2f, 0.2f, 48000.0, true},
+        {Drum::Snare, Drum::Snare, 0.7f, 0.002f, 44100.0, true},
+        {Drum::Kick, Drum::Kick, -0.7f, 0.002f, 44100.0, true},
+        {Drum::Tom, Drum::Tom, 0.5f, 0.002f, 96000.0, true},
+        {Drum::HiHat, Drum::HiHat, 0.3f, 0.05f, 44100.0, false},
+        {Drum::Snare, Drum::Kick, 0.7f, 0.01f, 44100.0, false},
+        {Drum::Ride, Drum::Ride, 0.2f, 0.2f, 48000.0, true},
         {Drum::Kick, Drum::Snare, -0.4f, 0.1f, 44100.0, true},
     };
     int derived = 0;
@@ -124,8 +127,8 @@ TEST(Al6, AWindowTriedAgainNegatedGivesWhatAligningItAfreshGives)
             const auto window = windowWith(sampleOf(played, rate), start, gain, noiseLevel);
             const auto negated = negatedOf(window);
             const std::string where = std::to_string(static_cast<int>(drum)) + " in " +
-                                      std::to_string(static_cast<int>(played)) + " at " + std::to_string(start) +
-                                      ", " + std::to_string(rate);
+                                      std::to_string(static_cast<int>(played)) + " at " + std::to_string(start) + ", " +
+                                      std::to_string(rate);
 
             Al6 probing = learned;
             Al6 afresh = learned;

@@ -63,8 +63,7 @@ CrossCorrelator::Peak CrossCorrelator::peakOf(bool negated) const noexcept
     if (!(value > 0.0f))
         return {};
     const double norm = held.norm;
-    return {lag, fractionAt(lag, negated),
-            norm > leastNorm ? static_cast<float>(std::min(value / norm, 1.0)) : 0.0f};
+    return {lag, fractionAt(lag, negated), norm > leastNorm ? static_cast<float>(std::min(value / norm, 1.0)) : 0.0f};
 }
 
 /// Each signal is cut at the transform's size and loses its mean, and the rest of its frame is cleared.
