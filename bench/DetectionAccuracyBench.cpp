@@ -33,6 +33,10 @@
 //   falseOther       the rest
 //   afterLouder50to100ms.lost...   the misses that come so long after a louder hit of the lane, by stage, in 50 ms
 //                    steps up to 150 ms
+//   falseBleedOfKick...   the bleed hits by the drum that bled
+//   playedAfterLouderSameDrum, ...HigherDrum, ...LowerDrum   the hits whose lane's last stroke, within 500 ms, was
+//                    louder: of the same drum, or of another drum of the lane, higher or lower in the kit's order
+//                    (toms from high to low); missedAfterLouder... count the misses among them
 // The level rows play every kit with bleed, its loudest strokes near -1 dB plus the gain, over 18 or 30 dB of dynamics,
 // and seek the best threshold that far down too. They lay each wrong hit to a kind, at the default threshold and,
 // after "best.", at the best:
@@ -62,6 +66,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <optional>
 #include <ranges>
@@ -249,6 +255,29 @@ std::string delayBand(double afterMs)
     return "afterLouder" + std::to_string(band * 50) + "to" + std::to_string((band + 1) * 50) + "ms.";
 }
 
+/// Where the lane's last stroke within the 500 ms before a hit was louder: whether it was the same drum, or another
+/// drum of the lane higher or lower in the kit's order (toms from high to low).
+std::optional<std::string> afterLouderDrum(const PlayedHit& hit, const RecordedTrack& track)
+{
+    constexpr double ringMs = 500.0;
+    const auto last = std::ranges::find_if(track.hits | std::views::reverse,
+                                           [&](const PlayedHit& other) { return other.onset() < hit.onset(); });
+    if (last == track.hits.rend() || !isNear(last->onset(), hit.onset(), ringMs) || last->level() <= hit.level())
+        return std::nullopt;
+    return last->drum == hit.drum ? "SameDrum" : last->drum < hit.drum ? "HigherDrum" : "LowerDrum";
+}
+
+/// Which of the other drums' strokes lies nearest to a frame, within `withinMs`.
+std::optional<std::size_t> nearestBleed(const RecordedTrack& track, std::int64_t frame, double withinMs)
+{
+    std::optional<std::size_t> nearest;
+    for (std::size_t i = 0; i < track.bleedOnsets.size(); ++i)
+        if (isNear(track.bleedOnsets[i], frame, withinMs) &&
+            (!nearest || std::abs(track.bleedOnsets[i] - frame) < std::abs(track.bleedOnsets[*nearest] - frame)))
+            nearest = i;
+    return nearest;
+}
+
 void traceWrongHits(const Score& score, const test::TrackerRun& run, const RecordedTrack& track, Trace& trace)
 {
     for (const PlayedHit& hit : score.missed) {
@@ -256,10 +285,94 @@ void traceWrongHits(const Score& score, const test::TrackerRun& run, const Recor
         trace.add(stage);
         if (const auto afterMs = msAfterLouder(hit, track))
             trace.add(delayBand(*afterMs) + stage);
+        if (const auto drum = afterLouderDrum(hit, track))
+            trace.add("missedAfterLouder" + *drum);
     }
-    for (const test::Capture& capture : score.invented)
-        trace.add(stageOfFalseHit(capture, track));
+    for (const test::Capture& capture : score.invented) {
+        const std::string stage = stageOfFalseHit(capture, track);
+        trace.add(stage);
+        if (const auto bled = nearestBleed(track, capture.onset, foundWithinMs); bled && stage == "falseBleed")
+            trace.add("falseBleedOf" + std::string(core::laneNames[track.bleedLanes[*bled]]));
+    }
 }
+
+/// Where `BT6_WRONG_HITS` names a file, every wrong hit of the accuracy rows is added to it as a line, with what the
+/// tables cannot hold: which drum of the lane it was, the lane's strokes before it and the bleed near it.
+class WrongHitLog {
+public:
+    static WrongHitLog& get()
+    {
+        static WrongHitLog log;
+        return log;
+    }
+
+    void write(const std::string& row, const Score& score, const test::TrackerRun& run, const RecordedTrack& track)
+    {
+        if (!file)
+            return;
+        float loudest = 0.0f;
+        for (const PlayedHit& hit : track.hits)
+            loudest = std::max(loudest, hit.level());
+        const auto db = [&](float level) { return dsp::gainToDb(level / loudest, dsp::silenceDb); };
+        for (const PlayedHit& hit : score.missed)
+            std::fprintf(file, "%s miss %s drum=%d levelDb=%.1f%s%s\n", row.c_str(), stageOfMiss(hit, run).c_str(),
+                         hit.drum, db(hit.level()), before(track, hit.onset(), db).c_str(),
+                         bleedNear(track, hit.onset()).c_str());
+        for (const test::Capture& capture : score.invented)
+            std::fprintf(file, "%s false %s levelDb=%.1f%s%s\n", row.c_str(), stageOfFalseHit(capture, track).c_str(),
+                         db(capture.level), before(track, capture.onset, db).c_str(),
+                         bleedNear(track, capture.onset).c_str());
+    }
+
+private:
+    WrongHitLog()
+    {
+        if (const char* path = std::getenv("BT6_WRONG_HITS"))
+            file = std::fopen(path, "a");
+    }
+    ~WrongHitLog()
+    {
+        if (file)
+            std::fclose(file);
+    }
+
+    /// The lane's last stroke before the frame, and its loudest in the second before.
+    template <typename Db>
+    static std::string before(const RecordedTrack& track, std::int64_t frame, const Db& db)
+    {
+        const PlayedHit* last = nullptr;
+        const PlayedHit* loudest = nullptr;
+        for (const PlayedHit& hit : track.hits)
+            if (hit.onset() < frame - 1 && isNear(hit.onset(), frame, 1000.0)) {
+                last = &hit;
+                if (!loudest || hit.level() > loudest->level())
+                    loudest = &hit;
+            }
+        const auto describe = [&](const char* name, const PlayedHit* hit) {
+            if (!hit)
+                return std::string(" ") + name + "=none";
+            char text[96];
+            std::snprintf(text, sizeof text, " %s=%d,%.0fms,%.1fdB", name, hit->drum,
+                          toMs(static_cast<double>(frame - hit->onset())), db(hit->level()));
+            return std::string(text);
+        };
+        return describe("last", last) + describe("loudest", loudest);
+    }
+
+    /// The nearest stroke of another drum within 50 ms, and how far after the frame it came.
+    static std::string bleedNear(const RecordedTrack& track, std::int64_t frame)
+    {
+        const auto nearest = nearestBleed(track, frame, 2.0 * foundWithinMs);
+        if (!nearest)
+            return " bleed=none";
+        char text[64];
+        std::snprintf(text, sizeof text, " bleed=%s,%+.0fms", core::laneWords[track.bleedLanes[*nearest]].data(),
+                      static_cast<double>(track.bleedOnsets[*nearest] - frame) * 1000.0 / recordingRate);
+        return text;
+    }
+
+    std::FILE* file = nullptr;
+};
 
 /// The kind of a miss, as the level rows count them.
 std::string kindOfMiss(const PlayedHit& hit, const test::TrackerRun& run, const RecordedTrack& track)
@@ -393,6 +506,8 @@ void detectionAccuracy(benchmark::State& state, Tracker tracker, core::Lane lane
 {
     const bool bleed = state.range(0) != 0;
     const bool heldOut = state.range(1) != 0;
+    const std::string rowName = std::string(core::laneWords[lane]) + (bleed ? "/bleed:1" : "/bleed:0") +
+                                (heldOut ? "/heldOut:1" : "/heldOut:0");
     auto kits = recordedKits() | std::views::filter([&](const RecordedKit& kit) { return kit.heldOut == heldOut; });
     if (kits.empty()) {
         state.SkipWithError("install hydrogen-data and hydrogen-drumkits");
@@ -410,15 +525,22 @@ void detectionAccuracy(benchmark::State& state, Tracker tracker, core::Lane lane
                 const RecordedTrack track = playTrack(kit, lane, bleed, seed);
                 buried +=
                     std::ranges::count_if(track.hits, [&](const PlayedHit& hit) { return isBuried(hit, track); });
+                for (const PlayedHit& hit : track.hits)
+                    if (const auto drum = afterLouderDrum(hit, track))
+                        traceOfJitter.add("playedAfterLouder" + *drum);
                 const Score score = atBestThreshold(track, tracker, lane);
                 pool(total, score);
-                traceWrongHits(score, runAt(track, tracker, lane, score.threshold), track, traceAtBest);
+                const auto bestRun = runAt(track, tracker, lane, score.threshold);
+                traceWrongHits(score, bestRun, track, traceAtBest);
+                const std::string row = rowName + " " + std::string(kit.name) + " seed=" + std::to_string(seed);
+                WrongHitLog::get().write(row + " best", score, bestRun, track);
                 worstF = std::min(worstF, score.fMeasure());
 
                 const auto defaultRun = runAt(track, tracker, lane, dsp::defaultThreshold);
                 const Score byDefault = scoreOf(track.hits, defaultRun.accepted);
                 pool(atDefault, byDefault);
                 traceWrongHits(byDefault, defaultRun, track, trace);
+                WrongHitLog::get().write(row + " default", byDefault, defaultRun, track);
 
                 for (const auto& [hit, capture] : score.found)
                     onsetErrors.push_back(toMs(static_cast<double>(capture.onset - hit.onset())));

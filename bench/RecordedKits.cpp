@@ -102,7 +102,8 @@ std::vector<PlayedHit> playPart(std::span<const RecordedDrum> drums, float gain,
     double seconds = 0.25;
     while (!drums.empty() && std::ssize(hits) < hitsPerTrack) {
         seconds += shortestGapSeconds * std::pow(longestGapSeconds / shortestGapSeconds, random.nextDouble());
-        const RecordedDrum& drum = drums[random.nextInt(static_cast<int>(drums.size()))];
+        const int drumIndex = random.nextInt(static_cast<int>(drums.size()));
+        const RecordedDrum& drum = drums[static_cast<std::size_t>(drumIndex)];
         const float force = random.nextFloat();
         const auto layer = static_cast<std::size_t>(force * static_cast<float>(drum.size()));
         const Take& take = drum[layer];
@@ -113,12 +114,17 @@ std::vector<PlayedHit> playPart(std::span<const RecordedDrum> drums, float gain,
         juce::FloatVectorOperations::addWithMultiply(audio.data() + start, take.audio.data(), strokeGain,
                                                      take.audio.size());
         const Take* neighbour = drum.size() < 2 ? nullptr : &drum[layer > 0 ? layer - 1 : 1];
-        hits.push_back({start, strokeGain, &take, neighbour});
+        hits.push_back({start, strokeGain, &take, neighbour, drumIndex});
     }
     return hits;
 }
 
 } // namespace
+
+float PlayedHit::level() const
+{
+    return gain * dsp::peakAbs(take->audio);
+}
 
 std::span<const RecordedKit> recordedKits()
 {
@@ -133,13 +139,18 @@ RecordedTrack playTrack(const RecordedKit& kit, core::Lane lane, bool bleed, int
     const auto seedOf = [seed](int played) { return 1000 * (played + 1) + seedStep * seed; };
     RecordedTrack track;
     track.hits = playPart(kit.lanes[lane], level, playing.dynamicsDb, seedOf(lane), track.audio);
+    std::vector<std::pair<std::int64_t, core::Lane>> bled;
     for (int other = 0; other < core::laneCount; ++other)
         if (bleed && other != lane)
             for (const PlayedHit& hit :
                  playPart(kit.lanes[other], level * dsp::dbToGain(bleedDb), playing.dynamicsDb, seedOf(other),
                           track.audio))
-                track.bleedOnsets.push_back(hit.onset());
-    std::ranges::sort(track.bleedOnsets);
+                bled.emplace_back(hit.onset(), static_cast<core::Lane>(other));
+    std::ranges::sort(bled);
+    for (const auto& [onset, from] : bled) {
+        track.bleedOnsets.push_back(onset);
+        track.bleedLanes.push_back(from);
+    }
     return track;
 }
 

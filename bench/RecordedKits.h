@@ -36,6 +36,9 @@ struct PlayedHit {
     float gain = 0.0f; ///< by which the take was scaled
     const Take* take = nullptr;
     const Take* neighbour = nullptr; ///< the next softer or harder take of the same drum; none when it has one take
+    int drum = 0;                    ///< which of the lane's drums, in the kit's order: toms from high to low
+
+    float level() const;
 
     std::int64_t onset() const { return start + take->attack; }
 };
@@ -44,6 +47,7 @@ struct RecordedTrack {
     std::vector<float> audio;
     std::vector<PlayedHit> hits;
     std::vector<std::int64_t> bleedOnsets; ///< in order
+    std::vector<core::Lane> bleedLanes;    ///< the lane that each of them bled from
 };
 
 /// Parts played with different seeds differ in timing, force and choice of drum.

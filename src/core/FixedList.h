@@ -16,6 +16,10 @@ public:
 
     bool push(const T& item) noexcept { return insert(end(), item); }
 
+    /// A place at the end, for the caller to fill in full, where a large item need not be built and then copied in.
+    /// It holds whatever was last there. Null when the list is full.
+    T* pushInPlace() noexcept { return full() ? nullptr : &items[count++]; }
+
     /// Makes room by dropping the first item.
     void pushDroppingOldest(const T& item) noexcept
     {

@@ -33,8 +33,15 @@ void SignalRing::append(std::int64_t firstIndex, std::span<const float> samples)
 
 void SignalRing::read(std::int64_t first, std::span<float> out) const noexcept
 {
-    std::ranges::fill(out, 0.0f);
-    for (auto held = core::Range{first, first + std::ssize(out)}.intersection({begin(), end()}); !held.empty();) {
+    auto held = core::Range{first, first + std::ssize(out)}.intersection({begin(), end()});
+    if (held.empty()) {
+        std::ranges::fill(out, 0.0f);
+        return;
+    }
+    // Only what the ring does not hold is cleared, so each sample of a window is written once.
+    std::fill(out.begin(), out.begin() + (held.start - first), 0.0f);
+    std::fill(out.begin() + (held.end - first), out.end(), 0.0f);
+    while (!held.empty()) {
         const auto stored = std::span(ring).subspan(placeOf(held.start));
         const auto count = std::min(held.length(), std::ssize(stored));
         std::copy_n(stored.begin(), count, out.begin() + (held.start - first));

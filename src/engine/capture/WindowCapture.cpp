@@ -74,8 +74,12 @@ bool WindowCapture::captureWindow(std::int64_t position, std::span<const float> 
 
 void WindowCapture::captureSnippet(std::int64_t position, std::span<const float> window) noexcept
 {
-    if (std::ranges::find(snippets, position, &PendingSnippet::position) == snippets.end() && snippets.push({position}))
-        std::ranges::copy(window, snippets.back().window.begin());
+    if (std::ranges::find(snippets, position, &PendingSnippet::position) != snippets.end())
+        return;
+    if (auto* pending = snippets.pushInPlace()) {
+        pending->position = position;
+        std::ranges::fill(std::ranges::copy(window, pending->window.begin()).out, pending->window.end(), 0.0f);
+    }
 }
 
 void WindowCapture::captureTargets(const CaptureTargets& targets) noexcept

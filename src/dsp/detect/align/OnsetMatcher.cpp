@@ -31,91 +31,110 @@ std::span<const float> atMost(std::span<const float> samples, std::size_t length
     return samples.first(std::min(samples.size(), length));
 }
 
+/// The warping table's limits: its side, and how far a path may stray from the diagonal.
 constexpr int warpLengthLimit = 512;
+constexpr int bandRadius = 50;
+constexpr float unreachable = std::numeric_limits<float>::max();
 
-/// The cheapest path through the table of differences between the first `length` samples of two signals, within a
-/// band about its diagonal. Each cell is the cheapest of its three earlier neighbours plus its own difference: the
-/// least of the cell up and to the left, the cell above (both a row up on the anti-diagonal two and one before) and
-/// the cell to the left (the same row, one before), each tried as `std::min({a, b, c})` tries them, plus the
-/// magnitude of the difference of the hit's sample in its row and the reference's in its column. The cells of one
-/// anti-diagonal depend only on the two before it, so they are worked out together, eight at a time, each with the
-/// same operations as one at a time. Every hit's block that warps fills some 50,000 cells, so the whole table is
-/// also built for the wider instruction set.
+using Eight = float __attribute__((vector_size(32)));
+using EightBits = std::uint32_t __attribute__((vector_size(32)));
+constexpr int eight = sizeof(Eight) / sizeof(float);
+/// Room for a last step of eight cells that starts at the table's last row.
+constexpr int paddedLength = warpLengthLimit + eight;
+
+/// What the table is filled from, each row padded so that a step of eight never reads past its end.
+struct WarpInputs {
+    std::array<float, paddedLength> hit;
+    std::array<float, paddedLength> reversed; ///< the reference back to front
+    std::array<float, warpLengthLimit> firstRow;
+    std::array<float, bandRadius + 2> firstColumn; ///< as far as the band reaches
+};
+
+/// The cost of the cheapest path through the table of differences, corner to corner, within the band. Each cell is
+/// the least of the cell up and to the left, the cell above and the cell to the left, taken in that order, plus the
+/// difference of the hit's sample in its row and the reference's in its column. The cells of one anti-diagonal
+/// depend only on the two before it, so they are worked out eight at a time, each with the steps of one at a time.
+/// A step may run past the band's last cell; the cells it writes there are the band's edge, written after it, or
+/// lie outside what any later anti-diagonal reads. Every hit's block fills some 50,000 cells, so this is also built
+/// for the wider instruction set.
 #if defined(__x86_64__) && !defined(BT6_SANITIZED)
 __attribute__((target_clones("avx2", "default")))
 #endif
-float warpCost(const float* hitSamples, const float* referenceSamples, int length) noexcept
+float cheapestPathCost(const WarpInputs& in, int last) noexcept
 {
-    using Eight = float __attribute__((vector_size(32)));
-    using Bits = std::uint32_t __attribute__((vector_size(32)));
-    constexpr int lanes = 8;
-    constexpr int bandRadius = 50;
-    constexpr float unreachable = std::numeric_limits<float>::max();
     constexpr std::uint32_t magnitude = 0x7fffffff;
-    constexpr Bits magnitudeBits{magnitude, magnitude, magnitude, magnitude,
-                                 magnitude, magnitude, magnitude, magnitude};
-    // An anti-diagonal's last step of eight may run past its cells, into these spare ones: what it leaves there is
-    // never read, and its cells past the band are written after it.
-    using Row = std::array<float, warpLengthLimit + lanes>;
-    const int last = length - 1;
-
-    // The first row and the first column are running sums; the cells just outside the band cannot be reached.
-    Row hit{}, reversed{}, firstRow{}, firstColumn{};
-    float runningSum = 0.0f;
-    for (int column = 0; column < length; ++column)
-        firstRow[column] = runningSum += std::abs(hitSamples[0] - referenceSamples[column]);
-    firstColumn[0] = firstRow[0];
-    for (int row = 1; row <= std::min(bandRadius + 1, last); ++row)
-        firstColumn[row] = firstColumn[row - 1] + std::abs(hitSamples[row] - referenceSamples[0]);
-    for (int i = 0; i < length; ++i) {
-        hit[i] = hitSamples[i];
-        reversed[i] = referenceSamples[last - i];
-    }
+    constexpr EightBits magnitudeBits{magnitude, magnitude, magnitude, magnitude,
+                                      magnitude, magnitude, magnitude, magnitude};
 
     // Three anti-diagonals, each indexed by row: the one being filled and the two before it.
-    std::array<Row, 3> diagonals{};
-    for (int sum = 0; sum <= 2 * last; ++sum) {
-        float* const cells = diagonals[sum % 3].data();
-        const float* const before = diagonals[(sum + 2) % 3].data();
-        const float* const twoBefore = diagonals[(sum + 1) % 3].data();
-        // The rows whose cells lie in the grid, at most one step outside the band (|row - column| <= radius + 1).
-        const int lowest = std::max({0, sum - last, (sum - bandRadius) >> 1});
-        const int highest = std::min({last, sum, (sum + bandRadius + 1) >> 1});
-        const int firstInside = std::max({1, sum - last, (sum - bandRadius + 1) >> 1});
-        const int lastInside = std::min({last, sum - 1, (sum + bandRadius) >> 1});
+    std::array<std::array<float, paddedLength>, 3> diagonals;
+    for (auto& diagonal : diagonals)
+        diagonal.fill(unreachable);
+    float* cells = diagonals[0].data();
+    float* before = diagonals[2].data();
+    float* twoBefore = diagonals[1].data();
 
-        // `reversed[row + offset]` is the reference's sample in the row's column.
-        const int offset = last - sum;
-        for (int row = firstInside; row <= lastInside; row += lanes) {
-            Eight upLeft, up, left, hitEight, referenceEight;
+    // The cells of rows `firstRow` to `lastRow` of the anti-diagonal, eight at a time.
+    const auto fillInside = [&](int sum, int firstRow, int lastRow) {
+        const int offset = last - sum; // from a row to its column's place in `reversed`
+        for (int row = firstRow; row <= lastRow; row += eight) {
+            Eight upLeft, up, left, hitSamples, referenceSamples;
             std::memcpy(&upLeft, twoBefore + row - 1, sizeof upLeft);
             std::memcpy(&up, before + row - 1, sizeof up);
             std::memcpy(&left, before + row, sizeof left);
-            std::memcpy(&hitEight, hit.data() + row, sizeof hitEight);
-            std::memcpy(&referenceEight, reversed.data() + (row + offset), sizeof referenceEight);
-            // `x < least ? x : least`, lane by lane: the steps of `std::min({upLeft, up, left})`.
+            std::memcpy(&hitSamples, in.hit.data() + row, sizeof hitSamples);
+            std::memcpy(&referenceSamples, in.reversed.data() + row + offset, sizeof referenceSamples);
+            // `x < least ? x : least`, lane by lane: `std::min({upLeft, up, left})`, the first of the least.
             Eight least = up < upLeft ? up : upLeft;
             least = left < least ? left : least;
-            const Eight difference = hitEight - referenceEight;
+            const Eight difference = hitSamples - referenceSamples;
             // A cast between vectors of one size keeps the bits.
-            const Eight cell = least + (Eight)((Bits)difference & magnitudeBits);
+            const Eight cell = least + (Eight)((EightBits)difference & magnitudeBits);
             std::memcpy(cells + row, &cell, sizeof cell);
         }
+    };
 
-        const auto edge = [&](int row) {
-            const int column = sum - row;
-            if (row == 0)
-                return firstRow[column];
-            if (column == 0)
-                return firstColumn[row];
-            return unreachable;
-        };
-        for (int row = lowest; row < std::min(firstInside, highest + 1); ++row)
-            cells[row] = edge(row);
-        for (int row = std::max(lastInside + 1, firstInside); row <= highest; ++row)
-            cells[row] = edge(row);
+    for (int sum = 0; sum <= 2 * last; ++sum) {
+        // The band's rows on this anti-diagonal: first to last inside it, lowest to highest at most one step outside
+        // it (|row - column| <= radius + 1).
+        const int bandLowest = (sum - bandRadius) >> 1;
+        const int bandHighest = (sum + bandRadius + 1) >> 1;
+        const int bandFirst = (sum - bandRadius + 1) >> 1;
+        const int bandLast = (sum + bandRadius) >> 1;
+        if (bandLowest >= std::max(1, sum - last) && bandHighest <= std::min(last, sum - 1)) {
+            // Away from the first row and column and from the grid's far sides, the cells just outside the band are
+            // all unreachable. The one below is written first, in case it is the band's first cell; the one above
+            // last, in case the step ran over it. Where there is none, the cell written is one no later
+            // anti-diagonal reads.
+            cells[bandLowest] = unreachable;
+            fillInside(sum, bandFirst, bandLast);
+            cells[bandLast + 1] = unreachable;
+        } else {
+            // Of those, the rows whose cells lie in the grid.
+            const int lowest = std::max({0, sum - last, bandLowest});
+            const int highest = std::min({last, sum, bandHighest});
+            const int firstInside = std::max({1, sum - last, bandFirst});
+            const int lastInside = std::min({last, sum - 1, bandLast});
+            fillInside(sum, firstInside, lastInside);
+
+            // The first row and the first column are running sums; the cells just outside the band cannot be
+            // reached.
+            const auto edge = [&](int row) {
+                const int column = sum - row;
+                return row == 0 ? in.firstRow[column] : column == 0 ? in.firstColumn[row] : unreachable;
+            };
+            for (int row = lowest; row < std::min(firstInside, highest + 1); ++row)
+                cells[row] = edge(row);
+            for (int row = std::max(lastInside + 1, firstInside); row <= highest; ++row)
+                cells[row] = edge(row);
+        }
+
+        float* const filled = cells;
+        cells = twoBefore;
+        twoBefore = before;
+        before = filled;
     }
-    return diagonals[(2 * last) % 3][last];
+    return before[last];
 }
 
 } // namespace
@@ -184,11 +203,27 @@ MatchResult OnsetMatcher::judge(const CrossCorrelator::Peak& peak, std::span<con
 float OnsetMatcher::warpSimilarity(std::span<const float> hit, std::span<const float> reference) noexcept
 {
     constexpr float costWeight = 5.0f;
+
     const auto length =
         static_cast<int>(std::min({hit.size(), reference.size(), static_cast<std::size_t>(warpLengthLimit)}));
     if (length == 0)
         return 0.0f;
-    const float cost = warpCost(hit.data(), reference.data(), length);
+    const int last = length - 1;
+
+    WarpInputs in;
+    std::copy_n(hit.begin(), length, in.hit.begin());
+    std::fill(in.hit.begin() + length, in.hit.end(), 0.0f);
+    for (int i = 0; i < length; ++i)
+        in.reversed[i] = reference[last - i];
+    std::fill(in.reversed.begin() + length, in.reversed.end(), 0.0f);
+    float runningSum = 0.0f;
+    for (int column = 0; column < length; ++column)
+        in.firstRow[column] = runningSum += std::abs(hit[0] - reference[column]);
+    in.firstColumn[0] = in.firstRow[0];
+    for (int row = 1; row <= std::min(bandRadius + 1, last); ++row)
+        in.firstColumn[row] = in.firstColumn[row - 1] + std::abs(hit[row] - reference[0]);
+
+    const float cost = cheapestPathCost(in, last);
     return std::clamp(1.0f - costWeight * cost / static_cast<float>(length), 0.0f, 1.0f);
 }
 

@@ -39,17 +39,24 @@ void filterSideBySide(const LaneCoeffs& coeffs, const float* samples, int settle
     constexpr std::uint32_t exponent = 0x7f800000;
     constexpr BandBits exponentBits{exponent, exponent, exponent, exponent, exponent, exponent, exponent, exponent};
     BandLanes z1{}, z2{};
-    for (int i = settleFrom; i < afterTo; ++i) {
-        const float x = samples[i];
-        const BandLanes y = coeffs.b0 * x + z1;
-        // `flushDenormal`, lane by lane; a cast between vectors of one size keeps the bits.
-        const auto first = (BandBits)(coeffs.b1 * x - coeffs.a1 * y + z2);
-        const auto second = (BandBits)(coeffs.b2 * x - coeffs.a2 * y);
-        z1 = (BandLanes)(first & ~(BandBits)((first & exponentBits) == 0));
-        z2 = (BandLanes)(second & ~(BandBits)((second & exponentBits) == 0));
-        if (i >= beforeFrom)
-            (i < onset ? before : after) += y * y;
-    }
+    // The settling samples, then those before the onset and those after it, each run with its own sum of squares or
+    // none, so that no sample asks where it lies.
+    const auto filter = [&]<bool sums>(int from, int to, BandLanes& squares) {
+        for (int i = from; i < to; ++i) {
+            const float x = samples[i];
+            const BandLanes y = coeffs.b0 * x + z1;
+            // `flushDenormal`, lane by lane; a cast between vectors of one size keeps the bits.
+            const auto first = (BandBits)(coeffs.b1 * x - coeffs.a1 * y + z2);
+            const auto second = (BandBits)(coeffs.b2 * x - coeffs.a2 * y);
+            z1 = (BandLanes)(first & ~(BandBits)((first & exponentBits) == 0));
+            z2 = (BandLanes)(second & ~(BandBits)((second & exponentBits) == 0));
+            if constexpr (sums)
+                squares += y * y;
+        }
+    };
+    filter.template operator()<false>(settleFrom, beforeFrom, before);
+    filter.template operator()<true>(beforeFrom, onset, before);
+    filter.template operator()<true>(onset, afterTo, after);
 }
 
 } // namespace
