@@ -4,7 +4,9 @@
 #include "dsp/resample/Resampler.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <utility>
 
 namespace bt6::detect {
@@ -65,6 +67,8 @@ void Al6::configure(const DetectorSettings& newSettings, int referenceCount)
     buffers.setRate(rate);
     referenceInfos.assign(referenceCount, {});
     tracedHit.assign(captureLength, 0.0f);
+    correlatedWindow.assign(captureLength, 0.0f);
+    correlated = {};
 
     resetHitState();
     trace = {};
@@ -77,6 +81,7 @@ ReferenceInfo Al6::learnReference(int index, std::span<const float> stereo, bool
     fresh = false;
     if (!isReference(index))
         return {};
+    correlated.held = false;
 
     const auto padded =
         headWithLeadIn(stereo, static_cast<int>(config.sampleRate), atAnalysisRate ? 1 : decimationFactor());
@@ -96,7 +101,7 @@ ReferenceInfo Al6::learnReference(int index, std::span<const float> stereo, bool
 
 HitMeasure Al6::measureHit(std::span<const float> window, int referenceIndex, std::int64_t windowEnd) noexcept
 {
-    const Search search = searchOnset(window, windowEnd);
+    const Search search = searchOnset(window, windowEnd, referenceIndex);
     fresh = false;
     lastWindowEnd = windowEnd;
     lastOnsetIndex = search.onset;
@@ -133,7 +138,7 @@ RefineResult Al6::refineOnset(std::span<const float> window, int referenceIndex,
     if (config.matchMode != MatchMode::Alignment || (fallbackLatched && !quickAlign()) || !isReference(referenceIndex))
         return {.fallback = true};
 
-    const Search search = searchOnset(window, windowEnd);
+    const Search search = searchOnset(window, windowEnd, referenceIndex);
     const MatchResult match = matchReference(search, referenceIndex);
     if (!quickAlign() && (isPoor(100.0f * match.strength) || config.forceFallback))
         return {decimationFactor() * search.onset - attackOffset(referenceIndex), 0.0f, match.strength, true};
@@ -169,26 +174,61 @@ int Al6::attackOffset(int referenceIndex) const noexcept
     return isReference(referenceIndex) ? decimationFactor() * referenceInfos[referenceIndex].attackIndex : 0;
 }
 
-Al6::Search Al6::searchOnset(std::span<const float> window, std::int64_t windowEnd) const noexcept
+Al6::Search Al6::searchOnset(std::span<const float> window, std::int64_t windowEnd, int referenceIndex) const noexcept
 {
     window = window.first(std::min<std::size_t>(window.size(), captureLength));
+    const auto hit = window.first(window.empty() ? 0 : window.size() - 1);
+    if (negatesCorrelated(window, windowEnd, referenceIndex))
+        return {window, hit, windowEnd, correlated.start, correlated.onset, true};
+
     const int decimation = decimationFactor();
     const auto guard = static_cast<std::int64_t>(config.sampleRate * onsetGuardSeconds);
     const std::int64_t windowStart = windowEnd - decimation * captureLength;
     const auto start =
         static_cast<int>(std::clamp<std::int64_t>((lastOnsetPos + guard - windowStart) / decimation, 0, captureLength));
 
-    return {.hit = window.first(window.empty() ? 0 : window.size() - 1),
+    return {.window = window,
+            .hit = hit,
+            .end = windowEnd,
             .start = start,
             .onset = dsp::findOnsetPeak(window, start, config.scaleOnsetWindows, analysisRate())};
+}
+
+bool Al6::negatesCorrelated(std::span<const float> window, std::int64_t windowEnd, int referenceIndex) const noexcept
+{
+    if (!correlated.held || !analysis.holdsCorrelation() || quickAlign() ||
+        referenceIndex != correlated.referenceIndex || windowEnd != correlated.windowEnd ||
+        lastOnsetPos != correlated.lastOnsetPos || window.size() != correlated.length)
+        return false;
+    // Sample for sample the other sign, to the bit.
+    constexpr std::uint32_t signBit = 0x80000000u;
+    std::uint32_t differing = 0;
+    for (std::size_t i = 0; i < window.size(); ++i)
+        differing |=
+            std::bit_cast<std::uint32_t>(window[i]) ^ std::bit_cast<std::uint32_t>(correlatedWindow[i]) ^ signBit;
+    return differing == 0;
 }
 
 MatchResult Al6::matchReference(const Search& search, int referenceIndex) noexcept
 {
     if (!isReference(referenceIndex))
         return {.method = MatchMethod::NoReference};
-    return analysis.compareWithRow(search.hit, buffers.waveform(referenceIndex),
-                                   referenceInfos[referenceIndex].attackIndex, search.onset);
+    const auto row = buffers.waveform(referenceIndex);
+    const int rowOnset = referenceInfos[referenceIndex].attackIndex;
+    if (search.negatesCorrelated)
+        return analysis.compareNegated(search.hit, row, rowOnset, search.onset);
+
+    const MatchResult match = analysis.compareWithRow(search.hit, row, rowOnset, search.onset);
+    correlated = {.held = analysis.holdsCorrelation(),
+                  .referenceIndex = referenceIndex,
+                  .windowEnd = search.end,
+                  .lastOnsetPos = lastOnsetPos,
+                  .start = search.start,
+                  .onset = search.onset,
+                  .length = search.window.size()};
+    if (correlated.held)
+        std::ranges::copy(search.window, correlatedWindow.begin());
+    return match;
 }
 
 Al6::Traced Al6::traceAlignment(const Search& search, int referenceIndex) noexcept

@@ -77,9 +77,25 @@ public:
 
 private:
     struct Search {
-        std::span<const float> hit; ///< the part of the window that is matched
+        std::span<const float> window; ///< as far as it is searched
+        std::span<const float> hit;    ///< the part of the window that is matched
+        std::int64_t end = 0;          ///< the window's, in input samples
         int start = 0;
         int onset = 0;
+        bool negatesCorrelated = false; ///< the window is the last correlated one negated
+    };
+
+    /// The last alignment that correlated. The polarity probe gives the same window again negated: the onset search
+    /// goes by magnitudes and the correlation of a negated hit is the negated correlation, so both are taken from
+    /// this alignment, and only the warping, which compares signed samples, is done again.
+    struct Correlated {
+        bool held = false;
+        int referenceIndex = 0;
+        std::int64_t windowEnd = 0;
+        std::int64_t lastOnsetPos = 0;
+        int start = 0;
+        int onset = 0;
+        std::size_t length = 0; ///< of the window, whose samples `correlatedWindow` holds
     };
 
     struct Traced {
@@ -89,7 +105,9 @@ private:
     };
 
     bool isReference(int index) const noexcept { return index >= 0 && index < std::ssize(referenceInfos); }
-    Search searchOnset(std::span<const float> window, std::int64_t windowEnd) const noexcept;
+    Search searchOnset(std::span<const float> window, std::int64_t windowEnd, int referenceIndex) const noexcept;
+    /// Whether matching the window, searched as it would be now, would repeat the last correlated alignment negated.
+    bool negatesCorrelated(std::span<const float> window, std::int64_t windowEnd, int referenceIndex) const noexcept;
     MatchResult matchReference(const Search& search, int referenceIndex) noexcept;
     Traced traceAlignment(const Search& search, int referenceIndex) noexcept;
     Traced traceCorrelation(const Search& search, int referenceIndex) noexcept;
@@ -102,6 +120,8 @@ private:
     MeasureTrace trace;
     /// The part of the window that the last alignment matched, kept until the record's envelope onset is read.
     std::vector<float> tracedHit;
+    Correlated correlated;
+    std::vector<float> correlatedWindow;
     std::size_t tracedHitLength = 0;
     bool envelopeOnsetPending = false;
 };

@@ -8,12 +8,13 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <algorithm>
-#include <cstdint>
-#include <vector>
-#include <limits>
 #include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
 
 namespace bt6::detect {
 namespace {
@@ -77,6 +78,104 @@ TEST(Al6, InvertedHitMatchesBestOnceTurnedBack)
         EXPECT_EQ(turnedBack.offset, 800);
         EXPECT_GT(turnedBack.quality, asItCame + 0.04f);
     }
+}
+
+/// Bit for bit, so that a zero's sign or a NaN's payload also counts.
+void expectSameBits(const HitMeasure& got, const HitMeasure& expected, const std::string& where)
+{
+    EXPECT_EQ(got.offset, expected.offset) << where;
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(got.fraction), std::bit_cast<std::uint32_t>(expected.fraction)) << where;
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(got.quality), std::bit_cast<std::uint32_t>(expected.quality)) << where;
+    EXPECT_EQ(got.fallback, expected.fallback) << where;
+}
+
+Signal negatedOf(Signal window)
+{
+    std::ranges::transform(window, window.begin(), std::negate{});
+    return window;
+}
+
+// The polarity probe measures a window and then tries it negated. That second alignment is taken from the first where
+// negation leaves the bits alone, and must give what aligning the negated window afresh gives: for matches that the
+// correlation settles, that warping settles and that neither settles, at the input rate and decimated, with the peak
+// followed or not.
+TEST(Al6, AWindowTriedAgainNegatedGivesWhatAligningItAfreshGives)
+{
+    struct Case {
+        Drum drum;
+        Drum played;
+        float gain;
+        float noiseLevel;
+        double rate;
+        bool strict;
+    };
+    const Case cases[] = {
+        {Drum::Snare, Drum::Snare, 0.7f, 0.002f, 44100.0, true},
+        {Drum::Kick, Drum::Kick, -0.7f, 0.002f, 44100.0, true},
+        {Drum::Tom, Drum::Tom, 0.5f, 0.002f, 96000.0, true},
+        {Drum::HiHat, Drum::HiHat, 0.3f, 0.05f, 44100.0, false},
+        {Drum::Snare, Drum::Kick, 0.7f, 0.01f, 44100.0, false},
+        {Drum::Ride, Drum::Ride, 0.2f, 0.2f, 48000.0, true},
+        {Drum::Kick, Drum::Snare, -0.4f, 0.1f, 44100.0, true},
+    };
+    int derived = 0;
+    for (const auto& [drum, played, gain, noiseLevel, rate, strict] : cases) {
+        auto settings = test::fullDetector(rate);
+        settings.strictAlign = strict;
+        const Al6 learned = detectorFor(sampleOf(drum, rate), settings);
+        for (const int start : {600, 1100}) {
+            const auto window = windowWith(sampleOf(played, rate), start, gain, noiseLevel);
+            const auto negated = negatedOf(window);
+            const std::string where = std::to_string(static_cast<int>(drum)) + " in " +
+                                      std::to_string(static_cast<int>(played)) + " at " + std::to_string(start) + ", " +
+                                      std::to_string(rate);
+
+            Al6 probing = learned;
+            Al6 afresh = learned;
+            const auto measured = probing.measureHit(window, 0, 50000);
+            expectSameBits(measured, afresh.measureHit(window, 0, 50000), where + ", upright");
+            // Anything aligned in between leaves nothing to take the negated window from.
+            afresh.refineOnset(test::noise(window.size(), 3), 0, 50000);
+
+            HitMeasure tried;
+            {
+                const test::AllocationGuard guard;
+                tried = probing.refineOnset(negated, 0, 50000);
+            }
+            expectSameBits(tried, afresh.refineOnset(negated, 0, 50000), where + ", tried negated");
+            afresh.refineOnset(window, 0, 50000);
+            expectSameBits(probing.measureHit(negated, 0, 50000), afresh.measureHit(negated, 0, 50000),
+                           where + ", measured negated");
+            derived += tried.quality != measured.quality;
+        }
+    }
+    EXPECT_GT(derived, 0);
+}
+
+// What the negated window is answered from belongs to the reference as it was: a reference learned again, or a
+// search that starts elsewhere after an accepted hit, must be aligned afresh.
+TEST(Al6, ANegatedWindowIsAlignedAfreshOnceItsReferenceOrSearchHasChanged)
+{
+    const auto snare = sampleOf(Drum::Snare);
+    const auto kick = sampleOf(Drum::Kick);
+    const auto window = windowWith(snare, 900);
+    const auto negated = negatedOf(window);
+
+    Al6 relearned = detectorFor(snare);
+    relearned.measureHit(window, 0, 50000);
+    test::learnMono(relearned, 0, kick);
+    Al6 kickOnly = detectorFor(kick);
+    expectSameBits(relearned.refineOnset(negated, 0, 50000), kickOnly.refineOnset(negated, 0, 50000), "relearned");
+
+    // The window ends 1,500 samples later, so the accepted onset moves the next search's start past the stroke.
+    Al6 accepted = detectorFor(snare);
+    Al6 afresh = accepted;
+    accepted.measureHit(window, 0, 50000);
+    accepted.acceptLastHit();
+    afresh.measureHit(window, 0, 50000);
+    afresh.acceptLastHit();
+    afresh.refineOnset(test::noise(window.size(), 3), 0, 50000);
+    expectSameBits(accepted.refineOnset(negated, 0, 50000), afresh.refineOnset(negated, 0, 50000), "accepted");
 }
 
 TEST(Al6, CorrelationModeLocatesBothPolaritiesAndVotes)

@@ -32,6 +32,7 @@ void CrossCorrelator::configure(int sampleRate)
 CrossCorrelator::Peak CrossCorrelator::crossCorrelate(std::span<const float> hit, std::span<const float> reference,
                                                       bool nearestPeak) noexcept
 {
+    held = {};
     if (hit.empty() || reference.empty())
         return {};
 
@@ -41,19 +42,28 @@ CrossCorrelator::Peak CrossCorrelator::crossCorrelate(std::span<const float> hit
     product.back() = {};
     hitFft.inverseInPlace();
 
-    const auto reach = static_cast<int>(std::min({hit.size() / 2, reference.size() / 2, largestLag}));
-    const int narrow = std::min(narrowRange, reach);
-    const int wide = std::min(wideRange, reach);
-    int lag = highestLag(narrow);
+    held = {.valid = true,
+            .nearestPeak = nearestPeak,
+            .reach = static_cast<int>(std::min({hit.size() / 2, reference.size() / 2, largestLag})),
+            .norm = norm};
+    return peakOf(false);
+}
+
+CrossCorrelator::Peak CrossCorrelator::peakOf(bool negated) const noexcept
+{
+    const int narrow = std::min(narrowRange, held.reach);
+    const int wide = std::min(wideRange, held.reach);
+    int lag = highestLag(narrow, negated);
     // A higher peak further out is the same sound a cycle or more away: going there would start the replacement that
     // much off its transient. Only the peak that the narrow range cuts off is followed to its top.
-    if (nearestPeak && narrow < wide && std::abs(lag) == narrow)
-        lag = peakTopFrom(lag, wide);
+    if (held.nearestPeak && narrow < wide && std::abs(lag) == narrow)
+        lag = peakTopFrom(lag, wide, negated);
 
-    const float value = valueAt(lag);
+    const float value = valueAt(lag, negated);
     if (!(value > 0.0f))
         return {};
-    return {lag, fractionAt(lag), norm > leastNorm ? static_cast<float>(std::min(value / norm, 1.0)) : 0.0f};
+    const double norm = held.norm;
+    return {lag, fractionAt(lag, negated), norm > leastNorm ? static_cast<float>(std::min(value / norm, 1.0)) : 0.0f};
 }
 
 /// Each signal is cut at the transform's size and loses its mean, and the rest of its frame is cleared.
@@ -79,35 +89,35 @@ double CrossCorrelator::transformBoth(std::span<const float> hit, std::span<cons
 }
 
 /// Lag 0 unless some value is above 0. Positive lags win ties.
-int CrossCorrelator::highestLag(int range) const noexcept
+int CrossCorrelator::highestLag(int range, bool negated) const noexcept
 {
     int best = 0;
     float highest = 0.0f;
     for (int step = 0; step <= 2 * range; ++step) {
         const int lag = step <= range ? step : step - 2 * range - 1;
-        if (valueAt(lag) > highest) {
-            highest = valueAt(lag);
+        if (const float value = valueAt(lag, negated); value > highest) {
+            highest = value;
             best = lag;
         }
     }
     return best;
 }
 
-int CrossCorrelator::peakTopFrom(int lag, int range) const noexcept
+int CrossCorrelator::peakTopFrom(int lag, int range, bool negated) const noexcept
 {
     const int outwards = lag < 0 ? -1 : 1;
-    while (std::abs(lag + outwards) <= range && valueAt(lag + outwards) > valueAt(lag))
+    while (std::abs(lag + outwards) <= range && valueAt(lag + outwards, negated) > valueAt(lag, negated))
         lag += outwards;
     return lag;
 }
 
 /// The vertex of the parabola through the lag and its neighbours.
-float CrossCorrelator::fractionAt(int lag) const noexcept
+float CrossCorrelator::fractionAt(int lag, bool negated) const noexcept
 {
     constexpr float leastCurvature = 1e-12f;
-    const float before = valueAt(lag - 1);
-    const float after = valueAt(lag + 1);
-    const float curvature = before - 2.0f * valueAt(lag) + after;
+    const float before = valueAt(lag - 1, negated);
+    const float after = valueAt(lag + 1, negated);
+    const float curvature = before - 2.0f * valueAt(lag, negated) + after;
     return std::abs(curvature) > leastCurvature ? std::clamp(0.5f * (before - after) / curvature, -0.5f, 0.5f) : 0.0f;
 }
 

@@ -20,22 +20,45 @@ public:
     /// 12.5 ms; it never moves to another peak. Signals are cut at 16384 samples.
     Peak crossCorrelate(std::span<const float> hit, std::span<const float> reference, bool nearestPeak) noexcept;
 
+    /// Whether the last `crossCorrelate` correlated its signals, rather than refusing an empty one.
+    bool holdsCorrelation() const noexcept { return held.valid; }
+
+    /// What `crossCorrelate` would give for the hit of the last call negated, all else the same, found without
+    /// transforming again: the means, transforms, products and sums of a negated signal are its own negated, to the
+    /// bit, except that an exact zero may come out with the other sign. No peak is found at a zero, so the result
+    /// differs from a new correlation's at most in the sign of a zero fraction. Only while `holdsCorrelation()`.
+    Peak negatedPeak() const noexcept { return held.valid ? peakOf(true) : Peak{}; }
+
 private:
     /// Leaves the spectra of both signals without their means in the transforms' frequency buffers. Returns the
     /// product of the energies of those.
     double transformBoth(std::span<const float> hit, std::span<const float> reference) noexcept;
 
-    /// The correlation at a lag, scaled as the inverse transform would scale it.
-    float valueAt(int lag) const noexcept
+    /// The correlation that the inverse transform left, and what finding its peak needs of the signals.
+    struct Held {
+        bool valid = false;
+        bool nearestPeak = false;
+        int reach = 0; ///< the largest lag that the shorter signal allows
+        double norm = 0.0;
+    };
+
+    /// The peak of the held correlation, or of its negation.
+    Peak peakOf(bool negated) const noexcept;
+
+    /// The correlation at a lag, scaled as the inverse transform would scale it; negated, as it would be for the
+    /// negated hit.
+    float valueAt(int lag, bool negated) const noexcept
     {
         const auto unscaled = hitFft.timeBuffer();
-        return unscaled[lag < 0 ? std::ssize(unscaled) + lag : lag] * hitFft.inverseScale();
+        const float value = unscaled[lag < 0 ? std::ssize(unscaled) + lag : lag] * hitFft.inverseScale();
+        return negated ? -value : value;
     }
-    int highestLag(int range) const noexcept;
+    int highestLag(int range, bool negated) const noexcept;
     /// Goes outwards from the lag while the correlation rises, no further than the range.
-    int peakTopFrom(int lag, int range) const noexcept;
-    float fractionAt(int lag) const noexcept;
+    int peakTopFrom(int lag, int range, bool negated) const noexcept;
+    float fractionAt(int lag, bool negated) const noexcept;
 
+    Held held;
     int narrowRange = 0;
     int wideRange = 0;
     /// The hit's transform also carries the product of the spectra back, so nothing is copied between them.

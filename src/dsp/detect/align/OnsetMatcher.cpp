@@ -21,6 +21,11 @@ constexpr float usableCorrelation = 0.3f;
 /// Below this correlation warping is tried, and from this similarity on it is believed.
 constexpr float warpingThreshold = 0.5f;
 
+bool isInside(int index, std::span<const float> samples) noexcept
+{
+    return index >= 0 && index < std::ssize(samples);
+}
+
 std::span<const float> atMost(std::span<const float> samples, std::size_t length) noexcept
 {
     return samples.first(std::min(samples.size(), length));
@@ -144,17 +149,30 @@ void OnsetMatcher::configure(int sampleRate)
 MatchResult OnsetMatcher::compareWithRow(std::span<const float> hit, std::span<const float> reference,
                                          int referenceOnset, int hitOnset) noexcept
 {
-    const auto isInside = [](int index, std::span<const float> samples) {
-        return index >= 0 && index < std::ssize(samples);
-    };
+    correlated = false;
     if (!isInside(referenceOnset, reference))
         return {};
-    if (!isInside(hitOnset, hit))
+    const bool onsetGiven = isInside(hitOnset, hit);
+    if (!onsetGiven)
         hitOnset = combinedOnset(hit);
     if (!isInside(hitOnset, hit))
         return {};
 
     MatchResult result = compare(hit.subspan(hitOnset), reference.subspan(referenceOnset), reference.size());
+    result.lag += hitOnset - referenceOnset;
+    // An estimated onset is not known to be the same for the negated hit.
+    correlated = onsetGiven && !quickMatch && correlator.holdsCorrelation();
+    return result;
+}
+
+MatchResult OnsetMatcher::compareNegated(std::span<const float> negatedHit, std::span<const float> reference,
+                                         int referenceOnset, int hitOnset) noexcept
+{
+    if (!correlated || quickMatch || !isInside(referenceOnset, reference) || !isInside(hitOnset, negatedHit))
+        return compareWithRow(negatedHit, reference, referenceOnset, hitOnset);
+
+    MatchResult result =
+        judge(correlator.negatedPeak(), negatedHit.subspan(hitOnset), reference.subspan(referenceOnset));
     result.lag += hitOnset - referenceOnset;
     return result;
 }
@@ -166,8 +184,14 @@ MatchResult OnsetMatcher::compare(std::span<const float> hit, std::span<const fl
         return {.strength = static_cast<float>(dsp::pearson(atMost(hit, quickMatchLength), reference)),
                 .method = MatchMethod::ShortCorrelation};
 
-    const auto peak =
-        correlator.crossCorrelate(atMost(hit, wholeReferenceLength), atMost(reference, hit.size()), nearestPeak);
+    return judge(
+        correlator.crossCorrelate(atMost(hit, wholeReferenceLength), atMost(reference, hit.size()), nearestPeak), hit,
+        reference);
+}
+
+MatchResult OnsetMatcher::judge(const CrossCorrelator::Peak& peak, std::span<const float> hit,
+                                std::span<const float> reference) noexcept
+{
     if (peak.strength < warpingThreshold)
         if (const float similarity = warpSimilarity(hit, reference); similarity >= warpingThreshold)
             return {.strength = similarity, .method = MatchMethod::Warping};

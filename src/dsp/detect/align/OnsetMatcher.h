@@ -26,6 +26,15 @@ public:
     MatchResult compareWithRow(std::span<const float> hit, std::span<const float> reference, int referenceOnset,
                                int hitOnset) noexcept;
 
+    /// Whether the last `compareWithRow` correlated the hit at the onset it was given, which `compareNegated` needs.
+    bool holdsCorrelation() const noexcept { return correlated; }
+
+    /// What `compareWithRow` would give for the hit of the last call negated, the same reference and onsets, while
+    /// `holdsCorrelation()`; the caller vouches for the reference's samples. The correlation is that call's negated
+    /// (see `CrossCorrelator::negatedPeak`); only the warping, which compares signed samples, is done again.
+    MatchResult compareNegated(std::span<const float> negatedHit, std::span<const float> reference, int referenceOnset,
+                               int hitOnset) noexcept;
+
     /// How alike the first 512 samples are, 0..1, when either may run ahead by up to 50 samples.
     static float warpSimilarity(std::span<const float> hit, std::span<const float> reference) noexcept;
 
@@ -36,8 +45,12 @@ private:
     /// Both start at their onsets, and the lag counts from there.
     MatchResult compare(std::span<const float> hit, std::span<const float> reference,
                         std::size_t wholeReferenceLength) noexcept;
+    /// What the correlation's peak makes of the match, warping where it is weak.
+    static MatchResult judge(const CrossCorrelator::Peak& peak, std::span<const float> hit,
+                             std::span<const float> reference) noexcept;
 
     std::size_t quickMatchLength = 0;
+    bool correlated = false;
     OnsetEstimator estimator;
     CrossCorrelator correlator;
 };
