@@ -37,6 +37,15 @@
 //   playedAfterLouderSameDrum, ...HigherDrum, ...LowerDrum   the hits whose lane's last stroke, within 500 ms, was
 //                    louder: of the same drum, or of another drum of the lane, higher or lower in the kit's order
 //                    (toms from high to low); missedAfterLouder... count the misses among them
+// Each hit at the default threshold, missed (also by stage, and "afterLouder." within 150 ms of a louder one) or found,
+// is laid to how far it rises over what still rings, at a time far finer than a hop (see `RingRise`):
+//   rise.missed.broad<1dB, 1-3dB, 3-6dB, >6dB   what it adds over the rest of the track in its best 2 ms of the first
+//                    10 ms; "band" in its best octave band from 125 Hz to 16 kHz, "high" in the best from 4 kHz up;
+//                    bestBand... names that band
+//   rise.missed.seen1000>=10dB   how many step that far in 2 ms over the loudest 2 ms of the 8 ms before, in that
+//                    octave band ("all" the whole band, "mid" the best of 500 Hz to 2 kHz, "high" of 4 to 16 kHz): what
+//                    a detector could hear without knowing the ring
+//   rise.ring.seen...   the same for each 10 ms of the lane's rings, away from its strokes; rise.slots counts them
 // The level rows play every kit with bleed, its loudest strokes near -1 dB plus the gain, over 18 or 30 dB of dynamics,
 // and seek the best threshold that far down too. They lay each wrong hit to a kind, at the default threshold and,
 // after "best.", at the best:
@@ -52,6 +61,7 @@
 
 #include "FigureTable.h"
 #include "RecordedKits.h"
+#include "RingRise.h"
 #include "drums/Sets.h"
 #include "dsp/detect/OnsetSearch.h"
 #include "dsp/math/Decibels.h"
@@ -408,6 +418,24 @@ void countKinds(const Score& score, const test::TrackerRun& run, const RecordedT
         trace.add(kindOfFalseHit(capture, track));
 }
 
+/// Lays each hit of the lane, missed or found, to how far it rises over what still rings, and counts how often the
+/// rings alone rise as far.
+void traceRises(const Score& score, const test::TrackerRun& run, const RecordedTrack& track, Trace& trace)
+{
+    const RingRise rises(track);
+    for (const PlayedHit& hit : score.missed) {
+        const StrokeRise rise = rises.of(hit);
+        countRise(rise, trace.prefix + "missed.", trace.counts);
+        countRise(rise, trace.prefix + "missed." + stageOfMiss(hit, run) + ".", trace.counts);
+        if (msAfterLouder(hit, track))
+            countRise(rise, trace.prefix + "missed.afterLouder.", trace.counts);
+    }
+    for (const Found& found : score.found)
+        countRise(rises.of(found.hit), trace.prefix + "found.", trace.counts);
+    for (const auto& [key, count] : rises.ringSlotsSeen())
+        trace.counts[trace.prefix + key] += count;
+}
+
 /// Adds the onsets' errors once their median offset, which is the track's own, is taken out.
 void addJitter(std::span<const Found> found, std::vector<double>& errorsMs)
 {
@@ -515,7 +543,7 @@ void detectionAccuracy(benchmark::State& state, Tracker tracker, core::Lane lane
     }
 
     Score total, atDefault;
-    Trace trace, traceAtBest{"best."}, traceOfJitter;
+    Trace trace, traceAtBest{"best."}, traceOfJitter, traceOfRises{"rise."};
     double worstF = 1.0;
     double buried = 0.0;
     std::vector<double> onsetErrors, jitters, sameTakeErrors, otherTakeErrors;
@@ -541,6 +569,8 @@ void detectionAccuracy(benchmark::State& state, Tracker tracker, core::Lane lane
                 pool(atDefault, byDefault);
                 traceWrongHits(byDefault, defaultRun, track, trace);
                 WrongHitLog::get().write(row + " default", byDefault, defaultRun, track);
+                if (tracker == Tracker::Spectral)
+                    traceRises(byDefault, defaultRun, track, traceOfRises);
 
                 for (const auto& [hit, capture] : score.found)
                     onsetErrors.push_back(toMs(static_cast<double>(capture.onset - hit.onset())));
@@ -558,7 +588,7 @@ void detectionAccuracy(benchmark::State& state, Tracker tracker, core::Lane lane
     state.counters["defaultF"] = atDefault.fMeasure();
     state.counters["falseAtDefault"] = static_cast<double>(atDefault.falseCount());
     state.counters["missedAtDefault"] = static_cast<double>(atDefault.missedCount());
-    for (const auto& counts : {trace.counts, traceAtBest.counts, traceOfJitter.counts})
+    for (const auto& counts : {trace.counts, traceAtBest.counts, traceOfJitter.counts, traceOfRises.counts})
         for (const auto& [stage, count] : counts)
             state.counters[stage] = count;
     state.counters["buried"] = buried / static_cast<double>(total.played);
