@@ -32,11 +32,12 @@ class Note(NamedTuple):
         return STEM_OF[self.role]
 
 
-def perform(rng, seconds, together=0.0, soft_after=0.0):
+def perform(rng, seconds, together=0.0, soft_after=0.0, plain=False):
     """The notes of a performance, in time order. `together` is the share of bars in which some strokes fall on two
     or three lanes at once, at forces of their own, and a fill has kicks under it; `soft_after` the share in which
     some loud strokes of kick, snare and toms are followed soon by a soft one on the same drum. With both at 0 the
-    performance is the one that was always made of that seed."""
+    performance is the one that was always made of that seed. A `plain` one has no flams, swells, choked crashes or
+    passages played louder or softer, as the earliest recordings had none."""
     beat = 60 / rng.uniform(65, 190)
     division = 3 if rng.random() < 0.2 else 4
     steps = division * rng.choice((3, 4, 4, 4))
@@ -44,18 +45,18 @@ def perform(rng, seconds, together=0.0, soft_after=0.0):
     looseness = rng.uniform(0.001, 0.008)
 
     notes, bar_start, after_fill = [], rng.uniform(0.05, 0.5), True
-    groove = _groove(rng, steps, division, beat)
-    dynamics = rng.uniform(-0.25, 0.05) if rng.random() < 0.3 else 0
+    groove = _groove(rng, steps, division, beat, plain)
+    dynamics = rng.uniform(-0.25, 0.05) if rng.random() < 0.3 and not plain else 0
     while bar_start < seconds:
         if rng.random() < (0.7 if after_fill else 0.15):
-            groove = _groove(rng, steps, division, beat)
+            groove = _groove(rng, steps, division, beat, plain)
         bar = [hit for hit in groove if rng.random() < 0.95]
-        if rng.random() < 0.3:
+        if rng.random() < 0.3 and not plain:
             dynamics = float(np.clip(dynamics + rng.normal(0, 0.08), -0.3, 0.05))
         crashes = [0] * (rng.random() < (0.75 if after_fill else 0.15))
         crashes += [rng.integers(steps)] * (rng.random() < 0.2)
         for step in crashes:
-            bar = _with_crash(rng, bar, step)
+            bar = _with_crash(rng, bar, step, plain)
         after_fill = rng.random() < 0.4
         if after_fill:
             first = steps - division * rng.integers(1, steps // division + 1)
@@ -63,7 +64,7 @@ def perform(rng, seconds, together=0.0, soft_after=0.0):
             bar += _fill(rng, first, steps, beat / division)
         if rng.random() < 0.06:
             bar = _sound_check(rng, steps)
-        elif rng.random() < 0.04:
+        elif rng.random() < 0.04 and not plain:
             bar = [hit for hit in bar if hit[1] in ("kick", "snare", "pedal")] + _swell(rng, steps, beat / division)
         if together and rng.random() < together:
             bar = _stacked(rng, bar, steps, first if after_fill else steps)
@@ -77,14 +78,14 @@ def perform(rng, seconds, together=0.0, soft_after=0.0):
     return _playable(sorted(note for note in notes if 0 <= note.seconds < seconds - 0.05))
 
 
-def _groove(rng, steps, division, beat):
+def _groove(rng, steps, division, beat, plain):
     """One bar, as (step, piece, force)."""
     backbeat = "stick" if rng.random() < 0.06 else "snare"
     backbeats = range(division * rng.choice((1, 1, 1, 2)), steps, 2 * division)
     kicks, ghosts = rng.choice((0.1, 0.2, 0.35, 0.9), p=(0.3, 0.4, 0.25, 0.05)), rng.choice((0, 0, 0.12, 0.3, 0.5))
     on_the_floor = rng.random() < 0.2
     bar = [(step, backbeat, rng.uniform(0.85, 1)) for step in backbeats]
-    if backbeat == "snare" and rng.random() < 0.12:
+    if backbeat == "snare" and rng.random() < 0.12 and not plain:
         # Flams: a grace note just ahead of the stroke.
         bar += [(step - rng.uniform(0.03, 0.05) / (beat / division), "snare", rng.uniform(0.3, 0.55))
                 for step in backbeats if step > 0]
@@ -117,11 +118,11 @@ def _timekeeping(rng, steps, division, beat):
     return bar
 
 
-def _with_crash(rng, bar, step):
+def _with_crash(rng, bar, step, plain):
     """The hand that keeps time goes to a crash, and a drum backs it."""
     kept = [hit for hit in bar if hit[0] != step or hit[1] in ("kick", "snare")]
     backing = [(step, rng.choice(("kick", "kick", "snare")), 0.95)] * (rng.random() < 0.85)
-    choke = rng.uniform(0.08, 0.6) if rng.random() < 0.12 else 0
+    choke = rng.uniform(0.08, 0.6) if rng.random() < 0.12 and not plain else 0
     return kept + backing + [(step, rng.choice(CRASHES), rng.uniform(0.8, 1), choke)]
 
 

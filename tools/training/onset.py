@@ -87,14 +87,20 @@ def example(recording, separator):
                  for each in (log_mel.transpose(1, 2, 0), *truth[..., :OTHER]))
 
 
-def loss(network, log_mel, onsets, velocities, openness, offsets):
+def loss(network, log_mel, onsets, velocities, openness, offsets, teacher=None, keep=0.0):
+    """With a `teacher`, the onset targets are its probabilities by the share `keep` and the labels by the rest, so
+    that a network going on from the teacher's weights learns new playing without forgetting what it heard."""
     def at_hits(weight, error):
         return (weight * error**2).sum() / (weight.sum() + 1)
 
     logits, velocity, hat, offset = network(log_mel)
+    targets = onsets
+    if teacher is not None:
+        with torch.no_grad():
+            targets = torch.lerp(onsets, teacher(log_mel)[0].sigmoid(), keep)
     hats = slice(STEM_OF["closed"], STEM_OF["closed"] + 1)
     rarity = torch.tensor((1, 1, 1, 1.3, 1.3, 2))
-    return dict(onsets=10 * functional.binary_cross_entropy_with_logits(logits, onsets, pos_weight=1.5 * rarity),
+    return dict(onsets=10 * functional.binary_cross_entropy_with_logits(logits, targets, pos_weight=1.5 * rarity),
                 velocity=at_hits(onsets, velocity - velocities),
                 hat=0.3 * at_hits(onsets[..., hats], hat - openness[..., hats]),
                 offset=0.2 * at_hits(onsets, offset - offsets))

@@ -29,27 +29,29 @@ class Recording:
     notes: list
 
 
-def record(instruments, rng, seconds, variety=1.0, rooms=(), together=0.0, soft_after=0.0):
+def record(instruments, rng, seconds, variety=1.0, rooms=(), together=0.0, soft_after=0.0, plain=False):
     """`variety` scales how far tuning, decay, tone and balance stray from the instruments as they were sampled.
     `rooms` are impulse responses that a recording may be played into, besides the rooms made up here. `together`
     is the share of bars with strokes on several lanes at once, `soft_after` that with soft strokes soon after loud
-    ones of the same drum (see `perform`).
+    ones of the same drum (see `perform`). A `plain` recording is made as the earliest ones were: the pieces straight
+    into a made-up room, no microphones or bleed, tilt, saturation or hum, toms at their own tuning, and a `plain`
+    performance.
 
     Both networks listen to the sum of the channels only, so the recording is mono: each piece is panned and
     widened, then folded down.
     """
-    notes = perform(rng, seconds, together, soft_after)
-    stems = _play(_Kit(instruments, rng, variety), notes, rng, int(seconds * RATE))
-    stems = _in_room(stems, rng, variety, rooms)
+    notes = perform(rng, seconds, together, soft_after, plain)
+    stems = _play(_Kit(instruments, rng, variety, plain), notes, rng, int(seconds * RATE))
+    stems = _in_room(stems, rng, variety, () if plain else rooms, plain)
     if rng.random() < 0.5:
         stems *= _compressor_gain(stems.sum(0), rng)
-    if rng.random() < 0.3:
+    if rng.random() < 0.3 and not plain:
         stems *= _saturation_gain(stems.sum(0), rng)
     stems *= _gain(rng.uniform(-30 if rng.random() < 0.3 else -14, 0)) / (np.abs(stems.sum(0)).max() + 1e-9)
     if rng.random() < 0.7:
         hiss = lfilter([1], [1, -rng.uniform(0, 0.99)], rng.standard_normal(stems.shape[1:], np.float32))
         stems[OTHER] += hiss / hiss.std() * np.abs(stems).max() * _gain(rng.uniform(-90, -52))
-    if rng.random() < 0.15:
+    if rng.random() < 0.15 and not plain:
         stems[OTHER] += _hum(stems.shape[1], rng) * np.abs(stems).max() * _gain(rng.uniform(-90, -60))
     return Recording(stems, notes)
 
@@ -68,8 +70,8 @@ def read_rooms(folder):
 class _Kit:
     """Chooses and alters each piece when it is first struck."""
 
-    def __init__(self, instruments, rng, variety):
-        self.instruments, self.rng, self.variety = instruments, rng, variety
+    def __init__(self, instruments, rng, variety, plain):
+        self.instruments, self.rng, self.variety, self.plain = instruments, rng, variety, plain
         self.balance_db = rng.normal(0, 1, OTHER + 1) * (3, 3, 4.5, 3, 4.5, 4, 4) * max(variety, 0.5)
         self.semitones = np.clip(rng.normal(0, 2.4, OTHER + 1), -6, 6) * variety
         self.tone_db = [_random_tone(rng, 4 * variety) for _ in range(OTHER + 1)]
@@ -103,7 +105,7 @@ class _Kit:
         tone_db = self.tone_db[stem] + _random_tone(rng, 2 * variety)
         if stem >= HAT and role != "tom" and rng.random() < 0.5 * variety:
             tone_db += np.minimum(12 * np.log2(EQ_POINTS_HZ / rng.uniform(200, 1500)), 0)
-        if role == "tom":
+        if role == "tom" and not self.plain:
             # A drummer tunes each tom to the kit, from slack to tight.
             speeds = speeds * 2 ** (rng.uniform(-6, 6) * variety / 12)
         damping = rng.uniform(-1, 2) * variety * (rng.random() < 0.6)
@@ -166,25 +168,25 @@ def _play(kit, notes, rng, frames):
     return stems
 
 
-def _in_room(stems, rng, variety, rooms):
+def _in_room(stems, rng, variety, rooms, plain):
     """Microphones, reverberation and the tone of the whole recording. What a drum gives to every microphone and
     to the room belongs to its stem."""
     frames = stems.shape[-1]
     tone_db = _random_tone(rng, 2.5 * variety)
-    if rng.random() < 0.3:
+    if rng.random() < 0.3 and not plain:
         tone_db += rng.uniform(-6, 6) * np.linspace(-1, 1, len(EQ_POINTS_HZ))
     if rng.random() < 0.2 * variety:
         tone_db += np.minimum(rng.uniform(12, 60) * np.log2(rng.uniform(6000, 16000) / EQ_POINTS_HZ), 0)
     if rng.random() < 0.15 * variety:
         tone_db += np.minimum(12 * np.log2(EQ_POINTS_HZ / rng.uniform(50, 130)), 0)
 
-    impulse = rooms[rng.integers(len(rooms))] if rooms and rng.random() < 0.4 else _made_up_room(rng)
+    impulse = rooms[rng.integers(len(rooms))] if rooms and rng.random() < 0.4 else _made_up_room(rng, plain)
     size = fft.next_fast_len(frames + len(impulse), real=True)
     room = fft.rfft(impulse / np.sqrt((impulse**2).sum()), size)
 
     wet_db = rng.uniform(-24, -3) if rng.random() < 0.8 else -60
     tone = _response(tone_db, size)
-    pickup = _pickup(rng, np.arange(size // 2 + 1) * RATE / size) if rng.random() < 0.75 else None
+    pickup = _pickup(rng, np.arange(size // 2 + 1) * RATE / size) if rng.random() < 0.75 and not plain else None
     for index, stem in enumerate(stems):
         if stem.any():
             wet = np.float32(_gain(wet_db + rng.normal(0, 2.5)))
@@ -193,15 +195,15 @@ def _in_room(stems, rng, variety, rooms):
     return stems
 
 
-def _made_up_room(rng):
-    """Noise that dies away, the highs sooner than the lows, after a few early reflections."""
+def _made_up_room(rng, plain):
+    """Noise that dies away, the highs sooner than the lows unless `plain`, after a few early reflections."""
     seconds = np.arange(RATE, dtype=np.float32) / RATE
     onset = seconds > rng.uniform(0.002, 0.02)
     lows_seconds = np.exp(rng.uniform(np.log(0.2), np.log(1.6)))
     impulse = rng.standard_normal(RATE, np.float32)
     impulse[rng.integers(100, 1800, 8)] *= 12  # early reflections
     impulse = lfilter([1], [1, -rng.uniform(0, 0.7)], impulse * _gain(-60 * seconds / lows_seconds) * onset)
-    if rng.random() < 0.5:
+    if rng.random() < 0.5 and not plain:
         lows = lfilter([0.3], [1, -0.7], impulse)
         highs_seconds = lows_seconds * rng.uniform(0.3, 0.8)
         impulse = lows + (impulse - lows) * _gain(-60 * seconds * (1 / highs_seconds - 1 / lows_seconds))

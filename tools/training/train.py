@@ -9,6 +9,7 @@ instead of at random (a separator's optimizer state and training-only onset head
 """
 
 import argparse
+import functools
 import itertools
 import os
 import sys
@@ -42,9 +43,13 @@ class Examples(torch.utils.data.Dataset):
     def __init__(self, instruments, rooms, options, make_example):
         self.instruments, self.rooms, self.make_example = instruments, rooms, make_example
         self.seed, self.together, self.soft_after = options.seed, options.together, options.soft_after
+        self.plain = options.plain
 
     def __getitem__(self, number):
         rng = np.random.default_rng((self.seed, number))
+        # Its own generator, so that without plain examples every other one is the one that its seed always gave.
+        if self.plain and np.random.default_rng((self.seed, number, 1)).random() < self.plain:
+            return self.make_example(record(self.instruments, rng, CLIP_SECONDS, plain=True))
         recording = record(self.instruments, rng, CLIP_SECONDS, rooms=self.rooms, together=self.together,
                            soft_after=self.soft_after)
         return self.make_example(recording)
@@ -101,6 +106,16 @@ def train(network, loss, examples, frames, options):
             totals.clear()
 
 
+def onset_loss(options):
+    """With --keep, the targets lean on the network that the run started from, however often it resumes."""
+    if not options.keep:
+        return onset.loss
+    teacher = onset.OnsetNetwork()
+    teacher.load_tensors(checkpoint.read(options.start_from))
+    teacher.requires_grad_(False)
+    return functools.partial(onset.loss, teacher=teacher, keep=options.keep)
+
+
 def choose_thresholds(network, stem_source, instruments, rooms):
     """On fresh recordings of the training kits."""
     thresholds = np.arange(0.3, 0.8, 0.05)
@@ -129,6 +144,12 @@ def parse_options():
     parser.add_argument("--soft-after", type=float, default=0,
                         help="the share of bars with soft strokes soon after loud ones of the same drum; the thresholds "
                              "are chosen without")
+    parser.add_argument("--plain", type=float, default=0,
+                        help="the share of examples recorded as the earliest were, without microphones, bleed, flams, "
+                             "swells or chokes, so that a network going on learns anew none of what it heard there")
+    parser.add_argument("--keep", type=float, default=0,
+                        help="an onset network's share of targets that the --start-from network's probabilities give, "
+                             "so that it keeps what that one knows while it learns")
     parser.add_argument("--separator", type=Path,
                         help="the state (.pt) or checkpoint (.ckpt) of the separator that the onset network hears")
     parser.add_argument("--render-stroke", default="build/release/bin/render_stroke")
@@ -136,7 +157,10 @@ def parse_options():
                         help="a folder of impulse responses; without it, only made-up rooms")
     parser.add_argument("--float32", action="store_true", help="without bfloat16, for a processor that lacks it")
     parser.add_argument("--start-from", type=Path, help="a checkpoint whose weights a new run begins with")
-    return parser.parse_args()
+    options = parser.parse_args()
+    if options.keep and not (options.network == "onset" and options.start_from):
+        parser.error("--keep needs an onset network and --start-from")
+    return options
 
 
 def main():
@@ -160,7 +184,7 @@ def main():
         else:
             stem_source.load_state_dict(torch.load(options.separator)["network"])
         examples = Examples(instruments, rooms, options, lambda recording: onset.example(recording, stem_source))
-        train(network, onset.loss, examples, 150, options)
+        train(network, onset_loss(options), examples, 150, options)
         choose_thresholds(network, stem_source, instruments, rooms)
     checkpoint.write(options.folder / f"{options.network}.ckpt", network.tensors())
 
