@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <optional>
 #include <thread>
 #include <utility>
@@ -264,6 +265,33 @@ TEST(Replacement, LiveModePlaysWithinTwoMillisecondsAndLearnsItsTiming)
         rig.engine->updateHitTimeline(0.0);
         EXPECT_EQ(rig.engine->hitTimeline().events().size(), onsets.size());
         EXPECT_TRUE(rig.engine->captureFeed().jobs.empty());
+    }
+}
+
+TEST(Replacement, LiveModeSoundsTheSameHoweverLongTheHostsBlocksAre)
+{
+    // The tracker reports these hits softer than they settle, and re-levels their voices once it has heard more.
+    for (const int rate : {44100, 96000}) {
+        auto kick = shortStroke(Drum::Kick, rate, 0.3);
+        for (std::size_t i = 0; i < kick.size(); ++i) {
+            const double seconds = static_cast<double>(i) / rate;
+            kick[i] = 0.3f * kick[i] + static_cast<float>(0.8 * std::sin(2.0 * std::numbers::pi * 55.0 * seconds) *
+                                                           std::exp(-seconds / 0.06));
+        }
+        const auto onsets = spreadOnsets(12, rate, 0.4);
+        Signal input(static_cast<std::size_t>(onsets.back() + rate / 2));
+        for (std::size_t i = 0; i < onsets.size(); ++i)
+            mixInto(input, kick, onsets[i], 0.25f + 0.06f * static_cast<float>(i % 7));
+
+        std::vector<Signal> outputs;
+        for (const int blockSize : {32, 2048}) {
+            EngineRig rig(rate, blockSize);
+            rig.goLive();
+            rig.load(kick);
+            outputs.push_back(rig.render(input));
+            ASSERT_EQ(rig.played.size(), onsets.size()) << rate << " " << blockSize;
+        }
+        EXPECT_LT(errorDb(outputs[1], outputs[0]), -100.0) << rate;
     }
 }
 

@@ -171,7 +171,7 @@ void EnvelopeTrigger::finishHit() noexcept
 void EnvelopeTrigger::settleLevel(Measurement level) noexcept
 {
     rule.hear(level.onset, level.peak);
-    levels.add({level.onset, level.wantsRms ? level.rms() : level.peak});
+    levels.add({level.onset, level.wantsRms ? level.rms() : level.peak, now()});
 }
 
 void EnvelopeTrigger::requestCapture(CaptureRequest request) noexcept

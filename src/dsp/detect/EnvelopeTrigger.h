@@ -23,7 +23,8 @@ struct TriggerHit {
 /// A hit's level once enough of it has been heard, which may be blocks after its report.
 struct LevelResult {
     std::int64_t onset = 0;
-    float level = 0.0f; ///< the RMS with `useRms`, else the peak
+    float level = 0.0f;         ///< the RMS with `useRms`, else the peak
+    std::int64_t heardTime = 0; ///< the last sample it was measured over
 
     bool operator==(const LevelResult&) const = default;
 };

@@ -198,7 +198,7 @@ void Lane::detectHits(ConstStereoSpan input, const ScanBlock& segment, const Lis
 
     const auto levelExpiry = block.start + static_cast<std::int64_t>(config.sampleRate);
     for (const auto& level : scanned->levels)
-        chain.voices.addChokeEvent(level.onset, levelExpiry, level.level);
+        chain.voices.addChokeEvent(level.onset, level.heardTime, levelExpiry, level.level);
     stack.beginBlock(block.start);
     stack.takeScan(*scanned, block, levelExpiry);
 

@@ -62,7 +62,7 @@ void StackSlots::takeScan(const ScanResult& scan, const ScanBlock& block, std::i
         confirmCandidates(scan, block);
     for (SlotChain* slot : playing) {
         for (const auto& level : scan.levels)
-            slot->chain.voices.addChokeEvent(level.onset, levelExpiry, level.level);
+            slot->chain.voices.addChokeEvent(level.onset, level.heardTime, levelExpiry, level.level);
         adoptSharedPolarity(*slot);
         slot->runProbes(scan.envelopeOnsets, history);
     }

@@ -228,7 +228,7 @@ void TriggerScan::scanEnvelopeTrigger(const FrontEnd::Result& found) noexcept
 {
     const auto origin = found.analysis.hopOrigin;
     for (const auto& level : found.levels)
-        result.levels.push({origin + level.onset, level.level});
+        result.levels.push({origin + level.onset, level.level, origin + level.heardTime});
 
     // In order of time, so that a hit is corrected by the same earlier ones however long the blocks are.
     auto onsets = result.envelopeOnsets = found.analysis.onsets;

@@ -41,7 +41,7 @@ bool VoiceBank::render(const VoiceContext& context, std::span<const HitRecord> h
     std::ranges::fill(right, 0.0f);
     // Without a hit or a voice, the chokes have nothing to close and the spans nothing to render.
     if (context.instrument != nullptr && spanLimit > 0 && !nothingSounds)
-        renderHits(context, hits, left, right);
+        renderHits(context, hits, blockStart, left, right);
 
     const std::int64_t blockEnd = blockStart + std::ssize(left);
     zoneChokes.clear();
@@ -53,8 +53,8 @@ bool VoiceBank::render(const VoiceContext& context, std::span<const HitRecord> h
     return nothingSounds;
 }
 
-void VoiceBank::renderHits(const VoiceContext& context, std::span<const HitRecord> hits, std::span<float> left,
-                           std::span<float> right) noexcept
+void VoiceBank::renderHits(const VoiceContext& context, std::span<const HitRecord> hits, std::int64_t blockStart,
+                           std::span<float> left, std::span<float> right) noexcept
 {
     const auto frames = static_cast<int>(left.size());
     auto hit = hits.begin();
@@ -64,9 +64,12 @@ void VoiceBank::renderHits(const VoiceContext& context, std::span<const HitRecor
             applyChoke(*choke);
         for (; hit != hits.end() && hit->blockOffset <= at; ++hit)
             startHit(context, *hit);
+        corrections.apply(pool.inUse(), blockStart + at);
 
+        const auto nextCorrection = corrections.nextStartAfter(blockStart + at);
         const int until = std::min({frames, at + spanLimit, hit != hits.end() ? hit->blockOffset : frames,
-                                    choke != zoneChokes.end() ? choke->offset : frames});
+                                    choke != zoneChokes.end() ? choke->offset : frames,
+                                    static_cast<int>(std::min<std::int64_t>(nextCorrection - blockStart, frames))});
         renderSpan(*context.instrument, left.subspan(at, until - at), right.subspan(at, until - at));
         at = until;
     }

@@ -54,11 +54,13 @@ public:
     /// zone, or when 64 are waiting.
     void addChoke(int offset, int zone, int fadeFrames) noexcept;
 
-    /// The envelope trigger's later, better estimate of a hit's level: its voices move to it within 5 ms. The event
-    /// waits for the hit at `hitPos` until `expiry`; of more than eight, the oldest is lost.
-    void addChokeEvent(std::int64_t hitPos, std::int64_t expiry, float level) noexcept
+    /// The envelope trigger's later, better estimate of a hit's level, which it heard up to the frame `heardPos`: from
+    /// the frame after, or from the hit's start if that is later, its voices move to it within 5 ms. The frame does not
+    /// depend on where the blocks are cut. The event waits for the hit at `hitPos` until `expiry`; of more than eight,
+    /// the oldest is lost.
+    void addChokeEvent(std::int64_t hitPos, std::int64_t heardPos, std::int64_t expiry, float level) noexcept
     {
-        corrections.report(hitPos, expiry, level);
+        corrections.report(hitPos, heardPos + 1, expiry, level);
     }
     /// Forgets those events and the hits that wait for one.
     void clearChokeEvents() noexcept { corrections.clear(); }
@@ -92,8 +94,8 @@ private:
         int fadeFrames = 0;
     };
 
-    void renderHits(const VoiceContext& context, std::span<const HitRecord> hits, std::span<float> left,
-                    std::span<float> right) noexcept;
+    void renderHits(const VoiceContext& context, std::span<const HitRecord> hits, std::int64_t blockStart,
+                    std::span<float> left, std::span<float> right) noexcept;
     void applyChoke(const ZoneChoke& choke) noexcept;
 
     void startHit(const VoiceContext& context, const HitRecord& hit) noexcept;

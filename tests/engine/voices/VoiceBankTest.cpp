@@ -146,11 +146,31 @@ TEST_F(SteadyVoices, ALaterLevelMovesOnlyItsOwnHit)
 {
     std::vector hits{hitAt(0, 0.125f), hitAt(5, 0.25f)};
     hits[0].origin = hits[1].origin = HitOrigin::Envelope;
-    rig.bank.addChokeEvent(5, 44100, 0.75f);
+    rig.bank.addChokeEvent(5, 127, 44100, 0.75f);
     rig.render(128, hits);
     const Signal& out = rig.render(300);
     EXPECT_NEAR(out[110], 0.125f + 0.5f, 1e-5f);
     EXPECT_FLOAT_EQ(out[220], 0.125f + 0.75f);
+}
+
+TEST(VoiceBank, ALaterLevelTakesEffectAfterTheFrameItWasHeardWhereverTheBlocksEnd)
+{
+    const SignalInstrument set({{Signal(30000, 1.0f)}});
+    constexpr int rampFrames = 220;
+    // Heard after the hit's start, and before it: then the voices move from their start.
+    for (const auto& [heardPos, movesFrom] : {std::pair{300, 301}, std::pair{2, 5}}) {
+        for (const int block : {1, 32, 128, 2048}) {
+            VoiceRig rig(set.instrument, block);
+            auto hit = hitAt(5, 0.25f);
+            hit.origin = HitOrigin::Envelope;
+            rig.bank.addChokeEvent(5, heardPos, 44100, 0.75f);
+            const Signal& out = rig.render(1000, {hit});
+            const auto at = [&](int frame) { return out[static_cast<std::size_t>(frame)]; };
+            EXPECT_FLOAT_EQ(at(movesFrom), 0.25f) << heardPos << " " << block;
+            EXPECT_NEAR(at(movesFrom + rampFrames / 2), 0.5f, 0.01f) << heardPos << " " << block;
+            EXPECT_FLOAT_EQ(at(movesFrom + rampFrames), 0.75f) << heardPos << " " << block;
+        }
+    }
 }
 
 TEST_F(SteadyVoices, AFullBankGivesUpMutedVoicesAndThenTheQuietest)

@@ -2,7 +2,9 @@
 
 #include "engine/voices/SampleGain.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace bt6::engine {
 
@@ -14,21 +16,32 @@ void LevelCorrections::expect(const HitRecord& hit, std::uint64_t hitSerial, con
     hits.pushDroppingOldest(expected);
 }
 
-void LevelCorrections::report(std::int64_t hitPos, std::int64_t expiry, float level) noexcept
+void LevelCorrections::report(std::int64_t hitPos, std::int64_t startPos, std::int64_t expiry, float level) noexcept
 {
-    reports.pushDroppingOldest({hitPos, expiry, level});
+    reports.pushDroppingOldest({hitPos, startPos, expiry, level});
 }
 
-void LevelCorrections::apply(std::span<Voice> voices, std::int64_t blockEnd) noexcept
+void LevelCorrections::apply(std::span<Voice> voices, std::int64_t position) noexcept
 {
     reports.eraseIf([&](const Report& report) {
         const Hit* hit = std::ranges::find(hits, report.hitPos, &Hit::hitPos);
         if (hit == hits.end())
-            return blockEnd > report.expiry;
+            return position > report.expiry;
+        if (report.startPos > position)
+            return false;
         correct(voices, *hit, std::max(report.level, 1.0e-6f));
         hits.erase(hit);
         return true;
     });
+}
+
+std::int64_t LevelCorrections::nextStartAfter(std::int64_t position) const noexcept
+{
+    std::int64_t next = std::numeric_limits<std::int64_t>::max();
+    for (const Report& report : reports)
+        if (report.startPos > position)
+            next = std::min(next, report.startPos);
+    return next;
 }
 
 void LevelCorrections::correct(std::span<Voice> voices, const Hit& hit, float level) noexcept

@@ -12,10 +12,15 @@ class LevelCorrections {
 public:
     /// A hit that may be corrected.
     void expect(const HitRecord& hit, std::uint64_t hitSerial, const DetectParams& params) noexcept;
-    void report(std::int64_t hitPos, std::int64_t expiry, float level) noexcept;
+    /// The voices move to `level` from the frame `startPos` on, or from their hit's start if that is later.
+    void report(std::int64_t hitPos, std::int64_t startPos, std::int64_t expiry, float level) noexcept;
 
-    /// Re-levels the voices of every reported hit, and forgets reports whose hit has not come in time.
-    void apply(std::span<Voice> voices, std::int64_t blockEnd) noexcept;
+    /// Before the frame `position` is rendered: re-levels the voices of every reported hit whose report is due, and
+    /// forgets reports whose hit has not come by their expiry.
+    void apply(std::span<Voice> voices, std::int64_t position) noexcept;
+
+    /// The first frame after `position` from which a waiting report is due; the largest frame for none.
+    std::int64_t nextStartAfter(std::int64_t position) const noexcept;
 
     void clear() noexcept;
 
@@ -33,6 +38,7 @@ private:
 
     struct Report {
         std::int64_t hitPos = 0;
+        std::int64_t startPos = 0;
         std::int64_t expiry = 0;
         float level = 0.0f;
     };
