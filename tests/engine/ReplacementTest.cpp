@@ -90,6 +90,30 @@ TEST(Replacement, AnInvertedInputIsFollowed)
     EXPECT_EQ(rig.engine->lane(rig.lane).chain.polarity.decision(), true);
 }
 
+// A warping similarity rates a quiet hit against a louder sample high either way up, so it must not decide.
+TEST(Replacement, TheStarterSnareTakesAQuietStrokeTheWayUpItWasRecorded)
+{
+    const auto starterSnare = drums::makeSet({.drum = Drum::Snare,
+                                              .bands = 5,
+                                              .takes = 3,
+                                              .sampleRate = 44100,
+                                              .bits = 24,
+                                              .name = "Starter Snare",
+                                              .levelling = drums::Levelling::Attack});
+    const auto stroke = drums::render({.drum = Drum::Snare, .force = 0.9f, .seed = 1}, 44100);
+    for (const float levelDb : {-18.0f, -30.0f})
+        for (const float sign : {1.0f, -1.0f}) {
+            SCOPED_TRACE(testing::Message() << levelDb << " dB, sign " << sign);
+            EngineRig rig;
+            rig.engine->exchangeLaneInstrument(rig.lane, drums::makeInstrument(starterSnare, 44100));
+            const float gain = sign * std::pow(10.0f, levelDb / 20.0f) / peak(stroke);
+            rig.render(trackOf(stroke, spreadOnsets(3, 44100, 0.5), 88200, gain));
+
+            ASSERT_EQ(rig.played.size(), 3u);
+            EXPECT_EQ(rig.engine->lane(rig.lane).chain.polarity.decision(), sign < 0.0f);
+        }
+}
+
 TEST(Replacement, RendersRepeatBitForBitAndAnExportLeavesNoTrace)
 {
     const auto input = drums::renderTrack(drums::snarePart(1, 140.0), 44100, 2.5).mix;

@@ -8,6 +8,9 @@ struct HitMeasure {
     float fraction = 0.0f; ///< to be added to the offset; -0.5..0.5
     float quality = 0.0f;  ///< 1 is a perfect match
     bool fallback = false; ///< there was no match: the sample's attack was laid on the hit's onset
+    /// Of the waveforms, 1 at best. It tells the hit's polarities apart where `quality` is a warping similarity,
+    /// which goes by the samples' levels more than by their sign.
+    float correlation = 0.0f;
 };
 
 using RefineResult = HitMeasure;

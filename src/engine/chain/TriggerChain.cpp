@@ -230,10 +230,12 @@ bool TriggerChain::probePending() const noexcept
     return polarity.probeEnabled && !probeBlocked && !polarity.decision();
 }
 
-/// True when that flips it.
-bool TriggerChain::decidePolarity(float quality, float oppositeQuality) noexcept
+/// True when that flips it. The polarities are told apart by how the waveforms correlate, not by the match's quality:
+/// where warping rates a match it compares the samples' levels, so a quiet hit rates high against a louder sample
+/// either way up. Only a polarity in which the sample matches can win.
+bool TriggerChain::decidePolarity(float correlation, const detect::RefineResult& opposite) noexcept
 {
-    const bool flips = oppositeQuality > quality + flipMargin;
+    const bool flips = !opposite.fallback && opposite.correlation > correlation + flipMargin;
     polarity.decide(polarity.isInverted() != flips);
     return flips;
 }
@@ -245,7 +247,7 @@ void TriggerChain::align(HitRecord& hit, std::span<const float> window, detect::
     auto match = with.measureHit(oriented(window, inverted), reference, hit.hitPos);
     if (probePending() && !window.empty() && !hit.noProbe) {
         const auto opposite = oriented(window, !inverted);
-        if (decidePolarity(match.quality, with.refineOnset(opposite, reference, hit.hitPos).quality))
+        if (decidePolarity(match.correlation, with.refineOnset(opposite, reference, hit.hitPos)))
             match = with.measureHit(opposite, reference, hit.hitPos);
     }
 
@@ -261,11 +263,11 @@ void TriggerChain::probePolarity(std::span<const float> window, int sampleId, st
 {
     if (!hasSample(sampleId))
         return;
-    const auto qualityWhen = [&](bool inverted) {
-        return detector.refineOnset(oriented(window, inverted), sampleId - 1, position).quality;
+    const auto refinedWhen = [&](bool inverted) {
+        return detector.refineOnset(oriented(window, inverted), sampleId - 1, position);
     };
-    const float quality = qualityWhen(polarity.isInverted());
-    decidePolarity(quality, qualityWhen(!polarity.isInverted()));
+    const float correlation = refinedWhen(polarity.isInverted()).correlation;
+    decidePolarity(correlation, refinedWhen(!polarity.isInverted()));
 }
 
 void TriggerChain::advanceTo(std::int64_t position) noexcept

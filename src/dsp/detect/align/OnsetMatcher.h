@@ -11,6 +11,9 @@ struct MatchResult {
     float fraction = 0.0f;
     float strength = 0.0f;
     MatchMethod method = MatchMethod::NoMatch;
+    /// Of the waveforms, whichever method judged the match. Unlike a warping similarity it turns with the hit's
+    /// polarity, so it is what tells the two polarities apart.
+    float correlation = 0.0f;
 };
 
 /// Lines a reference up with a hit at their onsets and refines that by their waveforms.
