@@ -9,6 +9,8 @@ namespace {
 
 /// By how much the opposite polarity has to match better to be taken.
 constexpr float flipMargin = 0.04f;
+/// The detector's least quality of a match.
+constexpr float leastMatchingCorrelation = 0.4f;
 
 } // namespace
 
@@ -230,12 +232,14 @@ bool TriggerChain::probePending() const noexcept
     return polarity.probeEnabled && !probeBlocked && !polarity.decision();
 }
 
-/// True when that flips it. The polarities are told apart by how the waveforms correlate, not by the match's quality:
-/// where warping rates a match it compares the samples' levels, so a quiet hit rates high against a louder sample
-/// either way up. Only a polarity in which the sample matches can win.
+/// True when that flips it. The polarities are told apart by how the waveforms correlate near the onset, not by the
+/// match's quality: where warping rates a match it compares the samples' levels, so a quiet hit rates high against a
+/// louder sample either way up, and a match followed half a cycle of the body away fits the other polarity as well.
+/// Only a polarity in which the sample matches can win.
 bool TriggerChain::decidePolarity(float correlation, const detect::RefineResult& opposite) noexcept
 {
-    const bool flips = !opposite.fallback && opposite.correlation > correlation + flipMargin;
+    const bool flips =
+        opposite.correlation >= leastMatchingCorrelation && opposite.correlation > correlation + flipMargin;
     polarity.decide(polarity.isInverted() != flips);
     return flips;
 }

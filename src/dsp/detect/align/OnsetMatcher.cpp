@@ -195,10 +195,10 @@ MatchResult OnsetMatcher::judge(const CrossCorrelator::Peak& peak, std::span<con
 {
     if (peak.strength < warpingThreshold)
         if (const float similarity = warpSimilarity(hit, reference); similarity >= warpingThreshold)
-            return {.strength = similarity, .method = MatchMethod::Warping, .correlation = peak.strength};
+            return {.strength = similarity, .method = MatchMethod::Warping, .correlation = peak.nearStrength};
     if (peak.strength >= usableCorrelation)
-        return {peak.lag, peak.fraction, peak.strength, MatchMethod::CrossCorrelation, peak.strength};
-    return {.strength = peak.strength, .method = MatchMethod::NoMatch, .correlation = peak.strength};
+        return {peak.lag, peak.fraction, peak.strength, MatchMethod::CrossCorrelation, peak.nearStrength};
+    return {.strength = peak.strength, .method = MatchMethod::NoMatch, .correlation = peak.nearStrength};
 }
 
 float OnsetMatcher::warpSimilarity(std::span<const float> hit, std::span<const float> reference) noexcept
