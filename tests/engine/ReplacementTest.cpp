@@ -90,28 +90,38 @@ TEST(Replacement, AnInvertedInputIsFollowed)
     EXPECT_EQ(rig.engine->lane(rig.lane).chain.polarity.decision(), true);
 }
 
-// A warping similarity rates a quiet hit against a louder sample high either way up, so it must not decide.
-TEST(Replacement, TheStarterSnareTakesAQuietStrokeTheWayUpItWasRecorded)
+// The synthesizer's strokes are upright against its starter sets. Unlike their samples, they must not decide the
+// polarity by how level-alike they are (a warping similarity) nor by a match half a cycle of the body away.
+TEST(Replacement, TheStarterSetsTakeTheirSynthesizersStrokesTheWayUpTheyWereRecorded)
 {
-    const auto starterSnare = drums::makeSet({.drum = Drum::Snare,
-                                              .bands = 5,
-                                              .takes = 3,
-                                              .sampleRate = 44100,
-                                              .bits = 24,
-                                              .name = "Starter Snare",
-                                              .levelling = drums::Levelling::Attack});
-    const auto stroke = drums::render({.drum = Drum::Snare, .force = 0.9f, .seed = 1}, 44100);
-    for (const float levelDb : {-18.0f, -30.0f})
+    struct Case {
+        Drum drum;
+        int lane;
+        float force;
+        float levelDb;
+    };
+    for (const auto [drum, lane, force, levelDb] :
+         {Case{Drum::Snare, core::Lane::Snare, 0.9f, -18.0f}, Case{Drum::Snare, core::Lane::Snare, 0.9f, -30.0f},
+          Case{Drum::Kick, core::Lane::Kick, 0.5f, -6.0f}, Case{Drum::Kick, core::Lane::Kick, 0.7f, -18.0f}}) {
+        const auto starterSet = drums::makeSet({.drum = drum,
+                                                .bands = 5,
+                                                .takes = 3,
+                                                .bits = 24,
+                                                .name = "Starter",
+                                                .levelling = drums::Levelling::Attack});
+        const auto stroke = drums::render({.drum = drum, .force = force, .seed = 1}, 44100);
         for (const float sign : {1.0f, -1.0f}) {
-            SCOPED_TRACE(testing::Message() << levelDb << " dB, sign " << sign);
+            SCOPED_TRACE(testing::Message() << static_cast<int>(drum) << " at " << levelDb << " dB, sign " << sign);
             EngineRig rig;
-            rig.engine->exchangeLaneInstrument(rig.lane, drums::makeInstrument(starterSnare, 44100));
+            rig.lane = lane;
+            rig.engine->exchangeLaneInstrument(rig.lane, drums::makeInstrument(starterSet, 44100));
             const float gain = sign * std::pow(10.0f, levelDb / 20.0f) / peak(stroke);
-            rig.render(trackOf(stroke, spreadOnsets(3, 44100, 0.5), 88200, gain));
+            rig.render(trackOf(stroke, {11025, 33075, 55125}, 88200, gain));
 
             ASSERT_EQ(rig.played.size(), 3u);
             EXPECT_EQ(rig.engine->lane(rig.lane).chain.polarity.decision(), sign < 0.0f);
         }
+    }
 }
 
 TEST(Replacement, RendersRepeatBitForBitAndAnExportLeavesNoTrace)
