@@ -91,6 +91,40 @@ TEST(Replacement, AnInvertedInputIsFollowed)
     EXPECT_EQ(rig.engine->lane(rig.lane).chain.polarity.decision(), true);
 }
 
+// The synthesizer's strokes are upright against its starter sets. Unlike their samples, they must not decide the
+// polarity by how level-alike they are (a warping similarity) nor by a match half a cycle of the body away.
+TEST(Replacement, TheStarterSetsTakeTheirSynthesizersStrokesTheWayUpTheyWereRecorded)
+{
+    struct Case {
+        Drum drum;
+        int lane;
+        float force;
+        float levelDb;
+    };
+    for (const auto [drum, lane, force, levelDb] :
+         {Case{Drum::Snare, core::Lane::Snare, 0.9f, -18.0f}, Case{Drum::Snare, core::Lane::Snare, 0.9f, -30.0f},
+          Case{Drum::Kick, core::Lane::Kick, 0.5f, -6.0f}, Case{Drum::Kick, core::Lane::Kick, 0.7f, -18.0f}}) {
+        const auto starterSet = drums::makeSet({.drum = drum,
+                                                .bands = 5,
+                                                .takes = 3,
+                                                .bits = 24,
+                                                .name = "Starter",
+                                                .levelling = drums::Levelling::Attack});
+        const auto stroke = drums::render({.drum = drum, .force = force, .seed = 1}, 44100);
+        for (const float sign : {1.0f, -1.0f}) {
+            SCOPED_TRACE(testing::Message() << static_cast<int>(drum) << " at " << levelDb << " dB, sign " << sign);
+            EngineRig rig;
+            rig.lane = lane;
+            rig.engine->exchangeLaneInstrument(rig.lane, drums::makeInstrument(starterSet, 44100));
+            const float gain = sign * std::pow(10.0f, levelDb / 20.0f) / peak(stroke);
+            rig.render(trackOf(stroke, {11025, 33075, 55125}, 88200, gain));
+
+            ASSERT_EQ(rig.played.size(), 3u);
+            EXPECT_EQ(rig.engine->lane(rig.lane).chain.polarity.decision(), sign < 0.0f);
+        }
+    }
+}
+
 TEST(Replacement, RendersRepeatBitForBitAndAnExportLeavesNoTrace)
 {
     const auto input = drums::renderTrack(drums::snarePart(1, 140.0), 44100, 2.5).mix;

@@ -8,6 +8,10 @@ struct HitMeasure {
     float fraction = 0.0f; ///< to be added to the offset; -0.5..0.5
     float quality = 0.0f;  ///< 1 is a perfect match
     bool fallback = false; ///< there was no match: the sample's attack was laid on the hit's onset
+    /// Of the waveforms near the onsets, 1 at best: what tells the hit's two polarities apart. `quality` may be a
+    /// warping similarity, which goes by the samples' levels more than by their sign, or come from a lag half a cycle
+    /// of the body away, where the other polarity lines up as well.
+    float correlation = 0.0f;
 };
 
 using RefineResult = HitMeasure;

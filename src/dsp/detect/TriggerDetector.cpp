@@ -30,7 +30,8 @@ HitMeasure atInputRate(const MatchResult& match, int decimation) noexcept
 {
     const float fraction = static_cast<float>(decimation) * match.fraction;
     const float whole = decimation > 1 ? std::round(fraction) : 0.0f;
-    return {decimation * match.lag + static_cast<int>(whole), fraction - whole, match.strength};
+    return {decimation * match.lag + static_cast<int>(whole), fraction - whole, match.strength, false,
+            match.correlation};
 }
 
 /// The hit aligner's lead-in of silence, then the head as mono at the analysis rate.
@@ -130,7 +131,8 @@ HitMeasure Al6::measureHit(std::span<const float> window, int referenceIndex, st
     trace.searchOnset = decimationFactor() * search.onset;
     trace.searchStart = decimationFactor() * search.start;
     trace.rateClass = buffers.step();
-    return {trace.onsetOffset - trace.correction, trace.fraction, trace.qualityPercent / 100.0f, fallback};
+    return {trace.onsetOffset - trace.correction, trace.fraction, trace.qualityPercent / 100.0f, fallback,
+            traced.correlation};
 }
 
 RefineResult Al6::refineOnset(std::span<const float> window, int referenceIndex, std::int64_t windowEnd) noexcept
@@ -141,7 +143,8 @@ RefineResult Al6::refineOnset(std::span<const float> window, int referenceIndex,
     const Search search = searchOnset(window, windowEnd, referenceIndex);
     const MatchResult match = matchReference(search, referenceIndex);
     if (!quickAlign() && (isPoor(100.0f * match.strength) || config.forceFallback))
-        return {decimationFactor() * search.onset - attackOffset(referenceIndex), 0.0f, match.strength, true};
+        return {decimationFactor() * search.onset - attackOffset(referenceIndex), 0.0f, match.strength, true,
+                match.correlation};
     return atInputRate(match, decimationFactor());
 }
 
@@ -164,8 +167,7 @@ void Al6::resetHitState() noexcept
 const MeasureTrace& Al6::lastMeasure() noexcept
 {
     if (std::exchange(envelopeOnsetPending, false))
-        trace.envelopeOnset =
-            decimationFactor() * analysis.envelopeOnset(std::span(tracedHit).first(tracedHitLength));
+        trace.envelopeOnset = decimationFactor() * analysis.envelopeOnset(std::span(tracedHit).first(tracedHitLength));
     return trace;
 }
 
@@ -246,7 +248,8 @@ Al6::Traced Al6::traceAlignment(const Search& search, int referenceIndex) noexce
              .rejected = isPoor(100.0f * match.strength),
              .onsetOffset = decimation * search.onset,
              .status = match.method},
-            placed.offset - decimation * match.lag};
+            placed.offset - decimation * match.lag,
+            match.correlation};
 }
 
 Al6::Traced Al6::traceCorrelation(const Search& search, int referenceIndex) noexcept
@@ -264,7 +267,9 @@ Al6::Traced Al6::traceCorrelation(const Search& search, int referenceIndex) noex
              .rejected = !matches || match.inverted,
              .onsetOffset = decimation * match.onset,
              .envelopeOnset = decimation * match.onset,
-             .polarityRejected = matches && match.inverted}};
+             .polarityRejected = matches && match.inverted},
+            0,
+            match.positiveCorrelation};
 }
 
 /// Keeps the run of failures, and passes `failed` on.

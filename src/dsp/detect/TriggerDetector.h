@@ -102,6 +102,7 @@ private:
         MeasureTrace trace;
         /// Whole input samples that the split of the alignment's fraction added to the traced offsets.
         int carriedSamples = 0;
+        float correlation = 0.0f;
     };
 
     bool isReference(int index) const noexcept { return index >= 0 && index < std::ssize(referenceInfos); }

@@ -9,6 +9,8 @@ namespace {
 
 /// By how much the opposite polarity has to match better to be taken.
 constexpr float flipMargin = 0.04f;
+/// The detector's least quality of a match.
+constexpr float leastMatchingCorrelation = 0.4f;
 
 } // namespace
 
@@ -230,10 +232,14 @@ bool TriggerChain::probePending() const noexcept
     return polarity.probeEnabled && !probeBlocked && !polarity.decision();
 }
 
-/// True when that flips it.
-bool TriggerChain::decidePolarity(float quality, float oppositeQuality) noexcept
+/// True when that flips it. The polarities are told apart by how the waveforms correlate near the onset, not by the
+/// match's quality: where warping rates a match it compares the samples' levels, so a quiet hit rates high against a
+/// louder sample either way up, and a match followed half a cycle of the body away fits the other polarity as well.
+/// Only a polarity in which the sample matches can win.
+bool TriggerChain::decidePolarity(float correlation, const detect::RefineResult& opposite) noexcept
 {
-    const bool flips = oppositeQuality > quality + flipMargin;
+    const bool flips =
+        opposite.correlation >= leastMatchingCorrelation && opposite.correlation > correlation + flipMargin;
     polarity.decide(polarity.isInverted() != flips);
     return flips;
 }
@@ -245,7 +251,7 @@ void TriggerChain::align(HitRecord& hit, std::span<const float> window, detect::
     auto match = with.measureHit(oriented(window, inverted), reference, hit.hitPos);
     if (probePending() && !window.empty() && !hit.noProbe) {
         const auto opposite = oriented(window, !inverted);
-        if (decidePolarity(match.quality, with.refineOnset(opposite, reference, hit.hitPos).quality))
+        if (decidePolarity(match.correlation, with.refineOnset(opposite, reference, hit.hitPos)))
             match = with.measureHit(opposite, reference, hit.hitPos);
     }
 
@@ -261,11 +267,11 @@ void TriggerChain::probePolarity(std::span<const float> window, int sampleId, st
 {
     if (!hasSample(sampleId))
         return;
-    const auto qualityWhen = [&](bool inverted) {
-        return detector.refineOnset(oriented(window, inverted), sampleId - 1, position).quality;
+    const auto refinedWhen = [&](bool inverted) {
+        return detector.refineOnset(oriented(window, inverted), sampleId - 1, position);
     };
-    const float quality = qualityWhen(polarity.isInverted());
-    decidePolarity(quality, qualityWhen(!polarity.isInverted()));
+    const float correlation = refinedWhen(polarity.isInverted()).correlation;
+    decidePolarity(correlation, refinedWhen(!polarity.isInverted()));
 }
 
 void TriggerChain::advanceTo(std::int64_t position) noexcept

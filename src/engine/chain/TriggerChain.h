@@ -130,7 +130,7 @@ private:
     };
 
     std::span<const float> oriented(std::span<const float> window, bool inverted) noexcept;
-    bool decidePolarity(float quality, float oppositeQuality) noexcept;
+    bool decidePolarity(float correlation, const detect::RefineResult& opposite) noexcept;
     int columnOf(int sampleId) const noexcept;
     int hatIndexOfSample(int sampleId, const ArticulationList& columns) const noexcept;
 

@@ -14,9 +14,12 @@ constexpr int leastVoters = 4;
 /// By how much one polarity must match better to get the hit's vote.
 constexpr float winningMargin = 0.1f;
 
+/// By how the waveforms correlate near the onsets (see `detect::HitMeasure::correlation`), not by the quality: where
+/// warping rates a match it goes by the samples' levels, so a quiet hit rates high against a louder sample either way
+/// up.
 bool beats(const MeasureResult& a, const MeasureResult& b) noexcept
 {
-    return !a.fallback && (b.fallback || a.quality >= b.quality + winningMargin);
+    return !a.fallback && (b.fallback || a.correlation >= b.correlation + winningMargin);
 }
 
 } // namespace

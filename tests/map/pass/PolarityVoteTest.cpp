@@ -10,7 +10,8 @@ namespace {
 
 TEST(PolarityVote, NeedsFourHitsAndHalfOfThem)
 {
-    const MeasureResult good{.quality = 0.9f}, close{.quality = 0.85f}, poor{.quality = 0.5f}, none{.fallback = true};
+    const MeasureResult good{.correlation = 0.9f}, close{.correlation = 0.85f}, poor{.correlation = 0.5f},
+        none{.fallback = true};
     const PolarityProbe flip{poor, good}, forced{none, poor}, keep{good, none}, even{close, good}, neither{none, none};
     const std::pair<std::vector<PolarityProbe>, std::optional<bool>> cases[] = {
         {{flip, flip, flip, neither}, std::nullopt},
@@ -49,6 +50,32 @@ TEST(PolarityVote, FlipsALaneAfterFourInvertedHitsButNotThree)
             }
             EXPECT_EQ(vote.tally().decide(), flip) << gain << ' ' << laneInverts;
         }
+    }
+}
+
+TEST(PolarityVote, AQuietStrokeVotesTheWayUpItWasRecordedAgainstALouderSet)
+{
+    constexpr int rate = 44100;
+    const auto starterSnare = drums::makeInstrument({.drum = drums::Drum::Snare,
+                                                     .bands = 5,
+                                                     .takes = 3,
+                                                     .sampleRate = rate,
+                                                     .bits = 24,
+                                                     .name = "Starter Snare",
+                                                     .levelling = drums::Levelling::Attack});
+    const drums::Stroke snare{.drum = drums::Drum::Snare, .force = 0.9f, .seed = 1};
+    for (const float gain : {0.03f, -0.03f}) {
+        std::vector<drums::Note> notes;
+        for (int i = 0; i < 4; ++i)
+            notes.push_back({0.25 + i, snare, gain});
+        const auto hits =
+            test::runTracker(test::fullTracker(rate, 0.01f), drums::renderTrack(notes, rate).mix).accepted;
+        ASSERT_EQ(hits.size(), 4u);
+
+        PolarityVote vote(test::fullDetector(rate), *starterSnare, false, false);
+        for (const auto& hit : hits)
+            vote.measure(hit.samples, 1, hit.position);
+        EXPECT_EQ(vote.tally().decide(), gain < 0.0f) << gain;
     }
 }
 

@@ -53,7 +53,8 @@ CrossCorrelator::Peak CrossCorrelator::peakOf(bool negated) const noexcept
 {
     const int narrow = std::min(narrowRange, held.reach);
     const int wide = std::min(wideRange, held.reach);
-    int lag = highestLag(narrow, negated);
+    const int nearLag = highestLag(narrow, negated);
+    int lag = nearLag;
     // A higher peak further out is the same sound a cycle or more away: going there would start the replacement that
     // much off its transient. Only the peak that the narrow range cuts off is followed to its top.
     if (held.nearestPeak && narrow < wide && std::abs(lag) == narrow)
@@ -62,8 +63,10 @@ CrossCorrelator::Peak CrossCorrelator::peakOf(bool negated) const noexcept
     const float value = valueAt(lag, negated);
     if (!(value > 0.0f))
         return {};
-    const double norm = held.norm;
-    return {lag, fractionAt(lag, negated), norm > leastNorm ? static_cast<float>(std::min(value / norm, 1.0)) : 0.0f};
+    const auto strengthOf = [norm = held.norm](float correlation) {
+        return norm > leastNorm ? static_cast<float>(std::min(correlation / norm, 1.0)) : 0.0f;
+    };
+    return {lag, fractionAt(lag, negated), strengthOf(value), strengthOf(valueAt(nearLag, negated))};
 }
 
 /// Each signal is cut at the transform's size and loses its mean, and the rest of its frame is cleared.

@@ -12,6 +12,9 @@ public:
         int lag = 0; ///< positive when the hit comes later than the reference
         float fraction = 0.0f;
         float strength = 0.0f; ///< 0..1
+        /// The strength of the best lag within about 2 ms, before it is followed up its peak. Half a cycle of a
+        /// drum's body lies further out, so this is where the two polarities of a hit can be told apart.
+        float nearStrength = 0.0f;
     };
 
     void configure(int sampleRate);

@@ -180,9 +180,10 @@ MatchResult OnsetMatcher::compareNegated(std::span<const float> negatedHit, std:
 MatchResult OnsetMatcher::compare(std::span<const float> hit, std::span<const float> reference,
                                   std::size_t wholeReferenceLength) noexcept
 {
-    if (quickMatch)
-        return {.strength = static_cast<float>(dsp::pearson(atMost(hit, quickMatchLength), reference)),
-                .method = MatchMethod::ShortCorrelation};
+    if (quickMatch) {
+        const auto correlation = static_cast<float>(dsp::pearson(atMost(hit, quickMatchLength), reference));
+        return {.strength = correlation, .method = MatchMethod::ShortCorrelation, .correlation = correlation};
+    }
 
     return judge(
         correlator.crossCorrelate(atMost(hit, wholeReferenceLength), atMost(reference, hit.size()), nearestPeak), hit,
@@ -194,10 +195,10 @@ MatchResult OnsetMatcher::judge(const CrossCorrelator::Peak& peak, std::span<con
 {
     if (peak.strength < warpingThreshold)
         if (const float similarity = warpSimilarity(hit, reference); similarity >= warpingThreshold)
-            return {.strength = similarity, .method = MatchMethod::Warping};
+            return {.strength = similarity, .method = MatchMethod::Warping, .correlation = peak.nearStrength};
     if (peak.strength >= usableCorrelation)
-        return {peak.lag, peak.fraction, peak.strength, MatchMethod::CrossCorrelation};
-    return {.strength = peak.strength, .method = MatchMethod::NoMatch};
+        return {peak.lag, peak.fraction, peak.strength, MatchMethod::CrossCorrelation, peak.nearStrength};
+    return {.strength = peak.strength, .method = MatchMethod::NoMatch, .correlation = peak.nearStrength};
 }
 
 float OnsetMatcher::warpSimilarity(std::span<const float> hit, std::span<const float> reference) noexcept

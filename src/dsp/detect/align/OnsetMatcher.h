@@ -11,6 +11,10 @@ struct MatchResult {
     float fraction = 0.0f;
     float strength = 0.0f;
     MatchMethod method = MatchMethod::NoMatch;
+    /// Of the waveforms within about 2 ms of the onsets (`CrossCorrelator::Peak::nearStrength`), whichever method
+    /// judged the match. Unlike a warping similarity it turns with the hit's polarity, and unlike the match's lag it
+    /// cannot reach the body half a cycle on, so it is what tells the two polarities apart.
+    float correlation = 0.0f;
 };
 
 /// Lines a reference up with a hit at their onsets and refines that by their waveforms.
