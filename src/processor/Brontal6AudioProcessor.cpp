@@ -88,7 +88,7 @@ Brontal6AudioProcessor::Brontal6AudioProcessor(Extensions extensions, const core
     diagnostics = std::make_unique<Diagnostics>(shared, probes(), transport(), latency(), kit());
     laneLoadout = std::make_unique<Loadout>(shared, LoadoutNeighbours{transport(), latency(), kit(), kitDetection(),
                                                                       tomSplits(), clips(), probes().hitLog});
-    keeper = std::make_unique<StateKeeper>(shared, loadout());
+    keeper = std::make_unique<StateKeeper>(shared, loadout(), filePlayer());
     fileWorkflow = std::make_unique<StandaloneWorkflow>(
         StandaloneWorkflow::Units{loadout(), filePlayer(), *kitPath, trackMap(), prepareRequest()});
     diagnostics->traceLoadedSets = [this](std::uint16_t code) { loadout().modeSwitch.traceLoadedSets(code); };

@@ -2,6 +2,8 @@
 
 #include "core/log/Log.h"
 #include "map/format/MapBlock.h"
+#include "map/hits/Timeline.h"
+#include "map/rate/RateRatio.h"
 #include "map/spectra/SpectraRecord.h"
 
 namespace bt6 {
@@ -10,6 +12,9 @@ namespace {
 using map::MapKind;
 
 constexpr std::uint16_t traceCurvesSkipped = 0x0602, traceMapSkipped = 0x0610;
+
+/// A recording read again at another rate may come out a frame longer or shorter.
+constexpr std::int64_t lengthSlackFrames = 1;
 
 } // namespace
 
@@ -23,6 +28,22 @@ SavedTrackMap::Verdict SavedTrackMap::check(const state::SessionState& saved)
         return status.ok ? Verdict::Usable : Verdict::Damaged;
     log::trace(traceMapSkipped, {1, status.code});
     return Verdict::Absent;
+}
+
+bool SavedTrackMap::isOfAnotherTrack(const state::SessionState& saved, Track track)
+{
+    map::MapState scratch;
+    if (track.frames <= 0 || !map::readHmapChunk(saved.hitMapChunk, scratch).ok)
+        return false;
+    const auto& savedMap = scratch.trackMap;
+    if (savedMap.timelineLength == map::unknownLength)
+        return false;
+    const auto savedFrames =
+        map::RateRatio::between(savedMap.rate, track.sampleRate).rescale(savedMap.timelineLength);
+    if (std::abs(savedFrames - track.frames) <= lengthSlackFrames)
+        return false;
+    log::trace(traceMapSkipped, {2, savedFrames, track.frames});
+    return true;
 }
 
 void SavedTrackMap::strip(state::SessionState& session)

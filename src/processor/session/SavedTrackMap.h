@@ -20,9 +20,20 @@ public:
         Damaged, ///< so the whole state is not to be trusted
     };
 
+    /// A recording that the track map is made of, such as the standalone program's loaded file.
+    struct Track {
+        std::int64_t frames = 0;
+        int sampleRate = 0;
+    };
+
     explicit SavedTrackMap(ProcessorContext& shared) : context(shared) {}
 
     static Verdict check(const state::SessionState& saved);
+
+    /// Whether a usable saved map was made on a track of another length than `track`, so that its hits and edits
+    /// belong to another recording. A saved state names no recording, only that length; a map of unknown length fits
+    /// any track.
+    static bool isOfAnotherTrack(const state::SessionState& saved, Track track);
 
     /// Empties the members that `save` fills.
     static void strip(state::SessionState& session);

@@ -86,11 +86,24 @@ void SessionRestorer::restoreLoadout(const state::SessionState& saved)
 
 void SessionRestorer::restoreTrackMap(const state::SessionState& saved, SavedTrackMap::Verdict verdict)
 {
+    // The standalone program goes on working on the recording that it has open, and the hits of another are not
+    // drawn, played or exported over it.
+    if (const auto recording = loadedRecording();
+        verdict == SavedTrackMap::Verdict::Usable && recording && SavedTrackMap::isOfAnotherTrack(saved, *recording))
+        verdict = SavedTrackMap::Verdict::Absent;
     if (trackMap.restore(saved, verdict) && context.extensions.ara)
         context.extensions.ara->mapWasRestored();
     loadout.currentLane.updateActiveLanes();
     loadout.mapLink.applyEnvelopeSettings();
     loadout.mapLink.rebuild();
+}
+
+std::optional<SavedTrackMap::Track> SessionRestorer::loadedRecording() const
+{
+    const auto& audio = filePlayer.audio();
+    if (!context.host.isStandalone() || !audio)
+        return std::nullopt;
+    return SavedTrackMap::Track{audio->getNumSamples(), static_cast<int>(context.usableSampleRate())};
 }
 
 void SessionRestorer::forgetPlayback()

@@ -3,14 +3,16 @@
 #include "core/bytes/ReadStatus.h"
 #include "processor/Loadout.h"
 #include "processor/session/SavedTrackMap.h"
+#include "processor/standalone/StandaloneFilePlayer.h"
 
 namespace bt6 {
 
 /// Turns a state block into the running instance.
 class SessionRestorer {
 public:
-    SessionRestorer(ProcessorContext& shared, Loadout& laneLoadout, SavedTrackMap& savedMap)
-        : context(shared), loadout(laneLoadout), trackMap(savedMap)
+    SessionRestorer(ProcessorContext& shared, Loadout& laneLoadout, SavedTrackMap& savedMap,
+                    const StandaloneFilePlayer& standaloneFile)
+        : context(shared), loadout(laneLoadout), trackMap(savedMap), filePlayer(standaloneFile)
     {}
 
     /// Not the audio thread. It takes the state lock and returns with the lanes' sets loaded; the audio
@@ -20,6 +22,7 @@ public:
 private:
     void restoreLoadout(const state::SessionState& saved);
     void restoreTrackMap(const state::SessionState& saved, SavedTrackMap::Verdict verdict);
+    std::optional<SavedTrackMap::Track> loadedRecording() const;
     void forgetPlayback();
     void adoptRecords(const state::SessionState& saved);
     void adoptParameters(const state::SessionState& saved);
@@ -34,6 +37,7 @@ private:
     ProcessorContext& context;
     Loadout& loadout;
     SavedTrackMap& trackMap;
+    const StandaloneFilePlayer& filePlayer;
     state::SessionState& retained = context.retainedState;
 };
 

@@ -15,8 +15,9 @@ namespace bt6 {
 /// back its bytes as they came.
 class StateKeeper final : public core::offthreadrestore::RenderGate {
 public:
-    StateKeeper(ProcessorContext& shared, Loadout& loadout)
-        : context(shared), trackMap(shared), saver(shared, loadout, trackMap), restorer(shared, loadout, trackMap)
+    StateKeeper(ProcessorContext& shared, Loadout& loadout, const StandaloneFilePlayer& standaloneFile)
+        : context(shared), trackMap(shared), saver(shared, loadout, trackMap),
+          restorer(shared, loadout, trackMap, standaloneFile)
     {}
 
     state::PagedBytes save(SavePurpose purpose = SavePurpose::Host);

@@ -254,6 +254,42 @@ TEST_F(StandaloneRecording, AFileReadAtTheOldRateIsReadAgainAtTheNewOne)
     EXPECT_EQ(hitPositions().size(), track.notes.size());
 }
 
+// A state saved with another recording holds that recording's hits and edits. Loaded over this one, it brings its
+// sound but leaves this recording's hits as they are; a state of this recording brings its hits and edits back.
+TEST_F(StandaloneRecording, AStateOfAnotherRecordingLeavesThisOnesHitsAlone)
+{
+    const auto otherTake = drums::renderTrack(drums::pulse({.drum = drums::Drum::Snare}, 4, 0.6), fileRate, 2.9);
+    const auto other = makeStandaloneInstance();
+    ASSERT_EQ(other->standalone().standaloneLoadFile(
+                  writeRecording(scratchPath("other.wav"), otherTake.mix, fileRate, 1)),
+              "");
+    ASSERT_TRUE(pumpUntil([&] { return !other->standalone().standaloneFileStatus().busy; }));
+    juce::MemoryBlock otherState, ownState;
+    other->getStateInformation(otherState);
+
+    const auto own = hitPositions();
+    ASSERT_EQ(own.size(), track.notes.size());
+    {
+        const juce::ScopedLock lock(context.stateLock);
+        context.map.edits.removeExactHitEdit(lane, own[2]);
+    }
+    processor->getStateInformation(ownState);
+    const auto edited = context.map.store.trackMap.edits;
+    ASSERT_FALSE(edited.empty());
+
+    processor->setStateInformation(otherState.getData(), static_cast<int>(otherState.getSize()));
+    EXPECT_EQ(hitPositions(), own);
+    EXPECT_EQ(context.map.store.trackMap.edits, edited);
+    EXPECT_EQ(context.map.store.trackMap.timelineLength, static_cast<std::int64_t>(track.mix.size()));
+
+    {
+        const juce::ScopedLock lock(context.stateLock);
+        context.map.store.trackMap.edits.clear();
+    }
+    processor->setStateInformation(ownState.getData(), static_cast<int>(ownState.getSize()));
+    EXPECT_EQ(context.map.store.trackMap.edits, edited);
+}
+
 // The program keeps the session and the recording's path; started again with or without the device, it restores the
 // one, loads the other at the rate it runs at now and analyses it afresh. A hit taken out by the similar-hit commands
 // stays out, as one taken out near a position does.

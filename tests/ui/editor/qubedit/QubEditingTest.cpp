@@ -7,6 +7,7 @@
 #include "state/UnsavedFolder.h"
 #include "ui/edit/settings/PanelField.h"
 #include "ui/editor/EditorRig.h"
+#include "ui/editor/edit/backend/SessionInstruments.h"
 #include "ui/editor/qubedit/SnapshotWriting.h"
 #include "ui/library/browse/RowSelection.h"
 #include "ui/qubedit/sample/SampleEditor.h"
@@ -78,6 +79,30 @@ TEST_F(QubEditing, OpensOnTheLanesSetAndTheLanePlaysEachEdit)
     EXPECT_EQ(record().editorSource, snareSet);
     EXPECT_TRUE(pumpUntil([&] { return loadout.sets.details(core::Lane::Snare).previewPath == record().editorSnapshot; }));
     EXPECT_EQ(loadout.sets.path(core::Lane::Snare), snareSet);
+}
+
+TEST_F(QubEditing, ALanePlayingTheWorkingCopyIsNamedForItsSetBeforeAndAfterARestart)
+{
+    auto* overlay = editQub(core::Lane::Snare);
+    ASSERT_NE(overlay, nullptr);
+    moveASample(*overlay);
+    ASSERT_TRUE(recordsWorkOf(core::Lane::Snare));
+    ASSERT_TRUE(pumpUntil([&] { return loadout.sets.details(core::Lane::Snare).previewPath == record().editorSnapshot; }));
+    juce::MemoryBlock saved;
+    processor->getStateInformation(saved);
+
+    const auto restarted = makeStandaloneInstance();
+    restarted->setStateInformation(saved.getData(), static_cast<int>(saved.getSize()));
+    for (auto* instance : {processor.get(), restarted.get()}) {
+        ui::editor::SessionAccess access(*instance);
+        const ui::editor::SessionInstruments instruments(access);
+        ASSERT_TRUE(pumpUntil([&] {
+            const auto instrument = access.instrument(core::Lane::Snare);
+            return instrument && instrument->path == record().editorSnapshot;
+        }));
+        EXPECT_EQ(instruments.laneQubInfo(core::Lane::Snare).name, "Snare");
+        EXPECT_EQ(instruments.slotChannelNames(core::Lane::Snare, -1).at(0), "Snare \u2014 Direct");
+    }
 }
 
 TEST_F(QubEditing, WorkThatAFrameClickClosedIsKeptAndAskedAboutBeforeAnotherLaneTakesTheEditor)

@@ -47,12 +47,21 @@ std::uint64_t SessionInstruments::laneInstrumentWord(int lane) const
     return instrument ? instrument->id : 0;
 }
 
+std::string SessionInstruments::nameOf(int lane, int slot, const Instrument& instrument) const
+{
+    // The set editor's working copy is a file named for its series; the lane that plays it goes on naming its set.
+    auto& sets = access.loadout.sets;
+    const bool playsWorkingCopy = slot < 0 && !sets.path(lane).empty() && !sets.details(lane).previewPath.empty() &&
+                                  instrument.path == sets.details(lane).previewPath;
+    return playsWorkingCopy ? fs::fileStem(sets.path(lane)) : displayNameOf(instrument);
+}
+
 edit::LaneQubInfo SessionInstruments::laneQubInfo(int lane) const
 {
     const auto instrument = access.instrument(lane);
     if (!instrument)
         return {};
-    return {true, displayNameOf(*instrument), std::to_string(instrument->sampleCount) + " samples",
+    return {true, nameOf(lane, -1, *instrument), std::to_string(instrument->sampleCount) + " samples",
             instrument->legacySource ? "QUB" : "QUB 6"};
 }
 
@@ -62,7 +71,7 @@ std::vector<std::string> SessionInstruments::slotChannelNames(int lane, int slot
     if (!instrument)
         return {};
 
-    std::vector names{displayNameOf(*instrument) + " — Direct"};
+    std::vector names{nameOf(lane, slot, *instrument) + " — Direct"};
     for (int room = 0; room < roomChannelCount(*instrument); ++room) {
         const auto& name = instrument->roomNames[room];
         names.push_back(name.empty() ? std::string("Room ") + static_cast<char>('A' + room) : name);

@@ -29,6 +29,7 @@ public:
     engine::StackRouting laneDetectSettings(int lane) const override;
 
 private:
+    std::string nameOf(int lane, int slot, const Instrument& instrument) const;
     std::vector<float> measure(int lane, core::Lane as) const;
 
     SessionAccess& access;
