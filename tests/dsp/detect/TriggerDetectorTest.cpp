@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace bt6::detect {
@@ -381,6 +382,45 @@ TEST(OnsetMatcher, NearestPeakFollowsItsPeakBeyondTheNarrowRangeButNeverJumpsToA
     for (std::size_t i = 0; i < echoed.size(); ++i)
         echoed[i] = reference[i] + 3.0f * echoed[i];
     EXPECT_EQ(correlator.crossCorrelate(echoed, reference, true).lag, 0);
+}
+
+// A correlator's transforms keep what earlier, longer signals left only as far as a shorter one overwrites it.
+TEST(OnsetMatcher, ACorrelatorThatHasCorrelatedBeforeGivesWhatANewOneGives)
+{
+    struct Pair {
+        std::size_t hitLength, referenceLength, delay;
+        float offset; ///< a mean for the correlator to take away
+    };
+    constexpr Pair pairs[] = {{4000, 2303, 40, 0.3f}, {600, 2303, 12, -0.2f}, {3000, 500, 90, 0.1f},
+                              {300, 200, 5, 0.4f},    {20000, 18000, 0, 0.0f}, {1500, 1500, 60, -0.5f},
+                              {1, 3, 0, 0.2f}};
+
+    CrossCorrelator used;
+    used.configure(44100);
+    for (std::size_t index = 0; index < std::size(pairs); ++index) {
+        const Pair& pair = pairs[index];
+        const auto reference = test::decayingNoise(pair.referenceLength, static_cast<std::uint32_t>(index + 1));
+        auto hit = test::delayed(test::decayingNoise(pair.hitLength, static_cast<std::uint32_t>(index + 1)), pair.delay);
+        hit.resize(pair.hitLength);
+        for (float& sample : hit)
+            sample += pair.offset;
+
+        CrossCorrelator fresh;
+        fresh.configure(44100);
+        for (const bool nearestPeak : {false, true}) {
+            const auto expected = fresh.crossCorrelate(hit, reference, nearestPeak);
+            const auto expectedNegated = fresh.negatedPeak();
+            const auto got = used.crossCorrelate(hit, reference, nearestPeak);
+            const auto gotNegated = used.negatedPeak();
+            for (const auto& [want, have] : {std::pair{expected, got}, std::pair{expectedNegated, gotNegated}}) {
+                EXPECT_EQ(have.lag, want.lag) << index;
+                EXPECT_EQ(std::bit_cast<std::uint32_t>(have.fraction), std::bit_cast<std::uint32_t>(want.fraction))
+                    << index;
+                EXPECT_EQ(std::bit_cast<std::uint32_t>(have.strength), std::bit_cast<std::uint32_t>(want.strength))
+                    << index;
+            }
+        }
+    }
 }
 
 TEST(OnsetMatcher, WarpingForgivesShiftsInsideItsBand)
