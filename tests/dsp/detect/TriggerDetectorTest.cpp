@@ -302,6 +302,59 @@ TEST(Al6, SearchStarts20MillisecondsAfterTheAcceptedOnset)
     EXPECT_GE(detector.lastOnsetIndex, detector.lastMeasure().searchStart);
 }
 
+// The tracker's onset search of a window is taken only where it is the search the detector would run, of as many
+// samples from the same start with the same scaling and rate; taken, it gives what searching again gives.
+TEST(Al6, TakesTheTrackersOnsetSearchOnlyWhereItIsTheOneItWouldRun)
+{
+    const auto sample = sampleOf(Drum::Snare);
+    const Al6 learned = detectorFor(sample);
+    const float rate = learned.analysisRate();
+    const int decimation = learned.decimationFactor();
+    for (const int start : {500, 1100}) {
+        const auto window = windowWith(sample, start);
+        const dsp::SearchedOnset searched{.length = window.size(),
+                                          .start = 0,
+                                          .scaled = true,
+                                          .rate = rate,
+                                          .onset = dsp::findOnsetPeak(window, 0, true, rate)};
+        Al6 plain = learned;
+        const auto expected = plain.measureHit(window, 0, 50000);
+        const int expectedOnset = plain.lastMeasure().searchOnset;
+        Al6 handed = learned;
+        expectSameBits(handed.measureHit(window, 0, 50000, searched), expected, "handed over");
+        EXPECT_EQ(handed.lastMeasure().searchOnset, expectedOnset);
+
+        // Marked by an onset that no search gave, so that whether it was taken shows.
+        auto marked = searched;
+        marked.onset += 40;
+        auto otherStart = marked;
+        otherStart.start = 1;
+        auto unscaled = marked;
+        unscaled.scaled = false;
+        auto otherRate = marked;
+        otherRate.rate = 2.0f * rate;
+        auto shorter = marked;
+        shorter.length -= 1;
+        for (const auto& [other, what] : {std::pair{otherStart, "start"}, std::pair{unscaled, "scaling"},
+                                          std::pair{otherRate, "rate"}, std::pair{shorter, "length"}}) {
+            Al6 detector = learned;
+            detector.measureHit(window, 0, 50000, other);
+            EXPECT_EQ(detector.lastMeasure().searchOnset, expectedOnset) << what;
+        }
+        Al6 detector = learned;
+        detector.measureHit(window, 0, 50000, marked);
+        EXPECT_EQ(detector.lastMeasure().searchOnset, decimation * marked.onset);
+
+        // After an accepted hit the search starts later, so one from the window's start is not the same.
+        detector.acceptLastHit();
+        Al6 afterHit = detector;
+        detector.measureHit(window, 0, 50100, marked);
+        afterHit.measureHit(window, 0, 50100);
+        EXPECT_GT(afterHit.lastMeasure().searchStart, 0);
+        EXPECT_EQ(detector.lastMeasure().searchOnset, afterHit.lastMeasure().searchOnset);
+    }
+}
+
 TEST(Al6, TheRecordShowsTheEnvelopeOnsetOfTheWindowLastMeasured)
 {
     for (const double rate : {44100.0, 96000.0}) {
