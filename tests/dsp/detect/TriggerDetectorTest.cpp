@@ -444,7 +444,7 @@ TEST(OnsetMatcher, ACorrelatorThatHasCorrelatedBeforeGivesWhatANewOneGives)
         std::size_t hitLength, referenceLength, delay;
         float offset; ///< a mean for the correlator to take away
     };
-    constexpr Pair pairs[] = {{4000, 2303, 40, 0.3f}, {600, 2303, 12, -0.2f}, {3000, 500, 90, 0.1f},
+    constexpr Pair pairs[] = {{4000, 2303, 40, 0.3f}, {600, 2303, 12, -0.2f},  {3000, 500, 90, 0.1f},
                               {300, 200, 5, 0.4f},    {20000, 18000, 0, 0.0f}, {1500, 1500, 60, -0.5f},
                               {1, 3, 0, 0.2f}};
 
@@ -453,7 +453,8 @@ TEST(OnsetMatcher, ACorrelatorThatHasCorrelatedBeforeGivesWhatANewOneGives)
     for (std::size_t index = 0; index < std::size(pairs); ++index) {
         const Pair& pair = pairs[index];
         const auto reference = test::decayingNoise(pair.referenceLength, static_cast<std::uint32_t>(index + 1));
-        auto hit = test::delayed(test::decayingNoise(pair.hitLength, static_cast<std::uint32_t>(index + 1)), pair.delay);
+        auto hit =
+            test::delayed(test::decayingNoise(pair.hitLength, static_cast<std::uint32_t>(index + 1)), pair.delay);
         hit.resize(pair.hitLength);
         for (float& sample : hit)
             sample += pair.offset;

@@ -56,7 +56,8 @@ TEST(Fft, ForwardKeepsItsInputAndAnInverseIntoOtherMemoryGivesWhatInPlaceGives)
 {
     const auto bitsOf = [](std::span<const float> samples) {
         std::vector<std::uint32_t> bits(samples.size());
-        std::ranges::transform(samples, bits.begin(), [](float sample) { return std::bit_cast<std::uint32_t>(sample); });
+        std::ranges::transform(samples, bits.begin(),
+                               [](float sample) { return std::bit_cast<std::uint32_t>(sample); });
         return bits;
     };
     for (unsigned order = 1; order <= 16; ++order) {

@@ -87,9 +87,9 @@ double CrossCorrelator::transformBoth(std::span<const float> hit, std::span<cons
         written = signal.size();
         return frame.first(signal.size());
     };
-    const auto energies = dsp::sumsOfSquaresSideBySide(withoutMean(hit, sums[0], hitFrame, hitWritten),
-                                                       withoutMean(reference, sums[1], referenceFrame,
-                                                                   referenceWritten));
+    const auto energies =
+        dsp::sumsOfSquaresSideBySide(withoutMean(hit, sums[0], hitFrame, hitWritten),
+                                     withoutMean(reference, sums[1], referenceFrame, referenceWritten));
     hitFft.forwardInPlace();
     referenceFft.forwardInPlace();
     return energies[0] * energies[1];
