@@ -342,6 +342,7 @@ CaptureRecord OnsetTracker::captureOf(const OnsetCandidate& candidate, const Exa
             .reason = ruling.verdict.reason,
             .window = history.endingAt(last, captureLength),
             .onsetIndex = examined.onset + shift,
+            .searched = shift == 0 ? ruling.search : SearchedOnset{},
             .dueIndex = candidate.due - progress.origin - shift,
             .forcedAtStreamStart = ruling.forced && ruling.start == SilenceTracker::Start::AfterLeadingSilence,
             .retested = ruling.verdict.retested};

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -82,6 +83,23 @@ struct HopRecord {
     bool operator==(const HopRecord&) const = default;
 };
 
+/// An onset search already run over a window as it stands. `dsp::findOnsetPeak` goes by its arguments alone, so a
+/// later search of the same samples with the same arguments takes this onset rather than searching again.
+struct SearchedOnset {
+    std::size_t length = 0; ///< samples searched; 0 when none were
+    int start = 0;
+    bool scaled = false;
+    float rate = 0.0f;
+    int onset = -1;
+
+    /// Whether a search of `samples` from `start` would be this one; `samples` must be the very samples searched.
+    bool repeats(std::span<const float> samples, int searchStart, bool searchScaled, float searchRate) const noexcept
+    {
+        return length > 0 && samples.size() == length && searchStart == start && searchScaled == scaled &&
+               searchRate == rate;
+    }
+};
+
 /// One judged candidate with the audio around it.
 struct CaptureRecord {
     std::int64_t position = 0; ///< input samples from the tracker's start to the end of the window
@@ -91,6 +109,7 @@ struct CaptureRecord {
     CandidateClass reason = CandidateClass::Accepted;
     std::span<const float> window; ///< `captureLength` analysis samples, valid until the tracker's next block
     int onsetIndex = -1;           ///< in the window; -1 when no onset was searched
+    SearchedOnset searched;        ///< the judge's search of `window`, when the window is the one it searched
     std::int64_t dueIndex = 0;     ///< the analysis index of the window's last sample
     bool queued = false;
     bool forcedAtStreamStart = false;        ///< accepted only because it ends the short silence that opens the stream

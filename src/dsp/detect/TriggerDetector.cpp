@@ -100,9 +100,10 @@ ReferenceInfo Al6::learnReference(int index, std::span<const float> stereo, bool
     return referenceInfos[index] = info;
 }
 
-HitMeasure Al6::measureHit(std::span<const float> window, int referenceIndex, std::int64_t windowEnd) noexcept
+HitMeasure Al6::measureHit(std::span<const float> window, int referenceIndex, std::int64_t windowEnd,
+                           const dsp::SearchedOnset& searched) noexcept
 {
-    const Search search = searchOnset(window, windowEnd, referenceIndex);
+    const Search search = searchOnset(window, windowEnd, referenceIndex, searched);
     fresh = false;
     lastWindowEnd = windowEnd;
     lastOnsetIndex = search.onset;
@@ -176,7 +177,8 @@ int Al6::attackOffset(int referenceIndex) const noexcept
     return isReference(referenceIndex) ? decimationFactor() * referenceInfos[referenceIndex].attackIndex : 0;
 }
 
-Al6::Search Al6::searchOnset(std::span<const float> window, std::int64_t windowEnd, int referenceIndex) const noexcept
+Al6::Search Al6::searchOnset(std::span<const float> window, std::int64_t windowEnd, int referenceIndex,
+                             const dsp::SearchedOnset& searched) const noexcept
 {
     window = window.first(std::min<std::size_t>(window.size(), captureLength));
     const auto hit = window.first(window.empty() ? 0 : window.size() - 1);
@@ -189,11 +191,14 @@ Al6::Search Al6::searchOnset(std::span<const float> window, std::int64_t windowE
     const auto start =
         static_cast<int>(std::clamp<std::int64_t>((lastOnsetPos + guard - windowStart) / decimation, 0, captureLength));
 
+    const bool scaled = config.scaleOnsetWindows;
     return {.window = window,
             .hit = hit,
             .end = windowEnd,
             .start = start,
-            .onset = dsp::findOnsetPeak(window, start, config.scaleOnsetWindows, analysisRate())};
+            .onset = searched.repeats(window, start, scaled, analysisRate())
+                         ? searched.onset
+                         : dsp::findOnsetPeak(window, start, scaled, analysisRate())};
 }
 
 bool Al6::negatesCorrelated(std::span<const float> window, std::int64_t windowEnd, int referenceIndex) const noexcept

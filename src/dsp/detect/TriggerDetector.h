@@ -2,6 +2,7 @@
 
 #include "dsp/detect/DetectorSettings.h"
 #include "dsp/detect/HitMeasure.h"
+#include "dsp/detect/TrackerRecords.h"
 #include "dsp/detect/align/HitAligner.h"
 #include "dsp/detect/align/OnsetMatcher.h"
 
@@ -37,7 +38,9 @@ public:
 
     /// Aligns a reference (or none, for an index out of range) in a window of analysis samples that ends at the input
     /// position `windowEnd`. After six failed matches in a row it goes by onsets alone, until `resetHitState`.
-    HitMeasure measureHit(std::span<const float> window, int referenceIndex, std::int64_t windowEnd) noexcept;
+    /// `searched` is a search already run over these very samples, which is taken when it is the one this would run.
+    HitMeasure measureHit(std::span<const float> window, int referenceIndex, std::int64_t windowEnd,
+                          const dsp::SearchedOnset& searched = {}) noexcept;
 
     /// The same alignment without consequences, for trying another input such as the inverted one.
     RefineResult refineOnset(std::span<const float> window, int referenceIndex, std::int64_t windowEnd) noexcept;
@@ -106,7 +109,8 @@ private:
     };
 
     bool isReference(int index) const noexcept { return index >= 0 && index < std::ssize(referenceInfos); }
-    Search searchOnset(std::span<const float> window, std::int64_t windowEnd, int referenceIndex) const noexcept;
+    Search searchOnset(std::span<const float> window, std::int64_t windowEnd, int referenceIndex,
+                       const dsp::SearchedOnset& searched = {}) const noexcept;
     /// Whether matching the window, searched as it would be now, would repeat the last correlated alignment negated.
     bool negatesCorrelated(std::span<const float> window, std::int64_t windowEnd, int referenceIndex) const noexcept;
     MatchResult matchReference(const Search& search, int referenceIndex) noexcept;

@@ -16,8 +16,10 @@ static_assert(__STDCPP_DEFAULT_NEW_ALIGNMENT__ >= 16);
 class Fft::Plan {
 public:
     Plan(std::span<float> real, std::span<Bin> complex)
-        : forwardPlan(fftwf_plan_dft_r2c_1d(static_cast<int>(real.size()), real.data(), raw(complex), plannerFlags)),
-          inversePlan(fftwf_plan_dft_c2r_1d(static_cast<int>(real.size()), raw(complex), real.data(), plannerFlags))
+        : forwardPlan(fftwf_plan_dft_r2c_1d(static_cast<int>(real.size()), real.data(), raw(complex),
+                                            plannerFlags | FFTW_PRESERVE_INPUT)),
+          inversePlan(fftwf_plan_dft_c2r_1d(static_cast<int>(real.size()), raw(complex), real.data(),
+                                            plannerFlags | FFTW_DESTROY_INPUT))
     {}
 
     Plan(const Plan&) = delete;
@@ -43,9 +45,10 @@ public:
         return entry;
     }
 
-    void forward(std::span<float> in, std::span<Bin> out) const noexcept
+    void forward(std::span<const float> in, std::span<Bin> out) const noexcept
     {
-        fftwf_execute_dft_r2c(forwardPlan, in.data(), raw(out));
+        // Planned to preserve its input, so FFTW never writes it.
+        fftwf_execute_dft_r2c(forwardPlan, const_cast<float*>(in.data()), raw(out));
     }
 
     void inverse(std::span<Bin> in, std::span<float> out) const noexcept
@@ -54,8 +57,10 @@ public:
     }
 
 private:
-    // Estimated plans are the same on every run; measured ones would make renders differ in their last bits.
-    static constexpr unsigned plannerFlags = FFTW_ESTIMATE | FFTW_DESTROY_INPUT;
+    // Estimated plans are the same on every run; measured ones would make renders differ in their last bits. For every
+    // size up to 2^16 the forward plan that preserves its input is the one that may destroy it, so asking for it
+    // changes no result.
+    static constexpr unsigned plannerFlags = FFTW_ESTIMATE;
 
     static fftwf_complex* raw(std::span<Bin> complex) noexcept
     {
@@ -98,9 +103,27 @@ void Fft::forwardInPlace() noexcept
 
 void Fft::inverseInPlace() noexcept
 {
+    inverseInto(samples);
+}
+
+void Fft::inverseInto(std::span<float> out) noexcept
+{
+    assert(out.size() >= size());
+    assert(fftwf_alignment_of(out.data()) == fftwf_alignment_of(samples.data()));
     spectrum.front().imag(0.0f);
     spectrum.back().imag(0.0f);
-    plan->inverse(spectrum, samples);
+    plan->inverse(spectrum, out);
+}
+
+std::span<float> Fft::frequencyBufferAsSamples() noexcept
+{
+    // A complex number's parts may be read as an array of two; the bins lie one after another.
+    return {reinterpret_cast<float*>(spectrum.data()), 2 * spectrum.size()};
+}
+
+std::span<const float> Fft::frequencyBufferAsSamples() const noexcept
+{
+    return {reinterpret_cast<const float*>(spectrum.data()), 2 * spectrum.size()};
 }
 
 } // namespace bt6::dsp

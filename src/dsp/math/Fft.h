@@ -32,14 +32,22 @@ public:
 
     /// @name The work buffers, for callers that would otherwise copy into and out of them
     /// Fill `timeBuffer()`, `forwardInPlace()`, read `frequencyBuffer()`; or fill `frequencyBuffer()`,
-    /// `inverseInPlace()`, read `timeBuffer()` times `inverseScale()`. Each transform destroys its input. The results
-    /// are those of `forward` and `inverse` to the bit.
+    /// `inverseInPlace()`, read `timeBuffer()` times `inverseScale()`. The forward transform leaves the time buffer as
+    /// it was, so a caller that writes only part of it need clear only what it wrote before; the inverse destroys the
+    /// frequency buffer. The results are those of `forward` and `inverse` to the bit.
     /// @{
     std::span<float> timeBuffer() noexcept { return samples; }
     std::span<const float> timeBuffer() const noexcept { return samples; }
     std::span<Bin> frequencyBuffer() noexcept { return spectrum; }
     void forwardInPlace() noexcept;
     void inverseInPlace() noexcept;
+    /// `inverseInPlace`, but the samples go to `out`, which holds at least `size()` and is no buffer of this
+    /// transform: another transform's `frequencyBufferAsSamples()` whose spectrum has been used, say, so that this
+    /// one's time buffer keeps its input.
+    void inverseInto(std::span<float> out) noexcept;
+    /// The frequency buffer's memory as `2 * bins()` samples, aligned as the time buffer is.
+    std::span<float> frequencyBufferAsSamples() noexcept;
+    std::span<const float> frequencyBufferAsSamples() const noexcept;
     float inverseScale() const noexcept { return 1.0f / static_cast<float>(size()); }
     /// @}
 

@@ -244,11 +244,15 @@ bool TriggerChain::decidePolarity(float correlation, const detect::RefineResult&
     return flips;
 }
 
-void TriggerChain::align(HitRecord& hit, std::span<const float> window, detect::Al6& with) noexcept
+void TriggerChain::align(HitRecord& hit, std::span<const float> window, detect::Al6& with,
+                         const dsp::SearchedOnset& searched) noexcept
 {
     const int reference = hit.pick.sampleId - 1;
     const bool inverted = polarity.isInverted();
-    auto match = with.measureHit(oriented(window, inverted), reference, hit.hitPos);
+    const auto heard = oriented(window, inverted);
+    // A negated copy is not the window that was searched.
+    auto match =
+        with.measureHit(heard, reference, hit.hitPos, heard.data() == window.data() ? searched : dsp::SearchedOnset{});
     if (probePending() && !window.empty() && !hit.noProbe) {
         const auto opposite = oriented(window, !inverted);
         if (decidePolarity(match.correlation, with.refineOnset(opposite, reference, hit.hitPos)))

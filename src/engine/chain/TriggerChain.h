@@ -77,10 +77,15 @@ public:
     /// @name Aligning
     /// @{
 
-    /// Finds where the hit's sample belongs in `window`, which ends at its `hitPos`, and sets its start.
-    void align(HitRecord& hit, std::span<const float> window) noexcept { align(hit, window, detector); }
+    /// Finds where the hit's sample belongs in `window`, which ends at its `hitPos`, and sets its start. `searched` is
+    /// the tracker's onset search of that window, if it ran one.
+    void align(HitRecord& hit, std::span<const float> window, const dsp::SearchedOnset& searched = {}) noexcept
+    {
+        align(hit, window, detector, searched);
+    }
     /// The same with a detector that follows another stream of hits.
-    void align(HitRecord& hit, std::span<const float> window, detect::Al6& with) noexcept;
+    void align(HitRecord& hit, std::span<const float> window, detect::Al6& with,
+               const dsp::SearchedOnset& searched = {}) noexcept;
     /// Takes the last alignment as a hit, so that the next is sought after it.
     void anchorDetector() noexcept { detector.acceptLastHit(); }
 

@@ -170,7 +170,7 @@ std::optional<HitRecord> TriggerScan::measureOnset(const OnsetRecord& onset, Hit
     chain.noteHitAt(hit.hitPos);
     if (!chooseSample(hit, edits))
         return std::nullopt;
-    chain.align(hit, onset.window);
+    chain.align(hit, onset.window, onset.searched);
     return hit;
 }
 
@@ -252,7 +252,7 @@ void TriggerScan::calibrateEventTiming(const OnsetRecord& onset) noexcept
         return;
 
     HitRecord probe{.hitPos = onset.position, .pick = {.sampleId = event->sampleId}};
-    chain.align(probe, onset.window);
+    chain.align(probe, onset.window, onset.searched);
     chain.anchorDetector();
     const auto& match = probe.match;
     if (chain.settings().alignMode || match.uncertain || match.quality < reliableQuality)

@@ -1,6 +1,7 @@
 #include "dsp/detect/OnsetTracker.h"
 
 #include "drums/Track.h"
+#include "dsp/detect/OnsetSearch.h"
 #include "support/AllocationGuard.h"
 #include "support/PartsWithBleed.h"
 #include "support/Signals.h"
@@ -61,6 +62,26 @@ TEST(OnsetTracker, FindsEveryHitAtEveryRate)
                 EXPECT_NEAR(onsets[i], track.onsets()[i], 0.0015 * rate) << rate << ", drum " << static_cast<int>(drum);
         }
     }
+}
+
+// The judge's onset search goes with the capture whose window it searched, for the aligner to take.
+TEST(OnsetTracker, ACaptureCarriesTheOnsetSearchOfItsOwnWindow)
+{
+    int carried = 0;
+    for (const double rate : {44100.0, 96000.0}) {
+        const auto crescendo = drums::renderTrack(drums::crescendo({.drum = Drum::Snare}, 6, 0.31, 0.55f), rate, 2.0);
+        for (const auto& track : {crescendo.mix, strokesInSilence(rate)})
+            for (const auto& capture : runTracker(fullTracker(rate, threshold), track).accepted) {
+                const auto& searched = capture.searched;
+                if (searched.length == 0)
+                    continue;
+                ++carried;
+                EXPECT_EQ(searched.length, capture.samples.size());
+                EXPECT_EQ(searched.onset,
+                          findOnsetPeak(capture.samples, searched.start, searched.scaled, searched.rate));
+            }
+    }
+    EXPECT_GE(carried, 16);
 }
 
 // Also over digital silence, whose runs of zeros the tracker passes over whole between its hops.

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace bt6::detect {
@@ -301,6 +302,59 @@ TEST(Al6, SearchStarts20MillisecondsAfterTheAcceptedOnset)
     EXPECT_GE(detector.lastOnsetIndex, detector.lastMeasure().searchStart);
 }
 
+// The tracker's onset search of a window is taken only where it is the search the detector would run, of as many
+// samples from the same start with the same scaling and rate; taken, it gives what searching again gives.
+TEST(Al6, TakesTheTrackersOnsetSearchOnlyWhereItIsTheOneItWouldRun)
+{
+    const auto sample = sampleOf(Drum::Snare);
+    const Al6 learned = detectorFor(sample);
+    const float rate = learned.analysisRate();
+    const int decimation = learned.decimationFactor();
+    for (const int start : {500, 1100}) {
+        const auto window = windowWith(sample, start);
+        const dsp::SearchedOnset searched{.length = window.size(),
+                                          .start = 0,
+                                          .scaled = true,
+                                          .rate = rate,
+                                          .onset = dsp::findOnsetPeak(window, 0, true, rate)};
+        Al6 plain = learned;
+        const auto expected = plain.measureHit(window, 0, 50000);
+        const int expectedOnset = plain.lastMeasure().searchOnset;
+        Al6 handed = learned;
+        expectSameBits(handed.measureHit(window, 0, 50000, searched), expected, "handed over");
+        EXPECT_EQ(handed.lastMeasure().searchOnset, expectedOnset);
+
+        // Marked by an onset that no search gave, so that whether it was taken shows.
+        auto marked = searched;
+        marked.onset += 40;
+        auto otherStart = marked;
+        otherStart.start = 1;
+        auto unscaled = marked;
+        unscaled.scaled = false;
+        auto otherRate = marked;
+        otherRate.rate = 2.0f * rate;
+        auto shorter = marked;
+        shorter.length -= 1;
+        for (const auto& [other, what] : {std::pair{otherStart, "start"}, std::pair{unscaled, "scaling"},
+                                          std::pair{otherRate, "rate"}, std::pair{shorter, "length"}}) {
+            Al6 detector = learned;
+            detector.measureHit(window, 0, 50000, other);
+            EXPECT_EQ(detector.lastMeasure().searchOnset, expectedOnset) << what;
+        }
+        Al6 detector = learned;
+        detector.measureHit(window, 0, 50000, marked);
+        EXPECT_EQ(detector.lastMeasure().searchOnset, decimation * marked.onset);
+
+        // After an accepted hit the search starts later, so one from the window's start is not the same.
+        detector.acceptLastHit();
+        Al6 afterHit = detector;
+        detector.measureHit(window, 0, 50100, marked);
+        afterHit.measureHit(window, 0, 50100);
+        EXPECT_GT(afterHit.lastMeasure().searchStart, 0);
+        EXPECT_EQ(detector.lastMeasure().searchOnset, afterHit.lastMeasure().searchOnset);
+    }
+}
+
 TEST(Al6, TheRecordShowsTheEnvelopeOnsetOfTheWindowLastMeasured)
 {
     for (const double rate : {44100.0, 96000.0}) {
@@ -381,6 +435,46 @@ TEST(OnsetMatcher, NearestPeakFollowsItsPeakBeyondTheNarrowRangeButNeverJumpsToA
     for (std::size_t i = 0; i < echoed.size(); ++i)
         echoed[i] = reference[i] + 3.0f * echoed[i];
     EXPECT_EQ(correlator.crossCorrelate(echoed, reference, true).lag, 0);
+}
+
+// A correlator's transforms keep what earlier, longer signals left only as far as a shorter one overwrites it.
+TEST(OnsetMatcher, ACorrelatorThatHasCorrelatedBeforeGivesWhatANewOneGives)
+{
+    struct Pair {
+        std::size_t hitLength, referenceLength, delay;
+        float offset; ///< a mean for the correlator to take away
+    };
+    constexpr Pair pairs[] = {{4000, 2303, 40, 0.3f}, {600, 2303, 12, -0.2f},  {3000, 500, 90, 0.1f},
+                              {300, 200, 5, 0.4f},    {20000, 18000, 0, 0.0f}, {1500, 1500, 60, -0.5f},
+                              {1, 3, 0, 0.2f}};
+
+    CrossCorrelator used;
+    used.configure(44100);
+    for (std::size_t index = 0; index < std::size(pairs); ++index) {
+        const Pair& pair = pairs[index];
+        const auto reference = test::decayingNoise(pair.referenceLength, static_cast<std::uint32_t>(index + 1));
+        auto hit =
+            test::delayed(test::decayingNoise(pair.hitLength, static_cast<std::uint32_t>(index + 1)), pair.delay);
+        hit.resize(pair.hitLength);
+        for (float& sample : hit)
+            sample += pair.offset;
+
+        CrossCorrelator fresh;
+        fresh.configure(44100);
+        for (const bool nearestPeak : {false, true}) {
+            const auto expected = fresh.crossCorrelate(hit, reference, nearestPeak);
+            const auto expectedNegated = fresh.negatedPeak();
+            const auto got = used.crossCorrelate(hit, reference, nearestPeak);
+            const auto gotNegated = used.negatedPeak();
+            for (const auto& [want, have] : {std::pair{expected, got}, std::pair{expectedNegated, gotNegated}}) {
+                EXPECT_EQ(have.lag, want.lag) << index;
+                EXPECT_EQ(std::bit_cast<std::uint32_t>(have.fraction), std::bit_cast<std::uint32_t>(want.fraction))
+                    << index;
+                EXPECT_EQ(std::bit_cast<std::uint32_t>(have.strength), std::bit_cast<std::uint32_t>(want.strength))
+                    << index;
+            }
+        }
+    }
 }
 
 TEST(OnsetMatcher, WarpingForgivesShiftsInsideItsBand)

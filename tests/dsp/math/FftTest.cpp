@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <numbers>
+#include <vector>
 
 namespace bt6::dsp {
 namespace {
@@ -43,6 +47,40 @@ TEST(Fft, CopyRoundTripsEverySizeWithoutAllocating)
             fft.inverse(bins, output);
         }
         EXPECT_LT(test::errorDb(output, input), -120.0) << order;
+    }
+}
+
+// A caller may write only part of the time buffer and keep the rest, and may have the inverse's samples written
+// elsewhere: both give what the plain transforms give, to the bit.
+TEST(Fft, ForwardKeepsItsInputAndAnInverseIntoOtherMemoryGivesWhatInPlaceGives)
+{
+    const auto bitsOf = [](std::span<const float> samples) {
+        std::vector<std::uint32_t> bits(samples.size());
+        std::ranges::transform(samples, bits.begin(),
+                               [](float sample) { return std::bit_cast<std::uint32_t>(sample); });
+        return bits;
+    };
+    for (unsigned order = 1; order <= 16; ++order) {
+        Fft inPlace(order);
+        Fft into = inPlace;
+        Fft elsewhere = inPlace;
+        const auto input = test::noise(inPlace.size(), order);
+        std::ranges::copy(input, inPlace.timeBuffer().begin());
+        {
+            const test::AllocationGuard guard;
+            inPlace.forwardInPlace();
+        }
+        EXPECT_EQ(bitsOf(inPlace.timeBuffer()), bitsOf(input)) << order;
+
+        std::ranges::copy(inPlace.frequencyBuffer(), into.frequencyBuffer().begin());
+        const auto out = elsewhere.frequencyBufferAsSamples();
+        ASSERT_GE(out.size(), into.size());
+        {
+            const test::AllocationGuard guard;
+            inPlace.inverseInPlace();
+            into.inverseInto(out);
+        }
+        EXPECT_EQ(bitsOf(out.first(into.size())), bitsOf(inPlace.timeBuffer())) << order;
     }
 }
 

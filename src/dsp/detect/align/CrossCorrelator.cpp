@@ -27,6 +27,8 @@ void CrossCorrelator::configure(int sampleRate)
     wideRange = dsp::roundHalfUp(sampleRate * wideRangeSeconds);
     hitFft.init(fftOrder);
     referenceFft = hitFft;
+    hitWritten = 0;
+    referenceWritten = 0;
 }
 
 CrossCorrelator::Peak CrossCorrelator::crossCorrelate(std::span<const float> hit, std::span<const float> reference,
@@ -40,7 +42,7 @@ CrossCorrelator::Peak CrossCorrelator::crossCorrelate(std::span<const float> hit
     const auto product = hitFft.frequencyBuffer();
     dsp::multiplyByConjugate(product.first(product.size() - 1), referenceFft.frequencyBuffer());
     product.back() = {};
-    hitFft.inverseInPlace();
+    hitFft.inverseInto(referenceFft.frequencyBufferAsSamples());
 
     held = {.valid = true,
             .nearestPeak = nearestPeak,
@@ -69,7 +71,8 @@ CrossCorrelator::Peak CrossCorrelator::peakOf(bool negated) const noexcept
     return {lag, fractionAt(lag, negated), strengthOf(value), strengthOf(valueAt(nearLag, negated))};
 }
 
-/// Each signal is cut at the transform's size and loses its mean, and the rest of its frame is cleared.
+/// Each signal is cut at the transform's size and loses its mean, and the rest of its frame is zero. Nothing but this
+/// writes the time buffers, so only what the frame's last signal wrote past this one's end is cleared.
 double CrossCorrelator::transformBoth(std::span<const float> hit, std::span<const float> reference) noexcept
 {
     const auto hitFrame = hitFft.timeBuffer();
@@ -78,14 +81,18 @@ double CrossCorrelator::transformBoth(std::span<const float> hit, std::span<cons
     reference = reference.first(std::min(reference.size(), referenceFrame.size()));
 
     const auto sums = dsp::sumsSideBySide(hit, reference);
-    const auto withoutMean = [](std::span<const float> signal, double sum, std::span<float> frame) {
+    const auto withoutMean = [](std::span<const float> signal, double sum, std::span<float> frame,
+                                std::size_t& written) {
         const auto mean = static_cast<float>(sum / static_cast<double>(signal.size()));
-        const auto end = std::ranges::transform(signal, frame.begin(), [mean](float sample) { return sample - mean; }).out;
-        std::fill(end, frame.end(), 0.0f);
+        std::ranges::transform(signal, frame.begin(), [mean](float sample) { return sample - mean; });
+        if (written > signal.size())
+            std::ranges::fill(frame.subspan(signal.size(), written - signal.size()), 0.0f);
+        written = signal.size();
         return frame.first(signal.size());
     };
-    const auto energies = dsp::sumsOfSquaresSideBySide(withoutMean(hit, sums[0], hitFrame),
-                                                       withoutMean(reference, sums[1], referenceFrame));
+    const auto energies =
+        dsp::sumsOfSquaresSideBySide(withoutMean(hit, sums[0], hitFrame, hitWritten),
+                                     withoutMean(reference, sums[1], referenceFrame, referenceWritten));
     hitFft.forwardInPlace();
     referenceFft.forwardInPlace();
     return energies[0] * energies[1];

@@ -52,9 +52,14 @@ private:
     /// negated hit.
     float valueAt(int lag, bool negated) const noexcept
     {
-        const auto unscaled = hitFft.timeBuffer();
+        const auto unscaled = correlation();
         const float value = unscaled[lag < 0 ? std::ssize(unscaled) + lag : lag] * hitFft.inverseScale();
         return negated ? -value : value;
+    }
+    /// The unscaled correlation, one value a lag, negative lags from the end.
+    std::span<const float> correlation() const noexcept
+    {
+        return referenceFft.frequencyBufferAsSamples().first(hitFft.size());
     }
     int highestLag(int range, bool negated) const noexcept;
     /// Goes outwards from the lag while the correlation rises, no further than the range.
@@ -64,9 +69,13 @@ private:
     Held held;
     int narrowRange = 0;
     int wideRange = 0;
-    /// The hit's transform also carries the product of the spectra back, so nothing is copied between them.
+    /// The hit's transform also carries the product of the spectra back, so nothing is copied between them, and the
+    /// correlation comes out where the reference's spectrum was: the time buffers then hold only what was written
+    /// into them.
     dsp::Fft hitFft;
     dsp::Fft referenceFft;
+    std::size_t hitWritten = 0; ///< past this the hit's time buffer holds zeros
+    std::size_t referenceWritten = 0;
 };
 
 } // namespace bt6::detect

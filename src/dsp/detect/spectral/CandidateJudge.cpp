@@ -64,7 +64,10 @@ CandidateJudge::Ruling CandidateJudge::judge(const OnsetCandidate& candidate, st
         return {{0.0f, CandidateClass::Retrigger}, searchEnd};
 
     Ruling ruling;
-    ruling.onset = findOnsetPeak(window, static_cast<int>(std::max<std::int64_t>(searchStart, 0)), true, searchRate);
+    const auto start = static_cast<int>(std::max<std::int64_t>(searchStart, 0));
+    ruling.onset = findOnsetPeak(window, start, true, searchRate);
+    ruling.search = {
+        .length = window.size(), .start = start, .scaled = true, .rate = searchRate, .onset = ruling.onset};
     const float peak = peakAbsFrom(window, ruling.onset);
 
     const float before = levelBefore(window, ruling.onset);

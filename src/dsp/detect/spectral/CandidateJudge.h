@@ -25,6 +25,7 @@ public:
     struct Ruling {
         CandidateGate::Verdict verdict;
         int onset = -1; ///< in the window; -1 when none was searched
+        SearchedOnset search; ///< the search that gave `onset`
         bool risesOverRecent = false;
         bool risesOverHistory = false;
         SilenceTracker::Start start = SilenceTracker::Start::InSound;
