@@ -241,10 +241,11 @@ int RingedOnset::place(std::span<const float> samples, int onset, int earliest, 
     spans.fitEnd = onset - scaledLength(ringLead, rate);
     spans.fitBegin = std::max({spans.fitEnd - roundHalfUp(ringFitSeconds * rate), earliest + ringOrder, 0});
     spans.lookAhead = scaledLength(ringLookAhead, rate);
-    spans.end = onset + spans.lookAhead;
+    spans.end = std::min(onset + spans.lookAhead, count);
     spans.hold = scaledLength(holdLength, rate);
     spans.tolerance = scaledLength(sameOnset, rate);
-    if (spans.fitEnd - spans.fitBegin < roundHalfUp(shortestRingFitSeconds * rate) || spans.end > count ||
+    if (spans.fitEnd - spans.fitBegin < roundHalfUp(shortestRingFitSeconds * rate) ||
+        spans.end - onset <= spans.hold + spans.tolerance ||
         spans.end - spans.fitBegin > capacity || spans.lookAhead > capacity)
         return onset;
 
