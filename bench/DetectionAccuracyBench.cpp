@@ -450,7 +450,8 @@ void addJitter(std::span<const Found> found, std::vector<double>& errorsMs)
         errorsMs.push_back(toMs(error - median));
 }
 
-/// Where the onset search finds the hit's onset in a window laid around it, as the track's frame.
+/// Where the onset search, and on a ring the predictor after it, finds the hit's onset in a window laid around it, as
+/// the track's frame.
 std::int64_t searchedAroundHit(const PlayedHit& hit, std::span<const float> audio)
 {
     // As far into the window as a candidate's onset usually lies: far enough for the search to see what came before.
@@ -460,7 +461,9 @@ std::int64_t searchedAroundHit(const PlayedHit& hit, std::span<const float> audi
     for (std::int64_t i = 0; i < std::ssize(window); ++i)
         if (start + i >= 0 && start + i < std::ssize(audio))
             window[static_cast<std::size_t>(i)] = audio[static_cast<std::size_t>(start + i)];
-    return start + dsp::findOnsetPeak(window, 0, true, static_cast<float>(recordingRate));
+    const auto rate = static_cast<float>(recordingRate);
+    static dsp::RingedOnset ringed;
+    return start + ringed.place(window, dsp::findOnsetPeak(window, 0, true, rate), 0, rate);
 }
 
 std::string whereOnsetWentAstray(const Found& found, std::span<const float> audio)

@@ -195,6 +195,147 @@ int findStrokeStart(std::span<const float> samples, int onset, int earliest, int
     return onset;
 }
 
+namespace {
+
+// What a ring must be for the predictor to judge a stroke on it: at least this share of the attack's peak in RMS,
+// and foretold by this prediction gain. A snare's wires or a hat's bleed are noise, which no predictor foretells.
+constexpr float ringShare = 0.02f;
+constexpr double ringPredictionGainDb = 20.0;
+constexpr int ringOrder = 16;
+constexpr double ringFitSeconds = 0.03;
+constexpr double shortestRingFitSeconds = 0.01;
+
+// At `referenceRate`. A stroke may have begun `ringLead` before the level onset, where the ring pulled its first
+// half-cycle under a quarter of the peak, or up to `ringLookAhead` after it, where the ring crossed first.
+constexpr int ringLead = 200;
+constexpr int ringLookAhead = 600;
+/// The error departs from the ring where one sample's is `stepRatio` times the ring's RMS error and the next
+/// `holdLength` samples' RMS error stays `holdRatio` times over it.
+constexpr double stepRatio = 4.0;
+constexpr double holdRatio = 3.0;
+constexpr int holdLength = 32;
+/// An onset this near the level search's is the level search's, so that what does not move stays to the bit.
+constexpr int sameOnset = 11;
+
+int scaledLength(int referenceLength, float rate) noexcept
+{
+    return std::max(1, roundHalfUp(static_cast<double>(rate) / referenceRate * referenceLength));
+}
+
+} // namespace
+
+/// The fitted ring and the spans around the level onset, in samples of the window.
+struct RingedOnset::Spans {
+    int fitBegin = 0;
+    int fitEnd = 0;
+    int end = 0;
+    int lookAhead = 0;
+    int hold = 0;
+    int tolerance = 0;
+};
+
+int RingedOnset::place(std::span<const float> samples, int onset, int earliest, float rate) noexcept
+{
+    const int count = static_cast<int>(std::ssize(samples));
+    Spans spans;
+    spans.fitEnd = onset - scaledLength(ringLead, rate);
+    spans.fitBegin = std::max({spans.fitEnd - roundHalfUp(ringFitSeconds * rate), earliest + ringOrder, 0});
+    spans.lookAhead = scaledLength(ringLookAhead, rate);
+    spans.end = std::min(onset + spans.lookAhead, count);
+    spans.hold = scaledLength(holdLength, rate);
+    spans.tolerance = scaledLength(sameOnset, rate);
+    if (spans.fitEnd - spans.fitBegin < roundHalfUp(shortestRingFitSeconds * rate) ||
+        spans.end - onset <= spans.hold + spans.tolerance ||
+        spans.end - spans.fitBegin > capacity || spans.lookAhead > capacity)
+        return onset;
+
+    const auto ring = samples.subspan(static_cast<std::size_t>(spans.fitBegin),
+                                      static_cast<std::size_t>(spans.fitEnd - spans.fitBegin));
+    const float ringRms = rmsOfSpan(ring, 0, static_cast<int>(std::ssize(ring)));
+    if (ringRms < ringShare * peakAbsIn(samples, onset, spans.end) || !predictor.fit(ring, ringOrder))
+        return onset;
+
+    const int step = stepOutOfRing(samples, spans);
+    if (step < 0 || std::abs(step - onset) <= spans.tolerance || (step > onset && !ringExplains(samples, onset, step)))
+        return onset;
+    const int found = footOfStroke(samples, onset, step, spans);
+    return std::abs(found - onset) <= spans.tolerance ? onset : found;
+}
+
+/// Where the prediction error first steps out of the ring's own and holds, from the fit's end on; -1 where it
+/// never does, or where the ring is more noise than tone.
+int RingedOnset::stepOutOfRing(std::span<const float> samples, const Spans& spans) noexcept
+{
+    const int total = spans.end - spans.fitBegin;
+    const int fitted = spans.fitEnd - spans.fitBegin;
+    const auto error = std::span(residual).first(static_cast<std::size_t>(total));
+    predictor.residual(samples, static_cast<std::size_t>(spans.fitBegin), error);
+
+    const double ringError = sumOfSquares(error.first(static_cast<std::size_t>(fitted))) / fitted;
+    const double ringEnergy = sumOfSquares(samples.subspan(static_cast<std::size_t>(spans.fitBegin),
+                                                           static_cast<std::size_t>(fitted))) /
+                              fitted;
+    if (ringEnergy < ringError * std::pow(10.0, ringPredictionGainDb / 10.0))
+        return -1;
+
+    const double stepLevel = stepRatio * stepRatio * ringError;
+    const double holdLevel = holdRatio * holdRatio * ringError;
+    const auto hold = static_cast<std::size_t>(spans.hold);
+    for (int i = fitted; i + spans.hold <= total; ++i) {
+        const auto at = static_cast<std::size_t>(i);
+        if (static_cast<double>(error[at]) * error[at] > stepLevel &&
+            sumOfSquares(error.subspan(at, hold)) / spans.hold > holdLevel)
+            return spans.fitBegin + i;
+    }
+    return -1;
+}
+
+void RingedOnset::carryRing(std::span<const float> samples, int from, std::span<float> out) noexcept
+{
+    const auto a = predictor.coefficients();
+    const int order = predictor.orderFitted();
+    for (int k = 0; k < order; ++k)
+        history[static_cast<std::size_t>(k)] = samples[static_cast<std::size_t>(from - order + k)];
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        double predicted = 0.0;
+        for (int k = 1; k <= order; ++k)
+            predicted -= a[static_cast<std::size_t>(k)] * history[i + static_cast<std::size_t>(order - k)];
+        history[i + static_cast<std::size_t>(order)] = predicted;
+        out[i] = static_cast<float>(predicted);
+    }
+}
+
+/// Whether what sounds from the level onset up to the step is the ring carried on, under a quarter of the peak
+/// apart: a rise there that the ring does not explain, as a kick's smooth first ramp, begins the stroke itself.
+bool RingedOnset::ringExplains(std::span<const float> samples, int onset, int step) noexcept
+{
+    const auto ring = std::span(carried).first(static_cast<std::size_t>(step - onset));
+    carryRing(samples, onset, ring);
+    const float limit = crossingLevel * peakAbsFrom(samples, onset);
+    for (std::size_t i = 0; i < ring.size(); ++i)
+        if (std::abs(samples[static_cast<std::size_t>(onset) + i] - ring[i]) >= limit)
+            return false;
+    return true;
+}
+
+/// The foot of the stroke's first rise to a quarter of the peak, with the ring taken out from the step on; `onset`
+/// where no such rise comes before the look-ahead ends.
+int RingedOnset::footOfStroke(std::span<const float> samples, int onset, int step, const Spans& spans) noexcept
+{
+    const auto stroke = std::span(carried).first(
+        static_cast<std::size_t>(std::min(spans.lookAhead, static_cast<int>(std::ssize(samples)) - step)));
+    carryRing(samples, step, stroke);
+    for (std::size_t i = 0; i < stroke.size(); ++i)
+        stroke[i] = samples[static_cast<std::size_t>(step) + i] - stroke[i];
+    const float peak = peakAbsFrom(samples, std::min(step, onset));
+    if (peak <= 0.0f)
+        return onset;
+    const int crossing = firstReaching(stroke, crossingLevel * peak);
+    if (std::abs(stroke[static_cast<std::size_t>(crossing)]) < crossingLevel * peak)
+        return onset;
+    return step + footOfRise(stroke, crossing, 0, peak);
+}
+
 float levelNearOnset(std::span<const float> samples, float rate, float fallback, bool scaled, int onset) noexcept
 {
     constexpr double levelSeconds = 0.015;

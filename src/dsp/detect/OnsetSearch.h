@@ -1,8 +1,11 @@
 #pragma once
 
+#include "dsp/detect/RingPredictor.h"
+
+#include <array>
 #include <span>
 
-// Where an attack begins. Stateless; any thread.
+// Where an attack begins. The functions are stateless, for any thread.
 
 namespace bt6::dsp {
 
@@ -27,6 +30,37 @@ int findOnsetPeak(std::span<const float> samples, int start, bool scaled, float 
 /// `onset`. The search itself has judged every rise from `searchStart` on, so only earlier ones are looked at.
 int findStrokeStart(std::span<const float> samples, int onset, int earliest, int searchStart, bool scaled,
                     float rate) noexcept;
+
+/// Places a stroke that begins while the lane's last one still rings. The level search takes the first rise to a
+/// quarter of the peak, which on a ring may be the ring's own crossing a cycle before the stroke, or a cycle late
+/// where the ring pulls the stroke's first half-cycle under the quarter. A ring of tone is foretold by its own past,
+/// a new stroke is not: the ring before the onset is fitted with a short predictor, the stroke begins where the
+/// prediction error steps out of the ring's own error and holds there, and its onset is the foot of its first rise
+/// to a quarter of the peak once the ring, carried on past that step, is taken out. Where nothing rings, or the
+/// ring is more noise than tone, the onset stays as it is.
+///
+/// Any thread. One thread at a time; nothing allocates.
+class RingedOnset {
+public:
+    /// `onset` as the level search placed it in `samples`; the ring is read from `earliest` on, where the lane's
+    /// last stroke has had its attack. The windows are stated at `referenceRate` and follow `rate`.
+    int place(std::span<const float> samples, int onset, int earliest, float rate) noexcept;
+
+private:
+    struct Spans;
+
+    int stepOutOfRing(std::span<const float> samples, const Spans& spans) noexcept;
+    /// The ring carried on from the samples before `from`, with nothing new added, for `out.size()` samples.
+    void carryRing(std::span<const float> samples, int from, std::span<float> out) noexcept;
+    bool ringExplains(std::span<const float> samples, int onset, int step) noexcept;
+    int footOfStroke(std::span<const float> samples, int onset, int step, const Spans& spans) noexcept;
+
+    static constexpr int capacity = 4096;
+    RingPredictor predictor;
+    std::array<float, capacity> residual{};
+    std::array<float, capacity> carried{};
+    std::array<double, capacity + RingPredictor::maxOrder> history{};
+};
 
 /// The RMS of the 15 ms from `onset`, which is searched for when it lies outside; `fallback` for silence.
 float levelNearOnset(std::span<const float> samples, float rate, float fallback, bool scaled, int onset) noexcept;

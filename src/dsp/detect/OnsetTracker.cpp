@@ -315,9 +315,10 @@ OnsetTracker::Examined OnsetTracker::examine(const OnsetCandidate& candidate,
 }
 
 /// The onset search finds the attack in the window. A stroke whose strength peaks late, with a loud burst after the
-/// stick's first transient, may have begun before the window's searched part; never before the previous hit.
+/// stick's first transient, may have begun before the window's searched part; never before the previous hit. A stroke
+/// on the previous one's ring is placed by what that ring cannot foretell.
 int OnsetTracker::strokeStart(const CandidateJudge::Ruling& ruling,
-                              std::optional<std::int64_t> searchStart) const noexcept
+                              std::optional<std::int64_t> searchStart) noexcept
 {
     if (ruling.onset < 0 || !ruling.verdict.accepted())
         return ruling.onset;
@@ -325,9 +326,10 @@ int OnsetTracker::strokeStart(const CandidateJudge::Ruling& ruling,
         std::max(searchStart.value_or(std::numeric_limits<std::int64_t>::min()), std::int64_t{ruling.onset} - strokeReach);
     const auto searched = std::max<std::int64_t>(searchStart.value_or(0), onsetSearchHead);
     const auto reached = history.newest(captureLength + strokeReach);
-    return findStrokeStart(reached, ruling.onset + strokeReach, static_cast<int>(earliest + strokeReach),
-                           static_cast<int>(searched + strokeReach), true, searchRate) -
-           strokeReach;
+    const int start = findStrokeStart(reached, ruling.onset + strokeReach, static_cast<int>(earliest + strokeReach),
+                                      static_cast<int>(searched + strokeReach), true, searchRate);
+    const auto ringFrom = std::max<std::int64_t>(searchStart.value_or(-strokeReach) + strokeReach, 0);
+    return ringedOnset.place(reached, start, static_cast<int>(ringFrom), searchRate) - strokeReach;
 }
 
 CaptureRecord OnsetTracker::captureOf(const OnsetCandidate& candidate, const Examined& examined) const noexcept

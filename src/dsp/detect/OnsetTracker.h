@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/FixedList.h"
+#include "dsp/detect/OnsetSearch.h"
 #include "dsp/detect/SlidingMedian.h"
 #include "dsp/detect/SpectralFlux.h"
 #include "dsp/detect/spectral/CandidateJudge.h"
@@ -106,7 +107,7 @@ private:
     void resolvePending(const OnsetCandidate& candidate) noexcept;
     void resolveQueued(const OnsetCandidate& candidate) noexcept;
     Examined examine(const OnsetCandidate& candidate, std::optional<std::int64_t> lastOnset) noexcept;
-    int strokeStart(const CandidateJudge::Ruling& ruling, std::optional<std::int64_t> searchStart) const noexcept;
+    int strokeStart(const CandidateJudge::Ruling& ruling, std::optional<std::int64_t> searchStart) noexcept;
     /// A stroke that began before the window's searched part is captured in an earlier window, which it begins.
     CaptureRecord captureOf(const OnsetCandidate& candidate, const Examined& examined) const noexcept;
 
@@ -133,6 +134,7 @@ private:
     SlidingMedian picker;
     RelativeRise rise;
     CandidateJudge judge;
+    RingedOnset ringedOnset;
     Progress progress;
     BlockList<HopRecord> hops;
     CaptureList captures;

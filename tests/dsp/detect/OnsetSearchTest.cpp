@@ -150,6 +150,58 @@ TEST(OnsetSearch, AStrokeBeginsAtTheFirstRiseThatHoldsUpToItsAttack)
                 << what << (scaled ? ", scaled" : "");
 }
 
+/// A low tom's ring, `ringLevel` where the window ends, with a higher stroke of peak 1 struck at `strokeAt`.
+std::vector<float> strokeOnRing(float ringLevel, int strokeAt, int length)
+{
+    constexpr double rate = 44100.0, ringHz = 88.0, strokeHz = 150.0, decaySeconds = 0.15;
+    std::vector<float> window(static_cast<std::size_t>(length));
+    for (int n = 0; n < length; ++n) {
+        const double t = n / rate;
+        double x = ringLevel * std::exp((length - n) / rate / decaySeconds) * std::sin(2.0 * std::numbers::pi * ringHz * t);
+        if (n >= strokeAt) {
+            const double since = (n - strokeAt) / rate;
+            x += std::exp(-since / 0.05) * std::sin(2.0 * std::numbers::pi * strokeHz * since);
+        }
+        window[static_cast<std::size_t>(n)] = static_cast<float>(x);
+    }
+    return window;
+}
+
+TEST(OnsetSearch, AStrokeOnARingIsPlacedWhereTheRingStopsForetellingIt)
+{
+    constexpr int strokeAt = 1900;
+    constexpr float rate = 44100.0f;
+    constexpr int halfMs = 22;
+    RingedOnset ringed;
+    // The sooner after the stroke the window ends, the less of the stroke's peak the level search sees, and the
+    // earlier a crossing of the ring it takes; a fill's windows may end 50 samples after a stroke.
+    for (const int length : {2304, strokeAt + 120, strokeAt + 50}) {
+        const auto window = strokeOnRing(0.3f, strokeAt, length);
+        const int level = findOnsetPeak(window, 0, true, rate);
+        if (length < 2304) {
+            EXPECT_LT(level, strokeAt - halfMs) << "without the predictor the ring's crossing is taken, " << length;
+        }
+        EXPECT_NEAR(ringed.place(window, level, 0, rate), strokeAt, 2) << length;
+    }
+}
+
+TEST(OnsetSearch, AStrokeOnNothingThatRingsKeepsItsOnsetToTheSample)
+{
+    constexpr int strokeAt = 1900;
+    constexpr float rate = 44100.0f;
+    RingedOnset ringed;
+    std::vector<float> noisy = strokeOnRing(0.0f, strokeAt, 2304);
+    std::uint32_t seed = 1;
+    for (int n = 0; n < strokeAt; ++n) {
+        seed = seed * 1664525u + 1013904223u;
+        noisy[static_cast<std::size_t>(n)] += 0.1f * (static_cast<float>(seed >> 8) / 16777216.0f - 0.5f);
+    }
+    for (const auto& window : {strokeOnRing(0.0f, strokeAt, 2304), noisy}) {
+        const int level = findOnsetPeak(window, 0, true, rate);
+        EXPECT_EQ(ringed.place(window, level, 0, rate), level);
+    }
+}
+
 TEST(OnsetSearch, AnswersWithItsLimitsWhenThereIsNothingToSearch)
 {
     const std::vector<float> tooShort(400, 1.0f);
