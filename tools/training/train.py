@@ -5,7 +5,11 @@
 
 A run keeps its state in FOLDER/NETWORK.pt, resumes from it when started again, and ends by writing the checkpoint
 FOLDER/NETWORK.ckpt for data/kit-model. `--start-from` begins a network's first run from the weights of a checkpoint
-instead of at random (a separator's optimizer state and training-only onset head start afresh).
+instead of at random (a separator's optimizer state and training-only onset head start afresh). Given several
+checkpoints that went on from the same network, it begins from their mean, tensor by tensor; with `--steps 0` an onset
+run then only chooses that mean's thresholds:
+
+    train.py onset FOLDER --steps 0 --start-from A.ckpt B.ckpt --separator SEPARATOR.ckpt
 """
 
 import argparse
@@ -72,11 +76,21 @@ def batches(examples, options, first_step, frames):
                for column in zip(*chosen)]
 
 
+def starting_tensors(paths):
+    """The mean, tensor by tensor, of checkpoints of one network: what one of them holds, if it is alone."""
+    each = [checkpoint.read(path) for path in paths]
+    shapes = {tensor_id: values.shape for tensor_id, values in each[0].items()}
+    for path, tensors in zip(paths[1:], each[1:]):
+        if {tensor_id: values.shape for tensor_id, values in tensors.items()} != shapes:
+            sys.exit(f"{path} does not hold the tensors of {paths[0]}")
+    return {tensor_id: np.mean([tensors[tensor_id] for tensors in each], axis=0) for tensor_id in shapes}
+
+
 def train(network, loss, examples, frames, options):
     optimizer, first_step = Optimizer(network), 0
     state_file = options.folder / f"{options.network}.pt"
     if options.start_from and not state_file.exists():
-        tensors = checkpoint.read(options.start_from)
+        tensors = starting_tensors(options.start_from)
         if options.network == "separator":
             network.continue_from(tensors)
         else:
@@ -111,7 +125,7 @@ def onset_loss(options):
     if not options.keep:
         return onset.loss
     teacher = onset.OnsetNetwork()
-    teacher.load_tensors(checkpoint.read(options.start_from))
+    teacher.load_tensors(starting_tensors(options.start_from))
     teacher.requires_grad_(False)
     return functools.partial(onset.loss, teacher=teacher, keep=options.keep)
 
@@ -156,7 +170,9 @@ def parse_options():
     parser.add_argument("--rooms", type=Path, default=Path("build/release/Resources/IR Files"),
                         help="a folder of impulse responses; without it, only made-up rooms")
     parser.add_argument("--float32", action="store_true", help="without bfloat16, for a processor that lacks it")
-    parser.add_argument("--start-from", type=Path, help="a checkpoint whose weights a new run begins with")
+    parser.add_argument("--start-from", type=Path, nargs="+",
+                        help="a checkpoint whose weights a new run begins with, or several fine-tunes of one network "
+                             "whose mean it begins with")
     options = parser.parse_args()
     if options.keep and not (options.network == "onset" and options.start_from):
         parser.error("--keep needs an onset network and --start-from")
