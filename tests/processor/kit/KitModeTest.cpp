@@ -402,6 +402,40 @@ TEST_F(KitModeTest, ABounceSoundsTheSameWhateverLengthTheHostsFirstBlockHas)
     }
 }
 
+// A take that begins in digital silence keeps its first hit whole, attack and all, whatever the host's block size:
+// the silence in which the lanes wait for the track is no stem missing, so nothing holds them out once it begins.
+TEST_F(KitModeTest, ATakeThatBeginsInSilenceSoundsTheSameAtAnyBlockSize)
+{
+    const auto sets = setForEachLane();
+    std::size_t latency = 0;
+    const auto render = [&](int frames) {
+        RunningInstance fresh;
+        auto& on = fresh.host;
+        on.restoreState(stateOf({parametersChunk({{"input.mode", 2.0f}}), laneSetsChunk(sets)}));
+        on.prepare(rate, frames, true);
+        on.playing = true;
+        on.positionSamples = 0;
+        latency = static_cast<std::size_t>(on.plugin().getLatencySamples());
+        Signal take = roundOfHits(rate);
+        take.resize(take.size() + latency);
+        return on.bounce(take).channels[0];
+    };
+    const auto firstHit = [&](const Signal& output) {
+        const auto kickAt = latency + static_cast<std::size_t>(hitSample(0, rate));
+        return std::span(output).subspan(kickAt - static_cast<std::size_t>(0.01 * rate),
+                                         static_cast<std::size_t>(0.05 * rate));
+    };
+
+    const auto expected = render(64);
+    ASSERT_GT(peak(firstHit(expected)), 0.01f);
+    for (const int frames : {1536, 4096}) {
+        SCOPED_TRACE(frames);
+        const auto rendered = render(frames);
+        EXPECT_LT(errorDb(firstHit(rendered), firstHit(expected)), -120.0);
+        EXPECT_LT(errorDb(rendered, expected), -120.0);
+    }
+}
+
 // On a busy machine each step of the models' loading takes its seconds: all of them together take longer than the
 // separator's patience, each of them far less. The bounce waits them out and sounds as it does at rest. A machine on
 // which the loading stands still for longer than the patience gets a bounce without the stems, and the log says so.
