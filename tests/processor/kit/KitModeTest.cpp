@@ -365,8 +365,7 @@ TEST_F(KitModeTest, AStrokeInTheHostsLatencyFillIsInTheExport)
 
 // A host may begin a bounce with a short block, as long as its latency leaves of its block size: Ardour's exports of one
 // session begin with one length one time and another the next. The separator's silence before the song is the same
-// all the same, so the song falls among its hops as it always does, and every hit sounds alike. (The lanes take over
-// from the input at the edge of a block near the first hit, so the comparison begins after it.)
+// all the same, so the song falls among its hops as it always does, and every hit sounds alike.
 TEST_F(KitModeTest, ABounceSoundsTheSameWhateverLengthTheHostsFirstBlockHas)
 {
     const auto sets = setForEachLane();
@@ -389,15 +388,12 @@ TEST_F(KitModeTest, ABounceSoundsTheSameWhateverLengthTheHostsFirstBlockHas)
     };
 
     const auto expected = render(*this, blockSize);
-    const auto afterFirstHit = static_cast<std::size_t>(processor.getLatencySamples() +
-                                                        (firstHitSeconds + hitGapSeconds / 2) * rate);
-    const auto fromSecondHit = [&](const Rendered& rendered) { return std::span(rendered.channels[0]).subspan(afterFirstHit); };
-    ASSERT_GT(peak(fromSecondHit(expected)), 0.01f);
+    ASSERT_GT(peak(expected.channels[0]), 0.01f);
     for (const int firstFrames : {256, 272, 1}) {
         SCOPED_TRACE(firstFrames);
         RunningInstance fresh;
         const auto rendered = render(fresh, firstFrames);
-        EXPECT_LT(errorDb(fromSecondHit(rendered), fromSecondHit(expected)), -120.0);
+        EXPECT_LT(errorDb(rendered.channels[0], expected.channels[0]), -120.0);
         EXPECT_EQ(noteOnsOf(rendered.midi), noteOnsOf(expected.midi));
     }
 }
