@@ -17,6 +17,9 @@ struct LaneInputSet {
     bool rangeMode = false;    ///< the lanes hear stems, so the capture feed reports for the kit map
     bool captureOff = false;   ///< nothing of this block is to be captured
     bool modelFeed = true;     ///< the kit model listens to `mainIn`, `laneIn` and `kitBus`
+    /// The lanes are unfed only because the host sends silence after a jump, which is not the track yet: no stem is
+    /// missing.
+    bool awaitsAudio = false;
     ConstStereoSpan sparePair; ///< the input ahead of the separator's delay, for the kit model's side channel
     std::optional<core::PerLane<ConstStereoSpan>> extraPairs; ///< stems for the kit model to warm up on, unheard
     /// Proven +0 throughout by the input guard's scan, which the stages that would ask again rely on; false where

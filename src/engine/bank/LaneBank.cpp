@@ -194,7 +194,7 @@ void LaneBank::playAndMix(const LaneInputSet& inputs, bool kitMode, const BusSet
         feeds[index].silent =
             lane.renderPlayback(feeds[index].input, feeds[index].rendered, inputs.laneIn[index].empty());
     }
-    mixer.mix(feeds, {orSilence(inputs.mainIn, inputs.frames), inputs.mainSilent}, kitMode, out);
+    mixer.mix(feeds, {orSilence(inputs.mainIn, inputs.frames), inputs.mainSilent, inputs.awaitsAudio}, kitMode, out);
 }
 
 } // namespace bt6::engine

@@ -120,7 +120,7 @@ void BusMixer::mix(const core::PerLane<LaneFeed>& feeds, MixInput input, bool ki
     }
 
     if (kitMode)
-        applyKitFallback(feeds, dry, out);
+        applyKitFallback(feeds, dry, input.awaitsAudio, out);
     if (fade.isActive())
         applyOutputFade(out);
     silent = silent && !kitMode && !fade.isActive() && (masterRamp.restsAt(1.0f) || masterRamp.restsAt(0.0f));
@@ -216,8 +216,11 @@ void BusMixer::addDry(ConstStereoSpan dry, std::span<const float> dryShares, Ste
     out.add(ducked);
 }
 
-void BusMixer::applyKitFallback(const core::PerLane<LaneFeed>& feeds, ConstStereoSpan dry, const BusSet& out) noexcept
+void BusMixer::applyKitFallback(const core::PerLane<LaneFeed>& feeds, ConstStereoSpan dry, bool awaitsAudio,
+                                const BusSet& out) noexcept
 {
+    // Silence before the track starves the lanes while every stem is there. Taken for a miss, it would hold the lanes
+    // out for their look-ahead once the track begins, and with them the first hit's attack, placed ahead of its onset.
     if (std::ranges::any_of(feeds, &LaneFeed::fed)) {
         double originalEnergy = 0.0;
         for (std::size_t lane = 0; lane < channels.size(); ++lane) {
@@ -226,7 +229,7 @@ void BusMixer::applyKitFallback(const core::PerLane<LaneFeed>& feeds, ConstStere
                 originalEnergy += meanSquare(feeds[lane].input) * share * share;
         }
         fallback.stemsArrived(originalEnergy, dry);
-    } else {
+    } else if (!awaitsAudio) {
         fallback.stemsMissing(inputDelay.delay());
     }
 

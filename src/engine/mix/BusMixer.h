@@ -23,6 +23,7 @@ struct BusSet {
 struct MixInput {
     ConstStereoSpan signal;
     bool silent = false;
+    bool awaitsAudio = false; ///< see `LaneInputSet::awaitsAudio`
 };
 
 /// One lane as the mixer gets it.
@@ -77,7 +78,8 @@ private:
     std::span<const float> advanceDryFade(bool anyLaneActive, int frames) noexcept;
     bool mixLanes(const core::PerLane<LaneFeed>& feeds, std::span<const float> dryShares, const BusSet& out) noexcept;
     void addDry(ConstStereoSpan dry, std::span<const float> dryShares, StereoSpan out) noexcept;
-    void applyKitFallback(const core::PerLane<LaneFeed>& feeds, ConstStereoSpan dry, const BusSet& out) noexcept;
+    void applyKitFallback(const core::PerLane<LaneFeed>& feeds, ConstStereoSpan dry, bool awaitsAudio,
+                          const BusSet& out) noexcept;
     void applyOutputFade(const BusSet& out) noexcept;
     void meter(ConstStereoSpan out, bool knownSilent) noexcept;
     void noteDucking(int frames) noexcept;

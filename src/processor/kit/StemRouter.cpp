@@ -98,8 +98,10 @@ LaneInputSet StemRouter::stemInputs(const PipelineStep& step, bool stemsOk, cons
 {
     auto inputs = inputsFromStems(segment);
     const bool audible = (stemsOk || step.clearStems) && step.stemsAudible && !step.muteLaneFlags;
-    const bool fed = (audible || step.primedStart) && !segment.awaitsAudio();
+    const bool listens = audible || step.primedStart;
+    const bool fed = listens && !segment.awaitsAudio();
     inputs.laneFed.fill(fed);
+    inputs.awaitsAudio = listens && segment.awaitsAudio();
     inputs.captureOff = step.forceCaptureOff || (fed && (step.primedStart || segment.jumpPending));
     inputs.modelFeed = step.feedModel;
     if (step.holdStems)
@@ -114,6 +116,7 @@ LaneInputSet StemRouter::handBackInputs(const Segment& segment) noexcept
 {
     auto inputs = inputsFromStems(segment);
     inputs.laneFed.fill(!segment.awaitsAudio());
+    inputs.awaitsAudio = segment.awaitsAudio();
     inputs.captureOff = true;
     inputs.modelFeed = false;
     cacheMainInput(context, inputs.mainIn, segment.transport, !segment.jumpPending);

@@ -365,8 +365,7 @@ TEST_F(KitModeTest, AStrokeInTheHostsLatencyFillIsInTheExport)
 
 // A host may begin a bounce with a short block, as long as its latency leaves of its block size: Ardour's exports of one
 // session begin with one length one time and another the next. The separator's silence before the song is the same
-// all the same, so the song falls among its hops as it always does, and every hit sounds alike. (The lanes take over
-// from the input at the edge of a block near the first hit, so the comparison begins after it.)
+// all the same, so the song falls among its hops as it always does, and every hit sounds alike.
 TEST_F(KitModeTest, ABounceSoundsTheSameWhateverLengthTheHostsFirstBlockHas)
 {
     const auto sets = setForEachLane();
@@ -389,16 +388,47 @@ TEST_F(KitModeTest, ABounceSoundsTheSameWhateverLengthTheHostsFirstBlockHas)
     };
 
     const auto expected = render(*this, blockSize);
-    const auto afterFirstHit = static_cast<std::size_t>(processor.getLatencySamples() +
-                                                        (firstHitSeconds + hitGapSeconds / 2) * rate);
-    const auto fromSecondHit = [&](const Rendered& rendered) { return std::span(rendered.channels[0]).subspan(afterFirstHit); };
-    ASSERT_GT(peak(fromSecondHit(expected)), 0.01f);
+    ASSERT_GT(peak(expected.channels[0]), 0.01f);
     for (const int firstFrames : {256, 272, 1}) {
         SCOPED_TRACE(firstFrames);
         RunningInstance fresh;
         const auto rendered = render(fresh, firstFrames);
-        EXPECT_LT(errorDb(fromSecondHit(rendered), fromSecondHit(expected)), -120.0);
+        EXPECT_LT(errorDb(rendered.channels[0], expected.channels[0]), -120.0);
         EXPECT_EQ(noteOnsOf(rendered.midi), noteOnsOf(expected.midi));
+    }
+}
+
+// A take that begins in digital silence keeps its first hit whole, attack and all, whatever the host's block size:
+// the silence in which the lanes wait for the track is no stem missing, so nothing holds them out once it begins.
+TEST_F(KitModeTest, ATakeThatBeginsInSilenceSoundsTheSameAtAnyBlockSize)
+{
+    const auto sets = setForEachLane();
+    std::size_t latency = 0;
+    const auto render = [&](int frames) {
+        RunningInstance fresh;
+        auto& on = fresh.host;
+        on.restoreState(stateOf({parametersChunk({{"input.mode", 2.0f}}), laneSetsChunk(sets)}));
+        on.prepare(rate, frames, true);
+        on.playing = true;
+        on.positionSamples = 0;
+        latency = static_cast<std::size_t>(on.plugin().getLatencySamples());
+        Signal take = roundOfHits(rate);
+        take.resize(take.size() + latency);
+        return on.bounce(take).channels[0];
+    };
+    const auto firstHit = [&](const Signal& output) {
+        const auto kickAt = latency + static_cast<std::size_t>(hitSample(0, rate));
+        return std::span(output).subspan(kickAt - static_cast<std::size_t>(0.01 * rate),
+                                         static_cast<std::size_t>(0.05 * rate));
+    };
+
+    const auto expected = render(64);
+    ASSERT_GT(peak(firstHit(expected)), 0.01f);
+    for (const int frames : {1536, 4096}) {
+        SCOPED_TRACE(frames);
+        const auto rendered = render(frames);
+        EXPECT_LT(errorDb(firstHit(rendered), firstHit(expected)), -120.0);
+        EXPECT_LT(errorDb(rendered, expected), -120.0);
     }
 }
 
