@@ -114,5 +114,29 @@ TEST(DetectionPass, ChoosesTheSamplesThatTheLanePlaysLive)
     EXPECT_EQ(each(rig.triggers(), &PlanTrigger::sample), live) << "choosing one changes no other";
 }
 
+/// The vote runs on the session's own captures, which at these rates are decimated, against sets loaded for the
+/// session's rate.
+TEST(DetectionPass, TheVoteFollowsAnInvertedSnareOrTomAtTheHighRates)
+{
+    for (const int rate : {88200, 96000})
+        for (const auto drum : {drums::Drum::Snare, drums::Drum::Tom})
+            for (const float gain : {0.5f, -0.5f}) {
+                SessionRig rig(SessionRig::Source::File, rate);
+                rig.engine->exchangeLaneInstrument(
+                    rig.lane, drums::makeInstrument({.drum = drum, .bands = 5, .takes = 3, .sampleRate = rate,
+                                                     .bits = 24, .levelling = drums::Levelling::Attack},
+                                                    rate));
+                std::vector<drums::Note> notes;
+                for (int i = 0; i < 6; ++i)
+                    notes.push_back({0.25 + 0.5 * i, {.drum = drum, .force = 0.6f, .seed = 7}, gain});
+                rig.analyse(drums::renderTrack(notes, rate).mix);
+                rig.session.rebuildMap();
+                rig.runJobs();
+                const auto where = std::to_string(rate) + ' ' + std::to_string(static_cast<int>(drum)) + ' ' + std::to_string(gain);
+                ASSERT_EQ(rig.hits().size(), notes.size()) << where;
+                EXPECT_EQ(rig.engine->lane(rig.lane).chain.polarity.decision(), gain < 0.0f) << where;
+            }
+}
+
 } // namespace
 } // namespace bt6::test
