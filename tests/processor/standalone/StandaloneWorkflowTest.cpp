@@ -299,8 +299,8 @@ TEST_F(StandaloneRecording, AStateOfAnotherDrumTakesThisRecordingsHitsToItsLane)
     auto& otherContext = other->context();
     constexpr int kick = core::Lane::Kick;
     other->loadout().currentLane.setCurrentLane(kick);
-    ASSERT_EQ(other->standalone().standaloneLoadFile(writeRecording(scratchPath("kick.wav"), kickTake.mix, fileRate, 1)),
-              "");
+    ASSERT_EQ(
+        other->standalone().standaloneLoadFile(writeRecording(scratchPath("kick.wav"), kickTake.mix, fileRate, 1)), "");
     ASSERT_TRUE(pumpUntil([&] { return !other->standalone().standaloneFileStatus().busy; }));
     {
         const juce::ScopedLock state(otherContext.stateLock);
