@@ -44,8 +44,9 @@ fmt::ReadStatus SessionRestorer::applyState(fmt::ByteSpan block)
     const juce::ScopedLock lock(context.stateLock);
     {
         const auto batch = loadout.mapLink.batch();
+        const auto formerTrackLane = trackLane();
         restoreLoadout(*saved);
-        restoreTrackMap(*saved, mapVerdict);
+        restoreTrackMap(*saved, mapVerdict, formerTrackLane);
     }
     loadout.kitDetection.requestSnapshot();
     {
@@ -84,18 +85,31 @@ void SessionRestorer::restoreLoadout(const state::SessionState& saved)
     loadout.mapLink.pushLaneSettings();
 }
 
-void SessionRestorer::restoreTrackMap(const state::SessionState& saved, SavedTrackMap::Verdict verdict)
+void SessionRestorer::restoreTrackMap(const state::SessionState& saved, SavedTrackMap::Verdict verdict,
+                                      std::optional<int> formerTrackLane)
 {
     // The standalone program goes on working on the recording that it has open, and the hits of another are not
     // drawn, played or exported over it.
     if (const auto recording = loadedRecording();
         verdict == SavedTrackMap::Verdict::Usable && recording && SavedTrackMap::isOfAnotherTrack(saved, *recording))
         verdict = SavedTrackMap::Verdict::Absent;
-    if (trackMap.restore(saved, verdict) && context.extensions.ara)
-        context.extensions.ara->mapWasRestored();
+    if (trackMap.restore(saved, verdict)) {
+        if (context.extensions.ara)
+            context.extensions.ara->mapWasRestored();
+    } else if (const auto lane = trackLane(); formerTrackLane && lane) {
+        // The hits kept belong to the one drum of the track, which is the state's lane now, as when a lane is chosen.
+        context.map.swapLanes(*formerTrackLane, *lane);
+    }
     loadout.currentLane.updateActiveLanes();
     loadout.mapLink.applyEnvelopeSettings();
     loadout.mapLink.rebuild();
+}
+
+std::optional<int> SessionRestorer::trackLane() const
+{
+    if (loadout.modes.inputModeIsAllLanes())
+        return std::nullopt;
+    return context.currentLane;
 }
 
 std::optional<SavedTrackMap::Track> SessionRestorer::loadedRecording() const

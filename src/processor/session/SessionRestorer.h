@@ -21,7 +21,10 @@ public:
 
 private:
     void restoreLoadout(const state::SessionState& saved);
-    void restoreTrackMap(const state::SessionState& saved, SavedTrackMap::Verdict verdict);
+    void restoreTrackMap(const state::SessionState& saved, SavedTrackMap::Verdict verdict,
+                         std::optional<int> formerTrackLane);
+    /// The lane whose hits are the track's, when one drum is replaced.
+    std::optional<int> trackLane() const;
     std::optional<SavedTrackMap::Track> loadedRecording() const;
     void forgetPlayback();
     void adoptRecords(const state::SessionState& saved);

@@ -290,6 +290,51 @@ TEST_F(StandaloneRecording, AStateOfAnotherRecordingLeavesThisOnesHitsAlone)
     EXPECT_EQ(context.map.store.trackMap.edits, edited);
 }
 
+// A state saved on another drum's lane brings that lane and its set; the open recording's hits move to that lane with
+// it, as they do when the lane is chosen by hand, and its edits stay.
+TEST_F(StandaloneRecording, AStateOfAnotherDrumTakesThisRecordingsHitsToItsLane)
+{
+    const auto kickTake = drums::renderTrack(drums::pulse({.drum = drums::Drum::Kick}, 4, 0.6), fileRate, 2.9);
+    const auto other = makeStandaloneInstance();
+    auto& otherContext = other->context();
+    constexpr int kick = core::Lane::Kick;
+    other->loadout().currentLane.setCurrentLane(kick);
+    ASSERT_EQ(
+        other->standalone().standaloneLoadFile(writeRecording(scratchPath("kick.wav"), kickTake.mix, fileRate, 1)), "");
+    ASSERT_TRUE(pumpUntil([&] { return !other->standalone().standaloneFileStatus().busy; }));
+    {
+        const juce::ScopedLock state(otherContext.stateLock);
+        ASSERT_EQ(other->loadout()
+                      .loader.loadQubNow(kick, drums::writeSet(scratchPath("Kick.qub"), {.drum = drums::Drum::Kick}))
+                      .error,
+                  "");
+    }
+    juce::MemoryBlock kickState;
+    other->getStateInformation(kickState);
+
+    const auto own = hitPositions();
+    ASSERT_EQ(own.size(), track.notes.size());
+    {
+        const juce::ScopedLock lock(context.stateLock);
+        context.map.edits.removeExactHitEdit(lane, own[2]);
+    }
+    const auto edited = context.map.store.trackMap.edits;
+    ASSERT_FALSE(edited.empty());
+
+    processor->setStateInformation(kickState.getData(), static_cast<int>(kickState.getSize()));
+    ASSERT_EQ(context.currentLane, kick);
+    EXPECT_NE(context.engine.laneInstrument(kick), nullptr) << "the state brings its sound";
+    std::vector<std::int64_t> onKick;
+    for (const auto& hit : context.map.store.trackMap.hitsIn(kick))
+        onKick.push_back(hit.position);
+    EXPECT_EQ(onKick, own);
+    EXPECT_TRUE(context.map.store.trackMap.laneEnabled[kick]);
+    const auto& edits = context.map.store.trackMap.edits;
+    EXPECT_EQ(edits.size(), edited.size());
+    EXPECT_TRUE(std::ranges::all_of(edits, [](const map::HitEdit& edit) { return edit.lane == kick; }));
+    EXPECT_EQ(context.map.store.trackMap.timelineLength, static_cast<std::int64_t>(track.mix.size()));
+}
+
 // The program keeps the session and the recording's path; started again with or without the device, it restores the
 // one, loads the other at the rate it runs at now and analyses it afresh. A hit taken out by the similar-hit commands
 // stays out, as one taken out near a position does.
