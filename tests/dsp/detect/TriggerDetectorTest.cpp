@@ -289,6 +289,38 @@ TEST(Al6, SixFailuresInARowLatchTheFallbackUnlessQuickAlignIsOn)
     EXPECT_EQ(detector.lastMeasure().status, MatchMethod::ShortCorrelation);
 }
 
+TEST(Al6, AHitTooUnlikeItsSampleOnARingingTomIsPlacedAtItsStroke)
+{
+    // A tom struck while a louder one still rings, and a sample too unlike it to match: the hit is placed by its
+    // onset, which the level search alone takes at the ring's own crossing a cycle before the stroke.
+    const auto sample = sampleOf(Drum::HiHat);
+    for (const auto& [ringingHz, struckHz] :
+         {std::pair{drums::floorTomHz, drums::floorTomHz}, std::pair{drums::floorTomHz, drums::highTomHz}})
+        for (const double afterMs : {150.0, 200.0}) {
+            const std::vector<drums::Note> notes{
+                {0.25, {.drum = Drum::Tom, .force = 0.95f, .pitchHz = ringingHz}},
+                {0.25 + afterMs / 1000.0, {.drum = Drum::Tom, .force = 0.8f, .pitchHz = struckHz}}};
+            const auto track = drums::renderTrack(notes, 44100.0, 1.5);
+            const auto what = std::to_string(struckHz) + " Hz on " + std::to_string(ringingHz) + " Hz after " +
+                              std::to_string(afterMs) + " ms";
+            const auto run = test::runTracker(test::fullTracker(44100.0, dsp::defaultThreshold), track.mix);
+            const auto played = track.onsets(Drum::Tom);
+            ASSERT_EQ(run.accepted.size(), played.size()) << what;
+
+            Al6 detector;
+            detector.configure(test::fullDetector(44100.0), 1);
+            const int attack = detector.decimationFactor() * test::learnMono(detector, 0, sample).attackIndex;
+            for (std::size_t i = 0; i < played.size(); ++i) {
+                const auto& capture = run.accepted[i];
+                const auto measure = detector.measureHit(capture.samples, 0, capture.position);
+                detector.acceptLastHit();
+                ASSERT_TRUE(measure.fallback) << what << ", stroke " << i;
+                EXPECT_NEAR(capture.start + measure.offset + attack, played[i], 0.0005 * 44100)
+                    << what << ", stroke " << i;
+            }
+        }
+}
+
 TEST(Al6, SearchStarts20MillisecondsAfterTheAcceptedOnset)
 {
     const auto sample = sampleOf(Drum::Snare);
