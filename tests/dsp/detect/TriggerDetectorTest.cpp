@@ -3,6 +3,7 @@
 #include "drums/Track.h"
 #include "dsp/resample/Resampler.h"
 #include "support/AllocationGuard.h"
+#include "support/RingingToms.h"
 #include "support/Signals.h"
 #include "support/TrackerRuns.h"
 
@@ -291,18 +292,15 @@ TEST(Al6, SixFailuresInARowLatchTheFallbackUnlessQuickAlignIsOn)
 
 TEST(Al6, AHitTooUnlikeItsSampleOnARingingTomIsPlacedAtItsStroke)
 {
-    // A tom struck while a louder one still rings, and a sample too unlike it to match: the hit is placed by its
-    // onset, which the level search alone takes at the ring's own crossing a cycle before the stroke.
+    // A sample too unlike the toms to match: each hit is placed by its onset, which on the ring the level search
+    // alone takes at the ring's own crossing a cycle before the stroke.
     const auto sample = sampleOf(Drum::HiHat);
     for (const auto& [ringingHz, struckHz] :
          {std::pair{drums::floorTomHz, drums::floorTomHz}, std::pair{drums::floorTomHz, drums::highTomHz}})
         for (const double afterMs : {150.0, 200.0}) {
-            const std::vector<drums::Note> notes{
-                {0.25, {.drum = Drum::Tom, .force = 0.95f, .pitchHz = ringingHz}},
-                {0.25 + afterMs / 1000.0, {.drum = Drum::Tom, .force = 0.8f, .pitchHz = struckHz}}};
-            const auto track = drums::renderTrack(notes, 44100.0, 1.5);
-            const auto what = std::to_string(struckHz) + " Hz on " + std::to_string(ringingHz) + " Hz after " +
-                              std::to_string(afterMs) + " ms";
+            const test::RingingToms toms{ringingHz, struckHz, afterMs};
+            const auto track = toms.render();
+            const auto what = toms.what();
             const auto run = test::runTracker(test::fullTracker(44100.0, dsp::defaultThreshold), track.mix);
             const auto played = track.onsets(Drum::Tom);
             ASSERT_EQ(run.accepted.size(), played.size()) << what;
