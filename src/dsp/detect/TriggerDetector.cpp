@@ -121,6 +121,8 @@ HitMeasure Al6::measureHit(std::span<const float> window, int referenceIndex, st
         trace.altOffset -= traced.carriedSamples;
         trace.fraction = 0.0f;
         trace.correction = attackOffset(referenceIndex);
+        if (aligns)
+            trace.onsetOffset = decimationFactor() * strokeOnset(search);
     } else {
         trace.onsetOffset = 0;
         trace.correction = -trace.matchOffset;
@@ -144,7 +146,7 @@ RefineResult Al6::refineOnset(std::span<const float> window, int referenceIndex,
     const Search search = searchOnset(window, windowEnd, referenceIndex);
     const MatchResult match = matchReference(search, referenceIndex);
     if (!quickAlign() && (isPoor(100.0f * match.strength) || config.forceFallback))
-        return {decimationFactor() * search.onset - attackOffset(referenceIndex), 0.0f, match.strength, true,
+        return {decimationFactor() * strokeOnset(search) - attackOffset(referenceIndex), 0.0f, match.strength, true,
                 match.correlation};
     return atInputRate(match, decimationFactor());
 }
@@ -199,6 +201,13 @@ Al6::Search Al6::searchOnset(std::span<const float> window, std::int64_t windowE
             .onset = searched.repeats(window, start, scaled, analysisRate())
                          ? searched.onset
                          : dsp::findOnsetPeak(window, start, scaled, analysisRate())};
+}
+
+/// A hit placed by its onset rather than by its match: on the last hit's ring the level search may take the ring's
+/// own crossing a cycle early, so the stroke is placed where the ring stops foretelling it.
+int Al6::strokeOnset(const Search& search) noexcept
+{
+    return ringedOnset.place(search.window, search.onset, search.start, analysisRate());
 }
 
 bool Al6::negatesCorrelated(std::span<const float> window, std::int64_t windowEnd, int referenceIndex) const noexcept

@@ -2,6 +2,7 @@
 
 #include "dsp/detect/DetectorSettings.h"
 #include "dsp/detect/HitMeasure.h"
+#include "dsp/detect/OnsetSearch.h"
 #include "dsp/detect/TrackerRecords.h"
 #include "dsp/detect/align/HitAligner.h"
 #include "dsp/detect/align/OnsetMatcher.h"
@@ -114,6 +115,7 @@ private:
     /// Whether matching the window, searched as it would be now, would repeat the last correlated alignment negated.
     bool negatesCorrelated(std::span<const float> window, std::int64_t windowEnd, int referenceIndex) const noexcept;
     MatchResult matchReference(const Search& search, int referenceIndex) noexcept;
+    int strokeOnset(const Search& search) noexcept;
     Traced traceAlignment(const Search& search, int referenceIndex) noexcept;
     Traced traceCorrelation(const Search& search, int referenceIndex) noexcept;
     bool countMatch(bool failed) noexcept;
@@ -121,6 +123,7 @@ private:
     DetectorSettings config;
     OnsetMatcher analysis;
     HitAligner buffers;
+    dsp::RingedOnset ringedOnset;
     std::vector<ReferenceInfo> referenceInfos;
     MeasureTrace trace;
     /// The part of the window that the last alignment matched, kept until the record's envelope onset is read.

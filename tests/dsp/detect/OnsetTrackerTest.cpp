@@ -4,6 +4,7 @@
 #include "dsp/detect/OnsetSearch.h"
 #include "support/AllocationGuard.h"
 #include "support/PartsWithBleed.h"
+#include "support/RingingToms.h"
 #include "support/Signals.h"
 #include "support/TrackerRuns.h"
 
@@ -320,26 +321,16 @@ TEST(OnsetTracker, BleedOnASofterStrokesTailIsNoStrokeOfIt)
 
 TEST(OnsetTracker, AStrokeOnARingingTomIsPlacedAtItsOwnStart)
 {
-    // A tom struck again while the last stroke, of the same tom or a lower one, still rings well over a quarter of the
-    // new stroke's peak: the level search alone takes the ring's own crossing a cycle before the stroke.
-    struct Case {
-        float ringingHz;
-        float struckHz;
-        double afterMs;
-    };
-    std::vector<Case> cases;
+    // The level search alone takes the ring's own crossing a cycle before the stroke.
+    std::vector<test::RingingToms> cases;
     for (const auto& [ringingHz, struckHz] : {std::pair{drums::floorTomHz, drums::floorTomHz},
                                               std::pair{drums::midTomHz, drums::midTomHz},
                                               std::pair{drums::floorTomHz, drums::highTomHz}})
         for (const double afterMs : {120.0, 150.0, 170.0, 200.0, 240.0})
             cases.push_back({ringingHz, struckHz, afterMs});
-    for (const auto& [ringingHz, struckHz, afterMs] : cases) {
-        const std::vector<drums::Note> notes{
-            {0.25, {.drum = Drum::Tom, .force = 0.95f, .pitchHz = ringingHz}},
-            {0.25 + afterMs / 1000.0, {.drum = Drum::Tom, .force = 0.8f, .pitchHz = struckHz}}};
-        const auto track = drums::renderTrack(notes, 44100.0, 1.5);
-        const auto what = std::to_string(struckHz) + " Hz on " + std::to_string(ringingHz) + " Hz after " +
-                          std::to_string(afterMs) + " ms";
+    for (const auto& toms : cases) {
+        const auto track = toms.render();
+        const auto what = toms.what();
         const auto onsets = onsetsOf(runTracker(fullTracker(44100.0, defaultThreshold), track.mix).accepted);
         const auto played = track.onsets(Drum::Tom);
         ASSERT_EQ(onsets.size(), played.size()) << what;

@@ -3,6 +3,7 @@
 #include "drums/Track.h"
 #include "dsp/resample/Resampler.h"
 #include "support/AllocationGuard.h"
+#include "support/RingingToms.h"
 #include "support/Signals.h"
 #include "support/TrackerRuns.h"
 
@@ -287,6 +288,35 @@ TEST(Al6, SixFailuresInARowLatchTheFallbackUnlessQuickAlignIsOn)
     EXPECT_FALSE(quick.fallback);
     EXPECT_EQ(quick.offset, byOnset.offset);
     EXPECT_EQ(detector.lastMeasure().status, MatchMethod::ShortCorrelation);
+}
+
+TEST(Al6, AHitTooUnlikeItsSampleOnARingingTomIsPlacedAtItsStroke)
+{
+    // A sample too unlike the toms to match: each hit is placed by its onset, which on the ring the level search
+    // alone takes at the ring's own crossing a cycle before the stroke.
+    const auto sample = sampleOf(Drum::HiHat);
+    for (const auto& [ringingHz, struckHz] :
+         {std::pair{drums::floorTomHz, drums::floorTomHz}, std::pair{drums::floorTomHz, drums::highTomHz}})
+        for (const double afterMs : {150.0, 200.0}) {
+            const test::RingingToms toms{ringingHz, struckHz, afterMs};
+            const auto track = toms.render();
+            const auto what = toms.what();
+            const auto run = test::runTracker(test::fullTracker(44100.0, dsp::defaultThreshold), track.mix);
+            const auto played = track.onsets(Drum::Tom);
+            ASSERT_EQ(run.accepted.size(), played.size()) << what;
+
+            Al6 detector;
+            detector.configure(test::fullDetector(44100.0), 1);
+            const int attack = detector.decimationFactor() * test::learnMono(detector, 0, sample).attackIndex;
+            for (std::size_t i = 0; i < played.size(); ++i) {
+                const auto& capture = run.accepted[i];
+                const auto measure = detector.measureHit(capture.samples, 0, capture.position);
+                detector.acceptLastHit();
+                ASSERT_TRUE(measure.fallback) << what << ", stroke " << i;
+                EXPECT_NEAR(capture.start + measure.offset + attack, played[i], 0.0005 * 44100)
+                    << what << ", stroke " << i;
+            }
+        }
 }
 
 TEST(Al6, SearchStarts20MillisecondsAfterTheAcceptedOnset)
