@@ -12,8 +12,9 @@ public:
         int lag = 0; ///< positive when the hit comes later than the reference
         float fraction = 0.0f;
         float strength = 0.0f; ///< 0..1
-        /// The strength of the best lag within about 2 ms, before it is followed up its peak. Half a cycle of a
-        /// drum's body lies further out, so this is where the two polarities of a hit can be told apart.
+        /// The strength of the best lag within about 2 ms, before it is followed up its peak: where the two
+        /// polarities of a hit are told apart. The range spans about 4 ms, so half a cycle of a body above about
+        /// 115 Hz (a snare's, a high tom's) fits within it, and there both polarities can find a peak.
         float nearStrength = 0.0f;
     };
 
