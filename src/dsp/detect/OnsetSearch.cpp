@@ -222,6 +222,24 @@ int scaledLength(int referenceLength, float rate) noexcept
     return std::max(1, roundHalfUp(static_cast<double>(rate) / referenceRate * referenceLength));
 }
 
+/// The ring fitted before a level onset, in samples of the window.
+struct FitSpan {
+    int begin = 0;
+    int end = 0;
+
+    bool holdsEnoughRing(float rate) const noexcept
+    {
+        return end - begin >= roundHalfUp(shortestRingFitSeconds * rate);
+    }
+};
+
+/// As much of the `ringFitSeconds` that end `ringLead` before `onset` as lies after the last stroke's attack.
+FitSpan ringFitSpan(int onset, int earliest, float rate) noexcept
+{
+    const int end = onset - scaledLength(ringLead, rate);
+    return {std::max({end - roundHalfUp(ringFitSeconds * rate), earliest + ringOrder, 0}), end};
+}
+
 } // namespace
 
 /// The fitted ring and the spans around the level onset, in samples of the window.
@@ -238,14 +256,14 @@ int RingedOnset::place(std::span<const float> samples, int onset, int earliest, 
 {
     const int count = static_cast<int>(std::ssize(samples));
     Spans spans;
-    spans.fitEnd = onset - scaledLength(ringLead, rate);
-    spans.fitBegin = std::max({spans.fitEnd - roundHalfUp(ringFitSeconds * rate), earliest + ringOrder, 0});
+    const FitSpan fitted = ringFitSpan(onset, earliest, rate);
+    spans.fitBegin = fitted.begin;
+    spans.fitEnd = fitted.end;
     spans.lookAhead = scaledLength(ringLookAhead, rate);
     spans.end = std::min(onset + spans.lookAhead, count);
     spans.hold = scaledLength(holdLength, rate);
     spans.tolerance = scaledLength(sameOnset, rate);
-    if (spans.fitEnd - spans.fitBegin < roundHalfUp(shortestRingFitSeconds * rate) ||
-        spans.end - onset <= spans.hold + spans.tolerance ||
+    if (!fitted.holdsEnoughRing(rate) || spans.end - onset <= spans.hold + spans.tolerance ||
         spans.end - spans.fitBegin > capacity || spans.lookAhead > capacity)
         return onset;
 
@@ -260,6 +278,11 @@ int RingedOnset::place(std::span<const float> samples, int onset, int earliest, 
         return onset;
     const int found = footOfStroke(samples, onset, step, spans);
     return std::abs(found - onset) <= spans.tolerance ? onset : found;
+}
+
+bool RingedOnset::readsRing(int onset, int earliest, float rate) noexcept
+{
+    return ringFitSpan(onset, earliest, rate).holdsEnoughRing(rate);
 }
 
 /// Where the prediction error first steps out of the ring's own and holds, from the fit's end on; -1 where it

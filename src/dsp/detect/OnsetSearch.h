@@ -46,6 +46,10 @@ public:
     /// last stroke has had its attack. The windows are stated at `referenceRate` and follow `rate`.
     int place(std::span<const float> samples, int onset, int earliest, float rate) noexcept;
 
+    /// Whether enough samples lie between `earliest` and `onset` for `place` to fit a ring to them. Where too few do,
+    /// it leaves the onset as it is, whatever rings.
+    static bool readsRing(int onset, int earliest, float rate) noexcept;
+
 private:
     struct Spans;
 

@@ -170,7 +170,7 @@ std::optional<HitRecord> TriggerScan::measureOnset(const OnsetRecord& onset, Hit
     chain.noteHitAt(hit.hitPos);
     if (!chooseSample(hit, edits))
         return std::nullopt;
-    chain.align(hit, onset.window, onset.searched);
+    chain.align(hit, onset.window, onset.searched, onset.reach);
     return hit;
 }
 
