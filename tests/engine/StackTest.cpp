@@ -117,7 +117,8 @@ TEST(Stack, CopiesOfOneSetPlaceAFillOnItsOwnRingAlike)
     const std::array pitches{drums::floorTomHz, drums::midTomHz, drums::highTomHz};
     for (int stroke = 0; stroke < 24; ++stroke)
         fill.push_back({0.25 + 0.125 * stroke + 0.002 * (stroke % 5),
-                        {.drum = Drum::Tom, .force = 0.95f - 0.1f * static_cast<float>(stroke % 4),
+                        {.drum = Drum::Tom,
+                         .force = 0.95f - 0.1f * static_cast<float>(stroke % 4),
                          .pitchHz = pitches[static_cast<std::size_t>(stroke) % pitches.size()]}});
     const auto input = drums::renderTrack(fill, 44100, 4.0).mix;
     EngineRig alone, stacked;
