@@ -177,6 +177,24 @@ TEST(Replacement, AQuietSnareThatRingsIsTakenTheWayUpItsAttackIs)
         }
 }
 
+/// Hi-hat bleed before the first snare matches the set neither way up, so it must not decide for the snare.
+TEST(Replacement, BleedBeforeTheFirstHitLeavesThePolarityToTheHit)
+{
+    const auto hat = drums::render({.drum = Drum::HiHat, .force = 0.5f, .seed = 3}, 44100);
+    const float snareGain = -std::pow(10.0f, -25.0f / 20.0f) / peak(snare);
+    const float hatGain = std::pow(10.0f, -45.0f / 20.0f) / peak(hat);
+    Signal bleed(44100);
+    for (const std::int64_t at : {5000, 11025, 16000, 27000})
+        mixInto(bleed, hat, at, hatGain);
+    EXPECT_EQ(polarityAfter(bleed, true), std::nullopt);
+
+    auto take = bleed;
+    take.resize(88200);
+    for (const std::int64_t at : {33075, 55125, 77175})
+        mixInto(take, snare, at, snareGain);
+    EXPECT_EQ(polarityAfter(take, true), true);
+}
+
 TEST(Replacement, RendersRepeatBitForBitAndAnExportLeavesNoTrace)
 {
     const auto input = drums::renderTrack(drums::snarePart(1, 140.0), 44100, 2.5).mix;
