@@ -56,9 +56,10 @@ void TriggerRule::push(float sample, std::int64_t time, bool inHit) noexcept
 {
     floorNow = followsLane(threshold) ? floorOf(threshold, lane.at(time)) : threshold;
     const bool hitSounds = inHit || aftermath.holdLeft > 0;
-    body.push(sample, time, !hitSounds);
+    const bool floorsStand = inHit || aftermath.floorStillLeft > 0;
+    body.push(sample, time, !floorsStand);
     if (preset.hasClickBand()) {
-        click.push(sample, time, !hitSounds);
+        click.push(sample, time, !floorsStand);
         updateArm(time);
     }
     updateAftermath(hitSounds);
@@ -87,6 +88,7 @@ void TriggerRule::endHit(int deadTime) noexcept
 {
     aftermath.deadTimeLeft = deadTime;
     aftermath.holdLeft = timing.hold;
+    aftermath.floorStillLeft = timing.floorStill;
 }
 
 std::optional<std::int64_t> TriggerRule::announcedOnset(std::int64_t time) const noexcept
@@ -112,7 +114,7 @@ void TriggerRule::updateArm(std::int64_t time) noexcept
 
 void TriggerRule::updateAftermath(bool followsPeaks) noexcept
 {
-    auto& [fastPeak, slowPeak, holdLeft, deadTimeLeft] = aftermath;
+    auto& [fastPeak, slowPeak, holdLeft, deadTimeLeft, floorStillLeft] = aftermath;
     fastPeak = flushDenormal(fastPeak * fastDecay);
     slowPeak = flushDenormal(slowPeak * slowDecay);
     if (followsPeaks && body.magnitude() > fastPeak) {
@@ -121,6 +123,7 @@ void TriggerRule::updateAftermath(bool followsPeaks) noexcept
     }
     holdLeft = std::max(holdLeft - 1, 0);
     deadTimeLeft = std::max(deadTimeLeft - 1, 0);
+    floorStillLeft = std::max(floorStillLeft - 1, 0);
 }
 
 /// The envelope's peak over each of the two windows that end `exclude` samples ago gives the ring's decay, and that

@@ -24,7 +24,7 @@ public:
     /// Whether the sample just pushed begins a hit.
     bool fires(float sample, std::int64_t time) const noexcept;
 
-    /// Starts the dead time and the hold.
+    /// Starts the dead time, the hold and the floors' stillness.
     void endHit(int deadTime) noexcept;
 
     /// A hit that began at `onset` reached `peak`.
@@ -52,6 +52,7 @@ private:
         float slowPeak = 0.0f;
         int holdLeft = 0;
         int deadTimeLeft = 0;
+        int floorStillLeft = 0;
     };
 
     void updateArm(std::int64_t time) noexcept;
