@@ -76,6 +76,26 @@ TEST(EnvelopeTrigger, FindsTheSameHitsAtAnyRecordingLevel)
     }
 }
 
+TEST(EnvelopeTrigger, HearsAKickOrTomStroke15DbUnderALoudOneAtTheFloorThatFollowsTheDrum)
+{
+    // The click band of a kick or tom carries a small share of the level that its own band carries, so each band's
+    // floor lies 18 dB under the loudest strokes as that band heard them.
+    for (const Drum drum : {Drum::Kick, Drum::Tom}) {
+        SCOPED_TRACE(testing::Message() << "drum " << static_cast<int>(drum));
+        std::vector<drums::Note> notes;
+        for (int i = 0; i < 4; ++i) {
+            notes.push_back({0.25 + 0.6 * i, {.drum = drum, .force = 1.0f}});
+            notes.push_back({0.5 + 0.6 * i, {.drum = drum, .force = 0.5f}});
+        }
+        const auto track = drums::renderTrack(notes, 44100.0, 3.0);
+        const auto played = track.onsets();
+        const auto hits = runTrigger(liveTrigger(44100.0, static_cast<int>(drum), defaultThreshold), track.mix).hits;
+        ASSERT_EQ(hits.size(), played.size());
+        for (std::size_t i = 0; i < played.size(); ++i)
+            EXPECT_NEAR(hits[i].onset, played[i], 0.003 * 44100);
+    }
+}
+
 TEST(EnvelopeTrigger, HearsAStrokeOnARingButNotTheRingsOwnWobble)
 {
     // A snare's noisy tail, 10 dB under its stroke 57 ms on, rises 3 dB over its decay for a moment; a soft stroke
