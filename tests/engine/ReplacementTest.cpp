@@ -82,6 +82,22 @@ TEST_P(ReplacementAt, TheTracksOwnSampleCancelsTheInput)
 INSTANTIATE_TEST_SUITE_P(RatesAndBlocks, ReplacementAt,
                          testing::Combine(testing::Values(44100, 48000, 96000), testing::Values(16, 441, 4096)));
 
+// At 22.05 kHz the analysis window outlasts the look-ahead. A hit that no sample matches is placed by its onset in
+// the window, which the budget must not push a whole shortfall later.
+TEST(Replacement, AHitPlacedByItsOnsetIsOnTimeWhereTheWindowOutlastsTheLookAhead)
+{
+    for (const int rate : {22050, 44100}) {
+        EngineRig rig(rate, 256);
+        rig.load(struckTone(150.0, 0.2, rate));
+        const auto onsets = spreadOnsets(6, rate);
+        rig.render(trackOf(shortStroke(Drum::Snare, rate), onsets, onsets.back() + rate / 2));
+
+        ASSERT_EQ(rig.played.size(), onsets.size()) << rate;
+        for (std::size_t i = 0; i < onsets.size(); ++i)
+            EXPECT_NEAR(rig.played[i].frame, onsets[i] + rig.engine->latency(), rate / 1000) << rate << " hit " << i;
+    }
+}
+
 TEST(Replacement, AnInvertedInputIsFollowed)
 {
     const auto input = trackOf(snare, spreadOnsets(4, 44100), 66150, -0.8f);

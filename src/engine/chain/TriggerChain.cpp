@@ -265,9 +265,7 @@ void TriggerChain::align(HitRecord& hit, std::span<const float> window, detect::
     hit.match = {match.offset, match.fraction, match.quality, match.fallback};
     hit.alignShift = with.lastOnsetOffset();
     hit.sampleOnset = with.lastCorrection();
-    hit.alignedPos = hit.hitPos + hit.alignShift;
-    hit.delayUsed = scheduler.delayFor(hit.sampleOnset);
-    hit.playPos = hit.alignedPos + hit.delayUsed;
+    scheduler.place(hit, scheduler.extraDelay);
 }
 
 void TriggerChain::probePolarity(std::span<const float> window, int sampleId, std::int64_t position) noexcept

@@ -96,7 +96,7 @@ void SlotChain::confirmMeasured(HitRecord hit, std::span<const float> window, st
 {
     chain.align(hit, window);
     if (fullLookahead)
-        hit.playPos = hit.alignedPos + chain.scheduler.budgetFor(hit.sampleOnset);
+        hit.playPos = chain.scheduler.startWithBudget(hit);
     startNoEarlierThan(hit, startFloor);
     chain.scheduler.submit(hit);
 }
