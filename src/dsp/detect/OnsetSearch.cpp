@@ -24,6 +24,9 @@ constexpr float quietBefore = 0.6f;
 /// burst. Where it falls back by a quarter it was another sound, another drum's or the last stroke's, that died away
 /// first.
 constexpr float heldIntoAttack = 0.75f;
+/// A half-wave that comes to the quarter before an attack begins its stroke where it stands this many times over the
+/// loudest of what sounded before it.
+constexpr float clearOfBefore = 3.0f;
 
 int footOfRise(std::span<const float> samples, int index, int earliest, float peak) noexcept
 {
@@ -59,6 +62,37 @@ public:
         return risesWithoutFallingBack(samples, crossing, sustained)
                    ? standsOut(footOfRise(samples, crossing, earliest, peak))
                    : Verdict::NoAttack;
+    }
+
+    /// The onset of the attack whose rising crossing is `crossing`: the foot of its rise, unless a half-wave just
+    /// before it already came to the quarter and stands clear of what sounded before it. A soft kick's first
+    /// half-wave may rise to the quarter too slowly to stand out from the moment before it, so that the next one, the
+    /// other way up, is the first to pass; the stroke, as its sample alone would be placed, began with the first. The
+    /// half-waves of one rise follow one another without a pause, and the first begins within `behind` samples of the
+    /// crossing's own, half a cycle of the lowest drums. A ring's half-waves never stand clear of the ones before them.
+    int onsetOf(std::span<const float> samples, int crossing, float peak, int earliest) const noexcept
+    {
+        int onset = footOfRise(samples, crossing, earliest, peak);
+        const float floor = footLevel * peak;
+        const int own = halfWaveStart(samples, crossing, earliest);
+        int quiet = 0;
+        for (int end = own; end > earliest && own - end < behind;) {
+            const int begin = halfWaveStart(samples, end - 1, earliest);
+            const float height = peaks.in(begin, end);
+            if (height < floor) {
+                quiet += end - begin;
+                if (quiet > gap)
+                    break;
+            } else {
+                quiet = 0;
+                const int foot = footOfHalfWave(samples, begin, end, height, earliest, peak);
+                if (height >= crossingLevel * peak && own - foot <= behind &&
+                    clearOfBefore * peakAround(foot, -behind, -1) <= height)
+                    onset = std::min(onset, foot);
+            }
+            end = begin;
+        }
+        return onset;
     }
 
     /// Whether a rising crossing before an attack already begins its stroke: an attack in every respect, from which
@@ -123,6 +157,25 @@ private:
         return static_cast<int>(std::ssize(samples));
     }
 
+    /// The foot of the rise to half the height of the half-wave [`begin`, `end`).
+    static int footOfHalfWave(std::span<const float> samples, int begin, int end, float height, int earliest,
+                              float peak) noexcept
+    {
+        int at = begin;
+        while (at < end && std::abs(samples[at]) < 0.5f * height)
+            ++at;
+        return footOfRise(samples, at, earliest, peak);
+    }
+
+    /// The first sample of the half-wave that holds `at`, no earlier than `earliest`.
+    static int halfWaveStart(std::span<const float> samples, int at, int earliest) noexcept
+    {
+        const bool positive = samples[at] >= 0.0f;
+        while (at > earliest && (samples[at - 1] >= 0.0f) == positive)
+            --at;
+        return at;
+    }
+
     float levelAt(int from) const noexcept
     {
         return peaks.in(from, from + behind);
@@ -159,7 +212,7 @@ int findOnsetPeak(std::span<const float> samples, int start, bool scaled, float 
         if (isAbove && !wasAbove) {
             const auto verdict = test.judge(samples, index, peak, start);
             if (verdict == AttackTest::Verdict::Attack)
-                return footOfRise(samples, index, start, peak);
+                return test.onsetOf(samples, index, peak, start);
             if (verdict == AttackTest::Verdict::NoEdge && firstWithoutEdge < 0)
                 firstWithoutEdge = index;
         }

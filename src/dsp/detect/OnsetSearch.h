@@ -17,7 +17,9 @@ inline constexpr int onsetSearchHead = 378;
 inline constexpr int onsetSearchTail = 64;
 
 /// The foot of the rising edge of the strongest event from `start` on. A soft stroke whose loudest cycle comes late
-/// keeps the foot of its first transient, as long as its level rises on to that cycle without falling back.
+/// keeps the foot of its first transient, as long as its level rises on to that cycle without falling back; one
+/// whose first half-wave comes to the quarter of the peak too slowly for an edge begins with that half-wave, where it
+/// stands clear of what sounded before it, as its sample alone would be placed.
 ///
 /// With `scaled`, the test windows follow `rate`, and the event must also stand out from the moment just before it;
 /// where none does, the first that passes the other tests is taken.

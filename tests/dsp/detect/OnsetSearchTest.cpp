@@ -202,6 +202,42 @@ TEST(OnsetSearch, AStrokeOnNothingThatRingsKeepsItsOnsetToTheSample)
     }
 }
 
+/// A soft kick from `onset` on, after another kick's fading tail of `tailLevel`: its first cycle swells for
+/// `swellSeconds`, so that its first half-wave rises slowly and stays under the next, which is the other way up.
+std::vector<float> softKickOnTail(int onset, double swellSeconds, double tailLevel)
+{
+    constexpr double rate = 44100.0, bodyHz = 140.0, tailHz = 52.0, tailSeconds = 0.05, decaySeconds = 0.08;
+    std::vector<float> window(2304);
+    for (int i = 0; i < std::ssize(window); ++i) {
+        double x = tailLevel * std::exp(-i / rate / tailSeconds) * std::sin(2.0 * std::numbers::pi * tailHz * i / rate);
+        if (const double t = (i - onset) / rate; t >= 0.0) {
+            const double swell = std::min(t / swellSeconds, 1.0) * std::exp(-std::max(0.0, t - swellSeconds) / decaySeconds);
+            x += swell * std::sin(2.0 * std::numbers::pi * bodyHz * t);
+        }
+        window[static_cast<std::size_t>(i)] = static_cast<float>(x);
+    }
+    return window;
+}
+
+TEST(OnsetSearch, ASoftKickWhoseFirstHalfWaveRisesTooSlowlyForAnEdgeBeginsWithIt)
+{
+    // Its first half-wave comes to a quarter of the peak too slowly to stand out from the moment before it, and the
+    // next, the other way up, is the first to do so. In every case the onset is the one its own sample would be given.
+    constexpr int onset = 900;
+    constexpr int halfMs = 22;
+    for (const double swellSeconds : {0.006, 0.007, 0.008, 0.010})
+        for (const double tailLevel : {0.0, 0.05, 0.1}) {
+            const auto window = softKickOnTail(onset, swellSeconds, tailLevel);
+            const float firstHalfWave = peakAbsIn(window, onset, onset + 158) / peakAbs(window);
+            const int found = findOnsetPeak(window, 0, true, 44100.0f);
+            EXPECT_EQ(found, detect::findOnsetStart(window))
+                << "swell " << swellSeconds << " s, tail " << tailLevel << ", first half-wave " << firstHalfWave;
+            if (firstHalfWave >= 0.25f) {
+                EXPECT_NEAR(found, onset, halfMs) << "swell " << swellSeconds << " s, tail " << tailLevel;
+            }
+        }
+}
+
 TEST(OnsetSearch, AnswersWithItsLimitsWhenThereIsNothingToSearch)
 {
     const std::vector<float> tooShort(400, 1.0f);
