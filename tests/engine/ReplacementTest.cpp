@@ -82,6 +82,22 @@ TEST_P(ReplacementAt, TheTracksOwnSampleCancelsTheInput)
 INSTANTIATE_TEST_SUITE_P(RatesAndBlocks, ReplacementAt,
                          testing::Combine(testing::Values(44100, 48000, 96000), testing::Values(16, 441, 4096)));
 
+// At 22.05 kHz the analysis window outlasts the look-ahead. A hit that no sample matches is placed by its onset in
+// the window, which the budget must not push a whole shortfall later.
+TEST(Replacement, AHitPlacedByItsOnsetIsOnTimeWhereTheWindowOutlastsTheLookAhead)
+{
+    for (const int rate : {22050, 44100}) {
+        EngineRig rig(rate, 256);
+        rig.load(struckTone(150.0, 0.2, rate));
+        const auto onsets = spreadOnsets(6, rate);
+        rig.render(trackOf(shortStroke(Drum::Snare, rate), onsets, onsets.back() + rate / 2));
+
+        ASSERT_EQ(rig.played.size(), onsets.size()) << rate;
+        for (std::size_t i = 0; i < onsets.size(); ++i)
+            EXPECT_NEAR(rig.played[i].frame, onsets[i] + rig.engine->latency(), rate / 1000) << rate << " hit " << i;
+    }
+}
+
 TEST(Replacement, AnInvertedInputIsFollowed)
 {
     const auto input = trackOf(snare, spreadOnsets(4, 44100), 66150, -0.8f);
@@ -123,6 +139,76 @@ TEST(Replacement, TheStarterSetsTakeTheirSynthesizersStrokesTheWayUpTheyWereReco
             EXPECT_EQ(rig.engine->lane(rig.lane).chain.polarity.decision(), sign < 0.0f);
         }
     }
+}
+
+const fmt::SetDraft& starterSnares()
+{
+    static const auto set = drums::makeSet({.drum = Drum::Snare,
+                                            .bands = 5,
+                                            .takes = 3,
+                                            .bits = 24,
+                                            .name = "Starter",
+                                            .levelling = drums::Levelling::Attack});
+    return set;
+}
+
+/// The synthesizer's snare with a body that rings at 190 Hz out of step with the starter set's, from 2 ms on: over
+/// the whole hit the body fits the set about as well, or better, half a cycle away the other way up.
+Signal ringingSnare()
+{
+    constexpr int rate = 44100;
+    constexpr int bodyStart = 88;
+    constexpr int fadeIn = 44;
+    auto stroke = drums::render({.drum = Drum::Snare, .force = 0.8f, .seed = 2}, rate);
+    const float body = 0.7f * peak(stroke);
+    for (std::size_t i = bodyStart; i < stroke.size(); ++i) {
+        const double t = static_cast<double>(i) / rate;
+        const double fade =
+            std::min(1.0, 0.5 - 0.5 * std::cos(std::numbers::pi * static_cast<double>(i - bodyStart) / fadeIn));
+        stroke[i] += static_cast<float>(body * fade * std::exp(-t / 0.06) *
+                                        std::sin(2.0 * std::numbers::pi * 190.0 * t + 1.35 * std::numbers::pi));
+    }
+    return stroke;
+}
+
+std::optional<bool> polarityAfter(const Signal& input, bool live)
+{
+    EngineRig rig;
+    rig.lane = core::Lane::Snare;
+    if (live)
+        rig.goLive();
+    rig.engine->exchangeLaneInstrument(rig.lane, drums::makeInstrument(starterSnares(), 44100));
+    rig.render(input);
+    return rig.engine->lane(rig.lane).chain.polarity.decision();
+}
+
+TEST(Replacement, AQuietSnareThatRingsIsTakenTheWayUpItsAttackIs)
+{
+    const auto stroke = ringingSnare();
+    for (const bool live : {true, false})
+        for (const float sign : {1.0f, -1.0f}) {
+            SCOPED_TRACE(testing::Message() << (live ? "live" : "drum") << " mode, sign " << sign);
+            const float gain = sign * std::pow(10.0f, -25.0f / 20.0f) / peak(stroke);
+            EXPECT_EQ(polarityAfter(trackOf(stroke, {22050, 44100, 66150}, 88200, gain), live), sign < 0.0f);
+        }
+}
+
+/// Hi-hat bleed before the first snare matches the set neither way up, so it must not decide for the snare.
+TEST(Replacement, BleedBeforeTheFirstHitLeavesThePolarityToTheHit)
+{
+    const auto hat = drums::render({.drum = Drum::HiHat, .force = 0.5f, .seed = 3}, 44100);
+    const float snareGain = -std::pow(10.0f, -25.0f / 20.0f) / peak(snare);
+    const float hatGain = std::pow(10.0f, -45.0f / 20.0f) / peak(hat);
+    Signal bleed(44100);
+    for (const std::int64_t at : {5000, 11025, 16000, 27000})
+        mixInto(bleed, hat, at, hatGain);
+    EXPECT_EQ(polarityAfter(bleed, true), std::nullopt);
+
+    auto take = bleed;
+    take.resize(88200);
+    for (const std::int64_t at : {33075, 55125, 77175})
+        mixInto(take, snare, at, snareGain);
+    EXPECT_EQ(polarityAfter(take, true), true);
 }
 
 TEST(Replacement, RendersRepeatBitForBitAndAnExportLeavesNoTrace)

@@ -15,6 +15,7 @@ from sounds import OPENNESS_OF, OTHER, RATE, STEM_OF
 
 FORCE_RANGE_DB = 30
 HAT = STEM_OF["closed"]
+SNARE = STEM_OF["snare"]
 LEVEL_DB = dict(kick=0, snare=-1, stick=-8, tom=-2, closed=-14, pedal=-18, half=-12, open=-11, ride=-16, bell=-13,
                 crash=-8, other=-10)
 STAND_IN = dict(half="open", bell="ride", stick="snare", pedal="closed", other="stick", ride="bell")
@@ -29,13 +30,15 @@ class Recording:
     notes: list
 
 
-def record(instruments, rng, seconds, variety=1.0, rooms=(), together=0.0, soft_after=0.0, plain=False):
+def record(instruments, rng, seconds, variety=1.0, rooms=(), together=0.0, soft_after=0.0, plain=False, snare_db=0.0):
     """`variety` scales how far tuning, decay, tone and balance stray from the instruments as they were sampled.
     `rooms` are impulse responses that a recording may be played into, besides the rooms made up here. `together`
     is the share of bars with strokes on several lanes at once, `soft_after` that with soft strokes soon after loud
     ones of the same drum (see `perform`). A `plain` recording is made as the earliest ones were: the pieces straight
     into a made-up room, no microphones or bleed, tilt, saturation or hum, toms at their own tuning, and a `plain`
-    performance.
+    performance. `snare_db` turns the snare down by that much after the room, at every microphone and in the room,
+    as a drummer playing it softly would, while the bleed of the other drums into its microphone stays; its notes'
+    forces fall with it.
 
     Both networks listen to the sum of the channels only, so the recording is mono: each piece is panned and
     widened, then folded down.
@@ -43,6 +46,10 @@ def record(instruments, rng, seconds, variety=1.0, rooms=(), together=0.0, soft_
     notes = perform(rng, seconds, together, soft_after, plain)
     stems = _play(_Kit(instruments, rng, variety, plain), notes, rng, int(seconds * RATE))
     stems = _in_room(stems, rng, variety, () if plain else rooms, plain)
+    if snare_db:
+        stems[SNARE] *= np.float32(_gain(snare_db))
+        notes = [note._replace(force=max(note.force + snare_db / FORCE_RANGE_DB, 0.01)) if note.stem == SNARE else note
+                 for note in notes]
     if rng.random() < 0.5:
         stems *= _compressor_gain(stems.sum(0), rng)
     if rng.random() < 0.3 and not plain:

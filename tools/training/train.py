@@ -47,15 +47,17 @@ class Examples(torch.utils.data.Dataset):
     def __init__(self, instruments, rooms, options, make_example):
         self.instruments, self.rooms, self.make_example = instruments, rooms, make_example
         self.seed, self.together, self.soft_after = options.seed, options.together, options.soft_after
-        self.plain = options.plain
+        self.plain, self.soft_snare = options.plain, options.soft_snare
 
     def __getitem__(self, number):
         rng = np.random.default_rng((self.seed, number))
         # Its own generator, so that without plain examples every other one is the one that its seed always gave.
         if self.plain and np.random.default_rng((self.seed, number, 1)).random() < self.plain:
             return self.make_example(record(self.instruments, rng, CLIP_SECONDS, plain=True))
+        softer = np.random.default_rng((self.seed, number, 2))
+        snare_db = softer.uniform(-24, -12) if self.soft_snare and softer.random() < self.soft_snare else 0.0
         recording = record(self.instruments, rng, CLIP_SECONDS, rooms=self.rooms, together=self.together,
-                           soft_after=self.soft_after)
+                           soft_after=self.soft_after, snare_db=snare_db)
         return self.make_example(recording)
 
 
@@ -161,6 +163,9 @@ def parse_options():
     parser.add_argument("--plain", type=float, default=0,
                         help="the share of examples recorded as the earliest were, without microphones, bleed, flams, "
                              "swells or chokes, so that a network going on learns anew none of what it heard there")
+    parser.add_argument("--soft-snare", type=float, default=0,
+                        help="the share of examples whose snare is played 12 to 24 dB softer, the other drums' bleed "
+                             "into its microphone kept; the thresholds are chosen without")
     parser.add_argument("--keep", type=float, default=0,
                         help="an onset network's share of targets that the --start-from network's probabilities give, "
                              "so that it keeps what that one knows while it learns")

@@ -170,7 +170,7 @@ void EnvelopeTrigger::finishHit() noexcept
 
 void EnvelopeTrigger::settleLevel(Measurement level) noexcept
 {
-    rule.hear(level.onset, level.peak);
+    rule.hear(level.onset, level.peak, now());
     levels.add({level.onset, level.wantsRms ? level.rms() : level.peak, now()});
 }
 

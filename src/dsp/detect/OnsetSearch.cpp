@@ -269,13 +269,24 @@ constexpr double holdRatio = 3.0;
 constexpr int holdLength = 32;
 /// An onset this near the level search's is the level search's, so that what does not move stays to the bit.
 constexpr int sameOnset = 11;
+/// A stroke's attack has passed this long after the step, and the sound after it is judged over the next span.
+constexpr double attackSeconds = 0.005;
+constexpr double soundAfterAttackSeconds = 0.01;
+
+/// How far a prediction error lies under the energy it predicts; -inf where nothing sounds.
+double gainDb(double energy, double error) noexcept
+{
+    if (!(energy > 0.0))
+        return -std::numeric_limits<double>::infinity();
+    return error > 0.0 ? 10.0 * std::log10(energy / error) : std::numeric_limits<double>::infinity();
+}
 
 int scaledLength(int referenceLength, float rate) noexcept
 {
     return std::max(1, roundHalfUp(static_cast<double>(rate) / referenceRate * referenceLength));
 }
 
-/// The ring fitted before a level onset, in samples of the window.
+/// The span a ring is fitted over, in samples of the window.
 struct FitSpan {
     int begin = 0;
     int end = 0;
@@ -286,11 +297,16 @@ struct FitSpan {
     }
 };
 
-/// As much of the `ringFitSeconds` that end `ringLead` before `onset` as lies after the last stroke's attack.
-FitSpan ringFitSpan(int onset, int earliest, float rate) noexcept
+/// As much of the `ringFitSeconds` that end at `end` as lies after the last stroke's attack.
+FitSpan ringFitEndingAt(int end, int earliest, float rate) noexcept
 {
-    const int end = onset - scaledLength(ringLead, rate);
     return {std::max({end - roundHalfUp(ringFitSeconds * rate), earliest + ringOrder, 0}), end};
+}
+
+/// The ring that `RingedOnset::place` fits: it ends `ringLead` before the level onset.
+FitSpan ringFitBefore(int onset, int earliest, float rate) noexcept
+{
+    return ringFitEndingAt(onset - scaledLength(ringLead, rate), earliest, rate);
 }
 
 } // namespace
@@ -309,7 +325,7 @@ int RingedOnset::place(std::span<const float> samples, int onset, int earliest, 
 {
     const int count = static_cast<int>(std::ssize(samples));
     Spans spans;
-    const FitSpan fitted = ringFitSpan(onset, earliest, rate);
+    const FitSpan fitted = ringFitBefore(onset, earliest, rate);
     spans.fitBegin = fitted.begin;
     spans.fitEnd = fitted.end;
     spans.lookAhead = scaledLength(ringLookAhead, rate);
@@ -320,13 +336,7 @@ int RingedOnset::place(std::span<const float> samples, int onset, int earliest, 
         spans.end - spans.fitBegin > capacity || spans.lookAhead > capacity)
         return onset;
 
-    const auto ring = samples.subspan(static_cast<std::size_t>(spans.fitBegin),
-                                      static_cast<std::size_t>(spans.fitEnd - spans.fitBegin));
-    const float ringRms = rmsOfSpan(ring, 0, static_cast<int>(std::ssize(ring)));
-    if (ringRms < ringShare * peakAbsIn(samples, onset, spans.end) || !predictor.fit(ring, ringOrder))
-        return onset;
-
-    const int step = stepOutOfRing(samples, spans);
+    const int step = fitAndStep(samples, spans, onset);
     if (step < 0 || std::abs(step - onset) <= spans.tolerance || (step > onset && !ringExplains(samples, onset, step)))
         return onset;
     const int found = footOfStroke(samples, onset, step, spans);
@@ -335,7 +345,61 @@ int RingedOnset::place(std::span<const float> samples, int onset, int earliest, 
 
 bool RingedOnset::readsRing(int onset, int earliest, float rate) noexcept
 {
-    return ringFitSpan(onset, earliest, rate).holdsEnoughRing(rate);
+    return ringFitBefore(onset, earliest, rate).holdsEnoughRing(rate);
+}
+
+int RingedOnset::reachBack(std::span<const float> samples, int onset, int earliest, int searchStart,
+                           float rate) noexcept
+{
+    const int count = static_cast<int>(std::ssize(samples));
+    Spans spans;
+    const FitSpan fitted = ringFitEndingAt(std::min(searchStart, onset), earliest, rate);
+    spans.fitBegin = fitted.begin;
+    spans.fitEnd = fitted.end;
+    spans.lookAhead = scaledLength(ringLookAhead, rate);
+    spans.end = std::min(onset, count);
+    spans.hold = scaledLength(holdLength, rate);
+    spans.tolerance = scaledLength(sameOnset, rate);
+    if (!fitted.holdsEnoughRing(rate) || spans.end - spans.fitEnd <= spans.hold + spans.tolerance ||
+        spans.end - spans.fitBegin > capacity || spans.lookAhead > capacity)
+        return onset;
+
+    const int step = fitAndStep(samples, spans, onset);
+    if (step < 0 || onset - step <= spans.tolerance || !foretoldAfterAttack(samples, step, spans, rate))
+        return onset;
+    const int found = footOfStroke(samples, onset, step, spans);
+    return onset - found > spans.tolerance ? found : onset;
+}
+
+/// Another drum's bleed on the ring, a snare's wires or a hat, stays beyond what the ring foretells, whereas the drum
+/// struck again sounds in the ring's own modes once its attack has passed: the predictor foretells it again at least
+/// as well as a ring of tone must be foretold, and within half the ring's own prediction gain in decibels.
+bool RingedOnset::foretoldAfterAttack(std::span<const float> samples, int step, const Spans& spans,
+                                      float rate) noexcept
+{
+    const auto fitted = static_cast<std::size_t>(spans.fitEnd - spans.fitBegin);
+    const auto fitBegin = static_cast<std::size_t>(spans.fitBegin);
+    const double ringGainDb = gainDb(sumOfSquares(samples.subspan(fitBegin, fitted)) / static_cast<double>(fitted),
+                                     predictor.residualEnergy(samples, fitBegin, fitted));
+
+    const auto from = static_cast<std::size_t>(step + roundHalfUp(attackSeconds * rate));
+    const auto count = static_cast<std::size_t>(roundHalfUp(soundAfterAttackSeconds * rate));
+    if (from + count > samples.size())
+        return false;
+    const double afterGainDb = gainDb(sumOfSquares(samples.subspan(from, count)) / static_cast<double>(count),
+                                      predictor.residualEnergy(samples, from, count));
+    return afterGainDb >= std::max(ringPredictionGainDb, 0.5 * ringGainDb);
+}
+
+int RingedOnset::fitAndStep(std::span<const float> samples, const Spans& spans, int onset) noexcept
+{
+    const auto ring = samples.subspan(static_cast<std::size_t>(spans.fitBegin),
+                                      static_cast<std::size_t>(spans.fitEnd - spans.fitBegin));
+    const float ringRms = rmsOfSpan(ring, 0, static_cast<int>(std::ssize(ring)));
+    const int attackEnd = std::min(onset + spans.lookAhead, static_cast<int>(std::ssize(samples)));
+    if (ringRms < ringShare * peakAbsIn(samples, onset, attackEnd) || !predictor.fit(ring, ringOrder))
+        return -1;
+    return stepOutOfRing(samples, spans);
 }
 
 /// Where the prediction error first steps out of the ring's own and holds, from the fit's end on; -1 where it

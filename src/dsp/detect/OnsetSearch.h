@@ -52,9 +52,20 @@ public:
     /// it leaves the onset as it is, whatever rings.
     static bool readsRing(int onset, int earliest, float rate) noexcept;
 
+    /// Where a stroke that the level search placed at `onset`, searching from `searchStart`, began if that was
+    /// earlier. A stroke struck while a louder stroke of the drum still rings may not stand out of that ring in level
+    /// until one of its own swells, tens of milliseconds on; what the ring cannot foretell begins it all the same.
+    /// The ring just before `searchStart` is fitted, from `earliest` on, and the stroke begins where the prediction
+    /// error first steps out of it and holds before `onset`. Else, or where the ring is more noise than tone, `onset`.
+    int reachBack(std::span<const float> samples, int onset, int earliest, int searchStart, float rate) noexcept;
+
 private:
     struct Spans;
 
+    /// The first step out of the ring fitted over the spans, or -1 where there is none or the ring cannot be fitted.
+    int fitAndStep(std::span<const float> samples, const Spans& spans, int onset) noexcept;
+    /// Whether the sound after a stroke's attack from `step` on is foretold by the fitted ring's predictor.
+    bool foretoldAfterAttack(std::span<const float> samples, int step, const Spans& spans, float rate) noexcept;
     int stepOutOfRing(std::span<const float> samples, const Spans& spans) noexcept;
     /// The ring carried on from the samples before `from`, with nothing new added, for `out.size()` samples.
     void carryRing(std::span<const float> samples, int from, std::span<float> out) noexcept;

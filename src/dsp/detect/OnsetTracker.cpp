@@ -301,7 +301,7 @@ OnsetTracker::Examined OnsetTracker::examine(const OnsetCandidate& candidate,
     std::optional<std::int64_t> searchStart;
     if (lastOnset)
         searchStart = *lastOnset + onsetGuard - windowStart();
-    const auto ruling = judge.judge(candidate, history.newest(captureLength), searchStart.value_or(0), levelTests());
+    const auto ruling = judge.judge(candidate, history.newest(captureLength + strokeReach), searchStart, levelTests());
     judge.hear(candidate, ruling);
 
     if (HopRecord* hop = hops.newest()) {
@@ -322,7 +322,7 @@ OnsetTracker::Examined OnsetTracker::examine(const OnsetCandidate& candidate,
 int OnsetTracker::strokeStart(const CandidateJudge::Ruling& ruling,
                               std::optional<std::int64_t> searchStart) noexcept
 {
-    if (ruling.onset < 0 || !ruling.verdict.accepted())
+    if (ruling.onset < 0 || !ruling.verdict.accepted() || ruling.reachedUnderRing)
         return ruling.onset;
     const std::int64_t earliest =
         std::max(searchStart.value_or(std::numeric_limits<std::int64_t>::min()), std::int64_t{ruling.onset} - strokeReach);

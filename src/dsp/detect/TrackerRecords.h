@@ -84,7 +84,8 @@ struct HopRecord {
 };
 
 /// An onset search already run over a window as it stands. `dsp::findOnsetPeak` goes by its arguments alone, so a
-/// later search of the same samples with the same arguments takes this onset rather than searching again.
+/// later search of the same samples with the same arguments takes this onset rather than searching again. Where the
+/// tracker found the stroke under the ring of the lane's last one, before the level search's onset, it is that onset.
 struct SearchedOnset {
     std::size_t length = 0; ///< samples searched; 0 when none were
     int start = 0;

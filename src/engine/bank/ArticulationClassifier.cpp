@@ -26,7 +26,7 @@ std::int64_t measurePosition(const HitRecord& hit, const AnalysisGrid& grid) noe
 {
     if (hit.windowPos >= 0)
         return hit.windowPos;
-    return hit.alignShift > 0 ? hit.alignedPos - grid.windowFrames() : hit.hitPos;
+    return hit.alignShift > 0 ? hit.hitPos + hit.alignShift - grid.windowFrames() : hit.hitPos;
 }
 
 void ArticulationClassifier::prepare(const DetectorConfig& config)

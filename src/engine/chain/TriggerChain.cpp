@@ -2,6 +2,7 @@
 
 #include "sources/instrument/Instrument.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace bt6::engine {
@@ -232,14 +233,16 @@ bool TriggerChain::probePending() const noexcept
     return polarity.probeEnabled && !probeBlocked && !polarity.decision();
 }
 
-/// True when that flips it. The polarities are told apart by how the waveforms correlate near the onset, not by the
-/// match's quality: where warping rates a match it compares the samples' levels, so a quiet hit rates high against a
-/// louder sample either way up, and a match followed half a cycle of the body away fits the other polarity as well.
-/// Only a polarity in which the sample matches can win.
+/// True when that flips it. The polarities are told apart by how the attacks correlate, not by the match's quality:
+/// where warping rates a match it compares the samples' levels, so a quiet hit rates high against a louder sample
+/// either way up, and a match followed half a cycle of the body away fits the other polarity as well. Only a
+/// polarity in which the sample matches can win, and a window in which the sample matches neither way up (bleed,
+/// or the tail of a louder hit) decides nothing: the next hit is asked again.
 bool TriggerChain::decidePolarity(float correlation, const detect::RefineResult& opposite) noexcept
 {
-    const bool flips =
-        opposite.correlation >= leastMatchingCorrelation && opposite.correlation > correlation + flipMargin;
+    if (std::max(correlation, opposite.correlation) < leastMatchingCorrelation)
+        return false;
+    const bool flips = opposite.correlation > correlation + flipMargin;
     polarity.decide(polarity.isInverted() != flips);
     return flips;
 }
@@ -262,9 +265,7 @@ void TriggerChain::align(HitRecord& hit, std::span<const float> window, detect::
     hit.match = {match.offset, match.fraction, match.quality, match.fallback};
     hit.alignShift = with.lastOnsetOffset();
     hit.sampleOnset = with.lastCorrection();
-    hit.alignedPos = hit.hitPos + hit.alignShift;
-    hit.delayUsed = scheduler.delayFor(hit.sampleOnset);
-    hit.playPos = hit.alignedPos + hit.delayUsed;
+    scheduler.place(hit, scheduler.extraDelay);
 }
 
 void TriggerChain::probePolarity(std::span<const float> window, int sampleId, std::int64_t position) noexcept

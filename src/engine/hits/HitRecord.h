@@ -30,7 +30,7 @@ struct MatchResult {
 struct HitRecord {
     int blockOffset = 0;         ///< of `playPos`, once the hit is due
     std::int64_t hitPos = 0;     ///< for a measured hit, the last frame of its analysis window
-    std::int64_t alignedPos = 0; ///< `hitPos` plus `alignShift`
+    std::int64_t alignedPos = 0; ///< `hitPos` plus `alignShift`, less what the look-ahead fell short by
     std::int64_t playPos = 0;    ///< where the sample starts
     float level = 0.0f;          ///< linear; may exceed 1
     float velocity = 0.0f;       ///< `level`, capped at 1

@@ -5,9 +5,15 @@
 
 namespace bt6::engine {
 
-int HitScheduler::delayFor(int sampleOnset) const noexcept
+void HitScheduler::place(HitRecord& hit, std::int64_t delaySpent) const noexcept
 {
-    return static_cast<int>(std::clamp<std::int64_t>(budgetFor(sampleOnset), 0, lookahead));
+    const std::int64_t budget = lookahead - delaySpent - windowDelay - hit.sampleOnset;
+    std::int64_t shift = hit.alignShift;
+    if (budget < 0 && shift > 0)
+        shift = std::max<std::int64_t>(shift + budget, 0);
+    hit.delayUsed = static_cast<int>(std::clamp<std::int64_t>(budget, 0, lookahead));
+    hit.alignedPos = hit.hitPos + shift;
+    hit.playPos = hit.alignedPos + hit.delayUsed;
 }
 
 void HitScheduler::clear() noexcept

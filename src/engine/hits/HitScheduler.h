@@ -21,7 +21,19 @@ public:
     {
         return lookahead - extraDelay - windowDelay - sampleOnset;
     }
-    int delayFor(int sampleOnset) const noexcept;
+    /// Where a measured hit's sample starts with the whole budget, which may lie before its aligned position.
+    std::int64_t startWithBudget(const HitRecord& hit) const noexcept
+    {
+        return hit.hitPos + hit.alignShift + budgetFor(hit.sampleOnset);
+    }
+
+    /// Sets a measured hit's `alignedPos`, `delayUsed` and `playPos` from its `hitPos`, `alignShift` and
+    /// `sampleOnset`, with `delaySpent` frames of the look-ahead spent elsewhere. A hit placed by its onset carries
+    /// that onset's place in its window as `alignShift`, so it waits a window past its onset, which the budget takes
+    /// back. Where the budget falls short, as where the analysis window outlasts the look-ahead at a low rate, the
+    /// shortfall comes out of that shift: the sample still starts where the onset asks, and no earlier than the hit
+    /// was heard.
+    void place(HitRecord& hit, std::int64_t delaySpent) const noexcept;
 
     /// Forgets every hit.
     void clear() noexcept;

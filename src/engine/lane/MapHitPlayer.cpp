@@ -123,8 +123,7 @@ void MapHitPlayer::queueMapHit(const map::PlanTrigger& trigger, const ScanBlock&
 
     // Planned hits do not wait for the stealth fade, so they have the whole look-ahead.
     const auto& scheduler = chain.scheduler;
-    hit.delayUsed = scheduler.delayFor(hit.sampleOnset - static_cast<int>(scheduler.extraDelay));
-    hit.playPos = hit.alignedPos + hit.delayUsed;
+    scheduler.place(hit, 0);
     const auto plannedLatency = block.plan->toEngine(block.plan->maxStageDelay);
     if (hit.playPos >= block.start && queue.add(hit))
         recent.push({keyOf(trigger), position,

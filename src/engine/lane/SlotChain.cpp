@@ -96,7 +96,7 @@ void SlotChain::confirmMeasured(HitRecord hit, std::span<const float> window, st
 {
     chain.align(hit, window, {}, reach);
     if (fullLookahead)
-        hit.playPos = hit.alignedPos + chain.scheduler.budgetFor(hit.sampleOnset);
+        hit.playPos = chain.scheduler.startWithBudget(hit);
     startNoEarlierThan(hit, startFloor);
     chain.scheduler.submit(hit);
 }
@@ -117,15 +117,20 @@ void SlotChain::runProbes(std::span<const OnsetRecord> onsets, DetectHistory& hi
 {
     if (!chain.probePending())
         return;
+    // A probe whose window decided nothing is dropped, so that it is not asked again.
     const auto& grid = history.grid();
     for (const auto& onset : onsets)
         for (const auto& probe : probes)
             if (std::abs(probe.hitPos - grid.positionInWindow(onset.position, onset.onsetIndex)) <=
-                grid.onsetTolerance())
-                return chain.probePolarity(onset.window, probe.sampleId, onset.position);
+                grid.onsetTolerance()) {
+                chain.probePolarity(onset.window, probe.sampleId, onset.position);
+                return probes.erase(&probe);
+            }
     for (const auto& probe : probes)
-        if (probe.probePos >= 0 && history.holdsWindow(probe.probePos))
-            return chain.probePolarity(history.historyWindow(probe.probePos), probe.sampleId, probe.probePos);
+        if (probe.probePos >= 0 && history.holdsWindow(probe.probePos)) {
+            chain.probePolarity(history.historyWindow(probe.probePos), probe.sampleId, probe.probePos);
+            return probes.erase(&probe);
+        }
 }
 
 void SlotChain::collectDue(const ScanBlock& block) noexcept

@@ -203,7 +203,7 @@ void TriggerScan::scanWindowedOnset(const OnsetRecord& onset) noexcept
     hit->modelAux = candidate.aux;
     hit->windowFlag = candidate.bleedChecked;
     hit->windowPos = history.grid().positionInWindow(onset.position, onset.onsetIndex);
-    hit->playPos = hit->alignedPos + chain.scheduler.budgetFor(hit->sampleOnset) + shift;
+    hit->playPos = chain.scheduler.startWithBudget(*hit) + shift;
     startNoEarlierThan(*hit, context.block.start);
     result.candidates.push({*hit, onset.window, onset.reach});
     timedHits.add(*hit);

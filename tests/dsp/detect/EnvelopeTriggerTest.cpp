@@ -76,6 +76,26 @@ TEST(EnvelopeTrigger, FindsTheSameHitsAtAnyRecordingLevel)
     }
 }
 
+TEST(EnvelopeTrigger, HearsAKickOrTomStroke15DbUnderALoudOneAtTheFloorThatFollowsTheDrum)
+{
+    // The click band of a kick or tom carries a small share of the level that its own band carries, so each band's
+    // floor lies 18 dB under the loudest strokes as that band heard them.
+    for (const Drum drum : {Drum::Kick, Drum::Tom}) {
+        SCOPED_TRACE(testing::Message() << "drum " << static_cast<int>(drum));
+        std::vector<drums::Note> notes;
+        for (int i = 0; i < 4; ++i) {
+            notes.push_back({0.25 + 0.6 * i, {.drum = drum, .force = 1.0f}});
+            notes.push_back({0.5 + 0.6 * i, {.drum = drum, .force = 0.5f}});
+        }
+        const auto track = drums::renderTrack(notes, 44100.0, 3.0);
+        const auto played = track.onsets();
+        const auto hits = runTrigger(liveTrigger(44100.0, static_cast<int>(drum), defaultThreshold), track.mix).hits;
+        ASSERT_EQ(hits.size(), played.size());
+        for (std::size_t i = 0; i < played.size(); ++i)
+            EXPECT_NEAR(hits[i].onset, played[i], 0.003 * 44100);
+    }
+}
+
 TEST(EnvelopeTrigger, HearsAStrokeOnARingButNotTheRingsOwnWobble)
 {
     // A snare's noisy tail, 10 dB under its stroke 57 ms on, rises 3 dB over its decay for a moment; a soft stroke
@@ -98,6 +118,27 @@ TEST(EnvelopeTrigger, HearsAStrokeOnARingButNotTheRingsOwnWobble)
         ASSERT_EQ(hits.size(), played.size());
         for (std::size_t i = 0; i < played.size(); ++i)
             EXPECT_NEAR(hits[i].onset, played[i], 0.003 * 44100);
+    }
+}
+
+TEST(EnvelopeTrigger, HearsEachStrokeOfAFillWhileTheStrokeBeforeItRings)
+{
+    // Sixteenths at 120 bpm on one tom, each stroke softer than the one before it and struck while that one rings.
+    // Reported 2 ms after its trigger, a stroke's own ring must not raise the floor that the next one has to clear: at
+    // the default floor and at a threshold set by hand, every stroke is heard, each near its own onset.
+    std::vector<drums::Note> notes;
+    for (int bar = 0; bar < 2; ++bar)
+        for (int i = 0; i < 6; ++i)
+            notes.push_back({0.25 + bar + i * 0.125, {.drum = Drum::Tom, .force = 0.95f - 0.06f * static_cast<float>(i)}});
+    const auto track = drums::renderTrack(notes, 44100.0, 2.5);
+    const auto played = track.onsets();
+
+    for (const float floor : {defaultThreshold, threshold}) {
+        SCOPED_TRACE(testing::Message() << "threshold " << floor);
+        const auto hits = runTrigger(liveTrigger(44100.0, core::Lane::Toms, floor), track.mix).hits;
+        ASSERT_EQ(hits.size(), played.size());
+        for (std::size_t i = 0; i < played.size(); ++i)
+            EXPECT_NEAR(hits[i].onset, played[i], 0.01 * 44100);
     }
 }
 
@@ -125,6 +166,10 @@ TEST(EnvelopeTrigger, TimesFollowThePresetAndTheRate)
     EXPECT_EQ(EnvelopeTriggerTiming({.sampleRate = 96000.0f, .longWindow = true}).walkStep, 8);
     EXPECT_EQ(EnvelopeTriggerTiming({.drumType = 9}).hold, 176);
     EXPECT_EQ(EnvelopeTriggerTiming({.lookbackMs = 500.0f}).lookback, 2046 - 22);
+    // A kick's floors stand still for 80 ms and the hold, however soon a hit is reported; a snare's for the hold.
+    EXPECT_EQ(EnvelopeTriggerTiming({.measureLength = 88, .drumType = core::Lane::Kick}).floorStill, 3528 + 441 - 88);
+    EXPECT_EQ(EnvelopeTriggerTiming({.measureLength = 5000, .drumType = core::Lane::Kick}).floorStill, 441);
+    EXPECT_EQ(EnvelopeTriggerTiming({.measureLength = 88, .drumType = core::Lane::Snare}).floorStill, 88);
 }
 
 TEST(EnvelopeTrigger, LevelSettlesAfterTheHitIsReported)

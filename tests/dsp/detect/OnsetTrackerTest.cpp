@@ -2,8 +2,10 @@
 
 #include "drums/Track.h"
 #include "dsp/detect/OnsetSearch.h"
+#include "import/AudioFileReader.h"
 #include "support/AllocationGuard.h"
 #include "support/PartsWithBleed.h"
+#include "support/Results.h"
 #include "support/RingingToms.h"
 #include "support/Signals.h"
 #include "support/TrackerRuns.h"
@@ -378,6 +380,52 @@ TEST(OnsetTracker, ARingThatOnlyFadesUnderAnotherDrumIsNoNewStroke)
         const auto onsets = onsetsOf(runTracker(fullTracker(44100.0, defaultThreshold), track.mix).accepted);
         ASSERT_EQ(onsets.size(), 1u) << afterMs;
         EXPECT_NEAR(onsets.front(), track.onsets(Drum::Tom).front(), 0.0015 * 44100) << afterMs;
+    }
+}
+
+/// A take of a recorded tom of Debian's hydrogen-drumkits, mono at 44.1 kHz.
+std::vector<float> recordedTom(const std::string& name)
+{
+    const std::string kit = "/usr/share/hydrogen/data/drumkits/GMRockKit/";
+    return test::valueOf(core::readAudioFile(kit + name + ".wav")).toFloat();
+}
+
+TEST(OnsetTracker, AStrokeOnItsOwnDrumsRingIsFoundWhereItBegins)
+{
+    // A fill of sixteenths from the high tom down to the floor tom. Its last stroke, a medium one 125 ms after a hard
+    // one on the same floor tom, beats with that ring: its level stands out of the ring only at a swell of its own,
+    // 9 to 25 ms after it begins.
+    const char* fill[]{"Tom1-Hard", "Tom1-Med", "Tom1-Hard", "Tom2-Med",
+                       "Tom2-Hard", "Tom2-Med", "TomFloor-Hard", "TomFloor-Med"};
+    const std::vector<std::vector<float>> gainsDb{{-2.8f, -2.4f, -0.8f, -3.8f, -0.1f, -4.8f, -7.8f, -3.0f},
+                                                  {-3.1f, -8.4f, -2.4f, -6.8f, -2.3f, -7.7f, -1.6f, -7.1f}};
+    for (const auto& strokeGainsDb : gainsDb) {
+        auto track = test::noise(3 * 44100, 1, 1e-4f);
+        std::vector<std::int64_t> played;
+        for (std::size_t i = 0; i < std::size(fill); ++i) {
+            const auto stroke = recordedTom(fill[i]);
+            const auto at = static_cast<std::size_t>(std::llround((0.5 + 0.125 * static_cast<double>(i)) * 44100));
+            const float gain = std::pow(10.0f, strokeGainsDb[i] / 20.0f);
+            for (std::size_t j = 0; j < stroke.size() && at + j < track.size(); ++j)
+                track[at + j] += gain * stroke[j];
+            played.push_back(static_cast<std::int64_t>(at) + detect::findOnsetStart(stroke));
+        }
+
+        // The ring of the two toms beats on after the fill; what the gate makes of that is not asked here.
+        const auto accepted = runTracker(fullTracker(44100.0, defaultThreshold), track).accepted;
+        for (std::size_t i = 0; i < played.size(); ++i) {
+            const auto& nearest = std::ranges::min(accepted, {}, [&](const test::Capture& capture) {
+                return std::abs(capture.onset - played[i]);
+            });
+            const double withinMs = i + 1 == played.size() ? 1.5 : 25.0;
+            EXPECT_NEAR(nearest.onset, played[i], withinMs * 44.1) << fill[i] << " at " << strokeGainsDb[i] << " dB";
+        }
+        // The aligner takes the onset from the search that the capture carries.
+        const auto& last = std::ranges::min(accepted, {}, [&](const test::Capture& capture) {
+            return std::abs(capture.onset - played.back());
+        });
+        ASSERT_GT(last.searched.length, 0u);
+        EXPECT_EQ(last.searched.onset, last.onsetIndex);
     }
 }
 

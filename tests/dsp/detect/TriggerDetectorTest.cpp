@@ -574,6 +574,9 @@ TEST(OnsetMatcher, ACorrelatorThatHasCorrelatedBeforeGivesWhatANewOneGives)
                     << index;
                 EXPECT_EQ(std::bit_cast<std::uint32_t>(have.strength), std::bit_cast<std::uint32_t>(want.strength))
                     << index;
+                EXPECT_EQ(std::bit_cast<std::uint32_t>(have.nearStrength),
+                          std::bit_cast<std::uint32_t>(want.nearStrength))
+                    << index;
             }
         }
     }

@@ -114,28 +114,47 @@ TEST(DetectionPass, ChoosesTheSamplesThatTheLanePlaysLive)
     EXPECT_EQ(each(rig.triggers(), &PlanTrigger::sample), live) << "choosing one changes no other";
 }
 
-/// The vote runs on the session's own captures, which at these rates are decimated, against sets loaded for the
-/// session's rate.
+/// The lane's polarity after a file-backed session has voted on six equal strokes, against the drum's starter set
+/// loaded for the session's rate.
+std::optional<bool> votedPolarity(int rate, int lane, const drums::Stroke& stroke, float gain)
+{
+    SessionRig rig(SessionRig::Source::File, rate);
+    rig.lane = lane;
+    rig.engine->exchangeLaneInstrument(rig.lane, drums::makeInstrument({.drum = stroke.drum, .bands = 5, .takes = 3,
+                                                                        .sampleRate = rate, .bits = 24,
+                                                                        .levelling = drums::Levelling::Attack},
+                                                                       rate));
+    std::vector<drums::Note> notes;
+    for (int i = 0; i < 6; ++i)
+        notes.push_back({0.25 + 0.5 * i, stroke, gain});
+    rig.analyse(drums::renderTrack(notes, rate).mix);
+    rig.session.rebuildMap();
+    rig.runJobs();
+    EXPECT_EQ(rig.hits().size(), notes.size());
+    return rig.engine->lane(rig.lane).chain.polarity.decision();
+}
+
+/// The vote runs on the session's own captures, which at these rates are decimated.
 TEST(DetectionPass, TheVoteFollowsAnInvertedSnareOrTomAtTheHighRates)
 {
     for (const int rate : {88200, 96000})
         for (const auto drum : {drums::Drum::Snare, drums::Drum::Tom})
             for (const float gain : {0.5f, -0.5f}) {
-                SessionRig rig(SessionRig::Source::File, rate);
-                rig.engine->exchangeLaneInstrument(
-                    rig.lane, drums::makeInstrument({.drum = drum, .bands = 5, .takes = 3, .sampleRate = rate,
-                                                     .bits = 24, .levelling = drums::Levelling::Attack},
-                                                    rate));
-                std::vector<drums::Note> notes;
-                for (int i = 0; i < 6; ++i)
-                    notes.push_back({0.25 + 0.5 * i, {.drum = drum, .force = 0.6f, .seed = 7}, gain});
-                rig.analyse(drums::renderTrack(notes, rate).mix);
-                rig.session.rebuildMap();
-                rig.runJobs();
-                const auto where = std::to_string(rate) + ' ' + std::to_string(static_cast<int>(drum)) + ' ' + std::to_string(gain);
-                ASSERT_EQ(rig.hits().size(), notes.size()) << where;
-                EXPECT_EQ(rig.engine->lane(rig.lane).chain.polarity.decision(), gain < 0.0f) << where;
+                SCOPED_TRACE(testing::Message() << rate << " Hz, drum " << static_cast<int>(drum) << ", gain " << gain);
+                EXPECT_EQ(votedPolarity(rate, core::Lane::Snare, {.drum = drum, .force = 0.6f, .seed = 7}, gain),
+                          gain < 0.0f);
             }
+}
+
+/// A hard stroke played quietly picks a soft layer, whose body lines up half a cycle away about as well the other way
+/// up: only the attacks tell the two polarities apart.
+TEST(DetectionPass, TheVoteFollowsAnInvertedHardKickOrTomThatPlaysASoftLayer)
+{
+    for (const auto& [drum, lane] : {std::pair{drums::Drum::Kick, core::Lane::Kick}, {drums::Drum::Tom, core::Lane::Toms}})
+        for (const float gain : {0.125f, -0.125f}) {
+            SCOPED_TRACE(testing::Message() << "drum " << static_cast<int>(drum) << ", gain " << gain);
+            EXPECT_EQ(votedPolarity(44100, lane, {.drum = drum, .force = 0.9f, .seed = 7}, gain), gain < 0.0f);
+        }
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 namespace bt6::detect {
 
@@ -15,6 +16,10 @@ namespace {
 constexpr unsigned fftOrder = 14;
 constexpr double narrowRangeAtReferenceRate = 96.0;
 constexpr double wideRangeSeconds = 0.0125;
+/// The attack that the polarities are told apart by, and how far its lags reach: half a cycle of anything under about
+/// 650 Hz lies further out, so a body cannot line up with the hit turned over.
+constexpr double attackSeconds = 0.003;
+constexpr double attackLagSeconds = 0.00075;
 constexpr std::size_t largestLag = 4096;
 
 constexpr double leastNorm = 1e-6;
@@ -25,6 +30,8 @@ void CrossCorrelator::configure(int sampleRate)
 {
     narrowRange = dsp::roundHalfUp(sampleRate * narrowRangeAtReferenceRate / dsp::referenceRate);
     wideRange = dsp::roundHalfUp(sampleRate * wideRangeSeconds);
+    attackLength = dsp::roundHalfUp(sampleRate * attackSeconds);
+    attackRange = dsp::roundHalfUp(sampleRate * attackLagSeconds);
     hitFft.init(fftOrder);
     referenceFft = hitFft;
     hitWritten = 0;
@@ -48,6 +55,8 @@ CrossCorrelator::Peak CrossCorrelator::crossCorrelate(std::span<const float> hit
             .nearestPeak = nearestPeak,
             .reach = static_cast<int>(std::min({hit.size() / 2, reference.size() / 2, largestLag})),
             .norm = norm};
+    measureAttacks(std::min(hit.size(), hitFft.timeBuffer().size()),
+                   std::min(reference.size(), referenceFft.timeBuffer().size()));
     return peakOf(false);
 }
 
@@ -55,20 +64,51 @@ CrossCorrelator::Peak CrossCorrelator::peakOf(bool negated) const noexcept
 {
     const int narrow = std::min(narrowRange, held.reach);
     const int wide = std::min(wideRange, held.reach);
-    const int nearLag = highestLag(narrow, negated);
-    int lag = nearLag;
+    int lag = highestLag(narrow, negated);
     // A higher peak further out is the same sound a cycle or more away: going there would start the replacement that
     // much off its transient. Only the peak that the narrow range cuts off is followed to its top.
     if (held.nearestPeak && narrow < wide && std::abs(lag) == narrow)
         lag = peakTopFrom(lag, wide, negated);
 
+    const float attacks = negated ? held.negatedAttackAlike : held.attackAlike;
     const float value = valueAt(lag, negated);
     if (!(value > 0.0f))
-        return {};
+        return {.nearStrength = attacks};
     const auto strengthOf = [norm = held.norm](float correlation) {
         return norm > leastNorm ? static_cast<float>(std::min(correlation / norm, 1.0)) : 0.0f;
     };
-    return {lag, fractionAt(lag, negated), strengthOf(value), strengthOf(valueAt(nearLag, negated))};
+    return {lag, fractionAt(lag, negated), strengthOf(value), attacks};
+}
+
+/// The attacks are compared at every lag within `attackRange`, each run of `attackLength` starting where the later of
+/// the two starts and scaled by the energies of the two runs, so that each polarity is judged at its own best lag.
+void CrossCorrelator::measureAttacks(std::size_t hitLength, std::size_t referenceLength) noexcept
+{
+    const float* hit = hitFft.timeBuffer().data();
+    const float* reference = referenceFft.timeBuffer().data();
+    const int range = std::min(attackRange, held.reach);
+    double highest = 0.0;
+    double lowest = 0.0;
+    for (int lag = -range; lag <= range; ++lag) {
+        const int hitStart = std::max(lag, 0);
+        const int referenceStart = std::max(-lag, 0);
+        const int length = std::min(
+            {attackLength, static_cast<int>(hitLength) - hitStart, static_cast<int>(referenceLength) - referenceStart});
+        if (length <= 0)
+            continue;
+        const auto dot = [length](const float* a, const float* b) {
+            return std::transform_reduce(a, a + length, b, 0.0);
+        };
+        const double norm = std::sqrt(dot(hit + hitStart, hit + hitStart) *
+                                      dot(reference + referenceStart, reference + referenceStart));
+        if (!(norm > leastNorm))
+            continue;
+        const double alike = dot(hit + hitStart, reference + referenceStart) / norm;
+        highest = std::max(highest, alike);
+        lowest = std::min(lowest, alike);
+    }
+    held.attackAlike = static_cast<float>(std::min(highest, 1.0));
+    held.negatedAttackAlike = static_cast<float>(std::min(-lowest, 1.0));
 }
 
 /// Each signal is cut at the transform's size and loses its mean, and the rest of its frame is zero. Nothing but this

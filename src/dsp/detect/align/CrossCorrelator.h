@@ -12,9 +12,11 @@ public:
         int lag = 0; ///< positive when the hit comes later than the reference
         float fraction = 0.0f;
         float strength = 0.0f; ///< 0..1
-        /// The strength of the best lag within about 2 ms, before it is followed up its peak: where the two
-        /// polarities of a hit are told apart. The range spans about 4 ms, so half a cycle of a body above about
-        /// 115 Hz (a snare's, a high tom's) fits within it, and there both polarities can find a peak.
+        /// How alike the attacks are, 0..1: the first 3 ms after the onsets, at the best lag within 0.75 ms. This is
+        /// what tells the two polarities of a hit apart. Over the whole signals the body outweighs the attack, and
+        /// half a cycle of a body above about 115 Hz (a snare's, a high tom's) fits within the 4 ms that the match's
+        /// lags span, so the hit turned over finds a peak there too, as high or higher. Later in the attack two
+        /// drums of a kind differ more than a hit and the same hit turned over.
         float nearStrength = 0.0f;
     };
 
@@ -44,7 +46,12 @@ private:
         bool nearestPeak = false;
         int reach = 0; ///< the largest lag that the shorter signal allows
         double norm = 0.0;
+        float attackAlike = 0.0f;        ///< `Peak::nearStrength` of the hit
+        float negatedAttackAlike = 0.0f; ///< and of the hit negated
     };
+
+    /// Sets the held attack measures from the signals left in the time buffers.
+    void measureAttacks(std::size_t hitLength, std::size_t referenceLength) noexcept;
 
     /// The peak of the held correlation, or of its negation.
     Peak peakOf(bool negated) const noexcept;
@@ -70,6 +77,8 @@ private:
     Held held;
     int narrowRange = 0;
     int wideRange = 0;
+    int attackLength = 0;
+    int attackRange = 0;
     /// The hit's transform also carries the product of the spectra back, so nothing is copied between them, and the
     /// correlation comes out where the reference's spectrum was: the time buffers then hold only what was written
     /// into them.

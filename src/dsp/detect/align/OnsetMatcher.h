@@ -11,9 +11,10 @@ struct MatchResult {
     float fraction = 0.0f;
     float strength = 0.0f;
     MatchMethod method = MatchMethod::NoMatch;
-    /// Of the waveforms within about 2 ms of the onsets (`CrossCorrelator::Peak::nearStrength`), whichever method
-    /// judged the match. Unlike a warping similarity it turns with the hit's polarity, and unlike the match's lag it
-    /// cannot reach the body half a cycle on, so it is what tells the two polarities apart.
+    /// How alike the attacks are, each polarity at its own lag (`CrossCorrelator::Peak::nearStrength`), whichever
+    /// method judged the match. Unlike a warping similarity it turns with the hit's polarity, and unlike the match's
+    /// strength it is not outweighed by a body that fits half a cycle on, so it is what tells the two polarities
+    /// apart.
     float correlation = 0.0f;
 };
 

@@ -30,6 +30,10 @@ EnvelopeTriggerTiming::EnvelopeTriggerTiming(const EnvelopeTriggerSettings& sett
     constexpr int longWalk = 1024;
     constexpr int baseWalkStep = 4;
     constexpr int widestWalkStep = 64;
+    // The ring of a kick or tom is the drum's own tone, and its next stroke sits on it: the floors stand still over it
+    // for as long as a full measurement would keep them, however soon the hit is reported. The noisy tail of a snare
+    // or cymbal must raise them, or its wobble passes for a stroke.
+    constexpr double fullMeasureMs = 80.0;
 
     const double rate = settings.sampleRate;
     const auto samples = [rate](double ms) { return roundHalfUp(ms * rate / 1000.0); };
@@ -44,6 +48,7 @@ EnvelopeTriggerTiming::EnvelopeTriggerTiming(const EnvelopeTriggerSettings& sett
     }
     retrigger = samples(preset.retriggerMs);
     hold = samples(preset.holdMs);
+    floorStill = hold + (preset.hasClickBand() ? std::max(0, samples(fullMeasureMs) - measureLength) : 0);
     earlyWindow = samples(0.5);
     armValid = samples(15.0);
     refWindow = samples(10.0);

@@ -74,6 +74,7 @@ struct EnvelopeTriggerTiming {
     int lookback = 0;
     int retrigger = 0;
     int hold = 0;
+    int floorStill = 0; ///< how long the floors stand still once a hit is reported
     int earlyWindow = 0;
     int armValid = 0; ///< how long a click announces a hit
     int refWindow = 0;

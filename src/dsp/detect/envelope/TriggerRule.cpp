@@ -33,10 +33,12 @@ void TriggerRule::prepare(const EnvelopeTriggerSettings& settings)
     floorRatio = static_cast<float>(dbToGain<double>(preset.floorDb));
     fastDecay = static_cast<float>(decayPerSample(preset.decayMs, rate));
     slowDecay = static_cast<float>(decayPerSample(preset.secondDecayMs, rate));
-    lane.prepare(settings.sampleRate);
+    for (LaneLevel* level : {&lane.body, &lane.click, &lane.sample})
+        level->prepare(settings.sampleRate);
 
     const int past =
         std::max({timing.exclude + timing.lookback, timing.exclude + 2 * timing.refWindow, timing.onsetReach()});
+    remembered = past;
     body.prepare(rate, preset.highPassHz, preset.lowPassHz, settings.releaseMode, past);
     if (preset.hasClickBand())
         click.prepare(rate, preset.highPass2Hz, preset.lowPass2Hz, settings.releaseMode, past);
@@ -49,16 +51,20 @@ void TriggerRule::reset() noexcept
     click.reset();
     arm = {};
     aftermath = {};
-    lane.reset();
+    for (LaneLevel* level : {&lane.body, &lane.click, &lane.sample})
+        level->reset();
+    floors = {threshold, threshold, threshold};
 }
 
 void TriggerRule::push(float sample, std::int64_t time, bool inHit) noexcept
 {
-    floorNow = followsLane(threshold) ? floorOf(threshold, lane.at(time)) : threshold;
+    floors = {floorOf(threshold, lane.body.at(time)), floorOf(threshold, lane.click.at(time)),
+              floorOf(threshold, lane.sample.at(time))};
     const bool hitSounds = inHit || aftermath.holdLeft > 0;
-    body.push(sample, time, !hitSounds);
+    const bool floorsStand = inHit || aftermath.floorStillLeft > 0;
+    body.push(sample, time, !floorsStand);
     if (preset.hasClickBand()) {
-        click.push(sample, time, !hitSounds);
+        click.push(sample, time, !floorsStand);
         updateArm(time);
     }
     updateAftermath(hitSounds);
@@ -83,10 +89,20 @@ bool TriggerRule::fires(float sample, std::int64_t time) const noexcept
     return body.envelope() >= riseWithoutClick * body.peakBefore(time - timing.refWindow, timing.refWindow);
 }
 
+void TriggerRule::hear(std::int64_t onset, float peak, std::int64_t time) noexcept
+{
+    const int heard = static_cast<int>(std::clamp<std::int64_t>(time - onset + 1, 1, remembered));
+    lane.sample.hear(onset, peak);
+    lane.body.hear(onset, body.peakBefore(time, heard));
+    if (preset.hasClickBand())
+        lane.click.hear(onset, click.peakBefore(time, heard));
+}
+
 void TriggerRule::endHit(int deadTime) noexcept
 {
     aftermath.deadTimeLeft = deadTime;
     aftermath.holdLeft = timing.hold;
+    aftermath.floorStillLeft = timing.floorStill;
 }
 
 std::optional<std::int64_t> TriggerRule::announcedOnset(std::int64_t time) const noexcept
@@ -99,7 +115,7 @@ std::optional<std::int64_t> TriggerRule::announcedOnset(std::int64_t time) const
 void TriggerRule::updateArm(std::int64_t time) noexcept
 {
     const float level = click.envelope();
-    const bool isAbove = level > floorNow;
+    const bool isAbove = level > floors.click;
     const bool clicks =
         (isAbove || armsBelowThreshold) && level > floorRatio * click.floor() && risesSuddenly(click, time);
 
@@ -112,7 +128,7 @@ void TriggerRule::updateArm(std::int64_t time) noexcept
 
 void TriggerRule::updateAftermath(bool followsPeaks) noexcept
 {
-    auto& [fastPeak, slowPeak, holdLeft, deadTimeLeft] = aftermath;
+    auto& [fastPeak, slowPeak, holdLeft, deadTimeLeft, floorStillLeft] = aftermath;
     fastPeak = flushDenormal(fastPeak * fastDecay);
     slowPeak = flushDenormal(slowPeak * slowDecay);
     if (followsPeaks && body.magnitude() > fastPeak) {
@@ -121,6 +137,7 @@ void TriggerRule::updateAftermath(bool followsPeaks) noexcept
     }
     holdLeft = std::max(holdLeft - 1, 0);
     deadTimeLeft = std::max(deadTimeLeft - 1, 0);
+    floorStillLeft = std::max(floorStillLeft - 1, 0);
 }
 
 /// The envelope's peak over each of the two windows that end `exclude` samples ago gives the ring's decay, and that
@@ -136,14 +153,14 @@ float TriggerRule::ringAt(std::int64_t time) const noexcept
 bool TriggerRule::isAnnounced(std::int64_t time) const noexcept
 {
     return time - arm.time <= timing.armValid &&
-           (!arm.belowThreshold || body.envelope() >= levelAfterFaintClick * floorNow);
+           (!arm.belowThreshold || body.envelope() >= levelAfterFaintClick * floors.body);
 }
 
 bool TriggerRule::isLoudEnough(float sample, float level) const noexcept
 {
     const bool sampleCounts =
-        !preset.hasClickBand() || (armsBelowThreshold && level > bandLevelUnderLoudSample * floorNow);
-    return level > floorNow || (sampleCounts && std::abs(sample) > floorNow);
+        !preset.hasClickBand() || (armsBelowThreshold && level > bandLevelUnderLoudSample * floors.body);
+    return level > floors.body || (sampleCounts && std::abs(sample) > floors.sample);
 }
 
 bool TriggerRule::risesSuddenly(const TriggerBand& band, std::int64_t time) const noexcept

@@ -24,19 +24,19 @@ public:
     /// Whether the sample just pushed begins a hit.
     bool fires(float sample, std::int64_t time) const noexcept;
 
-    /// Starts the dead time and the hold.
+    /// Starts the dead time, the hold and the floors' stillness.
     void endHit(int deadTime) noexcept;
 
-    /// A hit that began at `onset` reached `peak`.
-    void hear(std::int64_t onset, float peak) noexcept { lane.hear(onset, peak); }
+    /// A hit that began at `onset` reached `peak` by `time`, the sample just pushed.
+    void hear(std::int64_t onset, float peak, std::int64_t time) noexcept;
 
     /// The onset that the envelope shows, if a click has announced the hit.
     std::optional<std::int64_t> announcedOnset(std::int64_t time) const noexcept;
 
     float threshold = defaultThreshold;
 
-    /// The level that a hit must pass, as of the last sample pushed.
-    float floor() const noexcept { return floorNow; }
+    /// The level that a hit's own band must pass, as of the last sample pushed.
+    float floor() const noexcept { return floors.body; }
 
 private:
     struct Arm {
@@ -52,6 +52,7 @@ private:
         float slowPeak = 0.0f;
         int holdLeft = 0;
         int deadTimeLeft = 0;
+        int floorStillLeft = 0;
     };
 
     void updateArm(std::int64_t time) noexcept;
@@ -68,12 +69,27 @@ private:
     float fastDecay = 0.0f;
     float slowDecay = 0.0f;
 
+    /// What each measure of a hit must pass. A floor that follows the lane lies under its loudest strokes as that
+    /// measure heard them: a kick's click band carries a small share of the level that its own band carries.
+    struct Floors {
+        float body = defaultThreshold;
+        float click = defaultThreshold;
+        float sample = defaultThreshold;
+    };
+
+    struct LaneLevels {
+        LaneLevel body;
+        LaneLevel click;
+        LaneLevel sample;
+    };
+
     TriggerBand body;
     TriggerBand click;
     Arm arm;
     Aftermath aftermath;
-    LaneLevel lane;
-    float floorNow = defaultThreshold;
+    LaneLevels lane;
+    Floors floors;
+    int remembered = 0; ///< how far back the bands' past reaches
 };
 
 } // namespace bt6::dsp

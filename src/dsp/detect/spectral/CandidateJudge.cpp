@@ -55,17 +55,21 @@ void CandidateJudge::observeHop(float peak) noexcept
     hopPeaks[hopsSeen++ % hopPeaks.size()] = {silence.samplesSeen() - 1, peak};
 }
 
-CandidateJudge::Ruling CandidateJudge::judge(const OnsetCandidate& candidate, std::span<const float> window,
-                                             std::int64_t searchStart, LevelTests tests) const noexcept
+CandidateJudge::Ruling CandidateJudge::judge(const OnsetCandidate& candidate, std::span<const float> reached,
+                                             std::optional<std::int64_t> searchStart, LevelTests tests) noexcept
 {
+    const auto window = reached.last(std::min<std::size_t>(reached.size(), captureLength));
     if (!searchesOnset)
         return {gate.judgeBlock(window, candidate.strength, candidate.due)};
-    if (searchStart >= searchEnd)
+    if (searchStart.value_or(0) >= searchEnd)
         return {{0.0f, CandidateClass::Retrigger}, searchEnd};
 
     Ruling ruling;
-    const auto start = static_cast<int>(std::max<std::int64_t>(searchStart, 0));
-    ruling.onset = findOnsetPeak(window, start, true, searchRate);
+    const auto start = static_cast<int>(std::max<std::int64_t>(searchStart.value_or(0), 0));
+    const int levelOnset = findOnsetPeak(window, start, true, searchRate);
+    ruling.onset =
+        searchStart ? onsetOnRing(reached, levelOnset, std::max(start, onsetSearchHead), *searchStart) : levelOnset;
+    ruling.reachedUnderRing = ruling.onset != levelOnset;
     ruling.search = {
         .length = window.size(), .start = start, .scaled = true, .rate = searchRate, .onset = ruling.onset};
     const float peak = peakAbsFrom(window, ruling.onset);
@@ -99,6 +103,16 @@ CandidateJudge::Ruling CandidateJudge::judge(const OnsetCandidate& candidate, st
     if (ruling.forced)
         ruling.verdict = {peak, CandidateClass::Accepted};
     return ruling;
+}
+
+/// The candidate is judged where its stroke begins. Judged at a later swell of its own, the stroke's own attack would
+/// pass for the ring before it.
+int CandidateJudge::onsetOnRing(std::span<const float> reached, int onset, int searchFrom,
+                                std::int64_t ringFrom) noexcept
+{
+    const int lead = static_cast<int>(std::ssize(reached)) - captureLength;
+    const auto earliest = static_cast<int>(std::max<std::int64_t>(ringFrom + lead, 0));
+    return ringedOnset.reachBack(reached, onset + lead, earliest, searchFrom + lead, searchRate) - lead;
 }
 
 void CandidateJudge::hear(const OnsetCandidate& candidate, const Ruling& ruling) noexcept

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/detect/OnsetSearch.h"
 #include "dsp/detect/spectral/CandidateGate.h"
 #include "dsp/detect/spectral/OnsetTrackerSettings.h"
 #include "dsp/detect/spectral/SilenceTracker.h"
@@ -25,6 +26,9 @@ public:
     struct Ruling {
         CandidateGate::Verdict verdict;
         int onset = -1; ///< in the window; -1 when none was searched
+        /// The onset lies before the level search's, where the ring of the lane's last stroke stopped foretelling the
+        /// sound: what came before it was that ring.
+        bool reachedUnderRing = false;
         SearchedOnset search; ///< the search that gave `onset`
         bool risesOverRecent = false;
         bool risesOverHistory = false;
@@ -57,9 +61,11 @@ public:
     }
     void observeHop(float peak) noexcept;
 
-    /// The window ends with the newest sample; the onset is searched from `searchStart` on.
-    Ruling judge(const OnsetCandidate& candidate, std::span<const float> window, std::int64_t searchStart,
-                 LevelTests tests) const noexcept;
+    /// The window is the last `captureLength` samples of `reached`, which ends with the newest sample and may hold
+    /// the ring before the window. The onset is searched from `searchStart` on (in the window), where the lane's last
+    /// stroke has passed its attack, or from the start where there was none.
+    Ruling judge(const OnsetCandidate& candidate, std::span<const float> reached,
+                 std::optional<std::int64_t> searchStart, LevelTests tests) noexcept;
 
     /// Tells the gate how loud a judged candidate was.
     void hear(const OnsetCandidate& candidate, const Ruling& ruling) noexcept;
@@ -79,7 +85,11 @@ private:
     /// How noisy the ring before the onset is, and how much energy the onset adds to it.
     void describeRing(std::span<const float> window, int onset, CandidateGate::Evidence& evidence) const noexcept;
 
+    /// Where the stroke that the level search placed began, on the ring of the lane's last one.
+    int onsetOnRing(std::span<const float> reached, int onset, int searchFrom, std::int64_t ringFrom) noexcept;
+
     CandidateGate gate;
+    RingedOnset ringedOnset;
     StrokeBands strokeBands;
     SilenceTracker silence;
     std::array<HopPeak, 24> hopPeaks{};

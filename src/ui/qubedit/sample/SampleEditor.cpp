@@ -562,8 +562,9 @@ bool SampleEditor::keyPressed(const juce::KeyPress& key)
 {
     const auto mods = key.getModifiers();
     const int code = key.getKeyCode();
-    const juce::juce_wchar typed =
-        key.getTextCharacter() != 0 ? key.getTextCharacter() : static_cast<juce::juce_wchar>(code);
+    // With Ctrl held, X11 gives the control character (Ctrl+Z is 0x1A) as the text; the key code names the key.
+    const juce::juce_wchar text = key.getTextCharacter();
+    const juce::juce_wchar typed = text >= ' ' ? text : static_cast<juce::juce_wchar>(code);
     const juce::juce_wchar character = juce::CharacterFunctions::toLowerCase(typed);
     const bool command = mods.isCommandDown();
     if (command && character == 'z') {

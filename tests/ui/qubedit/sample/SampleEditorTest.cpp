@@ -135,6 +135,19 @@ TEST_F(Editing, EveryChangeIsOneStepOfItsOwnHistory)
     EXPECT_EQ(editor->undoHistory().getUndoDescription(), "Sum to mono");
 }
 
+// X11 hands Ctrl+Z over as the key 'z' with the control character 0x1A as its text, and Ctrl+Shift+Z as 'Z'.
+TEST_F(Editing, UndoesAndRedoesFromTheKeysAsLinuxDeliversThem)
+{
+    open();
+    trimTo(100, 9000);
+    constexpr juce::juce_wchar controlZ = 0x1A;
+    const auto command = juce::ModifierKeys::commandModifier, shift = juce::ModifierKeys::shiftModifier;
+    EXPECT_TRUE(editor->keyPressed(juce::KeyPress('z', command, controlZ)));
+    EXPECT_EQ(editor->state().start, 0);
+    EXPECT_TRUE(editor->keyPressed(juce::KeyPress('Z', command | shift, controlZ)));
+    EXPECT_EQ(editor->state().start, 100);
+}
+
 TEST_F(Editing, ATrimOnlyApplyHandsOverNoAudio)
 {
     open();
