@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <string>
+#include <vector>
+
 namespace bt6::test {
 namespace {
 
@@ -100,6 +104,28 @@ TEST(Stack, CopiesOfOneSetPlayTheSameTakes)
     stacked.engine->exchangeLaneInstrument(stacked.lane, set);
     for (const int slot : {0, 1}) {
         stacked.engine->exchangeSlotInstrument(stacked.lane, slot, set);
+        stacked.set("snare.stack" + std::to_string(slot + 1) + ".level", 50.0f);
+    }
+    EXPECT_LT(errorDb(stacked.render(input), alone.render(input)), -60.0);
+}
+
+TEST(Stack, CopiesOfOneSetPlaceAFillOnItsOwnRingAlike)
+{
+    // A sample too unlike the toms to match: each stroke is placed by its onset, which on the last stroke's ring is
+    // read from before the window where the stroke comes soon after the window begins.
+    std::vector<drums::Note> fill;
+    const std::array pitches{drums::floorTomHz, drums::midTomHz, drums::highTomHz};
+    for (int stroke = 0; stroke < 24; ++stroke)
+        fill.push_back({0.25 + 0.125 * stroke + 0.002 * (stroke % 5),
+                        {.drum = Drum::Tom,
+                         .force = 0.95f - 0.1f * static_cast<float>(stroke % 4),
+                         .pitchHz = pitches[static_cast<std::size_t>(stroke) % pitches.size()]}});
+    const auto input = drums::renderTrack(fill, 44100, 4.0).mix;
+    EngineRig alone, stacked;
+    alone.load(ping(500.0));
+    stacked.load(ping(500.0));
+    for (const int slot : {0, 1}) {
+        stacked.engine->exchangeSlotInstrument(stacked.lane, slot, stacked.instrumentOf({ping(500.0)}));
         stacked.set("snare.stack" + std::to_string(slot + 1) + ".level", 50.0f);
     }
     EXPECT_LT(errorDb(stacked.render(input), alone.render(input)), -60.0);

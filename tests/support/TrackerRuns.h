@@ -60,12 +60,14 @@ inline detect::DetectorSettings fullDetector(double rate)
 struct Capture : dsp::CaptureRecord {
     Capture(const dsp::CaptureRecord& record, int decimation)
         : dsp::CaptureRecord(record), samples(record.window.begin(), record.window.end()),
+          reached(record.reach.begin(), record.reach.end()),
           start(record.position - decimation * (dsp::captureLength + 1)), onset(start + decimation * record.onsetIndex)
     {
-        window = {};
+        window = reach = {};
     }
 
     std::vector<float> samples;
+    std::vector<float> reached; ///< the window and the past before it that the tracker kept
     /// Frames of the track, with the analysis signal's lag of one sample taken out.
     std::int64_t start;
     std::int64_t onset;

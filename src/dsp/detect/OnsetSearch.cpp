@@ -286,6 +286,29 @@ int scaledLength(int referenceLength, float rate) noexcept
     return std::max(1, roundHalfUp(static_cast<double>(rate) / referenceRate * referenceLength));
 }
 
+/// The span a ring is fitted over, in samples of the window.
+struct FitSpan {
+    int begin = 0;
+    int end = 0;
+
+    bool holdsEnoughRing(float rate) const noexcept
+    {
+        return end - begin >= roundHalfUp(shortestRingFitSeconds * rate);
+    }
+};
+
+/// As much of the `ringFitSeconds` that end at `end` as lies after the last stroke's attack.
+FitSpan ringFitEndingAt(int end, int earliest, float rate) noexcept
+{
+    return {std::max({end - roundHalfUp(ringFitSeconds * rate), earliest + ringOrder, 0}), end};
+}
+
+/// The ring that `RingedOnset::place` fits: it ends `ringLead` before the level onset.
+FitSpan ringFitBefore(int onset, int earliest, float rate) noexcept
+{
+    return ringFitEndingAt(onset - scaledLength(ringLead, rate), earliest, rate);
+}
+
 } // namespace
 
 /// The fitted ring and the spans around the level onset, in samples of the window.
@@ -302,14 +325,14 @@ int RingedOnset::place(std::span<const float> samples, int onset, int earliest, 
 {
     const int count = static_cast<int>(std::ssize(samples));
     Spans spans;
-    spans.fitEnd = onset - scaledLength(ringLead, rate);
-    spans.fitBegin = std::max({spans.fitEnd - roundHalfUp(ringFitSeconds * rate), earliest + ringOrder, 0});
+    const FitSpan fitted = ringFitBefore(onset, earliest, rate);
+    spans.fitBegin = fitted.begin;
+    spans.fitEnd = fitted.end;
     spans.lookAhead = scaledLength(ringLookAhead, rate);
     spans.end = std::min(onset + spans.lookAhead, count);
     spans.hold = scaledLength(holdLength, rate);
     spans.tolerance = scaledLength(sameOnset, rate);
-    if (spans.fitEnd - spans.fitBegin < roundHalfUp(shortestRingFitSeconds * rate) ||
-        spans.end - onset <= spans.hold + spans.tolerance ||
+    if (!fitted.holdsEnoughRing(rate) || spans.end - onset <= spans.hold + spans.tolerance ||
         spans.end - spans.fitBegin > capacity || spans.lookAhead > capacity)
         return onset;
 
@@ -320,20 +343,25 @@ int RingedOnset::place(std::span<const float> samples, int onset, int earliest, 
     return std::abs(found - onset) <= spans.tolerance ? onset : found;
 }
 
+bool RingedOnset::readsRing(int onset, int earliest, float rate) noexcept
+{
+    return ringFitBefore(onset, earliest, rate).holdsEnoughRing(rate);
+}
+
 int RingedOnset::reachBack(std::span<const float> samples, int onset, int earliest, int searchStart,
                            float rate) noexcept
 {
     const int count = static_cast<int>(std::ssize(samples));
     Spans spans;
-    spans.fitEnd = std::min(searchStart, onset);
-    spans.fitBegin = std::max({spans.fitEnd - roundHalfUp(ringFitSeconds * rate), earliest + ringOrder, 0});
+    const FitSpan fitted = ringFitEndingAt(std::min(searchStart, onset), earliest, rate);
+    spans.fitBegin = fitted.begin;
+    spans.fitEnd = fitted.end;
     spans.lookAhead = scaledLength(ringLookAhead, rate);
     spans.end = std::min(onset, count);
     spans.hold = scaledLength(holdLength, rate);
     spans.tolerance = scaledLength(sameOnset, rate);
-    if (spans.fitEnd - spans.fitBegin < roundHalfUp(shortestRingFitSeconds * rate) ||
-        spans.end - spans.fitEnd <= spans.hold + spans.tolerance || spans.end - spans.fitBegin > capacity ||
-        spans.lookAhead > capacity)
+    if (!fitted.holdsEnoughRing(rate) || spans.end - spans.fitEnd <= spans.hold + spans.tolerance ||
+        spans.end - spans.fitBegin > capacity || spans.lookAhead > capacity)
         return onset;
 
     const int step = fitAndStep(samples, spans, onset);

@@ -48,6 +48,10 @@ public:
     /// last stroke has had its attack. The windows are stated at `referenceRate` and follow `rate`.
     int place(std::span<const float> samples, int onset, int earliest, float rate) noexcept;
 
+    /// Whether enough samples lie between `earliest` and `onset` for `place` to fit a ring to them. Where too few do,
+    /// it leaves the onset as it is, whatever rings.
+    static bool readsRing(int onset, int earliest, float rate) noexcept;
+
     /// Where a stroke that the level search placed at `onset`, searching from `searchStart`, began if that was
     /// earlier. A stroke struck while a louder stroke of the drum still rings may not stand out of that ring in level
     /// until one of its own swells, tens of milliseconds on; what the ring cannot foretell begins it all the same.

@@ -63,7 +63,9 @@ void OnsetTracker::prepare(const OnsetTrackerSettings& newSettings, std::int64_t
     stream.prepare(config.sampleRate, config.decimationFactor(), maxBlock);
     strokeReach = wholeSamples(strokeReachMs, config.analysisRate());
     searchRate = config.analysisRateOn ? config.analysisRate() : referenceRate;
-    history.prepare(captureLength + strokeReach);
+    // A stroke start reads `strokeReach` before the window, and a capture that begins with it moves back by as much,
+    // its own reach with it.
+    history.prepare(captureLength + 2 * strokeReach);
     spectrum.prepare(frameOrder, frameLength);
     judge.prepare(config, stream.filterDelay() / stream.factor());
     reserveFor(maxBlock);
@@ -343,6 +345,7 @@ CaptureRecord OnsetTracker::captureOf(const OnsetCandidate& candidate, const Exa
             .accepted = ruling.verdict.accepted(),
             .reason = ruling.verdict.reason,
             .window = history.endingAt(last, captureLength),
+            .reach = history.endingAt(last, captureLength + strokeReach),
             .onsetIndex = examined.onset + shift,
             .searched = shift == 0 ? ruling.search : SearchedOnset{},
             .dueIndex = candidate.due - progress.origin - shift,

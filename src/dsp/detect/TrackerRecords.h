@@ -109,9 +109,12 @@ struct CaptureRecord {
     bool accepted = false;
     CandidateClass reason = CandidateClass::Accepted;
     std::span<const float> window; ///< `captureLength` analysis samples, valid until the tracker's next block
-    int onsetIndex = -1;           ///< in the window; -1 when no onset was searched
-    SearchedOnset searched;        ///< the judge's search of `window`, when the window is the one it searched
-    std::int64_t dueIndex = 0;     ///< the analysis index of the window's last sample
+    /// `window` with the lane's past before it, as far as a stroke may reach back: one span that ends where `window`
+    /// ends, as long valid; empty where the tracker keeps no more than the window.
+    std::span<const float> reach;
+    int onsetIndex = -1;       ///< in the window; -1 when no onset was searched
+    SearchedOnset searched;    ///< the judge's search of `window`, when the window is the one it searched
+    std::int64_t dueIndex = 0; ///< the analysis index of the window's last sample
     bool queued = false;
     bool forcedAtStreamStart = false;        ///< accepted only because it ends the short silence that opens the stream
     bool retested = false;                   ///< accepted by the gate's test for quiet hits

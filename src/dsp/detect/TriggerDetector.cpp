@@ -101,9 +101,12 @@ ReferenceInfo Al6::learnReference(int index, std::span<const float> stereo, bool
 }
 
 HitMeasure Al6::measureHit(std::span<const float> window, int referenceIndex, std::int64_t windowEnd,
-                           const dsp::SearchedOnset& searched) noexcept
+                           const dsp::SearchedOnset& searched, std::span<const float> reach) noexcept
 {
     const Search search = searchOnset(window, windowEnd, referenceIndex, searched);
+    // The reach ends with the window, and the search reads the window's first `captureLength` samples at most.
+    reach = reach.size() > window.size() ? reach.first(reach.size() - window.size() + search.window.size())
+                                         : std::span<const float>{};
     fresh = false;
     lastWindowEnd = windowEnd;
     lastOnsetIndex = search.onset;
@@ -122,7 +125,7 @@ HitMeasure Al6::measureHit(std::span<const float> window, int referenceIndex, st
         trace.fraction = 0.0f;
         trace.correction = attackOffset(referenceIndex);
         if (aligns)
-            trace.onsetOffset = decimationFactor() * strokeOnset(search);
+            trace.onsetOffset = decimationFactor() * strokeOnset(search, reach);
     } else {
         trace.onsetOffset = 0;
         trace.correction = -trace.matchOffset;
@@ -187,11 +190,7 @@ Al6::Search Al6::searchOnset(std::span<const float> window, std::int64_t windowE
     if (negatesCorrelated(window, windowEnd, referenceIndex))
         return {window, hit, windowEnd, correlated.start, correlated.onset, true};
 
-    const int decimation = decimationFactor();
-    const auto guard = static_cast<std::int64_t>(config.sampleRate * onsetGuardSeconds);
-    const std::int64_t windowStart = windowEnd - decimation * captureLength;
-    const auto start =
-        static_cast<int>(std::clamp<std::int64_t>((lastOnsetPos + guard - windowStart) / decimation, 0, captureLength));
+    const int start = firstSearchable(windowEnd - decimationFactor() * captureLength, captureLength);
 
     const bool scaled = config.scaleOnsetWindows;
     return {.window = window,
@@ -203,11 +202,26 @@ Al6::Search Al6::searchOnset(std::span<const float> window, std::int64_t windowE
                          : dsp::findOnsetPeak(window, start, scaled, analysisRate())};
 }
 
-/// A hit placed by its onset rather than by its match: on the last hit's ring the level search may take the ring's
-/// own crossing a cycle early, so the stroke is placed where the ring stops foretelling it.
-int Al6::strokeOnset(const Search& search) noexcept
+int Al6::firstSearchable(std::int64_t spanStart, int length) const noexcept
 {
-    return ringedOnset.place(search.window, search.onset, search.start, analysisRate());
+    const auto guard = static_cast<std::int64_t>(config.sampleRate * onsetGuardSeconds);
+    return static_cast<int>(
+        std::clamp<std::int64_t>((lastOnsetPos + guard - spanStart) / decimationFactor(), 0, length));
+}
+
+/// A hit placed by its onset rather than by its match: on the last hit's ring the level search may take the ring's
+/// own crossing a cycle early, so the stroke is placed where the ring stops foretelling it. A stroke soon after the
+/// window's start leaves too little of the ring in it to fit, and the reach before the window holds the rest.
+int Al6::strokeOnset(const Search& search, std::span<const float> reach) noexcept
+{
+    const float rate = analysisRate();
+    const auto lead = static_cast<int>(std::ssize(reach) - std::ssize(search.window));
+    if (lead <= 0 || dsp::RingedOnset::readsRing(search.onset, search.start, rate))
+        return ringedOnset.place(search.window, search.onset, search.start, rate);
+
+    const std::int64_t reachStart = search.end - decimationFactor() * (captureLength + lead);
+    const int earliest = firstSearchable(reachStart, captureLength + lead);
+    return ringedOnset.place(reach, search.onset + lead, earliest, rate) - lead;
 }
 
 bool Al6::negatesCorrelated(std::span<const float> window, std::int64_t windowEnd, int referenceIndex) const noexcept

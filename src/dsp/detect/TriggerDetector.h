@@ -40,8 +40,11 @@ public:
     /// Aligns a reference (or none, for an index out of range) in a window of analysis samples that ends at the input
     /// position `windowEnd`. After six failed matches in a row it goes by onsets alone, until `resetHitState`.
     /// `searched` is a search already run over these very samples, which is taken when it is the one this would run.
+    /// `reach` is the window with what came before it, as the tracker keeps it, ending where the window ends (its sign
+    /// may be the other: where a stroke starts does not depend on it). A hit placed by its onset on the last one's
+    /// ring reads the ring from there where the window begins too soon before the onset to hold enough of it.
     HitMeasure measureHit(std::span<const float> window, int referenceIndex, std::int64_t windowEnd,
-                          const dsp::SearchedOnset& searched = {}) noexcept;
+                          const dsp::SearchedOnset& searched = {}, std::span<const float> reach = {}) noexcept;
 
     /// The same alignment without consequences, for trying another input such as the inverted one.
     RefineResult refineOnset(std::span<const float> window, int referenceIndex, std::int64_t windowEnd) noexcept;
@@ -115,7 +118,9 @@ private:
     /// Whether matching the window, searched as it would be now, would repeat the last correlated alignment negated.
     bool negatesCorrelated(std::span<const float> window, std::int64_t windowEnd, int referenceIndex) const noexcept;
     MatchResult matchReference(const Search& search, int referenceIndex) noexcept;
-    int strokeOnset(const Search& search) noexcept;
+    /// Where the search of a span that begins at the input position `spanStart`, `length` long, may start.
+    int firstSearchable(std::int64_t spanStart, int length) const noexcept;
+    int strokeOnset(const Search& search, std::span<const float> reach = {}) noexcept;
     Traced traceAlignment(const Search& search, int referenceIndex) noexcept;
     Traced traceCorrelation(const Search& search, int referenceIndex) noexcept;
     bool countMatch(bool failed) noexcept;

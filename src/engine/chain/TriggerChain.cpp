@@ -248,18 +248,18 @@ bool TriggerChain::decidePolarity(float correlation, const detect::RefineResult&
 }
 
 void TriggerChain::align(HitRecord& hit, std::span<const float> window, detect::Al6& with,
-                         const dsp::SearchedOnset& searched) noexcept
+                         const dsp::SearchedOnset& searched, std::span<const float> reach) noexcept
 {
     const int reference = hit.pick.sampleId - 1;
     const bool inverted = polarity.isInverted();
     const auto heard = oriented(window, inverted);
-    // A negated copy is not the window that was searched.
-    auto match =
-        with.measureHit(heard, reference, hit.hitPos, heard.data() == window.data() ? searched : dsp::SearchedOnset{});
+    // A negated copy is not the window that was searched; the reach serves either way up.
+    auto match = with.measureHit(heard, reference, hit.hitPos,
+                                 heard.data() == window.data() ? searched : dsp::SearchedOnset{}, reach);
     if (probePending() && !window.empty() && !hit.noProbe) {
         const auto opposite = oriented(window, !inverted);
         if (decidePolarity(match.correlation, with.refineOnset(opposite, reference, hit.hitPos)))
-            match = with.measureHit(opposite, reference, hit.hitPos);
+            match = with.measureHit(opposite, reference, hit.hitPos, {}, reach);
     }
 
     hit.match = {match.offset, match.fraction, match.quality, match.fallback};

@@ -78,14 +78,16 @@ public:
     /// @{
 
     /// Finds where the hit's sample belongs in `window`, which ends at its `hitPos`, and sets its start. `searched` is
-    /// the tracker's onset search of that window, if it ran one.
-    void align(HitRecord& hit, std::span<const float> window, const dsp::SearchedOnset& searched = {}) noexcept
+    /// the tracker's onset search of that window, if it ran one, and `reach` the window with the past before it that
+    /// the tracker keeps (`detect::Al6::measureHit`).
+    void align(HitRecord& hit, std::span<const float> window, const dsp::SearchedOnset& searched = {},
+               std::span<const float> reach = {}) noexcept
     {
-        align(hit, window, detector, searched);
+        align(hit, window, detector, searched, reach);
     }
     /// The same with a detector that follows another stream of hits.
     void align(HitRecord& hit, std::span<const float> window, detect::Al6& with,
-               const dsp::SearchedOnset& searched = {}) noexcept;
+               const dsp::SearchedOnset& searched = {}, std::span<const float> reach = {}) noexcept;
     /// Takes the last alignment as a hit, so that the next is sought after it.
     void anchorDetector() noexcept { detector.acceptLastHit(); }
 

@@ -77,6 +77,7 @@ struct HitRecord {
 struct HitCandidate {
     HitRecord hit;
     std::span<const float> window;
+    std::span<const float> reach; ///< the window with the tracker's past before it, where it keeps one
 };
 
 } // namespace bt6::engine

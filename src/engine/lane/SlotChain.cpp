@@ -92,9 +92,9 @@ bool SlotChain::admitsZone(int zone) const noexcept
 }
 
 void SlotChain::confirmMeasured(HitRecord hit, std::span<const float> window, std::int64_t startFloor,
-                                bool fullLookahead) noexcept
+                                bool fullLookahead, std::span<const float> reach) noexcept
 {
-    chain.align(hit, window);
+    chain.align(hit, window, {}, reach);
     if (fullLookahead)
         hit.playPos = chain.scheduler.startWithBudget(hit);
     startNoEarlierThan(hit, startFloor);

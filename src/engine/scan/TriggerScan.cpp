@@ -170,7 +170,7 @@ std::optional<HitRecord> TriggerScan::measureOnset(const OnsetRecord& onset, Hit
     chain.noteHitAt(hit.hitPos);
     if (!chooseSample(hit, edits))
         return std::nullopt;
-    chain.align(hit, onset.window, onset.searched);
+    chain.align(hit, onset.window, onset.searched, onset.reach);
     return hit;
 }
 
@@ -187,7 +187,7 @@ void TriggerScan::scanLiveOnset(const OnsetRecord& onset) noexcept
     startNoEarlierThan(*hit, hit->alignedPos);
     hit->delayUsed = static_cast<int>(hit->playPos - hit->alignedPos);
     chain.scheduler.submit(*hit);
-    result.candidates.push({*hit, onset.window});
+    result.candidates.push({*hit, onset.window, onset.reach});
 }
 
 void TriggerScan::scanWindowedOnset(const OnsetRecord& onset) noexcept
@@ -205,7 +205,7 @@ void TriggerScan::scanWindowedOnset(const OnsetRecord& onset) noexcept
     hit->windowPos = history.grid().positionInWindow(onset.position, onset.onsetIndex);
     hit->playPos = chain.scheduler.startWithBudget(*hit) + shift;
     startNoEarlierThan(*hit, context.block.start);
-    result.candidates.push({*hit, onset.window});
+    result.candidates.push({*hit, onset.window, onset.reach});
     timedHits.add(*hit);
 }
 

@@ -341,6 +341,33 @@ TEST(OnsetTracker, AStrokeOnARingingTomIsPlacedAtItsOwnStart)
     }
 }
 
+TEST(OnsetTracker, ACaptureReachesBackAsFarAsAStrokeStartReads)
+{
+    // 25 ms of the analysis signal before the window, for a ring that the window alone holds too little of.
+    const auto track = test::RingingToms{drums::floorTomHz, drums::highTomHz, 150.0}.render();
+    OnsetTracker tracker;
+    tracker.prepare(fullTracker(44100.0, defaultThreshold), 512);
+    tracker.levelHistoryOn = tracker.levelTestsOn = true;
+    std::vector<float> analysis;
+    std::vector<test::Capture> accepted;
+    test::forEachBlock(track.mix, 512, [&](std::int64_t start, std::span<const float> block) {
+        tracker.advance(start, start);
+        for (const auto& capture : tracker.scan(block, block).captures)
+            if (capture.accepted)
+                accepted.emplace_back(capture, 1);
+        const auto heard = tracker.analysisBlock().samples;
+        analysis.insert(analysis.end(), heard.begin(), heard.end());
+    });
+
+    ASSERT_EQ(accepted.size(), 2u);
+    for (const auto& capture : accepted) {
+        ASSERT_EQ(std::ssize(capture.reached), captureLength + 1102);
+        const auto end = analysis.begin() + capture.dueIndex + 1;
+        EXPECT_TRUE(std::ranges::equal(capture.reached, std::span(end - std::ssize(capture.reached), end)));
+        EXPECT_TRUE(std::ranges::equal(std::span(capture.reached).last(captureLength), capture.samples));
+    }
+}
+
 TEST(OnsetTracker, ARingThatOnlyFadesUnderAnotherDrumIsNoNewStroke)
 {
     // A floor tom rings on under a hi-hat 16 dB down, at the floor that follows the lane. Over its own decay the ring

@@ -319,6 +319,78 @@ TEST(Al6, AHitTooUnlikeItsSampleOnARingingTomIsPlacedAtItsStroke)
         }
 }
 
+/// A window cut from a track `into` samples before `onset`, with the tracker's reach of 25 ms before it.
+struct ReachedWindow {
+    static constexpr int reachLength = 1102;
+
+    ReachedWindow(const Signal& track, std::int64_t onset, int into)
+        : start(onset - into),
+          reach(track.begin() + (start - reachLength), track.begin() + (start + dsp::captureLength))
+    {
+    }
+
+    std::span<const float> window() const { return std::span(reach).last(dsp::captureLength); }
+    std::int64_t end() const { return start + dsp::captureLength; }
+
+    std::int64_t start;
+    Signal reach;
+};
+
+TEST(Al6, AHitTooUnlikeItsSampleSoonAfterItsWindowBeginsReadsTheRingBeforeTheWindow)
+{
+    // The window holds too little of the ring before the stroke to fit it; the level search takes the ring's crossing.
+    const auto sample = sampleOf(Drum::HiHat);
+    for (const auto& [ringingHz, struckHz] :
+         {std::pair{drums::floorTomHz, drums::floorTomHz}, std::pair{drums::floorTomHz, drums::highTomHz}})
+        for (const int into : {420, 520, 620}) {
+            const test::RingingToms toms{ringingHz, struckHz, 150.0};
+            const auto track = toms.render();
+            const auto stroke = track.onsets(Drum::Tom).back();
+            const ReachedWindow cut(track.mix, stroke, into);
+            const auto what = toms.what() + ", " + std::to_string(into) + " samples in";
+
+            Al6 detector;
+            detector.configure(test::fullDetector(44100.0), 1);
+            const int attack = detector.decimationFactor() * test::learnMono(detector, 0, sample).attackIndex;
+            Al6 negated = detector;
+            const auto measure = detector.measureHit(cut.window(), 0, cut.end(), {}, cut.reach);
+            ASSERT_TRUE(measure.fallback) << what;
+            EXPECT_NEAR(cut.start + measure.offset + attack, stroke, 0.0005 * 44100) << what;
+            // The window turned over with the reach as it came places the stroke alike.
+            EXPECT_EQ(negated
+                          .measureHit(negatedOf(Signal(cut.window().begin(), cut.window().end())), 0, cut.end(), {},
+                                      cut.reach)
+                          .offset,
+                      measure.offset)
+                << what;
+        }
+}
+
+TEST(Al6, TheReachBeforeAWindowMovesNothingWhereTheWindowHoldsTheRingOrNothingRings)
+{
+    const auto sample = sampleOf(Drum::HiHat);
+    const test::RingingToms toms{drums::floorTomHz, drums::floorTomHz, 150.0};
+    const auto ringing = toms.render();
+    const std::vector<drums::Note> stroke{{0.25, {.drum = Drum::Tom, .force = 0.8f, .pitchHz = drums::floorTomHz}}};
+    const auto alone = drums::renderTrack(stroke, 44100.0, 1.0);
+    struct Case {
+        const char* what;
+        const drums::Track& track;
+        int into;
+    };
+    for (const auto& [what, track, into] :
+         {Case{"the ring within the window", ringing, 1400}, Case{"a stroke on silence", alone, 420}}) {
+        const ReachedWindow cut(track.mix, track.onsets(Drum::Tom).back(), into);
+        Al6 detector;
+        detector.configure(test::fullDetector(44100.0), 1);
+        test::learnMono(detector, 0, sample);
+        Al6 reached = detector;
+        const auto plain = detector.measureHit(cut.window(), 0, cut.end());
+        ASSERT_TRUE(plain.fallback) << what;
+        expectSameBits(reached.measureHit(cut.window(), 0, cut.end(), {}, cut.reach), plain, what);
+    }
+}
+
 TEST(Al6, SearchStarts20MillisecondsAfterTheAcceptedOnset)
 {
     const auto sample = sampleOf(Drum::Snare);
