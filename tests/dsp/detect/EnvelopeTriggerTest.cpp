@@ -121,6 +121,29 @@ TEST(EnvelopeTrigger, HearsAStrokeOnARingButNotTheRingsOwnWobble)
     }
 }
 
+TEST(EnvelopeTrigger, HearsNoHitInTheKickAndSnareBleedOfAHiHatPartThatPauses)
+{
+    // The hat mic hears the kick under every other stroke, then only the kick and snare 18 dB down while the hat
+    // pauses. The kick's lows raise the raw level of the hat's strokes above their level in the hat's band; at the
+    // default floor the band must keep to that raw level, or the bleed's highs pass it.
+    for (const float kickUnderHat : {0.6f, 1.0f}) {
+        SCOPED_TRACE(testing::Message() << "kick under the hat at " << kickUnderHat);
+        auto notes = drums::pulse({.drum = Drum::HiHat, .force = 0.7f}, 8, 0.25);
+        for (int stroke = 0; stroke < 8; stroke += 2)
+            notes.push_back({0.25 + 0.25 * stroke, {.drum = Drum::Kick, .force = 1.0f}, kickUnderHat});
+        for (int beat = 0; beat < 8; ++beat)
+            notes.push_back({2.5 + 0.25 * beat, {.drum = beat % 2 ? Drum::Snare : Drum::Kick, .force = 0.9f}, 0.12f});
+        std::ranges::sort(notes, {}, &drums::Note::seconds);
+        const auto track = drums::renderTrack(notes, 44100.0, 4.6);
+        const auto played = track.onsets(Drum::HiHat);
+
+        const auto hits = runTrigger(liveTrigger(44100.0, core::Lane::Hat, defaultThreshold), track.mix).hits;
+        ASSERT_EQ(hits.size(), played.size());
+        for (std::size_t i = 0; i < played.size(); ++i)
+            EXPECT_NEAR(hits[i].onset, played[i], 0.003 * 44100);
+    }
+}
+
 TEST(EnvelopeTrigger, HearsEachStrokeOfAFillWhileTheStrokeBeforeItRings)
 {
     // Sixteenths at 120 bpm on one tom, each stroke softer than the one before it and struck while that one rings.

@@ -93,9 +93,15 @@ void TriggerRule::hear(std::int64_t onset, float peak, std::int64_t time) noexce
 {
     const int heard = static_cast<int>(std::clamp<std::int64_t>(time - onset + 1, 1, remembered));
     lane.sample.hear(onset, peak);
+    if (!preset.hasClickBand()) {
+        // Without a click band the raw sample passes on its own, so the band must keep to the same level: one keyed
+        // on the band alone lies lower, and the bleed of other drums that reaches into a hat's or snare's band
+        // passes it.
+        lane.body.hear(onset, peak);
+        return;
+    }
     lane.body.hear(onset, body.peakBefore(time, heard));
-    if (preset.hasClickBand())
-        lane.click.hear(onset, click.peakBefore(time, heard));
+    lane.click.hear(onset, click.peakBefore(time, heard));
 }
 
 void TriggerRule::endHit(int deadTime) noexcept
