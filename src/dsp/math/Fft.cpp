@@ -3,6 +3,7 @@
 #include <fftw3.h>
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <map>
 #include <mutex>
@@ -71,12 +72,24 @@ private:
     fftwf_plan inversePlan;
 };
 
-void Fft::init(unsigned order)
+void Fft::init(unsigned smallestOrder, unsigned largestOrder)
 {
-    const std::size_t points = std::size_t{1} << (order % 64);
-    samples.assign(points, 0.0f);
-    spectrum.assign(points / 2 + 1, {});
-    plan = Plan::shared(samples, spectrum);
+    assert(smallestOrder <= largestOrder && largestOrder < 64);
+    const std::size_t largest = std::size_t{1} << largestOrder;
+    samples.assign(largest, 0.0f);
+    spectrum.assign(largest / 2 + 1, {});
+    plans.clear();
+    for (std::size_t size = std::size_t{1} << smallestOrder; size <= largest; size *= 2)
+        plans.push_back(Plan::shared(std::span(samples).first(size), std::span(spectrum).first(size / 2 + 1)));
+    plan = plans.back().get();
+    points = largest;
+}
+
+void Fft::resize(std::size_t size) noexcept
+{
+    assert(std::has_single_bit(size) && size >= smallestSize() && size <= largestSize());
+    plan = plans[static_cast<std::size_t>(std::countr_zero(size) - std::countr_zero(smallestSize()))].get();
+    points = size;
 }
 
 void Fft::forward(std::span<const float> in, std::span<Bin> out) noexcept
@@ -84,7 +97,7 @@ void Fft::forward(std::span<const float> in, std::span<Bin> out) noexcept
     assert(in.size() >= size() && out.size() >= bins());
     std::copy_n(in.begin(), size(), samples.begin());
     forwardInPlace();
-    std::ranges::copy(spectrum, out.begin());
+    std::ranges::copy(frequencyBuffer(), out.begin());
 }
 
 void Fft::inverse(std::span<const Bin> in, std::span<float> out) noexcept
@@ -93,37 +106,38 @@ void Fft::inverse(std::span<const Bin> in, std::span<float> out) noexcept
     std::copy_n(in.begin(), bins(), spectrum.begin());
     inverseInPlace();
     const float scale = inverseScale();
-    std::ranges::transform(samples, out.begin(), [scale](float sample) { return sample * scale; });
+    std::ranges::transform(timeBuffer(), out.begin(), [scale](float sample) { return sample * scale; });
 }
 
 void Fft::forwardInPlace() noexcept
 {
-    plan->forward(samples, spectrum);
+    plan->forward(timeBuffer(), frequencyBuffer());
 }
 
 void Fft::inverseInPlace() noexcept
 {
-    inverseInto(samples);
+    inverseInto(timeBuffer());
 }
 
 void Fft::inverseInto(std::span<float> out) noexcept
 {
     assert(out.size() >= size());
     assert(fftwf_alignment_of(out.data()) == fftwf_alignment_of(samples.data()));
-    spectrum.front().imag(0.0f);
-    spectrum.back().imag(0.0f);
-    plan->inverse(spectrum, out);
+    const auto bands = frequencyBuffer();
+    bands.front().imag(0.0f);
+    bands.back().imag(0.0f);
+    plan->inverse(bands, out);
 }
 
 std::span<float> Fft::frequencyBufferAsSamples() noexcept
 {
     // A complex number's parts may be read as an array of two; the bins lie one after another.
-    return {reinterpret_cast<float*>(spectrum.data()), 2 * spectrum.size()};
+    return {reinterpret_cast<float*>(spectrum.data()), 2 * bins()};
 }
 
 std::span<const float> Fft::frequencyBufferAsSamples() const noexcept
 {
-    return {reinterpret_cast<const float*>(spectrum.data()), 2 * spectrum.size()};
+    return {reinterpret_cast<const float*>(spectrum.data()), 2 * bins()};
 }
 
 } // namespace bt6::dsp

@@ -548,7 +548,7 @@ TEST(OnsetMatcher, ACorrelatorThatHasCorrelatedBeforeGivesWhatANewOneGives)
     };
     constexpr Pair pairs[] = {{4000, 2303, 40, 0.3f}, {600, 2303, 12, -0.2f},  {3000, 500, 90, 0.1f},
                               {300, 200, 5, 0.4f},    {20000, 18000, 0, 0.0f}, {1500, 1500, 60, -0.5f},
-                              {1, 3, 0, 0.2f}};
+                              {1, 3, 0, 0.2f},        {7000, 5000, 30, 0.1f}};
 
     CrossCorrelator used;
     used.configure(44100);
@@ -578,6 +578,83 @@ TEST(OnsetMatcher, ACorrelatorThatHasCorrelatedBeforeGivesWhatANewOneGives)
                           std::bit_cast<std::uint32_t>(want.nearStrength))
                     << index;
             }
+        }
+    }
+}
+
+/// 16-bit samples whose sum is exactly zero, so that taking away the mean changes none of them and zeros after them
+/// change neither the mean nor the energy.
+test::Signal withoutMeanExactly(test::Signal signal)
+{
+    constexpr float step = 1.0f / 32768.0f;
+    const auto length = static_cast<long long>(signal.size());
+    long long units = 0;
+    for (float& sample : signal) {
+        sample = std::round(sample / step) * step;
+        units += std::llround(sample / step);
+    }
+    const long long each = units / length;
+    const long long rest = units - each * length;
+    for (long long i = 0; i < length; ++i)
+        signal[static_cast<std::size_t>(i)] -=
+            static_cast<float>(each + (i < std::abs(rest) ? (rest > 0 ? 1 : -1) : 0)) * step;
+    return signal;
+}
+
+// A hit is correlated in the smallest transform that its lengths and the search's lags allow. Long zero tails take
+// the same signals to the largest transform: the correlation, and so the peak, may differ only by rounding.
+TEST(OnsetMatcher, ACorrelationInASmallTransformIsTheOneInTheLargest)
+{
+    struct Case {
+        int sampleRate;
+        std::size_t hitLength, referenceLength, delay;
+    };
+    constexpr Case cases[] = {{44100, 1407, 1776, 30},   {44100, 1776, 1407, 250}, {44100, 2040, 2000, 0},
+                              {48000, 1600, 3000, 90},   {96000, 2600, 2500, 400}, {96000, 4090, 4000, 300},
+                              {192000, 4900, 5200, 700}, {192000, 5200, 4900, 7}};
+    constexpr std::size_t paddedLength = 9000;
+
+    for (std::size_t index = 0; index < std::size(cases); ++index) {
+        const Case& c = cases[index];
+        const auto seed = static_cast<std::uint32_t>(index + 11);
+        // A broad swell under noise, so that the nearest peak is followed out to the delay.
+        const auto sound = [&c, seed](std::size_t length) {
+            auto sound = test::decayingNoise(length, seed);
+            const double width = static_cast<double>(std::min(c.hitLength, c.referenceLength)) / 8.0;
+            for (std::size_t i = 0; i < length; ++i)
+                sound[i] = 0.3f * sound[i] +
+                           static_cast<float>(std::exp(-std::pow((static_cast<double>(i) - 2.0 * width) / width, 2.0)));
+            return sound;
+        };
+        const auto reference = withoutMeanExactly(sound(c.referenceLength));
+        auto hit = test::delayed(sound(c.hitLength), c.delay);
+        hit.resize(c.hitLength);
+        const auto unlike = test::noise(c.hitLength, seed + 100, 0.1f);
+        for (std::size_t i = 0; i < hit.size(); ++i)
+            hit[i] += unlike[i];
+        hit = withoutMeanExactly(std::move(hit));
+        auto paddedHit = hit;
+        auto paddedReference = reference;
+        paddedHit.resize(paddedLength);
+        paddedReference.resize(paddedLength);
+
+        CrossCorrelator small;
+        CrossCorrelator largest;
+        small.configure(c.sampleRate);
+        largest.configure(c.sampleRate);
+        for (const bool nearestPeak : {false, true}) {
+            const auto got = small.crossCorrelate(hit, reference, nearestPeak);
+            const auto gotNegated = small.negatedPeak();
+            const auto want = largest.crossCorrelate(paddedHit, paddedReference, nearestPeak);
+            const auto wantNegated = largest.negatedPeak();
+            for (const auto& [have, expected] : {std::pair{got, want}, std::pair{gotNegated, wantNegated}}) {
+                EXPECT_EQ(have.lag, expected.lag) << index;
+                // The parabola through a broad peak's top magnifies the values' rounding.
+                EXPECT_NEAR(have.fraction, expected.fraction, 1e-3f) << index;
+                EXPECT_NEAR(have.strength, expected.strength, 1e-5f) << index;
+                EXPECT_NEAR(have.nearStrength, expected.nearStrength, 1e-5f) << index;
+            }
+            EXPECT_GT(got.strength, 0.3f) << index;
         }
     }
 }
@@ -613,17 +690,27 @@ float warpSimilarityByTable(std::span<const float> hit, std::span<const float> r
                 table[row][column] = table[row - 1][column] + difference;
             else if (column > 0 && std::abs(row - column) <= radius)
                 table[row][column] =
-                    std::min({table[row - 1][column - 1], table[row - 1][column], table[row][column - 1]}) +
-                    difference;
+                    std::min({table[row - 1][column - 1], table[row - 1][column], table[row][column - 1]}) + difference;
         }
     return std::clamp(1.0f - 5.0f * table[length - 1][length - 1] / static_cast<float>(length), 0.0f, 1.0f);
 }
 
 TEST(OnsetMatcher, WarpingGivesWhatTheWholeTableGivesToTheBit)
 {
-    for (const auto& [hitLength, referenceLength] : std::initializer_list<std::pair<std::size_t, std::size_t>>{
-             {1, 1}, {2, 2}, {3, 5}, {50, 50}, {51, 51}, {52, 60}, {53, 53}, {101, 101}, {102, 103}, {200, 150},
-             {511, 511}, {512, 512}, {900, 700}}) {
+    for (const auto& [hitLength, referenceLength] :
+         std::initializer_list<std::pair<std::size_t, std::size_t>>{{1, 1},
+                                                                    {2, 2},
+                                                                    {3, 5},
+                                                                    {50, 50},
+                                                                    {51, 51},
+                                                                    {52, 60},
+                                                                    {53, 53},
+                                                                    {101, 101},
+                                                                    {102, 103},
+                                                                    {200, 150},
+                                                                    {511, 511},
+                                                                    {512, 512},
+                                                                    {900, 700}}) {
         for (const unsigned seed : {1u, 2u}) {
             // Decaying noise against a quieter copy moved on by a few samples, so the path leaves the diagonal.
             Signal hit = test::noise(hitLength, seed), reference(referenceLength);

@@ -6,6 +6,7 @@
 #include "dsp/math/Rounding.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <numeric>
 
@@ -13,7 +14,9 @@ namespace bt6::detect {
 
 namespace {
 
-constexpr unsigned fftOrder = 14;
+/// Signals are cut at the largest transform; shorter ones than the smallest are not worth a plan of their own.
+constexpr unsigned smallestFftOrder = 8;
+constexpr unsigned largestFftOrder = 14;
 constexpr double narrowRangeAtReferenceRate = 96.0;
 constexpr double wideRangeSeconds = 0.0125;
 /// The attack that the polarities are told apart by, and how far its lags reach: half a cycle of anything under about
@@ -32,7 +35,7 @@ void CrossCorrelator::configure(int sampleRate)
     wideRange = dsp::roundHalfUp(sampleRate * wideRangeSeconds);
     attackLength = dsp::roundHalfUp(sampleRate * attackSeconds);
     attackRange = dsp::roundHalfUp(sampleRate * attackLagSeconds);
-    hitFft.init(fftOrder);
+    hitFft.init(smallestFftOrder, largestFftOrder);
     referenceFft = hitFft;
     hitWritten = 0;
     referenceWritten = 0;
@@ -45,16 +48,13 @@ CrossCorrelator::Peak CrossCorrelator::crossCorrelate(std::span<const float> hit
     if (hit.empty() || reference.empty())
         return {};
 
-    const double norm = std::sqrt(transformBoth(hit, reference));
-    const auto product = hitFft.frequencyBuffer();
-    dsp::multiplyByConjugate(product.first(product.size() - 1), referenceFft.frequencyBuffer());
-    product.back() = {};
+    const int reach = static_cast<int>(std::min({hit.size() / 2, reference.size() / 2, largestLag}));
+    const double norm = std::sqrt(transformBoth(hit, reference, reach));
+    // The Nyquist band is the signals' own too: without it the correlation would depend on the transform's size.
+    dsp::multiplyByConjugate(hitFft.frequencyBuffer(), referenceFft.frequencyBuffer());
     hitFft.inverseInto(referenceFft.frequencyBufferAsSamples());
 
-    held = {.valid = true,
-            .nearestPeak = nearestPeak,
-            .reach = static_cast<int>(std::min({hit.size() / 2, reference.size() / 2, largestLag})),
-            .norm = norm};
+    held = {.valid = true, .nearestPeak = nearestPeak, .reach = reach, .norm = norm};
     measureAttacks(std::min(hit.size(), hitFft.timeBuffer().size()),
                    std::min(reference.size(), referenceFft.timeBuffer().size()));
     return peakOf(false);
@@ -111,28 +111,41 @@ void CrossCorrelator::measureAttacks(std::size_t hitLength, std::size_t referenc
     held.negatedAttackAlike = static_cast<float>(std::min(-lowest, 1.0));
 }
 
-/// Each signal is cut at the transform's size and loses its mean, and the rest of its frame is zero. Nothing but this
-/// writes the time buffers, so only what the frame's last signal wrote past this one's end is cleared.
-double CrossCorrelator::transformBoth(std::span<const float> hit, std::span<const float> reference) noexcept
+/// The smallest transform in which the correlation at every lag that the peak search reads is the signals' own, with
+/// nothing wrapped around onto it: a lag up to `lags` either way needs the longer signal and that many more points.
+/// Signals too long for that are correlated in the largest, as far as it holds them.
+std::size_t CrossCorrelator::transformSize(std::size_t longest, int reach) const noexcept
 {
-    const auto hitFrame = hitFft.timeBuffer();
-    const auto referenceFrame = referenceFft.timeBuffer();
-    hit = hit.first(std::min(hit.size(), hitFrame.size()));
-    reference = reference.first(std::min(reference.size(), referenceFrame.size()));
+    // fractionAt reads one lag past the furthest that the search may reach.
+    const auto lags = static_cast<std::size_t>(std::min(std::max(narrowRange, wideRange), reach) + 1);
+    return std::clamp(std::bit_ceil(longest + lags), hitFft.smallestSize(), hitFft.largestSize());
+}
+
+/// Each signal is cut at the largest transform's size and loses its mean, and the rest of its frame is zero. Nothing
+/// but this writes the time buffers, so only what earlier signals wrote past this one's end is cleared; what lies past
+/// a smaller frame is cleared when a frame first covers it.
+double CrossCorrelator::transformBoth(std::span<const float> hit, std::span<const float> reference, int reach) noexcept
+{
+    hit = hit.first(std::min(hit.size(), hitFft.largestSize()));
+    reference = reference.first(std::min(reference.size(), referenceFft.largestSize()));
+    const std::size_t points = transformSize(std::max(hit.size(), reference.size()), reach);
+    hitFft.resize(points);
+    referenceFft.resize(points);
 
     const auto sums = dsp::sumsSideBySide(hit, reference);
     const auto withoutMean = [](std::span<const float> signal, double sum, std::span<float> frame,
                                 std::size_t& written) {
         const auto mean = static_cast<float>(sum / static_cast<double>(signal.size()));
         std::ranges::transform(signal, frame.begin(), [mean](float sample) { return sample - mean; });
-        if (written > signal.size())
-            std::ranges::fill(frame.subspan(signal.size(), written - signal.size()), 0.0f);
-        written = signal.size();
+        const std::size_t dirtyEnd = std::min(written, frame.size());
+        if (dirtyEnd > signal.size())
+            std::ranges::fill(frame.subspan(signal.size(), dirtyEnd - signal.size()), 0.0f);
+        written = written > frame.size() ? written : signal.size();
         return frame.first(signal.size());
     };
     const auto energies =
-        dsp::sumsOfSquaresSideBySide(withoutMean(hit, sums[0], hitFrame, hitWritten),
-                                     withoutMean(reference, sums[1], referenceFrame, referenceWritten));
+        dsp::sumsOfSquaresSideBySide(withoutMean(hit, sums[0], hitFft.timeBuffer(), hitWritten),
+                                     withoutMean(reference, sums[1], referenceFft.timeBuffer(), referenceWritten));
     hitFft.forwardInPlace();
     referenceFft.forwardInPlace();
     return energies[0] * energies[1];

@@ -36,9 +36,10 @@ public:
     Peak negatedPeak() const noexcept { return held.valid ? peakOf(true) : Peak{}; }
 
 private:
-    /// Leaves the spectra of both signals without their means in the transforms' frequency buffers. Returns the
-    /// product of the energies of those.
-    double transformBoth(std::span<const float> hit, std::span<const float> reference) noexcept;
+    std::size_t transformSize(std::size_t longest, int reach) const noexcept;
+    /// Leaves the spectra of both signals without their means in the transforms' frequency buffers, at the size that
+    /// their lengths and the lags that the search may read need. Returns the product of the energies of those.
+    double transformBoth(std::span<const float> hit, std::span<const float> reference, int reach) noexcept;
 
     /// The correlation that the inverse transform left, and what finding its peak needs of the signals.
     struct Held {
@@ -84,7 +85,7 @@ private:
     /// into them.
     dsp::Fft hitFft;
     dsp::Fft referenceFft;
-    std::size_t hitWritten = 0; ///< past this the hit's time buffer holds zeros
+    std::size_t hitWritten = 0; ///< past this the hit's time buffer holds zeros, at every size
     std::size_t referenceWritten = 0;
 };
 
