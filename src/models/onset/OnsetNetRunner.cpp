@@ -18,6 +18,8 @@ constexpr int halfFrame = MelFrontEnd::frameSize / 2;
 constexpr int longestPiece = ringSize - MelFrontEnd::frameSize;
 constexpr int leastFramesBetweenHits = 2;
 constexpr std::int64_t longAgo = -1000;
+/// A peak of one cymbal stem this soon after the other's hit belongs to the same stroke.
+constexpr std::int64_t sameCymbalStrokeFrames = 1;
 
 std::int64_t checkedLatency(const OnsetLayout& layout)
 {
@@ -142,17 +144,34 @@ OnsetFrame OnsetNetRunner::runRecurrent(std::span<const float> convOutput) noexc
 /// The previous frame is a hit when it tops both its neighbours; of a plateau, the first frame is.
 void OnsetNetRunner::pickPeaks(const OnsetFrame& current) noexcept
 {
+    std::array<bool, stemCount> peaks{};
     for (int stem = 0; stem < stemCount; ++stem) {
         const float peak = previous.probabilities[stem];
-        if (peak >= thresholds[stem] && peak > beforePrevious[stem] && peak >= current.probabilities[stem] &&
-            previous.index - lastHitFrame[stem] >= leastFramesBetweenHits) {
-            lastHitFrame[stem] = previous.index;
-            overflowed |= !found.push({stem, previous.hitSample(stem), peak, previous.hitVelocity(stem),
-                                       stem == hatStem ? previous.hatValue : 0.0f});
-        }
+        peaks[stem] = peak >= thresholds[stem] && peak > beforePrevious[stem] && peak >= current.probabilities[stem] &&
+                      previous.index - lastHitFrame[stem] >= leastFramesBetweenHits;
     }
+    keepOneCymbal(peaks);
+
+    for (int stem = 0; stem < stemCount; ++stem)
+        if (peaks[stem]) {
+            lastHitFrame[stem] = previous.index;
+            overflowed |= !found.push({stem, previous.hitSample(stem), previous.probabilities[stem],
+                                       previous.hitVelocity(stem), stem == hatStem ? previous.hatValue : 0.0f});
+        }
     beforePrevious = previous.probabilities;
     previous = current;
+}
+
+/// One cymbal stroke often lifts both cymbal stems. Of two peaks in one frame the crash is the stroke, since a crash
+/// lifts the ride's stem more often than a ride the crash's; a peak just after the other cymbal's hit is that hit
+/// again.
+void OnsetNetRunner::keepOneCymbal(std::array<bool, stemCount>& peaks) const noexcept
+{
+    const auto followsHitOf = [this](int other) {
+        return previous.index - lastHitFrame[other] <= sameCymbalStrokeFrames;
+    };
+    peaks[crashStem] = peaks[crashStem] && !followsHitOf(rideStem);
+    peaks[rideStem] = peaks[rideStem] && !peaks[crashStem] && !followsHitOf(crashStem);
 }
 
 } // namespace bt6::kitsense

@@ -7,7 +7,8 @@
 
 namespace bt6::kitsense {
 
-/// Runs an onset network over eight mono streams at 44.1 kHz, and picks the hits of each stem.
+/// Runs an onset network over eight mono streams at 44.1 kHz, and picks the hits of each stem; a cymbal stroke that
+/// lifts both cymbal stems is one hit.
 ///
 /// One thread at a time. Only construction allocates: assigning one runner to another of the same network does not,
 /// which is how a stream goes back to its primed state.
@@ -53,6 +54,7 @@ private:
     void runHop(FrameListener* listener) noexcept;
     OnsetFrame runRecurrent(std::span<const float> convOutput) noexcept;
     void pickPeaks(const OnsetFrame& current) noexcept;
+    void keepOneCymbal(std::array<bool, stemCount>& peaks) const noexcept;
 
     const OnsetNet* net;
     std::int64_t latency;

@@ -110,6 +110,43 @@ TEST(OnsetNetRunner, ReportsPeaksWithTheirHeadsAndCountsThoseThatDoNotFit)
     }
 }
 
+TEST(OnsetNetRunner, AStrokeThatLiftsBothCymbalsIsOneHit)
+{
+    using onsetTensor::Head;
+    struct Case {
+        const char* what;
+        int first, second; ///< the second struck `framesLater` after the first
+        int framesLater;
+        std::vector<int> expected;
+    };
+    // The crash's probabilities are the lower: the choice is not the surer stem's.
+    const std::vector<Case> cases{
+        {"together", rideStem, crashStem, 0, {crashStem}},
+        {"the crash a frame after the ride", rideStem, crashStem, 1, {rideStem}},
+        {"the ride a frame after the crash", crashStem, rideStem, 1, {crashStem}},
+        {"the crash three frames after the ride", rideStem, crashStem, 3, {rideStem, crashStem}},
+        {"a kick with the ride", rideStem, 0, 0, {0, rideStem}},
+    };
+    for (const Case& each : cases) {
+        auto checkpoint = weights::levelPeakOnsetNet();
+        checkpoint[onsetTensor::head(Head::Onset) + 1].values[crashStem] = -0.3f;
+        const OnsetNet net(weights::onsetSection(checkpoint));
+
+        constexpr int length = 60 * frameHop, firstAt = 30 * frameHop;
+        Signal planes(planeCount * length);
+        addBurst(planes, (1 + each.first) * length + firstAt, 5000.0, modelRate);
+        addBurst(planes, (1 + each.second) * length + firstAt + each.framesLater * frameHop, 5000.0, modelRate);
+        OnsetNetRunner runner(net, halfway);
+        runner.prime();
+        pushAll(runner, planes, length);
+
+        std::vector<int> stems;
+        for (const OnsetHit& hit : runner.hits())
+            stems.push_back(hit.stem);
+        EXPECT_EQ(stems, each.expected) << each.what;
+    }
+}
+
 TEST(OnsetNet, NamesWhatIsWrongWithItsHeader)
 {
     struct Case {
