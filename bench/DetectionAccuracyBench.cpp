@@ -8,6 +8,8 @@
 //   buried       the share of hits that rise less than 6 dB over what still rings: how hard the track is
 //   onset        the share of found hits whose reported onset is within 0.5 ms
 //   jitterMs     the error that 90 % of the found onsets stay under, once their median offset is taken out
+//   jitterOfLayerMs, jitterWithinLayerMs   the same error split in two: each layer's own median offset, which the
+//                    search puts on every stroke of that sample, and how far each onset lies from its layer's median
 //   sameTake     the share that the detector then places within 0.5 ms, replacing a hit by its own sample
 //   otherTake    the same, replacing it by the neighbouring dynamics layer and comparing the attacks
 //   ...P90ms     the error that 90 % of those hits stay under
@@ -19,6 +21,7 @@
 //   offInFirstRise   late, on the stroke's first rise: the walk back to its foot stopped on another sound's ripple
 //   offOnOtherCycle  on another cycle of the stroke: with other sounds added to it, a different one first comes to a
 //                    quarter of the peak than in the sample alone
+//   jitterLate, jitterEarly   how many of those onsets lie after the median offset, and how many before it
 // Each wrong hit is laid to the stage that made or lost it, at the default threshold and, after "best.", at the best:
 //   lostFrontEnd     no peak of the onset strength near the hit
 //   lostPicker       a peak that the peak picker did not make a candidate
@@ -450,6 +453,31 @@ void addJitter(std::span<const Found> found, std::vector<double>& errorsMs)
         errorsMs.push_back(toMs(error - median));
 }
 
+/// Splits the errors that `addJitter` adds into each layer's median offset from the track's and what spreads around
+/// it.
+void addJitterByLayer(std::span<const Found> found, std::vector<double>& layerMs, std::vector<double>& withinMs)
+{
+    if (found.empty())
+        return;
+    std::vector<std::int64_t> errors;
+    for (const auto& [hit, capture] : found)
+        errors.push_back(capture.onset - hit.onset());
+    std::ranges::sort(errors);
+    const std::int64_t median = errors[errors.size() / 2];
+    std::map<const Take*, std::vector<std::int64_t>> byLayer;
+    for (const auto& [hit, capture] : found)
+        byLayer[hit.take].push_back(capture.onset - hit.onset() - median);
+    for (auto& [take, offsets] : byLayer) {
+        std::vector<std::int64_t> sorted = offsets;
+        std::ranges::sort(sorted);
+        const std::int64_t layerMedian = sorted[sorted.size() / 2];
+        for (const std::int64_t offset : offsets) {
+            layerMs.push_back(toMs(static_cast<double>(layerMedian)));
+            withinMs.push_back(toMs(static_cast<double>(offset - layerMedian)));
+        }
+    }
+}
+
 /// Where the onset search, and on a ring the predictor after it, finds the hit's onset in a window laid around it, as
 /// the track's frame.
 std::int64_t searchedAroundHit(const PlayedHit& hit, std::span<const float> audio)
@@ -495,8 +523,10 @@ void traceJitter(std::span<const Found> found, const RecordedTrack& track, Trace
     std::ranges::sort(errors);
     const std::int64_t median = errors[errors.size() / 2];
     for (const Found& one : found)
-        if (!isNear(one.capture.onset - one.hit.onset(), median, exactWithinMs))
+        if (const std::int64_t error = one.capture.onset - one.hit.onset(); !isNear(error, median, exactWithinMs)) {
             trace.add(whereOnsetWentAstray(one, track.audio));
+            trace.add(error > median ? "jitterLate" : "jitterEarly");
+        }
 }
 
 /// One detector follows the whole track, so that a run of failed matches has its consequences.
@@ -549,7 +579,7 @@ void detectionAccuracy(benchmark::State& state, Tracker tracker, core::Lane lane
     Trace trace, traceAtBest{"best."}, traceOfJitter, traceOfRises{"rise."};
     double worstF = 1.0;
     double buried = 0.0;
-    std::vector<double> onsetErrors, jitters, sameTakeErrors, otherTakeErrors;
+    std::vector<double> onsetErrors, jitters, layerJitters, withinLayerJitters, sameTakeErrors, otherTakeErrors;
     for ([[maybe_unused]] auto once : state) {
         for (const RecordedKit& kit : kits)
             for (int seed = 0; seed < trackSeeds; ++seed) {
@@ -578,6 +608,7 @@ void detectionAccuracy(benchmark::State& state, Tracker tracker, core::Lane lane
                 for (const auto& [hit, capture] : score.found)
                     onsetErrors.push_back(toMs(static_cast<double>(capture.onset - hit.onset())));
                 addJitter(score.found, jitters);
+                addJitterByLayer(score.found, layerJitters, withinLayerJitters);
                 if (tracker == Tracker::Spectral)
                     traceJitter(score.found, track, traceOfJitter);
                 addPlacementErrors(score.found, &PlayedHit::take, sameTakeErrors);
@@ -597,6 +628,11 @@ void detectionAccuracy(benchmark::State& state, Tracker tracker, core::Lane lane
     state.counters["buried"] = buried / static_cast<double>(total.played);
     std::ranges::sort(jitters);
     state.counters["jitterMs"] = jitters.empty() ? 0.0 : jitters[jitters.size() * 9 / 10];
+    for (auto [name, errors] :
+         {std::pair{"jitterOfLayerMs", &layerJitters}, {"jitterWithinLayerMs", &withinLayerJitters}}) {
+        std::ranges::sort(*errors);
+        state.counters[name] = errors->empty() ? 0.0 : (*errors)[errors->size() * 9 / 10];
+    }
     reportTiming(state, "onset", onsetErrors);
     reportTiming(state, "sameTake", sameTakeErrors);
     reportTiming(state, "otherTake", otherTakeErrors);
