@@ -209,18 +209,43 @@ TEST(Zones, MidiNotesGoByTheirZoneOrElseByThePedal)
     EXPECT_TRUE(sounds(output, 25600, 900.0));
 }
 
-TEST(Zones, LiveModeReportsATomOnceItsPitchIsKnown)
+TEST(Zones, ATomsNoteWaitsForItsPitchOnlyWhereThePitchChoosesTheNote)
 {
-    EngineRig rig;
-    rig.lane = core::Lane::Toms;
-    rig.goLive();
-    rig.engine->exchangeLaneInstrument(rig.lane, drums::makeInstrument({.drum = Drum::Tom, .bands = 1, .takes = 1}));
+    // Live mode looks ahead 2 ms and Drum mode 80 ms, less than the 94 ms in which a tom's pitch is measured. Where
+    // the lane sorts its hits into zones, a live note waits for the pitch that chooses it; otherwise every note
+    // leaves with its hit, and the pitch follows to the trigger range overlay.
     const auto track = threeToms();
-    rig.render(track.mix);
+    const auto stroke = track.onsets()[1];
+    for (const bool live : {true, false}) {
+        for (const bool zones : {true, false}) {
+            SCOPED_TRACE(std::string(live ? "live" : "drum") + (zones ? ", zones" : ", no zones"));
+            EngineRig rig;
+            rig.lane = core::Lane::Toms;
+            if (live)
+                rig.goLive();
+            rig.engine->exchangeLaneInstrument(rig.lane,
+                                               drums::makeInstrument({.drum = Drum::Tom, .bands = 1, .takes = 1}));
+            if (zones)
+                route(rig, tomRouting);
+            auto* tap = rig.engine->laneBank().reporter.tapOf(rig.lane);
+            tap->attached = true;
+            rig.render(track.mix);
 
-    ASSERT_EQ(rig.played.size(), 3u);
-    EXPECT_NEAR(rig.played[1].zoneValue, drums::floorTomHz, 8.0f);
-    EXPECT_NEAR(rig.played[1].frame, track.onsets()[1] + 0.094 * 44100, 512);
+            ASSERT_EQ(rig.played.size(), 3u);
+            const bool waits = live && zones;
+            const auto due = stroke + (waits ? static_cast<std::int64_t>(0.094 * 44100) : rig.engine->latency());
+            EXPECT_NEAR(rig.played[1].frame, due, waits ? 512 : 0.005 * 44100);
+            if (waits) {
+                EXPECT_NEAR(rig.played[1].zoneValue, drums::floorTomHz, 8.0f);
+            }
+
+            std::vector<float> shown;
+            while (const auto hit = tap->hits.pop())
+                shown.push_back(hit->value);
+            ASSERT_EQ(shown.size(), 3u);
+            EXPECT_NEAR(shown[1], drums::floorTomHz, 8.0f);
+        }
+    }
 }
 
 } // namespace

@@ -96,8 +96,22 @@ struct SearchedOnset {
     /// Whether a search of `samples` from `start` would be this one; `samples` must be the very samples searched.
     bool repeats(std::span<const float> samples, int searchStart, bool searchScaled, float searchRate) const noexcept
     {
-        return length > 0 && samples.size() == length && searchStart == start && searchScaled == scaled &&
-               searchRate == rate;
+        return covers(samples, searchScaled, searchRate) && searchStart == start;
+    }
+
+    /// The same onset in the samples negated, which no search repeats: the level search goes by the sign of each
+    /// half-wave, so it would not find the same to the bit.
+    SearchedOnset negated() const noexcept
+    {
+        SearchedOnset other = *this;
+        other.start = -1;
+        return other;
+    }
+
+    /// Whether its onset was placed in `samples` by the same measure, from whatever start.
+    bool covers(std::span<const float> samples, bool searchScaled, float searchRate) const noexcept
+    {
+        return length > 0 && samples.size() == length && searchScaled == scaled && searchRate == rate;
     }
 };
 

@@ -193,13 +193,15 @@ Al6::Search Al6::searchOnset(std::span<const float> window, std::int64_t windowE
     const int start = firstSearchable(windowEnd - decimationFactor() * captureLength, captureLength);
 
     const bool scaled = config.scaleOnsetWindows;
-    return {.window = window,
-            .hit = hit,
-            .end = windowEnd,
-            .start = start,
-            .onset = searched.repeats(window, start, scaled, analysisRate())
-                         ? searched.onset
-                         : dsp::findOnsetPeak(window, start, scaled, analysisRate())};
+    int onset = searched.onset;
+    if (!searched.repeats(window, start, scaled, analysisRate())) {
+        onset = dsp::findOnsetPeak(window, start, scaled, analysisRate());
+        // The judge read the stroke from before the window, under the last one's ring, where a search of the window
+        // alone finds only a later swell of it.
+        if (searched.covers(window, scaled, analysisRate()) && searched.onset >= start && searched.onset < onset)
+            onset = searched.onset;
+    }
+    return {.window = window, .hit = hit, .end = windowEnd, .start = start, .onset = onset};
 }
 
 int Al6::firstSearchable(std::int64_t spanStart, int length) const noexcept

@@ -28,7 +28,10 @@ void HitReporter::collectHitReports(int lane, int segmentOffset, HitReports& out
     pending[lane].eraseIf([&](PendingReport& waiting) {
         if (!measure(waiting))
             return false;
-        emit(waiting.report, segmentOffset, out);
+        if (waiting.noteSent)
+            showOnOverlay(waiting.report);
+        else
+            emit(waiting.report, segmentOffset, out);
         return true;
     });
 
@@ -36,8 +39,20 @@ void HitReporter::collectHitReports(int lane, int segmentOffset, HitReports& out
         PendingReport next{reportOf(lane, hit), measurePosition(hit, allLanes[lane].history().grid()),
                            hit.origin != HitOrigin::Midi};
         const bool wantsValue = hasArticulations(lane) && hit.givenZone < 0 && hit.zoneValue < 0.0f;
-        if (wantsValue && !measure(next) && pending[lane].push(next))
+        if (!wantsValue || measure(next)) {
+            emit(next.report, segmentOffset, out);
+            continue;
+        }
+        if (!noteAwaitsValue(lane)) {
+            HitReport note = next.report;
+            note.offset += segmentOffset;
+            out.push(note);
+            next.noteSent = true;
+        }
+        if (pending[lane].push(next))
             pending[lane].back().report.offset = pending[lane].back().report.onsetDelay = 0;
+        else if (next.noteSent)
+            showOnOverlay(next.report);
         else
             emit(next.report, segmentOffset, out);
     }
@@ -68,7 +83,21 @@ bool HitReporter::measure(PendingReport& waiting) noexcept
     return true;
 }
 
+/// A tom's pitch chooses its note only while the lane sorts its hits into zones; a hi-hat's openness also leaves as
+/// a controller before its note, whichever note that is.
+bool HitReporter::noteAwaitsValue(int lane) const noexcept
+{
+    return lane != core::lanes::Toms || allLanes[lane].chain.routing().enabled;
+}
+
 void HitReporter::emit(HitReport report, int segmentOffset, HitReports& out) noexcept
+{
+    showOnOverlay(report);
+    report.offset += segmentOffset;
+    out.push(report);
+}
+
+void HitReporter::showOnOverlay(const HitReport& report) noexcept
 {
     if (auto* tap = tapOf(report.lane); tap != nullptr && tap->attached) {
         // The tap's audio ends with this segment, and the hit was heard a look-ahead before it played.
@@ -79,8 +108,6 @@ void HitReporter::emit(HitReport report, int segmentOffset, HitReports& out) noe
                                         .mapHint = report.mapHint,
                                         .strength = report.velocity});
     }
-    report.offset += segmentOffset;
-    out.push(report);
 }
 
 } // namespace bt6::engine

@@ -9,7 +9,8 @@ namespace bt6::engine {
 using HitReports = core::FixedList<HitReport, 128>;
 
 /// Reports the played hits for the MIDI output and the trigger range overlay. A hi-hat or tom hit that has no
-/// articulation yet is held back until that can be measured. Audio thread.
+/// articulation yet is held back until that can be measured, unless its note does not depend on it: then the note
+/// goes out in time and only the measured value follows, to the overlay. Audio thread.
 class HitReporter {
 public:
     HitReporter(core::PerLane<Lane>& bankLanes, ArticulationClassifier& bankClassifier) noexcept
@@ -35,11 +36,14 @@ private:
         HitReport report;
         std::int64_t position = 0;
         bool remember = true;
+        bool noteSent = false; ///< only its value is still owed, to the overlay
     };
 
     HitReport reportOf(int lane, const HitRecord& hit) const noexcept;
     bool measure(PendingReport& waiting) noexcept;
+    bool noteAwaitsValue(int lane) const noexcept;
     void emit(HitReport report, int segmentOffset, HitReports& out) noexcept;
+    void showOnOverlay(const HitReport& report) noexcept;
 
     core::PerLane<Lane>& allLanes;
     ArticulationClassifier& classifier;

@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 namespace bt6::dsp {
 namespace {
 
@@ -426,6 +429,16 @@ TEST(OnsetTracker, AStrokeOnItsOwnDrumsRingIsFoundWhereItBegins)
         });
         ASSERT_GT(last.searched.length, 0u);
         EXPECT_EQ(last.searched.onset, last.onsetIndex);
+
+        // Turned over, as a lane whose set is the other way up hears it, the stroke's onset stays where the tracker
+        // found it, not at its later swell.
+        detect::Al6 aligner;
+        aligner.configure(test::fullDetector(44100.0), 1);
+        test::learnMono(aligner, 0, drums::render({.drum = Drum::HiHat}, 44100.0));
+        std::vector<float> turned(last.samples.size());
+        std::ranges::transform(last.samples, turned.begin(), std::negate<>());
+        aligner.measureHit(turned, 0, last.position, last.searched.negated());
+        EXPECT_EQ(aligner.lastMeasure().searchOnset, aligner.decimationFactor() * last.onsetIndex);
     }
 }
 
