@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 namespace bt6::dsp {
@@ -27,6 +28,82 @@ void applyHann(std::span<const float> span, std::span<float> out) noexcept
     }
 }
 
+using Four = double __attribute__((vector_size(32)));
+using FourFloats = float __attribute__((vector_size(16)));
+constexpr std::size_t four = sizeof(Four) / sizeof(double);
+
+/// Four floats from `at` on, as doubles. Inlined into each version of its callers, so that it has their vectors.
+[[gnu::always_inline]] inline void loadFour(const float* at, Four& out) noexcept
+{
+    FourFloats loaded;
+    std::memcpy(&loaded, at, sizeof loaded);
+    out = __builtin_convertvector(loaded, Four);
+}
+
+} // namespace
+
+// Four lags are summed side by side, each in a lane of its own (lane j of a group from `lag` holds lag + 3 - j, so
+// that the four earlier samples load in order). A fit runs in the block that judges a stroke on a ring, so this is
+// also built for the wider instruction set.
+#if defined(__x86_64__) && !defined(BT6_SANITIZED)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void RingPredictor::autocorrelation(std::span<const float> x, int order, std::span<double, maxOrder + 1> r) noexcept
+{
+    const std::size_t size = x.size();
+    for (std::size_t lag = 0; lag <= static_cast<std::size_t>(order); lag += four) {
+        // Each lane's first products, up to where the latest lag of the group has its first, one by one.
+        const std::size_t common = lag + four - 1;
+        Four sums{};
+        for (std::size_t j = 0; j < four; ++j) {
+            const std::size_t laneLag = lag + four - 1 - j;
+            double sum = 0.0;
+            for (std::size_t n = laneLag; n < std::min(common, size); ++n)
+                sum += static_cast<double>(x[n]) * x[n - laneLag];
+            sums[j] = sum;
+        }
+        for (std::size_t n = common; n < size; ++n) {
+            const double at = x[n];
+            Four earlier;
+            loadFour(x.data() + n - common, earlier);
+            sums += at * earlier;
+        }
+        for (std::size_t j = 0; j < four; ++j)
+            if (const std::size_t laneLag = lag + four - 1 - j; laneLag <= static_cast<std::size_t>(order))
+                r[laneLag] = sums[j];
+    }
+}
+
+namespace {
+
+/// The prediction errors of `samples[from, from + out.size())`, each e = x[n] + a[1] x[n - 1] + ... + a[order]
+/// x[n - order] summed in that order in double; four samples side by side, each in a lane of its own.
+#if defined(__x86_64__) && !defined(BT6_SANITIZED)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void predictionErrors(std::span<const float> samples, std::size_t from, std::span<const double> a,
+                      std::span<double> out) noexcept
+{
+    const float* x = samples.data() + from;
+    const std::size_t count = out.size();
+    std::size_t i = 0;
+    for (; i + four <= count; i += four) {
+        Four e, earlier;
+        loadFour(x + i, e);
+        for (std::size_t k = 1; k < a.size(); ++k) {
+            loadFour(x + i - k, earlier);
+            e += a[k] * earlier;
+        }
+        std::memcpy(out.data() + i, &e, sizeof e);
+    }
+    for (; i < count; ++i) {
+        double e = x[i];
+        for (std::size_t k = 1; k < a.size(); ++k)
+            e += a[k] * x[i - k];
+        out[i] = e;
+    }
+}
+
 } // namespace
 
 bool RingPredictor::fit(std::span<const float> span, int wantedOrder) noexcept
@@ -42,12 +119,7 @@ bool RingPredictor::fit(std::span<const float> span, int wantedOrder) noexcept
     applyHann(span, x);
 
     std::array<double, maxOrder + 1> r{};
-    for (int lag = 0; lag <= wantedOrder; ++lag) {
-        double sum = 0.0;
-        for (std::size_t n = static_cast<std::size_t>(lag); n < x.size(); ++n)
-            sum += static_cast<double>(x[n]) * x[n - static_cast<std::size_t>(lag)];
-        r[static_cast<std::size_t>(lag)] = sum;
-    }
+    autocorrelation(x, wantedOrder, r);
     if (!(r[0] > 0.0))
         return false;
     r[0] *= 1.0 + noiseFloorShare;
@@ -77,23 +149,18 @@ bool RingPredictor::fit(std::span<const float> span, int wantedOrder) noexcept
     return true;
 }
 
-double RingPredictor::errorAt(std::span<const float> samples, std::size_t index) const noexcept
-{
-    double e = samples[index];
-    for (int k = 1; k <= order; ++k)
-        e += coefficient[static_cast<std::size_t>(k)] * samples[index - static_cast<std::size_t>(k)];
-    return e;
-}
-
 double RingPredictor::residualEnergy(std::span<const float> samples, std::size_t from, std::size_t count) const noexcept
 {
     if (order == 0 || from < static_cast<std::size_t>(order) || from >= samples.size())
         return -1.0;
     const std::size_t end = std::min(samples.size(), from + count);
+    std::array<double, 64> errors;
     double sum = 0.0;
-    for (std::size_t n = from; n < end; ++n) {
-        const double e = errorAt(samples, n);
-        sum += e * e;
+    for (std::size_t n = from; n < end; n += errors.size()) {
+        const auto chunk = std::span(errors).first(std::min(errors.size(), end - n));
+        predictionErrors(samples, n, coefficients(), chunk);
+        for (const double e : chunk)
+            sum += e * e;
     }
     return end > from ? sum / static_cast<double>(end - from) : -1.0;
 }
@@ -103,8 +170,13 @@ void RingPredictor::residual(std::span<const float> samples, std::size_t from, s
     if (order == 0 || from < static_cast<std::size_t>(order) || from >= samples.size())
         return;
     const std::size_t count = std::min(out.size(), samples.size() - from);
-    for (std::size_t i = 0; i < count; ++i)
-        out[i] = static_cast<float>(errorAt(samples, from + i));
+    std::array<double, 64> errors;
+    for (std::size_t i = 0; i < count; i += errors.size()) {
+        const auto chunk = std::span(errors).first(std::min(errors.size(), count - i));
+        predictionErrors(samples, from + i, coefficients(), chunk);
+        std::ranges::transform(chunk, out.begin() + static_cast<std::ptrdiff_t>(i),
+                               [](double e) { return static_cast<float>(e); });
+    }
 }
 
 } // namespace bt6::dsp

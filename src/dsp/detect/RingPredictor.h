@@ -39,9 +39,11 @@ public:
     /// The prediction error of each sample from `from` on, into `out` (as many as fit both).
     void residual(std::span<const float> samples, std::size_t from, std::span<float> out) const noexcept;
 
-private:
-    double errorAt(std::span<const float> samples, std::size_t index) const noexcept;
+    /// r[lag] = the sum over n from `lag` on of x[n] x[n - lag] for every lag up to `order` (at most `maxOrder`), each
+    /// in double with its products taken one by one in the order of n. The rest of `r` is left as it is.
+    static void autocorrelation(std::span<const float> x, int order, std::span<double, maxOrder + 1> r) noexcept;
 
+private:
     std::array<double, maxOrder + 1> coefficient{};
     std::array<float, maxFitSamples> windowed{};
     int order = 0;

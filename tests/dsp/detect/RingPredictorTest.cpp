@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <numbers>
 #include <random>
@@ -158,6 +159,59 @@ TEST(RingPredictor, ForetellsARingButNotAStrokeOnIt)
     for (const float e : errors)
         sum += static_cast<double>(e) * e;
     EXPECT_NEAR(sum / judged, withStroke, 1e-6 * withStroke);
+}
+
+TEST(RingPredictor, SumsAndPredictsAsThePlainLoopsDoToTheBit)
+{
+    // Every order, and lengths around the four lags and four samples taken side by side.
+    for (const std::size_t length : {3u, 5u, 33u, 34u, 35u, 36u, 37u, 1323u}) {
+        auto x = ring(length);
+        const auto hiss = noise(length, 5, 0.05f);
+        for (std::size_t n = 0; n < length; ++n)
+            x[n] += hiss[n];
+        for (int order = 1; order <= RingPredictor::maxOrder; ++order) {
+            std::array<double, RingPredictor::maxOrder + 1> r;
+            r.fill(-7.0);
+            RingPredictor::autocorrelation(x, order, r);
+            for (int lag = 0; lag <= RingPredictor::maxOrder; ++lag) {
+                double sum = 0.0;
+                for (std::size_t n = static_cast<std::size_t>(lag); n < length; ++n)
+                    sum += static_cast<double>(x[n]) * x[n - static_cast<std::size_t>(lag)];
+                EXPECT_EQ(r[static_cast<std::size_t>(lag)], lag <= order ? sum : -7.0)
+                    << length << " " << order << " " << lag;
+            }
+        }
+    }
+
+    auto signal = ring(3000);
+    const auto hiss = noise(signal.size(), 9, 0.05f);
+    for (std::size_t n = 0; n < signal.size(); ++n)
+        signal[n] += hiss[n];
+    for (const int order : {1, 3, 4, 5, 16, 32}) {
+        RingPredictor predictor;
+        ASSERT_TRUE(predictor.fit(std::span(signal).first(1323), order));
+        const auto a = predictor.coefficients();
+        const auto plainError = [&](std::size_t n) {
+            double e = signal[n];
+            for (int k = 1; k <= order; ++k)
+                e += a[static_cast<std::size_t>(k)] * signal[n - static_cast<std::size_t>(k)];
+            return e;
+        };
+        for (const std::size_t from : {static_cast<std::size_t>(order), std::size_t{1000}})
+            for (const std::size_t count : {1u, 3u, 4u, 63u, 64u, 65u, 130u, 1323u}) {
+                std::vector<float> errors(count + 1, -7.0f);
+                predictor.residual(signal, from, std::span(errors).first(count));
+                double sum = 0.0;
+                for (std::size_t i = 0; i < count; ++i) {
+                    const double e = plainError(from + i);
+                    sum += e * e;
+                    ASSERT_EQ(errors[i], static_cast<float>(e)) << order << " " << from << " " << count << " " << i;
+                }
+                EXPECT_EQ(errors[count], -7.0f);
+                EXPECT_EQ(predictor.residualEnergy(signal, from, count), sum / static_cast<double>(count))
+                    << order << " " << from << " " << count;
+            }
+    }
 }
 
 TEST(RingPredictor, FitsNothingOnSilenceOrTooShortASpan)

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <numeric>
 #include <string>
 #include <utility>
 #include <vector>
@@ -599,6 +600,54 @@ test::Signal withoutMeanExactly(test::Signal signal)
         signal[static_cast<std::size_t>(i)] -=
             static_cast<float>(each + (i < std::abs(rest) ? (rest > 0 ? 1 : -1) : 0)) * step;
     return signal;
+}
+
+// The attacks are compared at every lag within 0.75 ms over the first 3 ms (132 and 33 samples at 44.1 kHz), each run
+// scaled by the energies of the two runs. Short signals cut the runs at some lags, so that their lengths change; the
+// hit comes late or early, so that the best match lies on either side of lag 0.
+TEST(OnsetMatcher, TheAttacksAreComparedAsRunByRunAtEveryLag)
+{
+    constexpr std::size_t lengths[][2] = {{2303, 1500}, {150, 2303}, {2303, 140}, {133, 160}, {100, 120}, {170, 170}};
+    const auto attack = [](std::size_t length, std::uint32_t seed, std::size_t delay) {
+        auto signal = test::delayed(test::decayingNoise(length, seed), delay);
+        signal.resize(length);
+        return withoutMeanExactly(std::move(signal));
+    };
+    CrossCorrelator correlator;
+    correlator.configure(44100);
+    for (std::size_t index = 0; index < 2 * std::size(lengths); ++index) {
+        const auto [hitLength, referenceLength] = lengths[index / 2];
+        const auto seed = static_cast<std::uint32_t>(index / 2 + 31);
+        const bool hitLate = index % 2 == 0;
+        const auto reference = attack(referenceLength, seed, hitLate ? 0 : 9);
+        const auto hit = attack(hitLength, seed, hitLate ? 9 : 0);
+
+        double highest = 0.0, lowest = 0.0;
+        for (int lag = -33; lag <= 33; ++lag) {
+            const int hitStart = std::max(lag, 0), referenceStart = std::max(-lag, 0);
+            const int length = std::min({132, static_cast<int>(hitLength) - hitStart,
+                                         static_cast<int>(referenceLength) - referenceStart});
+            if (length <= 0)
+                continue;
+            const auto dot = [length](const float* a, const float* b) {
+                return std::transform_reduce(a, a + length, b, 0.0);
+            };
+            const float* h = hit.data() + hitStart;
+            const float* r = reference.data() + referenceStart;
+            const double norm = std::sqrt(dot(h, h) * dot(r, r));
+            if (norm > 1e-6) {
+                highest = std::max(highest, dot(h, r) / norm);
+                lowest = std::min(lowest, dot(h, r) / norm);
+            }
+        }
+        const auto peak = correlator.crossCorrelate(hit, reference, false);
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(peak.nearStrength),
+                  std::bit_cast<std::uint32_t>(static_cast<float>(std::min(highest, 1.0))))
+            << index;
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(correlator.negatedPeak().nearStrength),
+                  std::bit_cast<std::uint32_t>(static_cast<float>(std::min(-lowest, 1.0))))
+            << index;
+    }
 }
 
 // A hit is correlated in the smallest transform that its lengths and the search's lags allow. Long zero tails take

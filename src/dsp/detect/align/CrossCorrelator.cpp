@@ -4,8 +4,10 @@
 #include "dsp/math/ConjugateProduct.h"
 #include "dsp/math/Levels.h"
 #include "dsp/math/Rounding.h"
+#include "dsp/math/ShiftedDots.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <numeric>
@@ -82,30 +84,53 @@ CrossCorrelator::Peak CrossCorrelator::peakOf(bool negated) const noexcept
 
 /// The attacks are compared at every lag within `attackRange`, each run of `attackLength` starting where the later of
 /// the two starts and scaled by the energies of the two runs, so that each polarity is judged at its own best lag.
+/// On either side of lag 0 one signal's run starts at its first sample at every lag, while the other's moves on a
+/// sample a lag: the runs of up to eight lags of one length are measured side by side, and the lags then judged in
+/// order.
 void CrossCorrelator::measureAttacks(std::size_t hitLength, std::size_t referenceLength) noexcept
 {
     const float* hit = hitFft.timeBuffer().data();
     const float* reference = referenceFft.timeBuffer().data();
     const int range = std::min(attackRange, held.reach);
+    const auto lengthAt = [&](int lag) {
+        return std::min({attackLength, static_cast<int>(hitLength) - std::max(lag, 0),
+                         static_cast<int>(referenceLength) - std::max(-lag, 0)});
+    };
     double highest = 0.0;
     double lowest = 0.0;
-    for (int lag = -range; lag <= range; ++lag) {
-        const int hitStart = std::max(lag, 0);
-        const int referenceStart = std::max(-lag, 0);
-        const int length = std::min(
-            {attackLength, static_cast<int>(hitLength) - hitStart, static_cast<int>(referenceLength) - referenceStart});
-        if (length <= 0)
-            continue;
-        const auto dot = [length](const float* a, const float* b) {
-            return std::transform_reduce(a, a + length, b, 0.0);
-        };
-        const double norm = std::sqrt(dot(hit + hitStart, hit + hitStart) *
-                                      dot(reference + referenceStart, reference + referenceStart));
-        if (!(norm > leastNorm))
-            continue;
-        const double alike = dot(hit + hitStart, reference + referenceStart) / norm;
-        highest = std::max(highest, alike);
-        lowest = std::min(lowest, alike);
+    for (int lag = -range; lag <= range;) {
+        const int length = lengthAt(lag);
+        const bool hitMoves = lag >= 0;
+        int count = 1;
+        while (count < static_cast<int>(dsp::shiftedDotLanes) && lag + count <= range &&
+               (lag + count >= 0) == hitMoves && lengthAt(lag + count) == length)
+            ++count;
+        if (length > 0) {
+            // Lane j holds the run that starts j samples into the moving signal: lag + j after lag 0, the lag
+            // -(nearest + j) before it.
+            const int nearest = hitMoves ? lag : -(lag + count - 1);
+            const float* moving = hitMoves ? hit + nearest : reference + nearest;
+            const float* still = hitMoves ? reference : hit;
+            std::array<double, dsp::shiftedDotLanes> movingEnergies, products;
+            const auto lanes = std::span(movingEnergies).first(static_cast<std::size_t>(count));
+            dsp::shiftedDots(moving, moving, length, dsp::Shifted::both, lanes);
+            dsp::shiftedDots(hitMoves ? moving : still, hitMoves ? still : moving, length,
+                             hitMoves ? dsp::Shifted::first : dsp::Shifted::second,
+                             std::span(products).first(static_cast<std::size_t>(count)));
+            const double stillEnergy = std::transform_reduce(still, still + length, still, 0.0);
+            for (int each = 0; each < count; ++each) {
+                const auto lane = static_cast<std::size_t>(hitMoves ? each : count - 1 - each);
+                const double hitEnergy = hitMoves ? movingEnergies[lane] : stillEnergy;
+                const double referenceEnergy = hitMoves ? stillEnergy : movingEnergies[lane];
+                const double norm = std::sqrt(hitEnergy * referenceEnergy);
+                if (!(norm > leastNorm))
+                    continue;
+                const double alike = products[lane] / norm;
+                highest = std::max(highest, alike);
+                lowest = std::min(lowest, alike);
+            }
+        }
+        lag += count;
     }
     held.attackAlike = static_cast<float>(std::min(highest, 1.0));
     held.negatedAttackAlike = static_cast<float>(std::min(-lowest, 1.0));
