@@ -310,7 +310,8 @@ void traceWrongHits(const Score& score, const test::TrackerRun& run, const Recor
 }
 
 /// Where `BT6_WRONG_HITS` names a file, every wrong hit of the accuracy rows is added to it as a line, with what the
-/// tables cannot hold: which drum of the lane it was, the lane's strokes before it and the bleed near it.
+/// tables cannot hold: where it lies, which drum of the lane it was, the lane's strokes before it and the bleed near
+/// it.
 class WrongHitLog {
 public:
     static WrongHitLog& get()
@@ -328,11 +329,12 @@ public:
             loudest = std::max(loudest, hit.level());
         const auto db = [&](float level) { return dsp::gainToDb(level / loudest, dsp::silenceDb); };
         for (const PlayedHit& hit : score.missed)
-            std::fprintf(file, "%s miss %s drum=%d levelDb=%.1f%s%s\n", row.c_str(), stageOfMiss(hit, run).c_str(),
-                         hit.drum, db(hit.level()), before(track, hit.onset(), db).c_str(),
-                         bleedNear(track, hit.onset()).c_str());
+            std::fprintf(file, "%s miss %s at=%lld drum=%d levelDb=%.1f%s%s\n", row.c_str(),
+                         stageOfMiss(hit, run).c_str(), static_cast<long long>(hit.onset()), hit.drum, db(hit.level()),
+                         before(track, hit.onset(), db).c_str(), bleedNear(track, hit.onset()).c_str());
         for (const test::Capture& capture : score.invented)
-            std::fprintf(file, "%s false %s levelDb=%.1f%s%s\n", row.c_str(), stageOfFalseHit(capture, track).c_str(),
+            std::fprintf(file, "%s false %s at=%lld levelDb=%.1f%s%s\n", row.c_str(),
+                         stageOfFalseHit(capture, track).c_str(), static_cast<long long>(capture.onset),
                          db(capture.level), before(track, capture.onset, db).c_str(),
                          bleedNear(track, capture.onset).c_str());
     }

@@ -3,6 +3,7 @@
 #include "dsp/detect/OnsetSearch.h"
 #include "dsp/math/Rounding.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace bt6::dsp {
@@ -18,6 +19,11 @@ constexpr float strokeReachMs = 25.0f;
 constexpr float strictPeakRatio = 0.5f;
 /// A ring is heard for a rise over its decay this long after a stroke.
 constexpr double ringSeconds = 0.5;
+/// A softer stroke soon after a louder one may not lift the onset strength over the threshold that the louder one's
+/// ring holds up, but it rises this far over what that ring would have decayed to, at a peak of the strength that
+/// comes this near the threshold.
+constexpr float strokeOnRingRiseDb = 5.0f;
+constexpr float strokeOnRingThresholdShare = 0.7f;
 
 int wholeSamples(float ms, float rate) noexcept
 {
@@ -229,10 +235,19 @@ bool OnsetTracker::qualifies(const SlidingMedian::Result& pick) const noexcept
     return pick.isPeak && (!sifts || pick.strength > config.peakRatio);
 }
 
+bool OnsetTracker::risesOnRing(const SlidingMedian::Result& pick) const noexcept
+{
+    // A peak ratio raised over the picker's own asks every candidate to stand out of the strength itself.
+    return config.dualCandidates && config.peakRatio <= strictPeakRatio && pick.risesMost &&
+           pick.smoothed >= strokeOnRingThresholdShare * pick.threshold &&
+           std::ranges::max(progress.risesDb) >= strokeOnRingRiseDb;
+}
+
 /// Returns whether the peak became a candidate that will be reported.
 bool OnsetTracker::offerCandidate(const SlidingMedian::Result& pick) noexcept
 {
-    if (!pick.isPeak)
+    const bool strokeOnRing = risesOnRing(pick);
+    if (!pick.isPeak && !strokeOnRing)
         return false;
 
     const float strength = progress.strengths.back();
@@ -245,7 +260,7 @@ bool OnsetTracker::offerCandidate(const SlidingMedian::Result& pick) noexcept
         // The picker finds a peak two hops late.
         .peakStrength = config.dualCandidates ? progress.strengths.front() : CandidateGate::notKept,
         .riseOverRingDb = std::ranges::max(progress.risesDb),
-        .normal = qualifies(pick) && !inDeadTime,
+        .normal = (qualifies(pick) || strokeOnRing) && !inDeadTime,
         .strict = hasStrictPath() && now() >= progress.strict.nextAllowed};
 
     if (hasQueue() && qualifies(pick) && inDeadTime && now() >= progress.queued.nextAllowed)

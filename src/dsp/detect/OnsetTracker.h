@@ -96,6 +96,8 @@ private:
     /// Of the frame just analysed; unknown where no ring of the lane's last stroke lies before it.
     float riseOverRing() noexcept;
     bool qualifies(const SlidingMedian::Result& pick) const noexcept;
+    /// Whether a hop on the last stroke's ring that the picker passes over holds a softer stroke.
+    bool risesOnRing(const SlidingMedian::Result& pick) const noexcept;
     bool offerCandidate(const SlidingMedian::Result& pick) noexcept;
 
     /// A ruling, and where the stroke that it accepts began: in the window, or as far as `strokeReach` before it.

@@ -97,8 +97,9 @@ SlidingMedian::Result SlidingMedian::advance(float value) noexcept
     const float rise = current - median;
 
     const float olderExcess = std::exchange(previousExcess, std::exchange(excess, rise - multiplier * mean));
-    const bool isPeak = previousExcess > olderExcess && previousExcess > excess && previousExcess > 0.0f;
-    const Result result{current, multiplier * mean + median, isPeak, heldRatio};
+    const bool risesMost = previousExcess > olderExcess && previousExcess > excess;
+    const bool isPeak = risesMost && previousExcess > 0.0f;
+    const Result result{current, multiplier * mean + median, isPeak, heldRatio, risesMost};
 
     const float ratio = mean > 0.0f ? rise / mean : rise > 0.0f ? -noRatio : noRatio;
     if (excess <= 0.0f)

@@ -15,6 +15,8 @@ public:
         float threshold = 0.0f;
         bool isPeak = false;   ///< the previous push rose furthest over its threshold
         float strength = 0.0f; ///< by how many means that peak exceeded the median
+        /// The previous push rose further towards its threshold than the pushes either side, over it or not.
+        bool risesMost = false;
     };
 
     /// Sets the multiplier and resets.

@@ -442,6 +442,49 @@ TEST(OnsetTracker, AStrokeOnItsOwnDrumsRingIsFoundWhereItBegins)
     }
 }
 
+/// A take of a recorded snare of Debian's hydrogen-drumkits, mono at 44.1 kHz.
+std::vector<float> recordedSnare(const char* name)
+{
+    const std::string kit = "/usr/share/hydrogen/data/drumkits/GMRockKit/";
+    return test::valueOf(core::readAudioFile(kit + name + ".wav")).toFloat();
+}
+
+TEST(OnsetTracker, ASofterStrokeSoonAfterALouderOneIsFound)
+{
+    // The hardest stroke's ring holds the onset strength's threshold up for over 100 ms; the softer stroke on it
+    // rises over what that ring would have decayed to.
+    struct Case {
+        const char* soft;
+        double afterMs;
+        float gainDb; ///< 0 for no softer stroke
+    };
+    const Case cases[]{
+        {"Snare-Soft", 95.0, -6.0f},
+        {"Snare-Softest", 110.0, -6.0f},
+        {"Snare-Med", 110.0, -10.0f},
+        {"Snare-Med", 110.0, 0.0f},
+    };
+    const auto hardest = recordedSnare("Snare-Hardest");
+    for (const auto& [soft, afterMs, gainDb] : cases) {
+        auto track = test::noise(44100, 1, 1e-4f);
+        const std::size_t first = 11025;
+        const auto second = first + static_cast<std::size_t>(std::llround(afterMs * 44.1));
+        for (std::size_t i = 0; i < hardest.size() && first + i < track.size(); ++i)
+            track[first + i] += hardest[i];
+        const auto stroke = recordedSnare(soft);
+        const bool played = gainDb != 0.0f;
+        for (std::size_t i = 0; played && i < stroke.size() && second + i < track.size(); ++i)
+            track[second + i] += std::pow(10.0f, gainDb / 20.0f) * stroke[i];
+
+        const auto onsets = onsetsOf(runTracker(fullTracker(44100.0, defaultThreshold), track).accepted);
+        ASSERT_EQ(onsets.size(), played ? 2u : 1u) << soft << " " << afterMs << " ms after, at " << gainDb << " dB";
+        if (played) {
+            const auto start = static_cast<std::int64_t>(second) + detect::findOnsetStart(stroke);
+            EXPECT_NEAR(onsets.back(), start, 44) << soft << " " << afterMs << " ms after, at " << gainDb << " dB";
+        }
+    }
+}
+
 TEST(OnsetTracker, FaintAttackUnderALoudStrokeCountsOnlyAfterDigitalSilence)
 {
     // A burst 53 dB under the lane's loudest is too weak to be a stroke of it, unless it breaks digital silence or
