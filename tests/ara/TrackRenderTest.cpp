@@ -1,5 +1,6 @@
 #include "ara/render/AraRenderer.h"
 
+#include "ara/document/EditLock.h"
 #include "ara/instance/InstanceBinding.h"
 #include "core/log/Log.h"
 #include "drums/Sets.h"
@@ -184,6 +185,29 @@ TEST(TrackRender, AnOfflineBounceStartedAtOnceWaitsForTheAnalysisAndEqualsTheRea
     EXPECT_EQ(bounced, heard);
     EXPECT_GE(bounce.counters().analysisWaits.load(), 1u);
     EXPECT_EQ(bounce.counters().analysisWaitTimeouts.load(), 0u);
+}
+
+TEST(TrackRender, AnOfflineBounceWaitsForAnEditOfTheDocumentToEndRatherThanPassOverItsBlocks)
+{
+    RenderRig live;
+    ASSERT_TRUE(live.analyse());
+    // From the block that holds the first stroke: a block passed over loses it.
+    const std::int64_t from = live.playThrough(0, live.length()).front() / blockSize * blockSize;
+    const auto heard = live.playThrough(from, live.length());
+
+    RenderRig bounce;
+    ASSERT_TRUE(bounce.analyse());
+    bounce.processor().setNonRealtime(true);
+    std::vector<std::int64_t> bounced;
+    std::thread audio;
+    {
+        const EditScope edit(bounce.controller->editLock());
+        audio = std::thread([&] { bounced = bounce.playThrough(from, bounce.length()); });
+        // A block that is passed over lets the next one begin; one that waits holds the bounce until the edit ends.
+        test::pumpUntil([&] { return bounce.blocksBegun.load() >= 2; }, 200);
+    }
+    audio.join();
+    EXPECT_EQ(bounced, heard);
 }
 
 TEST(TrackRender, SmallJitterIsIgnoredUntilItRepeatsAndAJumpPrerolls)

@@ -1,6 +1,16 @@
 #include "ara/document/EditLock.h"
 
+#include "core/Clock.h"
+
+#include <chrono>
+
 namespace bt6::ara {
+
+namespace {
+
+constexpr int readerWaitStepMs = 1;
+
+} // namespace
 
 void EditLock::lock()
 {
@@ -48,6 +58,17 @@ bool EditLock::tryEnterReader() noexcept
     if (writer.load(std::memory_order_seq_cst)) {
         readers.fetch_sub(1, std::memory_order_seq_cst);
         return false;
+    }
+    return true;
+}
+
+bool EditLock::enterReaderWithin(double limitMs) noexcept
+{
+    const double started = core::monotonicMillis();
+    while (!tryEnterReader()) {
+        if (closed.load(std::memory_order_acquire) || core::monotonicMillis() - started >= limitMs)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(readerWaitStepMs));
     }
     return true;
 }

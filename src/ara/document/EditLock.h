@@ -11,7 +11,7 @@ namespace bt6::ara {
 /// replacement and the controller's teardown hold, and a reader side that the audio thread enters without waiting,
 /// and is refused while a writer holds the lock or is waiting for it.
 ///
-/// Writers wait for the readers inside to leave; readers never wait.
+/// Writers wait for the readers inside to leave; readers wait only where an offline render asks them to.
 class EditLock {
 public:
     EditLock() = default;
@@ -34,12 +34,19 @@ public:
 
     /// Audio thread. True when the reader side was entered; then `leaveReader` follows.
     bool tryEnterReader() noexcept;
+    /// Audio thread of an offline render, which may wait: as `tryEnterReader`, but a writer that holds the lock or
+    /// waits for it is waited out for up to `limitMs`. A closed lock refuses at once.
+    bool enterReaderWithin(double limitMs) noexcept;
     void leaveReader() noexcept { readers.fetch_sub(1, std::memory_order_seq_cst); }
 
     /// The reader side for one scope; test `entered()`.
     class ReadScope {
     public:
         explicit ReadScope(EditLock& lock) noexcept : lock(lock), inside(lock.tryEnterReader()) {}
+        /// Waits for a writer for up to `waitMs`; 0 does not wait.
+        ReadScope(EditLock& lock, double waitMs) noexcept
+            : lock(lock), inside(waitMs > 0.0 ? lock.enterReaderWithin(waitMs) : lock.tryEnterReader())
+        {}
         ~ReadScope()
         {
             if (inside)

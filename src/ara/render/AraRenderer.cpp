@@ -23,6 +23,8 @@ constexpr double regionReadAheadSeconds = 2.0;
 constexpr int jitterRepeatsForOffset = 5;
 constexpr double analysisWaitLimitMs = 5000.0;
 constexpr int analysisWaitStepMs = 2;
+/// As long as an offline read of the host's audio may wait.
+constexpr double offlineDocumentWaitMs = 1000.0;
 /// How long a bounce waits for the stem worker to settle after a reset: before a jump that renders nothing first, and
 /// before each stretch that it renders unheard.
 constexpr double shortStemSettleMs = 20.0;
@@ -72,6 +74,7 @@ void AraRenderer::prepare(int blockSize, double sampleRate)
     continuity = {};
     jitterDelta = 0;
     jitterRepeats = 0;
+    documentWaitRanOut = false;
     alignment.prepare(blockSize, sampleRate);
 }
 
@@ -281,7 +284,9 @@ bool AraRenderer::renderTrackBlock(const Links& links, juce::AudioBuffer<float>&
     stopped = {};
     warm = {};
 
-    const EditLock::ReadScope guard(links.document->editLock());
+    const EditLock::ReadScope guard(links.document->editLock(), documentWaitMs(links));
+    if (port.isOffline())
+        documentWaitRanOut = !guard.entered();
     if (!guard.entered()) {
         buffer.clear();
         return true;
@@ -660,6 +665,11 @@ void AraRenderer::waitForStemSettle(const Links& links, double limitMs) noexcept
     const double started = nowMs();
     while (links.port->stems().workerResyncing && nowMs() - started < limitMs)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+double AraRenderer::documentWaitMs(const Links& links) const noexcept
+{
+    return links.port->isOffline() && !documentWaitRanOut ? offlineDocumentWaitMs : 0.0;
 }
 
 void AraRenderer::waitForAnalysis(const Links& links) noexcept
