@@ -485,6 +485,45 @@ TEST(OnsetTracker, ASofterStrokeSoonAfterALouderOneIsFound)
     }
 }
 
+TEST(OnsetTracker, ASoftStrokeSoonAfterALoudOneIsFound)
+{
+    // Two hard strokes, the second followed by a medium one on the same tom or another whose peak stays under the
+    // loudest of the ring before it. Only its stick's attack rises over that ring.
+    struct Case {
+        const char* loud;
+        const char* soft;
+        double afterMs;
+        float softDb;
+    };
+    const Case cases[]{{"Tom1-Hard", "Tom1-Med", 60.0, -4.0f},
+                       {"Tom1-Hard", "Tom2-Med", 80.0, -4.0f},
+                       {"TomFloor-Hard", "TomFloor-Med", 100.0, -8.0f},
+                       {"TomFloor-Hard", "Tom1-Med", 100.0, -12.0f},
+                       {"Tom2-Hard", "Tom2-Med", 120.0, -8.0f}};
+    for (const auto& [loud, soft, afterMs, softDb] : cases) {
+        auto track = test::noise(2 * 44100, 1, 1e-4f);
+        std::vector<std::int64_t> played;
+        const auto add = [&](const char* name, double atSeconds, float gainDb) {
+            const auto stroke = recordedTom(name);
+            const auto at = static_cast<std::size_t>(std::llround(atSeconds * 44100));
+            const float gain = std::pow(10.0f, gainDb / 20.0f);
+            for (std::size_t j = 0; j < stroke.size() && at + j < track.size(); ++j)
+                track[at + j] += gain * stroke[j];
+            played.push_back(static_cast<std::int64_t>(at) + detect::findOnsetStart(stroke));
+        };
+        add(loud, 0.25, 0.0f);
+        add(loud, 0.75, 0.0f);
+        add(soft, 0.75 + afterMs / 1000.0, softDb);
+
+        const auto onsets = onsetsOf(runTracker(fullTracker(44100.0, defaultThreshold), track).accepted);
+        const auto what = std::string(soft) + " at " + std::to_string(softDb) + " dB, " + std::to_string(afterMs) +
+                          " ms after " + loud;
+        ASSERT_EQ(onsets.size(), played.size()) << what;
+        for (std::size_t i = 0; i < played.size(); ++i)
+            EXPECT_NEAR(onsets[i], played[i], 0.0015 * 44100) << what << ", stroke " << i;
+    }
+}
+
 TEST(OnsetTracker, FaintAttackUnderALoudStrokeCountsOnlyAfterDigitalSilence)
 {
     // A burst 53 dB under the lane's loudest is too weak to be a stroke of it, unless it breaks digital silence or

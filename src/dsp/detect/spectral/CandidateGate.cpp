@@ -109,9 +109,10 @@ CandidateGate::Verdict CandidateGate::judge(const Evidence& candidate) const noe
     const bool strokeInNoise = risesInEnergy(candidate) &&
                                !memory.ofStrength.isFarBelow(sharpnessStrength(candidate), peak) &&
                                !memory.ofStrength.isFarAbove(sharpnessStrength(candidate), peak);
-    // The ring may be that of a softer stroke after the loudest of the recent past, or outlast that loudest one.
+    // The ring may be that of a softer stroke after the loudest of the recent past, or outlast that loudest one. A
+    // soft stroke on it need not outdo the ring's loudest, but its stick's attack rises over the ring.
     const bool underRing = !loud && !standsOut && peak < recentLevel;
-    if (knowsRing && underRing && peak <= candidate.ringBefore && !strokeInNoise)
+    if (knowsRing && underRing && peak <= candidate.ringBefore && !strokeInNoise && !candidate.risesAsStroke)
         return {peak, Retrigger};
     // A tone's ring swells as its modes beat; a swell that barely rises over the ring and is far sharper for its level
     // than the drum's own strokes is no stroke of it.

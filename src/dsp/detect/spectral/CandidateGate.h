@@ -43,6 +43,7 @@ public:
         float energyRise = notKept;             ///< the RMS of the 20 ms from the onset over that of the 20 ms before
         float ownBandRise = notKept; ///< the same in the band where the lane's strokes rise, once that is known
         float riseOverRingDb = RelativeRise::unknown; ///< the spectrum's rise over the decay of the last stroke's ring
+        bool risesAsStroke = false; ///< rises in its bands as a stick's stroke does, not as a ring or a kick's bleed
     };
 
     struct Verdict {

@@ -93,6 +93,7 @@ CandidateJudge::Ruling CandidateJudge::judge(const OnsetCandidate& candidate, st
     describeRing(window, ruling.onset, evidence);
     ruling.bands = strokeBands.measure(window, ruling.onset, ringSpan);
     evidence.ownBandRise = strokeBands.ownBandRise(ruling.bands);
+    evidence.risesAsStroke = strokeBands.risesAsStroke(ruling.bands);
     ruling.verdict = gate.judge(evidence);
     if (checksSilence)
         ruling.start = silence.startOf(window, ruling.onset, peak);

@@ -133,4 +133,30 @@ float StrokeBands::ownBandRise(const Measure& candidate) const noexcept
     return rise;
 }
 
+bool StrokeBands::risesAsStroke(const Measure& candidate) const noexcept
+{
+    constexpr int attackBand = 4;
+    constexpr int firstBodyBand = 2;
+    constexpr int lastBodyBand = 3;
+    constexpr float attackRise = 2.0f;
+    // A kick's beater adds next to nothing there; a stick adds at least this share of what it adds where it adds most.
+    constexpr float stickShareOfMost = 0.02f;
+
+    if (strokes == 0 || meanShare[attackBand] < stickShareOfMost * std::ranges::max(meanShare))
+        return false;
+
+    const auto rise = [&](int band) {
+        const float before = candidate.before[static_cast<std::size_t>(band)];
+        const float after = candidate.after[static_cast<std::size_t>(band)];
+        return before > 0.0f ? after / before : after > 0.0f ? std::numeric_limits<float>::infinity() : 1.0f;
+    };
+    float lowRise = 0.0f;
+    for (int band = 0; band < firstBodyBand; ++band)
+        lowRise = std::max(lowRise, rise(band));
+    float bodyRise = 0.0f;
+    for (int band = firstBodyBand; band <= lastBodyBand; ++band)
+        bodyRise = std::max(bodyRise, rise(band));
+    return rise(attackBand) >= attackRise && bodyRise >= lowRise;
+}
+
 } // namespace bt6::dsp
