@@ -1,6 +1,7 @@
 #include "ara/render/AraPlaybackRenderer6.h"
 
 #include "ara/controller/AraDocumentController6.h"
+#include "ara/document/EditLock.h"
 #include "support/AllocationGuard.h"
 #include "support/MessageLoop.h"
 #include "support/Signals.h"
@@ -9,6 +10,7 @@
 #include <gmock/gmock.h>
 
 #include <numbers>
+#include <thread>
 
 namespace bt6::ara {
 namespace {
@@ -147,6 +149,39 @@ TEST(PlaybackRenderer, IsSilentWhereItMustNotPlay)
     EXPECT_FALSE(loud(false, playingAt(0))) << "after releaseResources";
     juce::AudioBuffer<double> precise(2, 16);
     EXPECT_FALSE(rig.renderer.processBlock(precise, false, playingAt(0)));
+}
+
+TEST(PlaybackRenderer, AnOfflineBlockWaitsForAnEditOfTheDocumentToEndRatherThanPlaySilence)
+{
+    Rig rig;
+    const auto left = test::noise(4096, 10), right = test::noise(4096, 11);
+    rig.track(bufferOf(left, right));
+    rig.renderer.prepareToPlay(44100, 512, 2, false);
+    const auto heard = rig.render(0, 4096);
+    ASSERT_TRUE(std::equal(left.begin(), left.end(), heard.getReadPointer(0)));
+
+    std::atomic<int> begun{0};
+    juce::AudioBuffer<float> bounced(2, 4096);
+    std::thread audio;
+    {
+        const EditScope edit(rig.controller.editLock());
+        audio = std::thread([&] {
+            juce::AudioBuffer<float> block(2, 512);
+            for (int at = 0; at < 4096; at += 512) {
+                begun.fetch_add(1);
+                EXPECT_TRUE(rig.renderer.processBlock(block, false, playingAt(at)));
+                for (int channel = 0; channel < 2; ++channel)
+                    bounced.copyFrom(channel, at, block, channel, 0, 512);
+            }
+        });
+        // A block that plays silence lets the next one begin; one that waits holds the bounce until the edit ends.
+        test::pumpUntil([&] { return begun.load() >= 2; }, 200);
+    }
+    audio.join();
+    for (int channel = 0; channel < 2; ++channel)
+        EXPECT_TRUE(std::equal(heard.getReadPointer(channel), heard.getReadPointer(channel) + 4096,
+                               bounced.getReadPointer(channel)))
+            << channel;
 }
 
 TEST(PlaybackRenderer, SkipsTheSourceThatAnAnalysisReads)

@@ -492,6 +492,43 @@ TEST(TrackRender, ARegionPlayerPlaysTheRegionsAudioAndPassesTheInputWhileStopped
         ASSERT_NEAR(played[static_cast<std::size_t>(i)], drums.mix[static_cast<std::size_t>(onset + i)], 1e-6f) << i;
 }
 
+TEST(TrackRender, AnOfflineRegionPlayerWaitsForAnEditOfTheDocumentToEndRatherThanPassOverItsBlocks)
+{
+    RegionPlayerRig rig(4);
+    ASSERT_EQ(rig.instance.binding->renderMode(), RenderMode::RegionPlayback);
+    auto& processor = *rig.instance.processor;
+    processor.setNonRealtime(true);
+    // From the block that holds the first stroke: a block passed over is silent.
+    const std::int64_t from = rig.drums.onsets().front() / blockSize * blockSize;
+    const std::int64_t to = from + 8 * blockSize;
+    std::atomic<int> begun{0};
+    std::vector<float> bounced;
+    std::thread audio;
+    {
+        const EditScope edit(rig.controller.editLock());
+        audio = std::thread([&] {
+            for (auto at = from; at < to; at += blockSize) {
+                rig.head.info.setIsPlaying(true);
+                rig.head.info.setTimeInSamples(at);
+                juce::AudioBuffer<float> buffer(2, blockSize);
+                juce::MidiBuffer midi;
+                {
+                    const juce::ScopedLock callback(processor.getCallbackLock());
+                    begun.fetch_add(1);
+                    processor.processBlock(buffer, midi);
+                }
+                bounced.insert(bounced.end(), buffer.getReadPointer(0), buffer.getReadPointer(0) + blockSize);
+            }
+        });
+        // A block that is passed over lets the next one begin; one that waits holds the bounce until the edit ends.
+        test::pumpUntil([&] { return begun.load() >= 2; }, 200);
+    }
+    audio.join();
+    ASSERT_EQ(std::ssize(bounced), to - from);
+    for (std::size_t i = 0; i < bounced.size(); ++i)
+        ASSERT_NEAR(bounced[i], rig.drums.mix[static_cast<std::size_t>(from) + i], 1e-6f) << i;
+}
+
 TEST(TrackRender, ARegionPlayersFirstSecondsAreLoggedOnceASecond)
 {
     RegionPlayerRig rig(12);

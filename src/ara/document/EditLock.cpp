@@ -64,6 +64,11 @@ bool EditLock::tryEnterReader() noexcept
 
 bool EditLock::enterReaderWithin(double limitMs) noexcept
 {
+    if (tryEnterReader())
+        return true;
+    // The owner's own reads would wait for itself.
+    if (owner.load(std::memory_order_acquire) == std::this_thread::get_id())
+        return false;
     const double started = core::monotonicMillis();
     while (!tryEnterReader()) {
         if (closed.load(std::memory_order_acquire) || core::monotonicMillis() - started >= limitMs)
@@ -71,6 +76,15 @@ bool EditLock::enterReaderWithin(double limitMs) noexcept
         std::this_thread::sleep_for(std::chrono::milliseconds(readerWaitStepMs));
     }
     return true;
+}
+
+bool ReaderPatience::enter(EditLock& lock, bool offline) noexcept
+{
+    if (!offline)
+        return lock.tryEnterReader();
+    const bool entered = ranOut ? lock.tryEnterReader() : lock.enterReaderWithin(offlineWaitMs);
+    ranOut = !entered;
+    return entered;
 }
 
 } // namespace bt6::ara

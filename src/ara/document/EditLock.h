@@ -7,6 +7,8 @@
 
 namespace bt6::ara {
 
+class ReaderPatience;
+
 /// The document controller's guard of the host's document: a recursive writer side that host edits, reader
 /// replacement and the controller's teardown hold, and a reader side that the audio thread enters without waiting,
 /// and is refused while a writer holds the lock or is waiting for it.
@@ -35,7 +37,8 @@ public:
     /// Audio thread. True when the reader side was entered; then `leaveReader` follows.
     bool tryEnterReader() noexcept;
     /// Audio thread of an offline render, which may wait: as `tryEnterReader`, but a writer that holds the lock or
-    /// waits for it is waited out for up to `limitMs`. A closed lock refuses at once.
+    /// waits for it is waited out for up to `limitMs`. A closed lock, or one that the calling thread holds, refuses
+    /// at once.
     bool enterReaderWithin(double limitMs) noexcept;
     void leaveReader() noexcept { readers.fetch_sub(1, std::memory_order_seq_cst); }
 
@@ -43,10 +46,8 @@ public:
     class ReadScope {
     public:
         explicit ReadScope(EditLock& lock) noexcept : lock(lock), inside(lock.tryEnterReader()) {}
-        /// Waits for a writer for up to `waitMs`; 0 does not wait.
-        ReadScope(EditLock& lock, double waitMs) noexcept
-            : lock(lock), inside(waitMs > 0.0 ? lock.enterReaderWithin(waitMs) : lock.tryEnterReader())
-        {}
+        /// For one block of a render: waits for a writer as long as `patience` allows.
+        ReadScope(EditLock& lock, ReaderPatience& patience, bool offline) noexcept;
         ~ReadScope()
         {
             if (inside)
@@ -70,6 +71,28 @@ private:
     std::mutex mutex;
     int depth = 0;
 };
+
+/// How long the blocks of one render wait for a writer before they read the document. An offline block waits, for up
+/// to `offlineWaitMs`, since a block that is passed over loses what it would have played; once such a wait runs out,
+/// later offline blocks do not wait until one gets in again. A real-time block never waits.
+///
+/// Audio thread, by the render that owns it; `reset` not during a block.
+class ReaderPatience {
+public:
+    static constexpr double offlineWaitMs = 1000.0;
+
+    void reset() noexcept { ranOut = false; }
+    /// Enters `lock`'s reader side for one block; true when entered, and then `leaveReader` follows.
+    bool enter(EditLock& lock, bool offline) noexcept;
+
+private:
+    bool ranOut = false; ///< an offline block found the document locked for as long as it may wait
+};
+
+inline EditLock::ReadScope::ReadScope(EditLock& lock, ReaderPatience& patience, bool offline) noexcept
+    : lock(lock), inside(patience.enter(lock, offline))
+{
+}
 
 /// The writer side for one scope.
 class EditScope {

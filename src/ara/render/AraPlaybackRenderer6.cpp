@@ -39,6 +39,7 @@ void AraPlaybackRenderer6::prepareToPlay(double sampleRate, int maximumSamplesPe
     if (scratch.getNumChannels() != 2 || scratch.getNumSamples() != length)
         scratch.setSize(2, length, false, false, false);
     ensureSourceReaders();
+    patience.reset();
     prepared = true;
 }
 
@@ -56,7 +57,7 @@ bool AraPlaybackRenderer6::processBlock(juce::AudioBuffer<float>& buffer, bool r
     buffer.clear();
     if (!prepared || !position.getIsPlaying())
         return true;
-    const EditLock::ReadScope document(controller.editLock());
+    const EditLock::ReadScope document(controller.editLock(), patience, !realtime);
     if (!document.entered())
         return true;
     const auto start = position.getTimeInSamples().orFallback(0);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ara/document/EditLock.h"
 #include "ara/document/Roles.h"
 #include "ara/read/HostReaders.h"
 
@@ -25,7 +26,8 @@ public:
     void releaseResources() override;
     /// @}
 
-    /// Audio thread. Always true: a block that cannot play is silence.
+    /// Audio thread. Always true: a block that cannot play is silence. An offline block waits for an edit of the
+    /// document to end, as `ReaderPatience` allows; a real-time block during an edit is silence.
     bool processBlock(juce::AudioBuffer<float>& buffer, bool realtime,
                       const juce::AudioPlayHead::PositionInfo& position) noexcept override;
     using PlaybackRenderer::processBlock;
@@ -61,6 +63,7 @@ private:
     AraDocumentController6& controller;
     std::shared_ptr<juce::TimeSliceThread> thread;
     ReaderMap readers;
+    ReaderPatience patience;
     juce::AudioBuffer<float> scratch;
     double rate = 44100.0;
     int maxBlockSize = 1024;

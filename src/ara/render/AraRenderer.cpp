@@ -23,8 +23,6 @@ constexpr double regionReadAheadSeconds = 2.0;
 constexpr int jitterRepeatsForOffset = 5;
 constexpr double analysisWaitLimitMs = 5000.0;
 constexpr int analysisWaitStepMs = 2;
-/// As long as an offline read of the host's audio may wait.
-constexpr double offlineDocumentWaitMs = 1000.0;
 /// How long a bounce waits for the stem worker to settle after a reset: before a jump that renders nothing first, and
 /// before each stretch that it renders unheard.
 constexpr double shortStemSettleMs = 20.0;
@@ -74,7 +72,7 @@ void AraRenderer::prepare(int blockSize, double sampleRate)
     continuity = {};
     jitterDelta = 0;
     jitterRepeats = 0;
-    documentWaitRanOut = false;
+    documentPatience.reset();
     alignment.prepare(blockSize, sampleRate);
 }
 
@@ -154,7 +152,7 @@ bool AraRenderer::playRegions(const Links& links, juce::AudioBuffer<float>& buff
         buffer.clear();
         return true;
     }
-    const EditLock::ReadScope guard(links.document->editLock());
+    const EditLock::ReadScope guard(links.document->editLock(), documentPatience, links.port->isOffline());
     buffer.clear();
     if (!guard.entered()) {
         regionPlayback.countClosing();
@@ -284,9 +282,7 @@ bool AraRenderer::renderTrackBlock(const Links& links, juce::AudioBuffer<float>&
     stopped = {};
     warm = {};
 
-    const EditLock::ReadScope guard(links.document->editLock(), documentWaitMs(links));
-    if (port.isOffline())
-        documentWaitRanOut = !guard.entered();
+    const EditLock::ReadScope guard(links.document->editLock(), documentPatience, port.isOffline());
     if (!guard.entered()) {
         buffer.clear();
         return true;
@@ -665,11 +661,6 @@ void AraRenderer::waitForStemSettle(const Links& links, double limitMs) noexcept
     const double started = nowMs();
     while (links.port->stems().workerResyncing && nowMs() - started < limitMs)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-}
-
-double AraRenderer::documentWaitMs(const Links& links) const noexcept
-{
-    return links.port->isOffline() && !documentWaitRanOut ? offlineDocumentWaitMs : 0.0;
 }
 
 void AraRenderer::waitForAnalysis(const Links& links) noexcept

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ara/document/EditLock.h"
 #include "ara/read/HostReaders.h"
 #include "ara/render/LiveAlignment.h"
 #include "ara/render/RenderJournal.h"
@@ -236,9 +237,6 @@ private:
     void readTrackAudio(const Links& links, juce::AudioBuffer<float>& buffer, int offset, std::int64_t position,
                         int count, const render::Loop& loop) noexcept;
     void waitForAnalysis(const Links& links) noexcept;
-    /// How long a block may wait for an edit of the document to end before it reads the document: an offline render
-    /// waits, since a block that it passes over loses its hits, unless the last such wait ran out.
-    double documentWaitMs(const Links& links) const noexcept;
     /// Offline only: waits, at most `limitMs`, while the stem worker still clears what it held before a reset.
     void waitForStemSettle(const Links& links, double limitMs) noexcept;
     static engine::TransportSnapshot overrideAt(std::int64_t position, const render::Loop& loop) noexcept;
@@ -257,7 +255,7 @@ private:
     WarmTarget warm;
     StoppedPreroll stopped;
     bool insideKnownHits = false;    ///< the last jump landed inside a hit of the kit map
-    bool documentWaitRanOut = false; ///< an offline block found the document locked for as long as it may wait
+    ReaderPatience documentPatience; ///< how long a block waits for an edit of the document to end
 
     // The insert's own readers, and the regions that they were opened for. The readers go before their thread.
     static constexpr std::size_t mostInsertRegions = 512;
