@@ -43,5 +43,29 @@ TEST(EditLock, TheOwnerDeepensItAndAClosedLockRefusesReadersForGood)
     EXPECT_TRUE(lock.writerActive());
 }
 
+TEST(EditLock, AnOfflineReaderWaitsOutAnotherThreadsWriterButNeverItsOwnOrAClosedLock)
+{
+    // The limit is far beyond any test's run: a wait that should not happen hangs the test rather than passing late.
+    constexpr double forever = 3'600'000.0;
+    EditLock lock;
+    lock.lock();
+    EXPECT_FALSE(lock.enterReaderWithin(forever)) << "the writer's own thread is refused at once";
+
+    std::atomic<int> reader{-1};
+    std::jthread offline([&] { reader = lock.enterReaderWithin(forever) ? 1 : 0; });
+    lock.unlock();
+    offline.join();
+    ASSERT_EQ(reader.load(), 1) << "the writer let go, so the waiting reader got in";
+    lock.leaveReader();
+
+    lock.lock();
+    reader = -1;
+    std::jthread closing([&] { reader = lock.enterReaderWithin(forever) ? 1 : 0; });
+    lock.close();
+    lock.unlock();
+    closing.join();
+    EXPECT_EQ(reader.load(), 0) << "a lock closed while a reader waits refuses it";
+}
+
 } // namespace
 } // namespace bt6::ara

@@ -41,7 +41,10 @@ void EditLock::unlock()
 void EditLock::close()
 {
     lock();
-    closed.store(true, std::memory_order_release);
+    closed.store(true, std::memory_order_seq_cst);
+    // What follows frees the lock: a reader still waiting must first see it closed and let go.
+    while (waiting.load(std::memory_order_seq_cst) != 0)
+        std::this_thread::yield();
     unlock();
 }
 
@@ -70,18 +73,24 @@ bool EditLock::enterReaderWithin(double limitMs) noexcept
     if (owner.load(std::memory_order_acquire) == std::this_thread::get_id())
         return false;
     const double started = core::monotonicMillis();
-    while (!tryEnterReader()) {
-        if (closed.load(std::memory_order_acquire) || core::monotonicMillis() - started >= limitMs)
-            return false;
+    waiting.fetch_add(1, std::memory_order_seq_cst);
+    bool inside = tryEnterReader();
+    while (!inside && !closed.load(std::memory_order_seq_cst) && core::monotonicMillis() - started < limitMs) {
         std::this_thread::sleep_for(std::chrono::milliseconds(readerWaitStepMs));
+        inside = tryEnterReader();
     }
-    return true;
+    waiting.fetch_sub(1, std::memory_order_seq_cst);
+    return inside;
 }
 
 bool ReaderPatience::enter(EditLock& lock, bool offline) noexcept
 {
-    if (!offline)
-        return lock.tryEnterReader();
+    if (!offline) {
+        // A real-time stretch between two renders lets the next offline one wait again.
+        const bool entered = lock.tryEnterReader();
+        ranOut = ranOut && !entered;
+        return entered;
+    }
     const bool entered = ranOut ? lock.tryEnterReader() : lock.enterReaderWithin(offlineWaitMs);
     ranOut = !entered;
     return entered;

@@ -38,7 +38,7 @@ public:
     bool tryEnterReader() noexcept;
     /// Audio thread of an offline render, which may wait: as `tryEnterReader`, but a writer that holds the lock or
     /// waits for it is waited out for up to `limitMs`. A closed lock, or one that the calling thread holds, refuses
-    /// at once.
+    /// at once; `close` waits for the readers still waiting to let go.
     bool enterReaderWithin(double limitMs) noexcept;
     void leaveReader() noexcept { readers.fetch_sub(1, std::memory_order_seq_cst); }
 
@@ -68,6 +68,7 @@ private:
     std::atomic<bool> writer{false};
     std::atomic<bool> closed{false};
     std::atomic<int> readers{0};
+    std::atomic<int> waiting{0}; ///< readers inside `enterReaderWithin`
     std::mutex mutex;
     int depth = 0;
 };
