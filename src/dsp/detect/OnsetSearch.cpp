@@ -261,8 +261,8 @@ int findStrokeStart(std::span<const float> samples, int onset, int earliest, int
 
     // What already sounds where the search may begin belongs to an earlier sound.
     const AttackTest test(peaks, scaled, rate);
-    // A swell that never stands out of the last stroke's tail crosses the quarter many times on it before the stroke
-    // begins; the stroke begins at the rise where the level steps up the most.
+    // A stroke on the last one's tail may cross the quarter many times on it before the stroke begins, and more than
+    // one of those rises may hold up to the attack; the stroke begins at the one where the level steps up the most.
     const bool attackStandsOut = test.attackStandsOut(samples, onset, peak);
     bool wasAbove = true;
     int best = -1;
@@ -270,8 +270,6 @@ int findStrokeStart(std::span<const float> samples, int onset, int earliest, int
     for (int index = earliest; index < searchStart; ++index) {
         const bool isAbove = std::abs(samples[index]) >= crossingLevel * peak;
         if (isAbove && !wasAbove && test.beginsStroke(samples, index, peak, onset, attackStandsOut)) {
-            if (attackStandsOut)
-                return footOfRise(samples, index, earliest, peak);
             const float step = test.stepAt(samples, index);
             if (step > bestStep) {
                 bestStep = step;
