@@ -101,12 +101,35 @@ public:
     /// on to its loudest burst, and a brushed snare may hold near that level for twenty milliseconds before it,
     /// whereas another drum's bleed or ring that happens to precede a stroke dies away before the stroke rises, or
     /// wavers well under it.
-    bool beginsStroke(std::span<const float> samples, int crossing, float peak, int attack) const noexcept
+    /// Where the attack itself does not stand out of what sounds before it, as a brush stroke's swell on the last
+    /// stroke's tail does not, the rise that begins it needs no sharp edge either.
+    bool beginsStroke(std::span<const float> samples, int crossing, float peak, int attack,
+                      bool attackStandsOut) const noexcept
     {
+        const Verdict verdict = standsOut(crossing);
         return peakAround(crossing, 0, ahead) >= sustainLevel * peak &&
-               standsOut(crossing) == Verdict::Attack &&
+               (verdict == Verdict::Attack || (verdict == Verdict::NoEdge && !attackStandsOut)) &&
                riseEnd(samples, crossing, std::numeric_limits<float>::infinity(), ahead, heldIntoAttack,
                        heldIntoAttack * peak) >= attack;
+    }
+
+    /// Whether the attack whose onset is `onset` stands out of what sounded before it, sharp edge or not. Where the
+    /// search found no attack that does, it placed the stroke at its loudest sample.
+    bool attackStandsOut(std::span<const float> samples, int onset, float peak) const noexcept
+    {
+        int crossing = onset;
+        while (crossing < std::ssize(samples) && std::abs(samples[crossing]) < crossingLevel * peak)
+            ++crossing;
+        return crossing < std::ssize(samples) && standsOut(crossing) != Verdict::NoAttack;
+    }
+
+    /// How far the level steps up at `at`: the RMS of the `edge` samples from it over that of the `behind` samples
+    /// before it.
+    float stepAt(std::span<const float> samples, int at) const noexcept
+    {
+        const float before = rmsOfSpan(samples, std::max(at - behind, 0), std::min(behind, at));
+        const float after = rmsOfSpan(samples, at, edge);
+        return before > 0.0f ? after / before : std::numeric_limits<float>::infinity();
     }
 
 private:
@@ -238,14 +261,24 @@ int findStrokeStart(std::span<const float> samples, int onset, int earliest, int
 
     // What already sounds where the search may begin belongs to an earlier sound.
     const AttackTest test(peaks, scaled, rate);
+    // A stroke on the last one's tail may cross the quarter many times on it before the stroke begins, and more than
+    // one of those rises may hold up to the attack; the stroke begins at the one where the level steps up the most.
+    const bool attackStandsOut = test.attackStandsOut(samples, onset, peak);
     bool wasAbove = true;
+    int best = -1;
+    float bestStep = 0.0f;
     for (int index = earliest; index < searchStart; ++index) {
         const bool isAbove = std::abs(samples[index]) >= crossingLevel * peak;
-        if (isAbove && !wasAbove && test.beginsStroke(samples, index, peak, onset))
-            return footOfRise(samples, index, earliest, peak);
+        if (isAbove && !wasAbove && test.beginsStroke(samples, index, peak, onset, attackStandsOut)) {
+            const float step = test.stepAt(samples, index);
+            if (step > bestStep) {
+                bestStep = step;
+                best = index;
+            }
+        }
         wasAbove = isAbove;
     }
-    return onset;
+    return best >= 0 ? footOfRise(samples, best, earliest, peak) : onset;
 }
 
 namespace {

@@ -27,9 +27,11 @@ inline constexpr int onsetSearchTail = 64;
 int findOnsetPeak(std::span<const float> samples, int start, bool scaled, float rate) noexcept;
 
 /// Where the stroke whose attack `findOnsetPeak` placed at `onset`, searching from `searchStart`, began before that:
-/// the foot of the first rise from `earliest` on that stands out from what came before it and holds its level up to
-/// the attack without falling back by a quarter, as a stick's first transient does into a snare's loudest burst; else
-/// `onset`. The search itself has judged every rise from `searchStart` on, so only earlier ones are looked at.
+/// the foot of the rise from `earliest` on that stands out from what came before it and holds its level up to the
+/// attack without falling back by a quarter, as a stick's first transient does into a snare's loudest burst; else
+/// `onset`. Of several such rises, the one where the level steps up the most. The search itself has judged every rise
+/// from `searchStart` on, so only earlier ones are looked at. Where the attack itself does not stand out of what
+/// sounded before it, as a brush stroke swelling on the last stroke's tail, such a rise needs no sharp edge.
 int findStrokeStart(std::span<const float> samples, int onset, int earliest, int searchStart, bool scaled,
                     float rate) noexcept;
 

@@ -150,6 +150,17 @@ TEST(OnsetSearch, AStrokeBeginsAtTheFirstRiseThatHoldsUpToItsAttack)
                 << what << (scaled ? ", scaled" : "");
 }
 
+TEST(OnsetSearch, AStrokeThatSwellsOnATailBeginsWhereTheLevelStepsUp)
+{
+    // The last stroke's tail at 0.3, which crosses the quarter again at 260, and a brush stroke from 300 that swells
+    // to its loudest burst at 1100 without ever standing out of the level before it.
+    constexpr int attack = 1100;
+    const auto onTail = windowWith(
+        {{0, 240, 0.3f}, {260, 30, 0.3f}, {300, 300, 0.55f}, {600, 300, 0.7f}, {900, 200, 0.8f}, {attack, 100, 1.0f}});
+    for (const bool scaled : {false, true})
+        EXPECT_EQ(findStrokeStart(onTail, attack, 0, 378, scaled, 44100.0f), 300) << (scaled ? "scaled" : "");
+}
+
 /// A low tom's ring, `ringLevel` where the window ends, with a higher stroke of peak 1 struck at `strokeAt`.
 std::vector<float> strokeOnRing(float ringLevel, int strokeAt, int length)
 {
