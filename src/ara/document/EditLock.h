@@ -77,7 +77,7 @@ private:
 /// to `offlineWaitMs`, since a block that is passed over loses what it would have played; once such a wait runs out,
 /// later offline blocks do not wait until one gets in again. A real-time block never waits.
 ///
-/// Audio thread, by the render that owns it; `reset` not during a block.
+/// Audio thread. By the render that owns it; `reset` not during a block.
 class ReaderPatience {
 public:
     static constexpr double offlineWaitMs = 1000.0;
