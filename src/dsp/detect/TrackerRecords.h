@@ -92,6 +92,7 @@ struct SearchedOnset {
     bool scaled = false;
     float rate = 0.0f;
     int onset = -1;
+    bool underRing = false; ///< `onset` was read under the last stroke's ring, before the level search's own
 
     /// Whether a search of `samples` from `start` would be this one; `samples` must be the very samples searched.
     bool repeats(std::span<const float> samples, int searchStart, bool searchScaled, float searchRate) const noexcept
@@ -108,7 +109,14 @@ struct SearchedOnset {
         return other;
     }
 
-    /// Whether its onset was placed in `samples` by the same measure, from whatever start.
+    /// Whether its onset was read under a ring in `samples` by the same measure, from whatever start: an onset that
+    /// no search of the samples alone finds.
+    bool ringOnsetIn(std::span<const float> samples, bool searchScaled, float searchRate) const noexcept
+    {
+        return underRing && covers(samples, searchScaled, searchRate);
+    }
+
+private:
     bool covers(std::span<const float> samples, bool searchScaled, float searchRate) const noexcept
     {
         return length > 0 && samples.size() == length && searchScaled == scaled && searchRate == rate;

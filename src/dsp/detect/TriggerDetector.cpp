@@ -198,7 +198,7 @@ Al6::Search Al6::searchOnset(std::span<const float> window, std::int64_t windowE
         onset = dsp::findOnsetPeak(window, start, scaled, analysisRate());
         // The judge read the stroke from before the window, under the last one's ring, where a search of the window
         // alone finds only a later swell of it.
-        if (searched.covers(window, scaled, analysisRate()) && searched.onset >= start && searched.onset < onset)
+        if (searched.ringOnsetIn(window, scaled, analysisRate()) && searched.onset >= start && searched.onset < onset)
             onset = searched.onset;
     }
     return {.window = window, .hit = hit, .end = windowEnd, .start = start, .onset = onset};

@@ -253,8 +253,8 @@ void TriggerChain::align(HitRecord& hit, std::span<const float> window, detect::
     const int reference = hit.pick.sampleId - 1;
     const bool inverted = polarity.isInverted();
     const auto heard = oriented(window, inverted);
-    // A negated copy is not the window that was searched, so that search is not repeated on it; the stroke's onset
-    // and the reach serve either way up.
+    // A negated copy is not the window that was searched, so that search is not repeated on it; an onset read under a
+    // ring and the reach serve either way up.
     auto match = with.measureHit(heard, reference, hit.hitPos,
                                  heard.data() == window.data() ? searched : searched.negated(), reach);
     if (probePending() && !window.empty() && !hit.noProbe) {

@@ -442,6 +442,35 @@ TEST(OnsetTracker, AStrokeOnItsOwnDrumsRingIsFoundWhereItBegins)
     }
 }
 
+TEST(OnsetTracker, TurnedOverOnlyAnOnsetReadUnderARingOutweighsTheAlignersOwnSearch)
+{
+    // A lane whose set is the other way up searches the window afresh. The tracker's onset, as the right way up gave
+    // it, stands where it lies before that search only if the tracker read it under a ring.
+    const auto track = drums::renderTrack(drums::crescendo({.drum = Drum::Tom}, 3, 0.31, 0.55f), 44100.0, 1.2);
+    const auto measured = [](std::span<const float> window, std::int64_t position, const SearchedOnset& searched) {
+        detect::Al6 aligner;
+        aligner.configure(test::fullDetector(44100.0), 1);
+        test::learnMono(aligner, 0, drums::render({.drum = Drum::HiHat}, 44100.0));
+        aligner.measureHit(window, 0, position, searched);
+        return aligner.lastMeasure().searchOnset;
+    };
+    const auto accepted = runTracker(fullTracker(44100.0, defaultThreshold), track.mix).accepted;
+    ASSERT_FALSE(accepted.empty());
+    for (const auto& capture : accepted) {
+        ASSERT_GT(capture.searched.length, 0u);
+        std::vector<float> turned(capture.samples.size());
+        std::ranges::transform(capture.samples, turned.begin(), std::negate<>());
+        const auto own = measured(turned, capture.position, {});
+        for (const bool underRing : {false, true}) {
+            auto searched = capture.searched;
+            searched.onset = static_cast<int>(own) - 40;
+            searched.underRing = underRing;
+            EXPECT_EQ(measured(turned, capture.position, searched.negated()), underRing ? searched.onset : own)
+                << capture.position << (underRing ? " under a ring" : "");
+        }
+    }
+}
+
 /// A take of a recorded snare of Debian's hydrogen-drumkits, mono at 44.1 kHz.
 std::vector<float> recordedSnare(const char* name)
 {

@@ -70,8 +70,12 @@ CandidateJudge::Ruling CandidateJudge::judge(const OnsetCandidate& candidate, st
     ruling.onset =
         searchStart ? onsetOnRing(reached, levelOnset, std::max(start, onsetSearchHead), *searchStart) : levelOnset;
     ruling.reachedUnderRing = ruling.onset != levelOnset;
-    ruling.search = {
-        .length = window.size(), .start = start, .scaled = true, .rate = searchRate, .onset = ruling.onset};
+    ruling.search = {.length = window.size(),
+                     .start = start,
+                     .scaled = true,
+                     .rate = searchRate,
+                     .onset = ruling.onset,
+                     .underRing = ruling.reachedUnderRing};
     const float peak = peakAbsFrom(window, ruling.onset);
 
     const float before = levelBefore(window, ruling.onset);
