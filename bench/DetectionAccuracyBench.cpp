@@ -441,6 +441,16 @@ void traceRises(const Score& score, const test::TrackerRun& run, const RecordedT
         trace.counts[trace.prefix + key] += count;
 }
 
+/// The found onsets' median offset from the played ones: the track's own. `found` is not empty.
+std::int64_t medianOffset(std::span<const Found> found)
+{
+    std::vector<std::int64_t> errors;
+    for (const auto& [hit, capture] : found)
+        errors.push_back(capture.onset - hit.onset());
+    std::ranges::sort(errors);
+    return errors[errors.size() / 2];
+}
+
 /// Adds the onsets' errors once their median offset, which is the track's own, is taken out.
 void addJitter(std::span<const Found> found, std::vector<double>& errorsMs)
 {
@@ -461,11 +471,7 @@ void addJitterByLayer(std::span<const Found> found, std::vector<double>& layerMs
 {
     if (found.empty())
         return;
-    std::vector<std::int64_t> errors;
-    for (const auto& [hit, capture] : found)
-        errors.push_back(capture.onset - hit.onset());
-    std::ranges::sort(errors);
-    const std::int64_t median = errors[errors.size() / 2];
+    const std::int64_t median = medianOffset(found);
     std::map<const Take*, std::vector<std::int64_t>> byLayer;
     for (const auto& [hit, capture] : found)
         byLayer[hit.take].push_back(capture.onset - hit.onset() - median);
@@ -519,11 +525,7 @@ void traceJitter(std::span<const Found> found, const RecordedTrack& track, Trace
 {
     if (found.empty())
         return;
-    std::vector<std::int64_t> errors;
-    for (const auto& [hit, capture] : found)
-        errors.push_back(capture.onset - hit.onset());
-    std::ranges::sort(errors);
-    const std::int64_t median = errors[errors.size() / 2];
+    const std::int64_t median = medianOffset(found);
     for (const Found& one : found)
         if (const std::int64_t error = one.capture.onset - one.hit.onset(); !isNear(error, median, exactWithinMs)) {
             trace.add(whereOnsetWentAstray(one, track.audio));
