@@ -311,7 +311,8 @@ void traceWrongHits(const Score& score, const test::TrackerRun& run, const Recor
 
 /// Where `BT6_WRONG_HITS` names a file, every wrong hit of the accuracy rows is added to it as a line, with what the
 /// tables cannot hold: where it lies, which drum of the lane it was, the lane's strokes before it and the bleed near
-/// it.
+/// it. A track's run at its best threshold is named with that threshold, so that the floor that follows the lane can be
+/// set beside it.
 class WrongHitLog {
 public:
     static WrongHitLog& get()
@@ -598,7 +599,8 @@ void detectionAccuracy(benchmark::State& state, Tracker tracker, core::Lane lane
                 const auto bestRun = runAt(track, tracker, lane, score.threshold);
                 traceWrongHits(score, bestRun, track, traceAtBest);
                 const std::string row = rowName + " " + std::string(kit.name) + " seed=" + std::to_string(seed);
-                WrongHitLog::get().write(row + " best", score, bestRun, track);
+                const auto bestDb = std::lround(dsp::gainToDb(score.threshold, dsp::silenceDb));
+                WrongHitLog::get().write(row + " best@" + std::to_string(bestDb) + "dB", score, bestRun, track);
                 worstF = std::min(worstF, score.fMeasure());
 
                 const auto defaultRun = runAt(track, tracker, lane, dsp::defaultThreshold);
