@@ -90,13 +90,20 @@ void SessionRestorer::restoreTrackMap(const state::SessionState& saved, SavedTra
 {
     // The standalone program goes on working on the recording that it has open, and the hits of another are not
     // drawn, played or exported over it.
-    if (const auto recording = loadedRecording();
-        verdict == SavedTrackMap::Verdict::Usable && recording && SavedTrackMap::isOfAnotherTrack(saved, *recording))
+    const auto recording = loadedRecording();
+    if (verdict == SavedTrackMap::Verdict::Usable && recording && SavedTrackMap::isOfAnotherTrack(saved, *recording))
         verdict = SavedTrackMap::Verdict::Absent;
+    const auto lane = trackLane();
+    const bool followsDrum = formerTrackLane && lane;
+    // The standalone program's state holds the recording's hits but not its analysis, which stays with the one drum
+    // of the track: that is the state's lane now, as when a lane is chosen, so the waveform is drawn under its hits.
+    const bool movedFirst = followsDrum && recording && verdict == SavedTrackMap::Verdict::Usable;
+    if (movedFirst)
+        context.map.swapLanes(*formerTrackLane, *lane);
     if (trackMap.restore(saved, verdict)) {
         if (context.extensions.ara)
             context.extensions.ara->mapWasRestored();
-    } else if (const auto lane = trackLane(); formerTrackLane && lane) {
+    } else if (followsDrum && !movedFirst) {
         // The hits kept belong to the one drum of the track, which is the state's lane now, as when a lane is chosen.
         context.map.swapLanes(*formerTrackLane, *lane);
     }

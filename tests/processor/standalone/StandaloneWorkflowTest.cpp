@@ -335,6 +335,32 @@ TEST_F(StandaloneRecording, AStateOfAnotherDrumTakesThisRecordingsHitsToItsLane)
     EXPECT_EQ(context.map.store.trackMap.timelineLength, static_cast<std::int64_t>(track.mix.size()));
 }
 
+// A state of this recording saved on its snare lane, loaded after the recording has moved to the kick, takes the
+// recording back to the snare with its analysis, so that the waveform is drawn under the hits again.
+TEST_F(StandaloneRecording, AStateOfThisRecordingOnAnotherDrumTakesItsAnalysisAlong)
+{
+    juce::MemoryBlock snareState;
+    processor->getStateInformation(snareState);
+    const auto own = hitPositions();
+    const auto& features = context.map.store.trackFeatures;
+    const auto analysed = std::vector(features.columnView(lane).begin(), features.columnView(lane).end());
+    ASSERT_FALSE(analysed.empty());
+
+    constexpr int kick = core::Lane::Kick;
+    ASSERT_NE(lane, kick);
+    {
+        const juce::ScopedLock state(context.stateLock);
+        processor->loadout().currentLane.setCurrentLane(kick);
+    }
+    ASSERT_EQ(features.columnView(kick).size(), analysed.size());
+
+    processor->setStateInformation(snareState.getData(), static_cast<int>(snareState.getSize()));
+    ASSERT_EQ(context.currentLane, lane);
+    EXPECT_EQ(hitPositions(), own);
+    EXPECT_TRUE(std::ranges::equal(features.columnView(lane), analysed)) << "the waveform goes with the hits";
+    EXPECT_TRUE(features.columnView(kick).empty());
+}
+
 // The program keeps the session and the recording's path; started again with or without the device, it restores the
 // one, loads the other at the rate it runs at now and analyses it afresh. A hit taken out by the similar-hit commands
 // stays out, as one taken out near a position does.
