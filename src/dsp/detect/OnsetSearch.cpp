@@ -113,6 +113,19 @@ public:
                        heldIntoAttack * peak) >= attack;
     }
 
+    /// Whether a crossing before an attack that lacks only the sharp edge begins the attack's stroke: it rises out of
+    /// what, half a cycle of the lowest drums before it, was under a third of the quarter, and the level holds on from
+    /// it into the attack without a pause and without falling back by a quarter. A stroke whose first half-wave climbs
+    /// to the quarter over a few milliseconds has no edge there, and its sample alone begins with that half-wave;
+    /// another sound that sounded before the stroke does not rise out of such quiet.
+    bool leadsIntoAttack(std::span<const float> samples, int crossing, float peak, int attack) const noexcept
+    {
+        return clearOfBefore * peakAround(crossing, -2 * behind, -behind) <= crossingLevel * peak &&
+               !pausesBetween(samples, crossing, attack, peak) &&
+               riseEnd(samples, crossing, std::numeric_limits<float>::infinity(), ahead, heldIntoAttack,
+                       heldIntoAttack * peak) >= attack;
+    }
+
     /// Whether the attack whose onset is `onset` stands out of what sounded before it, sharp edge or not. Where the
     /// search found no attack that does, it placed the stroke at its loudest sample.
     bool attackStandsOut(std::span<const float> samples, int onset, float peak) const noexcept
@@ -180,6 +193,18 @@ private:
         return static_cast<int>(std::ssize(samples));
     }
 
+    /// Whether the sound falls under the foot level for more than `gap` samples in a row between `from` and `to`.
+    bool pausesBetween(std::span<const float> samples, int from, int to, float peak) const noexcept
+    {
+        int quiet = 0;
+        for (int at = from; at < to; ++at) {
+            quiet = std::abs(samples[at]) < footLevel * peak ? quiet + 1 : 0;
+            if (quiet > gap)
+                return true;
+        }
+        return false;
+    }
+
     /// The foot of the rise to half the height of the half-wave [`begin`, `end`).
     static int footOfHalfWave(std::span<const float> samples, int begin, int end, float height, int earliest,
                               float peak) noexcept
@@ -212,6 +237,21 @@ private:
     int edge = 100;
 };
 
+/// The foot of the first crossing from `start` on, before the attack that crosses at `attack`, that lacks only the
+/// sharp edge and leads into the attack; -1 where none does.
+int footOfLeadIn(std::span<const float> samples, const AttackTest& test, int attack, int start, float peak) noexcept
+{
+    bool wasAbove = false;
+    for (int index = start; index < attack; ++index) {
+        const bool isAbove = std::abs(samples[index]) >= crossingLevel * peak;
+        if (isAbove && !wasAbove && test.judge(samples, index, peak, start) == AttackTest::Verdict::NoEdge &&
+            test.leadsIntoAttack(samples, index, peak, attack))
+            return footOfRise(samples, index, start, peak);
+        wasAbove = isAbove;
+    }
+    return -1;
+}
+
 } // namespace
 
 int findOnsetPeak(std::span<const float> samples, int start, bool scaled, float rate) noexcept
@@ -234,8 +274,10 @@ int findOnsetPeak(std::span<const float> samples, int start, bool scaled, float 
         const bool isAbove = std::abs(samples[index]) >= crossingLevel * peak;
         if (isAbove && !wasAbove) {
             const auto verdict = test.judge(samples, index, peak, start);
-            if (verdict == AttackTest::Verdict::Attack)
-                return test.onsetOf(samples, index, peak, start);
+            if (verdict == AttackTest::Verdict::Attack) {
+                const int leadIn = firstWithoutEdge >= 0 ? footOfLeadIn(samples, test, index, start, peak) : -1;
+                return leadIn >= 0 ? leadIn : test.onsetOf(samples, index, peak, start);
+            }
             if (verdict == AttackTest::Verdict::NoEdge && firstWithoutEdge < 0)
                 firstWithoutEdge = index;
         }

@@ -19,7 +19,9 @@ inline constexpr int onsetSearchTail = 64;
 /// The foot of the rising edge of the strongest event from `start` on. A soft stroke whose loudest cycle comes late
 /// keeps the foot of its first transient, as long as its level rises on to that cycle without falling back; one
 /// whose first half-wave comes to the quarter of the peak too slowly for an edge begins with that half-wave, where it
-/// stands clear of what sounded before it, as its sample alone would be placed.
+/// stands clear of what sounded before it, as its sample alone would be placed. One whose first half-wave climbs to
+/// the quarter over milliseconds, out of quiet, and holds on into the attack begins where that half-wave crosses,
+/// although it has no sharp edge there.
 ///
 /// With `scaled`, the test windows follow `rate`, and the event must also stand out from the moment just before it;
 /// where none does, the first that passes the other tests is taken.

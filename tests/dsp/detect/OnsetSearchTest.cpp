@@ -249,6 +249,41 @@ TEST(OnsetSearch, ASoftKickWhoseFirstHalfWaveRisesTooSlowlyForAnEdgeBeginsWithIt
         }
 }
 
+/// A stroke from `onset` on whose first half-wave climbs for `climb` samples to `lobe` of the peak and falls back
+/// as slowly, before the burst of its loudest cycles; over a ring of `ringLevel` until the stroke.
+std::vector<float> strokeWithSlowFirstHalfWave(int onset, int climb, float lobe, float ringLevel)
+{
+    constexpr double rate = 44100.0, ringHz = 180.0, burstHz = 120.0, burstDecaySeconds = 0.03;
+    std::vector<float> window(2304);
+    for (int i = 0; i < std::ssize(window); ++i) {
+        const int t = i - onset;
+        double x = t < 0 ? ringLevel * std::sin(2.0 * std::numbers::pi * ringHz * i / rate) : 0.0;
+        if (t >= 0 && t < 2 * climb)
+            x += lobe * std::sin(std::numbers::pi * t / (2.0 * climb));
+        if (const double burst = (t - 2 * climb) / rate; burst >= 0.0)
+            x -= std::exp(-burst / burstDecaySeconds) * std::sin(2.0 * std::numbers::pi * burstHz * burst);
+        window[static_cast<std::size_t>(i)] = static_cast<float>(x);
+    }
+    return window;
+}
+
+TEST(OnsetSearch, AStrokeWhoseFirstHalfWaveClimbsWithoutAnEdgeBeginsWithItOutOfQuiet)
+{
+    // Out of silence the stroke is placed as its sample alone is; a ring as loud as the half-wave before the stroke
+    // does not begin it.
+    constexpr int onset = 1000;
+    constexpr int halfMs = 22;
+    for (const int climb : {60, 90, 120})
+        for (const float lobe : {0.27f, 0.32f, 0.4f}) {
+            const auto alone = strokeWithSlowFirstHalfWave(onset, climb, lobe, 0.0f);
+            EXPECT_EQ(findOnsetPeak(alone, 0, true, 44100.0f), detect::findOnsetStart(alone))
+                << "climb " << climb << ", half-wave " << lobe;
+            const auto onRing = strokeWithSlowFirstHalfWave(onset, climb, lobe, lobe);
+            EXPECT_GE(findOnsetPeak(onRing, 0, true, 44100.0f), onset - halfMs)
+                << "climb " << climb << ", half-wave " << lobe;
+        }
+}
+
 TEST(OnsetSearch, AnswersWithItsLimitsWhenThereIsNothingToSearch)
 {
     const std::vector<float> tooShort(400, 1.0f);
