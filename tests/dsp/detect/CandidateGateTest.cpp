@@ -136,5 +136,28 @@ TEST(CandidateGate, TakesTheSwellOfADullDrumsRingForNoStroke)
         EXPECT_EQ(gate.judge(evidence).reason, expected) << what;
 }
 
+TEST(CandidateGate, TakesASwellInsideAStrokeThatStillSoundsForNoStroke)
+{
+    // The hit of level 0.5 rang 60 ms ago and its ring still holds near its level, as a brushed snare's take does
+    // before it swells again; the lane's strokes are known to sound on at 0.4 then.
+    const auto swell = [](float peak, float ringBefore, float strokeGoesOnTo) {
+        return CandidateGate::Evidence{.peak = peak,
+                                       .strength = 1e6f * peak * peak,
+                                       .position = 60,
+                                       .second = 1e6f * peak * peak,
+                                       .ringBefore = ringBefore,
+                                       .strokeGoesOnTo = strokeGoesOnTo};
+    };
+    const Case cases[]{
+        {"a swell of the stroke itself", swell(0.55f, 0.45f, 0.4f), Retrigger},
+        {"the same where strokes fade", swell(0.55f, 0.45f, 0.1f), Accepted},
+        {"the same before the lane's strokes are known", swell(0.55f, 0.45f, CandidateGate::notKept), Accepted},
+        {"the same once the ring has faded", swell(0.55f, 0.35f, 0.4f), Accepted},
+        {"a louder stroke on the held ring", swell(0.8f, 0.45f, 0.4f), Accepted},
+    };
+    for (const auto& [what, evidence, expected] : cases)
+        EXPECT_EQ(gateAfterOneHit(true).judge(evidence).reason, expected) << what;
+}
+
 } // namespace
 } // namespace bt6::dsp

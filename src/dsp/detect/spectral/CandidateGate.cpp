@@ -35,6 +35,12 @@ constexpr float standsWellOutOfRing = 4.0f;
 constexpr float riseInOwnBand = 1.122f;
 /// A new stroke on the ring of the last one rises at least this far over what that ring would have decayed to.
 constexpr float riseOverRingOfStrokeDb = 4.0f;
+/// A ring that still holds this share of the last stroke's level has hardly begun to fade.
+constexpr float heldShareOfStroke = 0.8f;
+/// 3.5 dB: a stroke on a ring that holds near the last one's level stands at least this far over that level.
+constexpr float louderThanStroke = 1.5f;
+/// The lane's strokes sound on at this share of their level or more where a swell of their own may come.
+constexpr float soundsOnShareOfStroke = 0.55f;
 
 bool ringsAsNoise(const CandidateGate::Evidence& candidate) noexcept
 {
@@ -45,6 +51,16 @@ bool ringsAsNoise(const CandidateGate::Evidence& candidate) noexcept
 bool risesInEnergy(const CandidateGate::Evidence& candidate) noexcept
 {
     return ringsAsNoise(candidate) && candidate.energyRise > energyRiseOfStroke;
+}
+
+/// Some takes go on sounding near their level and swell again, at the same time after every onset: a brushed snare's
+/// sweep, its wires' rebound. What comes while the ring still holds most of the last stroke's level, no louder than
+/// that stroke, where the lane's strokes are known to sound on that loud, is that take still sounding.
+bool swellsInsideStroke(const CandidateGate::Evidence& candidate, float lastLevel) noexcept
+{
+    return lastLevel > 0.0f && candidate.ringBefore >= heldShareOfStroke * lastLevel &&
+           candidate.peak < louderThanStroke * lastLevel &&
+           candidate.strokeGoesOnTo >= soundsOnShareOfStroke * lastLevel;
 }
 
 /// The hit's sharpness is judged at its peak, where a hit and a ripple of a tail differ most.
@@ -129,6 +145,8 @@ CandidateGate::Verdict CandidateGate::judge(const Evidence& candidate) const noe
     const bool fadesAsRing =
         candidate.riseOverRingDb > RelativeRise::unknown && candidate.riseOverRingDb < riseOverRingOfStrokeDb;
     if (onRing && !strokeInNoise && fadesAsRing)
+        return {peak, Retrigger};
+    if (knowsRing && !standsOut && swellsInsideStroke(candidate, levelInMemory(memory.last, candidate.position)))
         return {peak, Retrigger};
 
     const float minStrength = leastStrength * scale * scale;

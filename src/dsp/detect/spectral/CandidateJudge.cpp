@@ -33,6 +33,7 @@ void CandidateJudge::prepare(const OnsetTrackerSettings& settings, int filterLea
     gate.learning = settings.dualCandidates;
     silence.prepare(rate, filterLead);
     strokeBands.prepare(rate);
+    envelope.prepare(hopLength);
     searchRate = settings.analysisRateOn ? rate : referenceRate;
     lookback = roundHalfUp(lookbackSeconds * rate);
     ringSpan = roundHalfUp(ringSpanSeconds * rate);
@@ -45,6 +46,7 @@ void CandidateJudge::reset() noexcept
 {
     gate.forget();
     strokeBands.reset();
+    envelope.reset();
     silence.reset();
     hopPeaks = {};
     hopsSeen = 0;
@@ -53,6 +55,7 @@ void CandidateJudge::reset() noexcept
 void CandidateJudge::observeHop(float peak) noexcept
 {
     hopPeaks[hopsSeen++ % hopPeaks.size()] = {silence.samplesSeen() - 1, peak};
+    envelope.observeHop(silence.samplesSeen() - 1, peak);
 }
 
 CandidateJudge::Ruling CandidateJudge::judge(const OnsetCandidate& candidate, std::span<const float> reached,
@@ -77,6 +80,8 @@ CandidateJudge::Ruling CandidateJudge::judge(const OnsetCandidate& candidate, st
                      .onset = ruling.onset,
                      .underRing = ruling.reachedUnderRing};
     const float peak = peakAbsFrom(window, ruling.onset);
+    const std::int64_t windowStart = silence.samplesSeen() - captureLength;
+    ruling.onsetSample = windowStart + ruling.onset;
 
     const float before = levelBefore(window, ruling.onset);
     const bool rises = peak >= riseFactor * before;
@@ -98,6 +103,7 @@ CandidateJudge::Ruling CandidateJudge::judge(const OnsetCandidate& candidate, st
     ruling.bands = strokeBands.measure(window, ruling.onset, ringSpan);
     evidence.ownBandRise = strokeBands.ownBandRise(ruling.bands);
     evidence.risesAsStroke = strokeBands.risesAsStroke(ruling.bands);
+    evidence.strokeGoesOnTo = envelope.expectedLevel(ruling.onsetSample, silence.samplesSeen() - 1);
     ruling.verdict = gate.judge(evidence);
     if (checksSilence)
         ruling.start = silence.startOf(window, ruling.onset, peak);
@@ -131,6 +137,16 @@ void CandidateJudge::learn(const OnsetCandidate& candidate, const Ruling& ruling
     constexpr float typicalShareOfLane = 0.25f;
     if (ruling.onset >= 0 && ruling.verdict.level >= typicalShareOfLane * gate.laneLevel(candidate.due))
         strokeBands.learn(ruling.bands);
+
+    // The hops from the onset on passed before the stroke was accepted; they are the first of its envelope.
+    if (ruling.onset >= 0) {
+        envelope.beginStroke(ruling.onsetSample, ruling.verdict.level);
+        for (std::size_t i = 0; i < hopPeaks.size(); ++i) {
+            const HopPeak& hop = hopPeaks[(hopsSeen + i) % hopPeaks.size()];
+            if (hop.lastSample > ruling.onsetSample)
+                envelope.observeHop(hop.lastSample, hop.peak);
+        }
+    }
 
     // The strength of a forced hit is the very thing that was not typical of the drum.
     if (ruling.forced)

@@ -5,6 +5,7 @@
 #include "dsp/detect/spectral/OnsetTrackerSettings.h"
 #include "dsp/detect/spectral/SilenceTracker.h"
 #include "dsp/detect/spectral/StrokeBands.h"
+#include "dsp/detect/spectral/StrokeEnvelope.h"
 
 namespace bt6::dsp {
 
@@ -25,7 +26,8 @@ class CandidateJudge {
 public:
     struct Ruling {
         CandidateGate::Verdict verdict;
-        int onset = -1; ///< in the window; -1 when none was searched
+        int onset = -1;               ///< in the window; -1 when none was searched
+        std::int64_t onsetSample = 0; ///< `onset` counted in samples from the stream's start
         /// The onset lies before the level search's, where the ring of the lane's last stroke stopped foretelling the
         /// sound: what came before it was that ring.
         bool reachedUnderRing = false;
@@ -91,6 +93,7 @@ private:
     CandidateGate gate;
     RingedOnset ringedOnset;
     StrokeBands strokeBands;
+    StrokeEnvelope envelope;
     SilenceTracker silence;
     std::array<HopPeak, 24> hopPeaks{};
     std::size_t hopsSeen = 0;

@@ -1,0 +1,53 @@
+#include "dsp/detect/spectral/StrokeEnvelope.h"
+
+#include <gtest/gtest.h>
+
+namespace bt6::dsp {
+namespace {
+
+constexpr int hop = 10;
+
+/// Plays a stroke of `level` at `onset` whose hops peak at `shares` of it, one after another.
+void play(StrokeEnvelope& envelope, std::int64_t onset, float level, std::initializer_list<float> shares)
+{
+    envelope.beginStroke(onset, level);
+    std::int64_t end = onset;
+    for (const float share : shares) {
+        end += hop;
+        envelope.observeHop(end - 1, share * level);
+    }
+}
+
+TEST(StrokeEnvelope, KnowsHowLoudTheLanesStrokesSoundOnOnceItHeardEnoughOfThem)
+{
+    // A take that fades to 0.3 and swells back to 0.9 of its level four hops after its onset.
+    StrokeEnvelope envelope;
+    envelope.prepare(hop);
+    for (int stroke = 0; stroke < 3; ++stroke)
+        play(envelope, stroke * 1000, 1.0f, {1.0f, 0.6f, 0.3f, 0.3f, 0.9f, 0.5f});
+    envelope.beginStroke(3000, 1.0f);
+    EXPECT_LT(envelope.expectedLevel(3040, 3049), 0.0f) << "three strokes are too few";
+
+    play(envelope, 3000, 1.0f, {1.0f, 0.6f, 0.3f, 0.3f, 0.9f, 0.5f});
+    envelope.beginStroke(4000, 0.5f);
+    EXPECT_FLOAT_EQ(envelope.expectedLevel(4020, 4039), 0.15f) << "where it has faded";
+    EXPECT_FLOAT_EQ(envelope.expectedLevel(4030, 4059), 0.45f) << "the loudest of the span: the swell";
+    EXPECT_LT(envelope.expectedLevel(4030, 4069), 0.0f) << "past what was heard";
+}
+
+TEST(StrokeEnvelope, AStrokeSoundsOnlyUntilTheNextOne)
+{
+    // Each stroke of level 1 sounds at half its level until a stroke of 0.2 follows three hops on; the hops after it
+    // are the softer stroke's and belong to it alone.
+    StrokeEnvelope envelope;
+    envelope.prepare(hop);
+    for (int pair = 0; pair < 4; ++pair) {
+        play(envelope, pair * 1000, 1.0f, {0.5f, 0.5f, 0.5f});
+        play(envelope, pair * 1000 + 30, 0.2f, {1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f});
+    }
+    envelope.beginStroke(5000, 1.0f);
+    EXPECT_FLOAT_EQ(envelope.expectedLevel(5030, 5059), 1.0f);
+}
+
+} // namespace
+} // namespace bt6::dsp
