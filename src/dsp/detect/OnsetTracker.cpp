@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace bt6::dsp {
 
@@ -21,9 +22,11 @@ constexpr float strictPeakRatio = 0.5f;
 constexpr double ringSeconds = 0.5;
 /// A softer stroke soon after a louder one may not lift the onset strength over the threshold that the louder one's
 /// ring holds up, but it rises this far over what that ring would have decayed to, at a peak of the strength that
-/// comes this near the threshold.
+/// comes this near the threshold. A peak that has fallen under the second share by the next hop is more often the
+/// ring's own wobble, or another drum's bleed on it, than a stroke.
 constexpr float strokeOnRingRiseDb = 5.0f;
 constexpr float strokeOnRingThresholdShare = 0.7f;
+constexpr float strokeOnRingAfterShare = 0.6f;
 
 int wholeSamples(float ms, float rate) noexcept
 {
@@ -214,7 +217,9 @@ SlidingMedian::Result OnsetTracker::pickPeak(std::span<const float> frame, bool 
         auto& risesDb = progress.risesDb;
         risesDb = {risesDb[1], risesDb[2], riseOverRing()};
     }
-    return picker.push(strengths.back());
+    const auto pick = picker.push(strengths.back());
+    progress.peakPick = std::exchange(progress.latestPick, pick);
+    return pick;
 }
 
 float OnsetTracker::riseOverRing() noexcept
@@ -239,7 +244,8 @@ bool OnsetTracker::risesOnRing(const SlidingMedian::Result& pick) const noexcept
 {
     // A peak ratio raised over the picker's own asks every candidate to stand out of the strength itself.
     return config.dualCandidates && config.peakRatio <= strictPeakRatio && pick.risesMost &&
-           pick.smoothed >= strokeOnRingThresholdShare * pick.threshold &&
+           progress.peakPick.smoothed >= strokeOnRingThresholdShare * progress.peakPick.threshold &&
+           pick.smoothed >= strokeOnRingAfterShare * pick.threshold &&
            std::ranges::max(progress.risesDb) >= strokeOnRingRiseDb;
 }
 

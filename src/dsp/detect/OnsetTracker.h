@@ -80,6 +80,9 @@ private:
         std::array<float, 3> strengths{};
         /// How far the same hops rose over the ring of the last stroke, where that is known.
         std::array<float, 3> risesDb{RelativeRise::unknown, RelativeRise::unknown, RelativeRise::unknown};
+        /// The picker's last two results: a peak that it finds is the earlier one's.
+        SlidingMedian::Result latestPick;
+        SlidingMedian::Result peakPick;
         std::int64_t origin = 0; ///< the analysis index from which positions count
         std::int64_t hopCount = 0;
         int hopFill = 0;

@@ -492,6 +492,10 @@ TEST(OnsetTracker, ASofterStrokeSoonAfterALouderOneIsFound)
         {"Snare-Softest", 110.0, -6.0f},
         {"Snare-Med", 110.0, -10.0f},
         {"Snare-Med", 110.0, 0.0f},
+        // Their strength peaks near the threshold and falls under 0.7 of it in the next hop.
+        {"Snare-Soft", 134.0, -10.0f},
+        {"Snare-Softest", 134.0, -10.0f},
+        {"Snare-Soft", 110.0, -10.0f},
     };
     const auto hardest = recordedSnare("Snare-Hardest");
     for (const auto& [soft, afterMs, gainDb] : cases) {
