@@ -557,6 +557,38 @@ TEST(OnsetTracker, ASoftStrokeSoonAfterALoudOneIsFound)
     }
 }
 
+TEST(OnsetTracker, TwoTomsRingingTogetherSwellIntoNoStroke)
+{
+    // A stroke of the high tom, then one of the middle tom while the first still rings. The two rings beat, and a swell
+    // of their beat a few hundred milliseconds on stands a little over the peaks of the 40 ms before it; but the
+    // rings' own past foretells it, as it would not foretell a stick's attack.
+    struct Case {
+        const char* first;
+        const char* second;
+        double apartSeconds;
+    };
+    const Case cases[]{{"Tom1-Hard", "Tom2-Hard", 0.5},     {"Tom1-Hard", "Tom2-Med", 0.7},
+                       {"Tom1-Hardest", "Tom2-Hard", 0.6},  {"Tom1-Hardest", "Tom2-Hardest", 0.35},
+                       {"Tom1-Hardest", "Tom2-Med", 0.6}};
+    for (const auto& [first, second, apartSeconds] : cases) {
+        auto track = test::noise(2 * 44100, 1, 1e-4f);
+        std::vector<std::int64_t> played;
+        for (const auto& [name, atSeconds] : {std::pair{first, 0.25}, {second, 0.25 + apartSeconds}}) {
+            const auto stroke = recordedTom(name);
+            const auto at = static_cast<std::size_t>(std::llround(atSeconds * 44100));
+            for (std::size_t j = 0; j < stroke.size() && at + j < track.size(); ++j)
+                track[at + j] += stroke[j];
+            played.push_back(static_cast<std::int64_t>(at) + detect::findOnsetStart(stroke));
+        }
+
+        const auto onsets = onsetsOf(runTracker(fullTracker(44100.0, defaultThreshold), track).accepted);
+        const auto what = std::string(first) + ", then " + second + " " + std::to_string(apartSeconds) + " s later";
+        ASSERT_EQ(onsets.size(), played.size()) << what;
+        for (std::size_t i = 0; i < played.size(); ++i)
+            EXPECT_NEAR(onsets[i], played[i], 0.0015 * 44100) << what << ", stroke " << i;
+    }
+}
+
 TEST(OnsetTracker, FaintAttackUnderALoudStrokeCountsOnlyAfterDigitalSilence)
 {
     // A burst 53 dB under the lane's loudest is too weak to be a stroke of it, unless it breaks digital silence or

@@ -47,6 +47,19 @@ bool ringsAsNoise(const CandidateGate::Evidence& candidate) noexcept
     return candidate.ringCrest > crestOfNoise && candidate.ringCrossingsPerSecond > crossingsOfNoise;
 }
 
+/// A candidate whose peak is the ring's, within 1 dB, is a stroke only where it brings what a ring of tone does not
+/// foretell: a stroke's attack, at least 4 dB over what the ring's own prediction misses. Another drum's bleed on the
+/// ring, or the ring's beat, brings less. A ring that its own past foretells by less than 20 dB, a snare's with its
+/// wires or any ring of noise, hides a stroke's attack in its error, so it is left to the other rules.
+bool ringForetells(const CandidateGate::Evidence& candidate) noexcept
+{
+    constexpr float leastForetoldRing = 10.0f;
+    constexpr float leastUnforetoldOfStroke = 1.5848932f;
+    return candidate.ringBefore >= 0.0f && candidate.peak < swellOfRing * candidate.ringBefore &&
+           !ringsAsNoise(candidate) && candidate.ringForetold >= leastForetoldRing && candidate.unforetold >= 0.0f &&
+           candidate.unforetold < leastUnforetoldOfStroke;
+}
+
 /// A stroke on a ring of noise may not raise the ring's peaks, but it raises its energy.
 bool risesInEnergy(const CandidateGate::Evidence& candidate) noexcept
 {
@@ -147,6 +160,8 @@ CandidateGate::Verdict CandidateGate::judge(const Evidence& candidate) const noe
     if (onRing && !strokeInNoise && fadesAsRing)
         return {peak, Retrigger};
     if (knowsRing && !standsOut && swellsInsideStroke(candidate, levelInMemory(memory.last, candidate.position)))
+        return {peak, Retrigger};
+    if (ringForetells(candidate))
         return {peak, Retrigger};
 
     const float minStrength = leastStrength * scale * scale;

@@ -18,7 +18,8 @@ namespace bt6::dsp {
 /// what rises less than 1 dB over it and is far sharper for its level than the drum's own strokes is such a swell.
 /// Another drum's bleed on the ring may rise a little over it, but it adds nothing in this drum's own band. And what
 /// follows a stroke of the lane but does not rise over what that stroke's ring would have decayed to, in the lane's
-/// own bands, is the ring fading, or another drum on it: no new onset. Some takes hold near their level and swell
+/// own bands, is the ring fading, or another drum on it: no new onset. Nor is what barely rises over a ring of tone
+/// and brings next to nothing that the ring's own past does not foretell. Some takes hold near their level and swell
 /// again (a brushed snare's): what comes on a ring that still holds the last stroke's level, no louder than it, where
 /// the lane's strokes are known to sound on (`StrokeEnvelope`), is that stroke still sounding.
 ///
@@ -45,7 +46,10 @@ public:
         float energyRise = notKept;             ///< the RMS of the 20 ms from the onset over that of the 20 ms before
         float ownBandRise = notKept; ///< the same in the band where the lane's strokes rise, once that is known
         float riseOverRingDb = RelativeRise::unknown; ///< the spectrum's rise over the decay of the last stroke's ring
-        bool risesAsStroke = false; ///< rises in its bands as a stick's stroke does, not as a ring or a kick's bleed
+        bool risesAsStroke = false;   ///< rises in its bands as a stick's stroke does, not as a ring or a kick's bleed
+        float ringForetold = notKept; ///< the ring's RMS over that of its linear prediction's error, when known
+        /// The prediction error about the onset over that of the ring before it (see `CandidateJudge`), when known
+        float unforetold = notKept;
         /// The loudest that the lane's last stroke would itself sound from the onset to the window's end, when known
         float strokeGoesOnTo = notKept;
     };

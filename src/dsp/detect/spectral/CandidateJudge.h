@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/detect/OnsetSearch.h"
+#include "dsp/detect/RingPredictor.h"
 #include "dsp/detect/spectral/CandidateGate.h"
 #include "dsp/detect/spectral/OnsetTrackerSettings.h"
 #include "dsp/detect/spectral/SilenceTracker.h"
@@ -87,11 +88,21 @@ private:
     /// How noisy the ring before the onset is, and how much energy the onset adds to it.
     void describeRing(std::span<const float> window, int onset, CandidateGate::Evidence& evidence) const noexcept;
 
+    /// How well the ring before the onset foretells itself, and how far the sound about the onset departs from what
+    /// it foretells: the RMS of the ring's prediction error over its loudest 2 ms, from 8 ms before the onset to 10 ms
+    /// after it, over that of the ring's last 5 ms. The ring is fitted over the 20 ms that end 8 ms before the onset,
+    /// which may lie a little after the stroke's first rise. Left unknown where too little lies before the onset, or
+    /// the ring is silent.
+    void foretellRing(std::span<const float> reached, int onset, CandidateGate::Evidence& evidence) noexcept;
+
     /// Where the stroke that the level search placed began, on the ring of the lane's last one.
     int onsetOnRing(std::span<const float> reached, int onset, int searchFrom, std::int64_t ringFrom) noexcept;
 
     CandidateGate gate;
     RingedOnset ringedOnset;
+    RingPredictor ringPredictor;
+    /// From the ring's last 5 ms to 10 ms after the onset, at up to 50 kHz.
+    std::array<float, 2048> predictionError{};
     StrokeBands strokeBands;
     StrokeEnvelope envelope;
     SilenceTracker silence;
@@ -100,6 +111,12 @@ private:
     float searchRate = 0.0f;
     int lookback = 0;
     int ringSpan = 0;
+    int ringFitSpan = 0;
+    int ringFitLead = 0; ///< how far before the onset the fitted ring ends
+    int ringErrorSpan = 0;
+    int strokeErrorSpan = 0;
+    int strokeErrorStep = 0;
+    int strokeErrorReach = 0; ///< how far after the onset the stroke's error is looked for
     bool searchesOnset = false;
     bool checksSilence = false;
 };

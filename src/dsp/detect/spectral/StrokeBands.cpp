@@ -16,6 +16,8 @@ constexpr int plainMeanCount = 8;
 constexpr float adaptation = 0.15f;
 /// A band to which the strokes add a tenth of what they add to their main band is theirs too.
 constexpr float ownShareOfMost = 0.1f;
+/// Where a stick's attack lies, at 2.5 kHz.
+constexpr int attackBand = 4;
 
 /// The six bands side by side, two lanes spare.
 using BandLanes = float __attribute__((vector_size(32)));
@@ -133,16 +135,20 @@ float StrokeBands::ownBandRise(const Measure& candidate) const noexcept
     return rise;
 }
 
+bool StrokeBands::struckWithStick() const noexcept
+{
+    // A kick's beater adds next to nothing there; a stick adds at least this share of what it adds where it adds most.
+    constexpr float stickShareOfMost = 0.02f;
+    return strokes > 0 && meanShare[attackBand] >= stickShareOfMost * std::ranges::max(meanShare);
+}
+
 bool StrokeBands::risesAsStroke(const Measure& candidate) const noexcept
 {
-    constexpr int attackBand = 4;
     constexpr int firstBodyBand = 2;
     constexpr int lastBodyBand = 3;
     constexpr float attackRise = 2.0f;
-    // A kick's beater adds next to nothing there; a stick adds at least this share of what it adds where it adds most.
-    constexpr float stickShareOfMost = 0.02f;
 
-    if (strokes == 0 || meanShare[attackBand] < stickShareOfMost * std::ranges::max(meanShare))
+    if (!struckWithStick())
         return false;
 
     const auto rise = [&](int band) {

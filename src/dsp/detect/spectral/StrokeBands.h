@@ -37,6 +37,10 @@ public:
     /// energy to it as to the band where they add the most: a kick's two lowest, a snare's body and its wires.
     float ownBandRise(const Measure& candidate) const noexcept;
 
+    /// Whether the lane's strokes add energy at 2.5 kHz, where a stick's attack lies, as a beater's do not. False while
+    /// no stroke has been learned.
+    bool struckWithStick() const noexcept;
+
     /// A stick's stroke on a ring, for a lane whose own strokes rise at 2.5 kHz, where a stick's attack lies: at least
     /// doubles the energy there, and raises the body's bands (400 Hz and 1 kHz) no less than the lowest two, where a
     /// kick's bleed rises most. False while no stroke has been learned.
