@@ -55,12 +55,24 @@ struct StandaloneRecording : testing::Test {
         ASSERT_EQ(processor->loadout().loader.loadQubNow(lane, drums::writeSet(scratchPath("Snare.qub"))).error, "");
     }
 
-    std::vector<std::int64_t> hitPositions() const
+    std::vector<std::int64_t> hitPositions() const { return positionsOn(lane); }
+
+    std::vector<std::int64_t> positionsOn(int hitLane) const
     {
         std::vector<std::int64_t> positions;
-        for (const auto& hit : context.map.store.trackMap.hitsIn(lane))
+        for (const auto& hit : context.map.store.trackMap.hitsIn(hitLane))
             positions.push_back(hit.position);
         return positions;
+    }
+
+    /// What a program just started saves once the user has chosen `chosenLane`, with no recording open.
+    static juce::MemoryBlock stateOfAFreshProgramOn(int chosenLane)
+    {
+        const auto fresh = makeStandaloneInstance();
+        fresh->loadout().currentLane.setCurrentLane(chosenLane);
+        juce::MemoryBlock state;
+        fresh->getStateInformation(state);
+        return state;
     }
 
     /// Until every hit of the lane has an alignment measured under another signature than `stale`, and no measuring
@@ -359,6 +371,21 @@ TEST_F(StandaloneRecording, AStateOfThisRecordingOnAnotherDrumTakesItsAnalysisAl
     EXPECT_EQ(hitPositions(), own);
     EXPECT_TRUE(std::ranges::equal(features.columnView(lane), analysed)) << "the waveform goes with the hits";
     EXPECT_TRUE(features.columnView(kick).empty());
+}
+
+// A program that had no recording open saves a map with nothing in it. Loaded here, its state brings its drum and the
+// recording keeps its hits, which go to that drum's lane.
+TEST_F(StandaloneRecording, AStateSavedWithNoRecordingOpenKeepsThisRecordingsHits)
+{
+    constexpr int kick = core::Lane::Kick;
+    const auto own = hitPositions();
+    ASSERT_EQ(own.size(), track.notes.size());
+    const auto state = stateOfAFreshProgramOn(kick);
+
+    processor->setStateInformation(state.getData(), static_cast<int>(state.getSize()));
+    ASSERT_EQ(context.currentLane, kick);
+    EXPECT_EQ(positionsOn(kick), own);
+    EXPECT_EQ(context.map.store.trackMap.timelineLength, static_cast<std::int64_t>(track.mix.size()));
 }
 
 // The program keeps the session and the recording's path; started again with or without the device, it restores the
