@@ -388,6 +388,44 @@ TEST_F(StandaloneRecording, AStateSavedWithNoRecordingOpenKeepsThisRecordingsHit
     EXPECT_EQ(context.map.store.trackMap.timelineLength, static_cast<std::int64_t>(track.mix.size()));
 }
 
+// A pass over the recording that still runs when a state is loaded: its hits are dropped when the state's replace the
+// recording's, and follow the recording's to the state's lane when they are kept.
+TEST_F(StandaloneRecording, APassStillRunningWhenAStateIsLoadedLeavesNoHitsOnAnotherLane)
+{
+    constexpr int kick = core::Lane::Kick;
+    const auto own = hitPositions();
+    const auto& features = context.map.store.trackFeatures;
+    juce::MemoryBlock snareState;
+    processor->getStateInformation(snareState);
+    {
+        const juce::ScopedLock state(context.stateLock);
+        processor->loadout().currentLane.setCurrentLane(kick);
+        processor->loadout().detectionWatch.analyseAgain(kick);
+    }
+    ASSERT_TRUE(workflow.standaloneFileStatus().busy);
+    processor->setStateInformation(snareState.getData(), static_cast<int>(snareState.getSize()));
+    ASSERT_TRUE(pumpUntil([&] { return !workflow.standaloneFileStatus().busy; }));
+    ASSERT_EQ(context.currentLane, lane);
+    EXPECT_EQ(hitPositions(), own);
+    EXPECT_TRUE(positionsOn(kick).empty());
+    EXPECT_FALSE(features.columnView(lane).empty());
+    EXPECT_TRUE(features.columnView(kick).empty());
+
+    const auto kickState = stateOfAFreshProgramOn(kick);
+    {
+        const juce::ScopedLock state(context.stateLock);
+        processor->loadout().detectionWatch.analyseAgain(lane);
+    }
+    ASSERT_TRUE(workflow.standaloneFileStatus().busy);
+    processor->setStateInformation(kickState.getData(), static_cast<int>(kickState.getSize()));
+    ASSERT_TRUE(pumpUntil([&] { return !workflow.standaloneFileStatus().busy; }));
+    ASSERT_EQ(context.currentLane, kick);
+    EXPECT_EQ(positionsOn(kick), own);
+    EXPECT_TRUE(hitPositions().empty());
+    EXPECT_FALSE(features.columnView(kick).empty());
+    EXPECT_TRUE(features.columnView(lane).empty());
+}
+
 // The program keeps the session and the recording's path; started again with or without the device, it restores the
 // one, loads the other at the rate it runs at now and analyses it afresh. A hit taken out by the similar-hit commands
 // stays out, as one taken out near a position does.
