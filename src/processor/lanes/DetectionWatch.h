@@ -21,9 +21,11 @@ public:
 
     explicit DetectionWatch(const ProcessorContext& shared) : context(shared) {}
 
-    /// Whoever has the whole track fills both.
+    /// Whoever has the whole track fills these; `stopAnalysingAgain` may stay empty.
     std::function<Analyser()> analyser;
     std::function<void(int lane)> analyseAgain;
+    /// Drops what an analysis begun by `analyseAgain` would bring, once the hits that it would replace are gone.
+    std::function<void()> stopAnalysingAgain;
 
     /// Every tick.
     void pollDetectionChanges();

@@ -36,8 +36,15 @@ bool SavedTrackMap::isOfAnotherTrack(const state::SessionState& saved, Track tra
     if (track.frames <= 0 || !map::readHmapChunk(saved.hitMapChunk, scratch).ok)
         return false;
     const auto& savedMap = scratch.trackMap;
-    if (savedMap.timelineLength == map::unknownLength)
-        return false;
+    // A program that had no recording open saves a map of unknown length with nothing in it. A map of unknown length
+    // that holds hits or edits was made on a track, and may be of this one.
+    if (savedMap.timelineLength == map::unknownLength) {
+        const auto& kitMap = scratch.kitMap;
+        if (savedMap.hitCount() > 0 || !savedMap.edits.empty() || kitMap.hitCount() > 0 || !kitMap.edits.empty())
+            return false;
+        log::trace(traceMapSkipped, {3, track.frames});
+        return true;
+    }
     const auto savedFrames =
         map::RateRatio::between(savedMap.rate, track.sampleRate).rescale(savedMap.timelineLength);
     if (std::abs(savedFrames - track.frames) <= lengthSlackFrames)

@@ -32,7 +32,7 @@ public:
 
     /// Whether a usable saved map was made on a track of another length than `track`, so that its hits and edits
     /// belong to another recording. A saved state names no recording, only that length; a map of unknown length fits
-    /// any track.
+    /// any track, unless it holds no hits and no edits: then it was saved with no recording open.
     static bool isOfAnotherTrack(const state::SessionState& saved, Track track);
 
     /// Empties the members that `save` fills.

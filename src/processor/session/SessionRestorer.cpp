@@ -95,17 +95,25 @@ void SessionRestorer::restoreTrackMap(const state::SessionState& saved, SavedTra
         verdict = SavedTrackMap::Verdict::Absent;
     const auto lane = trackLane();
     const bool followsDrum = formerTrackLane && lane;
+    const bool takesSavedHits = recording && verdict == SavedTrackMap::Verdict::Usable;
+    // A pass over the recording that still runs was for the hits that the state's replace: it is dropped, as it is
+    // when a file is loaded.
+    if (takesSavedHits && loadout.detectionWatch.stopAnalysingAgain)
+        loadout.detectionWatch.stopAnalysingAgain();
     // The standalone program's state holds the recording's hits but not its analysis, which stays with the one drum
     // of the track: that is the state's lane now, as when a lane is chosen, so the waveform is drawn under its hits.
-    const bool movedFirst = followsDrum && recording && verdict == SavedTrackMap::Verdict::Usable;
+    const bool movedFirst = followsDrum && takesSavedHits;
     if (movedFirst)
         context.map.swapLanes(*formerTrackLane, *lane);
     if (trackMap.restore(saved, verdict)) {
         if (context.extensions.ara)
             context.extensions.ara->mapWasRestored();
     } else if (followsDrum && !movedFirst) {
-        // The hits kept belong to the one drum of the track, which is the state's lane now, as when a lane is chosen.
+        // The hits kept belong to the one drum of the track, which is the state's lane now, as when a lane is chosen,
+        // and a pass over the recording that still runs follows them.
         context.map.swapLanes(*formerTrackLane, *lane);
+        if (recording && loadout.currentLane.onLaneMoved)
+            loadout.currentLane.onLaneMoved(*formerTrackLane, *lane);
     }
     loadout.currentLane.updateActiveLanes();
     loadout.mapLink.applyEnvelopeSettings();

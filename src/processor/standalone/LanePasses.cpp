@@ -74,6 +74,11 @@ void LanePasses::cancel()
 {
     if (fillCancel)
         *fillCancel = true;
+    cancelRepass();
+}
+
+void LanePasses::cancelRepass()
+{
     if (const auto reserved = std::exchange(repassRange, {}))
         map::unqueueLaneRange(context.map, *reserved);
 }

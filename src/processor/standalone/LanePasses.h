@@ -29,6 +29,9 @@ public:
     /// Stops the window fill, and gives back what a pass has reserved.
     void cancel();
 
+    /// Drops the result of the pass over the whole lane and gives back what it reserved; the window fill goes on.
+    void cancelRepass();
+
     /// The loaded audio now runs at another rate, and the map's hits have lost their capture windows with the old one:
     /// what runs at the old rate stops, and the next tick fetches the windows again at the new rate, so that the hits
     /// are measured again and play where they played before.

@@ -22,6 +22,7 @@ StandaloneWorkflow::StandaloneWorkflow(const Units& units)
     auto& loadout = units.loadout;
     loadout.detectionWatch.analyser = [this] { return lanePasses.readiness(); };
     loadout.detectionWatch.analyseAgain = [this](int lane) { lanePasses.runPreRepass(lane); };
+    loadout.detectionWatch.stopAnalysingAgain = [this] { lanePasses.cancelRepass(); };
     loadout.currentLane.onLaneMoved = [this](int from, int to) { lanePasses.followLane(from, to); };
     loadout.kitDetection.areCandidatesCurrent = [this](int lane) { return kitPass.areCandidatesCurrent(lane); };
     loadout.kit.isFileLoading = [this] { return session.isBusy(); };

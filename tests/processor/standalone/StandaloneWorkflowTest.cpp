@@ -55,12 +55,24 @@ struct StandaloneRecording : testing::Test {
         ASSERT_EQ(processor->loadout().loader.loadQubNow(lane, drums::writeSet(scratchPath("Snare.qub"))).error, "");
     }
 
-    std::vector<std::int64_t> hitPositions() const
+    std::vector<std::int64_t> hitPositions() const { return positionsOn(lane); }
+
+    std::vector<std::int64_t> positionsOn(int hitLane) const
     {
         std::vector<std::int64_t> positions;
-        for (const auto& hit : context.map.store.trackMap.hitsIn(lane))
+        for (const auto& hit : context.map.store.trackMap.hitsIn(hitLane))
             positions.push_back(hit.position);
         return positions;
+    }
+
+    /// What a program just started saves once the user has chosen `chosenLane`, with no recording open.
+    static juce::MemoryBlock stateOfAFreshProgramOn(int chosenLane)
+    {
+        const auto fresh = makeStandaloneInstance();
+        fresh->loadout().currentLane.setCurrentLane(chosenLane);
+        juce::MemoryBlock state;
+        fresh->getStateInformation(state);
+        return state;
     }
 
     /// Until every hit of the lane has an alignment measured under another signature than `stale`, and no measuring
@@ -359,6 +371,59 @@ TEST_F(StandaloneRecording, AStateOfThisRecordingOnAnotherDrumTakesItsAnalysisAl
     EXPECT_EQ(hitPositions(), own);
     EXPECT_TRUE(std::ranges::equal(features.columnView(lane), analysed)) << "the waveform goes with the hits";
     EXPECT_TRUE(features.columnView(kick).empty());
+}
+
+// A program that had no recording open saves a map with nothing in it. Loaded here, its state brings its drum and the
+// recording keeps its hits, which go to that drum's lane.
+TEST_F(StandaloneRecording, AStateSavedWithNoRecordingOpenKeepsThisRecordingsHits)
+{
+    constexpr int kick = core::Lane::Kick;
+    const auto own = hitPositions();
+    ASSERT_EQ(own.size(), track.notes.size());
+    const auto state = stateOfAFreshProgramOn(kick);
+
+    processor->setStateInformation(state.getData(), static_cast<int>(state.getSize()));
+    ASSERT_EQ(context.currentLane, kick);
+    EXPECT_EQ(positionsOn(kick), own);
+    EXPECT_EQ(context.map.store.trackMap.timelineLength, static_cast<std::int64_t>(track.mix.size()));
+}
+
+// A pass over the recording that still runs when a state is loaded: its hits are dropped when the state's replace the
+// recording's, and follow the recording's to the state's lane when they are kept.
+TEST_F(StandaloneRecording, APassStillRunningWhenAStateIsLoadedLeavesNoHitsOnAnotherLane)
+{
+    constexpr int kick = core::Lane::Kick;
+    const auto own = hitPositions();
+    const auto& features = context.map.store.trackFeatures;
+    juce::MemoryBlock snareState;
+    processor->getStateInformation(snareState);
+    {
+        const juce::ScopedLock state(context.stateLock);
+        processor->loadout().currentLane.setCurrentLane(kick);
+        processor->loadout().detectionWatch.analyseAgain(kick);
+    }
+    ASSERT_TRUE(workflow.standaloneFileStatus().busy);
+    processor->setStateInformation(snareState.getData(), static_cast<int>(snareState.getSize()));
+    ASSERT_TRUE(pumpUntil([&] { return !workflow.standaloneFileStatus().busy; }));
+    ASSERT_EQ(context.currentLane, lane);
+    EXPECT_EQ(hitPositions(), own);
+    EXPECT_TRUE(positionsOn(kick).empty());
+    EXPECT_FALSE(features.columnView(lane).empty());
+    EXPECT_TRUE(features.columnView(kick).empty());
+
+    const auto kickState = stateOfAFreshProgramOn(kick);
+    {
+        const juce::ScopedLock state(context.stateLock);
+        processor->loadout().detectionWatch.analyseAgain(lane);
+    }
+    ASSERT_TRUE(workflow.standaloneFileStatus().busy);
+    processor->setStateInformation(kickState.getData(), static_cast<int>(kickState.getSize()));
+    ASSERT_TRUE(pumpUntil([&] { return !workflow.standaloneFileStatus().busy; }));
+    ASSERT_EQ(context.currentLane, kick);
+    EXPECT_EQ(positionsOn(kick), own);
+    EXPECT_TRUE(hitPositions().empty());
+    EXPECT_FALSE(features.columnView(kick).empty());
+    EXPECT_TRUE(features.columnView(lane).empty());
 }
 
 // The program keeps the session and the recording's path; started again with or without the device, it restores the
