@@ -286,6 +286,42 @@ TEST(OnsetTracker, BleedOnADrumsTailIsNoStrokeOfIt)
     }
 }
 
+TEST(OnsetTracker, BleedHeardBeforeALanesFirstStrokeTeachesItNothing)
+{
+    // The other drum's part begins first, 34 dB under this drum's stroke; the lane takes that bleed for its own
+    // strokes until its drum plays. Then the same drum's bleed, 16 dB under the stroke, lands on the stroke's tail.
+    constexpr double strokeAt = 0.9;
+    struct Case {
+        drums::Stroke stroke;
+        Drum bleed;
+        double afterMs;
+    };
+    const drums::Stroke kick{.drum = Drum::Kick, .force = 0.9f};
+    const drums::Stroke floorTom{.drum = Drum::Tom, .force = 0.9f, .pitchHz = drums::floorTomHz};
+    std::vector<Case> cases;
+    for (const auto& stroke : {kick, floorTom})
+        for (const Drum bleed : {Drum::HiHat, Drum::Snare})
+            for (const double afterMs : {60.0, 100.0})
+                cases.push_back({stroke, bleed, afterMs});
+    for (const auto& [stroke, bleed, afterMs] : cases) {
+        std::vector<drums::Note> notes;
+        for (const double at : {0.1, 0.35, 0.6})
+            notes.push_back({at, {.drum = bleed, .force = 0.9f}, 0.02f});
+        notes.push_back({strokeAt, stroke});
+        notes.push_back({strokeAt + afterMs / 1000.0, {.drum = bleed, .force = 0.9f}, 0.15f});
+        const auto track = drums::renderTrack(notes, 44100.0, 1.6);
+        const auto what = std::to_string(static_cast<int>(stroke.drum)) + " with " +
+                          std::to_string(static_cast<int>(bleed)) + " after " + std::to_string(afterMs) + " ms";
+        const auto played = track.onsets(stroke.drum).front();
+        std::vector<std::int64_t> fromStroke;
+        for (const auto onset : onsetsOf(runTracker(fullTracker(44100.0, defaultThreshold), track.mix).accepted))
+            if (onset > played - static_cast<std::int64_t>(0.01 * 44100))
+                fromStroke.push_back(onset);
+        ASSERT_EQ(fromStroke.size(), 1u) << what;
+        EXPECT_NEAR(fromStroke.front(), played, 0.0015 * 44100) << what;
+    }
+}
+
 TEST(OnsetTracker, BleedOnASofterStrokesTailIsNoStrokeOfIt)
 {
     // The loudest stroke of the lane's recent past has just passed out of it, 780 ms before the softer one that rings;

@@ -64,6 +64,7 @@ void CandidateJudge::reset() noexcept
     silence.reset();
     hopPeaks = {};
     hopsSeen = 0;
+    relearns = false;
 }
 
 void CandidateJudge::observeHop(float peak) noexcept
@@ -174,13 +175,24 @@ int CandidateJudge::onsetOnRing(std::span<const float> reached, int onset, int s
 
 void CandidateJudge::hear(const OnsetCandidate& candidate, const Ruling& ruling) noexcept
 {
+    relearns = ruling.verdict.accepted() && startsLane(candidate.due, ruling.verdict.level);
     gate.hear(candidate.due, ruling.verdict.level);
+}
+
+bool CandidateJudge::startsLane(std::int64_t position, float level) const noexcept
+{
+    // Everything the lane heard before lies under the floor that follows this hit.
+    return laneFloorShare * level > gate.laneLevel(position);
 }
 
 void CandidateJudge::learn(const OnsetCandidate& candidate, const Ruling& ruling) noexcept
 {
     // A soft hit may be another drum's bleed that no louder stroke of this one hid.
     constexpr float typicalShareOfLane = 0.25f;
+    if (relearns) {
+        strokeBands.reset();
+        relearns = false;
+    }
     if (ruling.onset >= 0 && ruling.verdict.level >= typicalShareOfLane * gate.laneLevel(candidate.due))
         strokeBands.learn(ruling.bands);
 

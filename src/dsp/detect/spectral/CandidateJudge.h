@@ -70,7 +70,8 @@ public:
     Ruling judge(const OnsetCandidate& candidate, std::span<const float> reached,
                  std::optional<std::int64_t> searchStart, LevelTests tests) noexcept;
 
-    /// Tells the gate how loud a judged candidate was.
+    /// Tells the gate how loud a judged candidate was. An accepted one under whose floor all the lane's earlier
+    /// candidates lie is the lane's first own stroke (see `startsLane`).
     void hear(const OnsetCandidate& candidate, const Ruling& ruling) noexcept;
 
     /// Teaches the gate an accepted hit.
@@ -83,6 +84,11 @@ private:
         std::int64_t lastSample = 0;
         float peak = 0.0f;
     };
+
+    /// Whether a hit at `level` is the first that the lane's own drum played. Before it, the lane heard only the other
+    /// drums' bleed, which begins with its part and lies far under its strokes; the bands learned from that bleed are
+    /// another drum's and are forgotten.
+    bool startsLane(std::int64_t position, float level) const noexcept;
 
     float levelBefore(std::span<const float> window, int onset) const noexcept;
     /// How noisy the ring before the onset is, and how much energy the onset adds to it.
@@ -108,6 +114,7 @@ private:
     SilenceTracker silence;
     std::array<HopPeak, 24> hopPeaks{};
     std::size_t hopsSeen = 0;
+    bool relearns = false; ///< the hit being heard starts the lane; its `learn` forgets the bands learned before
     float searchRate = 0.0f;
     int lookback = 0;
     int ringSpan = 0;
