@@ -81,9 +81,15 @@ private:
         float peak = 0.0f;
     };
 
-    float levelBefore(std::span<const float> window, int onset) const noexcept;
+    /// The loudest the lane rang in the lookback before `onset` in `samples`, which end with the newest sample.
+    float levelBefore(std::span<const float> samples, int onset) const noexcept;
     /// How noisy the ring before the onset is, and how much energy the onset adds to it.
     void describeRing(std::span<const float> window, int onset, CandidateGate::Evidence& evidence) const noexcept;
+
+    /// The gate's verdict on a candidate taken for the ring, judged again where its rise began.
+    CandidateGate::Verdict judgeFromRise(std::span<const float> reached, const Ruling& ruling,
+                                         std::optional<std::int64_t> searchStart,
+                                         const CandidateGate::Evidence& atOnset) noexcept;
 
     /// Where the stroke that the level search placed began, on the ring of the lane's last one.
     int onsetOnRing(std::span<const float> reached, int onset, int searchFrom, std::int64_t ringFrom) noexcept;
@@ -97,6 +103,7 @@ private:
     float searchRate = 0.0f;
     int lookback = 0;
     int ringSpan = 0;
+    int swellLead = 0;
     bool searchesOnset = false;
     bool checksSilence = false;
 };
