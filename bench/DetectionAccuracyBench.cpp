@@ -196,7 +196,8 @@ const char* stageOfRejection(dsp::CandidateClass reason)
     }
 }
 
-/// Where a missed hit was lost: the nearest rejected candidate's reason, else how far the front end got.
+/// Where a missed hit was lost: the nearest rejected candidate's reason, else how far the front end got. A stroke that
+/// swells may peak, and be judged, as late as an accepted one is looked for.
 std::string stageOfMiss(const PlayedHit& hit, const test::TrackerRun& run)
 {
     const std::int64_t onset = hit.onset();
@@ -205,7 +206,7 @@ std::string stageOfMiss(const PlayedHit& hit, const test::TrackerRun& run)
         return "lostOffTime";
     const test::Capture* nearest = nullptr;
     for (const test::Capture& capture : run.rejected)
-        if (isNear(capture.onset, onset, foundWithinMs) &&
+        if (isNear(capture.onset, onset, 2.0 * foundWithinMs) &&
             (!nearest || std::abs(capture.onset - onset) < std::abs(nearest->onset - onset)))
             nearest = &capture;
     if (nearest)

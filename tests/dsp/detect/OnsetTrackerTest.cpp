@@ -625,6 +625,36 @@ TEST(OnsetTracker, TwoTomsRingingTogetherSwellIntoNoStroke)
     }
 }
 
+TEST(OnsetTracker, ABrushedStrokeThatSwellsIsJudgedAgainstWhatSoundedBeforeItsRise)
+{
+    // A brushed snare stroke swells for tens of milliseconds and is picked at its peak, where the 40 ms before its
+    // onset are its own rise. Played alone, the first stroke's own swell is no second hit.
+    struct Case {
+        double afterMs; ///< 0 for no second stroke
+    };
+    const Case cases[]{{150.0}, {250.0}, {400.0}, {0.0}};
+    const std::string kit = "/usr/share/hydrogen/data/drumkits/Millo_MultiLayered2/";
+    const auto first = test::valueOf(core::readAudioFile(kit + "rsnare_04.flac")).toFloat();
+    const auto second = test::valueOf(core::readAudioFile(kit + "rsnare_05.flac")).toFloat();
+    for (const auto& [afterMs] : cases) {
+        auto track = test::noise(2 * 44100, 1, 1e-4f);
+        const std::size_t at = 5000;
+        for (std::size_t i = 0; i < first.size() && at + i < track.size(); ++i)
+            track[at + i] += first[i];
+        const bool played = afterMs > 0.0;
+        const auto later = at + static_cast<std::size_t>(std::llround(afterMs * 44.1));
+        for (std::size_t i = 0; played && i < second.size() && later + i < track.size(); ++i)
+            track[later + i] += 0.5f * second[i];
+
+        const auto onsets = onsetsOf(runTracker(fullTracker(44100.0, defaultThreshold), track).accepted);
+        ASSERT_EQ(onsets.size(), played ? 2u : 1u) << afterMs << " ms after";
+        if (played) {
+            const auto start = static_cast<std::int64_t>(later) + detect::findOnsetStart(second);
+            EXPECT_NEAR(onsets.back(), start, 0.01 * 44100) << afterMs << " ms after";
+        }
+    }
+}
+
 TEST(OnsetTracker, FaintAttackUnderALoudStrokeCountsOnlyAfterDigitalSilence)
 {
     // A burst 53 dB under the lane's loudest is too weak to be a stroke of it, unless it breaks digital silence or

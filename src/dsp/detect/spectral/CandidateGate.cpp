@@ -17,7 +17,6 @@ constexpr float floorMargin = 1e-10f;
 /// level.
 constexpr float leastStrength = 1000.0f;
 constexpr double memorySeconds = 0.8;
-constexpr float standsOutOfRing = 2.0f;
 /// 1 dB: what rises less over the ring before it is the ring's own swell.
 constexpr float swellOfRing = 1.122f;
 /// A hit of the drum has at least this share of the strength that is typical for its level.

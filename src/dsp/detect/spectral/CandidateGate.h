@@ -30,6 +30,8 @@ class CandidateGate {
 public:
     /// Stands for a strength that the tracker did not keep.
     static constexpr float notKept = -1.0f;
+    /// 6 dB: a candidate that rises so far over the ring before it is a hit of its own.
+    static constexpr float standsOutOfRing = 2.0f;
 
     struct Evidence {
         float peak = 0.0f;

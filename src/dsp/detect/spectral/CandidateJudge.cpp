@@ -22,6 +22,8 @@ constexpr double strokeErrorReachSeconds = 0.01;
 constexpr int ringOrder = 16;
 constexpr float riseFactor = 2.0f;
 constexpr int searchEnd = captureLength - onsetSearchTail;
+/// A rise that began this long before the onset was found is a swell, picked late.
+constexpr double swellLeadSeconds = 0.01;
 
 int zeroCrossings(std::span<const float> samples) noexcept
 {
@@ -51,6 +53,7 @@ void CandidateJudge::prepare(const OnsetTrackerSettings& settings, int filterLea
     strokeErrorSpan = roundHalfUp(strokeErrorSeconds * rate);
     strokeErrorStep = roundHalfUp(strokeErrorStepSeconds * rate);
     strokeErrorReach = roundHalfUp(strokeErrorReachSeconds * rate);
+    swellLead = roundHalfUp(swellLeadSeconds * rate);
     searchesOnset = settings.dualCandidates;
     checksSilence = settings.silenceCheck;
     reset();
@@ -124,6 +127,8 @@ CandidateJudge::Ruling CandidateJudge::judge(const OnsetCandidate& candidate, st
         foretellRing(reached, ruling.onset + static_cast<int>(std::ssize(reached) - std::ssize(window)),
                      evidence);
     ruling.verdict = gate.judge(evidence);
+    if (ruling.verdict.reason == CandidateClass::Retrigger)
+        ruling.verdict = judgeFromRise(reached, ruling, searchStart, evidence);
     if (checksSilence)
         ruling.start = silence.startOf(window, ruling.onset, peak);
 
@@ -161,6 +166,36 @@ void CandidateJudge::foretellRing(std::span<const float> reached, int onset,
         strokeError = std::max(strokeError, rmsOfSpan(error, from, strokeErrorSpan));
     evidence.ringForetold = rmsOfSpan(ring, 0, ringFitSpan) / ringError;
     evidence.unforetold = strokeError / ringError;
+}
+
+/// A stroke that swells is picked at its peak, long after its rise began, so the ring before its onset is its own
+/// rise. Where the rise stands out of what sounded before it, that is the ring it is judged against. A swell inside
+/// a stroke that still sounds rises out of that stroke, which it does not outdo.
+CandidateGate::Verdict CandidateJudge::judgeFromRise(std::span<const float> reached, const Ruling& ruling,
+                                                     std::optional<std::int64_t> searchStart,
+                                                     const CandidateGate::Evidence& atOnset) noexcept
+{
+    const int lead = static_cast<int>(std::ssize(reached)) - captureLength;
+    const auto earliest = static_cast<int>(std::max<std::int64_t>(searchStart.value_or(-lead) + lead, 0));
+    const auto searched = static_cast<int>(std::max<std::int64_t>(searchStart.value_or(0), onsetSearchHead));
+    const int onset = ruling.onset + lead;
+    const int riseStart = findStrokeStart(reached, onset, earliest, searched + lead, true, searchRate);
+    if (onset - riseStart < swellLead)
+        return ruling.verdict;
+
+    const float before = levelBefore(reached, riseStart);
+    if (atOnset.peak < CandidateGate::standsOutOfRing * before)
+        return ruling.verdict;
+    CandidateGate::Evidence fromRise = atOnset;
+    fromRise.ringBefore = before;
+    fromRise.ringCrest = CandidateGate::notKept;
+    fromRise.ringCrossingsPerSecond = CandidateGate::notKept;
+    fromRise.energyRise = CandidateGate::notKept;
+    describeRing(reached, riseStart, fromRise);
+    const StrokeBands::Measure bands = strokeBands.measure(reached, riseStart, ringSpan);
+    fromRise.ownBandRise = strokeBands.ownBandRise(bands);
+    fromRise.risesAsStroke = strokeBands.risesAsStroke(bands);
+    return gate.judge(fromRise);
 }
 
 /// The candidate is judged where its stroke begins. Judged at a later swell of its own, the stroke's own attack would
@@ -227,12 +262,12 @@ void CandidateJudge::describeRing(std::span<const float> window, int onset,
     evidence.energyRise = rmsOfSpan(window, onset, span) / ringRms;
 }
 
-float CandidateJudge::levelBefore(std::span<const float> window, int onset) const noexcept
+float CandidateJudge::levelBefore(std::span<const float> samples, int onset) const noexcept
 {
-    const std::int64_t windowStart = silence.samplesSeen() - captureLength;
-    float level = peakAbsIn(window, onset - lookback, onset);
+    const std::int64_t samplesStart = silence.samplesSeen() - std::ssize(samples);
+    float level = peakAbsIn(samples, onset - lookback, onset);
     for (const HopPeak& hop : hopPeaks)
-        if (hop.lastSample >= windowStart + onset - lookback && hop.lastSample < windowStart)
+        if (hop.lastSample >= samplesStart + onset - lookback && hop.lastSample < samplesStart)
             level = std::max(level, hop.peak);
     return level;
 }

@@ -90,7 +90,8 @@ private:
     /// another drum's and are forgotten.
     bool startsLane(std::int64_t position, float level) const noexcept;
 
-    float levelBefore(std::span<const float> window, int onset) const noexcept;
+    /// The loudest the lane rang in the lookback before `onset` in `samples`, which end with the newest sample.
+    float levelBefore(std::span<const float> samples, int onset) const noexcept;
     /// How noisy the ring before the onset is, and how much energy the onset adds to it.
     void describeRing(std::span<const float> window, int onset, CandidateGate::Evidence& evidence) const noexcept;
 
@@ -100,6 +101,11 @@ private:
     /// which may lie a little after the stroke's first rise. Left unknown where too little lies before the onset, or
     /// the ring is silent.
     void foretellRing(std::span<const float> reached, int onset, CandidateGate::Evidence& evidence) noexcept;
+
+    /// The gate's verdict on a candidate taken for the ring, judged again where its rise began.
+    CandidateGate::Verdict judgeFromRise(std::span<const float> reached, const Ruling& ruling,
+                                         std::optional<std::int64_t> searchStart,
+                                         const CandidateGate::Evidence& atOnset) noexcept;
 
     /// Where the stroke that the level search placed began, on the ring of the lane's last one.
     int onsetOnRing(std::span<const float> reached, int onset, int searchFrom, std::int64_t ringFrom) noexcept;
@@ -124,6 +130,7 @@ private:
     int strokeErrorSpan = 0;
     int strokeErrorStep = 0;
     int strokeErrorReach = 0; ///< how far after the onset the stroke's error is looked for
+    int swellLead = 0;
     bool searchesOnset = false;
     bool checksSilence = false;
 };
