@@ -49,5 +49,25 @@ TEST(StrokeEnvelope, AStrokeSoundsOnlyUntilTheNextOne)
     EXPECT_FLOAT_EQ(envelope.expectedLevel(5030, 5059), 1.0f);
 }
 
+TEST(StrokeEnvelope, AHopThatHoldsTheNextOnsetIsNotTheEarlierStrokes)
+{
+    // The hops lie five samples off the onsets. A stroke sounds at half its level until the next one begins in the
+    // middle of its third hop, which peaks at that next stroke's attack; each next stroke sounds at a tenth of its own.
+    StrokeEnvelope envelope;
+    envelope.prepare(hop);
+    for (int pair = 0; pair < 4; ++pair) {
+        const std::int64_t onset = pair * 1000;
+        envelope.beginStroke(onset, 1.0f);
+        envelope.observeHop(onset + 14, 0.5f);
+        envelope.observeHop(onset + 24, 0.5f);
+        envelope.observeHop(onset + 34, 1.0f);
+        envelope.beginStroke(onset + 30, 1.0f);
+        for (std::int64_t end = onset + 44; end < onset + 100; end += hop)
+            envelope.observeHop(end, 0.1f);
+    }
+    envelope.beginStroke(5000, 1.0f);
+    EXPECT_FLOAT_EQ(envelope.expectedLevel(5020, 5029), 0.1f);
+}
+
 } // namespace
 } // namespace bt6::dsp

@@ -43,6 +43,7 @@ void StrokeEnvelope::observeHop(std::int64_t lastSample, float peak) noexcept
     const auto k = static_cast<std::size_t>(bin);
     current.share[k] = std::max(current.share[k], peak / current.level);
     current.seen[k] = true;
+    current.lastSample[k] = lastSample;
 }
 
 void StrokeEnvelope::beginStroke(std::int64_t onsetSample, float level) noexcept
@@ -58,7 +59,7 @@ void StrokeEnvelope::fold(std::int64_t beforeSample) noexcept
 {
     for (int k = 0; k < binCount; ++k) {
         const auto i = static_cast<std::size_t>(k);
-        if (!current.seen[i] || current.onset + static_cast<std::int64_t>(k + 1) * hop > beforeSample)
+        if (!current.seen[i] || current.lastSample[i] >= beforeSample)
             continue;
         const float weight = count[i] < plainMeanCount ? 1.0f / static_cast<float>(++count[i]) : adaptation;
         meanShare[i] += weight * (current.share[i] - meanShare[i]);

@@ -39,6 +39,7 @@ private:
         float level = 0.0f;
         std::array<float, binCount> share{};
         std::array<bool, binCount> seen{};
+        std::array<std::int64_t, binCount> lastSample{}; ///< where the hop that each bin last heard ended
     };
 
     std::array<float, binCount> meanShare{};
