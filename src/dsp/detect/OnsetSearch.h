@@ -20,7 +20,7 @@ inline constexpr int onsetSearchTail = 64;
 /// keeps the foot of its first transient, as long as its level rises on to that cycle without falling back; one
 /// whose first half-wave comes to the quarter of the peak too slowly for an edge begins with that half-wave, where it
 /// stands clear of what sounded before it, as its sample alone would be placed. One whose first half-wave climbs to
-/// the quarter over milliseconds, out of quiet, and holds on into the attack begins where that half-wave crosses,
+/// the quarter over milliseconds, out of quiet, and holds on into the attack begins at the foot of that half-wave,
 /// although it has no sharp edge there.
 ///
 /// With `scaled`, the test windows follow `rate`, and the event must also stand out from the moment just before it;

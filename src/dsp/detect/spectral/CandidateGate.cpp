@@ -66,8 +66,9 @@ bool risesInEnergy(const CandidateGate::Evidence& candidate) noexcept
 }
 
 /// Some takes go on sounding near their level and swell again, at the same time after every onset: a brushed snare's
-/// sweep, its wires' rebound. What comes while the ring still holds most of the last stroke's level, no louder than
-/// that stroke, where the lane's strokes are known to sound on that loud, is that take still sounding.
+/// sweep, its wires' rebound. What comes while the ring still holds most of the last stroke's level, less than
+/// 3.5 dB louder than that stroke, where the lane's strokes are known to sound on that loud, is that take still
+/// sounding.
 bool swellsInsideStroke(const CandidateGate::Evidence& candidate, float lastLevel) noexcept
 {
     return lastLevel > 0.0f && candidate.ringBefore >= heldShareOfStroke * lastLevel &&

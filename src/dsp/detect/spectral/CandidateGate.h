@@ -20,8 +20,8 @@ namespace bt6::dsp {
 /// follows a stroke of the lane but does not rise over what that stroke's ring would have decayed to, in the lane's
 /// own bands, is the ring fading, or another drum on it: no new onset. Nor is what barely rises over a ring of tone
 /// and brings next to nothing that the ring's own past does not foretell. Some takes hold near their level and swell
-/// again (a brushed snare's): what comes on a ring that still holds the last stroke's level, no louder than it, where
-/// the lane's strokes are known to sound on (`StrokeEnvelope`), is that stroke still sounding.
+/// again (a brushed snare's): what comes on a ring that still holds the last stroke's level, hardly louder than it,
+/// where the lane's strokes are known to sound on (`StrokeEnvelope`), is that stroke still sounding.
 ///
 /// Levels are heard against the lane's own (`LaneLevel`), that of its loudest candidates. The default threshold puts the
 /// floor 18 dB under it, and every fixed level and strength limit below scales with it, so that a take recorded with
