@@ -15,8 +15,9 @@ constexpr unsigned frameOrder = 10;
 constexpr int frameLength = 1 << frameOrder;
 constexpr int candidateWait = 2 * hopLength;
 constexpr float onsetGuardMs = 20.0f;
-/// A stick's first transient may lead a snare's loudest burst by this much, and the strength peaks with the burst.
-constexpr float strokeReachMs = 25.0f;
+/// A stick's or a brush's first transient may lead a snare's loudest burst by this much (a brushed snare's by 27 ms),
+/// and the strength peaks with the burst.
+constexpr float strokeReachMs = 30.0f;
 constexpr float strictPeakRatio = 0.5f;
 /// A ring is heard for a rise over its decay this long after a stroke.
 constexpr double ringSeconds = 0.5;

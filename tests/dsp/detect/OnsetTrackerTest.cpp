@@ -382,7 +382,7 @@ TEST(OnsetTracker, AStrokeOnARingingTomIsPlacedAtItsOwnStart)
 
 TEST(OnsetTracker, ACaptureReachesBackAsFarAsAStrokeStartReads)
 {
-    // 25 ms of the analysis signal before the window, for a ring that the window alone holds too little of.
+    // 30 ms of the analysis signal before the window, for a ring that the window alone holds too little of.
     const auto track = test::RingingToms{drums::floorTomHz, drums::highTomHz, 150.0}.render();
     OnsetTracker tracker;
     tracker.prepare(fullTracker(44100.0, defaultThreshold), 512);
@@ -400,7 +400,7 @@ TEST(OnsetTracker, ACaptureReachesBackAsFarAsAStrokeStartReads)
 
     ASSERT_EQ(accepted.size(), 2u);
     for (const auto& capture : accepted) {
-        ASSERT_EQ(std::ssize(capture.reached), captureLength + 1102);
+        ASSERT_EQ(std::ssize(capture.reached), captureLength + 1323);
         const auto end = analysis.begin() + capture.dueIndex + 1;
         EXPECT_TRUE(std::ranges::equal(capture.reached, std::span(end - std::ssize(capture.reached), end)));
         EXPECT_TRUE(std::ranges::equal(std::span(capture.reached).last(captureLength), capture.samples));
@@ -651,6 +651,34 @@ TEST(OnsetTracker, ABrushedStrokeThatSwellsIsJudgedAgainstWhatSoundedBeforeItsRi
         if (played) {
             const auto start = static_cast<std::int64_t>(later) + detect::findOnsetStart(second);
             EXPECT_NEAR(onsets.back(), start, 0.01 * 44100) << afterMs << " ms after";
+        }
+    }
+}
+
+TEST(OnsetTracker, AStrokeWhoseLoudestBurstComesLongAfterItsFirstTransientBeginsThere)
+{
+    // A brushed jazz snare's first transient comes to a third of its peak and dies away; the swell that follows is
+    // loudest 26 ms later. A quarter of a second after another stroke, whose tail still holds the onset strength's
+    // threshold up, only that swell makes a peak, and the window searched for the stroke begins after the transient.
+    const std::string kit = "/usr/share/hydrogen/data/drumkits/Millo_MultiLayered2/";
+    const auto read = [&](const char* name) { return test::valueOf(core::readAudioFile(kit + name)).toFloat(); };
+    const auto stroke = read("jsnare_04.flac");
+    for (const char* before : {"jsnare_04.flac", "jsnare_05.flac"}) {
+        const auto first = read(before);
+        for (const float gainDb : {0.0f, -6.0f, -12.0f}) {
+            auto track = test::noise(2 * 44100, 1, 1e-4f);
+            const std::size_t firstAt = 11025;
+            const std::size_t at = 2 * firstAt;
+            for (std::size_t i = 0; i < first.size() && firstAt + i < track.size(); ++i)
+                track[firstAt + i] += 0.5f * first[i];
+            for (std::size_t i = 0; i < stroke.size() && at + i < track.size(); ++i)
+                track[at + i] += std::pow(10.0f, gainDb / 20.0f) * stroke[i];
+
+            const auto onsets = onsetsOf(runTracker(fullTracker(44100.0, defaultThreshold), track).accepted);
+            ASSERT_EQ(onsets.size(), 2u) << before << ", " << gainDb << " dB";
+            EXPECT_NEAR(onsets.back(), static_cast<std::int64_t>(at) + detect::findOnsetStart(stroke),
+                        0.0005 * 44100)
+                << before << ", " << gainDb << " dB";
         }
     }
 }

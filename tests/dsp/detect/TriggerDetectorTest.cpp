@@ -320,9 +320,9 @@ TEST(Al6, AHitTooUnlikeItsSampleOnARingingTomIsPlacedAtItsStroke)
         }
 }
 
-/// A window cut from a track `into` samples before `onset`, with the tracker's reach of 25 ms before it.
+/// A window cut from a track `into` samples before `onset`, with the tracker's reach of 30 ms before it.
 struct ReachedWindow {
-    static constexpr int reachLength = 1102;
+    static constexpr int reachLength = 1323;
 
     ReachedWindow(const Signal& track, std::int64_t onset, int into)
         : start(onset - into),
